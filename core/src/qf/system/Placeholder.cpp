@@ -1,0 +1,1 @@
+// Placeholder until system start-up lands.

@@ -1,0 +1,62 @@
+// Test entry point: gives the process a temporary root of its own, so that
+// suites can run in parallel without touching the user's files.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace zt {
+void SetTempRoot(const std::string& root);
+}
+
+namespace {
+
+std::string MakeRoot()
+{
+    const char* base = std::getenv("ZT_TEST_TMP");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zebtown-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    return pattern;
+}
+
+void PointEnvironmentAt(const std::string& root)
+{
+    for (const char* sub : {"home", "cache", "data", "config", "tmp"})
+        zt::RunCommand("mkdir -p '" + root + "/" + sub + "'");
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    setenv("ZEBTOWN_ROOT", root.c_str(), 1);
+}
+
+std::string g_RootToRemove;
+
+void RemoveRoot()
+{
+    if (!g_RootToRemove.empty() && !std::getenv("ZT_KEEP_TEST_TMP"))
+        zt::RunCommand("rm -rf '" + g_RootToRemove + "'");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    std::string root = MakeRoot();
+    zt::SetTempRoot(root);
+    PointEnvironmentAt(root);
+    if (chdir(root.c_str()) != 0)
+        return 2;
+    g_RootToRemove = root;
+    std::atexit(RemoveRoot);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,54 @@
+// The per-process temporary root of the test suites and small file helpers.
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace zt {
+
+namespace {
+std::string g_Root;
+int g_Counter = 0;
+}
+
+void SetTempRoot(const std::string& root) { g_Root = root; }
+
+const std::string& TempRoot() { return g_Root; }
+
+std::string MakeTempDir(const char* hint)
+{
+    std::string path = g_Root + "/" + (hint ? hint : "dir") + "-" + std::to_string(++g_Counter);
+    mkdir(path.c_str(), 0700);
+    return path;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int RunCommand(const std::string& command)
+{
+    int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace zt

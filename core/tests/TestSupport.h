@@ -1,0 +1,26 @@
+// Helpers shared by the test suites: the per-process temporary root that the
+// test main creates, and small file utilities for building fixtures.
+#pragma once
+
+#include <string>
+
+namespace zt {
+
+// The temporary folder of this test process. Every file a test writes lives
+// below it; the test main creates it before the first test and removes it at
+// exit. TMPDIR, HOME and the XDG folders point into it.
+const std::string& TempRoot();
+
+// A fresh, empty folder below TempRoot() (named after `hint`).
+std::string MakeTempDir(const char* hint);
+
+// Writes `bytes` to `path`, creating nothing but the file. Returns false on failure.
+bool WriteFile(const std::string& path, const std::string& bytes);
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// Runs a shell command and returns its exit status (-1 when it could not run).
+int RunCommand(const std::string& command);
+
+} // namespace zt

@@ -1,0 +1,1 @@
+// Placeholder until the portable C library lands.
