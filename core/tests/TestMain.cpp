@@ -35,6 +35,8 @@ void PointEnvironmentAt(const std::string& root)
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    // GoogleTest keeps captured streams and death-test files there.
+    setenv("TEST_TMPDIR", (root + "/tmp/").c_str(), 1);
     setenv("ZEBTOWN_ROOT", root.c_str(), 1);
 }
 

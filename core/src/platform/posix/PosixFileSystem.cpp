@@ -1,0 +1,131 @@
+// Files through stat, stdio, opendir, mkdir, open and mmap. Nothing is logged:
+// every failure is the operation's result.
+#include "platform/posix/PosixFileSystem.h"
+
+#include "platform/posix/FileInputStream.h"
+#include "platform/posix/FileOutputStream.h"
+#include "platform/posix/PosixMemoryMap.h"
+#include "qf/Path.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+
+namespace qf {
+
+namespace {
+
+// The date-time value of 1970-01-01 00:00:00, where POSIX times start.
+constexpr int64_t kPosixEpochSeconds = 62135683200;
+
+bool StatFile(const CString& path, struct stat& status)
+{
+    return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+std::unique_ptr<IInputStream> PosixFileSystem::OpenInputStream(const CString& path)
+{
+    struct stat status;
+    if (!StatFile(path, status))
+        return nullptr;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return nullptr;
+    // A file too large for a signed 32-bit size is a stream of unknown size.
+    const int size = status.st_size <= INT_MAX ? int(status.st_size) : -1;
+    return std::make_unique<FileInputStream>(file, size);
+}
+
+std::unique_ptr<IOutputStream> PosixFileSystem::OpenOutputStream(const CString& path)
+{
+    return OpenOutputStream(path, "wb");
+}
+
+std::unique_ptr<IOutputStream> PosixFileSystem::OpenOutputStreamAppend(const CString& path)
+{
+    return OpenOutputStream(path, "ab");
+}
+
+std::unique_ptr<IOutputStream> PosixFileSystem::OpenOutputStreamReserved(const CString& path)
+{
+    return OpenOutputStream(path, "w+b");
+}
+
+std::unique_ptr<IOutputStream> PosixFileSystem::OpenOutputStream(const CString& path, const char* mode)
+{
+    // A path without a directory part lies in the current directory.
+    const CString parent = Path::Parent(path);
+    FileInfo info;
+    if (!parent.empty() && !GetFileInfo(parent, info) && !CreateDirectory(parent))
+        return nullptr;
+    FILE* file = std::fopen(path.c_str(), mode);
+    if (!file)
+        return nullptr;
+    return std::make_unique<FileOutputStream>(file);
+}
+
+bool PosixFileSystem::CreateDirectory(const CString& path)
+{
+    if (path.empty())
+        return false;
+    const CString parent = Path::Parent(path);
+    FileInfo info;
+    // An empty parent is the current directory; a parent equal to the path
+    // (the root) cannot be created by recursion.
+    const bool parentReady = parent.empty() || GetFileInfo(parent, info) ||
+                             (parent != path && CreateDirectory(parent));
+    if (!parentReady)
+        return false;
+    return mkdir(path.c_str(), 0777) == 0;
+}
+
+Ref<MemoryMap> PosixFileSystem::OpenMemoryMap(const CString& path)
+{
+    struct stat status;
+    if (!StatFile(path, status) || status.st_size > INT_MAX)
+        return nullptr;
+    const int descriptor = open(path.c_str(), O_RDONLY);
+    if (descriptor < 0)
+        return nullptr;
+    return Ref<MemoryMap>(new PosixMemoryMap(descriptor, int32_t(status.st_size)));
+}
+
+void PosixFileSystem::ForEach(const CString& path, const ForEachFunction& function)
+{
+    DIR* directory = opendir(path.c_str());
+    if (!directory)
+        return;
+    while (const dirent* entry = readdir(directory)) {
+        const char* name = entry->d_name;
+        // Only the directory itself and its parent are left out; other names
+        // that begin with dots are ordinary entries.
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        function(CString(name));
+    }
+    closedir(directory);
+}
+
+bool PosixFileSystem::GetFileInfo(const CString& path, FileInfo& info)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    info.m_IsDirectory = S_ISDIR(status.st_mode);
+    info.m_Size = status.st_size <= INT_MAX ? int32_t(status.st_size) : INT_MAX;
+    info.m_Modified = VN::StdC::DateTime(int64_t(status.st_mtime) + kPosixEpochSeconds);
+    return true;
+}
+
+void PosixFileSystem::DeleteFile(const CString& path)
+{
+    unlink(path.c_str());
+}
+
+} // namespace qf

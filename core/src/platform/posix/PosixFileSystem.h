@@ -1,0 +1,28 @@
+// The platform's own files, by the operating system's absolute paths.
+#pragma once
+
+#include "qf/IFileSystem.h"
+
+namespace qf {
+
+class PosixFileSystem : public IFileSystem {
+public:
+    std::unique_ptr<IInputStream> OpenInputStream(const CString& path) override;
+    std::unique_ptr<IOutputStream> OpenOutputStream(const CString& path) override;
+    std::unique_ptr<IOutputStream> OpenOutputStreamAppend(const CString& path) override;
+    std::unique_ptr<IOutputStream> OpenOutputStreamReserved(const CString& path) override;
+    Ref<MemoryMap> OpenMemoryMap(const CString& path) override;
+    // Entry names in the order the directory gives them, without "." and "..".
+    void ForEach(const CString& path, const ForEachFunction& function) override;
+    bool GetFileInfo(const CString& path, FileInfo& info) override;
+    void DeleteFile(const CString& path) override;
+
+    // Opens with a C library mode string, creating missing parent directories.
+    virtual std::unique_ptr<IOutputStream> OpenOutputStream(const CString& path, const char* mode);
+
+    // Creates the directory and any missing ancestors (mode 0777). False when
+    // it already exists or cannot be made.
+    bool CreateDirectory(const CString& path);
+};
+
+} // namespace qf

@@ -1,0 +1,24 @@
+// The existence questions every file system answers through GetFileInfo.
+#include "qf/IFileSystem.h"
+
+namespace qf {
+
+bool IFileSystem::Exists(const CString& path)
+{
+    FileInfo info;
+    return GetFileInfo(path, info);
+}
+
+bool IFileSystem::FileExists(const CString& path)
+{
+    FileInfo info;
+    return GetFileInfo(path, info) && !info.m_IsDirectory;
+}
+
+bool IFileSystem::DirectoryExists(const CString& path)
+{
+    FileInfo info;
+    return GetFileInfo(path, info) && info.m_IsDirectory;
+}
+
+} // namespace qf

@@ -1,0 +1,41 @@
+// The developer menu's registration points and its layer.
+#include "qf/debug/DebugMenu.h"
+
+#include <atomic>
+
+namespace qf {
+namespace debug {
+
+namespace {
+
+std::atomic<DebugMenuLayer*> s_Layer{nullptr};
+
+} // namespace
+
+void DebugMenu::Add(const char*, void (*)(void*), void*) {}
+
+void DebugMenu::Add(const char*, int*, int, int) {}
+
+void DebugMenu::Add(const char*, void (*)()) {}
+
+void DebugMenu::Load(const char*) {}
+
+void DebugMenu::SaveAllAutosaveItems() {}
+
+void DebugMenu::SetDebugMenuLayer(DebugMenuLayer* layer)
+{
+    s_Layer.store(layer);
+}
+
+DebugMenuLayer* DebugMenu::GetDebugMenuLayer()
+{
+    return s_Layer.load();
+}
+
+void DebugMenu::ReleaseDebugMenuLayer()
+{
+    s_Layer.store(nullptr);
+}
+
+} // namespace debug
+} // namespace qf

@@ -1,1 +1,0 @@
-// Placeholder until the debug tools land.

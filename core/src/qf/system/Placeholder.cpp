@@ -1,1 +1,0 @@
-// Placeholder until system start-up lands.

@@ -1,1 +1,0 @@
-// Placeholder until the portable C library lands.
