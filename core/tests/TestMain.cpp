@@ -41,9 +41,13 @@ void PointEnvironmentAt(const std::string& root)
 }
 
 std::string g_RootToRemove;
+pid_t g_RootOwner = 0;
 
 void RemoveRoot()
 {
+    // A forked child (a death test) shares the root and must leave it alone.
+    if (getpid() != g_RootOwner)
+        return;
     if (!g_RootToRemove.empty() && !std::getenv("ZT_KEEP_TEST_TMP"))
         zt::RunCommand("rm -rf '" + g_RootToRemove + "'");
 }
@@ -59,6 +63,7 @@ int main(int argc, char** argv)
     if (chdir(root.c_str()) != 0)
         return 2;
     g_RootToRemove = root;
+    g_RootOwner = getpid();
     std::atexit(RemoveRoot);
     return RUN_ALL_TESTS();
 }

@@ -21,4 +21,9 @@ bool IFileSystem::DirectoryExists(const CString& path)
     return GetFileInfo(path, info) && info.m_IsDirectory;
 }
 
+bool IFileSystem::Rename(const CString&, const CString&)
+{
+    return false;
+}
+
 } // namespace qf

@@ -44,6 +44,10 @@ public:
     virtual bool FileExists(const CString& path);
     virtual bool DirectoryExists(const CString& path);
     virtual void DeleteFile(const CString& path) = 0;
+    // Moves `from` to `to`, replacing `to`, once what was written to `from`
+    // is on stable storage. False when it did not happen; file systems that
+    // cannot rename answer false.
+    virtual bool Rename(const CString& from, const CString& to);
 
 protected:
     IFileSystem() = default;

@@ -1,6 +1,14 @@
-// The portable half of the platform object: the singleton's life and the
-// version comparison.
+// The portable half of the platform object: the singleton's life, delegate
+// slots and broadcasts, the view stacks, the device-type rules, the version
+// text and the main thread's queue.
 #include "qf/Platform.h"
+
+#include "qf/Format.h"
+#include "qf/IFileSystem.h"
+#include "qf/IView.h"
+#include "qf/MainThreadQueue.h"
+#include "qf/Path.h"
+#include "qf/PlatformRules.h"
 
 #include <atomic>
 
@@ -50,6 +58,8 @@ int CompareNumbers(const VersionNumber& a, const VersionNumber& b)
 
 } // namespace
 
+// --- creation and life -------------------------------------------------------
+
 Platform* Platform::GetPlatform()
 {
     // Never deleted: code that runs while static objects are destroyed at
@@ -65,7 +75,11 @@ bool Platform::IsInitialized()
 
 Platform::Platform()
 {
+    MainThreadQueue::Get().SetMainThreadIfUnset();
+    for (ViewStack& stack : m_ViewStacks)
+        stack.reserve(8);
     ImplInit();
+    m_DefaultContentScale = GetContentScale(0);
     s_Initialized.store(true);
 }
 
@@ -73,8 +87,138 @@ Platform::~Platform() = default;
 
 void Platform::Shutdown()
 {
+    for (int screen = 0; screen < kScreenCount; ++screen) {
+        while (!m_ViewStacks[screen].empty())
+            PopView(screen);
+    }
+    SetDeviceToken(nullptr);
     s_Initialized.store(false);
     s_Released.store(true);
+}
+
+// --- delegates ------------------------------------------------------------------
+
+void Platform::AddPlatformDelegate(IPlatformDelegate* delegate)
+{
+    for (auto& slot : m_Delegates) {
+        IPlatformDelegate* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, delegate, std::memory_order_acq_rel))
+            return;
+    }
+}
+
+void Platform::RemovePlatformDelegate(IPlatformDelegate* delegate)
+{
+    for (auto& slot : m_Delegates) {
+        IPlatformDelegate* held = delegate;
+        slot.compare_exchange_strong(held, nullptr, std::memory_order_acq_rel);
+    }
+}
+
+void Platform::OnPlatformEvent(PlatformEvent event)
+{
+    for (const auto& slot : m_Delegates) {
+        if (IPlatformDelegate* delegate = slot.load(std::memory_order_acquire))
+            (delegate->*event)();
+    }
+}
+
+// --- views --------------------------------------------------------------------------
+
+bool Platform::ValidateScreenID(int screenID)
+{
+    return screenID >= 0 && screenID < kScreenCount;
+}
+
+void Platform::PushView(const std::shared_ptr<IView>& view)
+{
+    if (!view)
+        return;
+    int screen = view->GetScreenID();
+    if (!ValidateScreenID(screen))
+        return;
+    ViewStack& stack = m_ViewStacks[screen];
+    stack.push_back(view);
+    if (stack.size() == 1)
+        ImplSetMainView(view);
+    else
+        ImplPushView(view);
+    ClearViewInput(screen);
+}
+
+void Platform::PopView(int screenID)
+{
+    if (!ValidateScreenID(screenID) || m_ViewStacks[screenID].empty())
+        return;
+    ClearViewInput(screenID);
+    std::shared_ptr<IView> top = GetView(screenID);
+    ImplRemoveView(top);
+    m_ViewStacks[screenID].pop_back();
+}
+
+void Platform::RemoveView(const std::shared_ptr<IView>& view)
+{
+    if (!view)
+        return;
+    int screen = view->GetScreenID();
+    ClearViewInput(0);
+    if (!ValidateScreenID(screen))
+        return;
+    ViewStack& stack = m_ViewStacks[screen];
+    for (auto it = stack.begin(); it != stack.end(); ++it) {
+        if (it->get() == view.get()) {
+            ImplRemoveView(view);
+            // The native work may have changed the stack; find the view again.
+            for (auto again = stack.begin(); again != stack.end(); ++again) {
+                if (again->get() == view.get()) {
+                    stack.erase(again);
+                    break;
+                }
+            }
+            return;
+        }
+    }
+}
+
+std::shared_ptr<IView> Platform::GetView(int screenID) const
+{
+    if (!ValidateScreenID(screenID) || m_ViewStacks[screenID].empty())
+        return nullptr;
+    return m_ViewStacks[screenID].back();
+}
+
+void Platform::ClearViewInput(int screenID)
+{
+    if (!ValidateScreenID(screenID))
+        return;
+    // By index: a view's ClearInput must not invalidate the walk.
+    const ViewStack& stack = m_ViewStacks[screenID];
+    for (size_t i = 0; i < stack.size(); ++i) {
+        std::shared_ptr<IView> view = stack[i];
+        view->ClearInput();
+    }
+}
+
+size_t Platform::GetViewCount(int screenID) const
+{
+    return ValidateScreenID(screenID) ? m_ViewStacks[screenID].size() : 0;
+}
+
+// --- device -------------------------------------------------------------------------
+
+DevicePlatform Platform::GetTargetDeviceType() const
+{
+    return PlatformRules::TargetDeviceTypeFor(m_PhysicalDeviceType, GetUserInterfaceIdiom(), GetContentScale(0));
+}
+
+bool Platform::IsTargetDeviceiPad() const
+{
+    return IsDevicePlatformiPad(GetTargetDeviceType());
+}
+
+String Platform::GetPhysicalName() const
+{
+    return String(PlatformRules::PhysicalNameFor(GetUserInterfaceIdiom()));
 }
 
 int Platform::CompareDeviceVersion(const String& version) const
@@ -95,6 +239,55 @@ int Platform::CompareVersionText(const String& a, const String& b)
         if (order != 0)
             return order;
     }
+}
+
+String Platform::GetApplicationID() const
+{
+    return GetApplicationPropertyString(L"CFBundleIdentifier");
+}
+
+String Platform::GetApplicationVersion() const
+{
+    String version = GetApplicationPropertyString(L"CFBundleVersion");
+    std::unique_ptr<IInputStream> input = GetFileSystem()->OpenInputStream(Path::Join(GetResourcePath(), "/published/hbn"));
+    if (!input)
+        return version;
+    ByteVector bytes = input->Read();
+    // The build number is the first line; a NUL ends it as well.
+    size_t end = 0;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r' && bytes[end] != 0)
+        ++end;
+    String build;
+    UTF8ToWChar(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(end), build);
+    return version + Format(String(L" ({0})"), build);
+}
+
+void Platform::SetDeviceToken(DeviceToken token)
+{
+    m_DeviceToken = std::move(token);
+    OnPlatformEvent(&IPlatformDelegate::OnRegisterDeviceToken);
+}
+
+// --- the main thread -----------------------------------------------------------------
+
+void Platform::RunOnMainThread(std::function<void()> work, bool wait)
+{
+    MainThreadQueue::Get().Run(std::move(work), wait);
+}
+
+bool Platform::IsMainThread()
+{
+    return MainThreadQueue::Get().IsMainThread();
+}
+
+void Platform::SetMainThread()
+{
+    MainThreadQueue::Get().SetMainThread();
+}
+
+size_t Platform::PumpMainThreadQueue()
+{
+    return MainThreadQueue::Get().Pump();
 }
 
 } // namespace qf

@@ -237,4 +237,9 @@ void ZipFileSystem::DeleteFile(const CString&)
 {
 }
 
+bool ZipFileSystem::Rename(const CString&, const CString&)
+{
+    return false;
+}
+
 } // namespace qf

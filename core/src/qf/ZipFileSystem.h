@@ -41,6 +41,8 @@ public:
     void ForEach(const CString& path, const ForEachFunction& function) override;
     bool GetFileInfo(const CString& path, FileInfo& info) override;
     void DeleteFile(const CString& path) override;
+    // The archive is read-only: false.
+    bool Rename(const CString& from, const CString& to) override;
 
     // The node of a path (components matched exactly); with `create`, missing
     // components are added as directories. An empty path or "/" is the root.

@@ -228,6 +228,7 @@ TEST_F(ZipFileSystemTest, IsReadOnly)
     EXPECT_EQ(zip.OpenOutputStreamReserved("/new"), nullptr);
     EXPECT_EQ(zip.OpenMemoryMap("/stored.bin"), nullptr);
     zip.DeleteFile("/stored.bin");
+    EXPECT_FALSE(zip.Rename("/stored.bin", "/moved.bin"));
     EXPECT_EQ(Contents(zip, "/stored.bin"), kText);
 }
 

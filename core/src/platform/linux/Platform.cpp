@@ -1,19 +1,46 @@
-// The Linux half of the platform object: kernel queries for the version and
-// for a tracing debugger.
+// The Linux half of the platform object: the device as the settings and the
+// kernel describe it, folders, languages, the property list, free space,
+// time, URLs, remote notification registration and the debugger trap.
 #include "qf/Platform.h"
+
+#include "platform/linux/PlatformFolders.h"
+#include "platform/linux/PlatformImpl.h"
+#include "platform/linux/PreferredLanguages.h"
+#include "platform/linux/PropertyList.h"
+#include "platform/linux/URLOpener.h"
+#include "platform/linux/UnicodeCase.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/LogBuffer.h"
+#include "qf/PlatformRules.h"
+#include "qf/PlatformSettings.h"
+#include "qf/debug/DebugMenu.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <sys/statvfs.h>
+#include <sys/time.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 namespace qf {
 
 namespace {
 
 std::atomic<bool> s_DebuggerBreakDone{false};
+std::atomic<bool> s_ScreenDimEnabled{true};
+std::atomic<bool> s_Landscape{true};
+
+// The application's property list, read once at creation. Never destroyed:
+// code that runs while the process exits may still ask for a value.
+PropertyList& Properties()
+{
+    static PropertyList* s_Properties = new PropertyList;
+    return *s_Properties;
+}
 
 // The process id of the tracing debugger from /proc/self/status, 0 when the
 // process is not traced or the file cannot be read.
@@ -35,9 +62,113 @@ long ReadTracerPid()
     return tracer;
 }
 
+CString ModelIdentifier()
+{
+    const CString& model = PlatformSettings::Get().m_ModelIdentifier;
+    if (!model.empty())
+        return model;
+    struct utsname names;
+    return uname(&names) == 0 ? CString(names.machine) : CString();
+}
+
+void ApplyIdleTimer(bool disabled)
+{
+    PlatformImpl::Get().SetIdleTimerDisabled(disabled);
+}
+
 } // namespace
 
-void Platform::ImplInit() {}
+// --- creation -----------------------------------------------------------------------
+
+void Platform::ImplInit()
+{
+    const PlatformSettings& settings = PlatformSettings::Get();
+    PlatformImpl::Get().Init(settings.m_ScreenWidth, settings.m_ScreenHeight);
+
+    CString model = ModelIdentifier();
+    m_PhysicalDeviceType = DetectDevicePlatform(model.c_str());
+    log::info.GetStream() << "Platform::device type " << model << "\n";
+
+    // The screen never dims while the game runs.
+    s_ScreenDimEnabled.store(false);
+    ApplyIdleTimer(false);
+    ApplyIdleTimer(true);
+
+    debug::DebugMenu::Add("Core/Dump CocoaTouch Views", DumpViewHierarchy);
+    debug::DebugMenu::Add("Core/Show Message Box", DebugShowMessageBox);
+    debug::DebugMenu::Add("Core/Show Message Box (Main Thread)", DebugShowMessageBoxMainThread);
+
+    const PlatformFolders& folders = PlatformFolders::Get();
+    Properties().Load(settings.m_PropertyListPath.empty() ? folders.m_Resources + "/published/properties.txt"
+                                                            : settings.m_PropertyListPath);
+}
+
+// --- device and system --------------------------------------------------------------
+
+int32_t Platform::GetUserInterfaceIdiom()
+{
+    const PlatformSettings& settings = PlatformSettings::Get();
+    return PlatformRules::IdiomFor(settings.m_Idiom, settings.m_ScreenWidth, settings.m_ScreenHeight);
+}
+
+int32_t Platform::GetContentScale(int screenID) const
+{
+    // Only screen 0 exists; an unusable scale reads as 1.
+    int32_t scale = PlatformSettings::Get().m_ContentScale;
+    return screenID == 0 && scale > 0 ? scale : 1;
+}
+
+int32_t Platform::GetOrientation() const
+{
+    bool landscape = IsLandscape();
+    return PlatformRules::InterfaceOrientationFor(PlatformImpl::Get().GetMainView(0) != nullptr,
+                                                  PlatformSettings::Get().m_DeviceOrientation, landscape,
+                                                  landscape ? 3 : 1);
+}
+
+bool Platform::IsMultitaskingSupported()
+{
+    return PlatformSettings::Get().m_MultitaskingSupported;
+}
+
+int32_t Platform::GetMusicPlayerState() const
+{
+    return PlatformRules::MusicPlayerStateFor(PlatformSettings::Get().LoadMusicPlaybackState());
+}
+
+bool Platform::GetScreenDimEnabled()
+{
+    return s_ScreenDimEnabled.load();
+}
+
+void Platform::SetScreenDimEnabled(bool enabled)
+{
+    s_ScreenDimEnabled.store(enabled);
+    // The second write is the one that stays.
+    ApplyIdleTimer(enabled);
+    ApplyIdleTimer(!enabled);
+}
+
+bool Platform::IsLandscape()
+{
+    return s_Landscape.load();
+}
+
+void Platform::SetLandscape(bool landscape)
+{
+    s_Landscape.store(landscape);
+}
+
+String Platform::GetDeviceName() const
+{
+    const CString& name = PlatformSettings::Get().m_DeviceName;
+    if (!name.empty())
+        return StringFromCString(name);
+    char host[256] = {};
+    if (gethostname(host, sizeof(host) - 1) != 0)
+        return String();
+    return StringFromCString(host);
+}
 
 String Platform::GetDeviceVersion() const
 {
@@ -46,6 +177,107 @@ String Platform::GetDeviceVersion() const
         return String();
     return StringFromCString(names.release);
 }
+
+std::vector<String> Platform::GetPreferredLanguages() const
+{
+    return PreferredLanguages::FromEnvironment(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                                               std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
+String Platform::StringToLowerCase(const String& text)
+{
+    return UnicodeCase::ToLower(text);
+}
+
+String Platform::StringToUpperCase(const String& text)
+{
+    return UnicodeCase::ToUpper(text);
+}
+
+String Platform::GetApplicationPropertyString(const String& key) const
+{
+    const CString* value = Properties().Find(StringToCString(key));
+    return value ? StringFromCString(*value) : String();
+}
+
+// --- folders ----------------------------------------------------------------------------
+
+CString Platform::GetResourcePath() const
+{
+    return PlatformFolders::Get().m_Resources;
+}
+
+CString Platform::GetDocumentPath() const
+{
+    return GetDocumentPathStatic();
+}
+
+CString Platform::GetDocumentPathStatic()
+{
+    return PlatformFolders::Get().m_Documents;
+}
+
+CString Platform::GetCachePath() const
+{
+    return PlatformFolders::Get().m_Caches;
+}
+
+CString Platform::GetTempPath() const
+{
+    return PlatformFolders::Get().m_Temp;
+}
+
+uint32_t Platform::GetDeviceFreeSpace() const
+{
+    struct statvfs status;
+    if (statvfs(GetDocumentPath().c_str(), &status) != 0)
+        return 0;
+    return PlatformRules::MebibytesFromBytes(static_cast<uint64_t>(status.f_bavail) * status.f_frsize);
+}
+
+std::shared_ptr<IFileSystem> Platform::GetFileSystem()
+{
+    static PosixFileSystem s_FileSystem;
+    return std::shared_ptr<IFileSystem>(&s_FileSystem, [](IFileSystem*) {});
+}
+
+// --- URLs and notifications -------------------------------------------------------------
+
+bool Platform::CanOpenURL(const String& url) const
+{
+    return URLOpener::IsOpenable(StringToCString(url));
+}
+
+void Platform::OpenURL(const String& url)
+{
+    const PlatformSettings& settings = PlatformSettings::Get();
+    CString text = StringToCString(url);
+    if (!URLOpener::IsOpenable(text)) {
+        log::info.GetStream() << "Platform::OpenURL refused a URL that is not http, https or file\n";
+        return;
+    }
+    if (settings.m_Headless) {
+        log::info.GetStream() << "Platform::OpenURL " << text << "\n";
+        return;
+    }
+    if (!URLOpener::Open(settings.m_URLOpener, text))
+        log::info.GetStream() << "Platform::OpenURL could not start " << settings.m_URLOpener << "\n";
+}
+
+bool Platform::RequestDeviceToken()
+{
+    Platform* platform = GetPlatform();
+    if (!platform)
+        return false;
+    String types = platform->GetApplicationPropertyString(L"UIRemoteNotificationType");
+    if (types.empty())
+        return false;
+    uint32_t mask = PlatformRules::RemoteNotificationTypeMask(types);
+    PlatformImpl::Get().RegisterForRemoteNotifications(mask);
+    return mask != 0;
+}
+
+// --- error handling ------------------------------------------------------------------------
 
 void Platform::DebuggerBreak()
 {
@@ -59,5 +291,28 @@ void Platform::DebuggerBreak()
 void Platform::RegisterErrorHandler() {}
 
 void Platform::UnregisterErrorHandler() {}
+
+// --- time ----------------------------------------------------------------------------------
+
+int64_t Platform::GetTime()
+{
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_usec / 1000;
+}
+
+int64_t Platform::GetCPUTicks()
+{
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
+}
+
+uint64_t Platform::GetMachAbsoluteTime()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
 
 } // namespace qf

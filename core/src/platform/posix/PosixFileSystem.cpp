@@ -27,6 +27,24 @@ bool StatFile(const CString& path, struct stat& status)
     return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+// The directory holding `path`; "." for a name without one.
+CString DirectoryOf(const CString& path)
+{
+    CString parent = Path::Parent(path);
+    if (parent.empty())
+        parent.push_back('.');
+    return parent;
+}
+
+void SyncDirectory(const CString& path)
+{
+    const int directory = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return;
+    fsync(directory);
+    close(directory);
+}
+
 } // namespace
 
 std::unique_ptr<IInputStream> PosixFileSystem::OpenInputStream(const CString& path)
@@ -126,6 +144,25 @@ bool PosixFileSystem::GetFileInfo(const CString& path, FileInfo& info)
 void PosixFileSystem::DeleteFile(const CString& path)
 {
     unlink(path.c_str());
+}
+
+bool PosixFileSystem::Rename(const CString& from, const CString& to)
+{
+    const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return false;
+    const bool synced = fsync(source) == 0;
+    close(source);
+    if (!synced || ::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    // The rename itself lives in the directories' entries. Some file systems
+    // cannot sync a directory; the rename has happened all the same.
+    const CString toDirectory = DirectoryOf(to);
+    const CString fromDirectory = DirectoryOf(from);
+    SyncDirectory(toDirectory);
+    if (fromDirectory != toDirectory)
+        SyncDirectory(fromDirectory);
+    return true;
 }
 
 } // namespace qf

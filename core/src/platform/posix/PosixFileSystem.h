@@ -16,6 +16,10 @@ public:
     void ForEach(const CString& path, const ForEachFunction& function) override;
     bool GetFileInfo(const CString& path, FileInfo& info) override;
     void DeleteFile(const CString& path) override;
+    // rename(2) after syncing the source file to disk, then syncs the
+    // directories, so that after a crash either the old or the whole new file
+    // is found under `to`. Writers close their stream before renaming.
+    bool Rename(const CString& from, const CString& to) override;
 
     // Opens with a C library mode string, creating missing parent directories.
     virtual std::unique_ptr<IOutputStream> OpenOutputStream(const CString& path, const char* mode);

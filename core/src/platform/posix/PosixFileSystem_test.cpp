@@ -172,6 +172,32 @@ TEST(PosixFileSystem, CreateDirectory)
     EXPECT_EQ(files.OpenOutputStream((root + "/plainfile/below/x").c_str()), nullptr);
 }
 
+TEST(PosixFileSystem, RenameReplacesTheTarget)
+{
+    const std::string root = zt::MakeTempDir("posix-rename");
+    ASSERT_TRUE(zt::WriteFile(root + "/new", "new bytes"));
+    ASSERT_TRUE(zt::WriteFile(root + "/old", "old"));
+    ASSERT_TRUE(zt::WriteFile("rename-relative", "x")); // in the current directory
+    qf::PosixFileSystem files;
+    struct Case {
+        std::string from, to;
+        bool renamed;
+    };
+    const Case cases[] = {
+        {root + "/new", root + "/old", true},
+        {root + "/old", root + "/sub/old", false}, // no such directory
+        {root + "/missing", root + "/other", false},
+        {root + "/old", root + "/old", true},
+        {"rename-relative", "rename-relative-moved", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from + " -> " + c.to);
+        EXPECT_EQ(files.Rename(c.from.c_str(), c.to.c_str()), c.renamed);
+    }
+    EXPECT_FALSE(files.Exists((root + "/new").c_str()));
+    EXPECT_EQ(zt::ReadFile(root + "/old"), "new bytes");
+}
+
 TEST(PosixFileSystem, MemoryMapIsAPrivateCopyOfTheFile)
 {
     const std::string root = zt::MakeTempDir("posix-map");

@@ -1,0 +1,30 @@
+// The step arithmetic shared by every timer.
+#include "qf/Timer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qf {
+
+Timer::~Timer() = default;
+
+float Timer::GetTimestepSeconds() const
+{
+    return static_cast<float>(m_Timestep) / GetUnitsPerSecond();
+}
+
+int32_t Timer::Tick()
+{
+    int64_t now = GetTime();
+    // Saturating rather than truncating: a long pause (35 minutes of a
+    // microsecond clock) must not come out as a negative or tiny step.
+    int64_t elapsed = now - m_LastTime;
+    elapsed = std::clamp<int64_t>(elapsed, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    m_LastTime = now;
+    int32_t step = std::max(static_cast<int32_t>(elapsed), m_MinimumTimestep);
+    step = std::min(step, m_MaximumTimestep);
+    m_Timestep = step;
+    return step;
+}
+
+} // namespace qf

@@ -1,0 +1,85 @@
+// Array handles: elements one stride apart after the array's 8-byte header.
+#include "qf/serialization/Array.h"
+
+#include "qf/serialization/DataAccess.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
+#include "qf/serialization/PathWalk.h"
+
+namespace qf::serialization {
+
+Array::Array()
+    : m_ElementType(), m_Stride(0)
+{
+}
+
+Array::Array(Database& database, int objectIndex)
+    : ObjectBase(&database, -1), m_ElementType(), m_Stride(0)
+{
+    const binary::ObjectHeaderDefinition* header = database.GetObjectHeader(objectIndex);
+    if (!header || header->GetKind() != binary::OBJECT_ARRAY || !database.IsObjectAlive(objectIndex))
+        return;
+    const uint8_t* bytes = database.GetObjectData(header->GetOffset(), binary::kArrayObjectHeaderSize);
+    if (!bytes)
+        return;
+    const auto definition = internal::LoadValue<binary::ArrayObjectDefinition>(bytes);
+    const FieldType type(PrimitiveType(definition.m_ElementType), definition.m_ElementParameter);
+    if (!database.IsValidFieldType(type))
+        return;
+    m_ObjectIndex = objectIndex;
+    m_ElementType = type;
+    m_Stride = int(database.GetFieldStride(type));
+}
+
+bool Array::operator==(const Array& other) const
+{
+    return m_Database == other.m_Database && m_ObjectIndex == other.m_ObjectIndex;
+}
+
+int Array::Size() const
+{
+    if (!IsValid())
+        return 0;
+    const uint32_t count = m_Database->GetArrayCount(m_Database->GetObjectHeader(m_ObjectIndex));
+    return count > uint32_t(INT32_MAX) ? INT32_MAX : int(count);
+}
+
+const uint8_t* Array::GetData(int index) const
+{
+    if (index < 0 || index >= Size())
+        return nullptr;
+    const binary::ObjectHeaderDefinition* header = m_Database->GetObjectHeader(m_ObjectIndex);
+    return m_Database->GetObjectData(uint64_t(header->GetOffset()) + binary::kArrayObjectHeaderSize +
+                                         uint64_t(uint32_t(index)) * uint32_t(m_Stride),
+                                     m_Database->GetFieldSize(m_ElementType));
+}
+
+uint8_t* Array::GetDataForWrite(int index, FieldType type)
+{
+    // Writes convert to the element type; storage for any other type could
+    // be smaller than the value written into it.
+    if (type != m_ElementType)
+        return nullptr;
+    return const_cast<uint8_t*>(GetData(index));
+}
+
+void Array::Resize(int count)
+{
+    if (!IsValid() || count == Size())
+        return;
+    m_Database->ResizeArray(m_Database->GetObjectHeader(m_ObjectIndex), count);
+}
+
+void Array::RemoveAtIndex(int index)
+{
+    if (!IsValid())
+        return;
+    m_Database->RemoveArrayElement(m_Database->GetObjectHeader(m_ObjectIndex), index);
+}
+
+Object Array::FindObject(const char* path) const
+{
+    return internal::FindObjectPath(nullptr, this, path);
+}
+
+} // namespace qf::serialization

@@ -1,0 +1,65 @@
+// A handle naming an array object of a database: reads and writes its
+// elements by index, converting to and from the array's element type, which
+// never changes.
+#pragma once
+
+#include "qf/serialization/FieldType.h"
+#include "qf/serialization/ObjectBase.h"
+
+#include <cstdint>
+
+namespace qf::serialization {
+
+class Database;
+class Object;
+
+class Array : public internal::ObjectBase<Array, int> {
+public:
+    // The empty handle.
+    Array();
+    // Reads the element type and stride from the array's header; an index
+    // that does not name an array gives an empty handle of that database.
+    Array(Database& database, int objectIndex);
+
+    bool operator==(const Array& other) const;
+    bool operator!=(const Array& other) const { return !(*this == other); }
+
+    // The element count; 0 for an empty handle.
+    int Size() const;
+    FieldType GetElementType() const { return m_ElementType; }
+    int GetStride() const { return m_Stride; }
+    // The element type, whatever the index.
+    FieldType GetFieldType(int) const { return m_ElementType; }
+
+    // Storage of element i, null outside 0 .. size-1. Pointers into the object
+    // data stay valid only until the next operation that may move or grow it.
+    const uint8_t* GetData(int index) const;
+    // The same storage: writes convert to the element type, so `type` is unused.
+    uint8_t* GetDataForWrite(int index, FieldType type);
+    int GetDataOffset() const { return 0; }
+
+    // New elements are initialised; shrinking keeps the elements below n.
+    void Resize(int count);
+    // Moves the later elements down; an index outside the array changes nothing.
+    void RemoveAtIndex(int index);
+
+    // Follows keys separated by "#", the first a decimal element index.
+    Object FindObject(const char* path) const;
+
+    // Writes always convert to the element type.
+    template <class T>
+    FieldType GetFieldTypeForWrite(int, const T&) const
+    {
+        return m_ElementType;
+    }
+
+private:
+    FieldType m_ElementType;
+    int m_Stride;
+};
+
+} // namespace qf::serialization
+
+namespace qf::serialization::internal {
+extern template class ObjectBase<Array, int>;
+}

@@ -1,0 +1,312 @@
+// An object database held in memory: one image of the file format, used in
+// place, whose tables gain appended records as objects, fields and strings are
+// added. Handles (Object, Array, Struct, Field, Enum) read and change it.
+// A database has no lock: one thread uses it at a time.
+#pragma once
+
+#include "qf/MemoryBuffer.h"
+#include "qf/MemoryMap.h"
+#include "qf/RefCounted.h"
+#include "qf/String.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Binary.h"
+#include "qf/serialization/BulkItem.h"
+#include "qf/serialization/ChunkedByteArray.h"
+#include "qf/serialization/Enum.h"
+#include "qf/serialization/ExtendableArray.h"
+#include "qf/serialization/Field.h"
+#include "qf/serialization/FieldType.h"
+#include "qf/serialization/Object.h"
+#include "qf/serialization/Struct.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
+
+namespace qf {
+class IInputStream;
+class IOutputStream;
+} // namespace qf
+
+namespace qf::serialization {
+
+namespace internal {
+class ImageValidator;
+}
+
+class Database {
+public:
+    struct Options {
+        Options() : compressed(false) {}
+        // Write a "ZBIN" image.
+        bool compressed;
+    };
+
+    // Option bits of the loading constructors.
+    using LoadOptions = int;
+    // Read the file through a stream into an owned copy instead of mapping it
+    // (and compact after loading, once compaction exists).
+    static constexpr LoadOptions kLoadCopy = 1;
+
+    // Object indexes of a source database mapped to their copies in this one.
+    using CloneIndex = std::map<int, int>;
+
+    // The object data never grows to this size (offsets have 29 bits).
+    static constexpr uint32_t kMaxObjectData = binary::ObjectHeaderDefinition::kMaxOffset + 1;
+    // Indexes stored in 16 bits: strings, structs and field definitions.
+    static constexpr int kMaxIndexed = 0x10000;
+
+    // An empty, valid database: version 3, the empty string (index 0) and
+    // the root, an ad-hoc object without fields.
+    Database();
+    // Loads the file at `path` (a virtual path): mapped, unless `options`
+    // asks for a copy or the file cannot be mapped. Invalid when the file
+    // cannot be opened or is not a valid image.
+    explicit Database(const CString& path, LoadOptions options = 0);
+    // Loads from an owned copy of the whole stream.
+    explicit Database(IInputStream& stream, LoadOptions options = 0);
+    // A copy with tables, strings and image bytes of its own; bulk buffers are
+    // shared (as every copy of a buffer is).
+    Database(const Database& other);
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    // The result of the last load; true for a database constructed empty.
+    bool IsValid() const { return m_Valid; }
+    uint32_t GetVersion() const { return m_Version; }
+    // The version written by the next save (tools that rebuild an image).
+    void SetVersion(uint32_t version) { m_Version = version; }
+
+    // ---- The image file ------------------------------------------------
+
+    // Writes the image to the stream, compressed when the options say so.
+    // False when any part of the image could not be written.
+    bool Save(IOutputStream& stream, const Options& options = Options());
+    // Writes the image to "path.tmp" and renames it over `path` once it has
+    // been written, flushed and closed without error; on failure removes the
+    // temporary file, leaves `path` as it was and returns false.
+    bool Save(const CString& path, const Options& options = Options());
+    // Reads an image (either form) from the rest of the stream, replacing
+    // everything the database held. False, and an invalid database, when the
+    // bytes are not a valid image.
+    bool Load(IInputStream& stream, LoadOptions options = 0);
+    // Swaps a file mapping for an owned copy of the image; an owned image is
+    // left as it is.
+    void ReleaseMemoryMap();
+    const Ref<MemoryMap>& GetMemoryMap() const { return m_Image; }
+
+    // The root (object 0) of a valid database, else an invalid handle.
+    Object GetRoot();
+
+    // ---- Strings ---------------------------------------------------------
+
+    // The index of the string with this text, interned first when absent.
+    int GetCData(const char* text);
+    int GetCData(const char* text, size_t length);
+    int GetCData(const CString& text) { return GetCData(text.data(), text.size()); }
+    // The index of the string with this text, or -1; never interns.
+    int GetCDataIfExists(const char* text) const;
+    int GetCDataIfExists(const char* text, size_t length) const;
+    // The text of a string, valid while the database lives (later strings
+    // never move it); null for an index outside the table.
+    const char* GetCData(int index) const;
+    // (The same; spares calls with 0 on a changeable database from choosing
+    // the text overload.)
+    const char* GetCData(int index) { return static_cast<const Database&>(*this).GetCData(index); }
+    // The byte length of a string, -1 for an index outside the table.
+    int GetCDataLength(int index) const;
+    int GetCDataCount() const { return int(m_StringHeaders.GetCount()); }
+    // Lookups by text go through a hash index while on; off empties it.
+    void EnableIndexing(bool on);
+
+    // ---- Schema ----------------------------------------------------------
+
+    Struct CreateStruct(const char* name);
+    // A struct of `fieldCount` field definitions reserved (unfilled) at the
+    // end of the field table.
+    Struct CreateStruct(int nameIndex, int fieldCount);
+    // The first struct of that name, else an invalid handle.
+    Struct GetStruct(const char* name);
+    Struct GetStruct(int index);
+    int GetStructCount() const { return int(m_Structs.GetCount()); }
+    // Null for an index outside the table.
+    binary::StructDefinition* GetStructDefinition(int index);
+    const binary::StructDefinition* GetStructDefinition(int index) const;
+
+    // Appends a field of `type` to the struct, laid out after its last field
+    // (the struct's fields move to the end of the table unless they are
+    // already last); the caller names it. Returns the new field's index in the
+    // field table, or -1 when the struct is invalid or a limit is reached.
+    int AddFieldDefinition(int structIndex, FieldType type);
+    int GetFieldDefinitionCount() const { return int(m_Fields.GetCount()); }
+    binary::FieldDefinition* GetFieldDefinition(int index);
+    const binary::FieldDefinition* GetFieldDefinition(int index) const;
+    // A free-standing field definition {no name, type, offset 0, parameter}:
+    // the element definition of a TYPE_ARRAY field. -1 when the table is full.
+    int AllocateArrayField(PrimitiveType type, int parameter);
+
+    Enum CreateEnumWithArray(const char* name, int arrayObject);
+    Enum GetEnum(const char* name);
+    Enum GetEnum(int index);
+    int GetEnumCount() const { return int(m_Enums.GetCount()); }
+    const binary::EnumDefinition* GetEnumDefinition(int index) const;
+
+    // Sizes and alignments of stored values (a struct's from its fields).
+    uint32_t GetFieldSize(FieldType type) const;
+    uint32_t GetFieldAlign(FieldType type) const;
+    // The size rounded up to the alignment: the distance of array elements.
+    uint32_t GetFieldStride(FieldType type) const;
+    uint32_t GetStructSize(int structIndex) const;
+    uint32_t GetStructAlign(int structIndex) const;
+    // A known code whose parameter names an existing struct, element
+    // definition or enum (a struct without nesting cycles).
+    bool IsValidFieldType(FieldType type) const;
+
+    // ---- Objects ---------------------------------------------------------
+
+    // A new ad-hoc object; an invalid handle when the object data is full.
+    Object CreateObject();
+    // A new structured object with its body initialised.
+    Object CreateObject(const Struct& definition);
+    // A new array of `count` initialised elements.
+    Array CreateArray(FieldType elementType, int count);
+    Array CreateArray(const Struct& definition, int count);
+    // A handle for an ad-hoc or structured object; an empty handle for an
+    // array, -1 or an index outside the table.
+    Object GetObject(int index);
+    // A handle for an array object, else an empty handle.
+    Array GetArray(int index);
+    bool IsObjectAlive(int index) const;
+    int GetObjectCount() const { return int(m_ObjectHeaders.GetCount()); }
+    // The object table entry; null outside the table. Entries never move.
+    binary::ObjectHeaderDefinition* GetObjectHeader(int index);
+    const binary::ObjectHeaderDefinition* GetObjectHeader(int index) const;
+
+    // ---- Object data, for the handles -----------------------------------
+    //
+    // Pointers into the object data stay valid only until the next operation
+    // that may move or grow it (creating objects, adding entries, resizing
+    // arrays). Every pointer handed out lies, with its value, inside the data.
+
+    // Size of the header before an object's body: 2, 4 or 8 by kind.
+    static uint32_t GetObjectHeaderSize(uint32_t kind);
+    // `size` bytes at `offset` in the object data, when they lie in one part.
+    uint8_t* GetObjectData(uint64_t offset, uint64_t size);
+    uint32_t GetObjectDataSize() const { return m_ObjectData.GetCount(); }
+
+    // The value of the struct field named by `nameIndex`, for a struct whose
+    // body lies `position` bytes after the header of the object; null when
+    // the struct has no such field. `definition` receives the field.
+    uint8_t* GetStructuredObjectField(const binary::ObjectHeaderDefinition* header, int structIndex, int position,
+                                      int nameIndex, binary::FieldDefinition* definition = nullptr);
+    // The value of the live ad-hoc entry named by `nameIndex`, or null.
+    uint8_t* GetUnstructuredObjectField(const binary::ObjectHeaderDefinition* header, int nameIndex,
+                                        binary::FieldDefinition* definition = nullptr);
+    // The value of the n-th live entry in entry order, or null.
+    uint8_t* GetUnstructuredObjectFieldByIndex(const binary::ObjectHeaderDefinition* header, int index,
+                                               binary::FieldDefinition* definition = nullptr);
+    int GetUnstructuredObjectFieldCount(const binary::ObjectHeaderDefinition* header);
+    // Adds an entry and returns its (uninitialised) value; null when the
+    // object is damaged or would outgrow 65,535 bytes or the object data.
+    uint8_t* AddUnstructuredObjectField(binary::ObjectHeaderDefinition* header, int nameIndex, FieldType type);
+    // Marks the live entry named by `nameIndex` removed; false when absent.
+    bool RemoveUnstructuredObjectField(binary::ObjectHeaderDefinition* header, int nameIndex);
+    // The distance of `pointer` from the first byte after the object's header.
+    int GetObjectDataOffset(int objectIndex, const void* pointer);
+    // Copies the struct body that `handle` denotes (struct size bytes) to
+    // `destination`; false when the handle does not denote one inside the data.
+    bool CopyStructuredObjectData(void* destination, const Object& handle);
+
+    // The stored element count of an array object, 0 when it is damaged.
+    uint32_t GetArrayCount(const binary::ObjectHeaderDefinition* header);
+    // Grows (initialising the new elements) or lowers the stored count.
+    bool ResizeArray(binary::ObjectHeaderDefinition* header, int count);
+    // Moves the later elements one stride down; outside the array, nothing.
+    void RemoveArrayElement(binary::ObjectHeaderDefinition* header, int index);
+
+    // ---- Bulk items --------------------------------------------------------
+
+    // Appends an in-memory item sharing `buffer`; returns its index.
+    int CreateBulkItem(const MemoryBuffer& buffer);
+    // Fills `item` with the item's bytes: a view into the image for a loaded
+    // item, the shared buffer for one made in memory. False outside the table.
+    bool GetBulkItem(int index, BulkItem& item);
+    int GetBulkItemCount() const { return int(m_BulkItems.GetCount()); }
+
+private:
+    friend class internal::ImageValidator;
+
+    // 32-bit FNV-1 over the text's bytes.
+    struct TextHash {
+        size_t operator()(std::string_view text) const;
+    };
+
+    struct StructMetrics {
+        uint32_t m_Size = 0;
+        uint32_t m_Align = 0;
+        // 0 unknown, 1 being computed, 2 known.
+        uint8_t m_State = 0;
+    };
+
+    void Reset();
+    void CreateEmpty();
+    bool LoadImage(const Ref<MemoryMap>& image, LoadOptions options);
+    bool LoadUncompressed(const uint8_t* image, uint32_t length);
+    bool ReadSection(const uint8_t* image, uint32_t length, uint32_t& position);
+    bool SaveUncompressed(IOutputStream& stream);
+    bool WriteBulkItems(IOutputStream& stream);
+    // The current bytes of a bulk item: its buffer, or its bytes in the image.
+    void BulkItemBytes(uint32_t index, const void*& bytes, uint64_t& size) const;
+
+    int InternString(const char* text, size_t length);
+    int FindString(std::string_view text) const;
+    void IndexStrings() const;
+
+    const StructMetrics& GetStructMetrics(int structIndex) const;
+    void InvalidateStructMetrics() { m_StructMetrics.clear(); }
+    // Writes the initial value of a value of `type` (zero, or -1 for references).
+    void InitializeValue(uint8_t* value, FieldType type);
+    void InitializeStruct(uint8_t* body, int structIndex);
+    void InitializeArrayElements(uint8_t* first, FieldType type, uint32_t stride, uint32_t count);
+
+    // The object's bytes: the whole object (header included) when it lies in
+    // the data; `size` receives its extent.
+    uint8_t* GetObjectBytes(const binary::ObjectHeaderDefinition* header, uint32_t& size);
+    // Reserves `size` bytes at the end of the object data at the least offset
+    // p with (p + bias) a multiple of `alignment`; kNoOffset when full.
+    uint32_t AllocateObjectData(uint32_t size, uint32_t alignment, uint32_t bias);
+    int AddObjectHeader(uint32_t kind, uint32_t offset);
+
+    bool m_Valid;
+    uint32_t m_Version;
+
+    bool m_Indexing;
+    // Text of the strings [0, m_IndexedCount) to their first index. The keys
+    // view the string data, which never moves while the index holds them.
+    mutable vnstl::hash_map<std::string_view, int, TextHash> m_StringIndex;
+    mutable uint32_t m_IndexedCount;
+
+    Ref<MemoryMap> m_Image;
+
+    ExtendableArray<binary::StructDefinition> m_Structs;
+    ExtendableArray<binary::FieldDefinition> m_Fields;
+    ExtendableArray<binary::EnumDefinition> m_Enums;
+    ExtendableArray<binary::ObjectHeaderDefinition> m_ObjectHeaders;
+    ExtendableArray<uint8_t, vnstl::vector<uint8_t>> m_ObjectData;
+    ExtendableArray<binary::CharacterHeader> m_StringHeaders;
+    ChunkedByteArray m_StringData;
+    ExtendableArray<binary::BulkItemDefinition> m_BulkItems;
+
+    const uint8_t* m_BulkBytes;
+    uint32_t m_BulkBytesLength;
+    // The buffers of the items appended since loading, by appended position;
+    // loaded items keep their bytes in the image.
+    vnstl::vector<MemoryBuffer> m_BulkBuffers;
+
+    std::map<const Database*, std::shared_ptr<CloneIndex>> m_CloneIndexes;
+
+    mutable vnstl::vector<StructMetrics> m_StructMetrics;
+};
+
+} // namespace qf::serialization

@@ -1,0 +1,427 @@
+// Reading and writing database images: "SBIN" sections with their
+// checksums, the "ZBIN" gzip wrapper, and saving to a path without ever
+// leaving the previous file half-overwritten.
+#include "qf/serialization/Database.h"
+
+#include "qf/GZipInputStream.h"
+#include "qf/GZipOutputStream.h"
+#include "qf/IInputStream.h"
+#include "qf/IOutputStream.h"
+#include "qf/Memory.h"
+#include "qf/MemoryBufferStream.h"
+#include "qf/MemoryInputStream.h"
+#include "qf/VFS.h"
+#include "qf/serialization/Checksum.h"
+#include "qf/serialization/DataAccess.h"
+#include "qf/serialization/ImageValidator.h"
+#include "qf/serialization/OwnerMemoryMap.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace qf::serialization {
+
+using binary::FileIdentifier;
+using internal::AlignUp;
+using internal::LoadValue;
+
+namespace {
+
+constexpr uint32_t kSectionHeaderSize = 12;
+// A decompressed image holds at most the 8-byte file header and object data
+// of 512 MiB; anything larger cannot be a valid image.
+constexpr uint64_t kMaxInflatedSize = 8 + (uint64_t(1) << 29);
+constexpr int kGZipBufferSize = 4096;
+// Deflate cannot expand data by more than this factor.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr uint8_t kZeros[8] = {};
+
+struct Span {
+    const void* m_Bytes;
+    uint64_t m_Size;
+};
+
+// Streams take int counts: long runs go in pieces.
+bool WriteAll(IOutputStream& stream, const void* bytes, uint64_t size)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    while (size > 0) {
+        const int piece = int(std::min<uint64_t>(size, 1u << 30));
+        if (stream.Write(p, piece) != piece)
+            return false;
+        p += piece;
+        size -= uint64_t(piece);
+    }
+    return true;
+}
+
+bool WriteU32(IOutputStream& stream, uint32_t value)
+{
+    return stream.Write(&value, 4) == 4;
+}
+
+// Identifier, length, checksum, the data runs and the zero padding (the
+// padding write is not checked: a short one shows as a stream error).
+bool WriteSection(IOutputStream& stream, FileIdentifier identifier, const Span* spans, size_t count)
+{
+    uint64_t length = 0;
+    binary::Checksum checksum;
+    for (size_t i = 0; i < count; ++i) {
+        length += spans[i].m_Size;
+        checksum.Add(spans[i].m_Bytes, ptrdiff_t(spans[i].m_Size));
+    }
+    if (length > UINT32_MAX)
+        return false;
+    bool written = WriteU32(stream, identifier.GetValue()) && WriteU32(stream, uint32_t(length)) &&
+                   WriteU32(stream, checksum.Get());
+    for (size_t i = 0; i < count && written; ++i)
+        written = WriteAll(stream, spans[i].m_Bytes, spans[i].m_Size);
+    if (length % 4)
+        stream.Write(kZeros, int(4 - length % 4));
+    return written;
+}
+
+// A record table: its loaded part in place, its appended records gathered.
+template <class Table>
+bool WriteTable(IOutputStream& stream, FileIdentifier identifier, const Table& table)
+{
+    using Record = std::remove_reference_t<decltype(table[0])>;
+    vnstl::vector<std::remove_const_t<Record>> appended(table.GetAppended().begin(), table.GetAppended().end());
+    const Span spans[2] = {{table.GetLoaded(), uint64_t(table.GetLoadedCount()) * sizeof(Record)},
+                           {appended.data(), uint64_t(appended.size()) * sizeof(Record)}};
+    return WriteSection(stream, identifier, spans, 2);
+}
+
+// Reads the rest of a stream into a new owned block; null when memory is
+// short or the stream holds more than an image can.
+Ref<MemoryMap> ReadWholeStream(IInputStream& stream)
+{
+    uint64_t capacity = 64 * 1024;
+    const int size = stream.GetSize();
+    const int position = stream.GetPosition();
+    if (size >= 0 && position >= 0 && size >= position)
+        capacity = uint64_t(size - position) + 1;
+    uint8_t* block = nullptr;
+    uint64_t used = 0;
+    for (;;) {
+        if (used == capacity || !block) {
+            if (block)
+                capacity = std::min<uint64_t>(capacity * 2, uint64_t(INT32_MAX) + 1);
+            if (used == capacity) {
+                Dealloc(block);
+                return nullptr;
+            }
+            uint8_t* grown = static_cast<uint8_t*>(Realloc(block, size_t(capacity)));
+            if (!grown) {
+                Dealloc(block);
+                return nullptr;
+            }
+            block = grown;
+        }
+        const int read = stream.Read(block + used, int(std::min<uint64_t>(capacity - used, INT32_MAX)));
+        if (read <= 0)
+            break;
+        used += uint64_t(read);
+    }
+    if (used == 0) {
+        Dealloc(block);
+        return Ref<MemoryMap>(new OwnerMemoryMap());
+    }
+    return Ref<MemoryMap>(new OwnerMemoryMap(block, int32_t(used)));
+}
+
+// Inflates the gzip member that follows "ZBIN" into a new owned image; null
+// when the member is damaged, cut short or inflates beyond an image's size.
+Ref<MemoryMap> Inflate(const uint8_t* member, uint32_t length)
+{
+    MemoryInputStream source(member, length);
+    GZipInputStream gzip(source, kGZipBufferSize);
+    // The trailer's length is a hint for the first block, bounded by what
+    // the compressed size can justify.
+    uint64_t capacity = 64 * 1024;
+    if (length >= 4)
+        capacity = std::max<uint64_t>(capacity, LoadValue<uint32_t>(member + length - 4) + uint64_t(1));
+    capacity = std::min({capacity, uint64_t(length) * kMaxDeflateRatio + 1024, kMaxInflatedSize + 1});
+    uint8_t* block = static_cast<uint8_t*>(Alloc(size_t(capacity), "Database", "serialization", __FILE__, __LINE__));
+    if (!block)
+        return nullptr;
+    uint64_t used = 0;
+    bool ended = false;
+    for (;;) {
+        if (used == capacity) {
+            if (capacity > kMaxInflatedSize)
+                break;
+            capacity = std::min(capacity * 2, kMaxInflatedSize + 1);
+            uint8_t* grown = static_cast<uint8_t*>(Realloc(block, size_t(capacity)));
+            if (!grown)
+                break;
+            block = grown;
+        }
+        const int read = gzip.Read(block + used, int(std::min<uint64_t>(capacity - used, INT32_MAX)));
+        if (read <= 0) {
+            ended = true;
+            break;
+        }
+        used += uint64_t(read);
+    }
+    if (!ended || used > kMaxInflatedSize || used == 0 || gzip.HadError()) {
+        Dealloc(block);
+        return nullptr;
+    }
+    if (used < capacity) {
+        if (uint8_t* shrunk = static_cast<uint8_t*>(Realloc(block, size_t(used))))
+            block = shrunk;
+    }
+    return Ref<MemoryMap>(new OwnerMemoryMap(block, int32_t(used)));
+}
+
+} // namespace
+
+// ---- Loading ---------------------------------------------------------------------
+
+Database::Database(const CString& path, LoadOptions options)
+    : m_Valid(false), m_Version(binary::kFormatVersion), m_Indexing(true), m_IndexedCount(0),
+      m_BulkBytes(nullptr), m_BulkBytesLength(0)
+{
+    VFS* vfs = VFS::GetVFS();
+    if (!vfs)
+        return;
+    if (!(options & kLoadCopy)) {
+        Ref<MemoryMap> map = vfs->OpenMemoryMap(path);
+        if (map && map->GetAddress() && map->GetLength() > 0) {
+            LoadImage(map, options);
+            return;
+        }
+    }
+    if (std::unique_ptr<IInputStream> stream = vfs->OpenInputStream(path))
+        Load(*stream, options);
+}
+
+Database::Database(IInputStream& stream, LoadOptions options)
+    : m_Valid(false), m_Version(binary::kFormatVersion), m_Indexing(true), m_IndexedCount(0),
+      m_BulkBytes(nullptr), m_BulkBytesLength(0)
+{
+    Load(stream, options);
+}
+
+bool Database::Load(IInputStream& stream, LoadOptions options)
+{
+    Ref<MemoryMap> image = ReadWholeStream(stream);
+    if (!image) {
+        Reset();
+        return false;
+    }
+    return LoadImage(image, options);
+}
+
+bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions)
+{
+    Reset();
+    m_Image = image;
+    // Records are used in place: their image must be aligned for them.
+    if (m_Image->GetAddress() && reinterpret_cast<uintptr_t>(m_Image->GetAddress()) % 4 != 0)
+        m_Image = OwnerMemoryMap::Copy(m_Image->GetAddress(), m_Image->GetLength());
+    if (m_Image && m_Image->GetLength() >= 4 &&
+        FileIdentifier(LoadValue<uint32_t>(m_Image->GetAddress())) == FileIdentifier::CompressedFile)
+        m_Image = Inflate(m_Image->GetAddress() + 4, uint32_t(m_Image->GetLength() - 4));
+    if (!m_Image || m_Image->GetLength() < 0 ||
+        !LoadUncompressed(m_Image->GetAddress(), uint32_t(m_Image->GetLength())) ||
+        !internal::ImageValidator(*this).Validate()) {
+        Reset();
+        return false;
+    }
+    m_Valid = true;
+    return true;
+}
+
+bool Database::LoadUncompressed(const uint8_t* image, uint32_t length)
+{
+    if (length < 4 || FileIdentifier(LoadValue<uint32_t>(image)) != FileIdentifier::File)
+        return false;
+    if (length < 8)
+        return false;
+    m_Version = LoadValue<uint32_t>(image + 4);
+    uint32_t position = 8;
+    while (position < length)
+        if (!ReadSection(image, length, position))
+            return false;
+    return m_ObjectHeaders.GetCount() > 0 && m_ObjectHeaders[0].GetKind() == binary::OBJECT_UNSTRUCTURED;
+}
+
+bool Database::ReadSection(const uint8_t* image, uint32_t length, uint32_t& position)
+{
+    if (uint64_t(position) + kSectionHeaderSize > length)
+        return false;
+    const FileIdentifier identifier(LoadValue<uint32_t>(image + position));
+    const uint32_t size = LoadValue<uint32_t>(image + position + 4);
+    const uint32_t stored = LoadValue<uint32_t>(image + position + 8);
+    const uint32_t start = position + kSectionHeaderSize;
+    if (size > length - start)
+        return false;
+    // The image is ours (owned or a private mapping): loaded records are
+    // changed in place.
+    uint8_t* data = const_cast<uint8_t*>(image + start);
+    if (binary::Checksum::Of(data, size) != stored)
+        return false;
+    if (identifier == FileIdentifier::SectionStructDefinitions)
+        m_Structs.SetLoaded(reinterpret_cast<binary::StructDefinition*>(data), size / sizeof(binary::StructDefinition));
+    else if (identifier == FileIdentifier::SectionFieldDefinitions)
+        m_Fields.SetLoaded(reinterpret_cast<binary::FieldDefinition*>(data), size / sizeof(binary::FieldDefinition));
+    else if (identifier == FileIdentifier::SectionEnumDefinitions)
+        m_Enums.SetLoaded(reinterpret_cast<binary::EnumDefinition*>(data), size / sizeof(binary::EnumDefinition));
+    else if (identifier == FileIdentifier::SectionObjectHeaderDefinitions)
+        m_ObjectHeaders.SetLoaded(reinterpret_cast<binary::ObjectHeaderDefinition*>(data),
+                                  size / sizeof(binary::ObjectHeaderDefinition));
+    else if (identifier == FileIdentifier::SectionObjectData)
+        m_ObjectData.SetLoaded(data, size);
+    else if (identifier == FileIdentifier::SectionCharacterHeader)
+        m_StringHeaders.SetLoaded(reinterpret_cast<binary::CharacterHeader*>(data), size / sizeof(binary::CharacterHeader));
+    else if (identifier == FileIdentifier::SectionCharacterData)
+        m_StringData.SetLoaded(data, size);
+    else if (identifier == FileIdentifier::SectionBulkItemDefinitions) {
+        m_BulkItems.SetLoaded(reinterpret_cast<binary::BulkItemDefinition*>(data),
+                              size / sizeof(binary::BulkItemDefinition));
+        m_BulkBuffers.clear();
+    } else if (identifier == FileIdentifier::SectionBarge) {
+        m_BulkBytes = data;
+        m_BulkBytesLength = size;
+    }
+    // Sections of other identifiers ("STRS", "SYMB", unknown) are skipped.
+    // A skip past the end stops at the end: the last padding may be missing.
+    position = uint32_t(std::min<uint64_t>(uint64_t(start) + AlignUp(size, 4), length));
+    return true;
+}
+
+// ---- Saving ----------------------------------------------------------------------
+
+bool Database::Save(IOutputStream& stream, const Options& options)
+{
+    if (!options.compressed)
+        return SaveUncompressed(stream);
+    MemoryBuffer buffer;
+    MemoryBufferStream image(buffer);
+    if (!SaveUncompressed(image) || image.HadError())
+        return false;
+    if (stream.Write("ZBIN", 4) != 4)
+        return false;
+    GZipOutputStream gzip(stream, kGZipBufferSize);
+    const uint8_t* bytes = buffer.GetData();
+    uint64_t left = buffer.GetSize();
+    while (left > 0) {
+        const int piece = int(std::min<uint64_t>(left, 1u << 30));
+        gzip.Write(bytes, piece);
+        bytes += piece;
+        left -= uint64_t(piece);
+    }
+    // The member is whole only once its trailer has reached the stream.
+    gzip.Flush();
+    return !gzip.HadError();
+}
+
+bool Database::SaveUncompressed(IOutputStream& stream)
+{
+    bool written = WriteU32(stream, FileIdentifier::File.GetValue()) && WriteU32(stream, m_Version);
+    // The appended object bytes are padded to a multiple of 8; the padding
+    // stays in the database.
+    while (m_ObjectData.GetAppendedCount() % 8)
+        m_ObjectData.Append(0);
+
+    written = written && WriteTable(stream, FileIdentifier::SectionStructDefinitions, m_Structs);
+    written = written && WriteTable(stream, FileIdentifier::SectionFieldDefinitions, m_Fields);
+    written = written && WriteTable(stream, FileIdentifier::SectionEnumDefinitions, m_Enums);
+    written = written && WriteTable(stream, FileIdentifier::SectionObjectHeaderDefinitions, m_ObjectHeaders);
+    if (written) {
+        const Span spans[2] = {{m_ObjectData.GetLoaded(), m_ObjectData.GetLoadedCount()},
+                               {m_ObjectData.GetAppended().data(), m_ObjectData.GetAppendedCount()}};
+        written = WriteSection(stream, FileIdentifier::SectionObjectData, spans, 2);
+    }
+    written = written && WriteTable(stream, FileIdentifier::SectionCharacterHeader, m_StringHeaders);
+    if (written) {
+        vnstl::vector<Span> spans;
+        spans.push_back(Span{m_StringData.GetLoaded(), m_StringData.GetLoadedCount()});
+        m_StringData.ForEachAppended([&](const uint8_t* bytes, uint32_t count) { spans.push_back(Span{bytes, count}); });
+        written = WriteSection(stream, FileIdentifier::SectionCharacterData, spans.data(), spans.size());
+    }
+    if (written && m_BulkItems.GetCount() > 0)
+        written = WriteBulkItems(stream);
+    return written;
+}
+
+bool Database::WriteBulkItems(IOutputStream& stream)
+{
+    // Each item's current bytes, placed one after another at multiples of 4.
+    const uint32_t count = m_BulkItems.GetCount();
+    vnstl::vector<Span> items(count);
+    vnstl::vector<binary::BulkItemDefinition> entries(count);
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        BulkItemBytes(i, items[i].m_Bytes, items[i].m_Size);
+        if (total > uint64_t(INT32_MAX) || items[i].m_Size > uint64_t(INT32_MAX))
+            return false;
+        entries[i] = binary::BulkItemDefinition{int32_t(total), int32_t(items[i].m_Size)};
+        total += AlignUp(items[i].m_Size, 4);
+    }
+    if (total > UINT32_MAX)
+        return false;
+    const Span table{entries.data(), uint64_t(count) * sizeof(binary::BulkItemDefinition)};
+    if (!WriteSection(stream, FileIdentifier::SectionBulkItemDefinitions, &table, 1))
+        return false;
+
+    binary::Checksum checksum;
+    for (const Span& item : items) {
+        checksum.Add(item.m_Bytes, ptrdiff_t(item.m_Size));
+        checksum.Add(kZeros, ptrdiff_t(AlignUp(item.m_Size, 4) - item.m_Size));
+    }
+    bool written = WriteU32(stream, FileIdentifier::SectionBarge.GetValue()) && WriteU32(stream, uint32_t(total)) &&
+                   WriteU32(stream, checksum.Get());
+    for (const Span& item : items) {
+        written = written && WriteAll(stream, item.m_Bytes, item.m_Size);
+        if (item.m_Size % 4)
+            stream.Write(kZeros, int(4 - item.m_Size % 4));
+    }
+    return written;
+}
+
+void Database::BulkItemBytes(uint32_t index, const void*& bytes, uint64_t& size) const
+{
+    bytes = nullptr;
+    size = 0;
+    if (index >= m_BulkItems.GetLoadedCount()) {
+        const MemoryBuffer& buffer = m_BulkBuffers[index - m_BulkItems.GetLoadedCount()];
+        bytes = buffer.GetData();
+        size = buffer.GetSize();
+        return;
+    }
+    const binary::BulkItemDefinition& definition = m_BulkItems[index];
+    if (m_BulkBytes && definition.m_Offset >= 0 && definition.m_Size > 0 &&
+        uint64_t(definition.m_Offset) + uint32_t(definition.m_Size) <= m_BulkBytesLength) {
+        bytes = m_BulkBytes + definition.m_Offset;
+        size = uint32_t(definition.m_Size);
+    }
+}
+
+bool Database::Save(const CString& path, const Options& options)
+{
+    VFS* vfs = VFS::GetVFS();
+    if (!vfs)
+        return false;
+    ReleaseMemoryMap();
+    // The previous file stays whole until the new one has been written out
+    // completely; only then does the rename replace it.
+    const CString temporary = path + ".tmp";
+    bool saved = false;
+    if (std::unique_ptr<IOutputStream> stream = vfs->OpenOutputStream(temporary)) {
+        saved = Save(*stream, options);
+        stream->Flush();
+        saved = saved && !stream->HadError();
+        stream->Close();
+        saved = saved && !stream->HadError();
+    }
+    if (saved && vfs->Rename(temporary, path))
+        return true;
+    vfs->DeleteFile(temporary);
+    return false;
+}
+
+} // namespace qf::serialization

@@ -1,0 +1,298 @@
+// The database in memory: the empty database, string interning and the
+// stability of text pointers, schema growth, and the placement, growth and
+// moves of objects and arrays in the object data.
+#include "qf/serialization/Database.h"
+
+#include "qf/MemoryBufferStream.h"
+#include "qf/MemoryInputStream.h"
+#include "qf/serialization/Field.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qf::serialization {
+namespace {
+
+int32_t RawInt(const uint8_t* value)
+{
+    int32_t result = 0;
+    std::memcpy(&result, value, 4);
+    return result;
+}
+
+uint32_t OffsetOf(Database& database, int object)
+{
+    return database.GetObjectHeader(object)->GetOffset();
+}
+
+TEST(Database, NewDatabaseHasAnEmptyRootAndTheEmptyString)
+{
+    Database database;
+    EXPECT_TRUE(database.IsValid());
+    EXPECT_EQ(database.GetVersion(), 3u);
+    Object root = database.GetRoot();
+    EXPECT_TRUE(root.IsValid());
+    EXPECT_EQ(root.GetType(), 1);
+    EXPECT_EQ(root.GetFieldCount(), 0);
+    EXPECT_STREQ(database.GetCData(0), "");
+    EXPECT_EQ(database.GetCDataCount(), 1);
+    EXPECT_EQ(OffsetOf(database, 0), 0u);
+}
+
+TEST(Database, RootMovesOnItsFirstFieldThenGrowsInPlace)
+{
+    Database database;
+    Object root = database.GetRoot();
+    root.Set("a", 1);
+    EXPECT_EQ(OffsetOf(database, 0), 4u);
+    root.Set("b", 2);
+    root.Set("c", 3.5);
+    EXPECT_EQ(OffsetOf(database, 0), 4u);
+    EXPECT_EQ(root.Get<int>("a"), 1);
+    EXPECT_EQ(root.Get<double>("c"), 3.5);
+}
+
+TEST(Database, ObjectThatGrowsBehindAnotherMovesAndKeepsItsHandle)
+{
+    Database database;
+    Object first = database.CreateObject();
+    first.Set("x", 1);
+    const uint32_t before = OffsetOf(database, first.GetObjectIndex());
+    database.CreateObject();
+    const uint32_t end = database.GetObjectDataSize();
+    first.Set("y", 2);
+    const uint32_t after = OffsetOf(database, first.GetObjectIndex());
+    EXPECT_GE(after, end);
+    EXPECT_EQ(after % 4, before % 4);
+    EXPECT_EQ(first.Get<int>("x"), 1);
+    EXPECT_EQ(first.Get<int>("y"), 2);
+    // The old bytes stay where they were, abandoned.
+    const uint8_t* old = database.GetObjectData(before, 4);
+    EXPECT_EQ(old[0], 1);
+}
+
+TEST(Database, StringsInternOnceAndLookupsNeverIntern)
+{
+    Database database;
+    const int hello = database.GetCData("hello");
+    EXPECT_EQ(database.GetCData("hello"), hello);
+    EXPECT_EQ(database.GetCDataIfExists("hello"), hello);
+    EXPECT_EQ(database.GetCDataIfExists("absent"), -1);
+    EXPECT_EQ(database.GetCDataCount(), 2);
+    EXPECT_EQ(database.GetCData(-1), nullptr);
+    EXPECT_EQ(database.GetCData(database.GetCDataCount()), nullptr);
+    // Without the index, lookups scan and find the same strings.
+    database.EnableIndexing(false);
+    EXPECT_EQ(database.GetCDataIfExists("hello"), hello);
+    EXPECT_EQ(database.GetCData("new"), 2);
+    database.EnableIndexing(true);
+    EXPECT_EQ(database.GetCDataIfExists("new"), 2);
+}
+
+TEST(Database, TextPointersStayValidWhileStringsAreAdded)
+{
+    Database database;
+    std::vector<const char*> texts;
+    for (int i = 0; i < 5000; ++i)
+        texts.push_back(database.GetCData(database.GetCData(("name-" + std::to_string(i)).c_str())));
+    Struct definition = database.CreateStruct("Kept");
+    const char* structName = definition.GetName();
+    for (int i = 0; i < 20000; ++i)
+        database.GetCData(("later-" + std::string(size_t(i % 50), 'x') + std::to_string(i)).c_str());
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_STREQ(texts[size_t(i)], ("name-" + std::to_string(i)).c_str());
+    EXPECT_STREQ(structName, "Kept");
+    // The chunked bytes still save as one string section.
+    MemoryBuffer buffer;
+    MemoryBufferStream stream(buffer);
+    ASSERT_TRUE(database.Save(stream));
+    MemoryInputStream input(buffer.GetData(), uint32_t(buffer.GetSize()));
+    Database loaded(input);
+    ASSERT_TRUE(loaded.IsValid());
+    EXPECT_EQ(loaded.GetCDataIfExists("name-4999"), database.GetCDataIfExists("name-4999"));
+    EXPECT_STREQ(loaded.GetCData(loaded.GetCDataCount() - 1), database.GetCData(database.GetCDataCount() - 1));
+}
+
+TEST(Database, StructLayoutFollowsAlignmentRules)
+{
+    Database database;
+    Struct inner = database.CreateStruct("Inner");
+    inner.AddField("c", FieldType(TYPE_INT8, 0));
+    inner.AddField("s", FieldType(TYPE_INT16, 0));
+    Struct outer = database.CreateStruct("Outer");
+    struct Case {
+        const char* m_Name;
+        FieldType m_Type;
+        int m_Offset;
+    };
+    const Case cases[] = {
+        {"a", FieldType(TYPE_BOOL, 0), 0},        {"b", FieldType(TYPE_INT64, 0), 4},
+        {"c", FieldType(TYPE_BYTES, 3), 12},      {"d", FieldType(TYPE_BYTES, 1), 15},
+        {"e", FieldType(TYPE_CHAR, 0), 16},       {"f", FieldType(TYPE_STRUCT, inner.GetIndex()), 18},
+        {"g", FieldType(TYPE_DOUBLE, 0), 24},     {"h", FieldType(TYPE_BYTES, 2), 32},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(outer.AddField(c.m_Name, c.m_Type).GetFieldDefinition().m_Offset, c.m_Offset) << c.m_Name;
+    EXPECT_EQ(database.GetStructSize(inner.GetIndex()), 4u);
+    EXPECT_EQ(database.GetStructAlign(inner.GetIndex()), 2u);
+    EXPECT_EQ(database.GetStructSize(outer.GetIndex()), 34u);
+    EXPECT_EQ(database.GetStructAlign(outer.GetIndex()), 4u);
+    EXPECT_EQ(database.GetFieldStride(FieldType(TYPE_STRUCT, outer.GetIndex())), 36u);
+    Struct empty = database.CreateStruct("Empty");
+    EXPECT_EQ(database.GetStructSize(empty.GetIndex()), 0u);
+    EXPECT_EQ(database.GetStructAlign(empty.GetIndex()), 1u);
+}
+
+TEST(Database, AddingToAStructWhoseFieldsAreNotLastCopiesThemToTheEnd)
+{
+    Database database;
+    Struct a = database.CreateStruct("A");
+    a.AddField("x", FieldType(TYPE_INT32, 0));
+    a.AddField("y", FieldType(TYPE_INT32, 0));
+    Struct b = database.CreateStruct("B");
+    b.AddField("z", FieldType(TYPE_INT32, 0));
+    const int before = database.GetStructDefinition(a.GetIndex())->m_FirstField;
+    a.AddField("w", FieldType(TYPE_FLOAT, 0));
+    const int after = database.GetStructDefinition(a.GetIndex())->m_FirstField;
+    EXPECT_GT(after, before);
+    EXPECT_STREQ(a.GetField(0).GetName(), "x");
+    EXPECT_STREQ(a.GetField(1).GetName(), "y");
+    EXPECT_STREQ(a.GetField(2).GetName(), "w");
+    EXPECT_EQ(a.GetField(2).GetFieldDefinition().m_Offset, 8);
+    EXPECT_STREQ(b.GetField(0).GetName(), "z");
+}
+
+TEST(Database, StructsCannotContainThemselves)
+{
+    Database database;
+    Struct a = database.CreateStruct("A");
+    Struct b = database.CreateStruct("B");
+    EXPECT_TRUE(b.AddField("a", FieldType(TYPE_STRUCT, a.GetIndex())).IsValid());
+    EXPECT_FALSE(a.AddField("b", FieldType(TYPE_STRUCT, b.GetIndex())).IsValid());
+    EXPECT_FALSE(a.AddField("self", FieldType(TYPE_STRUCT, a.GetIndex())).IsValid());
+    EXPECT_FALSE(a.AddField("bad", FieldType(TYPE_STRUCT, 9)).IsValid());
+    EXPECT_EQ(a.GetFieldCount(), 0);
+}
+
+TEST(Database, NewObjectsArePlacedAndInitialised)
+{
+    Database database;
+    Struct inner = database.CreateStruct("Inner");
+    inner.AddField("ref", FieldType(TYPE_OBJECT, 0));
+    inner.AddField("n", FieldType(TYPE_INT8, 0));
+    Struct outer = database.CreateStruct("Outer");
+    outer.AddField("d", FieldType(TYPE_DOUBLE, 0));
+    outer.AddField("list", FieldType(TYPE_ARRAY, database.AllocateArrayField(TYPE_INT32, 0)));
+    outer.AddField("inner", FieldType(TYPE_STRUCT, inner.GetIndex()));
+    database.CreateObject().Set("odd", true);
+
+    Object object = database.CreateObject(outer);
+    const uint32_t offset = OffsetOf(database, object.GetObjectIndex());
+    EXPECT_EQ((offset + 2) % 4, 0u);
+    EXPECT_EQ(object.Get<double>("d", 9.0), 0.0);
+    EXPECT_EQ(object.GetArray("list").GetObjectIndex(), -1);
+    EXPECT_EQ(RawInt(object.GetObject("inner").GetData("ref")), -1);
+    EXPECT_FALSE(object.GetObject("inner").GetObject("ref").IsValid());
+
+    Array structs = database.CreateArray(outer, 2);
+    EXPECT_EQ((OffsetOf(database, structs.GetObjectIndex()) + 8) % 4, 0u);
+    EXPECT_EQ(RawInt(structs.GetObject(1).GetObject("inner").GetData("ref")), -1);
+    EXPECT_EQ(structs.GetObject(1).GetDataOffset(), int(database.GetFieldStride(FieldType(TYPE_STRUCT, outer.GetIndex()))));
+}
+
+TEST(Database, ShrunkArrayGrowsBackWithFreshElements)
+{
+    Database database;
+    Array numbers = database.CreateArray(FieldType(TYPE_INT32, 0), 4);
+    Array objects = database.CreateArray(FieldType(TYPE_OBJECT, 0), 4);
+    for (int i = 0; i < 4; ++i) {
+        numbers.Set(i, 100 + i);
+        objects.Set(i, database.CreateObject());
+    }
+    const Object kept = objects.GetObject(1);
+    for (Array* array : {&numbers, &objects}) {
+        array->Resize(2);
+        EXPECT_EQ(array->Size(), 2);
+        array->Resize(4);
+        EXPECT_EQ(array->Size(), 4);
+    }
+    EXPECT_EQ(numbers.Get<int>(1), 101);
+    EXPECT_EQ(numbers.Get<int>(2, 7), 0);
+    EXPECT_EQ(numbers.Get<int>(3, 7), 0);
+    EXPECT_EQ(objects.GetObject(1), kept);
+    EXPECT_EQ(RawInt(objects.GetData(2)), -1);
+    EXPECT_FALSE(objects.GetObject(3).IsValid());
+}
+
+TEST(Database, RemovingArrayElementsShiftsTheRest)
+{
+    Database database;
+    Array array = database.CreateArray(FieldType(TYPE_INT16, 0), 4);
+    for (int i = 0; i < 4; ++i)
+        array.Set(i, i + 1);
+    array.RemoveAtIndex(1);
+    ASSERT_EQ(array.Size(), 3);
+    EXPECT_EQ(array.Get<int>(0), 1);
+    EXPECT_EQ(array.Get<int>(1), 3);
+    EXPECT_EQ(array.Get<int>(2), 4);
+    array.RemoveAtIndex(2);
+    EXPECT_EQ(array.Size(), 2);
+    array.RemoveAtIndex(5);
+    array.RemoveAtIndex(-1);
+    EXPECT_EQ(array.Size(), 2);
+    EXPECT_EQ(array.Get<int>(1), 3);
+}
+
+TEST(Database, GetObjectAndGetArrayKeepToTheirKinds)
+{
+    Database database;
+    Array array = database.CreateArray(FieldType(TYPE_INT32, 0), 1);
+    Object object = database.CreateObject();
+    EXPECT_FALSE(database.GetObject(array.GetObjectIndex()).IsValid());
+    EXPECT_EQ(database.GetArray(object.GetObjectIndex()).GetObjectIndex(), -1);
+    EXPECT_FALSE(database.GetObject(-1).IsValid());
+    EXPECT_FALSE(database.GetObject(99).IsValid());
+    EXPECT_EQ(database.GetArray(-1).GetElementType().m_Type, TYPE_NONE);
+    EXPECT_TRUE(database.IsObjectAlive(0));
+    EXPECT_FALSE(database.IsObjectAlive(99));
+}
+
+TEST(Database, EnumsAndStructsAreFoundByNameAndIndex)
+{
+    Database database;
+    Array names = database.CreateArray(FieldType(TYPE_CSTRING, 0), 0);
+    Enum created = database.CreateEnumWithArray("Mood", names.GetObjectIndex());
+    EXPECT_EQ(database.GetEnum("Mood").GetIndex(), created.GetIndex());
+    EXPECT_FALSE(database.GetEnum("Nope").IsValid());
+    EXPECT_FALSE(database.GetEnum(1).IsValid());
+    Struct s = database.CreateStruct("S");
+    EXPECT_EQ(database.GetStruct("S"), s);
+    EXPECT_FALSE(database.GetStruct("T").IsValid());
+    EXPECT_FALSE(database.GetStruct(-1).IsValid());
+    // A lookup by a name never stored interns nothing.
+    EXPECT_EQ(database.GetCDataIfExists("T"), -1);
+}
+
+TEST(Database, CopyIsIndependentOfTheOriginal)
+{
+    Database original;
+    original.GetRoot().Set("n", 1);
+    MemoryBuffer buffer;
+    MemoryBufferStream stream(buffer);
+    ASSERT_TRUE(original.Save(stream));
+    MemoryInputStream input(buffer.GetData(), uint32_t(buffer.GetSize()));
+    Database loaded(input);
+    Database copy(loaded);
+    copy.GetRoot().Set("n", 2);
+    copy.GetRoot().Set("s", "copy only");
+    EXPECT_EQ(loaded.GetRoot().Get<int>("n"), 1);
+    EXPECT_EQ(copy.GetRoot().Get<int>("n"), 2);
+    EXPECT_EQ(loaded.GetCDataIfExists("copy only"), -1);
+    EXPECT_STREQ(copy.GetRoot().Get("s", ""), "copy only");
+}
+
+} // namespace
+} // namespace qf::serialization

@@ -1,0 +1,95 @@
+// A handle naming an object of a database, or a struct inline in an object:
+// reads and writes its fields by name. Handles own nothing; the database must
+// outlive them, and their indexes survive moves of the object's bytes.
+#pragma once
+
+#include "qf/serialization/FieldType.h"
+#include "qf/serialization/ObjectBase.h"
+
+#include <cstdint>
+
+namespace qf::serialization {
+
+class Array;
+class BulkItem;
+class Database;
+class Field;
+class Struct;
+
+class Object : public internal::ObjectBase<Object, const char*> {
+public:
+    // The empty handle.
+    Object();
+    Object(Database& database, int objectIndex, int structIndex, int position);
+
+    bool operator==(const Object& other) const;
+    bool operator!=(const Object& other) const { return !(*this == other); }
+
+    // 0 when the handle reads through a struct; otherwise the object's kind
+    // (1 ad-hoc, 2 array); -1 for an empty handle.
+    int GetType() const;
+    int GetStructIndex() const { return m_StructIndex; }
+    // Invalid for an ad-hoc object.
+    Struct GetStruct() const;
+
+    // {TYPE_NONE, 0} when the object has no field of that name. Reads never
+    // intern the name.
+    FieldType GetFieldType(const char* name) const;
+    bool HasField(const char* name) const;
+    int GetFieldCount() const;
+    // The i-th struct field or live ad-hoc entry; invalid outside the count.
+    Field GetField(int index) const;
+
+    // Storage of a value, null when absent. Pointers into the object data
+    // stay valid only until the next operation that may move or grow it.
+    const uint8_t* GetData(const char* name) const;
+    // Storage to write a value of `type` under `name`. An ad-hoc object
+    // reuses an entry of that type or replaces one of another type; a
+    // structured one gives its field's storage (null when it has none). The
+    // value is not initialised.
+    uint8_t* GetDataForWrite(const char* name, FieldType type);
+    // Removes an ad-hoc entry; false for structured objects and absent names.
+    bool Unset(const char* name);
+
+    // Follows keys separated by "#": field names, and element indexes where a
+    // key leads into an array. The last key must lead to an object.
+    Object FindObject(const char* path) const;
+    // The offset of an inline struct's body from the first byte after its
+    // object's header; 0 otherwise.
+    int GetDataOffset() const { return m_Position; }
+
+    // The bulk item that a TYPE_BULK field holds, else an empty item.
+    BulkItem GetBulkItem(const char* name) const;
+
+    // The array under `name`, made with `size` elements of `element` and
+    // stored when absent.
+    Array GetOrCreateArray(const char* name, FieldType element, int size);
+
+    // The type under which Set stores `value` under `name`.
+    template <class T>
+    FieldType GetFieldTypeForWrite(const char* name, const T& value) const
+    {
+        return ChooseFieldTypeForWrite(name, FieldType::FromCType<T>(), HandleStructIndex(value));
+    }
+
+private:
+    template <class T>
+    static int HandleStructIndex(const T&)
+    {
+        return -2;
+    }
+    static int HandleStructIndex(const Object& value) { return value.m_StructIndex; }
+
+    // `handleStruct` is the struct of an object handle being written, -2 for
+    // any other value.
+    FieldType ChooseFieldTypeForWrite(const char* name, FieldType valueType, int handleStruct) const;
+
+    int m_StructIndex;
+    int m_Position;
+};
+
+} // namespace qf::serialization
+
+namespace qf::serialization::internal {
+extern template class ObjectBase<Object, const char*>;
+}

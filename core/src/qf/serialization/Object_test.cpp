@@ -1,0 +1,311 @@
+// Object and array handles: total reads with defaults, writes that keep or
+// retype ad-hoc fields, writes refused by structured objects and arrays,
+// objects and arrays made on demand, paths, and handles of dead objects.
+#include "qf/serialization/Object.h"
+
+#include "qf/Symbol.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qf::serialization {
+namespace {
+
+class ObjectTest : public ::testing::Test {
+protected:
+    ObjectTest()
+    {
+        m_Point = m_Database.CreateStruct("Point");
+        m_Point.AddField("x", FieldType(TYPE_INT32, 0));
+        m_Point.AddField("y", FieldType(TYPE_INT8, 0));
+        m_Other = m_Database.CreateStruct("Other");
+        m_Other.AddField("x", FieldType(TYPE_INT32, 0));
+        m_Holder = m_Database.CreateStruct("Holder");
+        m_Holder.AddField("p", FieldType(TYPE_STRUCT, m_Point.GetIndex()));
+        m_Holder.AddField("ref", FieldType(TYPE_OBJECT, 0));
+        m_Holder.AddField("count", FieldType(TYPE_INT16, 0));
+    }
+
+    Database m_Database;
+    Struct m_Point;
+    Struct m_Other;
+    Struct m_Holder;
+};
+
+TEST_F(ObjectTest, AdHocFieldIsCreatedKeptAndRetyped)
+{
+    Object object = m_Database.CreateObject();
+    EXPECT_EQ(object.Get("x", 7), 7);
+    EXPECT_TRUE(object.Set("x", 3));
+    EXPECT_EQ(object.Get("x", 7), 3);
+    EXPECT_EQ(object.GetFieldType("x"), FieldType(TYPE_INT32, 0));
+
+    EXPECT_TRUE(object.Set("x", 2.5f));
+    EXPECT_EQ(object.GetFieldType("x").m_Type, TYPE_INT32);
+    EXPECT_EQ(object.Get<int>("x"), 2);
+
+    EXPECT_TRUE(object.Set("x", CString("text")));
+    EXPECT_EQ(object.GetFieldType("x").m_Type, TYPE_CSTRING);
+    EXPECT_EQ(object.GetFieldCount(), 1);
+    EXPECT_EQ(object.Get("x", false), false);
+    EXPECT_EQ(object.Get<CString>("x"), CString("text"));
+    EXPECT_STREQ(object.GetField(0).GetName(), "x");
+    EXPECT_FALSE(object.GetField(1).IsValid());
+}
+
+TEST_F(ObjectTest, EveryNativeTypeRoundTripsThroughAnAdHocField)
+{
+    Object object = m_Database.CreateObject();
+    Object target = m_Database.CreateObject();
+    Array list = m_Database.CreateArray(FieldType(TYPE_INT32, 0), 2);
+    EXPECT_TRUE(object.Set("int", -5));
+    EXPECT_TRUE(object.Set("unsigned", 4000000000u));
+    EXPECT_TRUE(object.Set("short", short(-300)));
+    EXPECT_TRUE(object.Set("long", 1ll << 40));
+    EXPECT_TRUE(object.Set("wide char", L'\u00e9'));
+    EXPECT_TRUE(object.Set("float", 1.5f));
+    EXPECT_TRUE(object.Set("double", 0.1));
+    EXPECT_TRUE(object.Set("bool", true));
+    EXPECT_TRUE(object.Set("chars", "narrow"));
+    EXPECT_TRUE(object.Set("string", String(L"wide \u00e9")));
+    EXPECT_TRUE(object.Set("symbol", Symbol("SYM")));
+    EXPECT_TRUE(object.Set("object", target));
+    EXPECT_TRUE(object.Set("array", list));
+
+    EXPECT_EQ(object.Get<int>("int"), -5);
+    EXPECT_EQ(object.Get<unsigned>("unsigned"), 4000000000u);
+    EXPECT_EQ(object.Get<short>("short"), -300);
+    EXPECT_EQ(object.Get<long long>("long"), 1ll << 40);
+    EXPECT_EQ(object.Get<wchar_t>("wide char"), L'\u00e9');
+    EXPECT_EQ(object.Get<float>("float"), 1.5f);
+    EXPECT_EQ(object.Get<double>("double"), 0.1);
+    EXPECT_EQ(object.Get<bool>("bool"), true);
+    EXPECT_STREQ(object.Get<const char*>("chars"), "narrow");
+    EXPECT_EQ(object.Get<String>("string"), String(L"wide \u00e9"));
+    EXPECT_EQ(object.GetSymbol("symbol"), Symbol("SYM"));
+    EXPECT_EQ(object.GetObject("object"), target);
+    EXPECT_EQ(object.GetArray("array"), list);
+    EXPECT_EQ(object.GetFieldType("array"), FieldType(TYPE_OBJECT, 0));
+    // Defaults of the types' own.
+    EXPECT_EQ(object.Get<const char*>("absent"), nullptr);
+    EXPECT_EQ(object.GetSymbol("absent"), Symbol());
+    EXPECT_FALSE(object.GetObject("absent").IsValid());
+    EXPECT_EQ(object.GetArray("absent").GetObjectIndex(), -1);
+}
+
+TEST_F(ObjectTest, StringKindsReadAsEachOther)
+{
+    Object object = m_Database.CreateObject();
+    object.Set("symbol", Symbol("shared"));
+    object.Set("wide", String(L"shared"));
+    EXPECT_EQ(object.Get<CString>("symbol"), CString("shared"));
+    EXPECT_EQ(object.GetSymbol("wide"), Symbol("shared"));
+    // A narrow string written over a symbol field retypes it.
+    object.Set("symbol", "other");
+    EXPECT_EQ(object.GetFieldType("symbol").m_Type, TYPE_CSTRING);
+}
+
+TEST_F(ObjectTest, StructuredObjectsRefuseUnknownAndMistypedFields)
+{
+    Object point = m_Database.CreateObject(m_Point);
+    EXPECT_TRUE(point.Set("x", 2.9f));
+    EXPECT_EQ(point.Get<int>("x"), 2);
+    EXPECT_TRUE(point.Set("y", 300));
+    EXPECT_EQ(point.Get<int>("y"), 44);
+    EXPECT_FALSE(point.Set("z", 1));
+    EXPECT_FALSE(point.HasField("z"));
+    EXPECT_EQ(point.GetFieldCount(), 2);
+    EXPECT_FALSE(point.Set("x", "text"));
+    EXPECT_FALSE(point.Unset("x"));
+    // A type other than the declared one would not fit the field's bytes.
+    EXPECT_FALSE(point.Set("y", 1ll << 40, FieldType(TYPE_INT64, 0)));
+    EXPECT_EQ(point.Get<int>("y"), 44);
+}
+
+TEST_F(ObjectTest, InlineStructsAreHandlesIntoTheirObject)
+{
+    Object holder = m_Database.CreateObject(m_Holder);
+    Object inner = holder.GetObject("p");
+    ASSERT_TRUE(inner.IsValid());
+    EXPECT_EQ(inner.GetType(), 0);
+    EXPECT_EQ(inner.GetObjectIndex(), holder.GetObjectIndex());
+    EXPECT_EQ(inner.GetStruct(), m_Point);
+    inner.Set("x", 11);
+    EXPECT_EQ(holder.GetObject("p").Get<int>("x"), 11);
+
+    // A whole struct body is copied from a handle of the same struct only.
+    Object source = m_Database.CreateObject(m_Point);
+    source.Set("x", 42);
+    EXPECT_TRUE(holder.Set("p", source));
+    EXPECT_EQ(holder.GetObject("p").Get<int>("x"), 42);
+    Object other = m_Database.CreateObject(m_Other);
+    other.Set("x", 99);
+    EXPECT_FALSE(holder.Set("p", other));
+    EXPECT_EQ(holder.GetObject("p").Get<int>("x"), 42);
+
+    // An ad-hoc field of struct type keeps its type for a matching handle.
+    Object adHoc = m_Database.CreateObject();
+    adHoc.Set("p", source, FieldType(TYPE_STRUCT, m_Point.GetIndex()));
+    EXPECT_EQ(adHoc.GetObject("p").Get<int>("x"), 42);
+    source.Set("x", 43);
+    adHoc.Set("p", source);
+    EXPECT_EQ(adHoc.GetFieldType("p").m_Type, TYPE_STRUCT);
+    EXPECT_EQ(adHoc.GetObject("p").Get<int>("x"), 43);
+}
+
+TEST_F(ObjectTest, ReferencesOfMinusOneReadAsInvalidHandles)
+{
+    Object holder = m_Database.CreateObject(m_Holder);
+    Object reference;
+    EXPECT_TRUE(holder.Read("ref", &reference));
+    EXPECT_FALSE(reference.IsValid());
+    EXPECT_FALSE(holder.GetArray("ref").IsValid());
+}
+
+TEST_F(ObjectTest, GetOrCreateMakesOnceAndStoresWhereTheTypeAllows)
+{
+    Object root = m_Database.GetRoot();
+    EXPECT_FALSE(root.GetObject("child").IsValid());
+    Object child = root.GetOrCreateObject("child");
+    ASSERT_TRUE(child.IsValid());
+    EXPECT_EQ(root.GetFieldType("child"), FieldType(TYPE_OBJECT, 0));
+    EXPECT_EQ(root.GetOrCreateObject("child"), child);
+    // Replaces a field of another type.
+    root.Set("number", 1);
+    EXPECT_TRUE(root.GetOrCreateObject("number").IsValid());
+    EXPECT_EQ(root.GetFieldType("number").m_Type, TYPE_OBJECT);
+
+    Array list = root.GetOrCreateArray("list", FieldType(TYPE_INT32, 0), 0);
+    EXPECT_EQ(list.Size(), 0);
+    list.Resize(3);
+    EXPECT_EQ(list.Size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list.Get(i, 9), 0);
+    EXPECT_EQ(root.GetOrCreateArray("list", FieldType(TYPE_INT32, 0), 5), list);
+
+    // A structured holder stores under its declared type, or not at all.
+    Object holder = m_Database.CreateObject(m_Holder);
+    Object made = holder.GetOrCreateObject("ref");
+    EXPECT_EQ(holder.GetObject("ref"), made);
+    EXPECT_TRUE(holder.GetOrCreateObject("count").IsValid());
+    EXPECT_EQ(holder.Get<int>("count"), 0);
+    EXPECT_TRUE(holder.GetOrCreateObject("missing").IsValid());
+    EXPECT_FALSE(holder.HasField("missing"));
+
+    // Arrays: inside the array only.
+    Array objects = m_Database.CreateArray(FieldType(TYPE_OBJECT, 0), 2);
+    Object element = objects.GetOrCreateObject(1);
+    EXPECT_EQ(objects.GetObject(1), element);
+    EXPECT_FALSE(objects.GetOrCreateObject(2).IsValid());
+    const int count = m_Database.GetObjectCount();
+    EXPECT_FALSE(Object().GetOrCreateObject("x").IsValid());
+    EXPECT_EQ(m_Database.GetObjectCount(), count);
+}
+
+TEST_F(ObjectTest, ArraysReadAndWriteOnlyInsideAndInTheirElementType)
+{
+    Array array = m_Database.CreateArray(FieldType(TYPE_UINT8, 0), 3);
+    EXPECT_TRUE(array.Set(0, 300));
+    EXPECT_EQ(array.Get<int>(0), 44);
+    EXPECT_FALSE(array.Set(3, 1));
+    EXPECT_FALSE(array.Set(-1, 1));
+    EXPECT_EQ(array.Get(3, 5), 5);
+    EXPECT_EQ(array.Get(-1, 5), 5);
+    EXPECT_FALSE(array.Set(1, "text"));
+    EXPECT_FALSE(array.Set(1, 70000, FieldType(TYPE_INT32, 0)));
+    EXPECT_EQ(array.Get<int>(1), 0);
+    EXPECT_EQ(array.GetFieldType(99), FieldType(TYPE_UINT8, 0));
+    EXPECT_EQ(Array().Size(), 0);
+}
+
+TEST_F(ObjectTest, StructArrayElementsAreInlineHandles)
+{
+    Array points = m_Database.CreateArray(m_Point, 3);
+    Object second = points.GetObject(1);
+    ASSERT_TRUE(second.IsValid());
+    EXPECT_EQ(second.GetStruct(), m_Point);
+    EXPECT_EQ(second.GetDataOffset(), int(m_Database.GetFieldStride(FieldType(TYPE_STRUCT, m_Point.GetIndex()))));
+    second.Set("x", 5);
+    EXPECT_EQ(points.GetObject(1).Get<int>("x"), 5);
+    EXPECT_EQ(points.GetObject(0).Get<int>("x"), 0);
+}
+
+TEST_F(ObjectTest, FindObjectFollowsFieldsAndIndexes)
+{
+    Object root = m_Database.GetRoot();
+    Array list = root.GetOrCreateArray("a", FieldType(TYPE_OBJECT, 0), 3);
+    Object element = list.GetOrCreateObject(2);
+    Object leaf = element.GetOrCreateObject("b");
+    Array points = root.GetOrCreateArray("points", FieldType(TYPE_STRUCT, m_Point.GetIndex()), 2);
+    Array nested = root.GetOrCreateArray("nested", FieldType(TYPE_OBJECT, 0), 1);
+    nested.Set(0, list);
+
+    struct Case {
+        const char* m_Path;
+        Object m_Expected;
+    };
+    const Case cases[] = {
+        {"a#2#b", leaf},
+        {"#a#2#b", leaf},
+        {"a#2", element},
+        {"points#1", points.GetObject(1)},
+        {"nested#0#2#b", leaf},
+        {"a", Object()},
+        {"a#3#b", Object()},
+        {"a#-1#b", Object()},
+        {"a#x#b", Object()},
+        {"a#1#b", Object()},
+        {"a#2#c", Object()},
+        {"missing#0", Object()},
+        {"", Object()},
+        {"a#99999999999999999999", Object()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(root.FindObject(c.m_Path), c.m_Expected) << c.m_Path;
+    EXPECT_EQ(list.FindObject("2#b"), leaf);
+}
+
+TEST_F(ObjectTest, UnsetRemovesOnlyLiveAdHocEntries)
+{
+    Object object = m_Database.CreateObject();
+    object.Set("a", 1);
+    object.Set("b", 2);
+    EXPECT_TRUE(object.Unset("a"));
+    EXPECT_FALSE(object.Unset("a"));
+    EXPECT_FALSE(object.Unset("never stored"));
+    EXPECT_EQ(object.GetFieldCount(), 1);
+    EXPECT_STREQ(object.GetField(0).GetName(), "b");
+    EXPECT_EQ(object.Get("a", 9), 9);
+    object.Set("a", 3);
+    EXPECT_EQ(object.Get<int>("a"), 3);
+    EXPECT_EQ(object.GetFieldCount(), 2);
+}
+
+TEST_F(ObjectTest, HandlesOfInvalidOrDeadObjectsReadDefaultsAndRefuseWrites)
+{
+    Object empty;
+    EXPECT_FALSE(empty.IsValid());
+    EXPECT_EQ(empty.GetType(), -1);
+    EXPECT_EQ(empty.Get("x", 4), 4);
+    EXPECT_FALSE(empty.Set("x", 1));
+    EXPECT_EQ(empty.GetFieldCount(), 0);
+    EXPECT_FALSE(empty.HasField("x"));
+
+    Object dying = m_Database.CreateObject();
+    dying.Set("x", 1);
+    m_Database.GetObjectHeader(dying.GetObjectIndex())->SetOffset(0);
+    EXPECT_FALSE(dying.IsValid());
+    EXPECT_EQ(dying.Get("x", 4), 4);
+    EXPECT_FALSE(dying.Set("x", 2));
+
+    // A handle whose position lies outside the object data reads nothing.
+    Object outside(m_Database, m_Database.CreateObject(m_Point).GetObjectIndex(), m_Point.GetIndex(), 1 << 20);
+    EXPECT_EQ(outside.Get("x", 4), 4);
+    EXPECT_FALSE(outside.Set("x", 1));
+}
+
+} // namespace
+} // namespace qf::serialization

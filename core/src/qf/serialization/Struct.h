@@ -1,0 +1,41 @@
+// A handle naming a struct definition of a database's schema: its name and
+// its fields, and the way fields are added before objects of it exist.
+#pragma once
+
+#include "qf/serialization/FieldType.h"
+
+namespace qf::serialization {
+
+class Database;
+class Field;
+
+class Struct {
+public:
+    Struct() : m_Database(nullptr), m_Index(-1) {}
+    Struct(Database* database, int index) : m_Database(database), m_Index(index) {}
+
+    bool IsValid() const { return m_Index != -1; }
+    bool operator==(const Struct& other) const { return m_Database == other.m_Database && m_Index == other.m_Index; }
+    bool operator!=(const Struct& other) const { return !(*this == other); }
+
+    Database* GetDatabase() const { return m_Database; }
+    int GetIndex() const { return m_Index; }
+
+    // Text owned by the database, valid while it lives; null for an invalid handle.
+    const char* GetName() const;
+    int GetFieldCount() const;
+    // Only names that are strings of the database can match.
+    bool HasField(const char* name) const;
+    Field GetField(int index) const;
+
+    // Interns the name and appends a field laid out after the last one; an
+    // invalid field when the struct or the table is full. Add fields before
+    // any object of the struct exists.
+    Field AddField(const char* name, FieldType type);
+
+private:
+    Database* m_Database;
+    int m_Index;
+};
+
+} // namespace qf::serialization

@@ -1,0 +1,44 @@
+// Game music giving way to the user's own music.
+#include "qf/sound/SoundManager.h"
+
+#include "qf/PlatformSettings.h"
+
+namespace qf::sound {
+
+void SoundManager::PlayMusic(const CString& sample)
+{
+    if (m_Suspended)
+        m_Pending = sample;
+    else
+        m_Playing = sample;
+}
+
+void SoundManager::SuspendMusicForUserMusic()
+{
+    if (m_Suspended)
+        return;
+    m_Suspended = true;
+    m_Pending = m_Playing;
+    m_Playing.clear();
+}
+
+void SoundManager::ResumeSuspendedMusic()
+{
+    if (!m_Suspended)
+        return;
+    m_Suspended = false;
+    if (!m_Pending.empty()) {
+        m_Playing = m_Pending;
+        m_Pending.clear();
+    }
+}
+
+void SoundManager::StopUserMusic()
+{
+    // This machine's stand-in for the user's music player is the platform
+    // setting; stopping it leaves the speakers to the game.
+    PlatformSettings::Get().StoreMusicPlaybackState(0);
+    ResumeSuspendedMusic();
+}
+
+} // namespace qf::sound
