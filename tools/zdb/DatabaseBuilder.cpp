@@ -139,8 +139,13 @@ bool Builder::CheckKeys(const Value& object, const std::string& where, std::init
 {
     if (!object.IsObject())
         return Fail(where, "expected a JSON object");
+    std::vector<std::string_view> seen;
     for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
         const char* key = member->name.GetString();
+        const std::string_view name(key, member->name.GetStringLength());
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            return Fail(where, "the key " + Quote(key, name.size()) + " is given twice");
+        seen.push_back(name);
         const bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* name) {
             return member->name.GetStringLength() == std::strlen(name) && std::strcmp(key, name) == 0;
         });
@@ -482,7 +487,7 @@ bool Builder::CheckStructs()
         const std::string where = "structs[" + std::to_string(s) + "]";
         for (const FieldRecord& field : m_Structs[s].m_Fields) {
             const FieldDefinition& definition = field.m_Definition;
-            if (!m_Database.IsValidFieldType(FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter)))
+            if (!m_Database.IsValidFieldType(MakeFieldType(definition.m_Type, definition.m_Parameter)))
                 return Fail(field.m_Where, TypeText(definition.m_Type) + " with parameter " +
                                                std::to_string(definition.m_Parameter) +
                                                " is not a valid type here");
@@ -566,7 +571,7 @@ bool Builder::FillUnstructured(int index, const Value& object, const std::string
         uint64_t parameter = 0;
         if (const Value* given = Member(entry, "parameter"); given && !ReadUnsigned(*given, at + ".parameter", 0xFFFF, parameter))
             return false;
-        const FieldType type{PrimitiveType(code), int(parameter)};
+        const FieldType type = MakeFieldType(code, int(parameter));
         if (!m_Database.IsValidFieldType(type))
             return Fail(at, TypeText(code) + " with parameter " + std::to_string(parameter) + " is not a valid type here");
 
@@ -650,7 +655,7 @@ bool Builder::MakeArray(int index, const Value& object, const std::string& where
     uint64_t parameter = 0;
     if (const Value* given = Member(object, "parameter"); given && !ReadUnsigned(*given, where + ".parameter", 0xFFFF, parameter))
         return false;
-    const FieldType type{PrimitiveType(code), int(parameter)};
+    const FieldType type = MakeFieldType(code, int(parameter));
     if (!m_Database.IsValidFieldType(type))
         return Fail(where, TypeText(code) + " with parameter " + std::to_string(parameter) + " is not a valid element type");
     const Value* elements = Member(object, "elements");
@@ -704,7 +709,7 @@ bool Builder::InitializeValue(FieldType type, uint8_t* value, int depth)
         const binary::StructDefinition* definition = m_Database.GetStructDefinition(type.m_Parameter);
         for (uint32_t f = 0; f < definition->m_FieldCount; ++f) {
             const FieldDefinition& field = *m_Database.GetFieldDefinition(definition->m_FirstField + f);
-            if (!InitializeValue(FieldType(PrimitiveType(field.m_Type), field.m_Parameter), value + field.m_Offset,
+            if (!InitializeValue(MakeFieldType(field.m_Type, field.m_Parameter), value + field.m_Offset,
                                  depth + 1))
                 return false;
         }
@@ -813,6 +818,15 @@ bool Builder::ReadValue(const Value& json, FieldType type, uint8_t* value, const
     case TYPE_STRING:
     case TYPE_SYMBOL:
     case TYPE_CSTRING: {
+        if (json.IsObject()) {
+            // {"stringIndex": n}: an index kept as it was, string or not.
+            uint64_t raw = 0;
+            const Value* given = Member(json, "stringIndex");
+            if (!CheckKeys(json, where, {"stringIndex"}) || !given || !ReadUnsigned(*given, where + ".stringIndex", 0xFFFF, raw))
+                return Fail(where, "expected a text, or {\"stringIndex\": n} for " + TypeText(type.m_Type));
+            StoreValue(value, uint16_t(raw));
+            return true;
+        }
         if (!json.IsString())
             return Fail(where, "expected a text for " + TypeText(type.m_Type));
         const int index = m_Database.GetCData(json.GetString(), json.GetStringLength());
@@ -868,7 +882,7 @@ bool Builder::ReadStruct(const Value& json, int structIndex, uint8_t* body, cons
             return Fail(at, repeated ? "the field is given twice" : "struct " + structText + " has no such field");
         given[size_t(found)] = true;
         const FieldDefinition& field = *m_Database.GetFieldDefinition(definition->m_FirstField + found);
-        if (!ReadValue(member->value, FieldType(PrimitiveType(field.m_Type), field.m_Parameter), body + field.m_Offset,
+        if (!ReadValue(member->value, MakeFieldType(field.m_Type, field.m_Parameter), body + field.m_Offset,
                        at, depth))
             return false;
     }

@@ -256,7 +256,7 @@ bool Dumper::WriteUnstructured(int index, uint32_t offset)
     UnstructuredEntry entry;
     while (entries.Next(entry)) {
         const FieldDefinition& field = entry.m_Definition;
-        const FieldType type(PrimitiveType(field.m_Type), field.m_Parameter);
+        const FieldType type = MakeFieldType(field.m_Type, field.m_Parameter);
         m_Writer.StartObject();
         if (entry.IsLive()) {
             Key("name");
@@ -317,7 +317,7 @@ bool Dumper::WriteArray(int index, uint32_t offset)
     if (!start)
         return Fail(where + " lies outside the object data");
     const auto header = LoadValue<ArrayObjectDefinition>(start);
-    const FieldType type(PrimitiveType(header.m_ElementType), header.m_ElementParameter);
+    const FieldType type = MakeFieldType(header.m_ElementType, header.m_ElementParameter);
     const uint64_t stride = m_Database.GetFieldStride(type);
     const uint8_t* elements = m_Database.IsValidFieldType(type)
                                   ? m_Database.GetObjectData(offset, binary::kArrayObjectHeaderSize + header.m_Count * stride)
@@ -364,7 +364,7 @@ bool Dumper::WriteStruct(int structIndex, const uint8_t* body, int depth)
         const FieldDefinition& field = *m_Database.GetFieldDefinition(definition->m_FirstField + f);
         if (!Text(field.m_Name))
             return Fail("struct " + std::to_string(structIndex) + " has a field whose name is not a string");
-        if (!WriteValue(FieldType(PrimitiveType(field.m_Type), field.m_Parameter), body + field.m_Offset, depth + 1))
+        if (!WriteValue(MakeFieldType(field.m_Type, field.m_Parameter), body + field.m_Offset, depth + 1))
             return false;
     }
     m_Writer.EndObject();
@@ -435,9 +435,15 @@ bool Dumper::WriteValue(FieldType type, const uint8_t* value, int depth)
     case TYPE_STRING:
     case TYPE_SYMBOL:
     case TYPE_CSTRING: {
+        // The loader leaves values unchecked (reads check them), so an index
+        // outside the string table is kept as the number it is.
         const int index = LoadValue<uint16_t>(value);
-        if (!Text(index))
-            return Fail("string index " + std::to_string(index) + " is not a string");
+        if (!Text(index)) {
+            m_Writer.StartObject();
+            Key("stringIndex");
+            m_Writer.Uint(unsigned(index));
+            m_Writer.EndObject();
+        }
         return true;
     }
     case TYPE_BYTES:

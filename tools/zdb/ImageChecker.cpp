@@ -274,7 +274,7 @@ bool Checker::IsValidElement(uint32_t index)
         m_ElementStates[current] = 1;
         chain.push_back(current);
         const FieldDefinition field = GetField(current);
-        const FieldType type(PrimitiveType(field.m_Type), field.m_Parameter);
+        const FieldType type = MakeFieldType(field.m_Type, field.m_Parameter);
         if (!IsValidType(type)) {
             result = kBad;
             break;
@@ -355,7 +355,7 @@ uint8_t Checker::GetStructState(uint32_t index)
             uint32_t align = definition.m_FieldCount ? 0 : 1;
             for (uint32_t i = 0; i < definition.m_FieldCount && !bad; ++i) {
                 const FieldDefinition field = GetField(definition.m_FirstField + i);
-                const FieldType type(PrimitiveType(field.m_Type), field.m_Parameter);
+                const FieldType type = MakeFieldType(field.m_Type, field.m_Parameter);
                 if (!IsValidType(type)) {
                     bad = true;
                     break;
@@ -365,7 +365,7 @@ uint8_t Checker::GetStructState(uint32_t index)
             }
             for (uint32_t i = 0; i < definition.m_FieldCount && !bad; ++i) {
                 const FieldDefinition field = GetField(definition.m_FirstField + i);
-                if (uint64_t(field.m_Offset) + GetSize(FieldType(PrimitiveType(field.m_Type), field.m_Parameter)) > size)
+                if (uint64_t(field.m_Offset) + GetSize(MakeFieldType(field.m_Type, field.m_Parameter)) > size)
                     bad = true;
             }
             if (size >= kMaxObjectData)
@@ -391,14 +391,16 @@ std::string Checker::ExplainStruct(uint32_t index)
     for (uint32_t i = 0; i < definition.m_FieldCount; ++i) {
         const uint32_t at = definition.m_FirstField + i;
         const FieldDefinition field = GetField(at);
-        const FieldType type(PrimitiveType(field.m_Type), field.m_Parameter);
+        const FieldType type = MakeFieldType(field.m_Type, field.m_Parameter);
         const std::string which = "field " + std::to_string(i) + " (FIEL index " + std::to_string(at) + ")";
         if (type.m_Type == serialization::TYPE_STRUCT && field.m_Parameter < m_Structs.GetCount() &&
             GetStructState(field.m_Parameter) != kKnown)
             return which + " holds struct " + std::to_string(field.m_Parameter) +
                    ", which contains itself or does not lay out";
+        if (!FieldType::IsValidCode(field.m_Type))
+            return which + " has the unknown type code " + std::to_string(field.m_Type);
         if (!IsValidType(type))
-            return which + " has " + TypeText(type.m_Type, type.m_Parameter) + ", which names nothing that exists";
+            return which + " has " + TypeText(field.m_Type, field.m_Parameter) + ", which names nothing that exists";
         size = uint64_t(field.m_Offset) + GetSize(type);
     }
     if (size >= kMaxObjectData)
@@ -437,7 +439,7 @@ std::string Checker::CheckStructs()
             const std::string fieldWhere = "bad record in section FIEL at index " + std::to_string(at) + ": ";
             if (!IsString(field.m_Name))
                 return fieldWhere + "its name " + std::to_string(field.m_Name) + " is not a string";
-            if (!IsValidTypeWithElements(FieldType(PrimitiveType(field.m_Type), field.m_Parameter)))
+            if (!IsValidTypeWithElements(MakeFieldType(field.m_Type, field.m_Parameter)))
                 return fieldWhere + "the array's element definition " + std::to_string(field.m_Parameter) +
                        " is not valid";
         }
@@ -467,7 +469,7 @@ std::string Checker::CheckUnstructured(uint32_t offset)
         if (uint64_t(entry) + sizeof(FieldDefinition) > used)
             return where + "it runs past the object's used size " + std::to_string(used);
         const auto field = LoadValue<FieldDefinition>(bytes + entry);
-        const FieldType type(PrimitiveType(field.m_Type), field.m_Parameter);
+        const FieldType type = MakeFieldType(field.m_Type, field.m_Parameter);
         if (!IsValidType(type))
             return where + TypeText(field.m_Type, field.m_Parameter) + " is not a valid type";
         const uint64_t value = AlignUp(uint64_t(offset) + entry + sizeof(FieldDefinition), GetAlign(type)) - offset;
@@ -526,9 +528,9 @@ std::string Checker::CheckObjects()
             if (!start)
                 return where + "the array" + at + " runs past the object data";
             const auto array = LoadValue<binary::ArrayObjectDefinition>(start);
-            const FieldType type(PrimitiveType(array.m_ElementType), array.m_ElementParameter);
+            const FieldType type = MakeFieldType(array.m_ElementType, array.m_ElementParameter);
             if (!IsValidTypeWithElements(type))
-                return where + "the array" + at + " has elements of " + TypeText(type.m_Type, type.m_Parameter) +
+                return where + "the array" + at + " has elements of " + TypeText(array.m_ElementType, array.m_ElementParameter) +
                        ", which is not a valid type";
             const uint32_t stride = uint32_t(AlignUp(GetSize(type), GetAlign(type)));
             if (stride == 0 ? array.m_Count > dataSize
@@ -560,7 +562,7 @@ std::string Checker::CheckEnums()
             return where + which + " is not an array";
         const uint8_t* start = m_ObjectData.GetRange(header.GetOffset(), binary::kArrayObjectHeaderSize);
         const auto array = LoadValue<binary::ArrayObjectDefinition>(start);
-        if (!FieldType(PrimitiveType(array.m_ElementType), array.m_ElementParameter).IsString())
+        if (!MakeFieldType(array.m_ElementType, array.m_ElementParameter).IsString())
             return where + which + " holds " + TypeText(array.m_ElementType, array.m_ElementParameter) +
                    " elements, not strings";
     }

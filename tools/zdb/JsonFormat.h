@@ -3,6 +3,8 @@
 // values written so that they read back bit for bit.
 #pragma once
 
+#include "qf/serialization/FieldType.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +16,16 @@ namespace zdb {
 // Structs inside structs are followed this many levels deep at most, so that
 // a deep chain of nested structs cannot exhaust the stack.
 inline constexpr int kMaxStructNesting = 1000;
+
+// The field type of a stored code and parameter. A code without a type (an
+// unknown one read from a damaged image) becomes TYPE_NONE, which no check
+// accepts, so that no value outside the type codes is ever held as one.
+inline qf::serialization::FieldType MakeFieldType(int code, int parameter)
+{
+    using qf::serialization::FieldType;
+    return FieldType(FieldType::IsValidCode(code) ? qf::serialization::PrimitiveType(code) : qf::serialization::TYPE_NONE,
+                     parameter);
+}
 
 // "TYPE_INT32" for 5; null for a code without a name.
 const char* GetTypeName(int code);

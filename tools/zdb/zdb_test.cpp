@@ -138,6 +138,11 @@ Bytes MakeRichImage()
     mover.Set("retyped", 3);
     mover.Set("retyped", "now text");
     mover.Set("gone", true);
+    // Values are not checked on loading: an index beyond the string table
+    // loads, and is kept.
+    mover.Set("dangling", qf::CString("x"));
+    const uint16_t dangling = 0xFFF0;
+    std::memcpy(mover.GetDataForWrite("dangling", FieldType(TYPE_CSTRING, 0)), &dangling, 2);
     mover.Unset("gone");
 
     Array floats = root.GetOrCreateArray("floats", FieldType(TYPE_FLOAT, 0), 4);
@@ -384,6 +389,7 @@ TEST(Zdb, BuildRefusesBadJsonAndKeepsTheTarget)
         {"{", "line 1, column 2"},
         {"[]", "must be an object"},
         {"{\"versoin\": 3}", "unknown key \"versoin\""},
+        {"{\"version\": 3, \"version\": 4}", "the key \"version\" is given twice"},
         {"{\"strings\": [\"x\"]}", "empty string"},
         {"{\"strings\": [\"\", \"a\", \"a\"]}", "repeats strings[1]"},
         {"{\"objects\": [null]}", "root"},

@@ -250,4 +250,15 @@ inline Matrix4 Matrix4::orthographic(float left, float right, float bottom, floa
                    Vector4(-(right + left) * recipWidth, -(top + bottom) * recipHeight, (zNear + zFar) * recipRange, 1.0f));
 }
 
+// True when no element is infinite or not a number (inverse of a singular
+// matrix, a degenerate projection).
+inline bool isFinite(const Matrix4& m)
+{
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            if (!std::isfinite(m.getElem(column, row)))
+                return false;
+    return true;
+}
+
 } // namespace Vectormath::Aos

@@ -28,6 +28,9 @@ inline uint64_t AlignUp(uint64_t value, uint32_t alignment)
 {
     if (alignment <= 1)
         return value;
+    // Stored alignments are powers of two; a mask spares a division.
+    if ((alignment & (alignment - 1)) == 0)
+        return (value + alignment - 1) & ~uint64_t(alignment - 1);
     return (value + alignment - 1) / alignment * alignment;
 }
 

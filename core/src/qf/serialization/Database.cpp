@@ -110,6 +110,7 @@ void Database::Reset()
     m_CloneIndexes.clear();
     m_StructMetrics.clear();
     m_Image = nullptr;
+    m_RetiredImages.clear();
 }
 
 void Database::CreateEmpty()
@@ -141,9 +142,11 @@ void Database::ReleaseMemoryMap()
     m_BulkItems.Relocate(delta);
     if (m_BulkBytes)
         m_BulkBytes += delta;
-    // The index's keys view the old image.
+    // The index's keys view the old image, which stays mapped for the text
+    // handed out from it.
     m_StringIndex.clear();
     m_IndexedCount = 0;
+    m_RetiredImages.push_back(m_Image);
     m_Image = copy;
 }
 
@@ -163,6 +166,10 @@ int Database::GetCData(const char* text)
 
 int Database::GetCData(const char* text, size_t length)
 {
+    if (!text) {
+        text = "";
+        length = 0;
+    }
     const int found = GetCDataIfExists(text, length);
     if (found >= 0)
         return found;
@@ -419,52 +426,68 @@ const EnumDefinition* Database::GetEnumDefinition(int index) const
 
 // ---- Layout ------------------------------------------------------------------
 
-bool Database::IsValidFieldType(FieldType type) const
+bool Database::GetCheckedFieldLayout(FieldType type, uint32_t& size, uint32_t& align) const
 {
+    size = 0;
+    align = 0;
     if (!FieldType::IsValidCode(type.m_Type) || type.m_Parameter < 0)
         return false;
     switch (type.m_Type) {
     case TYPE_BYTES:
-        return type.m_Parameter <= 0xFFFF;
-    case TYPE_STRUCT:
-        return uint32_t(type.m_Parameter) < m_Structs.GetCount() &&
-               GetStructMetrics(type.m_Parameter).m_State == kStateKnown;
-    case TYPE_ARRAY:
-        return uint32_t(type.m_Parameter) < m_Fields.GetCount();
-    case TYPE_ENUM:
-    case TYPE_ENUM_BITS:
-        return uint32_t(type.m_Parameter) < m_Enums.GetCount();
-    default:
+        if (type.m_Parameter > 0xFFFF)
+            return false;
+        size = uint32_t(type.m_Parameter);
+        align = size < 3 ? size : 4;
+        return true;
+    case TYPE_STRUCT: {
+        if (uint32_t(type.m_Parameter) >= m_Structs.GetCount())
+            return false;
+        const StructMetrics& metrics = GetStructMetrics(type.m_Parameter);
+        if (metrics.m_State != kStateKnown)
+            return false;
+        size = metrics.m_Size;
+        align = metrics.m_Align;
         return true;
     }
+    case TYPE_ARRAY:
+        if (uint32_t(type.m_Parameter) >= m_Fields.GetCount())
+            return false;
+        break;
+    case TYPE_ENUM:
+    case TYPE_ENUM_BITS:
+        if (uint32_t(type.m_Parameter) >= m_Enums.GetCount())
+            return false;
+        break;
+    default:
+        break;
+    }
+    size = kPrimitiveSizes[type.m_Type];
+    align = kPrimitiveAligns[type.m_Type];
+    return true;
+}
+
+bool Database::IsValidFieldType(FieldType type) const
+{
+    uint32_t size, align;
+    return GetFieldLayout(type, size, align);
 }
 
 uint32_t Database::GetFieldSize(FieldType type) const
 {
-    static constexpr uint8_t kSizes[kPrimitiveTypeCount] = {0, 1, 1, 2, 2, 4, 4, 8, 8, 1, 4, 8,
-                                                           2, 2, 0, 4, 0, 4, 4, 4, 2, 2, 4};
-    switch (type.m_Type) {
-    case TYPE_BYTES:
-        return type.m_Parameter > 0 ? uint32_t(type.m_Parameter) : 0;
-    case TYPE_STRUCT:
-        return GetStructSize(type.m_Parameter);
-    default:
-        return FieldType::IsValidCode(type.m_Type) ? kSizes[type.m_Type] : 0;
-    }
+    if (FieldType::IsValidCode(type.m_Type) && type.m_Type != TYPE_STRUCT && type.m_Type != TYPE_BYTES)
+        return kPrimitiveSizes[type.m_Type];
+    uint32_t size, align;
+    GetFieldLayout(type, size, align);
+    return size;
 }
 
 uint32_t Database::GetFieldAlign(FieldType type) const
 {
-    static constexpr uint8_t kAligns[kPrimitiveTypeCount] = {0, 1, 1, 2, 2, 4, 4, 4, 4, 1, 4, 4,
-                                                            2, 2, 0, 4, 0, 4, 4, 4, 2, 2, 4};
-    switch (type.m_Type) {
-    case TYPE_BYTES:
-        return type.m_Parameter < 0 ? 0 : type.m_Parameter < 3 ? uint32_t(type.m_Parameter) : 4;
-    case TYPE_STRUCT:
-        return GetStructAlign(type.m_Parameter);
-    default:
-        return FieldType::IsValidCode(type.m_Type) ? kAligns[type.m_Type] : 0;
-    }
+    if (FieldType::IsValidCode(type.m_Type) && type.m_Type != TYPE_STRUCT && type.m_Type != TYPE_BYTES)
+        return kPrimitiveAligns[type.m_Type];
+    uint32_t size, align;
+    GetFieldLayout(type, size, align);
+    return align;
 }
 
 uint32_t Database::GetFieldStride(FieldType type) const
@@ -490,6 +513,8 @@ uint32_t Database::GetStructAlign(int structIndex) const
 
 const Database::StructMetrics& Database::GetStructMetrics(int structIndex) const
 {
+    if (uint32_t(structIndex) < m_StructMetrics.size() && m_StructMetrics[uint32_t(structIndex)].m_State >= kStateKnown)
+        return m_StructMetrics[uint32_t(structIndex)];
     if (m_StructMetrics.size() < m_Structs.GetCount())
         m_StructMetrics.resize(m_Structs.GetCount());
     if (m_StructMetrics[uint32_t(structIndex)].m_State >= kStateKnown)
@@ -536,12 +561,13 @@ const Database::StructMetrics& Database::GetStructMetrics(int structIndex) const
             for (uint32_t i = 0; i < definition.m_FieldCount && !bad; ++i) {
                 const FieldDefinition& field = m_Fields[definition.m_FirstField + i];
                 const FieldType type(PrimitiveType(field.m_Type), field.m_Parameter);
-                if (!IsValidFieldType(type)) {
+                uint32_t fieldSize, fieldAlign;
+                if (!GetFieldLayout(type, fieldSize, fieldAlign)) {
                     bad = true;
                     break;
                 }
-                align = std::max(align, GetFieldAlign(type));
-                size = uint64_t(field.m_Offset) + GetFieldSize(type);
+                align = std::max(align, fieldAlign);
+                size = uint64_t(field.m_Offset) + fieldSize;
             }
             for (uint32_t i = 0; i < definition.m_FieldCount && !bad; ++i) {
                 const FieldDefinition& field = m_Fields[definition.m_FirstField + i];
@@ -608,8 +634,13 @@ void Database::InitializeStruct(uint8_t* body, int structIndex)
 
 void Database::InitializeArrayElements(uint8_t* first, FieldType type, uint32_t stride, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i)
-        InitializeValue(first + uint64_t(i) * stride, type);
+    if (count == 0)
+        return;
+    // Every element starts alike: the first is copied, its padding left alone.
+    InitializeValue(first, type);
+    const uint32_t size = GetFieldSize(type);
+    for (uint32_t i = 1; i < count; ++i)
+        std::memcpy(first + uint64_t(i) * stride, first, size);
 }
 
 // ---- Objects -------------------------------------------------------------------

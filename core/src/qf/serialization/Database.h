@@ -33,7 +33,8 @@ namespace qf::serialization {
 
 namespace internal {
 class ImageValidator;
-}
+class SectionChecksummer;
+} // namespace internal
 
 class Database {
 public:
@@ -81,7 +82,8 @@ public:
     // ---- The image file ------------------------------------------------
 
     // Writes the image to the stream, compressed when the options say so.
-    // False when any part of the image could not be written.
+    // False when any part of the image could not be written, and for an
+    // invalid database (which has no image to write).
     bool Save(IOutputStream& stream, const Options& options = Options());
     // Writes the image to "path.tmp" and renames it over `path` once it has
     // been written, flushed and closed without error; on failure removes the
@@ -92,7 +94,7 @@ public:
     // bytes are not a valid image.
     bool Load(IInputStream& stream, LoadOptions options = 0);
     // Swaps a file mapping for an owned copy of the image; an owned image is
-    // left as it is.
+    // left as it is. Text handed out before stays readable.
     void ReleaseMemoryMap();
     const Ref<MemoryMap>& GetMemoryMap() const { return m_Image; }
 
@@ -109,7 +111,8 @@ public:
     int GetCDataIfExists(const char* text) const;
     int GetCDataIfExists(const char* text, size_t length) const;
     // The text of a string, valid while the database lives (later strings
-    // never move it); null for an index outside the table.
+    // never move it) and until it loads another image; null for an index
+    // outside the table.
     const char* GetCData(int index) const;
     // (The same; spares calls with 0 on a changeable database from choosing
     // the text overload.)
@@ -162,6 +165,20 @@ public:
     // A known code whose parameter names an existing struct, element
     // definition or enum (a struct without nesting cycles).
     bool IsValidFieldType(FieldType type) const;
+    // Validity, size and alignment in one look-up; false (size and alignment
+    // 0) for an invalid type.
+    bool GetFieldLayout(FieldType type, uint32_t& size, uint32_t& align) const
+    {
+        // Codes whose parameter means nothing need no table.
+        const int code = type.m_Type;
+        if (code > TYPE_NONE && code < kPrimitiveTypeCount && !FieldType::HasTypedParameter(type.m_Type) &&
+            type.m_Parameter >= 0) {
+            size = kPrimitiveSizes[code];
+            align = kPrimitiveAligns[code];
+            return true;
+        }
+        return GetCheckedFieldLayout(type, size, align);
+    }
 
     // ---- Objects ---------------------------------------------------------
 
@@ -249,11 +266,25 @@ private:
         uint8_t m_State = 0;
     };
 
+    bool GetCheckedFieldLayout(FieldType type, uint32_t& size, uint32_t& align) const;
     void Reset();
     void CreateEmpty();
-    bool LoadImage(const Ref<MemoryMap>& image, LoadOptions options);
-    bool LoadUncompressed(const uint8_t* image, uint32_t length);
-    bool ReadSection(const uint8_t* image, uint32_t length, uint32_t& position);
+    // One section's data and the checksum stored for it.
+    struct SectionData {
+        const uint8_t* m_Bytes;
+        uint32_t m_Length;
+        uint32_t m_Checksum;
+    };
+
+    // `follower` may already be checksumming `image` as it arrived.
+    bool LoadImage(const Ref<MemoryMap>& image, LoadOptions options, internal::SectionChecksummer& follower);
+    // Binds the tables to their sections; the checksums are collected in
+    // `sections` and verified by VerifyImage.
+    bool LoadUncompressed(const uint8_t* image, uint32_t length, vnstl::vector<SectionData>& sections);
+    bool ReadSection(const uint8_t* image, uint32_t length, uint32_t& position, vnstl::vector<SectionData>& sections);
+    // Every checksum matches and the structure holds. Checksums that
+    // `follower` computed while the image inflated are used as they are.
+    bool VerifyImage(const vnstl::vector<SectionData>& sections, internal::SectionChecksummer& follower);
     bool SaveUncompressed(IOutputStream& stream);
     bool WriteBulkItems(IOutputStream& stream);
     // The current bytes of a bulk item: its buffer, or its bytes in the image.
@@ -288,6 +319,9 @@ private:
     mutable uint32_t m_IndexedCount;
 
     Ref<MemoryMap> m_Image;
+    // Images replaced by ReleaseMemoryMap: text handed out from them stays
+    // readable while the database lives (until it loads another image).
+    vnstl::vector<Ref<MemoryMap>> m_RetiredImages;
 
     ExtendableArray<binary::StructDefinition> m_Structs;
     ExtendableArray<binary::FieldDefinition> m_Fields;

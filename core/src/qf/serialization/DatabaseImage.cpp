@@ -15,10 +15,13 @@
 #include "qf/serialization/DataAccess.h"
 #include "qf/serialization/ImageValidator.h"
 #include "qf/serialization/OwnerMemoryMap.h"
+#include "qf/serialization/SectionChecksummer.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 namespace qf::serialization {
 
@@ -36,6 +39,12 @@ constexpr int kGZipBufferSize = 4096;
 // Deflate cannot expand data by more than this factor.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr uint8_t kZeros[8] = {};
+// Images from this size on verify their largest section on a second thread.
+constexpr uint64_t kParallelVerifySize = 1u << 20;
+// How much a followed read or inflation produces between two hand-overs.
+constexpr uint64_t kFollowedPiece = 256 * 1024;
+// Keeps the page touching of a mapped image from being optimised away.
+volatile uint32_t g_TouchSink;
 
 struct Span {
     const void* m_Bytes;
@@ -61,8 +70,8 @@ bool WriteU32(IOutputStream& stream, uint32_t value)
     return stream.Write(&value, 4) == 4;
 }
 
-// Identifier, length, checksum, the data runs and the zero padding (the
-// padding write is not checked: a short one shows as a stream error).
+// Identifier, length, checksum, the data runs and the zero padding. The
+// padding is checked too: without it a last section is cut short.
 bool WriteSection(IOutputStream& stream, FileIdentifier identifier, const Span* spans, size_t count)
 {
     uint64_t length = 0;
@@ -77,8 +86,8 @@ bool WriteSection(IOutputStream& stream, FileIdentifier identifier, const Span* 
                    WriteU32(stream, checksum.Get());
     for (size_t i = 0; i < count && written; ++i)
         written = WriteAll(stream, spans[i].m_Bytes, spans[i].m_Size);
-    if (length % 4)
-        stream.Write(kZeros, int(4 - length % 4));
+    if (written && length % 4)
+        written = WriteAll(stream, kZeros, 4 - length % 4);
     return written;
 }
 
@@ -94,37 +103,50 @@ bool WriteTable(IOutputStream& stream, FileIdentifier identifier, const Table& t
 }
 
 // Reads the rest of a stream into a new owned block; null when memory is
-// short or the stream holds more than an image can.
-Ref<MemoryMap> ReadWholeStream(IInputStream& stream)
+// short or the stream holds more than an image can. A large image's section
+// checksums are computed by `follower` as the bytes arrive, for as long as
+// the block need not move.
+Ref<MemoryMap> ReadWholeStream(IInputStream& stream, internal::SectionChecksummer& follower)
 {
     uint64_t capacity = 64 * 1024;
     const int size = stream.GetSize();
     const int position = stream.GetPosition();
     if (size >= 0 && position >= 0 && size >= position)
         capacity = uint64_t(size - position) + 1;
-    uint8_t* block = nullptr;
+    uint8_t* block = static_cast<uint8_t*>(Alloc(size_t(capacity), "Database", "serialization", __FILE__, __LINE__));
+    if (!block)
+        return nullptr;
+    // Only an uncompressed image is followed: a compressed one is followed
+    // as it inflates.
+    bool mayFollow = capacity > kParallelVerifySize;
     uint64_t used = 0;
     for (;;) {
-        if (used == capacity || !block) {
-            if (block)
-                capacity = std::min<uint64_t>(capacity * 2, uint64_t(INT32_MAX) + 1);
-            if (used == capacity) {
-                Dealloc(block);
-                return nullptr;
-            }
-            uint8_t* grown = static_cast<uint8_t*>(Realloc(block, size_t(capacity)));
+        if (used == capacity) {
+            // The block moves: the follower cannot go on.
+            follower.Abandon();
+            mayFollow = false;
+            capacity = std::min<uint64_t>(capacity * 2, uint64_t(INT32_MAX) + 1);
+            uint8_t* grown = used == capacity ? nullptr : static_cast<uint8_t*>(Realloc(block, size_t(capacity)));
             if (!grown) {
                 Dealloc(block);
                 return nullptr;
             }
             block = grown;
         }
-        const int read = stream.Read(block + used, int(std::min<uint64_t>(capacity - used, INT32_MAX)));
+        const uint64_t piece = mayFollow ? kFollowedPiece : uint64_t(INT32_MAX);
+        const int read = stream.Read(block + used, int(std::min(capacity - used, piece)));
         if (read <= 0)
             break;
         used += uint64_t(read);
+        if (mayFollow && !follower.IsFollowing() && used >= 4) {
+            mayFollow = FileIdentifier(LoadValue<uint32_t>(block)) == FileIdentifier::File && follower.Start(block);
+        }
+        if (follower.IsFollowing())
+            follower.Publish(used);
     }
+    follower.Finish();
     if (used == 0) {
+        follower.Abandon();
         Dealloc(block);
         return Ref<MemoryMap>(new OwnerMemoryMap());
     }
@@ -133,7 +155,9 @@ Ref<MemoryMap> ReadWholeStream(IInputStream& stream)
 
 // Inflates the gzip member that follows "ZBIN" into a new owned image; null
 // when the member is damaged, cut short or inflates beyond an image's size.
-Ref<MemoryMap> Inflate(const uint8_t* member, uint32_t length)
+// A large image's section checksums are computed by `follower` as the bytes
+// arrive, for as long as the block need not move.
+Ref<MemoryMap> Inflate(const uint8_t* member, uint32_t length, internal::SectionChecksummer& follower)
 {
     MemoryInputStream source(member, length);
     GZipInputStream gzip(source, kGZipBufferSize);
@@ -146,30 +170,40 @@ Ref<MemoryMap> Inflate(const uint8_t* member, uint32_t length)
     uint8_t* block = static_cast<uint8_t*>(Alloc(size_t(capacity), "Database", "serialization", __FILE__, __LINE__));
     if (!block)
         return nullptr;
+    if (capacity > kParallelVerifySize)
+        follower.Start(block);
     uint64_t used = 0;
     bool ended = false;
     for (;;) {
         if (used == capacity) {
             if (capacity > kMaxInflatedSize)
                 break;
+            // The block moves: the follower cannot go on.
+            follower.Abandon();
             capacity = std::min(capacity * 2, kMaxInflatedSize + 1);
             uint8_t* grown = static_cast<uint8_t*>(Realloc(block, size_t(capacity)));
             if (!grown)
                 break;
             block = grown;
         }
-        const int read = gzip.Read(block + used, int(std::min<uint64_t>(capacity - used, INT32_MAX)));
+        const uint64_t piece = follower.IsFollowing() ? kFollowedPiece : uint64_t(INT32_MAX);
+        const int read = gzip.Read(block + used, int(std::min(capacity - used, piece)));
         if (read <= 0) {
             ended = true;
             break;
         }
         used += uint64_t(read);
+        if (follower.IsFollowing())
+            follower.Publish(used);
     }
+    follower.Finish();
     if (!ended || used > kMaxInflatedSize || used == 0 || gzip.HadError()) {
+        follower.Abandon();
         Dealloc(block);
         return nullptr;
     }
-    if (used < capacity) {
+    // A followed block must not move until the follower is done with it.
+    if (used < capacity && !follower.IsFollowing()) {
         if (uint8_t* shrunk = static_cast<uint8_t*>(Realloc(block, size_t(used))))
             block = shrunk;
     }
@@ -190,7 +224,8 @@ Database::Database(const CString& path, LoadOptions options)
     if (!(options & kLoadCopy)) {
         Ref<MemoryMap> map = vfs->OpenMemoryMap(path);
         if (map && map->GetAddress() && map->GetLength() > 0) {
-            LoadImage(map, options);
+            internal::SectionChecksummer follower;
+            LoadImage(map, options, follower);
             return;
         }
     }
@@ -207,27 +242,37 @@ Database::Database(IInputStream& stream, LoadOptions options)
 
 bool Database::Load(IInputStream& stream, LoadOptions options)
 {
-    Ref<MemoryMap> image = ReadWholeStream(stream);
+    // Declared before the image, so that it has stopped reading the image
+    // before the image can go away.
+    internal::SectionChecksummer follower;
+    Ref<MemoryMap> image = ReadWholeStream(stream, follower);
     if (!image) {
         Reset();
         return false;
     }
-    return LoadImage(image, options);
+    return LoadImage(image, options, follower);
 }
 
-bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions)
+bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions, internal::SectionChecksummer& follower)
 {
     Reset();
     m_Image = image;
     // Records are used in place: their image must be aligned for them.
-    if (m_Image->GetAddress() && reinterpret_cast<uintptr_t>(m_Image->GetAddress()) % 4 != 0)
+    if (m_Image->GetAddress() && reinterpret_cast<uintptr_t>(m_Image->GetAddress()) % 4 != 0) {
+        follower.Abandon();
         m_Image = OwnerMemoryMap::Copy(m_Image->GetAddress(), m_Image->GetLength());
+    }
     if (m_Image && m_Image->GetLength() >= 4 &&
-        FileIdentifier(LoadValue<uint32_t>(m_Image->GetAddress())) == FileIdentifier::CompressedFile)
-        m_Image = Inflate(m_Image->GetAddress() + 4, uint32_t(m_Image->GetLength() - 4));
+        FileIdentifier(LoadValue<uint32_t>(m_Image->GetAddress())) == FileIdentifier::CompressedFile) {
+        // The follower read the compressed bytes; it follows the inflation instead.
+        follower.Abandon();
+        m_Image = Inflate(m_Image->GetAddress() + 4, uint32_t(m_Image->GetLength() - 4), follower);
+    }
+    vnstl::vector<SectionData> sections;
     if (!m_Image || m_Image->GetLength() < 0 ||
-        !LoadUncompressed(m_Image->GetAddress(), uint32_t(m_Image->GetLength())) ||
-        !internal::ImageValidator(*this).Validate()) {
+        !LoadUncompressed(m_Image->GetAddress(), uint32_t(m_Image->GetLength()), sections) ||
+        !VerifyImage(sections, follower)) {
+        follower.Abandon();
         Reset();
         return false;
     }
@@ -235,7 +280,84 @@ bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions)
     return true;
 }
 
-bool Database::LoadUncompressed(const uint8_t* image, uint32_t length)
+bool Database::VerifyImage(const vnstl::vector<SectionData>& sections, internal::SectionChecksummer& follower)
+{
+    const uint8_t* image = m_Image->GetAddress();
+    if (follower.IsFollowing()) {
+        // The follower goes on up to the largest section; the sections after
+        // it and the structure are checked here meanwhile.
+        size_t largest = 0;
+        for (size_t i = 0; i < sections.size(); ++i)
+            if (sections[i].m_Length > sections[largest].m_Length)
+                largest = i;
+        const uint64_t limit =
+            follower.Limit(sections.empty() ? 0 : uint64_t(sections[largest].m_Bytes - image) + 1);
+        bool valid = internal::ImageValidator(*this).Validate();
+        for (const SectionData& section : sections)
+            if (valid && uint64_t(section.m_Bytes - image) >= limit)
+                valid = binary::Checksum::Of(section.m_Bytes, section.m_Length) == section.m_Checksum;
+        for (const SectionData& section : sections) {
+            if (!valid || uint64_t(section.m_Bytes - image) >= limit)
+                continue;
+            uint32_t computed = 0;
+            if (!follower.Find(uint64_t(section.m_Bytes - image), section.m_Length, computed))
+                computed = binary::Checksum::Of(section.m_Bytes, section.m_Length);
+            valid = computed == section.m_Checksum;
+        }
+        return valid;
+    }
+
+    // The checksums are not a guard: the structure is checked as well, and
+    // the check is safe on any bytes. In a large image the largest section's
+    // checksum, a long serial computation, runs beside the rest.
+    size_t largest = 0;
+    uint64_t total = 0;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        total += sections[i].m_Length;
+        if (sections[i].m_Length > sections[largest].m_Length)
+            largest = i;
+    }
+    auto matches = [](const SectionData& section) {
+        return binary::Checksum::Of(section.m_Bytes, section.m_Length) == section.m_Checksum;
+    };
+    std::optional<std::thread> worker;
+    // Joined on every way out, a thrown allocation failure included.
+    struct Joiner {
+        std::optional<std::thread>& m_Worker;
+        ~Joiner()
+        {
+            if (m_Worker && m_Worker->joinable())
+                m_Worker->join();
+        }
+    } joiner{worker};
+    bool largestMatches = true;
+    if (total >= kParallelVerifySize) {
+        try {
+            worker.emplace([&] { largestMatches = matches(sections[largest]); });
+        } catch (...) {
+            // Without a thread the same work runs here.
+        }
+    }
+    // A mapped image's pages arrive on first touch: touching the largest
+    // section's pages here keeps those waits out of the serial checksum.
+    if (worker && m_Image->IsMapped()) {
+        uint32_t touched = 0;
+        const SectionData& section = sections[largest];
+        for (uint32_t at = 0; at < section.m_Length; at += 4096)
+            touched += section.m_Bytes[at];
+        g_TouchSink = touched;
+    }
+    bool valid = true;
+    for (size_t i = 0; i < sections.size() && valid; ++i)
+        if (i != largest || !worker)
+            valid = matches(sections[i]);
+    valid = valid && internal::ImageValidator(*this).Validate();
+    if (worker)
+        worker->join();
+    return valid && largestMatches;
+}
+
+bool Database::LoadUncompressed(const uint8_t* image, uint32_t length, vnstl::vector<SectionData>& sections)
 {
     if (length < 4 || FileIdentifier(LoadValue<uint32_t>(image)) != FileIdentifier::File)
         return false;
@@ -244,12 +366,13 @@ bool Database::LoadUncompressed(const uint8_t* image, uint32_t length)
     m_Version = LoadValue<uint32_t>(image + 4);
     uint32_t position = 8;
     while (position < length)
-        if (!ReadSection(image, length, position))
+        if (!ReadSection(image, length, position, sections))
             return false;
     return m_ObjectHeaders.GetCount() > 0 && m_ObjectHeaders[0].GetKind() == binary::OBJECT_UNSTRUCTURED;
 }
 
-bool Database::ReadSection(const uint8_t* image, uint32_t length, uint32_t& position)
+bool Database::ReadSection(const uint8_t* image, uint32_t length, uint32_t& position,
+                           vnstl::vector<SectionData>& sections)
 {
     if (uint64_t(position) + kSectionHeaderSize > length)
         return false;
@@ -262,8 +385,7 @@ bool Database::ReadSection(const uint8_t* image, uint32_t length, uint32_t& posi
     // The image is ours (owned or a private mapping): loaded records are
     // changed in place.
     uint8_t* data = const_cast<uint8_t*>(image + start);
-    if (binary::Checksum::Of(data, size) != stored)
-        return false;
+    sections.push_back(SectionData{data, size, stored});
     if (identifier == FileIdentifier::SectionStructDefinitions)
         m_Structs.SetLoaded(reinterpret_cast<binary::StructDefinition*>(data), size / sizeof(binary::StructDefinition));
     else if (identifier == FileIdentifier::SectionFieldDefinitions)
@@ -297,6 +419,10 @@ bool Database::ReadSection(const uint8_t* image, uint32_t length, uint32_t& posi
 
 bool Database::Save(IOutputStream& stream, const Options& options)
 {
+    // An invalid database holds no image: writing one would put an image
+    // without a root where the caller may keep its data.
+    if (!m_Valid)
+        return false;
     if (!options.compressed)
         return SaveUncompressed(stream);
     MemoryBuffer buffer;
@@ -377,8 +503,8 @@ bool Database::WriteBulkItems(IOutputStream& stream)
                    WriteU32(stream, checksum.Get());
     for (const Span& item : items) {
         written = written && WriteAll(stream, item.m_Bytes, item.m_Size);
-        if (item.m_Size % 4)
-            stream.Write(kZeros, int(4 - item.m_Size % 4));
+        if (written && item.m_Size % 4)
+            written = WriteAll(stream, kZeros, 4 - item.m_Size % 4);
     }
     return written;
 }
@@ -404,7 +530,7 @@ void Database::BulkItemBytes(uint32_t index, const void*& bytes, uint64_t& size)
 bool Database::Save(const CString& path, const Options& options)
 {
     VFS* vfs = VFS::GetVFS();
-    if (!vfs)
+    if (!vfs || !m_Valid)
         return false;
     ReleaseMemoryMap();
     // The previous file stays whole until the new one has been written out

@@ -4,6 +4,7 @@
 // previous file.
 #include "qf/serialization/Database.h"
 
+#include "qf/GZipOutputStream.h"
 #include "qf/MemoryBufferStream.h"
 #include "qf/MemoryInputStream.h"
 #include "qf/serialization/Binary.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -270,6 +272,47 @@ TEST(DatabaseImage, WithoutBulkItemsNeitherBulkSectionIsWritten)
     EXPECT_EQ(text.find("BARG"), std::string::npos);
 }
 
+// An output stream that takes `capacity` bytes and then fails.
+class FullStream : public IOutputStream {
+public:
+    explicit FullStream(size_t capacity) : m_Capacity(capacity) {}
+    int Write(const void*, int count) override
+    {
+        const size_t taken = std::min(size_t(count), m_Capacity - m_Written);
+        m_Written += taken;
+        m_Failed = m_Failed || taken < size_t(count);
+        return int(taken);
+    }
+    void Flush() override {}
+    void Close() override {}
+    bool IsClosed() const override { return false; }
+    int GetPosition() const override { return int(m_Written); }
+    void SetPosition(int, SeekOffset) override {}
+    bool HadError() const override { return m_Failed; }
+
+private:
+    size_t m_Capacity;
+    size_t m_Written = 0;
+    bool m_Failed = false;
+};
+
+TEST(DatabaseImage, SaveIntoAStreamThatFillsUpFails)
+{
+    Database database;
+    BuildSample(database);
+    for (bool compressed : {false, true}) {
+        const size_t size = SaveToBytes(database, compressed).size();
+        Database::Options options;
+        options.compressed = compressed;
+        for (size_t capacity : {size_t(0), size_t(3), size_t(4), size_t(9), size / 2, size - 5, size - 1}) {
+            FullStream stream(capacity);
+            EXPECT_FALSE(database.Save(stream, options)) << (compressed ? "ZBIN" : "SBIN") << " " << capacity;
+        }
+        FullStream roomy(size);
+        EXPECT_TRUE(database.Save(roomy, options));
+    }
+}
+
 // ---- Damage -------------------------------------------------------------------
 
 TEST(DatabaseImage, ChangedByteInAnySectionIsRefusedButPaddingIsNot)
@@ -490,6 +533,97 @@ TEST(DatabaseImage, CompressedImageAcceptsAnyGzipTimeAndSystemButNoDamage)
     }
 }
 
+// ---- Large images ------------------------------------------------------------------
+//
+// Large images check their biggest section beside the rest, and compressed
+// ones checksum their sections while they inflate: the same rules hold.
+
+class LargeImage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Database database;
+        int n = 0;
+        while (database.GetObjectDataSize() < 3u << 20) {
+            Object object = database.CreateObject();
+            object.Set("n", n++);
+            object.Set("text", "shared");
+        }
+        s_Plain = new Bytes(SaveToBytes(database));
+        s_Compressed = new Bytes(SaveToBytes(database, true));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_Plain;
+        delete s_Compressed;
+    }
+
+    // "ZBIN" and a gzip member of the bytes as they are.
+    static Bytes Compress(const Bytes& plain)
+    {
+        MemoryBuffer buffer;
+        MemoryBufferStream stream(buffer);
+        stream.Write("ZBIN", 4);
+        {
+            GZipOutputStream gzip(stream, 4096);
+            gzip.Write(plain.data(), int(plain.size()));
+        }
+        return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    }
+
+    static Bytes* s_Plain;
+    static Bytes* s_Compressed;
+};
+
+Bytes* LargeImage::s_Plain = nullptr;
+Bytes* LargeImage::s_Compressed = nullptr;
+
+TEST_F(LargeImage, LoadsInBothForms)
+{
+    for (const Bytes* bytes : {s_Plain, s_Compressed}) {
+        MemoryInputStream stream(bytes->data(), uint32_t(bytes->size()));
+        Database database(stream);
+        ASSERT_TRUE(database.IsValid());
+        EXPECT_EQ(database.GetObject(database.GetObjectCount() - 1).Get<int>("n"), database.GetObjectCount() - 2);
+    }
+}
+
+TEST_F(LargeImage, DamageIsRefusedInBothForms)
+{
+    ASSERT_TRUE(LoadsFrom(Compress(*s_Plain)));
+    const Image sections(*s_Plain);
+    const size_t lastObject = sections.ObjectAt(int(sections.Length("OHDR") / 4) - 1);
+    const std::vector<Damage> cases = {
+        {"object data byte", [&](Image& i) { i.GetBytes()[i.Data("DATA") + i.Length("DATA") / 2] ^= 1; }},
+        {"string table byte", [](Image& i) { i.GetBytes()[i.Data("CHDR")] ^= 1; }},
+        {"entry of the last object, checksums matching",
+         [&](Image& i) {
+             i.SetU16(lastObject + 6, 0);
+             i.FixAll();
+         }},
+    };
+    for (const Damage& damage : cases) {
+        Image image(*s_Plain);
+        damage.m_Apply(image);
+        EXPECT_FALSE(LoadsFrom(image.GetBytes())) << damage.m_What;
+        EXPECT_FALSE(LoadsFrom(Compress(image.GetBytes()))) << damage.m_What << " compressed";
+    }
+}
+
+TEST_F(LargeImage, CompressedImageWhoseSizeHintIsWrongStillLoads)
+{
+    // Bytes after the member are never read, but the size hint is taken from
+    // the image's last four: a hint too small makes the block grow midway.
+    for (uint32_t hint : {uint32_t(1) << 20, uint32_t(2) << 20, uint32_t(64) << 20}) {
+        Bytes bytes = *s_Compressed;
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&hint), reinterpret_cast<const uint8_t*>(&hint) + 4);
+        EXPECT_TRUE(LoadsFrom(bytes)) << hint;
+    }
+    Bytes cut = *s_Compressed;
+    cut.resize(cut.size() - 100);
+    EXPECT_FALSE(LoadsFrom(cut));
+}
+
 // ---- Files ------------------------------------------------------------------------
 
 TEST(DatabaseImage, SaveToPathReplacesTheFileAndLoadsBackMappedOrCopied)
@@ -508,10 +642,13 @@ TEST(DatabaseImage, SaveToPathReplacesTheFileAndLoadsBackMappedOrCopied)
         ASSERT_TRUE(loaded.IsValid());
         EXPECT_EQ(loaded.GetMemoryMap()->IsMapped(), options == 0);
         EXPECT_EQ(loaded.GetRoot().Get<int>("count"), count);
-        // A mapped database saves over its own file.
+        const char* name = loaded.GetRoot().Get("name", "");
+        // A mapped database saves over its own file; text it handed out
+        // stays readable.
         loaded.GetRoot().Set("count", ++count);
         EXPECT_TRUE(loaded.Save(path));
         EXPECT_FALSE(loaded.GetMemoryMap()->IsMapped());
+        EXPECT_STREQ(name, "hello");
         EXPECT_EQ(Database(path).GetRoot().Get<int>("count"), count);
     }
 }
@@ -534,13 +671,23 @@ TEST(DatabaseImage, FailedSaveLeavesThePreviousFileAndNoTemporary)
     EXPECT_EQ(zt::ReadFile(dir + "/b.sb/inside"), "x");
 }
 
-TEST(DatabaseImage, MissingFileGivesAnInvalidDatabase)
+TEST(DatabaseImage, InvalidDatabaseNeitherWritesNorReplacesAFile)
 {
-    const std::string dir = zt::MakeTempDir("missing");
-    Database database(CString("@") + dir.c_str() + "/absent.sb");
-    EXPECT_FALSE(database.IsValid());
-    EXPECT_FALSE(database.GetRoot().IsValid());
-    EXPECT_FALSE(database.GetRoot().Set("x", 1));
+    const std::string dir = zt::MakeTempDir("invalid");
+    Database missing(CString("@") + dir.c_str() + "/absent.sb");
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_FALSE(missing.GetRoot().IsValid());
+    EXPECT_FALSE(missing.GetRoot().Set("x", 1));
+
+    ASSERT_TRUE(zt::WriteFile(dir + "/damaged.sb", "SBIN damaged"));
+    const CString damaged = CString("@") + dir.c_str() + "/damaged.sb";
+    Database loaded(damaged);
+    EXPECT_FALSE(loaded.IsValid());
+    EXPECT_FALSE(loaded.Save(damaged));
+    EXPECT_EQ(zt::ReadFile(dir + "/damaged.sb"), "SBIN damaged");
+    MemoryBuffer buffer;
+    MemoryBufferStream stream(buffer);
+    EXPECT_FALSE(loaded.Save(stream));
 }
 
 } // namespace

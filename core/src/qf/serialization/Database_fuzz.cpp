@@ -26,11 +26,15 @@ namespace {
 // many objects share one large object's bytes.
 class Budget {
 public:
-    explicit Budget(int steps) : m_Left(steps) {}
-    bool Spend() { return m_Left-- > 0; }
+    explicit Budget(int64_t steps) : m_Left(steps) {}
+    bool Spend(int64_t cost = 1)
+    {
+        m_Left -= cost;
+        return m_Left >= 0;
+    }
 
 private:
-    int m_Left;
+    int64_t m_Left;
 };
 
 volatile uint32_t g_Sink;
@@ -56,8 +60,9 @@ void WalkObject(const Object& object, int depth, Budget& budget)
 {
     if (depth > 8)
         return;
+    // Reads by name scan the fields: each costs in proportion to their number.
     const int count = object.GetFieldCount();
-    for (int i = 0; i < count && budget.Spend(); ++i) {
+    for (int i = 0; i < count && budget.Spend(16 * int64_t(count) + 1); ++i) {
         const Field field = object.GetField(i);
         const char* name = field.GetName();
         Touch(name);
@@ -120,7 +125,7 @@ void WalkSchema(Database& database, Budget& budget)
         double native[32] = {};
         for (int o = 0; o < database.GetObjectCount() && budget.Spend(); ++o) {
             const Object object = database.GetObject(o);
-            if (object.GetStructIndex() == i)
+            if (object.GetStructIndex() == i && budget.Spend(fields))
                 bound.Deserialize(object, native);
         }
     }
@@ -227,7 +232,7 @@ void Exercise(const uint8_t* data, size_t size)
     Database database(stream);
     if (!database.IsValid())
         return;
-    Budget budget(200000);
+    Budget budget(4000000);
     WalkSchema(database, budget);
     WalkObjects(database, budget);
     // What loaded once saves into an image that loads again, in both forms.

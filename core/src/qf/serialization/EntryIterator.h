@@ -4,14 +4,12 @@
 #pragma once
 
 #include "qf/serialization/Binary.h"
+#include "qf/serialization/DataAccess.h"
+#include "qf/serialization/Database.h"
 
 #include <cstdint>
 
-namespace qf::serialization {
-
-class Database;
-
-namespace internal {
+namespace qf::serialization::internal {
 
 struct UnstructuredEntry {
     binary::FieldDefinition m_Definition;
@@ -31,13 +29,42 @@ public:
 
     // The next entry; false at the end or at an entry that does not fit or
     // does not follow the layout (then IsDamaged()).
-    bool Next(UnstructuredEntry& entry);
+    bool Next(UnstructuredEntry& entry)
+    {
+        if (m_Damaged || m_Position >= m_Used)
+            return false;
+        const uint32_t start = NextEntryOffset(m_Base, m_Position);
+        if (uint64_t(start) + sizeof(binary::FieldDefinition) > m_Used)
+            return Damaged();
+        entry.m_Definition = LoadValue<binary::FieldDefinition>(m_Object + start);
+        uint32_t size, align;
+        if (!m_Database.GetFieldLayout(FieldType(PrimitiveType(entry.m_Definition.m_Type), entry.m_Definition.m_Parameter),
+                                       size, align))
+            return Damaged();
+        const uint64_t value = AlignUp(uint64_t(m_Base) + start + sizeof(binary::FieldDefinition), align) - m_Base;
+        if (entry.m_Definition.m_Offset != value || value + size > m_Used)
+            return Damaged();
+        entry.m_EntryOffset = start;
+        entry.m_ValueOffset = uint32_t(value);
+        entry.m_ValueSize = size;
+        m_Position = uint32_t(value + size);
+        return true;
+    }
     bool IsDamaged() const { return m_Damaged; }
 
     // Where the entry after the last one would start (an even data offset).
-    static uint32_t NextEntryOffset(uint32_t base, uint32_t end);
+    static uint32_t NextEntryOffset(uint32_t base, uint32_t end)
+    {
+        return uint32_t(AlignUp(uint64_t(base) + end, 2) - base);
+    }
 
 private:
+    bool Damaged()
+    {
+        m_Damaged = true;
+        return false;
+    }
+
     const Database& m_Database;
     const uint8_t* m_Object;
     uint32_t m_Base;
@@ -46,5 +73,4 @@ private:
     bool m_Damaged;
 };
 
-} // namespace internal
-} // namespace qf::serialization
+} // namespace qf::serialization::internal

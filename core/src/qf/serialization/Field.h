@@ -15,8 +15,8 @@ public:
     explicit Field(Database* database = nullptr);
     // Field `fieldIndex` of struct `structIndex`.
     Field(Database* database, int structIndex, int fieldIndex);
-    // The n-th live entry of the ad-hoc object with that object header. The
-    // header pointer stays valid while the database lives.
+    // The n-th live entry of the ad-hoc object with that object header (an
+    // entry of the object table, which never moves while the table grows).
     Field(Database* database, binary::ObjectHeaderDefinition* objectHeader, int index);
 
     bool IsValid() const;

@@ -4,6 +4,7 @@
 
 #include "qf/String.h"
 
+#include <cstdint>
 #include <type_traits>
 
 namespace qf {
@@ -15,8 +16,9 @@ namespace qf::serialization {
 class Object;
 class Array;
 
-// The type codes of stored values; the numbers are those of the file.
-enum PrimitiveType {
+// The type codes of stored values; the numbers are those of the file. The
+// underlying type is fixed so that any code read from a file is a value.
+enum PrimitiveType : int {
     TYPE_NONE = 0,
     TYPE_INT8 = 1,
     TYPE_UINT8 = 2,
@@ -44,6 +46,13 @@ enum PrimitiveType {
 
 // One past the highest type code.
 inline constexpr int kPrimitiveTypeCount = 23;
+
+// Size and alignment of a stored value by code; TYPE_BYTES and TYPE_STRUCT
+// take theirs from the parameter.
+inline constexpr uint8_t kPrimitiveSizes[kPrimitiveTypeCount] = {0, 1, 1, 2, 2, 4, 4, 8, 8, 1, 4, 8,
+                                                                 2, 2, 0, 4, 0, 4, 4, 4, 2, 2, 4};
+inline constexpr uint8_t kPrimitiveAligns[kPrimitiveTypeCount] = {0, 1, 1, 2, 2, 4, 4, 4, 4, 1, 4, 4,
+                                                                  2, 2, 0, 4, 0, 4, 4, 4, 2, 2, 4};
 
 struct FieldType {
     // The parameter: byte count (TYPE_BYTES), struct index (TYPE_STRUCT),

@@ -117,38 +117,41 @@ bool ImageValidator::ValidateElementDefinition(uint32_t index)
 
 bool ImageValidator::ValidateObjects()
 {
+    // Right after loading every table is its loaded part alone: the object
+    // table and the object data are plain runs of the image.
     Database& database = m_Database;
-    const auto& headers = database.m_ObjectHeaders;
-    const uint32_t dataSize = database.m_ObjectData.GetCount();
-    const uint32_t count = headers.GetCount();
+    if (database.m_ObjectHeaders.GetAppendedCount() != 0 || database.m_ObjectData.GetAppendedCount() != 0)
+        return false;
+    const binary::ObjectHeaderDefinition* headers = database.m_ObjectHeaders.GetLoaded();
+    const uint8_t* data = database.m_ObjectData.GetLoaded();
+    const uint64_t dataSize = database.m_ObjectData.GetLoadedCount();
+    const uint32_t count = database.m_ObjectHeaders.GetLoadedCount();
     for (uint32_t i = 0; i < count; ++i) {
-        const binary::ObjectHeaderDefinition& header = headers[i];
+        const binary::ObjectHeaderDefinition header = headers[i];
         if (header.GetKind() > binary::OBJECT_ARRAY)
             return false;
         if (i != 0 && header.m_Value < 8)
             continue;
-        const uint32_t offset = header.GetOffset();
+        const uint64_t offset = header.GetOffset();
         switch (header.GetKind()) {
         case binary::OBJECT_STRUCTURED: {
-            const uint8_t* start = database.GetObjectData(offset, binary::kStructuredObjectHeaderSize);
-            if (!start)
+            if (offset + binary::kStructuredObjectHeaderSize > dataSize)
                 return false;
-            const FieldType type(TYPE_STRUCT, LoadValue<uint16_t>(start));
-            if (!database.IsValidFieldType(type) ||
-                !database.GetObjectData(offset, uint64_t(binary::kStructuredObjectHeaderSize) + database.GetFieldSize(type)))
+            uint32_t size, align;
+            if (!database.GetFieldLayout(FieldType(TYPE_STRUCT, LoadValue<uint16_t>(data + offset)), size, align) ||
+                offset + binary::kStructuredObjectHeaderSize + size > dataSize)
                 return false;
             break;
         }
         case binary::OBJECT_UNSTRUCTURED: {
-            const uint8_t* start = database.GetObjectData(offset, binary::kUnstructuredObjectHeaderSize);
-            if (!start)
+            if (offset + binary::kUnstructuredObjectHeaderSize > dataSize)
                 return false;
-            const uint32_t live = LoadValue<uint16_t>(start);
-            const uint32_t used = LoadValue<uint16_t>(start + 2);
-            const uint8_t* bytes = used >= binary::kUnstructuredObjectHeaderSize ? database.GetObjectData(offset, used) : nullptr;
-            if (!bytes)
+            const uint8_t* bytes = data + offset;
+            const uint32_t live = LoadValue<uint16_t>(bytes);
+            const uint32_t used = LoadValue<uint16_t>(bytes + 2);
+            if (used < binary::kUnstructuredObjectHeaderSize || offset + used > dataSize)
                 return false;
-            EntryIterator entries(database, bytes, offset, used);
+            EntryIterator entries(database, bytes, uint32_t(offset), used);
             UnstructuredEntry entry;
             uint32_t found = 0;
             while (entries.Next(entry)) {
@@ -165,18 +168,19 @@ bool ImageValidator::ValidateObjects()
             break;
         }
         case binary::OBJECT_ARRAY: {
-            const uint8_t* start = database.GetObjectData(offset, binary::kArrayObjectHeaderSize);
-            if (!start)
+            if (offset + binary::kArrayObjectHeaderSize > dataSize)
                 return false;
-            const auto array = LoadValue<binary::ArrayObjectDefinition>(start);
+            const auto array = LoadValue<binary::ArrayObjectDefinition>(data + offset);
             const FieldType type(PrimitiveType(array.m_ElementType), array.m_ElementParameter);
-            if (!ValidateType(type))
+            uint32_t size, align;
+            if (!database.GetFieldLayout(type, size, align) ||
+                (type.m_Type == TYPE_ARRAY && !ValidateElementDefinition(uint32_t(type.m_Parameter))))
                 return false;
-            const uint32_t stride = database.GetFieldStride(type);
+            const uint64_t stride = AlignUp(size, align);
             // Elements without bytes still cost a visit each: their number is
             // bounded by the image's size.
             if (stride == 0 ? array.m_Count > dataSize
-                            : !database.GetObjectData(offset, binary::kArrayObjectHeaderSize + uint64_t(array.m_Count) * stride))
+                            : offset + binary::kArrayObjectHeaderSize + array.m_Count * stride > dataSize)
                 return false;
             break;
         }

@@ -1,0 +1,144 @@
+// Tests of groups: adding (and refusing cycles), removing and interposing
+// children, parent links when a group dies, and animating the children.
+#include "microedition/m3g/Group.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+namespace {
+
+using m3g::Group;
+using m3g::Node;
+
+// Reports the time it is animated at, in a shared log, and answers a given time.
+class Clock : public Node {
+public:
+    Clock(std::vector<int>* log, int answer) : m_Log(log), m_Answer(answer) {}
+    Object3D* NewInstance() const override { return new Clock(m_Log, m_Answer); }
+    int GetM3GUniqueClassID() const override { return 253; }
+    int AnimateReferences(int) const override
+    {
+        m_Log->push_back(m_Answer);
+        return m_Answer;
+    }
+
+private:
+    std::vector<int>* m_Log;
+    int m_Answer;
+};
+
+TEST(Group, AddChildRefusesWhatWouldCloseACycle)
+{
+    midp::ReferenceCountedPointer<Group> root(new Group());
+    Group* middle = new Group();
+    ASSERT_TRUE(root->AddChild(middle));
+    midp::ReferenceCountedPointer<Group> apart(new Group());
+
+    struct Case {
+        const char* what;
+        Group* group;
+        Node* child;
+        bool added;
+    };
+    const Case cases[] = {
+        {"null", middle, nullptr, false},
+        {"itself", middle, middle, false},
+        {"its parent", middle, root, false},
+        {"a node of another tree", middle, apart, true},
+    };
+    for (const Case& c : cases) {
+        const int before = c.group->GetChildCount();
+        EXPECT_EQ(c.group->AddChild(c.child), c.added) << c.what;
+        EXPECT_EQ(c.group->GetChildCount(), before + (c.added ? 1 : 0)) << c.what;
+    }
+    EXPECT_EQ(apart->GetParent(), middle);
+    EXPECT_EQ(root->GetParent(), nullptr);
+}
+
+TEST(Group, RemoveChildUnlinksOnlyChildren)
+{
+    midp::ReferenceCountedPointer<Group> group(new Group());
+    midp::ReferenceCountedPointer<Group> other(new Group());
+    midp::ReferenceCountedPointer<Group> child(new Group());
+    midp::ReferenceCountedPointer<Group> stranger(new Group());
+    other->AddChild(stranger);
+    group->AddChild(child);
+    EXPECT_EQ(child->GetReferenceCount(), 2);
+
+    group->RemoveChild(stranger);
+    EXPECT_EQ(stranger->GetParent(), other.get()) << "a node that is not a child keeps its parent";
+    EXPECT_EQ(group->GetChildCount(), 1);
+
+    group->RemoveChild(child);
+    EXPECT_EQ(group->GetChildCount(), 0);
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_EQ(child->GetReferenceCount(), 1);
+    group->RemoveChild(nullptr);
+}
+
+TEST(Group, InterposeChildPutsAGroupInTheChildsPlace)
+{
+    midp::ReferenceCountedPointer<Group> root(new Group());
+    Group* first = new Group();
+    Group* second = new Group();
+    Group* third = new Group();
+    root->AddChild(first);
+    root->AddChild(second);
+    root->AddChild(third);
+    midp::ReferenceCountedPointer<Group> between(new Group());
+    between->SetRenderingEnable(false);
+
+    EXPECT_FALSE(root->InterposeChild(between, between)) << "not a child";
+    EXPECT_FALSE(root->InterposeChild(nullptr, second));
+    EXPECT_FALSE(root->InterposeChild(root, second)) << "would close a cycle";
+    ASSERT_TRUE(root->InterposeChild(between, second));
+
+    ASSERT_EQ(root->GetChildCount(), 3);
+    EXPECT_EQ(root->GetChild(0), first);
+    EXPECT_EQ(root->GetChild(1), between.get());
+    EXPECT_EQ(root->GetChild(2), third);
+    EXPECT_EQ(between->GetParent(), root.get());
+    ASSERT_EQ(between->GetChildCount(), 1);
+    EXPECT_EQ(between->GetChild(0), second);
+    EXPECT_EQ(second->GetParent(), between.get());
+    EXPECT_EQ(second->GetReferenceCount(), 1);
+    EXPECT_FALSE(second->IsRenderingEnabled()) << "it takes the new group's visibility";
+}
+
+TEST(Group, ChildrenOutlivingTheirGroupLoseTheParentLink)
+{
+    midp::ReferenceCountedPointer<Group> kept(new Group());
+    {
+        midp::ReferenceCountedPointer<Group> group(new Group());
+        group->AddChild(kept);
+        EXPECT_EQ(kept->GetParent(), group.get());
+    }
+    EXPECT_EQ(kept->GetParent(), nullptr);
+    EXPECT_EQ(kept->GetReferenceCount(), 1);
+}
+
+TEST(Group, AnimatesChildrenLastToFirstAndAnswersTheSmallestTime)
+{
+    std::vector<int> log;
+    midp::ReferenceCountedPointer<Group> group(new Group());
+    EXPECT_EQ(group->Animate(10), INT_MAX) << "nothing to animate";
+    group->AddChild(new Clock(&log, 30));
+    group->AddChild(new Clock(&log, 20));
+    group->AddChild(new Clock(&log, 40));
+    EXPECT_EQ(group->Animate(10), 20);
+    EXPECT_EQ(log, (std::vector<int>{40, 20, 30}));
+
+    log.clear();
+    group->GetChild(1)->SetFlags(0);
+    EXPECT_EQ(group->Animate(10), 0) << "a child with animation off answers 0";
+    EXPECT_EQ(log, (std::vector<int>{40, 30}));
+
+    log.clear();
+    group->SetFlags(0);
+    EXPECT_EQ(group->Animate(10), 0);
+    EXPECT_TRUE(log.empty());
+}
+
+} // namespace

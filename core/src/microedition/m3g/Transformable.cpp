@@ -1,0 +1,249 @@
+// Components, the cached composite transform and the per-frame animation
+// sums of placed objects.
+#include "microedition/m3g/Transformable.h"
+
+#include "microedition/m3g/AnimationProperty.h"
+
+#include <cmath>
+#include <new>
+
+namespace m3g {
+
+using Vectormath::Aos::Matrix4;
+using Vectormath::Aos::Quat;
+
+Transformable::Transformable()
+    : m_Translation{0.0f, 0.0f, 0.0f},
+      m_Scale{1.0f, 1.0f, 1.0f},
+      m_Orientation(Quat::identity()),
+      m_TranslationSum{0.0f, 0.0f, 0.0f},
+      m_ScaleSum{0.0f, 0.0f, 0.0f},
+      m_OrientationSum(0.0f, 0.0f, 0.0f, 0.0f),
+      m_TranslationAnimated(false),
+      m_ScaleAnimated(false),
+      m_OrientationAnimated(false),
+      m_CompositeValid(false)
+{
+}
+
+Transformable::~Transformable() = default;
+
+int Transformable::GetM3GCastID() const
+{
+    return s_M3GCastID;
+}
+
+int Transformable::GetM3GCastMask() const
+{
+    return s_M3GCastMask;
+}
+
+void Transformable::SetTranslation(float x, float y, float z)
+{
+    if (m_Translation[0] == x && m_Translation[1] == y && m_Translation[2] == z)
+        return;
+    m_Translation[0] = x;
+    m_Translation[1] = y;
+    m_Translation[2] = z;
+    m_CompositeValid = false;
+}
+
+void Transformable::Translate(float x, float y, float z)
+{
+    if (x == 0.0f && y == 0.0f && z == 0.0f)
+        return;
+    SetTranslation(m_Translation[0] + x, m_Translation[1] + y, m_Translation[2] + z);
+}
+
+void Transformable::GetTranslation(float* xyz) const
+{
+    xyz[0] = m_Translation[0];
+    xyz[1] = m_Translation[1];
+    xyz[2] = m_Translation[2];
+}
+
+void Transformable::SetScale(float x, float y, float z)
+{
+    if (m_Scale[0] == x && m_Scale[1] == y && m_Scale[2] == z)
+        return;
+    m_Scale[0] = x;
+    m_Scale[1] = y;
+    m_Scale[2] = z;
+    m_CompositeValid = false;
+}
+
+void Transformable::GetScale(float* xyz) const
+{
+    xyz[0] = m_Scale[0];
+    xyz[1] = m_Scale[1];
+    xyz[2] = m_Scale[2];
+}
+
+void Transformable::SetOrientation(float degrees, float axisX, float axisY, float axisZ)
+{
+    float q[4];
+    Transform::AngleAxisToQuat(degrees, axisX, axisY, axisZ, q);
+    SetOrientation(Quat(q[0], q[1], q[2], q[3]));
+}
+
+void Transformable::SetOrientation(const Quat& orientation)
+{
+    if (m_Orientation.getX() == orientation.getX() && m_Orientation.getY() == orientation.getY() &&
+        m_Orientation.getZ() == orientation.getZ() && m_Orientation.getW() == orientation.getW())
+        return;
+    m_Orientation = orientation;
+    m_CompositeValid = false;
+}
+
+void Transformable::GetOrientationQuat(float* xyzw) const
+{
+    for (int i = 0; i < 4; ++i)
+        xyzw[i] = m_Orientation[i];
+}
+
+void Transformable::SetTransform(const Transform* transform)
+{
+    if (!transform) {
+        m_M = nullptr;
+    } else {
+        SetTransformTo(transform->GetMatrix());
+        return;
+    }
+    m_CompositeValid = false;
+}
+
+void Transformable::SetTransformTo(const Matrix4& matrix)
+{
+    if (!m_M)
+        m_M = new (std::nothrow) Transform(matrix);
+    else
+        m_M->SetMatrix(matrix);
+    m_CompositeValid = false;
+}
+
+void Transformable::GetTransform(Transform* out) const
+{
+    if (m_M)
+        out->SetMatrix(m_M->GetMatrix());
+    else
+        out->SetIdentity();
+}
+
+void Transformable::UpdateCachedTransform() const
+{
+    if (m_CompositeValid)
+        return;
+    m_Composite.SetIdentity();
+    if (m_Translation[0] != 0.0f || m_Translation[1] != 0.0f || m_Translation[2] != 0.0f)
+        m_Composite.PostTranslate(m_Translation[0], m_Translation[1], m_Translation[2]);
+    if (m_Orientation.getX() != 0.0f || m_Orientation.getY() != 0.0f || m_Orientation.getZ() != 0.0f ||
+        m_Orientation.getW() != 1.0f)
+        m_Composite.PostRotateQuat(m_Orientation);
+    if (m_Scale[0] != 1.0f || m_Scale[1] != 1.0f || m_Scale[2] != 1.0f)
+        m_Composite.PostScale(m_Scale[0], m_Scale[1], m_Scale[2]);
+    if (m_M)
+        m_Composite.PostMultiply(m_M);
+    m_CompositeValid = true;
+}
+
+void Transformable::GetCompositeTransform(Transform* out) const
+{
+    UpdateCachedTransform();
+    out->SetMatrix(m_Composite.GetMatrix());
+}
+
+void Transformable::GetCompositeTransform(Matrix4& out) const
+{
+    UpdateCachedTransform();
+    out = m_Composite.GetMatrix();
+}
+
+void Transformable::GetCompositeTransformCumulative(Transform* out) const
+{
+    UpdateCachedTransform();
+    out->PostMultiply(&m_Composite);
+}
+
+void Transformable::ClearAnimationAccumulators()
+{
+    for (int i = 0; i < 3; ++i) {
+        m_TranslationSum[i] = 0.0f;
+        m_ScaleSum[i] = 0.0f;
+    }
+    m_OrientationSum = Quat(0.0f, 0.0f, 0.0f, 0.0f);
+    m_TranslationAnimated = false;
+    m_ScaleAnimated = false;
+    m_OrientationAnimated = false;
+}
+
+void Transformable::UpdateAnimationProperty(int property, const float* values)
+{
+    Object3D::UpdateAnimationProperty(property, values);
+    if (!values)
+        return;
+    switch (property) {
+    case TRANSLATION:
+        for (int i = 0; i < 3; ++i)
+            m_TranslationSum[i] += values[i];
+        m_TranslationAnimated = true;
+        break;
+    case SCALE:
+        for (int i = 0; i < 3; ++i)
+            m_ScaleSum[i] += values[i];
+        m_ScaleAnimated = true;
+        break;
+    case ORIENTATION: {
+        // Samples are kept in one hemisphere, so q and -q reinforce each
+        // other instead of cancelling.
+        float dot = 0.0f;
+        for (int i = 0; i < 4; ++i)
+            dot += values[i] * m_OrientationSum[i];
+        const float sign = dot >= 0.0f ? 1.0f : -1.0f;
+        for (int i = 0; i < 4; ++i)
+            m_OrientationSum[i] += sign * values[i];
+        m_OrientationAnimated = true;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Transformable::PostAnimate(int time)
+{
+    Object3D::PostAnimate(time);
+    if (m_TranslationAnimated)
+        SetTranslation(m_TranslationSum[0], m_TranslationSum[1], m_TranslationSum[2]);
+    if (m_ScaleAnimated)
+        SetScale(m_ScaleSum[0], m_ScaleSum[1], m_ScaleSum[2]);
+    if (m_OrientationAnimated) {
+        float lengthSquared = 0.0f;
+        for (int i = 0; i < 4; ++i)
+            lengthSquared += m_OrientationSum[i] * m_OrientationSum[i];
+        if (lengthSquared != 0.0f)
+            SetOrientation(m_OrientationSum);
+    }
+    ClearAnimationAccumulators();
+}
+
+void Transformable::DuplicateTo(Object3D* copy, DuplicateContext& context)
+{
+    Object3D::DuplicateTo(copy, context);
+    Transformable* target = static_cast<Transformable*>(copy);
+    target->SetTranslation(m_Translation[0], m_Translation[1], m_Translation[2]);
+    target->SetScale(m_Scale[0], m_Scale[1], m_Scale[2]);
+    // Quantised to steps of 1/65536 and renormalised to unit length; a
+    // quaternion that quantises to zero stays zero (the identity rotation).
+    Quat quantised;
+    float lengthSquared = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        quantised[i] = std::trunc(m_Orientation[i] * 65536.0f) * (1.0f / 65536.0f);
+        lengthSquared += quantised[i] * quantised[i];
+    }
+    if (lengthSquared > 0.0f)
+        quantised /= std::sqrt(lengthSquared);
+    target->SetOrientation(quantised);
+    target->SetTransform(m_M);
+}
+
+} // namespace m3g

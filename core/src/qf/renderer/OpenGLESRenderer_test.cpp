@@ -1,0 +1,82 @@
+// The GL renderer's frame and render buffers: created empty or of the asked
+// size, bound for a frame and released after it.
+#include "qf/renderer/OpenGLESRenderer.h"
+
+#include "qf/renderer/IFrameBuffer.h"
+#include "qf/renderer/RenderBufferGLES.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OpenGLESRenderer, BuffersAreSimpleObjectsOfTheAskedSize)
+{
+    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer(new m3g::OpenGLESRenderer(nullptr));
+    EXPECT_EQ(renderer->GetMaxSamples(), 0);
+    EXPECT_EQ(renderer->GetDebugDrawCallCount(), -1);
+    EXPECT_EQ(renderer->GetDebugSkipDrawCallCount(), 0);
+
+    std::shared_ptr<qf::m3g::IFrameBuffer> frame = renderer->CreateFrameBuffer();
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->GetColorBuffer());
+    EXPECT_FALSE(frame->GetDepthBuffer());
+
+    auto color = renderer->CreateColorRenderBuffer(640, 480, 0);
+    auto depth = renderer->CreateDepthRenderBuffer(640, 480, 16, 0);
+    frame->SetColorBuffer(color);
+    frame->SetDepthBuffer(depth);
+    EXPECT_EQ(frame->GetColorBuffer(), color);
+    EXPECT_EQ(frame->GetDepthBuffer(), depth);
+    EXPECT_EQ(depth->GetWidth(), 640);
+    EXPECT_EQ(depth->GetHeight(), 480);
+
+    renderer->Bind(frame);
+    EXPECT_EQ(renderer->GetBoundFrameBuffer(), frame);
+    renderer->Release();
+    EXPECT_FALSE(renderer->GetBoundFrameBuffer());
+}
+
+TEST(OpenGLESRenderer, TheLastIntrusivePointerDeletesItAndEndingADrawingDoesNot)
+{
+    // Notes its own end.
+    class Probe : public m3g::OpenGLESRenderer {
+    public:
+        explicit Probe(bool& deleted) : OpenGLESRenderer(nullptr), m_Deleted(deleted) {}
+        ~Probe() override { m_Deleted = true; }
+        bool& m_Deleted;
+    };
+    bool deleted = false;
+    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer(new Probe(deleted));
+    {
+        boost::intrusive_ptr<m3g::Renderer> held = renderer;
+        EXPECT_EQ(renderer->GetReferenceCount(), 2);
+    }
+    renderer->Bind(renderer->CreateFrameBuffer());
+    renderer->Release();
+    EXPECT_EQ(renderer->GetReferenceCount(), 1);
+    EXPECT_FALSE(deleted);
+    renderer.reset();
+    EXPECT_TRUE(deleted);
+}
+
+TEST(RenderBufferGLES, ASizeThatIsNotPositiveReadsAsNone)
+{
+    struct Case {
+        int32_t width, height;
+        int32_t expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {320, 200, 320, 200},
+        {-1, -1, 0, 0},
+        {320, 0, 0, 0},
+        {0, 200, 0, 0},
+    };
+    for (const Case& c : cases) {
+        qf::m3g::RenderBufferGLES buffer(4, c.width, c.height);
+        EXPECT_EQ(buffer.GetName(), 4u);
+        EXPECT_EQ(buffer.GetWidth(), c.expectedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(buffer.GetHeight(), c.expectedHeight) << c.width << "x" << c.height;
+    }
+}
+
+} // namespace
