@@ -282,16 +282,27 @@ Struct Database::CreateStruct(int nameIndex, int fieldCount)
     return Struct(this, int(index));
 }
 
+namespace {
+
+// The first definition of `table` named by string `nameIndex`, or -1.
+template <class Table>
+int FindNamed(const Table& table, int nameIndex)
+{
+    if (nameIndex < 0)
+        return -1;
+    const uint32_t count = table.GetCount();
+    for (uint32_t i = 0; i < count; ++i)
+        if (table[i].m_Name == nameIndex)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
 Struct Database::GetStruct(const char* name)
 {
-    const int nameIndex = GetCDataIfExists(name);
-    if (nameIndex < 0)
-        return Struct();
-    const uint32_t count = m_Structs.GetCount();
-    for (uint32_t i = 0; i < count; ++i)
-        if (m_Structs[i].m_Name == nameIndex)
-            return Struct(this, int(i));
-    return Struct();
+    const int index = FindNamed(m_Structs, GetCDataIfExists(name));
+    return index < 0 ? Struct() : Struct(this, index);
 }
 
 Struct Database::GetStruct(int index)
@@ -400,14 +411,8 @@ Enum Database::CreateEnumWithArray(const char* name, int arrayObject)
 
 Enum Database::GetEnum(const char* name)
 {
-    const int nameIndex = GetCDataIfExists(name);
-    if (nameIndex < 0)
-        return Enum();
-    const uint32_t count = m_Enums.GetCount();
-    for (uint32_t i = 0; i < count; ++i)
-        if (m_Enums[i].m_Name == nameIndex)
-            return Enum(this, int(i));
-    return Enum();
+    const int index = FindNamed(m_Enums, GetCDataIfExists(name));
+    return index < 0 ? Enum() : Enum(this, index);
 }
 
 Enum Database::GetEnum(int index)
