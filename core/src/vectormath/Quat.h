@@ -108,14 +108,8 @@ inline Quat slerp(float t, const Quat& unitA, const Quat& unitB)
         cosAngle = -cosAngle;
         b = -unitB;
     }
-    float wa = 1.0f - t;
-    float wb = t;
-    if (cosAngle < 0.999f) {
-        const float angle = std::acos(cosAngle);
-        const float recipSin = 1.0f / std::sin(angle);
-        wa = std::sin((1.0f - t) * angle) * recipSin;
-        wb = std::sin(t * angle) * recipSin;
-    }
+    float wa, wb;
+    slerpWeights(t, cosAngle, wa, wb);
     return unitA * wa + b * wb;
 }
 

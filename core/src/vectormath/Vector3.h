@@ -97,17 +97,24 @@ inline Vector3 lerp(float t, const Vector3& a, const Vector3& b) { return a + (b
 // Interpolation along the great circle between two unit vectors; nearly
 // parallel vectors fall back to the straight blend, where the sine formula
 // would divide by almost nothing.
-inline Vector3 slerp(float t, const Vector3& unitA, const Vector3& unitB)
+// The weights of the two ends of a great-circle blend at `t`, for ends whose
+// dot product is `cosAngle` (shared by the vector and quaternion forms).
+inline void slerpWeights(float t, float cosAngle, float& wa, float& wb)
 {
-    const float cosAngle = dot(unitA, unitB);
-    float wa = 1.0f - t;
-    float wb = t;
+    wa = 1.0f - t;
+    wb = t;
     if (cosAngle < 0.999f) {
         const float angle = std::acos(std::fmax(-1.0f, cosAngle));
         const float recipSin = 1.0f / std::sin(angle);
         wa = std::sin((1.0f - t) * angle) * recipSin;
         wb = std::sin(t * angle) * recipSin;
     }
+}
+
+inline Vector3 slerp(float t, const Vector3& unitA, const Vector3& unitB)
+{
+    float wa, wb;
+    slerpWeights(t, dot(unitA, unitB), wa, wb);
     return unitA * wa + unitB * wb;
 }
 

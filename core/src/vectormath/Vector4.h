@@ -114,15 +114,8 @@ inline Vector4 lerp(float t, const Vector4& a, const Vector4& b) { return a + (b
 // they are nearly parallel.
 inline Vector4 slerp(float t, const Vector4& unitA, const Vector4& unitB)
 {
-    const float cosAngle = dot(unitA, unitB);
-    float wa = 1.0f - t;
-    float wb = t;
-    if (cosAngle < 0.999f) {
-        const float angle = std::acos(std::fmax(-1.0f, cosAngle));
-        const float recipSin = 1.0f / std::sin(angle);
-        wa = std::sin((1.0f - t) * angle) * recipSin;
-        wb = std::sin(t * angle) * recipSin;
-    }
+    float wa, wb;
+    slerpWeights(t, dot(unitA, unitB), wa, wb);
     return unitA * wa + unitB * wb;
 }
 

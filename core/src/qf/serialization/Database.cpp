@@ -73,16 +73,7 @@ Database::Database(const Database& other)
             return;
         }
         const ptrdiff_t delta = copy->GetAddress() - m_Image->GetAddress();
-        m_Structs.Relocate(delta);
-        m_Fields.Relocate(delta);
-        m_Enums.Relocate(delta);
-        m_ObjectHeaders.Relocate(delta);
-        m_ObjectData.Relocate(delta);
-        m_StringHeaders.Relocate(delta);
-        m_StringData.Relocate(delta);
-        m_BulkItems.Relocate(delta);
-        if (m_BulkBytes)
-            m_BulkBytes += delta;
+        RelocateLoadedParts(delta);
         m_Image = copy;
     }
     for (const auto& [source, index] : other.m_CloneIndexes)
@@ -90,6 +81,20 @@ Database::Database(const Database& other)
 }
 
 Database::~Database() = default;
+
+void Database::RelocateLoadedParts(ptrdiff_t delta)
+{
+    m_Structs.Relocate(delta);
+    m_Fields.Relocate(delta);
+    m_Enums.Relocate(delta);
+    m_ObjectHeaders.Relocate(delta);
+    m_ObjectData.Relocate(delta);
+    m_StringHeaders.Relocate(delta);
+    m_StringData.Relocate(delta);
+    m_BulkItems.Relocate(delta);
+    if (m_BulkBytes)
+        m_BulkBytes += delta;
+}
 
 void Database::Reset()
 {
@@ -132,16 +137,7 @@ void Database::ReleaseMemoryMap()
     if (!copy)
         return;
     const ptrdiff_t delta = copy->GetAddress() - m_Image->GetAddress();
-    m_Structs.Relocate(delta);
-    m_Fields.Relocate(delta);
-    m_Enums.Relocate(delta);
-    m_ObjectHeaders.Relocate(delta);
-    m_ObjectData.Relocate(delta);
-    m_StringHeaders.Relocate(delta);
-    m_StringData.Relocate(delta);
-    m_BulkItems.Relocate(delta);
-    if (m_BulkBytes)
-        m_BulkBytes += delta;
+    RelocateLoadedParts(delta);
     // The index's keys view the old image, which stays mapped for the text
     // handed out from it.
     m_StringIndex.clear();

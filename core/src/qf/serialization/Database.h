@@ -268,6 +268,9 @@ private:
 
     bool GetCheckedFieldLayout(FieldType type, uint32_t& size, uint32_t& align) const;
     void Reset();
+    // Moves every loaded part (and the bulk bytes) by `delta` bytes, after
+    // the image was copied elsewhere.
+    void RelocateLoadedParts(ptrdiff_t delta);
     void CreateEmpty();
     // One section's data and the checksum stored for it.
     struct SectionData {
