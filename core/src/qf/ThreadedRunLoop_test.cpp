@@ -5,6 +5,7 @@
 
 #include "qf/Platform.h"
 
+#include "NullPlatformDelegate.h"
 #include "TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 
 // A platform delegate that counts ticks, notes their threads and can hold a
 // tick until the test lets it go, as the application lock does.
-class TickProbe : public qf::IPlatformDelegate {
+class TickProbe : public zt::NullPlatformDelegate {
 public:
     void OnRunLoopTick() override
     {
@@ -83,21 +84,6 @@ public:
     qf::IRunLoop* m_Loop = nullptr;
     bool m_TickOutsideLoopThread = false;
 
-    void OnCreate() override {}
-    void OnDestroy() override {}
-    void OnDestroyThreadUnsafe() override {}
-    void OnActivate() override {}
-    void OnActivateThreadUnsafe() override {}
-    void OnDeactivate() override {}
-    void OnDeactivateThreadUnsafe() override {}
-    void OnSuspend() override {}
-    void OnSuspendThreadUnsafe() override {}
-    void OnResume() override {}
-    void OnResumeThreadUnsafe() override {}
-    void OnMemoryWarning() override {}
-    void OnOrientationChange() override {}
-    void OnMusicPlayerStateChange() override {}
-    void OnRegisterDeviceToken() override {}
 
 private:
     template <class Predicate>

@@ -2,6 +2,7 @@
 // the launch splash and message boxes answered by the settings.
 #include "platform/linux/PlatformImpl.h"
 
+#include "NullPlatformDelegate.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
 #include "qf/IPlatformDelegate.h"
@@ -39,24 +40,8 @@ private:
 };
 
 // Remembers whether a message was showing when the platform blocked.
-class BlockWatcher : public qf::IPlatformDelegate {
+class BlockWatcher : public zt::NullPlatformDelegate {
 public:
-    void OnCreate() override {}
-    void OnDestroy() override {}
-    void OnDestroyThreadUnsafe() override {}
-    void OnActivate() override {}
-    void OnActivateThreadUnsafe() override {}
-    void OnDeactivate() override {}
-    void OnDeactivateThreadUnsafe() override {}
-    void OnSuspend() override {}
-    void OnSuspendThreadUnsafe() override {}
-    void OnResume() override {}
-    void OnResumeThreadUnsafe() override {}
-    void OnMemoryWarning() override {}
-    void OnOrientationChange() override {}
-    void OnMusicPlayerStateChange() override {}
-    void OnRegisterDeviceToken() override {}
-    void OnRunLoopTick() override {}
     void OnBlock() override
     {
         ++m_Blocks;

@@ -17,6 +17,7 @@
 #include "qf/layer/Layer.h"
 #include "qf/layer/LayerStack.h"
 
+#include "NullPlatformDelegate.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
 
@@ -310,24 +311,9 @@ bool ProbeLayer::OnEvent(const qf::Event& event)
 
 // A delegate registered before the application, so that it can hold a tick
 // before the application's part of it.
-class TickGate : public qf::IPlatformDelegate {
+class TickGate : public zt::NullPlatformDelegate {
 public:
     void OnRunLoopTick() override { m_Gate.Pass(); }
-    void OnCreate() override {}
-    void OnDestroy() override {}
-    void OnDestroyThreadUnsafe() override {}
-    void OnActivate() override {}
-    void OnActivateThreadUnsafe() override {}
-    void OnDeactivate() override {}
-    void OnDeactivateThreadUnsafe() override {}
-    void OnSuspend() override {}
-    void OnSuspendThreadUnsafe() override {}
-    void OnResume() override {}
-    void OnResumeThreadUnsafe() override {}
-    void OnMemoryWarning() override {}
-    void OnOrientationChange() override {}
-    void OnMusicPlayerStateChange() override {}
-    void OnRegisterDeviceToken() override {}
 
     Gate m_Gate;
 };

@@ -280,6 +280,15 @@ Struct Database::CreateStruct(int nameIndex, int fieldCount)
 
 namespace {
 
+// Record `index` of a table, or null outside it.
+template <class Table>
+auto RecordAt(Table& table, int index) -> decltype(&table[0u])
+{
+    if (index < 0 || uint32_t(index) >= table.GetCount())
+        return nullptr;
+    return &table[uint32_t(index)];
+}
+
 // The first definition of `table` named by string `nameIndex`, or -1.
 template <class Table>
 int FindNamed(const Table& table, int nameIndex)
@@ -310,30 +319,22 @@ Struct Database::GetStruct(int index)
 
 StructDefinition* Database::GetStructDefinition(int index)
 {
-    if (index < 0 || uint32_t(index) >= m_Structs.GetCount())
-        return nullptr;
-    return &m_Structs[uint32_t(index)];
+    return RecordAt(m_Structs, index);
 }
 
 const StructDefinition* Database::GetStructDefinition(int index) const
 {
-    if (index < 0 || uint32_t(index) >= m_Structs.GetCount())
-        return nullptr;
-    return &m_Structs[uint32_t(index)];
+    return RecordAt(m_Structs, index);
 }
 
 FieldDefinition* Database::GetFieldDefinition(int index)
 {
-    if (index < 0 || uint32_t(index) >= m_Fields.GetCount())
-        return nullptr;
-    return &m_Fields[uint32_t(index)];
+    return RecordAt(m_Fields, index);
 }
 
 const FieldDefinition* Database::GetFieldDefinition(int index) const
 {
-    if (index < 0 || uint32_t(index) >= m_Fields.GetCount())
-        return nullptr;
-    return &m_Fields[uint32_t(index)];
+    return RecordAt(m_Fields, index);
 }
 
 int Database::AddFieldDefinition(int structIndex, FieldType type)
@@ -420,9 +421,7 @@ Enum Database::GetEnum(int index)
 
 const EnumDefinition* Database::GetEnumDefinition(int index) const
 {
-    if (index < 0 || uint32_t(index) >= m_Enums.GetCount())
-        return nullptr;
-    return &m_Enums[uint32_t(index)];
+    return RecordAt(m_Enums, index);
 }
 
 // ---- Layout ------------------------------------------------------------------
