@@ -6,8 +6,11 @@
 
 #include "qf/renderer/Renderer.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace qf::gles {
 class ContextBinder;
@@ -19,6 +22,9 @@ class RenderBufferGLES;
 } // namespace qf::m3g
 
 namespace m3g {
+
+struct Image2DPlatformData;
+class VertexBuffer;
 
 class OpenGLESRenderer : public Renderer {
 public:
@@ -51,9 +57,35 @@ public:
     static void PushDebugMarker(const char* name);
     static void PopDebugMarker();
 
+    // Records that `data`, holding a texture this renderer uploaded, belongs
+    // to it: the renderer becomes its owner and gives the texture back if
+    // it goes first.
+    void LinkTexture(Image2DPlatformData* data);
+    // Gives an image's texture back from any thread: when `data` holds a
+    // texture name, unlinks it from this renderer's textures, clears the
+    // name and hands the texture to the context binder's deletion list. A
+    // record without a name is left as it is. Virtual so that the scene
+    // graph's images reach it through their record without linking the
+    // renderer.
+    virtual void DeleteImage2DPlatformData(Image2DPlatformData* data);
+    // How many textures the renderer holds.
+    size_t GetTextureCount() const;
+
+    // Gives a vertex buffer's GL buffer back from any thread (its
+    // destructor calls this when the buffer has a GL name): the name goes
+    // to the context binder's deletion list and its capacity is added to
+    // s_HudVBOMemoryDeleted. Defined with the vertex buffer, below the
+    // renderer, so that the scene graph does not link the renderer.
+    static void DeleteVBO(VertexBuffer* buffer);
+    // Bytes of GL buffer memory given back so far.
+    static inline std::atomic<int64_t> s_HudVBOMemoryDeleted{0};
+
 private:
     qf::gles::ContextBinder* m_ContextBinder;
     std::shared_ptr<qf::m3g::IFrameBuffer> m_Bound;
+    mutable std::mutex m_TextureLock;
+    Image2DPlatformData* m_Textures = nullptr;
+    size_t m_TextureCount = 0;
 };
 
 } // namespace m3g

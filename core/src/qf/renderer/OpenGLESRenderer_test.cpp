@@ -2,10 +2,15 @@
 // size, bound for a frame and released after it.
 #include "qf/renderer/OpenGLESRenderer.h"
 
+#include "platform/opengles/ContextBinder.h"
 #include "qf/renderer/IFrameBuffer.h"
+#include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/RenderBufferGLES.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -57,6 +62,48 @@ TEST(OpenGLESRenderer, TheLastIntrusivePointerDeletesItAndEndingADrawingDoesNot)
     EXPECT_FALSE(deleted);
     renderer.reset();
     EXPECT_TRUE(deleted);
+}
+
+// Textures go back to the context binder's deletion list once: when their
+// image lets go, or when the renderer ends first and the images stay.
+TEST(OpenGLESRenderer, TexturesAreGivenBackOnceWhoeverGoesFirst)
+{
+    using qf::gles::ContextBinder;
+    std::vector<uint32_t> deleted;
+    ContextBinder::SetDeleteFunction([&](ContextBinder::ObjectType type, const uint32_t* names, size_t count) {
+        EXPECT_EQ(type, ContextBinder::ObjectTexture);
+        deleted.insert(deleted.end(), names, names + count);
+    });
+    m3g::Image2DPlatformData first, second, third, unnamed;
+    first.m_TextureName = 11;
+    second.m_TextureName = 12;
+    third.m_TextureName = 13;
+    {
+        boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer(new m3g::OpenGLESRenderer(nullptr));
+        for (m3g::Image2DPlatformData* data : {&first, &second, &third, &unnamed}) {
+            renderer->LinkTexture(data);
+        }
+        EXPECT_EQ(renderer->GetTextureCount(), 3u);
+        EXPECT_EQ(second.m_Renderer, renderer.get());
+        EXPECT_EQ(unnamed.m_Renderer, nullptr);
+
+        second.m_Renderer->DeleteImage2DPlatformData(&second);
+        renderer->DeleteImage2DPlatformData(&second);
+        renderer->DeleteImage2DPlatformData(&unnamed);
+        EXPECT_EQ(second.m_TextureName, 0u);
+        EXPECT_EQ(renderer->GetTextureCount(), 2u);
+        ContextBinder::DeleteGarbage();
+        EXPECT_EQ(deleted, std::vector<uint32_t>{12});
+    }
+    // The renderer went first: the images' records no longer name it.
+    ContextBinder::DeleteGarbage();
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(deleted, (std::vector<uint32_t>{11, 12, 13}));
+    for (const m3g::Image2DPlatformData* data : {&first, &third}) {
+        EXPECT_EQ(data->m_TextureName, 0u);
+        EXPECT_EQ(data->m_Renderer, nullptr);
+    }
+    ContextBinder::SetDeleteFunction({});
 }
 
 TEST(RenderBufferGLES, ASizeThatIsNotPositiveReadsAsNone)

@@ -1,0 +1,25 @@
+// What the renderer keeps with an image it uploaded: the GL texture, the
+// sampling it applied, the texture's size and the renderer that owns it.
+#pragma once
+
+#include <cstdint>
+
+namespace m3g {
+
+class OpenGLESRenderer;
+
+struct Image2DPlatformData {
+    uint32_t m_TextureName = 0;
+    int32_t m_LevelFilter = 0;
+    int32_t m_ImageFilter = 0;
+    int32_t m_WrapS = 0;
+    int32_t m_WrapT = 0;
+    int32_t m_ByteSize = 0;
+    // The renderer whose list holds this record; null once it let go.
+    OpenGLESRenderer* m_Renderer = nullptr;
+    // Links of that renderer's list of textures.
+    Image2DPlatformData* m_Previous = nullptr;
+    Image2DPlatformData* m_Next = nullptr;
+};
+
+} // namespace m3g
