@@ -2,6 +2,7 @@
 #include "qf/m3gext/M3GVisitor.h"
 
 #include "microedition/m3g/Group.h"
+#include "microedition/m3g/SkinnedMesh.h"
 
 namespace qf::m3gext {
 
@@ -16,10 +17,12 @@ bool M3GVisitor::Apply(M3GVisitor& visitor, ::m3g::Node& root, bool includeSkele
                 return true;
         }
     }
-    // Not yet: with `includeSkeletons`, a skinned mesh (cast ID 0xC71 under
-    // mask 0xFFF) also walks its skeleton group; the scene graph has no
-    // skinned meshes so far.
-    (void)includeSkeletons;
+    if (includeSkeletons) {
+        if (::m3g::SkinnedMesh* skinned = ::m3g::m3g_cast<::m3g::SkinnedMesh>(&root)) {
+            if (::m3g::Group* skeleton = skinned->GetSkeleton())
+                return Apply(visitor, *skeleton, includeSkeletons);
+        }
+    }
     return false;
 }
 
