@@ -43,6 +43,12 @@ public:
     // Moves the later elements down; an index outside the array changes nothing.
     void RemoveAtIndex(int index);
 
+    // The declarations that the source's referenced objects need.
+    void InternalCloneStructs(const Array& source);
+    // Copies the source's elements (of any database) into the elements of
+    // the same index, as Object::InternalClone copies values.
+    void InternalClone(const Array& source);
+
     // Follows keys separated by "#", the first a decimal element index.
     Object FindObject(const char* path) const;
 

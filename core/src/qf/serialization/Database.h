@@ -20,6 +20,7 @@
 #include "qf/serialization/Struct.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -46,8 +47,8 @@ public:
 
     // Option bits of the loading constructors.
     using LoadOptions = int;
-    // Read the file through a stream into an owned copy instead of mapping it
-    // (and compact after loading, once compaction exists).
+    // Read the file through a stream into an owned copy instead of mapping it,
+    // and compact (with renumbering) after loading.
     static constexpr LoadOptions kLoadCopy = 1;
 
     // Object indexes of a source database mapped to their copies in this one.
@@ -251,8 +252,67 @@ public:
     bool GetBulkItem(int index, BulkItem& item);
     int GetBulkItemCount() const { return int(m_BulkItems.GetCount()); }
 
+    // ---- Garbage collection and compaction -------------------------------
+
+    // Kills the objects that the root does not reach, packs the survivors'
+    // bytes without gaps and, when `renumber` is set, gives them consecutive
+    // indexes and rewrites every reference. Handles and data pointers taken
+    // before are stale after it (object handles too when renumbering).
+    // Strings, definitions and bulk items are never collected. False, with
+    // only the killing done, when the packed objects would not fit (objects
+    // of a damaged image sharing their bytes); false for an invalid database.
+    bool InternalCompact(bool renumber);
+    // Kills every object other than the root that the root does not reach
+    // through references, and that is not an enum's value list. Nothing for
+    // an invalid database.
+    void KillUnreachableObjects();
+
+    // ---- Copying from other databases -------------------------------------
+
+    // Object indexes of `source` mapped to their copies here, made empty on first use.
+    CloneIndex& GetCloneIndex(const Database* source);
+    // Forgets the copies made from `source`: the next copies are made afresh.
+    void BeginClone(const Database& source);
+    // The struct of the same name here (its fields are not compared), or a
+    // new one with the source's fields translated to this database.
+    Struct CloneStruct(const Struct& source);
+    // A new free-standing element definition translating `definition` of
+    // `source`; -1 when it cannot be made.
+    int CloneField(Database& source, const binary::FieldDefinition& definition);
+    // The enum of the same name here, or a new one over a copy of the
+    // source's value list.
+    Enum CloneEnum(const Enum& source);
+    // Every struct of `source`, then every enum, in index order.
+    void CloneDeclarations(Database& source);
+    // Makes sure the struct of an object, or the element struct or enum of
+    // an array, exists here.
+    void CloneObjectStructs(const Object& source);
+    void CloneObjectStructs(const Array& source);
+    // A copy of an object of another database, with the objects it
+    // references copied once each (shared references and cycles stay so);
+    // an empty handle for an empty or dead source. While the clone index for
+    // the source lives, copying the same object again gives the same copy.
+    Object CloneObject(const Object& source);
+    Array CloneObject(const Array& source);
+
 private:
     friend class internal::ImageValidator;
+    friend class Object;
+    friend class Array;
+    friend class Struct;
+
+    // Nested clone operations run inside these: the outermost copy scope
+    // fills the copies queued meanwhile, and the outermost declaration scope
+    // lays out the structs made meanwhile.
+    class CopyScope;
+    class DeclarationScope;
+    // A copy made but not yet filled: either objects or arrays.
+    struct PendingCopy {
+        Object m_Source;
+        Object m_Copy;
+        Array m_SourceArray;
+        Array m_CopyArray;
+    };
 
     // 32-bit FNV-1 over the text's bytes.
     struct TextHash {
@@ -312,6 +372,36 @@ private:
     uint32_t AllocateObjectData(uint32_t size, uint32_t alignment, uint32_t bias);
     int AddObjectHeader(uint32_t kind, uint32_t offset);
 
+    // ---- Compaction ----------------------------------------------------------
+
+    // Marks what an object reaches through its references, walking each
+    // newly reached object in turn (with a list of its own, so that long
+    // chains cannot exhaust the stack).
+    void MarkObjectGraphReachability(const Object& object, vnstl::vector<bool>& reached);
+    void MarkObjectGraphReachability(const Array& array, vnstl::vector<bool>& reached);
+    void MarkFrom(int objectIndex, vnstl::vector<bool>& reached);
+    // Rewrites every stored reference (and every enum's value list) through
+    // `indexMap`, old index to new, -1 for a dead object.
+    void Reindex(const vnstl::vector<int>& indexMap);
+    // Calls `visit` with every TYPE_OBJECT and TYPE_ARRAY value of an object:
+    // its fields or elements, inside inline structs too.
+    void ForEachReference(const binary::ObjectHeaderDefinition& header,
+                          const std::function<void(uint8_t* slot, PrimitiveType type)>& visit);
+    // The object that a reference of `type` names, when it is live and its
+    // bytes can be read; -1 otherwise.
+    int FollowReference(int32_t target, PrimitiveType type);
+    // Drops copies that died, and follows renumbering (`indexMap` non-null).
+    void UpdateCloneIndexes(const vnstl::vector<int>* indexMap);
+
+    // ---- Copying -------------------------------------------------------------
+
+    // `type` of `source` with its parameter translated to this database; TYPE_NONE when that fails.
+    FieldType TranslateFieldType(Database& source, FieldType type);
+    // Lays out the structs whose fields were copied, nested ones first.
+    void LayOutClonedStructs();
+    void LayOutStructFields(int structIndex);
+    void FinishCopies();
+
     bool m_Valid;
     uint32_t m_Version;
 
@@ -342,6 +432,11 @@ private:
     vnstl::vector<MemoryBuffer> m_BulkBuffers;
 
     std::map<const Database*, std::shared_ptr<CloneIndex>> m_CloneIndexes;
+    // Clone operations in progress: their nesting and what they left to finish.
+    int m_CopyDepth = 0;
+    int m_DeclarationDepth = 0;
+    vnstl::vector<PendingCopy> m_PendingCopies;
+    vnstl::vector<int> m_PendingLayouts;
 
     mutable vnstl::vector<StructMetrics> m_StructMetrics;
 };

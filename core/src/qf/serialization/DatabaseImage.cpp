@@ -253,7 +253,7 @@ bool Database::Load(IInputStream& stream, LoadOptions options)
     return LoadImage(image, options, follower);
 }
 
-bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions, internal::SectionChecksummer& follower)
+bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions options, internal::SectionChecksummer& follower)
 {
     Reset();
     m_Image = image;
@@ -277,6 +277,8 @@ bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions, internal::Sec
         return false;
     }
     m_Valid = true;
+    if (options & kLoadCopy)
+        InternalCompact(true);
     return true;
 }
 

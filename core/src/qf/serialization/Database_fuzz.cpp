@@ -3,7 +3,9 @@
 // structure behind the checksums). A valid image is walked through the
 // public handles (objects, fields, arrays, strings, structs, enums, bulk
 // items, bindings), saved in both forms and loaded again, which must
-// succeed; then it is changed through the handles and saved once more.
+// succeed; it is copied into a fresh database, compacted both ways (each
+// result must save into an image that loads again), then changed through the
+// handles and saved once more.
 #include "qf/MemoryBufferStream.h"
 #include "qf/MemoryInputStream.h"
 #include "qf/serialization/BoundStructLayout.h"
@@ -226,6 +228,25 @@ std::vector<uint8_t> WithMatchingChecksums(const uint8_t* data, size_t size)
     return bytes;
 }
 
+// Copies the loaded database's root and declarations into a new one, and
+// compacts the loaded one without and with renumbering.
+void CopyAndCompact(Database& database, Budget& budget)
+{
+    {
+        Database target;
+        target.CloneDeclarations(database);
+        target.GetRoot().Set("copy", target.CloneObject(database.GetRoot()));
+        WalkObjects(target, budget);
+        Loads(Save(target, false));
+    }
+    for (bool renumber : {false, true}) {
+        database.InternalCompact(renumber);
+        WalkObjects(database, budget);
+        if (!Loads(Save(database, false)))
+            std::abort();
+    }
+}
+
 void Exercise(const uint8_t* data, size_t size)
 {
     MemoryInputStream stream(data, uint32_t(size));
@@ -238,6 +259,7 @@ void Exercise(const uint8_t* data, size_t size)
     // What loaded once saves into an image that loads again, in both forms.
     if (!Loads(Save(database, false)) || !Loads(Save(database, true)))
         std::abort();
+    CopyAndCompact(database, budget);
     Change(database, budget);
     WalkObjects(database, budget);
     Loads(Save(database, false));

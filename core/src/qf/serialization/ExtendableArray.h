@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <type_traits>
+#include <utility>
 
 namespace qf::serialization {
 
@@ -40,6 +41,14 @@ public:
         m_Appended.clear();
     }
     void Clear() { SetLoaded(nullptr, 0); }
+    // Makes `records` the whole table, all of it appended: the loaded part
+    // is left behind in the image, unused.
+    void Replace(Appended&& records)
+    {
+        m_Loaded = nullptr;
+        m_LoadedCount = 0;
+        m_Appended = std::move(records);
+    }
     // Moves the loaded part by `delta` bytes (the image was copied elsewhere).
     void Relocate(ptrdiff_t delta)
     {

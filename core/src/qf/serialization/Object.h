@@ -65,6 +65,20 @@ public:
     // stored when absent.
     Array GetOrCreateArray(const char* name, FieldType element, int size);
 
+    // Copies the fields of `source` (of any database) into this object:
+    // InternalCloneStructs, then InternalClone.
+    void Clone(const Object& source);
+    // Makes ready every field that InternalClone will write: an ad-hoc
+    // object gains the source's fields (typed for this database, new ones
+    // initialised); a structured one keeps its own fields. The declarations
+    // that referenced objects need are made here too.
+    void InternalCloneStructs(const Object& source);
+    // Copies the values of the source's fields into the fields of the same
+    // name, by this object's field types: text interned here, references
+    // copied (each source object once), enums by name, bulk items copied,
+    // numbers converted; a value that does not convert is left as it is.
+    void InternalClone(const Object& source);
+
     // The type under which Set stores `value` under `name`.
     template <class T>
     FieldType GetFieldTypeForWrite(const char* name, const T& value) const

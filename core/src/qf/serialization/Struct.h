@@ -33,6 +33,11 @@ public:
     // any object of the struct exists.
     Field AddField(const char* name, FieldType type);
 
+    // Sets this struct's field definitions from those of `source` (of any
+    // database): the same names and type codes, parameters translated to
+    // this database, offsets laid out anew. Nothing when `source` is this struct.
+    void InternalClone(const Struct& source);
+
 private:
     Database* m_Database;
     int m_Index;
