@@ -4,9 +4,18 @@
 #include "qf/BufferedInputStream.h"
 #include "qf/DataInputStreamSwapEndian.h"
 #include "qf/IFFChunk.h"
+#include "qf/LogBuffer.h"
 #include "qf/VFS.h"
 
 namespace qf {
+
+namespace log {
+// The reader's channels. A damaged file fails quietly, so nothing is written
+// to them; they are there for whoever debugs a file.
+LogBuffer traceIFF("qf::IFF", nullptr, true, false);
+LogBuffer warnIFF("qf::IFF", nullptr, true, false);
+LogBuffer errorIFF("qf::IFF", nullptr, true, false);
+} // namespace log
 
 std::shared_ptr<IFFChunk> IFFCodec::Load(const CString& path)
 {

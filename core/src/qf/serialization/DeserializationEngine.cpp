@@ -5,6 +5,7 @@
 #include "qf/serialization/DeserializationEngine.h"
 
 #include "qf/IFFChunk.h"
+#include "qf/LogBuffer.h"
 #include "qf/serialization/Checksum.h"
 #include "qf/serialization/DeserializerState.h"
 #include "qf/serialization/SerializationTypeInformation.h"
@@ -13,6 +14,12 @@
 #include <cstring>
 
 namespace qf::serialization_old {
+
+// The format's channels. An invalid file yields no engine without a word, so
+// nothing is written to them; they are there for whoever debugs a file.
+log::LogBuffer info("serialization_old/info", nullptr, true, false);
+log::LogBuffer warn("serialization_old/warn", nullptr, true, false);
+log::LogBuffer error("serialization_old/error", nullptr, true, false);
 
 namespace {
 
