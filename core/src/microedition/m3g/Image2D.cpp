@@ -3,7 +3,6 @@
 #include "microedition/m3g/Image2D.h"
 
 #include "qf/renderer/Image2DPlatformData.h"
-#include "qf/renderer/OpenGLESRenderer.h"
 
 #include <algorithm>
 #include <cassert>

@@ -71,6 +71,8 @@ public:
     const midp::array<unsigned short>& GetIndices() const { return m_Indices; }
     const midp::array<unsigned short>& GetStripLengths() const { return m_StripLengths; }
     const vnstl::vector<IndexRange>& GetIndexRanges() const { return m_IndexRanges; }
+    // Replaces the ranges, for buffers joined from others whose ranges are known.
+    void SetIndexRanges(const vnstl::vector<IndexRange>& ranges) { m_IndexRanges = ranges; }
     bool IsCommitted() const { return m_Committed; }
 
     // One range: the smallest to the largest explicit index (0, 0 when

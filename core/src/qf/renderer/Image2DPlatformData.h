@@ -6,7 +6,18 @@
 
 namespace m3g {
 
-class OpenGLESRenderer;
+struct Image2DPlatformData;
+
+// What an image gives its texture back through: the renderer that uploaded
+// it. Images know only this, not the renderer, so the scene graph neither
+// links the renderer nor needs its type.
+class Image2DPlatformDataOwner {
+public:
+    virtual void DeleteImage2DPlatformData(Image2DPlatformData* data) = 0;
+
+protected:
+    ~Image2DPlatformDataOwner() = default;
+};
 
 struct Image2DPlatformData {
     uint32_t m_TextureName = 0;
@@ -16,7 +27,7 @@ struct Image2DPlatformData {
     int32_t m_WrapT = 0;
     int32_t m_ByteSize = 0;
     // The renderer whose list holds this record; null once it let go.
-    OpenGLESRenderer* m_Renderer = nullptr;
+    Image2DPlatformDataOwner* m_Renderer = nullptr;
     // Links of that renderer's list of textures.
     Image2DPlatformData* m_Previous = nullptr;
     Image2DPlatformData* m_Next = nullptr;

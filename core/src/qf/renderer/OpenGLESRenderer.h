@@ -4,6 +4,7 @@
 // GL is linked yet, so it draws nothing.
 #pragma once
 
+#include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/Renderer.h"
 
 #include <atomic>
@@ -23,10 +24,9 @@ class RenderBufferGLES;
 
 namespace m3g {
 
-struct Image2DPlatformData;
 class VertexBuffer;
 
-class OpenGLESRenderer : public Renderer {
+class OpenGLESRenderer : public Renderer, public Image2DPlatformDataOwner {
 public:
     // `binder` makes the context current before GL calls; not owned.
     explicit OpenGLESRenderer(qf::gles::ContextBinder* binder);
@@ -64,10 +64,9 @@ public:
     // Gives an image's texture back from any thread: when `data` holds a
     // texture name, unlinks it from this renderer's textures, clears the
     // name and hands the texture to the context binder's deletion list. A
-    // record without a name is left as it is. Virtual so that the scene
-    // graph's images reach it through their record without linking the
-    // renderer.
-    virtual void DeleteImage2DPlatformData(Image2DPlatformData* data);
+    // record without a name is left as it is. The scene graph's images reach
+    // it through their record's owner, without linking the renderer.
+    void DeleteImage2DPlatformData(Image2DPlatformData* data) override;
     // How many textures the renderer holds.
     size_t GetTextureCount() const;
 
