@@ -8,6 +8,11 @@
 
 namespace qf {
 
+class IViewM3G;
+namespace m3g {
+class RenderBufferGLES;
+}
+
 // The kinds of run loop. Only the threaded loop exists on this platform: the
 // display-link kinds have no display-refresh callback to run on, and the
 // factory builds the threaded loop for them.
@@ -30,6 +35,8 @@ public:
     virtual bool IsThreaded() const = 0;
     // Whether the caller is the thread that ticks.
     virtual bool IsThreadExecuting() const = 0;
+    // Shows a finished frame: `buffer` on `view`.
+    virtual void PresentM3G(IViewM3G& view, const std::shared_ptr<m3g::RenderBufferGLES>& buffer) = 0;
     // Called on the UI thread when the application deactivates while the
     // ticks run elsewhere.
     virtual void OnDeactivating();

@@ -3,6 +3,7 @@
 #include "qf/ThreadedRunLoop.h"
 
 #include "qf/IThread.h"
+#include "qf/IViewM3G.h"
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "qf/ThreadLock.h"
@@ -125,6 +126,11 @@ void ThreadedRunLoop::Join()
     State& state = *m_State;
     std::unique_lock<std::mutex> lock(state.m_ExitLock);
     state.m_ExitChanged.wait(lock, [&state] { return state.m_LiveThreads == 0; });
+}
+
+void ThreadedRunLoop::PresentM3G(IViewM3G& view, const std::shared_ptr<m3g::RenderBufferGLES>& buffer)
+{
+    view.Present(buffer);
 }
 
 bool ThreadedRunLoop::IsThreadExecuting() const

@@ -1,22 +1,36 @@
-// The GL renderer's frame buffer: its render buffers.
+// The GL renderer's frame buffer: its GL object, attachments and resolve.
 #include "qf/renderer/FrameBufferGLES.h"
 
+#include "qf/Log.h"
+#include "qf/renderer/GLES.h"
 #include "qf/renderer/RenderBufferGLES.h"
+
+#include <GLES3/gl3.h>
 
 namespace qf::m3g {
 
 FrameBufferGLES::FrameBufferGLES() = default;
 
-FrameBufferGLES::~FrameBufferGLES() = default;
+FrameBufferGLES::~FrameBufferGLES()
+{
+    // Deleted only in the context that made it; otherwise it goes with that
+    // context.
+    if (m_Name != 0 && gles::GetCurrentContext() == m_Context) {
+        GLuint name = m_Name;
+        glDeleteFramebuffers(1, &name);
+    }
+}
 
 void FrameBufferGLES::SetColorBuffer(const std::shared_ptr<RenderBufferGLES>& buffer)
 {
     m_ColorBuffer = buffer;
+    m_AttachmentsChanged = true;
 }
 
 void FrameBufferGLES::SetDepthBuffer(const std::shared_ptr<RenderBufferGLES>& buffer)
 {
     m_DepthBuffer = buffer;
+    m_AttachmentsChanged = true;
 }
 
 std::shared_ptr<RenderBufferGLES> FrameBufferGLES::GetColorBuffer() const
@@ -29,13 +43,69 @@ std::shared_ptr<RenderBufferGLES> FrameBufferGLES::GetDepthBuffer() const
     return m_DepthBuffer;
 }
 
+bool FrameBufferGLES::Prepare()
+{
+    if (!gles::IsContextCurrent())
+        return false;
+    if (m_Name != 0 && m_Context != gles::GetCurrentContext())
+        return false;
+    if (m_Name == 0) {
+        GLuint name = 0;
+        glGenFramebuffers(1, &name);
+        m_Name = name;
+        m_Context = gles::GetCurrentContext();
+        m_AttachmentsChanged = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Name);
+    if (m_AttachmentsChanged) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  m_ColorBuffer ? m_ColorBuffer->GetName() : 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  m_DepthBuffer ? m_DepthBuffer->GetName() : 0);
+        m_AttachmentsChanged = false;
+    }
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool FrameBufferGLES::BindForDrawing()
+{
+    if (!Prepare()) {
+        if (m_Name != 0 && gles::GetCurrentContext() == m_Context)
+            log::warn.GetStream() << "FrameBufferGLES: frame buffer incomplete\n";
+        return false;
+    }
+    if (m_ColorBuffer)
+        glViewport(0, 0, m_ColorBuffer->GetWidth(), m_ColorBuffer->GetHeight());
+    return true;
+}
+
 void FrameBufferGLES::Resolve(const std::shared_ptr<IFrameBuffer>& target)
 {
-    (void)target;
+    auto* into = dynamic_cast<FrameBufferGLES*>(target.get());
+    if (into == nullptr || into == this || !m_ColorBuffer || !into->m_ColorBuffer)
+        return;
+    // Blitting is core from OpenGL ES 3.0 on.
+    if (gles::GetContextMajorVersion() < 3)
+        return;
+    if (!into->Prepare() || !Prepare())
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Name);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into->m_Name);
+    GLint width = m_ColorBuffer->GetWidth();
+    GLint height = m_ColorBuffer->GetHeight();
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Name);
 }
 
 void FrameBufferGLES::FrameCompleted()
 {
+    if (!m_DepthBuffer || m_Name == 0 || gles::GetCurrentContext() != m_Context)
+        return;
+    if (gles::GetContextMajorVersion() < 3)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Name);
+    const GLenum depth = GL_DEPTH_ATTACHMENT;
+    glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
 }
 
 } // namespace qf::m3g

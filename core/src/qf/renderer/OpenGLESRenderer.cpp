@@ -1,10 +1,17 @@
-// The OpenGL ES renderer: its frame and render buffers and the frame's target.
+// The OpenGL ES renderer: its frame and render buffers, the frame's target
+// and reading a frame back.
 #include "qf/renderer/OpenGLESRenderer.h"
 
 #include "platform/opengles/ContextBinder.h"
 #include "qf/renderer/FrameBufferGLES.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/renderer/GLES.h"
 #include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/RenderBufferGLES.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
 
 namespace m3g {
 
@@ -86,8 +93,20 @@ size_t OpenGLESRenderer::GetTextureCount() const
 
 int32_t OpenGLESRenderer::GetMaxSamples() const
 {
-    // No driver is loaded, so no multisampling extension is offered.
-    return 0;
+    if (m_ContextBinder == nullptr)
+        return 0;
+    m_ContextBinder->Bind();
+    if (!qf::gles::IsContextCurrent())
+        return 0;
+    // Multisampled render buffers and their resolve are core from OpenGL ES
+    // 3.0 on, which is how this platform's drivers offer them; the OpenGL ES
+    // 2 extension of other devices has entry points of its own that are not
+    // loaded here.
+    if (qf::gles::GetContextMajorVersion() < 3)
+        return 0;
+    GLint samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    return samples > 0 ? samples : 0;
 }
 
 std::shared_ptr<qf::m3g::IFrameBuffer> OpenGLESRenderer::CreateFrameBuffer()
@@ -95,30 +114,89 @@ std::shared_ptr<qf::m3g::IFrameBuffer> OpenGLESRenderer::CreateFrameBuffer()
     return std::make_shared<qf::m3g::FrameBufferGLES>();
 }
 
+std::shared_ptr<qf::m3g::RenderBufferGLES> OpenGLESRenderer::CreateRenderBuffer(int32_t width, int32_t height,
+                                                                                int32_t depthBits, int32_t samples)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    if (m_ContextBinder == nullptr)
+        return std::make_shared<qf::m3g::RenderBufferGLES>(0, width, height);
+    m_ContextBinder->Bind();
+    if (!qf::gles::IsContextCurrent())
+        return nullptr;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (width > maxSize || height > maxSize)
+        return nullptr;
+    samples = samples > 0 ? std::min(samples, GetMaxSamples()) : 0;
+    bool modern = qf::gles::GetContextMajorVersion() >= 3;
+    GLenum format = 0;
+    if (depthBits == 0)
+        format = modern || qf::gles::HasExtension("GL_OES_rgb8_rgba8") ? GL_RGBA8 : GL_RGBA4;
+    else
+        format = depthBits > 16 && (modern || qf::gles::HasExtension("GL_OES_depth24")) ? GL_DEPTH_COMPONENT24
+                                                                                      : GL_DEPTH_COMPONENT16;
+
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GLuint name = 0;
+    qf::gles::GenRenderbuffers(1, &name);
+    qf::gles::BindRenderbuffer(GL_RENDERBUFFER, name);
+    if (samples > 0) {
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+        GLint granted = samples;
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &granted);
+        samples = granted;
+    } else {
+        glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteRenderbuffers(1, &name);
+        return nullptr;
+    }
+    return std::make_shared<qf::m3g::RenderBufferGLES>(name, width, height, samples, true);
+}
+
 std::shared_ptr<qf::m3g::RenderBufferGLES> OpenGLESRenderer::CreateDepthRenderBuffer(int32_t width, int32_t height,
                                                                                      int32_t depthBits,
                                                                                      int32_t samples)
 {
-    (void)depthBits;
-    (void)samples;
-    return std::make_shared<qf::m3g::RenderBufferGLES>(0, width, height);
+    return CreateRenderBuffer(width, height, std::max(depthBits, 1), samples);
 }
 
 std::shared_ptr<qf::m3g::RenderBufferGLES> OpenGLESRenderer::CreateColorRenderBuffer(int32_t width, int32_t height,
                                                                                      int32_t samples)
 {
-    (void)samples;
-    return std::make_shared<qf::m3g::RenderBufferGLES>(0, width, height);
+    return CreateRenderBuffer(width, height, 0, samples);
 }
 
 void OpenGLESRenderer::Bind(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer)
 {
     m_Bound = frameBuffer;
+    if (m_ContextBinder == nullptr)
+        return;
+    m_ContextBinder->Bind();
+    if (auto* frame = dynamic_cast<qf::m3g::FrameBufferGLES*>(frameBuffer.get()))
+        frame->BindForDrawing();
 }
 
 void OpenGLESRenderer::Release()
 {
     m_Bound.reset();
+    if (m_ContextBinder != nullptr && qf::gles::IsContextCurrent())
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool OpenGLESRenderer::ReadPixels(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer,
+                                  qf::m3g::FramePixels& out)
+{
+    if (m_ContextBinder == nullptr || !frameBuffer)
+        return false;
+    std::shared_ptr<qf::m3g::RenderBufferGLES> color = frameBuffer->GetColorBuffer();
+    if (!color)
+        return false;
+    m_ContextBinder->Bind();
+    return color->ReadPixels(out);
 }
 
 void OpenGLESRenderer::PushDebugMarker(const char* name)

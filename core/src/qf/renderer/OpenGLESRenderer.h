@@ -1,7 +1,8 @@
 // The renderer that draws through an OpenGL ES context: it creates the frame
 // and render buffers the application draws into, binds the frame buffer of
-// each frame and brackets the drawing of each layer with a debug marker. No
-// GL is linked yet, so it draws nothing.
+// each frame and brackets the drawing of each layer with a debug marker. A
+// renderer without a context binder makes no GL calls: its buffers are plain
+// objects of the asked size.
 #pragma once
 
 #include "qf/renderer/Image2DPlatformData.h"
@@ -20,6 +21,7 @@ class ContextBinder;
 namespace qf::m3g {
 class IFrameBuffer;
 class RenderBufferGLES;
+struct FramePixels;
 } // namespace qf::m3g
 
 namespace m3g {
@@ -37,19 +39,29 @@ public:
     qf::gles::ContextBinder* GetContextBinder() const { return m_ContextBinder; }
 
     // The most multisample samples a frame buffer may have; 0 when the
-    // driver cannot multisample.
+    // driver cannot multisample (or there is no context).
     int32_t GetMaxSamples() const;
 
     // A new frame buffer without render buffers.
     std::shared_ptr<qf::m3g::IFrameBuffer> CreateFrameBuffer();
+    // New GL render buffers of that size in the renderer's context, 8-bit
+    // RGBA colour and 24-bit depth where the driver has them (else 4-bit
+    // colour and 16-bit depth); `samples` above 0 asks for a multisampled
+    // buffer, capped at GetMaxSamples(). Null when GL cannot make it. Without
+    // a context binder: unnamed buffers of that size.
     std::shared_ptr<qf::m3g::RenderBufferGLES> CreateDepthRenderBuffer(int32_t width, int32_t height,
                                                                        int32_t depthBits, int32_t samples);
     std::shared_ptr<qf::m3g::RenderBufferGLES> CreateColorRenderBuffer(int32_t width, int32_t height,
                                                                        int32_t samples);
 
-    // Makes `frameBuffer` the target of the drawing that follows, until Release().
+    // Makes `frameBuffer` the target of the drawing that follows, until
+    // Release(): binds the context and the GL frame buffer.
     void Bind(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer);
     void Release();
+    // Reads the colour buffer of `frameBuffer` back (a multisampled one only
+    // after its Resolve, from the frame buffer it was resolved into); false
+    // without a context or colour buffer.
+    bool ReadPixels(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer, qf::m3g::FramePixels& out);
     // The frame buffer between Bind() and Release(); empty otherwise.
     const std::shared_ptr<qf::m3g::IFrameBuffer>& GetBoundFrameBuffer() const { return m_Bound; }
 
@@ -80,6 +92,10 @@ public:
     static inline std::atomic<int64_t> s_HudVBOMemoryDeleted{0};
 
 private:
+    // A colour buffer when `depthBits` is 0, else a depth buffer.
+    std::shared_ptr<qf::m3g::RenderBufferGLES> CreateRenderBuffer(int32_t width, int32_t height, int32_t depthBits,
+                                                                  int32_t samples);
+
     qf::gles::ContextBinder* m_ContextBinder;
     std::shared_ptr<qf::m3g::IFrameBuffer> m_Bound;
     mutable std::mutex m_TextureLock;

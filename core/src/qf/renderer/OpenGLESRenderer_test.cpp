@@ -3,6 +3,9 @@
 #include "qf/renderer/OpenGLESRenderer.h"
 
 #include "platform/opengles/ContextBinder.h"
+#include "qf/renderer/FrameBufferGLES.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/renderer/GLES.h"
 #include "qf/renderer/IFrameBuffer.h"
 #include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/RenderBufferGLES.h"
@@ -104,6 +107,33 @@ TEST(OpenGLESRenderer, TexturesAreGivenBackOnceWhoeverGoesFirst)
         EXPECT_EQ(data->m_Renderer, nullptr);
     }
     ContextBinder::SetDeleteFunction({});
+}
+
+// Without a context nothing may reach GL: buffers stay plain objects, a
+// frame buffer cannot be bound for drawing and nothing can be read back.
+TEST(OpenGLESRenderer, WithoutAContextNothingReachesGL)
+{
+    ASSERT_FALSE(qf::gles::IsContextCurrent());
+    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer(new m3g::OpenGLESRenderer(nullptr));
+    EXPECT_FALSE(renderer->CreateColorRenderBuffer(0, 10, 0));
+    EXPECT_FALSE(renderer->CreateDepthRenderBuffer(10, -1, 16, 0));
+    auto color = renderer->CreateColorRenderBuffer(8, 8, 4);
+    ASSERT_TRUE(color);
+    EXPECT_EQ(color->GetName(), 0u);
+    EXPECT_EQ(color->GetSamples(), 0);
+
+    auto frame = std::make_shared<qf::m3g::FrameBufferGLES>();
+    frame->SetColorBuffer(color);
+    EXPECT_FALSE(frame->BindForDrawing());
+    EXPECT_EQ(frame->GetName(), 0u);
+    frame->Resolve(renderer->CreateFrameBuffer());
+    frame->FrameCompleted();
+
+    qf::m3g::FramePixels pixels;
+    EXPECT_FALSE(renderer->ReadPixels(frame, pixels));
+    EXPECT_FALSE(qf::m3g::RenderBufferGLES(5, 8, 8).ReadPixels(pixels));
+    EXPECT_EQ(pixels.m_Width, 0);
+    EXPECT_TRUE(pixels.m_RGBA.empty());
 }
 
 TEST(RenderBufferGLES, ASizeThatIsNotPositiveReadsAsNone)

@@ -1,0 +1,95 @@
+// Choosing the host's kind of GL context, the host window they draw into and
+// the GL layer's note of the current context.
+#include "platform/linux/host/GLContext.h"
+
+#include "platform/linux/host/HeadlessGLContext.h"
+#include "platform/linux/host/WindowGLContext.h"
+#include "qf/renderer/GLES.h"
+
+#include <SDL.h>
+
+#include <atomic>
+
+namespace qf {
+
+namespace {
+
+std::atomic<SDL_Window*> s_HostWindow{nullptr};
+
+} // namespace
+
+GLContext::GLContext(int32_t majorVersion, int32_t minorVersion)
+    : m_MajorVersion(majorVersion)
+    , m_MinorVersion(minorVersion)
+{
+}
+
+GLContext::~GLContext()
+{
+    if (IsCurrent())
+        gles::SetCurrentContext(nullptr);
+}
+
+std::unique_ptr<GLContext> GLContext::Create(int32_t majorVersion, bool rgba8, int32_t width, int32_t height)
+{
+    if (SDL_Window* window = GetHostWindow())
+        return WindowGLContext::Create(window, majorVersion);
+    return CreateHeadless(majorVersion, rgba8, width, height);
+}
+
+std::unique_ptr<GLContext> GLContext::CreateHeadless(int32_t majorVersion, bool rgba8, int32_t width,
+                                                     int32_t height)
+{
+    return HeadlessGLContext::Create(majorVersion, rgba8, width, height);
+}
+
+void GLContext::SetHostWindow(SDL_Window* window)
+{
+    s_HostWindow.store(window);
+}
+
+SDL_Window* GLContext::GetHostWindow()
+{
+    return s_HostWindow.load();
+}
+
+SDL_Window* GLContext::CreateHostWindow(const char* title, int32_t width, int32_t height, int32_t majorVersion)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || width <= 0 || height <= 0)
+        return nullptr;
+    // The window's visual is chosen when it is created, so the context's
+    // wishes go first.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, majorVersion >= 2 ? 2 : 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, majorVersion >= 2 ? 0 : 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    return SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                            height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+bool GLContext::IsCurrent() const
+{
+    return gles::GetCurrentContext() == this;
+}
+
+bool GLContext::IsCurrentElsewhere() const
+{
+    std::thread::id thread = m_CurrentThread.load();
+    return thread != std::thread::id() && thread != std::this_thread::get_id();
+}
+
+void GLContext::NoteCurrent(bool current)
+{
+    if (current) {
+        gles::SetCurrentContext(this);
+        m_CurrentThread.store(std::this_thread::get_id());
+    } else if (IsCurrent()) {
+        gles::SetCurrentContext(nullptr);
+        m_CurrentThread.store(std::thread::id());
+    }
+}
+
+} // namespace qf

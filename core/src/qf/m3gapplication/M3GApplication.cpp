@@ -1,0 +1,192 @@
+// The scene-graph application: view, renderer and frame buffers, and the
+// update, draw and present of each tick.
+#include "qf/m3gapplication/M3GApplication.h"
+
+#include "qf/BufferedEventListener.h"
+#include "qf/DevicePlatform.h"
+#include "qf/IRunLoop.h"
+#include "qf/IThread.h"
+#include "qf/IViewM3G.h"
+#include "qf/LogBuffer.h"
+#include "qf/Platform.h"
+#include "qf/application/BufferedPlatformDelegate.h"
+#include "qf/layer/LayerStack.h"
+#include "qf/renderer/GLESConfig.h"
+#include "qf/renderer/IFrameBuffer.h"
+#include "qf/renderer/OpenGLESRenderer.h"
+#include "qf/renderer/RenderBufferGLES.h"
+
+#include <algorithm>
+
+namespace qf {
+
+namespace log {
+LogBuffer traceM3GApplication("M3GApplication", &trace, true, false);
+}
+
+M3GApplication* M3GApplication::s_M3GApplication = nullptr;
+
+namespace {
+
+enum RendererJobState : int32_t {
+    JobIdle = 0,
+    JobWaiting = 1,
+    JobHandedOver = 2,
+};
+
+} // namespace
+
+M3GApplication::M3GApplication()
+{
+    s_M3GApplication = this;
+}
+
+M3GApplication::~M3GApplication()
+{
+    // The ticks call into this class: end them while it still exists.
+    if (!IsDestroyed())
+        OnDestroyThreadUnsafe();
+    m_RendererJob = nullptr;
+    m_RenderTarget.reset();
+    m_DisplayTarget.reset();
+    m_Renderer.reset();
+    m_View.reset();
+    if (s_M3GApplication == this)
+        s_M3GApplication = nullptr;
+}
+
+M3GApplication* M3GApplication::GetM3GApplication()
+{
+    return s_M3GApplication;
+}
+
+std::shared_ptr<IViewM3G> M3GApplication::CreateM3GView()
+{
+    GLESConfig config;
+    config.m_RedBits = 8;
+    config.m_GreenBits = 8;
+    config.m_BlueBits = 8;
+    config.m_AlphaBits = 8;
+    if (Platform* platform = Platform::GetPlatform()) {
+        if (DoesDevicePlatformSupportGLES2(platform->GetTargetDeviceType()))
+            config.m_MajorVersion = 2;
+    }
+    return IViewM3G::CreateViewM3G(m_EventListener, config);
+}
+
+void M3GApplication::CreateApplicationView()
+{
+    m_View = CreateM3GView();
+    if (!m_View) {
+        log::traceM3GApplication.GetStream() << "No GL view could be created: nothing is drawn\n";
+        return;
+    }
+    m_Renderer = new ::m3g::OpenGLESRenderer(m_View->GetContextBinder());
+    CreateFrameBuffers(m_RenderTarget, m_DisplayTarget);
+    if (Platform* platform = Platform::GetPlatform())
+        platform->PushView(m_View);
+    if (m_LayerStack)
+        m_LayerStack->SetSize(m_View->GetWidth(), m_View->GetHeight());
+}
+
+void M3GApplication::CreateFrameBuffers(std::shared_ptr<m3g::IFrameBuffer>& renderTarget,
+                                        std::shared_ptr<m3g::IFrameBuffer>& displayTarget)
+{
+    auto* renderer = static_cast<::m3g::OpenGLESRenderer*>(m_Renderer.get());
+    const int32_t samples = std::min(GetMaxSamples(), renderer->GetMaxSamples());
+    const std::shared_ptr<m3g::RenderBufferGLES> color = m_View->GetRenderBuffer();
+    const int32_t width = color ? color->GetWidth() : 0;
+    const int32_t height = color ? color->GetHeight() : 0;
+
+    renderTarget = renderer->CreateFrameBuffer();
+    renderTarget->SetDepthBuffer(renderer->CreateDepthRenderBuffer(width, height, 16, samples));
+    if (samples >= 2) {
+        renderTarget->SetColorBuffer(renderer->CreateColorRenderBuffer(width, height, samples));
+        displayTarget = renderer->CreateFrameBuffer();
+        displayTarget->SetColorBuffer(color);
+    } else {
+        renderTarget->SetColorBuffer(color);
+        displayTarget = renderTarget;
+    }
+}
+
+void M3GApplication::RunWithRenderer(const RendererJob& job)
+{
+    if (!job || IsDestroyed())
+        return;
+    if (InRunLoopThread()) {
+        job(m_Renderer);
+        return;
+    }
+    m_RendererMonitor.Wait(JobIdle, JobHandedOver);
+    if (IsDestroyed()) {
+        m_RendererMonitor.Set(JobIdle);
+        return;
+    }
+    m_RendererJob = job;
+    m_RendererMonitor.Set(JobWaiting);
+    m_RendererMonitor.Wait(JobIdle, JobIdle);
+}
+
+bool M3GApplication::RunPendingRendererJob()
+{
+    if (!m_RendererMonitor.Poll(JobWaiting, JobHandedOver))
+        return false;
+    RendererJob job;
+    job.swap(m_RendererJob);
+    if (job)
+        job(m_Renderer);
+    m_RendererMonitor.Set(JobIdle);
+    return true;
+}
+
+bool M3GApplication::UpdateAndRender()
+{
+    if (m_Renderer) {
+        if (m_DrawCallLimit != -1)
+            m_Renderer->SetDebugDrawCallCount(m_DrawCallLimit);
+        m_Renderer->SetDebugSkipDrawCallCount(m_SkipDrawCalls);
+    }
+    m_Delegate->Flush();
+    if (m_BufferedListener)
+        m_BufferedListener->Flush();
+    OnUpdate();
+
+    if (!RunPendingRendererJob() && (m_SleepTime.m_Seconds != 0 || m_SleepTime.m_Nanoseconds != 0))
+        IThread::Sleep(static_cast<float>(m_SleepTime.m_Seconds + m_SleepTime.m_Nanoseconds * 1e-9));
+
+    if (!m_Lock.TryLock())
+        return false;
+    // Without a view (none could be created) there is nothing to draw into.
+    if (!m_Renderer || !m_RenderTarget || !m_DisplayTarget) {
+        m_Lock.Unlock();
+        return false;
+    }
+    auto* renderer = static_cast<::m3g::OpenGLESRenderer*>(m_Renderer.get());
+    m_LayerStack->Prepare(m_Renderer);
+    renderer->Bind(m_RenderTarget);
+    m_LayerStack->Draw(m_Renderer);
+    renderer->Release();
+    OnPostRender();
+    if (m_DisplayTarget != m_RenderTarget)
+        m_RenderTarget->Resolve(m_DisplayTarget);
+    m_DisplayTarget->FrameCompleted();
+    if (m_RunLoop)
+        m_RunLoop->PresentM3G(*m_View, m_DisplayTarget->GetColorBuffer());
+    m_Lock.Unlock();
+    return true;
+}
+
+void M3GApplication::OnDestroy()
+{
+    BaseApplication::OnDestroy();
+    // The run-loop thread has ended: a job still waiting would never run,
+    // so its caller is let go.
+    if (m_RendererMonitor.Poll(JobWaiting, JobHandedOver)) {
+        m_RendererJob = nullptr;
+        m_RendererMonitor.Set(JobIdle);
+    }
+    m_View.reset();
+}
+
+} // namespace qf

@@ -1,0 +1,19 @@
+// A frame read back from a render buffer: RGBA bytes, 4 a pixel, the top row
+// first.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qf::m3g {
+
+struct FramePixels {
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    std::vector<uint8_t> m_RGBA;
+
+    // The pixel at (x, y) from the top left as 0xRRGGBBAA; 0 outside.
+    uint32_t GetPixel(int32_t x, int32_t y) const;
+};
+
+} // namespace qf::m3g
