@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace qf {
 
@@ -55,6 +56,10 @@ struct PlatformSettings {
     int32_t m_MessageBoxAnswer = 0;
     // The program that opens URLs, found through PATH.
     CString m_URLOpener = "xdg-open";
+    // What shows a message box to the player when there is a window: it
+    // returns the pressed button's index, -1 when none was pressed. Called
+    // on the main thread. Null, or headless: the answer above is given.
+    int32_t (*m_ShowMessageBox)(const String& message, const std::vector<String>& buttons) = nullptr;
 
     // What Platform::Exit runs to shut the system down before the process
     // ends; the host sets System::Shutdown, which the core cannot reach.

@@ -133,8 +133,12 @@ bool PlatformImpl::IsSplashShowing()
 
 int32_t PlatformImpl::ShowAlert(const String& message, const std::vector<String>& buttons)
 {
-    // Nobody can press a button: the settings answer for the player.
-    int32_t answer = PlatformSettings::Get().m_MessageBoxAnswer;
+    const PlatformSettings& settings = PlatformSettings::Get();
+    // Without a window nobody can press a button: the settings answer for
+    // the player.
+    int32_t answer = settings.m_MessageBoxAnswer;
+    if (!settings.m_Headless && settings.m_ShowMessageBox)
+        answer = settings.m_ShowMessageBox(message, buttons);
     if (answer < 0 || static_cast<size_t>(answer) >= buttons.size())
         answer = -1;
     std::ostream& out = log::info.GetStream();

@@ -1,0 +1,35 @@
+// The process entry: command line, host, application delegate, loop.
+#include "platform/linux/host/CoreMain.h"
+
+#include "platform/linux/host/AppDelegate.h"
+#include "platform/linux/host/HostOptions.h"
+#include "platform/linux/host/SDLHost.h"
+#include "qf/Platform.h"
+#include "qf/application/IApplication.h"
+
+#include <cstdio>
+
+namespace qf {
+
+int CoreMain(int argc, char** argv)
+{
+    Platform::SetMainThread();
+    HostOptions options;
+    CString error;
+    if (!HostOptions::Parse(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s\n%s", error.c_str(), HostOptions::Usage());
+        return 2;
+    }
+    if (options.m_Help) {
+        std::fputs(HostOptions::Usage(), stdout);
+        return 0;
+    }
+    SDLHost host(options);
+    if (!host.IsReady())
+        return 1;
+    AppDelegate delegate(&IApplication::GetApplication);
+    host.Launch(delegate);
+    return host.Run();
+}
+
+} // namespace qf

@@ -1,0 +1,68 @@
+// Counting presented frames and writing the last one as PNG.
+#include "platform/linux/host/FrameRecorder.h"
+
+#include "platform/linux/host/FramePNG.h"
+#include "platform/linux/host/ViewM3GBridge.h"
+#include "platform/linux/host/ViewM3GContextBinder.h"
+#include "qf/LogBuffer.h"
+#include "qf/Platform.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/renderer/RenderBufferGLES.h"
+
+#include <memory>
+
+namespace {
+
+// The game's GL view on screen 0, when it is the top view there.
+qf::ViewM3GBridge* GameView(const std::shared_ptr<qf::IView>& top)
+{
+    return dynamic_cast<qf::ViewM3GBridge*>(top.get());
+}
+
+} // namespace
+
+FrameRecorder::FrameRecorder(int64_t frames, qf::CString screenshotPath, std::function<void(bool)> finished)
+    : m_Frames(frames)
+    , m_ScreenshotPath(std::move(screenshotPath))
+    , m_OnFinished(std::move(finished))
+{
+}
+
+void FrameRecorder::OnRunLoopTick()
+{
+    if (m_Done.load() || !qf::Platform::IsInitialized())
+        return;
+    qf::Platform* platform = qf::Platform::GetPlatform();
+    if (!platform)
+        return;
+    // Held for the tick: the view stack belongs to this thread's game.
+    std::shared_ptr<qf::IView> top = platform->GetView(0);
+    qf::ViewM3GBridge* view = GameView(top);
+    if (!view)
+        return;
+    int64_t presented = view->GetView()->GetPresentCount();
+    if (m_LastPresentCount >= 0 && presented > m_LastPresentCount)
+        m_FrameCount.fetch_add(presented - m_LastPresentCount);
+    else if (m_LastPresentCount < 0)
+        m_FrameCount.store(presented);
+    m_LastPresentCount = presented;
+    if (m_Frames <= 0 || m_FrameCount.load() < m_Frames)
+        return;
+
+    bool written = false;
+    if (!m_ScreenshotPath.empty()) {
+        // The presented buffer stays readable until the next frame draws.
+        std::shared_ptr<qf::m3g::RenderBufferGLES> buffer = view->GetRenderBuffer();
+        qf::m3g::FramePixels frame;
+        if (ViewM3GContextBinder* binder = view->GetView()->GetContextBinder())
+            binder->Bind();
+        written = buffer && buffer->ReadPixels(frame) && qf::WriteFramePNG(m_ScreenshotPath.c_str(), frame);
+        if (written)
+            qf::log::info.GetStream() << "Screenshot written to " << m_ScreenshotPath << "\n";
+        else
+            qf::log::error.GetStream() << "Screenshot could not be written to " << m_ScreenshotPath << "\n";
+    }
+    m_Done.store(true);
+    if (m_OnFinished)
+        m_OnFinished(written);
+}

@@ -1,0 +1,54 @@
+// Watches the frames the game's GL view presents, on the run-loop thread:
+// after a set number it reads the last frame back, writes it as PNG and says
+// that the program may end.
+#pragma once
+
+#include "qf/IPlatformDelegate.h"
+#include "qf/String.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class FrameRecorder : public qf::IPlatformDelegate {
+public:
+    // After `frames` presented frames (0: never) writes the last one to
+    // `screenshotPath` (when not empty) and then calls `finished` once, on
+    // the run-loop thread, with whether the screenshot was written. The
+    // recorder must be registered with the platform after the application,
+    // so that it sees each tick's frame once the tick has drawn it.
+    FrameRecorder(int64_t frames, qf::CString screenshotPath, std::function<void(bool)> finished);
+
+    // Frames the game's view has presented while the recorder watched.
+    int64_t GetFrameCount() const { return m_FrameCount.load(); }
+    bool IsFinished() const { return m_Done.load(); }
+
+    void OnRunLoopTick() override;
+
+    void OnCreate() override {}
+    void OnDestroy() override {}
+    void OnDestroyThreadUnsafe() override {}
+    void OnActivate() override {}
+    void OnActivateThreadUnsafe() override {}
+    void OnDeactivate() override {}
+    void OnDeactivateThreadUnsafe() override {}
+    void OnSuspend() override {}
+    void OnSuspendThreadUnsafe() override {}
+    void OnResume() override {}
+    void OnResumeThreadUnsafe() override {}
+    void OnMemoryWarning() override {}
+    void OnOrientationChange() override {}
+    void OnMusicPlayerStateChange() override {}
+    void OnRegisterDeviceToken() override {}
+
+private:
+    bool WriteScreenshot();
+
+    int64_t m_Frames;
+    qf::CString m_ScreenshotPath;
+    std::function<void(bool)> m_OnFinished;
+    // The view's present count at the last tick; -1 while there is no view.
+    int64_t m_LastPresentCount = -1;
+    std::atomic<int64_t> m_FrameCount{0};
+    std::atomic<bool> m_Done{false};
+};

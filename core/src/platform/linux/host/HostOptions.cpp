@@ -1,0 +1,160 @@
+// Reading the program's command line.
+#include "platform/linux/host/HostOptions.h"
+
+#include "platform/linux/host/AppDelegate.h"
+
+#include <rapidjson/document.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseInteger(const char* text, int64_t minimum, int64_t maximum, int64_t& out)
+{
+    if (!text || !*text)
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < minimum || value > maximum)
+        return false;
+    out = value;
+    return true;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseHex(const char* text, qf::ByteVector& out)
+{
+    size_t length = std::strlen(text);
+    if (length == 0 || length % 2 != 0)
+        return false;
+    out.clear();
+    for (size_t i = 0; i < length; i += 2) {
+        int high = HexDigit(text[i]);
+        int low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        out.push_back(static_cast<uint8_t>(high * 16 + low));
+    }
+    return true;
+}
+
+bool IsJSONObject(const char* text)
+{
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text);
+    return !document.HasParseError() && document.IsObject();
+}
+
+} // namespace
+
+const char* HostOptions::Usage()
+{
+    return "usage: zebtown-engine [options]\n"
+           "  --headless                    no window, even with a display\n"
+           "  --frames N                    end after N presented frames\n"
+           "  --screenshot FILE.png         write the last frame as PNG\n"
+           "  --root DIR                    documents, caches and temporary files\n"
+           "  --resources DIR               the folder holding published/\n"
+           "  --message-box-answer N        the button a message box answers headless\n"
+           "  --launch-url URL              launched to open URL\n"
+           "  --launch-local-notification NAME\n"
+           "                                launched from a local notification\n"
+           "  --launch-remote-notification JSON\n"
+           "                                launched from a remote notification\n"
+           "  --open-url URL                URL opened while running (repeatable)\n"
+           "  --remote-notification JSON    remote notification while running (repeatable)\n"
+           "  --device-token HEX            the token the registration delivers\n"
+           "  --device-token-error TEXT     the registration fails\n"
+           "  --help                        this text\n";
+}
+
+bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& error)
+{
+    out = HostOptions();
+    for (int i = 1; i < argc; ++i) {
+        const char* option = argv[i] ? argv[i] : "";
+        auto is = [option](const char* name) { return std::strcmp(option, name) == 0; };
+        if (is("--help") || is("-h")) {
+            out.m_Help = true;
+            continue;
+        }
+        if (is("--headless")) {
+            out.m_Headless = true;
+            continue;
+        }
+        static const char* const withValue[] = {
+            "--frames", "--screenshot", "--root", "--resources", "--message-box-answer", "--launch-url",
+            "--launch-local-notification", "--launch-remote-notification", "--open-url", "--remote-notification",
+            "--device-token", "--device-token-error",
+        };
+        bool known = false;
+        for (const char* name : withValue)
+            known = known || is(name);
+        if (!known) {
+            error = qf::CString("unknown option: ") + option;
+            return false;
+        }
+        if (i + 1 >= argc || !argv[i + 1]) {
+            error = qf::CString("missing value for ") + option;
+            return false;
+        }
+        const char* value = argv[++i];
+        auto bad = [&error, option](const char* what) {
+            error = qf::CString(option) + ": " + what;
+            return false;
+        };
+        if (is("--frames")) {
+            if (!ParseInteger(value, 1, INT64_MAX, out.m_Frames))
+                return bad("expected a whole number of frames above 0");
+        } else if (is("--screenshot")) {
+            if (!*value)
+                return bad("expected a file name");
+            out.m_Screenshot = value;
+        } else if (is("--root")) {
+            out.m_Root = value;
+        } else if (is("--resources")) {
+            out.m_ResourcePath = value;
+        } else if (is("--message-box-answer")) {
+            int64_t answer = 0;
+            if (!ParseInteger(value, -1, INT32_MAX, answer))
+                return bad("expected a button index, or -1");
+            out.m_MessageBoxAnswer = static_cast<int32_t>(answer);
+        } else if (is("--launch-url")) {
+            out.m_LaunchOptions[AppDelegate::kLaunchOptionsURLKey] = value;
+        } else if (is("--launch-local-notification")) {
+            out.m_LaunchOptions[AppDelegate::kLaunchOptionsLocalNotificationKey] = value;
+        } else if (is("--launch-remote-notification")) {
+            if (!IsJSONObject(value))
+                return bad("expected a JSON object");
+            out.m_LaunchOptions[AppDelegate::kLaunchOptionsRemoteNotificationKey] = value;
+        } else if (is("--open-url")) {
+            out.m_OpenURLs.emplace_back(value);
+        } else if (is("--remote-notification")) {
+            if (!IsJSONObject(value))
+                return bad("expected a JSON object");
+            out.m_RemoteNotifications.emplace_back(value);
+        } else if (is("--device-token")) {
+            qf::ByteVector token;
+            if (!ParseHex(value, token))
+                return bad("expected an even number of hexadecimal digits");
+            out.m_DeviceToken = std::move(token);
+        } else if (is("--device-token-error")) {
+            out.m_DeviceTokenError = qf::CString(value);
+        }
+    }
+    return true;
+}

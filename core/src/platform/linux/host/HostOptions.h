@@ -1,0 +1,43 @@
+// The program's command line: window or headless, how many frames to run, the
+// last frame's screenshot, the folders, and the launch options, opened URLs,
+// notifications and device token that reach the application delegate.
+#pragma once
+
+#include "platform/linux/PlatformImpl.h"
+#include "qf/IInputStream.h"
+#include "qf/String.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct HostOptions {
+    bool m_Help = false;
+    // No window even when a display is there.
+    bool m_Headless = false;
+    // Presented frames after which the program ends; 0 runs until it is
+    // closed.
+    int64_t m_Frames = 0;
+    // Where the last frame goes as PNG; empty for none.
+    qf::CString m_Screenshot;
+    // The folder holding documents, caches and temporary files; empty for
+    // the default.
+    qf::CString m_Root;
+    // The folder holding "published/"; empty for the default.
+    qf::CString m_ResourcePath;
+    // The button a message box answers when nobody can press one.
+    std::optional<int32_t> m_MessageBoxAnswer;
+    // What the program was launched with (AppDelegate's keys).
+    qf::LaunchOptions m_LaunchOptions;
+    // Arrive once the application is active, in this order.
+    std::vector<qf::CString> m_OpenURLs;
+    std::vector<qf::CString> m_RemoteNotifications;
+    // Delivered as the system's answer to the registration.
+    std::optional<qf::ByteVector> m_DeviceToken;
+    std::optional<qf::CString> m_DeviceTokenError;
+
+    // False, with `error` saying why, for an unknown option, a missing or
+    // malformed value, or a payload that is not a JSON object.
+    static bool Parse(int argc, char** argv, HostOptions& out, qf::CString& error);
+    static const char* Usage();
+};

@@ -1,0 +1,88 @@
+// The program's command line: each option's value, repeated options, and the
+// command lines that cannot be read.
+#include "platform/linux/host/HostOptions.h"
+
+#include "platform/linux/host/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Parse(std::vector<std::string> words, HostOptions& out, qf::CString& error)
+{
+    words.insert(words.begin(), "zebtown-engine");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    return HostOptions::Parse(static_cast<int>(argv.size()), argv.data(), out, error);
+}
+
+} // namespace
+
+TEST(HostOptions, EachOptionFillsItsField)
+{
+    HostOptions options;
+    qf::CString error;
+    ASSERT_TRUE(Parse({"--headless", "--frames", "60", "--screenshot", "out.png", "--root", "/r",
+                       "--resources", "/res", "--message-box-answer", "1", "--launch-url", "zebtown://a",
+                       "--launch-local-notification", "ALARM", "--launch-remote-notification", R"({"aps":{}})",
+                       "--open-url", "u1", "--open-url", "u2", "--remote-notification", "{}", "--device-token",
+                       "00aBff"},
+                      options, error))
+        << error;
+    EXPECT_TRUE(options.m_Headless);
+    EXPECT_FALSE(options.m_Help);
+    EXPECT_EQ(options.m_Frames, 60);
+    EXPECT_EQ(options.m_Screenshot, "out.png");
+    EXPECT_EQ(options.m_Root, "/r");
+    EXPECT_EQ(options.m_ResourcePath, "/res");
+    EXPECT_EQ(options.m_MessageBoxAnswer, 1);
+    EXPECT_EQ(options.m_LaunchOptions, (qf::LaunchOptions{{AppDelegate::kLaunchOptionsURLKey, "zebtown://a"},
+                                                          {AppDelegate::kLaunchOptionsLocalNotificationKey, "ALARM"},
+                                                          {AppDelegate::kLaunchOptionsRemoteNotificationKey,
+                                                           R"({"aps":{}})"}}));
+    EXPECT_EQ(options.m_OpenURLs, (std::vector<qf::CString>{"u1", "u2"}));
+    EXPECT_EQ(options.m_RemoteNotifications, (std::vector<qf::CString>{"{}"}));
+    EXPECT_EQ(options.m_DeviceToken, (qf::ByteVector{0x00, 0xAB, 0xFF}));
+
+    ASSERT_TRUE(Parse({}, options, error));
+    EXPECT_FALSE(options.m_Headless);
+    EXPECT_EQ(options.m_Frames, 0);
+    EXPECT_TRUE(options.m_LaunchOptions.empty());
+    EXPECT_FALSE(options.m_MessageBoxAnswer.has_value());
+    ASSERT_TRUE(Parse({"--help"}, options, error));
+    EXPECT_TRUE(options.m_Help);
+}
+
+TEST(HostOptions, CommandLinesThatCannotBeReadAreRefused)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option: --bogus"},
+        {{"--frames"}, "missing value for --frames"},
+        {{"--frames", "0"}, "--frames: expected a whole number of frames above 0"},
+        {{"--frames", "-3"}, "--frames: expected a whole number of frames above 0"},
+        {{"--frames", "12x"}, "--frames: expected a whole number of frames above 0"},
+        {{"--frames", "99999999999999999999"}, "--frames: expected a whole number of frames above 0"},
+        {{"--screenshot", ""}, "--screenshot: expected a file name"},
+        {{"--message-box-answer", "-2"}, "--message-box-answer: expected a button index, or -1"},
+        {{"--launch-remote-notification", "[1]"}, "--launch-remote-notification: expected a JSON object"},
+        {{"--remote-notification", "{\"aps\":"}, "--remote-notification: expected a JSON object"},
+        {{"--device-token", "abc"}, "--device-token: expected an even number of hexadecimal digits"},
+        {{"--device-token", "zz"}, "--device-token: expected an even number of hexadecimal digits"},
+        {{"--device-token", ""}, "--device-token: expected an even number of hexadecimal digits"},
+    };
+    for (const Case& c : cases) {
+        HostOptions options;
+        qf::CString error;
+        EXPECT_FALSE(Parse(c.words, options, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}

@@ -1,0 +1,258 @@
+// The SDL host loop and the mapping of host events onto the application
+// delegate and the game view.
+#include "platform/linux/host/SDLHost.h"
+
+#include "platform/linux/LocalNotificationScheduler.h"
+#include "platform/linux/PlatformImpl.h"
+#include "platform/linux/host/AppDelegate.h"
+#include "platform/linux/host/FrameRecorder.h"
+#include "platform/linux/host/GLContext.h"
+#include "platform/linux/host/ViewM3G.h"
+#include "platform/linux/host/ViewM3GBridge.h"
+#include "qf/LogBuffer.h"
+#include "qf/Path.h"
+#include "qf/Platform.h"
+#include "qf/PlatformSettings.h"
+#include "qf/System.h"
+
+#include "VNStdC/DateTime.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace {
+
+// How long a pass waits for a host event before it runs the queued work.
+constexpr int kEventWaitMilliseconds = 5;
+
+} // namespace
+
+SDLHost::SDLHost(const HostOptions& options)
+    : m_Options(options)
+{
+    qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+    if (!m_Options.m_Root.empty())
+        settings.m_Root = m_Options.m_Root;
+    if (!m_Options.m_ResourcePath.empty())
+        settings.m_ResourcePath = m_Options.m_ResourcePath;
+    if (m_Options.m_MessageBoxAnswer)
+        settings.m_MessageBoxAnswer = *m_Options.m_MessageBoxAnswer;
+    settings.m_SystemShutdown = &qf::System::Shutdown;
+    settings.m_ShowMessageBox = &ShowMessageBox;
+
+    m_Ready = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    if (!m_Ready)
+        qf::log::error.GetStream() << "SDL could not start its events: " << SDL_GetError() << "\n";
+    m_Headless = m_Options.m_Headless || !HasDisplay();
+    if (!m_Headless) {
+        m_VideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!m_VideoStarted) {
+            qf::log::warn.GetStream() << "No display could be reached (" << SDL_GetError() << "); running headless\n";
+            m_Headless = true;
+        }
+    }
+    settings.m_Headless = m_Headless;
+}
+
+SDLHost::~SDLHost()
+{
+    if (m_Recorder && qf::Platform::IsInitialized()) {
+        if (qf::Platform* platform = qf::Platform::GetPlatform())
+            platform->RemovePlatformDelegate(m_Recorder.get());
+    }
+    // The window and its video stay to the end of the process: the game's GL
+    // context may still belong to them.
+    if (m_Ready)
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+bool SDLHost::HasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+bool SDLHost::Launch(AppDelegate& delegate)
+{
+    m_Delegate = &delegate;
+    std::shared_ptr<const qf::LaunchOptions> launchOptions;
+    if (!m_Options.m_LaunchOptions.empty())
+        launchOptions = std::make_shared<const qf::LaunchOptions>(m_Options.m_LaunchOptions);
+    delegate.DidFinishLaunchingWithOptions(launchOptions);
+    // The window may have failed to appear.
+    m_Headless = qf::PlatformSettings::Get().m_Headless;
+
+    qf::Platform* platform = qf::Platform::IsInitialized() ? qf::Platform::GetPlatform() : nullptr;
+    if (platform) {
+        int64_t frames = m_Options.m_Frames;
+        qf::CString screenshot = m_Options.m_Screenshot;
+        if (m_Headless && frames <= 0) {
+            frames = kHeadlessFrames;
+            if (screenshot.empty())
+                screenshot = qf::Path::Join(platform->GetTempPath(), "last-frame.png");
+        }
+        // After the application's delegates, so that it sees each tick's
+        // frame once it has been presented.
+        m_Recorder = std::make_unique<FrameRecorder>(frames, screenshot, [this](bool written) {
+            m_ScreenshotWritten.store(written);
+            RequestQuit();
+        });
+        platform->AddPlatformDelegate(m_Recorder.get());
+    }
+
+    delegate.DidBecomeActive();
+    if (m_Options.m_DeviceToken)
+        delegate.DidRegisterForRemoteNotifications(std::make_shared<const qf::ByteVector>(*m_Options.m_DeviceToken));
+    else if (m_Options.m_DeviceTokenError)
+        delegate.DidFailToRegisterForRemoteNotifications(*m_Options.m_DeviceTokenError);
+    for (const qf::CString& url : m_Options.m_OpenURLs)
+        delegate.HandleOpenURL(url);
+    for (const qf::CString& payload : m_Options.m_RemoteNotifications)
+        delegate.DidReceiveRemoteNotification(payload);
+    LogSplashState();
+    return true;
+}
+
+bool SDLHost::RunOnce()
+{
+    if (!m_Delegate || m_Delegate->IsTerminated())
+        return false;
+    SDL_Event event;
+    if (m_Ready && SDL_WaitEventTimeout(&event, kEventWaitMilliseconds)) {
+        HandleEvent(event);
+        while (!m_Delegate->IsTerminated() && SDL_PollEvent(&event))
+            HandleEvent(event);
+    }
+    qf::Platform::PumpMainThreadQueue();
+    if (!m_Delegate->IsTerminated()) {
+        qf::LocalNotificationScheduler::Get().DeliverDue(VN::StdC::DateTime(VN::StdC::DateTime::kTimeFrameUTC));
+        m_Delegate->FireTimers();
+        LogSplashState();
+    }
+    return !m_Delegate->IsTerminated();
+}
+
+int SDLHost::Run()
+{
+    if (!m_Ready)
+        return 1;
+    while (RunOnce()) {
+    }
+    qf::log::info.GetStream() << "Frames presented: " << GetFrameCount() << "\n";
+    bool wantedScreenshot = m_Recorder && m_Recorder->IsFinished() && !m_Options.m_Screenshot.empty();
+    return wantedScreenshot && !m_ScreenshotWritten.load() ? 1 : 0;
+}
+
+void SDLHost::RequestQuit()
+{
+    SDL_Event quit;
+    SDL_zero(quit);
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+int64_t SDLHost::GetFrameCount() const
+{
+    return m_Recorder ? m_Recorder->GetFrameCount() : 0;
+}
+
+void SDLHost::HandleEvent(const SDL_Event& event)
+{
+    if (!m_Delegate || m_Delegate->IsTerminated())
+        return;
+    AppDelegate& delegate = *m_Delegate;
+    using State = AppDelegate::ApplicationState;
+    switch (event.type) {
+    case SDL_QUIT:
+        delegate.WillTerminate();
+        return;
+    case SDL_APP_LOWMEMORY:
+        delegate.DidReceiveMemoryWarning();
+        return;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (delegate.GetApplicationState() == State::ApplicationStateActive)
+                delegate.WillResignActive();
+            return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (delegate.GetApplicationState() == State::ApplicationStateBackground)
+                delegate.WillEnterForeground();
+            if (delegate.GetApplicationState() != State::ApplicationStateActive)
+                delegate.DidBecomeActive();
+            return;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            // The game always gives up the front before it goes to the
+            // background, whatever order the window system reports.
+            if (delegate.GetApplicationState() == State::ApplicationStateActive)
+                delegate.WillResignActive();
+            if (delegate.GetApplicationState() != State::ApplicationStateBackground)
+                delegate.DidEnterBackground();
+            return;
+        case SDL_WINDOWEVENT_RESTORED:
+            // Restoring also ends a maximised state; only a window that was
+            // minimised comes back.
+            if (delegate.GetApplicationState() == State::ApplicationStateBackground) {
+                delegate.WillEnterForeground();
+                delegate.DidBecomeActive();
+            }
+            return;
+        default:
+            return;
+        }
+    default:
+        if (ViewInteractive* view = GetTouchView())
+            view->HandleEvent(event);
+        return;
+    }
+}
+
+ViewInteractive* SDLHost::GetTouchView()
+{
+    qf::PlatformImpl::MainView* screen = qf::GetRootViewController();
+    if (!screen || screen->m_Subviews.empty())
+        return nullptr;
+    // The top view takes the touches; only the game's GL view turns them
+    // into pointer events.
+    auto* bridge = dynamic_cast<qf::ViewM3GBridge*>(screen->m_Subviews.back().m_View.get());
+    return bridge ? bridge->GetView() : nullptr;
+}
+
+void SDLHost::LogSplashState()
+{
+    bool visible = qf::Platform::GetSplashScreenVisible();
+    if (visible == m_SplashVisible)
+        return;
+    m_SplashVisible = visible;
+    qf::log::info.GetStream() << (visible ? "Splash screen shown\n" : "Splash screen hidden\n");
+}
+
+int32_t SDLHost::ShowMessageBox(const qf::String& message, const std::vector<qf::String>& buttons)
+{
+    qf::CString text = qf::StringToCString(message);
+    std::vector<qf::CString> titles;
+    for (const qf::String& button : buttons)
+        titles.push_back(qf::StringToCString(button));
+    std::vector<SDL_MessageBoxButtonData> buttonData;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        SDL_MessageBoxButtonData data;
+        SDL_zero(data);
+        data.buttonid = static_cast<int>(i);
+        data.text = titles[i].c_str();
+        buttonData.push_back(data);
+    }
+    SDL_MessageBoxData box;
+    SDL_zero(box);
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = qf::GLContext::GetHostWindow();
+    box.title = "";
+    box.message = text.c_str();
+    box.numbuttons = static_cast<int>(buttonData.size());
+    box.buttons = buttonData.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+        return -1;
+    return pressed;
+}

@@ -1,0 +1,72 @@
+// The SDL host on the main thread: decides between a window and headless,
+// launches the game through the application delegate, and then loops: the
+// host's events become the delegate's life-cycle notices and the game view's
+// pointer input, the platform's main-thread queue runs, local notifications
+// that are due arrive, and the splash timer fires.
+#pragma once
+
+#include "platform/linux/host/HostOptions.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+union SDL_Event;
+class AppDelegate;
+class FrameRecorder;
+class ViewInteractive;
+
+class SDLHost {
+public:
+    // Without a window and without --frames, the program shows this many
+    // frames, keeps the last as PNG in the temporary folder and ends.
+    static constexpr int64_t kHeadlessFrames = 300;
+
+    // Starts SDL's events, and its video unless `options` ask for headless
+    // or no display can be reached. Fills the platform settings from the
+    // options. SDL's video is never started headless.
+    explicit SDLHost(const HostOptions& options);
+    ~SDLHost();
+    SDLHost(const SDLHost&) = delete;
+    SDLHost& operator=(const SDLHost&) = delete;
+
+    bool IsHeadless() const { return m_Headless; }
+    // False when SDL could not even start its events.
+    bool IsReady() const { return m_Ready; }
+
+    // The launch with the options' launch options, the first activation,
+    // then the device token, opened URLs and remote notifications of the
+    // options. `delegate` must outlive the host.
+    bool Launch(AppDelegate& delegate);
+    // One pass of the loop; false once the delegate has terminated.
+    bool RunOnce();
+    // Passes until the delegate has terminated; the process's exit status.
+    int Run();
+
+    // Maps one host event onto the delegate or the game view.
+    void HandleEvent(const SDL_Event& event);
+    // From any thread: the program ends through the delegate's termination
+    // at the next pass.
+    static void RequestQuit();
+
+    // Frames presented since launch; 0 when frames are not watched.
+    int64_t GetFrameCount() const;
+    // The first touch-input view from the top of screen 0; null when the top
+    // view takes no touches.
+    static ViewInteractive* GetTouchView();
+
+private:
+    void LogSplashState();
+    // Whether SDL's video should be tried at all.
+    static bool HasDisplay();
+    static int32_t ShowMessageBox(const qf::String& message, const std::vector<qf::String>& buttons);
+
+    HostOptions m_Options;
+    AppDelegate* m_Delegate = nullptr;
+    std::unique_ptr<FrameRecorder> m_Recorder;
+    bool m_Ready = false;
+    bool m_Headless = true;
+    bool m_VideoStarted = false;
+    bool m_SplashVisible = false;
+    std::atomic<bool> m_ScreenshotWritten{false};
+};

@@ -1,0 +1,240 @@
+// The host loop headless, driven by synthetic host events: window focus,
+// minimising, low memory and quit become the delegate's notices, and mouse
+// and finger input reaches the game view on top of screen 0 as pointer
+// events. Each test launches, so each runs in a child process.
+#include "platform/linux/host/SDLHost.h"
+
+#include "TestProcess.h"
+#include "platform/linux/host/AppDelegate.h"
+#include "platform/linux/host/AppDelegateTestSupport.h"
+#include "platform/linux/host/AppIsActive.h"
+#include "platform/linux/host/ViewM3G.h"
+#include "platform/linux/host/ViewM3GBridge.h"
+#include "qf/IEventListener.h"
+#include "qf/PlatformSettings.h"
+#include "qf/PointerEvent.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = zt::RecordingPlatformDelegate::Calls;
+
+HostOptions Headless()
+{
+    HostOptions options;
+    options.m_Headless = true;
+    return options;
+}
+
+SDL_Event WindowEvent(Uint8 what)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    return event;
+}
+
+SDL_Event Plain(Uint32 type)
+{
+    SDL_Event event{};
+    event.type = type;
+    return event;
+}
+
+SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.button.which = which;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+SDL_Event MouseMotion(int x, int y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.state = SDL_BUTTON_LMASK;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.touchId = 3;
+    event.tfinger.fingerId = finger;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+// Queues the events as the host would receive them, then runs one pass.
+bool Deliver(SDLHost& host, std::vector<SDL_Event> events)
+{
+    for (SDL_Event& event : events)
+        EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    return host.RunOnce();
+}
+
+struct Pointer {
+    int32_t type;
+    int x;
+    int y;
+    int32_t id;
+    bool operator==(const Pointer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pointer& p)
+{
+    return out << "{" << p.type << ", " << p.x << ", " << p.y << ", " << p.id << "}";
+}
+
+class PointerListener : public qf::IEventListener {
+public:
+    bool OnEvent(const qf::Event& event) override
+    {
+        const auto& pointer = static_cast<const qf::PointerEvent&>(event);
+        m_Heard.push_back({event.m_Type, static_cast<int>(pointer.m_X), static_cast<int>(pointer.m_Y),
+                           pointer.m_Pointer});
+        return true;
+    }
+    std::vector<Pointer> Take()
+    {
+        std::vector<Pointer> heard;
+        heard.swap(m_Heard);
+        return heard;
+    }
+
+private:
+    std::vector<Pointer> m_Heard;
+};
+
+// A view that is not the game's, such as a web page over it.
+class PanelView : public qf::IView {
+public:
+    qf::ViewHandle GetViewHandle() override { return qf::ViewHandle{this, 0}; }
+    void SetSize(int, int) override {}
+    int GetWidth() override { return 0; }
+    int GetHeight() override { return 0; }
+    int GetScreenID() override { return 0; }
+    void ClearInput() override {}
+    qf::IEventListener* GetListener() override { return nullptr; }
+};
+
+} // namespace
+
+TEST(SDLHost, HostEventsBecomeLifeCycleNotices)
+{
+    zt::RunInChildProcess([] {
+        qf::Platform::SetMainThread();
+        SDLHost host(Headless());
+        ASSERT_TRUE(host.IsReady());
+        EXPECT_TRUE(host.IsHeadless());
+        AppDelegate delegate(&zt::MakeRecordingApplication, &zt::ManualClock);
+        ASSERT_TRUE(host.Launch(delegate));
+        EXPECT_EQ(zt::Recorder().Take(), Calls{"Activate"});
+        EXPECT_TRUE(g_AppIsActive.load());
+
+        struct Step {
+            const char* name;
+            std::vector<SDL_Event> events;
+            Calls calls;
+            bool active;
+        };
+        const Step steps[] = {
+            {"focus lost", {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, {"Deactivate"}, false},
+            {"focus lost again", {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, {}, false},
+            {"focus gained", {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, {"Activate"}, true},
+            // Minimising gives up the front first, whatever the window system
+            // reports first.
+            {"minimised", {WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, {"Deactivate", "Suspend"}, false},
+            {"restored", {WindowEvent(SDL_WINDOWEVENT_RESTORED)}, {"Resume", "Activate"}, true},
+            {"focus lost, minimised",
+             {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_MINIMIZED)},
+             {"Deactivate", "Suspend"},
+             false},
+            {"focus gained from the background", {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, {"Resume", "Activate"},
+             true},
+            // Un-maximising reports a restore too.
+            {"restored while in front", {WindowEvent(SDL_WINDOWEVENT_RESTORED)}, {}, true},
+            {"low memory", {Plain(SDL_APP_LOWMEMORY)}, {"MemoryWarning"}, true},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            EXPECT_TRUE(Deliver(host, step.events));
+            EXPECT_EQ(zt::Recorder().Take(), step.calls);
+            EXPECT_EQ(g_AppIsActive.load(), step.active);
+        }
+
+        // Quit ends the loop through the delegate's termination, and nothing
+        // queued after it reaches anyone.
+        EXPECT_FALSE(Deliver(host, {Plain(SDL_QUIT), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}));
+        EXPECT_TRUE(delegate.IsTerminated());
+        // The system's shutdown releases the platform, which clears the
+        // device token and says so.
+        EXPECT_EQ(zt::Recorder().Take(), (Calls{"Destroy", "RegisterDeviceToken"}));
+        EXPECT_FALSE(host.RunOnce());
+    });
+}
+
+TEST(SDLHost, PointerInputReachesTheGameViewOnTop)
+{
+    zt::RunInChildProcess([] {
+        qf::Platform::SetMainThread();
+        SDLHost host(Headless());
+        ASSERT_TRUE(host.IsReady());
+        AppDelegate delegate(&zt::MakeRecordingApplication, &zt::ManualClock);
+        ASSERT_TRUE(host.Launch(delegate));
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        ASSERT_NE(platform, nullptr);
+
+        PointerListener listener;
+        auto view = std::make_shared<ViewM3G>(&listener);
+        auto bridge = std::make_shared<qf::ViewM3GBridge>(view);
+        platform->PushView(bridge);
+        ASSERT_EQ(SDLHost::GetTouchView(), view.get());
+        ASSERT_EQ(bridge->GetWidth(), 1024); // placed full screen, in landscape
+
+        const int32_t P = qf::EventPointerPress;
+        const int32_t M = qf::EventPointerMove;
+        const int32_t R = qf::EventPointerRelease;
+        EXPECT_TRUE(Deliver(host, {MouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), MouseMotion(30, 40),
+                                   Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), MouseButton(SDL_MOUSEBUTTONUP, 30, 40),
+                                   Finger(SDL_FINGERUP, 1, 0.5f, 0.5f),
+                                   // SDL's mouse copy of a finger is not a second touch.
+                                   MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_TOUCH_MOUSEID)}));
+        EXPECT_EQ(listener.Take(), (std::vector<Pointer>{{P, 10, 20, 0},
+                                                         {M, 30, 40, 0},
+                                                         {P, 512, 384, 1},
+                                                         {R, 30, 40, 0},
+                                                         {R, 512, 384, 1}}));
+
+        // While the game is not in front no touch reaches it.
+        EXPECT_TRUE(Deliver(host, {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), MouseButton(SDL_MOUSEBUTTONDOWN, 1, 2),
+                                   MouseButton(SDL_MOUSEBUTTONUP, 1, 2)}));
+        EXPECT_TRUE(listener.Take().empty());
+        EXPECT_TRUE(Deliver(host, {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}));
+
+        // A panel over the game takes the touches.
+        auto panel = std::make_shared<PanelView>();
+        platform->PushView(panel);
+        EXPECT_EQ(SDLHost::GetTouchView(), nullptr);
+        EXPECT_TRUE(Deliver(host, {MouseButton(SDL_MOUSEBUTTONDOWN, 1, 2), MouseButton(SDL_MOUSEBUTTONUP, 1, 2)}));
+        EXPECT_TRUE(listener.Take().empty());
+        platform->PopView(0);
+        EXPECT_TRUE(Deliver(host, {MouseButton(SDL_MOUSEBUTTONDOWN, 7, 8)}));
+        EXPECT_EQ(listener.Take(), (std::vector<Pointer>{{P, 7, 8, 0}}));
+        platform->PopView(0);
+    });
+}
