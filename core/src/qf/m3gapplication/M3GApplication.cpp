@@ -2,6 +2,7 @@
 // update, draw and present of each tick.
 #include "qf/m3gapplication/M3GApplication.h"
 
+#include "platform/opengles/ContextBinder.h"
 #include "qf/BufferedEventListener.h"
 #include "qf/DevicePlatform.h"
 #include "qf/IRunLoop.h"
@@ -162,6 +163,11 @@ bool M3GApplication::UpdateAndRender()
         m_Lock.Unlock();
         return false;
     }
+    // GL objects that other threads let go of since the last frame are
+    // deleted here, on the thread that owns the context.
+    if (gles::ContextBinder* binder = m_View->GetContextBinder())
+        binder->Bind();
+    gles::ContextBinder::DeleteGarbage();
     auto* renderer = static_cast<::m3g::OpenGLESRenderer*>(m_Renderer.get());
     m_LayerStack->Prepare(m_Renderer);
     renderer->Bind(m_RenderTarget);

@@ -4,6 +4,8 @@
 // skipped while the UI thread holds the application.
 #include "qf/m3gapplication/M3GApplication.h"
 
+#include "platform/opengles/ContextBinder.h"
+
 #include "qf/IPlatformDelegate.h"
 #include "qf/IViewM3G.h"
 #include "qf/Platform.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -98,6 +101,7 @@ public:
     {
         m_Journal.Note(buffer == m_Buffer ? "Present" : "PresentOther");
     }
+    // No GL context: the renderer's buffers stay plain objects.
     qf::gles::ContextBinder* GetContextBinder() override { return nullptr; }
 
 private:
@@ -249,6 +253,29 @@ TEST(M3GApplication, AJobFromAnotherThreadRunsBetweenUpdateAndDrawingAndOneOnThe
         const auto inside = std::find(later.begin(), later.end(), "Job");
         ASSERT_NE(inside, later.end());
         EXPECT_EQ(*(inside + 1), "AfterCall");
+    });
+}
+
+TEST(M3GApplication, GLObjectsLetGoOfElsewhereAreDeletedByTheFrameLoopWithTheContextBound)
+{
+    RunLaunched(0, [](TestApplication& app, Journal& journal) {
+        std::atomic<bool> onLoopThread{false};
+        std::vector<uint32_t> deleted;
+        std::mutex mutex;
+        qf::gles::ContextBinder::SetDeleteFunction(
+            [&](qf::gles::ContextBinder::ObjectType, const uint32_t* names, size_t count) {
+                std::lock_guard<std::mutex> hold(mutex);
+                onLoopThread = app.InRunLoopThread();
+                deleted.insert(deleted.end(), names, names + count);
+            });
+        qf::gles::ContextBinder::DeleteBuffer(41);
+        qf::gles::ContextBinder::DeleteTexture(42);
+        EXPECT_TRUE(journal.PumpUntil([&] {
+            std::lock_guard<std::mutex> hold(mutex);
+            return deleted.size() == 2;
+        }));
+        EXPECT_TRUE(onLoopThread.load());
+        qf::gles::ContextBinder::SetDeleteFunction({});
     });
 }
 

@@ -1,0 +1,27 @@
+// The host's bitmap drawing state over caller memory: the pixel layout, the
+// scale from drawing units to pixels and the fill colour.
+#pragma once
+
+#include <cstdint>
+
+namespace qf {
+
+struct BitmapContext {
+    uint8_t* m_Pixels = nullptr;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    // 4 for RGBA with premultiplied alpha last, 1 for alpha only.
+    int32_t m_BytesPerPixel = 0;
+    int32_t m_BytesPerRow = 0;
+    float m_ScaleX = 1.0f;
+    float m_ScaleY = 1.0f;
+    // Red, green, blue, alpha from 0 to 1; opaque black until set.
+    float m_FillColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+    void ScaleTransform(float x, float y);
+    void SetFillColor(float red, float green, float blue, float alpha);
+    // Every byte of every row to 0.
+    void ClearAll();
+};
+
+} // namespace qf

@@ -1,0 +1,118 @@
+// zm3g: writes scene files. "demo" writes the demo scene (a world with a
+// camera and a skinned, animated, textured mesh) and, beside it, the texture
+// file that its image record names.
+#include "DemoScene.h"
+#include "SceneGraphWriter.h"
+
+#include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/World.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+
+const char kUsageText[] =
+    "usage: zm3g demo OUT [--plain] [--version standard|1|2|3]\n"
+    "  writes the demo scene to OUT (gzip-wrapped with a size prefix unless\n"
+    "  --plain) and its texture file demo-texture.m3g beside it\n";
+
+int Error(const std::string& message)
+{
+    std::fprintf(stderr, "zm3g: %s\n", message.c_str());
+    return kFailure;
+}
+
+// Written beside the target and renamed over it once whole, so that a
+// failed write never leaves a damaged file.
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ParseVersion(const char* text, zm3g::Identifier& identifier)
+{
+    const struct {
+        const char* m_Name;
+        zm3g::Identifier m_Identifier;
+    } kVersions[] = {{"standard", zm3g::Identifier::Standard},
+                     {"1", zm3g::Identifier::Version1},
+                     {"2", zm3g::Identifier::Version2},
+                     {"3", zm3g::Identifier::Version3}};
+    for (const auto& version : kVersions) {
+        if (std::strcmp(text, version.m_Name) == 0) {
+            identifier = version.m_Identifier;
+            return true;
+        }
+    }
+    return false;
+}
+
+int Run(int argc, char** argv)
+{
+    if (argc < 3 || std::strcmp(argv[1], "demo") != 0) {
+        std::fputs(kUsageText, stderr);
+        return kUsage;
+    }
+    zm3g::GraphOptions options;
+    options.m_File.m_Gzip = true;
+    options.m_File.m_SizePrefix = true;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--plain") == 0) {
+            options.m_File.m_Gzip = false;
+            options.m_File.m_SizePrefix = false;
+        } else if (std::strcmp(argv[i], "--version") == 0 && i + 1 < argc &&
+                   ParseVersion(argv[i + 1], options.m_File.m_Identifier)) {
+            ++i;
+        } else {
+            std::fputs(kUsageText, stderr);
+            return kUsage;
+        }
+    }
+
+    const std::string out = argv[2];
+    const size_t slash = out.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : out.substr(0, slash + 1);
+    const std::string textureName = "demo-texture.m3g";
+
+    zm3g::SceneGraphWriter texture(options);
+    if (!texture.AddRoot(zm3g::DemoScene::BuildTexture().get()))
+        return Error(texture.GetError());
+
+    zm3g::DemoScene scene = zm3g::DemoScene::Build();
+    zm3g::SceneGraphWriter writer(options);
+    scene.Prepare(writer, textureName);
+    if (!writer.AddRoot(scene.m_World.get()))
+        return Error(writer.GetError());
+
+    const std::vector<uint8_t> textureBytes = texture.Write();
+    const std::vector<uint8_t> sceneBytes = writer.Write();
+    if (textureBytes.empty() || sceneBytes.empty())
+        return Error("compression failed");
+    if (!WriteFile(directory + textureName, textureBytes))
+        return Error("cannot write " + directory + textureName);
+    if (!WriteFile(out, sceneBytes))
+        return Error("cannot write " + out);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return Run(argc, argv);
+}
