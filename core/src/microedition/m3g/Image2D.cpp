@@ -432,6 +432,13 @@ void Image2D::Commit(const unsigned char* data, bool adopt)
         BuildLevels(data, channels, takeOver, false);
         break;
     }
+    case ALPHA:
+    case LUMINANCE:
+    case LUMINANCE_ALPHA:
+        // One- and two-channel images keep their pixels like RGB does;
+        // committing nothing would leave them blank.
+        BuildLevels(data, FormatCode(m_Format) == LUMINANCE_ALPHA ? 2 : 1, false, false);
+        break;
     case RGB565:
         BuildLevels(data, 3, false, true);
         break;

@@ -200,6 +200,26 @@ TEST(Image2D, GenerateMipMapsAveragesBlocksOfTheBaseLevel)
     EXPECT_EQ(Level(wide, 2), (Bytes{35, 7, 105}));
 }
 
+TEST(Image2D, OneAndTwoChannelImagesKeepTheirPixels)
+{
+    struct Case {
+        Image2D::Format format;
+        Bytes base;
+    };
+    const Case cases[] = {
+        {Image2D::ALPHA, {0, 64, 128, 255}},
+        {Image2D::LUMINANCE, {10, 20, 30, 41}},
+        {Image2D::LUMINANCE_ALPHA, {0, 255, 64, 255, 128, 0, 255, 1}},
+    };
+    for (const Case& c : cases) {
+        Image2D image(c.format, 2, 2);
+        image.Commit(c.base.data(), false);
+        ASSERT_EQ(image.GetNumMipMapLevels(), 1) << c.format;
+        EXPECT_EQ(Level(image, 0), c.base) << c.format;
+        EXPECT_FALSE(image.IsMutable()) << c.format;
+    }
+}
+
 TEST(Image2D, Packed565IsAveragedFromThreeByteRGB)
 {
     Image2D image(Image2D::RGB565, 2, 2);
