@@ -67,6 +67,8 @@ constexpr uint8_t kIdentifiers[4][kIdentifierSize] = {
 constexpr int kIdentifierVersions[4] = {1, 1, 2, 3};
 
 constexpr int kBufferSize = 4096;
+// The compressed bytes read per refill of the inflater.
+constexpr int kInflateInputBufferSize = 64 * 1024;
 // The size prefix is only a hint: what it may reserve is bounded by the
 // compressed length and by an absolute cap; the buffer grows past it when the
 // data needs more.
@@ -129,12 +131,18 @@ private:
 // Reads what is left of a stream, up to the content limit; false beyond it.
 bool ReadRest(IInputStream& stream, ByteVector& out)
 {
+    // Large pieces: inflating into the caller's memory a few kilobytes at a
+    // time costs more than the records take to read. A reserved buffer is
+    // filled in one piece; beyond it the buffer doubles, up to a bound.
+    constexpr size_t kMaxPiece = 64u << 20;
     for (;;) {
         const size_t used = out.size();
         if (used > kMaxContent)
             return false;
-        out.resize(used + kBufferSize);
-        const int received = stream.Read(out.data() + used, kBufferSize);
+        size_t piece = out.capacity() > used + kBufferSize ? out.capacity() - used : std::max<size_t>(used, kBufferSize);
+        piece = std::min(piece, kMaxPiece);
+        out.resize(used + piece);
+        const int received = stream.Read(out.data() + used, static_cast<int>(piece));
         out.resize(used + static_cast<size_t>(std::max(received, 0)));
         if (received <= 0)
             return true;
@@ -345,7 +353,7 @@ bool Loader::Inflate(IInputStream& source, int64_t compressedLength, uint32_t si
     reserve = compressedLength > 0 ? std::min(reserve, kMaxReserveRatio * static_cast<uint64_t>(compressedLength)) : 0;
     if (reserve > 0)
         m_ContentBuffer.reserve(static_cast<size_t>(reserve));
-    GZipInputStream inflater(source, kBufferSize);
+    GZipInputStream inflater(source, kInflateInputBufferSize);
     const bool complete = ReadRest(inflater, m_ContentBuffer);
     if (!complete || inflater.HadError()) {
         m_ContentBuffer.clear();

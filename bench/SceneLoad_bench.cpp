@@ -1,0 +1,396 @@
+// How long a gzip-wrapped scene file of a few megabytes takes to load through
+// the scene loader's file entry, against the least work such a load must do:
+// reading the same file, inflating it into memory and copying the inflated
+// bytes once (as the loader copies them into its objects). Prints the ratio
+// load time / gunzip-and-copy time at the end.
+#include "SceneGraphWriter.h"
+
+#include "microedition/m3g/Animation.h"
+#include "microedition/m3g/AnimationGroup.h"
+#include "microedition/m3g/AnimationProperty.h"
+#include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/IndexBuffer.h"
+#include "microedition/m3g/KeyframeSequence.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/Submesh.h"
+#include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
+#include "qf/Symbol.h"
+#include "qf/m3g/Loader.h"
+#include "qf/m3g/ObjectCache.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using midp::ReferenceCountedPointer;
+using Bytes = std::vector<uint8_t>;
+
+// Six meshes on a 200 x 200 vertex grid (float positions, byte normals,
+// 16-bit texture coordinates, 16-bit triangle indices), 48 bones animated
+// by bulk keyframe sequences of 1,000 keyframes (float quaternions and
+// 16-bit translations), and one 256 x 256 RGBA texture image.
+constexpr int kMeshCount = 6;
+constexpr int kGridSize = 200;
+constexpr int kBoneCount = 48;
+constexpr int kKeyframeCount = 1000;
+constexpr int kKeyframeSpacing = 33;
+constexpr int kImageSize = 256;
+
+struct SceneFile {
+    std::string m_Path;
+    size_t m_FileSize = 0;
+    // The inflated content's size, from the file's size prefix.
+    uint32_t m_ContentSize = 0;
+};
+
+SceneFile g_Scene;
+
+// A repeatable hash of a few integers, for noise that compresses no better
+// than real content does.
+uint32_t Hash(uint32_t a, uint32_t b, uint32_t c)
+{
+    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ (c + 0x165667B1u) * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
+float Noise(uint32_t a, uint32_t b, uint32_t c)
+{
+    return static_cast<float>(Hash(a, b, c) & 0xFFFF) / 65535.0f - 0.5f;
+}
+
+float Height(int mesh, float x, float z)
+{
+    return std::sin(x * 1.7f + static_cast<float>(mesh)) * std::cos(z * 1.3f) * 0.8f + std::sin(x * z * 0.21f) * 0.3f;
+}
+
+m3g::Mesh* NewGridMesh(int mesh, m3g::Appearance* appearance)
+{
+    constexpr int n = kGridSize;
+    constexpr int vertices = n * n;
+    std::vector<float> positions(vertices * 3);
+    std::vector<signed char> normals(vertices * 3);
+    midp::array<short> texCoords(vertices * 2);
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const int v = j * n + i;
+            const float x = static_cast<float>(i - n / 2) * 0.05f;
+            const float z = static_cast<float>(j - n / 2) * 0.05f;
+            const float y = Height(mesh, x, z) + Noise(mesh, i, j) * 0.01f;
+            positions[v * 3 + 0] = x + Noise(mesh, i, j + n) * 0.002f;
+            positions[v * 3 + 1] = y;
+            positions[v * 3 + 2] = z + Noise(mesh, i + n, j) * 0.002f;
+            const float dx = (Height(mesh, x + 0.05f, z) - Height(mesh, x - 0.05f, z)) / 0.1f;
+            const float dz = (Height(mesh, x, z + 0.05f) - Height(mesh, x, z - 0.05f)) / 0.1f;
+            const float length = std::sqrt(dx * dx + 1.0f + dz * dz);
+            normals[v * 3 + 0] = static_cast<signed char>(std::lround(-dx / length * 127.0f));
+            normals[v * 3 + 1] = static_cast<signed char>(std::lround(1.0f / length * 127.0f));
+            normals[v * 3 + 2] = static_cast<signed char>(std::lround(-dz / length * 127.0f));
+            texCoords[v * 2 + 0] = static_cast<short>(i * 163);
+            texCoords[v * 2 + 1] = static_cast<short>(j * 163);
+        }
+    }
+    auto* buffer = new m3g::VertexBuffer();
+    const float bias[3] = {0.0f, 0.0f, 0.0f};
+    auto* positionArray = new m3g::VertexArray(vertices, 3, m3g::VertexArray::FLOAT);
+    positionArray->Set(0, vertices, positions.data());
+    buffer->SetPositions(positionArray, 1.0f, bias);
+    auto* normalArray = new m3g::VertexArray(vertices, 3, m3g::VertexArray::BYTE);
+    normalArray->Set(0, vertices, normals.data());
+    buffer->SetNormals(normalArray);
+    auto* texCoordArray = new m3g::VertexArray(vertices, 2, m3g::VertexArray::SHORT);
+    texCoordArray->Set(0, vertices, texCoords);
+    buffer->SetTexCoords(0, texCoordArray, 1.0f / 32768.0f, bias);
+
+    constexpr int triangles = (n - 1) * (n - 1) * 2;
+    midp::array<unsigned short> indices(triangles * 3);
+    int k = 0;
+    for (int j = 0; j + 1 < n; ++j) {
+        for (int i = 0; i + 1 < n; ++i) {
+            const auto corner = static_cast<unsigned short>(j * n + i);
+            const unsigned short quad[6] = {corner, static_cast<unsigned short>(corner + n),
+                                            static_cast<unsigned short>(corner + 1), static_cast<unsigned short>(corner + 1),
+                                            static_cast<unsigned short>(corner + n),
+                                            static_cast<unsigned short>(corner + n + 1)};
+            for (unsigned short index : quad)
+                indices[k++] = index;
+        }
+    }
+    auto* mesh3d = new m3g::Mesh();
+    mesh3d->SetName(("terrain-" + std::to_string(mesh)).c_str());
+    mesh3d->SetVertexBuffer(buffer);
+    mesh3d->AddSubmesh(new m3g::Submesh(new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, triangles, indices, true),
+                                        appearance));
+    mesh3d->SetTranslation(static_cast<float>(mesh) * 12.0f, 0.0f, 0.0f);
+    return mesh3d;
+}
+
+m3g::Appearance* NewTexturedAppearance()
+{
+    std::vector<unsigned char> pixels(kImageSize * kImageSize * 4);
+    for (int y = 0; y < kImageSize; ++y) {
+        for (int x = 0; x < kImageSize; ++x) {
+            unsigned char* pixel = &pixels[(y * kImageSize + x) * 4];
+            const uint32_t grain = Hash(x, y, 7) & 0x1F;
+            pixel[0] = static_cast<unsigned char>(x + grain);
+            pixel[1] = static_cast<unsigned char>(y + grain);
+            pixel[2] = static_cast<unsigned char>((x ^ y) + grain);
+            pixel[3] = 255;
+        }
+    }
+    auto* image = new m3g::Image2D();
+    image->SetName("ground");
+    image->Set(m3g::Image2D::RGBA, kImageSize, kImageSize);
+    image->Commit(pixels.data(), false);
+    auto* appearance = new m3g::Appearance();
+    appearance->SetName("ground-look");
+    appearance->SetTexture(0, new m3g::Texture2D(image));
+    return appearance;
+}
+
+// A looping sequence of bulk keyframes: even bones turn (float unit
+// quaternions), odd bones move (16-bit values).
+m3g::KeyframeSequence* NewBoneSequence(int bone, zm3g::KeyframeData& data)
+{
+    const bool turns = bone % 2 == 0;
+    const int components = turns ? 4 : 3;
+    data.m_Bulk = true;
+    data.m_Encoding = turns ? 0 : 2;
+    auto* sequence = new m3g::KeyframeSequence(
+        kKeyframeCount, components, turns ? m3g::KeyframeSequence::SLERP : m3g::KeyframeSequence::LINEAR);
+    for (int k = 0; k < kKeyframeCount; ++k) {
+        const float phase = static_cast<float>(k) * 0.05f + static_cast<float>(bone);
+        float value[4];
+        if (turns) {
+            const float half = 0.5f * (std::sin(phase) + Noise(bone, k, 1) * 0.05f);
+            value[0] = std::sin(half) * 0.6f;
+            value[1] = std::sin(half) * 0.8f;
+            value[2] = 0.0f;
+            value[3] = std::cos(half);
+        } else {
+            value[0] = std::sin(phase) * 0.25f + Noise(bone, k, 2) * 0.01f;
+            value[1] = std::cos(phase * 0.5f) * 0.5f;
+            value[2] = Noise(bone, k, 3) * 0.02f;
+        }
+        const int time = k * kKeyframeSpacing;
+        sequence->SetKeyframe(k, time, value);
+        data.m_Times.push_back(time);
+        data.m_Values.insert(data.m_Values.end(), value, value + components);
+    }
+    sequence->SetRepeatMode(m3g::KeyframeSequence::LOOP);
+    sequence->SetDuration(kKeyframeCount * kKeyframeSpacing);
+    sequence->SetValidRange(0, kKeyframeCount - 1);
+    return sequence;
+}
+
+Bytes MakeSceneFile()
+{
+    ReferenceCountedPointer<m3g::Group> root = new m3g::Group();
+    root->SetName("landscape");
+    m3g::Appearance* appearance = NewTexturedAppearance();
+    for (int mesh = 0; mesh < kMeshCount; ++mesh)
+        root->AddChild(NewGridMesh(mesh, appearance));
+
+    zm3g::GraphOptions options;
+    options.m_File.m_Gzip = true;
+    options.m_File.m_SizePrefix = true;
+    zm3g::SceneGraphWriter writer(options);
+    root->ReserveAnimationTargets(kBoneCount);
+    for (int bone = 0; bone < kBoneCount; ++bone) {
+        auto* node = new m3g::Group();
+        node->SetName(("J_" + std::to_string(bone)).c_str());
+        root->AddChild(node);
+        zm3g::KeyframeData data;
+        m3g::KeyframeSequence* sequence = NewBoneSequence(bone, data);
+        writer.SetKeyframes(sequence, data);
+        root->AddAnimationTarget(node, bone % 2 == 0 ? m3g::ORIENTATION : m3g::TRANSLATION, sequence, 0);
+    }
+    auto clips = std::make_shared<m3g::AnimationGroup::AnimationMap>();
+    m3g::Animation walk;
+    walk.m_Flags = 1;
+    walk.m_Start = 0;
+    walk.m_Duration = kKeyframeCount * kKeyframeSpacing / 2;
+    m3g::Animation run = walk;
+    run.m_Start = walk.m_Duration;
+    (*clips)[qf::Symbol("walk")] = walk;
+    (*clips)[qf::Symbol("run")] = run;
+    root->SetAnimationMap(clips);
+
+    if (!writer.AddRoot(root.get())) {
+        std::fprintf(stderr, "the benchmark's scene cannot be written: %s\n", writer.GetError().c_str());
+        std::exit(1);
+    }
+    return writer.Write();
+}
+
+void WriteSceneFile(const std::string& folder)
+{
+    const Bytes bytes = MakeSceneFile();
+    // The size prefix: 0x1F 0x8C, then the inflated size (little-endian).
+    if (bytes.size() < 8 || bytes[0] != 0x1F || bytes[1] != 0x8C) {
+        std::fprintf(stderr, "the benchmark's scene file has no size prefix\n");
+        std::exit(1);
+    }
+    std::memcpy(&g_Scene.m_ContentSize, bytes.data() + 2, 4);
+    g_Scene.m_FileSize = bytes.size();
+    g_Scene.m_Path = folder + "/landscape.m3g";
+    std::FILE* file = std::fopen(g_Scene.m_Path.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", g_Scene.m_Path.c_str());
+        std::exit(1);
+    }
+}
+
+// The loader's own check that the file holds what was written: one root
+// with every mesh and bone under it.
+size_t LoadOnce(qf::m3g::ObjectCache& cache)
+{
+    qf::m3g::Loader loader(cache);
+    const qf::m3g::Object3DVector roots = loader.Load(qf::CString("@") + g_Scene.m_Path.c_str(), false);
+    if (roots.size() != 1)
+        return 0;
+    auto* group = m3g::m3g_cast<m3g::Group>(roots[0].get());
+    return group ? static_cast<size_t>(group->GetChildCount()) : 0;
+}
+
+void SetFigures(benchmark::State& state)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_Scene.m_ContentSize));
+    // Time per megabyte of inflated content.
+    state.counters["per_MB"] =
+        benchmark::Counter(static_cast<double>(g_Scene.m_ContentSize) / (1 << 20),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_LoadScene(benchmark::State& state)
+{
+    qf::m3g::ObjectCache cache;
+    for (auto _ : state) {
+        const size_t children = LoadOnce(cache);
+        if (children != kMeshCount + kBoneCount)
+            state.SkipWithError("the scene file does not load");
+        benchmark::DoNotOptimize(children);
+    }
+    SetFigures(state);
+}
+
+// Reads the file, inflates its gzip stream with zlib into a buffer of the
+// size its prefix gives, and copies the inflated bytes once.
+void BM_GunzipAndCopy(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(g_Scene.m_Path.c_str(), "rb");
+        std::unique_ptr<uint8_t[]> compressed(new uint8_t[g_Scene.m_FileSize]);
+        const size_t read = file ? std::fread(compressed.get(), 1, g_Scene.m_FileSize, file) : 0;
+        if (file)
+            std::fclose(file);
+        std::unique_ptr<uint8_t[]> content(new uint8_t[g_Scene.m_ContentSize]);
+        z_stream stream{};
+        inflateInit2(&stream, 31);
+        stream.next_in = compressed.get() + 6;
+        stream.avail_in = read > 6 ? uInt(read - 6) : 0;
+        stream.next_out = content.get();
+        stream.avail_out = uInt(g_Scene.m_ContentSize);
+        const int result = inflate(&stream, Z_FINISH);
+        inflateEnd(&stream);
+        if (result != Z_STREAM_END)
+            state.SkipWithError("the scene file does not inflate");
+        std::unique_ptr<uint8_t[]> copy(new uint8_t[g_Scene.m_ContentSize]);
+        std::memcpy(copy.get(), content.get(), g_Scene.m_ContentSize);
+        benchmark::DoNotOptimize(copy.get());
+        benchmark::ClobberMemory();
+    }
+    SetFigures(state);
+}
+
+BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GunzipAndCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps the best time of each benchmark, for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal.
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double time = run.GetAdjustedRealTime();
+            const auto found = m_Best.find(name);
+            if (found == m_Best.end() || time < found->second)
+                m_Best[name] = time;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatio(const char* label, const char* load, const char* plain) const
+    {
+        const auto loadTime = m_Best.find(load);
+        const auto plainTime = m_Best.find(plain);
+        if (plainTime != m_Best.end() && loadTime != m_Best.end() && plainTime->second > 0)
+            std::printf("%s = %.2f\n", label, loadTime->second / plainTime->second);
+    }
+
+private:
+    std::map<std::string, double> m_Best;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // The platform's folders (which the "@" path brings up) and the scene
+    // file live in a folder of this run, removed at the end.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/zebtown-bench-XXXXXX";
+    if (!mkdtemp(folder.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    setenv("ZEBTOWN_ROOT", folder.c_str(), 1);
+    WriteSceneFile(folder);
+    int status = 0;
+    {
+        qf::m3g::ObjectCache cache;
+        if (LoadOnce(cache) != kMeshCount + kBoneCount) {
+            std::fprintf(stderr, "the scene file does not load back\n");
+            status = 1;
+        }
+    }
+    if (status == 0) {
+        std::printf("scene file: %zu bytes, %u bytes inflated\n", g_Scene.m_FileSize, g_Scene.m_ContentSize);
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.PrintRatio("scene load / gunzip and copy", "BM_LoadScene", "BM_GunzipAndCopy");
+    }
+    benchmark::Shutdown();
+
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
+}
