@@ -19,7 +19,12 @@ Application::Application()
     System::SkipStaticShutdown();
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // The ticks call into this class: they end before its members go.
+    if (!IsDestroyed())
+        OnDestroyThreadUnsafe();
+}
 
 void Application::OnCreate()
 {

@@ -127,6 +127,12 @@ private:
 class TestApplication : public qf::M3GApplication {
 public:
     TestApplication(Journal& journal, int samples) : m_Journal(journal), m_Samples(samples) {}
+    // The ticks call into this class: they end before its members go.
+    ~TestApplication() override
+    {
+        if (!IsDestroyed())
+            OnDestroyThreadUnsafe();
+    }
 
     std::shared_ptr<qf::IViewM3G> CreateM3GView() override
     {
