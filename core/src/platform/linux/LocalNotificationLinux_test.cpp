@@ -7,6 +7,8 @@
 #include "qf/IPlatformDelegate.h"
 #include "qf/Platform.h"
 
+#include "NullPlatformDelegate.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,24 +21,8 @@ using qf::LocalNotification;
 using qf::LocalNotificationScheduler;
 using VN::StdC::DateTime;
 
-class NotificationDelegate : public qf::IPlatformDelegate {
+class NotificationDelegate : public zt::NullPlatformDelegate {
 public:
-    void OnCreate() override {}
-    void OnDestroy() override {}
-    void OnDestroyThreadUnsafe() override {}
-    void OnActivate() override {}
-    void OnActivateThreadUnsafe() override {}
-    void OnDeactivate() override {}
-    void OnDeactivateThreadUnsafe() override {}
-    void OnSuspend() override {}
-    void OnSuspendThreadUnsafe() override {}
-    void OnResume() override {}
-    void OnResumeThreadUnsafe() override {}
-    void OnMemoryWarning() override {}
-    void OnOrientationChange() override {}
-    void OnMusicPlayerStateChange() override {}
-    void OnRegisterDeviceToken() override {}
-    void OnRunLoopTick() override {}
     void OnLocalNotificationReceived(const qf::CString& name) override { m_Received.push_back(name.c_str()); }
 
     std::vector<std::string> m_Received;
