@@ -7,6 +7,7 @@
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/FrameRecorder.h"
 #include "platform/linux/host/GLContext.h"
+#include "platform/linux/host/SplashOverlay.h"
 #include "platform/linux/host/ViewM3G.h"
 #include "platform/linux/host/ViewM3GBridge.h"
 #include "qf/LogBuffer.h"
@@ -25,6 +26,25 @@ namespace {
 
 // How long a pass waits for a host event before it runs the queued work.
 constexpr int kEventWaitMilliseconds = 5;
+
+// The interface orientation a display's orientation shows; 0 when unknown.
+// A display in landscape with its right side up holds the interface in
+// landscape right.
+int32_t InterfaceOrientationFor(int32_t displayOrientation)
+{
+    switch (displayOrientation) {
+    case SDL_ORIENTATION_PORTRAIT:
+        return QFViewController::kOrientationPortrait;
+    case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+        return QFViewController::kOrientationPortraitUpsideDown;
+    case SDL_ORIENTATION_LANDSCAPE:
+        return QFViewController::kOrientationLandscapeRight;
+    case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+        return QFViewController::kOrientationLandscapeLeft;
+    default:
+        return 0;
+    }
+}
 
 } // namespace
 
@@ -57,6 +77,7 @@ SDLHost::SDLHost(const HostOptions& options)
 
 SDLHost::~SDLHost()
 {
+    qf::SplashOverlay::SetShown(nullptr);
     if (m_Recorder && qf::Platform::IsInitialized()) {
         if (qf::Platform* platform = qf::Platform::GetPlatform())
             platform->RemovePlatformDelegate(m_Recorder.get());
@@ -102,6 +123,8 @@ bool SDLHost::Launch(AppDelegate& delegate)
         platform->AddPlatformDelegate(m_Recorder.get());
     }
 
+    if (platform)
+        m_InterfaceOrientation = platform->GetOrientation();
     delegate.DidBecomeActive();
     if (m_Options.m_DeviceToken)
         delegate.DidRegisterForRemoteNotifications(std::make_shared<const qf::ByteVector>(*m_Options.m_DeviceToken));
@@ -111,7 +134,7 @@ bool SDLHost::Launch(AppDelegate& delegate)
         delegate.HandleOpenURL(url);
     for (const qf::CString& payload : m_Options.m_RemoteNotifications)
         delegate.DidReceiveRemoteNotification(payload);
-    LogSplashState();
+    UpdateSplash();
     return true;
 }
 
@@ -129,7 +152,7 @@ bool SDLHost::RunOnce()
     if (!m_Delegate->IsTerminated()) {
         qf::LocalNotificationScheduler::Get().DeliverDue(VN::StdC::DateTime(VN::StdC::DateTime::kTimeFrameUTC));
         m_Delegate->FireTimers();
-        LogSplashState();
+        UpdateSplash();
     }
     return !m_Delegate->IsTerminated();
 }
@@ -202,6 +225,10 @@ void SDLHost::HandleEvent(const SDL_Event& event)
         default:
             return;
         }
+    case SDL_DISPLAYEVENT:
+        if (event.display.event == SDL_DISPLAYEVENT_ORIENTATION && event.display.display == 0)
+            RotateInterface(InterfaceOrientationFor(event.display.data1));
+        return;
     default:
         if (ViewInteractive* view = GetTouchView())
             view->HandleEvent(event);
@@ -220,13 +247,41 @@ ViewInteractive* SDLHost::GetTouchView()
     return bridge ? bridge->GetView() : nullptr;
 }
 
-void SDLHost::LogSplashState()
+void SDLHost::RotateInterface(int32_t orientation)
+{
+    if (orientation == 0 || orientation == m_InterfaceOrientation || !m_Delegate)
+        return;
+    QFViewController* controller = m_Delegate->GetRootViewController();
+    if (!controller || !controller->ShouldAutorotateToInterfaceOrientation(orientation))
+        return;
+    int32_t from = m_InterfaceOrientation;
+    m_InterfaceOrientation = orientation;
+    controller->DidRotateFromInterfaceOrientation(from);
+}
+
+void SDLHost::UpdateSplash()
 {
     bool visible = qf::Platform::GetSplashScreenVisible();
     if (visible == m_SplashVisible)
         return;
     m_SplashVisible = visible;
     qf::log::info.GetStream() << (visible ? "Splash screen shown\n" : "Splash screen hidden\n");
+    if (!visible || m_Headless) {
+        qf::SplashOverlay::SetShown(nullptr);
+        return;
+    }
+    const qf::PlatformImpl::SplashView* view = qf::PlatformImpl::Get().GetSplashView();
+    std::shared_ptr<const qf::SplashImage> splash;
+    if (view && !view->m_ImageName.empty()) {
+        splash = qf::SplashOverlay::Decode(view->m_Image, view->m_Rotation);
+        if (!splash)
+            qf::log::warn.GetStream() << "The launch image " << view->m_ImageName
+                                      << " is not a readable PNG; the splash shows nothing\n";
+    } else if (!m_SplashImageMissingLogged) {
+        m_SplashImageMissingLogged = true;
+        qf::log::info.GetStream() << "No launch image among the resources; the splash shows nothing\n";
+    }
+    qf::SplashOverlay::SetShown(std::move(splash));
 }
 
 int32_t SDLHost::ShowMessageBox(const qf::String& message, const std::vector<qf::String>& buttons)

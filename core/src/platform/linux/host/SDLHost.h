@@ -43,7 +43,8 @@ public:
     // Passes until the delegate has terminated; the process's exit status.
     int Run();
 
-    // Maps one host event onto the delegate or the game view.
+    // Maps one host event onto the delegate, the root view controller or
+    // the game view.
     void HandleEvent(const SDL_Event& event);
     // From any thread: the program ends through the delegate's termination
     // at the next pass.
@@ -56,7 +57,12 @@ public:
     static ViewInteractive* GetTouchView();
 
 private:
-    void LogSplashState();
+    // Logs the splash's changes and, on a window, hands its launch image to
+    // the game view's frames (once shown) or takes it away (once hidden).
+    void UpdateSplash();
+    // A display that turned: the root view controller decides whether the
+    // interface turns with it and hears of the turn.
+    void RotateInterface(int32_t orientation);
     // Whether SDL's video should be tried at all.
     static bool HasDisplay();
     static int32_t ShowMessageBox(const qf::String& message, const std::vector<qf::String>& buttons);
@@ -68,5 +74,8 @@ private:
     bool m_Headless = true;
     bool m_VideoStarted = false;
     bool m_SplashVisible = false;
+    bool m_SplashImageMissingLogged = false;
+    // The interface orientation (1 to 4) the window shows.
+    int32_t m_InterfaceOrientation = 0;
     std::atomic<bool> m_ScreenshotWritten{false};
 };

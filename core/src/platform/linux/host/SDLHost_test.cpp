@@ -8,6 +8,7 @@
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/AppDelegateTestSupport.h"
 #include "platform/linux/host/AppIsActive.h"
+#include "platform/linux/host/SplashOverlay.h"
 #include "platform/linux/host/ViewM3G.h"
 #include "platform/linux/host/ViewM3GBridge.h"
 #include "qf/IEventListener.h"
@@ -44,6 +45,16 @@ SDL_Event Plain(Uint32 type)
 {
     SDL_Event event{};
     event.type = type;
+    return event;
+}
+
+SDL_Event DisplayTurn(Uint32 display, Sint32 orientation)
+{
+    SDL_Event event{};
+    event.type = SDL_DISPLAYEVENT;
+    event.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+    event.display.display = display;
+    event.display.data1 = orientation;
     return event;
 }
 
@@ -236,5 +247,44 @@ TEST(SDLHost, PointerInputReachesTheGameViewOnTop)
         EXPECT_TRUE(Deliver(host, {MouseButton(SDL_MOUSEBUTTONDOWN, 7, 8)}));
         EXPECT_EQ(listener.Take(), (std::vector<Pointer>{{P, 7, 8, 0}}));
         platform->PopView(0);
+    });
+}
+
+TEST(SDLHost, DisplayTurnsReachTheRootViewController)
+{
+    zt::RunInChildProcess([] {
+        qf::Platform::SetMainThread();
+        SDLHost host(Headless());
+        ASSERT_TRUE(host.IsReady());
+        AppDelegate delegate(&zt::MakeRecordingApplication, &zt::ManualClock);
+        ASSERT_TRUE(host.Launch(delegate));
+        ASSERT_TRUE(qf::Platform::IsLandscape());
+        ASSERT_NE(delegate.GetRootViewController(), nullptr);
+        zt::Recorder().Take();
+        // Headless, the splash is only a state: no picture goes to frames.
+        EXPECT_TRUE(qf::Platform::GetSplashScreenVisible());
+        EXPECT_EQ(qf::SplashOverlay::GetShown(), nullptr);
+
+        struct Step {
+            const char* name;
+            SDL_Event event;
+            Calls calls;
+        };
+        const Step steps[] = {
+            {"to landscape left", DisplayTurn(0, SDL_ORIENTATION_LANDSCAPE_FLIPPED), {"OrientationChange"}},
+            {"the same again", DisplayTurn(0, SDL_ORIENTATION_LANDSCAPE_FLIPPED), {}},
+            {"portrait, refused while landscape only", DisplayTurn(0, SDL_ORIENTATION_PORTRAIT), {}},
+            {"unknown", DisplayTurn(0, SDL_ORIENTATION_UNKNOWN), {}},
+            {"another display", DisplayTurn(1, SDL_ORIENTATION_LANDSCAPE), {}},
+            {"back to landscape right", DisplayTurn(0, SDL_ORIENTATION_LANDSCAPE), {"OrientationChange"}},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            EXPECT_TRUE(Deliver(host, {step.event}));
+            EXPECT_EQ(zt::Recorder().Take(), step.calls);
+        }
+        delegate.GetRootViewController()->SetOrientationLandscapeOnly(false);
+        EXPECT_TRUE(Deliver(host, {DisplayTurn(0, SDL_ORIENTATION_PORTRAIT_FLIPPED)}));
+        EXPECT_EQ(zt::Recorder().Take(), Calls{"OrientationChange"});
     });
 }

@@ -1,7 +1,9 @@
 // The GL view: its size, context, drawable-backed render buffer and frames.
 #include "platform/linux/host/ViewM3G.h"
 
+#include "platform/linux/PlatformImpl.h"
 #include "platform/linux/host/GLContext.h"
+#include "platform/linux/host/SplashOverlay.h"
 #include "platform/linux/host/ViewM3GContextBinder.h"
 #include "qf/Log.h"
 #include "qf/Platform.h"
@@ -25,9 +27,13 @@ ViewM3G::~ViewM3G()
         // Let go of the context here if this thread can have it. One current
         // on another thread is not asked for (some window systems end the
         // program over it); it is destroyed once that thread lets go.
-        if (m_Context->MakeCurrent())
+        if (m_Context->MakeCurrent()) {
+            if (m_SplashOverlay)
+                m_SplashOverlay->Release();
             m_Context->ReleaseCurrent();
+        }
     }
+    m_SplashOverlay.reset();
     m_Binder.reset();
     m_Context.reset();
 }
@@ -129,25 +135,48 @@ void ViewM3G::Present(const std::shared_ptr<qf::m3g::RenderBufferGLES>& buffer)
     if (!m_Context->IsCurrent())
         return;
     qf::gles::BindRenderbuffer(qf::gles::kRenderbufferTarget, buffer->GetName());
-    if (!m_Context->IsHeadless() && qf::gles::GetContextMajorVersion() >= 3) {
+    if (!m_Context->IsHeadless()) {
         // The window's own frame buffer is 0; the frame is copied there.
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        GLuint read = 0;
-        glGenFramebuffers(1, &read);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffer->GetName());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         int32_t width = 0;
         int32_t height = 0;
         m_Context->GetDrawableSize(width, height);
-        glBlitFramebuffer(0, 0, buffer->GetWidth(), buffer->GetHeight(), 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
+        if (qf::gles::GetContextMajorVersion() >= 3) {
+            GLuint read = 0;
+            glGenFramebuffers(1, &read);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      buffer->GetName());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, buffer->GetWidth(), buffer->GetHeight(), 0, 0, width, height,
+                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &read);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        DrawSplash(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        glDeleteFramebuffers(1, &read);
     }
     m_Context->SwapBuffers();
     ++m_PresentCount;
+}
+
+void ViewM3G::DrawSplash(int32_t width, int32_t height)
+{
+    // The splash covers the window only, never the frame read back, so
+    // screenshots hold the game's own drawing. Its visibility is read here,
+    // at once, so that the image goes with the frame the splash is removed.
+    std::shared_ptr<const qf::SplashImage> splash = qf::SplashOverlay::GetShown();
+    if (splash && qf::PlatformImpl::IsSplashShowing()) {
+        if (!m_SplashOverlay)
+            m_SplashOverlay = std::make_unique<qf::SplashOverlay>();
+        m_SplashOverlay->Draw(*splash, width, height);
+    } else if (m_SplashOverlay) {
+        m_SplashOverlay->Release();
+        m_SplashOverlay.reset();
+    }
 }
 
 void ViewM3G::LayoutSubviews()

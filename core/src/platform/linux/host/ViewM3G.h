@@ -10,6 +10,7 @@
 
 namespace qf {
 class GLContext;
+class SplashOverlay;
 class IEventListener;
 struct GLESConfig;
 namespace m3g {
@@ -44,7 +45,8 @@ public:
     // A new GL render buffer with the storage of the view's drawable, its
     // size read back from GL. Null without a context.
     std::shared_ptr<qf::m3g::RenderBufferGLES> CreateRenderBuffer();
-    // Shows `buffer`: on a window it is copied to the window and swapped;
+    // Shows `buffer`: on a window it is copied to the window, the launch
+    // image goes over it while the splash shows, and the window is swapped;
     // offscreen it stays where it is, readable.
     void Present(const std::shared_ptr<qf::m3g::RenderBufferGLES>& buffer);
 
@@ -61,8 +63,13 @@ public:
     int64_t GetPresentCount() const { return m_PresentCount; }
 
 private:
+    // With the context current and the window's frame buffer bound.
+    void DrawSplash(int32_t width, int32_t height);
+
     std::unique_ptr<qf::GLContext> m_Context;
     std::unique_ptr<ViewM3GContextBinder> m_Binder;
+    // Made when a window first shows the splash; gone with the splash.
+    std::unique_ptr<qf::SplashOverlay> m_SplashOverlay;
     bool m_ContextValid = false;
     int32_t m_GLESMajorVersion = 0;
     int32_t m_GLESMinorVersion = 0;
