@@ -8,6 +8,8 @@
 #include "qf/MemoryInputStream.h"
 #include "qf/serialization/Database.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -15,9 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -212,38 +212,6 @@ BENCHMARK(BM_LoadSbinMapped)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Inflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadZbin)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the best time of each benchmark, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal.
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedRealTime();
-            const auto found = m_Best.find(name);
-            if (found == m_Best.end() || time < found->second)
-                m_Best[name] = time;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const char* plain, const char* load) const
-    {
-        const auto plainTime = m_Best.find(plain);
-        const auto loadTime = m_Best.find(load);
-        if (plainTime != m_Best.end() && loadTime != m_Best.end() && loadTime->second > 0)
-            std::printf("%s = %.2f\n", label, plainTime->second / loadTime->second);
-    }
-
-private:
-    std::map<std::string, double> m_Best;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -253,18 +221,14 @@ int main(int argc, char** argv)
         return 1;
     // The platform's folders (which the file mapping's "@" path brings up)
     // and the image file live in a folder of this run, removed at the end.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/zebtown-bench-XXXXXX";
-    if (!mkdtemp(folder.data())) {
-        std::perror("mkdtemp");
+    const std::string folder = zt::bench::MakeRunFolder();
+    if (folder.empty())
         return 1;
-    }
-    setenv("ZEBTOWN_ROOT", folder.c_str(), 1);
     MakeImages(folder);
     std::printf("image: %zu bytes \"SBIN\", %zu bytes \"ZBIN\"\n", g_Images.m_Uncompressed.size(),
                 g_Images.m_Compressed.size());
 
-    RatioReporter reporter;
+    zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("SBIN load / FNV-1 pass", "BM_Fnv1Pass", "BM_LoadSbinFromMemory");
     reporter.PrintRatio("SBIN mapped load / FNV-1 pass", "BM_Fnv1Pass", "BM_LoadSbinMapped");

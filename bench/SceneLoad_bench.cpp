@@ -22,6 +22,8 @@
 #include "qf/m3g/Loader.h"
 #include "qf/m3g/ObjectCache.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -31,10 +33,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -325,38 +325,6 @@ void BM_GunzipAndCopy(benchmark::State& state)
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GunzipAndCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the best time of each benchmark, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal.
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedRealTime();
-            const auto found = m_Best.find(name);
-            if (found == m_Best.end() || time < found->second)
-                m_Best[name] = time;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const char* load, const char* plain) const
-    {
-        const auto loadTime = m_Best.find(load);
-        const auto plainTime = m_Best.find(plain);
-        if (plainTime != m_Best.end() && loadTime != m_Best.end() && plainTime->second > 0)
-            std::printf("%s = %.2f\n", label, loadTime->second / plainTime->second);
-    }
-
-private:
-    std::map<std::string, double> m_Best;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -366,13 +334,9 @@ int main(int argc, char** argv)
         return 1;
     // The platform's folders (which the "@" path brings up) and the scene
     // file live in a folder of this run, removed at the end.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/zebtown-bench-XXXXXX";
-    if (!mkdtemp(folder.data())) {
-        std::perror("mkdtemp");
+    const std::string folder = zt::bench::MakeRunFolder();
+    if (folder.empty())
         return 1;
-    }
-    setenv("ZEBTOWN_ROOT", folder.c_str(), 1);
     WriteSceneFile(folder);
     int status = 0;
     {
@@ -384,7 +348,7 @@ int main(int argc, char** argv)
     }
     if (status == 0) {
         std::printf("scene file: %zu bytes, %u bytes inflated\n", g_Scene.m_FileSize, g_Scene.m_ContentSize);
-        RatioReporter reporter;
+        zt::bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         reporter.PrintRatio("scene load / gunzip and copy", "BM_LoadScene", "BM_GunzipAndCopy");
     }

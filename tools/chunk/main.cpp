@@ -2,6 +2,7 @@
 // chunk tree, "binx" a file of typed objects in the older chunked format;
 // each file is read back before it replaces anything on disk.
 #include "ChunkJson.h"
+#include "WriteWholeFile.h"
 
 #include "qf/IFFChunk.h"
 #include "qf/IFFCodec.h"
@@ -33,21 +34,6 @@ int Error(const std::string& message)
     return kFailure;
 }
 
-// Written beside the target and renamed over it once whole, so that a
-// failed write never leaves a damaged file.
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
 
 int Run(int argc, char** argv)
 {
@@ -79,7 +65,7 @@ int Run(int argc, char** argv)
         qf::IFFCodec::Load(std::make_unique<qf::MemoryInputStream>(bytes.data(), uint32_t(bytes.size())));
     if (!tree || (objects && !qf::serialization_old::DeserializationEngine::Create(tree)))
         return Error(std::string(argv[2]) + ": the written file does not read back");
-    if (!WriteFile(argv[3], bytes))
+    if (!zt::tools::WriteWholeFile(argv[3], bytes))
         return Error(std::string("cannot write ") + argv[3]);
     return 0;
 }

@@ -3,6 +3,7 @@
 // file that its image record names.
 #include "DemoScene.h"
 #include "SceneGraphWriter.h"
+#include "WriteWholeFile.h"
 
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/World.h"
@@ -28,21 +29,6 @@ int Error(const std::string& message)
     return kFailure;
 }
 
-// Written beside the target and renamed over it once whole, so that a
-// failed write never leaves a damaged file.
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
 
 bool ParseVersion(const char* text, zm3g::Identifier& identifier)
 {
@@ -103,9 +89,9 @@ int Run(int argc, char** argv)
     const std::vector<uint8_t> sceneBytes = writer.Write();
     if (textureBytes.empty() || sceneBytes.empty())
         return Error("compression failed");
-    if (!WriteFile(directory + textureName, textureBytes))
+    if (!zt::tools::WriteWholeFile(directory + textureName, textureBytes))
         return Error("cannot write " + directory + textureName);
-    if (!WriteFile(out, sceneBytes))
+    if (!zt::tools::WriteWholeFile(out, sceneBytes))
         return Error("cannot write " + out);
     return 0;
 }

@@ -1,0 +1,64 @@
+// What the benchmark programs share: a reporter that keeps each benchmark's
+// best time and prints ratios between them, and a folder of the run for the
+// platform's files and the benchmark's own.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace zt::bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal.
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double time = run.GetAdjustedRealTime();
+            const auto found = m_Best.find(name);
+            if (found == m_Best.end() || time < found->second)
+                m_Best[name] = time;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Prints "label = T(numerator) / T(denominator)" of the best times, when
+    // both benchmarks ran.
+    void PrintRatio(const char* label, const char* numerator, const char* denominator) const
+    {
+        const auto top = m_Best.find(numerator);
+        const auto bottom = m_Best.find(denominator);
+        if (top != m_Best.end() && bottom != m_Best.end() && bottom->second > 0)
+            std::printf("%s = %.2f\n", label, top->second / bottom->second);
+    }
+
+private:
+    std::map<std::string, double> m_Best;
+};
+
+// A new folder below TMPDIR (or /tmp) that also holds the platform's
+// folders (ZEBTOWN_ROOT); empty when it cannot be made. The caller removes it.
+inline std::string MakeRunFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/zebtown-bench-XXXXXX";
+    if (!mkdtemp(folder.data())) {
+        std::perror("mkdtemp");
+        return std::string();
+    }
+    setenv("ZEBTOWN_ROOT", folder.c_str(), 1);
+    return folder;
+}
+
+} // namespace zt::bench
