@@ -16,7 +16,7 @@ struct Rule {
 };
 
 // In the order they are tried.
-const Rule s_Rules[] = {
+const Rule kRules[] = {
     {Match::Equals, "iPhone1,1", DevicePlatformiPhone1_1},
     {Match::Equals, "iPhone1,2", DevicePlatformiPhone1_2},
     {Match::Equals, "iPhone2,1", DevicePlatformiPhone2_1},
@@ -57,7 +57,7 @@ DevicePlatform DetectDevicePlatform(const char* modelIdentifier)
 {
     if (!modelIdentifier)
         return DevicePlatformUnknown;
-    for (const Rule& rule : s_Rules) {
+    for (const Rule& rule : kRules) {
         if (Matches(rule, modelIdentifier))
             return rule.platform;
     }

@@ -41,7 +41,7 @@ struct Expansion {
 };
 
 // The upper-case mappings that take more than one character.
-const Expansion s_UpperExpansions[] = {
+const Expansion kUpperExpansions[] = {
     {0x00DF, L"SS"},
     {0x0149, L"\x02BCN"},
     {0x01F0, L"J\x030C"},
@@ -69,7 +69,7 @@ const Expansion s_UpperExpansions[] = {
 
 const wchar_t* FindUpperExpansion(wchar_t c)
 {
-    for (const Expansion& expansion : s_UpperExpansions) {
+    for (const Expansion& expansion : kUpperExpansions) {
         if (expansion.from == c)
             return expansion.to;
     }

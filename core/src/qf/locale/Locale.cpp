@@ -13,7 +13,7 @@
 
 namespace qf {
 
-const char* const s_LocaleSavePath = "/var/locale";
+const char* const kLocaleSavePath = "/var/locale";
 
 vnstl::vector<Locale> Locale::s_Locales;
 vnstl::hash_map<CString, const Locale*, Locale::IdHash> Locale::s_Languages;
@@ -107,7 +107,7 @@ void Locale::Init(const CString& databasePath)
 
     CString savedId;
     if (VFS* vfs = VFS::GetVFS()) {
-        if (std::unique_ptr<IInputStream> stream = vfs->OpenInputStream(s_LocaleSavePath)) {
+        if (std::unique_ptr<IInputStream> stream = vfs->OpenInputStream(kLocaleSavePath)) {
             DataInputStream data(*stream);
             String id;
             if (data.Read(id))
@@ -179,7 +179,7 @@ void Locale::SetLocale(const Locale* locale)
     VFS* vfs = VFS::GetVFS();
     if (!vfs)
         return;
-    std::unique_ptr<IOutputStream> stream = vfs->OpenOutputStream(s_LocaleSavePath);
+    std::unique_ptr<IOutputStream> stream = vfs->OpenOutputStream(kLocaleSavePath);
     if (!stream)
         return;
     DataOutputStream data(*stream);

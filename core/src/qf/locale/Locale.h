@@ -19,7 +19,7 @@ class Database;
 }
 
 // Where the chosen locale's id is kept (a virtual path).
-extern const char* const s_LocaleSavePath;
+extern const char* const kLocaleSavePath;
 
 class Locale {
 public:

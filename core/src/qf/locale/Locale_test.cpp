@@ -106,7 +106,7 @@ protected:
     // The saved id as the locale reads it back: the data stream's wide-string read.
     static String ReadSavedId()
     {
-        std::unique_ptr<qf::IInputStream> stream = qf::VFS::GetVFS()->OpenInputStream(qf::s_LocaleSavePath);
+        std::unique_ptr<qf::IInputStream> stream = qf::VFS::GetVFS()->OpenInputStream(qf::kLocaleSavePath);
         if (!stream)
             return L"<none>";
         qf::DataInputStream data(*stream);

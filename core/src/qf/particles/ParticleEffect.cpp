@@ -15,7 +15,7 @@ namespace particles {
 namespace {
 
 // 16-bit indices reach this many vertices.
-constexpr int s_MaxVertexCount = 65536;
+constexpr int kMaxVertexCount = 65536;
 
 } // namespace
 
@@ -77,7 +77,7 @@ void ParticleEffect::CreateVertexBuffer()
         if (!particles)
             continue;
         const int count = particles->GetVertexCount();
-        if (count > s_MaxVertexCount - total) {
+        if (count > kMaxVertexCount - total) {
             // Its indices would wrap round onto other emitters' vertices.
             emitter->ReleaseParticles();
             continue;

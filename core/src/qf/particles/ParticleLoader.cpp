@@ -28,8 +28,8 @@ using qf::serialization_old::Deserializer;
 namespace {
 
 // Field kinds and value types of the chunked format that the definitions use.
-constexpr uint32_t s_ArrayOfValues = 3;
-constexpr uint32_t s_FloatValue = 11;
+constexpr uint32_t kArrayOfValues = 3;
+constexpr uint32_t kFloatValue = 11;
 
 // A whole number of seconds from a float, as an unsigned value; negative
 // values and values that are not numbers give 0, values too large the maximum.
@@ -47,7 +47,7 @@ uint32_t WholeSeconds(float seconds)
 bool ReadFloats(const Deserializer& object, const wchar_t* name, float* out, uint32_t count)
 {
     const qf::serialization_old::DeserializedArrayData array =
-        object.GetArrayData(true, name, s_ArrayOfValues, s_FloatValue);
+        object.GetArrayData(true, name, kArrayOfValues, kFloatValue);
     if (array.m_Count < count || array.m_ElementSize != sizeof(float) || !array.GetElements())
         return false;
     for (uint32_t i = 0; i < count; ++i) {
