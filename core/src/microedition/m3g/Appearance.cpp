@@ -102,6 +102,21 @@ void Appearance::UpdateAnimationProperty(int property, const float* values)
     }
 }
 
+int Appearance::GetAnimationPropertyComponentCount(int property) const
+{
+    switch (property) {
+    case ALPHA:
+    case TEXCOORD_ANGLE:
+        return 1;
+    case TEXCOORD_OFFSET:
+        return 2;
+    case COLOR:
+        return 4;
+    default:
+        return AppearanceBase::GetAnimationPropertyComponentCount(property);
+    }
+}
+
 void Appearance::DuplicateTo(Object3D* copy, DuplicateContext& context)
 {
     AppearanceBase::DuplicateTo(copy, context);

@@ -247,6 +247,13 @@ void Mesh::UpdateAnimationProperty(int property, const float* values)
     }
 }
 
+int Mesh::GetAnimationPropertyComponentCount(int property) const
+{
+    if (property == COLOR)
+        return 4;
+    return Node::GetAnimationPropertyComponentCount(property);
+}
+
 void Mesh::PostAnimate(int time)
 {
     Node::PostAnimate(time);

@@ -198,6 +198,13 @@ void Node::UpdateAnimationProperty(int property, const float* values)
     }
 }
 
+int Node::GetAnimationPropertyComponentCount(int property) const
+{
+    if (property == ALPHA || property == VISIBILITY)
+        return 1;
+    return Transformable::GetAnimationPropertyComponentCount(property);
+}
+
 void Node::PostAnimate(int time)
 {
     if (m_AlphaAnimated) {

@@ -91,6 +91,11 @@ void Object3D::PostAnimate(int)
 {
 }
 
+int Object3D::GetAnimationPropertyComponentCount(int) const
+{
+    return 0;
+}
+
 void Object3D::DuplicateTo(Object3D* copy, DuplicateContext&)
 {
     copy->m_UserID = m_UserID;

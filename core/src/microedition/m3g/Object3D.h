@@ -92,6 +92,11 @@ public:
     // Accumulates one animated value; the sums take effect in PostAnimate.
     virtual void UpdateAnimationProperty(int property, const float* values);
     virtual void PostAnimate(int time);
+    // How many sample components this object reads for an animation
+    // property: 0 for a property it does not animate; for morph weights the
+    // number of morph targets. A track whose sequence has fewer components
+    // leaves the missing ones out.
+    virtual int GetAnimationPropertyComponentCount(int property) const;
     // Copies this object's state into `copy`, a new instance of the same class.
     virtual void DuplicateTo(Object3D* copy, DuplicateContext& context);
     virtual void FindReferences(Object3DFinder& finder) const;

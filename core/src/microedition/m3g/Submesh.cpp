@@ -108,6 +108,15 @@ void Submesh::UpdateAnimationProperty(int property, const float* values)
     }
 }
 
+int Submesh::GetAnimationPropertyComponentCount(int property) const
+{
+    if (property == MORPH_WEIGHTS)
+        return m_MorphTargetCount;
+    if (property == VISIBILITY)
+        return 1;
+    return Object3D::GetAnimationPropertyComponentCount(property);
+}
+
 void Submesh::PostAnimate(int time)
 {
     Object3D::PostAnimate(time);

@@ -33,6 +33,8 @@ public:
     void UpdateAnimationProperty(int property, const float* values) override;
     // Commits the morph weights accumulated since the last commit.
     void PostAnimate(int time) override;
+    // Morph weights: one per morph target (0 without targets); visibility 1.
+    int GetAnimationPropertyComponentCount(int property) const override;
     // The appearance is duplicated in the same context; index buffers and
     // morph targets are shared.
     void DuplicateTo(Object3D* copy, DuplicateContext& context) override;

@@ -209,6 +209,19 @@ void Transformable::UpdateAnimationProperty(int property, const float* values)
     }
 }
 
+int Transformable::GetAnimationPropertyComponentCount(int property) const
+{
+    switch (property) {
+    case TRANSLATION:
+    case SCALE:
+        return 3;
+    case ORIENTATION:
+        return 4;
+    default:
+        return Object3D::GetAnimationPropertyComponentCount(property);
+    }
+}
+
 void Transformable::PostAnimate(int time)
 {
     Object3D::PostAnimate(time);

@@ -22,6 +22,8 @@ public:
 
     void UpdateAnimationProperty(int property, const float* values) override;
     void PostAnimate(int time) override;
+    // Translation and scale read 3 components, orientation 4.
+    int GetAnimationPropertyComponentCount(int property) const override;
     void DuplicateTo(Object3D* copy, DuplicateContext& context) override;
     int GetM3GCastID() const override;
     int GetM3GCastMask() const override;
