@@ -37,7 +37,7 @@ public:
 
     Object3D* NewInstance() const override;
     // Node's properties, and the colour (258) taking the four values at once.
-    void UpdateAnimationProperty(int property, const float* values) override;
+    void UpdateAnimationProperty(int property, const float* values, int count) override;
     void PostAnimate(int time) override;
     // Node's properties, and the colour (4).
     int GetAnimationPropertyComponentCount(int property) const override;

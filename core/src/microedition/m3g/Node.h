@@ -32,7 +32,7 @@ public:
     Node();
     ~Node() override;
 
-    void UpdateAnimationProperty(int property, const float* values) override;
+    void UpdateAnimationProperty(int property, const float* values, int count) override;
     void PostAnimate(int time) override;
     // The transform's properties, and alpha and visibility (1 each).
     int GetAnimationPropertyComponentCount(int property) const override;

@@ -30,7 +30,7 @@ public:
     Object3D* NewInstance() const override;
     // Morph weights (266) accumulate per target; visibility (276) takes
     // effect at once (shown above 0.5).
-    void UpdateAnimationProperty(int property, const float* values) override;
+    void UpdateAnimationProperty(int property, const float* values, int count) override;
     // Commits the morph weights accumulated since the last commit.
     void PostAnimate(int time) override;
     // Morph weights: one per morph target (0 without targets); visibility 1.
@@ -89,10 +89,10 @@ private:
     vnstl::vector<float> m_AccumulatedMorphWeights;
     int32_t m_MorphTargetCount;
     bool m_Visible;
-    // Whether morph weights arrived since the last commit: a mesh commits
-    // its submeshes as well as their own animation does, and a second
-    // commit must not wipe the weights.
-    bool m_MorphWeightsAnimated;
+    // How many leading morph weights a sample reached since the last commit:
+    // a mesh commits its submeshes as well as their own animation does, and
+    // a second commit must not wipe the weights.
+    int32_t m_AnimatedMorphWeightCount;
 };
 
 } // namespace m3g
