@@ -98,8 +98,8 @@ public:
     virtual void PostAnimate(int time);
     // How many sample components this object reads for an animation
     // property: 0 for a property it does not animate; for morph weights the
-    // number of morph targets. A track whose sequence has fewer components
-    // leaves the missing ones out.
+    // number of morph targets. A sample with fewer components leaves the
+    // missing ones out (see UpdateAnimationProperty).
     virtual int GetAnimationPropertyComponentCount(int property) const;
     // Copies this object's state into `copy`, a new instance of the same class.
     virtual void DuplicateTo(Object3D* copy, DuplicateContext& context);
