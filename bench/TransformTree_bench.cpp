@@ -205,8 +205,8 @@ void BM_HandFedAnimatedTransformUpdate(benchmark::State& state)
             const float a = phase + static_cast<float>(i) * 0.001f;
             const float translation[3] = {std::sin(a), 0.0f, std::cos(a)};
             const float orientation[4] = {0.0f, std::sin(a * 0.5f), 0.0f, std::cos(a * 0.5f)};
-            tree.m_Nodes[i]->UpdateAnimationProperty(m3g::TRANSLATION, translation);
-            tree.m_Nodes[i]->UpdateAnimationProperty(m3g::ORIENTATION, orientation);
+            tree.m_Nodes[i]->UpdateAnimationProperty(m3g::TRANSLATION, translation, 3);
+            tree.m_Nodes[i]->UpdateAnimationProperty(m3g::ORIENTATION, orientation, 4);
         }
         tree.m_Root->Animate(frame);
         UpdateWorldTransforms(*tree.m_Root, identity);

@@ -37,7 +37,7 @@ std::vector<uint8_t> SceneFileWriter::IdentifierBytes(Identifier identifier)
     return bytes;
 }
 
-std::vector<uint8_t> SceneFileWriter::Section(const std::vector<Record>& records)
+std::vector<uint8_t> SceneFileWriter::Section(const std::vector<Record>& records, Identifier identifier)
 {
     ByteWriter body;
     for (const Record& record : records) {
@@ -50,7 +50,9 @@ std::vector<uint8_t> SceneFileWriter::Section(const std::vector<Record>& records
     section.U32(static_cast<uint32_t>(1 + 4 + 4 + body.Get().size() + 4));
     section.U32(static_cast<uint32_t>(body.Get().size()));
     section.Bytes(body.Get());
-    section.U32(static_cast<uint32_t>(adler32(1, body.Get().data(), static_cast<uInt>(body.Get().size()))));
+    const std::vector<uint8_t>& covered = identifier == Identifier::Standard ? section.Get() : body.Get();
+    const uLong checksum = adler32(1, covered.data(), static_cast<uInt>(covered.size()));
+    section.U32(static_cast<uint32_t>(checksum));
     return section.Get();
 }
 
@@ -101,7 +103,7 @@ std::vector<uint8_t> SceneFileWriter::Write() const
         for (size_t first = 0; first < records.size(); first += perSection) {
             const size_t last = std::min(records.size(), first + perSection);
             std::vector<Record> part(records.begin() + first, records.begin() + last);
-            std::vector<uint8_t> section = Section(part);
+            std::vector<uint8_t> section = Section(part, m_Options.m_Identifier);
             bytes.insert(bytes.end(), section.begin(), section.end());
         }
         return bytes;

@@ -43,8 +43,12 @@ public:
 
     // The 12 identifier bytes of a version.
     static std::vector<uint8_t> IdentifierBytes(Identifier identifier);
-    // One uncompressed section holding the records.
-    static std::vector<uint8_t> Section(const std::vector<Record>& records);
+    // One uncompressed section holding the records. Its checksum is the
+    // Adler-32 the standard format defines (over every section byte before
+    // it) for standard files, and over the records alone for the engine's
+    // versions, whose reader does not check it.
+    static std::vector<uint8_t> Section(const std::vector<Record>& records,
+                                        Identifier identifier = Identifier::Version3);
     // The gzip stream of `content` (default header, default level).
     static std::vector<uint8_t> Gzip(const std::vector<uint8_t>& content);
 

@@ -108,8 +108,9 @@ TEST(SceneFileWriter, EveryIdentifierAndWrapperLoads)
             EXPECT_EQ(std::vector<uint8_t>(content.begin() + 7, content.begin() + 12),
                       (std::vector<uint8_t>{0xBB, 0x0D, 0x0A, 0x1A, 0x0A}));
 
-            // Three sections (header, two images), each of its stated length
-            // with the standard checksum over its records.
+            // Three sections (header, two images), each of its stated length,
+            // with the Adler-32 checksum over every section byte before it in
+            // standard files and over the records in the engine's versions.
             size_t offset = 12;
             int sections = 0;
             while (offset < content.size()) {
@@ -118,8 +119,10 @@ TEST(SceneFileWriter, EveryIdentifierAndWrapperLoads)
                 const uint32_t body = U32At(content, offset + 5);
                 ASSERT_EQ(length, body + 13);
                 ASSERT_LE(offset + length, content.size());
+                const bool standard = identifiers[i] == zm3g::Identifier::Standard;
+                const size_t covered = standard ? offset : offset + 9;
                 EXPECT_EQ(U32At(content, offset + length - 4),
-                          adler32(1, &content[offset + 9], static_cast<uInt>(body)));
+                          adler32(1, &content[covered], static_cast<uInt>(offset + length - 4 - covered)));
                 offset += length;
                 ++sections;
             }

@@ -74,6 +74,26 @@ enum RecordType : uint8_t {
     kLevelOfDetailSubmesh = 103,
 };
 
+// Plain index buffers have a class of their own but no record type: they are
+// written as triangle lists or strips.
+constexpr int kIndexBufferClassID = 27;
+
+// User parameters that carry what the records have no field for.
+constexpr uint32_t kLODBiasParameter = 600;
+constexpr uint32_t kColorParameter = 601;
+constexpr uint32_t kExternalImageParameter = 900;
+constexpr uint32_t kTintLockedParameter = 943717;
+
+// Keyframe encodings, and the flag that puts all times before all values.
+constexpr int kFloatKeyframes = 0;
+constexpr int kScaleBiasedKeyframes = 2;
+constexpr int kBulkKeyframes = 0x80;
+
+constexpr uint8_t kSmoothShading = 165;
+constexpr int kMaxVertexCount = 65535;
+// Texture coordinate arrays a vertex buffer record holds.
+constexpr int kStoredTextureUnits = 2;
+
 } // namespace
 
 SceneGraphWriter::SceneGraphWriter(const GraphOptions& options) : m_Options(options), m_File(options.m_File) {}
@@ -149,7 +169,7 @@ uint32_t SceneGraphWriter::Index(m3g::Object3D* object)
     return index;
 }
 
-void SceneGraphWriter::WriteObject3D(ByteWriter& out, m3g::Object3D* object, const UserParameters& extra)
+void SceneGraphWriter::WriteObject3DPart(ByteWriter& out, m3g::Object3D* object, const UserParameters& extra)
 {
     // References first: they get their numbers before this record's fields
     // are laid out.
@@ -179,7 +199,7 @@ void SceneGraphWriter::WriteObject3D(ByteWriter& out, m3g::Object3D* object, con
     }
 }
 
-void SceneGraphWriter::WriteTransformable(ByteWriter& out, m3g::Object3D* object)
+void SceneGraphWriter::WriteTransformablePart(ByteWriter& out, m3g::Object3D* object)
 {
     auto* transformable = static_cast<m3g::Transformable*>(object);
     float translation[3];
@@ -214,7 +234,7 @@ void SceneGraphWriter::WriteTransformable(ByteWriter& out, m3g::Object3D* object
         out.Floats(rows, 16);
 }
 
-void SceneGraphWriter::WriteNode(ByteWriter& out, m3g::Object3D* object)
+void SceneGraphWriter::WriteNodePart(ByteWriter& out, m3g::Object3D* object)
 {
     auto* node = static_cast<m3g::Node*>(object);
     m3g::AnimationGroup* group = node->GetAnimationGroup();
@@ -252,7 +272,7 @@ void SceneGraphWriter::WriteNode(ByteWriter& out, m3g::Object3D* object)
         }
     }
 
-    WriteTransformable(out, object);
+    WriteTransformablePart(out, object);
     out.Bool(node->GetRenderingEnable());
     out.Bool(true);
     out.U8(static_cast<uint8_t>(std::lround(std::clamp(node->GetAlphaFactor(), 0.0f, 1.0f) * 255.0f)));
@@ -282,26 +302,26 @@ void SceneGraphWriter::WriteNode(ByteWriter& out, m3g::Object3D* object)
     }
 }
 
-void SceneGraphWriter::WriteGroup(ByteWriter& out, m3g::Object3D* object)
+void SceneGraphWriter::WriteGroupPart(ByteWriter& out, m3g::Object3D* object)
 {
     auto* group = static_cast<m3g::Group*>(object);
     std::vector<uint32_t> children;
     for (int i = 0; i < group->GetChildCount(); ++i)
         children.push_back(Index(group->GetChild(i)));
-    WriteNode(out, object);
+    WriteNodePart(out, object);
     out.U32(static_cast<uint32_t>(children.size()));
     for (uint32_t child : children)
         out.U32(child);
 }
 
-void SceneGraphWriter::WriteMesh(ByteWriter& out, m3g::Object3D* object)
+void SceneGraphWriter::WriteMeshPart(ByteWriter& out, m3g::Object3D* object)
 {
     auto* mesh = static_cast<m3g::Mesh*>(object);
     const uint32_t vertexBuffer = Index(mesh->GetVertexBuffer());
     std::vector<uint32_t> submeshes;
     for (int i = 0; i < mesh->GetSubmeshCount(); ++i)
         submeshes.push_back(Index(mesh->GetSubmesh(i)));
-    WriteNode(out, object);
+    WriteNodePart(out, object);
     out.U32(vertexBuffer);
     out.U32(static_cast<uint32_t>(submeshes.size()));
     for (uint32_t submesh : submeshes)
@@ -346,426 +366,518 @@ void SceneGraphWriter::WriteIndexPart(ByteWriter& out, m3g::Object3D* object)
 
 bool SceneGraphWriter::WriteRecord(m3g::Object3D* object, Record& record)
 {
-    ByteWriter out;
     const int classID = object->GetM3GUniqueClassID();
     switch (classID) {
-    case kAnimationController: {
-        auto* controller = static_cast<m3g::AnimationController*>(object);
-        WriteObject3D(out, object, {});
-        out.F32(controller->GetSpeed());
-        out.F32(controller->m_Weight);
-        out.I32(controller->GetActiveIntervalStart());
-        out.I32(controller->GetActiveIntervalEnd());
-        out.F32(controller->GetRefSequenceTime());
-        out.I32(controller->GetRefWorldTime());
-        record.m_Type = kAnimationController;
-        break;
-    }
-    case kAnimationTrack: {
-        auto* track = static_cast<m3g::AnimationTrack*>(object);
-        const uint32_t sequence = Index(track->GetKeyframeSequence());
-        const uint32_t controller = Index(track->GetController());
-        WriteObject3D(out, object, {});
-        out.U32(sequence);
-        out.U32(controller);
-        out.I32(track->GetTargetProperty());
-        record.m_Type = kAnimationTrack;
-        break;
-    }
-    case kAppearance: {
-        auto* appearance = static_cast<m3g::Appearance*>(object);
-        // The loader never reads fog or material records.
-        if (appearance->GetFog() || appearance->GetMaterial())
-            return Fail("fog and materials are not stored in scene files");
-        const uint32_t compositing = Index(appearance->GetCompositingMode());
-        const uint32_t polygon = Index(appearance->GetPolygonMode());
-        std::vector<uint32_t> textures;
-        for (int unit = 0; unit < 3; ++unit)
-            textures.push_back(Index(appearance->GetTexture(unit)));
-        while (!textures.empty() && textures.back() == 0)
-            textures.pop_back();
-
-        // The appearance's engine values travel as user parameters.
-        const m3g::Appearance defaults;
-        UserParameters extra;
-        if (appearance->GetLODBias() != defaults.GetLODBias()) {
-            const float bias = appearance->GetLODBias();
-            extra.emplace_back(600, FloatBytes(&bias, 1));
-        }
-        float color[4];
-        float defaultColor[4];
-        appearance->GetColor(color);
-        defaults.GetColor(defaultColor);
-        if (!std::equal(color, color + 4, defaultColor))
-            extra.emplace_back(601, FloatBytes(color, 4));
-        if (appearance->IsTintLocked())
-            extra.emplace_back(943717, std::vector<uint8_t>());
-        WriteObject3D(out, object, extra);
-        out.U8(static_cast<uint8_t>(static_cast<int8_t>(appearance->GetLayer())));
-        out.U32(compositing);
-        out.U32(0);
-        out.U32(polygon);
-        out.U32(0);
-        out.U32(static_cast<uint32_t>(textures.size()));
-        for (uint32_t texture : textures)
-            out.U32(texture);
-        record.m_Type = kAppearance;
-        break;
-    }
-    case kCamera: {
-        auto* camera = static_cast<m3g::Camera*>(object);
-        WriteObject3D(out, object, {});
-        WriteNode(out, object);
-        float parameters[4] = {};
-        const int projection = camera->GetProjection(parameters);
-        out.U8(static_cast<uint8_t>(projection));
-        if (projection == m3g::Camera::GENERIC) {
-            m3g::Transform matrix;
-            camera->GetProjection(&matrix);
-            float rows[16];
-            matrix.Get(rows);
-            out.Floats(rows, 16);
-        } else {
-            out.Floats(parameters, 4);
-        }
-        record.m_Type = kCamera;
-        break;
-    }
-    case kCompositingMode: {
-        auto* mode = static_cast<m3g::CompositingMode*>(object);
-        WriteObject3D(out, object, {});
-        out.Bool(mode->IsDepthTestEnabled());
-        out.Bool(mode->IsDepthWriteEnabled());
-        out.Bool(mode->IsColorWriteEnabled());
-        out.Bool(mode->IsAlphaWriteEnabled());
-        out.I32(mode->GetBlending());
-        out.F32(mode->GetAlphaThreshold());
-        out.F32(mode->GetDepthOffsetFactor());
-        out.F32(mode->GetDepthOffsetUnits());
-        record.m_Type = kCompositingMode;
-        break;
-    }
-    case kPolygonMode: {
-        auto* mode = static_cast<m3g::PolygonMode*>(object);
-        WriteObject3D(out, object, {});
-        out.U8(static_cast<uint8_t>(mode->GetCulling()));
-        out.U8(165); // smooth shading; the engine does not keep it
-        out.U8(static_cast<uint8_t>(mode->GetWinding()));
-        out.Bool(mode->IsTwoSidedLightingEnabled());
-        out.Bool(mode->IsLocalCameraLightingEnabled());
-        out.Bool(mode->IsPerspectiveCorrectionEnabled());
-        record.m_Type = kPolygonMode;
-        break;
-    }
+    case kAnimationController:
+        return WriteAnimationControllerRecord(object, record);
+    case kAnimationTrack:
+        return WriteAnimationTrackRecord(object, record);
+    case kAppearance:
+        return WriteAppearanceRecord(object, record);
+    case kCamera:
+        return WriteCameraRecord(object, record);
+    case kCompositingMode:
+        return WriteCompositingModeRecord(object, record);
+    case kPolygonMode:
+        return WritePolygonModeRecord(object, record);
     case kGroup:
-    case kWorld: {
-        if (classID == kWorld) {
-            // The camera is usually one of the children; both come first.
-            auto* world = static_cast<m3g::World*>(object);
-            if (world->GetBackground())
-                return Fail("backgrounds are not stored in scene files");
-            auto* group = static_cast<m3g::Group*>(object);
-            for (int i = 0; i < group->GetChildCount(); ++i)
-                Index(group->GetChild(i));
-            const uint32_t camera = Index(world->GetActiveCamera());
-            WriteObject3D(out, object, {});
-            WriteGroup(out, object);
-            out.U32(camera);
-            out.U32(0);
-        } else {
-            auto* group = static_cast<m3g::Group*>(object);
-            for (int i = 0; i < group->GetChildCount(); ++i)
-                Index(group->GetChild(i));
-            WriteObject3D(out, object, {});
-            WriteGroup(out, object);
-        }
-        record.m_Type = static_cast<uint8_t>(classID);
-        break;
-    }
-    case kImage2D: {
-        auto* image = static_cast<m3g::Image2D*>(object);
-        UserParameters extra;
-        auto name = m_ExternalNames.find(image);
-        if (name != m_ExternalNames.end())
-            extra.emplace_back(900, std::vector<uint8_t>(name->second.begin(), name->second.end()));
-        WriteObject3D(out, object, extra);
-        const int format = image->GetFormat() & 0xFF;
-        out.U8(static_cast<uint8_t>(format));
-        out.Bool(image->IsMutable());
-        out.U32(static_cast<uint32_t>(image->GetWidth()));
-        out.U32(static_cast<uint32_t>(image->GetHeight()));
-        if (!image->IsMutable()) {
-            std::vector<uint8_t> pixels;
-            std::vector<uint8_t> palette;
-            auto given = m_ImageData.find(image);
-            if (given != m_ImageData.end()) {
-                pixels = given->second.first;
-                palette = given->second.second;
-            } else if (format >= m3g::Image2D::ALPHA && format <= m3g::Image2D::RGBA) {
-                const signed char* base = image->GetMipMapData(0);
-                if (base)
-                    pixels.assign(base, base + image->GetMipMapDataSize(0));
-            } else if (m3g::Image2D::IsCompressedFormat(format)) {
-                for (int level = 0; level < image->GetNumMipMapLevels(); ++level) {
-                    const signed char* data = image->GetMipMapData(level);
-                    if (data)
-                        pixels.insert(pixels.end(), data, data + image->GetMipMapDataSize(level));
-                }
-            } else {
-                return Fail("image format " + std::to_string(format) + " needs its file data given");
-            }
-            out.U32(static_cast<uint32_t>(palette.size()));
-            out.Bytes(palette);
-            out.U32(static_cast<uint32_t>(pixels.size()));
-            out.Bytes(pixels);
-        }
-        record.m_Type = kImage2D;
-        break;
-    }
+        return WriteGroupRecord(object, record);
+    case kWorld:
+        return WriteWorldRecord(object, record);
+    case kImage2D:
+        return WriteImage2DRecord(object, record);
     case kTriangleStripArray:
-    case 27: {
-        auto* buffer = static_cast<m3g::IndexBuffer*>(object);
-        const midp::array<unsigned short>& strips = buffer->GetStripLengths();
-        WriteObject3D(out, object, {});
-        WriteIndexPart(out, object);
-        if (strips.Length() > 0) {
-            out.U32(static_cast<uint32_t>(strips.Length()));
-            for (int i = 0; i < static_cast<int>(strips.Length()); ++i)
-                out.U32(strips[i]);
-            record.m_Type = kTriangleStripArray;
-        } else if (buffer->GetPrimitiveType() == m3g::IndexBuffer::TRIANGLES) {
-            out.U32(static_cast<uint32_t>(buffer->GetPrimitiveCount()));
-            record.m_Type = kTriangleList;
-        } else {
-            return Fail("only triangle lists and strips can be written");
-        }
-        break;
-    }
+    case kIndexBufferClassID:
+        return WriteIndexBufferRecord(object, record);
     case kMesh:
-    case kSkinnedMesh: {
-        if (classID == kMesh) {
-            WriteObject3D(out, object, {});
-            WriteMesh(out, object);
-            record.m_Type = kMesh;
-            break;
-        }
-        auto* mesh = static_cast<m3g::SkinnedMesh*>(object);
-        const uint32_t skeleton = Index(mesh->GetSkeleton());
-        const uint32_t indices = Index(mesh->GetSkinIndices());
-        const uint32_t weights = Index(mesh->GetSkinWeights());
-        std::vector<uint32_t> bones;
-        for (const m3g::SkinnedMesh::Bone& bone : mesh->GetBonePalette())
-            bones.push_back(Index(bone.m_Node.get()));
-        WriteObject3D(out, object, {});
-        WriteMesh(out, object);
-        out.U32(skeleton);
-        out.U32(indices);
-        out.U32(weights);
-        const int32_t size = static_cast<int32_t>(bones.size());
-        out.I32(m_Options.m_BoneMatrices ? -size : size);
-        if (m_Options.m_BoneMatrices) {
-            const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-            out.Floats(identity, 16);
-        }
-        for (int32_t i = 0; i < size; ++i) {
-            out.U32(bones[i]);
-            if (m_Options.m_BoneMatrices) {
-                // Column order in the file.
-                float rows[16];
-                mesh->GetBonePalette()[i].m_AtRest.Get(rows);
-                for (int column = 0; column < 4; ++column) {
-                    for (int row = 0; row < 4; ++row)
-                        out.F32(rows[row * 4 + column]);
-                }
-            }
-        }
-        record.m_Type = kSkinnedMesh;
-        break;
-    }
-    case kTexture2D: {
-        auto* texture = static_cast<m3g::Texture2D*>(object);
-        const uint32_t image = Index(texture->GetImage());
-        WriteObject3D(out, object, {});
-        WriteTransformable(out, object);
-        out.U32(image);
-        const uint32_t color = static_cast<uint32_t>(texture->GetBlendColor());
-        out.U8(static_cast<uint8_t>(color >> 16));
-        out.U8(static_cast<uint8_t>(color >> 8));
-        out.U8(static_cast<uint8_t>(color));
-        out.U8(static_cast<uint8_t>(texture->GetBlending()));
-        out.U8(static_cast<uint8_t>(texture->GetWrappingS()));
-        out.U8(static_cast<uint8_t>(texture->GetWrappingT()));
-        out.U8(static_cast<uint8_t>(texture->GetLevelFilter()));
-        out.U8(static_cast<uint8_t>(texture->GetImageFilter()));
-        record.m_Type = kTexture2D;
-        break;
-    }
-    case kKeyframeSequence: {
-        auto* sequence = static_cast<m3g::KeyframeSequence*>(object);
-        auto found = m_Keyframes.find(sequence);
-        if (found == m_Keyframes.end())
-            return Fail("keyframe sequence '" + std::string(object->GetName().c_str()) + "' has no keyframe data given");
-        const KeyframeData& data = found->second;
-        const int components = sequence->GetComponentCount();
-        const int keyframes = static_cast<int>(data.m_Times.size());
-        if (components < 1 || data.m_Values.size() != size_t(keyframes) * size_t(components) ||
-            (data.m_Encoding != 0 && data.m_Encoding != 2))
-            return Fail("keyframe data does not match its sequence");
-        WriteObject3D(out, object, {});
-        out.U8(static_cast<uint8_t>(sequence->GetInterpolationType()));
-        out.U8(static_cast<uint8_t>(sequence->GetRepeatMode()));
-        out.U8(static_cast<uint8_t>(data.m_Encoding | (data.m_Bulk ? 0x80 : 0)));
-        out.I32(sequence->GetDuration());
-        out.I32(sequence->GetValidRangeFirst());
-        out.I32(sequence->GetValidRangeLast());
-        out.U32(static_cast<uint32_t>(components));
-        out.U32(static_cast<uint32_t>(keyframes));
-
-        // 16-bit values span each component's range: value = bias + scale * v / 65535.
-        std::vector<float> bias(components, 0.0f);
-        std::vector<float> scale(components, 0.0f);
-        if (data.m_Encoding == 2 && keyframes > 0) {
-            for (int c = 0; c < components; ++c) {
-                float low = data.m_Values[c];
-                float high = low;
-                for (int k = 0; k < keyframes; ++k) {
-                    low = std::min(low, data.m_Values[k * components + c]);
-                    high = std::max(high, data.m_Values[k * components + c]);
-                }
-                bias[c] = low;
-                scale[c] = high - low;
-            }
-            out.Floats(bias.data(), components);
-            out.Floats(scale.data(), components);
-        }
-        auto value = [&](int k, int c) {
-            const float v = data.m_Values[k * components + c];
-            if (data.m_Encoding == 0) {
-                out.F32(v);
-                return;
-            }
-            const float unit = scale[c] > 0.0f ? (v - bias[c]) / scale[c] : 0.0f;
-            out.U16(static_cast<uint16_t>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 65535.0f)));
-        };
-        if (data.m_Bulk) {
-            for (int k = 0; k < keyframes; ++k)
-                out.I32(data.m_Times[k]);
-            for (int k = 0; k < keyframes; ++k) {
-                for (int c = 0; c < components; ++c)
-                    value(k, c);
-            }
-        } else {
-            for (int k = 0; k < keyframes; ++k) {
-                out.I32(data.m_Times[k]);
-                for (int c = 0; c < components; ++c)
-                    value(k, c);
-            }
-        }
-        record.m_Type = kKeyframeSequence;
-        break;
-    }
-    case kVertexArray: {
-        auto* array = static_cast<m3g::VertexArray*>(object);
-        const int type = array->GetComponentType();
-        const int size = m3g::VertexArray::GetComponentSize(type);
-        const int count = array->GetComponentCount();
-        const int vertices = array->GetVertexCount();
-        if (vertices > 65535)
-            return Fail("a vertex array holds at most 65535 vertices");
-        WriteObject3D(out, object, {});
-        out.U8(static_cast<uint8_t>(type));
-        out.U8(static_cast<uint8_t>(count));
-        out.U8(0);
-        out.U16(static_cast<uint16_t>(vertices));
-        const uint8_t* bytes = static_cast<const uint8_t*>(array->GetData());
-        const int stride = array->GetVertexStride();
-        for (int v = 0; bytes && v < vertices; ++v) {
-            const uint8_t* vertex = bytes + static_cast<size_t>(v) * stride;
-            out.Get().insert(out.Get().end(), vertex, vertex + count * size);
-        }
-        record.m_Type = kVertexArray;
-        break;
-    }
-    case kVertexBuffer: {
-        auto* buffer = static_cast<m3g::VertexBuffer*>(object);
-        float positionScaleBias[4] = {1, 0, 0, 0};
-        const uint32_t positions = Index(buffer->GetPositions(positionScaleBias));
-        const uint32_t normals = Index(buffer->GetNormals());
-        const uint32_t colors = Index(buffer->GetColors());
-        struct Unit {
-            uint32_t m_Array;
-            float m_ScaleBias[4];
-        };
-        std::vector<Unit> units;
-        for (int unit = 0; unit < 2; ++unit) {
-            Unit entry{0, {1, 0, 0, 0}};
-            entry.m_Array = Index(buffer->GetTexCoords(unit, entry.m_ScaleBias));
-            units.push_back(entry);
-        }
-        while (!units.empty() && units.back().m_Array == 0)
-            units.pop_back();
-        // The loader gives only the first two coordinate arrays to the buffer.
-        if (buffer->GetTexCoords(2, nullptr))
-            return Fail("only texture units 0 and 1 are stored in scene files");
-        const uint32_t tangents = Index(buffer->GetTangents());
-        const uint32_t binormals = Index(buffer->GetBinormals());
-
-        WriteObject3D(out, object, {});
-        const uint32_t argb = buffer->GetDefaultColor();
-        out.U8(static_cast<uint8_t>(argb >> 16));
-        out.U8(static_cast<uint8_t>(argb >> 8));
-        out.U8(static_cast<uint8_t>(argb));
-        out.U8(static_cast<uint8_t>(argb >> 24));
-        out.U32(positions);
-        out.Floats(positionScaleBias + 1, 3);
-        out.F32(positionScaleBias[0]);
-        out.U32(normals);
-        out.U32(colors);
-        const int32_t count = static_cast<int32_t>(units.size());
-        // A negative count says that the tangent and binormal arrays are used.
-        out.I32((tangents || binormals) ? -count : count);
-        for (const Unit& unit : units) {
-            out.U32(unit.m_Array);
-            out.Floats(unit.m_ScaleBias + 1, 3);
-            out.F32(unit.m_ScaleBias[0]);
-        }
-        out.U32(tangents);
-        out.U32(binormals);
-        record.m_Type = kVertexBuffer;
-        break;
-    }
-    case kSubmesh: {
-        auto* submesh = static_cast<m3g::Submesh*>(object);
-        const uint32_t indices = Index(submesh->GetIndexBuffer(0));
-        const uint32_t appearance = Index(submesh->GetAppearance());
-        std::vector<uint32_t> targets;
-        for (int i = 0; i < submesh->GetMorphTargetCount(); ++i)
-            targets.push_back(Index(submesh->GetMorphTarget(i)));
-        std::vector<uint32_t> levels;
-        for (int i = 0; i < submesh->GetLODCount(); ++i)
-            levels.push_back(Index(submesh->GetIndexBuffer(i + 1)));
-        WriteObject3D(out, object, {});
-        out.U32(indices);
-        out.U32(appearance);
-        record.m_Type = kSubmesh;
-        if (!targets.empty() || !levels.empty()) {
-            out.I32(static_cast<int32_t>(targets.size()));
-            for (uint32_t target : targets)
-                out.U32(target);
-            record.m_Type = kMorphSubmesh;
-        }
-        if (!levels.empty()) {
-            out.I32(static_cast<int32_t>(levels.size()));
-            for (uint32_t level : levels)
-                out.U32(level);
-            record.m_Type = kLevelOfDetailSubmesh;
-        }
-        break;
-    }
+        return WriteMeshRecord(object, record);
+    case kSkinnedMesh:
+        return WriteSkinnedMeshRecord(object, record);
+    case kTexture2D:
+        return WriteTexture2DRecord(object, record);
+    case kKeyframeSequence:
+        return WriteKeyframeSequenceRecord(object, record);
+    case kVertexArray:
+        return WriteVertexArrayRecord(object, record);
+    case kVertexBuffer:
+        return WriteVertexBufferRecord(object, record);
+    case kSubmesh:
+        return WriteSubmeshRecord(object, record);
     default:
         return Fail("objects of class " + std::to_string(classID) + " are not stored in scene files");
     }
-    record.m_Data = out.Get();
+}
+
+bool SceneGraphWriter::WriteAnimationControllerRecord(m3g::Object3D* object, Record& record)
+{
+    auto* controller = static_cast<m3g::AnimationController*>(object);
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    out.F32(controller->GetSpeed());
+    out.F32(controller->m_Weight);
+    out.I32(controller->GetActiveIntervalStart());
+    out.I32(controller->GetActiveIntervalEnd());
+    out.F32(controller->GetRefSequenceTime());
+    out.I32(controller->GetRefWorldTime());
+    record = Record{kAnimationController, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteAnimationTrackRecord(m3g::Object3D* object, Record& record)
+{
+    auto* track = static_cast<m3g::AnimationTrack*>(object);
+    const uint32_t sequence = Index(track->GetKeyframeSequence());
+    const uint32_t controller = Index(track->GetController());
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    out.U32(sequence);
+    out.U32(controller);
+    out.I32(track->GetTargetProperty());
+    record = Record{kAnimationTrack, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteAppearanceRecord(m3g::Object3D* object, Record& record)
+{
+    auto* appearance = static_cast<m3g::Appearance*>(object);
+    // The loader never reads fog or material records.
+    if (appearance->GetFog() || appearance->GetMaterial())
+        return Fail("fog and materials are not stored in scene files");
+    const uint32_t compositing = Index(appearance->GetCompositingMode());
+    const uint32_t polygon = Index(appearance->GetPolygonMode());
+    std::vector<uint32_t> textures;
+    for (int unit = 0; unit < m3g::Appearance::s_TextureUnitCount; ++unit)
+        textures.push_back(Index(appearance->GetTexture(unit)));
+    while (!textures.empty() && textures.back() == 0)
+        textures.pop_back();
+
+    // The appearance's engine values travel as user parameters.
+    const m3g::Appearance defaults;
+    UserParameters extra;
+    if (appearance->GetLODBias() != defaults.GetLODBias()) {
+        const float bias = appearance->GetLODBias();
+        extra.emplace_back(kLODBiasParameter, FloatBytes(&bias, 1));
+    }
+    float color[4];
+    float defaultColor[4];
+    appearance->GetColor(color);
+    defaults.GetColor(defaultColor);
+    if (!std::equal(color, color + 4, defaultColor))
+        extra.emplace_back(kColorParameter, FloatBytes(color, 4));
+    if (appearance->IsTintLocked())
+        extra.emplace_back(kTintLockedParameter, std::vector<uint8_t>());
+
+    ByteWriter out;
+    WriteObject3DPart(out, object, extra);
+    out.U8(static_cast<uint8_t>(static_cast<int8_t>(appearance->GetLayer())));
+    out.U32(compositing);
+    out.U32(0); // fog
+    out.U32(polygon);
+    out.U32(0); // material
+    out.U32(static_cast<uint32_t>(textures.size()));
+    for (uint32_t texture : textures)
+        out.U32(texture);
+    record = Record{kAppearance, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteCameraRecord(m3g::Object3D* object, Record& record)
+{
+    auto* camera = static_cast<m3g::Camera*>(object);
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    WriteNodePart(out, object);
+    float parameters[4] = {};
+    const int projection = camera->GetProjection(parameters);
+    out.U8(static_cast<uint8_t>(projection));
+    if (projection == m3g::Camera::GENERIC) {
+        m3g::Transform matrix;
+        camera->GetProjection(&matrix);
+        float rows[16];
+        matrix.Get(rows);
+        out.Floats(rows, 16);
+    } else {
+        out.Floats(parameters, 4);
+    }
+    record = Record{kCamera, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteCompositingModeRecord(m3g::Object3D* object, Record& record)
+{
+    auto* mode = static_cast<m3g::CompositingMode*>(object);
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    out.Bool(mode->IsDepthTestEnabled());
+    out.Bool(mode->IsDepthWriteEnabled());
+    out.Bool(mode->IsColorWriteEnabled());
+    out.Bool(mode->IsAlphaWriteEnabled());
+    out.I32(mode->GetBlending());
+    out.F32(mode->GetAlphaThreshold());
+    out.F32(mode->GetDepthOffsetFactor());
+    out.F32(mode->GetDepthOffsetUnits());
+    record = Record{kCompositingMode, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WritePolygonModeRecord(m3g::Object3D* object, Record& record)
+{
+    auto* mode = static_cast<m3g::PolygonMode*>(object);
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    out.U8(static_cast<uint8_t>(mode->GetCulling()));
+    out.U8(kSmoothShading); // the engine does not keep the shading
+    out.U8(static_cast<uint8_t>(mode->GetWinding()));
+    out.Bool(mode->IsTwoSidedLightingEnabled());
+    out.Bool(mode->IsLocalCameraLightingEnabled());
+    out.Bool(mode->IsPerspectiveCorrectionEnabled());
+    record = Record{kPolygonMode, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteGroupRecord(m3g::Object3D* object, Record& record)
+{
+    auto* group = static_cast<m3g::Group*>(object);
+    for (int i = 0; i < group->GetChildCount(); ++i)
+        Index(group->GetChild(i));
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    WriteGroupPart(out, object);
+    record = Record{kGroup, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteWorldRecord(m3g::Object3D* object, Record& record)
+{
+    auto* world = static_cast<m3g::World*>(object);
+    if (world->GetBackground())
+        return Fail("backgrounds are not stored in scene files");
+    // The camera is usually one of the children; both come first.
+    for (int i = 0; i < world->GetChildCount(); ++i)
+        Index(world->GetChild(i));
+    const uint32_t camera = Index(world->GetActiveCamera());
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    WriteGroupPart(out, object);
+    out.U32(camera);
+    out.U32(0); // background
+    record = Record{kWorld, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteImage2DRecord(m3g::Object3D* object, Record& record)
+{
+    auto* image = static_cast<m3g::Image2D*>(object);
+    UserParameters extra;
+    auto name = m_ExternalNames.find(image);
+    if (name != m_ExternalNames.end())
+        extra.emplace_back(kExternalImageParameter, std::vector<uint8_t>(name->second.begin(), name->second.end()));
+    ByteWriter out;
+    WriteObject3DPart(out, object, extra);
+    const int format = image->GetFormat() & 0xFF;
+    out.U8(static_cast<uint8_t>(format));
+    out.Bool(image->IsMutable());
+    out.U32(static_cast<uint32_t>(image->GetWidth()));
+    out.U32(static_cast<uint32_t>(image->GetHeight()));
+    if (!image->IsMutable()) {
+        std::vector<uint8_t> pixels;
+        std::vector<uint8_t> palette;
+        auto given = m_ImageData.find(image);
+        if (given != m_ImageData.end()) {
+            pixels = given->second.first;
+            palette = given->second.second;
+        } else if (format >= m3g::Image2D::ALPHA && format <= m3g::Image2D::RGBA) {
+            const signed char* base = image->GetMipMapData(0);
+            if (base)
+                pixels.assign(base, base + image->GetMipMapDataSize(0));
+        } else if (m3g::Image2D::IsCompressedFormat(format)) {
+            for (int level = 0; level < image->GetNumMipMapLevels(); ++level) {
+                const signed char* data = image->GetMipMapData(level);
+                if (data)
+                    pixels.insert(pixels.end(), data, data + image->GetMipMapDataSize(level));
+            }
+        } else {
+            return Fail("image format " + std::to_string(format) + " needs its file data given");
+        }
+        out.U32(static_cast<uint32_t>(palette.size()));
+        out.Bytes(palette);
+        out.U32(static_cast<uint32_t>(pixels.size()));
+        out.Bytes(pixels);
+    }
+    record = Record{kImage2D, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteIndexBufferRecord(m3g::Object3D* object, Record& record)
+{
+    auto* buffer = static_cast<m3g::IndexBuffer*>(object);
+    const midp::array<unsigned short>& strips = buffer->GetStripLengths();
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    WriteIndexPart(out, object);
+    uint8_t type = 0;
+    if (strips.Length() > 0) {
+        out.U32(static_cast<uint32_t>(strips.Length()));
+        for (int i = 0; i < static_cast<int>(strips.Length()); ++i)
+            out.U32(strips[i]);
+        type = kTriangleStripArray;
+    } else if (buffer->GetPrimitiveType() == m3g::IndexBuffer::TRIANGLES) {
+        out.U32(static_cast<uint32_t>(buffer->GetPrimitiveCount()));
+        type = kTriangleList;
+    } else {
+        return Fail("only triangle lists and strips can be written");
+    }
+    record = Record{type, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteMeshRecord(m3g::Object3D* object, Record& record)
+{
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    WriteMeshPart(out, object);
+    record = Record{kMesh, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteSkinnedMeshRecord(m3g::Object3D* object, Record& record)
+{
+    auto* mesh = static_cast<m3g::SkinnedMesh*>(object);
+    const uint32_t skeleton = Index(mesh->GetSkeleton());
+    const uint32_t indices = Index(mesh->GetSkinIndices());
+    const uint32_t weights = Index(mesh->GetSkinWeights());
+    std::vector<uint32_t> bones;
+    for (const m3g::SkinnedMesh::Bone& bone : mesh->GetBonePalette())
+        bones.push_back(Index(bone.m_Node.get()));
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    WriteMeshPart(out, object);
+    out.U32(skeleton);
+    out.U32(indices);
+    out.U32(weights);
+    const int32_t size = static_cast<int32_t>(bones.size());
+    // A negative palette size says that the at-rest matrices follow.
+    out.I32(m_Options.m_BoneMatrices ? -size : size);
+    if (m_Options.m_BoneMatrices) {
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        out.Floats(identity, 16);
+    }
+    for (int32_t i = 0; i < size; ++i) {
+        out.U32(bones[i]);
+        if (m_Options.m_BoneMatrices) {
+            // Column order in the file.
+            float rows[16];
+            mesh->GetBonePalette()[i].m_AtRest.Get(rows);
+            for (int column = 0; column < 4; ++column) {
+                for (int row = 0; row < 4; ++row)
+                    out.F32(rows[row * 4 + column]);
+            }
+        }
+    }
+    record = Record{kSkinnedMesh, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteTexture2DRecord(m3g::Object3D* object, Record& record)
+{
+    auto* texture = static_cast<m3g::Texture2D*>(object);
+    const uint32_t image = Index(texture->GetImage());
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    WriteTransformablePart(out, object);
+    out.U32(image);
+    const uint32_t color = static_cast<uint32_t>(texture->GetBlendColor());
+    out.U8(static_cast<uint8_t>(color >> 16));
+    out.U8(static_cast<uint8_t>(color >> 8));
+    out.U8(static_cast<uint8_t>(color));
+    out.U8(static_cast<uint8_t>(texture->GetBlending()));
+    out.U8(static_cast<uint8_t>(texture->GetWrappingS()));
+    out.U8(static_cast<uint8_t>(texture->GetWrappingT()));
+    out.U8(static_cast<uint8_t>(texture->GetLevelFilter()));
+    out.U8(static_cast<uint8_t>(texture->GetImageFilter()));
+    record = Record{kTexture2D, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteKeyframeSequenceRecord(m3g::Object3D* object, Record& record)
+{
+    auto* sequence = static_cast<m3g::KeyframeSequence*>(object);
+    auto found = m_Keyframes.find(sequence);
+    if (found == m_Keyframes.end())
+        return Fail("keyframe sequence '" + std::string(object->GetName().c_str()) + "' has no keyframe data given");
+    const KeyframeData& data = found->second;
+    const int components = sequence->GetComponentCount();
+    const int keyframes = static_cast<int>(data.m_Times.size());
+    if (components < 1 || data.m_Values.size() != size_t(keyframes) * size_t(components) ||
+        (data.m_Encoding != kFloatKeyframes && data.m_Encoding != kScaleBiasedKeyframes))
+        return Fail("keyframe data does not match its sequence");
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    out.U8(static_cast<uint8_t>(sequence->GetInterpolationType()));
+    out.U8(static_cast<uint8_t>(sequence->GetRepeatMode()));
+    out.U8(static_cast<uint8_t>(data.m_Encoding | (data.m_Bulk ? kBulkKeyframes : 0)));
+    out.I32(sequence->GetDuration());
+    out.I32(sequence->GetValidRangeFirst());
+    out.I32(sequence->GetValidRangeLast());
+    out.U32(static_cast<uint32_t>(components));
+    out.U32(static_cast<uint32_t>(keyframes));
+    WriteKeyframes(out, data, components);
+    record = Record{kKeyframeSequence, out.Get()};
+    return true;
+}
+
+void SceneGraphWriter::WriteKeyframes(ByteWriter& out, const KeyframeData& data, int components)
+{
+    const int keyframes = static_cast<int>(data.m_Times.size());
+    // 16-bit values span each component's range: value = bias + scale * v / 65535.
+    std::vector<float> bias(components, 0.0f);
+    std::vector<float> scale(components, 0.0f);
+    if (data.m_Encoding == kScaleBiasedKeyframes && keyframes > 0) {
+        for (int c = 0; c < components; ++c) {
+            float low = data.m_Values[c];
+            float high = low;
+            for (int k = 0; k < keyframes; ++k) {
+                low = std::min(low, data.m_Values[k * components + c]);
+                high = std::max(high, data.m_Values[k * components + c]);
+            }
+            bias[c] = low;
+            scale[c] = high - low;
+        }
+        out.Floats(bias.data(), components);
+        out.Floats(scale.data(), components);
+    }
+    auto value = [&](int k, int c) {
+        const float v = data.m_Values[k * components + c];
+        if (data.m_Encoding == kFloatKeyframes) {
+            out.F32(v);
+            return;
+        }
+        const float unit = scale[c] > 0.0f ? (v - bias[c]) / scale[c] : 0.0f;
+        out.U16(static_cast<uint16_t>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 65535.0f)));
+    };
+    if (data.m_Bulk) {
+        for (int k = 0; k < keyframes; ++k)
+            out.I32(data.m_Times[k]);
+        for (int k = 0; k < keyframes; ++k) {
+            for (int c = 0; c < components; ++c)
+                value(k, c);
+        }
+    } else {
+        for (int k = 0; k < keyframes; ++k) {
+            out.I32(data.m_Times[k]);
+            for (int c = 0; c < components; ++c)
+                value(k, c);
+        }
+    }
+}
+
+bool SceneGraphWriter::WriteVertexArrayRecord(m3g::Object3D* object, Record& record)
+{
+    auto* array = static_cast<m3g::VertexArray*>(object);
+    const int type = array->GetComponentType();
+    const int size = m3g::VertexArray::GetComponentSize(type);
+    const int count = array->GetComponentCount();
+    const int vertices = array->GetVertexCount();
+    if (vertices > kMaxVertexCount)
+        return Fail("a vertex array holds at most 65535 vertices");
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    out.U8(static_cast<uint8_t>(type));
+    out.U8(static_cast<uint8_t>(count));
+    out.U8(0); // no delta encoding
+    out.U16(static_cast<uint16_t>(vertices));
+    const uint8_t* bytes = static_cast<const uint8_t*>(array->GetData());
+    const int stride = array->GetVertexStride();
+    for (int v = 0; bytes && v < vertices; ++v) {
+        const uint8_t* vertex = bytes + static_cast<size_t>(v) * stride;
+        out.Get().insert(out.Get().end(), vertex, vertex + count * size);
+    }
+    record = Record{kVertexArray, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteVertexBufferRecord(m3g::Object3D* object, Record& record)
+{
+    auto* buffer = static_cast<m3g::VertexBuffer*>(object);
+    float positionScaleBias[4] = {1, 0, 0, 0};
+    const uint32_t positions = Index(buffer->GetPositions(positionScaleBias));
+    const uint32_t normals = Index(buffer->GetNormals());
+    const uint32_t colors = Index(buffer->GetColors());
+    struct Unit {
+        uint32_t m_Array;
+        float m_ScaleBias[4];
+    };
+    std::vector<Unit> units;
+    for (int unit = 0; unit < kStoredTextureUnits; ++unit) {
+        Unit entry{0, {1, 0, 0, 0}};
+        entry.m_Array = Index(buffer->GetTexCoords(unit, entry.m_ScaleBias));
+        units.push_back(entry);
+    }
+    while (!units.empty() && units.back().m_Array == 0)
+        units.pop_back();
+    // The loader gives only the first two coordinate arrays to the buffer.
+    if (buffer->GetTexCoords(kStoredTextureUnits, nullptr))
+        return Fail("only texture units 0 and 1 are stored in scene files");
+    const uint32_t tangents = Index(buffer->GetTangents());
+    const uint32_t binormals = Index(buffer->GetBinormals());
+
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    const uint32_t argb = buffer->GetDefaultColor();
+    out.U8(static_cast<uint8_t>(argb >> 16));
+    out.U8(static_cast<uint8_t>(argb >> 8));
+    out.U8(static_cast<uint8_t>(argb));
+    out.U8(static_cast<uint8_t>(argb >> 24));
+    out.U32(positions);
+    out.Floats(positionScaleBias + 1, 3);
+    out.F32(positionScaleBias[0]);
+    out.U32(normals);
+    out.U32(colors);
+    const int32_t count = static_cast<int32_t>(units.size());
+    // A negative count says that the tangent and binormal arrays are used.
+    out.I32((tangents || binormals) ? -count : count);
+    for (const Unit& unit : units) {
+        out.U32(unit.m_Array);
+        out.Floats(unit.m_ScaleBias + 1, 3);
+        out.F32(unit.m_ScaleBias[0]);
+    }
+    out.U32(tangents);
+    out.U32(binormals);
+    record = Record{kVertexBuffer, out.Get()};
+    return true;
+}
+
+bool SceneGraphWriter::WriteSubmeshRecord(m3g::Object3D* object, Record& record)
+{
+    auto* submesh = static_cast<m3g::Submesh*>(object);
+    const uint32_t indices = Index(submesh->GetIndexBuffer(0));
+    const uint32_t appearance = Index(submesh->GetAppearance());
+    std::vector<uint32_t> targets;
+    for (int i = 0; i < submesh->GetMorphTargetCount(); ++i)
+        targets.push_back(Index(submesh->GetMorphTarget(i)));
+    std::vector<uint32_t> levels;
+    for (int i = 0; i < submesh->GetLODCount(); ++i)
+        levels.push_back(Index(submesh->GetIndexBuffer(i + 1)));
+    ByteWriter out;
+    WriteObject3DPart(out, object, {});
+    out.U32(indices);
+    out.U32(appearance);
+    // The plainest record that holds what the submesh has: levels of detail
+    // need the morph target list before them, even when it is empty.
+    uint8_t type = kSubmesh;
+    if (!targets.empty() || !levels.empty()) {
+        out.I32(static_cast<int32_t>(targets.size()));
+        for (uint32_t target : targets)
+            out.U32(target);
+        type = kMorphSubmesh;
+    }
+    if (!levels.empty()) {
+        out.I32(static_cast<int32_t>(levels.size()));
+        for (uint32_t level : levels)
+            out.U32(level);
+        type = kLevelOfDetailSubmesh;
+    }
+    record = Record{type, out.Get()};
     return true;
 }
 

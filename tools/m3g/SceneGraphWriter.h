@@ -69,13 +69,37 @@ public:
     uint32_t GetIndex(const m3g::Object3D* object) const;
 
 private:
-    void WriteObject3D(ByteWriter& out, m3g::Object3D* object, const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& extra);
-    void WriteTransformable(ByteWriter& out, m3g::Object3D* object);
-    void WriteNode(ByteWriter& out, m3g::Object3D* object);
-    void WriteGroup(ByteWriter& out, m3g::Object3D* object);
-    void WriteMesh(ByteWriter& out, m3g::Object3D* object);
+    // The fields a record shares with its base classes' records.
+    void WriteObject3DPart(ByteWriter& out, m3g::Object3D* object,
+                           const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& extra);
+    void WriteTransformablePart(ByteWriter& out, m3g::Object3D* object);
+    void WriteNodePart(ByteWriter& out, m3g::Object3D* object);
+    void WriteGroupPart(ByteWriter& out, m3g::Object3D* object);
+    void WriteMeshPart(ByteWriter& out, m3g::Object3D* object);
     void WriteIndexPart(ByteWriter& out, m3g::Object3D* object);
+    void WriteKeyframes(ByteWriter& out, const KeyframeData& data, int components);
+
+    // The record of an object, by the kind its class is written as; false
+    // (with the error set) when it cannot be written. Objects it references
+    // get their records first.
     bool WriteRecord(m3g::Object3D* object, Record& record);
+    bool WriteAnimationControllerRecord(m3g::Object3D* object, Record& record);
+    bool WriteAnimationTrackRecord(m3g::Object3D* object, Record& record);
+    bool WriteAppearanceRecord(m3g::Object3D* object, Record& record);
+    bool WriteCameraRecord(m3g::Object3D* object, Record& record);
+    bool WriteCompositingModeRecord(m3g::Object3D* object, Record& record);
+    bool WritePolygonModeRecord(m3g::Object3D* object, Record& record);
+    bool WriteGroupRecord(m3g::Object3D* object, Record& record);
+    bool WriteWorldRecord(m3g::Object3D* object, Record& record);
+    bool WriteImage2DRecord(m3g::Object3D* object, Record& record);
+    bool WriteIndexBufferRecord(m3g::Object3D* object, Record& record);
+    bool WriteMeshRecord(m3g::Object3D* object, Record& record);
+    bool WriteSkinnedMeshRecord(m3g::Object3D* object, Record& record);
+    bool WriteTexture2DRecord(m3g::Object3D* object, Record& record);
+    bool WriteKeyframeSequenceRecord(m3g::Object3D* object, Record& record);
+    bool WriteVertexArrayRecord(m3g::Object3D* object, Record& record);
+    bool WriteVertexBufferRecord(m3g::Object3D* object, Record& record);
+    bool WriteSubmeshRecord(m3g::Object3D* object, Record& record);
 
     uint32_t Index(m3g::Object3D* object);
     bool Fail(const std::string& message);

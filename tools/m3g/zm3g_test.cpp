@@ -9,8 +9,13 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +44,37 @@ TEST(Zm3g, DemoSceneAndItsTextureLoad)
         EXPECT_EQ(image->GetName(), "demo-texture");
         EXPECT_EQ(image->GetWidth(), 4);
     }
+}
+
+TEST(Zm3g, StandardSectionChecksumCoversTheWholeSection)
+{
+    const std::string dir = zt::MakeTempDir("zm3g-standard");
+    ASSERT_EQ(RunZm3g("demo '" + dir + "/demo.m3g' --plain --version standard"), 0);
+    std::ifstream file(dir + "/demo.m3g", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto u32At = [&](size_t offset) {
+        uint32_t value = 0;
+        std::memcpy(&value, &bytes[offset], 4);
+        return value;
+    };
+
+    // After the 12 identifier bytes: compression byte, total length,
+    // uncompressed length, the records, and the Adler-32 of all of those.
+    size_t offset = 12;
+    int sections = 0;
+    while (offset < bytes.size()) {
+        ASSERT_LE(offset + 13, bytes.size());
+        EXPECT_EQ(bytes[offset], 0);
+        const uint32_t length = u32At(offset + 1);
+        ASSERT_GE(length, 13u);
+        ASSERT_LE(offset + length, bytes.size());
+        EXPECT_EQ(u32At(offset + 5), length - 13) << "the uncompressed length is the records'";
+        EXPECT_EQ(u32At(offset + length - 4), adler32(1, &bytes[offset], length - 4));
+        offset += length;
+        ++sections;
+    }
+    EXPECT_EQ(offset, bytes.size());
+    EXPECT_GE(sections, 1);
 }
 
 TEST(Zm3g, RefusesBadArguments)

@@ -22,7 +22,7 @@ Object3D* AnimationController::NewInstance() const
     return new (std::nothrow) AnimationController();
 }
 
-void AnimationController::UpdateAnimationProperty(int, const float*)
+void AnimationController::UpdateAnimationProperty(int, const float*, int)
 {
 }
 

@@ -17,7 +17,7 @@ public:
     ~AnimationController() override;
 
     Object3D* NewInstance() const override;
-    void UpdateAnimationProperty(int property, const float* values) override;
+    void UpdateAnimationProperty(int property, const float* values, int count) override;
     void DuplicateTo(Object3D* copy, DuplicateContext& context) override;
     int GetM3GUniqueClassID() const override;
     int GetM3GCastID() const override;

@@ -24,7 +24,7 @@ class Recorder : public Object3D {
 public:
     Object3D* NewInstance() const override { return new Recorder(); }
     int GetM3GUniqueClassID() const override { return 252; }
-    void UpdateAnimationProperty(int, const float* values) override { m_Values.push_back(values[0]); }
+    void UpdateAnimationProperty(int, const float* values, int) override { m_Values.push_back(values[0]); }
     void PostAnimate(int time) override
     {
         ++m_Commits;

@@ -24,7 +24,7 @@ class Recorder : public Object3D {
 public:
     Object3D* NewInstance() const override { return new Recorder(); }
     int GetM3GUniqueClassID() const override { return 251; }
-    void UpdateAnimationProperty(int property, const float* values) override
+    void UpdateAnimationProperty(int property, const float* values, int) override
     {
         m_Properties.push_back(property);
         m_Values.push_back(values ? values[0] : -999.0f);

@@ -76,29 +76,45 @@ int Appearance::GetM3GCastMask() const
     return s_M3GCastMask;
 }
 
-void Appearance::UpdateAnimationProperty(int property, const float* values)
+void Appearance::UpdateAnimationProperty(int property, const float* values, int count)
 {
-    AppearanceBase::UpdateAnimationProperty(property, values);
-    if (!values)
+    AppearanceBase::UpdateAnimationProperty(property, values, count);
+    if (!values || count < 1)
         return;
     // Samples replace the values at once; appearances have no commit step.
+    // Components the sample lacks keep their values.
     switch (property) {
     case ALPHA:
         m_AlphaGain = values[0];
         break;
     case COLOR:
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < count && i < 4; ++i)
             m_Color[i] = values[i];
         break;
     case TEXCOORD_OFFSET:
-        m_UVOffset[0] = values[0];
-        m_UVOffset[1] = values[1];
+        for (int i = 0; i < count && i < 2; ++i)
+            m_UVOffset[i] = values[i];
         break;
     case TEXCOORD_ANGLE:
         m_UVAngle = values[0];
         break;
     default:
         break;
+    }
+}
+
+int Appearance::GetAnimationPropertyComponentCount(int property) const
+{
+    switch (property) {
+    case ALPHA:
+    case TEXCOORD_ANGLE:
+        return 1;
+    case TEXCOORD_OFFSET:
+        return 2;
+    case COLOR:
+        return 4;
+    default:
+        return AppearanceBase::GetAnimationPropertyComponentCount(property);
     }
 }
 

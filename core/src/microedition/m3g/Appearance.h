@@ -44,7 +44,9 @@ public:
     Object3D* NewInstance() const override;
     // Alpha gain (256), colour (258), texture coordinate offset (277) and
     // angle (278) take the sample at once; other properties are ignored.
-    void UpdateAnimationProperty(int property, const float* values) override;
+    void UpdateAnimationProperty(int property, const float* values, int count) override;
+    // Alpha gain 1, colour 4, texture coordinate offset 2, angle 1.
+    int GetAnimationPropertyComponentCount(int property) const override;
     void DuplicateTo(Object3D* copy, DuplicateContext& context) override;
     // After the tracks: the further reference, material, fog, textures 0 to 2.
     void FindReferences(Object3DFinder& finder) const override;

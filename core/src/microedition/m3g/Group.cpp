@@ -16,11 +16,31 @@ Group::Group() = default;
 
 Group::~Group()
 {
-    // A node kept elsewhere must never point at a dead parent.
-    for (const midp::ReferenceCountedPointer<Node>& child : m_Children) {
-        if (child && child->GetParent() == this)
-            child->SetParent(nullptr);
+    // The subtree is released through one work list rather than by each
+    // group's destructor releasing its own children, so a deep tree costs no
+    // stack per level: a group whose last count is in the list hands its
+    // children over before it is destroyed, and dies childless.
+    ChildVector pending;
+    TakeChildren(pending);
+    while (!pending.empty()) {
+        midp::ReferenceCountedPointer<Node> node = std::move(pending.back());
+        pending.pop_back();
+        Group* group = node ? node->AsGroup() : nullptr;
+        if (group && group->GetReferenceCount() == 1)
+            group->TakeChildren(pending);
     }
+}
+
+void Group::TakeChildren(ChildVector& out)
+{
+    // A node kept elsewhere must never point at a dead parent. Pushed last
+    // to first, so the work list releases the first child first.
+    for (auto it = m_Children.rbegin(); it != m_Children.rend(); ++it) {
+        if (*it && (*it)->GetParent() == this)
+            (*it)->SetParent(nullptr);
+        out.push_back(std::move(*it));
+    }
+    m_Children.clear();
 }
 
 Object3D* Group::NewInstance() const

@@ -55,7 +55,13 @@ private:
     // Whether making `node` a child of this group would make a cycle.
     bool IsSelfOrAncestor(const Node* node) const;
 
-    vnstl::vector<midp::ReferenceCountedPointer<Node>> m_Children;
+    using ChildVector = vnstl::vector<midp::ReferenceCountedPointer<Node>>;
+
+    // Moves the children to the end of `out` (last child first), clearing
+    // their parent links.
+    void TakeChildren(ChildVector& out);
+
+    ChildVector m_Children;
 };
 
 } // namespace m3g

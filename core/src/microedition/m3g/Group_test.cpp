@@ -1,10 +1,14 @@
 // Tests of groups: adding (and refusing cycles), removing and interposing
-// children, parent links when a group dies, and animating the children.
+// children, parent links when a group dies, releasing deep trees, and
+// animating the children.
 #include "microedition/m3g/Group.h"
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -27,6 +31,39 @@ public:
 private:
     std::vector<int>* m_Log;
     int m_Answer;
+};
+
+// Runs `work` on a thread with a small stack, so that work whose stack use
+// grows with its input fails here rather than on some deeper input later.
+bool RunOnSmallStack(const std::function<void()>& work)
+{
+    constexpr size_t kStackBytes = 256 * 1024;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    pthread_attr_setstacksize(&attributes, kStackBytes);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    const bool started =
+        pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)) == 0;
+    pthread_attr_destroy(&attributes);
+    return started && pthread_join(thread, nullptr) == 0;
+}
+
+// Appends its name to a shared log when it is destroyed.
+class Mortal : public Node {
+public:
+    Mortal(std::vector<int>* log, int name) : m_Log(log), m_Name(name) {}
+    ~Mortal() override { m_Log->push_back(m_Name); }
+    Object3D* NewInstance() const override { return new Mortal(m_Log, m_Name); }
+    int GetM3GUniqueClassID() const override { return 254; }
+
+private:
+    std::vector<int>* m_Log;
+    int m_Name;
 };
 
 TEST(Group, AddChildRefusesWhatWouldCloseACycle)
@@ -117,6 +154,46 @@ TEST(Group, ChildrenOutlivingTheirGroupLoseTheParentLink)
     }
     EXPECT_EQ(kept->GetParent(), nullptr);
     EXPECT_EQ(kept->GetReferenceCount(), 1);
+}
+
+TEST(Group, DeepTreeIsReleasedWithoutNestingPerLevel)
+{
+    // Built from the bottom up, so that each new group has no ancestors to check.
+    constexpr int kDepth = 100000;
+    std::vector<int> destroyed;
+    midp::ReferenceCountedPointer<Group> kept;
+    midp::ReferenceCountedPointer<Node> top(new Mortal(&destroyed, 1));
+    for (int level = 0; level < kDepth; ++level) {
+        midp::ReferenceCountedPointer<Group> group(new Group());
+        ASSERT_TRUE(group->AddChild(top));
+        if (level == kDepth / 2)
+            kept = group;
+        top = group.get();
+    }
+    ASSERT_TRUE(RunOnSmallStack([&] { top.reset(); }));
+
+    // The upper half is gone; the group held elsewhere keeps its own subtree.
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetParent(), nullptr);
+    EXPECT_EQ(kept->GetReferenceCount(), 1);
+    ASSERT_EQ(kept->GetChildCount(), 1);
+    EXPECT_TRUE(destroyed.empty());
+    ASSERT_TRUE(RunOnSmallStack([&] { kept.reset(); }));
+    EXPECT_EQ(destroyed, std::vector<int>{1});
+}
+
+TEST(Group, ReleasesChildrenFirstToLastDepthFirst)
+{
+    std::vector<int> destroyed;
+    {
+        midp::ReferenceCountedPointer<Group> root(new Group());
+        Group* inner = new Group();
+        root->AddChild(inner);
+        inner->AddChild(new Mortal(&destroyed, 1));
+        inner->AddChild(new Mortal(&destroyed, 2));
+        root->AddChild(new Mortal(&destroyed, 3));
+    }
+    EXPECT_EQ(destroyed, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(Group, AnimatesChildrenLastToFirstAndAnswersTheSmallestTime)

@@ -82,7 +82,7 @@ Object3D* KeyframeSequence::NewInstance() const
     return new (std::nothrow) KeyframeSequence();
 }
 
-void KeyframeSequence::UpdateAnimationProperty(int, const float*)
+void KeyframeSequence::UpdateAnimationProperty(int, const float*, int)
 {
 }
 

@@ -39,7 +39,7 @@ public:
     ~KeyframeSequence() override;
 
     Object3D* NewInstance() const override;
-    void UpdateAnimationProperty(int property, const float* values) override;
+    void UpdateAnimationProperty(int property, const float* values, int count) override;
     int GetM3GUniqueClassID() const override;
     int GetM3GCastID() const override;
     int GetM3GCastMask() const override;

@@ -236,15 +236,23 @@ bool Mesh::GetDrawInformation(int index, IndexBuffer*& indexBuffer, AppearanceBa
     return true;
 }
 
-void Mesh::UpdateAnimationProperty(int property, const float* values)
+void Mesh::UpdateAnimationProperty(int property, const float* values, int count)
 {
-    Node::UpdateAnimationProperty(property, values);
-    if (property == COLOR && values) {
-        m_Extensions.m_Red = values[0];
-        m_Extensions.m_Green = values[1];
-        m_Extensions.m_Blue = values[2];
-        m_Extensions.m_Alpha = values[3];
-    }
+    Node::UpdateAnimationProperty(property, values, count);
+    if (property != COLOR || !values)
+        return;
+    // Channels the sample lacks keep their values.
+    float* const channels[] = {&m_Extensions.m_Red, &m_Extensions.m_Green, &m_Extensions.m_Blue,
+                               &m_Extensions.m_Alpha};
+    for (int i = 0; i < count && i < 4; ++i)
+        *channels[i] = values[i];
+}
+
+int Mesh::GetAnimationPropertyComponentCount(int property) const
+{
+    if (property == COLOR)
+        return 4;
+    return Node::GetAnimationPropertyComponentCount(property);
 }
 
 void Mesh::PostAnimate(int time)

@@ -37,8 +37,10 @@ public:
 
     Object3D* NewInstance() const override;
     // Node's properties, and the colour (258) taking the four values at once.
-    void UpdateAnimationProperty(int property, const float* values) override;
+    void UpdateAnimationProperty(int property, const float* values, int count) override;
     void PostAnimate(int time) override;
+    // Node's properties, and the colour (4).
+    int GetAnimationPropertyComponentCount(int property) const override;
     // The copy shares the vertex buffer and holds duplicates of the submeshes.
     void DuplicateTo(Object3D* copy, DuplicateContext& context) override;
     void FindReferences(Object3DFinder& finder) const override;

@@ -177,7 +177,7 @@ TEST(Mesh, AnimationReachesColourAndSubmeshes)
 
     // The clip path commits the mesh and then its submesh targets.
     const float sample[1] = {0.5f};
-    submesh->UpdateAnimationProperty(m3g::MORPH_WEIGHTS, sample);
+    submesh->UpdateAnimationProperty(m3g::MORPH_WEIGHTS, sample, 1);
     mesh->PostAnimate(0);
     submesh->PostAnimate(0);
     EXPECT_EQ(submesh->GetMorphWeights()[0], 0.5f);

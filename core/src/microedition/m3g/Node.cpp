@@ -184,10 +184,10 @@ float Node::GetAlphaFactor() const
     return static_cast<float>(m_AlphaFactor) * (1.0f / 65536.0f);
 }
 
-void Node::UpdateAnimationProperty(int property, const float* values)
+void Node::UpdateAnimationProperty(int property, const float* values, int count)
 {
-    Transformable::UpdateAnimationProperty(property, values);
-    if (!values)
+    Transformable::UpdateAnimationProperty(property, values, count);
+    if (!values || count < 1)
         return;
     if (property == ALPHA) {
         m_AlphaSum += values[0];
@@ -196,6 +196,13 @@ void Node::UpdateAnimationProperty(int property, const float* values)
         m_VisibilitySum += values[0];
         m_VisibilityAnimated = true;
     }
+}
+
+int Node::GetAnimationPropertyComponentCount(int property) const
+{
+    if (property == ALPHA || property == VISIBILITY)
+        return 1;
+    return Transformable::GetAnimationPropertyComponentCount(property);
 }
 
 void Node::PostAnimate(int time)
@@ -308,7 +315,9 @@ bool Node::ApplyAnimation(const qf::Symbol& clip, float time, float weight, vnst
     const double offset = period != 0.0 ? std::fmod(static_cast<double>(time), period) : 0.0;
     const float sequenceTime = static_cast<float>(static_cast<double>(animation->m_Start) + offset);
 
-    vnstl::vector<float> wide;
+    // One buffer, sized by each sequence in turn, serves every target; the
+    // receiver is told how many components it holds.
+    vnstl::vector<float> values;
     for (int k = 0; k < count; ++k) {
         const AnimationGroup::Target& entry = m_AnimationGroup->GetTarget(k);
         KeyframeSequence* sequence = entry.m_Sequence;
@@ -317,20 +326,14 @@ bool Node::ApplyAnimation(const qf::Symbol& clip, float time, float weight, vnst
             continue;
         const float w = entry.m_Node ? weight * entry.m_Node->m_AnimationWeight : weight;
 
-        // Values for up to four components live on the stack.
         const int components = sequence->GetComponentCount();
-        float local[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        float* values = local;
-        if (components > 4) {
-            wide.assign(static_cast<size_t>(components), 0.0f);
-            values = wide.data();
-        }
+        values.assign(static_cast<size_t>(components), 0.0f);
         sequence->SetSearchHint(hints ? hints->data() + 2 * k : nullptr);
-        sequence->Sample(sequenceTime, 0, values);
+        sequence->Sample(sequenceTime, 0, values.data());
         sequence->SetSearchHint(nullptr);
-        for (int i = 0; i < components; ++i)
-            values[i] *= w;
-        object->UpdateAnimationProperty(entry.m_Property, values);
+        for (float& value : values)
+            value *= w;
+        object->UpdateAnimationProperty(entry.m_Property, components > 0 ? values.data() : nullptr, components);
 
         // A hidden node's subtree is not animated.
         if (entry.m_Property == VISIBILITY && components > 0 && values[0] < 0.5f * w && entry.m_SkipCount >= 1)

@@ -32,8 +32,10 @@ public:
     Node();
     ~Node() override;
 
-    void UpdateAnimationProperty(int property, const float* values) override;
+    void UpdateAnimationProperty(int property, const float* values, int count) override;
     void PostAnimate(int time) override;
+    // The transform's properties, and alpha and visibility (1 each).
+    int GetAnimationPropertyComponentCount(int property) const override;
     void DuplicateTo(Object3D* copy, DuplicateContext& context) override;
     int GetM3GCastID() const override;
     int GetM3GCastMask() const override;

@@ -110,7 +110,7 @@ TEST(Node, AnimatedVisibilityAndAlpha)
     const Case cases[] = {{0.0f, false}, {0.5f, false}, {0.51f, true}, {1.0f, true}};
     for (const Case& c : cases) {
         Leaf leaf;
-        leaf.UpdateAnimationProperty(m3g::VISIBILITY, &c.visibility);
+        leaf.UpdateAnimationProperty(m3g::VISIBILITY, &c.visibility, 1);
         leaf.Animate(0);
         EXPECT_EQ(leaf.GetRenderingEnable(), c.visible) << c.visibility;
     }
@@ -118,8 +118,8 @@ TEST(Node, AnimatedVisibilityAndAlpha)
     // Weighted alpha samples add up before they are stored.
     Leaf leaf;
     const float quarter = 0.25f;
-    leaf.UpdateAnimationProperty(m3g::ALPHA, &quarter);
-    leaf.UpdateAnimationProperty(m3g::ALPHA, &quarter);
+    leaf.UpdateAnimationProperty(m3g::ALPHA, &quarter, 1);
+    leaf.UpdateAnimationProperty(m3g::ALPHA, &quarter, 1);
     leaf.PostAnimate(0);
     EXPECT_EQ(leaf.GetAlphaFactorFixed(), 0x8000);
 
@@ -128,7 +128,7 @@ TEST(Node, AnimatedVisibilityAndAlpha)
     Leaf* child = new Leaf();
     group->AddChild(child);
     const float hidden = 0.0f;
-    group->UpdateAnimationProperty(m3g::VISIBILITY, &hidden);
+    group->UpdateAnimationProperty(m3g::VISIBILITY, &hidden, 1);
     group->PostAnimate(0);
     EXPECT_FALSE(child->IsRenderingEnabled());
 }
@@ -138,7 +138,7 @@ TEST(Node, HiddenNodesDropTheirMovement)
     Leaf leaf;
     leaf.SetRenderingEnable(false);
     const float move[3] = {4.0f, 0.0f, 0.0f};
-    leaf.UpdateAnimationProperty(m3g::TRANSLATION, move);
+    leaf.UpdateAnimationProperty(m3g::TRANSLATION, move, 3);
     leaf.PostAnimate(0);
     EXPECT_EQ(leaf.GetXTranslation(), 0.0f);
 
@@ -150,8 +150,8 @@ TEST(Node, HiddenNodesDropTheirMovement)
     // A visibility sample that shows the node lets the same frame's movement through.
     leaf.SetRenderingEnable(false);
     const float shown = 1.0f;
-    leaf.UpdateAnimationProperty(m3g::VISIBILITY, &shown);
-    leaf.UpdateAnimationProperty(m3g::TRANSLATION, move);
+    leaf.UpdateAnimationProperty(m3g::VISIBILITY, &shown, 1);
+    leaf.UpdateAnimationProperty(m3g::TRANSLATION, move, 3);
     leaf.PostAnimate(0);
     EXPECT_EQ(leaf.GetXTranslation(), 4.0f);
 }

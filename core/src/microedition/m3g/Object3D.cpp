@@ -83,12 +83,17 @@ AnimationTrack* Object3D::GetAnimationTrack(int index) const
     return (*m_AnimationTracks)[static_cast<size_t>(index)];
 }
 
-void Object3D::UpdateAnimationProperty(int, const float*)
+void Object3D::UpdateAnimationProperty(int, const float*, int)
 {
 }
 
 void Object3D::PostAnimate(int)
 {
+}
+
+int Object3D::GetAnimationPropertyComponentCount(int) const
+{
+    return 0;
 }
 
 void Object3D::DuplicateTo(Object3D* copy, DuplicateContext&)
@@ -152,7 +157,8 @@ int Object3D::Animate(int time)
             if (!controller || std::fabs(controller->m_Weight) < kZeroWeight)
                 continue;
             const midp::array<float>& sample = track->GetSampleValue(time);
-            UpdateAnimationProperty(track->GetTargetProperty(), sample.IsEmpty() ? nullptr : sample.Data());
+            UpdateAnimationProperty(track->GetTargetProperty(), sample.IsEmpty() ? nullptr : sample.Data(),
+                                    sample.Length());
         }
     }
     PostAnimate(time);

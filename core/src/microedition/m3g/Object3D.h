@@ -89,9 +89,18 @@ public:
     // A new default-constructed object of the same class (count 0), or null
     // when memory is exhausted.
     virtual Object3D* NewInstance() const = 0;
-    // Accumulates one animated value; the sums take effect in PostAnimate.
-    virtual void UpdateAnimationProperty(int property, const float* values);
+    // Accumulates one animated value of `count` sample components; the sums
+    // take effect in PostAnimate. Nothing past `count` is read: components
+    // the property has beyond it are not applied, and a property whose
+    // components only make sense together (a quaternion) is not applied at
+    // all from a shorter sample.
+    virtual void UpdateAnimationProperty(int property, const float* values, int count);
     virtual void PostAnimate(int time);
+    // How many sample components this object reads for an animation
+    // property: 0 for a property it does not animate; for morph weights the
+    // number of morph targets. A sample with fewer components leaves the
+    // missing ones out (see UpdateAnimationProperty).
+    virtual int GetAnimationPropertyComponentCount(int property) const;
     // Copies this object's state into `copy`, a new instance of the same class.
     virtual void DuplicateTo(Object3D* copy, DuplicateContext& context);
     virtual void FindReferences(Object3DFinder& finder) const;

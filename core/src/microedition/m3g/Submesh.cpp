@@ -12,7 +12,7 @@
 
 namespace m3g {
 
-Submesh::Submesh() : m_Parent(nullptr), m_MorphTargetCount(0), m_Visible(true), m_MorphWeightsAnimated(false)
+Submesh::Submesh() : m_Parent(nullptr), m_MorphTargetCount(0), m_Visible(true), m_AnimatedMorphWeightCount(0)
 {
 }
 
@@ -76,7 +76,7 @@ void Submesh::SetMorphTargetCount(int count)
     m_MorphWeights.assign(size, 0.0f);
     m_AccumulatedMorphWeights.assign(size, 0.0f);
     m_MorphTargetCount = static_cast<int32_t>(size);
-    m_MorphWeightsAnimated = false;
+    m_AnimatedMorphWeightCount = 0;
 }
 
 void Submesh::SetMorphTarget(int index, VertexBuffer* target)
@@ -92,30 +92,39 @@ VertexBuffer* Submesh::GetMorphTarget(int index) const
     return m_MorphTargets[static_cast<size_t>(index)];
 }
 
-void Submesh::UpdateAnimationProperty(int property, const float* values)
+void Submesh::UpdateAnimationProperty(int property, const float* values, int count)
 {
-    Object3D::UpdateAnimationProperty(property, values);
-    if (!values)
+    Object3D::UpdateAnimationProperty(property, values, count);
+    if (!values || count < 1)
         return;
     if (property == MORPH_WEIGHTS) {
-        if (m_MorphTargetCount == 0)
-            return;
-        for (int i = 0; i < m_MorphTargetCount; ++i)
+        // Targets past the sample's components keep their weights.
+        const int n = std::min(count, m_MorphTargetCount);
+        for (int i = 0; i < n; ++i)
             m_AccumulatedMorphWeights[static_cast<size_t>(i)] += values[i];
-        m_MorphWeightsAnimated = true;
+        m_AnimatedMorphWeightCount = std::max(m_AnimatedMorphWeightCount, n);
     } else if (property == VISIBILITY) {
         m_Visible = values[0] > 0.5f;
     }
 }
 
+int Submesh::GetAnimationPropertyComponentCount(int property) const
+{
+    if (property == MORPH_WEIGHTS)
+        return m_MorphTargetCount;
+    if (property == VISIBILITY)
+        return 1;
+    return Object3D::GetAnimationPropertyComponentCount(property);
+}
+
 void Submesh::PostAnimate(int time)
 {
     Object3D::PostAnimate(time);
-    if (!m_MorphWeightsAnimated)
+    if (m_AnimatedMorphWeightCount == 0)
         return;
-    m_MorphWeights = m_AccumulatedMorphWeights;
+    std::copy_n(m_AccumulatedMorphWeights.begin(), m_AnimatedMorphWeightCount, m_MorphWeights.begin());
     std::fill(m_AccumulatedMorphWeights.begin(), m_AccumulatedMorphWeights.end(), 0.0f);
-    m_MorphWeightsAnimated = false;
+    m_AnimatedMorphWeightCount = 0;
 }
 
 int Submesh::AnimateReferences(int time) const
@@ -170,7 +179,7 @@ void Submesh::DuplicateTo(Object3D* copy, DuplicateContext& context)
     target->m_MorphWeights = m_MorphWeights;
     target->m_AccumulatedMorphWeights = m_AccumulatedMorphWeights;
     target->m_MorphTargetCount = m_MorphTargetCount;
-    target->m_MorphWeightsAnimated = m_MorphWeightsAnimated;
+    target->m_AnimatedMorphWeightCount = m_AnimatedMorphWeightCount;
     target->m_Visible = m_Visible;
 }
 

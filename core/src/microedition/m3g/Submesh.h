@@ -30,9 +30,11 @@ public:
     Object3D* NewInstance() const override;
     // Morph weights (266) accumulate per target; visibility (276) takes
     // effect at once (shown above 0.5).
-    void UpdateAnimationProperty(int property, const float* values) override;
+    void UpdateAnimationProperty(int property, const float* values, int count) override;
     // Commits the morph weights accumulated since the last commit.
     void PostAnimate(int time) override;
+    // Morph weights: one per morph target (0 without targets); visibility 1.
+    int GetAnimationPropertyComponentCount(int property) const override;
     // The appearance is duplicated in the same context; index buffers and
     // morph targets are shared.
     void DuplicateTo(Object3D* copy, DuplicateContext& context) override;
@@ -87,10 +89,10 @@ private:
     vnstl::vector<float> m_AccumulatedMorphWeights;
     int32_t m_MorphTargetCount;
     bool m_Visible;
-    // Whether morph weights arrived since the last commit: a mesh commits
-    // its submeshes as well as their own animation does, and a second
-    // commit must not wipe the weights.
-    bool m_MorphWeightsAnimated;
+    // How many leading morph weights a sample reached since the last commit:
+    // a mesh commits its submeshes as well as their own animation does, and
+    // a second commit must not wipe the weights.
+    int32_t m_AnimatedMorphWeightCount;
 };
 
 } // namespace m3g

@@ -99,7 +99,7 @@ TEST(Submesh, MorphWeightTracksAddUpAndSurviveASecondCommit)
     // Without targets, morph samples are ignored.
     Ptr<Submesh> plain(new Submesh());
     const float weights[2] = {1.0f, 1.0f};
-    plain->UpdateAnimationProperty(m3g::MORPH_WEIGHTS, weights);
+    plain->UpdateAnimationProperty(m3g::MORPH_WEIGHTS, weights, 2);
     plain->PostAnimate(0);
     EXPECT_EQ(plain->GetMorphTargetCount(), 0);
 }

@@ -4,6 +4,7 @@
 
 #include "microedition/m3g/AnimationProperty.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -19,8 +20,8 @@ Transformable::Transformable()
       m_TranslationSum{0.0f, 0.0f, 0.0f},
       m_ScaleSum{0.0f, 0.0f, 0.0f},
       m_OrientationSum(0.0f, 0.0f, 0.0f, 0.0f),
-      m_TranslationAnimated(false),
-      m_ScaleAnimated(false),
+      m_TranslationAnimatedCount(0),
+      m_ScaleAnimatedCount(0),
       m_OrientationAnimated(false),
       m_CompositeValid(false)
 {
@@ -171,28 +172,41 @@ void Transformable::ClearAnimationAccumulators()
         m_ScaleSum[i] = 0.0f;
     }
     m_OrientationSum = Quat(0.0f, 0.0f, 0.0f, 0.0f);
-    m_TranslationAnimated = false;
-    m_ScaleAnimated = false;
+    m_TranslationAnimatedCount = 0;
+    m_ScaleAnimatedCount = 0;
     m_OrientationAnimated = false;
 }
 
-void Transformable::UpdateAnimationProperty(int property, const float* values)
+namespace {
+
+// Adds the leading components a sample has (at most three) to a sum and
+// widens the count of components reached since the last commit.
+void AccumulateComponents(float (&sum)[3], uint8_t& animatedCount, const float* values, int count)
 {
-    Object3D::UpdateAnimationProperty(property, values);
-    if (!values)
+    const int n = std::min(count, 3);
+    for (int i = 0; i < n; ++i)
+        sum[i] += values[i];
+    animatedCount = static_cast<uint8_t>(std::max<int>(animatedCount, n));
+}
+
+} // namespace
+
+void Transformable::UpdateAnimationProperty(int property, const float* values, int count)
+{
+    Object3D::UpdateAnimationProperty(property, values, count);
+    if (!values || count <= 0)
         return;
     switch (property) {
     case TRANSLATION:
-        for (int i = 0; i < 3; ++i)
-            m_TranslationSum[i] += values[i];
-        m_TranslationAnimated = true;
+        AccumulateComponents(m_TranslationSum, m_TranslationAnimatedCount, values, count);
         break;
     case SCALE:
-        for (int i = 0; i < 3; ++i)
-            m_ScaleSum[i] += values[i];
-        m_ScaleAnimated = true;
+        AccumulateComponents(m_ScaleSum, m_ScaleAnimatedCount, values, count);
         break;
     case ORIENTATION: {
+        // Part of a quaternion is no rotation at all.
+        if (count < 4)
+            break;
         // Samples are kept in one hemisphere, so q and -q reinforce each
         // other instead of cancelling.
         float dot = 0.0f;
@@ -209,13 +223,32 @@ void Transformable::UpdateAnimationProperty(int property, const float* values)
     }
 }
 
+int Transformable::GetAnimationPropertyComponentCount(int property) const
+{
+    switch (property) {
+    case TRANSLATION:
+    case SCALE:
+        return 3;
+    case ORIENTATION:
+        return 4;
+    default:
+        return Object3D::GetAnimationPropertyComponentCount(property);
+    }
+}
+
 void Transformable::PostAnimate(int time)
 {
     Object3D::PostAnimate(time);
-    if (m_TranslationAnimated)
-        SetTranslation(m_TranslationSum[0], m_TranslationSum[1], m_TranslationSum[2]);
-    if (m_ScaleAnimated)
-        SetScale(m_ScaleSum[0], m_ScaleSum[1], m_ScaleSum[2]);
+    if (m_TranslationAnimatedCount > 0) {
+        float translation[3] = {m_Translation[0], m_Translation[1], m_Translation[2]};
+        std::copy_n(m_TranslationSum, m_TranslationAnimatedCount, translation);
+        SetTranslation(translation[0], translation[1], translation[2]);
+    }
+    if (m_ScaleAnimatedCount > 0) {
+        float scale[3] = {m_Scale[0], m_Scale[1], m_Scale[2]};
+        std::copy_n(m_ScaleSum, m_ScaleAnimatedCount, scale);
+        SetScale(scale[0], scale[1], scale[2]);
+    }
     if (m_OrientationAnimated) {
         float lengthSquared = 0.0f;
         for (int i = 0; i < 4; ++i)

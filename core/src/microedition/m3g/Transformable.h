@@ -10,6 +10,8 @@
 #include "vectormath/Matrix4.h"
 #include "vectormath/Quat.h"
 
+#include <cstdint>
+
 namespace m3g {
 
 class Transformable : public Object3D {
@@ -20,8 +22,10 @@ public:
     Transformable();
     ~Transformable() override;
 
-    void UpdateAnimationProperty(int property, const float* values) override;
+    void UpdateAnimationProperty(int property, const float* values, int count) override;
     void PostAnimate(int time) override;
+    // Translation and scale read 3 components, orientation 4.
+    int GetAnimationPropertyComponentCount(int property) const override;
     void DuplicateTo(Object3D* copy, DuplicateContext& context) override;
     int GetM3GCastID() const override;
     int GetM3GCastMask() const override;
@@ -73,8 +77,10 @@ private:
     float m_TranslationSum[3];
     float m_ScaleSum[3];
     Vectormath::Aos::Quat m_OrientationSum;
-    bool m_TranslationAnimated;
-    bool m_ScaleAnimated;
+    // How many leading components of translation and scale a sample reached
+    // since the last commit (0 to 3); the others keep their values.
+    uint8_t m_TranslationAnimatedCount;
+    uint8_t m_ScaleAnimatedCount;
     bool m_OrientationAnimated;
 
     midp::ReferenceCountedPointer<Transform> m_M;

@@ -142,9 +142,9 @@ TEST(Transformable, AnimationSumsCommitOncePerFrame)
     Placed placed;
     placed.SetScale(5.0f, 5.0f, 5.0f);
     const float half[3] = {1.0f, 2.0f, 3.0f};
-    placed.UpdateAnimationProperty(m3g::TRANSLATION, half);
-    placed.UpdateAnimationProperty(m3g::TRANSLATION, half);
-    placed.UpdateAnimationProperty(m3g::ALPHA, half);
+    placed.UpdateAnimationProperty(m3g::TRANSLATION, half, 3);
+    placed.UpdateAnimationProperty(m3g::TRANSLATION, half, 3);
+    placed.UpdateAnimationProperty(m3g::ALPHA, half, 3);
     placed.PostAnimate(0);
 
     float t[3], s[3];
@@ -155,7 +155,7 @@ TEST(Transformable, AnimationSumsCommitOncePerFrame)
     EXPECT_EQ(s[0], 5.0f) << "a frame without scale samples keeps the scale";
 
     // The sums were cleared: the next frame starts from nothing.
-    placed.UpdateAnimationProperty(m3g::TRANSLATION, half);
+    placed.UpdateAnimationProperty(m3g::TRANSLATION, half, 3);
     placed.PostAnimate(0);
     placed.GetTranslation(t);
     EXPECT_EQ(t[0], 1.0f);
@@ -163,8 +163,8 @@ TEST(Transformable, AnimationSumsCommitOncePerFrame)
     // Opposite quaternions name one rotation and reinforce each other.
     const float q[4] = {0.0f, 0.6f, 0.0f, 0.8f};
     const float minusQ[4] = {-0.0f, -0.6f, -0.0f, -0.8f};
-    placed.UpdateAnimationProperty(m3g::ORIENTATION, q);
-    placed.UpdateAnimationProperty(m3g::ORIENTATION, minusQ);
+    placed.UpdateAnimationProperty(m3g::ORIENTATION, q, 4);
+    placed.UpdateAnimationProperty(m3g::ORIENTATION, minusQ, 4);
     placed.PostAnimate(0);
     float o[4];
     placed.GetOrientationQuat(o);
@@ -172,7 +172,7 @@ TEST(Transformable, AnimationSumsCommitOncePerFrame)
 
     // A zero orientation sum is not applied.
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    placed.UpdateAnimationProperty(m3g::ORIENTATION, zero);
+    placed.UpdateAnimationProperty(m3g::ORIENTATION, zero, 4);
     placed.PostAnimate(0);
     placed.GetOrientationQuat(o);
     EXPECT_EQ(o[3], 1.6f);
