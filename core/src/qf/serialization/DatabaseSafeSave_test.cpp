@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qf::serialization {
@@ -183,6 +184,38 @@ TEST_F(SafeSave, FailingFileSystemFailsOnlyThePlannedCallOfAKind)
     EXPECT_TRUE(stream->IsClosed());
     EXPECT_TRUE(stream->HadError());
     EXPECT_EQ(zt::ReadFile(m_Folder + "/closed.txt"), "x");
+}
+
+TEST_F(SafeSave, FailingFileSystemCountsCallsFromSeveralThreadsOnce)
+{
+    // Streams written on several threads share one count: exactly the
+    // planned call fails, whichever thread makes it.
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 200;
+    m_Files->FailCall(Operation::Write, 321);
+    std::vector<std::thread> threads;
+    std::vector<int> errors(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t, &errors] {
+            const std::string name = "thread" + std::to_string(t) + ".bin";
+            std::unique_ptr<IOutputStream> stream = VFS::GetVFS()->OpenOutputStream(Virtual(name.c_str()));
+            if (!stream)
+                return;
+            for (int i = 0; i < kWrites; ++i)
+                stream->Write("ab", 2);
+            stream->Close();
+            errors[size_t(t)] = stream->HadError() ? 1 : 0;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_TRUE(m_Files->HasFailed());
+    EXPECT_EQ(m_Files->GetCallCount(Operation::Write), kThreads * kWrites);
+    EXPECT_EQ(errors[0] + errors[1] + errors[2] + errors[3], 1);
+    size_t written = 0;
+    for (int t = 0; t < kThreads; ++t)
+        written += zt::ReadFile(m_Folder + "/thread" + std::to_string(t) + ".bin").size();
+    // The failed write reached the file by half.
+    EXPECT_EQ(written, size_t(kThreads * kWrites * 2 - 1));
 }
 
 } // namespace
