@@ -542,23 +542,24 @@ bool Database::CheckDeclarations(CString& reason) const
     // What the loader demands of the schema: every struct field's type
     // valid, with the chain of element definitions behind an array field,
     // and every struct laid out.
-    auto describe = [this](FieldType type) {
-        CString text;
-        if (type.m_Type == TYPE_ENUM || type.m_Type == TYPE_ENUM_BITS) {
-            if (uint32_t(type.m_Parameter) >= m_Enums.GetCount())
-                return CString("names enum ") + std::to_string(type.m_Parameter).c_str() + ", which is not declared";
-        } else if (type.m_Type == TYPE_ARRAY) {
-            if (uint32_t(type.m_Parameter) >= m_Fields.GetCount())
-                return CString("names element definition ") + std::to_string(type.m_Parameter).c_str() +
-                       ", which is not declared";
-        } else if (type.m_Type == TYPE_STRUCT && uint32_t(type.m_Parameter) >= m_Structs.GetCount()) {
-            return CString("names struct ") + std::to_string(type.m_Parameter).c_str() + ", which is not declared";
-        }
+    auto number = [](int value) { return CString(std::to_string(value).c_str()); };
+    auto describe = [&](FieldType type) {
+        if ((type.m_Type == TYPE_ENUM || type.m_Type == TYPE_ENUM_BITS) && uint32_t(type.m_Parameter) >= m_Enums.GetCount())
+            return "names enum " + number(type.m_Parameter) + ", which is not declared";
+        if (type.m_Type == TYPE_ARRAY && uint32_t(type.m_Parameter) >= m_Fields.GetCount())
+            return "names element definition " + number(type.m_Parameter) + ", which is not declared";
+        if (type.m_Type == TYPE_STRUCT && uint32_t(type.m_Parameter) >= m_Structs.GetCount())
+            return "names struct " + number(type.m_Parameter) + ", which is not declared";
         if (!IsValidFieldType(type))
-            return CString("has type ") + std::to_string(int(type.m_Type)).c_str() + " with parameter " +
-                   std::to_string(type.m_Parameter).c_str() + ", which is not a valid type";
-        return text;
+            return "has type " + number(int(type.m_Type)) + " with parameter " + number(type.m_Parameter) +
+                   ", which is not a valid type";
+        return CString();
     };
+    // Per field definition, as an element definition: 0 unchecked, 1 on the
+    // chain being walked, 2 valid. Each is walked once, however many fields
+    // lead to it.
+    vnstl::vector<uint8_t> elementStates(m_Fields.GetCount(), 0);
+    vnstl::vector<uint32_t> chain;
     const uint32_t structCount = m_Structs.GetCount();
     for (uint32_t s = 0; s < structCount; ++s) {
         const StructDefinition& definition = m_Structs[s];
@@ -574,25 +575,28 @@ bool Database::CheckDeclarations(CString& reason) const
             const CString at = where + " field \"" + (fieldName ? fieldName : "?") + "\" ";
             FieldType type(PrimitiveType(field.m_Type), field.m_Parameter);
             CString fault = describe(type);
-            // An array's element definitions may chain; a chain longer than
-            // the table comes back to itself.
-            for (uint32_t steps = 0; fault.empty() && type.m_Type == TYPE_ARRAY; ++steps) {
-                if (steps > m_Fields.GetCount()) {
+            chain.clear();
+            while (fault.empty() && type.m_Type == TYPE_ARRAY) {
+                const uint32_t index = uint32_t(type.m_Parameter);
+                if (elementStates[index] == 2)
+                    break;
+                if (elementStates[index] == 1) {
                     fault = "has element definitions that lead back to themselves";
                     break;
                 }
-                const FieldDefinition& element = m_Fields[uint32_t(type.m_Parameter)];
-                const int elementIndex = type.m_Parameter;
-                type = FieldType(PrimitiveType(element.m_Type), element.m_Parameter);
+                elementStates[index] = 1;
+                chain.push_back(index);
+                type = FieldType(PrimitiveType(m_Fields[index].m_Type), m_Fields[index].m_Parameter);
                 const CString elementFault = describe(type);
                 if (!elementFault.empty())
-                    fault = CString("has element definition ") + std::to_string(elementIndex).c_str() + " that " +
-                            elementFault;
+                    fault = "has element definition " + number(int(index)) + " that " + elementFault;
             }
             if (!fault.empty()) {
                 reason = at + fault;
                 return false;
             }
+            for (uint32_t index : chain)
+                elementStates[index] = 2;
         }
         if (!IsValidFieldType(FieldType(TYPE_STRUCT, int(s)))) {
             reason = where + " does not lay out: it contains itself, a field lies outside it, or it is too large";

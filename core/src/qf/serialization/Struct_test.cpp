@@ -148,6 +148,17 @@ TEST(Struct, MissingDeclarationsAreNamedInTheReason)
         EXPECT_EQ(reason, c.reason) << c.what;
         EXPECT_FALSE(SaveCapturingLog(database).saved) << c.what;
     }
+
+    // Fields sharing a chain of element definitions (an array of arrays) are fine.
+    Database database;
+    const int inner = database.AllocateArrayField(TYPE_INT8, 0);
+    const int outer = database.AllocateArrayField(TYPE_ARRAY, inner);
+    Struct grid = database.CreateStruct("Grid");
+    ASSERT_TRUE(grid.AddField("rows", FieldType(TYPE_ARRAY, outer)).IsValid());
+    ASSERT_TRUE(grid.AddField("columns", FieldType(TYPE_ARRAY, outer)).IsValid());
+    ASSERT_TRUE(grid.AddField("cells", FieldType(TYPE_ARRAY, inner)).IsValid());
+    CString reason;
+    EXPECT_TRUE(database.CheckDeclarations(reason)) << reason;
 }
 
 TEST(Struct, RefusedFieldIsReportedAndNothingIsAdded)
