@@ -31,6 +31,9 @@ std::string Count(int count, const char* noun)
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
+// Inline structs deeper than this are not named one by one in a place.
+constexpr int kMaxNamedDepth = 32;
+
 // Says where a value lies; called only for a value that names nothing.
 using Describe = std::function<std::string()>;
 
@@ -70,7 +73,8 @@ private:
         return name ? "\"" + std::string(name) + "\"" : "#" + std::to_string(nameIndex);
     }
 
-    void Report(const Describe& where, const std::string& fault)
+    template <class Where>
+    void Report(const Where& where, const std::string& fault)
     {
         ++m_Total;
         if (m_Faults.size() < m_Limit)
@@ -148,10 +152,11 @@ private:
         }
     }
 
-    void WalkValue(const uint8_t* value, FieldType type, const Describe& where)
+    template <class Where>
+    void WalkValue(const uint8_t* value, FieldType type, const Where& where)
     {
         if (type.m_Type == qf::serialization::TYPE_STRUCT)
-            WalkStruct(value, type.m_Parameter, where);
+            WalkStruct(value, type.m_Parameter, Describe(where));
         else
             CheckValue(value, type, where);
     }
@@ -162,8 +167,9 @@ private:
             const uint8_t* m_Body;
             int m_Struct;
             Describe m_Where;
+            int m_Depth;
         };
-        std::vector<Frame> stack{{body, structIndex, where}};
+        std::vector<Frame> stack{{body, structIndex, where, 0}};
         while (!stack.empty()) {
             const Frame frame = std::move(stack.back());
             stack.pop_back();
@@ -178,18 +184,27 @@ private:
                 if (!NeedsWalk(type))
                     continue;
                 const int name = field->m_Name;
-                const Describe outer = frame.m_Where;
-                Describe here = [this, outer, name] { return outer() + " field " + FieldText(name); };
+                const Describe& outer = frame.m_Where;
                 const uint8_t* value = frame.m_Body + field->m_Offset;
-                if (type.m_Type == qf::serialization::TYPE_STRUCT)
-                    stack.push_back(Frame{value, type.m_Parameter, std::move(here)});
-                else
-                    CheckValue(value, type, here);
+                if (type.m_Type == qf::serialization::TYPE_STRUCT) {
+                    // Past some depth the place is cut short, so that
+                    // describing it never recurses without bound.
+                    Describe inner = outer;
+                    if (frame.m_Depth < kMaxNamedDepth)
+                        inner = [this, outer, name] { return outer() + " field " + FieldText(name); };
+                    else if (frame.m_Depth == kMaxNamedDepth)
+                        inner = [outer] { return outer() + " field ..."; };
+                    stack.push_back(Frame{value, type.m_Parameter, std::move(inner), frame.m_Depth + 1});
+                } else
+                    CheckValue(value, type, [this, &outer, name] { return outer() + " field " + FieldText(name); });
             }
         }
     }
 
-    void CheckValue(const uint8_t* value, FieldType type, const Describe& where)
+    // `where` is any callable giving the value's place: made into a
+    // std::function only where a struct body waits on the stack.
+    template <class Where>
+    void CheckValue(const uint8_t* value, FieldType type, const Where& where)
     {
         switch (type.m_Type) {
         case qf::serialization::TYPE_STRING:

@@ -460,6 +460,37 @@ TEST(Zdb, CheckListsStoredValuesThatNameNothing)
     EXPECT_EQ(result.m_Output.find("element 0"), std::string::npos) << result.m_Output;
 }
 
+TEST(Zdb, CheckNamesTheFirstLevelsOfADeeplyNestedValue)
+{
+    // Struct i holds struct i-1 inline; struct 0 holds a text.
+    Database database;
+    Struct previous = database.CreateStruct("S0");
+    ASSERT_TRUE(previous.AddField("text", FieldType(TYPE_CSTRING, 0)).IsValid());
+    for (int i = 1; i < 200; ++i) {
+        Struct next = database.CreateStruct(("S" + std::to_string(i)).c_str());
+        ASSERT_TRUE(next.AddField("in", FieldType(TYPE_STRUCT, previous.GetIndex())).IsValid());
+        previous = next;
+    }
+    Object object = database.CreateObject(previous);
+    ASSERT_TRUE(object.IsValid());
+    database.GetRoot().Set("deep", object);
+    const int stringCount = database.GetCDataCount();
+    Object inner = object;
+    for (int i = 0; i < 199; ++i)
+        inner = inner.GetObject("in");
+    const uint16_t missing = uint16_t(stringCount + 10);
+    std::memcpy(inner.GetDataForWrite("text", FieldType(TYPE_CSTRING, 0)), &missing, 2);
+
+    ASSERT_TRUE(zt::WriteFile(TempPath("deep.sbin"), Save(database)));
+    const Result result = RunZdb("check " + InTemp("deep.sbin"));
+    EXPECT_EQ(result.m_Status, 1);
+    std::string place = "object " + std::to_string(object.GetObjectIndex()) + " (S199)";
+    for (int i = 0; i < 32; ++i)
+        place += " field \"in\"";
+    place += " field ... field \"text\": string index " + std::to_string(missing);
+    EXPECT_NE(result.m_Output.find(place), std::string::npos) << result.m_Output;
+}
+
 TEST(Zdb, CheckListsTheFirstHundredValuesThatNameNothingAndCountsAll)
 {
     Database database;
