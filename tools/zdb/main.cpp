@@ -1,9 +1,11 @@
 // zdb: makes and reads the project's object databases. "dump" prints an image
 // as JSON, "build" makes an image from that JSON, and "check" says whether an
-// image is valid and, when it is not, what its fault is.
+// image is valid and, when it is not, what its fault is, down to the stored
+// values that name nothing.
 #include "DatabaseBuilder.h"
 #include "DatabaseDumper.h"
 #include "ImageChecker.h"
+#include "ValueChecker.h"
 
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
@@ -26,12 +28,15 @@ using qf::serialization::Database;
 
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
+// Values that name nothing, listed one a line before the count of them all.
+constexpr size_t kMaxListedValues = 100;
 
 const char kUsageText[] =
     "usage: zdb dump FILE                     print a database as JSON\n"
     "       zdb build SOURCE.json OUT [--compress]\n"
     "                                         make a database from that JSON (--compress: \"ZBIN\")\n"
-    "       zdb check FILE                    exit 0 for a valid database, else say what is wrong\n";
+    "       zdb check FILE                    exit 0 for a valid database whose values all name\n"
+    "                                         something, else say what is wrong\n";
 
 int Usage()
 {
@@ -158,6 +163,17 @@ int Check(const char* path)
     Database database;
     if (!LoadImage(bytes, database, error)) {
         std::printf("%s: %s\n", path, error.c_str());
+        return kFailure;
+    }
+    // The loader accepts values that name nothing (every accessor checks
+    // them); an author still wants to hear of them.
+    size_t total = 0;
+    const std::vector<std::string> faults = zdb::ValueChecker::FindDanglingValues(database, kMaxListedValues, total);
+    if (total > 0) {
+        for (const std::string& fault : faults)
+            std::printf("%s: %s\n", path, fault.c_str());
+        std::printf("%s: %zu stored value%s name%s nothing%s\n", path, total, total == 1 ? "" : "s",
+                    total == 1 ? "s" : "", total > faults.size() ? " (the first are listed)" : "");
         return kFailure;
     }
     std::printf("%s: ok\n", path);

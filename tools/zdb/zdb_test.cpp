@@ -16,11 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -361,9 +363,20 @@ TEST(Zdb, CheckNamesTheFaultOfADamagedImage)
         EXPECT_EQ(RunZdb("dump " + InTemp("damaged.sbin")).m_Status, 1);
     }
 
+    // The rich image loads, but one of its values names no string.
+    ASSERT_TRUE(zt::WriteFile(TempPath("rich.sbin"), valid));
+    const Result rich = RunZdb("check " + InTemp("rich.sbin"));
+    EXPECT_EQ(rich.m_Status, 1);
+    EXPECT_NE(rich.m_Output.find("field \"dangling\": string index 65520 is beyond the string table"), std::string::npos)
+        << rich.m_Output;
+
     // A compressed image whose member's trailer no longer matches its data.
+    // (The rich image's one value that names nothing is taken out, so that
+    // the image passes the whole check.)
     Database database;
     ASSERT_TRUE(Loads(valid, database));
+    ASSERT_TRUE(database.GetRoot().GetObject("mover").Unset("dangling"));
+    const Bytes clean = Save(database);
     Bytes compressed = Save(database, true);
     ASSERT_TRUE(zt::WriteFile(TempPath("valid.zbin"), compressed));
     EXPECT_EQ(RunZdb("check " + InTemp("valid.zbin")).m_Status, 0);
@@ -373,10 +386,128 @@ TEST(Zdb, CheckNamesTheFaultOfADamagedImage)
     EXPECT_EQ(result.m_Status, 1);
     EXPECT_NE(result.m_Output.find("damaged gzip member"), std::string::npos) << result.m_Output;
 
-    // What the loader accepts, the checker finds no fault in.
-    ASSERT_TRUE(zt::WriteFile(TempPath("valid.sbin"), valid));
+    // What the loader accepts, the image checker finds no fault in.
+    ASSERT_TRUE(zt::WriteFile(TempPath("valid.sbin"), clean));
     EXPECT_EQ(RunZdb("check " + InTemp("valid.sbin")).m_Status, 0);
     EXPECT_EQ(zdb::ImageChecker::FindFault(reinterpret_cast<const uint8_t*>(valid.data()), valid.size()), "");
+}
+
+TEST(Zdb, CheckListsStoredValuesThatNameNothing)
+{
+    // Values written raw, as a damaged or hand-made image would hold them;
+    // the image loads, since the loader leaves values to the accessors.
+    Database database;
+    Struct inner = database.CreateStruct("Inner");
+    ASSERT_TRUE(inner.AddField("label", FieldType(TYPE_SYMBOL, 0)).IsValid());
+    ASSERT_TRUE(inner.AddField("blob", FieldType(TYPE_BULK, 0)).IsValid());
+    Struct unit = database.CreateStruct("Unit");
+    ASSERT_TRUE(unit.AddField("owner", FieldType(TYPE_OBJECT, 0)).IsValid());
+    ASSERT_TRUE(unit.AddField("inner", FieldType(TYPE_STRUCT, inner.GetIndex())).IsValid());
+    ASSERT_TRUE(unit.AddField("parts", FieldType(TYPE_ARRAY, database.AllocateArrayField(TYPE_INT32, 0))).IsValid());
+    database.CreateBulkItem(qf::MemoryBuffer("abc", 3));
+    Object root = database.GetRoot();
+    auto put = [](uint8_t* storage, auto value) {
+        ASSERT_NE(storage, nullptr);
+        std::memcpy(storage, &value, sizeof(value));
+    };
+
+    Object object = database.CreateObject(unit);
+    root.Set("unit", object);
+    Object dead = database.CreateObject();
+    const int deadIndex = dead.GetObjectIndex();
+    database.GetObjectHeader(deadIndex)->m_Value = 0;
+    put(object.GetDataForWrite("owner", FieldType(TYPE_OBJECT, 0)), int32_t(deadIndex));
+    put(object.GetObject("inner").GetDataForWrite("label", FieldType(TYPE_SYMBOL, 0)), uint16_t(0xFFF0));
+    put(object.GetObject("inner").GetDataForWrite("blob", FieldType(TYPE_BULK, 0)), int32_t(1));
+    // An array field naming an ad-hoc object: the root.
+    put(object.GetDataForWrite("parts", object.GetFieldType("parts")), int32_t(0));
+    put(root.GetDataForWrite("text", FieldType(TYPE_CSTRING, 0)), uint16_t(5000));
+    put(root.GetDataForWrite("far", FieldType(TYPE_OBJECT, 0)), int32_t(1000));
+    put(root.GetDataForWrite("negative", FieldType(TYPE_BULK, 0)), int32_t(-1));
+    Array references = database.CreateArray(FieldType(TYPE_OBJECT, 0), 3);
+    references.Set(0, root);
+    put(references.GetDataForWrite(2, FieldType(TYPE_OBJECT, 0)), int32_t(-7));
+    root.Set("references", references);
+    // Values that name something, and references to none, are fine.
+    root.Set("fine", qf::CString("text"));
+    root.Set("none", Object());
+
+    const Bytes image = Save(database);
+    Database loaded;
+    ASSERT_TRUE(Loads(image, loaded));
+    ASSERT_TRUE(zt::WriteFile(TempPath("dangling.sbin"), image));
+    const Result result = RunZdb("check " + InTemp("dangling.sbin"));
+    EXPECT_EQ(result.m_Status, 1);
+    const int unitIndex = object.GetObjectIndex();
+    const int arrayIndex = references.GetObjectIndex();
+    const std::string objects = std::to_string(database.GetObjectCount());
+    const std::string unitText = "object " + std::to_string(unitIndex) + " (Unit)";
+    const std::vector<std::string> lines = {
+             unitText + " field \"owner\": object reference " + std::to_string(deadIndex) + " names a dead object",
+             unitText + " field \"inner\" field \"label\": string index 65520 is beyond the string table",
+             unitText + " field \"inner\" field \"blob\": bulk index 1 is beyond the bulk table (1 item)",
+             unitText + " field \"parts\": array reference 0 names an object that is not an array",
+             "object 0 field \"text\": string index 5000 is beyond the string table",
+             "object 0 field \"far\": object reference 1000 is beyond the object table (" + objects + " objects)",
+             "object 0 field \"negative\": bulk index -1 is beyond the bulk table",
+             "object " + std::to_string(arrayIndex) + " element 2: object reference -7 is beyond the object table",
+             "8 stored values name nothing\n",
+    };
+    for (const std::string& expected : lines)
+        EXPECT_NE(result.m_Output.find(expected), std::string::npos) << expected << "\n" << result.m_Output;
+    EXPECT_EQ(result.m_Output.find("fine"), std::string::npos) << result.m_Output;
+    EXPECT_EQ(result.m_Output.find("none"), std::string::npos) << result.m_Output;
+    EXPECT_EQ(result.m_Output.find("element 0"), std::string::npos) << result.m_Output;
+}
+
+TEST(Zdb, CheckNamesTheFirstLevelsOfADeeplyNestedValue)
+{
+    // Struct i holds struct i-1 inline; struct 0 holds a text.
+    Database database;
+    Struct previous = database.CreateStruct("S0");
+    ASSERT_TRUE(previous.AddField("text", FieldType(TYPE_CSTRING, 0)).IsValid());
+    for (int i = 1; i < 200; ++i) {
+        Struct next = database.CreateStruct(("S" + std::to_string(i)).c_str());
+        ASSERT_TRUE(next.AddField("in", FieldType(TYPE_STRUCT, previous.GetIndex())).IsValid());
+        previous = next;
+    }
+    Object object = database.CreateObject(previous);
+    ASSERT_TRUE(object.IsValid());
+    database.GetRoot().Set("deep", object);
+    const int stringCount = database.GetCDataCount();
+    Object inner = object;
+    for (int i = 0; i < 199; ++i)
+        inner = inner.GetObject("in");
+    const uint16_t missing = uint16_t(stringCount + 10);
+    std::memcpy(inner.GetDataForWrite("text", FieldType(TYPE_CSTRING, 0)), &missing, 2);
+
+    ASSERT_TRUE(zt::WriteFile(TempPath("deep.sbin"), Save(database)));
+    const Result result = RunZdb("check " + InTemp("deep.sbin"));
+    EXPECT_EQ(result.m_Status, 1);
+    std::string place = "object " + std::to_string(object.GetObjectIndex()) + " (S199)";
+    for (int i = 0; i < 32; ++i)
+        place += " field \"in\"";
+    place += " field ... field \"text\": string index " + std::to_string(missing);
+    EXPECT_NE(result.m_Output.find(place), std::string::npos) << result.m_Output;
+}
+
+TEST(Zdb, CheckListsTheFirstHundredValuesThatNameNothingAndCountsAll)
+{
+    Database database;
+    Array references = database.CreateArray(FieldType(TYPE_OBJECT, 0), 250);
+    for (int i = 0; i < references.Size(); ++i) {
+        const int32_t missing = 5000 + i;
+        std::memcpy(references.GetDataForWrite(i, FieldType(TYPE_OBJECT, 0)), &missing, 4);
+    }
+    database.GetRoot().Set("references", references);
+    ASSERT_TRUE(zt::WriteFile(TempPath("many.sbin"), Save(database, true)));
+    const Result result = RunZdb("check " + InTemp("many.sbin"));
+    EXPECT_EQ(result.m_Status, 1);
+    EXPECT_EQ(std::count(result.m_Output.begin(), result.m_Output.end(), '\n'), 101) << result.m_Output;
+    EXPECT_NE(result.m_Output.find("element 99: object reference 5099"), std::string::npos);
+    EXPECT_EQ(result.m_Output.find("element 100:"), std::string::npos);
+    EXPECT_NE(result.m_Output.find("250 stored values name nothing (the first are listed)"), std::string::npos)
+        << result.m_Output;
 }
 
 TEST(Zdb, BuildRefusesBadJsonAndKeepsTheTarget)

@@ -34,7 +34,11 @@ public:
     // Storage of element i, null outside 0 .. size-1. Pointers into the object
     // data stay valid only until the next operation that may move or grow it.
     const uint8_t* GetData(int index) const;
-    // The same storage: writes convert to the element type, so `type` is unused.
+    // The same storage, for writing a value of `type`: null unless `type`
+    // is the element type (FieldType ==, parameters compared for codes 14
+    // to 19). An array never changes its element type, and storage of one
+    // type cannot take a value of another, whose size may differ. Set
+    // without a type asks for the element type, so values convert to it.
     uint8_t* GetDataForWrite(int index, FieldType type);
     int GetDataOffset() const { return 0; }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace qf::serialization {
 
@@ -62,7 +63,8 @@ Database::Database(const Database& other)
       m_ObjectHeaders(other.m_ObjectHeaders), m_ObjectData(other.m_ObjectData),
       m_StringHeaders(other.m_StringHeaders), m_StringData(other.m_StringData), m_BulkItems(other.m_BulkItems),
       m_BulkBytes(other.m_BulkBytes), m_BulkBytesLength(other.m_BulkBytesLength),
-      m_BulkBuffers(other.m_BulkBuffers), m_StructMetrics(other.m_StructMetrics)
+      m_BulkBuffers(other.m_BulkBuffers), m_StructMetrics(other.m_StructMetrics),
+      m_HasBadStructMetrics(other.m_HasBadStructMetrics)
 {
     // The copy changes its loaded records in bytes of its own, so that writes
     // through one database never show in the other.
@@ -113,7 +115,7 @@ void Database::Reset()
     m_BulkBytesLength = 0;
     m_BulkBuffers.clear();
     m_CloneIndexes.clear();
-    m_StructMetrics.clear();
+    InvalidateStructMetrics();
     m_Image = nullptr;
     m_RetiredImages.clear();
 }
@@ -337,10 +339,18 @@ const FieldDefinition* Database::GetFieldDefinition(int index) const
     return RecordAt(m_Fields, index);
 }
 
+bool Database::IsForwardReference(FieldType type) const
+{
+    // Enum and array values take four bytes whatever they name, so the
+    // layout does not wait for the declaration.
+    return (type.m_Type == TYPE_ENUM || type.m_Type == TYPE_ENUM_BITS || type.m_Type == TYPE_ARRAY) &&
+           type.m_Parameter >= 0 && type.m_Parameter <= 0xFFFF;
+}
+
 int Database::AddFieldDefinition(int structIndex, FieldType type)
 {
     StructDefinition* definition = GetStructDefinition(structIndex);
-    if (!definition || !IsValidFieldType(type) || definition->m_FieldCount == 0xFFFF)
+    if (!definition || (!IsValidFieldType(type) && !IsForwardReference(type)) || definition->m_FieldCount == 0xFFFF)
         return -1;
     if (type.m_Type == TYPE_STRUCT) {
         // A struct must not contain itself, however deep the nesting.
@@ -394,6 +404,8 @@ int Database::AllocateArrayField(PrimitiveType type, int parameter)
     if (index >= uint32_t(kMaxIndexed) || parameter < 0 || parameter > 0xFFFF)
         return -1;
     m_Fields.Append(FieldDefinition{0, uint16_t(type), 0, uint16_t(parameter)});
+    // A struct field may have named this definition before it existed.
+    ForgetBadStructMetrics();
     return int(index);
 }
 
@@ -403,6 +415,8 @@ Enum Database::CreateEnumWithArray(const char* name, int arrayObject)
     if (nameIndex < 0 || nameIndex >= kMaxIndexed)
         return Enum();
     const uint32_t index = m_Enums.Append(EnumDefinition{uint16_t(nameIndex), 0xCDCD, uint32_t(arrayObject)});
+    // A struct field may have named this enum before it existed.
+    ForgetBadStructMetrics();
     return Enum(this, int(index));
 }
 
@@ -511,6 +525,87 @@ uint32_t Database::GetStructAlign(int structIndex) const
     return metrics.m_State == kStateKnown ? metrics.m_Align : 0;
 }
 
+void Database::ForgetBadStructMetrics()
+{
+    if (!m_HasBadStructMetrics)
+        return;
+    // Only a struct found bad can change its answer: a new declaration
+    // never makes a complete struct incomplete.
+    for (StructMetrics& metrics : m_StructMetrics)
+        if (metrics.m_State == kStateBad)
+            metrics.m_State = kStateUnknown;
+    m_HasBadStructMetrics = false;
+}
+
+bool Database::CheckDeclarations(CString& reason) const
+{
+    // What the loader demands of the schema: every struct field's type
+    // valid, with the chain of element definitions behind an array field,
+    // and every struct laid out.
+    auto number = [](int value) { return CString(std::to_string(value).c_str()); };
+    auto describe = [&](FieldType type) {
+        if ((type.m_Type == TYPE_ENUM || type.m_Type == TYPE_ENUM_BITS) && uint32_t(type.m_Parameter) >= m_Enums.GetCount())
+            return "names enum " + number(type.m_Parameter) + ", which is not declared";
+        if (type.m_Type == TYPE_ARRAY && uint32_t(type.m_Parameter) >= m_Fields.GetCount())
+            return "names element definition " + number(type.m_Parameter) + ", which is not declared";
+        if (type.m_Type == TYPE_STRUCT && uint32_t(type.m_Parameter) >= m_Structs.GetCount())
+            return "names struct " + number(type.m_Parameter) + ", which is not declared";
+        if (!IsValidFieldType(type))
+            return "has type " + number(int(type.m_Type)) + " with parameter " + number(type.m_Parameter) +
+                   ", which is not a valid type";
+        return CString();
+    };
+    // Per field definition, as an element definition: 0 unchecked, 1 on the
+    // chain being walked, 2 valid. Each is walked once, however many fields
+    // lead to it.
+    vnstl::vector<uint8_t> elementStates(m_Fields.GetCount(), 0);
+    vnstl::vector<uint32_t> chain;
+    const uint32_t structCount = m_Structs.GetCount();
+    for (uint32_t s = 0; s < structCount; ++s) {
+        const StructDefinition& definition = m_Structs[s];
+        const char* structName = GetCData(int(definition.m_Name));
+        const CString where = CString("struct \"") + (structName ? structName : "?") + "\"";
+        if (uint64_t(definition.m_FirstField) + definition.m_FieldCount > m_Fields.GetCount()) {
+            reason = where + ": its fields lie outside the field table";
+            return false;
+        }
+        for (uint32_t f = 0; f < definition.m_FieldCount; ++f) {
+            const FieldDefinition& field = m_Fields[definition.m_FirstField + f];
+            const char* fieldName = GetCData(int(field.m_Name));
+            const CString at = where + " field \"" + (fieldName ? fieldName : "?") + "\" ";
+            FieldType type(PrimitiveType(field.m_Type), field.m_Parameter);
+            CString fault = describe(type);
+            chain.clear();
+            while (fault.empty() && type.m_Type == TYPE_ARRAY) {
+                const uint32_t index = uint32_t(type.m_Parameter);
+                if (elementStates[index] == 2)
+                    break;
+                if (elementStates[index] == 1) {
+                    fault = "has element definitions that lead back to themselves";
+                    break;
+                }
+                elementStates[index] = 1;
+                chain.push_back(index);
+                type = FieldType(PrimitiveType(m_Fields[index].m_Type), m_Fields[index].m_Parameter);
+                const CString elementFault = describe(type);
+                if (!elementFault.empty())
+                    fault = "has element definition " + number(int(index)) + " that " + elementFault;
+            }
+            if (!fault.empty()) {
+                reason = at + fault;
+                return false;
+            }
+            for (uint32_t index : chain)
+                elementStates[index] = 2;
+        }
+        if (!IsValidFieldType(FieldType(TYPE_STRUCT, int(s)))) {
+            reason = where + " does not lay out: it contains itself, a field lies outside it, or it is too large";
+            return false;
+        }
+    }
+    return true;
+}
+
 const Database::StructMetrics& Database::GetStructMetrics(int structIndex) const
 {
     if (uint32_t(structIndex) < m_StructMetrics.size() && m_StructMetrics[uint32_t(structIndex)].m_State >= kStateKnown)
@@ -581,6 +676,7 @@ const Database::StructMetrics& Database::GetStructMetrics(int structIndex) const
             metrics.m_Align = align;
         }
         metrics.m_State = bad ? kStateBad : kStateKnown;
+        m_HasBadStructMetrics = m_HasBadStructMetrics || bad;
         stack.pop_back();
     }
     return m_StructMetrics[uint32_t(structIndex)];

@@ -83,8 +83,10 @@ public:
     // ---- The image file ------------------------------------------------
 
     // Writes the image to the stream, compressed when the options say so.
-    // False when any part of the image could not be written, and for an
-    // invalid database (which has no image to write).
+    // False when any part of the image could not be written, for an invalid
+    // database (which has no image to write), and, before anything is
+    // written, when a declaration is missing (CheckDeclarations; the reason
+    // goes to the "serialization/error" log).
     bool Save(IOutputStream& stream, const Options& options = Options());
     // Writes the image to "path.tmp" and renames it over `path` once it has
     // been written, flushed and closed without error; on failure removes the
@@ -149,6 +151,13 @@ public:
     // A free-standing field definition {no name, type, offset 0, parameter}:
     // the element definition of a TYPE_ARRAY field. -1 when the table is full.
     int AllocateArrayField(PrimitiveType type, int parameter);
+    // Whether every struct field names a declared enum, element definition
+    // and struct, and every struct lays out, as a loader demands. False with
+    // a one-line reason naming the struct and field otherwise. A field may
+    // name an enum or element definition before it is declared (content
+    // declares them in any order), but no object of its struct can be made,
+    // and no image saved, until it is.
+    bool CheckDeclarations(CString& reason) const;
 
     Enum CreateEnumWithArray(const char* name, int arrayObject);
     Enum GetEnum(const char* name);
@@ -358,7 +367,16 @@ private:
     void IndexStrings() const;
 
     const StructMetrics& GetStructMetrics(int structIndex) const;
-    void InvalidateStructMetrics() { m_StructMetrics.clear(); }
+    void InvalidateStructMetrics()
+    {
+        m_StructMetrics.clear();
+        m_HasBadStructMetrics = false;
+    }
+    // Lets structs that lacked a declaration be laid out again once
+    // declarations were added.
+    void ForgetBadStructMetrics();
+    // An enum or array field type whose declaration may come later.
+    bool IsForwardReference(FieldType type) const;
     // Writes the initial value of a value of `type` (zero, or -1 for references).
     void InitializeValue(uint8_t* value, FieldType type);
     void InitializeStruct(uint8_t* body, int structIndex);
@@ -439,6 +457,7 @@ private:
     vnstl::vector<int> m_PendingLayouts;
 
     mutable vnstl::vector<StructMetrics> m_StructMetrics;
+    mutable bool m_HasBadStructMetrics = false;
 };
 
 } // namespace qf::serialization

@@ -7,6 +7,7 @@
 #include "qf/GZipOutputStream.h"
 #include "qf/IInputStream.h"
 #include "qf/IOutputStream.h"
+#include "qf/LogBuffer.h"
 #include "qf/Memory.h"
 #include "qf/MemoryBufferStream.h"
 #include "qf/MemoryInputStream.h"
@@ -16,6 +17,7 @@
 #include "qf/serialization/ImageValidator.h"
 #include "qf/serialization/OwnerMemoryMap.h"
 #include "qf/serialization/SectionChecksummer.h"
+#include "qf/serialization/SerializationLog.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,6 +47,17 @@ constexpr uint64_t kParallelVerifySize = 1u << 20;
 constexpr uint64_t kFollowedPiece = 256 * 1024;
 // Keeps the page touching of a mapped image from being optimised away.
 volatile uint32_t g_TouchSink;
+
+// A schema that names something never declared would give an image that no
+// loader accepts: it is refused before anything is written, with the reason.
+bool DeclarationsComplete(const Database& database)
+{
+    CString reason;
+    if (database.CheckDeclarations(reason))
+        return true;
+    internal::ErrorLog().GetStream() << "object database not saved: " << reason.c_str() << "\n";
+    return false;
+}
 
 struct Span {
     const void* m_Bytes;
@@ -423,7 +436,7 @@ bool Database::Save(IOutputStream& stream, const Options& options)
 {
     // An invalid database holds no image: writing one would put an image
     // without a root where the caller may keep its data.
-    if (!m_Valid)
+    if (!m_Valid || !DeclarationsComplete(*this))
         return false;
     if (!options.compressed)
         return SaveUncompressed(stream);
@@ -532,7 +545,7 @@ void Database::BulkItemBytes(uint32_t index, const void*& bytes, uint64_t& size)
 bool Database::Save(const CString& path, const Options& options)
 {
     VFS* vfs = VFS::GetVFS();
-    if (!vfs || !m_Valid)
+    if (!vfs || !m_Valid || !DeclarationsComplete(*this))
         return false;
     ReleaseMemoryMap();
     // The previous file stays whole until the new one has been written out

@@ -45,8 +45,11 @@ public:
     const uint8_t* GetData(const char* name) const;
     // Storage to write a value of `type` under `name`. An ad-hoc object
     // reuses an entry of that type or replaces one of another type; a
-    // structured one gives its field's storage (null when it has none). The
-    // value is not initialised.
+    // structured one (or an inline struct) gives its field's storage only
+    // when `type` is the declared type (FieldType ==), and null when the
+    // field is absent or declared otherwise: a struct never retypes a field,
+    // and the storage of one type cannot take a value of another. The value
+    // is not initialised.
     uint8_t* GetDataForWrite(const char* name, FieldType type);
     // Removes an ad-hoc entry; false for structured objects and absent names.
     bool Unset(const char* name);

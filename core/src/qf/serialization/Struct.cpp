@@ -2,8 +2,10 @@
 // so that the layout rule and the table's growth stay in one place.
 #include "qf/serialization/Struct.h"
 
+#include "qf/LogBuffer.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Field.h"
+#include "qf/serialization/SerializationLog.h"
 
 namespace qf::serialization {
 
@@ -42,14 +44,26 @@ Field Struct::GetField(int index) const
 
 Field Struct::AddField(const char* name, FieldType type)
 {
-    if (!m_Database || !m_Database->GetStructDefinition(m_Index))
+    // A refused field is reported twice: by the invalid field returned and,
+    // for the content author, by the reason in the log.
+    auto refuse = [&](const char* why) {
+        const char* structName = GetName();
+        internal::ErrorLog().GetStream() << "struct \"" << (structName ? structName : "?") << "\": field \""
+                                         << (name ? name : "") << "\" (type " << int(type.m_Type) << ", parameter "
+                                         << type.m_Parameter << ") not added: " << why << "\n";
         return Field(m_Database);
+    };
+    if (!m_Database || !m_Database->GetStructDefinition(m_Index))
+        return refuse("there is no such struct");
+    if (!name)
+        return refuse("the field has no name");
     const int nameIndex = m_Database->GetCData(name);
     if (nameIndex < 0 || nameIndex >= Database::kMaxIndexed)
-        return Field(m_Database);
+        return refuse("the string table is full");
     const int fieldIndex = m_Database->AddFieldDefinition(m_Index, type);
     if (fieldIndex < 0)
-        return Field(m_Database);
+        return refuse("the type is not valid, the struct would contain itself, or the struct or the field table "
+                      "is full");
     m_Database->GetFieldDefinition(fieldIndex)->m_Name = uint16_t(nameIndex);
     return Field(m_Database, m_Index, GetFieldCount() - 1);
 }

@@ -28,9 +28,14 @@ public:
     bool HasField(const char* name) const;
     Field GetField(int index) const;
 
-    // Interns the name and appends a field laid out after the last one; an
-    // invalid field when the struct or the table is full. Add fields before
-    // any object of the struct exists.
+    // Interns the name and appends a field laid out after the last one. An
+    // enum, enum-bits or array field may name an enum or element definition
+    // that is declared later: objects of the struct can be made, and the
+    // database saved, once it is (Database::CheckDeclarations). A refused
+    // field (an invalid type, a struct that would contain itself, a full
+    // struct or table) gives an invalid field and a reason in the
+    // "serialization/error" log; nothing is added. Add fields before any
+    // object of the struct exists.
     Field AddField(const char* name, FieldType type);
 
     // Sets this struct's field definitions from those of `source` (of any

@@ -1,0 +1,64 @@
+// A file system for tests that passes every call on to a real one, except one
+// chosen call (an open, write, flush, sync, rename or close) that it makes
+// fail, so that a test can walk a writer through every point where a write to
+// disk can go wrong.
+#pragma once
+
+#include "qf/IFileSystem.h"
+
+#include <memory>
+
+namespace zt {
+
+class FailingFileSystem : public qf::IFileSystem {
+public:
+    // The calls that can be made to fail. A rename is a sync of the written
+    // file followed by the rename itself, each counted on its own.
+    enum class Operation { Open, Write, Flush, Sync, Rename, Close };
+    static constexpr int kOperationCount = 6;
+
+    // How a failed call behaves:
+    // - Open: no stream or map is returned (nothing is created);
+    // - Write: about half of the bytes reach the file and the stream reports
+    //   the short count and an error from then on;
+    // - Flush: nothing is flushed and the stream reports an error;
+    // - Close: the file is closed all the same, and the stream reports an error;
+    // - Sync, Rename: false, and the file stays where it was.
+    explicit FailingFileSystem(std::shared_ptr<qf::IFileSystem> real);
+    ~FailingFileSystem() override;
+
+    // Fails the `nth` call (counting from 1, from now on) of `operation`.
+    void FailCall(Operation operation, int nth);
+    // Fails the `nth` call (counting from 1, from now on) of any of the
+    // operations above, counted together in the order they happen.
+    void FailAnyCall(int nth);
+    // Counts from zero again and plans no failure.
+    void Reset();
+
+    // Whether the planned failure has happened.
+    bool HasFailed() const;
+    // Calls counted since the last plan or Reset.
+    int GetCallCount(Operation operation) const;
+    int GetCallCount() const;
+
+    std::unique_ptr<qf::IInputStream> OpenInputStream(const qf::CString& path) override;
+    std::unique_ptr<qf::IOutputStream> OpenOutputStream(const qf::CString& path) override;
+    std::unique_ptr<qf::IOutputStream> OpenOutputStreamAppend(const qf::CString& path) override;
+    std::unique_ptr<qf::IOutputStream> OpenOutputStreamReserved(const qf::CString& path) override;
+    qf::Ref<qf::MemoryMap> OpenMemoryMap(const qf::CString& path) override;
+    void ForEach(const qf::CString& path, const ForEachFunction& function) override;
+    bool GetFileInfo(const qf::CString& path, FileInfo& info) override;
+    void DeleteFile(const qf::CString& path) override;
+    bool Rename(const qf::CString& from, const qf::CString& to) override;
+
+    // The counters, shared with the streams (which may outlive the file system).
+    class Plan;
+
+private:
+    std::unique_ptr<qf::IOutputStream> Wrap(std::unique_ptr<qf::IOutputStream> stream);
+
+    std::shared_ptr<qf::IFileSystem> m_Real;
+    std::shared_ptr<Plan> m_Plan;
+};
+
+} // namespace zt
