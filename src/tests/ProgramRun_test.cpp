@@ -93,3 +93,39 @@ TEST(ProgramRun, AllocationReportOnlyWhenAsked)
         }
     }
 }
+
+TEST(ProgramRun, RootThatCannotHoldFilesIsRefusedWithStatus2)
+{
+    std::string dir = zt::MakeTempDir("root");
+    ASSERT_TRUE(zt::WriteFile(dir + "/file", "x"));
+    struct Case {
+        std::string root;
+        const char* message;
+    };
+    const Case cases[] = {
+        {dir + "/file", ": not a folder"},
+        {dir + "/file/below", ": cannot be created"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root);
+        std::string command =
+            Engine() + " --headless --frames 2 --root " + c.root + " > " + dir + "/log.txt 2>&1";
+        EXPECT_EQ(zt::RunCommand(command), 2);
+        std::string log = zt::ReadFile(dir + "/log.txt");
+        EXPECT_NE(log.find("--root " + c.root + c.message), std::string::npos) << log;
+        // Refused before anything ran.
+        EXPECT_EQ(log.find("Frames presented"), std::string::npos) << log;
+    }
+}
+
+TEST(ProgramRun, MissingRootIsCreatedAndResourcesWithoutContentAreWarnedAbout)
+{
+    std::string dir = zt::MakeTempDir("fresh");
+    std::string root = dir + "/not/yet/there";
+    std::string command = Engine() + " --headless --frames 2 --root " + root + " --resources " + dir + " > " + dir +
+                          "/log.txt 2>&1";
+    ASSERT_EQ(zt::RunCommand(command), 0) << zt::ReadFile(dir + "/log.txt");
+    std::string log = zt::ReadFile(dir + "/log.txt");
+    EXPECT_NE(log.find("Warning: --resources " + dir + ": no published/ folder there"), std::string::npos) << log;
+    EXPECT_EQ(zt::RunCommand("test -d " + root + "/documents"), 0);
+}

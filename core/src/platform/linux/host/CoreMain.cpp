@@ -4,11 +4,13 @@
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/HostOptions.h"
 #include "platform/linux/host/SDLHost.h"
+#include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "qf/application/IApplication.h"
 #include "qf/debug/AllocationMetrics.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace qf {
 
@@ -27,6 +29,14 @@ int CoreMain(int argc, char** argv)
         std::fputs(HostOptions::Usage(), stdout);
         return 0;
     }
+    // A root that cannot hold the player's files would lose them silently.
+    std::vector<CString> warnings;
+    if (!HostOptions::PrepareFolders(options, error, warnings)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    for (const CString& warning : warnings)
+        log::warn.GetStream() << "Warning: " << warning << "\n";
     SDLHost host(options);
     if (!host.IsReady())
         return 1;
