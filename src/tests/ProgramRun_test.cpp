@@ -1,5 +1,6 @@
 // The engine program as a user starts it: headless for a number of frames,
-// writing the last one as PNG, and refusing command lines it cannot read.
+// writing the last one as PNG, refusing command lines it cannot read, and
+// printing the allocation report only when asked.
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -56,4 +57,75 @@ TEST(ProgramRun, CommandLinesThatCannotBeReadExitWithStatus2)
         EXPECT_EQ(zt::RunCommand(command), 2) << line;
         EXPECT_NE(zt::ReadFile(dir + "/log.txt").find("usage:"), std::string::npos) << line;
     }
+}
+
+TEST(ProgramRun, AllocationReportOnlyWhenAsked)
+{
+    std::string dir = zt::MakeTempDir("report");
+    struct Case {
+        const char* name;
+        std::string arguments;
+        bool reported;
+    };
+    const std::string run = "--headless --frames 2 --root " + dir + "/root";
+    const Case cases[] = {
+        {"help", "--help", false},
+        {"short run", run, false},
+        {"help with the option", "--help --allocation-report", true},
+        {"short run with the option", run + " --allocation-report", true},
+        {"short run with the variable", "env ZEBTOWN_ALLOCATION_REPORT=1 " + Engine() + " " + run, true},
+        {"variable 0", "env ZEBTOWN_ALLOCATION_REPORT=0 " + Engine() + " " + run, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool wrapped = c.arguments.rfind("env ", 0) == 0;
+        std::string command = (wrapped ? c.arguments : Engine() + " " + c.arguments) + " > " + dir + "/out.txt 2> " +
+                              dir + "/err.txt";
+        // The test's own environment must not ask on the program's behalf.
+        command = "env -u ZEBTOWN_ALLOCATION_REPORT " + command;
+        ASSERT_EQ(zt::RunCommand(command), 0) << zt::ReadFile(dir + "/err.txt");
+        std::string err = zt::ReadFile(dir + "/err.txt");
+        EXPECT_EQ(err.find("total count=") != std::string::npos, c.reported) << err;
+        EXPECT_EQ(zt::ReadFile(dir + "/out.txt").find("total count="), std::string::npos);
+        if (c.reported) {
+            // Once, even where the orderly shutdown also runs.
+            EXPECT_EQ(err.find("total count="), err.rfind("total count=")) << err;
+        }
+    }
+}
+
+TEST(ProgramRun, RootThatCannotHoldFilesIsRefusedWithStatus2)
+{
+    std::string dir = zt::MakeTempDir("root");
+    ASSERT_TRUE(zt::WriteFile(dir + "/file", "x"));
+    struct Case {
+        std::string root;
+        const char* message;
+    };
+    const Case cases[] = {
+        {dir + "/file", ": not a folder"},
+        {dir + "/file/below", ": cannot be created"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root);
+        std::string command =
+            Engine() + " --headless --frames 2 --root " + c.root + " > " + dir + "/log.txt 2>&1";
+        EXPECT_EQ(zt::RunCommand(command), 2);
+        std::string log = zt::ReadFile(dir + "/log.txt");
+        EXPECT_NE(log.find("--root " + c.root + c.message), std::string::npos) << log;
+        // Refused before anything ran.
+        EXPECT_EQ(log.find("Frames presented"), std::string::npos) << log;
+    }
+}
+
+TEST(ProgramRun, MissingRootIsCreatedAndResourcesWithoutContentAreWarnedAbout)
+{
+    std::string dir = zt::MakeTempDir("fresh");
+    std::string root = dir + "/not/yet/there";
+    std::string command = Engine() + " --headless --frames 2 --root " + root + " --resources " + dir + " > " + dir +
+                          "/log.txt 2>&1";
+    ASSERT_EQ(zt::RunCommand(command), 0) << zt::ReadFile(dir + "/log.txt");
+    std::string log = zt::ReadFile(dir + "/log.txt");
+    EXPECT_NE(log.find("Warning: --resources " + dir + ": no published/ folder there"), std::string::npos) << log;
+    EXPECT_EQ(zt::RunCommand("test -d " + root + "/documents"), 0);
 }

@@ -5,6 +5,8 @@
 #include "qf/ConsoleListener.h"
 #include "qf/Platform.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -16,7 +18,39 @@ namespace {
 
 bool s_LogDebug = false;
 
+std::atomic<std::uint64_t> s_NextThread{1};
+// This thread's identity among writers: unlike std::thread::id it is never
+// reused, so a new thread never continues a line that an ended one left.
+thread_local std::uint64_t s_Thread = 0;
+
+// Releases the ending thread's lines in every channel.
+struct ThreadExit {
+    ~ThreadExit() { LogBuffer::ReleaseThread(s_Thread); }
+};
+thread_local ThreadExit s_ThreadExit;
+
+std::uint64_t ThisThread()
+{
+    if (s_Thread == 0) {
+        s_Thread = s_NextThread.fetch_add(1, std::memory_order_relaxed);
+        // Taking the address constructs the object, so its destructor runs
+        // when this thread ends.
+        (void)&s_ThreadExit;
+    }
+    return s_Thread;
+}
+
 } // namespace
+
+struct LogBuffer::ThreadLine {
+    explicit ThreadLine(LogBuffer* channel, std::uint64_t thread) : m_Thread(thread), m_Stream(channel) {}
+
+    // 0 once the thread has ended and only its partial line remains.
+    std::uint64_t m_Thread;
+    std::ostream m_Stream;
+    int m_Length = 0;
+    char m_Text[kLineCapacity + 1];
+};
 
 // The process-wide list of channels, in order of construction. Its ends and
 // lock are never destroyed, so a channel with static storage can unlink at
@@ -58,27 +92,71 @@ struct LogChannelList {
         channel->m_NextChannel = nullptr;
         channel->m_PrevChannel = nullptr;
     }
+
+    void ReleaseThread(std::uint64_t thread)
+    {
+        // The list lock keeps every channel alive during the walk; nothing
+        // is delivered here, so no listener runs under it.
+        std::lock_guard<std::mutex> guard(m_Lock);
+        for (LogBuffer* channel = m_First; channel; channel = channel->m_NextChannel) {
+            std::lock_guard<std::recursive_mutex> lineGuard(channel->m_Lock);
+            auto& lines = channel->m_Lines;
+            for (size_t i = 0; i < lines.size();) {
+                if (lines[i]->m_Thread != thread) {
+                    ++i;
+                } else if (lines[i]->m_Length > 0) {
+                    lines[i]->m_Thread = 0;
+                    ++i;
+                } else {
+                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
+        }
+    }
 };
 
 LogBuffer::LogBuffer(const char* name, ILogListener* listener, bool enabled, bool breaksEnabled)
     : m_Name(name ? name : "")
     , m_Enabled(enabled)
     , m_BreaksEnabled(breaksEnabled)
-    , m_LineLength(0)
-    , m_Stream(this)
     , m_Listener(listener ? listener : &ConsoleListener::GetConsoleListener())
     , m_NextChannel(nullptr)
     , m_PrevChannel(nullptr)
 {
-    m_Line[0] = '\0';
     LogChannelList::Get().Append(this);
 }
 
 LogBuffer::~LogBuffer()
 {
-    // Text written without a final newline is still the caller's text.
-    Deliver();
+    // Text written without a final newline is still the writers' text.
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_Lock);
+        DeliverAllLocked();
+    }
     LogChannelList::Get().Remove(this);
+}
+
+void LogBuffer::ReleaseThread(std::uint64_t thread)
+{
+    if (thread != 0)
+        LogChannelList::Get().ReleaseThread(thread);
+}
+
+LogBuffer::ThreadLine& LogBuffer::LineOfThisThread()
+{
+    const std::uint64_t thread = ThisThread();
+    for (const std::unique_ptr<ThreadLine>& line : m_Lines) {
+        if (line->m_Thread == thread)
+            return *line;
+    }
+    m_Lines.push_back(std::make_unique<ThreadLine>(this, thread));
+    return *m_Lines.back();
+}
+
+std::ostream& LogBuffer::GetStream()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    return LineOfThisThread().m_Stream;
 }
 
 LogBuffer::int_type LogBuffer::overflow(int_type ch)
@@ -86,46 +164,76 @@ LogBuffer::int_type LogBuffer::overflow(int_type ch)
     if (traits_type::eq_int_type(ch, traits_type::eof()))
         return traits_type::eof();
     const char c = traits_type::to_char_type(ch);
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    ThreadLine& line = LineOfThisThread();
     if (c == '\n') {
-        m_Line[m_LineLength++] = c;
-        Deliver();
+        line.m_Text[line.m_Length++] = c;
+        DeliverLocked(line);
         return ch;
     }
-    if (m_LineLength >= kMaxPiece)
-        Deliver();
-    m_Line[m_LineLength++] = c;
-    m_Line[m_LineLength] = '\0';
+    if (line.m_Length >= kLineCapacity)
+        DeliverLocked(line);
+    line.m_Text[line.m_Length++] = c;
     return ch;
 }
 
-void LogBuffer::Deliver()
+void LogBuffer::DeliverLocked(ThreadLine& line)
 {
-    if (m_LineLength == 0)
+    if (line.m_Length == 0)
         return;
-    // The piece goes out from a copy and the line is emptied first, so a
+    // The text goes out from a copy and the line is emptied first, so a
     // listener that writes back to this channel starts a fresh line instead
     // of changing the text it is reading.
-    char piece[sizeof(m_Line)];
-    const int length = m_LineLength;
-    std::memcpy(piece, m_Line, length);
-    piece[length] = '\0';
-    m_LineLength = 0;
-    m_Line[0] = '\0';
-    m_Listener->OnMessage(this, this, piece, length);
+    char text[kLineCapacity + 1];
+    const int length = line.m_Length;
+    std::memcpy(text, line.m_Text, static_cast<size_t>(length));
+    line.m_Length = 0;
+    // Pieces of kMaxPiece characters; a newline ending the text joins the
+    // last piece. They go out one after another under the channel's lock,
+    // so no other thread's text comes between them.
+    const int body = text[length - 1] == '\n' ? length - 1 : length;
+    int offset = 0;
+    do {
+        int piece = std::min(kMaxPiece, body - offset);
+        if (offset + piece == body)
+            piece = length - offset;
+        char copy[kMaxPiece + 2];
+        std::memcpy(copy, text + offset, static_cast<size_t>(piece));
+        copy[piece] = '\0';
+        m_Listener->OnMessage(this, this, copy, piece);
+        offset += piece;
+    } while (offset < length);
+}
+
+void LogBuffer::DeliverAllLocked()
+{
+    // Indexes, not iterators: a listener writing back may add lines.
+    for (size_t i = 0; i < m_Lines.size(); ++i)
+        DeliverLocked(*m_Lines[i]);
+    // Lines of ended threads have nothing more to hold.
+    for (size_t i = 0; i < m_Lines.size();) {
+        if (m_Lines[i]->m_Thread == 0 && m_Lines[i]->m_Length == 0)
+            m_Lines.erase(m_Lines.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
 }
 
 void LogBuffer::OnMessage(LogBuffer* source, LogBuffer*, const char* text, int length)
 {
-    if (m_Enabled)
-        m_Listener->OnMessage(source, this, text, length);
+    if (!m_Enabled)
+        return;
+    // Several channels may forward here from their own threads; the lock
+    // hands this channel's listener one piece at a time.
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    m_Listener->OnMessage(source, this, text, length);
 }
 
 void LogBuffer::Shutdown()
 {
-    Deliver();
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    DeliverAllLocked();
     CString().swap(m_Name);
-    m_LineLength = 0;
-    m_Line[0] = '\0';
 }
 
 void LogBuffer::BreakExecution()

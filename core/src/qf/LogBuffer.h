@@ -1,13 +1,19 @@
 // Log channels: named output streams that collect what is written to them
 // into lines and hand each line (in pieces of at most 126 characters) to a
 // listener. A channel is itself a listener, so channels can be chained.
+// Any number of threads may write to one channel: each thread collects its
+// own line, and a line's pieces reach the listener together.
 #pragma once
 
 #include "qf/String.h"
 #include "qf/SystemShutdownItem.h"
 
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <streambuf>
+#include <vector>
 
 namespace qf::log {
 
@@ -27,14 +33,14 @@ class LogBuffer : public std::basic_streambuf<char>, public ILogListener, public
 public:
     // A null listener means the console listener.
     LogBuffer(const char* name, ILogListener* listener, bool enabled, bool breaksEnabled);
-    // Delivers a partial line still held, then unlinks the channel.
+    // Delivers the partial lines still held, then unlinks the channel.
     ~LogBuffer() override;
     LogBuffer(const LogBuffer&) = delete;
     LogBuffer& operator=(const LogBuffer&) = delete;
 
     // Forwards text that another channel delivers, when this one is enabled.
     void OnMessage(LogBuffer* source, LogBuffer* channel, const char* text, int length) override;
-    // Delivers a partial line still held, then empties the name and the line.
+    // Delivers the partial lines still held, then empties the name.
     void Shutdown() override;
     // Breaks into an attached debugger when LogBreaksEnabled is set.
     virtual void BreakExecution();
@@ -45,8 +51,10 @@ public:
     {
     }
 
-    // The stream that code writing to this channel uses.
-    std::ostream& GetStream() { return m_Stream; }
+    // The calling thread's stream into this channel; it lives as long as
+    // the channel. Streams are per thread because a stream's own state
+    // (width, flags) may not be shared between threads.
+    std::ostream& GetStream();
     const CString& GetName() const { return m_Name; }
     // Writers test this before they write.
     bool IsEnabled() const { return m_Enabled; }
@@ -58,22 +66,37 @@ public:
 
     static bool LogBreaksEnabled;
 
-    // Longest piece delivered without a newline; the line buffer holds one
-    // more character (the newline) and the NUL.
+    // Longest piece delivered without a newline; a piece ending a line may
+    // hold one more character, the newline.
     static constexpr int kMaxPiece = 126;
+    // Characters a thread's line holds before its pieces go out unfinished.
+    // Lines up to this length reach the listener whole, never mixed with
+    // another thread's text; longer ones go out in parts as the line fills.
+    static constexpr int kLineCapacity = kMaxPiece * 8;
+
+    // Forgets the calling thread's lines in every channel (a partial line
+    // stays with its channel until delivered). Runs when a thread that wrote
+    // to a channel ends.
+    static void ReleaseThread(std::uint64_t thread);
 
 protected:
     int_type overflow(int_type ch) override;
 
 private:
-    void Deliver();
+    // One thread's stream into the channel and its line in progress.
+    struct ThreadLine;
+
+    ThreadLine& LineOfThisThread();
+    void DeliverLocked(ThreadLine& line);
+    void DeliverAllLocked();
 
     CString m_Name;
     bool m_Enabled;
     bool m_BreaksEnabled;
-    char m_Line[128];
-    int m_LineLength;
-    std::ostream m_Stream;
+    // Recursive so that a listener that writes back to this channel from
+    // the delivering thread starts a fresh line instead of deadlocking.
+    std::recursive_mutex m_Lock;
+    std::vector<std::unique_ptr<ThreadLine>> m_Lines;
     ILogListener* m_Listener;
 
     // Link in the process-wide list of channels.

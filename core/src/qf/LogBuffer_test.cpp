@@ -1,11 +1,17 @@
 // Tests of the log channels: line collection and splitting, delivery of a
-// partial line at shutdown, forwarding along chained channels, and the
-// process-wide channels.
+// partial line at shutdown, forwarding along chained channels, writing from
+// several threads, and the process-wide channels.
 #include "qf/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <iomanip>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,7 +61,10 @@ TEST(LogBuffer, DeliversLinesInPiecesOfAtMost126)
         {"300 characters", std::string(300, 'x') + "\n", {x126, x126, std::string(48, 'x') + "\n"}, {}},
         {"126 and newline stay one piece", x126 + "\n", {x126 + "\n"}, {}},
         {"127 and newline", x126 + "y\n", {x126, "y\n"}, {}},
-        {"127 without newline", x126 + "y", {x126}, {"y"}},
+        // A line's pieces go out together, once the line is complete.
+        {"127 without newline", x126 + "y", {}, {x126, "y"}},
+        {"longer than a thread's line", std::string(LogBuffer::kLineCapacity, 'x') + "yz",
+         Texts(LogBuffer::kLineCapacity / LogBuffer::kMaxPiece, x126), {"yz"}},
         {"NUL inside a line", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}, {}},
     };
     for (const Case& c : cases) {
@@ -114,6 +123,124 @@ TEST(LogBuffer, ChainedChannelForwardsOnlyWhenEnabled)
         EXPECT_EQ(listener.m_Messages[0].channel, &outer);
         EXPECT_EQ(listener.m_Messages[0].text, "hello\n");
     }
+}
+
+// The text of line `index` of writer `writer`: long enough to be split into
+// pieces, and different for every line.
+std::string WriterLine(int writer, int index)
+{
+    std::ostringstream text;
+    text << "writer " << writer << " line " << index << ' ' << std::string(100 + (index * 37) % 250, char('a' + writer));
+    return text.str();
+}
+
+// Splits what the listener received into lines and checks that every
+// writer's lines arrived whole and in order.
+void ExpectWholeLinesInOrder(const std::vector<Message>& messages, int writers, int linesEach)
+{
+    std::string all;
+    for (const Message& message : messages)
+        all += message.text;
+    std::map<int, int> next;
+    std::istringstream in(all);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        int writer = -1;
+        int index = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "writer %d line %d", &writer, &index), 2) << line;
+        ASSERT_GE(writer, 0);
+        ASSERT_LT(writer, writers);
+        EXPECT_EQ(index, next[writer]++);
+        EXPECT_EQ(line, WriterLine(writer, index));
+        ++count;
+    }
+    EXPECT_EQ(count, writers * linesEach);
+}
+
+TEST(LogBuffer, LinesFromSeveralThreadsArriveWholeAndInOrder)
+{
+    constexpr int kWriters = 6;
+    constexpr int kLines = 200;
+    // The channel hands its listener one piece at a time, so this listener
+    // needs no lock of its own.
+    RecordingListener listener;
+    LogBuffer channel("threads", &listener, true, false);
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.emplace_back([&channel, writer] {
+            std::ostream& out = channel.GetStream();
+            for (int index = 0; index < kLines; ++index) {
+                // Several insertions per line, with stream state (width) in
+                // use, as ordinary logging code writes.
+                const std::string text = WriterLine(writer, index);
+                const std::string head = text.substr(0, text.find(" line "));
+                out << head << " line " << std::setw(1) << index << text.substr(text.find(' ', head.size() + 6)) << "\n";
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    for (const Message& message : listener.m_Messages)
+        EXPECT_LE(message.text.size(), size_t(LogBuffer::kMaxPiece + 1));
+    ExpectWholeLinesInOrder(listener.m_Messages, kWriters, kLines);
+}
+
+TEST(LogBuffer, ThreadsForwardingThroughOneChannelKeepTheirPieces)
+{
+    constexpr int kWriters = 4;
+    constexpr int kLines = 100;
+    RecordingListener listener;
+    LogBuffer outer("outer", &listener, true, false);
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.emplace_back([&outer, writer] {
+            LogBuffer inner("inner", &outer, true, false);
+            for (int index = 0; index < kLines; ++index)
+                inner.GetStream() << WriterLine(writer, index).substr(0, LogBuffer::kMaxPiece) << "\n";
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    ASSERT_EQ(listener.m_Messages.size(), size_t(kWriters * kLines));
+    for (const Message& message : listener.m_Messages)
+        EXPECT_EQ(message.channel, &outer);
+}
+
+TEST(LogBuffer, PartialLinesOfEndedThreadsAreDeliveredAtShutdown)
+{
+    RecordingListener listener;
+    LogBuffer channel("threads", &listener, true, false);
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < 4; ++writer)
+        writers.emplace_back([&channel, writer] { channel.GetStream() << "tail " << writer; });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_TRUE(listener.m_Messages.empty());
+    channel.Shutdown();
+    Texts texts = listener.Texts();
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, Texts({"tail 0", "tail 1", "tail 2", "tail 3"}));
+    // Nothing is delivered twice.
+    listener.m_Messages.clear();
+    channel.Shutdown();
+    EXPECT_TRUE(listener.m_Messages.empty());
+}
+
+TEST(LogBuffer, ListenerWritingBackToItsChannelStartsAFreshLine)
+{
+    struct Echo : qf::log::ILogListener {
+        void OnMessage(LogBuffer* source, LogBuffer*, const char* text, int length) override
+        {
+            m_Texts.emplace_back(text, length);
+            if (m_Texts.size() == 1)
+                source->GetStream() << "echo\n";
+        }
+        Texts m_Texts;
+    } echo;
+    LogBuffer channel("echo", &echo, true, false);
+    channel.GetStream() << "first\n";
+    EXPECT_EQ(echo.m_Texts, Texts({"first\n", "echo\n"}));
 }
 
 TEST(LogBuffer, CallOperatorWritesNothing)

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
 #include <string>
@@ -112,6 +114,46 @@ PlatformFolders PlatformFolders::Resolve(const PlatformSettings& settings, const
         folders.m_Resources = defaultResources;
     folders.m_Resources = WithoutTrailingSlash(folders.m_Resources);
     return folders;
+}
+
+bool PlatformFolders::PrepareRoot(const CString& root, CString& reason)
+{
+    if (root.empty()) {
+        reason = "no folder named";
+        return false;
+    }
+    struct stat status;
+    if (!MakeFolders(root)) {
+        const int error = errno;
+        if (stat(root.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+            reason = "not a folder";
+        else
+            reason = CString("cannot be created (") + std::strerror(error) + ")";
+        return false;
+    }
+    // Permission bits do not tell everything (a read-only file system, or
+    // an administrator who may write anywhere): making a file does.
+    CString probe = WithoutTrailingSlash(root) + "/.zebtown-write-check-XXXXXX";
+    const int file = mkstemp(probe.data());
+    if (file < 0) {
+        reason = CString("not writable (") + std::strerror(errno) + ")";
+        return false;
+    }
+    close(file);
+    unlink(probe.c_str());
+    return true;
+}
+
+bool PlatformFolders::HasPublishedContent(const CString& resources)
+{
+    struct stat status;
+    const CString published = WithoutTrailingSlash(resources.empty() ? CString(".") : resources) + "/published";
+    return stat(published.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+const char* PlatformFolders::GetDefaultResourcePath()
+{
+    return ZT_DEFAULT_RESOURCE_PATH;
 }
 
 const PlatformFolders& PlatformFolders::Get()

@@ -34,6 +34,17 @@ struct PlatformFolders {
     // on first use, then created (mode 0700). A temporary folder in a shared
     // place that is not ours is replaced by a fresh private one.
     static const PlatformFolders& Get();
+
+    // Makes `root` ready to hold the player's folders: creates it (and its
+    // parents) when missing, then proves that a file can be made in it.
+    // False, with `reason` saying why, when it cannot be created, is not a
+    // folder, or is not writable.
+    static bool PrepareRoot(const CString& root, CString& reason);
+    // Whether `resources` holds the "published" folder the game mounts.
+    static bool HasPublishedContent(const CString& resources);
+    // The resource folder used when neither a setting nor the environment
+    // names one.
+    static const char* GetDefaultResourcePath();
 };
 
 } // namespace qf

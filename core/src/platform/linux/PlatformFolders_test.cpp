@@ -10,7 +10,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +102,59 @@ TEST(PlatformFolders, ASharedTemporaryFolderThatIsNotOursIsNotUsed)
         ASSERT_EQ(lstat(folders.m_Temp.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0700u);
     });
+}
+
+TEST(PlatformFolders, PrepareRootMakesAMissingFolderAndRefusesOneThatCannotHoldFiles)
+{
+    const std::string dir = zt::MakeTempDir("prepare-root");
+    ASSERT_TRUE(zt::WriteFile(dir + "/file", "x"));
+    ASSERT_EQ(mkdir((dir + "/read-only").c_str(), 0500), 0);
+    struct Case {
+        std::string root;
+        bool ready;
+        const char* reason; // the start of the reason when refused
+    };
+    std::vector<Case> cases = {
+        {dir, true, ""},
+        {dir + "/new", true, ""},
+        {dir + "/nested/twice/", true, ""},
+        {dir + "/file", false, "not a folder"},
+        {dir + "/file/below", false, "cannot be created"},
+        {"", false, "no folder named"},
+    };
+    // An administrator may write into any folder, whatever its mode says.
+    if (geteuid() != 0) {
+        cases.push_back({dir + "/read-only", false, "not writable"});
+        cases.push_back({dir + "/read-only/below", false, "cannot be created"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root);
+        qf::CString reason;
+        EXPECT_EQ(qf::PlatformFolders::PrepareRoot(c.root.c_str(), reason), c.ready) << reason.c_str();
+        if (c.ready) {
+            struct stat status;
+            ASSERT_EQ(stat(c.root.c_str(), &status), 0);
+            EXPECT_TRUE(S_ISDIR(status.st_mode));
+            // The write check leaves nothing behind.
+            EXPECT_EQ(zt::RunCommand("test -z \"$(ls -A " + c.root + " | grep zebtown)\""), 0);
+        } else {
+            EXPECT_EQ(std::string(reason.c_str()).rfind(c.reason, 0), 0u) << reason.c_str();
+        }
+    }
+}
+
+TEST(PlatformFolders, PublishedContentIsAFolderNamedPublished)
+{
+    const std::string dir = zt::MakeTempDir("published");
+    ASSERT_EQ(mkdir((dir + "/with").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/with/published").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/file").c_str(), 0700), 0);
+    ASSERT_TRUE(zt::WriteFile(dir + "/file/published", "x"));
+    EXPECT_TRUE(qf::PlatformFolders::HasPublishedContent((dir + "/with").c_str()));
+    EXPECT_TRUE(qf::PlatformFolders::HasPublishedContent((dir + "/with/").c_str()));
+    EXPECT_FALSE(qf::PlatformFolders::HasPublishedContent(dir.c_str()));
+    EXPECT_FALSE(qf::PlatformFolders::HasPublishedContent((dir + "/file").c_str()));
+    EXPECT_FALSE(qf::PlatformFolders::HasPublishedContent((dir + "/missing").c_str()));
 }
 
 } // namespace

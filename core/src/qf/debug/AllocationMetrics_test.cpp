@@ -3,6 +3,7 @@
 #include "qf/debug/AllocationMetrics.h"
 
 #include "TestProcess.h"
+#include "qf/System.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ TEST(AllocationMetrics, StaticStartCreatesTheFiveGroupsWithZeroCounters)
 TEST(AllocationMetrics, ShutdownReportsEveryGroupOnceAndIsFinal)
 {
     zt::RunInChildProcess([] {
+        AllocationMetrics::SetReportEnabled(true);
         AllocationMetrics::Get()->FindGroup("string")->m_Counters[1] = 48;
         zt::StderrCapture report;
         AllocationMetrics::Shutdown();
@@ -58,6 +60,55 @@ TEST(AllocationMetrics, ShutdownReportsEveryGroupOnceAndIsFinal)
         AllocationMetrics::Shutdown();
         EXPECT_EQ(again.Finish(), "");
     });
+}
+
+TEST(AllocationMetrics, ShutdownIsQuietUnlessAsked)
+{
+    struct Case {
+        const char* name;
+        const char* environment; // null: unset
+        bool asked;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"not asked", nullptr, false, false},
+        {"variable empty", "", false, false},
+        {"variable 0", "0", false, false},
+        {"variable 1", "1", false, true},
+        {"asked in code", nullptr, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::RunInChildProcess([&c] {
+            if (c.environment)
+                setenv(AllocationMetrics::kReportVariable, c.environment, 1);
+            else
+                unsetenv(AllocationMetrics::kReportVariable);
+            if (c.asked)
+                AllocationMetrics::SetReportEnabled(true);
+            EXPECT_EQ(AllocationMetrics::IsReportEnabled(), c.reported);
+            zt::StderrCapture report;
+            AllocationMetrics::Shutdown();
+            const std::string text = report.Finish();
+            EXPECT_EQ(text.find("total count=") != std::string::npos, c.reported) << text;
+            // Quiet or not, the metrics are gone for good.
+            EXPECT_EQ(AllocationMetrics::Get(), nullptr);
+            EXPECT_TRUE(AllocationMetrics::IsCleanedUp());
+        });
+    }
+}
+
+TEST(AllocationMetrics, AskedReportIsWrittenAtExitWhenTheShutdownIsSkipped)
+{
+    // The child ends through std::exit without calling Shutdown itself; the
+    // static shutdown is skipped, as the game does.
+    zt::RunInChildProcess(
+        [] {
+            unsetenv(AllocationMetrics::kReportVariable);
+            qf::System::SkipStaticShutdown();
+            AllocationMetrics::SetReportEnabled(true);
+        },
+        "total count=0 bytes=0 maxCount=0 maxBytes=0");
 }
 
 } // namespace

@@ -123,9 +123,11 @@ TEST(System, SkippedStaticShutdownKeepsTheStaticServices)
 
 TEST(System, ProcessExitRunsTheStaticShutdown)
 {
-    // Nothing but exiting: the metrics report on stderr shows that the static
-    // start's exit handler ran the static shutdown.
-    zt::RunInChildProcess([] {}, "cstring count=0 bytes=0 maxCount=0 maxBytes=0\n");
+    // Nothing but asking for the metrics report and exiting: the report on
+    // stderr shows that the static start's exit handler ran the static
+    // shutdown.
+    zt::RunInChildProcess([] { AllocationMetrics::SetReportEnabled(true); },
+                          "cstring count=0 bytes=0 maxCount=0 maxBytes=0\n");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Reading the program's command line.
 #include "platform/linux/host/HostOptions.h"
 
+#include "platform/linux/PlatformFolders.h"
 #include "platform/linux/host/AppDelegate.h"
 
 #include <rapidjson/document.h>
@@ -67,8 +68,10 @@ const char* HostOptions::Usage()
            "  --headless                    no window, even with a display\n"
            "  --frames N                    end after N presented frames\n"
            "  --screenshot FILE.png         write the last frame as PNG\n"
-           "  --root DIR                    documents, caches and temporary files\n"
-           "  --resources DIR               the folder holding published/\n"
+           "  --root DIR                    documents, caches and temporary files (made\n"
+           "                                when missing; must be a writable folder)\n"
+           "  --resources DIR               the folder holding published/ (warned about\n"
+           "                                when it has none)\n"
            "  --message-box-answer N        the button a message box answers headless\n"
            "  --launch-url URL              launched to open URL\n"
            "  --launch-local-notification NAME\n"
@@ -79,6 +82,8 @@ const char* HostOptions::Usage()
            "  --remote-notification JSON    remote notification while running (repeatable)\n"
            "  --device-token HEX            the token the registration delivers\n"
            "  --device-token-error TEXT     the registration fails\n"
+           "  --allocation-report           print the allocation report at exit (also\n"
+           "                                ZEBTOWN_ALLOCATION_REPORT=1)\n"
            "  --help                        this text\n";
 }
 
@@ -94,6 +99,10 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
         }
         if (is("--headless")) {
             out.m_Headless = true;
+            continue;
+        }
+        if (is("--allocation-report")) {
+            out.m_AllocationReport = true;
             continue;
         }
         static const char* const withValue[] = {
@@ -155,6 +164,40 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
         } else if (is("--device-token-error")) {
             out.m_DeviceTokenError = qf::CString(value);
         }
+    }
+    return true;
+}
+
+bool HostOptions::PrepareFolders(const HostOptions& options, qf::CString& error, std::vector<qf::CString>& warnings)
+{
+    qf::CString root = options.m_Root;
+    const char* rootSource = "--root";
+    if (root.empty()) {
+        const char* fromEnvironment = std::getenv("ZEBTOWN_ROOT");
+        root = fromEnvironment ? fromEnvironment : "";
+        rootSource = "ZEBTOWN_ROOT";
+    }
+    // Without a root the player's folders follow XDG's and are made there.
+    qf::CString reason;
+    if (!root.empty() && !qf::PlatformFolders::PrepareRoot(root, reason)) {
+        error = qf::CString(rootSource) + " " + root + ": " + reason;
+        return false;
+    }
+
+    qf::CString resources = options.m_ResourcePath;
+    const char* resourcesSource = "--resources";
+    if (resources.empty()) {
+        const char* fromEnvironment = std::getenv("ZEBTOWN_RESOURCES");
+        resources = fromEnvironment ? fromEnvironment : "";
+        resourcesSource = "ZEBTOWN_RESOURCES";
+    }
+    if (resources.empty()) {
+        resources = qf::PlatformFolders::GetDefaultResourcePath();
+        resourcesSource = "the resource folder";
+    }
+    if (!qf::PlatformFolders::HasPublishedContent(resources)) {
+        warnings.push_back(qf::CString(resourcesSource) + " " + resources +
+                           ": no published/ folder there; the game has no content to show");
     }
     return true;
 }

@@ -15,6 +15,8 @@ struct HostOptions {
     bool m_Help = false;
     // No window even when a display is there.
     bool m_Headless = false;
+    // The allocation metrics' report on the error stream at exit.
+    bool m_AllocationReport = false;
     // Presented frames after which the program ends; 0 runs until it is
     // closed.
     int64_t m_Frames = 0;
@@ -40,4 +42,11 @@ struct HostOptions {
     // malformed value, or a payload that is not a JSON object.
     static bool Parse(int argc, char** argv, HostOptions& out, qf::CString& error);
     static const char* Usage();
+
+    // Prepares the folders the options (or, without them, ZEBTOWN_ROOT and
+    // ZEBTOWN_RESOURCES) name: a missing root is created. False, with
+    // `error` saying why, when the root cannot be created, is a file, or is
+    // not writable. A resource folder without "published/" only adds a
+    // line to `warnings`: the program still runs, with nothing to show.
+    static bool PrepareFolders(const HostOptions& options, qf::CString& error, std::vector<qf::CString>& warnings);
 };

@@ -1,6 +1,8 @@
 // The SDL window's OpenGL ES context.
 #include "platform/linux/host/WindowGLContext.h"
 
+#include "qf/LogBuffer.h"
+
 #include <SDL.h>
 
 namespace qf {
@@ -37,8 +39,20 @@ std::unique_ptr<WindowGLContext> WindowGLContext::Create(SDL_Window* window, int
 bool WindowGLContext::MakeCurrent()
 {
     bool made = SDL_GL_MakeCurrent(m_Window, static_cast<SDL_GLContext>(m_Context)) == 0;
-    if (made)
+    if (made) {
         NoteCurrent(true);
+        // The swap interval belongs to the current context, so it is asked
+        // for here, once.
+        if (!m_PacingChosen) {
+            m_PacingChosen = true;
+            const bool accepted = SDL_GL_SetSwapInterval(1) == 0;
+            m_Pacer = FramePacer(FramePacer::Choose(false, accepted));
+            if (!accepted) {
+                log::info.GetStream() << "The display does not pace the window's frames (" << SDL_GetError()
+                                      << "); a 60 Hz frame timer does\n";
+            }
+        }
+    }
     return made;
 }
 
@@ -54,6 +68,7 @@ bool WindowGLContext::SwapBuffers()
 {
     if (!IsCurrent())
         return false;
+    m_Pacer.WaitForNextFrame();
     SDL_GL_SwapWindow(m_Window);
     return true;
 }

@@ -87,6 +87,11 @@ TEST_F(OffscreenWindow, ViewDrawsThroughTheWindowsContextAndPresentsToIt)
         view.Present(color);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(view.GetPresentCount(), 1);
+        // A window's frames are paced: by the display, or by the frame timer
+        // where the driver will not wait for it.
+        auto* window = dynamic_cast<qf::WindowGLContext*>(view.GetContext());
+        ASSERT_NE(window, nullptr);
+        EXPECT_NE(window->GetPacing(), qf::FramePacer::Mode::kUnpaced);
 
         qf::m3g::FramePixels pixels;
         ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
