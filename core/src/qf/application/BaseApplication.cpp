@@ -4,6 +4,7 @@
 
 #include "qf/ApplicationEvents.h"
 #include "qf/BufferedEventListener.h"
+#include "qf/IAccelerometer.h"
 #include "qf/IOutputStream.h"
 #include "qf/IRunLoop.h"
 #include "qf/IThread.h"
@@ -191,6 +192,7 @@ void BaseApplication::OnCreate()
     CreateInitialMounts();
     CreateApplicationView();
     debug::DebugMenu::Load("Core");
+    RefreshAccelerometerOrientation();
 
     if (m_LayerStack) {
         m_LayerStack->PushOverlay(std::make_shared<debug::DebugGraphLayer>());
@@ -354,13 +356,22 @@ void BaseApplication::OnUnblock()
         ChangeMonitor(MonitorParked, m_StateBeforeBlock == MonitorNeverParked ? MonitorNeverParked : MonitorRunning);
 }
 
+void BaseApplication::OnOrientationChange()
+{
+    RefreshAccelerometerOrientation();
+}
+
+void BaseApplication::RefreshAccelerometerOrientation()
+{
+    // Samples are turned to the interface orientation when they are read, so
+    // the accelerometer must know each new one.
+    if (IAccelerometer* accelerometer = IAccelerometer::GetAccelerometer())
+        accelerometer->RefreshOrientation();
+}
+
 // --- callbacks without work here ------------------------------------------------
 
 void BaseApplication::OnMemoryWarning()
-{
-}
-
-void BaseApplication::OnOrientationChange()
 {
 }
 

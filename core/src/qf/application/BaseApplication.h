@@ -118,6 +118,7 @@ public:
     void OnResume() override;
     void OnResumeThreadUnsafe() override;
     void OnMemoryWarning() override;
+    // Turns accelerometer samples to the new interface orientation.
     void OnOrientationChange() override;
     void OnMusicPlayerStateChange() override;
     void OnRegisterDeviceToken() override;
@@ -181,6 +182,8 @@ protected:
     bool m_CrashMarkerExists = false;
 
 private:
+    // The accelerometer, when there is one, takes the interface orientation.
+    void RefreshAccelerometerOrientation();
     // The monitor's state, read without changing it.
     int32_t ReadMonitor();
     // Sets `to` when the state is `from`; false when it is another state.
