@@ -344,9 +344,13 @@ public:
         m_Platform->RemovePlatformDelegate(&m_TickGate);
     }
 
-    TestApplication& Start(bool probeVisible = true)
+    // Builds the application and, unless told otherwise, starts it as its
+    // creator does.
+    TestApplication& Start(bool probeVisible = true, bool start = true)
     {
         m_App = std::make_unique<TestApplication>(m_Recorder, probeVisible);
+        if (start)
+            m_App->Start();
         return *m_App;
     }
 
@@ -448,6 +452,33 @@ TEST(ApplicationLifeCycle, LaunchCreatesThenActivatesOnTheLoopThreadAtTheFirstTi
         ASSERT_TRUE(probe);
         probe->Close();
         EXPECT_TRUE(std::filesystem::exists(std::string(s.m_Platform->GetDocumentPath().c_str()) + "/var/probe.bin"));
+    });
+}
+
+TEST(ApplicationLifeCycle, NothingReachesTheApplicationBeforeItIsStartedAndOnlyTheFirstStartCounts)
+{
+    RunScenario([](Scenario& s) {
+        TestApplication& app = s.Start(true, false);
+        const std::shared_ptr<qf::IRunLoop> loop = app.GetRunLoop();
+        EXPECT_FALSE(static_cast<qf::ThreadedRunLoop&>(*loop).IsRunning());
+        EXPECT_TRUE(loop->WaitForExit(0)) << "no run-loop thread before the start";
+        // Not yet registered: neither is buffered for later nor lets go of
+        // the application.
+        s.MemoryWarning();
+        s.Activate();
+
+        app.Start();
+        app.Start();
+        ASSERT_TRUE(s.WaitUntilParked());
+        EXPECT_TRUE(s.m_Recorder.Get().empty());
+        s.Activate();
+        ASSERT_TRUE(s.WaitForFrames(1));
+        s.MemoryWarning();
+        ASSERT_TRUE(s.m_Recorder.PumpUntil([&] { return s.m_Recorder.Contains("MemoryWarning@loop"); }));
+        ASSERT_TRUE(s.WaitForFrames(s.m_Recorder.Frames() + 2));
+        EXPECT_EQ(s.m_Recorder.Get(), (Log{"Create@loop", "CreateView@loop", "Activate@loop", "Frame@loop",
+                                           "MemoryWarning@loop", "Frame@loop"}))
+            << "registered once: the notice comes once";
     });
 }
 
@@ -804,6 +835,7 @@ TEST_F(CrashTracking, AStartCountsTheCrashesOfTheRunsBeforeIt)
 
         Recorder recorder;
         auto app = std::make_unique<TestApplication>(recorder, true);
+        app->Start();
         // The loop thread stays parked: the application is this thread's.
         app->CreateInitialMounts();
         app->InitCrashTest();
