@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -167,6 +168,8 @@ public:
     }
     bool IsParked() const { return m_Blocked.load(); }
     qf::ThreadLock& GetApplicationLock() { return m_Lock; }
+    // Whether a job handed over from another thread waits for the loop.
+    bool JobWaits() { return m_RendererMonitor.Get() == 1; }
     const std::shared_ptr<RecordingLayer>& GetLayer() const { return m_Layer; }
 
 private:
@@ -260,6 +263,35 @@ TEST(M3GApplication, AJobFromAnotherThreadRunsBetweenUpdateAndDrawingAndOneOnThe
         ASSERT_NE(inside, later.end());
         ASSERT_NE(inside + 1, later.end());
         EXPECT_EQ(*(inside + 1), "AfterCall");
+    });
+}
+
+TEST(M3GApplication, AJobStillWaitingWhenTheApplicationIsDestroyedIsDroppedAndItsCallerLetGo)
+{
+    RunLaunched(0, [](TestApplication& app, Journal& journal) {
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnDeactivate);
+        ASSERT_TRUE(journal.PumpUntil([&] { return app.IsParked(); }));
+        // The loop thread is parked: no frame takes the job.
+        std::atomic<bool> returned{false};
+        std::thread caller([&] {
+            app.RunWithRenderer([&](const boost::intrusive_ptr<m3g::Renderer>&) { journal.Note("LateJob"); });
+            returned = true;
+        });
+        EXPECT_TRUE(journal.PumpUntil([&] { return app.JobWaits(); }));
+        EXPECT_FALSE(returned.load());
+        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnDestroy);
+        const bool letGo = journal.PumpUntil([&] { return returned.load(); });
+        EXPECT_TRUE(letGo) << "the caller still waits";
+        // A caller that never returns is left behind; the test has failed.
+        if (letGo)
+            caller.join();
+        else
+            caller.detach();
+        EXPECT_EQ(journal.Count("LateJob"), 0u);
+        // Later callers return at once.
+        app.RunWithRenderer([&](const boost::intrusive_ptr<m3g::Renderer>&) { journal.Note("LateJob"); });
+        EXPECT_EQ(journal.Count("LateJob"), 0u);
     });
 }
 
