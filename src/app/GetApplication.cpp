@@ -12,6 +12,8 @@ IApplication* IApplication::GetApplication()
         auto* application = new app::Application;
         new SystemShutdownPointer<app::ApplicationShutdownProxy>(new app::ApplicationShutdownProxy(application),
                                                                  "Application");
+        // Fully built now: the platform may reach it and its ticks begin.
+        application->Start();
         return static_cast<IApplication*>(application);
     }();
     return s_Application;

@@ -46,6 +46,10 @@ TEST(ThreadLock, StaysHeldUntilEveryLevelIsReleased)
 
 TEST(ThreadLock, UnlockByAThreadThatDoesNotOwnItHasNoEffect)
 {
+#if defined(ZT_THREAD_SANITIZER)
+    GTEST_SKIP() << "unlocking a mutex that another thread owns is the misuse under test, and the thread "
+                    "sanitizer stops the process at it";
+#endif
     qf::ThreadLock lock;
     lock.Lock();
     bool takenAfterForeignUnlock = true;

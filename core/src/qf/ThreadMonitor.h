@@ -24,6 +24,17 @@ public:
     // Sets the condition whatever it was and wakes every waiting thread.
     void Set(int32_t condition);
 
+    // The condition now. Unlike Poll it waits for the lock, so it always
+    // answers.
+    int32_t Get();
+    // Poll that waits for the lock but never for the condition: sets `next`
+    // and returns true when the condition is `awaited`; false, changing
+    // nothing, for any other condition.
+    bool Change(int32_t awaited, int32_t next);
+    // Blocks until the condition differs from `condition` or `milliseconds`
+    // have passed (0 or less: not at all), and returns the condition then.
+    int32_t WaitForChange(int32_t condition, int32_t milliseconds);
+
 private:
     ThreadMonitorImpl* m_Impl;
 };

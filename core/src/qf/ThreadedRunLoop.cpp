@@ -18,8 +18,10 @@
 namespace qf {
 
 struct ThreadedRunLoop::State {
-    // Held by the thread during a tick; Start() and Stop() take it too.
+    // Held by the thread during a tick; Stop() takes it too.
     ThreadLock m_Lock;
+    // Makes concurrent starts one.
+    std::mutex m_StartLock;
     std::atomic<bool> m_Running{ false };
     // Counts the starts: a thread ticks only while its start is the latest,
     // so a thread that was stopped and not yet gone never ticks again after
@@ -88,7 +90,10 @@ ThreadedRunLoop::~ThreadedRunLoop()
 void ThreadedRunLoop::Start()
 {
     State& state = *m_State;
-    ScopedThreadLock hold(state.m_Lock);
+    // Not under the tick lock: the caller may hold locks that a tick waits
+    // for while it holds the tick lock (the application's, until its first
+    // activation), and taking the two in the other order could dead-lock.
+    std::lock_guard<std::mutex> starting(state.m_StartLock);
     if (state.m_Running.load())
         return;
     uint64_t generation = state.m_Generation.fetch_add(1) + 1;
@@ -96,16 +101,15 @@ void ThreadedRunLoop::Start()
         std::lock_guard<std::mutex> guard(state.m_ExitLock);
         ++state.m_LiveThreads;
     }
-    // The new thread waits for the lock held here, so it sees the running
-    // flag set below before its first tick.
+    // Set before the thread exists, so that its first look finds it.
+    state.m_Running.store(true);
     LoopThread* thread = new LoopThread(m_State, generation);
     if (!thread->Start()) {
+        state.m_Running.store(false);
         delete thread;
         state.ThreadEnded();
         log::error.GetStream() << "ThreadedRunLoop: the run-loop thread could not be created\n";
-        return;
     }
-    state.m_Running.store(true);
 }
 
 void ThreadedRunLoop::Stop()

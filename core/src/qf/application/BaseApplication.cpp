@@ -4,6 +4,7 @@
 
 #include "qf/ApplicationEvents.h"
 #include "qf/BufferedEventListener.h"
+#include "qf/IAccelerometer.h"
 #include "qf/IOutputStream.h"
 #include "qf/IRunLoop.h"
 #include "qf/IThread.h"
@@ -20,7 +21,6 @@
 
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace qf {
 
@@ -67,9 +67,6 @@ BaseApplication::BaseApplication()
     m_LockDepth = 1;
 
     m_Delegate = std::make_unique<BufferedPlatformDelegate>(*this);
-    if (Platform* platform = Platform::GetPlatform())
-        platform->AddPlatformDelegate(m_Delegate.get());
-
     m_RunLoop = IRunLoop::CreateRunLoop();
     const bool threaded = m_RunLoop->IsThreaded();
     if (threaded) {
@@ -80,6 +77,18 @@ BaseApplication::BaseApplication()
         m_EventListener = m_LayerStack.get();
     }
     m_Delegate->SetBuffered(threaded);
+}
+
+void BaseApplication::Start()
+{
+    // Not in the constructor: the platform and the run-loop thread call
+    // virtual operations, and before the most derived constructor has run
+    // they would reach an object that is still being built.
+    if (m_Started || m_Destroyed.load())
+        return;
+    m_Started = true;
+    if (Platform* platform = Platform::GetPlatform())
+        platform->AddPlatformDelegate(m_Delegate.get());
     m_RunLoop->Start();
 }
 
@@ -154,7 +163,7 @@ void BaseApplication::OnRunLoopTick()
             m_Lock.Unlock();
             return;
         }
-        if (ChangeMonitor(MonitorSuspended, MonitorRunning))
+        if (m_Monitor.Change(MonitorSuspended, MonitorRunning))
             OnResume();
         else
             m_Monitor.Set(MonitorRunning);
@@ -191,6 +200,7 @@ void BaseApplication::OnCreate()
     CreateInitialMounts();
     CreateApplicationView();
     debug::DebugMenu::Load("Core");
+    RefreshAccelerometerOrientation();
 
     if (m_LayerStack) {
         m_LayerStack->PushOverlay(std::make_shared<debug::DebugGraphLayer>());
@@ -273,7 +283,7 @@ void BaseApplication::OnActivateThreadUnsafe()
     }
     if (InRunLoopThread()) {
         OnActivate();
-        ChangeMonitor(MonitorParked, MonitorRunning);
+        m_Monitor.Change(MonitorParked, MonitorRunning);
     }
 }
 
@@ -287,7 +297,7 @@ void BaseApplication::OnSuspendThreadUnsafe()
         // never end.
         if (!HoldsApplication())
             OnDeactivateThreadUnsafe();
-        if (ReadMonitor() == MonitorNeverParked)
+        if (m_Monitor.Get() == MonitorNeverParked)
             return;
         AwaitParking(false, MonitorSuspended);
     }
@@ -351,16 +361,25 @@ void BaseApplication::OnUnblock()
     // Running again: a later suspension must not take the state of the
     // modal call for a parking.
     if (m_StateBeforeBlock >= 0)
-        ChangeMonitor(MonitorParked, m_StateBeforeBlock == MonitorNeverParked ? MonitorNeverParked : MonitorRunning);
+        m_Monitor.Change(MonitorParked, m_StateBeforeBlock == MonitorNeverParked ? MonitorNeverParked : MonitorRunning);
+}
+
+void BaseApplication::OnOrientationChange()
+{
+    RefreshAccelerometerOrientation();
+}
+
+void BaseApplication::RefreshAccelerometerOrientation()
+{
+    // Samples are turned to the interface orientation when they are read, so
+    // the accelerometer must know each new one.
+    if (IAccelerometer* accelerometer = IAccelerometer::GetAccelerometer())
+        accelerometer->RefreshOrientation();
 }
 
 // --- callbacks without work here ------------------------------------------------
 
 void BaseApplication::OnMemoryWarning()
-{
-}
-
-void BaseApplication::OnOrientationChange()
 {
 }
 
@@ -484,36 +503,13 @@ void BaseApplication::DeleteCrashMarker()
 
 // --- the hand-over ---------------------------------------------------------------------
 
-int32_t BaseApplication::ReadMonitor()
-{
-    // A poll fails only for another state or while another thread holds the
-    // monitor's lock for an instant, so one of the states answers soon.
-    for (;;) {
-        for (int32_t state = MonitorNeverParked; state <= MonitorDestroyed; ++state) {
-            if (m_Monitor.Poll(state, state))
-                return state;
-        }
-        std::this_thread::yield();
-    }
-}
-
-bool BaseApplication::ChangeMonitor(int32_t from, int32_t to)
-{
-    for (;;) {
-        if (m_Monitor.Poll(from, to))
-            return true;
-        if (ReadMonitor() != from)
-            return false;
-    }
-}
-
 int32_t BaseApplication::EnterParkedState()
 {
     for (;;) {
-        const int32_t state = ReadMonitor();
+        const int32_t state = m_Monitor.Get();
         if (state == MonitorSuspended || state == MonitorDestroyed)
             return -1;
-        if (ChangeMonitor(state, MonitorParked))
+        if (m_Monitor.Change(state, MonitorParked))
             return state;
     }
 }
@@ -521,15 +517,15 @@ int32_t BaseApplication::EnterParkedState()
 bool BaseApplication::AwaitParking(bool orSuspended, int32_t next)
 {
     for (;;) {
-        const int32_t state = ReadMonitor();
-        if ((state == MonitorParked || (orSuspended && state == MonitorSuspended)) && ChangeMonitor(state, next))
+        const int32_t state = m_Monitor.Get();
+        if ((state == MonitorParked || (orSuspended && state == MonitorSuspended)) && m_Monitor.Change(state, next))
             return true;
         if (LoopThreadEnded())
             return false;
         // The run-loop thread may be waiting for the main thread before it
-        // can park.
+        // can park; and it may end instead, which the monitor does not tell.
         Platform::PumpMainThreadQueue();
-        m_RunLoop->WaitForExit(kWaitSliceMilliseconds);
+        m_Monitor.WaitForChange(state, kWaitSliceMilliseconds);
     }
 }
 

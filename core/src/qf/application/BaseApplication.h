@@ -53,7 +53,8 @@ public:
     };
 
     // On the UI thread. The UI thread holds the application until its first
-    // activation; the run-loop thread starts and parks at its first tick.
+    // activation. Nothing reaches the application and no thread runs until
+    // Start().
     BaseApplication();
     // Ends the run-loop thread first when the application was never
     // destroyed. By then the subclasses are gone, so a subclass that can be
@@ -61,6 +62,12 @@ public:
     ~BaseApplication() override;
     BaseApplication(const BaseApplication&) = delete;
     BaseApplication& operator=(const BaseApplication&) = delete;
+
+    // On the UI thread, once the most derived constructor has run: registers
+    // the application with the platform and starts the run loop, whose
+    // thread parks at its first tick. Only the first call counts, and none
+    // after destruction.
+    void Start() override;
 
     // The instance; null before construction and after destruction.
     static BaseApplication* GetBaseApplication();
@@ -118,6 +125,7 @@ public:
     void OnResume() override;
     void OnResumeThreadUnsafe() override;
     void OnMemoryWarning() override;
+    // Turns accelerometer samples to the new interface orientation.
     void OnOrientationChange() override;
     void OnMusicPlayerStateChange() override;
     void OnRegisterDeviceToken() override;
@@ -181,10 +189,8 @@ protected:
     bool m_CrashMarkerExists = false;
 
 private:
-    // The monitor's state, read without changing it.
-    int32_t ReadMonitor();
-    // Sets `to` when the state is `from`; false when it is another state.
-    bool ChangeMonitor(int32_t from, int32_t to);
+    // The accelerometer, when there is one, takes the interface orientation.
+    void RefreshAccelerometerOrientation();
     // The run-loop thread parks or blocks: state 2, unless the UI thread has
     // already moved on to suspension or destruction (then -1). Returns the
     // state it replaced.
@@ -209,6 +215,8 @@ private:
     // The levels of m_Lock that the life-cycle callbacks (and the
     // constructor) hold; changed only by the lock's owner.
     int32_t m_LockDepth = 0;
+    // Start() has run; UI thread only.
+    bool m_Started = false;
     std::atomic<bool> m_Destroyed{false};
     // Modal calls in progress on the run-loop thread, and the state the
     // outermost one found; touched by that thread only.

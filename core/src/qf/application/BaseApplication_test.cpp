@@ -5,8 +5,12 @@
 // so every scenario runs in a process of its own.
 #include "qf/application/BaseApplication.h"
 
+#include "platform/linux/AccelerometerSource.h"
+#include "qf/AccelerationSample.h"
+#include "qf/IAccelerometer.h"
 #include "qf/IRunLoop.h"
 #include "qf/Platform.h"
+#include "qf/PlatformSettings.h"
 #include "qf/PointerEvent.h"
 #include "qf/ThreadedRunLoop.h"
 #include "qf/application/BufferedPlatformDelegate.h"
@@ -35,6 +39,7 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -232,7 +237,11 @@ public:
         BaseApplication::OnDestroy();
     }
     void OnMemoryWarning() override { Note("MemoryWarning"); }
-    void OnOrientationChange() override { Note("OrientationChange"); }
+    void OnOrientationChange() override
+    {
+        BaseApplication::OnOrientationChange();
+        Note("OrientationChange");
+    }
     void OnOpenURL(const qf::String& url) override { Note("OpenURL " + std::string(qf::StringToCString(url).c_str())); }
     void OnBlock() override
     {
@@ -335,9 +344,13 @@ public:
         m_Platform->RemovePlatformDelegate(&m_TickGate);
     }
 
-    TestApplication& Start(bool probeVisible = true)
+    // Builds the application and, unless told otherwise, starts it as its
+    // creator does.
+    TestApplication& Start(bool probeVisible = true, bool start = true)
     {
         m_App = std::make_unique<TestApplication>(m_Recorder, probeVisible);
+        if (start)
+            m_App->Start();
         return *m_App;
     }
 
@@ -439,6 +452,33 @@ TEST(ApplicationLifeCycle, LaunchCreatesThenActivatesOnTheLoopThreadAtTheFirstTi
         ASSERT_TRUE(probe);
         probe->Close();
         EXPECT_TRUE(std::filesystem::exists(std::string(s.m_Platform->GetDocumentPath().c_str()) + "/var/probe.bin"));
+    });
+}
+
+TEST(ApplicationLifeCycle, NothingReachesTheApplicationBeforeItIsStartedAndOnlyTheFirstStartCounts)
+{
+    RunScenario([](Scenario& s) {
+        TestApplication& app = s.Start(true, false);
+        const std::shared_ptr<qf::IRunLoop> loop = app.GetRunLoop();
+        EXPECT_FALSE(static_cast<qf::ThreadedRunLoop&>(*loop).IsRunning());
+        EXPECT_TRUE(loop->WaitForExit(0)) << "no run-loop thread before the start";
+        // Not yet registered: neither is buffered for later nor lets go of
+        // the application.
+        s.MemoryWarning();
+        s.Activate();
+
+        app.Start();
+        app.Start();
+        ASSERT_TRUE(s.WaitUntilParked());
+        EXPECT_TRUE(s.m_Recorder.Get().empty());
+        s.Activate();
+        ASSERT_TRUE(s.WaitForFrames(1));
+        s.MemoryWarning();
+        ASSERT_TRUE(s.m_Recorder.PumpUntil([&] { return s.m_Recorder.Contains("MemoryWarning@loop"); }));
+        ASSERT_TRUE(s.WaitForFrames(s.m_Recorder.Frames() + 2));
+        EXPECT_EQ(s.m_Recorder.Get(), (Log{"Create@loop", "CreateView@loop", "Activate@loop", "Frame@loop",
+                                           "MemoryWarning@loop", "Frame@loop"}))
+            << "registered once: the notice comes once";
     });
 }
 
@@ -581,6 +621,38 @@ TEST(ApplicationLifeCycle, TheSplashHidesAfterTheFirstDrawnFrameWithAVisibleLaye
             qf::Platform::PumpMainThreadQueue();
             EXPECT_EQ(qf::Platform::GetSplashScreenVisible(), phase.splashAfter) << phase.name;
         }
+    });
+}
+
+TEST(ApplicationLifeCycle, AccelerometerSamplesTurnToTheOrientationAtCreationAndAfterEachChange)
+{
+    RunScenario([](Scenario& s) {
+        qf::Platform::SetLandscape(true);
+        qf::PlatformSettings::Get().m_DeviceOrientation = 3;
+        qf::IAccelerometer* accelerometer = qf::IAccelerometer::GetAccelerometer();
+        ASSERT_NE(accelerometer, nullptr);
+        accelerometer->SetFrequency(60.0f);
+        accelerometer->SetBufferSize(4);
+        // One scripted reading of x = 0.5, y = -0.25, read back as the game
+        // reads it.
+        double timestamp = 1.0;
+        auto readOne = [&timestamp, accelerometer] {
+            const qf::AccelerometerSource::Reading reading{timestamp += 0.1, 0.5f, -0.25f, 1.0f};
+            EXPECT_EQ(qf::AccelerometerSource::Get().Deliver(&reading, 1), 1u);
+            qf::AccelerationSample sample;
+            EXPECT_EQ(accelerometer->GetSamples(1, &sample), 1);
+            return std::make_pair(sample.m_Acceleration.getX(), sample.m_Acceleration.getY());
+        };
+
+        s.Start();
+        ASSERT_NO_FATAL_FAILURE(s.Launch());
+        EXPECT_EQ(readOne(), std::make_pair(0.25f, 0.5f)) << "landscape left from the creation on";
+
+        qf::PlatformSettings::Get().m_DeviceOrientation = 4;
+        s.OrientationChange();
+        ASSERT_TRUE(s.m_Recorder.PumpUntil([&] { return s.m_Recorder.Contains("OrientationChange@loop"); }));
+        EXPECT_EQ(readOne(), std::make_pair(-0.25f, -0.5f)) << "landscape right after the change";
+        accelerometer->SetFrequency(0.0f);
     });
 }
 
@@ -763,6 +835,7 @@ TEST_F(CrashTracking, AStartCountsTheCrashesOfTheRunsBeforeIt)
 
         Recorder recorder;
         auto app = std::make_unique<TestApplication>(recorder, true);
+        app->Start();
         // The loop thread stays parked: the application is this thread's.
         app->CreateInitialMounts();
         app->InitCrashTest();

@@ -112,11 +112,14 @@ bool LayerStack::Remove(const LayerPointer& layer)
         return false;
     // The stack's entry may be the caller's only reference.
     LayerPointer keep = layer;
-    const bool wasTopOrdinary = keep.get() == GetTopOrdinaryLayer();
+    // The overlay marker moves up first: a lowest overlay on its way out
+    // then counts as the top ordinary layer, is unexposed like one, and the
+    // layer that ends up on top is exposed.
     if (keep == m_FirstOverlay) {
         const size_t index = IndexOf(keep.get());
         m_FirstOverlay = index + 1 < m_Layers.size() ? m_Layers[index + 1] : LayerPointer();
     }
+    const bool wasTopOrdinary = keep.get() == GetTopOrdinaryLayer();
     if (wasTopOrdinary)
         keep->OnEvent(LayerUnexposeEvent());
     Detach(*keep);

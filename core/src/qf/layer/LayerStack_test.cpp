@@ -224,12 +224,17 @@ TEST_F(LayerStackTest, RemoveTellsTheLayerAndExposesTheNewTop)
     EXPECT_EQ(C->GetStack(), nullptr);
     EXPECT_EQ(Order(), "ABOP");
 
-    // The next overlay up becomes the lowest; then there is none.
+    // The next overlay up becomes the lowest before anything else, so the
+    // removed overlay counts as the top ordinary layer on its way out: it is
+    // unexposed and the top of what remains is exposed.
     m_Log.clear();
     EXPECT_TRUE(m_Stack.Remove(*O));
-    EXPECT_EQ(m_Log, (Log{"O:remove"}));
+    EXPECT_EQ(m_Log, (Log{"O:unexpose", "O:remove", "P:expose"}));
     EXPECT_EQ(m_Stack.GetFirstOverlay(), P);
+    // The last overlay leaves the same way and there is none left.
+    m_Log.clear();
     EXPECT_TRUE(m_Stack.Remove(P));
+    EXPECT_EQ(m_Log, (Log{"P:unexpose", "P:remove", "B:expose"}));
     EXPECT_EQ(m_Stack.GetFirstOverlay(), nullptr);
     m_Stack.Push(C);
     EXPECT_EQ(Order(), "ABC");

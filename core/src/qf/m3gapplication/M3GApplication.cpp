@@ -35,6 +35,10 @@ enum RendererJobState : int32_t {
     JobHandedOver = 2,
 };
 
+// How often a caller waiting for its job looks whether the application is
+// being destroyed.
+constexpr int32_t kJobCheckMilliseconds = 20;
+
 } // namespace
 
 M3GApplication::M3GApplication()
@@ -126,12 +130,27 @@ void M3GApplication::RunWithRenderer(const RendererJob& job)
     }
     m_RendererJob = job;
     m_RendererMonitor.Set(JobWaiting);
-    m_RendererMonitor.Wait(JobIdle, JobIdle);
+    for (;;) {
+        const int32_t state = m_RendererMonitor.Get();
+        if (state == JobIdle)
+            return;
+        // Destruction may have begun after the check above, too late for
+        // OnDestroy to find the job: once the run-loop thread can no longer
+        // take it, the caller takes it back instead of waiting for ever.
+        if (state == JobWaiting && IsDestroyed() && m_RendererMonitor.Change(JobWaiting, JobHandedOver)) {
+            m_RendererJob = nullptr;
+            m_RendererMonitor.Set(JobIdle);
+            return;
+        }
+        m_RendererMonitor.WaitForChange(state, kJobCheckMilliseconds);
+    }
 }
 
 bool M3GApplication::RunPendingRendererJob()
 {
-    if (!m_RendererMonitor.Poll(JobWaiting, JobHandedOver))
+    // Waits for the monitor's lock: a caller that holds it for an instant
+    // must not put the job off to a later frame.
+    if (!m_RendererMonitor.Change(JobWaiting, JobHandedOver))
         return false;
     RendererJob job;
     job.swap(m_RendererJob);
@@ -188,7 +207,7 @@ void M3GApplication::OnDestroy()
     BaseApplication::OnDestroy();
     // The run-loop thread has ended: a job still waiting would never run,
     // so its caller is let go.
-    if (m_RendererMonitor.Poll(JobWaiting, JobHandedOver)) {
+    if (m_RendererMonitor.Change(JobWaiting, JobHandedOver)) {
         m_RendererJob = nullptr;
         m_RendererMonitor.Set(JobIdle);
     }

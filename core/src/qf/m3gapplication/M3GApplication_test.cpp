@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -45,11 +46,6 @@ public:
     {
         std::lock_guard<std::mutex> hold(m_Mutex);
         return m_Entries;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> hold(m_Mutex);
-        m_Entries.clear();
     }
     size_t Count(const std::string& what)
     {
@@ -172,6 +168,8 @@ public:
     }
     bool IsParked() const { return m_Blocked.load(); }
     qf::ThreadLock& GetApplicationLock() { return m_Lock; }
+    // Whether a job handed over from another thread waits for the loop.
+    bool JobWaits() { return m_RendererMonitor.Get() == 1; }
     const std::shared_ptr<RecordingLayer>& GetLayer() const { return m_Layer; }
 
 private:
@@ -191,6 +189,7 @@ void RunLaunched(int samples, const std::function<void(TestApplication&, Journal
         Journal journal;
         qf::Platform* platform = qf::Platform::GetPlatform();
         auto app = std::make_unique<TestApplication>(journal, samples);
+        app->Start();
         ASSERT_TRUE(journal.PumpUntil([&] { return app->IsParked(); }));
         platform->OnPlatformEvent(&qf::IPlatformDelegate::OnActivate);
         ASSERT_TRUE(journal.PumpUntil([&] { return journal.Count("Present") >= 1; }));
@@ -231,7 +230,8 @@ TEST(M3GApplication, FramesAreDrawnIntoTheViewsBufferAndPresentedWithoutMultisam
 TEST(M3GApplication, AJobFromAnotherThreadRunsBetweenUpdateAndDrawingAndOneOnTheLoopThreadAtOnce)
 {
     RunLaunched(0, [](TestApplication& app, Journal& journal) {
-        journal.Clear();
+        // The journal is never cleared: a frame is always under way, and
+        // each job's entry has a name of its own to be found by.
         bool ranOnLoopThread = false;
         app.RunWithRenderer([&](const boost::intrusive_ptr<m3g::Renderer>& renderer) {
             ranOnLoopThread = app.InRunLoopThread() && renderer == app.GetRenderer();
@@ -240,25 +240,58 @@ TEST(M3GApplication, AJobFromAnotherThreadRunsBetweenUpdateAndDrawingAndOneOnThe
         // The caller returns only after the job ran.
         ASSERT_EQ(journal.Count("Job"), 1u);
         EXPECT_TRUE(ranOnLoopThread);
-        ASSERT_TRUE(journal.PumpUntil([&] { return journal.Count("Prepare") >= 1; }));
+        ASSERT_TRUE(journal.PumpUntil([&] {
+            const auto entries = journal.Get();
+            return std::find(std::find(entries.begin(), entries.end(), "Job"), entries.end(), "Prepare") !=
+                   entries.end();
+        }));
         const auto entries = journal.Get();
         const auto job = std::find(entries.begin(), entries.end(), "Job");
-        ASSERT_NE(job, entries.begin());
+        ASSERT_NE(job, entries.begin()) << "launched: a frame came before";
         ASSERT_NE(job + 1, entries.end());
         EXPECT_EQ(*(job - 1), "Update");
         EXPECT_EQ(*(job + 1), "Prepare");
 
         // On the loop thread the job runs inside the call.
-        journal.Clear();
         app.RunInNextUpdate([&] {
-            app.RunWithRenderer([&](const boost::intrusive_ptr<m3g::Renderer>&) { journal.Note("Job"); });
+            app.RunWithRenderer([&](const boost::intrusive_ptr<m3g::Renderer>&) { journal.Note("LoopJob"); });
             journal.Note("AfterCall");
         });
         ASSERT_TRUE(journal.PumpUntil([&] { return journal.Count("AfterCall") == 1; }));
         const auto later = journal.Get();
-        const auto inside = std::find(later.begin(), later.end(), "Job");
+        const auto inside = std::find(later.begin(), later.end(), "LoopJob");
         ASSERT_NE(inside, later.end());
+        ASSERT_NE(inside + 1, later.end());
         EXPECT_EQ(*(inside + 1), "AfterCall");
+    });
+}
+
+TEST(M3GApplication, AJobStillWaitingWhenTheApplicationIsDestroyedIsDroppedAndItsCallerLetGo)
+{
+    RunLaunched(0, [](TestApplication& app, Journal& journal) {
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnDeactivate);
+        ASSERT_TRUE(journal.PumpUntil([&] { return app.IsParked(); }));
+        // The loop thread is parked: no frame takes the job.
+        std::atomic<bool> returned{false};
+        std::thread caller([&] {
+            app.RunWithRenderer([&](const boost::intrusive_ptr<m3g::Renderer>&) { journal.Note("LateJob"); });
+            returned = true;
+        });
+        EXPECT_TRUE(journal.PumpUntil([&] { return app.JobWaits(); }));
+        EXPECT_FALSE(returned.load());
+        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnDestroy);
+        const bool letGo = journal.PumpUntil([&] { return returned.load(); });
+        EXPECT_TRUE(letGo) << "the caller still waits";
+        // A caller that never returns is left behind; the test has failed.
+        if (letGo)
+            caller.join();
+        else
+            caller.detach();
+        EXPECT_EQ(journal.Count("LateJob"), 0u);
+        // Later callers return at once.
+        app.RunWithRenderer([&](const boost::intrusive_ptr<m3g::Renderer>&) { journal.Note("LateJob"); });
+        EXPECT_EQ(journal.Count("LateJob"), 0u);
     });
 }
 

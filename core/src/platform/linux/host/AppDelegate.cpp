@@ -151,6 +151,11 @@ void AppDelegate::StartApp()
     qf::System::Init();
     if (m_Factory)
         m_Application = m_Factory();
+    // The factory hands back a fully built application; its life begins now
+    // (the game's factory has begun it already, and a second start does
+    // nothing).
+    if (m_Application)
+        m_Application->Start();
     // The application's construction made the platform object with the main
     // view; its root view controller goes into the window.
     if (qf::Platform::GetPlatform())

@@ -201,7 +201,8 @@ TEST(AppDelegate, RemoteNotificationsInFrontGoToAnInterceptingApplication)
         AppDelegate delegate(&zt::MakeRecordingApplication, &zt::ManualClock);
         delegate.DidFinishLaunchingWithOptions(nullptr);
         delegate.DidBecomeActive();
-        // Made after the activation, so its run-loop thread stays parked.
+        // Only its answers are wanted: it is never started, so the platform
+        // does not reach it and no run-loop thread ticks it.
         auto application = std::make_unique<InterceptingApplication>();
         zt::Recorder().Take();
 
