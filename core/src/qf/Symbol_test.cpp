@@ -237,7 +237,8 @@ TEST(SymbolDeathTest, EmptyTextTakesASwitchValueOnceInterned)
             (void)Symbol("");
             Symbol::SetSwitchValue(empty, 6);
             Symbol::SetSwitchValue(empty, 8);
-            const bool ok = unset && empty.GetSwitchValue() == 6 && Symbol(static_cast<const char*>(nullptr)).GetSwitchValue() == 6;
+            const bool ok = unset && empty.GetSwitchValue() == 6
+                && Symbol(static_cast<const char*>(nullptr)).GetSwitchValue() == 6;
             std::_Exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
