@@ -2,7 +2,10 @@
 // hash map from text to int doing the same: 200,000 distinct short texts are
 // entered, then each is looked up 10 times in a scattered order. Prints the
 // symbol table's throughput over the map's, for the whole workload and for
-// the lookups alone; the goal is at least 0.8 for the whole workload.
+// the lookups alone; the goal is at least 0.8 for the whole workload. On a
+// busy machine, run it with --benchmark_repetitions=10 and
+// --benchmark_enable_random_interleaving=true, so that both sides meet the
+// same moments of load.
 #include "qf/Symbol.h"
 
 #include "BenchSupport.h"
