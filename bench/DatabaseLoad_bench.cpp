@@ -1,8 +1,8 @@
 // How fast object databases load, measured against the least work a load
 // must do: an "SBIN" image against one FNV-1 pass over its bytes (every
 // section's checksum covers them all), and a "ZBIN" image against inflating
-// its gzip member with zlib. Prints both ratios (plain time / load time) at
-// the end; the goal is at least 0.8 for each.
+// its gzip member with zlib. Prints each load's throughput over its plain
+// work's (plain time / load time) at the end; the goal is at least 0.8 for each.
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
 #include "qf/MemoryInputStream.h"
@@ -230,9 +230,11 @@ int main(int argc, char** argv)
 
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("SBIN load / FNV-1 pass", "BM_Fnv1Pass", "BM_LoadSbinFromMemory");
-    reporter.PrintRatio("SBIN mapped load / FNV-1 pass", "BM_Fnv1Pass", "BM_LoadSbinMapped");
-    reporter.PrintRatio("ZBIN load / inflate", "BM_Inflate", "BM_LoadZbin");
+    // Throughput of each load over its plain work's: the plain time over the load's.
+    reporter.PrintRatio("SBIN load / FNV-1 pass throughput (higher is better)", "BM_Fnv1Pass", "BM_LoadSbinFromMemory");
+    reporter.PrintRatio("SBIN mapped load / FNV-1 pass throughput (higher is better)", "BM_Fnv1Pass",
+                        "BM_LoadSbinMapped");
+    reporter.PrintRatio("ZBIN load / inflate throughput (higher is better)", "BM_Inflate", "BM_LoadZbin");
     benchmark::Shutdown();
 
     std::error_code ignored;

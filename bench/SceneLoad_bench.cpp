@@ -350,7 +350,7 @@ int main(int argc, char** argv)
         std::printf("scene file: %zu bytes, %u bytes inflated\n", g_Scene.m_FileSize, g_Scene.m_ContentSize);
         zt::bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintRatio("scene load / gunzip and copy", "BM_LoadScene", "BM_GunzipAndCopy");
+        reporter.PrintRatio("scene load / gunzip and copy time (lower is better)", "BM_LoadScene", "BM_GunzipAndCopy");
     }
     benchmark::Shutdown();
 
