@@ -34,7 +34,9 @@
 #include "qf/Path.h"
 #include "qf/Symbol.h"
 #include "qf/VFS.h"
+#include "qf/m3g/AnimationTargetCheck.h"
 #include "qf/m3g/DownsampleFromDoubleSize.h"
+#include "qf/m3g/LoaderLog.h"
 #include "qf/m3g/RecordReader.h"
 #include "vectormath/Matrix4.h"
 
@@ -463,9 +465,32 @@ bool Loader::LoadObject(RecordReader& content)
     // A record that ran past its own end is damaged and yields nothing.
     if (reader.HasFailed())
         object = nullptr;
+    if (object)
+        DropTracksTheObjectCannotFeed(*object);
     m_Objects.push_back(FileObject{object != nullptr, object});
     content.Skip(available);
     return true;
+}
+
+void Loader::DropTracksTheObjectCannotFeed(Object3D& object)
+{
+    // Checked once the whole record is read: a submesh's morph target count
+    // follows its tracks.
+    if (object.GetAnimationTrackCount() == 0)
+        return;
+    Object3D::AnimationTrackVector* tracks = object.CreateAnimationTracks();
+    if (!tracks)
+        return;
+    auto cannotFeed = [&object](const midp::ReferenceCountedPointer<::m3g::AnimationTrack>& track) {
+        if (!track || SequenceFeedsProperty(object, track->GetTargetProperty(), track->GetKeyframeSequence()))
+            return false;
+        LogLoaderWarning("dropped an animation track: property %d reads %d values, its sequence holds %d",
+                         track->GetTargetProperty(),
+                         AnimationPropertyComponentCount(object, track->GetTargetProperty()),
+                         track->GetKeyframeSequence()->GetComponentCount());
+        return true;
+    };
+    tracks->erase(std::remove_if(tracks->begin(), tracks->end(), cannotFeed), tracks->end());
 }
 
 Object3D* Loader::ResolveAny(uint32_t index)
@@ -577,13 +602,40 @@ void Loader::ReadAnimationGroup(RecordReader& reader, ::m3g::Node& node)
     if (targetCount > 0) {
         if (!reader.Require(static_cast<uint64_t>(targetCount), targetSize))
             return;
+        struct PendingTarget {
+            Object3D* m_Object;
+            int m_Property;
+            ::m3g::KeyframeSequence* m_Sequence;
+            int m_SkipCount;
+            bool m_Kept;
+        };
+        vnstl::vector<PendingTarget> targets(static_cast<size_t>(targetCount));
+        for (PendingTarget& target : targets) {
+            target.m_Property = reader.I32();
+            target.m_Object = ResolveAny(reader.U32());
+            target.m_Sequence = Resolve<::m3g::KeyframeSequence>(reader);
+            target.m_SkipCount = m_Version >= 3 ? reader.I32() : 0;
+            // A sequence narrower than what the object reads per sample
+            // would make it read past the sample.
+            target.m_Kept = !target.m_Object ||
+                            SequenceFeedsProperty(*target.m_Object, target.m_Property, target.m_Sequence);
+            if (!target.m_Kept) {
+                LogLoaderWarning("dropped an animation target: property %d reads %d values, its sequence holds %d",
+                                 target.m_Property,
+                                 AnimationPropertyComponentCount(*target.m_Object, target.m_Property),
+                                 target.m_Sequence->GetComponentCount());
+                // Spans of earlier targets that covered it shrink by one.
+                const size_t i = static_cast<size_t>(&target - targets.data());
+                for (size_t k = 0; k < i; ++k) {
+                    if (targets[k].m_SkipCount >= static_cast<int>(i - k))
+                        --targets[k].m_SkipCount;
+                }
+            }
+        }
         node.ReserveAnimationTargets(targetCount);
-        for (int i = 0; i < targetCount; ++i) {
-            const int property = reader.I32();
-            Object3D* object = ResolveAny(reader.U32());
-            ::m3g::KeyframeSequence* sequence = Resolve<::m3g::KeyframeSequence>(reader);
-            const int skipCount = m_Version >= 3 ? reader.I32() : 0;
-            node.AddAnimationTarget(object, property, sequence, skipCount);
+        for (const PendingTarget& target : targets) {
+            if (target.m_Kept)
+                node.AddAnimationTarget(target.m_Object, target.m_Property, target.m_Sequence, target.m_SkipCount);
         }
     }
     auto map = std::make_shared<::m3g::AnimationGroup::AnimationMap>();
@@ -1351,9 +1403,10 @@ void Loader::DropUnreachableAnimationTargets()
         }
         for (int k = 0; k < group->GetTargetCount();) {
             const Object3D* target = group->GetTarget(k).m_Object;
-            if (target && !reachable.count(target))
+            if (target && !reachable.count(target)) {
+                LogLoaderWarning("dropped the animation targets of an object outside the animated node");
                 group->RemoveTarget(target);
-            else
+            } else
                 ++k;
         }
     }

@@ -74,6 +74,9 @@ private:
     bool LoadSection(RecordReader& content);
     bool LoadObject(RecordReader& content);
     void DropUnreachableAnimationTargets();
+    // Removes the object's tracks whose sequences hold fewer values than
+    // the object reads for the track's property.
+    void DropTracksTheObjectCannotFeed(::m3g::Object3D& object);
 
     // Object references: the entry's object when it is of class T (root
     // flag cleared either way), else null.
