@@ -267,11 +267,16 @@ Loader::Loader(ObjectCache& cache)
       m_TintLocked(false),
       m_Content(nullptr),
       m_ContentMapped(false),
-      m_UnbackedBytes(0)
+      m_UnbackedBytes(0),
+      m_RecordDepth(0),
+      m_Refused(false)
 {
 }
 
-Loader::~Loader() = default;
+Loader::~Loader()
+{
+    ReleaseTable();
+}
 
 Object3DVector Loader::Load(const CString& path, bool loadExternals)
 {
@@ -368,7 +373,8 @@ bool Loader::Inflate(IInputStream& source, int64_t compressedLength, uint32_t si
 Object3DVector Loader::LoadContent(const uint8_t* data, size_t size, bool mapped, const CString& baseDirectory)
 {
     m_BaseDirectory = baseDirectory;
-    m_Objects.clear();
+    ReleaseTable();
+    m_Refused = false;
     m_Version = 0;
     m_Content = data;
     m_ContentMapped = mapped;
@@ -386,18 +392,19 @@ Object3DVector Loader::LoadContent(const uint8_t* data, size_t size, bool mapped
 
     m_Objects.reserve(30);
     m_Objects.push_back(FileObject{false, nullptr});
+    m_NodeDepths.push_back(0);
     RecordReader content(data, size);
     content.Skip(kIdentifierSize);
     while (LoadSection(content)) {
     }
-    DropUnreachableAnimationTargets();
-
-    for (const FileObject& entry : m_Objects) {
-        if (entry.m_Root && entry.m_Object)
-            roots.push_back(entry.m_Object);
+    if (!m_Refused) {
+        DropUnreachableAnimationTargets();
+        for (const FileObject& entry : m_Objects) {
+            if (entry.m_Root && entry.m_Object)
+                roots.push_back(entry.m_Object);
+        }
     }
-    m_Objects.clear();
-    m_Objects.shrink_to_fit();
+    ReleaseTable();
     m_Content = nullptr;
     m_ContentBuffer.clear();
     m_ContentBuffer.shrink_to_fit();
@@ -435,6 +442,7 @@ bool Loader::LoadObject(RecordReader& content)
     const uint32_t length = content.U32();
     const size_t available = std::min<uint64_t>(length, content.GetRemaining());
     RecordReader reader(m_Content + content.GetPosition(), available);
+    m_RecordDepth = 0;
     // Each record is read within its own length: nothing a record says can
     // make the reader step into the next one.
     ObjectRef object;
@@ -468,8 +476,35 @@ bool Loader::LoadObject(RecordReader& content)
     if (object)
         DropTracksTheObjectCannotFeed(*object);
     m_Objects.push_back(FileObject{object != nullptr, object});
+    m_NodeDepths.push_back(object ? m_RecordDepth : 0);
     content.Skip(available);
+    if (object && m_RecordDepth > kMaxNodeDepth) {
+        LogLoaderWarning("refused the file: its node hierarchy is deeper than %d levels", kMaxNodeDepth);
+        m_Refused = true;
+        return false;
+    }
     return true;
+}
+
+void Loader::ReleaseTable()
+{
+    // Every reference names an earlier record, so releasing from the end
+    // frees each object when its own entry goes.
+    while (!m_Objects.empty())
+        m_Objects.pop_back();
+    m_Objects.shrink_to_fit();
+    m_NodeDepths.clear();
+    m_NodeDepths.shrink_to_fit();
+}
+
+int32_t Loader::NodeDepth(uint32_t index) const
+{
+    return index < m_NodeDepths.size() ? m_NodeDepths[index] : 0;
+}
+
+void Loader::NoteNodeDepth(int64_t depth)
+{
+    m_RecordDepth = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(m_RecordDepth, depth), INT32_MAX));
 }
 
 void Loader::DropTracksTheObjectCannotFeed(Object3D& object)
@@ -586,6 +621,7 @@ void Loader::ReadTransformable(RecordReader& reader, Object3D& object)
 
 void Loader::ReadNode(RecordReader& reader, ::m3g::Node& node)
 {
+    NoteNodeDepth(1);
     ReadTransformable(reader, node);
     node.SetRenderingEnable(reader.Bool());
     node.SetPickingEnable(reader.Bool());
@@ -665,11 +701,14 @@ void Loader::ReadGroup(RecordReader& reader, ::m3g::Group& group)
     if (!reader.Require(childCount, 4))
         return;
     for (uint32_t i = 0; i < childCount; ++i) {
-        ::m3g::Node* child = Resolve<::m3g::Node>(reader);
+        const uint32_t index = reader.U32();
+        ::m3g::Node* child = ::m3g::m3g_cast<::m3g::Node>(ResolveAny(index));
         // The scene is a tree: a node placed under a parent already is not
         // placed a second time.
-        if (child && !child->GetParent())
+        if (child && !child->GetParent()) {
             group.AddChild(child);
+            NoteNodeDepth(int64_t{NodeDepth(index)} + 1);
+        }
     }
 }
 
@@ -921,9 +960,12 @@ Loader::ObjectRef Loader::ReadSkinnedMesh(RecordReader& reader)
         return nullptr;
     // The skeleton is placed under the mesh; one that has a parent already
     // stays where it is.
-    ::m3g::Group* skeleton = Resolve<::m3g::Group>(reader);
-    if (skeleton && !skeleton->GetParent() && static_cast<::m3g::Node*>(skeleton) != mesh.get())
+    const uint32_t skeletonIndex = reader.U32();
+    ::m3g::Group* skeleton = ::m3g::m3g_cast<::m3g::Group>(ResolveAny(skeletonIndex));
+    if (skeleton && !skeleton->GetParent() && static_cast<::m3g::Node*>(skeleton) != mesh.get()) {
         mesh->SetSkeleton(skeleton);
+        NoteNodeDepth(int64_t{NodeDepth(skeletonIndex)} + 1);
+    }
     ::m3g::VertexArray* boneIndices = Resolve<::m3g::VertexArray>(reader);
     ::m3g::VertexArray* boneWeights = Resolve<::m3g::VertexArray>(reader);
     const int64_t paletteSize = reader.I32();

@@ -60,6 +60,11 @@ public:
     // the cache's placeholder image. Set between construction and Load.
     bool m_UseExternalImagePlaceholder;
 
+    // The most levels of nodes a file may stack (a lone node is one level):
+    // deeper hierarchies would exhaust the stack of the scene graph's walks,
+    // so such a file is refused whole.
+    static constexpr int32_t kMaxNodeDepth = 4096;
+
     // The largest width and height kept for uncompressed images (0: any).
     static int32_t s_MaxUncompressedTextureSize;
     // Halves uncompressed images once while loading (when no maximum is set).
@@ -77,6 +82,16 @@ private:
     // Removes the object's tracks whose sequences hold fewer values than
     // the object reads for the track's property.
     void DropTracksTheObjectCannotFeed(::m3g::Object3D& object);
+
+    // Releases the table from its last entry to its first, so that every
+    // object is freed by the table and not by a parent it outlived: nothing
+    // is released through a chain of parents.
+    void ReleaseTable();
+    // The levels of nodes under the record at `index`, itself included.
+    int32_t NodeDepth(uint32_t index) const;
+    // Notes that the record being read holds a node whose hierarchy has
+    // `depth` levels.
+    void NoteNodeDepth(int64_t depth);
 
     // Object references: the entry's object when it is of class T (root
     // flag cleared either way), else null.
@@ -121,6 +136,9 @@ private:
                          uint64_t skip);
 
     vnstl::vector<FileObject> m_Objects;
+    // Per table entry, the levels of the node hierarchy it heads (0 for
+    // objects that are not nodes).
+    vnstl::vector<int32_t> m_NodeDepths;
     ObjectCache& m_Cache;
     Ref<MemoryMap> m_MemoryMap;
     CString m_BaseDirectory;
@@ -142,6 +160,9 @@ private:
     // Bytes the file made the loader allocate without supplying them
     // (mutable images); bounded per load.
     int64_t m_UnbackedBytes;
+    // The depth of the record being read, and whether the file was refused.
+    int32_t m_RecordDepth;
+    bool m_Refused;
 };
 
 } // namespace m3g
