@@ -82,6 +82,8 @@ constexpr size_t kMaxContent = size_t{512} << 20;
 constexpr int64_t kMaxUnbackedBytes = int64_t{256} << 20;
 // The largest side of a mutable image.
 constexpr uint32_t kMaxMutableImageSide = 4096;
+// A matrix of 16 floats.
+constexpr uint64_t kMatrixBytes = 64;
 // The header of each level of the ATC formats.
 constexpr int64_t kATCLevelHeaderBytes = 12;
 
@@ -426,7 +428,7 @@ bool Loader::LoadSection(RecordReader& content)
     content.U32(); // the checksum, not verified
     // A section that claims to end before what was read from it would be
     // read again from the same place, without end: the file is damaged.
-    if (content.HasFailed() || end < static_cast<int64_t>(content.GetPosition()))
+    if (content.HasFailed() || content.HasRunShort() || end < static_cast<int64_t>(content.GetPosition()))
         return false;
     if (static_cast<uint64_t>(end) > static_cast<uint64_t>(content.GetPosition()) + content.GetRemaining())
         return false;
@@ -470,7 +472,8 @@ bool Loader::LoadObject(RecordReader& content)
     case 101: object = ReadTriangleList(reader); break;
     default: break;
     }
-    // A record that ran past its own end is damaged and yields nothing.
+    // A record whose counted items or byte runs pass its own end is damaged
+    // and yields nothing; single numbers past the end only read as zero.
     if (reader.HasFailed())
         object = nullptr;
     if (object)
@@ -557,7 +560,10 @@ void Loader::ReadObject3D(RecordReader& reader, Object3D& object)
     const uint32_t parameterCount = reader.U32();
     if (!reader.Require(parameterCount, 8))
         return;
-    for (uint32_t i = 0; i < parameterCount && !reader.HasFailed(); ++i) {
+    for (uint32_t i = 0; i < parameterCount; ++i) {
+        // Every parameter the count names has its ID and length.
+        if (!reader.Require(1, 8))
+            return;
         const uint32_t id = reader.U32();
         const uint32_t length = reader.U32();
         const uint8_t* value = reader.Bytes(length);
@@ -677,13 +683,20 @@ void Loader::ReadAnimationGroup(RecordReader& reader, ::m3g::Node& node)
     auto map = std::make_shared<::m3g::AnimationGroup::AnimationMap>();
     node.SetAnimationMap(map);
     const int clipCount = reader.I16();
+    // Every clip the count names is whole: name length, name, start,
+    // duration and flags.
+    constexpr uint64_t kClipFieldBytes = 9;
     for (int i = 0; i < clipCount && !reader.HasFailed(); ++i) {
+        if (!reader.Require(1, 2))
+            return;
         const int nameLength = reader.I16();
         if (nameLength < 0) {
             reader.Fail();
             return;
         }
         const uint8_t* name = reader.Bytes(static_cast<uint64_t>(nameLength));
+        if (!reader.Require(1, kClipFieldBytes))
+            return;
         ::m3g::Animation clip;
         clip.m_Start = reader.I32();
         clip.m_Duration = reader.I32();
@@ -971,8 +984,10 @@ Loader::ObjectRef Loader::ReadSkinnedMesh(RecordReader& reader)
     const int64_t paletteSize = reader.I32();
     const bool withMatrices = paletteSize < 0;
     const int64_t boneCount = withMatrices ? -paletteSize : paletteSize;
-    const int entrySize = withMatrices ? 4 + 64 : 4;
-    if (!reader.Require(static_cast<uint64_t>(boneCount), entrySize))
+    // The palette is whole: the shared matrix and every entry.
+    const uint64_t entrySize = withMatrices ? 4 + kMatrixBytes : 4;
+    const uint64_t paletteBytes = static_cast<uint64_t>(boneCount) * entrySize + (withMatrices ? kMatrixBytes : 0);
+    if (!reader.Require(paletteBytes, 1))
         return nullptr;
     Vectormath::Aos::Matrix4 shared = Vectormath::Aos::Matrix4::identity();
     if (withMatrices)
@@ -1200,11 +1215,14 @@ Loader::ObjectRef Loader::ReadVertexBuffer(RecordReader& reader)
         if (unit < 2)
             buffer->SetTexCoords(static_cast<int>(unit), coordinates, unitScale, unitBias);
     }
+    // Records of the standard layout end before these two indices: they
+    // read as 0, the null reference.
     if (withTangents) {
         buffer->SetTangents(Resolve<::m3g::VertexArray>(reader));
         buffer->SetBinormals(Resolve<::m3g::VertexArray>(reader));
     } else {
-        reader.Skip(8);
+        reader.U32();
+        reader.U32();
     }
     buffer->SetUseBufferObject(true);
     return buffer;
