@@ -34,7 +34,10 @@ std::string TargetRecord(Kind kind, uint32_t track)
     case Kind::Submesh: return Record(102, Bytes().Text(object).U32(0).U32(0).I32(0));
     case Kind::MorphedSubmesh: return Record(102, Bytes().Text(object).U32(0).U32(0).I32(2).U32(0).U32(0));
     case Kind::Texture:
-        return Record(17, Bytes().Text(object).U8(0).U8(0).U32(0).U8(0).U8(0).U8(0).U8(228).U8(241).U8(241).U8(208).U8(210));
+        // No transforms, no image, black blend colour, then blending,
+        // wrapping and filters.
+        return Record(17, Bytes().Text(object).U8(0).U8(0).U32(0).U8(0).U8(0).U8(0).U8(228).U8(241).U8(241).U8(208)
+                                  .U8(210));
     }
     return std::string();
 }
