@@ -1,5 +1,6 @@
 // Node hierarchies at and past the loader's depth limit: files deeper than
 // the limit are refused whole, files at it load, animate and are released.
+#include "microedition/m3g/AnimationGroup.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/SkinnedMesh.h"
 #include "qf/m3g/LoaderTestFiles.h"
@@ -77,6 +78,44 @@ TEST(LoaderDepth, HierarchiesAtTheLimitLoadAnimateAndRelease)
     m3g::SkinnedMesh* mesh = Only<m3g::SkinnedMesh>(skinned);
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->GetUserID(), 7);
+}
+
+TEST(LoaderDepth, TargetChecksOfADeepWideSceneStayBounded)
+{
+    // 2 to 20001: leaves; 20002: a sequence; 20003: their group; then a
+    // chain of groups, each targeting its child (held) and the sequence
+    // (held by nothing it holds), so that every check would walk the wide
+    // bottom of the scene again.
+    constexpr int kLeaves = 20000;
+    constexpr int kChain = Loader::kMaxNodeDepth - 2;
+    std::vector<std::string> records;
+    std::vector<uint32_t> leaves;
+    for (int i = 0; i < kLeaves; ++i) {
+        records.push_back(GroupRecord({}));
+        leaves.push_back(static_cast<uint32_t>(2 + i));
+    }
+    const uint32_t sequence = 2 + kLeaves;
+    records.push_back(SequenceRecord({{0, {1, 2, 3}}}, 3));
+    records.push_back(GroupRecord(leaves));
+    for (int level = 1; level <= kChain; ++level) {
+        const uint32_t child = sequence + static_cast<uint32_t>(level);
+        Bytes block;
+        block.I16(2).I32(275).U32(child).U32(sequence).I32(0).I32(275).U32(sequence).U32(sequence).I32(0).I16(0);
+        const std::string text = block.Get();
+        records.push_back(GroupRecord({child}, static_cast<uint32_t>(level), &text));
+    }
+    const Object3DVector roots = LoadBytes(File(records));
+    m3g::Group* top = Only<m3g::Group>(roots);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetUserID(), kChain);
+    // Every group keeps the target of its child and none keeps the sequence.
+    int level = kChain;
+    for (m3g::Node* node = top; level >= 1; node = node->AsGroup()->GetChild(0), --level) {
+        const m3g::AnimationGroup* group = node->GetAnimationGroup();
+        ASSERT_NE(group, nullptr) << level;
+        ASSERT_EQ(group->GetTargetCount(), 1) << level;
+        EXPECT_EQ(group->GetTarget(0).m_Object, node->AsGroup()->GetChild(0)) << level;
+    }
 }
 
 } // namespace
