@@ -30,7 +30,8 @@ namespace m3g {
 
 class RecordReader;
 
-// The loader's channels; it writes nothing to them.
+// The loader's channels; it writes what it drops or refuses, and why, to
+// `warning` (LoaderLog.h).
 extern log::LogBuffer trace;
 extern log::LogBuffer warning;
 extern log::LogBuffer error;
@@ -50,7 +51,8 @@ public:
 
     // The root objects of the file at `path` (memory-mapped when the file
     // system allows); roots without a name are named with `path` as passed.
-    // Empty when the file cannot be opened or is not a scene file.
+    // Empty when the file cannot be opened, is not a scene file or stacks
+    // its nodes deeper than kMaxNodeDepth.
     Object3DVector Load(const CString& path, bool loadExternals);
     // The same from an open stream; relative external image names are
     // joined to `baseDirectory`.
