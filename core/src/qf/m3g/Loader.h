@@ -30,7 +30,8 @@ namespace m3g {
 
 class RecordReader;
 
-// The loader's channels; it writes nothing to them.
+// The loader's channels; it writes what it drops or refuses, and why, to
+// `warning` (LoaderLog.h).
 extern log::LogBuffer trace;
 extern log::LogBuffer warning;
 extern log::LogBuffer error;
@@ -50,7 +51,8 @@ public:
 
     // The root objects of the file at `path` (memory-mapped when the file
     // system allows); roots without a name are named with `path` as passed.
-    // Empty when the file cannot be opened or is not a scene file.
+    // Empty when the file cannot be opened, is not a scene file or stacks
+    // its nodes deeper than kMaxNodeDepth.
     Object3DVector Load(const CString& path, bool loadExternals);
     // The same from an open stream; relative external image names are
     // joined to `baseDirectory`.
@@ -59,6 +61,11 @@ public:
     // When true, every image record without an external name is replaced by
     // the cache's placeholder image. Set between construction and Load.
     bool m_UseExternalImagePlaceholder;
+
+    // The most levels of nodes a file may stack (a lone node is one level):
+    // deeper hierarchies would exhaust the stack of the scene graph's walks,
+    // so such a file is refused whole.
+    static constexpr int32_t kMaxNodeDepth = 4096;
 
     // The largest width and height kept for uncompressed images (0: any).
     static int32_t s_MaxUncompressedTextureSize;
@@ -74,6 +81,19 @@ private:
     bool LoadSection(RecordReader& content);
     bool LoadObject(RecordReader& content);
     void DropUnreachableAnimationTargets();
+    // Removes the object's tracks whose sequences hold fewer values than
+    // the object reads for the track's property.
+    void DropTracksTheObjectCannotFeed(::m3g::Object3D& object);
+
+    // Releases the table from its last entry to its first, so that every
+    // object is freed by the table and not by a parent it outlived: nothing
+    // is released through a chain of parents.
+    void ReleaseTable();
+    // The levels of nodes under the record at `index`, itself included.
+    int32_t NodeDepth(uint32_t index) const;
+    // Notes that the record being read holds a node whose hierarchy has
+    // `depth` levels.
+    void NoteNodeDepth(int64_t depth);
 
     // Object references: the entry's object when it is of class T (root
     // flag cleared either way), else null.
@@ -118,6 +138,9 @@ private:
                          uint64_t skip);
 
     vnstl::vector<FileObject> m_Objects;
+    // Per table entry, the levels of the node hierarchy it heads (0 for
+    // objects that are not nodes).
+    vnstl::vector<int32_t> m_NodeDepths;
     ObjectCache& m_Cache;
     Ref<MemoryMap> m_MemoryMap;
     CString m_BaseDirectory;
@@ -139,6 +162,9 @@ private:
     // Bytes the file made the loader allocate without supplying them
     // (mutable images); bounded per load.
     int64_t m_UnbackedBytes;
+    // The depth of the record being read, and whether the file was refused.
+    int32_t m_RecordDepth;
+    bool m_Refused;
 };
 
 } // namespace m3g

@@ -1,6 +1,9 @@
-// Little-endian reads over a block of bytes that never run past its end: a
-// read beyond the end gives zero and marks the reader failed, so record
-// readers can check a count against what is left before they allocate.
+// Little-endian reads over a block of bytes that never run past its end.
+// A single number that lies past the end (wholly or in part) reads as zero
+// and leaves the reader at the end: records written without the trailing
+// fields of a longer layout keep their object. Runs of bytes and counted
+// items past the end (Bytes, Skip, Require) fail the reader instead, so
+// record readers check a count against what is left before they allocate.
 #pragma once
 
 #include <cstddef>
@@ -12,11 +15,16 @@ namespace m3g {
 
 class RecordReader {
 public:
-    RecordReader(const uint8_t* data, size_t size) : m_Data(data), m_Size(size), m_Position(0), m_Failed(false) {}
+    RecordReader(const uint8_t* data, size_t size)
+        : m_Data(data), m_Size(size), m_Position(0), m_Failed(false), m_RanShort(false)
+    {
+    }
 
     size_t GetPosition() const { return m_Position; }
     size_t GetRemaining() const { return m_Size - m_Position; }
     bool HasFailed() const { return m_Failed; }
+    // Whether a number was read as zero because it lay past the end.
+    bool HasRunShort() const { return m_RanShort; }
     // Stops the reader: every later read gives zero.
     void Fail()
     {
@@ -63,9 +71,16 @@ private:
     T Value()
     {
         T value{};
+        if (sizeof(T) > GetRemaining()) {
+            // Never assembled from the bytes that are left: those may be
+            // the start of a field the record does not have.
+            m_RanShort = true;
+            m_Position = m_Size;
+            return value;
+        }
         // The file is little-endian, as is every machine the engine runs on.
-        if (const uint8_t* at = Bytes(sizeof(T)))
-            std::memcpy(&value, at, sizeof(T));
+        std::memcpy(&value, m_Data + m_Position, sizeof(T));
+        m_Position += sizeof(T);
         return value;
     }
 
@@ -73,6 +88,7 @@ private:
     size_t m_Size;
     size_t m_Position;
     bool m_Failed;
+    bool m_RanShort;
 };
 
 } // namespace m3g
