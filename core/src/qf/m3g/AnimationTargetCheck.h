@@ -1,6 +1,5 @@
-// How many sample values each kind of scene object reads for an animated
-// property, so that the loader keeps only animation tracks and targets whose
-// keyframe sequences supply at least that many.
+// The loader keeps only animation tracks and targets whose keyframe
+// sequences supply every value their object reads per sample.
 #pragma once
 
 namespace m3g {
@@ -10,10 +9,6 @@ class Object3D;
 
 namespace qf {
 namespace m3g {
-
-// The values `object` reads from one sample of `property`; 0 when it
-// ignores the property.
-int AnimationPropertyComponentCount(const ::m3g::Object3D& object, int property);
 
 // Whether samples of `sequence` hold every value `object` reads for
 // `property`. A missing sequence feeds nothing, so it is always safe.

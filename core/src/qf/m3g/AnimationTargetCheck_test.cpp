@@ -110,7 +110,7 @@ TEST(AnimationTargetCheck, TracksNarrowerThanTheirPropertyAreDropped)
         ASSERT_EQ(roots.size(), 1u) << where;
         m3g::Object3D* object = roots[0].get();
         EXPECT_EQ(object->GetAnimationTrackCount(), c.kept ? 1 : 0) << where;
-        EXPECT_EQ(qf::m3g::AnimationPropertyComponentCount(*object, c.property) <= static_cast<int>(c.components),
+        EXPECT_EQ(object->GetAnimationPropertyComponentCount(c.property) <= static_cast<int>(c.components),
                   c.kept)
             << where;
         // Whatever was kept animates within its samples.

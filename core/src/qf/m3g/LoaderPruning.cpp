@@ -92,7 +92,7 @@ void Loader::DropTracksTheObjectCannotFeed(Object3D& object)
             return false;
         LogLoaderWarning("dropped an animation track: property %d reads %d values, its sequence holds %d",
                          track->GetTargetProperty(),
-                         AnimationPropertyComponentCount(object, track->GetTargetProperty()),
+                         object.GetAnimationPropertyComponentCount(track->GetTargetProperty()),
                          track->GetKeyframeSequence()->GetComponentCount());
         return true;
     };

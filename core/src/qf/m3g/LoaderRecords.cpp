@@ -167,7 +167,7 @@ void Loader::ReadAnimationGroup(RecordReader& reader, ::m3g::Node& node)
             if (!target.m_Kept) {
                 LogLoaderWarning("dropped an animation target: property %d reads %d values, its sequence holds %d",
                                  target.m_Property,
-                                 AnimationPropertyComponentCount(*target.m_Object, target.m_Property),
+                                 target.m_Object->GetAnimationPropertyComponentCount(target.m_Property),
                                  target.m_Sequence->GetComponentCount());
                 // Spans of earlier targets that covered it shrink by one.
                 const size_t i = static_cast<size_t>(&target - targets.data());
