@@ -50,6 +50,13 @@ void Touch(const void* bytes, size_t size)
     g_Sink = g_Sink + sum;
 }
 
+// A number's share of the sink; converting a value outside uint32_t's range
+// (or not a number) to it directly is undefined.
+uint32_t SinkOf(double value)
+{
+    return value > -1.0 && value < 4294967296.0 ? uint32_t(value) : 0u;
+}
+
 void Touch(const char* text)
 {
     if (text)
@@ -73,7 +80,7 @@ void WalkObject(const Object& object, int depth, Budget& budget)
             continue;
         object.HasField(name);
         g_Sink = g_Sink + uint32_t(object.Get<int>(name)) + uint32_t(object.Get<long long>(name)) +
-                 uint32_t(object.Get<short>(name)) + uint32_t(object.Get<double>(name)) + object.Get<bool>(name);
+                 uint32_t(object.Get<short>(name)) + SinkOf(object.Get<double>(name)) + object.Get<bool>(name);
         Touch(object.Get<CString>(name).c_str());
         object.Get<String>(name);
         const BulkItem item = object.GetBulkItem(name);
@@ -92,7 +99,7 @@ void WalkArray(const Array& array, int depth, Budget& budget)
 {
     const int size = array.Size();
     for (int i = 0; i < size && budget.Spend(); ++i) {
-        g_Sink = g_Sink + uint32_t(array.Get<int>(i)) + uint32_t(array.Get<float>(i));
+        g_Sink = g_Sink + uint32_t(array.Get<int>(i)) + SinkOf(array.Get<float>(i));
         Touch(array.Get<const char*>(i));
         const Object element = array.GetObject(i);
         if (element.IsValid() && element.GetObjectIndex() == array.GetObjectIndex())

@@ -20,6 +20,13 @@ namespace {
 
 volatile uint32_t g_Sink;
 
+// A number's share of the sink; converting a value outside uint32_t's range
+// (or not a number) to it directly is undefined.
+uint32_t SinkOf(float value)
+{
+    return value > -1.0f && value < 4294967296.0f ? uint32_t(value) : 0u;
+}
+
 uint32_t BigEndian(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -60,7 +67,7 @@ void ReadObject(const Deserializer& object, DeserializationEngine& engine)
     for (uint32_t n = 0; n < names; ++n) {
         const qf::String& name = *engine.GetString(n);
         g_Sink = g_Sink + uint32_t(object.GetInt(name, 1)) + object.GetUnsignedInt(name) +
-                 object.GetUnsignedShort(name) + object.GetBoolean(name) + uint32_t(object.GetFloat(name, 2.0f)) +
+                 object.GetUnsignedShort(name) + object.GetBoolean(name) + SinkOf(object.GetFloat(name, 2.0f)) +
                  uint32_t(object.GetString(name).size());
         for (uint32_t kind : {0u, 3u, 4u, 102u}) {
             const DeserializedArrayData array = object.GetArrayData(true, name, kind, 0);
