@@ -2,7 +2,9 @@
 // the scene loader's file entry, against the least work such a load must do:
 // reading the same file, inflating it into memory and copying the inflated
 // bytes once (as the loader copies them into its objects). Prints the ratio
-// load time / gunzip-and-copy time at the end.
+// load time / gunzip-and-copy time at the end. The same scene with its
+// meshes stored as triangle strips, which the loader turns into triangle
+// lists, is timed and compared the same way.
 #include "SceneGraphWriter.h"
 
 #include "microedition/m3g/Animation.h"
@@ -16,6 +18,7 @@
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/Submesh.h"
 #include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/TriangleStripArray.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "qf/Symbol.h"
@@ -61,6 +64,10 @@ struct SceneFile {
 };
 
 SceneFile g_Scene;
+// The same scene with every mesh stored as strips, one per grid row.
+SceneFile g_StripScene;
+
+enum class Primitives { kTriangleList, kStrips };
 
 // A repeatable hash of a few integers, for noise that compresses no better
 // than real content does.
@@ -83,7 +90,28 @@ float Height(int mesh, float x, float z)
     return std::sin(x * 1.7f + static_cast<float>(mesh)) * std::cos(z * 1.3f) * 0.8f + std::sin(x * z * 0.21f) * 0.3f;
 }
 
-m3g::Mesh* NewGridMesh(int mesh, m3g::Appearance* appearance)
+// Row j of the grid as one strip: j*n, (j+1)*n, j*n+1, (j+1)*n+1, ..., which
+// makes the same triangles, wound the same way, as the list below.
+m3g::IndexBuffer* NewGridStrips()
+{
+    constexpr int n = kGridSize;
+    midp::array<unsigned short> indices((n - 1) * n * 2);
+    midp::array<int> lengths(n - 1);
+    int k = 0;
+    for (int j = 0; j + 1 < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            indices[k++] = static_cast<unsigned short>(j * n + i);
+            indices[k++] = static_cast<unsigned short>((j + 1) * n + i);
+        }
+        lengths[j] = n * 2;
+    }
+    auto* strips = new m3g::TriangleStripArray();
+    strips->SetIndices(indices, false);
+    strips->SetStripLengths(lengths);
+    return strips;
+}
+
+m3g::Mesh* NewGridMesh(int mesh, m3g::Appearance* appearance, Primitives primitives)
 {
     constexpr int n = kGridSize;
     constexpr int vertices = n * n;
@@ -138,8 +166,10 @@ m3g::Mesh* NewGridMesh(int mesh, m3g::Appearance* appearance)
     auto* mesh3d = new m3g::Mesh();
     mesh3d->SetName(("terrain-" + std::to_string(mesh)).c_str());
     mesh3d->SetVertexBuffer(buffer);
-    mesh3d->AddSubmesh(new m3g::Submesh(new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, triangles, indices, true),
-                                        appearance));
+    m3g::IndexBuffer* buffer3d = primitives == Primitives::kStrips
+                                     ? NewGridStrips()
+                                     : new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, triangles, indices, true);
+    mesh3d->AddSubmesh(new m3g::Submesh(buffer3d, appearance));
     mesh3d->SetTranslation(static_cast<float>(mesh) * 12.0f, 0.0f, 0.0f);
     return mesh3d;
 }
@@ -202,13 +232,13 @@ m3g::KeyframeSequence* NewBoneSequence(int bone, zm3g::KeyframeData& data)
     return sequence;
 }
 
-Bytes MakeSceneFile()
+Bytes MakeSceneFile(Primitives primitives)
 {
     ReferenceCountedPointer<m3g::Group> root = new m3g::Group();
     root->SetName("landscape");
     m3g::Appearance* appearance = NewTexturedAppearance();
     for (int mesh = 0; mesh < kMeshCount; ++mesh)
-        root->AddChild(NewGridMesh(mesh, appearance));
+        root->AddChild(NewGridMesh(mesh, appearance, primitives));
 
     zm3g::GraphOptions options;
     options.m_File.m_Gzip = true;
@@ -242,88 +272,110 @@ Bytes MakeSceneFile()
     return writer.Write();
 }
 
-void WriteSceneFile(const std::string& folder)
+void WriteSceneFile(const std::string& path, Primitives primitives, SceneFile& scene)
 {
-    const Bytes bytes = MakeSceneFile();
+    const Bytes bytes = MakeSceneFile(primitives);
     // The size prefix: 0x1F 0x8C, then the inflated size (little-endian).
     if (bytes.size() < 8 || bytes[0] != 0x1F || bytes[1] != 0x8C) {
         std::fprintf(stderr, "the benchmark's scene file has no size prefix\n");
         std::exit(1);
     }
-    std::memcpy(&g_Scene.m_ContentSize, bytes.data() + 2, 4);
-    g_Scene.m_FileSize = bytes.size();
-    g_Scene.m_Path = folder + "/landscape.m3g";
-    std::FILE* file = std::fopen(g_Scene.m_Path.c_str(), "wb");
+    std::memcpy(&scene.m_ContentSize, bytes.data() + 2, 4);
+    scene.m_FileSize = bytes.size();
+    scene.m_Path = path;
+    std::FILE* file = std::fopen(scene.m_Path.c_str(), "wb");
     if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
-        std::fprintf(stderr, "cannot write %s\n", g_Scene.m_Path.c_str());
+        std::fprintf(stderr, "cannot write %s\n", scene.m_Path.c_str());
         std::exit(1);
     }
 }
 
 // The loader's own check that the file holds what was written: one root
 // with every mesh and bone under it.
-size_t LoadOnce(qf::m3g::ObjectCache& cache)
+size_t LoadOnce(qf::m3g::ObjectCache& cache, const SceneFile& scene)
 {
     qf::m3g::Loader loader(cache);
-    const qf::m3g::Object3DVector roots = loader.Load(qf::CString("@") + g_Scene.m_Path.c_str(), false);
+    const qf::m3g::Object3DVector roots = loader.Load(qf::CString("@") + scene.m_Path.c_str(), false);
     if (roots.size() != 1)
         return 0;
     auto* group = m3g::m3g_cast<m3g::Group>(roots[0].get());
     return group ? static_cast<size_t>(group->GetChildCount()) : 0;
 }
 
-void SetFigures(benchmark::State& state)
+void SetFigures(benchmark::State& state, const SceneFile& scene)
 {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_Scene.m_ContentSize));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(scene.m_ContentSize));
     // Time per megabyte of inflated content.
     state.counters["per_MB"] =
-        benchmark::Counter(static_cast<double>(g_Scene.m_ContentSize) / (1 << 20),
+        benchmark::Counter(static_cast<double>(scene.m_ContentSize) / (1 << 20),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_LoadScene(benchmark::State& state)
+void LoadScene(benchmark::State& state, const SceneFile& scene)
 {
     qf::m3g::ObjectCache cache;
     for (auto _ : state) {
-        const size_t children = LoadOnce(cache);
+        const size_t children = LoadOnce(cache, scene);
         if (children != kMeshCount + kBoneCount)
             state.SkipWithError("the scene file does not load");
         benchmark::DoNotOptimize(children);
     }
-    SetFigures(state);
+    SetFigures(state, scene);
 }
 
 // Reads the file, inflates its gzip stream with zlib into a buffer of the
 // size its prefix gives, and copies the inflated bytes once.
-void BM_GunzipAndCopy(benchmark::State& state)
+void GunzipAndCopy(benchmark::State& state, const SceneFile& scene)
 {
     for (auto _ : state) {
-        std::FILE* file = std::fopen(g_Scene.m_Path.c_str(), "rb");
-        std::unique_ptr<uint8_t[]> compressed(new uint8_t[g_Scene.m_FileSize]);
-        const size_t read = file ? std::fread(compressed.get(), 1, g_Scene.m_FileSize, file) : 0;
+        std::FILE* file = std::fopen(scene.m_Path.c_str(), "rb");
+        std::unique_ptr<uint8_t[]> compressed(new uint8_t[scene.m_FileSize]);
+        const size_t read = file ? std::fread(compressed.get(), 1, scene.m_FileSize, file) : 0;
         if (file)
             std::fclose(file);
-        std::unique_ptr<uint8_t[]> content(new uint8_t[g_Scene.m_ContentSize]);
+        std::unique_ptr<uint8_t[]> content(new uint8_t[scene.m_ContentSize]);
         z_stream stream{};
         inflateInit2(&stream, 31);
         stream.next_in = compressed.get() + 6;
         stream.avail_in = read > 6 ? uInt(read - 6) : 0;
         stream.next_out = content.get();
-        stream.avail_out = uInt(g_Scene.m_ContentSize);
+        stream.avail_out = uInt(scene.m_ContentSize);
         const int result = inflate(&stream, Z_FINISH);
         inflateEnd(&stream);
         if (result != Z_STREAM_END)
             state.SkipWithError("the scene file does not inflate");
-        std::unique_ptr<uint8_t[]> copy(new uint8_t[g_Scene.m_ContentSize]);
-        std::memcpy(copy.get(), content.get(), g_Scene.m_ContentSize);
+        std::unique_ptr<uint8_t[]> copy(new uint8_t[scene.m_ContentSize]);
+        std::memcpy(copy.get(), content.get(), scene.m_ContentSize);
         benchmark::DoNotOptimize(copy.get());
         benchmark::ClobberMemory();
     }
-    SetFigures(state);
+    SetFigures(state, scene);
+}
+
+void BM_LoadScene(benchmark::State& state)
+{
+    LoadScene(state, g_Scene);
+}
+
+void BM_GunzipAndCopy(benchmark::State& state)
+{
+    GunzipAndCopy(state, g_Scene);
+}
+
+void BM_LoadStripScene(benchmark::State& state)
+{
+    LoadScene(state, g_StripScene);
+}
+
+void BM_GunzipAndCopyStripScene(benchmark::State& state)
+{
+    GunzipAndCopy(state, g_StripScene);
 }
 
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GunzipAndCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadStripScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GunzipAndCopyStripScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -337,11 +389,13 @@ int main(int argc, char** argv)
     const std::string folder = zt::bench::MakeRunFolder();
     if (folder.empty())
         return 1;
-    WriteSceneFile(folder);
+    WriteSceneFile(folder + "/landscape.m3g", Primitives::kTriangleList, g_Scene);
+    WriteSceneFile(folder + "/landscape-strips.m3g", Primitives::kStrips, g_StripScene);
     int status = 0;
     {
         qf::m3g::ObjectCache cache;
-        if (LoadOnce(cache) != kMeshCount + kBoneCount) {
+        if (LoadOnce(cache, g_Scene) != kMeshCount + kBoneCount ||
+            LoadOnce(cache, g_StripScene) != kMeshCount + kBoneCount) {
             std::fprintf(stderr, "the scene file does not load back\n");
             status = 1;
         }
@@ -351,6 +405,8 @@ int main(int argc, char** argv)
         zt::bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         reporter.PrintRatio("scene load / gunzip and copy time (lower is better)", "BM_LoadScene", "BM_GunzipAndCopy");
+        reporter.PrintRatio("strip scene load / gunzip and copy time (lower is better)", "BM_LoadStripScene",
+                            "BM_GunzipAndCopyStripScene");
     }
     benchmark::Shutdown();
 

@@ -2,7 +2,9 @@
 // every node moves and turns each frame, by keyframe tracks sampled through
 // Animate, by named clips, or by values set or fed by hand, and world
 // transforms are computed from the root down. The per-node cost is printed
-// as the "per_node" counter (time per node).
+// as the "per_node" counter (time per node). The set-and-world-pass case is
+// also timed against a plain version of the same work on flat arrays, and
+// the ratio printed at the end.
 #include "microedition/m3g/AnimationController.h"
 #include "microedition/m3g/AnimationProperty.h"
 #include "microedition/m3g/AnimationTrack.h"
@@ -10,10 +12,13 @@
 #include "microedition/m3g/KeyframeSequence.h"
 #include "qf/Symbol.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -94,6 +99,105 @@ void BM_TransformUpdate(benchmark::State& state)
     SetPerNodeCounter(state);
 }
 BENCHMARK(BM_TransformUpdate);
+
+// The least the set-and-world-pass case must do, on flat arrays: the same
+// tree shape (each node's parent before it), the same per-node sine and
+// cosine for the translation and for the orientation's quaternion, the
+// quaternion turned into a rotation matrix, the composite as the product of
+// the translation and rotation matrices, and the world matrix as the product
+// of the parent's world and the composite. Matrices are column-major.
+struct PlainTree {
+    PlainTree()
+    {
+        m_Parent.push_back(-1);
+        for (int i = 0; i < 9; ++i) {
+            const int branch = Add(0);
+            for (int j = 0; j < 10; ++j) {
+                const int twig = Add(branch);
+                for (int k = 0; k < 10; ++k)
+                    Add(twig);
+            }
+        }
+        const size_t count = m_Parent.size();
+        m_Translation.resize(count * 3);
+        m_Orientation.resize(count * 4);
+        m_World.resize(count * 16);
+    }
+
+    int Add(int parent)
+    {
+        m_Parent.push_back(parent);
+        return static_cast<int>(m_Parent.size()) - 1;
+    }
+
+    std::vector<int> m_Parent;
+    std::vector<float> m_Translation;
+    std::vector<float> m_Orientation;
+    std::vector<float> m_World;
+};
+
+// out = a * b for column-major 4x4 matrices; out is neither a nor b.
+void PlainMultiply(const float* __restrict a, const float* __restrict b, float* __restrict out)
+{
+    // Each column of the product combines a's columns, as the engine's does.
+    for (int column = 0; column < 4; ++column) {
+        const float* weights = b + column * 4;
+        for (int row = 0; row < 4; ++row)
+            out[column * 4 + row] = a[row] * weights[0] + a[4 + row] * weights[1] + a[8 + row] * weights[2] +
+                                    a[12 + row] * weights[3];
+    }
+}
+
+void BM_PlainTransformUpdate(benchmark::State& state)
+{
+    PlainTree tree;
+    const size_t count = tree.m_Parent.size();
+    if (count != kNodeCount)
+        state.SkipWithError("the plain tree has the wrong size");
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int frame = 0;
+    for (auto _ : state) {
+        const float phase = static_cast<float>(frame++) * 0.01f;
+        for (size_t i = 0; i < count; ++i) {
+            const float a = phase + static_cast<float>(i) * 0.001f;
+            float* t = &tree.m_Translation[i * 3];
+            t[0] = std::sin(a);
+            t[1] = 0.0f;
+            t[2] = std::cos(a);
+            // a * 57 degrees about the y axis.
+            const float half = a * 57.0f * (std::numbers::pi_v<float> / 360.0f);
+            const float s = std::sin(half);
+            float* q = &tree.m_Orientation[i * 4];
+            q[0] = 0.0f * s;
+            q[1] = 1.0f * s;
+            q[2] = 0.0f * s;
+            q[3] = std::cos(half);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const float* t = &tree.m_Translation[i * 3];
+            const float* q = &tree.m_Orientation[i * 4];
+            const float translation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t[0], t[1], t[2], 1};
+            const float x = q[0], y = q[1], z = q[2], w = q[3];
+            const float x2 = x + x, y2 = y + y, z2 = z + z;
+            const float xx = x * x2, yy = y * y2, zz = z * z2;
+            const float xy = x * y2, xz = x * z2, yz = y * z2;
+            const float wx = w * x2, wy = w * y2, wz = w * z2;
+            const float rotation[16] = {1.0f - yy - zz, xy + wz, xz - wy, 0.0f,
+                                        xy - wz, 1.0f - xx - zz, yz + wx, 0.0f,
+                                        xz + wy, yz - wx, 1.0f - xx - yy, 0.0f,
+                                        0.0f, 0.0f, 0.0f, 1.0f};
+            float composite[16];
+            PlainMultiply(translation, rotation, composite);
+            const int parent = tree.m_Parent[i];
+            PlainMultiply(parent < 0 ? identity : &tree.m_World[static_cast<size_t>(parent) * 16], composite,
+                          &tree.m_World[i * 16]);
+        }
+        benchmark::DoNotOptimize(tree.m_World.data());
+        benchmark::ClobberMemory();
+    }
+    SetPerNodeCounter(state);
+}
+BENCHMARK(BM_PlainTransformUpdate);
 
 // A looping path of 16 keyframes over one second: positions on a circle
 // (linear) and turns about the vertical axis (normalised blend).
@@ -217,3 +321,15 @@ void BM_HandFedAnimatedTransformUpdate(benchmark::State& state)
 BENCHMARK(BM_HandFedAnimatedTransformUpdate);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    zt::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("tree / plain (lower is better)", "BM_TransformUpdate", "BM_PlainTransformUpdate");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -99,7 +99,10 @@ public:
     }
     Matrix4 operator-() const { return Matrix4(-m_Col[0], -m_Col[1], -m_Col[2], -m_Col[3]); }
     Matrix4 operator*(float s) const { return Matrix4(m_Col[0] * s, m_Col[1] * s, m_Col[2] * s, m_Col[3] * s); }
-    Vector4 operator*(const Vector4& v) const
+    // This product and the matrix product below are always inlined: a call
+    // costs about as much as their arithmetic, and they are the hot path of
+    // the world transforms.
+    [[gnu::always_inline]] Vector4 operator*(const Vector4& v) const
     {
         return m_Col[0] * v.getX() + m_Col[1] * v.getY() + m_Col[2] * v.getZ() + m_Col[3] * v.getW();
     }
@@ -110,7 +113,7 @@ public:
     {
         return m_Col[0] * p.getX() + m_Col[1] * p.getY() + m_Col[2] * p.getZ() + m_Col[3];
     }
-    Matrix4 operator*(const Matrix4& m) const
+    [[gnu::always_inline]] Matrix4 operator*(const Matrix4& m) const
     {
         return Matrix4(*this * m.m_Col[0], *this * m.m_Col[1], *this * m.m_Col[2], *this * m.m_Col[3]);
     }

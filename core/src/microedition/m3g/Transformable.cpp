@@ -12,6 +12,7 @@ namespace m3g {
 
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Quat;
+using Vectormath::Aos::Vector4;
 
 Transformable::Transformable()
     : m_Translation{0.0f, 0.0f, 0.0f},
@@ -134,16 +135,31 @@ void Transformable::UpdateCachedTransform() const
 {
     if (m_CompositeValid)
         return;
-    m_Composite.SetIdentity();
-    if (m_Translation[0] != 0.0f || m_Translation[1] != 0.0f || m_Translation[2] != 0.0f)
-        m_Composite.PostTranslate(m_Translation[0], m_Translation[1], m_Translation[2]);
-    if (m_Orientation.getX() != 0.0f || m_Orientation.getY() != 0.0f || m_Orientation.getZ() != 0.0f ||
-        m_Orientation.getW() != 1.0f)
-        m_Composite.PostRotateQuat(m_Orientation);
-    if (m_Scale[0] != 1.0f || m_Scale[1] != 1.0f || m_Scale[2] != 1.0f)
-        m_Composite.PostScale(m_Scale[0], m_Scale[1], m_Scale[2]);
+    // T * R * S written out at once, as the world pass reads it for every
+    // node each frame: the rotation matrix of the quaternion with its columns
+    // scaled by S, and T's translation as the last column. An identity
+    // orientation needs no rotation matrix; scaling by 1 changes nothing.
+    Vector4 column0 = Vector4::xAxis();
+    Vector4 column1 = Vector4::yAxis();
+    Vector4 column2 = Vector4::zAxis();
+    const float x = m_Orientation.getX(), y = m_Orientation.getY(), z = m_Orientation.getZ(),
+                w = m_Orientation.getW();
+    if (x != 0.0f || y != 0.0f || z != 0.0f || w != 1.0f) {
+        // The rotation of the quaternion as given (not normalised).
+        const float x2 = x + x, y2 = y + y, z2 = z + z;
+        const float xx = x * x2, yy = y * y2, zz = z * z2;
+        const float xy = x * y2, xz = x * z2, yz = y * z2;
+        const float wx = w * x2, wy = w * y2, wz = w * z2;
+        column0 = Vector4(1.0f - yy - zz, xy + wz, xz - wy, 0.0f);
+        column1 = Vector4(xy - wz, 1.0f - xx - zz, yz + wx, 0.0f);
+        column2 = Vector4(xz + wy, yz - wx, 1.0f - xx - yy, 0.0f);
+    }
+    const Matrix4 composite(column0 * m_Scale[0], column1 * m_Scale[1], column2 * m_Scale[2],
+                            Vector4(m_Translation[0], m_Translation[1], m_Translation[2], 1.0f));
     if (m_M)
-        m_Composite.PostMultiply(m_M);
+        m_Composite.SetMatrix(composite * m_M->GetMatrix());
+    else
+        m_Composite.SetMatrix(composite);
     m_CompositeValid = true;
 }
 
