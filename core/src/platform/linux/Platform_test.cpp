@@ -69,10 +69,17 @@ TEST(PlatformLinux, CaseMappingAndClocks)
     EXPECT_EQ(qf::Platform::StringToUpperCase(L"stra\u00DFe"), qf::String(L"STRASSE"));
     EXPECT_EQ(qf::Platform::StringToLowerCase(L"\u00C9T\u00C9"), qf::String(L"\u00E9t\u00E9"));
 
-    int64_t before = static_cast<int64_t>(std::time(nullptr)) * 1000;
+    // The bounds come from the precise real-time clock: time() may lag it by
+    // a tick, which put a reading just past a second boundary out of bounds.
+    auto realTimeMilliseconds = [] {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    int64_t before = realTimeMilliseconds();
     int64_t milliseconds = qf::Platform::GetTime();
     int64_t microseconds = qf::Platform::GetCPUTicks();
-    int64_t after = static_cast<int64_t>(std::time(nullptr)) * 1000 + 1000;
+    int64_t after = realTimeMilliseconds();
     EXPECT_GE(milliseconds, before);
     EXPECT_LE(milliseconds, after);
     EXPECT_GE(microseconds / 1000, milliseconds);
