@@ -3,7 +3,7 @@
 # information for test objects and a faster linker. None of it changes what is
 # built; each can be switched off to check a build without it.
 
-option(ZT_UNITY "Compile the sources of each target in batches (unity build)" OFF)
+option(ZT_UNITY "Compile the sources of each target in batches (unity build)" ON)
 set(ZT_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 option(ZT_PCH "Precompile the test framework and the standard headers for the tests" ON)
 option(ZT_FAST_LINKER "Link with lld where the compiler can use it" OFF)
