@@ -7,7 +7,7 @@ option(ZT_UNITY "Compile the sources of each target in batches (unity build)" ON
 set(ZT_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 option(ZT_PCH "Precompile the test framework and the standard headers for the tests" ON)
 option(ZT_FAST_LINKER "Link with lld where the compiler can use it" ON)
-option(ZT_TEST_LINE_TABLES "Give test objects line tables only (-g1), not full debug information" OFF)
+option(ZT_TEST_LINE_TABLES "Give test objects line tables only (-g1), not full debug information" ON)
 
 # --- compiler cache ------------------------------------------------------------
 # Precompiled headers are only cached when the cache may ignore their time
