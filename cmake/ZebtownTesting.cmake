@@ -17,6 +17,7 @@ function(zt_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zt_testmain GTest::gtest GTest::gmock)
+    zt_test_build_settings(${name})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES TIMEOUT 120

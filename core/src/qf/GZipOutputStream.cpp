@@ -15,7 +15,7 @@ namespace qf {
 namespace {
 
 // zlib's window bits with 16 added: the gzip wrapper.
-constexpr int kGZipWindowBits = 15 + 16;
+constexpr int kGZipDeflateWindowBits = 15 + 16;
 constexpr int kMemoryLevel = 8;
 
 } // namespace
@@ -40,7 +40,7 @@ GZipOutputStream::GZipOutputStream(IOutputStream& target, int bufferSize)
     stream->zalloc = &ZlibAllocator::Allocate;
     stream->zfree = &ZlibAllocator::Free;
     // A failed initialisation leaves nothing to end.
-    if (deflateInit2(stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGZipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
+    if (deflateInit2(stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGZipDeflateWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
         Z_OK) {
         Dealloc(stream);
         return;

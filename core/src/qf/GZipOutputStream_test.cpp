@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string MakeContent(size_t size)
+std::string MakeMixedContent(size_t size)
 {
     std::string content;
     uint32_t seed = 777;
@@ -28,7 +28,7 @@ std::string MakeContent(size_t size)
     return content;
 }
 
-std::string Bytes(const qf::MemoryBuffer& buffer)
+std::string BufferBytes(const qf::MemoryBuffer& buffer)
 {
     return std::string(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
@@ -70,8 +70,8 @@ TEST(GZipOutputStream, GzipReadsWhatItWrote)
     const Case cases[] = {
         {"", 1},
         {"hello", 1},
-        {MakeContent(300000), 1000},
-        {MakeContent(300000), 300000},
+        {MakeMixedContent(300000), 1000},
+        {MakeMixedContent(300000), 300000},
     };
     qf::PosixFileSystem files;
     for (const Case& c : cases) {
@@ -104,7 +104,7 @@ TEST(GZipOutputStream, AnEmptyMemberIsHeaderAndTrailer)
     // No name, no comment, no time stamp; an empty final block; CRC and
     // length of nothing.
     const std::string expected("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
-    EXPECT_EQ(Bytes(buffer), expected);
+    EXPECT_EQ(BufferBytes(buffer), expected);
 }
 
 TEST(GZipOutputStream, TheMemberIsFinishedOnce)
@@ -115,12 +115,12 @@ TEST(GZipOutputStream, TheMemberIsFinishedOnce)
         qf::GZipOutputStream stream(target, 16);
         stream.Write("abc", 3);
         stream.Flush();
-        const std::string finished = Bytes(buffer);
+        const std::string finished = BufferBytes(buffer);
         stream.Flush();
         EXPECT_EQ(stream.Write("more", 4), 0);
-        EXPECT_EQ(Bytes(buffer), finished);
+        EXPECT_EQ(BufferBytes(buffer), finished);
     }
-    const std::string member = Bytes(buffer);
+    const std::string member = BufferBytes(buffer);
     qf::MemoryInputStream source(reinterpret_cast<const uint8_t*>(member.data()), uint32_t(member.size()));
     qf::GZipInputStream reader(source, 4096);
     const qf::ByteVector bytes = reader.Read();
@@ -136,7 +136,7 @@ TEST(GZipOutputStream, DestructionFinishesTheMember)
         qf::GZipOutputStream stream(target, 4096);
         stream.Write("unflushed", 9);
     }
-    const std::string member = Bytes(buffer);
+    const std::string member = BufferBytes(buffer);
     qf::MemoryInputStream source(reinterpret_cast<const uint8_t*>(member.data()), uint32_t(member.size()));
     qf::GZipInputStream reader(source, 4096);
     const qf::ByteVector bytes = reader.Read();
@@ -147,7 +147,7 @@ TEST(GZipOutputStream, DestructionFinishesTheMember)
 
 TEST(GZipOutputStream, WriteCountsTheCompressedBytesTheTargetTook)
 {
-    const std::string content = MakeContent(100000);
+    const std::string content = MakeMixedContent(100000);
     LimitedTarget target(INT_MAX, true);
     qf::GZipOutputStream stream(target, 4096);
     int reported = 0;
@@ -177,7 +177,7 @@ TEST(GZipOutputStream, ALostWriteIsAnError)
         {"silent target, nothing taken", 0, false, true},
         {"silent target, cut short", 30, false, true},
     };
-    const std::string content = MakeContent(1000);
+    const std::string content = MakeMixedContent(1000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LimitedTarget target(c.limit, c.targetReportsErrors);

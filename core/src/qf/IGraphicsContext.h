@@ -35,7 +35,7 @@ public:
     // `contentScale` pixels: 4 bytes a pixel for RGBA images, 1 for any other
     // format. Null without an image or pixels to draw into. Defined by the
     // host.
-    static std::shared_ptr<IGraphicsContext> Create(m3g::Image2D* image, int32_t contentScale);
+    static std::shared_ptr<IGraphicsContext> Create(::m3g::Image2D* image, int32_t contentScale);
 
 protected:
     IGraphicsContext() = default;

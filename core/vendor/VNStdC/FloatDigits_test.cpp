@@ -11,7 +11,7 @@ using namespace VN::StdC;
 
 namespace {
 
-struct Case {
+struct DigitsCase {
     double value;
     int digits;
     const char* expected;
@@ -21,7 +21,7 @@ struct Case {
 
 TEST(VNStdCFloatDigits, FcvtRoundsHalfUpAndCarries)
 {
-    const Case cases[] = {
+    const DigitsCase cases[] = {
         { 2.25, 1, "23", 1, 0 },
         { 0.7, 0, "1", 1, 0 },
         { 0.3, 0, "", 0, 0 },
@@ -36,7 +36,7 @@ TEST(VNStdCFloatDigits, FcvtRoundsHalfUpAndCarries)
         { 0.1, 20, "10000000000000000000", 0, 0 }, // digits beyond 16 are zeros
         { 12.0, -3, "12", 2, 0 },                  // a negative count is taken as 0
     };
-    for (const Case& c : cases) {
+    for (const DigitsCase& c : cases) {
         char buffer[64];
         int decimalPosition = -99;
         int sign = -99;
@@ -49,7 +49,7 @@ TEST(VNStdCFloatDigits, FcvtRoundsHalfUpAndCarries)
 
 TEST(VNStdCFloatDigits, EcvtStartsAtTheFirstSignificantDigit)
 {
-    const Case cases[] = {
+    const DigitsCase cases[] = {
         { 0.00123, 3, "123", -2, 0 },
         { 9.99, 2, "10", 2, 0 },
         { 0.0999, 2, "10", 0, 0 },
@@ -61,7 +61,7 @@ TEST(VNStdCFloatDigits, EcvtStartsAtTheFirstSignificantDigit)
         { 1e300, 5, "10000", 301, 0 },
         { 5e-324, 3, "494", -323, 0 },
     };
-    for (const Case& c : cases) {
+    for (const DigitsCase& c : cases) {
         char buffer[64];
         int decimalPosition = -99;
         int sign = -99;

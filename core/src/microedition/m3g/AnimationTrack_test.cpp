@@ -20,9 +20,9 @@ using m3g::Object3D;
 using midp::ReferenceCountedPointer;
 
 // Records every animated value it receives and every commit.
-class Recorder : public Object3D {
+class TrackRecorder : public Object3D {
 public:
-    Object3D* NewInstance() const override { return new Recorder(); }
+    Object3D* NewInstance() const override { return new TrackRecorder(); }
     int GetM3GUniqueClassID() const override { return 251; }
     void UpdateAnimationProperty(int property, const float* values, int) override
     {
@@ -144,7 +144,7 @@ TEST(AnimationTrack, ObjectsAnimateTheirTracksLastToFirst)
     zero->m_Weight = 0.0f;
     ReferenceCountedPointer<KeyframeSequence> ramp(Ramp(1, 0.0f, 100.0f));
 
-    Recorder recorder;
+    TrackRecorder recorder;
     recorder.AddAnimationTrack(MakeTrack(ramp, full, m3g::ALPHA));
     recorder.AddAnimationTrack(MakeTrack(ramp, nullptr, m3g::SCALE)); // no controller: skipped
     recorder.AddAnimationTrack(MakeTrack(ramp, zero, m3g::COLOR));    // weight 0: skipped
@@ -199,7 +199,7 @@ TEST(AnimationTrack, SetAnimationTrackReplacesAndCounts)
 {
     ReferenceCountedPointer<AnimationTrack> first(new AnimationTrack());
     ReferenceCountedPointer<AnimationTrack> second(new AnimationTrack());
-    Recorder recorder;
+    TrackRecorder recorder;
     EXPECT_EQ(recorder.GetAnimationTrackCount(), 0);
     ASSERT_NE(recorder.CreateAnimationTracks(), nullptr);
     EXPECT_EQ(recorder.CreateAnimationTracks()->size(), 0u);

@@ -21,7 +21,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes SaveToBytes(Database& database)
+Bytes SaveImageBytes(Database& database)
 {
     MemoryBuffer buffer;
     MemoryBufferStream stream(buffer);
@@ -85,7 +85,7 @@ TEST(DatabaseCompaction, RenumberingKeepsWhatTheRootReachesInOldOrder)
     EXPECT_STREQ(newA.Get("name", ""), "A");
 
     // The same after a save and a reload.
-    const Bytes image = SaveToBytes(database);
+    const Bytes image = SaveImageBytes(database);
     MemoryInputStream stream(image.data(), uint32_t(image.size()));
     Database loaded(stream);
     ASSERT_TRUE(loaded.IsValid());
@@ -221,7 +221,7 @@ TEST_F(CompactionReachability, ReachableObjectsSurviveWithTheirValuesAndOrphansG
         EXPECT_EQ(LiveCount(m_Database), before - 3);
     }
     EXPECT_EQ(m_Database.GetObjectCount(), before - 3);
-    const Bytes image = SaveToBytes(m_Database);
+    const Bytes image = SaveImageBytes(m_Database);
     MemoryInputStream stream(image.data(), uint32_t(image.size()));
     Database loaded(stream);
     ASSERT_TRUE(loaded.IsValid());
@@ -407,7 +407,7 @@ TEST(DatabaseCompaction, ObjectsSharingTheirBytesAreNotPackedApart)
     list.Set(0, big);
     for (int i = 1; i < 8; ++i)
         list.Set(i, database.CreateObject());
-    Bytes image = SaveToBytes(database);
+    Bytes image = SaveImageBytes(database);
 
     // Point the seven small objects' table entries at the big one.
     size_t at = 8;

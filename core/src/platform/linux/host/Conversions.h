@@ -68,7 +68,7 @@ std::unique_ptr<DataProvider> CGDataProviderCreateWithInputStream(IInputStream& 
 // A new RGBA image of the next power-of-two size holding the picture in its
 // first rows, bottom row first, with premultiplied alpha and the rest
 // transparent black. Null for no picture or one whose image cannot be made.
-midp::ReferenceCountedPointer<m3g::Image2D> ImageToImage2D(const NativeImage* image);
+midp::ReferenceCountedPointer<::m3g::Image2D> ImageToImage2D(const NativeImage* image);
 // The picture as a clamped texture with the texture rectangle over the rows
 // that hold it. Null when ImageToImage2D gives null.
 std::shared_ptr<TextureImage> UIImageToTextureImage(const NativeImage* image);

@@ -7,14 +7,14 @@ namespace qf {
 
 namespace {
 
-int32_t BytesPerPixelFor(const m3g::Image2D& image)
+int32_t BytesPerPixelFor(const ::m3g::Image2D& image)
 {
-    return (image.GetFormat() & 0xFF) == m3g::Image2D::RGBA ? 4 : 1;
+    return (image.GetFormat() & 0xFF) == ::m3g::Image2D::RGBA ? 4 : 1;
 }
 
 } // namespace
 
-std::shared_ptr<IGraphicsContext> IGraphicsContext::Create(m3g::Image2D* image, int32_t contentScale)
+std::shared_ptr<IGraphicsContext> IGraphicsContext::Create(::m3g::Image2D* image, int32_t contentScale)
 {
     // This host keeps no pixel store of its own beside the image, so the
     // pixels are always the base level's. A level smaller than the bitmap
@@ -27,7 +27,7 @@ std::shared_ptr<IGraphicsContext> IGraphicsContext::Create(m3g::Image2D* image, 
     return std::make_shared<GraphicsContextCG>(image, contentScale);
 }
 
-GraphicsContextCG::GraphicsContextCG(m3g::Image2D* image, int32_t contentScale)
+GraphicsContextCG::GraphicsContextCG(::m3g::Image2D* image, int32_t contentScale)
     : m_Image(image), m_ContentScale(contentScale)
 {
     m_Context.m_Pixels = reinterpret_cast<uint8_t*>(image->GetMipMapData(0));

@@ -13,7 +13,7 @@ class GraphicsContextCG : public IGraphicsContext {
 public:
     // `image` holds at least width x height x bytes-per-pixel bytes in its
     // base level; IGraphicsContext::Create checks that.
-    GraphicsContextCG(m3g::Image2D* image, int32_t contentScale);
+    GraphicsContextCG(::m3g::Image2D* image, int32_t contentScale);
     ~GraphicsContextCG() override;
 
     BitmapContext* GetGraphicsContextHandle() override { return &m_Context; }
@@ -28,7 +28,7 @@ public:
 
 private:
     BitmapContext m_Context;
-    midp::ReferenceCountedPointer<m3g::Image2D> m_Image;
+    midp::ReferenceCountedPointer<::m3g::Image2D> m_Image;
     int32_t m_ContentScale;
     BaseRectangle<int32_t> m_Dirty;
 };
