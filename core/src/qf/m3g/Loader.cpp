@@ -45,6 +45,8 @@ constexpr uint64_t kMaxReserveRatio = 64;
 constexpr uint64_t kMaxReserve = uint64_t{256} << 20;
 // Content (inflated, or read from a stream) beyond this ends the load.
 constexpr size_t kMaxContent = size_t{512} << 20;
+// The most one read of the rest of a stream asks for.
+constexpr size_t kMaxPiece = size_t{64} << 20;
 
 // Gives two bytes already read from a stream, then the rest of the stream,
 // so that a gzip wrapper can be read from its first byte without seeking.
@@ -79,27 +81,6 @@ private:
     IInputStream& m_Rest;
 };
 
-// Reads what is left of a stream, up to the content limit; false beyond it.
-bool ReadRest(IInputStream& stream, ByteVector& out)
-{
-    // Large pieces: inflating into the caller's memory a few kilobytes at a
-    // time costs more than the records take to read. A reserved buffer is
-    // filled in one piece; beyond it the buffer doubles, up to a bound.
-    constexpr size_t kMaxPiece = 64u << 20;
-    for (;;) {
-        const size_t used = out.size();
-        if (used > kMaxContent)
-            return false;
-        size_t piece = out.capacity() > used + kBufferSize ? out.capacity() - used : std::max<size_t>(used, kBufferSize);
-        piece = std::min(piece, kMaxPiece);
-        out.resize(used + piece);
-        const int received = stream.Read(out.data() + used, static_cast<int>(piece));
-        out.resize(used + static_cast<size_t>(std::max(received, 0)));
-        if (received <= 0)
-            return true;
-    }
-}
-
 } // namespace
 
 Loader::Loader(ObjectCache& cache)
@@ -114,6 +95,8 @@ Loader::Loader(ObjectCache& cache)
       m_TintLocked(false),
       m_Content(nullptr),
       m_ContentMapped(false),
+      m_ContentSize(0),
+      m_ContentCapacity(0),
       m_UnbackedBytes(0),
       m_RecordDepth(0),
       m_Refused(false)
@@ -146,7 +129,7 @@ Object3DVector Loader::Load(const CString& path, bool loadExternals)
         if (size - offset >= 2 && data[offset] == 0x1F && data[offset + 1] == 0x8B) {
             MemoryInputStream compressed(data + offset, static_cast<uint32_t>(size - offset));
             if (Inflate(compressed, static_cast<int64_t>(size - offset), sizeHint))
-                roots = LoadContent(m_ContentBuffer.data(), m_ContentBuffer.size(), false, baseDirectory);
+                roots = LoadContent(m_ContentBuffer.get(), m_ContentSize, false, baseDirectory);
         } else {
             roots = LoadContent(data + offset, size - offset, true, baseDirectory);
         }
@@ -191,30 +174,88 @@ Object3DVector Loader::Load(std::unique_ptr<IInputStream> stream, const CString&
         PrefixedInputStream whole(head, 2, *stream);
         if (!Inflate(whole, compressedLength, sizeHint))
             return Object3DVector();
-        return LoadContent(m_ContentBuffer.data(), m_ContentBuffer.size(), false, baseDirectory);
+        return LoadContent(m_ContentBuffer.get(), m_ContentSize, false, baseDirectory);
     }
-    m_ContentBuffer.clear();
-    m_ContentBuffer.insert(m_ContentBuffer.end(), head, head + got);
-    if (!ReadRest(*stream, m_ContentBuffer))
+    m_ContentSize = 0;
+    if (!ReserveContent(kBufferSize))
         return Object3DVector();
-    return LoadContent(m_ContentBuffer.data(), m_ContentBuffer.size(), false, baseDirectory);
+    std::memcpy(m_ContentBuffer.get(), head, static_cast<size_t>(got));
+    m_ContentSize = static_cast<size_t>(got);
+    if (!ReadRest(*stream)) {
+        ReleaseContent();
+        return Object3DVector();
+    }
+    return LoadContent(m_ContentBuffer.get(), m_ContentSize, false, baseDirectory);
 }
 
 bool Loader::Inflate(IInputStream& source, int64_t compressedLength, uint32_t sizeHint)
 {
-    m_ContentBuffer.clear();
+    m_ContentSize = 0;
     uint64_t reserve = std::min<uint64_t>(sizeHint, kMaxReserve);
     reserve = compressedLength > 0 ? std::min(reserve, kMaxReserveRatio * static_cast<uint64_t>(compressedLength)) : 0;
-    if (reserve > 0)
-        m_ContentBuffer.reserve(static_cast<size_t>(reserve));
+    if (reserve > 0 && !ReserveContent(static_cast<size_t>(reserve)))
+        return false;
     GZipInputStream inflater(source, kInflateInputBufferSize);
-    const bool complete = ReadRest(inflater, m_ContentBuffer);
+    const bool complete = ReadRest(inflater);
     if (!complete || inflater.HadError()) {
-        m_ContentBuffer.clear();
-        m_ContentBuffer.shrink_to_fit();
+        ReleaseContent();
         return false;
     }
     return true;
+}
+
+bool Loader::ReadRest(IInputStream& stream)
+{
+    // Large pieces: inflating into the caller's memory a few kilobytes at a
+    // time costs more than the records take to read. A reserved buffer is
+    // filled in one piece; beyond it the buffer doubles, up to a bound.
+    for (;;) {
+        const size_t used = m_ContentSize;
+        if (used > kMaxContent)
+            return false;
+        if (m_ContentCapacity - used < kBufferSize) {
+            // The buffer is (nearly) full, often exactly so when the size
+            // prefix was right: a small read finds whether the stream has
+            // ended before the buffer is grown and copied.
+            uint8_t probe[kBufferSize];
+            const int received = stream.Read(probe, kBufferSize);
+            if (received <= 0)
+                return true;
+            const size_t piece = std::min(std::max<size_t>(used, kBufferSize), kMaxPiece);
+            if (!ReserveContent(used + static_cast<size_t>(received) + piece))
+                return false;
+            std::memcpy(m_ContentBuffer.get() + used, probe, static_cast<size_t>(received));
+            m_ContentSize = used + static_cast<size_t>(received);
+            continue;
+        }
+        const size_t piece = std::min(m_ContentCapacity - used, kMaxPiece);
+        const int received = stream.Read(m_ContentBuffer.get() + used, static_cast<int>(piece));
+        if (received <= 0)
+            return true;
+        m_ContentSize = used + static_cast<size_t>(received);
+    }
+}
+
+bool Loader::ReserveContent(size_t capacity)
+{
+    if (capacity <= m_ContentCapacity)
+        return true;
+    // Not value-initialised: only the bytes the stream writes are ever read.
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+    if (!grown)
+        return false;
+    if (m_ContentSize > 0)
+        std::memcpy(grown.get(), m_ContentBuffer.get(), m_ContentSize);
+    m_ContentBuffer = std::move(grown);
+    m_ContentCapacity = capacity;
+    return true;
+}
+
+void Loader::ReleaseContent()
+{
+    m_ContentBuffer.reset();
+    m_ContentSize = 0;
+    m_ContentCapacity = 0;
 }
 
 Object3DVector Loader::LoadContent(const uint8_t* data, size_t size, bool mapped, const CString& baseDirectory)
@@ -253,8 +294,7 @@ Object3DVector Loader::LoadContent(const uint8_t* data, size_t size, bool mapped
     }
     ReleaseTable();
     m_Content = nullptr;
-    m_ContentBuffer.clear();
-    m_ContentBuffer.shrink_to_fit();
+    ReleaseContent();
     return roots;
 }
 

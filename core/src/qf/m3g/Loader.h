@@ -78,6 +78,14 @@ private:
     // Inflates one gzip stream into m_ContentBuffer; false for damaged data
     // or content over the limit.
     bool Inflate(IInputStream& source, int64_t compressedLength, uint32_t sizeHint);
+    // Appends what is left of a stream to m_ContentBuffer, up to the content
+    // limit; false beyond it or when storage cannot be had.
+    bool ReadRest(IInputStream& stream);
+    // Makes room for `capacity` bytes, keeping those filled; false when
+    // storage cannot be had.
+    bool ReserveContent(size_t capacity);
+    // Frees the content storage.
+    void ReleaseContent();
     bool LoadSection(RecordReader& content);
     bool LoadObject(RecordReader& content);
     void DropUnreachableAnimationTargets();
@@ -110,7 +118,9 @@ private:
     void ReadAnimationGroup(RecordReader& reader, ::m3g::Node& node);
     void ReadGroup(RecordReader& reader, ::m3g::Group& group);
     bool ReadMesh(RecordReader& reader, ::m3g::Mesh& mesh);
-    void ReadIndexPart(RecordReader& reader, ::m3g::IndexBuffer& buffer);
+    // Reads the first index or the explicit indices, working out their
+    // index range only when `computeRanges` is set.
+    void ReadIndexPart(RecordReader& reader, ::m3g::IndexBuffer& buffer, bool computeRanges);
     ObjectRef ReadAnimationController(RecordReader& reader);
     ObjectRef ReadAnimationTrack(RecordReader& reader);
     ObjectRef ReadAppearance(RecordReader& reader);
@@ -157,8 +167,12 @@ private:
     // file that is not gzip-wrapped), so that data can be used in place.
     const uint8_t* m_Content;
     bool m_ContentMapped;
-    // The content when it is not read in place from the map.
-    ByteVector m_ContentBuffer;
+    // The content when it is not read in place from the map: m_ContentSize
+    // bytes filled of m_ContentCapacity. Storage grows without being cleared
+    // first, since the stream fills it.
+    std::unique_ptr<uint8_t[]> m_ContentBuffer;
+    size_t m_ContentSize;
+    size_t m_ContentCapacity;
     // Bytes the file made the loader allocate without supplying them
     // (mutable images); bounded per load.
     int64_t m_UnbackedBytes;

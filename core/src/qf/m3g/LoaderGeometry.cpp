@@ -63,6 +63,11 @@ int64_t IndexReach(const ::m3g::IndexBuffer* buffer)
         return 0;
     const midp::array<unsigned short>& indices = buffer->GetIndices();
     if (!indices.IsEmpty()) {
+        // Every buffer read from a file has the one range of its explicit
+        // indices, smallest to largest: its end is the reach.
+        const vnstl::vector<::m3g::IndexBuffer::IndexRange>& ranges = buffer->GetIndexRanges();
+        if (ranges.size() == 1 && buffer->GetFirstIndex() < 0)
+            return int64_t{ranges[0].m_FirstVertex} + ranges[0].m_VertexCount;
         const unsigned short* first = indices.Data();
         return int64_t{*std::max_element(first, first + indices.Length())} + 1;
     }
@@ -112,32 +117,50 @@ Vectormath::Aos::Matrix4 ReadColumnMatrix(RecordReader& reader)
 
 } // namespace
 
-void Loader::ReadIndexPart(RecordReader& reader, ::m3g::IndexBuffer& buffer)
+void Loader::ReadIndexPart(RecordReader& reader, ::m3g::IndexBuffer& buffer, bool computeRanges)
 {
     const uint8_t encoding = reader.U8();
     switch (encoding) {
     case 0: buffer.SetFirstIndex(static_cast<int>(std::min<uint32_t>(reader.U32(), INT32_MAX))); break;
     case 1: buffer.SetFirstIndex(reader.U8()); break;
     case 2: buffer.SetFirstIndex(reader.U16()); break;
-    case 128: {
-        const uint32_t count = reader.U32();
-        if (!reader.Require(count, 4))
-            return;
-        midp::array<int> indices(static_cast<int32_t>(count));
-        for (uint32_t i = 0; i < count; ++i)
-            indices[static_cast<int32_t>(i)] = static_cast<int>(std::min<uint32_t>(reader.U32(), INT32_MAX));
-        buffer.SetIndices(indices, true);
-        break;
-    }
+    case 128:
     case 129:
     case 130: {
         const uint32_t count = reader.U32();
-        if (!reader.Require(count, encoding == 129 ? 1 : 2))
+        const uint64_t size = encoding == 128 ? 4 : encoding == 129 ? 1 : 2;
+        // All the indices are taken in one checked read: a count past the
+        // record's end fails it before anything is allocated.
+        if (!reader.Require(count, size))
             return;
+        const uint8_t* data = reader.Bytes(uint64_t{count} * size);
+        if (encoding == 128) {
+            midp::array<int> indices(static_cast<int32_t>(count));
+            if (indices.Length() != static_cast<int32_t>(count)) {
+                reader.Fail();
+                return;
+            }
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t index;
+                std::memcpy(&index, data + 4 * size_t{i}, 4);
+                indices[static_cast<int32_t>(i)] = static_cast<int>(std::min<uint32_t>(index, INT32_MAX));
+            }
+            buffer.SetIndices(indices, computeRanges);
+            break;
+        }
         midp::array<unsigned short> indices(static_cast<int32_t>(count));
-        for (uint32_t i = 0; i < count; ++i)
-            indices[static_cast<int32_t>(i)] = encoding == 129 ? reader.U8() : reader.U16();
-        buffer.SetIndices(indices, true);
+        if (indices.Length() != static_cast<int32_t>(count)) {
+            reader.Fail();
+            return;
+        }
+        if (encoding == 129) {
+            for (uint32_t i = 0; i < count; ++i)
+                indices[static_cast<int32_t>(i)] = data[i];
+        } else if (count > 0) {
+            // Little-endian in the file, as on every machine the engine runs on.
+            std::memcpy(indices.Data(), data, 2 * size_t{count});
+        }
+        buffer.SetIndices(indices, computeRanges);
         break;
     }
     default:
@@ -152,13 +175,21 @@ Loader::ObjectRef Loader::ReadTriangleStripArray(RecordReader& reader)
     if (!strips)
         return nullptr;
     ReadObject3D(reader, *strips);
-    ReadIndexPart(reader, *strips);
+    // The strips are turned into a list that finds its own index range:
+    // none is worked out for the strips themselves.
+    ReadIndexPart(reader, *strips, false);
     const uint32_t stripCount = reader.U32();
     if (!reader.Require(stripCount, 4))
         return nullptr;
+    const uint8_t* data = reader.Bytes(uint64_t{stripCount} * 4);
     midp::array<int> lengths(static_cast<int32_t>(stripCount));
-    for (uint32_t i = 0; i < stripCount; ++i)
-        lengths[static_cast<int32_t>(i)] = static_cast<int>(std::min<uint32_t>(reader.U32(), INT32_MAX));
+    if (lengths.Length() != static_cast<int32_t>(stripCount))
+        return nullptr;
+    for (uint32_t i = 0; i < stripCount; ++i) {
+        uint32_t length;
+        std::memcpy(&length, data + 4 * size_t{i}, 4);
+        lengths[static_cast<int32_t>(i)] = static_cast<int>(std::min<uint32_t>(length, INT32_MAX));
+    }
     strips->SetStripLengths(lengths);
     midp::ReferenceCountedPointer<::m3g::IndexBuffer> list(strips->CommitDuplicate());
     if (list)
@@ -172,7 +203,7 @@ Loader::ObjectRef Loader::ReadTriangleList(RecordReader& reader)
     if (!list)
         return nullptr;
     ReadObject3D(reader, *list);
-    ReadIndexPart(reader, *list);
+    ReadIndexPart(reader, *list, true);
     const uint32_t triangles = reader.U32();
     // Explicit indices must hold every triangle the count names.
     if (triangles > INT32_MAX ||

@@ -99,6 +99,52 @@ TEST(Loader, SizePrefixAndGzipWrapperLoadTheSameObjects)
     }
 }
 
+TEST(Loader, LargeContentLoadsWholeWhateverThePrefixSays)
+{
+    // Many times the reader's small pieces, so that its storage grows and
+    // is filled across several reads.
+    std::string pixels(256 * 200 * 3, '\0');
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<char>((i * 7919) >> 5);
+    const std::string plain = File({ImageRecord(m3g::Image2D::RGB, 256, 200, pixels), GroupRecord({}, 7)});
+    const uint32_t size = static_cast<uint32_t>(plain.size());
+    const std::string gzip = Gzip(plain);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"plain", plain},
+        {"gzip", gzip},
+        {"exact prefix", SizePrefix(size) + gzip},
+        {"prefix one short", SizePrefix(size - 1) + gzip},
+        {"prefix a piece short", SizePrefix(size - 4096) + gzip},
+        {"prefix one over", SizePrefix(size + 1) + gzip},
+        {"prefix a third", SizePrefix(size / 3) + gzip},
+        {"small prefix", SizePrefix(1) + gzip},
+        {"zero prefix", SizePrefix(0) + gzip},
+        {"huge prefix", SizePrefix(0xFFFFFFFFu) + gzip},
+    };
+    for (const Case& c : cases) {
+        for (bool byPath : {false, true}) {
+            Object3DVector roots;
+            if (byPath) {
+                qf::m3g::ObjectCache cache;
+                Loader loader(cache);
+                roots = loader.Load(qf::CString(WriteScene("large.m3g", c.bytes).c_str()), true);
+            } else {
+                roots = LoadBytes(c.bytes);
+            }
+            ASSERT_EQ(roots.size(), 2u) << c.name << (byPath ? " by path" : " from stream");
+            const m3g::Image2D* image = m3g_cast<m3g::Image2D>(roots[0].get());
+            ASSERT_NE(image, nullptr) << c.name;
+            EXPECT_EQ(image->GetWidth(), 256) << c.name;
+            EXPECT_EQ(image->GetHeight(), 200) << c.name;
+            EXPECT_EQ(roots[1]->GetUserID(), 7) << c.name;
+        }
+    }
+}
+
 TEST(Loader, DamagedGzipWrapperGivesNothing)
 {
     const std::string plain = File({ImageRecord(m3g::Image2D::RGB, 1, 1, "abc")});
@@ -348,6 +394,86 @@ TEST(Loader, TriangleListImplicitEncodingOne)
     EXPECT_EQ(list->GetFirstIndex(), 4);
     EXPECT_EQ(list->GetPrimitiveCount(), 2);
     EXPECT_TRUE(list->GetUseBufferObject());
+}
+
+// An index part in the given explicit encoding: 32-bit (128), 8-bit (129)
+// or 16-bit (130) indices.
+Bytes ExplicitIndices(int encoding, const std::vector<uint32_t>& indices)
+{
+    Bytes b;
+    b.U8(static_cast<uint32_t>(encoding)).U32(static_cast<uint32_t>(indices.size()));
+    for (uint32_t index : indices) {
+        if (encoding == 128)
+            b.U32(index);
+        else if (encoding == 129)
+            b.U8(index);
+        else
+            b.U16(index);
+    }
+    return b;
+}
+
+TEST(Loader, ExplicitIndexEncodingsGiveTheSameListsAndRanges)
+{
+    for (int encoding : {128, 129, 130}) {
+        const Object3DVector listRoots = LoadBytes(
+            File({Record(101, Bytes().Text(Obj()).Text(ExplicitIndices(encoding, {5, 1, 3, 3, 2, 5})).U32(2))}));
+        m3g::IndexBuffer* list = Only<m3g::IndexBuffer>(listRoots);
+        ASSERT_NE(list, nullptr) << encoding;
+        const std::vector<unsigned short> listIndices(list->GetIndices().Data(),
+                                                      list->GetIndices().Data() + list->GetIndices().Length());
+        EXPECT_EQ(listIndices, (std::vector<unsigned short>{5, 1, 3, 3, 2, 5})) << encoding;
+        EXPECT_EQ(list->GetPrimitiveCount(), 2) << encoding;
+        ASSERT_EQ(list->GetIndexRanges().size(), 1u) << encoding;
+        EXPECT_EQ(list->GetIndexRanges()[0].m_FirstVertex, 1) << encoding;
+        EXPECT_EQ(list->GetIndexRanges()[0].m_VertexCount, 5) << encoding;
+
+        // One strip of four: the second triangle is turned to keep the winding.
+        const Object3DVector stripRoots = LoadBytes(
+            File({Record(11, Bytes().Text(Obj()).Text(ExplicitIndices(encoding, {2, 1, 4, 3})).U32(1).U32(4))}));
+        m3g::IndexBuffer* strips = Only<m3g::IndexBuffer>(stripRoots);
+        ASSERT_NE(strips, nullptr) << encoding;
+        const std::vector<unsigned short> stripIndices(
+            strips->GetIndices().Data(), strips->GetIndices().Data() + strips->GetIndices().Length());
+        EXPECT_EQ(stripIndices, (std::vector<unsigned short>{2, 1, 4, 1, 3, 4})) << encoding;
+        ASSERT_EQ(strips->GetIndexRanges().size(), 1u) << encoding;
+        EXPECT_EQ(strips->GetIndexRanges()[0].m_FirstVertex, 1) << encoding;
+        EXPECT_EQ(strips->GetIndexRanges()[0].m_VertexCount, 4) << encoding;
+
+        // A count past the record's end fails the record (list and strips);
+        // the next record still loads.
+        Bytes shortPart;
+        shortPart.U8(static_cast<uint32_t>(encoding)).U32(1000).U32(0).U32(0);
+        for (int type : {101, 11}) {
+            const Object3DVector roots =
+                LoadBytes(File({Record(type, Bytes().Text(Obj()).Text(shortPart)), GroupRecord({}, 77)}));
+            ASSERT_EQ(roots.size(), 1u) << encoding << " " << type;
+            EXPECT_EQ(roots[0]->GetUserID(), 77) << encoding << " " << type;
+        }
+    }
+    // A 32-bit index past 16 bits leaves the list without indices, so the
+    // triangles it counts are not there.
+    const Object3DVector wide =
+        LoadBytes(File({Record(101, Bytes().Text(Obj()).Text(ExplicitIndices(128, {0, 1, 70000})).U32(1)),
+                        GroupRecord({}, 77)}));
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_EQ(wide[0]->GetUserID(), 77);
+}
+
+TEST(Loader, StripSubmeshReachingPastTheVerticesIsDropped)
+{
+    // 2: 4 positions; 3: buffer; 4: a strip within them; 5: a strip reaching
+    // vertex 4; 6, 7: submeshes; 8: the mesh.
+    const Object3DVector roots = LoadBytes(
+        File({VertexArrayRecord(4), VertexBufferRecord(2),
+              Record(11, Bytes().Text(Obj()).Text(ExplicitIndices(130, {0, 1, 2, 3})).U32(1).U32(4)),
+              Record(11, Bytes().Text(Obj()).Text(ExplicitIndices(130, {1, 2, 4})).U32(1).U32(3)), SubmeshRecord(4),
+              SubmeshRecord(5), MeshRecord(3, {6, 7})}));
+    m3g::Mesh* mesh = Only<m3g::Mesh>(roots);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetSubmeshCount(), 2);
+    EXPECT_NE(mesh->GetSubmesh(0), nullptr);
+    EXPECT_EQ(mesh->GetSubmesh(1), nullptr);
 }
 
 // The animation group block of a group: one target (its child, record 2,
