@@ -60,6 +60,12 @@ int main(int argc, char** argv)
     std::string root = MakeRoot();
     zt::SetTempRoot(root);
     PointEnvironmentAt(root);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at exit stops and scans every thread; the software
+    // rasteriser's worker threads, still alive then, crash that scan. Drawing
+    // on the calling thread keeps the check working.
+    setenv("LP_NUM_THREADS", "0", 0);
+#endif
     if (chdir(root.c_str()) != 0)
         return 2;
     g_RootToRemove = root;
