@@ -23,6 +23,7 @@
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "microedition/m3g/World.h"
+#include "qf/m3g/SceneFileFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,16 +79,9 @@ enum RecordType : uint8_t {
 // written as triangle lists or strips.
 constexpr int kIndexBufferClassID = 27;
 
-// User parameters that carry what the records have no field for.
-constexpr uint32_t kLODBiasParameter = 600;
-constexpr uint32_t kColorParameter = 601;
-constexpr uint32_t kExternalImageParameter = 900;
-constexpr uint32_t kTintLockedParameter = 943717;
-
-// Keyframe encodings, and the flag that puts all times before all values.
+// Keyframe encodings.
 constexpr int kFloatKeyframes = 0;
 constexpr int kScaleBiasedKeyframes = 2;
-constexpr int kBulkKeyframes = 0x80;
 
 constexpr uint8_t kSmoothShading = 165;
 constexpr int kMaxVertexCount = 65535;
@@ -456,16 +450,16 @@ bool SceneGraphWriter::WriteAppearanceRecord(m3g::Object3D* object, Record& reco
     UserParameters extra;
     if (appearance->GetLODBias() != defaults.GetLODBias()) {
         const float bias = appearance->GetLODBias();
-        extra.emplace_back(kLODBiasParameter, FloatBytes(&bias, 1));
+        extra.emplace_back(qf::m3g::kParamLODBias, FloatBytes(&bias, 1));
     }
     float color[4];
     float defaultColor[4];
     appearance->GetColor(color);
     defaults.GetColor(defaultColor);
     if (!std::equal(color, color + 4, defaultColor))
-        extra.emplace_back(kColorParameter, FloatBytes(color, 4));
+        extra.emplace_back(qf::m3g::kParamColor, FloatBytes(color, 4));
     if (appearance->IsTintLocked())
-        extra.emplace_back(kTintLockedParameter, std::vector<uint8_t>());
+        extra.emplace_back(qf::m3g::kParamTintLocked, std::vector<uint8_t>());
 
     ByteWriter out;
     WriteObject3DPart(out, object, extra);
@@ -571,7 +565,7 @@ bool SceneGraphWriter::WriteImage2DRecord(m3g::Object3D* object, Record& record)
     UserParameters extra;
     auto name = m_ExternalNames.find(image);
     if (name != m_ExternalNames.end())
-        extra.emplace_back(kExternalImageParameter, std::vector<uint8_t>(name->second.begin(), name->second.end()));
+        extra.emplace_back(qf::m3g::kParamExternalImage, std::vector<uint8_t>(name->second.begin(), name->second.end()));
     ByteWriter out;
     WriteObject3DPart(out, object, extra);
     const int format = image->GetFormat() & 0xFF;
@@ -715,7 +709,7 @@ bool SceneGraphWriter::WriteKeyframeSequenceRecord(m3g::Object3D* object, Record
     WriteObject3DPart(out, object, {});
     out.U8(static_cast<uint8_t>(sequence->GetInterpolationType()));
     out.U8(static_cast<uint8_t>(sequence->GetRepeatMode()));
-    out.U8(static_cast<uint8_t>(data.m_Encoding | (data.m_Bulk ? kBulkKeyframes : 0)));
+    out.U8(static_cast<uint8_t>(data.m_Encoding | (data.m_Bulk ? qf::m3g::kEncodingBulk : 0)));
     out.I32(sequence->GetDuration());
     out.I32(sequence->GetValidRangeFirst());
     out.I32(sequence->GetValidRangeLast());

@@ -27,6 +27,7 @@
 #include "qf/m3g/LoaderLog.h"
 #include "qf/m3g/LoaderPrivate.h"
 #include "qf/m3g/RecordReader.h"
+#include "qf/m3g/SceneFileFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,16 +39,6 @@ namespace m3g {
 namespace {
 
 using ::m3g::Object3D;
-
-// User parameter IDs with a meaning of their own.
-constexpr uint32_t kParamName = 0;
-constexpr uint32_t kParamLODBias = 600;
-constexpr uint32_t kParamColor = 601;
-constexpr uint32_t kParamExternalImage = 900;
-constexpr uint32_t kParamTintLocked = 943717;
-
-// The engine's bulk flag in a keyframe sequence's encoding byte.
-constexpr uint8_t kEncodingBulk = 0x80;
 
 } // namespace
 
