@@ -67,3 +67,25 @@ function(zt_folder_fuzzers)
         endforeach()
     endforeach()
 endfunction()
+
+# The target graph is the architecture, so a test fails on any cycle in it;
+# a second test runs the cycle checker on small graphs of its own.
+if(ZT_BUILD_TESTS)
+    find_program(ZT_PYTHON3 python3 REQUIRED)
+    set(ZT_GRAPH_CHECKER ${PROJECT_SOURCE_DIR}/tools/targetgraph/check_cycles.py)
+    add_test(NAME target_graph
+        COMMAND ${CMAKE_COMMAND}
+            -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DSCRATCH_DIR=${CMAKE_BINARY_DIR}/target-graph
+            -DGENERATOR=${CMAKE_GENERATOR}
+            -DC_COMPILER=${CMAKE_C_COMPILER}
+            -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
+            -DBENCHMARKS=${ZT_BUILD_BENCHMARKS}
+            -DPYTHON=${ZT_PYTHON3}
+            -DCHECKER=${ZT_GRAPH_CHECKER}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckTargetGraph.cmake)
+    set_tests_properties(target_graph PROPERTIES TIMEOUT 120)
+    add_test(NAME target_graph_selftest
+        COMMAND ${ZT_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/targetgraph/check_cycles_test.py)
+    set_tests_properties(target_graph_selftest PROPERTIES TIMEOUT 120)
+endif()
