@@ -45,3 +45,13 @@ Symbol::operator int() const
 }
 
 } // namespace qf::app
+
+namespace qf::internal {
+
+template <>
+CString FormatValueCString<qf::app::Symbol>(const FormatOptions&, const qf::app::Symbol& value, const CString&)
+{
+    return value.ToCString();
+}
+
+} // namespace qf::internal

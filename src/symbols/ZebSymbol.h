@@ -2,6 +2,7 @@
 // predefined switch value of its text, or a number unique to the text.
 #pragma once
 
+#include "qf/Format.h"
 #include "qf/Symbol.h"
 #include "symbols/SymbolConstant.h"
 
@@ -50,6 +51,14 @@ private:
 void BuildSymbolConstants();
 
 } // namespace qf::app
+
+namespace qf::internal {
+
+// A game symbol formats as its text; format options do not apply.
+template <>
+CString FormatValueCString<qf::app::Symbol>(const FormatOptions&, const qf::app::Symbol&, const CString&);
+
+} // namespace qf::internal
 
 // Game symbols as keys of hash maps: the address of the interned text.
 template <>

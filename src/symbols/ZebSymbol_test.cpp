@@ -182,4 +182,11 @@ TEST(SymbolConstants, GameSymbolsHashByTheirInternedText)
     EXPECT_EQ(hash(qf::app::SYMBOL_ACTION_EAT), reinterpret_cast<uintptr_t>(qf::app::SYMBOL_ACTION_EAT.c_str()));
 }
 
+TEST(SymbolConstants, GameSymbolsFormatAsTheirText)
+{
+    EXPECT_EQ(qf::Format(qf::CString("{0} and {1}."), qf::app::SYMBOL_ACTION_EAT, Symbol("run-time text")),
+              qf::CString("ACTION_EAT and run-time text."));
+    EXPECT_EQ(qf::Format(qf::CString("[{0}]"), Symbol()), qf::CString("[]"));
+}
+
 } // namespace
