@@ -4,7 +4,9 @@
 
 namespace qf::app {
 
-#define ZT_SYMBOL(name) Symbol SYMBOL_##name;
+// Constant-initialised to the empty symbol, so that no dynamic initialiser
+// overwrites a table built on demand before this file's initialiser ran.
+#define ZT_SYMBOL(name) constinit Symbol SYMBOL_##name;
 #include "symbols/SymbolConstants.def"
 #undef ZT_SYMBOL
 

@@ -10,7 +10,7 @@ namespace {
 // The predefined symbols by switch value. The values are dense, so an array
 // serves as the map; it is written only while the table is built and read
 // without a lock afterwards.
-std::array<qf::Symbol, kSymbolConstantCount> s_ConstantMap;
+constinit std::array<qf::Symbol, kSymbolConstantCount> s_ConstantMap;
 
 bool InTable(int value)
 {
