@@ -41,7 +41,9 @@ Symbol::operator int() const
     const int value = m_Symbol.GetSwitchValue();
     if (value != -1)
         return value;
-    return kFirstIdentityValue + int(m_Symbol.GetSerial());
+    // Serials count up from 1 and a process cannot hold 2^31 texts, so the
+    // sum stays positive; it is formed unsigned all the same, never overflowing.
+    return int(uint32_t(kFirstIdentityValue) + m_Symbol.GetSerial());
 }
 
 } // namespace qf::app
