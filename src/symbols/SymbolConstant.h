@@ -10,7 +10,13 @@ enum SymbolConstant : int32_t {
 #define ZT_SYMBOL(name) name,
 #include "symbols/SymbolConstants.def"
 #undef ZT_SYMBOL
-    kSymbolConstantCount
 };
+
+// How many predefined symbols there are: their values run from 0 to one less.
+inline constexpr int kSymbolConstantCount = 0
+#define ZT_SYMBOL(name) +1
+#include "symbols/SymbolConstants.def"
+#undef ZT_SYMBOL
+    ;
 
 } // namespace qf::app
