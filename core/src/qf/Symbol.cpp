@@ -23,6 +23,7 @@ constexpr int32_t kNoSwitchValue = -1;
 struct Entry {
     size_t m_Length;
     uint32_t m_Hash;
+    uint32_t m_Serial;
     std::atomic<int32_t> m_SwitchValue;
 
     char* Text() { return reinterpret_cast<char*>(this + 1); }
@@ -191,6 +192,8 @@ struct SymbolTable {
 
     // Written under the lock only.
     alignas(64) size_t m_Count = 0;
+    // Never reset, so a serial names one text for the whole process.
+    uint32_t m_LastSerial = 0;
     EntryArena m_Arena;
     ThreadLock* m_Lock = new ThreadLock;
 
@@ -225,7 +228,9 @@ struct SymbolTable {
         void* memory = m_Arena.Allocate(key.m_Length);
         if (!memory)
             return Symbol::s_EmptyName;
-        Entry* entry = new (memory) Entry{key.m_Length, key.m_Hash, {kNoSwitchValue}};
+        // The serial is written before the entry is published, so a finder
+        // that sees the entry sees its serial.
+        Entry* entry = new (memory) Entry{key.m_Length, key.m_Hash, ++m_LastSerial, {kNoSwitchValue}};
         std::memcpy(entry->Text(), key.m_Text, key.m_Length + 1);
         array->Insert(entry);
         ++m_Count;
@@ -297,6 +302,14 @@ const char* Symbol::Lookup(const char* text)
     if (Entry* entry = table.Find(key))
         return entry->Text();
     return table.Intern(key);
+}
+
+uint32_t Symbol::GetSerial() const
+{
+    if (!*m_Text)
+        return 0;
+    // Every non-empty text is the character part of its entry.
+    return (reinterpret_cast<const Entry*>(m_Text) - 1)->m_Serial;
 }
 
 int Symbol::GetSwitchValue() const

@@ -24,6 +24,10 @@ public:
     bool operator==(Symbol other) const { return m_Text == other.m_Text; }
     bool operator!=(Symbol other) const { return m_Text != other.m_Text; }
 
+    // The number the table gave the text when it was interned: distinct for
+    // every text of the process, counting from 1; 0 for the empty symbol.
+    uint32_t GetSerial() const;
+
     // The switch value of the symbol's text, or -1 when none was set.
     int GetSwitchValue() const;
     // Sets the switch value unless one was already set (the first setting wins).

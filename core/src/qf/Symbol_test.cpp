@@ -153,6 +153,55 @@ TEST(Symbol, ThreadsInterningAndFindingOverlappingTextsSeeOnePointerPerText)
     EXPECT_EQ(distinct.size(), size_t(kTexts));
 }
 
+TEST(Symbol, EveryTextGetsItsOwnSerialAndKeepsIt)
+{
+    EXPECT_EQ(Symbol().GetSerial(), 0u);
+    std::set<uint32_t> serials;
+    for (int i = 0; i < 1000; ++i) {
+        const Symbol symbol(("serial-" + std::to_string(i)).c_str());
+        const uint32_t serial = symbol.GetSerial();
+        EXPECT_NE(serial, 0u) << i;
+        EXPECT_TRUE(serials.insert(serial).second) << "serial " << serial << " repeated at " << i;
+        // Interning the text again finds the same entry and so the same serial.
+        EXPECT_EQ(Symbol(("serial-" + std::to_string(i)).c_str()).GetSerial(), serial) << i;
+    }
+}
+
+// Threads intern overlapping ranges of new texts and read each serial at
+// once, often from an entry another thread has just published.
+TEST(Symbol, ThreadsInterningOverlappingTextsSeeOneSerialPerText)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRange = 4000;
+    constexpr int kStep = kRange / 2;
+    constexpr int kTexts = kStep * (kThreads + 1);
+    const auto textOf = [](int index) { return "serial-overlap-" + std::to_string(index); };
+    std::vector<std::vector<uint32_t>> seen(kThreads, std::vector<uint32_t>(kTexts));
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = t * kStep; i < t * kStep + kRange; ++i)
+                seen[t][i] = Symbol(textOf(i).c_str()).GetSerial();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::set<uint32_t> distinct;
+    for (int i = 0; i < kTexts; ++i) {
+        const uint32_t expected = Symbol(textOf(i).c_str()).GetSerial();
+        for (int t = 0; t < kThreads; ++t) {
+            if (i >= t * kStep && i < t * kStep + kRange) {
+                ASSERT_EQ(seen[t][i], expected) << "text " << i << ", thread " << t;
+            }
+        }
+        distinct.insert(expected);
+    }
+    EXPECT_EQ(distinct.size(), size_t(kTexts));
+}
+
 // Threads race to set the switch values of the same symbols while others
 // intern new texts; each symbol ends with one of the values set, and no
 // thread ever read another value for it after its own setting.

@@ -1,0 +1,70 @@
+// The game's symbol: an engine symbol whose conversion to int gives the
+// predefined switch value of its text, or a number unique to the text.
+#pragma once
+
+#include "qf/Format.h"
+#include "qf/Symbol.h"
+#include "symbols/SymbolConstant.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace qf::app {
+
+class Symbol {
+public:
+    // The empty symbol; also what the global symbols hold before the table is built.
+    constexpr Symbol() = default;
+    Symbol(const qf::Symbol& symbol) : m_Symbol(symbol) {}
+    // Interns the text; never assigns a switch value.
+    explicit Symbol(const char* text) : m_Symbol(text) {}
+    explicit Symbol(const CString& text) : m_Symbol(text) {}
+    // The predefined symbol of the constant (building the table if it is not
+    // yet built); the empty symbol for a value outside the table.
+    Symbol(SymbolConstant constant);
+    // A predefined symbol: interns the text, gives it the value unless it has
+    // one, and files it under the value. Only the building of the table uses it.
+    Symbol(const char* text, int value);
+
+    // 0 for the empty text; the text's switch value; otherwise 65,536 plus
+    // the text's serial, which no other text of the process shares.
+    operator int() const;
+
+    bool operator==(const Symbol& other) const { return m_Symbol == other.m_Symbol; }
+    bool operator!=(const Symbol& other) const { return m_Symbol != other.m_Symbol; }
+    bool operator==(SymbolConstant constant) const { return *this == Symbol(constant); }
+
+    const char* c_str() const { return m_Symbol.c_str(); }
+    CString ToCString() const { return m_Symbol.ToCString(); }
+    const qf::Symbol& GetSymbol() const { return m_Symbol; }
+
+    // Identity values of texts without a switch value start here, above every
+    // predefined value.
+    static constexpr int kFirstIdentityValue = 65536;
+
+private:
+    qf::Symbol m_Symbol;
+};
+
+// Builds the predefined table once, from any thread; later calls return at once.
+void BuildSymbolConstants();
+
+} // namespace qf::app
+
+namespace qf::internal {
+
+// A game symbol formats as its text; format options do not apply.
+template <>
+CString FormatValueCString<qf::app::Symbol>(const FormatOptions&, const qf::app::Symbol&, const CString&);
+
+} // namespace qf::internal
+
+// Game symbols as keys of hash maps: the address of the interned text.
+template <>
+struct std::hash<qf::app::Symbol> {
+    size_t operator()(const qf::app::Symbol& symbol) const noexcept
+    {
+        return reinterpret_cast<uintptr_t>(symbol.c_str());
+    }
+};

@@ -1,0 +1,192 @@
+// Tests of the game symbol and the predefined table: the numbering, the
+// conversions to int, the constants and the global objects.
+#include "symbols/SymbolConstants.h"
+
+#include "VNCrypto/MD5.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <latch>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using qf::app::Symbol;
+using qf::app::SymbolConstant;
+
+constexpr int kCount = 2297;
+
+const char* const kNames[] = {
+#define ZT_SYMBOL(name) #name,
+#include "symbols/SymbolConstants.def"
+#undef ZT_SYMBOL
+};
+
+const SymbolConstant kConstants[] = {
+#define ZT_SYMBOL(name) qf::app::name,
+#include "symbols/SymbolConstants.def"
+#undef ZT_SYMBOL
+};
+
+const Symbol* const kGlobals[] = {
+#define ZT_SYMBOL(name) &qf::app::SYMBOL_##name,
+#include "symbols/SymbolConstants.def"
+#undef ZT_SYMBOL
+};
+
+TEST(SymbolConstants, NamesAreUniqueUpperCaseAndDenselyNumbered)
+{
+    static_assert(qf::app::kSymbolConstantCount == kCount);
+    static_assert(sizeof(kNames) / sizeof(kNames[0]) == kCount);
+    std::set<std::string> distinct;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string name = kNames[i];
+        ASSERT_FALSE(name.empty()) << i;
+        for (char c : name)
+            ASSERT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') << name;
+        EXPECT_TRUE(distinct.insert(name).second) << name << " repeated";
+        EXPECT_EQ(int(kConstants[i]), i) << name;
+    }
+}
+
+// The digest pins the whole numbering, which model files depend on.
+TEST(SymbolConstants, NamesInValueOrderHaveTheKnownDigest)
+{
+    std::string joined;
+    for (const char* name : kNames)
+        joined += std::string(name) + "\n";
+    VN::Crypto::MD5::MD5_CTX context;
+    VN::Crypto::MD5::MD5Init(&context);
+    VN::Crypto::MD5::MD5Update(&context, joined.data(), joined.size());
+    uint8_t digest[16];
+    VN::Crypto::MD5::MD5Final(&context, digest);
+    std::string hex;
+    for (uint8_t byte : digest) {
+        char pair[3];
+        std::snprintf(pair, sizeof(pair), "%02x", byte);
+        hex += pair;
+    }
+    EXPECT_EQ(hex, "58e92ebf307ac1df54093d0bb3883dbf");
+}
+
+TEST(SymbolConstants, AnchorsHaveTheirFixedValues)
+{
+    struct Case {
+        SymbolConstant constant;
+        const Symbol& global;
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {qf::app::SYMBOL_NULL, qf::app::SYMBOL_SYMBOL_NULL, "SYMBOL_NULL", 0},
+        {qf::app::ACTION_ABSTRACT_EVENT, qf::app::SYMBOL_ACTION_ABSTRACT_EVENT, "ACTION_ABSTRACT_EVENT", 1},
+        {qf::app::ACTION_EAT, qf::app::SYMBOL_ACTION_EAT, "ACTION_EAT", 68},
+        {qf::app::USERID_MOOD_GEM_MESH, qf::app::SYMBOL_USERID_MOOD_GEM_MESH, "USERID_MOOD_GEM_MESH", 1859},
+        {qf::app::ACTION_THE_END_IS_NIGH, qf::app::SYMBOL_ACTION_THE_END_IS_NIGH, "ACTION_THE_END_IS_NIGH", 2296},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(int(c.constant), c.value) << c.text;
+        EXPECT_EQ(int(Symbol(c.constant)), c.value) << c.text;
+        EXPECT_EQ(int(c.global), c.value) << c.text;
+        EXPECT_STREQ(c.global.c_str(), c.text);
+        EXPECT_TRUE(Symbol(c.text) == c.global) << c.text;
+        EXPECT_TRUE(c.global == c.constant) << c.text;
+    }
+}
+
+// A text read at run time finds the predefined entry, so its value is the
+// constant's wherever the text came from.
+TEST(SymbolConstants, EveryTextInternedAtRunTimeConvertsToItsConstant)
+{
+    for (int i = 0; i < kCount; ++i) {
+        const std::string text(kNames[i]);
+        const Symbol fromText(text.c_str());
+        ASSERT_EQ(int(fromText), int(kConstants[i])) << text;
+        ASSERT_STREQ(kGlobals[i]->c_str(), kNames[i]);
+        ASSERT_TRUE(fromText == *kGlobals[i]) << text;
+        ASSERT_TRUE(Symbol(kConstants[i]) == *kGlobals[i]) << text;
+    }
+}
+
+TEST(SymbolConstants, EmptySymbolAndNullSymbolBothConvertToZeroButDiffer)
+{
+    EXPECT_EQ(int(Symbol()), 0);
+    EXPECT_EQ(int(Symbol("")), 0);
+    EXPECT_EQ(int(qf::app::SYMBOL_SYMBOL_NULL), 0);
+    EXPECT_TRUE(Symbol() != qf::app::SYMBOL_SYMBOL_NULL);
+    EXPECT_TRUE(Symbol() == Symbol(""));
+}
+
+TEST(SymbolConstants, ConstantOutsideTheTableGivesTheEmptySymbol)
+{
+    for (int value : {-1, kCount, kCount + 1, 65536, 1 << 30}) {
+        const Symbol symbol{SymbolConstant(value)};
+        EXPECT_TRUE(symbol == Symbol()) << value;
+        EXPECT_EQ(int(symbol), 0) << value;
+    }
+}
+
+// Texts without a switch value convert to distinct numbers above the table,
+// including a predefined name in another case.
+TEST(SymbolConstants, RunTimeSymbolsGetDistinctValuesOutsideTheTable)
+{
+    const int lower = int(Symbol("action_eat"));
+    EXPECT_GE(lower, Symbol::kFirstIdentityValue);
+    EXPECT_TRUE(Symbol("action_eat") != qf::app::SYMBOL_ACTION_EAT);
+    std::set<int> values{lower};
+    for (int i = 0; i < 1000; ++i) {
+        const Symbol symbol(("RUN_TIME_SYMBOL_" + std::to_string(i)).c_str());
+        const int value = int(symbol);
+        EXPECT_FALSE(value >= 0 && value < kCount) << value;
+        EXPECT_NE(value, 0);
+        EXPECT_TRUE(values.insert(value).second) << "value " << value << " repeated at " << i;
+        // The value belongs to the text, so a second interning gives it again.
+        EXPECT_EQ(int(Symbol(symbol.c_str())), value);
+    }
+}
+
+// The constant map and the switch values are read from many threads at once
+// while other texts are being interned.
+TEST(SymbolConstants, ThreadsResolveAndConvertConstantsConcurrently)
+{
+    constexpr int kThreads = 4;
+    std::latch start(kThreads);
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = t; i < kCount; i += 1) {
+                const Symbol fromConstant(kConstants[i]);
+                if (int(fromConstant) != i || !(fromConstant == *kGlobals[i]))
+                    ++mismatches[t];
+                if (i % 7 == t)
+                    (void)int(Symbol(("THREAD_TEXT_" + std::to_string(t) + "_" + std::to_string(i)).c_str()));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
+TEST(SymbolConstants, GameSymbolsHashByTheirInternedText)
+{
+    const std::hash<Symbol> hash;
+    EXPECT_EQ(hash(Symbol("ACTION_EAT")), hash(qf::app::SYMBOL_ACTION_EAT));
+    EXPECT_EQ(hash(qf::app::SYMBOL_ACTION_EAT), reinterpret_cast<uintptr_t>(qf::app::SYMBOL_ACTION_EAT.c_str()));
+}
+
+TEST(SymbolConstants, GameSymbolsFormatAsTheirText)
+{
+    EXPECT_EQ(qf::Format(qf::CString("{0} and {1}."), qf::app::SYMBOL_ACTION_EAT, Symbol("run-time text")),
+              qf::CString("ACTION_EAT and run-time text."));
+    EXPECT_EQ(qf::Format(qf::CString("[{0}]"), Symbol()), qf::CString("[]"));
+}
+
+} // namespace
