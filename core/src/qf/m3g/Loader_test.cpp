@@ -63,6 +63,16 @@ TEST(Loader, IdentifierSelectsVersionAndUnknownOnesGiveNothing)
     EXPECT_TRUE(LoadBytes("\xAB" "QF").empty());
 }
 
+// Loads `bytes` from a stream, or through the cache from a file of that name.
+Object3DVector LoadFromStreamOrPath(const std::string& bytes, bool byPath, const char* fileName)
+{
+    if (!byPath)
+        return LoadBytes(bytes);
+    qf::m3g::ObjectCache cache;
+    Loader loader(cache);
+    return loader.Load(qf::CString(WriteScene(fileName, bytes).c_str()), true);
+}
+
 TEST(Loader, SizePrefixAndGzipWrapperLoadTheSameObjects)
 {
     const std::string plain = File({ImageRecord(m3g::Image2D::RGB, 1, 1, "abc"), GroupRecord({}, 7)});
@@ -84,14 +94,7 @@ TEST(Loader, SizePrefixAndGzipWrapperLoadTheSameObjects)
     };
     for (const Case& c : cases) {
         for (bool byPath : {false, true}) {
-            Object3DVector roots;
-            if (byPath) {
-                qf::m3g::ObjectCache cache;
-                Loader loader(cache);
-                roots = loader.Load(qf::CString(WriteScene("prefix.m3g", c.bytes).c_str()), true);
-            } else {
-                roots = LoadBytes(c.bytes);
-            }
+            const Object3DVector roots = LoadFromStreamOrPath(c.bytes, byPath, "prefix.m3g");
             ASSERT_EQ(roots.size(), 2u) << c.name << (byPath ? " by path" : " from stream");
             EXPECT_NE(m3g_cast<m3g::Image2D>(roots[0].get()), nullptr) << c.name;
             EXPECT_EQ(roots[1]->GetUserID(), 7) << c.name;
@@ -127,14 +130,7 @@ TEST(Loader, LargeContentLoadsWholeWhateverThePrefixSays)
     };
     for (const Case& c : cases) {
         for (bool byPath : {false, true}) {
-            Object3DVector roots;
-            if (byPath) {
-                qf::m3g::ObjectCache cache;
-                Loader loader(cache);
-                roots = loader.Load(qf::CString(WriteScene("large.m3g", c.bytes).c_str()), true);
-            } else {
-                roots = LoadBytes(c.bytes);
-            }
+            const Object3DVector roots = LoadFromStreamOrPath(c.bytes, byPath, "large.m3g");
             ASSERT_EQ(roots.size(), 2u) << c.name << (byPath ? " by path" : " from stream");
             const m3g::Image2D* image = m3g_cast<m3g::Image2D>(roots[0].get());
             ASSERT_NE(image, nullptr) << c.name;

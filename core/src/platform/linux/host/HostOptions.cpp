@@ -60,6 +60,17 @@ bool IsJSONObject(const char* text)
     return !document.HasParseError() && document.IsObject();
 }
 
+// The folder an option names, else the environment variable's; `source`
+// then names whichever gave it, for messages.
+qf::CString OptionOrEnvironment(const qf::CString& option, const char* variable, const char*& source)
+{
+    if (!option.empty())
+        return option;
+    source = variable;
+    const char* fromEnvironment = std::getenv(variable);
+    return fromEnvironment ? fromEnvironment : "";
+}
+
 } // namespace
 
 const char* HostOptions::Usage()
@@ -170,13 +181,8 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
 
 bool HostOptions::PrepareFolders(const HostOptions& options, qf::CString& error, std::vector<qf::CString>& warnings)
 {
-    qf::CString root = options.m_Root;
     const char* rootSource = "--root";
-    if (root.empty()) {
-        const char* fromEnvironment = std::getenv("ZEBTOWN_ROOT");
-        root = fromEnvironment ? fromEnvironment : "";
-        rootSource = "ZEBTOWN_ROOT";
-    }
+    qf::CString root = OptionOrEnvironment(options.m_Root, "ZEBTOWN_ROOT", rootSource);
     // Without a root the player's folders follow XDG's and are made there.
     qf::CString reason;
     if (!root.empty() && !qf::PlatformFolders::PrepareRoot(root, reason)) {
@@ -184,13 +190,8 @@ bool HostOptions::PrepareFolders(const HostOptions& options, qf::CString& error,
         return false;
     }
 
-    qf::CString resources = options.m_ResourcePath;
     const char* resourcesSource = "--resources";
-    if (resources.empty()) {
-        const char* fromEnvironment = std::getenv("ZEBTOWN_RESOURCES");
-        resources = fromEnvironment ? fromEnvironment : "";
-        resourcesSource = "ZEBTOWN_RESOURCES";
-    }
+    qf::CString resources = OptionOrEnvironment(options.m_ResourcePath, "ZEBTOWN_RESOURCES", resourcesSource);
     if (resources.empty()) {
         resources = qf::PlatformFolders::GetDefaultResourcePath();
         resourcesSource = "the resource folder";
