@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <ostream>
 
 namespace qf {
 namespace m3g {
@@ -23,8 +24,9 @@ void LogLoaderWarning(const char* format, ...)
     va_start(arguments, format);
     std::vsnprintf(line, sizeof(line), format, arguments);
     va_end(arguments);
-    warning.GetStream() << "m3g::Loader: " << line << '\n';
-    warning.GetStream().flush();
+    std::ostream& stream = warning.GetStream();
+    stream << "m3g::Loader: " << line << '\n';
+    stream.flush();
 }
 
 } // namespace m3g
