@@ -90,15 +90,10 @@ BENCHMARK(BM_MapFindText)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("symbol / map time, constant to symbol (lower is better; goal at most 1.25)",
-                        "BM_SymbolFromConstant", "BM_MapFindConstant");
-    reporter.PrintRatio("symbol / map time, text to number (lower is better; reported only)", "BM_SymbolFromText",
-                        "BM_MapFindText");
-    benchmark::Shutdown();
-    return 0;
+    return zt::bench::RunBenchmarksAndPrintRatios(
+        argc, argv,
+        {{"symbol / map time, constant to symbol (lower is better; goal at most 1.25)", "BM_SymbolFromConstant",
+          "BM_MapFindConstant"},
+         {"symbol / map time, text to number (lower is better; reported only)", "BM_SymbolFromText",
+          "BM_MapFindText"}});
 }
