@@ -57,3 +57,25 @@ CString FormatValueCString<qf::app::Symbol>(const FormatOptions&, const qf::app:
 }
 
 } // namespace qf::internal
+
+namespace qf::serialization::internal {
+
+template <>
+bool TypeConversion::Read<qf::app::Symbol>(Database* database, int object, int position, const uint8_t* stored,
+                                           FieldType type, qf::app::Symbol* out)
+{
+    qf::Symbol symbol;
+    if (!Read<qf::Symbol>(database, object, position, stored, type, &symbol))
+        return false;
+    *out = qf::app::Symbol(symbol);
+    return true;
+}
+
+template <>
+bool TypeConversion::Write<qf::app::Symbol>(Database* database, uint8_t* storage, FieldType type,
+                                            const qf::app::Symbol& value)
+{
+    return Write<qf::Symbol>(database, storage, type, value.GetSymbol());
+}
+
+} // namespace qf::serialization::internal

@@ -4,6 +4,8 @@
 
 #include "qf/Format.h"
 #include "qf/Symbol.h"
+#include "qf/serialization/FieldType.h"
+#include "qf/serialization/TypeConversion.h"
 #include "symbols/SymbolConstant.h"
 
 #include <cstddef>
@@ -51,6 +53,24 @@ private:
 void BuildSymbolConstants();
 
 } // namespace qf::app
+
+// Game symbols are stored as symbols in object databases, like engine symbols.
+namespace qf::serialization {
+
+template <>
+inline FieldType FieldType::FromCType<qf::app::Symbol>()
+{
+    return FieldType(TYPE_SYMBOL, 0);
+}
+
+namespace internal {
+template <>
+bool TypeConversion::Read<qf::app::Symbol>(Database*, int, int, const uint8_t*, FieldType, qf::app::Symbol*);
+template <>
+bool TypeConversion::Write<qf::app::Symbol>(Database*, uint8_t*, FieldType, const qf::app::Symbol&);
+} // namespace internal
+
+} // namespace qf::serialization
 
 namespace qf::internal {
 

@@ -3,6 +3,8 @@
 #include "symbols/SymbolConstants.h"
 
 #include "VNCrypto/MD5.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,23 @@ TEST(SymbolConstants, GameSymbolsFormatAsTheirText)
     EXPECT_EQ(qf::Format(qf::CString("{0} and {1}."), qf::app::SYMBOL_ACTION_EAT, Symbol("run-time text")),
               qf::CString("ACTION_EAT and run-time text."));
     EXPECT_EQ(qf::Format(qf::CString("[{0}]"), Symbol()), qf::CString("[]"));
+}
+
+// Data files name game symbols; they store as symbols and read back with
+// their switch values.
+TEST(SymbolConstants, GameSymbolsStoreAsSymbolsInDatabases)
+{
+    qf::serialization::Database database;
+    qf::serialization::Object root = database.CreateObject();
+    ASSERT_TRUE(root.Set("action", qf::app::SYMBOL_ACTION_EAT));
+    EXPECT_EQ(root.GetFieldType("action").m_Type, qf::serialization::TYPE_SYMBOL);
+    const Symbol read = root.Get<Symbol>("action");
+    EXPECT_EQ(read, qf::app::SYMBOL_ACTION_EAT);
+    EXPECT_EQ(int(read), 68);
+    root.Set("text", "USERID_MOOD_GEM_MESH");
+    EXPECT_EQ(int(root.Get<Symbol>("text")), 1859);
+    root.Set("number", 5);
+    EXPECT_EQ(root.Get<Symbol>("number", Symbol("fallback")), Symbol("fallback"));
 }
 
 } // namespace

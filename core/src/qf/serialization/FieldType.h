@@ -97,6 +97,11 @@ template <> inline FieldType FieldType::FromCType<bool>() { return FieldType(TYP
 template <> inline FieldType FieldType::FromCType<int>() { return FieldType(TYPE_INT32, 0); }
 template <> inline FieldType FieldType::FromCType<unsigned int>() { return FieldType(TYPE_UINT32, 0); }
 template <> inline FieldType FieldType::FromCType<long long>() { return FieldType(TYPE_INT64, 0); }
+// int64_t is long on 64-bit Linux: it must store as a 64-bit integer, not as raw bytes.
+template <> inline FieldType FieldType::FromCType<long>()
+{
+    return FieldType(sizeof(long) == 8 ? TYPE_INT64 : TYPE_INT32, 0);
+}
 template <> inline FieldType FieldType::FromCType<float>() { return FieldType(TYPE_FLOAT, 0); }
 template <> inline FieldType FieldType::FromCType<double>() { return FieldType(TYPE_DOUBLE, 0); }
 template <> inline FieldType FieldType::FromCType<Symbol>() { return FieldType(TYPE_SYMBOL, 0); }

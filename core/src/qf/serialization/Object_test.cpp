@@ -108,6 +108,25 @@ TEST_F(ObjectTest, StringKindsReadAsEachOther)
     EXPECT_EQ(object.GetFieldType("symbol").m_Type, TYPE_CSTRING);
 }
 
+// int64_t is long on this platform: it must store and read as a 64-bit
+// integer (with the usual conversions), never as raw bytes.
+TEST_F(ObjectTest, SixtyFourBitIntegersOfEitherSpellingStoreAsIntegers)
+{
+    Object object = m_Database.CreateObject();
+    EXPECT_TRUE(object.Set("big", int64_t(1) << 40));
+    EXPECT_EQ(object.GetFieldType("big").m_Type, TYPE_INT64);
+    EXPECT_EQ(object.Get<int64_t>("big"), int64_t(1) << 40);
+    EXPECT_EQ(object.Get<long long>("big"), 1ll << 40);
+    object.Set("small", 7);
+    EXPECT_EQ(object.Get<int64_t>("small"), 7);
+    object.Set("real", -2.75f);
+    EXPECT_EQ(object.Get<int64_t>("real"), -2);
+    // An existing int field keeps its type when a long that fits is written.
+    EXPECT_TRUE(object.Set("small", int64_t(9)));
+    EXPECT_EQ(object.GetFieldType("small").m_Type, TYPE_INT32);
+    EXPECT_EQ(object.Get<int>("small"), 9);
+}
+
 TEST_F(ObjectTest, StructuredObjectsRefuseUnknownAndMistypedFields)
 {
     Object point = m_Database.CreateObject(m_Point);

@@ -392,6 +392,26 @@ bool TypeConversion::Read<long long>(Database*, int, int, const uint8_t* stored,
     return true;
 }
 
+// long has long long's width on 64-bit Linux; elsewhere it reads as an int.
+template <>
+bool TypeConversion::Read<long>(Database* database, int object, int position, const uint8_t* stored, FieldType type,
+                                long* out)
+{
+    static_assert(sizeof(long) == sizeof(long long) || sizeof(long) == sizeof(int));
+    if constexpr (sizeof(long) == sizeof(long long)) {
+        long long value;
+        if (!Read<long long>(database, object, position, stored, type, &value))
+            return false;
+        *out = long(value);
+    } else {
+        int value;
+        if (!Read<int>(database, object, position, stored, type, &value))
+            return false;
+        *out = value;
+    }
+    return true;
+}
+
 template <>
 bool TypeConversion::Read<float>(Database*, int, int, const uint8_t* stored, FieldType type, float* out)
 {
@@ -509,6 +529,12 @@ template <>
 bool TypeConversion::Write<long long>(Database*, uint8_t* storage, FieldType type, const long long& value)
 {
     return WriteNumeric<long long>(storage, type, Numeric::FromSigned(value));
+}
+
+template <>
+bool TypeConversion::Write<long>(Database* database, uint8_t* storage, FieldType type, const long& value)
+{
+    return Write<long long>(database, storage, type, static_cast<long long>(value));
 }
 
 template <>
