@@ -108,20 +108,20 @@ void Tweaks::AddBoolean(const serialization::Object& root, bool* target, const c
 
 void Tweaks::AddInt(const serialization::Object& root, int* target, const char* label, const char* key)
 {
-    *target = root.Get<int>(key);
-    int minimum = 0;
-    int maximum = 0;
-    ReadSliderRange(root, key, *target, minimum, maximum);
-    const CString path = TweaksMenuPath(label);
-    debug::DebugMenu::Remove(path.c_str());
-    debug::DebugMenu::Add(path.c_str(), target, minimum, maximum);
+    AddNumber(root, target, label, key);
 }
 
 void Tweaks::AddFloat(const serialization::Object& root, float* target, const char* label, const char* key)
 {
-    *target = root.Get<float>(key);
-    float minimum = 0.0f;
-    float maximum = 0.0f;
+    AddNumber(root, target, label, key);
+}
+
+template <class T>
+void Tweaks::AddNumber(const serialization::Object& root, T* target, const char* label, const char* key)
+{
+    *target = root.Get<T>(key);
+    T minimum = T();
+    T maximum = T();
     ReadSliderRange(root, key, *target, minimum, maximum);
     const CString path = TweaksMenuPath(label);
     debug::DebugMenu::Remove(path.c_str());

@@ -59,6 +59,10 @@ public:
     static Updatable* GetUpdatable();
 
 private:
+    // AddInt and AddFloat: the value, then its slider.
+    template <class T>
+    static void AddNumber(const serialization::Object& root, T* target, const char* label, const char* key);
+
     static int s_FloorBlockColours[8];
 };
 

@@ -4,10 +4,11 @@
 // database that the content step publishes.
 #include "symbols/Tweaks.h"
 
+#include "symbols/DataSetFoldersTestSupport.h"
 #include "symbols/DataUpdater.h"
+#include "symbols/DigestTestSupport.h"
 
 #include "TestSupport.h"
-#include "VNCrypto/MD5.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,18 +165,7 @@ std::string TweaksKeySetDigest()
     std::string joined;
     for (const std::string& line : lines)
         joined += line + "\n";
-    VN::Crypto::MD5::MD5_CTX context;
-    VN::Crypto::MD5::MD5Init(&context);
-    VN::Crypto::MD5::MD5Update(&context, joined.data(), joined.size());
-    uint8_t digest[16];
-    VN::Crypto::MD5::MD5Final(&context, digest);
-    std::string hex;
-    for (uint8_t byte : digest) {
-        char pair[3];
-        std::snprintf(pair, sizeof(pair), "%02x", byte);
-        hex += pair;
-    }
-    return hex;
+    return qf::app::test::Md5Hex(joined);
 }
 
 TEST(TweaksList, KeySetHasTheKnownDigestAndCounts)
@@ -308,69 +299,62 @@ TEST(TweaksRead, ValuesConvertOnReadAndAnythingElseGivesTheDefault)
     }
 }
 
-TEST(TweaksRead, IntegerSliderRangeDefaultsToAQuarterAndFourTimes)
+// The slider range read for `value` from a root that stores the given bounds
+// (the minimum as a float, the maximum as an integer, each only when given).
+template <class T>
+void ExpectTweakSliderRange(T value, std::optional<float> storedMinimum, std::optional<int> storedMaximum,
+                            T minimum, T maximum)
 {
-    struct Case {
+    Database database;
+    Object root = database.GetRoot();
+    if (storedMinimum)
+        root.Set("VALUE_SLIDER_MIN", *storedMinimum);
+    if (storedMaximum)
+        root.Set("VALUE_SLIDER_MAX", *storedMaximum);
+    T readMinimum = T();
+    T readMaximum = T();
+    Tweaks::ReadSliderRange(root, "VALUE", value, readMinimum, readMaximum);
+    EXPECT_EQ(readMinimum, minimum) << "value " << value;
+    EXPECT_EQ(readMaximum, maximum) << "value " << value;
+}
+
+TEST(TweaksRead, SliderRangeDefaultsFollowTheValueUnlessStored)
+{
+    struct IntegerCase {
         int value;
-        const char* storedMinimum;
-        const char* storedMaximum;
+        std::optional<float> storedMinimum;
+        std::optional<int> storedMaximum;
         int minimum;
         int maximum;
     };
-    const Case cases[] = {
-        {7, nullptr, nullptr, 1, 28},
-        {-7, nullptr, nullptr, -1, -28},
-        {0, nullptr, nullptr, 0, 0},
-        {3, nullptr, nullptr, 0, 12},
-        {7, "-5", "100", -5, 100},
-        {7, "2.75", nullptr, 2, 28},
+    const IntegerCase integers[] = {
+        {7, {}, {}, 1, 28},
+        {-7, {}, {}, -1, -28},
+        {0, {}, {}, 0, 0},
+        {3, {}, {}, 0, 12},
+        {7, -5.0f, 100, -5, 100},
+        {7, 2.75f, {}, 2, 28},
         // Four times a large value stays within the integers.
-        {INT_MAX, nullptr, nullptr, INT_MAX / 4, INT_MAX},
-        {INT_MIN, nullptr, nullptr, INT_MIN / 4, INT_MIN},
+        {INT_MAX, {}, {}, INT_MAX / 4, INT_MAX},
+        {INT_MIN, {}, {}, INT_MIN / 4, INT_MIN},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        Database database;
-        Object root = database.GetRoot();
-        if (c.storedMinimum)
-            root.Set("VALUE_SLIDER_MIN", float(std::stod(c.storedMinimum)));
-        if (c.storedMaximum)
-            root.Set("VALUE_SLIDER_MAX", std::stoi(c.storedMaximum));
-        int minimum = 0;
-        int maximum = 0;
-        Tweaks::ReadSliderRange(root, "VALUE", c.value, minimum, maximum);
-        EXPECT_EQ(minimum, c.minimum);
-        EXPECT_EQ(maximum, c.maximum);
-    }
-}
+    for (const IntegerCase& c : integers)
+        ExpectTweakSliderRange(c.value, c.storedMinimum, c.storedMaximum, c.minimum, c.maximum);
 
-TEST(TweaksRead, FloatSliderRangeDefaultsToMinusThreeAndFourTimes)
-{
-    struct Case {
+    struct FloatCase {
         float value;
-        bool stored;
+        std::optional<float> storedMinimum;
+        std::optional<int> storedMaximum;
         float minimum;
         float maximum;
     };
-    const Case cases[] = {
-        {2.5f, false, -7.5f, 10.0f},
-        {-1.0f, false, 3.0f, -4.0f},
-        {2.5f, true, 0.5f, 40.0f},
+    const FloatCase floats[] = {
+        {2.5f, {}, {}, -7.5f, 10.0f},
+        {-1.0f, {}, {}, 3.0f, -4.0f},
+        {2.5f, 0.5f, 40, 0.5f, 40.0f},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        Database database;
-        Object root = database.GetRoot();
-        if (c.stored) {
-            root.Set("VALUE_SLIDER_MIN", 0.5f);
-            root.Set("VALUE_SLIDER_MAX", 40);
-        }
-        float minimum = 0.0f;
-        float maximum = 0.0f;
-        Tweaks::ReadSliderRange(root, "VALUE", c.value, minimum, maximum);
-        EXPECT_FLOAT_EQ(minimum, c.minimum);
-        EXPECT_FLOAT_EQ(maximum, c.maximum);
-    }
+    for (const FloatCase& c : floats)
+        ExpectTweakSliderRange(c.value, c.storedMinimum, c.storedMaximum, c.minimum, c.maximum);
 }
 
 TEST(TweaksRead, LoadFromRootReadsEveryValueByItsKey)
@@ -402,8 +386,8 @@ TEST(TweaksRead, SaveFloatWritesTheFieldNamedByTheKey)
 
 // ---- Loading from files ----------------------------------------------------------
 
-// "/published", "/updates" and "/savegames" mounted once per process below
-// its own root; each test starts with them empty.
+// "/savegames" mounted once per process below its own root, beside the
+// shared "/published" and "/updates"; each test starts with all three empty.
 class TweaksFolders {
 public:
     static TweaksFolders& Get()
@@ -414,35 +398,39 @@ public:
 
     void Reset()
     {
-        for (const char* folder : {"/published/data", "/updates", "/savegames"}) {
-            std::filesystem::remove_all(m_Root + folder);
-            std::filesystem::create_directories(m_Root + folder);
-        }
-        DataUpdater::s_Updatables.clear();
+        qf::app::test::DataSetFolders::Get().Reset();
+        std::filesystem::remove_all(m_SaveGames);
+        std::filesystem::create_directories(m_SaveGames);
     }
 
-    // Writes `bytes` at `path` below the root ("/savegames/tweaks.sb"), or
-    // removes the file for empty bytes.
+    // Writes `bytes` at a virtual path ("/savegames/tweaks.sb"), or removes
+    // the file for empty bytes.
     void Write(const std::string& path, const std::string& bytes)
     {
+        const std::string file = HostPath(path);
         if (bytes.empty())
-            std::filesystem::remove(m_Root + path);
+            std::filesystem::remove(file);
         else
-            ASSERT_TRUE(zt::WriteFile(m_Root + path, bytes)) << path;
+            ASSERT_TRUE(zt::WriteFile(file, bytes)) << path;
     }
-    std::string Read(const std::string& path) const { return zt::ReadFile(m_Root + path); }
-    bool Exists(const std::string& path) const { return std::filesystem::exists(m_Root + path); }
+    std::string Read(const std::string& path) const { return zt::ReadFile(HostPath(path)); }
+    bool Exists(const std::string& path) const { return std::filesystem::exists(HostPath(path)); }
 
 private:
-    TweaksFolders() : m_Root(zt::MakeTempDir("tweaks"))
+    TweaksFolders() : m_SaveGames(zt::MakeTempDir("savegames"))
     {
-        Reset();
-        const auto files = std::make_shared<qf::PosixFileSystem>();
-        for (const char* folder : {"/published", "/updates", "/savegames"})
-            qf::VFS::GetVFS()->Mount(files, CString((m_Root + folder).c_str()), folder);
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), CString(m_SaveGames.c_str()),
+                                 "/savegames");
     }
 
-    std::string m_Root;
+    // The file behind a virtual path, through the mounts themselves.
+    static std::string HostPath(const std::string& path)
+    {
+        std::shared_ptr<qf::IFileSystem> files;
+        return qf::VFS::GetVFS()->GetFileSystemPath(CString(path.c_str()), files).c_str();
+    }
+
+    std::string m_SaveGames;
 };
 
 constexpr const char kTweaksShipped[] = "/published/data/tweaks.sb";
