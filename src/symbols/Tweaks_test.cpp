@@ -299,35 +299,36 @@ TEST(TweaksRead, ValuesConvertOnReadAndAnythingElseGivesTheDefault)
     }
 }
 
-// The slider range read for `value` from a root that stores the given bounds
-// (the minimum as a float, the maximum as an integer, each only when given).
+// A value, the bounds its root stores (the minimum as a float, the maximum as
+// an integer, each only when given) and the slider range expected.
 template <class T>
-void ExpectTweakSliderRange(T value, std::optional<float> storedMinimum, std::optional<int> storedMaximum,
-                            T minimum, T maximum)
+struct TweakSliderCase {
+    T value;
+    std::optional<float> storedMinimum;
+    std::optional<int> storedMaximum;
+    T minimum;
+    T maximum;
+};
+
+template <class T>
+void ExpectTweakSliderRange(const TweakSliderCase<T>& c)
 {
     Database database;
     Object root = database.GetRoot();
-    if (storedMinimum)
-        root.Set("VALUE_SLIDER_MIN", *storedMinimum);
-    if (storedMaximum)
-        root.Set("VALUE_SLIDER_MAX", *storedMaximum);
-    T readMinimum = T();
-    T readMaximum = T();
-    Tweaks::ReadSliderRange(root, "VALUE", value, readMinimum, readMaximum);
-    EXPECT_EQ(readMinimum, minimum) << "value " << value;
-    EXPECT_EQ(readMaximum, maximum) << "value " << value;
+    if (c.storedMinimum)
+        root.Set("VALUE_SLIDER_MIN", *c.storedMinimum);
+    if (c.storedMaximum)
+        root.Set("VALUE_SLIDER_MAX", *c.storedMaximum);
+    T minimum = T();
+    T maximum = T();
+    Tweaks::ReadSliderRange(root, "VALUE", c.value, minimum, maximum);
+    EXPECT_EQ(minimum, c.minimum) << "value " << c.value;
+    EXPECT_EQ(maximum, c.maximum) << "value " << c.value;
 }
 
 TEST(TweaksRead, SliderRangeDefaultsFollowTheValueUnlessStored)
 {
-    struct IntegerCase {
-        int value;
-        std::optional<float> storedMinimum;
-        std::optional<int> storedMaximum;
-        int minimum;
-        int maximum;
-    };
-    const IntegerCase integers[] = {
+    const TweakSliderCase<int> integers[] = {
         {7, {}, {}, 1, 28},
         {-7, {}, {}, -1, -28},
         {0, {}, {}, 0, 0},
@@ -338,23 +339,15 @@ TEST(TweaksRead, SliderRangeDefaultsFollowTheValueUnlessStored)
         {INT_MAX, {}, {}, INT_MAX / 4, INT_MAX},
         {INT_MIN, {}, {}, INT_MIN / 4, INT_MIN},
     };
-    for (const IntegerCase& c : integers)
-        ExpectTweakSliderRange(c.value, c.storedMinimum, c.storedMaximum, c.minimum, c.maximum);
-
-    struct FloatCase {
-        float value;
-        std::optional<float> storedMinimum;
-        std::optional<int> storedMaximum;
-        float minimum;
-        float maximum;
-    };
-    const FloatCase floats[] = {
+    for (const TweakSliderCase<int>& c : integers)
+        ExpectTweakSliderRange(c);
+    const TweakSliderCase<float> floats[] = {
         {2.5f, {}, {}, -7.5f, 10.0f},
         {-1.0f, {}, {}, 3.0f, -4.0f},
         {2.5f, 0.5f, 40, 0.5f, 40.0f},
     };
-    for (const FloatCase& c : floats)
-        ExpectTweakSliderRange(c.value, c.storedMinimum, c.storedMaximum, c.minimum, c.maximum);
+    for (const TweakSliderCase<float>& c : floats)
+        ExpectTweakSliderRange(c);
 }
 
 TEST(TweaksRead, LoadFromRootReadsEveryValueByItsKey)
