@@ -2,9 +2,9 @@
 // conversions to int, the constants and the global objects.
 #include "symbols/SymbolConstants.h"
 
-#include "VNCrypto/MD5.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
+#include "symbols/DigestTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -62,18 +62,7 @@ TEST(SymbolConstants, NamesInValueOrderHaveTheKnownDigest)
     std::string joined;
     for (const char* name : kNames)
         joined += std::string(name) + "\n";
-    VN::Crypto::MD5::MD5_CTX context;
-    VN::Crypto::MD5::MD5Init(&context);
-    VN::Crypto::MD5::MD5Update(&context, joined.data(), joined.size());
-    uint8_t digest[16];
-    VN::Crypto::MD5::MD5Final(&context, digest);
-    std::string hex;
-    for (uint8_t byte : digest) {
-        char pair[3];
-        std::snprintf(pair, sizeof(pair), "%02x", byte);
-        hex += pair;
-    }
-    EXPECT_EQ(hex, "58e92ebf307ac1df54093d0bb3883dbf");
+    EXPECT_EQ(qf::app::test::Md5Hex(joined), "58e92ebf307ac1df54093d0bb3883dbf");
 }
 
 TEST(SymbolConstants, AnchorsHaveTheirFixedValues)
