@@ -47,6 +47,28 @@ private:
     std::map<std::string, double> m_Best;
 };
 
+// One ratio to print after the run: "label = T(numerator) / T(denominator)".
+struct Ratio {
+    const char* m_Label;
+    const char* m_Numerator;
+    const char* m_Denominator;
+};
+
+// The main of a benchmark program that needs no set-up: runs the benchmarks
+// the command line selects and prints the ratios of their best times.
+inline int RunBenchmarksAndPrintRatios(int argc, char** argv, const std::vector<Ratio>& ratios)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const Ratio& ratio : ratios)
+        reporter.PrintRatio(ratio.m_Label, ratio.m_Numerator, ratio.m_Denominator);
+    benchmark::Shutdown();
+    return 0;
+}
+
 // A new folder below TMPDIR (or /tmp) that also holds the platform's
 // folders (ZEBTOWN_ROOT); empty when it cannot be made. The caller removes it.
 inline std::string MakeRunFolder()

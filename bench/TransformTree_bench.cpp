@@ -324,12 +324,6 @@ BENCHMARK(BM_HandFedAnimatedTransformUpdate);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("tree / plain (lower is better)", "BM_TransformUpdate", "BM_PlainTransformUpdate");
-    benchmark::Shutdown();
-    return 0;
+    return zt::bench::RunBenchmarksAndPrintRatios(
+        argc, argv, {{"tree / plain (lower is better)", "BM_TransformUpdate", "BM_PlainTransformUpdate"}});
 }

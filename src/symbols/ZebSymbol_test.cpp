@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,6 +97,64 @@ TEST(SymbolConstants, AnchorsHaveTheirFixedValues)
         EXPECT_TRUE(Symbol(c.text) == c.global) << c.text;
         EXPECT_TRUE(c.global == c.constant) << c.text;
     }
+}
+
+// Each group of the table starts and ends with a known name at a known value,
+// so a line lost or added inside a group shows up where it happened.
+TEST(SymbolConstants, GroupsStartAndEndWithTheirKnownNames)
+{
+    struct Case {
+        const char* group;
+        const char* first;
+        int firstValue;
+        const char* last;
+        int lastValue;
+    };
+    const Case cases[] = {
+        {"The null symbol", "SYMBOL_NULL", 0, "SYMBOL_NULL", 0},
+        {"Actions", "ACTION_ABSTRACT_EVENT", 1, "ACTION_ABSTRACT_HERBICIDE", 235},
+        {"Animations", "ANIM_ALARM", 236, "ANIM_BEING_REFILLED", 542},
+        {"Parts of an animation loop", "START", 543, "IDLE", 546},
+        {"More animations, animated cameras of the character and salon editors",
+         "ANIM_IN_ZEB_HAND_PICKUP_PUTDOWN", 547, "AC_SALONCAMERA_TRANSITION_ZOOMBACK_FULLHEIGHT", 613},
+        {"Locations", "BISTRO", 614, "SWIMMINGCENTER", 624},
+        {"Buffs", "BUFF_PLATINUM", 625, "BUFF_WELLRESTED", 665},
+        {"Careers", "CAREER_ARTIST", 666, "CAREER_SCHOOL_STUDENT", 675},
+        {"Action roles and restaurant events", "SUBJECT", 676, "PARTNER", 688},
+        {"Events and animation triggers", "EVENT_ALIEN_UFO_TIMED", 689, "EVENT_HAUNTED", 735},
+        {"Days of the week and conversation tones", "DATEANDTIME", 736, "ROMANTIC", 751},
+        {"Effects", "FX_FIRE", 752, "USERID_FISH_SPLASHFX", 766},
+        {"Goals", "GOAL_TUTE_ADD_ZEB", 767, "GOAL_SWIM_IN_POOL", 823},
+        {"Icons, pet types and motives", "HOUSE_PLAYER_HOME", 824, "DIVORCE", 852},
+        {"Object types", "OBJECT_ABSTRACT_AUTONOMOUS_ACTOR", 853, "OBJECT_DRESSMAKER_DESK", 1079},
+        {"Phases", "PHASE_AGE", 1080, "PHASE_SWAPACTIONS", 1210},
+        {"Zeb states, portraits, postures and relationships",
+         "ZEB_STATE_NONE", 1211, "ZEB_PLAYER_CREATED", 1274},
+        {"Music and sounds", "MUSIC_MAZ", 1275, "SOUND_UI_TOWNLOCATIONS_WORLDRECORDVENUELOSE", 1386},
+        {"Localised string identifiers",
+         "STRING_ABANDONZEB", 1387, "STRING_COSTUME_SHOP_GARDENING_DESC", 1681},
+        {"Traits and television channels", "TRAIT_COUCHPOTATO", 1682, "TV_CHANNEL_COMEDY", 1690},
+        {"User identifiers of model nodes, and build elements",
+         "USERID_ADDITIVE_FX", 1691, "PAVER_WIDTH_01", 1902},
+        {"Watcher types", "WATCHERTYPE_BUYOBJECT", 1903, "FOCAL_AREA", 1925},
+        {"Interface node, button and state names", "BTN_BUILD", 1926, "THUMBNAIL", 2129},
+        {"Tutorials, guides, autonomy, alarms, shop categories and later additions",
+         "TUTE_PARTYBOAT_TOWNMAP", 2130, "ACTION_THE_END_IS_NIGH", 2296},
+    };
+    static_assert(sizeof(cases) / sizeof(cases[0]) == 24);
+    int next = 0;
+    for (const Case& c : cases) {
+        // The groups cover the values without gaps or overlaps.
+        EXPECT_EQ(c.firstValue, next) << c.group;
+        next = c.lastValue + 1;
+        for (auto [name, value] : {std::pair{c.first, c.firstValue}, std::pair{c.last, c.lastValue}}) {
+            ASSERT_TRUE(value >= 0 && value < kCount) << c.group;
+            EXPECT_STREQ(kNames[value], name) << c.group;
+            EXPECT_EQ(int(Symbol(name)), value) << c.group << ": " << name;
+            EXPECT_STREQ(Symbol(SymbolConstant(value)).c_str(), name) << c.group;
+        }
+    }
+    EXPECT_EQ(next, kCount);
 }
 
 // A text read at run time finds the predefined entry, so its value is the
