@@ -125,15 +125,9 @@ BENCHMARK(BM_SortByKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     MakeSortWorkload();
-
-    zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("render list sort, comparator / 64-bit key time (lower is better)", "BM_SortWithComparator",
-                        "BM_SortByKey");
-    benchmark::Shutdown();
-    return 0;
+    return zt::bench::RunBenchmarksAndPrintRatios(
+        argc, argv,
+        {{"render list sort, comparator / 64-bit key time (lower is better)", "BM_SortWithComparator",
+          "BM_SortByKey"}});
 }

@@ -10,6 +10,7 @@
 #include "microedition/m3g/NodeInstance.h"
 #include "microedition/m3g/SkinnedMesh.h"
 #include "microedition/m3g/World.h"
+#include "qf/debug/DebugMenu.h"
 #include "qf/renderer/RenderNodeCompare.h"
 
 #include <algorithm>
@@ -19,9 +20,30 @@ namespace m3g {
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Vector3;
 
-Renderer::Renderer() = default;
+namespace {
 
-Renderer::~Renderer() = default;
+// The renderer's developer-menu entries; the destructor removes them by name.
+const char* const kRendererMenuEntries[] = {
+    "Core/Renderer/Merge Draw Calls", "Core/Renderer/Merge Mesh Primitive Limit", "Core/Renderer/Max Primitives",
+    "Core/Renderer/Min Layer", "Core/Renderer/Max Layer",
+};
+
+} // namespace
+
+Renderer::Renderer()
+{
+    qf::debug::DebugMenu::Add(kRendererMenuEntries[0], &m_MergeDrawCalls);
+    qf::debug::DebugMenu::Add(kRendererMenuEntries[1], &m_MergeMeshPrimitiveLimit, 1, 128);
+    qf::debug::DebugMenu::Add(kRendererMenuEntries[2], &m_MaxPrimitives, -1, 3000);
+    qf::debug::DebugMenu::Add(kRendererMenuEntries[3], &m_MinLayer, -100, 100);
+    qf::debug::DebugMenu::Add(kRendererMenuEntries[4], &m_MaxLayer, -100, 100);
+}
+
+Renderer::~Renderer()
+{
+    for (const char* entry : kRendererMenuEntries)
+        qf::debug::DebugMenu::Remove(entry);
+}
 
 void Renderer::SetupTiledRendering(int tilesX, int tilesY)
 {

@@ -102,6 +102,21 @@ TEST(Renderer, SetCameraHandsOnTheProjectionAndTheInverseCameraTransform)
     EXPECT_TRUE(Near(renderer->m_Calls.back().view, inverse(cameraMatrix), 1e-5f));
 }
 
+TEST(Renderer, StartsWithTheDefaultsItsMenuEntriesShow)
+{
+    auto renderer = MakeRenderer();
+    EXPECT_TRUE(renderer->GetMergeDrawCalls());
+    EXPECT_EQ(renderer->GetMergeMeshPrimitiveLimit(), 16);
+    EXPECT_EQ(renderer->GetMaxPrimitives(), -1);
+    EXPECT_EQ(renderer->GetMinLayer(), 0);
+    EXPECT_EQ(renderer->GetMaxLayer(), -1);
+    EXPECT_EQ(renderer->GetDebugDrawCallCount(), -1);
+    EXPECT_EQ(renderer->GetDebugSkipDrawCallCount(), 0);
+    EXPECT_EQ(renderer->GetScope(), -1);
+    EXPECT_EQ(renderer->GetCamera(nullptr), nullptr);
+    EXPECT_FALSE(renderer->IsTiledRendering());
+}
+
 TEST(Renderer, TheLastIntrusivePointerDeletesItAndReleasesTheCamera)
 {
     Ptr<m3g::Camera> camera(new m3g::Camera());
