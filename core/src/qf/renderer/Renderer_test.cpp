@@ -136,7 +136,9 @@ TEST(Renderer, TilingMapsTheTilesSliceOfClipSpaceOntoTheWholeRange)
     struct Case {
         int tilesX, tilesY, tileX, tileY;
     };
-    const Case cases[] = {{2, 2, 1, 0}, {2, 2, 0, 0}, {2, 2, 1, 1}, {2, 2, 0, 1}, {3, 1, 2, 0}, {1, 4, 0, 3}, {1, 1, 0, 0}};
+    const Case cases[] = {
+        {2, 2, 1, 0}, {2, 2, 0, 0}, {2, 2, 1, 1}, {2, 2, 0, 1}, {3, 1, 2, 0}, {1, 4, 0, 3}, {1, 1, 0, 0},
+    };
     for (const Case& c : cases) {
         auto renderer = MakeRenderer();
         renderer->SetupTiledRendering(c.tilesX, c.tilesY);
