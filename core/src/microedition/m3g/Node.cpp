@@ -102,6 +102,7 @@ Node::Node()
       m_ParentVisibility(true),
       m_AlphaFactor(0x10000),
       m_Scope(-1),
+      m_LevelOfDetail(0),
       m_AnimationGroup(nullptr),
       m_AnimationWeight(1.0f),
       m_AlphaAnimated(false),

@@ -73,6 +73,10 @@ public:
 
     void SetScope(int32_t scope) { m_Scope = scope; }
     int32_t GetScope() const { return m_Scope; }
+    // The coarsest level of detail the renderer draws this subtree with (0,
+    // full detail, by default); a deeper node may ask for a coarser one.
+    void SetLevelOfDetail(int32_t level) { m_LevelOfDetail = level; }
+    int32_t GetLevelOfDetail() const { return m_LevelOfDetail; }
     // Picking is not supported.
     void SetPickingEnable(bool) {}
 
@@ -124,6 +128,7 @@ private:
     bool m_ParentVisibility;
     int32_t m_AlphaFactor;
     int32_t m_Scope;
+    int32_t m_LevelOfDetail;
     AnimationGroup* m_AnimationGroup;
     float m_AnimationWeight;
 

@@ -2,6 +2,7 @@
 // and reading a frame back.
 #include "qf/renderer/OpenGLESRenderer.h"
 
+#include "microedition/m3g/Texture2D.h"
 #include "platform/opengles/ContextBinder.h"
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
@@ -197,6 +198,73 @@ bool OpenGLESRenderer::ReadPixels(const std::shared_ptr<qf::m3g::IFrameBuffer>& 
         return false;
     m_ContextBinder->Bind();
     return color->ReadPixels(out);
+}
+
+void OpenGLESRenderer::SetProjectionAndViewTransform(const Vectormath::Aos::Matrix4&, const Vectormath::Aos::Matrix4&)
+{
+}
+
+void OpenGLESRenderer::PushModelTransform(const Vectormath::Aos::Matrix4&)
+{
+}
+
+void OpenGLESRenderer::PopModelTransform()
+{
+}
+
+void OpenGLESRenderer::SetViewport(int, int, int, int)
+{
+}
+
+void OpenGLESRenderer::GetViewport(int& x, int& y, int& width, int& height)
+{
+    x = 0;
+    y = 0;
+    width = 0;
+    height = 0;
+}
+
+void OpenGLESRenderer::Clear(Background*)
+{
+}
+
+void OpenGLESRenderer::Clear(bool, bool, bool)
+{
+}
+
+void OpenGLESRenderer::SetFog(const boost::intrusive_ptr<Fog>&)
+{
+}
+
+bool OpenGLESRenderer::SetWindingInvert(bool)
+{
+    return false;
+}
+
+void OpenGLESRenderer::Render(VertexBuffer*, IndexBuffer*, AppearanceBase*, float, const MeshExtensions*, Submesh*)
+{
+}
+
+void OpenGLESRenderer::Render(VertexBuffer*, VertexArray*, VertexArray*, const MatrixVector&, IndexBuffer*,
+                              AppearanceBase*, float, const MeshExtensions*, Submesh*)
+{
+}
+
+void OpenGLESRenderer::ValidateTexture(const boost::intrusive_ptr<Texture2D>&, bool)
+{
+}
+
+boost::intrusive_ptr<Texture2D> OpenGLESRenderer::GenerateTexture(unsigned int, unsigned int, unsigned int)
+{
+    return nullptr;
+}
+
+void OpenGLESRenderer::ValidateShader(const qf::Ref<qf::gles::CustomShader>&)
+{
+}
+
+void OpenGLESRenderer::ValidateAppearance(Appearance*)
+{
 }
 
 void OpenGLESRenderer::PushDebugMarker(const char* name)

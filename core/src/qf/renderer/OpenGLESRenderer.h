@@ -2,7 +2,9 @@
 // and render buffers the application draws into, binds the frame buffer of
 // each frame and brackets the drawing of each layer with a debug marker. A
 // renderer without a context binder makes no GL calls: its buffers are plain
-// objects of the asked size.
+// objects of the asked size. Drawing, clearing and the GL state of a draw are
+// not done yet: those operations accept their arguments and do nothing, so a
+// frame loop runs through them.
 #pragma once
 
 #include "qf/renderer/Image2DPlatformData.h"
@@ -40,30 +42,55 @@ public:
 
     // The most multisample samples a frame buffer may have; 0 when the
     // driver cannot multisample (or there is no context).
-    int32_t GetMaxSamples() const;
+    int32_t GetMaxSamples() const override;
 
     // A new frame buffer without render buffers.
-    std::shared_ptr<qf::m3g::IFrameBuffer> CreateFrameBuffer();
+    std::shared_ptr<qf::m3g::IFrameBuffer> CreateFrameBuffer() override;
     // New GL render buffers of that size in the renderer's context, 8-bit
     // RGBA colour and 24-bit depth where the driver has them (else 4-bit
     // colour and 16-bit depth); `samples` above 0 asks for a multisampled
     // buffer, capped at GetMaxSamples(). Null when GL cannot make it. Without
     // a context binder: unnamed buffers of that size.
     std::shared_ptr<qf::m3g::RenderBufferGLES> CreateDepthRenderBuffer(int32_t width, int32_t height,
-                                                                       int32_t depthBits, int32_t samples);
+                                                                       int32_t depthBits, int32_t samples) override;
     std::shared_ptr<qf::m3g::RenderBufferGLES> CreateColorRenderBuffer(int32_t width, int32_t height,
-                                                                       int32_t samples);
+                                                                       int32_t samples) override;
 
     // Makes `frameBuffer` the target of the drawing that follows, until
     // Release(): binds the context and the GL frame buffer.
-    void Bind(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer);
-    void Release();
+    void Bind(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer) override;
+    void Release() override;
     // Reads the colour buffer of `frameBuffer` back (a multisampled one only
     // after its Resolve, from the frame buffer it was resolved into); false
     // without a context or colour buffer.
     bool ReadPixels(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer, qf::m3g::FramePixels& out);
     // The frame buffer between Bind() and Release(); empty otherwise.
     const std::shared_ptr<qf::m3g::IFrameBuffer>& GetBoundFrameBuffer() const { return m_Bound; }
+    std::shared_ptr<qf::m3g::IFrameBuffer> GetFrameBuffer() const override { return m_Bound; }
+
+    // Not drawn yet: each accepts its arguments and does nothing (GetViewport
+    // answers an empty rectangle, GenerateTexture null).
+    using Renderer::Render;
+    void SetProjectionAndViewTransform(const Vectormath::Aos::Matrix4& projection,
+                                       const Vectormath::Aos::Matrix4& view) override;
+    void PushModelTransform(const Vectormath::Aos::Matrix4& matrix) override;
+    void PopModelTransform() override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int& x, int& y, int& width, int& height) override;
+    void Clear(Background* background) override;
+    void Clear(bool color, bool depth, bool stencil) override;
+    void SetFog(const boost::intrusive_ptr<Fog>& fog) override;
+    bool SetWindingInvert(bool invert) override;
+    void Render(VertexBuffer* vertexBuffer, IndexBuffer* indexBuffer, AppearanceBase* appearance, float alpha,
+                const MeshExtensions* extensions, Submesh* submesh) override;
+    void Render(VertexBuffer* vertexBuffer, VertexArray* boneIndices, VertexArray* boneWeights,
+                const MatrixVector& boneMatrices, IndexBuffer* indexBuffer, AppearanceBase* appearance, float alpha,
+                const MeshExtensions* extensions, Submesh* submesh) override;
+    void ValidateTexture(const boost::intrusive_ptr<Texture2D>& texture, bool clearCache) override;
+    boost::intrusive_ptr<Texture2D> GenerateTexture(unsigned int format, unsigned int width,
+                                                    unsigned int height) override;
+    void ValidateShader(const qf::Ref<qf::gles::CustomShader>& shader) override;
+    void ValidateAppearance(Appearance* appearance) override;
 
     // Name the drawing in between for GL debuggers.
     static void PushDebugMarker(const char* name);

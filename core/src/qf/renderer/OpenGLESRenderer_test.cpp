@@ -2,6 +2,13 @@
 // size, bound for a frame and released after it.
 #include "qf/renderer/OpenGLESRenderer.h"
 
+#include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/Camera.h"
+#include "microedition/m3g/IndexBuffer.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/VertexBuffer.h"
+#include "microedition/m3g/World.h"
 #include "platform/opengles/ContextBinder.h"
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
@@ -40,8 +47,32 @@ TEST(OpenGLESRenderer, BuffersAreSimpleObjectsOfTheAskedSize)
 
     renderer->Bind(frame);
     EXPECT_EQ(renderer->GetBoundFrameBuffer(), frame);
+    EXPECT_EQ(renderer->GetFrameBuffer(), frame);
     renderer->Release();
     EXPECT_FALSE(renderer->GetBoundFrameBuffer());
+    EXPECT_FALSE(renderer->GetFrameBuffer());
+}
+
+// Drawing is not done yet: a frame's camera, clear and scene pass through
+// the renderer without effect.
+TEST(OpenGLESRenderer, AFramesDrawingPassesThroughWithoutEffect)
+{
+    boost::intrusive_ptr<m3g::Renderer> renderer(new m3g::OpenGLESRenderer(nullptr));
+    midp::ReferenceCountedPointer<m3g::World> world(new m3g::World());
+    m3g::Camera* camera = new m3g::Camera();
+    world->AddChild(camera);
+    world->SetActiveCamera(camera);
+    m3g::Mesh* mesh = new m3g::Mesh(new m3g::VertexBuffer(), new m3g::IndexBuffer(), new m3g::Appearance());
+    world->AddChild(mesh);
+
+    renderer->Render(world.get());
+    EXPECT_EQ(renderer->GetCamera(nullptr), camera);
+    int x = 1, y = 1, width = 1, height = 1;
+    renderer->GetViewport(x, y, width, height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_FALSE(renderer->GenerateTexture(99, 4, 4));
+    EXPECT_FALSE(renderer->SetWindingInvert(true));
 }
 
 TEST(OpenGLESRenderer, TheLastIntrusivePointerDeletesItAndEndingADrawingDoesNot)

@@ -5,7 +5,7 @@
 
 namespace qf {
 
-TextureImage::TextureImage(const midp::ReferenceCountedPointer<m3g::Texture2D>& texture, int width, int height,
+TextureImage::TextureImage(const midp::ReferenceCountedPointer<::m3g::Texture2D>& texture, int width, int height,
                            const BaseRectangle<int>& rect, const BaseRectangle<int>& textureRect, bool flag,
                            int scale)
     : m_Texture(texture), m_Flag(flag), m_Scale(std::max(scale, 1))
@@ -17,7 +17,7 @@ TextureImage::TextureImage(const midp::ReferenceCountedPointer<m3g::Texture2D>& 
 
     // Without an image of some size there is nothing to address: the
     // coordinates stay 0 rather than becoming infinities.
-    const m3g::Image2D* image = texture ? texture->GetImage() : nullptr;
+    const ::m3g::Image2D* image = texture ? texture->GetImage() : nullptr;
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0)
         return;
     const float imageWidth = static_cast<float>(image->GetWidth());

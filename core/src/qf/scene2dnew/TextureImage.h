@@ -14,10 +14,10 @@ public:
     // `textureRect` is in pixels of the texture's image, measured from its
     // top. `width`, `height` and `rect` are in pixels and are divided by
     // `scale`; a scale below 1 counts as 1.
-    TextureImage(const midp::ReferenceCountedPointer<m3g::Texture2D>& texture, int width, int height,
+    TextureImage(const midp::ReferenceCountedPointer<::m3g::Texture2D>& texture, int width, int height,
                  const BaseRectangle<int>& rect, const BaseRectangle<int>& textureRect, bool flag, int scale);
 
-    m3g::Texture2D* GetTexture() const { return m_Texture.get(); }
+    ::m3g::Texture2D* GetTexture() const { return m_Texture.get(); }
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     const BaseRectangle<int>& GetRect() const { return m_Rect; }
@@ -30,7 +30,7 @@ public:
     int GetScale() const { return m_Scale; }
 
 private:
-    midp::ReferenceCountedPointer<m3g::Texture2D> m_Texture;
+    midp::ReferenceCountedPointer<::m3g::Texture2D> m_Texture;
     int m_Width;
     int m_Height;
     BaseRectangle<int> m_Rect;

@@ -1,0 +1,236 @@
+// The order of the render list: the order's edge cases as one table, sorted
+// by the renderer and by qsort, and lists whose records compare in cycles.
+#include "qf/renderer/RenderNodeCompare.h"
+
+#include "qf/renderer/RendererTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Vectormath::Aos::Matrix4;
+using Vectormath::Aos::Vector3;
+using m3g::CompositingMode;
+using m3g::test::MakeAppearance;
+using m3g::test::MakeMesh;
+using m3g::test::RecordedCall;
+using m3g::test::RecordingRenderer;
+
+template <class T>
+using Ptr = midp::ReferenceCountedPointer<T>;
+
+constexpr int kReplace = CompositingMode::REPLACE;
+constexpr int kAlpha = CompositingMode::ALPHA;
+constexpr int kModulate = CompositingMode::MODULATE;
+
+// One record of a row; records that name the same `shared` index (above 0)
+// share one appearance, so only their depth and position can tell them
+// apart. A given appearance is used as it is.
+struct RecordSpec {
+    int layer;
+    int blending;
+    bool depthWrite;
+    float depth;
+    int shared = 0;
+    m3g::Appearance* appearance = nullptr;
+};
+
+// Records built by hand around one mesh: record i is drawn with a model
+// matrix translated by i along x, which the recorded pushes give back.
+class CompareFixture {
+public:
+    explicit CompareFixture(const std::vector<RecordSpec>& specs) : m_Mesh(MakeMesh())
+    {
+        m_Matrices.reserve(specs.size());
+        std::vector<Ptr<m3g::Appearance>> shared(8);
+        for (size_t i = 0; i < specs.size(); ++i) {
+            const RecordSpec& spec = specs[i];
+            m3g::Appearance* appearance = spec.appearance;
+            if (appearance) {
+            } else if (spec.shared > 0 && shared[spec.shared]) {
+                appearance = shared[spec.shared];
+            } else {
+                appearance = MakeAppearance(spec.layer, spec.blending, spec.depthWrite);
+                if (spec.shared > 0)
+                    shared[spec.shared] = appearance;
+            }
+            m_Appearances.push_back(appearance);
+            m_Matrices.push_back(Matrix4::translation(Vector3(static_cast<float>(i), 0.0f, 0.0f)));
+            m3g::SortedRenderNode node;
+            node.mesh = m_Mesh;
+            node.modelMatrix = &m_Matrices.back();
+            node.layer = spec.layer;
+            node.blending = spec.blending;
+            node.appearance = appearance;
+            node.vertexBuffer = m_Mesh->GetVertexBuffer();
+            node.order = static_cast<int>(i) + 1;
+            node.depth = spec.depth;
+            m_List.push_back(node);
+        }
+    }
+
+    // The positions of the records in the order the renderer draws them.
+    std::vector<int> RenderedOrder()
+    {
+        boost::intrusive_ptr<RecordingRenderer> renderer(new RecordingRenderer());
+        m3g::RenderNodeList list = m_List;
+        renderer->Render(list);
+        std::vector<int> order;
+        for (const RecordedCall& call : renderer->m_Calls) {
+            if (call.kind == RecordedCall::kPush)
+                order.push_back(static_cast<int>(call.matrix.getTranslation().getX()));
+        }
+        return order;
+    }
+
+    // The positions after sorting with qsort.
+    std::vector<int> QsortOrder() const
+    {
+        m3g::RenderNodeList list = m_List;
+        std::qsort(list.data(), list.size(), sizeof(m3g::SortedRenderNode), m3g::RenderNodeCompare);
+        std::vector<int> order;
+        for (const m3g::SortedRenderNode& node : list)
+            order.push_back(node.order - 1);
+        return order;
+    }
+
+    m3g::RenderNodeList m_List;
+
+private:
+    Ptr<m3g::Mesh> m_Mesh;
+    std::vector<Ptr<m3g::Appearance>> m_Appearances;
+    std::vector<Matrix4> m_Matrices;
+};
+
+TEST(RenderNodeCompare, OrderEdgeCases)
+{
+    struct Case {
+        const char* name;
+        std::vector<RecordSpec> records;
+        std::vector<int> drawn;
+    };
+    const Case cases[] = {
+        {"layer -1 first, whatever its blending or depth",
+         {{0, kReplace, true, 0.0f}, {0, kAlpha, true, -10.0f}, {-1, kAlpha, true, 0.0f}},
+         {2, 0, 1}},
+        {"REPLACE before every other mode of its layer, whatever the depths",
+         {{0, kAlpha, true, -100.0f}, {0, kReplace, true, 0.0f, 1}, {0, kModulate, true, -50.0f},
+          {0, kReplace, true, -1.0f, 1}},
+         {1, 3, 0, 2}},
+        {"two REPLACE records writing depth keep their order",
+         {{0, kReplace, true, -1.0f, 1}, {0, kReplace, true, -10.0f, 1}},
+         {0, 1}},
+        {"two REPLACE records without depth writing go back to front",
+         {{0, kReplace, false, -1.0f, 1}, {0, kReplace, false, -10.0f, 1}},
+         {1, 0}},
+        {"blended back to front, a depth clamped to 0 first",
+         {{0, kAlpha, true, -1.0f}, {0, kAlpha, true, -10.0f}, {0, kAlpha, true, 0.0f}},
+         {2, 1, 0}},
+        {"two different blended modes are ordered by depth",
+         {{0, kModulate, true, -1.0f}, {0, kAlpha, true, -10.0f}},
+         {1, 0}},
+        {"equal keys keep the order of appending",
+         {{1, kAlpha, true, -3.0f, 1}, {1, kAlpha, true, -3.0f, 1}, {1, kAlpha, true, -3.0f, 1},
+          {1, kAlpha, true, -3.0f, 1}},
+         {0, 1, 2, 3}},
+        {"the farthest layers apart compare without overflow",
+         {{INT_MAX, kReplace, true, 0.0f}, {INT_MIN, kReplace, true, 0.0f}, {0, kReplace, true, 0.0f}},
+         {1, 2, 0}},
+        {"+0 before -0 and both before the negative depths, without overflow",
+         {{0, kAlpha, true, -0.0f, 1}, {0, kAlpha, true, -2.0f, 1}, {0, kAlpha, true, 0.0f, 1}},
+         {2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        CompareFixture fixture(c.records);
+        const std::vector<int> rendered = fixture.RenderedOrder();
+        EXPECT_EQ(rendered, c.drawn) << c.name;
+        EXPECT_EQ(fixture.QsortOrder(), rendered) << c.name << " (qsort)";
+    }
+}
+
+// Three REPLACE appearances, two without depth writing (see-through) and one
+// with it, whose compositing modes' addresses run far < opaque < near, so
+// that records drawn with them compare in a cycle: the far record before the
+// near one by depth, the near before the opaque and the opaque before the
+// far one by their compositing modes.
+struct CycleAppearances {
+    Ptr<m3g::Appearance> m_Far;
+    Ptr<m3g::Appearance> m_Near;
+    Ptr<m3g::Appearance> m_Opaque;
+
+    CycleAppearances()
+    {
+        std::vector<Ptr<m3g::Appearance>> seeThrough;
+        for (int i = 0; i < 16; ++i)
+            seeThrough.emplace_back(MakeAppearance(0, kReplace, false));
+        m_Opaque = MakeAppearance(0, kReplace, true);
+        for (int i = 0; i < 16; ++i)
+            seeThrough.emplace_back(MakeAppearance(0, kReplace, false));
+        const auto address = [](const m3g::Appearance* appearance) {
+            return reinterpret_cast<uintptr_t>(appearance->GetCompositingMode());
+        };
+        for (const Ptr<m3g::Appearance>& candidate : seeThrough) {
+            if (address(candidate) > address(m_Opaque))
+                m_Far = candidate;
+            else
+                m_Near = candidate;
+        }
+    }
+};
+
+TEST(RenderNodeCompare, DepthOnlyBetweenSeeThroughRecordsMakesCycles)
+{
+    CycleAppearances appearances;
+    ASSERT_TRUE(appearances.m_Far && appearances.m_Near) << "the compositing modes all lie on one side";
+    CompareFixture fixture({{0, kReplace, false, -10.0f, 0, appearances.m_Far},
+                            {0, kReplace, false, -1.0f, 0, appearances.m_Near},
+                            {0, kReplace, true, -5.0f, 0, appearances.m_Opaque}});
+    const m3g::SortedRenderNode& far = fixture.m_List[0];
+    const m3g::SortedRenderNode& near = fixture.m_List[1];
+    const m3g::SortedRenderNode& opaque = fixture.m_List[2];
+    EXPECT_LT(m3g::RenderNodeCompare(&far, &near), 0);
+    EXPECT_LT(m3g::RenderNodeCompare(&near, &opaque), 0);
+    EXPECT_LT(m3g::RenderNodeCompare(&opaque, &far), 0);
+    // Each comparison answers the same both ways round.
+    EXPECT_GT(m3g::RenderNodeCompare(&near, &far), 0);
+    EXPECT_GT(m3g::RenderNodeCompare(&opaque, &near), 0);
+    EXPECT_GT(m3g::RenderNodeCompare(&far, &opaque), 0);
+}
+
+TEST(RenderNodeCompare, ListsWithCyclesSortInRangeAndKeepEveryRecord)
+{
+    // Lists of such records at a few depths, in orders from a fixed seed
+    // (many of them make a quicksort run off the array) and one long list:
+    // the sort must stay inside the list (the sanitizer build checks every
+    // access) and draw each record exactly once.
+    CycleAppearances appearances;
+    ASSERT_TRUE(appearances.m_Far && appearances.m_Near) << "the compositing modes all lie on one side";
+    m3g::Appearance* const kinds[] = {appearances.m_Far, appearances.m_Near, appearances.m_Opaque};
+    std::mt19937 random(1);
+    for (int list = 0; list < 201; ++list) {
+        const size_t count = list < 200 ? 17 + random() % 60 : 4500;
+        std::vector<RecordSpec> specs;
+        for (size_t i = 0; i < count; ++i) {
+            m3g::Appearance* appearance = kinds[random() % 3];
+            const float depth = -static_cast<float>(random() % 8);
+            specs.push_back({0, kReplace, appearance == appearances.m_Opaque, depth, 0, appearance});
+        }
+        CompareFixture fixture(specs);
+        for (m3g::SortedRenderNode& node : fixture.m_List)
+            node.order = static_cast<int>(random() % count) + 1;
+        std::vector<int> drawn = fixture.RenderedOrder();
+        ASSERT_EQ(drawn.size(), count);
+        std::sort(drawn.begin(), drawn.end());
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(drawn[i], static_cast<int>(i)) << "list " << list;
+    }
+}
+
+} // namespace
