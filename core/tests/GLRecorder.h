@@ -45,7 +45,9 @@ inline const void* const kAnyGLPointer = &kAnyGLPointer;
 template <class T>
 std::string FormatAnyGLArgument(T value)
 {
-    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>)
+    if constexpr (std::is_null_pointer_v<T>)
+        return FormatGLArgument(static_cast<const void*>(nullptr));
+    else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>)
         return FormatGLArgument(static_cast<const char*>(value));
     else if constexpr (std::is_pointer_v<T>)
         return FormatGLArgument(static_cast<const void*>(value));
