@@ -37,7 +37,7 @@ void RecordLayerCall(GLRecordingLayer* layer, Arguments... arguments)
     using namespace qf::gles;
     const char* name = GetEntryName(Entry);
     CheckRecordedCallHasContext(name);
-    if (layer == nullptr)
+    if (layer == nullptr || !layer->IsRecording())
         return;
     auto args = std::make_tuple(arguments...);
     (void)args;
@@ -226,21 +226,23 @@ GLRecordingLayer::GLRecordingLayer() = default;
 GLRecordingLayer::~GLRecordingLayer()
 {
     std::lock_guard<std::mutex> hold(s_InstalledLock);
-    if (s_InstalledLayer == this) {
-        qf::gles::SetOverrideTable(m_Previous);
-        s_InstalledLayer = nullptr;
+    if (!m_Installed)
+        return;
+    if (s_InstalledLayer != this) {
+        ADD_FAILURE() << "GL recording layers must go in the reverse order they came";
+        return;
     }
+    qf::gles::SetOverrideTable(m_PreviousTable);
+    s_InstalledLayer = m_PreviousLayer;
 }
 
 void GLRecordingLayer::Install(const qf::gles::DispatchTable* table)
 {
     std::lock_guard<std::mutex> hold(s_InstalledLock);
-    if (s_InstalledLayer != nullptr) {
-        ADD_FAILURE() << "a GL recording layer is installed already";
-        return;
-    }
+    m_PreviousLayer = s_InstalledLayer;
     s_InstalledLayer = this;
-    m_Previous = qf::gles::SetOverrideTable(table);
+    m_PreviousTable = qf::gles::SetOverrideTable(table);
+    m_Installed = true;
 }
 
 GLRecordingLayer* GLRecordingLayer::GetInstalled()
@@ -252,7 +254,20 @@ GLRecordingLayer* GLRecordingLayer::GetInstalled()
 void GLRecordingLayer::Record(uint32_t entry, std::string text)
 {
     std::lock_guard<std::mutex> hold(m_Lock);
-    m_Calls.push_back(GLCall{entry, std::move(text)});
+    if (m_Recording)
+        m_Calls.push_back(GLCall{entry, std::move(text)});
+}
+
+bool GLRecordingLayer::IsRecording() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_Recording;
+}
+
+void GLRecordingLayer::SetRecording(bool recording)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Recording = recording;
 }
 
 std::vector<std::string> GLRecordingLayer::GetCalls() const

@@ -91,7 +91,9 @@ private:
 };
 
 // The common half: installs itself in place of the dispatch table for as
-// long as it lives (one at a time), and records. Not for direct use.
+// long as it lives, and records. Layers nest: a new one stands in front of
+// the one installed before and hands back to it when it goes (layers go in
+// the reverse order they came). Not for direct use.
 class GLRecordingLayer {
 public:
     GLRecordingLayer(const GLRecordingLayer&) = delete;
@@ -106,6 +108,10 @@ public:
     size_t CountCalls(const char* name = nullptr) const;
     std::vector<GLCall> GetRecords() const;
     void ClearCalls();
+    // Whether calls are recorded (they are at first); the context check
+    // stays either way.
+    void SetRecording(bool recording);
+    bool IsRecording() const;
 
     // Rewrites what glGetString answers for `name` (GL_EXTENSIONS, GL_VENDOR,
     // ...); null answers null.
@@ -131,7 +137,10 @@ private:
     std::vector<GLCall> m_Calls;
     std::map<GLenum, std::string> m_Strings;
     std::map<GLenum, bool> m_NullStrings;
-    const qf::gles::DispatchTable* m_Previous = nullptr;
+    const qf::gles::DispatchTable* m_PreviousTable = nullptr;
+    GLRecordingLayer* m_PreviousLayer = nullptr;
+    bool m_Installed = false;
+    bool m_Recording = true;
 };
 
 // Answers from a script. Unscripted: glGetString gives "Recorder" for the
