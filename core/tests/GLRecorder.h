@@ -27,9 +27,11 @@ std::string FormatGLArgument(const void* pointer);
 template <class T>
 std::string FormatAnyGLArgument(T value);
 
-// Arrays whose contents a call's text shows (the names of glDelete*, the
-// attachments of glDiscardFramebufferEXT and glInvalidateFramebuffer):
-// "[21, 22]".
+// Arrays whose contents a call's text shows: "[21, 22]". They are the names
+// of glDelete*, the attachments of glDiscardFramebufferEXT and
+// glInvalidateFramebuffer, the values of glUniform3fv, glUniform4fv,
+// glUniformMatrix4fv, glLoadMatrixf, glFogfv, glLightModelfv and glTexEnvfv;
+// glShaderSource shows its strings joined as one quoted text.
 template <class T>
 std::string FormatAnyGLArgument(const std::vector<T>& values)
 {

@@ -122,6 +122,15 @@ TEST(GLRecorder, AnswersFromItsScript)
     EXPECT_EQ(names[0], 1u);
     EXPECT_EQ(names[1], 2u);
     EXPECT_EQ(qf::gles::CreateProgram(), 1u);
+    const char* source[] = {"void main()", " { }xx"};
+    const GLint lengths[] = {-1, 4};
+    qf::gles::ShaderSource(1, 2, source, lengths);
+    const GLfloat colour[] = {0.5f, 1.0f, 0.0f, 0.25f};
+    qf::gles::Uniform4fv(3, 1, colour);
+    EXPECT_EQ(gl.GetCalls("glShaderSource"),
+              std::vector<std::string>{zt::GLCallText("glShaderSource", 1, 2, "void main() { }")});
+    EXPECT_EQ(gl.GetCalls("glUniform4fv"),
+              std::vector<std::string>{zt::GLCallText("glUniform4fv", 3, 1, std::vector<GLfloat>{0.5f, 1, 0, 0.25f})});
     EXPECT_EQ(gl.GetCalls("glGetUniformLocation"),
               (std::vector<std::string>{zt::GLCallText("glGetUniformLocation", 1, "g_Colour"),
                                         zt::GLCallText("glGetUniformLocation", 1, "g_Other")}));

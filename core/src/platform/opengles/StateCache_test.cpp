@@ -173,7 +173,8 @@ TEST_F(StateCacheTest, OnlyDifferencesReachGLInTheFlushOrder)
           GLCallText("glTexEnvi", GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS),
           GLCallText("glTexEnvi", GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
           GLCallText("glTexEnvf", GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f),
-          GLCallText("glTexEnvfv", GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, zt::kAnyGLPointer), DrawText()}},
+          GLCallText("glTexEnvfv", GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR,
+                     std::vector<GLfloat>(kColour, kColour + 4)), DrawText()}},
         {"an environment parameter the cache does not keep passes through on the pending unit",
          [] {
              qf::gles::ActiveTexture(GL_TEXTURE2);
