@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace zt {
@@ -59,18 +58,10 @@ qf::m3g::FramePixels OffscreenGL::ReadPixels(int32_t width, int32_t height) cons
     qf::m3g::FramePixels frame;
     if (!IsReady() || width <= 0 || height <= 0)
         return frame;
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> rows(rowBytes * static_cast<size_t>(height));
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     qf::gles::PixelStorei(GL_PACK_ALIGNMENT, 1);
     qf::gles::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    // GL's rows run from the bottom up.
-    frame.m_RGBA.resize(rows.size());
-    for (int32_t y = 0; y < height; ++y) {
-        std::memcpy(frame.m_RGBA.data() + static_cast<size_t>(y) * rowBytes,
-                    rows.data() + static_cast<size_t>(height - 1 - y) * rowBytes, rowBytes);
-    }
-    frame.m_Width = width;
-    frame.m_Height = height;
+    frame.SetFromBottomUpRows(width, height, rows.data());
     return frame;
 }
 
