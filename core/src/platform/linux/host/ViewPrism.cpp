@@ -3,13 +3,11 @@
 #include "platform/linux/host/ViewPrism.h"
 
 #include "platform/linux/host/ViewPrismContextBinder.h"
+#include "platform/opengles/GLES.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
 #include "qf/prism/RenderBufferGLES.h"
 #include "qf/prism/Renderer.h"
-#include "qf/renderer/GLES.h"
-
-#include <GLES3/gl3.h>
 
 #include <algorithm>
 
@@ -57,11 +55,11 @@ bool ViewPrism::InitWithConfig(const qf::GLESConfig& config)
     return true;
 }
 
-std::shared_ptr<qf::prism::RenderBufferGLES> ViewPrism::CreateRenderBuffer()
+qf::Ref<qf::prism::RenderBufferGLES> ViewPrism::CreateRenderBuffer()
 {
     int32_t width = GetFrameWidth() * m_ContentScale;
     int32_t height = GetFrameHeight() * m_ContentScale;
-    auto buffer = std::make_shared<qf::prism::RenderBufferGLES>(width, height, -1, -1);
+    qf::Ref<qf::prism::RenderBufferGLES> buffer(new qf::prism::RenderBufferGLES(width, height, -1, -1));
     void* payload = qf::prism::Renderer::SubmitResource(sizeof(RenderBufferJob), &ViewPrism::MakeRenderBuffer);
     if (payload != nullptr)
         *static_cast<RenderBufferJob*>(payload) = RenderBufferJob{buffer.get(), width, height};
@@ -76,6 +74,6 @@ void ViewPrism::MakeRenderBuffer(void* payload)
     uint32_t name = 0;
     qf::gles::GenRenderbuffers(1, &name);
     qf::gles::BindRenderbuffer(qf::gles::kRenderbufferTarget, name);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, job->m_Width, job->m_Height);
+    qf::gles::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, job->m_Width, job->m_Height);
     job->m_Buffer->SetName(name);
 }

@@ -13,7 +13,7 @@
 #include "qf/renderer/RenderNodeCompare.h"
 #include "qf/renderer/SortedRenderNode.h"
 
-#include "BenchSupport.h"
+#include "RendererBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,8 +94,16 @@ void MakeSortWorkload()
     }
 }
 
+// Built on first use, once the program runs, not during static initialisation.
+void EnsureSortWorkload()
+{
+    static const bool made = (MakeSortWorkload(), true);
+    (void)made;
+}
+
 void BM_SortWithComparator(benchmark::State& state)
 {
+    EnsureSortWorkload();
     m3g::RenderNodeList list;
     for (auto _ : state) {
         list = g_Sort.m_List;
@@ -110,6 +118,7 @@ BENCHMARK(BM_SortWithComparator)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_SortByKey(benchmark::State& state)
 {
+    EnsureSortWorkload();
     std::vector<KeyedRecord> keyed;
     for (auto _ : state) {
         keyed = g_Sort.m_Keyed;
@@ -123,11 +132,5 @@ BENCHMARK(BM_SortByKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MakeSortWorkload();
-    return zt::bench::RunBenchmarksAndPrintRatios(
-        argc, argv,
-        {{"render list sort, comparator / 64-bit key time (lower is better)", "BM_SortWithComparator",
-          "BM_SortByKey"}});
-}
+const zt::bench::RegisterRendererRatio kRenderListSortRatio(
+    "render list sort, comparator / 64-bit key time (lower is better)", "BM_SortWithComparator", "BM_SortByKey");
