@@ -18,6 +18,16 @@ void DebugMenu::Add(const char*, int*, int, int) {}
 
 void DebugMenu::Add(const char*, void (*)()) {}
 
+void DebugMenu::Add(const char*, bool*) {}
+
+void DebugMenu::Add(const char*, float*, float, float) {}
+
+void DebugMenu::Add(const char*, std::function<bool()>, std::function<void(bool)>) {}
+
+void DebugMenu::Add(const char*, std::unique_ptr<Action>) {}
+
+void DebugMenu::Remove(const char*) {}
+
 void DebugMenu::Load(const char*) {}
 
 void DebugMenu::SaveAllAutosaveItems() {}
