@@ -4,6 +4,7 @@
 // of the GL texture when an image goes.
 #include "microedition/m3g/Image2D.h"
 
+#include "GLRecorder.h"
 #include "platform/opengles/ContextBinder.h"
 #include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/OpenGLESRenderer.h"
@@ -393,15 +394,14 @@ TEST(Image2D, DuplicateCopiesTheDescriptionButNoPixels)
 }
 
 // An image gives its GL texture back through the renderer named in its
-// record, which hands it to the context binder's deletion list.
+// record, which hands it to the context binder's deletion queue.
 TEST(Image2D, DestructionGivesTheTextureBackThroughItsRenderer)
 {
     using qf::gles::ContextBinder;
-    std::vector<uint32_t> deleted;
-    ContextBinder::SetDeleteFunction([&](ContextBinder::ObjectType type, const uint32_t* names, size_t count) {
-        EXPECT_EQ(type, ContextBinder::ObjectTexture);
-        deleted.insert(deleted.end(), names, names + count);
-    });
+    zt::GLRecorder gl;
+    zt::FakeGLContext context;
+    ContextBinder::CollectGarbage();
+    gl.ClearCalls();
     boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer(new m3g::OpenGLESRenderer(nullptr));
     {
         ReferenceCountedPointer<Image2D> uploaded(new Image2D(Image2D::RGBA, 2, 2));
@@ -417,9 +417,11 @@ TEST(Image2D, DestructionGivesTheTextureBackThroughItsRenderer)
         pending->GetPlatformData();
     }
     EXPECT_EQ(renderer->GetTextureCount(), 0u);
-    ContextBinder::DeleteGarbage();
-    EXPECT_EQ(deleted, std::vector<uint32_t>{21});
-    ContextBinder::SetDeleteFunction({});
+    EXPECT_TRUE(gl.GetCalls().empty()) << "nothing is deleted before the GL thread collects";
+    EXPECT_EQ(ContextBinder::GetGarbageCount(), 1u);
+    ContextBinder::CollectGarbage();
+    EXPECT_EQ(gl.GetCalls(), std::vector<std::string>{zt::GLCallText("glDeleteTextures", 1, std::vector<GLuint>{21})});
+    EXPECT_EQ(ContextBinder::GetGarbageCount(), 0u);
 }
 
 } // namespace

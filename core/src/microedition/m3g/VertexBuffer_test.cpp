@@ -3,6 +3,7 @@
 // GL buffer when a buffer dies.
 #include "microedition/m3g/VertexBuffer.h"
 
+#include "GLRecorder.h"
 #include "platform/opengles/ContextBinder.h"
 #include "qf/renderer/OpenGLESRenderer.h"
 
@@ -253,14 +254,10 @@ TEST(VertexBuffer, DuplicateSharesTheArraysButNotTheGLBuffer)
 
 TEST(VertexBuffer, DestroyingHandsItsGLBufferOverOnce)
 {
-    std::vector<uint32_t> deleted;
-    qf::gles::ContextBinder::SetDeleteFunction(
-        [&deleted](qf::gles::ContextBinder::ObjectType type, const uint32_t* names, size_t count) {
-            if (type == qf::gles::ContextBinder::ObjectBuffer)
-                deleted.insert(deleted.end(), names, names + count);
-        });
-    qf::gles::ContextBinder::DeleteGarbage();
-    deleted.clear();
+    zt::GLRecorder gl;
+    zt::FakeGLContext context;
+    qf::gles::ContextBinder::CollectGarbage();
+    gl.ClearCalls();
     const int64_t before = m3g::OpenGLESRenderer::s_HudVBOMemoryDeleted.load();
 
     {
@@ -271,10 +268,10 @@ TEST(VertexBuffer, DestroyingHandsItsGLBufferOverOnce)
         midp::ReferenceCountedPointer<VertexBuffer> withoutName(new VertexBuffer());
         withoutName->SetGLBufferCapacity(1000);
     }
-    EXPECT_EQ(qf::gles::ContextBinder::DeleteGarbage(), 1u);
-    EXPECT_EQ(deleted, std::vector<uint32_t>{42});
+    EXPECT_EQ(qf::gles::ContextBinder::GetGarbageCount(), 1u);
+    qf::gles::ContextBinder::CollectGarbage();
+    EXPECT_EQ(gl.GetCalls(), std::vector<std::string>{zt::GLCallText("glDeleteBuffers", 1, std::vector<GLuint>{42})});
     EXPECT_EQ(m3g::OpenGLESRenderer::s_HudVBOMemoryDeleted.load() - before, 96);
-    qf::gles::ContextBinder::SetDeleteFunction({});
 }
 
 } // namespace

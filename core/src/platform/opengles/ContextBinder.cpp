@@ -1,89 +1,124 @@
-// The context binders' list of GL objects waiting for deletion, guarded by
-// the garbage lock.
+// The context binders' texture-name pool and the four queues of GL objects
+// waiting for deletion, all guarded by the garbage lock.
 #include "platform/opengles/ContextBinder.h"
 
+#include "platform/opengles/DispatchTable.h"
 #include "qf/ThreadLock.h"
 
-#include <utility>
 #include <vector>
 
 namespace qf::gles {
 
 namespace {
 
-struct Garbage {
-    ThreadLock m_Lock;
-    std::vector<uint32_t> m_Buffers;
-    std::vector<uint32_t> m_Textures;
-    ContextBinder::DeleteFunction m_Delete;
+// The binders' class-wide state (s_GeneratedTexturePool, s_CurrentTextureIndex,
+// the four s_Garbage queues and s_GarbageLock). Never destroyed: images and
+// vertex buffers may let go of their GL names while statics go at exit.
+struct BinderGarbage {
+    ThreadLock m_GarbageLock;
+    std::vector<GLuint> m_GeneratedTexturePool;
+    int32_t m_CurrentTextureIndex = 0;
+    std::vector<GLuint> m_GarbageTextures;
+    std::vector<GLuint> m_GarbageBuffers;
+    std::vector<GLuint> m_GarbageRenderBuffers;
+    std::vector<GLuint> m_GarbageFrameBuffers;
 };
 
-// Never destroyed: vertex buffers and images may let go of their GL objects
-// while static objects are destroyed at exit.
-Garbage& GetGarbage()
+BinderGarbage& GetBinderGarbage()
 {
-    static Garbage* s_Garbage = new Garbage;
+    static BinderGarbage* s_Garbage = new BinderGarbage;
     return *s_Garbage;
 }
 
-void Append(std::vector<uint32_t> Garbage::*list, uint32_t name)
+void QueueForDeletion(std::vector<GLuint> BinderGarbage::*queue, int name)
 {
     if (name == 0)
         return;
-    Garbage& garbage = GetGarbage();
-    ScopedThreadLock hold(garbage.m_Lock);
-    (garbage.*list).push_back(name);
+    BinderGarbage& garbage = GetBinderGarbage();
+    ScopedThreadLock hold(garbage.m_GarbageLock);
+    (garbage.*queue).push_back(static_cast<GLuint>(name));
 }
 
 } // namespace
 
 ContextBinder::~ContextBinder() = default;
 
-void ContextBinder::DeleteBuffer(uint32_t name)
+GLuint ContextBinder::GenerateTextureName()
 {
-    Append(&Garbage::m_Buffers, name);
+    BinderGarbage& garbage = GetBinderGarbage();
+    ScopedThreadLock hold(garbage.m_GarbageLock);
+    if (!garbage.m_GeneratedTexturePool.empty() && garbage.m_CurrentTextureIndex < kTexturePoolSize)
+        return garbage.m_GeneratedTexturePool[garbage.m_CurrentTextureIndex++];
+    garbage.m_GeneratedTexturePool.assign(kTexturePoolSize, 0);
+    GetDispatchTable().GenTextures(kTexturePoolSize, garbage.m_GeneratedTexturePool.data());
+    garbage.m_CurrentTextureIndex = 1;
+    return garbage.m_GeneratedTexturePool[0];
 }
 
-void ContextBinder::DeleteTexture(uint32_t name)
+void ContextBinder::DeleteTexture(int name)
 {
-    Append(&Garbage::m_Textures, name);
+    QueueForDeletion(&BinderGarbage::m_GarbageTextures, name);
 }
 
-void ContextBinder::SetDeleteFunction(DeleteFunction function)
+void ContextBinder::DeleteBuffer(int name)
 {
-    Garbage& garbage = GetGarbage();
-    ScopedThreadLock hold(garbage.m_Lock);
-    garbage.m_Delete = std::move(function);
+    QueueForDeletion(&BinderGarbage::m_GarbageBuffers, name);
 }
 
-size_t ContextBinder::DeleteGarbage()
+void ContextBinder::DeleteRenderBuffer(int name)
 {
-    Garbage& garbage = GetGarbage();
-    std::vector<uint32_t> buffers;
-    std::vector<uint32_t> textures;
-    DeleteFunction deleteObjects;
-    {
-        ScopedThreadLock hold(garbage.m_Lock);
-        if (!garbage.m_Delete)
-            return 0;
-        buffers.swap(garbage.m_Buffers);
-        textures.swap(garbage.m_Textures);
-        deleteObjects = garbage.m_Delete;
+    QueueForDeletion(&BinderGarbage::m_GarbageRenderBuffers, name);
+}
+
+void ContextBinder::DeleteFrameBuffer(int name)
+{
+    QueueForDeletion(&BinderGarbage::m_GarbageFrameBuffers, name);
+}
+
+void ContextBinder::CollectGarbage()
+{
+    BinderGarbage& garbage = GetBinderGarbage();
+    const DispatchTable& gl = GetDispatchTable();
+    ScopedThreadLock hold(garbage.m_GarbageLock);
+    // clear() keeps each queue's storage for the next frame's names.
+    if (!garbage.m_GarbageTextures.empty()) {
+        gl.DeleteTextures(static_cast<GLsizei>(garbage.m_GarbageTextures.size()), garbage.m_GarbageTextures.data());
+        garbage.m_GarbageTextures.clear();
     }
-    // The GL calls run without the lock, so other threads can keep handing
-    // objects over meanwhile.
-    if (!buffers.empty())
-        deleteObjects(ObjectBuffer, buffers.data(), buffers.size());
-    if (!textures.empty())
-        deleteObjects(ObjectTexture, textures.data(), textures.size());
-    return buffers.size() + textures.size();
+    if (!garbage.m_GarbageBuffers.empty()) {
+        gl.DeleteBuffers(static_cast<GLsizei>(garbage.m_GarbageBuffers.size()), garbage.m_GarbageBuffers.data());
+        garbage.m_GarbageBuffers.clear();
+    }
+    if (!garbage.m_GarbageRenderBuffers.empty()) {
+        gl.DeleteRenderbuffers(static_cast<GLsizei>(garbage.m_GarbageRenderBuffers.size()),
+                               garbage.m_GarbageRenderBuffers.data());
+        garbage.m_GarbageRenderBuffers.clear();
+    }
+    if (!garbage.m_GarbageFrameBuffers.empty()) {
+        gl.DeleteFramebuffers(static_cast<GLsizei>(garbage.m_GarbageFrameBuffers.size()),
+                              garbage.m_GarbageFrameBuffers.data());
+        garbage.m_GarbageFrameBuffers.clear();
+    }
 }
 
 size_t ContextBinder::GetGarbageCount()
 {
-    Garbage& garbage = GetGarbage();
-    ScopedThreadLock hold(garbage.m_Lock);
-    return garbage.m_Buffers.size() + garbage.m_Textures.size();
+    BinderGarbage& garbage = GetBinderGarbage();
+    ScopedThreadLock hold(garbage.m_GarbageLock);
+    return garbage.m_GarbageTextures.size() + garbage.m_GarbageBuffers.size() +
+           garbage.m_GarbageRenderBuffers.size() + garbage.m_GarbageFrameBuffers.size();
+}
+
+void ContextBinder::ForgetContextObjects()
+{
+    BinderGarbage& garbage = GetBinderGarbage();
+    ScopedThreadLock hold(garbage.m_GarbageLock);
+    garbage.m_GeneratedTexturePool.clear();
+    garbage.m_CurrentTextureIndex = 0;
+    garbage.m_GarbageTextures.clear();
+    garbage.m_GarbageBuffers.clear();
+    garbage.m_GarbageRenderBuffers.clear();
+    garbage.m_GarbageFrameBuffers.clear();
 }
 
 } // namespace qf::gles

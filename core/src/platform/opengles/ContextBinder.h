@@ -1,47 +1,54 @@
 // The base of the views' context binders: making a view's GL context current
-// and presenting its render buffer. It also keeps the GL objects that threads
-// without the context let go of, until the thread that owns the context
-// deletes them.
+// and presenting a frame. Its class-wide half hands out texture names from a
+// pool and keeps the GL objects that any thread let go of until the GL thread
+// collects them.
 #pragma once
+
+#include "platform/opengles/GLTypes.h"
+#include "qf/RefCounted.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+
+namespace qf::prism {
+class IRenderBuffer;
+}
 
 namespace qf::gles {
 
 class ContextBinder {
 public:
-    // The kinds of GL object that wait for deletion.
-    enum ObjectType : int32_t {
-        ObjectBuffer = 0,
-        ObjectTexture = 1,
-    };
-
-    // Deletes `count` GL objects of one type, as glDeleteBuffers and
-    // glDeleteTextures do, on the thread whose context is current.
-    using DeleteFunction = std::function<void(ObjectType type, const uint32_t* names, size_t count)>;
+    // How many texture names one glGenTextures call fills the pool with.
+    static constexpr int32_t kTexturePoolSize = 37;
 
     virtual ~ContextBinder();
 
     // Makes the view's context current on the calling thread.
     virtual void Bind() = 0;
-    // Shows the render buffer of that GL name.
-    virtual void Present(uint32_t renderBuffer) = 0;
+    // Shows a finished frame.
+    virtual void Present(const qf::Ref<qf::prism::IRenderBuffer>& renderBuffer) = 0;
 
-    // From any thread, without a context: the GL object of that name is
-    // deleted later on the thread that owns the context. 0 names nothing.
-    static void DeleteBuffer(uint32_t name);
-    static void DeleteTexture(uint32_t name);
+    // A fresh texture name from the pool, refilled 37 at a time. On the GL
+    // thread with the context current.
+    static GLuint GenerateTextureName();
 
-    // Set by the owner of the context; empty: the names keep waiting.
-    static void SetDeleteFunction(DeleteFunction function);
-    // On the thread that owns the context, with it current: deletes every
-    // object handed over so far, buffers first, each in the order they came,
-    // and returns how many. Objects handed over meanwhile wait for the next call.
-    static size_t DeleteGarbage();
-    // How many objects wait for deletion.
+    // From any thread, without a context: the object of that name is deleted
+    // by the next CollectGarbage. 0 names nothing.
+    static void DeleteTexture(int name);
+    static void DeleteBuffer(int name);
+    static void DeleteRenderBuffer(int name);
+    static void DeleteFrameBuffer(int name);
+
+    // On the GL thread with the context current: one glDelete call per kind
+    // with names queued (textures, buffers, render buffers, frame buffers),
+    // none when nothing is queued.
+    static void CollectGarbage();
+    // How many names wait for deletion, all kinds together.
     static size_t GetGarbageCount();
+
+    // Forgets the pool and the queued names without a GL call: their context
+    // is gone. Init calls it for each new context.
+    static void ForgetContextObjects();
 
 protected:
     ContextBinder() = default;

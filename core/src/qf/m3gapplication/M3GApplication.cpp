@@ -3,6 +3,7 @@
 #include "qf/m3gapplication/M3GApplication.h"
 
 #include "platform/opengles/ContextBinder.h"
+#include "platform/opengles/GLES.h"
 #include "qf/BufferedEventListener.h"
 #include "qf/DevicePlatform.h"
 #include "qf/IRunLoop.h"
@@ -183,10 +184,12 @@ bool M3GApplication::UpdateAndRender()
         return false;
     }
     // GL objects that other threads let go of since the last frame are
-    // deleted here, on the thread that owns the context.
+    // deleted here, on the thread that owns the context; without one they
+    // wait, since GL must not be called with no context current.
     if (gles::ContextBinder* binder = m_View->GetContextBinder())
         binder->Bind();
-    gles::ContextBinder::DeleteGarbage();
+    if (gles::IsContextCurrent())
+        gles::ContextBinder::CollectGarbage();
     auto* renderer = static_cast<::m3g::OpenGLESRenderer*>(m_Renderer.get());
     m_LayerStack->Prepare(m_Renderer);
     renderer->Bind(m_RenderTarget);

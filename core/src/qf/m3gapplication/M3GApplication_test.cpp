@@ -4,7 +4,9 @@
 // skipped while the UI thread holds the application.
 #include "qf/m3gapplication/M3GApplication.h"
 
+#include "GLRecorder.h"
 #include "platform/opengles/ContextBinder.h"
+#include "platform/opengles/GLES.h"
 
 #include "qf/IPlatformDelegate.h"
 #include "qf/IViewM3G.h"
@@ -12,6 +14,7 @@
 #include "qf/ThreadLock.h"
 #include "qf/layer/Layer.h"
 #include "qf/layer/LayerStack.h"
+#include "qf/prism/IRenderBuffer.h"
 #include "qf/renderer/IFrameBuffer.h"
 #include "qf/renderer/RenderBufferGLES.h"
 
@@ -74,6 +77,16 @@ private:
 };
 
 // The GL view stands in: a drawable of a chosen size, and the buffers shown.
+// Binds a stand-in context: only a recording GL layer may then take calls.
+class FakeContextBinder : public qf::gles::ContextBinder {
+public:
+    void Bind() override { qf::gles::SetCurrentContext(&m_Token); }
+    void Present(const qf::Ref<qf::prism::IRenderBuffer>&) override {}
+
+private:
+    char m_Token = 0;
+};
+
 class RecordingView : public qf::IViewM3G {
 public:
     RecordingView(Journal& journal, int width, int height)
@@ -97,11 +110,17 @@ public:
     {
         m_Journal.Note(buffer == m_Buffer ? "Present" : "PresentOther");
     }
-    // No GL context: the renderer's buffers stay plain objects.
-    qf::gles::ContextBinder* GetContextBinder() override { return nullptr; }
+    // No GL context unless a test asks for a stand-in one: the renderer's
+    // buffers stay plain objects.
+    qf::gles::ContextBinder* GetContextBinder() override { return s_WithFakeContext ? &m_FakeBinder : nullptr; }
+
+    // Whether views made from now on bind a stand-in context (which the GL
+    // layer counts as current) on the frame loop's thread.
+    static inline std::atomic<bool> s_WithFakeContext{false};
 
 private:
     Journal& m_Journal;
+    FakeContextBinder m_FakeBinder;
     std::shared_ptr<qf::m3g::RenderBufferGLES> m_Buffer;
     int m_Width;
     int m_Height;
@@ -297,24 +316,34 @@ TEST(M3GApplication, AJobStillWaitingWhenTheApplicationIsDestroyedIsDroppedAndIt
 
 TEST(M3GApplication, GLObjectsLetGoOfElsewhereAreDeletedByTheFrameLoopWithTheContextBound)
 {
-    RunLaunched(0, [](TestApplication& app, Journal& journal) {
-        std::atomic<bool> onLoopThread{false};
-        std::vector<uint32_t> deleted;
-        std::mutex mutex;
-        qf::gles::ContextBinder::SetDeleteFunction(
-            [&](qf::gles::ContextBinder::ObjectType, const uint32_t* names, size_t count) {
-                std::lock_guard<std::mutex> hold(mutex);
-                onLoopThread = app.InRunLoopThread();
-                deleted.insert(deleted.end(), names, names + count);
-            });
+    // The recorder fails the test on a GL call from a thread without a
+    // current context, so the deletion seen here ran with the view's context
+    // bound.
+    RecordingView::s_WithFakeContext = true;
+    RunLaunched(0, [](TestApplication&, Journal& journal) {
+        zt::GLRecorder gl;
         qf::gles::ContextBinder::DeleteBuffer(41);
         qf::gles::ContextBinder::DeleteTexture(42);
         EXPECT_TRUE(journal.PumpUntil([&] {
-            std::lock_guard<std::mutex> hold(mutex);
-            return deleted.size() == 2;
+            return gl.CountCalls("glDeleteBuffers") > 0 && gl.CountCalls("glDeleteTextures") > 0;
         }));
-        EXPECT_TRUE(onLoopThread.load());
-        qf::gles::ContextBinder::SetDeleteFunction({});
+        EXPECT_EQ(gl.GetCalls("glDeleteBuffers").front(),
+                  zt::GLCallText("glDeleteBuffers", 1, std::vector<GLuint>{41}));
+        EXPECT_EQ(gl.GetCalls("glDeleteTextures").front(),
+                  zt::GLCallText("glDeleteTextures", 1, std::vector<GLuint>{42}));
+    });
+    RecordingView::s_WithFakeContext = false;
+}
+
+TEST(M3GApplication, WithoutAContextTheFrameLoopLeavesTheQueuedGLObjectsAlone)
+{
+    RunLaunched(0, [](TestApplication&, Journal& journal) {
+        zt::GLRecorder gl;
+        qf::gles::ContextBinder::DeleteBuffer(41);
+        const size_t presented = journal.Count("Present");
+        ASSERT_TRUE(journal.PumpUntil([&] { return journal.Count("Present") >= presented + 2; }));
+        EXPECT_EQ(gl.CountCalls(), 0u) << "no GL call without a context";
+        EXPECT_EQ(qf::gles::ContextBinder::GetGarbageCount(), 1u);
     });
 }
 

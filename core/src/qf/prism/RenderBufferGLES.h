@@ -1,27 +1,29 @@
 // A render buffer of the render framework: its size, the part of it the
 // frame is drawn to, and the GL name that a render job fills in once the
-// render thread has made the GL buffer.
+// render thread has made the GL buffer. Counted, held by qf::Ref.
 #pragma once
+
+#include "qf/prism/IRenderBuffer.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace qf::prism {
 
-class RenderBufferGLES {
+class RenderBufferGLES : public IRenderBuffer {
 public:
     // A viewport with a side that is not positive is the whole buffer.
     RenderBufferGLES(int32_t width, int32_t height, int32_t viewportWidth, int32_t viewportHeight);
     RenderBufferGLES(const RenderBufferGLES&) = delete;
     RenderBufferGLES& operator=(const RenderBufferGLES&) = delete;
 
-    int32_t GetWidth() const { return m_Width; }
-    int32_t GetHeight() const { return m_Height; }
+    int32_t GetWidth() const override { return m_Width; }
+    int32_t GetHeight() const override { return m_Height; }
     int32_t GetViewportWidth() const { return m_ViewportWidth; }
     int32_t GetViewportHeight() const { return m_ViewportHeight; }
 
     // 0 until the render job has made the GL buffer.
-    uint32_t GetName() const { return m_Name.load(std::memory_order_acquire); }
+    uint32_t GetName() const override { return m_Name.load(std::memory_order_acquire); }
     // On the render thread.
     void SetName(uint32_t name) { m_Name.store(name, std::memory_order_release); }
 

@@ -1,11 +1,9 @@
 // The GL renderer's frame buffer: its GL object, attachments and resolve.
 #include "qf/renderer/FrameBufferGLES.h"
 
+#include "platform/opengles/GLES.h"
 #include "qf/Log.h"
-#include "qf/renderer/GLES.h"
 #include "qf/renderer/RenderBufferGLES.h"
-
-#include <GLES3/gl3.h>
 
 namespace qf::m3g {
 
@@ -17,7 +15,7 @@ FrameBufferGLES::~FrameBufferGLES()
     // context.
     if (m_Name != 0 && gles::GetCurrentContext() == m_Context) {
         GLuint name = m_Name;
-        glDeleteFramebuffers(1, &name);
+        qf::gles::DeleteFramebuffers(1, &name);
     }
 }
 
@@ -51,20 +49,20 @@ bool FrameBufferGLES::Prepare()
         return false;
     if (m_Name == 0) {
         GLuint name = 0;
-        glGenFramebuffers(1, &name);
+        qf::gles::GenFramebuffers(1, &name);
         m_Name = name;
         m_Context = gles::GetCurrentContext();
         m_AttachmentsChanged = true;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_Name);
+    qf::gles::BindFramebuffer(GL_FRAMEBUFFER, m_Name);
     if (m_AttachmentsChanged) {
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+        qf::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   m_ColorBuffer ? m_ColorBuffer->GetName() : 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+        qf::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                   m_DepthBuffer ? m_DepthBuffer->GetName() : 0);
         m_AttachmentsChanged = false;
     }
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return qf::gles::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 bool FrameBufferGLES::BindForDrawing()
@@ -75,7 +73,7 @@ bool FrameBufferGLES::BindForDrawing()
         return false;
     }
     if (m_ColorBuffer)
-        glViewport(0, 0, m_ColorBuffer->GetWidth(), m_ColorBuffer->GetHeight());
+        qf::gles::Viewport(0, 0, m_ColorBuffer->GetWidth(), m_ColorBuffer->GetHeight());
     return true;
 }
 
@@ -89,12 +87,12 @@ void FrameBufferGLES::Resolve(const std::shared_ptr<IFrameBuffer>& target)
         return;
     if (!into->Prepare() || !Prepare())
         return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Name);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into->m_Name);
+    qf::gles::BindFramebuffer(GL_READ_FRAMEBUFFER, m_Name);
+    qf::gles::BindFramebuffer(GL_DRAW_FRAMEBUFFER, into->m_Name);
     GLint width = m_ColorBuffer->GetWidth();
     GLint height = m_ColorBuffer->GetHeight();
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_Name);
+    qf::gles::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    qf::gles::BindFramebuffer(GL_FRAMEBUFFER, m_Name);
 }
 
 void FrameBufferGLES::FrameCompleted()
@@ -103,9 +101,9 @@ void FrameBufferGLES::FrameCompleted()
         return;
     if (gles::GetContextMajorVersion() < 3)
         return;
-    glBindFramebuffer(GL_FRAMEBUFFER, m_Name);
+    qf::gles::BindFramebuffer(GL_FRAMEBUFFER, m_Name);
     const GLenum depth = GL_DEPTH_ATTACHMENT;
-    glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+    qf::gles::InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
 }
 
 } // namespace qf::m3g

@@ -3,13 +3,11 @@
 #include "qf/renderer/OpenGLESRenderer.h"
 
 #include "platform/opengles/ContextBinder.h"
+#include "platform/opengles/GLES.h"
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/GLES.h"
 #include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/RenderBufferGLES.h"
-
-#include <GLES3/gl3.h>
 
 #include <algorithm>
 
@@ -105,7 +103,7 @@ int32_t OpenGLESRenderer::GetMaxSamples() const
     if (qf::gles::GetContextMajorVersion() < 3)
         return 0;
     GLint samples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    qf::gles::GetIntegerv(GL_MAX_SAMPLES, &samples);
     return samples > 0 ? samples : 0;
 }
 
@@ -125,7 +123,7 @@ std::shared_ptr<qf::m3g::RenderBufferGLES> OpenGLESRenderer::CreateRenderBuffer(
     if (!qf::gles::IsContextCurrent())
         return nullptr;
     GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    qf::gles::GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
     if (width > maxSize || height > maxSize)
         return nullptr;
     samples = samples > 0 ? std::min(samples, GetMaxSamples()) : 0;
@@ -137,21 +135,21 @@ std::shared_ptr<qf::m3g::RenderBufferGLES> OpenGLESRenderer::CreateRenderBuffer(
         format = depthBits > 16 && (modern || qf::gles::HasExtension("GL_OES_depth24")) ? GL_DEPTH_COMPONENT24
                                                                                       : GL_DEPTH_COMPONENT16;
 
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    for (int i = 0; i < 16 && qf::gles::GetError() != GL_NO_ERROR; ++i) {
     }
     GLuint name = 0;
     qf::gles::GenRenderbuffers(1, &name);
     qf::gles::BindRenderbuffer(GL_RENDERBUFFER, name);
     if (samples > 0) {
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+        qf::gles::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
         GLint granted = samples;
-        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &granted);
+        qf::gles::GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &granted);
         samples = granted;
     } else {
-        glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+        qf::gles::RenderbufferStorage(GL_RENDERBUFFER, format, width, height);
     }
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteRenderbuffers(1, &name);
+    if (qf::gles::GetError() != GL_NO_ERROR) {
+        qf::gles::DeleteRenderbuffers(1, &name);
         return nullptr;
     }
     return std::make_shared<qf::m3g::RenderBufferGLES>(name, width, height, samples, true);
@@ -184,7 +182,7 @@ void OpenGLESRenderer::Release()
 {
     m_Bound.reset();
     if (m_ContextBinder != nullptr && qf::gles::IsContextCurrent())
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        qf::gles::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool OpenGLESRenderer::ReadPixels(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer,

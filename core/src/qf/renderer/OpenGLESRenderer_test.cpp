@@ -2,10 +2,11 @@
 // size, bound for a frame and released after it.
 #include "qf/renderer/OpenGLESRenderer.h"
 
+#include "GLRecorder.h"
 #include "platform/opengles/ContextBinder.h"
+#include "platform/opengles/GLES.h"
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/GLES.h"
 #include "qf/renderer/IFrameBuffer.h"
 #include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/RenderBufferGLES.h"
@@ -72,11 +73,10 @@ TEST(OpenGLESRenderer, TheLastIntrusivePointerDeletesItAndEndingADrawingDoesNot)
 TEST(OpenGLESRenderer, TexturesAreGivenBackOnceWhoeverGoesFirst)
 {
     using qf::gles::ContextBinder;
-    std::vector<uint32_t> deleted;
-    ContextBinder::SetDeleteFunction([&](ContextBinder::ObjectType type, const uint32_t* names, size_t count) {
-        EXPECT_EQ(type, ContextBinder::ObjectTexture);
-        deleted.insert(deleted.end(), names, names + count);
-    });
+    zt::GLRecorder gl;
+    zt::FakeGLContext context;
+    ContextBinder::CollectGarbage();
+    gl.ClearCalls();
     m3g::Image2DPlatformData first, second, third, unnamed;
     first.m_TextureName = 11;
     second.m_TextureName = 12;
@@ -95,18 +95,21 @@ TEST(OpenGLESRenderer, TexturesAreGivenBackOnceWhoeverGoesFirst)
         renderer->DeleteImage2DPlatformData(&unnamed);
         EXPECT_EQ(second.m_TextureName, 0u);
         EXPECT_EQ(renderer->GetTextureCount(), 2u);
-        ContextBinder::DeleteGarbage();
-        EXPECT_EQ(deleted, std::vector<uint32_t>{12});
+        ContextBinder::CollectGarbage();
+        EXPECT_EQ(gl.GetCalls(), std::vector<std::string>{zt::GLCallText("glDeleteTextures", 1, std::vector<GLuint>{12})});
+        gl.ClearCalls();
     }
     // The renderer went first: the images' records no longer name it.
-    ContextBinder::DeleteGarbage();
-    std::sort(deleted.begin(), deleted.end());
-    EXPECT_EQ(deleted, (std::vector<uint32_t>{11, 12, 13}));
+    ContextBinder::CollectGarbage();
+    const std::vector<std::string> calls = gl.GetCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0] == zt::GLCallText("glDeleteTextures", 2, std::vector<GLuint>{11, 13}) ||
+                calls[0] == zt::GLCallText("glDeleteTextures", 2, std::vector<GLuint>{13, 11}))
+        << calls[0];
     for (const m3g::Image2DPlatformData* data : {&first, &third}) {
         EXPECT_EQ(data->m_TextureName, 0u);
         EXPECT_EQ(data->m_Renderer, nullptr);
     }
-    ContextBinder::SetDeleteFunction({});
 }
 
 // Without a context nothing may reach GL: buffers stay plain objects, a

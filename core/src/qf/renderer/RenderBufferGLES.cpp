@@ -1,10 +1,8 @@
 // A GL render buffer's name and size, and reading its pixels back.
 #include "qf/renderer/RenderBufferGLES.h"
 
+#include "platform/opengles/GLES.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/GLES.h"
-
-#include <GLES2/gl2.h>
 
 #include <cstddef>
 #include <cstring>
@@ -28,8 +26,8 @@ RenderBufferGLES::RenderBufferGLES(uint32_t name, int32_t width, int32_t height,
         gles::BindRenderbuffer(gles::kRenderbufferTarget, name);
         GLint glWidth = 0;
         GLint glHeight = 0;
-        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &glWidth);
-        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &glHeight);
+        qf::gles::GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &glWidth);
+        qf::gles::GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &glHeight);
         if (glWidth > 0 && glHeight > 0) {
             m_Width = glWidth;
             m_Height = glHeight;
@@ -43,7 +41,7 @@ RenderBufferGLES::~RenderBufferGLES()
     // then goes with its context.
     if (m_Owned && m_Name != 0 && m_Context != nullptr && gles::GetCurrentContext() == m_Context) {
         GLuint name = m_Name;
-        glDeleteRenderbuffers(1, &name);
+        qf::gles::DeleteRenderbuffers(1, &name);
     }
 }
 
@@ -55,23 +53,23 @@ bool RenderBufferGLES::ReadPixels(FramePixels& out) const
         return false;
 
     GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    qf::gles::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     GLuint frame = 0;
-    glGenFramebuffers(1, &frame);
-    glBindFramebuffer(GL_FRAMEBUFFER, frame);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Name);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    qf::gles::GenFramebuffers(1, &frame);
+    qf::gles::BindFramebuffer(GL_FRAMEBUFFER, frame);
+    qf::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Name);
+    bool complete = qf::gles::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     std::vector<uint8_t> rows;
     if (complete) {
         size_t rowBytes = static_cast<size_t>(m_Width) * 4;
         rows.resize(rowBytes * static_cast<size_t>(m_Height));
         // Earlier errors are not this read's; a lost context keeps one, so the
         // drain is bounded.
-        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+        for (int i = 0; i < 16 && qf::gles::GetError() != GL_NO_ERROR; ++i) {
         }
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        complete = glGetError() == GL_NO_ERROR;
+        qf::gles::PixelStorei(GL_PACK_ALIGNMENT, 1);
+        qf::gles::ReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        complete = qf::gles::GetError() == GL_NO_ERROR;
         if (complete) {
             // GL's rows run from the bottom up.
             out.m_RGBA.resize(rows.size());
@@ -83,8 +81,8 @@ bool RenderBufferGLES::ReadPixels(FramePixels& out) const
             out.m_Height = m_Height;
         }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glDeleteFramebuffers(1, &frame);
+    qf::gles::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    qf::gles::DeleteFramebuffers(1, &frame);
     return complete;
 }
 

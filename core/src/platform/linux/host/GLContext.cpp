@@ -1,14 +1,17 @@
-// Choosing the host's kind of GL context, the host window they draw into and
-// the GL layer's note of the current context.
+// Choosing the host's kind of GL context, the host window they draw into, the
+// GL layer's note of the current context and the GL entry points the layer
+// calls through.
 #include "platform/linux/host/GLContext.h"
 
 #include "platform/linux/host/HeadlessGLContext.h"
 #include "platform/linux/host/WindowGLContext.h"
-#include "qf/renderer/GLES.h"
+#include "platform/opengles/GLES.h"
 
+#include <EGL/egl.h>
 #include <SDL.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace qf {
 
@@ -16,12 +19,23 @@ namespace {
 
 std::atomic<SDL_Window*> s_HostWindow{nullptr};
 
+// Once per process, before the first context can be current: Mesa's EGL
+// answers every GL entry point (core ones too, for OpenGL ES 1.1 and 2.0
+// contexts alike, windowed or not) with a function that dispatches to the
+// calling thread's current context, so one table serves every context.
+void FillGLDispatchTable()
+{
+    static std::once_flag s_Filled;
+    std::call_once(s_Filled, [] { gles::SetDriverTable(gles::LoadDispatchTable(&eglGetProcAddress)); });
+}
+
 } // namespace
 
 GLContext::GLContext(int32_t majorVersion, int32_t minorVersion)
     : m_MajorVersion(majorVersion)
     , m_MinorVersion(minorVersion)
 {
+    FillGLDispatchTable();
 }
 
 GLContext::~GLContext()

@@ -7,7 +7,7 @@
 #include "platform/linux/host/NativeImage.h"
 #include "qf/MemoryInputStream.h"
 
-#include <GLES2/gl2.h>
+#include "platform/opengles/GLES.h"
 
 #include <cmath>
 #include <mutex>
@@ -38,15 +38,15 @@ const char* const kFragmentShader =
 
 GLuint CompileShader(GLenum type, const char* source)
 {
-    GLuint shader = glCreateShader(type);
+    GLuint shader = qf::gles::CreateShader(type);
     if (shader == 0)
         return 0;
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
+    qf::gles::ShaderSource(shader, 1, &source, nullptr);
+    qf::gles::CompileShader(shader);
     GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    qf::gles::GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE) {
-        glDeleteShader(shader);
+        qf::gles::DeleteShader(shader);
         return 0;
     }
     return shader;
@@ -82,39 +82,39 @@ class SavedState {
 public:
     SavedState()
     {
-        glGetIntegerv(GL_CURRENT_PROGRAM, &m_Program);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &m_ActiveTexture);
-        glActiveTexture(GL_TEXTURE0);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_Texture);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_ArrayBuffer);
-        glGetIntegerv(GL_VIEWPORT, m_Viewport);
-        glGetIntegerv(GL_BLEND_SRC_RGB, &m_BlendSrcRGB);
-        glGetIntegerv(GL_BLEND_DST_RGB, &m_BlendDstRGB);
-        glGetIntegerv(GL_BLEND_SRC_ALPHA, &m_BlendSrcAlpha);
-        glGetIntegerv(GL_BLEND_DST_ALPHA, &m_BlendDstAlpha);
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &m_UnpackAlignment);
+        qf::gles::GetIntegerv(GL_CURRENT_PROGRAM, &m_Program);
+        qf::gles::GetIntegerv(GL_ACTIVE_TEXTURE, &m_ActiveTexture);
+        qf::gles::_ActiveTexture_Uncached(GL_TEXTURE0);
+        qf::gles::GetIntegerv(GL_TEXTURE_BINDING_2D, &m_Texture);
+        qf::gles::GetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_ArrayBuffer);
+        qf::gles::GetIntegerv(GL_VIEWPORT, m_Viewport);
+        qf::gles::GetIntegerv(GL_BLEND_SRC_RGB, &m_BlendSrcRGB);
+        qf::gles::GetIntegerv(GL_BLEND_DST_RGB, &m_BlendDstRGB);
+        qf::gles::GetIntegerv(GL_BLEND_SRC_ALPHA, &m_BlendSrcAlpha);
+        qf::gles::GetIntegerv(GL_BLEND_DST_ALPHA, &m_BlendDstAlpha);
+        qf::gles::GetIntegerv(GL_UNPACK_ALIGNMENT, &m_UnpackAlignment);
         for (size_t i = 0; i < kCapabilities; ++i)
-            m_Enabled[i] = glIsEnabled(kCapability[i]);
-        glGetBooleanv(GL_COLOR_WRITEMASK, m_ColorMask);
+            m_Enabled[i] = qf::gles::IsEnabled(kCapability[i]);
+        qf::gles::GetBooleanv(GL_COLOR_WRITEMASK, m_ColorMask);
     }
 
     ~SavedState()
     {
-        glUseProgram(static_cast<GLuint>(m_Program));
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_Texture));
-        glActiveTexture(static_cast<GLenum>(m_ActiveTexture));
-        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_ArrayBuffer));
-        glViewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3]);
-        glBlendFuncSeparate(static_cast<GLenum>(m_BlendSrcRGB), static_cast<GLenum>(m_BlendDstRGB),
+        qf::gles::_UseProgram_Uncached(static_cast<GLuint>(m_Program));
+        qf::gles::_BindTexture_Uncached(GL_TEXTURE_2D, static_cast<GLuint>(m_Texture));
+        qf::gles::_ActiveTexture_Uncached(static_cast<GLenum>(m_ActiveTexture));
+        qf::gles::BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_ArrayBuffer));
+        qf::gles::Viewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3]);
+        qf::gles::BlendFuncSeparate(static_cast<GLenum>(m_BlendSrcRGB), static_cast<GLenum>(m_BlendDstRGB),
                             static_cast<GLenum>(m_BlendSrcAlpha), static_cast<GLenum>(m_BlendDstAlpha));
-        glPixelStorei(GL_UNPACK_ALIGNMENT, m_UnpackAlignment);
+        qf::gles::PixelStorei(GL_UNPACK_ALIGNMENT, m_UnpackAlignment);
         for (size_t i = 0; i < kCapabilities; ++i) {
             if (m_Enabled[i])
-                glEnable(kCapability[i]);
+                qf::gles::_Enable_Uncached(kCapability[i]);
             else
-                glDisable(kCapability[i]);
+                qf::gles::_Disable_Uncached(kCapability[i]);
         }
-        glColorMask(m_ColorMask[0], m_ColorMask[1], m_ColorMask[2], m_ColorMask[3]);
+        qf::gles::_ColorMask_Uncached(m_ColorMask[0], m_ColorMask[1], m_ColorMask[2], m_ColorMask[3]);
     }
 
     SavedState(const SavedState&) = delete;
@@ -175,27 +175,27 @@ bool SplashOverlay::MakeProgram()
         return true;
     GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader);
     GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    GLuint program = vertex && fragment ? glCreateProgram() : 0;
+    GLuint program = vertex && fragment ? qf::gles::CreateProgram() : 0;
     if (program != 0) {
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
+        qf::gles::AttachShader(program, vertex);
+        qf::gles::AttachShader(program, fragment);
+        qf::gles::LinkProgram(program);
     }
     // The program keeps what it was linked from.
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    qf::gles::DeleteShader(vertex);
+    qf::gles::DeleteShader(fragment);
     if (program == 0)
         return false;
     GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    qf::gles::GetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
-        glDeleteProgram(program);
+        qf::gles::DeleteProgram(program);
         return false;
     }
     m_Program = program;
-    m_PositionLocation = glGetAttribLocation(program, "a_Position");
-    m_TexCoordLocation = glGetAttribLocation(program, "a_TexCoord");
-    m_SamplerLocation = glGetUniformLocation(program, "u_Image");
+    m_PositionLocation = qf::gles::GetAttribLocation(program, "a_Position");
+    m_TexCoordLocation = qf::gles::GetAttribLocation(program, "a_TexCoord");
+    m_SamplerLocation = qf::gles::GetUniformLocation(program, "u_Image");
     return true;
 }
 
@@ -203,18 +203,18 @@ void SplashOverlay::Upload(const NativeImage& image)
 {
     if (m_Texture == 0) {
         GLuint texture = 0;
-        glGenTextures(1, &texture);
+        qf::gles::GenTextures(1, &texture);
         m_Texture = texture;
     }
-    glBindTexture(GL_TEXTURE_2D, m_Texture);
+    qf::gles::_BindTexture_Uncached(GL_TEXTURE_2D, m_Texture);
     // Any size goes in OpenGL ES 2.0 without mipmaps and with clamped edges.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    qf::gles::_TexParameteri_Uncached(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    qf::gles::_TexParameteri_Uncached(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    qf::gles::_TexParameteri_Uncached(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    qf::gles::_TexParameteri_Uncached(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    qf::gles::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // The top row goes first, so texture row 0 is the picture's top.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.GetWidth(), image.GetHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    qf::gles::_TexImage2D_Uncached(GL_TEXTURE_2D, 0, GL_RGBA, image.GetWidth(), image.GetHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.GetPixels());
 }
 
@@ -226,7 +226,7 @@ bool SplashOverlay::Draw(const SplashImage& splash, int32_t width, int32_t heigh
     if (!MakeProgram())
         return false;
     GLint maxSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    qf::gles::GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     if (splash.m_Image->GetWidth() > maxSide || splash.m_Image->GetHeight() > maxSide)
         return false;
     if (m_Uploaded != splash.m_Image || m_Texture == 0) {
@@ -240,36 +240,36 @@ bool SplashOverlay::Draw(const SplashImage& splash, int32_t width, int32_t heigh
     ComputeCorners(splash.m_Rotation, splash.m_Image->GetWidth(), splash.m_Image->GetHeight(), positions);
     static const GLfloat kTexCoords[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
 
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_STENCIL_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    qf::gles::Viewport(0, 0, width, height);
+    qf::gles::_Disable_Uncached(GL_DEPTH_TEST);
+    qf::gles::_Disable_Uncached(GL_SCISSOR_TEST);
+    qf::gles::_Disable_Uncached(GL_CULL_FACE);
+    qf::gles::_Disable_Uncached(GL_STENCIL_TEST);
+    qf::gles::_ColorMask_Uncached(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The picture's alpha is straight: it covers the frame in proportion,
     // and the frame's own coverage grows with it.
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m_Program);
-    glBindTexture(GL_TEXTURE_2D, m_Texture);
-    glUniform1i(m_SamplerLocation, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    qf::gles::_Enable_Uncached(GL_BLEND);
+    qf::gles::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    qf::gles::_UseProgram_Uncached(m_Program);
+    qf::gles::_BindTexture_Uncached(GL_TEXTURE_2D, m_Texture);
+    qf::gles::Uniform1i(m_SamplerLocation, 0);
+    qf::gles::BindBuffer(GL_ARRAY_BUFFER, 0);
 
     const GLuint position = static_cast<GLuint>(m_PositionLocation);
     const GLuint texCoord = static_cast<GLuint>(m_TexCoordLocation);
     GLint positionWasEnabled = 0;
     GLint texCoordWasEnabled = 0;
-    glGetVertexAttribiv(position, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &positionWasEnabled);
-    glGetVertexAttribiv(texCoord, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &texCoordWasEnabled);
-    glEnableVertexAttribArray(position);
-    glEnableVertexAttribArray(texCoord);
-    glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, positions);
-    glVertexAttribPointer(texCoord, 2, GL_FLOAT, GL_FALSE, 0, kTexCoords);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    qf::gles::GetVertexAttribiv(position, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &positionWasEnabled);
+    qf::gles::GetVertexAttribiv(texCoord, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &texCoordWasEnabled);
+    qf::gles::_EnableVertexAttribArray_Uncached(position);
+    qf::gles::_EnableVertexAttribArray_Uncached(texCoord);
+    qf::gles::VertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, positions);
+    qf::gles::VertexAttribPointer(texCoord, 2, GL_FLOAT, GL_FALSE, 0, kTexCoords);
+    qf::gles::_DrawArrays_Uncached(GL_TRIANGLE_FAN, 0, 4);
     if (!positionWasEnabled)
-        glDisableVertexAttribArray(position);
+        qf::gles::_DisableVertexAttribArray_Uncached(position);
     if (!texCoordWasEnabled)
-        glDisableVertexAttribArray(texCoord);
+        qf::gles::_DisableVertexAttribArray_Uncached(texCoord);
     return true;
 }
 
@@ -277,10 +277,10 @@ void SplashOverlay::Release()
 {
     if (m_Texture != 0) {
         GLuint texture = m_Texture;
-        glDeleteTextures(1, &texture);
+        qf::gles::DeleteTextures(1, &texture);
     }
     if (m_Program != 0)
-        glDeleteProgram(m_Program);
+        qf::gles::DeleteProgram(m_Program);
     m_Texture = 0;
     m_Program = 0;
     m_Uploaded.reset();

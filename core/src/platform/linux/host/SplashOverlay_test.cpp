@@ -10,7 +10,7 @@
 #include "platform/linux/host/NativeImage.h"
 #include "qf/renderer/FramePixels.h"
 
-#include <GLES2/gl2.h>
+#include "platform/opengles/GLES.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,8 +49,8 @@ std::unique_ptr<qf::GLContext> ClearedContext(int32_t width, int32_t height)
     std::unique_ptr<qf::GLContext> context = qf::GLContext::CreateHeadless(2, true, width, height);
     if (!context || !context->MakeCurrent())
         return nullptr;
-    glClearColor(0x20 / 255.0f, 0x20 / 255.0f, 0x20 / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    qf::gles::ClearColor(0x20 / 255.0f, 0x20 / 255.0f, 0x20 / 255.0f, 1.0f);
+    qf::gles::_Clear_Uncached(GL_COLOR_BUFFER_BIT);
     return context;
 }
 
@@ -58,7 +58,7 @@ std::unique_ptr<qf::GLContext> ClearedContext(int32_t width, int32_t height)
 qf::m3g::FramePixels ReadFrame(int32_t width, int32_t height)
 {
     std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    qf::gles::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     qf::m3g::FramePixels frame;
     frame.m_Width = width;
     frame.m_Height = height;
@@ -118,7 +118,7 @@ TEST(SplashOverlay, AlphaCoversTheFrameInProportionAndStateIsPutBack)
     std::unique_ptr<qf::GLContext> context = ClearedContext(8, 2);
     ASSERT_NE(context, nullptr) << "no offscreen GL context";
     GLint viewport[4] = {1, 0, 3, 2};
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    qf::gles::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 
     // Transparent on the left, half-covering red on the right.
     qf::SplashOverlay overlay;
@@ -129,15 +129,15 @@ TEST(SplashOverlay, AlphaCoversTheFrameInProportionAndStateIsPutBack)
     EXPECT_TRUE(Near(half, 0x8F1010FF)) << std::hex << half;
 
     // The game's renderer finds its context as it left it.
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(qf::gles::IsEnabled(GL_BLEND));
     GLint program = -1;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    qf::gles::GetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);
     GLint after[4] = {};
-    glGetIntegerv(GL_VIEWPORT, after);
+    qf::gles::GetIntegerv(GL_VIEWPORT, after);
     EXPECT_EQ(std::vector<GLint>(after, after + 4), std::vector<GLint>(viewport, viewport + 4));
     GLint enabled = 1;
-    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    qf::gles::GetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
     EXPECT_EQ(enabled, 0);
 
     // A second splash replaces the first picture.

@@ -5,14 +5,12 @@
 #include "platform/linux/host/GLContext.h"
 #include "platform/linux/host/SplashOverlay.h"
 #include "platform/linux/host/ViewM3GContextBinder.h"
+#include "platform/opengles/GLES.h"
 #include "qf/Log.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
-#include "qf/renderer/GLES.h"
 #include "qf/renderer/GLESConfig.h"
 #include "qf/renderer/RenderBufferGLES.h"
-
-#include <GLES3/gl3.h>
 
 #include <algorithm>
 
@@ -121,7 +119,7 @@ std::shared_ptr<qf::m3g::RenderBufferGLES> ViewM3G::CreateRenderBuffer()
     qf::gles::GenRenderbuffers(1, &name);
     qf::gles::BindRenderbuffer(qf::gles::kRenderbufferTarget, name);
     bool rgba8 = m_RGBA8 && (qf::gles::GetContextMajorVersion() >= 3 || qf::gles::HasExtension("GL_OES_rgb8_rgba8"));
-    glRenderbufferStorage(GL_RENDERBUFFER, rgba8 ? GL_RGBA8 : GL_RGB565, width, height);
+    qf::gles::RenderbufferStorage(GL_RENDERBUFFER, rgba8 ? GL_RGBA8 : GL_RGB565, width, height);
     auto buffer = std::make_shared<qf::m3g::RenderBufferGLES>(name, -1, -1);
     qf::gles::BindRenderbuffer(qf::gles::kRenderbufferTarget, name);
     return buffer;
@@ -138,26 +136,26 @@ void ViewM3G::Present(const std::shared_ptr<qf::m3g::RenderBufferGLES>& buffer)
     if (!m_Context->IsHeadless()) {
         // The window's own frame buffer is 0; the frame is copied there.
         GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        qf::gles::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         int32_t width = 0;
         int32_t height = 0;
         m_Context->GetDrawableSize(width, height);
         if (qf::gles::GetContextMajorVersion() >= 3) {
             GLuint read = 0;
-            glGenFramebuffers(1, &read);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+            qf::gles::GenFramebuffers(1, &read);
+            qf::gles::BindFramebuffer(GL_READ_FRAMEBUFFER, read);
+            qf::gles::FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                       buffer->GetName());
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, buffer->GetWidth(), buffer->GetHeight(), 0, 0, width, height,
+            qf::gles::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            qf::gles::BlitFramebuffer(0, 0, buffer->GetWidth(), buffer->GetHeight(), 0, 0, width, height,
                               GL_COLOR_BUFFER_BIT, GL_LINEAR);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &read);
+            qf::gles::BindFramebuffer(GL_FRAMEBUFFER, 0);
+            qf::gles::DeleteFramebuffers(1, &read);
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            qf::gles::BindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         DrawSplash(width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        qf::gles::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     }
     m_Context->SwapBuffers();
     ++m_PresentCount;

@@ -3,19 +3,9 @@
 
 #include "platform/linux/host/GLContext.h"
 
-#include <GLES2/gl2.h>
-
 ViewM3GContextBinder::ViewM3GContextBinder(qf::GLContext* context)
     : m_Context(context)
 {
-    // GL objects that other threads let go of are deleted by the frame loop,
-    // with this context current.
-    SetDeleteFunction([](ObjectType type, const uint32_t* names, size_t count) {
-        if (type == ObjectBuffer)
-            glDeleteBuffers(static_cast<GLsizei>(count), names);
-        else
-            glDeleteTextures(static_cast<GLsizei>(count), names);
-    });
 }
 
 ViewM3GContextBinder::~ViewM3GContextBinder()
@@ -23,8 +13,7 @@ ViewM3GContextBinder::~ViewM3GContextBinder()
     // The objects still waiting go with the context; only the calling
     // thread's own current context may be used to delete them.
     if (m_Context != nullptr && m_Context->IsCurrent())
-        DeleteGarbage();
-    SetDeleteFunction({});
+        CollectGarbage();
 }
 
 void ViewM3GContextBinder::Bind()
@@ -35,7 +24,7 @@ void ViewM3GContextBinder::Bind()
         m_Context->MakeCurrent();
 }
 
-void ViewM3GContextBinder::Present(uint32_t renderBuffer)
+void ViewM3GContextBinder::Present(const qf::Ref<qf::prism::IRenderBuffer>& renderBuffer)
 {
     (void)renderBuffer;
 }

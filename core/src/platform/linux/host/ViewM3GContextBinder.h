@@ -15,7 +15,8 @@ public:
     ~ViewM3GContextBinder() override;
 
     void Bind() override;
-    void Present(uint32_t renderBuffer) override;
+    // Does nothing: the view presents through IViewM3G::Present.
+    void Present(const qf::Ref<qf::prism::IRenderBuffer>& renderBuffer) override;
 
     qf::GLContext* GetContext() const { return m_Context; }
 

@@ -6,11 +6,11 @@
 #include "platform/linux/host/FramePNG.h"
 #include "platform/linux/host/GLContext.h"
 #include "platform/linux/host/ViewM3GContextBinder.h"
+#include "platform/opengles/GLES.h"
 #include "qf/IViewM3G.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/GLES.h"
 #include "qf/renderer/GLESConfig.h"
 #include "qf/renderer/IFrameBuffer.h"
 #include "qf/renderer/OpenGLESRenderer.h"
@@ -18,7 +18,6 @@
 
 #include "TestSupport.h"
 
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,9 +149,9 @@ protected:
     void DrawCleared(const std::shared_ptr<qf::m3g::IFrameBuffer>& target, uint32_t color)
     {
         m_Renderer->Bind(target);
-        glClearColor(((color >> 24) & 0xFF) / 255.0f, ((color >> 16) & 0xFF) / 255.0f,
+        qf::gles::ClearColor(((color >> 24) & 0xFF) / 255.0f, ((color >> 16) & 0xFF) / 255.0f,
                      ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        qf::gles::_Clear_Uncached(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         m_Renderer->Release();
     }
 
@@ -192,11 +191,11 @@ TEST_F(GLViewTest, ClearedFrameReadsBackTopRowFirstAndSurvivesPNG)
     DrawCleared(frame, 0x336699FF);
     // GL counts rows from the bottom: its lower half is the picture's lower half.
     m_Renderer->Bind(frame);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, kWidth, kHeight / 2);
-    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    qf::gles::_Enable_Uncached(GL_SCISSOR_TEST);
+    qf::gles::Scissor(0, 0, kWidth, kHeight / 2);
+    qf::gles::ClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    qf::gles::_Clear_Uncached(GL_COLOR_BUFFER_BIT);
+    qf::gles::_Disable_Uncached(GL_SCISSOR_TEST);
     m_Renderer->Release();
     frame->FrameCompleted();
     m_View->Present(color);
@@ -265,8 +264,8 @@ TEST(ViewM3G, ContextBelongsToTheThreadThatCreatedTheView)
         std::shared_ptr<qf::m3g::IFrameBuffer> frame = renderer->CreateFrameBuffer();
         frame->SetColorBuffer(view->GetRenderBuffer());
         renderer->Bind(frame);
-        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        qf::gles::ClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        qf::gles::_Clear_Uncached(GL_COLOR_BUFFER_BIT);
         renderer->Release();
         view->Present(frame->GetColorBuffer());
         qf::m3g::FramePixels pixels;

@@ -5,6 +5,8 @@
 
 #include "platform/linux/host/ViewInteractive.h"
 
+#include "qf/RefCounted.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -31,7 +33,7 @@ public:
 
     // A render buffer of the view's pixel size; a render job makes its GL
     // buffer and fills in its name.
-    std::shared_ptr<qf::prism::RenderBufferGLES> CreateRenderBuffer();
+    qf::Ref<qf::prism::RenderBufferGLES> CreateRenderBuffer();
 
     void LayoutSubviews() { m_ContextValid = true; }
     bool IsValid() const { return m_ContextValid; }

@@ -2,9 +2,10 @@
 #include "platform/linux/host/ViewPrismContextBinder.h"
 
 #include "platform/linux/host/GLContext.h"
+#include "platform/opengles/GLES.h"
 #include "qf/Log.h"
+#include "qf/prism/IRenderBuffer.h"
 #include "qf/prism/Renderer.h"
-#include "qf/renderer/GLES.h"
 
 #include <cstdlib>
 #include <memory>
@@ -73,12 +74,12 @@ void ViewPrismContextBinder::Bind()
         context->MakeCurrent();
 }
 
-void ViewPrismContextBinder::Present(uint32_t renderBuffer)
+void ViewPrismContextBinder::Present(const qf::Ref<qf::prism::IRenderBuffer>& renderBuffer)
 {
     qf::GLContext* context = GetSharedContext();
-    if (context == nullptr || !context->IsCurrent())
+    if (context == nullptr || !context->IsCurrent() || !renderBuffer)
         return;
-    qf::gles::BindRenderbuffer(qf::gles::kRenderbufferTarget, renderBuffer);
+    qf::gles::BindRenderbuffer(qf::gles::kRenderbufferTarget, renderBuffer->GetName());
     context->SwapBuffers();
 }
 

@@ -20,9 +20,9 @@ public:
 
     // Makes the shared context current when it exists.
     void Bind() override;
-    // Binds the render buffer of that GL name and presents it through the
+    // Binds the render buffer's GL buffer and presents it through the
     // shared context.
-    void Present(uint32_t renderBuffer) override;
+    void Present(const qf::Ref<qf::prism::IRenderBuffer>& renderBuffer) override;
 
     // The shared context; null until the render thread has made it.
     static qf::GLContext* GetSharedContext();

@@ -46,7 +46,7 @@ TEST(ViewPrism, TakesItsScreensLandscapeBoundsAndQueuesItsGLWork)
         EXPECT_EQ(ViewPrismContextBinder::GetSharedContext(), nullptr);
         first.GetContextBinder()->Bind();
 
-        std::shared_ptr<qf::prism::RenderBufferGLES> buffer = first.CreateRenderBuffer();
+        qf::Ref<qf::prism::RenderBufferGLES> buffer = first.CreateRenderBuffer();
         ASSERT_TRUE(buffer);
         EXPECT_EQ(buffer->GetWidth(), 960);
         EXPECT_EQ(buffer->GetHeight(), 640);

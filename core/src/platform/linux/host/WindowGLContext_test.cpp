@@ -6,14 +6,13 @@
 
 #include "platform/linux/host/ViewM3G.h"
 #include "platform/linux/host/ViewM3GContextBinder.h"
+#include "platform/opengles/GLES.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/GLES.h"
 #include "qf/renderer/GLESConfig.h"
 #include "qf/renderer/IFrameBuffer.h"
 #include "qf/renderer/OpenGLESRenderer.h"
 #include "qf/renderer/RenderBufferGLES.h"
 
-#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -81,11 +80,11 @@ TEST_F(OffscreenWindow, ViewDrawsThroughTheWindowsContextAndPresentsToIt)
         std::shared_ptr<qf::m3g::IFrameBuffer> frame = renderer->CreateFrameBuffer();
         frame->SetColorBuffer(color);
         renderer->Bind(frame);
-        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        qf::gles::ClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        qf::gles::_Clear_Uncached(GL_COLOR_BUFFER_BIT);
         renderer->Release();
         view.Present(color);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(qf::gles::GetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(view.GetPresentCount(), 1);
         // A window's frames are paced: by the display, or by the frame timer
         // where the driver will not wait for it.
