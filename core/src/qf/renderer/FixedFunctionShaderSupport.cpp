@@ -228,10 +228,24 @@ void FixedFunctionShaderSupport::ClearShaders()
     m_Bindings.clear();
 }
 
+namespace {
+bool ShaderSupportValidOption(int option)
+{
+    return option >= 0 && option < ShaderTextSettings::kDebugOptionCount;
+}
+} // namespace
+
 void FixedFunctionShaderSupport::SetDebugOption(DebugOption option, bool value)
 {
+    if (!ShaderSupportValidOption(option))
+        return;
     m_TextSettings.m_DebugOptions[option] = value;
     ClearShaders();
+}
+
+bool FixedFunctionShaderSupport::GetDebugOption(DebugOption option) const
+{
+    return ShaderSupportValidOption(option) && m_TextSettings.m_DebugOptions[option];
 }
 
 } // namespace m3g

@@ -54,8 +54,9 @@ public:
     void ClearShaders();
 
     // Stores the option and drops every program, so the next draws use it.
+    // An index outside the options changes nothing and reads false.
     void SetDebugOption(DebugOption option, bool value);
-    bool GetDebugOption(DebugOption option) const { return m_TextSettings.m_DebugOptions[option]; }
+    bool GetDebugOption(DebugOption option) const;
 
     size_t GetCachedBindingCount() const { return m_Bindings.size(); }
 

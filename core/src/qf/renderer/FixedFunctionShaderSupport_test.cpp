@@ -274,6 +274,12 @@ TEST_F(ShaderSupportTest, DebugOptionsDropTheCacheAndChangeTheTexts)
     qf::Ref<ShaderBinding> binding = support.LookupBinding(key);
     EXPECT_EQ(binding->m_AttributeCount, 1);
     EXPECT_EQ(binding->m_AttributeLocations[ShaderBinding::AttributeTexCoord0], -1);
+
+    // Indices outside the options are refused, not written past the table.
+    const auto outside = static_cast<FixedFunctionShaderSupport::DebugOption>(ShaderTextSettings::kDebugOptionCount);
+    support.SetDebugOption(outside, true);
+    EXPECT_FALSE(support.GetDebugOption(outside));
+    EXPECT_EQ(support.GetCachedBindingCount(), 1u);
 }
 
 } // namespace
