@@ -6,21 +6,42 @@ if(ZT_BUILD_TESTS)
     include(GoogleTest)
 endif()
 
-# zt_add_test(NAME SOURCES... LIBS ...)
+# zt_add_test(NAME [GL] SOURCES... LIBS ...)
+# GL: the suite makes GL contexts. A GL call without a current context
+# fails the test that made it (core/tests/GLCallGuard.cpp). Its tests carry the CTest label "gl" and
+# render with Mesa's software rasteriser on two threads (none under the
+# address sanitizer, whose exit-time leak scan the rasteriser's threads
+# crash), so that `ctest -j` on two cores stays fast and a machine with a GPU
+# renders the same pixels.
 function(zt_add_test name)
     if(NOT ZT_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GL" "" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_SOURCES)
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zt_testmain GTest::gtest GTest::gmock)
     zt_test_build_settings(${name})
+    set(properties TIMEOUT 120)
+    if(ARG_GL)
+        # Every GL call of the suite passes a check for a current context.
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests/GLCallGuard.cpp)
+        target_link_libraries(${name} PRIVATE zt_glrecorder)
+        if(ZT_SANITIZE)
+            set(threads 0)
+        else()
+            set(threads 2)
+        endif()
+        # Two properties of one entry each: a list value would not survive
+        # the discovery script.
+        list(APPEND properties LABELS gl ENVIRONMENT "LP_NUM_THREADS=${threads}"
+             ENVIRONMENT_MODIFICATION "LIBGL_ALWAYS_SOFTWARE=set:1")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES TIMEOUT 120
+        PROPERTIES ${properties}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 

@@ -31,13 +31,27 @@ std::vector<T> CopyGLArray(GLsizei count, const T* values)
     return values != nullptr && count > 0 ? std::vector<T>(values, values + count) : std::vector<T>();
 }
 
+std::string JoinShaderSource(GLsizei count, const GLchar* const* strings, const GLint* lengths)
+{
+    std::string source;
+    for (GLsizei i = 0; strings != nullptr && i < count; ++i) {
+        if (strings[i] == nullptr)
+            continue;
+        if (lengths != nullptr && lengths[i] >= 0)
+            source.append(strings[i], static_cast<size_t>(lengths[i]));
+        else
+            source.append(strings[i]);
+    }
+    return source;
+}
+
 template <uint32_t Entry, class... Arguments>
 void RecordLayerCall(GLRecordingLayer* layer, Arguments... arguments)
 {
     using namespace qf::gles;
     const char* name = GetEntryName(Entry);
     CheckRecordedCallHasContext(name);
-    if (layer == nullptr)
+    if (layer == nullptr || !layer->IsRecording())
         return;
     auto args = std::make_tuple(arguments...);
     (void)args;
@@ -49,6 +63,28 @@ void RecordLayerCall(GLRecordingLayer* layer, Arguments... arguments)
     } else if constexpr (Entry == kEntryDiscardFramebufferEXT || Entry == kEntryInvalidateFramebuffer) {
         layer->Record(Entry, GLCallText(name, std::get<0>(args), std::get<1>(args),
                                         CopyGLArray(std::get<1>(args), std::get<2>(args))));
+    } else if constexpr (Entry == kEntryShaderSource) {
+        // The source as one text, so that tests compare what GL compiles.
+        layer->Record(Entry, GLCallText(name, std::get<0>(args), std::get<1>(args),
+                                        JoinShaderSource(std::get<1>(args), std::get<2>(args), std::get<3>(args))
+                                            .c_str()));
+    } else if constexpr (Entry == kEntryUniform3fv || Entry == kEntryUniform4fv) {
+        const GLsizei values = std::get<1>(args) * (Entry == kEntryUniform3fv ? 3 : 4);
+        layer->Record(Entry, GLCallText(name, std::get<0>(args), std::get<1>(args),
+                                        CopyGLArray(values, std::get<2>(args))));
+    } else if constexpr (Entry == kEntryUniformMatrix4fv) {
+        layer->Record(Entry, GLCallText(name, std::get<0>(args), std::get<1>(args), std::get<2>(args),
+                                        CopyGLArray(std::get<1>(args) * 16, std::get<3>(args))));
+    } else if constexpr (Entry == kEntryLoadMatrixf) {
+        layer->Record(Entry, GLCallText(name, CopyGLArray(16, std::get<0>(args))));
+    } else if constexpr (Entry == kEntryFogfv || Entry == kEntryLightModelfv) {
+        const GLenum pname = std::get<0>(args);
+        const GLsizei values = pname == GL_FOG_COLOR || pname == GL_LIGHT_MODEL_AMBIENT ? 4 : 1;
+        layer->Record(Entry, GLCallText(name, pname, CopyGLArray(values, std::get<1>(args))));
+    } else if constexpr (Entry == kEntryTexEnvfv) {
+        const GLsizei values = std::get<1>(args) == GL_TEXTURE_ENV_COLOR ? 4 : 1;
+        layer->Record(Entry, GLCallText(name, std::get<0>(args), std::get<1>(args),
+                                        CopyGLArray(values, std::get<2>(args))));
     } else {
         layer->Record(Entry, GLCallText(name, arguments...));
     }
@@ -161,25 +197,18 @@ struct RecordingEntry<Entry, Result(GL_APIENTRY*)(Arguments...), Member> {
     }
 };
 
-qf::gles::DispatchTable MakeScriptedTable()
+// A table of the layer's entries: scripted answers, or forwarded ones.
+template <bool kForward>
+qf::gles::DispatchTable MakeRecordingTable()
 {
     qf::gles::DispatchTable table;
-#define ZT_SCRIPTED_ENTRY(ret, name, params, args)                                                             \
-    table.name = &RecordingEntry<qf::gles::kEntry##name, decltype(table.name),                                 \
-                                 &qf::gles::DispatchTable::name>::Scripted;
-    QF_GLES_ENTRIES(ZT_SCRIPTED_ENTRY)
-#undef ZT_SCRIPTED_ENTRY
-    return table;
-}
-
-qf::gles::DispatchTable MakeForwardingTable()
-{
-    qf::gles::DispatchTable table;
-#define ZT_FORWARDING_ENTRY(ret, name, params, args)                                                           \
-    table.name = &RecordingEntry<qf::gles::kEntry##name, decltype(table.name),                                 \
-                                 &qf::gles::DispatchTable::name>::Forwarded;
-    QF_GLES_ENTRIES(ZT_FORWARDING_ENTRY)
-#undef ZT_FORWARDING_ENTRY
+#define ZT_RECORDING_ENTRY(ret, name, params, args)                                                            \
+    {                                                                                                          \
+        using Entry = RecordingEntry<qf::gles::kEntry##name, decltype(table.name), &qf::gles::DispatchTable::name>; \
+        table.name = kForward ? &Entry::Forwarded : &Entry::Scripted;                                          \
+    }
+    QF_GLES_ENTRIES(ZT_RECORDING_ENTRY)
+#undef ZT_RECORDING_ENTRY
     return table;
 }
 
@@ -226,21 +255,23 @@ GLRecordingLayer::GLRecordingLayer() = default;
 GLRecordingLayer::~GLRecordingLayer()
 {
     std::lock_guard<std::mutex> hold(s_InstalledLock);
-    if (s_InstalledLayer == this) {
-        qf::gles::SetOverrideTable(m_Previous);
-        s_InstalledLayer = nullptr;
+    if (!m_Installed)
+        return;
+    if (s_InstalledLayer != this) {
+        ADD_FAILURE() << "GL recording layers must go in the reverse order they came";
+        return;
     }
+    qf::gles::SetOverrideTable(m_PreviousTable);
+    s_InstalledLayer = m_PreviousLayer;
 }
 
 void GLRecordingLayer::Install(const qf::gles::DispatchTable* table)
 {
     std::lock_guard<std::mutex> hold(s_InstalledLock);
-    if (s_InstalledLayer != nullptr) {
-        ADD_FAILURE() << "a GL recording layer is installed already";
-        return;
-    }
+    m_PreviousLayer = s_InstalledLayer;
     s_InstalledLayer = this;
-    m_Previous = qf::gles::SetOverrideTable(table);
+    m_PreviousTable = qf::gles::SetOverrideTable(table);
+    m_Installed = true;
 }
 
 GLRecordingLayer* GLRecordingLayer::GetInstalled()
@@ -252,7 +283,20 @@ GLRecordingLayer* GLRecordingLayer::GetInstalled()
 void GLRecordingLayer::Record(uint32_t entry, std::string text)
 {
     std::lock_guard<std::mutex> hold(m_Lock);
-    m_Calls.push_back(GLCall{entry, std::move(text)});
+    if (m_Recording)
+        m_Calls.push_back(GLCall{entry, std::move(text)});
+}
+
+bool GLRecordingLayer::IsRecording() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_Recording;
+}
+
+void GLRecordingLayer::SetRecording(bool recording)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Recording = recording;
 }
 
 std::vector<std::string> GLRecordingLayer::GetCalls() const
@@ -319,7 +363,7 @@ GLRecorder::GLRecorder()
     SetString(GL_VERSION, "OpenGL ES 2.0 Recorder");
     SetString(GL_SHADING_LANGUAGE_VERSION, "OpenGL ES GLSL ES 1.00 Recorder");
     SetString(GL_EXTENSIONS, "");
-    static const qf::gles::DispatchTable s_Table = MakeScriptedTable();
+    static const qf::gles::DispatchTable s_Table = MakeRecordingTable<false>();
     Install(&s_Table);
 }
 
@@ -356,7 +400,7 @@ GLuint GLRecorder::NextName(uint32_t entry)
 
 GLPassThrough::GLPassThrough()
 {
-    static const qf::gles::DispatchTable s_Table = MakeForwardingTable();
+    static const qf::gles::DispatchTable s_Table = MakeRecordingTable<true>();
     Install(&s_Table);
 }
 

@@ -27,9 +27,11 @@ std::string FormatGLArgument(const void* pointer);
 template <class T>
 std::string FormatAnyGLArgument(T value);
 
-// Arrays whose contents a call's text shows (the names of glDelete*, the
-// attachments of glDiscardFramebufferEXT and glInvalidateFramebuffer):
-// "[21, 22]".
+// Arrays whose contents a call's text shows: "[21, 22]". They are the names
+// of glDelete*, the attachments of glDiscardFramebufferEXT and
+// glInvalidateFramebuffer, the values of glUniform3fv, glUniform4fv,
+// glUniformMatrix4fv, glLoadMatrixf, glFogfv, glLightModelfv and glTexEnvfv;
+// glShaderSource shows its strings joined as one quoted text.
 template <class T>
 std::string FormatAnyGLArgument(const std::vector<T>& values)
 {
@@ -45,7 +47,9 @@ inline const void* const kAnyGLPointer = &kAnyGLPointer;
 template <class T>
 std::string FormatAnyGLArgument(T value)
 {
-    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>)
+    if constexpr (std::is_null_pointer_v<T>)
+        return FormatGLArgument(static_cast<const void*>(nullptr));
+    else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>)
         return FormatGLArgument(static_cast<const char*>(value));
     else if constexpr (std::is_pointer_v<T>)
         return FormatGLArgument(static_cast<const void*>(value));
@@ -89,7 +93,9 @@ private:
 };
 
 // The common half: installs itself in place of the dispatch table for as
-// long as it lives (one at a time), and records. Not for direct use.
+// long as it lives, and records. Layers nest: a new one stands in front of
+// the one installed before and hands back to it when it goes (layers go in
+// the reverse order they came). Not for direct use.
 class GLRecordingLayer {
 public:
     GLRecordingLayer(const GLRecordingLayer&) = delete;
@@ -104,6 +110,10 @@ public:
     size_t CountCalls(const char* name = nullptr) const;
     std::vector<GLCall> GetRecords() const;
     void ClearCalls();
+    // Whether calls are recorded (they are at first); the context check
+    // stays either way.
+    void SetRecording(bool recording);
+    bool IsRecording() const;
 
     // Rewrites what glGetString answers for `name` (GL_EXTENSIONS, GL_VENDOR,
     // ...); null answers null.
@@ -129,7 +139,10 @@ private:
     std::vector<GLCall> m_Calls;
     std::map<GLenum, std::string> m_Strings;
     std::map<GLenum, bool> m_NullStrings;
-    const qf::gles::DispatchTable* m_Previous = nullptr;
+    const qf::gles::DispatchTable* m_PreviousTable = nullptr;
+    GLRecordingLayer* m_PreviousLayer = nullptr;
+    bool m_Installed = false;
+    bool m_Recording = true;
 };
 
 // Answers from a script. Unscripted: glGetString gives "Recorder" for the

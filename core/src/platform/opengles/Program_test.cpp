@@ -30,8 +30,7 @@ TEST(Shader, OnlyACompileStatusOfExactlyOneSucceeds)
         EXPECT_STREQ(shader.GetSource().c_str(), "void main() {}");
         std::vector<std::string> expected = {
             zt::GLCallText("glCreateShader", GL_VERTEX_SHADER),
-            zt::GLCallText("glShaderSource", 1, 1, static_cast<const void*>(&recorder),
-                           static_cast<const void*>(&recorder)),
+            zt::GLCallText("glShaderSource", 1, 1, "void main() {}"),
             zt::GLCallText("glCompileShader", 1),
             zt::GLCallText("glGetShaderiv", 1, GL_COMPILE_STATUS, static_cast<const void*>(&recorder)),
         };

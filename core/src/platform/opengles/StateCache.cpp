@@ -83,6 +83,16 @@ bool SameBits(GLfloat a, GLfloat b)
     return std::memcmp(&a, &b, sizeof(GLfloat)) == 0;
 }
 
+// A raster-block setter: the raster block turns dirty only on a change.
+template <class T>
+void SetRasterField(T& field, T value)
+{
+    if (field != value) {
+        field = value;
+        s_StateCache.m_Pending.m_RasterDirty = 1;
+    }
+}
+
 TextureEnvState* PendingEnv()
 {
     return &s_StateCache.m_Pending.m_TextureEnvs[s_StateCache.m_Pending.m_ActiveTexture];
@@ -151,59 +161,34 @@ void DisableVertexAttribArray(GLuint index)
 
 void BlendFunc(GLenum sfactor, GLenum dfactor)
 {
-    GLESState& pending = s_StateCache.m_Pending;
-    if (pending.m_BlendSrc != sfactor || pending.m_BlendDst != dfactor) {
-        pending.m_BlendSrc = sfactor;
-        pending.m_BlendDst = dfactor;
-        pending.m_RasterDirty = 1;
-    }
+    SetRasterField(s_StateCache.m_Pending.m_BlendSrc, sfactor);
+    SetRasterField(s_StateCache.m_Pending.m_BlendDst, dfactor);
 }
 
 void CullFace(GLenum mode)
 {
-    GLESState& pending = s_StateCache.m_Pending;
-    if (pending.m_CullFace != mode) {
-        pending.m_CullFace = mode;
-        pending.m_RasterDirty = 1;
-    }
+    SetRasterField(s_StateCache.m_Pending.m_CullFace, mode);
 }
 
 void FrontFace(GLenum mode)
 {
-    GLESState& pending = s_StateCache.m_Pending;
-    if (pending.m_FrontFace != mode) {
-        pending.m_FrontFace = mode;
-        pending.m_RasterDirty = 1;
-    }
+    SetRasterField(s_StateCache.m_Pending.m_FrontFace, mode);
 }
 
 void ColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha)
 {
-    GLESState& pending = s_StateCache.m_Pending;
     const uint8_t mask = static_cast<uint8_t>((red & 1u) | (green & 1u) << 1 | (blue & 1u) << 2 | (alpha & 1u) << 3);
-    if (pending.m_ColorMask != mask) {
-        pending.m_ColorMask = mask;
-        pending.m_RasterDirty = 1;
-    }
+    SetRasterField(s_StateCache.m_Pending.m_ColorMask, mask);
 }
 
 void DepthMask(GLboolean flag)
 {
-    GLESState& pending = s_StateCache.m_Pending;
-    const uint8_t value = flag ? 1 : 0;
-    if (pending.m_DepthMask != value) {
-        pending.m_DepthMask = value;
-        pending.m_RasterDirty = 1;
-    }
+    SetRasterField(s_StateCache.m_Pending.m_DepthMask, static_cast<uint8_t>(flag ? 1 : 0));
 }
 
 void StencilMask(GLuint mask)
 {
-    GLESState& pending = s_StateCache.m_Pending;
-    if (pending.m_StencilMask != mask) {
-        pending.m_StencilMask = mask;
-        pending.m_RasterDirty = 1;
-    }
+    SetRasterField(s_StateCache.m_Pending.m_StencilMask, mask);
 }
 
 void ActiveTexture(GLenum texture)

@@ -281,8 +281,14 @@ TEST_F(RendererAPIBindTest, MatricesAreUploadedOnlyAfterAChange)
     m_API.SetProjection(Matrix4::scale(Vector3(2.0f, 2.0f, 2.0f)));
     m_API.SetModelView(Matrix4::translation(Vector3(1.0f, 0.0f, 0.0f)));
     m_API.BindProgram(nullptr, nullptr);
-    EXPECT_EQ(RendererAPIUploadsTo(m_Recorder, "g_WorldViewProjection").size(), 1u);
-    EXPECT_EQ(RendererAPIUploadsTo(m_Recorder, "g_World").size(), 1u);
+    // Projection on the left, columns in order.
+    EXPECT_EQ(RendererAPIUploadsTo(m_Recorder, "g_WorldViewProjection"),
+              std::vector<std::string>{zt::GLCallText(
+                  "glUniformMatrix4fv", RendererAPIUniform("g_WorldViewProjection"), 1, 0,
+                  std::vector<float>{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 2, 0, 0, 1})});
+    EXPECT_EQ(RendererAPIUploadsTo(m_Recorder, "g_World"),
+              std::vector<std::string>{zt::GLCallText("glUniformMatrix4fv", RendererAPIUniform("g_World"), 1, 0,
+                                                      std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1})});
     m_Recorder.ClearCalls();
     m_API.BindProgram(nullptr, nullptr);
     EXPECT_EQ(m_Recorder.CountCalls("glUniformMatrix4fv"), 0u);

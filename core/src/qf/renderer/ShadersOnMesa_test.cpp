@@ -6,10 +6,10 @@
 #include "qf/renderer/ShaderRendererAPI.h"
 #include "qf/renderer/ShaderStateKey.h"
 
-#include "platform/linux/host/GLContext.h"
 #include "platform/opengles/GLES.h"
 
 #include "GLRecorder.h"
+#include "OffscreenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +35,8 @@ class ShadersOnMesaTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_Context = qf::GLContext::CreateHeadless(2, true, kMesaSize, kMesaSize);
-        ASSERT_NE(m_Context, nullptr) << "no OpenGL ES 2 context on Mesa";
-        ASSERT_TRUE(m_Context->MakeCurrent());
-        qf::gles::Init(2);
+        ASSERT_TRUE(m_GL.IsReady());
         qf::gles::Viewport(0, 0, kMesaSize, kMesaSize);
-    }
-    void TearDown() override
-    {
-        if (m_Context) {
-            qf::gles::Init(0);
-            m_Context->ReleaseCurrent();
-        }
     }
 
     // The RGBA bytes of one pixel of the drawable (origin bottom left).
@@ -63,7 +53,7 @@ protected:
         qf::gles::Clear(GL_COLOR_BUFFER_BIT);
     }
 
-    std::unique_ptr<qf::GLContext> m_Context;
+    zt::OffscreenGL m_GL{2, kMesaSize, kMesaSize};
 };
 
 // The driver's log of a text that does not compile, for the failure message.

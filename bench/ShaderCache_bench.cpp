@@ -10,7 +10,7 @@
 #include "qf/renderer/FixedFunctionShaderSupport.h"
 #include "qf/renderer/ShaderStateKey.h"
 
-#include "BenchSupport.h"
+#include "RendererBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,18 +132,9 @@ void PrintShaderFirstUse()
                 build.size(), ShaderBenchMedian(build), ShaderBenchMedian(firstDraw), ShaderBenchMedian(cachedDraw));
 }
 
-} // namespace
+const zt::bench::RegisterRendererRatio kShaderCacheRatio(
+    "shader cache: BindProgram / unordered_map find, key changing every draw (lower is better)",
+    "BM_ShaderCacheBindProgram", "BM_ShaderCacheMapFind");
+const zt::bench::RegisterRendererNote kShaderFirstUseNote(&PrintShaderFirstUse);
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("shader cache: BindProgram / unordered_map find, key changing every draw (lower is better)",
-                        "BM_ShaderCacheBindProgram", "BM_ShaderCacheMapFind");
-    PrintShaderFirstUse();
-    benchmark::Shutdown();
-    return 0;
-}
+} // namespace
