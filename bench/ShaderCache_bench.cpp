@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -100,6 +101,9 @@ double ShaderBenchMedian(std::vector<double> values)
 // and linking each, then its first draw; against a draw of a cached key.
 void PrintShaderFirstUse()
 {
+    // Mesa keeps compiled programs on disk between runs; a player's first
+    // sight of a key has no such copy.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     std::unique_ptr<qf::GLContext> context = qf::GLContext::CreateHeadless(2, true, 64, 64);
     if (!context || !context->MakeCurrent()) {
         std::printf("shader first use on Mesa: no OpenGL ES 2 context\n");
