@@ -61,7 +61,8 @@ ImageComparison CompareImages(const qf::m3g::FramePixels& actual, const qf::m3g:
     result.m_Difference.m_RGBA.assign(bytes, 0);
     for (int32_t y = 0; y < actual.m_Height; ++y) {
         for (int32_t x = 0; x < actual.m_Width; ++x) {
-            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(actual.m_Width) + static_cast<size_t>(x)) * 4;
+            const size_t at =
+                (static_cast<size_t>(y) * static_cast<size_t>(actual.m_Width) + static_cast<size_t>(x)) * 4;
             int32_t largest = 0;
             for (size_t channel = 0; channel < 4; ++channel) {
                 const int32_t difference = std::abs(static_cast<int32_t>(actual.m_RGBA[at + channel]) -

@@ -180,7 +180,8 @@ TEST_F(StateCacheTest, OnlyDifferencesReachGLInTheFlushOrder)
              qf::gles::ActiveTexture(GL_TEXTURE2);
              qf::gles::TexEnvi(GL_POINT_SPRITE_OES, GL_COORD_REPLACE_OES, GL_TRUE);
          },
-         {GLCallText("glActiveTexture", GL_TEXTURE2), GLCallText("glTexEnvi", GL_POINT_SPRITE_OES, GL_COORD_REPLACE_OES, 1)}},
+         {GLCallText("glActiveTexture", GL_TEXTURE2),
+          GLCallText("glTexEnvi", GL_POINT_SPRITE_OES, GL_COORD_REPLACE_OES, 1)}},
         {"a unit beyond the cached eight is not recorded",
          [] {
              qf::gles::ActiveTexture(GL_TEXTURE0 + qf::gles::kCachedTextureUnits);
@@ -239,8 +240,8 @@ TEST_F(StateCacheTest, InitOfANewContextStartsTheCacheAfresh)
     qf::gles::Enable(GL_BLEND);
     qf::gles::UseProgram(8);
     Draw();
-    EXPECT_EQ(m_GL.GetCalls(), (std::vector<std::string>{GLCallText("glUseProgram", 8), GLCallText("glEnable", GL_BLEND),
-                                                         DrawText()}));
+    EXPECT_EQ(m_GL.GetCalls(), (std::vector<std::string>{GLCallText("glUseProgram", 8),
+                                                         GLCallText("glEnable", GL_BLEND), DrawText()}));
 }
 
 } // namespace

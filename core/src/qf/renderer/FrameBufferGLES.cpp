@@ -57,9 +57,9 @@ bool FrameBufferGLES::Prepare()
     qf::gles::BindFramebuffer(GL_FRAMEBUFFER, m_Name);
     if (m_AttachmentsChanged) {
         qf::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  m_ColorBuffer ? m_ColorBuffer->GetName() : 0);
+                                          m_ColorBuffer ? m_ColorBuffer->GetName() : 0);
         qf::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  m_DepthBuffer ? m_DepthBuffer->GetName() : 0);
+                                          m_DepthBuffer ? m_DepthBuffer->GetName() : 0);
         m_AttachmentsChanged = false;
     }
     return qf::gles::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

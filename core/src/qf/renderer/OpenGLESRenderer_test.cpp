@@ -96,7 +96,8 @@ TEST(OpenGLESRenderer, TexturesAreGivenBackOnceWhoeverGoesFirst)
         EXPECT_EQ(second.m_TextureName, 0u);
         EXPECT_EQ(renderer->GetTextureCount(), 2u);
         ContextBinder::CollectGarbage();
-        EXPECT_EQ(gl.GetCalls(), std::vector<std::string>{zt::GLCallText("glDeleteTextures", 1, std::vector<GLuint>{12})});
+        EXPECT_EQ(gl.GetCalls(),
+                  std::vector<std::string>{zt::GLCallText("glDeleteTextures", 1, std::vector<GLuint>{12})});
         gl.ClearCalls();
     }
     // The renderer went first: the images' records no longer name it.

@@ -106,7 +106,7 @@ public:
         qf::gles::BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_ArrayBuffer));
         qf::gles::Viewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3]);
         qf::gles::BlendFuncSeparate(static_cast<GLenum>(m_BlendSrcRGB), static_cast<GLenum>(m_BlendDstRGB),
-                            static_cast<GLenum>(m_BlendSrcAlpha), static_cast<GLenum>(m_BlendDstAlpha));
+                                    static_cast<GLenum>(m_BlendSrcAlpha), static_cast<GLenum>(m_BlendDstAlpha));
         qf::gles::PixelStorei(GL_UNPACK_ALIGNMENT, m_UnpackAlignment);
         for (size_t i = 0; i < kCapabilities; ++i) {
             if (m_Enabled[i])
@@ -214,8 +214,8 @@ void SplashOverlay::Upload(const NativeImage& image)
     qf::gles::_TexParameteri_Uncached(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     qf::gles::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // The top row goes first, so texture row 0 is the picture's top.
-    qf::gles::_TexImage2D_Uncached(GL_TEXTURE_2D, 0, GL_RGBA, image.GetWidth(), image.GetHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.GetPixels());
+    qf::gles::_TexImage2D_Uncached(GL_TEXTURE_2D, 0, GL_RGBA, image.GetWidth(), image.GetHeight(), 0, GL_RGBA,
+                                   GL_UNSIGNED_BYTE, image.GetPixels());
 }
 
 bool SplashOverlay::Draw(const SplashImage& splash, int32_t width, int32_t height)

@@ -145,10 +145,10 @@ void ViewM3G::Present(const std::shared_ptr<qf::m3g::RenderBufferGLES>& buffer)
             qf::gles::GenFramebuffers(1, &read);
             qf::gles::BindFramebuffer(GL_READ_FRAMEBUFFER, read);
             qf::gles::FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                      buffer->GetName());
+                                              buffer->GetName());
             qf::gles::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             qf::gles::BlitFramebuffer(0, 0, buffer->GetWidth(), buffer->GetHeight(), 0, 0, width, height,
-                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
             qf::gles::BindFramebuffer(GL_FRAMEBUFFER, 0);
             qf::gles::DeleteFramebuffers(1, &read);
         } else {

@@ -150,7 +150,7 @@ protected:
     {
         m_Renderer->Bind(target);
         qf::gles::ClearColor(((color >> 24) & 0xFF) / 255.0f, ((color >> 16) & 0xFF) / 255.0f,
-                     ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f);
+                             ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f);
         qf::gles::_Clear_Uncached(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         m_Renderer->Release();
     }

@@ -14,8 +14,6 @@
 namespace {
 
 // What the render job needs: plain values, since a queued job may never run.
-// The job holds a count on the buffer, so that the buffer is alive when the
-// job runs; a job that never runs keeps it (a leak, never a dangling write).
 struct RenderBufferJob {
     qf::prism::RenderBufferGLES* m_Buffer;
     int32_t m_Width;
@@ -63,24 +61,19 @@ qf::Ref<qf::prism::RenderBufferGLES> ViewPrism::CreateRenderBuffer()
     int32_t height = GetFrameHeight() * m_ContentScale;
     qf::Ref<qf::prism::RenderBufferGLES> buffer(new qf::prism::RenderBufferGLES(width, height, -1, -1));
     void* payload = qf::prism::Renderer::SubmitResource(sizeof(RenderBufferJob), &ViewPrism::MakeRenderBuffer);
-    if (payload != nullptr) {
-        buffer->AddRef();
+    if (payload != nullptr)
         *static_cast<RenderBufferJob*>(payload) = RenderBufferJob{buffer.get(), width, height};
-    }
     return buffer;
 }
 
 void ViewPrism::MakeRenderBuffer(void* payload)
 {
     const auto* job = static_cast<const RenderBufferJob*>(payload);
-    // Takes over the job's count.
-    qf::Ref<qf::prism::RenderBufferGLES> buffer(job->m_Buffer);
-    job->m_Buffer->Release();
     if (job->m_Width <= 0 || job->m_Height <= 0 || !qf::gles::IsContextCurrent())
         return;
     uint32_t name = 0;
     qf::gles::GenRenderbuffers(1, &name);
     qf::gles::BindRenderbuffer(qf::gles::kRenderbufferTarget, name);
     qf::gles::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, job->m_Width, job->m_Height);
-    buffer->SetName(name);
+    job->m_Buffer->SetName(name);
 }
