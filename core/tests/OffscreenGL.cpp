@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace zt {
@@ -40,8 +39,59 @@ OffscreenGL::OffscreenGL(int32_t version, int32_t width, int32_t height)
 
 OffscreenGL::~OffscreenGL()
 {
-    if (m_Context)
-        m_Context->ReleaseCurrent();
+    if (!m_Context)
+        return;
+    if (m_Context->IsCurrent())
+        DeleteTarget();
+    m_Context->ReleaseCurrent();
+}
+
+bool OffscreenGL::BindTarget(bool stencil)
+{
+    if (!IsReady()) {
+        ADD_FAILURE() << "no offscreen context to draw into";
+        return false;
+    }
+    DeleteTarget();
+    // The same enumerants serve OpenGL ES 2 and later and 1.1's frame-buffer
+    // extensions (GL_RGBA8_OES, GL_DEPTH_COMPONENT24_OES, GL_DEPTH24_STENCIL8_OES).
+    qf::gles::GenRenderbuffers(2, m_TargetRenderBuffers);
+    qf::gles::BindRenderbuffer(GL_RENDERBUFFER, m_TargetRenderBuffers[0]);
+    qf::gles::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, m_Width, m_Height);
+    qf::gles::BindRenderbuffer(GL_RENDERBUFFER, m_TargetRenderBuffers[1]);
+    qf::gles::RenderbufferStorage(GL_RENDERBUFFER, stencil ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT24_OES,
+                                  m_Width, m_Height);
+    GLuint frameBuffer = 0;
+    qf::gles::GenFramebuffers(1, &frameBuffer);
+    m_TargetFrameBuffer = frameBuffer;
+    qf::gles::BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    qf::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_TargetRenderBuffers[0]);
+    qf::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_TargetRenderBuffers[1]);
+    if (stencil) {
+        qf::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                          m_TargetRenderBuffers[1]);
+    }
+    qf::gles::Viewport(0, 0, m_Width, m_Height);
+    const GLenum status = qf::gles::CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        ADD_FAILURE() << "the offscreen target is incomplete: status 0x" << std::hex << status;
+        return false;
+    }
+    return true;
+}
+
+void OffscreenGL::DeleteTarget()
+{
+    if (m_TargetFrameBuffer != 0) {
+        qf::gles::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        qf::gles::DeleteFramebuffers(1, &m_TargetFrameBuffer);
+        m_TargetFrameBuffer = 0;
+    }
+    if (m_TargetRenderBuffers[0] != 0) {
+        qf::gles::DeleteRenderbuffers(2, m_TargetRenderBuffers);
+        m_TargetRenderBuffers[0] = 0;
+        m_TargetRenderBuffers[1] = 0;
+    }
 }
 
 bool OffscreenGL::IsReady() const
@@ -59,18 +109,10 @@ qf::m3g::FramePixels OffscreenGL::ReadPixels(int32_t width, int32_t height) cons
     qf::m3g::FramePixels frame;
     if (!IsReady() || width <= 0 || height <= 0)
         return frame;
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> rows(rowBytes * static_cast<size_t>(height));
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     qf::gles::PixelStorei(GL_PACK_ALIGNMENT, 1);
     qf::gles::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    // GL's rows run from the bottom up.
-    frame.m_RGBA.resize(rows.size());
-    for (int32_t y = 0; y < height; ++y) {
-        std::memcpy(frame.m_RGBA.data() + static_cast<size_t>(y) * rowBytes,
-                    rows.data() + static_cast<size_t>(height - 1 - y) * rowBytes, rowBytes);
-    }
-    frame.m_Width = width;
-    frame.m_Height = height;
+    frame.SetFromBottomUpRows(width, height, rows.data());
     return frame;
 }
 

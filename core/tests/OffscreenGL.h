@@ -34,13 +34,24 @@ public:
     int32_t GetWidth() const { return m_Width; }
     int32_t GetHeight() const { return m_Height; }
 
+    // Makes and binds (for drawing and reading) a frame buffer of the
+    // pbuffer's size with an RGBA8 colour render buffer and a 24-bit depth
+    // one, with 8 stencil bits when asked: the pbuffer itself has neither
+    // depth nor stencil. False, failing the test, when GL calls it
+    // incomplete. The fixture deletes it.
+    bool BindTarget(bool stencil);
+
     // The bound frame buffer's pixels from (0, 0), width by height of the
     // pbuffer unless given, the top row first. Empty without a context.
     qf::m3g::FramePixels ReadPixels() const;
     qf::m3g::FramePixels ReadPixels(int32_t width, int32_t height) const;
 
 private:
+    void DeleteTarget();
+
     std::unique_ptr<qf::GLContext> m_Context;
+    uint32_t m_TargetFrameBuffer = 0;
+    uint32_t m_TargetRenderBuffers[2] = {0, 0};
     int32_t m_Width;
     int32_t m_Height;
 };

@@ -78,6 +78,23 @@ TEST(OffscreenGL, ClearsOnBothVersionsReadBackTheirColoursAndMatchTheReference)
     }
 }
 
+TEST(OffscreenGL, TargetsWithDepthAndStencilAreCompleteOnBothVersions)
+{
+    for (int32_t version : {2, 1}) {
+        for (bool stencil : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "version " << version << (stencil ? " with" : " without")
+                                            << " stencil");
+            zt::OffscreenGL gl(version, 32, 16);
+            ASSERT_TRUE(gl.BindTarget(stencil));
+            qf::gles::ClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+            qf::gles::ClearDepthf(0.5f);
+            qf::gles::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0));
+            const qf::m3g::FramePixels frame = gl.ReadPixels();
+            ExpectPixelNear(frame, 16, 8, ExpectedClearPixel(0.0f, 1.0f, 0.0f, 1.0f));
+        }
+    }
+}
+
 TEST(OffscreenGL, ThePassThroughReachesMesaAndRewritesItsStrings)
 {
     zt::OffscreenGL gl(2, 32, 16);

@@ -70,16 +70,8 @@ bool RenderBufferGLES::ReadPixels(FramePixels& out) const
         qf::gles::PixelStorei(GL_PACK_ALIGNMENT, 1);
         qf::gles::ReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
         complete = qf::gles::GetError() == GL_NO_ERROR;
-        if (complete) {
-            // GL's rows run from the bottom up.
-            out.m_RGBA.resize(rows.size());
-            for (int32_t y = 0; y < m_Height; ++y) {
-                std::memcpy(out.m_RGBA.data() + static_cast<size_t>(y) * rowBytes,
-                            rows.data() + static_cast<size_t>(m_Height - 1 - y) * rowBytes, rowBytes);
-            }
-            out.m_Width = m_Width;
-            out.m_Height = m_Height;
-        }
+        if (complete)
+            out.SetFromBottomUpRows(m_Width, m_Height, rows.data());
     }
     qf::gles::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     qf::gles::DeleteFramebuffers(1, &frame);
