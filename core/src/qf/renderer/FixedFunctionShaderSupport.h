@@ -1,0 +1,75 @@
+// The programmable pipeline's stand-in for fixed-function state: one
+// generated, compiled and linked program per state key, kept in a cache for
+// the life of the renderer, with the tables the renderer fills its uniforms
+// and attributes through.
+#pragma once
+
+#include "platform/opengles/Shader.h"
+#include "qf/RefCounted.h"
+#include "qf/renderer/FixedFunctionShaderText.h"
+#include "qf/renderer/ShaderBinding.h"
+#include "qf/vnstl.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace m3g {
+
+class FixedFunctionShaderSupport {
+public:
+    using DebugOption = ShaderTextSettings::DebugOption;
+    // Never a real key: bits 28 to 31 are always clear in one.
+    static constexpr uint32_t kNoKey = 0xFFFFFFFFu;
+
+    FixedFunctionShaderSupport();
+    ~FixedFunctionShaderSupport();
+    FixedFunctionShaderSupport(const FixedFunctionShaderSupport&) = delete;
+    FixedFunctionShaderSupport& operator=(const FixedFunctionShaderSupport&) = delete;
+
+    // Makes the key's program current (building it on first use) and returns
+    // its binding, which stays current until the next call with another key.
+    // A key equal to the last one costs no look-up.
+    const qf::Ref<ShaderBinding>& BindProgram(uint32_t key);
+    // The cached binding of the key, built and cached on a miss.
+    qf::Ref<ShaderBinding> LookupBinding(uint32_t key);
+    // Generates, compiles and links the key's program. A program that fails
+    // to link leaves the binding with program 0, which draws nothing.
+    qf::Ref<ShaderBinding> CreateBinding(uint32_t key);
+
+    qf::gles::Shader GenerateVertexShader(uint32_t key, const char* declarations = nullptr,
+                                          const char* body = nullptr) const;
+    qf::gles::Shader GeneratePixelShader(uint32_t key, const char* declarations = nullptr,
+                                         const char* preBody = nullptr, const char* preFog = nullptr,
+                                         const char* postFog = nullptr) const;
+
+    // Hands out generic attribute locations from 0 and binds them to the
+    // binding's program; call before linking.
+    void BindAttributes(ShaderBinding& binding, uint32_t key) const;
+    // Looks up the uniforms the key's program has; call after linking.
+    void ExtractParameters(ShaderBinding& binding, uint32_t key) const;
+
+    // The next BindProgram looks its key up again.
+    void NotifyCacheInvalidation() { m_CurrentKey = kNoKey; }
+    // Releases every cached binding; the current one stays until replaced.
+    void ClearShaders();
+
+    // Stores the option and drops every program, so the next draws use it.
+    // An index outside the options changes nothing and reads false.
+    void SetDebugOption(DebugOption option, bool value);
+    bool GetDebugOption(DebugOption option) const;
+
+    size_t GetCachedBindingCount() const { return m_Bindings.size(); }
+
+private:
+    // The debug options and what the current context's driver answers.
+    ShaderTextSettings GetDeviceTextSettings() const;
+
+    vnstl::hash_map<uint32_t, qf::Ref<ShaderBinding>> m_Bindings;
+    uint32_t m_CurrentKey = kNoKey;
+    qf::Ref<ShaderBinding> m_CurrentBinding;
+    // Only the debug options of these are kept; the device's answers are
+    // read when a program is generated.
+    ShaderTextSettings m_TextSettings;
+};
+
+} // namespace m3g

@@ -1,0 +1,42 @@
+// The renderer API's shared part: choosing the implementation and the
+// texture-unit limit.
+#include "qf/renderer/RendererAPI.h"
+
+#include "platform/opengles/GLES.h"
+#include "qf/renderer/ShaderRendererAPI.h"
+
+#include <algorithm>
+
+namespace m3g {
+
+bool g_SupportsTextureMaxLevel = false;
+
+std::unique_ptr<RendererAPI> RendererAPI::Create(OpenGLESRenderer* renderer)
+{
+    // OpenGL ES 1.1 has no programs; its fixed-function API is yet to come.
+    if (qf::gles::GetVersion() == 1)
+        return nullptr;
+    return std::make_unique<ShaderRendererAPI>(renderer);
+}
+
+RendererAPI::~RendererAPI() = default;
+
+void RendererAPI::Begin()
+{
+    if (m_TextureUnitCount != 0)
+        return;
+    GLint units = 0;
+    qf::gles::GetIntegerv(qf::gles::GetVersion() == 1 ? GL_MAX_TEXTURE_UNITS : GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    m_TextureUnitCount = std::clamp<int>(units, 0, kMaxTextureUnits);
+}
+
+void RendererAPI::SetPositionScaleBias(float, float, float, float) {}
+void RendererAPI::SetBonePalette(const Matrix4*, int) {}
+void RendererAPI::SetSkinIndexArray(int, uint32_t, int, const void*) {}
+void RendererAPI::SetSkinWeightArray(int, uint32_t, int, const void*) {}
+void RendererAPI::DisableSkinning() {}
+void RendererAPI::SetLightingEnabled(bool) {}
+void RendererAPI::SetWaterLightingEnabled(bool) {}
+void RendererAPI::SetFXMask(int) {}
+
+} // namespace m3g
