@@ -65,7 +65,8 @@ public:
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (!file)
             return false;
-        const bool written = std::fwrite(data, 1, size, file) == size;
+        // An empty input may come as a null pointer, which fwrite must not be given.
+        const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
         return std::fclose(file) == 0 && written;
     }
     void RemoveOverride() const
