@@ -49,7 +49,7 @@ using qf::serialization::FieldType;
 using qf::serialization::Object;
 using qf::serialization::TYPE_OBJECT;
 
-struct TemplateSpec {
+struct HouseTestTemplate {
     const char* m_Id;
     const char* m_TownObjectType = nullptr;
     bool m_Community = false;
@@ -62,7 +62,7 @@ struct TemplateSpec {
     std::vector<std::optional<int>> m_Floors;
 };
 
-struct RuleSpec {
+struct HouseTestRule {
     const char* m_Id;
     const char* m_Event;
     std::optional<int> m_RequiredHouses;
@@ -74,7 +74,7 @@ Array HouseTestArray(Object parent, const char* name, int size)
 }
 
 // A template database image with the given templates and unlock rules.
-std::string MakeTemplateImage(const std::vector<TemplateSpec>& templates, const std::vector<RuleSpec>& rules)
+std::string MakeHouseTestImage(const std::vector<HouseTestTemplate>& templates, const std::vector<HouseTestRule>& rules)
 {
     Database database;
     Object root = database.GetRoot();
@@ -82,7 +82,7 @@ std::string MakeTemplateImage(const std::vector<TemplateSpec>& templates, const 
     root.Set<int32_t>("version", 1);
     Array houses = HouseTestArray(root, "houses", int(templates.size()));
     for (size_t i = 0; i < templates.size(); ++i) {
-        const TemplateSpec& spec = templates[i];
+        const HouseTestTemplate& spec = templates[i];
         Object house = database.CreateObject();
         house.Set("houseid", Symbol(spec.m_Id));
         if (spec.m_TownObjectType)
@@ -153,9 +153,9 @@ protected:
     }
     void TearDown() override { Time::m_Time.ClearFixedNowUTC(); }
 
-    void Load(const std::vector<TemplateSpec>& templates, const std::vector<RuleSpec>& rules = {})
+    void Load(const std::vector<HouseTestTemplate>& templates, const std::vector<HouseTestRule>& rules = {})
     {
-        const std::string image = MakeTemplateImage(templates, rules);
+        const std::string image = MakeHouseTestImage(templates, rules);
         ASSERT_FALSE(image.empty());
         ASSERT_TRUE(DataSetFolders::Get().WriteShipped("house_test_templates", image));
         m_Data.ApplyDatabaseUpdate("/published/data/house_test_templates.sb");

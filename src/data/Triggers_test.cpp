@@ -21,23 +21,23 @@ using qf::app::SaveGame;
 using qf::app::Symbol;
 using qf::app::Time;
 using qf::app::Triggers;
-using Record = SaveGame::TriggerData;
-using Records = SaveGame::TriggerList;
+using TriggerRecord = SaveGame::TriggerData;
+using TriggerRecords = SaveGame::TriggerList;
 
-const Symbol kKeyA("TRIGGER_TEST_A");
-const Symbol kKeyB("TRIGGER_TEST_B");
-const Symbol kFirst("TRIGGER_TEST_FIRST");
-const Symbol kSecond("TRIGGER_TEST_SECOND");
-const Symbol kUntouched("TRIGGER_TEST_UNTOUCHED");
+const Symbol kTriggerKeyA("TRIGGER_TEST_A");
+const Symbol kTriggerKeyB("TRIGGER_TEST_B");
+const Symbol kTriggerFirst("TRIGGER_TEST_FIRST");
+const Symbol kTriggerSecond("TRIGGER_TEST_SECOND");
+const Symbol kTriggerUntouched("TRIGGER_TEST_UNTOUCHED");
 
-Record OneShot(Symbol key, int64_t start, int64_t end, Symbol value = Symbol())
+TriggerRecord TriggerOneShot(Symbol key, int64_t start, int64_t end, Symbol value = Symbol())
 {
-    return Record(key, value, start, end, Record::kOneShot);
+    return TriggerRecord(key, value, start, end, TriggerRecord::kOneShot);
 }
 
-Record Lasting(Symbol key, int64_t start, int64_t end, Symbol value = Symbol())
+TriggerRecord TriggerLasting(Symbol key, int64_t start, int64_t end, Symbol value = Symbol())
 {
-    return Record(key, value, start, end, Record::kLasting);
+    return TriggerRecord(key, value, start, end, TriggerRecord::kLasting);
 }
 
 // A game layer host with a save game of the given records and a fixed clock.
@@ -47,10 +47,10 @@ protected:
     void TearDown() override { Time::m_Time.ClearFixedNowUTC(); }
 
     // A new save game holding `records`, made the current one.
-    std::shared_ptr<SaveGame> Load(const Records& records)
+    std::shared_ptr<SaveGame> Load(const TriggerRecords& records)
     {
         auto save = std::make_shared<SaveGame>();
-        for (const Record& record : records)
+        for (const TriggerRecord& record : records)
             save->AddTrigger(record);
         m_Engine.SetSaveGame(save);
         return save;
@@ -87,7 +87,7 @@ TEST(TriggerWindow, ActiveAndExpiredOnSigned64BitTimes)
         { INT64_MIN, INT64_MAX, 0, true, false },
     };
     for (const Case& c : cases) {
-        const Record record = Lasting(kKeyA, c.m_Start, c.m_End);
+        const TriggerRecord record = TriggerLasting(kTriggerKeyA, c.m_Start, c.m_End);
         EXPECT_EQ(Triggers::IsRecordActive(record, c.m_Now), c.m_Active)
             << c.m_Start << ".." << c.m_End << " at " << c.m_Now;
         EXPECT_EQ(Triggers::HasRecordExpired(record, c.m_Now), c.m_Expired)
@@ -99,39 +99,39 @@ TEST_F(TriggerStore, IsTriggeredCases)
 {
     struct Case {
         const char* m_Name;
-        Records m_Records;
+        TriggerRecords m_Records;
         Symbol m_Key;
         bool m_Expected;
         Symbol m_ExpectedValue;
         // The save's records afterwards.
-        Records m_Remaining;
+        TriggerRecords m_Remaining;
     };
-    const Symbol untouched = kUntouched;
+    const Symbol untouched = kTriggerUntouched;
     const Case cases[] = {
-        { "a one-shot record is consumed", { OneShot(kKeyA, 0, -1, kFirst) }, kKeyA, true, kFirst, {} },
-        { "a lasting record stays", { Lasting(kKeyA, 0, -1, kFirst) }, kKeyA, true, kFirst,
-          { Lasting(kKeyA, 0, -1, kFirst) } },
-        { "a record starting now answers", { Lasting(kKeyA, 1000, 2000) }, kKeyA, true, Symbol(),
-          { Lasting(kKeyA, 1000, 2000) } },
-        { "a record ending now does not", { OneShot(kKeyA, 0, 1000, kFirst) }, kKeyA, false, untouched,
-          { OneShot(kKeyA, 0, 1000, kFirst) } },
-        { "no record of the key", { Lasting(kKeyB, 0, -1) }, kKeyA, false, untouched, { Lasting(kKeyB, 0, -1) } },
-        { "the empty key is never triggered", { Lasting(Symbol(), 0, -1) }, Symbol(), false, untouched,
-          { Lasting(Symbol(), 0, -1) } },
+        { "a one-shot record is consumed", { TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerFirst) }, kTriggerKeyA, true, kTriggerFirst, {} },
+        { "a lasting record stays", { TriggerLasting(kTriggerKeyA, 0, -1, kTriggerFirst) }, kTriggerKeyA, true, kTriggerFirst,
+          { TriggerLasting(kTriggerKeyA, 0, -1, kTriggerFirst) } },
+        { "a record starting now answers", { TriggerLasting(kTriggerKeyA, 1000, 2000) }, kTriggerKeyA, true, Symbol(),
+          { TriggerLasting(kTriggerKeyA, 1000, 2000) } },
+        { "a record ending now does not", { TriggerOneShot(kTriggerKeyA, 0, 1000, kTriggerFirst) }, kTriggerKeyA, false, untouched,
+          { TriggerOneShot(kTriggerKeyA, 0, 1000, kTriggerFirst) } },
+        { "no record of the key", { TriggerLasting(kTriggerKeyB, 0, -1) }, kTriggerKeyA, false, untouched, { TriggerLasting(kTriggerKeyB, 0, -1) } },
+        { "the empty key is never triggered", { TriggerLasting(Symbol(), 0, -1) }, Symbol(), false, untouched,
+          { TriggerLasting(Symbol(), 0, -1) } },
         // The record that answers is the one consumed: the earlier record of
         // the key, not yet started, survives.
         { "a not-yet-started record survives the one-shot after it",
-          { OneShot(kKeyA, 5000, -1, kFirst), OneShot(kKeyA, 0, -1, kSecond) }, kKeyA, true, kSecond,
-          { OneShot(kKeyA, 5000, -1, kFirst) } },
+          { TriggerOneShot(kTriggerKeyA, 5000, -1, kTriggerFirst), TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerSecond) }, kTriggerKeyA, true, kTriggerSecond,
+          { TriggerOneShot(kTriggerKeyA, 5000, -1, kTriggerFirst) } },
         { "the first of two active one-shots is consumed",
-          { OneShot(kKeyA, 0, -1, kFirst), OneShot(kKeyA, 0, -1, kSecond) }, kKeyA, true, kFirst,
-          { OneShot(kKeyA, 0, -1, kSecond) } },
+          { TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerFirst), TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerSecond) }, kTriggerKeyA, true, kTriggerFirst,
+          { TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerSecond) } },
         // Kept records of the key are appended again, after other keys'.
         { "kept records of the key move after other keys",
-          { OneShot(kKeyA, 5000, -1, kFirst), Lasting(kKeyB, 0, -1), OneShot(kKeyA, 0, -1, kSecond),
-            Lasting(kKeyA, 6000, -1) },
-          kKeyA, true, kSecond,
-          { Lasting(kKeyB, 0, -1), OneShot(kKeyA, 5000, -1, kFirst), Lasting(kKeyA, 6000, -1) } },
+          { TriggerOneShot(kTriggerKeyA, 5000, -1, kTriggerFirst), TriggerLasting(kTriggerKeyB, 0, -1), TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerSecond),
+            TriggerLasting(kTriggerKeyA, 6000, -1) },
+          kTriggerKeyA, true, kTriggerSecond,
+          { TriggerLasting(kTriggerKeyB, 0, -1), TriggerOneShot(kTriggerKeyA, 5000, -1, kTriggerFirst), TriggerLasting(kTriggerKeyA, 6000, -1) } },
     };
     for (const Case& c : cases) {
         const std::shared_ptr<SaveGame> save = Load(c.m_Records);
@@ -146,54 +146,54 @@ TEST_F(TriggerStore, IsTriggeredCases)
 
 TEST_F(TriggerStore, NotYetStartedRecordAnswersOnceItsStartIsReached)
 {
-    const std::shared_ptr<SaveGame> save = Load({ OneShot(kKeyA, 5000, -1, kFirst), OneShot(kKeyA, 0, -1, kSecond) });
+    const std::shared_ptr<SaveGame> save = Load({ TriggerOneShot(kTriggerKeyA, 5000, -1, kTriggerFirst), TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerSecond) });
     Triggers& triggers = Triggers::Get();
     Symbol value;
-    ASSERT_TRUE(triggers.IsTriggered(kKeyA, value));
-    EXPECT_EQ(value, kSecond);
-    EXPECT_FALSE(triggers.IsTriggered(kKeyA, value));
+    ASSERT_TRUE(triggers.IsTriggered(kTriggerKeyA, value));
+    EXPECT_EQ(value, kTriggerSecond);
+    EXPECT_FALSE(triggers.IsTriggered(kTriggerKeyA, value));
 
     Time::m_Time.SetFixedNowUTC(5000);
-    ASSERT_TRUE(triggers.IsTriggered(kKeyA, value));
-    EXPECT_EQ(value, kFirst);
-    EXPECT_FALSE(triggers.IsTriggered(kKeyA, value));
+    ASSERT_TRUE(triggers.IsTriggered(kTriggerKeyA, value));
+    EXPECT_EQ(value, kTriggerFirst);
+    EXPECT_FALSE(triggers.IsTriggered(kTriggerKeyA, value));
     EXPECT_TRUE(save->GetAllTriggers().empty());
 }
 
 TEST_F(TriggerStore, IsActiveNeverConsumes)
 {
-    const std::shared_ptr<SaveGame> save = Load({ OneShot(kKeyA, 0, -1, kFirst) });
+    const std::shared_ptr<SaveGame> save = Load({ TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerFirst) });
     Triggers& triggers = Triggers::Get();
     for (int ask = 0; ask < 3; ++ask) {
         Symbol value;
-        EXPECT_TRUE(triggers.IsActive(kKeyA, value)) << ask;
-        EXPECT_EQ(value, kFirst);
+        EXPECT_TRUE(triggers.IsActive(kTriggerKeyA, value)) << ask;
+        EXPECT_EQ(value, kTriggerFirst);
     }
     EXPECT_EQ(save->GetAllTriggers().size(), 1u);
-    Symbol value = kUntouched;
-    EXPECT_FALSE(triggers.IsActive(kKeyB, value));
+    Symbol value = kTriggerUntouched;
+    EXPECT_FALSE(triggers.IsActive(kTriggerKeyB, value));
     EXPECT_FALSE(triggers.IsActive(Symbol(), value));
-    EXPECT_EQ(value, kUntouched);
+    EXPECT_EQ(value, kTriggerUntouched);
 }
 
 TEST_F(TriggerStore, CullRemovesExactlyTheExpiredRecords)
 {
     struct Case {
         const char* m_Name;
-        Records m_Records;
-        Records m_Remaining;
+        TriggerRecords m_Records;
+        TriggerRecords m_Remaining;
     };
     const Case cases[] = {
         // The first record of the key is live: it stays, the expired one goes.
         { "a live lasting record before an expired one of its key",
-          { Lasting(kKeyA, 0, -1, kFirst), Lasting(kKeyA, 0, 500, kSecond) }, { Lasting(kKeyA, 0, -1, kFirst) } },
-        { "ending now is not expired", { Lasting(kKeyA, 0, 1000) }, { Lasting(kKeyA, 0, 1000) } },
-        { "no end is never culled", { OneShot(kKeyA, 0, -1) }, { OneShot(kKeyA, 0, -1) } },
-        { "past its end", { Lasting(kKeyA, 0, 999), Lasting(kKeyB, 0, -1) }, { Lasting(kKeyB, 0, -1) } },
+          { TriggerLasting(kTriggerKeyA, 0, -1, kTriggerFirst), TriggerLasting(kTriggerKeyA, 0, 500, kTriggerSecond) }, { TriggerLasting(kTriggerKeyA, 0, -1, kTriggerFirst) } },
+        { "ending now is not expired", { TriggerLasting(kTriggerKeyA, 0, 1000) }, { TriggerLasting(kTriggerKeyA, 0, 1000) } },
+        { "no end is never culled", { TriggerOneShot(kTriggerKeyA, 0, -1) }, { TriggerOneShot(kTriggerKeyA, 0, -1) } },
+        { "past its end", { TriggerLasting(kTriggerKeyA, 0, 999), TriggerLasting(kTriggerKeyB, 0, -1) }, { TriggerLasting(kTriggerKeyB, 0, -1) } },
         { "the key's live records keep their order and move after other keys",
-          { Lasting(kKeyA, 0, -1, kFirst), Lasting(kKeyB, 0, -1), Lasting(kKeyA, 0, 10),
-            Lasting(kKeyA, 2000, 3000, kSecond) },
-          { Lasting(kKeyB, 0, -1), Lasting(kKeyA, 0, -1, kFirst), Lasting(kKeyA, 2000, 3000, kSecond) } },
+          { TriggerLasting(kTriggerKeyA, 0, -1, kTriggerFirst), TriggerLasting(kTriggerKeyB, 0, -1), TriggerLasting(kTriggerKeyA, 0, 10),
+            TriggerLasting(kTriggerKeyA, 2000, 3000, kTriggerSecond) },
+          { TriggerLasting(kTriggerKeyB, 0, -1), TriggerLasting(kTriggerKeyA, 0, -1, kTriggerFirst), TriggerLasting(kTriggerKeyA, 2000, 3000, kTriggerSecond) } },
     };
     for (const Case& c : cases) {
         const std::shared_ptr<SaveGame> save = Load(c.m_Records);
@@ -206,7 +206,7 @@ TEST_F(TriggerStore, CullRemovesExactlyTheExpiredRecords)
 
 TEST_F(TriggerStore, EndingNowIsCulledOnlyOnceTheClockPassesIt)
 {
-    const std::shared_ptr<SaveGame> save = Load({ Lasting(kKeyA, 0, 1000) });
+    const std::shared_ptr<SaveGame> save = Load({ TriggerLasting(kTriggerKeyA, 0, 1000) });
     Triggers& triggers = Triggers::Get();
     EXPECT_EQ(save->GetAllTriggers().size(), 1u);
     Time::m_Time.SetFixedNowUTC(1001);
@@ -219,64 +219,64 @@ TEST_F(TriggerStore, RecordWithoutToReadsEndZeroAndIsCulledAtTheNextRebuild)
     auto save = std::make_shared<SaveGame>();
     // A record as an older save wrote it: no "to", no "oneshot".
     qf::serialization::Object record = save->GetDatabase().CreateObject();
-    record.Set("triggerid", kKeyA);
-    record.Set("payload", kFirst);
+    record.Set("triggerid", kTriggerKeyA);
+    record.Set("payload", kTriggerFirst);
     record.Set<int64_t>("from", 10);
     qf::serialization::Array array = save->GetPlayerData().GetOrCreateArray(
         SaveGame::kTriggersName, qf::serialization::FieldType(qf::serialization::TYPE_OBJECT, 0), 1);
     array.Set(0, record);
-    save->AddTrigger(Lasting(kKeyB, 0, -1));
-    EXPECT_EQ(save->GetAllTriggers(), (Records { Lasting(kKeyA, 10, 0, kFirst), Lasting(kKeyB, 0, -1) }));
+    save->AddTrigger(TriggerLasting(kTriggerKeyB, 0, -1));
+    EXPECT_EQ(save->GetAllTriggers(), (TriggerRecords { TriggerLasting(kTriggerKeyA, 10, 0, kTriggerFirst), TriggerLasting(kTriggerKeyB, 0, -1) }));
 
     m_Engine.SetSaveGame(save);
     Triggers& triggers = Triggers::Get();
-    EXPECT_EQ(triggers.GetRecords(), (Records { Lasting(kKeyB, 0, -1) }));
-    EXPECT_EQ(save->GetAllTriggers(), (Records { Lasting(kKeyB, 0, -1) }));
+    EXPECT_EQ(triggers.GetRecords(), (TriggerRecords { TriggerLasting(kTriggerKeyB, 0, -1) }));
+    EXPECT_EQ(save->GetAllTriggers(), (TriggerRecords { TriggerLasting(kTriggerKeyB, 0, -1) }));
 }
 
 TEST_F(TriggerStore, AnotherSaveGameIsReadAndCulledByTheNextGet)
 {
-    Load({ Lasting(kKeyA, 0, -1) });
+    Load({ TriggerLasting(kTriggerKeyA, 0, -1) });
     Triggers* first = &Triggers::Get();
-    EXPECT_EQ(first->GetActive(), (vnstl::vector<Symbol> { kKeyA }));
+    EXPECT_EQ(first->GetActive(), (vnstl::vector<Symbol> { kTriggerKeyA }));
 
-    const std::shared_ptr<SaveGame> other = Load({ Lasting(kKeyB, 0, -1), Lasting(kKeyB, 0, 5) });
+    const std::shared_ptr<SaveGame> other = Load({ TriggerLasting(kTriggerKeyB, 0, -1), TriggerLasting(kTriggerKeyB, 0, 5) });
     Triggers& second = Triggers::Get();
-    EXPECT_EQ(second.GetActive(), (vnstl::vector<Symbol> { kKeyB }));
-    EXPECT_EQ(other->GetAllTriggers(), (Records { Lasting(kKeyB, 0, -1) }));
+    EXPECT_EQ(second.GetActive(), (vnstl::vector<Symbol> { kTriggerKeyB }));
+    EXPECT_EQ(other->GetAllTriggers(), (TriggerRecords { TriggerLasting(kTriggerKeyB, 0, -1) }));
 
     // Without a save game the store is empty and ignores changes.
     m_Engine.SetSaveGame(nullptr);
     Triggers& none = Triggers::Get();
     EXPECT_TRUE(none.GetRecords().empty());
-    none.AddPermanent(kKeyA);
+    none.AddPermanent(kTriggerKeyA);
     Symbol value;
-    EXPECT_FALSE(none.IsTriggered(kKeyA, value));
+    EXPECT_FALSE(none.IsTriggered(kTriggerKeyA, value));
 }
 
 TEST_F(TriggerStore, AddRemoveGetActiveAndEndTimes)
 {
     const std::shared_ptr<SaveGame> save = Load({});
     Triggers& triggers = Triggers::Get();
-    EXPECT_EQ(triggers.GetEndTime(kKeyA), 0);
+    EXPECT_EQ(triggers.GetEndTime(kTriggerKeyA), 0);
 
-    triggers.AddPermanent(kKeyA);
-    triggers.Add(kKeyB, kFirst, Record::kOneShot, 2000, 3000);
-    triggers.Add(kKeyA, Symbol(), Record::kLasting, 0, 50);
-    triggers.Add(Symbol(), kFirst, Record::kLasting, 0, -1);
+    triggers.AddPermanent(kTriggerKeyA);
+    triggers.Add(kTriggerKeyB, kTriggerFirst, TriggerRecord::kOneShot, 2000, 3000);
+    triggers.Add(kTriggerKeyA, Symbol(), TriggerRecord::kLasting, 0, 50);
+    triggers.Add(Symbol(), kTriggerFirst, TriggerRecord::kLasting, 0, -1);
     EXPECT_EQ(save->GetAllTriggers().size(), 3u) << "the empty key is not added";
-    EXPECT_EQ(triggers.GetEndTime(kKeyA), -1);
-    EXPECT_EQ(triggers.GetEndTime(kKeyB), 3000);
-    EXPECT_EQ(triggers.GetActive(), (vnstl::vector<Symbol> { kKeyA }));
+    EXPECT_EQ(triggers.GetEndTime(kTriggerKeyA), -1);
+    EXPECT_EQ(triggers.GetEndTime(kTriggerKeyB), 3000);
+    EXPECT_EQ(triggers.GetActive(), (vnstl::vector<Symbol> { kTriggerKeyA }));
 
     Time::m_Time.SetFixedNowUTC(2000);
-    triggers.Add(kKeyA, Symbol(), Record::kLasting, 0, -1);
-    EXPECT_EQ(triggers.GetActive(), (vnstl::vector<Symbol> { kKeyA, kKeyB, kKeyA }));
+    triggers.Add(kTriggerKeyA, Symbol(), TriggerRecord::kLasting, 0, -1);
+    EXPECT_EQ(triggers.GetActive(), (vnstl::vector<Symbol> { kTriggerKeyA, kTriggerKeyB, kTriggerKeyA }));
 
-    triggers.Remove(kKeyA);
+    triggers.Remove(kTriggerKeyA);
     EXPECT_EQ(save->GetAllTriggers(),
-              (Records { OneShot(kKeyB, 2000, 3000, kFirst), Lasting(kKeyA, 0, 50), Lasting(kKeyA, 0, -1) }));
-    triggers.Remove(kUntouched);
+              (TriggerRecords { TriggerOneShot(kTriggerKeyB, 2000, 3000, kTriggerFirst), TriggerLasting(kTriggerKeyA, 0, 50), TriggerLasting(kTriggerKeyA, 0, -1) }));
+    triggers.Remove(kTriggerUntouched);
     EXPECT_EQ(triggers.GetRecords().size(), 3u);
 }
 
@@ -284,11 +284,11 @@ TEST_F(TriggerStore, ChangesMadeDirectlyInTheSaveShowAfterReload)
 {
     const std::shared_ptr<SaveGame> save = Load({});
     Triggers& triggers = Triggers::Get();
-    save->AddTrigger(Lasting(kKeyA, 0, -1));
+    save->AddTrigger(TriggerLasting(kTriggerKeyA, 0, -1));
     Symbol value;
-    EXPECT_FALSE(triggers.IsActive(kKeyA, value));
+    EXPECT_FALSE(triggers.IsActive(kTriggerKeyA, value));
     triggers.ReloadTriggers();
-    EXPECT_TRUE(triggers.IsActive(kKeyA, value));
+    EXPECT_TRUE(triggers.IsActive(kTriggerKeyA, value));
 }
 
 } // namespace
