@@ -41,22 +41,23 @@ const DigRewardData* DigReward::FindEntry(const ObjectType* type) const
     return nullptr;
 }
 
-bool DigReward::GetFrequency(const ObjectType* type, TimeValue& out)
+bool DigReward::GetEntryTime(const ObjectType* type, TimeValue DigRewardData::*time, TimeValue& out) const
 {
     const DigRewardData* entry = FindEntry(type);
     if (!entry)
         return false;
-    out = entry->m_Frequency;
+    out = entry->*time;
     return out.GetMilliseconds() != 0;
+}
+
+bool DigReward::GetFrequency(const ObjectType* type, TimeValue& out)
+{
+    return GetEntryTime(type, &DigRewardData::m_Frequency, out);
 }
 
 bool DigReward::GetTimeout(const ObjectType* type, TimeValue& out)
 {
-    const DigRewardData* entry = FindEntry(type);
-    if (!entry)
-        return false;
-    out = entry->m_Timeout;
-    return out.GetMilliseconds() != 0;
+    return GetEntryTime(type, &DigRewardData::m_Timeout, out);
 }
 
 int DigReward::CalculateReward(const ObjectType* type, int quality, int& award, Symbol& awardId)

@@ -55,6 +55,8 @@ public:
 
 private:
     const DigRewardData* FindEntry(const ObjectType* type) const;
+    // The frequency or timeout (`time`) of the first matching entry.
+    bool GetEntryTime(const ObjectType* type, TimeValue DigRewardData::*time, TimeValue& out) const;
 
     // Kept open: the chance objects are read from it at every reward.
     std::shared_ptr<serialization::Database> m_Database;
