@@ -106,7 +106,8 @@ private:
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (!file)
             return false;
-        const bool written = std::fwrite(data, 1, size, file) == size;
+        // The empty input comes with a null pointer, which fwrite may not take.
+        const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
         return std::fclose(file) == 0 && written;
     }
 
