@@ -1,0 +1,255 @@
+// Feeds arbitrary bytes to the game's data readers as a database image: the
+// tuning values read from it as the root of a loaded database, as the newer
+// downloaded copy of a data set (the version rule compares it with a valid
+// shipped copy), as a content update of the tuning values and of an
+// UpdatableDatabase, and as the source that the tuning override is saved
+// from; then as every small data table's shipped file and as a string table,
+// each asked the questions the game asks of it.
+#include "data/DigReward.h"
+#include "data/IconManager.h"
+#include "data/MealFactory.h"
+#include "data/MetascoreData.h"
+#include "data/SeedFactory.h"
+#include "data/SponsorshipData.h"
+#include "data/TownValueRewardData.h"
+#include "definitions/ActionFactory.h"
+#include "definitions/ObjectType.h"
+#include "game/AppEngine.h"
+#include "game/SceneGame.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/Symbol.h"
+#include "qf/scene2dnew/strings/StringTable.h"
+#include "qf/scene2dnew/strings/TextManager.h"
+#include "qf/MemoryInputStream.h"
+#include "qf/VFS.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Enum.h"
+#include "qf/serialization/Object.h"
+#include "save/SaveGame.h"
+#include "symbols/DataUpdater.h"
+#include "symbols/Tweaks.h"
+#include "symbols/UpdatableDatabase.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char kGameDataFuzzSet[] = "fuzzed";
+// The shipped file of every small table is this one file (the tables with
+// fixed paths reach it through links made once).
+const char kGameDataFuzzTable[] = "/published/data/fuzzed-table.sb";
+const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors"};
+
+volatile int g_GameDataSink;
+
+// "/published", "/updates" and "/savegames" below a folder of the process's
+// own, removed at exit; the shipped copy of the fuzzed data set is valid.
+class GameDataFolders {
+public:
+    GameDataFolders()
+    {
+        const char* temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/zt-gamedata-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_Root = pattern;
+        for (const char* folder : { "/published/data", "/updates", "/savegames" })
+            std::filesystem::create_directories(m_Root + folder);
+        auto files = std::make_shared<qf::PosixFileSystem>();
+        qf::VFS* vfs = qf::VFS::GetVFS();
+        vfs->Mount(files, qf::CString((m_Root + "/published").c_str()), "/published");
+        vfs->Mount(files, qf::CString((m_Root + "/updates").c_str()), "/updates");
+        vfs->Mount(files, qf::CString((m_Root + "/savegames").c_str()), "/savegames");
+
+        qf::serialization::Database shipped;
+        qf::serialization::Object root = shipped.CreateObject();
+        root.Set("stream_version", 1);
+        root.Set("version", 1);
+        if (!shipped.Save(qf::app::DataUpdater::GetOriginalPath(kGameDataFuzzSet)))
+            std::abort();
+        for (const char* table : kGameDataFixedTables) {
+            std::error_code failed;
+            std::filesystem::create_symlink("fuzzed-table.sb", m_Root + "/published/data/" + table + ".sb", failed);
+            if (failed)
+                std::abort();
+        }
+    }
+    ~GameDataFolders()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Root, ignored);
+    }
+
+    bool WriteDownloaded(const uint8_t* data, size_t size) const
+    {
+        return Write(m_Root + "/updates/" + kGameDataFuzzSet + ".sb", data, size);
+    }
+    bool WriteTable(const uint8_t* data, size_t size) const
+    {
+        return Write(m_Root + "/published/data/fuzzed-table.sb", data, size);
+    }
+    void RemoveOverride() const
+    {
+        std::error_code ignored;
+        std::filesystem::remove(m_Root + "/savegames/tweaks.sb", ignored);
+    }
+
+private:
+    static bool Write(const std::string& path, const uint8_t* data, size_t size)
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            return false;
+        // The empty input comes with a null pointer, which fwrite may not take.
+        const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+        return std::fclose(file) == 0 && written;
+    }
+
+    std::string m_Root;
+};
+
+// The game's look-ups of the small tables and a string table, over the
+// fuzzed file.
+void FeedGameDataTables()
+{
+    using namespace qf::app;
+    const Symbol eat("ACTION_EAT");
+    const Symbol pet("OBJECT_ABSTRACT_PET");
+    ActionFactory actions;
+    actions.AddAction(eat);
+    actions.AddAction(Symbol("ACTION_BISTRO_CUSTOMER_EAT"), eat);
+    ActionFactory::m_Instance = &actions;
+    auto saveGame = std::make_shared<SaveGame>();
+    AppEngine engine;
+    SceneGame scene;
+    engine.SetSceneGame(&scene);
+    engine.SetSaveGame(saveGame);
+    // Unsigned, so that adding up damaged values never overflows.
+    unsigned sink = 0;
+
+    {
+        MealFactory meals;
+        meals.AddDatabase(kGameDataFuzzTable);
+        for (const char* id : {"OBJECT_MEAL_BIRTHDAYCAKE", "OBJECT_MEAL_BIRTHDAYCAKE_BAKED"}) {
+            if (const Meal* meal = meals.GetMeal(Symbol(id)))
+                sink += unsigned(meal->m_SaleReward) + unsigned(meal->m_PlateTexture.size());
+        }
+        for (const char* action : {"ACTION_EAT", "ACTION_BISTRO_CUSTOMER_EAT"})
+            sink += int(meals.GetPlateTextureForAction(Symbol(action)).size());
+    }
+    {
+        SeedFactory seeds;
+        seeds.AddDatabase(kGameDataFuzzTable);
+        if (const PlantGrowthStyle* style = seeds.GetGrowthStyle(Symbol("GROWTHSTYLE_FRUIT_BUSH")))
+            sink += int(style->m_SpawnNodes.size());
+    }
+    {
+        DigReward treasure;
+        const ObjectType petType(pet, nullptr);
+        const ObjectType dog(Symbol("OBJECT_FUZZ_DOG"), &petType);
+        TimeValue value;
+        sink += treasure.GetFrequency(&dog, value) + treasure.GetTimeout(&dog, value);
+        for (int quality = -1; quality <= 2; ++quality) {
+            int award = 0;
+            Symbol awardId;
+            sink += unsigned(treasure.CalculateReward(&dog, quality, award, awardId)) + unsigned(award);
+        }
+    }
+    {
+        MetascoreData metascore;
+        metascore.LoadMetascoreData();
+        const unsigned int levels = metascore.GetMaxLevel();
+        for (unsigned int level : {0u, 1u, levels == 0 ? 0u : levels - 1, levels, 4000000000u})
+            sink += unsigned(metascore.GetXPAmountForLevel(level)) + unsigned(metascore.GetLSPForLevel(level));
+        for (unsigned int hours : {0u, 3u, 4000000000u})
+            sink += metascore.GetLPCostForHours(hours);
+        for (bool newRates : {false, true}) {
+            saveGame->SetUseNewRewardRates(newRates);
+            for (int townValue : {-2147483647 - 1, -1, 0, 999, 1000, 123456, 2147483647})
+                sink += metascore.GetDailyRewardForTownValue(townValue);
+        }
+    }
+    {
+        TownValueRewardData rewards;
+        rewards.LoadDatabase(kGameDataFuzzTable);
+        sink += unsigned(rewards.GetNextReward(0).m_At);
+        rewards.OnTownValueIncrease(0, 5000);
+        rewards.OnTownValueIncrease(5000, 2147483647);
+        sink += unsigned(rewards.GetNextReward(2147483647).m_At) + unsigned(scene.GetReceivedRewards().size());
+    }
+    {
+        const IconManager icons(kGameDataFuzzTable);
+        for (const Symbol& icon : icons.GetIconSymbols())
+            sink += int(icons.GetIconPath(icon).size());
+        sink += int(icons.GetRandomIcon(Symbol("ICONGROUP_ALL")));
+    }
+    {
+        SponsorshipData sponsors;
+        sponsors.LoadSponsorshipData();
+        const Symbol sponsor = sponsors.GetClothingSponsor(Symbol("CLOTHING_TOP_SPORT_TEE"), Symbol("COLOR_RED"));
+        sink += sponsors.GetSponsorshipTelemetryCode(sponsor);
+    }
+    {
+        qf::StringTable strings{qf::CString(kGameDataFuzzTable)};
+        qf::String text;
+        for (const char* id : {"STRING_FUZZ_HELLO", "", "HELLO"})
+            sink += strings.GetStringIfExists(id, text) ? int(text.size()) : 0;
+        qf::TextManager manager;
+        manager.m_ShowMissingStrings = true;
+        manager.LoadStringTable(kGameDataFuzzTable);
+        sink += int(manager.GetString("STRING_FUZZ_MISSING").size());
+    }
+    ActionFactory::m_Instance = nullptr;
+    g_GameDataSink = int(sink & 0x7fffffff);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const GameDataFolders folders;
+    using namespace qf::app;
+
+    {
+        qf::MemoryInputStream stream(data, uint32_t(size));
+        qf::serialization::Database database(stream);
+        Tweaks::LoadFromRoot(database.GetRoot());
+        DataUpdater::Versions versions;
+        versions.ReadFrom(database.GetRoot());
+        g_GameDataSink = versions.m_StreamVersion ^ versions.m_Version ^ Tweaks::GAME_TIME_RATIO;
+    }
+
+    folders.RemoveOverride();
+    if (!folders.WriteDownloaded(data, size))
+        return 0;
+    const qf::CString downloaded = DataUpdater::GetUpdatePath(kGameDataFuzzSet);
+    {
+        UpdatableDatabase dataSet(kGameDataFuzzSet);
+        dataSet.m_KeepPreviousDatabases = true;
+        int changes = 0;
+        dataSet.SetChangedHandler([&changes](const UpdatableDatabase& changed) {
+            changes += changed.IsValid() ? 1 : 0;
+            changed.GetRoot().Get<int>("version");
+        });
+        dataSet.ApplyDatabaseUpdate(downloaded);
+        const qf::serialization::Enum awards = dataSet.GetEnum("AwardType");
+        // Summed unsigned: damaged versions may be anywhere in the int range.
+        g_GameDataSink = int(uint32_t(changes) + uint32_t(awards.GetValue("AWARD_NONE")) +
+                             uint32_t(DataUpdater::GetLatestVersionsFor(kGameDataFuzzSet).m_Version));
+    }
+
+    Tweaks::GetUpdatable()->ApplyDatabaseUpdate(downloaded);
+    // The override is written from the fuzzed source and read back at start-up.
+    if (Tweaks::Save(downloaded))
+        Tweaks::Load();
+
+    if (folders.WriteTable(data, size))
+        FeedGameDataTables();
+    return 0;
+}
