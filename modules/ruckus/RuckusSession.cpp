@@ -64,15 +64,21 @@ bool RuckusInitCurl()
     return s_Initialised;
 }
 
+// Where a transfer's body goes, and how much of it may come.
+struct RuckusBodySink {
+    MemoryBuffer m_Buffer;
+    int64_t m_MaxBytes;
+};
+
 size_t RuckusWriteBody(char* bytes, size_t size, size_t count, void* user)
 {
-    MemoryBuffer& buffer = *static_cast<MemoryBuffer*>(user);
+    RuckusBodySink& sink = *static_cast<RuckusBodySink*>(user);
     size_t length = size * count;
     // A body without a declared length is cut off here; returning a short
     // count fails the transfer.
-    if (static_cast<int64_t>(buffer.GetSize() + length) > RuckusSession::kMaxBodyBytes)
+    if (static_cast<int64_t>(sink.m_Buffer.GetSize() + length) > sink.m_MaxBytes)
         return 0;
-    buffer.Append(bytes, length);
+    sink.m_Buffer.Append(bytes, length);
     return length;
 }
 
@@ -183,9 +189,10 @@ void RuckusSession::Worker::Transfer(const Job& job)
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_Settings.m_ConnectTimeoutMs));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(m_Settings.m_LowSpeedLimitBytes));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(m_Settings.m_LowSpeedTimeSeconds));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(RuckusSession::kMaxBodyBytes));
+    RuckusBodySink sink {request.GetBufferForTransfer(), m_Settings.m_MaxBodyBytes};
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_Settings.m_MaxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RuckusWriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request.GetBufferForTransfer());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
 
     CURLcode result = CURLE_FAILED_INIT;
     bool done = false;

@@ -16,9 +16,6 @@ namespace qf::ruckus {
 
 class RuckusSession {
 public:
-    // Bodies longer than this fail.
-    static constexpr int64_t kMaxBodyBytes = int64_t(64) << 20;
-
     explicit RuckusSession(RuckusSettings settings = {});
     ~RuckusSession();
     RuckusSession(const RuckusSession&) = delete;

@@ -120,27 +120,35 @@ TEST(RuckusSession, BodiesOverTheCapFail)
 {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.IsRunning());
-    const uint64_t cap = uint64_t(RuckusSession::kMaxBodyBytes);
+    const uint64_t defaultCap = uint64_t(64) << 20;
+    const uint64_t smallCap = 300000;
     struct Case {
         const char* m_Path;
+        uint64_t m_Cap;
         LoopbackHttpServer::Behaviour m_Behaviour;
         uint64_t m_Bytes;
         bool m_Succeeds;
     };
     const Case cases[] = {
-        {"at-cap.sb", LoopbackHttpServer::Behaviour::StreamUntilClose, cap, true},
-        {"undeclared.sb", LoopbackHttpServer::Behaviour::StreamUntilClose, cap + 1, false},
-        {"declared.sb", LoopbackHttpServer::Behaviour::DeclaredOversize, cap + 1, false},
+        {"at-cap.sb", smallCap, LoopbackHttpServer::Behaviour::StreamUntilClose, smallCap, true},
+        {"undeclared.sb", smallCap, LoopbackHttpServer::Behaviour::StreamUntilClose, smallCap + 1, false},
+        {"declared.sb", smallCap, LoopbackHttpServer::Behaviour::DeclaredOversize, smallCap + 1, false},
+        // The default cap, refused on the declared length before any body is kept.
+        {"declared-default.sb", 0, LoopbackHttpServer::Behaviour::DeclaredOversize, defaultCap + 1, false},
     };
-    RuckusSession session(SettingsFor(server));
+    EXPECT_EQ(uint64_t(RuckusSettings().m_MaxBodyBytes), defaultCap);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Path);
         LoopbackHttpServer::Response response;
         response.m_Behaviour = c.m_Behaviour;
         response.m_StreamBytes = c.m_Bytes;
         server.SetResponse(std::string("/assets/") + c.m_Path, response);
+        RuckusSettings settings = SettingsFor(server);
+        if (c.m_Cap)
+            settings.m_MaxBodyBytes = int64_t(c.m_Cap);
+        RuckusSession session(settings);
         Ref<URLResource> request = session.GetGameAsset(c.m_Path);
-        ASSERT_TRUE(WaitUntilSettled(*request, std::chrono::seconds(60)));
+        ASSERT_TRUE(WaitUntilSettled(*request));
         EXPECT_EQ(request->IsSucceeded(), c.m_Succeeds);
         EXPECT_EQ(request->GetBuffer().GetSize(), c.m_Succeeds ? c.m_Bytes : 0u);
     }

@@ -24,6 +24,9 @@ struct RuckusSettings {
     // the worker.
     int32_t m_LowSpeedLimitBytes = 1024;
     int32_t m_LowSpeedTimeSeconds = 30;
+    // Bodies longer than this fail (whether the server declares the length
+    // or not), so an answer cannot take unbounded memory.
+    int64_t m_MaxBodyBytes = int64_t(64) << 20;
 };
 
 } // namespace qf::ruckus
