@@ -17,10 +17,12 @@ Application::Application()
     // shutdown, so the time is spared.
     System::SkipShutdown();
     System::SkipStaticShutdown();
+    RegisterApplication(this);
 }
 
 Application::~Application()
 {
+    DeregisterApplication(this);
     // The ticks call into this class: they end before its members go.
     if (!IsDestroyed())
         OnDestroyThreadUnsafe();

@@ -1,15 +1,20 @@
 // The game's application until the game itself is written: it starts the way
 // the game does (no shutdowns at exit, crash counting, a 1 ms minimum frame
-// step) and shows one layer that clears the frame.
+// step) and shows one layer that clears the frame. It registers itself as the
+// game application that the data tables reach, holding the appearance model
+// factory.
 #pragma once
 
+#include "game/IGameApplication.h"
+#include "maz/MAZModelFactory.h"
 #include "qf/m3gapplication/M3GApplication.h"
 
 namespace qf::app {
 
-class Application : public M3GApplication {
+class Application : public M3GApplication, public IGameApplication {
 public:
-    // On the UI thread, inside IApplication::GetApplication().
+    // On the UI thread, inside IApplication::GetApplication(); registers
+    // itself as the game application.
     Application();
     ~Application() override;
 
@@ -20,6 +25,11 @@ public:
     void OnLocalNotificationReceived(const CString& name) override;
     // Every opened URL becomes the launch URL the game reads.
     void OnOpenURL(const String& url) override;
+
+    MAZModelFactory* GetMAZModelFactory() override { return &m_ModelFactory; }
+
+private:
+    MAZModelFactory m_ModelFactory;
 };
 
 } // namespace qf::app
