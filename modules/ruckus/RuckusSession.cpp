@@ -236,10 +236,7 @@ void RuckusSession::Worker::Transfer(const Job& job)
         request.Settle(true, status, std::string());
 }
 
-RuckusSession::RuckusSession(RuckusSettings settings) : m_Settings(std::move(settings))
-{
-    m_Worker = std::make_unique<Worker>(m_Settings);
-}
+RuckusSession::RuckusSession(RuckusSettings settings) : m_Settings(std::move(settings)) {}
 
 RuckusSession::~RuckusSession() = default;
 
@@ -272,6 +269,8 @@ Ref<URLResource> RuckusSession::GetGameAsset(const std::string& path)
         request->Settle(false, 0, "the game-asset base address must use https");
         return request;
     }
+    if (!m_Worker)
+        m_Worker = std::make_unique<Worker>(m_Settings);
     m_Worker->Queue(request, loopback);
     return request;
 }

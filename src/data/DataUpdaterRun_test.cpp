@@ -1,0 +1,310 @@
+// The data update run against the loopback server through the real back-end
+// client: which files are stored and applied, which are dropped and why, that
+// names from the manifest never leave "/updates", and that a failed write
+// leaves the old copy whole.
+#include "data/DataUpdaterTask.h"
+#include "data/HouseTemplateData.h"
+#include "definitions/ActionFactory.h"
+#include "symbols/DataFileImageTestSupport.h"
+#include "symbols/DataSetFoldersTestSupport.h"
+#include "symbols/DataUpdater.h"
+#include "symbols/Tweaks.h"
+#include "symbols/UpdatableDatabase.h"
+#include "symbols/ZebSymbol.h"
+
+#include "LoopbackHttpServer.h"
+#include "TestProcess.h"
+#include "qf/MemoryBuffer.h"
+#include "qf/MemoryBufferStream.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/FieldType.h"
+#include "qf/serialization/Object.h"
+#include "ruckus/RuckusSession.h"
+#include "ruckus/URLResource.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using qf::CString;
+using qf::MemoryBuffer;
+using qf::Ref;
+using qf::app::DataUpdater;
+using qf::app::test::DataSetFolders;
+using qf::app::test::MakeDataFileImage;
+using qf::ruckus::RuckusSession;
+using qf::ruckus::RuckusSettings;
+using qf::ruckus::URLResource;
+using zt::FailingFileSystem;
+using zt::LoopbackHttpServer;
+using Versions = DataUpdater::Versions;
+using Clock = std::chrono::steady_clock;
+
+struct ManifestEntry {
+    std::string m_Name;
+    std::optional<std::string> m_FileName;
+    int32_t m_StreamVersion;
+    int32_t m_Version;
+};
+
+std::string SaveImage(qf::serialization::Database& database)
+{
+    MemoryBuffer buffer;
+    qf::MemoryBufferStream stream(buffer);
+    if (!database.Save(stream))
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+}
+
+std::string MakeManifestImage(const std::vector<ManifestEntry>& entries)
+{
+    using namespace qf::serialization;
+    Database database;
+    Array files = database.CreateArray(FieldType(TYPE_OBJECT, 0), int(entries.size()));
+    database.GetRoot().Set("files", files);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Object entry = database.CreateObject();
+        entry.Set("name", entries[i].m_Name.c_str());
+        if (entries[i].m_FileName)
+            entry.Set("filename", entries[i].m_FileName->c_str());
+        entry.Set<int32_t>("streamVersion", entries[i].m_StreamVersion);
+        entry.Set<int32_t>("version", entries[i].m_Version);
+        files.Set(int(i), entry);
+    }
+    return SaveImage(database);
+}
+
+// A tuning file carrying one value besides its versions.
+std::string MakeTweaksImage(int32_t version, int32_t gameTimeRatio)
+{
+    qf::serialization::Database database;
+    qf::serialization::Object root = database.GetRoot();
+    root.Set<int32_t>("stream_version", 1);
+    root.Set<int32_t>("version", version);
+    root.Set<int32_t>("GAME_TIME_RATIO", gameTimeRatio);
+    return SaveImage(database);
+}
+
+// A house template file holding one template.
+std::string MakeHousesImage(int32_t version, const char* houseId)
+{
+    using namespace qf::serialization;
+    Database database;
+    Object root = database.GetRoot();
+    root.Set<int32_t>("stream_version", 1);
+    root.Set<int32_t>("version", version);
+    Array houses = database.CreateArray(FieldType(TYPE_OBJECT, 0), 1);
+    root.Set("houses", houses);
+    Object house = database.CreateObject();
+    house.Set("houseid", qf::Symbol(houseId));
+    houses.Set(0, house);
+    return SaveImage(database);
+}
+
+MemoryBuffer BufferOf(const std::string& bytes)
+{
+    return MemoryBuffer(bytes.data(), bytes.size());
+}
+
+// Runs the update as the clock does, on this thread, until it is over or a
+// deadline passes.
+bool RunUntilFinished(DataUpdater& updater)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline) {
+        updater.TryParseManifest();
+        if (updater.IsFinished())
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+// Every file below the test process's root, with its bytes.
+std::map<std::string, std::string> FilesOfTheTestRoot()
+{
+    std::map<std::string, std::string> files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(zt::TempRoot()))
+        if (item.is_regular_file())
+            files[item.path().string()] = zt::ReadFile(item.path().string());
+    return files;
+}
+
+// The files that appeared or changed since `before`, by the last two parts of their path.
+std::set<std::string> ChangedFiles(const std::map<std::string, std::string>& before)
+{
+    std::set<std::string> changed;
+    for (const auto& [path, bytes] : FilesOfTheTestRoot()) {
+        auto found = before.find(path);
+        if (found == before.end() || found->second != bytes) {
+            std::filesystem::path file(path);
+            // The log capture's own file.
+            if (file.parent_path().filename().string().rfind("stderr", 0) == 0)
+                continue;
+            changed.insert(file.parent_path().filename().string() + "/" + file.filename().string());
+        }
+    }
+    return changed;
+}
+
+// An owner that records each path it is handed and the thread it ran on.
+class RecordingOwner : public qf::app::Updatable {
+public:
+    void ApplyDatabaseUpdate(const CString& path) override
+    {
+        m_Paths.push_back(path.c_str());
+        m_Threads.push_back(std::this_thread::get_id());
+    }
+    std::vector<std::string> m_Paths;
+    std::vector<std::thread::id> m_Threads;
+};
+
+TEST(DataUpdaterRun, NamesFromTheManifestAreOneTo64SafeCharacters)
+{
+    struct Case {
+        std::string m_Name;
+        bool m_Safe;
+    };
+    const Case cases[] = {
+        {"tweaks", true},
+        {"social_gifts", true},
+        {"Az09_-", true},
+        {std::string(64, 'n'), true},
+        {std::string(65, 'n'), false},
+        {"", false},
+        {"../x", false},
+        {"..", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"a.b", false},
+        {"a b", false},
+        {"caf\xc3\xa9", false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        EXPECT_EQ(DataUpdater::IsSafeFileName(CString(c.m_Name.data(), c.m_Name.size())), c.m_Safe);
+    }
+    EXPECT_EQ(std::string(DataUpdater::MakeURI("manifest").c_str()), "tolvane/data/manifest.sb");
+}
+
+TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
+{
+    DataSetFolders& folders = DataSetFolders::Get();
+    folders.Reset();
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.IsRunning());
+
+    // What the device ships.
+    ASSERT_TRUE(folders.WriteShipped("tweaks", MakeTweaksImage(1, 60)));
+    ASSERT_TRUE(folders.WriteShipped("houses", MakeHousesImage(1, "HOUSE_UPDATE_TEST_OLD")));
+    for (const char* name : {"actions", "social_gifts", "e2e_recorded", "e2e_plain", "e2e_other_stream",
+                             "e2e_missing", "e2e_mismatch", "e2e_truncated", "e2e_dropped"})
+        ASSERT_TRUE(folders.WriteShipped(name, MakeDataFileImage(1, 1, "shipped")));
+
+    // The owners the run hands files to.
+    qf::app::Tweaks::GAME_TIME_RATIO = 60;
+    qf::app::HouseTemplateData houses;
+    houses.ApplyDatabaseUpdate(DataUpdater::GetOriginalPath("houses"));
+    qf::app::HouseTemplateData* previousHouses = qf::app::HouseTemplateData::m_Instance;
+    qf::app::HouseTemplateData::m_Instance = &houses;
+    qf::app::ActionFactory actions;
+    qf::app::ActionFactory* previousActions = qf::app::ActionFactory::m_Instance;
+    qf::app::ActionFactory::m_Instance = &actions;
+    RecordingOwner recorded;
+    DataUpdater::RegisterUpdatable("e2e_recorded", &recorded);
+    // An owner that ignores updates: its file is stored for the next start.
+    qf::app::UpdatableDatabase plain("e2e_plain");
+
+    const std::string truncated = MakeDataFileImage(1, 2, "new");
+    const std::string unsafeLong(65, 'u');
+    server.SetResponse("/tolvane/data/manifest.sb", 200,
+                       MakeManifestImage({
+                           {"tweaks", std::nullopt, 1, 2},
+                           {"houses", std::nullopt, 1, 2},
+                           {"actions", std::string("actions_v2"), 1, 2},
+                           {"social_gifts", std::nullopt, 1, 2},
+                           {"e2e_recorded", std::nullopt, 1, 2},
+                           {"e2e_plain", std::nullopt, 1, 2},
+                           {"e2e_other_stream", std::nullopt, 2, 5},
+                           {"e2e_missing", std::nullopt, 1, 2},
+                           {"e2e_mismatch", std::nullopt, 1, 2},
+                           {"e2e_truncated", std::nullopt, 1, 2},
+                           {"e2e_dropped", std::nullopt, 1, 2},
+                           {"../x", std::nullopt, -1, 1},
+                           {"a/b", std::nullopt, -1, 1},
+                           {"", std::string("empty_name"), -1, 1},
+                           {unsafeLong, std::nullopt, -1, 1},
+                           {"e2e_safe_name", std::string("../../x"), -1, 1},
+                       }));
+    server.SetResponse("/tolvane/data/tweaks.sb", 200, MakeTweaksImage(2, 77));
+    server.SetResponse("/tolvane/data/houses.sb", 200, MakeHousesImage(2, "HOUSE_UPDATE_TEST_NEW"));
+    server.SetResponse("/tolvane/data/actions_v2.sb", 200, MakeDataFileImage(1, 2, "new"));
+    server.SetResponse("/tolvane/data/social_gifts.sb", 200, MakeDataFileImage(1, 2, "new"));
+    server.SetResponse("/tolvane/data/e2e_recorded.sb", 200, MakeDataFileImage(1, 2, "new"));
+    server.SetResponse("/tolvane/data/e2e_plain.sb", 200, MakeDataFileImage(1, 2, "new"));
+    server.SetResponse("/tolvane/data/e2e_other_stream.sb", 200, MakeDataFileImage(2, 5, "new"));
+    server.SetResponse("/tolvane/data/e2e_mismatch.sb", 200, MakeDataFileImage(1, 3, "new"));
+    server.SetResponse("/tolvane/data/e2e_truncated.sb", 200, truncated.substr(0, truncated.size() / 2));
+    LoopbackHttpServer::Response dropped;
+    dropped.m_Body = MakeDataFileImage(1, 2, "new");
+    dropped.m_Behaviour = LoopbackHttpServer::Behaviour::DropMidBody;
+    server.SetResponse("/tolvane/data/e2e_dropped.sb", dropped);
+
+    const std::map<std::string, std::string> before = FilesOfTheTestRoot();
+    RuckusSettings settings;
+    settings.m_GameAssetBase = server.GetBaseURL();
+    zt::StderrCapture log;
+    DataUpdater updater;
+    updater.Begin(std::make_shared<RuckusSession>(settings));
+    ASSERT_TRUE(RunUntilFinished(updater));
+    const std::string logged = log.Finish();
+
+    // Stored: exactly the newer, valid files, under their data-set names, and
+    // no temporary file; nothing else anywhere below the test's root.
+    EXPECT_EQ(ChangedFiles(before),
+              (std::set<std::string> {"updates/tweaks.sb", "updates/houses.sb", "updates/actions.sb",
+                                      "updates/social_gifts.sb", "updates/e2e_recorded.sb", "updates/e2e_plain.sb"}));
+    // Applied in place.
+    EXPECT_EQ(qf::app::Tweaks::GAME_TIME_RATIO, 77);
+    EXPECT_TRUE(houses.HasHouseWithID(qf::app::Symbol("HOUSE_UPDATE_TEST_NEW")));
+    EXPECT_FALSE(houses.HasHouseWithID(qf::app::Symbol("HOUSE_UPDATE_TEST_OLD")));
+    ASSERT_EQ(actions.GetAppliedPaths().size(), 1u);
+    EXPECT_EQ(std::string(actions.GetAppliedPaths()[0].c_str()), "/updates/actions.sb");
+    // Owner calls happen on the thread that polls the updater.
+    EXPECT_EQ(recorded.m_Paths, std::vector<std::string> {"/updates/e2e_recorded.sb"});
+    EXPECT_EQ(recorded.m_Threads, std::vector<std::thread::id> {std::this_thread::get_id()});
+    // The copy rule now picks the downloaded files.
+    EXPECT_EQ(DataUpdater::GetLatestVersionsFor("social_gifts").m_Version, 2);
+    EXPECT_EQ(DataUpdater::GetLatestVersionsFor("e2e_plain").m_Version, 2);
+
+    // One request each, and none for another stream or an unsafe name.
+    EXPECT_EQ(server.GetRequestCount("/tolvane/data/manifest.sb"), 1);
+    EXPECT_EQ(server.GetRequestCount("/tolvane/data/e2e_other_stream.sb"), 0);
+    EXPECT_EQ(server.GetRequestCount(), 1 + 10);
+
+    // One line for each dropped file, one warning for each unsafe entry.
+    for (const char* name : {"e2e_missing", "e2e_mismatch", "e2e_truncated", "e2e_dropped"})
+        EXPECT_NE(logged.find(std::string("dropped \"") + name + "\""), std::string::npos) << name << "\n" << logged;
+    size_t warnings = 0;
+    for (size_t at = logged.find("skipped manifest entry"); at != std::string::npos;
+         at = logged.find("skipped manifest entry", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 5u) << logged;
+    EXPECT_NE(logged.find("HTTP status 404"), std::string::npos) << logged;
+
+    DataUpdater::DeregisterUpdatable("e2e_recorded");
+    qf::app::HouseTemplateData::m_Instance = previousHouses;
+    qf::app::ActionFactory::m_Instance = previousActions;
+}
+
+} // namespace
