@@ -14,12 +14,14 @@
 
 #include "LoopbackHttpServer.h"
 #include "TestProcess.h"
+#include "qf/IInputStream.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/FieldType.h"
 #include "qf/serialization/Object.h"
+#include "qf/VFS.h"
 #include "ruckus/RuckusSession.h"
 #include "ruckus/URLResource.h"
 
@@ -305,6 +307,165 @@ TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
     DataUpdater::DeregisterUpdatable("e2e_recorded");
     qf::app::HouseTemplateData::m_Instance = previousHouses;
     qf::app::ActionFactory::m_Instance = previousActions;
+}
+
+} // namespace
+
+namespace {
+
+// Reads a file through the virtual file system; nullopt when it does not open.
+std::optional<std::string> ReadVirtual(const char* path)
+{
+    std::unique_ptr<qf::IInputStream> stream = qf::VFS::GetVFS()->OpenInputStream(path);
+    if (!stream)
+        return std::nullopt;
+    qf::ByteVector bytes = stream->Read();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(DataUpdaterRun, AFailedWriteLeavesTheOldCopyWholeAndAppliesNothing)
+{
+    DataSetFolders& folders = DataSetFolders::Get();
+    FailingFileSystem& files = folders.GetFileSystem();
+    const std::string oldCopy = MakeDataFileImage(1, 1, "old");
+    const std::string newCopy = MakeDataFileImage(1, 2, "new");
+    RecordingOwner owner;
+    DataUpdater::RegisterUpdatable("write_case", &owner);
+    const FailingFileSystem::Operation operations[] = {
+        FailingFileSystem::Operation::Open,  FailingFileSystem::Operation::Write,
+        FailingFileSystem::Operation::Flush, FailingFileSystem::Operation::Close,
+        FailingFileSystem::Operation::Sync,  FailingFileSystem::Operation::Rename,
+    };
+    DataUpdater updater;
+    for (FailingFileSystem::Operation operation : operations) {
+        SCOPED_TRACE(int(operation));
+        folders.Reset();
+        ASSERT_TRUE(folders.WriteShipped("write_case", oldCopy));
+        ASSERT_TRUE(folders.WriteDownloaded("write_case", oldCopy));
+        files.FailCall(operation, 1);
+        updater.HandleFileData("write_case", Versions(1, 2), BufferOf(newCopy));
+        EXPECT_TRUE(files.HasFailed());
+        EXPECT_EQ(ReadVirtual("/updates/write_case.sb"), oldCopy);
+        EXPECT_EQ(ReadVirtual("/updates/write_case.sb.tmp"), std::nullopt);
+        EXPECT_TRUE(owner.m_Paths.empty());
+        files.Reset();
+    }
+    // The same write without a failure replaces the copy and tells the owner.
+    folders.Reset();
+    ASSERT_TRUE(folders.WriteShipped("write_case", oldCopy));
+    updater.HandleFileData("write_case", Versions(1, 2), BufferOf(newCopy));
+    EXPECT_EQ(ReadVirtual("/updates/write_case.sb"), newCopy);
+    EXPECT_EQ(ReadVirtual("/updates/write_case.sb.tmp"), std::nullopt);
+    EXPECT_EQ(owner.m_Paths, std::vector<std::string> {"/updates/write_case.sb"});
+    // A name that is not safe opens nothing at all.
+    files.Reset();
+    EXPECT_FALSE(DataUpdater::WriteToDisk("../write_case", BufferOf(newCopy)));
+    EXPECT_EQ(files.GetCallCount(), 0);
+    DataUpdater::DeregisterUpdatable("write_case");
+}
+
+// A back-end client that answers from memory when the test says so.
+class ManualSession : public RuckusSession {
+public:
+    Ref<URLResource> GetGameAsset(const std::string& path) override
+    {
+        Ref<URLResource> request(new URLResource("memory:" + path));
+        m_Requests.push_back(request);
+        return request;
+    }
+    // Settles the `index`th request (in the order asked for).
+    void Answer(size_t index, bool succeeded, const std::string& body)
+    {
+        m_Requests.at(index)->GetBufferForTransfer().Append(body.data(), body.size());
+        m_Requests.at(index)->Settle(succeeded, succeeded ? 200 : 404, succeeded ? "" : "HTTP status 404");
+    }
+    std::vector<Ref<URLResource>> m_Requests;
+};
+
+TEST(DataUpdaterRun, DocumentedBehavioursOfARun)
+{
+    DataSetFolders& folders = DataSetFolders::Get();
+    folders.Reset();
+    ASSERT_TRUE(folders.WriteShipped("doc_twice", MakeDataFileImage(1, 1, "shipped")));
+    ASSERT_TRUE(folders.WriteShipped("doc_same", MakeDataFileImage(1, 4, "shipped")));
+    auto session = std::make_shared<ManualSession>();
+    DataUpdater updater;
+    EXPECT_TRUE(updater.IsFinished());
+    updater.Begin(session);
+    ASSERT_EQ(session->m_Requests.size(), 1u);
+    EXPECT_EQ(session->m_Requests[0]->GetURL(), "memory:tolvane/data/manifest.sb");
+    updater.TryParseManifest();
+    EXPECT_FALSE(updater.IsFinished());
+    // A data set listed twice gets two downloads; the one settled last is
+    // written last. The same version as the local copy downloads nothing.
+    session->Answer(0, true,
+                    MakeManifestImage({{"doc_twice", std::nullopt, 1, 2},
+                                       {"doc_same", std::nullopt, 1, 4},
+                                       {"doc_twice", std::nullopt, 1, 2}}));
+    updater.TryParseManifest();
+    ASSERT_EQ(session->m_Requests.size(), 3u);
+    EXPECT_FALSE(updater.IsFinished());
+    // Begin while downloads are pending fetches no new manifest.
+    auto other = std::make_shared<ManualSession>();
+    updater.Begin(other);
+    EXPECT_TRUE(other->m_Requests.empty());
+    session->Answer(2, true, MakeDataFileImage(1, 2, "second"));
+    EXPECT_FALSE(updater.IsFinished());
+    EXPECT_EQ(ReadVirtual("/updates/doc_twice.sb"), MakeDataFileImage(1, 2, "second"));
+    session->Answer(1, true, MakeDataFileImage(1, 2, "first"));
+    EXPECT_TRUE(updater.IsFinished());
+    EXPECT_EQ(ReadVirtual("/updates/doc_twice.sb"), MakeDataFileImage(1, 2, "first"));
+
+    // A failed manifest download still ends the run.
+    updater.Begin(other);
+    ASSERT_EQ(other->m_Requests.size(), 1u);
+    other->Answer(0, false, "");
+    updater.TryParseManifest();
+    EXPECT_TRUE(updater.IsFinished());
+}
+
+TEST(DataUpdaterRun, AtMost1024ManifestEntriesAreRead)
+{
+    DataSetFolders::Get().Reset();
+    std::vector<ManifestEntry> entries;
+    // No local copy reads (-1, -1), so each of these asks for a download.
+    for (int i = 0; i < DataUpdater::kMaxManifestEntries + 6; ++i)
+        entries.push_back({"cap_" + std::to_string(i), std::nullopt, -1, 1});
+    auto session = std::make_shared<ManualSession>();
+    DataUpdater updater;
+    updater.Begin(session);
+    session->Answer(0, true, MakeManifestImage(entries));
+    updater.TryParseManifest();
+    ASSERT_EQ(session->m_Requests.size(), size_t(1 + DataUpdater::kMaxManifestEntries));
+    EXPECT_EQ(session->m_Requests.back()->GetURL(), "memory:tolvane/data/cap_1023.sb");
+    for (size_t i = 1; i < session->m_Requests.size(); ++i)
+        session->Answer(i, false, "");
+    EXPECT_TRUE(updater.IsFinished());
+}
+
+TEST(DataUpdaterRun, TheManifestComesOnlyOverVerifiedTls)
+{
+    LoopbackHttpServer server(true);
+    ASSERT_TRUE(server.IsRunning());
+    DataSetFolders::Get().Reset();
+    server.SetResponse("/tolvane/data/manifest.sb", 200, MakeManifestImage({{"tls_set", std::nullopt, -1, 1}}));
+    server.SetResponse("/tolvane/data/tls_set.sb", 200, MakeDataFileImage(-1, 1, "sealed"));
+    struct Case {
+        const char* m_Name;
+        bool m_WithTestAuthority;
+    };
+    for (const Case& c : {Case {"the system's store", false}, Case {"the test's authority file", true}}) {
+        SCOPED_TRACE(c.m_Name);
+        RuckusSettings settings;
+        settings.m_GameAssetBase = server.GetBaseURL();
+        if (c.m_WithTestAuthority)
+            settings.m_CAFile = server.GetCAFilePath();
+        DataUpdater updater;
+        updater.Begin(std::make_shared<RuckusSession>(settings));
+        ASSERT_TRUE(RunUntilFinished(updater));
+        EXPECT_EQ(ReadVirtual("/updates/tls_set.sb").has_value(), c.m_WithTestAuthority);
+    }
+    EXPECT_EQ(server.GetRequestCount("/tolvane/data/tls_set.sb"), 1);
 }
 
 } // namespace
