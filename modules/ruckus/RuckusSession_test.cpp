@@ -36,6 +36,15 @@ std::string BodyOf(const URLResource& request)
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
 }
 
+// Headers and half of the body, then silence.
+void SetStallingResponse(LoopbackHttpServer& server, const std::string& path)
+{
+    LoopbackHttpServer::Response stall;
+    stall.m_Body = std::string(4096, 's');
+    stall.m_Behaviour = LoopbackHttpServer::Behaviour::Stall;
+    server.SetResponse(path, stall);
+}
+
 RuckusSettings SettingsFor(const LoopbackHttpServer& server)
 {
     RuckusSettings settings;
@@ -158,10 +167,7 @@ TEST(RuckusSession, AStalledDownloadSettlesAsFailedUnderTheLowSpeedLimit)
 {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.IsRunning());
-    LoopbackHttpServer::Response stall;
-    stall.m_Body = std::string(4096, 's');
-    stall.m_Behaviour = LoopbackHttpServer::Behaviour::Stall;
-    server.SetResponse("/assets/stall.sb", stall);
+    SetStallingResponse(server, "/assets/stall.sb");
     server.SetResponse("/assets/after.sb", 200, "next");
     RuckusSettings settings = SettingsFor(server);
     settings.m_LowSpeedLimitBytes = 1024;
@@ -189,10 +195,7 @@ TEST(RuckusSession, DestroyingTheClientAbortsTheTransferAndFailsTheQueue)
 {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.IsRunning());
-    LoopbackHttpServer::Response stall;
-    stall.m_Body = std::string(4096, 's');
-    stall.m_Behaviour = LoopbackHttpServer::Behaviour::Stall;
-    server.SetResponse("/assets/stall.sb", stall);
+    SetStallingResponse(server, "/assets/stall.sb");
     server.SetResponse("/assets/queued.sb", 200, "never");
     Ref<URLResource> stalled;
     Ref<URLResource> queued;

@@ -16,6 +16,7 @@
 #include "qf/Log.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
+#include "qf/ReplaceFile.h"
 #include "qf/VFS.h"
 #include "qf/debug/DebugMenu.h"
 #include "qf/serialization/Array.h"
@@ -40,7 +41,6 @@ log::LogBuffer s_DataUpdaterLog("DataUpdater", nullptr, true, false);
 const char* const kDataUpdaterAssetPattern = "tolvane/data/{0}.sb";
 const char* const kDataUpdaterManifestName = "manifest";
 const char* const kDataUpdaterCheatPattern = "Game/Updates/{0} current:{1} original:{2}";
-const char* const kDataUpdaterTemporarySuffix = ".tmp";
 
 void DataUpdaterRefreshCheatsFromMenu(void* updater)
 {
@@ -211,22 +211,11 @@ bool DataUpdater::WriteToDisk(const CString& name, const MemoryBuffer& buffer)
     VFS* vfs = VFS::GetVFS();
     if (!vfs || !IsSafeFileName(name) || buffer.GetSize() > size_t(INT_MAX))
         return false;
-    const CString path = GetUpdatePath(name);
-    const CString temporary = path + kDataUpdaterTemporarySuffix;
-    bool written = false;
-    if (std::unique_ptr<IOutputStream> stream = vfs->OpenOutputStream(temporary)) {
-        const int size = static_cast<int>(buffer.GetSize());
-        written = stream->Write(buffer.GetData(), size) == size && !stream->HadError();
-        stream->Flush();
-        written = written && !stream->HadError();
-        stream->Close();
-        written = written && !stream->HadError();
-    }
     // The old copy is replaced only by a file written out whole.
-    if (written && vfs->Rename(temporary, path))
-        return true;
-    vfs->DeleteFile(temporary);
-    return false;
+    return ReplaceFile(*vfs, GetUpdatePath(name), [&buffer](IOutputStream& stream) {
+        const int size = static_cast<int>(buffer.GetSize());
+        return stream.Write(buffer.GetData(), size) == size && !stream.HadError();
+    });
 }
 
 Updatable* DataUpdater::GetDataInstanceFromName(const CString& name)
