@@ -95,7 +95,10 @@ bool DataUpdater::IsFinished()
             s_DataUpdaterLog.GetStream() << "dropped \"" << task->m_Name.c_str() << "\": the download failed ("
                                          << task->m_Request->GetFailure() << ")\n";
     }
-    m_Tasks.remove_if([](const std::shared_ptr<Task>& task) { return task->IsFinished(); });
+    // Only tasks already handled above go: a download that settles on the
+    // worker thread during the walk keeps its task (and its callback) for
+    // the next call instead of being dropped unhandled.
+    m_Tasks.remove_if([](const std::shared_ptr<Task>& task) { return !task->m_Callback && task->IsFinished(); });
     return !m_ManifestRequest && m_Tasks.empty();
 }
 

@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -422,6 +423,41 @@ TEST(DataUpdaterRun, DocumentedBehavioursOfARun)
     other->Answer(0, false, "");
     updater.TryParseManifest();
     EXPECT_TRUE(updater.IsFinished());
+}
+
+// An owner that settles another download while it takes its own file, as
+// the worker thread may at any moment.
+class SettlingOwner : public qf::app::Updatable {
+public:
+    void ApplyDatabaseUpdate(const CString&) override
+    {
+        if (m_Then)
+            m_Then();
+        m_Then = nullptr;
+    }
+    std::function<void()> m_Then;
+};
+
+TEST(DataUpdaterRun, ADownloadThatSettlesDuringTheWalkIsHandledNotDropped)
+{
+    DataSetFolders::Get().Reset();
+    SettlingOwner owner;
+    DataUpdater::RegisterUpdatable("race_second", &owner);
+    auto session = std::make_shared<ManualSession>();
+    DataUpdater updater;
+    updater.Begin(session);
+    session->Answer(0, true,
+                    MakeManifestImage({{"race_first", std::nullopt, -1, 1}, {"race_second", std::nullopt, -1, 1}}));
+    updater.TryParseManifest();
+    ASSERT_EQ(session->m_Requests.size(), 3u);
+    const std::string first = MakeDataFileImage(-1, 1, "first");
+    owner.m_Then = [&] { session->Answer(1, true, first); };
+    session->Answer(2, true, MakeDataFileImage(-1, 1, "second"));
+    // The first download settles after the walk passed it.
+    EXPECT_FALSE(updater.IsFinished());
+    EXPECT_TRUE(updater.IsFinished());
+    EXPECT_EQ(ReadVirtual("/updates/race_first.sb"), first);
+    DataUpdater::DeregisterUpdatable("race_second");
 }
 
 TEST(DataUpdaterRun, AtMost1024ManifestEntriesAreRead)
