@@ -344,7 +344,9 @@ TEST(DataUpdaterRun, AFailedWriteLeavesTheOldCopyWholeAndAppliesNothing)
         ASSERT_TRUE(folders.WriteShipped("write_case", oldCopy));
         ASSERT_TRUE(folders.WriteDownloaded("write_case", oldCopy));
         files.FailCall(operation, 1);
+        zt::StderrCapture log;
         updater.HandleFileData("write_case", Versions(1, 2), BufferOf(newCopy));
+        EXPECT_NE(log.Finish().find("dropped \"write_case\": it could not be written"), std::string::npos);
         EXPECT_TRUE(files.HasFailed());
         EXPECT_EQ(ReadVirtual("/updates/write_case.sb"), oldCopy);
         EXPECT_EQ(ReadVirtual("/updates/write_case.sb.tmp"), std::nullopt);
@@ -422,6 +424,9 @@ TEST(DataUpdaterRun, DocumentedBehavioursOfARun)
     ASSERT_EQ(other->m_Requests.size(), 1u);
     other->Answer(0, false, "");
     updater.TryParseManifest();
+    EXPECT_TRUE(updater.IsFinished());
+    // The developer menu's lines have no effect in this build.
+    updater.RefreshCheats();
     EXPECT_TRUE(updater.IsFinished());
 }
 
