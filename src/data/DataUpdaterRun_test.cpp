@@ -52,14 +52,14 @@ using zt::LoopbackHttpServer;
 using Versions = DataUpdater::Versions;
 using Clock = std::chrono::steady_clock;
 
-struct ManifestEntry {
+struct UpdaterManifestEntry {
     std::string m_Name;
     std::optional<std::string> m_FileName;
     int32_t m_StreamVersion;
     int32_t m_Version;
 };
 
-std::string SaveImage(qf::serialization::Database& database)
+std::string UpdaterSaveImage(qf::serialization::Database& database)
 {
     MemoryBuffer buffer;
     qf::MemoryBufferStream stream(buffer);
@@ -68,7 +68,7 @@ std::string SaveImage(qf::serialization::Database& database)
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
 }
 
-std::string MakeManifestImage(const std::vector<ManifestEntry>& entries)
+std::string UpdaterMakeManifestImage(const std::vector<UpdaterManifestEntry>& entries)
 {
     using namespace qf::serialization;
     Database database;
@@ -83,22 +83,22 @@ std::string MakeManifestImage(const std::vector<ManifestEntry>& entries)
         entry.Set<int32_t>("version", entries[i].m_Version);
         files.Set(int(i), entry);
     }
-    return SaveImage(database);
+    return UpdaterSaveImage(database);
 }
 
 // A tuning file carrying one value besides its versions.
-std::string MakeTweaksImage(int32_t version, int32_t gameTimeRatio)
+std::string UpdaterMakeTweaksImage(int32_t version, int32_t gameTimeRatio)
 {
     qf::serialization::Database database;
     qf::serialization::Object root = database.GetRoot();
     root.Set<int32_t>("stream_version", 1);
     root.Set<int32_t>("version", version);
     root.Set<int32_t>("GAME_TIME_RATIO", gameTimeRatio);
-    return SaveImage(database);
+    return UpdaterSaveImage(database);
 }
 
 // A house template file holding one template.
-std::string MakeHousesImage(int32_t version, const char* houseId)
+std::string UpdaterMakeHousesImage(int32_t version, const char* houseId)
 {
     using namespace qf::serialization;
     Database database;
@@ -110,17 +110,17 @@ std::string MakeHousesImage(int32_t version, const char* houseId)
     Object house = database.CreateObject();
     house.Set("houseid", qf::Symbol(houseId));
     houses.Set(0, house);
-    return SaveImage(database);
+    return UpdaterSaveImage(database);
 }
 
-MemoryBuffer BufferOf(const std::string& bytes)
+MemoryBuffer UpdaterBufferOf(const std::string& bytes)
 {
     return MemoryBuffer(bytes.data(), bytes.size());
 }
 
 // Runs the update as the clock does, on this thread, until it is over or a
 // deadline passes.
-bool RunUntilFinished(DataUpdater& updater)
+bool UpdaterRunUntilFinished(DataUpdater& updater)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
@@ -133,7 +133,7 @@ bool RunUntilFinished(DataUpdater& updater)
 }
 
 // Every file below the test process's root, with its bytes.
-std::map<std::string, std::string> FilesOfTheTestRoot()
+std::map<std::string, std::string> UpdaterFilesOfTheTestRoot()
 {
     std::map<std::string, std::string> files;
     for (const auto& item : std::filesystem::recursive_directory_iterator(zt::TempRoot()))
@@ -143,10 +143,10 @@ std::map<std::string, std::string> FilesOfTheTestRoot()
 }
 
 // The files that appeared or changed since `before`, by the last two parts of their path.
-std::set<std::string> ChangedFiles(const std::map<std::string, std::string>& before)
+std::set<std::string> UpdaterChangedFiles(const std::map<std::string, std::string>& before)
 {
     std::set<std::string> changed;
-    for (const auto& [path, bytes] : FilesOfTheTestRoot()) {
+    for (const auto& [path, bytes] : UpdaterFilesOfTheTestRoot()) {
         auto found = before.find(path);
         if (found == before.end() || found->second != bytes) {
             std::filesystem::path file(path);
@@ -160,7 +160,7 @@ std::set<std::string> ChangedFiles(const std::map<std::string, std::string>& bef
 }
 
 // An owner that records each path it is handed and the thread it ran on.
-class RecordingOwner : public qf::app::Updatable {
+class UpdaterRecordingOwner : public qf::app::Updatable {
 public:
     void ApplyDatabaseUpdate(const CString& path) override
     {
@@ -208,8 +208,8 @@ TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
     ASSERT_TRUE(server.IsRunning());
 
     // What the device ships.
-    ASSERT_TRUE(folders.WriteShipped("tweaks", MakeTweaksImage(1, 60)));
-    ASSERT_TRUE(folders.WriteShipped("houses", MakeHousesImage(1, "HOUSE_UPDATE_TEST_OLD")));
+    ASSERT_TRUE(folders.WriteShipped("tweaks", UpdaterMakeTweaksImage(1, 60)));
+    ASSERT_TRUE(folders.WriteShipped("houses", UpdaterMakeHousesImage(1, "HOUSE_UPDATE_TEST_OLD")));
     for (const char* name : {"actions", "social_gifts", "e2e_recorded", "e2e_plain", "e2e_other_stream",
                              "e2e_missing", "e2e_mismatch", "e2e_truncated", "e2e_dropped"})
         ASSERT_TRUE(folders.WriteShipped(name, MakeDataFileImage(1, 1, "shipped")));
@@ -223,7 +223,7 @@ TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
     qf::app::ActionFactory actions;
     qf::app::ActionFactory* previousActions = qf::app::ActionFactory::m_Instance;
     qf::app::ActionFactory::m_Instance = &actions;
-    RecordingOwner recorded;
+    UpdaterRecordingOwner recorded;
     DataUpdater::RegisterUpdatable("e2e_recorded", &recorded);
     // An owner that ignores updates: its file is stored for the next start.
     qf::app::UpdatableDatabase plain("e2e_plain");
@@ -231,7 +231,7 @@ TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
     const std::string truncated = MakeDataFileImage(1, 2, "new");
     const std::string unsafeLong(65, 'u');
     server.SetResponse("/tolvane/data/manifest.sb", 200,
-                       MakeManifestImage({
+                       UpdaterMakeManifestImage({
                            {"tweaks", std::nullopt, 1, 2},
                            {"houses", std::nullopt, 1, 2},
                            {"actions", std::string("actions_v2"), 1, 2},
@@ -249,8 +249,8 @@ TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
                            {unsafeLong, std::nullopt, -1, 1},
                            {"e2e_safe_name", std::string("../../x"), -1, 1},
                        }));
-    server.SetResponse("/tolvane/data/tweaks.sb", 200, MakeTweaksImage(2, 77));
-    server.SetResponse("/tolvane/data/houses.sb", 200, MakeHousesImage(2, "HOUSE_UPDATE_TEST_NEW"));
+    server.SetResponse("/tolvane/data/tweaks.sb", 200, UpdaterMakeTweaksImage(2, 77));
+    server.SetResponse("/tolvane/data/houses.sb", 200, UpdaterMakeHousesImage(2, "HOUSE_UPDATE_TEST_NEW"));
     server.SetResponse("/tolvane/data/actions_v2.sb", 200, MakeDataFileImage(1, 2, "new"));
     server.SetResponse("/tolvane/data/social_gifts.sb", 200, MakeDataFileImage(1, 2, "new"));
     server.SetResponse("/tolvane/data/e2e_recorded.sb", 200, MakeDataFileImage(1, 2, "new"));
@@ -263,18 +263,18 @@ TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
     dropped.m_Behaviour = LoopbackHttpServer::Behaviour::DropMidBody;
     server.SetResponse("/tolvane/data/e2e_dropped.sb", dropped);
 
-    const std::map<std::string, std::string> before = FilesOfTheTestRoot();
+    const std::map<std::string, std::string> before = UpdaterFilesOfTheTestRoot();
     RuckusSettings settings;
     settings.m_GameAssetBase = server.GetBaseURL();
     zt::StderrCapture log;
     DataUpdater updater;
     updater.Begin(std::make_shared<RuckusSession>(settings));
-    ASSERT_TRUE(RunUntilFinished(updater));
+    ASSERT_TRUE(UpdaterRunUntilFinished(updater));
     const std::string logged = log.Finish();
 
     // Stored: exactly the newer, valid files, under their data-set names, and
     // no temporary file; nothing else anywhere below the test's root.
-    EXPECT_EQ(ChangedFiles(before),
+    EXPECT_EQ(UpdaterChangedFiles(before),
               (std::set<std::string> {"updates/tweaks.sb", "updates/houses.sb", "updates/actions.sb",
                                       "updates/social_gifts.sb", "updates/e2e_recorded.sb", "updates/e2e_plain.sb"}));
     // Applied in place.
@@ -315,7 +315,7 @@ TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
 namespace {
 
 // Reads a file through the virtual file system; nullopt when it does not open.
-std::optional<std::string> ReadVirtual(const char* path)
+std::optional<std::string> UpdaterReadVirtual(const char* path)
 {
     std::unique_ptr<qf::IInputStream> stream = qf::VFS::GetVFS()->OpenInputStream(path);
     if (!stream)
@@ -330,7 +330,7 @@ TEST(DataUpdaterRun, AFailedWriteLeavesTheOldCopyWholeAndAppliesNothing)
     FailingFileSystem& files = folders.GetFileSystem();
     const std::string oldCopy = MakeDataFileImage(1, 1, "old");
     const std::string newCopy = MakeDataFileImage(1, 2, "new");
-    RecordingOwner owner;
+    UpdaterRecordingOwner owner;
     DataUpdater::RegisterUpdatable("write_case", &owner);
     const FailingFileSystem::Operation operations[] = {
         FailingFileSystem::Operation::Open,  FailingFileSystem::Operation::Write,
@@ -345,30 +345,30 @@ TEST(DataUpdaterRun, AFailedWriteLeavesTheOldCopyWholeAndAppliesNothing)
         ASSERT_TRUE(folders.WriteDownloaded("write_case", oldCopy));
         files.FailCall(operation, 1);
         zt::StderrCapture log;
-        updater.HandleFileData("write_case", Versions(1, 2), BufferOf(newCopy));
+        updater.HandleFileData("write_case", Versions(1, 2), UpdaterBufferOf(newCopy));
         EXPECT_NE(log.Finish().find("dropped \"write_case\": it could not be written"), std::string::npos);
         EXPECT_TRUE(files.HasFailed());
-        EXPECT_EQ(ReadVirtual("/updates/write_case.sb"), oldCopy);
-        EXPECT_EQ(ReadVirtual("/updates/write_case.sb.tmp"), std::nullopt);
+        EXPECT_EQ(UpdaterReadVirtual("/updates/write_case.sb"), oldCopy);
+        EXPECT_EQ(UpdaterReadVirtual("/updates/write_case.sb.tmp"), std::nullopt);
         EXPECT_TRUE(owner.m_Paths.empty());
         files.Reset();
     }
     // The same write without a failure replaces the copy and tells the owner.
     folders.Reset();
     ASSERT_TRUE(folders.WriteShipped("write_case", oldCopy));
-    updater.HandleFileData("write_case", Versions(1, 2), BufferOf(newCopy));
-    EXPECT_EQ(ReadVirtual("/updates/write_case.sb"), newCopy);
-    EXPECT_EQ(ReadVirtual("/updates/write_case.sb.tmp"), std::nullopt);
+    updater.HandleFileData("write_case", Versions(1, 2), UpdaterBufferOf(newCopy));
+    EXPECT_EQ(UpdaterReadVirtual("/updates/write_case.sb"), newCopy);
+    EXPECT_EQ(UpdaterReadVirtual("/updates/write_case.sb.tmp"), std::nullopt);
     EXPECT_EQ(owner.m_Paths, std::vector<std::string> {"/updates/write_case.sb"});
     // A name that is not safe opens nothing at all.
     files.Reset();
-    EXPECT_FALSE(DataUpdater::WriteToDisk("../write_case", BufferOf(newCopy)));
+    EXPECT_FALSE(DataUpdater::WriteToDisk("../write_case", UpdaterBufferOf(newCopy)));
     EXPECT_EQ(files.GetCallCount(), 0);
     DataUpdater::DeregisterUpdatable("write_case");
 }
 
 // A back-end client that answers from memory when the test says so.
-class ManualSession : public RuckusSession {
+class UpdaterManualSession : public RuckusSession {
 public:
     Ref<URLResource> GetGameAsset(const std::string& path) override
     {
@@ -391,7 +391,7 @@ TEST(DataUpdaterRun, DocumentedBehavioursOfARun)
     folders.Reset();
     ASSERT_TRUE(folders.WriteShipped("doc_twice", MakeDataFileImage(1, 1, "shipped")));
     ASSERT_TRUE(folders.WriteShipped("doc_same", MakeDataFileImage(1, 4, "shipped")));
-    auto session = std::make_shared<ManualSession>();
+    auto session = std::make_shared<UpdaterManualSession>();
     DataUpdater updater;
     EXPECT_TRUE(updater.IsFinished());
     updater.Begin(session);
@@ -402,22 +402,22 @@ TEST(DataUpdaterRun, DocumentedBehavioursOfARun)
     // A data set listed twice gets two downloads; the one settled last is
     // written last. The same version as the local copy downloads nothing.
     session->Answer(0, true,
-                    MakeManifestImage({{"doc_twice", std::nullopt, 1, 2},
+                    UpdaterMakeManifestImage({{"doc_twice", std::nullopt, 1, 2},
                                        {"doc_same", std::nullopt, 1, 4},
                                        {"doc_twice", std::nullopt, 1, 2}}));
     updater.TryParseManifest();
     ASSERT_EQ(session->m_Requests.size(), 3u);
     EXPECT_FALSE(updater.IsFinished());
     // Begin while downloads are pending fetches no new manifest.
-    auto other = std::make_shared<ManualSession>();
+    auto other = std::make_shared<UpdaterManualSession>();
     updater.Begin(other);
     EXPECT_TRUE(other->m_Requests.empty());
     session->Answer(2, true, MakeDataFileImage(1, 2, "second"));
     EXPECT_FALSE(updater.IsFinished());
-    EXPECT_EQ(ReadVirtual("/updates/doc_twice.sb"), MakeDataFileImage(1, 2, "second"));
+    EXPECT_EQ(UpdaterReadVirtual("/updates/doc_twice.sb"), MakeDataFileImage(1, 2, "second"));
     session->Answer(1, true, MakeDataFileImage(1, 2, "first"));
     EXPECT_TRUE(updater.IsFinished());
-    EXPECT_EQ(ReadVirtual("/updates/doc_twice.sb"), MakeDataFileImage(1, 2, "first"));
+    EXPECT_EQ(UpdaterReadVirtual("/updates/doc_twice.sb"), MakeDataFileImage(1, 2, "first"));
 
     // A failed manifest download still ends the run.
     updater.Begin(other);
@@ -432,7 +432,7 @@ TEST(DataUpdaterRun, DocumentedBehavioursOfARun)
 
 // An owner that settles another download while it takes its own file, as
 // the worker thread may at any moment.
-class SettlingOwner : public qf::app::Updatable {
+class UpdaterSettlingOwner : public qf::app::Updatable {
 public:
     void ApplyDatabaseUpdate(const CString&) override
     {
@@ -446,13 +446,13 @@ public:
 TEST(DataUpdaterRun, ADownloadThatSettlesDuringTheWalkIsHandledNotDropped)
 {
     DataSetFolders::Get().Reset();
-    SettlingOwner owner;
+    UpdaterSettlingOwner owner;
     DataUpdater::RegisterUpdatable("race_second", &owner);
-    auto session = std::make_shared<ManualSession>();
+    auto session = std::make_shared<UpdaterManualSession>();
     DataUpdater updater;
     updater.Begin(session);
     session->Answer(0, true,
-                    MakeManifestImage({{"race_first", std::nullopt, -1, 1}, {"race_second", std::nullopt, -1, 1}}));
+                    UpdaterMakeManifestImage({{"race_first", std::nullopt, -1, 1}, {"race_second", std::nullopt, -1, 1}}));
     updater.TryParseManifest();
     ASSERT_EQ(session->m_Requests.size(), 3u);
     const std::string first = MakeDataFileImage(-1, 1, "first");
@@ -461,21 +461,21 @@ TEST(DataUpdaterRun, ADownloadThatSettlesDuringTheWalkIsHandledNotDropped)
     // The first download settles after the walk passed it.
     EXPECT_FALSE(updater.IsFinished());
     EXPECT_TRUE(updater.IsFinished());
-    EXPECT_EQ(ReadVirtual("/updates/race_first.sb"), first);
+    EXPECT_EQ(UpdaterReadVirtual("/updates/race_first.sb"), first);
     DataUpdater::DeregisterUpdatable("race_second");
 }
 
 TEST(DataUpdaterRun, AtMost1024ManifestEntriesAreRead)
 {
     DataSetFolders::Get().Reset();
-    std::vector<ManifestEntry> entries;
+    std::vector<UpdaterManifestEntry> entries;
     // No local copy reads (-1, -1), so each of these asks for a download.
     for (int i = 0; i < DataUpdater::kMaxManifestEntries + 6; ++i)
         entries.push_back({"cap_" + std::to_string(i), std::nullopt, -1, 1});
-    auto session = std::make_shared<ManualSession>();
+    auto session = std::make_shared<UpdaterManualSession>();
     DataUpdater updater;
     updater.Begin(session);
-    session->Answer(0, true, MakeManifestImage(entries));
+    session->Answer(0, true, UpdaterMakeManifestImage(entries));
     updater.TryParseManifest();
     ASSERT_EQ(session->m_Requests.size(), size_t(1 + DataUpdater::kMaxManifestEntries));
     EXPECT_EQ(session->m_Requests.back()->GetURL(), "memory:tolvane/data/cap_1023.sb");
@@ -489,7 +489,7 @@ TEST(DataUpdaterRun, TheManifestComesOnlyOverVerifiedTls)
     LoopbackHttpServer server(true);
     ASSERT_TRUE(server.IsRunning());
     DataSetFolders::Get().Reset();
-    server.SetResponse("/tolvane/data/manifest.sb", 200, MakeManifestImage({{"tls_set", std::nullopt, -1, 1}}));
+    server.SetResponse("/tolvane/data/manifest.sb", 200, UpdaterMakeManifestImage({{"tls_set", std::nullopt, -1, 1}}));
     server.SetResponse("/tolvane/data/tls_set.sb", 200, MakeDataFileImage(-1, 1, "sealed"));
     struct Case {
         const char* m_Name;
@@ -503,8 +503,8 @@ TEST(DataUpdaterRun, TheManifestComesOnlyOverVerifiedTls)
             settings.m_CAFile = server.GetCAFilePath();
         DataUpdater updater;
         updater.Begin(std::make_shared<RuckusSession>(settings));
-        ASSERT_TRUE(RunUntilFinished(updater));
-        EXPECT_EQ(ReadVirtual("/updates/tls_set.sb").has_value(), c.m_WithTestAuthority);
+        ASSERT_TRUE(UpdaterRunUntilFinished(updater));
+        EXPECT_EQ(UpdaterReadVirtual("/updates/tls_set.sb").has_value(), c.m_WithTestAuthority);
     }
     EXPECT_EQ(server.GetRequestCount("/tolvane/data/tls_set.sb"), 1);
 }
