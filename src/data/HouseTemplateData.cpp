@@ -42,22 +42,23 @@ Symbol HouseTemplateData::GetHouseIDFromIndex(int index) const
     return houses.GetObject(index).GetSymbol("houseid");
 }
 
-int HouseTemplateData::GetHouseIndexByID(Symbol id) const
+int HouseTemplateData::FindHouseIndex(const char* field, Symbol value) const
 {
     const serialization::Array houses = GetHouses();
     for (int i = 0; i < houses.Size(); ++i)
-        if (Symbol(houses.GetObject(i).GetSymbol("houseid")) == id)
+        if (Symbol(houses.GetObject(i).GetSymbol(field)) == value)
             return i;
     return -1;
 }
 
+int HouseTemplateData::GetHouseIndexByID(Symbol id) const
+{
+    return FindHouseIndex("houseid", id);
+}
+
 int HouseTemplateData::GetHouseIndexByTownObjectType(Symbol type) const
 {
-    const serialization::Array houses = GetHouses();
-    for (int i = 0; i < houses.Size(); ++i)
-        if (Symbol(houses.GetObject(i).GetSymbol("town_object_type")) == type)
-            return i;
-    return -1;
+    return FindHouseIndex("town_object_type", type);
 }
 
 serialization::Object HouseTemplateData::GetHouseObjectByID(Symbol id) const

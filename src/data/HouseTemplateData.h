@@ -88,6 +88,8 @@ public:
 private:
     serialization::Array GetHouses() const;
     serialization::Array GetRules() const;
+    // The index of the first template whose symbol `field` is `value`, or -1.
+    int FindHouseIndex(const char* field, Symbol value) const;
 
     std::shared_ptr<serialization::Database> m_Database;
 };

@@ -1,0 +1,152 @@
+// Tests of the game application's base: random draws, the clock, the layer
+// host's registration with its save game and scene, and the registered game
+// application.
+#include "game/AppEngine.h"
+#include "game/IGameApplication.h"
+#include "game/Random.h"
+#include "game/SceneGame.h"
+#include "game/Time.h"
+#include "save/SaveGame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using qf::app::AppEngine;
+using qf::app::IGameApplication;
+using qf::app::MAZModelFactory;
+using qf::app::SaveGame;
+using qf::app::SceneGame;
+using qf::app::Time;
+using qf::app::TownValueReward;
+
+TEST(Random, SeededDrawsRepeatAndStayInRange)
+{
+    struct Case {
+        int m_Lo;
+        int m_Hi;
+    };
+    for (const Case& c : { Case { 0, 1 }, { 0, 3 }, { -5, 5 }, { INT32_MIN, INT32_MAX }, { 10, 11 } }) {
+        qf::app::Random::Seed(1234);
+        std::vector<int> first;
+        for (int i = 0; i < 200; ++i) {
+            const int value = qf::app::Random::GetInt(c.m_Lo, c.m_Hi);
+            EXPECT_GE(value, c.m_Lo);
+            EXPECT_LT(value, c.m_Hi);
+            first.push_back(value);
+        }
+        qf::app::Random::Seed(1234);
+        for (int expected : first)
+            EXPECT_EQ(qf::app::Random::GetInt(c.m_Lo, c.m_Hi), expected);
+    }
+    // No range: lo, and no division by zero.
+    EXPECT_EQ(qf::app::Random::GetInt(4, 4), 4);
+    EXPECT_EQ(qf::app::Random::GetInt(4, -4), 4);
+}
+
+TEST(Random, FloatDrawsExcludeTheUpperEndAndReachEveryThird)
+{
+    qf::app::Random::Seed(99);
+    bool seen[3] = {};
+    for (int i = 0; i < 3000; ++i) {
+        EXPECT_LT(qf::app::Random::GetFraction(), 1.0);
+        const float value = qf::app::Random::GetFloat(0.0f, 3.0f);
+        ASSERT_GE(value, 0.0f);
+        ASSERT_LT(value, 3.0f);
+        seen[int(value)] = true;
+        seen[qf::app::Random::GetInt(0, 3)] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+    EXPECT_EQ(qf::app::Random::GetFloat(2.0f, 2.0f), 2.0f);
+    const float reversed = qf::app::Random::GetFloat(5.0f, 1.0f);
+    EXPECT_GE(reversed, 1.0f);
+    EXPECT_LE(reversed, 5.0f);
+}
+
+TEST(Random, DrawsFromSeveralThreadsStayInRange)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 2000; ++i) {
+                const int value = qf::app::Random::GetInt(0, 10);
+                if (value < 0 || value >= 10)
+                    ADD_FAILURE() << value;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+TEST(Time, NowUtcFollowsTheServerOffsetUnlessFixed)
+{
+    const auto wallClock = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    Time clock;
+    const int64_t before = wallClock();
+    const int64_t now = clock.NowUTC();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, wallClock());
+
+    clock.SetServerOffset(-3600);
+    EXPECT_LE(clock.NowUTC(), wallClock() - 3600);
+    clock.SetFixedNowUTC(int64_t(1) << 40);
+    EXPECT_EQ(clock.NowUTC(), int64_t(1) << 40);
+    clock.ClearFixedNowUTC();
+    EXPECT_LT(clock.NowUTC(), int64_t(1) << 40);
+}
+
+TEST(AppEngine, RegistersWhileItLivesAndHoldsSaveAndScene)
+{
+    EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
+    {
+        AppEngine engine;
+        EXPECT_EQ(AppEngine::GetCanvas(), &engine);
+        EXPECT_EQ(engine.GetSaveGame(), nullptr);
+        EXPECT_EQ(engine.GetSceneGame(), nullptr);
+
+        auto save = std::make_shared<SaveGame>();
+        engine.SetSaveGame(save);
+        EXPECT_EQ(AppEngine::GetCanvas()->GetSaveGame(), save);
+        SceneGame scene;
+        engine.SetSceneGame(&scene);
+        AppEngine::GetCanvas()->GetSceneGame()->OnTownValueRewardReceived(250, TownValueReward { 100, 5, 10 });
+        AppEngine::GetCanvas()->GetSceneGame()->OnTownValueRewardReceived(250, TownValueReward { 200, 0, 0 });
+        const vnstl::vector<SceneGame::ReceivedReward> expected = { { 250, { 100, 5, 10 } }, { 250, { 200, 0, 0 } } };
+        EXPECT_EQ(scene.GetReceivedRewards(), expected);
+
+        {
+            AppEngine replacement;
+            EXPECT_EQ(AppEngine::GetCanvas(), &replacement);
+        }
+        EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
+    }
+    EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
+}
+
+class GameBaseTestApplication : public IGameApplication {
+public:
+    MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
+};
+
+TEST(GameApplication, NullUntilOneRegisters)
+{
+    EXPECT_EQ(qf::app::GetApplication(), nullptr);
+    GameBaseTestApplication application;
+    GameBaseTestApplication other;
+    qf::app::RegisterApplication(&application);
+    EXPECT_EQ(qf::app::GetApplication(), &application);
+    qf::app::DeregisterApplication(&other);
+    EXPECT_EQ(qf::app::GetApplication(), &application) << "only the registered one withdraws";
+    qf::app::DeregisterApplication(&application);
+    EXPECT_EQ(qf::app::GetApplication(), nullptr);
+}
+
+} // namespace
