@@ -1,17 +1,31 @@
 // Which copy of a replaceable data set to load (shipped or downloaded), the
 // version pair every such data file carries, and the registry that maps
-// data-set names to their owners.
+// data-set names to their owners; and the update run that downloads newer
+// copies (its members are built with the data tables, above the back-end
+// client).
 #pragma once
 
+#include "qf/RefCounted.h"
 #include "qf/String.h"
 #include "qf/vnstl.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
+#include <memory>
+
+namespace qf {
+class MemoryBuffer;
+} // namespace qf
 
 namespace qf::serialization {
 class Object;
 } // namespace qf::serialization
+
+namespace qf::ruckus {
+class RuckusSession;
+class URLResource;
+} // namespace qf::ruckus
 
 namespace qf::app {
 
@@ -73,6 +87,59 @@ public:
     // Entries are inserted or overwritten, never erased. No lock: it is
     // filled while the game loads and read on the game thread afterwards.
     static UpdatableMap s_Updatables;
+
+    // ---- The update run -------------------------------------------------
+    // Every member below runs on the game thread; the back-end client moves
+    // the bytes on its own worker thread.
+
+    // One download of a run (data/DataUpdaterTask.h).
+    class Task;
+
+    // Manifest entries read per run; the rest are skipped, so that a broken
+    // manifest cannot queue unbounded work.
+    static constexpr int kMaxManifestEntries = 1024;
+    // A data-set or asset file name is 1 to this many characters of
+    // [A-Za-z0-9_-]: it becomes part of local and remote paths.
+    static constexpr size_t kMaxFileNameLength = 64;
+
+    DataUpdater();
+    ~DataUpdater();
+    DataUpdater(const DataUpdater&) = delete;
+    DataUpdater& operator=(const DataUpdater&) = delete;
+
+    // Starts a run (fetches the manifest) unless downloads are pending.
+    void Begin(const std::shared_ptr<ruckus::RuckusSession>& client);
+    // Reads the manifest once its download has settled, and starts the
+    // downloads it asks for.
+    void TryParseManifest();
+    // Completes settled downloads (validate, write, hand to the owner) and
+    // drops them; true when the run is over.
+    bool IsFinished();
+    // Developer menu lines with the versions of every known data set.
+    void RefreshCheats();
+
+    // "tolvane/data/<fileName>.sb".
+    static CString MakeURI(const CString& fileName);
+    // Whether `name` may be used as a data-set or asset file name.
+    static bool IsSafeFileName(const CString& name);
+
+    void HandleManifest(const MemoryBuffer& buffer);
+    void UpdateFile(const CString& name, const Versions& expected, const CString& fileName);
+    static std::shared_ptr<Task> CreateTask(const CString& name, const Ref<ruckus::URLResource>& request);
+    void HandleFileData(const CString& name, const Versions& expected, const MemoryBuffer& buffer);
+    // The buffer loads as a database whose root carries exactly `expected`.
+    static bool IsFileDataValid(const CString& name, const Versions& expected, const MemoryBuffer& buffer);
+    // Stores the buffer as the downloaded copy of `name`: written whole to a
+    // temporary file first and renamed over the old copy only then, so a
+    // failure leaves the old copy as it was (and no temporary file).
+    static bool WriteToDisk(const CString& name, const MemoryBuffer& buffer);
+    // The owner of the data set, or null.
+    static Updatable* GetDataInstanceFromName(const CString& name);
+
+private:
+    std::list<std::shared_ptr<Task>> m_Tasks;
+    std::shared_ptr<ruckus::RuckusSession> m_Client;
+    Ref<ruckus::URLResource> m_ManifestRequest;
 };
 
 } // namespace qf::app

@@ -11,6 +11,7 @@
 #include "qf/Memory.h"
 #include "qf/MemoryBufferStream.h"
 #include "qf/MemoryInputStream.h"
+#include "qf/ReplaceFile.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Checksum.h"
 #include "qf/serialization/DataAccess.h"
@@ -550,19 +551,7 @@ bool Database::Save(const CString& path, const Options& options)
     ReleaseMemoryMap();
     // The previous file stays whole until the new one has been written out
     // completely; only then does the rename replace it.
-    const CString temporary = path + ".tmp";
-    bool saved = false;
-    if (std::unique_ptr<IOutputStream> stream = vfs->OpenOutputStream(temporary)) {
-        saved = Save(*stream, options);
-        stream->Flush();
-        saved = saved && !stream->HadError();
-        stream->Close();
-        saved = saved && !stream->HadError();
-    }
-    if (saved && vfs->Rename(temporary, path))
-        return true;
-    vfs->DeleteFile(temporary);
-    return false;
+    return ReplaceFile(*vfs, path, [&](IOutputStream& stream) { return Save(stream, options); });
 }
 
 } // namespace qf::serialization

@@ -1,0 +1,278 @@
+// The back-end client's downloads over libcurl. One worker thread runs the
+// requests in the order they were queued, one transfer at a time, through a
+// multi handle so that the owner can wake it and abort the transfer at once.
+// Every transfer is bounded: one attempt, no redirects, verified TLS, a
+// connect time-out, a low-speed limit and a body cap.
+#include "ruckus/RuckusSession.h"
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace qf::ruckus {
+
+namespace {
+
+// The parts of an absolute URL that say where it goes.
+struct RuckusEndpoint {
+    std::string m_Scheme;
+    std::string m_Host;
+    std::string m_Port;
+};
+
+bool RuckusParseEndpoint(const std::string& url, RuckusEndpoint& endpoint)
+{
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return false;
+    bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    char* part = nullptr;
+    auto take = [&](CURLUPart which, std::string& into, unsigned flags) {
+        if (ok && curl_url_get(parsed, which, &part, flags) == CURLUE_OK) {
+            into = part;
+            curl_free(part);
+            part = nullptr;
+            return;
+        }
+        ok = false;
+    };
+    take(CURLUPART_SCHEME, endpoint.m_Scheme, 0);
+    take(CURLUPART_HOST, endpoint.m_Host, 0);
+    take(CURLUPART_PORT, endpoint.m_Port, CURLU_DEFAULT_PORT);
+    curl_url_cleanup(parsed);
+    return ok;
+}
+
+bool RuckusIsLoopbackHost(const std::string& host)
+{
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    in_addr address {};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+// libcurl's process-wide set-up, once, before the first handle.
+bool RuckusInitCurl()
+{
+    static const bool s_Initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return s_Initialised;
+}
+
+// Where a transfer's body goes, and how much of it may come.
+struct RuckusBodySink {
+    MemoryBuffer m_Buffer;
+    int64_t m_MaxBytes;
+};
+
+size_t RuckusWriteBody(char* bytes, size_t size, size_t count, void* user)
+{
+    RuckusBodySink& sink = *static_cast<RuckusBodySink*>(user);
+    size_t length = size * count;
+    // A body without a declared length is cut off here; returning a short
+    // count fails the transfer.
+    if (static_cast<int64_t>(sink.m_Buffer.GetSize() + length) > sink.m_MaxBytes)
+        return 0;
+    sink.m_Buffer.Append(bytes, length);
+    return length;
+}
+
+} // namespace
+
+class RuckusSession::Worker {
+public:
+    explicit Worker(const RuckusSettings& settings);
+    ~Worker();
+
+    void Queue(Ref<URLResource> request, bool loopback);
+
+private:
+    struct Job {
+        Ref<URLResource> m_Request;
+        bool m_Loopback = false;
+    };
+
+    void Run();
+    void Transfer(const Job& job);
+
+    const RuckusSettings& m_Settings;
+    CURLM* m_Multi = nullptr;
+    std::mutex m_Lock;
+    std::condition_variable m_Wake;
+    std::deque<Job> m_Queue;
+    std::atomic<bool> m_Stopping {false};
+    std::thread m_Thread;
+};
+
+RuckusSession::Worker::Worker(const RuckusSettings& settings) : m_Settings(settings)
+{
+    if (RuckusInitCurl())
+        m_Multi = curl_multi_init();
+    m_Thread = std::thread([this] { Run(); });
+}
+
+RuckusSession::Worker::~Worker()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Stopping.store(true);
+    }
+    m_Wake.notify_all();
+    // Ends the worker's wait inside a transfer at once.
+    if (m_Multi)
+        curl_multi_wakeup(m_Multi);
+    m_Thread.join();
+    if (m_Multi)
+        curl_multi_cleanup(m_Multi);
+}
+
+void RuckusSession::Worker::Queue(Ref<URLResource> request, bool loopback)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Queue.push_back(Job {std::move(request), loopback});
+    }
+    m_Wake.notify_all();
+}
+
+void RuckusSession::Worker::Run()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_Lock);
+            m_Wake.wait(lock, [this] { return m_Stopping.load() || !m_Queue.empty(); });
+            if (m_Stopping.load())
+                break;
+            job = std::move(m_Queue.front());
+            m_Queue.pop_front();
+        }
+        Transfer(job);
+    }
+    // Whoever holds a request that never ran sees it settle.
+    std::lock_guard<std::mutex> lock(m_Lock);
+    for (Job& job : m_Queue)
+        job.m_Request->Settle(false, 0, "the client was destroyed");
+    m_Queue.clear();
+}
+
+void RuckusSession::Worker::Transfer(const Job& job)
+{
+    URLResource& request = *job.m_Request;
+    CURL* easy = m_Multi ? curl_easy_init() : nullptr;
+    if (!easy) {
+        request.Settle(false, 0, "libcurl could not be set up");
+        return;
+    }
+    const bool https = request.GetURL().rfind("https:", 0) == 0;
+    curl_easy_setopt(easy, CURLOPT_URL, request.GetURL().c_str());
+    // Only the base address's own scheme, and no redirect to anywhere else.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 0L);
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // The process's signal handlers stay the game's; time-outs need no alarm.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_Settings.m_CAFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, m_Settings.m_CAFile.c_str());
+    // A proxy from the environment must not see (or break) loopback traffic.
+    if (job.m_Loopback)
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_Settings.m_ConnectTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(m_Settings.m_LowSpeedLimitBytes));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(m_Settings.m_LowSpeedTimeSeconds));
+    RuckusBodySink sink {request.GetBufferForTransfer(), m_Settings.m_MaxBodyBytes};
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_Settings.m_MaxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RuckusWriteBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+
+    CURLcode result = CURLE_FAILED_INIT;
+    bool done = false;
+    bool aborted = false;
+    if (curl_multi_add_handle(m_Multi, easy) == CURLM_OK) {
+        while (!done) {
+            if (m_Stopping.load()) {
+                aborted = true;
+                break;
+            }
+            int running = 0;
+            if (curl_multi_perform(m_Multi, &running) != CURLM_OK)
+                break;
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(m_Multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                    result = message->data.result;
+                    done = true;
+                }
+            }
+            if (!done && running == 0)
+                break;
+            if (!done)
+                curl_multi_poll(m_Multi, nullptr, 0, 1000, nullptr);
+        }
+        curl_multi_remove_handle(m_Multi, easy);
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(easy);
+
+    if (aborted)
+        request.Settle(false, status, "the client was destroyed");
+    else if (!done)
+        request.Settle(false, status, "the transfer could not run");
+    else if (result != CURLE_OK)
+        request.Settle(false, status, curl_easy_strerror(result));
+    else if (status != 200)
+        request.Settle(false, status, "HTTP status " + std::to_string(status));
+    else
+        request.Settle(true, status, std::string());
+}
+
+RuckusSession::RuckusSession(RuckusSettings settings) : m_Settings(std::move(settings)) {}
+
+RuckusSession::~RuckusSession() = default;
+
+Ref<URLResource> RuckusSession::GetGameAsset(const std::string& path)
+{
+    std::string base = m_Settings.m_GameAssetBase;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    size_t start = path.find_first_not_of('/');
+    std::string url = base + "/" + (start == std::string::npos ? std::string() : path.substr(start));
+    Ref<URLResource> request(new URLResource(url));
+    if (base.empty()) {
+        request->Settle(false, 0, "no game-asset base address is set");
+        return request;
+    }
+    RuckusEndpoint baseEndpoint;
+    RuckusEndpoint urlEndpoint;
+    if (!RuckusParseEndpoint(base, baseEndpoint) || !RuckusParseEndpoint(url, urlEndpoint)) {
+        request->Settle(false, 0, "the game-asset URL is not valid");
+        return request;
+    }
+    // The path may not lead anywhere but the base address's server.
+    if (urlEndpoint.m_Scheme != baseEndpoint.m_Scheme || urlEndpoint.m_Host != baseEndpoint.m_Host
+        || urlEndpoint.m_Port != baseEndpoint.m_Port) {
+        request->Settle(false, 0, "the asset path leaves the game-asset server");
+        return request;
+    }
+    const bool loopback = RuckusIsLoopbackHost(baseEndpoint.m_Host);
+    if (baseEndpoint.m_Scheme != "https" && !(baseEndpoint.m_Scheme == "http" && loopback)) {
+        request->Settle(false, 0, "the game-asset base address must use https");
+        return request;
+    }
+    if (!m_Worker)
+        m_Worker = std::make_unique<Worker>(m_Settings);
+    m_Worker->Queue(request, loopback);
+    return request;
+}
+
+} // namespace qf::ruckus
