@@ -1,6 +1,7 @@
 // Reads the "stringdata" pairs of string databases into one identifier map.
 #include "qf/scene2dnew/strings/StringTable.h"
 
+#include "qf/LogBuffer.h"
 #include "qf/Symbol.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -9,6 +10,12 @@
 #include <cstring>
 
 namespace qf {
+
+namespace {
+// The string tables' channel exists from start-up, disabled, for whoever
+// needs to trace a look-up; nothing writes to it.
+log::LogBuffer s_StringTableLog("StringTable", nullptr, false, false);
+} // namespace
 
 size_t StringTable::KeyHash::operator()(const char* key) const
 {
