@@ -97,6 +97,12 @@ CString SafeSaveFile::GetSuccessPath(int32_t generation) const
     return Path::Join(m_SuccessFolder, SafeSaveNumberText(generation));
 }
 
+bool SafeSaveFile::HasOpenStream() const
+{
+    ScopedThreadLock lock(m_Lock);
+    return m_OpenReader || m_OpenWriter;
+}
+
 int32_t SafeSaveFile::GetCurrentGeneration() const
 {
     ScopedThreadLock lock(m_Lock);

@@ -60,6 +60,10 @@ public:
     // marker then stays).
     bool SetAsideGeneration(int32_t generation);
 
+    // Whether a stream of this file is open (on this thread: another thread
+    // waits for it to be closed). A null StartRead while none is open means
+    // the newest generation could not be opened.
+    bool HasOpenStream() const;
     int32_t GetCurrentGeneration() const;
     int32_t GetNextGeneration() const;
     const CString& GetFolderPath() const { return m_FolderPath; }

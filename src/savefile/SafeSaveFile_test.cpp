@@ -375,7 +375,15 @@ TEST_F(SafeSaveFileTest, AStreamOfTheFileRefusesASecondOne)
         ASSERT_TRUE(reader);
         EXPECT_EQ(file.StartWrite(), nullptr);
         EXPECT_EQ(file.StartRead(), nullptr);
+        EXPECT_TRUE(file.HasOpenStream());
     }
+    EXPECT_FALSE(file.HasOpenStream());
+    // A newest generation that cannot be opened is no refusal: nothing is open.
+    m_Files->FailCall(Operation::Open, 1);
+    EXPECT_EQ(file.StartRead(), nullptr);
+    EXPECT_FALSE(file.HasOpenStream());
+    EXPECT_EQ(file.GetCurrentGeneration(), 0);
+    m_Files->Reset();
     {
         std::unique_ptr<SafeSaveFile::OutputStream> writer = file.StartWrite();
         ASSERT_TRUE(writer);
