@@ -150,6 +150,33 @@ TEST_F(SafeSaveFileTest, EmptyFolderHasNothingToReadAndTheFirstWriteMakesGenerat
     EXPECT_EQ(Read(file), "first");
 }
 
+TEST_F(SafeSaveFileTest, EmptyFoldersHaveNothingToRead)
+{
+    std::filesystem::create_directories(m_Folder + "/content");
+    std::filesystem::create_directories(m_Folder + "/success");
+    SafeSaveFile file(m_Virtual);
+    EXPECT_EQ(Read(file), "<none>");
+    EXPECT_EQ(file.GetNextGeneration(), 0);
+    ASSERT_TRUE(Write(file, "first"));
+    EXPECT_EQ(Read(file), "first");
+}
+
+TEST_F(SafeSaveFileTest, AMarkerWhoseDeleteFailedMarksNothing)
+{
+    SafeSaveFile file(m_Virtual);
+    ASSERT_TRUE(Write(file, "zero"));
+    ASSERT_TRUE(Write(file, "one"));
+    // The purge after the third write loses the delete of marker 0 only.
+    m_Files->FailCall(Operation::Delete, 1);
+    ASSERT_TRUE(Write(file, "two"));
+    EXPECT_TRUE(m_Files->HasFailed());
+    m_Files->Reset();
+    EXPECT_EQ(List("success"), (Names{"0", "1", "2"}));
+    EXPECT_EQ(List("content"), (Names{"1", "2"}));
+    EXPECT_EQ(Read(file), "two");
+    EXPECT_EQ(List("success"), (Names{"1", "2"}));
+}
+
 TEST_F(SafeSaveFileTest, FiveWritesLeaveTheLastTwoGenerations)
 {
     SafeSaveFile file(m_Virtual);
