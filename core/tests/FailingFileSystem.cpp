@@ -292,11 +292,16 @@ bool FailingFileSystem::Rename(const qf::CString& from, const qf::CString& to)
     return m_Real->Rename(from, to);
 }
 
+void FailingFileSystem::SkipSyncs(bool skip)
+{
+    m_SkipSyncs = skip;
+}
+
 bool FailingFileSystem::Sync(const qf::CString& path)
 {
     if (m_Plan->ShouldFail(Operation::Sync, path))
         return false;
-    return m_Real->Sync(path);
+    return m_SkipSyncs || m_Real->Sync(path);
 }
 
 } // namespace zt

@@ -7,6 +7,7 @@
 
 #include "qf/IFileSystem.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -64,6 +65,11 @@ public:
     std::vector<Call> GetCallLog() const;
     void ClearCallLog();
 
+    // With `skip`, a sync that is not planned to fail answers true without
+    // reaching the disk (for fuzzing, where no power is ever cut). It is
+    // still counted and logged. Reset does not change it.
+    void SkipSyncs(bool skip);
+
     // Raises SIGKILL in this process just before the `nth` call (counting
     // from 1, from now on) of any of `kinds`, as the log counts them.
     void KillBeforeCall(std::initializer_list<Operation> kinds, int nth);
@@ -89,6 +95,7 @@ private:
 
     std::shared_ptr<qf::IFileSystem> m_Real;
     std::shared_ptr<Plan> m_Plan;
+    std::atomic<bool> m_SkipSyncs{false};
 };
 
 } // namespace zt

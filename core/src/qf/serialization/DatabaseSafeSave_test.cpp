@@ -255,6 +255,14 @@ TEST_F(SafeSave, FailingFileSystemLogsTheCallsThatChangeTheDisk)
     EXPECT_EQ(ListFolder(m_Folder), std::vector<std::string>{"renamed.txt"});
     m_Files->ClearCallLog();
     EXPECT_TRUE(m_Files->GetCallLog().empty());
+
+    // Skipped syncs succeed without the disk, even for a path that is not
+    // there, and are still logged.
+    m_Files->SkipSyncs(true);
+    EXPECT_TRUE(VFS::GetVFS()->Sync(Virtual("missing.txt")));
+    m_Files->SkipSyncs(false);
+    EXPECT_FALSE(VFS::GetVFS()->Sync(Virtual("missing.txt")));
+    EXPECT_EQ(m_Files->GetCallLog().size(), 2u);
 }
 
 TEST_F(SafeSave, FailingFileSystemKillsItsProcessJustBeforeThePlannedCall)
