@@ -1,7 +1,9 @@
-// The failing file system: a count of calls under a lock (streams may be used
-// on other threads) and output streams that consult it before each call.
+// The failing file system: a count of calls and their log under a lock
+// (streams may be used on other threads) and output streams that consult it
+// before each call.
 #include "FailingFileSystem.h"
 
+#include <csignal>
 #include <mutex>
 
 namespace zt {
@@ -10,15 +12,26 @@ using Operation = FailingFileSystem::Operation;
 
 class FailingFileSystem::Plan {
 public:
-    // Counts the call and answers whether it is the one to fail.
-    bool ShouldFail(Operation operation)
+    // Counts the call, logs it when it changes the disk, kills the process
+    // when the kill plan says so, and answers whether it is the one to fail.
+    bool ShouldFail(Operation operation, const qf::CString& path, bool logged = true)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         const int index = int(operation);
+        if (logged) {
+            if (m_KillKinds & (1u << index)) {
+                ++m_KillCount;
+                if (m_KillCount == m_KillTarget)
+                    std::raise(SIGKILL);
+            }
+            m_Log.push_back(Call{operation, std::string(path.c_str())});
+        }
         ++m_Counts[index];
-        ++m_Total;
+        const bool counted = operation != Operation::Delete;
+        if (counted)
+            ++m_Total;
         const bool fail = m_Target > 0 && !m_Failed &&
-                          (m_AnyOperation ? m_Total == m_Target
+                          (m_AnyOperation ? counted && m_Total == m_Target
                                           : (index == int(m_Operation) && m_Counts[index] == m_Target));
         if (fail)
             m_Failed = true;
@@ -35,6 +48,20 @@ public:
         m_Total = 0;
         for (int& count : m_Counts)
             count = 0;
+        m_Log.clear();
+        m_KillKinds = 0;
+        m_KillTarget = 0;
+        m_KillCount = 0;
+    }
+
+    void SetKill(std::initializer_list<Operation> kinds, int nth)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_KillKinds = 0;
+        for (Operation kind : kinds)
+            m_KillKinds |= 1u << int(kind);
+        m_KillTarget = nth;
+        m_KillCount = 0;
     }
 
     bool HasFailed() const
@@ -55,6 +82,24 @@ public:
         return m_Total;
     }
 
+    int KillCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_KillCount;
+    }
+
+    std::vector<Call> Log() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Log;
+    }
+
+    void ClearLog()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Log.clear();
+    }
+
 private:
     mutable std::mutex m_Mutex;
     bool m_AnyOperation = false;
@@ -64,20 +109,26 @@ private:
     bool m_Failed = false;
     int m_Counts[kOperationCount] = {};
     int m_Total = 0;
+    std::vector<Call> m_Log;
+    // One bit per operation; 0: no kill planned.
+    unsigned m_KillKinds = 0;
+    int m_KillTarget = 0;
+    int m_KillCount = 0;
 };
 
 namespace {
 
 class FailingOutputStream : public qf::IOutputStream {
 public:
-    FailingOutputStream(std::unique_ptr<qf::IOutputStream> real, std::shared_ptr<FailingFileSystem::Plan> plan)
-        : m_Real(std::move(real)), m_Plan(std::move(plan))
+    FailingOutputStream(std::unique_ptr<qf::IOutputStream> real, std::shared_ptr<FailingFileSystem::Plan> plan,
+                        const qf::CString& path)
+        : m_Real(std::move(real)), m_Plan(std::move(plan)), m_Path(path)
     {
     }
 
     int Write(const void* bytes, int count) override
     {
-        if (!m_Plan->ShouldFail(Operation::Write))
+        if (!m_Plan->ShouldFail(Operation::Write, m_Path))
             return m_Real->Write(bytes, count);
         // A short write, as when the disk fills up midway.
         m_Error = true;
@@ -87,7 +138,7 @@ public:
 
     void Flush() override
     {
-        if (m_Plan->ShouldFail(Operation::Flush)) {
+        if (m_Plan->ShouldFail(Operation::Flush, m_Path)) {
             m_Error = true;
             return;
         }
@@ -98,7 +149,7 @@ public:
     {
         if (m_Real->IsClosed())
             return;
-        const bool fail = m_Plan->ShouldFail(Operation::Close);
+        const bool fail = m_Plan->ShouldFail(Operation::Close, m_Path);
         m_Real->Close();
         m_Error = m_Error || fail;
     }
@@ -111,6 +162,7 @@ public:
 private:
     std::unique_ptr<qf::IOutputStream> m_Real;
     std::shared_ptr<FailingFileSystem::Plan> m_Plan;
+    qf::CString m_Path;
     bool m_Error = false;
 };
 
@@ -153,44 +205,65 @@ int FailingFileSystem::GetCallCount() const
     return m_Plan->Total();
 }
 
-std::unique_ptr<qf::IOutputStream> FailingFileSystem::Wrap(std::unique_ptr<qf::IOutputStream> stream)
+std::vector<FailingFileSystem::Call> FailingFileSystem::GetCallLog() const
+{
+    return m_Plan->Log();
+}
+
+void FailingFileSystem::ClearCallLog()
+{
+    m_Plan->ClearLog();
+}
+
+void FailingFileSystem::KillBeforeCall(std::initializer_list<Operation> kinds, int nth)
+{
+    m_Plan->SetKill(kinds, nth);
+}
+
+int FailingFileSystem::GetKillCallCount() const
+{
+    return m_Plan->KillCount();
+}
+
+std::unique_ptr<qf::IOutputStream> FailingFileSystem::Wrap(std::unique_ptr<qf::IOutputStream> stream,
+                                                           const qf::CString& path)
 {
     if (!stream)
         return nullptr;
-    return std::make_unique<FailingOutputStream>(std::move(stream), m_Plan);
+    return std::make_unique<FailingOutputStream>(std::move(stream), m_Plan, path);
 }
 
 std::unique_ptr<qf::IInputStream> FailingFileSystem::OpenInputStream(const qf::CString& path)
 {
-    if (m_Plan->ShouldFail(Operation::Open))
+    if (m_Plan->ShouldFail(Operation::Open, path, false))
         return nullptr;
     return m_Real->OpenInputStream(path);
 }
 
 std::unique_ptr<qf::IOutputStream> FailingFileSystem::OpenOutputStream(const qf::CString& path)
 {
-    if (m_Plan->ShouldFail(Operation::Open))
+    if (m_Plan->ShouldFail(Operation::Open, path))
         return nullptr;
-    return Wrap(m_Real->OpenOutputStream(path));
+    return Wrap(m_Real->OpenOutputStream(path), path);
 }
 
 std::unique_ptr<qf::IOutputStream> FailingFileSystem::OpenOutputStreamAppend(const qf::CString& path)
 {
-    if (m_Plan->ShouldFail(Operation::Open))
+    if (m_Plan->ShouldFail(Operation::Open, path))
         return nullptr;
-    return Wrap(m_Real->OpenOutputStreamAppend(path));
+    return Wrap(m_Real->OpenOutputStreamAppend(path), path);
 }
 
 std::unique_ptr<qf::IOutputStream> FailingFileSystem::OpenOutputStreamReserved(const qf::CString& path)
 {
-    if (m_Plan->ShouldFail(Operation::Open))
+    if (m_Plan->ShouldFail(Operation::Open, path))
         return nullptr;
-    return Wrap(m_Real->OpenOutputStreamReserved(path));
+    return Wrap(m_Real->OpenOutputStreamReserved(path), path);
 }
 
 qf::Ref<qf::MemoryMap> FailingFileSystem::OpenMemoryMap(const qf::CString& path)
 {
-    if (m_Plan->ShouldFail(Operation::Open))
+    if (m_Plan->ShouldFail(Operation::Open, path, false))
         return nullptr;
     return m_Real->OpenMemoryMap(path);
 }
@@ -207,14 +280,28 @@ bool FailingFileSystem::GetFileInfo(const qf::CString& path, FileInfo& info)
 
 void FailingFileSystem::DeleteFile(const qf::CString& path)
 {
+    if (m_Plan->ShouldFail(Operation::Delete, path))
+        return;
     m_Real->DeleteFile(path);
 }
 
 bool FailingFileSystem::Rename(const qf::CString& from, const qf::CString& to)
 {
-    if (m_Plan->ShouldFail(Operation::Sync) || m_Plan->ShouldFail(Operation::Rename))
+    if (m_Plan->ShouldFail(Operation::Sync, from) || m_Plan->ShouldFail(Operation::Rename, from))
         return false;
     return m_Real->Rename(from, to);
+}
+
+void FailingFileSystem::SkipSyncs(bool skip)
+{
+    m_SkipSyncs = skip;
+}
+
+bool FailingFileSystem::Sync(const qf::CString& path)
+{
+    if (m_Plan->ShouldFail(Operation::Sync, path))
+        return false;
+    return m_SkipSyncs || m_Real->Sync(path);
 }
 
 } // namespace zt

@@ -26,4 +26,9 @@ bool IFileSystem::Rename(const CString&, const CString&)
     return false;
 }
 
+bool IFileSystem::Sync(const CString&)
+{
+    return false;
+}
+
 } // namespace qf

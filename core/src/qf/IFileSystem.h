@@ -48,6 +48,10 @@ public:
     // is on stable storage. False when it did not happen; file systems that
     // cannot rename answer false.
     virtual bool Rename(const CString& from, const CString& to);
+    // Puts what was written to the file or folder at `path` on stable
+    // storage (a folder: its entries). False when that did not happen; file
+    // systems that cannot sync answer false.
+    virtual bool Sync(const CString& path);
 
 protected:
     IFileSystem() = default;

@@ -361,6 +361,14 @@ bool VFS::Rename(const CString& from, const CString& to)
     return source.m_FileSystem->Rename(source.m_FileSystemPath, target.m_FileSystemPath);
 }
 
+bool VFS::Sync(const CString& path)
+{
+    Resolved resolved;
+    if (!Resolve(path, resolved) || !resolved.m_FileSystem)
+        return false;
+    return resolved.m_FileSystem->Sync(resolved.m_FileSystemPath);
+}
+
 CString VFS::GetFileSystemPath(const CString& path, std::shared_ptr<IFileSystem>& fileSystem)
 {
     fileSystem.reset();

@@ -77,6 +77,9 @@ public:
     // Only within one mount: both paths must resolve to the same mount (or
     // both be "@" paths); otherwise false.
     bool Rename(const CString& from, const CString& to) override;
+    // Passed to the file system of the path's mount; false for a folder made
+    // of the tree's own nodes and for a path that resolves to nothing.
+    bool Sync(const CString& path) override;
 
     // The file system and the path in it that a read of `path` would use, for
     // libraries that need a real file name. Empty (and a null file system)

@@ -269,6 +269,7 @@ TEST_F(VFSTest, MissingPathsAndAnEmptyNamespaceGiveNothing)
             EXPECT_EQ(vfs.OpenOutputStreamAppend(c.path), nullptr);
             EXPECT_FALSE(vfs.Rename(c.path, "/var/y"));
             EXPECT_FALSE(vfs.Rename("/var/x", c.path));
+            EXPECT_FALSE(vfs.Sync(c.path));
         }
     }
     EXPECT_EQ(Read(mounted, "/var/x"), "x");
@@ -295,6 +296,10 @@ TEST_F(VFSTest, DirectoriesOfTheTreeItself)
     EXPECT_EQ(vfs.OpenInputStream("/deep"), nullptr);
     EXPECT_EQ(vfs.OpenOutputStream("/deep"), nullptr);
     EXPECT_EQ(vfs.OpenOutputStream("/deep/new"), nullptr);
+    // Nothing below a folder of the tree is on a disk to sync.
+    EXPECT_FALSE(vfs.Sync("/deep"));
+    EXPECT_TRUE(vfs.Sync("/deep/two"));
+    EXPECT_TRUE(vfs.Sync("/deep/two/f"));
     EXPECT_EQ(Read(vfs, "/deep/two/f"), "2");
 
     vfs.Clear();
@@ -317,6 +322,9 @@ TEST_F(VFSTest, WritingDeletingAndRenamingBelowAMount)
     out->Write("saved", 5);
     out->Close();
     EXPECT_EQ(zt::ReadFile(m_Root + "/docs/saves/game.sb.tmp"), "saved");
+    EXPECT_TRUE(vfs.Sync("/var/saves/game.sb.tmp"));
+    EXPECT_TRUE(vfs.Sync("/var/saves"));
+    EXPECT_FALSE(vfs.Sync("/var/saves/missing"));
 
     EXPECT_FALSE(vfs.Rename("/var/saves/game.sb.tmp", "/tmp/game.sb"));
     EXPECT_TRUE(vfs.Rename("/var/saves/game.sb.tmp", "/var/saves/game.sb"));

@@ -242,4 +242,9 @@ bool ZipFileSystem::Rename(const CString&, const CString&)
     return false;
 }
 
+bool ZipFileSystem::Sync(const CString&)
+{
+    return false;
+}
+
 } // namespace qf

@@ -43,6 +43,8 @@ public:
     void DeleteFile(const CString& path) override;
     // The archive is read-only: false.
     bool Rename(const CString& from, const CString& to) override;
+    // Nothing is ever written to the archive: false.
+    bool Sync(const CString& path) override;
 
     // The node of a path (components matched exactly); with `create`, missing
     // components are added as directories. An empty path or "/" is the root.

@@ -229,6 +229,8 @@ TEST_F(ZipFileSystemTest, IsReadOnly)
     EXPECT_EQ(zip.OpenMemoryMap("/stored.bin"), nullptr);
     zip.DeleteFile("/stored.bin");
     EXPECT_FALSE(zip.Rename("/stored.bin", "/moved.bin"));
+    EXPECT_FALSE(zip.Sync("/stored.bin"));
+    EXPECT_FALSE(zip.Sync("/"));
     EXPECT_EQ(Contents(zip, "/stored.bin"), kText);
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
@@ -36,13 +37,16 @@ CString DirectoryOf(const CString& path)
     return parent;
 }
 
-void SyncDirectory(const CString& path)
+// fsync(2) of a file or folder; EINVAL (a file system without syncs, as for
+// some folders) counts as synced.
+bool SyncPath(const CString& path)
 {
-    const int directory = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0)
-        return;
-    fsync(directory);
-    close(directory);
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = fsync(descriptor) == 0 || errno == EINVAL;
+    close(descriptor);
+    return synced;
 }
 
 } // namespace
@@ -148,21 +152,21 @@ void PosixFileSystem::DeleteFile(const CString& path)
 
 bool PosixFileSystem::Rename(const CString& from, const CString& to)
 {
-    const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0)
-        return false;
-    const bool synced = fsync(source) == 0;
-    close(source);
-    if (!synced || ::rename(from.c_str(), to.c_str()) != 0)
+    if (!SyncPath(from) || ::rename(from.c_str(), to.c_str()) != 0)
         return false;
     // The rename itself lives in the directories' entries. Some file systems
     // cannot sync a directory; the rename has happened all the same.
     const CString toDirectory = DirectoryOf(to);
     const CString fromDirectory = DirectoryOf(from);
-    SyncDirectory(toDirectory);
+    SyncPath(toDirectory);
     if (fromDirectory != toDirectory)
-        SyncDirectory(fromDirectory);
+        SyncPath(fromDirectory);
     return true;
+}
+
+bool PosixFileSystem::Sync(const CString& path)
+{
+    return SyncPath(path);
 }
 
 } // namespace qf

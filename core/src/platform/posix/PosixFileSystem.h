@@ -20,6 +20,9 @@ public:
     // directories, so that after a crash either the old or the whole new file
     // is found under `to`. Writers close their stream before renaming.
     bool Rename(const CString& from, const CString& to) override;
+    // fsync(2) of the file or folder. A folder that its file system cannot
+    // sync (EINVAL) counts as synced, as for the folders of a rename.
+    bool Sync(const CString& path) override;
 
     // Opens with a C library mode string, creating missing parent directories.
     virtual std::unique_ptr<IOutputStream> OpenOutputStream(const CString& path, const char* mode);

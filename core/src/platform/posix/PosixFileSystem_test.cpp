@@ -198,6 +198,29 @@ TEST(PosixFileSystem, RenameReplacesTheTarget)
     EXPECT_EQ(zt::ReadFile(root + "/old"), "new bytes");
 }
 
+TEST(PosixFileSystem, SyncOfFilesAndFoldersThatExist)
+{
+    const std::string root = zt::MakeTempDir("posix-sync");
+    ASSERT_TRUE(zt::WriteFile(root + "/file", "bytes"));
+    qf::PosixFileSystem files;
+    struct Case {
+        std::string path;
+        bool synced;
+    };
+    const Case cases[] = {
+        {root + "/file", true},
+        {root, true},
+        {root + "/missing", false},
+        {root + "/missing/below", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files.Sync(c.path.c_str()), c.synced);
+    }
+    EXPECT_EQ(zt::ReadFile(root + "/file"), "bytes");
+}
+
 TEST(PosixFileSystem, MemoryMapIsAPrivateCopyOfTheFile)
 {
     const std::string root = zt::MakeTempDir("posix-map");

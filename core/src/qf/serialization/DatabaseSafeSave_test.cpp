@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -216,6 +218,101 @@ TEST_F(SafeSave, FailingFileSystemCountsCallsFromSeveralThreadsOnce)
         written += zt::ReadFile(m_Folder + "/thread" + std::to_string(t) + ".bin").size();
     // The failed write reached the file by half.
     EXPECT_EQ(written, size_t(kThreads * kWrites * 2 - 1));
+}
+
+TEST_F(SafeSave, FailingFileSystemLogsTheCallsThatChangeTheDisk)
+{
+    ASSERT_TRUE(zt::WriteFile(m_Folder + "/old.txt", "old"));
+    m_Files->Reset();
+    std::unique_ptr<IOutputStream> stream = VFS::GetVFS()->OpenOutputStream(Virtual("new.txt"));
+    ASSERT_TRUE(stream);
+    stream->Write("x", 1);
+    stream->Flush();
+    stream->Close();
+    stream->Close();
+    EXPECT_TRUE(VFS::GetVFS()->Sync(Virtual("new.txt")));
+    EXPECT_TRUE(VFS::GetVFS()->Sync(CString(m_Mount.c_str())));
+    EXPECT_TRUE(VFS::GetVFS()->OpenInputStream(Virtual("new.txt")));
+    EXPECT_TRUE(VFS::GetVFS()->Rename(Virtual("new.txt"), Virtual("renamed.txt")));
+    VFS::GetVFS()->DeleteFile(Virtual("old.txt"));
+
+    const std::string file = m_Folder + "/new.txt";
+    using Call = FailingFileSystem::Call;
+    const std::vector<Call> expected = {
+        {Operation::Open, file},  {Operation::Write, file},  {Operation::Flush, file},
+        {Operation::Close, file}, {Operation::Sync, file},   {Operation::Sync, m_Folder},
+        {Operation::Sync, file},  {Operation::Rename, file}, {Operation::Delete, m_Folder + "/old.txt"},
+    };
+    EXPECT_EQ(m_Files->GetCallLog(), expected);
+    EXPECT_EQ(ListFolder(m_Folder), std::vector<std::string>{"renamed.txt"});
+
+    // A failed sync answers false; a failed delete leaves the file.
+    m_Files->FailCall(Operation::Sync, 1);
+    EXPECT_FALSE(VFS::GetVFS()->Sync(Virtual("renamed.txt")));
+    m_Files->FailCall(Operation::Delete, 1);
+    VFS::GetVFS()->DeleteFile(Virtual("renamed.txt"));
+    EXPECT_TRUE(m_Files->HasFailed());
+    EXPECT_EQ(ListFolder(m_Folder), std::vector<std::string>{"renamed.txt"});
+    m_Files->ClearCallLog();
+    EXPECT_TRUE(m_Files->GetCallLog().empty());
+
+    // Skipped syncs succeed without the disk, even for a path that is not
+    // there, and are still logged.
+    m_Files->SkipSyncs(true);
+    EXPECT_TRUE(VFS::GetVFS()->Sync(Virtual("missing.txt")));
+    m_Files->SkipSyncs(false);
+    EXPECT_FALSE(VFS::GetVFS()->Sync(Virtual("missing.txt")));
+    EXPECT_EQ(m_Files->GetCallLog().size(), 2u);
+}
+
+TEST_F(SafeSave, FailingFileSystemKillsItsProcessJustBeforeThePlannedCall)
+{
+    struct Case {
+        int nth;
+        // What the folder holds after the kill.
+        std::vector<std::string> names;
+        std::string bytes;
+    };
+    // The kinds counted: opens for output, closes and renames.
+    const Case cases[] = {
+        {1, {}, ""},
+        // Killed before the close: what the stream still buffered is lost.
+        {2, {"file.tmp"}, "?"},
+        {3, {"file.tmp"}, "ab"},
+        {4, {"file"}, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nth);
+        for (const std::string& name : ListFolder(m_Folder))
+            std::remove((m_Folder + "/" + name).c_str());
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            m_Files->KillBeforeCall({Operation::Open, Operation::Close, Operation::Rename}, c.nth);
+            std::unique_ptr<IOutputStream> stream = VFS::GetVFS()->OpenOutputStream(Virtual("file.tmp"));
+            if (stream) {
+                stream->Write("ab", 2);
+                stream->Close();
+            }
+            VFS::GetVFS()->Rename(Virtual("file.tmp"), Virtual("file"));
+            // The last counted call was the third: a later plan outlives the work.
+            _exit(m_Files->GetKillCallCount() == 3 ? 3 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.nth <= 3) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 3);
+        }
+        EXPECT_EQ(ListFolder(m_Folder), c.names);
+        if (!c.names.empty() && c.bytes != "?") {
+            EXPECT_EQ(zt::ReadFile(m_Folder + "/" + c.names[0]), c.bytes);
+        }
+    }
 }
 
 } // namespace
