@@ -22,11 +22,6 @@ inline T LoadUnaligned(const uint8_t* bytes)
     return value;
 }
 
-inline bool IsZeroBits(float weight)
-{
-    return LoadUnaligned<uint32_t>(reinterpret_cast<const uint8_t*>(&weight)) == 0;
-}
-
 // The vertex of kernel `Kind`: three components and w (1 for points, 0 for
 // directions).
 template <KernelKind Kind>
@@ -51,15 +46,24 @@ template <KernelKind Kind>
 inline constexpr bool kByteWeights = Kind == KernelKind::SkinSB || Kind == KernelKind::SkinFB ||
                                      Kind == KernelKind::NormalBB;
 
+// Weight k of a vertex, and whether it is exactly zero (bit pattern 0),
+// decoded only when the blend needs it.
 template <KernelKind Kind>
-inline void DecodeWeights(const uint8_t* weights, float out[4])
+inline float DecodeWeight(const uint8_t* weights, int k)
 {
-    if constexpr (kByteWeights<Kind>) {
-        for (int i = 0; i < 4; ++i)
-            out[i] = static_cast<float>(weights[i]) * kByteWeightScale;
-    } else {
-        std::memcpy(out, weights, 4 * sizeof(float));
-    }
+    if constexpr (kByteWeights<Kind>)
+        return static_cast<float>(weights[k]) * kByteWeightScale;
+    else
+        return LoadUnaligned<float>(weights + 4 * k);
+}
+
+template <KernelKind Kind>
+inline bool IsZeroWeight(const uint8_t* weights, int k)
+{
+    if constexpr (kByteWeights<Kind>)
+        return weights[k] == 0;
+    else
+        return LoadUnaligned<uint32_t>(weights + 4 * k) == 0;
 }
 
 // M(bone) · v with the lanes: four multiply-accumulates of the columns.
@@ -82,21 +86,21 @@ void Run(const KernelInputs& in, float* out, int firstVertex, int count)
     const uint8_t* weights = in.m_Weights + static_cast<ptrdiff_t>(firstVertex) * in.m_WeightStride;
     for (int i = 0; i < count; ++i) {
         float v[4];
-        float w[4];
         DecodeSource<Kind>(source, in.m_ScaleBias, v);
-        DecodeWeights<Kind>(weights, w);
         const Lanes x = Lanes::Splat(v[0]), y = Lanes::Splat(v[1]), z = Lanes::Splat(v[2]), one = Lanes::Splat(v[3]);
         const uint8_t* bones = indices;
         Lanes result;
-        if (IsZeroBits(w[1])) {
+        if (IsZeroWeight<Kind>(weights, 1)) {
             result = Transform(in.m_Palette, bones[0], x, y, z, one);
         } else {
-            result = Transform(in.m_Palette, bones[0], x, y, z, one) * Lanes::Splat(w[0]) +
-                     Transform(in.m_Palette, bones[1], x, y, z, one) * Lanes::Splat(w[1]);
-            if (!IsZeroBits(w[2])) {
-                result = result + Transform(in.m_Palette, bones[2], x, y, z, one) * Lanes::Splat(w[2]);
-                if (!IsZeroBits(w[3]))
-                    result = result + Transform(in.m_Palette, bones[3], x, y, z, one) * Lanes::Splat(w[3]);
+            result = Transform(in.m_Palette, bones[0], x, y, z, one) * Lanes::Splat(DecodeWeight<Kind>(weights, 0)) +
+                     Transform(in.m_Palette, bones[1], x, y, z, one) * Lanes::Splat(DecodeWeight<Kind>(weights, 1));
+            if (!IsZeroWeight<Kind>(weights, 2)) {
+                result = result +
+                         Transform(in.m_Palette, bones[2], x, y, z, one) * Lanes::Splat(DecodeWeight<Kind>(weights, 2));
+                if (!IsZeroWeight<Kind>(weights, 3))
+                    result = result + Transform(in.m_Palette, bones[3], x, y, z, one) *
+                                          Lanes::Splat(DecodeWeight<Kind>(weights, 3));
             }
         }
         result.StoreXyz(target);

@@ -4,7 +4,12 @@
 #include "microedition/m3g/VertexArray.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace m3g {
 namespace {
@@ -30,6 +35,24 @@ void ReadSkinInfluences(const SkinInfluences& influences, int count, int vertex,
         bones[k] = boneBytes[k];
         weights[k] = DecodeSkinWeight(type, weightBytes + k * size);
     }
+}
+
+uint8_t LargestSkinByte(const uint8_t* bytes, size_t length)
+{
+    uint8_t largest = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128i wide = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16)
+        wide = _mm_max_epu8(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+    alignas(16) uint8_t lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), wide);
+    for (uint8_t lane : lanes)
+        largest = std::max(largest, lane);
+#endif
+    for (; i < length; ++i)
+        largest = std::max(largest, bytes[i]);
+    return largest;
 }
 
 } // namespace
@@ -118,16 +141,23 @@ bool CheckSkinRange(const SkinInfluences& influences, const VertexArray* const* 
     }
     // The kernels read all four bone numbers of a vertex; the generic
     // skinner those both arrays have. Check what may be read.
+    // One pass for the largest bone number: over the bytes as they lie
+    // when every byte of a vertex is a bone number read.
     const int read = std::min(influences.m_Indices->GetComponentCount(), kMaxSkinInfluences);
-    const size_t boneCount = influences.m_Bones->size();
-    for (int vertex = firstVertex; vertex < end; ++vertex) {
-        const uint8_t* bones = SkinVertexBytes(influences.m_Indices, vertex);
-        for (int k = 0; k < read; ++k) {
-            if (bones[k] >= boneCount)
-                return false;
+    const int stride = influences.m_Indices->GetVertexStride();
+    uint8_t largest = 0;
+    if (stride == read) {
+        const uint8_t* bytes = SkinVertexBytes(influences.m_Indices, firstVertex);
+        const size_t length = static_cast<size_t>(vertexCount) * static_cast<size_t>(read);
+        largest = LargestSkinByte(bytes, length);
+    } else {
+        for (int vertex = firstVertex; vertex < end; ++vertex) {
+            const uint8_t* bones = SkinVertexBytes(influences.m_Indices, vertex);
+            for (int k = 0; k < read; ++k)
+                largest = std::max(largest, bones[k]);
         }
     }
-    return true;
+    return largest < influences.m_Bones->size();
 }
 
 void SkinPointsGeneric(const VertexArray* points, const float* scaleBias, bool morphed,
