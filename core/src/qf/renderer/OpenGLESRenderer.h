@@ -181,6 +181,8 @@ private:
     bool CheckMorphInputs(VertexBuffer* vertexBuffer, const IndexRanges* ranges) const;
     bool CheckSkinInputs(VertexBuffer* vertexBuffer, const IndexRanges* ranges) const;
     void EnsureSkinnedPositions(size_t floats);
+    template <class Owner, class Fill>
+    void UploadBufferObject(uint32_t target, Owner& owner, int size, Fill&& fill);
 
     RendererAPI* m_API = nullptr;
     Submesh* m_MorphSubmesh = nullptr;

@@ -98,6 +98,35 @@ void AddMorphRange(const VertexArray* positions, const float* scaleBias, float w
 
 } // namespace
 
+// Vertex and index buffers keep the same GL bookkeeping: a name made on
+// first use, storage grown to the required size, contents written through a
+// write-only mapping and marked up to date.
+template <class Owner, class Fill>
+void OpenGLESRenderer::UploadBufferObject(uint32_t target, Owner& owner, int size, Fill&& fill)
+{
+    if (owner.GetGLBufferName() == 0) {
+        GLuint name = 0;
+        qf::gles::GenBuffers(1, &name);
+        owner.SetGLBufferName(name);
+    }
+    qf::gles::BindBuffer(target, owner.GetGLBufferName());
+    if (owner.GetGLBufferCapacity() < size) {
+        qf::gles::BufferData(target, size, nullptr, GL_STATIC_DRAW);
+        owner.SetGLBufferCapacity(size);
+    }
+    void* mapped = size > 0 ? qf::gles::MapBufferOES(target, GL_WRITE_ONLY_OES) : nullptr;
+    if (mapped) {
+        fill(static_cast<char*>(mapped), size);
+        qf::gles::UnmapBufferOES(target);
+    } else if (size > 0) {
+        // A driver that cannot map gets the data with the storage instead.
+        m_UploadScratch.assign(static_cast<size_t>(size), 0);
+        fill(m_UploadScratch.data(), size);
+        qf::gles::BufferData(target, size, m_UploadScratch.data(), GL_STATIC_DRAW);
+    }
+    owner.SetBufferUploaded(true);
+}
+
 void OpenGLESRenderer::SetMorphSubmesh(Submesh* submesh)
 {
     const bool morphed = submesh && m_EnableMorphShapes && submesh->GetMorphTargetCount() > 0;
@@ -260,54 +289,15 @@ bool OpenGLESRenderer::ActivateVertexBuffer(VertexBuffer* vertexBuffer, const In
 
 void OpenGLESRenderer::UpdateVBO(VertexBuffer* vertexBuffer)
 {
-    if (vertexBuffer->GetGLBufferName() == 0) {
-        GLuint name = 0;
-        qf::gles::GenBuffers(1, &name);
-        vertexBuffer->SetGLBufferName(name);
-    }
-    qf::gles::BindBuffer(GL_ARRAY_BUFFER, vertexBuffer->GetGLBufferName());
     vertexBuffer->CalculateVBOStride(true);
-    const int size = vertexBuffer->GetVBORequiredSize();
-    if (vertexBuffer->GetGLBufferCapacity() < size) {
-        qf::gles::BufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STATIC_DRAW);
-        vertexBuffer->SetGLBufferCapacity(size);
-    }
-    void* mapped = size > 0 ? qf::gles::MapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
-    if (mapped) {
-        vertexBuffer->GetVBOData(static_cast<char*>(mapped), size);
-        qf::gles::UnmapBufferOES(GL_ARRAY_BUFFER);
-    } else if (size > 0) {
-        // A driver that cannot map gets the data with the storage instead.
-        m_UploadScratch.assign(static_cast<size_t>(size), 0);
-        vertexBuffer->GetVBOData(m_UploadScratch.data(), size);
-        qf::gles::BufferData(GL_ARRAY_BUFFER, size, m_UploadScratch.data(), GL_STATIC_DRAW);
-    }
-    vertexBuffer->SetBufferUploaded(true);
+    UploadBufferObject(GL_ARRAY_BUFFER, *vertexBuffer, vertexBuffer->GetVBORequiredSize(),
+                       [vertexBuffer](char* out, int size) { vertexBuffer->GetVBOData(out, size); });
 }
 
 void OpenGLESRenderer::UpdateIBO(IndexBuffer* indexBuffer)
 {
-    if (indexBuffer->GetGLBufferName() == 0) {
-        GLuint name = 0;
-        qf::gles::GenBuffers(1, &name);
-        indexBuffer->SetGLBufferName(name);
-    }
-    qf::gles::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetGLBufferName());
-    const int size = indexBuffer->GetIBORequiredSize();
-    if (indexBuffer->GetGLBufferCapacity() < size) {
-        qf::gles::BufferData(GL_ELEMENT_ARRAY_BUFFER, size, nullptr, GL_STATIC_DRAW);
-        indexBuffer->SetGLBufferCapacity(size);
-    }
-    void* mapped = size > 0 ? qf::gles::MapBufferOES(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
-    if (mapped) {
-        indexBuffer->GetIBOData(static_cast<char*>(mapped), size);
-        qf::gles::UnmapBufferOES(GL_ELEMENT_ARRAY_BUFFER);
-    } else if (size > 0) {
-        m_UploadScratch.assign(static_cast<size_t>(size), 0);
-        indexBuffer->GetIBOData(m_UploadScratch.data(), size);
-        qf::gles::BufferData(GL_ELEMENT_ARRAY_BUFFER, size, m_UploadScratch.data(), GL_STATIC_DRAW);
-    }
-    indexBuffer->SetBufferUploaded(true);
+    UploadBufferObject(GL_ELEMENT_ARRAY_BUFFER, *indexBuffer, indexBuffer->GetIBORequiredSize(),
+                       [indexBuffer](char* out, int size) { indexBuffer->GetIBOData(out, size); });
 }
 
 void OpenGLESRenderer::EnsureSkinnedPositions(size_t floats)

@@ -57,43 +57,37 @@ uint8_t LargestSkinByte(const uint8_t* bytes, size_t length)
 
 } // namespace
 
-float DecodeSkinWeight(int componentType, const uint8_t* component)
+// A float component as it is, or a 16-bit one (signed or not) times `scale`.
+template <class Short>
+float DecodeSkinWideComponent(int componentType, const uint8_t* component, float scale)
 {
-    switch (componentType) {
-    case VertexArray::FLOAT: {
+    if (componentType == VertexArray::FLOAT) {
         float value;
         std::memcpy(&value, component, sizeof(value));
         return value;
     }
-    case VertexArray::SHORT: {
-        uint16_t value;
-        std::memcpy(&value, component, sizeof(value));
-        return static_cast<float>(value) * kSkinShortWeightScale;
-    }
-    case VertexArray::BYTE:
-        return static_cast<float>(*component) * kSkinByteWeightScale;
-    default:
-        return 0.0f;
+    Short value;
+    std::memcpy(&value, component, sizeof(value));
+    return static_cast<float>(value) * scale;
+}
+
+float DecodeSkinWeight(int componentType, const uint8_t* component)
+{
+    switch (componentType) {
+    case VertexArray::FLOAT:
+    case VertexArray::SHORT: return DecodeSkinWideComponent<uint16_t>(componentType, component, kSkinShortWeightScale);
+    case VertexArray::BYTE: return static_cast<float>(*component) * kSkinByteWeightScale;
+    default: return 0.0f;
     }
 }
 
 float DecodeSkinNormalComponent(int componentType, const uint8_t* component)
 {
     switch (componentType) {
-    case VertexArray::FLOAT: {
-        float value;
-        std::memcpy(&value, component, sizeof(value));
-        return value;
-    }
-    case VertexArray::SHORT: {
-        int16_t value;
-        std::memcpy(&value, component, sizeof(value));
-        return static_cast<float>(value) * kSkinShortNormalScale;
-    }
-    case VertexArray::BYTE:
-        return static_cast<float>(static_cast<int8_t>(*component)) * kSkinByteNormalScale;
-    default:
-        return 0.0f;
+    case VertexArray::FLOAT:
+    case VertexArray::SHORT: return DecodeSkinWideComponent<int16_t>(componentType, component, kSkinShortNormalScale);
+    case VertexArray::BYTE: return static_cast<float>(static_cast<int8_t>(*component)) * kSkinByteNormalScale;
+    default: return 0.0f;
     }
 }
 
