@@ -162,7 +162,9 @@ public:
     void MorphVertexBuffer(VertexBuffer* vertexBuffer, const IndexRanges* ranges);
     void SkinVertexBuffer(VertexBuffer* vertexBuffer, const IndexRanges* ranges);
     void ActivatePreviousSkinnedVertexBuffer();
-    // The skinned copy of `array` for this draw (made once per draw).
+    // The skinned copy of `array` for this draw (made once per draw); null
+    // when the array's type is not processed or the drawn ranges pass its
+    // end, or the draw is not skinned.
     const float* SkinAdditionalVertexArray(VertexBuffer* vertexBuffer, VertexArray* array, const float* scaleBias);
     AdditionalSkinningSlot& PrepareAdditionalSkinningSlot(VertexArray* array, int vertexCount, bool& reused);
     // Ends a skinned draw: its additional slots are free again.

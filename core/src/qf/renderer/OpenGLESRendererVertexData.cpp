@@ -415,14 +415,27 @@ OpenGLESRenderer::AdditionalSkinningSlot& OpenGLESRenderer::PrepareAdditionalSki
 const float* OpenGLESRenderer::SkinAdditionalVertexArray(VertexBuffer* vertexBuffer, VertexArray* array,
                                                          const float* scaleBias)
 {
+    // Directions rotate only; anything else is skinned as a point.
+    const bool direction = array == vertexBuffer->GetNormals();
+    const int type = array->GetComponentType();
+    const IndexRanges* ranges = m_SkinIndexBuffer ? &m_SkinIndexBuffer->GetIndexRanges() : nullptr;
+    if (ranges && ranges->empty())
+        ranges = nullptr;
+    if (!m_SkinBoneIndices || !m_SkinBoneWeights || !m_SkinBones ||
+        !(direction ? IsSkinnableDirectionType(type) : IsSkinnablePointType(type)))
+        return nullptr;
+    const SkinInfluences skin{m_SkinBoneIndices, m_SkinBoneWeights, m_SkinBones};
+    bool readable = true;
+    ForEachVertexRange(ranges, vertexBuffer->GetVertexCount(), [&](int first, int count) {
+        readable = readable && CheckSkinRange(skin, &array, 1, first, count);
+    });
+    if (!readable)
+        return nullptr;
     bool reused = false;
     AdditionalSkinningSlot& slot = PrepareAdditionalSkinningSlot(array, vertexBuffer->GetVertexCount(), reused);
     float* out = slot.m_Result.data();
     if (reused)
         return out;
-    // Directions rotate only; anything else is skinned as a point.
-    const bool direction = array == vertexBuffer->GetNormals();
-    const int type = array->GetComponentType();
     const int weightType = m_SkinBoneWeights->GetComponentType();
     const bool kernels = IsFourInfluenceArray(m_SkinBoneIndices) && IsFourInfluenceArray(m_SkinBoneWeights) &&
                          array->GetComponentCount() == 3;
@@ -442,16 +455,12 @@ const float* OpenGLESRenderer::SkinAdditionalVertexArray(VertexBuffer* vertexBuf
         else if (weightType == VertexArray::BYTE)
             process = &qf::OptimizedSkinningEngine::ProcessSkinFB;
     }
-    const SkinInfluences skin{m_SkinBoneIndices, m_SkinBoneWeights, m_SkinBones};
     if (process) {
         if (m_BonesChanged)
             qf::OptimizedSkinningEngine::SetMatrixPalette(m_SkinBones);
         m_BonesChanged = false;
         qf::OptimizedSkinningEngine::SetInput(array, m_SkinBoneIndices, m_SkinBoneWeights);
     }
-    const IndexRanges* ranges = m_SkinIndexBuffer ? &m_SkinIndexBuffer->GetIndexRanges() : nullptr;
-    if (ranges && ranges->empty())
-        ranges = nullptr;
     ForEachVertexRange(ranges, vertexBuffer->GetVertexCount(), [&](int first, int count) {
         if (process)
             process(out, first, count, influences);

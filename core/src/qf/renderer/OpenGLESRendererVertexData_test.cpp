@@ -393,6 +393,13 @@ TEST_F(VertexDataTest, AdditionalSkinnedArraysAreSkinnedOncePerDraw)
     m3g::SkinPointsGeneric(data.m_FloatPositions.get(), identity, false, skin, 0, 20, expected.data());
     for (int i = 0; i < 60; ++i)
         EXPECT_TRUE(VertexDataAgree(first[i], expected[i])) << i;
+    // Arrays that cannot be read give nothing: a type that is not processed,
+    // or one shorter than the drawn ranges.
+    ArrayRef fixedPoints = MakeVertexDataArray(20, 2, VertexArray::FIXED);
+    ArrayRef shortPoints = MakeVertexDataArray(10, 2, VertexArray::FLOAT);
+    EXPECT_EQ(m_Renderer->SkinAdditionalVertexArray(skinned.m_Buffer.get(), fixedPoints.get(), identity), nullptr);
+    EXPECT_EQ(m_Renderer->SkinAdditionalVertexArray(skinned.m_Buffer.get(), shortPoints.get(), identity), nullptr);
+    EXPECT_EQ(m_Renderer->GetSkinningPassCount(), passes + 2);
     // The next draw starts with no slot in use.
     m_Renderer->EndSkinnedDraw();
     m_Renderer->SkinAdditionalVertexArray(skinned.m_Buffer.get(), data.m_FloatPositions.get(), identity);
