@@ -566,4 +566,43 @@ TEST_F(VertexDataTest, MorphedDrawsOfUnprocessedTypesAreNotDrawn)
     }
 }
 
+// Morphed positions are skinned in place; byte weights are decoded as bytes
+// (the float kernel would read them as floats).
+TEST_F(VertexDataTest, MorphedAndSkinnedDrawsSkinTheBlendedPositions)
+{
+    for (bool byteWeights : {false, true}) {
+        SCOPED_TRACE(byteWeights ? "byte weights" : "float weights");
+        m3g::test::SkinningData data = m3g::test::MakeSkinningData(16, 2, 6, 5u);
+        VertexArray* weights = byteWeights ? data.m_ByteWeights.get() : data.m_FloatWeights.get();
+        midp::ReferenceCountedPointer<VertexBuffer> buffer(new VertexBuffer());
+        buffer->SetPositions(data.m_FloatPositions.get(), 1.0f, nullptr);
+        buffer->SetBoneInfluences(data.m_Indices.get(), weights);
+        midp::ReferenceCountedPointer<VertexBuffer> target(new VertexBuffer());
+        target->SetPositions(data.m_FloatNormals.get(), 1.0f, nullptr);
+        midp::ReferenceCountedPointer<m3g::Submesh> submesh(new m3g::Submesh());
+        submesh->SetMorphTargetCount(1);
+        submesh->SetMorphTarget(0, target.get());
+        SetVertexDataMorphWeights(*submesh, {0.5f});
+        midp::ReferenceCountedPointer<IndexBuffer> list(new IndexBuffer(IndexBuffer::TRIANGLES, 1, 0));
+
+        std::vector<float> expected(48), base(48), blend(48);
+        data.m_FloatPositions->Get(0, 16, base.data());
+        data.m_FloatNormals->Get(0, 16, blend.data());
+        for (int i = 0; i < 48; ++i)
+            expected[i] = 0.5f * base[i] + 0.5f * blend[i];
+        const m3g::SkinInfluences skin{data.m_Indices.get(), weights, &data.m_Bones};
+        m3g::SkinPointsGeneric(data.m_FloatPositions.get(), nullptr, true, skin, 0, 16, expected.data());
+
+        m_Renderer->ResetSkinningRecord();
+        m_Renderer->SetMorphSubmesh(submesh.get());
+        m_Renderer->SetSoftwareSkinning(buffer.get(), list.get(), &data.m_Bones);
+        ASSERT_TRUE(m_Renderer->ActivateVertexBuffer(buffer.get(), nullptr));
+        m_Renderer->EndSkinnedDraw();
+        m_Renderer->SetMorphSubmesh(nullptr);
+        const auto* out = static_cast<const float*>(m_API.m_Positions.pointer);
+        for (int i = 0; i < 48; ++i)
+            EXPECT_TRUE(VertexDataAgree(out[i], expected[i])) << i << ": " << out[i] << " vs " << expected[i];
+    }
+}
+
 } // namespace
