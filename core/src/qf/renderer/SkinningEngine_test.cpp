@@ -58,7 +58,7 @@ TEST(SkinningWeights, CodingsDecodeToTheirValues)
 }
 
 // Bones 0 and 1 translate; bones past those the palette holds.
-m3g::SkinMatrixVector MakeTranslationBones()
+m3g::SkinMatrixVector MakeSkinningTranslationBones()
 {
     m3g::SkinMatrixVector bones;
     bones.push_back(Matrix4::translation(Vectormath::Aos::Vector3(10.0f, 0.0f, 0.0f)));
@@ -80,7 +80,7 @@ TEST(SkinningWeights, GenericSkinnerStopsAtTheFirstZeroWeight)
         m3g::test::WriteSkinComponent<uint8_t>(*indices, 0, axis, bones[axis]);
         m3g::test::WriteSkinComponent<uint16_t>(*weights, 0, axis, axis == 1 ? uint16_t{0} : half);
     }
-    const m3g::SkinMatrixVector matrices = MakeTranslationBones();
+    const m3g::SkinMatrixVector matrices = MakeSkinningTranslationBones();
     const float scaleBias[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     float out[3] = {-1.0f, -1.0f, -1.0f};
     m3g::SkinInfluences influences{indices.get(), weights.get(), &matrices};
@@ -94,7 +94,7 @@ TEST(SkinningWeights, GenericSkinnerStopsAtTheFirstZeroWeight)
 // One vertex at (1, 2, 3) with the given weights on bones 0, 1, 200, 201:
 // bones 2 and 3 lie past the palette, so a kernel that looked them up
 // would read outside it (the sanitizers see that).
-struct EarlyExitCase {
+struct SkinningEarlyExitCase {
     const char* name;
     float weights[4];
     int count;
@@ -103,12 +103,12 @@ struct EarlyExitCase {
 
 TEST(SkinningKernels, ZeroWeightsEndTheBlendEarly)
 {
-    const EarlyExitCase cases[] = {
+    const SkinningEarlyExitCase cases[] = {
         {"second weight zero takes bone 0 unweighted", {0.3f, 0.0f, 0.7f, 0.1f}, 1, {11.0f, 2.0f, 3.0f}},
         {"third weight zero takes bones 0 and 1", {0.5f, 0.5f, 0.0f, 0.9f}, 1, {6.0f, 12.0f, 3.0f}},
         {"count 0 writes nothing", {1.0f, 0.0f, 0.0f, 0.0f}, 0, {-7.0f, -7.0f, -7.0f}},
     };
-    const m3g::SkinMatrixVector matrices = MakeTranslationBones();
+    const m3g::SkinMatrixVector matrices = MakeSkinningTranslationBones();
     OptimizedSkinningEngine::SetMatrixPalette(&matrices);
     Array positions = MakeSkinArray(1, 3, VertexArray::FLOAT);
     Array indices = MakeSkinArray(1, 4, VertexArray::BYTE);
@@ -121,7 +121,7 @@ TEST(SkinningKernels, ZeroWeightsEndTheBlendEarly)
         m3g::test::WriteSkinComponent<uint8_t>(*indices, 0, k, bones[k]);
     for (bool scalar : {false, true}) {
         OptimizedSkinningEngine::SetUseScalarKernels(scalar);
-        for (const EarlyExitCase& c : cases) {
+        for (const SkinningEarlyExitCase& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << (scalar ? " (scalar)" : " (vector)"));
             for (int k = 0; k < 4; ++k)
                 m3g::test::WriteSkinComponent<float>(*weights, 0, k, c.weights[k]);
