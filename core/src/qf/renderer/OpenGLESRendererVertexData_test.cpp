@@ -225,7 +225,23 @@ TEST_F(VertexDataTest, IndexBuffersDrawStripsCapsAndWireframe)
         buffer->SetStripLengths(VertexDataInts({5}));
         return buffer;
     };
+    auto overlong = [] {
+        midp::array<unsigned short> indices(30);
+        for (int i = 0; i < 30; ++i)
+            indices[i] = static_cast<unsigned short>(i);
+        return new IndexBuffer(IndexBuffer::TRIANGLES, 20, indices, true);
+    };
+    auto overlongStrips = [] {
+        auto* buffer = new IndexBuffer(IndexBuffer::TRIANGLES, 3,
+                                       VertexDataIndices({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}), true);
+        buffer->SetStripLengths(VertexDataInts({4, 5, 20, 3}));
+        return buffer;
+    };
     std::vector<Case> cases;
+    cases.push_back({"a primitive count past the indices draws the indices there are", overlong(), true, -1, false,
+                     {{GL_TRIANGLES, 30, 0}}});
+    cases.push_back({"strips past the indices stop at their end", overlongStrips(), true, -1, false,
+                     {{GL_TRIANGLE_STRIP, 4, 0}, {GL_TRIANGLE_STRIP, 5, 8}, {GL_TRIANGLE_STRIP, 6, 18}}});
     cases.push_back({"strips on a buffer object at byte offsets 0, 8, 18", strips(), true, -1, false,
                      {{GL_TRIANGLE_STRIP, 4, 0}, {GL_TRIANGLE_STRIP, 5, 8}, {GL_TRIANGLE_STRIP, 6, 18}}});
     cases.push_back({"implicit strips from the first vertex", implicitStrips(), false, -1, false,
