@@ -214,22 +214,18 @@ TEST_F(VertexDataTest, IndexBuffersDrawStripsCapsAndWireframe)
         buffer->SetStripLengths(VertexDataInts({4, 5, 6}));
         return buffer;
     };
-    auto list = [] {
+    // A triangle list of indices 0 to 29 that claims `primitives` triangles.
+    auto sequentialList = [](int primitives) {
         midp::array<unsigned short> indices(30);
         for (int i = 0; i < 30; ++i)
             indices[i] = static_cast<unsigned short>(i);
-        return new IndexBuffer(IndexBuffer::TRIANGLES, 10, indices, true);
+        return new IndexBuffer(IndexBuffer::TRIANGLES, primitives, indices, true);
     };
+    auto list = [&] { return sequentialList(10); };
     auto fiveStrip = [] {
         auto* buffer = new IndexBuffer(IndexBuffer::TRIANGLES, 3, VertexDataIndices({0, 1, 2, 3, 4}), true);
         buffer->SetStripLengths(VertexDataInts({5}));
         return buffer;
-    };
-    auto overlong = [] {
-        midp::array<unsigned short> indices(30);
-        for (int i = 0; i < 30; ++i)
-            indices[i] = static_cast<unsigned short>(i);
-        return new IndexBuffer(IndexBuffer::TRIANGLES, 20, indices, true);
     };
     auto overlongStrips = [] {
         auto* buffer = new IndexBuffer(IndexBuffer::TRIANGLES, 3,
@@ -238,7 +234,7 @@ TEST_F(VertexDataTest, IndexBuffersDrawStripsCapsAndWireframe)
         return buffer;
     };
     std::vector<Case> cases;
-    cases.push_back({"a primitive count past the indices draws the indices there are", overlong(), true, -1, false,
+    cases.push_back({"a primitive count past the indices draws the indices there are", sequentialList(20), true, -1, false,
                      {{GL_TRIANGLES, 30, 0}}});
     cases.push_back({"strips past the indices stop at their end", overlongStrips(), true, -1, false,
                      {{GL_TRIANGLE_STRIP, 4, 0}, {GL_TRIANGLE_STRIP, 5, 8}, {GL_TRIANGLE_STRIP, 6, 18}}});
