@@ -84,6 +84,11 @@ size_t OptimizedSkinningEngine::GetMatrixPaletteCapacity()
     return SkinningState().m_Palette.size();
 }
 
+void OptimizedSkinningEngine::ResetMatrixPalette()
+{
+    std::vector<float>(kSkinningInitialPaletteFloats, 0.0f).swap(SkinningState().m_Palette);
+}
+
 const float* OptimizedSkinningEngine::GetMatrixPalette()
 {
     return SkinningState().m_Palette.data();

@@ -26,6 +26,8 @@ public:
     // Floats the palette has room for (384 at start).
     static size_t GetMatrixPaletteCapacity();
     static const float* GetMatrixPalette();
+    // Back to the start-up palette of 384 floats (tests start from it).
+    static void ResetMatrixPalette();
 
     // Scale, bias x, y, z of 16-bit positions; not copied.
     static void SetInputScaleBias(const float* scaleBias);

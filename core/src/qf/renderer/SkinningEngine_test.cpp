@@ -138,7 +138,8 @@ TEST(SkinningKernels, ZeroWeightsEndTheBlendEarly)
 
 TEST(SkinningKernels, PaletteGrowsToTheBonesAndNeverShrinks)
 {
-    EXPECT_GE(OptimizedSkinningEngine::GetMatrixPaletteCapacity(), 384u);
+    OptimizedSkinningEngine::ResetMatrixPalette();
+    EXPECT_EQ(OptimizedSkinningEngine::GetMatrixPaletteCapacity(), 384u);
     m3g::SkinMatrixVector bones(30, Matrix4::identity());
     bones[29] = Matrix4::translation(Vectormath::Aos::Vector3(1.0f, 2.0f, 3.0f));
     OptimizedSkinningEngine::SetMatrixPalette(&bones);
