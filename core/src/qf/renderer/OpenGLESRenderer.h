@@ -7,6 +7,7 @@
 // frame loop runs through them.
 #pragma once
 
+#include "microedition/m3g/IndexBuffer.h"
 #include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/Renderer.h"
 
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace qf::gles {
 class ContextBinder;
@@ -28,6 +30,9 @@ struct FramePixels;
 
 namespace m3g {
 
+class RendererAPI;
+class Submesh;
+class VertexArray;
 class VertexBuffer;
 
 class OpenGLESRenderer : public Renderer, public Image2DPlatformDataOwner {
@@ -117,6 +122,97 @@ public:
     static void DeleteVBO(VertexBuffer* buffer);
     // Bytes of GL buffer memory given back so far.
     static inline std::atomic<int64_t> s_HudVBOMemoryDeleted{0};
+
+    // ---- Vertex data of a draw (OpenGLESRendererVertexData.cpp): buffer
+    // objects, morphing, software skinning and the draw calls of an index
+    // buffer. The frame code calls UploadTransformMatrix's successor,
+    // ActivateVertexBuffer and, after the appearance, RenderIndexBuffer.
+    using IndexRanges = vnstl::vector<IndexBuffer::IndexRange>;
+    // A skinned copy of one further array of the current skinned draw.
+    struct AdditionalSkinningSlot {
+        const VertexArray* m_Source = nullptr;
+        std::vector<float> m_Result;
+    };
+
+    // The API the vertex arrays are handed to; not owned.
+    void SetVertexDataAPI(RendererAPI* api) { m_API = api; }
+    // The morph targets of the submesh drawn next (none for null, or with
+    // morph shapes switched off).
+    void SetMorphSubmesh(Submesh* submesh);
+    // The next draw is skinned on the CPU with these inputs (the vertex
+    // buffer's own bone arrays); a repeat of the last skinned draw with the
+    // same bone vector reuses its result.
+    void SetSoftwareSkinning(VertexBuffer* vertexBuffer, IndexBuffer* indexBuffer, const MatrixVector* bones);
+    // The next draw is not skinned.
+    void ClearSoftwareSkinning();
+    // Forgets the last skinned draw (at the start of each frame).
+    void ResetSkinningRecord();
+
+    // Hands the draw's vertex arrays to the API: buffer object or client
+    // arrays, morphing and skinning of the drawn ranges. False when the
+    // draw must not be drawn: morphed or skinned data of a type that is not
+    // processed, ranges outside the arrays, or bone numbers outside the
+    // bone matrices.
+    bool ActivateVertexBuffer(VertexBuffer* vertexBuffer, const IndexRanges* ranges);
+    // Draws the index buffer, strip by strip, within the draw-call budget.
+    void RenderIndexBuffer(IndexBuffer* indexBuffer);
+    void DrawElements(uint32_t mode, int count, const unsigned short* indices, IndexBuffer* indexBuffer);
+    void UpdateVBO(VertexBuffer* vertexBuffer);
+    void UpdateIBO(IndexBuffer* indexBuffer);
+    void MorphVertexBuffer(VertexBuffer* vertexBuffer, const IndexRanges* ranges);
+    void SkinVertexBuffer(VertexBuffer* vertexBuffer, const IndexRanges* ranges);
+    void ActivatePreviousSkinnedVertexBuffer();
+    // The skinned copy of `array` for this draw (made once per draw); null
+    // when the array's type is not processed or the drawn ranges pass its
+    // end, or the draw is not skinned.
+    const float* SkinAdditionalVertexArray(VertexBuffer* vertexBuffer, VertexArray* array, const float* scaleBias);
+    AdditionalSkinningSlot& PrepareAdditionalSkinningSlot(VertexArray* array, int vertexCount, bool& reused);
+    // Ends a skinned draw: its additional slots are free again.
+    void EndSkinnedDraw() { m_AdditionalSkinningSlotCount = 0; }
+
+    const std::vector<float>& GetSkinnedPositions() const { return m_SkinnedPositions; }
+    // Skinning passes run so far (engine kernels and generic ranges).
+    int64_t GetSkinningPassCount() const { return m_SkinningPassCount; }
+    int GetVBOStride() const { return m_VBOStride; }
+    void SetWireframe(bool wireframe) { m_Wireframe = wireframe; }
+    void SetForceWireframe(bool wireframe) { m_ForceWireframe = wireframe; }
+
+private:
+    // Whether the morph and skinning inputs of this draw can be read: the
+    // types are processed and the ranges lie within every array read.
+    bool CheckMorphInputs(VertexBuffer* vertexBuffer, const IndexRanges* ranges) const;
+    bool CheckSkinInputs(VertexBuffer* vertexBuffer, const IndexRanges* ranges) const;
+    void EnsureSkinnedPositions(size_t floats);
+    template <class Owner, class Fill>
+    void UploadBufferObject(uint32_t target, Owner& owner, int size, Fill&& fill);
+
+    RendererAPI* m_API = nullptr;
+    Submesh* m_MorphSubmesh = nullptr;
+    int m_MorphTargetCount = 0;
+    bool m_EnableMorphShapes = true;
+    bool m_SoftwareSkinned = false;
+    bool m_HardwareSkinned = false;
+    VertexBuffer* m_SkinVertexBuffer = nullptr;
+    IndexBuffer* m_SkinIndexBuffer = nullptr;
+    VertexArray* m_SkinBoneIndices = nullptr;
+    VertexArray* m_SkinBoneWeights = nullptr;
+    const MatrixVector* m_SkinBones = nullptr;
+    bool m_BonesChanged = false;
+    bool m_ReuseSkinnedPositions = false;
+    int m_SkinnedComponentCount = 3;
+    std::vector<float> m_SkinnedPositions;
+    std::vector<AdditionalSkinningSlot> m_AdditionalSkinningSlots;
+    int m_AdditionalSkinningSlotCount = 0;
+    int64_t m_SkinningPassCount = 0;
+    int m_VBOStride = 0;
+    bool m_EnableVBO = true;
+    bool m_EnableIBO = true;
+    bool m_Wireframe = false;
+    bool m_ForceWireframe = false;
+    std::vector<unsigned short> m_WireframeIndices;
+    std::vector<char> m_UploadScratch;
+
+public:
 
 private:
     // A colour buffer when `depthBits` is 0, else a depth buffer.
