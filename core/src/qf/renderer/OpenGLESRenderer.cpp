@@ -277,6 +277,12 @@ void OpenGLESRenderer::Bind(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameB
         m_API->Begin();
 }
 
+void OpenGLESRenderer::SetAPI(std::unique_ptr<RendererAPI> api)
+{
+    m_API = std::move(api);
+    ForgetAppearanceState();
+}
+
 void OpenGLESRenderer::ForgetAppearanceState()
 {
     m_LastAppearance = nullptr;

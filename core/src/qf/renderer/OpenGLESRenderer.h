@@ -116,6 +116,9 @@ public:
     void ModulateColours(VertexBuffer* vertexBuffer, Appearance* appearance, const MeshExtensions* extensions,
                          float alpha);
     RendererAPI* GetAPI() const { return m_API.get(); }
+    // Puts `api` in place of the one made for the context's version (a test
+    // that watches what the draws hand over).
+    void SetAPI(std::unique_ptr<RendererAPI> api);
     int GetTextureUnitCount() const { return m_TextureUnitCount; }
 
     // Not drawn yet: accept their arguments and do nothing (GenerateTexture
