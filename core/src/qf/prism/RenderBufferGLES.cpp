@@ -8,8 +8,7 @@
 
 namespace qf::prism {
 
-void* RenderBufferGLES::s_ContextRestoreList = nullptr;
-ThreadLock RenderBufferGLES::s_ContextRestoreLock;
+ContextRestoreList RenderBufferGLES::s_ContextRestoreList;
 
 namespace {
 

@@ -5,7 +5,7 @@
 // qf::Ref.
 #pragma once
 
-#include "qf/ThreadLock.h"
+#include "qf/prism/ContextRestoreList.h"
 #include "qf/prism/IRenderBuffer.h"
 
 #include <atomic>
@@ -37,10 +37,9 @@ public:
     // On the render thread.
     void SetName(uint32_t name) { m_Name.store(name, std::memory_order_release); }
 
-    // The list of buffers to make again when a context is restored (none is
-    // kept in this system) and its lock.
-    static void* s_ContextRestoreList;
-    static ThreadLock s_ContextRestoreLock;
+    // The buffers to make again when a context is restored (none is kept
+    // in this system), with its lock.
+    static ContextRestoreList s_ContextRestoreList;
 
 private:
     int32_t m_Width;
