@@ -164,10 +164,13 @@ protected:
 
 TEST_F(RendererFrameTest, BindStartsTheFrameOnItsFrameBufferWithTheDefaults)
 {
+    // What another thread let go of is deleted as the frame starts.
+    qf::gles::ContextBinder::DeleteTexture(5);
     m_GL.ClearCalls();
     m_Renderer->Bind(m_Frame);
     qf::gles::FlushStateCache();
     const std::vector<std::string> calls = m_GL.GetCalls();
+    EXPECT_EQ(calls.front(), GLCallText("glDeleteTextures", 1, std::vector<GLuint>{5}));
     auto has = [&calls](const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
     const auto* frame = static_cast<qf::m3g::FrameBufferGLES*>(m_Frame.get());
     EXPECT_TRUE(has(GLCallText("glBindFramebuffer", GL_FRAMEBUFFER, frame->GetName())));
