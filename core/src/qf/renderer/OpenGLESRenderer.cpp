@@ -77,11 +77,12 @@ void OpenGLESRenderer::RegisterDebugEntries()
             if (handle->m_Renderer != nullptr)
                 handle->m_Renderer->SetDebugMaxTextureSize(size);
         });
-    for (int size = m_MaxTextureSize; size >= 8 && size > 0; size /= 2) {
-        // One label per power of two, from the GL maximum down to 8.
-        if ((size & (size - 1)) == 0)
-            choice.Add(qf::CString(std::to_string(size).c_str()), size);
-    }
+    // One label per power of two, from the GL maximum down to 8.
+    int size = 8;
+    while (size <= m_MaxTextureSize / 2)
+        size *= 2;
+    for (; size >= 8 && size <= m_MaxTextureSize; size /= 2)
+        choice.Add(qf::CString(std::to_string(size).c_str()), size);
     DebugMenu::Add("Core/Renderer/Draw Mip Map Colours", &m_DrawMipMapColours);
     DebugMenu::Add("Core/Renderer/Highlight Uncompressed Textures", &m_HighlightUncompressed);
     DebugMenu::Add("Core/Renderer/Highlight UnMipMapped Textures", &m_HighlightUnMipMapped);
