@@ -511,3 +511,34 @@ TEST(RendererFrameOnMesa, ANullBackgroundClearsToOpaqueRed)
 }
 
 } // namespace
+
+namespace {
+
+// The frame-loop tests run a renderer without a context binder: even with a
+// context current, its frames send GL nothing.
+TEST(RendererFrameWithoutBinder, AFrameSendsNoGLCall)
+{
+    zt::FakeGLContext context;
+    zt::GLRecorder gl;
+    qf::gles::Init(2);
+    gl.ClearCalls();
+    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer(new m3g::OpenGLESRenderer(nullptr));
+    std::shared_ptr<qf::m3g::IFrameBuffer> frame = renderer->CreateFrameBuffer();
+    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(8, 8, 0));
+    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(8, 8, 16, 0));
+    boost::intrusive_ptr<m3g::VertexBuffer> vertices(new m3g::VertexBuffer());
+    boost::intrusive_ptr<m3g::IndexBuffer> indices(new m3g::IndexBuffer());
+    renderer->Bind(frame);
+    EXPECT_EQ(renderer->GetFrameBuffer(), frame);
+    renderer->Clear(nullptr);
+    renderer->Render(vertices.get(), indices.get(), nullptr, 1.0f, nullptr, nullptr);
+    renderer->Release();
+    frame->Resolve(renderer->CreateFrameBuffer());
+    frame->FrameCompleted();
+    frame.reset();
+    qf::gles::FlushStateCache();
+    EXPECT_EQ(gl.CountCalls(), 0u) << gl.GetCalls().front();
+    qf::gles::Init(0);
+}
+
+} // namespace
