@@ -1,21 +1,24 @@
 // Clearing the frame.
 #include "app/ClearLayer.h"
 
-#include "platform/opengles/GLES.h"
+#include "qf/renderer/Renderer.h"
 
 namespace qf::app {
 
 ClearLayer::ClearLayer()
     : Layer("ClearLayer")
+    , m_Background(new ::m3g::Background())
 {
+    // The background's colour word is ARGB.
+    m_Background->SetColor(static_cast<int>((kClearColor << 24) | (kClearColor >> 8)));
+    m_Background->SetColorClearEnable(true);
+    m_Background->SetDepthClearEnable(true);
 }
 
-void ClearLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/)
+void ClearLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
 {
-    auto channel = [](int shift) { return static_cast<GLfloat>((kClearColor >> shift) & 0xFFu) / 255.0f; };
-    // The renderer has bound the frame's target and made its context current.
-    qf::gles::ClearColor(channel(24), channel(16), channel(8), channel(0));
-    qf::gles::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (renderer)
+        renderer->Clear(m_Background.get());
 }
 
 } // namespace qf::app

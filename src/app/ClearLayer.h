@@ -2,7 +2,10 @@
 // frame to one colour.
 #pragma once
 
+#include "microedition/m3g/Background.h"
 #include "qf/layer/Layer.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
 
@@ -17,6 +20,10 @@ public:
 
     void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
     bool IsOpaque() const override { return true; }
+
+private:
+    // Clears colour and depth to kClearColor.
+    boost::intrusive_ptr<::m3g::Background> m_Background;
 };
 
 } // namespace qf::app

@@ -183,13 +183,8 @@ bool M3GApplication::UpdateAndRender()
         m_Lock.Unlock();
         return false;
     }
-    // GL objects that other threads let go of since the last frame are
-    // deleted here, on the thread that owns the context; without one they
-    // wait, since GL must not be called with no context current.
-    if (gles::ContextBinder* binder = m_View->GetContextBinder())
-        binder->Bind();
-    if (gles::IsContextCurrent())
-        gles::ContextBinder::CollectGarbage();
+    // Binding the render target makes the context current and deletes the
+    // GL objects other threads let go of since the last frame.
     auto* renderer = static_cast<::m3g::OpenGLESRenderer*>(m_Renderer.get());
     m_LayerStack->Prepare(m_Renderer);
     renderer->Bind(m_RenderTarget);
@@ -200,7 +195,8 @@ bool M3GApplication::UpdateAndRender()
         m_RenderTarget->Resolve(m_DisplayTarget);
     m_DisplayTarget->FrameCompleted();
     if (m_RunLoop)
-        m_RunLoop->PresentM3G(*m_View, m_DisplayTarget->GetColorBuffer());
+        m_RunLoop->PresentM3G(*m_View,
+                              std::dynamic_pointer_cast<m3g::RenderBufferGLES>(m_DisplayTarget->GetColorBuffer()));
     m_Lock.Unlock();
     return true;
 }

@@ -1,8 +1,16 @@
-// The render framework's render buffer: its viewport and the GL name that
-// stays 0 until a render job fills it in.
+// The render framework's render buffer: its viewport, its flags, attaching
+// once it has a name, and the deletion job it leaves behind.
 #include "qf/prism/RenderBufferGLES.h"
 
+#include "GLRecorder.h"
+#include "platform/opengles/GLES.h"
+#include "qf/prism/RenderCommand.h"
+#include "qf/prism/Renderer.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -13,11 +21,39 @@ TEST(PrismRenderBufferGLES, ViewportWithASideNotPositiveIsTheWholeBuffer)
     };
     const Case cases[] = {{-1, -1, 640, 480}, {0, 100, 640, 480}, {100, 0, 640, 480}, {320, 200, 320, 200}};
     for (const Case& c : cases) {
-        qf::prism::RenderBufferGLES buffer(640, 480, c.viewportWidth, c.viewportHeight);
-        EXPECT_EQ(buffer.GetViewportWidth(), c.expectedWidth) << c.viewportWidth << "x" << c.viewportHeight;
-        EXPECT_EQ(buffer.GetViewportHeight(), c.expectedHeight) << c.viewportWidth << "x" << c.viewportHeight;
-        EXPECT_EQ(buffer.GetName(), 0u);
+        qf::Ref<qf::prism::RenderBufferGLES> buffer(
+            new qf::prism::RenderBufferGLES(640, 480, c.viewportWidth, c.viewportHeight));
+        EXPECT_EQ(buffer->GetViewportWidth(), c.expectedWidth) << c.viewportWidth << "x" << c.viewportHeight;
+        EXPECT_EQ(buffer->GetViewportHeight(), c.expectedHeight) << c.viewportWidth << "x" << c.viewportHeight;
+        EXPECT_EQ(buffer->GetName(), 0u);
+        EXPECT_FALSE(buffer->IsDepthBuffer());
+        EXPECT_FALSE(buffer->IsStencilBuffer());
     }
+}
+
+// The render thread never runs here: the deletion is recorded as a job, and
+// the job, when run, deletes the name it was given.
+TEST(PrismRenderBufferGLES, EndingSubmitsADeletionJobThatDeletesItsName)
+{
+    zt::FakeGLContext context;
+    zt::GLRecorder gl;
+    const size_t before = qf::prism::Renderer::GetResourceJobCount();
+    {
+        qf::Ref<qf::prism::RenderBufferGLES> buffer(new qf::prism::RenderBufferGLES(8, 8, 0, 0));
+        buffer->Attach(GL_COLOR_ATTACHMENT0);
+        EXPECT_EQ(gl.CountCalls(), 0u);
+        buffer->SetName(7);
+        buffer->Attach(GL_COLOR_ATTACHMENT0);
+        EXPECT_EQ(gl.GetCalls("glFramebufferRenderbuffer"),
+                  std::vector<std::string>{zt::GLCallText("glFramebufferRenderbuffer", GL_FRAMEBUFFER,
+                                                          GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 7)});
+    }
+    EXPECT_EQ(qf::prism::Renderer::GetResourceJobCount(), before + 1);
+    gl.ClearCalls();
+    qf::prism::RenderCommand::DeleteRenderBuffer(7);
+    qf::prism::RenderCommand::DeleteRenderBuffer(0);
+    EXPECT_EQ(gl.GetCalls(), std::vector<std::string>{zt::GLCallText("glDeleteRenderbuffers", 1,
+                                                                      std::vector<GLuint>{7})});
 }
 
 } // namespace

@@ -1,109 +1,136 @@
-// The GL renderer's frame buffer: its GL object, attachments and resolve.
+// The GL renderer's frame buffer: its name, attachments, sizes, completeness,
+// resolve and discard.
 #include "qf/renderer/FrameBufferGLES.h"
 
+#include "platform/opengles/ContextBinder.h"
 #include "platform/opengles/GLES.h"
-#include "qf/Log.h"
-#include "qf/renderer/RenderBufferGLES.h"
+#include "qf/renderer/IRenderBufferGLES.h"
 
 namespace qf::m3g {
 
-FrameBufferGLES::FrameBufferGLES() = default;
+int g_HasDiscardExt = -1;
+
+namespace {
+
+// GL_READ_FRAMEBUFFER_APPLE and GL_DRAW_FRAMEBUFFER_APPLE have the values of
+// OpenGL ES 3's read and draw targets.
+constexpr GLenum kFrameBufferReadTarget = 0x8CA8;
+constexpr GLenum kFrameBufferDrawTarget = 0x8CA9;
+
+void FrameBufferDiscard(GLenum target, GLsizei count, const GLenum* attachments)
+{
+    if (g_HasDiscardExt == 1)
+        qf::gles::DiscardFramebufferEXT(target, count, attachments);
+}
+
+} // namespace
+
+FrameBufferGLES::FrameBufferGLES()
+    : FrameBufferGLES(0, true)
+{
+    if (!gles::IsContextCurrent())
+        return;
+    GLuint name = 0;
+    qf::gles::GenFramebuffers(1, &name);
+    m_Name = name;
+    if (g_HasDiscardExt == -1)
+        g_HasDiscardExt = qf::gles::HasExtension("GL_EXT_discard_framebuffer") ? 1 : 0;
+}
+
+FrameBufferGLES::FrameBufferGLES(uint32_t name, bool ownsName)
+    : m_Name(name)
+    , m_OwnsName(ownsName)
+{
+}
 
 FrameBufferGLES::~FrameBufferGLES()
 {
-    // Deleted only in the context that made it; otherwise it goes with that
-    // context.
-    if (m_Name != 0 && gles::GetCurrentContext() == m_Context) {
-        GLuint name = m_Name;
-        qf::gles::DeleteFramebuffers(1, &name);
-    }
+    if (m_OwnsName)
+        qf::gles::ContextBinder::DeleteFrameBuffer(static_cast<int>(m_Name));
 }
 
-void FrameBufferGLES::SetColorBuffer(const std::shared_ptr<RenderBufferGLES>& buffer)
+bool FrameBufferGLES::CanCallGL() const
+{
+    return m_Name != 0 && gles::IsContextCurrent();
+}
+
+void FrameBufferGLES::AttachBound(IRenderBuffer* buffer, uint32_t attachment)
+{
+    if (!CanCallGL())
+        return;
+    GLint previous = 0;
+    qf::gles::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    qf::gles::BindFramebuffer(GL_FRAMEBUFFER, m_Name);
+    if (auto* gl = dynamic_cast<IRenderBufferGLES*>(buffer))
+        gl->Attach(attachment);
+    else
+        qf::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
+    qf::gles::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void FrameBufferGLES::SetColorBuffer(const std::shared_ptr<IRenderBuffer>& buffer)
 {
     m_ColorBuffer = buffer;
-    m_AttachmentsChanged = true;
+    AttachBound(buffer.get(), GL_COLOR_ATTACHMENT0);
+    if (buffer) {
+        m_Width = buffer->GetWidth();
+        m_Height = buffer->GetHeight();
+        m_ViewportWidth = buffer->GetViewportWidth();
+        m_ViewportHeight = buffer->GetViewportHeight();
+    }
 }
 
-void FrameBufferGLES::SetDepthBuffer(const std::shared_ptr<RenderBufferGLES>& buffer)
+void FrameBufferGLES::SetDepthBuffer(const std::shared_ptr<IRenderBuffer>& buffer)
 {
     m_DepthBuffer = buffer;
-    m_AttachmentsChanged = true;
-}
-
-std::shared_ptr<RenderBufferGLES> FrameBufferGLES::GetColorBuffer() const
-{
-    return m_ColorBuffer;
-}
-
-std::shared_ptr<RenderBufferGLES> FrameBufferGLES::GetDepthBuffer() const
-{
-    return m_DepthBuffer;
-}
-
-bool FrameBufferGLES::Prepare()
-{
-    if (!gles::IsContextCurrent())
-        return false;
-    if (m_Name != 0 && m_Context != gles::GetCurrentContext())
-        return false;
-    if (m_Name == 0) {
-        GLuint name = 0;
-        qf::gles::GenFramebuffers(1, &name);
-        m_Name = name;
-        m_Context = gles::GetCurrentContext();
-        m_AttachmentsChanged = true;
+    AttachBound(buffer.get(), GL_DEPTH_ATTACHMENT);
+    if (buffer && !m_ColorBuffer) {
+        m_Width = buffer->GetWidth();
+        m_Height = buffer->GetHeight();
+        m_ViewportWidth = buffer->GetViewportWidth();
+        m_ViewportHeight = buffer->GetViewportHeight();
     }
+}
+
+bool FrameBufferGLES::IsValid()
+{
+    if (!CanCallGL())
+        return false;
+    GLint previous = 0;
+    qf::gles::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     qf::gles::BindFramebuffer(GL_FRAMEBUFFER, m_Name);
-    if (m_AttachmentsChanged) {
-        qf::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                          m_ColorBuffer ? m_ColorBuffer->GetName() : 0);
-        qf::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                          m_DepthBuffer ? m_DepthBuffer->GetName() : 0);
-        m_AttachmentsChanged = false;
-    }
-    return qf::gles::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
-
-bool FrameBufferGLES::BindForDrawing()
-{
-    if (!Prepare()) {
-        if (m_Name != 0 && gles::GetCurrentContext() == m_Context)
-            log::warn.GetStream() << "FrameBufferGLES: frame buffer incomplete\n";
-        return false;
-    }
-    if (m_ColorBuffer)
-        qf::gles::Viewport(0, 0, m_ColorBuffer->GetWidth(), m_ColorBuffer->GetHeight());
-    return true;
+    const GLenum status = qf::gles::CheckFramebufferStatus(GL_FRAMEBUFFER);
+    qf::gles::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return status == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void FrameBufferGLES::Resolve(const std::shared_ptr<IFrameBuffer>& target)
 {
     auto* into = dynamic_cast<FrameBufferGLES*>(target.get());
-    if (into == nullptr || into == this || !m_ColorBuffer || !into->m_ColorBuffer)
+    if (into == nullptr || into == this || !CanCallGL() || into->m_Name == 0)
         return;
-    // Blitting is core from OpenGL ES 3.0 on.
-    if (gles::GetContextMajorVersion() < 3)
-        return;
-    if (!into->Prepare() || !Prepare())
-        return;
-    qf::gles::BindFramebuffer(GL_READ_FRAMEBUFFER, m_Name);
-    qf::gles::BindFramebuffer(GL_DRAW_FRAMEBUFFER, into->m_Name);
-    GLint width = m_ColorBuffer->GetWidth();
-    GLint height = m_ColorBuffer->GetHeight();
-    qf::gles::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+    qf::gles::BindFramebuffer(kFrameBufferReadTarget, m_Name);
+    qf::gles::BindFramebuffer(kFrameBufferDrawTarget, into->m_Name);
+    if (qf::gles::HasExtension("GL_APPLE_framebuffer_multisample")) {
+        qf::gles::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        qf::gles::ResolveMultisampleFramebufferAPPLE();
+        FrameBufferDiscard(kFrameBufferReadTarget, 2, both);
+    } else if (gles::GetContextMajorVersion() >= 3) {
+        // OpenGL ES 3 resolves by blitting the colour; depth is not wanted.
+        qf::gles::BlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, into->m_Width, into->m_Height,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        FrameBufferDiscard(kFrameBufferReadTarget, 2, both);
+    }
     qf::gles::BindFramebuffer(GL_FRAMEBUFFER, m_Name);
 }
 
 void FrameBufferGLES::FrameCompleted()
 {
-    if (!m_DepthBuffer || m_Name == 0 || gles::GetCurrentContext() != m_Context)
+    if (!CanCallGL())
         return;
-    if (gles::GetContextMajorVersion() < 3)
-        return;
-    qf::gles::BindFramebuffer(GL_FRAMEBUFFER, m_Name);
     const GLenum depth = GL_DEPTH_ATTACHMENT;
-    qf::gles::InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+    FrameBufferDiscard(GL_FRAMEBUFFER, 1, &depth);
 }
 
 } // namespace qf::m3g

@@ -1,26 +1,101 @@
-// The OpenGL ES renderer: its frame and render buffers, the frame's target
-// and reading a frame back.
+// The OpenGL ES renderer: construction, the frame between Bind and Release,
+// the frame and render buffers, the model-view stack, clearing and reading a
+// frame back.
 #include "qf/renderer/OpenGLESRenderer.h"
 
+#include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/Background.h"
+#include "microedition/m3g/Fog.h"
 #include "microedition/m3g/Texture2D.h"
 #include "platform/opengles/ContextBinder.h"
 #include "platform/opengles/GLES.h"
+#include "qf/Log.h"
+#include "qf/debug/ActionList.h"
+#include "qf/debug/ChoiceAction.h"
+#include "qf/debug/DebugMenu.h"
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
 #include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/RenderBufferGLES.h"
+#include "qf/renderer/RendererAPI.h"
 
 #include <algorithm>
+#include <string>
 
 namespace m3g {
 
+namespace {
+
+// The appearance caches' "nothing applied yet": no state object lives there.
+const void* const kRendererNoState = reinterpret_cast<const void*>(static_cast<uintptr_t>(-1));
+
+void RendererSetClearColor(uint32_t argb)
+{
+    auto channel = [argb](int shift) { return static_cast<GLfloat>((argb >> shift) & 0xFFu) / 255.0f; };
+    qf::gles::ClearColor(channel(16), channel(8), channel(0), channel(24));
+}
+
+} // namespace
+
 OpenGLESRenderer::OpenGLESRenderer(qf::gles::ContextBinder* binder)
     : m_ContextBinder(binder)
+    , m_ModelViewStack(new Vectormath::Aos::Matrix4[m_ModelViewCapacity])
+    , m_DefaultAppearance(new Appearance())
+    , m_LastFog(kRendererNoState)
+    , m_LastCompositingMode(kRendererNoState)
+    , m_LastPolygonMode(kRendererNoState)
+    , m_DebugHandle(std::make_shared<DebugHandle>())
 {
+    for (int i = 0; i < m_ModelViewCapacity; ++i)
+        m_ModelViewStack[i] = Vectormath::Aos::Matrix4::identity();
+    m_OwnedAPI = RendererAPI::Create(this);
+    m_API = m_OwnedAPI.get();
+    m_DebugHandle->m_Renderer = this;
+    if (m_ContextBinder != nullptr) {
+        m_ContextBinder->Bind();
+        if (qf::gles::IsContextCurrent()) {
+            GLint size = 0;
+            qf::gles::GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+            m_MaxTextureSize = std::max<GLint>(size, 0);
+            // Asked for the debuggers' sake; nothing depends on the answer.
+            (void)qf::gles::HasExtension("GL_EXT_debug_marker");
+            g_SupportsTextureMaxLevel = qf::gles::HasExtension("GL_APPLE_texture_max_level");
+        }
+    }
+    m_DebugMaxTextureSize = m_MaxTextureSize;
+    RegisterDebugEntries();
+}
+
+void OpenGLESRenderer::RegisterDebugEntries()
+{
+    using qf::debug::DebugMenu;
+    qf::debug::ActionList::GetActionList().DisableSerialization("Core/Renderer");
+    std::shared_ptr<DebugHandle> handle = m_DebugHandle;
+    qf::debug::ChoiceAction<int>& choice = DebugMenu::AddChoice<int>(
+        "Core/Renderer/Max Texture Size",
+        [handle] { return handle->m_Renderer != nullptr ? handle->m_Renderer->GetDebugMaxTextureSize() : 0; },
+        [handle](int size) {
+            if (handle->m_Renderer != nullptr)
+                handle->m_Renderer->SetDebugMaxTextureSize(size);
+        });
+    // One label per power of two, from the GL maximum down to 8.
+    int size = 8;
+    while (size <= m_MaxTextureSize / 2)
+        size *= 2;
+    for (; size >= 8 && size <= m_MaxTextureSize; size /= 2)
+        choice.Add(qf::CString(std::to_string(size).c_str()), size);
+    DebugMenu::Add("Core/Renderer/Draw Mip Map Colours", &m_DrawMipMapColours);
+    DebugMenu::Add("Core/Renderer/Highlight Uncompressed Textures", &m_HighlightUncompressed);
+    DebugMenu::Add("Core/Renderer/Highlight UnMipMapped Textures", &m_HighlightUnMipMapped);
+    DebugMenu::Add("Core/Renderer/Highlight Possible Errors", &m_HighlightErrors);
+    DebugMenu::Add("Core/Renderer/Force Wireframe", &m_ForceWireframe);
 }
 
 OpenGLESRenderer::~OpenGLESRenderer()
 {
+    m_DebugHandle->m_Renderer = nullptr;
+    m_API = nullptr;
+    m_OwnedAPI.reset();
     // Images can outlive the renderer (caches keep them): give their textures
     // back now and forget the owner, so that no record points at a freed
     // renderer.
@@ -97,11 +172,8 @@ int32_t OpenGLESRenderer::GetMaxSamples() const
     m_ContextBinder->Bind();
     if (!qf::gles::IsContextCurrent())
         return 0;
-    // Multisampled render buffers and their resolve are core from OpenGL ES
-    // 3.0 on, which is how this platform's drivers offer them; the OpenGL ES
-    // 2 extension of other devices has entry points of its own that are not
-    // loaded here.
-    if (qf::gles::GetContextMajorVersion() < 3)
+    // GL_MAX_SAMPLES_APPLE and OpenGL ES 3's GL_MAX_SAMPLES are one value.
+    if (!qf::gles::HasExtension("GL_APPLE_framebuffer_multisample") && qf::gles::GetContextMajorVersion() < 3)
         return 0;
     GLint samples = 0;
     qf::gles::GetIntegerv(GL_MAX_SAMPLES, &samples);
@@ -110,6 +182,9 @@ int32_t OpenGLESRenderer::GetMaxSamples() const
 
 std::shared_ptr<qf::m3g::IFrameBuffer> OpenGLESRenderer::CreateFrameBuffer()
 {
+    if (m_ContextBinder == nullptr)
+        return std::make_shared<qf::m3g::FrameBufferGLES>(0, false);
+    m_ContextBinder->Bind();
     return std::make_shared<qf::m3g::FrameBufferGLES>();
 }
 
@@ -127,33 +202,24 @@ std::shared_ptr<qf::m3g::RenderBufferGLES> OpenGLESRenderer::CreateRenderBuffer(
     qf::gles::GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
     if (width > maxSize || height > maxSize)
         return nullptr;
-    samples = samples > 0 ? std::min(samples, GetMaxSamples()) : 0;
-    bool modern = qf::gles::GetContextMajorVersion() >= 3;
-    GLenum format = 0;
+    samples = samples >= 2 ? std::min(samples, GetMaxSamples()) : 0;
+    const bool modern = qf::gles::GetContextMajorVersion() >= 3;
+    const bool apple = qf::gles::HasExtension("GL_APPLE_framebuffer_multisample");
+    GLenum format = GL_DEPTH_COMPONENT16;
     if (depthBits == 0)
-        format = modern || qf::gles::HasExtension("GL_OES_rgb8_rgba8") ? GL_RGBA8 : GL_RGBA4;
-    else
-        format = depthBits > 16 && (modern || qf::gles::HasExtension("GL_OES_depth24")) ? GL_DEPTH_COMPONENT24
-                                                                                      : GL_DEPTH_COMPONENT16;
+        format = modern || qf::gles::HasExtension("GL_OES_rgb8_rgba8") ? GL_RGBA8_OES : GL_RGBA4;
 
-    for (int i = 0; i < 16 && qf::gles::GetError() != GL_NO_ERROR; ++i) {
-    }
     GLuint name = 0;
     qf::gles::GenRenderbuffers(1, &name);
     qf::gles::BindRenderbuffer(GL_RENDERBUFFER, name);
-    if (samples > 0) {
+    if (samples >= 2 && apple) {
+        qf::gles::RenderbufferStorageMultisampleAPPLE(GL_RENDERBUFFER, samples, format, width, height);
+    } else if (samples >= 2) {
         qf::gles::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
-        GLint granted = samples;
-        qf::gles::GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &granted);
-        samples = granted;
     } else {
         qf::gles::RenderbufferStorage(GL_RENDERBUFFER, format, width, height);
     }
-    if (qf::gles::GetError() != GL_NO_ERROR) {
-        qf::gles::DeleteRenderbuffers(1, &name);
-        return nullptr;
-    }
-    return std::make_shared<qf::m3g::RenderBufferGLES>(name, width, height, samples, true);
+    return std::make_shared<qf::m3g::RenderBufferGLES>(name, 0, 0, samples);
 }
 
 std::shared_ptr<qf::m3g::RenderBufferGLES> OpenGLESRenderer::CreateDepthRenderBuffer(int32_t width, int32_t height,
@@ -169,21 +235,85 @@ std::shared_ptr<qf::m3g::RenderBufferGLES> OpenGLESRenderer::CreateColorRenderBu
     return CreateRenderBuffer(width, height, 0, samples);
 }
 
+bool OpenGLESRenderer::SetFrameBuffer(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer)
+{
+    auto* frame = dynamic_cast<qf::m3g::FrameBufferGLES*>(frameBuffer.get());
+    if (frame == nullptr) {
+        // Nothing can be drawn into it; the frame's draws wait for a frame
+        // buffer that can.
+        qf::log::error.GetStream() << "OpenGLESRenderer: Bind needs a GL frame buffer; nothing is drawn\n";
+        return false;
+    }
+    m_FrameBuffer = frameBuffer;
+    if (m_ContextBinder == nullptr)
+        return false;
+    m_ContextBinder->Bind();
+    if (!qf::gles::IsContextCurrent())
+        return false;
+    qf::gles::ContextBinder::CollectGarbage();
+    qf::gles::BindFramebuffer(GL_FRAMEBUFFER, frame->GetName());
+    qf::gles::Viewport(0, 0, frame->GetViewportWidth(), frame->GetViewportHeight());
+    if (m_TextureUnitCount == 0) {
+        GLint units = 0;
+        qf::gles::GetIntegerv(qf::gles::GetVersion() == 1 ? GL_MAX_TEXTURE_UNITS : GL_MAX_TEXTURE_IMAGE_UNITS,
+                              &units);
+        m_TextureUnitCount = std::clamp<int>(units, 0, RendererAPI::kMaxTextureUnits);
+    }
+    return frame->GetName() != 0;
+}
+
 void OpenGLESRenderer::Bind(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer)
 {
-    m_Bound = frameBuffer;
-    if (m_ContextBinder == nullptr)
+    s_HudVBOMemoryDeleted.store(0);
+    m_FrameBuffer.reset();
+    m_FrameDrawable = SetFrameBuffer(frameBuffer);
+    ForgetAppearanceState();
+    ResetSkinningRecord();
+    m_ModelViewTop = 0;
+    if (!m_FrameDrawable)
         return;
-    m_ContextBinder->Bind();
-    if (auto* frame = dynamic_cast<qf::m3g::FrameBufferGLES*>(frameBuffer.get()))
-        frame->BindForDrawing();
+    qf::gles::Enable(GL_CULL_FACE);
+    qf::gles::CullFace(GL_BACK);
+    qf::gles::FrontFace(GL_CCW);
+    qf::gles::Enable(GL_DEPTH_TEST);
+    qf::gles::DepthMask(GL_TRUE);
+    if (m_API)
+        m_API->Begin();
+}
+
+void OpenGLESRenderer::SetAPI(std::unique_ptr<RendererAPI> api)
+{
+    m_OwnedAPI = std::move(api);
+    m_API = m_OwnedAPI.get();
+    ForgetAppearanceState();
+}
+
+void OpenGLESRenderer::ForgetAppearanceState()
+{
+    m_LastAppearance = nullptr;
+    m_LastFog = kRendererNoState;
+    m_LastCompositingMode = kRendererNoState;
+    m_LastPolygonMode = kRendererNoState;
+}
+
+void OpenGLESRenderer::ClearAppearanceCache()
+{
+    ForgetAppearanceState();
+    if (m_API)
+        m_API->ClearCache();
 }
 
 void OpenGLESRenderer::Release()
 {
-    m_Bound.reset();
-    if (m_ContextBinder != nullptr && qf::gles::IsContextCurrent())
-        qf::gles::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (m_FrameDrawable && m_API) {
+        qf::gles::BindBuffer(GL_ARRAY_BUFFER, 0);
+        qf::gles::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        for (int unit = 0; unit < m_TextureUnitCount; ++unit)
+            m_API->DisableTextureUnit(unit);
+        m_API->End();
+    }
+    m_FrameBuffer.reset();
+    m_FrameDrawable = false;
 }
 
 bool OpenGLESRenderer::ReadPixels(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer,
@@ -191,61 +321,122 @@ bool OpenGLESRenderer::ReadPixels(const std::shared_ptr<qf::m3g::IFrameBuffer>& 
 {
     if (m_ContextBinder == nullptr || !frameBuffer)
         return false;
-    std::shared_ptr<qf::m3g::RenderBufferGLES> color = frameBuffer->GetColorBuffer();
-    if (!color)
+    auto* color = dynamic_cast<qf::m3g::IRenderBufferGLES*>(frameBuffer->GetColorBuffer().get());
+    if (color == nullptr)
         return false;
     m_ContextBinder->Bind();
     return color->ReadPixels(out);
 }
 
-void OpenGLESRenderer::SetProjectionAndViewTransform(const Vectormath::Aos::Matrix4&, const Vectormath::Aos::Matrix4&)
+void OpenGLESRenderer::SetProjectionAndViewTransform(const Vectormath::Aos::Matrix4& projection,
+                                                     const Vectormath::Aos::Matrix4& view)
 {
+    if (m_API)
+        m_API->SetProjection(projection);
+    m_ModelViewTop = 0;
+    m_ModelViewStack[0] = view;
 }
 
-void OpenGLESRenderer::PushModelTransform(const Vectormath::Aos::Matrix4&)
+void OpenGLESRenderer::PushModelTransform(const Vectormath::Aos::Matrix4& matrix)
 {
+    // Callers nest at most five deep; a deeper push replaces the top rather
+    // than writing past the stack.
+    const int next = std::min(m_ModelViewTop + 1, m_ModelViewCapacity - 1);
+    m_ModelViewStack[next] = m_ModelViewStack[m_ModelViewTop] * matrix;
+    m_ModelViewTop = next;
+}
+
+void OpenGLESRenderer::PushAndReplaceModelTransform(const Vectormath::Aos::Matrix4& matrix)
+{
+    const int next = std::min(m_ModelViewTop + 1, m_ModelViewCapacity - 1);
+    m_ModelViewStack[next] = matrix;
+    m_ModelViewTop = next;
 }
 
 void OpenGLESRenderer::PopModelTransform()
 {
+    if (m_ModelViewTop > 0)
+        --m_ModelViewTop;
 }
 
-void OpenGLESRenderer::SetViewport(int, int, int, int)
+const Vectormath::Aos::Matrix4& OpenGLESRenderer::GetModelViewMatrix() const
 {
+    return m_ModelViewStack[m_ModelViewTop];
+}
+
+void OpenGLESRenderer::SetViewport(int x, int y, int width, int height)
+{
+    if (m_FrameDrawable)
+        qf::gles::Viewport(x, y, width, height);
 }
 
 void OpenGLESRenderer::GetViewport(int& x, int& y, int& width, int& height)
 {
-    x = 0;
-    y = 0;
-    width = 0;
-    height = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    if (m_FrameDrawable)
+        qf::gles::GetIntegerv(GL_VIEWPORT, viewport);
+    x = viewport[0];
+    y = viewport[1];
+    width = viewport[2];
+    height = viewport[3];
 }
 
-void OpenGLESRenderer::Clear(Background*)
+void OpenGLESRenderer::Clear(Background* background)
 {
+    if (!m_FrameDrawable)
+        return;
+    GLbitfield mask = 0;
+    if (background != nullptr) {
+        if (background->IsColorClearEnabled()) {
+            RendererSetClearColor(static_cast<uint32_t>(m_Fog ? m_Fog->GetColor() : background->GetColor()));
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if (background->IsDepthClearEnabled())
+            mask |= GL_DEPTH_BUFFER_BIT;
+        if (mask == 0)
+            return;
+    } else {
+        // Without a background the frame shows opaque red unless a fog
+        // gives its colour: a missing background is plain to see.
+        RendererSetClearColor(m_Fog ? static_cast<uint32_t>(m_Fog->GetColor()) : 0xFFFF0000u);
+        mask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    }
+    qf::gles::DepthMask(GL_TRUE);
+    qf::gles::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    qf::gles::Clear(mask);
 }
 
-void OpenGLESRenderer::Clear(bool, bool, bool)
+void OpenGLESRenderer::Clear(bool color, bool depth, bool stencil)
 {
+    if (!m_FrameDrawable)
+        return;
+    GLbitfield mask = 0;
+    if (color) {
+        qf::gles::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        qf::gles::DepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (stencil) {
+        qf::gles::StencilMask(1);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (mask != 0)
+        qf::gles::Clear(mask);
 }
 
-void OpenGLESRenderer::SetFog(const boost::intrusive_ptr<Fog>&)
+void OpenGLESRenderer::SetFog(const boost::intrusive_ptr<Fog>& fog)
 {
+    m_Fog = fog;
 }
 
-bool OpenGLESRenderer::SetWindingInvert(bool)
+bool OpenGLESRenderer::SetWindingInvert(bool invert)
 {
-    return false;
-}
-
-void OpenGLESRenderer::Render(VertexBuffer*, IndexBuffer*, AppearanceBase*, float, const MeshExtensions*, Submesh*)
-{
-}
-
-void OpenGLESRenderer::Render(VertexBuffer*, VertexArray*, VertexArray*, const MatrixVector&, IndexBuffer*,
-                              AppearanceBase*, float, const MeshExtensions*, Submesh*)
-{
+    const bool previous = m_WindingInvert;
+    m_WindingInvert = invert;
+    return previous;
 }
 
 void OpenGLESRenderer::ValidateTexture(const boost::intrusive_ptr<Texture2D>&, bool)
@@ -258,10 +449,6 @@ boost::intrusive_ptr<Texture2D> OpenGLESRenderer::GenerateTexture(unsigned int, 
 }
 
 void OpenGLESRenderer::ValidateShader(const qf::Ref<qf::gles::CustomShader>&)
-{
-}
-
-void OpenGLESRenderer::ValidateAppearance(Appearance*)
 {
 }
 

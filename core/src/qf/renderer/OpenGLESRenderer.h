@@ -1,10 +1,10 @@
-// The renderer that draws through an OpenGL ES context: it creates the frame
-// and render buffers the application draws into, binds the frame buffer of
-// each frame and brackets the drawing of each layer with a debug marker. A
-// renderer without a context binder makes no GL calls: its buffers are plain
-// objects of the asked size. Drawing, clearing and the GL state of a draw are
-// not done yet: those operations accept their arguments and do nothing, so a
-// frame loop runs through them.
+// The renderer that draws through an OpenGL ES context: the frame between
+// Bind and Release, the model-view stack, clearing, the appearance state of
+// each draw (compositing, polygon mode, fog, colour) handed to GL and to the
+// renderer API with caches that skip what did not change, and the frame and
+// render buffers the application draws into. A renderer without a context
+// binder makes no GL calls: its buffers are plain objects of the asked size
+// and its frames draw nothing.
 #pragma once
 
 #include "microedition/m3g/IndexBuffer.h"
@@ -30,6 +30,9 @@ struct FramePixels;
 
 namespace m3g {
 
+class Appearance;
+class CompositingMode;
+class PolygonMode;
 class RendererAPI;
 class Submesh;
 class VertexArray;
@@ -45,43 +48,59 @@ public:
 
     qf::gles::ContextBinder* GetContextBinder() const { return m_ContextBinder; }
 
-    // The most multisample samples a frame buffer may have; 0 when the
-    // driver cannot multisample (or there is no context).
+    // --- frames, buffers and appearance state --------------------------------
+    // The most multisample samples a render buffer may have: the Apple
+    // extension's maximum where the context offers it, OpenGL ES 3's
+    // otherwise, 0 on an OpenGL ES 2 context with neither (or no context).
     int32_t GetMaxSamples() const override;
 
-    // A new frame buffer without render buffers.
+    // A new frame buffer without attachments (made in the renderer's
+    // context; without a binder it calls no GL).
     std::shared_ptr<qf::m3g::IFrameBuffer> CreateFrameBuffer() override;
-    // New GL render buffers of that size in the renderer's context, 8-bit
-    // RGBA colour and 24-bit depth where the driver has them (else 4-bit
-    // colour and 16-bit depth); `samples` above 0 asks for a multisampled
-    // buffer, capped at GetMaxSamples(). Null when GL cannot make it. Without
-    // a context binder: unnamed buffers of that size.
+    // New GL render buffers of that size: RGBA8 colour (RGBA4 where the
+    // context has neither OpenGL ES 3 nor the RGBA8 extension), 16-bit depth
+    // (`depthBits` does not change it); 2 or more `samples` ask for a
+    // multisampled buffer, capped at GetMaxSamples(). Null for a size that is
+    // not positive or beyond GL's limit. Without a context binder: unnamed
+    // buffers of that size.
     std::shared_ptr<qf::m3g::RenderBufferGLES> CreateDepthRenderBuffer(int32_t width, int32_t height,
                                                                        int32_t depthBits, int32_t samples) override;
     std::shared_ptr<qf::m3g::RenderBufferGLES> CreateColorRenderBuffer(int32_t width, int32_t height,
                                                                        int32_t samples) override;
 
-    // Makes `frameBuffer` the target of the drawing that follows, until
-    // Release(): binds the context and the GL frame buffer.
+    // Starts a frame drawn into `frameBuffer`: binds the context, deletes the
+    // GL objects let go of since the last frame, binds the frame buffer with
+    // its viewport and resets the appearance caches and GL defaults. A frame
+    // buffer that is empty or not a FrameBufferGLES is not bound: one line
+    // goes to the "error" channel and the frame's clears and draws do nothing
+    // until a valid Bind.
     void Bind(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer) override;
+    // Ends the frame: buffers unbound, texture units disabled, the frame
+    // buffer let go.
     void Release() override;
     // Reads the colour buffer of `frameBuffer` back (a multisampled one only
     // after its Resolve, from the frame buffer it was resolved into); false
-    // without a context or colour buffer.
+    // without a context or a GL colour buffer.
     bool ReadPixels(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer, qf::m3g::FramePixels& out);
     // The frame buffer between Bind() and Release(); empty otherwise.
-    const std::shared_ptr<qf::m3g::IFrameBuffer>& GetBoundFrameBuffer() const { return m_Bound; }
-    std::shared_ptr<qf::m3g::IFrameBuffer> GetFrameBuffer() const override { return m_Bound; }
+    const std::shared_ptr<qf::m3g::IFrameBuffer>& GetBoundFrameBuffer() const { return m_FrameBuffer; }
+    std::shared_ptr<qf::m3g::IFrameBuffer> GetFrameBuffer() const override { return m_FrameBuffer; }
+    // Whether the current frame draws: a valid frame buffer is bound in a
+    // context.
+    bool IsFrameDrawable() const { return m_FrameDrawable; }
 
-    // Not drawn yet: each accepts its arguments and does nothing (GetViewport
-    // answers an empty rectangle, GenerateTexture null).
     using Renderer::Render;
     void SetProjectionAndViewTransform(const Vectormath::Aos::Matrix4& projection,
                                        const Vectormath::Aos::Matrix4& view) override;
     void PushModelTransform(const Vectormath::Aos::Matrix4& matrix) override;
+    // The next draws use `matrix` as their whole model-view matrix.
+    virtual void PushAndReplaceModelTransform(const Vectormath::Aos::Matrix4& matrix);
     void PopModelTransform() override;
+    // The top of the model-view stack.
+    const Vectormath::Aos::Matrix4& GetModelViewMatrix() const;
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int& x, int& y, int& width, int& height) override;
+    // Without a background: the renderer fog's colour, else opaque red.
     void Clear(Background* background) override;
     void Clear(bool color, bool depth, bool stencil) override;
     void SetFog(const boost::intrusive_ptr<Fog>& fog) override;
@@ -91,11 +110,26 @@ public:
     void Render(VertexBuffer* vertexBuffer, VertexArray* boneIndices, VertexArray* boneWeights,
                 const MatrixVector& boneMatrices, IndexBuffer* indexBuffer, AppearanceBase* appearance, float alpha,
                 const MeshExtensions* extensions, Submesh* submesh) override;
+    void ClearAppearanceCache() override;
+    void ValidateShader(const qf::Ref<qf::gles::CustomShader>& shader) override;
+    void ValidateAppearance(Appearance* appearance) override;
+
+    // The draw's constant colour: the appearance's (alpha times `alpha` and
+    // its alpha gain) or white with `alpha`, times the extensions' factors
+    // and the vertex buffer's default colour, handed to the renderer API.
+    void ModulateColours(VertexBuffer* vertexBuffer, Appearance* appearance, const MeshExtensions* extensions,
+                         float alpha);
+    RendererAPI* GetAPI() const { return m_API; }
+    // Puts `api` in place of the one made for the context's version (a test
+    // that watches what the draws hand over).
+    void SetAPI(std::unique_ptr<RendererAPI> api);
+    int GetTextureUnitCount() const { return m_TextureUnitCount; }
+
+    // Not drawn yet: accept their arguments and do nothing (GenerateTexture
+    // answers null).
     void ValidateTexture(const boost::intrusive_ptr<Texture2D>& texture, bool clearCache) override;
     boost::intrusive_ptr<Texture2D> GenerateTexture(unsigned int format, unsigned int width,
                                                     unsigned int height) override;
-    void ValidateShader(const qf::Ref<qf::gles::CustomShader>& shader) override;
-    void ValidateAppearance(Appearance* appearance) override;
 
     // Name the drawing in between for GL debuggers.
     static void PushDebugMarker(const char* name);
@@ -134,8 +168,9 @@ public:
         std::vector<float> m_Result;
     };
 
-    // The API the vertex arrays are handed to; not owned.
-    void SetVertexDataAPI(RendererAPI* api) { m_API = api; }
+    // Puts `api`, not owned, in place of the renderer's API for every draw
+    // (tests that watch what a draw hands over).
+    void SetVertexDataAPI(RendererAPI* api);
     // The morph targets of the submesh drawn next (none for null, or with
     // morph shapes switched off).
     void SetMorphSubmesh(Submesh* submesh);
@@ -154,6 +189,10 @@ public:
     // processed, ranges outside the arrays, or bone numbers outside the
     // bone matrices.
     bool ActivateVertexBuffer(VertexBuffer* vertexBuffer, const IndexRanges* ranges);
+    // Hands the draw's model-view matrix over: the top of the stack, with
+    // the position scale and bias folded in when the positions are drawn as
+    // stored (neither morphed nor skinned).
+    void UploadTransformMatrix(VertexBuffer* vertexBuffer);
     // Draws the index buffer, strip by strip, within the draw-call budget.
     void RenderIndexBuffer(IndexBuffer* indexBuffer);
     void DrawElements(uint32_t mode, int count, const unsigned short* indices, IndexBuffer* indexBuffer);
@@ -186,7 +225,6 @@ private:
     template <class Owner, class Fill>
     void UploadBufferObject(uint32_t target, Owner& owner, int size, Fill&& fill);
 
-    RendererAPI* m_API = nullptr;
     Submesh* m_MorphSubmesh = nullptr;
     int m_MorphTargetCount = 0;
     bool m_EnableMorphShapes = true;
@@ -207,20 +245,68 @@ private:
     int m_VBOStride = 0;
     bool m_EnableVBO = true;
     bool m_EnableIBO = true;
-    bool m_Wireframe = false;
-    bool m_ForceWireframe = false;
     std::vector<unsigned short> m_WireframeIndices;
     std::vector<char> m_UploadScratch;
 
 public:
+    // The debug choice list's labels reach this renderer through a handle
+    // that the renderer clears when it ends, since the list outlives it.
+    struct DebugHandle {
+        OpenGLESRenderer* m_Renderer = nullptr;
+    };
 
 private:
+    // --- frames and appearance state ---------------------------------------
     // A colour buffer when `depthBits` is 0, else a depth buffer.
     std::shared_ptr<qf::m3g::RenderBufferGLES> CreateRenderBuffer(int32_t width, int32_t height, int32_t depthBits,
                                                                   int32_t samples);
+    // Binds the context, collects deferred deletions and binds the frame
+    // buffer; false (logged) when it cannot be drawn into.
+    bool SetFrameBuffer(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer);
+    void RegisterDebugEntries();
+    // Nothing applied yet: the next draw sends its whole appearance state.
+    void ForgetAppearanceState();
+    void PerformRender(VertexBuffer* vertexBuffer, IndexBuffer* indexBuffer, AppearanceBase* appearance,
+                       float alpha, const MeshExtensions* extensions);
+    void ActivateAppearance(Appearance* appearance);
+    void ActivateCompositingMode(CompositingMode* mode);
+    void ActivatePolygonMode(PolygonMode* mode);
 
+    // The API every draw hands its state to: the one the renderer made or
+    // was given (owned), or one a test put in place (not owned).
+    std::unique_ptr<RendererAPI> m_OwnedAPI;
+    RendererAPI* m_API = nullptr;
     qf::gles::ContextBinder* m_ContextBinder;
-    std::shared_ptr<qf::m3g::IFrameBuffer> m_Bound;
+    std::shared_ptr<qf::m3g::IFrameBuffer> m_FrameBuffer;
+    static constexpr int m_ModelViewCapacity = 6;
+    int m_ModelViewTop = 0;
+    std::unique_ptr<Vectormath::Aos::Matrix4[]> m_ModelViewStack;
+    boost::intrusive_ptr<Appearance> m_DefaultAppearance;
+    boost::intrusive_ptr<Fog> m_Fog;
+    int m_TextureUnitCount = 0;
+    bool m_DrawMipMapColours = false;
+    bool m_HighlightUncompressed = false;
+    bool m_HighlightUnMipMapped = false;
+    bool m_HighlightErrors = false;
+    bool m_DimColours = false;
+    Appearance* m_LastAppearance = nullptr;
+    const void* m_LastFog;
+    const void* m_LastCompositingMode;
+    const void* m_LastPolygonMode;
+    bool m_ForceWireframe = false;
+    bool m_Wireframe = false;
+    bool m_WindingInvert = false;
+    bool m_FrameDrawable = false;
+    std::shared_ptr<DebugHandle> m_DebugHandle;
+
+    // --- seam to the texture code ----------------------------------------------
+    // Its owner fills this in; until then a draw sends no texture state.
+    void ActivateTextures(Appearance* appearance, VertexBuffer* vertexBuffer);
+    int GetDebugMaxTextureSize() const { return m_DebugMaxTextureSize; }
+    void SetDebugMaxTextureSize(int size) { m_DebugMaxTextureSize = size; }
+    int m_MaxTextureSize = 0;
+    int m_DebugMaxTextureSize = 0;
+
     mutable std::mutex m_TextureLock;
     Image2DPlatformData* m_Textures = nullptr;
     size_t m_TextureCount = 0;

@@ -211,6 +211,37 @@ bool OpenGLESRenderer::CheckSkinInputs(VertexBuffer* vertexBuffer, const IndexRa
     return valid;
 }
 
+void OpenGLESRenderer::SetVertexDataAPI(RendererAPI* api)
+{
+    m_OwnedAPI.reset();
+    m_API = api;
+    ForgetAppearanceState();
+}
+
+void OpenGLESRenderer::UploadTransformMatrix(VertexBuffer* vertexBuffer)
+{
+    if (!m_API)
+        return;
+    // The hardware skinner applies the scale and bias itself; morphed and
+    // software-skinned positions already carry them.
+    float scaleBias[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    vertexBuffer->GetPositions(scaleBias);
+    const bool morphed = m_MorphTargetCount > 0;
+    if (m_HardwareSkinned && !morphed)
+        m_API->SetPositionScaleBias(scaleBias[0], scaleBias[0], scaleBias[0], scaleBias[1]);
+    else
+        m_API->SetPositionScaleBias(1.0f, 1.0f, 1.0f, 0.0f);
+    if (!m_SoftwareSkinned && !m_HardwareSkinned && !morphed) {
+        // The stack entry keeps the fold until it is popped; each record
+        // pushes a fresh one.
+        const Vectormath::Aos::Matrix4 fold =
+            Vectormath::Aos::Matrix4::translation(Vectormath::Aos::Vector3(scaleBias[1], scaleBias[2], scaleBias[3])) *
+            Vectormath::Aos::Matrix4::scale(Vectormath::Aos::Vector3(scaleBias[0]));
+        m_ModelViewStack[m_ModelViewTop] = m_ModelViewStack[m_ModelViewTop] * fold;
+    }
+    m_API->SetModelView(GetModelViewMatrix());
+}
+
 bool OpenGLESRenderer::ActivateVertexBuffer(VertexBuffer* vertexBuffer, const IndexRanges* ranges)
 {
     const bool morphed = m_MorphTargetCount > 0;

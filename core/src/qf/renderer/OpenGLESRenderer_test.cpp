@@ -54,9 +54,9 @@ TEST(OpenGLESRenderer, BuffersAreSimpleObjectsOfTheAskedSize)
     EXPECT_FALSE(renderer->GetFrameBuffer());
 }
 
-// Drawing is not done yet: a frame's camera, clear and scene pass through
-// the renderer without effect.
-TEST(OpenGLESRenderer, AFramesDrawingPassesThroughWithoutEffect)
+// Without a context binder a frame's camera, clear and scene pass through
+// the renderer without a GL call.
+TEST(OpenGLESRenderer, WithoutABinderAFramesDrawingPassesThroughWithoutEffect)
 {
     boost::intrusive_ptr<m3g::Renderer> renderer(new m3g::OpenGLESRenderer(nullptr));
     midp::ReferenceCountedPointer<m3g::World> world(new m3g::World());
@@ -66,7 +66,9 @@ TEST(OpenGLESRenderer, AFramesDrawingPassesThroughWithoutEffect)
     m3g::Mesh* mesh = new m3g::Mesh(new m3g::VertexBuffer(), new m3g::IndexBuffer(), new m3g::Appearance());
     world->AddChild(mesh);
 
+    renderer->Bind(renderer->CreateFrameBuffer());
     renderer->Render(world.get());
+    renderer->Release();
     EXPECT_EQ(renderer->GetCamera(nullptr), camera);
     int x = 1, y = 1, width = 1, height = 1;
     renderer->GetViewport(x, y, width, height);
@@ -74,6 +76,7 @@ TEST(OpenGLESRenderer, AFramesDrawingPassesThroughWithoutEffect)
     EXPECT_EQ(height, 0);
     EXPECT_FALSE(renderer->GenerateTexture(99, 4, 4));
     EXPECT_FALSE(renderer->SetWindingInvert(true));
+    EXPECT_TRUE(renderer->SetWindingInvert(false));
 }
 
 TEST(OpenGLESRenderer, TheLastIntrusivePointerDeletesItAndEndingADrawingDoesNot)
@@ -159,8 +162,9 @@ TEST(OpenGLESRenderer, WithoutAContextNothingReachesGL)
 
     auto frame = std::make_shared<qf::m3g::FrameBufferGLES>();
     frame->SetColorBuffer(color);
-    EXPECT_FALSE(frame->BindForDrawing());
+    EXPECT_FALSE(frame->IsValid());
     EXPECT_EQ(frame->GetName(), 0u);
+    EXPECT_EQ(frame->GetWidth(), 8);
     frame->Resolve(renderer->CreateFrameBuffer());
     frame->FrameCompleted();
 

@@ -232,8 +232,8 @@ TEST_F(GLViewTest, MultisampledFrameIsResolvedIntoTheDisplayedBuffer)
         m_Renderer->CreateDepthRenderBuffer(shown->GetWidth(), shown->GetHeight(), 16, samples));
     ASSERT_TRUE(renderTarget->GetColorBuffer());
     ASSERT_TRUE(renderTarget->GetDepthBuffer());
-    EXPECT_GT(renderTarget->GetColorBuffer()->GetSamples(), 0);
-    EXPECT_GT(renderTarget->GetDepthBuffer()->GetSamples(), 0);
+    EXPECT_GT(std::dynamic_pointer_cast<qf::m3g::RenderBufferGLES>(renderTarget->GetColorBuffer())->GetSamples(), 0);
+    EXPECT_GT(std::dynamic_pointer_cast<qf::m3g::RenderBufferGLES>(renderTarget->GetDepthBuffer())->GetSamples(), 0);
     std::shared_ptr<qf::m3g::IFrameBuffer> displayTarget = m_Renderer->CreateFrameBuffer();
     displayTarget->SetColorBuffer(shown);
 
@@ -267,7 +267,7 @@ TEST(ViewM3G, ContextBelongsToTheThreadThatCreatedTheView)
         qf::gles::ClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         qf::gles::_Clear_Uncached(GL_COLOR_BUFFER_BIT);
         renderer->Release();
-        view->Present(frame->GetColorBuffer());
+        view->Present(std::dynamic_pointer_cast<qf::m3g::RenderBufferGLES>(frame->GetColorBuffer()));
         qf::m3g::FramePixels pixels;
         if (renderer->ReadPixels(frame, pixels))
             pixel = pixels.GetPixel(8, 8);
