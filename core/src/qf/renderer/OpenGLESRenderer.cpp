@@ -89,6 +89,9 @@ void OpenGLESRenderer::RegisterDebugEntries()
     DebugMenu::Add("Core/Renderer/Highlight UnMipMapped Textures", &m_HighlightUnMipMapped);
     DebugMenu::Add("Core/Renderer/Highlight Possible Errors", &m_HighlightErrors);
     DebugMenu::Add("Core/Renderer/Force Wireframe", &m_ForceWireframe);
+    DebugMenu::Add("Core/Renderer/Enable VBO", &m_EnableVBO);
+    DebugMenu::Add("Core/Renderer/Enable IBO", &m_EnableIBO);
+    DebugMenu::Add("Core/Renderer/Enable Morph Shapes", &m_EnableMorphShapes);
 }
 
 OpenGLESRenderer::~OpenGLESRenderer()
