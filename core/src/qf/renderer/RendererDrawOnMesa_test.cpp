@@ -174,21 +174,9 @@ TEST_F(RendererDrawOnMesaTest, AMorphedMeshIsDrawnAtItsBlend)
 TEST_F(RendererDrawOnMesaTest, ASkinnedMeshIsDrawnInItsPoseAndBadBoneNumbersAreNotDrawn)
 {
     midp::ReferenceCountedPointer<VertexBuffer> buffer = MakeDrawMesaBuffer(-0.75f, -0.25f, 0.5f);
-    // The left edge follows bone 0 (still), the right edge bone 1, which
-    // moves right by 1: the pose stretches the square over the middle.
-    midp::ReferenceCountedPointer<VertexArray> bones(new VertexArray(4, 4, VertexArray::BYTE));
-    midp::ReferenceCountedPointer<VertexArray> weights(new VertexArray(4, 4, VertexArray::BYTE));
-    const uint8_t boneOf[4] = {0, 1, 1, 0};
-    for (int v = 0; v < 4; ++v) {
-        for (int k = 0; k < 4; ++k) {
-            m3g::test::WriteSkinComponent<uint8_t>(*bones, v, k, k == 0 ? boneOf[v] : 0);
-            m3g::test::WriteSkinComponent<uint8_t>(*weights, v, k, k == 0 ? 255 : 0);
-        }
-    }
-    buffer->SetBoneInfluences(bones.get(), weights.get());
-    m3g::SkinMatrixVector pose;
-    pose.push_back(Matrix4::identity());
-    pose.push_back(Matrix4::translation(Vectormath::Aos::Vector3(1.0f, 0.0f, 0.0f)));
+    // The pose stretches the square over the middle.
+    m3g::test::StretchingSkin skin = m3g::test::SetStretchingSkin(*buffer);
+    const m3g::SkinMatrixVector& pose = skin.m_Pose;
     StartFrame();
     DrawSkinned(buffer.get(), pose);
     qf::m3g::FramePixels pixels = EndFrame();
@@ -200,7 +188,7 @@ TEST_F(RendererDrawOnMesaTest, ASkinnedMeshIsDrawnInItsPoseAndBadBoneNumbersAreN
 
     // A bone number past the pose: the draw is refused, and the next plain
     // draw of another buffer is drawn as usual.
-    m3g::test::WriteSkinComponent<uint8_t>(*bones, 2, 0, 2);
+    m3g::test::WriteSkinComponent<uint8_t>(*skin.m_Bones, 2, 0, 2);
     StartFrame();
     DrawSkinned(buffer.get(), pose);
     Draw(MakeDrawMesaBuffer(0.5f, 0.5f, 0.3f).get());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
 #include "qf/renderer/SoftwareSkinning.h"
 
 #include "microedition/ReferenceCountedPointer.h"
@@ -31,6 +32,34 @@ inline void WriteSkinComponent(VertexArray& array, int vertex, int component, T 
 {
     std::memcpy(static_cast<uint8_t*>(array.GetData()) + vertex * array.GetVertexStride() + component * sizeof(T),
                 &value, sizeof(T));
+}
+
+// One-bone skin of a square (vertex order bottom left, bottom right, top
+// right, top left): the left edge follows bone 0, which stays, the right
+// edge bone 1, which the pose moves right by 1, stretching the square.
+struct StretchingSkin {
+    midp::ReferenceCountedPointer<VertexArray> m_Bones;
+    midp::ReferenceCountedPointer<VertexArray> m_Weights;
+    SkinMatrixVector m_Pose;
+};
+
+// Gives `buffer` the stretching skin's bone arrays.
+inline StretchingSkin SetStretchingSkin(VertexBuffer& buffer)
+{
+    StretchingSkin skin;
+    skin.m_Bones = new VertexArray(4, 4, VertexArray::BYTE);
+    skin.m_Weights = new VertexArray(4, 4, VertexArray::BYTE);
+    const uint8_t boneOf[4] = {0, 1, 1, 0};
+    for (int v = 0; v < 4; ++v) {
+        for (int k = 0; k < 4; ++k) {
+            WriteSkinComponent<uint8_t>(*skin.m_Bones, v, k, k == 0 ? boneOf[v] : 0);
+            WriteSkinComponent<uint8_t>(*skin.m_Weights, v, k, k == 0 ? 255 : 0);
+        }
+    }
+    buffer.SetBoneInfluences(skin.m_Bones.get(), skin.m_Weights.get());
+    skin.m_Pose.push_back(Vectormath::Aos::Matrix4::identity());
+    skin.m_Pose.push_back(Vectormath::Aos::Matrix4::translation(Vectormath::Aos::Vector3(1.0f, 0.0f, 0.0f)));
+    return skin;
 }
 
 // `influences` (1, 2 or 4) non-zero weights a vertex summing to about 1;

@@ -143,21 +143,9 @@ TEST_F(VertexDataOnMesaTest, SkinnedSquareIsDrawnInItsPose)
 {
     midp::ReferenceCountedPointer<VertexBuffer> buffer(new VertexBuffer());
     buffer->SetPositions(MakeMesaSquare(-0.5f, 0.0f).get(), 1.0f / 1024.0f, nullptr);
-    // The left edge follows bone 0 (still), the right edge bone 1, which
-    // moves right by 1: the pose stretches the square over the middle.
-    midp::ReferenceCountedPointer<VertexArray> bones(new VertexArray(4, 4, VertexArray::BYTE));
-    midp::ReferenceCountedPointer<VertexArray> weights(new VertexArray(4, 4, VertexArray::BYTE));
-    const uint8_t boneOf[4] = {0, 1, 1, 0};
-    for (int v = 0; v < 4; ++v) {
-        for (int k = 0; k < 4; ++k) {
-            m3g::test::WriteSkinComponent<uint8_t>(*bones, v, k, k == 0 ? boneOf[v] : 0);
-            m3g::test::WriteSkinComponent<uint8_t>(*weights, v, k, k == 0 ? 255 : 0);
-        }
-    }
-    buffer->SetBoneInfluences(bones.get(), weights.get());
-    m3g::SkinMatrixVector pose;
-    pose.push_back(Matrix4::identity());
-    pose.push_back(Matrix4::translation(Vectormath::Aos::Vector3(1.0f, 0.0f, 0.0f)));
+    // The pose stretches the square over the middle.
+    m3g::test::StretchingSkin skin = m3g::test::SetStretchingSkin(*buffer);
+    const m3g::SkinMatrixVector& pose = skin.m_Pose;
     m_Renderer->ResetSkinningRecord();
     m_Renderer->SetSoftwareSkinning(buffer.get(), m_Indices.get(), &pose);
     ASSERT_TRUE(Draw(buffer.get()));
@@ -168,7 +156,7 @@ TEST_F(VertexDataOnMesaTest, SkinnedSquareIsDrawnInItsPose)
     EXPECT_FALSE(IsDrawnAt(0.0f, 0.5f));
 
     // A bone number past the pose: refused, nothing drawn.
-    m3g::test::WriteSkinComponent<uint8_t>(*bones, 2, 0, 2);
+    m3g::test::WriteSkinComponent<uint8_t>(*skin.m_Bones, 2, 0, 2);
     m_Renderer->ResetSkinningRecord();
     m_Renderer->SetSoftwareSkinning(buffer.get(), m_Indices.get(), &pose);
     EXPECT_FALSE(Draw(buffer.get()));
