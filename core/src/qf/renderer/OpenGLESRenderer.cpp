@@ -17,6 +17,7 @@ namespace m3g {
 OpenGLESRenderer::OpenGLESRenderer(qf::gles::ContextBinder* binder)
     : m_ContextBinder(binder)
 {
+    ReadTextureLimits();
 }
 
 OpenGLESRenderer::~OpenGLESRenderer()
@@ -34,6 +35,7 @@ OpenGLESRenderer::~OpenGLESRenderer()
         data->m_Previous = nullptr;
         data->m_Next = nullptr;
     }
+    m_LastTexture = nullptr;
     m_TextureCount = 0;
 }
 
@@ -50,13 +52,16 @@ void OpenGLESRenderer::LinkTexture(Image2DPlatformData* data)
     if (data->m_Renderer == this) {
         return;
     }
+    // Appended, so that the list runs in upload order.
     data->m_Renderer = this;
-    data->m_Previous = nullptr;
-    data->m_Next = m_Textures;
-    if (m_Textures != nullptr) {
-        m_Textures->m_Previous = data;
+    data->m_Previous = m_LastTexture;
+    data->m_Next = nullptr;
+    if (m_LastTexture != nullptr) {
+        m_LastTexture->m_Next = data;
+    } else {
+        m_Textures = data;
     }
-    m_Textures = data;
+    m_LastTexture = data;
     ++m_TextureCount;
 }
 
@@ -74,6 +79,8 @@ void OpenGLESRenderer::DeleteImage2DPlatformData(Image2DPlatformData* data)
         }
         if (data->m_Next != nullptr) {
             data->m_Next->m_Previous = data->m_Previous;
+        } else {
+            m_LastTexture = data->m_Previous;
         }
         data->m_Previous = nullptr;
         data->m_Next = nullptr;
@@ -246,15 +253,6 @@ void OpenGLESRenderer::Render(VertexBuffer*, IndexBuffer*, AppearanceBase*, floa
 void OpenGLESRenderer::Render(VertexBuffer*, VertexArray*, VertexArray*, const MatrixVector&, IndexBuffer*,
                               AppearanceBase*, float, const MeshExtensions*, Submesh*)
 {
-}
-
-void OpenGLESRenderer::ValidateTexture(const boost::intrusive_ptr<Texture2D>&, bool)
-{
-}
-
-boost::intrusive_ptr<Texture2D> OpenGLESRenderer::GenerateTexture(unsigned int, unsigned int, unsigned int)
-{
-    return nullptr;
 }
 
 void OpenGLESRenderer::ValidateShader(const qf::Ref<qf::gles::CustomShader>&)
