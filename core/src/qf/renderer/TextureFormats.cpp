@@ -83,7 +83,12 @@ int GetTextureSizeLimit(int width, int height, int levelCount, int discardMipLev
         return limit;
     for (int i = 0; i < discardMipLevels && limit >= 9; ++i)
         limit /= 2;
-    return std::min({limit, maxTextureSize, debugMaxTextureSize});
+    // A maximum the driver did not answer (0) limits nothing.
+    if (maxTextureSize > 0)
+        limit = std::min(limit, maxTextureSize);
+    if (debugMaxTextureSize > 0)
+        limit = std::min(limit, debugMaxTextureSize);
+    return limit;
 }
 
 void GetTextureFilters(int imageFilter, int levelFilter, int32_t& magnification, int32_t& minification)

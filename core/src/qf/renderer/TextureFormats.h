@@ -37,7 +37,8 @@ int GetTextureMaxLevel(int width, int height);
 
 // The largest side an upload sends: the larger side of level 0, for
 // images with mip levels halved `discardMipLevels` times (while 9 or more)
-// and capped by the two maxima. A single-level image is never limited.
+// and capped by the two maxima (a maximum of 0 or less caps nothing). A
+// single-level image is never limited.
 int GetTextureSizeLimit(int width, int height, int levelCount, int discardMipLevels, int maxTextureSize,
                         int debugMaxTextureSize);
 

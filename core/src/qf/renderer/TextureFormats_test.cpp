@@ -102,6 +102,7 @@ TEST(TextureFormats, SizeLimitDropsLevelsOnlyOfMipmappedImages)
         {"halving stops below 9", 16, 16, 5, 10, 4096, 4096, 8},
         {"halving stops below 9 from 9", 9, 9, 4, 10, 4096, 4096, 4},
         {"no discard", 64, 32, 7, 0, 4096, 4096, 64},
+        {"maxima the driver did not answer", 64, 32, 7, 1, 0, 0, 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
