@@ -24,9 +24,9 @@ namespace {
 
 // Stands for "bind again" in a unit's texture slot: no texture has this
 // address.
-const char kTexturesInvalidUnitMarker = 0;
+alignas(Texture2D) const char kTexturesInvalidUnitMarker[1] = {};
 Texture2D* const kTexturesInvalidUnit =
-    reinterpret_cast<Texture2D*>(const_cast<char*>(&kTexturesInvalidUnitMarker));
+    reinterpret_cast<Texture2D*>(const_cast<char*>(kTexturesInvalidUnitMarker));
 
 // A float counts as non-zero when one of its two top exponent bits is set
 // (magnitude at least 2^-63), the test the appearance state uses too.
