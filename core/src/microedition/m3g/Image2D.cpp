@@ -353,6 +353,23 @@ void Image2D::Set(int format, int width, int height, bool baseLevelLater)
     m_Invalid = {0, 0, m_Width, m_Height};
 }
 
+void Image2D::InternalSetFormat(int format, int width, int height)
+{
+    m_SubImageRect = {};
+    FreeLevel(m_SubImageData);
+    m_SubImageData = nullptr;
+    FreeLevels();
+    m_OwnsLevels = true;
+    m_Mutable = true;
+    m_BitsPerPixel = BitsPerPixelOf(FormatCode(format));
+    m_Format = format | FLAG_BASE_LEVEL_ONLY;
+    const bool valid = width >= 0 && height >= 0;
+    m_Width = valid ? width : 0;
+    m_Height = valid ? height : 0;
+    m_LevelCount = valid ? 1 : 0;
+    m_Invalid = {0, 0, m_Width, m_Height};
+}
+
 void Image2D::BuildLevels(const unsigned char* base, int channels, bool skipBase, bool pack565)
 {
     const int first = skipBase ? 1 : 0;
@@ -579,8 +596,11 @@ void Image2D::SetSubImageDataRegion(const qf::BaseRectangle<int>& rect)
 
 Image2DPlatformData* Image2D::GetPlatformData()
 {
-    if (!m_PlatformData)
+    if (!m_PlatformData) {
         m_PlatformData = new (std::nothrow) Image2DPlatformData();
+        if (m_PlatformData)
+            m_PlatformData->m_Image = this;
+    }
     return m_PlatformData;
 }
 

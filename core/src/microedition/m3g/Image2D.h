@@ -70,6 +70,11 @@ public:
     // level) and an adopting Commit supplies it. A negative size, a size whose
     // blocks do not fit 31 bits or exhausted memory leave an empty 0x0 image.
     void Set(int format, int width, int height, bool baseLevelLater = false);
+    // Storage the engine sets up for rendering into: one level without
+    // client pixels (GetMipMapData answers null), mutable, the format with
+    // the base-level flag, all of it to be uploaded. A negative size leaves
+    // an empty 0x0 image.
+    void InternalSetFormat(int format, int width, int height);
     // Fills the levels from `data` according to the format: RGB and RGBA
     // levels are box-filtered from the base level (with `adopt` the image
     // takes the block over as its level 0; it must come from AllocateLevel);

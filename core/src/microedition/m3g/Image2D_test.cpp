@@ -131,6 +131,25 @@ TEST(Image2D, LevelDimensionsAndLevelsPastTheLast)
     EXPECT_NE(image.GetMipMapData(3), image.GetMipMapData(4));
 }
 
+TEST(Image2D, EngineStorageHasOneLevelWithoutPixels)
+{
+    Image2D image(Image2D::RGB, 4, 4);
+    image.Commit(std::vector<unsigned char>(48, 7).data(), false);
+    image.InternalSetFormat(Image2D::DEPTH16, 32, 16);
+    EXPECT_EQ(image.GetFormat(), Image2D::DEPTH16 | Image2D::FLAG_BASE_LEVEL_ONLY);
+    EXPECT_EQ(image.GetWidth(), 32);
+    EXPECT_EQ(image.GetHeight(), 16);
+    EXPECT_EQ(image.GetNumMipMapLevels(), 1);
+    EXPECT_EQ(image.GetMipMapData(0), nullptr);
+    EXPECT_TRUE(image.IsMutable());
+    EXPECT_TRUE(image.IsInvalid());
+    EXPECT_EQ(image.GetInvalidRegion(), (qf::BaseRectangle<int>{0, 0, 32, 16}));
+
+    image.InternalSetFormat(Image2D::RGBA, -1, 4);
+    EXPECT_EQ(image.GetWidth(), 0);
+    EXPECT_EQ(image.GetNumMipMapLevels(), 0);
+}
+
 TEST(Image2D, UnstorableSizesLeaveAnEmptyImage)
 {
     const int sizes[][2] = {{-1, 4}, {4, -1}, {65536, 65536}};

@@ -6,6 +6,7 @@
 
 namespace m3g {
 
+class Image2D;
 struct Image2DPlatformData;
 
 // What an image gives its texture back through: the renderer that uploaded
@@ -21,11 +22,15 @@ protected:
 
 struct Image2DPlatformData {
     uint32_t m_TextureName = 0;
-    int32_t m_LevelFilter = 0;
-    int32_t m_ImageFilter = 0;
+    // The GL sampling parameters last sent for the texture.
+    int32_t m_MagnificationFilter = 0;
+    int32_t m_MinificationFilter = 0;
     int32_t m_WrapS = 0;
     int32_t m_WrapT = 0;
+    // Estimated bytes on the GPU.
     int32_t m_ByteSize = 0;
+    // The image that owns the record.
+    Image2D* m_Image = nullptr;
     // The renderer whose list holds this record; null once it let go.
     Image2DPlatformDataOwner* m_Renderer = nullptr;
     // Links of that renderer's list of textures.

@@ -51,18 +51,11 @@ OpenGLESRenderer::OpenGLESRenderer(qf::gles::ContextBinder* binder)
     m_OwnedAPI = RendererAPI::Create(this);
     m_API = m_OwnedAPI.get();
     m_DebugHandle->m_Renderer = this;
-    if (m_ContextBinder != nullptr) {
-        m_ContextBinder->Bind();
-        if (qf::gles::IsContextCurrent()) {
-            GLint size = 0;
-            qf::gles::GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-            m_MaxTextureSize = std::max<GLint>(size, 0);
-            // Asked for the debuggers' sake; nothing depends on the answer.
-            (void)qf::gles::HasExtension("GL_EXT_debug_marker");
-            g_SupportsTextureMaxLevel = qf::gles::HasExtension("GL_APPLE_texture_max_level");
-        }
+    ReadTextureLimits();
+    if (m_ContextBinder != nullptr && qf::gles::IsContextCurrent()) {
+        // Asked for the debuggers' sake; nothing depends on the answer.
+        (void)qf::gles::HasExtension("GL_EXT_debug_marker");
     }
-    m_DebugMaxTextureSize = m_MaxTextureSize;
     RegisterDebugEntries();
 }
 
@@ -84,10 +77,19 @@ void OpenGLESRenderer::RegisterDebugEntries()
         size *= 2;
     for (; size >= 8 && size <= m_MaxTextureSize; size /= 2)
         choice.Add(qf::CString(std::to_string(size).c_str()), size);
+    DebugMenu::Add("Core/Renderer/Discard Highest N Mip-Maps", &m_DiscardMipLevels, 0, 10);
     DebugMenu::Add("Core/Renderer/Draw Mip Map Colours", &m_DrawMipMapColours);
     DebugMenu::Add("Core/Renderer/Highlight Uncompressed Textures", &m_HighlightUncompressed);
     DebugMenu::Add("Core/Renderer/Highlight UnMipMapped Textures", &m_HighlightUnMipMapped);
     DebugMenu::Add("Core/Renderer/Highlight Possible Errors", &m_HighlightErrors);
+    DebugMenu::Add(
+        "Core/Renderer/Dump Texture Names",
+        [](void* context) {
+            const auto* debugHandle = static_cast<const DebugHandle*>(context);
+            if (debugHandle->m_Renderer != nullptr)
+                debugHandle->m_Renderer->DumpTextureNames();
+        },
+        handle.get());
     DebugMenu::Add("Core/Renderer/Force Wireframe", &m_ForceWireframe);
     DebugMenu::Add("Core/Renderer/Enable VBO", &m_EnableVBO);
     DebugMenu::Add("Core/Renderer/Enable IBO", &m_EnableIBO);
@@ -112,6 +114,7 @@ OpenGLESRenderer::~OpenGLESRenderer()
         data->m_Previous = nullptr;
         data->m_Next = nullptr;
     }
+    m_LastTexture = nullptr;
     m_TextureCount = 0;
 }
 
@@ -128,13 +131,16 @@ void OpenGLESRenderer::LinkTexture(Image2DPlatformData* data)
     if (data->m_Renderer == this) {
         return;
     }
+    // Appended, so that the list runs in upload order.
     data->m_Renderer = this;
-    data->m_Previous = nullptr;
-    data->m_Next = m_Textures;
-    if (m_Textures != nullptr) {
-        m_Textures->m_Previous = data;
+    data->m_Previous = m_LastTexture;
+    data->m_Next = nullptr;
+    if (m_LastTexture != nullptr) {
+        m_LastTexture->m_Next = data;
+    } else {
+        m_Textures = data;
     }
-    m_Textures = data;
+    m_LastTexture = data;
     ++m_TextureCount;
 }
 
@@ -152,6 +158,8 @@ void OpenGLESRenderer::DeleteImage2DPlatformData(Image2DPlatformData* data)
         }
         if (data->m_Next != nullptr) {
             data->m_Next->m_Previous = data->m_Previous;
+        } else {
+            m_LastTexture = data->m_Previous;
         }
         data->m_Previous = nullptr;
         data->m_Next = nullptr;
@@ -272,6 +280,8 @@ void OpenGLESRenderer::Bind(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameB
     m_FrameDrawable = SetFrameBuffer(frameBuffer);
     ForgetAppearanceState();
     ResetSkinningRecord();
+    // Every unit binds its texture again on its first draw.
+    InvalidateUnitTextures();
     m_ModelViewTop = 0;
     if (!m_FrameDrawable)
         return;
@@ -302,6 +312,7 @@ void OpenGLESRenderer::ForgetAppearanceState()
 void OpenGLESRenderer::ClearAppearanceCache()
 {
     ForgetAppearanceState();
+    ForgetUnitTextures();
     if (m_API)
         m_API->ClearCache();
 }
@@ -440,15 +451,6 @@ bool OpenGLESRenderer::SetWindingInvert(bool invert)
     const bool previous = m_WindingInvert;
     m_WindingInvert = invert;
     return previous;
-}
-
-void OpenGLESRenderer::ValidateTexture(const boost::intrusive_ptr<Texture2D>&, bool)
-{
-}
-
-boost::intrusive_ptr<Texture2D> OpenGLESRenderer::GenerateTexture(unsigned int, unsigned int, unsigned int)
-{
-    return nullptr;
 }
 
 void OpenGLESRenderer::ValidateShader(const qf::Ref<qf::gles::CustomShader>&)

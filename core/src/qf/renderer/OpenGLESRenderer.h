@@ -11,11 +11,16 @@
 #include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/Renderer.h"
 
+#include "microedition/ReferenceCountedPointer.h"
+#include "qf/BaseRectangle.h"
+#include "qf/renderer/RendererAPI.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace qf::gles {
@@ -32,6 +37,7 @@ namespace m3g {
 
 class Appearance;
 class CompositingMode;
+class Image2D;
 class PolygonMode;
 class RendererAPI;
 class Submesh;
@@ -125,8 +131,10 @@ public:
     void SetAPI(std::unique_ptr<RendererAPI> api);
     int GetTextureUnitCount() const { return m_TextureUnitCount; }
 
-    // Not drawn yet: accept their arguments and do nothing (GenerateTexture
-    // answers null).
+    // ValidateTexture uploads the texture's image now when it changed
+    // (forgetting the appearance caches first on request); GenerateTexture
+    // makes a texture of that format and size for drawing into, with its GL
+    // storage where there is a context.
     void ValidateTexture(const boost::intrusive_ptr<Texture2D>& texture, bool clearCache) override;
     boost::intrusive_ptr<Texture2D> GenerateTexture(unsigned int format, unsigned int width,
                                                     unsigned int height) override;
@@ -147,6 +155,39 @@ public:
     void DeleteImage2DPlatformData(Image2DPlatformData* data) override;
     // How many textures the renderer holds.
     size_t GetTextureCount() const;
+
+    // --- textures (OpenGLESRendererTextures.cpp) ----------------------------
+    // Makes `image`'s GL texture current on the active unit, creating and
+    // uploading it first when it has none or the image changed since, and
+    // sends the filters and wraps that differ from the ones last set.
+    // Nothing without a context binder.
+    void BindImage(Image2D* image, uint32_t bindTarget, uint32_t uploadTarget, int32_t magnification,
+                   int32_t minification, int32_t wrapS, int32_t wrapT);
+    // Makes `unit` active and binds the texture's image with the texture's
+    // sampling (the mip-level colour image instead on unit 0 while the
+    // mip-colour debug mode applies). A texture without an image binds
+    // nothing.
+    void BindTexture(Texture2D* texture, int unit);
+    // Hands each unit's texture of `appearance` to `api` for a draw of
+    // `vertexBuffer` over the first `unitCount` units, from the last unit
+    // down: coordinates, texture matrix or scale and bias, blend mode, and
+    // the GL texture when it changed.
+    void ActivateTextures(RendererAPI& api, int unitCount, Appearance* appearance, VertexBuffer* vertexBuffer);
+    void ActivateTexture(RendererAPI& api, Texture2D* texture, int unit, Appearance* appearance,
+                         VertexBuffer* vertexBuffer);
+    // Every unit's texture forgotten (null) or marked as needing a bind.
+    void ForgetUnitTextures();
+    void InvalidateUnitTextures();
+    // Walks the texture list; writes nothing.
+    void DumpTextureNames() const;
+    int GetMaxTextureSize() const { return m_MaxTextureSize; }
+    int GetDebugMaxTextureSize() const { return m_DebugMaxTextureSize; }
+    void SetDebugMaxTextureSize(int size) { m_DebugMaxTextureSize = size; }
+    int GetDiscardMipLevels() const { return m_DiscardMipLevels; }
+    void SetDiscardMipLevels(int count) { m_DiscardMipLevels = count; }
+    void SetMipMapColourActive(bool active) { m_MipMapColourActive = active; }
+    // The texture list, first uploaded first.
+    Image2DPlatformData* GetFirstTexture() const { return m_Textures; }
 
     // Gives a vertex buffer's GL buffer back from any thread (its
     // destructor calls this when the buffer has a GL name): the name goes
@@ -299,17 +340,34 @@ private:
     bool m_FrameDrawable = false;
     std::shared_ptr<DebugHandle> m_DebugHandle;
 
-    // --- seam to the texture code ----------------------------------------------
-    // Its owner fills this in; until then a draw sends no texture state.
-    void ActivateTextures(Appearance* appearance, VertexBuffer* vertexBuffer);
-    int GetDebugMaxTextureSize() const { return m_DebugMaxTextureSize; }
-    void SetDebugMaxTextureSize(int size) { m_DebugMaxTextureSize = size; }
-    int m_MaxTextureSize = 0;
-    int m_DebugMaxTextureSize = 0;
+
+    // --- textures -------------------------------------------------------------
+    // Reads the GL maximum texture size (construction).
+    void ReadTextureLimits();
+    // The colour-per-level image for textures of that size.
+    Image2D* GetMipMapColourImage(int width, int height);
+    // Sends the image's levels to the bound texture; `update` re-sends
+    // into the texture's existing levels.
+    void UploadImage(Image2D* image, uint32_t uploadTarget, bool update);
+    // Sends the changed rows inside `region` (the invalid region at this
+    // level) from the image's changed-rows block, or without one from the
+    // data of image level `level` (none when negative).
+    void UpdateImageRows(Image2D* image, uint32_t uploadTarget, int glLevel, int levelHeight,
+                         const qf::BaseRectangle<int>& region, int level = -1);
 
     mutable std::mutex m_TextureLock;
     Image2DPlatformData* m_Textures = nullptr;
+    Image2DPlatformData* m_LastTexture = nullptr;
     size_t m_TextureCount = 0;
+    int m_MaxTextureSize = 0;
+    int m_DebugMaxTextureSize = 0;
+    int m_DiscardMipLevels = 0;
+    bool m_MipMapColourActive = false;
+    std::unordered_map<int, midp::ReferenceCountedPointer<Image2D>> m_MipMapColourImages;
+    Texture2D* m_UnitTextures[RendererAPI::kMaxTextureUnits] = {};
+    Appearance* m_UnitAppearances[RendererAPI::kMaxTextureUnits] = {};
+    bool m_TexCoordArrayEnabled[RendererAPI::kMaxTextureUnits] = {};
+    bool m_TextureUnitEnabled[RendererAPI::kMaxTextureUnits] = {};
 };
 
 } // namespace m3g

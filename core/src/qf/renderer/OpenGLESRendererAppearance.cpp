@@ -96,11 +96,13 @@ void OpenGLESRenderer::PerformRender(VertexBuffer* vertexBuffer, IndexBuffer* in
         return;
 
     Appearance* appearance = m3g_cast<Appearance>(appearanceBase);
+    Texture2D* texture = appearance != nullptr ? appearance->GetTexture(0) : nullptr;
+    Image2D* image = texture != nullptr ? texture->GetImage() : nullptr;
+    // The mip-level colours show only on images that have levels.
+    SetMipMapColourActive(m_DrawMipMapColours && image != nullptr && image->GetNumMipMapLevels() > 1);
     m_DimColours = false;
     if (m_HighlightUncompressed || m_HighlightUnMipMapped) {
         m_DimColours = true;
-        Texture2D* texture = appearance != nullptr ? appearance->GetTexture(0) : nullptr;
-        Image2D* image = texture != nullptr ? texture->GetImage() : nullptr;
         if (image != nullptr && m_HighlightUncompressed && !image->IsCompressed())
             m_DimColours = false;
         if (image != nullptr && m_HighlightUnMipMapped && image->GetNumMipMapLevels() == 1)
@@ -122,7 +124,7 @@ void OpenGLESRenderer::PerformRender(VertexBuffer* vertexBuffer, IndexBuffer* in
         ActivateAppearance(appearance);
         m_LastAppearance = appearance;
     }
-    ActivateTextures(appearance, vertexBuffer);
+    ActivateTextures(*m_API, m_TextureUnitCount, appearance, vertexBuffer);
     ModulateColours(vertexBuffer, appearance, extensions, alpha);
     m_API->BindProgram(appearance, this);
     RenderIndexBuffer(indexBuffer);

@@ -74,7 +74,11 @@ TEST(OpenGLESRenderer, WithoutABinderAFramesDrawingPassesThroughWithoutEffect)
     renderer->GetViewport(x, y, width, height);
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
-    EXPECT_FALSE(renderer->GenerateTexture(99, 4, 4));
+    // Without a context an empty texture is made but nothing uploaded.
+    boost::intrusive_ptr<m3g::Texture2D> texture = renderer->GenerateTexture(99, 4, 4);
+    ASSERT_TRUE(texture);
+    ASSERT_NE(texture->GetImage(), nullptr);
+    EXPECT_EQ(texture->GetImage()->FindPlatformData(), nullptr);
     EXPECT_FALSE(renderer->SetWindingInvert(true));
     EXPECT_TRUE(renderer->SetWindingInvert(false));
 }

@@ -167,20 +167,32 @@ struct CycleAppearances {
 
     CycleAppearances()
     {
-        std::vector<Ptr<m3g::Appearance>> seeThrough;
-        for (int i = 0; i < 16; ++i)
+        // Where the heap puts each mode depends on what the process freed
+        // before: interleave many of both kinds and take an opaque one that
+        // has see-through ones on both sides.
+        std::vector<Ptr<m3g::Appearance>> seeThrough, opaque;
+        for (int i = 0; i < 32; ++i) {
             seeThrough.emplace_back(MakeAppearance(0, kReplace, false));
-        m_Opaque = MakeAppearance(0, kReplace, true);
-        for (int i = 0; i < 16; ++i)
+            opaque.emplace_back(MakeAppearance(0, kReplace, true));
             seeThrough.emplace_back(MakeAppearance(0, kReplace, false));
+        }
         const auto address = [](const m3g::Appearance* appearance) {
             return reinterpret_cast<uintptr_t>(appearance->GetCompositingMode());
         };
-        for (const Ptr<m3g::Appearance>& candidate : seeThrough) {
-            if (address(candidate) > address(m_Opaque))
-                m_Far = candidate;
-            else
-                m_Near = candidate;
+        for (const Ptr<m3g::Appearance>& middle : opaque) {
+            Ptr<m3g::Appearance> far, near;
+            for (const Ptr<m3g::Appearance>& candidate : seeThrough) {
+                if (address(candidate) > address(middle))
+                    far = candidate;
+                else
+                    near = candidate;
+            }
+            if (far && near) {
+                m_Far = far;
+                m_Near = near;
+                m_Opaque = middle;
+                return;
+            }
         }
     }
 };

@@ -13,6 +13,7 @@
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
 #include "qf/renderer/OpenGLESRenderer.h"
+#include "qf/renderer/RenderBufferGLES.h"
 #include "qf/renderer/SkinningTestSupport.h"
 
 #include "OffscreenGL.h"
