@@ -350,8 +350,14 @@ void OpenGLESRenderer::ActivateTexture(RendererAPI& api, Texture2D* texture, int
     } else {
         m_TexCoordArrayEnabled[unit] = true;
         const int components = coordinates->GetComponentCount();
+        // With the vertex buffer's buffer object bound, the coordinates are
+        // an offset into it.
+        const int vboStride = GetVBOStride();
+        const void* pointer = vboStride != 0 ? reinterpret_cast<const void*>(static_cast<intptr_t>(
+                                                   vertexBuffer->GetVBOOffset(coordinates)))
+                                             : coordinates->GetData();
         api.SetTexCoordArray(unit, components, TexturesGLType(coordinates->GetComponentType()),
-                             coordinates->GetVertexStride(), coordinates->GetData());
+                             vboStride != 0 ? vboStride : coordinates->GetVertexStride(), pointer);
 
         float angle = 0.0f, offsetU = 0.0f, offsetV = 0.0f;
         if (appearance != nullptr) {

@@ -1,11 +1,14 @@
 // Whole draws through the GL renderer on Mesa: a frame bound, cleared and
 // drawn with the renderer's own API and generated shaders, then read back at
 // probe pixels: a plain mesh whose 16-bit positions carry a scale and bias, a
-// morphed mesh, a skinned mesh in a pose and a skinned draw the renderer
-// refuses.
+// textured mesh, a morphed mesh, a skinned mesh in a pose and a skinned draw
+// the renderer refuses.
+#include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Background.h"
+#include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Submesh.h"
+#include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "platform/opengles/ContextBinder.h"
@@ -15,6 +18,7 @@
 #include "qf/renderer/OpenGLESRenderer.h"
 #include "qf/renderer/RenderBufferGLES.h"
 #include "qf/renderer/SkinningTestSupport.h"
+#include "qf/renderer/TexturesTestSupport.h"
 
 #include "OffscreenGL.h"
 
@@ -33,13 +37,6 @@ constexpr int kDrawMesaSize = 32;
 constexpr uint32_t kDrawMesaBackground = 0xFF2040C0u; // ARGB
 constexpr uint32_t kDrawMesaBackgroundRGBA = 0x2040C0FFu;
 constexpr uint32_t kDrawMesaWhiteRGBA = 0xFFFFFFFFu;
-
-// The context is already current on the test's thread.
-class DrawMesaBinder : public qf::gles::ContextBinder {
-public:
-    void Bind() override {}
-    void Present(const qf::Ref<qf::prism::IRenderBuffer>&) override {}
-};
 
 // A unit square (corners 0..1024 in 16-bit units) in counter-clockwise
 // order: bottom left, bottom right, top right, top left.
@@ -98,10 +95,10 @@ protected:
         m_Renderer->Clear(m_Background.get());
         m_Renderer->SetProjectionAndViewTransform(Matrix4::identity(), Matrix4::identity());
     }
-    void Draw(VertexBuffer* buffer, m3g::Submesh* submesh = nullptr)
+    void Draw(VertexBuffer* buffer, m3g::Submesh* submesh = nullptr, m3g::Appearance* appearance = nullptr)
     {
         m_Renderer->PushModelTransform(Matrix4::identity());
-        m_Renderer->Render(buffer, m_Indices.get(), nullptr, 1.0f, nullptr, submesh);
+        m_Renderer->Render(buffer, m_Indices.get(), appearance, 1.0f, nullptr, submesh);
         m_Renderer->PopModelTransform();
     }
     void DrawSkinned(VertexBuffer* buffer, const m3g::SkinMatrixVector& pose)
@@ -128,7 +125,7 @@ protected:
     }
 
     zt::OffscreenGL m_GL{2, kDrawMesaSize, kDrawMesaSize};
-    DrawMesaBinder m_Binder;
+    m3g::textures_test::CurrentContextBinder m_Binder;
     boost::intrusive_ptr<m3g::OpenGLESRenderer> m_Renderer;
     std::shared_ptr<qf::m3g::IFrameBuffer> m_Frame;
     boost::intrusive_ptr<m3g::Background> m_Background;
@@ -148,6 +145,40 @@ TEST_F(RendererDrawOnMesaTest, APlainMeshIsDrawnWhereItsScaleAndBiasPutIt)
     for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, std::pair{0.5f, 0.5f}, std::pair{-0.9f, -0.9f},
                                std::pair{-0.5f, 0.5f}})
         EXPECT_EQ(PixelAt(pixels, x, y), kDrawMesaBackgroundRGBA) << x << "," << y;
+}
+
+// A 2 x 2 texture sampled nearest over the square: each quarter shows its
+// texel (row 0 at the bottom, where t is 0), from client arrays and then, in
+// a second frame, from a buffer object.
+TEST_F(RendererDrawOnMesaTest, ATexturedMeshShowsItsTexels)
+{
+    midp::ReferenceCountedPointer<VertexBuffer> buffer = MakeDrawMesaBuffer(-0.5f, -0.5f, 1.0f);
+    midp::ReferenceCountedPointer<VertexArray> coordinates(new VertexArray(4, 2, VertexArray::SHORT));
+    const int16_t corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int v = 0; v < 4; ++v)
+        for (int k = 0; k < 2; ++k)
+            m3g::test::WriteSkinComponent<int16_t>(*coordinates, v, k, corners[v][k]);
+    buffer->SetTexCoords(0, coordinates.get(), 1.0f, nullptr);
+    const std::vector<unsigned char> texels = {255, 0, 0, 255, 0, 255, 0, 255, 255, 255, 0, 255, 255, 0, 255, 255};
+    midp::ReferenceCountedPointer<m3g::Image2D> image(m3g::textures_test::MakeImage(m3g::Image2D::RGBA, 2, 2, texels));
+    midp::ReferenceCountedPointer<m3g::Texture2D> texture(new m3g::Texture2D(image.get()));
+    texture->SetFiltering(m3g::Texture2D::FILTER_BASE_LEVEL, m3g::Texture2D::FILTER_NEAREST);
+    texture->SetWrapping(m3g::Texture2D::WRAP_CLAMP, m3g::Texture2D::WRAP_CLAMP);
+    boost::intrusive_ptr<m3g::Appearance> appearance(new m3g::Appearance());
+    appearance->SetTexture(0, texture.get());
+    for (const bool bufferObject : {false, true}) {
+        SCOPED_TRACE(bufferObject ? "buffer object" : "client arrays");
+        buffer->SetUseBufferObject(bufferObject);
+        StartFrame();
+        Draw(buffer.get(), nullptr, appearance.get());
+        const qf::m3g::FramePixels pixels = EndFrame();
+        EXPECT_EQ(PixelAt(pixels, -0.25f, -0.25f), 0xFF0000FFu);
+        EXPECT_EQ(PixelAt(pixels, 0.25f, -0.25f), 0x00FF00FFu);
+        EXPECT_EQ(PixelAt(pixels, -0.25f, 0.25f), 0xFFFF00FFu);
+        EXPECT_EQ(PixelAt(pixels, 0.25f, 0.25f), 0xFF00FFFFu);
+        EXPECT_EQ(PixelAt(pixels, 0.75f, 0.75f), kDrawMesaBackgroundRGBA);
+    }
+    EXPECT_EQ(m_Renderer->GetTextureCount(), 1u);
 }
 
 TEST_F(RendererDrawOnMesaTest, AMorphedMeshIsDrawnAtItsBlend)
