@@ -2,6 +2,7 @@
 // calls a frame start, a clear and the draws send, what the appearance caches
 // keep back, the blending table, culling and winding, and the constant colour
 // and alpha test a draw hands to the renderer API.
+#include "qf/renderer/NullRendererAPITestSupport.h"
 #include "qf/renderer/OpenGLESRenderer.h"
 
 #include "microedition/m3g/AnimationProperty.h"
@@ -48,32 +49,11 @@ public:
 };
 
 // Notes what the draws hand to the renderer API that GL does not show.
-class FrameTestAPI : public m3g::RendererAPI {
+class FrameTestAPI : public m3g::test::NullRendererAPI {
 public:
-    explicit FrameTestAPI(m3g::OpenGLESRenderer* renderer) : RendererAPI(renderer) {}
+    explicit FrameTestAPI(m3g::OpenGLESRenderer* renderer) : NullRendererAPI(renderer) {}
 
-    void End() override {}
-    void ClearCache() override {}
-    void SetProjection(const Matrix4&) override {}
-    void SetCameraTransforms(const Matrix4&, const Matrix4&) override {}
     void SetModelView(const Matrix4& modelView) override { m_ModelView = modelView; }
-    void SetTextureTransform(int, const Matrix4&) override {}
-    void SetTextureScaleBias(int, float, float, float) override {}
-    void SetPositionArray(int, uint32_t, int, const void*) override {}
-    void SetNormalArray(uint32_t, int, const void*) override {}
-    void DisableNormalArray() override {}
-    void SetTangentArray(uint32_t, int, const void*) override {}
-    void DisableTangentArray() override {}
-    void SetBinormalArray(uint32_t, int, const void*) override {}
-    void DisableBinormalArray() override {}
-    void SetColorArray(int, uint32_t, int, const void*) override {}
-    void DisableColorArray() override {}
-    void SetTexCoordArray(int, int, uint32_t, int, const void*) override {}
-    void DisableTexCoordArray(int) override {}
-    void SetTextureUnit(int, m3g::Texture2D*) override {}
-    void SetTextureUnitBlendMode(int, uint32_t) override {}
-    void SetLODBias(float, bool) override {}
-    void DisableTextureUnit(int) override {}
     void SetAlphaThreshold(float threshold) override { m_AlphaThreshold = threshold; }
     void DisableAlphaThreshold() override { m_AlphaThreshold = -1.0f; }
     void SetColor(float red, float green, float blue, float alpha) override
@@ -83,12 +63,8 @@ public:
         m_Colour[2] = blue;
         m_Colour[3] = alpha;
     }
-    void SetHighlight(float, float, float, float) override {}
     void SetFog(m3g::Fog* fog) override { m_FogCalls.push_back(fog); }
     void BindProgram(Appearance*, m3g::Renderer*) override { ++m_Programs; }
-    void UnbindProgram(Appearance*) override {}
-    void ValidateShader(const qf::Ref<qf::gles::CustomShader>&) override {}
-    void ValidateAppearance(Appearance*) override {}
 
     Matrix4 m_ModelView = Matrix4::identity();
     float m_AlphaThreshold = -2.0f;

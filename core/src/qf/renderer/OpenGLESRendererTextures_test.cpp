@@ -102,8 +102,9 @@ TEST_F(TexturesRecorderTest, MipSelectionDropsTheLargestLevelsOfMipmappedImagesO
         for (size_t i = 0; i < c.first.size(); ++i)
             EXPECT_EQ(uploads[i], c.first[i]);
         // Numbered from GL level 0 down to the 1 x 1 level.
-        if (c.format == 124)
+        if (c.format == 124) {
             EXPECT_EQ(uploads.back(), CompressedUpload(int(c.count) - 1, 1, 1, 32));
+        }
     }
 }
 

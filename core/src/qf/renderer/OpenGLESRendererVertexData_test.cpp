@@ -2,6 +2,7 @@
 // morphing, software skinning with its reuse and additional arrays, the
 // checks that keep file data from being read out of bounds, and the draw
 // calls of strips, primitive caps, the draw-call budget and wireframe.
+#include "qf/renderer/NullRendererAPITestSupport.h"
 #include "qf/renderer/OpenGLESRenderer.h"
 
 #include "GLRecorder.h"
@@ -32,9 +33,8 @@ using Vector3 = Vectormath::Aos::Vector3;
 using ArrayRef = midp::ReferenceCountedPointer<VertexArray>;
 
 // An API that keeps the arrays it is handed.
-class VertexDataRecordingAPI : public m3g::RendererAPI {
+class VertexDataRecordingAPI : public m3g::test::NullRendererAPI {
 public:
-    VertexDataRecordingAPI() : RendererAPI(nullptr) {}
     struct ArrayCall {
         int components = 0;
         uint32_t type = 0;
@@ -46,13 +46,6 @@ public:
     ArrayCall m_Normals;
     bool m_NormalsDisabled = false;
 
-    void End() override {}
-    void ClearCache() override {}
-    void SetProjection(const Matrix4&) override {}
-    void SetCameraTransforms(const Matrix4&, const Matrix4&) override {}
-    void SetModelView(const Matrix4&) override {}
-    void SetTextureTransform(int, const Matrix4&) override {}
-    void SetTextureScaleBias(int, float, float, float) override {}
     void SetPositionArray(int components, uint32_t type, int stride, const void* pointer) override
     {
         ++m_PositionCalls;
@@ -64,27 +57,6 @@ public:
         m_NormalsDisabled = false;
     }
     void DisableNormalArray() override { m_NormalsDisabled = true; }
-    void SetTangentArray(uint32_t, int, const void*) override {}
-    void DisableTangentArray() override {}
-    void SetBinormalArray(uint32_t, int, const void*) override {}
-    void DisableBinormalArray() override {}
-    void SetColorArray(int, uint32_t, int, const void*) override {}
-    void DisableColorArray() override {}
-    void SetTexCoordArray(int, int, uint32_t, int, const void*) override {}
-    void DisableTexCoordArray(int) override {}
-    void SetTextureUnit(int, m3g::Texture2D*) override {}
-    void SetTextureUnitBlendMode(int, uint32_t) override {}
-    void SetLODBias(float, bool) override {}
-    void DisableTextureUnit(int) override {}
-    void SetAlphaThreshold(float) override {}
-    void DisableAlphaThreshold() override {}
-    void SetColor(float, float, float, float) override {}
-    void SetHighlight(float, float, float, float) override {}
-    void SetFog(m3g::Fog*) override {}
-    void BindProgram(m3g::Appearance*, m3g::Renderer*) override {}
-    void UnbindProgram(m3g::Appearance*) override {}
-    void ValidateShader(const qf::Ref<qf::gles::CustomShader>&) override {}
-    void ValidateAppearance(m3g::Appearance*) override {}
 };
 
 // glDrawElements with its index offset shown as a number (the recorder

@@ -33,7 +33,7 @@ constexpr int kModulate = CompositingMode::MODULATE;
 // One record of a row; records that name the same `shared` index (above 0)
 // share one appearance, so only their depth and position can tell them
 // apart. A given appearance is used as it is.
-struct RecordSpec {
+struct RecordPlan {
     int layer;
     int blending;
     bool depthWrite;
@@ -46,32 +46,32 @@ struct RecordSpec {
 // matrix translated by i along x, which the recorded pushes give back.
 class CompareFixture {
 public:
-    explicit CompareFixture(const std::vector<RecordSpec>& specs) : m_Mesh(MakeMesh())
+    explicit CompareFixture(const std::vector<RecordPlan>& plans) : m_Mesh(MakeMesh())
     {
-        m_Matrices.reserve(specs.size());
+        m_Matrices.reserve(plans.size());
         std::vector<Ptr<m3g::Appearance>> shared(8);
-        for (size_t i = 0; i < specs.size(); ++i) {
-            const RecordSpec& spec = specs[i];
-            m3g::Appearance* appearance = spec.appearance;
+        for (size_t i = 0; i < plans.size(); ++i) {
+            const RecordPlan& plan = plans[i];
+            m3g::Appearance* appearance = plan.appearance;
             if (appearance) {
-            } else if (spec.shared > 0 && shared[spec.shared]) {
-                appearance = shared[spec.shared];
+            } else if (plan.shared > 0 && shared[plan.shared]) {
+                appearance = shared[plan.shared];
             } else {
-                appearance = MakeAppearance(spec.layer, spec.blending, spec.depthWrite);
-                if (spec.shared > 0)
-                    shared[spec.shared] = appearance;
+                appearance = MakeAppearance(plan.layer, plan.blending, plan.depthWrite);
+                if (plan.shared > 0)
+                    shared[plan.shared] = appearance;
             }
             m_Appearances.push_back(appearance);
             m_Matrices.push_back(Matrix4::translation(Vector3(static_cast<float>(i), 0.0f, 0.0f)));
             m3g::SortedRenderNode node;
             node.mesh = m_Mesh;
             node.modelMatrix = &m_Matrices.back();
-            node.layer = spec.layer;
-            node.blending = spec.blending;
+            node.layer = plan.layer;
+            node.blending = plan.blending;
             node.appearance = appearance;
             node.vertexBuffer = m_Mesh->GetVertexBuffer();
             node.order = static_cast<int>(i) + 1;
-            node.depth = spec.depth;
+            node.depth = plan.depth;
             m_List.push_back(node);
         }
     }
@@ -113,7 +113,7 @@ TEST(RenderNodeCompare, OrderEdgeCases)
 {
     struct Case {
         const char* name;
-        std::vector<RecordSpec> records;
+        std::vector<RecordPlan> records;
         std::vector<int> drawn;
     };
     const Case cases[] = {
@@ -228,13 +228,13 @@ TEST(RenderNodeCompare, ListsWithCyclesSortInRangeAndKeepEveryRecord)
     std::mt19937 random(1);
     for (int list = 0; list < 201; ++list) {
         const size_t count = list < 200 ? 17 + random() % 60 : 4500;
-        std::vector<RecordSpec> specs;
+        std::vector<RecordPlan> plans;
         for (size_t i = 0; i < count; ++i) {
             m3g::Appearance* appearance = kinds[random() % 3];
             const float depth = -static_cast<float>(random() % 8);
-            specs.push_back({0, kReplace, appearance == appearances.m_Opaque, depth, 0, appearance});
+            plans.push_back({0, kReplace, appearance == appearances.m_Opaque, depth, 0, appearance});
         }
-        CompareFixture fixture(specs);
+        CompareFixture fixture(plans);
         for (m3g::SortedRenderNode& node : fixture.m_List)
             node.order = static_cast<int>(random() % count) + 1;
         std::vector<int> drawn = fixture.RenderedOrder();
