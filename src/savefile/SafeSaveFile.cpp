@@ -365,10 +365,8 @@ SafeSaveFile::OutputStream::~OutputStream()
 {
     // A writer dropped without Close still completes its generation unless
     // it had an error: callers that fail mark the error before dropping it.
-    if (!m_Inner->IsClosed()) {
-        m_Inner->Close();
-        m_File.FinishWrite();
-    }
+    // (Called here, Close is this class's own.)
+    Close();
 }
 
 int SafeSaveFile::OutputStream::Write(const void* bytes, int count)
