@@ -117,6 +117,13 @@ public:
                 const MatrixVector& boneMatrices, IndexBuffer* indexBuffer, AppearanceBase* appearance, float alpha,
                 const MeshExtensions* extensions, Submesh* submesh) override;
     void ClearAppearanceCache() override;
+
+    // ---- Merged batches (OpenGLESRendererVBO.cpp): the batch drawn in one
+    // call with `appearance`'s state and unit 0's texture, vertices from
+    // client memory (stride 24), white, under the view matrix alone. The
+    // layer filter, the draw-call budget and the primitive cap do not apply.
+    void RenderVBO(qf::m3g::VBO& vbo, const MergeIndexList& indices, AppearanceBase* appearance) override;
+
     void ValidateShader(const qf::Ref<qf::gles::CustomShader>& shader) override;
     void ValidateAppearance(Appearance* appearance) override;
 

@@ -256,10 +256,7 @@ void Renderer::ClearAppearanceCache()
 void Renderer::RenderRenderNodeList(const RenderNodeList& list)
 {
     if (m_MergeDrawCalls) {
-        // Every record is drawn on its own until batches of small meshes are
-        // merged into one draw.
-        for (const SortedRenderNode& node : list)
-            RenderRenderNode(node);
+        RenderMergedRenderNodeList(list);
         return;
     }
     const int count = static_cast<int>(list.size());

@@ -10,6 +10,7 @@
 #include "qf/Memory.h"
 #include "qf/vnstl.h"
 #include "qf/renderer/SortedRenderNode.h"
+#include "qf/renderer/VBO.h"
 #include "vectormath/Matrix4.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -49,6 +50,10 @@ class Renderer : public midp::Object {
 public:
     // The bone matrices of a skinned draw (the skinned mesh's own vector type).
     using MatrixVector = vnstl::vector<Vectormath::Aos::Matrix4, qf::VNSTLAllocator>;
+    // The indices of a merged batch, drawn as unsigned 16-bit values.
+    using MergeIndexList = vnstl::vector<short, qf::VNSTLAllocator>;
+    // The most vertices one merged batch may address with 16-bit indices.
+    static constexpr int kMergeVertexLimit = 65536;
 
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
@@ -123,6 +128,9 @@ public:
                         const MatrixVector& boneMatrices, IndexBuffer* indexBuffer,
                         AppearanceBase* appearance, float alpha, const MeshExtensions* extensions,
                         Submesh* submesh) = 0;
+    // A merged batch: world-space vertices with baked colours and texture
+    // coordinates, drawn as one triangle list with `appearance`'s state.
+    virtual void RenderVBO(qf::m3g::VBO& vbo, const MergeIndexList& indices, AppearanceBase* appearance) = 0;
     // Forgets what the back end remembers of appearances; nothing here.
     virtual void ClearAppearanceCache();
 
@@ -176,6 +184,22 @@ public:
     bool GetMergeDrawCalls() const { return m_MergeDrawCalls; }
     void SetMergeDrawCalls(bool merge) { m_MergeDrawCalls = merge; }
     int GetMergeMeshPrimitiveLimit() const { return m_MergeMeshPrimitiveLimit; }
+    void SetMergeMeshPrimitiveLimit(int limit) { m_MergeMeshPrimitiveLimit = limit; }
+
+    // --- draw-call merging (MergeRenderNode.cpp) -----------------------------
+    // Whether a record may join a merged batch: a static mesh, unit 0
+    // textured and unit 1 not, an explicit triangle list of at most the
+    // primitive limit whose indices lie within its arrays, 16-bit positions
+    // of 3 components and texture coordinates of 2, colours (if any) of 4
+    // bytes.
+    bool IsMergeCandidate(const SortedRenderNode& node) const;
+    // Appends a candidate's vertices (world space, colour and UV rotation
+    // and offset baked in) and its rebased indices to the batch.
+    void MergeRenderNode(const SortedRenderNode& node);
+    // Whether records of these two appearances may share one draw.
+    static bool GetAppearancesMergable(const AppearanceBase* a, const AppearanceBase* b);
+    const qf::m3g::VBO& GetMergeVBO() const { return m_MergeVBO; }
+    const MergeIndexList& GetMergeIndices() const { return m_MergeIndices; }
 
     bool IsTiledRendering() const { return m_TiledRendering; }
     int GetScope() const { return m_Scope; }
@@ -186,6 +210,13 @@ protected:
     Renderer();
 
 private:
+    // The merging walk over a list (RenderRenderNodeList with merging on).
+    void RenderMergedRenderNodeList(const RenderNodeList& list);
+    // Empties the batch for a new head.
+    void StartMergeBatch();
+    // Draws the batch headed by `head`: alone when nothing merged into it.
+    void FlushMergeBatch(const SortedRenderNode& head);
+
     midp::ReferenceCountedPointer<Camera> m_Camera;
     int m_Scope = -1;
     Transform m_CameraTransform;
@@ -200,6 +231,8 @@ private:
     int m_MaxLayer = -1;
     bool m_MergeDrawCalls = true;
     int m_MergeMeshPrimitiveLimit = 16;
+    qf::m3g::VBO m_MergeVBO;
+    MergeIndexList m_MergeIndices;
     bool m_TiledRendering = false;
     int m_TilesX = 1;
     int m_TilesY = 1;

@@ -19,7 +19,7 @@ namespace m3g::test {
 
 // One call the front end made on the back end.
 struct RecordedCall {
-    enum Kind { kProjectionAndView, kPush, kPop, kClearBackground, kDraw, kSkinnedDraw };
+    enum Kind { kProjectionAndView, kPush, kPop, kClearBackground, kDraw, kSkinnedDraw, kMergedDraw };
     Kind kind;
     Vectormath::Aos::Matrix4 matrix = Vectormath::Aos::Matrix4::identity();
     // The view of kProjectionAndView.
@@ -30,6 +30,9 @@ struct RecordedCall {
     IndexBuffer* indexBuffer = nullptr;
     float alpha = 0.0f;
     size_t boneCount = 0;
+    // A merged batch as it was handed over.
+    std::vector<qf::m3g::VBO::Vertex> vertices = {};
+    std::vector<short> indices = {};
 };
 
 class RecordingRenderer : public Renderer {
@@ -43,7 +46,8 @@ public:
     {
         std::vector<const AppearanceBase*> drawn;
         for (const RecordedCall& call : m_Calls) {
-            if (call.kind == RecordedCall::kDraw || call.kind == RecordedCall::kSkinnedDraw)
+            if (call.kind == RecordedCall::kDraw || call.kind == RecordedCall::kSkinnedDraw ||
+                call.kind == RecordedCall::kMergedDraw)
                 drawn.push_back(call.appearance);
         }
         return drawn;
@@ -98,6 +102,14 @@ public:
         call.appearance = appearance;
         call.alpha = alpha;
         call.boneCount = boneMatrices.size();
+        m_Calls.push_back(call);
+    }
+    void RenderVBO(qf::m3g::VBO& vbo, const MergeIndexList& indices, AppearanceBase* appearance) override
+    {
+        RecordedCall call{RecordedCall::kMergedDraw};
+        call.appearance = appearance;
+        call.vertices.assign(vbo.m_Vertices.begin(), vbo.m_Vertices.end());
+        call.indices.assign(indices.begin(), indices.end());
         m_Calls.push_back(call);
     }
     int32_t GetMaxSamples() const override { return 0; }
