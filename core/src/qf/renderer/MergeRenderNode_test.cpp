@@ -338,6 +338,56 @@ TEST_F(MergeRenderNodeTest, PositionsAreScaledBiasedAndPlacedInTheWorld)
     EXPECT_FLOAT_EQ(batch.m_Vertices[2].z, 6.0f);
 }
 
+// A mesh whose vertices are already in world space keeps its outer matrix
+// and drops its model matrix, as its own draw does.
+TEST_F(MergeRenderNodeTest, AWorldSpaceMeshKeepsOnlyItsOuterMatrix)
+{
+    const Matrix4 parent = Matrix4::translation(Vector3(0.0f, 1000.0f, 0.0f));
+    Add(MergeSquare(0, 0, 4), nullptr, Matrix4::translation(Vector3(100.0f, 0.0f, 0.0f)));
+    m_Meshes.back()->SetUseWorldSpaceTransform(true);
+    m_List.back().parentMatrix = &parent;
+    const qf::m3g::VBO& batch = MergeAll();
+    ASSERT_EQ(batch.m_Vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(batch.m_Vertices[2].x, 4.0f);
+    EXPECT_FLOAT_EQ(batch.m_Vertices[2].y, 1004.0f);
+}
+
+// A batch takes the indices the mesh's own draw sends: the primitive count's
+// worth, capped at the stored indices, whole triangles only, so that a
+// stray index never joins the next mesh's triangles.
+TEST_F(MergeRenderNodeTest, ABatchTakesTheTrianglesTheMeshsOwnDrawWouldSend)
+{
+    struct Case {
+        const char* name;
+        std::vector<unsigned short> indices;
+        int primitives;
+        std::vector<short> merged; // after a first square's 4 vertices
+    };
+    const Case cases[] = {
+        {"more indices than primitives", {0, 1, 2, 3, 3, 3}, 1, {4, 5, 6}},
+        {"fewer indices than primitives", {1, 2, 3, 0}, 2, {4, 5, 6}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        m_List.clear();
+        m_Renderer->m_Calls.clear();
+        Add(MergeSquare(0, 0, 4));
+        MergeMeshShape shape = MergeSquare(0, 0, 4);
+        shape.m_Indices = test.indices;
+        Add(shape);
+        midp::array<unsigned short> indices(static_cast<int>(test.indices.size()));
+        for (size_t i = 0; i < test.indices.size(); ++i)
+            indices[static_cast<int>(i)] = test.indices[i];
+        m_Keep.emplace_back(new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, test.primitives, indices, true));
+        m_List.back().indexBuffer = static_cast<m3g::IndexBuffer*>(m_Keep.back().get());
+        m_Renderer->RenderRenderNodeList(m_List);
+        const RecordedCall* batch = FirstMergedDraw();
+        ASSERT_NE(batch, nullptr);
+        EXPECT_EQ(std::vector<short>(batch->indices.begin() + 6, batch->indices.end()), test.merged);
+        EXPECT_EQ(batch->vertices.size(), 7u);
+    }
+}
+
 TEST_F(MergeRenderNodeTest, TheDrawColourIsBakedIntoEveryVertex)
 {
     struct Case {
