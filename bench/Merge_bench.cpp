@@ -1,7 +1,7 @@
 // Draw-call merging on Mesa: a frame of 1,000 small meshes sharing one
 // textured appearance, drawn through the renderer's list walk with merging
 // on and off. Reports the merged frame time over the separate one (lower is
-// better: below 1 merging wins) and prints the draw calls of each frame
+// better: below 1 merging wins); each row shows its frame's draw calls
 // (fewer is better).
 #include "BenchSupport.h"
 #include "platform/linux/host/GLContext.h"
@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -122,8 +121,6 @@ private:
     bool m_CountingTable = false;
 };
 
-uint64_t g_MergeBenchCalls[2] = {0, 0};
-
 void BenchMergeFrame(benchmark::State& state, bool merge)
 {
     MergeBenchScene* scene = MergeBenchScene::Get();
@@ -136,7 +133,8 @@ void BenchMergeFrame(benchmark::State& state, bool merge)
     uint64_t calls = 0;
     for (auto _ : state)
         calls = scene->DrawFrame(merge);
-    g_MergeBenchCalls[merge ? 1 : 0] = calls;
+    // Shown in the benchmark's row.
+    state.counters["draw_calls_fewer_is_better"] = static_cast<double>(calls);
 }
 
 void BM_MergeFrameMerged(benchmark::State& state)
@@ -156,16 +154,8 @@ BENCHMARK(BM_MergeFrameSeparate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("merging on Mesa, 1,000 small meshes: merged / separate frame time (lower is better)",
-                        "BM_MergeFrameMerged", "BM_MergeFrameSeparate");
-    std::printf("draw calls a frame (fewer is better): merged %llu, separate %llu\n",
-                static_cast<unsigned long long>(g_MergeBenchCalls[1]),
-                static_cast<unsigned long long>(g_MergeBenchCalls[0]));
-    benchmark::Shutdown();
-    return 0;
+    return zt::bench::RunBenchmarksAndPrintRatios(
+        argc, argv,
+        {{"merging on Mesa, 1,000 small meshes: merged / separate frame time (lower is better)", "BM_MergeFrameMerged",
+          "BM_MergeFrameSeparate"}});
 }

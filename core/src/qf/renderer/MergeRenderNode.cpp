@@ -13,6 +13,7 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "qf/renderer/DrawColour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,32 +131,6 @@ bool MergeGatherSource(const SortedRenderNode& node, int primitiveLimit, MergeSo
     return true;
 }
 
-// The record's draw colour: the appearance's colour with its alpha times
-// the node's alpha factor and the alpha gain, times the mesh's extension
-// factors and the vertex buffer's default colour when that is not white.
-void MergeDrawColour(const SortedRenderNode& node, const Appearance* appearance, float rgba[4])
-{
-    const float alpha = static_cast<float>(node.mesh->GetAlphaFactorFixed()) / 65536.0f;
-    rgba[0] = rgba[1] = rgba[2] = 1.0f;
-    rgba[3] = alpha;
-    if (appearance != nullptr) {
-        appearance->GetColor(rgba);
-        rgba[3] *= alpha * appearance->GetAlphaGain();
-    }
-    const MeshExtensions& extensions = node.mesh->GetExtensions();
-    rgba[0] *= extensions.m_Red;
-    rgba[1] *= extensions.m_Green;
-    rgba[2] *= extensions.m_Blue;
-    rgba[3] *= extensions.m_Alpha;
-    const uint32_t argb = node.vertexBuffer->GetDefaultColor();
-    if (argb != 0xFFFFFFFFu) {
-        rgba[0] *= static_cast<float>((argb >> 16) & 0xFFu) / 255.0f;
-        rgba[1] *= static_cast<float>((argb >> 8) & 0xFFu) / 255.0f;
-        rgba[2] *= static_cast<float>(argb & 0xFFu) / 255.0f;
-        rgba[3] *= static_cast<float>(argb >> 24) / 255.0f;
-    }
-}
-
 void MergeAppend(const SortedRenderNode& node, const MergeSource& source, qf::m3g::VBO& vbo,
                  Renderer::MergeIndexList& indexList)
 {
@@ -179,7 +154,8 @@ void MergeAppend(const SortedRenderNode& node, const MergeSource& source, qf::m3
     vbo.m_Vertices.resize(vbo.m_Vertices.size() + static_cast<size_t>(source.VertexCount()), qf::m3g::VBO::Vertex{});
 
     float rgba[4];
-    MergeDrawColour(node, source.m_Appearance, rgba);
+    ComputeDrawColour(source.m_Appearance, &node.mesh->GetExtensions(), node.vertexBuffer->GetDefaultColor(),
+                      static_cast<float>(node.mesh->GetAlphaFactorFixed()) / 65536.0f, rgba);
     const float angle = source.m_Appearance->GetUVAngle();
     float offsetU = 0.0f, offsetV = 0.0f;
     source.m_Appearance->GetUVOffsets(offsetU, offsetV);

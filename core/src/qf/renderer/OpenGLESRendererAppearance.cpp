@@ -12,6 +12,7 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "platform/opengles/GLES.h"
+#include "qf/renderer/DrawColour.h"
 #include "qf/renderer/RendererAPI.h"
 
 #include <cstring>
@@ -241,24 +242,9 @@ void OpenGLESRenderer::ActivatePolygonMode(PolygonMode* mode)
 void OpenGLESRenderer::ModulateColours(VertexBuffer* vertexBuffer, Appearance* appearance,
                                        const MeshExtensions* extensions, float alpha)
 {
-    float rgba[4] = {1.0f, 1.0f, 1.0f, alpha};
-    if (appearance != nullptr) {
-        appearance->GetColor(rgba);
-        rgba[3] *= alpha * appearance->GetAlphaGain();
-    }
-    if (extensions != nullptr) {
-        rgba[0] *= extensions->m_Red;
-        rgba[1] *= extensions->m_Green;
-        rgba[2] *= extensions->m_Blue;
-        rgba[3] *= extensions->m_Alpha;
-    }
-    const uint32_t argb = vertexBuffer != nullptr ? vertexBuffer->GetDefaultColor() : 0xFFFFFFFFu;
-    if (argb != 0xFFFFFFFFu) {
-        rgba[0] *= static_cast<float>((argb >> 16) & 0xFFu) / 255.0f;
-        rgba[1] *= static_cast<float>((argb >> 8) & 0xFFu) / 255.0f;
-        rgba[2] *= static_cast<float>(argb & 0xFFu) / 255.0f;
-        rgba[3] *= static_cast<float>(argb >> 24) / 255.0f;
-    }
+    float rgba[4];
+    ComputeDrawColour(appearance, extensions, vertexBuffer != nullptr ? vertexBuffer->GetDefaultColor() : 0xFFFFFFFFu,
+                      alpha, rgba);
     if (m_DrawMipMapColours)
         rgba[0] = rgba[1] = rgba[2] = 1.0f;
     if (m_DimColours) {
