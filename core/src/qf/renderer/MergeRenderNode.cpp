@@ -106,7 +106,8 @@ bool MergeGatherSource(const SortedRenderNode& node, int primitiveLimit, MergeSo
         return false;
 
     const int stored = indices->GetIndices().Length();
-    const int64_t drawn = std::min<int64_t>(3 * static_cast<int64_t>(std::max(indices->GetPrimitiveCount(), 0)), stored);
+    const int64_t primitives = std::max(indices->GetPrimitiveCount(), 0);
+    const int64_t drawn = std::min<int64_t>(3 * primitives, stored);
     source.m_IndexCount = static_cast<int>(drawn - drawn % 3);
     int lowest = 0xFFFF;
     int highest = 0;
@@ -261,7 +262,8 @@ bool Renderer::GetAppearancesMergable(const AppearanceBase* a, const AppearanceB
     const PolygonMode* firstPolygon = first->GetPolygonMode();
     const PolygonMode* secondPolygon = second->GetPolygonMode();
     if (firstPolygon != secondPolygon &&
-        (firstPolygon == nullptr || secondPolygon == nullptr || firstPolygon->GetCulling() != secondPolygon->GetCulling() ||
+        (firstPolygon == nullptr || secondPolygon == nullptr ||
+         firstPolygon->GetCulling() != secondPolygon->GetCulling() ||
          firstPolygon->GetWinding() != secondPolygon->GetWinding()))
         return false;
 

@@ -34,8 +34,9 @@ void OpenGLESRenderer::RenderVBO(qf::m3g::VBO& vbo, const MergeIndexList& indice
 
     BindTexture(texture, 0);
     m_API->SetTextureUnit(0, texture);
-    m_API->SetTextureUnitBlendMode(0, appearance->IsHighlightEnabled() ? RendererAPI::kHighlightMode
-                                                                       : GetTextureUnitBlendMode(texture->GetBlending()));
+    const bool highlight = appearance->IsHighlightEnabled();
+    m_API->SetTextureUnitBlendMode(0, highlight ? RendererAPI::kHighlightMode
+                                                : GetTextureUnitBlendMode(texture->GetBlending()));
     m_UnitTextures[0] = texture;
     m_UnitAppearances[0] = appearance;
 

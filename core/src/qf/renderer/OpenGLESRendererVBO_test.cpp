@@ -173,8 +173,9 @@ TEST_F(RenderVBOTest, ABatchIsDrawnWhiteUnderTheViewFromInterleavedClientArraysI
 
     // One draw of both squares' indices from client memory, after the
     // buffer objects were unbound; the image was uploaded for unit 0.
-    EXPECT_EQ(m_GL.GetCalls("glDrawElements"),
-              std::vector<std::string>{GLCallText("glDrawElements", GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, zt::kAnyGLPointer)});
+    EXPECT_EQ(m_GL.GetCalls("glDrawElements"), std::vector<std::string>{GLCallText("glDrawElements", GL_TRIANGLES, 12,
+                                                                                    GL_UNSIGNED_SHORT,
+                                                                                    zt::kAnyGLPointer)});
     const std::vector<std::string> calls = m_GL.GetCalls();
     const auto unbound = std::find(calls.begin(), calls.end(), GLCallText("glBindBuffer", GL_ARRAY_BUFFER, 0));
     const auto draw = std::find_if(calls.begin(), calls.end(),
