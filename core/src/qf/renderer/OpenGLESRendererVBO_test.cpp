@@ -193,8 +193,14 @@ TEST_F(RenderVBOTest, AHighlightedAppearanceTintsUnitZero)
     ASSERT_EQ(m_GL.CountCalls("glDrawElements"), 1u);
     const std::string highlight =
         "SetTextureUnitBlendMode 0 " + std::to_string(m3g::RendererAPI::kHighlightMode);
-    const std::vector<std::string>& log = m_API->m_Log;
-    EXPECT_NE(std::find(log.begin(), log.end(), highlight), log.end()) << testing::PrintToString(log);
+    // The unit's own mode, set after the appearance state, is the highlight.
+    std::vector<std::string> modes;
+    for (const std::string& call : m_API->m_Log) {
+        if (call.rfind("SetTextureUnitBlendMode 0", 0) == 0)
+            modes.push_back(call);
+    }
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes.back(), highlight);
 }
 
 // Outside a frame that can be drawn into, a batch draws nothing.
