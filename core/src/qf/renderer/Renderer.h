@@ -162,7 +162,8 @@ public:
     // camera; returns the number of draws the mesh reported.
     int AddToRenderNodeList(RenderNodeList& list, const Mesh& mesh, const Vectormath::Aos::Matrix4& modelMatrix,
                             int levelOfDetail, const Vectormath::Aos::Matrix4* parentMatrix);
-    // Draws a list in its current order.
+    // Draws a list in its current order; with merging on, each run of
+    // consecutive candidates with mergeable appearances goes as one batch.
     void RenderRenderNodeList(const RenderNodeList& list);
     // Draws one record: its outer and model matrices pushed around the back
     // end's draw.
