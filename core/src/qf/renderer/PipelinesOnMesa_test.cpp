@@ -1,7 +1,8 @@
 // One scene, two pipelines: a grid of textured quads drawn through the real
 // renderer once on an OpenGL ES 2 context (generated shaders) and once on an
 // OpenGL ES 1.1 context (fixed function), both on Mesa. The scene holds only
-// combinations both pipelines compute the same way; the two read-backs must
+// combinations both pipelines compute the same way, and byte and short
+// vertex data and texture transforms on either unit; the two read-backs must
 // agree pixel by pixel, and probes computed here check that they agree on
 // the right colours.
 #include "microedition/m3g/Appearance.h"
@@ -43,7 +44,7 @@ using Vectormath::Aos::Vector3;
 using PipelinesRGBA = std::array<float, 4>;
 
 constexpr int kPipelinesColumns = 6;
-constexpr int kPipelinesRows = 4;
+constexpr int kPipelinesRows = 5;
 constexpr int kPipelinesCell = 32;
 constexpr int kPipelinesWidth = kPipelinesColumns * kPipelinesCell;
 constexpr int kPipelinesHeight = kPipelinesRows * kPipelinesCell;
@@ -97,6 +98,19 @@ struct PipelinesQuad {
     // Fog mode (0 for none) and the quad's eye depth.
     int fog;
     float depth;
+    // How the vertices are stored: positions and texture coordinates of
+    // VertexArray component types, the coordinates with a scale and a bias
+    // (s and t alike), and the coordinate values of the quad's far corner.
+    int positionType = VertexArray::FLOAT;
+    int coordinateType = VertexArray::FLOAT;
+    float coordinateScale = 1.0f;
+    float coordinateBias = 0.0f;
+    int coordinateCorner = 1;
+    // Wrapping repeats; unit 0 is moved by the appearance's offset and unit
+    // 1 by its texture's own transform, in s.
+    bool repeat = false;
+    float offset0 = 0.0f;
+    float shift1 = 0.0f;
 };
 
 constexpr int kPipelinesNoFog = 0;
@@ -160,6 +174,21 @@ const PipelinesQuad kPipelinesScene[] = {
     {"exponential fog, middle", PipelinesColours::Gradient, 0, 0, {1, 1, 1, 1}, 0, 0, Fog::EXPONENTIAL, 1.0f},
     {"exponential fog, far", PipelinesColours::None, Texture2D::FUNC_MODULATE, 0, {0.5f, 0.75f, 1, 1}, 0, 0,
      Fog::EXPONENTIAL, 2.0f},
+    // Row 4: stored types and texture transforms. Byte positions and
+    // coordinates are whole numbers that their scales bring to size.
+    {"byte positions", PipelinesColours::Flat, Texture2D::FUNC_MODULATE, 0, {1, 1, 1, 1}, 0, 0, kPipelinesNoFog,
+     kPipelinesDepth, VertexArray::BYTE},
+    {"short positions, byte coordinates", PipelinesColours::Flat, Texture2D::FUNC_MODULATE, 0, {1, 1, 1, 1}, 0, 0,
+     kPipelinesNoFog, kPipelinesDepth, VertexArray::SHORT, VertexArray::BYTE},
+    {"byte coordinates scaled by one half", PipelinesColours::Flat, Texture2D::FUNC_MODULATE, 0, {1, 1, 1, 1}, 0, 0,
+     kPipelinesNoFog, kPipelinesDepth, VertexArray::FLOAT, VertexArray::BYTE, 0.5f, 0.0f, 2},
+    {"byte coordinates with a bias", PipelinesColours::Flat, Texture2D::FUNC_MODULATE, 0, {1, 1, 1, 1}, 0, 0,
+     kPipelinesNoFog, kPipelinesDepth, VertexArray::FLOAT, VertexArray::BYTE, 0.5f, 0.5f, 1},
+    {"two units, unit 1 moved by its transform", PipelinesColours::None, Texture2D::FUNC_MODULATE,
+     Texture2D::FUNC_MODULATE, {1, 1, 1, 1}, 0, 0, kPipelinesNoFog, kPipelinesDepth, VertexArray::FLOAT,
+     VertexArray::FLOAT, 1.0f, 0.0f, 1, true, 0.0f, 0.5f},
+    {"unit 0 moved by the offset", PipelinesColours::Gradient, Texture2D::FUNC_MODULATE, 0, {1, 1, 1, 1}, 0, 0,
+     kPipelinesNoFog, kPipelinesDepth, VertexArray::FLOAT, VertexArray::FLOAT, 1.0f, 0.0f, 1, true, 0.5f},
 };
 static_assert(sizeof(kPipelinesScene) / sizeof(kPipelinesScene[0]) == kPipelinesColumns * kPipelinesRows);
 
@@ -219,7 +248,7 @@ public:
         std::vector<midp::ReferenceCountedPointer<Appearance>> appearances;
         int index = 0;
         for (const PipelinesQuad& quad : kPipelinesScene) {
-            vertexBuffers.push_back(MakeVertices(quad.colours));
+            vertexBuffers.push_back(MakeVertices(quad));
             appearances.push_back(MakeAppearance(quad, image0.get(), image1.get()));
             VertexBuffer* vertices = vertexBuffers.back().get();
             Appearance* appearance = appearances.back().get();
@@ -250,27 +279,45 @@ public:
     }
 
 private:
-    static midp::ReferenceCountedPointer<VertexBuffer> MakeVertices(PipelinesColours colours)
+    // An array of `count` components a vertex, of `type`, holding `values`.
+    static midp::ReferenceCountedPointer<VertexArray> MakeArray(int type, int count, const std::vector<float>& values)
     {
+        midp::ReferenceCountedPointer<VertexArray> array(new VertexArray(4, count, type));
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (type == VertexArray::BYTE)
+                static_cast<int8_t*>(array->GetData())[i] = static_cast<int8_t>(values[i]);
+            else if (type == VertexArray::SHORT)
+                static_cast<int16_t*>(array->GetData())[i] = static_cast<int16_t>(values[i]);
+            else
+                static_cast<float*>(array->GetData())[i] = values[i];
+        }
+        return array;
+    }
+
+    static midp::ReferenceCountedPointer<VertexBuffer> MakeVertices(const PipelinesQuad& quad)
+    {
+        // Corners of -1 and 1, stored as the type's whole numbers with a
+        // scale that brings them back.
+        const float unit = quad.positionType == VertexArray::BYTE    ? 100.0f
+                           : quad.positionType == VertexArray::SHORT ? 1000.0f
+                                                                     : 1.0f;
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        midp::ReferenceCountedPointer<VertexArray> positions(new VertexArray(4, 3, VertexArray::FLOAT));
-        midp::ReferenceCountedPointer<VertexArray> coordinates(new VertexArray(4, 2, VertexArray::FLOAT));
-        auto* position = static_cast<float*>(positions->GetData());
-        auto* coordinate = static_cast<float*>(coordinates->GetData());
-        for (int v = 0; v < 4; ++v) {
-            position[v * 3 + 0] = corners[v][0];
-            position[v * 3 + 1] = corners[v][1];
-            position[v * 3 + 2] = 0.0f;
-            coordinate[v * 2 + 0] = corners[v][0] > 0 ? 1.0f : 0.0f;
-            coordinate[v * 2 + 1] = corners[v][1] > 0 ? 1.0f : 0.0f;
+        std::vector<float> positions;
+        std::vector<float> coordinates;
+        for (const auto& corner : corners) {
+            positions.insert(positions.end(), {corner[0] * unit, corner[1] * unit, 0.0f});
+            for (float value : corner)
+                coordinates.push_back(value > 0 ? static_cast<float>(quad.coordinateCorner) : 0.0f);
         }
         midp::ReferenceCountedPointer<VertexBuffer> vertices(new VertexBuffer());
         const float noBias[3] = {0.0f, 0.0f, 0.0f};
-        vertices->SetPositions(positions.get(), 1.0f, noBias);
-        vertices->SetTexCoords(0, coordinates.get(), 1.0f, noBias);
-        if (colours != PipelinesColours::None) {
+        vertices->SetPositions(MakeArray(quad.positionType, 3, positions).get(), 1.0f / unit, noBias);
+        const float coordinateBias[3] = {quad.coordinateBias, quad.coordinateBias, 0.0f};
+        vertices->SetTexCoords(0, MakeArray(quad.coordinateType, 2, coordinates).get(), quad.coordinateScale,
+                               coordinateBias);
+        if (quad.colours != PipelinesColours::None) {
             midp::ReferenceCountedPointer<VertexArray> array(new VertexArray(4, 4, VertexArray::BYTE));
-            const auto corner = PipelinesCornerColours(colours);
+            const auto corner = PipelinesCornerColours(quad.colours);
             std::memcpy(array->GetData(), corner.data(), sizeof corner);
             vertices->SetColors(array.get());
         }
@@ -289,10 +336,15 @@ private:
                 continue;
             midp::ReferenceCountedPointer<Texture2D> texture(new Texture2D(images[unit]));
             texture->SetFiltering(Texture2D::FILTER_BASE_LEVEL, Texture2D::FILTER_NEAREST);
-            texture->SetWrapping(Texture2D::WRAP_CLAMP, Texture2D::WRAP_CLAMP);
+            const int wrap = quad.repeat ? Texture2D::WRAP_REPEAT : Texture2D::WRAP_CLAMP;
+            texture->SetWrapping(wrap, wrap);
             texture->SetBlending(functions[unit]);
+            if (unit == 1 && quad.shift1 != 0.0f)
+                texture->SetTranslation(quad.shift1, 0.0f, 0.0f);
             appearance->SetTexture(unit, texture.get());
         }
+        if (quad.offset0 != 0.0f)
+            appearance->SetUVOffsets(quad.offset0, 0.0f);
         if (quad.blending != 0) {
             midp::ReferenceCountedPointer<CompositingMode> compositing(new CompositingMode());
             compositing->SetBlending(quad.blending);
@@ -388,6 +440,15 @@ std::vector<PipelinesProbe> PipelinesProbes()
             for (int c = 0; c < 3; ++c)
                 fogged[c] *= kept;
             probes.push_back({"linear fog, near", s, t, fogged});
+            // The stored types draw as floats would.
+            probes.push_back({"byte positions", s, t, times(texel0, flat)});
+            probes.push_back({"short positions, byte coordinates", s, t, times(texel0, flat)});
+            probes.push_back({"byte coordinates scaled by one half", s, t, times(texel0, flat)});
+            // Coordinates 0.5 to 1 sample texel (1, 1) only.
+            probes.push_back({"byte coordinates with a bias", s, t, times(PipelinesTexel(kPipelinesTexels0, 1, 1), flat)});
+            // Unit 1 moved by half its width samples the other column.
+            probes.push_back({"two units, unit 1 moved by its transform", s, t,
+                              times(texel0, PipelinesTexel(kPipelinesTexels1, 1 - s, t))});
             // Exponential fog of density 1 at depth 0.5.
             PipelinesRGBA misted = times(texel0, flat);
             for (int c = 0; c < 3; ++c)
