@@ -21,6 +21,16 @@ GLenum FixedFunctionUnitEnum(int unit)
     return GL_TEXTURE0 + static_cast<GLenum>(unit);
 }
 
+// The selected unit's combiner takes the previous stage and `second`, in
+// colour and alpha alike.
+void FixedFunctionCombinerSources(GLenum second)
+{
+    qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS);
+    qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PREVIOUS);
+    qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, static_cast<GLint>(second));
+    qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, static_cast<GLint>(second));
+}
+
 } // namespace
 
 FixedFunctionRendererAPI::FixedFunctionRendererAPI(OpenGLESRenderer* renderer) : RendererAPI(renderer)
@@ -302,10 +312,7 @@ void FixedFunctionRendererAPI::EnableColourBlendUnit(int unit, const float* rgba
     qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
     qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
-    qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS);
-    qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PREVIOUS);
-    qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_CONSTANT);
-    qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_CONSTANT);
+    FixedFunctionCombinerSources(GL_CONSTANT);
     qf::gles::TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, rgba);
     m_ColourBlendUnitOn = true;
 }
@@ -324,10 +331,7 @@ void FixedFunctionRendererAPI::DisableColouring()
         const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         qf::gles::TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, none);
         qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS);
-        qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PREVIOUS);
-        qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
-        qf::gles::TexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_TEXTURE);
+        FixedFunctionCombinerSources(GL_TEXTURE);
         // The renderer binds a unit's texture only when it changes: the
         // texture it left there goes back.
         qf::gles::BindTexture(GL_TEXTURE_2D, m_DisplacedTexture);
