@@ -279,8 +279,9 @@ TEST_F(FixedFunctionAPITest, TheFirstBeginMakesAOnePixelWhiteTextureThatTheAPIGi
     };
     for (size_t i = 0; i < made.size(); ++i) {
         ASSERT_LT(at(made[i]), static_cast<long>(calls.size())) << made[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(at(made[i - 1]), at(made[i])) << made[i];
+        }
     }
     // Texturing is off on the three units used of the context's eight.
     EXPECT_EQ(m_API->GetTextureUnitCount(), 3);

@@ -507,10 +507,11 @@ TEST(TwoPipelinesOnMesa, OneSceneReadsBackAlikeThroughShadersAndFixedFunction)
         frames[version - 1] = scene.Draw();
         ASSERT_EQ(frames[version - 1].m_Width, kPipelinesWidth);
         ASSERT_EQ(frames[version - 1].m_Height, kPipelinesHeight);
-        if (version == 2)
+        if (version == 2) {
             ASSERT_NE(dynamic_cast<ShaderRendererAPI*>(scene.GetRenderer()->GetAPI()), nullptr);
-        else
+        } else {
             ASSERT_NE(dynamic_cast<FixedFunctionRendererAPI*>(scene.GetRenderer()->GetAPI()), nullptr);
+        }
     }
     const qf::m3g::FramePixels& shaders = frames[1];
     const qf::m3g::FramePixels& fixed = frames[0];
