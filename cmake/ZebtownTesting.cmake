@@ -11,7 +11,8 @@ endif()
 # fails the test that made it (core/tests/GLCallGuard.cpp). Its tests carry the CTest label "gl" and
 # render with Mesa's software rasteriser on two threads (none under the
 # address sanitizer, whose exit-time leak scan the rasteriser's threads
-# crash), so that `ctest -j` on two cores stays fast and a machine with a GPU
+# crash, nor under the thread sanitizer, which cannot see the uninstrumented
+# driver's own synchronisation and reports races inside it), so that `ctest -j` on two cores stays fast and a machine with a GPU
 # renders the same pixels.
 function(zt_add_test name)
     if(NOT ZT_BUILD_TESTS)
@@ -29,7 +30,7 @@ function(zt_add_test name)
         # Every GL call of the suite passes a check for a current context.
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests/GLCallGuard.cpp)
         target_link_libraries(${name} PRIVATE zt_glrecorder)
-        if(ZT_SANITIZE)
+        if(ZT_SANITIZE OR ZT_SANITIZE_THREAD)
             set(threads 0)
         else()
             set(threads 2)

@@ -3,6 +3,7 @@
 #include "qf/renderer/RendererAPI.h"
 
 #include "platform/opengles/GLES.h"
+#include "qf/renderer/FixedFunctionRendererAPI.h"
 #include "qf/renderer/ShaderRendererAPI.h"
 
 #include <algorithm>
@@ -13,9 +14,9 @@ bool g_SupportsTextureMaxLevel = false;
 
 std::unique_ptr<RendererAPI> RendererAPI::Create(OpenGLESRenderer* renderer)
 {
-    // OpenGL ES 1.1 has no programs; its fixed-function API is yet to come.
+    // OpenGL ES 1.1 has no programs.
     if (qf::gles::GetVersion() == 1)
-        return nullptr;
+        return std::make_unique<FixedFunctionRendererAPI>(renderer);
     return std::make_unique<ShaderRendererAPI>(renderer);
 }
 
@@ -28,6 +29,17 @@ void RendererAPI::Begin()
     GLint units = 0;
     qf::gles::GetIntegerv(qf::gles::GetVersion() == 1 ? GL_MAX_TEXTURE_UNITS : GL_MAX_TEXTURE_IMAGE_UNITS, &units);
     m_TextureUnitCount = std::clamp<int>(units, 0, kMaxTextureUnits);
+}
+
+void RendererAPI::GetColumns(const Matrix4& matrix, float columns[16])
+{
+    for (int column = 0; column < 4; ++column) {
+        const Vectormath::Aos::Vector4& v = matrix.getCol(column);
+        columns[column * 4 + 0] = v.getX();
+        columns[column * 4 + 1] = v.getY();
+        columns[column * 4 + 2] = v.getZ();
+        columns[column * 4 + 3] = v.getW();
+    }
 }
 
 void RendererAPI::SetPositionScaleBias(float, float, float, float) {}

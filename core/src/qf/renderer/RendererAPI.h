@@ -37,9 +37,8 @@ public:
     // The most texture units any implementation drives.
     static constexpr int kMaxTextureUnits = 3;
 
-    // The implementation for the GL version recorded by qf::gles::Init: null
-    // for version 1 until the fixed-function one exists, else the
-    // programmable one.
+    // The implementation for the GL version recorded by qf::gles::Init: the
+    // fixed-function one for version 1, else the programmable one.
     static std::unique_ptr<RendererAPI> Create(OpenGLESRenderer* renderer);
 
     virtual ~RendererAPI();
@@ -103,6 +102,9 @@ public:
 
 protected:
     explicit RendererAPI(OpenGLESRenderer* renderer) : m_Renderer(renderer) {}
+
+    // The matrix as GL takes it: sixteen floats, column by column.
+    static void GetColumns(const Matrix4& matrix, float columns[16]);
 
 private:
     OpenGLESRenderer* m_Renderer;

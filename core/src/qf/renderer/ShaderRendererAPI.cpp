@@ -52,19 +52,6 @@ uint32_t ShaderAPIModeCode(uint32_t mode)
     }
 }
 
-void ShaderAPIUploadMatrix(int location, const Vectormath::Aos::Matrix4& matrix)
-{
-    float columns[16];
-    for (int column = 0; column < 4; ++column) {
-        const Vectormath::Aos::Vector4& v = matrix.getCol(column);
-        columns[column * 4 + 0] = v.getX();
-        columns[column * 4 + 1] = v.getY();
-        columns[column * 4 + 2] = v.getZ();
-        columns[column * 4 + 3] = v.getW();
-    }
-    qf::gles::UniformMatrix4fv(location, 1, GL_FALSE, columns);
-}
-
 } // namespace
 
 ShaderRendererAPI::ShaderRendererAPI(OpenGLESRenderer* renderer) : RendererAPI(renderer)
@@ -108,6 +95,13 @@ void ShaderRendererAPI::ClearCache()
 {
     m_ShaderSupport.NotifyCacheInvalidation();
     m_MatricesDirty = true;
+}
+
+void ShaderRendererAPI::UploadMatrix(int location, const Matrix4& matrix)
+{
+    float columns[16];
+    GetColumns(matrix, columns);
+    qf::gles::UniformMatrix4fv(location, 1, GL_FALSE, columns);
 }
 
 void ShaderRendererAPI::SetKeyBits(uint32_t bits, bool set)
@@ -373,7 +367,13 @@ void ShaderRendererAPI::UploadAttribute(const ShaderBinding& binding, int attrib
     if (location < 0 || !(array.m_Set || whenUnset))
         return;
     qf::gles::EnableVertexAttribArray(static_cast<GLuint>(location));
-    const bool normalized = array.m_Type == GL_BYTE || array.m_Type == GL_UNSIGNED_BYTE;
+    // Byte colours and normals stand for values up to 1, as the fixed-function
+    // pipeline reads them; byte positions and texture coordinates are whole
+    // numbers that their scale and bias (the model-view or texture transform)
+    // bring to size, so they go in as they are.
+    const bool byteType = array.m_Type == GL_BYTE || array.m_Type == GL_UNSIGNED_BYTE;
+    const bool normalized =
+        byteType && (attribute == ShaderBinding::AttributeColours || attribute == ShaderBinding::AttributeNormals);
     qf::gles::VertexAttribPointer(static_cast<GLuint>(location), array.m_Components, array.m_Type,
                                   normalized ? GL_TRUE : GL_FALSE, array.m_Stride, array.m_Pointer);
 }
@@ -416,9 +416,9 @@ void ShaderRendererAPI::BindProgram(Appearance*, Renderer*)
     if (m_MatricesDirty) {
         m_WorldViewProjection = m_Projection * m_ModelView;
         m_MatricesDirty = false;
-        ShaderAPIUploadMatrix(uniforms[ShaderBinding::UniformWorldViewProjection], m_WorldViewProjection);
+        UploadMatrix(uniforms[ShaderBinding::UniformWorldViewProjection], m_WorldViewProjection);
         if (uniforms[ShaderBinding::UniformWorld] != -1)
-            ShaderAPIUploadMatrix(uniforms[ShaderBinding::UniformWorld], m_ModelView);
+            UploadMatrix(uniforms[ShaderBinding::UniformWorld], m_ModelView);
     }
 
     for (int unit = 0; unit < kMaxTextureUnits; ++unit) {
@@ -428,7 +428,7 @@ void ShaderRendererAPI::BindProgram(Appearance*, Renderer*)
         if (unit == 1 && Key::Has(m_StateKey, Key::kFXMask))
             continue;
         if (Key::Has(m_StateKey, Key::TextureMatrixBit(unit))) {
-            ShaderAPIUploadMatrix(binding.GetTextureUniformLocation(unit, ShaderBinding::TextureTransform),
+            UploadMatrix(binding.GetTextureUniformLocation(unit, ShaderBinding::TextureTransform),
                                   m_TextureMatrices[unit]);
         } else {
             qf::gles::Uniform1f(binding.GetTextureUniformLocation(unit, ShaderBinding::TextureScale),

@@ -80,6 +80,7 @@ private:
     void SetKeyBits(uint32_t bits, bool set);
     void UploadAttribute(const ShaderBinding& binding, int attribute, bool whenUnset);
     void UploadFog(const ShaderBinding& binding);
+    static void UploadMatrix(int location, const Matrix4& matrix);
 
     FixedFunctionShaderSupport m_ShaderSupport;
     VertexArray m_VertexArrays[ShaderBinding::kAttributeCount];

@@ -7,6 +7,7 @@
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Texture2D.h"
 #include "platform/opengles/GLES.h"
+#include "qf/renderer/FixedFunctionRendererAPI.h"
 #include "qf/renderer/ShaderStateKey.h"
 
 #include "GLRecorder.h"
@@ -297,7 +298,10 @@ TEST_F(RendererAPIBindTest, MatricesAreUploadedOnlyAfterAChange)
     EXPECT_EQ(m_Recorder.CountCalls("glUniformMatrix4fv"), 2u);
 }
 
-TEST_F(RendererAPIBindTest, OnlyByteTypesAreNormalised)
+// Byte colours and normals stand for fractions; byte positions and texture
+// coordinates are whole numbers that their scale brings to size (as the
+// fixed-function pipeline reads them), so they must not be normalised.
+TEST_F(RendererAPIBindTest, OnlyByteColoursAndNormalsAreNormalised)
 {
     struct Case {
         GLenum type;
@@ -305,16 +309,22 @@ TEST_F(RendererAPIBindTest, OnlyByteTypesAreNormalised)
     } cases[] = {{GL_BYTE, 1}, {GL_UNSIGNED_BYTE, 1}, {GL_SHORT, 0}, {GL_UNSIGNED_SHORT, 0}, {GL_FLOAT, 0}, {GL_FIXED, 0}};
     const char bytes[16] = {};
     const void* data = bytes;
+    m_API.SetTextureUnitBlendMode(0, GL_MODULATE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         m_Recorder.ClearCalls();
-        m_API.SetPositionArray(3, GL_FLOAT, 12, data);
+        m_API.SetPositionArray(3, c.type, 12, data);
+        m_API.SetNormalArray(c.type, 6, data);
         m_API.SetColorArray(4, c.type, 16, data);
+        m_API.SetTexCoordArray(0, 2, c.type, 8, data);
         m_API.BindProgram(nullptr, nullptr);
+        // Locations: position 0, normals 1, colours 2, coordinates 3; sent
+        // position, colours, normals, coordinates.
         EXPECT_EQ(m_Recorder.GetCalls("glVertexAttribPointer"),
-                  (std::vector<std::string>{zt::GLCallText("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, 12, data),
-                                            zt::GLCallText("glVertexAttribPointer", 1, 4, c.type, c.normalised, 16,
-                                                           data)}));
+                  (std::vector<std::string>{zt::GLCallText("glVertexAttribPointer", 0, 3, c.type, 0, 12, data),
+                                            zt::GLCallText("glVertexAttribPointer", 2, 4, c.type, c.normalised, 16, data),
+                                            zt::GLCallText("glVertexAttribPointer", 1, 3, c.type, c.normalised, 6, data),
+                                            zt::GLCallText("glVertexAttribPointer", 3, 2, c.type, 0, 8, data)}));
     }
 }
 
@@ -445,7 +455,7 @@ TEST_F(RendererAPIBindTest, EndDisablesTheArraysAndForgetsTheFog)
     EXPECT_TRUE(m_API.GetVertexArray(ShaderBinding::AttributeSkinIndices).m_Set);
 }
 
-TEST(RendererAPI, CreateBuildsTheProgrammableAPIUnlessTheVersionIsOne)
+TEST(RendererAPI, CreateBuildsTheFixedFunctionAPIForVersionOneAndTheProgrammableOneOtherwise)
 {
     zt::FakeGLContext context;
     zt::GLRecorder recorder;
@@ -453,7 +463,7 @@ TEST(RendererAPI, CreateBuildsTheProgrammableAPIUnlessTheVersionIsOne)
     std::unique_ptr<RendererAPI> api = RendererAPI::Create(nullptr);
     EXPECT_NE(dynamic_cast<ShaderRendererAPI*>(api.get()), nullptr);
     qf::gles::Init(1);
-    EXPECT_EQ(RendererAPI::Create(nullptr), nullptr);
+    EXPECT_NE(dynamic_cast<FixedFunctionRendererAPI*>(RendererAPI::Create(nullptr).get()), nullptr);
     qf::gles::Init(0);
 }
 
