@@ -2,6 +2,7 @@
 // calls a frame start, a clear and the draws send, what the appearance caches
 // keep back, the blending table, culling and winding, and the constant colour
 // and alpha test a draw hands to the renderer API.
+#include "qf/renderer/BlendingTestSupport.h"
 #include "qf/renderer/NullRendererAPITestSupport.h"
 #include "qf/renderer/OpenGLESRenderer.h"
 
@@ -249,37 +250,10 @@ TEST_F(RendererFrameTest, ANullBackgroundClearsToOpaqueRedOrTheFogColour)
 
 TEST_F(RendererFrameTest, EachBlendingValueGivesItsFactorsOrBlendingOff)
 {
-    struct Case {
-        int blending;
-        GLenum source, destination; // 0, 0: blending off
-    };
-    const Case cases[] = {
-        {64, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-        {65, GL_SRC_ALPHA, GL_ONE},
-        {66, GL_DST_COLOR, GL_ZERO},
-        {67, GL_DST_COLOR, GL_SRC_COLOR},
-        {68, 0, 0},
-        {69, GL_ONE, GL_ONE},
-        {70, GL_ZERO, GL_SRC_ALPHA},
-        {71, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
-        {72, 0, 0},
-        {75, 0, 0},
-        {79, 0, 0},
-        {80, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA},
-        {81, GL_DST_COLOR, GL_ONE},
-        {82, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR},
-        {83, GL_SRC_COLOR, GL_ONE},
-        {84, GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR},
-        {85, GL_ONE, GL_ONE_MINUS_SRC_COLOR},
-        {86, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA},
-        {87, GL_ONE_MINUS_SRC_ALPHA, GL_ONE},
-        {63, 0, 0},
-        {1000, 0, 0},
-    };
-    for (const Case& c : cases) {
+    for (const m3g::test::BlendingCase& c : m3g::test::kBlendingCases) {
         StartFrame();
         // The opposite state first, so that the draw has to change it.
-        const bool blends = c.source != 0 || c.destination != 0;
+        const bool blends = c.Blends();
         if (blends) {
             qf::gles::Disable(GL_BLEND);
             qf::gles::BlendFunc(GL_ONE, GL_ZERO);

@@ -5,7 +5,6 @@
 // alpha thresholds, the modulated draw colour, and a scene drawn into a
 // texture that a second frame draws on a quad, as portraits are made.
 #include "microedition/m3g/Appearance.h"
-#include "microedition/m3g/Background.h"
 #include "microedition/m3g/Camera.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Group.h"
@@ -16,24 +15,17 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
-#include "platform/opengles/ContextBinder.h"
-#include "platform/opengles/GLES.h"
-#include "qf/renderer/FrameBufferGLES.h"
+#include "qf/renderer/BlendingTestSupport.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/OpenGLESRenderer.h"
-#include "qf/renderer/RenderBufferGLES.h"
+#include "qf/renderer/MesaFrameTestSupport.h"
 #include "qf/renderer/RenderTextureGLES.h"
-#include "qf/renderer/TexturesTestSupport.h"
-
-#include "OffscreenGL.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -106,78 +98,7 @@ Rgba StatesOver(const Rgba& source, const Rgba& destination)
     return result;
 }
 
-class RenderStatesOnMesaTest : public testing::Test {
-protected:
-    void Open(int width, int height)
-    {
-        m_Width = width;
-        m_Height = height;
-        m_GL = std::make_unique<zt::OffscreenGL>(2, width, height);
-        ASSERT_TRUE(m_GL->IsReady());
-        m_Renderer = new m3g::OpenGLESRenderer(&m_Binder);
-        m_Frame = MakeFrame(m_Renderer->CreateColorRenderBuffer(width, height, 0));
-        ASSERT_TRUE(m_Frame->IsValid());
-        const unsigned short values[6] = {0, 1, 2, 0, 2, 3};
-        midp::array<unsigned short> indices(6);
-        for (int i = 0; i < 6; ++i)
-            indices[i] = values[i];
-        m_Indices = new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, 2, indices, true);
-    }
-    void TearDown() override
-    {
-        m_Renderer.reset();
-        m_Frame.reset();
-        qf::gles::ContextBinder::CollectGarbage();
-    }
-
-    std::shared_ptr<qf::m3g::IFrameBuffer> MakeFrame(std::shared_ptr<qf::m3g::IRenderBuffer> colour)
-    {
-        std::shared_ptr<qf::m3g::IFrameBuffer> frame = m_Renderer->CreateFrameBuffer();
-        frame->SetColorBuffer(std::move(colour));
-        frame->SetDepthBuffer(m_Renderer->CreateDepthRenderBuffer(m_Width, m_Height, 16, 0));
-        return frame;
-    }
-
-    // Binds and clears `frame` (the test's own by default) with clip space
-    // as the view.
-    void StartFrame(uint32_t background, std::shared_ptr<qf::m3g::IFrameBuffer> frame = nullptr)
-    {
-        m_Renderer->Bind(frame ? frame : m_Frame);
-        ASSERT_TRUE(m_Renderer->IsFrameDrawable());
-        boost::intrusive_ptr<m3g::Background> clear(new m3g::Background());
-        clear->SetColor(static_cast<int>(background));
-        m_Renderer->Clear(clear.get());
-        m_Renderer->SetProjectionAndViewTransform(Matrix4::identity(), Matrix4::identity());
-    }
-    void Draw(VertexBuffer* buffer, Appearance* appearance, float alpha = 1.0f)
-    {
-        m_Renderer->PushModelTransform(Matrix4::identity());
-        m_Renderer->Render(buffer, m_Indices.get(), appearance, alpha, nullptr, nullptr);
-        m_Renderer->PopModelTransform();
-    }
-    qf::m3g::FramePixels EndFrame()
-    {
-        m_Renderer->Release();
-        qf::m3g::FramePixels pixels;
-        EXPECT_TRUE(m_Renderer->ReadPixels(m_Frame, pixels));
-        return pixels;
-    }
-    // The pixel at clip-space (x, y); the read-back's rows run from the top.
-    uint32_t PixelAt(const qf::m3g::FramePixels& pixels, float x, float y) const
-    {
-        const int px = std::clamp(static_cast<int>((x + 1.0f) * 0.5f * m_Width), 0, m_Width - 1);
-        const int py = std::clamp(static_cast<int>((1.0f - y) * 0.5f * m_Height), 0, m_Height - 1);
-        return pixels.GetPixel(px, py);
-    }
-
-    std::unique_ptr<zt::OffscreenGL> m_GL;
-    m3g::textures_test::CurrentContextBinder m_Binder;
-    boost::intrusive_ptr<m3g::OpenGLESRenderer> m_Renderer;
-    std::shared_ptr<qf::m3g::IFrameBuffer> m_Frame;
-    midp::ReferenceCountedPointer<m3g::IndexBuffer> m_Indices;
-    int m_Width = 0;
-    int m_Height = 0;
-};
+using RenderStatesOnMesaTest = m3g::test::MesaFrameTest;
 
 // GL's blend factor `factor` for one channel of source `s` over
 // destination `d`.
@@ -206,39 +127,11 @@ float StatesBlendFactor(GLenum factor, const Rgba& s, const Rgba& d, int channel
     }
 }
 
-// A strip of quads, one per blending value, over a known background: each
-// column's pixel is the blend equation of its factors (ONE, ZERO where
-// blending is off).
+// A strip of quads, one per case of the blending table, over a known
+// background: each column's pixel is the blend equation of its factors.
 TEST_F(RenderStatesOnMesaTest, EachBlendingValueBlendsByItsFactors)
 {
-    struct Case {
-        int blending;
-        GLenum source;
-        GLenum destination;
-    };
-    const Case cases[] = {
-        {CompositingMode::ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-        {CompositingMode::ALPHA_ADD, GL_SRC_ALPHA, GL_ONE},
-        {CompositingMode::MODULATE, GL_DST_COLOR, GL_ZERO},
-        {CompositingMode::MODULATE_X2, GL_DST_COLOR, GL_SRC_COLOR},
-        {CompositingMode::REPLACE, GL_ONE, GL_ZERO},
-        {69, GL_ONE, GL_ONE},
-        {70, GL_ZERO, GL_SRC_ALPHA},
-        {71, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
-        {72, GL_ONE, GL_ZERO},
-        {75, GL_ONE, GL_ZERO},
-        {79, GL_ONE, GL_ZERO},
-        {80, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA},
-        {81, GL_DST_COLOR, GL_ONE},
-        {82, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR},
-        {83, GL_SRC_COLOR, GL_ONE},
-        {84, GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR},
-        {85, GL_ONE, GL_ONE_MINUS_SRC_COLOR},
-        {86, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA},
-        {87, GL_ONE_MINUS_SRC_ALPHA, GL_ONE},
-        {63, GL_ONE, GL_ZERO},
-        {99, GL_ONE, GL_ZERO},
-    };
+    const auto& cases = m3g::test::kBlendingCases;
     constexpr int kColumn = 4;
     const int count = static_cast<int>(std::size(cases));
     Open(count * kColumn, 8);
@@ -258,11 +151,14 @@ TEST_F(RenderStatesOnMesaTest, EachBlendingValueBlendsByItsFactors)
     }
     const qf::m3g::FramePixels pixels = EndFrame();
     for (int i = 0; i < count; ++i) {
-        const Case& c = cases[i];
+        const m3g::test::BlendingCase& c = cases[i];
+        // Blending off writes the source as it is.
+        const GLenum sourceFactor = c.Blends() ? c.source : GL_ONE;
+        const GLenum destinationFactor = c.Blends() ? c.destination : GL_ZERO;
         Rgba expected;
         for (int channel = 0; channel < 4; ++channel)
-            expected[channel] = source[channel] * StatesBlendFactor(c.source, source, destination, channel) +
-                                destination[channel] * StatesBlendFactor(c.destination, source, destination, channel);
+            expected[channel] = source[channel] * StatesBlendFactor(sourceFactor, source, destination, channel) +
+                                destination[channel] * StatesBlendFactor(destinationFactor, source, destination, channel);
         EXPECT_TRUE(StatesNear(pixels.GetPixel(i * kColumn + kColumn / 2, 4), expected)) << "blending " << c.blending;
     }
 }

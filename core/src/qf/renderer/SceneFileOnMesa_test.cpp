@@ -16,16 +16,11 @@
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "microedition/m3g/World.h"
-#include "platform/opengles/ContextBinder.h"
 #include "qf/m3g/Loader.h"
 #include "qf/m3g/ObjectCache.h"
-#include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/OpenGLESRenderer.h"
-#include "qf/renderer/RenderBufferGLES.h"
-#include "qf/renderer/TexturesTestSupport.h"
+#include "qf/renderer/MesaFrameTestSupport.h"
 
-#include "OffscreenGL.h"
 #include "ReferenceImage.h"
 #include "SceneGraphWriter.h"
 #include "TestSupport.h"
@@ -146,7 +141,9 @@ midp::ReferenceCountedPointer<m3g::World> BuildSceneFileWorld()
     return world;
 }
 
-TEST(SceneFileOnMesa, AWrittenSceneLoadsThroughTheCacheAndDrawsItsMeshes)
+using SceneFileOnMesa = m3g::test::MesaFrameTest;
+
+TEST_F(SceneFileOnMesa, AWrittenSceneLoadsThroughTheCacheAndDrawsItsMeshes)
 {
     zm3g::SceneGraphWriter writer;
     midp::ReferenceCountedPointer<m3g::World> written = BuildSceneFileWorld();
@@ -166,24 +163,11 @@ TEST(SceneFileOnMesa, AWrittenSceneLoadsThroughTheCacheAndDrawsItsMeshes)
     background->SetColor(static_cast<int>(0xFF000000u));
     world->SetBackground(background.get());
 
-    zt::OffscreenGL gl(2, kSceneFileSize, kSceneFileSize);
-    ASSERT_TRUE(gl.IsReady());
-    m3g::textures_test::CurrentContextBinder binder;
-    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer(new m3g::OpenGLESRenderer(&binder));
-    std::shared_ptr<qf::m3g::IFrameBuffer> frame = renderer->CreateFrameBuffer();
-    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kSceneFileSize, kSceneFileSize, 0));
-    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kSceneFileSize, kSceneFileSize, 16, 0));
-    ASSERT_TRUE(frame->IsValid());
-    renderer->Bind(frame);
-    renderer->Render(world);
-    renderer->Release();
-    qf::m3g::FramePixels pixels;
-    ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+    Open(kSceneFileSize, kSceneFileSize);
+    m_Renderer->Bind(m_Frame);
+    m_Renderer->Render(world);
+    const qf::m3g::FramePixels pixels = EndFrame();
 
-    const auto at = [&](float x, float y) {
-        return pixels.GetPixel(static_cast<int>((x + 1.0f) * 0.5f * kSceneFileSize),
-                               static_cast<int>((1.0f - y) * 0.5f * kSceneFileSize));
-    };
     struct Probe {
         float x;
         float y;
@@ -205,7 +189,7 @@ TEST(SceneFileOnMesa, AWrittenSceneLoadsThroughTheCacheAndDrawsItsMeshes)
         {-0.95f, -0.95f, 0x000000FFu},
     };
     for (const Probe& probe : probes) {
-        const uint32_t pixel = at(probe.x, probe.y);
+        const uint32_t pixel = PixelAt(pixels, probe.x, probe.y);
         for (int shift = 0; shift < 32; shift += 8) {
             const int actual = static_cast<int>((pixel >> shift) & 0xFFu);
             const int expected = static_cast<int>((probe.rgba >> shift) & 0xFFu);
@@ -214,8 +198,6 @@ TEST(SceneFileOnMesa, AWrittenSceneLoadsThroughTheCacheAndDrawsItsMeshes)
         }
     }
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "core/tests/gl-references/SceneFileOnMesa.png"));
-    renderer.reset();
-    qf::gles::ContextBinder::CollectGarbage();
 }
 
 } // namespace
