@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -35,9 +36,16 @@ const char kRenderSceneExtensions[] =
 const char kRenderSceneContextToken = 0;
 
 std::atomic<GLuint> s_RenderSceneNextName{1};
-// The mapped buffer: sized by the last BufferData, so that a write past
-// what the renderer asked for is a heap overflow the sanitizer reports.
-std::vector<unsigned char> s_RenderSceneMapped;
+// Each buffer object's storage, sized by its last BufferData, so that a
+// write through a mapping past what the renderer asked for is a heap
+// overflow the sanitizer reports; and the buffer bound to each target.
+std::unordered_map<GLuint, std::vector<unsigned char>> s_RenderSceneBuffers;
+GLuint s_RenderSceneBound[2] = {0, 0};
+
+GLuint& RenderSceneBoundBuffer(GLenum target)
+{
+    return s_RenderSceneBound[target == GL_ELEMENT_ARRAY_BUFFER ? 1 : 0];
+}
 
 void GL_APIENTRY RenderSceneGetIntegerv(GLenum name, GLint* out)
 {
@@ -109,15 +117,30 @@ void GL_APIENTRY RenderSceneRenderbufferParameter(GLenum, GLenum name, GLint* ou
         *out = (name == GL_RENDERBUFFER_WIDTH || name == GL_RENDERBUFFER_HEIGHT) ? kRenderSceneFrameSide : 0;
 }
 
-void GL_APIENTRY RenderSceneBufferData(GLenum, GLsizeiptr size, const void*, GLenum)
+void GL_APIENTRY RenderSceneBindBuffer(GLenum target, GLuint name)
 {
-    s_RenderSceneMapped.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
-    s_RenderSceneMapped.shrink_to_fit();
+    RenderSceneBoundBuffer(target) = name;
 }
 
-void* GL_APIENTRY RenderSceneMapBuffer(GLenum, GLenum)
+void GL_APIENTRY RenderSceneBufferData(GLenum target, GLsizeiptr size, const void*, GLenum)
 {
-    return s_RenderSceneMapped.empty() ? nullptr : s_RenderSceneMapped.data();
+    std::vector<unsigned char>& storage = s_RenderSceneBuffers[RenderSceneBoundBuffer(target)];
+    storage.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
+    storage.shrink_to_fit();
+}
+
+void GL_APIENTRY RenderSceneDeleteBuffers(GLsizei count, const GLuint* names)
+{
+    for (GLsizei i = 0; names != nullptr && i < count; ++i)
+        s_RenderSceneBuffers.erase(names[i]);
+}
+
+void* GL_APIENTRY RenderSceneMapBuffer(GLenum target, GLenum)
+{
+    const GLuint name = RenderSceneBoundBuffer(target);
+    auto found = s_RenderSceneBuffers.find(name);
+    return name == 0 || found == s_RenderSceneBuffers.end() || found->second.empty() ? nullptr
+                                                                                      : found->second.data();
 }
 
 GLboolean GL_APIENTRY RenderSceneUnmapBuffer(GLenum)
@@ -142,7 +165,9 @@ const qf::gles::DispatchTable& RenderSceneTable()
         t.GetUniformLocation = &RenderSceneUniformLocation;
         t.CheckFramebufferStatus = &RenderSceneFramebufferStatus;
         t.GetRenderbufferParameteriv = &RenderSceneRenderbufferParameter;
+        t.BindBuffer = &RenderSceneBindBuffer;
         t.BufferData = &RenderSceneBufferData;
+        t.DeleteBuffers = &RenderSceneDeleteBuffers;
         t.MapBufferOES = &RenderSceneMapBuffer;
         t.UnmapBufferOES = &RenderSceneUnmapBuffer;
         return t;
@@ -236,6 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RenderRoots(version, roots);
         }
     }
+    // The scene's buffers and textures went with the cache: their names
+    // are deleted now, before the next input's Init forgets them.
+    qf::gles::ContextBinder::CollectGarbage();
     qf::gles::SetCurrentContext(nullptr);
     qf::gles::SetOverrideTable(nullptr);
     return 0;
