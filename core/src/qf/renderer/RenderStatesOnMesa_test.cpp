@@ -34,7 +34,6 @@ using m3g::CompositingMode;
 using m3g::PolygonMode;
 using m3g::VertexArray;
 using m3g::VertexBuffer;
-using Matrix4 = Vectormath::Aos::Matrix4;
 using Rgba = std::array<float, 4>;
 
 constexpr uint32_t kStatesBlack = 0xFF000000u; // ARGB
@@ -77,7 +76,8 @@ float StatesChannel(uint32_t rgba, int channel)
     return static_cast<float>((rgba >> (24 - 8 * channel)) & 0xFFu) / 255.0f;
 }
 
-// Whether every channel is within 2/255 of the expected value.
+// Whether every channel is within two steps of 1/255 of the expected value
+// (its rounding given half a step more).
 testing::AssertionResult StatesNear(uint32_t actual, const Rgba& expected)
 {
     for (int c = 0; c < 4; ++c) {
