@@ -10,7 +10,7 @@ namespace qf {
 
 class IViewM3G;
 namespace m3g {
-class RenderBufferGLES;
+class IRenderBuffer;
 }
 
 // The kinds of run loop. Only the threaded loop exists on this platform: the
@@ -36,7 +36,7 @@ public:
     // Whether the caller is the thread that ticks.
     virtual bool IsThreadExecuting() const = 0;
     // Shows a finished frame: `buffer` on `view`.
-    virtual void PresentM3G(IViewM3G& view, const std::shared_ptr<m3g::RenderBufferGLES>& buffer) = 0;
+    virtual void PresentM3G(IViewM3G& view, const std::shared_ptr<m3g::IRenderBuffer>& buffer) = 0;
     // Called on the UI thread when the application deactivates while the
     // ticks run elsewhere.
     virtual void OnDeactivating();

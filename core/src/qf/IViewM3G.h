@@ -17,16 +17,16 @@ class ContextBinder;
 }
 
 namespace m3g {
-class RenderBufferGLES;
+class IRenderBuffer;
 }
 
 class IViewM3G : public IView {
 public:
     // The render buffer backed by the view's drawable, created on first call
     // and the same object afterwards.
-    virtual std::shared_ptr<m3g::RenderBufferGLES> GetRenderBuffer() const = 0;
+    virtual std::shared_ptr<m3g::IRenderBuffer> GetRenderBuffer() const = 0;
     // Shows `buffer` on the view; on the thread that owns the view's context.
-    virtual void Present(const std::shared_ptr<m3g::RenderBufferGLES>& buffer) = 0;
+    virtual void Present(const std::shared_ptr<m3g::IRenderBuffer>& buffer) = 0;
     virtual gles::ContextBinder* GetContextBinder() = 0;
 
     // Creates the platform's GL view with a context as `config` asks, its

@@ -132,7 +132,7 @@ void ThreadedRunLoop::Join()
     state.m_ExitChanged.wait(lock, [&state] { return state.m_LiveThreads == 0; });
 }
 
-void ThreadedRunLoop::PresentM3G(IViewM3G& view, const std::shared_ptr<m3g::RenderBufferGLES>& buffer)
+void ThreadedRunLoop::PresentM3G(IViewM3G& view, const std::shared_ptr<m3g::IRenderBuffer>& buffer)
 {
     view.Present(buffer);
 }

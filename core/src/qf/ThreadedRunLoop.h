@@ -30,7 +30,7 @@ public:
     bool IsThreaded() const override { return true; }
     bool IsThreadExecuting() const override;
     // Presents on the calling thread, the one that owns the view's context.
-    void PresentM3G(IViewM3G& view, const std::shared_ptr<m3g::RenderBufferGLES>& buffer) override;
+    void PresentM3G(IViewM3G& view, const std::shared_ptr<m3g::IRenderBuffer>& buffer) override;
 
     // Clears the running flag without taking the lock.
     void RequestStop() override;

@@ -100,7 +100,7 @@ void M3GApplication::CreateFrameBuffers(std::shared_ptr<m3g::IFrameBuffer>& rend
 {
     auto* renderer = static_cast<::m3g::OpenGLESRenderer*>(m_Renderer.get());
     const int32_t samples = std::min(GetMaxSamples(), renderer->GetMaxSamples());
-    const std::shared_ptr<m3g::RenderBufferGLES> color = m_View->GetRenderBuffer();
+    const std::shared_ptr<m3g::IRenderBuffer> color = m_View->GetRenderBuffer();
     const int32_t width = color ? color->GetWidth() : 0;
     const int32_t height = color ? color->GetHeight() : 0;
 
@@ -195,8 +195,7 @@ bool M3GApplication::UpdateAndRender()
         m_RenderTarget->Resolve(m_DisplayTarget);
     m_DisplayTarget->FrameCompleted();
     if (m_RunLoop)
-        m_RunLoop->PresentM3G(*m_View,
-                              std::dynamic_pointer_cast<m3g::RenderBufferGLES>(m_DisplayTarget->GetColorBuffer()));
+        m_RunLoop->PresentM3G(*m_View, m_DisplayTarget->GetColorBuffer());
     m_Lock.Unlock();
     return true;
 }

@@ -105,8 +105,8 @@ public:
     int GetScreenID() override { return 0; }
     void ClearInput() override {}
     qf::IEventListener* GetListener() override { return nullptr; }
-    std::shared_ptr<qf::m3g::RenderBufferGLES> GetRenderBuffer() const override { return m_Buffer; }
-    void Present(const std::shared_ptr<qf::m3g::RenderBufferGLES>& buffer) override
+    std::shared_ptr<qf::m3g::IRenderBuffer> GetRenderBuffer() const override { return m_Buffer; }
+    void Present(const std::shared_ptr<qf::m3g::IRenderBuffer>& buffer) override
     {
         m_Journal.Note(buffer == m_Buffer ? "Present" : "PresentOther");
     }

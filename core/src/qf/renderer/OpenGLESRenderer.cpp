@@ -349,6 +349,8 @@ void OpenGLESRenderer::SetProjectionAndViewTransform(const Vectormath::Aos::Matr
         m_API->SetProjection(projection);
     m_ModelViewTop = 0;
     m_ModelViewStack[0] = view;
+    m_WorldToCamera = view;
+    m_CameraToWorld = Vectormath::Aos::inverse(view);
 }
 
 void OpenGLESRenderer::PushModelTransform(const Vectormath::Aos::Matrix4& matrix)

@@ -237,9 +237,10 @@ public:
     // processed, ranges outside the arrays, or bone numbers outside the
     // bone matrices.
     bool ActivateVertexBuffer(VertexBuffer* vertexBuffer, const IndexRanges* ranges);
-    // Hands the draw's model-view matrix over: the top of the stack, with
-    // the position scale and bias folded in when the positions are drawn as
-    // stored (neither morphed nor skinned).
+    // Hands the draw's matrices over: the camera's two transforms, then the
+    // model-view matrix, the top of the stack with the position scale and
+    // bias folded in when the positions are drawn as stored (neither morphed
+    // nor skinned).
     void UploadTransformMatrix(VertexBuffer* vertexBuffer);
     // Draws the index buffer, strip by strip, within the draw-call budget.
     void RenderIndexBuffer(IndexBuffer* indexBuffer);
@@ -329,6 +330,10 @@ private:
     static constexpr int m_ModelViewCapacity = 6;
     int m_ModelViewTop = 0;
     std::unique_ptr<Vectormath::Aos::Matrix4[]> m_ModelViewStack;
+    // The camera of the frame's draws: its camera-to-world matrix and the
+    // view (world to camera) that entry 0 of the stack starts from.
+    Vectormath::Aos::Matrix4 m_CameraToWorld = Vectormath::Aos::Matrix4::identity();
+    Vectormath::Aos::Matrix4 m_WorldToCamera = Vectormath::Aos::Matrix4::identity();
     boost::intrusive_ptr<Appearance> m_DefaultAppearance;
     boost::intrusive_ptr<Fog> m_Fog;
     int m_TextureUnitCount = 0;

@@ -2,6 +2,7 @@
 // calls a frame start, a clear and the draws send, what the appearance caches
 // keep back, the blending table, culling and winding, and the constant colour
 // and alpha test a draw hands to the renderer API.
+#include "qf/renderer/BlendingTestSupport.h"
 #include "qf/renderer/NullRendererAPITestSupport.h"
 #include "qf/renderer/OpenGLESRenderer.h"
 
@@ -53,7 +54,18 @@ class FrameTestAPI : public m3g::test::NullRendererAPI {
 public:
     explicit FrameTestAPI(m3g::OpenGLESRenderer* renderer) : NullRendererAPI(renderer) {}
 
-    void SetModelView(const Matrix4& modelView) override { m_ModelView = modelView; }
+    void SetCameraTransforms(const Matrix4& cameraToWorld, const Matrix4& worldToCamera) override
+    {
+        m_CameraToWorld = cameraToWorld;
+        m_WorldToCamera = worldToCamera;
+        m_CameraSinceModelView = true;
+    }
+    void SetModelView(const Matrix4& modelView) override
+    {
+        m_ModelView = modelView;
+        m_CameraBeforeModelView = m_CameraSinceModelView;
+        m_CameraSinceModelView = false;
+    }
     void SetAlphaThreshold(float threshold) override { m_AlphaThreshold = threshold; }
     void DisableAlphaThreshold() override { m_AlphaThreshold = -1.0f; }
     void SetColor(float red, float green, float blue, float alpha) override
@@ -67,6 +79,12 @@ public:
     void BindProgram(Appearance*, m3g::Renderer*) override { ++m_Programs; }
 
     Matrix4 m_ModelView = Matrix4::identity();
+    Matrix4 m_CameraToWorld = Matrix4::identity();
+    Matrix4 m_WorldToCamera = Matrix4::identity();
+    // Whether the camera's transforms came since the last model-view matrix,
+    // and whether they came just before it.
+    bool m_CameraSinceModelView = false;
+    bool m_CameraBeforeModelView = false;
     float m_AlphaThreshold = -2.0f;
     float m_Colour[4] = {0, 0, 0, 0};
     std::vector<m3g::Fog*> m_FogCalls;
@@ -232,37 +250,10 @@ TEST_F(RendererFrameTest, ANullBackgroundClearsToOpaqueRedOrTheFogColour)
 
 TEST_F(RendererFrameTest, EachBlendingValueGivesItsFactorsOrBlendingOff)
 {
-    struct Case {
-        int blending;
-        GLenum source, destination; // 0, 0: blending off
-    };
-    const Case cases[] = {
-        {64, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-        {65, GL_SRC_ALPHA, GL_ONE},
-        {66, GL_DST_COLOR, GL_ZERO},
-        {67, GL_DST_COLOR, GL_SRC_COLOR},
-        {68, 0, 0},
-        {69, GL_ONE, GL_ONE},
-        {70, GL_ZERO, GL_SRC_ALPHA},
-        {71, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
-        {72, 0, 0},
-        {75, 0, 0},
-        {79, 0, 0},
-        {80, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA},
-        {81, GL_DST_COLOR, GL_ONE},
-        {82, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR},
-        {83, GL_SRC_COLOR, GL_ONE},
-        {84, GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR},
-        {85, GL_ONE, GL_ONE_MINUS_SRC_COLOR},
-        {86, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA},
-        {87, GL_ONE_MINUS_SRC_ALPHA, GL_ONE},
-        {63, 0, 0},
-        {1000, 0, 0},
-    };
-    for (const Case& c : cases) {
+    for (const m3g::test::BlendingCase& c : m3g::test::kBlendingCases) {
         StartFrame();
         // The opposite state first, so that the draw has to change it.
-        const bool blends = c.source != 0 || c.destination != 0;
+        const bool blends = c.Blends();
         if (blends) {
             qf::gles::Disable(GL_BLEND);
             qf::gles::BlendFunc(GL_ONE, GL_ZERO);
@@ -451,6 +442,34 @@ TEST_F(RendererFrameTest, PushAndReplaceDrawsWithThePushedMatrixAlone)
     EXPECT_FLOAT_EQ(m_API->m_ModelView.getTranslation().getZ(), 3.0f);
     m_Renderer->PopModelTransform();
     EXPECT_FLOAT_EQ(m_Renderer->GetModelViewMatrix().getTranslation().getZ(), -10.0f);
+}
+
+// Each draw hands the camera's transforms over before its model-view
+// matrix: the camera placed by SetCamera comes back as camera-to-world, its
+// inverse as world-to-camera.
+TEST_F(RendererFrameTest, EachDrawHandsTheCameraTransformsBeforeItsModelView)
+{
+    using Vectormath::Aos::Matrix4;
+    using Vectormath::Aos::Vector3;
+    StartFrame();
+    m3g::Transform camera;
+    camera.PostTranslate(1.0f, 2.0f, 10.0f);
+    camera.PostRotate(90.0f, 0.0f, 1.0f, 0.0f);
+    m_Renderer->SetCamera(nullptr, &camera);
+    for (int draw = 0; draw < 2; ++draw) {
+        m_Renderer->PushModelTransform(Matrix4::identity());
+        Draw(nullptr);
+        m_Renderer->PopModelTransform();
+        EXPECT_TRUE(m_API->m_CameraBeforeModelView) << draw;
+        const Matrix4 product = m_API->m_CameraToWorld * m_API->m_WorldToCamera;
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 4; ++row)
+                EXPECT_NEAR(product.getElem(column, row), column == row ? 1.0f : 0.0f, 1e-5f);
+        const Vector3 position = m_API->m_CameraToWorld.getTranslation();
+        EXPECT_NEAR(position.getX(), 1.0f, 1e-5f);
+        EXPECT_NEAR(position.getY(), 2.0f, 1e-5f);
+        EXPECT_NEAR(position.getZ(), 10.0f, 1e-5f);
+    }
 }
 
 TEST_F(RendererFrameTest, TheMaxTextureSizeChoicesRunFromTheGLMaximumDownToEight)

@@ -350,8 +350,10 @@ void OpenGLESRenderer::ActivateTexture(RendererAPI& api, Texture2D* texture, int
     } else {
         m_TexCoordArrayEnabled[unit] = true;
         const int components = coordinates->GetComponentCount();
-        // With the vertex buffer's buffer object bound, the coordinates are
-        // an offset into it.
+        // Coordinates are handed over as stored, in software-skinned draws
+        // too: only arrays of a skinning kind are skinned, and the scene
+        // graph's arrays carry none. With the vertex buffer's buffer object
+        // bound, the coordinates are an offset into it.
         const int vboStride = GetVBOStride();
         const void* pointer = vboStride != 0 ? reinterpret_cast<const void*>(static_cast<intptr_t>(
                                                    vertexBuffer->GetVBOOffset(coordinates)))

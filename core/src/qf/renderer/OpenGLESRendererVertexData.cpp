@@ -239,6 +239,7 @@ void OpenGLESRenderer::UploadTransformMatrix(VertexBuffer* vertexBuffer)
             Vectormath::Aos::Matrix4::scale(Vectormath::Aos::Vector3(scaleBias[0]));
         m_ModelViewStack[m_ModelViewTop] = m_ModelViewStack[m_ModelViewTop] * fold;
     }
+    m_API->SetCameraTransforms(m_CameraToWorld, m_WorldToCamera);
     m_API->SetModelView(GetModelViewMatrix());
 }
 

@@ -4,27 +4,18 @@
 // textured mesh, a morphed mesh, a skinned mesh in a pose and a skinned draw
 // the renderer refuses.
 #include "microedition/m3g/Appearance.h"
-#include "microedition/m3g/Background.h"
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Submesh.h"
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
-#include "platform/opengles/ContextBinder.h"
-#include "platform/opengles/GLES.h"
-#include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/OpenGLESRenderer.h"
-#include "qf/renderer/RenderBufferGLES.h"
+#include "qf/renderer/MesaFrameTestSupport.h"
 #include "qf/renderer/SkinningTestSupport.h"
 #include "qf/renderer/TexturesTestSupport.h"
 
-#include "OffscreenGL.h"
-
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -62,45 +53,11 @@ midp::ReferenceCountedPointer<VertexBuffer> MakeDrawMesaBuffer(float x, float y,
     return buffer;
 }
 
-class RendererDrawOnMesaTest : public testing::Test {
+class RendererDrawOnMesaTest : public m3g::test::MesaFrameTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_GL.IsReady());
-        m_Renderer = new m3g::OpenGLESRenderer(&m_Binder);
-        m_Frame = m_Renderer->CreateFrameBuffer();
-        m_Frame->SetColorBuffer(m_Renderer->CreateColorRenderBuffer(kDrawMesaSize, kDrawMesaSize, 0));
-        m_Frame->SetDepthBuffer(m_Renderer->CreateDepthRenderBuffer(kDrawMesaSize, kDrawMesaSize, 16, 0));
-        ASSERT_TRUE(m_Frame->IsValid());
-        m_Background = new m3g::Background();
-        m_Background->SetColor(static_cast<int>(kDrawMesaBackground));
-        const unsigned short values[6] = {0, 1, 2, 0, 2, 3};
-        midp::array<unsigned short> indices(6);
-        for (int i = 0; i < 6; ++i)
-            indices[i] = values[i];
-        m_Indices = new IndexBuffer(IndexBuffer::TRIANGLES, 2, indices, true);
-    }
-    void TearDown() override
-    {
-        m_Renderer.reset();
-        m_Frame.reset();
-        qf::gles::ContextBinder::CollectGarbage();
-    }
+    void SetUp() override { Open(kDrawMesaSize, kDrawMesaSize); }
 
-    // Binds and clears the frame; each draw then gets its own model entry.
-    void StartFrame()
-    {
-        m_Renderer->Bind(m_Frame);
-        ASSERT_TRUE(m_Renderer->IsFrameDrawable());
-        m_Renderer->Clear(m_Background.get());
-        m_Renderer->SetProjectionAndViewTransform(Matrix4::identity(), Matrix4::identity());
-    }
-    void Draw(VertexBuffer* buffer, m3g::Submesh* submesh = nullptr, m3g::Appearance* appearance = nullptr)
-    {
-        m_Renderer->PushModelTransform(Matrix4::identity());
-        m_Renderer->Render(buffer, m_Indices.get(), appearance, 1.0f, nullptr, submesh);
-        m_Renderer->PopModelTransform();
-    }
+    void StartFrame() { MesaFrameTest::StartFrame(kDrawMesaBackground); }
     void DrawSkinned(VertexBuffer* buffer, const m3g::SkinMatrixVector& pose)
     {
         m_Renderer->PushModelTransform(Matrix4::identity());
@@ -108,28 +65,6 @@ protected:
                            1.0f, nullptr, nullptr);
         m_Renderer->PopModelTransform();
     }
-    // Ends the frame and reads it back.
-    qf::m3g::FramePixels EndFrame()
-    {
-        m_Renderer->Release();
-        qf::m3g::FramePixels pixels;
-        EXPECT_TRUE(m_Renderer->ReadPixels(m_Frame, pixels));
-        return pixels;
-    }
-    // The pixel at clip-space (x, y); the read-back's rows run from the top.
-    static uint32_t PixelAt(const qf::m3g::FramePixels& pixels, float x, float y)
-    {
-        const int px = static_cast<int>((x + 1.0f) * 0.5f * kDrawMesaSize);
-        const int py = static_cast<int>((1.0f - y) * 0.5f * kDrawMesaSize);
-        return pixels.GetPixel(px, py);
-    }
-
-    zt::OffscreenGL m_GL{2, kDrawMesaSize, kDrawMesaSize};
-    m3g::textures_test::CurrentContextBinder m_Binder;
-    boost::intrusive_ptr<m3g::OpenGLESRenderer> m_Renderer;
-    std::shared_ptr<qf::m3g::IFrameBuffer> m_Frame;
-    boost::intrusive_ptr<m3g::Background> m_Background;
-    midp::ReferenceCountedPointer<IndexBuffer> m_Indices;
 };
 
 // The position scale and bias reach the screen: without them the square
@@ -170,7 +105,7 @@ TEST_F(RendererDrawOnMesaTest, ATexturedMeshShowsItsTexels)
         SCOPED_TRACE(bufferObject ? "buffer object" : "client arrays");
         buffer->SetUseBufferObject(bufferObject);
         StartFrame();
-        Draw(buffer.get(), nullptr, appearance.get());
+        Draw(buffer.get(), appearance.get());
         const qf::m3g::FramePixels pixels = EndFrame();
         EXPECT_EQ(PixelAt(pixels, -0.25f, -0.25f), 0xFF0000FFu);
         EXPECT_EQ(PixelAt(pixels, 0.25f, -0.25f), 0x00FF00FFu);
@@ -192,7 +127,7 @@ TEST_F(RendererDrawOnMesaTest, AMorphedMeshIsDrawnAtItsBlend)
     submesh->UpdateAnimationProperty(266, &weight, 1);
     submesh->PostAnimate(0);
     StartFrame();
-    Draw(buffer.get(), submesh.get());
+    Draw(buffer.get(), nullptr, 1.0f, submesh.get());
     // A plain draw afterwards is not morphed.
     Draw(MakeDrawMesaBuffer(0.5f, -0.9f, 0.3f).get());
     const qf::m3g::FramePixels pixels = EndFrame();

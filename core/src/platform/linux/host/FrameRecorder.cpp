@@ -7,7 +7,7 @@
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/RenderBufferGLES.h"
+#include "qf/renderer/IRenderBufferGLES.h"
 
 #include <memory>
 
@@ -52,7 +52,8 @@ void FrameRecorder::OnRunLoopTick()
     bool written = false;
     if (!m_ScreenshotPath.empty()) {
         // The presented buffer stays readable until the next frame draws.
-        std::shared_ptr<qf::m3g::RenderBufferGLES> buffer = view->GetRenderBuffer();
+        std::shared_ptr<qf::m3g::IRenderBufferGLES> buffer =
+            std::dynamic_pointer_cast<qf::m3g::IRenderBufferGLES>(view->GetRenderBuffer());
         qf::m3g::FramePixels frame;
         if (ViewM3GContextBinder* binder = view->GetView()->GetContextBinder())
             binder->Bind();

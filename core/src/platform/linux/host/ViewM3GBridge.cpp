@@ -18,16 +18,16 @@ ViewM3GBridge::~ViewM3GBridge()
     m_RenderBuffer.reset();
 }
 
-std::shared_ptr<m3g::RenderBufferGLES> ViewM3GBridge::GetRenderBuffer() const
+std::shared_ptr<m3g::IRenderBuffer> ViewM3GBridge::GetRenderBuffer() const
 {
     if (!m_RenderBuffer)
         m_RenderBuffer = GetView()->CreateRenderBuffer();
     return m_RenderBuffer;
 }
 
-void ViewM3GBridge::Present(const std::shared_ptr<m3g::RenderBufferGLES>& buffer)
+void ViewM3GBridge::Present(const std::shared_ptr<m3g::IRenderBuffer>& buffer)
 {
-    GetView()->Present(buffer);
+    GetView()->Present(std::dynamic_pointer_cast<m3g::RenderBufferGLES>(buffer));
 }
 
 gles::ContextBinder* ViewM3GBridge::GetContextBinder()

@@ -15,9 +15,11 @@ public:
     explicit ViewM3GBridge(std::shared_ptr<ViewM3G> view);
     ~ViewM3GBridge() override;
 
-    // Made by the view on the first call and the same buffer afterwards.
-    std::shared_ptr<m3g::RenderBufferGLES> GetRenderBuffer() const override;
-    void Present(const std::shared_ptr<m3g::RenderBufferGLES>& buffer) override;
+    // A RenderBufferGLES over the view's renderbuffer, made by the view on
+    // the first call and the same buffer afterwards.
+    std::shared_ptr<m3g::IRenderBuffer> GetRenderBuffer() const override;
+    // Shows a GL render buffer; any other buffer is not shown.
+    void Present(const std::shared_ptr<m3g::IRenderBuffer>& buffer) override;
     gles::ContextBinder* GetContextBinder() override;
     // The touches belong to the main thread: the view clears them there,
     // and the caller does not wait.

@@ -171,7 +171,9 @@ TEST_F(GLViewTest, ContextIsCurrentWithTheAskedVersionAndOneDrawableBuffer)
     EXPECT_EQ(m_View->GetHeight(), kHeight);
     EXPECT_EQ(m_View->GetScreenID(), 0);
 
-    std::shared_ptr<qf::m3g::RenderBufferGLES> buffer = m_View->GetRenderBuffer();
+    // The view's colour buffer is a GL render buffer over its renderbuffer.
+    std::shared_ptr<qf::m3g::RenderBufferGLES> buffer =
+        std::dynamic_pointer_cast<qf::m3g::RenderBufferGLES>(m_View->GetRenderBuffer());
     ASSERT_TRUE(buffer);
     EXPECT_EQ(m_View->GetRenderBuffer(), buffer);
     EXPECT_NE(buffer->GetName(), 0u);
@@ -182,7 +184,7 @@ TEST_F(GLViewTest, ContextIsCurrentWithTheAskedVersionAndOneDrawableBuffer)
 
 TEST_F(GLViewTest, ClearedFrameReadsBackTopRowFirstAndSurvivesPNG)
 {
-    std::shared_ptr<qf::m3g::RenderBufferGLES> color = m_View->GetRenderBuffer();
+    std::shared_ptr<qf::m3g::IRenderBuffer> color = m_View->GetRenderBuffer();
     std::shared_ptr<qf::m3g::IFrameBuffer> frame = m_Renderer->CreateFrameBuffer();
     frame->SetColorBuffer(color);
     frame->SetDepthBuffer(m_Renderer->CreateDepthRenderBuffer(color->GetWidth(), color->GetHeight(), 16, 0));
@@ -223,7 +225,7 @@ TEST_F(GLViewTest, MultisampledFrameIsResolvedIntoTheDisplayedBuffer)
     int32_t maxSamples = m_Renderer->GetMaxSamples();
     if (maxSamples <= 0)
         GTEST_SKIP() << "the driver cannot multisample";
-    std::shared_ptr<qf::m3g::RenderBufferGLES> shown = m_View->GetRenderBuffer();
+    std::shared_ptr<qf::m3g::IRenderBuffer> shown = m_View->GetRenderBuffer();
     int32_t samples = std::min(maxSamples, 4);
 
     std::shared_ptr<qf::m3g::IFrameBuffer> renderTarget = m_Renderer->CreateFrameBuffer();
@@ -267,7 +269,7 @@ TEST(ViewM3G, ContextBelongsToTheThreadThatCreatedTheView)
         qf::gles::ClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         qf::gles::_Clear_Uncached(GL_COLOR_BUFFER_BIT);
         renderer->Release();
-        view->Present(std::dynamic_pointer_cast<qf::m3g::RenderBufferGLES>(frame->GetColorBuffer()));
+        view->Present(frame->GetColorBuffer());
         qf::m3g::FramePixels pixels;
         if (renderer->ReadPixels(frame, pixels))
             pixel = pixels.GetPixel(8, 8);
