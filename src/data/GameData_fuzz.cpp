@@ -25,7 +25,7 @@
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
-#include "save/SaveGame.h"
+#include "save/TestSaveGame.h"
 #include "symbols/DataUpdater.h"
 #include "symbols/Tweaks.h"
 #include "symbols/UpdatableDatabase.h"
@@ -125,7 +125,7 @@ void FeedGameDataTables()
     actions.AddAction(eat);
     actions.AddAction(Symbol("ACTION_BISTRO_CUSTOMER_EAT"), eat);
     ActionFactory::m_Instance = &actions;
-    auto saveGame = std::make_shared<SaveGame>();
+    auto saveGame = std::make_shared<TestSaveGame>();
     AppEngine engine;
     SceneGame scene;
     engine.SetSceneGame(&scene);

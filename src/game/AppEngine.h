@@ -7,7 +7,7 @@
 
 namespace qf::app {
 
-class SaveGame;
+class ISaveGame;
 class SceneGame;
 
 class AppEngine {
@@ -28,11 +28,11 @@ public:
 
     // The loaded save game, or null before one is loaded. Callers hold it
     // for the duration of a call.
-    std::shared_ptr<SaveGame> GetSaveGame() const { return m_SaveGame; }
-    void SetSaveGame(std::shared_ptr<SaveGame> saveGame) { m_SaveGame = std::move(saveGame); }
+    std::shared_ptr<ISaveGame> GetSaveGame() const { return m_SaveGame; }
+    void SetSaveGame(std::shared_ptr<ISaveGame> saveGame) { m_SaveGame = std::move(saveGame); }
 
 private:
-    std::shared_ptr<SaveGame> m_SaveGame;
+    std::shared_ptr<ISaveGame> m_SaveGame;
     SceneGame* m_SceneGame = nullptr;
 };
 

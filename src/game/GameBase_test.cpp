@@ -6,7 +6,7 @@
 #include "game/Random.h"
 #include "game/SceneGame.h"
 #include "game/Time.h"
-#include "save/SaveGame.h"
+#include "save/TestSaveGame.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 using qf::app::AppEngine;
 using qf::app::IGameApplication;
 using qf::app::MAZModelFactory;
-using qf::app::SaveGame;
+using qf::app::TestSaveGame;
 using qf::app::SceneGame;
 using qf::app::Time;
 using qf::app::TownValueReward;
@@ -112,7 +112,7 @@ TEST(AppEngine, RegistersWhileItLivesAndHoldsSaveAndScene)
         EXPECT_EQ(engine.GetSaveGame(), nullptr);
         EXPECT_EQ(engine.GetSceneGame(), nullptr);
 
-        auto save = std::make_shared<SaveGame>();
+        auto save = std::make_shared<TestSaveGame>();
         engine.SetSaveGame(save);
         EXPECT_EQ(AppEngine::GetCanvas()->GetSaveGame(), save);
         SceneGame scene;

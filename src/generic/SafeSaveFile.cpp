@@ -1,13 +1,13 @@
 // The crash-safe save file: scan, purge, writes that put the content on
 // stable storage before its marker, and reads of the newest complete
 // generation, all under the file's recursive lock.
-#include "savefile/SafeSaveFile.h"
+#include "generic/SafeSaveFile.h"
 
 #include "qf/Path.h"
 #include "qf/VFS.h"
 #include "qf/debug/DebugMenu.h"
-#include "savefile/DeleteExpiredFilesTask.h"
-#include "savefile/MarkInvalidContentFilesForEachHandler.h"
+#include "generic/DeleteExpiredFilesTask.h"
+#include "generic/MarkInvalidContentFilesForEachHandler.h"
 
 #include <algorithm>
 #include <atomic>

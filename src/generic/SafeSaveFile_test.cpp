@@ -1,7 +1,7 @@
 // The crash-safe save file on a real folder below the test's own root: the
 // generations it keeps, the damaged folders it meets, the order in which it
 // puts files on the disk, and the failures that must complete nothing.
-#include "savefile/SafeSaveFile.h"
+#include "generic/SafeSaveFile.h"
 
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
