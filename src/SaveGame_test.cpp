@@ -9,6 +9,7 @@
 #include "generic/SafeSaveFile.h"
 #include "network/OnlineFriendCache.h"
 #include "social/LeaderboardKeeper.h"
+#include "zorb/LogTelemetry.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 
@@ -314,7 +315,10 @@ TEST_F(SaveGameTest, NewestGenerationThatNoLongerLoadsIsSetAsideAndThePreviousIs
     ASSERT_TRUE(SaveGame::ReopenSafeSaveFile());
     // Damaged after the file was checked: the list meets it itself.
     ASSERT_TRUE(zt::WriteFile(Folder("content/1"), "damaged"));
+    zorb::ClearLoggedTelemetry();
     const std::shared_ptr<SaveGame> loaded = LoadOne();
+    ASSERT_EQ(zorb::GetLoggedTelemetry().size(), 1u);
+    EXPECT_EQ(zorb::GetLoggedTelemetry()[0].m_EventType, generic::SafeSaveFile::kInvalidSaveEvent);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(Counter(*loaded), 1);
     EXPECT_EQ(List("content"), (Names { "0", "1.invalid" }));
