@@ -5,8 +5,8 @@
 #include "ScrambleKey.h"
 #include "WatcherList.h"
 #include "data/MetascoreData.h"
-#include "shop/CurrencyValue.h"
-#include "shop/MenuMTXCurrencyWidget.h"
+#include "store/CurrencyValue.h"
+#include "store/MenuMTXCurrencyWidget.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 
@@ -147,6 +147,13 @@ void SaveGame::SetLifestylePoints(int lifestylePoints)
     const int cost = Tweaks::TWEAK_GOAL_AUTOCOMPLETE;
     if (previous >= cost && lifestylePoints < cost)
         ResetLPBelowGoalAutocompleteCostTime();
+}
+
+int SaveGame::IncrementCounter(const char* name)
+{
+    const int value = ProgressSaturatedSum(FindPlayerData().Get<int32_t>(name, 0), 1);
+    SetCounter(name, value);
+    return value;
 }
 
 void SaveGame::AdjustMoneyNoTelemetry(int delta)

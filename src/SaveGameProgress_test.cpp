@@ -7,8 +7,8 @@
 #include "data/DataTableTestSupport.h"
 #include "data/MetascoreData.h"
 #include "qf/serialization/Array.h"
-#include "shop/CurrencyValue.h"
-#include "shop/MenuMTXCurrencyWidget.h"
+#include "store/CurrencyValue.h"
+#include "store/MenuMTXCurrencyWidget.h"
 
 #include <gtest/gtest.h>
 

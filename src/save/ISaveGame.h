@@ -63,6 +63,10 @@ public:
     // passed over.
     virtual TriggerList GetAllTriggers() const;
 
+    // Writes the save as a new generation of its file; true exactly when one
+    // was completed.
+    virtual bool Save() = 0;
+
     // The number of the player's house lots that are not vacant (held here
     // until the save's own house bookkeeping answers it).
     virtual int GetHouseCount() const { return m_HouseCount; }

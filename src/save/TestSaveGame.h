@@ -11,6 +11,15 @@ public:
     TestSaveGame() { GetPlayerData(); }
 
     serialization::Database& GetDatabase() override { return m_Database; }
+    // Counts the saves and answers as told.
+    bool Save() override
+    {
+        ++m_SaveCount;
+        return m_SaveResult;
+    }
+
+    int m_SaveCount = 0;
+    bool m_SaveResult = true;
 
 private:
     serialization::Database m_Database;
