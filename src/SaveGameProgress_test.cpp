@@ -4,11 +4,17 @@
 #include "SaveGame.h"
 
 #include "ScrambleKey.h"
-#include "data/DataTableTestSupport.h"
 #include "data/MetascoreData.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/MemoryBuffer.h"
+#include "qf/MemoryBufferStream.h"
+#include "qf/VFS.h"
 #include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
 #include "store/CurrencyValue.h"
 #include "store/MenuMTXCurrencyWidget.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +22,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -27,7 +36,6 @@ using qf::app::MetascoreData;
 using qf::app::SaveGame;
 using qf::app::Symbol;
 namespace serialization = qf::serialization;
-namespace test = qf::app::test;
 
 // The stored bits of a progress field, or nullopt when it is absent.
 std::optional<unsigned int> StoredProgress(SaveGame& save, const char* object, const char* name)
@@ -52,22 +60,31 @@ uint32_t DrawnSynchronizationValue(unsigned int seed)
 }
 
 // Installs a level curve (one entry per amount) as the game's metascore
-// data for the test's life.
+// data for the test's life, from a "/published" of its own.
 class ProgressCurve {
 public:
     explicit ProgressCurve(std::initializer_list<int> amounts)
     {
-        test::DataSetFolders::Get().Reset();
+        const std::string folder = zt::MakeTempDir("progress-curve");
+        std::filesystem::create_directories(folder + "/data");
         serialization::Database database;
-        serialization::Array levels = test::MakeRecords(database.GetRoot(), "xplevels", int(amounts.size()));
+        serialization::Array levels = database.GetRoot().GetOrCreateArray(
+            "xplevels", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(amounts.size()));
         int index = 0;
         for (int amount : amounts) {
             levels.GetOrCreateObject(index).Set("xp", amount);
             levels.GetOrCreateObject(index).Set("lp", 1);
             ++index;
         }
-        test::WriteShippedTable("metascore", database);
+        qf::MemoryBuffer image;
+        qf::MemoryBufferStream stream(image);
+        EXPECT_TRUE(database.Save(stream));
+        EXPECT_TRUE(zt::WriteFile(folder + "/data/metascore.sb",
+                                  std::string(reinterpret_cast<const char*>(image.GetData()), image.GetSize())));
+        qf::VFS::GetVFS()->Clear();
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(folder.c_str()), "/published");
         m_Data.LoadMetascoreData();
+        EXPECT_EQ(m_Data.GetMaxLevel(), unsigned(amounts.size()));
         m_Previous = MetascoreData::m_Instance;
         MetascoreData::m_Instance = &m_Data;
     }
@@ -76,6 +93,14 @@ public:
 private:
     MetascoreData m_Data;
     MetascoreData* m_Previous = nullptr;
+};
+
+// Each test starts with nothing mounted: a save game made here holds an
+// empty database with synchronization value 0.
+class SaveGameProgress : public testing::Test {
+protected:
+    void SetUp() override { qf::VFS::GetVFS()->Clear(); }
+    void TearDown() override { MenuMTXCurrencyWidget::s_IsActive = false; }
 };
 
 // The key is a save format constant: these stored values were worked out by
@@ -119,7 +144,7 @@ TEST(ScrambleKey, ExistingFieldKeepsItsTypeAndAbsentFieldReadsZero)
     EXPECT_EQ(qf::app::ReadScrambledValue(serialization::Object(), "absent", 1u), 0);
 }
 
-TEST(SaveGameProgress, SynchronizationZeroStoresPlainValues)
+TEST_F(SaveGameProgress, SynchronizationZeroStoresPlainValues)
 {
     SaveGame save;
     EXPECT_EQ(save.GetSynchronizationValue(), 0u);
@@ -133,7 +158,7 @@ TEST(SaveGameProgress, SynchronizationZeroStoresPlainValues)
     EXPECT_EQ(StoredProgress(save, "metascore", "level"), 8u);
 }
 
-TEST(SaveGameProgress, RenewalKeepsEveryValueAndReKeysTheStoredFields)
+TEST_F(SaveGameProgress, RenewalKeepsEveryValueAndReKeysTheStoredFields)
 {
     SaveGame save;
     save.SetMetascoreLevel(4);
@@ -162,7 +187,7 @@ TEST(SaveGameProgress, RenewalKeepsEveryValueAndReKeysTheStoredFields)
               serialization::TYPE_INT32);
 }
 
-TEST(SaveGameProgress, AbsentFieldReadsZeroAndStaysAbsentThroughRenewal)
+TEST_F(SaveGameProgress, AbsentFieldReadsZeroAndStaysAbsentThroughRenewal)
 {
     SaveGame save;
     save.SetMoney(10);
@@ -176,7 +201,7 @@ TEST(SaveGameProgress, AbsentFieldReadsZeroAndStaysAbsentThroughRenewal)
     EXPECT_EQ(save.GetMoney(), 10);
 }
 
-TEST(SaveGameProgress, ResetWritesPlainStartValues)
+TEST_F(SaveGameProgress, ResetWritesPlainStartValues)
 {
     SaveGame save;
     save.SetMoney(500);
@@ -197,7 +222,8 @@ TEST(SaveGameProgress, ResetWritesPlainStartValues)
 void AddMoneyWatchers(SaveGame& save)
 {
     serialization::Object goalData = save.GetDatabase().GetRoot().GetOrCreateObject("goal_data");
-    serialization::Array watchers = test::MakeRecords(goalData, "watcher_list", 3);
+    serialization::Array watchers =
+        goalData.GetOrCreateArray("watcher_list", serialization::FieldType(serialization::TYPE_OBJECT, 0), 3);
     const char* const types[] = {"WATCHERTYPE_MONEYSPENT", "WATCHERTYPE_MONEYSPENT", "WATCHERTYPE_CONSTRUCTBUILDING"};
     for (int index = 0; index < 3; ++index) {
         serialization::Object entry = watchers.GetOrCreateObject(index);
@@ -213,7 +239,7 @@ int WatcherCount(SaveGame& save, int index)
         "current_count", -1);
 }
 
-TEST(SaveGameProgress, MoneyAdjustmentsKeepTheLimitsAndCountSpending)
+TEST_F(SaveGameProgress, MoneyAdjustmentsKeepTheLimitsAndCountSpending)
 {
     struct Case {
         int m_Start;
@@ -247,7 +273,7 @@ TEST(SaveGameProgress, MoneyAdjustmentsKeepTheLimitsAndCountSpending)
     }
 }
 
-TEST(SaveGameProgress, ZeroMoneyAdjustmentWritesAndCountsNothing)
+TEST_F(SaveGameProgress, ZeroMoneyAdjustmentWritesAndCountsNothing)
 {
     SaveGame save;
     AddMoneyWatchers(save);
@@ -259,7 +285,7 @@ TEST(SaveGameProgress, ZeroMoneyAdjustmentWritesAndCountsNothing)
     EXPECT_EQ(StoredProgress(save, "player_data", "lifeStylePoints"), 0u);
 }
 
-TEST(SaveGameProgress, UnboundedValuesSaturateAndStayAboveZero)
+TEST_F(SaveGameProgress, UnboundedValuesSaturateAndStayAboveZero)
 {
     ProgressCurve curve({100});
     SaveGame save;
@@ -286,7 +312,7 @@ TEST(SaveGameProgress, UnboundedValuesSaturateAndStayAboveZero)
     EXPECT_EQ(save.GetMetascoreXP(), 0);
 }
 
-TEST(SaveGameProgress, XPCurveRaisesSeveralLevelsInOneGain)
+TEST_F(SaveGameProgress, XPCurveRaisesSeveralLevelsInOneGain)
 {
     ProgressCurve curve({100, 200, 300});
     SaveGame save;
@@ -318,7 +344,7 @@ TEST(SaveGameProgress, XPCurveRaisesSeveralLevelsInOneGain)
     EXPECT_FALSE(save.CheckLevelUp(true));
 }
 
-TEST(SaveGameProgress, XPRuleNeedsMetascoreAndALevelInsideTheCurve)
+TEST_F(SaveGameProgress, XPRuleNeedsMetascoreAndALevelInsideTheCurve)
 {
     ProgressCurve curve({100, 200, 300});
     SaveGame save;
@@ -342,7 +368,7 @@ TEST(SaveGameProgress, XPRuleNeedsMetascoreAndALevelInsideTheCurve)
     EXPECT_FALSE(save.CheckLevelUp(true));
 }
 
-TEST(SaveGameProgress, XPRequiredForLevels)
+TEST_F(SaveGameProgress, XPRequiredForLevels)
 {
     SaveGame save;
     {
@@ -362,7 +388,7 @@ TEST(SaveGameProgress, XPRequiredForLevels)
     EXPECT_FALSE(save.IsLevelMaxed());
 }
 
-TEST(SaveGameProgress, CurrencyTestsAndAdjustmentsLeaveTheThirdCurrencyAlone)
+TEST_F(SaveGameProgress, CurrencyTestsAndAdjustmentsLeaveTheThirdCurrencyAlone)
 {
     SaveGame save;
     save.SetMoney(0);
@@ -398,7 +424,7 @@ TEST(SaveGameProgress, CurrencyTestsAndAdjustmentsLeaveTheThirdCurrencyAlone)
     EXPECT_EQ(save.GetCurrency3(), 0);
 }
 
-TEST(SaveGameProgress, PurchaseRatiosReadTheirDefaults)
+TEST_F(SaveGameProgress, PurchaseRatiosReadTheirDefaults)
 {
     SaveGame save;
     EXPECT_FLOAT_EQ(save.GetPurchaseToXPRatio(), 0.01f);
@@ -408,6 +434,51 @@ TEST(SaveGameProgress, PurchaseRatiosReadTheirDefaults)
     metascore.Set("xp_ratio_curve_factor", 2.0f);
     EXPECT_FLOAT_EQ(save.GetPurchaseToXPRatio(), 0.5f);
     EXPECT_FLOAT_EQ(save.GetPurchaseToXPCurveRatio(), 2.0f);
+}
+
+// The progress values across saves: every save re-keys them, and a fresh
+// start lists the save with the same values.
+TEST_F(SaveGameProgress, SavesReKeyTheValuesAndAFreshStartReadsThemBack)
+{
+    const std::string root = zt::MakeTempDir("progress-saves");
+    std::filesystem::create_directories(root + "/savegames");
+    std::filesystem::create_directories(root + "/tmp");
+    auto posix = std::make_shared<qf::PosixFileSystem>();
+    qf::VFS::GetVFS()->Mount(posix, ZT_PUBLISHED_CONTENT_DIR, "/published");
+    qf::VFS::GetVFS()->Mount(posix, qf::CString((root + "/savegames").c_str()), "/savegames");
+    qf::VFS::GetVFS()->Mount(posix, qf::CString((root + "/tmp").c_str()), "/tmp");
+    ASSERT_TRUE(SaveGame::ReopenSafeSaveFile());
+    std::srand(31);
+
+    SaveGame game;
+    ASSERT_TRUE(game.IsLoaded());
+    EXPECT_NE(game.GetSynchronizationValue(), 0u);
+    game.SetMoney(4321);
+    game.SetLifestylePoints(77);
+    game.SetCurrency3(5);
+    game.SetMetascoreLevel(3);
+    game.EnableMetascore(true);
+    game.AdjustMetascoreXPNoTelemetry(12);
+    ASSERT_TRUE(game.Save());
+    const std::optional<unsigned int> firstMoney = StoredProgress(game, "player_data", "money");
+    ASSERT_TRUE(game.Save());
+    EXPECT_NE(StoredProgress(game, "player_data", "money"), firstMoney);
+
+    ASSERT_TRUE(SaveGame::ReopenSafeSaveFile());
+    const SaveGame::SaveGameList list = SaveGame::LoadSaveGames();
+    ASSERT_EQ(list.size(), 1u);
+    const SaveGame& loaded = *list.front();
+    EXPECT_EQ(loaded.GetSynchronizationValue(), game.GetSynchronizationValue());
+    EXPECT_EQ(loaded.GetMoney(), 4321);
+    EXPECT_EQ(loaded.GetLifestylePoints(), 77);
+    EXPECT_EQ(loaded.GetCurrency3(), 5);
+    EXPECT_EQ(loaded.GetMetascoreLevel(), game.GetMetascoreLevel());
+    EXPECT_EQ(loaded.GetMetascoreXP(), game.GetMetascoreXP());
+    EXPECT_EQ(SaveGame::GetMoneyFromDb(list.front()->GetDatabase()), 4321);
+    EXPECT_EQ(SaveGame::GetMetascoreXPFromDb(list.front()->GetDatabase()), game.GetMetascoreXP());
+
+    qf::VFS::GetVFS()->Clear();
+    SaveGame::ReopenSafeSaveFile();
 }
 
 } // namespace
