@@ -5,6 +5,7 @@
 #include "SaveGame.h"
 
 #include "FailingFileSystem.h"
+#include "FuzzFolder.h"
 #include "network/s3/SavegameFileInfo.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -25,17 +26,11 @@ using qf::app::SaveGame;
 volatile int g_SaveLoadSink;
 
 // "/savegames" (through the failing file system, which skips syncs: no
-// power is ever cut here) and "/tmp" below a folder of the process's own,
-// removed at exit.
+// power is ever cut here) and "/tmp" below the fuzzing process's folder.
 class SaveLoadFolders {
 public:
-    SaveLoadFolders()
+    SaveLoadFolders() : m_Folder("saveload"), m_Root(m_Folder.GetRoot())
     {
-        const char* temp = std::getenv("TMPDIR");
-        std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/zt-saveload-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_Root = pattern;
         auto posix = std::make_shared<qf::PosixFileSystem>();
         m_Files = std::make_shared<zt::FailingFileSystem>(posix);
         m_Files->SkipSyncs(true);
@@ -45,12 +40,6 @@ public:
         vfs->Mount(m_Files, qf::CString((m_Root + "/savegames").c_str()), "/savegames");
         vfs->Mount(posix, qf::CString((m_Root + "/tmp").c_str()), "/tmp");
     }
-    ~SaveLoadFolders()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
-    }
-
     // Empties "/savegames" and builds the save file anew over it.
     void Clear() const
     {
@@ -68,29 +57,21 @@ public:
         const std::string folder = m_Root + "/savegames/savegame.ssf/";
         std::filesystem::create_directories(folder + "content");
         std::filesystem::create_directories(folder + "success");
-        if (!Write(folder + "content/0", data, size) || !Write(folder + "success/0", nullptr, 0))
+        if (!zt::FuzzFolder::WriteFile(folder + "content/0", data, size) ||
+            !zt::FuzzFolder::WriteFile(folder + "success/0", nullptr, 0))
             std::abort();
     }
 
     // The bytes as the downloaded copy, confirmed.
     void WriteDownloadedCopy(const uint8_t* data, size_t size) const
     {
-        if (!Write(m_Root + "/savegames/downloaded.sb", data, size) ||
-            !Write(m_Root + "/savegames/downloaded.confirm", nullptr, 0))
+        if (!zt::FuzzFolder::WriteFile(m_Root + "/savegames/downloaded.sb", data, size) ||
+            !zt::FuzzFolder::WriteFile(m_Root + "/savegames/downloaded.confirm", nullptr, 0))
             std::abort();
     }
 
 private:
-    static bool Write(const std::string& path, const uint8_t* data, size_t size)
-    {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return false;
-        // The empty input comes with a null pointer, which fwrite may not take.
-        const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-        return std::fclose(file) == 0 && written;
-    }
-
+    zt::FuzzFolder m_Folder;
     std::string m_Root;
     std::shared_ptr<zt::FailingFileSystem> m_Files;
 };
