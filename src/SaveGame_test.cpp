@@ -169,6 +169,24 @@ TEST_F(SaveGameTest, FailedWritesCompleteNothingAndThePreviousSaveIsReadNext)
     }
 }
 
+TEST_F(SaveGameTest, DatabaseThatCannotBeWrittenCompletesNoGeneration)
+{
+    SaveGame game;
+    game.SetCounter("test_counter", 1);
+    ASSERT_TRUE(game.Save());
+    // A schema the writer refuses before it writes a byte: the stream itself
+    // meets no error, so only the save game can tell the file.
+    game.GetDatabase().CreateStruct("SaveGameTestBroken").AddField(
+        "broken", serialization::FieldType(serialization::TYPE_ENUM, 999));
+    game.SetCounter("test_counter", 2);
+    EXPECT_FALSE(game.Save());
+    EXPECT_EQ(List("success"), (Names { "0" }));
+    EXPECT_EQ(SaveGame::GetSafeSaveFile().GetCurrentGeneration(), 0);
+    const std::shared_ptr<SaveGame> loaded = LoadOne();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Counter(*loaded), 1);
+}
+
 TEST_F(SaveGameTest, NewerVersionIsWrittenBackUnchangedAndInspiresAll)
 {
     WriteGeneration([](SaveGame& game) {
