@@ -20,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -125,6 +128,39 @@ TEST_F(SaveGameTest, SaveMeetingAReaderOnItsThreadFailsAndTheNextSaveHoldsTheCha
     EXPECT_EQ(List("success"), (Names { "0" }));
     EXPECT_EQ(Counter(game), 2) << "the game in memory keeps the change";
     ASSERT_TRUE(game.Save());
+    const std::shared_ptr<SaveGame> loaded = LoadOne();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Counter(*loaded), 2);
+}
+
+TEST_F(SaveGameTest, SaveWaitsForAReaderOfAnotherThreadAndThenCompletes)
+{
+    SaveGame game;
+    game.SetCounter("test_counter", 1);
+    ASSERT_TRUE(game.Save());
+    std::mutex lock;
+    std::condition_variable changed;
+    bool readerOpen = false;
+    bool saving = false;
+    std::thread upload([&] {
+        std::unique_ptr<generic::SafeSaveFile::InputStream> reader = SaveGame::GetSafeSaveFile().StartRead();
+        EXPECT_NE(reader, nullptr);
+        std::unique_lock<std::mutex> guard(lock);
+        readerOpen = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return saving; });
+        // The reader closes as the save starts: the save waits for it or
+        // comes just after it, and completes either way.
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return readerOpen; });
+        saving = true;
+        changed.notify_all();
+    }
+    game.SetCounter("test_counter", 2);
+    EXPECT_TRUE(game.Save());
+    upload.join();
     const std::shared_ptr<SaveGame> loaded = LoadOne();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(Counter(*loaded), 2);
