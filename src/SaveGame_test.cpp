@@ -426,6 +426,22 @@ TEST_F(SaveGameTest, DownloadedCopyWithoutConfirmOrThatDoesNotLoadIsRemoved)
     }
 }
 
+TEST_F(SaveGameTest, ReadableCopyFollowsEverySaveWhileSwitchedOn)
+{
+    SaveGame game;
+    game.SetCounter("test_counter", 5);
+    ASSERT_TRUE(game.Save());
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/tmp/lastsavegame.sb"));
+    SaveGame::SetWriteReadableCopy(true);
+    game.SetCounter("test_counter", 6);
+    const bool saved = game.Save();
+    SaveGame::SetWriteReadableCopy(false);
+    ASSERT_TRUE(saved);
+    Database copy(CString(SaveGame::kReadableCopyPath));
+    ASSERT_TRUE(copy.IsValid());
+    EXPECT_EQ(copy.GetRoot().GetObject("player_data").Get<int32_t>("test_counter", -1), 6);
+}
+
 TEST_F(SaveGameTest, CountersStartAtOneAndStopAtTheLargestValue)
 {
     SaveGame game;
