@@ -339,8 +339,11 @@ bool SaveGame::ReopenSafeSaveFile()
     generic::SafeSaveFile* previous = s_SaveGameFile.load();
     if (previous && previous->HasOpenStream())
         return false;
-    s_SaveGameFile.store(new generic::SafeSaveFile(Path::Join(kSaveGameFolder, kSaveGameFileName)));
+    // The old file goes first: its developer entries are removed before the
+    // new file adds its own under the same names.
+    s_SaveGameFile.store(nullptr);
     delete previous;
+    s_SaveGameFile.store(new generic::SafeSaveFile(Path::Join(kSaveGameFolder, kSaveGameFileName)));
     return true;
 }
 
