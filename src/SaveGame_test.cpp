@@ -12,6 +12,7 @@
 #include "social/LeaderboardKeeper.h"
 #include "zorb/LogTelemetry.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "qf/application/BaseApplication.h"
 #include "qf/VFS.h"
 
 #include "FailingFileSystem.h"
@@ -407,6 +408,46 @@ TEST_F(SaveGameTest, ConfirmedDownloadedCopyIsListedAndRemovedByTheFirstSave)
     const std::shared_ptr<SaveGame> again = LoadOne();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Counter(*again), 99);
+}
+
+// An application that only counts crashes.
+class SaveGameCrashCountApplication : public BaseApplication {
+public:
+    ~SaveGameCrashCountApplication() override
+    {
+        if (!IsDestroyed())
+            OnDestroyThreadUnsafe();
+    }
+    void CreateApplicationView() override {}
+    bool UpdateAndRender() override { return false; }
+};
+
+TEST_F(SaveGameTest, AfterACrashTheDownloadedCopyIsAdoptedOnceMoreButItsFilesGo)
+{
+    WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 1); });
+    {
+        SaveGame downloaded;
+        downloaded.SetCounter("test_counter", 99);
+        ASSERT_TRUE(downloaded.GetDatabase().Save(CString(SaveGame::GetDownloadedSaveGamePath())));
+    }
+    ASSERT_TRUE(zt::WriteFile(m_Root + "/savegames/downloaded.confirm", ""));
+    // The previous run left its marker: this start counts a crash.
+    std::filesystem::create_directories(m_Root + "/tmp/crashtracking");
+    ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/crashtracking/crashtestdummy.bin", ""));
+    SaveGameCrashCountApplication application;
+    application.InitCrashTest();
+    ASSERT_EQ(application.GetCrashCount(), 1);
+
+    const std::shared_ptr<SaveGame> loaded = LoadOne();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Counter(*loaded), 99);
+    EXPECT_TRUE(SaveGame::IsLoadedFromDownloadedCopy());
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/savegames/downloaded.sb"));
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/savegames/downloaded.confirm"));
+    // The next start runs the local save.
+    const std::shared_ptr<SaveGame> next = LoadOne();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(Counter(*next), 1);
 }
 
 TEST_F(SaveGameTest, DownloadedCopyWithoutConfirmOrThatDoesNotLoadIsRemoved)
