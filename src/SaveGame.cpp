@@ -45,8 +45,10 @@ std::atomic<bool> s_SaveGameFromDownloadedCopy { false };
 // A plain bool: the debug menu edits it through its address.
 bool s_SaveGameWriteReadableCopy = false;
 
+// Made once under the lock, then read without it: a thread that holds the
+// file's own lock (an open stream) must never wait for this one.
 std::mutex s_SaveGameFileLock;
-std::unique_ptr<generic::SafeSaveFile> s_SaveGameFile;
+std::atomic<generic::SafeSaveFile*> s_SaveGameFile { nullptr };
 
 void SaveGameDeleteIfExists(VFS& vfs, const char* path)
 {
@@ -323,19 +325,25 @@ void SaveGame::WriteReadableCopy()
 
 generic::SafeSaveFile& SaveGame::GetSafeSaveFile()
 {
+    if (generic::SafeSaveFile* file = s_SaveGameFile.load())
+        return *file;
     std::lock_guard<std::mutex> lock(s_SaveGameFileLock);
-    if (!s_SaveGameFile)
-        s_SaveGameFile = std::make_unique<generic::SafeSaveFile>(Path::Join(kSaveGameFolder, kSaveGameFileName));
-    return *s_SaveGameFile;
+    if (!s_SaveGameFile.load())
+        s_SaveGameFile.store(new generic::SafeSaveFile(Path::Join(kSaveGameFolder, kSaveGameFileName)));
+    return *s_SaveGameFile.load();
 }
 
 bool SaveGame::ReopenSafeSaveFile()
 {
     std::lock_guard<std::mutex> lock(s_SaveGameFileLock);
-    if (s_SaveGameFile && s_SaveGameFile->HasOpenStream())
+    generic::SafeSaveFile* previous = s_SaveGameFile.load();
+    if (previous && previous->HasOpenStream())
         return false;
-    s_SaveGameFile.reset();
-    s_SaveGameFile = std::make_unique<generic::SafeSaveFile>(Path::Join(kSaveGameFolder, kSaveGameFileName));
+    // The old file goes first: its developer entries are removed before the
+    // new file adds its own under the same names.
+    s_SaveGameFile.store(nullptr);
+    delete previous;
+    s_SaveGameFile.store(new generic::SafeSaveFile(Path::Join(kSaveGameFolder, kSaveGameFileName)));
     return true;
 }
 

@@ -80,8 +80,8 @@ public:
     // The game's crash-safe save file, "/savegames/savegame.ssf".
     static generic::SafeSaveFile& GetSafeSaveFile();
     // Builds the save file anew, checking its generations again (after the
-    // folder behind "/savegames" changed). False while one of its streams is
-    // open.
+    // folder behind "/savegames" changed, as in tests). Only while no other
+    // thread uses the save file; false while one of its streams is open.
     static bool ReopenSafeSaveFile();
 
     // The layer host's save game when it is one of these; else null.

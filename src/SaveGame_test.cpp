@@ -4,6 +4,7 @@
 // versions, the existence states and the counters.
 #include "SaveGame.h"
 
+#include "SaveGameTestSupport.h"
 #include "game/AppEngine.h"
 #include "generic/MarkInvalidContentFilesForEachHandler.h"
 #include "generic/SafeSaveFile.h"
@@ -11,6 +12,7 @@
 #include "social/LeaderboardKeeper.h"
 #include "zorb/LogTelemetry.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "qf/application/BaseApplication.h"
 #include "qf/VFS.h"
 
 #include "FailingFileSystem.h"
@@ -19,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -32,71 +37,9 @@ namespace {
 using serialization::Database;
 using serialization::Object;
 using zt::FailingFileSystem;
-using Names = std::set<std::string>;
 
-class SaveGameTest : public testing::Test {
-public:
-    void SetUp() override
-    {
-        m_Root = zt::MakeTempDir("save-game");
-        std::filesystem::create_directories(m_Root + "/savegames");
-        std::filesystem::create_directories(m_Root + "/tmp");
-        VFS* vfs = VFS::GetVFS();
-        vfs->Clear();
-        auto posix = std::make_shared<PosixFileSystem>();
-        m_SaveFiles = std::make_shared<FailingFileSystem>(posix);
-        vfs->Mount(posix, ZT_PUBLISHED_CONTENT_DIR, "/published");
-        vfs->Mount(m_SaveFiles, CString((m_Root + "/savegames").c_str()), "/savegames");
-        vfs->Mount(posix, CString((m_Root + "/tmp").c_str()), "/tmp");
-        ASSERT_TRUE(SaveGame::ReopenSafeSaveFile());
-        SaveGame::CleanUpCloudsaveDownloadFiles();
-        std::srand(7);
-    }
-
-    void TearDown() override
-    {
-        m_SaveFiles->Reset();
-        SaveGame::SetDebugSavegameVersionOffset(0);
-        SaveGame::ReopenSafeSaveFile();
-    }
-
-    std::string Folder(const char* sub) const { return m_Root + "/savegames/savegame.ssf/" + sub; }
-
-    Names List(const char* sub) const
-    {
-        Names names;
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(Folder(sub), ignored))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-    // A new game, changed by `change`, written as the next generation as it
-    // stands (the save game's own steps before writing are left out).
-    static void WriteGeneration(const std::function<void(SaveGame&)>& change)
-    {
-        SaveGame game;
-        ASSERT_TRUE(game.IsLoaded());
-        change(game);
-        std::unique_ptr<generic::SafeSaveFile::OutputStream> writer = SaveGame::GetSafeSaveFile().StartWrite();
-        ASSERT_NE(writer, nullptr);
-        ASSERT_TRUE(game.GetDatabase().Save(*writer));
-        writer->Close();
-        ASSERT_FALSE(writer->HadError());
-    }
-
-    static std::shared_ptr<SaveGame> LoadOne()
-    {
-        SaveGame::SaveGameList list = SaveGame::LoadSaveGames();
-        EXPECT_LE(list.size(), 1u);
-        return list.empty() ? nullptr : list.front();
-    }
-
-    static int Counter(SaveGame& game) { return game.GetPlayerData().Get<int32_t>("test_counter", -1); }
-
-    std::string m_Root;
-    std::shared_ptr<FailingFileSystem> m_SaveFiles;
-};
+using test::SaveGameTest;
+using Names = SaveGameTest::Names;
 
 TEST_F(SaveGameTest, FirstStartListsNothingAndANewGameComesFromTheTemplate)
 {
@@ -191,6 +134,39 @@ TEST_F(SaveGameTest, SaveMeetingAReaderOnItsThreadFailsAndTheNextSaveHoldsTheCha
     EXPECT_EQ(Counter(*loaded), 2);
 }
 
+TEST_F(SaveGameTest, SaveWaitsForAReaderOfAnotherThreadAndThenCompletes)
+{
+    SaveGame game;
+    game.SetCounter("test_counter", 1);
+    ASSERT_TRUE(game.Save());
+    std::mutex lock;
+    std::condition_variable changed;
+    bool readerOpen = false;
+    bool saving = false;
+    std::thread upload([&] {
+        std::unique_ptr<generic::SafeSaveFile::InputStream> reader = SaveGame::GetSafeSaveFile().StartRead();
+        EXPECT_NE(reader, nullptr);
+        std::unique_lock<std::mutex> guard(lock);
+        readerOpen = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return saving; });
+        // The reader closes as the save starts: the save waits for it or
+        // comes just after it, and completes either way.
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return readerOpen; });
+        saving = true;
+        changed.notify_all();
+    }
+    game.SetCounter("test_counter", 2);
+    EXPECT_TRUE(game.Save());
+    upload.join();
+    const std::shared_ptr<SaveGame> loaded = LoadOne();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Counter(*loaded), 2);
+}
+
 TEST_F(SaveGameTest, FailedWritesCompleteNothingAndThePreviousSaveIsReadNext)
 {
     struct Case {
@@ -228,6 +204,24 @@ TEST_F(SaveGameTest, FailedWritesCompleteNothingAndThePreviousSaveIsReadNext)
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(Counter(*again), 2);
     }
+}
+
+TEST_F(SaveGameTest, DatabaseThatCannotBeWrittenCompletesNoGeneration)
+{
+    SaveGame game;
+    game.SetCounter("test_counter", 1);
+    ASSERT_TRUE(game.Save());
+    // A schema the writer refuses before it writes a byte: the stream itself
+    // meets no error, so only the save game can tell the file.
+    game.GetDatabase().CreateStruct("SaveGameTestBroken").AddField(
+        "broken", serialization::FieldType(serialization::TYPE_ENUM, 999));
+    game.SetCounter("test_counter", 2);
+    EXPECT_FALSE(game.Save());
+    EXPECT_EQ(List("success"), (Names { "0" }));
+    EXPECT_EQ(SaveGame::GetSafeSaveFile().GetCurrentGeneration(), 0);
+    const std::shared_ptr<SaveGame> loaded = LoadOne();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Counter(*loaded), 1);
 }
 
 TEST_F(SaveGameTest, NewerVersionIsWrittenBackUnchangedAndInspiresAll)
@@ -416,6 +410,46 @@ TEST_F(SaveGameTest, ConfirmedDownloadedCopyIsListedAndRemovedByTheFirstSave)
     EXPECT_EQ(Counter(*again), 99);
 }
 
+// An application that only counts crashes.
+class SaveGameCrashCountApplication : public BaseApplication {
+public:
+    ~SaveGameCrashCountApplication() override
+    {
+        if (!IsDestroyed())
+            OnDestroyThreadUnsafe();
+    }
+    void CreateApplicationView() override {}
+    bool UpdateAndRender() override { return false; }
+};
+
+TEST_F(SaveGameTest, AfterACrashTheDownloadedCopyIsAdoptedOnceMoreButItsFilesGo)
+{
+    WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 1); });
+    {
+        SaveGame downloaded;
+        downloaded.SetCounter("test_counter", 99);
+        ASSERT_TRUE(downloaded.GetDatabase().Save(CString(SaveGame::GetDownloadedSaveGamePath())));
+    }
+    ASSERT_TRUE(zt::WriteFile(m_Root + "/savegames/downloaded.confirm", ""));
+    // The previous run left its marker: this start counts a crash.
+    std::filesystem::create_directories(m_Root + "/tmp/crashtracking");
+    ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/crashtracking/crashtestdummy.bin", ""));
+    SaveGameCrashCountApplication application;
+    application.InitCrashTest();
+    ASSERT_EQ(application.GetCrashCount(), 1);
+
+    const std::shared_ptr<SaveGame> loaded = LoadOne();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Counter(*loaded), 99);
+    EXPECT_TRUE(SaveGame::IsLoadedFromDownloadedCopy());
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/savegames/downloaded.sb"));
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/savegames/downloaded.confirm"));
+    // The next start runs the local save.
+    const std::shared_ptr<SaveGame> next = LoadOne();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(Counter(*next), 1);
+}
+
 TEST_F(SaveGameTest, DownloadedCopyWithoutConfirmOrThatDoesNotLoadIsRemoved)
 {
     WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 1); });
@@ -431,6 +465,22 @@ TEST_F(SaveGameTest, DownloadedCopyWithoutConfirmOrThatDoesNotLoadIsRemoved)
         EXPECT_FALSE(std::filesystem::exists(m_Root + "/savegames/downloaded.sb"));
         EXPECT_FALSE(std::filesystem::exists(m_Root + "/savegames/downloaded.confirm"));
     }
+}
+
+TEST_F(SaveGameTest, ReadableCopyFollowsEverySaveWhileSwitchedOn)
+{
+    SaveGame game;
+    game.SetCounter("test_counter", 5);
+    ASSERT_TRUE(game.Save());
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/tmp/lastsavegame.sb"));
+    SaveGame::SetWriteReadableCopy(true);
+    game.SetCounter("test_counter", 6);
+    const bool saved = game.Save();
+    SaveGame::SetWriteReadableCopy(false);
+    ASSERT_TRUE(saved);
+    Database copy(CString(SaveGame::kReadableCopyPath));
+    ASSERT_TRUE(copy.IsValid());
+    EXPECT_EQ(copy.GetRoot().GetObject("player_data").Get<int32_t>("test_counter", -1), 6);
 }
 
 TEST_F(SaveGameTest, CountersStartAtOneAndStopAtTheLargestValue)
