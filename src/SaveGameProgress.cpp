@@ -288,7 +288,7 @@ void SaveGame::UpdateValueForNewSynchronization(serialization::Object object, co
     if (!object.Read(name, &stored))
         return;
     stored ^= GetScrambleKey(m_SynchronizationValue) ^ GetScrambleKey(synchronizationValue);
-    object.Set<unsigned int>(name, stored);
+    WriteScrambledStored(object, name, stored);
 }
 
 void SaveGame::ResetObfuscatedValues()

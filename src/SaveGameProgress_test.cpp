@@ -131,6 +131,31 @@ TEST(ScrambleKey, PinnedStoredValues)
     }
 }
 
+// A field of a type that cannot hold every 32-bit pattern would lose the
+// value at the next write or re-keying.
+TEST(ScrambleKey, FieldOfANarrowOrFloatingTypeBecomesUnsigned32Bit)
+{
+    serialization::Database database;
+    serialization::Object object = database.GetRoot();
+    object.Set<float>("float", 1.5f);
+    object.Set<bool>("bool", true);
+    object.Set<int64_t>("wide", 7);
+    for (const char* name : {"float", "bool", "wide"}) {
+        qf::app::WriteScrambledValue(object, name, 123456789, 0x12345678u);
+        EXPECT_EQ(qf::app::ReadScrambledValue(object, name, 0x12345678u), 123456789) << name;
+    }
+    EXPECT_EQ(object.GetFieldType("float").m_Type, serialization::TYPE_UINT32);
+    EXPECT_EQ(object.GetFieldType("bool").m_Type, serialization::TYPE_UINT32);
+    EXPECT_EQ(object.GetFieldType("wide").m_Type, serialization::TYPE_INT64);
+
+    SaveGame save;
+    save.GetDatabase().GetRoot().GetOrCreateObject("player_data").Set<float>("money", 3.0f);
+    save.SetMoney(99999999);
+    std::srand(3);
+    save.UpdateSynchronizationValue();
+    EXPECT_EQ(save.GetMoney(), 99999999);
+}
+
 TEST(ScrambleKey, ExistingFieldKeepsItsTypeAndAbsentFieldReadsZero)
 {
     serialization::Database database;

@@ -35,10 +35,27 @@ int ReadScrambledValue(const serialization::Object& object, const char* name, ui
     return int(stored ^ GetScrambleKey(synchronizationValue));
 }
 
+void WriteScrambledStored(serialization::Object& object, const char* name, uint32_t stored)
+{
+    // A 32- or 64-bit integer field keeps its type and every bit of the
+    // stored value; any other type (a float, a narrower integer) would lose
+    // bits at every write, so such a field becomes an unsigned 32-bit one.
+    switch (object.GetFieldType(name).m_Type) {
+    case serialization::TYPE_INT32:
+    case serialization::TYPE_UINT32:
+    case serialization::TYPE_INT64:
+    case serialization::TYPE_UINT64:
+        object.Set<unsigned int>(name, stored);
+        break;
+    default:
+        object.Set<unsigned int>(name, stored, serialization::FieldType(serialization::TYPE_UINT32, 0));
+        break;
+    }
+}
+
 void WriteScrambledValue(serialization::Object& object, const char* name, int value, uint32_t synchronizationValue)
 {
-    const unsigned int stored = unsigned(value) ^ GetScrambleKey(synchronizationValue);
-    object.Set<unsigned int>(name, stored);
+    WriteScrambledStored(object, name, unsigned(value) ^ GetScrambleKey(synchronizationValue));
 }
 
 } // namespace qf::app

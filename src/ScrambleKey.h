@@ -22,7 +22,10 @@ uint32_t GetScrambleKey(uint32_t synchronizationValue);
 int ReadScrambledValue(const serialization::Object& object, const char* name, uint32_t synchronizationValue);
 
 // Stores `value` scrambled with the key of `synchronizationValue`: a new field
-// is unsigned 32-bit, an existing one keeps its type.
+// is unsigned 32-bit, an existing 32- or 64-bit integer field keeps its type,
+// and a field of any other type becomes unsigned 32-bit.
 void WriteScrambledValue(serialization::Object& object, const char* name, int value, uint32_t synchronizationValue);
+// Stores already scrambled bits under the same rule.
+void WriteScrambledStored(serialization::Object& object, const char* name, uint32_t stored);
 
 } // namespace qf::app
