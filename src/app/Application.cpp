@@ -1,11 +1,20 @@
 // The stand-in game application.
 #include "app/Application.h"
 
+#include "SaveGame.h"
 #include "app/ClearLayer.h"
+#include "data/HouseTemplateData.h"
+#include "data/MetascoreData.h"
+#include "data/TownValueRewardData.h"
+#include "game/Time.h"
+#include "qf/IFileSystem.h"
 #include "qf/LogBuffer.h"
+#include "qf/Path.h"
 #include "qf/Platform.h"
 #include "qf/System.h"
+#include "qf/VFS.h"
 #include "qf/layer/LayerStack.h"
+#include "symbols/DataUpdater.h"
 
 #include <memory>
 
@@ -33,10 +42,80 @@ void Application::OnCreate()
     BaseApplication::OnCreate();
     InitCrashTest();
     m_Timer.SetMinimumTimestep(1);
+    MountGameFolders();
+    CreateDataTables();
+    OpenSaveGame();
     if (LayerStack* layers = GetLayerStack())
         layers->Push(std::make_shared<ClearLayer>());
     // Nothing more to load.
     ResetCrashCount();
+}
+
+void Application::MountGameFolders()
+{
+    Platform* platform = Platform::GetPlatform();
+    VFS* vfs = VFS::GetVFS();
+    if (!platform || !vfs)
+        return;
+    const std::shared_ptr<IFileSystem> files = Platform::GetFileSystem();
+    vfs->Mount(files, Path::Join(platform->GetResourcePath(), "published"), "/published");
+    const CString documents = platform->GetDocumentPath();
+    for (const char* folder : { "savegames", "updates" }) {
+        // A missing folder is made by the first file written into it.
+        vfs->Mount(files, Path::Join(documents, folder), Path::Join("/", folder));
+    }
+}
+
+void Application::CreateDataTables()
+{
+    if (!HouseTemplateData::m_Instance) {
+        HouseTemplateData::m_Instance = new HouseTemplateData;
+        HouseTemplateData::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));
+    }
+    if (!MetascoreData::m_Instance) {
+        MetascoreData::m_Instance = new MetascoreData;
+        MetascoreData::m_Instance->LoadMetascoreData();
+    }
+    TownValueRewardData::GetInstance();
+}
+
+void Application::OpenSaveGame()
+{
+    SaveGame::SaveGameList saves = SaveGame::LoadSaveGames();
+    std::shared_ptr<SaveGame> saveGame;
+    if (!saves.empty()) {
+        saveGame = saves.front();
+        log::info.GetStream() << "Save game loaded: slot " << saveGame->GetSlot() << ", version "
+                              << saveGame->GetSavegameVersion() << "\n";
+    } else {
+        saveGame = std::make_shared<SaveGame>();
+        if (!saveGame->IsLoaded()) {
+            log::error.GetStream() << "No save game: the new-game template did not load\n";
+            return;
+        }
+        log::info.GetStream() << "New game created in slot " << saveGame->GetSlot() << "\n";
+    }
+    m_AppEngine.SetSaveGame(saveGame);
+}
+
+void Application::OnDeactivate()
+{
+    M3GApplication::OnDeactivate();
+    if (m_AppEngine.GetSaveGame() && m_AppEngine.CanSaveNow())
+        m_AppEngine.DoSave();
+}
+
+void Application::OnDestroy()
+{
+    // The run-loop thread has ended: this thread is the game's last.
+    if (m_AppEngine.GetSaveGame())
+        m_AppEngine.DoSave();
+    M3GApplication::OnDestroy();
+}
+
+void Application::ResetMetascoreGameplayStartTime()
+{
+    m_MetascoreGameplayStartTime = Time::m_Time.NowUTC();
 }
 
 void Application::OnLocalNotificationReceived(const CString& name)

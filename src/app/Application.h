@@ -1,13 +1,18 @@
 // The game's application until the game itself is written: it starts the way
 // the game does (no shutdowns at exit, crash counting, a 1 ms minimum frame
-// step) and shows one layer that clears the frame. It registers itself as the
-// game application that the data tables reach, holding the appearance model
-// factory.
+// step), mounts the game's folders, creates the data tables that exist, opens
+// the saved game or makes a new one, and saves it when deactivated and when
+// ending; it shows one layer that clears the frame. It registers itself as
+// the game application that the data tables reach, holding the appearance
+// model factory.
 #pragma once
 
+#include "game/AppEngine.h"
 #include "game/IGameApplication.h"
 #include "maz/MAZModelFactory.h"
 #include "qf/m3gapplication/M3GApplication.h"
+
+#include <memory>
 
 namespace qf::app {
 
@@ -19,17 +24,33 @@ public:
     ~Application() override;
 
     // Run-loop thread: the engine's creation, crash counting, the timer's
-    // minimum step, then the layer.
+    // minimum step, the game's folders, data tables and save, then the layer.
     void OnCreate() override;
+    // Run-loop thread: saves the game.
+    void OnDeactivate() override;
+    // UI thread, once the run-loop thread has ended: saves the game.
+    void OnDestroy() override;
     // Hands the name to the alarms; the stand-in has none and logs it.
     void OnLocalNotificationReceived(const CString& name) override;
     // Every opened URL becomes the launch URL the game reads.
     void OnOpenURL(const String& url) override;
 
     MAZModelFactory* GetMAZModelFactory() override { return &m_ModelFactory; }
+    void ResetMetascoreGameplayStartTime() override;
 
 private:
+    // Mounts "/published", "/savegames" and "/updates".
+    void MountGameFolders();
+    // The data tables that exist, in the game's loading order.
+    void CreateDataTables();
+    // The first save of the list, or a new game when there is none.
+    void OpenSaveGame();
+
     MAZModelFactory m_ModelFactory;
+    AppEngine m_AppEngine;
+    // When the play time since the last level-up began (seconds of the game
+    // clock).
+    int64_t m_MetascoreGameplayStartTime = 0;
 };
 
 } // namespace qf::app

@@ -4,6 +4,7 @@
 // whole input is also checked as a downloaded data file.
 //
 // Input: a 4-byte little-endian manifest length, the manifest, the file body.
+#include "FuzzFolder.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/VFS.h"
@@ -24,17 +25,12 @@ namespace {
 
 const char kUpdaterFuzzSet[] = "fuzzed";
 
-// "/published" and "/updates" below a folder of the process's own, removed at
-// exit; the shipped copy of the fuzzed data set is valid.
+// "/published" and "/updates" below the fuzzing process's folder; the shipped
+// copy of the fuzzed data set is valid.
 class UpdaterFuzzFolders {
 public:
-    UpdaterFuzzFolders()
+    UpdaterFuzzFolders() : m_Folder("updater"), m_Root(m_Folder.GetRoot())
     {
-        const char* temp = std::getenv("TMPDIR");
-        std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/zt-updater-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_Root = pattern;
         for (const char* folder : {"/published/data", "/updates"})
             std::filesystem::create_directories(m_Root + folder);
         auto files = std::make_shared<qf::PosixFileSystem>();
@@ -49,11 +45,6 @@ public:
         if (!shipped.Save(qf::app::DataUpdater::GetOriginalPath(kUpdaterFuzzSet)))
             std::abort();
     }
-    ~UpdaterFuzzFolders()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
-    }
     // Each input starts from the shipped copy alone.
     void RemoveDownloads() const
     {
@@ -63,6 +54,7 @@ public:
     }
 
 private:
+    zt::FuzzFolder m_Folder;
     std::string m_Root;
 };
 

@@ -5,6 +5,7 @@
 // UpdatableDatabase, and as the source that the tuning override is saved
 // from; then as every small data table's shipped file and as a string table,
 // each asked the questions the game asks of it.
+#include "FuzzFolder.h"
 #include "data/DigReward.h"
 #include "data/IconManager.h"
 #include "data/MealFactory.h"
@@ -25,7 +26,7 @@
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
-#include "save/SaveGame.h"
+#include "save/TestSaveGame.h"
 #include "symbols/DataUpdater.h"
 #include "symbols/Tweaks.h"
 #include "symbols/UpdatableDatabase.h"
@@ -48,17 +49,12 @@ const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors"}
 
 volatile int g_GameDataSink;
 
-// "/published", "/updates" and "/savegames" below a folder of the process's
-// own, removed at exit; the shipped copy of the fuzzed data set is valid.
+// "/published", "/updates" and "/savegames" below the fuzzing process's
+// folder; the shipped copy of the fuzzed data set is valid.
 class GameDataFolders {
 public:
-    GameDataFolders()
+    GameDataFolders() : m_Folder("gamedata"), m_Root(m_Folder.GetRoot())
     {
-        const char* temp = std::getenv("TMPDIR");
-        std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/zt-gamedata-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_Root = pattern;
         for (const char* folder : { "/published/data", "/updates", "/savegames" })
             std::filesystem::create_directories(m_Root + folder);
         auto files = std::make_shared<qf::PosixFileSystem>();
@@ -80,19 +76,13 @@ public:
                 std::abort();
         }
     }
-    ~GameDataFolders()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
-    }
-
     bool WriteDownloaded(const uint8_t* data, size_t size) const
     {
-        return Write(m_Root + "/updates/" + kGameDataFuzzSet + ".sb", data, size);
+        return zt::FuzzFolder::WriteFile(m_Root + "/updates/" + kGameDataFuzzSet + ".sb", data, size);
     }
     bool WriteTable(const uint8_t* data, size_t size) const
     {
-        return Write(m_Root + "/published/data/fuzzed-table.sb", data, size);
+        return zt::FuzzFolder::WriteFile(m_Root + "/published/data/fuzzed-table.sb", data, size);
     }
     void RemoveOverride() const
     {
@@ -101,16 +91,7 @@ public:
     }
 
 private:
-    static bool Write(const std::string& path, const uint8_t* data, size_t size)
-    {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return false;
-        // The empty input comes with a null pointer, which fwrite may not take.
-        const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-        return std::fclose(file) == 0 && written;
-    }
-
+    zt::FuzzFolder m_Folder;
     std::string m_Root;
 };
 
@@ -125,7 +106,7 @@ void FeedGameDataTables()
     actions.AddAction(eat);
     actions.AddAction(Symbol("ACTION_BISTRO_CUSTOMER_EAT"), eat);
     ActionFactory::m_Instance = &actions;
-    auto saveGame = std::make_shared<SaveGame>();
+    auto saveGame = std::make_shared<TestSaveGame>();
     AppEngine engine;
     SceneGame scene;
     engine.SetSceneGame(&scene);

@@ -5,7 +5,7 @@
 #include "game/AppEngine.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
-#include "save/SaveGame.h"
+#include "save/ISaveGame.h"
 #include "symbols/SymbolConstants.h"
 
 #include <algorithm>
@@ -91,7 +91,7 @@ Symbol HouseTemplateData::GetHouseTemplateUnlockEvent(Symbol id) const
 bool HouseTemplateData::HouseTemplateIsUnlocked(Symbol id) const
 {
     AppEngine* canvas = AppEngine::GetCanvas();
-    const std::shared_ptr<SaveGame> saveGame = canvas ? canvas->GetSaveGame() : nullptr;
+    const std::shared_ptr<ISaveGame> saveGame = canvas ? canvas->GetSaveGame() : nullptr;
     const int houseCount = saveGame ? saveGame->GetHouseCount() : 0;
 
     const serialization::Array rules = GetRules();
@@ -157,7 +157,7 @@ serialization::Object HouseTemplateData::CloneHouseObjectByIndex(int index) cons
     if (index < 0 || index >= houses.Size())
         return serialization::Object();
     AppEngine* canvas = AppEngine::GetCanvas();
-    const std::shared_ptr<SaveGame> saveGame = canvas ? canvas->GetSaveGame() : nullptr;
+    const std::shared_ptr<ISaveGame> saveGame = canvas ? canvas->GetSaveGame() : nullptr;
     if (!saveGame)
         return serialization::Object();
     serialization::Database& destination = saveGame->GetDatabase();

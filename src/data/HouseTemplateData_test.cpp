@@ -13,7 +13,7 @@
 #include "qf/VFS.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
-#include "save/SaveGame.h"
+#include "save/TestSaveGame.h"
 #include "symbols/DataSetFoldersTestSupport.h"
 #include "symbols/DataUpdater.h"
 #include "symbols/SymbolConstants.h"
@@ -38,7 +38,7 @@ using qf::app::SYMBOL_HOUSE_EMPTY_LOT;
 using qf::app::SYMBOL_HOUSE_INTRO_MANSION;
 using qf::app::SYMBOL_HOUSE_PLAYER_HOME;
 using qf::app::SYMBOL_OBJECT_HOUSE_BRC_LOT_HOUSE_1;
-using qf::app::SaveGame;
+using qf::app::TestSaveGame;
 using qf::app::Symbol;
 using qf::app::Time;
 using qf::app::Triggers;
@@ -148,7 +148,7 @@ protected:
     {
         DataSetFolders::Get().Reset();
         Time::m_Time.SetFixedNowUTC(1000);
-        m_Save = std::make_shared<SaveGame>();
+        m_Save = std::make_shared<TestSaveGame>();
         m_Engine.SetSaveGame(m_Save);
     }
     void TearDown() override { Time::m_Time.ClearFixedNowUTC(); }
@@ -163,7 +163,7 @@ protected:
     }
 
     AppEngine m_Engine;
-    std::shared_ptr<SaveGame> m_Save;
+    std::shared_ptr<TestSaveGame> m_Save;
     HouseTemplateData m_Data;
 };
 
@@ -225,13 +225,13 @@ TEST_F(HouseTemplates, UnlockCases)
         const char* m_Name;
         int m_HouseCount;
         // Records of the save game's triggers.
-        SaveGame::TriggerList m_Triggers;
+        qf::app::ISaveGame::TriggerList m_Triggers;
         const char* m_Id;
         bool m_Expected;
     };
     const Symbol unlockA("EVENT_TEST_UNLOCK_A");
     const Symbol unlockB("EVENT_TEST_UNLOCK_B");
-    using Record = SaveGame::TriggerData;
+    using Record = qf::app::ISaveGame::TriggerData;
     const Record activeA(unlockA, Symbol(), 0, -1, Record::kLasting);
     const Record activeB(unlockB, Symbol(), 0, -1, Record::kLasting);
     const Record laterB(unlockB, Symbol(), 5000, -1, Record::kLasting);
@@ -256,7 +256,7 @@ TEST_F(HouseTemplates, UnlockCases)
         { "an event that has not started", 0, { laterB }, "HOUSE_TEST_EVENT", false },
     };
     for (const Case& c : cases) {
-        m_Save = std::make_shared<SaveGame>();
+        m_Save = std::make_shared<TestSaveGame>();
         m_Save->SetHouseCount(c.m_HouseCount);
         for (const Record& record : c.m_Triggers)
             m_Save->AddTrigger(record);
@@ -268,13 +268,13 @@ TEST_F(HouseTemplates, UnlockCases)
 TEST_F(HouseTemplates, AskingTwiceAboutAOneShotUnlockAnswersTheSameAndKeepsTheRecord)
 {
     Load({ { "HOUSE_TEST_ONE_SHOT" } }, { { "HOUSE_TEST_ONE_SHOT", "EVENT_TEST_ONE_SHOT", 0 } });
-    using Record = SaveGame::TriggerData;
+    using Record = qf::app::ISaveGame::TriggerData;
     const Record unlock(Symbol("EVENT_TEST_ONE_SHOT"), Symbol("OBJECT_TEST_VALUE"), 0, -1, Record::kOneShot);
     m_Save->AddTrigger(unlock);
 
     EXPECT_TRUE(m_Data.HouseTemplateIsUnlocked(Symbol("HOUSE_TEST_ONE_SHOT")));
     EXPECT_TRUE(m_Data.HouseTemplateIsUnlocked(Symbol("HOUSE_TEST_ONE_SHOT")));
-    EXPECT_EQ(m_Save->GetAllTriggers(), SaveGame::TriggerList { unlock });
+    EXPECT_EQ(m_Save->GetAllTriggers(), qf::app::ISaveGame::TriggerList { unlock });
 
     // Placing the house is what consumes the event.
     Symbol value;

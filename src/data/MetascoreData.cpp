@@ -4,7 +4,7 @@
 #include "game/AppEngine.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
-#include "save/SaveGame.h"
+#include "save/ISaveGame.h"
 #include "symbols/Tweaks.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ int MetascoreTruncate(double value)
 bool MetascoreUsesNewRewardRates()
 {
     const AppEngine* engine = AppEngine::GetCanvas();
-    const std::shared_ptr<SaveGame> saveGame = engine ? engine->GetSaveGame() : nullptr;
+    const std::shared_ptr<ISaveGame> saveGame = engine ? engine->GetSaveGame() : nullptr;
     return saveGame && saveGame->GetUseNewRewardRates();
 }
 

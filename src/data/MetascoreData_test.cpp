@@ -3,7 +3,7 @@
 
 #include "DataTableTestSupport.h"
 #include "game/AppEngine.h"
-#include "save/SaveGame.h"
+#include "save/TestSaveGame.h"
 #include "symbols/Tweaks.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace {
 
 using qf::app::AppEngine;
 using qf::app::MetascoreData;
-using qf::app::SaveGame;
+using qf::app::TestSaveGame;
 using qf::app::Tweaks;
 namespace serialization = qf::serialization;
 namespace test = qf::app::test;
@@ -56,7 +56,7 @@ protected:
     void TearDown() override { Tweaks::DAILY_REWARD_PERCENTAGE = m_SavedPercentage; }
 
     AppEngine m_Engine;
-    std::shared_ptr<SaveGame> m_SaveGame = std::make_shared<SaveGame>();
+    std::shared_ptr<TestSaveGame> m_SaveGame = std::make_shared<TestSaveGame>();
     float m_SavedPercentage = 0.0f;
 };
 

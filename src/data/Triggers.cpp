@@ -14,7 +14,7 @@ std::unique_ptr<Triggers> Triggers::m_Instance;
 
 namespace {
 
-std::shared_ptr<SaveGame> TriggersCurrentSaveGame()
+std::shared_ptr<ISaveGame> TriggersCurrentSaveGame()
 {
     AppEngine* canvas = AppEngine::GetCanvas();
     return canvas ? canvas->GetSaveGame() : nullptr;
@@ -24,16 +24,16 @@ std::shared_ptr<SaveGame> TriggersCurrentSaveGame()
 // some records of a key and keep the rest in their order, every record of
 // the key is removed and the kept ones are appended again (so they move to
 // the end of the save's records).
-void TriggersRewriteKey(SaveGame& saveGame, Symbol key,
-                        const std::function<bool(const SaveGame::TriggerData&)>& keep)
+void TriggersRewriteKey(ISaveGame& saveGame, Symbol key,
+                        const std::function<bool(const ISaveGame::TriggerData&)>& keep)
 {
-    SaveGame::TriggerList ofKey;
-    for (const SaveGame::TriggerData& record : saveGame.GetAllTriggers())
+    ISaveGame::TriggerList ofKey;
+    for (const ISaveGame::TriggerData& record : saveGame.GetAllTriggers())
         if (record.m_Key == key)
             ofKey.push_back(record);
     for (size_t i = 0; i < ofKey.size(); ++i)
         saveGame.RemoveTrigger(key);
-    for (const SaveGame::TriggerData& record : ofKey)
+    for (const ISaveGame::TriggerData& record : ofKey)
         if (keep(record))
             saveGame.AddTrigger(record);
 }
@@ -42,7 +42,7 @@ void TriggersRewriteKey(SaveGame& saveGame, Symbol key,
 
 Triggers& Triggers::Get()
 {
-    const std::shared_ptr<SaveGame> current = TriggersCurrentSaveGame();
+    const std::shared_ptr<ISaveGame> current = TriggersCurrentSaveGame();
     if (!m_Instance || !m_Instance->WasReadFrom(current)) {
         m_Instance.reset();
         auto created = std::make_unique<Triggers>();
@@ -53,28 +53,28 @@ Triggers& Triggers::Get()
     return *m_Instance;
 }
 
-bool Triggers::WasReadFrom(const std::shared_ptr<SaveGame>& saveGame) const
+bool Triggers::WasReadFrom(const std::shared_ptr<ISaveGame>& saveGame) const
 {
     if (!m_ReadFromSaveGame)
         return saveGame == nullptr;
     return saveGame && m_SaveGame.lock() == saveGame;
 }
 
-bool Triggers::IsRecordActive(const SaveGame::TriggerData& record, int64_t now)
+bool Triggers::IsRecordActive(const ISaveGame::TriggerData& record, int64_t now)
 {
     return record.m_Start <= now && (now < record.m_End || record.m_End == -1);
 }
 
-bool Triggers::HasRecordExpired(const SaveGame::TriggerData& record, int64_t now)
+bool Triggers::HasRecordExpired(const ISaveGame::TriggerData& record, int64_t now)
 {
     return record.m_End != -1 && record.m_End < now;
 }
 
-const SaveGame::TriggerData* Triggers::FindActive(Symbol key) const
+const ISaveGame::TriggerData* Triggers::FindActive(Symbol key) const
 {
     if (int(key) == 0)
         return nullptr;
-    for (const SaveGame::TriggerData& record : m_Records)
+    for (const ISaveGame::TriggerData& record : m_Records)
         if (record.m_Key == key && IsRecordActive(record, Time::m_Time.NowUTC()))
             return &record;
     return nullptr;
@@ -82,7 +82,7 @@ const SaveGame::TriggerData* Triggers::FindActive(Symbol key) const
 
 bool Triggers::IsActive(Symbol key, Symbol& value)
 {
-    const SaveGame::TriggerData* match = FindActive(key);
+    const ISaveGame::TriggerData* match = FindActive(key);
     if (!match)
         return false;
     value = match->m_Value;
@@ -91,17 +91,17 @@ bool Triggers::IsActive(Symbol key, Symbol& value)
 
 bool Triggers::IsTriggered(Symbol key, Symbol& value)
 {
-    const SaveGame::TriggerData* match = FindActive(key);
+    const ISaveGame::TriggerData* match = FindActive(key);
     if (!match)
         return false;
     value = match->m_Value;
-    if (match->m_Type == SaveGame::TriggerData::kOneShot) {
+    if (match->m_Type == ISaveGame::TriggerData::kOneShot) {
         // Only the record that answered is consumed: removing the first
         // record of the key would lose a later one not yet started.
-        const SaveGame::TriggerData consumed = *match;
-        if (const std::shared_ptr<SaveGame> saveGame = TriggersCurrentSaveGame()) {
+        const ISaveGame::TriggerData consumed = *match;
+        if (const std::shared_ptr<ISaveGame> saveGame = TriggersCurrentSaveGame()) {
             bool removed = false;
-            TriggersRewriteKey(*saveGame, key, [&](const SaveGame::TriggerData& record) {
+            TriggersRewriteKey(*saveGame, key, [&](const ISaveGame::TriggerData& record) {
                 if (!removed && record == consumed) {
                     removed = true;
                     return false;
@@ -117,7 +117,7 @@ bool Triggers::IsTriggered(Symbol key, Symbol& value)
 vnstl::vector<Symbol> Triggers::GetActive()
 {
     vnstl::vector<Symbol> keys;
-    for (const SaveGame::TriggerData& record : m_Records)
+    for (const ISaveGame::TriggerData& record : m_Records)
         if (IsRecordActive(record, Time::m_Time.NowUTC()))
             keys.push_back(record.m_Key);
     return keys;
@@ -125,7 +125,7 @@ vnstl::vector<Symbol> Triggers::GetActive()
 
 int64_t Triggers::GetEndTime(Symbol key) const
 {
-    for (const SaveGame::TriggerData& record : m_Records)
+    for (const ISaveGame::TriggerData& record : m_Records)
         if (record.m_Key == key)
             return record.m_End;
     return 0;
@@ -135,27 +135,27 @@ void Triggers::Add(Symbol key, Symbol value, Type type, int64_t start, int64_t e
 {
     if (int(key) == 0)
         return;
-    if (const std::shared_ptr<SaveGame> saveGame = TriggersCurrentSaveGame())
-        saveGame->AddTrigger(SaveGame::TriggerData(key, value, start, end, type));
+    if (const std::shared_ptr<ISaveGame> saveGame = TriggersCurrentSaveGame())
+        saveGame->AddTrigger(ISaveGame::TriggerData(key, value, start, end, type));
     ReloadTriggers();
 }
 
 void Triggers::AddPermanent(Symbol key)
 {
-    Add(key, Symbol(), SaveGame::TriggerData::kLasting, 0, -1);
+    Add(key, Symbol(), ISaveGame::TriggerData::kLasting, 0, -1);
 }
 
 void Triggers::Remove(Symbol key)
 {
-    if (const std::shared_ptr<SaveGame> saveGame = TriggersCurrentSaveGame())
+    if (const std::shared_ptr<ISaveGame> saveGame = TriggersCurrentSaveGame())
         saveGame->RemoveTrigger(key);
     ReloadTriggers();
 }
 
 void Triggers::ReloadTriggers()
 {
-    const std::shared_ptr<SaveGame> saveGame = TriggersCurrentSaveGame();
-    m_Records = saveGame ? saveGame->GetAllTriggers() : SaveGame::TriggerList();
+    const std::shared_ptr<ISaveGame> saveGame = TriggersCurrentSaveGame();
+    m_Records = saveGame ? saveGame->GetAllTriggers() : ISaveGame::TriggerList();
     m_SaveGame = saveGame;
     m_ReadFromSaveGame = saveGame != nullptr;
 }
@@ -164,15 +164,15 @@ void Triggers::CullOldTriggers()
 {
     const int64_t now = Time::m_Time.NowUTC();
     vnstl::vector<Symbol> expiredKeys;
-    for (const SaveGame::TriggerData& record : m_Records)
+    for (const ISaveGame::TriggerData& record : m_Records)
         if (HasRecordExpired(record, now) && std::find(expiredKeys.begin(), expiredKeys.end(), record.m_Key) == expiredKeys.end())
             expiredKeys.push_back(record.m_Key);
-    if (const std::shared_ptr<SaveGame> saveGame = TriggersCurrentSaveGame()) {
+    if (const std::shared_ptr<ISaveGame> saveGame = TriggersCurrentSaveGame()) {
         // Only the expired records go: the first record of an expired key
         // may be a live one.
         for (const Symbol& key : expiredKeys)
             TriggersRewriteKey(*saveGame, key,
-                               [now](const SaveGame::TriggerData& record) { return !HasRecordExpired(record, now); });
+                               [now](const ISaveGame::TriggerData& record) { return !HasRecordExpired(record, now); });
     }
     ReloadTriggers();
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "qf/vnstl.h"
-#include "save/SaveGame.h"
+#include "save/ISaveGame.h"
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace qf::app {
 
 class Triggers {
 public:
-    using Type = SaveGame::TriggerData::Type;
+    using Type = ISaveGame::TriggerData::Type;
 
     // The instance, rebuilt (reread, then culled) when the current save game
     // of the game layer host is another one than it was read from.
@@ -46,27 +46,27 @@ public:
     void CullOldTriggers();
 
     // The cached records, in save order.
-    const SaveGame::TriggerList& GetRecords() const { return m_Records; }
+    const ISaveGame::TriggerList& GetRecords() const { return m_Records; }
 
     // Active at `now`: start <= now and (now < end or end = -1).
-    static bool IsRecordActive(const SaveGame::TriggerData& record, int64_t now);
+    static bool IsRecordActive(const ISaveGame::TriggerData& record, int64_t now);
     // Expired at `now`: end != -1 and end < now.
-    static bool HasRecordExpired(const SaveGame::TriggerData& record, int64_t now);
+    static bool HasRecordExpired(const ISaveGame::TriggerData& record, int64_t now);
 
     // The value slot for callers that do not need the value.
     static Symbol s_empty;
 
 private:
     // The first active record of `key` at the current time, or null.
-    const SaveGame::TriggerData* FindActive(Symbol key) const;
+    const ISaveGame::TriggerData* FindActive(Symbol key) const;
     // Whether the records were read from `saveGame` (null included).
-    bool WasReadFrom(const std::shared_ptr<SaveGame>& saveGame) const;
+    bool WasReadFrom(const std::shared_ptr<ISaveGame>& saveGame) const;
 
-    SaveGame::TriggerList m_Records;
+    ISaveGame::TriggerList m_Records;
     // The save game the records were read from, by identity: a weak pointer,
     // so that a new save game at the address of a destroyed one is not taken
     // for it.
-    std::weak_ptr<SaveGame> m_SaveGame;
+    std::weak_ptr<ISaveGame> m_SaveGame;
     bool m_ReadFromSaveGame = false;
 
     static std::unique_ptr<Triggers> m_Instance;

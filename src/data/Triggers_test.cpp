@@ -6,7 +6,7 @@
 #include "game/AppEngine.h"
 #include "game/Time.h"
 #include "qf/serialization/Array.h"
-#include "save/SaveGame.h"
+#include "save/TestSaveGame.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@
 namespace {
 
 using qf::app::AppEngine;
-using qf::app::SaveGame;
+using qf::app::TestSaveGame;
 using qf::app::Symbol;
 using qf::app::Time;
 using qf::app::Triggers;
-using TriggerRecord = SaveGame::TriggerData;
-using TriggerRecords = SaveGame::TriggerList;
+using TriggerRecord = qf::app::ISaveGame::TriggerData;
+using TriggerRecords = qf::app::ISaveGame::TriggerList;
 
 const Symbol kTriggerKeyA("TRIGGER_TEST_A");
 const Symbol kTriggerKeyB("TRIGGER_TEST_B");
@@ -47,9 +47,9 @@ protected:
     void TearDown() override { Time::m_Time.ClearFixedNowUTC(); }
 
     // A new save game holding `records`, made the current one.
-    std::shared_ptr<SaveGame> Load(const TriggerRecords& records)
+    std::shared_ptr<TestSaveGame> Load(const TriggerRecords& records)
     {
-        auto save = std::make_shared<SaveGame>();
+        auto save = std::make_shared<TestSaveGame>();
         for (const TriggerRecord& record : records)
             save->AddTrigger(record);
         m_Engine.SetSaveGame(save);
@@ -134,7 +134,7 @@ TEST_F(TriggerStore, IsTriggeredCases)
           { TriggerLasting(kTriggerKeyB, 0, -1), TriggerOneShot(kTriggerKeyA, 5000, -1, kTriggerFirst), TriggerLasting(kTriggerKeyA, 6000, -1) } },
     };
     for (const Case& c : cases) {
-        const std::shared_ptr<SaveGame> save = Load(c.m_Records);
+        const std::shared_ptr<TestSaveGame> save = Load(c.m_Records);
         Triggers& triggers = Triggers::Get();
         Symbol value = untouched;
         EXPECT_EQ(triggers.IsTriggered(c.m_Key, value), c.m_Expected) << c.m_Name;
@@ -146,7 +146,7 @@ TEST_F(TriggerStore, IsTriggeredCases)
 
 TEST_F(TriggerStore, NotYetStartedRecordAnswersOnceItsStartIsReached)
 {
-    const std::shared_ptr<SaveGame> save = Load({ TriggerOneShot(kTriggerKeyA, 5000, -1, kTriggerFirst), TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerSecond) });
+    const std::shared_ptr<TestSaveGame> save = Load({ TriggerOneShot(kTriggerKeyA, 5000, -1, kTriggerFirst), TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerSecond) });
     Triggers& triggers = Triggers::Get();
     Symbol value;
     ASSERT_TRUE(triggers.IsTriggered(kTriggerKeyA, value));
@@ -162,7 +162,7 @@ TEST_F(TriggerStore, NotYetStartedRecordAnswersOnceItsStartIsReached)
 
 TEST_F(TriggerStore, IsActiveNeverConsumes)
 {
-    const std::shared_ptr<SaveGame> save = Load({ TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerFirst) });
+    const std::shared_ptr<TestSaveGame> save = Load({ TriggerOneShot(kTriggerKeyA, 0, -1, kTriggerFirst) });
     Triggers& triggers = Triggers::Get();
     for (int ask = 0; ask < 3; ++ask) {
         Symbol value;
@@ -196,7 +196,7 @@ TEST_F(TriggerStore, CullRemovesExactlyTheExpiredRecords)
           { TriggerLasting(kTriggerKeyB, 0, -1), TriggerLasting(kTriggerKeyA, 0, -1, kTriggerFirst), TriggerLasting(kTriggerKeyA, 2000, 3000, kTriggerSecond) } },
     };
     for (const Case& c : cases) {
-        const std::shared_ptr<SaveGame> save = Load(c.m_Records);
+        const std::shared_ptr<TestSaveGame> save = Load(c.m_Records);
         // The rebuild culls.
         Triggers& triggers = Triggers::Get();
         EXPECT_EQ(save->GetAllTriggers(), c.m_Remaining) << c.m_Name;
@@ -206,7 +206,7 @@ TEST_F(TriggerStore, CullRemovesExactlyTheExpiredRecords)
 
 TEST_F(TriggerStore, EndingNowIsCulledOnlyOnceTheClockPassesIt)
 {
-    const std::shared_ptr<SaveGame> save = Load({ TriggerLasting(kTriggerKeyA, 0, 1000) });
+    const std::shared_ptr<TestSaveGame> save = Load({ TriggerLasting(kTriggerKeyA, 0, 1000) });
     Triggers& triggers = Triggers::Get();
     EXPECT_EQ(save->GetAllTriggers().size(), 1u);
     Time::m_Time.SetFixedNowUTC(1001);
@@ -216,14 +216,14 @@ TEST_F(TriggerStore, EndingNowIsCulledOnlyOnceTheClockPassesIt)
 
 TEST_F(TriggerStore, RecordWithoutToReadsEndZeroAndIsCulledAtTheNextRebuild)
 {
-    auto save = std::make_shared<SaveGame>();
+    auto save = std::make_shared<TestSaveGame>();
     // A record as an older save wrote it: no "to", no "oneshot".
     qf::serialization::Object record = save->GetDatabase().CreateObject();
     record.Set("triggerid", kTriggerKeyA);
     record.Set("payload", kTriggerFirst);
     record.Set<int64_t>("from", 10);
     qf::serialization::Array array = save->GetPlayerData().GetOrCreateArray(
-        SaveGame::kTriggersName, qf::serialization::FieldType(qf::serialization::TYPE_OBJECT, 0), 1);
+        qf::app::ISaveGame::kTriggersName, qf::serialization::FieldType(qf::serialization::TYPE_OBJECT, 0), 1);
     array.Set(0, record);
     save->AddTrigger(TriggerLasting(kTriggerKeyB, 0, -1));
     EXPECT_EQ(save->GetAllTriggers(), (TriggerRecords { TriggerLasting(kTriggerKeyA, 10, 0, kTriggerFirst), TriggerLasting(kTriggerKeyB, 0, -1) }));
@@ -240,7 +240,7 @@ TEST_F(TriggerStore, AnotherSaveGameIsReadAndCulledByTheNextGet)
     Triggers* first = &Triggers::Get();
     EXPECT_EQ(first->GetActive(), (vnstl::vector<Symbol> { kTriggerKeyA }));
 
-    const std::shared_ptr<SaveGame> other = Load({ TriggerLasting(kTriggerKeyB, 0, -1), TriggerLasting(kTriggerKeyB, 0, 5) });
+    const std::shared_ptr<TestSaveGame> other = Load({ TriggerLasting(kTriggerKeyB, 0, -1), TriggerLasting(kTriggerKeyB, 0, 5) });
     Triggers& second = Triggers::Get();
     EXPECT_EQ(second.GetActive(), (vnstl::vector<Symbol> { kTriggerKeyB }));
     EXPECT_EQ(other->GetAllTriggers(), (TriggerRecords { TriggerLasting(kTriggerKeyB, 0, -1) }));
@@ -256,7 +256,7 @@ TEST_F(TriggerStore, AnotherSaveGameIsReadAndCulledByTheNextGet)
 
 TEST_F(TriggerStore, AddRemoveGetActiveAndEndTimes)
 {
-    const std::shared_ptr<SaveGame> save = Load({});
+    const std::shared_ptr<TestSaveGame> save = Load({});
     Triggers& triggers = Triggers::Get();
     EXPECT_EQ(triggers.GetEndTime(kTriggerKeyA), 0);
 
@@ -282,7 +282,7 @@ TEST_F(TriggerStore, AddRemoveGetActiveAndEndTimes)
 
 TEST_F(TriggerStore, ChangesMadeDirectlyInTheSaveShowAfterReload)
 {
-    const std::shared_ptr<SaveGame> save = Load({});
+    const std::shared_ptr<TestSaveGame> save = Load({});
     Triggers& triggers = Triggers::Get();
     save->AddTrigger(TriggerLasting(kTriggerKeyA, 0, -1));
     Symbol value;

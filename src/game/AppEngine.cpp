@@ -1,6 +1,10 @@
 // The game layer host's registration.
 #include "game/AppEngine.h"
 
+#include "game/SceneGame.h"
+#include "network/OnlineManagerUtils.h"
+#include "save/ISaveGame.h"
+
 #include <atomic>
 
 namespace qf::app {
@@ -23,6 +27,25 @@ AppEngine::~AppEngine()
 AppEngine* AppEngine::GetCanvas()
 {
     return s_AppEngineInstance.load();
+}
+
+bool AppEngine::CanSaveNow() const
+{
+    return OnlineManagerUtils::CanSaveNow();
+}
+
+bool AppEngine::DoSave()
+{
+    const std::shared_ptr<ISaveGame> saveGame = m_SaveGame;
+    if (!saveGame)
+        return false;
+    if (m_SceneGame)
+        m_SceneGame->Save();
+    if (!saveGame->Save())
+        return false;
+    for (const std::function<void()>& callback : m_SaveCallbacks)
+        callback();
+    return true;
 }
 
 } // namespace qf::app

@@ -3,11 +3,13 @@
 // GetCanvas answers while it lives.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace qf::app {
 
-class SaveGame;
+class ISaveGame;
 class SceneGame;
 
 class AppEngine {
@@ -28,11 +30,23 @@ public:
 
     // The loaded save game, or null before one is loaded. Callers hold it
     // for the duration of a call.
-    std::shared_ptr<SaveGame> GetSaveGame() const { return m_SaveGame; }
-    void SetSaveGame(std::shared_ptr<SaveGame> saveGame) { m_SaveGame = std::move(saveGame); }
+    std::shared_ptr<ISaveGame> GetSaveGame() const { return m_SaveGame; }
+    void SetSaveGame(std::shared_ptr<ISaveGame> saveGame) { m_SaveGame = std::move(saveGame); }
+
+    // The save-permission test of the conditional saves: false while a cloud
+    // upload or download runs.
+    bool CanSaveNow() const;
+    // On the game thread: the scene writes its state into the save database,
+    // the save game writes a generation, then the save callbacks run. True
+    // exactly when a generation was completed; false (and no callback) when
+    // there is no save game or it did not complete one.
+    bool DoSave();
+    // Run after every completed save, in the order added.
+    void AddSaveCallback(std::function<void()> callback) { m_SaveCallbacks.push_back(std::move(callback)); }
 
 private:
-    std::shared_ptr<SaveGame> m_SaveGame;
+    std::shared_ptr<ISaveGame> m_SaveGame;
+    std::vector<std::function<void()>> m_SaveCallbacks;
     SceneGame* m_SceneGame = nullptr;
 };
 

@@ -6,12 +6,16 @@
 #include "game/Random.h"
 #include "game/SceneGame.h"
 #include "game/Time.h"
-#include "save/SaveGame.h"
+#include "network/OnlineManagerUtils.h"
+#include "save/TestSaveGame.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,7 +24,7 @@ namespace {
 using qf::app::AppEngine;
 using qf::app::IGameApplication;
 using qf::app::MAZModelFactory;
-using qf::app::SaveGame;
+using qf::app::TestSaveGame;
 using qf::app::SceneGame;
 using qf::app::Time;
 using qf::app::TownValueReward;
@@ -112,7 +116,7 @@ TEST(AppEngine, RegistersWhileItLivesAndHoldsSaveAndScene)
         EXPECT_EQ(engine.GetSaveGame(), nullptr);
         EXPECT_EQ(engine.GetSceneGame(), nullptr);
 
-        auto save = std::make_shared<SaveGame>();
+        auto save = std::make_shared<TestSaveGame>();
         engine.SetSaveGame(save);
         EXPECT_EQ(AppEngine::GetCanvas()->GetSaveGame(), save);
         SceneGame scene;
@@ -129,6 +133,102 @@ TEST(AppEngine, RegistersWhileItLivesAndHoldsSaveAndScene)
         EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
     }
     EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
+}
+
+// Sets TZ for the scope and restores it after.
+class GameBaseTimeZone {
+public:
+    explicit GameBaseTimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            m_Old = old;
+        m_HadOld = std::getenv("TZ") != nullptr;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~GameBaseTimeZone()
+    {
+        if (m_HadOld)
+            setenv("TZ", m_Old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string m_Old;
+    bool m_HadOld = false;
+};
+
+TEST(Time, TzOffsetAndStartOfWeekFollowTheTimeZone)
+{
+    // Wednesday 2026-12-16 10:00:00 UTC.
+    constexpr int64_t kWednesday = 1797415200;
+    // Monday 2026-12-14 00:00:00 UTC.
+    constexpr int64_t kMondayUtc = 1797206400;
+    struct Case {
+        const char* m_Zone;
+        int64_t m_Offset;
+    };
+    const Case cases[] = { { "UTC0", 0 }, { "EST5", -5 * 3600 }, { "JST-9", 9 * 3600 }, { "NPT-5:45", 5 * 3600 + 45 * 60 } };
+    Time clock;
+    clock.SetFixedNowUTC(kWednesday);
+    for (const Case& c : cases) {
+        GameBaseTimeZone zone(c.m_Zone);
+        EXPECT_EQ(Time::GetTzOffset(), c.m_Offset) << c.m_Zone;
+        // Local Monday 00:00 as a time of the UTC clock.
+        EXPECT_EQ(clock.GetStartOfWeekLocal(), kMondayUtc - c.m_Offset) << c.m_Zone;
+    }
+    {
+        // Sunday 23:30 local belongs to the week that began six days before.
+        GameBaseTimeZone zone("UTC0");
+        clock.SetFixedNowUTC(kMondayUtc - 1800);
+        EXPECT_EQ(clock.GetStartOfWeekLocal(), kMondayUtc - 7 * 86400);
+        clock.SetFixedNowUTC(kMondayUtc);
+        EXPECT_EQ(clock.GetStartOfWeekLocal(), kMondayUtc);
+    }
+    EXPECT_FALSE(clock.IsWaitingForServer());
+    clock.SetWaitingForServer(true);
+    EXPECT_TRUE(clock.IsWaitingForServer());
+}
+
+TEST(Random, CoinShowsBothSides)
+{
+    qf::app::Random::Seed(5);
+    int heads = 0;
+    for (int i = 0; i < 1000; ++i)
+        heads += qf::app::Random::GetBool() ? 1 : 0;
+    EXPECT_GT(heads, 400);
+    EXPECT_LT(heads, 600);
+}
+
+TEST(AppEngine, DoSaveLetsTheSceneWriteThenSavesThenRunsTheCallbacks)
+{
+    AppEngine engine;
+    EXPECT_FALSE(engine.DoSave()) << "no save game";
+    auto save = std::make_shared<TestSaveGame>();
+    engine.SetSaveGame(save);
+    SceneGame scene;
+    engine.SetSceneGame(&scene);
+    int callbacks = 0;
+    engine.AddSaveCallback([&] {
+        EXPECT_EQ(save->m_SaveCount, 1 + callbacks);
+        ++callbacks;
+    });
+    EXPECT_TRUE(engine.DoSave());
+    EXPECT_EQ(scene.GetSaveCount(), 1);
+    EXPECT_EQ(callbacks, 1);
+    save->m_SaveResult = false;
+    EXPECT_FALSE(engine.DoSave());
+    EXPECT_EQ(scene.GetSaveCount(), 2);
+    EXPECT_EQ(callbacks, 1) << "no callback after a save that completed nothing";
+
+    EXPECT_TRUE(engine.CanSaveNow());
+    qf::app::OnlineManagerUtils::SetTransferRunning(true);
+    EXPECT_FALSE(engine.CanSaveNow());
+    qf::app::OnlineManagerUtils::SetTransferRunning(false);
+    EXPECT_TRUE(engine.CanSaveNow());
+    EXPECT_FALSE(qf::app::OnlineManagerUtils::DebugSocialGiftsReady());
 }
 
 class GameBaseTestApplication : public IGameApplication {

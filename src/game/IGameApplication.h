@@ -5,11 +5,20 @@
 namespace qf::app {
 
 class MAZModelFactory;
+class ObjectFactory;
 
 class IGameApplication {
 public:
     // The appearance model factory, owner of "maz_modifications"; may be null.
     virtual MAZModelFactory* GetMAZModelFactory() = 0;
+    // The object factory the application owns; null until the game's
+    // definitions are loaded by it.
+    virtual ObjectFactory* GetObjectFactory() { return nullptr; }
+    // The switch that turns off the Zeb record's persistent-state safe mode;
+    // nothing in the game turns it on.
+    virtual bool IsPersistentStateSafeModeDisabled() const { return false; }
+    // Restarts the measurement of play time since the last level-up.
+    virtual void ResetMetascoreGameplayStartTime() {}
 
 protected:
     ~IGameApplication() = default;

@@ -44,6 +44,11 @@ float GetFloat(float lo, float hi)
     return std::clamp(float(value), low, high);
 }
 
+bool GetBool()
+{
+    return GetInt(0, 2) == 1;
+}
+
 void Seed(uint32_t seed)
 {
     std::lock_guard<std::mutex> lock(s_RandomLock);

@@ -11,6 +11,8 @@ int GetInt(int lo, int hi);
 // lo plus a uniform fraction in [0, 1) times (hi - lo), computed in double and
 // limited to [lo, hi].
 float GetFloat(float lo, float hi);
+// A fair coin.
+bool GetBool();
 // A uniform fraction in [0, 1): never 1.0.
 double GetFraction();
 // Restarts the sequence; the same seed gives the same draws.

@@ -22,11 +22,17 @@ public:
     // Records the new town value and the milestone reached.
     void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward);
 
+    // Writes the scene's state into the save database before a save; the
+    // stand-in has none and counts the calls.
+    void Save() { ++m_SaveCount; }
+    int GetSaveCount() const { return m_SaveCount; }
+
     // Every milestone received, oldest first.
     const vnstl::vector<ReceivedReward>& GetReceivedRewards() const { return m_ReceivedRewards; }
 
 private:
     vnstl::vector<ReceivedReward> m_ReceivedRewards;
+    int m_SaveCount = 0;
 };
 
 } // namespace qf::app

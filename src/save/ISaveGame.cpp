@@ -1,41 +1,37 @@
-// The save game's trigger records and flags over its object database.
-#include "save/SaveGame.h"
+// The trigger records and flags that every save game keeps in its object database.
+#include "save/ISaveGame.h"
 
 #include "qf/serialization/Array.h"
 
 namespace qf::app {
 
-const char* const SaveGame::kPlayerDataName = "player_data";
-const char* const SaveGame::kTriggersName = "triggers";
+const char* const ISaveGame::kPlayerDataName = "player_data";
+const char* const ISaveGame::kTriggersName = "triggers";
 
-SaveGame::SaveGame()
+serialization::Object ISaveGame::GetPlayerData()
 {
-    GetPlayerData();
+    return GetDatabase().GetRoot().GetOrCreateObject(kPlayerDataName);
 }
 
-serialization::Object SaveGame::GetPlayerData()
+serialization::Object ISaveGame::FindPlayerData() const
 {
-    return m_Database.GetRoot().GetOrCreateObject(kPlayerDataName);
+    // Reading never changes the database, but its handles are not const.
+    return const_cast<ISaveGame*>(this)->GetDatabase().GetRoot().GetObject(kPlayerDataName);
 }
 
-serialization::Object SaveGame::FindPlayerData() const
-{
-    return m_Database.GetRoot().GetObject(kPlayerDataName);
-}
-
-bool SaveGame::GetUseNewRewardRates() const
+bool ISaveGame::GetUseNewRewardRates() const
 {
     return FindPlayerData().Get<bool>("use_new_reward_rates", false);
 }
 
-void SaveGame::SetUseNewRewardRates(bool on)
+void ISaveGame::SetUseNewRewardRates(bool on)
 {
     GetPlayerData().Set("use_new_reward_rates", on);
 }
 
-void SaveGame::AddTrigger(const TriggerData& trigger)
+void ISaveGame::AddTrigger(const TriggerData& trigger)
 {
-    serialization::Object record = m_Database.CreateObject();
+    serialization::Object record = GetDatabase().CreateObject();
     record.Set("triggerid", trigger.m_Key);
     record.Set("payload", trigger.m_Value);
     record.Set<int64_t>("from", trigger.m_Start);
@@ -49,7 +45,7 @@ void SaveGame::AddTrigger(const TriggerData& trigger)
     triggers.Set(count, record);
 }
 
-void SaveGame::RemoveTrigger(const Symbol& key)
+void ISaveGame::RemoveTrigger(const Symbol& key)
 {
     serialization::Array triggers = FindPlayerData().GetArray(kTriggersName);
     for (int i = 0; i < triggers.Size(); ++i) {
@@ -61,7 +57,7 @@ void SaveGame::RemoveTrigger(const Symbol& key)
     }
 }
 
-SaveGame::TriggerList SaveGame::GetAllTriggers() const
+ISaveGame::TriggerList ISaveGame::GetAllTriggers() const
 {
     TriggerList result;
     const serialization::Array triggers = FindPlayerData().GetArray(kTriggersName);

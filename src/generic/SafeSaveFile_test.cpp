@@ -1,13 +1,14 @@
 // The crash-safe save file on a real folder below the test's own root: the
 // generations it keeps, the damaged folders it meets, the order in which it
 // puts files on the disk, and the failures that must complete nothing.
-#include "savefile/SafeSaveFile.h"
+#include "generic/SafeSaveFile.h"
 
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
+#include "zorb/LogTelemetry.h"
 
 #include "FailingFileSystem.h"
 #include "TestSupport.h"
@@ -34,13 +35,14 @@ using zt::FailingFileSystem;
 using Operation = FailingFileSystem::Operation;
 using Names = std::vector<std::string>;
 
-std::atomic<int> s_SafeSaveTestEvents{0};
-
-void CountSafeSaveTelemetry(int32_t event, int32_t key, const char* value, int32_t otherKey, const char* otherValue)
+// The events of invalid saves logged since the test began.
+int SafeSaveInvalidEvents()
 {
-    if (event == SafeSaveFile::kInvalidSaveEvent && key == 15 && std::strcmp(value, "Savefile invalid") == 0 &&
-        otherKey == 0 && std::strcmp(otherValue, "") == 0)
-        ++s_SafeSaveTestEvents;
+    const zorb::TelemetryEvent invalid { SafeSaveFile::kInvalidSaveEvent, 15, L"Savefile invalid", 0, L"" };
+    int count = 0;
+    for (const zorb::TelemetryEvent& event : zorb::GetLoggedTelemetry())
+        count += event == invalid ? 1 : 0;
+    return count;
 }
 
 class SafeSaveFileTest : public testing::Test {
@@ -53,13 +55,11 @@ protected:
         VFS::GetVFS()->Mount(m_Files, CString(m_Root.c_str()), CString(m_Mount.c_str()));
         m_Folder = m_Root + "/savegame.ssf";
         m_Virtual = CString((m_Mount + "/savegame.ssf").c_str());
-        s_SafeSaveTestEvents = 0;
-        SafeSaveFile::SetTelemetryFunction(CountSafeSaveTelemetry);
+        zorb::ClearLoggedTelemetry();
     }
 
     void TearDown() override
     {
-        SafeSaveFile::SetTelemetryFunction(nullptr);
         m_Files->Reset();
     }
 
@@ -459,7 +459,7 @@ TEST_F(SafeSaveFileTest, MarkedGenerationsThatDoNotLoadAreSetAsideNotDeleted)
     PutGeneration(5, "not a database");
     PutGeneration(6, noGoalOrder);
     SafeSaveFile file(m_Virtual);
-    EXPECT_EQ(s_SafeSaveTestEvents.load(), 2);
+    EXPECT_EQ(SafeSaveInvalidEvents(), 2);
     EXPECT_EQ(Content("5.invalid"), "not a database");
     EXPECT_EQ(Content("6.invalid"), noGoalOrder);
     EXPECT_EQ(List("success"), (Names{"3", "4"}));
@@ -478,7 +478,7 @@ TEST_F(SafeSaveFileTest, BothRetainedGenerationsDamagedLosesNoBytes)
     const std::string four = Content("4");
     {
         SafeSaveFile file(m_Virtual);
-        EXPECT_EQ(s_SafeSaveTestEvents.load(), 2);
+        EXPECT_EQ(SafeSaveInvalidEvents(), 2);
         EXPECT_EQ(Content("3.invalid"), "damaged three");
         EXPECT_EQ(Content("4.invalid"), four);
         EXPECT_TRUE(List("success").empty());
@@ -610,7 +610,7 @@ TEST_F(SafeSaveFileTest, AKillAtAnyCallOfAWriteLosesNoGeneration)
         SafeSaveFile file(m_Virtual);
         const std::string read = Read(file);
         EXPECT_TRUE(read == SaveBytes(2) || read == next);
-        EXPECT_EQ(s_SafeSaveTestEvents.load(), 0);
+        EXPECT_EQ(SafeSaveInvalidEvents(), 0);
         for (const std::string& name : List("content"))
             EXPECT_EQ(SafeSaveFile::ParseSetAside(CString(name.c_str())), -1) << name;
         if (WIFEXITED(status)) {

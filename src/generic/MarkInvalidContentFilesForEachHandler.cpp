@@ -1,13 +1,13 @@
 // Validation of the marked generations; a generation that fails is moved
 // aside rather than deleted, since one bad read must never cost the save.
-#include "savefile/MarkInvalidContentFilesForEachHandler.h"
+#include "generic/MarkInvalidContentFilesForEachHandler.h"
 
 #include "qf/IFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
-#include "savefile/SafeSaveFile.h"
+#include "generic/SafeSaveFile.h"
 
 namespace qf::app::generic {
 

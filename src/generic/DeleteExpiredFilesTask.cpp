@@ -1,10 +1,10 @@
 // The purge, in two enumerations (content first, so markers know which
 // content exists) and two rounds of deletes (markers first).
-#include "savefile/DeleteExpiredFilesTask.h"
+#include "generic/DeleteExpiredFilesTask.h"
 
 #include "qf/Path.h"
 #include "qf/VFS.h"
-#include "savefile/SafeSaveFile.h"
+#include "generic/SafeSaveFile.h"
 
 namespace qf::app::generic {
 

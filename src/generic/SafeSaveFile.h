@@ -18,10 +18,6 @@ public:
     class InputStream;
     class OutputStream;
 
-    // Sends one telemetry event: its number and two (key, value) pairs.
-    using TelemetryFunction = void (*)(int32_t event, int32_t key, const char* value, int32_t otherKey,
-                                       const char* otherValue);
-
     // The highest generation number: the one after it still fits in 32 bits.
     static constexpr int32_t kMaxGeneration = 2147483646;
     // The event sent when a marked generation does not load.
@@ -84,8 +80,7 @@ public:
     static int32_t ParseSetAside(const CString& name);
     static CString SetAsideName(int32_t generation);
 
-    // The game installs the platform's telemetry call; null sends nothing.
-    static void SetTelemetryFunction(TelemetryFunction function);
+    // Logs the event of a marked generation that does not load.
     static void SendInvalidSaveTelemetry();
 
 private:

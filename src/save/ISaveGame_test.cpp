@@ -1,6 +1,6 @@
-// Tests of the save game's trigger records and flags over its object database,
+// Tests of the trigger records and flags every save game keeps over its object database,
 // with records written as older saves hold them.
-#include "save/SaveGame.h"
+#include "save/TestSaveGame.h"
 
 #include "qf/serialization/Array.h"
 
@@ -8,35 +8,35 @@
 
 namespace {
 
-using qf::app::SaveGame;
+using qf::app::TestSaveGame;
 using qf::app::Symbol;
 using qf::serialization::Array;
 using qf::serialization::FieldType;
 using qf::serialization::Object;
 using qf::serialization::TYPE_OBJECT;
-using Trigger = SaveGame::TriggerData;
+using Trigger = qf::app::ISaveGame::TriggerData;
 
-TEST(SaveGame, TriggerRecordsRoundTripInOrder)
+TEST(ISaveGame, TriggerRecordsRoundTripInOrder)
 {
-    SaveGame save;
+    TestSaveGame save;
     EXPECT_TRUE(save.GetAllTriggers().empty());
     const Trigger a(Symbol("SAVE_TEST_A"), Symbol("SAVE_TEST_VALUE"), -5, 7'000'000'000LL, Trigger::kOneShot);
     const Trigger b(Symbol("SAVE_TEST_B"), Symbol(), 0, -1, Trigger::kLasting);
     save.AddTrigger(a);
     save.AddTrigger(b);
     save.AddTrigger(a);
-    EXPECT_EQ(save.GetAllTriggers(), (SaveGame::TriggerList { a, b, a }));
+    EXPECT_EQ(save.GetAllTriggers(), (qf::app::ISaveGame::TriggerList { a, b, a }));
 
-    const Object first = save.GetPlayerData().GetArray(SaveGame::kTriggersName).GetObject(0);
+    const Object first = save.GetPlayerData().GetArray(qf::app::ISaveGame::kTriggersName).GetObject(0);
     EXPECT_EQ(Symbol(first.GetSymbol("triggerid")), Symbol("SAVE_TEST_A"));
     EXPECT_EQ(Symbol(first.GetSymbol("payload")), Symbol("SAVE_TEST_VALUE"));
     EXPECT_EQ(first.Get<int64_t>("to", 0), 7'000'000'000LL);
     EXPECT_TRUE(first.Get<bool>("oneshot", false));
 }
 
-TEST(SaveGame, RemoveTriggerTakesTheFirstRecordOfTheKeyOnly)
+TEST(ISaveGame, RemoveTriggerTakesTheFirstRecordOfTheKeyOnly)
 {
-    SaveGame save;
+    TestSaveGame save;
     const Trigger a1(Symbol("SAVE_TEST_A"), Symbol("SAVE_TEST_1"), 0, -1, Trigger::kLasting);
     const Trigger b(Symbol("SAVE_TEST_B"), Symbol(), 0, -1, Trigger::kLasting);
     const Trigger a2(Symbol("SAVE_TEST_A"), Symbol("SAVE_TEST_2"), 0, -1, Trigger::kOneShot);
@@ -44,15 +44,15 @@ TEST(SaveGame, RemoveTriggerTakesTheFirstRecordOfTheKeyOnly)
     save.AddTrigger(b);
     save.AddTrigger(a2);
     save.RemoveTrigger(Symbol("SAVE_TEST_A"));
-    EXPECT_EQ(save.GetAllTriggers(), (SaveGame::TriggerList { b, a2 }));
+    EXPECT_EQ(save.GetAllTriggers(), (qf::app::ISaveGame::TriggerList { b, a2 }));
     save.RemoveTrigger(Symbol("SAVE_TEST_NONE"));
-    EXPECT_EQ(save.GetAllTriggers(), (SaveGame::TriggerList { b, a2 }));
+    EXPECT_EQ(save.GetAllTriggers(), (qf::app::ISaveGame::TriggerList { b, a2 }));
 }
 
-TEST(SaveGame, MissingFieldsReadAsZeroAndLastingAndNonObjectsArePassedOver)
+TEST(ISaveGame, MissingFieldsReadAsZeroAndLastingAndNonObjectsArePassedOver)
 {
-    SaveGame save;
-    Array triggers = save.GetPlayerData().GetOrCreateArray(SaveGame::kTriggersName, FieldType(TYPE_OBJECT, 0), 3);
+    TestSaveGame save;
+    Array triggers = save.GetPlayerData().GetOrCreateArray(qf::app::ISaveGame::kTriggersName, FieldType(TYPE_OBJECT, 0), 3);
     Object bare = save.GetDatabase().CreateObject();
     bare.Set("triggerid", Symbol("SAVE_TEST_BARE"));
     triggers.Set(0, bare);
@@ -64,7 +64,7 @@ TEST(SaveGame, MissingFieldsReadAsZeroAndLastingAndNonObjectsArePassedOver)
     narrow.Set("oneshot", true);
     triggers.Set(2, narrow);
 
-    const SaveGame::TriggerList expected = {
+    const qf::app::ISaveGame::TriggerList expected = {
         Trigger(Symbol("SAVE_TEST_BARE"), Symbol(), 0, 0, Trigger::kLasting),
         Trigger(Symbol("SAVE_TEST_NARROW"), Symbol(), 7, -1, Trigger::kOneShot),
     };
@@ -73,9 +73,9 @@ TEST(SaveGame, MissingFieldsReadAsZeroAndLastingAndNonObjectsArePassedOver)
     EXPECT_EQ(save.GetAllTriggers().size(), 3u);
 }
 
-TEST(SaveGame, RewardRatesFlagAndHouseCount)
+TEST(ISaveGame, RewardRatesFlagAndHouseCount)
 {
-    SaveGame save;
+    TestSaveGame save;
     EXPECT_FALSE(save.GetUseNewRewardRates());
     save.SetUseNewRewardRates(true);
     EXPECT_TRUE(save.GetUseNewRewardRates());

@@ -1,16 +1,16 @@
 // The crash-safe save file: scan, purge, writes that put the content on
 // stable storage before its marker, and reads of the newest complete
 // generation, all under the file's recursive lock.
-#include "savefile/SafeSaveFile.h"
+#include "generic/SafeSaveFile.h"
 
 #include "qf/Path.h"
 #include "qf/VFS.h"
 #include "qf/debug/DebugMenu.h"
-#include "savefile/DeleteExpiredFilesTask.h"
-#include "savefile/MarkInvalidContentFilesForEachHandler.h"
+#include "generic/DeleteExpiredFilesTask.h"
+#include "generic/MarkInvalidContentFilesForEachHandler.h"
+#include "zorb/LogTelemetry.h"
 
 #include <algorithm>
-#include <atomic>
 #include <set>
 
 namespace qf::app::generic {
@@ -21,8 +21,6 @@ constexpr const char kSafeSaveMenu[] = "Game/Saves/Safe Save Testing";
 constexpr const char kKeepAllFilesEntry[] = "Game/Saves/Safe Save Testing/Keep All Files";
 constexpr const char kSavegamesKeptEntry[] = "Game/Saves/Safe Save Testing/Savegames kept";
 constexpr const char kSetAsideSuffix[] = ".invalid";
-
-std::atomic<SafeSaveFile::TelemetryFunction> s_SafeSaveTelemetry{nullptr};
 
 CString SafeSaveNumberText(int32_t number)
 {
@@ -76,15 +74,9 @@ CString SafeSaveFile::SetAsideName(int32_t generation)
     return SafeSaveNumberText(generation) + kSetAsideSuffix;
 }
 
-void SafeSaveFile::SetTelemetryFunction(TelemetryFunction function)
-{
-    s_SafeSaveTelemetry.store(function);
-}
-
 void SafeSaveFile::SendInvalidSaveTelemetry()
 {
-    if (TelemetryFunction function = s_SafeSaveTelemetry.load())
-        function(kInvalidSaveEvent, 15, "Savefile invalid", 0, "");
+    zorb::LogTelemetry(kInvalidSaveEvent, 15, L"Savefile invalid", 0, L"");
 }
 
 CString SafeSaveFile::GetContentPath(int32_t generation) const

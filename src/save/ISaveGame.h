@@ -1,7 +1,7 @@
-// The save game as far as the data tables need it: a real object database
-// whose root holds "player_data", the trigger records kept there, the reward
-// rates flag, and the house count (set by its user until the game's houses
-// exist). The database is also where house templates are cloned into.
+// The save game as the data tables below it reach it: the save's object
+// database (where house templates are cloned into), the trigger records and
+// the reward rates flag of its "player_data", and the house count. The save
+// game implements it and the layer host holds the current one.
 #pragma once
 
 #include "qf/serialization/Database.h"
@@ -13,7 +13,7 @@
 
 namespace qf::app {
 
-class SaveGame {
+class ISaveGame {
 public:
     // One trigger record of "player_data"'s "triggers".
     struct TriggerData {
@@ -39,42 +39,47 @@ public:
     };
     using TriggerList = vnstl::vector<TriggerData>;
 
-    // A save with an empty "player_data".
-    SaveGame();
-    SaveGame(const SaveGame&) = delete;
-    SaveGame& operator=(const SaveGame&) = delete;
+    ISaveGame() = default;
+    ISaveGame(const ISaveGame&) = delete;
+    ISaveGame& operator=(const ISaveGame&) = delete;
+    virtual ~ISaveGame() = default;
 
     // The save's object database: copies of house templates are made here.
-    serialization::Database& GetDatabase() { return m_Database; }
+    virtual serialization::Database& GetDatabase() = 0;
     // The root's "player_data", created when missing.
-    serialization::Object GetPlayerData();
+    virtual serialization::Object GetPlayerData();
 
     // "use_new_reward_rates" of "player_data"; false when absent.
-    bool GetUseNewRewardRates() const;
-    void SetUseNewRewardRates(bool on);
+    virtual bool GetUseNewRewardRates() const;
+    virtual void SetUseNewRewardRates(bool on);
 
     // Appends a record ("triggerid", "payload", "from", "to", "oneshot") to
     // "triggers"; never replaces one.
-    void AddTrigger(const TriggerData& trigger);
+    virtual void AddTrigger(const TriggerData& trigger);
     // Removes the first record whose "triggerid" is `key`; nothing when none.
-    void RemoveTrigger(const Symbol& key);
+    virtual void RemoveTrigger(const Symbol& key);
     // Every record in array order: a missing "from" or "to" reads 0, a
     // missing "oneshot" false (lasting). Elements that are not objects are
     // passed over.
-    TriggerList GetAllTriggers() const;
+    virtual TriggerList GetAllTriggers() const;
 
-    // The number of the player's house lots that are not vacant.
-    int GetHouseCount() const { return m_HouseCount; }
+    // Writes the save as a new generation of its file; true exactly when one
+    // was completed.
+    virtual bool Save() = 0;
+
+    // The number of the player's house lots that are not vacant (held here
+    // until the save's own house bookkeeping answers it).
+    virtual int GetHouseCount() const { return m_HouseCount; }
     void SetHouseCount(int count) { m_HouseCount = count; }
 
     static const char* const kPlayerDataName;
     static const char* const kTriggersName;
 
-private:
+protected:
+    // "player_data", or an empty handle when the root has none.
     serialization::Object FindPlayerData() const;
 
-    // Reading never changes the database, but its handles are not const.
-    mutable serialization::Database m_Database;
+private:
     int m_HouseCount = 0;
 };
 

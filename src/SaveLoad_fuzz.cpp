@@ -1,0 +1,159 @@
+// Feeds arbitrary bytes to the save game as a save file: as the newest
+// generation of the crash-safe save folder and as a confirmed downloaded
+// copy, each listed as at start-up; every listed save is read through its
+// accessors, changed, saved as a new generation and listed again.
+#include "SaveGame.h"
+
+#include "FailingFileSystem.h"
+#include "FuzzFolder.h"
+#include "network/s3/SavegameFileInfo.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "store/CurrencyValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using qf::app::SaveGame;
+
+volatile int g_SaveLoadSink;
+
+// "/savegames" (through the failing file system, which skips syncs: no
+// power is ever cut here) and "/tmp" below the fuzzing process's folder.
+class SaveLoadFolders {
+public:
+    SaveLoadFolders() : m_Folder("saveload"), m_Root(m_Folder.GetRoot())
+    {
+        auto posix = std::make_shared<qf::PosixFileSystem>();
+        m_Files = std::make_shared<zt::FailingFileSystem>(posix);
+        m_Files->SkipSyncs(true);
+        std::filesystem::create_directories(m_Root + "/savegames");
+        std::filesystem::create_directories(m_Root + "/tmp");
+        qf::VFS* vfs = qf::VFS::GetVFS();
+        vfs->Mount(m_Files, qf::CString((m_Root + "/savegames").c_str()), "/savegames");
+        vfs->Mount(posix, qf::CString((m_Root + "/tmp").c_str()), "/tmp");
+    }
+    // Empties "/savegames" and builds the save file anew over it.
+    void Clear() const
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Root + "/savegames", ignored);
+        std::filesystem::create_directories(m_Root + "/savegames");
+        SaveGame::CleanUpCloudsaveDownloadFiles();
+        if (!SaveGame::ReopenSafeSaveFile())
+            std::abort();
+    }
+
+    // The bytes as generation 0 of the save file, with its marker.
+    void WriteGeneration(const uint8_t* data, size_t size) const
+    {
+        const std::string folder = m_Root + "/savegames/savegame.ssf/";
+        std::filesystem::create_directories(folder + "content");
+        std::filesystem::create_directories(folder + "success");
+        if (!zt::FuzzFolder::WriteFile(folder + "content/0", data, size) ||
+            !zt::FuzzFolder::WriteFile(folder + "success/0", nullptr, 0))
+            std::abort();
+    }
+
+    // The bytes as the downloaded copy, confirmed.
+    void WriteDownloadedCopy(const uint8_t* data, size_t size) const
+    {
+        if (!zt::FuzzFolder::WriteFile(m_Root + "/savegames/downloaded.sb", data, size) ||
+            !zt::FuzzFolder::WriteFile(m_Root + "/savegames/downloaded.confirm", nullptr, 0))
+            std::abort();
+    }
+
+private:
+    zt::FuzzFolder m_Folder;
+    std::string m_Root;
+    std::shared_ptr<zt::FailingFileSystem> m_Files;
+};
+
+// Every accessor that reads the save, and a few that change it.
+void ExerciseSaveGame(SaveGame& game)
+{
+    // Unsigned, so that adding up damaged values never overflows.
+    unsigned sink = 0;
+    sink += unsigned(game.GetSlot()) + unsigned(game.GetExistence()) + unsigned(game.IsDeleted());
+    sink += unsigned(game.GetCurrentSaveVersion()) + unsigned(game.GetSavegameVersion());
+    sink += unsigned(game.GetMetascoreLevel()) + unsigned(game.GetMetascoreXP()) + unsigned(game.GetMoney());
+    sink += unsigned(game.GetLifestylePoints()) + unsigned(game.GetCurrency3());
+    sink += unsigned(game.GetXPRequiredForNextLevel()) + unsigned(game.IsLevelMaxed());
+    sink += unsigned(game.GetPurchaseToXPRatio() > 0.5f) + unsigned(game.GetPurchaseToXPCurveRatio() > 0.5f);
+    sink += unsigned(game.GetInspireAllZebs()) + unsigned(game.GetUseNewRewardRates());
+    sink += unsigned(game.GetAllTriggers().size());
+    sink += unsigned(game.GetServerTimeOffset()) + unsigned(game.GetServerTimeOffsetIncrement());
+    sink += unsigned(game.GetOriginTime()) + unsigned(game.GetLastSaveTime()) + unsigned(game.GetGameTimeAbsolute());
+    sink += unsigned(game.GetSavegameDownloadUrl().size()) + unsigned(game.GetSavegameHeadersUrl().size());
+    sink += unsigned(game.ShouldShowCloudsaveUpdateDialog());
+    qf::app::s3::SavegameFileInfo info;
+    info.m_MD5 = "0123456789abcdef0123456789abcdef";
+    sink += unsigned(game.CheckLastUploadedInfo(info));
+    qf::serialization::Database& database = game.GetDatabase();
+    sink += unsigned(SaveGame::GetTownmapZebCountFromDb(database)) + unsigned(SaveGame::GetTownmapValueFromDb(database));
+    sink += unsigned(SaveGame::GetMetascoreLevelFromDb(database)) + unsigned(SaveGame::GetMoneyFromDb(database));
+    sink += unsigned(SaveGame::GetMetascoreXPFromDb(database)) + unsigned(SaveGame::GetLifestylePointsFromDb(database));
+    sink += unsigned(SaveGame::GetCurrency3FromDb(database));
+
+    game.IncrementCounter("fuzz_counter");
+    game.AdjustMoneyNoTelemetry(7);
+    game.AdjustMoneyNoTelemetry(-3);
+    game.AdjustLifestylePointsNoTelemetry(-1);
+    game.AdjustCurrency3NoTelemetry(2);
+    qf::app::CurrencyValue price;
+    price.m_Zebcoins = 5;
+    price.m_LifestylePoints = 1;
+    sink += unsigned(game.HasEnoughCurrency(price));
+    game.AdjustCurrencyNoTelemetry(price);
+    game.EnableMetascore(true);
+    game.AdjustMetascoreXPNoTelemetry(1000);
+    sink += unsigned(game.CheckLevelUp(true)) + unsigned(game.CheckLevelUpOfferPending());
+    game.AdjustServerTimeOffsetIncrement(3);
+    game.ApplyServerTimeOffsetIncrement();
+    g_SaveLoadSink = int(sink);
+}
+
+// Lists the saves as at start-up; each is exercised, saved and listed again.
+void ListExerciseAndSave()
+{
+    SaveGame::SaveGameList saves = SaveGame::LoadSaveGames();
+    for (const std::shared_ptr<SaveGame>& game : saves) {
+        ExerciseSaveGame(*game);
+        const int money = game->GetMoney();
+        if (!game->Save())
+            continue;
+        // As a fresh start finds it.
+        if (!SaveGame::ReopenSafeSaveFile())
+            std::abort();
+        SaveGame::SaveGameList again = SaveGame::LoadSaveGames();
+        // A save that was listed and saved is listed again, unchanged.
+        if (!game->IsDeleted() && (again.size() != 1 || again.front()->GetMoney() != money))
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static SaveLoadFolders folders;
+    std::srand(1);
+
+    folders.Clear();
+    folders.WriteGeneration(data, size);
+    if (!SaveGame::ReopenSafeSaveFile())
+        std::abort();
+    ListExerciseAndSave();
+
+    folders.Clear();
+    folders.WriteDownloadedCopy(data, size);
+    ListExerciseAndSave();
+    return 0;
+}

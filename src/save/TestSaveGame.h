@@ -1,0 +1,28 @@
+// A save game for tests of the tables below the save game: an empty object
+// database whose root holds an empty "player_data".
+#pragma once
+
+#include "save/ISaveGame.h"
+
+namespace qf::app {
+
+class TestSaveGame : public ISaveGame {
+public:
+    TestSaveGame() { GetPlayerData(); }
+
+    serialization::Database& GetDatabase() override { return m_Database; }
+    // Counts the saves and answers as told.
+    bool Save() override
+    {
+        ++m_SaveCount;
+        return m_SaveResult;
+    }
+
+    int m_SaveCount = 0;
+    bool m_SaveResult = true;
+
+private:
+    serialization::Database m_Database;
+};
+
+} // namespace qf::app

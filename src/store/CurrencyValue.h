@@ -1,0 +1,29 @@
+// Three amounts of the game's currencies, in order Zebcoins, lifestyle points
+// and the third currency.
+#pragma once
+
+#include <cstdint>
+
+namespace qf::app {
+
+struct CurrencyValue {
+    int32_t m_Zebcoins = 0;
+    int32_t m_LifestylePoints = 0;
+    int32_t m_Currency3 = 0;
+
+    bool operator==(const CurrencyValue& other) const
+    {
+        return m_Zebcoins == other.m_Zebcoins && m_LifestylePoints == other.m_LifestylePoints &&
+               m_Currency3 == other.m_Currency3;
+    }
+
+    // Nothing of any currency.
+    static const CurrencyValue Free;
+};
+
+// Whether the third currency may be earned: true unless the store says
+// otherwise.
+bool IsCurrency3Allowed();
+void SetCurrency3Allowed(bool allowed);
+
+} // namespace qf::app
