@@ -3,7 +3,7 @@
 // small values.
 #include "SaveGame.h"
 
-#include "game/AppEngine.h"
+#include "game/IAppEngine.h"
 #include "game/Time.h"
 #include "generic/SafeSaveFile.h"
 #include "network/OnlineFriendCache.h"
@@ -349,7 +349,7 @@ bool SaveGame::ReopenSafeSaveFile()
 
 std::shared_ptr<SaveGame> SaveGame::GetCurrent()
 {
-    AppEngine* canvas = AppEngine::GetCanvas();
+    IAppEngine* canvas = IAppEngine::GetCanvas();
     return canvas ? std::dynamic_pointer_cast<SaveGame>(canvas->GetSaveGame()) : nullptr;
 }
 

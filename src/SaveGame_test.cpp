@@ -5,7 +5,7 @@
 #include "SaveGame.h"
 
 #include "SaveGameTestSupport.h"
-#include "game/AppEngine.h"
+#include "TestAppEngine.h"
 #include "generic/MarkInvalidContentFilesForEachHandler.h"
 #include "generic/SafeSaveFile.h"
 #include "network/OnlineFriendCache.h"
@@ -262,7 +262,7 @@ TEST_F(SaveGameTest, CurrentVersionLoadsWithoutInspiringAndOffsetRaisesIt)
 
 TEST_F(SaveGameTest, DeveloperOffsetRewritesTheLayerHostsSave)
 {
-    AppEngine engine;
+    TestAppEngine engine;
     auto game = std::make_shared<SaveGame>();
     engine.SetSaveGame(game);
     EXPECT_EQ(SaveGame::GetCurrent(), game);

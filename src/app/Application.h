@@ -7,7 +7,7 @@
 // model factory.
 #pragma once
 
-#include "game/AppEngine.h"
+#include "app/AppEngine.h"
 #include "game/IGameApplication.h"
 #include "maz/MAZModelFactory.h"
 #include "qf/m3gapplication/M3GApplication.h"

@@ -6,6 +6,8 @@
 // from; then as every small data table's shipped file and as a string table,
 // each asked the questions the game asks of it.
 #include "FuzzFolder.h"
+#include "RecordingSceneGame.h"
+#include "TestAppEngine.h"
 #include "data/DigReward.h"
 #include "data/IconManager.h"
 #include "data/MealFactory.h"
@@ -15,8 +17,6 @@
 #include "data/TownValueRewardData.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ObjectType.h"
-#include "game/AppEngine.h"
-#include "game/SceneGame.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Symbol.h"
 #include "qf/scene2dnew/strings/StringTable.h"
@@ -107,8 +107,8 @@ void FeedGameDataTables()
     actions.AddAction(Symbol("ACTION_BISTRO_CUSTOMER_EAT"), eat);
     ActionFactory::m_Instance = &actions;
     auto saveGame = std::make_shared<TestSaveGame>();
-    AppEngine engine;
-    SceneGame scene;
+    TestAppEngine engine;
+    RecordingSceneGame scene;
     engine.SetSceneGame(&scene);
     engine.SetSaveGame(saveGame);
     // Unsigned, so that adding up damaged values never overflows.

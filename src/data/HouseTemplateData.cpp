@@ -2,7 +2,7 @@
 #include "data/HouseTemplateData.h"
 
 #include "data/Triggers.h"
-#include "game/AppEngine.h"
+#include "game/IAppEngine.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "save/ISaveGame.h"
@@ -90,7 +90,7 @@ Symbol HouseTemplateData::GetHouseTemplateUnlockEvent(Symbol id) const
 
 bool HouseTemplateData::HouseTemplateIsUnlocked(Symbol id) const
 {
-    AppEngine* canvas = AppEngine::GetCanvas();
+    IAppEngine* canvas = IAppEngine::GetCanvas();
     const std::shared_ptr<ISaveGame> saveGame = canvas ? canvas->GetSaveGame() : nullptr;
     const int houseCount = saveGame ? saveGame->GetHouseCount() : 0;
 
@@ -156,7 +156,7 @@ serialization::Object HouseTemplateData::CloneHouseObjectByIndex(int index) cons
     const serialization::Array houses = GetHouses();
     if (index < 0 || index >= houses.Size())
         return serialization::Object();
-    AppEngine* canvas = AppEngine::GetCanvas();
+    IAppEngine* canvas = IAppEngine::GetCanvas();
     const std::shared_ptr<ISaveGame> saveGame = canvas ? canvas->GetSaveGame() : nullptr;
     if (!saveGame)
         return serialization::Object();

@@ -3,9 +3,9 @@
 // save game and the developer tools' rewriting.
 #include "data/HouseTemplateData.h"
 
+#include "TestAppEngine.h"
 #include "TestSupport.h"
 #include "data/Triggers.h"
-#include "game/AppEngine.h"
 #include "game/Time.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/MemoryBuffer.h"
@@ -30,7 +30,7 @@
 namespace {
 
 using qf::CString;
-using qf::app::AppEngine;
+using qf::app::TestAppEngine;
 using qf::app::BuildableLotData;
 using qf::app::Cost;
 using qf::app::HouseTemplateData;
@@ -162,7 +162,7 @@ protected:
         ASSERT_NE(m_Data.GetDatabase(), nullptr);
     }
 
-    AppEngine m_Engine;
+    TestAppEngine m_Engine;
     std::shared_ptr<TestSaveGame> m_Save;
     HouseTemplateData m_Data;
 };

@@ -1,7 +1,7 @@
 // Reads the metascore data and computes level, price and daily-reward answers.
 #include "data/MetascoreData.h"
 
-#include "game/AppEngine.h"
+#include "game/IAppEngine.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
 #include "save/ISaveGame.h"
@@ -26,7 +26,7 @@ int MetascoreTruncate(double value)
 
 bool MetascoreUsesNewRewardRates()
 {
-    const AppEngine* engine = AppEngine::GetCanvas();
+    const IAppEngine* engine = IAppEngine::GetCanvas();
     const std::shared_ptr<ISaveGame> saveGame = engine ? engine->GetSaveGame() : nullptr;
     return saveGame && saveGame->GetUseNewRewardRates();
 }

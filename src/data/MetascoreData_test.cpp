@@ -2,7 +2,7 @@
 #include "data/MetascoreData.h"
 
 #include "DataTableTestSupport.h"
-#include "game/AppEngine.h"
+#include "TestAppEngine.h"
 #include "save/TestSaveGame.h"
 #include "symbols/Tweaks.h"
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-using qf::app::AppEngine;
+using qf::app::TestAppEngine;
 using qf::app::MetascoreData;
 using qf::app::TestSaveGame;
 using qf::app::Tweaks;
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override { Tweaks::DAILY_REWARD_PERCENTAGE = m_SavedPercentage; }
 
-    AppEngine m_Engine;
+    TestAppEngine m_Engine;
     std::shared_ptr<TestSaveGame> m_SaveGame = std::make_shared<TestSaveGame>();
     float m_SavedPercentage = 0.0f;
 };

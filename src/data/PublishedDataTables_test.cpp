@@ -1,6 +1,8 @@
 // The small tables read from the databases that the content step publishes
 // from content/data.
 #include "DataTableTestSupport.h"
+#include "RecordingSceneGame.h"
+#include "TestAppEngine.h"
 #include "TestSupport.h"
 #include "data/DigReward.h"
 #include "data/IconManager.h"
@@ -10,8 +12,6 @@
 #include "data/SponsorshipData.h"
 #include "data/TownValueRewardData.h"
 #include "definitions/ObjectType.h"
-#include "game/AppEngine.h"
-#include "game/SceneGame.h"
 #include "symbols/SymbolConstant.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,6 @@
 
 namespace {
 
-using qf::app::AppEngine;
 using qf::app::DigReward;
 using qf::app::IconManager;
 using qf::app::Meal;
@@ -28,10 +27,11 @@ using qf::app::MealFactory;
 using qf::app::MetascoreData;
 using qf::app::ObjectType;
 using qf::app::PlantGrowthStyle;
-using qf::app::SceneGame;
+using qf::app::RecordingSceneGame;
 using qf::app::SeedFactory;
 using qf::app::SponsorshipData;
 using qf::app::Symbol;
+using qf::app::TestAppEngine;
 using qf::app::TimeValue;
 using qf::app::TownValueReward;
 using qf::app::TownValueRewardData;
@@ -84,8 +84,8 @@ TEST_F(PublishedDataTables, EveryTableLoadsItsPublishedFile)
     EXPECT_GT(metascore.GetXPAmountForLevel(0), 0);
     EXPECT_GT(metascore.GetLPCostForHours(1), 0);
 
-    AppEngine engine;
-    SceneGame scene;
+    TestAppEngine engine;
+    RecordingSceneGame scene;
     engine.SetSceneGame(&scene);
     TownValueRewardData rewards;
     rewards.LoadDatabase("/published/data/townvalue_rewards.sb");

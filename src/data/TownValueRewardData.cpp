@@ -1,8 +1,8 @@
 // Reads the town-value milestones and grants them as the town value grows.
 #include "data/TownValueRewardData.h"
 
-#include "game/AppEngine.h"
-#include "game/SceneGame.h"
+#include "game/IAppEngine.h"
+#include "game/ISceneGame.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
 
@@ -59,8 +59,8 @@ void TownValueRewardData::OnTownValueIncrease(int oldValue, int newValue)
     SkipReached(oldValue);
     // Every milestone that one increase crosses is granted, so that none is
     // passed over when the town value jumps; the sentinel never is.
-    AppEngine* engine = AppEngine::GetCanvas();
-    SceneGame* scene = engine ? engine->GetSceneGame() : nullptr;
+    IAppEngine* engine = IAppEngine::GetCanvas();
+    ISceneGame* scene = engine ? engine->GetSceneGame() : nullptr;
     while (!IsPastLast()) {
         const TownValueReward reward = ReadReward(m_Rewards, m_Cursor);
         if (reward.m_At > newValue)

@@ -3,8 +3,8 @@
 #include "data/TownValueRewardData.h"
 
 #include "DataTableTestSupport.h"
-#include "game/AppEngine.h"
-#include "game/SceneGame.h"
+#include "RecordingSceneGame.h"
+#include "TestAppEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ void PrintTo(const TownValueReward& reward, std::ostream* out)
 {
     *out << "{at " << reward.m_At << ", lsp " << reward.m_GiveLsp << ", zebcoins " << reward.m_GiveZebcoins << "}";
 }
-void PrintTo(const SceneGame::ReceivedReward& received, std::ostream* out)
+void PrintTo(const RecordingSceneGame::ReceivedReward& received, std::ostream* out)
 {
     *out << "{new value " << received.m_NewTownValue << ", ";
     PrintTo(received.m_Reward, out);
@@ -30,8 +30,8 @@ void PrintTo(const SceneGame::ReceivedReward& received, std::ostream* out)
 
 namespace {
 
-using qf::app::AppEngine;
-using qf::app::SceneGame;
+using qf::app::RecordingSceneGame;
+using qf::app::TestAppEngine;
 using qf::app::TownValueReward;
 using qf::app::TownValueRewardData;
 namespace serialization = qf::serialization;
@@ -90,19 +90,19 @@ TEST(TownValueRewardData, EveryMilestoneAnIncreaseCrossesIsGrantedInOrder)
     };
     for (const Case& c : cases) {
         WriteMilestones(c.m_Milestones);
-        AppEngine engine;
-        SceneGame scene;
+        TestAppEngine engine;
+        RecordingSceneGame scene;
         engine.SetSceneGame(&scene);
         TownValueRewardData data;
         data.LoadDatabase("/published/data/townvalue_rewards_test.sb");
         for (const auto& [oldValue, newValue] : c.m_Increases)
             data.OnTownValueIncrease(oldValue, newValue);
 
-        std::vector<SceneGame::ReceivedReward> expected;
+        std::vector<RecordingSceneGame::ReceivedReward> expected;
         for (const auto& [newValue, at] : c.m_Granted)
             expected.push_back({newValue, Milestone(at)});
-        const std::vector<SceneGame::ReceivedReward> received(scene.GetReceivedRewards().begin(),
-                                                              scene.GetReceivedRewards().end());
+        const std::vector<RecordingSceneGame::ReceivedReward> received(scene.GetReceivedRewards().begin(),
+                                                                       scene.GetReceivedRewards().end());
         EXPECT_EQ(received, expected) << c.m_Name;
         EXPECT_EQ(data.GetNextReward(c.m_NextFor), c.m_Next) << c.m_Name;
     }
@@ -137,8 +137,8 @@ TEST(TownValueRewardData, NextRewardMovesTheCursorForwardOnlyAndStopsAtTheSentin
 TEST(TownValueRewardData, TheLargestTownValueEndsOnTheSentinel)
 {
     WriteMilestones({100});
-    AppEngine engine;
-    SceneGame scene;
+    TestAppEngine engine;
+    RecordingSceneGame scene;
     engine.SetSceneGame(&scene);
     TownValueRewardData data;
     data.LoadDatabase("/published/data/townvalue_rewards_test.sb");

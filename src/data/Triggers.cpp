@@ -1,7 +1,7 @@
 // The trigger store over the save game's records.
 #include "data/Triggers.h"
 
-#include "game/AppEngine.h"
+#include "game/IAppEngine.h"
 #include "game/Time.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace {
 
 std::shared_ptr<ISaveGame> TriggersCurrentSaveGame()
 {
-    AppEngine* canvas = AppEngine::GetCanvas();
+    IAppEngine* canvas = IAppEngine::GetCanvas();
     return canvas ? canvas->GetSaveGame() : nullptr;
 }
 

@@ -3,7 +3,7 @@
 // save game. Every fixture is a save game built in code.
 #include "data/Triggers.h"
 
-#include "game/AppEngine.h"
+#include "TestAppEngine.h"
 #include "game/Time.h"
 #include "qf/serialization/Array.h"
 #include "save/TestSaveGame.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using qf::app::AppEngine;
+using qf::app::TestAppEngine;
 using qf::app::TestSaveGame;
 using qf::app::Symbol;
 using qf::app::Time;
@@ -56,7 +56,7 @@ protected:
         return save;
     }
 
-    AppEngine m_Engine;
+    TestAppEngine m_Engine;
 };
 
 TEST(TriggerWindow, ActiveAndExpiredOnSigned64BitTimes)

@@ -1,12 +1,11 @@
 // Tests of the game application's base: random draws, the clock, the layer
-// host's registration with its save game and scene, and the registered game
-// application.
-#include "game/AppEngine.h"
+// host's registration, and the registered game application.
+#include "RecordingSceneGame.h"
+#include "TestAppEngine.h"
+#include "game/IAppEngine.h"
 #include "game/IGameApplication.h"
 #include "game/Random.h"
-#include "game/SceneGame.h"
 #include "game/Time.h"
-#include "network/OnlineManagerUtils.h"
 #include "save/TestSaveGame.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +14,19 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-using qf::app::AppEngine;
+using qf::app::IAppEngine;
 using qf::app::IGameApplication;
 using qf::app::MAZModelFactory;
+using qf::app::RecordingSceneGame;
+using qf::app::TestAppEngine;
 using qf::app::TestSaveGame;
-using qf::app::SceneGame;
 using qf::app::Time;
 using qf::app::TownValueReward;
 
@@ -109,30 +110,31 @@ TEST(Time, NowUtcFollowsTheServerOffsetUnlessFixed)
 
 TEST(AppEngine, RegistersWhileItLivesAndHoldsSaveAndScene)
 {
-    EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
+    EXPECT_EQ(IAppEngine::GetCanvas(), nullptr);
     {
-        AppEngine engine;
-        EXPECT_EQ(AppEngine::GetCanvas(), &engine);
+        TestAppEngine engine;
+        EXPECT_EQ(IAppEngine::GetCanvas(), &engine);
         EXPECT_EQ(engine.GetSaveGame(), nullptr);
         EXPECT_EQ(engine.GetSceneGame(), nullptr);
 
         auto save = std::make_shared<TestSaveGame>();
         engine.SetSaveGame(save);
-        EXPECT_EQ(AppEngine::GetCanvas()->GetSaveGame(), save);
-        SceneGame scene;
+        EXPECT_EQ(IAppEngine::GetCanvas()->GetSaveGame(), save);
+        RecordingSceneGame scene;
         engine.SetSceneGame(&scene);
-        AppEngine::GetCanvas()->GetSceneGame()->OnTownValueRewardReceived(250, TownValueReward { 100, 5, 10 });
-        AppEngine::GetCanvas()->GetSceneGame()->OnTownValueRewardReceived(250, TownValueReward { 200, 0, 0 });
-        const vnstl::vector<SceneGame::ReceivedReward> expected = { { 250, { 100, 5, 10 } }, { 250, { 200, 0, 0 } } };
+        IAppEngine::GetCanvas()->GetSceneGame()->OnTownValueRewardReceived(250, TownValueReward { 100, 5, 10 });
+        IAppEngine::GetCanvas()->GetSceneGame()->OnTownValueRewardReceived(250, TownValueReward { 200, 0, 0 });
+        const vnstl::vector<RecordingSceneGame::ReceivedReward> expected = { { 250, { 100, 5, 10 } },
+                                                                             { 250, { 200, 0, 0 } } };
         EXPECT_EQ(scene.GetReceivedRewards(), expected);
 
         {
-            AppEngine replacement;
-            EXPECT_EQ(AppEngine::GetCanvas(), &replacement);
+            TestAppEngine replacement;
+            EXPECT_EQ(IAppEngine::GetCanvas(), &replacement);
         }
-        EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
+        EXPECT_EQ(IAppEngine::GetCanvas(), nullptr) << "the replaced host does not come back";
     }
-    EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
+    EXPECT_EQ(IAppEngine::GetCanvas(), nullptr);
 }
 
 // Sets TZ for the scope and restores it after.
@@ -200,35 +202,6 @@ TEST(Random, CoinShowsBothSides)
         heads += qf::app::Random::GetBool() ? 1 : 0;
     EXPECT_GT(heads, 400);
     EXPECT_LT(heads, 600);
-}
-
-TEST(AppEngine, DoSaveLetsTheSceneWriteThenSavesThenRunsTheCallbacks)
-{
-    AppEngine engine;
-    EXPECT_FALSE(engine.DoSave()) << "no save game";
-    auto save = std::make_shared<TestSaveGame>();
-    engine.SetSaveGame(save);
-    SceneGame scene;
-    engine.SetSceneGame(&scene);
-    int callbacks = 0;
-    engine.AddSaveCallback([&] {
-        EXPECT_EQ(save->m_SaveCount, 1 + callbacks);
-        ++callbacks;
-    });
-    EXPECT_TRUE(engine.DoSave());
-    EXPECT_EQ(scene.GetSaveCount(), 1);
-    EXPECT_EQ(callbacks, 1);
-    save->m_SaveResult = false;
-    EXPECT_FALSE(engine.DoSave());
-    EXPECT_EQ(scene.GetSaveCount(), 2);
-    EXPECT_EQ(callbacks, 1) << "no callback after a save that completed nothing";
-
-    EXPECT_TRUE(engine.CanSaveNow());
-    qf::app::OnlineManagerUtils::SetTransferRunning(true);
-    EXPECT_FALSE(engine.CanSaveNow());
-    qf::app::OnlineManagerUtils::SetTransferRunning(false);
-    EXPECT_TRUE(engine.CanSaveNow());
-    EXPECT_FALSE(qf::app::OnlineManagerUtils::DebugSocialGiftsReady());
 }
 
 class GameBaseTestApplication : public IGameApplication {

@@ -1,13 +1,14 @@
-// The game scene as far as the data tables need it: it takes town-value
-// milestones. Until the scene exists, it records every milestone handed to it.
+// A game scene for tests of the code below the scene: it records every
+// town-value milestone handed to it and counts the saves asked of it.
 #pragma once
 
+#include "game/ISceneGame.h"
 #include "game/TownValueReward.h"
 #include "qf/vnstl.h"
 
 namespace qf::app {
 
-class SceneGame {
+class RecordingSceneGame final : public ISceneGame {
 public:
     struct ReceivedReward {
         int m_NewTownValue = 0;
@@ -19,14 +20,10 @@ public:
         }
     };
 
-    // Records the new town value and the milestone reached.
-    void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward);
+    void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
+    void Save() override { ++m_SaveCount; }
 
-    // Writes the scene's state into the save database before a save; the
-    // stand-in has none and counts the calls.
-    void Save() { ++m_SaveCount; }
     int GetSaveCount() const { return m_SaveCount; }
-
     // Every milestone received, oldest first.
     const vnstl::vector<ReceivedReward>& GetReceivedRewards() const { return m_ReceivedRewards; }
 

@@ -1,33 +1,11 @@
-// The game layer host's registration.
-#include "game/AppEngine.h"
+// The stand-in layer host's saving.
+#include "app/AppEngine.h"
 
-#include "game/SceneGame.h"
+#include "game/ISceneGame.h"
 #include "network/OnlineManagerUtils.h"
 #include "save/ISaveGame.h"
 
-#include <atomic>
-
 namespace qf::app {
-
-namespace {
-std::atomic<AppEngine*> s_AppEngineInstance { nullptr };
-} // namespace
-
-AppEngine::AppEngine()
-{
-    s_AppEngineInstance.store(this);
-}
-
-AppEngine::~AppEngine()
-{
-    AppEngine* self = this;
-    s_AppEngineInstance.compare_exchange_strong(self, nullptr);
-}
-
-AppEngine* AppEngine::GetCanvas()
-{
-    return s_AppEngineInstance.load();
-}
 
 bool AppEngine::CanSaveNow() const
 {

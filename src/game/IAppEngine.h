@@ -1,0 +1,41 @@
+// The game layer host as lower subsystems reach it: the current save game and
+// game scene, and saving. The host that exists registers itself, so GetCanvas
+// answers it, or null while there is none.
+#pragma once
+
+#include <memory>
+
+namespace qf::app {
+
+class ISaveGame;
+class ISceneGame;
+
+class IAppEngine {
+public:
+    IAppEngine(const IAppEngine&) = delete;
+    IAppEngine& operator=(const IAppEngine&) = delete;
+
+    // The registered layer host; null while none exists.
+    static IAppEngine* GetCanvas();
+
+    // The current game scene, or null while another scene is active.
+    virtual ISceneGame* GetSceneGame() const = 0;
+    // The loaded save game, or null before one is loaded. Callers hold it
+    // for the duration of a call.
+    virtual std::shared_ptr<ISaveGame> GetSaveGame() const = 0;
+    // The save-permission test of the conditional saves: false while a cloud
+    // upload or download runs.
+    virtual bool CanSaveNow() const = 0;
+    // On the game thread: the scene writes its state into the save database,
+    // then the save game writes a generation. True exactly when a generation
+    // was completed.
+    virtual bool DoSave() = 0;
+
+protected:
+    // Becomes the registered layer host.
+    IAppEngine();
+    // Stops being it (when it still is).
+    virtual ~IAppEngine();
+};
+
+} // namespace qf::app

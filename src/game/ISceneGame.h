@@ -1,0 +1,21 @@
+// The game scene as lower subsystems reach it: it takes town-value milestones
+// and writes its state into the save database before a save.
+#pragma once
+
+namespace qf::app {
+
+struct TownValueReward;
+
+class ISceneGame {
+public:
+    // Queues the milestone's dialog for the new town value and grants its
+    // gifts through the save game.
+    virtual void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) = 0;
+    // Writes the scene's state into the save database before a save.
+    virtual void Save() = 0;
+
+protected:
+    virtual ~ISceneGame() = default;
+};
+
+} // namespace qf::app

@@ -1,0 +1,34 @@
+// A layer host for tests of the code below the game application: it holds the
+// save game and scene a test gives it and registers itself while it lives.
+#pragma once
+
+#include "game/IAppEngine.h"
+
+#include <memory>
+#include <utility>
+
+namespace qf::app {
+
+class TestAppEngine final : public IAppEngine {
+public:
+    TestAppEngine() = default;
+    ~TestAppEngine() override = default;
+
+    ISceneGame* GetSceneGame() const override { return m_SceneGame; }
+    void SetSceneGame(ISceneGame* scene) { m_SceneGame = scene; }
+
+    std::shared_ptr<ISaveGame> GetSaveGame() const override { return m_SaveGame; }
+    void SetSaveGame(std::shared_ptr<ISaveGame> saveGame) { m_SaveGame = std::move(saveGame); }
+
+    // Always allowed: no transfer runs in these tests.
+    bool CanSaveNow() const override { return true; }
+    // The scene writes, then the save game; false when there is none or it
+    // completed nothing.
+    bool DoSave() override;
+
+private:
+    std::shared_ptr<ISaveGame> m_SaveGame;
+    ISceneGame* m_SceneGame = nullptr;
+};
+
+} // namespace qf::app
