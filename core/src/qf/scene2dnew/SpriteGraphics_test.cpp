@@ -66,6 +66,25 @@ TEST_F(SpriteGraphicsTest, TheBatchHolds511QuadsAndThe512thFlushesAsFull)
 
 // The table counts only while recording is on and the renderer does not
 // hold its draw calls at zero.
+// A pending batch is drawn when the renderer goes; without a renderer to
+// draw into, a flush drops the batch instead of keeping it for none.
+TEST_F(SpriteGraphicsTest, PendingQuadsAreDrawnOnDestructionAndDroppedWithoutARenderer)
+{
+    {
+        SpriteGraphics sprites;
+        sprites.Bind(m_Renderer.get());
+        sprites.FillRect(0.0f, 0.0f, 1.0f, 1.0f);
+    }
+    ASSERT_EQ(m_Renderer->m_Batches.size(), 1u);
+    EXPECT_EQ(m_Renderer->m_Batches[0].vertices.size(), 4u);
+
+    SpriteGraphics unbound;
+    unbound.FillRect(0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(unbound.GetVertexCount(), 4);
+    unbound.Flush();
+    EXPECT_EQ(unbound.GetVertexCount(), 0);
+}
+
 TEST_F(SpriteGraphicsTest, FlushReasonsAreCountedOnlyWhenRecordingApplies)
 {
     struct Case {
