@@ -85,6 +85,25 @@ TEST_F(SpriteGraphicsTest, PendingQuadsAreDrawnOnDestructionAndDroppedWithoutARe
     EXPECT_EQ(unbound.GetVertexCount(), 0);
 }
 
+// The fixed indices go to the GPU once: later flushes draw fewer or as many
+// quads and leave the uploaded buffer alone.
+TEST_F(SpriteGraphicsTest, TheIndexBufferIsUploadedOnlyAtTheFirstFlush)
+{
+    m_Sprites.FillRect(0.0f, 0.0f, 1.0f, 1.0f);
+    m_Sprites.Flush();
+    ASSERT_EQ(m_Renderer->m_Calls.size(), 1u);
+    m3g::IndexBuffer* indices = m_Renderer->m_Calls[0].indexBuffer;
+    EXPECT_FALSE(indices->IsBufferUploaded());
+    EXPECT_EQ(indices->GetPrimitiveCount(), 2);
+    // As the GL renderer marks it after uploading.
+    indices->SetBufferUploaded(true);
+    for (int q = 0; q < 3; ++q)
+        m_Sprites.FillRect(0.0f, 0.0f, 1.0f, 1.0f);
+    m_Sprites.Flush();
+    EXPECT_TRUE(indices->IsBufferUploaded());
+    EXPECT_EQ(indices->GetPrimitiveCount(), 6);
+}
+
 TEST_F(SpriteGraphicsTest, FlushReasonsAreCountedOnlyWhenRecordingApplies)
 {
     struct Case {
