@@ -453,17 +453,35 @@ TEST_F(SpriteGraphicsTest, AGradientWithCoincidingPointsDrawsInItsStartColour)
     EXPECT_FALSE(m_Sprites.GetGradient().m_Enabled);
 }
 
-TEST_F(SpriteGraphicsTest, FillsWithoutABlankImageAreUntextured)
+// Fills after an image borrow its page's blank image and the blending the
+// image was drawn with, so that they join its batch; without a blank image
+// they are drawn untextured in a batch of their own.
+TEST_F(SpriteGraphicsTest, FillsJoinTheBatchOfTheImageBeforeThroughItsBlankImage)
 {
     auto page = MakePage(64, 64);
-    m_Sprites.DrawImage(MakeImage(page, 10, 10, {0, 0, 10, 10}, {0, 0, 10, 10}), 0.0f, 0.0f);
-    m_Sprites.FillRect(0.0f, 0.0f, 10.0f, 10.0f);
-    m_Sprites.Flush();
-    ASSERT_EQ(m_Renderer->m_Batches.size(), 2u);
-    EXPECT_EQ(m_Renderer->m_Batches[1].texture0, nullptr);
-    for (const BatchVertex& v : m_Renderer->m_Batches[1].vertices) {
-        EXPECT_EQ(v.u0, 0.0f);
-        EXPECT_EQ(v.v0, 0.0f);
+    auto blank = MakeImage(page, 4, 4, {0, 0, 4, 4}, {60, 60, 4, 4});
+    for (const bool withBlank : {true, false}) {
+        for (const bool premultiplied : {true, false}) {
+            SCOPED_TRACE(std::string(withBlank ? "blank" : "no blank") + (premultiplied ? " premultiplied" : " plain"));
+            SpriteGraphics sprites;
+            m_Renderer->m_Batches.clear();
+            sprites.Bind(m_Renderer.get());
+            auto image = MakeImage(page, 10, 10, {0, 0, 10, 10}, {0, 0, 10, 10}, premultiplied);
+            if (withBlank)
+                image->SetBlankImage(blank);
+            sprites.DrawImage(image, 0.0f, 0.0f);
+            sprites.SetColor({255, 0, 0, 255});
+            sprites.FillRect(0.0f, 0.0f, 10.0f, 10.0f);
+            EXPECT_EQ(sprites.GetBlending(), 71);
+            sprites.Unbind();
+            ASSERT_EQ(m_Renderer->m_Batches.size(), withBlank ? 1u : 2u);
+            const auto& fill = m_Renderer->m_Batches.back();
+            EXPECT_EQ(fill.blending, premultiplied || !withBlank ? 71 : 64);
+            EXPECT_EQ(fill.texture0, withBlank ? page.get() : nullptr);
+            const BatchVertex& corner = fill.vertices[fill.vertices.size() - 4];
+            EXPECT_FLOAT_EQ(corner.u0, withBlank ? blank->GetTextureLeft() : 0.0f);
+            EXPECT_FLOAT_EQ(corner.v0, withBlank ? blank->GetTextureTop() : 0.0f);
+        }
     }
 }
 
