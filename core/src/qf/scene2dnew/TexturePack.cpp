@@ -100,8 +100,8 @@ std::shared_ptr<TexturePack> TexturePack::Load(const m3g::Object3DVector& object
     pack->m_Premultiplied = root.Get<bool>("is_alpha_premultiplied", true);
 
     // Every box named "__blank" counts, not only the first: each page may
-    // have a blank of its own under the same name.
-    vnstl::vector<std::shared_ptr<TextureImage>> blanks;
+    // have a blank of its own under the same name. Kept by page, in order.
+    vnstl::hash_map<const ::m3g::Texture2D*, vnstl::vector<std::shared_ptr<TextureImage>>> blanks;
     const serialization::Array boxes = root.GetArray("boxes");
     const int boxCount = boxes.Size();
     for (int i = 0; i < boxCount; ++i) {
@@ -118,20 +118,29 @@ std::shared_ptr<TexturePack> TexturePack::Load(const m3g::Object3DVector& object
         if (!rectangle.Deserialize(box.GetObject("source_rect"), &sourceRect) ||
             !rectangle.Deserialize(box.GetObject("dest_rect"), &destRect))
             continue;
-        const CString name = box.Get("name", "");
-        auto image = std::make_shared<TextureImage>(pages[static_cast<size_t>(page)], box.Get<int>("source_width", 0),
+        const char* text = box.Get("name", "");
+        const CString name = text ? text : "";
+        const auto& texture = pages[static_cast<size_t>(page)];
+        auto image = std::make_shared<TextureImage>(texture, box.Get<int>("source_width", 0),
                                                     box.Get<int>("source_height", 0), sourceRect, destRect,
                                                     pack->m_Premultiplied, contentScale);
         // The first box of a name is the image of that name.
         pack->m_Images.emplace(name, image);
         if (name == kBlankImageName)
-            blanks.push_back(image);
+            blanks[texture.get()].push_back(image);
     }
 
-    for (const auto& blank : blanks) {
-        for (auto& entry : pack->m_Images) {
-            if (entry.second != blank && entry.second->GetTexture() == blank->GetTexture())
-                entry.second->SetBlankImage(blank);
+    // Each image takes the last blank of its page that is not itself, as if
+    // every blank in turn had been handed to the images of its page.
+    for (auto& entry : pack->m_Images) {
+        auto found = blanks.find(entry.second->GetTexture());
+        if (found == blanks.end())
+            continue;
+        for (auto blank = found->second.rbegin(); blank != found->second.rend(); ++blank) {
+            if (*blank != entry.second) {
+                entry.second->SetBlankImage(*blank);
+                break;
+            }
         }
     }
     return pack;
