@@ -30,11 +30,6 @@ float NodeContentScale()
     return static_cast<float>(scale > 0 ? scale : 1);
 }
 
-uint8_t NodeColorChannel(float value)
-{
-    return static_cast<uint8_t>(static_cast<int>(value * 255.0f) & 0xFF);
-}
-
 } // namespace
 
 float SnapToPixelGrid(float value, float scale)
@@ -572,10 +567,10 @@ bool Node::SampleClip(bool layoutOnly)
         case Target::TargetAnchorTop: rect.m_AnchorTop = value; break;
         case Target::TargetAnchorRight: rect.m_AnchorRight = value; break;
         case Target::TargetAnchorBottom: rect.m_AnchorBottom = value; break;
-        case Target::TargetColorAlpha: m_Color.m_A = NodeColorChannel(value); break;
-        case Target::TargetColorRed: m_Color.m_R = NodeColorChannel(value); break;
-        case Target::TargetColorGreen: m_Color.m_G = NodeColorChannel(value); break;
-        case Target::TargetColorBlue: m_Color.m_B = NodeColorChannel(value); break;
+        case Target::TargetColorAlpha: m_Color.m_A = ColorChannelFromFraction(value); break;
+        case Target::TargetColorRed: m_Color.m_R = ColorChannelFromFraction(value); break;
+        case Target::TargetColorGreen: m_Color.m_G = ColorChannelFromFraction(value); break;
+        case Target::TargetColorBlue: m_Color.m_B = ColorChannelFromFraction(value); break;
         case Target::TargetRotation: m_Rotation = value * kDegreesToRadians; break;
         case Target::TargetTranslationX: m_TranslationX = value; break;
         case Target::TargetTranslationY: m_TranslationY = value; break;

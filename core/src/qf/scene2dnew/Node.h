@@ -61,6 +61,13 @@ public:
         FlagImageSetByCode = 0x2000,
     };
 
+    // An animated colour channel: a fraction of full intensity times 255,
+    // truncated, of which the low 8 bits are kept.
+    static uint8_t ColorChannelFromFraction(float value)
+    {
+        return static_cast<uint8_t>(static_cast<int>(value * 255.0f) & 0xFF);
+    }
+
     // The rotation factor of the layout files: degrees to radians.
     static constexpr float kDegreesToRadians = 0.017453294f;
 
