@@ -79,6 +79,13 @@ bool ScrollViewport::OnEvent(const Event& event)
     }
 }
 
+bool ScrollViewport::SendEvent(const Event& event)
+{
+    if (event.m_Type >= EventPointerPress && event.m_Type <= EventPointerCancel)
+        return OnEvent(event);
+    return Group::SendEvent(event);
+}
+
 bool ScrollViewport::ForwardToChildren(int32_t type, int x, int y, int32_t pointer)
 {
     PointerEvent forwarded(type, static_cast<float>(x - m_ScrollX), static_cast<float>(y - m_ScrollY), pointer);

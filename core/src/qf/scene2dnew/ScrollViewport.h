@@ -16,6 +16,9 @@ public:
     ScrollViewport();
 
     bool OnEvent(const Event& event) override;
+    // Pointer events go to the viewport's handlers only, which forward them
+    // to the children in the scrolled coordinates; others as for any group.
+    bool SendEvent(const Event& event) override;
     // Inertia and friction, then the group update; `timestep` in milliseconds.
     void OnUpdate(const Timestep& timestep) override;
     bool BeginRender(SpriteGraphics& graphics) override;

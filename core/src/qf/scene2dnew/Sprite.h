@@ -74,7 +74,9 @@ bool Sprite::ForEachTile(float left, float top, float right, float bottom, int t
     const float remainderHeight = (bottom - top) - th * static_cast<float>(rows);
     const bool cutColumn = remainderWidth > 0.5f;
     const bool cutRow = remainderHeight > 0.5f;
-    if ((columns + (cutColumn ? 1 : 0)) * (rows + (cutRow ? 1 : 0)) > kMaxTiles)
+    const int64_t across = columns + (cutColumn ? 1 : 0);
+    const int64_t down = rows + (cutRow ? 1 : 0);
+    if (across > kMaxTiles || down > kMaxTiles || across * down > kMaxTiles)
         return false;
     const float cutLeft = left + tw * static_cast<float>(columns);
     for (int64_t i = 0; i < rows; ++i) {
