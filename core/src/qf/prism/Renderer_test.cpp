@@ -42,3 +42,48 @@ TEST(PrismRenderer, SubmittedJobsWaitWithTheirPayloads)
 }
 
 } // namespace
+
+namespace {
+
+int g_PrismCommandLog[8];
+int g_PrismCommandCount = 0;
+
+void LogPrismCommand(void* payload)
+{
+    g_PrismCommandLog[g_PrismCommandCount++] = *static_cast<int*>(payload);
+}
+
+TEST(PrismRenderer, SubmitRecordsCommandsOnlyWhileARendererExists)
+{
+    ASSERT_FALSE(qf::prism::Renderer::Exists());
+    EXPECT_EQ(qf::prism::Renderer::Submit(12, &LogPrismCommand), nullptr);
+
+    ASSERT_TRUE(qf::prism::Renderer::Create());
+    EXPECT_FALSE(qf::prism::Renderer::Create());
+    EXPECT_EQ(qf::prism::Renderer::Submit(4, nullptr), nullptr);
+    g_PrismCommandCount = 0;
+    for (int value : {7, 8, 9}) {
+        void* payload = qf::prism::Renderer::Submit(sizeof(int), &LogPrismCommand);
+        ASSERT_NE(payload, nullptr);
+        *static_cast<int*>(payload) = value;
+    }
+    // The payload is padded to a multiple of 4 bytes: an odd size has room
+    // for the whole last word.
+    auto* odd = static_cast<unsigned char*>(qf::prism::Renderer::Submit(5, &LogPrismCommand));
+    ASSERT_NE(odd, nullptr);
+    std::memset(odd, 0, 8);
+    *reinterpret_cast<int*>(odd) = 10;
+    EXPECT_EQ(g_PrismCommandCount, 0);
+    EXPECT_EQ(qf::prism::Renderer::RunCommands(), 4u);
+    EXPECT_EQ(std::vector<int>(g_PrismCommandLog, g_PrismCommandLog + g_PrismCommandCount),
+              (std::vector<int>{7, 8, 9, 10}));
+    EXPECT_EQ(qf::prism::Renderer::RunCommands(), 0u);
+
+    // Destroying drops what waits, and Submit refuses again.
+    ASSERT_NE(qf::prism::Renderer::Submit(4, &LogPrismCommand), nullptr);
+    qf::prism::Renderer::Destroy();
+    EXPECT_EQ(qf::prism::Renderer::RunCommands(), 0u);
+    EXPECT_EQ(qf::prism::Renderer::Submit(4, &LogPrismCommand), nullptr);
+}
+
+} // namespace
