@@ -152,47 +152,40 @@ void Group::DisposeChildren()
 
 NodePtr Group::GetEntity(Symbol identifier)
 {
-    if (identifier == Symbol())
-        return {};
-    for (const NodePtr& child : m_Children) {
-        if (child->GetIdentifier() == identifier)
-            return child;
-    }
-    return {};
+    return LookUp([identifier](const Node& node) { return node.GetIdentifier() == identifier; },
+                  identifier == Symbol(), nullptr);
 }
 
 NodePtr Group::GetEntity(const char* name)
 {
-    if (name == nullptr || *name == '\0')
-        return {};
-    for (const NodePtr& child : m_Children) {
-        if (std::strcmp(child->GetIdentifier().c_str(), name) == 0)
-            return child;
-    }
-    return {};
+    return LookUp([name](const Node& node) { return std::strcmp(node.GetIdentifier().c_str(), name) == 0; },
+                  name == nullptr || *name == '\0', nullptr);
 }
 
 NodePtr Group::FindEntity(Symbol identifier)
 {
-    if (identifier == Symbol())
-        return {};
-    for (const NodePtr& child : m_Children) {
-        if (child->GetIdentifier() == identifier)
-            return child;
-        if (NodePtr found = child->FindEntity(identifier))
-            return found;
-    }
-    return {};
+    return LookUp([identifier](const Node& node) { return node.GetIdentifier() == identifier; },
+                  identifier == Symbol(), [identifier](Node& child) { return child.FindEntity(identifier); });
 }
 
 NodePtr Group::FindEntity(const char* name)
 {
-    if (name == nullptr || *name == '\0')
+    return LookUp([name](const Node& node) { return std::strcmp(node.GetIdentifier().c_str(), name) == 0; },
+                  name == nullptr || *name == '\0', [name](Node& child) { return child.FindEntity(name); });
+}
+
+NodePtr Group::LookUp(const std::function<bool(const Node&)>& matches, bool emptyKey,
+                      const std::function<NodePtr(Node&)>& descend)
+{
+    // Nodes without an identifier never match, so an empty key finds nothing.
+    if (emptyKey)
         return {};
     for (const NodePtr& child : m_Children) {
-        if (std::strcmp(child->GetIdentifier().c_str(), name) == 0)
+        if (matches(*child))
             return child;
-        if (NodePtr found = child->FindEntity(name))
+        if (!descend)
+            continue;
+        if (NodePtr found = descend(*child))
             return found;
     }
     return {};

@@ -68,6 +68,10 @@ public:
 
 private:
     bool AnimatesOnItsOwn(Node& child);
+    // The first child that matches, or else what `descend` (when given)
+    // finds below it, in list order; empty for an empty key.
+    NodePtr LookUp(const std::function<bool(const Node&)>& matches, bool emptyKey,
+                   const std::function<NodePtr(Node&)>& descend);
     // Offers `event` to the children, topmost first, until one consumes it.
     bool OfferToChildren(const Event& event, bool recursive);
 

@@ -91,26 +91,24 @@ bool Node::SendEventToDirectChildren(const Event& event)
 
 bool Node::ReceiveEvent(const Event& event)
 {
-    if (!NodeIsPointerEvent(event))
-        return OnEvent(event);
-    if (!m_Visible)
-        return false;
-    const PointerEvent& pointer = static_cast<const PointerEvent&>(event);
-    PointerEvent local(pointer.m_Type, pointer.m_X, pointer.m_Y, pointer.m_Pointer);
-    TransformCoordinate(local.m_X, local.m_Y);
-    return OnEvent(local);
+    return DeliverInLocalCoordinates(event, false);
 }
 
 bool Node::BroadcastEvent(const Event& event)
 {
+    return DeliverInLocalCoordinates(event, true);
+}
+
+bool Node::DeliverInLocalCoordinates(const Event& event, bool intoSubtree)
+{
     if (!NodeIsPointerEvent(event))
-        return SendEvent(event);
+        return intoSubtree ? SendEvent(event) : OnEvent(event);
     if (!m_Visible)
         return false;
     const PointerEvent& pointer = static_cast<const PointerEvent&>(event);
     PointerEvent local(pointer.m_Type, pointer.m_X, pointer.m_Y, pointer.m_Pointer);
     TransformCoordinate(local.m_X, local.m_Y);
-    return SendEvent(local);
+    return intoSubtree ? SendEvent(local) : OnEvent(local);
 }
 
 bool Node::PostEvent(const Event& event)
@@ -399,20 +397,19 @@ bool Node::IsEnabled()
 
 void Node::SetEnabled(bool enabled)
 {
-    if (enabled == IsEnabled())
-        return;
-    SetFlag(FlagDisabled, !enabled);
-    if (IsEnabled())
-        OnEnable();
-    else
-        OnDisable();
+    ChangeEnabled(FlagDisabled, enabled);
 }
 
 void Node::SetEnabledByAnimation(bool enabled)
 {
+    ChangeEnabled(FlagDisabledByAnimation, enabled);
+}
+
+void Node::ChangeEnabled(uint32_t disablingFlag, bool enabled)
+{
     if (enabled == IsEnabled())
         return;
-    SetFlag(FlagDisabledByAnimation, !enabled);
+    SetFlag(disablingFlag, !enabled);
     if (IsEnabled())
         OnEnable();
     else

@@ -211,6 +211,11 @@ public:
 protected:
     friend class Group;
 
+    // ReceiveEvent's and BroadcastEvent's delivery.
+    bool DeliverInLocalCoordinates(const Event& event, bool intoSubtree);
+    // Sets or clears one of the two disabling flags; the hooks hear of a
+    // call that did not match the state before it.
+    void ChangeEnabled(uint32_t disablingFlag, bool enabled);
     // Whether the node has a translation, rotation or scale to push.
     bool HasTransform() const;
     void PostClipSignal(int code);
