@@ -34,26 +34,6 @@ constexpr float kSpriteArrowHead = 12.0f;
 constexpr const char* kSpriteReasonFull = "VertexBuffer full";
 constexpr const char* kSpriteReasonUnbind = "Unbind";
 
-// What the renderer reads of a texture image, in one place.
-::m3g::Texture2D* SpriteImageTexture(const TextureImage& image)
-{
-    return image.GetTexture();
-}
-BaseRectangle<float> SpriteImageTrimmedRect(const TextureImage& image)
-{
-    const BaseRectangle<int>& rect = image.GetRect();
-    return {static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.width),
-            static_cast<float>(rect.height)};
-}
-bool SpriteImagePremultiplied(const TextureImage& image)
-{
-    return image.GetFlag();
-}
-std::shared_ptr<TextureImage> SpriteImageBlank(const TextureImage&)
-{
-    return nullptr;
-}
-
 bool SpriteBlendingSkipsInvisible(int blending)
 {
     return blending == SpriteGraphics::kBlendingAlpha || blending == SpriteGraphics::kBlendingAlphaAdd ||
@@ -319,7 +299,7 @@ void SpriteGraphics::SetMask(const std::shared_ptr<TextureImage>& image, float x
 {
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0)
         return;
-    const BaseRectangle<float> trimmed = SpriteImageTrimmedRect(*image);
+    const BaseRectangle<float>& trimmed = image->GetTrimmedRect();
     const float width = static_cast<float>(image->GetWidth());
     const float height = static_cast<float>(image->GetHeight());
     const float sx = (x1 - x0) / width;
@@ -342,7 +322,7 @@ void SpriteGraphics::SetMask(const std::shared_ptr<TextureImage>& image, float x
     attribute.m_MaskRect[1] = top - vTop * unitHeight;
     attribute.m_MaskRect[2] = unitWidth;
     attribute.m_MaskRect[3] = unitHeight;
-    attribute.m_MaskTexture = SpriteImageTexture(*image);
+    attribute.m_MaskTexture = image->GetTexturePointer();
     attribute.m_MaskMatrix = Vectormath::Aos::inverse(m_Transforms.back());
     m_AppearanceDirty = true;
 }
@@ -545,7 +525,7 @@ void SpriteGraphics::FillQuad(const float* positions8)
     const int current = m_CompositingMode->GetBlending();
     if (current == kBlendingAlpha || current == kBlendingPremultiplied)
         top.m_Blending = current;
-    top.m_Texture = SpriteImageTexture(fill);
+    top.m_Texture = fill.GetTexturePointer();
     top.m_SecondaryTexture = nullptr;
     m_AppearanceDirty = true;
     float texcoords[8];
@@ -575,13 +555,13 @@ int SpriteGraphics::UseImage(const TextureImage& image, const std::shared_ptr<Te
 {
     Attribute& top = m_Attributes.back();
     const int previous = top.m_Blending;
-    if (SpriteImagePremultiplied(image)) {
+    if (image.IsPremultiplied()) {
         if (top.m_Blending == kBlendingAlpha)
             top.m_Blending = kBlendingPremultiplied;
     } else if (top.m_Blending == kBlendingPremultiplied) {
         top.m_Blending = kBlendingAlpha;
     }
-    top.m_Texture = SpriteImageTexture(image);
+    top.m_Texture = image.GetTexturePointer();
     top.m_SecondaryTexture = nullptr;
     m_AppearanceDirty = true;
     m_FillImage = blank;
@@ -592,8 +572,8 @@ void SpriteGraphics::DrawImage(const std::shared_ptr<TextureImage>& image, float
 {
     if (!image || x0 == x1 || y0 == y1 || image->GetWidth() <= 0 || image->GetHeight() <= 0)
         return;
-    const int previous = UseImage(*image, SpriteImageBlank(*image));
-    const BaseRectangle<float> d = SpriteImageTrimmedRect(*image);
+    const int previous = UseImage(*image, image->GetBlankImage());
+    const BaseRectangle<float>& d = image->GetTrimmedRect();
     const float width = static_cast<float>(image->GetWidth());
     const float height = static_cast<float>(image->GetHeight());
     const float sx = (x1 - x0) / width;
@@ -621,20 +601,20 @@ void SpriteGraphics::DrawImageRegion(const std::shared_ptr<TextureImage>& image,
 {
     if (!image || sx1 < sx0 || sy1 < sy0 || sx0 == sx1 || sy0 == sy1)
         return;
-    const BaseRectangle<float> d = SpriteImageTrimmedRect(*image);
+    const BaseRectangle<float>& d = image->GetTrimmedRect();
     const int dx = static_cast<int>(d.x);
     const int dy = static_cast<int>(d.y);
     if (static_cast<float>(dx) > sx1 || static_cast<float>(dx + static_cast<int>(d.width)) < sx0 ||
         static_cast<float>(dy) > sy1 || static_cast<float>(dy + static_cast<int>(d.height)) < sy0)
         return;
-    const ::m3g::Texture2D* texture = SpriteImageTexture(*image);
+    const ::m3g::Texture2D* texture = image->GetTexture();
     const ::m3g::Image2D* pixels = texture ? texture->GetImage() : nullptr;
     if (!pixels || pixels->GetWidth() <= 0 || pixels->GetHeight() <= 0)
         return;
     const float textureWidth = static_cast<float>(pixels->GetWidth());
     const float textureHeight = static_cast<float>(pixels->GetHeight());
 
-    const int previous = UseImage(*image, SpriteImageBlank(*image));
+    const int previous = UseImage(*image, image->GetBlankImage());
     const float kx = (x1 - x0) / (sx1 - sx0);
     const float ky = (y1 - y0) / (sy1 - sy0);
     // Each axis: the part's far edge is pulled in to the trimmed rectangle,

@@ -326,9 +326,10 @@ TEST(Conversions, PicturesBecomePowerOfTwoTexturesHoldingThemUpsideDown)
     ASSERT_NE(textureImage, nullptr);
     EXPECT_EQ(textureImage->GetWidth(), 100);
     EXPECT_EQ(textureImage->GetHeight(), 60);
-    EXPECT_EQ(textureImage->GetRect(), (qf::BaseRectangle<int>{0, 0, 100, 60}));
-    EXPECT_TRUE(textureImage->GetFlag());
-    EXPECT_EQ(textureImage->GetScale(), 1);
+    EXPECT_EQ(textureImage->GetTrimmedRect(), (qf::BaseRectangle<float>{0, 0, 100, 60}));
+    EXPECT_TRUE(textureImage->IsPremultiplied());
+    EXPECT_EQ(textureImage->GetContentScale(), 1);
+    EXPECT_EQ(textureImage->GetDestRect(), (qf::BaseRectangle<int>{0, 4, 100, 60}));
     // The texture rectangle (0, 4, 100, 60) of a 128 x 64 texture.
     EXPECT_FLOAT_EQ(textureImage->GetTextureLeft(), 0.0f);
     EXPECT_FLOAT_EQ(textureImage->GetTextureRight(), 100.0f / 128);
