@@ -5,6 +5,7 @@
 
 #include "qf/LayerEvents.h"
 #include "qf/PointerEvent.h"
+#include "qf/Timestep.h"
 #include "qf/scene2dnew/Group.h"
 
 #include <gtest/gtest.h>
