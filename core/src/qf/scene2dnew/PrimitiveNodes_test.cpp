@@ -1,6 +1,7 @@
 // The drawable nodes that need no GL to check: how a tiled sprite covers its
-// box, the gradient's animated second colour, and the scroll viewport's
-// limits, capture, dragging, inertia and cancel.
+// box and finds its image in texture packs, the gradient's animated second
+// colour, and the scroll viewport's limits, capture, dragging, inertia and
+// cancel.
 #include "qf/scene2dnew/Gradient.h"
 #include "qf/scene2dnew/ScrollViewport.h"
 #include "qf/scene2dnew/Sprite.h"
@@ -8,9 +9,15 @@
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/AnimationClip.h"
+#include "qf/scene2dnew/LayoutEvents.h"
+#include "qf/scene2dnew/NodeEvent.h"
+#include "qf/scene2dnew/SpriteTestSupport.h"
+#include "qf/scene2dnew/TexturePack.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -233,6 +240,82 @@ TEST(ScrollViewport, FrictionShrinksTheVelocityByTwoPointFourPercentPerSixteenMi
     for (int i = 0; i < 2000 && fixture.m_Viewport->GetVelocityY() != 0.0f; ++i)
         fixture.m_Viewport->OnUpdate(Timestep(16));
     EXPECT_EQ(fixture.m_Viewport->GetVelocityY(), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+using qf::scene2d_new::layouts::ImageEntity;
+using qf::scene2d_new::layouts::TexturePackChangedLayoutEvent;
+
+// A pack that answers with the images it was given.
+class NamedImagesPack : public qf::TexturePack {
+public:
+    std::shared_ptr<qf::TextureImage> GetImage(const qf::CString& name, GetImageWarnings) const override
+    {
+        auto found = m_Images.find(std::string(name.c_str()));
+        return found != m_Images.end() ? found->second : nullptr;
+    }
+    std::map<std::string, std::shared_ptr<qf::TextureImage>> m_Images;
+};
+
+std::shared_ptr<qf::TextureImage> SpriteTestImage()
+{
+    return qf::sprite_test::MakeImage(qf::sprite_test::MakePage(8, 8), 8, 8, {0, 0, 8, 8}, {0, 0, 8, 8});
+}
+
+TEST(Sprite, FindsItsImageInTheFirstPackThatHoldsIt)
+{
+    auto first = std::make_shared<NamedImagesPack>();
+    auto second = std::make_shared<NamedImagesPack>();
+    auto button = SpriteTestImage();
+    auto other = SpriteTestImage();
+    second->m_Images["button"] = button;
+    first->m_Images["icon"] = other;
+    const std::vector<std::shared_ptr<qf::TexturePack>> packs = {first, second};
+
+    auto entity = std::make_shared<ImageEntity>();
+    entity->SetImageName("button");
+    auto sprite = std::make_shared<Sprite>(entity);
+    EXPECT_FALSE(sprite->SendEvent(TexturePackChangedLayoutEvent(packs, false)));
+    EXPECT_EQ(sprite->GetImage(), button);
+
+    // Unforced, a sprite that has an image keeps it; forced, it looks again.
+    second->m_Images["button"] = other;
+    sprite->SendEvent(TexturePackChangedLayoutEvent(packs, false));
+    EXPECT_EQ(sprite->GetImage(), button);
+    sprite->SendEvent(TexturePackChangedLayoutEvent(packs, true));
+    EXPECT_EQ(sprite->GetImage(), other);
+
+    // Disposed, it has none until the next look-up.
+    sprite->SendEvent(qf::scene2d_new::NodeDisposeEvent(sprite));
+    EXPECT_FALSE(sprite->GetImage());
+    sprite->SendEvent(TexturePackChangedLayoutEvent(packs, false));
+    EXPECT_EQ(sprite->GetImage(), other);
+
+    // An image set by code survives a forced change.
+    sprite->SetImage(button);
+    sprite->SendEvent(TexturePackChangedLayoutEvent(packs, true));
+    EXPECT_EQ(sprite->GetImage(), button);
+}
+
+TEST(Sprite, AnImageNoPackHoldsLeavesTheSpriteWithoutOneAndIsNoted)
+{
+    auto entity = std::make_shared<ImageEntity>();
+    entity->SetImageName("nowhere_to_be_found");
+    auto sprite = std::make_shared<Sprite>(entity);
+    EXPECT_FALSE(Sprite::IsImageNameReportedMissing("nowhere_to_be_found"));
+    sprite->SendEvent(TexturePackChangedLayoutEvent({std::make_shared<NamedImagesPack>()}, true));
+    EXPECT_FALSE(sprite->GetImage());
+    EXPECT_TRUE(Sprite::IsImageNameReportedMissing("nowhere_to_be_found"));
+
+    // A sprite made in code takes no part in pack changes.
+    auto coded = std::make_shared<Sprite>();
+    auto pack = std::make_shared<NamedImagesPack>();
+    pack->m_Images[""] = SpriteTestImage();
+    coded->SendEvent(TexturePackChangedLayoutEvent({pack}, true));
+    EXPECT_FALSE(coded->GetImage());
 }
 
 } // namespace

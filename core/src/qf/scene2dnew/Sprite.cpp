@@ -4,12 +4,27 @@
 
 #include "qf/LogBuffer.h"
 #include "qf/scene2dnew/NodeEvent.h"
+#include "qf/scene2dnew/LayoutEvents.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/TextureImage.h"
+#include "qf/scene2dnew/TexturePack.h"
 
 #include <cstdio>
+#include <string>
+#include <unordered_set>
 
 namespace qf::scene2d_new {
+
+namespace {
+
+// The image names looked up in vain, each noted once. Run-loop thread only.
+std::unordered_set<std::string>& SpriteMissingImageNames()
+{
+    static std::unordered_set<std::string> s_Names;
+    return s_Names;
+}
+
+} // namespace
 
 Sprite::Sprite() = default;
 
@@ -32,9 +47,36 @@ void Sprite::OnDispose()
 bool Sprite::OnEvent(const Event& event)
 {
     Node::OnEvent(event);
-    if (m_Entity && event.m_Type == EventNodeDispose)
+    if (!m_Entity)
+        return false;
+    if (event.m_Type == EventTexturePackChangedLayout)
+        OnTexturePackChanged(static_cast<const layouts::TexturePackChangedLayoutEvent&>(event));
+    else if (event.m_Type == EventNodeDispose)
         OnDispose();
     return false;
+}
+
+void Sprite::OnTexturePackChanged(const layouts::TexturePackChangedLayoutEvent& event)
+{
+    if (HasFlag(FlagImageSetByCode) || !m_Entity || (m_Image && !event.m_Force))
+        return;
+    const auto* entity = dynamic_cast<const layouts::ImageEntity*>(m_Entity.get());
+    const CString name = entity != nullptr ? entity->GetImageName() : CString();
+    for (const std::shared_ptr<TexturePack>& pack : event.m_Packs) {
+        if (!pack)
+            continue;
+        if (std::shared_ptr<TextureImage> image = pack->GetImage(name, TexturePack::kImageWarningsOn)) {
+            m_Image = std::move(image);
+            return;
+        }
+    }
+    SpriteMissingImageNames().insert(std::string(name.c_str(), name.size()));
+    m_Image.reset();
+}
+
+bool Sprite::IsImageNameReportedMissing(const CString& name)
+{
+    return SpriteMissingImageNames().count(std::string(name.c_str(), name.size())) != 0;
 }
 
 void Sprite::OnDraw(SpriteGraphics& graphics)

@@ -15,6 +15,10 @@ class TextureImage;
 
 namespace qf::scene2d_new {
 
+namespace layouts {
+class TexturePackChangedLayoutEvent;
+}
+
 class Sprite : public Primitive {
 public:
     // At most this many tiles are drawn for one tiled sprite; a box that
@@ -42,6 +46,12 @@ public:
     // Also marks the image as set by code, so that pack changes keep it.
     void SetImage(const std::shared_ptr<TextureImage>& image);
     void OnDispose();
+    // Looks the entity's image name up in the event's packs, in order,
+    // unless the image was set by code, or one is held and the event does
+    // not force it; a name no pack holds leaves the sprite without an image.
+    void OnTexturePackChanged(const layouts::TexturePackChangedLayoutEvent& event);
+    // Whether a sprite has looked `name` up in vain since the process began.
+    static bool IsImageNameReportedMissing(const CString& name);
 
     // Calls `draw` (Tile) for each tile of an image of `tileWidth` by
     // `tileHeight` over the box, rows top to bottom and each left to right;
