@@ -59,19 +59,20 @@ private:
 };
 
 // Records `job` with a zeroed payload of `payloadSize` bytes in `queue`;
-// null when the queue is absent or memory ran out.
+// null, allocating nothing, when the queue is absent, and null when memory
+// ran out.
 void* RecordInQueue(CommandQueue& queue, size_t payloadSize, void (*job)(void*))
 {
     if (job == nullptr)
         return nullptr;
     size_t units = (payloadSize + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    SpinLockHold hold(queue.m_SpinLock);
+    if (!queue.m_Exists)
+        return nullptr;
     std::unique_ptr<std::max_align_t[]> payload(new (std::nothrow) std::max_align_t[units > 0 ? units : 1]());
     if (!payload)
         return nullptr;
     void* memory = payload.get();
-    SpinLockHold hold(queue.m_SpinLock);
-    if (!queue.m_Exists)
-        return nullptr;
     queue.m_Entries.push_back(QueueEntry{job, std::move(payload)});
     return memory;
 }

@@ -1,9 +1,11 @@
-// The render framework's resource queue: jobs are recorded with writable,
-// aligned payloads from any thread, and a job without a function is refused.
+// The render framework's queues: resource jobs and render commands are
+// recorded with writable, aligned payloads from any thread, a job without a
+// function is refused, and render commands only while a renderer exists.
 #include "qf/prism/Renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -84,6 +86,38 @@ TEST(PrismRenderer, SubmitRecordsCommandsOnlyWhileARendererExists)
     qf::prism::Renderer::Destroy();
     EXPECT_EQ(qf::prism::Renderer::RunCommands(), 0u);
     EXPECT_EQ(qf::prism::Renderer::Submit(4, &LogPrismCommand), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::atomic<int> g_PrismThreadedSum{0};
+
+void AddPrismPayload(void* payload)
+{
+    g_PrismThreadedSum += *static_cast<int*>(payload);
+}
+
+TEST(PrismRenderer, CommandsSubmittedFromSeveralThreadsAllRun)
+{
+    ASSERT_TRUE(qf::prism::Renderer::Create());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([] {
+            for (int i = 1; i <= 100; ++i)
+                *static_cast<int*>(qf::prism::Renderer::Submit(sizeof(int), &AddPrismPayload)) = i;
+        });
+    }
+    size_t ran = 0;
+    // The render side runs what has arrived while submitters still submit.
+    while (ran < 400)
+        ran += qf::prism::Renderer::RunCommands();
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(ran, 400u);
+    EXPECT_EQ(g_PrismThreadedSum.load(), 4 * 5050);
+    qf::prism::Renderer::Destroy();
 }
 
 } // namespace

@@ -128,12 +128,14 @@ void Group::ReplaceChild(const NodePtr& oldChild, const NodePtr& newChild)
 
 void Group::ClearChildren()
 {
-    for (const NodePtr& child : m_Children) {
+    // The notices may change the list; every child of the moment goes.
+    std::vector<NodePtr> children;
+    children.swap(m_Children);
+    for (const NodePtr& child : children) {
         child->m_Parent = nullptr;
         OnEvent(NodeRemoveEvent(child));
     }
-    m_KeptAlive.insert(m_KeptAlive.end(), m_Children.begin(), m_Children.end());
-    m_Children.clear();
+    m_KeptAlive.insert(m_KeptAlive.end(), children.begin(), children.end());
 }
 
 int Group::GetChildCount()
