@@ -35,7 +35,9 @@ public:
     // Create makes the render-command queue (true when it made one), Destroy
     // drops it with whatever it holds, and RunCommands runs the recorded
     // commands in order on the calling thread, emptying the queue, and says
-    // how many ran. Nothing in the game creates a renderer.
+    // how many ran. A payload is filled after Submit returns, so RunCommands
+    // runs on the submitting thread, or once the submitters are done.
+    // Nothing in the game creates a renderer.
     static bool Create();
     static void Destroy();
     static bool Exists();
