@@ -131,10 +131,12 @@ void Sprite::SetAsMask(SpriteGraphics& graphics)
 
 void Sprite::DumpStack(log::LogBuffer& log, int depth)
 {
+    const auto* entity = dynamic_cast<const layouts::ImageEntity*>(m_Entity.get());
+    const char* imageName = m_Image && entity != nullptr ? entity->GetImageName().c_str() : "unknown";
     char line[240];
     std::snprintf(line, sizeof line, "%*s- Sprite 0x%08x (%s) image %s [(%f, %f)-(%f, %f)]", depth, "",
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
-                  m_Entity ? m_Entity->GetIdentifier().c_str() : "non-layout", m_Image ? "set" : "unknown", m_Left,
+                  m_Entity ? m_Entity->GetIdentifier().c_str() : "non-layout", imageName, m_Left,
                   m_Top, m_Right, m_Bottom);
     log(line);
 }
