@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 namespace qf::scene2d_new {
@@ -62,42 +61,34 @@ Group::~Group()
 
 // --- the child list ------------------------------------------------------------------
 
-void Group::AppendChild(const NodePtr& child)
+void Group::Adopt(std::vector<NodePtr>::const_iterator position, const NodePtr& child)
 {
     if (!child)
         return;
-    m_Children.push_back(child);
+    m_Children.insert(position, child);
     child->m_Parent = this;
     OnEvent(NodeAddEvent(child));
+}
+
+void Group::AppendChild(const NodePtr& child)
+{
+    Adopt(m_Children.end(), child);
 }
 
 void Group::PrependChild(const NodePtr& child)
 {
-    if (!child)
-        return;
-    m_Children.insert(m_Children.begin(), child);
-    child->m_Parent = this;
-    OnEvent(NodeAddEvent(child));
+    Adopt(m_Children.begin(), child);
 }
 
 void Group::InsertChildBefore(const NodePtr& reference, const NodePtr& child)
 {
-    if (!child)
-        return;
-    auto found = std::find(m_Children.begin(), m_Children.end(), reference);
-    m_Children.insert(found, child);
-    child->m_Parent = this;
-    OnEvent(NodeAddEvent(child));
+    Adopt(std::find(m_Children.begin(), m_Children.end(), reference), child);
 }
 
 void Group::InsertChildAfter(const NodePtr& reference, const NodePtr& child)
 {
-    if (!child)
-        return;
-    auto found = std::find(m_Children.begin(), m_Children.end(), reference);
-    m_Children.insert(found == m_Children.end() ? found : found + 1, child);
-    child->m_Parent = this;
-    OnEvent(NodeAddEvent(child));
+    auto found = std::find(m_Children.cbegin(), m_Children.cend(), reference);
+    Adopt(found == m_Children.cend() ? found : found + 1, child);
 }
 
 void Group::RemoveChild(const NodePtr& child)
@@ -382,11 +373,7 @@ void Group::DebugPrint(const std::string& prefix, const std::string& indent)
 
 void Group::DumpStack(log::LogBuffer& log, int depth)
 {
-    char line[160];
-    std::snprintf(line, sizeof line, "%*s- Group 0x%08x (%s)", depth, "",
-                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
-                  m_Entity ? m_Entity->GetIdentifier().c_str() : "non-layout");
-    log(line);
+    DumpLine(log, depth, "Group");
     DumpChildStack(log, depth);
 }
 

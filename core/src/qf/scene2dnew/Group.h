@@ -67,6 +67,8 @@ public:
     float GetPendingOffsetY() const { return m_PendingOffsetY; }
 
 private:
+    // Inserts `child` at `position`, links it and tells the group.
+    void Adopt(std::vector<NodePtr>::const_iterator position, const NodePtr& child);
     bool AnimatesOnItsOwn(Node& child);
     // The first child that matches, or else what `descend` (when given)
     // finds below it, in list order; empty for an empty key.

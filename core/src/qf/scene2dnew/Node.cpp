@@ -690,8 +690,13 @@ void Node::DebugPrint(const std::string& prefix, const std::string& indent)
 
 void Node::DumpStack(log::LogBuffer& log, int depth)
 {
+    DumpLine(log, depth, "Node");
+}
+
+void Node::DumpLine(log::LogBuffer& log, int depth, const char* kind)
+{
     char line[160];
-    std::snprintf(line, sizeof line, "%*s- Node 0x%08x (%s)", depth, "",
+    std::snprintf(line, sizeof line, "%*s- %s 0x%08x (%s)", depth, "", kind,
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
                   m_Entity ? m_Entity->GetIdentifier().c_str() : "non-layout");
     log(line);

@@ -211,6 +211,8 @@ public:
 protected:
     friend class Group;
 
+    // Composes the stack line "- <kind> 0x<address> (<entity name>)".
+    void DumpLine(log::LogBuffer& log, int depth, const char* kind);
     // ReceiveEvent's and BroadcastEvent's delivery.
     bool DeliverInLocalCoordinates(const Event& event, bool intoSubtree);
     // Sets or clears one of the two disabling flags; the hooks hear of a
