@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace qf::scene2d_new {
 
@@ -28,6 +29,18 @@ float NodeContentScale()
     Platform* platform = Platform::GetPlatform();
     int32_t scale = platform != nullptr ? platform->GetDefaultContentScale() : 1;
     return static_cast<float>(scale > 0 ? scale : 1);
+}
+
+// The nearest integer; a node scaled to nothing gives no finite position,
+// which lands outside every box instead of in an undefined conversion.
+int NodeSnapToInt(float value)
+{
+    const float snapped = std::floor(value + 0.5f);
+    if (!(snapped > -2147483520.0f))
+        return std::numeric_limits<int>::min();
+    if (!(snapped < 2147483520.0f))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(snapped);
 }
 
 } // namespace
@@ -228,8 +241,8 @@ void Node::TransformCoordinate(int& x, int& y)
     float fx = static_cast<float>(x);
     float fy = static_cast<float>(y);
     TransformCoordinate(fx, fy);
-    x = static_cast<int>(std::floor(fx + 0.5f));
-    y = static_cast<int>(std::floor(fy + 0.5f));
+    x = NodeSnapToInt(fx);
+    y = NodeSnapToInt(fy);
 }
 
 bool Node::HitTest(int x, int y)

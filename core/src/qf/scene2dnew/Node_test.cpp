@@ -151,6 +151,11 @@ TEST(Node, ConvertsParentCoordinatesThroughTranslationRotationAndScale)
     EXPECT_EQ(iy, 10);
     EXPECT_TRUE(child->HitTestNonTransformed(20 + 3 + 20, 40 + 4 + 10 + 5));
     EXPECT_FALSE(child->HitTestNonTransformed(20 + 3 + 20, 40 + 4 + 10 + 25));
+
+    // Scaled to nothing, it covers nothing.
+    child->SetScale(0.0f, 0.0f);
+    EXPECT_FALSE(child->HitTestNonTransformed(20 + 3 + 20, 40 + 4 + 10));
+    EXPECT_FALSE(child->HitTestNonTransformed(20 + 3 + 25, 40 + 4 + 10));
 }
 
 // A parent entity listing clip `name`, a child entity holding the clip, and
