@@ -3,6 +3,7 @@
 // entering the tree at the root.
 #include "qf/scene2dnew/Scene2DLayer.h"
 
+#include "microedition/m3g/Transform.h"
 #include "qf/LayerEvents.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
@@ -70,6 +71,11 @@ TEST(Scene2DLayer, TheRootHearsOfEveryResizeBeforeTheCameraIsReplaced)
     layer.SetSize(320, 480);
     const m3g::Camera* first = layer.GetCamera();
     ASSERT_NE(first, nullptr);
+    m3g::Transform projection;
+    EXPECT_EQ(first->GetProjection(&projection), m3g::Camera::GENERIC);
+    const Vector4 bottomRight = projection.GetMatrix() * Vector4(320.0f, 480.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(bottomRight.getX(), 1.0f, 1e-6f);
+    EXPECT_NEAR(bottomRight.getY(), -1.0f, 1e-6f);
     layer.SetSize(480, 320);
     EXPECT_NE(layer.GetCamera(), first);
     EXPECT_EQ(root->m_Sizes, (std::vector<std::pair<int, int>>{{0, 0}, {320, 480}, {480, 320}}));
