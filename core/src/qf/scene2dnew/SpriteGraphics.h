@@ -5,6 +5,7 @@
 #pragma once
 
 #include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Texture2D.h"
 #include "qf/BaseRectangle.h"
 #include "qf/math/Color.h"
 #include "qf/scene2dnew/ClipGradient.h"
