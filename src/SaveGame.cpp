@@ -171,8 +171,7 @@ void SaveGame::Init(bool newGame)
     m_PlayerData = root.GetOrCreateObject(kPlayerDataName);
     m_SaveVersion = root.Get<int32_t>("version", 1);
     m_SynchronizationValue = uint32_t(root.Get<int32_t>("synchronization", 0));
-    m_Inventory = root.GetArray("inventory");
-    m_Clothing = root.GetArray("clothing");
+    m_Inventory = Inventory(root.GetArray("inventory"), root.GetArray("clothing"));
     m_BuildingUnlocks = root.GetArray("buildingunlocks");
     m_Metascore = root.GetObject("metascore");
     m_DisabledTutorials = root.GetArray("disabled_tutorials");
