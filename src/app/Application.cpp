@@ -1,7 +1,10 @@
 // The stand-in game application.
 #include "app/Application.h"
 
+#include "DayData.h"
+#include "LocationData.h"
 #include "SaveGame.h"
+#include "SurfaceData.h"
 #include "app/ClearLayer.h"
 #include "data/HouseTemplateData.h"
 #include "data/MetascoreData.h"
@@ -68,9 +71,24 @@ void Application::MountGameFolders()
 
 void Application::CreateDataTables()
 {
+    // Start-up preparation: the loading screen shows the location's hints.
+    if (!LocationData::m_Instance)
+        LocationData::m_Instance = new LocationData(CString("/published/data/locations.sb"));
+
+    // The application's initialisation.
+    if (!SurfaceData::GetSurfaceData()) {
+        SurfaceData* surfaces = new SurfaceData;
+        surfaces->AddDatabase(CString("/published/data/surfaces.sb"));
+    }
+
+    // The data singletons.
     if (!HouseTemplateData::m_Instance) {
         HouseTemplateData::m_Instance = new HouseTemplateData;
         HouseTemplateData::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));
+    }
+    if (!DayData::m_Instance) {
+        DayData::m_Instance = new DayData;
+        DayData::m_Instance->LoadDays();
     }
     if (!MetascoreData::m_Instance) {
         MetascoreData::m_Instance = new MetascoreData;
