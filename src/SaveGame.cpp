@@ -14,6 +14,7 @@
 #include "qf/application/BaseApplication.h"
 #include "qf/debug/DebugMenu.h"
 #include "social/LeaderboardKeeper.h"
+#include "store/Price.h"
 
 #include <atomic>
 #include <climits>
@@ -122,6 +123,17 @@ void SaveGame::AdoptLoadedDatabase(serialization::Database& loaded)
     m_Loaded = true;
 }
 
+namespace {
+
+// Prices ask the current save whether it holds a free-item token of their
+// id; the save keeps no tokens yet, so nothing is free.
+bool SaveGameHoldsFreeItemToken(const Symbol&)
+{
+    return false;
+}
+
+} // namespace
+
 void SaveGame::Init(bool newGame)
 {
     debug::DebugMenu::Add(kSaveGameReadableCopyEntry, &s_SaveGameWriteReadableCopy);
@@ -188,6 +200,7 @@ void SaveGame::Init(bool newGame)
     m_LevelledUp = false;
     m_LevelUpOfferPending = false;
     m_MetascoreEnabled = true;
+    Price::SetFreeTokenQuery(&SaveGameHoldsFreeItemToken);
 }
 
 void SaveGame::InitNewGame()
