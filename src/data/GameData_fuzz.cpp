@@ -14,7 +14,7 @@
 #include "data/SponsorshipData.h"
 #include "data/TownValueRewardData.h"
 #include "definitions/ActionFactory.h"
-#include "definitions/ObjectType.h"
+#include "definitions/ObjectTypeTestSupport.h"
 #include "game/AppEngine.h"
 #include "game/SceneGame.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -132,8 +132,8 @@ void FeedGameDataTables()
     }
     {
         DigReward treasure;
-        const ObjectType petType(pet, nullptr);
-        const ObjectType dog(Symbol("OBJECT_FUZZ_DOG"), &petType);
+        const test::FakeObjectType petType(pet, nullptr);
+        const test::FakeObjectType dog(Symbol("OBJECT_FUZZ_DOG"), &petType);
         TimeValue value;
         sink += treasure.GetFrequency(&dog, value) + treasure.GetTimeout(&dog, value);
         for (int quality = -1; quality <= 2; ++quality) {
