@@ -24,7 +24,7 @@ class ActionFactory;
 class BuyCategorySerializationContext;
 class UpdatableDatabase;
 
-class ObjectFactory : public IObjectFactory {
+class ObjectFactory final : public IObjectFactory {
 public:
     static constexpr const char* kObjectsDataSetName = "objects";
     static constexpr const char* kModificationsDataSetName = "objects_modifications";

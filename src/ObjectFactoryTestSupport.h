@@ -3,7 +3,6 @@
 // and their images for the data-set folders.
 #pragma once
 
-#include "DefinitionsTestSupport.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
 #include "qf/serialization/Array.h"
@@ -25,7 +24,14 @@ public:
     // Declares `name` with `names` in that order; later Bits calls read it.
     void DeclareEnum(const char* name, std::initializer_list<const char*> names)
     {
-        AddStoredEnum(m_Database, name, names);
+        // Declared here rather than with the tables' test support, which the
+        // benchmark (built without the test libraries) cannot include.
+        serialization::Array array =
+            m_Database.CreateArray(serialization::FieldType(serialization::TYPE_STRING, 0), int(names.size()));
+        int index = 0;
+        for (const char* text : names)
+            array.Set(index++, text);
+        m_Database.CreateEnumWithArray(name, array.GetObjectIndex());
         m_Enums[name] = std::vector<std::string>(names.begin(), names.end());
     }
 

@@ -7,6 +7,7 @@
 
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
+#include "people/ActionLength.h"
 #include "symbols/DataSetFoldersTestSupport.h"
 #include "symbols/UpdatableDatabase.h"
 
@@ -624,6 +625,18 @@ TEST_F(ObjectFactoryTest, ActionsDecideQualityDisplayAndExperience)
     Type("TEST_PLANT").GetXPandTime(xp, seconds);
     EXPECT_EQ(xp, 0u);
     EXPECT_EQ(seconds, 0u);
+
+    // The first action's length, asked with the type alone, in whole seconds.
+    m_Actions.AddAction(Symbol("ACTION_TEST_USE")).SetFixedXP(12);
+    SetActionLengthFunction([](const IZebObject* zeb, const Action* action, const MapObject* placed,
+                               const ObjectType* type) -> uint32_t {
+        const bool typeAlone = !zeb && !placed && type && type->GetID() == Symbol("TEST_TV");
+        return typeAlone && action->GetSymbol() == Symbol("ACTION_TEST_USE") ? 59999u : 0u;
+    });
+    Type("TEST_TV").GetXPandTime(xp, seconds);
+    SetActionLengthFunction(nullptr);
+    EXPECT_EQ(xp, 12u);
+    EXPECT_EQ(seconds, 59u);
 }
 
 TEST_F(ObjectFactoryTest, ExtraDataReadsDefaultsWhenAbsent)

@@ -3,6 +3,7 @@
 
 #include "SaveGame.h"
 #include "definitions/Action.h"
+#include "people/ActionLength.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/BoundEnumLayout.h"
 #include "qf/serialization/Database.h"
@@ -177,7 +178,7 @@ void ObjectType::GetXPandTime(unsigned& xp, unsigned& seconds) const
         return;
     }
     const Action* first = m_Actions.front();
-    seconds = 0; // LENGTH-PENDING
+    seconds = GetLengthOfAction(nullptr, first, nullptr, this) / 1000;
     xp = first->GetFixedXP();
 }
 

@@ -3,12 +3,14 @@
 
 #include "DayData.h"
 #include "LocationData.h"
+#include "ObjectFactory.h"
 #include "SaveGame.h"
 #include "SurfaceData.h"
 #include "app/ClearLayer.h"
 #include "data/HouseTemplateData.h"
 #include "data/MetascoreData.h"
 #include "data/TownValueRewardData.h"
+#include "definitions/ActionFactory.h"
 #include "game/Time.h"
 #include "qf/IFileSystem.h"
 #include "qf/LogBuffer.h"
@@ -75,7 +77,16 @@ void Application::CreateDataTables()
     if (!LocationData::m_Instance)
         LocationData::m_Instance = new LocationData(CString("/published/data/locations.sb"));
 
-    // The application's initialisation.
+    // The application's initialisation. Object types list the actions of
+    // the action factory, so it exists before them.
+    if (!ActionFactory::m_Instance) {
+        ActionFactory::m_Instance = new ActionFactory;
+        ActionFactory::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(ActionFactory::kDataSetName));
+    }
+    // A previous factory goes before the new one registers its data sets.
+    m_ObjectFactory.reset();
+    m_ObjectFactory = std::make_unique<ObjectFactory>();
+    m_ObjectFactory->ReloadObjects();
     if (!SurfaceData::GetSurfaceData()) {
         SurfaceData* surfaces = new SurfaceData;
         surfaces->AddDatabase(CString("/published/data/surfaces.sb"));

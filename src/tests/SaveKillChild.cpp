@@ -9,6 +9,7 @@
 // Exit status: 0 after N saves or with --no-save, 3 when the first save ended
 // before call K, 4 when a save with --kill-at failed, 2 on bad use.
 #include "LargeTown.h"
+#include "ObjectFactory.h"
 #include "SaveGame.h"
 
 #include "FailingFileSystem.h"
@@ -74,6 +75,8 @@ void LoadGameData()
 {
     using qf::app::HouseTemplateData;
     using qf::app::MetascoreData;
+    // The game's loading order: object types before the tables after them.
+    (new qf::app::ObjectFactory)->ReloadObjects();
     HouseTemplateData::m_Instance = new HouseTemplateData;
     HouseTemplateData::m_Instance->ApplyDatabaseUpdate(
         qf::app::DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));
