@@ -399,6 +399,8 @@ TEST_F(ObjectFactoryTest, NewerCopyUnderUpdatesReloadsInPlace)
         "buy_category_add", modifications.Bits("BuyCategory", {"Kitchen"}));
     ASSERT_TRUE(
         DataSetFolders::Get().WriteShipped(ObjectFactory::kModificationsDataSetName, modifications.Image(1)));
+    // The one factory of the data sets goes before the next registers them.
+    m_Factory.reset();
     m_Factory = std::make_unique<ObjectFactory>();
     m_Factory->ReloadObjects();
 
