@@ -1,14 +1,9 @@
 // The stand-in game application.
 #include "app/Application.h"
 
-#include "DayData.h"
-#include "LocationData.h"
+#include "GameDefinitions.h"
 #include "SaveGame.h"
-#include "SurfaceData.h"
 #include "app/ClearLayer.h"
-#include "data/HouseTemplateData.h"
-#include "data/MetascoreData.h"
-#include "data/TownValueRewardData.h"
 #include "game/Time.h"
 #include "qf/IFileSystem.h"
 #include "qf/LogBuffer.h"
@@ -17,7 +12,6 @@
 #include "qf/System.h"
 #include "qf/VFS.h"
 #include "qf/layer/LayerStack.h"
-#include "symbols/DataUpdater.h"
 
 #include <memory>
 
@@ -71,30 +65,7 @@ void Application::MountGameFolders()
 
 void Application::CreateDataTables()
 {
-    // Start-up preparation: the loading screen shows the location's hints.
-    if (!LocationData::m_Instance)
-        LocationData::m_Instance = new LocationData(CString("/published/data/locations.sb"));
-
-    // The application's initialisation.
-    if (!SurfaceData::GetSurfaceData()) {
-        SurfaceData* surfaces = new SurfaceData;
-        surfaces->AddDatabase(CString("/published/data/surfaces.sb"));
-    }
-
-    // The data singletons.
-    if (!HouseTemplateData::m_Instance) {
-        HouseTemplateData::m_Instance = new HouseTemplateData;
-        HouseTemplateData::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));
-    }
-    if (!DayData::m_Instance) {
-        DayData::m_Instance = new DayData;
-        DayData::m_Instance->LoadDays();
-    }
-    if (!MetascoreData::m_Instance) {
-        MetascoreData::m_Instance = new MetascoreData;
-        MetascoreData::m_Instance->LoadMetascoreData();
-    }
-    TownValueRewardData::GetInstance();
+    CreateGameDefinitions();
 }
 
 void Application::OpenSaveGame()
