@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -88,6 +90,32 @@ TEST(BuyCategorySerializationContext, DatabaseWithoutCategoryEnumsTranslatesToNo
     EXPECT_EQ(context.Deserialize(-1, -1), BuyCategory::None);
     const BuyCategorySerializationContext noDatabase(std::shared_ptr<serialization::Database>{});
     EXPECT_EQ(noDatabase.Deserialize(1, 1), BuyCategory::None);
+}
+
+TEST(BuyCategoryEnumLayout, ThreadsMeetingAtFirstUseShareOneLayout)
+{
+    // Definitions load on a worker thread while other code may build its
+    // first context: every thread gets the one layout and translates alike.
+    constexpr int kThreads = 6;
+    std::vector<std::thread> threads;
+    std::vector<BuyCategoryEnumLayout*> layouts(kThreads, nullptr);
+    std::vector<BuyCategory> translated(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &layouts, &translated] {
+            serialization::Database database;
+            test::AddStoredEnum(database, "BuyCategory", {"Kitchen", "Pets"});
+            test::AddStoredEnum(database, "BuyCategoryExt", {"Roof"});
+            layouts[size_t(t)] = BuyCategoryEnumLayout::GetInstance();
+            translated[size_t(t)] = BuyCategorySerializationContext(database).Deserialize(0x3, 0x1);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(layouts[size_t(t)], layouts[0]);
+        EXPECT_EQ(translated[size_t(t)], BuyCategory(BuyCategory::Kitchen | BuyCategory::Pets, BuyCategory::Roof));
+    }
 }
 
 } // namespace

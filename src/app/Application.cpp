@@ -1,16 +1,10 @@
 // The stand-in game application.
 #include "app/Application.h"
 
-#include "DayData.h"
-#include "LocationData.h"
+#include "GameDefinitions.h"
 #include "ObjectFactory.h"
 #include "SaveGame.h"
-#include "SurfaceData.h"
 #include "app/ClearLayer.h"
-#include "data/HouseTemplateData.h"
-#include "data/MetascoreData.h"
-#include "data/TownValueRewardData.h"
-#include "definitions/ActionFactory.h"
 #include "game/Time.h"
 #include "qf/IFileSystem.h"
 #include "qf/LogBuffer.h"
@@ -19,7 +13,6 @@
 #include "qf/System.h"
 #include "qf/VFS.h"
 #include "qf/layer/LayerStack.h"
-#include "symbols/DataUpdater.h"
 
 #include <memory>
 
@@ -73,39 +66,12 @@ void Application::MountGameFolders()
 
 void Application::CreateDataTables()
 {
-    // Start-up preparation: the loading screen shows the location's hints.
-    if (!LocationData::m_Instance)
-        LocationData::m_Instance = new LocationData(CString("/published/data/locations.sb"));
+    CreateGameDefinitions();
+}
 
-    // The application's initialisation. Object types list the actions of
-    // the action factory, so it exists before them.
-    if (!ActionFactory::m_Instance) {
-        ActionFactory::m_Instance = new ActionFactory;
-        ActionFactory::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(ActionFactory::kDataSetName));
-    }
-    // A previous factory goes before the new one registers its data sets.
-    m_ObjectFactory.reset();
-    m_ObjectFactory = std::make_unique<ObjectFactory>();
-    m_ObjectFactory->ReloadObjects();
-    if (!SurfaceData::GetSurfaceData()) {
-        SurfaceData* surfaces = new SurfaceData;
-        surfaces->AddDatabase(CString("/published/data/surfaces.sb"));
-    }
-
-    // The data singletons.
-    if (!HouseTemplateData::m_Instance) {
-        HouseTemplateData::m_Instance = new HouseTemplateData;
-        HouseTemplateData::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));
-    }
-    if (!DayData::m_Instance) {
-        DayData::m_Instance = new DayData;
-        DayData::m_Instance->LoadDays();
-    }
-    if (!MetascoreData::m_Instance) {
-        MetascoreData::m_Instance = new MetascoreData;
-        MetascoreData::m_Instance->LoadMetascoreData();
-    }
-    TownValueRewardData::GetInstance();
+ObjectFactory* Application::GetObjectFactory()
+{
+    return ObjectFactory::GetInstance();
 }
 
 void Application::OpenSaveGame()

@@ -9,7 +9,6 @@
 
 #include "game/AppEngine.h"
 #include "game/IGameApplication.h"
-#include "ObjectFactory.h"
 #include "maz/MAZModelFactory.h"
 #include "qf/m3gapplication/M3GApplication.h"
 
@@ -37,8 +36,8 @@ public:
     void OnOpenURL(const String& url) override;
 
     MAZModelFactory* GetMAZModelFactory() override { return &m_ModelFactory; }
-    // Null until the data tables are created.
-    ObjectFactory* GetObjectFactory() override { return m_ObjectFactory.get(); }
+    // The game's object factory; null until the data tables are created.
+    ObjectFactory* GetObjectFactory() override;
     void ResetMetascoreGameplayStartTime() override;
 
 private:
@@ -51,7 +50,6 @@ private:
     void OpenSaveGame();
 
     MAZModelFactory m_ModelFactory;
-    std::unique_ptr<ObjectFactory> m_ObjectFactory;
     AppEngine m_AppEngine;
     // When the play time since the last level-up began (seconds of the game
     // clock).

@@ -23,6 +23,9 @@ public:
     // `pack`; empty when no pack has that id.
     void GetPackContents(const Symbol& pack, PackContents& out) const;
 
+    // The data set, for the updater and for tests.
+    UpdatableDatabase& GetDataSet() { return m_DataSet; }
+
     // The game's packs, read through the data set opened on first use.
     static void GetPackTypesAndQuantities(const Symbol& pack, PackContents& out);
 
