@@ -10,8 +10,6 @@
 #include "qf/VFS.h"
 #include "symbols/UpdatableDatabase.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -114,27 +112,15 @@ bool PrepareObjectFactoryBench()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    g_Folder = zt::bench::MakeRunFolder();
-    if (g_Folder.empty())
-        return 1;
-    int status = 0;
-    if (!PrepareObjectFactoryBench()) {
-        std::fprintf(stderr, "the benchmark's object types could not be made and loaded\n");
-        status = 1;
-    } else {
-        zt::bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintRatio("GetObjectType / unordered_map look-up (goal at most 1.25)", "BM_GetObjectType",
-                            "BM_UnorderedMapLookup");
-        reporter.PrintRatio("FindObjectTypes by buy category / plain loop over a vector",
-                            "BM_FindObjectTypesByBuyCategory", "BM_PlainLoopByBuyCategory");
-    }
-    benchmark::Shutdown();
-    g_Factory.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(g_Folder, ignored);
-    return status;
+    return zt::bench::RunPreparedBenchmarks(
+        argc, argv,
+        [](const std::string& folder) {
+            g_Folder = folder;
+            return PrepareObjectFactoryBench();
+        },
+        "the benchmark's object types could not be made and loaded",
+        {{"GetObjectType / unordered_map look-up (goal at most 1.25)", "BM_GetObjectType", "BM_UnorderedMapLookup"},
+         {"FindObjectTypes by buy category / plain loop over a vector", "BM_FindObjectTypesByBuyCategory",
+          "BM_PlainLoopByBuyCategory"}},
+        [] { g_Factory.reset(); });
 }
