@@ -3,8 +3,10 @@
 // modifications read as the authors meant.
 #include "ObjectFactory.h"
 #include "ObjectTypePredicates.h"
+#include "SaveGame.h"
 
 #include "definitions/ActionFactory.h"
+#include "game/AppEngine.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "symbols/UpdatableDatabase.h"
@@ -108,6 +110,28 @@ TEST_F(ObjectFactoryContentTest, InheritanceAndModificationsReadAsWritten)
     };
     for (const Case& c : cases)
         EXPECT_TRUE(c.m_Holds) << c.m_What;
+}
+
+TEST_F(ObjectFactoryContentTest, UnlockedFromThePlayerLevelOfTheCurrentSave)
+{
+    // No save yet: level 0 unlocks only the types without a level.
+    EXPECT_TRUE(Type("OBJECT_CHAIR_WOOD").ObjectIsUnlocked());
+    EXPECT_FALSE(Type("OBJECT_CHAIR_ARMCHAIR").ObjectIsUnlocked());
+
+    PosixFileSystem files;
+    auto save = std::make_shared<SaveGame>(
+        files.OpenInputStream(CString(ZT_PUBLISHED_CONTENT_DIR) + "/savegames/default.sb"));
+    ASSERT_TRUE(save->IsLoaded());
+    save->SetMetascoreLevel(3);
+    AppEngine engine;
+    engine.SetSaveGame(save);
+    struct Case {
+        const char* m_Type;
+        bool m_Unlocked;
+    };
+    for (const Case& c : {Case{"OBJECT_CHAIR_WOOD", true}, Case{"OBJECT_CHAIR_ARMCHAIR", true},
+                          Case{"OBJECT_CAT", false}})
+        EXPECT_EQ(Type(c.m_Type).ObjectIsUnlocked(), c.m_Unlocked) << c.m_Type;
 }
 
 } // namespace
