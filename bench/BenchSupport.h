@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -81,6 +83,37 @@ inline std::string MakeRunFolder()
     }
     setenv("ZEBTOWN_ROOT", folder.c_str(), 1);
     return folder;
+}
+
+// The main of a benchmark program that prepares its data in a run folder:
+// `prepare` gets the folder (false stops the program with `failure` and
+// status 1), the benchmarks the command line selects run and the ratios of
+// their best times are printed; `release` runs before the folder is removed.
+inline int RunPreparedBenchmarks(int argc, char** argv, const std::function<bool(const std::string&)>& prepare,
+                                 const char* failure, const std::vector<Ratio>& ratios,
+                                 const std::function<void()>& release)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const std::string folder = MakeRunFolder();
+    if (folder.empty())
+        return 1;
+    int status = 0;
+    if (!prepare(folder)) {
+        std::fprintf(stderr, "%s\n", failure);
+        status = 1;
+    } else {
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        for (const Ratio& ratio : ratios)
+            reporter.PrintRatio(ratio.m_Label, ratio.m_Numerator, ratio.m_Denominator);
+    }
+    benchmark::Shutdown();
+    release();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
 }
 
 } // namespace zt::bench

@@ -199,32 +199,22 @@ bool PrepareSaveBench()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    g_Folder = zt::bench::MakeRunFolder();
-    if (g_Folder.empty())
-        return 1;
-    int status = 0;
-    if (!PrepareSaveBench()) {
-        std::fprintf(stderr, "the large town could not be made and saved\n");
-        status = 1;
-    } else {
-        std::printf("large town: %zu bytes\n", g_Image.size());
-        zt::bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintRatio("save / raw write of its bytes", "BM_SaveGameSave", "BM_RawWrite");
-        reporter.PrintRatio("save / plain database save with the same syncs (goal at most 1.25)", "BM_SaveGameSave",
-                            "BM_DatabaseSavePlain");
-        reporter.PrintRatio("listing / raw read of its bytes", "BM_LoadSaveGames", "BM_RawRead");
-        reporter.PrintRatio("listing / plain database load (goal at most 2.5)", "BM_LoadSaveGames",
-                            "BM_DatabaseLoadPlain");
-        reporter.PrintRatio("check of two generations / two plain loads (goal at most 1.1)", "BM_SafeSaveFileCheck",
-                            "BM_TwoPlainLoads");
-    }
-    benchmark::Shutdown();
-    g_Game.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(g_Folder, ignored);
-    return status;
+    return zt::bench::RunPreparedBenchmarks(
+        argc, argv,
+        [](const std::string& folder) {
+            g_Folder = folder;
+            if (!PrepareSaveBench())
+                return false;
+            std::printf("large town: %zu bytes\n", g_Image.size());
+            return true;
+        },
+        "the large town could not be made and saved",
+        {{"save / raw write of its bytes", "BM_SaveGameSave", "BM_RawWrite"},
+         {"save / plain database save with the same syncs (goal at most 1.25)", "BM_SaveGameSave",
+          "BM_DatabaseSavePlain"},
+         {"listing / raw read of its bytes", "BM_LoadSaveGames", "BM_RawRead"},
+         {"listing / plain database load (goal at most 2.5)", "BM_LoadSaveGames", "BM_DatabaseLoadPlain"},
+         {"check of two generations / two plain loads (goal at most 1.1)", "BM_SafeSaveFileCheck",
+          "BM_TwoPlainLoads"}},
+        [] { g_Game.reset(); });
 }

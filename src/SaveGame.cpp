@@ -14,6 +14,7 @@
 #include "qf/application/BaseApplication.h"
 #include "qf/debug/DebugMenu.h"
 #include "social/LeaderboardKeeper.h"
+#include "store/Price.h"
 
 #include <atomic>
 #include <climits>
@@ -122,6 +123,17 @@ void SaveGame::AdoptLoadedDatabase(serialization::Database& loaded)
     m_Loaded = true;
 }
 
+namespace {
+
+// Prices ask the current save whether it holds a free-item token of their
+// id; the save keeps no tokens yet, so nothing is free.
+bool SaveGameHoldsFreeItemToken(const Symbol&)
+{
+    return false;
+}
+
+} // namespace
+
 void SaveGame::Init(bool newGame)
 {
     debug::DebugMenu::Add(kSaveGameReadableCopyEntry, &s_SaveGameWriteReadableCopy);
@@ -159,8 +171,7 @@ void SaveGame::Init(bool newGame)
     m_PlayerData = root.GetOrCreateObject(kPlayerDataName);
     m_SaveVersion = root.Get<int32_t>("version", 1);
     m_SynchronizationValue = uint32_t(root.Get<int32_t>("synchronization", 0));
-    m_Inventory = root.GetArray("inventory");
-    m_Clothing = root.GetArray("clothing");
+    m_Inventory = Inventory(root.GetArray("inventory"), root.GetArray("clothing"));
     m_BuildingUnlocks = root.GetArray("buildingunlocks");
     m_Metascore = root.GetObject("metascore");
     m_DisabledTutorials = root.GetArray("disabled_tutorials");
@@ -188,6 +199,7 @@ void SaveGame::Init(bool newGame)
     m_LevelledUp = false;
     m_LevelUpOfferPending = false;
     m_MetascoreEnabled = true;
+    Price::SetFreeTokenQuery(&SaveGameHoldsFreeItemToken);
 }
 
 void SaveGame::InitNewGame()

@@ -3,6 +3,7 @@
 // and read and changed through typed accessors over its root.
 #pragma once
 
+#include "Inventory.h"
 #include "qf/RefCounted.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -92,6 +93,9 @@ public:
     serialization::Database& GetDatabase() override { return *m_Database; }
     const std::shared_ptr<serialization::Database>& GetDatabasePointer() const { return m_Database; }
     serialization::Object GetRoot() { return m_Database->GetRoot(); }
+
+    // The player's inventory, over this save's arrays.
+    Inventory& GetInventory() { return m_Inventory; }
 
     // "save_data"."slot", 0 when absent.
     int GetSlot() const;
@@ -334,8 +338,8 @@ private:
     serialization::Object m_PlayerData;
     serialization::Object m_Metascore;
     serialization::Array m_Timers;
-    serialization::Array m_Inventory;
-    serialization::Array m_Clothing;
+    // Over the root arrays "inventory" and "clothing".
+    Inventory m_Inventory;
     int32_t m_CachedHouseCount = -1;
     int32_t m_CachedWorkplaceCount = -1;
     int32_t m_CachedBuildingCount = -1;

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the save game as a save file: as the newest
 // generation of the crash-safe save folder and as a confirmed downloaded
 // copy, each listed as at start-up; every listed save is read through its
-// accessors, changed, saved as a new generation and listed again.
+// accessors, changed, saved as a new generation and listed again. The game
+// definitions of the published content are loaded once, before any save.
+#include "GameDefinitions.h"
 #include "SaveGame.h"
 
 #include "FailingFileSystem.h"
@@ -39,6 +41,9 @@ public:
         qf::VFS* vfs = qf::VFS::GetVFS();
         vfs->Mount(m_Files, qf::CString((m_Root + "/savegames").c_str()), "/savegames");
         vfs->Mount(posix, qf::CString((m_Root + "/tmp").c_str()), "/tmp");
+        // A fuzzing tree builds no content: its definitions stay empty.
+        vfs->Mount(posix, ZT_PUBLISHED_CONTENT_DIR, "/published");
+        qf::app::CreateGameDefinitions();
     }
     // Empties "/savegames" and builds the save file anew over it.
     void Clear() const

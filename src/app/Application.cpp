@@ -1,11 +1,10 @@
 // The stand-in game application.
 #include "app/Application.h"
 
+#include "GameDefinitions.h"
+#include "ObjectFactory.h"
 #include "SaveGame.h"
 #include "app/ClearLayer.h"
-#include "data/HouseTemplateData.h"
-#include "data/MetascoreData.h"
-#include "data/TownValueRewardData.h"
 #include "game/Time.h"
 #include "qf/IFileSystem.h"
 #include "qf/LogBuffer.h"
@@ -14,7 +13,6 @@
 #include "qf/System.h"
 #include "qf/VFS.h"
 #include "qf/layer/LayerStack.h"
-#include "symbols/DataUpdater.h"
 
 #include <memory>
 
@@ -68,15 +66,12 @@ void Application::MountGameFolders()
 
 void Application::CreateDataTables()
 {
-    if (!HouseTemplateData::m_Instance) {
-        HouseTemplateData::m_Instance = new HouseTemplateData;
-        HouseTemplateData::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));
-    }
-    if (!MetascoreData::m_Instance) {
-        MetascoreData::m_Instance = new MetascoreData;
-        MetascoreData::m_Instance->LoadMetascoreData();
-    }
-    TownValueRewardData::GetInstance();
+    CreateGameDefinitions();
+}
+
+ObjectFactory* Application::GetObjectFactory()
+{
+    return ObjectFactory::GetInstance();
 }
 
 void Application::OpenSaveGame()

@@ -36,12 +36,15 @@ public:
     void OnOpenURL(const String& url) override;
 
     MAZModelFactory* GetMAZModelFactory() override { return &m_ModelFactory; }
+    // The game's object factory; null until the data tables are created.
+    ObjectFactory* GetObjectFactory() override;
     void ResetMetascoreGameplayStartTime() override;
 
 private:
     // Mounts "/published", "/savegames" and "/updates".
     void MountGameFolders();
-    // The data tables that exist, in the game's loading order.
+    // The definitions and data tables that exist, in the game's loading
+    // order; the save opens only after all of them, as it reads them.
     void CreateDataTables();
     // The first save of the list, or a new game when there is none.
     void OpenSaveGame();

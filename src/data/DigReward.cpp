@@ -2,7 +2,7 @@
 #include "data/DigReward.h"
 
 #include "data/ChoiceDistribution.h"
-#include "definitions/ObjectType.h"
+#include "definitions/IObjectType.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
@@ -30,7 +30,7 @@ DigReward::DigReward() : m_Database(std::make_shared<serialization::Database>(CS
 
 DigReward::~DigReward() = default;
 
-const DigRewardData* DigReward::FindEntry(const ObjectType* type) const
+const DigRewardData* DigReward::FindEntry(const IObjectType* type) const
 {
     if (!type)
         return nullptr;
@@ -41,7 +41,7 @@ const DigRewardData* DigReward::FindEntry(const ObjectType* type) const
     return nullptr;
 }
 
-bool DigReward::GetEntryTime(const ObjectType* type, TimeValue DigRewardData::*time, TimeValue& out) const
+bool DigReward::GetEntryTime(const IObjectType* type, TimeValue DigRewardData::*time, TimeValue& out) const
 {
     const DigRewardData* entry = FindEntry(type);
     if (!entry)
@@ -50,17 +50,17 @@ bool DigReward::GetEntryTime(const ObjectType* type, TimeValue DigRewardData::*t
     return out.GetMilliseconds() != 0;
 }
 
-bool DigReward::GetFrequency(const ObjectType* type, TimeValue& out)
+bool DigReward::GetFrequency(const IObjectType* type, TimeValue& out)
 {
     return GetEntryTime(type, &DigRewardData::m_Frequency, out);
 }
 
-bool DigReward::GetTimeout(const ObjectType* type, TimeValue& out)
+bool DigReward::GetTimeout(const IObjectType* type, TimeValue& out)
 {
     return GetEntryTime(type, &DigRewardData::m_Timeout, out);
 }
 
-int DigReward::CalculateReward(const ObjectType* type, int quality, int& award, Symbol& awardId)
+int DigReward::CalculateReward(const IObjectType* type, int quality, int& award, Symbol& awardId)
 {
     award = 0;
     const DigRewardData* entry = FindEntry(type);

@@ -16,7 +16,7 @@ class Database;
 
 namespace qf::app {
 
-class ObjectType;
+class IObjectType;
 
 struct DigRewardData {
     // Empty when the entry names none.
@@ -41,12 +41,12 @@ public:
     // The frequency of the first entry, in file order, that `type` is (the
     // type or an ancestor): stored in `out`, true when it is not zero. False
     // with `out` untouched when no entry matches.
-    bool GetFrequency(const ObjectType* type, TimeValue& out);
+    bool GetFrequency(const IObjectType* type, TimeValue& out);
     // The same with the timeout.
-    bool GetTimeout(const ObjectType* type, TimeValue& out);
+    bool GetTimeout(const IObjectType* type, TimeValue& out);
     // Chooses a reward among the chances of the first matching entry that
     // allow `quality`; the award code, with the amount and the identifier.
-    int CalculateReward(const ObjectType* type, int quality, int& award, Symbol& awardId);
+    int CalculateReward(const IObjectType* type, int quality, int& award, Symbol& awardId);
 
     size_t GetEntryCount() const { return m_Entries.size(); }
 
@@ -54,9 +54,9 @@ public:
     static DigReward* m_Instance;
 
 private:
-    const DigRewardData* FindEntry(const ObjectType* type) const;
+    const DigRewardData* FindEntry(const IObjectType* type) const;
     // The frequency or timeout (`time`) of the first matching entry.
-    bool GetEntryTime(const ObjectType* type, TimeValue DigRewardData::*time, TimeValue& out) const;
+    bool GetEntryTime(const IObjectType* type, TimeValue DigRewardData::*time, TimeValue& out) const;
 
     // Kept open: the chance objects are read from it at every reward.
     std::shared_ptr<serialization::Database> m_Database;

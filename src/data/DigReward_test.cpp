@@ -4,7 +4,7 @@
 
 #include "DataTableTestSupport.h"
 #include "data/ChoiceDistribution.h"
-#include "definitions/ObjectType.h"
+#include "definitions/ObjectTypeTestSupport.h"
 #include "game/Random.h"
 #include "qf/serialization/Enum.h"
 
@@ -17,7 +17,7 @@
 namespace {
 
 using qf::app::DigReward;
-using qf::app::ObjectType;
+using qf::app::test::FakeObjectType;
 using qf::app::Symbol;
 using qf::app::TimeValue;
 namespace Random = qf::app::Random;
@@ -90,15 +90,15 @@ TEST(DigReward, FrequencyAndTimeoutOfTheFirstEntryTheTypeIs)
                    {"OBJECT_TEST_DOG", 20, 30, {}},
                    {"OBJECT_TEST_ROCK", 0, 0, {}}},
                   kDigRewardAwardNames);
-    const ObjectType pet(Symbol("OBJECT_TEST_PET"), nullptr);
-    const ObjectType dog(Symbol("OBJECT_TEST_DOG"), &pet);
-    const ObjectType rock(Symbol("OBJECT_TEST_ROCK"), nullptr);
-    const ObjectType tree(Symbol("OBJECT_TEST_TREE"), nullptr);
+    const FakeObjectType pet(Symbol("OBJECT_TEST_PET"), nullptr);
+    const FakeObjectType dog(Symbol("OBJECT_TEST_DOG"), &pet);
+    const FakeObjectType rock(Symbol("OBJECT_TEST_ROCK"), nullptr);
+    const FakeObjectType tree(Symbol("OBJECT_TEST_TREE"), nullptr);
     DigReward rewards;
     ASSERT_EQ(rewards.GetEntryCount(), 3u);
 
     struct Case {
-        const ObjectType* m_Type;
+        const FakeObjectType* m_Type;
         bool m_Frequency;
         int64_t m_FrequencyMs;
         bool m_Timeout;
@@ -156,7 +156,7 @@ TEST(DigReward, RewardCodesFollowTheChanceAndTheEnumerationNames)
         {"OBJECT_TEST_UNLISTED", 0, DigReward::kAwardNone, 0, nullptr},
     };
     for (const Case& c : cases) {
-        const ObjectType type(Symbol(c.m_Type), nullptr);
+        const FakeObjectType type(Symbol(c.m_Type), nullptr);
         int award = -99;
         Symbol awardId("OBJECT_TEST_BEFORE");
         EXPECT_EQ(rewards.CalculateReward(&type, c.m_Quality, award, awardId), c.m_Code) << c.m_Type;
@@ -169,7 +169,7 @@ TEST(DigReward, WithoutTheAwardEnumerationEveryCodeIsNone)
 {
     WriteTreasure({{"OBJECT_TEST_COINS", 1, 1, {{std::nullopt, 1, 50, nullptr, nullptr}}}}, {});
     DigReward rewards;
-    const ObjectType type(Symbol("OBJECT_TEST_COINS"), nullptr);
+    const FakeObjectType type(Symbol("OBJECT_TEST_COINS"), nullptr);
     int award = 0;
     Symbol awardId;
     EXPECT_EQ(rewards.CalculateReward(&type, 0, award, awardId), DigReward::kAwardNone);
@@ -181,7 +181,7 @@ TEST(DigReward, WithoutTheTreasureFileThereAreNoEntries)
     test::DataSetFolders::Get().Reset();
     DigReward rewards;
     EXPECT_EQ(rewards.GetEntryCount(), 0u);
-    const ObjectType type(Symbol("OBJECT_TEST_COINS"), nullptr);
+    const FakeObjectType type(Symbol("OBJECT_TEST_COINS"), nullptr);
     int award = 5;
     Symbol awardId;
     TimeValue frequency;

@@ -4,10 +4,19 @@
 // shipped copy), as a content update of the tuning values and of an
 // UpdatableDatabase, and as the source that the tuning override is saved
 // from; then as every small data table's shipped file and as a string table,
-// each asked the questions the game asks of it.
+// each asked the questions the game asks of it; then as every game
+// definition table (object types with their modifications, surfaces, days,
+// locations, inventory packs), loaded once and again over the first load,
+// with every type's type test and each search.
+#include "DayData.h"
 #include "FuzzFolder.h"
 #include "RecordingSceneGame.h"
 #include "TestAppEngine.h"
+#include "Inventory.h"
+#include "LocationData.h"
+#include "ObjectFactory.h"
+#include "ObjectTypePredicates.h"
+#include "SurfaceData.h"
 #include "data/DigReward.h"
 #include "data/IconManager.h"
 #include "data/MealFactory.h"
@@ -16,7 +25,7 @@
 #include "data/SponsorshipData.h"
 #include "data/TownValueRewardData.h"
 #include "definitions/ActionFactory.h"
-#include "definitions/ObjectType.h"
+#include "definitions/ObjectTypeTestSupport.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Symbol.h"
 #include "qf/scene2dnew/strings/StringTable.h"
@@ -27,6 +36,7 @@
 #include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
 #include "save/TestSaveGame.h"
+#include "store/InventoryPackData.h"
 #include "symbols/DataUpdater.h"
 #include "symbols/Tweaks.h"
 #include "symbols/UpdatableDatabase.h"
@@ -45,7 +55,9 @@ const char kGameDataFuzzSet[] = "fuzzed";
 // The shipped file of every small table is this one file (the tables with
 // fixed paths reach it through links made once).
 const char kGameDataFuzzTable[] = "/published/data/fuzzed-table.sb";
-const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors"};
+const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors", "objects",
+                                           "objects_modifications", "surfaces", "days", "locations",
+                                           "inventory_packs"};
 
 volatile int g_GameDataSink;
 
@@ -95,6 +107,110 @@ private:
     std::string m_Root;
 };
 
+// The object types, loaded, reloaded through both data sets, then asked
+// every type test along their chains and each search. A loop in the chains
+// would never finish: the fuzzer's timeout reports it.
+unsigned FeedGameDataObjectTypes()
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    ObjectFactory factory;
+    factory.ReloadObjects();
+    factory.GetObjectsDatabase().Reload(kGameDataFuzzTable);
+    factory.GetModificationsDatabase().Reload(kGameDataFuzzTable);
+    const vnstl::vector<const ObjectType*> types = factory.FindObjectTypes();
+    const Symbol zeb("OBJECT_ABSTRACT_ZEB");
+    for (const ObjectType* type : types) {
+        sink += unsigned(type->IsType(type->GetID())) + unsigned(type->IsType(zeb));
+        if (const ObjectType* super = type->GetSuperType())
+            sink += unsigned(type->IsType(super->GetID())) + unsigned(super->IsType(type->GetID()));
+        for (int index : {-1, 0, 1, 1000000})
+            sink += unsigned(type->IsTypeAllowedToHoldInterestPoint(type, index));
+        sink += unsigned(type->GetExtraData<int32_t>("num_friends_req", 0));
+        const CurrencyValue cost = type->m_Price.GetCost(false);
+        sink += unsigned(cost.m_Zebcoins) + unsigned(cost.m_LifestylePoints);
+        unsigned xp = 0;
+        unsigned seconds = 0;
+        type->GetXPandTime(xp, seconds);
+        sink += xp + seconds;
+        sink += unsigned(factory.FindObjectTypes(type->GetID()).size());
+    }
+    sink += unsigned(factory.FindObjectTypes(ObjectSuperTypePredicate(zeb)).size());
+    sink += unsigned(factory.FindObjectTypes(ObjectIsTypePredicate(zeb)).size());
+    sink += unsigned(factory.FindObjectTypes(ObjectFlagValuePredicate(1, 1)).size());
+    sink += unsigned(factory.FindObjectTypes(ObjectIsScenePlacableInScene(Symbol("SCENE_TOWN"))).size());
+    sink += unsigned(factory.FindObjectTypes(ObjectRotationOverridePredicate()).size());
+    sink += unsigned(factory.FindObjectTypes(ObjectTypeBuyCategoryPredicate(BuyCategory::Kitchen, true)).size());
+    sink += unsigned(factory.FindObjectTypes(ShopItemPredicate(BuyCategory::Pets, {zeb})).size());
+    sink += unsigned(factory.FirstObjectType(ObjectTypeBuyCategoryPredicate(~BuyCategory::None, false)) != nullptr);
+    return sink;
+}
+
+// Surfaces, days, locations and inventory packs over the fuzzed file, each
+// loaded twice over one instance where the table can reload.
+unsigned FeedGameDataDefinitionTables()
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    {
+        SurfaceData surfaces;
+        surfaces.AddDatabase(kGameDataFuzzTable);
+        surfaces.AddDatabase(kGameDataFuzzTable);
+        SurfaceData::SurfaceList all = surfaces.GetSurfacesUnlockedAtLevel(0);
+        surfaces.GetSurfacesWithUnlockEvent(all);
+        for (int type = -1; type <= Surface::Reserved; ++type)
+            sink += unsigned(surfaces.GetSurfaces(type).size());
+        for (const Surface* surface : all) {
+            sink += unsigned(surfaces.GetReferencedSurface(surface, "top_floor") != nullptr);
+            SurfaceData::SurfaceList byEvent;
+            surfaces.GetSurfacesByUnlockEvent(surface->GetUnlockEvent(), byEvent);
+            sink += unsigned(byEvent.size());
+        }
+        sink += unsigned(surfaces.GetSurface(Symbol("SURFACE_FUZZ_MISSING")) != nullptr);
+    }
+    {
+        DayData days;
+        days.LoadDays();
+        days.LoadDays();
+        for (const char* day : {"DAY_MON", "DAY_WED", "DAY_SUN", ""})
+            sink += unsigned(days.GetFlagFromDay(Symbol(day))) + unsigned(int(days.GetStringIDFromDay(Symbol(day))));
+        for (int flags : {0, 1, 0x41, 0x7f, -1})
+            sink += unsigned(int(days.GetSymbolFromFlag("short_description", flags)));
+    }
+    for (int load = 0; load < 2; ++load) {
+        LocationData locations(kGameDataFuzzTable);
+        for (const char* id : {"LOCATION_BRIARCOMBE", "LOCATION_FUZZ_MISSING", "LOCATION_FUZZ_MISSING"}) {
+            const LocationData::Location location = locations.GetLocation(Symbol(id));
+            sink += unsigned(location.m_FogStages.size()) + unsigned(location.m_LoadingStrings.size());
+        }
+    }
+    {
+        InventoryPackData packs(qf::CString("inventory_packs"));
+        qf::serialization::Database save;
+        qf::serialization::Object root = save.GetRoot();
+        const qf::serialization::FieldType objects(qf::serialization::TYPE_OBJECT, 0);
+        Inventory inventory(root.GetOrCreateArray("inventory", objects, 0), root.GetOrCreateArray("clothing", objects, 0));
+        for (int load = 0; load < 2; ++load) {
+            for (const char* pack : {"INVENTORY_PACK_1", "INVENTORY_PACK_2"}) {
+                InventoryPackData::PackContents contents;
+                packs.GetPackContents(Symbol(pack), contents);
+                for (const auto& [type, count] : contents) {
+                    inventory.AdjustQuantity(type, count);
+                    sink += unsigned(inventory.GetQuantity(type));
+                }
+            }
+            packs.GetDataSet().ApplyDatabaseUpdate(qf::CString(kGameDataFuzzTable));
+        }
+        sink += unsigned(inventory.GetObjectCount());
+    }
+    return sink;
+}
+
+unsigned FeedGameDefinitions()
+{
+    return FeedGameDataObjectTypes() + FeedGameDataDefinitionTables();
+}
+
 // The game's look-ups of the small tables and a string table, over the
 // fuzzed file.
 void FeedGameDataTables()
@@ -132,8 +248,8 @@ void FeedGameDataTables()
     }
     {
         DigReward treasure;
-        const ObjectType petType(pet, nullptr);
-        const ObjectType dog(Symbol("OBJECT_FUZZ_DOG"), &petType);
+        const test::FakeObjectType petType(pet, nullptr);
+        const test::FakeObjectType dog(Symbol("OBJECT_FUZZ_DOG"), &petType);
         TimeValue value;
         sink += treasure.GetFrequency(&dog, value) + treasure.GetTimeout(&dog, value);
         for (int quality = -1; quality <= 2; ++quality) {
@@ -186,6 +302,7 @@ void FeedGameDataTables()
         manager.LoadStringTable(kGameDataFuzzTable);
         sink += int(manager.GetString("STRING_FUZZ_MISSING").size());
     }
+    sink += FeedGameDefinitions();
     ActionFactory::m_Instance = nullptr;
     g_GameDataSink = int(sink & 0x7fffffff);
 }

@@ -11,7 +11,7 @@
 #include "data/SeedFactory.h"
 #include "data/SponsorshipData.h"
 #include "data/TownValueRewardData.h"
-#include "definitions/ObjectType.h"
+#include "definitions/ObjectTypeTestSupport.h"
 #include "symbols/SymbolConstant.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ using qf::app::IconManager;
 using qf::app::Meal;
 using qf::app::MealFactory;
 using qf::app::MetascoreData;
-using qf::app::ObjectType;
+using qf::app::test::FakeObjectType;
 using qf::app::PlantGrowthStyle;
 using qf::app::RecordingSceneGame;
 using qf::app::SeedFactory;
@@ -67,8 +67,8 @@ TEST_F(PublishedDataTables, EveryTableLoadsItsPublishedFile)
 
     DigReward treasure;
     ASSERT_GT(treasure.GetEntryCount(), 0u);
-    const ObjectType pet(Symbol("OBJECT_ABSTRACT_PET"), nullptr);
-    const ObjectType dog(Symbol("OBJECT_TEST_PUBLISHED_DOG"), &pet);
+    const FakeObjectType pet(Symbol("OBJECT_ABSTRACT_PET"), nullptr);
+    const FakeObjectType dog(Symbol("OBJECT_TEST_PUBLISHED_DOG"), &pet);
     TimeValue frequency;
     EXPECT_TRUE(treasure.GetFrequency(&dog, frequency));
     int award = 0;

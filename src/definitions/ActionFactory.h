@@ -28,6 +28,7 @@ public:
 
     // The game's action factory; null until one is installed.
     static ActionFactory* m_Instance;
+    static ActionFactory* GetInstance() { return m_Instance; }
 
 private:
     vnstl::hash_map<Symbol, Action> m_Actions;

@@ -3,20 +3,20 @@
 // earns a coin and saves in a loop, reporting each completed save, until it
 // is killed, possibly at a chosen call of its first save.
 //
+// It loads the game definitions of the published content before the save.
+//
 // Usage: save_kill_child --root DIR [--large] [--kill-at K] [--saves N] [--no-save]
 // Prints "new game" when nothing was listed, then "loaded C M" (the counter
 // "kill_test" and the money), then "saved C" after every save that completed.
 // Exit status: 0 after N saves or with --no-save, 3 when the first save ended
 // before call K, 4 when a save with --kill-at failed, 2 on bad use.
 #include "LargeTown.h"
+#include "GameDefinitions.h"
 #include "SaveGame.h"
 
 #include "FailingFileSystem.h"
-#include "data/HouseTemplateData.h"
-#include "data/MetascoreData.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
-#include "symbols/DataUpdater.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,17 +70,6 @@ void Report(const std::string& line)
         _exit(5);
 }
 
-void LoadGameData()
-{
-    using qf::app::HouseTemplateData;
-    using qf::app::MetascoreData;
-    HouseTemplateData::m_Instance = new HouseTemplateData;
-    HouseTemplateData::m_Instance->ApplyDatabaseUpdate(
-        qf::app::DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));
-    MetascoreData::m_Instance = new MetascoreData;
-    MetascoreData::m_Instance->LoadMetascoreData();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,7 +92,7 @@ int main(int argc, char** argv)
     vfs->Mount(posix, qf::CString((options.m_Root + "/updates").c_str()), "/updates");
     vfs->Mount(posix, qf::CString((options.m_Root + "/tmp").c_str()), "/tmp");
     std::srand(unsigned(std::time(nullptr)) ^ unsigned(getpid()));
-    LoadGameData();
+    qf::app::CreateGameDefinitions();
 
     SaveGame::SaveGameList saves = SaveGame::LoadSaveGames();
     std::shared_ptr<SaveGame> game;

@@ -1,0 +1,53 @@
+// The loading order of the definitions and data tables.
+#include "GameDefinitions.h"
+
+#include "DayData.h"
+#include "LocationData.h"
+#include "ObjectFactory.h"
+#include "SurfaceData.h"
+#include "data/HouseTemplateData.h"
+#include "data/MetascoreData.h"
+#include "data/TownValueRewardData.h"
+#include "definitions/ActionFactory.h"
+#include "symbols/DataUpdater.h"
+
+namespace qf::app {
+
+void CreateGameDefinitions()
+{
+    // Start-up preparation: the loading screen shows the location's hints.
+    if (!LocationData::m_Instance)
+        LocationData::m_Instance = new LocationData(CString("/published/data/locations.sb"));
+
+    // The application's initialisation. Object types list the actions of
+    // the action factory, so it exists before them.
+    if (!ActionFactory::m_Instance) {
+        ActionFactory::m_Instance = new ActionFactory;
+        ActionFactory::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(ActionFactory::kDataSetName));
+    }
+    if (!ObjectFactory::GetInstance()) {
+        ObjectFactory* objects = new ObjectFactory;
+        objects->ReloadObjects();
+    }
+    if (!SurfaceData::GetSurfaceData()) {
+        SurfaceData* surfaces = new SurfaceData;
+        surfaces->AddDatabase(CString("/published/data/surfaces.sb"));
+    }
+
+    // The data singletons.
+    if (!HouseTemplateData::m_Instance) {
+        HouseTemplateData::m_Instance = new HouseTemplateData;
+        HouseTemplateData::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));
+    }
+    if (!DayData::m_Instance) {
+        DayData::m_Instance = new DayData;
+        DayData::m_Instance->LoadDays();
+    }
+    if (!MetascoreData::m_Instance) {
+        MetascoreData::m_Instance = new MetascoreData;
+        MetascoreData::m_Instance->LoadMetascoreData();
+    }
+    TownValueRewardData::GetInstance();
+}
+
+} // namespace qf::app

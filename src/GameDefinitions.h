@@ -1,0 +1,13 @@
+// The game definitions and data tables that exist, created in the game's
+// loading order: the application, the save's crash-test child and its fuzz
+// target share this one order, so the save always opens over the same tables.
+#pragma once
+
+namespace qf::app {
+
+// Creates each table that does not exist yet, reading what "/published" and
+// "/updates" hold (a missing file leaves that table empty). Call before the
+// save game opens: its repairs read these tables.
+void CreateGameDefinitions();
+
+} // namespace qf::app

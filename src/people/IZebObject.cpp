@@ -1,0 +1,38 @@
+// The live Zebs by id, filled while Zebs are in the scene.
+#include "people/IZebObject.h"
+
+#include "qf/vnstl.h"
+
+namespace qf::app {
+
+namespace {
+
+vnstl::hash_map<Symbol, IZebObject*>& LiveZebObjects()
+{
+    static vnstl::hash_map<Symbol, IZebObject*> s_Zebs;
+    return s_Zebs;
+}
+
+} // namespace
+
+IZebObject* IZebObject::Find(const Symbol& zebId)
+{
+    const auto& zebs = LiveZebObjects();
+    const auto found = zebs.find(zebId);
+    return found == zebs.end() ? nullptr : found->second;
+}
+
+void IZebObject::Register(const Symbol& zebId, IZebObject* zeb)
+{
+    if (zeb)
+        LiveZebObjects()[zebId] = zeb;
+    else
+        LiveZebObjects().erase(zebId);
+}
+
+void IZebObject::UnregisterAll()
+{
+    LiveZebObjects().clear();
+}
+
+} // namespace qf::app

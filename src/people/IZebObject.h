@@ -1,0 +1,64 @@
+// The live Zeb of the scene as the game definitions and the save game ask of
+// it. The people simulation implements it and registers each live Zeb under
+// its id while the Zeb is in the scene; tests register fakes.
+#pragma once
+
+#include "symbols/ZebSymbol.h"
+
+namespace qf::app {
+
+class Action;
+class ActionRelationshipEffect;
+class MapObject;
+class ZebRecord;
+
+class IZebObject {
+public:
+    virtual ~IZebObject() = default;
+
+    // The record the live Zeb plays; null while it has none.
+    virtual ZebRecord* GetZebRecord() const = 0;
+
+    // The current action's definition (null when there is none) and symbol
+    // (empty when there is none).
+    virtual const Action* GetAction() const = 0;
+    virtual Symbol GetZebActionID() const = 0;
+    // The first placed-object target of the current action, or null.
+    virtual MapObject* GetZebActionArg1() const = 0;
+    // The current action's person argument, or null.
+    virtual IZebObject* GetZebActionArg1Zeb() const = 0;
+    virtual bool IsDoingSupportAction() const = 0;
+    virtual bool IsCurrentActionPlatinum() const = 0;
+
+    // Whether the current action advances the career skill, trains a hobby,
+    // and whether the Zeb meets its next career level's requirements.
+    virtual bool IsLearning() const = 0;
+    virtual bool IsHobbyTraining() const = 0;
+    virtual bool CareerPassNextLevelRequirements() const = 0;
+    // Changes the live Zeb's career; ends in the record's own change.
+    virtual void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) = 0;
+
+    // The completed fraction of the current action, 0 to 1.
+    virtual float GetCurrentActionCompletionPercentage(int unused) const = 0;
+    // The effect of the action from this Zeb toward the target; the empty
+    // effect when none applies.
+    virtual ActionRelationshipEffect GetRelationshipEffect(const Symbol& actionId,
+                                                           const Symbol& targetId) const = 0;
+    // The experience an action finally grants (0 where the simulation
+    // excludes it).
+    virtual int CheckXPRequirements(int xp, MapObject* placedObject) const = 0;
+    // Adds the event to the events completed since the last buff check.
+    virtual void CompleteEvent(const Symbol& event) = 0;
+    // The placed object the current posture uses (a seat, a bed), or null.
+    virtual MapObject* GetPostureObject() const = 0;
+
+    // The live Zeb registered under the id; null when it is not in the scene.
+    static IZebObject* Find(const Symbol& zebId);
+    // Registers the Zeb under the id, replacing any earlier one; null
+    // removes the id. Game thread only, like every reader.
+    static void Register(const Symbol& zebId, IZebObject* zeb);
+    // Removes every registration (the scene ends).
+    static void UnregisterAll();
+};
+
+} // namespace qf::app

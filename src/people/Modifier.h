@@ -1,0 +1,21 @@
+// The modifier rule of the people simulation: a value scaled by every
+// modifier of a list that applies to an event.
+#pragma once
+
+#include "people/ModifierData.h"
+#include "qf/vnstl.h"
+#include "symbols/ZebSymbol.h"
+
+namespace qf::app {
+
+class Modifier {
+public:
+    // `value` multiplied by the value of every modifier of the kind whose
+    // action matches `action` and whose modifier matches `target`; an empty
+    // or non-predefined action or modifier matches anything. Null entries
+    // are skipped.
+    static float GetModifier(const vnstl::vector<const ModifierData*>& modifiers, int eventKind,
+                             const Symbol& target, float value, const Symbol& action);
+};
+
+} // namespace qf::app

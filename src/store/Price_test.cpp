@@ -1,0 +1,126 @@
+// Prices: the base price read from an entry, modifications and discounts,
+// and the free-item token question.
+#include "store/Price.h"
+
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+namespace qf::app {
+namespace {
+
+struct PriceField {
+    const char* m_Key;
+    int32_t m_Value;
+};
+
+// An entry object holding the given integer fields and the id "CHAIR".
+serialization::Object MakePriceEntry(serialization::Database& database, std::initializer_list<PriceField> fields)
+{
+    serialization::Object entry = database.CreateObject();
+    entry.Set("typeid", Symbol("CHAIR"));
+    for (const PriceField& field : fields)
+        entry.Set(field.m_Key, field.m_Value);
+    return entry;
+}
+
+TEST(Price, DefaultIsNoPrice)
+{
+    const Price price;
+    EXPECT_EQ(price.GetCost(false), CurrencyValue::Free);
+    EXPECT_EQ(price.GetFriendsCount(), 0);
+    EXPECT_EQ(int(price.GetTokenId()), 0);
+}
+
+TEST(Price, BasePriceFromEntry)
+{
+    struct Case {
+        const char* m_Name;
+        std::initializer_list<PriceField> m_Fields;
+        CurrencyValue m_Expected;
+    };
+    const Case cases[] = {
+        {"nothing", {}, CurrencyValue{0, 0, 0}},
+        {"zebcoins", {{"buy_price_zebcoins", 250}}, CurrencyValue{250, 0, 0}},
+        {"lifestyle points win", {{"buy_price_zebcoins", 250}, {"buy_price_lsp", 5}}, CurrencyValue{0, 5, 0}},
+        {"negative points fall back", {{"buy_price_zebcoins", 250}, {"buy_price_lsp", -5}}, CurrencyValue{250, 0, 0}},
+        {"negative zebcoins", {{"buy_price_zebcoins", -250}}, CurrencyValue{0, 0, 0}},
+        {"third currency beside", {{"buy_price_zebcoins", 10}, {"buy_price_currency3", 3}}, CurrencyValue{10, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        serialization::Database database;
+        const Price price(MakePriceEntry(database, c.m_Fields), 4);
+        EXPECT_EQ(price.GetCost(true), c.m_Expected);
+        EXPECT_EQ(price.GetBasePrice(), c.m_Expected);
+        EXPECT_EQ(price.GetFriendsCount(), 4);
+        EXPECT_EQ(price.GetTokenId(), Symbol("CHAIR"));
+    }
+}
+
+TEST(Price, ModificationSetsBaseThenDiscount)
+{
+    struct Case {
+        const char* m_Name;
+        std::initializer_list<PriceField> m_Base;
+        std::initializer_list<PriceField> m_Modification;
+        CurrencyValue m_Expected;
+    };
+    const Case cases[] = {
+        {"empty keeps the price", {{"buy_price_zebcoins", 100}}, {}, CurrencyValue{100, 0, 0}},
+        {"new base in points", {{"buy_price_zebcoins", 100}}, {{"buy_price_lsp", 7}}, CurrencyValue{0, 7, 0}},
+        {"new base in zebcoins", {{"buy_price_lsp", 9}}, {{"buy_price_zebcoins", 40}}, CurrencyValue{40, 0, 0}},
+        {"discount in points wins", {{"buy_price_zebcoins", 100}},
+         {{"discount_price_lsp", 2}, {"discount_price_zebcoins", 50}, {"discount_percent", 50}},
+         CurrencyValue{0, 2, 0}},
+        {"discount in zebcoins", {{"buy_price_zebcoins", 100}}, {{"discount_price_zebcoins", 50}},
+         CurrencyValue{50, 0, 0}},
+        {"percent truncates", {{"buy_price_zebcoins", 99}, {"buy_price_currency3", 9}}, {{"discount_percent", 25}},
+         CurrencyValue{74, 0, 6}},
+        {"percent keeps at least one", {{"buy_price_lsp", 1}}, {{"discount_percent", 99}}, CurrencyValue{0, 1, 0}},
+        {"third currency may reach 0", {{"buy_price_currency3", 1}}, {{"discount_percent", 99}},
+         CurrencyValue{0, 0, 0}},
+        {"percent 100 is free", {{"buy_price_zebcoins", 100}}, {{"discount_percent", 100}}, CurrencyValue::Free},
+        {"percent above 100 leaves it", {{"buy_price_zebcoins", 100}}, {{"discount_percent", 150}},
+         CurrencyValue{100, 0, 0}},
+        {"negative percent leaves it", {{"buy_price_zebcoins", 100}}, {{"discount_percent", -20}},
+         CurrencyValue{100, 0, 0}},
+        {"largest amount does not overflow", {{"buy_price_zebcoins", 2147483647}}, {{"discount_percent", 1}},
+         CurrencyValue{2126008810, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        serialization::Database database;
+        Price price(MakePriceEntry(database, c.m_Base), 0);
+        price.ApplyModification(MakePriceEntry(database, c.m_Modification));
+        EXPECT_EQ(price.GetCost(true), c.m_Expected);
+    }
+}
+
+bool PriceTestHoldsChairToken(const Symbol& tokenId)
+{
+    return tokenId == Symbol("CHAIR");
+}
+
+TEST(Price, FreeTokenMakesItFreeUnlessIgnored)
+{
+    serialization::Database database;
+    const Price price(MakePriceEntry(database, {{"buy_price_zebcoins", 30}}), 0);
+    const Price::FreeTokenQuery previous = Price::GetFreeTokenQuery();
+    Price::SetFreeTokenQuery(nullptr);
+    EXPECT_EQ(price.GetCost(false), (CurrencyValue{30, 0, 0}));
+    Price::SetFreeTokenQuery(&PriceTestHoldsChairToken);
+    EXPECT_EQ(price.GetCost(false), CurrencyValue::Free);
+    EXPECT_EQ(price.GetCost(true), (CurrencyValue{30, 0, 0}));
+    // A price without an id never asks.
+    EXPECT_EQ(Price().GetCost(false), CurrencyValue::Free);
+    Price::SetFreeTokenQuery(previous);
+}
+
+} // namespace
+} // namespace qf::app
