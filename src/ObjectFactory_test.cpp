@@ -4,10 +4,13 @@
 #include "ObjectFactory.h"
 #include "ObjectFactoryTestSupport.h"
 #include "ObjectTypePredicates.h"
+#include "TestAppEngine.h"
 
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
+#include "game/Time.h"
 #include "people/ActionLength.h"
+#include "save/TestSaveGame.h"
 #include "symbols/DataSetFoldersTestSupport.h"
 #include "symbols/UpdatableDatabase.h"
 
@@ -570,6 +573,28 @@ TEST_F(ObjectFactoryTest, SearchesWalkInFileOrder)
     EXPECT_FALSE(m_Factory->HasObjectType(Symbol()));
     EXPECT_EQ(GetRegisteredObjectFactory(), m_Factory.get());
     EXPECT_EQ(ObjectFactory::GetInstance(), m_Factory.get());
+}
+
+TEST_F(ObjectFactoryTest, ListingDoesNotUseUpAOneShotUnlock)
+{
+    ObjectsDatabaseBuilder objects;
+    serialization::Object lamp = objects.AddType("TEST_EVENT_LAMP");
+    lamp.Set<int32_t>("buy_category", objects.Bits("BuyCategory", {"Kitchen"}));
+    lamp.Set("unlock_event", Symbol("EVENT_OBJECT_TEST_ONE_SHOT"));
+    LoadObjects(objects);
+    Time::m_Time.SetFixedNowUTC(1000);
+    TestAppEngine engine;
+    auto save = std::make_shared<TestSaveGame>();
+    save->AddTrigger(ISaveGame::TriggerData(Symbol("EVENT_OBJECT_TEST_ONE_SHOT"), Symbol(), 0, 2000,
+                                            ISaveGame::TriggerData::kOneShot));
+    engine.SetSaveGame(save);
+    for (int listing = 0; listing < 2; ++listing) {
+        SCOPED_TRACE(listing);
+        EXPECT_EQ(m_Factory->FindObjectTypes(ObjectTypeBuyCategoryPredicate(BuyCategory(BuyCategory::Kitchen), false))
+                      .size(),
+                  1u);
+    }
+    Time::m_Time.ClearFixedNowUTC();
 }
 
 TEST_F(ObjectFactoryTest, ValidationIsInformational)

@@ -24,8 +24,10 @@ bool IsObjectTypeUnlockedByTrigger(const ObjectType* type)
 {
     if (type->GetUnlockEvent() == Symbol())
         return true;
+    // Asked for every type of every listing: asking must not use up a
+    // one-shot unlock, or the type would vanish from the next listing.
     Symbol value;
-    return Triggers::Get().IsTriggered(type->GetUnlockEvent(), value);
+    return Triggers::Get().IsActive(type->GetUnlockEvent(), value);
 }
 
 bool ObjectTypeBuyCategoryPredicate::operator()(const ObjectType* type) const
