@@ -16,6 +16,7 @@ struct DriverRecord {
     std::mutex m_Lock;
     GLESVersion m_Version = 0;
     std::string m_Extensions;
+    uint32_t m_ContextGeneration = 0;
 };
 
 // Never destroyed: a late destructor may still ask for an extension.
@@ -36,6 +37,7 @@ void Init(GLESVersion version)
         DriverRecord& record = GetDriverRecord();
         std::lock_guard<std::mutex> hold(record.m_Lock);
         record.m_Version = version;
+        ++record.m_ContextGeneration;
         if (text != nullptr)
             record.m_Extensions = reinterpret_cast<const char*>(text);
     }
@@ -43,6 +45,13 @@ void Init(GLESVersion version)
     // out or queued belong to the context that went.
     ResetStateCache();
     ContextBinder::ForgetContextObjects();
+}
+
+uint32_t GetContextGeneration()
+{
+    DriverRecord& record = GetDriverRecord();
+    std::lock_guard<std::mutex> hold(record.m_Lock);
+    return record.m_ContextGeneration;
 }
 
 GLESVersion GetVersion()

@@ -28,6 +28,10 @@ constexpr uint32_t kRenderbufferTarget = 0x8D41;
 void Init(GLESVersion version);
 // The version Init recorded; 0 before.
 GLESVersion GetVersion();
+// Counts the calls of Init: GL objects kept for a process's life (rather
+// than a scene's) compare it to learn that their names belong to a context
+// that is gone. 0 before the first Init.
+uint32_t GetContextGeneration();
 // Whether the extension list holds `name` as a whole token; false for an
 // empty or null name.
 bool HasExtension(const char* name);

@@ -11,6 +11,7 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "platform/opengles/GLES.h"
 #include "qf/SystemShutdownItem.h"
 #include "qf/renderer/Renderer.h"
 #include "qf/scene2dnew/IFont.h"
@@ -119,6 +120,17 @@ SpriteGraphics::~SpriteGraphics()
 void SpriteGraphics::Bind(::m3g::Renderer* renderer)
 {
     m_Renderer = renderer;
+    // One sprite renderer serves the process, but its quads' index buffer
+    // lives in the context it was uploaded in: a later context (a recreated
+    // view) gets a buffer of its own instead of a name it never made.
+    const uint32_t context = qf::gles::GetContextGeneration();
+    if (context != m_IndexBufferContext) {
+        m_IndexBufferContext = context;
+        m_IndexBuffer->SetGLBufferName(0);
+        m_IndexBuffer->SetGLBufferCapacity(0);
+        m_IndexBuffer->SetBufferUploaded(false);
+        m_IndexBufferSize = 0;
+    }
     m_Depth = 0.0f;
     m_Colors.back() = Color::WHITE;
     m_Attributes.back().m_Blending = kBlendingPremultiplied;

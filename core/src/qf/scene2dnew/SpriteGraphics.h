@@ -232,6 +232,8 @@ private:
     int m_VertexCount = 0;
     float m_Depth = 0.0f;
     int m_IndexBufferSize = 0;
+    // The GL context generation the index buffer's GL buffer belongs to.
+    uint32_t m_IndexBufferContext = 0;
     bool m_AppearanceDirty = true;
     std::shared_ptr<TextureImage> m_FillImage;
 

@@ -74,6 +74,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_GL.IsReady());
+        MakeRendererAndFrame();
+    }
+    // A renderer and frame in the current context, with draw calls counted.
+    void MakeRendererAndFrame()
+    {
         m_Renderer = new m3g::OpenGLESRenderer(&m_Binder);
         m_Frame = m_Renderer->CreateFrameBuffer();
         m_Frame->SetColorBuffer(m_Renderer->CreateColorRenderBuffer(kSpriteMesaSize, kSpriteMesaSize, 0));
@@ -175,6 +180,36 @@ TEST_F(SpriteGraphicsOnMesaTest, APanelOfTrimmedImagesAndFillsIsOneDrawCall)
     EXPECT_TRUE(SpriteMesaPixelIs(pixels, 40, 32, 0xFFFF00u));
     EXPECT_TRUE(SpriteMesaPixelIs(pixels, 30, 50, kSpriteMesaBackgroundRGB));
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "core/tests/gl-references/SpritePanel.png"));
+}
+
+// The sprite renderer outlives a context (it serves the process): drawn in
+// a following context, its quads come from a buffer of that context.
+TEST_F(SpriteGraphicsOnMesaTest, AFollowingContextDrawsTheQuadsToo)
+{
+    const auto drawRed = [this] {
+        auto page = MakeSpriteMesaPage(16, 16, {255, 0, 0, 255}, {});
+        SpriteGraphics& sprites = StartFrame();
+        sprites.DrawImage(MakeImage(page, 16, 16, {0, 0, 16, 16}, {0, 0, 16, 16}), 8.0f, 8.0f);
+        return EndFrame();
+    };
+    EXPECT_TRUE(SpriteMesaPixelIs(drawRed(), 16, 16, 0xFF0000u));
+    qf::gles::SetOverrideTable(nullptr);
+    m_Renderer.reset();
+    m_Frame.reset();
+    {
+        zt::OffscreenGL following(2, kSpriteMesaSize, kSpriteMesaSize);
+        ASSERT_TRUE(following.IsReady());
+        MakeRendererAndFrame();
+        const qf::m3g::FramePixels pixels = drawRed();
+        EXPECT_TRUE(SpriteMesaPixelIs(pixels, 16, 16, 0xFF0000u));
+        EXPECT_TRUE(SpriteMesaPixelIs(pixels, 40, 40, kSpriteMesaBackgroundRGB));
+        // What belongs to the following context goes while it is current.
+        qf::gles::SetOverrideTable(nullptr);
+        m_Sprites.reset();
+        m_Renderer.reset();
+        m_Frame.reset();
+        qf::gles::ContextBinder::CollectGarbage();
+    }
 }
 
 // Half-transparent red stored premultiplied on one page and plain on the
