@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <tuple>
 
 namespace qf {
 class IInputStream;
@@ -323,6 +324,17 @@ private:
         Array m_CopyArray;
     };
 
+    // A field of a source struct copied into a struct of this database: its
+    // position in the source struct and the indexes of its name in each
+    // database (the first string of that text, as lookups by text find).
+    struct ClonedField {
+        int m_Position;
+        int m_SourceName;
+        int m_Name;
+    };
+    // A source database, its struct and the struct here that receives it.
+    using ClonedStructPair = std::tuple<const Database*, int, int>;
+
     // 32-bit FNV-1 over the text's bytes.
     struct TextHash {
         size_t operator()(std::string_view text) const;
@@ -419,6 +431,10 @@ private:
     void LayOutClonedStructs();
     void LayOutStructFields(int structIndex);
     void FinishCopies();
+    // The fields that copying the structured `source` into the structured
+    // `copy` visits, worked out once per pair of structs during the outermost
+    // copy; null outside a copy or when either object is ad-hoc.
+    const vnstl::vector<ClonedField>* GetClonedFields(const Object& source, const Object& copy);
 
     bool m_Valid;
     uint32_t m_Version;
@@ -455,6 +471,8 @@ private:
     int m_DeclarationDepth = 0;
     vnstl::vector<PendingCopy> m_PendingCopies;
     vnstl::vector<int> m_PendingLayouts;
+    // Kept for the outermost copy only: declarations may change between copies.
+    std::map<ClonedStructPair, vnstl::vector<ClonedField>> m_ClonedFields;
 
     mutable vnstl::vector<StructMetrics> m_StructMetrics;
     mutable bool m_HasBadStructMetrics = false;
