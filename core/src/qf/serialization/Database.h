@@ -473,6 +473,9 @@ private:
     vnstl::vector<int> m_PendingLayouts;
     // Kept for the outermost copy only: declarations may change between copies.
     std::map<ClonedStructPair, vnstl::vector<ClonedField>> m_ClonedFields;
+    // Source structs (database, index) and their struct here, for the
+    // outermost copy too: a struct's name is looked up once per copy.
+    std::map<std::pair<const Database*, int>, int> m_ClonedStructs;
 
     mutable vnstl::vector<StructMetrics> m_StructMetrics;
     mutable bool m_HasBadStructMetrics = false;

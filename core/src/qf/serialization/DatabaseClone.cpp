@@ -215,13 +215,40 @@ private:
     uint8_t* Lookup(CloneFieldName key, binary::FieldDefinition* definition) const
     {
         Database& database = *m_Object.GetDatabase();
-        return database.GetStructuredObjectField(database.GetObjectHeader(m_Object.GetObjectIndex()),
-                                                 m_Object.GetStructIndex(), m_Object.GetDataOffset(),
-                                                 m_IsSource ? key.m_Source : key.m_Destination, definition);
+        const int name = m_IsSource ? key.m_Source : key.m_Destination;
+        const binary::ObjectHeaderDefinition* header = database.GetObjectHeader(m_Object.GetObjectIndex());
+        // One value is read and written several times in a row: the field
+        // found last is remembered (a laid-out struct's fields never change),
+        // while its storage is fetched afresh, as the object data may move.
+        if (header && name == m_LastName) {
+            if (uint8_t* value = database.GetObjectData(uint64_t(header->GetOffset()) + m_LastPlace, m_LastSize)) {
+                if (definition)
+                    *definition = m_LastDefinition;
+                return value;
+            }
+        }
+        binary::FieldDefinition found{};
+        uint8_t* value = database.GetStructuredObjectField(header, m_Object.GetStructIndex(), m_Object.GetDataOffset(),
+                                                           name, &found);
+        if (!value)
+            return nullptr;
+        m_LastName = name;
+        m_LastDefinition = found;
+        m_LastPlace = uint64_t(Database::GetObjectHeaderSize(header->GetKind())) + uint32_t(m_Object.GetDataOffset()) +
+                      found.m_Offset;
+        m_LastSize = database.GetFieldSize(FieldType(PrimitiveType(found.m_Type), found.m_Parameter));
+        if (definition)
+            *definition = found;
+        return value;
     }
 
     Object m_Object;
     bool m_IsSource;
+    mutable int m_LastName = -1;
+    mutable binary::FieldDefinition m_LastDefinition{};
+    // The field's distance from the object's offset, and its size.
+    mutable uint64_t m_LastPlace = 0;
+    mutable uint32_t m_LastSize = 0;
 };
 
 } // namespace
@@ -236,6 +263,7 @@ public:
         if (m_Database.m_CopyDepth == 1) {
             m_Database.FinishCopies();
             m_Database.m_ClonedFields.clear();
+            m_Database.m_ClonedStructs.clear();
         }
         --m_Database.m_CopyDepth;
     }
@@ -360,12 +388,23 @@ Struct Database::CloneStruct(const Struct& source)
         return Struct();
     if (from == this)
         return source;
+    // During a copy the first struct of a name stays the first: structs are
+    // only appended, so the answer for a source struct does not change.
+    const std::pair<const Database*, int> key(from, source.GetIndex());
+    if (m_CopyDepth > 0) {
+        const auto found = m_ClonedStructs.find(key);
+        if (found != m_ClonedStructs.end())
+            return GetStruct(found->second);
+    }
     const char* name = source.GetName();
     if (!name)
         return Struct();
     const Struct existing = GetStruct(name);
-    if (existing.IsValid())
+    if (existing.IsValid()) {
+        if (m_CopyDepth > 0)
+            m_ClonedStructs.emplace(key, existing.GetIndex());
         return existing;
+    }
     DeclarationScope scope(*this);
     if (scope.IsTooDeep())
         return Struct();
