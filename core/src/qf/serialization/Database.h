@@ -36,6 +36,14 @@ namespace qf::serialization {
 namespace internal {
 class ImageValidator;
 class SectionChecksummer;
+
+// Where one copied field of a struct was found: its definition and value
+// size, remembered while a copy between databases runs.
+struct ClonedFieldPlace {
+    bool m_Known = false;
+    binary::FieldDefinition m_Definition{};
+    uint32_t m_Size = 0;
+};
 } // namespace internal
 
 class Database {
@@ -331,6 +339,9 @@ private:
         int m_Position;
         int m_SourceName;
         int m_Name;
+        // The field in the source struct and in the struct here, once found.
+        internal::ClonedFieldPlace m_SourcePlace;
+        internal::ClonedFieldPlace m_Place;
     };
     // A source database, its struct and the struct here that receives it.
     using ClonedStructPair = std::tuple<const Database*, int, int>;
@@ -434,7 +445,7 @@ private:
     // The fields that copying the structured `source` into the structured
     // `copy` visits, worked out once per pair of structs during the outermost
     // copy; null outside a copy or when either object is ad-hoc.
-    const vnstl::vector<ClonedField>* GetClonedFields(const Object& source, const Object& copy);
+    vnstl::vector<ClonedField>* GetClonedFields(const Object& source, const Object& copy);
 
     bool m_Valid;
     uint32_t m_Version;

@@ -158,11 +158,13 @@ void CopyValue(Handle& destination, const Handle& source, Key key)
     }
 }
 
-// The two indexes of a copied field's name: in the source database and in
-// the destination.
+// A copied field: the indexes of its name in the source database and in the
+// destination, and where it was found in each struct.
 struct CloneFieldName {
     int m_Source;
     int m_Destination;
+    internal::ClonedFieldPlace* m_SourcePlace;
+    internal::ClonedFieldPlace* m_Place;
 };
 
 // A structured object or inline struct whose fields are named by string
@@ -215,28 +217,32 @@ private:
     uint8_t* Lookup(CloneFieldName key, binary::FieldDefinition* definition) const
     {
         Database& database = *m_Object.GetDatabase();
-        const int name = m_IsSource ? key.m_Source : key.m_Destination;
+        internal::ClonedFieldPlace& place = *(m_IsSource ? key.m_SourcePlace : key.m_Place);
         const binary::ObjectHeaderDefinition* header = database.GetObjectHeader(m_Object.GetObjectIndex());
-        // One value is read and written several times in a row: the field
-        // found last is remembered (a laid-out struct's fields never change),
-        // while its storage is fetched afresh, as the object data may move.
-        if (header && name == m_LastName) {
-            if (uint8_t* value = database.GetObjectData(uint64_t(header->GetOffset()) + m_LastPlace, m_LastSize)) {
+        const int position = m_Object.GetDataOffset();
+        // Once found, the field is known for every object of the struct
+        // during the copy (a laid-out struct's fields never change), while
+        // its storage is fetched afresh, as the object data may move.
+        if (place.m_Known && header && position >= 0) {
+            const uint32_t headerSize = Database::GetObjectHeaderSize(header->GetKind());
+            uint8_t* value = headerSize == 0 ? nullptr
+                                             : database.GetObjectData(uint64_t(header->GetOffset()) + headerSize +
+                                                                          uint32_t(position) + place.m_Definition.m_Offset,
+                                                                      place.m_Size);
+            if (value) {
                 if (definition)
-                    *definition = m_LastDefinition;
+                    *definition = place.m_Definition;
                 return value;
             }
         }
         binary::FieldDefinition found{};
-        uint8_t* value = database.GetStructuredObjectField(header, m_Object.GetStructIndex(), m_Object.GetDataOffset(),
-                                                           name, &found);
+        uint8_t* value = database.GetStructuredObjectField(header, m_Object.GetStructIndex(), position,
+                                                           m_IsSource ? key.m_Source : key.m_Destination, &found);
         if (!value)
             return nullptr;
-        m_LastName = name;
-        m_LastDefinition = found;
-        m_LastPlace = uint64_t(Database::GetObjectHeaderSize(header->GetKind())) + uint32_t(m_Object.GetDataOffset()) +
-                      found.m_Offset;
-        m_LastSize = database.GetFieldSize(FieldType(PrimitiveType(found.m_Type), found.m_Parameter));
+        place.m_Known = true;
+        place.m_Definition = found;
+        place.m_Size = database.GetFieldSize(FieldType(PrimitiveType(found.m_Type), found.m_Parameter));
         if (definition)
             *definition = found;
         return value;
@@ -244,11 +250,6 @@ private:
 
     Object m_Object;
     bool m_IsSource;
-    mutable int m_LastName = -1;
-    mutable binary::FieldDefinition m_LastDefinition{};
-    // The field's distance from the object's offset, and its size.
-    mutable uint64_t m_LastPlace = 0;
-    mutable uint32_t m_LastSize = 0;
 };
 
 } // namespace
@@ -311,7 +312,7 @@ void Database::FinishCopies()
     m_PendingCopies.clear();
 }
 
-const vnstl::vector<Database::ClonedField>* Database::GetClonedFields(const Object& source, const Object& copy)
+vnstl::vector<Database::ClonedField>* Database::GetClonedFields(const Object& source, const Object& copy)
 {
     Database* from = source.GetDatabase();
     if (m_CopyDepth == 0 || !from || copy.GetDatabase() != this || source.GetStructIndex() == -1 ||
@@ -330,7 +331,7 @@ const vnstl::vector<Database::ClonedField>* Database::GetClonedFields(const Obje
             const int sourceName = from->GetCDataIfExists(name);
             const int destinationName = GetCDataIfExists(name);
             if (sourceName >= 0 && destinationName >= 0)
-                entry->second.push_back(ClonedField{i, sourceName, destinationName});
+                entry->second.push_back(ClonedField{i, sourceName, destinationName, {}, {}});
         }
     }
     return &entry->second;
@@ -665,11 +666,11 @@ void Object::InternalCloneStructs(const Object& source)
         return;
     Database& database = *m_Database;
     Database& from = *source.m_Database;
-    if (const vnstl::vector<Database::ClonedField>* fields = database.GetClonedFields(source, *this)) {
+    if (vnstl::vector<Database::ClonedField>* fields = database.GetClonedFields(source, *this)) {
         const CloneStructHandle destination(*this, false);
         const CloneStructHandle origin(source, true);
-        for (const Database::ClonedField& field : *fields) {
-            const CloneFieldName key{field.m_SourceName, field.m_Name};
+        for (Database::ClonedField& field : *fields) {
+            const CloneFieldName key{field.m_SourceName, field.m_Name, &field.m_SourcePlace, &field.m_Place};
             const FieldType sourceType = source.GetField(field.m_Position).GetType();
             if (sourceType.m_Type == TYPE_NONE || destination.GetFieldType(key).m_Type == TYPE_NONE)
                 continue;
@@ -729,11 +730,12 @@ void Object::InternalClone(const Object& source)
     Database::CopyScope scope(*m_Database);
     if (scope.IsTooDeep())
         return;
-    if (const vnstl::vector<Database::ClonedField>* fields = m_Database->GetClonedFields(source, *this)) {
+    if (vnstl::vector<Database::ClonedField>* fields = m_Database->GetClonedFields(source, *this)) {
         CloneStructHandle destination(*this, false);
         const CloneStructHandle origin(source, true);
-        for (const Database::ClonedField& field : *fields)
-            CopyValue(destination, origin, CloneFieldName{field.m_SourceName, field.m_Name});
+        for (Database::ClonedField& field : *fields)
+            CopyValue(destination, origin,
+                      CloneFieldName{field.m_SourceName, field.m_Name, &field.m_SourcePlace, &field.m_Place});
         return;
     }
     const int count = source.GetFieldCount();
