@@ -78,7 +78,9 @@ void BM_RawWrite(benchmark::State& state)
     }
 }
 
-// The database's own save to one plain file, with the same syncs.
+// The database's own save to one plain file, with the same syncs as the
+// save: the file, its folder and a second folder (the save syncs its content
+// file, the content folder and the folder of the markers).
 void BM_DatabaseSavePlain(benchmark::State& state)
 {
     const qf::CString path("/bench/plain/database.sb");
@@ -92,7 +94,8 @@ void BM_DatabaseSavePlain(benchmark::State& state)
             stream->Close();
             saved = saved && !stream->HadError();
         }
-        if (!saved || !qf::VFS::GetVFS()->Sync(path) || !qf::VFS::GetVFS()->Sync("/bench/plain"))
+        if (!saved || !qf::VFS::GetVFS()->Sync(path) || !qf::VFS::GetVFS()->Sync("/bench/plain") ||
+            !qf::VFS::GetVFS()->Sync("/bench"))
             state.SkipWithError("the plain save failed");
     }
 }

@@ -79,7 +79,9 @@ SaveGame::SaveGame(std::unique_ptr<IInputStream> stream) : m_Database(std::make_
 {
     if (!stream)
         return;
-    serialization::Database loaded(*stream, serialization::Database::kLoadCopy);
+    // No compaction: the copy into a fresh database below carries over only
+    // what the root reaches, so packing the loaded one first is wasted work.
+    serialization::Database loaded(*stream);
     stream.reset();
     if (!loaded.IsValid() || !loaded.GetRoot().IsValid())
         return;

@@ -41,6 +41,9 @@ bool MarkInvalidContentFilesForEachHandler::IsValidSave(const CString& path)
     serialization::Database database(path);
     if (!database.IsValid())
         return false;
+    // Two names are looked up: scanning the strings for them is cheaper
+    // than hashing every string of the save into an index first.
+    database.EnableIndexing(false);
     const serialization::Object root = database.GetRoot();
     if (!root.IsValid())
         return false;

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <tuple>
 
 namespace qf {
 class IInputStream;
@@ -35,6 +36,14 @@ namespace qf::serialization {
 namespace internal {
 class ImageValidator;
 class SectionChecksummer;
+
+// Where one copied field of a struct was found: its definition and value
+// size, remembered while a copy between databases runs.
+struct ClonedFieldPlace {
+    bool m_Known = false;
+    binary::FieldDefinition m_Definition{};
+    uint32_t m_Size = 0;
+};
 } // namespace internal
 
 class Database {
@@ -323,6 +332,20 @@ private:
         Array m_CopyArray;
     };
 
+    // A field of a source struct copied into a struct of this database: its
+    // position in the source struct and the indexes of its name in each
+    // database (the first string of that text, as lookups by text find).
+    struct ClonedField {
+        int m_Position;
+        int m_SourceName;
+        int m_Name;
+        // The field in the source struct and in the struct here, once found.
+        internal::ClonedFieldPlace m_SourcePlace;
+        internal::ClonedFieldPlace m_Place;
+    };
+    // A source database, its struct and the struct here that receives it.
+    using ClonedStructPair = std::tuple<const Database*, int, int>;
+
     // 32-bit FNV-1 over the text's bytes.
     struct TextHash {
         size_t operator()(std::string_view text) const;
@@ -419,6 +442,10 @@ private:
     void LayOutClonedStructs();
     void LayOutStructFields(int structIndex);
     void FinishCopies();
+    // The fields that copying the structured `source` into the structured
+    // `copy` visits, worked out once per pair of structs during the outermost
+    // copy; null outside a copy or when either object is ad-hoc.
+    vnstl::vector<ClonedField>* GetClonedFields(const Object& source, const Object& copy);
 
     bool m_Valid;
     uint32_t m_Version;
@@ -455,6 +482,11 @@ private:
     int m_DeclarationDepth = 0;
     vnstl::vector<PendingCopy> m_PendingCopies;
     vnstl::vector<int> m_PendingLayouts;
+    // Kept for the outermost copy only: declarations may change between copies.
+    std::map<ClonedStructPair, vnstl::vector<ClonedField>> m_ClonedFields;
+    // Source structs (database, index) and their struct here, for the
+    // outermost copy too: a struct's name is looked up once per copy.
+    std::map<std::pair<const Database*, int>, int> m_ClonedStructs;
 
     mutable vnstl::vector<StructMetrics> m_StructMetrics;
     mutable bool m_HasBadStructMetrics = false;

@@ -158,6 +158,100 @@ void CopyValue(Handle& destination, const Handle& source, Key key)
     }
 }
 
+// A copied field: the indexes of its name in the source database and in the
+// destination, and where it was found in each struct.
+struct CloneFieldName {
+    int m_Source;
+    int m_Destination;
+    internal::ClonedFieldPlace* m_SourcePlace;
+    internal::ClonedFieldPlace* m_Place;
+};
+
+// A structured object or inline struct whose fields are named by string
+// index rather than by text, so that copying many objects of one struct
+// looks each field name up once instead of at every access. Offers what
+// CopyValue asks of a handle, with the same checks as Object's accessors.
+class CloneStructHandle {
+public:
+    CloneStructHandle(const Object& object, bool isSource) : m_Object(object), m_IsSource(isSource) {}
+
+    Database* GetDatabase() const { return m_Object.GetDatabase(); }
+
+    FieldType GetFieldType(CloneFieldName key) const
+    {
+        binary::FieldDefinition definition{};
+        if (!Lookup(key, &definition))
+            return FieldType();
+        return FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter);
+    }
+    const uint8_t* GetData(CloneFieldName key) const { return Lookup(key, nullptr); }
+    uint8_t* GetDataForWrite(CloneFieldName key, FieldType type)
+    {
+        // A struct field is never retyped: a value of another type does not fit.
+        binary::FieldDefinition definition{};
+        uint8_t* value = Lookup(key, &definition);
+        if (!value || FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter) != type)
+            return nullptr;
+        return value;
+    }
+
+    template <class T>
+    bool Read(CloneFieldName key, T* out) const
+    {
+        binary::FieldDefinition definition{};
+        const uint8_t* stored = Lookup(key, &definition);
+        if (!stored)
+            return false;
+        const FieldType type(PrimitiveType(definition.m_Type), definition.m_Parameter);
+        return internal::TypeConversion::Read(m_Object.GetDatabase(), m_Object.GetObjectIndex(),
+                                              m_Object.GetDataOffset(), stored, type, out);
+    }
+    template <class T>
+    bool Set(CloneFieldName key, const T& value, FieldType type)
+    {
+        uint8_t* storage = GetDataForWrite(key, type);
+        return storage && internal::TypeConversion::Write(m_Object.GetDatabase(), storage, type, value);
+    }
+
+private:
+    uint8_t* Lookup(CloneFieldName key, binary::FieldDefinition* definition) const
+    {
+        Database& database = *m_Object.GetDatabase();
+        internal::ClonedFieldPlace& place = *(m_IsSource ? key.m_SourcePlace : key.m_Place);
+        const binary::ObjectHeaderDefinition* header = database.GetObjectHeader(m_Object.GetObjectIndex());
+        const int position = m_Object.GetDataOffset();
+        // Once found, the field is known for every object of the struct
+        // during the copy (a laid-out struct's fields never change), while
+        // its storage is fetched afresh, as the object data may move.
+        if (place.m_Known && header && position >= 0) {
+            const uint32_t headerSize = Database::GetObjectHeaderSize(header->GetKind());
+            uint8_t* value = headerSize == 0 ? nullptr
+                                             : database.GetObjectData(uint64_t(header->GetOffset()) + headerSize +
+                                                                          uint32_t(position) + place.m_Definition.m_Offset,
+                                                                      place.m_Size);
+            if (value) {
+                if (definition)
+                    *definition = place.m_Definition;
+                return value;
+            }
+        }
+        binary::FieldDefinition found{};
+        uint8_t* value = database.GetStructuredObjectField(header, m_Object.GetStructIndex(), position,
+                                                           m_IsSource ? key.m_Source : key.m_Destination, &found);
+        if (!value)
+            return nullptr;
+        place.m_Known = true;
+        place.m_Definition = found;
+        place.m_Size = database.GetFieldSize(FieldType(PrimitiveType(found.m_Type), found.m_Parameter));
+        if (definition)
+            *definition = found;
+        return value;
+    }
+
+    Object m_Object;
+    bool m_IsSource;
+};
+
 } // namespace
 
 // ---- Scopes ------------------------------------------------------------------
@@ -167,8 +261,11 @@ public:
     explicit CopyScope(Database& database) : m_Database(database) { ++m_Database.m_CopyDepth; }
     ~CopyScope()
     {
-        if (m_Database.m_CopyDepth == 1)
+        if (m_Database.m_CopyDepth == 1) {
             m_Database.FinishCopies();
+            m_Database.m_ClonedFields.clear();
+            m_Database.m_ClonedStructs.clear();
+        }
         --m_Database.m_CopyDepth;
     }
     CopyScope(const CopyScope&) = delete;
@@ -213,6 +310,31 @@ void Database::FinishCopies()
         }
     }
     m_PendingCopies.clear();
+}
+
+vnstl::vector<Database::ClonedField>* Database::GetClonedFields(const Object& source, const Object& copy)
+{
+    Database* from = source.GetDatabase();
+    if (m_CopyDepth == 0 || !from || copy.GetDatabase() != this || source.GetStructIndex() == -1 ||
+        copy.GetStructIndex() == -1)
+        return nullptr;
+    const auto [entry, added] =
+        m_ClonedFields.try_emplace(ClonedStructPair(from, source.GetStructIndex(), copy.GetStructIndex()));
+    if (added) {
+        // A name the destination lacks names no field of its struct: such
+        // fields are never copied, so they are left out.
+        const int count = source.GetFieldCount();
+        for (int i = 0; i < count; ++i) {
+            const char* name = source.GetField(i).GetName();
+            if (!name)
+                continue;
+            const int sourceName = from->GetCDataIfExists(name);
+            const int destinationName = GetCDataIfExists(name);
+            if (sourceName >= 0 && destinationName >= 0)
+                entry->second.push_back(ClonedField{i, sourceName, destinationName, {}, {}});
+        }
+    }
+    return &entry->second;
 }
 
 // ---- Clone indexes -------------------------------------------------------------
@@ -267,12 +389,23 @@ Struct Database::CloneStruct(const Struct& source)
         return Struct();
     if (from == this)
         return source;
+    // During a copy the first struct of a name stays the first: structs are
+    // only appended, so the answer for a source struct does not change.
+    const std::pair<const Database*, int> key(from, source.GetIndex());
+    if (m_CopyDepth > 0) {
+        const auto found = m_ClonedStructs.find(key);
+        if (found != m_ClonedStructs.end())
+            return GetStruct(found->second);
+    }
     const char* name = source.GetName();
     if (!name)
         return Struct();
     const Struct existing = GetStruct(name);
-    if (existing.IsValid())
+    if (existing.IsValid()) {
+        if (m_CopyDepth > 0)
+            m_ClonedStructs.emplace(key, existing.GetIndex());
         return existing;
+    }
     DeclarationScope scope(*this);
     if (scope.IsTooDeep())
         return Struct();
@@ -533,6 +666,28 @@ void Object::InternalCloneStructs(const Object& source)
         return;
     Database& database = *m_Database;
     Database& from = *source.m_Database;
+    if (vnstl::vector<Database::ClonedField>* fields = database.GetClonedFields(source, *this)) {
+        const CloneStructHandle destination(*this, false);
+        const CloneStructHandle origin(source, true);
+        for (Database::ClonedField& field : *fields) {
+            const CloneFieldName key{field.m_SourceName, field.m_Name, &field.m_SourcePlace, &field.m_Place};
+            const FieldType sourceType = source.GetField(field.m_Position).GetType();
+            if (sourceType.m_Type == TYPE_NONE || destination.GetFieldType(key).m_Type == TYPE_NONE)
+                continue;
+            if (sourceType.m_Type != TYPE_ARRAY && sourceType.m_Type != TYPE_OBJECT)
+                continue;
+            Array array;
+            origin.Read(key, &array);
+            if (sourceType.m_Type == TYPE_ARRAY || array.IsValid()) {
+                database.CloneObjectStructs(array);
+            } else {
+                Object object;
+                origin.Read(key, &object);
+                database.CloneObjectStructs(object);
+            }
+        }
+        return;
+    }
     const int count = source.GetFieldCount();
     for (int i = 0; i < count; ++i) {
         const Field field = source.GetField(i);
@@ -575,6 +730,14 @@ void Object::InternalClone(const Object& source)
     Database::CopyScope scope(*m_Database);
     if (scope.IsTooDeep())
         return;
+    if (vnstl::vector<Database::ClonedField>* fields = m_Database->GetClonedFields(source, *this)) {
+        CloneStructHandle destination(*this, false);
+        const CloneStructHandle origin(source, true);
+        for (Database::ClonedField& field : *fields)
+            CopyValue(destination, origin,
+                      CloneFieldName{field.m_SourceName, field.m_Name, &field.m_SourcePlace, &field.m_Place});
+        return;
+    }
     const int count = source.GetFieldCount();
     for (int i = 0; i < count; ++i) {
         const char* name = source.GetField(i).GetName();
