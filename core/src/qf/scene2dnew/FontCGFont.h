@@ -41,6 +41,7 @@ public:
 
 private:
     bool Covers(const String& text) const;
+    double ToPoints(double designUnits) const;
 
     std::shared_ptr<FreeTypeFace> m_Face;
     std::shared_ptr<TTFInfo> m_CharacterMap;
