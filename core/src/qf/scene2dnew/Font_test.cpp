@@ -3,11 +3,10 @@
 #include "qf/scene2dnew/FontCGFont.h"
 #include "qf/scene2dnew/FontUIFont.h"
 
-#include "platform/linux/freetype/BitmapContext.h"
 #include "platform/posix/PosixFileSystem.h"
-#include "qf/IGraphicsContext.h"
 #include "qf/MemoryInputStream.h"
 #include "qf/VFS.h"
+#include "qf/scene2dnew/FontTestSupport.h"
 #include "qf/scene2dnew/TTFInfo.h"
 
 #include <gtest/gtest.h>
@@ -33,43 +32,6 @@ std::shared_ptr<qf::IFont> FontTestLoad(const char* fileName, float size)
     qf::MemoryInputStream stream(bytes.data(), uint32_t(bytes.size()));
     return qf::IFont::CreateFontFromStream(stream, size);
 }
-
-// A graphics context over pixels the test owns (RGBA, rows bottom first).
-class FontTestContext : public qf::IGraphicsContext {
-public:
-    FontTestContext(int width, int height) : m_Pixels(size_t(width) * size_t(height) * 4)
-    {
-        m_Bitmap.m_Pixels = m_Pixels.data();
-        m_Bitmap.m_Width = width;
-        m_Bitmap.m_Height = height;
-        m_Bitmap.m_BytesPerPixel = 4;
-        m_Bitmap.m_BytesPerRow = width * 4;
-        m_Bitmap.SetFillColor(1.0f, 1.0f, 1.0f, 1.0f);
-    }
-    qf::BitmapContext* GetGraphicsContextHandle() override { return &m_Bitmap; }
-    int32_t GetContentScale() const override { return 1; }
-    void Reset() override {}
-    void Clear() override { m_Bitmap.ClearAll(); }
-    void Bind() override {}
-    void Unbind() override {}
-    void InvalidateRegion(const qf::BaseRectangle<int32_t>&) override {}
-
-    // Alpha of the pixel in column x, row y counted from the top.
-    uint8_t AlphaAt(int x, int y) const
-    {
-        return m_Pixels[size_t(m_Bitmap.m_Height - 1 - y) * size_t(m_Bitmap.m_BytesPerRow) + size_t(x) * 4 + 3];
-    }
-    bool IsBlank() const
-    {
-        for (uint8_t byte : m_Pixels)
-            if (byte != 0)
-                return false;
-        return true;
-    }
-
-    std::vector<uint8_t> m_Pixels;
-    qf::BitmapContext m_Bitmap;
-};
 
 // A fallback that records what reaches it.
 class FontTestRecordingFont : public qf::FontUIFont {
@@ -131,7 +93,7 @@ TEST(FontCGFont, UncoveredStringGoesWholeToTheFallbackOrMeasuresZero)
     const std::shared_ptr<qf::IFont> font = FontTestLoad("ZtTest.ttf", 20.0f);
     ASSERT_TRUE(font);
     const qf::String uncovered = L"AB\u00e9";
-    FontTestContext context(32, 32);
+    qf::FontTestContext context(32, 32);
 
     EXPECT_EQ(font->MeasureStringAdvance(uncovered), 0.0f);
     EXPECT_EQ(font->MeasureStringBoundingBox(uncovered), qf::BaseRectangle<int>{});
@@ -157,11 +119,11 @@ TEST(FontCGFont, KerningMultiplierScalesAdvanceButNotDrawing)
 {
     const std::shared_ptr<qf::IFont> font = FontTestLoad("ZtTest.ttf", 20.0f);
     ASSERT_TRUE(font);
-    FontTestContext plain(64, 32);
+    qf::FontTestContext plain(64, 32);
     font->DrawString(plain, L"AB", 2.0f, 24.0f);
     font->SetKerningMultiplier(2.0f);
     EXPECT_EQ(font->MeasureStringAdvance(L"AB"), 44.0f);
-    FontTestContext kerned(64, 32);
+    qf::FontTestContext kerned(64, 32);
     font->DrawString(kerned, L"AB", 2.0f, 24.0f);
     EXPECT_FALSE(plain.IsBlank());
     EXPECT_EQ(plain.m_Pixels, kerned.m_Pixels);
@@ -173,7 +135,7 @@ TEST(FontCGFont, DrawsUprightWhiteCoverageAtThePen)
     // baseline, the stem 5..7 across; edges fall on whole pixels.
     const std::shared_ptr<qf::IFont> font = FontTestLoad("ZtTest.ttf", 20.0f);
     ASSERT_TRUE(font);
-    FontTestContext context(32, 32);
+    qf::FontTestContext context(32, 32);
     font->DrawChar(context, L'T', 4.0f, 24.0f);
     struct Probe {
         int x, y;

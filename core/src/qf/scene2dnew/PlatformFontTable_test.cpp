@@ -5,9 +5,13 @@
 #include "platform/linux/freetype/FreeTypeFace.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "qf/scene2dnew/FontTestSupport.h"
 #include "qf/scene2dnew/FontUIFont.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -78,4 +82,36 @@ TEST(FontUIFont, MeasuresWithItsFaceAtTheLineHeight)
     font->SetKerningMultiplier(2.0f);
     EXPECT_FLOAT_EQ(font->MeasureStringAdvance(L"Hello"), 2.0f * advance);
     EXPECT_EQ(font->MeasureStringBoundingBox(L"Hello").width, int(advance + 4.0f));
+}
+
+TEST(FontUIFont, SeveralThreadsMeasureAndDrawWithOneFace)
+{
+    // The host's text field draws with the same faces as the run loop.
+    PlatformFontTestMount();
+    const std::shared_ptr<qf::IFont> font = qf::IFont::CreateDefaultFont(16.0f);
+    ASSERT_TRUE(font);
+    const float expected = font->MeasureStringAdvance(L"Threads");
+    constexpr int kThreadCount = 4;
+    std::vector<std::unique_ptr<qf::FontTestContext>> contexts;
+    for (int t = 0; t < kThreadCount; ++t)
+        contexts.push_back(std::make_unique<qf::FontTestContext>(64, 24));
+    std::vector<float> advances(kThreadCount);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreadCount; ++t) {
+        threads.emplace_back([&, t] {
+            qf::FontTestContext& context = *contexts[size_t(t)];
+            for (int round = 0; round < 20; ++round) {
+                advances[size_t(t)] = font->MeasureStringAdvance(L"Threads");
+                context.Clear();
+                font->DrawString(context, L"Threads", 1.0f, 18.0f);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreadCount; ++t) {
+        EXPECT_EQ(advances[size_t(t)], expected);
+        EXPECT_EQ(contexts[size_t(t)]->m_Pixels, contexts[0]->m_Pixels);
+    }
+    EXPECT_FALSE(contexts[0]->IsBlank());
 }
