@@ -15,18 +15,19 @@ Font::Font() : m_ID(CreateID())
 {
 }
 
-bool Font::FallbackLeadsBack(const std::shared_ptr<IFont>& fallback) const
+bool Font::SetFallback(std::shared_ptr<IFont> fallback)
 {
-    // Every font passes whole uncovered strings on, so a chain that comes
-    // back (to this font, or round any loop) would recurse without end.
+    // A chain that comes back (to this font, or round any loop) would
+    // recurse without end on a string none of its fonts covers.
     std::vector<const IFont*> seen{static_cast<const IFont*>(this)};
     for (std::shared_ptr<IFont> next = fallback; next; next = next->GetFallback()) {
         for (const IFont* font : seen)
             if (font == next.get())
-                return true;
+                return false;
         seen.push_back(next.get());
     }
-    return false;
+    m_Fallback = std::move(fallback);
+    return true;
 }
 
 } // namespace qf

@@ -166,14 +166,6 @@ float FontCGFont::GetLineHeight() const
                  CGFontCeil(ToPoints(m_Face->GetLineGap())));
 }
 
-bool FontCGFont::SetFallback(std::shared_ptr<IFont> fallback)
-{
-    if (FallbackLeadsBack(fallback))
-        return false;
-    m_Fallback = std::move(fallback);
-    return true;
-}
-
 std::shared_ptr<IFont> IFont::CreateFontFromStream(IInputStream& stream, float size)
 {
     return FontCGFont::Load(stream, size);

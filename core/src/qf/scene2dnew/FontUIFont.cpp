@@ -100,14 +100,6 @@ float FontUIFont::GetLineHeight() const
     return float(units) * UIFontUnitScale(*m_Face, m_Size);
 }
 
-bool FontUIFont::SetFallback(std::shared_ptr<IFont> fallback)
-{
-    if (FallbackLeadsBack(fallback))
-        return false;
-    m_Fallback = std::move(fallback);
-    return true;
-}
-
 std::shared_ptr<IFont> IFont::CreateDefaultFont(float size)
 {
     std::shared_ptr<FreeTypeFace> face;

@@ -88,12 +88,12 @@ uint8_t FreeTypeToByte(float value)
 }
 
 // Lays a coverage bitmap with its top-left corner at pixel (left, top),
-// counted from the image's top, over the context's pixels.
+// counted from the image's top, over the context's pixels as white times
+// coverage (premultiplied): glyph pages are tinted when they are drawn.
 void FreeTypeComposite(BitmapContext& context, const FT_Bitmap& bitmap, int left, int top)
 {
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch <= 0 || !bitmap.buffer)
         return;
-    const float* fill = context.m_FillColor;
     for (int row = 0; row < int(bitmap.rows); ++row) {
         const int y = top + row;
         if (y < 0 || y >= context.m_Height)
@@ -105,13 +105,12 @@ void FreeTypeComposite(BitmapContext& context, const FT_Bitmap& bitmap, int left
             const int x = left + column;
             if (x < 0 || x >= context.m_Width || source[column] == 0)
                 continue;
-            const float coverage = float(source[column]) / 255.0f * fill[3];
+            const float coverage = float(source[column]) / 255.0f;
             const float keep = 1.0f - coverage;
             uint8_t* pixel = line + size_t(x) * size_t(context.m_BytesPerPixel);
             if (context.m_BytesPerPixel == 4) {
                 for (int channel = 0; channel < 3; ++channel)
-                    pixel[channel] =
-                        FreeTypeToByte(fill[channel] * coverage + float(pixel[channel]) / 255.0f * keep);
+                    pixel[channel] = FreeTypeToByte(coverage + float(pixel[channel]) / 255.0f * keep);
                 pixel[3] = FreeTypeToByte(coverage + float(pixel[3]) / 255.0f * keep);
             } else if (context.m_BytesPerPixel == 1) {
                 pixel[0] = FreeTypeToByte(coverage + float(pixel[0]) / 255.0f * keep);
