@@ -1,6 +1,7 @@
 // Identities of fonts and the guard that keeps fallback chains finite.
 #include "qf/scene2dnew/Font.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qf {
@@ -13,6 +14,14 @@ int IFont::CreateID()
 
 Font::Font() : m_ID(CreateID())
 {
+}
+
+int Font::ToInt(double value)
+{
+    constexpr double kLimit = 1e9;
+    if (!(value == value))
+        return 0;
+    return int(std::clamp(value, -kLimit, kLimit));
 }
 
 bool Font::SetFallback(std::shared_ptr<IFont> fallback)

@@ -25,6 +25,10 @@ public:
 protected:
     Font();
 
+    // Truncated toward zero, held within +-1e9 (NaN gives 0): sizes come
+    // from layout files, and a damaged one must not overflow a conversion.
+    static int ToInt(double value);
+
     float m_KerningMultiplier = 1.0f;
     int m_ID;
     CString m_FontName;

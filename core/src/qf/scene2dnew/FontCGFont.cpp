@@ -19,12 +19,6 @@ namespace qf {
 
 namespace {
 
-// The ceiling as an int (truncating the converted value).
-int CGFontCeil(double value)
-{
-    return int(std::ceil(value));
-}
-
 int32_t CGFontContentScale()
 {
     const int32_t scale = Platform::IsInitialized() ? Platform::GetPlatform()->GetDefaultContentScale() : 1;
@@ -59,6 +53,11 @@ std::shared_ptr<FontCGFont> FontCGFont::Load(const FontCGFont* other, float size
     if (!other)
         return nullptr;
     return std::make_shared<FontCGFont>(other->m_Face, other->m_CharacterMap, size);
+}
+
+int FontCGFont::Ceil(double points)
+{
+    return ToInt(std::ceil(points));
 }
 
 double FontCGFont::ToPoints(double designUnits) const
@@ -114,7 +113,7 @@ float FontCGFont::MeasureStringAdvance(String text) const
     // Raised to whole device pixels, then cut to whole points.
     const int32_t contentScale = CGFontContentScale();
     const double pixels = std::ceil(ToPoints(double(sum) * double(contentScale)));
-    return float(int(pixels / double(contentScale))) * m_KerningMultiplier;
+    return float(ToInt(pixels / double(contentScale))) * m_KerningMultiplier;
 }
 
 BaseRectangle<int> FontCGFont::MeasureCharBoundingBox(wchar_t character) const
@@ -122,13 +121,13 @@ BaseRectangle<int> FontCGFont::MeasureCharBoundingBox(wchar_t character) const
     if (!m_CharacterMap->HasGlyph(character))
         return m_Fallback ? m_Fallback->MeasureCharBoundingBox(character) : BaseRectangle<int>{};
     const BaseRectangle<float> box = m_Face->GetBox(m_CharacterMap->GetGlyph(character));
-    const int x = int(box.x);
-    const int y = int(box.y);
-    const int width = int(box.width);
-    const int height = int(box.height);
+    const int x = ToInt(box.x);
+    const int y = ToInt(box.y);
+    const int width = ToInt(box.width);
+    const int height = ToInt(box.height);
     // Flipped to y-down and padded by 2 points on every side.
-    return {CGFontCeil(ToPoints(x)) - 2, CGFontCeil(ToPoints(-(y + height))) - 2, CGFontCeil(ToPoints(width)) + 4,
-            CGFontCeil(ToPoints(height)) + 4};
+    return {Ceil(ToPoints(x)) - 2, Ceil(ToPoints(-(y + height))) - 2, Ceil(ToPoints(width)) + 4,
+            Ceil(ToPoints(height)) + 4};
 }
 
 BaseRectangle<int> FontCGFont::MeasureStringBoundingBox(String text) const
@@ -141,29 +140,29 @@ BaseRectangle<int> FontCGFont::MeasureStringBoundingBox(String text) const
     int bottom = 0;
     for (uint16_t glyph : m_GlyphScratch) {
         const BaseRectangle<float> box = m_Face->GetBox(glyph);
-        const int y = int(box.y);
-        const int height = int(box.height);
-        top = std::min(top, CGFontCeil(ToPoints(-(y + height))));
-        bottom = std::max(bottom, CGFontCeil(ToPoints(-y)));
+        const int y = ToInt(box.y);
+        const int height = ToInt(box.height);
+        top = std::min(top, Ceil(ToPoints(-(y + height))));
+        bottom = std::max(bottom, Ceil(ToPoints(-y)));
     }
     const float advance = MeasureStringAdvance(text);
-    return {-2, top, int(advance) + 4, bottom - top};
+    return {-2, top, ToInt(advance) + 4, bottom - top};
 }
 
 float FontCGFont::GetAscent() const
 {
-    return float(CGFontCeil(ToPoints(m_Face->GetAscent())));
+    return float(Ceil(ToPoints(m_Face->GetAscent())));
 }
 
 float FontCGFont::GetDescent() const
 {
-    return float(CGFontCeil(ToPoints(m_Face->GetDescent())));
+    return float(Ceil(ToPoints(m_Face->GetDescent())));
 }
 
 float FontCGFont::GetLineHeight() const
 {
-    return float(CGFontCeil(ToPoints(m_Face->GetAscent())) - CGFontCeil(ToPoints(m_Face->GetDescent())) +
-                 CGFontCeil(ToPoints(m_Face->GetLineGap())));
+    return float(Ceil(ToPoints(m_Face->GetAscent())) - Ceil(ToPoints(m_Face->GetDescent())) +
+                 Ceil(ToPoints(m_Face->GetLineGap())));
 }
 
 std::shared_ptr<IFont> IFont::CreateFontFromStream(IInputStream& stream, float size)

@@ -38,6 +38,8 @@ public:
 private:
     bool Covers(const String& text) const;
     double ToPoints(double designUnits) const;
+    // The ceiling as an int.
+    static int Ceil(double points);
 
     std::shared_ptr<FreeTypeFace> m_Face;
     std::shared_ptr<TTFInfo> m_CharacterMap;

@@ -79,7 +79,7 @@ BaseRectangle<int> FontUIFont::MeasureStringBoundingBox(String text) const
         return {};
     // The string's size: its advances by the line height.
     const float width = UIFontStringWidth(m_Face.get(), m_Size, text);
-    return {-2, int(-GetAscent()), int(width + 4.0f), int(GetLineHeight())};
+    return {-2, ToInt(-GetAscent()), ToInt(double(width) + 4.0), ToInt(GetLineHeight())};
 }
 
 float FontUIFont::GetAscent() const

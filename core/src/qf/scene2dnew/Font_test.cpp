@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -165,6 +167,27 @@ TEST(FontCGFont, DamagedCharacterMapsCoverNothing)
         // The empty string is still covered.
         EXPECT_EQ(font->MeasureStringBoundingBox(L""), (qf::BaseRectangle<int>{-2, 0, 4, 0}));
     }
+}
+
+TEST(FontCGFont, DamagedSizesAndPensStayInRange)
+{
+    // Sizes and positions come from layout files; a damaged one measures
+    // within int range and draws nothing outside the pixels.
+    for (float size : {1e30f, -1e30f, 0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(size);
+        const std::shared_ptr<qf::IFont> font = FontTestLoad("ZtTest.ttf", size);
+        ASSERT_TRUE(font);
+        const qf::BaseRectangle<int> box = font->MeasureStringBoundingBox(L"AB");
+        EXPECT_LE(std::abs(double(box.width)), 2e9);
+        EXPECT_LE(std::abs(double(font->MeasureCharBoundingBox(L'A').height)), 2e9);
+        qf::FontTestContext context(16, 16);
+        font->DrawString(context, L"ABT", 1.0f, 12.0f);
+    }
+    const std::shared_ptr<qf::IFont> font = FontTestLoad("ZtTest.ttf", 12.0f);
+    qf::FontTestContext context(16, 16);
+    font->DrawString(context, L"ABT", 1e20f, -1e20f);
+    font->DrawString(context, L"ABT", std::numeric_limits<float>::infinity(), 12.0f);
+    EXPECT_TRUE(context.IsBlank());
 }
 
 TEST(FontCGFont, StreamThatIsNotAFontGivesNoFont)
