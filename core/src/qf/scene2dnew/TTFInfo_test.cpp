@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -253,6 +254,124 @@ TEST(TTFInfo, TableCasesMapTheSameFromTheTableAndFromTheFontFile)
             EXPECT_EQ(fromFile->GetGlyphCount(), fromTable.GetGlyphCount());
         }
     }
+}
+
+// A font file of the given table records ({tag, offset}), each offset counted
+// from the file's start, followed by `tables`.
+TTFInfoBytes TTFInfoDirectory(std::initializer_list<std::pair<uint32_t, uint32_t>> records, const TTFInfoBytes& tables)
+{
+    TTFInfoBytes bytes;
+    TTFInfoPut32(bytes, 0x00010000);
+    TTFInfoPut16(bytes, unsigned(records.size()));
+    TTFInfoPut16(bytes, 0);
+    TTFInfoPut16(bytes, 0);
+    TTFInfoPut16(bytes, 0);
+    for (const auto& record : records) {
+        TTFInfoPut32(bytes, record.first);
+        TTFInfoPut32(bytes, 0);
+        TTFInfoPut32(bytes, record.second);
+        TTFInfoPut32(bytes, 0);
+    }
+    bytes.insert(bytes.end(), tables.begin(), tables.end());
+    return bytes;
+}
+
+constexpr uint32_t kTTFInfoCMapTag = 0x636D6170;
+
+TEST(TTFInfo, FontFileDirectoryCases)
+{
+    const TTFInfoBytes latinA = TTFInfoCMap({TTFInfoFormat4({{0x41, 0x42, -29, 0}})});
+    const TTFInfoBytes otherA = TTFInfoCMap({TTFInfoFormat4({{0x41, 0x41, 35, 0}})});
+    const uint32_t twoRecords = 12 + 2 * 16;
+    const uint32_t threeRecords = 12 + 3 * 16;
+    TTFInfoBytes both = latinA;
+    both.insert(both.end(), otherA.begin(), otherA.end());
+    // A subtable laid out right after a one-record directory, and a 'cmap'
+    // table after it whose only record points 2^32 bytes back at it: the
+    // offset must not wrap round onto the subtable.
+    const TTFInfoBytes subtable = TTFInfoFormat4({{0x41, 0x41, 1, 0}});
+    TTFInfoBytes wrapped = subtable;
+    const uint32_t wrappedTable = 28 + uint32_t(subtable.size());
+    TTFInfoPut16(wrapped, 0);
+    TTFInfoPut16(wrapped, 1);
+    TTFInfoPut16(wrapped, 3);
+    TTFInfoPut16(wrapped, 1);
+    TTFInfoPut32(wrapped, uint32_t(0x100000000ull - wrappedTable + 28));
+
+    struct Case {
+        const char* name;
+        TTFInfoBytes file;
+        bool readable;
+        std::vector<TTFInfoProbe> probes;
+    };
+    const Case cases[] = {
+        {"a second 'cmap' record is read too, and decides",
+         TTFInfoDirectory({{kTTFInfoCMapTag, twoRecords}, {kTTFInfoCMapTag, twoRecords + uint32_t(latinA.size())}}, both),
+         true,
+         {{L'A', 100}, {L'B', 37}}},
+        {"a 'cmap' table named twice is read once",
+         TTFInfoDirectory({{kTTFInfoCMapTag, threeRecords},
+                           {kTTFInfoCMapTag, threeRecords + uint32_t(latinA.size())},
+                           {kTTFInfoCMapTag, threeRecords}},
+                          both),
+         true,
+         {{L'A', 100}, {L'B', 37}}},
+        {"a 'cmap' offset past the data skips that table only",
+         TTFInfoDirectory({{kTTFInfoCMapTag, 0xFFFFFFF0u}, {kTTFInfoCMapTag, twoRecords}}, latinA),
+         true,
+         {{L'A', 36}}},
+        {"an encoding record offset does not wrap round",
+         TTFInfoDirectory({{kTTFInfoCMapTag, wrappedTable}}, wrapped),
+         false,
+         {{L'A', kTTFInfoUncovered}}},
+        {"no 'cmap' table", TTFInfoDirectory({{0x676C7966, twoRecords}}, latinA), false, {}},
+        {"a directory past the data ends the directory",
+         TTFInfoCut(TTFInfoDirectory({{kTTFInfoCMapTag, 28}}, {}), 4),
+         false,
+         {}},
+        {"an offset table past the data", {0, 1, 0}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qf::MemoryInputStream stream(c.file.data(), uint32_t(c.file.size()));
+        const std::shared_ptr<qf::TTFInfo> info = qf::TTFInfo::CreateFromStream(stream);
+        ASSERT_EQ(info != nullptr, c.readable);
+        if (info)
+            TTFInfoCheck(*info, c.probes);
+    }
+}
+
+TEST(TTFInfo, FontFileIsReadFromTheStreamsPosition)
+{
+    TTFInfoBytes bytes(100, 0xEE);
+    const TTFInfoBytes font = TTFInfoFont(TTFInfoCMap({TTFInfoAscii()}));
+    bytes.insert(bytes.end(), font.begin(), font.end());
+    qf::MemoryInputStream stream(bytes.data(), uint32_t(bytes.size()));
+    stream.SetPosition(100, qf::MemoryInputStream::SeekStart);
+    const std::shared_ptr<qf::TTFInfo> info = qf::TTFInfo::CreateFromStream(stream);
+    ASSERT_NE(info, nullptr);
+    TTFInfoCheck(*info, {{L'A', 36}, {0xFFFF, 0}});
+}
+
+TEST(TTFInfo, StringsAreCoveredWhenEveryCharacterIsAndGlyphsAreAppended)
+{
+    const TTFInfoBytes cmap = TTFInfoCMap({TTFInfoAscii()});
+    const qf::TTFInfo info(cmap.data(), cmap.size());
+    const qf::TTFInfo empty(nullptr, 0);
+
+    EXPECT_TRUE(info.HasGlyphsInString(qf::String()));
+    EXPECT_TRUE(empty.HasGlyphsInString(qf::String()));
+    EXPECT_TRUE(info.HasGlyphsInString(L"AB ~"));
+    EXPECT_FALSE(info.HasGlyphsInString(L"Caf\u00E9"));
+    EXPECT_FALSE(info.HasGlyphsInString(qf::String(1, wchar_t(0x1F600))));
+    EXPECT_FALSE(empty.HasGlyphsInString(L"A"));
+    EXPECT_EQ(empty.GetGlyph(L'A'), 0);
+
+    std::vector<uint16_t> glyphs{9};
+    info.GetGlyphsInString(qf::String(), glyphs);
+    EXPECT_EQ(glyphs, std::vector<uint16_t>{9});
+    info.GetGlyphsInString(L"BA", glyphs);
+    EXPECT_EQ(glyphs, (std::vector<uint16_t>{9, 37, 36}));
 }
 
 } // namespace
