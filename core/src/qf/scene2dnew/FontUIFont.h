@@ -1,22 +1,43 @@
-// A font that the platform's own text system provides, named by its face and
-// point size; the platform conversions hand it to native drawing as it is.
+// A platform font chosen by name through the platform-font table: it covers
+// every character itself, measuring and drawing with its face directly.
 #pragma once
 
-#include "qf/String.h"
-#include "qf/scene2dnew/IFont.h"
+#include "qf/scene2dnew/Font.h"
 
 namespace qf {
 
-class FontUIFont : public IFont {
-public:
-    FontUIFont(const CString& name, float size);
+class FreeTypeFace;
 
+class FontUIFont : public Font {
+public:
+    // `face` may be null: such a font measures 0 and draws nothing.
+    FontUIFont(const CString& name, float size, std::shared_ptr<FreeTypeFace> face);
+
+    void DrawChar(IGraphicsContext& context, wchar_t character, float x, float y) const override;
+    void DrawString(IGraphicsContext& context, String text, float x, float y) const override;
+    float MeasureCharAdvance(wchar_t character) const override;
+    float MeasureStringAdvance(String text) const override;
+    BaseRectangle<int> MeasureCharBoundingBox(wchar_t character) const override;
+    BaseRectangle<int> MeasureStringBoundingBox(String text) const override;
+    float GetAscent() const override;
+    float GetDescent() const override;
+    float GetLineHeight() const override;
+    int GetTextureFormat() const override { return 3; }
+    int GetBlending() const override { return 71; }
+    // Stored and returned; this font covers every character itself.
+    bool SetFallback(std::shared_ptr<IFont> fallback) override;
+    std::shared_ptr<IFont> GetFallback() const override { return m_Fallback; }
+
+    // The name it was asked for (the native text field asks for it again).
     const CString& GetName() const { return m_Name; }
     float GetSize() const { return m_Size; }
+    const std::shared_ptr<FreeTypeFace>& GetFace() const { return m_Face; }
 
 private:
     CString m_Name;
     float m_Size;
+    std::shared_ptr<FreeTypeFace> m_Face;
+    std::shared_ptr<IFont> m_Fallback;
 };
 
 } // namespace qf

@@ -54,7 +54,7 @@ int GlyphBuffer::FormatForTextureFormat(int textureFormat)
     return kGlyphFormatCodes[textureFormat];
 }
 
-void GlyphBuffer::GetGlyphs(const IFont& font, const std::wstring& text, std::vector<const Glyph*>& glyphs)
+void GlyphBuffer::GetGlyphs(const IFont& font, const String& text, std::vector<const Glyph*>& glyphs)
 {
     GlyphMap& map = m_GlyphMaps[font.GetID()];
     for (wchar_t character : text) {
@@ -64,7 +64,7 @@ void GlyphBuffer::GetGlyphs(const IFont& font, const std::wstring& text, std::ve
     }
 }
 
-void GlyphBuffer::PrepareCharactersInString(const std::shared_ptr<IFont>& font, const std::wstring& text)
+void GlyphBuffer::PrepareCharactersInString(const std::shared_ptr<IFont>& font, const String& text)
 {
     if (!font)
         return;

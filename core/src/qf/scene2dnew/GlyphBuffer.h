@@ -8,12 +8,12 @@
 #include "microedition/m3g/Texture2D.h"
 #include "qf/BaseRectangle.h"
 #include "qf/BoxAllocator.h"
+#include "qf/String.h"
 #include "qf/scene2dnew/Glyph.h"
 
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -58,15 +58,19 @@ public:
     explicit GlyphBuffer(ContextFactory contextFactory = nullptr);
     ~GlyphBuffer();
 
+    // Pages added from now on draw through contexts made by `contextFactory`
+    // (the host provides it; pages already made keep theirs).
+    void SetContextFactory(ContextFactory contextFactory) { m_ContextFactory = contextFactory; }
+
     GlyphBuffer(const GlyphBuffer&) = delete;
     GlyphBuffer& operator=(const GlyphBuffer&) = delete;
 
     // Appends one glyph per character that is not a combining mark, in
     // string order. The pointers stay owned by the atlas and valid until the
     // pass after the next ReleaseAllGlyphs.
-    void GetGlyphs(const IFont& font, const std::wstring& text, std::vector<const Glyph*>& glyphs);
+    void GetGlyphs(const IFont& font, const String& text, std::vector<const Glyph*>& glyphs);
     // Prepares every character, combining marks included, ahead of drawing.
-    void PrepareCharactersInString(const std::shared_ptr<IFont>& font, const std::wstring& text);
+    void PrepareCharactersInString(const std::shared_ptr<IFont>& font, const String& text);
     std::shared_ptr<BufferedGlyph> PrepareGlyph(GlyphMap& map, const IFont& font, wchar_t character);
 
     // Room for width x height logical units in a page of `format`: first fit,

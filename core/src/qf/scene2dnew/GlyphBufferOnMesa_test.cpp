@@ -11,7 +11,7 @@
 #include "qf/renderer/OpenGLESRenderer.h"
 #include "qf/renderer/RenderBufferGLES.h"
 #include "qf/renderer/TexturesTestSupport.h"
-#include "qf/scene2dnew/IFont.h"
+#include "qf/scene2dnew/GlyphTestSupport.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/SpriteTestSupport.h"
 #include "qf/scene2dnew/TextureImage.h"
@@ -65,9 +65,9 @@ std::shared_ptr<qf::IGraphicsContext> GlyphMesaContextFactory(m3g::Image2D* imag
 }
 
 // A 10 x 12 "T": a 3-row bar above a 2-column stem, its box above the pen.
-class GlyphMesaFont : public qf::IFont {
+class GlyphMesaFont : public qf::glyph_test::BoxFont {
 public:
-    int GetID() const override { return 7; }
+    GlyphMesaFont() : BoxFont(7, 10, 12, 0, -12) {}
     void DrawChar(qf::IGraphicsContext& context, wchar_t, float x, float y) const override
     {
         auto& pixels = static_cast<GlyphMesaContext&>(context);
@@ -80,8 +80,6 @@ public:
             }
         }
     }
-    float MeasureCharAdvance(wchar_t) const override { return 11.0f; }
-    qf::BaseRectangle<int> MeasureCharBoundingBox(wchar_t) const override { return {0, -12, 10, 12}; }
 };
 
 } // namespace
@@ -105,7 +103,7 @@ TEST(GlyphBufferOnMesa, GlyphQuadShowsTheTUprightWithItsPageCoverage)
     // A first glyph pushes the "T" away from the page's corner, so a flipped
     // row order would read other texels.
     std::vector<const qf::Glyph*> glyphs;
-    atlas.GetGlyphs(font, L"-T", glyphs);
+    atlas.GetGlyphs(font, qf::String(L"-T"), glyphs);
     ASSERT_EQ(glyphs.size(), 2u);
     const qf::Glyph& glyph = *glyphs[1];
 

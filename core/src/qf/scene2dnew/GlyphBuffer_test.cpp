@@ -4,12 +4,12 @@
 
 #include "microedition/m3g/Image2D.h"
 #include "qf/IGraphicsContext.h"
-#include "qf/scene2dnew/IFont.h"
+#include "qf/scene2dnew/GlyphTestSupport.h"
 #include "qf/scene2dnew/TextureImage.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <vector>
 
 namespace {
 
@@ -39,36 +39,21 @@ struct GlyphDraw {
     float m_Y;
 };
 
-class GlyphTestFont : public qf::IFont {
+class GlyphTestFont : public qf::glyph_test::BoxFont {
 public:
-    explicit GlyphTestFont(int id, int width = 10, int height = 20) : m_ID(id), m_Width(width), m_Height(height) {}
-    int GetID() const override { return m_ID; }
+    using BoxFont::BoxFont;
     void DrawChar(qf::IGraphicsContext&, wchar_t character, float x, float y) const override
     {
         m_Draws.push_back({character, x, y});
     }
-    float MeasureCharAdvance(wchar_t) const override { return 7.5f; }
-    qf::BaseRectangle<int> MeasureCharBoundingBox(wchar_t character) const override
-    {
-        auto sized = m_Sizes.find(character);
-        if (sized != m_Sizes.end())
-            return {-2, -5, sized->second.first, sized->second.second};
-        return {-2, -5, m_Width, m_Height};
-    }
-    int GetTextureFormat() const override { return m_TextureFormat; }
 
-    int m_ID;
-    int m_Width;
-    int m_Height;
-    int m_TextureFormat = 3;
-    std::map<wchar_t, std::pair<int, int>> m_Sizes;
     mutable std::vector<GlyphDraw> m_Draws;
 };
 
 const qf::Glyph* GlyphOf(qf::GlyphBuffer& atlas, const qf::IFont& font, wchar_t character)
 {
     std::vector<const qf::Glyph*> glyphs;
-    atlas.GetGlyphs(font, std::wstring(1, character), glyphs);
+    atlas.GetGlyphs(font, qf::String(1, character), glyphs);
     return glyphs.empty() ? nullptr : glyphs[0];
 }
 
@@ -165,13 +150,13 @@ TEST(GlyphBuffer, CombiningMarksAreSkippedByGetGlyphsButPrepared)
     qf::GlyphBuffer atlas(GlyphTestContextFactory);
     auto font = std::make_shared<GlyphTestFont>(1);
     std::vector<const qf::Glyph*> glyphs;
-    atlas.GetGlyphs(*font, L"e\u0301\u1DC0\u20D0\uFE20x", glyphs);
+    atlas.GetGlyphs(*font, qf::String(L"e\u0301\u1DC0\u20D0\uFE20x"), glyphs);
     ASSERT_EQ(glyphs.size(), 2u);
     EXPECT_EQ(glyphs[0]->m_Character, L'e');
     EXPECT_EQ(glyphs[1]->m_Character, L'x');
     EXPECT_EQ(font->m_Draws.size(), 2u);
 
-    atlas.PrepareCharactersInString(font, L"e\u0301");
+    atlas.PrepareCharactersInString(font, qf::String(L"e\u0301"));
     ASSERT_EQ(font->m_Draws.size(), 3u);
     EXPECT_EQ(font->m_Draws.back().m_Character, L'\u0301');
 }

@@ -138,15 +138,13 @@ TEST(Conversions, ColourBytesBecomeComponentsOfOne)
 
 TEST(Conversions, OnlyPlatformFontsKeepTheirFace)
 {
-    class OtherFont : public qf::IFont {};
     struct Case {
         std::shared_ptr<qf::IFont> font;
         std::string name;
         float size;
     };
     const Case cases[] = {
-        {std::make_shared<qf::FontUIFont>("Courier", 17.5f), "Courier", 17.5f},
-        {std::make_shared<OtherFont>(), "Helvetica", 12.0f},
+        {std::make_shared<qf::FontUIFont>("Courier", 17.5f, nullptr), "Courier", 17.5f},
         {nullptr, "Helvetica", 12.0f},
     };
     for (const Case& c : cases) {

@@ -4,7 +4,7 @@
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Image2D.h"
-#include "platform/linux/host/BitmapContext.h"
+#include "platform/linux/freetype/BitmapContext.h"
 #include "qf/IGraphicsContext.h"
 
 namespace qf {

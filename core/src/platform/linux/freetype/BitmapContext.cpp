@@ -1,5 +1,5 @@
 // Bitmap drawing state changes.
-#include "platform/linux/host/BitmapContext.h"
+#include "platform/linux/freetype/BitmapContext.h"
 
 #include <cstring>
 
