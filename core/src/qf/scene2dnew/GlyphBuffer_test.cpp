@@ -5,6 +5,8 @@
 #include "microedition/m3g/Image2D.h"
 #include "qf/IGraphicsContext.h"
 #include "qf/scene2dnew/GlyphTestSupport.h"
+#include "qf/scene2dnew/SpriteGraphics.h"
+#include "qf/scene2dnew/SpriteTestSupport.h"
 #include "qf/scene2dnew/TextureImage.h"
 
 #include <gtest/gtest.h>
@@ -282,4 +284,22 @@ TEST(GlyphBuffer, OversizedOrNegativeGlyphIsLayoutOnly)
         EXPECT_FLOAT_EQ(glyph->m_Advance, 7.5f);
         EXPECT_EQ(GlyphOf(atlas, font, L'M'), glyph);
     }
+}
+
+TEST(SpriteGraphicsGlyphs, BindStartsANewGlyphPassAndDonationsReachTheAtlas)
+{
+    qf::SpriteGraphics sprites;
+    boost::intrusive_ptr<qf::sprite_test::BatchRecordingRenderer> renderer = new qf::sprite_test::BatchRecordingRenderer();
+    qf::GlyphBuffer& atlas = sprites.GetGlyphBuffer();
+    EXPECT_FALSE(sprites.AddGlyphTextureImage(GlyphDonatedImage(64, {32, 32, 64, 64})));
+    const auto donated = GlyphDonatedImage(512, {0, 0, 256, 256});
+    EXPECT_TRUE(sprites.AddGlyphTextureImage(donated));
+    ASSERT_EQ(atlas.GetPages().size(), 1u);
+
+    GlyphTestFont font(1);
+    EXPECT_EQ(GlyphOf(atlas, font, L'a')->m_Texture.get(), donated->GetTexture());
+    EXPECT_TRUE(atlas.GetPages().front()->m_InUse);
+    sprites.Bind(renderer.get());
+    EXPECT_FALSE(atlas.GetPages().front()->m_InUse);
+    sprites.Unbind();
 }
