@@ -33,6 +33,14 @@ int GlyphNextPowerOfTwo(int n)
     return power;
 }
 
+// A glyph asked for in this pass keeps its page from being wiped.
+const GlyphBuffer::BufferedGlyph& GlyphTouch(const GlyphBuffer::BufferedGlyph& glyph)
+{
+    if (glyph.m_Page != nullptr)
+        glyph.m_Page->m_InUse = true;
+    return glyph;
+}
+
 } // namespace
 
 GlyphBuffer::GlyphBuffer(ContextFactory contextFactory) : m_ContextFactory(contextFactory) {}
@@ -60,6 +68,13 @@ void GlyphBuffer::GetGlyphs(const IFont& font, const String& text, std::vector<c
     for (wchar_t character : text) {
         if (IsCombiningMark(character))
             continue;
+        // The drawing path: a found glyph is handed out without touching the
+        // shared pointer's count.
+        auto found = map.find(character);
+        if (found != map.end()) {
+            glyphs.push_back(GlyphTouch(*found->second).m_Glyph.get());
+            continue;
+        }
         glyphs.push_back(PrepareGlyph(map, font, character)->m_Glyph.get());
     }
 }
@@ -78,8 +93,7 @@ std::shared_ptr<GlyphBuffer::BufferedGlyph> GlyphBuffer::PrepareGlyph(GlyphMap& 
 {
     auto found = map.find(character);
     if (found != map.end()) {
-        if (found->second->m_Page != nullptr)
-            found->second->m_Page->m_InUse = true;
+        GlyphTouch(*found->second);
         return found->second;
     }
 
