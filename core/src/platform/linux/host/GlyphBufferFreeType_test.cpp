@@ -1,0 +1,74 @@
+// The glyph atlas drawing a real "T" through the host's graphics context and
+// a FreeType face: the page holds the bar at the glyph rectangle's top, the
+// reserved row under it stays empty, and the texels are marked for upload.
+#include "microedition/m3g/Image2D.h"
+#include "platform/linux/freetype/FreeTypeFace.h"
+#include "qf/IGraphicsContext.h"
+#include "qf/scene2dnew/FontUIFont.h"
+#include "qf/scene2dnew/GlyphBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr const char* kGlyphFreeTypeFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+TEST(GlyphBufferFreeType, TIsRasterisedUprightIntoItsRectangle)
+{
+    std::ifstream file(kGlyphFreeTypeFontPath, std::ios::binary);
+    ASSERT_TRUE(file) << "fonts-dejavu-core provides " << kGlyphFreeTypeFontPath;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto face = qf::FreeTypeFace::OpenBytes(std::move(bytes));
+    ASSERT_NE(face, nullptr);
+    const qf::FontUIFont font("DejaVu Sans", 32.0f, std::move(face));
+
+    qf::GlyphBuffer atlas(&qf::IGraphicsContext::Create);
+    std::vector<const qf::Glyph*> glyphs;
+    atlas.GetGlyphs(font, qf::String(L"oT"), glyphs);
+    ASSERT_EQ(glyphs.size(), 2u);
+    const qf::Glyph& glyph = *glyphs[1];
+    ASSERT_TRUE(glyph.m_Texture);
+    const m3g::Image2D* image = glyph.m_Texture->GetImage();
+    const int x0 = static_cast<int>(std::lround(glyph.m_ULeft * image->GetWidth()));
+    const int y0 = static_cast<int>(std::lround((1.0f - glyph.m_VTop) * image->GetHeight()));
+    const int width = static_cast<int>(std::lround((glyph.m_URight - glyph.m_ULeft) * image->GetWidth()));
+    const int height = static_cast<int>(std::lround((glyph.m_VTop - glyph.m_VBottom) * image->GetHeight()));
+    ASSERT_GT(width, 8);
+    ASSERT_GT(height, 8);
+
+    // Covered texels of a row counted from the page's top; rows are stored
+    // bottom first.
+    const auto rowCoverage = [&](int y) {
+        const signed char* row = image->GetMipMapData(0) + 4 * (image->GetHeight() - 1 - y) * image->GetWidth();
+        int covered = 0;
+        for (int x = x0; x < x0 + width; ++x)
+            covered += row[4 * x + 3] != 0;
+        return covered;
+    };
+    int top = 0;
+    for (int y = y0; y < y0 + height / 2; ++y)
+        top = std::max(top, rowCoverage(y));
+    int bottom = 0;
+    int total = 0;
+    for (int y = y0 + height / 2; y < y0 + height; ++y) {
+        bottom = std::max(bottom, rowCoverage(y));
+        total += rowCoverage(y);
+    }
+    EXPECT_GT(top, 3 * bottom) << "the bar belongs at the top";
+    EXPECT_GT(total, 0) << "the stem reaches the lower half";
+    EXPECT_EQ(rowCoverage(y0 + height), 0) << "the row under a glyph stays empty";
+
+    const qf::BaseRectangle<int>& dirty = image->GetInvalidRegion();
+    EXPECT_LE(dirty.x, x0);
+    EXPECT_LE(dirty.y, y0);
+    EXPECT_GE(dirty.x + dirty.width, x0 + width);
+    EXPECT_GE(dirty.y + dirty.height, y0 + height);
+}
+
+} // namespace
