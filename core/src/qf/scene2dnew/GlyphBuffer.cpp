@@ -33,6 +33,33 @@ int GlyphNextPowerOfTwo(int n)
     return power;
 }
 
+// Places a rectangle in the page; on a donated page the allocator's area
+// starts at the region's corner.
+bool GlyphPlace(GlyphBuffer::BufferedGlyphPage& page, int width, int height, BaseRectangle<int>& rect)
+{
+    if (!page.m_Allocator->Alloc(width, height, rect))
+        return false;
+    rect.x += page.m_OriginX;
+    rect.y += page.m_OriginY;
+    return true;
+}
+
+// Makes the region's texels transparent, rows counted from the top (the
+// image stores them bottom first).
+void GlyphClearRegion(::m3g::Image2D& image, const BaseRectangle<int>& region)
+{
+    signed char* pixels = image.GetMipMapData(0);
+    const int bytesPerPixel = image.GetBytesPerPixel();
+    if (pixels == nullptr || bytesPerPixel <= 0 ||
+        image.GetMipMapDataSize(0) < image.GetWidth() * image.GetHeight() * bytesPerPixel)
+        return;
+    for (int y = region.y; y < region.y + region.height; ++y) {
+        signed char* row = pixels + (static_cast<size_t>(image.GetHeight() - 1 - y) * image.GetWidth() + region.x) *
+                                        bytesPerPixel;
+        std::fill_n(row, static_cast<size_t>(region.width) * bytesPerPixel, static_cast<signed char>(0));
+    }
+}
+
 // A glyph asked for in this pass keeps its page from being wiped.
 const GlyphBuffer::BufferedGlyph& GlyphTouch(const GlyphBuffer::BufferedGlyph& glyph)
 {
@@ -140,20 +167,20 @@ std::shared_ptr<GlyphBuffer::BufferedGlyph> GlyphBuffer::PrepareGlyph(GlyphMap& 
 GlyphBuffer::BufferedGlyphPage* GlyphBuffer::Alloc(int format, int width, int height, BaseRectangle<int>& rect)
 {
     for (const auto& page : m_Pages) {
-        if (page->m_Format == format && page->m_Allocator->Alloc(width, height, rect))
+        if (page->m_Format == format && GlyphPlace(*page, width, height, rect))
             return page.get();
     }
     for (const auto& page : m_Pages) {
         if (page->m_Format != format || page->m_InUse)
             continue;
         ClearBufferedGlyphPage(*page);
-        if (page->m_Allocator->Alloc(width, height, rect))
+        if (GlyphPlace(*page, width, height, rect))
             return page.get();
         break;
     }
     BufferedGlyphPage* page = AddTexturePage(format, GlyphNextPowerOfTwo(std::max(m_DefaultPageWidth, width)),
                                              GlyphNextPowerOfTwo(std::max(m_DefaultPageHeight, height)), 0);
-    page->m_Allocator->Alloc(width, height, rect);
+    GlyphPlace(*page, width, height, rect);
     return page;
 }
 
@@ -168,8 +195,13 @@ bool GlyphBuffer::AddTexturePage(const std::shared_ptr<TextureImage>& image)
         static_cast<int64_t>(dest.x) + dest.width > pixels->GetWidth() ||
         static_cast<int64_t>(dest.y) + dest.height > pixels->GetHeight())
         return false;
+    // The whole logical units inside the region.
     const int32_t scale = GlyphPlatformScale();
-    if (image->GetWidth() / scale <= 0 || image->GetHeight() / scale <= 0)
+    const int left = (dest.x + scale - 1) / scale;
+    const int top = (dest.y + scale - 1) / scale;
+    const int width = (dest.x + dest.width) / scale - left;
+    const int height = (dest.y + dest.height) / scale - top;
+    if (width <= 0 || height <= 0)
         return false;
     pixels->SetSubImageDataRegion(dest);
 
@@ -177,9 +209,14 @@ bool GlyphBuffer::AddTexturePage(const std::shared_ptr<TextureImage>& image)
     page->m_Format = pixels->GetFormat() & ~::m3g::Image2D::FLAG_BASE_LEVEL_ONLY;
     page->m_Texture = image->GetTexturePointer();
     page->m_Scale = scale;
+    page->m_Donated = true;
+    page->m_Region = dest;
+    page->m_OriginX = left;
+    page->m_OriginY = top;
     if (m_ContextFactory != nullptr)
         page->m_Context = m_ContextFactory(pixels, scale);
-    page->m_Allocator = std::make_unique<BoxAllocator>(image->GetWidth() / scale, image->GetHeight() / scale);
+    // The region's own size: glyphs never spill onto the pictures around it.
+    page->m_Allocator = std::make_unique<BoxAllocator>(width, height);
     m_Pages.push_front(std::move(page));
     return true;
 }
@@ -207,8 +244,13 @@ GlyphBuffer::BufferedGlyphPage* GlyphBuffer::AddTexturePage(int format, int widt
 
 void GlyphBuffer::ClearBufferedGlyphPage(BufferedGlyphPage& page)
 {
-    if (page.m_Context)
+    ::m3g::Image2D* image = page.m_Texture ? page.m_Texture->GetImage() : nullptr;
+    if (page.m_Donated && image != nullptr) {
+        GlyphClearRegion(*image, page.m_Region);
+        image->Invalidate(page.m_Region);
+    } else if (page.m_Context) {
         page.m_Context->Clear();
+    }
     page.m_Allocator->Clear();
     for (auto& [id, map] : m_GlyphMaps) {
         for (auto it = map.begin(); it != map.end();) {

@@ -46,6 +46,13 @@ public:
         std::unique_ptr<BoxAllocator> m_Allocator;
         bool m_InUse = false;
         int32_t m_Scale = 1;
+        // A donated page shares its texture with other pictures: glyphs go
+        // only inside its region (texels), which is all an eviction wipes.
+        bool m_Donated = false;
+        BaseRectangle<int> m_Region;
+        // The corner of the allocator's area in the page, in logical units.
+        int m_OriginX = 0;
+        int m_OriginY = 0;
     };
 
     struct BufferedGlyph {

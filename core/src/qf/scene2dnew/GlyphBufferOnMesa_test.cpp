@@ -108,11 +108,11 @@ TEST(GlyphBufferOnMesa, GlyphQuadShowsTheTUprightWithItsPageCoverage)
     const qf::Glyph& glyph = *glyphs[1];
 
     // The page texture drawn from the glyph's texture rectangle, 1 texel a pixel.
-    const m3g::Image2D* image = glyph.m_Texture->GetImage();
-    const int texelX = static_cast<int>(std::lround(glyph.m_ULeft * image->GetWidth()));
-    const int texelY = static_cast<int>(std::lround((1.0f - glyph.m_VTop) * image->GetHeight()));
-    const int width = static_cast<int>(std::lround((glyph.m_URight - glyph.m_ULeft) * image->GetWidth()));
-    const int height = static_cast<int>(std::lround((glyph.m_VTop - glyph.m_VBottom) * image->GetHeight()));
+    const qf::BaseRectangle<int> texels = qf::glyph_test::TexelRect(glyph);
+    const int texelX = texels.x;
+    const int texelY = texels.y;
+    const int width = texels.width;
+    const int height = texels.height;
     ASSERT_EQ(width, 10);
     ASSERT_EQ(height, 12);
     auto quad = qf::sprite_test::MakeImage(glyph.m_Texture, width, height, {0, 0, width, height},

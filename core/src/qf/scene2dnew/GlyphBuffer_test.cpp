@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,10 +61,13 @@ const qf::Glyph* GlyphOf(qf::GlyphBuffer& atlas, const qf::IFont& font, wchar_t 
     return glyphs.empty() ? nullptr : glyphs[0];
 }
 
-// A texture image on a page of `pageSize` pixels whose destination is `dest`.
+// A texture image on a page of `pageSize` opaque white pixels (the pack's
+// other pictures) whose destination is `dest`.
 std::shared_ptr<qf::TextureImage> GlyphDonatedImage(int pageSize, const qf::BaseRectangle<int>& dest)
 {
-    midp::ReferenceCountedPointer<m3g::Texture2D> texture(new m3g::Texture2D(new m3g::Image2D(100, pageSize, pageSize)));
+    auto* pixels = new m3g::Image2D(100, pageSize, pageSize);
+    std::fill_n(pixels->GetMipMapData(0), pixels->GetMipMapDataSize(0), static_cast<signed char>(-1));
+    midp::ReferenceCountedPointer<m3g::Texture2D> texture(new m3g::Texture2D(pixels));
     return std::make_shared<qf::TextureImage>(texture, dest.width, dest.height,
                                               qf::BaseRectangle<int>{0, 0, dest.width, dest.height}, dest, true, 1);
 }
@@ -134,11 +139,7 @@ TEST(GlyphBuffer, TexelRectangleAtScaleTwoDoublesEveryValue)
     atlas.AddTexturePage(100, 18, 33, 2);
     GlyphOf(atlas, font, L'w');
     const qf::Glyph* glyph = GlyphOf(atlas, font, L'g');
-    const m3g::Image2D* image = glyph->m_Texture->GetImage();
-    const qf::BaseRectangle<int> texels = {static_cast<int>(glyph->m_ULeft * image->GetWidth() + 0.5f),
-                                           static_cast<int>((1.0f - glyph->m_VTop) * image->GetHeight() + 0.5f),
-                                           static_cast<int>((glyph->m_URight - glyph->m_ULeft) * image->GetWidth() + 0.5f),
-                                           static_cast<int>((glyph->m_VTop - glyph->m_VBottom) * image->GetHeight() + 0.5f)};
+    const qf::BaseRectangle<int> texels = qf::glyph_test::TexelRect(*glyph);
     const GlyphDraw& draw = font.m_Draws.back();
     const qf::BaseRectangle<int> rect = {static_cast<int>(draw.m_X) - 2, static_cast<int>(draw.m_Y) - 5, 8, 12};
     EXPECT_EQ(texels.x, rect.x * 2);
@@ -263,6 +264,39 @@ TEST(GlyphBuffer, DonatedPageIsSearchedFirstAndUnsafeInputIsRefused)
     }
     qf::GlyphBuffer atlas(GlyphTestContextFactory);
     EXPECT_FALSE(atlas.AddTexturePage(std::shared_ptr<qf::TextureImage>()));
+}
+
+TEST(GlyphBuffer, DonatedGlyphsStayInsideTheRegionAndEvictionWipesOnlyIt)
+{
+    qf::GlyphBuffer atlas(GlyphTestContextFactory);
+    const qf::BaseRectangle<int> region = {64, 128, 256, 128};
+    const auto image = GlyphDonatedImage(512, region);
+    ASSERT_TRUE(atlas.AddTexturePage(image));
+    // One glyph (with its empty row) fills the region.
+    GlyphTestFont font(1, 256, 127);
+    GlyphOf(atlas, font, L'a');
+    ASSERT_EQ(font.m_Draws.size(), 1u);
+    EXPECT_EQ(static_cast<int>(font.m_Draws[0].m_X) - 2, region.x);
+    EXPECT_EQ(static_cast<int>(font.m_Draws[0].m_Y) - 5, region.y);
+    EXPECT_EQ(qf::glyph_test::TexelRect(*GlyphOf(atlas, font, L'a')).y, region.y);
+
+    atlas.ReleaseAllGlyphs();
+    const qf::Glyph* b = GlyphOf(atlas, font, L'b');
+    ASSERT_EQ(atlas.GetPages().size(), 1u);
+    EXPECT_EQ(b->m_Texture.get(), image->GetTexture());
+    const m3g::Image2D* pixels = image->GetTexture()->GetImage();
+    // Alpha of (x, y) counted from the top.
+    const auto alpha = [pixels](int x, int y) {
+        return pixels->GetMipMapData(0)[4 * ((pixels->GetHeight() - 1 - y) * pixels->GetWidth() + x) + 3];
+    };
+    EXPECT_EQ(alpha(region.x, region.y), 0);
+    EXPECT_EQ(alpha(region.x + region.width - 1, region.y + region.height - 1), 0);
+    for (const auto& [x, y] : {std::pair{region.x - 1, region.y}, std::pair{region.x, region.y - 1},
+                               std::pair{region.x + region.width, region.y + 10},
+                               std::pair{region.x + 10, region.y + region.height}, std::pair{0, 0}})
+        EXPECT_EQ(alpha(x, y), -1) << x << ", " << y;
+    // No context clear: that would wipe the whole shared page.
+    EXPECT_EQ(static_cast<GlyphTestContext*>(atlas.GetPages().front()->m_Context.get())->m_Clears, 0);
 }
 
 TEST(GlyphBuffer, OversizedOrNegativeGlyphIsLayoutOnly)

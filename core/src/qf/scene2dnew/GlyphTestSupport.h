@@ -2,7 +2,11 @@
 // and an identity of the test's choosing; drawing is left to each test.
 #pragma once
 
+#include "microedition/m3g/Image2D.h"
+#include "qf/scene2dnew/Glyph.h"
 #include "qf/scene2dnew/IFont.h"
+
+#include <cmath>
 
 #include <map>
 #include <utility>
@@ -47,5 +51,20 @@ public:
     std::map<wchar_t, std::pair<int, int>> m_Sizes;
     CString m_Name = "box";
 };
+
+// The texels (rows from the top) a glyph's texture rectangle covers, read
+// back from its texture coordinates; zeros for a glyph without texture.
+inline BaseRectangle<int> TexelRect(const Glyph& glyph)
+{
+    const ::m3g::Image2D* image = glyph.m_Texture ? glyph.m_Texture->GetImage() : nullptr;
+    if (image == nullptr)
+        return {};
+    const float width = static_cast<float>(image->GetWidth());
+    const float height = static_cast<float>(image->GetHeight());
+    return {static_cast<int>(std::lround(glyph.m_ULeft * width)),
+            static_cast<int>(std::lround((1.0f - glyph.m_VTop) * height)),
+            static_cast<int>(std::lround((glyph.m_URight - glyph.m_ULeft) * width)),
+            static_cast<int>(std::lround((glyph.m_VTop - glyph.m_VBottom) * height))};
+}
 
 } // namespace qf::glyph_test

@@ -6,6 +6,7 @@
 #include "qf/IGraphicsContext.h"
 #include "qf/scene2dnew/FontUIFont.h"
 #include "qf/scene2dnew/GlyphBuffer.h"
+#include "qf/scene2dnew/GlyphTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,11 @@ TEST(GlyphBufferFreeType, TIsRasterisedUprightIntoItsRectangle)
     const qf::Glyph& glyph = *glyphs[1];
     ASSERT_TRUE(glyph.m_Texture);
     const m3g::Image2D* image = glyph.m_Texture->GetImage();
-    const int x0 = static_cast<int>(std::lround(glyph.m_ULeft * image->GetWidth()));
-    const int y0 = static_cast<int>(std::lround((1.0f - glyph.m_VTop) * image->GetHeight()));
-    const int width = static_cast<int>(std::lround((glyph.m_URight - glyph.m_ULeft) * image->GetWidth()));
-    const int height = static_cast<int>(std::lround((glyph.m_VTop - glyph.m_VBottom) * image->GetHeight()));
+    const qf::BaseRectangle<int> texels = qf::glyph_test::TexelRect(glyph);
+    const int x0 = texels.x;
+    const int y0 = texels.y;
+    const int width = texels.width;
+    const int height = texels.height;
     ASSERT_GT(width, 8);
     ASSERT_GT(height, 8);
 
