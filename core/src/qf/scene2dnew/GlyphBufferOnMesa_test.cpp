@@ -109,14 +109,10 @@ TEST(GlyphBufferOnMesa, GlyphQuadShowsTheTUprightWithItsPageCoverage)
 
     // The page texture drawn from the glyph's texture rectangle, 1 texel a pixel.
     const qf::BaseRectangle<int> texels = qf::glyph_test::TexelRect(glyph);
-    const int texelX = texels.x;
-    const int texelY = texels.y;
-    const int width = texels.width;
-    const int height = texels.height;
-    ASSERT_EQ(width, 10);
-    ASSERT_EQ(height, 12);
-    auto quad = qf::sprite_test::MakeImage(glyph.m_Texture, width, height, {0, 0, width, height},
-                                           {texelX, texelY, width, height});
+    ASSERT_EQ(texels.width, 10);
+    ASSERT_EQ(texels.height, 12);
+    auto quad = qf::sprite_test::MakeImage(glyph.m_Texture, texels.width, texels.height,
+                                           {0, 0, texels.width, texels.height}, texels);
 
     renderer->Bind(frame);
     renderer->Clear(background.get());
@@ -141,9 +137,9 @@ TEST(GlyphBufferOnMesa, GlyphQuadShowsTheTUprightWithItsPageCoverage)
     EXPECT_FALSE(lit(9, 18));
     EXPECT_FALSE(lit(16, 18));
     int mismatches = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            mismatches += lit(8 + x, 8 + y) != context.IsCovered(texelX + x, texelY + y);
+    for (int y = 0; y < texels.height; ++y) {
+        for (int x = 0; x < texels.width; ++x)
+            mismatches += lit(8 + x, 8 + y) != context.IsCovered(texels.x + x, texels.y + y);
     }
     EXPECT_EQ(mismatches, 0);
 

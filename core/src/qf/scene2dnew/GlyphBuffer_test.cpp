@@ -323,7 +323,8 @@ TEST(GlyphBuffer, OversizedOrNegativeGlyphIsLayoutOnly)
 TEST(SpriteGraphicsGlyphs, BindStartsANewGlyphPassAndDonationsReachTheAtlas)
 {
     qf::SpriteGraphics sprites;
-    boost::intrusive_ptr<qf::sprite_test::BatchRecordingRenderer> renderer = new qf::sprite_test::BatchRecordingRenderer();
+    boost::intrusive_ptr<qf::sprite_test::BatchRecordingRenderer> renderer =
+        new qf::sprite_test::BatchRecordingRenderer();
     qf::GlyphBuffer& atlas = sprites.GetGlyphBuffer();
     EXPECT_FALSE(sprites.AddGlyphTextureImage(GlyphDonatedImage(64, {32, 32, 64, 64})));
     const auto donated = GlyphDonatedImage(512, {0, 0, 256, 256});

@@ -227,7 +227,10 @@ public:
     GlyphBuffer& GetGlyphBuffer() { return m_GlyphBuffer; }
     // Donates a texture pack's "__glyphs" region to the atlas; false when the
     // region lies outside its page's pixels.
-    bool AddGlyphTextureImage(const std::shared_ptr<TextureImage>& image) { return m_GlyphBuffer.AddTexturePage(image); }
+    bool AddGlyphTextureImage(const std::shared_ptr<TextureImage>& image)
+    {
+        return m_GlyphBuffer.AddTexturePage(image);
+    }
 
 private:
     void UpdateAppearance();

@@ -37,40 +37,36 @@ TEST(GlyphBufferFreeType, TIsRasterisedUprightIntoItsRectangle)
     ASSERT_TRUE(glyph.m_Texture);
     const m3g::Image2D* image = glyph.m_Texture->GetImage();
     const qf::BaseRectangle<int> texels = qf::glyph_test::TexelRect(glyph);
-    const int x0 = texels.x;
-    const int y0 = texels.y;
-    const int width = texels.width;
-    const int height = texels.height;
-    ASSERT_GT(width, 8);
-    ASSERT_GT(height, 8);
+    ASSERT_GT(texels.width, 8);
+    ASSERT_GT(texels.height, 8);
 
     // Covered texels of a row counted from the page's top; rows are stored
     // bottom first.
     const auto rowCoverage = [&](int y) {
         const signed char* row = image->GetMipMapData(0) + 4 * (image->GetHeight() - 1 - y) * image->GetWidth();
         int covered = 0;
-        for (int x = x0; x < x0 + width; ++x)
+        for (int x = texels.x; x < texels.x + texels.width; ++x)
             covered += row[4 * x + 3] != 0;
         return covered;
     };
     int top = 0;
-    for (int y = y0; y < y0 + height / 2; ++y)
+    for (int y = texels.y; y < texels.y + texels.height / 2; ++y)
         top = std::max(top, rowCoverage(y));
     int bottom = 0;
     int total = 0;
-    for (int y = y0 + height / 2; y < y0 + height; ++y) {
+    for (int y = texels.y + texels.height / 2; y < texels.y + texels.height; ++y) {
         bottom = std::max(bottom, rowCoverage(y));
         total += rowCoverage(y);
     }
     EXPECT_GT(top, 3 * bottom) << "the bar belongs at the top";
     EXPECT_GT(total, 0) << "the stem reaches the lower half";
-    EXPECT_EQ(rowCoverage(y0 + height), 0) << "the row under a glyph stays empty";
+    EXPECT_EQ(rowCoverage(texels.y + texels.height), 0) << "the row under a glyph stays empty";
 
     const qf::BaseRectangle<int>& dirty = image->GetInvalidRegion();
-    EXPECT_LE(dirty.x, x0);
-    EXPECT_LE(dirty.y, y0);
-    EXPECT_GE(dirty.x + dirty.width, x0 + width);
-    EXPECT_GE(dirty.y + dirty.height, y0 + height);
+    EXPECT_LE(dirty.x, texels.x);
+    EXPECT_LE(dirty.y, texels.y);
+    EXPECT_GE(dirty.x + dirty.width, texels.x + texels.width);
+    EXPECT_GE(dirty.y + dirty.height, texels.y + texels.height);
 }
 
 } // namespace
