@@ -1,6 +1,7 @@
 // Identities of fonts and the guard that keeps fallback chains finite.
 #include "qf/scene2dnew/Font.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qf {
@@ -15,18 +16,27 @@ Font::Font() : m_ID(CreateID())
 {
 }
 
-bool Font::FallbackLeadsBack(const std::shared_ptr<IFont>& fallback) const
+int Font::ToInt(double value)
 {
-    // Every font passes whole uncovered strings on, so a chain that comes
-    // back (to this font, or round any loop) would recurse without end.
+    constexpr double kLimit = 1e9;
+    if (!(value == value))
+        return 0;
+    return int(std::clamp(value, -kLimit, kLimit));
+}
+
+bool Font::SetFallback(std::shared_ptr<IFont> fallback)
+{
+    // A chain that comes back (to this font, or round any loop) would
+    // recurse without end on a string none of its fonts covers.
     std::vector<const IFont*> seen{static_cast<const IFont*>(this)};
     for (std::shared_ptr<IFont> next = fallback; next; next = next->GetFallback()) {
         for (const IFont* font : seen)
             if (font == next.get())
-                return true;
+                return false;
         seen.push_back(next.get());
     }
-    return false;
+    m_Fallback = std::move(fallback);
+    return true;
 }
 
 } // namespace qf

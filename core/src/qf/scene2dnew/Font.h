@@ -1,4 +1,5 @@
-// What every font shares: its identity, its name and its kerning multiplier.
+// What every font shares: its identity, its name, its kerning multiplier and
+// its fallback.
 #pragma once
 
 #include "qf/scene2dnew/IFont.h"
@@ -10,19 +11,28 @@ public:
     int GetID() const override { return m_ID; }
     const CString& GetFontName() const override { return m_FontName; }
     void SetKerningMultiplier(float multiplier) override { m_KerningMultiplier = multiplier; }
+    // Glyph pages of four channels, drawn with premultiplied alpha.
+    int GetTextureFormat() const override { return 3; }
+    int GetBlending() const override { return 71; }
+    // Refuses a fallback whose own chain of fallbacks reaches this font:
+    // every font passes whole uncovered strings on, so such a chain would go
+    // round for ever.
+    bool SetFallback(std::shared_ptr<IFont> fallback) override;
+    std::shared_ptr<IFont> GetFallback() const override { return m_Fallback; }
     void SetFontName(const CString& name) { m_FontName = name; }
     float GetKerningMultiplier() const { return m_KerningMultiplier; }
 
 protected:
     Font();
 
-    // True when `fallback`'s chain of fallbacks reaches this font: every
-    // uncovered string would go round that chain for ever.
-    bool FallbackLeadsBack(const std::shared_ptr<IFont>& fallback) const;
+    // Truncated toward zero, held within +-1e9 (NaN gives 0): sizes come
+    // from layout files, and a damaged one must not overflow a conversion.
+    static int ToInt(double value);
 
     float m_KerningMultiplier = 1.0f;
     int m_ID;
     CString m_FontName;
+    std::shared_ptr<IFont> m_Fallback;
 };
 
 } // namespace qf

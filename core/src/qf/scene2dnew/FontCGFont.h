@@ -30,10 +30,6 @@ public:
     float GetAscent() const override;
     float GetDescent() const override;
     float GetLineHeight() const override;
-    int GetTextureFormat() const override { return 3; }
-    int GetBlending() const override { return 71; }
-    bool SetFallback(std::shared_ptr<IFont> fallback) override;
-    std::shared_ptr<IFont> GetFallback() const override { return m_Fallback; }
 
     float GetPointSize() const { return m_PointSize; }
     float GetScale() const { return m_Scale; }
@@ -41,12 +37,14 @@ public:
 
 private:
     bool Covers(const String& text) const;
+    double ToPoints(double designUnits) const;
+    // The ceiling as an int.
+    static int Ceil(double points);
 
     std::shared_ptr<FreeTypeFace> m_Face;
     std::shared_ptr<TTFInfo> m_CharacterMap;
     float m_PointSize;
     float m_Scale;
-    std::shared_ptr<IFont> m_Fallback;
     // Reused by every measuring and drawing call (so a font is not safe for
     // concurrent use).
     mutable std::vector<uint16_t> m_GlyphScratch;

@@ -79,7 +79,7 @@ BaseRectangle<int> FontUIFont::MeasureStringBoundingBox(String text) const
         return {};
     // The string's size: its advances by the line height.
     const float width = UIFontStringWidth(m_Face.get(), m_Size, text);
-    return {-2, int(-GetAscent()), int(width + 4.0f), int(GetLineHeight())};
+    return {-2, ToInt(-GetAscent()), ToInt(double(width) + 4.0), ToInt(GetLineHeight())};
 }
 
 float FontUIFont::GetAscent() const
@@ -98,14 +98,6 @@ float FontUIFont::GetLineHeight() const
         return 0.0f;
     const int units = m_Face->GetAscent() - m_Face->GetDescent() + m_Face->GetLineGap();
     return float(units) * UIFontUnitScale(*m_Face, m_Size);
-}
-
-bool FontUIFont::SetFallback(std::shared_ptr<IFont> fallback)
-{
-    if (FallbackLeadsBack(fallback))
-        return false;
-    m_Fallback = std::move(fallback);
-    return true;
 }
 
 std::shared_ptr<IFont> IFont::CreateDefaultFont(float size)

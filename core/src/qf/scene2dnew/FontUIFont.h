@@ -1,5 +1,6 @@
 // A platform font chosen by name through the platform-font table: it covers
-// every character itself, measuring and drawing with its face directly.
+// every character itself, measuring and drawing with its face directly (its
+// fallback is stored and returned, never asked).
 #pragma once
 
 #include "qf/scene2dnew/Font.h"
@@ -22,11 +23,6 @@ public:
     float GetAscent() const override;
     float GetDescent() const override;
     float GetLineHeight() const override;
-    int GetTextureFormat() const override { return 3; }
-    int GetBlending() const override { return 71; }
-    // Stored and returned; this font covers every character itself.
-    bool SetFallback(std::shared_ptr<IFont> fallback) override;
-    std::shared_ptr<IFont> GetFallback() const override { return m_Fallback; }
 
     // The name it was asked for (the native text field asks for it again).
     const CString& GetName() const { return m_Name; }
@@ -37,7 +33,6 @@ private:
     CString m_Name;
     float m_Size;
     std::shared_ptr<FreeTypeFace> m_Face;
-    std::shared_ptr<IFont> m_Fallback;
 };
 
 } // namespace qf

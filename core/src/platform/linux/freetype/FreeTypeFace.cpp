@@ -88,12 +88,12 @@ uint8_t FreeTypeToByte(float value)
 }
 
 // Lays a coverage bitmap with its top-left corner at pixel (left, top),
-// counted from the image's top, over the context's pixels.
+// counted from the image's top, over the context's pixels as white times
+// coverage (premultiplied): glyph pages are tinted when they are drawn.
 void FreeTypeComposite(BitmapContext& context, const FT_Bitmap& bitmap, int left, int top)
 {
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch <= 0 || !bitmap.buffer)
         return;
-    const float* fill = context.m_FillColor;
     for (int row = 0; row < int(bitmap.rows); ++row) {
         const int y = top + row;
         if (y < 0 || y >= context.m_Height)
@@ -105,13 +105,12 @@ void FreeTypeComposite(BitmapContext& context, const FT_Bitmap& bitmap, int left
             const int x = left + column;
             if (x < 0 || x >= context.m_Width || source[column] == 0)
                 continue;
-            const float coverage = float(source[column]) / 255.0f * fill[3];
+            const float coverage = float(source[column]) / 255.0f;
             const float keep = 1.0f - coverage;
             uint8_t* pixel = line + size_t(x) * size_t(context.m_BytesPerPixel);
             if (context.m_BytesPerPixel == 4) {
                 for (int channel = 0; channel < 3; ++channel)
-                    pixel[channel] =
-                        FreeTypeToByte(fill[channel] * coverage + float(pixel[channel]) / 255.0f * keep);
+                    pixel[channel] = FreeTypeToByte(coverage + float(pixel[channel]) / 255.0f * keep);
                 pixel[3] = FreeTypeToByte(coverage + float(pixel[3]) / 255.0f * keep);
             } else if (context.m_BytesPerPixel == 1) {
                 pixel[0] = FreeTypeToByte(coverage + float(pixel[0]) / 255.0f * keep);
@@ -273,6 +272,10 @@ void FreeTypeFace::DrawGlyphs(BitmapContext& context, const uint16_t* glyphs, si
     // Far beyond any text on a screen; keeps FreeType's sizes in range.
     if (!(pixelsX > 0.0f && pixelsY > 0.0f && pixelsX < 4096.0f && pixelsY < 4096.0f))
         return;
+    // Pens far off any bitmap draw nothing (and stay within int range).
+    const double kPenLimit = 1e7;
+    if (!(std::fabs(double(x) * context.m_ScaleX) < kPenLimit && std::fabs(double(y) * context.m_ScaleY) < kPenLimit))
+        return;
     std::lock_guard<std::mutex> guard(FreeTypeLock());
     FT_Face face = m_Data->m_Face;
     if (FT_Set_Char_Size(face, FT_F26Dot6(pixelsX * 64.0f), FT_F26Dot6(pixelsY * 64.0f), 72, 72) != 0)
@@ -280,7 +283,7 @@ void FreeTypeFace::DrawGlyphs(BitmapContext& context, const uint16_t* glyphs, si
     const double unitsToPixels = double(pixelsX) / double(face->units_per_EM);
     double penX = double(x) * double(context.m_ScaleX);
     const int penY = int(std::lround(double(y) * double(context.m_ScaleY)));
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && std::fabs(penX) < kPenLimit; ++i) {
         const double whole = std::floor(penX);
         FT_Vector shift{FT_Pos((penX - whole) * 64.0), 0};
         FT_Set_Transform(face, nullptr, &shift);

@@ -45,8 +45,8 @@ public:
     BaseRectangle<float> GetBox(uint16_t glyph) const;
     // Renders the glyphs at `pointSize` times the context's scale, the first
     // pen position at (x, y) in points, each pen moved by the glyph's own
-    // unhinted advance; coverage is laid over the pixels as the fill colour
-    // times coverage (premultiplied).
+    // unhinted advance; coverage is laid over the pixels as white times
+    // coverage (premultiplied).
     void DrawGlyphs(BitmapContext& context, const uint16_t* glyphs, size_t count, float pointSize, float x,
                     float y) const;
 

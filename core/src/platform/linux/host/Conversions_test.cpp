@@ -10,6 +10,7 @@
 #include "platform/linux/host/NativeImage.h"
 #include "qf/MemoryInputStream.h"
 #include "qf/math/Color.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "qf/scene2dnew/FontUIFont.h"
 #include "qf/scene2dnew/TextureImage.h"
 
@@ -143,10 +144,16 @@ TEST(Conversions, OnlyPlatformFontsKeepTheirFace)
         std::string name;
         float size;
     };
+    // A file font (Debian's DejaVu Sans read as a file) is not a platform font.
+    std::unique_ptr<qf::IInputStream> fileFont =
+        qf::PosixFileSystem().OpenInputStream("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(fileFont);
     const Case cases[] = {
         {std::make_shared<qf::FontUIFont>("Courier", 17.5f, nullptr), "Courier", 17.5f},
+        {qf::IFont::CreateFontFromStream(*fileFont, 17.5f), "Helvetica", 12.0f},
         {nullptr, "Helvetica", 12.0f},
     };
+    ASSERT_TRUE(cases[1].font);
     for (const Case& c : cases) {
         const qf::NativeFont font = qf::FontToUIFont(c.font);
         EXPECT_EQ(Narrow(font.m_Name), c.name);
