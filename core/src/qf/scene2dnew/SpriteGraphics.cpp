@@ -138,6 +138,7 @@ void SpriteGraphics::Bind(::m3g::Renderer* renderer)
     m_AppearanceDirty = true;
     UpdateAppearance();
     m_Transforms.back() = Matrix4::identity();
+    m_GlyphBuffer.ReleaseAllGlyphs();
 }
 
 void SpriteGraphics::Unbind()

@@ -11,6 +11,7 @@
 #include "qf/scene2dnew/ClipGradient.h"
 #include "qf/scene2dnew/ClipPolygon.h"
 #include "qf/scene2dnew/ClipRectangle.h"
+#include "qf/scene2dnew/GlyphBuffer.h"
 #include "vectormath/Matrix4.h"
 #include "vectormath/Vector2.h"
 #include "vectormath/Vector4.h"
@@ -98,8 +99,9 @@ public:
 
     // --- binding ------------------------------------------------------------
     // Draws go to `renderer` from now on: depth counter 0, top colour white,
-    // top blending 71, top line width 1, top transform identity. The stacks
-    // are not emptied; callers keep them balanced.
+    // top blending 71, top line width 1, top transform identity, and a new
+    // pass of the glyph atlas. The stacks are not emptied; callers keep them
+    // balanced.
     void Bind(::m3g::Renderer* renderer);
     // Flushes (reason "Unbind"), forgets the fill image and the renderer.
     void Unbind();
@@ -219,6 +221,17 @@ public:
     ClipPolygon& GetClipScratch(int index) { return m_ClipScratch[index]; }
     ClipPolygon& GetGradientScratch(int index) { return m_GradientScratch[index]; }
 
+    // --- glyphs -------------------------------------------------------------
+    // The one glyph atlas of the system; glyphs fetched from it stay valid
+    // until the pass after the next Bind.
+    GlyphBuffer& GetGlyphBuffer() { return m_GlyphBuffer; }
+    // Donates a texture pack's "__glyphs" region to the atlas; false when the
+    // region lies outside its page's pixels.
+    bool AddGlyphTextureImage(const std::shared_ptr<TextureImage>& image)
+    {
+        return m_GlyphBuffer.AddTexturePage(image);
+    }
+
 private:
     void UpdateAppearance();
     void RecordFlushReason(const char* reason);
@@ -236,6 +249,7 @@ private:
     uint32_t m_IndexBufferContext = 0;
     bool m_AppearanceDirty = true;
     std::shared_ptr<TextureImage> m_FillImage;
+    GlyphBuffer m_GlyphBuffer;
 
     midp::ReferenceCountedPointer<::m3g::VertexArray> m_PositionArray;
     midp::ReferenceCountedPointer<::m3g::VertexArray> m_ColorArray;

@@ -1,0 +1,72 @@
+// The glyph atlas drawing a real "T" through the host's graphics context and
+// a FreeType face: the page holds the bar at the glyph rectangle's top, the
+// reserved row under it stays empty, and the texels are marked for upload.
+#include "microedition/m3g/Image2D.h"
+#include "platform/linux/freetype/FreeTypeFace.h"
+#include "qf/IGraphicsContext.h"
+#include "qf/scene2dnew/FontUIFont.h"
+#include "qf/scene2dnew/GlyphBuffer.h"
+#include "qf/scene2dnew/GlyphTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr const char* kGlyphFreeTypeFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+TEST(GlyphBufferFreeType, TIsRasterisedUprightIntoItsRectangle)
+{
+    std::ifstream file(kGlyphFreeTypeFontPath, std::ios::binary);
+    ASSERT_TRUE(file) << "fonts-dejavu-core provides " << kGlyphFreeTypeFontPath;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto face = qf::FreeTypeFace::OpenBytes(std::move(bytes));
+    ASSERT_NE(face, nullptr);
+    const qf::FontUIFont font("DejaVu Sans", 32.0f, std::move(face));
+
+    qf::GlyphBuffer atlas(&qf::IGraphicsContext::Create);
+    std::vector<const qf::Glyph*> glyphs;
+    atlas.GetGlyphs(font, qf::String(L"oT"), glyphs);
+    ASSERT_EQ(glyphs.size(), 2u);
+    const qf::Glyph& glyph = *glyphs[1];
+    ASSERT_TRUE(glyph.m_Texture);
+    const m3g::Image2D* image = glyph.m_Texture->GetImage();
+    const qf::BaseRectangle<int> texels = qf::glyph_test::TexelRect(glyph);
+    ASSERT_GT(texels.width, 8);
+    ASSERT_GT(texels.height, 8);
+
+    // Covered texels of a row counted from the page's top; rows are stored
+    // bottom first.
+    const auto rowCoverage = [&](int y) {
+        const signed char* row = image->GetMipMapData(0) + 4 * (image->GetHeight() - 1 - y) * image->GetWidth();
+        int covered = 0;
+        for (int x = texels.x; x < texels.x + texels.width; ++x)
+            covered += row[4 * x + 3] != 0;
+        return covered;
+    };
+    int top = 0;
+    for (int y = texels.y; y < texels.y + texels.height / 2; ++y)
+        top = std::max(top, rowCoverage(y));
+    int bottom = 0;
+    int total = 0;
+    for (int y = texels.y + texels.height / 2; y < texels.y + texels.height; ++y) {
+        bottom = std::max(bottom, rowCoverage(y));
+        total += rowCoverage(y);
+    }
+    EXPECT_GT(top, 3 * bottom) << "the bar belongs at the top";
+    EXPECT_GT(total, 0) << "the stem reaches the lower half";
+    EXPECT_EQ(rowCoverage(texels.y + texels.height), 0) << "the row under a glyph stays empty";
+
+    const qf::BaseRectangle<int>& dirty = image->GetInvalidRegion();
+    EXPECT_LE(dirty.x, texels.x);
+    EXPECT_LE(dirty.y, texels.y);
+    EXPECT_GE(dirty.x + dirty.width, texels.x + texels.width);
+    EXPECT_GE(dirty.y + dirty.height, texels.y + texels.height);
+}
+
+} // namespace
