@@ -275,9 +275,9 @@ void ObjectFactory::UpdateObjectType(const serialization::Object& entry, const A
         const serialization::Array elements = groups.GetObject(index).GetArray("elements");
         const int elementCount = elements.Size();
         for (int element = 0; element < elementCount; ++element) {
-            const serialization::Object spec = elements.GetObject(element);
-            group.m_Specs.emplace_back(type.GetInterestPointIndexOf(spec.GetObject("pointid")),
-                                       spec.Get<Symbol>("type"));
+            const serialization::Object holderEntry = elements.GetObject(element);
+            group.m_Specs.emplace_back(type.GetInterestPointIndexOf(holderEntry.GetObject("pointid")),
+                                       holderEntry.Get<Symbol>("type"));
         }
         type.m_InterestPointGroups.push_back(std::move(group));
     }

@@ -98,15 +98,15 @@ void SetInterestPoints(serialization::Database& database, serialization::Object 
     }
 }
 
-// One group whose specs name points of the entry by their place, or a
+// One group whose holder entries name points of the entry by their place, or a
 // place that matches no point.
-struct GroupSpec {
+struct GroupHolder {
     ObjectType::InterestPoint m_Point;
     const char* m_HolderType;
 };
 
 void AddInterestPointGroup(serialization::Database& database, serialization::Object entry,
-                           std::initializer_list<GroupSpec> specs)
+                           std::initializer_list<GroupHolder> holders)
 {
     serialization::Array groups = entry.GetArray("interest_point_groups");
     const int groupIndex = groups.Size();
@@ -115,18 +115,18 @@ void AddInterestPointGroup(serialization::Database& database, serialization::Obj
     groups.Resize(groupIndex + 1);
     serialization::Object group = database.CreateObject();
     serialization::Array elements =
-        group.GetOrCreateArray("elements", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(specs.size()));
+        group.GetOrCreateArray("elements", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(holders.size()));
     int index = 0;
-    for (const GroupSpec& spec : specs) {
+    for (const GroupHolder& holder : holders) {
         serialization::Object element = database.CreateObject();
         serialization::Object point = database.CreateObject();
-        point.Set<int32_t>("x", spec.m_Point.m_X);
-        point.Set<int32_t>("y", spec.m_Point.m_Y);
-        point.Set<int32_t>("floor", spec.m_Point.m_Floor);
-        point.Set<int32_t>("facing", spec.m_Point.m_Facing);
+        point.Set<int32_t>("x", holder.m_Point.m_X);
+        point.Set<int32_t>("y", holder.m_Point.m_Y);
+        point.Set<int32_t>("floor", holder.m_Point.m_Floor);
+        point.Set<int32_t>("facing", holder.m_Point.m_Facing);
         element.Set("pointid", point);
-        if (spec.m_HolderType)
-            element.Set("type", Symbol(spec.m_HolderType));
+        if (holder.m_HolderType)
+            element.Set("type", Symbol(holder.m_HolderType));
         elements.Set(index++, element);
     }
     groups.Set(groupIndex, group);
@@ -511,7 +511,7 @@ TEST_F(ObjectFactoryTest, InterestPointsAreHeldAsTheirGroupsSay)
         {"TEST_BOWL", adult, 1, false},
         {"TEST_BOWL", dog, 2, false},       // outside the list: nobody
         {"TEST_BOWL", dog, -1, false},
-        {"TEST_BENCH", nullptr, 0, true},   // an untyped spec accepts a null holder
+        {"TEST_BENCH", nullptr, 0, true},   // an untyped entry accepts a null holder
         {"TEST_BENCH", nullptr, 1, false},  // a typed one does not
         {"TEST_BENCH", adult, 1, true},     // through the holder's parent chain
         {"TEST_BENCH", dog, 1, false},

@@ -52,8 +52,8 @@ bool ObjectType::InterestPointSpec::HasType(const ObjectType* holder) const
 
 bool ObjectType::InterestPointGroup::HasIndexWithType(int index, const ObjectType* holder) const
 {
-    for (const InterestPointSpec& spec : m_Specs)
-        if (spec.HasType(holder) && spec.HasIndex(index))
+    for (const InterestPointSpec& rule : m_Specs)
+        if (rule.HasType(holder) && rule.HasIndex(index))
             return true;
     return false;
 }
@@ -61,9 +61,9 @@ bool ObjectType::InterestPointGroup::HasIndexWithType(int index, const ObjectTyp
 vnstl::vector<int> ObjectType::InterestPointGroup::GetInterestPointsForType(const ObjectType* holder) const
 {
     vnstl::vector<int> indices;
-    for (const InterestPointSpec& spec : m_Specs)
-        if (spec.HasType(holder))
-            indices.push_back(spec.GetIndex());
+    for (const InterestPointSpec& rule : m_Specs)
+        if (rule.HasType(holder))
+            indices.push_back(rule.GetIndex());
     return indices;
 }
 

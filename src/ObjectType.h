@@ -103,11 +103,11 @@ public:
         Symbol m_Type;
     };
 
-    // Which holders may use which points: an ordered list of specs.
+    // Which holders may use which points: an ordered list of (point, holder type) pairs.
     class InterestPointGroup {
     public:
         bool HasIndexWithType(int index, const ObjectType* holder) const;
-        // The indices of the specs that accept the holder, in spec order.
+        // The indices of the pairs that accept the holder, in list order.
         vnstl::vector<int> GetInterestPointsForType(const ObjectType* holder) const;
 
         vnstl::vector<InterestPointSpec> m_Specs;

@@ -82,32 +82,32 @@ std::string MakeHouseTestImage(const std::vector<HouseTestTemplate>& templates, 
     root.Set<int32_t>("version", 1);
     Array houses = HouseTestArray(root, "houses", int(templates.size()));
     for (size_t i = 0; i < templates.size(); ++i) {
-        const HouseTestTemplate& spec = templates[i];
+        const HouseTestTemplate& source = templates[i];
         Object house = database.CreateObject();
-        house.Set("houseid", Symbol(spec.m_Id));
-        if (spec.m_TownObjectType)
-            house.Set("town_object_type", Symbol(spec.m_TownObjectType));
-        if (spec.m_Community)
+        house.Set("houseid", Symbol(source.m_Id));
+        if (source.m_TownObjectType)
+            house.Set("town_object_type", Symbol(source.m_TownObjectType));
+        if (source.m_Community)
             house.Set("community_lot", true);
-        if (spec.m_Width || spec.m_Height) {
+        if (source.m_Width || source.m_Height) {
             Object extra = house.GetOrCreateObject("extra");
-            if (spec.m_Width)
-                extra.Set<int32_t>("lot_width", spec.m_Width);
-            if (spec.m_Height)
-                extra.Set<int32_t>("lot_height", spec.m_Height);
+            if (source.m_Width)
+                extra.Set<int32_t>("lot_width", source.m_Width);
+            if (source.m_Height)
+                extra.Set<int32_t>("lot_height", source.m_Height);
         }
-        if (spec.m_Description)
-            house.Set("description", Symbol(spec.m_Description));
-        if (spec.m_Thumbnail)
-            house.Set("thumbnail", spec.m_Thumbnail);
-        Array objects = HouseTestArray(house, "objects", int(spec.m_Floors.size()));
-        for (size_t j = 0; j < spec.m_Floors.size(); ++j) {
+        if (source.m_Description)
+            house.Set("description", Symbol(source.m_Description));
+        if (source.m_Thumbnail)
+            house.Set("thumbnail", source.m_Thumbnail);
+        Array objects = HouseTestArray(house, "objects", int(source.m_Floors.size()));
+        for (size_t j = 0; j < source.m_Floors.size(); ++j) {
             Object placed = database.CreateObject();
             placed.Set<int32_t>("sid", int32_t(100 + j));
             Object state = placed.GetOrCreateObject("state");
             state.Set("mood", "kept until saved");
-            if (spec.m_Floors[j])
-                state.Set<int32_t>("floor", *spec.m_Floors[j]);
+            if (source.m_Floors[j])
+                state.Set<int32_t>("floor", *source.m_Floors[j]);
             objects.Set(int(j), placed);
         }
         houses.Set(int(i), house);
