@@ -31,16 +31,16 @@ struct ToolPicture {
 
 // A picture whose pixels differ everywhere inside `opaque` (alpha varying,
 // some of it half transparent) and are fully transparent outside.
-ztexpack::RgbaPicture ToolMakePicture(const ToolPicture& spec, int seed)
+ztexpack::RgbaPicture ToolMakePicture(const ToolPicture& source, int seed)
 {
     ztexpack::RgbaPicture picture;
-    picture.m_Width = spec.m_Width;
-    picture.m_Height = spec.m_Height;
-    picture.m_Pixels.assign(static_cast<size_t>(spec.m_Width) * spec.m_Height * 4, 0);
-    const qf::BaseRectangle<int>& o = spec.m_Opaque;
+    picture.m_Width = source.m_Width;
+    picture.m_Height = source.m_Height;
+    picture.m_Pixels.assign(static_cast<size_t>(source.m_Width) * source.m_Height * 4, 0);
+    const qf::BaseRectangle<int>& o = source.m_Opaque;
     for (int y = o.y; y < o.y + o.height; ++y) {
         for (int x = o.x; x < o.x + o.width; ++x) {
-            uint8_t* pixel = &picture.m_Pixels[(static_cast<size_t>(y) * spec.m_Width + x) * 4];
+            uint8_t* pixel = &picture.m_Pixels[(static_cast<size_t>(y) * source.m_Width + x) * 4];
             pixel[0] = static_cast<uint8_t>(x * 7 + seed * 40);
             pixel[1] = static_cast<uint8_t>(y * 5 + seed);
             pixel[2] = static_cast<uint8_t>(x ^ y);
@@ -97,7 +97,7 @@ const uint8_t* TexelAt(const m3g::Image2D& page, float u, float v)
 
 TEST(TexturePackTool, WrittenPackReadsBackWithEveryTexelOfEveryPicture)
 {
-    const std::vector<ToolPicture> specs = {
+    const std::vector<ToolPicture> sources = {
         {"wide", 40, 12, 1, {0, 0, 40, 12}},
         {"framed", 30, 30, 1, {5, 7, 18, 11}},
         {"retina", 101, 51, 2, {2, 4, 50, 43}},
@@ -113,11 +113,11 @@ TEST(TexturePackTool, WrittenPackReadsBackWithEveryTexelOfEveryPicture)
     options.m_GlyphsHeight = 8;
     ztexpack::TexturePackWriter writer(options);
     std::vector<ztexpack::RgbaPicture> pictures;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        pictures.push_back(ToolMakePicture(specs[i], static_cast<int>(i)));
-        const std::string path = dir + "/" + specs[i].m_Name + ".png";
+    for (size_t i = 0; i < sources.size(); ++i) {
+        pictures.push_back(ToolMakePicture(sources[i], static_cast<int>(i)));
+        const std::string path = dir + "/" + sources[i].m_Name + ".png";
         ASSERT_TRUE(ToolWritePng(path, pictures.back()));
-        ASSERT_TRUE(writer.AddPng(specs[i].m_Name, path, specs[i].m_ContentScale)) << writer.GetError();
+        ASSERT_TRUE(writer.AddPng(sources[i].m_Name, path, sources[i].m_ContentScale)) << writer.GetError();
     }
     const std::vector<uint8_t> file = writer.Write();
     ASSERT_FALSE(file.empty()) << writer.GetError();
@@ -129,16 +129,16 @@ TEST(TexturePackTool, WrittenPackReadsBackWithEveryTexelOfEveryPicture)
     EXPECT_TRUE(pack->IsAlphaPremultiplied());
 
     std::vector<const m3g::Texture2D*> pages;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const ToolPicture& spec = specs[i];
-        SCOPED_TRACE(spec.m_Name);
-        auto image = pack->GetImage(spec.m_Name.c_str());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const ToolPicture& source = sources[i];
+        SCOPED_TRACE(source.m_Name);
+        auto image = pack->GetImage(source.m_Name.c_str());
         ASSERT_NE(image, nullptr);
-        const float scale = static_cast<float>(spec.m_ContentScale);
-        EXPECT_EQ(image->GetWidth(), spec.m_Width / spec.m_ContentScale);
-        EXPECT_EQ(image->GetHeight(), spec.m_Height / spec.m_ContentScale);
-        const qf::BaseRectangle<float> trimmed{spec.m_Opaque.x / scale, spec.m_Opaque.y / scale,
-                                               spec.m_Opaque.width / scale, spec.m_Opaque.height / scale};
+        const float scale = static_cast<float>(source.m_ContentScale);
+        EXPECT_EQ(image->GetWidth(), source.m_Width / source.m_ContentScale);
+        EXPECT_EQ(image->GetHeight(), source.m_Height / source.m_ContentScale);
+        const qf::BaseRectangle<float> trimmed{source.m_Opaque.x / scale, source.m_Opaque.y / scale,
+                                               source.m_Opaque.width / scale, source.m_Opaque.height / scale};
         EXPECT_EQ(image->GetTrimmedRect(), trimmed);
         ASSERT_NE(image->GetTexture(), nullptr);
         const m3g::Image2D* page = image->GetTexture()->GetImage();
@@ -148,7 +148,7 @@ TEST(TexturePackTool, WrittenPackReadsBackWithEveryTexelOfEveryPicture)
 
         // Every pixel of the picture: inside the kept part it is found, as
         // premultiplied colour, where the texture rectangle maps it.
-        const qf::BaseRectangle<int>& o = spec.m_Opaque;
+        const qf::BaseRectangle<int>& o = source.m_Opaque;
         const float uSpan = image->GetTextureRight() - image->GetTextureLeft();
         const float vSpan = image->GetTextureTop() - image->GetTextureBottom();
         for (int y = o.y; y < o.y + o.height; ++y) {
@@ -156,10 +156,10 @@ TEST(TexturePackTool, WrittenPackReadsBackWithEveryTexelOfEveryPicture)
                 const float u = image->GetTextureLeft() + (static_cast<float>(x - o.x) + 0.5f) / o.width * uSpan;
                 const float v = image->GetTextureTop() - (static_cast<float>(y - o.y) + 0.5f) / o.height * vSpan;
                 const uint8_t* texel = TexelAt(*page, u, v);
-                const uint8_t* source = &pictures[i].m_Pixels[(static_cast<size_t>(y) * spec.m_Width + x) * 4];
+                const uint8_t* pixel = &pictures[i].m_Pixels[(static_cast<size_t>(y) * source.m_Width + x) * 4];
                 for (int c = 0; c < 3; ++c)
-                    ASSERT_EQ(texel[c], (source[c] * source[3] + 127) / 255) << x << "," << y << " channel " << c;
-                ASSERT_EQ(texel[3], source[3]) << x << "," << y;
+                    ASSERT_EQ(texel[c], (pixel[c] * pixel[3] + 127) / 255) << x << "," << y << " channel " << c;
+                ASSERT_EQ(texel[3], pixel[3]) << x << "," << y;
             }
         }
 
@@ -200,7 +200,7 @@ TEST(TexturePackTool, WrittenPackReadsBackWithEveryTexelOfEveryPicture)
 TEST(TexturePackTool, TrimmingKeepsThePartThatIsNotFullyTransparent)
 {
     struct Case {
-        ToolPicture spec;
+        ToolPicture source;
         qf::BaseRectangle<int> trimmed;
     };
     const Case cases[] = {
@@ -211,7 +211,7 @@ TEST(TexturePackTool, TrimmingKeepsThePartThatIsNotFullyTransparent)
         {{"empty", 10, 8, 1, {0, 0, 0, 0}}, {0, 0, 1, 1}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ztexpack::TrimEmptyBorders(ToolMakePicture(c.spec, 1)), c.trimmed) << c.spec.m_Name;
+        EXPECT_EQ(ztexpack::TrimEmptyBorders(ToolMakePicture(c.source, 1)), c.trimmed) << c.source.m_Name;
 }
 
 TEST(TexturePackTool, CommandRefusesWhatItCannotPackNamingTheFileAndWritesNothing)
