@@ -4,13 +4,17 @@
 #pragma once
 
 #include "microedition/m3g/Image2D.h"
+#include "platform/linux/freetype/FreeTypeFace.h"
 #include "qf/scene2dnew/Glyph.h"
 #include "qf/scene2dnew/Font.h"
 
 #include <cmath>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace qf::glyph_test {
 
@@ -52,6 +56,17 @@ public:
     std::map<wchar_t, std::pair<int, int>> m_Sizes;
     CString m_Name = "box";
 };
+
+// DejaVu Sans as Debian's fonts-dejavu-core installs it (the file the content
+// step publishes); null when it is missing.
+inline std::shared_ptr<FreeTypeFace> OpenInstalledDejaVuSans()
+{
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    if (!file)
+        return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return FreeTypeFace::OpenBytes(std::move(bytes));
+}
 
 // The texels (rows from the top) a glyph's texture rectangle covers, read
 // back from its texture coordinates; zeros for a glyph without texture.
