@@ -14,25 +14,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <unistd.h>
 
 namespace {
 
-std::vector<uint8_t> FontTestReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 std::shared_ptr<qf::IFont> FontTestLoad(const char* fileName, float size)
 {
-    const std::vector<uint8_t> bytes = FontTestReadFile(std::string(ZT_TEST_FONT_DIR) + "/" + fileName);
-    qf::MemoryInputStream stream(bytes.data(), uint32_t(bytes.size()));
-    return qf::IFont::CreateFontFromStream(stream, size);
+    return qf::LoadFontTestFile(std::string(ZT_TEST_FONT_DIR) + "/" + fileName, size);
 }
 
 // A fallback that records what reaches it.
@@ -192,7 +182,7 @@ TEST(FontCGFont, DamagedSizesAndPensStayInRange)
 
 TEST(FontCGFont, StreamThatIsNotAFontGivesNoFont)
 {
-    const std::vector<uint8_t> ttf = FontTestReadFile(std::string(ZT_TEST_FONT_DIR) + "/ZtTest.ttf");
+    const std::vector<uint8_t> ttf = qf::ReadFontTestFile(std::string(ZT_TEST_FONT_DIR) + "/ZtTest.ttf");
     const std::vector<std::vector<uint8_t>> cases = {
         {},
         {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'},
