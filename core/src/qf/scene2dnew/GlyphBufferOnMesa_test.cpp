@@ -5,17 +5,11 @@
 // images.
 #include "qf/scene2dnew/GlyphBuffer.h"
 
-#include "microedition/m3g/Background.h"
 #include "microedition/m3g/Image2D.h"
-#include "platform/opengles/ContextBinder.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/IGraphicsContext.h"
 #include "qf/VFS.h"
-#include "qf/renderer/FrameBufferGLES.h"
-#include "qf/renderer/FramePixels.h"
-#include "qf/renderer/OpenGLESRenderer.h"
-#include "qf/renderer/RenderBufferGLES.h"
-#include "qf/renderer/TexturesTestSupport.h"
+#include "qf/renderer/MesaFrameTestSupport.h"
 #include "qf/scene2dnew/FontTestSupport.h"
 #include "qf/scene2dnew/FontUIFont.h"
 #include "qf/scene2dnew/GlyphTestSupport.h"
@@ -23,7 +17,6 @@
 #include "qf/scene2dnew/SpriteTestSupport.h"
 #include "qf/scene2dnew/TextureImage.h"
 
-#include "OffscreenGL.h"
 #include "ReferenceImage.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +32,7 @@ namespace {
 constexpr int kGlyphMesaWidth = 128;
 constexpr int kGlyphMesaHeight = 32;
 // The clear colour, 0xAARRGGBB, and its RGB.
-constexpr int kGlyphMesaBackground = static_cast<int>(0xFF204080u);
+constexpr uint32_t kGlyphMesaBackground = 0xFF204080u;
 constexpr uint32_t kGlyphMesaBackgroundRGB = 0x204080u;
 // Image format code of the atlas's colour pages (font texture format 3).
 constexpr int kGlyphMesaPageFormat = 100;
@@ -59,18 +52,11 @@ int GlyphMesaDistance(uint32_t a, uint32_t b)
     return worst;
 }
 
-class GlyphBufferOnMesaTest : public testing::Test {
+class GlyphBufferOnMesaTest : public m3g::test::MesaFrameTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_GL.IsReady());
-        m_Renderer = new m3g::OpenGLESRenderer(&m_Binder);
-        m_Frame = m_Renderer->CreateFrameBuffer();
-        m_Frame->SetColorBuffer(m_Renderer->CreateColorRenderBuffer(kGlyphMesaWidth, kGlyphMesaHeight, 0));
-        m_Frame->SetDepthBuffer(m_Renderer->CreateDepthRenderBuffer(kGlyphMesaWidth, kGlyphMesaHeight, 16, 0));
-        ASSERT_TRUE(m_Frame->IsValid());
-        m_Background = new m3g::Background();
-        m_Background->SetColor(kGlyphMesaBackground);
+        Open(kGlyphMesaWidth, kGlyphMesaHeight);
         // Pages of one texel a point, so each glyph quad maps texels to
         // pixels one to one.
         m_Atlas->AddTexturePage(kGlyphMesaPageFormat, 256, 256, 1);
@@ -80,18 +66,16 @@ protected:
         m_Sprites.reset();
         // Its page textures go in this context, like the renderer's objects.
         m_Atlas.reset();
-        m_Renderer.reset();
-        m_Frame.reset();
-        qf::gles::ContextBinder::CollectGarbage();
+        MesaFrameTest::TearDown();
     }
 
     // One quad per glyph from its page, the pen starting at (x, y) on the
-    // baseline; each glyph's box (pen-relative) is kept in `quads`.
+    // baseline, with a y-down view of the frame as a 2D layer has; each
+    // glyph's quad (frame pixels) is kept in `quads`.
     qf::m3g::FramePixels DrawGlyphs(const std::vector<const qf::Glyph*>& glyphs, float x, float y,
                                     std::vector<qf::BaseRectangle<int>>& quads)
     {
-        m_Renderer->Bind(m_Frame);
-        m_Renderer->Clear(m_Background.get());
+        StartFrame(kGlyphMesaBackground);
         m_Renderer->SetProjectionAndViewTransform(
             Vectormath::Aos::Matrix4::orthographic(0.0f, float(kGlyphMesaWidth), float(kGlyphMesaHeight), 0.0f, -1.0f,
                                                    1.0f),
@@ -108,17 +92,9 @@ protected:
             x += glyph->m_Advance;
         }
         m_Sprites->Unbind();
-        m_Renderer->Release();
-        qf::m3g::FramePixels pixels;
-        EXPECT_TRUE(m_Renderer->ReadPixels(m_Frame, pixels));
-        return pixels;
+        return EndFrame();
     }
 
-    zt::OffscreenGL m_GL{2, kGlyphMesaWidth, kGlyphMesaHeight};
-    m3g::textures_test::CurrentContextBinder m_Binder;
-    boost::intrusive_ptr<m3g::OpenGLESRenderer> m_Renderer;
-    std::shared_ptr<qf::m3g::IFrameBuffer> m_Frame;
-    boost::intrusive_ptr<m3g::Background> m_Background;
     std::unique_ptr<qf::SpriteGraphics> m_Sprites = std::make_unique<qf::SpriteGraphics>();
     std::unique_ptr<qf::GlyphBuffer> m_Atlas = std::make_unique<qf::GlyphBuffer>(&qf::IGraphicsContext::Create);
 };
