@@ -7,10 +7,13 @@
 #include "qf/scene2dnew/TextureImage.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace qf {
 
 namespace {
+
+std::atomic<GlyphBuffer::ContextFactory> s_DefaultGlyphContextFactory{nullptr};
 
 constexpr int kGlyphWrapClamp = 240;
 constexpr int kGlyphLevelFilterBase = 208;
@@ -71,6 +74,19 @@ const GlyphBuffer::BufferedGlyph& GlyphTouch(const GlyphBuffer::BufferedGlyph& g
 } // namespace
 
 GlyphBuffer::GlyphBuffer(ContextFactory contextFactory) : m_ContextFactory(contextFactory) {}
+
+void GlyphBuffer::SetDefaultContextFactory(ContextFactory contextFactory)
+{
+    s_DefaultGlyphContextFactory.store(contextFactory);
+}
+
+std::shared_ptr<IGraphicsContext> GlyphBuffer::MakePageContext(::m3g::Image2D* image, int32_t scale) const
+{
+    ContextFactory factory = m_ContextFactory != nullptr ? m_ContextFactory : s_DefaultGlyphContextFactory.load();
+    if (factory == nullptr)
+        return nullptr;
+    return factory(image, scale);
+}
 
 GlyphBuffer::~GlyphBuffer() = default;
 
@@ -213,8 +229,7 @@ bool GlyphBuffer::AddTexturePage(const std::shared_ptr<TextureImage>& image)
     page->m_Region = dest;
     page->m_OriginX = left;
     page->m_OriginY = top;
-    if (m_ContextFactory != nullptr)
-        page->m_Context = m_ContextFactory(pixels, scale);
+    page->m_Context = MakePageContext(pixels, scale);
     // The region's own size: glyphs never spill onto the pictures around it.
     page->m_Allocator = std::make_unique<BoxAllocator>(width, height);
     m_Pages.push_front(std::move(page));
@@ -233,8 +248,7 @@ GlyphBuffer::BufferedGlyphPage* GlyphBuffer::AddTexturePage(int format, int widt
     page->m_Texture->SetWrapping(kGlyphWrapClamp, kGlyphWrapClamp);
     page->m_Texture->SetFiltering(kGlyphLevelFilterBase, kGlyphImageFilterLinear);
     page->m_Scale = scale;
-    if (m_ContextFactory != nullptr)
-        page->m_Context = m_ContextFactory(image, scale);
+    page->m_Context = MakePageContext(image, scale);
     if (page->m_Context)
         page->m_Context->Clear();
     page->m_Allocator = std::make_unique<BoxAllocator>(width, height);

@@ -66,8 +66,11 @@ public:
     ~GlyphBuffer();
 
     // Pages added from now on draw through contexts made by `contextFactory`
-    // (the host provides it; pages already made keep theirs).
+    // (pages already made keep theirs).
     void SetContextFactory(ContextFactory contextFactory) { m_ContextFactory = contextFactory; }
+    // The factory of every buffer that was given none: the host installs its
+    // bitmap drawing here at start-up, before any page exists.
+    static void SetDefaultContextFactory(ContextFactory contextFactory);
 
     GlyphBuffer(const GlyphBuffer&) = delete;
     GlyphBuffer& operator=(const GlyphBuffer&) = delete;
@@ -106,6 +109,8 @@ private:
     std::unordered_map<int, GlyphMap> m_GlyphMaps;
     int m_DefaultPageWidth = 256;
     int m_DefaultPageHeight = 256;
+    std::shared_ptr<IGraphicsContext> MakePageContext(::m3g::Image2D* image, int32_t scale) const;
+
     ContextFactory m_ContextFactory;
 };
 

@@ -17,7 +17,6 @@
 #include "qf/PlatformSettings.h"
 #include "qf/System.h"
 #include "qf/scene2dnew/GlyphBuffer.h"
-#include "qf/scene2dnew/SpriteGraphics.h"
 
 #include "VNStdC/DateTime.h"
 
@@ -65,8 +64,8 @@ SDLHost::SDLHost(const HostOptions& options)
     settings.m_ShowMessageBox = &ShowMessageBox;
     // The 2D scene cannot reach the host's bitmap contexts itself: without
     // this its glyph pages would hold no pixels and text would not show.
-    // Before the run-loop thread exists, which is the atlas's only user.
-    qf::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().SetContextFactory(&qf::IGraphicsContext::Create);
+    // Set before the run-loop thread, the atlas's only user, exists.
+    qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
 
     m_Ready = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     if (!m_Ready)
