@@ -6,7 +6,10 @@
 #include "platform/linux/host/TextInputOverlay.h"
 
 #include "ReferenceImage.h"
+#include "platform/linux/host/FramePNG.h"
+#include "platform/linux/host/FrameRecorder.h"
 #include "platform/linux/host/TextInput.h"
+#include "platform/linux/host/TextInputRouter.h"
 #include "platform/linux/host/TextInputTestSupport.h"
 #include "platform/linux/host/ViewM3G.h"
 #include "platform/opengles/ContextBinder.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace {
@@ -184,6 +188,45 @@ TEST(TextInputOverlay, FieldTypedIntoOnTheMainThreadWhileTheRunLoopDrawsIt)
         // The field's texture waits for the next frame's collection, not for GL here.
         EXPECT_GE(qf::gles::ContextBinder::GetGarbageCount(), 1u);
         qf::gles::ContextBinder::ForgetContextObjects();
+    });
+}
+
+TEST(TextInputOverlay, FramesUnderAFieldAreStillCountedAndRecorded)
+{
+    zt::RunInChildProcess([] {
+        qf::Platform::SetMainThread();
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        std::shared_ptr<qf::IViewM3G> game = OverlayGameView();
+        ASSERT_TRUE(game);
+        platform->PushView(game);
+        auto buffer = std::dynamic_pointer_cast<qf::m3g::RenderBufferGLES>(game->GetRenderBuffer());
+        ASSERT_TRUE(buffer);
+        const std::string path = zt::MakeTempDir("field-frame") + "/frame.png";
+        bool written = false;
+        FrameRecorder recorder(2, qf::CString(path.c_str()), [&written](bool done) { written = done; });
+        recorder.OnRunLoopTick();
+
+        // A field on top of the game's view does not hide its frames.
+        zt::TextEventRecorder listener;
+        std::shared_ptr<qf::ITextInputView> field = qf::ITextInputView::CreateTextInputView(&listener, {8, 4, 80, 24});
+        platform->PushView(field);
+        // The host's pass finds the field on the screen.
+        TextInputRouter().Update();
+        OverlayClearFrame(*buffer);
+        game->Present(buffer);
+        game->Present(buffer);
+        recorder.OnRunLoopTick();
+        EXPECT_EQ(recorder.GetFrameCount(), 2);
+        EXPECT_TRUE(recorder.IsFinished());
+        EXPECT_TRUE(written);
+        qf::m3g::FramePixels shot;
+        ASSERT_TRUE(qf::ReadFramePNG(path.c_str(), shot));
+        EXPECT_EQ(shot.GetPixel(70, 16), 0xFFFFFFFFu) << "the field is in the screenshot";
+        EXPECT_EQ(shot.GetPixel(2, 2), kOverlayClear);
+
+        platform->RemoveView(field);
+        field.reset();
+        platform->PopView(0);
     });
 }
 

@@ -119,6 +119,8 @@ std::shared_ptr<ITextInputView> ITextInputView::CreateTextInputView(IEventListen
     MainThreadFutureQueue queue;
     queue.RunWaitUntilDone([&result, listener, bounds] {
         auto view = std::make_shared<TextInput>(listener, RectangleToCGRect(bounds));
+        // Until the game gives it one, the field shows the default font.
+        view->SetFont(TextInputViewBridge::PlatformFontFor(nullptr));
         auto bridge = std::make_shared<TextInputViewBridge>(view);
         view->SetTextInputView(bridge.get());
         result = std::move(bridge);

@@ -280,10 +280,21 @@ TEST(TextInputViewBridge, SettersFromTheGameThreadWaitForTheMainThread)
         EXPECT_EQ(qf::Platform::PumpMainThreadQueue(), 2u);
         EXPECT_FALSE(view.IsVisible());
 
-        // A show posted right behind a hide wins, though the hide has not run.
-        onGameThread([&] { view.SetVisible(true); view.SetVisible(false); view.SetVisible(true); });
-        qf::Platform::PumpMainThreadQueue();
-        EXPECT_TRUE(view.IsVisible());
+        // The last of a quick succession wins, though none has run yet.
+        struct Case {
+            std::vector<bool> sent;
+            bool visible;
+        };
+        const Case cases[] = {{{true}, true}, {{false, true}, true}, {{true, false}, false},
+                              {{true, false, true}, true}, {{false, true, false}, false}};
+        for (const Case& c : cases) {
+            onGameThread([&] {
+                for (bool visible : c.sent)
+                    view.SetVisible(visible);
+            });
+            qf::Platform::PumpMainThreadQueue();
+            EXPECT_EQ(view.IsVisible(), c.visible) << c.sent.size() << " calls ending " << c.sent.back();
+        }
     });
 }
 
@@ -309,6 +320,30 @@ TEST(TextInputViewBridge, CreationFromTheGameThreadWaitsForTheMainThread)
         EXPECT_EQ(view->GetHeight(), 40);
         EXPECT_TRUE(view->IsVisible());
         EXPECT_EQ(static_cast<TextInput*>(view->GetViewHandle().m_View)->SyncPlacement(), -1);
+    });
+}
+
+TEST(TextInputViewBridge, FieldOutlivingItsBridgeSendsNoMoreEvents)
+{
+    zt::RunInChildProcess([] {
+        FieldOnScreen screen;
+        screen.view->Focus();
+        // Off the screen, still focused until the host's next pass.
+        qf::Platform::GetPlatform()->RemoveView(screen.view);
+        // Dropped on the game's thread, the bridge leaves the field to the
+        // main thread's next pass.
+        std::weak_ptr<qf::ITextInputView> bridge = screen.view;
+        std::thread([&screen] { screen.view.reset(); }).join();
+        ASSERT_TRUE(bridge.expired());
+        TextInput::ForEachField([](TextInput& alive) {
+            alive.InsertText(L"A");
+            alive.SyncPlacement();
+        });
+        EXPECT_TRUE(screen.listener.Take().empty()) << "no event may name a bridge that is gone";
+        qf::Platform::PumpMainThreadQueue();
+        size_t alive = 0;
+        TextInput::ForEachField([&alive](TextInput&) { ++alive; });
+        EXPECT_EQ(alive, 0u);
     });
 }
 
