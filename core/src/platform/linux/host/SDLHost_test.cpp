@@ -8,6 +8,7 @@
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/AppDelegateTestSupport.h"
 #include "platform/linux/host/AppIsActive.h"
+#include "platform/linux/host/HostEventTestSupport.h"
 #include "platform/linux/host/SplashOverlay.h"
 #include "platform/linux/host/ViewM3G.h"
 #include "platform/linux/host/ViewM3GBridge.h"
@@ -25,6 +26,8 @@
 namespace {
 
 using Calls = zt::RecordingPlatformDelegate::Calls;
+using zt::Deliver;
+using zt::MouseButton;
 
 HostOptions Headless()
 {
@@ -58,17 +61,6 @@ SDL_Event DisplayTurn(Uint32 display, Sint32 orientation)
     return event;
 }
 
-SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0)
-{
-    SDL_Event event{};
-    event.type = type;
-    event.button.which = which;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
-
 SDL_Event MouseMotion(int x, int y)
 {
     SDL_Event event{};
@@ -88,14 +80,6 @@ SDL_Event SDLHostFinger(Uint32 type, SDL_FingerID finger, float x, float y)
     event.tfinger.x = x;
     event.tfinger.y = y;
     return event;
-}
-
-// Queues the events as the host would receive them, then runs one pass.
-bool Deliver(SDLHost& host, std::vector<SDL_Event> events)
-{
-    for (SDL_Event& event : events)
-        EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    return host.RunOnce();
 }
 
 struct Pointer {

@@ -184,9 +184,10 @@ TEST(TextInputOverlay, FieldTypedIntoOnTheMainThreadWhileTheRunLoopDrawsIt)
         EXPECT_NE(input->m_Texture, 0u) << "the field was drawn";
 
         platform->RemoveView(field);
+        const size_t queued = qf::gles::ContextBinder::GetGarbageCount();
         field.reset();
         // The field's texture waits for the next frame's collection, not for GL here.
-        EXPECT_GE(qf::gles::ContextBinder::GetGarbageCount(), 1u);
+        EXPECT_EQ(qf::gles::ContextBinder::GetGarbageCount(), queued + 1);
         qf::gles::ContextBinder::ForgetContextObjects();
     });
 }

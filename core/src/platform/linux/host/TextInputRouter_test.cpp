@@ -8,6 +8,7 @@
 #include "TestProcess.h"
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/AppDelegateTestSupport.h"
+#include "platform/linux/host/HostEventTestSupport.h"
 #include "platform/linux/host/SDLHost.h"
 #include "platform/linux/host/TextInput.h"
 #include "platform/linux/host/TextInputTestSupport.h"
@@ -27,16 +28,6 @@ namespace {
 using zt::HeardTextEvent;
 using zt::TextChanged;
 using zt::TextDismissed;
-
-SDL_Event RouterClick(Uint32 type, int x, int y)
-{
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
 
 SDL_Event RouterText(const char* utf8)
 {
@@ -61,13 +52,6 @@ SDL_Event RouterKey(SDL_Keycode key)
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = key;
     return event;
-}
-
-bool RouterDeliver(SDLHost& host, std::vector<SDL_Event> events)
-{
-    for (SDL_Event& event : events)
-        EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    return host.RunOnce();
 }
 
 // Counts the pointer presses the game view hears.
@@ -115,9 +99,9 @@ TEST(TextInputRouter, ClickFocusesAndTypingSendsChangesThenReturnDismisses)
         const Step steps[] = {
             {"typing before any focus", {RouterText("q")}, {}, false, 0},
             {"a click off the field is the game's",
-             {RouterClick(SDL_MOUSEBUTTONDOWN, 20, 20), RouterClick(SDL_MOUSEBUTTONUP, 20, 20)}, {}, false, 1},
+             {zt::MouseButton(SDL_MOUSEBUTTONDOWN, 20, 20), zt::MouseButton(SDL_MOUSEBUTTONUP, 20, 20)}, {}, false, 1},
             {"a click on the field focuses it",
-             {RouterClick(SDL_MOUSEBUTTONDOWN, 150, 70), RouterClick(SDL_MOUSEBUTTONUP, 150, 70)}, {}, true, 0},
+             {zt::MouseButton(SDL_MOUSEBUTTONDOWN, 150, 70), zt::MouseButton(SDL_MOUSEBUTTONUP, 150, 70)}, {}, true, 0},
             {"two characters", {RouterText("A"), RouterText("T")},
              {TextChanged(view, L"A"), TextChanged(view, L"AT")}, true, 0},
             {"a composition sends nothing", {RouterComposition("k"), RouterComposition("ka")}, {}, true, 0},
@@ -130,7 +114,7 @@ TEST(TextInputRouter, ClickFocusesAndTypingSendsChangesThenReturnDismisses)
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
             game.m_Presses = 0;
-            EXPECT_TRUE(RouterDeliver(host, step.events));
+            EXPECT_TRUE(zt::Deliver(host, step.events));
             EXPECT_EQ(listener.Take(), step.heard);
             EXPECT_EQ(view->HasFocus(), step.focused);
             EXPECT_EQ(game.m_Presses, step.gamePresses);
