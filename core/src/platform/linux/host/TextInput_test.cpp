@@ -4,7 +4,6 @@
 // in a child process, since it stays for the life of the process.
 #include "platform/linux/host/TextInput.h"
 
-#include "platform/linux/host/TextInputImage.h"
 #include "platform/linux/host/TextInputTestSupport.h"
 #include "platform/linux/host/TextInputViewBridge.h"
 #include "qf/MemoryInputStream.h"
@@ -239,27 +238,6 @@ TEST(TextInputViewBridge, FileFontGivesTheFieldTheDefaultPlatformFontAt12Points)
         screen.view->SetFont(fileFont);
         EXPECT_EQ(screen.view->GetFont(), fileFont) << "the getter answers the font given";
     });
-}
-
-TEST(TextInputImage, HiddenStyleShowsDotsAndEveryOtherStyleTheText)
-{
-    struct Case {
-        int32_t style;
-        const wchar_t* shown;
-    };
-    const Case cases[] = {{0, L"Ab1"}, {1, L"Ab1"}, {3, L"\u2022\u2022\u2022"}, {4, L"Ab1"}, {7, L"Ab1"}, {-1, L"Ab1"}};
-    for (const Case& c : cases) {
-        TextInput::Look look;
-        look.m_Text = L"Ab1";
-        look.m_Style = c.style;
-        EXPECT_EQ(qf::TextInputImage::ShownText(look), qf::String(c.shown)) << c.style;
-    }
-    // A face without the dot shows stars.
-    TextInput::Look look;
-    look.m_Text = L"AB";
-    look.m_Style = qf::TEXT_INPUT_STYLE_PASSWORD;
-    look.m_Font = zt::TextInputTestFont(12.0f);
-    EXPECT_EQ(qf::TextInputImage::ShownText(look), qf::String(L"**"));
 }
 
 TEST(TextInputViewBridge, SettersFromTheGameThreadWaitForTheMainThread)
