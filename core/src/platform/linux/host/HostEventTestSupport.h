@@ -1,5 +1,6 @@
 // What the tests that drive the host with synthetic host events share: mouse
-// button events and the delivery of a batch of events through one pass.
+// button and finger events, and the delivery of a batch of events through one
+// pass.
 #pragma once
 
 #include "platform/linux/host/SDLHost.h"
@@ -19,6 +20,18 @@ inline SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0)
     event.button.button = SDL_BUTTON_LEFT;
     event.button.x = x;
     event.button.y = y;
+    return event;
+}
+
+// A finger of touch device 3; positions are fractions of the window.
+inline SDL_Event HostFinger(Uint32 type, SDL_FingerID finger, float x, float y)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.touchId = 3;
+    event.tfinger.fingerId = finger;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
     return event;
 }
 

@@ -71,17 +71,6 @@ SDL_Event MouseMotion(int x, int y)
     return event;
 }
 
-SDL_Event SDLHostFinger(Uint32 type, SDL_FingerID finger, float x, float y)
-{
-    SDL_Event event{};
-    event.type = type;
-    event.tfinger.touchId = 3;
-    event.tfinger.fingerId = finger;
-    event.tfinger.x = x;
-    event.tfinger.y = y;
-    return event;
-}
-
 struct Pointer {
     int32_t type;
     int x;
@@ -205,8 +194,8 @@ TEST(SDLHost, PointerInputReachesTheGameViewOnTop)
         const int32_t M = qf::EventPointerMove;
         const int32_t R = qf::EventPointerRelease;
         EXPECT_TRUE(Deliver(host, {MouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), MouseMotion(30, 40),
-                                   SDLHostFinger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), MouseButton(SDL_MOUSEBUTTONUP, 30, 40),
-                                   SDLHostFinger(SDL_FINGERUP, 1, 0.5f, 0.5f),
+                                   zt::HostFinger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), MouseButton(SDL_MOUSEBUTTONUP, 30, 40),
+                                   zt::HostFinger(SDL_FINGERUP, 1, 0.5f, 0.5f),
                                    // SDL's mouse copy of a finger is not a second touch.
                                    MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_TOUCH_MOUSEID)}));
         EXPECT_EQ(listener.Take(), (std::vector<Pointer>{{P, 10, 20, 0},

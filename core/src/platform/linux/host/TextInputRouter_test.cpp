@@ -110,6 +110,15 @@ TEST(TextInputRouter, ClickFocusesAndTypingSendsChangesThenReturnDismisses)
             {"backspace", {RouterKey(SDLK_BACKSPACE)}, {TextChanged(view, L"AT")}, true, 0},
             {"return", {RouterKey(SDLK_RETURN)}, {TextDismissed(view)}, false, 0},
             {"typing after return", {RouterText("z"), RouterKey(SDLK_BACKSPACE)}, {}, false, 0},
+            // The game's view was placed full screen, 1024 x 768 points.
+            {"a finger on the field focuses it",
+             {zt::HostFinger(SDL_FINGERDOWN, 4, 150.0f / 1024, 70.0f / 768),
+              zt::HostFinger(SDL_FINGERMOTION, 4, 10.0f / 1024, 70.0f / 768),
+              zt::HostFinger(SDL_FINGERUP, 4, 10.0f / 1024, 70.0f / 768)},
+             {}, true, 0},
+            {"a finger off the field is the game's",
+             {zt::HostFinger(SDL_FINGERDOWN, 5, 0.5f, 0.9f), zt::HostFinger(SDL_FINGERUP, 5, 0.5f, 0.9f)}, {}, true,
+             1},
         };
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
