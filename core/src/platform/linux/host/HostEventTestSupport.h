@@ -12,23 +12,23 @@
 
 namespace zt {
 
-inline SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0)
+inline SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT)
 {
     SDL_Event event{};
     event.type = type;
     event.button.which = which;
-    event.button.button = SDL_BUTTON_LEFT;
+    event.button.button = button;
     event.button.x = x;
     event.button.y = y;
     return event;
 }
 
-// A finger of touch device 3; positions are fractions of the window.
-inline SDL_Event HostFinger(Uint32 type, SDL_FingerID finger, float x, float y)
+// A finger of a touch device; positions are fractions of the window.
+inline SDL_Event HostFinger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID device = 3)
 {
     SDL_Event event{};
     event.type = type;
-    event.tfinger.touchId = 3;
+    event.tfinger.touchId = device;
     event.tfinger.fingerId = finger;
     event.tfinger.x = x;
     event.tfinger.y = y;
