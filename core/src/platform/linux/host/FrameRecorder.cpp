@@ -2,6 +2,7 @@
 #include "platform/linux/host/FrameRecorder.h"
 
 #include "platform/linux/host/FramePNG.h"
+#include "platform/linux/host/TextInputViewBridge.h"
 #include "platform/linux/host/ViewM3GBridge.h"
 #include "platform/linux/host/ViewM3GContextBinder.h"
 #include "qf/LogBuffer.h"
@@ -13,10 +14,14 @@
 
 namespace {
 
-// The game's GL view on screen 0, when it is the top view there.
-qf::ViewM3GBridge* GameView(const std::shared_ptr<qf::IView>& top)
+// The game's GL view on screen 0, when it is the top view there. Text fields
+// lie over it without hiding it: under one, the view last seen stays.
+std::shared_ptr<qf::IView> GameView(const std::shared_ptr<qf::IView>& top, std::weak_ptr<qf::IView>& last)
 {
-    return dynamic_cast<qf::ViewM3GBridge*>(top.get());
+    if (dynamic_cast<qf::TextInputViewBridge*>(top.get()))
+        return last.lock();
+    last = top;
+    return top;
 }
 
 } // namespace
@@ -36,8 +41,8 @@ void FrameRecorder::OnRunLoopTick()
     if (!platform)
         return;
     // Held for the tick: the view stack belongs to this thread's game.
-    std::shared_ptr<qf::IView> top = platform->GetView(0);
-    qf::ViewM3GBridge* view = GameView(top);
+    std::shared_ptr<qf::IView> top = GameView(platform->GetView(0), m_LastGameView);
+    auto* view = dynamic_cast<qf::ViewM3GBridge*>(top.get());
     if (!view)
         return;
     int64_t presented = view->GetView()->GetPresentCount();

@@ -9,6 +9,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+namespace qf {
+class IView;
+}
 
 class FrameRecorder : public qf::IPlatformDelegate {
 public:
@@ -47,6 +52,8 @@ private:
     int64_t m_Frames;
     qf::CString m_ScreenshotPath;
     std::function<void(bool)> m_OnFinished;
+    // The top view of screen 0 when it was last not a text field.
+    std::weak_ptr<qf::IView> m_LastGameView;
     // The view's present count at the last tick; -1 while there is no view.
     int64_t m_LastPresentCount = -1;
     std::atomic<int64_t> m_FrameCount{0};

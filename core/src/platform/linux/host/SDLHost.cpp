@@ -8,6 +8,7 @@
 #include "platform/linux/host/FrameRecorder.h"
 #include "platform/linux/host/GLContext.h"
 #include "platform/linux/host/SplashOverlay.h"
+#include "platform/linux/host/TextInputViewBridge.h"
 #include "platform/linux/host/ViewM3G.h"
 #include "platform/linux/host/ViewM3GBridge.h"
 #include "qf/LogBuffer.h"
@@ -155,6 +156,7 @@ bool SDLHost::RunOnce()
             HandleEvent(event);
     }
     qf::Platform::PumpMainThreadQueue();
+    m_TextInputs.Update();
     if (!m_Delegate->IsTerminated()) {
         qf::LocalNotificationScheduler::Get().DeliverDue(VN::StdC::DateTime(VN::StdC::DateTime::kTimeFrameUTC));
         m_Delegate->FireTimers();
@@ -235,22 +237,32 @@ void SDLHost::HandleEvent(const SDL_Event& event)
         if (event.display.event == SDL_DISPLAYEVENT_ORIENTATION && event.display.display == 0)
             RotateInterface(InterfaceOrientationFor(event.display.data1));
         return;
-    default:
-        if (ViewInteractive* view = GetTouchView())
+    default: {
+        ViewInteractive* view = GetTouchView();
+        if (m_TextInputs.HandleEvent(event, view))
+            return;
+        if (view)
             view->HandleEvent(event);
         return;
+    }
     }
 }
 
 ViewInteractive* SDLHost::GetTouchView()
 {
     qf::PlatformImpl::MainView* screen = qf::GetRootViewController();
-    if (!screen || screen->m_Subviews.empty())
+    if (!screen)
         return nullptr;
-    // The top view takes the touches; only the game's GL view turns them
-    // into pointer events.
-    auto* bridge = dynamic_cast<qf::ViewM3GBridge*>(screen->m_Subviews.back().m_View.get());
-    return bridge ? bridge->GetView() : nullptr;
+    // The top view takes the touches, but text fields take only those on
+    // themselves (the host routes those); only the game's GL view turns
+    // them into pointer events.
+    for (auto it = screen->m_Subviews.rbegin(); it != screen->m_Subviews.rend(); ++it) {
+        if (dynamic_cast<qf::TextInputViewBridge*>(it->m_View.get()))
+            continue;
+        auto* bridge = dynamic_cast<qf::ViewM3GBridge*>(it->m_View.get());
+        return bridge ? bridge->GetView() : nullptr;
+    }
+    return nullptr;
 }
 
 void SDLHost::RotateInterface(int32_t orientation)

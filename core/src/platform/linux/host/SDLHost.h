@@ -1,11 +1,12 @@
 // The SDL host on the main thread: decides between a window and headless,
 // launches the game through the application delegate, and then loops: the
-// host's events become the delegate's life-cycle notices and the game view's
-// pointer input, the platform's main-thread queue runs, local notifications
-// that are due arrive, and the splash timer fires.
+// host's events become the delegate's life-cycle notices, the text fields'
+// input and the game view's pointer input, the platform's main-thread queue
+// runs, local notifications that are due arrive, and the splash timer fires.
 #pragma once
 
 #include "platform/linux/host/HostOptions.h"
+#include "platform/linux/host/TextInputRouter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,8 +53,8 @@ public:
 
     // Frames presented since launch; 0 when frames are not watched.
     int64_t GetFrameCount() const;
-    // The first touch-input view from the top of screen 0; null when the top
-    // view takes no touches.
+    // The first touch-input view from the top of screen 0, under any text
+    // fields; null when the top view takes no touches.
     static ViewInteractive* GetTouchView();
 
 private:
@@ -70,6 +71,7 @@ private:
     HostOptions m_Options;
     AppDelegate* m_Delegate = nullptr;
     std::unique_ptr<FrameRecorder> m_Recorder;
+    TextInputRouter m_TextInputs;
     bool m_Ready = false;
     bool m_Headless = true;
     bool m_VideoStarted = false;

@@ -8,6 +8,7 @@
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/AppDelegateTestSupport.h"
 #include "platform/linux/host/AppIsActive.h"
+#include "platform/linux/host/HostEventTestSupport.h"
 #include "platform/linux/host/SplashOverlay.h"
 #include "platform/linux/host/ViewM3G.h"
 #include "platform/linux/host/ViewM3GBridge.h"
@@ -29,6 +30,8 @@
 namespace {
 
 using Calls = zt::RecordingPlatformDelegate::Calls;
+using zt::Deliver;
+using zt::MouseButton;
 
 HostOptions Headless()
 {
@@ -62,17 +65,6 @@ SDL_Event DisplayTurn(Uint32 display, Sint32 orientation)
     return event;
 }
 
-SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0)
-{
-    SDL_Event event{};
-    event.type = type;
-    event.button.which = which;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
-
 SDL_Event MouseMotion(int x, int y)
 {
     SDL_Event event{};
@@ -81,25 +73,6 @@ SDL_Event MouseMotion(int x, int y)
     event.motion.x = x;
     event.motion.y = y;
     return event;
-}
-
-SDL_Event SDLHostFinger(Uint32 type, SDL_FingerID finger, float x, float y)
-{
-    SDL_Event event{};
-    event.type = type;
-    event.tfinger.touchId = 3;
-    event.tfinger.fingerId = finger;
-    event.tfinger.x = x;
-    event.tfinger.y = y;
-    return event;
-}
-
-// Queues the events as the host would receive them, then runs one pass.
-bool Deliver(SDLHost& host, std::vector<SDL_Event> events)
-{
-    for (SDL_Event& event : events)
-        EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    return host.RunOnce();
 }
 
 struct Pointer {
@@ -225,8 +198,8 @@ TEST(SDLHost, PointerInputReachesTheGameViewOnTop)
         const int32_t M = qf::EventPointerMove;
         const int32_t R = qf::EventPointerRelease;
         EXPECT_TRUE(Deliver(host, {MouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), MouseMotion(30, 40),
-                                   SDLHostFinger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), MouseButton(SDL_MOUSEBUTTONUP, 30, 40),
-                                   SDLHostFinger(SDL_FINGERUP, 1, 0.5f, 0.5f),
+                                   zt::HostFinger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), MouseButton(SDL_MOUSEBUTTONUP, 30, 40),
+                                   zt::HostFinger(SDL_FINGERUP, 1, 0.5f, 0.5f),
                                    // SDL's mouse copy of a finger is not a second touch.
                                    MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_TOUCH_MOUSEID)}));
         EXPECT_EQ(listener.Take(), (std::vector<Pointer>{{P, 10, 20, 0},

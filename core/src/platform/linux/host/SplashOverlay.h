@@ -3,6 +3,7 @@
 // the whole drawable, composed over what the frame already holds.
 #pragma once
 
+#include "platform/linux/host/OverlayQuad.h"
 #include "qf/IInputStream.h"
 
 #include <cstdint>
@@ -43,15 +44,9 @@ public:
     void Release();
 
 private:
-    bool MakeProgram();
-    void Upload(const NativeImage& image);
-
+    OverlayQuad m_Quad;
     std::shared_ptr<const NativeImage> m_Uploaded;
-    uint32_t m_Program = 0;
     uint32_t m_Texture = 0;
-    int32_t m_PositionLocation = -1;
-    int32_t m_TexCoordLocation = -1;
-    int32_t m_SamplerLocation = -1;
 };
 
 } // namespace qf

@@ -4,6 +4,7 @@
 #include "platform/linux/host/ViewInteractive.h"
 
 #include "platform/linux/host/AppIsActive.h"
+#include "platform/linux/host/HostEventTestSupport.h"
 #include "qf/IEventListener.h"
 #include "qf/PointerEvent.h"
 
@@ -51,24 +52,12 @@ constexpr int32_t C = qf::EventPointerCancel;
 // points, so a fraction of 0.5, 0.5 lands on 100, 50.
 SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID device = 7)
 {
-    SDL_Event event{};
-    event.type = type;
-    event.tfinger.touchId = device;
-    event.tfinger.fingerId = finger;
-    event.tfinger.x = x;
-    event.tfinger.y = y;
-    return event;
+    return zt::HostFinger(type, finger, x, y, device);
 }
 
 SDL_Event Button(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0)
 {
-    SDL_Event event{};
-    event.type = type;
-    event.button.which = which;
-    event.button.button = button;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
+    return zt::MouseButton(type, x, y, which, button);
 }
 
 SDL_Event Motion(int x, int y, Uint32 state = SDL_BUTTON_LMASK, Uint32 which = 0)

@@ -4,6 +4,7 @@
 #include "platform/linux/PlatformImpl.h"
 #include "platform/linux/host/GLContext.h"
 #include "platform/linux/host/SplashOverlay.h"
+#include "platform/linux/host/TextInputOverlay.h"
 #include "platform/linux/host/ViewM3GContextBinder.h"
 #include "platform/opengles/GLES.h"
 #include "qf/Log.h"
@@ -28,10 +29,13 @@ ViewM3G::~ViewM3G()
         if (m_Context->MakeCurrent()) {
             if (m_SplashOverlay)
                 m_SplashOverlay->Release();
+            if (m_TextInputOverlay)
+                m_TextInputOverlay->Release();
             m_Context->ReleaseCurrent();
         }
     }
     m_SplashOverlay.reset();
+    m_TextInputOverlay.reset();
     m_Binder.reset();
     m_Context.reset();
 }
@@ -133,6 +137,11 @@ void ViewM3G::Present(const std::shared_ptr<qf::m3g::RenderBufferGLES>& buffer)
     if (!m_Context->IsCurrent())
         return;
     qf::gles::BindRenderbuffer(qf::gles::kRenderbufferTarget, buffer->GetName());
+    // Native fields lie over the game's view: they go into the frame itself,
+    // so that a frame read back holds them too.
+    if (!m_TextInputOverlay)
+        m_TextInputOverlay = std::make_unique<qf::TextInputOverlay>();
+    m_TextInputOverlay->Draw(buffer->GetName(), buffer->GetWidth(), buffer->GetHeight(), m_ContentScale);
     if (!m_Context->IsHeadless()) {
         // The window's own frame buffer is 0; the frame is copied there.
         GLint previous = 0;

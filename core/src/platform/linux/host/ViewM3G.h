@@ -11,6 +11,7 @@
 namespace qf {
 class GLContext;
 class SplashOverlay;
+class TextInputOverlay;
 class IEventListener;
 struct GLESConfig;
 namespace m3g {
@@ -45,9 +46,10 @@ public:
     // A new GL render buffer with the storage of the view's drawable, its
     // size read back from GL. Null without a context.
     std::shared_ptr<qf::m3g::RenderBufferGLES> CreateRenderBuffer();
-    // Shows `buffer`: on a window it is copied to the window, the launch
-    // image goes over it while the splash shows, and the window is swapped;
-    // offscreen it stays where it is, readable.
+    // Shows `buffer`: the shown text fields are drawn into it first; on a
+    // window it is copied to the window, the launch image goes over it
+    // while the splash shows, and the window is swapped; offscreen it stays
+    // where it is, readable.
     void Present(const std::shared_ptr<qf::m3g::RenderBufferGLES>& buffer);
 
     // The host laid the view out: from now on its context counts as valid.
@@ -70,6 +72,8 @@ private:
     std::unique_ptr<ViewM3GContextBinder> m_Binder;
     // Made when a window first shows the splash; gone with the splash.
     std::unique_ptr<qf::SplashOverlay> m_SplashOverlay;
+    // Made when a frame is first presented.
+    std::unique_ptr<qf::TextInputOverlay> m_TextInputOverlay;
     bool m_ContextValid = false;
     int32_t m_GLESMajorVersion = 0;
     int32_t m_GLESMinorVersion = 0;
