@@ -23,22 +23,18 @@ namespace {
 // The cache's settings of scrolling text; the same fixed values once the
 // process's cache is gone.
 struct TextScrollSettings {
-    float m_Pause = 2.0f;
-    float m_FirstPingPongPause = 3.0f;
-    float m_Speed = 40.0f;
-    String m_Gap = String(L"MM");
+    float m_Pause;
+    float m_FirstPingPongPause;
+    float m_Speed;
+    const String* m_Gap;
 };
 
-const TextScrollSettings& TextNodeScrollSettings()
+TextScrollSettings TextNodeScrollSettings()
 {
-    static TextScrollSettings s_Settings;
-    if (const layouts::LayoutCache* cache = layouts::LayoutCache::GetLayoutCache()) {
-        s_Settings.m_Pause = cache->m_ScrollPause;
-        s_Settings.m_FirstPingPongPause = cache->m_FirstPingPongPause;
-        s_Settings.m_Speed = cache->m_ScrollSpeed;
-        s_Settings.m_Gap = cache->m_ScrollGap;
-    }
-    return s_Settings;
+    if (const layouts::LayoutCache* cache = layouts::LayoutCache::GetLayoutCache())
+        return {cache->m_ScrollPause, cache->m_FirstPingPongPause, cache->m_ScrollSpeed, &cache->m_ScrollGap};
+    static const String s_Gap(L"MM");
+    return {2.0f, 3.0f, 40.0f, &s_Gap};
 }
 
 // Truncation toward zero, held inside int.
@@ -67,7 +63,7 @@ Text::Text(const std::shared_ptr<layouts::LayoutEntity>& entity)
                                     static_cast<TextAlignment::VerticalAlignment>(text->m_VerticalAlignment));
         m_Formatting = text->m_Formatting;
     }
-    const TextScrollSettings& settings = TextNodeScrollSettings();
+    const TextScrollSettings settings = TextNodeScrollSettings();
     m_ScrollPause = settings.m_Pause;
     if (text != nullptr && text->m_Overflow == OverflowPingPong) {
         m_ScrollState = ScrollPausedAtStart;
@@ -134,7 +130,7 @@ void Text::Measure(SpriteGraphics& graphics)
     if (m_MeasuredWidth >= 0.0f || !m_Font)
         return;
     m_MeasuredWidth = TextLayout::GetGlyphsWidth(graphics.GetGlyphs(m_Text, *m_Font));
-    m_GapWidth = TextLayout::GetGlyphsWidth(graphics.GetGlyphs(TextNodeScrollSettings().m_Gap, *m_Font));
+    m_GapWidth = TextLayout::GetGlyphsWidth(graphics.GetGlyphs(*TextNodeScrollSettings().m_Gap, *m_Font));
 }
 
 void Text::OnPrepare(SpriteGraphics& graphics)
@@ -258,7 +254,7 @@ void Text::DrawString(SpriteGraphics& graphics, float x, float y, const TextAlig
 void Text::OnUpdate(const Timestep& timestep)
 {
     Primitive::OnUpdate(timestep);
-    const TextScrollSettings& settings = TextNodeScrollSettings();
+    const TextScrollSettings settings = TextNodeScrollSettings();
     const float seconds = static_cast<float>(timestep.GetMilliseconds()) * 0.001f;
     switch (m_ScrollState) {
     case ScrollContinuous:
