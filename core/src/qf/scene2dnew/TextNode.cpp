@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace qf::scene2d_new {
@@ -193,13 +194,14 @@ void Text::DrawScrolling(SpriteGraphics& graphics)
     const BaseRectangle<int> box = GetBounds();
     const float lineHeight = m_Font->GetLineHeight();
     const Vectormath::Aos::Vector4& translation = graphics.GetTransform().getCol3();
-    const int band[4] = {box.x + TextNodeToInt(translation.getX() + 0.5f),
-                         TextNodeToInt(static_cast<float>(box.y + box.height) - 1.5f * lineHeight) +
-                             TextNodeToInt(translation.getY() + 0.5f),
-                         box.width, TextNodeToInt(1.65f * lineHeight)};
+    // Summed wide, as a box at the edge of the int range could overflow.
+    const int64_t bandX = int64_t(box.x) + TextNodeToInt(translation.getX() + 0.5f);
+    const int64_t bandY = int64_t(TextNodeToInt(static_cast<float>(int64_t(box.y) + box.height) - 1.5f * lineHeight)) +
+                          TextNodeToInt(translation.getY() + 0.5f);
     graphics.PushClip();
-    graphics.IntersectClip(BaseRectangle<float>{static_cast<float>(band[0]), static_cast<float>(band[1]),
-                                                static_cast<float>(band[2]), static_cast<float>(band[3])});
+    graphics.IntersectClip(BaseRectangle<float>{static_cast<float>(bandX), static_cast<float>(bandY),
+                                                static_cast<float>(box.width),
+                                                static_cast<float>(TextNodeToInt(1.65f * lineHeight))});
 
     const TextAlignment alignment(TextAlignment::LEFT, m_Alignment.GetVertical());
     BaseRectangle<float> target = GetFloatBounds();
