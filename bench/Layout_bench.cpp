@@ -86,5 +86,8 @@ int main(int argc, char** argv)
     return zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
         {{"TextLayout::Layout of 10,000 glyphs over summing their advances once (lower is better)",
-          "BM_TextLayoutLayout", "BM_SumAdvancesOnce"}});
+          "BM_TextLayoutLayout", "BM_SumAdvancesOnce"},
+         // LayoutCache_bench.cpp; the cost per entity is its "per_entity" counter.
+         {"GetLayout of 200 entities over building their nodes in code (lower is better)",
+          "BM_GetLayout200Entities", "BM_NodeTree200InCode"}});
 }

@@ -128,7 +128,12 @@ std::shared_ptr<SubLayoutEntity> LayoutCache::GetLayoutData(const CString& name)
     std::shared_ptr<SubLayoutEntity> root = LoadLayout(*tag.m_Context, tag.m_Layout);
     m_LoadingLayouts.pop_back();
     tag.m_CachedRoot = root;
-    tag.m_Context->m_LoadedSubLayouts.clear();
+    // Referenced layouts stay alive until the outermost load ends, so that
+    // each loads once however often the layouts of that load use it.
+    if (m_LoadDepth == 0) {
+        for (const std::shared_ptr<DatabaseTag>& database : m_LayoutDatabases)
+            database->GetContext().m_LoadedSubLayouts.clear();
+    }
     return root;
 }
 
@@ -182,10 +187,10 @@ void LayoutCache::LoadSubLayout(SubLayoutEntity& entity, SerializationContext& c
     // sub-layout that still takes its own properties.
     std::shared_ptr<SubLayoutEntity> data = GetLayoutData(entity.m_LayoutName);
     if (data) {
+        context.m_LoadedSubLayouts.push_front(data);
         const size_t copies = LayoutCacheCountEntities(*data);
         if (copies <= kMaxCopiedEntities - std::min(m_CopiedEntities, kMaxCopiedEntities)) {
             m_CopiedEntities += copies;
-            context.m_LoadedSubLayouts.push_front(data);
             entity.Clone(*data);
         }
     }
@@ -297,7 +302,7 @@ void LayoutCache::LoadTexturePack(const CString& path)
     if (LayoutCacheFindPack(m_TexturePacks, path) != m_TexturePacks.end())
         return;
     std::shared_ptr<TexturePack> pack = TexturePack::Load(path);
-    if (pack)
+    if (pack && pack->IsValid())
         m_TexturePacks.insert(m_TexturePacks.begin(), TexturePackEntry(path, std::move(pack)));
 }
 
@@ -314,9 +319,9 @@ void LayoutCache::ReleaseTexturePack(const CString& path)
 void LayoutCache::ReloadTexturePack(const CString& path)
 {
     std::shared_ptr<TexturePack> pack = TexturePack::Load(path);
-    // A pack that did not load leaves the list as it was: every look-up
-    // asks each listed pack.
-    if (!pack)
+    // A pack that did not load (a file that gives no images) leaves the
+    // list as it was: every look-up asks each listed pack.
+    if (!pack || !pack->IsValid())
         return;
     auto found = LayoutCacheFindPack(m_TexturePacks, path);
     if (found != m_TexturePacks.end())

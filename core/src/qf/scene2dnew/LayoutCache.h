@@ -49,7 +49,7 @@ public:
     // One load copies at most this many entities of referenced layouts; a
     // reference that would copy more is an empty sub-layout, so that layouts
     // that reference others many times over cannot exhaust memory.
-    static constexpr size_t kMaxCopiedEntities = 1 << 18;
+    static constexpr size_t kMaxCopiedEntities = 1 << 16;
 
     // 32-bit FNV-1 over the text's bytes.
     struct TextHash {
@@ -115,7 +115,7 @@ public:
     std::shared_ptr<Widget> CreateDefaultWidget(const std::shared_ptr<LayoutEntity>& entity);
 
     // Loads the pack at `path` and puts it first, unless it is listed already
-    // or does not load.
+    // or does not load (a file that gives no images counts as not loading).
     void LoadTexturePack(const CString& path);
     void ReleaseTexturePack(const CString& path);
     // Loads the pack again: a listed one keeps its place, an unlisted one is
