@@ -25,6 +25,7 @@
 #include "data/SponsorshipData.h"
 #include "data/TownValueRewardData.h"
 #include "definitions/ActionFactory.h"
+#include "definitions/ActionTestSupport.h"
 #include "definitions/ObjectTypeTestSupport.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Symbol.h"
@@ -216,11 +217,12 @@ unsigned FeedGameDefinitions()
 void FeedGameDataTables()
 {
     using namespace qf::app;
-    const Symbol eat("ACTION_EAT");
     const Symbol pet("OBJECT_ABSTRACT_PET");
     ActionFactory actions;
-    actions.AddAction(eat);
-    actions.AddAction(Symbol("ACTION_BISTRO_CUSTOMER_EAT"), eat);
+    test::ActionDatabaseBuilder eating;
+    eating.Add("ACTION_EAT");
+    eating.Add("ACTION_BISTRO_CUSTOMER_EAT", "ACTION_EAT");
+    actions.ApplyDatabase(eating.Get());
     ActionFactory::m_Instance = &actions;
     auto saveGame = std::make_shared<TestSaveGame>();
     TestAppEngine engine;
