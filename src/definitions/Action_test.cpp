@@ -262,9 +262,10 @@ protected:
     }
     const Action& Load(const char* id)
     {
-        if (!m_Loaded)
+        if (!m_Loaded) {
             EXPECT_TRUE(m_Factory.ApplyDatabase(m_Data.Get()));
-        m_Loaded = true;
+            m_Loaded = true;
+        }
         const Action* action = m_Factory.GetAction(Symbol(id));
         EXPECT_NE(action, nullptr) << id;
         return *action;

@@ -281,5 +281,32 @@ TEST_F(PhaseTest, OverridesGoToClonesByTheOverrideFieldType)
     EXPECT_EQ(super.GetPhase(2).GetAnim(), Symbol());
 }
 
+TEST_F(PhaseTest, SiblingsOverridingOnePhaseEachGetTheirOwnCopy)
+{
+    AddPhase("PHASE_TEST_LOOP").GetOrCreateObject("phase_extra").Set("overrideid", "LOOP");
+    struct Sibling {
+        const char* m_Id;
+        const char* m_Sound;
+    };
+    const Sibling siblings[] = {{"ACTION_TEST_FIRST", "SOUND_TEST_FIRST"}, {"ACTION_TEST_SECOND", "SOUND_TEST_SECOND"},
+                                {"ACTION_TEST_THIRD", nullptr}};
+    for (const Sibling& sibling : siblings) {
+        serialization::Object change =
+            ActionDatabaseBuilder::AddElement(m_Data.Add(sibling.m_Id, "ACTION_TEST_PHASES"), "loop_times");
+        change.Set("overrideid", "LOOP");
+        if (sibling.m_Sound)
+            change.Set("sound", sibling.m_Sound);
+    }
+    const Action& super = Load();
+    for (const Sibling& sibling : siblings) {
+        SCOPED_TRACE(sibling.m_Id);
+        const Action* action = m_Factory.GetAction(Symbol(sibling.m_Id));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->GetPhase(0).GetSound(), Symbol(sibling.m_Sound ? sibling.m_Sound : ""));
+        EXPECT_NE(action->GetPhase(0).GetExtra(), super.GetPhase(0).GetExtra());
+    }
+    EXPECT_EQ(super.GetPhase(0).GetSound(), Symbol());
+}
+
 } // namespace
 } // namespace qf::app
