@@ -9,7 +9,6 @@
 #include "definitions/ChatSelectionData.h"
 #include "definitions/ObjectTypeTestSupport.h"
 #include "people/ActionLength.h"
-#include "world/MapObject.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +21,6 @@ uint32_t ContentActionLength(const IZebObject*, const Action*, const MapObject*,
 {
     return s_ContentActionLength;
 }
-
-class ContentPlacedObject : public MapObject {
-public:
-    explicit ContentPlacedObject(const IObjectType* type) : m_Type(type) {}
-    Symbol GetID() const override { return Symbol("OBJECT_CONTENT_TEST"); }
-    const IObjectType* GetObjectType() const override { return m_Type; }
-
-private:
-    const IObjectType* m_Type;
-};
 
 class ActionContentTest : public test::SaveGameTest {
 protected:
@@ -105,7 +94,7 @@ TEST_F(ActionContentTest, LoadsConsistentlyWithInheritanceAndOverrides)
 TEST_F(ActionContentTest, FormulasGiveTheirNumbers)
 {
     const test::FakeObjectType table(Symbol("OBJECT_CONTENT_TABLE"), nullptr, 2, 1.5f);
-    ContentPlacedObject placed(&table);
+    test::FakePlacedObject placed(&table);
     s_ContentActionLength = 10999;
     EXPECT_EQ(Get("ACTION_EAT").GetXP(nullptr, &placed), 30);
     EXPECT_EQ(Get("ACTION_CLUB_ORDERDRINK").GetXP(nullptr, &placed), 15);

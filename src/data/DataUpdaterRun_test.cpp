@@ -98,34 +98,31 @@ std::string UpdaterMakeTweaksImage(int32_t version, int32_t gameTimeRatio)
 }
 
 // A house template file holding one template.
-std::string UpdaterMakeHousesImage(int32_t version, const char* houseId)
+// A data file whose root array `arrayKey` holds one record with `idKey` set
+// to `id`.
+std::string UpdaterMakeRecordImage(int32_t version, const char* arrayKey, const char* idKey, const char* id)
 {
     using namespace qf::serialization;
     Database database;
     Object root = database.GetRoot();
     root.Set<int32_t>("stream_version", 1);
     root.Set<int32_t>("version", version);
-    Array houses = database.CreateArray(FieldType(TYPE_OBJECT, 0), 1);
-    root.Set("houses", houses);
-    Object house = database.CreateObject();
-    house.Set("houseid", qf::Symbol(houseId));
-    houses.Set(0, house);
+    Array records = database.CreateArray(FieldType(TYPE_OBJECT, 0), 1);
+    root.Set(arrayKey, records);
+    Object record = database.CreateObject();
+    record.Set(idKey, qf::Symbol(id));
+    records.Set(0, record);
     return UpdaterSaveImage(database);
+}
+
+std::string UpdaterMakeHousesImage(int32_t version, const char* houseId)
+{
+    return UpdaterMakeRecordImage(version, "houses", "houseid", houseId);
 }
 
 std::string UpdaterMakeActionsImage(int32_t version, const char* actionId)
 {
-    using namespace qf::serialization;
-    Database database;
-    Object root = database.GetRoot();
-    root.Set<int32_t>("stream_version", 1);
-    root.Set<int32_t>("version", version);
-    Array actions = database.CreateArray(FieldType(TYPE_OBJECT, 0), 1);
-    root.Set("actions", actions);
-    Object action = database.CreateObject();
-    action.Set("actionid", qf::Symbol(actionId));
-    actions.Set(0, action);
-    return UpdaterSaveImage(database);
+    return UpdaterMakeRecordImage(version, "actions", "actionid", actionId);
 }
 
 MemoryBuffer UpdaterBufferOf(const std::string& bytes)

@@ -208,16 +208,6 @@ public:
     mutable MapObject* m_CheckedObject = nullptr;
 };
 
-class ActionTestPlacedObject : public MapObject {
-public:
-    explicit ActionTestPlacedObject(const IObjectType* type) : m_Type(type) {}
-    Symbol GetID() const override { return Symbol("OBJECT_TEST_PLACED"); }
-    const IObjectType* GetObjectType() const override { return m_Type; }
-
-private:
-    const IObjectType* m_Type;
-};
-
 uint32_t s_ActionTestLength = 0;
 
 uint32_t ActionTestLength(const IZebObject*, const Action*, const MapObject*, const IObjectType*)
@@ -306,7 +296,7 @@ TEST_F(ActionFormulaTest, ExperienceRoundsWholeSecondsTimesFactorAndQuality)
         SCOPED_TRACE(c.m_Name);
         s_ActionTestLength = c.m_Milliseconds;
         const test::FakeObjectType type(Symbol("OBJECT_TEST_XP"), nullptr, c.m_Quality, c.m_Factor);
-        ActionTestPlacedObject placed(c.m_HasType ? &type : nullptr);
+        test::FakePlacedObject placed(c.m_HasType ? &type : nullptr);
         EXPECT_EQ(computed.GetXP(nullptr, &placed), c.m_Expected);
         EXPECT_EQ(computed.GetXP(nullptr, c.m_HasType ? &type : nullptr), c.m_Expected);
         EXPECT_EQ(fixed.GetXP(nullptr, &placed), 25);
@@ -324,7 +314,7 @@ TEST_F(ActionFormulaTest, AtHomeAndPlatinumBonusesTruncateAndApplyOnce)
     const Action& bonus = Load("ACTION_TEST_BONUS");
     const Action& travel = Load("ACTION_TEST_TRAVEL");
     const test::FakeObjectType type(Symbol("OBJECT_TEST_BONUS"), nullptr, 1, 1.0f);
-    ActionTestPlacedObject placed(&type);
+    test::FakePlacedObject placed(&type);
 
     struct Case {
         const char* m_Name;
@@ -384,7 +374,7 @@ TEST_F(ActionFormulaTest, IdealizedTimeStopsAtALaterEndPhase)
         << "an end phase with nothing before it is no stop";
     EXPECT_EQ(Load("ACTION_TEST_UNSET").GetIdealizedTime(nullptr, nullptr), 9.0f) << "the length's whole seconds";
     const test::FakeObjectType medium2(Symbol("OBJECT_TEST_MEDIUM"), nullptr, 2, 0.0f);
-    const ActionTestPlacedObject placed(&medium2);
+    const test::FakePlacedObject placed(&medium2);
     EXPECT_EQ(Load("ACTION_TEST_QUALITY").GetIdealizedTime(nullptr, &placed), 8.0f);
     EXPECT_EQ(Load("ACTION_TEST_QUALITY").GetIdealizedTime(nullptr, nullptr), 3.0f);
 }

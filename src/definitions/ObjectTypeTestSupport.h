@@ -1,8 +1,9 @@
 // Test support: an object type made in code with an identifier, a parent and
-// optionally a quality and experience factor.
+// optionally a quality and experience factor, and a placed object of a type.
 #pragma once
 
 #include "definitions/IObjectType.h"
+#include "world/MapObject.h"
 
 namespace qf::app::test {
 
@@ -32,6 +33,17 @@ private:
     const FakeObjectType* m_Parent;
     int32_t m_Quality;
     float m_XPFactor;
+};
+
+class FakePlacedObject : public MapObject {
+public:
+    explicit FakePlacedObject(const IObjectType* type) : m_Type(type) {}
+
+    Symbol GetID() const override { return Symbol("OBJECT_TEST_PLACED"); }
+    const IObjectType* GetObjectType() const override { return m_Type; }
+
+private:
+    const IObjectType* m_Type;
 };
 
 } // namespace qf::app::test
