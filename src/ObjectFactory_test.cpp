@@ -37,6 +37,7 @@ protected:
         test::ActionDatabaseBuilder::AddPhase(use, "PHASE_TEST_USE").Set("motive", "MOTIVE_TEST_FUN");
         use.Set<int32_t>("xp", 12);
         actions.Add("ACTION_TEST_OTHER");
+        actions.Add("ACTION_TEST_DAMAGED").Set<int32_t>("xp", -5);
         actions.SetActionFlags(actions.Add("ACTION_TEST_CHAT"), {"Zeb"});
         ASSERT_TRUE(m_Actions.ApplyDatabase(actions.Get()));
         m_PreviousActions = ActionFactory::m_Instance;
@@ -641,6 +642,7 @@ TEST_F(ObjectFactoryTest, ActionsDecideQualityDisplayAndExperience)
     serialization::Object plain = objects.AddType("TEST_PLANT");
     plain.Set<int32_t>("flags", objects.Bits("ObjectFlags", {"Object"}));
     SetActions(objects.AddType("TEST_POSTER"), {"ACTION_TEST_OTHER"});
+    SetActions(objects.AddType("TEST_DAMAGED_TV"), {"ACTION_TEST_DAMAGED"});
     serialization::Object unrated = objects.AddType("TEST_UNRATED_TV");
     unrated.Set<int32_t>("flags", objects.Bits("ObjectFlags", {"NoStarRating"}));
     SetActions(unrated, {"ACTION_TEST_USE"});
@@ -668,6 +670,9 @@ TEST_F(ObjectFactoryTest, ActionsDecideQualityDisplayAndExperience)
     SetActionLengthFunction(nullptr);
     EXPECT_EQ(xp, 12u);
     EXPECT_EQ(seconds, 59u);
+    // A negative amount from damaged data is no experience, not a huge one.
+    Type("TEST_DAMAGED_TV").GetXPandTime(xp, seconds);
+    EXPECT_EQ(xp, 0u);
 }
 
 TEST_F(ObjectFactoryTest, ExtraDataReadsDefaultsWhenAbsent)
