@@ -3,7 +3,10 @@
 
 #include "qf/scene2dnew/LayoutEvents.h"
 #include "qf/scene2dnew/Node.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Object.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace qf::scene2d_new::layouts {
@@ -35,6 +38,25 @@ constexpr AnimationTargetName kAnimationTargetNames[] = {
     {"color2_green", AnimationTrack::TargetColor2Green},
     {"color2_blue", AnimationTrack::TargetColor2Blue},
 };
+
+std::vector<AnimationTrack::StoredKeyframe> AnimationTrackReadKeyframes(const serialization::Array& keyframes)
+{
+    std::vector<AnimationTrack::StoredKeyframe> stored;
+    const int count = keyframes.Size();
+    stored.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const serialization::Object keyframe = keyframes.GetObject(i);
+        stored.push_back(AnimationTrack::StoredKeyframe{keyframe.Get<int>("time", 0), keyframe.Get<float>("value", 0.0f),
+                                                        keyframe.Get<int>("interpolation", 0)});
+    }
+    return stored;
+}
+
+CString AnimationClipReadText(const serialization::Object& object, const char* key)
+{
+    const char* text = object.Get(key, "");
+    return CString(text != nullptr ? text : "");
+}
 
 } // namespace
 
@@ -74,9 +96,19 @@ AnimationTrack::AnimationTrack(Target target, const std::vector<StoredKeyframe>&
     }
 }
 
+AnimationTrack::AnimationTrack(const serialization::Object& track, int startFrame, int endFrame,
+                               float secondsPerFrame)
+    : AnimationTrack(TargetFromText(AnimationClipReadText(track, "target").c_str()),
+                     AnimationTrackReadKeyframes(track.GetArray("keyframes")), startFrame, endFrame, secondsPerFrame)
+{
+}
+
 void AnimationTrack::AppendKeyframe(float time, float value, int interpolation)
 {
-    float inverseGap = m_Keyframes.empty() ? 0.0f : 1.0f / (time - m_Keyframes.back().m_Time);
+    // Keyframes on one instant (or a clip of 0 seconds a frame) have no gap
+    // to divide by; sampling never blends across them.
+    const float gap = m_Keyframes.empty() ? 0.0f : time - m_Keyframes.back().m_Time;
+    const float inverseGap = gap > 0.0f ? 1.0f / gap : 0.0f;
     m_Keyframes.push_back(Keyframe{time, value, interpolation, inverseGap});
 }
 
@@ -112,8 +144,9 @@ AnimationClip::AnimationClip(Symbol name, int startFrame, int endFrame, float fp
                              const std::vector<StoredTrack>& tracks, const std::vector<StoredEvent>& events)
     : m_Name(name), m_RepeatMode(repeatMode)
 {
-    const float secondsPerFrame = 1.0f / fps;
-    m_Length = secondsPerFrame * static_cast<float>(endFrame - startFrame);
+    const float secondsPerFrame = SecondsPerFrame(fps);
+    // Frame differences in 64 bits: stored frames may lie anywhere in 32.
+    m_Length = secondsPerFrame * static_cast<float>(int64_t(endFrame) - startFrame);
     m_Tracks.reserve(tracks.size());
     for (const StoredTrack& track : tracks) {
         m_Tracks.push_back(std::make_unique<AnimationTrack>(AnimationTrack::TargetFromText(track.m_Target.c_str()),
@@ -122,12 +155,49 @@ AnimationClip::AnimationClip(Symbol name, int startFrame, int endFrame, float fp
     for (const StoredEvent& event : events) {
         if (event.m_Frame >= startFrame && event.m_Frame < endFrame) {
             m_Events.push_back(
-                AnimationEvent{event.m_Type, event.m_Value, secondsPerFrame * static_cast<float>(event.m_Frame - startFrame)});
+                AnimationEvent{event.m_Type, event.m_Value, secondsPerFrame * static_cast<float>(int64_t(event.m_Frame) - startFrame)});
         }
     }
 }
 
+AnimationClip::AnimationClip(Symbol name, int startFrame, int endFrame, float fps, AnimationRepeatMode repeatMode,
+                             const serialization::Array& tracks, const serialization::Array& events)
+    : AnimationClip(name, startFrame, endFrame, fps, repeatMode, ReadTracks(tracks), ReadEvents(events))
+{
+}
+
 AnimationClip::~AnimationClip() = default;
+
+float AnimationClip::SecondsPerFrame(float fps)
+{
+    return fps > 0.0f ? 1.0f / fps : 0.0f;
+}
+
+std::vector<AnimationClip::StoredTrack> AnimationClip::ReadTracks(const serialization::Array& tracks)
+{
+    std::vector<StoredTrack> stored;
+    const int count = tracks.Size();
+    stored.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const serialization::Object track = tracks.GetObject(i);
+        stored.push_back(StoredTrack{AnimationClipReadText(track, "target"),
+                                     AnimationTrackReadKeyframes(track.GetArray("keyframes"))});
+    }
+    return stored;
+}
+
+std::vector<AnimationClip::StoredEvent> AnimationClip::ReadEvents(const serialization::Array& events)
+{
+    std::vector<StoredEvent> stored;
+    const int count = events.Size();
+    stored.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const serialization::Object event = events.GetObject(i);
+        stored.push_back(StoredEvent{event.Get<int>("time", 0), AnimationClipReadText(event, "type"),
+                                     AnimationClipReadText(event, "value")});
+    }
+    return stored;
+}
 
 void AnimationClip::CheckEvents(float from, float to, Node* node, bool reversed) const
 {

@@ -14,6 +14,11 @@ namespace qf::scene2d_new {
 class Node;
 }
 
+namespace qf::serialization {
+class Array;
+class Object;
+}
+
 namespace qf::scene2d_new::layouts {
 
 class AnimationTrack {
@@ -68,6 +73,8 @@ public:
     // the first at or after the end.
     AnimationTrack(Target target, const std::vector<StoredKeyframe>& keyframes, int startFrame, int endFrame,
                    float secondsPerFrame);
+    // The same from a stored track object ("target", "keyframes").
+    AnimationTrack(const serialization::Object& track, int startFrame, int endFrame, float secondsPerFrame);
 
     // The target named by a layout's "target" text; TargetNone for others.
     static Target TargetFromText(const char* text);
@@ -110,8 +117,21 @@ public:
 
     // The clip of frames [startFrame, endFrame] at `fps`, with the part of
     // the entity's tracks and events that lies in it.
+    // A rate of 0 or less (or not a number) counts as 0 seconds a frame: the
+    // clip then lasts 0 seconds and every keyframe and event lies at 0.
     AnimationClip(Symbol name, int startFrame, int endFrame, float fps, AnimationRepeatMode repeatMode,
                   const std::vector<StoredTrack>& tracks, const std::vector<StoredEvent>& events);
+    // The same from an entity's stored "animation_tracks" and "events"
+    // arrays; an array that is not there gives no tracks or events.
+    AnimationClip(Symbol name, int startFrame, int endFrame, float fps, AnimationRepeatMode repeatMode,
+                  const serialization::Array& tracks, const serialization::Array& events);
+
+    // What an entity's stored arrays hold, read once and shared by the clips
+    // of all its layout's clips.
+    static std::vector<StoredTrack> ReadTracks(const serialization::Array& tracks);
+    static std::vector<StoredEvent> ReadEvents(const serialization::Array& events);
+    // Seconds per frame at `fps`: 0 for a rate of 0 or less.
+    static float SecondsPerFrame(float fps);
     virtual ~AnimationClip();
     AnimationClip(const AnimationClip&) = delete;
     AnimationClip& operator=(const AnimationClip&) = delete;

@@ -51,6 +51,8 @@ public:
     virtual int GetChildCount();
     virtual void DisposeChildren();
     virtual void DumpChildStack(log::LogBuffer& log, int depth);
+    // Gives back the child list's spare capacity, once a tree is built.
+    void ShrinkChildrenToFit() { m_Children.shrink_to_fit(); }
 
     // The first direct child `identifier` names that is a T; otherwise a new,
     // empty T with that identifier, appended. Never empty.

@@ -1,7 +1,9 @@
 // Layout entities: the loaded, shared description of one element of a
 // layout (its kind, layout rectangle, colour, identifier, clips and
-// properties, and what its kind needs). Nodes keep a shared pointer to the
-// entity they were built from and read it; entities do not change once loaded.
+// properties, and what its kind needs), read from a layout database. Nodes
+// keep a shared pointer to the entity they were built from and read it;
+// entities do not change once loaded, except by the copies and overrides
+// that the load itself applies.
 #pragma once
 
 #include "qf/String.h"
@@ -14,10 +16,21 @@
 #include <unordered_map>
 #include <vector>
 
+namespace qf::serialization {
+class Array;
+class Object;
+}
+
+namespace qf::scene2d_new {
+class Node;
+}
+
 namespace qf::scene2d_new::layouts {
 
 class AnimationClip;
 class FontDescription;
+class LayoutCache;
+class LayoutSerializationContext;
 class SubLayoutEntity;
 
 // A layout rectangle: each edge is an offset in points plus a fraction of
@@ -70,6 +83,10 @@ public:
     using Properties = std::unordered_map<CString, CString, PropertyNameHash>;
 
     explicit LayoutEntity(EntityType type);
+    // Reads the fields every kind has from an entity object, its properties,
+    // and one clip per clip of the layout being loaded (the top of the
+    // context's clip stack) that does not exclude it.
+    LayoutEntity(EntityType type, LayoutSerializationContext& context, const serialization::Object& entity);
     // Copies every field but the parent; the clips are shared.
     LayoutEntity(const LayoutEntity& other);
     LayoutEntity& operator=(const LayoutEntity&) = delete;
@@ -77,7 +94,18 @@ public:
 
     // The entry of the child clip `name`; null for an entity without children.
     virtual const AnimationClipInfo* GetChildAnimationClip(Symbol name) const;
+    // A new node of the entity's kind that keeps `self` (this entity) alive:
+    // a Rect for a fill rectangle, a Group for a group.
+    virtual std::shared_ptr<Node> Instance(const std::shared_ptr<LayoutEntity>& self) const;
     virtual int GetObjectID() const { return m_ObjectID; }
+    // Sub-property overrides; an entity without children has none to pass on.
+    virtual void ApplySubProperties(LayoutSerializationContext& context, const serialization::Array& overrides);
+    // Applies the override keys of the entity's kind found in `properties`.
+    virtual void ApplyProperty(LayoutSerializationContext& context, const serialization::Object& properties);
+
+    // Merges the "properties" object of `object` into the properties; a name
+    // already present takes the new text.
+    void LoadProperties(LayoutSerializationContext& context, const serialization::Object& object);
 
     // The first of the entity's own clips named `name`; empty if none.
     std::shared_ptr<AnimationClip> FindClip(Symbol name) const;
@@ -125,7 +153,14 @@ public:
     enum StretchMode : int { StretchNone = 0, StretchStretch = 1, StretchRepeat = 2 };
 
     ImageEntity() : LayoutEntity(EntityImage) {}
+    ImageEntity(LayoutSerializationContext& context, const serialization::Object& entity,
+                const serialization::Object& content);
     ImageEntity(const ImageEntity& other) = default;
+
+    // A Sprite.
+    std::shared_ptr<Node> Instance(const std::shared_ptr<LayoutEntity>& self) const override;
+    // "Image" replaces the image name.
+    void ApplyProperty(LayoutSerializationContext& context, const serialization::Object& properties) override;
 
     int GetStretchMode() const { return m_StretchMode; }
     void SetStretchMode(int mode) { m_StretchMode = mode; }
@@ -140,7 +175,15 @@ private:
 class TextEntity : public LayoutEntity {
 public:
     TextEntity() : LayoutEntity(EntityText) {}
+    // The font description comes from `cache`: null for a font it lacks.
+    TextEntity(LayoutCache& cache, LayoutSerializationContext& context, const serialization::Object& entity,
+               const serialization::Object& content);
     TextEntity(const TextEntity& other) = default;
+
+    // A text node.
+    std::shared_ptr<Node> Instance(const std::shared_ptr<LayoutEntity>& self) const override;
+    // "StringID" replaces the string id, "MockString" the mock string.
+    void ApplyProperty(LayoutSerializationContext& context, const serialization::Object& properties) override;
 
     int m_CaseTransform = 0;
     int m_HorizontalAlignment = 0;
@@ -158,7 +201,14 @@ public:
 class GradientEntity : public LayoutEntity {
 public:
     GradientEntity() : LayoutEntity(EntityGradient) {}
+    GradientEntity(LayoutSerializationContext& context, const serialization::Object& entity,
+                   const serialization::Object& content);
     GradientEntity(const GradientEntity& other) = default;
+
+    // A Gradient.
+    std::shared_ptr<Node> Instance(const std::shared_ptr<LayoutEntity>& self) const override;
+    // "color2" replaces the second colour.
+    void ApplyProperty(LayoutSerializationContext& context, const serialization::Object& properties) override;
 
     Color GetSecondColor() const { return m_SecondColor; }
     void SetSecondColor(Color color) { m_SecondColor = color; }
@@ -177,8 +227,33 @@ public:
     // A layout's root (EntityLayoutRoot) or a reference to a layout from
     // inside another (EntitySubLayout). A root is visible.
     explicit SubLayoutEntity(EntityType type);
+    // The root of the layout `layout`: its name, widget class, clips, sizes
+    // and properties; its children are added by the loader.
+    SubLayoutEntity(LayoutSerializationContext& context, const serialization::Object& layout);
+    // A reference to another layout from inside one: its name and widget
+    // class; the loader copies the referenced layout in (Clone).
+    SubLayoutEntity(LayoutSerializationContext& context, const serialization::Object& entity,
+                    const serialization::Object& content);
+    // A sub-layout (EntitySubLayout) with a deep copy of `other`'s children.
+    SubLayoutEntity(const SubLayoutEntity& other);
 
     const AnimationClipInfo* GetChildAnimationClip(Symbol name) const override;
+    // A widget of the widget class, with a node of every child appended.
+    std::shared_ptr<Node> Instance(const std::shared_ptr<LayoutEntity>& self) const override;
+    // For each element, the first direct child whose identifier is its
+    // "entity" takes its "properties"; elements that name none are ignored.
+    void ApplySubProperties(LayoutSerializationContext& context, const serialization::Array& overrides) override;
+    // "SubProperties" passes its overrides one level further down.
+    void ApplyProperty(LayoutSerializationContext& context, const serialization::Object& properties) override;
+
+    // Makes this entity a copy of the layout `source`: its widget class,
+    // child clips and a deep copy of its children (sharing their clips), and
+    // its properties when this entity has none of its own.
+    void Clone(const SubLayoutEntity& source);
+    // The cache whose factories make the widgets of this layout; null for
+    // the process's cache.
+    LayoutCache* GetCache() const { return m_Cache; }
+    void SetCache(LayoutCache* cache) { m_Cache = cache; }
 
     const std::vector<std::shared_ptr<LayoutEntity>>& GetChildren() const { return m_Children; }
     // Appends `child` and makes this entity its parent.
@@ -195,6 +270,7 @@ public:
     CString m_LayoutName;
 
 private:
+    LayoutCache* m_Cache = nullptr;
     std::vector<std::shared_ptr<LayoutEntity>> m_Children;
     std::vector<AnimationClipInfo> m_ChildClips;
 };
