@@ -1,5 +1,8 @@
-// Identities of fonts and the guard that keeps fallback chains finite.
+// Identities of fonts, their layout glyphs and the guard that keeps fallback
+// chains finite.
 #include "qf/scene2dnew/Font.h"
+
+#include "qf/scene2dnew/Glyph.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,6 +17,32 @@ int IFont::CreateID()
 
 Font::Font() : m_ID(CreateID())
 {
+}
+
+Font::~Font() = default;
+
+std::shared_ptr<Glyph> Font::GetGlyph(wchar_t) const
+{
+    return {};
+}
+
+const Glyph* Font::GetGlyphForLayout(wchar_t character) const
+{
+    std::unique_ptr<Glyph>& slot = m_LayoutGlyphs[character];
+    if (!slot) {
+        // Through the font's own measuring, so an uncovered character gets
+        // its fallback's metrics (or zeros without one).
+        const BaseRectangle<int> box = MeasureCharBoundingBox(character);
+        slot = std::make_unique<Glyph>(box, MeasureCharAdvance(character), this, character);
+    }
+    return slot.get();
+}
+
+void Font::GetGlyphsForLayout(String text, std::vector<const Glyph*>& glyphs) const
+{
+    glyphs.reserve(glyphs.size() + text.size());
+    for (wchar_t character : text)
+        glyphs.push_back(GetGlyphForLayout(character));
 }
 
 int Font::ToInt(double value)

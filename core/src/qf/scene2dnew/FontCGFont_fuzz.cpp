@@ -1,13 +1,15 @@
-// Opens a fuzzed font file as a file font, then measures a fixed string and
-// draws it into small colour and alpha contexts.
+// Opens a fuzzed font file as a file font, then measures a fixed string (also
+// as layout glyphs) and draws it into small colour and alpha contexts.
 //
 // Input: the whole font file.
 #include "qf/MemoryInputStream.h"
 #include "qf/scene2dnew/FontCGFont.h"
 #include "qf/scene2dnew/FontTestSupport.h"
+#include "qf/scene2dnew/Glyph.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const qf::BaseRectangle<int> charBox = font->MeasureCharBoundingBox(character);
         sink += float(charBox.width) + font->MeasureCharAdvance(character);
     }
+    std::vector<const qf::Glyph*> glyphs;
+    font->GetGlyphsForLayout(text, glyphs);
+    for (const qf::Glyph* glyph : glyphs)
+        sink += glyph->m_Advance + float(glyph->m_Bounds.height);
     qf::FontTestContext colour(48, 32, 4, 1.0f);
     font->DrawString(colour, text, 2.0f, 24.0f);
     qf::FontTestContext alpha(24, 24, 1, 2.0f);

@@ -5,7 +5,7 @@
 #include "qf/scene2dnew/FontCGFont.h"
 #include "qf/scene2dnew/FontUIFont.h"
 #include "qf/scene2dnew/LayoutSerializationContext.h"
-#include "qf/scene2dnew/LayoutTestSupport.h"
+#include "qf/scene2dnew/LayoutTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,34 @@
-// Test support for fonts: a graphics context over pixels of its own.
+// Test support for fonts: font files read whole, and a graphics context over
+// pixels of its own.
 #pragma once
 
 #include "platform/linux/freetype/BitmapContext.h"
 #include "qf/IGraphicsContext.h"
+#include "qf/MemoryInputStream.h"
+#include "qf/scene2dnew/IFont.h"
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace qf {
+
+// The bytes of a file; empty when it cannot be read.
+inline std::vector<uint8_t> ReadFontTestFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The font file at `path` at `size` points; null when it holds no font.
+inline std::shared_ptr<IFont> LoadFontTestFile(const std::string& path, float size)
+{
+    const std::vector<uint8_t> bytes = ReadFontTestFile(path);
+    MemoryInputStream stream(bytes.data(), uint32_t(bytes.size()));
+    return IFont::CreateFontFromStream(stream, size);
+}
 
 // A graphics context over pixels of its own (rows bottom first), drawing
 // white; RGBA unless told otherwise.

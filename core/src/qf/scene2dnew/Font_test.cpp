@@ -14,25 +14,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <unistd.h>
 
 namespace {
 
-std::vector<uint8_t> FontTestReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 std::shared_ptr<qf::IFont> FontTestLoad(const char* fileName, float size)
 {
-    const std::vector<uint8_t> bytes = FontTestReadFile(std::string(ZT_TEST_FONT_DIR) + "/" + fileName);
-    qf::MemoryInputStream stream(bytes.data(), uint32_t(bytes.size()));
-    return qf::IFont::CreateFontFromStream(stream, size);
+    return qf::LoadFontTestFile(std::string(ZT_TEST_FONT_DIR) + "/" + fileName, size);
 }
 
 // A fallback that records what reaches it.
@@ -192,7 +182,7 @@ TEST(FontCGFont, DamagedSizesAndPensStayInRange)
 
 TEST(FontCGFont, StreamThatIsNotAFontGivesNoFont)
 {
-    const std::vector<uint8_t> ttf = FontTestReadFile(std::string(ZT_TEST_FONT_DIR) + "/ZtTest.ttf");
+    const std::vector<uint8_t> ttf = qf::ReadFontTestFile(std::string(ZT_TEST_FONT_DIR) + "/ZtTest.ttf");
     const std::vector<std::vector<uint8_t>> cases = {
         {},
         {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'},
@@ -258,4 +248,65 @@ TEST(FontIdentity, FirstFontGetsIdOneInAFreshProcess)
     const std::string command = std::string("ZT_FONT_FIRST_ID_CHILD=1 '") + self +
                                 "' --gtest_filter=FontIdentity.FirstFontOfTheProcessGetsOne >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(FontLayoutGlyphs, MeasuredOnceWithoutTextureAndFallbackMetricsForUncovered)
+{
+    const std::shared_ptr<qf::IFont> font = FontTestLoad("ZtTest.ttf", 20.0f);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetGlyph(L'A'), nullptr);
+    struct Case {
+        wchar_t character;
+        qf::BaseRectangle<int> bounds;
+        float advance;
+    };
+    // Uncovered without a fallback: zero metrics, still a glyph.
+    const Case cases[] = {
+        {L'A', {-1, -16, 14, 18}, 12.0f},
+        {L'B', {-2, -14, 12, 20}, 10.0f},
+        {L' ', {-2, -2, 4, 4}, 5.0f},
+        {L'\u00e9', {}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.character));
+        const qf::Glyph* glyph = font->GetGlyphForLayout(c.character);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->m_Bounds, c.bounds);
+        EXPECT_EQ(glyph->m_Advance, c.advance);
+        EXPECT_EQ(glyph->m_Character, c.character);
+        EXPECT_EQ(glyph->m_Font, font.get());
+        EXPECT_FALSE(glyph->m_Texture);
+        EXPECT_EQ(glyph->m_ULeft + glyph->m_VTop + glyph->m_URight + glyph->m_VBottom, 0.0f);
+        // Made once: the same record every time.
+        EXPECT_EQ(font->GetGlyphForLayout(c.character), glyph);
+    }
+
+    // A character first asked for with a fallback in place takes the
+    // fallback's metrics but stays this font's glyph.
+    const std::shared_ptr<qf::IFont> withFallback = FontTestLoad("ZtTest.ttf", 20.0f);
+    auto fallback = std::make_shared<FontTestRecordingFont>();
+    ASSERT_TRUE(withFallback->SetFallback(fallback));
+    const qf::Glyph* uncovered = withFallback->GetGlyphForLayout(L'\u00e9');
+    EXPECT_EQ(uncovered->m_Bounds, (qf::BaseRectangle<int>{1, 2, 3, 4}));
+    EXPECT_EQ(uncovered->m_Advance, 99.0f);
+    EXPECT_EQ(uncovered->m_Font, withFallback.get());
+    EXPECT_EQ(fallback->GetGlyph(L'A'), nullptr);
+}
+
+TEST(FontLayoutGlyphs, StringAppendsOneGlyphPerCharacterInOrder)
+{
+    const std::shared_ptr<qf::IFont> font = FontTestLoad("ZtTest.ttf", 20.0f);
+    ASSERT_TRUE(font);
+    const qf::Glyph* first = font->GetGlyphForLayout(L'B');
+    std::vector<const qf::Glyph*> glyphs{first};
+    // Characters the font lacks still get their place.
+    font->GetGlyphsForLayout(L"AB\u00e9A", glyphs);
+    font->GetGlyphsForLayout(L"", glyphs);
+    ASSERT_EQ(glyphs.size(), 5u);
+    const wchar_t expected[] = {L'B', L'A', L'B', L'\u00e9', L'A'};
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        EXPECT_EQ(glyphs[i]->m_Character, expected[i]) << i;
+        EXPECT_EQ(glyphs[i], font->GetGlyphForLayout(expected[i])) << i;
+    }
+    EXPECT_EQ(glyphs[2], first);
 }

@@ -1,150 +1,212 @@
-// A glyph from the atlas drawn as one quad through the sprite renderer on
-// Mesa: a "T" rasterised into its page shows its bar at the top on screen, and
-// every covered pixel matches the page's coverage.
+// Glyphs from the atlas drawn as quads through the sprite renderer on Mesa:
+// a "T" of the generated test font shows upright with exactly its page's
+// coverage, and a line of DejaVu Sans from a platform font puts ink in every
+// letter's cell and none outside its glyph quads; both against reference
+// images.
 #include "qf/scene2dnew/GlyphBuffer.h"
 
-#include "microedition/m3g/Background.h"
 #include "microedition/m3g/Image2D.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "qf/IGraphicsContext.h"
-#include "qf/renderer/FrameBufferGLES.h"
-#include "qf/renderer/FramePixels.h"
-#include "qf/renderer/OpenGLESRenderer.h"
-#include "qf/renderer/RenderBufferGLES.h"
-#include "qf/renderer/TexturesTestSupport.h"
+#include "qf/VFS.h"
+#include "qf/renderer/MesaFrameTestSupport.h"
+#include "qf/scene2dnew/FontTestSupport.h"
+#include "qf/scene2dnew/FontUIFont.h"
 #include "qf/scene2dnew/GlyphTestSupport.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/SpriteTestSupport.h"
 #include "qf/scene2dnew/TextureImage.h"
-#include "platform/opengles/ContextBinder.h"
 
-#include "OffscreenGL.h"
+#include "ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kGlyphMesaSize = 32;
+constexpr int kGlyphMesaWidth = 128;
+constexpr int kGlyphMesaHeight = 32;
+// The clear colour, 0xAARRGGBB, and its RGB.
+constexpr uint32_t kGlyphMesaBackground = 0xFF204080u;
+constexpr uint32_t kGlyphMesaBackgroundRGB = 0x204080u;
+// Image format code of the atlas's colour pages (font texture format 3).
+constexpr int kGlyphMesaPageFormat = 100;
 
-// Draws straight into the page's RGBA pixels, rows stored bottom first.
-class GlyphMesaContext : public qf::IGraphicsContext {
-public:
-    explicit GlyphMesaContext(m3g::Image2D* image) : m_Image(image) {}
-    qf::BitmapContext* GetGraphicsContextHandle() override { return nullptr; }
-    int32_t GetContentScale() const override { return 1; }
-    void Reset() override {}
-    void Clear() override
-    {
-        std::fill_n(m_Image->GetMipMapData(0), m_Image->GetMipMapDataSize(0), static_cast<signed char>(0));
-    }
-    void Bind() override {}
-    void Unbind() override {}
-    void InvalidateRegion(const qf::BaseRectangle<int32_t>&) override {}
-
-    // Opaque white (premultiplied) at (x, y), y counted from the top.
-    void Cover(int x, int y)
-    {
-        const int row = m_Image->GetHeight() - 1 - y;
-        signed char* texel = m_Image->GetMipMapData(0) + 4 * (row * m_Image->GetWidth() + x);
-        std::fill_n(texel, 4, static_cast<signed char>(-1));
-    }
-    bool IsCovered(int x, int y) const
-    {
-        const int row = m_Image->GetHeight() - 1 - y;
-        return m_Image->GetMipMapData(0)[4 * (row * m_Image->GetWidth() + x) + 3] != 0;
-    }
-
-    m3g::Image2D* m_Image;
-};
-
-std::shared_ptr<qf::IGraphicsContext> GlyphMesaContextFactory(m3g::Image2D* image, int32_t)
+// Red, green and blue of a read-back pixel (0xRRGGBB).
+uint32_t GlyphMesaRGB(const qf::m3g::FramePixels& pixels, int x, int y)
 {
-    return std::make_shared<GlyphMesaContext>(image);
+    return pixels.GetPixel(x, y) >> 8;
 }
 
-// A 10 x 12 "T": a 3-row bar above a 2-column stem, its box above the pen.
-class GlyphMesaFont : public qf::glyph_test::BoxFont {
-public:
-    GlyphMesaFont() : BoxFont(7, 10, 12, 0, -12) {}
-    void DrawChar(qf::IGraphicsContext& context, wchar_t, float x, float y) const override
+// The largest channel difference between two RGB values.
+int GlyphMesaDistance(uint32_t a, uint32_t b)
+{
+    int worst = 0;
+    for (int shift : {16, 8, 0})
+        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return worst;
+}
+
+class GlyphBufferOnMesaTest : public m3g::test::MesaFrameTest {
+protected:
+    void SetUp() override
     {
-        auto& pixels = static_cast<GlyphMesaContext&>(context);
-        const int left = static_cast<int>(x);
-        const int top = static_cast<int>(y) - 12;
-        for (int row = 0; row < 12; ++row) {
-            for (int column = 0; column < 10; ++column) {
-                if (row < 3 || column == 4 || column == 5)
-                    pixels.Cover(left + column, top + row);
+        Open(kGlyphMesaWidth, kGlyphMesaHeight);
+        // Pages of one texel a point, so each glyph quad maps texels to
+        // pixels one to one.
+        m_Atlas->AddTexturePage(kGlyphMesaPageFormat, 256, 256, 1);
+    }
+    void TearDown() override
+    {
+        m_Sprites.reset();
+        // Its page textures go in this context, like the renderer's objects.
+        m_Atlas.reset();
+        MesaFrameTest::TearDown();
+    }
+
+    // One quad per glyph from its page, the pen starting at (x, y) on the
+    // baseline, with a y-down view of the frame as a 2D layer has; each
+    // glyph's quad (frame pixels) is kept in `quads`.
+    qf::m3g::FramePixels DrawGlyphs(const std::vector<const qf::Glyph*>& glyphs, float x, float y,
+                                    std::vector<qf::BaseRectangle<int>>& quads)
+    {
+        StartFrame(kGlyphMesaBackground);
+        m_Renderer->SetProjectionAndViewTransform(
+            Vectormath::Aos::Matrix4::orthographic(0.0f, float(kGlyphMesaWidth), float(kGlyphMesaHeight), 0.0f, -1.0f,
+                                                   1.0f),
+            Vectormath::Aos::Matrix4::identity());
+        m_Sprites->Bind(m_Renderer.get());
+        for (const qf::Glyph* glyph : glyphs) {
+            const qf::BaseRectangle<int> texels = qf::glyph_test::TexelRect(*glyph);
+            const qf::BaseRectangle<int> quad{int(x) + glyph->m_Bounds.x, int(y) + glyph->m_Bounds.y, texels.width,
+                                              texels.height};
+            quads.push_back(quad);
+            auto image = qf::sprite_test::MakeImage(glyph->m_Texture, texels.width, texels.height,
+                                                    {0, 0, texels.width, texels.height}, texels);
+            m_Sprites->DrawImage(image, float(quad.x), float(quad.y));
+            x += glyph->m_Advance;
+        }
+        m_Sprites->Unbind();
+        return EndFrame();
+    }
+
+    std::unique_ptr<qf::SpriteGraphics> m_Sprites = std::make_unique<qf::SpriteGraphics>();
+    std::unique_ptr<qf::GlyphBuffer> m_Atlas = std::make_unique<qf::GlyphBuffer>(&qf::IGraphicsContext::Create);
+};
+
+TEST_F(GlyphBufferOnMesaTest, TestFontTIsUprightWithExactlyItsCoverage)
+{
+    const std::shared_ptr<qf::IFont> font =
+        qf::LoadFontTestFile(std::string(ZT_TEST_FONT_DIR) + "/ZtTest.ttf", 20.0f);
+    ASSERT_TRUE(font);
+    // The "A" pushes the "T" away from the page's corner, so a flipped row
+    // order would read other texels.
+    std::vector<const qf::Glyph*> glyphs;
+    m_Atlas->GetGlyphs(*font, L"AT", glyphs);
+    ASSERT_EQ(glyphs.size(), 2u);
+    const qf::Glyph& glyph = *glyphs[1];
+    ASSERT_EQ(glyph.m_Bounds, (qf::BaseRectangle<int>{-2, -16, 16, 18}));
+    const qf::BaseRectangle<int> texels = qf::glyph_test::TexelRect(glyph);
+    ASSERT_EQ(texels.width, 16);
+    ASSERT_EQ(texels.height, 18);
+
+    // At 20 points the bar covers 0..12 across and 12..14 above the
+    // baseline, the stem 5..7 across from the baseline up to the bar: with
+    // the pen at (8, 24) that is x 8..20, rows 10..11, and x 13..14, rows
+    // 12..23, every edge on a pixel edge.
+    const auto covered = [](int x, int y) {
+        return (x >= 8 && x < 20 && y >= 10 && y < 12) || (x >= 13 && x < 15 && y >= 12 && y < 24);
+    };
+    // The page holds exactly that coverage, premultiplied white.
+    const m3g::Image2D* page = glyph.m_Texture->GetImage();
+    int pageMismatches = 0;
+    for (int y = 0; y < texels.height; ++y) {
+        const auto* row = reinterpret_cast<const uint8_t*>(page->GetMipMapData(0)) +
+                          4 * (page->GetHeight() - 1 - (texels.y + y)) * page->GetWidth();
+        for (int x = 0; x < texels.width; ++x) {
+            const uint8_t expected = covered(6 + x, 8 + y) ? 255 : 0;
+            for (int channel = 0; channel < 4; ++channel)
+                pageMismatches += row[4 * (texels.x + x) + channel] != expected;
+        }
+    }
+    EXPECT_EQ(pageMismatches, 0);
+
+    std::vector<qf::BaseRectangle<int>> quads;
+    const qf::m3g::FramePixels pixels = DrawGlyphs({&glyph}, 8.0f, 24.0f, quads);
+    ASSERT_EQ(quads[0], (qf::BaseRectangle<int>{6, 8, 16, 18}));
+    // Every pixel of the frame is white where the "T" covers it and the
+    // background elsewhere.
+    int worst = 0;
+    int worstX = -1;
+    int worstY = -1;
+    for (int y = 0; y < kGlyphMesaHeight; ++y) {
+        for (int x = 0; x < kGlyphMesaWidth; ++x) {
+            const uint32_t expected = covered(x, y) ? 0xFFFFFFu : kGlyphMesaBackgroundRGB;
+            const int distance = GlyphMesaDistance(GlyphMesaRGB(pixels, x, y), expected);
+            if (distance > worst) {
+                worst = distance;
+                worstX = x;
+                worstY = y;
             }
         }
     }
-};
+    EXPECT_LE(worst, zt::kReferenceChannelTolerance) << "at " << worstX << "," << worstY;
+    EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "core/tests/gl-references/GlyphAtlasT.png"));
+}
+
+TEST_F(GlyphBufferOnMesaTest, PlatformFontLineInksEveryLetterAndNothingOutsideItsQuads)
+{
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_DIR, "/published");
+    const std::shared_ptr<qf::IFont> font = qf::IFont::CreatePlatformFont(L"Helvetica", 16.0f);
+    const auto* platform = dynamic_cast<const qf::FontUIFont*>(font.get());
+    ASSERT_TRUE(platform && platform->GetFace()) << "the published DejaVu Sans";
+
+    const qf::String text = L"Hxg quiz 42";
+    std::vector<const qf::Glyph*> glyphs;
+    m_Atlas->GetGlyphs(*font, text, glyphs);
+    ASSERT_EQ(glyphs.size(), text.size());
+    std::vector<qf::BaseRectangle<int>> quads;
+    const float baseline = 22.0f;
+    const qf::m3g::FramePixels pixels = DrawGlyphs(glyphs, 4.0f, baseline, quads);
+
+    // Each letter's cell (its advance across, ascender to descender down)
+    // holds some ink clearly brighter than the background.
+    const int top = int(baseline - font->GetAscent());
+    const int bottom = int(baseline - font->GetDescent());
+    float pen = 4.0f;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const int left = int(pen);
+        pen += glyphs[i]->m_Advance;
+        if (text[i] == L' ')
+            continue;
+        int ink = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < int(pen); ++x)
+                ink = std::max(ink, GlyphMesaDistance(GlyphMesaRGB(pixels, x, y), kGlyphMesaBackgroundRGB));
+        }
+        EXPECT_GT(ink, 128) << "letter " << i;
+    }
+    EXPECT_LT(pen, float(kGlyphMesaWidth - 4)) << "the line fits the frame";
+
+    // Outside every quad the frame is untouched background.
+    int stray = 0;
+    for (int y = 0; y < kGlyphMesaHeight; ++y) {
+        for (int x = 0; x < kGlyphMesaWidth; ++x) {
+            bool inQuad = false;
+            for (const qf::BaseRectangle<int>& quad : quads)
+                inQuad = inQuad || (x >= quad.x && x < quad.x + quad.width && y >= quad.y && y < quad.y + quad.height);
+            if (!inQuad)
+                stray += GlyphMesaDistance(GlyphMesaRGB(pixels, x, y), kGlyphMesaBackgroundRGB) >
+                         zt::kReferenceChannelTolerance;
+        }
+    }
+    EXPECT_EQ(stray, 0);
+    EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "core/tests/gl-references/GlyphAtlasDejaVuLine.png"));
+}
 
 } // namespace
-
-TEST(GlyphBufferOnMesa, GlyphQuadShowsTheTUprightWithItsPageCoverage)
-{
-    zt::OffscreenGL gl{2, kGlyphMesaSize, kGlyphMesaSize};
-    ASSERT_TRUE(gl.IsReady());
-    m3g::textures_test::CurrentContextBinder binder;
-    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
-    std::shared_ptr<qf::m3g::IFrameBuffer> frame = renderer->CreateFrameBuffer();
-    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kGlyphMesaSize, kGlyphMesaSize, 0));
-    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kGlyphMesaSize, kGlyphMesaSize, 16, 0));
-    ASSERT_TRUE(frame->IsValid());
-    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
-    background->SetColor(static_cast<int>(0xFF000000u));
-
-    qf::GlyphBuffer atlas(GlyphMesaContextFactory);
-    GlyphMesaFont font;
-    atlas.AddTexturePage(100, 64, 64, 1);
-    // A first glyph pushes the "T" away from the page's corner, so a flipped
-    // row order would read other texels.
-    std::vector<const qf::Glyph*> glyphs;
-    atlas.GetGlyphs(font, qf::String(L"-T"), glyphs);
-    ASSERT_EQ(glyphs.size(), 2u);
-    const qf::Glyph& glyph = *glyphs[1];
-
-    // The page texture drawn from the glyph's texture rectangle, 1 texel a pixel.
-    const qf::BaseRectangle<int> texels = qf::glyph_test::TexelRect(glyph);
-    ASSERT_EQ(texels.width, 10);
-    ASSERT_EQ(texels.height, 12);
-    auto quad = qf::sprite_test::MakeImage(glyph.m_Texture, texels.width, texels.height,
-                                           {0, 0, texels.width, texels.height}, texels);
-
-    renderer->Bind(frame);
-    renderer->Clear(background.get());
-    const float side = static_cast<float>(kGlyphMesaSize);
-    renderer->SetProjectionAndViewTransform(Vectormath::Aos::Matrix4::orthographic(0.0f, side, side, 0.0f, -1.0f, 1.0f),
-                                            Vectormath::Aos::Matrix4::identity());
-    auto sprites = std::make_unique<qf::SpriteGraphics>();
-    sprites->Bind(renderer.get());
-    // The pen at (8, 20): the box's top-left corner lands on (8, 8).
-    sprites->DrawImage(quad, 8.0f + glyph.m_Bounds.x, 20.0f + glyph.m_Bounds.y);
-    sprites->Unbind();
-    renderer->Release();
-    qf::m3g::FramePixels pixels;
-    ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
-
-    auto& context = static_cast<GlyphMesaContext&>(*atlas.GetPages().front()->m_Context);
-    const auto lit = [&](int x, int y) { return ((pixels.GetPixel(x, y) >> 24) & 0xFF) > 128; };
-    // The bar at the top, the stem's foot at the bottom, nothing beside it.
-    EXPECT_TRUE(lit(9, 9));
-    EXPECT_TRUE(lit(16, 9));
-    EXPECT_TRUE(lit(12, 18));
-    EXPECT_FALSE(lit(9, 18));
-    EXPECT_FALSE(lit(16, 18));
-    int mismatches = 0;
-    for (int y = 0; y < texels.height; ++y) {
-        for (int x = 0; x < texels.width; ++x)
-            mismatches += lit(8 + x, 8 + y) != context.IsCovered(texels.x + x, texels.y + y);
-    }
-    EXPECT_EQ(mismatches, 0);
-
-    sprites.reset();
-    renderer.reset();
-    frame.reset();
-    qf::gles::ContextBinder::CollectGarbage();
-}

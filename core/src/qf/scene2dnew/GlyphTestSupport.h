@@ -1,26 +1,31 @@
 // A font for the glyph atlas's tests: boxes of chosen sizes, a fixed advance
-// and an identity of the test's choosing; drawing is left to each test.
+// and an identity of the test's choosing; drawing is left to each test, layout
+// glyphs come from the shared font base.
 #pragma once
 
 #include "microedition/m3g/Image2D.h"
+#include "platform/linux/freetype/FreeTypeFace.h"
 #include "qf/scene2dnew/Glyph.h"
-#include "qf/scene2dnew/IFont.h"
+#include "qf/scene2dnew/Font.h"
 
 #include <cmath>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace qf::glyph_test {
 
-class BoxFont : public IFont {
+class BoxFont : public Font {
 public:
     explicit BoxFont(int id, int width = 10, int height = 20, int x = -2, int y = -5)
-        : m_ID(id), m_Box{x, y, width, height}
+        : m_ChosenID(id), m_Box{x, y, width, height}
     {
     }
 
-    int GetID() const override { return m_ID; }
+    int GetID() const override { return m_ChosenID; }
     const CString& GetFontName() const override { return m_Name; }
     void DrawChar(IGraphicsContext&, wchar_t, float, float) const override {}
     void DrawString(IGraphicsContext&, String, float, float) const override {}
@@ -43,7 +48,7 @@ public:
     std::shared_ptr<IFont> GetFallback() const override { return {}; }
     void SetKerningMultiplier(float) override {}
 
-    int m_ID;
+    int m_ChosenID;
     BaseRectangle<int> m_Box;
     float m_Advance = 7.5f;
     int m_TextureFormat = 3;
@@ -51,6 +56,17 @@ public:
     std::map<wchar_t, std::pair<int, int>> m_Sizes;
     CString m_Name = "box";
 };
+
+// DejaVu Sans as Debian's fonts-dejavu-core installs it (the file the content
+// step publishes); null when it is missing.
+inline std::shared_ptr<FreeTypeFace> OpenInstalledDejaVuSans()
+{
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    if (!file)
+        return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return FreeTypeFace::OpenBytes(std::move(bytes));
+}
 
 // The texels (rows from the top) a glyph's texture rectangle covers, read
 // back from its texture coordinates; zeros for a glyph without texture.

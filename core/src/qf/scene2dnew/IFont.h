@@ -7,9 +7,11 @@
 #include "qf/String.h"
 
 #include <memory>
+#include <vector>
 
 namespace qf {
 
+class Glyph;
 class IGraphicsContext;
 class IInputStream;
 
@@ -23,6 +25,14 @@ public:
     // Pen position (x, y) on the baseline, in points of the context.
     virtual void DrawChar(IGraphicsContext& context, wchar_t character, float x, float y) const = 0;
     virtual void DrawString(IGraphicsContext& context, String text, float x, float y) const = 0;
+    // A pre-rendered glyph; no font of this system supplies one (empty).
+    virtual std::shared_ptr<Glyph> GetGlyph(wchar_t character) const = 0;
+    // The measured glyph of a character (no texture), made on first use and
+    // owned by the font for its whole life.
+    virtual const Glyph* GetGlyphForLayout(wchar_t character) const = 0;
+    // Appends one layout glyph per character, covered or not; `glyphs` is
+    // not cleared first.
+    virtual void GetGlyphsForLayout(String text, std::vector<const Glyph*>& glyphs) const = 0;
     virtual float MeasureCharAdvance(wchar_t character) const = 0;
     virtual float MeasureStringAdvance(String text) const = 0;
     // Boxes are y-down from the pen position on the baseline.

@@ -7,7 +7,7 @@
 #include "qf/scene2dnew/FontUIFont.h"
 #include "qf/scene2dnew/IFont.h"
 #include "qf/scene2dnew/LayoutEntity.h"
-#include "qf/scene2dnew/LayoutTestSupport.h"
+#include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/scene2dnew/Sprite.h"
 #include "qf/scene2dnew/TextureImage.h"
 #include "qf/scene2dnew/TexturePack.h"

@@ -8,7 +8,7 @@
 #include "qf/scene2dnew/Button.h"
 #include "qf/scene2dnew/Gradient.h"
 #include "qf/scene2dnew/LayoutCache.h"
-#include "qf/scene2dnew/LayoutTestSupport.h"
+#include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/scene2dnew/Rect.h"
 #include "qf/scene2dnew/Sprite.h"
 #include "qf/scene2dnew/Widget.h"

@@ -10,6 +10,7 @@
 #include "qf/serialization/StructLayout.h"
 
 #include <cstddef>
+#include <initializer_list>
 
 namespace qf::scene2d_new::layouts {
 
@@ -21,15 +22,23 @@ using serialization::StructLayout;
 
 static_assert(sizeof(Color) == 4, "a colour is four bytes, red first");
 
+struct LayoutContextField {
+    const char* m_Name;
+    unsigned m_Offset;
+};
+
+// A native structure of fields of one type.
+StructLayout LayoutContextFields(serialization::PrimitiveType type, std::initializer_list<LayoutContextField> fields)
+{
+    StructLayout layout;
+    for (const LayoutContextField& field : fields)
+        layout.AddFieldInfoInternal(field.m_Name, field.m_Offset, FieldType(type, 0));
+    return layout;
+}
+
 StructLayout LayoutContextPointLayout()
 {
-    const FieldType floatType(serialization::TYPE_FLOAT, 0);
-    StructLayout layout;
-    layout.AddFieldInfoInternal("x", 0, floatType);
-    layout.AddFieldInfoInternal("y", 4, floatType);
-    layout.AddFieldInfoInternal("anchor_x", 8, floatType);
-    layout.AddFieldInfoInternal("anchor_y", 12, floatType);
-    return layout;
+    return LayoutContextFields(serialization::TYPE_FLOAT, {{"x", 0}, {"y", 4}, {"anchor_x", 8}, {"anchor_y", 12}});
 }
 
 // The two corners flatten into left, top, their anchors, then right,
@@ -46,22 +55,13 @@ StructLayout LayoutContextRectangleLayout()
 
 StructLayout LayoutContextColorLayout()
 {
-    const FieldType byteType(serialization::TYPE_UINT8, 0);
-    StructLayout layout;
-    layout.AddFieldInfoInternal("r", 0, byteType);
-    layout.AddFieldInfoInternal("g", 1, byteType);
-    layout.AddFieldInfoInternal("b", 2, byteType);
-    layout.AddFieldInfoInternal("a", 3, byteType);
-    return layout;
+    return LayoutContextFields(serialization::TYPE_UINT8, {{"r", 0}, {"g", 1}, {"b", 2}, {"a", 3}});
 }
 
 StructLayout LayoutContextSizeLayout()
 {
-    const FieldType intType(serialization::TYPE_INT32, 0);
-    StructLayout layout;
-    layout.AddFieldInfoInternal("width", offsetof(SubLayoutEntity::Size, m_Width), intType);
-    layout.AddFieldInfoInternal("height", offsetof(SubLayoutEntity::Size, m_Height), intType);
-    return layout;
+    return LayoutContextFields(serialization::TYPE_INT32, {{"width", offsetof(SubLayoutEntity::Size, m_Width)},
+                                                           {"height", offsetof(SubLayoutEntity::Size, m_Height)}});
 }
 
 struct LayoutContextEnumName {

@@ -1,19 +1,16 @@
-// Test support for layouts: layout and font databases written in code, their
+// Layout and font databases written in code, for tests and benchmarks: their
 // shared structures declared with the fields (and enumerations with the
 // names) in another order than the engine's, so that reading binds by name.
 #pragma once
 
-#include "platform/posix/PosixFileSystem.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
-#include "qf/VFS.h"
+#include "qf/Symbol.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
 #include "qf/serialization/Struct.h"
-
-#include "TestSupport.h"
 
 #include <initializer_list>
 #include <memory>
@@ -21,17 +18,6 @@
 #include <utility>
 
 namespace qf::scene2d_new::layouts {
-
-// The folder tests write their databases to, shown at "/layouttest".
-inline const char* LayoutTestFolder()
-{
-    static const std::string s_Folder = [] {
-        const std::string folder = zt::MakeTempDir("layouts");
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), folder.c_str(), "/layouttest");
-        return folder;
-    }();
-    return s_Folder.c_str();
-}
 
 // The image of a database, as its file holds it.
 inline std::string LayoutTestImage(serialization::Database& database)
@@ -41,14 +27,6 @@ inline std::string LayoutTestImage(serialization::Database& database)
     if (!database.Save(stream))
         return std::string();
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
-}
-
-// Saves the database as `name` in the test folder; returns its virtual path.
-inline CString LayoutTestSave(serialization::Database& database, const std::string& name)
-{
-    const std::string folder = LayoutTestFolder();
-    zt::WriteFile(folder + "/" + name, LayoutTestImage(database));
-    return CString(("/layouttest/" + name).c_str());
 }
 
 // Declares what layout and font databases share.

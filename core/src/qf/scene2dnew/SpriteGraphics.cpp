@@ -35,20 +35,18 @@ constexpr float kSpriteArrowHead = 12.0f;
 constexpr const char* kSpriteReasonFull = "VertexBuffer full";
 constexpr const char* kSpriteReasonUnbind = "Unbind";
 
-bool SpriteBlendingSkipsInvisible(int blending)
+} // namespace
+
+bool SpriteGraphics::BlendingSkipsInvisible(int blending)
 {
-    return blending == SpriteGraphics::kBlendingAlpha || blending == SpriteGraphics::kBlendingAlphaAdd ||
-           blending == SpriteGraphics::kBlendingPremultiplied;
+    return blending == kBlendingAlpha || blending == kBlendingAlphaAdd || blending == kBlendingPremultiplied;
 }
 
-// The quad (x0, y0)-(x1, y1) in the renderer's vertex order.
-void SpriteRectQuad(float x0, float y0, float x1, float y1, float out[8])
+void SpriteGraphics::RectQuad(float x0, float y0, float x1, float y1, float out[8])
 {
     const float quad[8] = {x0, y0, x0, y1, x1, y1, x1, y0};
     std::copy(quad, quad + 8, out);
 }
-
-} // namespace
 
 SpriteGraphics& SpriteGraphics::GetSpriteGraphics()
 {
@@ -413,7 +411,7 @@ void SpriteGraphics::SetGradient(const Color& c0, float x0, float y0, const Colo
 
 void SpriteGraphics::FillQuad(const float* positions8, const float* texcoords8)
 {
-    if (m_Colors.back().m_A == 0 && SpriteBlendingSkipsInvisible(m_Attributes.back().m_Blending))
+    if (m_Colors.back().m_A == 0 && BlendingSkipsInvisible(m_Attributes.back().m_Blending))
         return;
     const Matrix4& m = m_Transforms.back();
     Vector4 transformed[4];
@@ -542,7 +540,7 @@ void SpriteGraphics::FillQuad(const float* positions8)
     top.m_SecondaryTexture = nullptr;
     m_AppearanceDirty = true;
     float texcoords[8];
-    SpriteRectQuad(fill.GetTextureLeft(), fill.GetTextureTop(), fill.GetTextureRight(), fill.GetTextureBottom(),
+    RectQuad(fill.GetTextureLeft(), fill.GetTextureTop(), fill.GetTextureRight(), fill.GetTextureBottom(),
                    texcoords);
     FillQuad(positions8, texcoords);
     m_Attributes.back().m_Blending = previous;
@@ -552,7 +550,7 @@ void SpriteGraphics::FillQuad(const float* positions8)
 void SpriteGraphics::FillRect(float x0, float y0, float x1, float y1)
 {
     float quad[8];
-    SpriteRectQuad(x0, y0, x1, y1, quad);
+    RectQuad(x0, y0, x1, y1, quad);
     FillQuad(quad);
 }
 
@@ -592,10 +590,10 @@ void SpriteGraphics::DrawImage(const std::shared_ptr<TextureImage>& image, float
     const float sx = (x1 - x0) / width;
     const float sy = (y1 - y0) / height;
     float quad[8];
-    SpriteRectQuad(x0 + d.x * sx, y0 + d.y * sy, x1 + sx * (d.x + d.width - width),
+    RectQuad(x0 + d.x * sx, y0 + d.y * sy, x1 + sx * (d.x + d.width - width),
                    y1 + sy * (d.y + d.height - height), quad);
     float texcoords[8];
-    SpriteRectQuad(image->GetTextureLeft(), image->GetTextureTop(), image->GetTextureRight(),
+    RectQuad(image->GetTextureLeft(), image->GetTextureTop(), image->GetTextureRight(),
                    image->GetTextureBottom(), texcoords);
     FillQuad(quad, texcoords);
     m_Attributes.back().m_Blending = previous;
@@ -648,10 +646,10 @@ void SpriteGraphics::DrawImageRegion(const std::shared_ptr<TextureImage>& image,
     const float uLeft = image->GetTextureLeft();
     const float vTop = image->GetTextureTop();
     float texcoords[8];
-    SpriteRectQuad(uLeft + leftOffset / textureWidth, vTop - topOffset / textureHeight,
+    RectQuad(uLeft + leftOffset / textureWidth, vTop - topOffset / textureHeight,
                    uLeft + (sx1 - d.x) / textureWidth, vTop - (sy1 - d.y) / textureHeight, texcoords);
     float quad[8];
-    SpriteRectQuad(x0, y0, x1, y1, quad);
+    RectQuad(x0, y0, x1, y1, quad);
     FillQuad(quad, texcoords);
     m_Attributes.back().m_Blending = previous;
     m_AppearanceDirty = true;

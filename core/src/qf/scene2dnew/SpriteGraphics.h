@@ -36,7 +36,9 @@ class VertexBuffer;
 
 namespace qf {
 
+class GlyphFormatBuffer;
 class IFont;
+class TextAlignment;
 class TextureImage;
 
 class SpriteGraphics {
@@ -87,6 +89,11 @@ public:
     static constexpr int kBlendingPremultiplied = 71;
     static constexpr int kBlendingAlpha = 64;
     static constexpr int kBlendingAlphaAdd = 65;
+
+    // Blendings under which a quad of alpha 0 changes no pixel.
+    static bool BlendingSkipsInvisible(int blending);
+    // The quad (x0, y0)-(x1, y1) in the renderer's vertex order.
+    static void RectQuad(float x0, float y0, float x1, float y1, float out[8]);
 
     // The process's renderer, made on first use and deleted at the ordered
     // shutdown.
@@ -232,7 +239,33 @@ public:
         return m_GlyphBuffer.AddTexturePage(image);
     }
 
+    // --- strings (drawn with the top font, one glyph quad per glyph) -------
+    // Empties and refills the renderer's glyph list, valid until the next
+    // call; combining marks give no entry.
+    const std::vector<const Glyph*>& GetGlyphs(const String& text, const IFont& font);
+    const std::vector<const Glyph*>& GetGlyphs(const String& text);
+    // One line from the point (x, y). `formats` (may be null) colours the
+    // glyphs in character order; the last argument is not used.
+    void DrawString(const String& text, float x, float y, const TextAlignment& alignment, GlyphFormatBuffer* formats,
+                    int unused);
+    // UTF-8 text.
+    void DrawString(const CString& text, float x, float y, const TextAlignment& alignment,
+                    GlyphFormatBuffer* formats, int unused);
+    // Lines wrapped to the rectangle's width, `lineSpacing` points apart
+    // beyond the font's line height.
+    void DrawString(const String& text, const BaseRectangle<float>& rect, const TextAlignment& alignment,
+                    GlyphFormatBuffer* formats, int lineSpacing);
+
 private:
+    // Draws one glyph's quad at the pen and moves the pen on.
+    struct GlyphRenderer;
+    // Draws one wrapped line and moves down to the next.
+    struct LineRendererF;
+
+    // False when the top colour is invisible under the font's blending, so
+    // that a string draws nothing before any glyph is fetched.
+    bool StringIsVisible(const IFont& font) const;
+
     void UpdateAppearance();
     void RecordFlushReason(const char* reason);
     void DrawLineOrArrow(float x0, float y0, float x1, float y1, bool arrow);
@@ -250,6 +283,7 @@ private:
     bool m_AppearanceDirty = true;
     std::shared_ptr<TextureImage> m_FillImage;
     GlyphBuffer m_GlyphBuffer;
+    std::vector<const Glyph*> m_GlyphList;
 
     midp::ReferenceCountedPointer<::m3g::VertexArray> m_PositionArray;
     midp::ReferenceCountedPointer<::m3g::VertexArray> m_ColorArray;

@@ -12,21 +12,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
 
-constexpr const char* kGlyphFreeTypeFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 TEST(GlyphBufferFreeType, TIsRasterisedUprightIntoItsRectangle)
 {
-    std::ifstream file(kGlyphFreeTypeFontPath, std::ios::binary);
-    ASSERT_TRUE(file) << "fonts-dejavu-core provides " << kGlyphFreeTypeFontPath;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto face = qf::FreeTypeFace::OpenBytes(std::move(bytes));
-    ASSERT_NE(face, nullptr);
+    auto face = qf::glyph_test::OpenInstalledDejaVuSans();
+    ASSERT_NE(face, nullptr) << "fonts-dejavu-core provides DejaVu Sans";
     const qf::FontUIFont font("DejaVu Sans", 32.0f, std::move(face));
 
     qf::GlyphBuffer atlas(&qf::IGraphicsContext::Create);

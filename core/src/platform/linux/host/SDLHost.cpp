@@ -12,9 +12,12 @@
 #include "platform/linux/host/ViewM3GBridge.h"
 #include "qf/LogBuffer.h"
 #include "qf/Path.h"
+#include "qf/IGraphicsContext.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
 #include "qf/System.h"
+#include "qf/scene2dnew/GlyphBuffer.h"
+#include "qf/scene2dnew/SpriteGraphics.h"
 
 #include "VNStdC/DateTime.h"
 
@@ -60,6 +63,10 @@ SDLHost::SDLHost(const HostOptions& options)
         settings.m_MessageBoxAnswer = *m_Options.m_MessageBoxAnswer;
     settings.m_SystemShutdown = &qf::System::Shutdown;
     settings.m_ShowMessageBox = &ShowMessageBox;
+    // The 2D scene cannot reach the host's bitmap contexts itself: without
+    // this its glyph pages would hold no pixels and text would not show.
+    // Before the run-loop thread exists, which is the atlas's only user.
+    qf::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().SetContextFactory(&qf::IGraphicsContext::Create);
 
     m_Ready = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     if (!m_Ready)

@@ -14,6 +14,10 @@
 #include "qf/IEventListener.h"
 #include "qf/PlatformSettings.h"
 #include "qf/PointerEvent.h"
+#include "qf/scene2dnew/FontUIFont.h"
+#include "qf/scene2dnew/GlyphBuffer.h"
+#include "qf/scene2dnew/GlyphTestSupport.h"
+#include "qf/scene2dnew/SpriteGraphics.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -286,5 +290,32 @@ TEST(SDLHost, DisplayTurnsReachTheRootViewController)
         delegate.GetRootViewController()->SetOrientationLandscapeOnly(false);
         EXPECT_TRUE(Deliver(host, {DisplayTurn(0, SDL_ORIENTATION_PORTRAIT_FLIPPED)}));
         EXPECT_EQ(zt::Recorder().Take(), Calls{"OrientationChange"});
+    });
+}
+
+TEST(SDLHost, StartUpGivesTheSpriteAtlasPixelsForGlyphs)
+{
+    zt::RunInChildProcess([] {
+        qf::Platform::SetMainThread();
+        SDLHost host(Headless());
+        ASSERT_TRUE(host.IsReady());
+        auto face = qf::glyph_test::OpenInstalledDejaVuSans();
+        ASSERT_NE(face, nullptr);
+        const qf::FontUIFont font("DejaVu Sans", 24.0f, std::move(face));
+
+        // The game's own atlas, as its text drawing asks it.
+        std::vector<const qf::Glyph*> glyphs;
+        qf::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().GetGlyphs(font, L"H", glyphs);
+        ASSERT_EQ(glyphs.size(), 1u);
+        ASSERT_TRUE(glyphs[0]->m_Texture);
+        const m3g::Image2D* image = glyphs[0]->m_Texture->GetImage();
+        const qf::BaseRectangle<int> texels = qf::glyph_test::TexelRect(*glyphs[0]);
+        int inked = 0;
+        for (int y = texels.y; y < texels.y + texels.height; ++y) {
+            const signed char* row = image->GetMipMapData(0) + 4 * (image->GetHeight() - 1 - y) * image->GetWidth();
+            for (int x = texels.x; x < texels.x + texels.width; ++x)
+                inked += row[4 * x + 3] != 0;
+        }
+        EXPECT_GT(inked, 20) << "the glyph page was drawn into";
     });
 }
