@@ -5,6 +5,7 @@
 #include "microedition/m3g/Background.h"
 #include "platform/opengles/ContextBinder.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "qf/IGraphicsContext.h"
 #include "qf/Symbol.h"
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
@@ -31,7 +32,6 @@ constexpr const char* kStartupPacks[] = {
     "/published/texturepacks_ui/common.m3g",
     "/published/texturepacks_ui/alphamask.m3g",
 };
-constexpr const char* kCommonPackPath = "/published/texturepacks_ui/common.m3g";
 // What the frame shows where the layout draws nothing: opaque black.
 constexpr int kViewerClearColor = static_cast<int>(0xFF000000u);
 
@@ -116,23 +116,18 @@ bool LayoutViewer::Load(const std::string& publishedFolder, const std::string& l
     m_Published = publishedFolder;
     if (!Mount(language, error))
         return false;
+    // Glyphs are drawn into the host's bitmap contexts, as in the game.
+    qf::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().SetContextFactory(&qf::IGraphicsContext::Create);
     using qf::scene2d_new::layouts::LayoutCache;
     LayoutCache* cache = LayoutCache::GetLayoutCache();
     cache->LoadFonts("/published/fonts/fonts.sb", "/published/fonts");
     cache->LoadLayouts("/published/layouts/layouts.sb", false);
-    for (const char* pack : kStartupPacks) {
+    // The packs load in the game's order. The glyphs go to pages the atlas
+    // makes for itself: the common pack's "__glyphs" region is not handed to
+    // it, as the host draws glyphs into an image's own pixels, which a
+    // loaded pack's page lets go of once it is uploaded.
+    for (const char* pack : kStartupPacks)
         cache->LoadTexturePack(pack);
-        if (pack != kCommonPackPath)
-            continue;
-        // The glyph atlas grows into the common pack's "__glyphs" region;
-        // the sprite renderer is one per process, so it is given it once.
-        static bool s_GlyphsGiven = false;
-        std::shared_ptr<qf::TexturePack> common = cache->FindTexturePack(kCommonPackPath);
-        if (!s_GlyphsGiven && common && common->IsValid()) {
-            s_GlyphsGiven = qf::SpriteGraphics::GetSpriteGraphics().AddGlyphTextureImage(
-                common->GetImage(qf::TexturePack::kGlyphsImageName, qf::TexturePack::kImageWarningsOn));
-        }
-    }
     cache->ReloadTexturePack(kLocalizedPackPath);
     for (const LayoutCache::TexturePackEntry& entry : cache->GetTexturePacks()) {
         if (!entry.second || !entry.second->IsValid()) {
@@ -174,8 +169,7 @@ void LayoutViewer::Localize()
 {
     if (!m_Root)
         return;
-    // Texts take their strings from the localisation event; the layouts'
-    // sprites already took their images when the tree was made.
+    m_Layer->OnEvent(qf::scene2d_new::layouts::LocalizeLayoutEvent(&m_Strings));
 }
 
 bool LayoutViewer::StartClip(const char* name)

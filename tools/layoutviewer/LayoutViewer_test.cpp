@@ -1,6 +1,7 @@
 // Render tests of the published start-up set through the layout viewer on
 // Mesa: the sample screen with its button pressed, the same screen after a
-// change of language and the scrolling list's clip. Each frame is compared with its reference and
+// change of language, a back-and-forth scrolling text at three times and the
+// scrolling list's clip. Each frame is compared with its reference and
 // probed at points whose colours follow from the content.
 #include "LayoutViewer.h"
 
@@ -115,6 +116,23 @@ void ExpectBackground(const FramePixels& pixels, const char* what, int x, int y,
     ExpectProbes(pixels, {{what, x, y, pixels.GetPixel(nearX, nearY), tolerance}});
 }
 
+// Whether some pixel inside the box has the colour `rgba`, each channel
+// within 2: how a coloured word is found wherever the font puts it.
+bool ShowsColourWithin(const FramePixels& pixels, uint32_t rgba, int left, int top, int right, int bottom)
+{
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const uint32_t actual = pixels.GetPixel(x, y);
+            bool near = true;
+            for (int shift = 8; shift < 32; shift += 8)
+                near = near && std::abs(int((actual >> shift) & 0xFF) - int((rgba >> shift) & 0xFF)) <= 2;
+            if (near)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Whether the two frames agree everywhere outside the box and differ in it.
 bool ChangedOnlyWithin(const FramePixels& a, const FramePixels& b, int left, int top, int right, int bottom)
 {
@@ -156,6 +174,11 @@ TEST_F(LayoutViewerTest, TheSampleScreenWithItsButtonPressedMatchesItsReference)
                               {"English badge", 225, 8, 0xC83030FFu, 0},
                           });
     ExpectBackground(pixels, "outside the round mask", 160, 28, 157, 28, 4);
+    // The body's markup colours its words ffd040 and 80e0ff; plain text is white.
+    EXPECT_TRUE(ShowsColourWithin(pixels, 0xFFD040FFu, 12, 30, 144, 94));
+    EXPECT_TRUE(ShowsColourWithin(pixels, 0x80E0FFFFu, 12, 30, 144, 94));
+    EXPECT_TRUE(ShowsColourWithin(pixels, 0xFFFFFFFFu, 12, 30, 144, 94));
+    EXPECT_FALSE(ShowsColourWithin(pixels, 0xFFD040FFu, 8, 100, 148, 116));
     // The last row reaches down to 154, but the list clips it at 150: the
     // dark background shows below, not the light row.
     EXPECT_LT(pixels.GetPixel(200, 151) >> 24, 0x60u);
@@ -174,6 +197,21 @@ TEST_F(LayoutViewerTest, ALanguageChangeShowsWhatOpeningInThatLanguageShows)
     ASSERT_TRUE(Viewer().Open("sample", -1, -1, error)) << error;
     const FramePixels opened = Draw();
     EXPECT_TRUE(opened.m_RGBA == changed.m_RGBA);
+}
+
+TEST_F(LayoutViewerTest, ABackAndForthTextMovesOnlyWithinItsBox)
+{
+    // The ticker at (8, 100)-(148, 116) waits three seconds, then moves.
+    const FramePixels waiting = Draw();
+    Run(3500);
+    const FramePixels moving = Draw();
+    Run(3000);
+    const FramePixels later = Draw();
+    EXPECT_TRUE(zt::MatchesReferenceImage(waiting, "tools/layoutviewer/references/PingPongWaiting.png"));
+    EXPECT_TRUE(zt::MatchesReferenceImage(moving, "tools/layoutviewer/references/PingPongMoving.png"));
+    EXPECT_TRUE(zt::MatchesReferenceImage(later, "tools/layoutviewer/references/PingPongLater.png"));
+    EXPECT_TRUE(ChangedOnlyWithin(waiting, moving, 8, 100, 148, 116));
+    EXPECT_TRUE(ChangedOnlyWithin(moving, later, 8, 100, 148, 116));
 }
 
 TEST_F(LayoutViewerTest, TheListsClipScrollsItsRowsWithinTheList)
