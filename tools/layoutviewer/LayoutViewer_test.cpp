@@ -60,8 +60,9 @@ protected:
         ASSERT_TRUE(s_Ground->m_GL.IsReady());
         ASSERT_TRUE(s_Ground->m_Loaded) << s_Ground->m_Error;
         std::string error;
-        if (Viewer().GetLanguage() != "en")
+        if (Viewer().GetLanguage() != "en") {
             ASSERT_TRUE(Viewer().ChangeLanguage("en", error)) << error;
+        }
         ASSERT_TRUE(Viewer().Open("sample", -1, -1, error)) << error;
     }
 
