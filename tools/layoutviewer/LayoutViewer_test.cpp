@@ -237,7 +237,13 @@ struct ViewerCommandResult {
 ViewerCommandResult RunViewerCommand(const std::string& arguments)
 {
     const std::string output = zt::TempRoot() + "/zlayoutviewer-output.txt";
-    const int status = zt::RunCommand(std::string(ZT_LAYOUTVIEWER_BINARY) + " " + arguments + " > '" + output + "' 2>&1");
+    std::string command = ZT_LAYOUTVIEWER_BINARY;
+    command += " ";
+    command += arguments;
+    command += " > '";
+    command += output;
+    command += "' 2>&1";
+    const int status = zt::RunCommand(command);
     return ViewerCommandResult{status, zt::ReadFile(output)};
 }
 
