@@ -4,6 +4,7 @@
 // read back) and the pixel at a clip-space point.
 #pragma once
 
+#include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Background.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "platform/opengles/ContextBinder.h"

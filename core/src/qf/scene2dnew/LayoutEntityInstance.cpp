@@ -8,6 +8,7 @@
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/Rect.h"
 #include "qf/scene2dnew/Sprite.h"
+#include "qf/scene2dnew/TextNode.h"
 #include "qf/scene2dnew/Widget.h"
 
 namespace qf::scene2d_new::layouts {
@@ -32,7 +33,7 @@ std::shared_ptr<Node> ImageEntity::Instance(const std::shared_ptr<LayoutEntity>&
 
 std::shared_ptr<Node> TextEntity::Instance(const std::shared_ptr<LayoutEntity>& self) const
 {
-    return std::make_shared<Node>(self);
+    return std::make_shared<Text>(self);
 }
 
 std::shared_ptr<Node> GradientEntity::Instance(const std::shared_ptr<LayoutEntity>& self) const

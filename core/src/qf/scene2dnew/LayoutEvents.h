@@ -1,5 +1,5 @@
-// The events of layouts: a change of the loaded texture packs (28) and the
-// clip events that nodes send their children or bubble up to their
+// The events of layouts: a change of the loaded texture packs (28), a change
+// of language (29) and the clip events that nodes send their children or bubble up to their
 // ancestors (30 to 34).
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace qf {
+class TextManager;
 class TexturePack;
 }
 
@@ -34,6 +35,15 @@ public:
 
     std::vector<std::shared_ptr<TexturePack>> m_Packs;
     bool m_Force;
+};
+
+// The language changed: texts with a string identifier take their string
+// from `m_TextManager` again.
+class LocalizeLayoutEvent : public BaseEvent<EventLocalizeLayout, _LocalizeLayoutEventName> {
+public:
+    explicit LocalizeLayoutEvent(const TextManager* textManager) : m_TextManager(textManager) {}
+
+    const TextManager* m_TextManager;
 };
 
 // A parent starts the clip `m_Name` on its direct children.

@@ -34,21 +34,9 @@ protected:
         m_Sprites.SetColor(kInk);
     }
 
-    // The top-left corner and colour of each quad drawn so far.
-    struct Quad {
-        float x, y;
-        Color color;
-    };
-    std::vector<Quad> Quads()
-    {
-        m_Sprites.Flush();
-        std::vector<Quad> quads;
-        for (const auto& batch : m_Renderer->m_Batches) {
-            for (size_t v = 0; v + 3 < batch.vertices.size(); v += 4)
-                quads.push_back({batch.vertices[v].x, batch.vertices[v].y, batch.vertices[v].color});
-        }
-        return quads;
-    }
+    // The top-left corner and colour of each quad drawn since the last call.
+    using Quad = qf::sprite_test::DrawnQuad;
+    std::vector<Quad> Quads() { return qf::sprite_test::TakeDrawnQuads(m_Sprites, *m_Renderer); }
 
     boost::intrusive_ptr<qf::sprite_test::BatchRecordingRenderer> m_Renderer;
     SpriteGraphics m_Sprites;
@@ -62,13 +50,15 @@ TEST_F(SpriteGraphicsStringTest, PointFormDrawsAQuadPerGlyphFromTheAlignedPen)
     m_Sprites.DrawString(String(L"ab"), 100.7f, 50.0f, alignment, nullptr, 0);
     // Right-aligned at x 100 (truncated) for 40 wide; the baseline one
     // ascent below y; each quad at the pen plus the glyph box (1, -12).
+    m_Sprites.Flush();
+    ASSERT_FALSE(m_Renderer->m_Batches.empty());
+    EXPECT_EQ(m_Renderer->m_Batches.back().blending, 71); // the font's
     const auto quads = Quads();
     ASSERT_EQ(quads.size(), 2u);
-    EXPECT_FLOAT_EQ(quads[0].x, 61.0f);
-    EXPECT_FLOAT_EQ(quads[0].y, 50.0f);
-    EXPECT_FLOAT_EQ(quads[1].x, 81.0f);
+    EXPECT_FLOAT_EQ(quads[0].left, 61.0f);
+    EXPECT_FLOAT_EQ(quads[0].top, 50.0f);
+    EXPECT_FLOAT_EQ(quads[1].left, 81.0f);
     EXPECT_EQ(quads[0].color.GetARGB(), kInk.GetARGB());
-    EXPECT_EQ(m_Renderer->m_Batches.back().blending, 71); // the font's
     // The appearance is the caller's again.
     EXPECT_EQ(m_Sprites.GetBlending(), 64);
     EXPECT_EQ(m_Sprites.GetColor().GetARGB(), kInk.GetARGB());
@@ -79,13 +69,12 @@ TEST_F(SpriteGraphicsStringTest, PointFormIgnoresItsLastArgument)
     const TextAlignment alignment(TextAlignment::HCENTER, TextAlignment::BASELINE);
     m_Sprites.DrawString(String(L"abc"), 30.0f, 40.0f, alignment, nullptr, 0);
     const auto first = Quads();
-    m_Renderer->m_Batches.clear();
     m_Sprites.DrawString(String(L"abc"), 30.0f, 40.0f, alignment, nullptr, 12345);
     const auto second = Quads();
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(first[i].x, second[i].x);
-        EXPECT_EQ(first[i].y, second[i].y);
+        EXPECT_EQ(first[i].left, second[i].left);
+        EXPECT_EQ(first[i].top, second[i].top);
     }
 }
 
@@ -124,6 +113,9 @@ TEST_F(SpriteGraphicsStringTest, TransparentTextUnderAlphaBlendingFetchesNoGlyph
 TEST_F(SpriteGraphicsStringTest, FormatsColourGlyphsAndUnsetEntriesTakeTheStartingColour)
 {
     GlyphFormatBuffer formats;
+    // A longer red text first, so that memory past the entries of the text
+    // drawn still holds red formats.
+    formats.ParseString(L"[color=ff0000]abcdefghijklmnopqrstuvwxyz");
     const String text = formats.ParseString(L"[color=ff0000]a[/color]b");
     const TextAlignment alignment(TextAlignment::LEFT, TextAlignment::BASELINE);
     m_Sprites.DrawString(text, 0.0f, 0.0f, alignment, &formats, 0);
@@ -161,7 +153,6 @@ TEST_F(SpriteGraphicsStringTest, BoxFormWrapsAlignsAndKeepsColoursOnTheirCharact
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << String(c.markup));
-        m_Renderer->m_Batches.clear();
         GlyphFormatBuffer formats;
         const String text = formats.ParseString(c.markup);
         m_Sprites.DrawString(text, BaseRectangle<float>{5.0f, 10.0f, c.width, 100.0f},
@@ -169,8 +160,8 @@ TEST_F(SpriteGraphicsStringTest, BoxFormWrapsAlignsAndKeepsColoursOnTheirCharact
         const auto quads = Quads();
         ASSERT_EQ(quads.size(), c.quads.size());
         for (size_t i = 0; i < quads.size(); ++i) {
-            EXPECT_FLOAT_EQ(quads[i].x, c.quads[i].x) << i;
-            EXPECT_FLOAT_EQ(quads[i].y, c.quads[i].y) << i;
+            EXPECT_FLOAT_EQ(quads[i].left, c.quads[i].left) << i;
+            EXPECT_FLOAT_EQ(quads[i].top, c.quads[i].top) << i;
             EXPECT_EQ(quads[i].color.GetARGB(), c.quads[i].color.GetARGB()) << i;
         }
     }

@@ -14,6 +14,7 @@
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/TextureImage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -81,6 +82,31 @@ public:
     }
     void ClearAppearanceCache() override { ++m_AppearanceCacheClears; }
 };
+
+// One quad drawn: its smallest corner and its first vertex's colour.
+struct DrawnQuad {
+    float left, top;
+    Color color;
+};
+
+// Flushes `sprites` and takes every quad `renderer` received, in order.
+inline std::vector<DrawnQuad> TakeDrawnQuads(SpriteGraphics& sprites, BatchRecordingRenderer& renderer)
+{
+    sprites.Flush();
+    std::vector<DrawnQuad> quads;
+    for (const DrawnBatch& batch : renderer.m_Batches) {
+        for (size_t v = 0; v + 3 < batch.vertices.size(); v += 4) {
+            DrawnQuad quad{batch.vertices[v].x, batch.vertices[v].y, batch.vertices[v].color};
+            for (size_t k = v + 1; k < v + 4; ++k) {
+                quad.left = std::min(quad.left, batch.vertices[k].x);
+                quad.top = std::min(quad.top, batch.vertices[k].y);
+            }
+            quads.push_back(quad);
+        }
+    }
+    renderer.m_Batches.clear();
+    return quads;
+}
 
 // A texture whose image is `width` x `height` pixels, every texel `texel`
 // (RGBA bytes).

@@ -4,6 +4,7 @@
 #include "qf/scene2dnew/IFont.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace qf {
 
@@ -33,9 +34,10 @@ float TextAlignment::GetX(float lineWidth, const BaseRectangle<int>& box) const
     case LEFT:
         return static_cast<float>(box.x);
     case HCENTER:
-        return std::roundf(static_cast<float>(box.x + box.width / 2) - lineWidth * 0.5f);
+        // Summed wide: a box at the edge of the int range must not overflow.
+        return std::roundf(static_cast<float>(int64_t(box.x) + box.width / 2) - lineWidth * 0.5f);
     case RIGHT:
-        return static_cast<float>(box.x + box.width) - lineWidth;
+        return static_cast<float>(int64_t(box.x) + box.width) - lineWidth;
     }
     return 0.0f;
 }

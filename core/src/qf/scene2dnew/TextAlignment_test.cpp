@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using qf::BaseRectangle;
@@ -43,6 +45,15 @@ TEST(TextAlignment, GetXPlacesALineInABoxOrAtAPoint)
         EXPECT_EQ(alignment.GetX(31.0f, 10.7f), c.atPoint);
         EXPECT_EQ(alignment.GetX(31.0f, -3.7f), c.atNegative);
     }
+}
+
+TEST(TextAlignment, GetXOfABoxAtTheEdgeOfTheIntRangeDoesNotWrap)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const BaseRectangle<int> box{kMax, 0, kMax, 0};
+    const float far = 2.0f * static_cast<float>(kMax);
+    EXPECT_EQ(Horizontal(TextAlignment::RIGHT).GetX(0.0f, box), far);
+    EXPECT_EQ(Horizontal(TextAlignment::HCENTER).GetX(0.0f, box), 1.5f * static_cast<float>(kMax));
 }
 
 TEST(TextAlignment, GetYGivesTheFirstBaseline)
