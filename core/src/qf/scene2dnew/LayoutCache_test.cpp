@@ -40,6 +40,17 @@ CString CacheTestSave(LayoutTestDatabase& db, const std::string& name)
     return LayoutTestSave(db.GetDatabase(), name + ".sb");
 }
 
+TEST(LayoutCache, ProcessCacheHoldsTheScrollingSettings)
+{
+    LayoutCache* cache = LayoutCache::GetLayoutCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(LayoutCache::GetLayoutCache(), cache);
+    EXPECT_FLOAT_EQ(cache->m_ScrollPause, 2.0f);
+    EXPECT_FLOAT_EQ(cache->m_FirstPingPongPause, 3.0f);
+    EXPECT_FLOAT_EQ(cache->m_ScrollSpeed, 40.0f);
+    EXPECT_EQ(cache->m_ScrollGap, qf::String(L"MM"));
+}
+
 TEST(LayoutCache, GetLayoutReplacesMinusOneByTheDefaultSize)
 {
     LayoutTestLayouts db;
@@ -271,8 +282,9 @@ TEST(LayoutCache, FontPassesAttachFallbacksAndEnd)
     LayoutTestLayouts layouts;
     layouts.AddEntity(layouts.AddLayout("label"), "text", layouts.MakeText("early", "ID"));
     cache.LoadLayouts(CacheTestSave(layouts, "label"), false);
-    const auto& text = dynamic_cast<const qf::scene2d_new::layouts::TextEntity&>(
-        *cache.GetLayoutData("label")->GetChildren()[0]);
+    const auto label = cache.GetLayoutData("label");
+    ASSERT_TRUE(label);
+    const auto& text = dynamic_cast<const qf::scene2d_new::layouts::TextEntity&>(*label->GetChildren()[0]);
     EXPECT_EQ(text.m_FontDescription, cache.GetFont(Symbol("early")));
 }
 

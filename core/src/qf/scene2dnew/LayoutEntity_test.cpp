@@ -11,6 +11,7 @@
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/scene2dnew/Rect.h"
 #include "qf/scene2dnew/Sprite.h"
+#include "qf/scene2dnew/TextNode.h"
 #include "qf/scene2dnew/Widget.h"
 
 #include <gtest/gtest.h>
@@ -432,18 +433,20 @@ TEST(LayoutEntity, EachKindInstancesItsNode)
     db.AddEntity(layout, "fill", db.MakeFillRect());
     db.AddEntity(layout, "gradient", db.MakeGradient());
     db.AddEntity(layout, "group");
+    db.AddEntity(layout, "text", db.MakeText("", "ID"));
     LayoutCache cache;
     EntityTestRegister(cache, db, "nodes");
     const auto root = cache.GetLayoutData("nodes");
     ASSERT_TRUE(root);
     const auto& children = root->GetChildren();
-    ASSERT_EQ(children.size(), 4u);
+    ASSERT_EQ(children.size(), 5u);
     EXPECT_TRUE(std::dynamic_pointer_cast<qf::scene2d_new::Sprite>(children[0]->Instance(children[0])));
     EXPECT_TRUE(std::dynamic_pointer_cast<qf::scene2d_new::Rect>(children[1]->Instance(children[1])));
     EXPECT_TRUE(std::dynamic_pointer_cast<qf::scene2d_new::Gradient>(children[2]->Instance(children[2])));
     const auto group = children[3]->Instance(children[3]);
     EXPECT_TRUE(group->IsGroup());
     EXPECT_EQ(group->GetLayoutEntity(), children[3]);
+    EXPECT_TRUE(std::dynamic_pointer_cast<qf::scene2d_new::Text>(children[4]->Instance(children[4])));
 }
 
 } // namespace

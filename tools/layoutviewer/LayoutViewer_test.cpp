@@ -1,0 +1,289 @@
+// Render tests of the published start-up set through the layout viewer on
+// Mesa: the sample screen with its button pressed, the same screen after a
+// change of language, a back-and-forth scrolling text at three times and the
+// scrolling list's clip. Each frame is compared with its reference and
+// probed at points whose colours follow from the content.
+#include "LayoutViewer.h"
+
+#include "qf/PointerEvent.h"
+#include "qf/Symbol.h"
+#include "qf/scene2dnew/Button.h"
+#include "qf/scene2dnew/Widget.h"
+
+#include "platform/linux/host/FramePNG.h"
+
+#include "OffscreenGL.h"
+#include "ReferenceImage.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using qf::m3g::FramePixels;
+using qf::scene2d_new::layouts::Button;
+
+// The sample screen's default size.
+constexpr int kSampleWidth = 240;
+constexpr int kSampleHeight = 160;
+
+// One context and one loaded viewer for the suite: the layout cache and
+// the sprite renderer are one per process, as in the game.
+struct ViewerGround {
+    ViewerGround()
+    {
+        if (m_GL.IsReady())
+            m_Loaded = m_Viewer.Load(ZT_PUBLISHED_DIR, "en", m_Error);
+    }
+    ~ViewerGround() { m_Viewer.ReleaseTarget(); }
+
+    zt::OffscreenGL m_GL{2, kSampleWidth, kSampleHeight};
+    zt::layoutviewer::LayoutViewer m_Viewer;
+    bool m_Loaded = false;
+    std::string m_Error;
+};
+
+class LayoutViewerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_Ground = new ViewerGround(); }
+    static void TearDownTestSuite()
+    {
+        delete s_Ground;
+        s_Ground = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Ground->m_GL.IsReady());
+        ASSERT_TRUE(s_Ground->m_Loaded) << s_Ground->m_Error;
+        std::string error;
+        if (Viewer().GetLanguage() != "en") {
+            ASSERT_TRUE(Viewer().ChangeLanguage("en", error)) << error;
+        }
+        ASSERT_TRUE(Viewer().Open("sample", -1, -1, error)) << error;
+    }
+
+    static zt::layoutviewer::LayoutViewer& Viewer() { return s_Ground->m_Viewer; }
+
+    static FramePixels Draw()
+    {
+        FramePixels pixels;
+        std::string error;
+        EXPECT_TRUE(Viewer().Draw(pixels, error)) << error;
+        return pixels;
+    }
+
+    // Updates for `milliseconds` in steps of at most 100.
+    static void Run(int milliseconds)
+    {
+        for (; milliseconds > 0; milliseconds -= 100)
+            Viewer().Step(milliseconds < 100 ? milliseconds : 100);
+    }
+
+    static ViewerGround* s_Ground;
+};
+
+ViewerGround* LayoutViewerTest::s_Ground = nullptr;
+
+// A probe: the pixel at (x, y) is `rgba`, each channel within `tolerance`.
+struct ViewerProbe {
+    const char* m_What;
+    int m_X, m_Y;
+    uint32_t m_RGBA;
+    int m_Tolerance;
+};
+
+void ExpectProbes(const FramePixels& pixels, std::initializer_list<ViewerProbe> probes)
+{
+    for (const ViewerProbe& probe : probes) {
+        const uint32_t actual = pixels.GetPixel(probe.m_X, probe.m_Y);
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = static_cast<int>((actual >> shift) & 0xFF);
+            const int e = static_cast<int>((probe.m_RGBA >> shift) & 0xFF);
+            EXPECT_LE(std::abs(a - e), probe.m_Tolerance)
+                << probe.m_What << " at " << probe.m_X << ", " << probe.m_Y << ": 0x" << std::hex << actual
+                << " for 0x" << probe.m_RGBA;
+        }
+    }
+}
+
+// The pixel at (x, y) is within `tolerance` of the one at (nearX, nearY):
+// the smoothly stretched background shows at both.
+void ExpectBackground(const FramePixels& pixels, const char* what, int x, int y, int nearX, int nearY, int tolerance)
+{
+    ExpectProbes(pixels, {{what, x, y, pixels.GetPixel(nearX, nearY), tolerance}});
+}
+
+// Whether some pixel inside the box has the colour `rgba`, each channel
+// within 2: how a coloured word is found wherever the font puts it.
+bool ShowsColourWithin(const FramePixels& pixels, uint32_t rgba, int left, int top, int right, int bottom)
+{
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const uint32_t actual = pixels.GetPixel(x, y);
+            bool near = true;
+            for (int shift = 8; shift < 32; shift += 8)
+                near = near && std::abs(int((actual >> shift) & 0xFF) - int((rgba >> shift) & 0xFF)) <= 2;
+            if (near)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the two frames agree everywhere outside the box and differ in it.
+bool ChangedOnlyWithin(const FramePixels& a, const FramePixels& b, int left, int top, int right, int bottom)
+{
+    bool changedInside = false;
+    for (int y = 0; y < a.m_Height; ++y) {
+        for (int x = 0; x < a.m_Width; ++x) {
+            const bool same = a.GetPixel(x, y) == b.GetPixel(x, y);
+            const bool inside = x >= left && x < right && y >= top && y < bottom;
+            if (!inside && !same)
+                return false;
+            changedInside = changedInside || (inside && !same);
+        }
+    }
+    return changedInside;
+}
+
+// Where the content puts things (layouts.json): the star at (208, 32) drawn
+// twice its size, the round photo at (160, 28)-(200, 68), the gradient panel
+// at (8, 28)-(148, 96), the list at (160, 74)-(232, 150) with 16-point rows,
+// the language badge at (220, 8)-(232, 16) drawn at its own size, the start
+// button at (8, 126)-(88, 152).
+TEST_F(LayoutViewerTest, TheSampleScreenWithItsButtonPressedMatchesItsReference)
+{
+    auto button = std::dynamic_pointer_cast<Button>(Viewer().GetRoot()->GetEntity("start"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(Viewer().Deliver(qf::PointerPressEvent(48, 139, 0)));
+    Viewer().Step(16);
+    EXPECT_EQ(button->GetActualState(), Button::ButtonStatePressed);
+
+    const FramePixels pixels = Draw();
+    EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "tools/layoutviewer/references/SampleScreen.png"));
+    ExpectProbes(pixels, {
+                              {"star", 217, 42, 0xFFD030FFu, 0},
+                              {"photo's sky in the mask", 172, 36, 0x7EC8F0FFu, 2},
+                              {"photo's grass in the mask", 180, 64, 0x70B050FFu, 2},
+                              {"gradient's first colour", 9, 29, 0x6A4CA0FFu, 6},
+                              {"gradient's second colour", 147, 95, 0x2C8C8CFFu, 6},
+                              {"list row's stripe", 164, 80, 0xE8A030FFu, 0},
+                              {"English badge", 225, 8, 0xC83030FFu, 0},
+                          });
+    ExpectBackground(pixels, "outside the round mask", 160, 28, 157, 28, 4);
+    // The body's markup colours its words ffd040 and 80e0ff; plain text is white.
+    EXPECT_TRUE(ShowsColourWithin(pixels, 0xFFD040FFu, 12, 30, 144, 94));
+    EXPECT_TRUE(ShowsColourWithin(pixels, 0x80E0FFFFu, 12, 30, 144, 94));
+    EXPECT_TRUE(ShowsColourWithin(pixels, 0xFFFFFFFFu, 12, 30, 144, 94));
+    EXPECT_FALSE(ShowsColourWithin(pixels, 0xFFD040FFu, 8, 100, 148, 116));
+    // The last row reaches down to 154, but the list clips it at 150: the
+    // dark background shows below, not the light row.
+    EXPECT_LT(pixels.GetPixel(200, 151) >> 24, 0x60u);
+    EXPECT_GT(pixels.GetPixel(200, 149) >> 24, 0xC0u);
+}
+
+TEST_F(LayoutViewerTest, ALanguageChangeShowsWhatOpeningInThatLanguageShows)
+{
+    std::string error;
+    ASSERT_TRUE(Viewer().ChangeLanguage("fr", error)) << error;
+    const FramePixels changed = Draw();
+    EXPECT_TRUE(zt::MatchesReferenceImage(changed, "tools/layoutviewer/references/SampleScreenFrench.png"));
+    ExpectProbes(changed, {{"French badge", 221, 12, 0x2040A0FFu, 0}, {"French badge", 230, 12, 0xD03030FFu, 0}});
+    EXPECT_EQ(Viewer().GetStrings().GetString("TITLE"), qf::String(L"Bienvenue à Zebtown"));
+
+    ASSERT_TRUE(Viewer().Open("sample", -1, -1, error)) << error;
+    const FramePixels opened = Draw();
+    EXPECT_TRUE(opened.m_RGBA == changed.m_RGBA);
+}
+
+TEST_F(LayoutViewerTest, ABackAndForthTextMovesOnlyWithinItsBox)
+{
+    // The ticker at (8, 100)-(148, 116) waits three seconds, then moves.
+    const FramePixels waiting = Draw();
+    Run(3500);
+    const FramePixels moving = Draw();
+    Run(3000);
+    const FramePixels later = Draw();
+    EXPECT_TRUE(zt::MatchesReferenceImage(waiting, "tools/layoutviewer/references/PingPongWaiting.png"));
+    EXPECT_TRUE(zt::MatchesReferenceImage(moving, "tools/layoutviewer/references/PingPongMoving.png"));
+    EXPECT_TRUE(zt::MatchesReferenceImage(later, "tools/layoutviewer/references/PingPongLater.png"));
+    EXPECT_TRUE(ChangedOnlyWithin(waiting, moving, 8, 100, 148, 116));
+    EXPECT_TRUE(ChangedOnlyWithin(moving, later, 8, 100, 148, 116));
+}
+
+TEST_F(LayoutViewerTest, TheListsClipScrollsItsRowsWithinTheList)
+{
+    const FramePixels before = Draw();
+    ASSERT_TRUE(Viewer().StartClip("scroll"));
+    EXPECT_FALSE(Viewer().StartClip("no such clip"));
+    Run(2500);
+    const FramePixels after = Draw();
+    EXPECT_TRUE(zt::MatchesReferenceImage(after, "tools/layoutviewer/references/ListScrolled.png"));
+    // Moved up 36 points: the fourth row now begins at 74 + 48 - 36.
+    ExpectProbes(after, {{"a row's stripe", 164, 92, 0xE8A030FFu, 0}});
+    // Under three seconds: the ticker has not begun to move.
+    EXPECT_TRUE(ChangedOnlyWithin(before, after, 160, 74, 232, 150));
+}
+
+struct ViewerCommandResult {
+    int m_Status;
+    std::string m_Output;
+};
+
+ViewerCommandResult RunViewerCommand(const std::string& arguments)
+{
+    const std::string output = zt::TempRoot() + "/zlayoutviewer-output.txt";
+    std::string command = ZT_LAYOUTVIEWER_BINARY;
+    command += " ";
+    command += arguments;
+    command += " > '";
+    command += output;
+    command += "' 2>&1";
+    const int status = zt::RunCommand(command);
+    return ViewerCommandResult{status, zt::ReadFile(output)};
+}
+
+TEST_F(LayoutViewerTest, TheCommandWritesTheFrameTheViewerDraws)
+{
+    std::string error;
+    ASSERT_TRUE(Viewer().ChangeLanguage("fr", error)) << error;
+    ASSERT_TRUE(Viewer().Open("sample", -1, -1, error)) << error;
+    const FramePixels drawn = Draw();
+
+    const std::string png = zt::TempRoot() + "/sample-fr.png";
+    const ViewerCommandResult result = RunViewerCommand("--layout sample --language fr --out '" + png + "'");
+    ASSERT_EQ(result.m_Status, 0) << result.m_Output;
+    FramePixels written;
+    ASSERT_TRUE(qf::ReadFramePNG(png.c_str(), written));
+    EXPECT_EQ(written.m_Width, kSampleWidth);
+    EXPECT_EQ(written.m_Height, kSampleHeight);
+    EXPECT_TRUE(written.m_RGBA == drawn.m_RGBA);
+}
+
+TEST(LayoutViewerCommand, RefusesWhatItCannotShowWithAReason)
+{
+    struct Case {
+        const char* m_Arguments;
+        int m_Status;
+        const char* m_Reason;
+    };
+    const std::string out = " --out '" + zt::TempRoot() + "/refused.png'";
+    const Case cases[] = {
+        {"--layout no_such_layout", 1, "no layout is named \"no_such_layout\""},
+        {"--layout sample --language xx", 1, "no folders for the language \"xx\""},
+        {"--layout sample --clip no_such_clip", 1, "plays a clip named \"no_such_clip\""},
+        {"--layout sample --size 0 10", 2, "usage:"},
+        {"", 2, "usage:"},
+    };
+    for (const Case& c : cases) {
+        const ViewerCommandResult result = RunViewerCommand(c.m_Arguments + out);
+        EXPECT_EQ(result.m_Status, c.m_Status) << c.m_Arguments << ": " << result.m_Output;
+        EXPECT_NE(result.m_Output.find(c.m_Reason), std::string::npos) << c.m_Arguments << ": " << result.m_Output;
+    }
+}
+
+} // namespace
