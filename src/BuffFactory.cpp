@@ -1,6 +1,7 @@
 // Loading the buffs database and choosing the buffs of a kind of Zeb.
 #include "BuffFactory.h"
 
+#include "StoredModifier.h"
 #include "definitions/IObjectType.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/BoundEnumLayout.h"
@@ -16,17 +17,6 @@ namespace qf::app {
 BuffFactory* BuffFactory::m_Instance = nullptr;
 
 namespace {
-
-// Buffs keep only the modifiers that change needs; the other kinds of the
-// shared numbering are dropped to -1, a modifier that never applies.
-serialization::EnumLayout MakeBuffEventLayout()
-{
-    serialization::EnumLayout layout;
-    layout.Add("MotiveIncrease", ModifierData::MotiveIncrease);
-    layout.Add("MotiveDecrease", ModifierData::MotiveDecrease);
-    layout.Add("Arbitrary", ModifierData::Arbitrary);
-    return layout;
-}
 
 // Each condition of the array, in order, through `add`.
 template <class Add>
@@ -59,7 +49,10 @@ void BuffFactory::AddDatabase(const CString& path)
     if (!database.IsValid())
         return;
     const serialization::BoundEnumLayout flags(m_FlagLayout, database.GetEnum("BuffFlag"));
-    const serialization::BoundEnumLayout events(MakeBuffEventLayout(), database.GetEnum("EventType"));
+    // Buffs keep only the modifiers that change needs.
+    const serialization::BoundEnumLayout events(
+        MakeModifierEventLayout({ModifierData::MotiveIncrease, ModifierData::MotiveDecrease, ModifierData::Arbitrary}),
+        database.GetEnum("EventType"));
     const serialization::Array buffs = database.GetRoot().GetArray("buffs");
     const int count = buffs.Size();
     for (int index = 0; index < count; ++index)
@@ -117,12 +110,7 @@ void BuffFactory::AddBuff(const serialization::BoundEnumLayout& flags, const ser
             buff->m_IdleAction = idleAction;
             continue;
         }
-        ModifierData modifier;
-        modifier.m_EventKind = events.Deserialize(effect.Get<int32_t>("event", 0));
-        modifier.m_Modifier = effect.Get<Symbol>("modifier");
-        modifier.m_Action = effect.Get<Symbol>("action");
-        modifier.m_Value = effect.Get<float>("value", 0.0f);
-        buff->AddModifier(modifier);
+        buff->AddModifier(ReadStoredModifier(effect, events));
     }
 
     const serialization::Array excludes = object.GetArray("excludes");

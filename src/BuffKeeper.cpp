@@ -21,12 +21,7 @@ BuffKeeper::BuffKeeper(const serialization::Array& buffs, const Symbol& zebId) :
 
 int BuffKeeper::FindBuff(const Symbol& id) const
 {
-    const int count = m_Buffs.Size();
-    for (int index = 0; index < count; ++index) {
-        if (m_Buffs.GetObject(index).Get<Symbol>("buffid") == id)
-            return index;
-    }
-    return -1;
+    return FindSaveArrayElement(m_Buffs, "buffid", id);
 }
 
 bool BuffKeeper::HasBuff(const Symbol& id) const

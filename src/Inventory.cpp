@@ -17,12 +17,7 @@ Inventory::Inventory(const serialization::Array& objects, const serialization::A
 
 int Inventory::FindObjectType(const Symbol& type) const
 {
-    const int count = m_Objects.Size();
-    for (int index = 0; index < count; ++index) {
-        if (m_Objects.GetObject(index).Get<Symbol>("objectid") == type)
-            return index;
-    }
-    return -1;
+    return FindSaveArrayElement(m_Objects, "objectid", type);
 }
 
 bool Inventory::HasObjectType(const Symbol& type) const

@@ -1,4 +1,4 @@
-// Making room for one more element and making it an object.
+// Searching the elements in order, and making room for one more.
 #include "SaveArrayElement.h"
 
 namespace qf::app {
@@ -21,6 +21,16 @@ serialization::Object AppendSaveArrayElement(serialization::Array& array)
         return serialization::Object();
     }
     return element;
+}
+
+int FindSaveArrayElement(const serialization::Array& array, const char* key, const Symbol& value)
+{
+    const int count = array.Size();
+    for (int index = 0; index < count; ++index) {
+        if (array.GetObject(index).Get<Symbol>(key) == value)
+            return index;
+    }
+    return -1;
 }
 
 } // namespace qf::app

@@ -1,32 +1,15 @@
 // Loading the traits database.
 #include "TraitData.h"
 
+#include "StoredModifier.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/BoundEnumLayout.h"
 #include "qf/serialization/Database.h"
-#include "qf/serialization/EnumLayout.h"
 #include "qf/serialization/Object.h"
 
 namespace qf::app {
 
 TraitData* TraitData::m_Instance = nullptr;
-
-namespace {
-
-// Traits read the kinds up to prices; any other stored name gives -1.
-serialization::EnumLayout MakeTraitEventLayout()
-{
-    serialization::EnumLayout layout;
-    layout.Add("SkillIncrease", ModifierData::SkillIncrease);
-    layout.Add("SkillDecrease", ModifierData::SkillDecrease);
-    layout.Add("Relationship", ModifierData::Relationship);
-    layout.Add("MotiveIncrease", ModifierData::MotiveIncrease);
-    layout.Add("MotiveDecrease", ModifierData::MotiveDecrease);
-    layout.Add("Price", ModifierData::Price);
-    return layout;
-}
-
-} // namespace
 
 TraitData::~TraitData()
 {
@@ -39,7 +22,11 @@ void TraitData::AddDatabase(const CString& path)
     serialization::Database database(path);
     if (!database.IsValid())
         return;
-    const serialization::BoundEnumLayout events(MakeTraitEventLayout(), database.GetEnum("EventType"));
+    // Traits read the kinds up to prices.
+    const serialization::BoundEnumLayout events(
+        MakeModifierEventLayout({ModifierData::SkillIncrease, ModifierData::SkillDecrease, ModifierData::Relationship,
+                                 ModifierData::MotiveIncrease, ModifierData::MotiveDecrease, ModifierData::Price}),
+        database.GetEnum("EventType"));
     serialization::Object root = database.GetRoot();
 
     const serialization::Array personas = root.GetArray("personas");
@@ -77,12 +64,7 @@ void TraitData::AddTrait(const serialization::Object& object, const serializatio
     const serialization::Array modifiers = object.GetArray("modifiers");
     const int count = modifiers.Size();
     for (int index = 0; index < count; ++index) {
-        const serialization::Object entry = modifiers.GetObject(index);
-        auto modifier = std::make_unique<ModifierData>();
-        modifier->m_EventKind = events.Deserialize(entry.Get<int32_t>("event", 0));
-        modifier->m_Modifier = entry.Get<Symbol>("modifier");
-        modifier->m_Action = entry.Get<Symbol>("action");
-        modifier->m_Value = entry.Get<float>("value", 0.0f);
+        auto modifier = std::make_unique<ModifierData>(ReadStoredModifier(modifiers.GetObject(index), events));
         trait->m_Modifiers.push_back(modifier.get());
         m_AllModifiers.push_back(std::move(modifier));
     }

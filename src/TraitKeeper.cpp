@@ -99,13 +99,8 @@ float TraitKeeper::PriceModifier(const Symbol&, float price) const
 
 int32_t TraitKeeper::GetTraitObservedCount(const Symbol& id) const
 {
-    const int count = m_Traits.Size();
-    for (int index = 0; index < count; ++index) {
-        const serialization::Object element = m_Traits.GetObject(index);
-        if (element.Get<Symbol>("traitid") == id)
-            return element.Get<int32_t>("observed", 0);
-    }
-    return 0;
+    const int index = FindSaveArrayElement(m_Traits, "traitid", id);
+    return index == -1 ? 0 : m_Traits.GetObject(index).Get<int32_t>("observed", 0);
 }
 
 void TraitKeeper::SetTraitObservedCount(const Symbol&, int32_t) {}
