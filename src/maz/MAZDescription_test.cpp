@@ -12,7 +12,7 @@ namespace {
 using qf::app::MAZDescription;
 using qf::app::Symbol;
 
-Symbol Sym(const char* text)
+Symbol DescriptionSym(const char* text)
 {
     return Symbol(text);
 }
@@ -44,35 +44,35 @@ TEST(MAZDescription, StoredNullReadsAsEmptyForPartsAndColours)
 {
     qf::serialization::Database database;
     qf::serialization::Object stored = database.CreateObject();
-    stored.Set("skin", Sym("NULL"));
-    stored.Set("hair", Sym("NULL"));
-    stored.Set("hairColor", Sym("NULL"));
-    stored.Set("torso", Sym("tee"));
-    stored.Set("torsoColor", Sym("red"));
-    stored.Set("fx", Sym("null"));
+    stored.Set("skin", DescriptionSym("NULL"));
+    stored.Set("hair", DescriptionSym("NULL"));
+    stored.Set("hairColor", DescriptionSym("NULL"));
+    stored.Set("torso", DescriptionSym("tee"));
+    stored.Set("torsoColor", DescriptionSym("red"));
+    stored.Set("fx", DescriptionSym("null"));
     MAZDescription record;
     MAZDescription::Deserialize(record, stored, -1);
     EXPECT_EQ(int(record.m_Skin), 0);
     EXPECT_EQ(int(record.m_Hair), 0);
     EXPECT_EQ(int(record.m_HairColor), 0);
-    EXPECT_EQ(record.m_Torso, Sym("tee"));
-    EXPECT_EQ(record.m_TorsoColor, Sym("red"));
+    EXPECT_EQ(record.m_Torso, DescriptionSym("tee"));
+    EXPECT_EQ(record.m_TorsoColor, DescriptionSym("red"));
     // Only the exact text is the marker.
-    EXPECT_EQ(record.m_Fx, Sym("null"));
+    EXPECT_EQ(record.m_Fx, DescriptionSym("null"));
 }
 
 TEST(MAZDescription, WritingThenReadingKeepsKindPartsAndColoursButNotMetadata)
 {
     MAZDescription written;
     written.m_Type = MAZDescription::Naked;
-    written.m_DescId = Sym("bunny");
+    written.m_DescId = DescriptionSym("bunny");
     written.m_UserSelectable = false;
     written.m_RandomPickable = true;
-    written.m_ShopId = Sym("SHOP_MAZ");
+    written.m_ShopId = DescriptionSym("SHOP_MAZ");
     int n = 0;
     for (const MAZDescription::PartType* type : MAZDescription::PartTypes) {
         const std::string part = std::string("part") + std::to_string(n++);
-        written.SetPart(*type, Sym(part.c_str()), Sym((part + "_colour").c_str()));
+        written.SetPart(*type, DescriptionSym(part.c_str()), DescriptionSym((part + "_colour").c_str()));
     }
     qf::serialization::Database database;
     qf::serialization::Object stored = database.CreateObject();
@@ -99,60 +99,60 @@ TEST(MAZDescription, WritingThenReadingKeepsKindPartsAndColoursButNotMetadata)
 TEST(MAZDescription, ColourlessSlotsIgnoreColours)
 {
     MAZDescription record;
-    record.SetPart(MAZDescription::SkinType, Sym("pale"), Sym("blue"));
-    record.SetPartColor(MAZDescription::SkinType, Sym("green"));
-    EXPECT_EQ(record.m_Skin, Sym("pale"));
+    record.SetPart(MAZDescription::SkinType, DescriptionSym("pale"), DescriptionSym("blue"));
+    record.SetPartColor(MAZDescription::SkinType, DescriptionSym("green"));
+    EXPECT_EQ(record.m_Skin, DescriptionSym("pale"));
     EXPECT_EQ(int(record.GetPartColor(MAZDescription::SkinType)), 0);
 
-    record.SetPart(MAZDescription::HairType, Sym("bob"), Sym("brown"));
-    record.SetPart(MAZDescription::HairType, Sym("afro"));
+    record.SetPart(MAZDescription::HairType, DescriptionSym("bob"), DescriptionSym("brown"));
+    record.SetPart(MAZDescription::HairType, DescriptionSym("afro"));
     EXPECT_EQ(record.GetPartAndColor(MAZDescription::HairType),
-              (qf::app::ColoredPartData{ Sym("afro"), Sym("brown") }));
+              (qf::app::ColoredPartData{ DescriptionSym("afro"), DescriptionSym("brown") }));
 }
 
 TEST(MAZDescription, OverlayCopiesNonEmptyPartsWithTheirColours)
 {
     MAZDescription base;
-    base.SetPart(MAZDescription::HairType, Sym("bob"), Sym("brown"));
-    base.SetPart(MAZDescription::TorsoType, Sym("tee"), Sym("red"));
+    base.SetPart(MAZDescription::HairType, DescriptionSym("bob"), DescriptionSym("brown"));
+    base.SetPart(MAZDescription::TorsoType, DescriptionSym("tee"), DescriptionSym("red"));
     MAZDescription top;
-    top.SetPart(MAZDescription::HairType, Sym("afro"));
+    top.SetPart(MAZDescription::HairType, DescriptionSym("afro"));
     base.Overlay(top);
-    EXPECT_EQ(base.m_Hair, Sym("afro"));
+    EXPECT_EQ(base.m_Hair, DescriptionSym("afro"));
     EXPECT_EQ(int(base.m_HairColor), 0);
-    EXPECT_EQ(base.m_Torso, Sym("tee"));
-    EXPECT_EQ(base.m_TorsoColor, Sym("red"));
+    EXPECT_EQ(base.m_Torso, DescriptionSym("tee"));
+    EXPECT_EQ(base.m_TorsoColor, DescriptionSym("red"));
 }
 
 TEST(MAZDescription, ContainsAndEqualityLookOnlyAtParts)
 {
     MAZDescription record;
-    record.SetPart(MAZDescription::HairType, Sym("bob"), Sym("brown"));
+    record.SetPart(MAZDescription::HairType, DescriptionSym("bob"), DescriptionSym("brown"));
     EXPECT_TRUE(record.Contains(MAZDescription()));
     MAZDescription other;
-    other.SetPart(MAZDescription::HairType, Sym("bob"), Sym("blond"));
+    other.SetPart(MAZDescription::HairType, DescriptionSym("bob"), DescriptionSym("blond"));
     EXPECT_TRUE(record.Contains(other));
-    other.SetPart(MAZDescription::LegsType, Sym("jeans"));
+    other.SetPart(MAZDescription::LegsType, DescriptionSym("jeans"));
     EXPECT_FALSE(record.Contains(other));
 
     MAZDescription copy = record;
     copy.m_Type = MAZDescription::Naked;
-    copy.m_DescId = Sym("bunny");
+    copy.m_DescId = DescriptionSym("bunny");
     copy.m_ListIndex = 4;
-    copy.m_Token = Sym("TOKEN");
+    copy.m_Token = DescriptionSym("TOKEN");
     EXPECT_EQ(copy, record);
-    copy.m_HairColor = Sym("blond");
+    copy.m_HairColor = DescriptionSym("blond");
     EXPECT_FALSE(copy == record);
 
-    EXPECT_TRUE(record.ContainsCostumeType(Sym("bob")));
-    EXPECT_FALSE(record.ContainsCostumeType(Sym("brown")));
+    EXPECT_TRUE(record.ContainsCostumeType(DescriptionSym("bob")));
+    EXPECT_FALSE(record.ContainsCostumeType(DescriptionSym("brown")));
 }
 
 TEST(MAZDescription, PartTypesByNameAndBaseModels)
 {
-    EXPECT_EQ(&MAZDescription::GetPartType(Sym("Eye")), &MAZDescription::LeftEyeType);
-    EXPECT_EQ(&MAZDescription::GetPartType(Sym("Torso")), &MAZDescription::TorsoType);
-    EXPECT_EQ(&MAZDescription::GetPartType(Sym("Tail")), &MAZDescription::HairType);
+    EXPECT_EQ(&MAZDescription::GetPartType(DescriptionSym("Eye")), &MAZDescription::LeftEyeType);
+    EXPECT_EQ(&MAZDescription::GetPartType(DescriptionSym("Torso")), &MAZDescription::TorsoType);
+    EXPECT_EQ(&MAZDescription::GetPartType(DescriptionSym("Tail")), &MAZDescription::HairType);
 
     struct Case {
         const char* m_Age;
@@ -165,7 +165,7 @@ TEST(MAZDescription, PartTypesByNameAndBaseModels)
         { "alien", "male", "alien" },          { "adult", "", "adult_" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MAZDescription::GetBaseModel(Sym(c.m_Age), Sym(c.m_Sex)), Sym(c.m_Expected)) << c.m_Age;
+        EXPECT_EQ(MAZDescription::GetBaseModel(DescriptionSym(c.m_Age), DescriptionSym(c.m_Sex)), DescriptionSym(c.m_Expected)) << c.m_Age;
 }
 
 TEST(MAZDescription, KindIsReadByStoredMemberName)
