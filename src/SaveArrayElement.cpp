@@ -1,0 +1,26 @@
+// Making room for one more element and making it an object.
+#include "SaveArrayElement.h"
+
+namespace qf::app {
+
+serialization::Object AppendSaveArrayElement(serialization::Array& array)
+{
+    if (!array.IsValid())
+        return serialization::Object();
+    const int index = array.Size();
+    array.Resize(index + 1);
+    // Struct elements live in the array; object elements are made here.
+    serialization::Object element = array.GetObject(index);
+    if (!element.IsValid()) {
+        array.GetOrCreateObject(index);
+        element = array.GetObject(index);
+    }
+    // An array of another element type takes no element.
+    if (!element.IsValid()) {
+        array.Resize(index);
+        return serialization::Object();
+    }
+    return element;
+}
+
+} // namespace qf::app
