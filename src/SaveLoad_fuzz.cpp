@@ -108,6 +108,10 @@ unsigned ExerciseZebRecords(SaveGame& game)
             sink += unsigned(int(record.GetMAZDescription(MAZDescription::Type(type)).GetBaseModel()));
         sink += unsigned(record.HasOutfitChanged()) + unsigned(record.HasAppearanceChanged());
         sink += unsigned(record.GetFirstName().size() + record.GetLastName().size() + record.GetName().size());
+        sink += unsigned(record.GetMotiveAverage() > 50.0f) + unsigned(record.SpeedMultiplier() > 1.0f);
+        sink += unsigned(record.GetMotiveLevel(Symbol(qf::app::MOTIVE_HUNGER)) > 50.0f);
+        sink += unsigned(record.GetMotiveDecay(Symbol(qf::app::MOTIVE_HUNGER)) > 1.0f);
+        sink += unsigned(record.HasPlatinumMood()) + unsigned(record.PriceModifier(Symbol(), 10.0f) > 10.0f);
 
         record.CacheAppearance();
         MAZDescription look = record.GetMAZDescription(MAZDescription::Default);
@@ -117,6 +121,8 @@ unsigned ExerciseZebRecords(SaveGame& game)
         record.ResetCachedAppearance();
         record.SetMapLocation(Symbol("HOUSE_FUZZ_ELSEWHERE"));
         record.SetInspireOnLoadFlag(true);
+        record.SetMotiveLevel(Symbol(qf::app::MOTIVE_HUNGER), 100.0f);
+        record.SetMotivesMax();
         record.ResetLastUpdateTime();
         record.Save();
     }

@@ -2,13 +2,18 @@
 // death and age tests.
 #include "ZebRecord.h"
 
+#include "BuffKeeper.h"
+#include "MotiveFactory.h"
 #include "SaveGame.h"
 #include "definitions/ActionFactory.h"
 #include "game/IGameApplication.h"
 #include "game/Time.h"
+#include "goals/IGoalKeeper.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Struct.h"
+#include "symbols/Tweaks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -38,11 +43,14 @@ ZebRecord::ZebRecord(SaveGame* saveGame, std::shared_ptr<serialization::Database
       m_Database(std::move(database)), m_ID(zeb.Get<Symbol>("zebid", Symbol())),
       m_ObjectType(zeb.Get<Symbol>("objectType", Symbol()))
 {
+    m_MotiveKeeper = MotiveKeeper(m_Zeb.GetArray("motives"));
     m_Relationships = m_Zeb.GetArray("relationships");
     m_Career = m_Zeb.GetObject("career");
     m_CareerExtra = m_Zeb.GetObject("career_extra");
     m_CareerLevels = m_Zeb.GetArray("career_levels");
+    m_TraitKeeper = TraitKeeper(m_Zeb.GetArray("traits"), m_ID, m_Zeb.Get<Symbol>("persona", Symbol()));
     m_EventExtra = m_Zeb.GetObject("event_extra");
+    m_BuffKeeper = std::make_unique<BuffKeeper>(m_Zeb.GetArray("buffs"), m_ID);
     m_ActionLog = m_Zeb.GetArray("action_log");
     m_ZebPersistence = m_Zeb.GetObject("zeb_persistence");
 
@@ -81,12 +89,17 @@ void ZebRecord::Initialize()
 {
     // Houses have no records in the save game yet, so no home is found and
     // the Zeb is not placed in one here.
+    if (const MotiveFactory* motives = MotiveFactory::GetInstance())
+        motives->InitializeKeeper(m_MotiveKeeper, m_ObjectType, Tweaks::MOOD_STARTING_LEVEL);
     const Symbol stored = m_EventExtra.Get<Symbol>("map_location", Symbol());
     if (int(stored) == 0)
         m_EventExtra.Set("map_location", GetHome());
 }
 
-void ZebRecord::Save() {}
+void ZebRecord::Save()
+{
+    m_Zeb.Set("persona", m_TraitKeeper.GetPersona());
+}
 
 void ZebRecord::SetObjectType(Symbol type)
 {
@@ -215,6 +228,72 @@ void ZebRecord::SetDead(bool dead)
     bare.m_Age = current.m_Age;
     bare.m_Sex = current.m_Sex;
     SetMAZDescription(bare, MAZDescription::Default);
+}
+
+float ZebRecord::GetMotiveAverage() const
+{
+    return m_MotiveKeeper.GetMotiveAverage();
+}
+
+float ZebRecord::GetMotiveLevel(const Symbol& motive) const
+{
+    return m_MotiveKeeper.GetMotiveLevel(motive);
+}
+
+float ZebRecord::GetMotiveDecay(const Symbol& motive) const
+{
+    return m_MotiveKeeper.GetMotiveDecay(m_ObjectType, motive);
+}
+
+void ZebRecord::SetMotiveLevel(const Symbol& motive, float level)
+{
+    const MotiveFactory* motives = MotiveFactory::GetInstance();
+    const float top = motives ? motives->m_Highest : 0.0f;
+    if (level >= top && m_MotiveKeeper.GetMotiveLevel(motive) < top) {
+        if (IGoalKeeper* goals = IGoalKeeper::GetCurrent())
+            goals->CheckGoalComplete(motive, MaxMotive);
+    }
+    m_MotiveKeeper.SetMotiveLevel(motive, level);
+}
+
+void ZebRecord::SetMotivesMax()
+{
+    const MotiveFactory* motives = MotiveFactory::GetInstance();
+    const float top = motives ? motives->m_Highest : 0.0f;
+    // The keeper holds each motive once, in the order of its first element.
+    vnstl::vector<Symbol> held;
+    const serialization::Array& elements = m_MotiveKeeper.GetArray();
+    for (int index = 0; index < elements.Size(); ++index) {
+        const Symbol motive = elements.GetObject(index).Get<Symbol>("motiveid", Symbol());
+        if (m_MotiveKeeper.HasMotive(motive) && std::find(held.begin(), held.end(), motive) == held.end())
+            held.push_back(motive);
+    }
+    for (const Symbol& motive : held)
+        SetMotiveLevel(motive, top);
+}
+
+bool ZebRecord::HasBuff(const Symbol& buff) const
+{
+    return m_BuffKeeper->HasBuff(buff);
+}
+
+bool ZebRecord::HasPlatinumMood() const
+{
+    return HasBuff(Symbol(BUFF_PLATINUM));
+}
+
+float ZebRecord::SpeedMultiplier() const
+{
+    if (HasBuff(Symbol(BUFF_BUZZED)))
+        return Tweaks::MOVE_BUZZED_FACTOR;
+    if (HasBuff(Symbol(BUFF_CRASHED)) || HasBuff(Symbol(BUFF_EXHAUSTED)) || HasBuff(Symbol(BUFF_SLEEPY)))
+        return Tweaks::MOVE_CRASHED_FACTOR;
+    return 1.0f;
+}
+
+float ZebRecord::PriceModifier(const Symbol& action, float price) const
+{
+    return m_TraitKeeper.PriceModifier(action, price);
 }
 
 Symbol ZebRecord::GetAppearancePart(const char* key) const

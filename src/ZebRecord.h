@@ -5,6 +5,8 @@
 // type and the dead flag are cached.
 #pragma once
 
+#include "MotiveKeeper.h"
+#include "TraitKeeper.h"
 #include "maz/MAZDescription.h"
 #include "maz/PersistentZebAppearance.h"
 #include "qf/String.h"
@@ -20,6 +22,7 @@ class Database;
 
 namespace qf::app {
 
+class BuffKeeper;
 class SaveGame;
 
 class ZebRecord : public PersistentZebAppearance {
@@ -34,9 +37,10 @@ public:
     ZebRecord& operator=(const ZebRecord&) = delete;
 
     // Completes a record made for a new game or a new Zeb: places the Zeb
-    // at its home and fills an empty map location.
+    // at its home, gives it the needs of its kind and fills an empty map
+    // location.
     void Initialize();
-    // Writes what the record keeps outside the object before a save.
+    // Writes the trait keeper's persona before a save.
     void Save();
 
     // ---- Identity and type ----
@@ -46,6 +50,10 @@ public:
     serialization::Object GetZebObject() const { return m_Zeb; }
     // The Zeb's placed-object state ("object_record"); empty when absent.
     serialization::Object GetObjectRecordObject() const { return m_ObjectRecordObject; }
+
+    MotiveKeeper& GetMotiveKeeper() { return m_MotiveKeeper; }
+    TraitKeeper& GetTraitKeeper() { return m_TraitKeeper; }
+    BuffKeeper& GetBuffKeeper() { return *m_BuffKeeper; }
 
     // ---- Home and location ----
     // "home", LIMBO when empty.
@@ -84,6 +92,24 @@ public:
     // A Zeb marked dead keeps only the age and sex of its main look; the
     // record itself stays.
     void SetDead(bool dead);
+
+    // ---- Needs, buffs and traits ----
+    float GetMotiveAverage() const;
+    float GetMotiveLevel(const Symbol& motive) const;
+    // The decay of the motive for this Zeb's object type.
+    float GetMotiveDecay(const Symbol& motive) const;
+    // Sets the level; when it first reaches the highest level, the goals
+    // waiting for that motive at its highest are checked first.
+    void SetMotiveLevel(const Symbol& motive, float level);
+    // Every held motive at the highest level, in the keeper's order.
+    void SetMotivesMax();
+    bool HasBuff(const Symbol& buff) const;
+    bool HasPlatinumMood() const;
+    // The move speed factor of the Zeb's buffs: buzzed first, then crashed,
+    // exhausted or sleepy; else 1.
+    float SpeedMultiplier() const;
+    // The traits' price modifier for the action.
+    float PriceModifier(const Symbol& action, float price) const;
 
     // ---- Age and species ----
     bool IsInfant() const;
@@ -144,11 +170,14 @@ private:
     Symbol m_ID;
     Symbol m_ObjectType;
     bool m_Dead = false;
+    MotiveKeeper m_MotiveKeeper;
     serialization::Array m_Relationships;
     serialization::Object m_Career;
     serialization::Object m_CareerExtra;
     serialization::Array m_CareerLevels;
+    TraitKeeper m_TraitKeeper;
     serialization::Object m_EventExtra;
+    std::unique_ptr<BuffKeeper> m_BuffKeeper;
     serialization::Array m_ActionLog;
     serialization::Object m_ZebPersistence;
 };

@@ -3,10 +3,16 @@
 // the persisted running action, crash safe mode, death and the age tests.
 #include "ZebRecord.h"
 
+#include "BuffKeeper.h"
+#include "MotiveFactory.h"
+#include "RecordingSceneGame.h"
 #include "SaveGameTestSupport.h"
+#include "TestAppEngine.h"
 #include "ZebRecordTestSupport.h"
 #include "definitions/ActionFactory.h"
 #include "game/Time.h"
+#include "goals/IGoalKeeper.h"
+#include "symbols/Tweaks.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
@@ -14,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace qf::app::test {
 
@@ -243,6 +250,106 @@ TEST_F(ZebRecordTest, LastUpdateTimeIsNowInMilliseconds)
     EXPECT_EQ(record.GetZebObject().GetObject("zeb_persistence").Get<int64_t>("last_update_time", 0),
               int64_t(1700000000) * 1000);
     Time::m_Time.ClearFixedNowUTC();
+}
+
+// Counts the goal checks the record asks for.
+class ZebRecordGoalKeeper final : public IGoalKeeper {
+public:
+    void CheckGoalComplete(const Symbol& symbol, GoalType type) override
+    {
+        ++m_Checks;
+        m_Symbol = symbol;
+        m_Type = type;
+    }
+    bool IsTriggered(const Symbol&) const override { return false; }
+    bool IsWithinFocusTime(const Goal&) const override { return true; }
+    int GetWatcherSetupValue(const Watcher&) const override { return 0; }
+
+    int m_Checks = 0;
+    Symbol m_Symbol;
+    GoalType m_Type = GoalTypeNone;
+};
+
+TEST_F(ZebRecordTest, ReachingTheHighestMotiveLevelChecksTheGoalsOnce)
+{
+    MotiveFactory* previous = MotiveFactory::m_Instance;
+    MotiveFactory motives;
+    motives.ApplyDatabaseUpdate("/published/data/motives.sb");
+    MotiveFactory::m_Instance = &motives;
+    ASSERT_GT(motives.m_Highest, 0.0f);
+    TestAppEngine engine;
+    RecordingSceneGame scene;
+    ZebRecordGoalKeeper goals;
+    scene.SetGoalKeeper(&goals);
+    engine.SetSceneGame(&scene);
+
+    ZebRecord record = PlayerRecord();
+    record.Initialize();
+    const Symbol hunger(MOTIVE_HUNGER);
+    ASSERT_TRUE(record.GetMotiveKeeper().HasMotive(hunger));
+    const float top = motives.m_Highest;
+    record.SetMotiveLevel(hunger, top - 1.0f);
+    EXPECT_EQ(goals.m_Checks, 0);
+    record.SetMotiveLevel(hunger, top);
+    EXPECT_EQ(goals.m_Checks, 1);
+    EXPECT_EQ(goals.m_Symbol, hunger);
+    EXPECT_EQ(goals.m_Type, MaxMotive);
+    record.SetMotiveLevel(hunger, top);
+    record.SetMotiveLevel(hunger, top + 50.0f);
+    EXPECT_EQ(goals.m_Checks, 1) << "already at the top";
+    EXPECT_FLOAT_EQ(record.GetMotiveLevel(hunger), top);
+
+    // Every other held motive reaches the top once, each checked once.
+    record.SetMotivesMax();
+    const int held = int(record.GetMotiveKeeper().GetArray().Size());
+    EXPECT_EQ(goals.m_Checks, held);
+    EXPECT_FLOAT_EQ(record.GetMotiveAverage(), top);
+    EXPECT_FLOAT_EQ(record.GetMotiveLevel(Symbol("MOTIVE_TEST_NOT_HELD")), MotiveKeeper::kMissingMotiveLevel);
+    MotiveFactory::m_Instance = previous;
+}
+
+TEST_F(ZebRecordTest, SpeedTestsBuzzedFirst)
+{
+    const float buzzed = Tweaks::MOVE_BUZZED_FACTOR;
+    const float crashed = Tweaks::MOVE_CRASHED_FACTOR;
+    Tweaks::MOVE_BUZZED_FACTOR = 1.5f;
+    Tweaks::MOVE_CRASHED_FACTOR = 0.5f;
+    struct Case {
+        std::vector<SymbolConstant> m_Buffs;
+        float m_Speed;
+        bool m_Platinum;
+    };
+    const Case cases[] = {
+        { {}, 1.0f, false },
+        { { BUFF_CRASHED, BUFF_BUZZED }, 1.5f, false },
+        { { BUFF_EXHAUSTED }, 0.5f, false },
+        { { BUFF_SLEEPY, BUFF_PLATINUM }, 0.5f, true },
+        { { BUFF_PLATINUM }, 1.0f, true },
+    };
+    for (const Case& c : cases) {
+        Object zeb = NewZeb("ZEB_TEST_BUFFED");
+        zeb.GetOrCreateArray("buffs", serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
+        {
+            ZebRecord record(&Game(), Game().GetDatabasePointer(), zeb);
+            for (SymbolConstant buff : c.m_Buffs)
+                record.GetBuffKeeper().AddBuff(Symbol(buff));
+        }
+        const ZebRecord record(&Game(), Game().GetDatabasePointer(), zeb);
+        EXPECT_FLOAT_EQ(record.SpeedMultiplier(), c.m_Speed) << c.m_Buffs.size();
+        EXPECT_EQ(record.HasPlatinumMood(), c.m_Platinum) << c.m_Buffs.size();
+    }
+    Tweaks::MOVE_BUZZED_FACTOR = buzzed;
+    Tweaks::MOVE_CRASHED_FACTOR = crashed;
+}
+
+TEST_F(ZebRecordTest, SaveWritesThePersonaOfTheTraitKeeper)
+{
+    ZebRecord record = PlayerRecord();
+    record.GetTraitKeeper().SetPersona(Symbol("PERSONA_TEST"));
+    EXPECT_EQ(int(PlayerZeb().Get<Symbol>("persona", Symbol())), 0);
+    record.Save();
+    EXPECT_EQ(PlayerZeb().Get<Symbol>("persona", Symbol()), Symbol("PERSONA_TEST"));
+    EXPECT_EQ(PlayerRecord().GetTraitKeeper().GetPersona(), Symbol("PERSONA_TEST"));
 }
 
 } // namespace
