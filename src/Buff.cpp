@@ -1,7 +1,13 @@
 // A buff's parts, and its conditions tested on a live Zeb.
 #include "Buff.h"
 
+#include "MotiveKeeper.h"
+#include "TraitKeeper.h"
+#include "ZebRecord.h"
+#include "definitions/IObjectType.h"
 #include "people/IZebObject.h"
+#include "symbols/SymbolConstants.h"
+#include "world/MapObject.h"
 
 namespace qf::app {
 
@@ -41,28 +47,45 @@ bool Buff::EventCondition::IsSatisfied(const IZebObject& zeb) const
     return zeb.HasCompletedEvent(m_EventID);
 }
 
-bool Buff::MotiveCondition::IsSatisfied(const IZebObject&) const
+bool Buff::MotiveCondition::IsSatisfied(const IZebObject& zeb) const
 {
-    return false;
+    // A Zeb without a record holds no motives, so it reads the level of a
+    // motive it lacks.
+    const ZebRecord* record = zeb.GetZebRecord();
+    const float level = record ? record->GetMotiveLevel(m_MotiveID) : MotiveKeeper::kMissingMotiveLevel;
+    return IsThresholdMet(level, m_Level);
 }
 
-bool Buff::HasTraitCondition::IsSatisfied(const IZebObject&) const
+bool Buff::HasTraitCondition::IsSatisfied(const IZebObject& zeb) const
 {
-    return false;
+    ZebRecord* record = zeb.GetZebRecord();
+    return record && record->GetTraitKeeper().HasTrait(m_TraitID);
 }
 
-bool Buff::IsOutsideCondition::IsSatisfied(const IZebObject&) const
+bool Buff::IsOutsideCondition::IsSatisfied(const IZebObject& zeb) const
 {
-    return false;
+    const ZebRecord* record = zeb.GetZebRecord();
+    if (!record)
+        return false;
+    const Symbol location = record->GetMapLocation();
+    return location == SYMBOL_TOWN || location == SYMBOL_LAKE;
 }
 
-bool Buff::MotiveAverageCondition::IsSatisfied(const IZebObject&) const
+bool Buff::MotiveAverageCondition::IsSatisfied(const IZebObject& zeb) const
 {
-    return false;
+    const ZebRecord* record = zeb.GetZebRecord();
+    return IsThresholdMet(record ? record->GetMotiveAverage() : 0.0f, m_Level);
 }
 
-bool Buff::MotiveModifierCondition::IsSatisfied(const IZebObject&) const
+bool Buff::MotiveModifierCondition::IsSatisfied(const IZebObject& zeb) const
 {
+    // The object the posture uses decides when it meets the level; else the
+    // action's first target does.
+    for (const MapObject* object : {zeb.GetPostureObject(), zeb.GetZebActionArg1()}) {
+        const IObjectType* type = object ? object->GetObjectType() : nullptr;
+        if (type && IsThresholdMet(float(type->GetQuality()), m_Level))
+            return true;
+    }
     return false;
 }
 

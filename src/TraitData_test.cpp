@@ -8,7 +8,11 @@
 #include "qf/serialization/Struct.h"
 #include "symbols/SymbolConstants.h"
 
+#include "NeedsZebTestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace qf::app {
 namespace {
@@ -26,8 +30,8 @@ public:
     struct TraitSpec {
         const char* m_Id;
         const char* m_Excludes;
-        // (stored event, modifier, value) of each modifier.
-        std::initializer_list<std::tuple<int32_t, const char*, float>> m_Modifiers;
+        // (stored event, modifier, action, value) of each modifier.
+        std::initializer_list<std::tuple<int32_t, const char*, const char*, float>> m_Modifiers;
     };
 
     // Stored event kinds in an order of their own.
@@ -48,10 +52,11 @@ public:
             trait.Set("icon_path", "ui/traits/icon.png");
             serialization::Array modifiers = test::MakeRecords(trait, "modifiers", int(spec.m_Modifiers.size()));
             int slot = 0;
-            for (const auto& [event, modifier, value] : spec.m_Modifiers) {
+            for (const auto& [event, modifier, action, value] : spec.m_Modifiers) {
                 serialization::Object entry = modifiers.GetOrCreateObject(slot++);
                 entry.Set<int32_t>("event", event);
                 entry.Set("modifier", Symbol(modifier));
+                entry.Set("action", Symbol(action));
                 entry.Set<float>("value", value);
             }
         }
@@ -117,10 +122,10 @@ TEST_F(TraitDataTest, PersonasInFileOrderWithTheSpiritualAnimationsFemaleForm)
 TEST_F(TraitDataTest, TraitsWithModifierKindsByNameAndLaterTraitsReplacingEarlier)
 {
     ShipTraits(*this, 4,
-               {{"TRAIT_NEAT", "TRAIT_SLOB", {{3, "MOTIVE_HYGIENE", 1.5f}, {0, "", 0.8f}, {2, "MOTIVE_FUN", 2.0f}}},
-                {"", "", {{3, "MOTIVE_FUN", 9.0f}}},
-                {"TRAIT_SLOB", "", {{1, "MOTIVE_HYGIENE", 3.0f}}},
-                {"TRAIT_SLOB", "TRAIT_NEAT", {{4, "", 0.5f}}}});
+               {{"TRAIT_NEAT", "TRAIT_SLOB", {{3, "MOTIVE_HYGIENE", "", 1.5f}, {0, "", "", 0.8f}, {2, "MOTIVE_FUN", "", 2.0f}}},
+                {"", "", {{3, "MOTIVE_FUN", "", 9.0f}}},
+                {"TRAIT_SLOB", "", {{1, "MOTIVE_HYGIENE", "", 3.0f}}},
+                {"TRAIT_SLOB", "TRAIT_NEAT", {{4, "", "", 0.5f}}}});
     m_Data.AddDatabase(kPath);
     EXPECT_EQ(m_Data.GetMaximumTraits(), 4);
 
@@ -195,7 +200,7 @@ TEST_F(TraitDataTest, MaximumCountsEveryElementAndExclusionHoldsBelowIt)
 
 TEST_F(TraitDataTest, AddedTraitsAreNeverReportedHeldAndNeverRemoved)
 {
-    ShipTraits(*this, 8, {{"TRAIT_NEAT", "", {{3, "MOTIVE_HYGIENE", 1.5f}}}, {"TRAIT_GSOH", "", {{0, "", 0.5f}}}});
+    ShipTraits(*this, 8, {{"TRAIT_NEAT", "", {{3, "MOTIVE_HYGIENE", "", 1.5f}}}, {"TRAIT_GSOH", "", {{0, "", "", 0.5f}}}});
     m_Data.AddDatabase(kPath);
     // A new Zeb's five empty elements.
     TraitKeeper keeper(MakeTraits(5), Symbol("ADULT_1"), Symbol("PERSONA_SPORTY"));
@@ -223,6 +228,49 @@ TEST_F(TraitDataTest, AddedTraitsAreNeverReportedHeldAndNeverRemoved)
     keeper.SetTraitObservedCount(SYMBOL_TRAIT_NEAT, 9);
     EXPECT_EQ(keeper.GetTraitObservedCount(SYMBOL_TRAIT_NEAT), 4);
     EXPECT_EQ(keeper.GetTraitObservedCount(SYMBOL_TRAIT_INSANE), 0);
+}
+
+TEST_F(TraitDataTest, ModifiersScaleTheLiveZebsChangesAndPricesForItsCurrentAction)
+{
+    // Stored kinds: 0 Price, 1 MotiveDecrease, 3 MotiveIncrease.
+    ShipTraits(*this, 8,
+               {{"TRAIT_NEAT", "", {{3, "MOTIVE_HYGIENE", "ACTION_IDLE_LAUGH", 1.5f}}},
+                {"TRAIT_SLOB", "", {{1, "", "", 0.5f}}},
+                {"TRAIT_INSANE", "", {{0, "", "", 0.8f}, {0, "MOTIVE_FUN", "", 0.1f}, {0, "PRICE_BY_DATA", "", 0.5f}}}});
+    m_Data.AddDatabase(kPath);
+    TraitKeeper keeper(MakeTraits(0), Symbol("ADULT_TRAITS"), Symbol());
+    for (const Symbol& trait : {SYMBOL_TRAIT_NEAT, SYMBOL_TRAIT_SLOB, SYMBOL_TRAIT_INSANE})
+        keeper.AddTrait(trait);
+    // Not in the scene: everything is handed back unchanged.
+    EXPECT_FLOAT_EQ(keeper.MotiveModifier(SYMBOL_MOTIVE_HYGIENE, 10.0f), 10.0f);
+    EXPECT_FLOAT_EQ(keeper.PriceModifier(Symbol("ACTION_IDLE_LAUGH"), 100.0f), 100.0f);
+
+    test::NeedsFakeZebObject zeb(Symbol("ADULT_TRAITS"));
+    zeb.m_ActionID = Symbol("ACTION_IDLE_LAUGH");
+    struct Case {
+        const char* m_Name;
+        const char* m_Action;
+        Symbol m_Motive;
+        float m_Change;
+        float m_Result;
+    };
+    const Case cases[] = {
+        {"increase for the action and motive", "ACTION_IDLE_LAUGH", SYMBOL_MOTIVE_HYGIENE, 10.0f, 15.0f},
+        {"increase of another motive", "ACTION_IDLE_LAUGH", SYMBOL_MOTIVE_FUN, 10.0f, 10.0f},
+        {"decrease halved by the unrestricted modifier", "ACTION_IDLE_LAUGH", SYMBOL_MOTIVE_HYGIENE, -10.0f, -5.0f},
+        {"zero counts as a decrease and stays zero", "ACTION_IDLE_LAUGH", SYMBOL_MOTIVE_HYGIENE, 0.0f, 0.0f},
+        {"another action, the restricted increase does not apply", "ACTION_IDLE", SYMBOL_MOTIVE_HYGIENE, 10.0f, 10.0f},
+        {"another action, the decrease still applies", "ACTION_IDLE", SYMBOL_MOTIVE_FUN, -4.0f, -2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        zeb.m_ActionID = Symbol(c.m_Action);
+        EXPECT_FLOAT_EQ(keeper.MotiveModifier(c.m_Motive, c.m_Change), c.m_Result);
+    }
+    // Price modifiers without a target, or with one named by data alone,
+    // apply; one naming a predefined symbol does not.
+    EXPECT_FLOAT_EQ(keeper.PriceModifier(Symbol("ACTION_ANY"), 100.0f), 40.0f);
+    EXPECT_EQ(keeper.GetModifiers().size(), 5u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "TestAppEngine.h"
 #include "ZebRecordTestSupport.h"
 #include "definitions/ActionFactory.h"
+#include "definitions/ActionTestSupport.h"
 #include "game/Time.h"
 #include "goals/IGoalKeeper.h"
 #include "symbols/Tweaks.h"
@@ -137,10 +138,12 @@ TEST_F(ZebRecordTest, ActiveActionLeavesOutWalksIdleActionsAndUnknownIds)
     ActionFactory* previous = ActionFactory::m_Instance;
     ActionFactory actions;
     ActionFactory::m_Instance = &actions;
-    actions.AddAction(Symbol(ACTION_WALKTO));
-    actions.AddAction(Symbol(ACTION_WALKTO_AVOID));
-    actions.AddAction(Symbol("ACTION_TEST_COOK"));
-    actions.AddAction(Symbol("ACTION_TEST_IDLE")).SetFlags(0x4 | 0x2);
+    test::ActionDatabaseBuilder data;
+    data.Add("ACTION_WALKTO");
+    data.Add("ACTION_WALKTO_AVOID");
+    data.Add("ACTION_TEST_COOK");
+    data.SetActionFlags(data.Add("ACTION_TEST_IDLE"), {"Idle", "Zeb"});
+    ASSERT_TRUE(actions.ApplyDatabase(data.Get()));
 
     struct Case {
         const char* m_Action;
