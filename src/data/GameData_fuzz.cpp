@@ -20,6 +20,7 @@
 #include "LocationData.h"
 #include "MotiveFactory.h"
 #include "MotiveKeeper.h"
+#include "NeedsZebTestSupport.h"
 #include "ObjectFactory.h"
 #include "ObjectTypePredicates.h"
 #include "SurfaceData.h"
@@ -256,7 +257,15 @@ unsigned FeedGameDataNeeds()
     BuffKeeper buffKeeper(root.GetOrCreateArray("buffs", objects, 0), Symbol("ADULT_FUZZ"));
     const test::FakeObjectType zeb(Symbol("OBJECT_ABSTRACT_ZEB"), nullptr);
     const test::FakeObjectType tween(Symbol("OBJECT_TWEEN"), &zeb);
+    const test::FakeObjectType chair(Symbol("OBJECT_FUZZ_CHAIR"), nullptr, 2);
+    test::FakePlacedObject seat(&chair);
+    test::NeedsFakeZebObject liveZeb(Symbol("ADULT_FUZZ"));
+    liveZeb.m_Posture = &seat;
+    liveZeb.CompleteEvent(Symbol("EVENT_NAP"));
     for (const Buff* buff : buffs.GetBuffsFor(&tween)) {
+        for (const auto* conditions : {&buff->m_StartConditions, &buff->m_EndConditions})
+            for (const BuffCondition* condition : *conditions)
+                sink += unsigned(condition->IsSatisfied(liveZeb));
         buffKeeper.AddBuff(buff->m_ID);
         buffKeeper.UpdateTimeBy(buff->m_ID, 2147483647);
         buffKeeper.UpdateTimeBy(buff->m_ID, int32_t(buff->m_Timeout.GetMilliseconds() & 0x7fffffff));
