@@ -16,19 +16,6 @@ namespace qf::app {
 
 BuffFactory* BuffFactory::m_Instance = nullptr;
 
-namespace {
-
-// Each condition of the array, in order, through `add`.
-template <class Add>
-void ReadBuffConditions(const serialization::Array& conditions, Add add)
-{
-    const int count = conditions.Size();
-    for (int index = 0; index < count; ++index)
-        add(BuffFactory::ParseCondition(conditions.GetObject(index)));
-}
-
-} // namespace
-
 BuffFactory::BuffFactory()
 {
     m_FlagLayout.AddBit("Positive", Buff::Positive);
@@ -67,7 +54,8 @@ std::unique_ptr<BuffCondition> BuffFactory::ParseCondition(const serialization::
     if (std::strcmp(kind, "Event") == 0)
         return std::make_unique<Buff::EventCondition>(condition.Get<Symbol>("eventid"));
     if (std::strcmp(kind, "Motive") == 0)
-        return std::make_unique<Buff::MotiveCondition>(condition.Get<Symbol>("motiveid"), condition.Get<float>("level", 0.0f));
+        return std::make_unique<Buff::MotiveCondition>(condition.Get<Symbol>("motiveid"),
+                                                       condition.Get<float>("level", 0.0f));
     if (std::strcmp(kind, "HasTrait") == 0)
         return std::make_unique<Buff::HasTraitCondition>(condition.Get<Symbol>("traitid"));
     if (std::strcmp(kind, "IsOutside") == 0)
@@ -97,9 +85,10 @@ void BuffFactory::AddBuff(const serialization::BoundEnumLayout& flags, const ser
     buff->m_Flags = flags.DeserializeBitField(object.Get<int32_t>("flags", 0));
     buff->m_TriggerEvent = object.Get<Symbol>("trigger_event");
 
-    Buff& added = *buff;
-    ReadBuffConditions(object.GetArray("startConditions"),
-                       [&added](std::unique_ptr<BuffCondition> condition) { added.AddStartCondition(std::move(condition)); });
+    const serialization::Array starts = object.GetArray("startConditions");
+    const int startCount = starts.Size();
+    for (int index = 0; index < startCount; ++index)
+        buff->AddStartCondition(ParseCondition(starts.GetObject(index)));
 
     const serialization::Array effects = object.GetArray("effects");
     const int effectCount = effects.Size();
@@ -118,8 +107,10 @@ void BuffFactory::AddBuff(const serialization::BoundEnumLayout& flags, const ser
     for (int index = 0; index < excludeCount; ++index)
         buff->m_Excludes.push_back(excludes.Get<Symbol>(index));
 
-    ReadBuffConditions(object.GetArray("endConditions"),
-                       [&added](std::unique_ptr<BuffCondition> condition) { added.AddEndCondition(std::move(condition)); });
+    const serialization::Array ends = object.GetArray("endConditions");
+    const int endCount = ends.Size();
+    for (int index = 0; index < endCount; ++index)
+        buff->AddEndCondition(ParseCondition(ends.GetObject(index)));
 
     m_Buffs.emplace(id, buff.get());
     m_Order.push_back(std::move(buff));

@@ -6,6 +6,7 @@
 #include "MotiveKeeper.h"
 #include "ObjectFactory.h"
 #include "SaveGameTestSupport.h"
+#include "data/DataTableTestSupport.h"
 #include "TraitData.h"
 #include "symbols/DataUpdater.h"
 #include "symbols/SymbolConstants.h"
@@ -35,10 +36,11 @@ TEST_F(PublishedNeedsTest, MotivesDecayPerKindOfZebWithThreeDrainBands)
         const char* m_Type;
         size_t m_Motives;
     };
-    for (const Case& c : {Case{"OBJECT_ADULT", 6}, Case{"OBJECT_INFANT", 5}, Case{"OBJECT_CAT", 4}, Case{"OBJECT_DOG", 4}}) {
+    const Case cases[] = {{"OBJECT_ADULT", 6}, {"OBJECT_INFANT", 5}, {"OBJECT_CAT", 4}, {"OBJECT_DOG", 4}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Type);
         serialization::Database save;
-        MotiveKeeper keeper(save.GetRoot().GetOrCreateArray("motives", serialization::FieldType(serialization::TYPE_OBJECT, 0), 0));
+        MotiveKeeper keeper(test::MakeRecords(save.GetRoot(), "motives", 0));
         factory.InitializeKeeper(keeper, Symbol(c.m_Type), 70.0f);
         keeper.ConstructMotiveList();
         EXPECT_EQ(keeper.GetMotives().size(), c.m_Motives);

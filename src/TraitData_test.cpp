@@ -122,7 +122,8 @@ TEST_F(TraitDataTest, PersonasInFileOrderWithTheSpiritualAnimationsFemaleForm)
 TEST_F(TraitDataTest, TraitsWithModifierKindsByNameAndLaterTraitsReplacingEarlier)
 {
     ShipTraits(*this, 4,
-               {{"TRAIT_NEAT", "TRAIT_SLOB", {{3, "MOTIVE_HYGIENE", "", 1.5f}, {0, "", "", 0.8f}, {2, "MOTIVE_FUN", "", 2.0f}}},
+               {{"TRAIT_NEAT", "TRAIT_SLOB",
+                 {{3, "MOTIVE_HYGIENE", "", 1.5f}, {0, "", "", 0.8f}, {2, "MOTIVE_FUN", "", 2.0f}}},
                 {"", "", {{3, "MOTIVE_FUN", "", 9.0f}}},
                 {"TRAIT_SLOB", "", {{1, "MOTIVE_HYGIENE", "", 3.0f}}},
                 {"TRAIT_SLOB", "TRAIT_NEAT", {{4, "", "", 0.5f}}}});
@@ -200,7 +201,8 @@ TEST_F(TraitDataTest, MaximumCountsEveryElementAndExclusionHoldsBelowIt)
 
 TEST_F(TraitDataTest, AddedTraitsAreNeverReportedHeldAndNeverRemoved)
 {
-    ShipTraits(*this, 8, {{"TRAIT_NEAT", "", {{3, "MOTIVE_HYGIENE", "", 1.5f}}}, {"TRAIT_GSOH", "", {{0, "", "", 0.5f}}}});
+    ShipTraits(*this, 8,
+               {{"TRAIT_NEAT", "", {{3, "MOTIVE_HYGIENE", "", 1.5f}}}, {"TRAIT_GSOH", "", {{0, "", "", 0.5f}}}});
     m_Data.AddDatabase(kPath);
     // A new Zeb's five empty elements.
     TraitKeeper keeper(MakeTraits(5), Symbol("ADULT_1"), Symbol("PERSONA_SPORTY"));
@@ -236,7 +238,8 @@ TEST_F(TraitDataTest, ModifiersScaleTheLiveZebsChangesAndPricesForItsCurrentActi
     ShipTraits(*this, 8,
                {{"TRAIT_NEAT", "", {{3, "MOTIVE_HYGIENE", "ACTION_IDLE_LAUGH", 1.5f}}},
                 {"TRAIT_SLOB", "", {{1, "", "", 0.5f}}},
-                {"TRAIT_INSANE", "", {{0, "", "", 0.8f}, {0, "MOTIVE_FUN", "", 0.1f}, {0, "PRICE_BY_DATA", "", 0.5f}}}});
+                {"TRAIT_INSANE", "",
+                 {{0, "", "", 0.8f}, {0, "MOTIVE_FUN", "", 0.1f}, {0, "PRICE_BY_DATA", "", 0.5f}}}});
     m_Data.AddDatabase(kPath);
     TraitKeeper keeper(MakeTraits(0), Symbol("ADULT_TRAITS"), Symbol());
     for (const Symbol& trait : {SYMBOL_TRAIT_NEAT, SYMBOL_TRAIT_SLOB, SYMBOL_TRAIT_INSANE})
