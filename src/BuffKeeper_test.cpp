@@ -26,7 +26,7 @@ public:
     }
 
     // Defines the buffs in the game's factory.
-    void Define(std::initializer_list<test::BuffSpec> buffs)
+    void Define(std::initializer_list<test::BuffEntry> buffs)
     {
         serialization::Database database;
         test::FillBuffTable(database, buffs);

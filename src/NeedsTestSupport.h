@@ -14,14 +14,14 @@
 
 namespace qf::app::test {
 
-struct MotiveSpec {
+struct MotiveEntry {
     const char* m_Id;
     // (object type, rate) pairs in file order.
     std::initializer_list<std::pair<const char*, float>> m_Rates;
 };
 
 // A motives database with the thresholds and the motives given.
-inline void FillMotiveTable(serialization::Database& database, float highest, std::initializer_list<MotiveSpec> motives)
+inline void FillMotiveTable(serialization::Database& database, float highest, std::initializer_list<MotiveEntry> motives)
 {
     serialization::Object root = database.GetRoot();
     root.Set<float>("highest", highest);
@@ -30,12 +30,12 @@ inline void FillMotiveTable(serialization::Database& database, float highest, st
     root.Set<float>("danger", highest * 0.1f);
     serialization::Array array = MakeRecords(root, "motives", int(motives.size()));
     int index = 0;
-    for (const MotiveSpec& spec : motives) {
+    for (const MotiveEntry& given : motives) {
         serialization::Object motive = array.GetOrCreateObject(index++);
-        motive.Set("motiveid", Symbol(spec.m_Id));
-        serialization::Array rates = MakeRecords(motive, "decayRates", int(spec.m_Rates.size()));
+        motive.Set("motiveid", Symbol(given.m_Id));
+        serialization::Array rates = MakeRecords(motive, "decayRates", int(given.m_Rates.size()));
         int rate = 0;
-        for (const auto& [type, value] : spec.m_Rates) {
+        for (const auto& [type, value] : given.m_Rates) {
             serialization::Object decay = rates.GetOrCreateObject(rate++);
             decay.Set("typeid", Symbol(type));
             decay.Set<float>("rate", value);
@@ -43,7 +43,7 @@ inline void FillMotiveTable(serialization::Database& database, float highest, st
     }
 }
 
-struct BuffSpec {
+struct BuffEntry {
     const char* m_Id;
     const char* m_ZebType;
     // Empty for none.
@@ -51,16 +51,16 @@ struct BuffSpec {
 };
 
 // A buffs database listing the buffs given, each with at most its idle action.
-inline void FillBuffTable(serialization::Database& database, std::initializer_list<BuffSpec> buffs)
+inline void FillBuffTable(serialization::Database& database, std::initializer_list<BuffEntry> buffs)
 {
     serialization::Array array = MakeRecords(database.GetRoot(), "buffs", int(buffs.size()));
     int index = 0;
-    for (const BuffSpec& spec : buffs) {
+    for (const BuffEntry& given : buffs) {
         serialization::Object buff = array.GetOrCreateObject(index++);
-        buff.Set("buffid", Symbol(spec.m_Id));
-        buff.Set("zebtypeid", Symbol(spec.m_ZebType));
-        if (*spec.m_IdleAction)
-            MakeRecords(buff, "effects", 1).GetOrCreateObject(0).Set("actionid", Symbol(spec.m_IdleAction));
+        buff.Set("buffid", Symbol(given.m_Id));
+        buff.Set("zebtypeid", Symbol(given.m_ZebType));
+        if (*given.m_IdleAction)
+            MakeRecords(buff, "effects", 1).GetOrCreateObject(0).Set("actionid", Symbol(given.m_IdleAction));
     }
 }
 

@@ -27,7 +27,7 @@ public:
         TraitData::m_Instance = &m_Data;
     }
 
-    struct TraitSpec {
+    struct TraitEntry {
         const char* m_Id;
         const char* m_Excludes;
         // (stored event, modifier, action, value) of each modifier.
@@ -35,7 +35,7 @@ public:
     };
 
     // Stored event kinds in an order of their own.
-    static void ShipTraits(test::DefinitionTablesTest& test, int32_t maximum, std::initializer_list<TraitSpec> traits)
+    static void ShipTraits(test::DefinitionTablesTest& test, int32_t maximum, std::initializer_list<TraitEntry> traits)
     {
         serialization::Database database;
         test::AddStoredEnum(database, "EventType",
@@ -44,15 +44,15 @@ public:
         root.Set<int32_t>("maximumtraits", maximum);
         serialization::Array array = test::MakeRecords(root, "traits", int(traits.size()));
         int index = 0;
-        for (const TraitSpec& spec : traits) {
+        for (const TraitEntry& given : traits) {
             serialization::Object trait = array.GetOrCreateObject(index++);
-            trait.Set("traitid", Symbol(spec.m_Id));
-            trait.Set("excludes", Symbol(spec.m_Excludes));
+            trait.Set("traitid", Symbol(given.m_Id));
+            trait.Set("excludes", Symbol(given.m_Excludes));
             trait.Set("name", Symbol("STR_TRAIT"));
             trait.Set("icon_path", "ui/traits/icon.png");
-            serialization::Array modifiers = test::MakeRecords(trait, "modifiers", int(spec.m_Modifiers.size()));
+            serialization::Array modifiers = test::MakeRecords(trait, "modifiers", int(given.m_Modifiers.size()));
             int slot = 0;
-            for (const auto& [event, modifier, action, value] : spec.m_Modifiers) {
+            for (const auto& [event, modifier, action, value] : given.m_Modifiers) {
                 serialization::Object entry = modifiers.GetOrCreateObject(slot++);
                 entry.Set<int32_t>("event", event);
                 entry.Set("modifier", Symbol(modifier));
