@@ -1,11 +1,14 @@
 // The loading order of the definitions and data tables.
 #include "GameDefinitions.h"
 
+#include "BuffFactory.h"
 #include "DayData.h"
 #include "LocationData.h"
+#include "MotiveFactory.h"
 #include "ObjectFactory.h"
 #include "SaveGame.h"
 #include "SurfaceData.h"
+#include "TraitData.h"
 #include "data/HouseTemplateData.h"
 #include "data/MetascoreData.h"
 #include "data/TownValueRewardData.h"
@@ -71,6 +74,18 @@ void CreateGameDefinitions()
     if (!HouseTemplateData::m_Instance) {
         HouseTemplateData::m_Instance = new HouseTemplateData;
         HouseTemplateData::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));
+    }
+    if (!TraitData::m_Instance) {
+        TraitData::m_Instance = new TraitData;
+        TraitData::m_Instance->AddDatabase(CString("/published/data/traits.sb"));
+    }
+    if (!MotiveFactory::m_Instance) {
+        MotiveFactory::m_Instance = new MotiveFactory;
+        MotiveFactory::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(MotiveFactory::kDataSetName));
+    }
+    if (!BuffFactory::m_Instance) {
+        BuffFactory::m_Instance = new BuffFactory;
+        BuffFactory::m_Instance->AddDatabase(CString("/published/data/buffs.sb"));
     }
     if (!DayData::m_Instance) {
         DayData::m_Instance = new DayData;

@@ -1,6 +1,7 @@
 // Inventory operations over the save's arrays, one element per object type.
 #include "Inventory.h"
 
+#include "SaveArrayElement.h"
 #include "store/InventoryPackData.h"
 
 #include <algorithm>
@@ -16,32 +17,7 @@ Inventory::Inventory(const serialization::Array& objects, const serialization::A
 
 int Inventory::FindObjectType(const Symbol& type) const
 {
-    const int count = m_Objects.Size();
-    for (int index = 0; index < count; ++index) {
-        if (m_Objects.GetObject(index).Get<Symbol>("objectid") == type)
-            return index;
-    }
-    return -1;
-}
-
-serialization::Object Inventory::AppendElement(serialization::Array& array)
-{
-    if (!array.IsValid())
-        return serialization::Object();
-    const int index = array.Size();
-    array.Resize(index + 1);
-    // Struct elements live in the array; object elements are made here.
-    serialization::Object element = array.GetObject(index);
-    if (!element.IsValid()) {
-        array.GetOrCreateObject(index);
-        element = array.GetObject(index);
-    }
-    // An array of another element type (a damaged save) takes no element.
-    if (!element.IsValid()) {
-        array.Resize(index);
-        return serialization::Object();
-    }
-    return element;
+    return FindSaveArrayElement(m_Objects, "objectid", type);
 }
 
 bool Inventory::HasObjectType(const Symbol& type) const
@@ -93,7 +69,7 @@ serialization::Object Inventory::GetObjectType(const Symbol& type)
     const int index = FindObjectType(type);
     if (index != -1)
         return m_Objects.GetObject(index);
-    serialization::Object element = AppendElement(m_Objects);
+    serialization::Object element = AppendSaveArrayElement(m_Objects);
     if (element.IsValid())
         element.Set<Symbol>("objectid", type);
     return element;
@@ -130,7 +106,7 @@ void Inventory::AddClothing(const Symbol& partType, const Symbol& part, const Sy
 {
     if (HasClothing(partType, part, colour))
         return;
-    serialization::Object element = AppendElement(m_Clothing);
+    serialization::Object element = AppendSaveArrayElement(m_Clothing);
     if (!element.IsValid())
         return;
     element.Set<Symbol>("parttypeid", partType);

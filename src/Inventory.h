@@ -40,8 +40,6 @@ public:
 private:
     // Position of the type's first element, -1 when none.
     int FindObjectType(const Symbol& type) const;
-    // A new last element of the array; empty when none can be made.
-    static serialization::Object AppendElement(serialization::Array& array);
 
     serialization::Array m_Objects;
     serialization::Array m_Clothing;

@@ -5,10 +5,12 @@
 // definitions of the published content are loaded once, before any save.
 #include "GameDefinitions.h"
 #include "SaveGame.h"
+#include "ZebRecord.h"
 
 #include "FailingFileSystem.h"
 #include "FuzzFolder.h"
 #include "network/s3/SavegameFileInfo.h"
+#include "qf/serialization/Array.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "store/CurrencyValue.h"
@@ -81,6 +83,52 @@ private:
     std::shared_ptr<zt::FailingFileSystem> m_Files;
 };
 
+// A Zeb record over every element of "zebs": every getter, then a few
+// setters, as the game does before it saves.
+unsigned ExerciseZebRecords(SaveGame& game)
+{
+    using qf::app::MAZDescription;
+    using qf::app::Symbol;
+    unsigned sink = 0;
+    const qf::serialization::Array zebs = game.GetRoot().GetArray("zebs");
+    for (int index = 0; index < zebs.Size(); ++index) {
+        qf::app::ZebRecord record(&game, game.GetDatabasePointer(), zebs.GetObject(index));
+        sink += unsigned(int(record.GetID())) + unsigned(int(record.GetObjectType()));
+        sink += unsigned(int(record.GetHome())) + unsigned(int(record.GetPreviousHome()));
+        sink += unsigned(int(record.GetMapLocation())) + unsigned(int(record.GetPreviousLocation()));
+        sink += unsigned(int(record.GetActiveAction())) + unsigned(int(record.GetActiveActionArg4()));
+        sink += unsigned(record.HasActiveAction()) + unsigned(record.IsPersistentStateValid());
+        sink += unsigned(record.GetInspireOnLoadFlag()) + unsigned(record.BuffsEnabled());
+        sink += unsigned(record.GetVoice()) + unsigned(record.IsDead());
+        sink += unsigned(record.IsInfant()) + unsigned(record.IsToddler()) + unsigned(record.IsTween());
+        sink += unsigned(record.IsAdult()) + unsigned(record.IsChild()) + unsigned(record.RequiresBabysitting());
+        sink += unsigned(record.IsHuman()) + unsigned(record.IsPoolCleaner()) + unsigned(record.IsPeeCleaner());
+        sink += unsigned(record.IsMale()) + unsigned(record.IsPet());
+        for (int type : { 0, 1, 2, 3, 7 })
+            sink += unsigned(int(record.GetMAZDescription(MAZDescription::Type(type)).GetBaseModel()));
+        sink += unsigned(record.HasOutfitChanged()) + unsigned(record.HasAppearanceChanged());
+        sink += unsigned(record.GetFirstName().size() + record.GetLastName().size() + record.GetName().size());
+        sink += unsigned(record.GetMotiveAverage() > 50.0f) + unsigned(record.SpeedMultiplier() > 1.0f);
+        sink += unsigned(record.GetMotiveLevel(Symbol(qf::app::MOTIVE_HUNGER)) > 50.0f);
+        sink += unsigned(record.GetMotiveDecay(Symbol(qf::app::MOTIVE_HUNGER)) > 1.0f);
+        sink += unsigned(record.HasPlatinumMood()) + unsigned(record.PriceModifier(Symbol(), 10.0f) > 10.0f);
+
+        record.CacheAppearance();
+        MAZDescription look = record.GetMAZDescription(MAZDescription::Default);
+        look.SetPart(MAZDescription::HairType, Symbol("hair_short"), Symbol("hair_black"));
+        record.SetMAZDescription(look, MAZDescription::Default);
+        sink += unsigned(record.HasAppearanceChanged());
+        record.ResetCachedAppearance();
+        record.SetMapLocation(Symbol("HOUSE_FUZZ_ELSEWHERE"));
+        record.SetInspireOnLoadFlag(true);
+        record.SetMotiveLevel(Symbol(qf::app::MOTIVE_HUNGER), 100.0f);
+        record.SetMotivesMax();
+        record.ResetLastUpdateTime();
+        record.Save();
+    }
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -122,6 +170,7 @@ void ExerciseSaveGame(SaveGame& game)
     sink += unsigned(game.CheckLevelUp(true)) + unsigned(game.CheckLevelUpOfferPending());
     game.AdjustServerTimeOffsetIncrement(3);
     game.ApplyServerTimeOffsetIncrement();
+    sink += ExerciseZebRecords(game);
     g_SaveLoadSink = int(sink);
 }
 

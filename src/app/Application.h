@@ -39,6 +39,7 @@ public:
     // The game's object factory; null until the data tables are created.
     ObjectFactory* GetObjectFactory() override;
     void ResetMetascoreGameplayStartTime() override;
+    int GetCrashCount() const override { return M3GApplication::GetCrashCount(); }
 
 private:
     // Mounts "/published", "/savegames" and "/updates".

@@ -6,18 +6,26 @@
 // from; then as every small data table's shipped file and as a string table,
 // each asked the questions the game asks of it; then as every game
 // definition table (object types with their modifications, surfaces, days,
-// locations, inventory packs, actions, chat selection), loaded once and again
-// over the first load, with every type's type test and each search, and
-// every action's type tests and formulas.
+// locations, inventory packs, actions, chat selection, motives, buffs,
+// traits), loaded once and again over the first load, with every type's type
+// test and each search, every action's type tests and formulas, and a Zeb's
+// motives, buffs and traits kept over the loaded definitions.
+#include "BuffFactory.h"
+#include "BuffKeeper.h"
 #include "DayData.h"
 #include "FuzzFolder.h"
 #include "RecordingSceneGame.h"
 #include "TestAppEngine.h"
 #include "Inventory.h"
 #include "LocationData.h"
+#include "MotiveFactory.h"
+#include "MotiveKeeper.h"
+#include "NeedsZebTestSupport.h"
 #include "ObjectFactory.h"
 #include "ObjectTypePredicates.h"
 #include "SurfaceData.h"
+#include "TraitData.h"
+#include "TraitKeeper.h"
 #include "data/DigReward.h"
 #include "data/IconManager.h"
 #include "data/MealFactory.h"
@@ -61,7 +69,7 @@ const char kGameDataFuzzSet[] = "fuzzed";
 const char kGameDataFuzzTable[] = "/published/data/fuzzed-table.sb";
 const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors", "objects",
                                            "objects_modifications", "surfaces", "days", "locations",
-                                           "inventory_packs"};
+                                           "inventory_packs", "motives", "buffs", "traits"};
 
 volatile int g_GameDataSink;
 
@@ -210,6 +218,81 @@ unsigned FeedGameDataDefinitionTables()
     return sink;
 }
 
+// Motives, buffs and traits over the fuzzed file, each loaded twice over
+// one instance, then a Zeb's keepers given every motive, buff and trait
+// found. Sums are unsigned and levels are read as bits, so that damaged
+// values never overflow or convert out of range.
+unsigned FeedGameDataNeeds()
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    MotiveFactory motives;
+    BuffFactory buffs;
+    TraitData traits;
+    MotiveFactory::m_Instance = &motives;
+    BuffFactory::m_Instance = &buffs;
+    TraitData::m_Instance = &traits;
+    for (int load = 0; load < 2; ++load) {
+        motives.ApplyDatabaseUpdate(kGameDataFuzzTable);
+        buffs.AddDatabase(kGameDataFuzzTable);
+        traits.AddDatabase(kGameDataFuzzTable);
+    }
+    qf::serialization::Database save;
+    qf::serialization::Object root = save.GetRoot();
+    const qf::serialization::FieldType objects(qf::serialization::TYPE_OBJECT, 0);
+    MotiveKeeper motiveKeeper(root.GetOrCreateArray("motives", objects, 0));
+    const Symbol adult("OBJECT_ADULT");
+    for (int count : {-1, 0, 5, 99999})
+        sink += unsigned(motives.GetMotiveDrainAdjustment(count) * 100.0f >= 50.0f);
+    motives.InitializeKeeper(motiveKeeper, adult, 50.0f);
+    for (const Motive* motive : motives.GetMotives()) {
+        motiveKeeper.AddMotive(motive->GetID(), motives.m_Low);
+        motiveKeeper.SetMotiveLevel(motive->GetID(), motives.m_High);
+        sink += unsigned(motiveKeeper.GetMotiveDecay(adult, motive->GetID()) > 0.0f);
+    }
+    motiveKeeper.ConstructMotiveList();
+    motiveKeeper.SortMotives();
+    sink += unsigned(motiveKeeper.GetMotives().size()) + unsigned(motiveKeeper.GetMotiveAverage() > 1.0f);
+
+    BuffKeeper buffKeeper(root.GetOrCreateArray("buffs", objects, 0), Symbol("ADULT_FUZZ"));
+    const test::FakeObjectType zeb(Symbol("OBJECT_ABSTRACT_ZEB"), nullptr);
+    const test::FakeObjectType tween(Symbol("OBJECT_TWEEN"), &zeb);
+    const test::FakeObjectType chair(Symbol("OBJECT_FUZZ_CHAIR"), nullptr, 2);
+    test::FakePlacedObject seat(&chair);
+    test::NeedsFakeZebObject liveZeb(Symbol("ADULT_FUZZ"));
+    liveZeb.m_Posture = &seat;
+    liveZeb.CompleteEvent(Symbol("EVENT_NAP"));
+    for (const Buff* buff : buffs.GetBuffsFor(&tween)) {
+        for (const auto* conditions : {&buff->m_StartConditions, &buff->m_EndConditions})
+            for (const BuffCondition* condition : *conditions)
+                sink += unsigned(condition->IsSatisfied(liveZeb));
+        buffKeeper.AddBuff(buff->m_ID);
+        buffKeeper.UpdateTimeBy(buff->m_ID, 2147483647);
+        buffKeeper.UpdateTimeBy(buff->m_ID, int32_t(buff->m_Timeout.GetMilliseconds() & 0x7fffffff));
+        sink += unsigned(buffKeeper.GetTime(buff->m_ID)) + unsigned(buff->m_StartConditions.size()) +
+                unsigned(buff->m_EndConditions.size()) + unsigned(buff->m_Modifiers.size());
+        for (const Symbol& excluded : buff->m_Excludes)
+            sink += unsigned(buffKeeper.HasBuff(excluded));
+    }
+    sink += unsigned(buffKeeper.HasBuffIdleAction()) + unsigned(int(buffKeeper.GetBuffIdleAction()));
+    buffKeeper.ClearBuffs();
+
+    TraitKeeper traitKeeper(root.GetOrCreateArray("traits", objects, 5), Symbol("ADULT_FUZZ"), Symbol());
+    for (const Persona& persona : traits.GetPersonas())
+        sink += unsigned(int(persona.GetAnim(false))) + unsigned(traits.GetPersona(persona.m_ID) != nullptr);
+    for (const char* trait : {"TRAIT_NEAT", "TRAIT_SLOB", "TRAIT_GSOH", ""}) {
+        sink += unsigned(traitKeeper.TryAddTrait(Symbol(trait)));
+        traitKeeper.AddTrait(Symbol(trait));
+        sink += unsigned(traitKeeper.GetTraitObservedCount(Symbol(trait)));
+    }
+    sink += unsigned(traitKeeper.GetModifiers().size()) + unsigned(traitKeeper.MotiveModifier(adult, 1.0f) > 0.0f);
+
+    MotiveFactory::m_Instance = nullptr;
+    BuffFactory::m_Instance = nullptr;
+    TraitData::m_Instance = nullptr;
+    return sink;
+}
+
 // Actions loaded and reloaded from the fuzzed file (a reload can join super
 // types into loops), each asked its type tests and formulas and every
 // phase's variation choice; then the chat selection table.
@@ -257,7 +340,7 @@ unsigned FeedGameDataActions()
 
 unsigned FeedGameDefinitions()
 {
-    return FeedGameDataObjectTypes() + FeedGameDataDefinitionTables() + FeedGameDataActions();
+    return FeedGameDataObjectTypes() + FeedGameDataDefinitionTables() + FeedGameDataActions() + FeedGameDataNeeds();
 }
 
 // The game's look-ups of the small tables and a string table, over the

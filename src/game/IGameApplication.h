@@ -17,6 +17,9 @@ public:
     // The switch that turns off the Zeb record's persistent-state safe mode;
     // nothing in the game turns it on.
     virtual bool IsPersistentStateSafeModeDisabled() const { return false; }
+    // The number of consecutive launches that found the previous run not
+    // ended normally.
+    virtual int GetCrashCount() const { return 0; }
     // Restarts the measurement of play time since the last level-up.
     virtual void ResetMetascoreGameplayStartTime() {}
 

@@ -1,9 +1,11 @@
-// The game scene as lower subsystems reach it: it takes town-value milestones
-// and writes its state into the save database before a save.
+// The game scene as lower subsystems reach it: it takes town-value milestones,
+// writes its state into the save database before a save, and owns the goal
+// keeper.
 #pragma once
 
 namespace qf::app {
 
+class IGoalKeeper;
 struct TownValueReward;
 
 class ISceneGame {
@@ -13,6 +15,8 @@ public:
     virtual void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) = 0;
     // Writes the scene's state into the save database before a save.
     virtual void Save() = 0;
+    // The scene's goal keeper; null while it has none.
+    virtual IGoalKeeper* GetGoalKeeper() { return nullptr; }
 
 protected:
     virtual ~ISceneGame() = default;

@@ -1,13 +1,153 @@
-// The appearance model factory's side as the owner of "maz_modifications".
+// The appearance model factory's data side: the databases it reads and the
+// part and outfit lists it builds from them.
 #include "maz/MAZModelFactory.h"
+
+#include "qf/VFS.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Struct.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace qf::app {
 
 const char* const MAZModelFactory::kModificationsName = "maz_modifications";
 
+const char* const MAZModelFactory::kDatabaseNames[] = {
+    "maz_mesh_groups", "maz_adult_male", "maz_adult_female", "maz_tween_male", "maz_tween_female",
+    "maz_toddler_male", "maz_toddler_female", "maz_infant", "maz_dog", "maz_cat",
+    "maz_random_outfits", "maz_female_outfits", "maz_male_outfits", "maz_infant_outfits",
+    "maz_toddler_female_outfits", "maz_toddler_male_outfits", "maz_tween_female_outfits",
+    "maz_tween_male_outfits", "maz_ghost", "maz_fish", "maz_pool_cleaner", "maz_pee_cleaner",
+    "maz_doll", "maz_alien", nullptr,
+};
+
+MAZModelFactory::MAZModelFactory() = default;
+MAZModelFactory::~MAZModelFactory() = default;
+
+size_t MAZModelFactory::ItemKeyHash::operator()(const ItemKey& key) const
+{
+    return std::hash<Symbol>()(key.m_BaseModel) ^ std::hash<Symbol>()(key.m_PartType);
+}
+
+void MAZModelFactory::AddDatabase(const CString& path)
+{
+    auto database = std::make_shared<serialization::Database>(path);
+    if (database->IsValid())
+        m_Databases.push_back(std::move(database));
+}
+
+void MAZModelFactory::AddDatabases()
+{
+    for (const char* const* name = kDatabaseNames; *name; ++name) {
+        const CString path = CString("/published/data/") + *name + ".sb";
+        IFileSystem::FileInfo info;
+        if (VFS::GetVFS()->GetFileInfo(path, info))
+            AddDatabase(path);
+    }
+}
+
 void MAZModelFactory::ApplyDatabaseUpdate(const CString& path)
 {
     m_AppliedPaths.push_back(path);
+    m_Items.clear();
+    m_Outfits.clear();
+    for (const std::shared_ptr<serialization::Database>& database : m_Databases)
+        LoadDatabase(*database);
+}
+
+void MAZModelFactory::LoadDatabase(serialization::Database& database)
+{
+    const serialization::Object root = database.GetRoot();
+    const serialization::Array parts = root.GetArray("parts");
+    for (int index = 0; index < parts.Size(); ++index) {
+        const serialization::Object part = parts.GetObject(index);
+        const serialization::Struct partStruct = part.GetStruct();
+        if (!part.IsValid() || !partStruct.IsValid())
+            continue;
+        MAZItem item;
+        item.m_PartRecord = part;
+        item.m_Name = part.Get<Symbol>("name", Symbol());
+        item.m_UserSelectable = part.Get<bool>("user_selectable", true);
+        item.m_RandomPickable = part.Get<bool>("random_pickable", true);
+        item.m_UnlockLevel = part.Get<int32_t>("unlock_level", 0);
+        item.m_UnlockEvent = part.Get<Symbol>("unlock_event", Symbol());
+        const ItemKey key{ part.Get<Symbol>("basemodel", Symbol()), Symbol(partStruct.GetName()) };
+        vnstl::vector<MAZItem>& list = m_Items[key];
+        const serialization::Array colors = part.GetArray("colors");
+        if (colors.Size() == 0) {
+            list.push_back(item);
+            continue;
+        }
+        for (int colorIndex = 0; colorIndex < colors.Size(); ++colorIndex) {
+            MAZItem colored = item;
+            colored.m_ColorRecord = colors.GetObject(colorIndex);
+            colored.m_Color = colored.m_ColorRecord.Get<Symbol>("name", Symbol());
+            const Symbol colorEvent = colored.m_ColorRecord.Get<Symbol>("unlock_event", Symbol());
+            if (int(colorEvent) != 0)
+                colored.m_UnlockEvent = colorEvent;
+            list.push_back(colored);
+        }
+    }
+
+    const serialization::Array outfits = root.GetArray("outfits");
+    for (int index = 0; index < outfits.Size(); ++index) {
+        MAZDescription outfit;
+        MAZDescription::Deserialize(outfit, outfits.GetObject(index), index);
+        m_Outfits[outfit.GetBaseModel()].push_back(outfit);
+    }
+}
+
+const vnstl::vector<MAZItem>* MAZModelFactory::GetItems(const Symbol& baseModel,
+                                                        const MAZDescription::PartType& type) const
+{
+    const auto found = m_Items.find(ItemKey{ baseModel, type.GetName() });
+    return found == m_Items.end() ? nullptr : &found->second;
+}
+
+vnstl::vector<Symbol> MAZModelFactory::GetPartNames(const Symbol& baseModel,
+                                                    const MAZDescription::PartType& type) const
+{
+    vnstl::vector<Symbol> names;
+    if (const vnstl::vector<MAZItem>* items = GetItems(baseModel, type)) {
+        for (const MAZItem& item : *items) {
+            if (std::find(names.begin(), names.end(), item.m_Name) == names.end())
+                names.push_back(item.m_Name);
+        }
+    }
+    return names;
+}
+
+vnstl::vector<Symbol> MAZModelFactory::GetPartColors(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                                     const Symbol& part) const
+{
+    vnstl::vector<Symbol> colors;
+    if (const vnstl::vector<MAZItem>* items = GetItems(baseModel, type)) {
+        for (const MAZItem& item : *items) {
+            if (item.m_Name == part && int(item.m_Color) != 0 &&
+                std::find(colors.begin(), colors.end(), item.m_Color) == colors.end())
+                colors.push_back(item.m_Color);
+        }
+    }
+    return colors;
+}
+
+const vnstl::vector<MAZDescription>* MAZModelFactory::GetOutfits(const Symbol& baseModel) const
+{
+    const auto found = m_Outfits.find(baseModel);
+    return found == m_Outfits.end() ? nullptr : &found->second;
+}
+
+MAZDescription MAZModelFactory::GetOutfit(const Symbol& baseModel, const Symbol& outfitId) const
+{
+    if (const vnstl::vector<MAZDescription>* outfits = GetOutfits(baseModel)) {
+        for (const MAZDescription& outfit : *outfits) {
+            if (outfit.m_DescId == outfitId)
+                return outfit;
+        }
+    }
+    return MAZDescription();
 }
 
 } // namespace qf::app

@@ -1,27 +1,94 @@
-// The appearance model factory of character creation, as far as the data
-// updater needs it: the owner of the "maz_modifications" data set. For now it
-// only records the paths of the newer copies it is handed.
+// The appearance model factory of character creation, as far as the game's
+// lower subsystems need it: the owner of the "maz_modifications" data set,
+// and the parts, colours and outfits of the appearance databases by base
+// model, which the editors choose from.
 #pragma once
 
+#include "maz/MAZDescription.h"
 #include "qf/String.h"
+#include "qf/serialization/Object.h"
 #include "qf/vnstl.h"
 #include "symbols/Updatable.h"
+#include "symbols/ZebSymbol.h"
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+namespace qf::serialization {
+class Database;
+} // namespace qf::serialization
 
 namespace qf::app {
+
+// One selectable combination of a part and one of its colours.
+struct MAZItem {
+    serialization::Object m_PartRecord;
+    serialization::Object m_ColorRecord;
+    Symbol m_Name;
+    Symbol m_Color;
+    bool m_UserSelectable = true;
+    bool m_RandomPickable = true;
+    int m_UnlockLevel = 0;
+    // The colour's event when it names one, else the part's.
+    Symbol m_UnlockEvent;
+};
 
 class MAZModelFactory : public Updatable {
 public:
     // The data set whose newer copies this factory takes.
     static const char* const kModificationsName;
+    // The appearance databases below "/published/data", in the order they
+    // are added at start-up.
+    static const char* const kDatabaseNames[];
 
-    // Records `path`, the newly written copy of "maz_modifications".
+    MAZModelFactory();
+    ~MAZModelFactory();
+
+    // Loads the database file; a file that does not load is skipped.
+    void AddDatabase(const CString& path);
+    // Adds every appearance database of "/published/data" that exists.
+    void AddDatabases();
+
+    // Rebuilds the part and outfit lists from every database added (so a
+    // second call leaves one load's worth) and records `path`, the newest
+    // copy of "maz_modifications".
     void ApplyDatabaseUpdate(const CString& path) override;
 
     // Every path ApplyDatabaseUpdate received, oldest first.
     const vnstl::vector<CString>& GetAppliedPaths() const { return m_AppliedPaths; }
 
+    // The items of a base model's part type (both eyes share "Eye"); null
+    // when it has none.
+    const vnstl::vector<MAZItem>* GetItems(const Symbol& baseModel, const MAZDescription::PartType& type) const;
+    // The distinct part ids of the items, in the order first met.
+    vnstl::vector<Symbol> GetPartNames(const Symbol& baseModel, const MAZDescription::PartType& type) const;
+    // The colour ids of one part, in the order of its items.
+    vnstl::vector<Symbol> GetPartColors(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                        const Symbol& part) const;
+
+    // The base model's outfits in data order; null when it has none.
+    const vnstl::vector<MAZDescription>* GetOutfits(const Symbol& baseModel) const;
+    // A copy of the base model's first outfit of that id; a default record
+    // when there is none.
+    MAZDescription GetOutfit(const Symbol& baseModel, const Symbol& outfitId) const;
+
 private:
+    struct ItemKey {
+        Symbol m_BaseModel;
+        Symbol m_PartType;
+        bool operator==(const ItemKey& other) const = default;
+    };
+    struct ItemKeyHash {
+        size_t operator()(const ItemKey& key) const;
+    };
+
+    void LoadDatabase(serialization::Database& database);
+
     vnstl::vector<CString> m_AppliedPaths;
+    vnstl::vector<std::shared_ptr<serialization::Database>> m_Databases;
+    std::unordered_map<ItemKey, vnstl::vector<MAZItem>, ItemKeyHash> m_Items;
+    std::unordered_map<Symbol, vnstl::vector<MAZDescription>> m_Outfits;
 };
 
 } // namespace qf::app

@@ -49,6 +49,9 @@ public:
     virtual int CheckXPRequirements(int xp, MapObject* placedObject) const = 0;
     // Adds the event to the events completed since the last buff check.
     virtual void CompleteEvent(const Symbol& event) = 0;
+    // Whether the event is among those completed since the last buff check.
+    // The simulation keeps that list; a Zeb that keeps none has completed none.
+    virtual bool HasCompletedEvent(const Symbol&) const { return false; }
     // The placed object the current posture uses (a seat, a bed), or null.
     virtual MapObject* GetPostureObject() const = 0;
 

@@ -1,5 +1,6 @@
 // A game scene for tests of the code below the scene: it records every
-// town-value milestone handed to it and counts the saves asked of it.
+// town-value milestone handed to it, counts the saves asked of it and hands
+// out the goal keeper a test gives it.
 #pragma once
 
 #include "game/ISceneGame.h"
@@ -22,6 +23,9 @@ public:
 
     void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
     void Save() override { ++m_SaveCount; }
+    IGoalKeeper* GetGoalKeeper() override { return m_GoalKeeper; }
+    // The keeper the scene hands out; null for none.
+    void SetGoalKeeper(IGoalKeeper* keeper) { m_GoalKeeper = keeper; }
 
     int GetSaveCount() const { return m_SaveCount; }
     // Every milestone received, oldest first.
@@ -30,6 +34,7 @@ public:
 private:
     vnstl::vector<ReceivedReward> m_ReceivedRewards;
     int m_SaveCount = 0;
+    IGoalKeeper* m_GoalKeeper = nullptr;
 };
 
 } // namespace qf::app

@@ -1,14 +1,40 @@
-// The string helper's number reading.
+// The string helper's tables, look-ups and number reading.
 #include "ui/StringHelper.h"
 
 #include <cstdint>
 
 namespace qf::app {
 
+namespace {
+
+TextManager EngineTextManagerCopy()
+{
+    const TextManager* engine = TextManager::GetInstance();
+    return engine ? *engine : TextManager();
+}
+
+} // namespace
+
+StringHelper::StringHelper() : TextManager(EngineTextManagerCopy())
+{
+    LoadStringTable(kHeaderTablePath);
+    LoadStringTable(kMainTablePath);
+}
+
 StringHelper& StringHelper::GetInstance()
 {
     static StringHelper s_StringHelper;
     return s_StringHelper;
+}
+
+bool StringHelper::GetStringIfExists(const Symbol& id, String& out) const
+{
+    return TextManager::GetStringIfExists(id.GetSymbol(), out);
+}
+
+String StringHelper::GetLocalizedString(const Symbol& id) const
+{
+    return GetString(id.GetSymbol());
 }
 
 bool StringHelper::TryStringToInt(const char* text, int& out)

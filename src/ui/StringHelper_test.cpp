@@ -1,7 +1,17 @@
-// Reading whole numbers from texts.
+// Reading whole numbers from texts, and texts from the game's string tables.
 #include "ui/StringHelper.h"
 
+#include "TestSupport.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -30,6 +40,42 @@ TEST(StringHelper, TryStringToIntAcceptsOnlyWholeDecimalTextsInThe32BitRange)
         EXPECT_EQ(value, c.m_Parses ? c.m_Value : 12345) << (c.m_Text ? c.m_Text : "null");
     }
     EXPECT_EQ(&qf::app::StringHelper::GetInstance(), &qf::app::StringHelper::GetInstance());
+}
+
+} // namespace
+
+namespace {
+
+TEST(StringHelper, LooksIdsUpInTheMainTableAfterTheMountsChange)
+{
+    const std::string root = zt::MakeTempDir("strings");
+    qf::VFS::GetVFS()->Clear();
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(root.c_str()), "/published");
+    {
+        qf::serialization::Database database;
+        qf::serialization::Array pairs = database.GetRoot().GetOrCreateObject("stringdata").GetOrCreateArray(
+            "stringpairs", qf::serialization::FieldType(qf::serialization::TYPE_OBJECT, 0), 2);
+        pairs.GetOrCreateObject(0).Set("stringid", "STRING_TEST_GREETING");
+        pairs.GetOrCreateObject(0).Set("string", "Grüß dich");
+        pairs.GetOrCreateObject(1).Set("stringid", "STRING_TEST_EMPTY");
+        ASSERT_TRUE(database.Save(qf::app::StringHelper::kMainTablePath));
+    }
+    qf::app::StringHelper& strings = qf::app::StringHelper::GetInstance();
+    strings.RefreshStringsWithDifferentVFS();
+
+    qf::String text = qf::StringFromCString("untouched");
+    EXPECT_TRUE(strings.GetStringIfExists(qf::app::Symbol("STRING_TEST_GREETING"), text));
+    EXPECT_EQ(text, qf::StringFromCString("Grüß dich"));
+    EXPECT_TRUE(strings.GetStringIfExists(qf::app::Symbol("STRING_TEST_EMPTY"), text));
+    EXPECT_TRUE(text.empty());
+    text = qf::StringFromCString("untouched");
+    EXPECT_FALSE(strings.GetStringIfExists(qf::app::Symbol("STRING_TEST_MISSING"), text));
+    EXPECT_EQ(text, qf::StringFromCString("untouched"));
+    EXPECT_EQ(strings.GetLocalizedString(qf::app::Symbol("STRING_TEST_GREETING")), qf::StringFromCString("Grüß dich"));
+    EXPECT_TRUE(strings.GetLocalizedString(qf::app::Symbol("STRING_TEST_MISSING")).empty());
+    qf::VFS::GetVFS()->Clear();
+    strings.RefreshStringsWithDifferentVFS();
+    EXPECT_FALSE(strings.GetStringIfExists(qf::app::Symbol("STRING_TEST_GREETING"), text));
 }
 
 } // namespace

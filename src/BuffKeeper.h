@@ -1,0 +1,58 @@
+// The buffs one Zeb has, over the "buffs" array of its save object: one
+// element per running buff, in the order the buffs started, with the
+// milliseconds each has run.
+#pragma once
+
+#include "qf/serialization/Array.h"
+#include "qf/vnstl.h"
+#include "symbols/ZebSymbol.h"
+
+#include <cstdint>
+
+namespace qf::app {
+
+class Buff;
+
+class BuffKeeper {
+public:
+    // Keeps the array and the Zeb's id; a starving Zeb's hunger buff starts
+    // its time again.
+    BuffKeeper(const serialization::Array& buffs, const Symbol& zebId);
+
+    // Every operation acts on the first element of the buff.
+    bool HasBuff(const Symbol& id) const;
+    // Milliseconds run; -1 when the Zeb lacks the buff.
+    int32_t GetTime(const Symbol& id) const;
+    // Adds to the time, held within the 32-bit range.
+    void UpdateTimeBy(const Symbol& id, int32_t milliseconds);
+    void ResetTime(const Symbol& id);
+    // Appends the buff at time 0 without looking for a running one.
+    void AddBuff(const Symbol& id);
+    // Removes the buff's element; the later ones keep their order.
+    void RemoveBuff(const Symbol& id);
+
+    // The definitions of the running buffs, in array order; ids without a
+    // definition are left out.
+    vnstl::vector<const Buff*> GetBuffs() const;
+    // Removes every running buff that has a definition.
+    void ClearBuffs();
+
+    bool HasBuffIdleAction() const;
+    // The idle action of a running buff, chosen uniformly among those that
+    // have one; empty when none has.
+    Symbol GetBuffIdleAction() const;
+
+    // Buffs change no motive change: it is handed back as it came.
+    float MotiveModifier(const Symbol& motive, float change) const;
+
+    const Symbol& GetZebID() const { return m_ZebID; }
+    const serialization::Array& GetArray() const { return m_Buffs; }
+
+private:
+    int FindBuff(const Symbol& id) const;
+
+    serialization::Array m_Buffs;
+    Symbol m_ZebID;
+};
+
+} // namespace qf::app

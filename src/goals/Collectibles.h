@@ -1,0 +1,36 @@
+// The collections data ("collectibles"), as far as the game definitions ask
+// of it: which collection belongs to a hobby.
+#pragma once
+
+#include "qf/serialization/Object.h"
+#include "symbols/UpdatableDatabase.h"
+#include "symbols/ZebSymbol.h"
+
+namespace qf::app {
+
+// A view of one collection object; a default view holds an invalid object.
+struct Collection {
+    serialization::Object m_Object;
+
+    bool IsValid() const { return m_Object.IsValid(); }
+};
+
+class Collectibles : public UpdatableDatabase {
+public:
+    static constexpr const char* kDataSetName = "collectibles";
+
+    // Loads the newest copy of "collectibles".
+    Collectibles();
+
+    static Collectibles* GetInstance() { return m_Instance; }
+
+    // The first element of "collections" whose "hobby" is `hobby`; an
+    // invalid view when there is none or nothing loaded.
+    Collection GetCollectionForHobby(const Symbol& hobby) const;
+    // The same look-up: the argument is a hobby, not a collection id.
+    Collection GetCollection(const Symbol& hobby) const { return GetCollectionForHobby(hobby); }
+
+    static Collectibles* m_Instance;
+};
+
+} // namespace qf::app

@@ -1,0 +1,25 @@
+// The hobby view's reads and its set-up.
+#include "goals/Hobby.h"
+
+#include <cstdint>
+
+namespace qf::app {
+
+void Hobby::Setup(const Symbol& hobbyId)
+{
+    m_Object.Set("hobbyid", hobbyId);
+    m_Object.Set<int32_t>("level", 0);
+    m_Object.Set("progress", 0.0f);
+}
+
+Symbol Hobby::GetID() const
+{
+    return m_Object.Get<Symbol>("hobbyid", Symbol());
+}
+
+int Hobby::GetCurrentLevel() const
+{
+    return m_Object.Get<int32_t>("level", -1);
+}
+
+} // namespace qf::app

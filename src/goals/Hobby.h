@@ -1,0 +1,27 @@
+// A view over one object of a Zeb's "hobbies": which hobby and how far the
+// Zeb has come in it.
+#pragma once
+
+#include "qf/serialization/Object.h"
+#include "symbols/ZebSymbol.h"
+
+namespace qf::app {
+
+class Hobby {
+public:
+    explicit Hobby(const serialization::Object& object) : m_Object(object) {}
+
+    // Starts the hobby: "hobbyid", level 0 and progress 0.
+    void Setup(const Symbol& hobbyId);
+    // Whether the object exists in the database.
+    bool IsValid() const { return m_Object.IsValid(); }
+    // "hobbyid"; empty when absent.
+    Symbol GetID() const;
+    // "level"; -1 when absent.
+    int GetCurrentLevel() const;
+
+private:
+    serialization::Object m_Object;
+};
+
+} // namespace qf::app

@@ -1,0 +1,54 @@
+// Item and outfit filters of the appearance editors.
+#include "maz/MAZItemHelpers.h"
+
+#include "maz/MAZDescription.h"
+#include "maz/MAZModelFactory.h"
+
+#include <algorithm>
+
+namespace qf::app::MAZItemHelpers {
+
+Symbol GetItem(const vnstl::vector<Symbol>& list, const Symbol& value)
+{
+    if (std::find(list.begin(), list.end(), value) != list.end())
+        return value;
+    return list.empty() ? Symbol() : list.front();
+}
+
+bool MatchesFlags(const MAZItem& item, int filter, int level)
+{
+    if ((filter & kRandomPickable) && !item.m_RandomPickable)
+        return false;
+    if ((filter & kUserSelectable) && !item.m_UserSelectable)
+        return false;
+    if ((filter & kSoldByMAZShop) && item.m_PartRecord.Get<Symbol>("shop_id", Symbol()) != Symbol(SHOP_MAZ))
+        return false;
+    const bool hasEvent = int(item.m_UnlockEvent) != 0;
+    if (!(filter & kCheckLevel))
+        return !hasEvent && item.m_UnlockLevel == 0;
+    if (level < item.m_UnlockLevel)
+        return false;
+    return (filter & kIgnoreEvents) || !hasEvent;
+}
+
+bool MatchesFlags(const MAZDescription& outfit, int filter)
+{
+    if ((filter & kRandomPickable) && !outfit.m_RandomPickable)
+        return false;
+    if ((filter & kUserSelectable) && !outfit.m_UserSelectable)
+        return false;
+    if ((filter & kSoldByMAZShop) && outfit.m_ShopId != Symbol(SHOP_MAZ))
+        return false;
+    const bool hasEvent = int(outfit.m_UnlockEvent) != 0;
+    if (!(filter & kCheckLevel))
+        return !hasEvent;
+    return (filter & kIgnoreEvents) || !hasEvent;
+}
+
+bool IsRandomSelectable(const MAZItem& item, int level, bool honourUnlockEvents)
+{
+    const int filter = kRandomPickable | kUserSelectable | kCheckLevel;
+    return MatchesFlags(item, honourUnlockEvents ? filter : filter | kIgnoreEvents, level);
+}
+
+} // namespace qf::app::MAZItemHelpers
