@@ -8,6 +8,7 @@
 #include "SaveGameTestSupport.h"
 #include "data/DataTableTestSupport.h"
 #include "TraitData.h"
+#include "definitions/ActionFactory.h"
 #include "symbols/DataUpdater.h"
 #include "symbols/SymbolConstants.h"
 
@@ -68,9 +69,14 @@ TEST_F(PublishedNeedsTest, BuffsChainAndExcludeShippedBuffsWithConditionsOfEvery
     // Tweens share the adults' buffs.
     EXPECT_EQ(buffs.GetBuffsFor(tween).size(), adultBuffs.size());
 
+    // A buff's idle action is run by the Zeb, so it must be a shipped action.
+    ActionFactory actions;
+    actions.ApplyDatabaseUpdate(CString("/published/data/actions.sb"));
     std::set<std::string> conditionKinds;
     for (const Buff* buff : adultBuffs) {
         SCOPED_TRACE(buff->m_ID.c_str());
+        if (int(buff->GetIdleAction()) != 0)
+            EXPECT_NE(actions.GetAction(buff->GetIdleAction()), nullptr) << buff->GetIdleAction().c_str();
         for (const Symbol& named : buff->m_Excludes)
             EXPECT_NE(buffs.GetBuff(named), nullptr) << named.c_str();
         if (int(buff->m_TimeoutChain) != 0) {
