@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/DataTableTestSupport.h"
+#include "definitions/StoredEnumTestSupport.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Array.h"
@@ -20,18 +21,6 @@
 #include <string>
 
 namespace qf::app::test {
-
-// Declares the enum `name` listing `names` in the given order.
-inline serialization::Enum AddStoredEnum(serialization::Database& database, const char* name,
-                                         std::initializer_list<const char*> names)
-{
-    serialization::Array array =
-        database.CreateArray(serialization::FieldType(serialization::TYPE_STRING, 0), int(names.size()));
-    int index = 0;
-    for (const char* text : names)
-        array.Set(index++, text);
-    return database.CreateEnumWithArray(name, array.GetObjectIndex());
-}
 
 // Mounts a fresh folder as "/published" for each test.
 class DefinitionTablesTest : public testing::Test {

@@ -6,18 +6,49 @@
 #include "LocationData.h"
 #include "MotiveFactory.h"
 #include "ObjectFactory.h"
+#include "SaveGame.h"
 #include "SurfaceData.h"
 #include "TraitData.h"
 #include "data/HouseTemplateData.h"
 #include "data/MetascoreData.h"
 #include "data/TownValueRewardData.h"
 #include "definitions/ActionFactory.h"
+#include "definitions/ActionServices.h"
+#include "definitions/ChatSelectionData.h"
 #include "symbols/DataUpdater.h"
 
 namespace qf::app {
 
+namespace {
+
+int GameDefinitionsPlayerLevel()
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    return save ? save->GetMetascoreLevel() : 0;
+}
+
+int GameDefinitionsLPCostForHours(unsigned hours)
+{
+    const MetascoreData* metascore = MetascoreData::GetInstance();
+    return metascore ? metascore->GetLPCostForHours(hours) : 0;
+}
+
+} // namespace
+
+void InstallDefinitionServices()
+{
+    // What actions ask of the save game and the level table, which sit above
+    // them. Zeb records and hobbies answer once they exist.
+    ActionServices services = GetActionServices();
+    services.m_GetPlayerLevel = &GameDefinitionsPlayerLevel;
+    services.m_GetLPCostForHours = &GameDefinitionsLPCostForHours;
+    InstallActionServices(services);
+}
+
 void CreateGameDefinitions()
 {
+    InstallDefinitionServices();
+
     // Start-up preparation: the loading screen shows the location's hints.
     if (!LocationData::m_Instance)
         LocationData::m_Instance = new LocationData(CString("/published/data/locations.sb"));
@@ -36,6 +67,8 @@ void CreateGameDefinitions()
         SurfaceData* surfaces = new SurfaceData;
         surfaces->AddDatabase(CString("/published/data/surfaces.sb"));
     }
+    if (!ChatSelectionData::GetInstance())
+        ChatSelectionData::AddDatabase(CString("/published/data/chat_selection.sb"));
 
     // The data singletons.
     if (!HouseTemplateData::m_Instance) {

@@ -10,4 +10,9 @@ namespace qf::app {
 // save game opens: its repairs read these tables.
 void CreateGameDefinitions();
 
+// Gives the definitions their answers from the save game and the data tables
+// above them (the current save's level, the level table's prices); called by
+// CreateGameDefinitions.
+void InstallDefinitionServices();
+
 } // namespace qf::app

@@ -328,7 +328,7 @@ bool ObjectFactory::ValidateObject(const ObjectType& type)
         return false;
     const bool zeb = (type.m_Flags & ObjectType::ObjectZeb) != 0;
     for (const Action* action : type.m_Actions) {
-        const bool personAction = (action->GetFlags() & (Action::kFlagZeb | Action::kFlagSolo)) != 0;
+        const bool personAction = (action->GetFlags() & (Action::Zeb | Action::Solo)) != 0;
         if (personAction != zeb)
             return false;
     }

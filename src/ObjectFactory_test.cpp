@@ -8,6 +8,7 @@
 
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
+#include "definitions/ActionTestSupport.h"
 #include "game/Time.h"
 #include "people/ActionLength.h"
 #include "save/TestSaveGame.h"
@@ -31,9 +32,14 @@ protected:
     void SetUp() override
     {
         DataSetFolders::Get().Reset();
-        m_Actions.AddAction(Symbol("ACTION_TEST_USE")).SetMotiveAffected(Symbol("MOTIVE_TEST_FUN"));
-        m_Actions.AddAction(Symbol("ACTION_TEST_OTHER"));
-        m_Actions.AddAction(Symbol("ACTION_TEST_CHAT")).SetFlags(Action::kFlagZeb);
+        test::ActionDatabaseBuilder actions;
+        serialization::Object use = actions.Add("ACTION_TEST_USE");
+        test::ActionDatabaseBuilder::AddPhase(use, "PHASE_TEST_USE").Set("motive", "MOTIVE_TEST_FUN");
+        use.Set<int32_t>("xp", 12);
+        actions.Add("ACTION_TEST_OTHER");
+        actions.Add("ACTION_TEST_DAMAGED").Set<int32_t>("xp", -5);
+        actions.SetActionFlags(actions.Add("ACTION_TEST_CHAT"), {"Zeb"});
+        ASSERT_TRUE(m_Actions.ApplyDatabase(actions.Get()));
         m_PreviousActions = ActionFactory::m_Instance;
         ActionFactory::m_Instance = &m_Actions;
         m_Factory = std::make_unique<ObjectFactory>();
@@ -232,7 +238,7 @@ std::string ObjectTypeFieldText(const ObjectType& type, const std::string& field
     if (field == "actions") {
         std::string text;
         for (const Action* action : type.m_Actions)
-            text += std::string(text.empty() ? "" : ",") + action->GetSymbol().c_str();
+            text += std::string(text.empty() ? "" : ",") + action->GetID().c_str();
         return text;
     }
     if (field == "animation_file")
@@ -636,6 +642,7 @@ TEST_F(ObjectFactoryTest, ActionsDecideQualityDisplayAndExperience)
     serialization::Object plain = objects.AddType("TEST_PLANT");
     plain.Set<int32_t>("flags", objects.Bits("ObjectFlags", {"Object"}));
     SetActions(objects.AddType("TEST_POSTER"), {"ACTION_TEST_OTHER"});
+    SetActions(objects.AddType("TEST_DAMAGED_TV"), {"ACTION_TEST_DAMAGED"});
     serialization::Object unrated = objects.AddType("TEST_UNRATED_TV");
     unrated.Set<int32_t>("flags", objects.Bits("ObjectFlags", {"NoStarRating"}));
     SetActions(unrated, {"ACTION_TEST_USE"});
@@ -654,16 +661,18 @@ TEST_F(ObjectFactoryTest, ActionsDecideQualityDisplayAndExperience)
     EXPECT_EQ(seconds, 0u);
 
     // The first action's length, asked with the type alone, in whole seconds.
-    m_Actions.AddAction(Symbol("ACTION_TEST_USE")).SetFixedXP(12);
     SetActionLengthFunction([](const IZebObject* zeb, const Action* action, const MapObject* placed,
-                               const ObjectType* type) -> uint32_t {
+                               const IObjectType* type) -> uint32_t {
         const bool typeAlone = !zeb && !placed && type && type->GetID() == Symbol("TEST_TV");
-        return typeAlone && action->GetSymbol() == Symbol("ACTION_TEST_USE") ? 59999u : 0u;
+        return typeAlone && action->GetID() == Symbol("ACTION_TEST_USE") ? 59999u : 0u;
     });
     Type("TEST_TV").GetXPandTime(xp, seconds);
     SetActionLengthFunction(nullptr);
     EXPECT_EQ(xp, 12u);
     EXPECT_EQ(seconds, 59u);
+    // A negative amount from damaged data is no experience, not a huge one.
+    Type("TEST_DAMAGED_TV").GetXPandTime(xp, seconds);
+    EXPECT_EQ(xp, 0u);
 }
 
 TEST_F(ObjectFactoryTest, ExtraDataReadsDefaultsWhenAbsent)

@@ -10,6 +10,8 @@
 #include "qf/serialization/EnumLayout.h"
 #include "symbols/SymbolConstants.h"
 
+#include <algorithm>
+
 namespace qf::app {
 
 namespace {
@@ -70,7 +72,7 @@ vnstl::vector<int> ObjectType::InterestPointGroup::GetInterestPointsForType(cons
 bool ObjectType::HasAction(const Symbol& actionId) const
 {
     for (const Action* action : m_Actions)
-        if (action->GetSymbol() == actionId)
+        if (action->GetID() == actionId)
             return true;
     return false;
 }
@@ -179,7 +181,8 @@ void ObjectType::GetXPandTime(unsigned& xp, unsigned& seconds) const
     }
     const Action* first = m_Actions.front();
     seconds = GetLengthOfAction(nullptr, first, nullptr, this) / 1000;
-    xp = first->GetFixedXP();
+    // Damaged data may give a negative amount, which is no experience.
+    xp = unsigned(std::max(0, first->GetXP(nullptr, this)));
 }
 
 bool ObjectType::ObjectIsUnlocked() const

@@ -118,6 +118,8 @@ public:
     ObjectType& operator=(const ObjectType&) = delete;
 
     const Symbol& GetID() const override { return m_ID; }
+    int32_t GetQuality() const override { return m_Quality; }
+    float GetXPFactor() const override { return m_XPFactor; }
     bool IsType(const Symbol& type) const override;
     const ObjectType* GetSuperType() const { return m_SuperType; }
     bool IsAbstract() const { return m_Abstract; }

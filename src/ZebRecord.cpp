@@ -22,9 +22,6 @@ namespace qf::app {
 
 namespace {
 
-// The action flag of idle fill-in actions, which a Zeb never resumes.
-constexpr uint32_t kZebRecordIdleActionFlag = 0x4;
-
 // After this many consecutive crashed launches, persisted actions are not
 // restored: one of them may be what crashes the game.
 constexpr int kZebRecordSafeModeCrashCount = 1;
@@ -161,7 +158,8 @@ Symbol ZebRecord::GetActiveAction() const
         return Symbol();
     const ActionFactory* actions = ActionFactory::GetInstance();
     const Action* action = actions ? actions->GetAction(id) : nullptr;
-    if (!action || (action->GetFlags() & kZebRecordIdleActionFlag))
+    // Idle fill-in actions are never resumed.
+    if (!action || (action->GetFlags() & Action::Idle))
         return Symbol();
     return id;
 }

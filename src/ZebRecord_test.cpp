@@ -10,6 +10,7 @@
 #include "TestAppEngine.h"
 #include "ZebRecordTestSupport.h"
 #include "definitions/ActionFactory.h"
+#include "definitions/ActionTestSupport.h"
 #include "game/Time.h"
 #include "goals/IGoalKeeper.h"
 #include "symbols/Tweaks.h"
@@ -135,12 +136,14 @@ TEST_F(ZebRecordTest, InitializeFillsAnEmptyMapLocationWithTheHome)
 TEST_F(ZebRecordTest, ActiveActionLeavesOutWalksIdleActionsAndUnknownIds)
 {
     ActionFactory* previous = ActionFactory::m_Instance;
+    ActionDatabaseBuilder builder;
+    builder.Add("ACTION_WALKTO");
+    builder.Add("ACTION_WALKTO_AVOID");
+    builder.SetActionFlags(builder.Add("ACTION_TEST_COOK"), { "Zeb", "Solo" });
+    builder.SetActionFlags(builder.Add("ACTION_TEST_IDLE"), { "Idle", "Zeb" });
     ActionFactory actions;
+    ASSERT_TRUE(actions.ApplyDatabase(builder.Get()));
     ActionFactory::m_Instance = &actions;
-    actions.AddAction(Symbol(ACTION_WALKTO));
-    actions.AddAction(Symbol(ACTION_WALKTO_AVOID));
-    actions.AddAction(Symbol("ACTION_TEST_COOK"));
-    actions.AddAction(Symbol("ACTION_TEST_IDLE")).SetFlags(0x4 | 0x2);
 
     struct Case {
         const char* m_Action;

@@ -98,19 +98,31 @@ std::string UpdaterMakeTweaksImage(int32_t version, int32_t gameTimeRatio)
 }
 
 // A house template file holding one template.
-std::string UpdaterMakeHousesImage(int32_t version, const char* houseId)
+// A data file whose root array `arrayKey` holds one record with `idKey` set
+// to `id`.
+std::string UpdaterMakeRecordImage(int32_t version, const char* arrayKey, const char* idKey, const char* id)
 {
     using namespace qf::serialization;
     Database database;
     Object root = database.GetRoot();
     root.Set<int32_t>("stream_version", 1);
     root.Set<int32_t>("version", version);
-    Array houses = database.CreateArray(FieldType(TYPE_OBJECT, 0), 1);
-    root.Set("houses", houses);
-    Object house = database.CreateObject();
-    house.Set("houseid", qf::Symbol(houseId));
-    houses.Set(0, house);
+    Array records = database.CreateArray(FieldType(TYPE_OBJECT, 0), 1);
+    root.Set(arrayKey, records);
+    Object record = database.CreateObject();
+    record.Set(idKey, qf::Symbol(id));
+    records.Set(0, record);
     return UpdaterSaveImage(database);
+}
+
+std::string UpdaterMakeHousesImage(int32_t version, const char* houseId)
+{
+    return UpdaterMakeRecordImage(version, "houses", "houseid", houseId);
+}
+
+std::string UpdaterMakeActionsImage(int32_t version, const char* actionId)
+{
+    return UpdaterMakeRecordImage(version, "actions", "actionid", actionId);
 }
 
 MemoryBuffer UpdaterBufferOf(const std::string& bytes)
@@ -210,7 +222,8 @@ TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
     // What the device ships.
     ASSERT_TRUE(folders.WriteShipped("tweaks", UpdaterMakeTweaksImage(1, 60)));
     ASSERT_TRUE(folders.WriteShipped("houses", UpdaterMakeHousesImage(1, "HOUSE_UPDATE_TEST_OLD")));
-    for (const char* name : {"actions", "social_gifts", "e2e_recorded", "e2e_plain", "e2e_other_stream",
+    ASSERT_TRUE(folders.WriteShipped("actions", UpdaterMakeActionsImage(1, "ACTION_UPDATE_TEST_OLD")));
+    for (const char* name : {"social_gifts", "e2e_recorded", "e2e_plain", "e2e_other_stream",
                              "e2e_missing", "e2e_mismatch", "e2e_truncated", "e2e_dropped"})
         ASSERT_TRUE(folders.WriteShipped(name, MakeDataFileImage(1, 1, "shipped")));
 
@@ -221,6 +234,7 @@ TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
     qf::app::HouseTemplateData* previousHouses = qf::app::HouseTemplateData::m_Instance;
     qf::app::HouseTemplateData::m_Instance = &houses;
     qf::app::ActionFactory actions;
+    actions.ApplyDatabaseUpdate(DataUpdater::GetOriginalPath("actions"));
     qf::app::ActionFactory* previousActions = qf::app::ActionFactory::m_Instance;
     qf::app::ActionFactory::m_Instance = &actions;
     UpdaterRecordingOwner recorded;
@@ -251,7 +265,7 @@ TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
                        }));
     server.SetResponse("/tolvane/data/tweaks.sb", 200, UpdaterMakeTweaksImage(2, 77));
     server.SetResponse("/tolvane/data/houses.sb", 200, UpdaterMakeHousesImage(2, "HOUSE_UPDATE_TEST_NEW"));
-    server.SetResponse("/tolvane/data/actions_v2.sb", 200, MakeDataFileImage(1, 2, "new"));
+    server.SetResponse("/tolvane/data/actions_v2.sb", 200, UpdaterMakeActionsImage(2, "ACTION_UPDATE_TEST_NEW"));
     server.SetResponse("/tolvane/data/social_gifts.sb", 200, MakeDataFileImage(1, 2, "new"));
     server.SetResponse("/tolvane/data/e2e_recorded.sb", 200, MakeDataFileImage(1, 2, "new"));
     server.SetResponse("/tolvane/data/e2e_plain.sb", 200, MakeDataFileImage(1, 2, "new"));
@@ -281,8 +295,9 @@ TEST(DataUpdaterRun, EndToEndAgainstTheLoopbackServer)
     EXPECT_EQ(qf::app::Tweaks::GAME_TIME_RATIO, 77);
     EXPECT_TRUE(houses.HasHouseWithID(qf::app::Symbol("HOUSE_UPDATE_TEST_NEW")));
     EXPECT_FALSE(houses.HasHouseWithID(qf::app::Symbol("HOUSE_UPDATE_TEST_OLD")));
-    ASSERT_EQ(actions.GetAppliedPaths().size(), 1u);
-    EXPECT_EQ(std::string(actions.GetAppliedPaths()[0].c_str()), "/updates/actions.sb");
+    // Actions the newer file no longer lists stay defined.
+    EXPECT_NE(actions.GetAction(qf::app::Symbol("ACTION_UPDATE_TEST_NEW")), nullptr);
+    EXPECT_NE(actions.GetAction(qf::app::Symbol("ACTION_UPDATE_TEST_OLD")), nullptr);
     // Owner calls happen on the thread that polls the updater.
     EXPECT_EQ(recorded.m_Paths, std::vector<std::string> {"/updates/e2e_recorded.sb"});
     EXPECT_EQ(recorded.m_Threads, std::vector<std::thread::id> {std::this_thread::get_id()});

@@ -1,7 +1,7 @@
 // Reads the treasure data and draws dig rewards.
 #include "data/DigReward.h"
 
-#include "data/ChoiceDistribution.h"
+#include "game/ChoiceDistribution.h"
 #include "definitions/IObjectType.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"

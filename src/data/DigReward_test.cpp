@@ -3,7 +3,7 @@
 #include "data/DigReward.h"
 
 #include "DataTableTestSupport.h"
-#include "data/ChoiceDistribution.h"
+#include "game/ChoiceDistribution.h"
 #include "definitions/ObjectTypeTestSupport.h"
 #include "game/Random.h"
 #include "qf/serialization/Enum.h"

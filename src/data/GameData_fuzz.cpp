@@ -6,9 +6,10 @@
 // from; then as every small data table's shipped file and as a string table,
 // each asked the questions the game asks of it; then as every game
 // definition table (object types with their modifications, surfaces, days,
-// locations, inventory packs, motives, buffs, traits), loaded once and again
-// over the first load, with every type's type test and each search, and a
-// Zeb's motives, buffs and traits kept over the loaded definitions.
+// locations, inventory packs, actions, chat selection, motives, buffs,
+// traits), loaded once and again over the first load, with every type's type
+// test and each search, every action's type tests and formulas, and a Zeb's
+// motives, buffs and traits kept over the loaded definitions.
 #include "BuffFactory.h"
 #include "BuffKeeper.h"
 #include "DayData.h"
@@ -32,6 +33,8 @@
 #include "data/SponsorshipData.h"
 #include "data/TownValueRewardData.h"
 #include "definitions/ActionFactory.h"
+#include "definitions/ActionTestSupport.h"
+#include "definitions/ChatSelectionData.h"
 #include "definitions/ObjectTypeTestSupport.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Symbol.h"
@@ -47,6 +50,7 @@
 #include "symbols/DataUpdater.h"
 #include "symbols/Tweaks.h"
 #include "symbols/UpdatableDatabase.h"
+#include "world/MapObject.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -280,9 +284,55 @@ unsigned FeedGameDataNeeds()
     return sink;
 }
 
+// Actions loaded and reloaded from the fuzzed file (a reload can join super
+// types into loops), each asked its type tests and formulas and every
+// phase's variation choice; then the chat selection table.
+unsigned FeedGameDataActions()
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    ActionFactory factory;
+    factory.ApplyDatabaseUpdate(qf::CString(kGameDataFuzzTable));
+    factory.ApplyDatabaseUpdate(qf::CString(kGameDataFuzzTable));
+    const test::FakeObjectType type(Symbol("OBJECT_FUZZ_TABLE"), nullptr, 2, 1.5f);
+    const Phase::AnimVariantMatcher matcher(Phase::Adult, Phase::AdultFemale, [](const Symbol&) { return -1; });
+    for (const Action* action : factory.GetActions()) {
+        sink += unsigned(factory.ValidateAction(*action));
+        sink += unsigned(action->IsType(action->GetID())) + unsigned(action->IsType(Symbol("ACTION_FUZZ_MISSING")));
+        if (const Action* super = action->GetSuperAction())
+            sink += unsigned(action->IsType(super->GetSuperType()));
+        sink += unsigned(action->GetXP(nullptr, &type)) + unsigned(action->GetXP(nullptr, static_cast<MapObject*>(nullptr)));
+        sink += unsigned(action->GetIdealizedTime(nullptr, nullptr)) + unsigned(action->GetLSPCost(nullptr, nullptr));
+        sink += unsigned(int(action->GetMotiveAffected())) + unsigned(action->IsUnlocked());
+        for (int index = 0; index < action->GetRelationshipEffectCount(); ++index) {
+            const ActionRelationshipEffect effect = action->GetRelationshipEffect(index);
+            sink += unsigned(effect.GetConditionRelationshipStateMatches(Symbol("RELATIONSHIP_FRIEND")));
+            sink += unsigned(effect.GetAffectFriendshipAmount() > 0.0f);
+        }
+        for (int index = -1; index <= action->GetPhaseCount(); ++index) {
+            const Phase phase = action->GetPhase(index);
+            sink += unsigned(phase.GetRandomAnimVariant(matcher, 0, -1));
+            sink += unsigned(phase.GetLoopTimer(3).GetMilliseconds()) + unsigned(phase.GetSupportAnimEndState());
+            sink += unsigned(phase.GetLoopRepeats()) + unsigned(int(phase.GetOverrideID()));
+        }
+    }
+    ChatSelectionData chat;
+    chat.LoadDatabase(qf::CString(kGameDataFuzzTable));
+    chat.LoadDatabase(qf::CString(kGameDataFuzzTable));
+    for (const char* trigger : {"ACTION_CONVERSATION", ""}) {
+        if (const ChatSelectionData::Distribution* choices = chat.GetDistribution(Symbol(trigger))) {
+            const int slot = choices->GetRandomSlot();
+            if (slot >= 0)
+                sink += unsigned(int(choices->GetItem(size_t(slot))));
+        }
+    }
+    return sink;
+}
+
 unsigned FeedGameDefinitions()
 {
-    return FeedGameDataObjectTypes() + FeedGameDataDefinitionTables() + FeedGameDataNeeds();
+    return FeedGameDataObjectTypes() + FeedGameDataDefinitionTables() + FeedGameDataNeeds() +
+           FeedGameDataActions();
 }
 
 // The game's look-ups of the small tables and a string table, over the
@@ -290,11 +340,12 @@ unsigned FeedGameDefinitions()
 void FeedGameDataTables()
 {
     using namespace qf::app;
-    const Symbol eat("ACTION_EAT");
     const Symbol pet("OBJECT_ABSTRACT_PET");
     ActionFactory actions;
-    actions.AddAction(eat);
-    actions.AddAction(Symbol("ACTION_BISTRO_CUSTOMER_EAT"), eat);
+    test::ActionDatabaseBuilder eating;
+    eating.Add("ACTION_EAT");
+    eating.Add("ACTION_BISTRO_CUSTOMER_EAT", "ACTION_EAT");
+    actions.ApplyDatabase(eating.Get());
     ActionFactory::m_Instance = &actions;
     auto saveGame = std::make_shared<TestSaveGame>();
     TestAppEngine engine;

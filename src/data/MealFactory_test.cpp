@@ -3,6 +3,7 @@
 
 #include "DataTableTestSupport.h"
 #include "definitions/ActionFactory.h"
+#include "definitions/ActionTestSupport.h"
 #include "game/Random.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,12 @@ protected:
     void SetUp() override
     {
         test::DataSetFolders::Get().Reset();
-        m_Actions.AddAction(Symbol("ACTION_TEST_EAT"));
-        m_Actions.AddAction(Symbol("ACTION_TEST_EAT_CAKE"), Symbol("ACTION_TEST_EAT"));
-        m_Actions.AddAction(Symbol("ACTION_TEST_EAT_EMPTY"));
-        m_Actions.AddAction(Symbol("ACTION_TEST_SLEEP"));
+        test::ActionDatabaseBuilder definitions;
+        definitions.Add("ACTION_TEST_EAT");
+        definitions.Add("ACTION_TEST_EAT_CAKE", "ACTION_TEST_EAT");
+        definitions.Add("ACTION_TEST_EAT_EMPTY");
+        definitions.Add("ACTION_TEST_SLEEP");
+        ASSERT_TRUE(m_Actions.ApplyDatabase(definitions.Get()));
         ActionFactory::m_Instance = &m_Actions;
 
         serialization::Database database;

@@ -1,9 +1,12 @@
 // An object type as the layers below the game's definitions reach it: its
-// identifier and the type test along its parent chain. The definitions'
+// identifier, the type test along its parent chain, and the quality and
+// experience factor that actions and phases read. The definitions'
 // ObjectType implements it.
 #pragma once
 
 #include "symbols/ZebSymbol.h"
+
+#include <cstdint>
 
 namespace qf::app {
 
@@ -13,6 +16,9 @@ public:
     virtual const Symbol& GetID() const = 0;
     // True when this type or any type on its parent chain has the identifier `type`.
     virtual bool IsType(const Symbol& type) const = 0;
+    // The stored "quality" and "xp_factor".
+    virtual int32_t GetQuality() const = 0;
+    virtual float GetXPFactor() const = 0;
 
 protected:
     ~IObjectType() = default;

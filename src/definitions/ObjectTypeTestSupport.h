@@ -1,14 +1,18 @@
-// Test support: an object type made in code with an identifier and a parent,
-// for tables that only ask types what they are.
+// Test support: an object type made in code with an identifier, a parent and
+// optionally a quality and experience factor, and a placed object of a type.
 #pragma once
 
 #include "definitions/IObjectType.h"
+#include "world/MapObject.h"
 
 namespace qf::app::test {
 
 class FakeObjectType : public IObjectType {
 public:
-    FakeObjectType(const Symbol& id, const FakeObjectType* parent) : m_ID(id), m_Parent(parent) {}
+    FakeObjectType(const Symbol& id, const FakeObjectType* parent, int32_t quality = 0, float xpFactor = 0.0f)
+        : m_ID(id), m_Parent(parent), m_Quality(quality), m_XPFactor(xpFactor)
+    {
+    }
 
     const Symbol& GetID() const override { return m_ID; }
     bool IsType(const Symbol& type) const override
@@ -20,11 +24,26 @@ public:
                 return true;
         return false;
     }
+    int32_t GetQuality() const override { return m_Quality; }
+    float GetXPFactor() const override { return m_XPFactor; }
 
 private:
     static constexpr int kMaxChainLength = 64;
     Symbol m_ID;
     const FakeObjectType* m_Parent;
+    int32_t m_Quality;
+    float m_XPFactor;
+};
+
+class FakePlacedObject : public MapObject {
+public:
+    explicit FakePlacedObject(const IObjectType* type) : m_Type(type) {}
+
+    Symbol GetID() const override { return Symbol("OBJECT_TEST_PLACED"); }
+    const IObjectType* GetObjectType() const override { return m_Type; }
+
+private:
+    const IObjectType* m_Type;
 };
 
 } // namespace qf::app::test

@@ -1,5 +1,5 @@
 // The game's random draws over one seedable linear congruential generator.
-// A namespace, so that the data tables can add their weighted choice to it.
+// A namespace, which the weighted choice (ChoiceDistribution) joins.
 #pragma once
 
 #include <cstdint>

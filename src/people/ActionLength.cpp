@@ -10,7 +10,7 @@ std::atomic<ActionLengthFunction> s_ActionLengthFunction {nullptr};
 } // namespace
 
 uint32_t GetLengthOfAction(const IZebObject* zeb, const Action* action, const MapObject* placedObject,
-                           const ObjectType* objectType)
+                           const IObjectType* objectType)
 {
     const ActionLengthFunction function = s_ActionLengthFunction.load();
     return function ? function(zeb, action, placedObject, objectType) : 0;

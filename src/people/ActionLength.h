@@ -9,16 +9,16 @@ namespace qf::app {
 class Action;
 class IZebObject;
 class MapObject;
-class ObjectType;
+class IObjectType;
 
 // Zeb, placed object and object type may each be null (an object type asks
 // for its first action with neither Zeb nor placed object).
 using ActionLengthFunction = uint32_t (*)(const IZebObject* zeb, const Action* action, const MapObject* placedObject,
-                                          const ObjectType* objectType);
+                                          const IObjectType* objectType);
 
 // The action's length in milliseconds.
 uint32_t GetLengthOfAction(const IZebObject* zeb, const Action* action, const MapObject* placedObject,
-                           const ObjectType* objectType);
+                           const IObjectType* objectType);
 
 // Installs the answer; null restores the 0 ms default.
 void SetActionLengthFunction(ActionLengthFunction function);

@@ -52,7 +52,7 @@ TEST(IZebObject, RegisteredZebsAreFoundByIdUntilRemoved)
     EXPECT_EQ(IZebObject::Find(Symbol("ADULT_2")), nullptr);
 }
 
-uint32_t ActionLengthTestAnswer(const IZebObject* zeb, const Action*, const MapObject*, const ObjectType*)
+uint32_t ActionLengthTestAnswer(const IZebObject* zeb, const Action*, const MapObject*, const IObjectType*)
 {
     return zeb ? 1500u : 4000000000u;
 }

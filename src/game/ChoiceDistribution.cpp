@@ -1,5 +1,5 @@
 // The selection of the weighted choice, one for every item type.
-#include "data/ChoiceDistribution.h"
+#include "game/ChoiceDistribution.h"
 
 #include "game/Random.h"
 
