@@ -55,9 +55,9 @@ ZebRecord::ZebRecord(SaveGame* saveGame, std::shared_ptr<serialization::Database
     if (zebDatabase && m_Zeb.IsValid()) {
         if (m_Relationships.Size() == 0) {
             const serialization::Struct relationship = zebDatabase->GetStruct("Relationship");
-            serialization::Array relationships =
-                relationship.IsValid() ? zebDatabase->CreateArray(relationship, 0)
-                                       : zebDatabase->CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
+            const serialization::FieldType objects(serialization::TYPE_OBJECT, 0);
+            serialization::Array relationships = relationship.IsValid() ? zebDatabase->CreateArray(relationship, 0)
+                                                                        : zebDatabase->CreateArray(objects, 0);
             m_Zeb.Set("relationships", relationships);
             m_Relationships = relationships;
         }
