@@ -15,6 +15,9 @@
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionServices.h"
 #include "definitions/ChatSelectionData.h"
+#include "game/IGameApplication.h"
+#include "goals/Collectibles.h"
+#include "maz/MAZModelFactory.h"
 #include "symbols/DataUpdater.h"
 
 namespace qf::app {
@@ -53,8 +56,16 @@ void CreateGameDefinitions()
     if (!LocationData::m_Instance)
         LocationData::m_Instance = new LocationData(CString("/published/data/locations.sb"));
 
-    // The application's initialisation. Object types list the actions of
-    // the action factory, so it exists before them.
+    // The application's initialisation: first the appearance databases of
+    // the application's model factory. Object types list the actions of the
+    // action factory, so it exists before them.
+    if (IGameApplication* application = GetApplication()) {
+        MAZModelFactory* appearance = application->GetMAZModelFactory();
+        if (appearance && !appearance->HasDatabases()) {
+            appearance->AddDatabases();
+            appearance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(MAZModelFactory::kModificationsName));
+        }
+    }
     if (!ActionFactory::m_Instance) {
         ActionFactory::m_Instance = new ActionFactory;
         ActionFactory::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(ActionFactory::kDataSetName));
@@ -75,6 +86,8 @@ void CreateGameDefinitions()
         HouseTemplateData::m_Instance = new HouseTemplateData;
         HouseTemplateData::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));
     }
+    if (!Collectibles::m_Instance)
+        Collectibles::m_Instance = new Collectibles;
     if (!TraitData::m_Instance) {
         TraitData::m_Instance = new TraitData;
         TraitData::m_Instance->AddDatabase(CString("/published/data/traits.sb"));

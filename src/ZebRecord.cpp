@@ -22,9 +22,6 @@ namespace qf::app {
 
 namespace {
 
-// The action flag of idle fill-in actions, which a Zeb never resumes.
-constexpr uint32_t kZebRecordIdleActionFlag = 0x4;
-
 // After this many consecutive crashed launches, persisted actions are not
 // restored: one of them may be what crashes the game.
 constexpr int kZebRecordSafeModeCrashCount = 1;
@@ -58,9 +55,9 @@ ZebRecord::ZebRecord(SaveGame* saveGame, std::shared_ptr<serialization::Database
     if (zebDatabase && m_Zeb.IsValid()) {
         if (m_Relationships.Size() == 0) {
             const serialization::Struct relationship = zebDatabase->GetStruct("Relationship");
-            serialization::Array relationships =
-                relationship.IsValid() ? zebDatabase->CreateArray(relationship, 0)
-                                       : zebDatabase->CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
+            const serialization::FieldType objects(serialization::TYPE_OBJECT, 0);
+            serialization::Array relationships = relationship.IsValid() ? zebDatabase->CreateArray(relationship, 0)
+                                                                        : zebDatabase->CreateArray(objects, 0);
             m_Zeb.Set("relationships", relationships);
             m_Relationships = relationships;
         }
@@ -161,7 +158,8 @@ Symbol ZebRecord::GetActiveAction() const
         return Symbol();
     const ActionFactory* actions = ActionFactory::GetInstance();
     const Action* action = actions ? actions->GetAction(id) : nullptr;
-    if (!action || (action->GetFlags() & kZebRecordIdleActionFlag))
+    // Idle fill-in actions are never resumed.
+    if (!action || (action->GetFlags() & Action::Idle))
         return Symbol();
     return id;
 }

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -136,14 +138,14 @@ TEST_F(ZebRecordTest, InitializeFillsAnEmptyMapLocationWithTheHome)
 TEST_F(ZebRecordTest, ActiveActionLeavesOutWalksIdleActionsAndUnknownIds)
 {
     ActionFactory* previous = ActionFactory::m_Instance;
+    ActionDatabaseBuilder builder;
+    builder.Add("ACTION_WALKTO");
+    builder.Add("ACTION_WALKTO_AVOID");
+    builder.SetActionFlags(builder.Add("ACTION_TEST_COOK"), { "Zeb", "Solo" });
+    builder.SetActionFlags(builder.Add("ACTION_TEST_IDLE"), { "Idle", "Zeb" });
     ActionFactory actions;
+    ASSERT_TRUE(actions.ApplyDatabase(builder.Get()));
     ActionFactory::m_Instance = &actions;
-    test::ActionDatabaseBuilder data;
-    data.Add("ACTION_WALKTO");
-    data.Add("ACTION_WALKTO_AVOID");
-    data.Add("ACTION_TEST_COOK");
-    data.SetActionFlags(data.Add("ACTION_TEST_IDLE"), {"Idle", "Zeb"});
-    ASSERT_TRUE(actions.ApplyDatabase(data.Get()));
 
     struct Case {
         const char* m_Action;
@@ -245,13 +247,26 @@ TEST_F(ZebRecordTest, AgeAndSpeciesTestsReadTheMainLook)
     }
 }
 
-TEST_F(ZebRecordTest, LastUpdateTimeIsNowInMilliseconds)
+TEST_F(ZebRecordTest, LastUpdateTimeIsNowInMillisecondsHeldWithinRange)
 {
-    Time::m_Time.SetFixedNowUTC(1700000000);
+    struct Case {
+        int64_t m_Now;
+        int64_t m_Stored;
+    };
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const Case cases[] = {
+        { 1700000000, int64_t(1700000000) * 1000 },
+        { -5, -5000 },
+        { kMax, kMax / 1000 * 1000 },
+        { -kMax - 1, -(kMax / 1000) * 1000 },
+    };
     ZebRecord record(&Game(), Game().GetDatabasePointer(), NewZeb("ZEB_TEST_CLOCK"));
-    record.ResetLastUpdateTime();
-    EXPECT_EQ(record.GetZebObject().GetObject("zeb_persistence").Get<int64_t>("last_update_time", 0),
-              int64_t(1700000000) * 1000);
+    for (const Case& c : cases) {
+        Time::m_Time.SetFixedNowUTC(c.m_Now);
+        record.ResetLastUpdateTime();
+        EXPECT_EQ(record.GetZebObject().GetObject("zeb_persistence").Get<int64_t>("last_update_time", 0), c.m_Stored)
+            << c.m_Now;
+    }
     Time::m_Time.ClearFixedNowUTC();
 }
 

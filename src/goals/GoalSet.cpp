@@ -12,7 +12,8 @@ int GoalSet::GetSequenceCount() const
     int count = m_GoalCount;
     std::unordered_set<const GoalSet*> counted{ this };
     for (const GoalSet* next = m_NextSet; next && counted.insert(next).second; next = next->m_NextSet) {
-        if (int(next->m_SequenceTrigger) != 0 && !Triggers::Get().IsTriggered(next->m_SequenceTrigger, Triggers::s_empty))
+        const Symbol& trigger = next->m_SequenceTrigger;
+        if (int(trigger) != 0 && !Triggers::Get().IsTriggered(trigger, Triggers::s_empty))
             break;
         count += next->m_GoalCount;
     }

@@ -165,7 +165,9 @@ TEST(MAZDescription, PartTypesByNameAndBaseModels)
         { "alien", "male", "alien" },          { "adult", "", "adult_" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MAZDescription::GetBaseModel(DescriptionSym(c.m_Age), DescriptionSym(c.m_Sex)), DescriptionSym(c.m_Expected)) << c.m_Age;
+        EXPECT_EQ(MAZDescription::GetBaseModel(DescriptionSym(c.m_Age), DescriptionSym(c.m_Sex)),
+                  DescriptionSym(c.m_Expected))
+            << c.m_Age;
 }
 
 TEST(MAZDescription, KindIsReadByStoredMemberName)

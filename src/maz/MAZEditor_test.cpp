@@ -135,16 +135,24 @@ public:
                Outfit("party", "gown", true, "EVENT_PARTY") });
     }
 
+    // The factory over every database shipped so far.
+    void LoadFactory()
+    {
+        m_Factory.AddDatabases();
+        m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    }
+
     std::string m_Root;
+    MAZModelFactory m_Factory;
 };
 
 TEST_F(MAZEditorTest, FactoryMakesOneItemPerColourAndFindsOutfitsByBaseModel)
 {
     ShipAdultFemale();
-    MAZModelFactory factory;
-    factory.AddDatabases();
-    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
-    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    LoadFactory();
+    // A second rebuild leaves one load's worth.
+    m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    const MAZModelFactory& factory = m_Factory;
 
     const Symbol female = EditorSym("adult_female");
     ASSERT_NE(factory.GetItems(female, MAZDescription::HairType), nullptr);
@@ -169,9 +177,8 @@ TEST_F(MAZEditorTest, FactoryMakesOneItemPerColourAndFindsOutfitsByBaseModel)
 TEST_F(MAZEditorTest, EditorSnapsPartsAndColoursToTheBaseModelsItems)
 {
     ShipAdultFemale();
-    MAZModelFactory factory;
-    factory.AddDatabases();
-    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    LoadFactory();
+    const MAZModelFactory& factory = m_Factory;
 
     MAZDescription record;
     record.m_Age = MAZDescription::AgeAdult;
@@ -199,9 +206,8 @@ TEST_F(MAZEditorTest, EditorSnapsPartsAndColoursToTheBaseModelsItems)
 TEST_F(MAZEditorTest, RandomPartsAndBaseAppearanceComeOnlyFromPickableItemsAndOutfits)
 {
     ShipAdultFemale();
-    MAZModelFactory factory;
-    factory.AddDatabases();
-    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    LoadFactory();
+    const MAZModelFactory& factory = m_Factory;
 
     MAZDescription record;
     record.m_Age = MAZDescription::AgeAdult;

@@ -49,6 +49,7 @@ public:
     void AddDatabase(const CString& path);
     // Adds every appearance database of "/published/data" that exists.
     void AddDatabases();
+    bool HasDatabases() const { return !m_Databases.empty(); }
 
     // Rebuilds the part and outfit lists from every database added (so a
     // second call leaves one load's worth) and records `path`, the newest

@@ -71,7 +71,8 @@ TEST(StringHelper, LooksIdsUpInTheMainTableAfterTheMountsChange)
     text = qf::StringFromCString("untouched");
     EXPECT_FALSE(strings.GetStringIfExists(qf::app::Symbol("STRING_TEST_MISSING"), text));
     EXPECT_EQ(text, qf::StringFromCString("untouched"));
-    EXPECT_EQ(strings.GetLocalizedString(qf::app::Symbol("STRING_TEST_GREETING")), qf::StringFromCString("Grüß dich"));
+    EXPECT_EQ(strings.GetLocalizedString(qf::app::Symbol("STRING_TEST_GREETING")),
+              qf::StringFromCString("Grüß dich"));
     EXPECT_TRUE(strings.GetLocalizedString(qf::app::Symbol("STRING_TEST_MISSING")).empty());
     qf::VFS::GetVFS()->Clear();
     strings.RefreshStringsWithDifferentVFS();

@@ -1,0 +1,63 @@
+// The appearance databases that the content step publishes: both adult base
+// models have their parts and the outfits the game dresses Zebs in.
+#include "maz/MAZEditor.h"
+#include "maz/MAZEditor_Simplified.h"
+#include "maz/MAZModelFactory.h"
+
+#include "game/Random.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using qf::app::MAZDescription;
+using qf::app::Symbol;
+
+TEST(PublishedAppearance, AdultsHavePartsAndTheNakedBunnyAndSchoolOutfits)
+{
+    qf::VFS::GetVFS()->Clear();
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    qf::app::MAZModelFactory factory;
+    factory.AddDatabases();
+    ASSERT_TRUE(factory.HasDatabases());
+    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    qf::app::Random::Seed(3);
+
+    for (const char* sex : { "female", "male" }) {
+        const Symbol baseModel = MAZDescription::GetBaseModel(MAZDescription::AgeAdult, Symbol(sex));
+        for (const MAZDescription::PartType* type :
+             { &MAZDescription::LeftEyeType, &MAZDescription::SkinType, &MAZDescription::HairType,
+               &MAZDescription::HeadType, &MAZDescription::TorsoType, &MAZDescription::LegsType,
+               &MAZDescription::FeetType })
+            EXPECT_FALSE(factory.GetPartNames(baseModel, *type).empty()) << sex << " " << type->m_Name;
+        const vnstl::vector<Symbol> torsos = factory.GetPartNames(baseModel, MAZDescription::TorsoType);
+        EXPECT_NE(std::find(torsos.begin(), torsos.end(), Symbol("school")), torsos.end()) << sex;
+
+        EXPECT_EQ(factory.GetOutfit(baseModel, Symbol("naked")).m_Type, MAZDescription::Naked) << sex;
+        EXPECT_EQ(factory.GetOutfit(baseModel, Symbol("bunny")).m_Torso, Symbol("bunny_suit")) << sex;
+        EXPECT_EQ(factory.GetOutfit(baseModel, Symbol("school")).m_Torso, Symbol("school")) << sex;
+
+        MAZDescription record;
+        record.m_Age = MAZDescription::AgeAdult;
+        record.m_Sex = Symbol(sex);
+        qf::app::MAZEditor editor(factory);
+        editor.SetMAZDescription(record, 0);
+        editor.Randomize(0, qf::app::MAZEditor::kIgnoreInventory);
+        editor.CreateBaseAppearance();
+        const MAZDescription& base = editor.GetMAZDescription(MAZDescription::UserSelectableOutfit);
+        EXPECT_EQ(base.m_DescId, Symbol("casual")) << sex;
+        EXPECT_NE(int(base.m_Hair), 0) << sex;
+
+        const qf::app::MAZEditor_Simplified simplified(&factory, record, 2);
+        EXPECT_NE(int(simplified.GetDescription().m_Skin), 0) << sex;
+        EXPECT_EQ(simplified.GetOutfitDescription(Symbol("bunny")).m_Legs, Symbol("bunny_legs")) << sex;
+    }
+    qf::VFS::GetVFS()->Clear();
+}
+
+} // namespace
