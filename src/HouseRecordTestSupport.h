@@ -82,11 +82,17 @@ protected:
     // The template's houses.
     serialization::Array GetHouses() { return m_Database.GetRoot().GetArray("houses"); }
 
+    // A new object of the save's struct `name`.
+    serialization::Object NewStructObject(const char* name)
+    {
+        return m_Database.CreateObject(m_Database.GetStruct(name));
+    }
+
     // A house object as the save stores one, with an empty "extra" object
     // and an empty "objects" array.
     serialization::Object NewHouse(const char* id = "HOUSE_TEST")
     {
-        serialization::Object house = m_Database.CreateObject(m_Database.GetStruct("House2"));
+        serialization::Object house = NewStructObject("House2");
         house.Set("houseid", Symbol(id));
         house.Set("extra", m_Database.CreateObject());
         house.GetOrCreateArray("objects", serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);

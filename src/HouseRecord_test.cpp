@@ -67,7 +67,7 @@ protected:
 TEST_F(HouseRecordTest, AbsentFieldsReadTheirDefaults)
 {
     // A house without an "extra" object, and one with an empty one.
-    serialization::Object bare = m_Database.CreateObject(m_Database.GetStruct("House2"));
+    serialization::Object bare = NewStructObject("House2");
     for (const serialization::Object& object : {bare, NewHouse()}) {
         HouseRecord house(object);
         EXPECT_EQ(house.GetFloors(), 1);
@@ -400,7 +400,7 @@ TEST_F(HouseRecordTest, StealingAHouseTakesItsLotAndKeepsItsOwnIdentity)
     EXPECT_EQ(house.GetUniqueObjectCount(), 1);
 
     // A source without extra data leaves the house a fresh, empty one.
-    serialization::Object bare = m_Database.CreateObject(m_Database.GetStruct("House2"));
+    serialization::Object bare = NewStructObject("House2");
     house.StealHouseFrom(bare, CString());
     EXPECT_TRUE(object.GetObject("extra").IsValid());
     EXPECT_NE(object.GetObject("extra"), source.GetObject("extra"));

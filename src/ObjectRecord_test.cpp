@@ -14,17 +14,12 @@ namespace {
 
 using ObjectRecordTest = test::HouseRecordTest;
 
-serialization::Object NewPlacedObject(serialization::Database& database)
-{
-    return database.CreateObject(database.GetStruct("ObjectRecord"));
-}
-
 TEST_F(ObjectRecordTest, SaveIdsComeFromTheCounterOnlyWhenAskedAndAreNeverReused)
 {
     serialization::Object root = m_Database.GetRoot();
     ASSERT_EQ(root.Get<int32_t>("next_object_sid", 0), 1);
-    ObjectRecord first(NewPlacedObject(m_Database));
-    ObjectRecord second(NewPlacedObject(m_Database));
+    ObjectRecord first(NewStructObject("ObjectRecord"));
+    ObjectRecord second(NewStructObject("ObjectRecord"));
     EXPECT_EQ(first.GetSaveIDIfExists(), 0);
     EXPECT_EQ(root.Get<int32_t>("next_object_sid", 0), 1);
 
@@ -62,7 +57,7 @@ TEST_F(ObjectRecordTest, DamagedCounterAssignsNothing)
     serialization::Object root = m_Database.GetRoot();
     for (const Case& c : cases) {
         root.Set<int32_t>("next_object_sid", c.counter);
-        ObjectRecord record(NewPlacedObject(m_Database));
+        ObjectRecord record(NewStructObject("ObjectRecord"));
         EXPECT_EQ(record.GetSaveID(), c.expectedId) << c.counter;
         EXPECT_EQ(record.GetSaveIDIfExists(), c.expectedId) << c.counter;
         EXPECT_EQ(root.Get<int32_t>("next_object_sid", 0), c.expectedCounter) << c.counter;
@@ -71,7 +66,7 @@ TEST_F(ObjectRecordTest, DamagedCounterAssignsNothing)
 
 TEST_F(ObjectRecordTest, PositionStoreyLivesInStateBesideTheObjectsOwnState)
 {
-    const serialization::Object object = NewPlacedObject(m_Database);
+    const serialization::Object object = NewStructObject("ObjectRecord");
     ASSERT_FALSE(object.GetObject("state").IsValid());
     ObjectRecord record(object);
     ASSERT_TRUE(record.GetState().IsValid());
@@ -92,7 +87,7 @@ TEST_F(ObjectRecordTest, PositionStoreyLivesInStateBesideTheObjectsOwnState)
 
 TEST_F(ObjectRecordTest, FacingFollowsTheStoredRotation)
 {
-    ObjectRecord record(NewPlacedObject(m_Database));
+    ObjectRecord record(NewStructObject("ObjectRecord"));
     struct Case {
         int32_t rotation;
         int facing;

@@ -10,14 +10,9 @@ namespace {
 
 using RoomRecordTest = test::HouseRecordTest;
 
-serialization::Object NewRoomObject(serialization::Database& database)
-{
-    return database.CreateObject(database.GetStruct("Room2"));
-}
-
 TEST_F(RoomRecordTest, RecordGivesTheRoomAnExtraObjectAndStoreyZero)
 {
-    const serialization::Object object = NewRoomObject(m_Database);
+    const serialization::Object object = NewStructObject("Room2");
     ASSERT_TRUE(object.IsValid());
     ASSERT_FALSE(object.GetObject("extra").IsValid());
     const RoomRecord room(object);
@@ -33,7 +28,7 @@ TEST_F(RoomRecordTest, RecordGivesTheRoomAnExtraObjectAndStoreyZero)
 
 TEST_F(RoomRecordTest, FootprintStoreyGoesToExtraFloorAndSurfaceToFloor)
 {
-    const serialization::Object object = NewRoomObject(m_Database);
+    const serialization::Object object = NewStructObject("Room2");
     RoomRecord room(object);
     room.SetFootprint(Footprint(2, 3, 4, 5, 6));
     room.SetFloorSurface(Symbol("SURFACE_FLOOR_WOOD"));
@@ -51,7 +46,7 @@ TEST_F(RoomRecordTest, FootprintStoreyGoesToExtraFloorAndSurfaceToFloor)
 
 TEST_F(RoomRecordTest, MeshBuiltRoomListsItsWallsAndMeshesInOrder)
 {
-    const serialization::Object object = NewRoomObject(m_Database);
+    const serialization::Object object = NewStructObject("Room2");
     serialization::Array walls =
         m_Database.CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0), 2);
     for (int index = 0; index < 2; ++index) {
