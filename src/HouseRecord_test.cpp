@@ -409,6 +409,34 @@ TEST_F(HouseRecordTest, StealingAHouseTakesItsLotAndKeepsItsOwnIdentity)
     EXPECT_EQ(house.GetObjectCount(), 0);
 }
 
+TEST_F(HouseRecordTest, ArraysOfTheWrongKindReadDefaultsAndTakeNothing)
+{
+    // A damaged save: numbers where rooms, pools and objects should be.
+    serialization::Object object = NewHouse();
+    const serialization::FieldType number(serialization::TYPE_INT32, 0);
+    serialization::Object extra = object.GetObject("extra");
+    extra.Set("rooms", m_Database.CreateArray(number, 2));
+    extra.Set("pools", m_Database.CreateArray(number, 1));
+    object.Set("objects", m_Database.CreateArray(number, 3));
+    HouseRecord house(object);
+
+    ExpectRoomsMirrorArray(house);
+    EXPECT_EQ(house.GetRoom(0)->GetFootprint(), Footprint(0, 0, 0, 0, 0));
+    EXPECT_EQ(house.GetPoolCount(), 1);
+    EXPECT_EQ(house.GetObjectCount(), 3);
+    EXPECT_EQ(house.GetObject(2).GetType(), Symbol());
+
+    EXPECT_NE(house.AddRoom(Footprint(0, 1, 1, 2, 2), Symbol(), Symbol()), nullptr);
+    house.RemoveRoom(house.GetRoom(0));
+    ExpectRoomsMirrorArray(house);
+    EXPECT_EQ(house.GetRoomCount(), 2);
+    EXPECT_NE(house.AddPool(Footprint(), 0.0f, Symbol(), Symbol(), Symbol()), nullptr);
+    EXPECT_EQ(house.GetPoolCount(), 1);
+    EXPECT_EQ(house.GetPool(1), nullptr);
+    EXPECT_FALSE(house.AddObject(Symbol("OBJECT_STOOL"), Tile(0, 0, 0), 0).IsValid());
+    EXPECT_EQ(house.GetObjectCount(), 3);
+}
+
 TEST_F(HouseRecordTest, TemplateHomeHasRoomsPoolAndObjects)
 {
     ASSERT_EQ(GetHouses().Size(), 1);
