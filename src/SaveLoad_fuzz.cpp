@@ -4,16 +4,21 @@
 // accessors, changed, saved as a new generation and listed again. The game
 // definitions of the published content are loaded once, before any save.
 #include "GameDefinitions.h"
+#include "HouseRecord.h"
+#include "RoomRecord.h"
 #include "SaveGame.h"
 #include "ZebRecord.h"
 
 #include "FailingFileSystem.h"
 #include "FuzzFolder.h"
+#include "buildmode/Footprint.h"
+#include "house/PoolRecord.h"
 #include "network/s3/SavegameFileInfo.h"
 #include "qf/serialization/Array.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "store/CurrencyValue.h"
+#include "worldgrid/Tile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -129,6 +134,92 @@ unsigned ExerciseZebRecords(SaveGame& game)
     return sink;
 }
 
+// A room's and a pool's getters.
+unsigned ExerciseRoomAndPool(const qf::app::RoomRecord* room, const qf::app::PoolRecord* pool)
+{
+    unsigned sink = 0;
+    if (room) {
+        const qf::app::Footprint footprint = room->GetFootprint();
+        sink += unsigned(footprint.m_X) + unsigned(footprint.m_Z) + unsigned(footprint.m_Floor);
+        sink += unsigned(footprint.m_Width) + unsigned(footprint.m_Depth);
+        sink += unsigned(int(room->GetWallSurface())) + unsigned(int(room->GetFloorSurface()));
+        sink += unsigned(room->CreateGeometry()) + unsigned(room->ShouldPaintWalls());
+        sink += unsigned(room->GetRoomMeshes().size());
+        for (const qf::app::RoomRecord::MeshWall& wall : room->GetMeshWalls())
+            sink += unsigned(wall.m_X1) + unsigned(wall.m_Z2) + unsigned(int(wall.m_UserID));
+    }
+    if (pool) {
+        const qf::app::Footprint footprint = pool->GetFootprint();
+        sink += unsigned(footprint.m_X) + unsigned(footprint.m_Width) + unsigned(footprint.m_Floor);
+        sink += unsigned(int(pool->GetPoolSurface())) + unsigned(int(pool->GetPaverSurface()));
+        sink += unsigned(int(pool->GetPaverWidth())) + unsigned(pool->CreateGeometry());
+        sink += unsigned(pool->GetDirtiness() > 0.5f);
+    }
+    return sink;
+}
+
+// A house record over every element of "houses", with its rooms, pools and
+// placed objects: every getter, then a few changes written through, as
+// build mode makes them before the game saves.
+unsigned ExerciseHouseRecords(SaveGame& game)
+{
+    using qf::app::Symbol;
+    using qf::app::Tile;
+    unsigned sink = 0;
+    const qf::serialization::Array houses = game.GetRoot().GetArray("houses");
+    for (int index = 0; index < houses.Size(); ++index) {
+        qf::app::HouseRecord house(houses.GetObject(index));
+        sink += unsigned(int(house.GetID())) + unsigned(int(house.GetTownObjectType()));
+        sink += unsigned(house.GetTownX() + house.GetTownZ() + house.GetTownRot());
+        sink += unsigned(int(house.GetWallSurface())) + unsigned(int(house.GetRoofSurface()));
+        sink += unsigned(house.GetMeshName().size() + house.GetSkyDomeName().size());
+        sink += unsigned(house.GetBackgroundColour()) + unsigned(int(house.GetAmbientAnimation()));
+        sink += unsigned(house.GetFloors()) + unsigned(house.GetLotWidth()) + unsigned(house.GetLotHeight());
+        sink += unsigned(house.HasMeshWalls()) + unsigned(house.IsCommunityLot());
+        sink += unsigned(house.GetLastUpdateTime()) + unsigned(house.GetPoolCleanerFixApplied());
+        sink += unsigned(house.ShouldRelocateCots()) + unsigned(house.GetSurname().size());
+        sink += unsigned(house.GetUniqueObjectCount()) + unsigned(house.GetUniqueSurfaceCount());
+        sink += unsigned(house.GetHighestPricedObject(Symbol("OBJECT_ABSTRACT_OBJECT")));
+        sink += unsigned(house.HasObject(Symbol("OBJECT_ROAD_PATH"))) + unsigned(int(house.GetHouseCar()));
+        sink += unsigned(house.GetCarObjectRecord().IsValid());
+        sink += unsigned(house.FootpathRequired()) + unsigned(house.TintShouldBeApplied());
+        sink += unsigned(house.GetTextureNames().m_Footpath.size());
+        sink += unsigned(bool(house.GetRoomAt(Tile(1, 1, 0))));
+        sink += unsigned(house.GetObjectAt(Tile(0, 9, 0)).IsValid());
+        // Indexes just outside the lists and arrays read nothing.
+        sink += unsigned(bool(house.GetRoom(-1))) + unsigned(bool(house.GetPool(house.GetPoolCount())));
+        sink += unsigned(house.GetObject(house.GetObjectCount()).IsValid());
+        for (int room = 0; room < house.GetRoomCount(); ++room)
+            sink += ExerciseRoomAndPool(house.GetRoom(room).get(), nullptr);
+        for (int pool = 0; pool < house.GetPoolCount(); ++pool)
+            sink += ExerciseRoomAndPool(nullptr, house.GetPool(pool).get());
+        for (int object = 0; object < house.GetObjectCount(); ++object) {
+            qf::app::ObjectRecord record = house.GetObject(object);
+            const Tile tile = record.GetPosition();
+            sink += unsigned(int(record.GetType())) + unsigned(tile.m_X + tile.m_Z + tile.m_Floor);
+            sink += unsigned(record.GetFacing()) + unsigned(record.GetFacingEnum());
+            sink += unsigned(record.GetSaveIDIfExists()) + unsigned(record.GetState().IsValid());
+            sink += unsigned(record.IsType(Symbol("OBJECT_ABSTRACT_OBJECT")));
+        }
+
+        house.SetTownRot(90);
+        house.SetRelocateCots(true);
+        house.SetLastUpdateTime(1);
+        qf::app::ObjectRecord added = house.AddObject(Symbol("OBJECT_CHAIR_WOOD"), Tile(1, 2, 0), 450);
+        sink += unsigned(added.GetSaveID()) + unsigned(added.GetFacingEnum());
+        if (house.GetObjectCount() > 0)
+            sink += unsigned(house.GetObject(0).GetSaveID());
+        house.RemoveObject(added);
+        const auto room = house.AddRoom(qf::app::Footprint(0, 1, 1, 2, 2), Symbol("SURFACE_FLOOR_OAK"), Symbol());
+        house.RemoveRoom(house.GetRoom(0));
+        house.RemoveRoom(room);
+        const auto pool = house.AddPool(qf::app::Footprint(0, 4, 4, 2, 2), 0.5f, Symbol(), Symbol(), Symbol());
+        house.RemovePool(pool);
+        house.SetHouseCar(house.GetHouseCar());
+    }
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -171,6 +262,7 @@ void ExerciseSaveGame(SaveGame& game)
     game.AdjustServerTimeOffsetIncrement(3);
     game.ApplyServerTimeOffsetIncrement();
     sink += ExerciseZebRecords(game);
+    sink += ExerciseHouseRecords(game);
     g_SaveLoadSink = int(sink);
 }
 

@@ -1,0 +1,69 @@
+// Tiles of world positions, extreme and damaged ones included, and the
+// facing table in both directions.
+#include "worldgrid/Facing.h"
+#include "worldgrid/Tile.h"
+#include "worldgrid/ZebWorld.h"
+
+#include "vectormath/Point3.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace qf::app {
+namespace {
+
+constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
+
+TEST(ZebWorld, WorldToTileFloorsEachAxisAndClampsDamagedValues)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float x, y, z;
+        Tile expected;
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f, Tile(0, 0, 0)},
+        {31.9f, 79.9f, 63.9f, Tile(0, 1, 0)},
+        {32.0f, 80.0f, 64.0f, Tile(1, 2, 1)},
+        {-0.5f, -16.0f, -32.0f, Tile(-1, -1, 0)},
+        {-1.0f, -16.5f, -33.0f, Tile(-1, -2, -1)},
+        {nan, nan, nan, Tile(0, 0, 0)},
+        {inf, inf, -inf, Tile(kIntMax, kIntMin, kIntMax)},
+        {1e30f, -1e30f, -1e30f, Tile(kIntMax, kIntMin, kIntMin)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZebWorld::WorldToTile(c.x, c.y, c.z), c.expected) << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(ZebWorld::WorldToTile(Vectormath::Aos::Point3(c.x, c.y, c.z)), c.expected);
+    }
+}
+
+TEST(Tile, ComparesFieldByField)
+{
+    EXPECT_EQ(Tile::Zero, Tile(0, 0, 0));
+    EXPECT_NE(Tile(1, 0, 0), Tile(0, 1, 0));
+    EXPECT_NE(Tile(0, 0, 1), Tile::Zero);
+}
+
+TEST(Facing, RotationsNormaliseIntoTheTableAndBack)
+{
+    struct Case {
+        int degrees;
+        int facing;
+    } cases[] = {
+        {90, 0}, {0, 1}, {-90, 2}, {180, 3}, {45, 4}, {-45, 5}, {-135, 6}, {135, 7},
+        {450, 0}, {-270, 0}, {-180, 3}, {540, 3}, {360, 1}, {-225, 7}, {315, 5},
+        {10, 0}, {kIntMax, 0}, {kIntMin, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Facing::RotationToFacing(c.degrees), c.facing) << c.degrees;
+    for (int facing = 0; facing < Facing::kCount; ++facing)
+        EXPECT_EQ(Facing::RotationToFacing(Facing::FacingToRotation(facing)), facing);
+    for (int outside : {-1, 8, kIntMax, kIntMin})
+        EXPECT_EQ(Facing::FacingToRotation(outside), 0) << outside;
+}
+
+} // namespace
+} // namespace qf::app
