@@ -243,6 +243,8 @@ bool Phase::HasMAZType() const
     return m_Extra.IsValid() && m_Extra.HasField("maz_type");
 }
 
+MAZDescription::Type Phase::GetMAZType() const { return MAZDescription::GetMAZType(m_Extra, "maz_type"); }
+
 bool Phase::UseHobbyClothes() const { return LookupExtra<bool>("use_hobby_clothes", false); }
 bool Phase::IncludeTimeoutForWait() const { return LookupExtra<bool>("include_timeout_for_wait", true); }
 bool Phase::ChooseRandomCloseBy() const { return LookupExtra<bool>("close_by", false); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/TimeValue.h"
+#include "maz/MAZDescription.h"
 #include "qf/String.h"
 #include "qf/serialization/Object.h"
 #include "qf/vnstl.h"
@@ -129,6 +130,8 @@ public:
     }
 
     bool HasMAZType() const;
+    // The outfit kind the phase dresses the Zeb in; Default without one.
+    MAZDescription::Type GetMAZType() const;
     bool UseHobbyClothes() const;
     bool IncludeTimeoutForWait() const;
     bool ChooseRandomCloseBy() const;

@@ -89,6 +89,7 @@ TEST_F(PhaseTest, OptionalSettingsReadTheirDefaultsWithoutExtra)
     EXPECT_TRUE(bare.GetStartSoundWhenPhaseBegins());
     EXPECT_FALSE(bare.ChooseRandomInPool());
     EXPECT_FALSE(bare.HasMAZType());
+    EXPECT_EQ(bare.GetMAZType(), MAZDescription::Default);
     EXPECT_EQ(bare.GetStateChange(), Symbol(ZEB_STATE_IDLE));
     EXPECT_EQ(bare.GetStation3D(), Symbol(SOUND_STEREO_3DSHUFFLE));
     EXPECT_EQ(bare.GetStation2D(), Symbol(SOUND_STEREO_2DSHUFFLE));
