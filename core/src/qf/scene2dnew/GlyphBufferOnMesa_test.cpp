@@ -241,12 +241,8 @@ TEST_F(GlyphBufferOnMesaTest, DonatedPackRegionShowsGlyphsDrawnAfterItsFirstUplo
 {
     // A pack as the pack tool writes it: an opaque red 8 x 8 picture and an
     // empty glyph region on one page, loaded from its file.
-    ztexpack::PackOptions options;
-    options.m_PageWidth = 128;
-    options.m_PageHeight = 64;
-    options.m_GlyphsWidth = 64;
-    options.m_GlyphsHeight = 32;
-    ztexpack::TexturePackWriter writer(options);
+    ztexpack::TexturePackWriter writer(
+        {.m_PageWidth = 128, .m_PageHeight = 64, .m_GlyphsWidth = 64, .m_GlyphsHeight = 32});
     ztexpack::RgbaPicture red;
     red.m_Width = 8;
     red.m_Height = 8;
