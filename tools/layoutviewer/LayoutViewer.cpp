@@ -20,6 +20,7 @@
 #include "qf/scene2dnew/Widget.h"
 
 #include <cmath>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace zt::layoutviewer {
@@ -32,6 +33,8 @@ constexpr const char* kStartupPacks[] = {
     "/published/texturepacks_ui/common.m3g",
     "/published/texturepacks_ui/alphamask.m3g",
 };
+// The start-up pack whose "__glyphs" region the glyph atlas draws into.
+constexpr const char* kGlyphsPackPath = "/published/texturepacks_ui/common.m3g";
 // What the frame shows where the layout draws nothing: opaque black.
 constexpr int kViewerClearColor = static_cast<int>(0xFF000000u);
 
@@ -122,12 +125,17 @@ bool LayoutViewer::Load(const std::string& publishedFolder, const std::string& l
     LayoutCache* cache = LayoutCache::GetLayoutCache();
     cache->LoadFonts("/published/fonts/fonts.sb", "/published/fonts");
     cache->LoadLayouts("/published/layouts/layouts.sb", false);
-    // The packs load in the game's order. The glyphs go to pages the atlas
-    // makes for itself: the common pack's "__glyphs" region is not handed to
-    // it, as the host draws glyphs into an image's own pixels, which a
-    // loaded pack's page lets go of once it is uploaded.
-    for (const char* pack : kStartupPacks)
+    // The packs load in the game's order; once the common pack is in, its
+    // glyph region is handed to the atlas, whose glyphs go there first.
+    for (const char* pack : kStartupPacks) {
         cache->LoadTexturePack(pack);
+        if (std::string_view(pack) != kGlyphsPackPath)
+            continue;
+        const std::shared_ptr<qf::TexturePack> common = cache->FindTexturePack(kGlyphsPackPath);
+        if (common && common->IsValid())
+            qf::SpriteGraphics::GetSpriteGraphics().AddGlyphTextureImage(
+                common->GetImage(qf::TexturePack::kGlyphsImageName, qf::TexturePack::kImageWarningsOn));
+    }
     cache->ReloadTexturePack(kLocalizedPackPath);
     for (const LayoutCache::TexturePackEntry& entry : cache->GetTexturePacks()) {
         if (!entry.second || !entry.second->IsValid()) {

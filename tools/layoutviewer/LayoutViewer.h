@@ -1,6 +1,7 @@
 // The layout viewer's engine half: it mounts the published interface set
-// with one language's folders, loads its fonts, layouts, texture packs and
-// string tables as the game does at start-up, instances a named layout at a
+// with one language's folders, loads its fonts, layouts, texture packs (the
+// common pack's glyph region going to the glyph atlas) and string tables as
+// the game does at start-up, instances a named layout at a
 // size, plays clips, steps updates, delivers pointer events, switches the
 // language, and draws frames into an offscreen target of the current GL
 // context.

@@ -1,13 +1,19 @@
 // Render tests of the published start-up set through the layout viewer on
-// Mesa: the sample screen with its button pressed, the same screen after a
-// change of language, a back-and-forth scrolling text at three times and the
-// scrolling list's clip. Each frame is compared with its reference and
-// probed at points whose colours follow from the content.
+// Mesa: the sample screen with its button pressed, its texts drawn from the
+// common pack's glyph region, the same screen after a change of language, a
+// back-and-forth scrolling text at three times and the scrolling list's clip.
+// Each frame is compared with its reference and probed at points whose
+// colours follow from the content.
 #include "LayoutViewer.h"
 
 #include "qf/PointerEvent.h"
 #include "qf/Symbol.h"
 #include "qf/scene2dnew/Button.h"
+#include "qf/scene2dnew/GlyphBuffer.h"
+#include "qf/scene2dnew/LayoutCache.h"
+#include "qf/scene2dnew/SpriteGraphics.h"
+#include "qf/scene2dnew/TextureImage.h"
+#include "qf/scene2dnew/TexturePack.h"
 #include "qf/scene2dnew/Widget.h"
 
 #include "platform/linux/host/FramePNG.h"
@@ -184,6 +190,26 @@ TEST_F(LayoutViewerTest, TheSampleScreenWithItsButtonPressedMatchesItsReference)
     // dark background shows below, not the light row.
     EXPECT_LT(pixels.GetPixel(200, 151) >> 24, 0x60u);
     EXPECT_GT(pixels.GetPixel(200, 149) >> 24, 0xC0u);
+}
+
+TEST_F(LayoutViewerTest, TextsAreDrawnFromTheCommonPacksGlyphRegion)
+{
+    // As in the game, the atlas searches the common pack's "__glyphs" region
+    // first, and the sample screen's texts all fit it.
+    const FramePixels pixels = Draw();
+    EXPECT_TRUE(ShowsColourWithin(pixels, 0xFFFFFFFFu, 12, 30, 144, 94));
+    const auto common = qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->FindTexturePack(
+        "/published/texturepacks_ui/common.m3g");
+    ASSERT_TRUE(common);
+    const auto region = common->GetImage(qf::TexturePack::kGlyphsImageName);
+    ASSERT_TRUE(region);
+    const auto& pages = qf::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().GetPages();
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.front()->m_Texture.get(), region->GetTexture());
+    // In use: glyphs of this frame's pass came from it, and from no other page.
+    EXPECT_TRUE(pages.front()->m_InUse);
+    for (const auto& page : pages)
+        EXPECT_EQ(page->m_InUse, page == pages.front());
 }
 
 TEST_F(LayoutViewerTest, ALanguageChangeShowsWhatOpeningInThatLanguageShows)

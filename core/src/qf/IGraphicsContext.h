@@ -31,10 +31,12 @@ public:
     // Grows the dirty rectangle to hold `rect` as well.
     virtual void InvalidateRegion(const BaseRectangle<int32_t>& rect) = 0;
 
-    // A context over the base level of `image`, drawing in units of
-    // `contentScale` pixels: 4 bytes a pixel for RGBA images, 1 for any other
-    // format. Null without an image or pixels to draw into. Defined by the
-    // host.
+    // A context over the base level of `image`, or over its staging block
+    // when it stages a region (Image2D::SetSubImageDataRegion: drawing keeps
+    // the image's coordinates, and only the region is written), drawing in
+    // units of `contentScale` pixels: 4 bytes a pixel for RGBA images, 1 for
+    // any other format. Null without an image or pixels to draw into.
+    // Defined by the host.
     static std::shared_ptr<IGraphicsContext> Create(::m3g::Image2D* image, int32_t contentScale);
 
 protected:

@@ -47,22 +47,6 @@ bool GlyphPlace(GlyphBuffer::BufferedGlyphPage& page, int width, int height, Bas
     return true;
 }
 
-// Makes the region's texels transparent, rows counted from the top (the
-// image stores them bottom first).
-void GlyphClearRegion(::m3g::Image2D& image, const BaseRectangle<int>& region)
-{
-    signed char* pixels = image.GetMipMapData(0);
-    const int bytesPerPixel = image.GetBytesPerPixel();
-    if (pixels == nullptr || bytesPerPixel <= 0 ||
-        image.GetMipMapDataSize(0) < image.GetWidth() * image.GetHeight() * bytesPerPixel)
-        return;
-    for (int y = region.y; y < region.y + region.height; ++y) {
-        signed char* row = pixels + (static_cast<size_t>(image.GetHeight() - 1 - y) * image.GetWidth() + region.x) *
-                                        bytesPerPixel;
-        std::fill_n(row, static_cast<size_t>(region.width) * bytesPerPixel, static_cast<signed char>(0));
-    }
-}
-
 // A glyph asked for in this pass keeps its page from being wiped.
 const GlyphBuffer::BufferedGlyph& GlyphTouch(const GlyphBuffer::BufferedGlyph& glyph)
 {
@@ -219,7 +203,14 @@ bool GlyphBuffer::AddTexturePage(const std::shared_ptr<TextureImage>& image)
     const int height = (dest.y + dest.height) / scale - top;
     if (width <= 0 || height <= 0)
         return false;
+    // The region's glyphs are drawn into the image's staging block, which
+    // uploads send from; one image stages one region, so a page already
+    // donated (or a second region of it) is refused.
+    if (pixels->GetSubImageData() != nullptr)
+        return false;
     pixels->SetSubImageDataRegion(dest);
+    if (pixels->GetSubImageData() == nullptr)
+        return false;
 
     auto page = std::make_shared<BufferedGlyphPage>();
     page->m_Format = pixels->GetFormat() & ~::m3g::Image2D::FLAG_BASE_LEVEL_ONLY;
@@ -258,13 +249,14 @@ GlyphBuffer::BufferedGlyphPage* GlyphBuffer::AddTexturePage(int format, int widt
 
 void GlyphBuffer::ClearBufferedGlyphPage(BufferedGlyphPage& page)
 {
-    ::m3g::Image2D* image = page.m_Texture ? page.m_Texture->GetImage() : nullptr;
-    if (page.m_Donated && image != nullptr) {
-        GlyphClearRegion(*image, page.m_Region);
-        image->Invalidate(page.m_Region);
-    } else if (page.m_Context) {
+    // A donated page's context covers only its region's staging block, so
+    // clearing it leaves the pictures around the region alone; the region is
+    // sent again so that the wiped glyphs leave the texture too.
+    if (page.m_Context)
         page.m_Context->Clear();
-    }
+    ::m3g::Image2D* image = page.m_Texture ? page.m_Texture->GetImage() : nullptr;
+    if (page.m_Donated && image != nullptr)
+        image->Invalidate(page.m_Region);
     page.m_Allocator->Clear();
     for (auto& [id, map] : m_GlyphMaps) {
         for (auto it = map.begin(); it != map.end();) {

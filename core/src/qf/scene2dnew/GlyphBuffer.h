@@ -47,7 +47,8 @@ public:
         bool m_InUse = false;
         int32_t m_Scale = 1;
         // A donated page shares its texture with other pictures: glyphs go
-        // only inside its region (texels), which is all an eviction wipes.
+        // only inside its region (texels), drawn into the image's staging
+        // block for that region, which is all an eviction wipes.
         bool m_Donated = false;
         BaseRectangle<int> m_Region;
         // The corner of the allocator's area in the page, in logical units.
@@ -88,8 +89,10 @@ public:
     BufferedGlyphPage* Alloc(int format, int width, int height, BaseRectangle<int>& rect);
 
     // Donates the texture image's region of its page, searched before the
-    // atlas's own pages. False (nothing donated) when the region does not lie
-    // inside the page's pixels.
+    // atlas's own pages; the page image stages the region (its staging block
+    // is what glyphs are drawn into and uploads send). False (nothing
+    // donated) when the region does not lie inside the page's pixels, or the
+    // page image already stages a region.
     bool AddTexturePage(const std::shared_ptr<TextureImage>& image);
     // A page of the atlas's own; a scale of 0 means the platform's default.
     BufferedGlyphPage* AddTexturePage(int format, int width, int height, int32_t scale);

@@ -2,9 +2,12 @@
 // a "T" of the generated test font shows upright with exactly its page's
 // coverage, and a line of DejaVu Sans from a platform font puts ink in every
 // letter's cell and none outside its glyph quads; both against reference
-// images.
+// images. A texture pack's glyph region, donated to the atlas and uploaded
+// before any glyph is drawn into it, shows the glyphs drawn afterwards and
+// keeps the pack's pictures beside it.
 #include "qf/scene2dnew/GlyphBuffer.h"
 
+#include "TexturePackWriter.h"
 #include "microedition/m3g/Image2D.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/IGraphicsContext.h"
@@ -16,13 +19,16 @@
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/SpriteTestSupport.h"
 #include "qf/scene2dnew/TextureImage.h"
+#include "qf/scene2dnew/TexturePack.h"
 
 #include "ReferenceImage.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +58,43 @@ int GlyphMesaDistance(uint32_t a, uint32_t b)
     return worst;
 }
 
+// The largest distance of any frame pixel from what `expected` gives for it,
+// and where it is.
+struct GlyphMesaWorst {
+    int m_Distance = 0;
+    int m_X = -1;
+    int m_Y = -1;
+};
+
+GlyphMesaWorst GlyphMesaCompare(const qf::m3g::FramePixels& pixels, const std::function<uint32_t(int, int)>& expected)
+{
+    GlyphMesaWorst worst;
+    for (int y = 0; y < kGlyphMesaHeight; ++y) {
+        for (int x = 0; x < kGlyphMesaWidth; ++x) {
+            const int distance = GlyphMesaDistance(GlyphMesaRGB(pixels, x, y), expected(x, y));
+            if (distance > worst.m_Distance)
+                worst = {distance, x, y};
+        }
+    }
+    return worst;
+}
+
+// Where the "T" of the test font at 20 points covers the frame with the pen
+// at (8, 24): the bar covers 0..12 across and 12..14 above the baseline, the
+// stem 5..7 across from the baseline up to the bar, so x 8..20, rows 10..11,
+// and x 13..14, rows 12..23, every edge on a pixel edge.
+bool GlyphMesaTCovers(int x, int y)
+{
+    return (x >= 8 && x < 20 && y >= 10 && y < 12) || (x >= 13 && x < 15 && y >= 12 && y < 24);
+}
+
+// A picture drawn beside the glyphs, at its top-left corner.
+struct GlyphMesaPicture {
+    std::shared_ptr<qf::TextureImage> m_Image;
+    float m_X = 0.0f;
+    float m_Y = 0.0f;
+};
+
 class GlyphBufferOnMesaTest : public m3g::test::MesaFrameTest {
 protected:
     void SetUp() override
@@ -73,7 +116,8 @@ protected:
     // baseline, with a y-down view of the frame as a 2D layer has; each
     // glyph's quad (frame pixels) is kept in `quads`.
     qf::m3g::FramePixels DrawGlyphs(const std::vector<const qf::Glyph*>& glyphs, float x, float y,
-                                    std::vector<qf::BaseRectangle<int>>& quads)
+                                    std::vector<qf::BaseRectangle<int>>& quads,
+                                    const std::vector<GlyphMesaPicture>& pictures = {})
     {
         StartFrame(kGlyphMesaBackground);
         m_Renderer->SetProjectionAndViewTransform(
@@ -91,6 +135,8 @@ protected:
             m_Sprites->DrawImage(image, float(quad.x), float(quad.y));
             x += glyph->m_Advance;
         }
+        for (const GlyphMesaPicture& picture : pictures)
+            m_Sprites->DrawImage(picture.m_Image, picture.m_X, picture.m_Y);
         m_Sprites->Unbind();
         return EndFrame();
     }
@@ -115,13 +161,7 @@ TEST_F(GlyphBufferOnMesaTest, TestFontTIsUprightWithExactlyItsCoverage)
     ASSERT_EQ(texels.width, 16);
     ASSERT_EQ(texels.height, 18);
 
-    // At 20 points the bar covers 0..12 across and 12..14 above the
-    // baseline, the stem 5..7 across from the baseline up to the bar: with
-    // the pen at (8, 24) that is x 8..20, rows 10..11, and x 13..14, rows
-    // 12..23, every edge on a pixel edge.
-    const auto covered = [](int x, int y) {
-        return (x >= 8 && x < 20 && y >= 10 && y < 12) || (x >= 13 && x < 15 && y >= 12 && y < 24);
-    };
+    const auto covered = GlyphMesaTCovers;
     // The page holds exactly that coverage, premultiplied white.
     const m3g::Image2D* page = glyph.m_Texture->GetImage();
     int pageMismatches = 0;
@@ -141,21 +181,9 @@ TEST_F(GlyphBufferOnMesaTest, TestFontTIsUprightWithExactlyItsCoverage)
     ASSERT_EQ(quads[0], (qf::BaseRectangle<int>{6, 8, 16, 18}));
     // Every pixel of the frame is white where the "T" covers it and the
     // background elsewhere.
-    int worst = 0;
-    int worstX = -1;
-    int worstY = -1;
-    for (int y = 0; y < kGlyphMesaHeight; ++y) {
-        for (int x = 0; x < kGlyphMesaWidth; ++x) {
-            const uint32_t expected = covered(x, y) ? 0xFFFFFFu : kGlyphMesaBackgroundRGB;
-            const int distance = GlyphMesaDistance(GlyphMesaRGB(pixels, x, y), expected);
-            if (distance > worst) {
-                worst = distance;
-                worstX = x;
-                worstY = y;
-            }
-        }
-    }
-    EXPECT_LE(worst, zt::kReferenceChannelTolerance) << "at " << worstX << "," << worstY;
+    const GlyphMesaWorst worst = GlyphMesaCompare(
+        pixels, [&](int x, int y) { return covered(x, y) ? 0xFFFFFFu : kGlyphMesaBackgroundRGB; });
+    EXPECT_LE(worst.m_Distance, zt::kReferenceChannelTolerance) << "at " << worst.m_X << "," << worst.m_Y;
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "core/tests/gl-references/GlyphAtlasT.png"));
 }
 
@@ -207,6 +235,75 @@ TEST_F(GlyphBufferOnMesaTest, PlatformFontLineInksEveryLetterAndNothingOutsideIt
     }
     EXPECT_EQ(stray, 0);
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "core/tests/gl-references/GlyphAtlasDejaVuLine.png"));
+}
+
+TEST_F(GlyphBufferOnMesaTest, DonatedPackRegionShowsGlyphsDrawnAfterItsFirstUpload)
+{
+    // A pack as the pack tool writes it: an opaque red 8 x 8 picture and an
+    // empty glyph region on one page, loaded from its file.
+    ztexpack::TexturePackWriter writer(
+        {.m_PageWidth = 128, .m_PageHeight = 64, .m_GlyphsWidth = 64, .m_GlyphsHeight = 32});
+    ztexpack::RgbaPicture red;
+    red.m_Width = 8;
+    red.m_Height = 8;
+    for (int i = 0; i < 64; ++i)
+        red.m_Pixels.insert(red.m_Pixels.end(), {255, 0, 0, 255});
+    ASSERT_TRUE(writer.AddPicture("red", "red", red, 1)) << writer.GetError();
+    const std::vector<uint8_t> bytes = writer.Write();
+    ASSERT_FALSE(bytes.empty()) << writer.GetError();
+    const std::string folder = zt::MakeTempDir("glyphpack");
+    ASSERT_TRUE(zt::WriteFile(folder + "/glyphs.m3g", std::string(bytes.begin(), bytes.end())));
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), folder.c_str(), "/glyphpack");
+    const std::shared_ptr<qf::TexturePack> pack = qf::TexturePack::Load(qf::CString("/glyphpack/glyphs.m3g"));
+    ASSERT_TRUE(pack && pack->IsValid());
+    const std::shared_ptr<qf::TextureImage> region = pack->GetImage(qf::TexturePack::kGlyphsImageName);
+    const std::shared_ptr<qf::TextureImage> picture = pack->GetImage("red");
+    ASSERT_TRUE(region && picture);
+    ASSERT_EQ(region->GetTexture(), picture->GetTexture());
+
+    // Donated as the game's start-up does, then drawn from before any glyph
+    // exists: the upload lets go of the loaded page's own pixels.
+    m_Sprites->GetGlyphBuffer().SetContextFactory(&qf::IGraphicsContext::Create);
+    ASSERT_TRUE(m_Sprites->AddGlyphTextureImage(region));
+    std::vector<qf::BaseRectangle<int>> quads;
+    const std::vector<GlyphMesaPicture> beside = {{picture, 100.0f, 12.0f}};
+    DrawGlyphs({}, 0.0f, 0.0f, quads, beside);
+    const m3g::Image2D* page = picture->GetTexture()->GetImage();
+    ASSERT_EQ(page->GetMipMapData(0), nullptr) << "the loaded page keeps no pixels once uploaded";
+
+    const std::shared_ptr<qf::IFont> font =
+        qf::LoadFontTestFile(std::string(ZT_TEST_FONT_DIR) + "/ZtTest.ttf", 20.0f);
+    ASSERT_TRUE(font);
+    std::vector<const qf::Glyph*> glyphs;
+    m_Sprites->GetGlyphBuffer().GetGlyphs(*font, L"AT", glyphs);
+    ASSERT_EQ(glyphs.size(), 2u);
+    const qf::Glyph& glyph = *glyphs[1];
+    ASSERT_EQ(glyph.m_Texture.get(), region->GetTexture());
+    const qf::BaseRectangle<int> texels = qf::glyph_test::TexelRect(glyph);
+    const qf::BaseRectangle<int> dest = region->GetDestRect();
+    EXPECT_TRUE(texels.x >= dest.x && texels.y >= dest.y && texels.x + texels.width <= dest.x + dest.width &&
+                texels.y + texels.height <= dest.y + dest.height);
+
+    // The "T" shows with exactly its coverage, the red picture beside it.
+    const auto expected = [](bool glyphShown) {
+        return [glyphShown](int x, int y) {
+            if (x >= 100 && x < 108 && y >= 12 && y < 20)
+                return 0xFF0000u;
+            return glyphShown && GlyphMesaTCovers(x, y) ? 0xFFFFFFu : kGlyphMesaBackgroundRGB;
+        };
+    };
+    const qf::m3g::FramePixels shown = DrawGlyphs({&glyph}, 8.0f, 24.0f, quads, beside);
+    GlyphMesaWorst worst = GlyphMesaCompare(shown, expected(true));
+    EXPECT_LE(worst.m_Distance, zt::kReferenceChannelTolerance) << "at " << worst.m_X << "," << worst.m_Y;
+
+    // Wiping the page empties the region on the texture too; the picture
+    // beside it stays.
+    // (The wipe takes the glyph record with it: a stand-in keeps its place.)
+    const qf::Glyph wiped(glyph.m_Texture, texels, glyph.m_Bounds, glyph.m_Advance, font.get(), L'T');
+    m_Sprites->GetGlyphBuffer().ClearBufferedGlyphPage(*m_Sprites->GetGlyphBuffer().GetPages().front());
+    const qf::m3g::FramePixels cleared = DrawGlyphs({&wiped}, 8.0f, 24.0f, quads, beside);
+    worst = GlyphMesaCompare(cleared, expected(false));
+    EXPECT_LE(worst.m_Distance, zt::kReferenceChannelTolerance) << "at " << worst.m_X << "," << worst.m_Y;
 }
 
 } // namespace

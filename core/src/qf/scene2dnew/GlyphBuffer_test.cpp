@@ -264,6 +264,18 @@ TEST(GlyphBuffer, DonatedPageIsSearchedFirstAndUnsafeInputIsRefused)
     }
     qf::GlyphBuffer atlas(GlyphTestContextFactory);
     EXPECT_FALSE(atlas.AddTexturePage(std::shared_ptr<qf::TextureImage>()));
+
+    // A page image stages one region: a second donation of it, of the same
+    // region or another, would share or free the first one's pixels.
+    const auto image = GlyphDonatedImage(512, {0, 0, 128, 128});
+    ASSERT_TRUE(atlas.AddTexturePage(image));
+    const auto neighbour =
+        std::make_shared<qf::TextureImage>(image->GetTexturePointer(), 64, 64, qf::BaseRectangle<int>{0, 0, 64, 64},
+                                           qf::BaseRectangle<int>{256, 0, 64, 64}, true, 1);
+    EXPECT_FALSE(atlas.AddTexturePage(image));
+    EXPECT_FALSE(atlas.AddTexturePage(neighbour));
+    EXPECT_EQ(atlas.GetPages().size(), 1u);
+    EXPECT_EQ(image->GetTexture()->GetImage()->GetSubImageDataRegion(), (qf::BaseRectangle<int>{0, 0, 128, 128}));
 }
 
 TEST(GlyphBuffer, DonatedGlyphsStayInsideTheRegionAndEvictionWipesOnlyIt)
@@ -281,22 +293,23 @@ TEST(GlyphBuffer, DonatedGlyphsStayInsideTheRegionAndEvictionWipesOnlyIt)
     EXPECT_EQ(qf::glyph_test::TexelRect(*GlyphOf(atlas, font, L'a')).y, region.y);
 
     atlas.ReleaseAllGlyphs();
+    m3g::Image2D* pixels = image->GetTexture()->GetImage();
+    pixels->Validate();
     const qf::Glyph* b = GlyphOf(atlas, font, L'b');
     ASSERT_EQ(atlas.GetPages().size(), 1u);
     EXPECT_EQ(b->m_Texture.get(), image->GetTexture());
-    const m3g::Image2D* pixels = image->GetTexture()->GetImage();
-    // Alpha of (x, y) counted from the top.
-    const auto alpha = [pixels](int x, int y) {
-        return pixels->GetMipMapData(0)[4 * ((pixels->GetHeight() - 1 - y) * pixels->GetWidth() + x) + 3];
-    };
-    EXPECT_EQ(alpha(region.x, region.y), 0);
-    EXPECT_EQ(alpha(region.x + region.width - 1, region.y + region.height - 1), 0);
-    for (const auto& [x, y] : {std::pair{region.x - 1, region.y}, std::pair{region.x, region.y - 1},
-                               std::pair{region.x + region.width, region.y + 10},
-                               std::pair{region.x + 10, region.y + region.height}, std::pair{0, 0}})
-        EXPECT_EQ(alpha(x, y), -1) << x << ", " << y;
-    // No context clear: that would wipe the whole shared page.
-    EXPECT_EQ(static_cast<GlyphTestContext*>(atlas.GetPages().front()->m_Context.get())->m_Clears, 0);
+    // The wipe clears the page's context, which covers only the region's
+    // staging block, and sends the whole region again.
+    EXPECT_EQ(static_cast<GlyphTestContext*>(atlas.GetPages().front()->m_Context.get())->m_Clears, 1);
+    const qf::BaseRectangle<int>& invalid = pixels->GetInvalidRegion();
+    EXPECT_LE(invalid.x, region.x);
+    EXPECT_LE(invalid.y, region.y);
+    EXPECT_GE(invalid.x + invalid.width, region.x + region.width);
+    EXPECT_GE(invalid.y + invalid.height, region.y + region.height);
+    // The page's own pixels, the pack's other pictures, are never written.
+    const int bytes = pixels->GetMipMapDataSize(0);
+    EXPECT_EQ(std::count(pixels->GetMipMapData(0), pixels->GetMipMapData(0) + bytes, static_cast<signed char>(-1)),
+              bytes);
 }
 
 TEST(GlyphBuffer, OversizedOrNegativeGlyphIsLayoutOnly)

@@ -11,6 +11,12 @@ void BitmapContext::ScaleTransform(float x, float y)
     m_ScaleY *= y;
 }
 
+void BitmapContext::TranslateOrigin(float x, float y)
+{
+    m_OriginX += x;
+    m_OriginY += y;
+}
+
 void BitmapContext::SetFillColor(float red, float green, float blue, float alpha)
 {
     m_FillColor[0] = red;

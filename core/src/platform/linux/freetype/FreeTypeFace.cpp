@@ -274,15 +274,17 @@ void FreeTypeFace::DrawGlyphs(BitmapContext& context, const uint16_t* glyphs, si
         return;
     // Pens far off any bitmap draw nothing (and stay within int range).
     const double kPenLimit = 1e7;
-    if (!(std::fabs(double(x) * context.m_ScaleX) < kPenLimit && std::fabs(double(y) * context.m_ScaleY) < kPenLimit))
+    const double startX = double(context.m_OriginX) + double(x) * double(context.m_ScaleX);
+    const double startY = double(context.m_OriginY) + double(y) * double(context.m_ScaleY);
+    if (!(std::fabs(startX) < kPenLimit && std::fabs(startY) < kPenLimit))
         return;
     std::lock_guard<std::mutex> guard(FreeTypeLock());
     FT_Face face = m_Data->m_Face;
     if (FT_Set_Char_Size(face, FT_F26Dot6(pixelsX * 64.0f), FT_F26Dot6(pixelsY * 64.0f), 72, 72) != 0)
         return;
     const double unitsToPixels = double(pixelsX) / double(face->units_per_EM);
-    double penX = double(x) * double(context.m_ScaleX);
-    const int penY = int(std::lround(double(y) * double(context.m_ScaleY)));
+    double penX = startX;
+    const int penY = int(std::lround(startY));
     for (size_t i = 0; i < count && std::fabs(penX) < kPenLimit; ++i) {
         const double whole = std::floor(penX);
         FT_Vector shift{FT_Pos((penX - whole) * 64.0), 0};

@@ -1,5 +1,6 @@
-// The bitmap over an image's base level: its layout per image format,
-// clearing, the fill colour, the dirty rectangle, and images it must refuse.
+// The bitmap over an image's base level or staging block: its layout per
+// image format and per staged region, clearing, the fill colour, the dirty
+// rectangle, pixels freed under it, and images it must refuse.
 #include "platform/linux/host/GraphicsContextCG.h"
 
 #include "microedition/ReferenceCountedPointer.h"
@@ -49,6 +50,70 @@ TEST(GraphicsContextCG, DrawsStraightIntoTheBaseLevel)
         EXPECT_EQ(bitmap->m_FillColor[0], 1.0f);
         EXPECT_EQ(bitmap->m_FillColor[3], 1.0f);
     }
+}
+
+TEST(GraphicsContextCG, AStagedRegionIsDrawnInItsBlockWithTheImagesCoordinates)
+{
+    struct Case {
+        int format;
+        qf::BaseRectangle<int> region;
+        int bytesPerPixel;
+    };
+    const Case cases[] = {
+        {m3g::Image2D::RGBA, {3, 5, 6, 4}, 4},
+        {m3g::Image2D::ALPHA | m3g::Image2D::FLAG_BASE_LEVEL_ONLY, {0, 0, 16, 16}, 1},
+    };
+    for (const Case& c : cases) {
+        ImagePointer image(new m3g::Image2D(c.format, 16, 16));
+        std::memset(image->GetMipMapData(0), 0x5A, size_t(image->GetMipMapDataSize(0)));
+        image->SetSubImageDataRegion(c.region);
+        auto context = std::static_pointer_cast<qf::GraphicsContextCG>(qf::IGraphicsContext::Create(image.get(), 2));
+        ASSERT_NE(context, nullptr) << c.format;
+        EXPECT_TRUE(context->IsOverStagedRegion());
+        // An upload frees the base level of an image that cannot change; the
+        // block stays what the context draws into.
+        image->Discard();
+        qf::BitmapContext* bitmap = context->GetGraphicsContextHandle();
+        EXPECT_EQ(bitmap->m_Pixels, reinterpret_cast<uint8_t*>(image->GetSubImageData()));
+        EXPECT_EQ(bitmap->m_Width, c.region.width);
+        EXPECT_EQ(bitmap->m_Height, c.region.height);
+        EXPECT_EQ(bitmap->m_BytesPerPixel, c.bytesPerPixel);
+        EXPECT_EQ(bitmap->m_BytesPerRow, c.region.width * c.bytesPerPixel);
+        // Drawing unit (x, y) lands on image pixel (2x, 2y), that is block
+        // pixel (2x - region.x, 2y - region.y).
+        EXPECT_EQ(bitmap->m_OriginX, -float(c.region.x));
+        EXPECT_EQ(bitmap->m_OriginY, -float(c.region.y));
+        EXPECT_EQ(bitmap->m_ScaleX, 2.0f);
+
+        const int bytes = c.region.width * c.region.height * c.bytesPerPixel;
+        std::memset(image->GetSubImageData(), 0x5A, size_t(bytes));
+        context->Clear();
+        for (int i = 0; i < bytes; ++i)
+            ASSERT_EQ(image->GetSubImageData()[i], 0) << "byte " << i;
+    }
+}
+
+TEST(GraphicsContextCG, PixelsFreedUnderTheContextAreNotDrawnInto)
+{
+    // The base level freed (as an upload does to an image that cannot
+    // change), or the block replaced by another region's: the handle offers
+    // no pixels, and clearing writes nothing.
+    ImagePointer base(new m3g::Image2D(m3g::Image2D::RGBA, 8, 8));
+    auto overBase = qf::IGraphicsContext::Create(base.get(), 1);
+    ASSERT_NE(overBase, nullptr);
+    base->Discard();
+    EXPECT_EQ(overBase->GetGraphicsContextHandle()->m_Pixels, nullptr);
+    overBase->Clear();
+
+    ImagePointer staged(new m3g::Image2D(m3g::Image2D::RGBA, 8, 8));
+    staged->SetSubImageDataRegion({0, 0, 4, 4});
+    auto overBlock = qf::IGraphicsContext::Create(staged.get(), 1);
+    ASSERT_NE(overBlock, nullptr);
+    staged->SetSubImageDataRegion({0, 0, 8, 2});
+    EXPECT_EQ(overBlock->GetGraphicsContextHandle()->m_Pixels, nullptr);
+    overBlock->Clear();
+    staged->SetSubImageDataRegion({0, 0, 4, 4});
+    EXPECT_EQ(overBlock->GetGraphicsContextHandle()->m_Pixels, reinterpret_cast<uint8_t*>(staged->GetSubImageData()));
 }
 
 TEST(GraphicsContextCG, TheDirtyRectangleGrowsFromTheOrigin)
