@@ -37,7 +37,7 @@ Symbol EditorSym(const char* text)
     return Symbol(text);
 }
 
-struct PartSpec {
+struct ShippedPart {
     const char* m_Type;
     const char* m_BaseModel;
     const char* m_Name;
@@ -61,32 +61,32 @@ public:
     void TearDown() override { qf::VFS::GetVFS()->Clear(); }
 
     // Writes "/published/data/<name>.sb" holding the parts and outfits.
-    void Ship(const char* name, std::initializer_list<PartSpec> parts,
+    void Ship(const char* name, std::initializer_list<ShippedPart> parts,
               std::initializer_list<MAZDescription> outfits) const
     {
         qf::serialization::Database database;
         std::map<std::string, qf::serialization::Struct> structs;
         qf::serialization::Object root = database.GetRoot();
         qf::serialization::Array partArray = root.GetOrCreateArray("parts", FieldType(TYPE_OBJECT, 0), 0);
-        for (const PartSpec& spec : parts) {
-            qf::serialization::Struct& definition = structs[spec.m_Type];
+        for (const ShippedPart& shipped : parts) {
+            qf::serialization::Struct& definition = structs[shipped.m_Type];
             if (!definition.IsValid()) {
-                definition = database.CreateStruct(spec.m_Type);
+                definition = database.CreateStruct(shipped.m_Type);
                 for (const char* field : { "basemodel", "name", "shop_id" })
                     definition.AddField(field, FieldType(TYPE_SYMBOL, 0));
                 definition.AddField("random_pickable", FieldType(TYPE_BOOL, 0));
                 definition.AddField("colors", FieldType(TYPE_OBJECT, 0));
             }
             qf::serialization::Object part = database.CreateObject(definition);
-            part.Set("basemodel", EditorSym(spec.m_BaseModel));
-            part.Set("name", EditorSym(spec.m_Name));
-            part.Set("shop_id", EditorSym(spec.m_ShopId));
-            part.Set("random_pickable", spec.m_RandomPickable);
-            if (spec.m_Colors.size() != 0) {
+            part.Set("basemodel", EditorSym(shipped.m_BaseModel));
+            part.Set("name", EditorSym(shipped.m_Name));
+            part.Set("shop_id", EditorSym(shipped.m_ShopId));
+            part.Set("random_pickable", shipped.m_RandomPickable);
+            if (shipped.m_Colors.size() != 0) {
                 qf::serialization::Array colors =
-                    part.GetOrCreateArray("colors", FieldType(TYPE_OBJECT, 0), int(spec.m_Colors.size()));
+                    part.GetOrCreateArray("colors", FieldType(TYPE_OBJECT, 0), int(shipped.m_Colors.size()));
                 int index = 0;
-                for (const char* color : spec.m_Colors)
+                for (const char* color : shipped.m_Colors)
                     colors.GetOrCreateObject(index++).Set("name", EditorSym(color));
             }
             partArray.Resize(partArray.Size() + 1);
