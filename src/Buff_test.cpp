@@ -4,7 +4,7 @@
 // and the quality of the object the Zeb uses.
 #include "Buff.h"
 
-#include "NeedsZebTestSupport.h"
+#include "definitions/ZebObjectTestSupport.h"
 #include "ZebRecordTestSupport.h"
 #include "definitions/ObjectTypeTestSupport.h"
 #include "symbols/SymbolConstants.h"
@@ -55,8 +55,8 @@ TEST_F(BuffConditionTest, MotiveConditionsReadTheRecordsLevelsAndHalfForAMissing
 {
     m_Record->GetMotiveKeeper().AddMotive(SYMBOL_MOTIVE_HUNGER, 0.2f);
     m_Record->GetMotiveKeeper().AddMotive(SYMBOL_MOTIVE_ENERGY, 0.8f);
-    test::NeedsFakeZebObject zeb(m_Record->GetID(), m_Record.get());
-    test::NeedsFakeZebObject withoutRecord(Symbol("ADULT_NO_RECORD"));
+    test::FakeZebObject zeb(m_Record->GetID(), m_Record.get());
+    test::FakeZebObject withoutRecord(Symbol("ADULT_NO_RECORD"));
     struct Case {
         const char* m_Motive;
         float m_Level;
@@ -93,7 +93,7 @@ TEST_F(BuffConditionTest, MotiveConditionsReadTheRecordsLevelsAndHalfForAMissing
 
 TEST_F(BuffConditionTest, OutsideIsTheTownOrTheLake)
 {
-    test::NeedsFakeZebObject zeb(m_Record->GetID(), m_Record.get());
+    test::FakeZebObject zeb(m_Record->GetID(), m_Record.get());
     const Buff::IsOutsideCondition outside;
     struct Case {
         Symbol m_Location;
@@ -111,12 +111,12 @@ TEST_F(BuffConditionTest, OutsideIsTheTownOrTheLake)
         PlayerZeb().GetOrCreateObject("event_extra").Set("map_location", c.m_Location);
         EXPECT_EQ(outside.IsSatisfied(zeb), c.m_Outside);
     }
-    EXPECT_FALSE(outside.IsSatisfied(test::NeedsFakeZebObject(Symbol("ADULT_NO_RECORD"))));
+    EXPECT_FALSE(outside.IsSatisfied(test::FakeZebObject(Symbol("ADULT_NO_RECORD"))));
 }
 
 TEST_F(BuffConditionTest, EventsCountUntilTheBuffCheckAndTraitsNeverCount)
 {
-    test::NeedsFakeZebObject zeb(m_Record->GetID(), m_Record.get());
+    test::FakeZebObject zeb(m_Record->GetID(), m_Record.get());
     const Buff::EventCondition napped(SYMBOL_EVENT_NAP);
     EXPECT_FALSE(napped.IsSatisfied(zeb));
     zeb.CompleteEvent(SYMBOL_EVENT_NAP);
@@ -154,7 +154,7 @@ TEST_F(BuffConditionTest, QualityOfThePostureObjectElseOfTheActionTarget)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
-        test::NeedsFakeZebObject zeb(Symbol("ADULT_SEATED"));
+        test::FakeZebObject zeb(Symbol("ADULT_SEATED"));
         zeb.m_Posture = c.m_Posture;
         zeb.m_Target = c.m_Target;
         EXPECT_EQ(Buff::MotiveModifierCondition(c.m_Level).IsSatisfied(zeb), c.m_Met);

@@ -8,7 +8,7 @@
 #include "qf/serialization/Struct.h"
 #include "symbols/SymbolConstants.h"
 
-#include "NeedsZebTestSupport.h"
+#include "definitions/ZebObjectTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -248,7 +248,7 @@ TEST_F(TraitDataTest, ModifiersScaleTheLiveZebsChangesAndPricesForItsCurrentActi
     EXPECT_FLOAT_EQ(keeper.MotiveModifier(SYMBOL_MOTIVE_HYGIENE, 10.0f), 10.0f);
     EXPECT_FLOAT_EQ(keeper.PriceModifier(Symbol("ACTION_IDLE_LAUGH"), 100.0f), 100.0f);
 
-    test::NeedsFakeZebObject zeb(Symbol("ADULT_TRAITS"));
+    test::FakeZebObject zeb(Symbol("ADULT_TRAITS"));
     zeb.m_ActionID = Symbol("ACTION_IDLE_LAUGH");
     struct Case {
         const char* m_Name;

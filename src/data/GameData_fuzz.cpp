@@ -20,7 +20,7 @@
 #include "LocationData.h"
 #include "MotiveFactory.h"
 #include "MotiveKeeper.h"
-#include "NeedsZebTestSupport.h"
+#include "definitions/ZebObjectTestSupport.h"
 #include "ObjectFactory.h"
 #include "ObjectTypePredicates.h"
 #include "SurfaceData.h"
@@ -259,7 +259,7 @@ unsigned FeedGameDataNeeds()
     const test::FakeObjectType tween(Symbol("OBJECT_TWEEN"), &zeb);
     const test::FakeObjectType chair(Symbol("OBJECT_FUZZ_CHAIR"), nullptr, 2);
     test::FakePlacedObject seat(&chair);
-    test::NeedsFakeZebObject liveZeb(Symbol("ADULT_FUZZ"));
+    test::FakeZebObject liveZeb(Symbol("ADULT_FUZZ"));
     liveZeb.m_Posture = &seat;
     liveZeb.CompleteEvent(Symbol("EVENT_NAP"));
     for (const Buff* buff : buffs.GetBuffsFor(&tween)) {

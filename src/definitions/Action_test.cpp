@@ -6,6 +6,7 @@
 #include "definitions/ActionServices.h"
 #include "definitions/ActionTestSupport.h"
 #include "definitions/ObjectTypeTestSupport.h"
+#include "definitions/ZebObjectTestSupport.h"
 #include "people/ActionLength.h"
 #include "people/IZebObject.h"
 #include "symbols/Tweaks.h"
@@ -176,36 +177,11 @@ TEST(ActionType, WalksAtMostTwelveActionsAlongSuperTypes)
 namespace qf::app {
 namespace {
 
-// A live Zeb whose current action, platinum state and record standing the
-// test sets; it grants what it is asked and remembers the placed object.
-class ActionTestZeb : public IZebObject {
+// A live Zeb whose record standing the test sets as well.
+class ActionTestZeb : public test::FakeZebObject {
 public:
-    ZebRecord* GetZebRecord() const override { return nullptr; }
-    const Action* GetAction() const override { return nullptr; }
-    Symbol GetZebActionID() const override { return m_ActionId; }
-    MapObject* GetZebActionArg1() const override { return nullptr; }
-    IZebObject* GetZebActionArg1Zeb() const override { return nullptr; }
-    bool IsDoingSupportAction() const override { return false; }
-    bool IsCurrentActionPlatinum() const override { return m_Platinum; }
-    bool IsLearning() const override { return false; }
-    bool IsHobbyTraining() const override { return false; }
-    bool CareerPassNextLevelRequirements() const override { return false; }
-    void SetCareer(const Symbol&, int, int) override {}
-    float GetCurrentActionCompletionPercentage(int) const override { return 0.0f; }
-    ActionRelationshipEffect GetRelationshipEffect(const Symbol&, const Symbol&) const override { return {}; }
-    int CheckXPRequirements(int xp, MapObject* placedObject) const override
-    {
-        m_CheckedObject = placedObject;
-        return xp;
-    }
-    void CompleteEvent(const Symbol&) override {}
-    MapObject* GetPostureObject() const override { return nullptr; }
-
-    Symbol m_ActionId;
-    bool m_Platinum = false;
     bool m_HasRecord = false;
     ActionZebStanding m_Standing;
-    mutable MapObject* m_CheckedObject = nullptr;
 };
 
 uint32_t s_ActionTestLength = 0;
@@ -343,7 +319,7 @@ TEST_F(ActionFormulaTest, AtHomeAndPlatinumBonusesTruncateAndApplyOnce)
         zeb.m_Standing.m_AtHome = c.m_AtHome;
         zeb.m_Standing.m_PlatinumMood = c.m_PlatinumMood;
         zeb.m_Platinum = c.m_PlatinumCurrent;
-        zeb.m_ActionId = Symbol(c.m_CurrentAction);
+        zeb.m_ActionID = Symbol(c.m_CurrentAction);
         EXPECT_EQ(c.m_Action.GetXP(&zeb, &placed), c.m_Expected);
         EXPECT_EQ(zeb.m_CheckedObject, &placed) << "the Zeb's own check has the last word";
         EXPECT_EQ(c.m_Action.GetXP(&zeb, &type), 7) << "the type form has no bonuses";

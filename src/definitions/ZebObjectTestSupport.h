@@ -1,6 +1,7 @@
-// Test support for what needs, buffs and traits ask of a live Zeb: a Zeb
-// object that answers from fields the test sets, and registers itself under
-// its id while it lives.
+// Test support for what actions, needs, buffs and traits ask of a live Zeb:
+// a Zeb object that answers from fields the test sets, remembers the placed
+// object its experience was checked against, and registers itself under its
+// id (when it has one) while it lives.
 #pragma once
 
 #include "definitions/ActionRelationshipEffect.h"
@@ -11,15 +12,20 @@
 
 namespace qf::app::test {
 
-class NeedsFakeZebObject final : public IZebObject {
+class FakeZebObject : public IZebObject {
 public:
-    explicit NeedsFakeZebObject(const Symbol& id, ZebRecord* record = nullptr) : m_ID(id), m_Record(record)
+    explicit FakeZebObject(const Symbol& id = Symbol(), ZebRecord* record = nullptr) : m_ID(id), m_Record(record)
     {
-        Register(m_ID, this);
+        if (int(m_ID) != 0)
+            Register(m_ID, this);
     }
-    ~NeedsFakeZebObject() override { Register(m_ID, nullptr); }
-    NeedsFakeZebObject(const NeedsFakeZebObject&) = delete;
-    NeedsFakeZebObject& operator=(const NeedsFakeZebObject&) = delete;
+    ~FakeZebObject() override
+    {
+        if (int(m_ID) != 0)
+            Register(m_ID, nullptr);
+    }
+    FakeZebObject(const FakeZebObject&) = delete;
+    FakeZebObject& operator=(const FakeZebObject&) = delete;
 
     ZebRecord* GetZebRecord() const override { return m_Record; }
     const Action* GetAction() const override { return nullptr; }
@@ -27,14 +33,18 @@ public:
     MapObject* GetZebActionArg1() const override { return m_Target; }
     IZebObject* GetZebActionArg1Zeb() const override { return nullptr; }
     bool IsDoingSupportAction() const override { return false; }
-    bool IsCurrentActionPlatinum() const override { return false; }
+    bool IsCurrentActionPlatinum() const override { return m_Platinum; }
     bool IsLearning() const override { return false; }
     bool IsHobbyTraining() const override { return false; }
     bool CareerPassNextLevelRequirements() const override { return false; }
     void SetCareer(const Symbol&, int, int) override {}
     float GetCurrentActionCompletionPercentage(int) const override { return 0.0f; }
     ActionRelationshipEffect GetRelationshipEffect(const Symbol&, const Symbol&) const override { return {}; }
-    int CheckXPRequirements(int xp, MapObject*) const override { return xp; }
+    int CheckXPRequirements(int xp, MapObject* placedObject) const override
+    {
+        m_CheckedObject = placedObject;
+        return xp;
+    }
     void CompleteEvent(const Symbol& event) override { m_Events.push_back(event); }
     bool HasCompletedEvent(const Symbol& event) const override
     {
@@ -45,7 +55,9 @@ public:
     Symbol m_ActionID;
     MapObject* m_Target = nullptr;
     MapObject* m_Posture = nullptr;
+    bool m_Platinum = false;
     std::vector<Symbol> m_Events;
+    mutable MapObject* m_CheckedObject = nullptr;
 
 private:
     Symbol m_ID;
