@@ -51,4 +51,11 @@ int RunCommand(const std::string& command)
     return WEXITSTATUS(status);
 }
 
+CommandResult RunCommandCapturingOutput(const std::string& command, const char* hint)
+{
+    const std::string output = TempRoot() + "/" + hint + "-output.txt";
+    const int status = RunCommand(command + " > '" + output + "' 2>&1");
+    return CommandResult{status, ReadFile(output)};
+}
+
 } // namespace zt

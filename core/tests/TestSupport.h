@@ -23,4 +23,15 @@ std::string ReadFile(const std::string& path);
 // Runs a shell command and returns its exit status (-1 when it could not run).
 int RunCommand(const std::string& command);
 
+// A command's exit status (as RunCommand gives it) and everything it printed
+// on its standard output and error.
+struct CommandResult {
+    int m_Status;
+    std::string m_Output;
+};
+
+// Runs `command` with both outputs captured in a file below TempRoot()
+// named after `hint`.
+CommandResult RunCommandCapturingOutput(const std::string& command, const char* hint);
+
 } // namespace zt

@@ -164,16 +164,11 @@ TEST(BinxWriter, ObjectsReadBackEqual)
     EXPECT_EQ(older.GetUnsignedInt(L"Gone"), 0xAAu);
 }
 
-struct Result {
-    int m_Status;
-    std::string m_Output;
-};
+using Result = zt::CommandResult;
 
 Result RunZchunk(const std::string& arguments)
 {
-    const std::string output = zt::TempRoot() + "/zchunk-output.txt";
-    const int status = zt::RunCommand(std::string(ZCHUNK_BINARY) + " " + arguments + " > '" + output + "' 2>&1");
-    return Result{status, zt::ReadFile(output)};
+    return zt::RunCommandCapturingOutput(std::string(ZCHUNK_BINARY) + " " + arguments, "zchunk");
 }
 
 std::string TempPath(const std::string& name)

@@ -255,22 +255,11 @@ TEST_F(LayoutViewerTest, TheListsClipScrollsItsRowsWithinTheList)
     EXPECT_TRUE(ChangedOnlyWithin(before, after, 160, 74, 232, 150));
 }
 
-struct ViewerCommandResult {
-    int m_Status;
-    std::string m_Output;
-};
+using ViewerCommandResult = zt::CommandResult;
 
 ViewerCommandResult RunViewerCommand(const std::string& arguments)
 {
-    const std::string output = zt::TempRoot() + "/zlayoutviewer-output.txt";
-    std::string command = ZT_LAYOUTVIEWER_BINARY;
-    command += " ";
-    command += arguments;
-    command += " > '";
-    command += output;
-    command += "' 2>&1";
-    const int status = zt::RunCommand(command);
-    return ViewerCommandResult{status, zt::ReadFile(output)};
+    return zt::RunCommandCapturingOutput(std::string(ZT_LAYOUTVIEWER_BINARY) + " " + arguments, "zlayoutviewer");
 }
 
 TEST_F(LayoutViewerTest, TheCommandWritesTheFrameTheViewerDraws)

@@ -60,22 +60,11 @@ bool ToolWritePng(const std::string& path, const ztexpack::RgbaPicture& picture)
     return png_image_write_to_file(&image, path.c_str(), 0, picture.m_Pixels.data(), 0, nullptr) != 0;
 }
 
-struct ToolResult {
-    int m_Status;
-    std::string m_Output;
-};
+using ToolResult = zt::CommandResult;
 
 ToolResult RunTexpack(const std::string& arguments)
 {
-    const std::string output = zt::TempRoot() + "/ztexpack-output.txt";
-    std::string command = ZTEXPACK_BINARY;
-    command += " ";
-    command += arguments;
-    command += " > '";
-    command += output;
-    command += "' 2>&1";
-    const int status = zt::RunCommand(command);
-    return ToolResult{status, zt::ReadFile(output)};
+    return zt::RunCommandCapturingOutput(std::string(ZTEXPACK_BINARY) + " " + arguments, "ztexpack");
 }
 
 bool FileExists(const std::string& path)

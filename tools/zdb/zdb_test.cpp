@@ -29,17 +29,12 @@ namespace {
 using namespace qf::serialization;
 using Bytes = std::string;
 
-struct Result {
-    int m_Status;
-    std::string m_Output;
-};
+using Result = zt::CommandResult;
 
 // The tool's exit status and everything it printed.
 Result RunZdb(const std::string& arguments)
 {
-    const std::string output = zt::TempRoot() + "/zdb-output.txt";
-    const int status = zt::RunCommand(std::string(ZDB_BINARY) + " " + arguments + " > '" + output + "' 2>&1");
-    return Result{status, zt::ReadFile(output)};
+    return zt::RunCommandCapturingOutput(std::string(ZDB_BINARY) + " " + arguments, "zdb");
 }
 
 std::string InTemp(const std::string& name)
