@@ -2,6 +2,7 @@
 #include "GameDefinitions.h"
 
 #include "BuffFactory.h"
+#include "CareerFactory.h"
 #include "DayData.h"
 #include "LocationData.h"
 #include "MotiveFactory.h"
@@ -36,15 +37,22 @@ int GameDefinitionsLPCostForHours(unsigned hours)
     return metascore ? metascore->GetLPCostForHours(hours) : 0;
 }
 
+bool GameDefinitionsIsHobby(const Symbol& id)
+{
+    const CareerFactory* careers = CareerFactory::GetInstance();
+    return careers && careers->GetHobby(id);
+}
+
 } // namespace
 
 void InstallDefinitionServices()
 {
     // What actions ask of the save game and the level table, which sit above
-    // them. Zeb records and hobbies answer once they exist.
+    // them. Zeb records answer once they exist.
     ActionServices services = GetActionServices();
     services.m_GetPlayerLevel = &GameDefinitionsPlayerLevel;
     services.m_GetLPCostForHours = &GameDefinitionsLPCostForHours;
+    services.m_IsHobby = &GameDefinitionsIsHobby;
     InstallActionServices(services);
 }
 
@@ -82,6 +90,8 @@ void CreateGameDefinitions()
         ChatSelectionData::AddDatabase(CString("/published/data/chat_selection.sb"));
 
     // The data singletons.
+    if (!CareerFactory::m_Instance)
+        new CareerFactory;
     if (!HouseTemplateData::m_Instance) {
         HouseTemplateData::m_Instance = new HouseTemplateData;
         HouseTemplateData::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));

@@ -17,6 +17,8 @@ public:
     virtual void Save() = 0;
     // The scene's goal keeper; null while it has none.
     virtual IGoalKeeper* GetGoalKeeper() { return nullptr; }
+    // The scene's absolute game time; 0 for a scene that keeps none.
+    virtual int GetGameTimeAbs() const { return 0; }
 
 protected:
     virtual ~ISceneGame() = default;
