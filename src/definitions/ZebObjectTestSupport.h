@@ -34,10 +34,14 @@ public:
     IZebObject* GetZebActionArg1Zeb() const override { return nullptr; }
     bool IsDoingSupportAction() const override { return false; }
     bool IsCurrentActionPlatinum() const override { return m_Platinum; }
-    bool IsLearning() const override { return false; }
-    bool IsHobbyTraining() const override { return false; }
-    bool CareerPassNextLevelRequirements() const override { return false; }
-    void SetCareer(const Symbol&, int, int) override {}
+    bool IsLearning() const override { return m_Learning; }
+    bool IsHobbyTraining() const override { return m_HobbyTraining; }
+    bool CareerPassNextLevelRequirements() const override { return m_PassesNextLevel; }
+    // Remembers each change the Zeb is asked for.
+    void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override
+    {
+        m_CareerChanges.push_back({career, level, optionalStartTimeIndex});
+    }
     float GetCurrentActionCompletionPercentage(int) const override { return 0.0f; }
     ActionRelationshipEffect GetRelationshipEffect(const Symbol&, const Symbol&) const override { return {}; }
     int CheckXPRequirements(int xp, MapObject* placedObject) const override
@@ -53,6 +57,15 @@ public:
     MapObject* GetPostureObject() const override { return m_Posture; }
 
     Symbol m_ActionID;
+    bool m_Learning = false;
+    bool m_HobbyTraining = false;
+    bool m_PassesNextLevel = false;
+    struct CareerChange {
+        Symbol m_Career;
+        int m_Level;
+        int m_OptionalStartTimeIndex;
+    };
+    std::vector<CareerChange> m_CareerChanges;
     MapObject* m_Target = nullptr;
     MapObject* m_Posture = nullptr;
     bool m_Platinum = false;
