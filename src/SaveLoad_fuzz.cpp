@@ -5,9 +5,11 @@
 // definitions of the published content are loaded once, before any save.
 #include "GameDefinitions.h"
 #include "HouseRecord.h"
+#include "RelationshipData.h"
 #include "RoomRecord.h"
 #include "SaveGame.h"
 #include "ZebRecord.h"
+#include "ZebRelationship.h"
 
 #include "FailingFileSystem.h"
 #include "FuzzFolder.h"
@@ -220,6 +222,46 @@ unsigned ExerciseHouseRecords(SaveGame& game)
     return sink;
 }
 
+// Every Zeb's family and relationships: each relationship's state, levels,
+// status against the shipped states and commodities, then a new relationship
+// toward the next Zeb moved through a state change, and the family tests.
+unsigned ExerciseZebRelationships(SaveGame& game)
+{
+    using qf::app::Symbol;
+    using qf::app::ZebRelationship;
+    unsigned sink = 0;
+    const qf::app::RelationshipData* states = qf::app::RelationshipData::m_Instance;
+    const SaveGame::ZebRecordList records = game.GetZebRecords();
+    for (size_t index = 0; index < records.size(); ++index) {
+        qf::app::ZebRecord& record = *records[index];
+        const int count = record.GetRelationshipCount();
+        for (int relationshipIndex = 0; relationshipIndex < count; ++relationshipIndex) {
+            const ZebRelationship relationship = record.GetRelationshipAtIndex(relationshipIndex);
+            sink += unsigned(int(relationship.GetTarget())) + unsigned(int(relationship.GetRelationshipState()));
+            sink += unsigned(relationship.GetFriendshipLevel() > 0.0f) + unsigned(relationship.GetRomanceLevel() > 0.0f);
+            sink += unsigned(int(relationship.GetDominantCommodity())) + unsigned(int(relationship.GetDescription()));
+            sink += unsigned(relationship.IsStateInHistory(Symbol()));
+            if (states)
+                sink += unsigned(states->GetRelationshipStatus(relationship).GetProgress() > 0.5f) +
+                        unsigned(int(states->GetStateTransition(relationship)));
+        }
+        Symbol parent1;
+        Symbol parent2;
+        record.GetParentIDs(parent1, parent2);
+        sink += unsigned(record.IsParent(parent1)) + unsigned(record.GetChildren().size());
+        sink += unsigned(record.IsOnlyParent()) + unsigned(record.IsMarried());
+        sink += unsigned(record.GetPartnerRelationship().IsValid());
+        sink += unsigned(record.HasRelationshipWithState(Symbol(qf::app::RELATIONSHIP_SPOUSE)));
+        const Symbol other = records[(index + 1) % records.size()]->GetID();
+        ZebRelationship relationship = record.GetRelationship(other);
+        relationship.SetFriendshipLevel(1e30f);
+        relationship.AdjustCommodity(Symbol("COMMODITY_NICE"), 5.0f);
+        record.ChangeRelationshipState(other, Symbol(qf::app::RELATIONSHIP_FRIEND));
+        sink += unsigned(record.HasRelationship(other));
+    }
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -263,6 +305,7 @@ void ExerciseSaveGame(SaveGame& game)
     game.ApplyServerTimeOffsetIncrement();
     sink += ExerciseZebRecords(game);
     sink += ExerciseHouseRecords(game);
+    sink += ExerciseZebRelationships(game);
     g_SaveLoadSink = int(sink);
 }
 

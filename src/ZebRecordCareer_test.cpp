@@ -1,6 +1,7 @@
 // The Zeb record's careers, hobbies, tokens and action log over a new game
 // of the published template, with the published careers.
 #include "CareerFactory.h"
+#include "SaveGameZebsTestSupport.h"
 #include "ZebRecordTestSupport.h"
 #include "definitions/ZebObjectTestSupport.h"
 #include "game/IAppEngine.h"
@@ -323,6 +324,57 @@ TEST_F(ZebRecordCareerTest, CareerStateSurvivesSavingAndLoading)
     EXPECT_EQ(record.GetHobbyLevel(Symbol("HOBBY_DIVING")), 0);
     EXPECT_TRUE(record.HasToken(Symbol("CLOTHING_TOKEN_CAPE")));
     EXPECT_EQ(loaded->GetRoot().GetArray("zebs").GetObject(0).GetArray("action_log").Size(), 1);
+}
+
+class CareerRequirementFamilyTest : public test::SaveGameZebsTest {
+public:
+    void SetUp() override
+    {
+        test::SaveGameZebsTest::SetUp();
+        m_Careers = std::make_unique<CareerFactory>();
+        ASSERT_TRUE(m_Careers->IsValid());
+    }
+    void TearDown() override
+    {
+        m_Careers.reset();
+        test::SaveGameZebsTest::TearDown();
+    }
+
+    std::unique_ptr<CareerFactory> m_Careers;
+};
+
+TEST_F(CareerRequirementFamilyTest, HasChildIsMetByOneChildOrMoreAndTwoAreNeverEnough)
+{
+    SaveGame& game = Game();
+    const Symbol adult = MAZDescription::AgeAdult;
+    const Symbol tween = MAZDescription::AgeTween;
+    const auto mother = AddZeb(game, "ADULT_2", "OBJECT_ADULT", "HOUSE_PLAYER_HOME", adult, MAZDescription::SexFemale);
+    const auto father = AddZeb(game, "ADULT_3", "OBJECT_ADULT", "HOUSE_PLAYER_HOME", adult, MAZDescription::SexMale);
+    const auto single = AddZeb(game, "ADULT_4", "OBJECT_ADULT", "HOUSE_PLAYER_HOME", adult, MAZDescription::SexMale);
+    AddZeb(game, "TWEEN_5", "OBJECT_TWEEN", "HOUSE_PLAYER_HOME", tween)->SetParents(Symbol("ADULT_2"), Symbol("ADULT_3"));
+    AddZeb(game, "TWEEN_6", "OBJECT_TWEEN", "HOUSE_PLAYER_HOME", tween)->SetParents(Symbol("ADULT_3"), Symbol());
+    AddZeb(game, "TWEEN_7", "OBJECT_TWEEN", "HOUSE_PLAYER_HOME", tween)->SetParents(Symbol(), Symbol("ADULT_3"));
+    ASSERT_EQ(mother->GetChildren().size(), 1u);
+    ASSERT_EQ(father->GetChildren().size(), 3u);
+
+    // The published chef asks for one child, the teacher for two.
+    const CareerRequirement one = m_Careers->GetCareer(Symbol("CAREER_CHEF"))->GetLevel(1).GetRequirement(0);
+    const CareerRequirement two = m_Careers->GetCareer(Symbol("CAREER_TEACHER"))->GetLevel(1).GetRequirement(1);
+    ASSERT_EQ(one.GetType(), CareerRequirement::HasChild);
+    ASSERT_EQ(two.GetType(), CareerRequirement::HasChild);
+    ASSERT_EQ(two.GetRequiredCount(), 2);
+    struct Case {
+        const char* m_Name;
+        const ZebRecord* m_Record;
+        bool m_MeetsOne;
+    };
+    const Case cases[] = {{"one child", mother.get(), true}, {"three children", father.get(), true},
+                          {"no child", single.get(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        EXPECT_EQ(one.IsSatisfied(*c.m_Record), c.m_MeetsOne);
+        EXPECT_FALSE(two.IsSatisfied(*c.m_Record));
+    }
 }
 
 } // namespace
