@@ -2,7 +2,10 @@
 // and hobbies by the age they are for, requirement kinds and flags by name,
 // and a hobby for every collection.
 #include "CareerFactory.h"
+#include "GameDefinitions.h"
 #include "ObjectFactory.h"
+
+#include "definitions/ActionServices.h"
 
 #include "goals/Collectibles.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -93,6 +96,19 @@ TEST_F(CareerContentTest, EveryCollectionBelongsToAShippedHobby)
         const Symbol hobby = list.GetObject(index).Get<Symbol>("hobby", Symbol());
         EXPECT_NE(m_Careers->GetHobby(hobby), nullptr) << hobby.c_str();
     }
+}
+
+TEST_F(CareerContentTest, ActionsLearnOnlyTheHobbiesTheCareerFactoryKnows)
+{
+    const ActionServices previous = GetActionServices();
+    InstallDefinitionServices();
+    const ActionServices& services = GetActionServices();
+    ASSERT_NE(services.m_IsHobby, nullptr);
+    EXPECT_TRUE(services.m_IsHobby(Symbol("HOBBY_DIVING")));
+    EXPECT_FALSE(services.m_IsHobby(Symbol("CAREER_TEACHER")));
+    m_Careers.reset();
+    EXPECT_FALSE(services.m_IsHobby(Symbol("HOBBY_DIVING")));
+    InstallActionServices(previous);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // copy, each listed as at start-up; every listed save is read through its
 // accessors, changed, saved as a new generation and listed again. The game
 // definitions of the published content are loaded once, before any save.
+#include "Career.h"
 #include "GameDefinitions.h"
 #include "HouseRecord.h"
 #include "RelationshipData.h"
@@ -14,6 +15,7 @@
 #include "FailingFileSystem.h"
 #include "FuzzFolder.h"
 #include "buildmode/Footprint.h"
+#include "definitions/ZebObjectTestSupport.h"
 #include "house/PoolRecord.h"
 #include "network/s3/SavegameFileInfo.h"
 #include "qf/serialization/Array.h"
@@ -262,6 +264,40 @@ unsigned ExerciseZebRelationships(SaveGame& game)
     return sink;
 }
 
+// Every Zeb's career, hobbies, tokens and action log against the shipped
+// careers: the stored position read back, a learning action's end that may
+// ask for a promotion, the clothing tokens re-checked and the log grown.
+unsigned ExerciseZebCareers(SaveGame& game)
+{
+    using qf::app::Symbol;
+    unsigned sink = 0;
+    for (const SaveGame::ZebRecordPointer& pointer : game.GetZebRecords()) {
+        qf::app::ZebRecord& record = *pointer;
+        const Symbol career = record.GetCareerID();
+        if (const qf::app::Career* definition = record.GetCareer())
+            sink += unsigned(definition->GetLevel(record.GetCareerLevel()).GetIncome());
+        sink += unsigned(record.GetCareerLevelProgress() > 0.5f) + unsigned(record.GetCareerDaysWorked());
+        sink += unsigned(record.GetCareerDaysMissed()) + unsigned(record.GetLastTimeWorked());
+        sink += unsigned(record.GetAbsTimeStartedWork()) + unsigned(record.HasOptionalStartTime());
+        sink += unsigned(record.GetStarsDiscovered()) + unsigned(record.GetCareerLevelAttained(career));
+        sink += unsigned(record.IsCareerMaxed(career)) + unsigned(record.GetCareerOrHobbyLevel(career));
+        const qf::app::Hobby hobby = record.GetCurrentHobby();
+        sink += unsigned(record.GetHobbyLevel(hobby.GetID())) + unsigned(hobby.GetCurrentLevel());
+        sink += unsigned(record.HasToken(Symbol("CLOTHING_FUZZ")));
+        record.CheckTokens(Symbol(qf::app::TOKEN_CONTEXT_CLOTHING));
+
+        qf::app::test::FakeZebObject live(Symbol(), &record);
+        live.m_Learning = true;
+        live.m_PassesNextLevel = true;
+        record.SetSkillRateFactor(2.0f);
+        record.UpdateOnActionEnd(Symbol("ACTION_EAT"), &live, &live);
+        record.CareerDayWorked();
+        record.SetCurrentHobby(Symbol("HOBBY_FISHING"));
+        sink += unsigned(live.m_CareerChanges.size());
+    }
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -306,6 +342,7 @@ void ExerciseSaveGame(SaveGame& game)
     sink += ExerciseZebRecords(game);
     sink += ExerciseHouseRecords(game);
     sink += ExerciseZebRelationships(game);
+    sink += ExerciseZebCareers(game);
     g_SaveLoadSink = int(sink);
 }
 

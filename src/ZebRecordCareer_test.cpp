@@ -11,27 +11,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace qf::app {
 namespace {
 
-class ZebRecordCareerTest : public test::ZebRecordTest {
+// A save test with the published careers loaded.
+template <class SaveTest>
+class WithPublishedCareers : public SaveTest {
 public:
     void SetUp() override
     {
-        test::ZebRecordTest::SetUp();
+        SaveTest::SetUp();
         m_Careers = std::make_unique<CareerFactory>();
         ASSERT_TRUE(m_Careers->IsValid());
     }
     void TearDown() override
     {
         m_Careers.reset();
-        test::ZebRecordTest::TearDown();
+        SaveTest::TearDown();
     }
 
     std::unique_ptr<CareerFactory> m_Careers;
 };
+
+using ZebRecordCareerTest = WithPublishedCareers<test::ZebRecordTest>;
 
 TEST_F(ZebRecordCareerTest, ActionLogKeepsTheLastTenNewestFirst)
 {
@@ -181,6 +186,28 @@ TEST_F(ZebRecordCareerTest, CareerFieldsWithTheirDefaults)
     EXPECT_EQ(record.GetAbsTimeStartedWork(), 86400);
 }
 
+TEST_F(ZebRecordCareerTest, CountsAndLevelsAtTheLargestIntNeverWrap)
+{
+    ZebRecord record = PlayerRecord();
+    const Symbol chef("CAREER_CHEF");
+    record.SetCareer(chef, INT32_MAX, -1, true);
+    record.SetCareerDaysWorked(INT32_MAX);
+    record.CareerDayWorked();
+    EXPECT_EQ(record.GetCareerDaysWorked(), INT32_MAX);
+    EXPECT_FALSE(record.IsCareerMaxed(chef));
+
+    // A Zeb at the largest level is not promoted past it.
+    test::FakeZebObject zeb(record.GetID(), &record);
+    zeb.m_Learning = true;
+    zeb.m_PassesNextLevel = true;
+    record.UpdateOnActionEnd(Symbol("ACTION_EAT"), &zeb, nullptr);
+    EXPECT_TRUE(zeb.m_CareerChanges.empty());
+    record.SetCareer(chef, 0, -1, true);
+    record.UpdateOnActionEnd(Symbol("ACTION_EAT"), &zeb, nullptr);
+    ASSERT_EQ(zeb.m_CareerChanges.size(), 1u);
+    EXPECT_EQ(zeb.m_CareerChanges[0].m_Level, 1);
+}
+
 TEST_F(ZebRecordCareerTest, LevelsAttainedAreOverwrittenAndMaxedAtTheLastLevel)
 {
     ZebRecord record = PlayerRecord();
@@ -326,22 +353,7 @@ TEST_F(ZebRecordCareerTest, CareerStateSurvivesSavingAndLoading)
     EXPECT_EQ(loaded->GetRoot().GetArray("zebs").GetObject(0).GetArray("action_log").Size(), 1);
 }
 
-class CareerRequirementFamilyTest : public test::SaveGameZebsTest {
-public:
-    void SetUp() override
-    {
-        test::SaveGameZebsTest::SetUp();
-        m_Careers = std::make_unique<CareerFactory>();
-        ASSERT_TRUE(m_Careers->IsValid());
-    }
-    void TearDown() override
-    {
-        m_Careers.reset();
-        test::SaveGameZebsTest::TearDown();
-    }
-
-    std::unique_ptr<CareerFactory> m_Careers;
-};
+using CareerRequirementFamilyTest = WithPublishedCareers<test::SaveGameZebsTest>;
 
 TEST_F(CareerRequirementFamilyTest, HasChildIsMetByOneChildOrMoreAndTwoAreNeverEnough)
 {
