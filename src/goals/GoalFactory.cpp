@@ -195,11 +195,16 @@ void GoalFactory::AddDatabase(const Symbol& bucket, const CString& name)
     });
 }
 
+GoalFactory::SerializationContext GoalFactory::BindContext(const UpdatableDatabase& database, bool replace) const
+{
+    return SerializationContext{ replace, 0, serialization::Object(),
+                                 serialization::BoundEnumLayout(m_FlagLayout, database.GetEnum("GoalFlags")),
+                                 serialization::BoundEnumLayout(m_GoalTypeLayout, database.GetEnum("GoalType")) };
+}
+
 void GoalFactory::UpdateDatabase(const Symbol& bucket, const UpdatableDatabase& database, bool initial)
 {
-    SerializationContext context{ !initial, 0, serialization::Object(),
-                                  serialization::BoundEnumLayout(m_FlagLayout, database.GetEnum("GoalFlags")),
-                                  serialization::BoundEnumLayout(m_GoalTypeLayout, database.GetEnum("GoalType")) };
+    SerializationContext context = BindContext(database, !initial);
     const serialization::Object root = database.GetRoot();
     AddGoalSets(root.GetArray("goalsets"), context);
     const serialization::Array goals = root.GetArray("goals");

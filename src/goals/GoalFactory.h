@@ -95,6 +95,8 @@ public:
     // Reads one goal database into the maps: `initial` for its first load,
     // otherwise known sets and goals are re-read in place.
     void UpdateDatabase(const Symbol& bucket, const UpdatableDatabase& database, bool initial);
+    // A context over `database`, its stored enums bound to the program's.
+    SerializationContext BindContext(const UpdatableDatabase& database, bool replace) const;
     // Reads the goal sets of one database, then links the sets that follow
     // sets defined later in the array.
     void AddGoalSets(const serialization::Array& sets, SerializationContext& context);
