@@ -3,12 +3,15 @@
 // the goal-bribe times, and the goal lists it builds when it opens a save.
 #include "SaveGame.h"
 
+#include "GameDefinitions.h"
 #include "SaveGameTestSupport.h"
 #include "game/Time.h"
+#include "goals/GoalFactory.h"
 #include "symbols/Tweaks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qf::app {
@@ -161,6 +164,77 @@ TEST_F(SaveGameGoals, SaveWithoutGoalObjectsGainsThemAndKeepsWhatIsRecorded)
     EXPECT_TRUE(goals.IsTuteGoalAlreadyCompleted(Symbol("GOAL_TEST_A")));
     EXPECT_EQ(game->GetRoot().GetObject("achievement_data").GetArray("goal_list").Size(), 1);
     EXPECT_EQ(game->GetRoot().GetObject("goal_data").GetArray("goal_order").Size(), 1);
+}
+
+// The shipped definitions, loaded in the game's order (the goal factory
+// checks goals against the tables before it); they stay for the process.
+class ShippedGoals {
+public:
+    ShippedGoals() : m_Factory((CreateGameDefinitions(), *GoalFactory::GetInstance())) {}
+
+    // The main goals flagged as tutorials, by index.
+    GoalIdList MainTutorials() const
+    {
+        std::vector<const Goal*> tutorials;
+        for (const auto& [id, goal] : m_Factory.GetGoalMap())
+            if (goal->GetBucket() == Symbol(GoalFactory::kGoalBucket) && goal->HasFlags(GoalFactory::Tutorial))
+                tutorials.push_back(goal.get());
+        std::sort(tutorials.begin(), tutorials.end(),
+                  [](const Goal* a, const Goal* b) { return a->m_Index < b->m_Index; });
+        GoalIdList ids;
+        for (const Goal* goal : tutorials)
+            ids.push_back(goal->GetID());
+        return ids;
+    }
+    size_t MainGoalCount() const
+    {
+        return size_t(std::count_if(m_Factory.GetGoalMap().begin(), m_Factory.GetGoalMap().end(), [](const auto& entry) {
+            return entry.second->GetBucket() == Symbol(GoalFactory::kGoalBucket);
+        }));
+    }
+
+private:
+    const GoalFactory& m_Factory;
+};
+
+TEST_F(SaveGameGoals, NewGameFromTheShippedTemplateOrdersTheMainGoalsTutorialsFirst)
+{
+    ShippedGoals goals;
+    const GoalIdList tutorials = goals.MainTutorials();
+    ASSERT_GE(tutorials.size(), 2u) << "the content ships several tutorial goals";
+    SaveGame game;
+    ASSERT_TRUE(game.IsLoaded());
+    GoalIdList order;
+    game.GetGoalList().GetMainGoalList().GetGoalOrderList(order);
+    ASSERT_EQ(order.size(), goals.MainGoalCount());
+    EXPECT_EQ(GoalIdList(order.begin(), order.begin() + long(tutorials.size())), tutorials);
+    EXPECT_EQ(game.GetRoot().GetObject("goal_data").GetArray("goal_order").Size(), int(order.size()));
+    GoalIdList parallel;
+    game.GetGoalList().GetParallelGoalList().GetGoalOrderList(parallel);
+    EXPECT_TRUE(parallel.empty()) << "the parallel order starts as the template holds it";
+
+    // A tutorial goal is completed once it has left the order.
+    EXPECT_FALSE(game.IsTutorialGoalCompleted(tutorials[0]));
+    EXPECT_TRUE(game.IsTutorialGoalCompleted(Symbol("GOAL_TEST_NOT_SHIPPED")));
+    game.GetGoalList().GetMainGoalList().SaveGoalOrderList(GoalIdList(order.begin() + 1, order.end()));
+    EXPECT_TRUE(game.IsTutorialGoalCompleted(tutorials[0]));
+    EXPECT_FALSE(game.IsTutorialGoalCompleted(tutorials[1]));
+}
+
+TEST_F(SaveGameGoals, SavedGoalOrderIsReadBackByTheNextStart)
+{
+    ShippedGoals goals;
+    GoalIdList order;
+    WriteGeneration([&order](SaveGame& game) {
+        game.GetGoalList().GetMainGoalList().GetGoalOrderList(order);
+        game.GetGoalList().GetMainGoalList().AddActiveGoal(order.back(), 4);
+    });
+    std::shared_ptr<SaveGame> game = LoadOne();
+    ASSERT_TRUE(game);
+    GoalIdList loaded;
+    game->GetGoalList().GetMainGoalList().GetGoalOrderList(loaded);
+    EXPECT_EQ(loaded, order);
+    EXPECT_EQ(game->GetGoalList().GetStateForActiveGoal(order.back()), 4);
 }
 
 } // namespace
