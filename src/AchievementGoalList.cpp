@@ -7,7 +7,6 @@ namespace qf::app {
 
 namespace {
 
-constexpr const char kAchievementIdKey[] = "goalid";
 constexpr const char kAchievementStartedKey[] = "goal_list";
 constexpr const char kAchievementNewKey[] = "goal_new";
 constexpr const char kAchievementCompleteKey[] = "goal_complete";
@@ -46,13 +45,13 @@ void AchievementGoalList::StartAchievement(const Symbol& achievement, int32_t st
     if (GoalIdArray::Contains(m_Started, achievement))
         return;
     serialization::Object entry = AppendSaveArrayElement(m_Started);
-    entry.Set(kAchievementIdKey, achievement);
+    entry.Set(GoalIdArray::kIdKey, achievement);
     entry.Set<int32_t>("state", state);
 }
 
 void AchievementGoalList::CompleteAchievement(const Symbol& achievement)
 {
-    RemoveSaveArrayElements(m_Started, kAchievementIdKey, achievement);
+    RemoveSaveArrayElements(m_Started, GoalIdArray::kIdKey, achievement);
     GoalIdArray::AppendOnce(m_AchievementData, kAchievementCompleteKey, achievement);
 }
 

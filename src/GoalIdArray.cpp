@@ -6,18 +6,12 @@
 
 namespace qf::app::GoalIdArray {
 
-namespace {
-
-constexpr const char kGoalIdKey[] = "goalid";
-
-} // namespace
-
 void AppendKnownIds(const serialization::Array& entries, GoalIdList& out)
 {
     const GoalFactory* factory = GoalFactory::GetInstance();
     const int count = entries.Size();
     for (int index = 0; index < count; ++index) {
-        const Symbol goal = entries.GetObject(index).Get<Symbol>(kGoalIdKey);
+        const Symbol goal = entries.GetObject(index).Get<Symbol>(kIdKey);
         if (factory && factory->GetGoal(goal))
             out.push_back(goal);
     }
@@ -25,7 +19,7 @@ void AppendKnownIds(const serialization::Array& entries, GoalIdList& out)
 
 bool Contains(const serialization::Array& entries, const Symbol& goal)
 {
-    return FindSaveArrayElement(entries, kGoalIdKey, goal) >= 0;
+    return FindSaveArrayElement(entries, kIdKey, goal) >= 0;
 }
 
 void Write(serialization::Object owner, const char* key, const GoalIdList& ids)
@@ -33,14 +27,14 @@ void Write(serialization::Object owner, const char* key, const GoalIdList& ids)
     serialization::Array entries = GetOrCreateSaveArray(owner, key, kEntryStruct);
     entries.Resize(0);
     for (const Symbol& goal : ids)
-        AppendSaveArrayElement(entries).Set(kGoalIdKey, goal);
+        AppendSaveArrayElement(entries).Set(kIdKey, goal);
 }
 
 void AppendOnce(serialization::Object owner, const char* key, const Symbol& goal)
 {
     serialization::Array entries = GetOrCreateSaveArray(owner, key, kEntryStruct);
     if (!Contains(entries, goal))
-        AppendSaveArrayElement(entries).Set(kGoalIdKey, goal);
+        AppendSaveArrayElement(entries).Set(kIdKey, goal);
 }
 
 } // namespace qf::app::GoalIdArray

@@ -14,6 +14,8 @@ using GoalIdList = vnstl::vector<Symbol>;
 
 namespace GoalIdArray {
 
+// The key of an entry's goal, in every goal array of the save.
+constexpr const char* kIdKey = "goalid";
 // The save's struct of an entry that holds only a goal id.
 constexpr const char* kEntryStruct = "GoalOrder";
 

@@ -10,7 +10,6 @@ namespace {
 
 constexpr const char kGoalListPrecompleteKey[] = "goal_precomplete";
 constexpr const char kGoalListTimersKey[] = "goal_timers";
-constexpr const char kGoalListIdKey[] = "goalid";
 constexpr const char kGoalListTimerKey[] = "timer";
 
 } // namespace
@@ -50,16 +49,16 @@ void GoalList::MarkTuteGoalAlreadyComplete(const Symbol& goal)
 int32_t GoalList::GetGoalTimer(const Symbol& goal) const
 {
     const serialization::Array timers = m_GoalData.GetArray(kGoalListTimersKey);
-    const int index = FindSaveArrayElement(timers, kGoalListIdKey, goal);
+    const int index = FindSaveArrayElement(timers, GoalIdArray::kIdKey, goal);
     return index < 0 ? -1 : timers.GetObject(index).Get<int32_t>(kGoalListTimerKey, 0);
 }
 
 void GoalList::SetGoalTimer(const Symbol& goal, int32_t value)
 {
     serialization::Array timers = GetOrCreateSaveArray(m_GoalData, kGoalListTimersKey, nullptr);
-    const int index = FindSaveArrayElement(timers, kGoalListIdKey, goal);
+    const int index = FindSaveArrayElement(timers, GoalIdArray::kIdKey, goal);
     serialization::Object entry = index < 0 ? AppendSaveArrayElement(timers) : timers.GetObject(index);
-    entry.Set(kGoalListIdKey, goal);
+    entry.Set(GoalIdArray::kIdKey, goal);
     entry.Set<int32_t>(kGoalListTimerKey, value);
 }
 

@@ -9,7 +9,6 @@ namespace qf::app {
 
 namespace {
 
-constexpr const char kSimpleGoalIdKey[] = "goalid";
 constexpr const char kSimpleGoalStateKey[] = "state";
 constexpr const char kSimpleGoalOrderKey[] = "goal_order";
 constexpr const char kSimpleGoalTimerKey[] = "next_goal_timer";
@@ -23,7 +22,7 @@ SimpleGoalList::SimpleGoalList(const serialization::Object& goalData)
 
 int SimpleGoalList::FindSlot(const Symbol& goal) const
 {
-    return FindSaveArrayElement(m_Slots, kSimpleGoalIdKey, goal);
+    return FindSaveArrayElement(m_Slots, GoalIdArray::kIdKey, goal);
 }
 
 bool SimpleGoalList::CanAddActiveGoal() const
@@ -33,12 +32,12 @@ bool SimpleGoalList::CanAddActiveGoal() const
 
 Symbol SimpleGoalList::GetActiveGoalAtSlot(int32_t slot) const
 {
-    return m_Slots.GetObject(slot).Get<Symbol>(kSimpleGoalIdKey);
+    return m_Slots.GetObject(slot).Get<Symbol>(GoalIdArray::kIdKey);
 }
 
 void SimpleGoalList::WriteSlot(int slot, const Symbol& goal)
 {
-    GetOrCreateSaveArrayElement(m_Slots, slot).Set(kSimpleGoalIdKey, goal);
+    GetOrCreateSaveArrayElement(m_Slots, slot).Set(GoalIdArray::kIdKey, goal);
 }
 
 void SimpleGoalList::AddActiveGoal(const Symbol& goal, int32_t state)
@@ -52,7 +51,7 @@ void SimpleGoalList::AddActiveGoal(const Symbol& goal, int32_t state)
     if (slot < 0)
         slot = count - 1;
     serialization::Object element = GetOrCreateSaveArrayElement(m_Slots, slot);
-    element.Set(kSimpleGoalIdKey, goal);
+    element.Set(GoalIdArray::kIdKey, goal);
     element.Set<int32_t>(kSimpleGoalStateKey, state);
 }
 
