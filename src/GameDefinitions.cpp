@@ -20,6 +20,7 @@
 #include "definitions/ChatSelectionData.h"
 #include "game/IGameApplication.h"
 #include "goals/Collectibles.h"
+#include "goals/GoalFactory.h"
 #include "maz/MAZModelFactory.h"
 #include "people/IZebObject.h"
 #include "sound/AudioData.h"
@@ -121,6 +122,16 @@ void CreateGameDefinitions()
     }
     if (!Collectibles::m_Instance)
         Collectibles::m_Instance = new Collectibles;
+    // Goals are checked against the object types, actions, relationship
+    // states, careers, house templates and collections loaded before them.
+    if (!GoalFactory::m_Instance) {
+        GoalFactory::m_Instance = new GoalFactory;
+        GoalFactory::m_Instance->AddDatabase(Symbol(GoalFactory::kGoalBucket), CString(GoalFactory::kGoalDataSet));
+        GoalFactory::m_Instance->AddDatabase(Symbol(GoalFactory::kAchievementBucket),
+                                             CString(GoalFactory::kAchievementDataSet));
+        GoalFactory::m_Instance->AddDatabase(Symbol(GoalFactory::kParallelBucket),
+                                             CString(GoalFactory::kParallelDataSet));
+    }
     if (!TraitData::m_Instance) {
         TraitData::m_Instance = new TraitData;
         TraitData::m_Instance->AddDatabase(CString("/published/data/traits.sb"));

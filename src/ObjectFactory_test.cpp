@@ -591,8 +591,8 @@ TEST_F(ObjectFactoryTest, ListingDoesNotUseUpAOneShotUnlock)
     Time::m_Time.SetFixedNowUTC(1000);
     TestAppEngine engine;
     auto save = std::make_shared<TestSaveGame>();
-    save->AddTrigger(ISaveGame::TriggerData(Symbol("EVENT_OBJECT_TEST_ONE_SHOT"), Symbol(), 0, 2000,
-                                            ISaveGame::TriggerData::kOneShot));
+    save->AddTrigger(ISaveGame::TriggerData(Symbol("EVENT_OBJECT_TEST_ONE_SHOT"), Symbol(),
+                                            ISaveGame::TriggerData::kOneShot, 0, 2000));
     engine.SetSaveGame(save);
     for (int listing = 0; listing < 2; ++listing) {
         SCOPED_TRACE(listing);

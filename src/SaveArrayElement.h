@@ -11,11 +11,16 @@ namespace qf::app {
 // A new last element of the array; an empty handle, with the array as it
 // was, when the array cannot hold objects (a damaged save).
 serialization::Object AppendSaveArrayElement(serialization::Array& array);
-// The array under `key`; when there is none, a new empty one of the save's
-// struct `structName` (of objects when the save does not declare it). An
-// invalid parent gives an invalid array.
-serialization::Array GetOrCreateSaveArray(serialization::Object parent, const char* key, const char* structName);
+// The object element at `index`, made when the element holds none; an empty
+// handle outside the array or when the array cannot hold objects.
+serialization::Object GetOrCreateSaveArrayElement(serialization::Array& array, int index);
 // The position of the first element whose `key` is `value`; -1 when none is.
 int FindSaveArrayElement(const serialization::Array& array, const char* key, const Symbol& value);
+// Removes every element whose `key` is `value`; the others keep their order.
+void RemoveSaveArrayElements(serialization::Array& array, const char* key, const Symbol& value);
+// The array under `key` of `owner`; when absent, an empty array is made and
+// stored there, of the save's struct `structName` when the database declares
+// it, else of free-form objects. An empty handle when `owner` is not live.
+serialization::Array GetOrCreateSaveArray(serialization::Object owner, const char* key, const char* structName);
 
 } // namespace qf::app

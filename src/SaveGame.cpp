@@ -198,6 +198,10 @@ void SaveGame::Init(bool newGame)
     UpdateGoalsFromVersion2();
     RepairBrokenConstructionState();
     CacheBuildingUnlocks();
+    // The three goal objects are made when missing, so that whatever the
+    // goal keeper records later has a place to go.
+    m_GoalList = GoalList(root.GetOrCreateObject("goal_data"), root.GetOrCreateObject("achievement_data"),
+                          root.GetOrCreateObject("parallel_goal_data"));
 
     m_LevelledUp = false;
     m_LevelUpOfferPending = false;
@@ -216,9 +220,20 @@ void SaveGame::InitNewGame()
     }
     m_PlayerData.Set<int32_t>("current_daily_reward", 0);
     m_PlayerData.Set<int64_t>("daily_reward_nexttime", 0);
-    NewGoalOrderList();
+    m_GoalList.GetMainGoalList().NewGoalOrderList();
+    LogNewGoalOrder();
     SetupOriginTime();
     CloudsaveUpdateDialogDismissed();
+}
+
+void SaveGame::LogNewGoalOrder() const
+{
+    GoalIdList order;
+    m_GoalList.GetMainGoalList().GetGoalOrderList(order);
+    std::string text;
+    for (const Symbol& goal : order)
+        text.append(" ").append(goal.c_str());
+    log::info.GetStream() << "SaveGame: the new game's main-goal order (" << order.size() << "):" << text << "\n";
 }
 
 // ---- The save list --------------------------------------------------------

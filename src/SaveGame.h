@@ -3,11 +3,13 @@
 // and read and changed through typed accessors over its root.
 #pragma once
 
+#include "GoalList.h"
 #include "Inventory.h"
 #include "qf/RefCounted.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
+#include "qf/vnstl.h"
 #include "save/ISaveGame.h"
 #include "symbols/ZebSymbol.h"
 
@@ -212,8 +214,6 @@ public:
     void PopulateHouseRecordList() {}
     void RepairBrokenConstructionState() {}
     void CacheBuildingUnlocks() {}
-    void NewGoalOrderList() {}
-    void ClearHUDPanelTutorials() {}
 
     // ---- Zebs: the record list and creating Zebs (SaveGameZebs.cpp) ----------
 
@@ -384,15 +384,61 @@ public:
     void LogLifestylePointsTelemetry(int amount, const std::wstring& source);
     void LogCurrency3Telemetry(int amount, const std::wstring& source);
     void LogMetascoreLevelUpTelemetry();
-    // Goal bookkeeping: the time the lifestyle points fell below the goal
-    // autocompletion cost (not kept yet).
-    void ResetLPBelowGoalAutocompleteCostTime();
 
 private:
     serialization::Object FindProgressObject(const char* name) const;
     int ReadProgressValue(const char* objectName, const char* name) const;
     void WriteProgressValue(const char* objectName, const char* name, int value);
     // ---- End of progress values and currencies. ----
+
+public:
+    // ---- Goals, tutorials and triggers: the goal lists built at
+    // initialisation and the small goal and tutorial records of the save
+    // (defined in SaveGameGoals.cpp; the trigger records are the base's). ----
+
+    // The main, parallel and achievement lists and the watcher entries.
+    GoalList& GetGoalList() { return m_GoalList; }
+
+    // "player_data"."completed_goals": goals completed while no game scene
+    // existed. With `create`, a missing array is made (of symbols) and stored.
+    serialization::Array GetPendingCompletedGoals(bool create);
+    // Appends the goal, making the array when absent.
+    void AddPendingCompletedGoal(const Symbol& goal);
+    // "player_data"."goal_associated_zeb".
+    void SetGoalAssociatedZeb(const Symbol& zeb);
+
+    // Appends the tutorial to "disabled_tutorials" (made when absent), even
+    // when it is there already.
+    void DisableTutorial(const Symbol& tutorial);
+    bool IsTutorialDisabled(const Symbol& tutorial) const;
+    // Removes the tutorial's first entry only.
+    void EnableTutorial_DEBUG(const Symbol& tutorial);
+    // Every entry's tutorial in order; the empty symbol for an entry without one.
+    vnstl::vector<Symbol> GetAllDisabledTutorials() const;
+    // Removes every entry of a hobby-panel or career-panel tutorial, so they
+    // show again.
+    void ClearHUDPanelTutorials();
+
+    // The goal-bribe times of "player_data", UTC seconds; 0 when absent.
+    int64_t GetGoalBribeTime() const;
+    void SetGoalBribeTime(int64_t time);
+    int64_t GetGoalTriggerTime() const;
+    void SetGoalTriggerTime(int64_t time);
+    // Since when the lifestyle points have been below the goal
+    // autocompletion cost; a save without that time takes now as it.
+    int64_t GetLPBelowGoalAutocompleteCostTime();
+    void ResetLPBelowGoalAutocompleteCostTime();
+
+    // Whether the tutorial goal has left the main goals' order (a goal the
+    // goal factory does not know has).
+    bool IsTutorialGoalCompleted(const Symbol& goal) const;
+
+private:
+    // Writes the main-goal order of a new game to the log.
+    void LogNewGoalOrder() const;
+
+    GoalList m_GoalList;
+    // ---- End of goals, tutorials and triggers. ----
 
     // Loads the template; false when it cannot be read.
     bool LoadTemplate();

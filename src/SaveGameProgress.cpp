@@ -308,6 +308,5 @@ void SaveGame::LogZebcoinsTelemetry(int, const std::wstring&) {}
 void SaveGame::LogLifestylePointsTelemetry(int, const std::wstring&) {}
 void SaveGame::LogCurrency3Telemetry(int, const std::wstring&) {}
 void SaveGame::LogMetascoreLevelUpTelemetry() {}
-void SaveGame::ResetLPBelowGoalAutocompleteCostTime() {}
 
 } // namespace qf::app

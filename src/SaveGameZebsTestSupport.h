@@ -15,6 +15,7 @@
 #include "qf/serialization/Object.h"
 #include "sound/AudioData.h"
 #include "symbols/Tweaks.h"
+#include "symbols/UpdatableDatabase.h"
 
 #include "TestSupport.h"
 

@@ -11,6 +11,7 @@
 #include "SaveGame.h"
 #include "ZebRecord.h"
 #include "ZebRelationship.h"
+#include "goals/Watcher.h"
 
 #include "FailingFileSystem.h"
 #include "FuzzFolder.h"
@@ -298,6 +299,60 @@ unsigned ExerciseZebCareers(SaveGame& game)
     return sink;
 }
 
+// The goal lists, the watcher entries, the tutorial records and the
+// triggers: every query, then the changes the goal keeper makes.
+unsigned ExerciseGoalBookkeeping(SaveGame& game)
+{
+    using qf::app::Symbol;
+    unsigned sink = 0;
+    qf::app::GoalList& goals = game.GetGoalList();
+    qf::app::SimpleGoalList& main = goals.GetMainGoalList();
+    qf::app::AchievementGoalList& achievements = goals.GetAchievementGoalList();
+    qf::app::WatcherList& watchers = goals.GetWatcherList();
+    const Symbol goal("GOAL_TUTE_BUY_TOILET");
+    qf::app::GoalIdList ids;
+    main.GetGoalOrderList(ids);
+    goals.GetParallelGoalList().GetGoalOrderList(ids);
+    achievements.GetNewAchievementList(ids);
+    achievements.GetCompleteAchievementList(ids);
+    main.ForEach([&sink, &goals](const Symbol& held) { sink += unsigned(goals.GetStateForActiveGoal(held)); });
+    sink += unsigned(ids.size()) + unsigned(main.CanAddActiveGoal()) + unsigned(main.GetNextGoalTimer());
+    sink += unsigned(goals.HasGoal(goal)) + unsigned(goals.IsTuteGoalAlreadyCompleted(goal));
+    sink += unsigned(goals.GetGoalTimer(goal)) + unsigned(achievements.HasNewAchievements());
+    sink += unsigned(watchers.GetCount(goal)) + unsigned(watchers.CheckConditionMet(goal));
+    sink += unsigned(game.IsTutorialGoalCompleted(goal)) + unsigned(game.IsTutorialDisabled(goal));
+    sink += unsigned(game.GetAllDisabledTutorials().size()) + unsigned(game.GetPendingCompletedGoals(false).Size());
+    sink += unsigned(game.GetGoalBribeTime()) + unsigned(game.GetGoalTriggerTime());
+    sink += unsigned(int(game.GetTrigger(Symbol("EVENT_FUZZ_TRIGGER")).m_Key));
+
+    main.AddActiveGoal(goal, 3);
+    main.ClearActiveGoal(goal);
+    main.SaveGoalOrderList(ids);
+    main.SetNextGoalTimer(1000);
+    goals.MarkTuteGoalAlreadyComplete(goal);
+    goals.SetGoalTimer(goal, 5);
+    achievements.StartAchievement(goal, 1);
+    achievements.CompleteAchievement(goal);
+    qf::app::Watcher watcher;
+    watcher.m_GoalID = goal;
+    watcher.m_WatcherType = Symbol("WATCHERTYPE_MONEYSPENT");
+    watcher.m_Count = 10;
+    watcher.m_CurrentCount = 0;
+    watchers.AddWatcher(watcher);
+    sink += unsigned(watchers.RegisterChange(watcher.m_WatcherType, 4));
+    sink += unsigned(watchers.RegisterConditionalChange(watcher.m_WatcherType, Symbol("OBJECT_FUZZ"), -4));
+    watchers.RemoveWatcher(goal);
+    game.DisableTutorial(Symbol("TUTE_HOBBY_PANEL_FUZZ"));
+    game.ClearHUDPanelTutorials();
+    game.AddPendingCompletedGoal(goal);
+    game.GetLPBelowGoalAutocompleteCostTime();
+    const SaveGame::TriggerData trigger(Symbol("EVENT_FUZZ_TRIGGER"), Symbol(), SaveGame::TriggerData::kOneShot, 0, -1);
+    game.AddTrigger(trigger);
+    game.ReplaceTrigger(trigger.m_Key, trigger);
+    game.RemoveTrigger(trigger.m_Key);
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -343,6 +398,7 @@ void ExerciseSaveGame(SaveGame& game)
     sink += ExerciseHouseRecords(game);
     sink += ExerciseZebRelationships(game);
     sink += ExerciseZebCareers(game);
+    sink += ExerciseGoalBookkeeping(game);
     g_SaveLoadSink = int(sink);
 }
 

@@ -194,8 +194,8 @@ TEST_F(SurfaceDataTest, ListingDoesNotUseUpAOneShotUnlock)
     Time::m_Time.SetFixedNowUTC(1000);
     TestAppEngine engine;
     auto save = std::make_shared<TestSaveGame>();
-    save->AddTrigger(ISaveGame::TriggerData(Symbol("EVENT_SURFACE_TEST_ONE_SHOT"), Symbol(), 0, 2000,
-                                            ISaveGame::TriggerData::kOneShot));
+    save->AddTrigger(ISaveGame::TriggerData(Symbol("EVENT_SURFACE_TEST_ONE_SHOT"), Symbol(),
+                                            ISaveGame::TriggerData::kOneShot, 0, 2000));
     engine.SetSaveGame(save);
     using Ids = std::vector<std::string>;
     for (int listing = 0; listing < 2; ++listing) {

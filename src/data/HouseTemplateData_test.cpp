@@ -232,9 +232,9 @@ TEST_F(HouseTemplates, UnlockCases)
     const Symbol unlockA("EVENT_TEST_UNLOCK_A");
     const Symbol unlockB("EVENT_TEST_UNLOCK_B");
     using Record = qf::app::ISaveGame::TriggerData;
-    const Record activeA(unlockA, Symbol(), 0, -1, Record::kLasting);
-    const Record activeB(unlockB, Symbol(), 0, -1, Record::kLasting);
-    const Record laterB(unlockB, Symbol(), 5000, -1, Record::kLasting);
+    const Record activeA(unlockA, Symbol(), Record::kLasting, 0, -1);
+    const Record activeB(unlockB, Symbol(), Record::kLasting, 0, -1);
+    const Record laterB(unlockB, Symbol(), Record::kLasting, 5000, -1);
     Load({ { "HOUSE_TEST_TWO_RULES" }, { "HOUSE_TEST_OUT_OF_REACH" }, { "HOUSE_TEST_NO_EVENT" },
            { "HOUSE_TEST_FREE" }, { "HOUSE_TEST_EVENT" } },
          { { "HOUSE_TEST_TWO_RULES", "EVENT_TEST_UNLOCK_A", 3 },
@@ -269,7 +269,7 @@ TEST_F(HouseTemplates, AskingTwiceAboutAOneShotUnlockAnswersTheSameAndKeepsTheRe
 {
     Load({ { "HOUSE_TEST_ONE_SHOT" } }, { { "HOUSE_TEST_ONE_SHOT", "EVENT_TEST_ONE_SHOT", 0 } });
     using Record = qf::app::ISaveGame::TriggerData;
-    const Record unlock(Symbol("EVENT_TEST_ONE_SHOT"), Symbol("OBJECT_TEST_VALUE"), 0, -1, Record::kOneShot);
+    const Record unlock(Symbol("EVENT_TEST_ONE_SHOT"), Symbol("OBJECT_TEST_VALUE"), Record::kOneShot, 0, -1);
     m_Save->AddTrigger(unlock);
 
     EXPECT_TRUE(m_Data.HouseTemplateIsUnlocked(Symbol("HOUSE_TEST_ONE_SHOT")));

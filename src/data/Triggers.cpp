@@ -136,7 +136,7 @@ void Triggers::Add(Symbol key, Symbol value, Type type, int64_t start, int64_t e
     if (int(key) == 0)
         return;
     if (const std::shared_ptr<ISaveGame> saveGame = TriggersCurrentSaveGame())
-        saveGame->AddTrigger(ISaveGame::TriggerData(key, value, start, end, type));
+        saveGame->AddTrigger(ISaveGame::TriggerData(key, value, type, start, end));
     ReloadTriggers();
 }
 

@@ -32,12 +32,12 @@ const Symbol kTriggerUntouched("TRIGGER_TEST_UNTOUCHED");
 
 TriggerRecord TriggerOneShot(Symbol key, int64_t start, int64_t end, Symbol value = Symbol())
 {
-    return TriggerRecord(key, value, start, end, TriggerRecord::kOneShot);
+    return TriggerRecord(key, value, TriggerRecord::kOneShot, start, end);
 }
 
 TriggerRecord TriggerLasting(Symbol key, int64_t start, int64_t end, Symbol value = Symbol())
 {
-    return TriggerRecord(key, value, start, end, TriggerRecord::kLasting);
+    return TriggerRecord(key, value, TriggerRecord::kLasting, start, end);
 }
 
 // A game layer host with a save game of the given records and a fixed clock.

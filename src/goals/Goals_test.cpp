@@ -58,8 +58,8 @@ TEST(GoalSet, SequenceCountStopsBeforeAnUnfiredTriggerAndEndsOnALoop)
     qf::app::Time::m_Time.SetFixedNowUTC(1000);
     qf::app::TestAppEngine engine;
     auto save = std::make_shared<qf::app::TestSaveGame>();
-    save->AddTrigger(qf::app::ISaveGame::TriggerData(Symbol("SEQ_FIRED"), Symbol(), 0, -1,
-                                                     qf::app::ISaveGame::TriggerData::kLasting));
+    save->AddTrigger(qf::app::ISaveGame::TriggerData(Symbol("SEQ_FIRED"), Symbol(),
+                                                     qf::app::ISaveGame::TriggerData::kLasting, 0, -1));
     engine.SetSaveGame(save);
 
     GoalSet first;

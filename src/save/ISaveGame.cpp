@@ -29,49 +29,87 @@ void ISaveGame::SetUseNewRewardRates(bool on)
     GetPlayerData().Set("use_new_reward_rates", on);
 }
 
+int ISaveGame::FindTrigger(const serialization::Array& triggers, const Symbol& key)
+{
+    const int count = triggers.Size();
+    for (int index = 0; index < count; ++index) {
+        const serialization::Object entry = triggers.GetObject(index);
+        if (entry.IsValid() && Symbol(entry.GetSymbol("triggerid")) == key)
+            return index;
+    }
+    return -1;
+}
+
+void ISaveGame::WriteTriggerData(serialization::Object& entry, const TriggerData& trigger)
+{
+    entry.Set("triggerid", trigger.m_Key);
+    entry.Set("payload", trigger.m_Value);
+    entry.Set<int64_t>("from", trigger.m_Start);
+    entry.Set<int64_t>("to", trigger.m_End);
+    entry.Set("oneshot", trigger.m_Type == TriggerData::kOneShot);
+}
+
+ISaveGame::TriggerData ISaveGame::ReadTriggerData(const serialization::Object& entry)
+{
+    TriggerData trigger;
+    trigger.m_Key = entry.GetSymbol("triggerid");
+    trigger.m_Value = entry.GetSymbol("payload");
+    trigger.m_Start = entry.Get<int64_t>("from", 0);
+    trigger.m_End = entry.Get<int64_t>("to", 0);
+    trigger.m_Type = entry.Get<bool>("oneshot", false) ? TriggerData::kOneShot : TriggerData::kLasting;
+    return trigger;
+}
+
 void ISaveGame::AddTrigger(const TriggerData& trigger)
 {
-    serialization::Object record = GetDatabase().CreateObject();
-    record.Set("triggerid", trigger.m_Key);
-    record.Set("payload", trigger.m_Value);
-    record.Set<int64_t>("from", trigger.m_Start);
-    record.Set<int64_t>("to", trigger.m_End);
-    record.Set("oneshot", trigger.m_Type == TriggerData::kOneShot);
-
     serialization::Array triggers =
         GetPlayerData().GetOrCreateArray(kTriggersName, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
     const int count = triggers.Size();
     triggers.Resize(count + 1);
-    triggers.Set(count, record);
+    triggers.GetOrCreateObject(count);
+    serialization::Object entry = triggers.GetObject(count);
+    // An array of another element type (a damaged save) takes no record.
+    if (!entry.IsValid()) {
+        triggers.Resize(count);
+        return;
+    }
+    WriteTriggerData(entry, trigger);
+}
+
+void ISaveGame::ReplaceTrigger(const Symbol& key, const TriggerData& trigger)
+{
+    const serialization::Array triggers = FindPlayerData().GetArray(kTriggersName);
+    const int index = FindTrigger(triggers, key);
+    if (index < 0)
+        return;
+    serialization::Object entry = triggers.GetObject(index);
+    WriteTriggerData(entry, trigger);
+}
+
+ISaveGame::TriggerData ISaveGame::GetTrigger(const Symbol& key) const
+{
+    const serialization::Array triggers = FindPlayerData().GetArray(kTriggersName);
+    const int index = FindTrigger(triggers, key);
+    return index < 0 ? TriggerData() : ReadTriggerData(triggers.GetObject(index));
 }
 
 void ISaveGame::RemoveTrigger(const Symbol& key)
 {
     serialization::Array triggers = FindPlayerData().GetArray(kTriggersName);
-    for (int i = 0; i < triggers.Size(); ++i) {
-        const serialization::Object record = triggers.GetObject(i);
-        if (record.IsValid() && Symbol(record.GetSymbol("triggerid")) == key) {
-            triggers.RemoveAtIndex(i);
-            return;
-        }
-    }
+    const int index = FindTrigger(triggers, key);
+    if (index >= 0)
+        triggers.RemoveAtIndex(index);
 }
 
 ISaveGame::TriggerList ISaveGame::GetAllTriggers() const
 {
     TriggerList result;
     const serialization::Array triggers = FindPlayerData().GetArray(kTriggersName);
-    for (int i = 0; i < triggers.Size(); ++i) {
-        const serialization::Object record = triggers.GetObject(i);
-        if (!record.IsValid())
-            continue;
-        TriggerData trigger;
-        trigger.m_Key = record.GetSymbol("triggerid");
-        trigger.m_Value = record.GetSymbol("payload");
-        trigger.m_Start = record.Get<int64_t>("from", 0);
-        trigger.m_End = record.Get<int64_t>("to", 0);
-        trigger.m_Type = record.Get<bool>("oneshot", false) ? TriggerData::kOneShot : TriggerData::kLasting;
-        result.push_back(trigger);
+    const int count = triggers.Size();
+    for (int index = 0; index < count; ++index) {
+        const serialization::Object entry = triggers.GetObject(index);
+        if (entry.IsValid())
+            result.push_back(ReadTriggerData(entry));
     }
     return result;
 }

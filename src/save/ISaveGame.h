@@ -15,12 +15,15 @@ namespace qf::app {
 
 class ISaveGame {
 public:
-    // One trigger record of "player_data"'s "triggers".
+    // One trigger record of "player_data"'s "triggers": a named flag with a
+    // value, a validity window and a one-shot or permanent kind.
     struct TriggerData {
-        enum Type : int { kOneShot = 0, kLasting = 1 };
+        enum Type : int32_t { kOneShot = 0, kLasting = 1 };
 
+        // The record a search that finds nothing gives: empty key and value,
+        // no window, permanent.
         TriggerData() = default;
-        TriggerData(const Symbol& key, const Symbol& value, int64_t start, int64_t end, Type type)
+        TriggerData(const Symbol& key, const Symbol& value, Type type, int64_t start, int64_t end)
             : m_Key(key), m_Value(value), m_Start(start), m_End(end), m_Type(type)
         {
         }
@@ -34,7 +37,7 @@ public:
         Symbol m_Value;
         int64_t m_Start = 0;
         // -1 for no end.
-        int64_t m_End = -1;
+        int64_t m_End = 0;
         Type m_Type = kLasting;
     };
     using TriggerList = vnstl::vector<TriggerData>;
@@ -53,15 +56,26 @@ public:
     virtual bool GetUseNewRewardRates() const;
     virtual void SetUseNewRewardRates(bool on);
 
-    // Appends a record ("triggerid", "payload", "from", "to", "oneshot") to
-    // "triggers"; never replaces one.
+    // Appends a record to "triggers" (made when the save has none); never
+    // replaces one.
     virtual void AddTrigger(const TriggerData& trigger);
     // Removes the first record whose "triggerid" is `key`; nothing when none.
     virtual void RemoveTrigger(const Symbol& key);
-    // Every record in array order: a missing "from" or "to" reads 0, a
-    // missing "oneshot" false (lasting). Elements that are not objects are
-    // passed over.
+    // Every record in array order (elements that are not objects are passed
+    // over).
     virtual TriggerList GetAllTriggers() const;
+    // Overwrites the first record whose "triggerid" is `key` with `trigger`,
+    // its key included, so a record can be renamed; nothing when none has it.
+    void ReplaceTrigger(const Symbol& key, const TriggerData& trigger);
+    // The first record whose "triggerid" is `key`; the empty record when none
+    // has it, so a caller testing the key reads nothing undefined.
+    TriggerData GetTrigger(const Symbol& key) const;
+    // Writes "triggerid", "payload", "from", "to" and "oneshot" (true exactly
+    // for a one-shot record) into `entry`.
+    static void WriteTriggerData(serialization::Object& entry, const TriggerData& trigger);
+    // Reads an entry: absent times read 0, an absent key or value the empty
+    // symbol, and only a true "oneshot" gives a one-shot record.
+    static TriggerData ReadTriggerData(const serialization::Object& entry);
 
     // Writes the save as a new generation of its file; true exactly when one
     // was completed.
@@ -78,6 +92,8 @@ public:
 protected:
     // "player_data", or an empty handle when the root has none.
     serialization::Object FindPlayerData() const;
+    // The position of the first record whose "triggerid" is `key`; -1 when none.
+    static int FindTrigger(const serialization::Array& triggers, const Symbol& key);
 
 private:
     int m_HouseCount = 0;

@@ -20,8 +20,8 @@ TEST(ISaveGame, TriggerRecordsRoundTripInOrder)
 {
     TestSaveGame save;
     EXPECT_TRUE(save.GetAllTriggers().empty());
-    const Trigger a(Symbol("SAVE_TEST_A"), Symbol("SAVE_TEST_VALUE"), -5, 7'000'000'000LL, Trigger::kOneShot);
-    const Trigger b(Symbol("SAVE_TEST_B"), Symbol(), 0, -1, Trigger::kLasting);
+    const Trigger a(Symbol("SAVE_TEST_A"), Symbol("SAVE_TEST_VALUE"), Trigger::kOneShot, -5, 7'000'000'000LL);
+    const Trigger b(Symbol("SAVE_TEST_B"), Symbol(), Trigger::kLasting, 0, -1);
     save.AddTrigger(a);
     save.AddTrigger(b);
     save.AddTrigger(a);
@@ -30,23 +30,79 @@ TEST(ISaveGame, TriggerRecordsRoundTripInOrder)
     const Object first = save.GetPlayerData().GetArray(qf::app::ISaveGame::kTriggersName).GetObject(0);
     EXPECT_EQ(Symbol(first.GetSymbol("triggerid")), Symbol("SAVE_TEST_A"));
     EXPECT_EQ(Symbol(first.GetSymbol("payload")), Symbol("SAVE_TEST_VALUE"));
+    EXPECT_EQ(first.Get<int64_t>("from", 0), -5);
     EXPECT_EQ(first.Get<int64_t>("to", 0), 7'000'000'000LL);
     EXPECT_TRUE(first.Get<bool>("oneshot", false));
 }
 
-TEST(ISaveGame, RemoveTriggerTakesTheFirstRecordOfTheKeyOnly)
+TEST(ISaveGame, TriggerTypeIsStoredAsTheOneShotFlag)
+{
+    struct Case {
+        const char* m_Name;
+        Trigger::Type m_Written;
+        bool m_OneShot;
+        Trigger::Type m_Read;
+    };
+    const Case cases[] = {
+        { "one-shot", Trigger::kOneShot, true, Trigger::kOneShot },
+        { "permanent", Trigger::kLasting, false, Trigger::kLasting },
+        { "any other type", Trigger::Type(7), false, Trigger::kLasting },
+        { "negative type", Trigger::Type(-1), false, Trigger::kLasting },
+    };
+    for (const Case& c : cases) {
+        TestSaveGame save;
+        save.AddTrigger(Trigger(Symbol("SAVE_TEST_TYPE"), Symbol(), c.m_Written, 1, 2));
+        const Object entry = save.GetPlayerData().GetArray(qf::app::ISaveGame::kTriggersName).GetObject(0);
+        EXPECT_EQ(entry.Get<bool>("oneshot", !c.m_OneShot), c.m_OneShot) << c.m_Name;
+        EXPECT_EQ(save.GetTrigger(Symbol("SAVE_TEST_TYPE")).m_Type, c.m_Read) << c.m_Name;
+    }
+}
+
+TEST(ISaveGame, SearchesActOnTheFirstRecordOfTheKey)
 {
     TestSaveGame save;
-    const Trigger a1(Symbol("SAVE_TEST_A"), Symbol("SAVE_TEST_1"), 0, -1, Trigger::kLasting);
-    const Trigger b(Symbol("SAVE_TEST_B"), Symbol(), 0, -1, Trigger::kLasting);
-    const Trigger a2(Symbol("SAVE_TEST_A"), Symbol("SAVE_TEST_2"), 0, -1, Trigger::kOneShot);
+    const Trigger a1(Symbol("SAVE_TEST_A"), Symbol("SAVE_TEST_1"), Trigger::kLasting, 0, -1);
+    const Trigger b(Symbol("SAVE_TEST_B"), Symbol(), Trigger::kLasting, 0, -1);
+    const Trigger a2(Symbol("SAVE_TEST_A"), Symbol("SAVE_TEST_2"), Trigger::kOneShot, 3, 4);
     save.AddTrigger(a1);
     save.AddTrigger(b);
     save.AddTrigger(a2);
+    EXPECT_EQ(save.GetTrigger(Symbol("SAVE_TEST_A")), a1);
+
+    const Trigger replaced(Symbol("SAVE_TEST_A"), Symbol("SAVE_TEST_3"), Trigger::kOneShot, 9, 10);
+    save.ReplaceTrigger(Symbol("SAVE_TEST_A"), replaced);
+    EXPECT_EQ(save.GetAllTriggers(), (qf::app::ISaveGame::TriggerList { replaced, b, a2 }));
+
     save.RemoveTrigger(Symbol("SAVE_TEST_A"));
     EXPECT_EQ(save.GetAllTriggers(), (qf::app::ISaveGame::TriggerList { b, a2 }));
+    EXPECT_EQ(save.GetTrigger(Symbol("SAVE_TEST_A")), a2) << "the second record stays until a second removal";
+    save.RemoveTrigger(Symbol("SAVE_TEST_A"));
     save.RemoveTrigger(Symbol("SAVE_TEST_NONE"));
-    EXPECT_EQ(save.GetAllTriggers(), (qf::app::ISaveGame::TriggerList { b, a2 }));
+    save.ReplaceTrigger(Symbol("SAVE_TEST_NONE"), a1);
+    EXPECT_EQ(save.GetAllTriggers(), (qf::app::ISaveGame::TriggerList { b }));
+}
+
+TEST(ISaveGame, ReplaceTriggerCanRenameTheRecord)
+{
+    TestSaveGame save;
+    save.AddTrigger(Trigger(Symbol("SAVE_TEST_OLD"), Symbol(), Trigger::kLasting, 0, -1));
+    const Trigger renamed(Symbol("SAVE_TEST_NEW"), Symbol("SAVE_TEST_VALUE"), Trigger::kOneShot, 5, 6);
+    save.ReplaceTrigger(Symbol("SAVE_TEST_OLD"), renamed);
+    EXPECT_EQ(save.GetAllTriggers(), (qf::app::ISaveGame::TriggerList { renamed }));
+    EXPECT_EQ(save.GetTrigger(Symbol("SAVE_TEST_OLD")).m_Key, Symbol());
+}
+
+TEST(ISaveGame, TriggerNotFoundIsTheEmptyPermanentRecord)
+{
+    // Without "triggers", and with records none of which has the key: the
+    // record found is fully defined, not left over from anything.
+    const Trigger empty(Symbol(), Symbol(), Trigger::kLasting, 0, 0);
+    TestSaveGame bare;
+    EXPECT_EQ(bare.GetTrigger(Symbol("SAVE_TEST_A")), empty);
+    TestSaveGame save;
+    save.AddTrigger(Trigger(Symbol("SAVE_TEST_B"), Symbol("SAVE_TEST_VALUE"), Trigger::kOneShot, 7, 8));
+    EXPECT_EQ(save.GetTrigger(Symbol("SAVE_TEST_A")), empty);
+    EXPECT_EQ(Trigger(), empty);
 }
 
 TEST(ISaveGame, MissingFieldsReadAsZeroAndLastingAndNonObjectsArePassedOver)
@@ -65,12 +121,23 @@ TEST(ISaveGame, MissingFieldsReadAsZeroAndLastingAndNonObjectsArePassedOver)
     triggers.Set(2, narrow);
 
     const qf::app::ISaveGame::TriggerList expected = {
-        Trigger(Symbol("SAVE_TEST_BARE"), Symbol(), 0, 0, Trigger::kLasting),
-        Trigger(Symbol("SAVE_TEST_NARROW"), Symbol(), 7, -1, Trigger::kOneShot),
+        Trigger(Symbol("SAVE_TEST_BARE"), Symbol(), Trigger::kLasting, 0, 0),
+        Trigger(Symbol("SAVE_TEST_NARROW"), Symbol(), Trigger::kOneShot, 7, -1),
     };
     EXPECT_EQ(save.GetAllTriggers(), expected);
+    EXPECT_EQ(save.GetTrigger(Symbol("SAVE_TEST_NARROW")), expected[1]);
     save.AddTrigger(expected[0]);
     EXPECT_EQ(save.GetAllTriggers().size(), 3u);
+}
+
+TEST(ISaveGame, AddTriggerOnADamagedArrayKeepsTheArrayAsItWas)
+{
+    TestSaveGame save;
+    save.GetPlayerData().GetOrCreateArray(qf::app::ISaveGame::kTriggersName,
+                                          FieldType(qf::serialization::TYPE_INT32, 0), 1);
+    save.AddTrigger(Trigger(Symbol("SAVE_TEST_A"), Symbol(), Trigger::kLasting, 0, -1));
+    EXPECT_EQ(save.GetPlayerData().GetArray(qf::app::ISaveGame::kTriggersName).Size(), 1);
+    EXPECT_TRUE(save.GetAllTriggers().empty());
 }
 
 TEST(ISaveGame, RewardRatesFlagAndHouseCount)
