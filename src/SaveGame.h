@@ -5,6 +5,7 @@
 
 #include "Inventory.h"
 #include "qf/RefCounted.h"
+#include "qf/String.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
@@ -29,6 +30,7 @@ namespace s3 {
 struct SavegameFileInfo;
 } // namespace s3
 
+class HouseRecord;
 class LeaderboardKeeper;
 class OnlineFriendCache;
 class MAZDescription;
@@ -209,8 +211,6 @@ public:
     void UpgradeFromVersion12() {}
     void UpdateGoalsFromVersion1() {}
     void UpdateGoalsFromVersion2() {}
-    void PopulateHouseRecordList() {}
-    void RepairBrokenConstructionState() {}
     void CacheBuildingUnlocks() {}
     void NewGoalOrderList() {}
     void ClearHUDPanelTutorials() {}
@@ -308,6 +308,41 @@ public:
     bool IsControllable(const ZebRecord& record) const;
     // Whether the record's object type is known and is or derives from `type`.
     static bool IsZebOfType(const ZebRecord& record, const Symbol& type);
+
+    // ---- Houses: the list of house records over the root array "houses" and
+    // the questions asked about whole houses (defined in SaveGameHouses.cpp). ----
+
+    using HouseRecordPointer = std::shared_ptr<HouseRecord>;
+
+    // Appends one record per element of "houses"; run once while loading,
+    // after the migrations.
+    void PopulateHouseRecordList();
+    int GetHouseRecordCount() const { return int(m_HouseRecords.size()); }
+    // The first record with the house id, or null.
+    HouseRecordPointer GetHouseRecord(const Symbol& houseId) const;
+    // The first record whose building on the town map is `type`, or null.
+    HouseRecordPointer GetHouseRecordWithTownObjectType(const Symbol& type) const;
+    // A new id: a record on `house` itself, appended to the list and to
+    // "houses". A known id: its record takes over a copy of `house`, keeping
+    // its id, building and surname. `house` belongs to this save's database.
+    void ModifyOrCreateHouseRecord(const Symbol& houseId, const serialization::Object& house);
+    // The record of `houseId` takes over a copy of `house` with the network
+    // id; an unknown id changes nothing (logged).
+    void ReplaceHouseRecord(const Symbol& houseId, const serialization::Object& house, const CString& networkId);
+    // Gives a house object made by a migration its id, its building and
+    // empty rooms ("Room2" rooms in a new "extra" when the save declares that
+    // struct, else "Room" rooms on the house).
+    void SetupNewHouseRecord(serialization::Object house, const Symbol& houseId, const Symbol& townObjectType);
+    // Developer tool: writes the houses of this save over the house
+    // templates of the same ids (18 by 18 and 36 by 18 lots).
+    void PushHouseTemplates();
+    // The largest highest price of the type's objects over the houses on the
+    // town map; 0 when none.
+    int GetHighestPricedObject(const Symbol& objectType) const;
+    // Whether a house on the town map holds an object of the type (or a type
+    // derived from it); community lots are passed over when asked.
+    bool SomeoneOwnsObject(const Symbol& objectType, bool skipCommunityLots) const;
+    void RepairBrokenConstructionState() {}
 
     // ---- Progress values and currencies: the level, the XP and the three
     // currencies, stored scrambled with the key of the synchronization value
@@ -454,6 +489,8 @@ private:
     Ref<LeaderboardKeeper> m_LeaderboardKeeper;
     // The Zebs' records, in the order of "zebs".
     ZebRecordList m_ZebRecords;
+    // One record per element of "houses", in the same order.
+    std::vector<HouseRecordPointer> m_HouseRecords;
 };
 
 } // namespace qf::app

@@ -3,6 +3,7 @@
 // query walks the records in the order of "zebs".
 #include "SaveGame.h"
 
+#include "HouseRecord.h"
 #include "ObjectFactory.h"
 #include "ObjectType.h"
 #include "ZebRecord.h"
@@ -42,20 +43,11 @@ bool SaveGame::IsHomeBuildingUnlocked(const ZebRecord& record) const
 {
     if (Tweaks::ALL_BUILDINGS_ON)
         return true;
-    // The home's building, read from the houses and the building states as
-    // they are stored.
-    const serialization::Object root = m_Database->GetRoot();
-    const Symbol home = record.GetHome();
-    Symbol building;
-    const serialization::Array houses = root.GetArray("houses");
-    for (int index = 0; index < houses.Size(); ++index) {
-        const serialization::Object house = houses.GetObject(index);
-        if (house.Get<Symbol>("houseid", Symbol()) == home) {
-            building = house.Get<Symbol>("town_object_type", Symbol());
-            break;
-        }
-    }
-    const serialization::Array unlocks = root.GetArray("buildingunlocks");
+    // A home without a house record stands for the empty building, which no
+    // unlock entry names.
+    const HouseRecordPointer house = GetHouseRecord(record.GetHome());
+    const Symbol building = house ? house->GetTownObjectType() : Symbol();
+    const serialization::Array unlocks = m_Database->GetRoot().GetArray("buildingunlocks");
     for (int index = 0; index < unlocks.Size(); ++index) {
         const serialization::Object entry = unlocks.GetObject(index);
         if (entry.Get<Symbol>("buildingid", Symbol()) == building)
