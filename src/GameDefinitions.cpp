@@ -6,6 +6,7 @@
 #include "LocationData.h"
 #include "MotiveFactory.h"
 #include "ObjectFactory.h"
+#include "RelationshipData.h"
 #include "SaveGame.h"
 #include "SurfaceData.h"
 #include "TraitData.h"
@@ -94,6 +95,8 @@ void CreateGameDefinitions()
         ObjectFactory* objects = new ObjectFactory;
         objects->ReloadObjects();
     }
+    if (!RelationshipData::m_Instance)
+        RelationshipData::m_Instance = new RelationshipData(CString("/published/data/relationships.sb"));
     if (!SurfaceData::GetSurfaceData()) {
         SurfaceData* surfaces = new SurfaceData;
         surfaces->AddDatabase(CString("/published/data/surfaces.sb"));
