@@ -220,6 +220,55 @@ unsigned ExerciseHouseRecords(SaveGame& game)
     return sink;
 }
 
+// The population queries over every Zeb's home and location, then new Zebs:
+// an adult with a fresh id, a child of the first house's parents, and the
+// record list rebuilt from "zebs".
+unsigned ExercisePopulation(SaveGame& game)
+{
+    using qf::app::Symbol;
+    unsigned sink = 0;
+    sink += unsigned(int(game.GetPlayerZeb())) + unsigned(game.GetZebWasDeleted());
+    sink += unsigned(game.GetInfantWasAdded()) + unsigned(game.GetNPCWasAdded());
+    sink += unsigned(game.GetZebIds().size() + game.GetControllableZebIds().size() + game.GetAdultZebIds().size());
+    sink += unsigned(game.GetZebIdsByType(Symbol(qf::app::OBJECT_ABSTRACT_PET)).size());
+    sink += unsigned(game.GetZebCountByType(Symbol(qf::app::OBJECT_ADULT_ZEB))) + unsigned(game.GetTownmapZebCount());
+    sink += unsigned(game.GetZebCountCareer(Symbol("CAREER_FUZZ")));
+    sink += unsigned(bool(game.GetFirstAvailableAdult()));
+    sink += unsigned(bool(game.FindDeadZebRecordOfType(Symbol(qf::app::OBJECT_ABSTRACT_ZEB))));
+    const SaveGame::ZebIdList ids = game.GetZebIds();
+    for (const Symbol& id : ids) {
+        const SaveGame::ZebRecordPointer record = game.GetZebRecord(id);
+        if (!record)
+            continue;
+        const Symbol home = record->GetHome();
+        const Symbol place = record->GetMapLocation();
+        sink += unsigned(game.GetOccupantsOfHouse(home).size() + game.GetZebsAtHouse(place).size());
+        sink += unsigned(game.GetAdultCountLivingAtHouse(home)) + unsigned(game.GetCountZebsWithPreviousLocation(place));
+        sink += unsigned(game.GetInfantCountAtHouse(place)) + unsigned(game.GetToddlerCountAtHouse(place));
+        sink += unsigned(game.GetTweenCountAtHouse(place)) + unsigned(game.GetAdultCountAtHouse(place));
+        sink += unsigned(int(game.GetHouseOccupantOfAbstractType(Symbol(qf::app::OBJECT_ABSTRACT_PET), home)));
+        sink += unsigned(game.IsChildLivingAtHouse(home)) + unsigned(game.IsChildAtHouse(place, true));
+        sink += unsigned(game.IsChildLeavingTo(place)) + unsigned(game.HasMarriedCouple(home));
+    }
+    const SaveGame::ZebRecordPointer adult =
+        game.CreateZebRecord(game.MakeNewZebID("ADULT_{0}"), Symbol(qf::app::OBJECT_ADULT_ZEB));
+    Symbol parent1;
+    Symbol parent2;
+    if (!ids.empty()) {
+        const SaveGame::ZebRecordPointer first = game.GetZebRecord(ids.front());
+        const Symbol home = first ? first->GetHome() : Symbol();
+        game.FindParentsForNewChild(home, parent1, parent2);
+        const SaveGame::ZebRecordPointer child =
+            game.CreateChildZebRecord(game.MakeNewZebID("CHILD_{0}"), qf::app::MAZDescription::AgeTween, parent1,
+                                      parent2, home, false, Symbol());
+        child->SetParents(parent1, parent2);
+    }
+    sink += unsigned(int(adult->GetID()));
+    game.CreateZebRecords(false);
+    sink += unsigned(game.GetZebRecords().size());
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -263,6 +312,7 @@ void ExerciseSaveGame(SaveGame& game)
     game.ApplyServerTimeOffsetIncrement();
     sink += ExerciseZebRecords(game);
     sink += ExerciseHouseRecords(game);
+    sink += ExercisePopulation(game);
     g_SaveLoadSink = int(sink);
 }
 
