@@ -9,6 +9,7 @@
 #include "SaveGame.h"
 #include "SurfaceData.h"
 #include "TraitData.h"
+#include "ZebRecord.h"
 #include "data/HouseTemplateData.h"
 #include "data/MetascoreData.h"
 #include "data/TownValueRewardData.h"
@@ -18,6 +19,8 @@
 #include "game/IGameApplication.h"
 #include "goals/Collectibles.h"
 #include "maz/MAZModelFactory.h"
+#include "people/IZebObject.h"
+#include "sound/AudioData.h"
 #include "symbols/DataUpdater.h"
 
 namespace qf::app {
@@ -36,15 +39,32 @@ int GameDefinitionsLPCostForHours(unsigned hours)
     return metascore ? metascore->GetLPCostForHours(hours) : 0;
 }
 
+// The live Zeb's record in the current save, found by the Zeb's id: whether
+// it is at home and in platinum mood.
+bool GameDefinitionsZebStanding(const IZebObject& zeb, ActionZebStanding& out)
+{
+    const ZebRecord* live = zeb.GetZebRecord();
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!live || !save)
+        return false;
+    const SaveGame::ZebRecordPointer record = save->GetZebRecord(live->GetID());
+    if (!record)
+        return false;
+    out.m_AtHome = record->GetMapLocation() == record->GetHome();
+    out.m_PlatinumMood = record->HasPlatinumMood();
+    return true;
+}
+
 } // namespace
 
 void InstallDefinitionServices()
 {
     // What actions ask of the save game and the level table, which sit above
-    // them. Zeb records and hobbies answer once they exist.
+    // them. Hobbies answer once they exist.
     ActionServices services = GetActionServices();
     services.m_GetPlayerLevel = &GameDefinitionsPlayerLevel;
     services.m_GetLPCostForHours = &GameDefinitionsLPCostForHours;
+    services.m_GetZebStanding = &GameDefinitionsZebStanding;
     InstallActionServices(services);
 }
 
@@ -109,6 +129,11 @@ void CreateGameDefinitions()
         MetascoreData::m_Instance->LoadMetascoreData();
     }
     TownValueRewardData::GetInstance();
+    // New Zebs draw their voice below the audio tables' count of voices.
+    if (!AudioData::m_Instance) {
+        AudioData::m_Instance = new AudioData;
+        AudioData::m_Instance->AddDatabase("/published/data/audio.sb");
+    }
 }
 
 } // namespace qf::app
