@@ -6,9 +6,12 @@
 #include "HouseRecord.h"
 #include "ObjectFactory.h"
 #include "ObjectType.h"
+#include "ZebRecord.h"
 #include "data/HouseTemplateData.h"
 #include "qf/LogBuffer.h"
 #include "qf/serialization/Struct.h"
+
+#include <algorithm>
 
 namespace qf::app {
 
@@ -128,6 +131,46 @@ bool SaveGame::SomeoneOwnsObject(const Symbol& objectType, bool skipCommunityLot
             return true;
     }
     return false;
+}
+
+bool SaveGame::CanDemolishHouse(const Symbol& houseId)
+{
+    if (GetCountZebsWithPreviousLocation(houseId) >= 1 || GetBabyConstructionHouse() == houseId)
+        return false;
+    for (const ZebRecordPointer& zeb : m_ZebRecords)
+        if (!zeb->IsDead() && zeb->GetMapLocation() == houseId && !zeb->IsPeeCleaner() && !zeb->IsPoolCleaner())
+            return false;
+    return true;
+}
+
+bool SaveGame::IsEmptyHouse(const Symbol& houseId) const
+{
+    for (const Symbol& id : GetControllableZebIds()) {
+        const std::shared_ptr<const ZebRecord> zeb = GetZebRecord(id);
+        if (zeb && zeb->GetHome() == houseId)
+            return false;
+    }
+    return true;
+}
+
+int SaveGame::GetEmptyHouseCount() const
+{
+    std::vector<Symbol> lived;
+    for (const Symbol& id : GetControllableZebIds()) {
+        const std::shared_ptr<const ZebRecord> zeb = GetZebRecord(id);
+        const HouseRecordPointer home = zeb ? GetHouseRecord(zeb->GetHome()) : nullptr;
+        if (home)
+            lived.push_back(home->GetTownObjectType());
+    }
+    int count = 0;
+    for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
+        const serialization::Object entry = m_BuildingUnlocks.GetObject(i);
+        const Symbol building = entry.GetSymbol("buildingid");
+        if (entry.IsValid() && BuildingStateBitOf(entry) != kBuildingVacant && IsHouseBuilding(building) &&
+            std::find(lived.begin(), lived.end(), building) == lived.end())
+            ++count;
+    }
+    return count;
 }
 
 } // namespace qf::app

@@ -9,9 +9,6 @@
 #include "ZebRecord.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
-#include "symbols/Tweaks.h"
-
-#include <cstdint>
 
 namespace qf::app {
 
@@ -41,19 +38,9 @@ bool SaveGame::IsZebOfType(const ZebRecord& record, const Symbol& type)
 
 bool SaveGame::IsHomeBuildingUnlocked(const ZebRecord& record) const
 {
-    if (Tweaks::ALL_BUILDINGS_ON)
-        return true;
-    // A home without a house record stands for the empty building, which no
-    // unlock entry names.
+    // A home without a house record stands for the empty building.
     const HouseRecordPointer house = GetHouseRecord(record.GetHome());
-    const Symbol building = house ? house->GetTownObjectType() : Symbol();
-    const serialization::Array unlocks = m_Database->GetRoot().GetArray("buildingunlocks");
-    for (int index = 0; index < unlocks.Size(); ++index) {
-        const serialization::Object entry = unlocks.GetObject(index);
-        if (entry.Get<Symbol>("buildingid", Symbol()) == building)
-            return m_BuildingStateUnlocked >= 0 && entry.Get<int32_t>("unlocked", -1) == m_BuildingStateUnlocked;
-    }
-    return false;
+    return IsBuildingUnlocked(house ? house->GetTownObjectType() : Symbol());
 }
 
 bool SaveGame::IsControllable(const ZebRecord& record) const

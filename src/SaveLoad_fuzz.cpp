@@ -17,6 +17,7 @@
 #include "qf/serialization/Array.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "game/TimeValue.h"
 #include "store/CurrencyValue.h"
 #include "worldgrid/Tile.h"
 
@@ -269,6 +270,56 @@ unsigned ExercisePopulation(SaveGame& game)
     return sink;
 }
 
+// The town-map buildings and the house list: every entry's state, times and
+// lot type, the counts, prices and requirement codes, the house-wide
+// questions, then one building walked through its states and the town value
+// moved both ways.
+unsigned ExerciseBuildingsAndHouses(SaveGame& game)
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    const qf::serialization::Array entries = game.GetRoot().GetArray("buildingunlocks");
+    for (int index = 0; index < entries.Size(); ++index) {
+        const Symbol id = entries.GetObject(index).GetSymbol("buildingid");
+        sink += unsigned(game.GetBuildingUnlockedState(id)) + unsigned(game.IsBuildingUnlocked(id));
+        sink += unsigned(game.IsBuildingEmptyLot(id)) + unsigned(game.GetBuildingSublimationTime(id));
+        sink += unsigned(game.GetBuildingUpdateTime(id)) + unsigned(game.GetBuildingDataHouseIndex(id));
+        sink += unsigned(game.GetLotTypeFromBuildingID(id)) + unsigned(game.GetLifestylePointsRequiredToAddBuilding(id));
+    }
+    sink += unsigned(game.GetBuildingCount()) + unsigned(game.GetHouseCount()) + unsigned(game.GetWorkplaceCount());
+    sink += unsigned(game.GetTownmapSocialBuildingCount()) + unsigned(game.GetTownmapBusinessCount());
+    sink += unsigned(game.GetTownmapWorkplaceCount()) + unsigned(game.GetTownmapNPCHouseCount());
+    sink += unsigned(int(game.GetBuildingBeingConstructed(~0)));
+    for (int type = kLotTypeHouse; type <= kLotTypeNone; ++type)
+        sink += unsigned(game.GetLifestylePointsRequiredToAddBuilding(LotType(type)));
+    sink += unsigned(game.GetLifestylePointsRequiredToAddZeb());
+    sink += unsigned(game.GetAddNewHouseRequirement(Symbol())) + unsigned(game.GetAddNewZebRequirement(Symbol()));
+    sink += unsigned(game.GetTownmapValue()) + unsigned(game.GetTownmapValueMax()) + unsigned(game.BuildModeIsUnlocked());
+    sink += unsigned(game.UsingPersistantBuildModeLocks()) + unsigned(int(game.DeserializeBuildModeLock()));
+    sink += unsigned(int(game.GetApartmentHouseIDForFamily(Symbol("FAMILY_APARTMENT_1"))));
+    sink += unsigned(game.GetEmptyHouseCount()) + unsigned(game.GetHouseRecordCount());
+    sink += unsigned(game.GetHighestPricedObject(Symbol("OBJECT_ABSTRACT_OBJECT")));
+    sink += unsigned(game.SomeoneOwnsObject(Symbol("OBJECT_ROAD_PATH"), true));
+    const qf::serialization::Array houses = game.GetRoot().GetArray("houses");
+    for (int index = 0; index < houses.Size(); ++index) {
+        const Symbol id = houses.GetObject(index).GetSymbol("houseid");
+        sink += unsigned(bool(game.GetHouseRecord(id))) + unsigned(game.CanDemolishHouse(id));
+        sink += unsigned(game.IsEmptyHouse(id));
+    }
+
+    const Symbol building("OBJECT_MM_BRC_NPC_HOUSE_01");
+    game.SetBuildingConstructing(building, 1, TimeValue(1, Denomination::kHours), 1);
+    sink += unsigned(game.GetHouseCount()) + unsigned(game.IsBuildingUnlocked(building));
+    game.SetBuildingActive(building, 1, 1);
+    sink += unsigned(game.GetBuildingCount()) + unsigned(game.GetAddNewHouseRequirement(Symbol()));
+    game.SetBuildingVacant(building);
+    game.SetBuildingRewardTimeMillis(building, 100);
+    game.AdjustTownmapValue(25);
+    game.AdjustTownmapValue(-30);
+    game.RepairBrokenConstructionState();
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -313,6 +364,7 @@ void ExerciseSaveGame(SaveGame& game)
     sink += ExerciseZebRecords(game);
     sink += ExerciseHouseRecords(game);
     sink += ExercisePopulation(game);
+    sink += ExerciseBuildingsAndHouses(game);
     g_SaveLoadSink = int(sink);
 }
 
