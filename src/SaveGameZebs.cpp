@@ -76,12 +76,15 @@ Symbol SaveGame::MakeNewZebID(const char* pattern) const
     for (const ZebRecordPointer& record : m_ZebRecords)
         taken.insert(int(record->GetID()));
     const CString text(pattern ? pattern : "");
-    int number = int(m_ZebRecords.size()) + 1;
-    for (;; ++number) {
+    const int first = int(m_ZebRecords.size()) + 1;
+    // Distinct numbers give distinct ids, so one of these is free; a
+    // pattern without a number gives its one id, taken or not.
+    for (int number = first; number <= first + int(m_ZebRecords.size()); ++number) {
         const Symbol id(Format(text, number).c_str());
         if (taken.count(int(id)) == 0)
             return id;
     }
+    return Symbol(Format(text, first).c_str());
 }
 
 void SaveGame::InitZebObject(serialization::Object& zeb)

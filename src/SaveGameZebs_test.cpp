@@ -34,6 +34,9 @@ TEST_F(SaveGameZebsTest, NewIdsStartAfterTheRecordsAndStepOverTakenNumbers)
         { "a higher number of the pattern is taken", { "ADULT_1", "ADULT_4", "CAT_2" }, "ADULT_{0}", "ADULT_5" },
         { "a run of taken numbers", { "DOG_2", "DOG_3", "DOG_4" }, "DOG_{0}", "DOG_5" },
         { "no records", {}, "GHOST_{0}", "GHOST_1" },
+        // Nothing to step over: the one id comes back rather than a search
+        // without end.
+        { "a pattern without a number", { "FISH", "FISH_2" }, "FISH", "FISH" },
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.m_Name);
