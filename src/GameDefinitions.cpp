@@ -17,6 +17,7 @@
 #include "data/TownValueRewardData.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionServices.h"
+#include "definitions/BuildableLotData.h"
 #include "definitions/ChatSelectionData.h"
 #include "game/IGameApplication.h"
 #include "goals/Collectibles.h"
@@ -153,6 +154,10 @@ void CreateGameDefinitions()
         MetascoreData::m_Instance->LoadMetascoreData();
     }
     TownValueRewardData::GetInstance();
+    if (!BuildableLotData::m_Instance) {
+        BuildableLotData::m_Instance = new BuildableLotData;
+        BuildableLotData::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(BuildableLotData::kDataSetName));
+    }
     // New Zebs draw their voice below the audio tables' count of voices.
     if (!AudioData::m_Instance) {
         AudioData::m_Instance = new AudioData;

@@ -1,10 +1,11 @@
 // The definition tables the content step publishes load as the game reads
 // them: surfaces and days with their stored enums in orders of their own,
-// locations with fog stages, inventory packs.
+// locations with fog stages, inventory packs, the audio data's voices.
 #include "DayData.h"
 #include "LocationData.h"
 #include "SaveGameTestSupport.h"
 #include "SurfaceData.h"
+#include "sound/AudioData.h"
 #include "store/InventoryPackData.h"
 #include "symbols/SymbolConstants.h"
 
@@ -72,6 +73,13 @@ TEST_F(PublishedDefinitionsTest, LocationsAndPacksLoad)
     InventoryPackData::PackContents contents;
     InventoryPackData::GetPackTypesAndQuantities(Symbol("INVENTORY_PACK_1"), contents);
     EXPECT_FALSE(contents.empty());
+}
+
+TEST_F(PublishedDefinitionsTest, AudioDataCountsTheZebVoices)
+{
+    AudioData audio;
+    audio.AddDatabase("/published/data/audio.sb");
+    EXPECT_EQ(audio.GetNumZebVoices(), 4);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include "GoalList.h"
 #include "Inventory.h"
+#include "definitions/BuildableLotData.h"
 #include "qf/RefCounted.h"
+#include "qf/String.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
@@ -31,6 +33,8 @@ namespace s3 {
 struct SavegameFileInfo;
 } // namespace s3
 
+class HouseRecord;
+class TimeValue;
 class LeaderboardKeeper;
 class OnlineFriendCache;
 class MAZDescription;
@@ -211,9 +215,6 @@ public:
     void UpgradeFromVersion12() {}
     void UpdateGoalsFromVersion1() {}
     void UpdateGoalsFromVersion2() {}
-    void PopulateHouseRecordList() {}
-    void RepairBrokenConstructionState() {}
-    void CacheBuildingUnlocks() {}
 
     // ---- Zebs: the record list and creating Zebs (SaveGameZebs.cpp) ----------
 
@@ -309,6 +310,150 @@ public:
     // Whether the record's object type is known and is or derives from `type`.
     static bool IsZebOfType(const ZebRecord& record, const Symbol& type);
 
+    // ---- Houses: the list of house records over the root array "houses" and
+    // the questions asked about whole houses (defined in SaveGameHouses.cpp). ----
+
+    using HouseRecordPointer = std::shared_ptr<HouseRecord>;
+
+    // Appends one record per element of "houses"; run once while loading,
+    // after the migrations.
+    void PopulateHouseRecordList();
+    int GetHouseRecordCount() const { return int(m_HouseRecords.size()); }
+    // The first record with the house id, or null.
+    HouseRecordPointer GetHouseRecord(const Symbol& houseId) const;
+    // The first record whose building on the town map is `type`, or null.
+    HouseRecordPointer GetHouseRecordWithTownObjectType(const Symbol& type) const;
+    // A new id: a record on `house` itself, appended to the list and to
+    // "houses". A known id: its record takes over a copy of `house`, keeping
+    // its id, building and surname. `house` belongs to this save's database.
+    void ModifyOrCreateHouseRecord(const Symbol& houseId, const serialization::Object& house);
+    // The record of `houseId` takes over a copy of `house` with the network
+    // id; an unknown id changes nothing (logged).
+    void ReplaceHouseRecord(const Symbol& houseId, const serialization::Object& house, const CString& networkId);
+    // Gives a house object made by a migration its id, its building and
+    // empty rooms ("Room2" rooms in a new "extra" when the save declares that
+    // struct, else "Room" rooms on the house).
+    void SetupNewHouseRecord(serialization::Object house, const Symbol& houseId, const Symbol& townObjectType);
+    // Developer tool: writes the houses of this save over the house
+    // templates of the same ids (18 by 18 and 36 by 18 lots).
+    void PushHouseTemplates();
+    // The largest highest price of the type's objects over the houses on the
+    // town map; 0 when none.
+    int GetHighestPricedObject(const Symbol& objectType) const;
+    // Whether a house on the town map holds an object of the type (or a type
+    // derived from it); community lots are passed over when asked.
+    bool SomeoneOwnsObject(const Symbol& objectType, bool skipCommunityLots) const;
+    // False while a Zeb's previous location is the house, while it is the
+    // baby construction house, or while a living Zeb other than the cleaners
+    // is there.
+    bool CanDemolishHouse(const Symbol& houseId);
+    // Whether no controllable Zeb has the house as home.
+    bool IsEmptyHouse(const Symbol& houseId) const;
+    // The built houses of the town map in which no controllable Zeb lives.
+    int GetEmptyHouseCount() const;
+    int GetControllableZebCount() const override { return int(GetControllableZebIds().size()); }
+    // Clears a stale "house_construction_in_progress" unless a baby is on its
+    // way, an NPC family is to move in or an NPC house is being built.
+    void RepairBrokenConstructionState();
+
+    // ---- Buildings and town map state: the entries of "buildingunlocks", their
+    // states, the counts and unlock cache, prices, requirements and the town
+    // map's player data (defined in SaveGameBuildings.cpp). ----
+
+    // The state bits of "BuildingUnlockState".
+    enum BuildingStateBit : int {
+        kBuildingVacant = 1,
+        kBuildingConstructing = 2,
+        kBuildingUnlocked = 4,
+        kBuildingReadyToAddZeb = 8,
+    };
+    // What blocks adding a house or a Zeb: 0 nothing, 1 to 127 the level
+    // needed, higher values the reasons below.
+    enum AddHouseRequirementEnum : int {
+        kAddHouseOk = 0,
+        kAddHouseConstructionInProgress = 129,
+        kAddHouseNoLotLeft = 130,
+    };
+    enum AddZebRequirementEnum : int {
+        kAddZebOk = 0,
+        kAddZebThirdZebNotTriggered = 129,
+        kAddZebNoHomeLeft = 130,
+        kAddZebBabyUnderConstruction = 131,
+        kAddZebNoZebLotLeft = 132,
+    };
+
+    // The state bit; vacant without an entry or for an unknown state.
+    int GetBuildingUnlockedState(const Symbol& buildingId) const;
+    bool IsBuildingUnlocked(const Symbol& buildingId) const;
+    bool IsBuildingEmptyLot(const Symbol& buildingId) const;
+    // `state` is a state bit. Adds the entry when missing; resets the counts
+    // and keeps the unlock cache. Without the save's state enum nothing is
+    // written.
+    void SetBuildingState(const Symbol& buildingId, int state, int index, int64_t time, int houseIndex);
+    void SetBuildingActive(const Symbol& buildingId, int index, int houseIndex);
+    void SetBuildingConstructing(const Symbol& buildingId, int index, const TimeValue& duration, int houseIndex);
+    void SetBuildingVacant(const Symbol& buildingId);
+    int64_t GetBuildingSublimationTime(const Symbol& buildingId) const;
+    void SetBuildingSublimationTime(const Symbol& buildingId, int64_t time);
+    int64_t GetBuildingUpdateTime(const Symbol& buildingId) const;
+    void SetBuildingUpdateTime(const Symbol& buildingId, int64_t time);
+    void SetBuildingRewardTimeMillis(const Symbol& buildingId, int millis);
+    // "extra"."index_house", 0 when absent; -1 without an entry.
+    int GetBuildingDataHouseIndex(const Symbol& buildingId) const;
+    // Appends an entry for a building a newer version adds; the counts and
+    // the unlock cache stay as they are.
+    void AddTownmapBuilding(const Symbol& buildingId, bool unlocked);
+    void CacheBuildingUnlocks();
+    static LotType GetLotTypeFromBuildingID(const Symbol& buildingId);
+
+    int GetBuildingCount() const;
+    int GetHouseCount() const override;
+    int GetWorkplaceCount() const;
+    // The unlocked buildings among the object types whose direct parent is
+    // `abstractType`.
+    int GetTownmapBuildingCount(const Symbol& abstractType) const;
+    int GetTownmapSocialBuildingCount() const;
+    int GetTownmapBusinessCount() const;
+    int GetTownmapWorkplaceCount() const;
+    int GetTownmapNPCHouseCount() const;
+    // The first building under construction whose lot type bit is in the
+    // mask; empty when none.
+    Symbol GetBuildingBeingConstructed(int lotTypeMask) const;
+
+    int GetLifestylePointsRequiredToAddBuilding(LotType lotType) const;
+    int GetLifestylePointsRequiredToAddBuilding(const Symbol& buildingId) const;
+    int GetLifestylePointsRequiredToAddZeb() const;
+    AddHouseRequirementEnum GetAddNewHouseRequirement(const Symbol& building) const;
+    AddZebRequirementEnum GetAddNewZebRequirement(const Symbol& building) const;
+    bool CanShowBuildBusiness() const;
+    bool CanShowBuildSocialBuilding() const;
+    bool CanShowBuildWorkplace() const;
+
+    int GetTownmapValue() const;
+    int GetTownmapValueMax() const;
+    void SetTownmapValue(int value);
+    // A rise is told to the town-value rewards before it is stored.
+    void AdjustTownmapValue(int delta);
+    Symbol LoadIntoTownmapBuilding() const;
+    Symbol GetHouseTemplateUnderConstruction() const;
+    Symbol GetNPCMoveInHouse() const;
+    Symbol GetBabyConstructionHouse() const;
+    void SetLoadIntoTownmapBuilding(const Symbol& building);
+    void SetHouseTemplateUnderConstruction(const Symbol& houseTemplate);
+    void SetNPCMoveInHouse(const Symbol& house);
+    void SetBabyConstructionHouse(const Symbol& house);
+    bool IsBuildingConstructionInProgress() const;
+    bool IsHouseConstructionInProgress() const;
+    void SetBuildingConstructionInProgress(bool on);
+    void SetHouseConstructionInProgress(bool on);
+
+    bool BuildModeIsUnlocked() const;
+    bool UsingPersistantBuildModeLocks() const;
+    void EndPersistantBuildModeLocks();
+    void SerializeBuildModeLock(const Symbol& helpEvent);
+    Symbol DeserializeBuildModeLock() const;
+    Symbol GetApartmentHouseIDForFamily(const Symbol& familyId) const;
+
     // ---- Progress values and currencies: the level, the XP and the three
     // currencies, stored scrambled with the key of the synchronization value
     // (defined in SaveGameProgress.cpp). ----
@@ -386,6 +531,17 @@ public:
     void LogMetascoreLevelUpTelemetry();
 
 private:
+    // The first "buildingunlocks" entry of the building; empty when none.
+    serialization::Object FindBuildingEntry(const Symbol& buildingId) const;
+    // The save's number of a state bit; -1 when the save does not define it.
+    int32_t BuildingStateNumber(int stateBit) const;
+    // The state bit of an entry; vacant for an unknown number.
+    int BuildingStateBitOf(const serialization::Object& entry) const;
+    // Whether the building's object type is or derives from one of the house types.
+    static bool IsHouseBuilding(const Symbol& buildingId);
+    // Entries of house buildings in a state of the mask.
+    int CountHouseEntries(int stateMask, bool npcHousesOnly) const;
+
     serialization::Object FindProgressObject(const char* name) const;
     int ReadProgressValue(const char* objectName, const char* name) const;
     void WriteProgressValue(const char* objectName, const char* name, int value);
@@ -493,11 +649,22 @@ private:
     serialization::Array m_Timers;
     // Over the root arrays "inventory" and "clothing".
     Inventory m_Inventory;
-    int32_t m_CachedHouseCount = -1;
-    int32_t m_CachedWorkplaceCount = -1;
-    int32_t m_CachedBuildingCount = -1;
+    // Counted on demand, -1 until then; every state change resets them.
+    mutable int32_t m_CachedHouseCount = -1;
+    mutable int32_t m_CachedWorkplaceCount = -1;
+    mutable int32_t m_CachedBuildingCount = -1;
+    // (building id, unlocked) per entry, in entry order; once filled it alone
+    // answers IsBuildingUnlocked.
+    struct BuildingUnlockPair {
+        Symbol m_BuildingId;
+        bool m_Unlocked;
+    };
+    std::vector<BuildingUnlockPair> m_BuildingUnlockCache;
+    bool m_BuildingUnlockCacheFilled = false;
     Ref<OnlineFriendCache> m_OnlineFriendCache;
     Ref<LeaderboardKeeper> m_LeaderboardKeeper;
+    // One record per element of "houses", in the same order.
+    std::vector<HouseRecordPointer> m_HouseRecords;
     // The Zebs' records, in the order of "zebs".
     ZebRecordList m_ZebRecords;
 };

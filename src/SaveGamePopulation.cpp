@@ -3,14 +3,12 @@
 // query walks the records in the order of "zebs".
 #include "SaveGame.h"
 
+#include "HouseRecord.h"
 #include "ObjectFactory.h"
 #include "ObjectType.h"
 #include "ZebRecord.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
-#include "symbols/Tweaks.h"
-
-#include <cstdint>
 
 namespace qf::app {
 
@@ -40,28 +38,9 @@ bool SaveGame::IsZebOfType(const ZebRecord& record, const Symbol& type)
 
 bool SaveGame::IsHomeBuildingUnlocked(const ZebRecord& record) const
 {
-    if (Tweaks::ALL_BUILDINGS_ON)
-        return true;
-    // The home's building, read from the houses and the building states as
-    // they are stored.
-    const serialization::Object root = m_Database->GetRoot();
-    const Symbol home = record.GetHome();
-    Symbol building;
-    const serialization::Array houses = root.GetArray("houses");
-    for (int index = 0; index < houses.Size(); ++index) {
-        const serialization::Object house = houses.GetObject(index);
-        if (house.Get<Symbol>("houseid", Symbol()) == home) {
-            building = house.Get<Symbol>("town_object_type", Symbol());
-            break;
-        }
-    }
-    const serialization::Array unlocks = root.GetArray("buildingunlocks");
-    for (int index = 0; index < unlocks.Size(); ++index) {
-        const serialization::Object entry = unlocks.GetObject(index);
-        if (entry.Get<Symbol>("buildingid", Symbol()) == building)
-            return m_BuildingStateUnlocked >= 0 && entry.Get<int32_t>("unlocked", -1) == m_BuildingStateUnlocked;
-    }
-    return false;
+    // A home without a house record stands for the empty building.
+    const HouseRecordPointer house = GetHouseRecord(record.GetHome());
+    return IsBuildingUnlocked(house ? house->GetTownObjectType() : Symbol());
 }
 
 bool SaveGame::IsControllable(const ZebRecord& record) const

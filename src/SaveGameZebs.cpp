@@ -5,6 +5,7 @@
 #include "ObjectFactory.h"
 #include "ObjectType.h"
 #include "ZebRecord.h"
+#include "ZebRelationship.h"
 #include "game/IGameApplication.h"
 #include "game/Random.h"
 #include "maz/MAZDescription.h"
@@ -17,7 +18,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
+#include <vector>
 #include <unordered_set>
 
 namespace qf::app {
@@ -73,12 +76,15 @@ Symbol SaveGame::MakeNewZebID(const char* pattern) const
     for (const ZebRecordPointer& record : m_ZebRecords)
         taken.insert(int(record->GetID()));
     const CString text(pattern ? pattern : "");
-    int number = int(m_ZebRecords.size()) + 1;
-    for (;; ++number) {
+    const int first = int(m_ZebRecords.size()) + 1;
+    // Distinct numbers give distinct ids, so one of these is free; a
+    // pattern without a number gives its one id, taken or not.
+    for (int number = first; number <= first + int(m_ZebRecords.size()); ++number) {
         const Symbol id(Format(text, number).c_str());
         if (taken.count(int(id)) == 0)
             return id;
     }
+    return Symbol(Format(text, first).c_str());
 }
 
 void SaveGame::InitZebObject(serialization::Object& zeb)
@@ -214,6 +220,61 @@ MAZDescription SaveGame::NakedOutfitOf(const MAZDescription& look) const
     return factory ? factory->GetOutfit(look.GetBaseModel(), Symbol("naked")) : MAZDescription();
 }
 
-void SaveGame::LinkNewChildToFamily(ZebRecord& /*child*/, const Symbol& /*parent1*/, const Symbol& /*parent2*/) {}
+void SaveGame::LinkNewChildToFamily(ZebRecord& child, const Symbol& parent1, const Symbol& parent2)
+{
+    // Siblings through either parent, each once.
+    std::vector<Symbol> siblings;
+    for (const Symbol& parent : { parent1, parent2 }) {
+        if (const ZebRecordPointer record = GetZebRecord(parent)) {
+            std::vector<Symbol> children = record->GetChildren();
+            std::sort(children.begin(), children.end());
+            std::vector<Symbol> merged;
+            std::set_union(siblings.begin(), siblings.end(), children.begin(), children.end(),
+                           std::back_inserter(merged));
+            siblings = std::move(merged);
+        }
+    }
+    for (const Symbol& sibling : siblings) {
+        if (sibling != child.GetID())
+            child.ChangeRelationshipState(sibling, Symbol(RELATIONSHIP_SIBLING));
+    }
+    for (const Symbol& parent : { parent1, parent2 }) {
+        if (int(parent) != 0)
+            child.ChangeRelationshipState(parent, Symbol(RELATIONSHIP_ACQUAINTANCE));
+    }
+}
+
+void SaveGame::FindParentsForNewChild(const Symbol& house, Symbol& parent1, Symbol& parent2)
+{
+    int found = 0;
+    for (const Symbol& id : GetOccupantsOfHouse(house)) {
+        const ZebRecordPointer record = GetZebRecord(id);
+        if (!record || !record->IsAdult() || !record->IsMarried())
+            continue;
+        (found == 0 ? parent1 : parent2) = id;
+        if (++found == 2)
+            return;
+    }
+}
+
+bool SaveGame::HasMarriedCouple(const Symbol& house)
+{
+    ZebRecordPointer couple[2];
+    int found = 0;
+    for (const Symbol& id : GetOccupantsOfHouse(house)) {
+        const ZebRecordPointer record = GetZebRecord(id);
+        if (!record || record->IsDead() || !record->IsAdult() || !record->IsMarried())
+            continue;
+        couple[found] = record;
+        if (++found == 2)
+            break;
+    }
+    if (found < 2)
+        return false;
+    const Symbol spouse = couple[1]->GetID();
+    // Asked only once it exists: the test creates no relationship.
+    return couple[0]->HasRelationship(spouse) &&
+           couple[0]->GetRelationship(spouse).GetRelationshipState() == Symbol(RELATIONSHIP_SPOUSE);
+}
 
 } // namespace qf::app

@@ -2,12 +2,15 @@
 // clash, the new Zeb object, voices, and new children.
 #include "SaveGameZebsTestSupport.h"
 
+#include "ZebRelationship.h"
 #include "game/Random.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Object.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,9 @@ TEST_F(SaveGameZebsTest, NewIdsStartAfterTheRecordsAndStepOverTakenNumbers)
         { "a higher number of the pattern is taken", { "ADULT_1", "ADULT_4", "CAT_2" }, "ADULT_{0}", "ADULT_5" },
         { "a run of taken numbers", { "DOG_2", "DOG_3", "DOG_4" }, "DOG_{0}", "DOG_5" },
         { "no records", {}, "GHOST_{0}", "GHOST_1" },
+        // Nothing to step over: the one id comes back rather than a search
+        // without end.
+        { "a pattern without a number", { "FISH", "FISH_2" }, "FISH", "FISH" },
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.m_Name);
@@ -159,6 +165,66 @@ TEST_F(SaveGameZebsTest, AChildWithOneKnownParentStartsFromThatParentsLook)
     EXPECT_TRUE(look.m_Sex == MAZDescription::SexMale || look.m_Sex == MAZDescription::SexFemale);
     EXPECT_EQ(look.m_Hair, parentLook.m_Hair);
     EXPECT_EQ(look.m_Skin, parentLook.m_Skin);
+}
+
+// A couple, their child and the second parent's child of an earlier
+// partner, all at the player's home.
+TEST_F(SaveGameZebsTest, ANewChildOfACoupleIsTheSiblingOfTheirChildrenThroughSharedRecords)
+{
+    SaveGame& game = Game();
+    const Symbol adult = MAZDescription::AgeAdult;
+    std::shared_ptr<ZebRecord> mother = AddZeb(game, "ADULT_A", "OBJECT_ADULT", "HOUSE_PLAYER_HOME", adult,
+                                               MAZDescription::SexFemale);
+    AddZeb(game, "ADULT_B", "OBJECT_ADULT", "HOUSE_PLAYER_HOME", adult, MAZDescription::SexMale);
+    AddZeb(game, "CHILD_1", "OBJECT_TWEEN", "HOUSE_PLAYER_HOME", MAZDescription::AgeTween)
+        ->SetParents(Symbol("ADULT_A"), Symbol("ADULT_B"));
+    AddZeb(game, "CHILD_2", "OBJECT_TODDLER", "HOUSE_PLAYER_HOME", MAZDescription::AgeToddler)
+        ->SetParents(Symbol("ADULT_B"), Symbol());
+    EXPECT_FALSE(game.HasMarriedCouple(Symbol("HOUSE_PLAYER_HOME")));
+    mother->ChangeRelationshipState(Symbol("ADULT_B"), Symbol(RELATIONSHIP_SPOUSE));
+
+    // The player's own Zeb lives there too but is not married.
+    Symbol parent1("UNSET_1");
+    Symbol parent2("UNSET_2");
+    game.FindParentsForNewChild(Symbol("HOUSE_PLAYER_HOME"), parent1, parent2);
+    EXPECT_EQ(parent1, Symbol("ADULT_A"));
+    EXPECT_EQ(parent2, Symbol("ADULT_B"));
+    EXPECT_TRUE(game.HasMarriedCouple(Symbol("HOUSE_PLAYER_HOME")));
+
+    const Symbol id = game.MakeNewZebID("CHILD_{0}");
+    const std::shared_ptr<ZebRecord> baby = game.CreateChildZebRecord(
+        id, MAZDescription::AgeInfant, parent1, parent2, Symbol("HOUSE_PLAYER_HOME"), false, MAZDescription::SexFemale);
+    baby->SetParents(parent1, parent2);
+    EXPECT_EQ(baby->GetObjectType(), Symbol(OBJECT_INFANT));
+
+    // Each sibling once, then both parents.
+    ASSERT_EQ(baby->GetRelationshipCount(), 4);
+    for (const char* sibling : { "CHILD_1", "CHILD_2" }) {
+        SCOPED_TRACE(sibling);
+        const std::shared_ptr<ZebRecord> other = game.GetZebRecord(Symbol(sibling));
+        ASSERT_TRUE(other->HasRelationship(id));
+        EXPECT_EQ(baby->GetRelationship(Symbol(sibling)).GetRelationshipState(), Symbol(RELATIONSHIP_SIBLING));
+        EXPECT_EQ(other->GetRelationship(id).GetRelationshipState(), Symbol(RELATIONSHIP_SIBLING));
+        EXPECT_EQ(baby->GetRelationship(Symbol(sibling)).GetEntry().GetObject("bilateral"),
+                  other->GetRelationship(id).GetEntry().GetObject("bilateral"));
+    }
+    for (const char* parent : { "ADULT_A", "ADULT_B" }) {
+        SCOPED_TRACE(parent);
+        EXPECT_EQ(game.GetZebRecord(Symbol(parent))->GetRelationship(id).GetRelationshipState(),
+                  Symbol(RELATIONSHIP_ACQUAINTANCE));
+        const std::vector<Symbol> children = game.GetZebRecord(Symbol(parent))->GetChildren();
+        EXPECT_NE(std::find(children.begin(), children.end(), id), children.end());
+    }
+}
+
+TEST_F(SaveGameZebsTest, FewerThanTwoMarriedAdultsLeaveTheOutputsAsSet)
+{
+    Symbol parent1("UNSET_1");
+    Symbol parent2("UNSET_2");
+    Game().FindParentsForNewChild(Symbol("HOUSE_PLAYER_HOME"), parent1, parent2);
+    EXPECT_EQ(parent1, Symbol("UNSET_1"));
+    EXPECT_EQ(parent2, Symbol("UNSET_2"));
+    EXPECT_FALSE(Game().HasMarriedCouple(Symbol("HOUSE_PLAYER_HOME")));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "qf/serialization/Array.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "game/TimeValue.h"
 #include "store/CurrencyValue.h"
 #include "worldgrid/Tile.h"
 
@@ -353,6 +354,105 @@ unsigned ExerciseGoalBookkeeping(SaveGame& game)
     return sink;
 }
 
+// The population queries over every Zeb's home and location, then new Zebs:
+// an adult with a fresh id, a child of the first house's parents, and the
+// record list rebuilt from "zebs".
+unsigned ExercisePopulation(SaveGame& game)
+{
+    using qf::app::Symbol;
+    unsigned sink = 0;
+    sink += unsigned(int(game.GetPlayerZeb())) + unsigned(game.GetZebWasDeleted());
+    sink += unsigned(game.GetInfantWasAdded()) + unsigned(game.GetNPCWasAdded());
+    sink += unsigned(game.GetZebIds().size() + game.GetControllableZebIds().size() + game.GetAdultZebIds().size());
+    sink += unsigned(game.GetZebIdsByType(Symbol(qf::app::OBJECT_ABSTRACT_PET)).size());
+    sink += unsigned(game.GetZebCountByType(Symbol(qf::app::OBJECT_ADULT_ZEB))) + unsigned(game.GetTownmapZebCount());
+    sink += unsigned(game.GetZebCountCareer(Symbol("CAREER_FUZZ")));
+    sink += unsigned(bool(game.GetFirstAvailableAdult()));
+    sink += unsigned(bool(game.FindDeadZebRecordOfType(Symbol(qf::app::OBJECT_ABSTRACT_ZEB))));
+    const SaveGame::ZebIdList ids = game.GetZebIds();
+    for (const Symbol& id : ids) {
+        const SaveGame::ZebRecordPointer record = game.GetZebRecord(id);
+        if (!record)
+            continue;
+        const Symbol home = record->GetHome();
+        const Symbol place = record->GetMapLocation();
+        sink += unsigned(game.GetOccupantsOfHouse(home).size() + game.GetZebsAtHouse(place).size());
+        sink += unsigned(game.GetAdultCountLivingAtHouse(home)) + unsigned(game.GetCountZebsWithPreviousLocation(place));
+        sink += unsigned(game.GetInfantCountAtHouse(place)) + unsigned(game.GetToddlerCountAtHouse(place));
+        sink += unsigned(game.GetTweenCountAtHouse(place)) + unsigned(game.GetAdultCountAtHouse(place));
+        sink += unsigned(int(game.GetHouseOccupantOfAbstractType(Symbol(qf::app::OBJECT_ABSTRACT_PET), home)));
+        sink += unsigned(game.IsChildLivingAtHouse(home)) + unsigned(game.IsChildAtHouse(place, true));
+        sink += unsigned(game.IsChildLeavingTo(place)) + unsigned(game.HasMarriedCouple(home));
+    }
+    const SaveGame::ZebRecordPointer adult =
+        game.CreateZebRecord(game.MakeNewZebID("ADULT_{0}"), Symbol(qf::app::OBJECT_ADULT_ZEB));
+    Symbol parent1;
+    Symbol parent2;
+    if (!ids.empty()) {
+        const SaveGame::ZebRecordPointer first = game.GetZebRecord(ids.front());
+        const Symbol home = first ? first->GetHome() : Symbol();
+        game.FindParentsForNewChild(home, parent1, parent2);
+        const SaveGame::ZebRecordPointer child =
+            game.CreateChildZebRecord(game.MakeNewZebID("CHILD_{0}"), qf::app::MAZDescription::AgeTween, parent1,
+                                      parent2, home, false, Symbol());
+        child->SetParents(parent1, parent2);
+    }
+    sink += unsigned(int(adult->GetID()));
+    game.CreateZebRecords(false);
+    sink += unsigned(game.GetZebRecords().size());
+    return sink;
+}
+
+// The town-map buildings and the house list: every entry's state, times and
+// lot type, the counts, prices and requirement codes, the house-wide
+// questions, then one building walked through its states and the town value
+// moved both ways.
+unsigned ExerciseBuildingsAndHouses(SaveGame& game)
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    const qf::serialization::Array entries = game.GetRoot().GetArray("buildingunlocks");
+    for (int index = 0; index < entries.Size(); ++index) {
+        const Symbol id = entries.GetObject(index).GetSymbol("buildingid");
+        sink += unsigned(game.GetBuildingUnlockedState(id)) + unsigned(game.IsBuildingUnlocked(id));
+        sink += unsigned(game.IsBuildingEmptyLot(id)) + unsigned(game.GetBuildingSublimationTime(id));
+        sink += unsigned(game.GetBuildingUpdateTime(id)) + unsigned(game.GetBuildingDataHouseIndex(id));
+        sink += unsigned(game.GetLotTypeFromBuildingID(id)) + unsigned(game.GetLifestylePointsRequiredToAddBuilding(id));
+    }
+    sink += unsigned(game.GetBuildingCount()) + unsigned(game.GetHouseCount()) + unsigned(game.GetWorkplaceCount());
+    sink += unsigned(game.GetTownmapSocialBuildingCount()) + unsigned(game.GetTownmapBusinessCount());
+    sink += unsigned(game.GetTownmapWorkplaceCount()) + unsigned(game.GetTownmapNPCHouseCount());
+    sink += unsigned(int(game.GetBuildingBeingConstructed(~0)));
+    for (int type = kLotTypeHouse; type <= kLotTypeNone; ++type)
+        sink += unsigned(game.GetLifestylePointsRequiredToAddBuilding(LotType(type)));
+    sink += unsigned(game.GetLifestylePointsRequiredToAddZeb());
+    sink += unsigned(game.GetAddNewHouseRequirement(Symbol())) + unsigned(game.GetAddNewZebRequirement(Symbol()));
+    sink += unsigned(game.GetTownmapValue()) + unsigned(game.GetTownmapValueMax()) + unsigned(game.BuildModeIsUnlocked());
+    sink += unsigned(game.UsingPersistantBuildModeLocks()) + unsigned(int(game.DeserializeBuildModeLock()));
+    sink += unsigned(int(game.GetApartmentHouseIDForFamily(Symbol("FAMILY_APARTMENT_1"))));
+    sink += unsigned(game.GetEmptyHouseCount()) + unsigned(game.GetHouseRecordCount());
+    sink += unsigned(game.GetHighestPricedObject(Symbol("OBJECT_ABSTRACT_OBJECT")));
+    sink += unsigned(game.SomeoneOwnsObject(Symbol("OBJECT_ROAD_PATH"), true));
+    const qf::serialization::Array houses = game.GetRoot().GetArray("houses");
+    for (int index = 0; index < houses.Size(); ++index) {
+        const Symbol id = houses.GetObject(index).GetSymbol("houseid");
+        sink += unsigned(bool(game.GetHouseRecord(id))) + unsigned(game.CanDemolishHouse(id));
+        sink += unsigned(game.IsEmptyHouse(id));
+    }
+
+    const Symbol building("OBJECT_MM_BRC_NPC_HOUSE_01");
+    game.SetBuildingConstructing(building, 1, TimeValue(1, Denomination::kHours), 1);
+    sink += unsigned(game.GetHouseCount()) + unsigned(game.IsBuildingUnlocked(building));
+    game.SetBuildingActive(building, 1, 1);
+    sink += unsigned(game.GetBuildingCount()) + unsigned(game.GetAddNewHouseRequirement(Symbol()));
+    game.SetBuildingVacant(building);
+    game.SetBuildingRewardTimeMillis(building, 100);
+    game.AdjustTownmapValue(25);
+    game.AdjustTownmapValue(-30);
+    game.RepairBrokenConstructionState();
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -399,6 +499,8 @@ void ExerciseSaveGame(SaveGame& game)
     sink += ExerciseZebRelationships(game);
     sink += ExerciseZebCareers(game);
     sink += ExerciseGoalBookkeeping(game);
+    sink += ExercisePopulation(game);
+    sink += ExerciseBuildingsAndHouses(game);
     g_SaveLoadSink = int(sink);
 }
 

@@ -84,8 +84,8 @@ serialization::Object ZebRecord::GetOrCreateZebPersistence()
 
 void ZebRecord::Initialize()
 {
-    // Houses have no records in the save game yet, so no home is found and
-    // the Zeb is not placed in one here.
+    if (m_SaveGame && m_SaveGame->GetHouseRecord(GetHome()))
+        SetMapLocation(GetHome());
     if (const MotiveFactory* motives = MotiveFactory::GetInstance())
         motives->InitializeKeeper(m_MotiveKeeper, m_ObjectType, Tweaks::MOOD_STARTING_LEVEL);
     const Symbol stored = m_EventExtra.Get<Symbol>("map_location", Symbol());

@@ -3,6 +3,8 @@
 // surname, random names from the string tables).
 #include "ZebRecord.h"
 
+#include "HouseRecord.h"
+#include "SaveGame.h"
 #include "game/Random.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Struct.h"
@@ -133,18 +135,27 @@ void ZebRecord::SetFirstName(const String& name)
     m_Zeb.Set("name", name);
 }
 
-// Houses have no records in the save game yet: no Zeb has a house, so none
-// has a surname, and setting one has nowhere to go.
 String ZebRecord::GetLastName() const
 {
-    return String();
+    const SaveGame::HouseRecordPointer house = m_SaveGame ? m_SaveGame->GetHouseRecord(GetHome()) : nullptr;
+    return house ? house->GetSurname() : String();
 }
 
-void ZebRecord::SetLastName(const String& /*name*/) {}
+// All Zebs of a house share its surname; without a house there is nowhere
+// to keep one.
+void ZebRecord::SetLastName(const String& name)
+{
+    if (const SaveGame::HouseRecordPointer house = m_SaveGame ? m_SaveGame->GetHouseRecord(GetHome()) : nullptr)
+        house->SetSurname(name);
+}
 
 String ZebRecord::GetName() const
 {
-    return GetFirstName();
+    const SaveGame::HouseRecordPointer house = m_SaveGame ? m_SaveGame->GetHouseRecord(GetHome()) : nullptr;
+    if (!house)
+        return GetFirstName();
+    // The space stays when the surname is empty.
+    return GetFirstName() + StringFromCString(" ") + house->GetSurname();
 }
 
 void ZebRecord::GetRandomName(const Symbol& sex, String& first, String& last)

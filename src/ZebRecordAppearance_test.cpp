@@ -116,11 +116,29 @@ TEST_F(ZebRecordTest, FirstNameFallsBackToTheLocalisedNameId)
         ZebRecord record(&Game(), Game().GetDatabasePointer(), zeb);
         record.SetFirstName(StringFromCString(c.m_Name));
         EXPECT_EQ(record.GetFirstName(), StringFromCString(c.m_Expected)) << c.m_Name << " " << c.m_NameId;
-        // No house has a record, so there is no surname and no space.
+        // A Zeb without a house has no surname, and no space.
         EXPECT_EQ(record.GetName(), record.GetFirstName());
         record.SetLastName(StringFromCString("Ignored"));
         EXPECT_TRUE(record.GetLastName().empty());
     }
+}
+
+TEST_F(ZebRecordTest, ZebsOfAHouseShareItsSurname)
+{
+    // The template's player lives in the player's home, whose surname is
+    // still empty: the full name keeps its space.
+    ZebRecord player = PlayerRecord();
+    EXPECT_TRUE(player.GetLastName().empty());
+    EXPECT_EQ(player.GetName(), StringFromCString("Robin "));
+
+    Object zeb = NewZeb("ZEB_TEST_HOUSEMATE");
+    zeb.Set("home", Symbol("HOUSE_PLAYER_HOME"));
+    ZebRecord housemate(&Game(), Game().GetDatabasePointer(), zeb);
+    housemate.SetFirstName(StringFromCString("Sam"));
+    housemate.SetLastName(StringFromCString("Baker"));
+    EXPECT_EQ(player.GetLastName(), StringFromCString("Baker"));
+    EXPECT_EQ(player.GetName(), StringFromCString("Robin Baker"));
+    EXPECT_EQ(housemate.GetName(), StringFromCString("Sam Baker"));
 }
 
 // "/published/strings.sb" holding only the given lists, each "<prefix>_0" on.

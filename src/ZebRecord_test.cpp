@@ -135,6 +135,26 @@ TEST_F(ZebRecordTest, InitializeFillsAnEmptyMapLocationWithTheHome)
     EXPECT_EQ(record.GetMapLocation(), Symbol("HOUSE_B"));
 }
 
+TEST_F(ZebRecordTest, InitializePlacesTheZebAtAHomeWithAHouseRecord)
+{
+    struct Case {
+        const char* m_Home;
+        const char* m_Expected;
+    };
+    const Case cases[] = {
+        { "HOUSE_PLAYER_HOME", "HOUSE_PLAYER_HOME" }, // the template's house
+        { "HOUSE_WITHOUT_RECORD", "HOUSE_ELSEWHERE" },
+    };
+    for (const Case& c : cases) {
+        Object zeb = NewZeb("ZEB_TEST_PLACED");
+        zeb.GetOrCreateObject("event_extra").Set("map_location", Symbol("HOUSE_ELSEWHERE"));
+        zeb.Set("home", Symbol(c.m_Home));
+        ZebRecord record(&Game(), Game().GetDatabasePointer(), zeb);
+        record.Initialize();
+        EXPECT_EQ(record.GetMapLocation(), Symbol(c.m_Expected)) << c.m_Home;
+    }
+}
+
 TEST_F(ZebRecordTest, ActiveActionLeavesOutWalksIdleActionsAndUnknownIds)
 {
     ActionFactory* previous = ActionFactory::m_Instance;

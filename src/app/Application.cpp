@@ -4,6 +4,7 @@
 #include "GameDefinitions.h"
 #include "ObjectFactory.h"
 #include "SaveGame.h"
+#include "ZebRecord.h"
 #include "app/ClearLayer.h"
 #include "game/Time.h"
 #include "qf/IFileSystem.h"
@@ -90,6 +91,9 @@ void Application::OpenSaveGame()
         }
         log::info.GetStream() << "New game created in slot " << saveGame->GetSlot() << "\n";
     }
+    for (const SaveGame::ZebRecordPointer& zeb : saveGame->GetZebRecords())
+        log::info.GetStream() << "Zeb record: " << zeb->GetID().c_str() << " (" << zeb->GetObjectType().c_str()
+                              << ") at home " << zeb->GetHome().c_str() << "\n";
     m_AppEngine.SetSaveGame(saveGame);
 }
 

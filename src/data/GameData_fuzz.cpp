@@ -39,6 +39,7 @@
 #include "data/TownValueRewardData.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionTestSupport.h"
+#include "definitions/BuildableLotData.h"
 #include "definitions/ChatSelectionData.h"
 #include "definitions/ObjectTypeTestSupport.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -51,6 +52,7 @@
 #include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
 #include "save/TestSaveGame.h"
+#include "store/CurrencyValue.h"
 #include "store/InventoryPackData.h"
 #include "symbols/DataUpdater.h"
 #include "symbols/Tweaks.h"
@@ -546,6 +548,49 @@ void FeedGameDataTables()
     g_GameDataSink = int(sink & 0x7fffffff);
 }
 
+// The buildable-lot data over the fuzzed file: loaded (a second load is
+// ignored), every lot and cost row read, and the lookups against a save
+// whose counts walk past both ends of the lists.
+void FeedGameDataBuildableLots()
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    BuildableLotData lots;
+    lots.ApplyDatabaseUpdate(qf::CString(kGameDataFuzzTable));
+    lots.ApplyDatabaseUpdate(qf::CString(kGameDataFuzzTable));
+    auto saveGame = std::make_shared<TestSaveGame>();
+    TestAppEngine engine;
+    engine.SetSaveGame(saveGame);
+    for (int type = -1; type <= kLotTypeNone; ++type) {
+        const int count = lots.GetLotCount(type);
+        for (int index = 0; index <= count; ++index) {
+            if (const BuildableLot* lot = lots.GetLotByIndex(type, unsigned(index))) {
+                sink += unsigned(lot->GetUnlockLevel()) + unsigned(lot->GetRequirementCount(kReqTypeZebcoins));
+                sink += unsigned(lot->m_Revenue.m_Zebcoins) + unsigned(int(lot->m_BuildingId));
+            }
+        }
+    }
+    for (int n = -1; n <= lots.GetHouseCostRowCount(); ++n) {
+        if (const HouseCost* row = lots.GetHouseCosts(n))
+            for (const auto& [house, cost] : row->GetHouseCosts())
+                sink += unsigned(int(house)) + (cost ? unsigned(cost->m_ZebcoinCost) : 0u);
+        saveGame->SetHouseCount(n);
+        saveGame->SetControllableZebCount(n + 3);
+        sink += unsigned(lots.GetCurrentNPCRequirements() != nullptr) + unsigned(lots.GetCurrentZebRequirements() != nullptr);
+    }
+    for (int level = -1; level < 12; ++level) {
+        sink += unsigned(lots.GetTotalZebsUnlockedAtLevel(level)) + unsigned(lots.IsNPCLotUnlockedAtLevel(level));
+        sink += unsigned(lots.GetNextLevelNPCLotUnlocked(level, level + 1));
+        sink += unsigned(BuildableLotData::GetLifestylePointsRequiredToAddZebOrBuilding(level * 3));
+    }
+    const test::FakeObjectType workplace(Symbol(OBJECT_ABSTRACT_WORKPLACE), nullptr, 0, 0.0f);
+    sink += unsigned(lots.GetBuildableLot(&workplace, 0, 0) != nullptr) + unsigned(lots.GetBuildableLot(nullptr, -1, 7) != nullptr);
+    sink += unsigned(lots.GetDescription(Symbol("OBJECT_MM_SALON")).m_Thumbnail.size());
+    sink += unsigned(lots.GetMoveZebCost().m_Zebcoins) + unsigned(lots.GetMoveZebGroupCost().m_Zebcoins);
+    sink += unsigned(lots.GetAddBabyPriceLP()) + unsigned(lots.GetPlayerRevenue().m_IntervalSeconds);
+    g_GameDataSink = int(sink & 0x7fffffff);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -586,8 +631,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (Tweaks::Save(downloaded))
         Tweaks::Load();
 
-    if (folders.WriteTable(data, size))
+    if (folders.WriteTable(data, size)) {
         FeedGameDataTables();
+        FeedGameDataBuildableLots();
+    }
     if (folders.WriteTable(data, size))
         g_GameDataSink = int(FeedGameDataCareers() & 0x7fffffffu);
     return 0;

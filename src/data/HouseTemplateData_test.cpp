@@ -31,7 +31,7 @@ namespace {
 
 using qf::CString;
 using qf::app::TestAppEngine;
-using qf::app::BuildableLotData;
+using qf::app::HouseCost;
 using qf::app::Cost;
 using qf::app::HouseTemplateData;
 using qf::app::SYMBOL_HOUSE_EMPTY_LOT;
@@ -211,7 +211,7 @@ TEST_F(HouseTemplates, WithoutADatabaseEveryQueryGivesItsDefault)
     EXPECT_EQ(m_Data.GetHouseIDFromIndex(0), Symbol());
     EXPECT_EQ(m_Data.GetHouseIndexByID(SYMBOL_HOUSE_EMPTY_LOT), -1);
     EXPECT_TRUE(m_Data.HouseTemplateIsUnlocked(SYMBOL_HOUSE_EMPTY_LOT));
-    BuildableLotData lots;
+    HouseCost lots;
     EXPECT_EQ(m_Data.GetHouseTownValueByID(SYMBOL_HOUSE_EMPTY_LOT, &lots.GetHouseCosts()), -1);
     EXPECT_FALSE(m_Data.CloneHouseObjectByIndex(0).IsValid());
     m_Data.AddEmptyHouseTemplate(Symbol("HOUSE_TEST_NEW"));
@@ -306,7 +306,7 @@ TEST_F(HouseTemplates, TownValueCases)
           true, INT32_MAX },
     };
     for (const Case& c : cases) {
-        BuildableLotData lots;
+        HouseCost lots;
         if (c.m_InMap) {
             if (c.m_Cost)
                 lots.SetHouseCost(Symbol("HOUSE_TEST_VALUE"), *c.m_Cost);
@@ -322,7 +322,7 @@ TEST_F(HouseTemplates, TownValueCases)
         EXPECT_EQ(m_Data.GetHouseTownValueByID(Symbol("HOUSE_TEST_VALUE"), &lots.GetHouseCosts()), c.m_Expected)
             << c.m_Name;
     }
-    BuildableLotData lots;
+    HouseCost lots;
     lots.SetHouseCost(Symbol("HOUSE_TEST_ELSEWHERE"), Cost { 0, 0, 300 });
     EXPECT_EQ(m_Data.GetHouseTownValueByID(Symbol("HOUSE_TEST_VALUE"), nullptr), 0) << "no map";
     EXPECT_EQ(m_Data.GetHouseTownValueByID(Symbol("HOUSE_TEST_ELSEWHERE"), &lots.GetHouseCosts()), -1)

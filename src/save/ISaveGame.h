@@ -1,7 +1,8 @@
 // The save game as the data tables below it reach it: the save's object
 // database (where house templates are cloned into), the trigger records and
-// the reward rates flag of its "player_data", and the house count. The save
-// game implements it and the layer host holds the current one.
+// the reward rates flag of its "player_data", the house count and the
+// number of controllable Zebs. The save game implements it and the layer
+// host holds the current one.
 #pragma once
 
 #include "qf/serialization/Database.h"
@@ -81,10 +82,11 @@ public:
     // was completed.
     virtual bool Save() = 0;
 
-    // The number of the player's house lots that are not vacant (held here
-    // until the save's own house bookkeeping answers it).
-    virtual int GetHouseCount() const { return m_HouseCount; }
-    void SetHouseCount(int count) { m_HouseCount = count; }
+    // The house count of the town map: the house cost rows less the vacant
+    // house lots.
+    virtual int GetHouseCount() const = 0;
+    // The number of Zebs the player controls.
+    virtual int GetControllableZebCount() const = 0;
 
     static const char* const kPlayerDataName;
     static const char* const kTriggersName;
@@ -94,9 +96,6 @@ protected:
     serialization::Object FindPlayerData() const;
     // The position of the first record whose "triggerid" is `key`; -1 when none.
     static int FindTrigger(const serialization::Array& triggers, const Symbol& key);
-
-private:
-    int m_HouseCount = 0;
 };
 
 } // namespace qf::app

@@ -18,11 +18,19 @@ public:
         return m_SaveResult;
     }
 
+    // Answer as set.
+    int GetHouseCount() const override { return m_HouseCount; }
+    void SetHouseCount(int count) { m_HouseCount = count; }
+    int GetControllableZebCount() const override { return m_ControllableZebCount; }
+    void SetControllableZebCount(int count) { m_ControllableZebCount = count; }
+
     int m_SaveCount = 0;
     bool m_SaveResult = true;
 
 private:
     serialization::Database m_Database;
+    int m_HouseCount = 0;
+    int m_ControllableZebCount = 0;
 };
 
 } // namespace qf::app
