@@ -6,9 +6,11 @@
 #include "LocationData.h"
 #include "MotiveFactory.h"
 #include "ObjectFactory.h"
+#include "RelationshipData.h"
 #include "SaveGame.h"
 #include "SurfaceData.h"
 #include "TraitData.h"
+#include "ZebRecord.h"
 #include "data/HouseTemplateData.h"
 #include "data/MetascoreData.h"
 #include "data/TownValueRewardData.h"
@@ -19,6 +21,8 @@
 #include "goals/Collectibles.h"
 #include "goals/GoalFactory.h"
 #include "maz/MAZModelFactory.h"
+#include "people/IZebObject.h"
+#include "sound/AudioData.h"
 #include "symbols/DataUpdater.h"
 
 namespace qf::app {
@@ -37,15 +41,32 @@ int GameDefinitionsLPCostForHours(unsigned hours)
     return metascore ? metascore->GetLPCostForHours(hours) : 0;
 }
 
+// The live Zeb's record in the current save, found by the Zeb's id: whether
+// it is at home and in platinum mood.
+bool GameDefinitionsZebStanding(const IZebObject& zeb, ActionZebStanding& out)
+{
+    const ZebRecord* live = zeb.GetZebRecord();
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!live || !save)
+        return false;
+    const SaveGame::ZebRecordPointer record = save->GetZebRecord(live->GetID());
+    if (!record)
+        return false;
+    out.m_AtHome = record->GetMapLocation() == record->GetHome();
+    out.m_PlatinumMood = record->HasPlatinumMood();
+    return true;
+}
+
 } // namespace
 
 void InstallDefinitionServices()
 {
     // What actions ask of the save game and the level table, which sit above
-    // them. Zeb records and hobbies answer once they exist.
+    // them. Hobbies answer once they exist.
     ActionServices services = GetActionServices();
     services.m_GetPlayerLevel = &GameDefinitionsPlayerLevel;
     services.m_GetLPCostForHours = &GameDefinitionsLPCostForHours;
+    services.m_GetZebStanding = &GameDefinitionsZebStanding;
     InstallActionServices(services);
 }
 
@@ -75,6 +96,8 @@ void CreateGameDefinitions()
         ObjectFactory* objects = new ObjectFactory;
         objects->ReloadObjects();
     }
+    if (!RelationshipData::m_Instance)
+        RelationshipData::m_Instance = new RelationshipData(CString("/published/data/relationships.sb"));
     if (!SurfaceData::GetSurfaceData()) {
         SurfaceData* surfaces = new SurfaceData;
         surfaces->AddDatabase(CString("/published/data/surfaces.sb"));
@@ -120,6 +143,11 @@ void CreateGameDefinitions()
         MetascoreData::m_Instance->LoadMetascoreData();
     }
     TownValueRewardData::GetInstance();
+    // New Zebs draw their voice below the audio tables' count of voices.
+    if (!AudioData::m_Instance) {
+        AudioData::m_Instance = new AudioData;
+        AudioData::m_Instance->AddDatabase("/published/data/audio.sb");
+    }
 }
 
 } // namespace qf::app

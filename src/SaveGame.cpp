@@ -3,6 +3,7 @@
 // small values.
 #include "SaveGame.h"
 
+#include "ZebRecord.h"
 #include "game/IAppEngine.h"
 #include "game/Time.h"
 #include "generic/SafeSaveFile.h"
@@ -296,6 +297,8 @@ bool SaveGame::Save()
     if (m_LeaderboardKeeper)
         m_LeaderboardKeeper->Save();
     SetLastSaveTime(Time::m_Time.NowUTC());
+    for (const ZebRecordPointer& record : m_ZebRecords)
+        record->Save();
     UpdateSynchronizationValue();
 
     serialization::Object root = GetRoot();

@@ -31,6 +31,8 @@ struct SavegameFileInfo;
 
 class LeaderboardKeeper;
 class OnlineFriendCache;
+class MAZDescription;
+class ZebRecord;
 
 struct CurrencyValue;
 
@@ -208,14 +210,104 @@ public:
     void UpdateGoalsFromVersion1() {}
     void UpdateGoalsFromVersion2() {}
     void PopulateHouseRecordList() {}
-    void CreateZebRecords(bool /*newGame*/) {}
     void RepairBrokenConstructionState() {}
     void CacheBuildingUnlocks() {}
-    void InitZebObject(serialization::Object& /*zeb*/) {}
     void NewGoalOrderList() {}
     void ClearHUDPanelTutorials() {}
-    // The town's Zeb count taken at scene start; none yet.
-    int GetTownmapZebCount() const { return 0; }
+
+    // ---- Zebs: the record list and creating Zebs (SaveGameZebs.cpp) ----------
+
+    using ZebRecordPointer = std::shared_ptr<ZebRecord>;
+    using ZebRecordList = std::vector<ZebRecordPointer>;
+    using ZebIdList = std::vector<Symbol>;
+
+    // The records, one per element of "zebs" and in its order.
+    const ZebRecordList& GetZebRecords() const { return m_ZebRecords; }
+    // Rebuilds the records from "zebs"; `initialise` completes each one as
+    // for a new game.
+    void CreateZebRecords(bool initialise);
+    // A new id from a pattern such as "ADULT_{0}": the number of records
+    // plus 1, stepping over numbers whose id a record already has.
+    Symbol MakeNewZebID(const char* pattern) const;
+    // "goal_list" = five default goals.
+    void InitZebObject(serialization::Object& zeb);
+    // A new Zeb object appended to "zebs" with its record, in LIMBO, without
+    // a career or looks; the voice is drawn below the audio data's count.
+    ZebRecordPointer CreateZebRecordCommon(const Symbol& id, const Symbol& objectType);
+    // As above, with an empty main description.
+    ZebRecordPointer CreateZebRecord(const Symbol& id, const Symbol& objectType);
+    // A new child with looks from its parents (either may be unknown), the
+    // naked outfit, its home and its family ties. The caller sets the
+    // parents afterwards.
+    ZebRecordPointer CreateChildZebRecord(const Symbol& id, const Symbol& age, const Symbol& parent1,
+                                          const Symbol& parent2, const Symbol& home, bool withoutInheritance,
+                                          const Symbol& sex);
+    // The first two married adults among the house's occupants; an output
+    // that finds no Zeb keeps what the caller set.
+    void FindParentsForNewChild(const Symbol& house, Symbol& parent1, Symbol& parent2);
+    // Whether the first two living, married adults of the house are each
+    // other's spouses.
+    bool HasMarriedCouple(const Symbol& house);
+    // A pet gets voice 1 when its type's name contains "_ROBOT", else 0;
+    // other Zebs are left alone.
+    void RepairPetVoice(serialization::Object zeb) const;
+
+    // ---- Zebs: population queries (SaveGamePopulation.cpp) -------------------
+    // Every query walks the records in list order; "living" is not dead,
+    // "controllable" is living, a Zeb by type and at home in an unlocked
+    // building.
+
+    Symbol GetPlayerZeb() const;
+    void SetPlayerZeb(Symbol id);
+    bool GetZebWasDeleted() const;
+    void SetZebWasDeleted(bool deleted);
+    bool GetInfantWasAdded() const;
+    void SetInfantWasAdded(bool added);
+    bool GetNPCWasAdded();
+    void SetNPCWasAdded(bool added);
+
+    // The first record with the id, or empty.
+    ZebRecordPointer GetZebRecord(const Symbol& id);
+    std::shared_ptr<const ZebRecord> GetZebRecord(const Symbol& id) const;
+    ZebRecordPointer FindDeadZebRecordOfType(const Symbol& type);
+    ZebRecordPointer GetFirstAvailableAdult() const;
+
+    ZebIdList GetZebIds() const;
+    ZebIdList GetZebIdsByType(const Symbol& type) const;
+    ZebIdList GetControllableZebIds() const;
+    ZebIdList GetAdultZebIds() const;
+    ZebIdList GetOccupantsOfHouse(Symbol house);
+    ZebIdList GetZebsAtHouse(Symbol place);
+
+    int GetZebCountByType(const Symbol& type) const;
+    int GetAdultCountLivingAtHouse(Symbol house);
+    int GetCountZebsWithPreviousLocation(Symbol place);
+    // Controllable Zebs with a home other than LIMBO.
+    int GetTownmapZebCount() const;
+    int GetZebCountCareer(const Symbol& career) const;
+    // Zebs at the place of an age kind (OBJECT_ADULT_ZEB, OBJECT_INFANT,
+    // OBJECT_TODDLER, OBJECT_TWEEN), leaving out those whose running action
+    // changes the scene.
+    int GetZebTypeCountAtHouse(Symbol place, Symbol kind);
+    int GetInfantCountAtHouse(Symbol place);
+    int GetToddlerCountAtHouse(Symbol place);
+    int GetTweenCountAtHouse(Symbol place);
+    int GetAdultCountAtHouse(Symbol place);
+
+    // The object type of the first living Zeb of the house of that abstract
+    // type; empty when none.
+    Symbol GetHouseOccupantOfAbstractType(const Symbol& abstractType, const Symbol& house) const;
+    bool IsChildLivingAtHouse(const Symbol& house) const;
+    bool IsChildAtHouse(const Symbol& place, bool babysittingOnly) const;
+    bool IsChildLeavingTo(Symbol place);
+    // Marks dead every living adult of the house but the one to keep.
+    void PurgeErroneousZebs(const Symbol& house, const Symbol& keep);
+
+    // Whether the record is living, a Zeb by type and at home in an unlocked
+    // building.
+    bool IsControllable(const ZebRecord& record) const;
+    // Whether the record's object type is known and is or derives from `type`.
+    static bool IsZebOfType(const ZebRecord& record, const Symbol& type);
 
     // ---- Progress values and currencies: the level, the XP and the three
     // currencies, stored scrambled with the key of the synchronization value
@@ -321,9 +413,24 @@ private:
     static int ReadProgressValueFromDb(serialization::Database& database, const char* objectName,
                                        const char* valueName);
 
+    // ---- Zebs (SaveGameZebs.cpp, SaveGamePopulation.cpp) ----
+    // A new child's main look: the first parent's, its age and sex, school
+    // clothes for a tween or a random look, and parts inherited by coin.
+    MAZDescription NewChildLook(const ZebRecord* first, const ZebRecord* second, const Symbol& age,
+                                const Symbol& sex, bool withoutInheritance) const;
+    // The "naked" outfit of the look's base model; empty without appearance data.
+    MAZDescription NakedOutfitOf(const MAZDescription& look) const;
+    // Siblings through both parents' children, and the parents as
+    // acquaintances.
+    void LinkNewChildToFamily(ZebRecord& child, const Symbol& parent1, const Symbol& parent2);
+    // The town object type of the record's home house is unlocked.
+    bool IsHomeBuildingUnlocked(const ZebRecord& record) const;
+    // ---- End of Zebs. ----
+
     std::shared_ptr<serialization::Database> m_Database;
     bool m_Loaded = false;
-    Symbol m_PlayerZebId;
+    // The player Zeb's id, read once from "player_data".
+    mutable Symbol m_PlayerZebId;
     bool m_MetascoreEnabled = false;
     bool m_LevelledUp = false;
     bool m_LevelUpOfferPending = false;
@@ -345,6 +452,8 @@ private:
     int32_t m_CachedBuildingCount = -1;
     Ref<OnlineFriendCache> m_OnlineFriendCache;
     Ref<LeaderboardKeeper> m_LeaderboardKeeper;
+    // The Zebs' records, in the order of "zebs".
+    ZebRecordList m_ZebRecords;
 };
 
 } // namespace qf::app

@@ -23,6 +23,8 @@
 #include "definitions/ZebObjectTestSupport.h"
 #include "ObjectFactory.h"
 #include "ObjectTypePredicates.h"
+#include "RelationshipData.h"
+#include "ZebRelationship.h"
 #include "SurfaceData.h"
 #include "TraitData.h"
 #include "TraitKeeper.h"
@@ -58,6 +60,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -338,9 +341,62 @@ unsigned FeedGameDataActions()
     return sink;
 }
 
+// Relationship states over the fuzzed file, then every lookup: each state's
+// fields, and a relationship walked through every state with levels far
+// past any threshold (not-a-number among them), asked its triggers, next
+// states, status and commodities.
+unsigned FeedGameDataRelationships()
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    RelationshipData relationships{qf::CString(kGameDataFuzzTable)};
+    RelationshipData::m_Instance = &relationships;
+    qf::serialization::Database save;
+    qf::serialization::Object entry = save.CreateObject();
+    entry.Set("target", Symbol("ADULT_FUZZ"));
+    entry.Set("bilateral", ZebRelationship::CreateBilateral(save));
+    ZebRelationship relationship(entry);
+    const float levels[] = {-1e30f, -50.0f, -0.5f, 0.5f, 50.0f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
+    const qf::serialization::Array commodities = relationships.GetCommodities();
+    vnstl::vector<Symbol> ids = relationships.GetStateIds();
+    ids.push_back(Symbol());
+    for (const Symbol& id : ids) {
+        const RelationshipData::State& state = relationships.GetState(id);
+        sink += unsigned(relationships.GetLevel(id)) + unsigned(relationships.GetFlags(id)) +
+                unsigned(int(relationships.GetDescription(id))) +
+                unsigned(int(relationships.GetTransitionDescription(id))) +
+                unsigned(relationships.GetStateTransitionZebcoins(id)) +
+                unsigned(relationships.GetStateTransitionXP(id)) +
+                unsigned(int(relationships.GetTransitionShareTwitterText(id))) +
+                unsigned(int(relationships.GetTransitionShareFacebookCaption(id))) +
+                unsigned(relationships.GetTransitionShareFacebookIcon(id).size());
+        relationship.SetRelationshipState(id);
+        for (float level : levels) {
+            relationship.SetFriendshipLevel(level);
+            relationship.SetRomanceLevel(-level);
+            sink += unsigned(relationship.GetFriendshipLevel() > 0.0f) + unsigned(relationship.IsStateInHistory(id));
+            vnstl::vector<qf::serialization::Object> triggers;
+            relationships.GetStateChangeTriggers(relationship, triggers);
+            sink += unsigned(triggers.size()) + unsigned(int(relationships.GetStateTransition(relationship)));
+            for (const RelationshipData::Trigger& trigger : state.m_Triggers)
+                sink += unsigned(relationships.HasActionTrigger(relationship, trigger.m_RequiresAction));
+            const RelationshipStatus status = relationships.GetRelationshipStatus(relationship);
+            Symbol next;
+            sink += unsigned(status.GetProgress() > 0.5f) + unsigned(int(status.GetNextState())) +
+                    unsigned(status.GetRealtimeProgress(relationship, nullptr, next) > 0.5f);
+            for (int index = 0; index < commodities.Size() && index < 8; ++index)
+                relationship.AdjustCommodity(commodities.GetObject(index).Get<Symbol>("commodityid", Symbol()), level);
+            sink += unsigned(int(relationship.GetDominantCommodity()));
+        }
+    }
+    RelationshipData::m_Instance = nullptr;
+    return sink;
+}
+
 unsigned FeedGameDefinitions()
 {
-    return FeedGameDataObjectTypes() + FeedGameDataDefinitionTables() + FeedGameDataActions() + FeedGameDataNeeds();
+    return FeedGameDataObjectTypes() + FeedGameDataDefinitionTables() + FeedGameDataActions() + FeedGameDataNeeds() +
+           FeedGameDataRelationships();
 }
 
 // The game's look-ups of the small tables and a string table, over the

@@ -28,18 +28,18 @@ public:
     FakeZebObject& operator=(const FakeZebObject&) = delete;
 
     ZebRecord* GetZebRecord() const override { return m_Record; }
-    const Action* GetAction() const override { return nullptr; }
+    const Action* GetAction() const override { return m_Action; }
     Symbol GetZebActionID() const override { return m_ActionID; }
     MapObject* GetZebActionArg1() const override { return m_Target; }
-    IZebObject* GetZebActionArg1Zeb() const override { return nullptr; }
-    bool IsDoingSupportAction() const override { return false; }
+    IZebObject* GetZebActionArg1Zeb() const override { return m_PersonArgument; }
+    bool IsDoingSupportAction() const override { return m_SupportAction; }
     bool IsCurrentActionPlatinum() const override { return m_Platinum; }
     bool IsLearning() const override { return false; }
     bool IsHobbyTraining() const override { return false; }
     bool CareerPassNextLevelRequirements() const override { return false; }
     void SetCareer(const Symbol&, int, int) override {}
-    float GetCurrentActionCompletionPercentage(int) const override { return 0.0f; }
-    ActionRelationshipEffect GetRelationshipEffect(const Symbol&, const Symbol&) const override { return {}; }
+    float GetCurrentActionCompletionPercentage(int) const override { return m_Completion; }
+    ActionRelationshipEffect GetRelationshipEffect(const Symbol&, const Symbol&) const override { return m_Effect; }
     int CheckXPRequirements(int xp, MapObject* placedObject) const override
     {
         m_CheckedObject = placedObject;
@@ -53,6 +53,11 @@ public:
     MapObject* GetPostureObject() const override { return m_Posture; }
 
     Symbol m_ActionID;
+    const Action* m_Action = nullptr;
+    IZebObject* m_PersonArgument = nullptr;
+    bool m_SupportAction = false;
+    float m_Completion = 0.0f;
+    ActionRelationshipEffect m_Effect;
     MapObject* m_Target = nullptr;
     MapObject* m_Posture = nullptr;
     bool m_Platinum = false;

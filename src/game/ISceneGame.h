@@ -6,6 +6,7 @@
 namespace qf::app {
 
 class IGoalKeeper;
+class IZebObject;
 struct TownValueReward;
 
 class ISceneGame {
@@ -17,6 +18,8 @@ public:
     virtual void Save() = 0;
     // The scene's goal keeper; null while it has none.
     virtual IGoalKeeper* GetGoalKeeper() { return nullptr; }
+    // The player's live Zeb; null while the scene has none.
+    virtual IZebObject* GetPlayerZeb() const { return nullptr; }
 
 protected:
     virtual ~ISceneGame() = default;

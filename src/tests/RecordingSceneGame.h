@@ -26,6 +26,9 @@ public:
     IGoalKeeper* GetGoalKeeper() override { return m_GoalKeeper; }
     // The keeper the scene hands out; null for none.
     void SetGoalKeeper(IGoalKeeper* keeper) { m_GoalKeeper = keeper; }
+    IZebObject* GetPlayerZeb() const override { return m_PlayerZeb; }
+    // The player's Zeb the scene hands out; null for none.
+    void SetPlayerZeb(IZebObject* zeb) { m_PlayerZeb = zeb; }
 
     int GetSaveCount() const { return m_SaveCount; }
     // Every milestone received, oldest first.
@@ -35,6 +38,7 @@ private:
     vnstl::vector<ReceivedReward> m_ReceivedRewards;
     int m_SaveCount = 0;
     IGoalKeeper* m_GoalKeeper = nullptr;
+    IZebObject* m_PlayerZeb = nullptr;
 };
 
 } // namespace qf::app
