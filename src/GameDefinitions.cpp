@@ -2,6 +2,7 @@
 #include "GameDefinitions.h"
 
 #include "BuffFactory.h"
+#include "CareerFactory.h"
 #include "DayData.h"
 #include "LocationData.h"
 #include "MotiveFactory.h"
@@ -57,16 +58,23 @@ bool GameDefinitionsZebStanding(const IZebObject& zeb, ActionZebStanding& out)
     return true;
 }
 
+bool GameDefinitionsIsHobby(const Symbol& id)
+{
+    const CareerFactory* careers = CareerFactory::GetInstance();
+    return careers && careers->GetHobby(id);
+}
+
 } // namespace
 
 void InstallDefinitionServices()
 {
     // What actions ask of the save game and the level table, which sit above
-    // them. Hobbies answer once they exist.
+    // them.
     ActionServices services = GetActionServices();
     services.m_GetPlayerLevel = &GameDefinitionsPlayerLevel;
     services.m_GetLPCostForHours = &GameDefinitionsLPCostForHours;
     services.m_GetZebStanding = &GameDefinitionsZebStanding;
+    services.m_IsHobby = &GameDefinitionsIsHobby;
     InstallActionServices(services);
 }
 
@@ -106,6 +114,8 @@ void CreateGameDefinitions()
         ChatSelectionData::AddDatabase(CString("/published/data/chat_selection.sb"));
 
     // The data singletons.
+    if (!CareerFactory::m_Instance)
+        new CareerFactory;
     if (!HouseTemplateData::m_Instance) {
         HouseTemplateData::m_Instance = new HouseTemplateData;
         HouseTemplateData::m_Instance->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(HouseTemplateData::kDataSetName));

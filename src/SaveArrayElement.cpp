@@ -1,6 +1,9 @@
 // Searching the elements in order, and making room for one more.
 #include "SaveArrayElement.h"
 
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Struct.h"
+
 namespace qf::app {
 
 serialization::Object AppendSaveArrayElement(serialization::Array& array)
@@ -21,6 +24,18 @@ serialization::Object AppendSaveArrayElement(serialization::Array& array)
         return serialization::Object();
     }
     return element;
+}
+
+serialization::Array GetOrCreateSaveArray(serialization::Object parent, const char* key, const char* structName)
+{
+    serialization::Array array = parent.GetArray(key);
+    if (array.IsValid() || !parent.IsValid())
+        return array;
+    const serialization::Struct definition = parent.GetDatabase()->GetStruct(structName);
+    const serialization::FieldType element =
+        definition.IsValid() ? serialization::FieldType(serialization::TYPE_STRUCT, definition.GetIndex())
+                             : serialization::FieldType(serialization::TYPE_OBJECT, 0);
+    return parent.GetOrCreateArray(key, element, 0);
 }
 
 int FindSaveArrayElement(const serialization::Array& array, const char* key, const Symbol& value)

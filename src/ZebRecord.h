@@ -7,6 +7,7 @@
 
 #include "MotiveKeeper.h"
 #include "TraitKeeper.h"
+#include "goals/Hobby.h"
 #include "maz/MAZDescription.h"
 #include "maz/PersistentZebAppearance.h"
 #include "qf/String.h"
@@ -23,6 +24,8 @@ class Database;
 namespace qf::app {
 
 class BuffKeeper;
+class Career;
+class IZebObject;
 class SaveGame;
 
 class ZebRecord : public PersistentZebAppearance {
@@ -158,7 +161,82 @@ public:
     // output as passed.
     static void GetRandomName(const Symbol& sex, String& first, String& last);
 
+    // ---- Careers, hobbies, tokens and action log (ZebRecordCareer.cpp) ----
+    // "career"/"career".
+    Symbol GetCareerID() const;
+    // The career factory's definition; null for CAREER_NONE or an id it
+    // does not know.
+    const Career* GetCareer() const;
+    // Writes career, level and optional start time index (and progress 0
+    // when asked), then records the level as attained in that career.
+    void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex, bool resetProgress);
+    int GetCareerLevel() const;
+    float GetCareerLevelProgress() const;
+    // Progress rises at most to 1; a negative delta lowers it without bound.
+    void AdjustCareerLevelProgress(float delta);
+    int GetCareerDaysWorked() const;
+    void SetCareerDaysWorked(int days);
+    void CareerDayWorked();
+    int GetCareerDaysMissed() const;
+    void SetCareerDaysMissed(int days);
+    void SetCareerRequested(const Symbol& career);
+    long long GetLastTimeWorked() const;
+    long long GetPreviousLastTimeWorked() const;
+    // Keeps the stored time as the previous one, then stores `time`.
+    void SetLastTimeWorked(long long time);
+    // The scene's absolute game time; nothing without a scene.
+    void SetAbsTimeStartedWork();
+    int GetAbsTimeStartedWork() const;
+    int GetOptionalStartTimeIndex() const;
+    bool HasOptionalStartTime() const { return GetOptionalStartTimeIndex() != -1; }
+    int GetStarsDiscovered() const;
+    float GetSkillRateFactor() const;
+    void SetSkillRateFactor(float factor);
+    // A negative delay is stored as 0.
+    void SetTimeoutDelay(int delay);
+    // The level recorded for the career; -1 when it has no entry.
+    int GetCareerLevelAttained(const Symbol& career) const;
+    // Overwrites the recorded level, lower or higher.
+    void SetCareerLevelAttained(const Symbol& career, int level);
+    // The recorded level is the career's last.
+    bool IsCareerMaxed(const Symbol& career) const;
+    // The hobby level for a hobby the career factory knows, else the
+    // career level attained.
+    int GetCareerOrHobbyLevel(Symbol id) const;
+
+    // The first "hobbies" entry of that id; an invalid view when none.
+    Hobby GetHobby(const Symbol& hobby) const;
+    Hobby GetCurrentHobby() const;
+    // -1 unless the hobby is the current one and has an entry.
+    int GetHobbyLevel(const Symbol& hobby) const;
+    // Appends an entry for the hobby, held or not.
+    void AddHobby(const Symbol& hobby);
+    // Gives a new id an entry; an empty id clears the current hobby.
+    void SetCurrentHobby(const Symbol& hobby);
+
+    // The first token entry of that id, or -1; creates an empty "tokens".
+    int GetTokenIndex(const Symbol& token);
+    bool HasToken(const Symbol& token) { return GetTokenIndex(token) != -1; }
+    // A held token keeps its context.
+    void AddToken(const Symbol& token, const Symbol& context);
+    // Gives back the tokens of the context whose item the main look no
+    // longer contains.
+    void CheckTokens(const Symbol& context);
+
+    // The log keeps the last ten actions, newest first.
+    void ActionLogAdd(const Symbol& action, const Symbol& otherZeb, const Symbol& otherAction);
+    // Logs the ended action (with the partner's latest one) and advances
+    // the career skill of a learning Zeb, promoting it through the live Zeb.
+    void UpdateOnActionEnd(Symbol action, IZebObject* zeb, IZebObject* partner);
+
 private:
+    serialization::Object ReadCareerObject() const;
+    serialization::Object ReadCareerExtra() const;
+    serialization::Object GetOrCreateCareerObject();
+    serialization::Object GetOrCreateCareerExtra();
+    serialization::Array GetOrCreateCareerLevels();
+    serialization::Array GetOrCreateActionLog();
+
     Symbol GetAppearancePart(const char* key) const;
     serialization::Object GetOrCreateZebPersistence();
 

@@ -67,8 +67,9 @@ void ZebRecord::SetMAZDescription(const MAZDescription& description, MAZDescript
 {
     serialization::Object stored = m_EventExtra.GetOrCreateObject(GetMAZDescriptionObjectName(type));
     MAZDescription::Serialize(description, stored);
-    // Clothing tokens are not kept yet, so there is nothing to re-check.
     m_EventExtra.Set("outfit_changed", true);
+    // A clothing token goes back as soon as the item is no longer worn.
+    CheckTokens(Symbol(TOKEN_CONTEXT_CLOTHING));
 }
 
 bool ZebRecord::HasOutfitChanged() const

@@ -34,10 +34,14 @@ public:
     IZebObject* GetZebActionArg1Zeb() const override { return m_PersonArgument; }
     bool IsDoingSupportAction() const override { return m_SupportAction; }
     bool IsCurrentActionPlatinum() const override { return m_Platinum; }
-    bool IsLearning() const override { return false; }
-    bool IsHobbyTraining() const override { return false; }
-    bool CareerPassNextLevelRequirements() const override { return false; }
-    void SetCareer(const Symbol&, int, int) override {}
+    bool IsLearning() const override { return m_Learning; }
+    bool IsHobbyTraining() const override { return m_HobbyTraining; }
+    bool CareerPassNextLevelRequirements() const override { return m_PassesNextLevel; }
+    // Remembers each change the Zeb is asked for.
+    void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override
+    {
+        m_CareerChanges.push_back({career, level, optionalStartTimeIndex});
+    }
     float GetCurrentActionCompletionPercentage(int) const override { return m_Completion; }
     ActionRelationshipEffect GetRelationshipEffect(const Symbol&, const Symbol&) const override { return m_Effect; }
     int CheckXPRequirements(int xp, MapObject* placedObject) const override
@@ -58,6 +62,15 @@ public:
     bool m_SupportAction = false;
     float m_Completion = 0.0f;
     ActionRelationshipEffect m_Effect;
+    bool m_Learning = false;
+    bool m_HobbyTraining = false;
+    bool m_PassesNextLevel = false;
+    struct CareerChange {
+        Symbol m_Career;
+        int m_Level;
+        int m_OptionalStartTimeIndex;
+    };
+    std::vector<CareerChange> m_CareerChanges;
     MapObject* m_Target = nullptr;
     MapObject* m_Posture = nullptr;
     bool m_Platinum = false;

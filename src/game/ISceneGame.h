@@ -20,6 +20,8 @@ public:
     virtual IGoalKeeper* GetGoalKeeper() { return nullptr; }
     // The player's live Zeb; null while the scene has none.
     virtual IZebObject* GetPlayerZeb() const { return nullptr; }
+    // The scene's absolute game time; 0 for a scene that keeps none.
+    virtual int GetGameTimeAbs() const { return 0; }
 
 protected:
     virtual ~ISceneGame() = default;

@@ -2,6 +2,9 @@
 // and the goal lists by set, version and fresh order.
 #include "goals/GoalFactory.h"
 
+#include "Career.h"
+#include "CareerFactory.h"
+#include "RelationshipData.h"
 #include "data/HouseTemplateData.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/IObjectFactory.h"
@@ -111,13 +114,13 @@ bool GoalFactoryIsKnownAction(const Symbol& id)
     return ActionFactory::m_Instance && ActionFactory::m_Instance->GetAction(id) != nullptr;
 }
 
-// The number of levels of the career (or, with `orHobby`, the hobby) of
-// that id; -1 when there is none.
+// The number of levels of the career (or, with `orHobby`, the career or
+// hobby) of that id; -1 when there is none.
 int32_t GoalFactoryCareerLevelCount(const Symbol& id, bool orHobby)
 {
-    (void)id;
-    (void)orHobby;
-    return -1;
+    const CareerFactory* careers = CareerFactory::GetInstance();
+    const Career* career = !careers ? nullptr : orHobby ? careers->GetCareerOrHobby(id) : careers->GetCareer(id);
+    return career ? career->GetLevelCount() : -1;
 }
 
 bool GoalFactoryIsKnownCareer(const Symbol& id)
@@ -466,8 +469,8 @@ bool IsValidHouseTemplate(const Symbol& id)
 
 bool IsValidRelationshipState(const Symbol& id)
 {
-    (void)id;
-    return false;
+    const RelationshipData* relationships = RelationshipData::m_Instance;
+    return relationships && relationships->GetDescription(id) != Symbol();
 }
 
 bool ValidateFocusItems(const Goal& goal, std::ostream& log)

@@ -24,6 +24,7 @@ public:
     void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
     void Save() override { ++m_SaveCount; }
     IGoalKeeper* GetGoalKeeper() override { return m_GoalKeeper; }
+    int GetGameTimeAbs() const override { return m_GameTimeAbs; }
     // The keeper the scene hands out; null for none.
     void SetGoalKeeper(IGoalKeeper* keeper) { m_GoalKeeper = keeper; }
     IZebObject* GetPlayerZeb() const override { return m_PlayerZeb; }
@@ -31,6 +32,9 @@ public:
     void SetPlayerZeb(IZebObject* zeb) { m_PlayerZeb = zeb; }
 
     int GetSaveCount() const { return m_SaveCount; }
+
+    // What GetGameTimeAbs answers.
+    int m_GameTimeAbs = 0;
     // Every milestone received, oldest first.
     const vnstl::vector<ReceivedReward>& GetReceivedRewards() const { return m_ReceivedRewards; }
 

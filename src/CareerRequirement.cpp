@@ -1,0 +1,43 @@
+// Counting what a Zeb has toward a promotion requirement.
+#include "CareerRequirement.h"
+
+#include "ZebRecord.h"
+
+#include <cstdint>
+
+namespace qf::app {
+
+int CareerRequirement::GetRequiredCount() const
+{
+    return m_Entry.Get<int32_t>("value", 0);
+}
+
+Symbol CareerRequirement::GetDescription() const
+{
+    return m_Entry.Get<Symbol>("description", Symbol());
+}
+
+float CareerRequirement::GetCurrentCount(const ZebRecord& record) const
+{
+    switch (m_Type) {
+    case CookedAllMeals:
+    case CareerBuildingBuilt:
+    case FriendsWithBoss:
+        // Checked by the simulation before it offers the promotion.
+        return 1.0f;
+    case HasChild:
+        // Family links are not kept in the record yet: nobody has a child.
+        return 0.0f;
+    case StarsDiscovered:
+        return float(record.GetStarsDiscovered());
+    default:
+        return 0.0f;
+    }
+}
+
+bool CareerRequirement::IsSatisfied(const ZebRecord& record) const
+{
+    return GetCurrentCount(record) >= float(GetRequiredCount());
+}
+
+} // namespace qf::app
