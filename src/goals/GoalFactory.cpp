@@ -180,6 +180,8 @@ GoalFactory::~GoalFactory()
     m_Goals.clear();
     for (auto& [bucket, database] : m_Databases)
         database->SetChangedHandler(nullptr);
+    for (const std::shared_ptr<UpdatableDatabase>& database : m_ReplacedDatabases)
+        database->SetChangedHandler(nullptr);
 }
 
 log::LogBuffer& GoalFactory::GetValidationLog()
@@ -190,7 +192,12 @@ log::LogBuffer& GoalFactory::GetValidationLog()
 void GoalFactory::AddDatabase(const Symbol& bucket, const CString& name)
 {
     auto database = std::make_shared<UpdatableDatabase>(name);
-    m_Databases[bucket] = database;
+    // A bucket registered again keeps its earlier database alive: goals read
+    // from it still hold handles into it.
+    std::shared_ptr<UpdatableDatabase>& registered = m_Databases[bucket];
+    if (registered)
+        m_ReplacedDatabases.push_back(registered);
+    registered = database;
     UpdateDatabase(bucket, *database, true);
     database->m_KeepPreviousDatabases = true;
     database->SetChangedHandler([this, bucket](const UpdatableDatabase& changed) {
