@@ -8,6 +8,7 @@
 #include "SaveGameTestSupport.h"
 #include "data/DataTableTestSupport.h"
 #include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
 #include "symbols/UpdatableDatabase.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST_F(GoalFactoryContentTest, ShippedGoalDatabasesPassEveryCheck)
                                { GoalFactory::kParallelBucket, GoalFactory::kParallelDataSet } };
     for (const Bucket& bucket : buckets) {
         SCOPED_TRACE(bucket.m_DataSet);
-        UpdatableDatabase shipped{ CString(bucket.m_DataSet) };
+        serialization::Database shipped(CString((std::string("/published/data/") + bucket.m_DataSet + ".sb").c_str()));
         const serialization::Array entries = shipped.GetRoot().GetArray("goals");
         ASSERT_GT(entries.Size(), 0);
         for (int index = 0; index < entries.Size(); ++index) {
