@@ -11,18 +11,21 @@ int CareerLevel::MinutesFromHHMM(int32_t value)
     return value % 100 + (value / 100) * 60;
 }
 
-int CareerLevel::GetHoursStart(int rangeIndex) const
+int CareerLevel::GetHoursInMinutes(int rangeIndex, int32_t TimeRange::*edge, int32_t levelHours) const
 {
     if (m_Career && rangeIndex >= 0 && rangeIndex < m_Career->GetOptionalTimeRangeCount())
-        return MinutesFromHHMM(m_Career->GetOptionalTimeRange(rangeIndex).m_Start);
-    return MinutesFromHHMM(GetHoursStart());
+        return MinutesFromHHMM(m_Career->GetOptionalTimeRange(rangeIndex).*edge);
+    return MinutesFromHHMM(levelHours);
+}
+
+int CareerLevel::GetHoursStart(int rangeIndex) const
+{
+    return GetHoursInMinutes(rangeIndex, &TimeRange::m_Start, GetHoursStart());
 }
 
 int CareerLevel::GetHoursEnd(int rangeIndex) const
 {
-    if (m_Career && rangeIndex >= 0 && rangeIndex < m_Career->GetOptionalTimeRangeCount())
-        return MinutesFromHHMM(m_Career->GetOptionalTimeRange(rangeIndex).m_End);
-    return MinutesFromHHMM(GetHoursEnd());
+    return GetHoursInMinutes(rangeIndex, &TimeRange::m_End, GetHoursEnd());
 }
 
 int CareerLevel::GetRequirementCount() const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CareerRequirement.h"
+#include "TimeRange.h"
 #include "maz/MAZDescription.h"
 #include "qf/String.h"
 #include "qf/serialization/Object.h"
@@ -66,6 +67,9 @@ public:
     static int MinutesFromHHMM(int32_t value);
 
 private:
+    // The range's edge when the career has that range, else the level's hours.
+    int GetHoursInMinutes(int rangeIndex, int32_t TimeRange::*edge, int32_t levelHours) const;
+
     serialization::Object m_Entry;
     const Career* m_Career = nullptr;
 };

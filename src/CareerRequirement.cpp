@@ -26,8 +26,7 @@ float CareerRequirement::GetCurrentCount(const ZebRecord& record) const
         // Checked by the simulation before it offers the promotion.
         return 1.0f;
     case HasChild:
-        // Family links are not kept in the record yet: nobody has a child.
-        return 0.0f;
+        return record.GetChildren().empty() ? 0.0f : 1.0f;
     case StarsDiscovered:
         return float(record.GetStarsDiscovered());
     default:

@@ -42,6 +42,12 @@ int GameDefinitionsLPCostForHours(unsigned hours)
     return metascore ? metascore->GetLPCostForHours(hours) : 0;
 }
 
+bool GameDefinitionsIsHobby(const Symbol& id)
+{
+    const CareerFactory* careers = CareerFactory::GetInstance();
+    return careers && careers->GetHobby(id);
+}
+
 // The live Zeb's record in the current save, found by the Zeb's id: whether
 // it is at home and in platinum mood.
 bool GameDefinitionsZebStanding(const IZebObject& zeb, ActionZebStanding& out)
@@ -58,12 +64,6 @@ bool GameDefinitionsZebStanding(const IZebObject& zeb, ActionZebStanding& out)
     return true;
 }
 
-bool GameDefinitionsIsHobby(const Symbol& id)
-{
-    const CareerFactory* careers = CareerFactory::GetInstance();
-    return careers && careers->GetHobby(id);
-}
-
 } // namespace
 
 void InstallDefinitionServices()
@@ -73,8 +73,8 @@ void InstallDefinitionServices()
     ActionServices services = GetActionServices();
     services.m_GetPlayerLevel = &GameDefinitionsPlayerLevel;
     services.m_GetLPCostForHours = &GameDefinitionsLPCostForHours;
-    services.m_GetZebStanding = &GameDefinitionsZebStanding;
     services.m_IsHobby = &GameDefinitionsIsHobby;
+    services.m_GetZebStanding = &GameDefinitionsZebStanding;
     InstallActionServices(services);
 }
 

@@ -3,15 +3,19 @@
 // copy, each listed as at start-up; every listed save is read through its
 // accessors, changed, saved as a new generation and listed again. The game
 // definitions of the published content are loaded once, before any save.
+#include "Career.h"
 #include "GameDefinitions.h"
 #include "HouseRecord.h"
+#include "RelationshipData.h"
 #include "RoomRecord.h"
 #include "SaveGame.h"
 #include "ZebRecord.h"
+#include "ZebRelationship.h"
 
 #include "FailingFileSystem.h"
 #include "FuzzFolder.h"
 #include "buildmode/Footprint.h"
+#include "definitions/ZebObjectTestSupport.h"
 #include "house/PoolRecord.h"
 #include "network/s3/SavegameFileInfo.h"
 #include "qf/serialization/Array.h"
@@ -220,6 +224,80 @@ unsigned ExerciseHouseRecords(SaveGame& game)
     return sink;
 }
 
+// Every Zeb's family and relationships: each relationship's state, levels,
+// status against the shipped states and commodities, then a new relationship
+// toward the next Zeb moved through a state change, and the family tests.
+unsigned ExerciseZebRelationships(SaveGame& game)
+{
+    using qf::app::Symbol;
+    using qf::app::ZebRelationship;
+    unsigned sink = 0;
+    const qf::app::RelationshipData* states = qf::app::RelationshipData::m_Instance;
+    const SaveGame::ZebRecordList records = game.GetZebRecords();
+    for (size_t index = 0; index < records.size(); ++index) {
+        qf::app::ZebRecord& record = *records[index];
+        const int count = record.GetRelationshipCount();
+        for (int relationshipIndex = 0; relationshipIndex < count; ++relationshipIndex) {
+            const ZebRelationship relationship = record.GetRelationshipAtIndex(relationshipIndex);
+            sink += unsigned(int(relationship.GetTarget())) + unsigned(int(relationship.GetRelationshipState()));
+            sink += unsigned(relationship.GetFriendshipLevel() > 0.0f) + unsigned(relationship.GetRomanceLevel() > 0.0f);
+            sink += unsigned(int(relationship.GetDominantCommodity())) + unsigned(int(relationship.GetDescription()));
+            sink += unsigned(relationship.IsStateInHistory(Symbol()));
+            if (states)
+                sink += unsigned(states->GetRelationshipStatus(relationship).GetProgress() > 0.5f) +
+                        unsigned(int(states->GetStateTransition(relationship)));
+        }
+        Symbol parent1;
+        Symbol parent2;
+        record.GetParentIDs(parent1, parent2);
+        sink += unsigned(record.IsParent(parent1)) + unsigned(record.GetChildren().size());
+        sink += unsigned(record.IsOnlyParent()) + unsigned(record.IsMarried());
+        sink += unsigned(record.GetPartnerRelationship().IsValid());
+        sink += unsigned(record.HasRelationshipWithState(Symbol(qf::app::RELATIONSHIP_SPOUSE)));
+        const Symbol other = records[(index + 1) % records.size()]->GetID();
+        ZebRelationship relationship = record.GetRelationship(other);
+        relationship.SetFriendshipLevel(1e30f);
+        relationship.AdjustCommodity(Symbol("COMMODITY_NICE"), 5.0f);
+        record.ChangeRelationshipState(other, Symbol(qf::app::RELATIONSHIP_FRIEND));
+        sink += unsigned(record.HasRelationship(other));
+    }
+    return sink;
+}
+
+// Every Zeb's career, hobbies, tokens and action log against the shipped
+// careers: the stored position read back, a learning action's end that may
+// ask for a promotion, the clothing tokens re-checked and the log grown.
+unsigned ExerciseZebCareers(SaveGame& game)
+{
+    using qf::app::Symbol;
+    unsigned sink = 0;
+    for (const SaveGame::ZebRecordPointer& pointer : game.GetZebRecords()) {
+        qf::app::ZebRecord& record = *pointer;
+        const Symbol career = record.GetCareerID();
+        if (const qf::app::Career* definition = record.GetCareer())
+            sink += unsigned(definition->GetLevel(record.GetCareerLevel()).GetIncome());
+        sink += unsigned(record.GetCareerLevelProgress() > 0.5f) + unsigned(record.GetCareerDaysWorked());
+        sink += unsigned(record.GetCareerDaysMissed()) + unsigned(record.GetLastTimeWorked());
+        sink += unsigned(record.GetAbsTimeStartedWork()) + unsigned(record.HasOptionalStartTime());
+        sink += unsigned(record.GetStarsDiscovered()) + unsigned(record.GetCareerLevelAttained(career));
+        sink += unsigned(record.IsCareerMaxed(career)) + unsigned(record.GetCareerOrHobbyLevel(career));
+        const qf::app::Hobby hobby = record.GetCurrentHobby();
+        sink += unsigned(record.GetHobbyLevel(hobby.GetID())) + unsigned(hobby.GetCurrentLevel());
+        sink += unsigned(record.HasToken(Symbol("CLOTHING_FUZZ")));
+        record.CheckTokens(Symbol(qf::app::TOKEN_CONTEXT_CLOTHING));
+
+        qf::app::test::FakeZebObject live(Symbol(), &record);
+        live.m_Learning = true;
+        live.m_PassesNextLevel = true;
+        record.SetSkillRateFactor(2.0f);
+        record.UpdateOnActionEnd(Symbol("ACTION_EAT"), &live, &live);
+        record.CareerDayWorked();
+        record.SetCurrentHobby(Symbol("HOBBY_FISHING"));
+        sink += unsigned(live.m_CareerChanges.size());
+    }
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -263,6 +341,8 @@ void ExerciseSaveGame(SaveGame& game)
     game.ApplyServerTimeOffsetIncrement();
     sink += ExerciseZebRecords(game);
     sink += ExerciseHouseRecords(game);
+    sink += ExerciseZebRelationships(game);
+    sink += ExerciseZebCareers(game);
     g_SaveLoadSink = int(sink);
 }
 

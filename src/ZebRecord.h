@@ -8,6 +8,7 @@
 #include "MotiveKeeper.h"
 #include "TraitKeeper.h"
 #include "goals/Hobby.h"
+#include "ZebRelationship.h"
 #include "maz/MAZDescription.h"
 #include "maz/PersistentZebAppearance.h"
 #include "qf/String.h"
@@ -16,6 +17,7 @@
 #include "symbols/ZebSymbol.h"
 
 #include <memory>
+#include <vector>
 
 namespace qf::serialization {
 class Database;
@@ -228,6 +230,39 @@ public:
     // Logs the ended action (with the partner's latest one) and advances
     // the career skill of a learning Zeb, promoting it through the live Zeb.
     void UpdateOnActionEnd(Symbol action, IZebObject* zeb, IZebObject* partner);
+
+    // ---- Family and relationships (ZebRecordFamily.cpp) ----
+    // "parent1" and "parent2" of "event_extra"; either may be empty.
+    void SetParents(const Symbol& parent1, const Symbol& parent2);
+    void GetParentIDs(Symbol& parent1, Symbol& parent2) const;
+    // False for the empty id.
+    bool IsParent(const Symbol& id) const;
+    // The controllable, living Zebs (in the population's order) that name
+    // this Zeb as a parent.
+    std::vector<Symbol> GetChildren() const;
+    // An adult with a child that is not adult and has no other living parent.
+    bool IsOnlyParent() const;
+
+    int GetRelationshipCount() const;
+    // An empty handle outside the list.
+    ZebRelationship GetRelationshipAtIndex(int index) const;
+    bool HasRelationship(const Symbol& target) const;
+    // The first relationship toward the target; a new one when there is
+    // none, shared with every Zeb of the save's "zebs" that has the target's
+    // id (one-sided when no Zeb has it).
+    ZebRelationship GetRelationship(const Symbol& target);
+    // Appends an element toward `target` to the Zeb object's "relationships"
+    // (made when it lacks them); empty when the object cannot take one.
+    static serialization::Object CreateUnilateralRelationship(serialization::Object zeb, const Symbol& target);
+    // Moves the relationship (made when needed) into the state, with both
+    // levels back at 0.
+    void ChangeRelationshipState(const Symbol& target, const Symbol& state);
+    // Some relationship in the state whose target has a living record.
+    bool HasRelationshipWithState(const Symbol& state) const;
+    // Some relationship is in the spouse state, whether or not the spouse lives.
+    bool IsMarried() const;
+    // The first partner, fiancee or spouse relationship; empty when none.
+    ZebRelationship GetPartnerRelationship() const;
 
 private:
     serialization::Object ReadCareerObject() const;

@@ -1,6 +1,7 @@
 // The Zeb record's careers, hobbies, tokens and action log over a new game
 // of the published template, with the published careers.
 #include "CareerFactory.h"
+#include "SaveGameZebsTestSupport.h"
 #include "ZebRecordTestSupport.h"
 #include "definitions/ZebObjectTestSupport.h"
 #include "game/IAppEngine.h"
@@ -10,27 +11,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace qf::app {
 namespace {
 
-class ZebRecordCareerTest : public test::ZebRecordTest {
+// A save test with the published careers loaded.
+template <class SaveTest>
+class WithPublishedCareers : public SaveTest {
 public:
     void SetUp() override
     {
-        test::ZebRecordTest::SetUp();
+        SaveTest::SetUp();
         m_Careers = std::make_unique<CareerFactory>();
         ASSERT_TRUE(m_Careers->IsValid());
     }
     void TearDown() override
     {
         m_Careers.reset();
-        test::ZebRecordTest::TearDown();
+        SaveTest::TearDown();
     }
 
     std::unique_ptr<CareerFactory> m_Careers;
 };
+
+using ZebRecordCareerTest = WithPublishedCareers<test::ZebRecordTest>;
 
 TEST_F(ZebRecordCareerTest, ActionLogKeepsTheLastTenNewestFirst)
 {
@@ -180,6 +186,28 @@ TEST_F(ZebRecordCareerTest, CareerFieldsWithTheirDefaults)
     EXPECT_EQ(record.GetAbsTimeStartedWork(), 86400);
 }
 
+TEST_F(ZebRecordCareerTest, CountsAndLevelsAtTheLargestIntNeverWrap)
+{
+    ZebRecord record = PlayerRecord();
+    const Symbol chef("CAREER_CHEF");
+    record.SetCareer(chef, INT32_MAX, -1, true);
+    record.SetCareerDaysWorked(INT32_MAX);
+    record.CareerDayWorked();
+    EXPECT_EQ(record.GetCareerDaysWorked(), INT32_MAX);
+    EXPECT_FALSE(record.IsCareerMaxed(chef));
+
+    // A Zeb at the largest level is not promoted past it.
+    test::FakeZebObject zeb(record.GetID(), &record);
+    zeb.m_Learning = true;
+    zeb.m_PassesNextLevel = true;
+    record.UpdateOnActionEnd(Symbol("ACTION_EAT"), &zeb, nullptr);
+    EXPECT_TRUE(zeb.m_CareerChanges.empty());
+    record.SetCareer(chef, 0, -1, true);
+    record.UpdateOnActionEnd(Symbol("ACTION_EAT"), &zeb, nullptr);
+    ASSERT_EQ(zeb.m_CareerChanges.size(), 1u);
+    EXPECT_EQ(zeb.m_CareerChanges[0].m_Level, 1);
+}
+
 TEST_F(ZebRecordCareerTest, LevelsAttainedAreOverwrittenAndMaxedAtTheLastLevel)
 {
     ZebRecord record = PlayerRecord();
@@ -323,6 +351,42 @@ TEST_F(ZebRecordCareerTest, CareerStateSurvivesSavingAndLoading)
     EXPECT_EQ(record.GetHobbyLevel(Symbol("HOBBY_DIVING")), 0);
     EXPECT_TRUE(record.HasToken(Symbol("CLOTHING_TOKEN_CAPE")));
     EXPECT_EQ(loaded->GetRoot().GetArray("zebs").GetObject(0).GetArray("action_log").Size(), 1);
+}
+
+using CareerRequirementFamilyTest = WithPublishedCareers<test::SaveGameZebsTest>;
+
+TEST_F(CareerRequirementFamilyTest, HasChildIsMetByOneChildOrMoreAndTwoAreNeverEnough)
+{
+    SaveGame& game = Game();
+    const Symbol adult = MAZDescription::AgeAdult;
+    const Symbol tween = MAZDescription::AgeTween;
+    const auto mother = AddZeb(game, "ADULT_2", "OBJECT_ADULT", "HOUSE_PLAYER_HOME", adult, MAZDescription::SexFemale);
+    const auto father = AddZeb(game, "ADULT_3", "OBJECT_ADULT", "HOUSE_PLAYER_HOME", adult, MAZDescription::SexMale);
+    const auto single = AddZeb(game, "ADULT_4", "OBJECT_ADULT", "HOUSE_PLAYER_HOME", adult, MAZDescription::SexMale);
+    AddZeb(game, "TWEEN_5", "OBJECT_TWEEN", "HOUSE_PLAYER_HOME", tween)->SetParents(Symbol("ADULT_2"), Symbol("ADULT_3"));
+    AddZeb(game, "TWEEN_6", "OBJECT_TWEEN", "HOUSE_PLAYER_HOME", tween)->SetParents(Symbol("ADULT_3"), Symbol());
+    AddZeb(game, "TWEEN_7", "OBJECT_TWEEN", "HOUSE_PLAYER_HOME", tween)->SetParents(Symbol(), Symbol("ADULT_3"));
+    ASSERT_EQ(mother->GetChildren().size(), 1u);
+    ASSERT_EQ(father->GetChildren().size(), 3u);
+
+    // The published chef asks for one child, the teacher for two.
+    const CareerRequirement one = m_Careers->GetCareer(Symbol("CAREER_CHEF"))->GetLevel(1).GetRequirement(0);
+    const CareerRequirement two = m_Careers->GetCareer(Symbol("CAREER_TEACHER"))->GetLevel(1).GetRequirement(1);
+    ASSERT_EQ(one.GetType(), CareerRequirement::HasChild);
+    ASSERT_EQ(two.GetType(), CareerRequirement::HasChild);
+    ASSERT_EQ(two.GetRequiredCount(), 2);
+    struct Case {
+        const char* m_Name;
+        const ZebRecord* m_Record;
+        bool m_MeetsOne;
+    };
+    const Case cases[] = {{"one child", mother.get(), true}, {"three children", father.get(), true},
+                          {"no child", single.get(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        EXPECT_EQ(one.IsSatisfied(*c.m_Record), c.m_MeetsOne);
+        EXPECT_FALSE(two.IsSatisfied(*c.m_Record));
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 // motives, buffs and traits kept over the loaded definitions.
 #include "BuffFactory.h"
 #include "BuffKeeper.h"
+#include "CareerFactory.h"
+#include "ZebRecord.h"
 #include "DayData.h"
 #include "FuzzFolder.h"
 #include "RecordingSceneGame.h"
@@ -56,6 +58,7 @@
 #include "symbols/UpdatableDatabase.h"
 #include "world/MapObject.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -343,6 +346,53 @@ unsigned FeedGameDataActions()
     return sink;
 }
 
+// Careers and hobbies: the career factory loads the fuzzed file, reloads it
+// over the same definitions, and every career and hobby it names is asked
+// for its levels, hours, outfits and requirements (counted against a Zeb
+// with a career and stars of its own).
+unsigned FeedGameDataCareers()
+{
+    using namespace qf::app;
+    constexpr int kCareerFuzzIndexLimit = 64;
+    unsigned sink = 0;
+    CareerFactory careers;
+    auto save = std::make_shared<qf::serialization::Database>();
+    qf::serialization::Object zeb = save->CreateObject();
+    zeb.Set("zebid", Symbol("ADULT_FUZZ"));
+    ZebRecord record(nullptr, save, zeb);
+    zeb.GetOrCreateObject("career_extra").Set<int32_t>("stars_discovered", 2);
+    for (int load = 0; load < 2; ++load) {
+        careers.Reload(qf::CString(kGameDataFuzzTable));
+        const qf::serialization::Array entries = careers.GetRoot().GetArray("careers");
+        const int entryCount = std::min(entries.Size(), kCareerFuzzIndexLimit);
+        for (int entry = 0; entry < entryCount; ++entry) {
+            const Symbol id = entries.GetObject(entry).Get<Symbol>("careerid", Symbol());
+            const Career* career = careers.GetCareerOrHobby(id);
+            sink += unsigned(careers.GetHobby(id) != nullptr);
+            if (!career)
+                continue;
+            sink += unsigned(careers.GetCareerWithWorkplaceBuilding(career->GetWorkplaceObjectType()) != nullptr);
+            const int ranges = std::min(career->GetOptionalTimeRangeCount(), kCareerFuzzIndexLimit);
+            const int levels = std::min(career->GetLevelCount(), kCareerFuzzIndexLimit);
+            for (int index = -1; index <= levels; ++index) {
+                const CareerLevel level = career->GetLevel(index);
+                for (int range = -1; range <= ranges; ++range)
+                    sink += unsigned(level.GetHoursStart(range)) + unsigned(level.GetHoursEnd(range));
+                sink += unsigned(level.GetDayFlags()) + unsigned(int(level.GetOutfit().m_Torso));
+                const int requirements = std::min(level.GetRequirementCount(), kCareerFuzzIndexLimit);
+                for (int requirement = 0; requirement <= requirements; ++requirement) {
+                    const CareerRequirement wanted = level.GetRequirement(requirement);
+                    sink += unsigned(wanted.IsSatisfied(record)) + unsigned(wanted.GetType());
+                }
+            }
+            record.SetCareer(id, career->GetStartingLevel(), ranges - 1, true);
+            sink += unsigned(record.IsCareerMaxed(id)) + unsigned(record.GetCareerOrHobbyLevel(id));
+            record.SetCurrentHobby(id);
+        }
+    }
+    return sink;
+}
+
 // Relationship states over the fuzzed file, then every lookup: each state's
 // fields, and a relationship walked through every state with levels far
 // past any threshold (not-a-number among them), asked its triggers, next
@@ -577,5 +627,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (folders.WriteTable(data, size))
         FeedGameDataTables();
+    if (folders.WriteTable(data, size))
+        g_GameDataSink = int(FeedGameDataCareers() & 0x7fffffffu);
     return 0;
 }

@@ -18,10 +18,10 @@ public:
     virtual void Save() = 0;
     // The scene's goal keeper; null while it has none.
     virtual IGoalKeeper* GetGoalKeeper() { return nullptr; }
-    // The player's live Zeb; null while the scene has none.
-    virtual IZebObject* GetPlayerZeb() const { return nullptr; }
     // The scene's absolute game time; 0 for a scene that keeps none.
     virtual int GetGameTimeAbs() const { return 0; }
+    // The player's live Zeb; null while the scene has none.
+    virtual IZebObject* GetPlayerZeb() const { return nullptr; }
 
 protected:
     virtual ~ISceneGame() = default;
