@@ -5,6 +5,7 @@
 #pragma once
 
 #include "RelationshipData.h"
+#include "SaveArrayElement.h"
 #include "ZebRelationship.h"
 #include "definitions/StoredEnumTestSupport.h"
 #include "qf/serialization/Array.h"
@@ -36,14 +37,14 @@ public:
     // Appends a state entry with its triggers in the given order.
     serialization::Object AddState(const char* id, std::initializer_list<RelationshipTriggerSpec> triggers = {})
     {
-        serialization::Object state = Append(m_States);
+        serialization::Object state = AppendSaveArrayElement(m_States);
         state.Set("stateid", Symbol(id));
         if (triggers.size() == 0)
             return state;
         serialization::Array array =
             state.GetOrCreateArray("triggers", serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
         for (const RelationshipTriggerSpec& spec : triggers) {
-            serialization::Object trigger = Append(array);
+            serialization::Object trigger = AppendSaveArrayElement(array);
             if (spec.m_Friendship != 0)
                 trigger.Set<int32_t>("friendship_value", spec.m_Friendship);
             if (spec.m_Romance != 0)
@@ -60,13 +61,6 @@ public:
     std::shared_ptr<serialization::Database> Get() const { return m_Database; }
 
 private:
-    static serialization::Object Append(serialization::Array array)
-    {
-        const int index = array.Size();
-        array.Resize(index + 1);
-        return array.GetOrCreateObject(index);
-    }
-
     std::shared_ptr<serialization::Database> m_Database;
     serialization::Enum m_Flags;
     serialization::Array m_States;

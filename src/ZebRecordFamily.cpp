@@ -33,9 +33,7 @@ bool ZebRecord::IsParent(const Symbol& id) const
 std::vector<Symbol> ZebRecord::GetChildren() const
 {
     std::vector<Symbol> children;
-    // Without an id of its own, a Zeb would count every child whose second
-    // parent is unknown as its own.
-    if (!m_SaveGame || int(m_ID) == 0)
+    if (!m_SaveGame)
         return children;
     const SaveGame& save = *m_SaveGame;
     for (const Symbol& id : save.GetControllableZebIds()) {

@@ -42,14 +42,6 @@ public:
         m_AwayChild->SetParents(Symbol("ADULT_2"), Symbol());
     }
 
-    static std::vector<std::string> Texts(const std::vector<Symbol>& ids)
-    {
-        std::vector<std::string> texts;
-        for (const Symbol& id : ids)
-            texts.emplace_back(id.c_str());
-        return texts;
-    }
-
     std::shared_ptr<ZebRecord> m_Mother;
     std::shared_ptr<ZebRecord> m_Father;
     std::shared_ptr<ZebRecord> m_Tween;
@@ -144,9 +136,13 @@ TEST_F(ZebRecordFamilyTest, ParentsAreNamedAndTheEmptyIdIsNoParent)
 
 TEST_F(ZebRecordFamilyTest, ChildrenAreControllableLivingZebsNamingTheParent)
 {
-    EXPECT_EQ(Texts(m_Mother->GetChildren()), (std::vector<std::string>{"TWEEN_4"}));
-    EXPECT_EQ(Texts(m_Father->GetChildren()), (std::vector<std::string>{"TWEEN_4", "ADULT_5"}));
+    EXPECT_EQ(IdTexts(m_Mother->GetChildren()), (std::vector<std::string>{"TWEEN_4"}));
+    EXPECT_EQ(IdTexts(m_Father->GetChildren()), (std::vector<std::string>{"TWEEN_4", "ADULT_5"}));
     EXPECT_TRUE(m_Tween->GetChildren().empty());
+    // A record without an id has no children, though some Zebs name no
+    // second parent.
+    const ZebRecord nameless(&Game(), Game().GetDatabasePointer(), NewZeb(""));
+    EXPECT_TRUE(nameless.GetChildren().empty());
 }
 
 TEST_F(ZebRecordFamilyTest, AnOnlyParentIsAnAdultWithAYoungChildWithoutAnotherLivingParent)
@@ -176,7 +172,6 @@ TEST_F(ZebRecordFamilyTest, AnOnlyParentIsAnAdultWithAYoungChildWithoutAnotherLi
         EXPECT_EQ(m_Mother->IsOnlyParent(), c.m_MotherOnlyParent);
     }
     // A child is never an only parent.
-    m_AwayChild->SetParents(Symbol("TWEEN_4"), Symbol());
     MAZDescription look = m_Tween->GetMAZDescription(MAZDescription::Default);
     look.m_Age = MAZDescription::AgeTween;
     m_Tween->SetMAZDescription(look, MAZDescription::Default);
