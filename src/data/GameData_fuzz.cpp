@@ -42,6 +42,7 @@
 #include "definitions/BuildableLotData.h"
 #include "definitions/ChatSelectionData.h"
 #include "definitions/ObjectTypeTestSupport.h"
+#include "goals/GoalFactory.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Symbol.h"
 #include "qf/scene2dnew/strings/StringTable.h"
@@ -77,7 +78,8 @@ const char kGameDataFuzzSet[] = "fuzzed";
 const char kGameDataFuzzTable[] = "/published/data/fuzzed-table.sb";
 const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors", "objects",
                                            "objects_modifications", "surfaces", "days", "locations",
-                                           "inventory_packs", "motives", "buffs", "traits"};
+                                           "inventory_packs", "motives", "buffs", "traits",
+                                           "goals", "achievements", "parallel_goals"};
 
 volatile int g_GameDataSink;
 
@@ -445,10 +447,47 @@ unsigned FeedGameDataRelationships()
     return sink;
 }
 
+// The three goal buckets, each loaded from the fuzzed file and then re-read
+// in place as a content update (sets may link into loops, ids may repeat),
+// then every goal list and each set's sequence count, whose walk a loop
+// would never end: the fuzzer's timeout reports it.
+unsigned FeedGameDataGoals()
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    GoalFactory goals;
+    const char* const buckets[][2] = {{GoalFactory::kGoalBucket, GoalFactory::kGoalDataSet},
+                                      {GoalFactory::kAchievementBucket, GoalFactory::kAchievementDataSet},
+                                      {GoalFactory::kParallelBucket, GoalFactory::kParallelDataSet}};
+    for (const auto& bucket : buckets)
+        goals.AddDatabase(Symbol(bucket[0]), qf::CString(bucket[1]));
+    for (const auto& bucket : buckets) {
+        if (Updatable* database = DataUpdater::GetDataInstanceFromName(qf::CString(bucket[1])))
+            database->ApplyDatabaseUpdate(kGameDataFuzzTable);
+    }
+    for (const auto& bucket : buckets) {
+        const Symbol id(bucket[0]);
+        vnstl::vector<Symbol> list;
+        goals.ConstructGoalList(id, list);
+        goals.GetGoalListBeforeVersion(id, 3, list);
+        goals.GetGoalListWithVersion(Symbol(), 1, list);
+        sink += unsigned(list.size());
+    }
+    for (const auto& [id, goal] : goals.GetGoalMap()) {
+        vnstl::vector<Symbol> inSet;
+        if (const GoalSet* set = goal->GetGoalSet()) {
+            sink += unsigned(set->GetSequenceCount());
+            goals.GetGoalListFromSet(goal->GetBucket(), set->m_ID, inSet);
+        }
+        sink += unsigned(inSet.size()) + unsigned(goal->GetVersion()) + unsigned(goal->m_IndexInSet);
+    }
+    return sink;
+}
+
 unsigned FeedGameDefinitions()
 {
     return FeedGameDataObjectTypes() + FeedGameDataDefinitionTables() + FeedGameDataActions() + FeedGameDataNeeds() +
-           FeedGameDataRelationships();
+           FeedGameDataRelationships() + FeedGameDataGoals();
 }
 
 // The game's look-ups of the small tables and a string table, over the

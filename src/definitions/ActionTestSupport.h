@@ -31,7 +31,7 @@ public:
     // Appends an entry with the id (none when null) and the super type.
     serialization::Object Add(const char* id, const char* superType = nullptr)
     {
-        serialization::Object entry = Append(m_Entries);
+        serialization::Object entry = AppendObject(m_Entries);
         if (id)
             entry.Set("actionid", id);
         if (superType)
@@ -42,7 +42,7 @@ public:
     // Appends a phase to the entry's "phases".
     static serialization::Object AddPhase(serialization::Object entry, const char* phaseId)
     {
-        serialization::Object phase = Append(ObjectArray(entry, "phases"));
+        serialization::Object phase = AppendObject(ObjectArray(entry, "phases"));
         if (phaseId)
             phase.Set("phaseid", phaseId);
         return phase;
@@ -50,7 +50,7 @@ public:
     // Appends an element to an object array under `key`.
     static serialization::Object AddElement(serialization::Object parent, const char* key)
     {
-        return Append(ObjectArray(parent, key));
+        return AppendObject(ObjectArray(parent, key));
     }
 
     void SetActionFlags(serialization::Object entry, std::initializer_list<const char*> names) const
@@ -68,17 +68,6 @@ public:
     serialization::Database& GetDatabase() const { return *m_Database; }
 
 private:
-    static serialization::Array ObjectArray(serialization::Object parent, const char* key)
-    {
-        return parent.GetOrCreateArray(key, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
-    }
-    static serialization::Object Append(serialization::Array array)
-    {
-        const int index = array.Size();
-        array.Resize(index + 1);
-        return array.GetOrCreateObject(index);
-    }
-
     std::shared_ptr<serialization::Database> m_Database;
     serialization::Enum m_ActionFlags;
     serialization::Enum m_ActorFlags;

@@ -1,10 +1,12 @@
 // Test support: stored enums declared in code in a name order of the test's
-// choosing, and flag sets written as the stored bits of names.
+// choosing, flag sets written as the stored bits of names, and entries
+// appended to the object arrays of a definitions database built in code.
 #pragma once
 
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
+#include "qf/serialization/Object.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -30,6 +32,20 @@ inline int32_t StoredBits(const serialization::Enum& stored, std::initializer_li
     for (const char* name : names)
         bits |= stored.GetBitValue(name);
     return bits;
+}
+
+// The object array under `key`, created empty when absent.
+inline serialization::Array ObjectArray(serialization::Object parent, const char* key)
+{
+    return parent.GetOrCreateArray(key, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
+}
+
+// A new object appended to an object array.
+inline serialization::Object AppendObject(serialization::Array array)
+{
+    const int index = array.Size();
+    array.Resize(index + 1);
+    return array.GetOrCreateObject(index);
 }
 
 } // namespace qf::app::test

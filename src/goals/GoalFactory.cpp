@@ -2,6 +2,9 @@
 // and the goal lists by set, version and fresh order.
 #include "goals/GoalFactory.h"
 
+#include "Career.h"
+#include "CareerFactory.h"
+#include "RelationshipData.h"
 #include "data/HouseTemplateData.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/IObjectFactory.h"
@@ -111,13 +114,13 @@ bool GoalFactoryIsKnownAction(const Symbol& id)
     return ActionFactory::m_Instance && ActionFactory::m_Instance->GetAction(id) != nullptr;
 }
 
-// The number of levels of the career (or, with `orHobby`, the hobby) of
-// that id; -1 when there is none.
+// The number of levels of the career (or, with `orHobby`, the career or
+// hobby) of that id; -1 when there is none.
 int32_t GoalFactoryCareerLevelCount(const Symbol& id, bool orHobby)
 {
-    (void)id;
-    (void)orHobby;
-    return -1;
+    const CareerFactory* careers = CareerFactory::GetInstance();
+    const Career* career = !careers ? nullptr : orHobby ? careers->GetCareerOrHobby(id) : careers->GetCareer(id);
+    return career ? career->GetLevelCount() : -1;
 }
 
 bool GoalFactoryIsKnownCareer(const Symbol& id)
@@ -177,6 +180,8 @@ GoalFactory::~GoalFactory()
     m_Goals.clear();
     for (auto& [bucket, database] : m_Databases)
         database->SetChangedHandler(nullptr);
+    for (const std::shared_ptr<UpdatableDatabase>& database : m_ReplacedDatabases)
+        database->SetChangedHandler(nullptr);
 }
 
 log::LogBuffer& GoalFactory::GetValidationLog()
@@ -187,7 +192,12 @@ log::LogBuffer& GoalFactory::GetValidationLog()
 void GoalFactory::AddDatabase(const Symbol& bucket, const CString& name)
 {
     auto database = std::make_shared<UpdatableDatabase>(name);
-    m_Databases[bucket] = database;
+    // A bucket registered again keeps its earlier database alive: goals read
+    // from it still hold handles into it.
+    std::shared_ptr<UpdatableDatabase>& registered = m_Databases[bucket];
+    if (registered)
+        m_ReplacedDatabases.push_back(registered);
+    registered = database;
     UpdateDatabase(bucket, *database, true);
     database->m_KeepPreviousDatabases = true;
     database->SetChangedHandler([this, bucket](const UpdatableDatabase& changed) {
@@ -466,8 +476,8 @@ bool IsValidHouseTemplate(const Symbol& id)
 
 bool IsValidRelationshipState(const Symbol& id)
 {
-    (void)id;
-    return false;
+    const RelationshipData* relationships = RelationshipData::m_Instance;
+    return relationships && relationships->GetDescription(id) != Symbol();
 }
 
 bool ValidateFocusItems(const Goal& goal, std::ostream& log)

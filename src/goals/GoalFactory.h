@@ -141,6 +141,7 @@ private:
         bool operator()(const Symbol& a, const Symbol& b) const;
     };
     std::map<Symbol, std::shared_ptr<UpdatableDatabase>, BucketOrder> m_Databases;
+    vnstl::vector<std::shared_ptr<UpdatableDatabase>> m_ReplacedDatabases;
 };
 
 // The checks a goal passes before it enters the goal map: every check runs,

@@ -33,7 +33,7 @@ public:
     // Appends a goal set; `next` names the set that follows it (none when null).
     serialization::Object AddSet(const char* id, const char* next = nullptr)
     {
-        serialization::Object set = Append(m_Sets);
+        serialization::Object set = AppendObject(m_Sets);
         set.Set("setid", id);
         if (next)
             set.Set("sequence_next", next);
@@ -44,7 +44,7 @@ public:
     // (none when null).
     serialization::Object AddGoal(const char* id, const char* type = "Watcher", const char* set = nullptr)
     {
-        serialization::Object goal = Append(m_Goals);
+        serialization::Object goal = AppendObject(m_Goals);
         if (id)
             goal.Set("goalid", id);
         goal.Set<int32_t>("goal_type", m_Types.GetValue(type));
@@ -83,17 +83,6 @@ public:
     serialization::Database& GetDatabase() const { return *m_Database; }
 
 private:
-    static serialization::Array ObjectArray(serialization::Object parent, const char* key)
-    {
-        return parent.GetOrCreateArray(key, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
-    }
-    static serialization::Object Append(serialization::Array array)
-    {
-        const int index = array.Size();
-        array.Resize(index + 1);
-        return array.GetOrCreateObject(index);
-    }
-
     std::shared_ptr<serialization::Database> m_Database;
     serialization::Enum m_Flags;
     serialization::Enum m_Types;

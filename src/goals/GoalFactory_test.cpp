@@ -254,7 +254,7 @@ TEST_F(GoalFactoryTest, NextSetOfALaterDatabaseIsLinkedWhenItsOwnDatabaseIsRerea
     EXPECT_EQ(Chain("GOAL_T_MAIN"), (vnstl::vector<Symbol>{ Symbol("SET_T_MAIN"), Symbol("SET_T_PARALLEL") }));
 }
 
-TEST_F(GoalFactoryTest, GoalsDroppedByANewerFileKeepTheirExtra)
+TEST_F(GoalFactoryTest, GoalsDroppedByANewerFileOrARegistrationKeepTheirExtra)
 {
     GoalDatabaseBuilder first;
     first.AddGoal("GOAL_T_DROPPED").GetOrCreateObject("extra").Set<int32_t>("version", 4);
@@ -264,6 +264,9 @@ TEST_F(GoalFactoryTest, GoalsDroppedByANewerFileKeepTheirExtra)
     second.AddGoal("GOAL_T_OTHER");
     Update("goals", second);
     Update("goals", second);
+    EXPECT_EQ(Get("GOAL_T_DROPPED").GetVersion(), 4);
+    // Registering the bucket a second time keeps the earlier databases too.
+    m_Factory.AddDatabase(Symbol(GoalFactory::kGoalBucket), CString(GoalFactory::kGoalDataSet));
     EXPECT_EQ(Get("GOAL_T_DROPPED").GetVersion(), 4);
 }
 
