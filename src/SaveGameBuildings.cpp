@@ -12,6 +12,7 @@
 #include "game/Time.h"
 #include "game/TimeValue.h"
 #include "goals/IGoalKeeper.h"
+#include "qf/LogBuffer.h"
 #include "symbols/Tweaks.h"
 
 #include <algorithm>
@@ -221,6 +222,10 @@ void SaveGame::CacheBuildingUnlocks()
                 BuildingUnlockPair { entry.GetSymbol("buildingid"), BuildingStateBitOf(entry) == kBuildingUnlocked });
     }
     m_BuildingUnlockCacheFilled = true;
+    const auto unlocked = std::count_if(m_BuildingUnlockCache.begin(), m_BuildingUnlockCache.end(),
+                                        [](const BuildingUnlockPair& pair) { return pair.m_Unlocked; });
+    log::info.GetStream() << "SaveGame: unlock cache of " << m_BuildingUnlockCache.size() << " buildings, "
+                          << unlocked << " unlocked\n";
 }
 
 LotType SaveGame::GetLotTypeFromBuildingID(const Symbol& buildingId)
