@@ -416,6 +416,12 @@ TEST_F(SaveGameBuildingsTest, WithoutTheStateEnumEveryBuildingIsVacantAndNothing
     game.SetBuildingActive(kBuildingsTestNpcHouse, 0, 0);
     EXPECT_EQ(game.GetRoot().GetArray("buildingunlocks").Size(), 1);
     EXPECT_FALSE(game.IsBuildingUnlocked(kBuildingsTestNpcHouse));
+    // A migration's building is still added, without a state number.
+    game.AddTownmapBuilding(kBuildingsTestNpcHouse, true);
+    const serialization::Array after = game.GetRoot().GetArray("buildingunlocks");
+    ASSERT_EQ(after.Size(), 2);
+    EXPECT_FALSE(after.GetObject(1).HasField("unlocked"));
+    EXPECT_TRUE(game.IsBuildingEmptyLot(kBuildingsTestNpcHouse));
 }
 
 } // namespace
