@@ -12,6 +12,7 @@
 #include "game/Time.h"
 #include "game/TimeValue.h"
 #include "goals/IGoalKeeper.h"
+#include "qf/LogBuffer.h"
 #include "symbols/Tweaks.h"
 
 #include <algorithm>
@@ -194,15 +195,17 @@ void SaveGame::AddTownmapBuilding(const Symbol& buildingId, bool unlocked)
 {
     const serialization::Enum states = m_Database->GetEnum("BuildingUnlockState");
     const int32_t number = states.IsValid() ? states.GetValue(unlocked ? "Unlocked" : "Vacant") : -1;
-    if (number < 0)
-        return;
     serialization::Array entries = GetRoot().GetOrCreateArray(
         kSaveGameBuildingsName, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
+    if (!m_BuildingUnlocks.IsValid())
+        m_BuildingUnlocks = entries;
     serialization::Object entry = m_Database->CreateObject();
     serialization::Object extra = m_Database->CreateObject();
     entry.Set("extra", extra);
     entry.Set("buildingid", buildingId);
-    entry.Set<int32_t>("unlocked", number);
+    // Without the save's state numbers the state is left out: it reads vacant.
+    if (number >= 0)
+        entry.Set<int32_t>("unlocked", number);
     entry.Set<int64_t>("sublimate_time", -1);
     entry.Set<int32_t>("index", -1);
     extra.Set<int32_t>("index_house", -1);
@@ -221,6 +224,10 @@ void SaveGame::CacheBuildingUnlocks()
                 BuildingUnlockPair { entry.GetSymbol("buildingid"), BuildingStateBitOf(entry) == kBuildingUnlocked });
     }
     m_BuildingUnlockCacheFilled = true;
+    const auto unlocked = std::count_if(m_BuildingUnlockCache.begin(), m_BuildingUnlockCache.end(),
+                                        [](const BuildingUnlockPair& pair) { return pair.m_Unlocked; });
+    log::info.GetStream() << "SaveGame: unlock cache of " << m_BuildingUnlockCache.size() << " buildings, "
+                          << unlocked << " unlocked\n";
 }
 
 LotType SaveGame::GetLotTypeFromBuildingID(const Symbol& buildingId)

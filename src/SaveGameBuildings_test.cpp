@@ -18,13 +18,16 @@
 #include "qf/MemoryBufferStream.h"
 #include "game/TimeValue.h"
 #include "goals/IGoalKeeper.h"
+#include "definitions/StoredEnumTestSupport.h"
 #include "symbols/Tweaks.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <utility>
 
 namespace qf::app {
 namespace {
@@ -392,6 +395,53 @@ TEST_F(SaveGameBuildingsTest, PlayerDataBuildModeAndFamilies)
     EXPECT_TRUE(game.BuildModeIsUnlocked());
 }
 
+// A loaded save whose entries are built by `fill` over its database.
+std::unique_ptr<SaveGame> BuildingsTestLoad(const std::function<void(serialization::Database&)>& fill)
+{
+    serialization::Database database;
+    fill(database);
+    MemoryBuffer image;
+    {
+        MemoryBufferStream stream(image);
+        EXPECT_TRUE(database.Save(stream));
+    }
+    return std::make_unique<SaveGame>(std::make_unique<MemoryBufferStream>(image));
+}
+
+void BuildingsTestEntry(serialization::Database& database, const char* id, int32_t state)
+{
+    serialization::Array entries = database.GetRoot().GetOrCreateArray(
+        "buildingunlocks", serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
+    serialization::Object entry = database.CreateObject();
+    entry.Set("buildingid", Symbol(id));
+    entry.Set<int32_t>("unlocked", state);
+    entries.Resize(entries.Size() + 1);
+    entries.Set(entries.Size() - 1, entry);
+}
+
+TEST_F(SaveGameBuildingsTest, StateNumbersAreTheSavesOwnReadByName)
+{
+    std::unique_ptr<SaveGame> game = BuildingsTestLoad([](serialization::Database& database) {
+        test::AddStoredEnum(database, "BuildingUnlockState", { "ReadyToAddZeb", "Unlocked", "Constructing", "Vacant" });
+        BuildingsTestEntry(database, "OBJECT_TEST_READY", 0);
+        BuildingsTestEntry(database, "OBJECT_TEST_UNLOCKED", 1);
+        BuildingsTestEntry(database, "OBJECT_TEST_CONSTRUCTING", 2);
+        BuildingsTestEntry(database, "OBJECT_TEST_VACANT", 3);
+        BuildingsTestEntry(database, "OBJECT_TEST_UNKNOWN_STATE", 9);
+    });
+    ASSERT_TRUE(game->IsLoaded());
+    const std::pair<const char*, int> cases[] = {
+        { "OBJECT_TEST_READY", 8 },  { "OBJECT_TEST_UNLOCKED", 4 },      { "OBJECT_TEST_CONSTRUCTING", 2 },
+        { "OBJECT_TEST_VACANT", 1 }, { "OBJECT_TEST_UNKNOWN_STATE", 1 }, { "OBJECT_TEST_NO_ENTRY", 1 },
+    };
+    for (const auto& [id, bit] : cases)
+        EXPECT_EQ(game->GetBuildingUnlockedState(Symbol(id)), bit) << id;
+    EXPECT_TRUE(game->IsBuildingUnlocked(Symbol("OBJECT_TEST_UNLOCKED")));
+    EXPECT_EQ(game->GetBuildingCount(), 3) << "every entry that is not vacant";
+    game->SetBuildingVacant(Symbol("OBJECT_TEST_UNLOCKED"));
+    EXPECT_EQ(game->GetRoot().GetArray("buildingunlocks").GetObject(1).Get<int32_t>("unlocked", -1), 3);
+}
+
 TEST_F(SaveGameBuildingsTest, WithoutTheStateEnumEveryBuildingIsVacantAndNothingIsWritten)
 {
     // A save whose database declares no "BuildingUnlockState".
@@ -416,6 +466,12 @@ TEST_F(SaveGameBuildingsTest, WithoutTheStateEnumEveryBuildingIsVacantAndNothing
     game.SetBuildingActive(kBuildingsTestNpcHouse, 0, 0);
     EXPECT_EQ(game.GetRoot().GetArray("buildingunlocks").Size(), 1);
     EXPECT_FALSE(game.IsBuildingUnlocked(kBuildingsTestNpcHouse));
+    // A migration's building is still added, without a state number.
+    game.AddTownmapBuilding(kBuildingsTestNpcHouse, true);
+    const serialization::Array after = game.GetRoot().GetArray("buildingunlocks");
+    ASSERT_EQ(after.Size(), 2);
+    EXPECT_FALSE(after.GetObject(1).HasField("unlocked"));
+    EXPECT_TRUE(game.IsBuildingEmptyLot(kBuildingsTestNpcHouse));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "TestAppEngine.h"
 #include "data/DataTableTestSupport.h"
 #include "definitions/ActionTestSupport.h"
+#include "definitions/ObjectTypeTestSupport.h"
 #include "definitions/StoredEnumTestSupport.h"
 #include "save/TestSaveGame.h"
 #include "store/CurrencyValue.h"
@@ -174,6 +175,25 @@ TEST_F(BuildableLotDataTest, CurrentRequirementsFollowTheCurrentSave)
     }
     m_Engine.SetSaveGame(nullptr);
     EXPECT_EQ(m_Lots.GetCurrentNPCRequirements(), nullptr);
+}
+
+TEST_F(BuildableLotDataTest, BuildingTypesFindTheirLotsByIndexOrById)
+{
+    const test::FakeObjectType town(Symbol("OBJECT_ABSTRACT_TOWN_BUILDING"), nullptr);
+    const test::FakeObjectType workplace(Symbol(OBJECT_ABSTRACT_WORKPLACE), &town);
+    const test::FakeObjectType business(Symbol(OBJECT_ABSTRACT_BUSINESS), &town);
+    const test::FakeObjectType social(Symbol(OBJECT_ABSTRACT_BUILDING_SOCIAL), &town);
+    const test::FakeObjectType school(Symbol("OBJECT_TEST_SCHOOL"), &workplace);
+    const test::FakeObjectType salon(Symbol("OBJECT_TEST_SALON"), &business);
+    const test::FakeObjectType park(Symbol("OBJECT_TEST_PARK"), &social);
+    const test::FakeObjectType square(Symbol("OBJECT_TEST_SQUARE"), &social);
+    EXPECT_EQ(m_Lots.GetBuildableLot(&school, 0, 5), m_Lots.GetLotByIndex(kLotTypeWorkplace, 0));
+    EXPECT_EQ(m_Lots.GetBuildableLot(&school, 1, 0), nullptr);
+    EXPECT_EQ(m_Lots.GetBuildableLot(&salon, 5, 0), m_Lots.GetLotByIndex(kLotTypeBusiness, 0));
+    EXPECT_EQ(m_Lots.GetBuildableLot(&park, -1, -1), m_Lots.GetLotByIndex(kLotTypeSocial, 0));
+    EXPECT_EQ(m_Lots.GetBuildableLot(&square, 0, 0), nullptr) << "a social building without a definition";
+    EXPECT_EQ(m_Lots.GetBuildableLot(&town, 0, 0), nullptr);
+    EXPECT_EQ(m_Lots.GetBuildableLot(nullptr, 0, 0), nullptr);
 }
 
 TEST_F(BuildableLotDataTest, CostRowsDescriptionsAndPrices)
