@@ -6,8 +6,7 @@
 #include "game/Time.h"
 #include "qf/serialization/FieldType.h"
 
-#include <algorithm>
-#include <climits>
+#include <cstdint>
 
 namespace qf::app {
 
@@ -32,7 +31,6 @@ constexpr int32_t kRewardsDefaultTimer = 86400;
 constexpr int32_t kRewardsCompetitionNone = 0;
 constexpr int32_t kRewardsCompetitionScheduled = 1;
 constexpr int32_t kRewardsCompetitionRunning = 2;
-constexpr int kRewardsMoneyCap = 100000000;
 constexpr int kRewardsVeteranLifestylePoints = 10;
 
 // The present for coming back after a week away: the highest level of each
@@ -48,12 +46,6 @@ constexpr RewardsInactivityBand kRewardsInactivityBands[] = {
     { 20, 15000, L"7day_16to20" },  { 25, 25000, L"7day_21to25" },  { 30, 50000, L"7day_26to30" },
 };
 const wchar_t* const kRewardsVeteranReason = L"7day_30plus";
-
-// A sum of a stored number and a bounded amount, held to the 32-bit range.
-int RewardsSaturatedSum(int value, int amount)
-{
-    return int(std::clamp<int64_t>(int64_t(value) + amount, INT_MIN, INT_MAX));
-}
 
 int64_t RewardsNow()
 {
@@ -199,11 +191,12 @@ void SaveGame::GiveInactivityPresent()
     for (const RewardsInactivityBand& band : kRewardsInactivityBands) {
         if (level > band.m_MaxLevel)
             continue;
-        SetMoney(std::clamp(RewardsSaturatedSum(GetMoney(), band.m_Zebcoins), 0, kRewardsMoneyCap));
+        // A gain: held to the Zebcoin limits, and no spending to count.
+        AdjustMoneyNoTelemetry(band.m_Zebcoins);
         LogZebcoinsTelemetry(band.m_Zebcoins, band.m_Reason);
         return;
     }
-    SetLifestylePoints(std::max(RewardsSaturatedSum(GetLifestylePoints(), kRewardsVeteranLifestylePoints), 0));
+    AdjustLifestylePointsNoTelemetry(kRewardsVeteranLifestylePoints);
     LogLifestylePointsTelemetry(kRewardsVeteranLifestylePoints, kRewardsVeteranReason);
 }
 
