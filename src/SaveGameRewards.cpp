@@ -141,10 +141,10 @@ bool SaveGame::GetTimeToNextCompetition(int64_t& seconds) const
         return false;
     const int64_t start = m_PlayerData.Get<int64_t>(kRewardsCompetitionStartKey, 0);
     const int64_t now = RewardsNow();
-    // A start time from a damaged save may lie at either end of the range.
-    seconds = start > now ? int64_t(uint64_t(start) - uint64_t(now)) : 0;
-    if (seconds < 0)
-        seconds = INT64_MAX;
+    // A start time from a damaged save may lie at either end of the range:
+    // the difference is taken unsigned and held to the largest wait.
+    const uint64_t wait = start > now ? uint64_t(start) - uint64_t(now) : 0;
+    seconds = wait > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(wait);
     return true;
 }
 
