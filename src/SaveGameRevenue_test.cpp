@@ -34,6 +34,7 @@ const Symbol kRevenueTestSalon("OBJECT_MM_SALON");
 const Symbol kRevenueTestGemShop("OBJECT_TEST_GEMSHOP");
 const Symbol kRevenueTestCrystals("OBJECT_TEST_CRYSTALS");
 const Symbol kRevenueTestLucky("OBJECT_TEST_LUCKY");
+const Symbol kRevenueTestOdd("OBJECT_TEST_ODD");
 const Symbol kRevenueTestPark("OBJECT_MM_COMMUNITYCENTER");
 const Symbol kRevenueTestStatue("OBJECT_TEST_STATUE");
 
@@ -79,7 +80,8 @@ protected:
         types.AddType("OBJECT_HOUSE_BRC_LOT_HOUSE_1", "OBJECT_ABSTRACT_NPC_HOUSE");
         types.AddType("OBJECT_MM_BRC_NPC_HOUSE_01", "OBJECT_ABSTRACT_NPC_HOUSE");
         types.AddType("OBJECT_MM_SCHOOL", "OBJECT_ABSTRACT_WORKPLACE");
-        for (const char* business : { "OBJECT_MM_SALON", "OBJECT_TEST_GEMSHOP", "OBJECT_TEST_CRYSTALS", "OBJECT_TEST_LUCKY" })
+        for (const char* business : { "OBJECT_MM_SALON", "OBJECT_TEST_GEMSHOP", "OBJECT_TEST_CRYSTALS", "OBJECT_TEST_LUCKY",
+                                      "OBJECT_TEST_ODD" })
             types.AddType(business, "OBJECT_ABSTRACT_BUSINESS");
         types.AddType("OBJECT_MM_COMMUNITYCENTER", "OBJECT_ABSTRACT_BUILDING_SOCIAL");
         // A town building of no lot type.
@@ -98,6 +100,8 @@ protected:
         RevenueTestLot(root, "businesses", "OBJECT_TEST_GEMSHOP", { 50, 120, 5, 5, 100.0f });
         RevenueTestLot(root, "businesses", "OBJECT_TEST_CRYSTALS", { 0, 120, 0, 2, 100.0f });
         RevenueTestLot(root, "businesses", "OBJECT_TEST_LUCKY", { 70, 3000000, 7, 9, 50.0f });
+        // Data that pays -1 Zebcoins, the value of a reward not yet resolved.
+        RevenueTestLot(root, "businesses", "OBJECT_TEST_ODD", { -1, 60, 0, 0, 50.0f });
         RevenueTestLot(root, "social", "OBJECT_MM_COMMUNITYCENTER", { 8, 60, 0, 0, 0.0f });
         RevenueTestLot(root, "houses", nullptr, { 20, 300, 2, 0, 0.0f });
         RevenueTestLot(root, "houses", nullptr, { 40, 400, 4, 0, 0.0f });
@@ -361,6 +365,21 @@ TEST_F(SaveGameRevenueTest, TheWalkResolvesEachRewardOncePerStep)
     EXPECT_EQ(walk.GetBuildingRevenueData()->m_Currency3, 5);
     EXPECT_EQ(Decision(kRevenueTestGemShop), -1) << "not decided again";
     EXPECT_FALSE(walk.MoveNext());
+
+    // Whatever the data pays, the reward is resolved once per step.
+    SetCurrency3Allowed(true);
+    game.SetBuildingActive(kRevenueTestOdd, 4, -1);
+    SaveGame::BuildingUnlockIterator odd(SaveGame::kBuildingUnlocked);
+    while (odd.MoveNext() && odd.GetId() != kRevenueTestOdd) {
+    }
+    ASSERT_EQ(odd.GetId(), kRevenueTestOdd);
+    ASSERT_NE(odd.GetBuildingRevenueData(), nullptr);
+    EXPECT_EQ(odd.GetBuildingRevenueData()->m_Zebcoins, -1);
+    EXPECT_NE(Decision(kRevenueTestOdd), -1);
+    game.ResetBuildingRewards(kRevenueTestOdd);
+    for (int again = 0; again < 3; ++again)
+        odd.GetBuildingRevenueData();
+    EXPECT_EQ(Decision(kRevenueTestOdd), -1) << "not decided again";
 }
 
 TEST_F(SaveGameRevenueTest, CountdownsRunDownAndRestart)
