@@ -7,10 +7,10 @@
 #include "SaveGameTestSupport.h"
 #include "game/Alarm.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,31 +28,6 @@ int64_t AlarmsTestNowUTC()
     return DateTime(DateTime::kTimeFrameUTC).GetSeconds();
 }
 
-// Sets TZ for the scope and restores it after.
-class AlarmsTestTimeZone {
-public:
-    explicit AlarmsTestTimeZone(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_HadOld = old != nullptr;
-        if (old)
-            m_Old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~AlarmsTestTimeZone()
-    {
-        if (m_HadOld)
-            setenv("TZ", m_Old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string m_Old;
-    bool m_HadOld = false;
-};
 
 class SaveGameAlarmsTest : public test::SaveGameTest {
 protected:
@@ -197,7 +172,7 @@ TEST_F(SaveGameAlarmsTest, TheCleanoutRemovesOnlyAlarmsBeforeNow)
 TEST_F(SaveGameAlarmsTest, TheCleanoutKeepsAlarmsOfTheNextHoursAheadOfUTC)
 {
     // Two hours east of UTC, where the local clock reads two hours more.
-    AlarmsTestTimeZone zone("<+02>-2");
+    zt::ScopedTimeZone zone("<+02>-2");
     const int64_t now = AlarmsTestNowUTC();
     ASSERT_GE(DateTime(DateTime::kTimeFrameLocal).GetSeconds() - now, 7199) << "the zone took effect";
     Add("in an hour", kAlarmsTestWork, now + 3600);

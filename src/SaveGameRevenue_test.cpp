@@ -4,17 +4,13 @@
 // clock, and the walk over the buildings with its countdowns.
 #include "SaveGame.h"
 
-#include "ObjectFactory.h"
-#include "ObjectFactoryTestSupport.h"
-#include "SaveGameTestSupport.h"
-#include "TestAppEngine.h"
+#include "SaveGameTownTestSupport.h"
 #include "data/DataTableTestSupport.h"
 #include "definitions/ActionTestSupport.h"
 #include "definitions/BuildableLotData.h"
 #include "game/Random.h"
 #include "game/Time.h"
 #include "store/CurrencyValue.h"
-#include "symbols/Tweaks.h"
 
 #include "TestSupport.h"
 
@@ -26,7 +22,7 @@
 namespace qf::app {
 namespace {
 
-constexpr int64_t kRevenueTestNow = 2000000;
+constexpr int64_t kRevenueTestNow = test::SaveGameTownTest::kTownTestNow;
 
 const Symbol kRevenueTestHome("OBJECT_HOUSE_BRC_LOT_HOUSE_1");
 const Symbol kRevenueTestSchool("OBJECT_MM_SCHOOL");
@@ -61,36 +57,40 @@ serialization::Object RevenueTestLot(serialization::Object root, const char* arr
     return lot;
 }
 
-class SaveGameRevenueTest : public test::SaveGameTest {
+// Steps the walk up to the building; false when the walk passed it by.
+bool RevenueTestWalkTo(SaveGame::BuildingUnlockIterator& walk, const Symbol& building)
+{
+    while (walk.MoveNext())
+        if (walk.GetId() == building)
+            return true;
+    return false;
+}
+
+class SaveGameRevenueTest : public test::SaveGameTownTest {
 protected:
     void SetUp() override
     {
-        test::SaveGameTest::SetUp();
-        m_PreviousAllBuildingsOn = Tweaks::ALL_BUILDINGS_ON;
-        Tweaks::ALL_BUILDINGS_ON = false;
-        Time::m_Time.SetFixedNowUTC(kRevenueTestNow);
         SetCurrency3Allowed(true);
         Random::Seed(11);
+        test::SaveGameTownTest::SetUp();
+    }
 
-        test::ObjectsDatabaseBuilder types;
-        types.AddType("OBJECT_ABSTRACT_TOWN_BUILDING");
-        for (const char* abstract : { "OBJECT_ABSTRACT_NPC_HOUSE", "OBJECT_ABSTRACT_WORKPLACE", "OBJECT_ABSTRACT_BUSINESS",
-                                      "OBJECT_ABSTRACT_BUILDING_SOCIAL", "OBJECT_MM_PLAYER_HOME" })
-            types.AddType(abstract, "OBJECT_ABSTRACT_TOWN_BUILDING");
-        types.AddType("OBJECT_HOUSE_BRC_LOT_HOUSE_1", "OBJECT_ABSTRACT_NPC_HOUSE");
-        types.AddType("OBJECT_MM_BRC_NPC_HOUSE_01", "OBJECT_ABSTRACT_NPC_HOUSE");
-        types.AddType("OBJECT_MM_SCHOOL", "OBJECT_ABSTRACT_WORKPLACE");
-        for (const char* business : { "OBJECT_MM_SALON", "OBJECT_TEST_GEMSHOP", "OBJECT_TEST_CRYSTALS", "OBJECT_TEST_LUCKY",
-                                      "OBJECT_TEST_ODD" })
+    void TearDown() override
+    {
+        SetCurrency3Allowed(true);
+        test::SaveGameTownTest::TearDown();
+    }
+
+    void AddTypes(test::ObjectsDatabaseBuilder& types) override
+    {
+        for (const char* business : { "OBJECT_TEST_GEMSHOP", "OBJECT_TEST_CRYSTALS", "OBJECT_TEST_LUCKY", "OBJECT_TEST_ODD" })
             types.AddType(business, "OBJECT_ABSTRACT_BUSINESS");
-        types.AddType("OBJECT_MM_COMMUNITYCENTER", "OBJECT_ABSTRACT_BUILDING_SOCIAL");
         // A town building of no lot type.
         types.AddType("OBJECT_TEST_STATUE", "OBJECT_ABSTRACT_TOWN_BUILDING");
-        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/revenue_types.sb", types.Image()));
-        m_PreviousObjects = ObjectFactory::m_Instance;
-        m_Objects = std::make_unique<ObjectFactory>();
-        ASSERT_TRUE(m_Objects->GetObjectsDatabase().Reload(CString("/tmp/revenue_types.sb")));
+    }
 
+    CString WriteLots() override
+    {
         serialization::Database lots;
         serialization::Object root = lots.GetRoot();
         RevenueTestLot(root, "zebs", "OBJECT_HOUSE_BRC_LOT_HOUSE_1", { 11, 100, 1, 0, 0.0f });
@@ -109,28 +109,8 @@ protected:
         root.Set<int32_t>("player_revenue_time", 90);
         root.Set<int32_t>("player_revenue_currency3", 3);
         root.Set<float>("player_revenue_currency3_spawn_chance", 0.0f);
-        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/revenue_lots.sb", test::DatabaseImage(lots)));
-        m_PreviousLots = BuildableLotData::m_Instance;
-        m_Lots.ApplyDatabaseUpdate(CString("/tmp/revenue_lots.sb"));
-        ASSERT_TRUE(m_Lots.IsLoaded());
-        BuildableLotData::m_Instance = &m_Lots;
-
-        m_Game = std::make_shared<SaveGame>();
-        ASSERT_TRUE(m_Game->IsLoaded());
-        m_Engine.SetSaveGame(m_Game);
-    }
-
-    void TearDown() override
-    {
-        m_Engine.SetSaveGame(nullptr);
-        m_Game.reset();
-        BuildableLotData::m_Instance = m_PreviousLots;
-        m_Objects.reset();
-        ObjectFactory::m_Instance = m_PreviousObjects;
-        SetCurrency3Allowed(true);
-        Time::m_Time.ClearFixedNowUTC();
-        Tweaks::ALL_BUILDINGS_ON = m_PreviousAllBuildingsOn;
-        test::SaveGameTest::TearDown();
+        EXPECT_TRUE(zt::WriteFile(m_Root + "/tmp/revenue_lots.sb", test::DatabaseImage(lots)));
+        return CString("/tmp/revenue_lots.sb");
     }
 
     serialization::Object Entry(const Symbol& building)
@@ -149,13 +129,6 @@ protected:
 
     int Countdown(const Symbol& building) { return Entry(building).Get<int32_t>("reward_countdown_millis", -7); }
 
-    bool m_PreviousAllBuildingsOn = false;
-    ObjectFactory* m_PreviousObjects = nullptr;
-    std::unique_ptr<ObjectFactory> m_Objects;
-    BuildableLotData* m_PreviousLots = nullptr;
-    BuildableLotData m_Lots;
-    TestAppEngine m_Engine;
-    std::shared_ptr<SaveGame> m_Game;
 };
 
 TEST_F(SaveGameRevenueTest, EachKindOfBuildingEarnsFromTheDataThatAppliesToIt)
@@ -370,9 +343,7 @@ TEST_F(SaveGameRevenueTest, TheWalkResolvesEachRewardOncePerStep)
     SetCurrency3Allowed(true);
     game.SetBuildingActive(kRevenueTestOdd, 4, -1);
     SaveGame::BuildingUnlockIterator odd(SaveGame::kBuildingUnlocked);
-    while (odd.MoveNext() && odd.GetId() != kRevenueTestOdd) {
-    }
-    ASSERT_EQ(odd.GetId(), kRevenueTestOdd);
+    ASSERT_TRUE(RevenueTestWalkTo(odd, kRevenueTestOdd));
     ASSERT_NE(odd.GetBuildingRevenueData(), nullptr);
     EXPECT_EQ(odd.GetBuildingRevenueData()->m_Zebcoins, -1);
     EXPECT_NE(Decision(kRevenueTestOdd), -1);
@@ -407,9 +378,7 @@ TEST_F(SaveGameRevenueTest, CountdownsRunDownAndRestart)
     for (const Case& c : cases) {
         game.SetBuildingRewardTimeMillis(c.m_Building, c.m_Countdown);
         SaveGame::BuildingUnlockIterator walk(SaveGame::kBuildingUnlocked);
-        while (walk.MoveNext() && walk.GetId() != c.m_Building) {
-        }
-        ASSERT_EQ(walk.GetId(), c.m_Building) << c.m_Name;
+        ASSERT_TRUE(RevenueTestWalkTo(walk, c.m_Building)) << c.m_Name;
         EXPECT_EQ(walk.UpdateRewardTimeMillis(c.m_Frame), c.m_AfterUpdate) << c.m_Name;
         EXPECT_EQ(Countdown(c.m_Building), c.m_AfterUpdate) << c.m_Name;
         walk.ResetTimerIfInvalid();
@@ -429,8 +398,7 @@ TEST_F(SaveGameRevenueTest, CountdownsRunDownAndRestart)
     for (const StoppedCase& c : stopped) {
         game.SetBuildingRewardTimeMillis(c.m_Building, -1);
         SaveGame::BuildingUnlockIterator walk(SaveGame::kBuildingUnlocked);
-        while (walk.MoveNext() && walk.GetId() != c.m_Building) {
-        }
+        ASSERT_TRUE(RevenueTestWalkTo(walk, c.m_Building)) << c.m_Name;
         walk.ResetTimerIfInvalid();
         EXPECT_EQ(Countdown(c.m_Building), c.m_Restarted) << c.m_Name;
     }
