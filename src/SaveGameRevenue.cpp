@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace qf::app {
 
@@ -161,7 +162,11 @@ int64_t SaveGame::SetTownRevenueUpdateTimeToNow()
     const int64_t now = Time::m_Time.NowUTC();
     const int64_t previous = m_PlayerData.Get<int64_t>("last_revenue_update", now);
     m_PlayerData.Set<int64_t>("last_revenue_update", now);
-    return now - previous;
+    // A damaged time far in the past saturates instead of wrapping.
+    int64_t elapsed = 0;
+    if (__builtin_sub_overflow(now, previous, &elapsed))
+        return previous < 0 ? INT64_MAX : INT64_MIN;
+    return elapsed;
 }
 
 // ---- The walk over the buildings ---------------------------------------------

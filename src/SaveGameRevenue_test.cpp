@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 
 namespace qf::app {
@@ -279,6 +280,12 @@ TEST_F(SaveGameRevenueTest, TheRevenueClockReturnsTheSecondsSinceTheLastTick)
     Time::m_Time.SetFixedNowUTC(kRevenueTestNow + 90);
     EXPECT_EQ(game.SetTownRevenueUpdateTimeToNow(), 90);
     EXPECT_EQ(game.GetPlayerData().Get<int64_t>("last_revenue_update", 0), kRevenueTestNow + 90);
+
+    // A damaged time saturates instead of wrapping.
+    game.GetPlayerData().Set<int64_t>("last_revenue_update", INT64_MIN);
+    EXPECT_EQ(game.SetTownRevenueUpdateTimeToNow(), INT64_MAX);
+    game.GetPlayerData().Set<int64_t>("last_revenue_update", INT64_MAX);
+    EXPECT_EQ(game.SetTownRevenueUpdateTimeToNow(), kRevenueTestNow + 90 - INT64_MAX);
 }
 
 TEST_F(SaveGameRevenueTest, TheWalkVisitsOnlyTheStatesOfItsMask)
