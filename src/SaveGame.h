@@ -6,6 +6,7 @@
 #include "GoalList.h"
 #include "Inventory.h"
 #include "definitions/BuildableLotData.h"
+#include "game/Alarm.h"
 #include "qf/RefCounted.h"
 #include "qf/String.h"
 #include "qf/serialization/Array.h"
@@ -455,6 +456,89 @@ public:
     Symbol DeserializeBuildModeLock() const;
     Symbol GetApartmentHouseIDForFamily(const Symbol& familyId) const;
 
+    // ---- Building revenue and rewards: what an unlocked building earns, its
+    // countdown and its third-currency decision, and the walk over the
+    // buildings (defined in SaveGameRevenue.cpp). ----
+
+    // The lot definition and house cost row that apply to the entry; both
+    // null without them. A missing "lot_type" is written back from the id.
+    bool GetApplicableBuildingData(serialization::Object entry, const Symbol& buildingId, const BuildableLot*& lot,
+                                   const HouseCost*& houseCost);
+    // The lot definition of the building's entry; null without one.
+    const BuildableLot* GetBuildableLotData(const Symbol& buildingId);
+    // What the building earns: the player home's own revenue, else its house
+    // cost row's, else its lot definition's; null when it earns nothing.
+    const BuildingRevenueData* GetBuildingRevenueData(const Symbol& buildingId);
+    // Whether it earns Zebcoins or XP; the third currency alone is no reward.
+    bool HasBuildingReward(const Symbol& buildingId);
+    // 0 without revenue.
+    int GetBuildingRewardIntervalSecs(const Symbol& buildingId);
+    // The reward due now. The third-currency decision is taken once per
+    // cycle and kept in the entry; when it spawns an amount above 0, that
+    // amount replaces the Zebcoins and XP.
+    void GetBuildingRewards(serialization::Object entry, int& money, int& xp, int& currency3);
+    void GetBuildingRewards(const Symbol& buildingId, int& money, int& xp, int& currency3);
+    // Clears the third-currency decision for the next cycle.
+    void ResetBuildingRewards(const Symbol& buildingId);
+    // Makes the first unlocked house lot due now, spawning the third
+    // currency or leaving that undecided.
+    void ForceRevenueSpawnOnFirstHouseFound(bool spawn);
+    // Stores now as "last_revenue_update" and returns the seconds since the
+    // value stored before (0 when there was none).
+    int64_t SetTownRevenueUpdateTimeToNow();
+
+    // Walks the current save game's buildings whose state bit is in a mask,
+    // resolving each one's reward at most once per step.
+    class BuildingUnlockIterator {
+    public:
+        explicit BuildingUnlockIterator(int stateMask);
+
+        // The next entry in the mask; false, with no current entry, after the last.
+        bool MoveNext();
+        Symbol GetId() const;
+        // The current entry's revenue with its reward resolved; null when it
+        // earns nothing.
+        const BuildingRevenueData* GetBuildingRevenueData();
+        // Counts the countdown down by the frame's milliseconds, not below 0,
+        // and returns what is left.
+        int UpdateRewardTimeMillis(int frameMillis);
+        // Restarts a countdown that is not running at the revenue's interval.
+        void ResetTimerIfInvalid();
+
+    private:
+        std::shared_ptr<SaveGame> m_SaveGame;
+        serialization::Array m_Entries;
+        serialization::Object m_Current;
+        int m_Position = -1;
+        int m_StateMask = 0;
+        BuildingRevenueData m_Resolved;
+        bool m_IsResolved = false;
+    };
+
+    // ---- Alarms: the record of each scheduled local notification in the
+    // root array "alarms", and the construction alarm of a building
+    // (defined in SaveGameAlarms.cpp). ----
+
+    // Appends an alarm, making "alarms" when the save has none; an id
+    // recorded already is recorded again.
+    void AddAlarm(const CString& alarmId, const Symbol& type, const Symbol& sceneId, const Symbol& zebId,
+                  const VN::StdC::DateTime& date, const String& message);
+    // The first alarm whose whole id matches; false, `alarm` untouched, when none.
+    bool GetAlarm(const CString& alarmId, Alarm::AlarmData& alarm) const;
+    // Removes the first alarm with the id.
+    void RemoveAlarm(const CString& alarmId);
+    // Appends every alarm of the type, in array order.
+    void GetAlarmsOfType(const Symbol& type, vnstl::vector<Alarm::AlarmData>& alarms) const;
+    // Removes every alarm dated before now in UTC, the frame the scheduler
+    // dates them in; one dated exactly now stays.
+    void CleanoutExpiredAlarms();
+    void CancelAllAlarms();
+    // Records the construction alarm in the building's entry; nothing
+    // without an entry.
+    void SetBuildingAlarm(const Symbol& buildingId, const CString& alarmId);
+    // Empty without an entry or alarm.
+    CString GetBuildingAlarm(const Symbol& buildingId) const;
+
     // ---- Progress values and currencies: the level, the XP and the three
     // currencies, stored scrambled with the key of the synchronization value
     // (defined in SaveGameProgress.cpp). ----
@@ -774,5 +858,9 @@ private:
     // The Zebs' records, in the order of "zebs".
     ZebRecordList m_ZebRecords;
 };
+
+// Fills `alarm` from an element of "alarms", each field at its default when
+// absent (defined in SaveGameAlarms.cpp).
+void LoadAlarmData(const serialization::Object& element, Alarm::AlarmData& alarm);
 
 } // namespace qf::app

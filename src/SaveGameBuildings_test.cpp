@@ -7,7 +7,7 @@
 #include "ObjectFactory.h"
 #include "ObjectFactoryTestSupport.h"
 #include "RecordingSceneGame.h"
-#include "SaveGameTestSupport.h"
+#include "SaveGameTownTestSupport.h"
 #include "TestAppEngine.h"
 #include "ZebRecord.h"
 #include "maz/MAZDescription.h"
@@ -32,7 +32,7 @@
 namespace qf::app {
 namespace {
 
-constexpr int64_t kBuildingsTestNow = 1000000;
+constexpr int64_t kBuildingsTestNow = test::SaveGameTownTest::kTownTestNow;
 
 class BuildingsTestGoalKeeper final : public IGoalKeeper {
 public:
@@ -44,57 +44,28 @@ public:
     std::set<Symbol> m_Triggered;
 };
 
-class SaveGameBuildingsTest : public test::SaveGameTest {
+class SaveGameBuildingsTest : public test::SaveGameTownTest {
 protected:
     void SetUp() override
     {
-        test::SaveGameTest::SetUp();
-        m_PreviousAllBuildingsOn = Tweaks::ALL_BUILDINGS_ON;
-        Tweaks::ALL_BUILDINGS_ON = false;
-        Time::m_Time.SetFixedNowUTC(kBuildingsTestNow);
-
-        test::ObjectsDatabaseBuilder types;
-        types.AddType("OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_ADULT", "OBJECT_ADULT_ZEB");
-        types.AddType("OBJECT_ABSTRACT_TOWN_BUILDING");
-        for (const char* abstract : { "OBJECT_ABSTRACT_NPC_HOUSE", "OBJECT_ABSTRACT_WORKPLACE", "OBJECT_ABSTRACT_BUSINESS",
-                                      "OBJECT_ABSTRACT_BUILDING_SOCIAL", "OBJECT_MM_PLAYER_HOME" })
-            types.AddType(abstract, "OBJECT_ABSTRACT_TOWN_BUILDING");
-        types.AddType("OBJECT_HOUSE_BRC_LOT_HOUSE_1", "OBJECT_ABSTRACT_NPC_HOUSE");
-        types.AddType("OBJECT_MM_BRC_NPC_HOUSE_01", "OBJECT_ABSTRACT_NPC_HOUSE");
-        types.AddType("OBJECT_MM_SCHOOL", "OBJECT_ABSTRACT_WORKPLACE");
-        types.AddType("OBJECT_MM_SALON", "OBJECT_ABSTRACT_BUSINESS");
-        // A grandchild of the business type: not counted as a business.
-        types.AddType("OBJECT_TEST_SALON_DELUXE", "OBJECT_MM_SALON");
-        types.AddType("OBJECT_MM_COMMUNITYCENTER", "OBJECT_ABSTRACT_BUILDING_SOCIAL");
-        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/building_types.sb", types.Image()));
-        m_PreviousObjects = ObjectFactory::m_Instance;
-        m_Objects = std::make_unique<ObjectFactory>();
-        ASSERT_TRUE(m_Objects->GetObjectsDatabase().Reload(CString("/tmp/building_types.sb")));
-
-        m_PreviousLots = BuildableLotData::m_Instance;
-        m_Lots.ApplyDatabaseUpdate(CString("/published/data/buildable_lots.sb"));
-        ASSERT_TRUE(m_Lots.IsLoaded());
-        BuildableLotData::m_Instance = &m_Lots;
-
-        m_Game = std::make_shared<SaveGame>();
-        ASSERT_TRUE(m_Game->IsLoaded());
+        test::SaveGameTownTest::SetUp();
         m_Scene.SetGoalKeeper(&m_Keeper);
         m_Engine.SetSceneGame(&m_Scene);
-        m_Engine.SetSaveGame(m_Game);
     }
 
     void TearDown() override
     {
-        m_Engine.SetSaveGame(nullptr);
-        m_Game.reset();
-        BuildableLotData::m_Instance = m_PreviousLots;
-        m_Objects.reset();
-        ObjectFactory::m_Instance = m_PreviousObjects;
-        Time::m_Time.ClearFixedNowUTC();
-        Tweaks::ALL_BUILDINGS_ON = m_PreviousAllBuildingsOn;
-        test::SaveGameTest::TearDown();
+        m_Engine.SetSceneGame(nullptr);
+        test::SaveGameTownTest::TearDown();
+    }
+
+    void AddTypes(test::ObjectsDatabaseBuilder& types) override
+    {
+        types.AddType("OBJECT_ABSTRACT_ZEB");
+        types.AddType("OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB");
+        types.AddType("OBJECT_ADULT", "OBJECT_ADULT_ZEB");
+        // A grandchild of the business type: not counted as a business.
+        types.AddType("OBJECT_TEST_SALON_DELUXE", "OBJECT_MM_SALON");
     }
 
     void AddAdult(const char* id)
@@ -104,15 +75,8 @@ protected:
         record->SetMapLocation(Symbol("HOUSE_PLAYER_HOME"));
     }
 
-    bool m_PreviousAllBuildingsOn = false;
-    ObjectFactory* m_PreviousObjects = nullptr;
-    std::unique_ptr<ObjectFactory> m_Objects;
-    BuildableLotData* m_PreviousLots = nullptr;
-    BuildableLotData m_Lots;
     BuildingsTestGoalKeeper m_Keeper;
     RecordingSceneGame m_Scene;
-    TestAppEngine m_Engine;
-    std::shared_ptr<SaveGame> m_Game;
 };
 
 const Symbol kBuildingsTestHome("OBJECT_HOUSE_BRC_LOT_HOUSE_1");

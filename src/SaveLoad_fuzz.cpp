@@ -498,6 +498,41 @@ unsigned ExerciseRewardsAndTelemetry(SaveGame& game)
     return sink;
 }
 
+// Building revenue and alarms: the revenue of every building entry, as
+// stored, the forced spawn and the revenue clock; alarms found, listed,
+// added, cleaned out and removed on whatever "alarms" holds.
+unsigned ExerciseRevenueAndAlarms(SaveGame& game)
+{
+    using qf::app::Symbol;
+    unsigned sink = 0;
+    const qf::serialization::Array entries = game.GetRoot().GetArray("buildingunlocks");
+    for (int index = 0; index < entries.Size(); ++index) {
+        const Symbol id = entries.GetObject(index).GetSymbol("buildingid");
+        const qf::app::BuildingRevenueData* revenue = game.GetBuildingRevenueData(id);
+        sink += revenue ? unsigned(revenue->m_Zebcoins) + unsigned(revenue->m_IntervalSeconds) : 0u;
+        sink += unsigned(game.HasBuildingReward(id)) + unsigned(game.GetBuildingRewardIntervalSecs(id));
+        sink += unsigned(game.GetBuildableLotData(id) != nullptr);
+        int money = 0, xp = 0, currency3 = 0;
+        game.GetBuildingRewards(id, money, xp, currency3);
+        sink += unsigned(money) + unsigned(xp) + unsigned(currency3);
+        game.ResetBuildingRewards(id);
+        sink += unsigned(game.GetBuildingAlarm(id).size());
+        game.SetBuildingAlarm(id, qf::CString("12"));
+    }
+    game.ForceRevenueSpawnOnFirstHouseFound(true);
+    sink += unsigned(game.SetTownRevenueUpdateTimeToNow());
+
+    vnstl::vector<qf::app::Alarm::AlarmData> alarms;
+    game.GetAlarmsOfType(Symbol("ALARM_BABY"), alarms);
+    qf::app::Alarm::AlarmData alarm;
+    sink += unsigned(alarms.size()) + unsigned(game.GetAlarm(qf::CString("7"), alarm));
+    game.AddAlarm(qf::CString("7"), Symbol("ALARM_BABY"), Symbol(), Symbol("ADULT_1"), VN::StdC::DateTime(0),
+                  qf::String());
+    game.CleanoutExpiredAlarms();
+    game.RemoveAlarm(qf::CString("7"));
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -547,6 +582,7 @@ void ExerciseSaveGame(SaveGame& game)
     sink += ExercisePopulation(game);
     sink += ExerciseBuildingsAndHouses(game);
     sink += ExerciseRewardsAndTelemetry(game);
+    sink += ExerciseRevenueAndAlarms(game);
     g_SaveLoadSink = int(sink);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -56,6 +57,25 @@ CommandResult RunCommandCapturingOutput(const std::string& command, const char* 
     const std::string output = TempRoot() + "/" + hint + "-output.txt";
     const int status = RunCommand(command + " > '" + output + "' 2>&1");
     return CommandResult{status, ReadFile(output)};
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone)
+{
+    const char* old = std::getenv("TZ");
+    m_HadOld = old != nullptr;
+    if (old)
+        m_Old = old;
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (m_HadOld)
+        setenv("TZ", m_Old.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 } // namespace zt

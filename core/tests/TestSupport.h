@@ -34,4 +34,18 @@ struct CommandResult {
 // named after `hint`.
 CommandResult RunCommandCapturingOutput(const std::string& command, const char* hint);
 
+// Sets the process's time zone (the TZ variable, as "<+02>-2") for its scope
+// and puts back the one before.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::string m_Old;
+    bool m_HadOld = false;
+};
+
 } // namespace zt

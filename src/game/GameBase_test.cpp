@@ -8,6 +8,8 @@
 #include "game/Time.h"
 #include "save/TestSaveGame.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -137,31 +139,6 @@ TEST(AppEngine, RegistersWhileItLivesAndHoldsSaveAndScene)
     EXPECT_EQ(IAppEngine::GetCanvas(), nullptr);
 }
 
-// Sets TZ for the scope and restores it after.
-class GameBaseTimeZone {
-public:
-    explicit GameBaseTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_Old = old;
-        m_HadOld = std::getenv("TZ") != nullptr;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~GameBaseTimeZone()
-    {
-        if (m_HadOld)
-            setenv("TZ", m_Old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string m_Old;
-    bool m_HadOld = false;
-};
-
 TEST(Time, TzOffsetAndStartOfWeekFollowTheTimeZone)
 {
     // Wednesday 2026-12-16 10:00:00 UTC.
@@ -176,14 +153,14 @@ TEST(Time, TzOffsetAndStartOfWeekFollowTheTimeZone)
     Time clock;
     clock.SetFixedNowUTC(kWednesday);
     for (const Case& c : cases) {
-        GameBaseTimeZone zone(c.m_Zone);
+        zt::ScopedTimeZone zone(c.m_Zone);
         EXPECT_EQ(Time::GetTzOffset(), c.m_Offset) << c.m_Zone;
         // Local Monday 00:00 as a time of the UTC clock.
         EXPECT_EQ(clock.GetStartOfWeekLocal(), kMondayUtc - c.m_Offset) << c.m_Zone;
     }
     {
         // Sunday 23:30 local belongs to the week that began six days before.
-        GameBaseTimeZone zone("UTC0");
+        zt::ScopedTimeZone zone("UTC0");
         clock.SetFixedNowUTC(kMondayUtc - 1800);
         EXPECT_EQ(clock.GetStartOfWeekLocal(), kMondayUtc - 7 * 86400);
         clock.SetFixedNowUTC(kMondayUtc);
