@@ -63,6 +63,22 @@ const unsigned char* SealedBytes(const char* text)
     return reinterpret_cast<const unsigned char*>(text);
 }
 
+// A context for AES-256-GCM under `key` and `nonce` that has taken the
+// prefix as associated data; null on failure.
+SealedCipherContext SealedStartCipher(const SealedText::Key& key, const unsigned char* nonce, bool encrypt)
+{
+    SealedCipherContext context(EVP_CIPHER_CTX_new());
+    int taken = 0;
+    if (!context ||
+        EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(SealedText::kNonceSize), nullptr) != 1 ||
+        EVP_CipherInit_ex(context.get(), nullptr, nullptr, key.data(), nonce, -1) != 1 ||
+        EVP_CipherUpdate(context.get(), nullptr, &taken, SealedBytes(kSealedPrefix.data()),
+                         int(kSealedPrefix.size())) != 1)
+        return nullptr;
+    return context;
+}
+
 std::optional<CString> SealedRefuse(const char* reason)
 {
     // The value itself never enters the log: it may be a secret.
@@ -103,14 +119,10 @@ std::optional<CString> SealedText::Seal(const Key& key, const CString& plain)
     unsigned char* body = nonce + kNonceSize;
     if (RAND_bytes(nonce, int(kNonceSize)) != 1)
         return std::nullopt;
-    SealedCipherContext context(EVP_CIPHER_CTX_new());
+    SealedCipherContext context = SealedStartCipher(key, nonce, true);
     int written = 0;
     int finished = 0;
-    if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(kNonceSize), nullptr) != 1 ||
-        EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key.data(), nonce) != 1 ||
-        EVP_EncryptUpdate(context.get(), nullptr, &written, SealedBytes(kSealedPrefix.data()),
-                          int(kSealedPrefix.size())) != 1 ||
+    if (!context ||
         EVP_EncryptUpdate(context.get(), body, &written, SealedBytes(plain.data()), int(plain.size())) != 1 ||
         EVP_EncryptFinal_ex(context.get(), body + written, &finished) != 1 ||
         size_t(written + finished) != plain.size() ||
@@ -140,15 +152,10 @@ std::optional<CString> SealedText::Open(const Key& key, const CString& value)
     std::memcpy(tag, body + plainSize, kTagSize);
     CString plain(plainSize, '\0');
     unsigned char* out = reinterpret_cast<unsigned char*>(plain.data());
-    SealedCipherContext context(EVP_CIPHER_CTX_new());
+    SealedCipherContext context = SealedStartCipher(key, nonce, false);
     int written = 0;
     int finished = 0;
-    if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(kNonceSize), nullptr) != 1 ||
-        EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key.data(), nonce) != 1 ||
-        EVP_DecryptUpdate(context.get(), nullptr, &written, SealedBytes(kSealedPrefix.data()),
-                          int(kSealedPrefix.size())) != 1 ||
-        EVP_DecryptUpdate(context.get(), out, &written, body, int(plainSize)) != 1 ||
+    if (!context || EVP_DecryptUpdate(context.get(), out, &written, body, int(plainSize)) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(kTagSize), tag) != 1)
         return SealedRefuse("cipher failure");
     if (EVP_DecryptFinal_ex(context.get(), out + written, &finished) != 1 ||
