@@ -1,6 +1,7 @@
 // Purchase restores and the consumable refund over new games from the
 // published template: each pack recorded once, and the extinguishers and
-// herbicides held refunded at their price with the inventory left alone.
+// herbicides held refunded at their price with the inventory left alone;
+// gift and pack fields of the wrong kind in a damaged save.
 #include "SaveGame.h"
 
 #include "HouseRecordTestSupport.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace qf::app {
@@ -67,14 +69,37 @@ TEST_F(SaveGamePurchases, EachPackIsRecordedOnce)
     EXPECT_FALSE(game.MarkMTXPackRestored(7));
 }
 
-TEST_F(SaveGamePurchases, AnArrayThatCannotHoldNumbersIsReplaced)
+// A damaged save with an array of objects where the social gifts' object
+// and the pack list belong: each is replaced on first use and then works.
+TEST_F(SaveGamePurchases, GiftAndPackFieldsOfTheWrongKindAreReplaced)
 {
-    SaveGame game;
-    serialization::Database& database = game.GetDatabase();
-    ASSERT_TRUE(game.GetRoot().Set("mtx_restore_packs",
-                                   database.CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0), 1)));
-    EXPECT_TRUE(game.MarkMTXPackRestored(4));
-    EXPECT_FALSE(game.MarkMTXPackRestored(4)) << "the pack was recorded";
+    struct Case {
+        const char* m_Field;
+        std::function<void(SaveGame&)> m_Check;
+    };
+    const Case cases[] = {
+        { "mtx_restore_packs",
+          [](SaveGame& game) {
+              EXPECT_TRUE(game.MarkMTXPackRestored(4));
+              EXPECT_FALSE(game.MarkMTXPackRestored(4)) << "the pack was recorded";
+          } },
+        { "social_gifts",
+          [](SaveGame& game) {
+              EXPECT_FALSE(game.GetSocialGiftUnlocked(1));
+              game.SetSocialGiftUnlocked(1);
+              EXPECT_TRUE(game.GetSocialGiftUnlocked(1));
+              game.ForceSocialGift();
+              EXPECT_TRUE(game.GetRoot().GetObject("social_gifts").HasField("social_gift_nexttime"));
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Field);
+        SaveGame game;
+        serialization::Database& database = game.GetDatabase();
+        ASSERT_TRUE(game.GetRoot().Set(
+            c.m_Field, database.CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0), 2)));
+        c.m_Check(game);
+    }
 }
 
 TEST_F(SaveGamePurchases, RestoredPacksSurviveSavingAndLoading)

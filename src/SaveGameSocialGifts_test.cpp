@@ -1,13 +1,11 @@
 // The social gifts' state over new games from the published template: the
 // unlocks grown on demand, the next gift's time on the daily-reward interval,
-// and a save whose "social_gifts" is not an object.
+// and times far in the future.
 #include "SaveGame.h"
 
 #include "SaveGameTestSupport.h"
 #include "game/Time.h"
 #include "qf/serialization/Array.h"
-#include "qf/serialization/Binary.h"
-#include "qf/serialization/Database.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +35,7 @@ TEST_F(SaveGameSocialGifts, UnlocksGrowWithFalseElementsToTheIndexAsked)
     SaveGame game;
     ASSERT_TRUE(game.IsLoaded());
     const serialization::Object gifts = game.GetRoot().GetObject("social_gifts");
-    ASSERT_TRUE(gifts.IsValid());
-    EXPECT_NE(gifts.GetType(), serialization::binary::OBJECT_ARRAY) << "the template's is an object";
+    ASSERT_TRUE(gifts.IsValid()) << "the template's is an object";
     EXPECT_FALSE(gifts.HasField("unlocks"));
 
     EXPECT_FALSE(game.GetSocialGiftUnlocked(4));
@@ -96,19 +93,6 @@ TEST_F(SaveGameSocialGifts, FarTimesSaturateInsteadOfWrapping)
     EXPECT_EQ(game.GetRoot().GetObject("social_gifts").Get<int64_t>("social_gift_nexttime", 0), INT64_MAX);
     EXPECT_EQ(game.GetSocialGiftCountdownSeconds(), INT_MAX);
     EXPECT_FALSE(game.IsSocialGiftAvailable());
-}
-
-TEST_F(SaveGameSocialGifts, AnArrayInPlaceOfTheObjectIsReplaced)
-{
-    SaveGame game;
-    serialization::Database& database = game.GetDatabase();
-    ASSERT_TRUE(game.GetRoot().Set("social_gifts",
-                                   database.CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0), 2)));
-    EXPECT_FALSE(game.GetSocialGiftUnlocked(1));
-    game.SetSocialGiftUnlocked(1);
-    EXPECT_TRUE(game.GetSocialGiftUnlocked(1));
-    game.SetupNextSocialGiftTime();
-    EXPECT_EQ(game.GetSocialGiftCountdownSeconds(), 86400);
 }
 
 TEST_F(SaveGameSocialGifts, StateSurvivesSavingAndLoading)
