@@ -11,6 +11,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Array.h"
+#include "symbols/UpdatableDatabase.h"
 
 #include <gtest/gtest.h>
 

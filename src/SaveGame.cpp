@@ -126,17 +126,6 @@ void SaveGame::AdoptLoadedDatabase(serialization::Database& loaded)
     m_Loaded = true;
 }
 
-namespace {
-
-// Prices ask the current save whether it holds a free-item token of their
-// id; the save keeps no tokens yet, so nothing is free.
-bool SaveGameHoldsFreeItemToken(const Symbol&)
-{
-    return false;
-}
-
-} // namespace
-
 void SaveGame::Init(bool newGame)
 {
     debug::DebugMenu::Add(kSaveGameReadableCopyEntry, &s_SaveGameWriteReadableCopy);
@@ -209,7 +198,7 @@ void SaveGame::Init(bool newGame)
     m_LevelledUp = false;
     m_LevelUpOfferPending = false;
     m_MetascoreEnabled = true;
-    Price::SetFreeTokenQuery(&SaveGameHoldsFreeItemToken);
+    Price::SetFreeTokenQuery(&SaveGame::CurrentSaveHoldsFreeToken);
 }
 
 void SaveGame::InitNewGame()

@@ -11,6 +11,7 @@
 #include "worldgrid/Tile.h"
 
 #include "TestSupport.h"
+#include "symbols/UpdatableDatabase.h"
 
 #include <gtest/gtest.h>
 

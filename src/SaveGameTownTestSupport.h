@@ -11,6 +11,7 @@
 #include "definitions/BuildableLotData.h"
 #include "game/Time.h"
 #include "symbols/Tweaks.h"
+#include "symbols/UpdatableDatabase.h"
 
 #include "TestSupport.h"
 

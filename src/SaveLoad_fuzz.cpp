@@ -533,6 +533,46 @@ unsigned ExerciseRevenueAndAlarms(SaveGame& game)
     return sink;
 }
 
+// Collections, tokens, social gifts and purchase restores: every query on
+// what the save holds (of any type a damaged save gives them), then the
+// changes the shops, the collections and the social gifts make.
+unsigned ExerciseCollectionsAndTokens(SaveGame& game)
+{
+    using qf::app::Symbol;
+    unsigned sink = 0;
+    const qf::serialization::Array tokens = game.GetRoot().GetArray("tokens");
+    for (int index = 0; index < tokens.Size(); ++index) {
+        const Symbol token = tokens.GetObject(index).GetSymbol("tokenid");
+        sink += unsigned(game.TokenRegistered(token)) + unsigned(game.IsTokenFree(token));
+        sink += unsigned(game.GetTokenCount(token, Symbol())) +
+                unsigned(game.GetTokenCount(token, Symbol(qf::app::TOKEN_CONTEXT_FREE)));
+        sink += unsigned(game.AdjustTokenCount(token, 1)) + unsigned(game.AdjustTokenCount(token, -1));
+        game.AdjustTokenMaxCount(token, -1);
+    }
+    const qf::serialization::Array found = game.GetPlayerData().GetArray("collectibles");
+    for (int index = 0; index < found.Size(); ++index) {
+        const Symbol item = found.GetObject(index).GetSymbol("objectid");
+        sink += unsigned(game.GetCollectibleCount(item)) + unsigned(game.AddFoundCollectible(item));
+        sink += unsigned(int(game.CollectibleGetLastGroup(item))) + unsigned(int(game.CollectibleGetLastUnlocked(item)));
+    }
+    const Symbol token("TOKEN_FUZZ");
+    game.AdjustTokenMaxCount(token, 2);
+    game.RegisterToken(token, 3, Symbol(qf::app::TOKEN_CONTEXT_CLOTHING));
+    sink += unsigned(game.AdjustTokenCount(token, 2)) + unsigned(game.IsTokenFree(token));
+    game.ClearCollectibleCount(Symbol("COLLECTIBLE_FUZZ"));
+    sink += unsigned(game.AddFoundCollectible(Symbol("COLLECTIBLE_FUZZ")));
+    game.CollectibleSetLastGroup(Symbol("COLLECTION_FUZZ"), Symbol("GROUP_FUZZ"));
+    game.CollectibleSetLastUnlocked(Symbol("COLLECTION_FUZZ"), Symbol());
+    sink += unsigned(game.GetSocialGiftUnlocked(3)) + unsigned(game.GetSocialGiftCountdownSeconds());
+    sink += unsigned(game.IsSocialGiftAvailable());
+    game.SetSocialGiftUnlocked(1);
+    game.SetupNextSocialGiftTime();
+    game.ForceSocialGift();
+    sink += unsigned(game.MarkMTXPackRestored(2)) + unsigned(game.MarkMTXPackRestored(2));
+    sink += unsigned(game.RefundConsumables());
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -583,6 +623,7 @@ void ExerciseSaveGame(SaveGame& game)
     sink += ExerciseBuildingsAndHouses(game);
     sink += ExerciseRewardsAndTelemetry(game);
     sink += ExerciseRevenueAndAlarms(game);
+    sink += ExerciseCollectionsAndTokens(game);
     g_SaveLoadSink = int(sink);
 }
 

@@ -5,6 +5,7 @@
 #include "Career.h"
 #include "CareerFactory.h"
 #include "SaveArrayElement.h"
+#include "SaveGame.h"
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
 #include "people/IZebObject.h"
@@ -289,9 +290,11 @@ void ZebRecord::CheckTokens(const Symbol& context)
             ++index;
             continue;
         }
-        // The save's in-use count of the token is not kept yet, so only the
-        // Zeb's entry goes. The entry that moves into its place is examined
-        // next, without advancing.
+        // The token goes back to the save's table (a token the table does
+        // not know changes no count), then the Zeb's entry goes. The entry
+        // that moves into its place is examined next, without advancing.
+        if (m_SaveGame)
+            m_SaveGame->AdjustTokenCount(token, -1);
         tokens.RemoveAtIndex(FindSaveArrayElement(tokens, "tokenid", token));
     }
 }

@@ -292,21 +292,37 @@ TEST_F(ZebRecordCareerTest, TokensNoLongerWornAreGivenBackWhenTheLookChanges)
     ASSERT_EQ(tokens.Size(), 5);
     EXPECT_EQ(tokens.GetObject(1).Get<Symbol>("context"), clothing);
 
-    // Hat and scarf, adjacent and not worn, both go; the cape is of another
-    // context.
+    // The save's table counts each worn token once; the boots are not in it.
+    SaveGame& game = Game();
+    for (const char* worn : { "CLOTHING_TOKEN_SHIRT", "CLOTHING_TOKEN_HAT", "CLOTHING_TOKEN_SCARF" }) {
+        game.RegisterToken(Symbol(worn), 2, clothing);
+        ASSERT_TRUE(game.AdjustTokenCount(Symbol(worn), 1));
+    }
+    game.RegisterToken(Symbol("CLOTHING_TOKEN_CAPE"), 1, free);
+    ASSERT_TRUE(game.AdjustTokenCount(Symbol("CLOTHING_TOKEN_CAPE"), 1));
+
+    // Hat and scarf, adjacent and not worn, both go and both counts drop;
+    // the cape is of another context.
     record.CheckTokens(clothing);
     EXPECT_EQ(tokens.Size(), 3);
     EXPECT_TRUE(record.HasToken(Symbol("CLOTHING_TOKEN_SHIRT")));
     EXPECT_FALSE(record.HasToken(Symbol("CLOTHING_TOKEN_HAT")));
     EXPECT_FALSE(record.HasToken(Symbol("CLOTHING_TOKEN_SCARF")));
     EXPECT_TRUE(record.HasToken(Symbol("CLOTHING_TOKEN_CAPE")));
+    EXPECT_EQ(game.GetTokenCount(Symbol("CLOTHING_TOKEN_HAT"), clothing), 0);
+    EXPECT_EQ(game.GetTokenCount(Symbol("CLOTHING_TOKEN_SCARF"), clothing), 0);
+    EXPECT_EQ(game.GetTokenCount(Symbol("CLOTHING_TOKEN_SHIRT"), clothing), 1);
+    EXPECT_EQ(game.GetTokenCount(Symbol("CLOTHING_TOKEN_CAPE"), free), 1);
 
-    // Taking the shirt and the boots off gives both back at once.
+    // Taking the shirt and the boots off gives both back at once; the boots,
+    // unknown to the table, change no count and register nothing.
     look.m_Torso = Symbol();
     look.m_Feet = Symbol();
     record.SetMAZDescription(look, MAZDescription::Default);
     EXPECT_EQ(tokens.Size(), 1);
     EXPECT_EQ(record.GetTokenIndex(Symbol("CLOTHING_TOKEN_CAPE")), 0);
+    EXPECT_EQ(game.GetTokenCount(Symbol("CLOTHING_TOKEN_SHIRT"), clothing), 0);
+    EXPECT_FALSE(game.TokenRegistered(Symbol("CLOTHING_TOKEN_BOOTS")));
 }
 
 TEST_F(ZebRecordCareerTest, RequirementsCountFromTheRecord)
