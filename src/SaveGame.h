@@ -205,16 +205,35 @@ public:
     void UpgradeFromVersion2() {}
     void UpgradeFromVersion3() {}
     void UpgradeFromVersion4() {}
-    void UpgradeFromVersion5() {}
-    void UpgradeFromVersion6() {}
-    void UpgradeFromVersion7() {}
-    void UpgradeFromVersion8() {}
     void UpgradeFromVersion9() {}
     void UpgradeFromVersion10() {}
     void UpgradeFromVersion11() {}
     void UpgradeFromVersion12() {}
     void UpdateGoalsFromVersion1() {}
     void UpdateGoalsFromVersion2() {}
+    void AddGoalsFromVersion(int32_t) {}
+    void AddAchievementsFromVersion(int32_t) {}
+    void AddAchievements() {}
+    void SortTuteGoalsByVersion() {}
+
+    // ---- Migrations of layout versions 5 to 8 (SaveGameMigration5to8.cpp):
+    // each runs when the stored "version" is at most its number and then
+    // stores the next one. ----
+
+    // The party boat; building indices numbered per lot type; action queues
+    // of valid Zebs extended to "ActionData2"; pet voices; goals of version 5,
+    // tutorial goals sorted.
+    void UpgradeFromVersion5();
+    // The salon; each Zeb's appearance copied into its event data; salon
+    // triggers.
+    void UpgradeFromVersion6();
+    // The school and the community centre as vacant lots; the social login
+    // moved into "login_data" (its token sealed); Zebs' watcher lists
+    // emptied; achievements created.
+    void UpgradeFromVersion7();
+    // Structured career data made free-form, keeping its six named fields.
+    void UpgradeFromVersion8();
+    // ---- End of migrations 5 to 8. ----
 
     // ---- Zebs: the record list and creating Zebs (SaveGameZebs.cpp) ----------
 
