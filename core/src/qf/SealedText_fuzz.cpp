@@ -1,0 +1,35 @@
+// Opens arbitrary values under a fixed key, as they stand and behind the
+// sealed prefix so that every input reaches the Base64 and cipher checks. A
+// value without the prefix must come back unchanged, and a seal of the input
+// must open to it again.
+#include "qf/SealedText.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+qf::SealedText::Key SealedFuzzKey()
+{
+    qf::SealedText::Key key;
+    for (size_t i = 0; i < key.size(); ++i)
+        key[i] = uint8_t(i * 13 + 5);
+    return key;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const qf::SealedText::Key s_Key = SealedFuzzKey();
+    const qf::CString input(reinterpret_cast<const char*>(data), size);
+    const std::optional<qf::CString> asIs = qf::SealedText::Open(s_Key, input);
+    if (!qf::SealedText::IsSealed(input) && asIs != input)
+        std::abort();
+    qf::SealedText::Open(s_Key, qf::CString(qf::SealedText::kPrefix) + input);
+    const std::optional<qf::CString> sealed = qf::SealedText::Seal(s_Key, input);
+    if (!sealed || qf::SealedText::Open(s_Key, *sealed) != input)
+        std::abort();
+    return 0;
+}
