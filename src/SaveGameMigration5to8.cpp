@@ -5,6 +5,7 @@
 #include "SaveGame.h"
 
 #include "game/Time.h"
+#include "qf/SealedText.h"
 #include "qf/String.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -98,12 +99,6 @@ void MigrationCopyAction(serialization::Database& database, const serialization:
     to.Set("cancelled", from.Get<bool>("cancelled", false));
     extra.Set("arg5", Symbol());
     extra.Set<int32_t>("arg6", int(arg4));
-}
-
-// The social token as the save keeps it: sealed, or not at all.
-std::optional<CString> MigrationSealToken(const CString&)
-{
-    return std::nullopt;
 }
 
 // The version a step stores once it has run: the next one, plus the
@@ -253,7 +248,7 @@ void SaveGame::UpgradeFromVersion7()
             serialization::Object extra = account.GetOrCreateObject("extra");
             // The token is a secret and the save is uploaded: it is kept only
             // sealed, and without a way to seal it the login is asked again.
-            if (const std::optional<CString> sealed = MigrationSealToken(social.Get<CString>("accessToken", CString())))
+            if (const std::optional<CString> sealed = SealedText::Seal(social.Get<CString>("accessToken", CString())))
                 extra.Set("accessToken", *sealed);
             if (social.HasField("expirationDate"))
                 extra.Set("expirationDate", social.Get<double>("expirationDate", 0.0));
