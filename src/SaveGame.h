@@ -634,6 +634,20 @@ private:
     static int ReadProgressValueFromDb(serialization::Database& database, const char* objectName,
                                        const char* valueName);
 
+    // ---- The social login's access token (SaveGameLoginToken.cpp) ----
+    // Whether the save holds the social login's token in the clear: in
+    // "login_data"."facebook"."extra" or in the older "facebook_data".
+    bool HoldsPlainAccessToken();
+    // Seals a plain "login_data"."facebook"."extra"."accessToken" with this
+    // device's key, so that the next save carries only the sealed value;
+    // without a key the token is dropped (the social login asks again),
+    // never kept plain. A sealed value, or one not of text, is left as it is.
+    // When the save held a plain token (`heldPlainToken`, asked before the
+    // migrations moved it), the database is rebuilt from its root, because
+    // a replaced text stays in its string table and would be written.
+    void SealPlainAccessToken(bool heldPlainToken);
+    // ---- End of the social login's access token. ----
+
     // ---- Zebs (SaveGameZebs.cpp, SaveGamePopulation.cpp) ----
     // A new child's main look: the first parent's, its age and sex, school
     // clothes for a tween or a random look, and parts inherited by coin.

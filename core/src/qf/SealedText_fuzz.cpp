@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -19,6 +20,21 @@ qf::SealedText::Key SealedFuzzKey()
 }
 
 } // namespace
+
+// Every refused value logs its line, which would flood the fuzzer's output:
+// the standard error stream is closed for the target (the fuzzer keeps its
+// own reports and the sanitizers' on a copy of it).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static char s_CloseStderr[] = "-close_fd_mask=2";
+    static std::vector<char*> s_Arguments;
+    s_Arguments.assign(*argv, *argv + *argc);
+    s_Arguments.push_back(s_CloseStderr);
+    s_Arguments.push_back(nullptr);
+    *argc += 1;
+    *argv = s_Arguments.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
