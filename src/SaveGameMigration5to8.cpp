@@ -74,12 +74,6 @@ serialization::Struct MigrationExtendStruct(serialization::Database& database, c
     return extended;
 }
 
-// Element `index` of an array: an inline struct or a referenced object.
-serialization::Object MigrationElement(const serialization::Array& array, int index)
-{
-    return array.GetObject(index);
-}
-
 // Copies the fields the extended action record names from `from` into `to`,
 // each read with its default, then fills "extra".
 void MigrationCopyAction(serialization::Database& database, const serialization::Object& from,
@@ -121,7 +115,7 @@ void SaveGame::UpgradeFromVersion5()
 
     serialization::Array buildings = root.GetArray("buildingunlocks");
     for (int i = 0; i < buildings.Size(); ++i) {
-        serialization::Object entry = MigrationElement(buildings, i);
+        serialization::Object entry = buildings.GetObject(i);
         if (entry.Get<Symbol>("buildingid", Symbol()) != Symbol(OBJECT_MM_PLAYER_HOME) ||
             entry.Get<int32_t>("index", 0) != -1)
             continue;
@@ -132,7 +126,7 @@ void SaveGame::UpgradeFromVersion5()
     // Each lot type's indices become consecutive from 0 in their old order.
     std::array<std::vector<std::pair<int, int32_t>>, kMigrationNumberedLotTypes> byLotType;
     for (int i = 0; i < buildings.Size(); ++i) {
-        const serialization::Object entry = MigrationElement(buildings, i);
+        const serialization::Object entry = buildings.GetObject(i);
         const int32_t index = entry.Get<int32_t>("index", -1);
         if (index < 0)
             continue;
@@ -146,7 +140,7 @@ void SaveGame::UpgradeFromVersion5()
         std::stable_sort(pairs.begin(), pairs.end(),
                          [](const auto& a, const auto& b) { return a.second < b.second; });
         for (size_t n = 0; n < pairs.size(); ++n) {
-            serialization::Object entry = MigrationElement(buildings, pairs[n].first);
+            serialization::Object entry = buildings.GetObject(pairs[n].first);
             entry.Set<int32_t>("index", int32_t(n));
             entry.Set<int32_t>("lot_type", lotType);
         }
@@ -155,7 +149,7 @@ void SaveGame::UpgradeFromVersion5()
     const serialization::Struct action2 = MigrationExtendStruct(database, "ActionData");
     serialization::Array zebs = root.GetArray("zebs");
     for (int z = 0; z < zebs.Size(); ++z) {
-        serialization::Object zeb = MigrationElement(zebs, z);
+        serialization::Object zeb = zebs.GetObject(z);
         RepairPetVoice(zeb);
         serialization::Object persistence = zeb.GetObject("zeb_persistence");
         if (!persistence.IsValid() || !persistence.Get<bool>("valid", false))
@@ -167,14 +161,14 @@ void SaveGame::UpgradeFromVersion5()
                               : database.CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0), count);
         for (int m = 0; m < count; ++m) {
             serialization::Object element = action2.IsValid() ? queue.GetObject(m) : queue.GetOrCreateObject(m);
-            MigrationCopyAction(database, MigrationElement(old, m), element);
+            MigrationCopyAction(database, old.GetObject(m), element);
         }
         persistence.Set("action_queue", queue);
     }
 
     serialization::Array watchers = root.GetObject("goal_data").GetArray("watcher_list");
     for (int i = 0; i < watchers.Size(); ++i) {
-        serialization::Object watcher = MigrationElement(watchers, i);
+        serialization::Object watcher = watchers.GetObject(i);
         if (watcher.Get<Symbol>("watcher_type", Symbol()) == Symbol(WATCHERTYPE_CONSTRUCTBUILDING) &&
             watcher.Get<Symbol>("conditional", Symbol()) == Symbol(OBJECT_ABSTRACT_BUSINESS))
             watcher.Set("conditional", Symbol(OBJECT_ABSTRACT_TOWN_BUILDING));
@@ -199,7 +193,7 @@ void SaveGame::UpgradeFromVersion6()
 
     serialization::Array zebs = root.GetArray("zebs");
     for (int z = 0; z < zebs.Size(); ++z) {
-        serialization::Object zeb = MigrationElement(zebs, z);
+        serialization::Object zeb = zebs.GetObject(z);
         const serialization::Object look = zeb.GetObject("maz_description");
         serialization::Object copy = database.CreateObject();
         for (const char* key : kMigrationAppearanceKeys)
@@ -267,7 +261,7 @@ void SaveGame::UpgradeFromVersion7()
 
     serialization::Array zebs = root.GetArray("zebs");
     for (int z = 0; z < zebs.Size(); ++z)
-        MigrationElement(zebs, z).GetArray("watcher_list").Resize(0);
+        zebs.GetObject(z).GetArray("watcher_list").Resize(0);
 
     AddAchievements();
     SetCurrentSaveVersion(MigrationStoredVersion(7));
@@ -284,7 +278,7 @@ void SaveGame::UpgradeFromVersion8()
 
     serialization::Array zebs = GetRoot().GetArray("zebs");
     for (int z = 0; z < zebs.Size(); ++z) {
-        serialization::Object zeb = MigrationElement(zebs, z);
+        serialization::Object zeb = zebs.GetObject(z);
         const serialization::Object career = zeb.GetObject("career_extra");
         if (!career.IsValid() || career.GetStructIndex() < 0)
             continue;
