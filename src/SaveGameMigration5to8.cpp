@@ -4,7 +4,6 @@
 // and free-form career data.
 #include "SaveGame.h"
 
-#include "game/Time.h"
 #include "qf/SealedText.h"
 #include "qf/String.h"
 #include "qf/serialization/Array.h"
@@ -13,8 +12,6 @@
 #include "qf/serialization/Object.h"
 #include "qf/serialization/Struct.h"
 #include "symbols/SymbolConstants.h"
-
-#include "VNStdC/DateTime.h"
 
 #include <algorithm>
 #include <array>
@@ -27,56 +24,17 @@ namespace qf::app {
 namespace {
 
 // The appearance symbols that the event data keeps, in the order copied.
-constexpr std::array<const char*, 17> kMigrationAppearanceKeys = {
+constexpr std::array<const char*, 17> kMigration5to8AppearanceKeys = {
     "age",   "sex",        "leftEye", "rightEye", "skin",      "hair", "hairColor", "head",   "headColor",
     "torso", "torsoColor", "legs",    "legsColor", "feet",     "feetColor", "fx",   "fxColor",
 };
 
 // Lot types 0 (house lot) to 3 (social building) are numbered; 4 is none.
-constexpr int kMigrationNumberedLotTypes = 4;
-
-// The UTC second at which local midnight of the date begins on this device:
-// the date read as UTC, less the device's current offset from UTC.
-int64_t MigrationLocalMidnight(uint32_t year, uint32_t month, uint32_t day)
-{
-    VN::StdC::DateTime epoch;
-    epoch.Set(1970, 1, 1, 0, 0, 0);
-    VN::StdC::DateTime date;
-    date.Set(year, month, day, 0, 0, 0);
-    return date.GetSeconds() - epoch.GetSeconds() - Time::GetTzOffset();
-}
-
-ISaveGame::TriggerData MigrationDatedTrigger(const Symbol& key, ISaveGame::TriggerData::Type type, int64_t start,
-                                             int64_t end)
-{
-    return ISaveGame::TriggerData(key, Symbol(), type, start, end);
-}
-
-// The extended copy of struct `name` ("name2": the old fields in order, then
-// the object field "extra"). A save that declares it already keeps its
-// declaration; a save without the old struct gets none, and its rebuilt
-// records are then objects without a struct.
-serialization::Struct MigrationExtendStruct(serialization::Database& database, const char* name)
-{
-    const CString extendedName = CString(name) + "2";
-    serialization::Struct extended = database.GetStruct(extendedName.c_str());
-    if (extended.IsValid())
-        return extended;
-    const serialization::Struct old = database.GetStruct(name);
-    if (!old.IsValid())
-        return serialization::Struct();
-    extended = database.CreateStruct(extendedName.c_str());
-    for (int i = 0; i < old.GetFieldCount(); ++i) {
-        const serialization::Field field = old.GetField(i);
-        extended.AddField(field.GetName(), field.GetType());
-    }
-    extended.AddField("extra", serialization::FieldType(serialization::TYPE_OBJECT, 0));
-    return extended;
-}
+constexpr int kMigration5to8NumberedLotTypes = 4;
 
 // Copies the fields the extended action record names from `from` into `to`,
 // each read with its default, then fills "extra".
-void MigrationCopyAction(serialization::Database& database, const serialization::Object& from,
+void Migration5to8CopyAction(serialization::Database& database, const serialization::Object& from,
                          serialization::Object to)
 {
     serialization::Object extra = database.CreateObject();
@@ -95,18 +53,11 @@ void MigrationCopyAction(serialization::Database& database, const serialization:
     extra.Set<int32_t>("arg6", int(arg4));
 }
 
-// The version a step stores once it has run: the next one, plus the
-// developer offset.
-int MigrationStoredVersion(int step)
-{
-    return step + 1 + SaveGame::GetDebugSavegameVersionOffset();
-}
-
 } // namespace
 
 void SaveGame::UpgradeFromVersion5()
 {
-    if (GetCurrentSaveVersion() > 5)
+    if (!IsMigrationStepDue(5))
         return;
     serialization::Database& database = *m_Database;
     serialization::Object root = GetRoot();
@@ -124,18 +75,18 @@ void SaveGame::UpgradeFromVersion5()
     }
 
     // Each lot type's indices become consecutive from 0 in their old order.
-    std::array<std::vector<std::pair<int, int32_t>>, kMigrationNumberedLotTypes> byLotType;
+    std::array<std::vector<std::pair<int, int32_t>>, kMigration5to8NumberedLotTypes> byLotType;
     for (int i = 0; i < buildings.Size(); ++i) {
         const serialization::Object entry = buildings.GetObject(i);
         const int32_t index = entry.Get<int32_t>("index", -1);
         if (index < 0)
             continue;
         const int lotType = int(GetLotTypeFromBuildingID(entry.Get<Symbol>("buildingid", Symbol())));
-        if (lotType < 0 || lotType >= kMigrationNumberedLotTypes)
+        if (lotType < 0 || lotType >= kMigration5to8NumberedLotTypes)
             continue;
         byLotType[size_t(lotType)].emplace_back(i, index);
     }
-    for (int lotType = 0; lotType < kMigrationNumberedLotTypes; ++lotType) {
+    for (int lotType = 0; lotType < kMigration5to8NumberedLotTypes; ++lotType) {
         std::vector<std::pair<int, int32_t>>& pairs = byLotType[size_t(lotType)];
         std::stable_sort(pairs.begin(), pairs.end(),
                          [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -146,7 +97,7 @@ void SaveGame::UpgradeFromVersion5()
         }
     }
 
-    const serialization::Struct action2 = MigrationExtendStruct(database, "ActionData");
+    const serialization::Struct action2 = ExtendSaveStruct("ActionData");
     serialization::Array zebs = root.GetArray("zebs");
     for (int z = 0; z < zebs.Size(); ++z) {
         serialization::Object zeb = zebs.GetObject(z);
@@ -161,7 +112,7 @@ void SaveGame::UpgradeFromVersion5()
                               : database.CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0), count);
         for (int m = 0; m < count; ++m) {
             serialization::Object element = action2.IsValid() ? queue.GetObject(m) : queue.GetOrCreateObject(m);
-            MigrationCopyAction(database, old.GetObject(m), element);
+            Migration5to8CopyAction(database, old.GetObject(m), element);
         }
         persistence.Set("action_queue", queue);
     }
@@ -177,12 +128,12 @@ void SaveGame::UpgradeFromVersion5()
     SetCounter("house_build_count", 0);
     AddGoalsFromVersion(5);
     SortTuteGoalsByVersion();
-    SetCurrentSaveVersion(MigrationStoredVersion(5));
+    StoreMigrationStepVersion(5);
 }
 
 void SaveGame::UpgradeFromVersion6()
 {
-    if (GetCurrentSaveVersion() > 6)
+    if (!IsMigrationStepDue(6))
         return;
     serialization::Database& database = *m_Database;
     serialization::Object root = GetRoot();
@@ -196,7 +147,7 @@ void SaveGame::UpgradeFromVersion6()
         serialization::Object zeb = zebs.GetObject(z);
         const serialization::Object look = zeb.GetObject("maz_description");
         serialization::Object copy = database.CreateObject();
-        for (const char* key : kMigrationAppearanceKeys)
+        for (const char* key : kMigration5to8AppearanceKeys)
             copy.Set(key, look.Get<Symbol>(key, Symbol()));
         zeb.GetOrCreateObject("event_extra").Set("maz_description", copy);
     }
@@ -205,17 +156,14 @@ void SaveGame::UpgradeFromVersion6()
     if (leaderboard.IsValid())
         leaderboard.Set("background_update_enabled", true);
 
-    using Type = TriggerData::Type;
-    AddTrigger(MigrationDatedTrigger(Symbol(EVENT_UNLOCK_SALON_CONTENT_PACK_1), Type::kLasting,
-                                     MigrationLocalMidnight(2012, 8, 15), -1));
-    AddTrigger(MigrationDatedTrigger(Symbol(EVENT_UNLOCK_SALON_CONTENT_PACK_2), Type::kLasting,
-                                     MigrationLocalMidnight(2012, 8, 29), -1));
-    SetCurrentSaveVersion(MigrationStoredVersion(6));
+    AddPermanentTrigger("EVENT_UNLOCK_SALON_CONTENT_PACK_1", LocalDateToUTC(2012, 8, 15), -1);
+    AddPermanentTrigger("EVENT_UNLOCK_SALON_CONTENT_PACK_2", LocalDateToUTC(2012, 8, 29), -1);
+    StoreMigrationStepVersion(6);
 }
 
 void SaveGame::UpgradeFromVersion7()
 {
-    if (GetCurrentSaveVersion() > 7)
+    if (!IsMigrationStepDue(7))
         return;
     serialization::Object root = GetRoot();
 
@@ -250,26 +198,25 @@ void SaveGame::UpgradeFromVersion7()
         root.Unset("facebook_data");
     }
 
-    using Type = TriggerData::Type;
-    const int64_t schoolStart = MigrationLocalMidnight(2012, 10, 4);
-    const int64_t schoolEnd = MigrationLocalMidnight(2012, 10, 16);
-    AddTrigger(MigrationDatedTrigger(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER), Type::kLasting, schoolStart, schoolEnd));
-    AddTrigger(
-        MigrationDatedTrigger(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_DIALOG), Type::kOneShot, schoolStart, schoolEnd));
-    AddTrigger(MigrationDatedTrigger(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_MSG), Type::kOneShot,
-                                     MigrationLocalMidnight(2012, 10, 5), schoolEnd));
+    const int64_t schoolStart = LocalDateToUTC(2012, 10, 4);
+    const int64_t schoolEnd = LocalDateToUTC(2012, 10, 16);
+    AddPermanentTrigger("EVENT_UNLOCK_TOP_SCHOOL_TIMER", schoolStart, schoolEnd);
+    AddTrigger(TriggerData(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_DIALOG), Symbol(), TriggerData::kOneShot, schoolStart,
+                           schoolEnd));
+    AddTrigger(TriggerData(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_MSG), Symbol(), TriggerData::kOneShot,
+                           LocalDateToUTC(2012, 10, 5), schoolEnd));
 
     serialization::Array zebs = root.GetArray("zebs");
     for (int z = 0; z < zebs.Size(); ++z)
         zebs.GetObject(z).GetArray("watcher_list").Resize(0);
 
     AddAchievements();
-    SetCurrentSaveVersion(MigrationStoredVersion(7));
+    StoreMigrationStepVersion(7);
 }
 
 void SaveGame::UpgradeFromVersion8()
 {
-    if (GetCurrentSaveVersion() > 8)
+    if (!IsMigrationStepDue(8))
         return;
     serialization::Database& database = *m_Database;
 
@@ -293,7 +240,7 @@ void SaveGame::UpgradeFromVersion8()
     }
 
     RemoveTrigger(Symbol(EVENT_CHRISTMAS_ITEMS_UNLOCKED));
-    SetCurrentSaveVersion(MigrationStoredVersion(8));
+    StoreMigrationStepVersion(8);
 }
 
 } // namespace qf::app
