@@ -440,6 +440,15 @@ TEST_F(SaveGameMigration5to8Test, Version7WithOnlyATokenOrWithoutAKeyNeverStores
     }
 }
 
+TEST_F(SaveGameMigration5to8Test, Version7WithoutSocialDataMakesNoLoginData)
+{
+    std::unique_ptr<SaveGame> game = Load(7, [](Database&) {});
+    ASSERT_FALSE(game->GetRoot().HasField("login_data"));
+    game->UpgradeFromVersion7();
+    EXPECT_FALSE(game->GetRoot().HasField("login_data"));
+    EXPECT_EQ(game->GetCurrentSaveVersion(), 8);
+}
+
 TEST_F(SaveGameMigration5to8Test, Version8MakesStructuredCareerDataFreeFormWithItsSixFields)
 {
     std::unique_ptr<SaveGame> game = Load(8, [](Database& database) {
