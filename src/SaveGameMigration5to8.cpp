@@ -8,7 +8,6 @@
 #include "qf/String.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
-#include "qf/serialization/Field.h"
 #include "qf/serialization/Object.h"
 #include "qf/serialization/Struct.h"
 #include "symbols/SymbolConstants.h"
@@ -35,7 +34,7 @@ constexpr int kMigration5to8NumberedLotTypes = 4;
 // Copies the fields the extended action record names from `from` into `to`,
 // each read with its default, then fills "extra".
 void Migration5to8CopyAction(serialization::Database& database, const serialization::Object& from,
-                         serialization::Object to)
+                             serialization::Object to)
 {
     serialization::Object extra = database.CreateObject();
     to.Set("extra", extra);
