@@ -130,12 +130,8 @@ TEST_F(GoalMigration, InsertAfterLastTuteTakesThePlaceOfTheFirstGoalAfterTheRun)
     };
     for (const Case& c : cases) {
         std::unique_ptr<SaveGame> game = OpenWithoutInit("v04");
-        serialization::Array order = GoalData(*game).GetArray("goal_order");
-        order.Resize(0);
-        for (const char* id : c.m_Order) {
-            order.Resize(order.Size() + 1);
-            order.GetObject(order.Size() - 1).Set("goalid", Symbol(id));
-        }
+        SetGoalOrder(*game, c.m_Order);
+        const serialization::Array order = GoalData(*game).GetArray("goal_order");
         SaveGame::InsertAfterLastTute(order, Symbol("GOAL_TUTE_V4"));
         EXPECT_EQ(Ids(order), c.m_Expected);
     }
@@ -205,12 +201,7 @@ TEST_F(GoalMigration, SortTuteGoalsOrdersTheRunByReleaseAndKeepsPassedOverEntrie
     };
     for (const Case& c : cases) {
         std::unique_ptr<SaveGame> game = OpenWithoutInit("v04");
-        serialization::Array order = GoalData(*game).GetArray("goal_order");
-        order.Resize(0);
-        for (const char* id : c.m_Order) {
-            order.Resize(order.Size() + 1);
-            order.GetObject(order.Size() - 1).Set("goalid", Symbol(id));
-        }
+        SetGoalOrder(*game, c.m_Order);
         SetCurrentGoal(*game, c.m_Current);
         game->SortTuteGoalsByVersion();
         EXPECT_EQ(GoalOrder(*game), c.m_Expected) << c.m_Name;
