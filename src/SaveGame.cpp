@@ -151,6 +151,7 @@ void SaveGame::Init(bool newGame)
     if (GetCurrentSaveVersion() != current && existence != kNewlyCreated && existence != kDeleted)
         SetInspireAllZebs(true);
 
+    const bool heldPlainToken = HoldsPlainAccessToken();
     UpgradeFromVersion1();
     UpgradeFromVersion2();
     UpgradeFromVersion3();
@@ -163,6 +164,8 @@ void SaveGame::Init(bool newGame)
     UpgradeFromVersion10();
     UpgradeFromVersion11();
     UpgradeFromVersion12();
+    // A save of any version may hold the social login's token in the clear.
+    SealPlainAccessToken(heldPlainToken);
     // A save of a newer layout keeps its number: writing it back as the
     // current one would have the steps of a later release run on it again.
     if (GetCurrentSaveVersion() < current)

@@ -201,10 +201,6 @@ public:
 
     // ---- Calls into later work: declared here, empty until then ---------------
 
-    void UpgradeFromVersion5() {}
-    void UpgradeFromVersion6() {}
-    void UpgradeFromVersion7() {}
-    void UpgradeFromVersion8() {}
     void UpgradeFromVersion9() {}
     void UpgradeFromVersion10() {}
     void UpgradeFromVersion11() {}
@@ -265,6 +261,25 @@ public:
     // Puts `goal` where the first goal after the tutorial run stands and
     // moves that one to the end (or appends `goal` when there is none).
     static void InsertAfterLastTute(serialization::Array order, const Symbol& goal);
+
+    // ---- Migrations of layout versions 5 to 8 (SaveGameMigration5to8.cpp):
+    // each runs when the stored "version" is at most its number and then
+    // stores the next one. ----
+
+    // The party boat; building indices numbered per lot type; action queues
+    // of valid Zebs extended to "ActionData2"; pet voices; goals of version 5,
+    // tutorial goals sorted.
+    void UpgradeFromVersion5();
+    // The salon; each Zeb's appearance copied into its event data; salon
+    // triggers.
+    void UpgradeFromVersion6();
+    // The school and the community centre as vacant lots; the social login
+    // moved into "login_data" (its token sealed); Zebs' watcher lists
+    // emptied; achievements created.
+    void UpgradeFromVersion7();
+    // Structured career data made free-form, keeping its six named fields.
+    void UpgradeFromVersion8();
+    // ---- End of migrations 5 to 8. ----
 
     // ---- Zebs: the record list and creating Zebs (SaveGameZebs.cpp) ----------
 
@@ -664,6 +679,20 @@ private:
     serialization::Object GetOrCreateRootObject(const char* name);
     static int ReadProgressValueFromDb(serialization::Database& database, const char* objectName,
                                        const char* valueName);
+
+    // ---- The social login's access token (SaveGameLoginToken.cpp) ----
+    // Whether the save holds the social login's token in the clear: in
+    // "login_data"."facebook"."extra" or in the older "facebook_data".
+    bool HoldsPlainAccessToken();
+    // Seals a plain "login_data"."facebook"."extra"."accessToken" with this
+    // device's key, so that the next save carries only the sealed value;
+    // without a key the token is dropped (the social login asks again),
+    // never kept plain. A sealed value, or one not of text, is left as it is.
+    // When the save held a plain token (`heldPlainToken`, asked before the
+    // migrations moved it), the database is rebuilt from its root, because
+    // a replaced text stays in its string table and would be written.
+    void SealPlainAccessToken(bool heldPlainToken);
+    // ---- End of the social login's access token. ----
 
     // ---- Zebs (SaveGameZebs.cpp, SaveGamePopulation.cpp) ----
     // A new child's main look: the first parent's, its age and sex, school

@@ -400,6 +400,8 @@ std::unique_ptr<SaveGame> BuildingsTestLoad(const std::function<void(serializati
 {
     serialization::Database database;
     fill(database);
+    // Of the current layout, so that no migration adds its buildings.
+    database.GetRoot().Set<int32_t>("version", SaveGame::kCurrentSaveVersion);
     MemoryBuffer image;
     {
         MemoryBufferStream stream(image);
@@ -447,6 +449,7 @@ TEST_F(SaveGameBuildingsTest, WithoutTheStateEnumEveryBuildingIsVacantAndNothing
     // A save whose database declares no "BuildingUnlockState".
     auto database = std::make_shared<serialization::Database>();
     serialization::Object root = database->GetRoot();
+    root.Set<int32_t>("version", SaveGame::kCurrentSaveVersion);
     serialization::Array entries =
         root.GetOrCreateArray("buildingunlocks", serialization::FieldType(serialization::TYPE_OBJECT, 0), 1);
     serialization::Object entry = database->CreateObject();

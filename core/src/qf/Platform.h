@@ -13,8 +13,10 @@
 #include "qf/String.h"
 #include "qf/SystemShutdownItem.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -145,6 +147,11 @@ public:
     // The platform's own file system (absolute host paths). The object is
     // static: the pointer never deletes it.
     static std::shared_ptr<IFileSystem> GetFileSystem();
+    // This device's key for sealed texts: 32 random bytes made once and
+    // kept owner-only beside the documents ("var/sealing.key"), never in a
+    // save. Nothing when the key can be neither read nor made.
+    static constexpr size_t kSealingKeySize = 32;
+    static std::optional<std::array<uint8_t, kSealingKeySize>> GetSealingKey();
 
     // Only http, https and file URLs are opened.
     bool CanOpenURL(const String& url) const;

@@ -7,6 +7,7 @@
 #include "platform/linux/PlatformImpl.h"
 #include "platform/linux/PreferredLanguages.h"
 #include "platform/linux/PropertyList.h"
+#include "platform/linux/SealingKeyFile.h"
 #include "platform/linux/URLOpener.h"
 #include "platform/linux/UnicodeCase.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -233,6 +234,13 @@ uint32_t Platform::GetDeviceFreeSpace() const
     if (statvfs(GetDocumentPath().c_str(), &status) != 0)
         return 0;
     return PlatformRules::MebibytesFromBytes(static_cast<uint64_t>(status.f_bavail) * status.f_frsize);
+}
+
+std::optional<std::array<uint8_t, Platform::kSealingKeySize>> Platform::GetSealingKey()
+{
+    // Behind "/var", beside the saves but outside "/savegames": the key must
+    // never travel with a save that is copied or uploaded.
+    return SealingKeyFile::LoadOrCreate(GetDocumentPathStatic() + "/var/sealing.key");
 }
 
 std::shared_ptr<IFileSystem> Platform::GetFileSystem()
