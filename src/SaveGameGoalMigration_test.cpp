@@ -74,6 +74,8 @@ TEST_F(GoalMigration, UpdateFromVersion2RecountsCareerWatchersOnlyUnderACareerGo
     for (const Case c : { Case { "GOAL_CAREERS_V2", 2 }, Case { "GOAL_ZEBCOUNT_3", 0 }, Case { "", 0 } }) {
         std::unique_ptr<SaveGame> game = OpenWithoutInit("v01");
         game->GetRoot().Set<int32_t>("goal_version", 2);
+        // Only the goal update is under test: no layout step runs.
+        game->SetCurrentSaveVersion(SaveGame::kCurrentSaveVersion);
         SetCurrentGoal(*game, c.m_Current);
         serialization::Array zebs = game->GetRoot().GetArray("zebs");
         for (int i = 0; i < zebs.Size(); ++i)
