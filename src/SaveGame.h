@@ -209,12 +209,28 @@ public:
     void UpgradeFromVersion6() {}
     void UpgradeFromVersion7() {}
     void UpgradeFromVersion8() {}
-    void UpgradeFromVersion9() {}
-    void UpgradeFromVersion10() {}
-    void UpgradeFromVersion11() {}
-    void UpgradeFromVersion12() {}
     void UpdateGoalsFromVersion1() {}
     void UpdateGoalsFromVersion2() {}
+
+    // ---- Migration steps for versions 9 to 12 (SaveGameMigration9to10.cpp,
+    // SaveGameMigration11to12.cpp) ----
+
+    void UpgradeFromVersion9();
+    void UpgradeFromVersion10();
+    void UpgradeFromVersion11();
+    void UpgradeFromVersion12();
+    // Replaces the saved house of that id by a copy of its house template
+    // when the template is a community lot; Zebs standing on the lot do not
+    // resume their persisted actions.
+    void UpgradeCommunityLot(const Symbol& houseId);
+
+private:
+    // The "Room" rooms of every house move, as "Room2" rooms, into the
+    // house's "extra"; the house's own array is emptied.
+    void MoveRoomsIntoExtra(const serialization::Array& houses);
+
+public:
+    // ---- End of migration steps for versions 9 to 12. ----
 
     // ---- Zebs: the record list and creating Zebs (SaveGameZebs.cpp) ----------
 
