@@ -82,7 +82,9 @@ TEST_F(GoalMigration, UpdateFromVersion2RecountsCareerWatchersOnlyUnderACareerGo
             zebs.GetObject(i).GetObject("event_extra").GetOrCreateObject("maz_description").Set(
                 "age", Symbol(MAZDescription::AgeAdult));
         // The counts need the Zeb and house records: the initialisation runs
-        // the update after building them.
+        // the update after building them. The layout is marked current so
+        // that no version step rewrites the event data set above.
+        game->SetCurrentSaveVersion(SaveGame::kCurrentSaveVersion);
         game->Init(false);
         EXPECT_EQ(game->GetRoot().Get<int32_t>("goal_version", 0), 3) << c.m_Current;
         EXPECT_EQ(GoalData(*game).GetArray("watcher_list").GetObject(0).Get<int32_t>("current_count", -1),

@@ -1,12 +1,12 @@
-// The migration steps of layout versions 5 to 8, each run once on a save that
-// holds that version's layout, built here in code: building indices per lot
-// type, extended action queues, appearance in the event data, the moved and
-// sealed social login, free-form career data and their triggers.
+// The migration steps of layout versions 5 to 8, each run once on a save of
+// that version's layout, built in code and from the hand-written fixtures:
+// building indices per lot type, extended action queues, appearance in the
+// event data, the moved and sealed social login, free-form career data, their
+// triggers, and the sealed token through a save and a load.
 #include "SaveGame.h"
 
-#include "ObjectFactory.h"
-#include "ObjectFactoryTestSupport.h"
-#include "SaveGameTestSupport.h"
+#include "SaveGameMigrationTestSupport.h"
+#include "generic/SafeSaveFile.h"
 #include "definitions/StoredEnumTestSupport.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
@@ -19,13 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -37,43 +37,27 @@ using serialization::Object;
 
 constexpr FieldType kMigrationTestObjectType(serialization::TYPE_OBJECT, 0);
 
-class SaveGameMigration5to8Test : public test::SaveGameTest {
+// The migration test data sets (object types and goals), a fixed key for
+// sealed texts, and saves of an old layout built in code.
+class SaveGameMigration5to8Test : public test::SaveMigrationTest {
 protected:
     void SetUp() override
     {
-        test::SaveGameTest::SetUp();
-        test::ObjectsDatabaseBuilder types;
-        types.AddType("OBJECT_ABSTRACT_TOWN_BUILDING");
-        for (const char* abstract : { "OBJECT_ABSTRACT_NPC_HOUSE", "OBJECT_ABSTRACT_WORKPLACE", "OBJECT_ABSTRACT_BUSINESS",
-                                      "OBJECT_ABSTRACT_BUILDING_SOCIAL", "OBJECT_MM_PLAYER_HOME" })
-            types.AddType(abstract, "OBJECT_ABSTRACT_TOWN_BUILDING");
-        types.AddType("OBJECT_HOUSE_BRC_LOT_HOUSE_1", "OBJECT_ABSTRACT_NPC_HOUSE");
-        types.AddType("OBJECT_MM_SCHOOL", "OBJECT_ABSTRACT_WORKPLACE");
-        types.AddType("OBJECT_TEST_OFFICE", "OBJECT_ABSTRACT_WORKPLACE");
-        types.AddType("OBJECT_TEST_FACTORY", "OBJECT_ABSTRACT_WORKPLACE");
-        types.AddType("OBJECT_MM_SALON", "OBJECT_ABSTRACT_BUSINESS");
-        types.AddType("OBJECT_MM_COMMUNITYCENTER", "OBJECT_ABSTRACT_BUILDING_SOCIAL");
-        types.AddType("OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_ADULT", "OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_ABSTRACT_PET", "OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_DOG_ROBOT", "OBJECT_ABSTRACT_PET");
-        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/migration_types.sb", types.Image()));
-        m_PreviousObjects = ObjectFactory::m_Instance;
-        m_Objects = std::make_unique<ObjectFactory>();
-        ASSERT_TRUE(m_Objects->GetObjectsDatabase().Reload(CString("/tmp/migration_types.sb")));
-        SealedText::SetKeySource([] {
-            SealedText::Key key {};
-            key.fill(0x5a);
-            return std::optional<SealedText::Key>(key);
-        });
+        test::SaveMigrationTest::SetUp();
+        SealedText::SetKeySource([] { return std::optional<SealedText::Key>(MigrationKey(0x5a)); });
     }
 
     void TearDown() override
     {
         SealedText::SetKeySource(nullptr);
-        m_Objects.reset();
-        ObjectFactory::m_Instance = m_PreviousObjects;
-        test::SaveGameTest::TearDown();
+        test::SaveMigrationTest::TearDown();
+    }
+
+    static SealedText::Key MigrationKey(uint8_t fill)
+    {
+        SealedText::Key key {};
+        key.fill(fill);
+        return key;
     }
 
     // A save loaded from a database filled by `fill` and stored as version
@@ -149,42 +133,39 @@ protected:
         return Object();
     }
 
-    ObjectFactory* m_PreviousObjects = nullptr;
-    std::unique_ptr<ObjectFactory> m_Objects;
-};
-
-// Runs the device two hours ahead of UTC while it lives.
-class MigrationTestZoneAhead {
-public:
-    MigrationTestZoneAhead()
+    static std::vector<std::string> GoalNew(SaveGame& game)
     {
-        const char* previous = std::getenv("TZ");
-        m_Previous = previous ? std::optional<std::string>(previous) : std::nullopt;
-        setenv("TZ", "ZTA-2", 1);
-        tzset();
-    }
-    ~MigrationTestZoneAhead()
-    {
-        if (m_Previous)
-            setenv("TZ", m_Previous->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
+        std::vector<std::string> ids;
+        const Array list = game.GetRoot().GetObject("achievement_data").GetArray("goal_new");
+        for (int i = 0; i < list.Size(); ++i)
+            ids.emplace_back(list.GetObject(i).Get<Symbol>("goalid", Symbol()).c_str());
+        return ids;
     }
 
-private:
-    std::optional<std::string> m_Previous;
+    // The bytes of the highest-numbered generation in the save file's folder.
+    std::string NewestGenerationBytes() const
+    {
+        std::string newest;
+        long long number = -1;
+        for (const std::string& name : List("content")) {
+            const long long value = std::strtoll(name.c_str(), nullptr, 10);
+            if (value > number) {
+                number = value;
+                newest = name;
+            }
+        }
+        return newest.empty() ? std::string() : zt::ReadFile(Folder("content") + "/" + newest);
+    }
 };
 
 TEST_F(SaveGameMigration5to8Test, Version5NumbersEachLotTypeFromZeroAndAddsThePartyBoat)
 {
     std::unique_ptr<SaveGame> game = Load(5, [](Database& database) {
-        AddBuilding(database, "OBJECT_TEST_OFFICE", 4);
-        AddBuilding(database, "OBJECT_MM_SCHOOL", 7);
-        AddBuilding(database, "OBJECT_TEST_FACTORY", 5);
-        AddBuilding(database, "OBJECT_HOUSE_BRC_LOT_HOUSE_1", 3);
+        AddBuilding(database, "OBJECT_MM_FIXTURE_OFFICE", 4);
+        AddBuilding(database, "OBJECT_MM_FIXTURE_FACTORY", 7);
+        AddBuilding(database, "OBJECT_MM_FIXTURE_BANK", 5);
         AddBuilding(database, "OBJECT_MM_PLAYER_HOME", -1);
-        AddBuilding(database, "OBJECT_MM_SALON", -1);
+        AddBuilding(database, "OBJECT_MM_PETSTORE", -1);
         AddBuilding(database, "OBJECT_TEST_UNDEFINED", 6);
     });
     game->UpgradeFromVersion5();
@@ -196,13 +177,13 @@ TEST_F(SaveGameMigration5to8Test, Version5NumbersEachLotTypeFromZeroAndAddsThePa
         int32_t m_HouseIndex;
     };
     const Case cases[] = {
-        { "OBJECT_TEST_OFFICE", 0, 1, 4 },
-        { "OBJECT_MM_SCHOOL", 2, 1, 7 },
-        { "OBJECT_TEST_FACTORY", 1, 1, 5 },
-        // The home is repaired to 0 first and so comes before the house of 3.
-        { "OBJECT_HOUSE_BRC_LOT_HOUSE_1", 1, 0, 3 },
+        { "OBJECT_MM_FIXTURE_OFFICE", 0, 1, 4 },
+        { "OBJECT_MM_FIXTURE_FACTORY", 2, 1, 7 },
+        { "OBJECT_MM_FIXTURE_BANK", 1, 1, 5 },
+        // The home is repaired to 0 and then numbered in its lot type.
         { "OBJECT_MM_PLAYER_HOME", 0, 0, 0 },
-        { "OBJECT_MM_SALON", -1, -1, -1 },
+        // Unnumbered: left out.
+        { "OBJECT_MM_PETSTORE", -1, -1, -1 },
         // No lot type: left as it was.
         { "OBJECT_TEST_UNDEFINED", 6, -1, 6 },
     };
@@ -216,7 +197,7 @@ TEST_F(SaveGameMigration5to8Test, Version5NumbersEachLotTypeFromZeroAndAddsThePa
 
     const Object boat = FindBuilding(*game, "OBJECT_MM_PARTYBOAT");
     ASSERT_TRUE(boat.IsValid());
-    EXPECT_EQ(game->GetRoot().GetArray("buildingunlocks").Size(), 8);
+    EXPECT_EQ(game->GetRoot().GetArray("buildingunlocks").Size(), 7);
     EXPECT_EQ(boat.Get<int32_t>("unlocked", -1), 2) << "the save's own number of \"Unlocked\"";
     EXPECT_EQ(boat.Get<int64_t>("sublimate_time", 0), -1);
     EXPECT_EQ(boat.Get<int32_t>("index", 0), -1);
@@ -316,7 +297,7 @@ TEST_F(SaveGameMigration5to8Test, Version5RetargetsOnlyConstructBusinessWatchers
 
 TEST_F(SaveGameMigration5to8Test, Version6CopiesTheAppearanceIntoTheEventDataAndAddsTheSalon)
 {
-    MigrationTestZoneAhead zone;
+    test::ScopedTimeZone zone("ZTA-2");
     std::unique_ptr<SaveGame> game = Load(6, [](Database& database) {
         AddTriggerEntry(database, "EVENT_TOMS_BAREFOOT_DAY");
         AddTriggerEntry(database, "EVENT_TEST_KEPT");
@@ -386,7 +367,7 @@ void MigrationTestSocialData(Database& database, std::initializer_list<const cha
 
 TEST_F(SaveGameMigration5to8Test, Version7MovesTheLoginAndSealsTheToken)
 {
-    MigrationTestZoneAhead zone;
+    test::ScopedTimeZone zone("ZTA-2");
     std::unique_ptr<SaveGame> game = Load(7, [](Database& database) {
         MigrationTestSocialData(database,
                                 { "facebook_enabled", "saved_user_id", "saved_user_name", "accessToken", "expirationDate" });
@@ -459,6 +440,15 @@ TEST_F(SaveGameMigration5to8Test, Version7WithOnlyATokenOrWithoutAKeyNeverStores
     }
 }
 
+TEST_F(SaveGameMigration5to8Test, Version7WithoutSocialDataMakesNoLoginData)
+{
+    std::unique_ptr<SaveGame> game = Load(7, [](Database&) {});
+    ASSERT_FALSE(game->GetRoot().HasField("login_data"));
+    game->UpgradeFromVersion7();
+    EXPECT_FALSE(game->GetRoot().HasField("login_data"));
+    EXPECT_EQ(game->GetCurrentSaveVersion(), 8);
+}
+
 TEST_F(SaveGameMigration5to8Test, Version8MakesStructuredCareerDataFreeFormWithItsSixFields)
 {
     std::unique_ptr<SaveGame> game = Load(8, [](Database& database) {
@@ -478,7 +468,7 @@ TEST_F(SaveGameMigration5to8Test, Version8MakesStructuredCareerDataFreeFormWithI
         structured.Set<int32_t>("abs_work_start_time", 540);
         structured.Set<int32_t>("days_worked", 12);
         structured.Set("at_work", true);
-        structured.Set("workplace", Symbol("OBJECT_TEST_OFFICE"));
+        structured.Set("workplace", Symbol("OBJECT_MM_FIXTURE_OFFICE"));
         structured.Set("bonus_paid", true);
         AddZeb(database, "ZEB_1", "OBJECT_ADULT").Set("career_extra", structured);
         Object loose = database.CreateObject();
@@ -501,7 +491,7 @@ TEST_F(SaveGameMigration5to8Test, Version8MakesStructuredCareerDataFreeFormWithI
     EXPECT_EQ(career.Get<Symbol>("start_day", Symbol()), Symbol("DAY_MON"));
     EXPECT_EQ(career.Get<int32_t>("abs_work_start_time", 0), 540);
     EXPECT_TRUE(career.Get<bool>("at_work", false));
-    EXPECT_EQ(career.Get<Symbol>("workplace", Symbol()), Symbol("OBJECT_TEST_OFFICE"));
+    EXPECT_EQ(career.Get<Symbol>("workplace", Symbol()), Symbol("OBJECT_MM_FIXTURE_OFFICE"));
     EXPECT_FALSE(career.HasField("promotion_day"));
     EXPECT_FALSE(career.HasField("bonus_paid"));
     EXPECT_EQ(zebs.GetObject(1).GetObject("career_extra"), loose);
@@ -531,6 +521,179 @@ TEST_F(SaveGameMigration5to8Test, StepsLeaveANewerSaveAloneAndStoreTheDeveloperO
     game->SetCurrentSaveVersion(8);
     game->UpgradeFromVersion8();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 11);
+}
+
+// ---- The hand-written fixtures v05 to v08 ----
+
+constexpr const char* kMigration5to8FixtureToken = "EAAB-fixture-token-0007";
+
+TEST_F(SaveGameMigration5to8Test, Version5FixtureNumbersLotTypesExtendsQueuesAndSortsTutorials)
+{
+    std::unique_ptr<SaveGame> game = OpenWithoutInit("v05");
+    const Object pet = game->GetRoot().GetArray("zebs").GetObject(2);
+    const Array petQueue = pet.GetObject("zeb_persistence").GetArray("action_queue");
+    game->UpgradeFromVersion5();
+    EXPECT_EQ(game->GetCurrentSaveVersion(), 6);
+
+    struct Case {
+        const char* m_Id;
+        int32_t m_Index;
+        int32_t m_LotType;
+    };
+    const Case cases[] = {
+        { "OBJECT_MM_FIXTURE_OFFICE", 0, 1 }, { "OBJECT_MM_FIXTURE_FACTORY", 2, 1 },
+        { "OBJECT_MM_FIXTURE_BANK", 1, 1 },   { "OBJECT_MM_PLAYER_HOME", 0, 0 },
+        { "OBJECT_MM_PETSTORE", 0, 2 },
+    };
+    for (const Case& c : cases) {
+        const Object entry = FindBuilding(*game, c.m_Id);
+        EXPECT_EQ(entry.Get<int32_t>("index", -99), c.m_Index) << c.m_Id;
+        EXPECT_EQ(entry.Get<int32_t>("lot_type", -99), c.m_LotType) << c.m_Id;
+    }
+    EXPECT_EQ(FindBuilding(*game, "OBJECT_MM_PLAYER_HOME").GetObject("extra").Get<int32_t>("index_house", -1), 0);
+    const Array buildings = game->GetRoot().GetArray("buildingunlocks");
+    const Object boat = buildings.GetObject(buildings.Size() - 1);
+    EXPECT_EQ(boat.Get<Symbol>("buildingid", Symbol()), Symbol(OBJECT_MM_PARTYBOAT));
+    EXPECT_EQ(boat.Get<int32_t>("unlocked", -1), 2);
+
+    const Array queue = game->GetRoot().GetArray("zebs").GetObject(0).GetObject("zeb_persistence").GetArray("action_queue");
+    ASSERT_EQ(queue.Size(), 2);
+    EXPECT_EQ(std::string(game->GetDatabase().GetStruct(queue.GetElementType().m_Parameter).GetName()), "ActionData2");
+    EXPECT_EQ(queue.GetObject(0).Get<int32_t>("arg2", 0), 163840);
+    EXPECT_EQ(queue.GetObject(0).GetObject("extra").Get<int32_t>("arg6", 0), int(Symbol(OBJECT_MM_SALON)));
+    EXPECT_EQ(queue.GetObject(1).GetObject("extra").Get<int32_t>("arg6", -1), 0);
+    EXPECT_TRUE(queue.GetObject(1).GetObject("extra").HasField("arg5"));
+    EXPECT_EQ(pet.GetObject("zeb_persistence").GetArray("action_queue"), petQueue);
+    EXPECT_EQ(pet.Get<int32_t>("voice_type", -1), 1);
+
+    const Array watchers = game->GetRoot().GetObject("goal_data").GetArray("watcher_list");
+    EXPECT_EQ(watchers.GetObject(watchers.Size() - 1).Get<Symbol>("conditional", Symbol()),
+              Symbol(OBJECT_ABSTRACT_TOWN_BUILDING));
+    // The tutorials in release order, the undefined id in its place, and the
+    // goal that stood first after them moved to the end for release 5's.
+    const std::vector<std::string> order = { "GOAL_TUTE_V1_A", "GOAL_FIXTURE_UNDEFINED",  "GOAL_TUTE_V2",
+                                             "GOAL_TUTE_V3",   "GOAL_TUTE_V4",            "GOAL_TUTE_V5",
+                                             "GOAL_REPEAT_V1", "GOAL_NEW_V4",             "GOAL_BUYHOUSE_1_QUALITY",
+                                             "GOAL_BUYHOUSE_1_QUALITY" };
+    EXPECT_EQ(GoalOrder(*game), order);
+    EXPECT_EQ(game->GetPlayerData().Get<int32_t>("house_build_count", -1), 0);
+}
+
+TEST_F(SaveGameMigration5to8Test, Version6FixtureCopiesTheAppearanceAndAddsTheSalon)
+{
+    std::unique_ptr<SaveGame> game = OpenWithoutInit("v06");
+    ASSERT_EQ(TriggersWithKey(*game, "EVENT_TOMS_BAREFOOT_DAY").size(), 1u);
+    game->UpgradeFromVersion6();
+    EXPECT_EQ(game->GetCurrentSaveVersion(), 7);
+    EXPECT_TRUE(TriggersWithKey(*game, "EVENT_TOMS_BAREFOOT_DAY").empty());
+    const Object player = game->GetRoot().GetArray("zebs").GetObject(0);
+    const Object copied = player.GetObject("event_extra").GetObject("maz_description");
+    EXPECT_EQ(copied.GetFieldCount(), 17);
+    EXPECT_EQ(copied.Get<Symbol>("hair", Symbol()), Symbol("HAIR_FIXTURE_BUN"));
+    EXPECT_EQ(copied.Get<Symbol>("legs", Symbol("X")), Symbol());
+    EXPECT_EQ(player.GetObject("event_extra").Get<int32_t>("fixture_sentinel", 0), 77);
+    EXPECT_TRUE(game->GetRoot().GetObject("leaderboard_keeper").Get<bool>("background_update_enabled", false));
+    EXPECT_EQ(FindBuilding(*game, "OBJECT_MM_SALON").Get<int32_t>("unlocked", -1), 2);
+    EXPECT_EQ(TriggersWithKey(*game, "EVENT_UNLOCK_SALON_CONTENT_PACK_1").size(), 1u);
+    EXPECT_EQ(TriggersWithKey(*game, "EVENT_UNLOCK_SALON_CONTENT_PACK_2").size(), 1u);
+}
+
+TEST_F(SaveGameMigration5to8Test, Version7FixtureMovesTheLoginSealedAndCreatesAchievements)
+{
+    struct Case {
+        const char* m_Name;
+        bool m_TokenOnly;
+    };
+    for (const Case& c : { Case { "all fields", false }, Case { "token only", true } }) {
+        std::unique_ptr<SaveGame> game = OpenWithoutInit("v07");
+        if (c.m_TokenOnly) {
+            Object social = game->GetRoot().GetObject("facebook_data");
+            for (const char* key : { "facebook_enabled", "saved_user_id", "saved_user_name", "expirationDate" })
+                social.Unset(key);
+            game->GetRoot().Unset("login_data");
+        }
+        game->UpgradeFromVersion7();
+        EXPECT_EQ(game->GetCurrentSaveVersion(), 8) << c.m_Name;
+        const Object root = game->GetRoot();
+        EXPECT_FALSE(root.HasField("facebook_data")) << c.m_Name;
+        EXPECT_FALSE(root.HasField("visit_keeper")) << c.m_Name;
+        const Object login = root.GetObject("login_data");
+        const Object account = login.GetObject("facebook");
+        EXPECT_TRUE(account.Get<bool>("logged_in", false)) << c.m_Name;
+        EXPECT_EQ(login.HasField("enabled"), !c.m_TokenOnly) << c.m_Name;
+        EXPECT_EQ(account.HasField("user_id"), !c.m_TokenOnly) << c.m_Name;
+        EXPECT_EQ(account.HasField("display_name"), !c.m_TokenOnly) << c.m_Name;
+        if (!c.m_TokenOnly) {
+            EXPECT_EQ(account.Get<int64_t>("user_id", 0), 100001234567890LL);
+            EXPECT_EQ(account.Get<CString>("display_name", CString()), CString("Fixture Player"));
+            EXPECT_EQ(account.GetObject("extra").Get<double>("expirationDate", 0.0), 1356998400.0);
+        }
+        const CString stored = account.GetObject("extra").Get<CString>("accessToken", CString());
+        EXPECT_TRUE(SealedText::IsSealed(stored)) << c.m_Name;
+        EXPECT_EQ(stored.find(kMigration5to8FixtureToken), CString::npos) << c.m_Name;
+        EXPECT_EQ(SealedText::Open(stored), CString(kMigration5to8FixtureToken)) << c.m_Name;
+
+        const Array zebs = root.GetArray("zebs");
+        for (int i = 0; i < zebs.Size(); ++i)
+            EXPECT_EQ(zebs.GetObject(i).GetArray("watcher_list").Size(), 0) << c.m_Name << i;
+        EXPECT_EQ(GoalNew(*game), (std::vector<std::string> { "ACHIEVEMENT_V1_A", "ACHIEVEMENT_V1_B" })) << c.m_Name;
+        EXPECT_EQ(FindBuilding(*game, "OBJECT_MM_SCHOOL").Get<int32_t>("unlocked", -1), 0) << c.m_Name;
+        EXPECT_EQ(FindBuilding(*game, "OBJECT_MM_COMMUNITYCENTER").Get<int32_t>("unlocked", -1), 0) << c.m_Name;
+    }
+}
+
+TEST_F(SaveGameMigration5to8Test, Version8FixtureKeepsSixCareerFieldsAndDropsTheChristmasTrigger)
+{
+    std::unique_ptr<SaveGame> game = OpenWithoutInit("v08");
+    ASSERT_EQ(TriggersWithKey(*game, "EVENT_CHRISTMAS_ITEMS_UNLOCKED").size(), 1u);
+    game->UpgradeFromVersion8();
+    EXPECT_EQ(game->GetCurrentSaveVersion(), 9);
+    const Object career = game->GetRoot().GetArray("zebs").GetObject(0).GetObject("career_extra");
+    EXPECT_LT(career.GetStructIndex(), 0);
+    EXPECT_EQ(career.GetFieldCount(), 6);
+    EXPECT_EQ(career.Get<int32_t>("days_worked", 0), 12);
+    EXPECT_EQ(career.Get<Symbol>("workplace", Symbol()), Symbol("OBJECT_MM_FIXTURE_OFFICE"));
+    EXPECT_FALSE(career.HasField("promotion_pending"));
+    EXPECT_TRUE(TriggersWithKey(*game, "EVENT_CHRISTMAS_ITEMS_UNLOCKED").empty());
+    EXPECT_EQ(GoalNew(*game),
+              (std::vector<std::string> { "ACHIEVEMENT_V1_A", "ACHIEVEMENT_V1_B", "ACHIEVEMENT_V8" }));
+}
+
+TEST_F(SaveGameMigration5to8Test, Version7TokenNeverReachesTheSaveFileAndAnotherKeyOpensToNothing)
+{
+    PlaceAsNewestGeneration("v07");
+    ASSERT_TRUE(SaveGame::ReopenSafeSaveFile());
+    {
+        std::shared_ptr<SaveGame> game = LoadOne();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game->Save());
+    }
+    const std::string written = NewestGenerationBytes();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.find(kMigration5to8FixtureToken), std::string::npos);
+    {
+        std::unique_ptr<generic::SafeSaveFile::InputStream> reader = SaveGame::GetSafeSaveFile().StartRead();
+        ASSERT_NE(reader, nullptr);
+        std::string streamed;
+        char buffer[4096];
+        for (int got; (got = reader->Read(buffer, int(sizeof(buffer)))) > 0;)
+            streamed.append(buffer, size_t(got));
+        EXPECT_FALSE(streamed.empty());
+        EXPECT_EQ(streamed.find(kMigration5to8FixtureToken), std::string::npos);
+    }
+
+    std::shared_ptr<SaveGame> again = LoadOne();
+    ASSERT_NE(again, nullptr);
+    const CString stored = again->GetRoot().GetObject("login_data").GetObject("facebook").GetObject("extra").Get<CString>(
+        "accessToken", CString());
+    EXPECT_EQ(SealedText::Open(stored), CString(kMigration5to8FixtureToken));
+
+    SealedText::SetKeySource([] { return std::optional<SealedText::Key>(MigrationKey(0x44)); });
+    std::shared_ptr<SaveGame> otherDevice = LoadOne();
+    ASSERT_NE(otherDevice, nullptr) << "the load succeeds under another key";
+    const CString foreign = otherDevice->GetRoot().GetObject("login_data").GetObject("facebook").GetObject("extra").Get<CString>(
+        "accessToken", CString());
+    EXPECT_FALSE(SealedText::Open(foreign));
 }
 
 } // namespace

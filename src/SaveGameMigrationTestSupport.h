@@ -74,7 +74,7 @@ public:
     // Every fixture file of the suite.
     static std::vector<std::string> AllFixtures()
     {
-        return { "v01", "v02", "v03", "v04", "v20", "noversion", "v13sync0" };
+        return { "v01", "v02", "v03", "v04", "v05", "v06", "v07", "v08", "v20", "noversion", "v13sync0" };
     }
 
     void SetUp() override
@@ -187,6 +187,14 @@ public:
         types.AddType("OBJECT_ABSTRACT_ZEB");
         types.AddType("OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB");
         types.AddType("OBJECT_ADULT", "OBJECT_ADULT_ZEB");
+        // Town buildings under their lot-type kinds and a robot pet (versions 5 to 8).
+        types.AddType("OBJECT_ABSTRACT_TOWN_BUILDING");
+        types.AddType("OBJECT_ABSTRACT_WORKPLACE", "OBJECT_ABSTRACT_TOWN_BUILDING");
+        types.AddType("OBJECT_MM_PLAYER_HOME", "OBJECT_ABSTRACT_TOWN_BUILDING");
+        for (const char* workplace : { "OBJECT_MM_FIXTURE_OFFICE", "OBJECT_MM_FIXTURE_FACTORY", "OBJECT_MM_FIXTURE_BANK" })
+            types.AddType(workplace, "OBJECT_ABSTRACT_WORKPLACE");
+        types.AddType("OBJECT_ABSTRACT_PET", "OBJECT_ABSTRACT_ZEB");
+        types.AddType("OBJECT_DOG_ROBOT", "OBJECT_ABSTRACT_PET");
         InstallObjectTypes(types);
     }
 

@@ -251,6 +251,10 @@ const ChainExpectation kMigrationChainCases[] = {
     { "v02", SaveGame::kCurrentSaveVersion, true, false },
     { "v03", SaveGame::kCurrentSaveVersion, true, false },
     { "v04", SaveGame::kCurrentSaveVersion, true, false },
+    { "v05", SaveGame::kCurrentSaveVersion, true, false },
+    { "v06", SaveGame::kCurrentSaveVersion, true, false },
+    { "v07", SaveGame::kCurrentSaveVersion, true, false },
+    { "v08", SaveGame::kCurrentSaveVersion, true, false },
     { "noversion", SaveGame::kCurrentSaveVersion, true, false },
     // A newer release's save keeps its number and runs no step.
     { "v20", 20, true, false },
