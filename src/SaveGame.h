@@ -201,16 +201,66 @@ public:
 
     // ---- Calls into later work: declared here, empty until then ---------------
 
-    void UpgradeFromVersion1() {}
-    void UpgradeFromVersion2() {}
-    void UpgradeFromVersion3() {}
-    void UpgradeFromVersion4() {}
     void UpgradeFromVersion5() {}
     void UpgradeFromVersion6() {}
     void UpgradeFromVersion7() {}
     void UpgradeFromVersion8() {}
-    void UpdateGoalsFromVersion1() {}
-    void UpdateGoalsFromVersion2() {}
+
+    // ---- Migration chain: versions 1 to 4 and what every step shares
+    // (SaveGameMigration.cpp); goal-list migrations (SaveGameGoalMigration.cpp) ----
+
+    // Marks the constructor that adopts a database as it stands, without
+    // initialisation: the migration steps are then run one by one (tests).
+    struct WithoutInit {};
+    SaveGame(std::shared_ptr<serialization::Database> database, WithoutInit);
+
+    // Each step runs when the stored version is at most its number and then
+    // stores the next version; otherwise it does nothing.
+    void UpgradeFromVersion1();
+    void UpgradeFromVersion2();
+    void UpgradeFromVersion3();
+    void UpgradeFromVersion4();
+
+    // Whether step `step` runs on the stored version.
+    bool IsMigrationStepDue(int step) const { return GetCurrentSaveVersion() <= step; }
+    // Stores the version that follows step `step`: 2 and 3 after steps 1 and
+    // 2, the step's number plus 1 and the developer offset after the others.
+    void StoreMigrationStepVersion(int step);
+    // The extended copy of struct `oldName` ("<oldName>2"): its fields in
+    // order, then the object field "extra". A save that already declares the
+    // copy keeps it; without the old struct the result is invalid and
+    // MakeExtendedRecord makes free-form records.
+    serialization::Struct ExtendSaveStruct(const char* oldName);
+    // A new record of the extended struct (free-form when it is invalid) with
+    // a new empty free-form "extra".
+    serialization::Object MakeExtendedRecord(const serialization::Struct& extended);
+    // A calendar date and time of the device's local clock as a UTC second:
+    // the date read as UTC, less the current local offset.
+    static int64_t LocalDateToUTC(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+    // Adds a permanent trigger with the empty value; `end` -1 for none.
+    void AddPermanentTrigger(const char* key, int64_t start, int64_t end);
+
+    // Goal-list migrations, guarded by root "goal_version"; run by Init once
+    // the Zeb records exist.
+    void UpdateGoalsFromVersion1();
+    void UpdateGoalsFromVersion2();
+    // The main goals of release `version`: tutorials join the tutorial run,
+    // the others are shuffled into the goals still to come.
+    void AddGoalsFromVersion(int32_t version);
+    // Appends the achievements of release `version` to the new achievements.
+    void AddAchievementsFromVersion(int32_t version);
+    // Creates "achievement_data" with the achievements of release 1 when the
+    // save has none, and drops watcher entries without an id.
+    void AddAchievements();
+    // Sorts the tutorial run at the head of the goal order by release; the
+    // current main goal joins the run when it belongs before its head.
+    void SortTuteGoalsByVersion();
+    // Refills an empty goal order with the repeatable main goals of releases
+    // before `version`, shuffled.
+    void PanicAndReAddGoals(int32_t version);
+    // Puts `goal` where the first goal after the tutorial run stands and
+    // moves that one to the end (or appends `goal` when there is none).
+    static void InsertAfterLastTute(serialization::Array order, const Symbol& goal);
 
     // ---- Migration steps for versions 9 to 12 (SaveGameMigration9to10.cpp,
     // SaveGameMigration11to12.cpp) ----
