@@ -91,7 +91,8 @@ public:
             objects.GetOrCreateObject(0).Set("type", Symbol(furniture[i]));
         }
         ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/late_templates.sb", DatabaseImage(templates)));
-        m_PreviousTemplates = HouseTemplateData::m_Instance;
+        if (!m_Templates)
+            m_PreviousTemplates = HouseTemplateData::m_Instance;
         m_Templates = std::make_unique<HouseTemplateData>();
         m_Templates->ApplyDatabaseUpdate("/tmp/late_templates.sb");
         HouseTemplateData::m_Instance = m_Templates.get();
@@ -423,6 +424,47 @@ TEST_F(LateMigrationTest, CommunityLotIsKeptWithoutACommunityTemplate)
     game->UpgradeCommunityLot(Symbol("HOUSE_WITHOUT_TEMPLATE"));
     EXPECT_EQ(ObjectTypes(House(*game, "COMMUNITYCENTER")), std::vector<std::string> { "OBJECT_OLD_STAGE" });
     EXPECT_TRUE(Zeb(*game, "ZEB_AT_CENTER").GetObject("zeb_persistence").Get<bool>("valid", false));
+}
+
+TEST_F(LateMigrationTest, LateFixturesOpenThroughTheSaveListAtTheCurrentVersion)
+{
+    for (const char* name : { "v09", "v10", "v11", "v12" }) {
+        SCOPED_TRACE(name);
+        PlaceAsNewestGeneration(name);
+        std::shared_ptr<SaveGame> game = LoadOne();
+        ASSERT_TRUE(game);
+        const Object root = game->GetRoot();
+        EXPECT_EQ(game->GetCurrentSaveVersion(), SaveGame::kCurrentSaveVersion);
+        EXPECT_EQ(root.Get<int32_t>("goal_version", 0), 3);
+        EXPECT_TRUE(game->GetInspireAllZebs());
+        EXPECT_STREQ(root.Get("sentinel", ""), "root sentinel");
+        EXPECT_STREQ(game->GetPlayerData().Get("sentinel", ""), "player sentinel");
+        EXPECT_STREQ(Zeb(*game, "ZEB_PLAYER_CREATED").GetObject("event_extra").Get("sentinel", ""), "zeb sentinel");
+        ExpectFixtureProgress(*game, name);
+        // Every house is a "House2" with its rooms in "extra" (the renewed
+        // community lots are their templates' copies).
+        const Array houses = root.GetArray("houses");
+        for (int i = 0; i < houses.Size(); ++i) {
+            if (houses.GetObject(i).Get<bool>("community_lot", false))
+                continue;
+            EXPECT_STREQ(houses.GetObject(i).GetStruct().GetName(), "House2");
+            EXPECT_EQ(houses.GetObject(i).GetArray("rooms").Size(), 0);
+            EXPECT_TRUE(houses.GetObject(i).GetObject("extra").GetArray("rooms").IsValid());
+        }
+        EXPECT_EQ(game->GetHouseRecordCount(), houses.Size());
+
+        const int houseCount = houses.Size();
+        const int money = game->GetMoney();
+        const int level = game->GetMetascoreLevel();
+        ASSERT_TRUE(game->Save());
+        game.reset();
+        std::shared_ptr<SaveGame> again = LoadOne();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetCurrentSaveVersion(), SaveGame::kCurrentSaveVersion);
+        EXPECT_EQ(again->GetMoney(), money);
+        EXPECT_EQ(again->GetMetascoreLevel(), level);
+        EXPECT_EQ(again->GetRoot().GetArray("houses").Size(), houseCount);
+    }
 }
 
 TEST_F(LateMigrationTest, EachStepAddsTheGoalsAndAchievementsOfItsRelease)
