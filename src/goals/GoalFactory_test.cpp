@@ -22,13 +22,7 @@ using test::GoalDatabaseBuilder;
 
 class GoalFactoryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // Only the data-set folders: a test before may have left the
-        // shipped content mounted over "/published".
-        VFS::GetVFS()->Clear();
-        DataSetFolders::Get().Reset();
-    }
+    void SetUp() override { DataSetFolders::Get().Reset(); }
     void TearDown() override { DataSetFolders::Get().Reset(); }
 
     static void Ship(const char* name, const GoalDatabaseBuilder& builder)

@@ -34,9 +34,6 @@ public:
             std::filesystem::create_directories(folder);
         }
         m_Files->Reset();
-        // A test of another kind may have cleared the virtual file system
-        // since: the folders are mounted again (a repeated mount changes nothing).
-        Mount();
     }
 
     // Writes (or with nullopt removes) the shipped or downloaded copy of `name`.
@@ -59,11 +56,6 @@ private:
     {
         std::filesystem::create_directories(m_Root + "/published/data");
         std::filesystem::create_directories(m_Root + "/updates");
-        Mount();
-    }
-
-    void Mount()
-    {
         VFS::GetVFS()->Mount(m_Files, CString((m_Root + "/published").c_str()), "/published");
         VFS::GetVFS()->Mount(m_Files, CString((m_Root + "/updates").c_str()), "/updates");
     }
