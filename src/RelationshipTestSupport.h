@@ -17,7 +17,7 @@
 
 namespace qf::app::test {
 
-struct RelationshipTriggerSpec {
+struct RelationshipTriggerRow {
     int32_t m_Friendship = 0;
     int32_t m_Romance = 0;
     const char* m_RequiresAction = nullptr;
@@ -35,7 +35,7 @@ public:
     }
 
     // Appends a state entry with its triggers in the given order.
-    serialization::Object AddState(const char* id, std::initializer_list<RelationshipTriggerSpec> triggers = {})
+    serialization::Object AddState(const char* id, std::initializer_list<RelationshipTriggerRow> triggers = {})
     {
         serialization::Object state = AppendSaveArrayElement(m_States);
         state.Set("stateid", Symbol(id));
@@ -43,16 +43,16 @@ public:
             return state;
         serialization::Array array =
             state.GetOrCreateArray("triggers", serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
-        for (const RelationshipTriggerSpec& spec : triggers) {
+        for (const RelationshipTriggerRow& row : triggers) {
             serialization::Object trigger = AppendSaveArrayElement(array);
-            if (spec.m_Friendship != 0)
-                trigger.Set<int32_t>("friendship_value", spec.m_Friendship);
-            if (spec.m_Romance != 0)
-                trigger.Set<int32_t>("romance_value", spec.m_Romance);
-            if (spec.m_RequiresAction)
-                trigger.Set("requires_action", Symbol(spec.m_RequiresAction));
-            if (spec.m_TransitionState)
-                trigger.Set("transition_state", Symbol(spec.m_TransitionState));
+            if (row.m_Friendship != 0)
+                trigger.Set<int32_t>("friendship_value", row.m_Friendship);
+            if (row.m_Romance != 0)
+                trigger.Set<int32_t>("romance_value", row.m_Romance);
+            if (row.m_RequiresAction)
+                trigger.Set("requires_action", Symbol(row.m_RequiresAction));
+            if (row.m_TransitionState)
+                trigger.Set("transition_state", Symbol(row.m_TransitionState));
         }
         return state;
     }

@@ -34,6 +34,7 @@ struct SavegameFileInfo;
 } // namespace s3
 
 class HouseRecord;
+class ObjectType;
 class TimeValue;
 class LeaderboardKeeper;
 class OnlineFriendCache;
@@ -602,12 +603,6 @@ public:
     // Writes level 1 and 0 for the XP and the currencies plainly.
     void ResetObfuscatedValues();
 
-    // Progress telemetry (not sent yet).
-    void LogZebcoinsTelemetry(int amount, const std::wstring& source);
-    void LogLifestylePointsTelemetry(int amount, const std::wstring& source);
-    void LogCurrency3Telemetry(int amount, const std::wstring& source);
-    void LogMetascoreLevelUpTelemetry();
-
 private:
     // The first "buildingunlocks" entry of the building; empty when none.
     serialization::Object FindBuildingEntry(const Symbol& buildingId) const;
@@ -624,6 +619,117 @@ private:
     int ReadProgressValue(const char* objectName, const char* name) const;
     void WriteProgressValue(const char* objectName, const char* name, int value);
     // ---- End of progress values and currencies. ----
+
+public:
+    // ---- Progress telemetry: the events that report the player's progress,
+    // start-up snapshots, career changes and sponsored content (defined in
+    // SaveGameTelemetry.cpp). Amounts are sent as "{0}", levels as "{0:d3}". ----
+
+    // 40011 (a gain) or 40020 (a loss) with the amount and the source; a loss
+    // adds 40021 with the source and the level. Nothing for 0.
+    void LogZebcoinsTelemetry(int amount, const std::wstring& source);
+    // 40012 when the amount is at least 1, else 40018 and then 40019.
+    void LogLifestylePointsTelemetry(int amount, const std::wstring& source);
+    // 2095 (a gain) or 2096 (a loss); nothing for 0.
+    void LogCurrency3Telemetry(int amount, const std::wstring& source);
+    // The report of one level-up (after the new level is written): the time
+    // since the previous one and the play time of the level, then both are
+    // restarted.
+    void LogMetascoreLevelUpTelemetry();
+    // The snapshot sent when the game resumes.
+    void LogStartupTelemetry();
+    // "career_level" with ":extra" when there is one; only its last 20
+    // characters when it is longer.
+    void LogCareerChangeTelemetry(const std::wstring& career, int careerLevel, const std::wstring& extra);
+    void LogCareerLevelUpTelemetry(const std::wstring& career, int careerLevel);
+    // An event under the sponsor's telemetry code; nothing for a sponsor
+    // without one.
+    void LogSponsorshipTelemetry(const Symbol& sponsor, int keyType1, const std::wstring& value1, int keyType2,
+                                 const std::wstring& value2);
+    // An event under the code of the type's sponsor (its "extra"."sponsor"),
+    // with the name and the type's id; nothing without a type or a code.
+    void LogSponsorshipTelemetry(const std::wstring& name, const ObjectType* objectType);
+    // As above with the action's id as the name and the type found by id.
+    void LogSponsorshipActionTelemetry(const Symbol& action, const Symbol& objectType);
+    // Adds play time to "metascore"."gametime_this_level" (never wrapping).
+    void AccumulateGameplayTime(int64_t seconds);
+
+private:
+    // 70008 with the gain and 70009 with the level it reached.
+    void LogMetascoreXPTelemetry(int delta, const std::wstring& source);
+
+public:
+    // ---- End of progress telemetry. ----
+
+    // ---- Daily rewards, competitions, the inactivity present, the inspire-all
+    // refill, the dance floor and progress flags: typed fields of
+    // "player_data" with defaults (defined in SaveGameRewards.cpp). ----
+
+    // The five competition fields, copied.
+    struct CompetitionStateDesc {
+        int32_t m_State = 0;
+        Symbol m_CompetitionId;
+        int64_t m_StartTime = 0;
+        Symbol m_ZebId;
+        bool m_UserNotified = false;
+    };
+
+    // Zebcoins waiting in the mailbox.
+    int GetCurrentDailyReward() const;
+    void SetCurrentDailyReward(int reward);
+    // 0 when no reward is scheduled.
+    int64_t GetNextDailyRewardTime() const;
+    // Now plus "daily_reward_timer" (86400 seconds when absent).
+    void SetupNextDailyRewardTime();
+    void ClearNextDailyRewardTime();
+    // Makes the next reward due now.
+    void ForceDailyReward();
+    // Pays the waiting reward when it is positive, then schedules the next
+    // one; answers the reward that was waiting.
+    int ApplyDailyReward();
+
+    // 0 no competition, 1 scheduled, 2 running.
+    int GetCompetitionState() const;
+    void GetCompetitionStateDesc(CompetitionStateDesc& desc) const;
+    void ScheduleCompetition(const Symbol& competition, int64_t startTime);
+    // The start time and the notified flag stay as they are.
+    void StartCompetition(const Symbol& competition, const Symbol& zebId);
+    void SetUserNotifiedAboutCompetition();
+    // Only while a competition is scheduled: the seconds until it starts,
+    // 0 once it may.
+    bool GetTimeToNextCompetition(int64_t& seconds) const;
+    // False while the clock waits for the server's time.
+    bool IsNextCompetitionAvailable() const;
+    Symbol GetCompetitionCompleteNotificationPending(int& place) const;
+    void SetCompetitionCompleteNotificationPending(const Symbol& competition, int place);
+
+    // "cash_offer_time": when the present for a long absence becomes due.
+    void SetInactivityPresentTime(int64_t time);
+    // Whether the present is due; `consume` disarms it.
+    bool IsInactivityPresentTime(bool consume);
+    // Zebcoins by the player's level, or lifestyle points above level 30.
+    void GiveInactivityPresent();
+
+    void SetInspireAllTime(int64_t time);
+    // A due "inspire_all_time" answers true once and is cleared; otherwise
+    // the "inspire_all" flag.
+    bool IsInspireAllZebsSet();
+
+    // "dancefloor_zebs", made as an empty array of objects when absent.
+    serialization::Array GetDancefloorArrayData();
+    int64_t GetDancefloorLastUpdateTime(int64_t fallback) const;
+    void StoreDancefloorLastUpdateTime(int64_t time);
+
+    bool RateThisAppReminder() const;
+    void SetRateThisAppReminder(bool on);
+    // "use_new_reward_rates": daily rewards use the banded rates. Nothing in
+    // the game writes it.
+    bool GetUseNewRewardRates() const override;
+    bool HasVisitedCostumeShop() const;
+    void SetVisitedCostumeShop(bool visited);
+    bool HasVisitedSalon() const;
+    void SetVisitedSalon(bool visited);
+    // ---- End of daily rewards, competitions and progress flags. ----
 
 public:
     // ---- Goals, tutorials and triggers: the goal lists built at

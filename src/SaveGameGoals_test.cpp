@@ -3,7 +3,7 @@
 // the goal-bribe times, and the goal lists it builds when it opens a save.
 #include "SaveGame.h"
 
-#include "GameDefinitions.h"
+#include "GameDefinitionsTestSupport.h"
 #include "SaveGameTestSupport.h"
 #include "game/Time.h"
 #include "goals/GoalFactory.h"
@@ -167,10 +167,10 @@ TEST_F(SaveGameGoals, SaveWithoutGoalObjectsGainsThemAndKeepsWhatIsRecorded)
 }
 
 // The shipped definitions, loaded in the game's order (the goal factory
-// checks goals against the tables before it); they stay for the process.
+// checks goals against the tables before it); they go with the test.
 class ShippedGoals {
 public:
-    ShippedGoals() : m_Factory((CreateGameDefinitions(), *GoalFactory::GetInstance())) {}
+    ShippedGoals() : m_Factory(*GoalFactory::GetInstance()) {}
 
     // The main goals flagged as tutorials, by index.
     GoalIdList MainTutorials() const
@@ -194,6 +194,7 @@ public:
     }
 
 private:
+    test::ScopedGameDefinitions m_Definitions;
     const GoalFactory& m_Factory;
 };
 

@@ -2,10 +2,8 @@
 // community lot, each run once over a hand-written old save built without
 // the save game's initialisation.
 #include "SaveGame.h"
-#include "SaveGameTestSupport.h"
+#include "SaveGameMigrationTestSupport.h"
 
-#include "DatabaseBuilder.h"
-#include "ObjectFactory.h"
 #include "ScrambleKey.h"
 #include "data/DataTableTestSupport.h"
 #include "data/HouseTemplateData.h"
@@ -24,9 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,26 +49,11 @@ private:
     MAZModelFactory* m_Factory;
 };
 
-std::shared_ptr<Database> BuildLateFixture(const char* name)
-{
-    std::ifstream file(std::string(ZT_SAVE_FIXTURE_DIR) + "/" + name + ".json");
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string json = text.str();
-    auto database = std::make_shared<Database>();
-    std::string error;
-    if (json.empty() || !zdb::DatabaseBuilder::Build(json.data(), json.size(), *database, error)) {
-        ADD_FAILURE() << name << ": " << error;
-        return nullptr;
-    }
-    return database;
-}
-
-class LateMigrationTest : public SaveGameTest {
+class LateMigrationTest : public SaveMigrationTest {
 public:
     void SetUp() override
     {
-        SaveGameTest::SetUp();
+        SaveMigrationTest::SetUp();
         ShipGoals();
         ShipActions();
         ShipHouseTemplates(true);
@@ -84,18 +66,11 @@ public:
         m_Application.reset();
         HouseTemplateData::m_Instance = m_PreviousTemplates;
         ActionFactory::m_Instance = m_PreviousActions;
-        GoalFactory::m_Instance = m_PreviousGoals;
-        SaveGameTest::TearDown();
+        SaveMigrationTest::TearDown();
     }
 
     // The fixture as a save game that has not been initialised.
-    std::unique_ptr<SaveGame> Open(const char* name)
-    {
-        std::shared_ptr<Database> database = BuildLateFixture(name);
-        if (!database)
-            return nullptr;
-        return std::make_unique<SaveGame>(database, SaveGame::WithoutInit {});
-    }
+    static std::unique_ptr<SaveGame> Open(const char* name) { return OpenWithoutInit(name); }
 
     // Templates for the two community lots; `community` says whether they
     // are community lots.
@@ -153,22 +128,23 @@ public:
     }
 
 private:
+    // Tutorial goals with help events, a goal that is not one, and a goal and
+    // an achievement of each of the four releases.
     void ShipGoals()
     {
         GoalDatabaseBuilder goals;
-        Object stereo = goals.AddGoal("GOAL_TUTE_BUY_STEREO");
-        goals.SetFlags(stereo, { "Tutorial" });
-        stereo.Set("help_event_start", Symbol("HELP_EVENT_BUY_STEREO"));
-        Object toilet = goals.AddGoal("GOAL_TUTE_BUY_TOILET");
-        goals.SetFlags(toilet, { "Tutorial" });
-        toilet.Set("help_event_start", Symbol("HELP_EVENT_BUY_TOILET"));
-        Object plain = goals.AddGoal("GOAL_ZEBCOUNT_3");
-        plain.Set("help_event_start", Symbol("HELP_EVENT_NOT_A_TUTORIAL"));
-        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/late_goals.sb", DatabaseImage(goals.GetDatabase())));
-        ASSERT_TRUE(m_GoalData.Reload("/tmp/late_goals.sb"));
-        m_Goals.UpdateDatabase(Symbol(GoalFactory::kGoalBucket), m_GoalData, true);
-        m_PreviousGoals = GoalFactory::m_Instance;
-        GoalFactory::m_Instance = &m_Goals;
+        AddTestGoal(goals, "GOAL_TUTE_BUY_STEREO", 1, { "Tutorial" })
+            .Set("help_event_start", Symbol("HELP_EVENT_BUY_STEREO"));
+        AddTestGoal(goals, "GOAL_TUTE_BUY_TOILET", 1, { "Tutorial" })
+            .Set("help_event_start", Symbol("HELP_EVENT_BUY_TOILET"));
+        AddTestGoal(goals, "GOAL_ZEBCOUNT_3", 1, {}).Set("help_event_start", Symbol("HELP_EVENT_NOT_A_TUTORIAL"));
+        AddTestGoal(goals, "GOAL_BUYHOUSE_1_QUALITY", 1, {});
+        GoalDatabaseBuilder achievements;
+        for (int version = 9; version <= 12; ++version) {
+            AddTestGoal(goals, ("GOAL_NEW_V" + std::to_string(version)).c_str(), version, {});
+            AddTestGoal(achievements, ("ACHIEVEMENT_V" + std::to_string(version)).c_str(), version, {});
+        }
+        InstallGoals(goals, achievements);
     }
 
     void ShipActions()
@@ -207,9 +183,6 @@ private:
         m_Appearance.ApplyDatabaseUpdate("/tmp/late_appearance_modifications.sb");
     }
 
-    UpdatableDatabase m_GoalData { CString("late_goals") };
-    GoalFactory m_Goals;
-    GoalFactory* m_PreviousGoals = nullptr;
     ActionFactory m_Actions;
     ActionFactory* m_PreviousActions = nullptr;
     std::unique_ptr<HouseTemplateData> m_Templates;
@@ -431,7 +404,7 @@ TEST_F(LateMigrationTest, VersionTwelveConvertsPositionsRenewsCommunityLotsAndSt
     const Object player = game->GetRoot().GetObject("player_data");
     EXPECT_EQ(player.Get<int64_t>("last_revenue_update", -1), 1500);
     EXPECT_EQ(ReadScrambledValue(player, "currency3", kLateFixtureSynchronization), 0);
-    EXPECT_EQ(ReadScrambledValue(player, "money", kLateFixtureSynchronization), 5000);
+    EXPECT_EQ(ReadScrambledValue(player, "money", kLateFixtureSynchronization), kFixtureMoney);
     EXPECT_STREQ(player.Get("sentinel", ""), "player sentinel");
 }
 
@@ -453,6 +426,75 @@ TEST_F(LateMigrationTest, CommunityLotIsKeptWithoutACommunityTemplate)
     game->UpgradeCommunityLot(Symbol("HOUSE_WITHOUT_TEMPLATE"));
     EXPECT_EQ(ObjectTypes(House(*game, "COMMUNITYCENTER")), std::vector<std::string> { "OBJECT_OLD_STAGE" });
     EXPECT_TRUE(Zeb(*game, "ZEB_AT_CENTER").GetObject("zeb_persistence").Get<bool>("valid", false));
+}
+
+TEST_F(LateMigrationTest, LateFixturesOpenThroughTheSaveListAtTheCurrentVersion)
+{
+    for (const char* name : { "v09", "v10", "v11", "v12" }) {
+        SCOPED_TRACE(name);
+        PlaceAsNewestGeneration(name);
+        std::shared_ptr<SaveGame> game = LoadOne();
+        ASSERT_TRUE(game);
+        const Object root = game->GetRoot();
+        EXPECT_EQ(game->GetCurrentSaveVersion(), SaveGame::kCurrentSaveVersion);
+        EXPECT_EQ(root.Get<int32_t>("goal_version", 0), 3);
+        EXPECT_TRUE(game->GetInspireAllZebs());
+        EXPECT_STREQ(root.Get("sentinel", ""), "root sentinel");
+        EXPECT_STREQ(game->GetPlayerData().Get("sentinel", ""), "player sentinel");
+        EXPECT_STREQ(Zeb(*game, "ZEB_PLAYER_CREATED").GetObject("event_extra").Get("sentinel", ""), "zeb sentinel");
+        ExpectFixtureProgress(*game, name);
+        // Every house is a "House2" with its rooms in "extra" (the renewed
+        // community lots are their templates' copies).
+        const Array houses = root.GetArray("houses");
+        for (int i = 0; i < houses.Size(); ++i) {
+            if (houses.GetObject(i).Get<bool>("community_lot", false))
+                continue;
+            EXPECT_STREQ(houses.GetObject(i).GetStruct().GetName(), "House2");
+            EXPECT_EQ(houses.GetObject(i).GetArray("rooms").Size(), 0);
+            EXPECT_TRUE(houses.GetObject(i).GetObject("extra").GetArray("rooms").IsValid());
+        }
+        EXPECT_EQ(game->GetHouseRecordCount(), houses.Size());
+
+        const int houseCount = houses.Size();
+        const int money = game->GetMoney();
+        const int level = game->GetMetascoreLevel();
+        ASSERT_TRUE(game->Save());
+        game.reset();
+        std::shared_ptr<SaveGame> again = LoadOne();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetCurrentSaveVersion(), SaveGame::kCurrentSaveVersion);
+        EXPECT_EQ(again->GetMoney(), money);
+        EXPECT_EQ(again->GetMetascoreLevel(), level);
+        EXPECT_EQ(again->GetRoot().GetArray("houses").Size(), houseCount);
+    }
+}
+
+TEST_F(LateMigrationTest, EachStepAddsTheGoalsAndAchievementsOfItsRelease)
+{
+    struct Case {
+        const char* m_Fixture;
+        void (SaveGame::*m_Step)();
+        int m_Release;
+    };
+    const Case cases[] = {
+        { "v09", &SaveGame::UpgradeFromVersion9, 9 },
+        { "v10", &SaveGame::UpgradeFromVersion10, 10 },
+        { "v11", &SaveGame::UpgradeFromVersion11, 11 },
+        { "v12", &SaveGame::UpgradeFromVersion12, 12 },
+    };
+    for (const Case& test : cases) {
+        std::unique_ptr<SaveGame> game = Open(test.m_Fixture);
+        ASSERT_NE(game, nullptr);
+        (game.get()->*test.m_Step)();
+        const std::string release = std::to_string(test.m_Release);
+        const std::vector<std::string> order = GoalOrder(*game);
+        EXPECT_NE(std::find(order.begin(), order.end(), "GOAL_NEW_V" + release), order.end()) << test.m_Fixture;
+        const Array fresh = game->GetRoot().GetObject("achievement_data").GetArray("goal_new");
+        std::vector<std::string> achievements;
+        for (int i = 0; i < fresh.Size(); ++i)
+            achievements.emplace_back(fresh.GetObject(i).GetSymbol("goalid").c_str());
+        EXPECT_EQ(achievements, std::vector<std::string> { "ACHIEVEMENT_V" + release }) << test.m_Fixture;
+    }
 }
 
 TEST_F(LateMigrationTest, StepsLeaveANewerSaveAlone)

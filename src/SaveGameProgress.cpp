@@ -244,8 +244,8 @@ void SaveGame::AdjustMetascoreXPNoTelemetry(int delta)
 void SaveGame::AdjustMetascoreXP(int delta, const std::wstring& source)
 {
     AdjustMetascoreXPNoTelemetry(delta);
-    // The XP gain's report belongs to the progress telemetry, not sent yet.
-    (void)source;
+    if (delta > 0)
+        LogMetascoreXPTelemetry(delta, source);
 }
 
 bool SaveGame::CheckLevelUp(bool clear)
@@ -302,11 +302,5 @@ void SaveGame::ResetObfuscatedValues()
     playerData.Set<int>(kProgressLifestylePointsName, 0);
     playerData.Set<int>(kProgressCurrency3Name, 0);
 }
-
-// The progress telemetry and the goal bookkeeping's time are not kept yet.
-void SaveGame::LogZebcoinsTelemetry(int, const std::wstring&) {}
-void SaveGame::LogLifestylePointsTelemetry(int, const std::wstring&) {}
-void SaveGame::LogCurrency3Telemetry(int, const std::wstring&) {}
-void SaveGame::LogMetascoreLevelUpTelemetry() {}
 
 } // namespace qf::app

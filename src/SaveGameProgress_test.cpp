@@ -13,6 +13,7 @@
 #include "qf/serialization/Database.h"
 #include "store/CurrencyValue.h"
 #include "store/MenuMTXCurrencyWidget.h"
+#include "zorb/LogTelemetry.h"
 
 #include "TestSupport.h"
 
@@ -27,6 +28,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -367,6 +370,28 @@ TEST_F(SaveGameProgress, XPCurveRaisesSeveralLevelsInOneGain)
     EXPECT_EQ(save.GetMetascoreLevel(), 3);
     EXPECT_EQ(save.GetMetascoreXP(), 750 + 99999999);
     EXPECT_FALSE(save.CheckLevelUp(true));
+}
+
+// Each level reached is reported as it is written, the gain after them all.
+TEST_F(SaveGameProgress, XPGainReportsEachLevelUpThenTheGain)
+{
+    ProgressCurve curve({100, 200, 300});
+    SaveGame save;
+    save.EnableMetascore(true);
+    save.SetMetascoreLevel(0);
+    qf::zorb::ClearLoggedTelemetry();
+    save.AdjustMetascoreXP(350, L"goal");
+    const std::vector<qf::zorb::TelemetryEvent> events = qf::zorb::GetLoggedTelemetry();
+    const std::pair<int, const wchar_t*> expected[] = {
+        {70005, L"001"}, {70006, L"001"}, {40028, L"001"}, {40029, L"001"}, {70005, L"002"},
+        {70006, L"002"}, {40028, L"002"}, {40029, L"002"}, {70008, L"goal"}, {70009, L"002"},
+    };
+    ASSERT_EQ(events.size(), std::size(expected));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].m_EventType, expected[i].first) << i;
+        EXPECT_EQ(events[i].m_Value2, expected[i].second) << i;
+    }
+    EXPECT_EQ(events[8].m_Value1, L"350");
 }
 
 TEST_F(SaveGameProgress, XPRuleNeedsMetascoreAndALevelInsideTheCurve)

@@ -48,6 +48,9 @@ public:
         m_SaveFiles->Reset();
         SaveGame::SetDebugSavegameVersionOffset(0);
         SaveGame::ReopenSafeSaveFile();
+        // The mounts lead into this test's own root: later tests mount what
+        // they need.
+        VFS::GetVFS()->Clear();
     }
 
     std::string Folder(const char* sub) const { return m_Root + "/savegames/savegame.ssf/" + sub; }

@@ -25,6 +25,7 @@
 #include "game/TimeValue.h"
 #include "store/CurrencyValue.h"
 #include "worldgrid/Tile.h"
+#include "zorb/LogTelemetry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -453,6 +454,50 @@ unsigned ExerciseBuildingsAndHouses(SaveGame& game)
     return sink;
 }
 
+// The daily reward, competitions, presents and flags of "player_data", and
+// every telemetry report, over whatever the save holds. The process-wide
+// record of telemetry events is emptied so that it does not grow with the
+// number of inputs.
+unsigned ExerciseRewardsAndTelemetry(SaveGame& game)
+{
+    using qf::app::Symbol;
+    unsigned sink = unsigned(game.GetCurrentDailyReward()) + unsigned(game.GetNextDailyRewardTime());
+    sink += unsigned(game.ApplyDailyReward());
+    game.SetCurrentDailyReward(2147483647);
+    sink += unsigned(game.ApplyDailyReward());
+    game.ForceDailyReward();
+    SaveGame::CompetitionStateDesc desc;
+    game.GetCompetitionStateDesc(desc);
+    int64_t seconds = 0;
+    sink += unsigned(desc.m_State) + unsigned(game.GetTimeToNextCompetition(seconds)) + unsigned(seconds);
+    sink += unsigned(game.IsNextCompetitionAvailable());
+    int place = 0;
+    sink += unsigned(game.GetCompetitionCompleteNotificationPending(place) == Symbol()) + unsigned(place);
+    game.ScheduleCompetition(Symbol("COMPETITION_FUZZ"), -9223372036854775807LL - 1);
+    sink += unsigned(game.GetTimeToNextCompetition(seconds)) + unsigned(seconds);
+    game.StartCompetition(Symbol("COMPETITION_FUZZ"), Symbol("ADULT_1"));
+    sink += unsigned(game.IsInactivityPresentTime(false)) + unsigned(game.IsInspireAllZebsSet());
+    game.SetInactivityPresentTime(1);
+    if (game.IsInactivityPresentTime(true))
+        game.GiveInactivityPresent();
+    sink += unsigned(game.GetDancefloorArrayData().Size()) + unsigned(game.GetDancefloorLastUpdateTime(3));
+    sink += unsigned(game.RateThisAppReminder()) + unsigned(game.HasVisitedSalon());
+    sink += unsigned(game.HasVisitedCostumeShop());
+
+    game.LogStartupTelemetry();
+    game.LogMetascoreLevelUpTelemetry();
+    game.AccumulateGameplayTime(9223372036854775807LL);
+    game.AccumulateGameplayTime(-9223372036854775807LL - 1);
+    game.LogCareerChangeTelemetry(L"CAREER_FUZZ_WITH_A_LONG_NAME", -1, L"Q");
+    game.LogSponsorshipActionTelemetry(Symbol("ACTION_FUZZ"), Symbol("OBJECT_ADULT"));
+    game.AdjustMetascoreXP(1000, L"fuzz");
+    game.AdjustMoney(-2147483647 - 1, L"fuzz");
+    game.AdjustLifestylePoints(-2147483647 - 1, L"fuzz");
+    sink += unsigned(qf::zorb::GetLoggedTelemetry().size());
+    qf::zorb::ClearLoggedTelemetry();
+    return sink;
+}
+
 // Every accessor that reads the save, and a few that change it.
 void ExerciseSaveGame(SaveGame& game)
 {
@@ -501,6 +546,7 @@ void ExerciseSaveGame(SaveGame& game)
     sink += ExerciseGoalBookkeeping(game);
     sink += ExercisePopulation(game);
     sink += ExerciseBuildingsAndHouses(game);
+    sink += ExerciseRewardsAndTelemetry(game);
     g_SaveLoadSink = int(sink);
 }
 

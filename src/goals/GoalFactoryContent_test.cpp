@@ -4,7 +4,7 @@
 #include "goals/GoalFactory.h"
 #include "goals/GoalFactoryTestSupport.h"
 
-#include "GameDefinitions.h"
+#include "GameDefinitionsTestSupport.h"
 #include "SaveGameTestSupport.h"
 #include "data/DataTableTestSupport.h"
 #include "qf/serialization/Array.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -24,9 +25,16 @@ protected:
     void SetUp() override
     {
         test::SaveGameTest::SetUp();
-        CreateGameDefinitions();
+        m_Definitions.emplace();
         ASSERT_NE(GoalFactory::GetInstance(), nullptr);
     }
+    void TearDown() override
+    {
+        m_Definitions.reset();
+        test::SaveGameTest::TearDown();
+    }
+
+    std::optional<test::ScopedGameDefinitions> m_Definitions;
 };
 
 TEST_F(GoalFactoryContentTest, ShippedGoalDatabasesPassEveryCheck)

@@ -19,16 +19,6 @@ serialization::Object ISaveGame::FindPlayerData() const
     return const_cast<ISaveGame*>(this)->GetDatabase().GetRoot().GetObject(kPlayerDataName);
 }
 
-bool ISaveGame::GetUseNewRewardRates() const
-{
-    return FindPlayerData().Get<bool>("use_new_reward_rates", false);
-}
-
-void ISaveGame::SetUseNewRewardRates(bool on)
-{
-    GetPlayerData().Set("use_new_reward_rates", on);
-}
-
 int ISaveGame::FindTrigger(const serialization::Array& triggers, const Symbol& key)
 {
     const int count = triggers.Size();

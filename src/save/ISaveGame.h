@@ -53,9 +53,8 @@ public:
     // The root's "player_data", created when missing.
     virtual serialization::Object GetPlayerData();
 
-    // "use_new_reward_rates" of "player_data"; false when absent.
-    virtual bool GetUseNewRewardRates() const;
-    virtual void SetUseNewRewardRates(bool on);
+    // Whether daily rewards use the banded rates.
+    virtual bool GetUseNewRewardRates() const = 0;
 
     // Appends a record to "triggers" (made when the save has none); never
     // replaces one.

@@ -23,6 +23,10 @@ public:
     void SetHouseCount(int count) { m_HouseCount = count; }
     int GetControllableZebCount() const override { return m_ControllableZebCount; }
     void SetControllableZebCount(int count) { m_ControllableZebCount = count; }
+    // "use_new_reward_rates" of "player_data", false when absent, as the
+    // game's save stores it.
+    bool GetUseNewRewardRates() const override { return FindPlayerData().Get<bool>("use_new_reward_rates", false); }
+    void SetUseNewRewardRates(bool on) { GetPlayerData().Set("use_new_reward_rates", on); }
 
     int m_SaveCount = 0;
     bool m_SaveResult = true;

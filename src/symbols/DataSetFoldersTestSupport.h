@@ -25,8 +25,10 @@ public:
     }
 
     // Removes every shipped and downloaded copy, so that each test starts
-    // from empty folders. The registry keeps its names (owners in static
-    // storage are registered before main); tests use names of their own.
+    // from empty folders, and mounts the folders again when an earlier test
+    // cleared the mounts or mounted over them. The registry keeps its names
+    // (owners in static storage are registered before main); tests use
+    // names of their own.
     void Reset()
     {
         for (const std::string& folder : { m_Root + "/published/data", m_Root + "/updates" }) {
@@ -34,6 +36,7 @@ public:
             std::filesystem::create_directories(folder);
         }
         m_Files->Reset();
+        Mount();
     }
 
     // Writes (or with nullopt removes) the shipped or downloaded copy of `name`.
@@ -56,8 +59,28 @@ private:
     {
         std::filesystem::create_directories(m_Root + "/published/data");
         std::filesystem::create_directories(m_Root + "/updates");
-        VFS::GetVFS()->Mount(m_Files, CString((m_Root + "/published").c_str()), "/published");
-        VFS::GetVFS()->Mount(m_Files, CString((m_Root + "/updates").c_str()), "/updates");
+        Mount();
+    }
+
+    // A mount laid over another at the same point shows only the entries
+    // listed at that moment, so files written later would stay hidden: when
+    // either folder is not shown by its own mount alone, the mounts start
+    // over from nothing.
+    void Mount()
+    {
+        VFS* vfs = VFS::GetVFS();
+        if (IsMounted("/published") && IsMounted("/updates"))
+            return;
+        vfs->Clear();
+        vfs->Mount(m_Files, CString((m_Root + "/published").c_str()), "/published");
+        vfs->Mount(m_Files, CString((m_Root + "/updates").c_str()), "/updates");
+    }
+
+    bool IsMounted(const char* point) const
+    {
+        std::shared_ptr<IFileSystem> fileSystem;
+        const CString path = VFS::GetVFS()->GetFileSystemPath(point, fileSystem);
+        return fileSystem == m_Files && std::string(path.c_str()) == m_Root + point;
     }
 
     static bool Write(const std::string& path, const std::optional<std::string>& bytes)

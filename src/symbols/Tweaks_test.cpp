@@ -389,11 +389,14 @@ public:
         return folders;
     }
 
+    // Mounts "/savegames" again too: the shared folders start the mounts
+    // over when an earlier test cleared them or mounted over them.
     void Reset()
     {
         qf::app::test::DataSetFolders::Get().Reset();
         std::filesystem::remove_all(m_SaveGames);
         std::filesystem::create_directories(m_SaveGames);
+        Mount();
     }
 
     // Writes `bytes` at a virtual path ("/savegames/tweaks.sb"), or removes
@@ -410,11 +413,10 @@ public:
     bool Exists(const std::string& path) const { return std::filesystem::exists(HostPath(path)); }
 
 private:
-    TweaksFolders() : m_SaveGames(zt::MakeTempDir("savegames"))
-    {
-        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), CString(m_SaveGames.c_str()),
-                                 "/savegames");
-    }
+    TweaksFolders() : m_SaveGames(zt::MakeTempDir("savegames")) { Mount(); }
+
+    // Mounting the same folder through the same file system again changes nothing.
+    void Mount() { qf::VFS::GetVFS()->Mount(m_Files, CString(m_SaveGames.c_str()), "/savegames"); }
 
     // The file behind a virtual path, through the mounts themselves.
     static std::string HostPath(const std::string& path)
@@ -424,6 +426,7 @@ private:
     }
 
     std::string m_SaveGames;
+    std::shared_ptr<qf::PosixFileSystem> m_Files = std::make_shared<qf::PosixFileSystem>();
 };
 
 constexpr const char kTweaksShipped[] = "/published/data/tweaks.sb";

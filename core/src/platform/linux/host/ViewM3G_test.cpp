@@ -16,6 +16,7 @@
 #include "qf/renderer/OpenGLESRenderer.h"
 #include "qf/renderer/RenderBufferGLES.h"
 
+#include "TestProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -286,20 +287,26 @@ TEST(ViewM3G, ContextBelongsToTheThreadThatCreatedTheView)
 
 TEST(ViewM3G, DrawableHasThePointSizeTimesTheContentScale)
 {
-    qf::PlatformSettings& settings = qf::PlatformSettings::Get();
-    int32_t savedScale = settings.m_ContentScale;
-    settings.m_ContentScale = 2;
-    auto view = std::make_shared<ViewM3G>(nullptr);
-    bool made = view->InitWithConfig(Config(8, 8, 8, 8, 40, 30));
-    settings.m_ContentScale = savedScale;
-    ASSERT_TRUE(made);
-    EXPECT_EQ(view->GetFrameWidth(), 40);
-    EXPECT_EQ(view->GetFrameHeight(), 30);
-    EXPECT_EQ(view->GetContentScaleFactor(), 2.0f);
-    std::shared_ptr<qf::m3g::RenderBufferGLES> buffer = view->CreateRenderBuffer();
-    ASSERT_TRUE(buffer);
-    EXPECT_EQ(buffer->GetWidth(), 80);
-    EXPECT_EQ(buffer->GetHeight(), 60);
+    // The view reads the scale from the settings only while no platform
+    // object exists; once one does (an earlier test of the process may have
+    // made it) its scale is fixed for the process. So a fresh process.
+    zt::RunInChildProcess([] {
+        ASSERT_FALSE(qf::Platform::IsInitialized());
+        qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+        int32_t savedScale = settings.m_ContentScale;
+        settings.m_ContentScale = 2;
+        auto view = std::make_shared<ViewM3G>(nullptr);
+        bool made = view->InitWithConfig(Config(8, 8, 8, 8, 40, 30));
+        settings.m_ContentScale = savedScale;
+        ASSERT_TRUE(made);
+        EXPECT_EQ(view->GetFrameWidth(), 40);
+        EXPECT_EQ(view->GetFrameHeight(), 30);
+        EXPECT_EQ(view->GetContentScaleFactor(), 2.0f);
+        std::shared_ptr<qf::m3g::RenderBufferGLES> buffer = view->CreateRenderBuffer();
+        ASSERT_TRUE(buffer);
+        EXPECT_EQ(buffer->GetWidth(), 80);
+        EXPECT_EQ(buffer->GetHeight(), 60);
+    });
 }
 
 TEST(ViewM3G, OnlyVersion2IsAskedForAndEverythingElseGets11)

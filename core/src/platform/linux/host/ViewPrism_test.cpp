@@ -9,52 +9,59 @@
 #include "qf/prism/Renderer.h"
 #include "qf/renderer/GLESConfig.h"
 
+#include "TestProcess.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(ViewPrism, TakesItsScreensLandscapeBoundsAndQueuesItsGLWork)
 {
-    qf::PlatformSettings& settings = qf::PlatformSettings::Get();
-    const int32_t savedWidth = settings.m_ScreenWidth;
-    const int32_t savedHeight = settings.m_ScreenHeight;
-    const int32_t savedScale = settings.m_ContentScale;
-    settings.m_ScreenWidth = 320;
-    settings.m_ScreenHeight = 480;
-    settings.m_ContentScale = 2;
-    ASSERT_TRUE(qf::Platform::IsLandscape());
+    // The shared context's job, once queued, stays queued for the process
+    // (no render thread runs it here) and is never queued again: a fresh
+    // process sees the first views.
+    zt::RunInChildProcess([] {
+        qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+        const int32_t savedWidth = settings.m_ScreenWidth;
+        const int32_t savedHeight = settings.m_ScreenHeight;
+        const int32_t savedScale = settings.m_ContentScale;
+        settings.m_ScreenWidth = 320;
+        settings.m_ScreenHeight = 480;
+        settings.m_ContentScale = 2;
+        ASSERT_TRUE(qf::Platform::IsLandscape());
 
-    const size_t jobsBefore = qf::prism::Renderer::GetResourceJobCount();
-    {
-        ViewPrism first(nullptr, 0);
-        ASSERT_TRUE(first.InitWithConfig(qf::GLESConfig{}));
-        ViewPrism second(nullptr, 1);
-        ASSERT_TRUE(second.InitWithConfig(qf::GLESConfig{}));
-        settings.m_ScreenWidth = savedWidth;
-        settings.m_ScreenHeight = savedHeight;
-        settings.m_ContentScale = savedScale;
+        const size_t jobsBefore = qf::prism::Renderer::GetResourceJobCount();
+        {
+            ViewPrism first(nullptr, 0);
+            ASSERT_TRUE(first.InitWithConfig(qf::GLESConfig{}));
+            ViewPrism second(nullptr, 1);
+            ASSERT_TRUE(second.InitWithConfig(qf::GLESConfig{}));
+            settings.m_ScreenWidth = savedWidth;
+            settings.m_ScreenHeight = savedHeight;
+            settings.m_ContentScale = savedScale;
 
-        EXPECT_EQ(first.GetFrameWidth(), 480);
-        EXPECT_EQ(first.GetFrameHeight(), 320);
-        EXPECT_EQ(first.GetGLESMajorVersion(), 2);
-        EXPECT_EQ(first.GetGLESMinorVersion(), 0);
-        // No external screen here: no bounds.
-        EXPECT_EQ(second.GetFrameWidth(), 0);
-        EXPECT_EQ(ViewPrismContextBinder::GetBinderCount(), 2);
-        // One job makes the context for both; the render thread has not run it.
-        EXPECT_EQ(qf::prism::Renderer::GetResourceJobCount(), jobsBefore + 1);
-        EXPECT_EQ(ViewPrismContextBinder::GetSharedContext(), nullptr);
-        first.GetContextBinder()->Bind();
+            EXPECT_EQ(first.GetFrameWidth(), 480);
+            EXPECT_EQ(first.GetFrameHeight(), 320);
+            EXPECT_EQ(first.GetGLESMajorVersion(), 2);
+            EXPECT_EQ(first.GetGLESMinorVersion(), 0);
+            // No external screen here: no bounds.
+            EXPECT_EQ(second.GetFrameWidth(), 0);
+            EXPECT_EQ(ViewPrismContextBinder::GetBinderCount(), 2);
+            // One job makes the context for both; the render thread has not run it.
+            EXPECT_EQ(qf::prism::Renderer::GetResourceJobCount(), jobsBefore + 1);
+            EXPECT_EQ(ViewPrismContextBinder::GetSharedContext(), nullptr);
+            first.GetContextBinder()->Bind();
 
-        qf::Ref<qf::prism::RenderBufferGLES> buffer = first.CreateRenderBuffer();
-        ASSERT_TRUE(buffer);
-        EXPECT_EQ(buffer->GetWidth(), 960);
-        EXPECT_EQ(buffer->GetHeight(), 640);
-        EXPECT_EQ(buffer->GetViewportWidth(), 960);
-        EXPECT_EQ(buffer->GetName(), 0u);
-        EXPECT_EQ(qf::prism::Renderer::GetResourceJobCount(), jobsBefore + 2);
-    }
-    EXPECT_EQ(ViewPrismContextBinder::GetBinderCount(), 0);
+            qf::Ref<qf::prism::RenderBufferGLES> buffer = first.CreateRenderBuffer();
+            ASSERT_TRUE(buffer);
+            EXPECT_EQ(buffer->GetWidth(), 960);
+            EXPECT_EQ(buffer->GetHeight(), 640);
+            EXPECT_EQ(buffer->GetViewportWidth(), 960);
+            EXPECT_EQ(buffer->GetName(), 0u);
+            EXPECT_EQ(qf::prism::Renderer::GetResourceJobCount(), jobsBefore + 2);
+        }
+        EXPECT_EQ(ViewPrismContextBinder::GetBinderCount(), 0);
+    });
 }
 
 } // namespace
