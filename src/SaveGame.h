@@ -201,13 +201,6 @@ public:
     static int GetLifestylePointsFromDb(serialization::Database& database);
     static int GetCurrency3FromDb(serialization::Database& database);
 
-    // ---- Calls into later work: declared here, empty until then ---------------
-
-    void UpgradeFromVersion9() {}
-    void UpgradeFromVersion10() {}
-    void UpgradeFromVersion11() {}
-    void UpgradeFromVersion12() {}
-
     // ---- Migration chain: versions 1 to 4 and what every step shares
     // (SaveGameMigration.cpp); goal-list migrations (SaveGameGoalMigration.cpp) ----
 
@@ -282,6 +275,26 @@ public:
     // Structured career data made free-form, keeping its six named fields.
     void UpgradeFromVersion8();
     // ---- End of migrations 5 to 8. ----
+
+    // ---- Migration steps for versions 9 to 12 (SaveGameMigration9to10.cpp,
+    // SaveGameMigration11to12.cpp) ----
+
+    void UpgradeFromVersion9();
+    void UpgradeFromVersion10();
+    void UpgradeFromVersion11();
+    void UpgradeFromVersion12();
+    // Replaces the saved house of that id by a copy of its house template
+    // when the template is a community lot; Zebs standing on the lot do not
+    // resume their persisted actions.
+    void UpgradeCommunityLot(const Symbol& houseId);
+
+private:
+    // The "Room" rooms of every house move, as "Room2" rooms, into the
+    // house's "extra"; the house's own array is emptied.
+    void MoveRoomsIntoExtra(const serialization::Array& houses);
+
+public:
+    // ---- End of migration steps for versions 9 to 12. ----
 
     // ---- Zebs: the record list and creating Zebs (SaveGameZebs.cpp) ----------
 

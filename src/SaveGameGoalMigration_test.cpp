@@ -74,6 +74,8 @@ TEST_F(GoalMigration, UpdateFromVersion2RecountsCareerWatchersOnlyUnderACareerGo
     for (const Case c : { Case { "GOAL_CAREERS_V2", 2 }, Case { "GOAL_ZEBCOUNT_3", 0 }, Case { "", 0 } }) {
         std::unique_ptr<SaveGame> game = OpenWithoutInit("v01");
         game->GetRoot().Set<int32_t>("goal_version", 2);
+        // Only the goal update is under test: no layout step runs.
+        game->SetCurrentSaveVersion(SaveGame::kCurrentSaveVersion);
         SetCurrentGoal(*game, c.m_Current);
         serialization::Array zebs = game->GetRoot().GetArray("zebs");
         for (int i = 0; i < zebs.Size(); ++i)
@@ -132,12 +134,8 @@ TEST_F(GoalMigration, InsertAfterLastTuteTakesThePlaceOfTheFirstGoalAfterTheRun)
     };
     for (const Case& c : cases) {
         std::unique_ptr<SaveGame> game = OpenWithoutInit("v04");
-        serialization::Array order = GoalData(*game).GetArray("goal_order");
-        order.Resize(0);
-        for (const char* id : c.m_Order) {
-            order.Resize(order.Size() + 1);
-            order.GetObject(order.Size() - 1).Set("goalid", Symbol(id));
-        }
+        SetGoalOrder(*game, c.m_Order);
+        const serialization::Array order = GoalData(*game).GetArray("goal_order");
         SaveGame::InsertAfterLastTute(order, Symbol("GOAL_TUTE_V4"));
         EXPECT_EQ(Ids(order), c.m_Expected);
     }
@@ -207,12 +205,7 @@ TEST_F(GoalMigration, SortTuteGoalsOrdersTheRunByReleaseAndKeepsPassedOverEntrie
     };
     for (const Case& c : cases) {
         std::unique_ptr<SaveGame> game = OpenWithoutInit("v04");
-        serialization::Array order = GoalData(*game).GetArray("goal_order");
-        order.Resize(0);
-        for (const char* id : c.m_Order) {
-            order.Resize(order.Size() + 1);
-            order.GetObject(order.Size() - 1).Set("goalid", Symbol(id));
-        }
+        SetGoalOrder(*game, c.m_Order);
         SetCurrentGoal(*game, c.m_Current);
         game->SortTuteGoalsByVersion();
         EXPECT_EQ(GoalOrder(*game), c.m_Expected) << c.m_Name;

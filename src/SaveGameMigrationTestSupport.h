@@ -158,7 +158,7 @@ public:
     }
 
     // Replaces "goal_data"."goal_order" with entries holding the ids.
-    static void SetGoalOrder(SaveGame& game, std::initializer_list<const char*> ids)
+    static void SetGoalOrder(SaveGame& game, const std::vector<const char*>& ids)
     {
         serialization::Array order = game.GetRoot().GetObject("goal_data").GetArray("goal_order");
         order.Resize(0);

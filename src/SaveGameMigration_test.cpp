@@ -262,18 +262,75 @@ const ChainExpectation kMigrationChainCases[] = {
     { "v13sync0", SaveGame::kCurrentSaveVersion, false, true },
 };
 
-std::string MigrationDumpCheck(const std::string& path)
+// Runs the database tool; its output, and whether it exited with 0.
+std::string MigrationRunZdb(const char* command, const std::string& path, bool& succeeded)
 {
-    const std::string command = std::string(ZT_ZDB_BINARY) + " check '" + path + "' 2>&1";
+    const std::string line = std::string(ZT_ZDB_BINARY) + " " + command + " '" + path + "' 2>&1";
     std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
+    succeeded = false;
+    FILE* pipe = popen(line.c_str(), "r");
     if (!pipe)
         return "popen failed";
     char buffer[512];
     while (fgets(buffer, sizeof buffer, pipe))
         output += buffer;
-    const int status = pclose(pipe);
-    return status == 0 ? std::string() : output.empty() ? "failed" : output;
+    succeeded = pclose(pipe) == 0;
+    return output;
+}
+
+// Empty when `zdb check` accepts the file; else what it says.
+std::string MigrationDumpCheck(const std::string& path)
+{
+    bool succeeded = false;
+    const std::string output = MigrationRunZdb("check", path, succeeded);
+    return succeeded ? std::string() : output.empty() ? "failed" : output;
+}
+
+// `zdb dump` with the values of the fields every save changes (the save
+// time, the key and the values scrambled with it) masked.
+std::string MigrationMaskedDump(const std::string& path)
+{
+    static const char* const kMasked[] = { "realtime", "synchronization", "money", "lifeStylePoints",
+                                           "currency3", "level", "xp" };
+    bool succeeded = false;
+    const std::string dump = MigrationRunZdb("dump", path, succeeded);
+    EXPECT_TRUE(succeeded) << dump;
+    std::string masked;
+    int pending = 0;
+    size_t start = 0;
+    while (start < dump.size()) {
+        size_t end = dump.find('\n', start);
+        if (end == std::string::npos)
+            end = dump.size();
+        std::string line = dump.substr(start, end - start);
+        start = end + 1;
+        for (const char* name : kMasked) {
+            if (line.find(std::string("\"name\": \"") + name + "\"") != std::string::npos)
+                pending = 3;
+        }
+        if (pending > 0 && line.find("\"value\":") != std::string::npos) {
+            line = line.substr(0, line.find("\"value\":")) + "\"value\": masked";
+            pending = 0;
+        } else if (pending > 0) {
+            --pending;
+        }
+        masked += line + "\n";
+    }
+    return masked;
+}
+
+// The newest generation's bytes, written to a file of the test's own.
+std::string NewestGenerationFile(const std::string& root, const std::string& name)
+{
+    std::unique_ptr<generic::SafeSaveFile::InputStream> reader = SaveGame::GetSafeSaveFile().StartRead();
+    EXPECT_NE(reader, nullptr);
+    if (!reader)
+        return std::string();
+    const ByteVector bytes = reader->Read();
+    reader.reset();
+    const std::string path = root + "/tmp/" + name + ".sb";
+    EXPECT_TRUE(zt::WriteFile(path, std::string(bytes.begin(), bytes.end())));
+    return path;
 }
 
 TEST_F(SaveMigration, EveryFixtureOpensThroughTheSaveListAtTheCurrentVersion)
@@ -306,28 +363,37 @@ TEST_F(SaveMigration, EveryFixtureOpensThroughTheSaveListAtTheCurrentVersion)
         EXPECT_EQ(Bilateral(*game, 0).Get<int32_t>("flags", 0), 5);
 
         const int level = game->GetMetascoreLevel();
+        const int xp = game->GetMetascoreXP();
         const int money = game->GetMoney();
         const int lifestyle = game->GetLifestylePoints();
         ASSERT_TRUE(game->Save());
-        std::unique_ptr<generic::SafeSaveFile::InputStream> reader = SaveGame::GetSafeSaveFile().StartRead();
-        ASSERT_NE(reader, nullptr);
-        const ByteVector bytes = reader->Read();
-        reader.reset();
-        const std::string written = m_Root + "/tmp/migrated_" + c.m_Fixture + ".sb";
-        ASSERT_TRUE(zt::WriteFile(written, std::string(bytes.begin(), bytes.end())));
-        EXPECT_EQ(MigrationDumpCheck(written), "");
+        EXPECT_EQ(MigrationDumpCheck(NewestGenerationFile(m_Root, std::string("migrated_") + c.m_Fixture)), "");
 
         game.reset();
         std::shared_ptr<SaveGame> again = LoadOne();
         ASSERT_TRUE(again);
         EXPECT_EQ(again->GetCurrentSaveVersion(), c.m_Version);
         EXPECT_EQ(again->GetMetascoreLevel(), level);
+        EXPECT_EQ(again->GetMetascoreXP(), xp);
         EXPECT_EQ(again->GetMoney(), money);
         EXPECT_EQ(again->GetLifestylePoints(), lifestyle);
         // Each fixture holds what the earlier steps added, so every trigger
         // of a step exists once.
         EXPECT_EQ(TriggersWithKey(*again, "EVENT_PINK_UNLOCK").size(), 1u);
         EXPECT_EQ(TriggersWithKey(*again, "EVENT_DOGPACK_1_UNLOCK").size(), 1u);
+
+        // Saved and loaded again, the database is the same but for the
+        // fields every save changes.
+        ASSERT_TRUE(again->Save());
+        const std::string second = MigrationMaskedDump(NewestGenerationFile(m_Root, "second"));
+        again.reset();
+        std::shared_ptr<SaveGame> third = LoadOne();
+        ASSERT_TRUE(third);
+        ASSERT_TRUE(third->Save());
+        EXPECT_EQ(MigrationMaskedDump(NewestGenerationFile(m_Root, "third")), second);
+        EXPECT_EQ(third->GetMoney(), money);
+        EXPECT_EQ(third->GetMetascoreLevel(), level);
+        EXPECT_EQ(third->GetMetascoreXP(), xp);
     }
 }
 

@@ -39,6 +39,12 @@ public:
     // The same over a database already in memory; false when it is not valid.
     bool ApplyDatabase(std::shared_ptr<serialization::Database> database);
 
+    // The current actions database (the last loaded); null before any.
+    std::shared_ptr<serialization::Database> GetDatabase() const
+    {
+        return m_Databases.empty() ? nullptr : m_Databases.back();
+    }
+
     // The definition with that id, or null.
     const Action* GetAction(const Symbol& id) const;
     // Every definition, in no particular order.
