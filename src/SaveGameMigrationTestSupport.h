@@ -33,33 +33,7 @@
 
 namespace qf::app::test {
 
-// Sets TZ for the life of the object and restores it afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        const char* previous = std::getenv("TZ");
-        m_HadPrevious = previous != nullptr;
-        if (previous)
-            m_Previous = previous;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_HadPrevious)
-            setenv("TZ", m_Previous.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    bool m_HadPrevious = false;
-    std::string m_Previous;
-};
+using zt::ScopedTimeZone;
 
 class SaveMigrationTest : public SaveGameTest {
 public:
