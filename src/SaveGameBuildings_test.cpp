@@ -444,9 +444,11 @@ TEST_F(SaveGameBuildingsTest, StateNumbersAreTheSavesOwnReadByName)
 
 TEST_F(SaveGameBuildingsTest, WithoutTheStateEnumEveryBuildingIsVacantAndNothingIsWritten)
 {
-    // A save whose database declares no "BuildingUnlockState".
+    // A save of the current layout (no migration adds buildings) whose
+    // database declares no "BuildingUnlockState".
     auto database = std::make_shared<serialization::Database>();
     serialization::Object root = database->GetRoot();
+    root.Set<int32_t>("version", SaveGame::kCurrentSaveVersion);
     serialization::Array entries =
         root.GetOrCreateArray("buildingunlocks", serialization::FieldType(serialization::TYPE_OBJECT, 0), 1);
     serialization::Object entry = database->CreateObject();

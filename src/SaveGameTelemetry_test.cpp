@@ -11,6 +11,7 @@
 #include "game/Time.h"
 #include "qf/String.h"
 #include "store/CurrencyValue.h"
+#include "symbols/UpdatableDatabase.h"
 #include "zorb/LogTelemetry.h"
 
 #include <gtest/gtest.h>
