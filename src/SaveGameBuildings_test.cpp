@@ -410,7 +410,8 @@ TEST_F(SaveGameBuildingsTest, StateNumbersAreTheSavesOwnReadByName)
 
 TEST_F(SaveGameBuildingsTest, WithoutTheStateEnumEveryBuildingIsVacantAndNothingIsWritten)
 {
-    // A save whose database declares no "BuildingUnlockState".
+    // A save of the current layout (no migration adds buildings) whose
+    // database declares no "BuildingUnlockState".
     auto database = std::make_shared<serialization::Database>();
     serialization::Object root = database->GetRoot();
     root.Set<int32_t>("version", SaveGame::kCurrentSaveVersion);
