@@ -6,11 +6,14 @@
 
 #include "SaveGameMigrationTestSupport.h"
 #include "VNStdC/DateTime.h"
+#include "qf/SealedText.h"
 #include "qf/serialization/Struct.h"
+#include "worldgrid/Tile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -395,6 +398,121 @@ TEST_F(SaveMigration, EveryFixtureOpensThroughTheSaveListAtTheCurrentVersion)
         EXPECT_EQ(third->GetMetascoreLevel(), level);
         EXPECT_EQ(third->GetMetascoreXP(), xp);
     }
+}
+
+// The house of the save with the id, or an invalid object.
+serialization::Object MigrationHouse(SaveGame& game, const char* id)
+{
+    const serialization::Array houses = game.GetRoot().GetArray("houses");
+    for (int i = 0; i < houses.Size(); ++i) {
+        if (houses.GetObject(i).Get<Symbol>("houseid", Symbol()) == Symbol(id))
+            return houses.GetObject(i);
+    }
+    return serialization::Object();
+}
+
+Tile MigrationPlaceOf(const serialization::Object& object)
+{
+    return Tile(object.Get<int32_t>("x", 99), object.Get<int32_t>("y", 99),
+                object.GetObject("state").Get<int32_t>("floor", 99));
+}
+
+// The version-1 fixture holds a row of every later step in its own layout:
+// whatever each step converts is still there for it when the chain reaches it.
+TEST_F(SaveMigration, Version1FixtureCarriesTheRowsOfEveryLaterStep)
+{
+    static const char kToken[] = "EAAB-fixture-token-0001";
+    SealedText::Key key {};
+    key.fill(0x3c);
+    SealedText::SetKeySource([key] { return std::optional<SealedText::Key>(key); });
+    PlaceAsNewestGeneration("v01");
+    std::shared_ptr<SaveGame> game = LoadOne();
+    ASSERT_TRUE(game);
+    const serialization::Object root = game->GetRoot();
+    EXPECT_EQ(game->GetCurrentSaveVersion(), SaveGame::kCurrentSaveVersion);
+    EXPECT_EQ(root.Get<int32_t>("goal_version", 0), 3);
+    ExpectFixtureProgress(*game, "v01");
+    EXPECT_STREQ(Bilateral(*game, 0).GetStruct().GetName(), "BilateralRelationship2");
+    EXPECT_EQ(Bilateral(*game, 0), Bilateral(*game, 1));
+    const serialization::Object player = ZebObject(*game, 0);
+
+    // Queued actions: extended, the "arg4" symbol's number kept, then given
+    // a tile and their index.
+    const serialization::Array queue = player.GetObject("zeb_persistence").GetArray("action_queue");
+    ASSERT_EQ(queue.Size(), 2);
+    EXPECT_STREQ(queue.GetObject(0).GetStruct().GetName(), "ActionData2");
+    const serialization::Object first = queue.GetObject(0).GetObject("extra");
+    EXPECT_EQ(first.Get<int32_t>("arg6", 0), int32_t(int(Symbol("OBJECT_MM_SALON"))));
+    EXPECT_EQ(first.Get<int32_t>("argIndex", -1), 163840);
+    EXPECT_EQ(first.GetFieldType("argTile"), serialization::FieldType(serialization::TYPE_BYTES, 12));
+    EXPECT_EQ(first.Get<Tile>("argTile", Tile(9, 9, 9)), Tile(0, 0, 0));
+    const serialization::Object second = queue.GetObject(1).GetObject("extra");
+    EXPECT_EQ(second.Get<int32_t>("arg6", -1), 0);
+    EXPECT_EQ(second.Get<Symbol>("arg5", Symbol("unset")), Symbol());
+
+    // The appearance copied into the event data; the leaderboard updates.
+    EXPECT_EQ(player.GetObject("event_extra").GetObject("maz_description").Get<Symbol>("hair", Symbol()),
+              Symbol("HAIR_FIXTURE_BUN"));
+    EXPECT_TRUE(root.GetObject("leaderboard_keeper").Get<bool>("background_update_enabled", false));
+    EXPECT_EQ(root.GetObject("leaderboard_keeper").Get<int32_t>("best_score", 0), 17);
+
+    // The social login moved, its token sealed; the Zebs' watchers cleared.
+    EXPECT_FALSE(root.HasField("facebook_data"));
+    EXPECT_FALSE(root.HasField("visit_keeper"));
+    const serialization::Object account = root.GetObject("login_data").GetObject("facebook");
+    EXPECT_EQ(account.Get<int64_t>("user_id", 0), 100001234567890LL);
+    EXPECT_EQ(account.Get<CString>("display_name", CString()), CString("Fixture Player"));
+    const CString stored = account.GetObject("extra").Get<CString>("accessToken", CString());
+    EXPECT_TRUE(SealedText::IsSealed(stored));
+    EXPECT_EQ(SealedText::Open(stored), CString(kToken));
+    EXPECT_EQ(player.GetArray("watcher_list").Size(), 0);
+
+    // Career data free-form with its six fields.
+    const serialization::Object career = player.GetObject("career_extra");
+    EXPECT_LT(career.GetStructIndex(), 0);
+    EXPECT_EQ(career.Get<int32_t>("days_worked", 0), 12);
+    EXPECT_EQ(career.Get<Symbol>("workplace", Symbol()), Symbol("OBJECT_MM_FIXTURE_OFFICE"));
+    EXPECT_FALSE(career.HasField("shift_bonus"));
+    EXPECT_FALSE(career.HasField("promotion_pending"));
+
+    // The lake's ducks and feeding spot moved, the puddles gone, the other
+    // lot's duck where it was.
+    const serialization::Array lake = MigrationHouse(*game, "LAKE").GetArray("objects");
+    ASSERT_EQ(lake.Size(), 2);
+    EXPECT_EQ(lake.GetObject(0).Get<Symbol>("type", Symbol()), Symbol("OBJECT_DUCKS"));
+    EXPECT_EQ(MigrationPlaceOf(lake.GetObject(0)), Tile(-6, -2, 0));
+    EXPECT_EQ(MigrationPlaceOf(lake.GetObject(1)), Tile(-7, 2, 0));
+    EXPECT_EQ(MigrationPlaceOf(MigrationHouse(*game, "PARK").GetArray("objects").GetObject(0)), Tile(8, 9, 0));
+
+    // Every house a "House2" with its rooms in "extra"."rooms".
+    const serialization::Array houses = root.GetArray("houses");
+    for (int i = 0; i < houses.Size(); ++i) {
+        const serialization::Object house = houses.GetObject(i);
+        SCOPED_TRACE(house.Get<Symbol>("houseid", Symbol()).c_str());
+        EXPECT_STREQ(house.GetStruct().GetName(), "House2");
+        EXPECT_EQ(house.GetArray("rooms").Size(), 0);
+        EXPECT_TRUE(house.GetObject("extra").GetArray("rooms").IsValid());
+    }
+    for (const char* id : { "HOUSE_PLAYER_HOME", "LAKE" }) {
+        const serialization::Array rooms = MigrationHouse(*game, id).GetObject("extra").GetArray("rooms");
+        ASSERT_EQ(rooms.Size(), 1) << id;
+        EXPECT_STREQ(rooms.GetObject(0).GetStruct().GetName(), "Room2") << id;
+    }
+    EXPECT_EQ(MigrationHouse(*game, "HOUSE_PLAYER_HOME").GetObject("extra").GetArray("rooms").GetObject(0).Get<int32_t>(
+                  "width", 0),
+              6);
+
+    // The Zeb's position in tiles.
+    EXPECT_EQ(MigrationPlaceOf(player.GetObject("object_record")), Tile(3, 2, 0));
+
+    // The token never reaches the written save in plain.
+    ASSERT_TRUE(game->Save());
+    game.reset();
+    std::unique_ptr<generic::SafeSaveFile::InputStream> reader = SaveGame::GetSafeSaveFile().StartRead();
+    ASSERT_NE(reader, nullptr);
+    const ByteVector bytes = reader->Read();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find(kToken), std::string::npos);
+    SealedText::SetKeySource(nullptr);
 }
 
 TEST_F(SaveMigration, ChainRunAgainOnAMigratedDatabaseChangesNothing)
