@@ -411,6 +411,17 @@ serialization::Object MigrationHouse(SaveGame& game, const char* id)
     return serialization::Object();
 }
 
+// The building unlock of the save with the id, or an invalid object.
+serialization::Object MigrationUnlock(SaveGame& game, const char* id)
+{
+    const serialization::Array unlocks = game.GetRoot().GetArray("buildingunlocks");
+    for (int i = 0; i < unlocks.Size(); ++i) {
+        if (unlocks.GetObject(i).Get<Symbol>("buildingid", Symbol()) == Symbol(id))
+            return unlocks.GetObject(i);
+    }
+    return serialization::Object();
+}
+
 Tile MigrationPlaceOf(const serialization::Object& object)
 {
     return Tile(object.Get<int32_t>("x", 99), object.Get<int32_t>("y", 99),
@@ -435,6 +446,27 @@ TEST_F(SaveMigration, Version1FixtureCarriesTheRowsOfEveryLaterStep)
     EXPECT_STREQ(Bilateral(*game, 0).GetStruct().GetName(), "BilateralRelationship2");
     EXPECT_EQ(Bilateral(*game, 0), Bilateral(*game, 1));
     const serialization::Object player = ZebObject(*game, 0);
+
+    // Workplaces numbered from 0 in their lot type in their old order; the
+    // home without an index given 0; the business watcher retargeted.
+    struct Numbered {
+        const char* m_Building;
+        int32_t m_Index;
+    };
+    for (const Numbered n : { Numbered { "OBJECT_MM_FIXTURE_OFFICE", 0 }, Numbered { "OBJECT_MM_FIXTURE_FACTORY", 2 },
+                              Numbered { "OBJECT_MM_FIXTURE_BANK", 1 } })
+        EXPECT_EQ(MigrationUnlock(*game, n.m_Building).Get<int32_t>("index", -9), n.m_Index) << n.m_Building;
+    EXPECT_EQ(MigrationUnlock(*game, "OBJECT_MM_PLAYER_HOME").Get<int32_t>("index", -9), 0);
+    const serialization::Array watchers = root.GetObject("goal_data").GetArray("watcher_list");
+    ASSERT_EQ(watchers.Size(), 2);
+    EXPECT_EQ(watchers.GetObject(1).Get<Symbol>("conditional", Symbol()), Symbol("OBJECT_ABSTRACT_TOWN_BUILDING"));
+
+    // The triggers steps 6 and 8 remove are gone; the build-mode locks too.
+    EXPECT_TRUE(TriggersWithKey(*game, "EVENT_TOMS_BAREFOOT_DAY").empty());
+    EXPECT_TRUE(TriggersWithKey(*game, "EVENT_CHRISTMAS_ITEMS_UNLOCKED").empty());
+    for (const char* field : { "build_mode_lock_tab", "build_mode_lock_force_quit", "build_mode_pulse_tabs",
+                               "build_mode_lock_categories", "build_mode_lock_object_types" })
+        EXPECT_FALSE(root.HasField(field)) << field;
 
     // Queued actions: extended, the "arg4" symbol's number kept, then given
     // a tile and their index.
@@ -493,6 +525,8 @@ TEST_F(SaveMigration, Version1FixtureCarriesTheRowsOfEveryLaterStep)
         EXPECT_EQ(house.GetArray("rooms").Size(), 0);
         EXPECT_TRUE(house.GetObject("extra").GetArray("rooms").IsValid());
     }
+    for (int number = 16; number <= 22; ++number)
+        EXPECT_TRUE(MigrationHouse(*game, ("HOUSE_BRC_NPC_HOUSE_" + std::to_string(number)).c_str()).IsValid()) << number;
     for (const char* id : { "HOUSE_PLAYER_HOME", "LAKE" }) {
         const serialization::Array rooms = MigrationHouse(*game, id).GetObject("extra").GetArray("rooms");
         ASSERT_EQ(rooms.Size(), 1) << id;
