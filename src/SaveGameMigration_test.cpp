@@ -8,7 +8,6 @@
 #include "VNStdC/DateTime.h"
 #include "qf/SealedText.h"
 #include "qf/serialization/Struct.h"
-#include "worldgrid/Tile.h"
 
 #include <gtest/gtest.h>
 
@@ -400,32 +399,14 @@ TEST_F(SaveMigration, EveryFixtureOpensThroughTheSaveListAtTheCurrentVersion)
     }
 }
 
-// The house of the save with the id, or an invalid object.
 serialization::Object MigrationHouse(SaveGame& game, const char* id)
 {
-    const serialization::Array houses = game.GetRoot().GetArray("houses");
-    for (int i = 0; i < houses.Size(); ++i) {
-        if (houses.GetObject(i).Get<Symbol>("houseid", Symbol()) == Symbol(id))
-            return houses.GetObject(i);
-    }
-    return serialization::Object();
+    return SaveMigrationTest::FindEntry(game, "houses", "houseid", id);
 }
 
-// The building unlock of the save with the id, or an invalid object.
 serialization::Object MigrationUnlock(SaveGame& game, const char* id)
 {
-    const serialization::Array unlocks = game.GetRoot().GetArray("buildingunlocks");
-    for (int i = 0; i < unlocks.Size(); ++i) {
-        if (unlocks.GetObject(i).Get<Symbol>("buildingid", Symbol()) == Symbol(id))
-            return unlocks.GetObject(i);
-    }
-    return serialization::Object();
-}
-
-Tile MigrationPlaceOf(const serialization::Object& object)
-{
-    return Tile(object.Get<int32_t>("x", 99), object.Get<int32_t>("y", 99),
-                object.GetObject("state").Get<int32_t>("floor", 99));
+    return SaveMigrationTest::FindEntry(game, "buildingunlocks", "buildingid", id);
 }
 
 // The version-1 fixture holds a row of every later step in its own layout:
@@ -512,9 +493,9 @@ TEST_F(SaveMigration, Version1FixtureCarriesTheRowsOfEveryLaterStep)
     const serialization::Array lake = MigrationHouse(*game, "LAKE").GetArray("objects");
     ASSERT_EQ(lake.Size(), 2);
     EXPECT_EQ(lake.GetObject(0).Get<Symbol>("type", Symbol()), Symbol("OBJECT_DUCKS"));
-    EXPECT_EQ(MigrationPlaceOf(lake.GetObject(0)), Tile(-6, -2, 0));
-    EXPECT_EQ(MigrationPlaceOf(lake.GetObject(1)), Tile(-7, 2, 0));
-    EXPECT_EQ(MigrationPlaceOf(MigrationHouse(*game, "PARK").GetArray("objects").GetObject(0)), Tile(8, 9, 0));
+    EXPECT_EQ(PlaceOf(lake.GetObject(0)), Tile(-6, -2, 0));
+    EXPECT_EQ(PlaceOf(lake.GetObject(1)), Tile(-7, 2, 0));
+    EXPECT_EQ(PlaceOf(MigrationHouse(*game, "PARK").GetArray("objects").GetObject(0)), Tile(8, 9, 0));
 
     // Every house a "House2" with its rooms in "extra"."rooms".
     const serialization::Array houses = root.GetArray("houses");
@@ -537,7 +518,7 @@ TEST_F(SaveMigration, Version1FixtureCarriesTheRowsOfEveryLaterStep)
               6);
 
     // The Zeb's position in tiles.
-    EXPECT_EQ(MigrationPlaceOf(player.GetObject("object_record")), Tile(3, 2, 0));
+    EXPECT_EQ(PlaceOf(player.GetObject("object_record")), Tile(3, 2, 0));
 
     // The token never reaches the written save in plain.
     ASSERT_TRUE(game->Save());
