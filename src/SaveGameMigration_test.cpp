@@ -438,6 +438,16 @@ TEST_F(SaveMigration, Version1FixtureCarriesTheRowsOfEveryLaterStep)
                               Numbered { "OBJECT_MM_FIXTURE_BANK", 1 } })
         EXPECT_EQ(MigrationUnlock(*game, n.m_Building).Get<int32_t>("index", -9), n.m_Index) << n.m_Building;
     EXPECT_EQ(MigrationUnlock(*game, "OBJECT_MM_PLAYER_HOME").Get<int32_t>("index", -9), 0);
+    for (int i = 0; i < root.GetArray("buildingunlocks").Size(); ++i)
+    // The buildings steps 5, 6, 7 and 10 add, each once.
+    for (const char* id : { "OBJECT_MM_PARTYBOAT", "OBJECT_MM_SALON", "OBJECT_MM_SCHOOL", "OBJECT_MM_COMMUNITYCENTER",
+                            "OBJECT_MM_SWIMMINGCENTER" }) {
+        const serialization::Array unlocks = root.GetArray("buildingunlocks");
+        int count = 0;
+        for (int i = 0; i < unlocks.Size(); ++i)
+            count += unlocks.GetObject(i).Get<Symbol>("buildingid", Symbol()) == Symbol(id) ? 1 : 0;
+        EXPECT_EQ(count, 1) << id;
+    }
     const serialization::Array watchers = root.GetObject("goal_data").GetArray("watcher_list");
     ASSERT_EQ(watchers.Size(), 2);
     EXPECT_EQ(watchers.GetObject(1).Get<Symbol>("conditional", Symbol()), Symbol("OBJECT_ABSTRACT_TOWN_BUILDING"));
