@@ -199,7 +199,16 @@ void SaveGame::AddTownmapBuilding(const Symbol& buildingId, bool unlocked)
         kSaveGameBuildingsName, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
     if (!m_BuildingUnlocks.IsValid())
         m_BuildingUnlocks = entries;
-    serialization::Object entry = m_Database->CreateObject();
+    // A save brought up from an old layout holds the entries as extended
+    // structs: the new entry is the array's own element there, since a
+    // struct array cannot take a free-form object.
+    const int count = entries.Size();
+    entries.Resize(count + 1);
+    serialization::Object entry = entries.GetObject(count);
+    if (!entry.IsValid()) {
+        entry = m_Database->CreateObject();
+        entries.Set(count, entry);
+    }
     serialization::Object extra = m_Database->CreateObject();
     entry.Set("extra", extra);
     entry.Set("buildingid", buildingId);
@@ -209,9 +218,6 @@ void SaveGame::AddTownmapBuilding(const Symbol& buildingId, bool unlocked)
     entry.Set<int64_t>("sublimate_time", -1);
     entry.Set<int32_t>("index", -1);
     extra.Set<int32_t>("index_house", -1);
-    const int count = entries.Size();
-    entries.Resize(count + 1);
-    entries.Set(count, entry);
 }
 
 void SaveGame::CacheBuildingUnlocks()

@@ -100,15 +100,6 @@ public:
         HouseTemplateData::m_Instance = m_Templates.get();
     }
 
-    // The first element of the root array whose `key` is `id`.
-    static Object FindEntry(SaveGame& game, const char* array, const char* key, const char* id)
-    {
-        const Array entries = game.GetRoot().GetArray(array);
-        for (int i = 0; i < entries.Size(); ++i)
-            if (entries.GetObject(i).GetSymbol(key) == Symbol(id))
-                return entries.GetObject(i);
-        return Object();
-    }
     static Object Zeb(SaveGame& game, const char* id) { return FindEntry(game, "zebs", "zebid", id); }
     static Object House(SaveGame& game, const char* id) { return FindEntry(game, "houses", "houseid", id); }
 
@@ -119,12 +110,6 @@ public:
         for (int i = 0; i < objects.Size(); ++i)
             types.emplace_back(objects.GetObject(i).GetSymbol("type").c_str());
         return types;
-    }
-
-    static Tile PlaceOf(const Object& object)
-    {
-        return Tile(object.Get<int32_t>("x", 99), object.Get<int32_t>("y", 99),
-                    object.GetObject("state").Get<int32_t>("floor", 99));
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "qf/MemoryBufferStream.h"
 #include "qf/serialization/Database.h"
 #include "symbols/UpdatableDatabase.h"
+#include "worldgrid/Tile.h"
 
 #include "TestSupport.h"
 
@@ -119,6 +120,23 @@ public:
                 found.push_back(trigger);
         }
         return found;
+    }
+
+    // The first element of the root array whose `key` is `id`, or an invalid object.
+    static serialization::Object FindEntry(SaveGame& game, const char* array, const char* key, const char* id)
+    {
+        const serialization::Array entries = game.GetRoot().GetArray(array);
+        for (int i = 0; i < entries.Size(); ++i)
+            if (entries.GetObject(i).GetSymbol(key) == Symbol(id))
+                return entries.GetObject(i);
+        return serialization::Object();
+    }
+
+    // An object record's place: "x", "y" and its state's "floor".
+    static Tile PlaceOf(const serialization::Object& object)
+    {
+        return Tile(object.Get<int32_t>("x", 99), object.Get<int32_t>("y", 99),
+                    object.GetObject("state").Get<int32_t>("floor", 99));
     }
 
     // The "goalid"s of "goal_data"."goal_order".

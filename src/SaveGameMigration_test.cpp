@@ -6,11 +6,13 @@
 
 #include "SaveGameMigrationTestSupport.h"
 #include "VNStdC/DateTime.h"
+#include "qf/SealedText.h"
 #include "qf/serialization/Struct.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -395,6 +397,147 @@ TEST_F(SaveMigration, EveryFixtureOpensThroughTheSaveListAtTheCurrentVersion)
         EXPECT_EQ(third->GetMetascoreLevel(), level);
         EXPECT_EQ(third->GetMetascoreXP(), xp);
     }
+}
+
+serialization::Object MigrationHouse(SaveGame& game, const char* id)
+{
+    return SaveMigrationTest::FindEntry(game, "houses", "houseid", id);
+}
+
+serialization::Object MigrationUnlock(SaveGame& game, const char* id)
+{
+    return SaveMigrationTest::FindEntry(game, "buildingunlocks", "buildingid", id);
+}
+
+// The version-1 fixture holds a row of every later step in its own layout:
+// whatever each step converts is still there for it when the chain reaches it.
+TEST_F(SaveMigration, Version1FixtureCarriesTheRowsOfEveryLaterStep)
+{
+    static const char kToken[] = "EAAB-fixture-token-0001";
+    SealedText::Key key {};
+    key.fill(0x3c);
+    SealedText::SetKeySource([key] { return std::optional<SealedText::Key>(key); });
+    PlaceAsNewestGeneration("v01");
+    std::shared_ptr<SaveGame> game = LoadOne();
+    ASSERT_TRUE(game);
+    const serialization::Object root = game->GetRoot();
+    EXPECT_EQ(game->GetCurrentSaveVersion(), SaveGame::kCurrentSaveVersion);
+    EXPECT_EQ(root.Get<int32_t>("goal_version", 0), 3);
+    ExpectFixtureProgress(*game, "v01");
+    EXPECT_STREQ(Bilateral(*game, 0).GetStruct().GetName(), "BilateralRelationship2");
+    EXPECT_EQ(Bilateral(*game, 0), Bilateral(*game, 1));
+    const serialization::Object player = ZebObject(*game, 0);
+
+    // Workplaces numbered from 0 in their lot type in their old order; the
+    // home without an index given 0; the business watcher retargeted.
+    struct Numbered {
+        const char* m_Building;
+        int32_t m_Index;
+    };
+    for (const Numbered n : { Numbered { "OBJECT_MM_FIXTURE_OFFICE", 0 }, Numbered { "OBJECT_MM_FIXTURE_FACTORY", 2 },
+                              Numbered { "OBJECT_MM_FIXTURE_BANK", 1 } })
+        EXPECT_EQ(MigrationUnlock(*game, n.m_Building).Get<int32_t>("index", -9), n.m_Index) << n.m_Building;
+    EXPECT_EQ(MigrationUnlock(*game, "OBJECT_MM_PLAYER_HOME").Get<int32_t>("index", -9), 0);
+    for (int i = 0; i < root.GetArray("buildingunlocks").Size(); ++i)
+    // The buildings steps 5, 6, 7 and 10 add, each once.
+    for (const char* id : { "OBJECT_MM_PARTYBOAT", "OBJECT_MM_SALON", "OBJECT_MM_SCHOOL", "OBJECT_MM_COMMUNITYCENTER",
+                            "OBJECT_MM_SWIMMINGCENTER" }) {
+        const serialization::Array unlocks = root.GetArray("buildingunlocks");
+        int count = 0;
+        for (int i = 0; i < unlocks.Size(); ++i)
+            count += unlocks.GetObject(i).Get<Symbol>("buildingid", Symbol()) == Symbol(id) ? 1 : 0;
+        EXPECT_EQ(count, 1) << id;
+    }
+    const serialization::Array watchers = root.GetObject("goal_data").GetArray("watcher_list");
+    ASSERT_EQ(watchers.Size(), 2);
+    EXPECT_EQ(watchers.GetObject(1).Get<Symbol>("conditional", Symbol()), Symbol("OBJECT_ABSTRACT_TOWN_BUILDING"));
+
+    // The triggers steps 6 and 8 remove are gone; the build-mode locks too.
+    EXPECT_TRUE(TriggersWithKey(*game, "EVENT_TOMS_BAREFOOT_DAY").empty());
+    EXPECT_TRUE(TriggersWithKey(*game, "EVENT_CHRISTMAS_ITEMS_UNLOCKED").empty());
+    for (const char* field : { "build_mode_lock_tab", "build_mode_lock_force_quit", "build_mode_pulse_tabs",
+                               "build_mode_lock_categories", "build_mode_lock_object_types" })
+        EXPECT_FALSE(root.HasField(field)) << field;
+
+    // Queued actions: extended, the "arg4" symbol's number kept, then given
+    // a tile and their index.
+    const serialization::Array queue = player.GetObject("zeb_persistence").GetArray("action_queue");
+    ASSERT_EQ(queue.Size(), 2);
+    EXPECT_STREQ(queue.GetObject(0).GetStruct().GetName(), "ActionData2");
+    const serialization::Object first = queue.GetObject(0).GetObject("extra");
+    EXPECT_EQ(first.Get<int32_t>("arg6", 0), int32_t(int(Symbol("OBJECT_MM_SALON"))));
+    EXPECT_EQ(first.Get<int32_t>("argIndex", -1), 163840);
+    EXPECT_EQ(first.GetFieldType("argTile"), serialization::FieldType(serialization::TYPE_BYTES, 12));
+    EXPECT_EQ(first.Get<Tile>("argTile", Tile(9, 9, 9)), Tile(0, 0, 0));
+    const serialization::Object second = queue.GetObject(1).GetObject("extra");
+    EXPECT_EQ(second.Get<int32_t>("arg6", -1), 0);
+    EXPECT_EQ(second.Get<Symbol>("arg5", Symbol("unset")), Symbol());
+
+    // The appearance copied into the event data; the leaderboard updates.
+    EXPECT_EQ(player.GetObject("event_extra").GetObject("maz_description").Get<Symbol>("hair", Symbol()),
+              Symbol("HAIR_FIXTURE_BUN"));
+    EXPECT_TRUE(root.GetObject("leaderboard_keeper").Get<bool>("background_update_enabled", false));
+    EXPECT_EQ(root.GetObject("leaderboard_keeper").Get<int32_t>("best_score", 0), 17);
+
+    // The social login moved, its token sealed; the Zebs' watchers cleared.
+    EXPECT_FALSE(root.HasField("facebook_data"));
+    EXPECT_FALSE(root.HasField("visit_keeper"));
+    const serialization::Object account = root.GetObject("login_data").GetObject("facebook");
+    EXPECT_EQ(account.Get<int64_t>("user_id", 0), 100001234567890LL);
+    EXPECT_EQ(account.Get<CString>("display_name", CString()), CString("Fixture Player"));
+    const CString stored = account.GetObject("extra").Get<CString>("accessToken", CString());
+    EXPECT_TRUE(SealedText::IsSealed(stored));
+    EXPECT_EQ(SealedText::Open(stored), CString(kToken));
+    EXPECT_EQ(player.GetArray("watcher_list").Size(), 0);
+
+    // Career data free-form with its six fields.
+    const serialization::Object career = player.GetObject("career_extra");
+    EXPECT_LT(career.GetStructIndex(), 0);
+    EXPECT_EQ(career.Get<int32_t>("days_worked", 0), 12);
+    EXPECT_EQ(career.Get<Symbol>("workplace", Symbol()), Symbol("OBJECT_MM_FIXTURE_OFFICE"));
+    EXPECT_FALSE(career.HasField("shift_bonus"));
+    EXPECT_FALSE(career.HasField("promotion_pending"));
+
+    // The lake's ducks and feeding spot moved, the puddles gone, the other
+    // lot's duck where it was.
+    const serialization::Array lake = MigrationHouse(*game, "LAKE").GetArray("objects");
+    ASSERT_EQ(lake.Size(), 2);
+    EXPECT_EQ(lake.GetObject(0).Get<Symbol>("type", Symbol()), Symbol("OBJECT_DUCKS"));
+    EXPECT_EQ(PlaceOf(lake.GetObject(0)), Tile(-6, -2, 0));
+    EXPECT_EQ(PlaceOf(lake.GetObject(1)), Tile(-7, 2, 0));
+    EXPECT_EQ(PlaceOf(MigrationHouse(*game, "PARK").GetArray("objects").GetObject(0)), Tile(8, 9, 0));
+
+    // Every house a "House2" with its rooms in "extra"."rooms".
+    const serialization::Array houses = root.GetArray("houses");
+    for (int i = 0; i < houses.Size(); ++i) {
+        const serialization::Object house = houses.GetObject(i);
+        SCOPED_TRACE(house.Get<Symbol>("houseid", Symbol()).c_str());
+        EXPECT_STREQ(house.GetStruct().GetName(), "House2");
+        EXPECT_EQ(house.GetArray("rooms").Size(), 0);
+        EXPECT_TRUE(house.GetObject("extra").GetArray("rooms").IsValid());
+    }
+    for (int number = 16; number <= 22; ++number)
+        EXPECT_TRUE(MigrationHouse(*game, ("HOUSE_BRC_NPC_HOUSE_" + std::to_string(number)).c_str()).IsValid()) << number;
+    for (const char* id : { "HOUSE_PLAYER_HOME", "LAKE" }) {
+        const serialization::Array rooms = MigrationHouse(*game, id).GetObject("extra").GetArray("rooms");
+        ASSERT_EQ(rooms.Size(), 1) << id;
+        EXPECT_STREQ(rooms.GetObject(0).GetStruct().GetName(), "Room2") << id;
+    }
+    EXPECT_EQ(MigrationHouse(*game, "HOUSE_PLAYER_HOME").GetObject("extra").GetArray("rooms").GetObject(0).Get<int32_t>(
+                  "width", 0),
+              6);
+
+    // The Zeb's position in tiles.
+    EXPECT_EQ(PlaceOf(player.GetObject("object_record")), Tile(3, 2, 0));
+
+    // The token never reaches the written save in plain.
+    ASSERT_TRUE(game->Save());
+    game.reset();
+    std::unique_ptr<generic::SafeSaveFile::InputStream> reader = SaveGame::GetSafeSaveFile().StartRead();
+    ASSERT_NE(reader, nullptr);
+    const ByteVector bytes = reader->Read();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find(kToken), std::string::npos);
+    SealedText::SetKeySource(nullptr);
 }
 
 TEST_F(SaveMigration, ChainRunAgainOnAMigratedDatabaseChangesNothing)
