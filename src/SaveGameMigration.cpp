@@ -166,7 +166,12 @@ void SaveGame::UpgradeFromVersion2()
     StoreMigrationStepVersion(2);
     AddGoalsFromVersion(3);
 
-    const serialization::Struct extended = ExtendSaveStruct("BuildingUnlock");
+    const bool declared = m_Database->GetStruct("BuildingUnlock2").IsValid();
+    serialization::Struct extended = ExtendSaveStruct("BuildingUnlock");
+    // The building state code stores each entry's lot type, as the new-game
+    // layout declares it; without the field every such write would be lost.
+    if (!declared && extended.IsValid() && !extended.HasField("lot_type"))
+        extended.AddField("lot_type", serialization::FieldType(serialization::TYPE_INT32, 0));
     serialization::Object root = GetRoot();
     const serialization::Array old = root.GetArray("buildingunlocks");
     serialization::Array rebuilt = extended.IsValid()

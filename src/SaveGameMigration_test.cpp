@@ -428,17 +428,19 @@ TEST_F(SaveMigration, Version1FixtureCarriesTheRowsOfEveryLaterStep)
     EXPECT_EQ(Bilateral(*game, 0), Bilateral(*game, 1));
     const serialization::Object player = ZebObject(*game, 0);
 
-    // Workplaces numbered from 0 in their lot type in their old order; the
-    // home without an index given 0; the business watcher retargeted.
+    // Workplaces numbered from 0 in their lot type in their old order, with
+    // the lot type stored; the home without an index given 0; the business
+    // watcher retargeted.
     struct Numbered {
         const char* m_Building;
         int32_t m_Index;
     };
     for (const Numbered n : { Numbered { "OBJECT_MM_FIXTURE_OFFICE", 0 }, Numbered { "OBJECT_MM_FIXTURE_FACTORY", 2 },
-                              Numbered { "OBJECT_MM_FIXTURE_BANK", 1 } })
+                              Numbered { "OBJECT_MM_FIXTURE_BANK", 1 } }) {
         EXPECT_EQ(MigrationUnlock(*game, n.m_Building).Get<int32_t>("index", -9), n.m_Index) << n.m_Building;
+        EXPECT_EQ(MigrationUnlock(*game, n.m_Building).Get<int32_t>("lot_type", -9), 1) << n.m_Building;
+    }
     EXPECT_EQ(MigrationUnlock(*game, "OBJECT_MM_PLAYER_HOME").Get<int32_t>("index", -9), 0);
-    for (int i = 0; i < root.GetArray("buildingunlocks").Size(); ++i)
     // The buildings steps 5, 6, 7 and 10 add, each once.
     for (const char* id : { "OBJECT_MM_PARTYBOAT", "OBJECT_MM_SALON", "OBJECT_MM_SCHOOL", "OBJECT_MM_COMMUNITYCENTER",
                             "OBJECT_MM_SWIMMINGCENTER" }) {
