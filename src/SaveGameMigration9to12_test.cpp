@@ -14,6 +14,7 @@
 #include "goals/GoalFactoryTestSupport.h"
 #include "maz/MAZDescription.h"
 #include "maz/MAZModelFactory.h"
+#include "qf/SealedText.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -415,6 +417,11 @@ TEST_F(LateMigrationTest, CommunityLotIsKeptWithoutACommunityTemplate)
 
 TEST_F(LateMigrationTest, LateFixturesOpenThroughTheSaveListAtTheCurrentVersion)
 {
+    // The version-12 fixture holds a plain social-login token.
+    static const char kPlainToken[] = "PLAIN-TOKEN-v12-0123456789";
+    SealedText::Key key {};
+    key.fill(0x5a);
+    SealedText::SetKeySource([key] { return std::optional<SealedText::Key>(key); });
     for (const char* name : { "v09", "v10", "v11", "v12" }) {
         SCOPED_TRACE(name);
         PlaceAsNewestGeneration(name);
@@ -451,7 +458,23 @@ TEST_F(LateMigrationTest, LateFixturesOpenThroughTheSaveListAtTheCurrentVersion)
         EXPECT_EQ(again->GetMoney(), money);
         EXPECT_EQ(again->GetMetascoreLevel(), level);
         EXPECT_EQ(again->GetRoot().GetArray("houses").Size(), houseCount);
+        if (std::string(name) == "v12") {
+            // Sealed by the load, so the written save never holds it in plain.
+            const CString stored = again->GetRoot()
+                                       .GetObject("login_data")
+                                       .GetObject("facebook")
+                                       .GetObject("extra")
+                                       .Get<CString>("accessToken", CString());
+            EXPECT_TRUE(SealedText::IsSealed(stored));
+            EXPECT_EQ(SealedText::Open(stored), CString(kPlainToken));
+            again.reset();
+            std::unique_ptr<generic::SafeSaveFile::InputStream> reader = SaveGame::GetSafeSaveFile().StartRead();
+            ASSERT_NE(reader, nullptr);
+            const ByteVector bytes = reader->Read();
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find(kPlainToken), std::string::npos);
+        }
     }
+    SealedText::SetKeySource(nullptr);
 }
 
 TEST_F(LateMigrationTest, EachStepAddsTheGoalsAndAchievementsOfItsRelease)
