@@ -6,6 +6,7 @@
 
 #include "ObjectFactory.h"
 #include "ObjectType.h"
+#include "SaveArrayElement.h"
 #include "data/TownValueRewardData.h"
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
@@ -110,12 +111,13 @@ void SaveGame::SetBuildingState(const Symbol& buildingId, int state, int index, 
         if (!m_BuildingUnlocks.IsValid())
             m_BuildingUnlocks = GetRoot().GetOrCreateArray(
                 kSaveGameBuildingsName, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
-        entry = m_Database->CreateObject();
+        // A save brought up from an old layout holds the entries as
+        // extended structs, which only the array's own element can be.
+        entry = AppendSaveArrayElement(m_BuildingUnlocks);
+        if (!entry.IsValid())
+            return;
         entry.Set("extra", m_Database->CreateObject());
         entry.Set("buildingid", buildingId);
-        const int count = m_BuildingUnlocks.Size();
-        m_BuildingUnlocks.Resize(count + 1);
-        m_BuildingUnlocks.Set(count, entry);
     }
     entry.Set<int32_t>("unlocked", number);
     entry.Set<int64_t>("sublimate_time", time);
@@ -200,15 +202,10 @@ void SaveGame::AddTownmapBuilding(const Symbol& buildingId, bool unlocked)
     if (!m_BuildingUnlocks.IsValid())
         m_BuildingUnlocks = entries;
     // A save brought up from an old layout holds the entries as extended
-    // structs: the new entry is the array's own element there, since a
-    // struct array cannot take a free-form object.
-    const int count = entries.Size();
-    entries.Resize(count + 1);
-    serialization::Object entry = entries.GetObject(count);
-    if (!entry.IsValid()) {
-        entry = m_Database->CreateObject();
-        entries.Set(count, entry);
-    }
+    // structs, which only the array's own element can be.
+    serialization::Object entry = AppendSaveArrayElement(entries);
+    if (!entry.IsValid())
+        return;
     serialization::Object extra = m_Database->CreateObject();
     entry.Set("extra", extra);
     entry.Set("buildingid", buildingId);

@@ -532,6 +532,10 @@ TEST_F(SaveMigration, Version1FixtureCarriesTheRowsOfEveryLaterStep)
     // The Zeb's position in tiles.
     EXPECT_EQ(PlaceOf(player.GetObject("object_record")), Tile(3, 2, 0));
 
+    // A building the save does not list yet joins the extended entries.
+    game->SetBuildingState(Symbol("OBJECT_MM_FIXTURE_LATE_BUILDING"), SaveGame::kBuildingUnlocked, 0, 0, 0);
+    EXPECT_TRUE(game->IsBuildingUnlocked(Symbol("OBJECT_MM_FIXTURE_LATE_BUILDING")));
+
     // The token never reaches the written save in plain.
     ASSERT_TRUE(game->Save());
     game.reset();
