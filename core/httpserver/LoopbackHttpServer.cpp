@@ -3,8 +3,6 @@
 // answers; a wake-up pipe and a hang-up of the current connection stop it.
 #include "LoopbackHttpServer.h"
 
-#include "TestSupport.h"
-
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -15,6 +13,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -116,8 +115,13 @@ bool HttpServerMakeCredentials(HttpServerCredentials& credentials)
                                                               authorityKey, false);
     bool written = false;
     if (credentials.m_Certificate) {
-        credentials.m_CAFilePath = MakeTempDir("loopback-tls") + "/authority.pem";
-        if (FILE* file = std::fopen(credentials.m_CAFilePath.c_str(), "wb")) {
+        // Below the temporary folder, which each test process has of its own.
+        const char* temporary = std::getenv("TMPDIR");
+        std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/loopback-tls-XXXXXX";
+        if (mkdtemp(folder.data()))
+            credentials.m_CAFilePath = folder + "/authority.pem";
+        if (credentials.m_CAFilePath.empty()) {
+        } else if (FILE* file = std::fopen(credentials.m_CAFilePath.c_str(), "wb")) {
             written = PEM_write_X509(file, authority) == 1;
             written = std::fclose(file) == 0 && written;
         }
