@@ -3,6 +3,8 @@
 // answers; a wake-up pipe and a hang-up of the current connection stop it.
 #include "LoopbackHttpServer.h"
 
+#include "HttpService.h"
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -41,18 +43,6 @@ namespace {
 // Longest request header block the server reads before it hangs up.
 constexpr size_t kHttpServerMaxHeaderBytes = 64 * 1024;
 constexpr size_t kHttpServerChunkBytes = 64 * 1024;
-
-const char* HttpServerReason(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
-    }
-}
 
 bool HttpServerAddExtension(X509* certificate, X509* issuer, int nid, const char* value)
 {
@@ -365,7 +355,7 @@ bool LoopbackHttpServer::Impl::Answer(Connection& connection, const std::string&
         else
             response.m_Status = 404;
     }
-    std::string head = "HTTP/1.1 " + std::to_string(response.m_Status) + " " + HttpServerReason(response.m_Status)
+    std::string head = "HTTP/1.1 " + std::to_string(response.m_Status) + " " + HttpReasonPhrase(response.m_Status)
                        + "\r\n" + response.m_Headers;
     const std::string& body = response.m_Body;
     switch (response.m_Behaviour) {
