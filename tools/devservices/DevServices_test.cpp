@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
@@ -265,6 +267,37 @@ TEST(DevServicesProgram, EndsByItselfOnceTheWatchedProcessIsGone)
     // The server checks every second; waitpid returns once it has ended.
     ASSERT_EQ(waitpid(server, &status, 0), server);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(RunWithServices, PassesTheAddressesReturnsTheEngineStatusAndStopsTheServer)
+{
+    // A build folder whose engine records its arguments and ends with 7.
+    std::string build = MakeTempDir("build");
+    std::string record = build + "/arguments";
+    ASSERT_EQ(RunCommand("mkdir -p " + build + "/bin && ln -s " ZDEVSERVICES_BINARY " " + build + "/bin/zdevservices"),
+              0);
+    ASSERT_TRUE(WriteFile(build + "/bin/zebtown-engine",
+                          "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " + record + "\nexit 7\n"));
+    ASSERT_EQ(RunCommand("chmod +x " + build + "/bin/zebtown-engine"), 0);
+
+    CommandResult run = RunCommandCapturingOutput(std::string(RUN_WITH_SERVICES) + " " + build
+                                                      + " --headless --frames 30",
+                                                  "run-with-services");
+    EXPECT_EQ(run.m_Status, 7) << run.m_Output;
+    std::string arguments = ReadFile(record);
+    size_t at = arguments.find("RuckusServerURL=http://127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << arguments;
+    uint16_t port = static_cast<uint16_t>(std::atoi(arguments.c_str() + at + 33));
+    EXPECT_NE(arguments.find("GameAssetBaseURL=http://127.0.0.1:" + std::to_string(port) + "/assets/\n"),
+              std::string::npos)
+        << arguments;
+    EXPECT_NE(arguments.find("--headless\n--frames\n30\n"), std::string::npos) << arguments;
+    // The server is gone once the script has returned (its id is in the log).
+    size_t pidAt = run.m_Output.find("(pid ");
+    ASSERT_NE(pidAt, std::string::npos) << run.m_Output;
+    pid_t server = static_cast<pid_t>(std::atoi(run.m_Output.c_str() + pidAt + 5));
+    ASSERT_GT(server, 0);
+    EXPECT_TRUE(kill(server, 0) != 0 && errno == ESRCH);
 }
 
 } // namespace
