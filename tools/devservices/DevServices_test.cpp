@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zt {
 namespace {
@@ -110,6 +111,48 @@ TEST(HttpRequestParser, RefusesMalformedRequests)
         HttpRequestParser parser;
         EXPECT_EQ(parser.Feed(row.m_Bytes.data(), row.m_Bytes.size()), HttpParseResult::Bad) << row.m_Name;
     }
+}
+
+int DevServicesConnect(uint16_t port)
+{
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    return socket;
+}
+
+TEST(HttpService, RefusesConnectionsOverTheLimitAndServesAgainOnceOneCloses)
+{
+    HttpService service;
+    std::string error;
+    ASSERT_TRUE(service.Start(
+        0, [](const HttpRequest&) { return HttpAnswer{200, "text/plain", "yes", false}; }, error))
+        << error;
+    // Silent clients hold every place; the one after them is turned away.
+    std::vector<int> silent;
+    for (int i = 0; i < HttpService::kMaxConnections; ++i)
+        silent.push_back(DevServicesConnect(service.GetPort()));
+    // Each held place is taken once a request on it has been answered.
+    for (int socket : silent) {
+        std::string ping = "GET / HTTP/1.1\r\n\r\n";
+        send(socket, ping.data(), ping.size(), MSG_NOSIGNAL);
+        char buffer[256];
+        EXPECT_GT(recv(socket, buffer, sizeof(buffer), 0), 0);
+    }
+    EXPECT_EQ(DevServicesGet(service.GetPort(), "/").compare(0, 12, "HTTP/1.1 503"), 0);
+    close(silent.back());
+    silent.pop_back();
+    // The closed connection's place comes free once its thread has ended.
+    std::string answer;
+    for (int attempt = 0; attempt < 5000 && answer.compare(0, 12, "HTTP/1.1 200") != 0; ++attempt)
+        answer = DevServicesGet(service.GetPort(), "/");
+    EXPECT_EQ(answer.compare(0, 12, "HTTP/1.1 200"), 0) << answer;
+    for (int socket : silent)
+        close(socket);
+    service.Stop();
 }
 
 TEST(DevServicesRouter, AssetPathsOutsideTheRuleAreRefused)
