@@ -58,6 +58,29 @@ std::string HttpAnswerHead(int status, const std::string& contentType, size_t bo
     return head + "\r\n";
 }
 
+int ListenOnLoopback(uint16_t port, int backlog, uint16_t& boundPort, std::string& error)
+{
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        error = std::string("cannot make a socket: ") + std::strerror(errno);
+        return -1;
+    }
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    socklen_t length = sizeof(address);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+        || listen(listener, backlog) != 0
+        || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        close(listener);
+        return -1;
+    }
+    boundPort = ntohs(address.sin_port);
+    return listener;
+}
+
 HttpService::~HttpService()
 {
     Stop();
@@ -73,31 +96,14 @@ bool HttpService::Start(uint16_t port, Handler handler, std::string& error, Logg
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
         return false;
     }
-    m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_Listener = ListenOnLoopback(port, kMaxConnections, m_Port, error);
     if (m_Listener < 0) {
-        error = std::string("cannot make a socket: ") + std::strerror(errno);
+        // Nothing is left open, so Start may be tried again on another port.
         close(m_Wake[0]);
         close(m_Wake[1]);
         m_Wake[0] = m_Wake[1] = -1;
         return false;
     }
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    socklen_t length = sizeof(address);
-    if (bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
-        || listen(m_Listener, kMaxConnections) != 0
-        || getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
-        // Nothing is left open, so Start may be tried again on another port.
-        for (int* descriptor : {&m_Listener, &m_Wake[0], &m_Wake[1]}) {
-            close(*descriptor);
-            *descriptor = -1;
-        }
-        return false;
-    }
-    m_Port = ntohs(address.sin_port);
     m_AcceptThread = std::thread([this] { Accept(); });
     return true;
 }

@@ -28,6 +28,10 @@ const char* HttpReasonPhrase(int status);
 // The status line and headers of an answer with a body of `bodyBytes`.
 std::string HttpAnswerHead(int status, const std::string& contentType, size_t bodyBytes, bool close);
 
+// A listening socket on 127.0.0.1:`port` (0: a free port), its port in
+// `boundPort`; -1 with the reason in `error` when the port cannot be had.
+int ListenOnLoopback(uint16_t port, int backlog, uint16_t& boundPort, std::string& error);
+
 class HttpService {
 public:
     using Handler = std::function<HttpAnswer(const HttpRequest&)>;

@@ -179,19 +179,10 @@ LoopbackHttpServer::Impl::Impl(bool tls) : m_Tls(tls)
     }
     if (pipe(m_Wake) != 0)
         return;
-    m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::string error;
+    m_Listener = ListenOnLoopback(0, 16, m_Port, error);
     if (m_Listener < 0)
         return;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    if (bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
-        || listen(m_Listener, 16) != 0
-        || getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    m_Port = ntohs(address.sin_port);
     m_Running = true;
     m_Thread = std::thread([this] { Serve(); });
 }
