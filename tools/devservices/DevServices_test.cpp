@@ -3,6 +3,7 @@
 #include "DevServicesProcess.h"
 #include "DevServicesRouter.h"
 #include "HttpRequestParser.h"
+#include "ruckus/RuckusSession.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,33 @@ TEST(DevServicesProgram, AnswersTheTimeWithinTwoSecondsOfNowOrShiftedByTheOffset
     ASSERT_NE(shifted.GetPort(), 0);
     int64_t read = DevServicesTimeIn(DevServicesGet(shifted.GetPort(), "/rux/time"));
     EXPECT_LE(std::llabs(read - 3600000 - DevServicesNowMs()), 2000);
+}
+
+TEST(DevServicesProgram, BackEndClientFetchesTheTimeAndAnAssetThroughIt)
+{
+    std::string answers = MakeTempDir("answers");
+    ASSERT_EQ(RunCommand("mkdir -p " + answers + "/assets/tolvane/data"), 0);
+    ASSERT_TRUE(WriteFile(answers + "/assets/tolvane/data/manifest.sb", "manifest bytes"));
+    DevServicesProcess server(ZDEVSERVICES_BINARY, {"--answers", answers});
+    ASSERT_NE(server.GetPort(), 0);
+    auto fetch = [](const std::string& base, const std::string& path) {
+        qf::ruckus::RuckusSettings settings;
+        settings.m_GameAssetBase = base;
+        qf::ruckus::RuckusSession session(settings);
+        qf::Ref<qf::ruckus::URLResource> request = session.GetGameAsset(path);
+        while (!request->IsSettled())
+            request->GetMonitor().WaitForChange(qf::ruckus::URLResource::kMonitorPending, 100);
+        qf::MemoryBuffer buffer = request->GetBuffer();
+        return request->IsSucceeded()
+                   ? std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize())
+                   : std::string("failed");
+    };
+    // The client only knows asset requests yet; the time service is one
+    // address below "/rux".
+    std::string time = fetch(server.GetBaseURL() + "/rux", "time");
+    EXPECT_LE(std::llabs(DevServicesTimeIn("\r\n\r\n" + time) - DevServicesNowMs()), 2000) << time;
+    EXPECT_EQ(fetch(server.GetBaseURL() + "/assets", "tolvane/data/manifest.sb"), "manifest bytes");
+    EXPECT_EQ(fetch(server.GetBaseURL() + "/assets", "tolvane/data/missing.sb"), "failed");
 }
 
 TEST(DevServicesProgram, EachTimeVariantFailsAndAControlRequestSwitchesItBack)
