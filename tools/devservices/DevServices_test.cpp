@@ -156,6 +156,25 @@ TEST(HttpService, RefusesConnectionsOverTheLimitAndServesAgainOnceOneCloses)
     service.Stop();
 }
 
+TEST(HttpService, HangsUpOnAClientThatStaysSilent)
+{
+    HttpService service;
+    std::string error;
+    ASSERT_TRUE(service.Start(
+        0, [](const HttpRequest&) { return HttpAnswer{200, "", "", false}; }, error))
+        << error;
+    int silent = DevServicesConnect(service.GetPort());
+    // A half-sent request counts as silence too.
+    std::string part = "GET / HT";
+    send(silent, part.data(), part.size(), MSG_NOSIGNAL);
+    pollfd wait = {silent, POLLIN, 0};
+    ASSERT_EQ(poll(&wait, 1, 3 * HttpService::kIdleMilliseconds), 1);
+    char byte;
+    EXPECT_EQ(recv(silent, &byte, 1, 0), 0);
+    close(silent);
+    EXPECT_EQ(DevServicesGet(service.GetPort(), "/").compare(0, 12, "HTTP/1.1 200"), 0);
+}
+
 TEST(DevServicesRouter, AssetPathsOutsideTheRuleAreRefused)
 {
     struct Case {
