@@ -43,8 +43,8 @@ public:
     };
 
     // Starts listening at once. With `tls`, a fresh certificate authority
-    // and a server certificate for 127.0.0.1 are made and written below the
-    // test's temporary root.
+    // and a server certificate for 127.0.0.1 are made and the authority is
+    // written to a fresh folder below $TMPDIR.
     explicit LoopbackHttpServer(bool tls = false);
     // Stops the server, hanging up on any client it is serving.
     ~LoopbackHttpServer();

@@ -3,7 +3,7 @@
 // answers; a wake-up pipe and a hang-up of the current connection stop it.
 #include "LoopbackHttpServer.h"
 
-#include "TestSupport.h"
+#include "HttpService.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -15,6 +15,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -42,18 +43,6 @@ namespace {
 // Longest request header block the server reads before it hangs up.
 constexpr size_t kHttpServerMaxHeaderBytes = 64 * 1024;
 constexpr size_t kHttpServerChunkBytes = 64 * 1024;
-
-const char* HttpServerReason(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
-    }
-}
 
 bool HttpServerAddExtension(X509* certificate, X509* issuer, int nid, const char* value)
 {
@@ -116,8 +105,13 @@ bool HttpServerMakeCredentials(HttpServerCredentials& credentials)
                                                               authorityKey, false);
     bool written = false;
     if (credentials.m_Certificate) {
-        credentials.m_CAFilePath = MakeTempDir("loopback-tls") + "/authority.pem";
-        if (FILE* file = std::fopen(credentials.m_CAFilePath.c_str(), "wb")) {
+        // Below the temporary folder, which each test process has of its own.
+        const char* temporary = std::getenv("TMPDIR");
+        std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/loopback-tls-XXXXXX";
+        if (mkdtemp(folder.data()))
+            credentials.m_CAFilePath = folder + "/authority.pem";
+        if (credentials.m_CAFilePath.empty()) {
+        } else if (FILE* file = std::fopen(credentials.m_CAFilePath.c_str(), "wb")) {
             written = PEM_write_X509(file, authority) == 1;
             written = std::fclose(file) == 0 && written;
         }
@@ -185,19 +179,10 @@ LoopbackHttpServer::Impl::Impl(bool tls) : m_Tls(tls)
     }
     if (pipe(m_Wake) != 0)
         return;
-    m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::string error;
+    m_Listener = ListenOnLoopback(0, 16, m_Port, error);
     if (m_Listener < 0)
         return;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    if (bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
-        || listen(m_Listener, 16) != 0
-        || getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    m_Port = ntohs(address.sin_port);
     m_Running = true;
     m_Thread = std::thread([this] { Serve(); });
 }
@@ -361,7 +346,7 @@ bool LoopbackHttpServer::Impl::Answer(Connection& connection, const std::string&
         else
             response.m_Status = 404;
     }
-    std::string head = "HTTP/1.1 " + std::to_string(response.m_Status) + " " + HttpServerReason(response.m_Status)
+    std::string head = "HTTP/1.1 " + std::to_string(response.m_Status) + " " + HttpReasonPhrase(response.m_Status)
                        + "\r\n" + response.m_Headers;
     const std::string& body = response.m_Body;
     switch (response.m_Behaviour) {

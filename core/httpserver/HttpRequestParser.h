@@ -1,0 +1,56 @@
+// Reads HTTP/1.1 requests from the bytes of a connection, one at a time, and
+// refuses what a small loopback server must not accept: over-long request
+// lines or header blocks, bytes that are not text, bodies on GET, chunked
+// bodies and bodies larger than a small limit.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zt {
+
+struct HttpRequest {
+    std::string m_Method;
+    // The request target as sent ("/a/b?x=1").
+    std::string m_Target;
+    std::vector<std::pair<std::string, std::string>> m_Headers;
+    std::string m_Body;
+
+    // The target without its query.
+    std::string GetPath() const;
+    // The value of a header (name compared without case); empty when absent.
+    std::string GetHeader(const std::string& name) const;
+};
+
+enum class HttpParseResult {
+    NeedMore,
+    Complete,
+    Bad,
+};
+
+class HttpRequestParser {
+public:
+    static constexpr size_t kMaxRequestLineBytes = 8 * 1024;
+    static constexpr size_t kMaxHeaderBytes = 64 * 1024;
+    static constexpr size_t kMaxBodyBytes = 64 * 1024;
+
+    // Adds bytes and tries to read one request. After Complete the request is
+    // in GetRequest() until Next(); after Bad the connection must end.
+    HttpParseResult Feed(const char* bytes, size_t size);
+    const HttpRequest& GetRequest() const { return m_Request; }
+    // Drops the request just read; bytes after it start the next one.
+    // Returns what the remaining bytes make of the next request.
+    HttpParseResult Next();
+
+private:
+    HttpParseResult Parse();
+
+    std::string m_Pending;
+    HttpRequest m_Request;
+    size_t m_Consumed = 0;
+    bool m_Bad = false;
+};
+
+} // namespace zt

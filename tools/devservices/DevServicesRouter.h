@@ -1,0 +1,53 @@
+// What the dev services answer: the back-end's time (with switchable failure
+// variants), files of the answers folder under "/assets/", and 404 for
+// everything else. Safe to call from several connection threads.
+#pragma once
+
+#include "HttpService.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace zt {
+
+enum class TimeAnswer {
+    Ok,
+    // A 200 answer without a number in it.
+    NoNumber,
+    Status500,
+    // The connection closes without an answer.
+    Close,
+};
+
+// "ok", "no-number", "status-500", "close"; false for anything else.
+bool ParseTimeAnswer(const std::string& text, TimeAnswer& answer);
+
+class DevServicesRouter {
+public:
+    static constexpr size_t kMaxAssetPathBytes = 200;
+
+    explicit DevServicesRouter(std::string answersFolder);
+
+    void SetTimeAnswer(TimeAnswer answer, int64_t offsetMilliseconds);
+    HttpAnswer Route(const HttpRequest& request);
+    // Whether PATH of "/assets/PATH" may name a file: 1 to 200 characters of
+    // [A-Za-z0-9_./-], no "..", no empty segment.
+    static bool IsAssetPathAllowed(const std::string& path);
+
+private:
+    HttpAnswer AnswerTime();
+    HttpAnswer AnswerControl(const std::string& body);
+    HttpAnswer AnswerAsset(const std::string& path);
+
+    static constexpr std::string_view kTimePlaceholder = "{epochMilliseconds}";
+
+    std::string m_AnswersFolder;
+    std::string m_TimeForm = "<Time><epochMilliseconds>{epochMilliseconds}</epochMilliseconds></Time>";
+    std::mutex m_Lock;
+    TimeAnswer m_TimeAnswer = TimeAnswer::Ok;
+    int64_t m_OffsetMilliseconds = 0;
+};
+
+} // namespace zt

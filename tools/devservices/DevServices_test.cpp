@@ -1,0 +1,394 @@
+// The dev services: the request parser's refusals, the router's answers, and
+// the real program started as tests start it (free port, watching the test).
+#include "DevServicesProcess.h"
+#include "DevServicesRouter.h"
+#include "HttpRequestParser.h"
+#include "ruckus/RuckusSession.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zt {
+namespace {
+
+// Sends `bytes` on a fresh connection and returns everything the server sends
+// before it closes or stays quiet for `waitMs`.
+std::string DevServicesExchange(uint16_t port, const std::string& bytes, int waitMs = 3000)
+{
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    std::string answer;
+    if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        char buffer[4096];
+        for (;;) {
+            pollfd wait = {socket, POLLIN, 0};
+            if (poll(&wait, 1, waitMs) <= 0)
+                break;
+            ssize_t read = recv(socket, buffer, sizeof(buffer), 0);
+            if (read <= 0)
+                break;
+            answer.append(buffer, static_cast<size_t>(read));
+        }
+    }
+    close(socket);
+    return answer;
+}
+
+std::string DevServicesGet(uint16_t port, const std::string& target)
+{
+    return DevServicesExchange(port, "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+}
+
+std::string DevServicesBody(const std::string& answer)
+{
+    size_t end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+int64_t DevServicesNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t DevServicesTimeIn(const std::string& answer)
+{
+    std::string body = DevServicesBody(answer);
+    size_t start = body.find("<epochMilliseconds>");
+    if (start == std::string::npos)
+        return -1;
+    return std::atoll(body.c_str() + start + 19);
+}
+
+TEST(HttpRequestParser, ReadsPipelinedRequestsOneAtATime)
+{
+    HttpRequestParser parser;
+    std::string bytes = "GET /a HTTP/1.1\r\nHost: x\r\n\r\nPOST /b HTTP/1.1\r\nContent-Length: 3\r\n\r\nxyz";
+    ASSERT_EQ(parser.Feed(bytes.data(), bytes.size()), HttpParseResult::Complete);
+    EXPECT_EQ(parser.GetRequest().m_Target, "/a");
+    EXPECT_EQ(parser.GetRequest().GetHeader("host"), "x");
+    ASSERT_EQ(parser.Next(), HttpParseResult::Complete);
+    EXPECT_EQ(parser.GetRequest().m_Method, "POST");
+    EXPECT_EQ(parser.GetRequest().m_Body, "xyz");
+    EXPECT_EQ(parser.Next(), HttpParseResult::NeedMore);
+}
+
+TEST(HttpRequestParser, RefusesMalformedRequests)
+{
+    struct Case {
+        const char* m_Name;
+        std::string m_Bytes;
+    };
+    const Case cases[] = {
+        {"request line over 8 KiB", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n"},
+        {"endless request line", std::string(9000, 'a')},
+        {"headers over 64 KiB", "GET / HTTP/1.1\r\n" + std::string(70000, 'h') + "\r\n\r\n"},
+        {"body on GET", "GET / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab"},
+        {"chunked body", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"},
+        {"binary garbage", std::string("\x01\xff\x00\x80 / HTTP/1.1\r\n\r\n", 20)},
+        {"no version", "GET /\r\n\r\n"},
+        {"relative target", "GET x HTTP/1.1\r\n\r\n"},
+        {"header without colon", "GET / HTTP/1.1\r\nnocolon\r\n\r\n"},
+        {"length not a number", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n"},
+        {"body too large", "POST / HTTP/1.1\r\nContent-Length: 999999\r\n\r\n"},
+    };
+    for (const Case& row : cases) {
+        HttpRequestParser parser;
+        EXPECT_EQ(parser.Feed(row.m_Bytes.data(), row.m_Bytes.size()), HttpParseResult::Bad) << row.m_Name;
+    }
+}
+
+int DevServicesConnect(uint16_t port)
+{
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    return socket;
+}
+
+TEST(HttpService, RefusesConnectionsOverTheLimitAndServesAgainOnceOneCloses)
+{
+    HttpService service;
+    std::string error;
+    ASSERT_TRUE(service.Start(
+        0, [](const HttpRequest&) { return HttpAnswer{200, "text/plain", "yes", false}; }, error))
+        << error;
+    // Silent clients hold every place; the one after them is turned away.
+    std::vector<int> silent;
+    for (int i = 0; i < HttpService::kMaxConnections; ++i)
+        silent.push_back(DevServicesConnect(service.GetPort()));
+    // Each held place is taken once a request on it has been answered.
+    for (int socket : silent) {
+        std::string ping = "GET / HTTP/1.1\r\n\r\n";
+        send(socket, ping.data(), ping.size(), MSG_NOSIGNAL);
+        char buffer[256];
+        EXPECT_GT(recv(socket, buffer, sizeof(buffer), 0), 0);
+    }
+    EXPECT_EQ(DevServicesGet(service.GetPort(), "/").compare(0, 12, "HTTP/1.1 503"), 0);
+    close(silent.back());
+    silent.pop_back();
+    // The closed connection's place comes free once its thread has ended.
+    std::string answer;
+    for (int attempt = 0; attempt < 5000 && answer.compare(0, 12, "HTTP/1.1 200") != 0; ++attempt)
+        answer = DevServicesGet(service.GetPort(), "/");
+    EXPECT_EQ(answer.compare(0, 12, "HTTP/1.1 200"), 0) << answer;
+    for (int socket : silent)
+        close(socket);
+    service.Stop();
+}
+
+TEST(HttpService, HangsUpOnAClientThatStaysSilent)
+{
+    HttpService service;
+    std::string error;
+    ASSERT_TRUE(service.Start(
+        0, [](const HttpRequest&) { return HttpAnswer{200, "", "", false}; }, error))
+        << error;
+    int silent = DevServicesConnect(service.GetPort());
+    // A half-sent request counts as silence too.
+    std::string part = "GET / HT";
+    send(silent, part.data(), part.size(), MSG_NOSIGNAL);
+    pollfd wait = {silent, POLLIN, 0};
+    ASSERT_EQ(poll(&wait, 1, 3 * HttpService::kIdleMilliseconds), 1);
+    char byte;
+    EXPECT_EQ(recv(silent, &byte, 1, 0), 0);
+    close(silent);
+    EXPECT_EQ(DevServicesGet(service.GetPort(), "/").compare(0, 12, "HTTP/1.1 200"), 0);
+}
+
+TEST(DevServicesRouter, AssetPathsOutsideTheRuleAreRefused)
+{
+    struct Case {
+        std::string m_Path;
+        bool m_Allowed;
+    };
+    const Case cases[] = {
+        {"tolvane/data/manifest.sb", true}, {"a", true},           {std::string(200, 'a'), true},
+        {"../x", false},                    {"/etc/passwd", false}, {"a//b", false},
+        {std::string(201, 'a'), false},     {"", false},           {"a/../b", false},
+        {"a b", false},                     {"a%2e", false},       {"dir/", false},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(DevServicesRouter::IsAssetPathAllowed(row.m_Path), row.m_Allowed) << row.m_Path;
+}
+
+TEST(DevServicesRouter, ServesAnswersFolderFilesOnlyFromInsideIt)
+{
+    std::string folder = MakeTempDir("answers");
+    ASSERT_EQ(RunCommand("mkdir -p " + folder + "/assets/d && ln -s /etc/passwd " + folder + "/assets/link"), 0);
+    ASSERT_TRUE(WriteFile(folder + "/assets/d/f.sb", "bytes"));
+    ASSERT_TRUE(WriteFile(folder + "/secret", "no"));
+    DevServicesRouter router(folder);
+    auto get = [&router](const std::string& target) {
+        HttpRequest request;
+        request.m_Method = "GET";
+        request.m_Target = target;
+        return router.Route(request);
+    };
+    HttpAnswer file = get("/assets/d/f.sb");
+    EXPECT_EQ(file.m_Status, 200);
+    EXPECT_EQ(file.m_Body, "bytes");
+    for (const char* target : {"/assets/link", "/assets/d", "/assets/../secret", "/assets/d/missing", "/other"})
+        EXPECT_EQ(get(target).m_Status, 404) << target;
+}
+
+TEST(DevServicesRouter, ControlRequestChangesTheTimeAnswerOrNothing)
+{
+    DevServicesRouter router(MakeTempDir("answers"));
+    auto route = [&router](const std::string& method, const std::string& target, const std::string& body) {
+        HttpRequest request;
+        request.m_Method = method;
+        request.m_Target = target;
+        request.m_Body = body;
+        return router.Route(request);
+    };
+    EXPECT_EQ(route("POST", "/_control/time", "answer=status-500&offset-ms=0").m_Status, 204);
+    EXPECT_EQ(route("GET", "/rux/time", "").m_Status, 500);
+    for (const char* body : {"answer=sometimes", "offset-ms=x", "colour=red", "answer"})
+        EXPECT_EQ(route("POST", "/_control/time", body).m_Status, 400) << body;
+    EXPECT_EQ(route("GET", "/rux/time", "").m_Status, 500);
+    EXPECT_EQ(route("POST", "/_control/time", "answer=close").m_Status, 204);
+    EXPECT_TRUE(route("GET", "/rux/time", "").m_Close);
+    EXPECT_EQ(route("POST", "/_control/time", "answer=ok&offset-ms=-5000").m_Status, 204);
+    HttpAnswer time = route("GET", "/rux/time", "");
+    EXPECT_EQ(time.m_Status, 200);
+    EXPECT_NE(time.m_Body.find("<Time><epochMilliseconds>"), std::string::npos);
+}
+
+TEST(DevServicesProgram, AnswersTheTimeWithinTwoSecondsOfNowOrShiftedByTheOffset)
+{
+    DevServicesProcess plain(ZDEVSERVICES_BINARY);
+    ASSERT_NE(plain.GetPort(), 0);
+    std::string answer = DevServicesGet(plain.GetPort(), "/rux/time");
+    EXPECT_EQ(answer.compare(0, 15, "HTTP/1.1 200 OK"), 0) << answer;
+    EXPECT_LE(std::llabs(DevServicesTimeIn(answer) - DevServicesNowMs()), 2000);
+
+    DevServicesProcess shifted(ZDEVSERVICES_BINARY, {"--time-offset-ms", "3600000"});
+    ASSERT_NE(shifted.GetPort(), 0);
+    int64_t read = DevServicesTimeIn(DevServicesGet(shifted.GetPort(), "/rux/time"));
+    EXPECT_LE(std::llabs(read - 3600000 - DevServicesNowMs()), 2000);
+}
+
+TEST(DevServicesProgram, BackEndClientFetchesTheTimeAndAnAssetThroughIt)
+{
+    std::string answers = MakeTempDir("answers");
+    ASSERT_EQ(RunCommand("mkdir -p " + answers + "/assets/tolvane/data"), 0);
+    ASSERT_TRUE(WriteFile(answers + "/assets/tolvane/data/manifest.sb", "manifest bytes"));
+    DevServicesProcess server(ZDEVSERVICES_BINARY, {"--answers", answers});
+    ASSERT_NE(server.GetPort(), 0);
+    auto fetch = [](const std::string& base, const std::string& path) {
+        qf::ruckus::RuckusSettings settings;
+        settings.m_GameAssetBase = base;
+        qf::ruckus::RuckusSession session(settings);
+        qf::Ref<qf::ruckus::URLResource> request = session.GetGameAsset(path);
+        while (!request->IsSettled())
+            request->GetMonitor().WaitForChange(qf::ruckus::URLResource::kMonitorPending, 100);
+        qf::MemoryBuffer buffer = request->GetBuffer();
+        return request->IsSucceeded()
+                   ? std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize())
+                   : std::string("failed");
+    };
+    // The client only knows asset requests yet; the time service is one
+    // address below "/rux".
+    std::string time = fetch(server.GetBaseURL() + "/rux", "time");
+    EXPECT_LE(std::llabs(DevServicesTimeIn("\r\n\r\n" + time) - DevServicesNowMs()), 2000) << time;
+    EXPECT_EQ(fetch(server.GetBaseURL() + "/assets", "tolvane/data/manifest.sb"), "manifest bytes");
+    EXPECT_EQ(fetch(server.GetBaseURL() + "/assets", "tolvane/data/missing.sb"), "failed");
+}
+
+TEST(DevServicesProgram, EachTimeVariantFailsAndAControlRequestSwitchesItBack)
+{
+    struct Case {
+        const char* m_Answer;
+        const char* m_Expected; // start of the answer; empty: closed without one
+    };
+    const Case cases[] = {{"no-number", "HTTP/1.1 200"}, {"status-500", "HTTP/1.1 500"}, {"close", ""}};
+    for (const Case& row : cases) {
+        DevServicesProcess server(ZDEVSERVICES_BINARY, {"--time-answer", row.m_Answer});
+        ASSERT_NE(server.GetPort(), 0) << row.m_Answer;
+        std::string answer = DevServicesGet(server.GetPort(), "/rux/time");
+        EXPECT_EQ(answer.substr(0, std::string(row.m_Expected).size()), row.m_Expected) << row.m_Answer;
+        EXPECT_EQ(DevServicesTimeIn(answer) > 0, false) << row.m_Answer;
+        std::string control = DevServicesExchange(server.GetPort(),
+                                                  "POST /_control/time HTTP/1.1\r\nContent-Length: 21\r\n"
+                                                  "Connection: close\r\n\r\nanswer=ok&offset-ms=0");
+        EXPECT_EQ(control.compare(0, 12, "HTTP/1.1 204"), 0) << control;
+        EXPECT_GT(DevServicesTimeIn(DevServicesGet(server.GetPort(), "/rux/time")), 0) << row.m_Answer;
+    }
+}
+
+TEST(DevServicesProgram, KeepsAnsweringAfterMalformedRequests)
+{
+    DevServicesProcess server(ZDEVSERVICES_BINARY);
+    ASSERT_NE(server.GetPort(), 0);
+    const std::string bad[] = {
+        "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n",
+        "GET / HTTP/1.1\r\n" + std::string(70000, 'h') + "\r\n\r\n",
+        "GET /rux/time HTTP/1.1\r\nContent-Length: 2\r\n\r\nab",
+        std::string("\x01\xff\x00\x80garbage\r\n\r\n", 15),
+        "GET /assets/../x HTTP/1.1\r\nConnection: close\r\n\r\n",
+        "GET /assets//etc/passwd HTTP/1.1\r\nConnection: close\r\n\r\n",
+        "GET /assets/a//b HTTP/1.1\r\nConnection: close\r\n\r\n",
+        "GET /assets/" + std::string(201, 'a') + " HTTP/1.1\r\nConnection: close\r\n\r\n",
+    };
+    for (const std::string& request : bad) {
+        std::string answer = DevServicesExchange(server.GetPort(), request);
+        EXPECT_TRUE(answer.empty() || answer.compare(0, 12, "HTTP/1.1 400") == 0
+                    || answer.compare(0, 12, "HTTP/1.1 404") == 0)
+            << answer.substr(0, 40);
+        EXPECT_EQ(answer.find("root:"), std::string::npos);
+        EXPECT_GT(DevServicesTimeIn(DevServicesGet(server.GetPort(), "/rux/time")), 0);
+    }
+}
+
+TEST(DevServicesProgram, TakenPortFailsUnlessFallbackIsAsked)
+{
+    DevServicesProcess first(ZDEVSERVICES_BINARY);
+    ASSERT_NE(first.GetPort(), 0);
+    std::string port = std::to_string(first.GetPort());
+    pid_t pid = -1;
+    std::string line = DevServicesProcess::Spawn({ZDEVSERVICES_BINARY, "--port", port}, pid);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(line, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+
+    line = DevServicesProcess::Spawn({ZDEVSERVICES_BINARY, "--port", port, "--port-fallback"}, pid);
+    EXPECT_EQ(line.compare(0, 23, "listening on 127.0.0.1:"), 0) << line;
+    EXPECT_NE(line, "listening on 127.0.0.1:" + port);
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(DevServicesProgram, EndsByItselfOnceTheWatchedProcessIsGone)
+{
+    pid_t watched = fork();
+    if (watched == 0) {
+        pause();
+        _exit(0);
+    }
+    pid_t server = -1;
+    std::string line = DevServicesProcess::Spawn(
+        {ZDEVSERVICES_BINARY, "--port", "0", "--watch-pid", std::to_string(watched)}, server);
+    ASSERT_EQ(line.compare(0, 13, "listening on "), 0);
+    kill(watched, SIGKILL);
+    waitpid(watched, nullptr, 0);
+    int status = 0;
+    // The server checks every second; waitpid returns once it has ended.
+    ASSERT_EQ(waitpid(server, &status, 0), server);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(RunWithServices, PassesTheAddressesReturnsTheEngineStatusAndStopsTheServer)
+{
+    // A build folder whose engine records its arguments and ends with 7.
+    std::string build = MakeTempDir("build");
+    std::string record = build + "/arguments";
+    ASSERT_EQ(RunCommand("mkdir -p " + build + "/bin && ln -s " ZDEVSERVICES_BINARY " " + build + "/bin/zdevservices"),
+              0);
+    ASSERT_TRUE(WriteFile(build + "/bin/zebtown-engine",
+                          "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " + record + "\nexit 7\n"));
+    ASSERT_EQ(RunCommand("chmod +x " + build + "/bin/zebtown-engine"), 0);
+
+    CommandResult run = RunCommandCapturingOutput(std::string(RUN_WITH_SERVICES) + " " + build
+                                                      + " --headless --frames 30",
+                                                  "run-with-services");
+    EXPECT_EQ(run.m_Status, 7) << run.m_Output;
+    std::string arguments = ReadFile(record);
+    size_t at = arguments.find("RuckusServerURL=http://127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << arguments;
+    uint16_t port = static_cast<uint16_t>(std::atoi(arguments.c_str() + at + 33));
+    EXPECT_NE(arguments.find("GameAssetBaseURL=http://127.0.0.1:" + std::to_string(port) + "/assets/\n"),
+              std::string::npos)
+        << arguments;
+    EXPECT_NE(arguments.find("--headless\n--frames\n30\n"), std::string::npos) << arguments;
+    // The server is gone once the script has returned (its id is in the log).
+    size_t pidAt = run.m_Output.find("(pid ");
+    ASSERT_NE(pidAt, std::string::npos) << run.m_Output;
+    pid_t server = static_cast<pid_t>(std::atoi(run.m_Output.c_str() + pidAt + 5));
+    ASSERT_GT(server, 0);
+    EXPECT_TRUE(kill(server, 0) != 0 && errno == ESRCH);
+}
+
+} // namespace
+} // namespace zt
