@@ -443,6 +443,45 @@ TEST(PlatformDevice, ModelAndScreenComeFromTheSettings)
     });
 }
 
+TEST(PlatformDevice, PropertyOverridesReplaceTheListsEntriesAndTheLastWins)
+{
+    zt::RunInChildProcess([] {
+        std::string resources = zt::MakeTempDir("overrides");
+        ASSERT_EQ(zt::RunCommand("mkdir -p '" + resources + "/published'"), 0);
+        ASSERT_TRUE(zt::WriteFile(resources + "/published/properties.txt",
+                                  "CFBundleIdentifier=org.zebtown.game\nRuckusServerURL=\nKept=file\n"));
+        qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+        settings.m_ResourcePath = resources.c_str();
+        settings.m_PropertyOverrides = {{"RuckusServerURL", "http://127.0.0.1:1"},
+                                        {"GameAssetBaseURL", "http://127.0.0.1:2/assets/"},
+                                        {"RuckusServerURL", "http://127.0.0.1:3"}};
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        ASSERT_NE(platform, nullptr);
+        struct Case {
+            const wchar_t* key;
+            const wchar_t* expected;
+        };
+        const Case cases[] = {
+            {L"RuckusServerURL", L"http://127.0.0.1:3"},
+            {L"GameAssetBaseURL", L"http://127.0.0.1:2/assets/"},
+            {L"Kept", L"file"},
+            {L"CFBundleIdentifier", L"org.zebtown.game"},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(platform->GetApplicationPropertyString(c.key), qf::String(c.expected));
+    });
+    zt::RunInChildProcess([] {
+        // Without a readable list the overrides are still the program's entries.
+        qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+        settings.m_PropertyListPath = (zt::TempRoot() + "/missing.txt").c_str();
+        settings.m_PropertyOverrides = {{"GameAssetBaseURL", "http://127.0.0.1:2/assets/"}};
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        ASSERT_NE(platform, nullptr);
+        EXPECT_EQ(platform->GetApplicationPropertyString(L"GameAssetBaseURL"),
+                  qf::String(L"http://127.0.0.1:2/assets/"));
+    });
+}
+
 TEST(PlatformDevice, ApplicationVersionWithTheBuildNumber)
 {
     zt::RunInChildProcess([] {
