@@ -443,15 +443,22 @@ TEST(PlatformDevice, ModelAndScreenComeFromTheSettings)
     });
 }
 
+// A resource folder whose published property list holds `text`, made the
+// platform's resource path; returns the folder.
+std::string PlatformPublishProperties(const char* hint, const char* text)
+{
+    std::string resources = zt::MakeTempDir(hint);
+    EXPECT_EQ(zt::RunCommand("mkdir -p '" + resources + "/published'"), 0);
+    EXPECT_TRUE(zt::WriteFile(resources + "/published/properties.txt", text));
+    qf::PlatformSettings::Get().m_ResourcePath = resources.c_str();
+    return resources;
+}
+
 TEST(PlatformDevice, PropertyOverridesReplaceTheListsEntriesAndTheLastWins)
 {
     zt::RunInChildProcess([] {
-        std::string resources = zt::MakeTempDir("overrides");
-        ASSERT_EQ(zt::RunCommand("mkdir -p '" + resources + "/published'"), 0);
-        ASSERT_TRUE(zt::WriteFile(resources + "/published/properties.txt",
-                                  "CFBundleIdentifier=org.zebtown.game\nRuckusServerURL=\nKept=file\n"));
+        PlatformPublishProperties("overrides", "CFBundleIdentifier=org.zebtown.game\nRuckusServerURL=\nKept=file\n");
         qf::PlatformSettings& settings = qf::PlatformSettings::Get();
-        settings.m_ResourcePath = resources.c_str();
         settings.m_PropertyOverrides = {{"RuckusServerURL", "http://127.0.0.1:1"},
                                         {"GameAssetBaseURL", "http://127.0.0.1:2/assets/"},
                                         {"RuckusServerURL", "http://127.0.0.1:3"}};
@@ -485,11 +492,8 @@ TEST(PlatformDevice, PropertyOverridesReplaceTheListsEntriesAndTheLastWins)
 TEST(PlatformDevice, ApplicationVersionWithTheBuildNumber)
 {
     zt::RunInChildProcess([] {
-        std::string resources = zt::MakeTempDir("resources");
-        ASSERT_EQ(zt::RunCommand("mkdir -p '" + resources + "/published'"), 0);
-        ASSERT_TRUE(zt::WriteFile(resources + "/published/properties.txt",
-                                  "# the application\nCFBundleVersion = 1.4.2\nCFBundleIdentifier=org.zebtown.game\n"));
-        qf::PlatformSettings::Get().m_ResourcePath = resources.c_str();
+        std::string resources = PlatformPublishProperties(
+            "resources", "# the application\nCFBundleVersion = 1.4.2\nCFBundleIdentifier=org.zebtown.game\n");
         qf::Platform* platform = qf::Platform::GetPlatform();
         ASSERT_NE(platform, nullptr);
         EXPECT_EQ(platform->GetApplicationID(), qf::String(L"org.zebtown.game"));
