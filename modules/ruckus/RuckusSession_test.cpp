@@ -4,6 +4,10 @@
 #include "ruckus/RuckusSession.h"
 
 #include "LoopbackHttpServer.h"
+#include "TestProcess.h"
+#include "TestSupport.h"
+#include "qf/Platform.h"
+#include "qf/PlatformSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,36 @@ RuckusSettings SettingsFor(const LoopbackHttpServer& server)
     RuckusSettings settings;
     settings.m_GameAssetBase = server.GetBaseURL() + "/assets";
     return settings;
+}
+
+TEST(RuckusSettings, GameAssetBaseComesFromTheApplicationProperties)
+{
+    struct Case {
+        const char* list;                                            // the property list's text
+        std::vector<std::pair<qf::CString, qf::CString>> overrides;  // the command line's
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"GameAssetBaseURL=https://assets.zebtown.test/a/\n", {}, "https://assets.zebtown.test/a/"},
+        {"GameAssetBaseURL=https://assets.zebtown.test/a/\n",
+         {{"GameAssetBaseURL", "http://127.0.0.1:8079/assets/"}},
+         "http://127.0.0.1:8079/assets/"},
+        {"RuckusServerURL=https://rux.zebtown.test\n", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        zt::RunInChildProcess([&c] {
+            std::string plist = zt::MakeTempDir("ruckus-properties") + "/properties.txt";
+            ASSERT_TRUE(zt::WriteFile(plist, c.list));
+            qf::PlatformSettings& platformSettings = qf::PlatformSettings::Get();
+            platformSettings.m_PropertyListPath = plist.c_str();
+            platformSettings.m_PropertyOverrides = c.overrides;
+            // Before the platform object exists nothing is read.
+            EXPECT_EQ(RuckusSettings::FromApplicationProperties().m_GameAssetBase, "");
+            ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
+            EXPECT_EQ(RuckusSettings::FromApplicationProperties().m_GameAssetBase, c.expected);
+        });
+    }
 }
 
 TEST(RuckusSession, WithoutAUsableBaseAddressEveryRequestFailsAtOnce)

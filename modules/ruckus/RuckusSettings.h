@@ -9,6 +9,14 @@
 namespace qf::ruckus {
 
 struct RuckusSettings {
+    // The property-list entry that names the game-asset base address.
+    static constexpr const char* kGameAssetBaseURLKey = "GameAssetBaseURL";
+
+    // The defaults, with the game-asset base taken from the application's
+    // property list (kGameAssetBaseURLKey); empty when the entry is absent
+    // or the platform object does not exist yet.
+    static RuckusSettings FromApplicationProperties();
+
     // The game-asset base address ("https://host/prefix"); an asset's URL is
     // this, a "/" and the asset path. Empty (the default): every request
     // fails at once without touching the network. Plain "http" is accepted

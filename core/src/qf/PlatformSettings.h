@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qf {
@@ -27,6 +28,10 @@ struct PlatformSettings {
     // lines starting with "#" are skipped; the key is trimmed, the value is
     // everything after the first "=", up to the end of the line.
     CString m_PropertyListPath;
+    // Entries that replace the property list's after it is read (the
+    // command line's "--property KEY=VALUE"), in order: a later one for the
+    // same key wins. They apply also when the file cannot be read.
+    std::vector<std::pair<CString, CString>> m_PropertyOverrides;
     // The device model identifier. Empty: the machine name of `uname -m`
     // (so "x86_64", which the device rules read as the simulator).
     CString m_ModelIdentifier;

@@ -443,14 +443,57 @@ TEST(PlatformDevice, ModelAndScreenComeFromTheSettings)
     });
 }
 
+// A resource folder whose published property list holds `text`, made the
+// platform's resource path; returns the folder.
+std::string PlatformPublishProperties(const char* hint, const char* text)
+{
+    std::string resources = zt::MakeTempDir(hint);
+    EXPECT_EQ(zt::RunCommand("mkdir -p '" + resources + "/published'"), 0);
+    EXPECT_TRUE(zt::WriteFile(resources + "/published/properties.txt", text));
+    qf::PlatformSettings::Get().m_ResourcePath = resources.c_str();
+    return resources;
+}
+
+TEST(PlatformDevice, PropertyOverridesReplaceTheListsEntriesAndTheLastWins)
+{
+    zt::RunInChildProcess([] {
+        PlatformPublishProperties("overrides", "CFBundleIdentifier=org.zebtown.game\nRuckusServerURL=\nKept=file\n");
+        qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+        settings.m_PropertyOverrides = {{"RuckusServerURL", "http://127.0.0.1:1"},
+                                        {"GameAssetBaseURL", "http://127.0.0.1:2/assets/"},
+                                        {"RuckusServerURL", "http://127.0.0.1:3"}};
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        ASSERT_NE(platform, nullptr);
+        struct Case {
+            const wchar_t* key;
+            const wchar_t* expected;
+        };
+        const Case cases[] = {
+            {L"RuckusServerURL", L"http://127.0.0.1:3"},
+            {L"GameAssetBaseURL", L"http://127.0.0.1:2/assets/"},
+            {L"Kept", L"file"},
+            {L"CFBundleIdentifier", L"org.zebtown.game"},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(platform->GetApplicationPropertyString(c.key), qf::String(c.expected));
+    });
+    zt::RunInChildProcess([] {
+        // Without a readable list the overrides are still the program's entries.
+        qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+        settings.m_PropertyListPath = (zt::TempRoot() + "/missing.txt").c_str();
+        settings.m_PropertyOverrides = {{"GameAssetBaseURL", "http://127.0.0.1:2/assets/"}};
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        ASSERT_NE(platform, nullptr);
+        EXPECT_EQ(platform->GetApplicationPropertyString(L"GameAssetBaseURL"),
+                  qf::String(L"http://127.0.0.1:2/assets/"));
+    });
+}
+
 TEST(PlatformDevice, ApplicationVersionWithTheBuildNumber)
 {
     zt::RunInChildProcess([] {
-        std::string resources = zt::MakeTempDir("resources");
-        ASSERT_EQ(zt::RunCommand("mkdir -p '" + resources + "/published'"), 0);
-        ASSERT_TRUE(zt::WriteFile(resources + "/published/properties.txt",
-                                  "# the application\nCFBundleVersion = 1.4.2\nCFBundleIdentifier=org.zebtown.game\n"));
-        qf::PlatformSettings::Get().m_ResourcePath = resources.c_str();
+        std::string resources = PlatformPublishProperties(
+            "resources", "# the application\nCFBundleVersion = 1.4.2\nCFBundleIdentifier=org.zebtown.game\n");
         qf::Platform* platform = qf::Platform::GetPlatform();
         ASSERT_NE(platform, nullptr);
         EXPECT_EQ(platform->GetApplicationID(), qf::String(L"org.zebtown.game"));

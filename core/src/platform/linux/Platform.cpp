@@ -102,6 +102,8 @@ void Platform::ImplInit()
     const PlatformFolders& folders = PlatformFolders::Get();
     Properties().Load(settings.m_PropertyListPath.empty() ? folders.m_Resources + "/published/properties.txt"
                                                             : settings.m_PropertyListPath);
+    for (const auto& [key, value] : settings.m_PropertyOverrides)
+        Properties().Set(key, value);
 }
 
 // --- device and system --------------------------------------------------------------

@@ -18,6 +18,9 @@ public:
     // False, leaving the list empty, when the file cannot be read.
     bool Load(const CString& path);
 
+    // Adds the entry, or replaces the value of an existing key.
+    void Set(const CString& key, const CString& value) { m_Values[key] = value; }
+
     // Null when the key is absent.
     const CString* Find(const CString& key) const;
 

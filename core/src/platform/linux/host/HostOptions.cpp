@@ -83,6 +83,9 @@ const char* HostOptions::Usage()
            "                                when missing; must be a writable folder)\n"
            "  --resources DIR               the folder holding published/ (warned about\n"
            "                                when it has none)\n"
+           "  --property KEY=VALUE          overrides the property-list entry KEY\n"
+           "                                (repeatable), e.g. RuckusServerURL or\n"
+           "                                GameAssetBaseURL\n"
            "  --message-box-answer N        the button a message box answers headless\n"
            "  --launch-url URL              launched to open URL\n"
            "  --launch-local-notification NAME\n"
@@ -117,7 +120,7 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
             continue;
         }
         static const char* const withValue[] = {
-            "--frames", "--screenshot", "--root", "--resources", "--message-box-answer", "--launch-url",
+            "--frames", "--screenshot", "--root", "--resources", "--property", "--message-box-answer", "--launch-url",
             "--launch-local-notification", "--launch-remote-notification", "--open-url", "--remote-notification",
             "--device-token", "--device-token-error",
         };
@@ -148,6 +151,13 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
             out.m_Root = value;
         } else if (is("--resources")) {
             out.m_ResourcePath = value;
+        } else if (is("--property")) {
+            // A key is never empty in the property list, so an entry without
+            // one could override nothing.
+            const char* equals = std::strchr(value, '=');
+            if (!equals || equals == value)
+                return bad("expected KEY=VALUE with a non-empty KEY");
+            out.m_Properties.emplace_back(qf::CString(value, equals - value), qf::CString(equals + 1));
         } else if (is("--message-box-answer")) {
             int64_t answer = 0;
             if (!ParseInteger(value, -1, INT32_MAX, answer))

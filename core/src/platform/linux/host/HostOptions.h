@@ -1,6 +1,7 @@
 // The program's command line: window or headless, how many frames to run, the
-// last frame's screenshot, the folders, and the launch options, opened URLs,
-// notifications and device token that reach the application delegate.
+// last frame's screenshot, the folders, property-list overrides, and the
+// launch options, opened URLs, notifications and device token that reach the
+// application delegate.
 #pragma once
 
 #include "platform/linux/PlatformImpl.h"
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct HostOptions {
@@ -27,6 +29,9 @@ struct HostOptions {
     qf::CString m_Root;
     // The folder holding "published/"; empty for the default.
     qf::CString m_ResourcePath;
+    // Property-list entries that replace the file's ("KEY=VALUE"), in
+    // command-line order: a later one for the same key wins.
+    std::vector<std::pair<qf::CString, qf::CString>> m_Properties;
     // The button a message box answers when nobody can press one.
     std::optional<int32_t> m_MessageBoxAnswer;
     // What the program was launched with (AppDelegate's keys).

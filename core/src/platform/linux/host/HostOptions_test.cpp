@@ -80,11 +80,41 @@ TEST(HostOptions, CommandLinesThatCannotBeReadAreRefused)
         {{"--device-token", "abc"}, "--device-token: expected an even number of hexadecimal digits"},
         {{"--device-token", "zz"}, "--device-token: expected an even number of hexadecimal digits"},
         {{"--device-token", ""}, "--device-token: expected an even number of hexadecimal digits"},
+        {{"--property"}, "missing value for --property"},
+        {{"--property", "RuckusServerURL"}, "--property: expected KEY=VALUE with a non-empty KEY"},
+        {{"--property", ""}, "--property: expected KEY=VALUE with a non-empty KEY"},
+        {{"--property", "=http://127.0.0.1:1"}, "--property: expected KEY=VALUE with a non-empty KEY"},
+        {{"--property", "A=1", "--property", "=2"}, "--property: expected KEY=VALUE with a non-empty KEY"},
     };
     for (const Case& c : cases) {
         HostOptions options;
         qf::CString error;
         EXPECT_FALSE(Parse(c.words, options, error)) << c.error;
         EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(HostOptions, PropertiesKeepEveryEntryInCommandLineOrder)
+{
+    using Entries = std::vector<std::pair<qf::CString, qf::CString>>;
+    struct Case {
+        std::vector<std::string> words;
+        Entries expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"--property", "RuckusServerURL=http://127.0.0.1:8079"}, {{"RuckusServerURL", "http://127.0.0.1:8079"}}},
+        // Only the first "=" splits: a URL's query keeps its own.
+        {{"--property", "GameAssetBaseURL=http://h/assets/?a=b"}, {{"GameAssetBaseURL", "http://h/assets/?a=b"}}},
+        {{"--property", "Empty="}, {{"Empty", ""}}},
+        // Repeated: both kept in order, so applying them lets the last win.
+        {{"--property", "A=1", "--headless", "--property", "B=2", "--property", "A=3"},
+         {{"A", "1"}, {"B", "2"}, {"A", "3"}}},
+    };
+    for (const Case& c : cases) {
+        HostOptions options;
+        qf::CString error;
+        ASSERT_TRUE(Parse(c.words, options, error)) << error;
+        EXPECT_EQ(options.m_Properties, c.expected);
     }
 }

@@ -59,6 +59,7 @@ SDLHost::SDLHost(const HostOptions& options)
         settings.m_Root = m_Options.m_Root;
     if (!m_Options.m_ResourcePath.empty())
         settings.m_ResourcePath = m_Options.m_ResourcePath;
+    settings.m_PropertyOverrides = m_Options.m_Properties;
     if (m_Options.m_MessageBoxAnswer)
         settings.m_MessageBoxAnswer = *m_Options.m_MessageBoxAnswer;
     settings.m_SystemShutdown = &qf::System::Shutdown;
