@@ -228,7 +228,7 @@ private:
             Fail(file, kRuleDeveloperFile, "a developer's start-up file must not be published");
     }
 
-    // Every entity below `entity`, depth first, with its parent's path.
+    // `entity` and every entity below it, depth first.
     template <class Visit>
     static void WalkEntities(const std::shared_ptr<LayoutEntity>& entity, const Visit& visit)
     {
