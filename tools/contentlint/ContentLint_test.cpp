@@ -11,7 +11,9 @@
 #include "qf/VFS.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutEntity.h"
+#include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,24 @@ public:
         ASSERT_TRUE(zdb::DatabaseBuilder::Build(json.data(), json.size(), database, error)) << error;
         MountSeedTree();
         ASSERT_TRUE(database.Save(qf::CString(("/seed/" + relative).c_str())));
+    }
+
+    // Gives the record of `list` whose `idField` is `id` another id.
+    void RenameRecord(const std::string& relative, const char* list, const char* idField, const char* id) const
+    {
+        MountSeedTree();
+        const qf::CString path(("/seed/" + relative).c_str());
+        qf::serialization::Database database(path, qf::serialization::Database::kLoadCopy);
+        ASSERT_TRUE(database.IsValid());
+        const qf::serialization::Array records = database.GetRoot().GetArray(list);
+        bool renamed = false;
+        for (int index = 0; index < records.Size(); ++index) {
+            qf::serialization::Object record = records.GetObject(index);
+            if (std::string(record.GetSymbol(idField).c_str()) == id)
+                renamed = record.Set(idField, "RENAMED_BY_THE_TEST");
+        }
+        ASSERT_TRUE(renamed);
+        ASSERT_TRUE(database.Save(path));
     }
 
     void MountSeedTree() const
@@ -98,6 +118,16 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              ASSERT_TRUE(tweaks.Save(qf::CString("/seed/data/tweaks.sb")));
          },
          "data/tweaks.sb: tweak-divisor: MAX_HAUNTED_CAP is 0"},
+        {"the town of the loading screen is missing",
+         [](ContentLintTest& test) {
+             test.RenameRecord("data/locations.sb", "locations", "locationid", "LOCATION_BRIARCOMBE");
+         },
+         "data/locations.sb: location-loading-strings: LOCATION_BRIARCOMBE is missing"},
+        {"the empty lot's house is missing",
+         [](ContentLintTest& test) {
+             test.RenameRecord("data/houses.sb", "houses", "houseid", "HOUSE_EMPTY_LOT");
+         },
+         "data/houses.sb: house-empty-lot: HOUSE_EMPTY_LOT is missing"},
         {"a format string has the wrong number of placeholders",
          [](ContentLintTest& test) {
              test.PublishJson("strings/fr/seeded.sb", SeedStringTable("STRING_TIME_FORMAT", "{0}:{1}"));
