@@ -151,6 +151,18 @@ TEST_F(PublishedStringsTest, EveryStartupIdResolvesInEachLanguageWithItsPlacehol
     EXPECT_FALSE(english.empty()) << "the English locale comes first";
 }
 
+TEST_F(PublishedStringsTest, TheRootCopiesAnswerInEnglishBeforeALanguageIsMounted)
+{
+    // Start-up reads its tables before it mounts a language's folder: the
+    // published root holds the English tables for that time.
+    MountLanguage("");
+    const std::map<std::string, qf::String> root = ReadStartupTexts();
+    MountLanguage("en");
+    const std::map<std::string, qf::String> english = ReadStartupTexts();
+    EXPECT_EQ(root.size(), m_Contract.size());
+    EXPECT_EQ(root, english);
+}
+
 TEST_F(PublishedStringsTest, NumbersAndClockTimesFollowEachLocalesSeparators)
 {
     struct Case {
@@ -189,12 +201,13 @@ TEST_F(PublishedStringsTest, ThePlatformsLanguagesChooseTheirLocale)
     struct Case {
         const char* m_Preferred;  // the user's languages, first preferred
         const char* m_Locale;
+        const wchar_t* m_Description;  // as the language menu shows it
     };
     const Case cases[] = {
-        { "fr_CA.UTF-8", "fr" },
-        { "de:fr_BE", "fr" },
-        { "en_GB:fr", "en" },
-        { "pt_BR", "en" },  // no locale for it: the table's first
+        { "fr_CA.UTF-8", "fr", L"Fran\u00e7ais" },
+        { "de:fr_BE", "fr", L"Fran\u00e7ais" },
+        { "en_GB:fr", "en", L"English" },
+        { "pt_BR", "en", L"English" },  // no locale for it: the table's first
     };
     const char* const saved = std::getenv("LANGUAGE");
     const std::string savedLanguage = saved ? saved : "";
@@ -206,6 +219,7 @@ TEST_F(PublishedStringsTest, ThePlatformsLanguagesChooseTheirLocale)
         // The locale's own string folder and platform code go with it.
         EXPECT_EQ(chosen->GetStringFolder(), qf::CString(c.m_Locale)) << c.m_Preferred;
         EXPECT_EQ(chosen->GetPlatformLanguage(), qf::CString(c.m_Locale)) << c.m_Preferred;
+        EXPECT_EQ(chosen->GetDescription(), qf::String(c.m_Description)) << c.m_Preferred;
     }
     if (saved)
         setenv("LANGUAGE", savedLanguage.c_str(), 1);
