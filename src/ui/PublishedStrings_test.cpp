@@ -159,8 +159,15 @@ TEST_F(PublishedStringsTest, TheRootCopiesAnswerInEnglishBeforeALanguageIsMounte
     const std::map<std::string, qf::String> root = ReadStartupTexts();
     MountLanguage("en");
     const std::map<std::string, qf::String> english = ReadStartupTexts();
-    EXPECT_EQ(root.size(), m_Contract.size());
-    EXPECT_EQ(root, english);
+    EXPECT_EQ(english.size(), m_Contract.size());
+    EXPECT_EQ(root.size(), english.size());
+    for (const auto& [id, text] : english) {
+        const auto found = root.find(id);
+        if (found == root.end())
+            ADD_FAILURE() << id << " has no root copy";
+        else
+            EXPECT_TRUE(found->second == text) << id << " differs from its English text";
+    }
 }
 
 TEST_F(PublishedStringsTest, NumbersAndClockTimesFollowEachLocalesSeparators)
