@@ -225,7 +225,7 @@ TEST_F(LayoutViewerTest, TheStartupFontNamesLoadTheirFontFilesWithFrenchLetters)
         const char* m_Face;
     };
     const Case cases[] = {
-        { "default", "DejaVuSans" }, { "small", "DejaVuSans" },        { "title", "DejaVuSans-Bold" },
+        { "default", "DejaVuSans" },     { "small", "DejaVuSans" },       { "title", "DejaVuSans-Bold" },
         { "button", "DejaVuSans-Bold" }, { "number", "DejaVuSans-Bold" },
     };
     const auto* cache = qf::scene2d_new::layouts::LayoutCache::GetLayoutCache();
@@ -237,7 +237,8 @@ TEST_F(LayoutViewerTest, TheStartupFontNamesLoadTheirFontFilesWithFrenchLetters)
         EXPECT_GT(description->m_Size, 0.0f);
         EXPECT_TRUE(qf::VFS::GetVFS()->OpenInputStream(qf::CString("/published/fonts/") + c.m_Face + ".ttf"));
         ASSERT_TRUE(description->m_Font);
-        for (wchar_t letter : std::wstring(L"Aéèçàô«»")) {
+        // The French locale groups digits with a no-break space.
+        for (wchar_t letter : std::wstring(L"Aéèçàô«»\u00a0")) {
             const qf::Glyph* glyph = description->m_Font->GetGlyphForLayout(letter);
             ASSERT_NE(glyph, nullptr) << int(letter);
             EXPECT_GT(description->m_Font->MeasureCharAdvance(letter), 0.0f) << int(letter);
