@@ -8,7 +8,10 @@
 
 #include "qf/PointerEvent.h"
 #include "qf/Symbol.h"
+#include "qf/VFS.h"
 #include "qf/scene2dnew/Button.h"
+#include "qf/scene2dnew/FontDescription.h"
+#include "qf/scene2dnew/IFont.h"
 #include "qf/scene2dnew/GlyphBuffer.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
@@ -210,6 +213,37 @@ TEST_F(LayoutViewerTest, TextsAreDrawnFromTheCommonPacksGlyphRegion)
     EXPECT_TRUE(pages.front()->m_InUse);
     for (const auto& page : pages)
         EXPECT_EQ(page->m_InUse, page == pages.front());
+}
+
+TEST_F(LayoutViewerTest, TheStartupFontNamesLoadTheirFontFilesWithFrenchLetters)
+{
+    // The names that start-up layouts ask for, and the published file each
+    // must load from: a missing file would fall back to the platform's font,
+    // and a face without accents would show French text with holes.
+    struct Case {
+        const char* m_Name;
+        const char* m_Face;
+    };
+    const Case cases[] = {
+        { "default", "DejaVuSans" },     { "small", "DejaVuSans" },       { "title", "DejaVuSans-Bold" },
+        { "button", "DejaVuSans-Bold" }, { "number", "DejaVuSans-Bold" },
+    };
+    const auto* cache = qf::scene2d_new::layouts::LayoutCache::GetLayoutCache();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        const auto* description = cache->GetFont(qf::Symbol(c.m_Name));
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(description->m_Face, qf::CString(c.m_Face));
+        EXPECT_GT(description->m_Size, 0.0f);
+        EXPECT_TRUE(qf::VFS::GetVFS()->OpenInputStream(qf::CString("/published/fonts/") + c.m_Face + ".ttf"));
+        ASSERT_TRUE(description->m_Font);
+        // The French locale groups digits with a no-break space.
+        for (wchar_t letter : std::wstring(L"Aéèçàô«»\u00a0")) {
+            const qf::Glyph* glyph = description->m_Font->GetGlyphForLayout(letter);
+            ASSERT_NE(glyph, nullptr) << int(letter);
+            EXPECT_GT(description->m_Font->MeasureCharAdvance(letter), 0.0f) << int(letter);
+        }
+    }
 }
 
 TEST_F(LayoutViewerTest, ALanguageChangeShowsWhatOpeningInThatLanguageShows)
