@@ -279,6 +279,25 @@ TEST_F(LayoutViewerTest, TheCommandWritesTheFrameTheViewerDraws)
     EXPECT_TRUE(written.m_RGBA == drawn.m_RGBA);
 }
 
+TEST_F(LayoutViewerTest, AFrameOfAnotherSizeIsTheFrameAFreshViewerDraws)
+{
+    const FramePixels first = Draw();
+    std::string error;
+    ASSERT_TRUE(Viewer().Open("sample", 200, 100, error)) << error;
+    const FramePixels resized = Draw();
+
+    const std::string png = zt::TempRoot() + "/sample-200x100.png";
+    const ViewerCommandResult result = RunViewerCommand("--layout sample --size 200 100 --out '" + png + "'");
+    ASSERT_EQ(result.m_Status, 0) << result.m_Output;
+    FramePixels fresh;
+    ASSERT_TRUE(qf::ReadFramePNG(png.c_str(), fresh));
+    EXPECT_EQ(resized.m_Width, 200);
+    EXPECT_TRUE(resized.m_RGBA == fresh.m_RGBA);
+
+    ASSERT_TRUE(Viewer().Open("sample", -1, -1, error)) << error;
+    EXPECT_TRUE(Draw().m_RGBA == first.m_RGBA);
+}
+
 TEST(LayoutViewerCommand, RefusesWhatItCannotShowWithAReason)
 {
     struct Case {
