@@ -291,7 +291,7 @@ const StartUpNode kStartUpNodes[] = {
     {"confirmation_yesno", nullptr, "PROMPT", StartUpPart::Text},
     {"confirmation_yesno", nullptr, "BTN_YES", StartUpPart::Button},
     {"confirmation_yesno", nullptr, "BTN_NO", StartUpPart::Button},
-    {"btn_generic", nullptr, "TEXT_OK", StartUpPart::Text},
+    {"btn_generic", nullptr, "TEXT", StartUpPart::Text},
 };
 
 qf::scene2d_new::NodePtr FindNamed(const qf::scene2d_new::NodePtr& within, const char* name)
