@@ -432,6 +432,15 @@ ViewerCommandResult RunViewerCommand(const std::string& arguments)
     return zt::RunCommandCapturingOutput(std::string(ZT_LAYOUTVIEWER_BINARY) + " " + arguments, "zlayoutviewer");
 }
 
+// The frame the command writes for `arguments` into the test's `file`.
+void WriteWithCommand(const std::string& arguments, const char* file, FramePixels& written)
+{
+    const std::string png = zt::TempRoot() + "/" + file;
+    const ViewerCommandResult result = RunViewerCommand(arguments + " --out '" + png + "'");
+    ASSERT_EQ(result.m_Status, 0) << result.m_Output;
+    ASSERT_TRUE(qf::ReadFramePNG(png.c_str(), written));
+}
+
 TEST_F(LayoutViewerTest, TheCommandWritesTheFrameTheViewerDraws)
 {
     std::string error;
@@ -439,11 +448,8 @@ TEST_F(LayoutViewerTest, TheCommandWritesTheFrameTheViewerDraws)
     ASSERT_TRUE(Viewer().Open("sample", -1, -1, error)) << error;
     const FramePixels drawn = Draw();
 
-    const std::string png = zt::TempRoot() + "/sample-fr.png";
-    const ViewerCommandResult result = RunViewerCommand("--layout sample --language fr --out '" + png + "'");
-    ASSERT_EQ(result.m_Status, 0) << result.m_Output;
     FramePixels written;
-    ASSERT_TRUE(qf::ReadFramePNG(png.c_str(), written));
+    ASSERT_NO_FATAL_FAILURE(WriteWithCommand("--layout sample --language fr", "sample-fr.png", written));
     EXPECT_EQ(written.m_Width, kSampleWidth);
     EXPECT_EQ(written.m_Height, kSampleHeight);
     EXPECT_TRUE(written.m_RGBA == drawn.m_RGBA);
@@ -456,11 +462,8 @@ TEST_F(LayoutViewerTest, AFrameOfAnotherSizeIsTheFrameAFreshViewerDraws)
     ASSERT_TRUE(Viewer().Open("sample", 200, 100, error)) << error;
     const FramePixels resized = Draw();
 
-    const std::string png = zt::TempRoot() + "/sample-200x100.png";
-    const ViewerCommandResult result = RunViewerCommand("--layout sample --size 200 100 --out '" + png + "'");
-    ASSERT_EQ(result.m_Status, 0) << result.m_Output;
     FramePixels fresh;
-    ASSERT_TRUE(qf::ReadFramePNG(png.c_str(), fresh));
+    ASSERT_NO_FATAL_FAILURE(WriteWithCommand("--layout sample --size 200 100", "sample-200x100.png", fresh));
     EXPECT_EQ(resized.m_Width, 200);
     EXPECT_TRUE(resized.m_RGBA == fresh.m_RGBA);
 
