@@ -43,19 +43,6 @@ function(zt_content_add_output output)
     set_property(DIRECTORY APPEND PROPERTY ZT_CONTENT_OUTPUTS ${output})
 endfunction()
 
-# A copy of SOURCE at OUTPUT (absolute paths); SOURCE may be another output of
-# the same folder (the root copies).
-function(zt_content_copy_command output source comment)
-    get_filename_component(output_dir ${output} DIRECTORY)
-    add_custom_command(OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
-        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${output}
-        DEPENDS ${source}
-        COMMENT "Content: ${comment}"
-        VERBATIM)
-    zt_content_add_output(${output})
-endfunction()
-
 # One zdb database from its JSON source. zdb runs from the project's root with
 # the source's path relative to it, so that its message names the file as the
 # author knows it (content/data/...). zdb writes beside the output and renames
@@ -95,8 +82,7 @@ function(zebtown_strings hal)
         zebtown_db(SOURCE ${table} OUTPUT strings/${hal}/${name}.sb ROOT "${ZT_ROOT}")
         if(ZT_ROOT_COPY)
             zt_content_output(built strings/${hal}/${name}.sb "${ZT_ROOT}")
-            zt_content_output(copy ${name}.sb "${ZT_ROOT}")
-            zt_content_copy_command(${copy} ${built} "${name}.sb (root copy of strings/${hal})")
+            zebtown_copy(SOURCE ${built} OUTPUT ${name}.sb ROOT "${ZT_ROOT}")
         endif()
     endforeach()
 endfunction()
@@ -184,17 +170,24 @@ function(zebtown_pack)
         VERBATIM)
     zt_content_add_output(${output})
     if(ZT_ROOT_COPY)
-        zt_content_output(copy ${ZT_ROOT_COPY} "${ZT_ROOT}")
-        zt_content_copy_command(${copy} ${output} "${ZT_ROOT_COPY} (root copy of ${ZT_OUTPUT})")
+        zebtown_copy(SOURCE ${output} OUTPUT ${ZT_ROOT_COPY} ROOT "${ZT_ROOT}")
     endif()
 endfunction()
 
-# A file published as it is (property lists, the dev services' answers).
+# A file published as it is (property lists, the dev services' answers). The
+# source may be another output of the same folder (the root copies).
 function(zebtown_copy)
     cmake_parse_arguments(PARSE_ARGV 0 ZT "" "OUTPUT;SOURCE;ROOT" "")
     zt_content_source(source ${ZT_SOURCE})
     zt_content_output(output ${ZT_OUTPUT} "${ZT_ROOT}")
-    zt_content_copy_command(${output} ${source} ${ZT_OUTPUT})
+    get_filename_component(output_dir ${output} DIRECTORY)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${output}
+        DEPENDS ${source}
+        COMMENT "Content: ${ZT_OUTPUT}"
+        VERBATIM)
+    zt_content_add_output(${output})
 endfunction()
 
 # The target that builds every output the calling folder's functions made.
