@@ -142,8 +142,7 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              json.replace(at, known.size(), "\"value\": \"UIButtonn\"");
              test.PublishJson("layouts/layouts.sb", json);
          },
-         "layouts/layouts.sb: widget-class: layout \"confirmation_mtx_load__BTN_CANCEL\" names the unknown "
-         "widget class \"UIButtonn\""},
+         "layouts/layouts.sb: widget-class: layout \"btn_generic\" names the unknown widget class \"UIButtonn\""},
         {"a developer's arguments file is published",
          [](ContentLintTest& test) {
              ASSERT_TRUE(WriteFile(test.m_Published + "/texturepacks_ui/arguments.ini", "-cheats\n"));
@@ -188,13 +187,9 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
 
 TEST_F(ContentLintTest, PublishedTreeKeepsEveryContract)
 {
-#if ZT_CONTENT_LINT_FAILS_BUILD
     const std::vector<LintFailure> failures = LintPublishedTree(m_Published, m_Contracts);
     for (const LintFailure& failure : failures)
         ADD_FAILURE() << failure.m_File << ": " << failure.m_Rule << ": " << failure.m_Message;
-#else
-    GTEST_SKIP() << "the first content set is not complete yet (ZT_CONTENT_LINT_FAILS_BUILD is off)";
-#endif
 }
 
 TEST(ContentLintPlaceholders, CountsDistinctNumberedPlaceholders)
