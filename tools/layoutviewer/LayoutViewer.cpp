@@ -148,6 +148,7 @@ bool LayoutViewer::Load(const std::string& publishedFolder, const std::string& l
         return false;
     }
     m_Strings.LoadStringTable(kStringTablePath);
+    m_Strings.LoadStringTable(kHeaderStringTablePath);
     m_Strings.LoadStringTable(kMainStringTablePath);
     return true;
 }

@@ -433,6 +433,19 @@ TEST_F(LayoutViewerTest, TheStartUpLayoutsDrawTheStartUpPacksPictures)
     }
 }
 
+// A dialog's title and its button's caption are centred in their boxes
+// (a text without a box would be centred on the box's corner), and their
+// texts come from the header table, where the start-up texts live.
+TEST_F(LayoutViewerTest, TheDialogsTitleAndCaptionAreCentredInTheirBoxes)
+{
+    std::string error;
+    ASSERT_TRUE(OpenStartUpLayout("confirmation_ok", error)) << error;
+    const FramePixels pixels = Draw();
+    EXPECT_TRUE(ShowsColourWithin(pixels, 0x283C64FFu, 100, 10, 160, 36)) << "the title in the middle of its row";
+    EXPECT_FALSE(ShowsColourWithin(pixels, 0x283C64FFu, 0, 0, 12, 150)) << "nothing of the title left of its box";
+    EXPECT_TRUE(ShowsColourWithin(pixels, 0xFFFFFFFFu, 110, 112, 150, 130)) << "the caption inside the button";
+}
+
 TEST_F(LayoutViewerTest, AButtonShowsItsPressedAndDisabledLooksByClip)
 {
     std::string error;
