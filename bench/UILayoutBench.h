@@ -3,21 +3,17 @@
 // program's main runs them all in a run folder of their own (ZEBTOWN_ROOT).
 #pragma once
 
-#include <string>
+#include "BenchSupport.h"
+
 #include <vector>
 
 namespace zt::bench {
 
-struct UILayoutRatio {
-    std::string m_Label; // says which way is better
-    std::string m_Numerator;
-    std::string m_Denominator;
-};
-
 // Registered at static initialisation, in the order the files come.
-std::vector<UILayoutRatio>& GetUILayoutRatios();
+std::vector<Ratio>& GetUILayoutRatios();
 
-// A ratio of two benchmarks' best times, printed after the run.
+// A ratio of two benchmarks' best times, printed after the run; the texts
+// are literals.
 struct RegisterUILayoutRatio {
     RegisterUILayoutRatio(const char* label, const char* numerator, const char* denominator)
     {

@@ -1,17 +1,13 @@
-// The interface benchmarks' program: makes the run folder, runs every
-// registered benchmark, then prints each registered ratio of best times.
+// The interface benchmarks' program: runs every registered benchmark in a
+// run folder, then prints each registered ratio of best times.
 #include "BenchSupport.h"
 #include "UILayoutBench.h"
 
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-
 namespace zt::bench {
 
-std::vector<UILayoutRatio>& GetUILayoutRatios()
+std::vector<Ratio>& GetUILayoutRatios()
 {
-    static std::vector<UILayoutRatio> s_Ratios;
+    static std::vector<Ratio> s_Ratios;
     return s_Ratios;
 }
 
@@ -19,18 +15,7 @@ std::vector<UILayoutRatio>& GetUILayoutRatios()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const std::string folder = zt::bench::MakeRunFolder();
-    if (folder.empty())
-        return 1;
-    zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const zt::bench::UILayoutRatio& ratio : zt::bench::GetUILayoutRatios())
-        reporter.PrintRatio(ratio.m_Label.c_str(), ratio.m_Numerator.c_str(), ratio.m_Denominator.c_str());
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
+    // Each benchmark writes what it reads into the run folder itself.
+    return zt::bench::RunPreparedBenchmarks(
+        argc, argv, [](const std::string&) { return true; }, "", zt::bench::GetUILayoutRatios(), [] {});
 }
