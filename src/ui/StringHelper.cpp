@@ -323,11 +323,13 @@ String StringHelper::TimerStringHMS(int seconds, int dayLimit) const
 
 String StringHelper::TimerStringLimitedHighestDenominations(int seconds, int units) const
 {
+    // A budget that starts at 0 or below never runs out, as counting down
+    // never reaches 0; it is then left alone rather than counted past int.
     String text;
     const int restOfDay = seconds % kStringSecondsPerDay;
     if (seconds >= kStringSecondsPerDay) {
         AppendSpacedUnit(text, TimerStringShort((seconds / kStringSecondsPerDay) * kStringSecondsPerDay));
-        if (--units == 0)
+        if (units > 0 && --units == 0)
             return text;
     }
     if (restOfDay >= kStringSecondsPerHour || seconds >= kStringSecondsPerDay) {
@@ -336,7 +338,7 @@ String StringHelper::TimerStringLimitedHighestDenominations(int seconds, int uni
         // rather than falling through to the seconds of a zero duration.
         AppendSpacedUnit(text, hours == 0 ? FormatInt("STRING_TIMER_HOURS_SHORT", 0)
                                           : TimerStringShort(hours * kStringSecondsPerHour));
-        if (--units == 0)
+        if (units > 0 && --units == 0)
             return text;
     }
     AppendSpacedUnit(text, FormatInt("STRING_TIMER_MINUTES", (seconds / kStringSecondsPerMinute) % 60));
