@@ -1,21 +1,14 @@
-// The interface benchmarks' program: runs every registered benchmark in a
-// run folder, then prints each registered ratio of best times.
+// The game UI toolkit's benchmarks: the layout factory over the layout cache
+// (UILayoutFactory_bench.cpp) and the string helper over the text manager;
+// prints their ratios (lower is better).
 #include "BenchSupport.h"
-#include "UILayoutBench.h"
-
-namespace zt::bench {
-
-std::vector<Ratio>& GetUILayoutRatios()
-{
-    static std::vector<Ratio> s_Ratios;
-    return s_Ratios;
-}
-
-} // namespace zt::bench
 
 int main(int argc, char** argv)
 {
-    // Each benchmark writes what it reads into the run folder itself.
-    return zt::bench::RunPreparedBenchmarks(
-        argc, argv, [](const std::string&) { return true; }, "", zt::bench::GetUILayoutRatios(), [] {});
+    return zt::bench::RunBenchmarksAndPrintRatios(
+        argc, argv,
+        {{"UILayoutFactory::CreateLayout of 200 entities over LayoutCache::GetLayout of them (goal 1.25)",
+          "BM_FactoryCreateLayout200Entities", "BM_FactoryCacheGetLayout200Entities"},
+         {"StringHelper::GetLocalizedString over TextManager::GetString of 1,000 ids (reported only)",
+          "BM_StringHelperGetLocalizedString", "BM_TextManagerGetString"}});
 }
