@@ -123,9 +123,11 @@ bool StringHelper::TryStringToInt(const char* text, int& out)
     while (text[length] != '\0')
         ++length;
 
-    // A digit from position 10 on is worth at least 10^10, and every place
-    // below it together less than a tenth of that, so the value can no
-    // longer come back into int's range: only the lower places are summed.
+    // A digit from position 10 on is worth at least 10^10; the places that a
+    // "-" turns against it lie below that "-", so together they are worth
+    // less than a tenth of it, and the value cannot come back into int's
+    // range. Only the lower places are summed; a higher digit marks the
+    // text as out of range.
     constexpr size_t kLargestSummedPosition = 9;
     int64_t value = 0;
     int64_t placeValue = 1;
