@@ -72,7 +72,7 @@ TEST(TextureUtil, CreateTextureFiltersByTheBaseLevelFlag)
     }
 }
 
-class LooseTextureTest : public ::testing::Test {
+class TextureUtilLooseTexture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -93,7 +93,7 @@ protected:
     std::string m_Root;
 };
 
-TEST_F(LooseTextureTest, LoadsThePictureOfTheSceneFileNamedWithItsExtensionReplaced)
+TEST_F(TextureUtilLooseTexture, LoadsThePictureOfTheSceneFileNamedWithItsExtensionReplaced)
 {
     ReferenceCountedPointer<m3g::Image2D> picture =
         MakeTextureTestImage(m3g::Image2D::RGBA, 8, 4, [](int x, int y, int c) { return x * 16 + y * 4 + c; });
