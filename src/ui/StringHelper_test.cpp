@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -498,6 +499,85 @@ TEST(StringHelperLocale, ConstructionAndLanguageSwitchFollowTheLocales)
         EXPECT_EQ(strings.GetLocalizedString(Symbol("STRING_HELLO")), Wide(step.m_Hello)) << step.m_Locale;
         EXPECT_EQ(qf::FormatOptions::Default.m_GroupSeparator, step.m_GroupSeparator) << step.m_Locale;
     }
+
+    qf::app::DeregisterApplication(&application);
+    qf::Locale::InitDefault();
+    qf::zorb::ClearSetLanguages();
+    vfs->Clear();
+}
+
+// The published locales ("en", "fr") over the two-locale fixture: each
+// language's folder is mounted over the fixture's root, as the game mounts
+// its language's folder over its content.
+TEST(StringHelperLocale, TwoLocalesFixtureSwitchesEnglishToFrench)
+{
+    const std::string fixture = ZT_TWO_LOCALES_DIR;
+    qf::VFS* vfs = qf::VFS::GetVFS();
+    const auto files = std::make_shared<qf::PosixFileSystem>();
+    // The choice is saved below the documents, which are the test's own.
+    const std::string documents = zt::MakeTempDir("two-locales-documents");
+    const auto mountStart = [&] {
+        vfs->Clear();
+        vfs->Mount(files, qf::CString(fixture.c_str()), "/published");
+        vfs->Mount(files, qf::CString(ZT_PUBLISHED_CONTENT_DIR "/data"), "/published/data");
+        vfs->Mount(files, qf::CString(documents.c_str()), "/");
+    };
+    mountStart();
+    qf::zorb::ClearSetLanguages();
+    FreshStringHelper strings;
+    ASSERT_NE(qf::Locale::GetLocale("fr"), nullptr) << "the published locales hold French";
+    // The root copy is English.
+    EXPECT_EQ(strings.GetLocalizedString(Symbol("STRING_OKAY")), Wide("OK"));
+
+    class FixtureApplication : public qf::app::IGameApplication {
+    public:
+        FixtureApplication(std::function<void()> mountStart, std::string fixture, StringHelper* strings)
+            : m_MountStart(std::move(mountStart)), m_Fixture(std::move(fixture)), m_Strings(strings)
+        {
+        }
+        qf::app::MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
+        void SetupVFSMounts() override
+        {
+            ++m_MountCount;
+            m_MountStart();
+            const std::string folder = m_Fixture + "/strings/" + qf::Locale::GetLocale()->GetStringFolder().c_str();
+            qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(folder.c_str()),
+                                     "/published");
+            m_Strings->RefreshStringsWithDifferentVFS();
+        }
+        int m_MountCount = 0;
+
+    private:
+        std::function<void()> m_MountStart;
+        std::string m_Fixture;
+        StringHelper* m_Strings;
+    };
+    FixtureApplication application(mountStart, fixture, &strings);
+    qf::app::RegisterApplication(&application);
+
+    struct Step {
+        const char* m_Locale;
+        const char* m_Current;
+        int m_Mounts;
+        const char* m_Okay;
+        const char* m_Time;
+    };
+    const Step steps[] = {
+        { "en", "en", 1, "OK", "12:5 " },
+        { "fr", "fr", 2, "D'accord", "12 h 5 " },
+        // Unknown: language, mounts and tables stay.
+        { "xx", "fr", 2, "D'accord", "12 h 5 " },
+        { "en", "en", 3, "OK", "12:5 " },
+    };
+    for (const Step& step : steps) {
+        strings.SetLocale(step.m_Locale, true);
+        EXPECT_EQ(std::string(qf::Locale::GetLocale()->GetId().c_str()), step.m_Current) << step.m_Locale;
+        EXPECT_EQ(application.m_MountCount, step.m_Mounts) << step.m_Locale;
+        EXPECT_EQ(strings.GetLocalizedString(Symbol("STRING_OKAY")), Wide(step.m_Okay)) << step.m_Locale;
+        // The fixture has no AM text: its place stays empty.
+        EXPECT_EQ(strings.TimeToString(0, 5), Wide(step.m_Time)) << step.m_Locale;
+    }
+    EXPECT_EQ(qf::zorb::GetSetLanguages(), (std::vector<std::string> { "en", "en", "fr", "en" }));
 
     qf::app::DeregisterApplication(&application);
     qf::Locale::InitDefault();
