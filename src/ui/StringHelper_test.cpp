@@ -382,29 +382,32 @@ TEST_F(StringHelperFormatTest, TextNodesAndWidgetsResolveTheirIdentifiersHere)
     m_Strings->SetTextNodeString(nullptr, Symbol("STRING_HELLO"));
 }
 
-// The application as the language switch reaches it: its mounts put the
-// current language's folder over "/published" and reload the helper's tables.
+// The application as the language switch reaches it: its mounts put back
+// the base mounts, lay the current language's folder (below `languages`)
+// over "/published" and reload the helper's tables.
 class LocaleTestApplication : public qf::app::IGameApplication {
 public:
-    LocaleTestApplication(std::string root, StringHelper* strings) : m_Root(std::move(root)), m_Strings(strings) {}
+    LocaleTestApplication(std::function<void()> mountBase, std::string languages, StringHelper* strings)
+        : m_MountBase(std::move(mountBase)), m_Languages(std::move(languages)), m_Strings(strings)
+    {
+    }
 
     qf::app::MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
     void SetupVFSMounts() override
     {
         ++m_MountCount;
-        qf::VFS* vfs = qf::VFS::GetVFS();
-        vfs->Clear();
-        const auto files = std::make_shared<qf::PosixFileSystem>();
-        vfs->Mount(files, qf::CString(m_Root.c_str()), "/published");
-        const std::string folder = m_Root + "/" + qf::Locale::GetLocale()->GetStringFolder().c_str();
-        vfs->Mount(files, qf::CString(folder.c_str()), "/published");
+        m_MountBase();
+        const std::string folder = m_Languages + "/" + qf::Locale::GetLocale()->GetStringFolder().c_str();
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(folder.c_str()),
+                                 "/published");
         m_Strings->RefreshStringsWithDifferentVFS();
     }
 
     int m_MountCount = 0;
 
 private:
-    std::string m_Root;
+    std::function<void()> m_MountBase;
+    std::string m_Languages;
     StringHelper* m_Strings;
 };
 
@@ -470,7 +473,11 @@ TEST(StringHelperLocale, ConstructionAndLanguageSwitchFollowTheLocales)
     EXPECT_EQ(strings.GetStringTable("/published/engine_after.sb"), nullptr);
     EXPECT_EQ(strings.GetStringTableCount(), 3u);
 
-    LocaleTestApplication application(root, &strings);
+    const auto mountRoot = [&] {
+        vfs->Clear();
+        vfs->Mount(files, qf::CString(root.c_str()), "/published");
+    };
+    LocaleTestApplication application(mountRoot, root, &strings);
     qf::app::RegisterApplication(&application);
 
     struct Step {
@@ -529,30 +536,7 @@ TEST(StringHelperLocale, TwoLocalesFixtureSwitchesEnglishToFrench)
     // The root copy is English.
     EXPECT_EQ(strings.GetLocalizedString(Symbol("STRING_OKAY")), Wide("OK"));
 
-    class FixtureApplication : public qf::app::IGameApplication {
-    public:
-        FixtureApplication(std::function<void()> mountStart, std::string fixture, StringHelper* strings)
-            : m_MountStart(std::move(mountStart)), m_Fixture(std::move(fixture)), m_Strings(strings)
-        {
-        }
-        qf::app::MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
-        void SetupVFSMounts() override
-        {
-            ++m_MountCount;
-            m_MountStart();
-            const std::string folder = m_Fixture + "/strings/" + qf::Locale::GetLocale()->GetStringFolder().c_str();
-            qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(folder.c_str()),
-                                     "/published");
-            m_Strings->RefreshStringsWithDifferentVFS();
-        }
-        int m_MountCount = 0;
-
-    private:
-        std::function<void()> m_MountStart;
-        std::string m_Fixture;
-        StringHelper* m_Strings;
-    };
-    FixtureApplication application(mountStart, fixture, &strings);
+    LocaleTestApplication application(mountStart, fixture + "/strings", &strings);
     qf::app::RegisterApplication(&application);
 
     struct Step {
