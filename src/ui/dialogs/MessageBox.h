@@ -8,6 +8,7 @@
 #include "symbols/ZebSymbol.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,8 +22,8 @@ class ZebRecord;
 
 class MessageBox {
 public:
-    // What a button of a box runs: the button and its identifier.
-    using Handler = std::function<void(const UIButton* button, unsigned id)>;
+    // What a button of a box runs: the button and the pointer of the click.
+    using Handler = std::function<void(const UIButton* button, uint32_t pointer)>;
 
     enum class Kind { Message, Confirmation, YesNo, GoToWorkReminder };
 

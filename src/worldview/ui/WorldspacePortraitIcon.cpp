@@ -4,7 +4,7 @@
 namespace qf::app {
 
 WorldspacePortraitIcon::WorldspacePortraitIcon(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
-    : ClickableWorldspaceWidget(entity)
+    : ClickableWorldspaceWidget(Symbol(), entity)
 {
 }
 
