@@ -10,7 +10,6 @@
 #include "game/IGameApplication.h"
 #include "qf/PointerEvent.h"
 #include "qf/scene2dnew/LayoutCache.h"
-#include "qf/scene2dnew/LayoutEvents.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "symbols/SymbolConstant.h"
 #include "ui/StringHelper.h"
@@ -86,7 +85,7 @@ LayoutLayer::WidgetPtr LayoutLayer::CreateLayoutChild(const CString& name)
         };
     else
         cache->m_WidgetClassFactory = nullptr;
-    root->SendEvent(scene2d_new::layouts::LocalizeLayoutEvent(&StringHelper::GetInstance()));
+    StringHelper::GetInstance().LocalizeWidget(root);
     return root;
 }
 
