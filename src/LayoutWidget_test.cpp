@@ -179,6 +179,22 @@ TEST(LayoutWidget, ABlockingWidgetConsumesPressesThatHitIt)
     }
 }
 
+TEST(LayoutWidget, AButtonThatDoesNotBlockHandledInputLetsWidgetsBelowHaveThePress)
+{
+    for (bool block : {true, false}) {
+        SCOPED_TRACE(block);
+        auto screen = MakeBoxed(100, 100);
+        auto below = MakeBoxed(100, 100);
+        auto button = MakeButton("OK", 0, 0, 50, 50);
+        button->SetBlockHandledInput(block);
+        screen->AppendChild(below);
+        screen->AppendChild(button);
+        screen->SendEvent(PointerPressEvent(10, 10, 0));
+        EXPECT_EQ(button->GetState(), UIButton::ButtonStatePressing);
+        EXPECT_EQ(below->Saw(EventPointerPress), !block);
+    }
+}
+
 TEST(LayoutWidget, OnlyABlockingWidgetUnderTheProbeSwallowsAPointerBlock)
 {
     struct Case {
