@@ -1,6 +1,7 @@
 // The game screen layer base: the pointer policy, cancelling on activation
 // changes, the layer's own widget hook around the layout factory, path
-// lookups and replacing the screen's content within one frame.
+// lookups, replacing the screen's content within one frame, and a published
+// message box drawn on Mesa in both languages with its button held down.
 #include "LayoutLayer.h"
 
 #include "GestureProcessor.h"
@@ -16,6 +17,22 @@
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "symbols/SymbolConstant.h"
+#include "ui/StringHelper.h"
+
+#include "microedition/m3g/Background.h"
+#include "platform/opengles/ContextBinder.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/IGraphicsContext.h"
+#include "qf/VFS.h"
+#include "qf/renderer/FrameBufferGLES.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/renderer/OpenGLESRenderer.h"
+#include "qf/renderer/RenderBufferGLES.h"
+#include "qf/scene2dnew/SpriteGraphics.h"
+#include "qf/scene2dnew/TexturePack.h"
+
+#include "OffscreenGL.h"
+#include "ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +343,116 @@ TEST(LayoutLayer, ButtonsAreWiredWithTheLayerAsOwner)
         EXPECT_EQ(record.m_Owner, &layer);
     button->OnClick();
     EXPECT_EQ(calls, 1);
+}
+
+
+// --- a published screen on Mesa -------------------------------------------------------------
+
+// The message box layout's own size.
+constexpr int kLayerMesaWidth = 260;
+constexpr int kLayerMesaHeight = 150;
+
+class LayerMesaBinder : public gles::ContextBinder {
+public:
+    void Bind() override {}
+    void Present(const Ref<prism::IRenderBuffer>&) override {}
+};
+
+// Mounts the published content with a language's strings and localised
+// packs over it, as the game does, and loads what screens are built from.
+void MountPublishedLanguage(const char* language)
+{
+    const std::string published = ZT_PUBLISHED_CONTENT_DIR;
+    auto files = std::make_shared<PosixFileSystem>();
+    VFS* vfs = VFS::GetVFS();
+    vfs->Mount(files, CString(published.c_str()), "/published");
+    vfs->Mount(files, CString((published + "/strings/" + language).c_str()), "/published");
+    vfs->Mount(files, CString((published + "/texturepacks_ui/localized/" + language).c_str()),
+               "/published/texturepacks_ui/localized");
+}
+
+void LoadPublishedInterface()
+{
+    SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().SetContextFactory(&IGraphicsContext::Create);
+    LayoutCache* cache = LayoutCache::GetLayoutCache();
+    cache->LoadFonts("/published/fonts/fonts.sb", "/published/fonts");
+    cache->LoadLayouts("/published/layouts/layouts.sb", false);
+    cache->LoadTexturePack("/published/texturepacks_ui/common.m3g");
+    const std::shared_ptr<TexturePack> common = cache->FindTexturePack("/published/texturepacks_ui/common.m3g");
+    ASSERT_TRUE(common && common->IsValid());
+    SpriteGraphics::GetSpriteGraphics().AddGlyphTextureImage(
+        common->GetImage(TexturePack::kGlyphsImageName, TexturePack::kImageWarningsOn));
+    cache->LoadTexturePack("/published/texturepacks_ui/alphamask.m3g");
+    cache->ReloadTexturePack("/published/texturepacks_ui/localized/ui_localized.m3g");
+}
+
+TEST(LayoutLayerOnMesa, TheMessageBoxDrawsInBothLanguagesWithItsButtonHeld)
+{
+    // The frame is a frame buffer of its own; the context's surface stays small.
+    zt::OffscreenGL gl(2, 64, 64);
+    ASSERT_TRUE(gl.IsReady());
+    LayerMesaBinder binder;
+    boost::intrusive_ptr<::m3g::OpenGLESRenderer> renderer = new ::m3g::OpenGLESRenderer(&binder);
+    std::shared_ptr<m3g::IFrameBuffer> frame = renderer->CreateFrameBuffer();
+    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kLayerMesaWidth, kLayerMesaHeight, 0));
+    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kLayerMesaWidth, kLayerMesaHeight, 16, 0));
+    ASSERT_TRUE(frame->IsValid());
+    boost::intrusive_ptr<::m3g::Background> background = new ::m3g::Background();
+    background->SetColor(static_cast<int>(0xFF000000u));
+
+    LayoutFactoryTestApplication application({
+        {"MessageBox", &UILayoutFactory::CreateWidgetOfType<LayoutWidget>},
+        {"UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+    });
+    struct Case {
+        const char* m_Language;
+        const char* m_Reference;
+    };
+    const Case cases[] = {
+        {"en", "src/testdata/gl-references/MessageBoxHeldEnglish.png"},
+        {"fr", "src/testdata/gl-references/MessageBoxHeldFrench.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Language);
+        MountPublishedLanguage(c.m_Language);
+        if (&c == &cases[0])
+            LoadPublishedInterface();
+        else
+            LayoutCache::GetLayoutCache()->ReloadTexturePack("/published/texturepacks_ui/localized/ui_localized.m3g");
+        StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
+
+        LayoutLayer layer("message box");
+        layer.SetSize(kLayerMesaWidth, kLayerMesaHeight);
+        ASSERT_TRUE(layer.AddLayoutChild("confirmation_ok"));
+        const auto button = layer.GetCastNode<UIButton>("BTN_DISMISS");
+        ASSERT_TRUE(button);
+        const auto title = layer.GetCastNode<scene2d_new::Text>("TITLE");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->GetText(),
+                  StringHelper::GetInstance().GetLocalizedString(Symbol("STRING_UNABLETOCONNECT_TITLE")));
+        EXPECT_FALSE(title->GetText().empty());
+
+        // Held at its centre: pressed, never released.
+        const auto bounds = button->GetBounds();
+        ASSERT_TRUE(layer.OnEvent(PointerPressEvent(static_cast<float>(bounds.x + bounds.width / 2),
+                                                    static_cast<float>(bounds.y + bounds.height / 2), 0)));
+        EXPECT_EQ(button->GetState(), UIButton::ButtonStatePressing);
+        for (int update = 0; update < 3; ++update)
+            layer.OnUpdate(Timestep(50));
+
+        renderer->Bind(frame);
+        renderer->Clear(background.get());
+        layer.OnPrepare(renderer);
+        layer.OnDraw(renderer);
+        renderer->Release();
+        m3g::FramePixels pixels;
+        ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+        EXPECT_TRUE(zt::MatchesReferenceImage(pixels, c.m_Reference));
+        EXPECT_EQ(button->GetState(), UIButton::ButtonStatePressing);
+    }
+    renderer.reset();
+    frame.reset();
+    gles::ContextBinder::CollectGarbage();
 }
 
 } // namespace
