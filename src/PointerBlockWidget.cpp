@@ -1,4 +1,4 @@
-// Construction of a panel that swallows the touches that hit it.
+// Construction of the pointer-blocking panel class.
 #include "PointerBlockWidget.h"
 
 namespace qf::app {

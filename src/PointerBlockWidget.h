@@ -1,5 +1,5 @@
-// The game's widget class for a panel that swallows the touches that hit it: so far only its
-// construction from a layout entity, which the layout factory needs.
+// The game's widget class that layouts name for pointer-blocking panels: so
+// far only its construction from a layout entity, which the layout factory needs.
 #pragma once
 
 #include "LayoutWidget.h"
