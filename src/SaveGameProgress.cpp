@@ -6,7 +6,7 @@
 #include "WatcherList.h"
 #include "data/MetascoreData.h"
 #include "store/CurrencyValue.h"
-#include "store/MenuMTXCurrencyWidget.h"
+#include "store/CurrencyStoreShowing.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 
@@ -231,7 +231,7 @@ void SaveGame::AdjustMetascoreXPNoTelemetry(int delta)
             break;
         SetMetascoreLevel(level + 1);
         m_LevelledUp = true;
-        if (!MenuMTXCurrencyWidget::s_IsActive)
+        if (!IsCurrencyStoreShowing())
             m_LevelUpOfferPending = true;
         LogMetascoreLevelUpTelemetry();
         xp -= need;

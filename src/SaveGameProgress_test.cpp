@@ -12,7 +12,7 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "store/CurrencyValue.h"
-#include "store/MenuMTXCurrencyWidget.h"
+#include "store/CurrencyStoreShowing.h"
 #include "zorb/LogTelemetry.h"
 
 #include "TestSupport.h"
@@ -34,7 +34,6 @@
 namespace {
 
 using qf::app::CurrencyValue;
-using qf::app::MenuMTXCurrencyWidget;
 using qf::app::MetascoreData;
 using qf::app::SaveGame;
 using qf::app::Symbol;
@@ -103,7 +102,7 @@ private:
 class SaveGameProgress : public testing::Test {
 protected:
     void SetUp() override { qf::VFS::GetVFS()->Clear(); }
-    void TearDown() override { MenuMTXCurrencyWidget::s_IsActive = false; }
+    void TearDown() override { qf::app::SetCurrencyStoreShowing(false); }
 };
 
 // The key is a save format constant: these stored values were worked out by
@@ -355,9 +354,9 @@ TEST_F(SaveGameProgress, XPCurveRaisesSeveralLevelsInOneGain)
     EXPECT_TRUE(save.CheckLevelUpOfferPending());
     EXPECT_FALSE(save.CheckLevelUpOfferPending());
 
-    MenuMTXCurrencyWidget::s_IsActive = true;
+    qf::app::SetCurrencyStoreShowing(true);
     save.AdjustMetascoreXPNoTelemetry(1000);
-    MenuMTXCurrencyWidget::s_IsActive = false;
+    qf::app::SetCurrencyStoreShowing(false);
     EXPECT_EQ(save.GetMetascoreLevel(), 3);
     EXPECT_EQ(save.GetMetascoreXP(), 750);
     EXPECT_TRUE(save.CheckLevelUp(true));

@@ -6,6 +6,7 @@ namespace qf::app {
 
 class MAZModelFactory;
 class ObjectFactory;
+class UILayoutFactory;
 
 class IGameApplication {
 public:
@@ -31,6 +32,12 @@ public:
     virtual int GetCrashCount() const { return 0; }
     // Restarts the measurement of play time since the last level-up.
     virtual void ResetMetascoreGameplayStartTime() {}
+    // The layout factory the application owns; null until the start-up
+    // makes it.
+    virtual UILayoutFactory* GetLayoutFactory() { return nullptr; }
+    // The size of the application's display view, in screen units.
+    virtual int GetWidth() const { return 0; }
+    virtual int GetHeight() const { return 0; }
 
 protected:
     ~IGameApplication() = default;

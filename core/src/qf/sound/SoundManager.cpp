@@ -3,7 +3,40 @@
 
 #include "qf/PlatformSettings.h"
 
+namespace qf {
+
+void InitFMODAllocator()
+{
+}
+
+} // namespace qf
+
 namespace qf::sound {
+
+SoundManager* SoundManager::GetSoundManager()
+{
+    static SoundManager s_Instance;
+    return &s_Instance;
+}
+
+bool SoundManager::Initialize(uint32_t flags, int channels)
+{
+    (void)flags;
+    (void)channels;
+    m_Initialized = true;
+    return true;
+}
+
+void SoundManager::SetMute(bool mute)
+{
+    m_Muted = mute;
+}
+
+void SoundManager::Update(const Timestep& timestep)
+{
+    (void)timestep;
+    ++m_UpdateCount;
+}
 
 void SoundManager::PlayMusic(const CString& sample)
 {

@@ -1,13 +1,40 @@
-// The game's music as far as the platform layer needs it: game music gives
-// way while the user's own music plays and comes back when it stops.
+// The engine's sound layer as far as the game uses it: the output, muting,
+// pausing the music and the per-frame update, and game music that gives way
+// while the user's own music plays and comes back when it stops.
 #pragma once
 
 #include "qf/String.h"
+
+#include <cstdint>
+
+namespace qf {
+class Timestep;
+
+// Installs the sound kit's memory hooks; this build's sound layer allocates
+// normally, so there is nothing to install.
+void InitFMODAllocator();
+}
 
 namespace qf::sound {
 
 class SoundManager {
 public:
+    // The process's sound manager, made on first use.
+    static SoundManager* GetSoundManager();
+
+    // Opens the sound output with `channels` voices; always succeeds here.
+    bool Initialize(uint32_t flags, int channels);
+    void SetMute(bool mute);
+    bool IsMuted() const { return m_Muted; }
+    // Holds and continues the game music where it is.
+    void PauseMusic() { m_MusicPaused = true; }
+    void ResumeMusic() { m_MusicPaused = false; }
+    bool IsMusicPaused() const { return m_MusicPaused; }
+    // The per-frame update of the sound layer; counts the frames.
+    void Update(const Timestep& timestep);
+    int GetUpdateCount() const { return m_UpdateCount; }
+    bool IsInitialized() const { return m_Initialized; }
+
     // Plays a music sample; while game music is suspended the sample waits
     // and starts when the music resumes.
     void PlayMusic(const CString& sample);
@@ -29,6 +56,10 @@ public:
     const CString& GetPendingSample() const { return m_Pending; }
 
 private:
+    bool m_Initialized = false;
+    bool m_Muted = false;
+    bool m_MusicPaused = false;
+    int m_UpdateCount = 0;
     bool m_Suspended = false;
     CString m_Playing;
     CString m_Pending;

@@ -1,0 +1,19 @@
+// Names and copies of the game interface's own events.
+#include "GameUIEvents.h"
+
+namespace qf::app {
+
+const wchar_t _RefreshEventName[] = L"RefreshEventName";
+const wchar_t _SafeRemoveEventName[] = L"SafeRemoveEvent";
+
+std::shared_ptr<Event> RefreshEvent::Clone() const
+{
+    return std::make_shared<RefreshEvent>(*this);
+}
+
+std::shared_ptr<Event> PointerBlockEvent::Clone() const
+{
+    return std::make_shared<PointerBlockEvent>(m_X, m_Y, m_Pointer);
+}
+
+} // namespace qf::app

@@ -1,0 +1,22 @@
+// CareerGoToWorkButton, a button of the context menus, careers and lot
+// dialogs. So far only what layouts need of it: it is made from its layout
+// entity; its subsystem fills it in.
+#pragma once
+
+#include "UIButton.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class CareerGoToWorkButton : public UIButton {
+public:
+    explicit CareerGoToWorkButton(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~CareerGoToWorkButton() override;
+};
+
+} // namespace qf::app

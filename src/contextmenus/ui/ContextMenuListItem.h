@@ -1,0 +1,22 @@
+// ContextMenuListItem, a list entry of the context menus, careers and lot
+// dialogs. So far only what layouts need of it: it is made from its layout
+// entity; its subsystem fills it in.
+#pragma once
+
+#include "UIListItem.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class ContextMenuListItem : public UIListItem {
+public:
+    explicit ContextMenuListItem(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~ContextMenuListItem() override;
+};
+
+} // namespace qf::app

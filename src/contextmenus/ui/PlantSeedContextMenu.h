@@ -1,0 +1,22 @@
+// PlantSeedContextMenu, a widget of the context menus, careers and lot
+// dialogs. So far only what layouts need of it: it is made from its layout
+// entity; its subsystem fills it in.
+#pragma once
+
+#include "LayoutWidget.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class PlantSeedContextMenu : public LayoutWidget {
+public:
+    explicit PlantSeedContextMenu(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~PlantSeedContextMenu() override;
+};
+
+} // namespace qf::app

@@ -1,0 +1,22 @@
+// CompetitionCompleteDialog, a dialog of the notification queue of the goals,
+// live events and hobbies. So far only what layouts need of it: it is made
+// from its layout entity; its subsystem fills it in.
+#pragma once
+
+#include "notifications/ui/NotificationWidget.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class CompetitionCompleteDialog : public NotificationWidget {
+public:
+    explicit CompetitionCompleteDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~CompetitionCompleteDialog() override;
+};
+
+} // namespace qf::app

@@ -1,0 +1,22 @@
+// ChangePetNameDialog, a dialog of the notification queue of character
+// creation. So far only what layouts need of it: it is made from its layout
+// entity; its subsystem fills it in.
+#pragma once
+
+#include "notifications/ui/NotificationWidget.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class ChangePetNameDialog : public NotificationWidget {
+public:
+    explicit ChangePetNameDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~ChangePetNameDialog() override;
+};
+
+} // namespace qf::app

@@ -1,0 +1,22 @@
+// MAZWidgetSalon, a character-creation screen of character creation. So far
+// only what layouts need of it: it is made from its layout entity; its
+// subsystem fills it in.
+#pragma once
+
+#include "maz/ui/MAZWidgetBase.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class MAZWidgetSalon : public MAZWidgetBase {
+public:
+    explicit MAZWidgetSalon(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~MAZWidgetSalon() override;
+};
+
+} // namespace qf::app

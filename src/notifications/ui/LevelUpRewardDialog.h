@@ -1,0 +1,22 @@
+// LevelUpRewardDialog, a dialog of the notification queue of the
+// notifications, dialogs and screens. So far only what layouts need of it: it
+// is made from its layout entity; its subsystem fills it in.
+#pragma once
+
+#include "notifications/ui/NotificationWidget.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class LevelUpRewardDialog : public NotificationWidget {
+public:
+    explicit LevelUpRewardDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~LevelUpRewardDialog() override;
+};
+
+} // namespace qf::app

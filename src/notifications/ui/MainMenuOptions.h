@@ -1,0 +1,22 @@
+// MainMenuOptions, a full-screen menu of the notifications, dialogs and
+// screens. So far only what layouts need of it: it is made from its layout
+// entity; its subsystem fills it in.
+#pragma once
+
+#include "MenuWidget.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class MainMenuOptions : public MenuWidget {
+public:
+    explicit MainMenuOptions(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~MainMenuOptions() override;
+};
+
+} // namespace qf::app

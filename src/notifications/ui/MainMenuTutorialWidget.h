@@ -1,0 +1,22 @@
+// MainMenuTutorialWidget, a full-screen menu of the notifications, dialogs and
+// screens. So far only what layouts need of it: it is made from its layout
+// entity; its subsystem fills it in.
+#pragma once
+
+#include "MenuWidget.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class MainMenuTutorialWidget : public MenuWidget {
+public:
+    explicit MainMenuTutorialWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~MainMenuTutorialWidget() override;
+};
+
+} // namespace qf::app

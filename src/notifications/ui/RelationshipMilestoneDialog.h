@@ -1,0 +1,22 @@
+// RelationshipMilestoneDialog, a dialog of the notification queue of the
+// notifications, dialogs and screens. So far only what layouts need of it: it
+// is made from its layout entity; its subsystem fills it in.
+#pragma once
+
+#include "notifications/ui/NotificationWidget.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class RelationshipMilestoneDialog : public NotificationWidget {
+public:
+    explicit RelationshipMilestoneDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~RelationshipMilestoneDialog() override;
+};
+
+} // namespace qf::app

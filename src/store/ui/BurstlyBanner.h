@@ -1,0 +1,22 @@
+// BurstlyBanner, an ad widget of the shops, store screens and ads. So far only
+// what layouts need of it: it is made from its layout entity; its subsystem
+// fills it in.
+#pragma once
+
+#include "store/ui/BurstlyWidget.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class BurstlyBanner : public BurstlyWidget {
+public:
+    explicit BurstlyBanner(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~BurstlyBanner() override;
+};
+
+} // namespace qf::app

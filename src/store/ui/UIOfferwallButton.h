@@ -1,0 +1,22 @@
+// UIOfferwallButton, a button of the shops, store screens and ads. So far only
+// what layouts need of it: it is made from its layout entity; its subsystem
+// fills it in.
+#pragma once
+
+#include "UIButton.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class UIOfferwallButton : public UIButton {
+public:
+    explicit UIOfferwallButton(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~UIOfferwallButton() override;
+};
+
+} // namespace qf::app

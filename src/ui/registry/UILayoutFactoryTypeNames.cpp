@@ -1,0 +1,183 @@
+// The game's table of widget class names: each name a layout gives its
+// sub-layouts, and the widget class that stands for it.
+#include "UILayoutFactory.h"
+
+#include "AnimatedLoadingWidget.h"
+#include "ExpandablePanel.h"
+#include "IconWidget.h"
+#include "ItemCountWidget.h"
+#include "LayoutWidget.h"
+#include "LayoutWidgetSingleAnimation.h"
+#include "MAZPanel.h"
+#include "PagedScrollList.h"
+#include "PointerBlockWidget.h"
+#include "ProgressBar.h"
+#include "TextBox.h"
+#include "TextInputWidget.h"
+#include "Thumbnail.h"
+#include "UIButton.h"
+#include "UIListItem.h"
+#include "UIToggle.h"
+#include "UIToggleGroup.h"
+#include "buildmode/ui/BuildModeCategoryTabScrollable.h"
+#include "buildmode/ui/FloorSelectWidget.h"
+#include "contextmenus/ui/ActionProgressDialog.h"
+#include "contextmenus/ui/AddHouseDialog.h"
+#include "contextmenus/ui/AutocompleteDialog.h"
+#include "contextmenus/ui/CareerGoToWorkButton.h"
+#include "contextmenus/ui/CareerIconButton.h"
+#include "contextmenus/ui/ConstructionDialog.h"
+#include "contextmenus/ui/ContextMenuListItem.h"
+#include "contextmenus/ui/PlantSeedContextMenu.h"
+#include "contextmenus/ui/TownProgressDialog.h"
+#include "goals/ui/CollectiblesThingyWidget.h"
+#include "maz/ui/MAZPanelDNA.h"
+#include "maz/ui/MAZPanelPersonality.h"
+#include "maz/ui/MAZPanelTab.h"
+#include "maz/ui/MAZWidget.h"
+#include "maz/ui/MAZWidgetSalon.h"
+#include "maz/ui/MAZWidgetSelectZeb.h"
+#include "notifications/ui/GoalNotification.h"
+#include "notifications/ui/GoalRewardWidget.h"
+#include "notifications/ui/MainMenuAboutWidget.h"
+#include "notifications/ui/MainMenuOptions.h"
+#include "notifications/ui/MainMenuTutorialWidget.h"
+#include "notifications/ui/OptionList.h"
+#include "notifications/ui/OptionSlider.h"
+#include "social/ui/NeighbourPanel.h"
+#include "store/ui/BurstlyBanner.h"
+#include "store/ui/BurstlyVNSquaredWidget.h"
+#include "store/ui/Currency3Panel.h"
+#include "store/ui/MTXListItemCurrency.h"
+#include "store/ui/MenuMTXCurrencyWidget.h"
+#include "store/ui/ObjectSpecWidget.h"
+#include "store/ui/ShopCartWidget.h"
+#include "store/ui/UIOfferwallButton.h"
+#include "store/ui/ZebSelectList.h"
+#include "worldview/ui/BatteryIndicator.h"
+#include "worldview/ui/CareerInfoPanel.h"
+#include "worldview/ui/CupcakeButton.h"
+#include "worldview/ui/HUDGoalButton.h"
+#include "worldview/ui/HUDZebTrackerExpander.h"
+#include "worldview/ui/HUDZebTrackerItem.h"
+#include "worldview/ui/HUDZebTrackerPanel.h"
+#include "worldview/ui/InfoPanelController.h"
+#include "worldview/ui/LevelProgress.h"
+#include "worldview/ui/LifepointPanel.h"
+#include "worldview/ui/MagnifyWidget.h"
+#include "worldview/ui/ManagementMenu.h"
+#include "worldview/ui/Portrait.h"
+#include "worldview/ui/PortraitMotivePanel.h"
+#include "worldview/ui/ProgressBarLagging.h"
+#include "worldview/ui/RadialMenu.h"
+#include "worldview/ui/RadialMenuGoToTown.h"
+#include "worldview/ui/RelationshipInfoPanel.h"
+#include "worldview/ui/RelationshipItem.h"
+#include "worldview/ui/RelationshipProgressBar.h"
+#include "worldview/ui/Ticker.h"
+#include "worldview/ui/TimePanel.h"
+#include "worldview/ui/TownValuePanel.h"
+#include "worldview/ui/WorldspaceWidget.h"
+#include "worldview/ui/ZebCountPanel.h"
+#include "worldview/ui/ZebcoinPanel.h"
+#include "worldview/ui/ZoomSlider.h"
+
+namespace qf::app {
+
+UILayoutFactory::UILayoutFactory()
+    : UILayoutFactory({
+        {"BuildModeCategoryTabScrollable", &CreateWidgetOfType<BuildModeCategoryTabScrollable>},
+        {"MainMenuOptions", &CreateWidgetOfType<MainMenuOptions>},
+        {"MTXListItemCurrency", &CreateWidgetOfType<MTXListItemCurrency>},
+        {"Ticker", &CreateWidgetOfType<Ticker>},
+        {"BatteryIndicator", &CreateWidgetOfType<BatteryIndicator>},
+        {"MAZPanelDNA", &CreateWidgetOfType<MAZPanelDNA>},
+        {"MAZPanelPersonality", &CreateWidgetOfType<MAZPanelPersonality>},
+        {"MAZPanelTab", &CreateWidgetOfType<MAZPanelTab>},
+        {"MAZWidgetSelectZeb", &CreateWidgetOfType<MAZWidgetSelectZeb>},
+        {"MAZWidgetSalon", &CreateWidgetOfType<MAZWidgetSalon>},
+        {"MAZPanel", &CreateWidgetOfType<MAZPanel>},
+        {"OptionList", &CreateWidgetOfType<OptionList>},
+        {"OptionSlider", &CreateWidgetOfType<OptionSlider>},
+        {"ProgressBar", &CreateWidgetOfType<ProgressBar>},
+        {"ProgressBarLagging", &CreateWidgetOfType<ProgressBarLagging>},
+        {"RelationshipProgressBar", &CreateWidgetOfType<RelationshipProgressBar>},
+        {"TextBox", &CreateWidgetOfType<TextBox>},
+        {"UIButton", &CreateWidgetOfType<UIButton>},
+        {"UIOfferwallButton", &CreateWidgetOfType<UIOfferwallButton>},
+        {"UIToggle", &CreateWidgetOfType<UIToggle>},
+        {"UIToggleGroup", &CreateWidgetOfType<UIToggleGroup>},
+        {"Thumbnail", &CreateWidgetOfType<Thumbnail>},
+        {"AnimatedLoadingWidget", &CreateWidgetOfType<AnimatedLoadingWidget>},
+        {"PointerBlockWidget", &CreateWidgetOfType<PointerBlockWidget>},
+        {"ExpandablePanel", &CreateWidgetOfType<ExpandablePanel>},
+        {"PlantSeedContextMenu", &CreateWidgetOfType<PlantSeedContextMenu>},
+        {"CupcakeButton", &CreateWidgetOfType<CupcakeButton>},
+        {"HUDGoalButton", &CreateWidgetOfType<HUDGoalButton>},
+        {"HUDZebTrackerExpander", &CreateWidgetOfType<HUDZebTrackerExpander>},
+        {"HUDZebTrackerItem", &CreateWidgetOfType<HUDZebTrackerItem>},
+        {"HUDZebTrackerPanel", &CreateWidgetOfType<HUDZebTrackerPanel>},
+        {"ZebcoinPanel", &CreateWidgetOfType<ZebcoinPanel>},
+        {"TownValuePanel", &CreateWidgetOfType<TownValuePanel>},
+        {"NeighbourPanel", &CreateWidgetOfType<NeighbourPanel>},
+        {"LifepointPanel", &CreateWidgetOfType<LifepointPanel>},
+        {"Currency3Panel", &CreateWidgetOfType<Currency3Panel>},
+        {"LevelProgress", &CreateWidgetOfType<LevelProgress>},
+        {"ZebCountPanel", &CreateWidgetOfType<ZebCountPanel>},
+        {"ZoomSlider", &CreateWidgetOfType<ZoomSlider>},
+        {"WorldspaceWidget", &CreateWidgetOfType<WorldspaceWidget>},
+        {"TimePanel", &CreateWidgetOfType<TimePanel>},
+        {"MagnifyWidget", &CreateWidgetOfType<MagnifyWidget>},
+        {"RadialMenu", &CreateWidgetOfType<RadialMenu>},
+        {"RadialMenuGoToTown", &CreateWidgetOfType<RadialMenuGoToTown>},
+        {"FloorSelectWidget", &CreateWidgetOfType<FloorSelectWidget>},
+        {"Portrait", &CreateWidgetOfType<Portrait>},
+        {"InfoPanelController", &CreateWidgetOfType<InfoPanelController>},
+        {"CareerIconButton", &CreateWidgetOfType<CareerIconButton>},
+        {"CareerInfoPanel", &CreateWidgetOfType<CareerInfoPanel>},
+        {"CareerGoToWorkButton", &CreateWidgetOfType<CareerGoToWorkButton>},
+        {"RelationshipItem", &CreateWidgetOfType<RelationshipItem>},
+        {"RelationshipInfoPanel", &CreateWidgetOfType<RelationshipInfoPanel>},
+        {"PortraitMotivePanel", &CreateWidgetOfType<PortraitMotivePanel>},
+        {"ShopCartWidget", &CreateWidgetOfType<ShopCartWidget>},
+        {"ZebSelectList", &CreateWidgetOfType<ZebSelectList>},
+        {"ObjectSpecWidget", &CreateWidgetOfType<ObjectSpecWidget>},
+        {"ConstructionDialog", &CreateWidgetOfType<ConstructionDialog>},
+        {"AutocompleteDialog", &CreateWidgetOfType<AutocompleteDialog>},
+        {"ManagementMenu", &CreateWidgetOfType<ManagementMenu>},
+        {"BurstlyBanner", &CreateWidgetOfType<BurstlyBanner>},
+        {"CollectiblesThingyWidget", &CreateWidgetOfType<CollectiblesThingyWidget>},
+        {"MainMenuAbout", &CreateWidgetOfType<MainMenuAboutWidget>},
+        {"MainMenuTutorial", &CreateWidgetOfType<MainMenuTutorialWidget>},
+        {"MenuMTXCurrency", &CreateWidgetOfType<MenuMTXCurrencyWidget>},
+        {"MAZListItemGender", &CreateWidgetOfType<UIListItem>},
+        {"MAZ", &CreateWidgetOfType<MAZWidget>},
+        {"MAZ_BABY", &CreateWidgetOfType<MAZWidget>},
+        {"MAZ_TODDLER", &CreateWidgetOfType<MAZWidget>},
+        {"Auto", &CreateWidgetOfType<LayoutWidget>},
+        {"Icon", &CreateWidgetOfType<IconWidget>},
+        {"ItemCount", &CreateWidgetOfType<ItemCountWidget>},
+        {"ListItem", &CreateWidgetOfType<UIListItem>},
+        {"MessageBox", &CreateWidgetOfType<LayoutWidget>},
+        {"PagedScrollH", &CreateWidgetOfType<PagedScrollList>},
+        {"MotiveProgressBar", &CreateWidgetOfType<ProgressBar>},
+        {"ScrollH", &ScrollerWidgetFactory},
+        {"ScrollHC", &ScrollerWidgetFactory},
+        {"ScrollV", &ScrollerWidgetFactory},
+        {"ScrollVC", &ScrollerWidgetFactory},
+        {"ScrollVCX", &ScrollerWidgetFactory},
+        {"ZebsButton", &CreateWidgetOfType<UIButton>},
+        {"SingleAnim", &CreateWidgetOfType<LayoutWidgetSingleAnimation>},
+        {"TextInput", &CreateWidgetOfType<TextInputWidget>},
+        {"PlantSeedListItem", &CreateWidgetOfType<ContextMenuListItem>},
+        {"ActionProgressPanel", &CreateWidgetOfType<ActionProgressDialog>},
+        {"AddZebDialog", &CreateWidgetOfType<AddHouseDialog>},
+        {"AddZebProgress", &CreateWidgetOfType<TownProgressDialog>},
+        {"DialogTutorialGoal", &CreateWidgetOfType<GoalNotification>},
+        {"DialogTutorialGoalReward", &CreateWidgetOfType<GoalRewardWidget>},
+        {"BurstlyVNSquared", &CreateWidgetOfType<BurstlyVNSquaredWidget>},
+      })
+{
+}
+
+} // namespace qf::app

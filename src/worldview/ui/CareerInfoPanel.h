@@ -1,0 +1,22 @@
+// CareerInfoPanel, an info-panel page of the world view and its HUD. So far
+// only what layouts need of it: it is made from its layout entity; its
+// subsystem fills it in.
+#pragma once
+
+#include "worldview/ui/InfoPanel.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class CareerInfoPanel : public InfoPanel {
+public:
+    explicit CareerInfoPanel(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~CareerInfoPanel() override;
+};
+
+} // namespace qf::app

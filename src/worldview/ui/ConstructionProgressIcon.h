@@ -1,0 +1,23 @@
+// ConstructionProgressIcon, a tappable widget anchored in the world of the
+// world view and its HUD. So far only what layouts need of it: it is made from
+// an identifier and its layout entity; its subsystem fills it in.
+#pragma once
+
+#include "worldview/ui/ClickableWorldspaceWidget.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class ConstructionProgressIcon : public ClickableWorldspaceWidget {
+public:
+    ConstructionProgressIcon(const Symbol& identifier,
+                             const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~ConstructionProgressIcon() override;
+};
+
+} // namespace qf::app

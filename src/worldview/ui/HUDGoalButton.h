@@ -1,0 +1,22 @@
+// HUDGoalButton, a button of the world view and its HUD. So far only what
+// layouts need of it: it is made from its layout entity; its subsystem fills
+// it in.
+#pragma once
+
+#include "UIButton.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class HUDGoalButton : public UIButton {
+public:
+    explicit HUDGoalButton(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~HUDGoalButton() override;
+};
+
+} // namespace qf::app

@@ -1,0 +1,22 @@
+// HUDZebTrackerItem, a list entry of the world view and its HUD. So far only
+// what layouts need of it: it is made from its layout entity; its subsystem
+// fills it in.
+#pragma once
+
+#include "UIListItem.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class HUDZebTrackerItem : public UIListItem {
+public:
+    explicit HUDZebTrackerItem(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~HUDZebTrackerItem() override;
+};
+
+} // namespace qf::app

@@ -1,0 +1,22 @@
+// LevelProgress, a widget of the world view and its HUD. So far only what
+// layouts need of it: it is made from its layout entity; its subsystem fills
+// it in.
+#pragma once
+
+#include "LayoutWidget.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class LevelProgress : public LayoutWidget {
+public:
+    explicit LevelProgress(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~LevelProgress() override;
+};
+
+} // namespace qf::app

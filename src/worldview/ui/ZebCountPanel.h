@@ -1,0 +1,22 @@
+// ZebCountPanel, a HUD counter panel of the world view and its HUD. So far
+// only what layouts need of it: it is made from its layout entity; its
+// subsystem fills it in.
+#pragma once
+
+#include "worldview/ui/AnimatingNumberPanel.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class ZebCountPanel : public AnimatingNumberPanel {
+public:
+    explicit ZebCountPanel(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~ZebCountPanel() override;
+};
+
+} // namespace qf::app
