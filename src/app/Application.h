@@ -7,6 +7,7 @@
 // model factory.
 #pragma once
 
+#include "UILayoutFactory.h"
 #include "app/AppEngine.h"
 #include "game/IGameApplication.h"
 #include "maz/MAZModelFactory.h"
@@ -40,6 +41,11 @@ public:
     ObjectFactory* GetObjectFactory() override;
     void ResetMetascoreGameplayStartTime() override;
     int GetCrashCount() const override { return M3GApplication::GetCrashCount(); }
+    // The layout factory; made by the start-up, before any screen.
+    UILayoutFactory* GetLayoutFactory() override { return m_LayoutFactory.get(); }
+    // The display view's size; 0 before the view exists.
+    int GetWidth() const override;
+    int GetHeight() const override;
 
 private:
     // Mounts "/published", "/savegames" and "/updates".
@@ -52,6 +58,7 @@ private:
 
     MAZModelFactory m_ModelFactory;
     AppEngine m_AppEngine;
+    std::unique_ptr<UILayoutFactory> m_LayoutFactory;
     // When the play time since the last level-up began (seconds of the game
     // clock).
     int64_t m_MetascoreGameplayStartTime = 0;
