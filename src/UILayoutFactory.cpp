@@ -108,9 +108,9 @@ uint8_t UILayoutFactory::ScrollerOptions(std::string_view widgetClass)
 UILayoutFactory::WidgetPtr UILayoutFactory::ScrollerWidgetFactory(const EntityPtr& entity)
 {
     const auto* subLayout = dynamic_cast<const SubLayoutEntity*>(entity.get());
-    const uint8_t options = subLayout != nullptr ? ScrollerOptions(std::string_view(
-                                                       subLayout->m_WidgetClass.data(), subLayout->m_WidgetClass.size()))
-                                                 : 0;
+    uint8_t options = 0;
+    if (subLayout != nullptr)
+        options = ScrollerOptions(std::string_view(subLayout->m_WidgetClass.data(), subLayout->m_WidgetClass.size()));
     return std::make_shared<Scrollable>(entity, options);
 }
 
