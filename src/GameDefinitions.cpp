@@ -26,6 +26,7 @@
 #include "people/IZebObject.h"
 #include "sound/AudioData.h"
 #include "symbols/DataUpdater.h"
+#include "ui/StringHelper.h"
 
 namespace qf::app {
 
@@ -65,10 +66,19 @@ bool GameDefinitionsZebStanding(const IZebObject& zeb, ActionZebStanding& out)
     return true;
 }
 
+// The weekday table's text identifier of a day, for the string helper,
+// which sits below the definitions.
+Symbol GameDefinitionsDaySymbol(const char* key, int dayFlags)
+{
+    return DayData::m_Instance ? DayData::m_Instance->GetSymbolFromFlag(key, dayFlags) : Symbol();
+}
+
 } // namespace
 
 void InstallDefinitionServices()
 {
+    StringHelper::InstallDaySymbolFunction(&GameDefinitionsDaySymbol);
+
     // What actions ask of the save game and the level table, which sit above
     // them.
     ActionServices services = GetActionServices();

@@ -11,8 +11,8 @@ namespace qf::app {
 void CreateGameDefinitions();
 
 // Gives the definitions their answers from the save game and the data tables
-// above them (the current save's level, the level table's prices); called by
-// CreateGameDefinitions.
+// above them (the current save's level, the level table's prices), and the
+// string helper its weekday names; called by CreateGameDefinitions.
 void InstallDefinitionServices();
 
 } // namespace qf::app

@@ -239,13 +239,6 @@ LayoutWidget::NodePtr LayoutWidget::FindNodeInNodeFromSymbol(const Symbol& symbo
 
 namespace {
 
-// The text node takes the identifier and resolves it at once.
-void LayoutWidgetSetTextNodeString(const std::shared_ptr<scene2d_new::Text>& text, const Symbol& stringID)
-{
-    text->SetLocalizedText(stringID.GetSymbol());
-    text->SendEvent(scene2d_new::layouts::LocalizeLayoutEvent(&StringHelper::GetInstance()));
-}
-
 // Shows the identifier's text on the node, or hides the node for the empty
 // identifier.
 void LayoutWidgetApplyStringID(const std::shared_ptr<scene2d_new::Text>& text, const Symbol& stringID)
@@ -257,7 +250,7 @@ void LayoutWidgetApplyStringID(const std::shared_ptr<scene2d_new::Text>& text, c
         return;
     }
     text->SetVisible(true);
-    LayoutWidgetSetTextNodeString(text, stringID);
+    StringHelper::GetInstance().SetTextNodeString(text, stringID);
 }
 
 } // namespace
@@ -300,7 +293,7 @@ void LayoutWidget::SetLayoutWidgetString(const Symbol& widget, const Symbol& str
         return;
     for (const NodePtr& child : found->GetChildren()) {
         if (auto text = std::dynamic_pointer_cast<scene2d_new::Text>(child)) {
-            LayoutWidgetSetTextNodeString(text, stringID);
+            StringHelper::GetInstance().SetTextNodeString(text, stringID);
             return;
         }
     }

@@ -1,5 +1,5 @@
-// The game's widget class for the base of the full-screen menus: so far only its
-// construction from a layout entity, which the layout factory needs.
+// The base of the game's full-screen menus: so far only its construction
+// from a layout entity, which the layout factory and the menus need.
 #pragma once
 
 #include "LayoutWidget.h"

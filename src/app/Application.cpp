@@ -15,6 +15,7 @@
 #include "qf/System.h"
 #include "qf/VFS.h"
 #include "qf/layer/LayerStack.h"
+#include "ui/StringHelper.h"
 
 #include <memory>
 
@@ -65,6 +66,12 @@ void Application::MountGameFolders()
         // A missing folder is made by the first file written into it.
         vfs->Mount(files, Path::Join(documents, folder), Path::Join("/", folder));
     }
+}
+
+void Application::SetupVFSMounts()
+{
+    MountGameFolders();
+    StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
 }
 
 void Application::CreateDataTables()

@@ -10,8 +10,11 @@
 #include "UILayoutFactory.h"
 #include "app/AppEngine.h"
 #include "game/IGameApplication.h"
+#include "game/RandomGenerator.h"
 #include "maz/MAZModelFactory.h"
 #include "qf/m3gapplication/M3GApplication.h"
+
+#include "VNStdC/RandomLinearCongruential.h"
 
 #include <memory>
 
@@ -46,6 +49,11 @@ public:
     // The display view's size; 0 before the view exists.
     int GetWidth() const override;
     int GetHeight() const override;
+    // Mounts the game's folders (again: a mount made twice changes nothing)
+    // and reloads the string helper's tables.
+    void SetupVFSMounts() override;
+    int Rand(int low, int high) override { return m_Rng.DrawInclusive(low, high); }
+    int RandPercent() override { return int(m_Rng.RandomUint32Uniform(100)); }
 
 private:
     // Mounts "/published", "/savegames" and "/updates".
@@ -56,6 +64,9 @@ private:
     // The first save of the list, or a new game when there is none.
     void OpenSaveGame();
 
+    // The application's own random generator, seeded from the clock; apart
+    // from the static one of Random.
+    RandomGenerator m_Rng { VN::StdC::RandomLinearCongruential::kSeedFromClock };
     MAZModelFactory m_ModelFactory;
     AppEngine m_AppEngine;
     std::unique_ptr<UILayoutFactory> m_LayoutFactory;

@@ -18,6 +18,15 @@ public:
     // The switch that turns off the Zeb record's persistent-state safe mode;
     // nothing in the game turns it on.
     virtual bool IsPersistentStateSafeModeDisabled() const { return false; }
+    // Mounts the file system again for the current language and reloads the
+    // string helper's tables.
+    virtual void SetupVFSMounts() {}
+    // A draw of the application's own generator from low to high, both
+    // included (low, without a draw, when they are equal); the caller keeps
+    // low <= high. An application without a generator gives low.
+    virtual int Rand(int low, int /*high*/) { return low; }
+    // A draw of the application's own generator from 0 to 99; 0 without one.
+    virtual int RandPercent() { return 0; }
     // The number of consecutive launches that found the previous run not
     // ended normally.
     virtual int GetCrashCount() const { return 0; }

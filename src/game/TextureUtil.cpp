@@ -1,0 +1,108 @@
+// Textures from images and loose scene files, and the halving of images.
+#include "game/TextureUtil.h"
+
+#include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/Texture2D.h"
+#include "qf/VFS.h"
+#include "qf/m3g/ObjectCache.h"
+#include "qf/scene2dnew/TextureImage.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qf::app {
+
+namespace {
+
+constexpr int kTextureFormatCodeMask = 0xFF;
+
+// Sums each pair of neighbouring pixels of one row, channel by channel; two
+// bytes never exceed 510, four never 1020, so 16 bits hold the sums.
+void TextureSumPixelPairs(const uint8_t* row, int outWidth, int bytesPerPixel, std::vector<uint16_t>& sums)
+{
+    for (int x = 0; x < outWidth; ++x) {
+        const uint8_t* left = row + size_t(2 * x) * size_t(bytesPerPixel);
+        const uint8_t* right = left + bytesPerPixel;
+        for (int c = 0; c < bytesPerPixel; ++c)
+            sums[size_t(x * bytesPerPixel + c)] = uint16_t(left[c] + right[c]);
+    }
+}
+
+} // namespace
+
+midp::ReferenceCountedPointer<::m3g::Texture2D> TextureUtil::CreateTexture(::m3g::Image2D* image)
+{
+    midp::ReferenceCountedPointer<::m3g::Texture2D> texture = new ::m3g::Texture2D(image);
+    const bool baseLevelOnly = image && (image->GetFormat() & ::m3g::Image2D::FLAG_BASE_LEVEL_ONLY) != 0;
+    texture->SetFiltering(baseLevelOnly ? ::m3g::Texture2D::FILTER_BASE_LEVEL : ::m3g::Texture2D::FILTER_NEAREST,
+                          ::m3g::Texture2D::FILTER_LINEAR);
+    return texture;
+}
+
+std::shared_ptr<TextureImage> TextureUtil::LoadLooseTexture(const CString& path)
+{
+    if (path.empty() || path[0] != '/')
+        return nullptr;
+    CString scenePath = path;
+    const size_t dot = scenePath.rfind('.');
+    if (dot != CString::npos)
+        scenePath.erase(dot);
+    scenePath += ".m3g";
+    if (!VFS::GetVFS()->FileExists(scenePath))
+        return nullptr;
+
+    // A cache of its own: the picture is not shared, and the file is not
+    // kept once its texture holds the image.
+    m3g::ObjectCache cache;
+    const m3g::Object3DVector objects = cache.GetObjects(scenePath);
+    if (objects.empty())
+        return nullptr;
+    ::m3g::Image2D* image = ::m3g::m3g_cast<::m3g::Image2D>(objects[0].get());
+    if (!image)
+        return nullptr;
+    const int width = image->GetWidth();
+    const int height = image->GetHeight();
+    const BaseRectangle<int> whole { 0, 0, width, height };
+    return std::make_shared<TextureImage>(CreateTexture(image), width, height, whole, whole, true, 1);
+}
+
+midp::ReferenceCountedPointer<::m3g::Image2D> TextureUtil::BilinearDownsample(::m3g::Image2D* image)
+{
+    if (!image)
+        return nullptr;
+    const int code = image->GetFormat() & kTextureFormatCodeMask;
+    if (code != ::m3g::Image2D::RGB && code != ::m3g::Image2D::RGBA)
+        return nullptr;
+    const int bytesPerPixel = code == ::m3g::Image2D::RGB ? 3 : 4;
+    const int width = image->GetWidth();
+    const int side = width / 2;
+    // The output is square, so it takes 2 * side source rows: an image less
+    // high than wide would be read past its end.
+    if (image->GetHeight() < width)
+        return nullptr;
+    const auto* source = reinterpret_cast<const uint8_t*>(image->GetMipMapData(0));
+    if (!source)
+        return nullptr;
+
+    midp::ReferenceCountedPointer<::m3g::Image2D> result = new ::m3g::Image2D(image->GetFormat(), side, side);
+    if (result->GetWidth() != side || result->GetHeight() != side)
+        return nullptr;
+    auto* target = reinterpret_cast<uint8_t*>(result->GetMipMapData(0));
+    if (side > 0 && !target)
+        return nullptr;
+
+    const size_t sourceStride = size_t(width) * size_t(bytesPerPixel);
+    const size_t targetStride = size_t(side) * size_t(bytesPerPixel);
+    std::vector<uint16_t> upper(targetStride);
+    std::vector<uint16_t> lower(targetStride);
+    for (int y = 0; y < side; ++y) {
+        TextureSumPixelPairs(source + size_t(2 * y) * sourceStride, side, bytesPerPixel, upper);
+        TextureSumPixelPairs(source + size_t(2 * y + 1) * sourceStride, side, bytesPerPixel, lower);
+        uint8_t* out = target + size_t(y) * targetStride;
+        for (size_t i = 0; i < targetStride; ++i)
+            out[i] = uint8_t((upper[i] + lower[i]) / 4);
+    }
+    return result;
+}
+
+} // namespace qf::app
