@@ -1,7 +1,7 @@
 // The string helper's look-up of interface texts against the engine text
 // manager's own look-up, over the same 1,000 identifiers of one table: the
 // helper adds the conversion of the game's symbol to the engine's.
-#include "UILayoutBench.h"
+#include "BenchSupport.h"
 
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -13,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +22,6 @@ namespace {
 
 constexpr int kStringBenchIds = 1000;
 
-zt::bench::RegisterUILayoutRatio s_StringBenchRatio(
-    "StringHelper::GetLocalizedString / TextManager::GetString time (lower is better; reported only)",
-    "BM_StringHelperGetLocalizedString", "BM_TextManagerGetString");
-
 // A helper of its own over the benchmark's table.
 class StringBenchHelper : public qf::app::StringHelper {
 public:
@@ -33,19 +29,29 @@ public:
 };
 
 struct StringBenchData {
+    // The run folder holding the table, removed when the program ends.
+    ~StringBenchData()
+    {
+        std::error_code ignored;
+        if (!m_Folder.empty())
+            std::filesystem::remove_all(m_Folder, ignored);
+    }
+
+    std::string m_Folder;
     std::unique_ptr<StringBenchHelper> m_Helper;
     qf::TextManager m_Manager;
     std::vector<qf::app::Symbol> m_GameIds;
     std::vector<qf::Symbol> m_EngineIds;
 };
 
-// Writes the table into the run folder, mounted as "/published", once.
+// Writes the table into a run folder of its own, mounted as "/published",
+// once.
 StringBenchData& GetStringBenchData()
 {
-    static StringBenchData* s_Data = [] {
-        auto* data = new StringBenchData;
-        const char* root = std::getenv("ZEBTOWN_ROOT");
-        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(root ? root : "/tmp"),
+    static std::unique_ptr<StringBenchData> s_Data = [] {
+        auto data = std::make_unique<StringBenchData>();
+        data->m_Folder = zt::bench::MakeRunFolder();
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(data->m_Folder.c_str()),
                                  "/published");
         qf::serialization::Database database;
         qf::serialization::Array pairs = database.GetRoot().GetOrCreateObject("stringdata").GetOrCreateArray(

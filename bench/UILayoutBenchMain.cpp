@@ -1,36 +1,14 @@
-// The interface benchmarks' program: makes the run folder, runs every
-// registered benchmark, then prints each registered ratio of best times.
+// The game UI toolkit's benchmarks: the layout factory over the layout cache
+// (UILayoutFactory_bench.cpp) and the string helper over the text manager;
+// prints their ratios (lower is better).
 #include "BenchSupport.h"
-#include "UILayoutBench.h"
-
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-
-namespace zt::bench {
-
-std::vector<UILayoutRatio>& GetUILayoutRatios()
-{
-    static std::vector<UILayoutRatio> s_Ratios;
-    return s_Ratios;
-}
-
-} // namespace zt::bench
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const std::string folder = zt::bench::MakeRunFolder();
-    if (folder.empty())
-        return 1;
-    zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const zt::bench::UILayoutRatio& ratio : zt::bench::GetUILayoutRatios())
-        reporter.PrintRatio(ratio.m_Label.c_str(), ratio.m_Numerator.c_str(), ratio.m_Denominator.c_str());
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
+    return zt::bench::RunBenchmarksAndPrintRatios(
+        argc, argv,
+        {{"UILayoutFactory::CreateLayout of 200 entities over LayoutCache::GetLayout of them (goal 1.25)",
+          "BM_FactoryCreateLayout200Entities", "BM_FactoryCacheGetLayout200Entities"},
+         {"StringHelper::GetLocalizedString over TextManager::GetString of 1,000 ids (reported only)",
+          "BM_StringHelperGetLocalizedString", "BM_TextManagerGetString"}});
 }

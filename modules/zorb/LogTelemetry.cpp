@@ -1,16 +1,16 @@
 // The process-wide record of telemetry events.
 #include "zorb/LogTelemetry.h"
 
-#include <mutex>
+#include "zorb/CallRecord.h"
 
 namespace qf::zorb {
 
 namespace {
 
-std::mutex s_TelemetryLock;
-std::vector<TelemetryEvent>& TelemetryRecord()
+// Never destroyed: a thread may still log while the process ends.
+CallRecord<TelemetryEvent>& TelemetryRecord()
 {
-    static std::vector<TelemetryEvent>* s_Record = new std::vector<TelemetryEvent>;
+    static auto* s_Record = new CallRecord<TelemetryEvent>;
     return *s_Record;
 }
 
@@ -19,20 +19,17 @@ std::vector<TelemetryEvent>& TelemetryRecord()
 void LogTelemetry(int32_t eventType, int32_t keyType1, const std::wstring& value1, int32_t keyType2,
                   const std::wstring& value2)
 {
-    std::lock_guard<std::mutex> lock(s_TelemetryLock);
-    TelemetryRecord().push_back(TelemetryEvent { eventType, keyType1, value1, keyType2, value2 });
+    TelemetryRecord().Add(TelemetryEvent { eventType, keyType1, value1, keyType2, value2 });
 }
 
 std::vector<TelemetryEvent> GetLoggedTelemetry()
 {
-    std::lock_guard<std::mutex> lock(s_TelemetryLock);
-    return TelemetryRecord();
+    return TelemetryRecord().Get();
 }
 
 void ClearLoggedTelemetry()
 {
-    std::lock_guard<std::mutex> lock(s_TelemetryLock);
-    TelemetryRecord().clear();
+    TelemetryRecord().Clear();
 }
 
 } // namespace qf::zorb

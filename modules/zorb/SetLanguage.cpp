@@ -1,16 +1,16 @@
 // The process-wide record of the languages set.
 #include "zorb/SetLanguage.h"
 
-#include <mutex>
+#include "zorb/CallRecord.h"
 
 namespace qf::zorb {
 
 namespace {
 
-std::mutex s_LanguageLock;
-std::vector<std::string>& LanguageRecord()
+// Never destroyed: a thread may still set the language while the process ends.
+CallRecord<std::string>& LanguageRecord()
 {
-    static std::vector<std::string>* s_Record = new std::vector<std::string>;
+    static auto* s_Record = new CallRecord<std::string>;
     return *s_Record;
 }
 
@@ -18,20 +18,17 @@ std::vector<std::string>& LanguageRecord()
 
 void SetLanguage(const char* languageCode)
 {
-    std::lock_guard<std::mutex> lock(s_LanguageLock);
-    LanguageRecord().push_back(languageCode ? languageCode : "");
+    LanguageRecord().Add(languageCode ? languageCode : "");
 }
 
 std::vector<std::string> GetSetLanguages()
 {
-    std::lock_guard<std::mutex> lock(s_LanguageLock);
-    return LanguageRecord();
+    return LanguageRecord().Get();
 }
 
 void ClearSetLanguages()
 {
-    std::lock_guard<std::mutex> lock(s_LanguageLock);
-    LanguageRecord().clear();
+    LanguageRecord().Clear();
 }
 
 } // namespace qf::zorb

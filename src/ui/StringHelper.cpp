@@ -123,9 +123,11 @@ bool StringHelper::TryStringToInt(const char* text, int& out)
     while (text[length] != '\0')
         ++length;
 
-    // A digit from position 10 on is worth at least 10^10, and every place
-    // below it together less than a tenth of that, so the value can no
-    // longer come back into int's range: only the lower places are summed.
+    // A digit from position 10 on is worth at least 10^10; the places that a
+    // "-" turns against it lie below that "-", so together they are worth
+    // less than a tenth of it, and the value cannot come back into int's
+    // range. Only the lower places are summed; a higher digit marks the
+    // text as out of range.
     constexpr size_t kLargestSummedPosition = 9;
     int64_t value = 0;
     int64_t placeValue = 1;
@@ -323,11 +325,13 @@ String StringHelper::TimerStringHMS(int seconds, int dayLimit) const
 
 String StringHelper::TimerStringLimitedHighestDenominations(int seconds, int units) const
 {
+    // A budget that starts at 0 or below never runs out, as counting down
+    // never reaches 0; it is then left alone rather than counted past int.
     String text;
     const int restOfDay = seconds % kStringSecondsPerDay;
     if (seconds >= kStringSecondsPerDay) {
         AppendSpacedUnit(text, TimerStringShort((seconds / kStringSecondsPerDay) * kStringSecondsPerDay));
-        if (--units == 0)
+        if (units > 0 && --units == 0)
             return text;
     }
     if (restOfDay >= kStringSecondsPerHour || seconds >= kStringSecondsPerDay) {
@@ -336,7 +340,7 @@ String StringHelper::TimerStringLimitedHighestDenominations(int seconds, int uni
         // rather than falling through to the seconds of a zero duration.
         AppendSpacedUnit(text, hours == 0 ? FormatInt("STRING_TIMER_HOURS_SHORT", 0)
                                           : TimerStringShort(hours * kStringSecondsPerHour));
-        if (--units == 0)
+        if (units > 0 && --units == 0)
             return text;
     }
     AppendSpacedUnit(text, FormatInt("STRING_TIMER_MINUTES", (seconds / kStringSecondsPerMinute) % 60));

@@ -284,6 +284,9 @@ TEST_F(StringHelperFormatTest, ClockDurationsFoldDaysIntoHoursBelowTheDayLimit)
         { 86400, 2, false, "1d 0h" },
         { 2 * 86400 + 30, 2, false, "2d 0h" },
         { 2 * 86400 + 30, 4, false, "2d 0h 0 minutes 30s" },
+        // A budget of none never runs out.
+        { 90061, 0, false, "1d 1h 1 minutes 1s" },
+        { 90061, INT_MIN, false, "1d 1h 1 minutes 1s" },
     };
     for (const Case& c : cases) {
         const String text = c.m_Hms ? m_Strings->TimerStringHMS(c.m_Seconds, c.m_Limit)
