@@ -8,7 +8,6 @@
 #include "game/IGameApplication.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutEntity.h"
-#include "qf/scene2dnew/LayoutEvents.h"
 #include "qf/scene2dnew/Widget.h"
 #include "ui/StringHelper.h"
 
@@ -65,7 +64,7 @@ UILayoutFactory::WidgetPtr UILayoutFactory::CreateLayout(const CString& name, co
             cache->m_WidgetClassFactory = nullptr;
         root = cache->GetLayout(name, static_cast<float>(width), static_cast<float>(height));
     }
-    root->SendEvent(scene2d_new::layouts::LocalizeLayoutEvent(&StringHelper::GetInstance()));
+    StringHelper::GetInstance().LocalizeWidget(root);
     return root;
 }
 
