@@ -115,10 +115,11 @@ TEST_F(MessageBoxTest, AnswersRunTheHandlerOfThatAnswer)
     }
 }
 
-TEST_F(MessageBoxTest, HandlerThatAsksForMoreBoxesRunsWhole)
+TEST_F(MessageBoxTest, HandlerThatChangesTheRecordRunsWhole)
 {
-    // Each answer asks for boxes, which moves the recorded calls; the
-    // running handler must not depend on where they were.
+    // An answer may ask for boxes and clear the record, which moves and
+    // then destroys the recorded calls; the running handler must not be
+    // one of them.
     int answered = 0;
     const std::string tail(100, 'x');
     MessageBox::CreateConfirmation(
@@ -126,12 +127,14 @@ TEST_F(MessageBoxTest, HandlerThatAsksForMoreBoxesRunsWhole)
         [&answered, tail](const qf::app::UIButton*, uint32_t) {
             for (int i = 0; i < 40; ++i)
                 MessageBox::CreateMessage(Symbol(), String(L"more"), Symbol());
+            EXPECT_EQ(MessageBox::GetCalls().size(), 41u);
+            MessageBox::ClearCalls();
             answered += tail.size() == 100 ? 1 : 0;
         },
         Symbol(), Symbol());
     EXPECT_TRUE(MessageBox::Answer(0, true));
     EXPECT_EQ(answered, 1);
-    EXPECT_EQ(MessageBox::GetCalls().size(), 41u);
+    EXPECT_TRUE(MessageBox::GetCalls().empty());
 }
 
 TEST_F(MessageBoxTest, DialogCanBeKeptToTheGameLayer)
