@@ -40,7 +40,9 @@ UILayoutFactory::WidgetPtr UILayoutFactory::CreateLayout(const CString& name, co
     IGameApplication* application = GetApplication();
     int width = application != nullptr ? application->GetWidth() : 0;
     int height = application != nullptr ? application->GetHeight() : 0;
-    if (const std::shared_ptr<SubLayoutEntity> layout = cache->GetLayoutData(name)) {
+    // Held until the tree is built, so that the layout loads once.
+    const std::shared_ptr<SubLayoutEntity> layout = cache->GetLayoutData(name);
+    if (layout) {
         const SubLayoutEntity::Size& size = layout->m_DefaultSize;
         if (size.m_Width != 0 || size.m_Height != 0) {
             width = size.m_Width;
