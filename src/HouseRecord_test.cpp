@@ -437,25 +437,21 @@ TEST_F(HouseRecordTest, ArraysOfTheWrongKindReadDefaultsAndTakeNothing)
     EXPECT_EQ(house.GetObjectCount(), 3);
 }
 
-TEST_F(HouseRecordTest, TemplateHomeHasRoomsPoolAndObjects)
+TEST_F(HouseRecordTest, TemplateHomeIsAnEmptyEighteenTileLotWithItsPool)
 {
+    // A new game starts on a bare lot: the rooms and objects come with the
+    // player's building, not with the template.
     ASSERT_EQ(GetHouses().Size(), 1);
     HouseRecord home(GetHouses().GetObject(0));
     EXPECT_EQ(home.GetID(), Symbol("HOUSE_PLAYER_HOME"));
-    ASSERT_GE(home.GetRoomCount(), 2);
+    EXPECT_EQ(home.GetRoomCount(), 0);
     ExpectRoomsMirrorArray(home);
-    for (int index = 0; index < home.GetRoomCount(); ++index) {
-        EXPECT_GT(home.GetRoom(index)->GetFootprint().m_Width, 0);
-        EXPECT_NE(home.GetRoom(index)->GetFloorSurface(), Symbol());
-    }
+    EXPECT_EQ(home.GetObjectCount(), 0);
     EXPECT_EQ(home.GetPoolCount(), 1);
     EXPECT_GT(home.GetPool(0)->GetFootprint().m_Width, 0);
-    ASSERT_GE(home.GetObjectCount(), 3);
-    // No object has a save id until something asks for one.
-    for (int index = 0; index < home.GetObjectCount(); ++index) {
-        EXPECT_NE(home.GetObject(index).GetType(), Symbol());
-        EXPECT_EQ(home.GetObject(index).GetSaveIDIfExists(), 0);
-    }
+    const serialization::Object extra = GetHouses().GetObject(0).GetObject("extra");
+    EXPECT_EQ(extra.Get<int32_t>("lot_width", 0), 18);
+    EXPECT_EQ(extra.Get<int32_t>("lot_height", 0), 18);
     EXPECT_EQ(m_Database.GetRoot().Get<int32_t>("next_object_sid", 0), 1);
 }
 

@@ -52,7 +52,8 @@ TEST_F(SaveGameTest, FirstStartListsNothingAndANewGameComesFromTheTemplate)
     EXPECT_EQ(game.GetSavegameVersion(), 13);
     EXPECT_EQ(SaveGame::GetSupportedSavegameVersion(), 13);
     EXPECT_NE(game.GetSynchronizationValue(), 0u);
-    EXPECT_EQ(game.GetExistence(), SaveGame::kNewlyCreated);
+    // The template's game is already running, so a new game starts on its lot.
+    EXPECT_EQ(game.GetExistence(), SaveGame::kGameRunning);
     EXPECT_FALSE(game.IsDeleted());
     EXPECT_FALSE(game.GetInspireAllZebs()) << "a template is never inspired";
     EXPECT_FALSE(game.ShouldShowCloudsaveUpdateDialog());
@@ -87,6 +88,39 @@ TEST_F(SaveGameTest, TemplatePassesTheSaveFilesValidationAndDeclaresTheSchema)
     EXPECT_EQ(Symbol(zeb.GetSymbol("zebid")), Symbol("ZEB_PLAYER_CREATED"));
     EXPECT_EQ(Symbol(root.GetArray("houses").GetObject(0).GetSymbol("houseid")), Symbol("HOUSE_PLAYER_HOME"));
     EXPECT_EQ(root.GetArray("buildingunlocks").Size(), 5);
+}
+
+TEST_F(SaveGameTest, TemplateStartsARunningGameWithAnAdultOnAnEmptyHomeLot)
+{
+    Database database(CString(SaveGame::kTemplatePath));
+    ASSERT_TRUE(database.IsValid());
+    const Object root = database.GetRoot();
+    const int existence = root.GetObject("save_data").Get<int32_t>("existence", -1);
+    EXPECT_EQ(existence, database.GetEnum("ExistenceState").GetValue("GameRunning"));
+    EXPECT_TRUE(root.GetObject("goal_data").GetArray("goal_order").IsValid());
+
+    const Object zeb = root.GetArray("zebs").GetObject(0);
+    EXPECT_EQ(Symbol(zeb.GetSymbol("zebid")), Symbol("ZEB_PLAYER_CREATED"));
+    EXPECT_EQ(Symbol(zeb.GetSymbol("objectType")), Symbol("OBJECT_ADULT"));
+    EXPECT_EQ(Symbol(zeb.GetSymbol("home")), Symbol("HOUSE_PLAYER_HOME"));
+
+    const serialization::Array houses = root.GetArray("houses");
+    Object home;
+    for (int i = 0; i < houses.Size(); ++i) {
+        if (Symbol(houses.GetObject(i).GetSymbol("houseid")) == Symbol("HOUSE_PLAYER_HOME"))
+            home = houses.GetObject(i);
+    }
+    ASSERT_TRUE(home.IsValid());
+    const Object extra = home.GetObject("extra");
+    EXPECT_EQ(extra.Get<int32_t>("lot_width", 0), 18);
+    EXPECT_EQ(extra.Get<int32_t>("lot_height", 0), 18);
+    EXPECT_EQ(extra.GetArray("rooms").Size(), 0);
+    EXPECT_EQ(home.GetArray("objects").Size(), 0);
+
+    // As the game loads it.
+    SaveGame game;
+    ASSERT_TRUE(game.IsLoaded());
+    EXPECT_EQ(game.GetExistence(), SaveGame::kGameRunning);
 }
 
 TEST_F(SaveGameTest, TwoSavesWriteGenerationsZeroAndOneThatTheNextStartLists)

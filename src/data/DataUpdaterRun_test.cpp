@@ -445,6 +445,31 @@ TEST(DataUpdaterRun, DocumentedBehavioursOfARun)
     EXPECT_TRUE(updater.IsFinished());
 }
 
+TEST(DataUpdaterRun, TheDevServicesManifestLoadsAndListsNoFiles)
+{
+    // The manifest that the loopback dev services serve to a running game.
+    const std::string image =
+        zt::ReadFile(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/../server/assets/tolvane/data/manifest.sb");
+    ASSERT_FALSE(image.empty());
+    MemoryBuffer buffer = UpdaterBufferOf(image);
+    qf::MemoryBufferStream stream(buffer);
+    qf::serialization::Database manifest(stream);
+    ASSERT_TRUE(manifest.IsValid());
+    const qf::serialization::Array files = manifest.GetRoot().GetArray("files");
+    ASSERT_TRUE(files.IsValid());
+    EXPECT_EQ(files.Size(), 0);
+
+    DataSetFolders::Get().Reset();
+    auto session = std::make_shared<UpdaterManualSession>();
+    DataUpdater updater;
+    updater.Begin(session);
+    ASSERT_EQ(session->m_Requests.size(), 1u);
+    session->Answer(0, true, image);
+    updater.TryParseManifest();
+    EXPECT_EQ(session->m_Requests.size(), 1u) << "nothing to download";
+    EXPECT_TRUE(updater.IsFinished());
+}
+
 // An owner that settles another download while it takes its own file, as
 // the worker thread may at any moment.
 class UpdaterSettlingOwner : public qf::app::Updatable {

@@ -60,4 +60,16 @@ TEST(PublishedAppearance, AdultsHavePartsAndTheNakedBunnyAndSchoolOutfits)
     qf::VFS::GetVFS()->Clear();
 }
 
+TEST(PublishedAppearance, EveryDatabaseTheFactoryReadsIsPublishedAndOpens)
+{
+    qf::VFS::GetVFS()->Clear();
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    for (const char* const* name = qf::app::MAZModelFactory::kDatabaseNames; *name; ++name) {
+        qf::app::MAZModelFactory factory;
+        factory.AddDatabase(qf::CString("/published/data/") + *name + ".sb");
+        EXPECT_TRUE(factory.HasDatabases()) << *name;
+    }
+    qf::VFS::GetVFS()->Clear();
+}
+
 } // namespace

@@ -148,6 +148,7 @@ bool LayoutViewer::Load(const std::string& publishedFolder, const std::string& l
         return false;
     }
     m_Strings.LoadStringTable(kStringTablePath);
+    m_Strings.LoadStringTable(kMainStringTablePath);
     return true;
 }
 
@@ -230,16 +231,22 @@ bool LayoutViewer::Draw(qf::m3g::FramePixels& pixels, std::string& error)
     }
     const int width = m_Layer->GetWidth();
     const int height = m_Layer->GetHeight();
-    if (!m_Renderer || width != m_FrameWidth || height != m_FrameHeight) {
-        ReleaseTarget();
+    if (!m_Renderer) {
         m_Renderer = new ::m3g::OpenGLESRenderer(m_Binder.get());
+        m_Background = new ::m3g::Background();
+        m_Background->SetColor(kViewerClearColor);
+    }
+    // A layout of another size gets a target of its own from the same
+    // renderer: a renderer gives back the textures it uploaded when it goes,
+    // and the packs' pictures keep no pixels once uploaded, so a second
+    // renderer would draw them black.
+    if (!m_Frame || width != m_FrameWidth || height != m_FrameHeight) {
         m_Frame = m_Renderer->CreateFrameBuffer();
         m_Frame->SetColorBuffer(m_Renderer->CreateColorRenderBuffer(width, height, 0));
         m_Frame->SetDepthBuffer(m_Renderer->CreateDepthRenderBuffer(width, height, 16, 0));
-        m_Background = new ::m3g::Background();
-        m_Background->SetColor(kViewerClearColor);
         m_FrameWidth = width;
         m_FrameHeight = height;
+        qf::gles::ContextBinder::CollectGarbage();
     }
     if (!m_Frame || !m_Frame->IsValid()) {
         error = "no offscreen target of " + std::to_string(width) + " x " + std::to_string(height) + " could be made";

@@ -37,9 +37,11 @@ class ViewerContextBinder;
 
 class LayoutViewer {
 public:
-    // The published string table the interface's texts come from, and the
-    // localised pack that changes with the language.
+    // The published string tables the interface's texts come from (the
+    // interface's own and the game's main table, which holds the start-up
+    // screens' texts), and the localised pack that changes with the language.
     static constexpr const char* kStringTablePath = "/published/ui.sb";
+    static constexpr const char* kMainStringTablePath = "/published/strings.sb";
     static constexpr const char* kLocalizedPackPath = "/published/texturepacks_ui/localized/ui_localized.m3g";
 
     LayoutViewer();

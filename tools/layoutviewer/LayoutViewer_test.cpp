@@ -8,11 +8,16 @@
 
 #include "qf/PointerEvent.h"
 #include "qf/Symbol.h"
+#include "qf/VFS.h"
 #include "qf/scene2dnew/Button.h"
+#include "qf/scene2dnew/FontDescription.h"
+#include "qf/scene2dnew/IFont.h"
 #include "qf/scene2dnew/GlyphBuffer.h"
 #include "qf/scene2dnew/LayoutCache.h"
+#include "qf/scene2dnew/LayoutEntity.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/TextureImage.h"
+#include "qf/scene2dnew/TextNode.h"
 #include "qf/scene2dnew/TexturePack.h"
 #include "qf/scene2dnew/Widget.h"
 
@@ -26,6 +31,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +79,14 @@ protected:
     }
 
     static zt::layoutviewer::LayoutViewer& Viewer() { return s_Ground->m_Viewer; }
+
+    // Opens a start-up layout at its own size; the loading screen, which
+    // fills whatever screen shows it, at the sample's.
+    static bool OpenStartUpLayout(const std::string& name, std::string& error)
+    {
+        const bool screen = name == "loading";
+        return Viewer().Open(name, screen ? kSampleWidth : -1, screen ? kSampleHeight : -1, error);
+    }
 
     static FramePixels Draw()
     {
@@ -212,6 +226,37 @@ TEST_F(LayoutViewerTest, TextsAreDrawnFromTheCommonPacksGlyphRegion)
         EXPECT_EQ(page->m_InUse, page == pages.front());
 }
 
+TEST_F(LayoutViewerTest, TheStartupFontNamesLoadTheirFontFilesWithFrenchLetters)
+{
+    // The names that start-up layouts ask for, and the published file each
+    // must load from: a missing file would fall back to the platform's font,
+    // and a face without accents would show French text with holes.
+    struct Case {
+        const char* m_Name;
+        const char* m_Face;
+    };
+    const Case cases[] = {
+        { "default", "DejaVuSans" },     { "small", "DejaVuSans" },       { "title", "DejaVuSans-Bold" },
+        { "button", "DejaVuSans-Bold" }, { "number", "DejaVuSans-Bold" },
+    };
+    const auto* cache = qf::scene2d_new::layouts::LayoutCache::GetLayoutCache();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        const auto* description = cache->GetFont(qf::Symbol(c.m_Name));
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(description->m_Face, qf::CString(c.m_Face));
+        EXPECT_GT(description->m_Size, 0.0f);
+        EXPECT_TRUE(qf::VFS::GetVFS()->OpenInputStream(qf::CString("/published/fonts/") + c.m_Face + ".ttf"));
+        ASSERT_TRUE(description->m_Font);
+        // The French locale groups digits with a no-break space.
+        for (wchar_t letter : std::wstring(L"Aéèçàô«»\u00a0")) {
+            const qf::Glyph* glyph = description->m_Font->GetGlyphForLayout(letter);
+            ASSERT_NE(glyph, nullptr) << int(letter);
+            EXPECT_GT(description->m_Font->MeasureCharAdvance(letter), 0.0f) << int(letter);
+        }
+    }
+}
+
 TEST_F(LayoutViewerTest, ALanguageChangeShowsWhatOpeningInThatLanguageShows)
 {
     std::string error;
@@ -255,11 +300,179 @@ TEST_F(LayoutViewerTest, TheListsClipScrollsItsRowsWithinTheList)
     EXPECT_TRUE(ChangedOnlyWithin(before, after, 160, 74, 232, 150));
 }
 
+// The start-up screens find their parts by name: a text node to set, a
+// button (a sub-layout of the widget class "UIButton") to wire, a text
+// inside a button. Each named part must be the first node of that name a
+// depth-first search of the whole layout meets, or the screen sets another.
+enum class StartUpPart { Text, Button };
+
+struct StartUpNode {
+    const char* m_Layout;
+    const char* m_Holder; // the button the part sits in, or null
+    const char* m_Name;
+    StartUpPart m_Part;
+};
+
+const StartUpNode kStartUpNodes[] = {
+    {"loading", nullptr, "TEXT_TITLE", StartUpPart::Text},
+    {"confirmation_mtx_load", nullptr, "TEXT", StartUpPart::Text},
+    {"confirmation_mtx_load", nullptr, "BTN_CANCEL", StartUpPart::Button},
+    {"confirmation_ok", nullptr, "TITLE", StartUpPart::Text},
+    {"confirmation_ok", nullptr, "PROMPT", StartUpPart::Text},
+    {"confirmation_ok", nullptr, "BTN_DISMISS", StartUpPart::Button},
+    {"confirmation_ok", "BTN_DISMISS", "TEXT_OK", StartUpPart::Text},
+    {"confirmation_yesno", nullptr, "TITLE", StartUpPart::Text},
+    {"confirmation_yesno", nullptr, "PROMPT", StartUpPart::Text},
+    {"confirmation_yesno", nullptr, "BTN_YES", StartUpPart::Button},
+    {"confirmation_yesno", nullptr, "BTN_NO", StartUpPart::Button},
+    {"btn_generic", nullptr, "TEXT", StartUpPart::Text},
+};
+
+qf::scene2d_new::NodePtr FindNamed(const qf::scene2d_new::NodePtr& within, const char* name)
+{
+    const qf::Symbol symbol(name);
+    return within->Find([symbol](const qf::scene2d_new::NodePtr& node) { return node->GetIdentifier() == symbol; });
+}
+
+TEST_F(LayoutViewerTest, TheStartUpLayoutsHoldThePartsTheirScreensLookUp)
+{
+    using qf::scene2d_new::layouts::SubLayoutEntity;
+    for (const StartUpNode& c : kStartUpNodes) {
+        SCOPED_TRACE(std::string(c.m_Layout) + " " + c.m_Name);
+        std::string error;
+        ASSERT_TRUE(OpenStartUpLayout(c.m_Layout, error)) << error;
+        const qf::scene2d_new::NodePtr root = Viewer().GetRoot();
+        qf::scene2d_new::NodePtr within = root;
+        if (c.m_Holder != nullptr) {
+            within = FindNamed(root, c.m_Holder);
+            ASSERT_TRUE(within);
+        }
+        const qf::scene2d_new::NodePtr node = FindNamed(within, c.m_Name);
+        ASSERT_TRUE(node);
+        if (c.m_Holder == nullptr) {
+            EXPECT_EQ(FindNamed(root, c.m_Name), node) << "another node of that name comes first";
+        }
+        if (c.m_Part == StartUpPart::Text) {
+            EXPECT_TRUE(std::dynamic_pointer_cast<qf::scene2d_new::Text>(node));
+            continue;
+        }
+        const auto entity = std::dynamic_pointer_cast<SubLayoutEntity>(node->GetLayoutEntity());
+        ASSERT_TRUE(entity);
+        EXPECT_EQ(std::string(entity->m_WidgetClass.c_str()), "UIButton");
+        // A button plays a clip of its own layout for each of its states.
+        for (const char* clip : {"IDLE", "PRESSING", "DISABLED"})
+            EXPECT_NE(entity->GetChildAnimationClip(qf::Symbol(clip)), nullptr) << clip;
+    }
+}
+
+TEST_F(LayoutViewerTest, TheStartUpDialogsAreMessageBoxesThatFadeInAndOut)
+{
+    using qf::scene2d_new::layouts::LayoutCache;
+    // A dialog is made as a message box only when its root names a widget
+    // class; it opens and closes with its transition clips.
+    for (const char* name : {"confirmation_mtx_load", "confirmation_ok", "confirmation_yesno"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        ASSERT_TRUE(Viewer().Open(name, -1, -1, error)) << error;
+        // A point of the panel between the title and the body.
+        const int x = Viewer().GetFrameWidth() / 2;
+        const FramePixels before = Draw();
+        const auto layout = LayoutCache::GetLayoutCache()->GetLayoutData(name);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(std::string(layout->m_WidgetClass.c_str()), "MessageBox");
+        EXPECT_GT(layout->m_DefaultSize.m_Width, 0);
+        EXPECT_GT(layout->m_DefaultSize.m_Height, 0);
+        for (const char* clip : {"TRANSITION_IN", "TRANSITION_OUT", "IDLE"})
+            EXPECT_NE(layout->GetChildAnimationClip(qf::Symbol(clip)), nullptr) << clip;
+
+        ExpectProbes(before, {{"the panel's face", x, 38, 0xF4EFE2FFu, 2}});
+        ASSERT_TRUE(Viewer().StartClip("TRANSITION_IN"));
+        Viewer().Step(1);
+        ExpectProbes(Draw(), {{"faded in from nothing", x, 38, 0x000000FFu, 4}});
+        Run(300);
+        ExpectProbes(Draw(), {{"faded in", x, 38, before.GetPixel(x, 38), 0}});
+        ASSERT_TRUE(Viewer().StartClip("TRANSITION_OUT"));
+        Run(300);
+        ExpectProbes(Draw(), {{"faded out", x, 38, 0x000000FFu, 4}});
+    }
+}
+
+// Where the content puts things: the dialogs' buttons 32 points high, 12
+// above the bottom (the cancel button's middle at (130, 92), yes at (66,
+// 122), no at (194, 122)); a mark 12 by 12 in its button's middle.
+TEST_F(LayoutViewerTest, TheStartUpLayoutsDrawTheStartUpPacksPictures)
+{
+    struct Case {
+        const char* m_Layout;
+        std::vector<ViewerProbe> m_Probes;
+    };
+    const Case cases[] = {
+        // The loading background's four tones, stretched a texel to 60 by 40
+        // points: its darkest tone in the middle of the top left texel, its
+        // lightest in the bottom right one.
+        {"loading", {{"darkest tone", 30, 20, 0x1C2A4AFFu, 4}, {"lightest tone", 210, 140, 0x3A5686FFu, 4}}},
+        // The dismiss button's face, left of its caption.
+        {"confirmation_ok", {{"button face", 100, 120, 0x3C9A48FFu, 2}}},
+        // The cancel button shows the cross: white where its bars cross,
+        // the face where the tick's long stroke would be.
+        {"confirmation_mtx_load", {{"cross's middle", 130 - 1, 92 - 1, 0xFFFFFFFFu, 0},
+                                   {"no tick", 130 + 3, 92 - 2, 0x3C9A48FFu, 2}}},
+        // Yes shows the tick, no the cross.
+        {"confirmation_yesno", {{"tick's long stroke", 66 + 3, 122 - 2, 0xFFFFFFFFu, 0},
+                                {"no cross in yes", 66 - 1, 122 - 1, 0x3C9A48FFu, 2},
+                                {"cross's middle", 194 - 1, 122 - 1, 0xFFFFFFFFu, 0},
+                                {"no tick in no", 194 + 3, 122 - 2, 0x3C9A48FFu, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Layout);
+        std::string error;
+        ASSERT_TRUE(OpenStartUpLayout(c.m_Layout, error)) << error;
+        const FramePixels pixels = Draw();
+        for (const ViewerProbe& probe : c.m_Probes)
+            ExpectProbes(pixels, {probe});
+    }
+}
+
+TEST_F(LayoutViewerTest, AButtonShowsItsPressedAndDisabledLooksByClip)
+{
+    std::string error;
+    ASSERT_TRUE(Viewer().Open("btn_generic", -1, -1, error)) << error;
+    struct Case {
+        const char* m_Clip;
+        uint32_t m_Face;
+    };
+    // The faces' fill at (16, 14), left of the caption: up, held down, and
+    // the up face at 0.6 of its intensity.
+    const Case cases[] = {
+        {nullptr, 0x3C9A48FFu},
+        {"PRESSING", 0x2A7434FFu},
+        {"DISABLED", 0x245C2BFFu},
+        {"IDLE", 0x3C9A48FFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Clip != nullptr ? c.m_Clip : "no clip");
+        if (c.m_Clip != nullptr) {
+            ASSERT_TRUE(Viewer().StartClip(c.m_Clip));
+            Run(200);
+        }
+        ExpectProbes(Draw(), {{"face", 16, 14, c.m_Face, 3}});
+    }
+}
+
 using ViewerCommandResult = zt::CommandResult;
 
 ViewerCommandResult RunViewerCommand(const std::string& arguments)
 {
     return zt::RunCommandCapturingOutput(std::string(ZT_LAYOUTVIEWER_BINARY) + " " + arguments, "zlayoutviewer");
+}
+
+// The frame the command writes for `arguments` into the test's `file`.
+void WriteWithCommand(const std::string& arguments, const char* file, FramePixels& written)
+{
+    const std::string png = zt::TempRoot() + "/" + file;
+    const ViewerCommandResult result = RunViewerCommand(arguments + " --out '" + png + "'");
+    ASSERT_EQ(result.m_Status, 0) << result.m_Output;
+    ASSERT_TRUE(qf::ReadFramePNG(png.c_str(), written));
 }
 
 TEST_F(LayoutViewerTest, TheCommandWritesTheFrameTheViewerDraws)
@@ -269,14 +482,27 @@ TEST_F(LayoutViewerTest, TheCommandWritesTheFrameTheViewerDraws)
     ASSERT_TRUE(Viewer().Open("sample", -1, -1, error)) << error;
     const FramePixels drawn = Draw();
 
-    const std::string png = zt::TempRoot() + "/sample-fr.png";
-    const ViewerCommandResult result = RunViewerCommand("--layout sample --language fr --out '" + png + "'");
-    ASSERT_EQ(result.m_Status, 0) << result.m_Output;
     FramePixels written;
-    ASSERT_TRUE(qf::ReadFramePNG(png.c_str(), written));
+    ASSERT_NO_FATAL_FAILURE(WriteWithCommand("--layout sample --language fr", "sample-fr.png", written));
     EXPECT_EQ(written.m_Width, kSampleWidth);
     EXPECT_EQ(written.m_Height, kSampleHeight);
     EXPECT_TRUE(written.m_RGBA == drawn.m_RGBA);
+}
+
+TEST_F(LayoutViewerTest, AFrameOfAnotherSizeIsTheFrameAFreshViewerDraws)
+{
+    const FramePixels first = Draw();
+    std::string error;
+    ASSERT_TRUE(Viewer().Open("sample", 200, 100, error)) << error;
+    const FramePixels resized = Draw();
+
+    FramePixels fresh;
+    ASSERT_NO_FATAL_FAILURE(WriteWithCommand("--layout sample --size 200 100", "sample-200x100.png", fresh));
+    EXPECT_EQ(resized.m_Width, 200);
+    EXPECT_TRUE(resized.m_RGBA == fresh.m_RGBA);
+
+    ASSERT_TRUE(Viewer().Open("sample", -1, -1, error)) << error;
+    EXPECT_TRUE(Draw().m_RGBA == first.m_RGBA);
 }
 
 TEST(LayoutViewerCommand, RefusesWhatItCannotShowWithAReason)

@@ -1,7 +1,7 @@
 // The pack tool against the engine's own texture packs: a written pack read
 // back texel by texel through each box's texture rectangle, the trimming of
 // empty borders, and the command refusing pictures it cannot pack, naming
-// the file and writing nothing.
+// the file and writing nothing, and the same pictures giving the same bytes.
 #include "TexturePackWriter.h"
 
 #include "microedition/m3g/Image2D.h"
@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,41 @@ TEST(TexturePackTool, CommandRefusesWhatItCannotPackNamingTheFileAndWritesNothin
     ASSERT_NE(pack->GetImage("b"), nullptr);
     EXPECT_EQ(pack->GetImage("b")->GetWidth(), 4);
     EXPECT_EQ(pack->GetImage(qf::TexturePack::kGlyphsImageName), nullptr);
+}
+
+// Published packs are compared across clean builds, so the bytes depend on the
+// pictures and the options alone: not on the run, the time, or where the
+// files lie.
+TEST(TexturePackTool, CommandWritesTheSameBytesForTheSamePicturesWhereverTheyLie)
+{
+    const std::string first = zt::MakeTempDir("texpack-stable-a");
+    const std::string second = zt::MakeTempDir("texpack-stable-b");
+    const ToolPicture sources[] = {
+        {"band", 30, 6, 1, {0, 0, 30, 6}},
+        {"framed", 20, 20, 1, {3, 4, 9, 11}},
+        {"retina", 16, 16, 2, {2, 2, 12, 12}},
+    };
+    std::string firstArguments;
+    std::string secondArguments;
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        const ztexpack::RgbaPicture picture = ToolMakePicture(sources[i], static_cast<int>(i));
+        const std::string suffix = sources[i].m_ContentScale == 2 ? "@2" : "";
+        for (const std::string* dir : {&first, &second})
+            ASSERT_TRUE(ToolWritePng(*dir + "/" + sources[i].m_Name + ".png", picture));
+        firstArguments += " " + sources[i].m_Name + "=" + first + "/" + sources[i].m_Name + ".png" + suffix;
+        secondArguments += " " + sources[i].m_Name + "=" + second + "/" + sources[i].m_Name + ".png" + suffix;
+    }
+    const std::string options = " --page 64 64 --glyphs 16 16";
+    const std::string outputs[] = {first + "/one.m3g", first + "/two.m3g", second + "/three.m3g"};
+    const std::string arguments[] = {firstArguments, firstArguments, secondArguments};
+    for (size_t i = 0; i < std::size(outputs); ++i) {
+        const ToolResult result = RunTexpack("'" + outputs[i] + "'" + options + arguments[i]);
+        ASSERT_EQ(result.m_Status, 0) << result.m_Output;
+    }
+    const std::string expected = zt::ReadFile(outputs[0]);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(zt::ReadFile(outputs[1]), expected) << "a second run";
+    EXPECT_EQ(zt::ReadFile(outputs[2]), expected) << "the pictures in another folder";
 }
 
 } // namespace

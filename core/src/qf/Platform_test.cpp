@@ -523,4 +523,24 @@ TEST(PlatformDevice, ApplicationVersionWithTheBuildNumber)
     });
 }
 
+#ifdef ZT_PUBLISHED_DIR
+TEST(PlatformDevice, PublishedPropertyListNamesTheGameAndNoBackEnd)
+{
+    zt::RunInChildProcess([] {
+        // The resource folder the content step publishes, as the game runs on it.
+        qf::PlatformSettings::Get().m_ResourcePath = ZT_PUBLISHED_DIR "/..";
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        ASSERT_NE(platform, nullptr);
+        EXPECT_EQ(platform->GetApplicationID(), qf::String(L"org.zebtown.game"));
+        EXPECT_EQ(platform->GetApplicationVersion(), qf::String(L"1.0.0 (1)"));
+        EXPECT_EQ(platform->GetApplicationPropertyString(L"CFBundleDisplayName"), qf::String(L"Zebtown"));
+        // Development servers: the platform SDK reads "dev" as environment 0.
+        EXPECT_EQ(platform->GetApplicationPropertyString(L"ServerEnvironment"), qf::String(L"dev"));
+        // No back-end address: only the dev services' --property gives one.
+        for (const wchar_t* key : {L"RuckusServerURL", L"GameAssetBaseURL"})
+            EXPECT_TRUE(platform->GetApplicationPropertyString(key).empty());
+    });
+}
+#endif
+
 } // namespace

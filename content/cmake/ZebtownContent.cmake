@@ -1,0 +1,197 @@
+# The content build's functions. Each makes one custom command per output,
+# which depends on its sources and on the tool that writes it, so an edit
+# rebuilds exactly the files it feeds. Sources are named relative to the
+# calling CMakeLists.txt's folder; outputs relative to the content root, which
+# is ZT_CONTENT_ROOT of the caller (build/content/published for the game's
+# content, build/fixtures/<set> for a fixture set) unless ROOT names another.
+# Every output joins the ZT_CONTENT_OUTPUTS property of the calling folder;
+# zebtown_content_target makes the folder's target from it.
+#
+#   zebtown_db(SOURCE <file.json> [OUTPUT <path.sb>] [ROOT <dir>])
+#   zebtown_strings(<hal> [ROOT_COPY] [ROOT <dir>])
+#   zebtown_fonts(DATABASE <fonts.json> [FILES <file>...] [ROOT <dir>])
+#   zebtown_layouts(SOURCE <layouts.json> [CONTRACT <contract> GENERATOR <tool>] [ROOT <dir>])
+#   zebtown_pack(OUTPUT <path.m3g> FOLDER <pictures> [OPTIONS <ztexpack option>...]
+#                [ROOT_COPY <path.m3g>] [ROOT <dir>])
+#   zebtown_copy(OUTPUT <path> SOURCE <file> [ROOT <dir>])
+#   zebtown_content_target(<name>)
+
+find_program(ZT_PICTURE_PYTHON python3 REQUIRED)
+set(ZT_TEXT_PICTURE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/text_picture.py)
+
+# The absolute output path of RELATIVE below ROOT (or the caller's ZT_CONTENT_ROOT).
+function(zt_content_output output_var relative root)
+    if(NOT root)
+        set(root ${ZT_CONTENT_ROOT})
+    endif()
+    if(NOT root)
+        message(FATAL_ERROR "content: no ROOT and no ZT_CONTENT_ROOT for ${relative}")
+    endif()
+    set(${output_var} ${root}/${relative} PARENT_SCOPE)
+endfunction()
+
+# The absolute path of a source named relative to the calling folder.
+function(zt_content_source source_var source)
+    if(IS_ABSOLUTE ${source})
+        set(${source_var} ${source} PARENT_SCOPE)
+    else()
+        set(${source_var} ${CMAKE_CURRENT_SOURCE_DIR}/${source} PARENT_SCOPE)
+    endif()
+endfunction()
+
+function(zt_content_add_output output)
+    set_property(DIRECTORY APPEND PROPERTY ZT_CONTENT_OUTPUTS ${output})
+endfunction()
+
+# One zdb database from its JSON source. zdb runs from the project's root with
+# the source's path relative to it, so that its message names the file as the
+# author knows it (content/data/...). zdb writes beside the output and renames
+# only a whole database over it, so a failure leaves no half-written file.
+function(zebtown_db)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "SOURCE;OUTPUT;ROOT" "")
+    zt_content_source(source ${ZT_SOURCE})
+    if(NOT ZT_OUTPUT)
+        file(RELATIVE_PATH ZT_OUTPUT ${CMAKE_CURRENT_SOURCE_DIR} ${source})
+        string(REGEX REPLACE "\\.json$" ".sb" ZT_OUTPUT ${ZT_OUTPUT})
+    endif()
+    zt_content_output(output ${ZT_OUTPUT} "${ZT_ROOT}")
+    get_filename_component(output_dir ${output} DIRECTORY)
+    file(RELATIVE_PATH source_from_root ${PROJECT_SOURCE_DIR} ${source})
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND zdb build ${source_from_root} ${output}
+        DEPENDS ${source} zdb
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        COMMENT "Content: ${source_from_root}"
+        VERBATIM)
+    zt_content_add_output(${output})
+endfunction()
+
+# The string tables of one language: every strings/<hal>/*.json becomes
+# strings/<hal>/<name>.sb, the folder that start-up mounts over /published for
+# that language. ROOT_COPY also publishes each table at /published/<name>.sb,
+# which is what a language without a table of that name reads.
+function(zebtown_strings hal)
+    cmake_parse_arguments(PARSE_ARGV 1 ZT "ROOT_COPY" "ROOT" "")
+    file(GLOB tables CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/strings/${hal}/*.json)
+    if(NOT tables)
+        message(FATAL_ERROR "content: no string tables in strings/${hal}/")
+    endif()
+    foreach(table ${tables})
+        get_filename_component(name ${table} NAME_WE)
+        zebtown_db(SOURCE ${table} OUTPUT strings/${hal}/${name}.sb ROOT "${ZT_ROOT}")
+        if(ZT_ROOT_COPY)
+            zt_content_output(built strings/${hal}/${name}.sb "${ZT_ROOT}")
+            zebtown_copy(SOURCE ${built} OUTPUT ${name}.sb ROOT "${ZT_ROOT}")
+        endif()
+    endforeach()
+endfunction()
+
+# The font database at fonts/<name>.sb and the files it and the platform-font
+# table name, copied into fonts/ beside it.
+function(zebtown_fonts)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "DATABASE;ROOT" "FILES")
+    zt_content_source(database ${ZT_DATABASE})
+    get_filename_component(name ${database} NAME_WE)
+    zebtown_db(SOURCE ${database} OUTPUT fonts/${name}.sb ROOT "${ZT_ROOT}")
+    foreach(file ${ZT_FILES})
+        zt_content_source(source ${file})
+        get_filename_component(file_name ${source} NAME)
+        zebtown_copy(OUTPUT fonts/${file_name} SOURCE ${source} ROOT "${ZT_ROOT}")
+    endforeach()
+endfunction()
+
+# The layout database at layouts/<name>.sb from the hand-made layouts. CONTRACT
+# names the file of the layouts that must exist; GENERATOR, a tool target run as
+# "GENERATOR stub-layouts SOURCE CONTRACT COMPLETED", writes the hand-made layouts and a
+# grey-box stub for each missing one into COMPLETED (in the build tree), which
+# is then compiled. Without a generator the source is compiled as it is.
+function(zebtown_layouts)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "SOURCE;CONTRACT;GENERATOR;ROOT" "")
+    zt_content_source(source ${ZT_SOURCE})
+    get_filename_component(name ${source} NAME_WE)
+    if(ZT_GENERATOR)
+        if(NOT ZT_CONTRACT)
+            message(FATAL_ERROR "content: zebtown_layouts with a GENERATOR needs the CONTRACT")
+        endif()
+        zt_content_source(contract ${ZT_CONTRACT})
+        set(completed ${CMAKE_CURRENT_BINARY_DIR}/layouts/${name}.json)
+        add_custom_command(OUTPUT ${completed}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/layouts
+            COMMAND ${ZT_GENERATOR} stub-layouts ${source} ${contract} ${completed}
+            DEPENDS ${contract} ${source} ${ZT_GENERATOR}
+            COMMENT "Content: layout stubs for ${name}"
+            VERBATIM)
+        set(source ${completed})
+    endif()
+    zebtown_db(SOURCE ${source} OUTPUT layouts/${name}.sb ROOT "${ZT_ROOT}")
+endfunction()
+
+# One texture pack from a folder of pictures: each *.txt text picture becomes a
+# PNG in the build tree, each *.png is taken as it is, and every picture is
+# named by its file name without the extension. The glob is sorted, so the
+# pack tool sees the same order in every build. ROOT_COPY also publishes the
+# pack at a second path (the localised pack's root copy).
+function(zebtown_pack)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "OUTPUT;FOLDER;ROOT_COPY;ROOT" "OPTIONS")
+    zt_content_source(folder ${ZT_FOLDER})
+    file(GLOB pictures CONFIGURE_DEPENDS ${folder}/*.txt ${folder}/*.png)
+    list(SORT pictures)
+    if(NOT pictures)
+        message(FATAL_ERROR "content: no pictures in ${ZT_FOLDER}")
+    endif()
+    file(RELATIVE_PATH folder_from_here ${CMAKE_CURRENT_SOURCE_DIR} ${folder})
+    set(arguments)
+    set(depends)
+    foreach(picture ${pictures})
+        get_filename_component(name ${picture} NAME_WE)
+        get_filename_component(extension ${picture} LAST_EXT)
+        if(extension STREQUAL ".txt")
+            set(png ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here}/${name}.png)
+            add_custom_command(OUTPUT ${png}
+                COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here}
+                COMMAND ${ZT_PICTURE_PYTHON} ${ZT_TEXT_PICTURE_SCRIPT} ${picture} ${png}
+                DEPENDS ${picture} ${ZT_TEXT_PICTURE_SCRIPT}
+                COMMENT "Content: picture ${folder_from_here}/${name}"
+                VERBATIM)
+        else()
+            set(png ${picture})
+        endif()
+        list(APPEND arguments ${name}=${png})
+        list(APPEND depends ${png})
+    endforeach()
+    zt_content_output(output ${ZT_OUTPUT} "${ZT_ROOT}")
+    get_filename_component(output_dir ${output} DIRECTORY)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND ztexpack ${output} ${ZT_OPTIONS} ${arguments}
+        DEPENDS ${depends} ztexpack
+        COMMENT "Content: ${ZT_OUTPUT}"
+        VERBATIM)
+    zt_content_add_output(${output})
+    if(ZT_ROOT_COPY)
+        zebtown_copy(SOURCE ${output} OUTPUT ${ZT_ROOT_COPY} ROOT "${ZT_ROOT}")
+    endif()
+endfunction()
+
+# A file published as it is (property lists, the dev services' answers). The
+# source may be another output of the same folder (the root copies).
+function(zebtown_copy)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "OUTPUT;SOURCE;ROOT" "")
+    zt_content_source(source ${ZT_SOURCE})
+    zt_content_output(output ${ZT_OUTPUT} "${ZT_ROOT}")
+    get_filename_component(output_dir ${output} DIRECTORY)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${output}
+        DEPENDS ${source}
+        COMMENT "Content: ${ZT_OUTPUT}"
+        VERBATIM)
+    zt_content_add_output(${output})
+endfunction()
+
+# The target that builds every output the calling folder's functions made.
+function(zebtown_content_target name)
+    get_property(outputs DIRECTORY PROPERTY ZT_CONTENT_OUTPUTS)
+    add_custom_target(${name} ALL DEPENDS ${outputs})
+endfunction()

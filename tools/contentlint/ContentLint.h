@@ -1,0 +1,47 @@
+// Checks a published content tree against the contracts that code and content
+// share: fixed paths, required records, string placeholders, widget classes,
+// contract layouts and files that must never ship. Each failure names the
+// file and the rule it breaks, so a failed build says what to mend where.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt::content {
+
+struct LintFailure {
+    // The published or contract file the failure is about, as a path below
+    // the folder the lint was given.
+    std::string m_File;
+    // The short name of the broken rule.
+    std::string m_Rule;
+    std::string m_Message;
+};
+
+// The rule names, as failures print them.
+inline constexpr const char* kRulePublishedFile = "published-file";
+inline constexpr const char* kRuleLoadingStrings = "location-loading-strings";
+inline constexpr const char* kRulePackImages = "ui-pack-images";
+inline constexpr const char* kRuleGlyphs = "glyphs-image";
+inline constexpr const char* kRuleEmptyLot = "house-empty-lot";
+inline constexpr const char* kRuleTweakValue = "tweak-value";
+inline constexpr const char* kRuleTweakDivisor = "tweak-divisor";
+inline constexpr const char* kRulePlaceholders = "string-placeholders";
+inline constexpr const char* kRuleLayoutString = "layout-string-id";
+inline constexpr const char* kRuleWidgetClass = "widget-class";
+inline constexpr const char* kRuleContractLayout = "contract-layout";
+inline constexpr const char* kRuleDeveloperFile = "developer-file";
+inline constexpr const char* kRuleContract = "contract-file";
+
+// The number of distinct numbered placeholders ("{0}" to "{9}", with or
+// without a specifier) in a text.
+int CountPlaceholders(std::string_view text);
+
+// Runs every rule over the tree at `publishedDir` (the folder mounted as
+// "/published") with the contracts in `contractsDir`; no failures means the
+// tree keeps every contract. The mounts of the process's file system are
+// replaced while it runs.
+std::vector<LintFailure> LintPublishedTree(const std::string& publishedDir, const std::string& contractsDir);
+
+} // namespace zt::content

@@ -1,0 +1,321 @@
+// The content lint on copies of the published tree, each damaged in one way:
+// the lint's output names the damaged file and the broken rule. Also the
+// grey-box layout stubs, read back through the layout cache, and the count of
+// placeholders that the string rule relies on.
+#include "ContentLint.h"
+#include "LayoutStubs.h"
+
+#include "DatabaseBuilder.h"
+#include "TestSupport.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "qf/scene2dnew/LayoutCache.h"
+#include "qf/scene2dnew/LayoutEntity.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zt::content {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the published tree and the contracts in the test's temporary root.
+// Public: the seeding steps of the case table reach into it.
+class ContentLintTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        m_Root = MakeTempDir("lint");
+        m_Published = m_Root + "/published";
+        m_Contracts = m_Root + "/contracts";
+        fs::copy(ZT_PUBLISHED_DIR, m_Published, fs::copy_options::recursive);
+        fs::copy(ZT_CONTRACTS_DIR, m_Contracts, fs::copy_options::recursive);
+    }
+
+    std::string Lint() const
+    {
+        const CommandResult result = RunCommandCapturingOutput(
+            std::string(ZT_ZCONTENT_BINARY) + " lint " + m_Published + " " + m_Contracts, "lint");
+        return result.m_Output;
+    }
+
+    // Replaces a published database with one built from zdb JSON.
+    void PublishJson(const std::string& relative, const std::string& json) const
+    {
+        qf::serialization::Database database;
+        std::string error;
+        ASSERT_TRUE(zdb::DatabaseBuilder::Build(json.data(), json.size(), database, error)) << error;
+        MountSeedTree();
+        ASSERT_TRUE(database.Save(qf::CString(("/seed/" + relative).c_str())));
+    }
+
+    // Gives the record of `list` whose `idField` is `id` another id.
+    void RenameRecord(const std::string& relative, const char* list, const char* idField, const char* id) const
+    {
+        MountSeedTree();
+        const qf::CString path(("/seed/" + relative).c_str());
+        qf::serialization::Database database(path, qf::serialization::Database::kLoadCopy);
+        ASSERT_TRUE(database.IsValid());
+        const qf::serialization::Array records = database.GetRoot().GetArray(list);
+        bool renamed = false;
+        for (int index = 0; index < records.Size(); ++index) {
+            qf::serialization::Object record = records.GetObject(index);
+            if (std::string(record.GetSymbol(idField).c_str()) == id)
+                renamed = record.Set(idField, "RENAMED_BY_THE_TEST");
+        }
+        ASSERT_TRUE(renamed);
+        ASSERT_TRUE(database.Save(path));
+    }
+
+    void MountSeedTree() const
+    {
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(m_Published.c_str()), "/seed");
+    }
+
+    std::string m_Root;
+    std::string m_Published;
+    std::string m_Contracts;
+};
+
+// A string table of one pair, in the language folder given.
+std::string SeedStringTable(const char* id, const char* text)
+{
+    return std::string(R"({"enums": [], "objects": [
+        {"kind": "object", "fields": [{"name": "stringdata", "type": "TYPE_OBJECT", "value": 3}]},
+        {"kind": "object", "fields": [{"name": "stringid", "type": "TYPE_STRING", "value": ")") +
+           id + R"("}, {"name": "string", "type": "TYPE_STRING", "value": ")" + text + R"("}]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [1]},
+        {"kind": "object", "fields": [{"name": "stringpairs", "type": "TYPE_OBJECT", "value": 2}]}]})";
+}
+
+TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
+{
+    struct Case {
+        const char* m_Fault;
+        std::function<void(ContentLintTest&)> m_Seed;
+        // A line of the lint's output: the file, the rule and what is wrong.
+        const char* m_Expected;
+    };
+    const Case cases[] = {
+        {"a listed file is missing",
+         [](ContentLintTest& test) { fs::remove(test.m_Published + "/data/locations.sb"); },
+         "data/locations.sb: published-file: listed in files.txt but not published"},
+        {"a divisor of the tuning values is zero",
+         [](ContentLintTest& test) {
+             test.MountSeedTree();
+             qf::serialization::Database tweaks(qf::CString("/seed/data/tweaks.sb"),
+                                                qf::serialization::Database::kLoadCopy);
+             ASSERT_TRUE(tweaks.IsValid());
+             ASSERT_TRUE(tweaks.GetRoot().Set("MAX_HAUNTED_CAP", int32_t(0)));
+             ASSERT_TRUE(tweaks.Save(qf::CString("/seed/data/tweaks.sb")));
+         },
+         "data/tweaks.sb: tweak-divisor: MAX_HAUNTED_CAP is 0"},
+        {"the town of the loading screen is missing",
+         [](ContentLintTest& test) {
+             test.RenameRecord("data/locations.sb", "locations", "locationid", "LOCATION_BRIARCOMBE");
+         },
+         "data/locations.sb: location-loading-strings: LOCATION_BRIARCOMBE is missing"},
+        {"the empty lot's house is missing",
+         [](ContentLintTest& test) {
+             test.RenameRecord("data/houses.sb", "houses", "houseid", "HOUSE_EMPTY_LOT");
+         },
+         "data/houses.sb: house-empty-lot: HOUSE_EMPTY_LOT is missing"},
+        {"a format string has the wrong number of placeholders",
+         [](ContentLintTest& test) {
+             test.PublishJson("strings/fr/seeded.sb", SeedStringTable("STRING_TIME_FORMAT", "{0}:{1}"));
+         },
+         "strings/fr: string-placeholders: STRING_TIME_FORMAT has 2 placeholders, 3 expected"},
+        {"a layout names a widget class the game does not know",
+         [](ContentLintTest& test) {
+             std::string json = ReadFile(ZT_GENERATED_LAYOUTS);
+             const std::string known = "\"value\": \"UIButton\"";
+             const size_t at = json.find(known);
+             ASSERT_NE(at, std::string::npos);
+             json.replace(at, known.size(), "\"value\": \"UIButtonn\"");
+             test.PublishJson("layouts/layouts.sb", json);
+         },
+         "layouts/layouts.sb: widget-class: layout \"btn_generic\" names the unknown widget class \"UIButtonn\""},
+        {"a developer's arguments file is published",
+         [](ContentLintTest& test) {
+             ASSERT_TRUE(WriteFile(test.m_Published + "/texturepacks_ui/arguments.ini", "-cheats\n"));
+         },
+         "texturepacks_ui/arguments.ini: developer-file:"},
+        {"a contract layout is neither hand-made nor stubbed",
+         [](ContentLintTest& test) {
+             std::string json = ReadFile(test.m_Contracts + "/layouts.json");
+             const std::string list = "\"layouts\": [";
+             json.insert(json.find(list) + list.size(),
+                         R"({"name": "no_such_screen", "used_by": "a test", "nodes": {}, "clips": []},)");
+             ASSERT_TRUE(WriteFile(test.m_Contracts + "/layouts.json", json));
+         },
+         "layouts/layouts.sb: contract-layout: layout \"no_such_screen\" is missing"},
+        {"the glyph image is missing from the common pack",
+         [](ContentLintTest& test) {
+             fs::copy_file(test.m_Published + "/texturepacks_ui/alphamask.m3g",
+                           test.m_Published + "/texturepacks_ui/common.m3g", fs::copy_options::overwrite_existing);
+         },
+         "texturepacks_ui/common.m3g: glyphs-image: has no image \"__glyphs\""},
+        {"a pack holds no image",
+         [](ContentLintTest& test) {
+             ASSERT_TRUE(WriteFile(test.m_Published + "/texturepacks_ui/ui_bg_loading.m3g", "not a pack"));
+         },
+         "texturepacks_ui/ui_bg_loading.m3g: ui-pack-images: holds no image"},
+    };
+    const std::string clean = Lint();
+    for (const Case& c : cases)
+        EXPECT_EQ(clean.find(c.m_Expected), std::string::npos) << "reported before seeding: " << c.m_Expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Fault);
+        TearDown();
+        fs::remove_all(m_Root);
+        SetUp();
+        c.m_Seed(*this);
+        const CommandResult result = RunCommandCapturingOutput(
+            std::string(ZT_ZCONTENT_BINARY) + " lint " + m_Published + " " + m_Contracts, "lint");
+        EXPECT_NE(result.m_Status, 0);
+        EXPECT_NE(result.m_Output.find(c.m_Expected), std::string::npos) << result.m_Output;
+    }
+}
+
+TEST_F(ContentLintTest, PublishedTreeKeepsEveryContract)
+{
+    const std::vector<LintFailure> failures = LintPublishedTree(m_Published, m_Contracts);
+    for (const LintFailure& failure : failures)
+        ADD_FAILURE() << failure.m_File << ": " << failure.m_Rule << ": " << failure.m_Message;
+}
+
+TEST(ContentLintPlaceholders, CountsDistinctNumberedPlaceholders)
+{
+    struct Case {
+        const char* m_Text;
+        int m_Count;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"no placeholders", 0},
+        {"{0}", 1},
+        {"{0} and {0} again", 1},
+        {"{0}:{1}{2}", 3},
+        {"{1} {0}", 2},
+        {"{0:d3} of {1:n}", 2},
+        {"{2} only", 1},
+        {"{ 0} {a} {0 {", 0},
+        {"{9}{9}", 1},
+        {"ends with {", 0},
+        {"ends with {0", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CountPlaceholders(c.m_Text), c.m_Count) << c.m_Text;
+}
+
+// Stubs from the hand-made sample source and a small contract, read back
+// through the layout cache.
+class LayoutStubsTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_Root = MakeTempDir("stubs"); }
+
+    std::string m_Root;
+};
+
+TEST_F(LayoutStubsTest, MissingLayoutsGetTheirNodesStackedAndClipsOfOneSecond)
+{
+    const std::string contract = m_Root + "/layouts.json";
+    ASSERT_TRUE(WriteFile(contract, R"({"layouts": [
+        {"name": "sample", "used_by": "hand-made already", "nodes": {"STUB_ONLY": "text"}, "clips": []},
+        {"name": "dialog", "used_by": "a test", "clips": ["IDLE", "PRESSING"],
+         "nodes": {"TITLE": "text", "BTN_OK": "UIButton", "BTN_OK/TEXT_OK": "text", "PANEL/INNER": "group"}}]})"));
+    const std::string out = m_Root + "/out.json";
+    std::vector<std::string> added;
+    std::string error;
+    ASSERT_TRUE(WriteLayoutStubs(ZT_HANDMADE_LAYOUTS, contract, out, added, error)) << error;
+    EXPECT_EQ(added, std::vector<std::string>{"dialog"});
+
+    const std::string json = ReadFile(out);
+    qf::serialization::Database database;
+    ASSERT_TRUE(zdb::DatabaseBuilder::Build(json.data(), json.size(), database, error)) << error;
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(m_Root.c_str()), "/stubs");
+    ASSERT_TRUE(database.Save(qf::CString("/stubs/layouts.sb")));
+
+    using namespace qf::scene2d_new::layouts;
+    LayoutCache cache;
+    cache.LoadLayouts("/stubs/layouts.sb", false);
+    // The hand-made layout is kept as it was, without the contract's node.
+    const std::shared_ptr<SubLayoutEntity> sample = cache.GetLayoutData("sample");
+    ASSERT_TRUE(sample);
+    for (const std::shared_ptr<LayoutEntity>& child : sample->GetChildren())
+        EXPECT_STRNE(child->GetIdentifier().c_str(), "STUB_ONLY");
+
+    const std::shared_ptr<SubLayoutEntity> dialog = cache.GetLayoutData("dialog");
+    ASSERT_TRUE(dialog);
+    std::vector<std::string> names;
+    float lastTop = -1.0f;
+    std::shared_ptr<SubLayoutEntity> button;
+    std::shared_ptr<SubLayoutEntity> panel;
+    for (const std::shared_ptr<LayoutEntity>& child : dialog->GetChildren()) {
+        names.push_back(child->GetIdentifier().c_str());
+        if (names.back() == "_greybox")
+            continue;
+        EXPECT_GT(child->GetRect().m_Top, lastTop) << names.back() << " is not below the node before it";
+        lastTop = child->GetRect().m_Top;
+        if (names.back() == "BTN_OK")
+            button = std::static_pointer_cast<SubLayoutEntity>(child);
+        if (names.back() == "PANEL")
+            panel = std::static_pointer_cast<SubLayoutEntity>(child);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"_greybox", "TITLE", "BTN_OK", "PANEL"}));
+    ASSERT_TRUE(button);
+    EXPECT_STREQ(button->m_WidgetClass.c_str(), "UIButton");
+    bool hasLabel = false;
+    for (const std::shared_ptr<LayoutEntity>& child : button->GetChildren())
+        hasLabel |= child->GetIdentifier() == qf::Symbol("TEXT_OK") && child->GetType() == BaseLayoutEntity::EntityText;
+    EXPECT_TRUE(hasLabel);
+    ASSERT_TRUE(panel);
+    EXPECT_STREQ(panel->m_WidgetClass.c_str(), "");
+    ASSERT_EQ(dialog->GetChildClips().size(), 2u);
+    for (const LayoutEntity::AnimationClipInfo& clip : dialog->GetChildClips())
+        EXPECT_FLOAT_EQ(clip.m_Length, 1.0f) << clip.m_Name.c_str();
+    EXPECT_GT(dialog->m_DefaultSize.m_Height, 0);
+}
+
+TEST_F(LayoutStubsTest, UnreadableInputsFailWithTheirNameAndWriteNothing)
+{
+    const std::string contract = m_Root + "/layouts.json";
+    ASSERT_TRUE(WriteFile(contract, R"({"layouts": [{"name": "x", "used_by": "a test"}]})"));
+    const std::string notJson = m_Root + "/broken.json";
+    ASSERT_TRUE(WriteFile(notJson, "{\"structs\": ["));
+    const std::string noLayouts = m_Root + "/nolayouts.json";
+    ASSERT_TRUE(WriteFile(noLayouts, R"({"structs": [], "enums": [], "objects": [{"kind": "object", "fields": []}]})"));
+    const std::string badContract = m_Root + "/badcontract.json";
+    ASSERT_TRUE(WriteFile(badContract, R"({"layouts": [{"name": "x"}]})"));
+    struct Case {
+        std::string m_Handmade;
+        std::string m_Contract;
+        std::string m_Named;
+    };
+    const Case cases[] = {
+        {m_Root + "/absent.json", contract, "absent.json"},
+        {notJson, contract, "broken.json"},
+        {noLayouts, contract, "nolayouts.json"},
+        {ZT_HANDMADE_LAYOUTS, badContract, "badcontract.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Named);
+        const std::string out = m_Root + "/out.json";
+        std::vector<std::string> added;
+        std::string error;
+        EXPECT_FALSE(WriteLayoutStubs(c.m_Handmade, c.m_Contract, out, added, error));
+        EXPECT_NE(error.find(c.m_Named), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+} // namespace
+} // namespace zt::content

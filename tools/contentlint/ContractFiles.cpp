@@ -1,0 +1,152 @@
+// Reads the contract files: plain lists line by line, the JSON ones with
+// RapidJSON, checking the shape each reader relies on.
+#include "ContractFiles.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zt::content {
+
+namespace {
+
+bool ReadContractText(const std::string& path, std::string& text, std::string& error)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
+        error = "cannot be read";
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << stream.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+// The list's entries: trimmed lines that are neither blank nor comments.
+bool ReadContractLines(const std::string& path, std::vector<FilesContractRow>& rows, std::string& error)
+{
+    std::string text;
+    if (!ReadContractText(path, text, error))
+        return false;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        const size_t last = line.find_last_not_of(" \t\r");
+        rows.push_back(FilesContractRow{line.substr(first, last - first + 1), number});
+    }
+    return true;
+}
+
+bool ParseContractJson(const std::string& path, rapidjson::Document& document, std::string& error)
+{
+    std::string text;
+    if (!ReadContractText(path, text, error))
+        return false;
+    document.Parse(text.c_str(), text.size());
+    if (document.HasParseError()) {
+        error = "offset " + std::to_string(document.GetErrorOffset()) + ": " +
+                rapidjson::GetParseError_En(document.GetParseError());
+        return false;
+    }
+    if (!document.IsObject()) {
+        error = "is not a JSON object";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadFilesContract(const std::string& path, std::vector<FilesContractRow>& rows, std::string& error)
+{
+    return ReadContractLines(path, rows, error);
+}
+
+bool ReadWidgetClasses(const std::string& path, std::set<std::string>& names, std::string& error)
+{
+    std::vector<FilesContractRow> rows;
+    if (!ReadContractLines(path, rows, error))
+        return false;
+    for (const FilesContractRow& row : rows)
+        if (!names.insert(row.m_Path).second) {
+            error = "line " + std::to_string(row.m_Line) + ": \"" + row.m_Path + "\" is listed twice";
+            return false;
+        }
+    return true;
+}
+
+bool ReadLayoutsContract(const std::string& path, std::vector<LayoutContract>& layouts, std::string& error)
+{
+    rapidjson::Document document;
+    if (!ParseContractJson(path, document, error))
+        return false;
+    if (!document.HasMember("layouts") || !document["layouts"].IsArray()) {
+        error = "has no \"layouts\" array";
+        return false;
+    }
+    for (const rapidjson::Value& entry : document["layouts"].GetArray()) {
+        if (!entry.IsObject() || !entry.HasMember("name") || !entry["name"].IsString()) {
+            error = "a layout without a \"name\"";
+            return false;
+        }
+        LayoutContract layout;
+        layout.m_Name = entry["name"].GetString();
+        const bool nodesValid = !entry.HasMember("nodes") || entry["nodes"].IsObject();
+        const bool clipsValid = !entry.HasMember("clips") || entry["clips"].IsArray();
+        if (!nodesValid || !clipsValid || !entry.HasMember("used_by")) {
+            error = "layout \"" + layout.m_Name + "\": \"nodes\" must be an object, \"clips\" an array, " +
+                    "and \"used_by\" must say what relies on it";
+            return false;
+        }
+        if (entry.HasMember("nodes"))
+            for (const auto& node : entry["nodes"].GetObject()) {
+                if (!node.value.IsString()) {
+                    error = "layout \"" + layout.m_Name + "\": the kind of a node is not a text";
+                    return false;
+                }
+                layout.m_Nodes.push_back(LayoutContract::Node{node.name.GetString(), node.value.GetString()});
+            }
+        if (entry.HasMember("clips"))
+            for (const rapidjson::Value& clip : entry["clips"].GetArray()) {
+                if (!clip.IsString()) {
+                    error = "layout \"" + layout.m_Name + "\": a clip name is not a text";
+                    return false;
+                }
+                layout.m_Clips.push_back(clip.GetString());
+            }
+        layouts.push_back(std::move(layout));
+    }
+    return true;
+}
+
+bool ReadStringsContract(const std::string& path, std::map<std::string, int>& placeholders, std::string& error)
+{
+    rapidjson::Document document;
+    if (!ParseContractJson(path, document, error))
+        return false;
+    if (!document.HasMember("strings") || !document["strings"].IsObject()) {
+        error = "has no \"strings\" object";
+        return false;
+    }
+    for (const auto& entry : document["strings"].GetObject()) {
+        const std::string id = entry.name.GetString();
+        if (!entry.value.IsObject() || !entry.value.HasMember("placeholders") ||
+            !entry.value["placeholders"].IsInt() || entry.value["placeholders"].GetInt() < 0 ||
+            !entry.value.HasMember("used_by")) {
+            error = id + ": needs a \"placeholders\" count and a \"used_by\" text";
+            return false;
+        }
+        placeholders[id] = entry.value["placeholders"].GetInt();
+    }
+    return true;
+}
+
+} // namespace zt::content

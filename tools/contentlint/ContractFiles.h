@@ -1,0 +1,38 @@
+// Readers of the contract files that code and content share: the fixed
+// published paths, the widget class names, the layouts the game builds by
+// name and the placeholder counts of string ids. Each returns false with a
+// message naming the line or entry at fault.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zt::content {
+
+struct FilesContractRow {
+    std::string m_Path;
+    int m_Line = 0;
+};
+
+struct LayoutContract {
+    struct Node {
+        // Node names from the layout's root, separated by '/'.
+        std::string m_Path;
+        // "text", "group" or a widget class name.
+        std::string m_Kind;
+    };
+    std::string m_Name;
+    std::vector<Node> m_Nodes;
+    std::vector<std::string> m_Clips;
+};
+
+// One path a line; blank lines and lines starting with '#' are skipped.
+bool ReadFilesContract(const std::string& path, std::vector<FilesContractRow>& rows, std::string& error);
+bool ReadWidgetClasses(const std::string& path, std::set<std::string>& names, std::string& error);
+bool ReadLayoutsContract(const std::string& path, std::vector<LayoutContract>& layouts, std::string& error);
+// String id to its number of placeholders.
+bool ReadStringsContract(const std::string& path, std::map<std::string, int>& placeholders, std::string& error);
+
+} // namespace zt::content
