@@ -8,7 +8,6 @@
 #include "game/IGameApplication.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutEntity.h"
-#include "qf/scene2dnew/LayoutEvents.h"
 #include "qf/scene2dnew/Widget.h"
 #include "ui/StringHelper.h"
 
@@ -41,7 +40,9 @@ UILayoutFactory::WidgetPtr UILayoutFactory::CreateLayout(const CString& name, co
     IGameApplication* application = GetApplication();
     int width = application != nullptr ? application->GetWidth() : 0;
     int height = application != nullptr ? application->GetHeight() : 0;
-    if (const std::shared_ptr<SubLayoutEntity> layout = cache->GetLayoutData(name)) {
+    // Held until the tree is built, so that the layout loads once.
+    const std::shared_ptr<SubLayoutEntity> layout = cache->GetLayoutData(name);
+    if (layout) {
         const SubLayoutEntity::Size& size = layout->m_DefaultSize;
         if (size.m_Width != 0 || size.m_Height != 0) {
             width = size.m_Width;
@@ -65,7 +66,7 @@ UILayoutFactory::WidgetPtr UILayoutFactory::CreateLayout(const CString& name, co
             cache->m_WidgetClassFactory = nullptr;
         root = cache->GetLayout(name, static_cast<float>(width), static_cast<float>(height));
     }
-    root->SendEvent(scene2d_new::layouts::LocalizeLayoutEvent(&StringHelper::GetInstance()));
+    StringHelper::GetInstance().LocalizeWidget(root);
     return root;
 }
 
@@ -108,9 +109,9 @@ uint8_t UILayoutFactory::ScrollerOptions(std::string_view widgetClass)
 UILayoutFactory::WidgetPtr UILayoutFactory::ScrollerWidgetFactory(const EntityPtr& entity)
 {
     const auto* subLayout = dynamic_cast<const SubLayoutEntity*>(entity.get());
-    const uint8_t options = subLayout != nullptr ? ScrollerOptions(std::string_view(
-                                                       subLayout->m_WidgetClass.data(), subLayout->m_WidgetClass.size()))
-                                                 : 0;
+    uint8_t options = 0;
+    if (subLayout != nullptr)
+        options = ScrollerOptions(std::string_view(subLayout->m_WidgetClass.data(), subLayout->m_WidgetClass.size()));
     return std::make_shared<Scrollable>(entity, options);
 }
 

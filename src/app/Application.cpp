@@ -8,6 +8,7 @@
 #include "app/ClearLayer.h"
 #include "game/Time.h"
 #include "qf/IFileSystem.h"
+#include "qf/IViewM3G.h"
 #include "qf/LogBuffer.h"
 #include "qf/Path.h"
 #include "qf/Platform.h"
@@ -43,6 +44,7 @@ void Application::OnCreate()
     InitCrashTest();
     m_Timer.SetMinimumTimestep(1);
     MountGameFolders();
+    m_LayoutFactory = std::make_unique<UILayoutFactory>();
     CreateDataTables();
     OpenSaveGame();
     if (LayerStack* layers = GetLayerStack())
@@ -75,6 +77,16 @@ void Application::SetupVFSMounts()
 void Application::CreateDataTables()
 {
     CreateGameDefinitions();
+}
+
+int Application::GetWidth() const
+{
+    return GetView() ? GetView()->GetWidth() : 0;
+}
+
+int Application::GetHeight() const
+{
+    return GetView() ? GetView()->GetHeight() : 0;
 }
 
 ObjectFactory* Application::GetObjectFactory()

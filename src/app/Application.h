@@ -7,6 +7,7 @@
 // model factory.
 #pragma once
 
+#include "UILayoutFactory.h"
 #include "app/AppEngine.h"
 #include "game/IGameApplication.h"
 #include "game/RandomGenerator.h"
@@ -43,6 +44,11 @@ public:
     ObjectFactory* GetObjectFactory() override;
     void ResetMetascoreGameplayStartTime() override;
     int GetCrashCount() const override { return M3GApplication::GetCrashCount(); }
+    // The layout factory; made by the start-up, before any screen.
+    UILayoutFactory* GetLayoutFactory() override { return m_LayoutFactory.get(); }
+    // The display view's size; 0 before the view exists.
+    int GetWidth() const override;
+    int GetHeight() const override;
     // Mounts the game's folders (again: a mount made twice changes nothing)
     // and reloads the string helper's tables.
     void SetupVFSMounts() override;
@@ -63,6 +69,7 @@ private:
     RandomGenerator m_Rng { VN::StdC::RandomLinearCongruential::kSeedFromClock };
     MAZModelFactory m_ModelFactory;
     AppEngine m_AppEngine;
+    std::unique_ptr<UILayoutFactory> m_LayoutFactory;
     // When the play time since the last level-up began (seconds of the game
     // clock).
     int64_t m_MetascoreGameplayStartTime = 0;

@@ -1,6 +1,6 @@
-// BuildModeCategoryTabScrollable, a scrolling area of build mode. So far only
-// what layouts need of it: it is made from its layout entity; its subsystem
-// fills it in.
+// BuildModeCategoryTabScrollable: a scrolling area, from build mode. So far
+// only what layouts need of it: it is made from its layout entity; its
+// subsystem fills it in.
 #pragma once
 
 #include "Scrollable.h"

@@ -1,5 +1,5 @@
-// FloorSelectWidget, a widget of build mode. So far only what layouts need of
-// it: it is made from its layout entity; its subsystem fills it in.
+// FloorSelectWidget: a widget, from build mode. So far only what layouts need
+// of it: it is made from its layout entity; its subsystem fills it in.
 #pragma once
 
 #include "LayoutWidget.h"

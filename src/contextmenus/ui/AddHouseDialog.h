@@ -1,4 +1,4 @@
-// AddHouseDialog, a dialog of the notification queue of the context menus,
+// AddHouseDialog: a dialog of the notification queue, from the context menus,
 // careers and lot dialogs. So far only what layouts need of it: it is made
 // from its layout entity; its subsystem fills it in.
 #pragma once

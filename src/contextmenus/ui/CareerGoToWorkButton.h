@@ -1,4 +1,4 @@
-// CareerGoToWorkButton, a button of the context menus, careers and lot
+// CareerGoToWorkButton: a button, from the context menus, careers and lot
 // dialogs. So far only what layouts need of it: it is made from its layout
 // entity; its subsystem fills it in.
 #pragma once

@@ -1,6 +1,6 @@
-// ConstructionDialog, a construction dialog of the context menus, careers and
-// lot dialogs. So far only what layouts need of it: it is made from its layout
-// entity; its subsystem fills it in.
+// ConstructionDialog: a construction dialog, from the context menus, careers
+// and lot dialogs. So far only what layouts need of it: it is made from its
+// layout entity; its subsystem fills it in.
 #pragma once
 
 #include "contextmenus/ui/AbstractConstructionDialog.h"

@@ -1,6 +1,6 @@
-// HouseOptionsDialog, a dialog of the notification queue of the context menus,
-// careers and lot dialogs. So far only what layouts need of it: it is made
-// from its layout entity; its subsystem fills it in.
+// HouseOptionsDialog: a dialog of the notification queue, from the context
+// menus, careers and lot dialogs. So far only what layouts need of it: it is
+// made from its layout entity; its subsystem fills it in.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"

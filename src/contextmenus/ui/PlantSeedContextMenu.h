@@ -1,4 +1,4 @@
-// PlantSeedContextMenu, a widget of the context menus, careers and lot
+// PlantSeedContextMenu: a widget, from the context menus, careers and lot
 // dialogs. So far only what layouts need of it: it is made from its layout
 // entity; its subsystem fills it in.
 #pragma once

@@ -1,6 +1,6 @@
-// CareerChallengeDialog, a dialog of the notification queue of the goals, live
-// events and hobbies. So far only what layouts need of it: it is made from its
-// layout entity; its subsystem fills it in.
+// CareerChallengeDialog: a dialog of the notification queue, from the goals,
+// live events and hobbies. So far only what layouts need of it: it is made
+// from its layout entity; its subsystem fills it in.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"

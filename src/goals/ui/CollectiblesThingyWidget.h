@@ -1,5 +1,5 @@
-// CollectiblesThingyWidget, a widget of the goals, live events and hobbies. So
-// far only what layouts need of it: it is made from its layout entity; its
+// CollectiblesThingyWidget: a widget, from the goals, live events and hobbies.
+// So far only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once
 

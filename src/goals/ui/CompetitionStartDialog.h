@@ -1,4 +1,4 @@
-// CompetitionStartDialog, a dialog of the notification queue of the goals,
+// CompetitionStartDialog: a dialog of the notification queue, from the goals,
 // live events and hobbies. So far only what layouts need of it: it is made
 // from its layout entity; its subsystem fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// PlayerDrivenSlotMachineIconWidget, a widget anchored in the world of the
+// PlayerDrivenSlotMachineIconWidget: a widget anchored in the world, from the
 // goals, live events and hobbies. So far only what layouts need of it: it is
 // made from an identifier and its layout entity; its subsystem fills it in.
 #pragma once

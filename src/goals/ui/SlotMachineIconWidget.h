@@ -1,6 +1,6 @@
-// SlotMachineIconWidget, a tappable widget anchored in the world of the goals,
-// live events and hobbies. So far only what layouts need of it: it is made
-// from an identifier and its layout entity; its subsystem fills it in.
+// SlotMachineIconWidget: a tappable widget anchored in the world, from the
+// goals, live events and hobbies. So far only what layouts need of it: it is
+// made from an identifier and its layout entity; its subsystem fills it in.
 #pragma once
 
 #include "worldview/ui/ClickableWorldspaceWidget.h"

@@ -1,4 +1,4 @@
-// ChangePetNameDialog, a dialog of the notification queue of character
+// ChangePetNameDialog: a dialog of the notification queue, from character
 // creation. So far only what layouts need of it: it is made from its layout
 // entity; its subsystem fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// MAZListItemColor, a list entry of character creation. So far only what
+// MAZListItemColor: a list entry, from character creation. So far only what
 // layouts need of it: it is made from an identifier and its layout entity; its
 // subsystem fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// MAZListItemPart, a list entry of character creation. So far only what
+// MAZListItemPart: a list entry, from character creation. So far only what
 // layouts need of it: it is made from an identifier and its layout entity; its
 // subsystem fills it in.
 #pragma once

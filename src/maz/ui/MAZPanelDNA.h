@@ -1,6 +1,6 @@
-// MAZPanelDNA, a character-creation panel of character creation. So far only
-// what layouts need of it: it is made from its layout entity; its subsystem
-// fills it in.
+// MAZPanelDNA: a character-creation panel, from character creation. So far
+// only what layouts need of it: it is made from its layout entity; its
+// subsystem fills it in.
 #pragma once
 
 #include "MAZPanel.h"

@@ -1,4 +1,4 @@
-// MAZPanelPersonality, a widget of character creation. So far only what
+// MAZPanelPersonality: a widget, from character creation. So far only what
 // layouts need of it: it is made from its layout entity; its subsystem fills
 // it in.
 #pragma once

@@ -1,4 +1,4 @@
-// MAZPanelTab, a list entry of character creation. So far only what layouts
+// MAZPanelTab: a list entry, from character creation. So far only what layouts
 // need of it: it is made from its layout entity; its subsystem fills it in.
 #pragma once
 

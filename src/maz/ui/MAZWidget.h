@@ -1,4 +1,4 @@
-// MAZWidget, a character-creation screen of character creation. So far only
+// MAZWidget: a character-creation screen, from character creation. So far only
 // what layouts need of it: it is made from its layout entity; its subsystem
 // fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// MAZWidgetSelectZeb, a full-screen menu of character creation. So far only
+// MAZWidgetSelectZeb: a full-screen menu, from character creation. So far only
 // what layouts need of it: it is made from its layout entity; its subsystem
 // fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// CloudsaveUpdateDialog, a dialog of the notification queue of the online
+// CloudsaveUpdateDialog: a dialog of the notification queue, from the online
 // services and cloud save. So far only what layouts need of it: it is made
 // from its layout entity; its subsystem fills it in.
 #pragma once

@@ -1,6 +1,6 @@
-// GoalNotification, a dialog of the notification queue of the notifications,
-// dialogs and screens. So far only what layouts need of it: it is made from
-// its layout entity; its subsystem fills it in.
+// GoalNotification: a dialog of the notification queue, from the
+// notifications, dialogs and screens. So far only what layouts need of it: it
+// is made from its layout entity; its subsystem fills it in.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"

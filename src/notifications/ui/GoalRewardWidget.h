@@ -1,5 +1,5 @@
-// GoalRewardWidget, a list entry of the notifications, dialogs and screens. So
-// far only what layouts need of it: it is made from its layout entity; its
+// GoalRewardWidget: a list entry, from the notifications, dialogs and screens.
+// So far only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once
 

@@ -1,4 +1,4 @@
-// LevelUpRewardDialog, a dialog of the notification queue of the
+// LevelUpRewardDialog: a dialog of the notification queue, from the
 // notifications, dialogs and screens. So far only what layouts need of it: it
 // is made from its layout entity; its subsystem fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// MainMenuOptions, a full-screen menu of the notifications, dialogs and
+// MainMenuOptions: a full-screen menu, from the notifications, dialogs and
 // screens. So far only what layouts need of it: it is made from its layout
 // entity; its subsystem fills it in.
 #pragma once

@@ -1,5 +1,5 @@
-// MainMenuTutorialWidget, a full-screen menu of the notifications, dialogs and
-// screens. So far only what layouts need of it: it is made from its layout
+// MainMenuTutorialWidget: a full-screen menu, from the notifications, dialogs
+// and screens. So far only what layouts need of it: it is made from its layout
 // entity; its subsystem fills it in.
 #pragma once
 

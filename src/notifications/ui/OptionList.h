@@ -1,6 +1,6 @@
-// OptionList, a widget of the notifications, dialogs and screens. So far only
-// what layouts need of it: it is made from its layout entity; its subsystem
-// fills it in.
+// OptionList: a widget, from the notifications, dialogs and screens. So far
+// only what layouts need of it: it is made from its layout entity; its
+// subsystem fills it in.
 #pragma once
 
 #include "LayoutWidget.h"

@@ -1,4 +1,4 @@
-// OptionSlider, a widget of the notifications, dialogs and screens. So far
+// OptionSlider: a widget, from the notifications, dialogs and screens. So far
 // only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once

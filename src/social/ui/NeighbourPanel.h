@@ -1,5 +1,5 @@
-// NeighbourPanel, a HUD counter panel of the social networks and sharing. So
-// far only what layouts need of it: it is made from its layout entity; its
+// NeighbourPanel: a HUD counter panel, from the social networks and sharing.
+// So far only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once
 

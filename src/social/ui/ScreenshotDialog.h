@@ -1,6 +1,6 @@
-// ScreenshotDialog, a dialog of the notification queue of the social networks
-// and sharing. So far only what layouts need of it: it is made from its layout
-// entity; its subsystem fills it in.
+// ScreenshotDialog: a dialog of the notification queue, from the social
+// networks and sharing. So far only what layouts need of it: it is made from
+// its layout entity; its subsystem fills it in.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"

@@ -1,6 +1,6 @@
-// BurstlyBanner, an ad widget of the shops, store screens and ads. So far only
-// what layouts need of it: it is made from its layout entity; its subsystem
-// fills it in.
+// BurstlyBanner: an ad widget, from the shops, store screens and ads. So far
+// only what layouts need of it: it is made from its layout entity; its
+// subsystem fills it in.
 #pragma once
 
 #include "store/ui/BurstlyWidget.h"

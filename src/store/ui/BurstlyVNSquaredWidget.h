@@ -1,5 +1,5 @@
-// BurstlyVNSquaredWidget, an ad widget of the shops, store screens and ads. So
-// far only what layouts need of it: it is made from its layout entity; its
+// BurstlyVNSquaredWidget: an ad widget, from the shops, store screens and ads.
+// So far only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once
 

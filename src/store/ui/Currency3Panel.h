@@ -1,5 +1,5 @@
-// Currency3Panel, a HUD counter panel of the shops, store screens and ads. So
-// far only what layouts need of it: it is made from its layout entity; its
+// Currency3Panel: a HUD counter panel, from the shops, store screens and ads.
+// So far only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once
 

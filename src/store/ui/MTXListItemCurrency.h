@@ -1,4 +1,4 @@
-// MTXListItemCurrency, a list entry of the shops, store screens and ads. So
+// MTXListItemCurrency: a list entry, from the shops, store screens and ads. So
 // far only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// MenuMTXCurrencyWidget, a full-screen menu of the shops, store screens and
+// MenuMTXCurrencyWidget: a full-screen menu, from the shops, store screens and
 // ads. So far only what layouts need of it: it is made from its layout entity;
 // its subsystem fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// ShopCartWidget, a widget of the shops, store screens and ads. So far only
+// ShopCartWidget: a widget, from the shops, store screens and ads. So far only
 // what layouts need of it: it is made from its layout entity; its subsystem
 // fills it in.
 #pragma once

@@ -1,6 +1,6 @@
-// UIOfferwallButton, a button of the shops, store screens and ads. So far only
-// what layouts need of it: it is made from its layout entity; its subsystem
-// fills it in.
+// UIOfferwallButton: a button, from the shops, store screens and ads. So far
+// only what layouts need of it: it is made from its layout entity; its
+// subsystem fills it in.
 #pragma once
 
 #include "UIButton.h"

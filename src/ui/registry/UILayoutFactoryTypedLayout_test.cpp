@@ -62,7 +62,8 @@ protected:
 
 TEST_F(UILayoutFactoryTyped, RootFunctionIsAskedBeforeTheTable)
 {
-    const std::shared_ptr<MessageBoxDialog> dialog = UILayoutFactory::CreateLayoutOfType<MessageBoxDialog>("typed_auto");
+    const std::shared_ptr<MessageBoxDialog> dialog =
+        UILayoutFactory::CreateLayoutOfType<MessageBoxDialog>("typed_auto");
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->GetChildren().size(), 2u);
     EXPECT_EQ(typeid(*dialog->GetChildren()[0]), typeid(qf::app::UIButton));
@@ -116,7 +117,8 @@ TEST_F(UILayoutFactoryTyped, IdentifierReachesTheRootConstructorOnly)
     EXPECT_EQ(typeid(*root->GetChildren()[0]), typeid(LayoutWidget));
 
     // A class of the game made the same way.
-    const auto icon = UILayoutFactory::CreateLayoutOfType<qf::app::ClickableWorldspaceWidget>(identifier, "typed_ident");
+    const auto icon =
+        UILayoutFactory::CreateLayoutOfType<qf::app::ClickableWorldspaceWidget>(identifier, "typed_ident");
     ASSERT_TRUE(icon);
     EXPECT_TRUE(icon->GetIdentifier() == identifier);
 }

@@ -1,6 +1,6 @@
-// BatteryIndicator, a widget of the world view and its HUD. So far only what
-// layouts need of it: it is made from its layout entity; its subsystem fills
-// it in.
+// BatteryIndicator: a widget, from the world view and its HUD. So far only
+// what layouts need of it: it is made from its layout entity; its subsystem
+// fills it in.
 #pragma once
 
 #include "LayoutWidget.h"

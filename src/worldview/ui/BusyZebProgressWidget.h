@@ -1,5 +1,5 @@
-// BusyZebProgressWidget, a widget anchored in the world of the world view and
-// its HUD. So far only what layouts need of it: it is made from its layout
+// BusyZebProgressWidget: a widget anchored in the world, from the world view
+// and its HUD. So far only what layouts need of it: it is made from its layout
 // entity; its subsystem fills it in.
 #pragma once
 

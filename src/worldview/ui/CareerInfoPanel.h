@@ -1,4 +1,4 @@
-// CareerInfoPanel, an info-panel page of the world view and its HUD. So far
+// CareerInfoPanel: an info-panel page, from the world view and its HUD. So far
 // only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once

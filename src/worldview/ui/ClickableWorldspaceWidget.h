@@ -1,5 +1,5 @@
-// ClickableWorldspaceWidget, a widget anchored in the world of the world view
-// and its HUD. So far only what layouts need of it: it is made from an
+// ClickableWorldspaceWidget: a widget anchored in the world, from the world
+// view and its HUD. So far only what layouts need of it: it is made from an
 // identifier and its layout entity; its subsystem fills it in.
 #pragma once
 

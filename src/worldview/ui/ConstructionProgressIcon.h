@@ -1,4 +1,4 @@
-// ConstructionProgressIcon, a tappable widget anchored in the world of the
+// ConstructionProgressIcon: a tappable widget anchored in the world, from the
 // world view and its HUD. So far only what layouts need of it: it is made from
 // an identifier and its layout entity; its subsystem fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// HUDGoalButton, a button of the world view and its HUD. So far only what
+// HUDGoalButton: a button, from the world view and its HUD. So far only what
 // layouts need of it: it is made from its layout entity; its subsystem fills
 // it in.
 #pragma once

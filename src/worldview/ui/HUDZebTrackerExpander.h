@@ -1,5 +1,5 @@
-// HUDZebTrackerExpander, an expandable panel of the world view and its HUD. So
-// far only what layouts need of it: it is made from its layout entity; its
+// HUDZebTrackerExpander: an expandable panel, from the world view and its HUD.
+// So far only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once
 

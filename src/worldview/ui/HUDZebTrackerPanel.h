@@ -1,5 +1,5 @@
-// HUDZebTrackerPanel, an info-panel page of the world view and its HUD. So far
-// only what layouts need of it: it is made from its layout entity; its
+// HUDZebTrackerPanel: an info-panel page, from the world view and its HUD. So
+// far only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once
 

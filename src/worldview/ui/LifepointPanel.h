@@ -1,4 +1,4 @@
-// LifepointPanel, a HUD counter panel of the world view and its HUD. So far
+// LifepointPanel: a HUD counter panel, from the world view and its HUD. So far
 // only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once

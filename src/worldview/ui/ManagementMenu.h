@@ -1,4 +1,4 @@
-// ManagementMenu, an expandable panel of the world view and its HUD. So far
+// ManagementMenu: an expandable panel, from the world view and its HUD. So far
 // only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// QuickCompleteWidget, a widget anchored in the world of the world view and
+// QuickCompleteWidget: a widget anchored in the world, from the world view and
 // its HUD. So far only what layouts need of it: it is made from its layout
 // entity; its subsystem fills it in.
 #pragma once

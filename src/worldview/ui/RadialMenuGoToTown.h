@@ -1,6 +1,6 @@
-// RadialMenuGoToTown, a button of the world view and its HUD. So far only what
-// layouts need of it: it is made from its layout entity; its subsystem fills
-// it in.
+// RadialMenuGoToTown: a button, from the world view and its HUD. So far only
+// what layouts need of it: it is made from its layout entity; its subsystem
+// fills it in.
 #pragma once
 
 #include "UIButton.h"

@@ -1,4 +1,4 @@
-// RelationshipItem, a list entry of the world view and its HUD. So far only
+// RelationshipItem: a list entry, from the world view and its HUD. So far only
 // what layouts need of it: it is made from its layout entity; its subsystem
 // fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// RelationshipProgressBar, a progress bar of the world view and its HUD. So
+// RelationshipProgressBar: a progress bar, from the world view and its HUD. So
 // far only what layouts need of it: it is made from its layout entity; its
 // subsystem fills it in.
 #pragma once

@@ -1,4 +1,4 @@
-// TimePanel, a text box of the world view and its HUD. So far only what
+// TimePanel: a text box, from the world view and its HUD. So far only what
 // layouts need of it: it is made from its layout entity; its subsystem fills
 // it in.
 #pragma once

@@ -4,6 +4,7 @@
 namespace qf::app {
 
 WorldspacePortraitIcon::WorldspacePortraitIcon(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
+    // A portrait icon is made without an identifier of its own.
     : ClickableWorldspaceWidget(Symbol(), entity)
 {
 }

@@ -1,6 +1,6 @@
-// ZebcoinPanel, a HUD counter panel of the world view and its HUD. So far only
-// what layouts need of it: it is made from its layout entity; its subsystem
-// fills it in.
+// ZebcoinPanel: a HUD counter panel, from the world view and its HUD. So far
+// only what layouts need of it: it is made from its layout entity; its
+// subsystem fills it in.
 #pragma once
 
 #include "worldview/ui/AnimatingNumberPanel.h"

@@ -39,10 +39,10 @@ bool Button::OnEvent(const Event& event)
 {
     bool consumed = false;
     switch (event.m_Type) {
-    case EventPointerPress: consumed = OnPointerPress(static_cast<const PointerPressEvent&>(event)); break;
-    case EventPointerMove: consumed = OnPointerMove(static_cast<const PointerMoveEvent&>(event)); break;
-    case EventPointerRelease: consumed = OnPointerRelease(static_cast<const PointerReleaseEvent&>(event)); break;
-    case EventPointerCancel: consumed = OnPointerCancel(static_cast<const PointerCancelEvent&>(event)); break;
+    case EventPointerPress: consumed = OnPointerPress(static_cast<const PointerEvent&>(event)); break;
+    case EventPointerMove: consumed = OnPointerMove(static_cast<const PointerEvent&>(event)); break;
+    case EventPointerRelease: consumed = OnPointerRelease(static_cast<const PointerEvent&>(event)); break;
+    case EventPointerCancel: consumed = OnPointerCancel(static_cast<const PointerEvent&>(event)); break;
     default: break;
     }
     return consumed || Widget::OnEvent(event);
@@ -59,7 +59,7 @@ bool Button::TrackableHit(const PointerEvent& event, bool& hit)
     return true;
 }
 
-bool Button::OnPointerPress(const PointerPressEvent& event)
+bool Button::OnPointerPress(const PointerEvent& event)
 {
     bool hit = false;
     if (!TrackableHit(event, hit))
@@ -74,7 +74,7 @@ bool Button::OnPointerPress(const PointerPressEvent& event)
     return hit;
 }
 
-bool Button::OnPointerMove(const PointerMoveEvent& event)
+bool Button::OnPointerMove(const PointerEvent& event)
 {
     bool hit = false;
     if (!TrackableHit(event, hit))
@@ -91,7 +91,7 @@ bool Button::OnPointerMove(const PointerMoveEvent& event)
     return hit && IsPressed();
 }
 
-bool Button::OnPointerRelease(const PointerReleaseEvent& event)
+bool Button::OnPointerRelease(const PointerEvent& event)
 {
     bool hit = false;
     if (!TrackableHit(event, hit))
@@ -105,7 +105,7 @@ bool Button::OnPointerRelease(const PointerReleaseEvent& event)
     return hit && IsPressed();
 }
 
-bool Button::OnPointerCancel(const PointerCancelEvent& event)
+bool Button::OnPointerCancel(const PointerEvent& event)
 {
     bool hit = false;
     if (!TrackableHit(event, hit) || m_TransitionLocked)

@@ -10,11 +10,7 @@
 #include <memory>
 
 namespace qf {
-class PointerCancelEvent;
 class PointerEvent;
-class PointerMoveEvent;
-class PointerPressEvent;
-class PointerReleaseEvent;
 }
 
 namespace qf::scene2d_new::layouts {
@@ -61,10 +57,13 @@ public:
     virtual void SetActualState(ButtonState state);
     virtual void OnStateChanged(ButtonState previous);
 
-    bool OnPointerPress(const PointerPressEvent& event);
-    bool OnPointerMove(const PointerMoveEvent& event);
-    bool OnPointerRelease(const PointerReleaseEvent& event);
-    bool OnPointerCancel(const PointerCancelEvent& event);
+    // A pointer event reaches a child as a plain PointerEvent of its kind
+    // (a parent's broadcast makes a copy in the child's coordinates), so the
+    // handlers take that type.
+    bool OnPointerPress(const PointerEvent& event);
+    bool OnPointerMove(const PointerEvent& event);
+    bool OnPointerRelease(const PointerEvent& event);
+    bool OnPointerCancel(const PointerEvent& event);
 
     ButtonState GetState() const { return m_RequestedState; }
     ButtonState GetActualState() const { return m_ActualState; }

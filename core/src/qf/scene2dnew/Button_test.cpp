@@ -141,6 +141,22 @@ public:
     std::vector<std::pair<int, int>> m_Shown;
 };
 
+TEST(Button, PointerEventsBroadcastByItsParentReachIt)
+{
+    // A parent hands each child a copy of the event in the child's
+    // coordinates, of the plain pointer event type.
+    ButtonFixture fixture;
+    EXPECT_TRUE(fixture.m_Parent->SendEvent(qf::PointerPressEvent(10, 10, 3)));
+    EXPECT_EQ(fixture.m_Button->GetTrackedPointer(), 3);
+    fixture.m_Parent->SendEvent(qf::PointerMoveEvent(12, 12, 3));
+    fixture.m_Parent->SendEvent(qf::PointerReleaseEvent(12, 12, 3));
+    fixture.Update(3);
+    EXPECT_EQ(fixture.m_Clicks, 1);
+    EXPECT_TRUE(fixture.m_Parent->SendEvent(qf::PointerPressEvent(10, 10, 4)));
+    fixture.m_Parent->SendEvent(qf::PointerCancelEvent(10, 10, 4));
+    EXPECT_EQ(fixture.m_Button->GetTrackedPointer(), -1);
+}
+
 TEST(Button, AReleaseWithinOneFrameShowsPressedClicksThenReturnsOverThreeUpdates)
 {
     ButtonFixture fixture;

@@ -18,6 +18,7 @@
 #include "qf/serialization/Field.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace qf::scene2d_new::layouts {
 
@@ -107,6 +108,20 @@ void LayoutCache::LoadLayouts(const CString& path, bool preload)
         const char* name = layoutTag.m_Layout.Get("name", "");
         m_Layouts[CString(name != nullptr ? name : "")] = std::move(layoutTag);
     }
+    // Loaded entities copy what they read, so a database whose layouts have
+    // all been replaced serves nothing more; kept, every reload of a layout
+    // file would hold one more database.
+    if (m_LoadDepth == 0)
+        ReleaseUnusedLayoutDatabases();
+}
+
+void LayoutCache::ReleaseUnusedLayoutDatabases()
+{
+    std::unordered_set<const SerializationContext*> used;
+    for (const auto& [name, tag] : m_Layouts)
+        used.insert(tag.m_Context);
+    m_LayoutDatabases.remove_if(
+        [&used](const std::shared_ptr<DatabaseTag>& database) { return used.count(&database->GetContext()) == 0; });
 }
 
 std::shared_ptr<SubLayoutEntity> LayoutCache::GetLayoutData(const CString& name)

@@ -132,8 +132,11 @@ public:
     const TexturePackList& GetFallbackTexturePacks() const { return m_FallbackTexturePacks; }
 
     // Drops the layouts, the font descriptions and the loaded packs; the
-    // fallback packs, the databases and the factories stay.
+    // fallback packs and the factories stay, and the databases until the
+    // next load finds them unused.
     void Clear();
+    // The layout databases held: those with a layout still registered.
+    size_t GetLayoutDatabaseCount() const { return m_LayoutDatabases.size(); }
 
     // The loader's steps, for the entity readers.
     std::shared_ptr<SubLayoutEntity> LoadLayout(SerializationContext& context, const serialization::Object& layout);
@@ -158,6 +161,8 @@ private:
     // Attaches the fallbacks, in passes while a pass resolves something new.
     void ResolveFonts(const CString& fontFolder);
     std::vector<std::shared_ptr<TexturePack>> GetLoadedPacks() const;
+    // Lets go of the databases none of whose layouts is registered any more.
+    void ReleaseUnusedLayoutDatabases();
 
     std::unordered_map<CString, LayoutTag, TextHash> m_Layouts;
     TexturePackList m_TexturePacks;

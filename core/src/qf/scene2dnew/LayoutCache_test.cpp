@@ -3,6 +3,7 @@
 // and the texture pack lists with the images sprites take from them.
 #include "qf/scene2dnew/LayoutCache.h"
 
+#include "qf/Timestep.h"
 #include "qf/scene2dnew/FontDescription.h"
 #include "qf/scene2dnew/FontUIFont.h"
 #include "qf/scene2dnew/IFont.h"
@@ -120,6 +121,48 @@ TEST(LayoutCache, LaterNameWinsAndLayoutsLoadWhileHeld)
     EXPECT_EQ(preloading.GetLayoutData("twice").get(), preloaded);
     preloading.Clear();
     EXPECT_FALSE(preloading.GetLayoutData("twice"));
+}
+
+TEST(LayoutCache, ReloadingLetsGoOfDatabasesWhoseLayoutsWereAllReplaced)
+{
+    LayoutTestLayouts both;
+    both.AddEntity(both.AddLayout("kept_a"), "from_both");
+    both.AddEntity(both.AddLayout("kept_b"), "from_both");
+    LayoutTestLayouts onlyB;
+    onlyB.AddEntity(onlyB.AddLayout("kept_b"), "from_only_b");
+    const CString bothPath = CacheTestSave(both, "kept_both");
+    const CString onlyBPath = CacheTestSave(onlyB, "kept_only_b");
+    struct Step {
+        CString m_Path;
+        bool m_ClearFirst;
+        size_t m_Databases;
+        const char* m_BFrom;
+    };
+    const Step steps[] = {
+        {bothPath, false, 1, "from_both"},
+        // The same file again replaces every layout of its first copy.
+        {bothPath, false, 1, "from_both"},
+        // "kept_a" still comes from the first database.
+        {onlyBPath, false, 2, "from_only_b"},
+        {bothPath, false, 1, "from_both"},
+        {onlyBPath, true, 1, "from_only_b"},
+    };
+    LayoutCache cache;
+    // A tree made before its database goes stays whole.
+    std::shared_ptr<Widget> early;
+    for (const Step& step : steps) {
+        if (step.m_ClearFirst)
+            cache.Clear();
+        cache.LoadLayouts(step.m_Path, false);
+        EXPECT_EQ(cache.GetLayoutDatabaseCount(), step.m_Databases) << step.m_Path.c_str();
+        const auto b = cache.GetLayoutData("kept_b");
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->GetChildren()[0]->GetIdentifier(), Symbol(step.m_BFrom));
+        if (!early)
+            early = cache.GetLayout("kept_a", 20, 20);
+        early->OnUpdate(qf::Timestep(16));
+    }
+    EXPECT_EQ(early->GetChildren().size(), 1u);
 }
 
 // The depth of sub-layouts below `root`, following the first child.
