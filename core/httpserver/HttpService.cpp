@@ -160,19 +160,27 @@ void HttpService::ReapFinished()
     }
 }
 
+int AcceptUnlessWoken(int listener, int wake, int timeoutMilliseconds)
+{
+    pollfd waits[2] = {{listener, POLLIN, 0}, {wake, POLLIN, 0}};
+    if (poll(waits, 2, timeoutMilliseconds) < 0)
+        return kAcceptNone;
+    if (waits[1].revents)
+        return kAcceptWoken;
+    if (!waits[0].revents)
+        return kAcceptNone;
+    int socket = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    return socket < 0 ? kAcceptNone : socket;
+}
+
 void HttpService::Accept()
 {
     for (;;) {
-        pollfd waits[2] = {{m_Listener, POLLIN, 0}, {m_Wake[0], POLLIN, 0}};
         // Wakes now and then to join the threads of ended connections.
-        if (poll(waits, 2, 1000) < 0)
-            continue;
-        if (waits[1].revents)
+        int socket = AcceptUnlessWoken(m_Listener, m_Wake[0], 1000);
+        if (socket == kAcceptWoken)
             return;
         ReapFinished();
-        if (!waits[0].revents)
-            continue;
-        int socket = accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (socket < 0)
             continue;
         std::lock_guard<std::mutex> lock(m_Lock);

@@ -32,6 +32,13 @@ std::string HttpAnswerHead(int status, const std::string& contentType, size_t bo
 // `boundPort`; -1 with the reason in `error` when the port cannot be had.
 int ListenOnLoopback(uint16_t port, int backlog, uint16_t& boundPort, std::string& error);
 
+// Waits up to `timeoutMilliseconds` (-1: for ever) for a connection on
+// `listener` or a byte on `wake`: the accepted socket, kAcceptWoken when
+// woken, or kAcceptNone when nothing was accepted in time.
+constexpr int kAcceptWoken = -2;
+constexpr int kAcceptNone = -1;
+int AcceptUnlessWoken(int listener, int wake, int timeoutMilliseconds);
+
 class HttpService {
 public:
     using Handler = std::function<HttpAnswer(const HttpRequest&)>;

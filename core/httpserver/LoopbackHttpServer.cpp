@@ -211,12 +211,9 @@ LoopbackHttpServer::Impl::~Impl()
 void LoopbackHttpServer::Impl::Serve()
 {
     for (;;) {
-        pollfd waits[2] = {{m_Listener, POLLIN, 0}, {m_Wake[0], POLLIN, 0}};
-        if (poll(waits, 2, -1) < 0)
-            continue;
-        if (waits[1].revents)
+        int client = AcceptUnlessWoken(m_Listener, m_Wake[0], -1);
+        if (client == kAcceptWoken)
             return;
-        int client = accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
         {
