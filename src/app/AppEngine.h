@@ -32,11 +32,15 @@ public:
     bool DoSave() override;
     // Run after every completed save, in the order added.
     void AddSaveCallback(std::function<void()> callback) { m_SaveCallbacks.push_back(std::move(callback)); }
+    // Asks for a save at the next update at which saving is allowed.
+    void SaveWhenSafe() { m_SaveRequested = true; }
+    bool IsSaveRequested() const { return m_SaveRequested; }
 
 private:
     std::shared_ptr<ISaveGame> m_SaveGame;
     std::vector<std::function<void()>> m_SaveCallbacks;
     ISceneGame* m_SceneGame = nullptr;
+    bool m_SaveRequested = false;
 };
 
 } // namespace qf::app
