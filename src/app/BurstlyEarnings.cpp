@@ -38,7 +38,7 @@ void PayBurstlyEarnings()
         return;
     saveGame->AdjustLifestylePoints(balance, L"Burstly Rewards");
     burstly::IBurstlyCurrency::DecreaseBalance(balance);
-    if (auto* engine = dynamic_cast<AppEngine*>(IAppEngine::GetCanvas()))
+    if (AppEngine* engine = AppEngine::GetCanvas())
         engine->SaveWhenSafe();
 }
 

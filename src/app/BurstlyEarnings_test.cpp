@@ -73,7 +73,7 @@ TEST_F(BurstlyEarningsTest, APositiveBalanceIsPaidOnlyIntoALoadedSave)
         m_GameThreadQueue.Flush();
         EXPECT_EQ(save->GetLifestylePoints(), c.expectedPoints);
         EXPECT_EQ(IBurstlyCurrency::GetCurrentBalance(), c.expectedBalance);
-        EXPECT_EQ(engine.IsSaveRequested(), c.expectedSaveRequest);
+        EXPECT_EQ(engine.IsSavePending(), c.expectedSaveRequest);
     }
 }
 
@@ -86,12 +86,12 @@ TEST_F(BurstlyEarningsTest, AReportFromTheServicesThreadIsPaidOnTheGameThread)
     service.join();
     // The service's thread has returned and the save is untouched.
     EXPECT_EQ(save->GetLifestylePoints(), 0);
-    EXPECT_FALSE(engine->IsSaveRequested());
+    EXPECT_FALSE(engine->IsSavePending());
 
     m_GameThreadQueue.Flush();
     EXPECT_EQ(save->GetLifestylePoints(), 7);
     EXPECT_EQ(IBurstlyCurrency::GetCurrentBalance(), 0);
-    EXPECT_TRUE(engine->IsSaveRequested());
+    EXPECT_TRUE(engine->IsSavePending());
 }
 
 TEST_F(BurstlyEarningsTest, ManyReportsWhileTheGameThreadRunsPayTheBalanceOnce)
