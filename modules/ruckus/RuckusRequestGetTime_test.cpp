@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,33 @@ TEST(RuckusRequestGetTime, AnswersOfTheServerSettleTheRequestAsTheirContentSays)
             EXPECT_EQ(request->GetEpochMilliseconds(), c.expectedTime);
         }
     }
+}
+
+TEST(RuckusRequestGetTime, SessionsOnSeveralThreadsEachReadTheirOwnAnswer)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.IsRunning());
+    for (int i = 0; i < 4; ++i)
+        server.SetResponse("/rux" + std::to_string(i) + "/time", 200,
+                           "<Time><epochMilliseconds>" + std::to_string(1000 + i) + "</epochMilliseconds></Time>");
+    std::vector<std::thread> threads;
+    std::vector<uint64_t> results(4, 0);
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&server, &results, i] {
+            RuckusSession session {RuckusSettings {}};
+            session.SetRuckusBaseURL(server.GetBaseURL() + "/rux" + std::to_string(i));
+            for (int round = 0; round < 5; ++round) {
+                Ref<RuckusRequestGetTime> request = session.GetTime();
+                // Poll as the game thread does, without blocking on the worker.
+                if (!WaitUntilDone(*request) || request->GetStatus() != RuckusRequestGetTime::kStatusSucceeded)
+                    return;
+                results[size_t(i)] = request->GetEpochMilliseconds();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(results, (std::vector<uint64_t> {1000, 1001, 1002, 1003}));
 }
 
 TEST(RuckusRequestGetTime, CarriesTheSessionsUserAgent)

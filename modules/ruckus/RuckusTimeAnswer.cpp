@@ -4,6 +4,7 @@
 #include "ruckus/RuckusTimeAnswer.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <libxml/tree.h>
 
 #include <climits>
@@ -19,6 +20,10 @@ bool TimeAnswerNameIs(const xmlNode* node, const char* name)
     return node && node->type == XML_ELEMENT_NODE && node->name
            && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
+
+// A hostile answer must not fill the log: the parser's complaints go nowhere.
+void TimeAnswerIgnoreGenericError(void*, const char*, ...) {}
+void TimeAnswerIgnoreStructuredError(void*, xmlErrorPtr) {}
 
 bool TimeAnswerIsSpace(char c)
 {
@@ -59,6 +64,9 @@ bool ReadTimeAnswer(const char* bytes, size_t length, uint64_t& milliseconds)
     // Once per process, before any thread parses.
     static const bool s_ParserReady = (xmlInitParser(), true);
     (void)s_ParserReady;
+    // Per thread in libxml2: set on the thread that parses.
+    xmlSetGenericErrorFunc(nullptr, &TimeAnswerIgnoreGenericError);
+    xmlSetStructuredErrorFunc(nullptr, &TimeAnswerIgnoreStructuredError);
     // No XML_PARSE_NOENT (entities stay references), no DTD loading, no
     // network; errors go nowhere.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
