@@ -40,6 +40,7 @@ BackendEndpoints BackendEndpoints::FromProperties()
     endpoints.m_Development = ReadEndpointProperty(kDevelopmentProperty);
     endpoints.m_PictureHost = ReadEndpointProperty(kPictureHostProperty);
     endpoints.m_PublicPage = ReadEndpointProperty(kPublicPageProperty);
+    endpoints.m_Stage = ReadEndpointProperty(kStageProperty);
     CString stageKey = ReadEndpointProperty(kStageKeyProperty);
     if (!stageKey.empty())
         endpoints.m_StageKey = stageKey;

@@ -17,6 +17,8 @@ struct BackendEndpoints {
     static constexpr const char* kPictureHostProperty = "FacebookPictureHostURL";
     static constexpr const char* kPublicPageProperty = "PublicPageURL";
     static constexpr const char* kStageKeyProperty = "NimboxStageKey";
+    // Not a deployment value: the stage this build asks for.
+    static constexpr const char* kStageProperty = "NimboxStage";
     // The stage the property "NimboxStage" names to reach staging, when the
     // list does not set another.
     static constexpr const char* kDefaultStageKey = "xmenuagjq";
@@ -41,6 +43,7 @@ struct BackendEndpoints {
     CString m_PictureHost;
     CString m_PublicPage;
     CString m_StageKey = kDefaultStageKey;
+    CString m_Stage;
 };
 
 } // namespace qf::app

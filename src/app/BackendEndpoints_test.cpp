@@ -101,6 +101,7 @@ TEST(BackendEndpoints, ValuesComeFromThePropertyListAndAreEmptyWithoutIt)
         EXPECT_EQ(endpoints.m_PictureHost, CString());
         EXPECT_EQ(endpoints.m_PublicPage, CString());
         EXPECT_EQ(endpoints.m_StageKey, CString("xmenuagjq"));
+        EXPECT_EQ(endpoints.m_Stage, CString());
     });
     zt::RunInChildProcess([] {
         qf::PlatformSettings& settings = qf::PlatformSettings::Get();
@@ -112,6 +113,7 @@ TEST(BackendEndpoints, ValuesComeFromThePropertyListAndAreEmptyWithoutIt)
             { "FacebookPictureHostURL", "https://pictures.test/" },
             { "PublicPageURL", "https://www.test/" },
             { "NimboxStageKey", "abc" },
+            { "NimboxStage", "abc" },
         };
         ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
         const BackendEndpoints endpoints = BackendEndpoints::FromProperties();
@@ -121,6 +123,7 @@ TEST(BackendEndpoints, ValuesComeFromThePropertyListAndAreEmptyWithoutIt)
         EXPECT_EQ(endpoints.m_PictureHost, CString("https://pictures.test/"));
         EXPECT_EQ(endpoints.m_PublicPage, CString("https://www.test/"));
         EXPECT_EQ(endpoints.m_StageKey, CString("abc"));
+        EXPECT_EQ(endpoints.m_Stage, CString("abc"));
     });
 }
 
