@@ -8,6 +8,8 @@
 #include "app/Tier.h"
 
 #include "TestProcess.h"
+#include "gamecenter/GameCenter.h"
+#include "twitter/Twitter.h"
 #include "TestSupport.h"
 #include "qf/IFileSystem.h"
 #include "qf/Platform.h"
@@ -322,7 +324,12 @@ TEST(ApplicationLifeCycle, WithThePublishedContentTheStartUpPreparesTheInterface
         UsePublishedContent();
         qf::app::SetProcessEndHook(&RecordEnd);
         qf::Platform::GetPlatform();
+        EXPECT_FALSE(qf::twitter::IsInitialized());
         qf::app::Application application;
+        // The social modules started with the application.
+        EXPECT_TRUE(qf::twitter::IsInitialized());
+        EXPECT_TRUE(qf::gamecenter::IsInitialized());
+        EXPECT_FALSE(qf::gamecenter::GetSignInNow());
         application.PreInit();
         EXPECT_TRUE(s_EndStatuses.empty());
         EXPECT_NE(application.GetLayoutFactory(), nullptr);
