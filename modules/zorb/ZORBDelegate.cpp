@@ -78,7 +78,7 @@ void InjectEvent(int event)
         delegates = ZorbState().m_Delegates;
     }
     for (ZORBDelegate* listener : delegates)
-        listener->OnZORBEvent(event);
+        listener->OnZORBEvent(event, 0, nullptr);
 }
 
 } // namespace qf::zorb

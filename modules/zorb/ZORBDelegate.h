@@ -1,7 +1,11 @@
-// The platform SDK's listener and its life cycle: Init, Shutdown and the
-// listeners that hear its events. Until the SDK exists, tests inject the
-// events themselves.
+// The platform SDK's game listener and its life cycle: what the SDK tells the
+// game about its connection, the player's account, its own overlay and its
+// events, and Init, Shutdown and the listeners that hear it. Every listener
+// operation does nothing unless a listener overrides it. Until the SDK
+// exists, tests inject the events themselves.
 #pragma once
+
+#include <cstdint>
 
 namespace qf::zorb {
 
@@ -14,11 +18,19 @@ enum ZORBEvent : int {
 
 class ZORBDelegate {
 public:
-    // An event of the SDK's table; called on the thread that raised it.
-    virtual void OnZORBEvent(int event) = 0;
+    virtual ~ZORBDelegate() = default;
 
-protected:
-    ~ZORBDelegate() = default;
+    virtual void OnZORBConnected() {}
+    virtual void OnZORBDisconnected() {}
+    virtual void OnZORBLoggedIn() {}
+    virtual void OnZORBLoggedOut() {}
+    virtual void OnZORBFriendsChanged() {}
+    // The SDK's account overlay is about to open or to close.
+    virtual void OnZORBVeloraUIWillAppear() {}
+    virtual void OnZORBVeloraUIWillDisappear() {}
+    // An SDK event with its result and data; called on the thread that
+    // raised it (the main thread).
+    virtual void OnZORBEvent(int32_t /*event*/, int32_t /*result*/, void* /*data*/) {}
 };
 
 // Starts the SDK; the stand-in counts the calls and marks it running.
@@ -33,7 +45,8 @@ int GetInitCount();
 void AddDelegate(ZORBDelegate* listener);
 void RemoveDelegate(ZORBDelegate* listener);
 
-// Raises `event` on the calling thread, as the SDK would on its own.
+// Raises `event` (result 0, no data) on the calling thread, as the SDK would
+// on its own.
 void InjectEvent(int event);
 
 } // namespace qf::zorb

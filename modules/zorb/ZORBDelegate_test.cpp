@@ -13,13 +13,13 @@
 namespace {
 
 struct RecordingListener : qf::zorb::ZORBDelegate {
-    void OnZORBEvent(int event) override { m_Events.push_back(event); }
+    void OnZORBEvent(int32_t event, int32_t, void*) override { m_Events.push_back(event); }
     std::vector<int> m_Events;
 };
 
 // Removes itself from its own handler.
 struct LeavingListener : qf::zorb::ZORBDelegate {
-    void OnZORBEvent(int event) override
+    void OnZORBEvent(int32_t event, int32_t, void*) override
     {
         m_Events.push_back(event);
         qf::zorb::RemoveDelegate(this);
