@@ -9,24 +9,33 @@
 #include "UILayoutFactory.h"
 #include "zorb/ZORBDelegate.h"
 #include "app/AppEngine.h"
+#include "app/BackendSessions.h"
+#include "app/BurstlyInterstitialCache.h"
+#include "app/MTXStoreRequests.h"
 #include "app/Tier.h"
 #include "game/IGameApplication.h"
 #include "game/RandomGenerator.h"
 #include "maz/MAZModelFactory.h"
 #include "qf/debug/DebugArguments.h"
 #include "qf/m3gapplication/M3GApplication.h"
+#include "zorb/StoreFutures.h"
 
 #include "VNStdC/RandomLinearCongruential.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace qf::m3g {
 class ObjectCache;
 }
 
 namespace qf::app {
+
+class SaveGame;
+class SelectSaveLayer;
 
 class Application : public M3GApplication, public IGameApplication, public zorb::ZORBDelegate {
 public:
@@ -127,6 +136,56 @@ public:
     // Application services: store, ads, back-end sessions, save slots, screens
     // ======================================================================
 
+    using MTXItemsCallback = std::function<void(zorb::GetStoreItemsFuture*)>;
+    using MTXRestoreCallback = std::function<void(zorb::RestoreStoreItemsFuture*)>;
+
+    // Store (run-loop thread): the stored callbacks (an empty one clears).
+    void SetMTXStoreCallback(MTXItemsCallback callback);
+    void SetMTXRestoreItemsCallback(MTXRestoreCallback callback);
+    // One items request at a time; a finished list is handed out again; a
+    // failed or cancelled one is asked for again.
+    void FetchMTXStoreItems();
+    void OnGetMTXItems(zorb::GetStoreItemsFuture* future);
+    // On activation: a running request starts again, a complete one is
+    // forgotten.
+    void ResumeFetchMTXStoreItems();
+    void ClearMTXStoreItems();
+    // Ignored while a restore is pending.
+    void RestoreMTXPurchases();
+    void OnRestoreMTXItems(zorb::RestoreStoreItemsFuture* future);
+
+    // Ads: the placement's interstitial, made and prepared once; banners
+    // are new each time.
+    std::shared_ptr<burstly::IBurstlyView> GetBurstlyInterstitial(const Symbol& placement);
+    std::shared_ptr<burstly::IBurstlyView> GetDefaultBurstlyInterstitial();
+    std::shared_ptr<burstly::IBurstlyView> CreateBurstlyBanner(const Symbol& placement);
+
+    // Back-end sessions, each made on first use.
+    std::shared_ptr<ruckus::RuckusSession> GetRuckusSession() override;
+    std::shared_ptr<ruckus::RuckusSession> GetHttpSession();
+
+    // Sharing links: the public page (empty unless the property list names
+    // it) and the folder of the pictures attached to posts.
+    CString GetTwitterShareUrl() const;
+    CString GetFacebookShareUrl() const;
+    CString GetFacebookImageBaseUrl() const;
+
+    // Save slots: the list is read from disk while it is empty.
+    std::vector<std::shared_ptr<SaveGame>>& GetSaveGameList();
+    void ResetSaveGameList();
+    // A new game from the template, appended to the list.
+    std::shared_ptr<SaveGame> CreateSaveGame();
+
+    // Screens on the game layer.
+    void AddSelectSaveLayer();
+    void RemoveSelectSaveLayer();
+    void CreateMTXBuyLayer(const CString& storeName, std::function<void()> callback, const Symbol& item);
+    void CreateMTXBuyLayer(const CString& storeName);
+    void CreatePauseMenuLayer();
+
+    // Moves the chosen neighbour into the save's pending move-in house.
+    void MoveInNewNPC(const Symbol& zebId);
+
     // ======================================================================
     // Server-synchronised time
     // ======================================================================
@@ -161,6 +220,16 @@ private:
     // ---- data loading and the loading screen -----------------------------
 
     // ---- application services --------------------------------------------
+
+    MTXStoreRequests<zorb::GetStoreItemsFuture, zorb::RestoreStoreItemsFuture> m_MTXStore { &zorb::GetStoreItems,
+                                                                                            &zorb::RestoreStoreItems };
+    BurstlyInterstitialCache m_Interstitials;
+    // Made on first use, after the platform has read the property list.
+    mutable std::unique_ptr<BackendSessions> m_BackendSessions;
+    std::vector<std::shared_ptr<SaveGame>> m_SaveGames;
+    std::shared_ptr<SelectSaveLayer> m_SelectSaveLayer;
+
+    BackendSessions& GetBackendSessions() const;
 
     // ---- server-synchronised time ----------------------------------------
 };
