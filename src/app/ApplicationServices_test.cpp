@@ -31,13 +31,30 @@ void UseServicesPlatform()
     ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
 }
 
+// The store's futures complete on a queue the test flushes as the game
+// thread, held until the test releases them.
+struct HeldStoreFutures {
+    HeldStoreFutures()
+    {
+        qf::zorb::SetStoreFutureQueue(&m_GameThread);
+        qf::zorb::SetStoreOutcome(qf::zorb::StoreOutcome::Hold);
+    }
+    ~HeldStoreFutures() { qf::zorb::SetStoreFutureQueue(nullptr); }
+
+    void ReleaseAndFlush()
+    {
+        qf::zorb::ReleaseHeldStoreFutures(qf::zorb::StoreOutcome::Finish);
+        m_GameThread.Flush();
+    }
+
+    qf::FutureQueue m_GameThread;
+};
+
 TEST(ApplicationServices, TwoFetchesWhileTheFirstRunsMakeOneRequestAndReactivationRestartsIt)
 {
     zt::RunInChildProcess([] {
         UseServicesPlatform();
-        qf::FutureQueue gameThread;
-        qf::zorb::SetStoreFutureQueue(&gameThread);
-        qf::zorb::SetStoreOutcome(qf::zorb::StoreOutcome::Hold);
+        HeldStoreFutures store;
         Application application;
         std::vector<qf::zorb::GetStoreItemsFuture*> seen;
         application.SetMTXStoreCallback([&](qf::zorb::GetStoreItemsFuture* future) { seen.push_back(future); });
@@ -46,8 +63,7 @@ TEST(ApplicationServices, TwoFetchesWhileTheFirstRunsMakeOneRequestAndReactivati
         application.FetchMTXStoreItems();
         // Reactivation drops the running request and asks again.
         application.ResumeFetchMTXStoreItems();
-        qf::zorb::ReleaseHeldStoreFutures(qf::zorb::StoreOutcome::Finish);
-        gameThread.Flush();
+        store.ReleaseAndFlush();
         // Only the request made after reactivation reaches the store screen.
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0]->GetState(), qf::FutureStateFinished);
@@ -56,10 +72,9 @@ TEST(ApplicationServices, TwoFetchesWhileTheFirstRunsMakeOneRequestAndReactivati
         application.ResumeFetchMTXStoreItems();
         qf::zorb::SetStoreOutcome(qf::zorb::StoreOutcome::Finish);
         application.FetchMTXStoreItems();
-        gameThread.Flush();
+        store.m_GameThread.Flush();
         EXPECT_EQ(seen.size(), 2u);
         application.SetMTXStoreCallback({});
-        qf::zorb::SetStoreFutureQueue(nullptr);
     });
 }
 
@@ -67,18 +82,14 @@ TEST(ApplicationServices, ARestoreWhilePendingIsIgnored)
 {
     zt::RunInChildProcess([] {
         UseServicesPlatform();
-        qf::FutureQueue gameThread;
-        qf::zorb::SetStoreFutureQueue(&gameThread);
-        qf::zorb::SetStoreOutcome(qf::zorb::StoreOutcome::Hold);
+        HeldStoreFutures store;
         Application application;
         int restores = 0;
         application.SetMTXRestoreItemsCallback([&](qf::zorb::RestoreStoreItemsFuture*) { ++restores; });
         application.RestoreMTXPurchases();
         application.RestoreMTXPurchases();
-        qf::zorb::ReleaseHeldStoreFutures(qf::zorb::StoreOutcome::Finish);
-        gameThread.Flush();
+        store.ReleaseAndFlush();
         EXPECT_EQ(restores, 1);
-        qf::zorb::SetStoreFutureQueue(nullptr);
     });
 }
 
