@@ -178,10 +178,10 @@ public:
 
     // ---- Server time and clock values -----------------------------------------
 
-    int GetServerTimeOffset() const;
+    int GetServerTimeOffset() const override;
     int GetServerTimeOffsetIncrement() const;
     void AdjustServerTimeOffsetIncrement(int delta);
-    void ApplyServerTimeOffsetIncrement();
+    void ApplyServerTimeOffsetIncrement() override;
     void SetOriginTime(int64_t time);
     int64_t GetOriginTime() const;
     void SetupOriginTime();

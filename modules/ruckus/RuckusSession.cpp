@@ -5,6 +5,8 @@
 // connect time-out, a low-speed limit and a body cap.
 #include "ruckus/RuckusSession.h"
 
+#include "zorb/ServerSettings.h"
+
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
@@ -89,12 +91,13 @@ public:
     explicit Worker(const RuckusSettings& settings);
     ~Worker();
 
-    void Queue(Ref<URLResource> request, bool loopback);
+    void Queue(Ref<URLResource> request, bool loopback, std::string userAgent);
 
 private:
     struct Job {
         Ref<URLResource> m_Request;
         bool m_Loopback = false;
+        std::string m_UserAgent;
     };
 
     void Run();
@@ -131,11 +134,11 @@ RuckusSession::Worker::~Worker()
         curl_multi_cleanup(m_Multi);
 }
 
-void RuckusSession::Worker::Queue(Ref<URLResource> request, bool loopback)
+void RuckusSession::Worker::Queue(Ref<URLResource> request, bool loopback, std::string userAgent)
 {
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        m_Queue.push_back(Job {std::move(request), loopback});
+        m_Queue.push_back(Job {std::move(request), loopback, std::move(userAgent)});
     }
     m_Wake.notify_all();
 }
@@ -176,6 +179,8 @@ void RuckusSession::Worker::Transfer(const Job& job)
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 0L);
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (!job.m_UserAgent.empty())
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, job.m_UserAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // The process's signal handlers stay the game's; time-outs need no alarm.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -236,9 +241,23 @@ void RuckusSession::Worker::Transfer(const Job& job)
         request.Settle(true, status, std::string());
 }
 
+RuckusSession::RuckusSession() : m_Settings(RuckusSettings::FromApplicationProperties())
+{
+    const std::string server = zorb::GetRuckusServerURL();
+    if (!server.empty())
+        m_RuckusBase = server + "/rux";
+}
+
 RuckusSession::RuckusSession(RuckusSettings settings) : m_Settings(std::move(settings)) {}
 
 RuckusSession::~RuckusSession() = default;
+
+void RuckusSession::SetNimboxBaseURL(const std::string& url)
+{
+    m_NimboxBase = url;
+    if (!m_NimboxBase.empty() && m_NimboxBase.back() == '/')
+        m_NimboxBase.pop_back();
+}
 
 Ref<URLResource> RuckusSession::GetGameAsset(const std::string& path)
 {
@@ -248,31 +267,47 @@ Ref<URLResource> RuckusSession::GetGameAsset(const std::string& path)
     size_t start = path.find_first_not_of('/');
     std::string url = base + "/" + (start == std::string::npos ? std::string() : path.substr(start));
     Ref<URLResource> request(new URLResource(url));
+    Send(request, base, "game-asset");
+    return request;
+}
+
+Ref<RuckusRequestGetTime> RuckusSession::GetTime()
+{
+    std::string base = m_RuckusBase;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    Ref<RuckusRequestGetTime> request(new RuckusRequestGetTime(base + "/time"));
+    Send(request, base, "back-end");
+    return request;
+}
+
+void RuckusSession::Send(const Ref<URLResource>& request, const std::string& base, const char* what)
+{
+    const std::string kind(what);
     if (base.empty()) {
-        request->Settle(false, 0, "no game-asset base address is set");
-        return request;
+        request->Settle(false, 0, "no " + kind + " base address is set");
+        return;
     }
     RuckusEndpoint baseEndpoint;
     RuckusEndpoint urlEndpoint;
-    if (!RuckusParseEndpoint(base, baseEndpoint) || !RuckusParseEndpoint(url, urlEndpoint)) {
-        request->Settle(false, 0, "the game-asset URL is not valid");
-        return request;
+    if (!RuckusParseEndpoint(base, baseEndpoint) || !RuckusParseEndpoint(request->GetURL(), urlEndpoint)) {
+        request->Settle(false, 0, "the " + kind + " URL is not valid");
+        return;
     }
     // The path may not lead anywhere but the base address's server.
     if (urlEndpoint.m_Scheme != baseEndpoint.m_Scheme || urlEndpoint.m_Host != baseEndpoint.m_Host
         || urlEndpoint.m_Port != baseEndpoint.m_Port) {
-        request->Settle(false, 0, "the asset path leaves the game-asset server");
-        return request;
+        request->Settle(false, 0, "the path leaves the " + kind + " server");
+        return;
     }
     const bool loopback = RuckusIsLoopbackHost(baseEndpoint.m_Host);
     if (baseEndpoint.m_Scheme != "https" && !(baseEndpoint.m_Scheme == "http" && loopback)) {
-        request->Settle(false, 0, "the game-asset base address must use https");
-        return request;
+        request->Settle(false, 0, "the " + kind + " base address must use https");
+        return;
     }
     if (!m_Worker)
         m_Worker = std::make_unique<Worker>(m_Settings);
-    m_Worker->Queue(request, loopback);
-    return request;
+    m_Worker->Queue(request, loopback, m_UserAgent);
 }
 
 } // namespace qf::ruckus

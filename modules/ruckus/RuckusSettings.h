@@ -9,11 +9,8 @@
 namespace qf::ruckus {
 
 struct RuckusSettings {
-    // The property-list entry that names the game-asset base address.
-    static constexpr const char* kGameAssetBaseURLKey = "GameAssetBaseURL";
-
     // The defaults, with the game-asset base taken from the application's
-    // property list (kGameAssetBaseURLKey); empty when the entry is absent
+    // property list (the platform SDK's game-asset address); empty when the entry is absent
     // or the platform object does not exist yet.
     static RuckusSettings FromApplicationProperties();
 

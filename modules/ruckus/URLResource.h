@@ -27,7 +27,7 @@ public:
     // The response body. Complete once the request has succeeded; empty after
     // a failure (a failed answer's body is never handed on).
     MemoryBuffer GetBuffer() const { return m_Buffer; }
-    // Reaches kMonitorSettled once the request has finished either way;
+    // Reaches kMonitorSettled (or the subclass's own condition) once the request has finished either way;
     // Wait on it to block, or test IsSettled.
     ThreadMonitor& GetMonitor() { return m_Monitor; }
 
@@ -44,8 +44,18 @@ public:
 
     // Where the body goes while the transfer runs.
     MemoryBuffer& GetBufferForTransfer() { return m_Buffer; }
-    // Succeeded or failed, once. Later calls change nothing.
+    // Succeeded or failed, once. Later calls change nothing. A success whose
+    // body ReadAnswer refuses settles as failed.
     void Settle(bool succeeded, long httpStatus, std::string failure);
+
+protected:
+    // A request whose monitor reaches `settledCondition` (instead of
+    // kMonitorSettled) once it has finished.
+    URLResource(std::string url, int32_t settledCondition);
+    // Reads the complete body of a successful answer before the request is
+    // published as settled; false (with the reason) makes it a failure. On
+    // the thread that settles the request.
+    virtual bool ReadAnswer(std::string& /*failure*/) { return true; }
 
 private:
     const std::string m_URL;
@@ -53,6 +63,7 @@ private:
     long m_HttpStatus = 0;
     std::string m_Failure;
     std::atomic<State> m_State {State::Pending};
+    const int32_t m_SettledCondition = kMonitorSettled;
     ThreadMonitor m_Monitor {kMonitorPending};
 };
 

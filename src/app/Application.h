@@ -1,78 +1,237 @@
-// The game's application until the game itself is written: it starts the way
-// the game does (no shutdowns at exit, crash counting, a 1 ms minimum frame
-// step), mounts the game's folders, creates the data tables that exist, opens
-// the saved game or makes a new one, and saves it when deactivated and when
-// ending; it shows one layer that clears the frame. It registers itself as
-// the game application that the data tables reach, holding the appearance
-// model factory.
+// The game's one application object: the engine creates it at start-up and
+// runs its life cycle on the run-loop thread. It prepares the mounts and the
+// device tier, builds the game's layer stack, holds the factories and
+// singletons that game code reaches through it, owns the game layer host and
+// reacts to the platform's and the platform SDK's events. It registers itself
+// as the game application that lower code reaches through its interface.
 #pragma once
 
 #include "UILayoutFactory.h"
+#include "zorb/ZORBDelegate.h"
 #include "app/AppEngine.h"
+#include "app/BackendSessions.h"
+#include "app/BurstlyInterstitialCache.h"
+#include "app/MTXStoreRequests.h"
+#include "app/Tier.h"
 #include "game/IGameApplication.h"
 #include "game/RandomGenerator.h"
 #include "maz/MAZModelFactory.h"
+#include "qf/debug/DebugArguments.h"
 #include "qf/m3gapplication/M3GApplication.h"
+#include "zorb/StoreFutures.h"
 
 #include "VNStdC/RandomLinearCongruential.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
+
+namespace qf::m3g {
+class ObjectCache;
+}
 
 namespace qf::app {
 
-class Application : public M3GApplication, public IGameApplication {
+class SaveGame;
+class SelectSaveLayer;
+
+class Application : public M3GApplication, public IGameApplication, public zorb::ZORBDelegate {
 public:
-    // On the UI thread, inside IApplication::GetApplication(); registers
-    // itself as the game application.
+    // ======================================================================
+    // Life cycle, mounts and device tier
+    // ======================================================================
+
+    // On the UI thread, inside IApplication::GetApplication(): skips the
+    // system's shutdown at exit, starts the SDK and social modules and
+    // registers itself as the game application.
     Application();
     ~Application() override;
 
-    // Run-loop thread: the engine's creation, crash counting, the timer's
-    // minimum step, the game's folders, data tables and save, then the layer.
+    // The registered application as its live class; null before one exists.
+    static Application* Get();
+
+    // Run-loop thread, first tick: the start-up steps, ending with the first
+    // loading screen shown without a fade.
     void OnCreate() override;
-    // Run-loop thread: saves the game.
-    void OnDeactivate() override;
-    // UI thread, once the run-loop thread has ended: saves the game.
+    // UI thread, once the run-loop thread has ended.
     void OnDestroy() override;
-    // Hands the name to the alarms; the stand-in has none and logs it.
+    // Foreground again: sound, time snapshot check, free storage check.
+    void OnActivate() override;
+    // Leaving the foreground: play time, alarms, time snapshot, a safe save.
+    void OnDeactivate() override;
+    void OnDeactivateThreadUnsafe() override;
+    void OnSuspend() override;
+    void OnResume() override;
+    // Every tick: the layers, a pending scene change, the loading screen's
+    // swap, a language change and the model factory's per-tick work.
+    void OnUpdate() override;
+    // Hands the notification's key to the alarms.
     void OnLocalNotificationReceived(const CString& name) override;
     // Every opened URL becomes the launch URL the game reads.
     void OnOpenURL(const String& url) override;
+
+    // Platform SDK, main thread: the account overlay opens or closes.
+    void OnZORBVeloraUIWillAppear() override;
+    void OnZORBVeloraUIWillDisappear() override;
+    // Platform SDK, main thread: events 57, 60 and 61 are handed to the
+    // game-thread future queue; every other event is ignored.
+    void OnZORBEvent(int32_t event, int32_t result, void* data) override;
+    // Run-loop thread: the message box of an SDK event (none for 57).
+    void HandleZORBEvent(int32_t event);
+
+    // True once after each successful activation (reading clears it).
+    bool HasAppBeenActivated();
+    // The same without clearing.
+    bool PeekAppHasBeenActivated() const { return m_Activated; }
+
+    // Empties the cache of loaded scene objects.
+    void ClearObjectCache();
+    qf::m3g::ObjectCache* GetObjectCache() const { return m_ObjectCache.get(); }
+
+    // Start-up before any game data: object cache, mounts, tier, tuning,
+    // locations, interface resources, layout factory, notifications, help.
+    void PreInit();
+    // The mount table by tier and locale, from an empty one.
+    void SetupVFSMounts() override;
+    // The device tier, made on the first call.
+    Tier& GetTier();
+
+    // The options screen asks for the layers to be localised again.
+    void SetLocaleRefreshPending() { m_LocaleRefreshPending = true; }
+
+    // The model factory's per-tick update starts once `Init` has filled it:
+    // the loading thread publishes it here when it is complete.
+    void PublishMAZModelFactory();
+    // The factory the ticks update; null until it is published.
+    MAZModelFactory* GetTickedMAZModelFactory() const { return m_TickedModelFactory.load(std::memory_order_acquire); }
+
+    // The developer settings of "/published/arguments.ini"; empty when the
+    // file is missing.
+    const debug::DebugArguments& GetDebugArguments() const { return m_DebugArguments; }
+
+    // The game layer host; null before the first tick.
+    AppEngine* GetAppEngine() const { return m_AppEngine.get(); }
 
     MAZModelFactory* GetMAZModelFactory() override { return &m_ModelFactory; }
     // The game's object factory; null until the data tables are created.
     ObjectFactory* GetObjectFactory() override;
     void ResetMetascoreGameplayStartTime() override;
+    int64_t GetGameplayStartTime() const { return m_GameplayStartTime; }
     int GetCrashCount() const override { return M3GApplication::GetCrashCount(); }
     // The layout factory; made by the start-up, before any screen.
     UILayoutFactory* GetLayoutFactory() override { return m_LayoutFactory.get(); }
     // The display view's size; 0 before the view exists.
     int GetWidth() const override;
     int GetHeight() const override;
-    // Mounts the game's folders (again: a mount made twice changes nothing)
-    // and reloads the string helper's tables.
-    void SetupVFSMounts() override;
     int Rand(int low, int high) override { return m_Rng.DrawInclusive(low, high); }
     int RandPercent() override { return int(m_Rng.RandomUint32Uniform(100)); }
 
+    // ======================================================================
+    // Data loading and the loading screen
+    // ======================================================================
+
+    // ======================================================================
+    // Application services: store, ads, back-end sessions, save slots, screens
+    // ======================================================================
+
+    using MTXItemsCallback = std::function<void(zorb::GetStoreItemsFuture*)>;
+    using MTXRestoreCallback = std::function<void(zorb::RestoreStoreItemsFuture*)>;
+
+    // Store (run-loop thread): the stored callbacks (an empty one clears).
+    void SetMTXStoreCallback(MTXItemsCallback callback);
+    void SetMTXRestoreItemsCallback(MTXRestoreCallback callback);
+    // One items request at a time; a finished list is handed out again; a
+    // failed or cancelled one is asked for again.
+    void FetchMTXStoreItems();
+    void OnGetMTXItems(zorb::GetStoreItemsFuture* future);
+    // On activation: a running request starts again, a complete one is
+    // forgotten.
+    void ResumeFetchMTXStoreItems();
+    void ClearMTXStoreItems();
+    // Ignored while a restore is pending.
+    void RestoreMTXPurchases();
+    void OnRestoreMTXItems(zorb::RestoreStoreItemsFuture* future);
+
+    // Ads: the placement's interstitial, made and prepared once; banners
+    // are new each time.
+    std::shared_ptr<burstly::IBurstlyView> GetBurstlyInterstitial(const Symbol& placement);
+    std::shared_ptr<burstly::IBurstlyView> GetDefaultBurstlyInterstitial();
+    std::shared_ptr<burstly::IBurstlyView> CreateBurstlyBanner(const Symbol& placement);
+
+    // Back-end sessions, each made on first use.
+    std::shared_ptr<ruckus::RuckusSession> GetRuckusSession() override;
+    std::shared_ptr<ruckus::RuckusSession> GetHttpSession();
+
+    // Sharing links: the public page (empty unless the property list names
+    // it) and the folder of the pictures attached to posts.
+    CString GetTwitterShareUrl() const;
+    CString GetFacebookShareUrl() const;
+    CString GetFacebookImageBaseUrl() const;
+
+    // Save slots: the list is read from disk while it is empty.
+    std::vector<std::shared_ptr<SaveGame>>& GetSaveGameList();
+    void ResetSaveGameList();
+    // A new game from the template, appended to the list.
+    std::shared_ptr<SaveGame> CreateSaveGame();
+
+    // Screens on the game layer.
+    void AddSelectSaveLayer();
+    void RemoveSelectSaveLayer();
+    void CreateMTXBuyLayer(const CString& storeName, std::function<void()> callback, const Symbol& item);
+    void CreateMTXBuyLayer(const CString& storeName);
+    void CreatePauseMenuLayer();
+
+    // Moves the chosen neighbour into the save's pending move-in house.
+    void MoveInNewNPC(const Symbol& zebId);
+
+    // ======================================================================
+    // Server-synchronised time
+    // ======================================================================
+
 private:
-    // Mounts "/published", "/savegames" and "/updates".
-    void MountGameFolders();
+    // ---- life cycle, mounts and device tier ------------------------------
+
     // The definitions and data tables that exist, in the game's loading
     // order; the save opens only after all of them, as it reads them.
     void CreateDataTables();
     // The first save of the list, or a new game when there is none.
     void OpenSaveGame();
+    // Ends the process after telling the player why (nothing is saved).
+    void EndWithMessage(const char* stringId);
 
     // The application's own random generator, seeded from the clock; apart
     // from the static one of Random.
     RandomGenerator m_Rng { VN::StdC::RandomLinearCongruential::kSeedFromClock };
+    std::shared_ptr<AppEngine> m_AppEngine;
     MAZModelFactory m_ModelFactory;
-    AppEngine m_AppEngine;
+    // Set once the factory is complete; read by every tick.
+    std::atomic<MAZModelFactory*> m_TickedModelFactory { nullptr };
+    std::unique_ptr<qf::m3g::ObjectCache> m_ObjectCache;
     std::unique_ptr<UILayoutFactory> m_LayoutFactory;
-    // When the play time since the last level-up began (seconds of the game
-    // clock).
-    int64_t m_MetascoreGameplayStartTime = 0;
+    std::unique_ptr<Tier> m_Tier;
+    bool m_LocaleRefreshPending = false;
+    // When the current stretch of play began (local seconds).
+    int64_t m_GameplayStartTime = 0;
+    bool m_Activated = true;
+    debug::DebugArguments m_DebugArguments;
+
+    // ---- data loading and the loading screen -----------------------------
+
+    // ---- application services --------------------------------------------
+
+    MTXStoreRequests<zorb::GetStoreItemsFuture, zorb::RestoreStoreItemsFuture> m_MTXStore { &zorb::GetStoreItems,
+                                                                                            &zorb::RestoreStoreItems };
+    BurstlyInterstitialCache m_Interstitials;
+    // Made on first use, after the platform has read the property list.
+    mutable std::unique_ptr<BackendSessions> m_BackendSessions;
+    std::vector<std::shared_ptr<SaveGame>> m_SaveGames;
+    std::shared_ptr<SelectSaveLayer> m_SelectSaveLayer;
+
+    BackendSessions& GetBackendSessions() const;
+
+    // ---- server-synchronised time ----------------------------------------
 };
 
 } // namespace qf::app

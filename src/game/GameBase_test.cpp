@@ -102,10 +102,12 @@ TEST(Time, NowUtcFollowsTheServerOffsetUnlessFixed)
     EXPECT_GE(now, before);
     EXPECT_LE(now, wallClock());
 
-    clock.SetServerOffset(-3600);
+    // The offset is the device's lead over the server.
+    clock.SetServerOffset(3600);
     EXPECT_LE(clock.NowUTC(), wallClock() - 3600);
+    // A fixed time stands for the device's clock: the offset still applies.
     clock.SetFixedNowUTC(int64_t(1) << 40);
-    EXPECT_EQ(clock.NowUTC(), int64_t(1) << 40);
+    EXPECT_EQ(clock.NowUTC(), (int64_t(1) << 40) - 3600);
     clock.ClearFixedNowUTC();
     EXPECT_LT(clock.NowUTC(), int64_t(1) << 40);
 }

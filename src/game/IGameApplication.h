@@ -2,7 +2,15 @@
 // which the application registers at start-up, so that they need not link it.
 #pragma once
 
+#include <memory>
+
+namespace qf::ruckus {
+class RuckusSession;
+}
+
 namespace qf::app {
+
+class ITimeLayer;
 
 class MAZModelFactory;
 class ObjectFactory;
@@ -38,6 +46,20 @@ public:
     // The size of the application's display view, in screen units.
     virtual int GetWidth() const { return 0; }
     virtual int GetHeight() const { return 0; }
+
+    // --- what the server-synchronised clock needs of the application ---
+    // The application's back-end client; empty when it has none.
+    virtual std::shared_ptr<ruckus::RuckusSession> GetRuckusSession() { return {}; }
+    // The waiting screen the clock shows; null when there is none.
+    virtual ITimeLayer* GetTimeLayer() { return nullptr; }
+    // Starts a content-update run with `client`; lets it read its manifest
+    // once that has arrived; whether the run has finished (an application
+    // without an updater has nothing to wait for).
+    virtual void BeginContentUpdate(const std::shared_ptr<ruckus::RuckusSession>& /*client*/) {}
+    virtual void TryParseContentManifest() {}
+    virtual bool IsContentUpdateFinished() { return true; }
+    // Lets the content updater register its debug-menu lines.
+    virtual void RefreshContentUpdateCheats() {}
 
 protected:
     ~IGameApplication() = default;

@@ -1,19 +1,86 @@
-// The game's clock.
+// The server-synchronised clock and its wait for the back-end's time. What it
+// needs from above (the back-end client, the content updater, the waiting
+// screen) it reaches through the registered application.
 #include "game/Time.h"
+
+#include "game/IAppEngine.h"
+#include "game/IGameApplication.h"
+#include "game/ITimeLayer.h"
+#include "qf/Platform.h"
+#include "ruckus/RuckusRequestGetTime.h"
+#include "ruckus/RuckusSession.h"
+#include "save/ISaveGame.h"
+#include "zorb/Network.h"
 
 #include <chrono>
 #include <ctime>
 
 namespace qf::app {
 
+namespace {
+
+constexpr int64_t kTimeSecondsPerDay = 86400;
+// How long a finished time request waits for the content update.
+constexpr int32_t kTimeUpdaterCutOffMs = 180000;
+// A clock jump up to this many seconds either way is not a desync.
+constexpr int64_t kTimeDesyncToleranceSeconds = 10;
+
+int64_t TimeFloorDiv(int64_t value, int64_t divisor)
+{
+    int64_t quotient = value / divisor;
+    if (value % divisor < 0)
+        --quotient;
+    return quotient;
+}
+
+} // namespace
+
 Time Time::m_Time;
 
-int64_t Time::NowUTC() const
+Time::Time() = default;
+
+Time::~Time() = default;
+
+int64_t Time::DeviceUTC() const
 {
     if (m_HasFixedNow.load())
         return m_FixedNow.load();
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::seconds>(now).count() + m_ServerOffset.load();
+    return std::chrono::duration_cast<std::chrono::seconds>(now).count();
+}
+
+int64_t Time::MonotonicSeconds() const
+{
+    if (m_HasFixedMonotonic)
+        return m_FixedMonotonic;
+    return int64_t(Platform::GetMachAbsoluteTime() / 1000);
+}
+
+int64_t Time::Correction() const
+{
+    if (m_WaitingForServer.load())
+        return 0;
+    return m_ServerOffset.load() + m_SkipOffset.load();
+}
+
+int64_t Time::NowUTC() const
+{
+    return DeviceUTC() - Correction();
+}
+
+int64_t Time::NowLocal() const
+{
+    int64_t local = DeviceLocal();
+    if (IAppEngine* engine = IAppEngine::GetCanvas()) {
+        if (std::shared_ptr<ISaveGame> save = engine->GetSaveGame())
+            local += int64_t(60) * save->GetServerTimeOffset();
+    }
+    return local;
+}
+
+int32_t Time::NowUnix() const
+{
+    return static_cast<int32_t>(DeviceUTC() - m_ServerOffset.load() - m_SkipOffset.load());
 }
 
 void Time::SetFixedNowUTC(int64_t seconds)
@@ -22,9 +89,11 @@ void Time::SetFixedNowUTC(int64_t seconds)
     m_HasFixedNow.store(true);
 }
 
-} // namespace qf::app
-
-namespace qf::app {
+void Time::SetFixedMonotonicSeconds(int64_t seconds)
+{
+    m_FixedMonotonic = seconds;
+    m_HasFixedMonotonic = true;
+}
 
 int64_t Time::GetTzOffset()
 {
@@ -38,19 +107,186 @@ int64_t Time::GetTzOffset()
     return int64_t(timegm(&local)) - int64_t(timegm(&utc));
 }
 
+int64_t Time::GetStartOfDayLocal() const
+{
+    return TimeFloorDiv(NowLocal(), kTimeSecondsPerDay) * kTimeSecondsPerDay;
+}
+
 int64_t Time::GetStartOfWeekLocal() const
 {
-    constexpr int64_t kSecondsPerDay = 86400;
     const int64_t offset = GetTzOffset();
-    const int64_t local = NowUTC() + offset;
-    int64_t days = local / kSecondsPerDay;
-    if (local % kSecondsPerDay < 0)
-        --days;
+    const int64_t days = TimeFloorDiv(NowUTC() + offset, kTimeSecondsPerDay);
     // Day 0 (1 January 1970) was a Thursday: Monday is 3 days before it.
     int64_t sinceMonday = (days + 3) % 7;
     if (sinceMonday < 0)
         sinceMonday += 7;
-    return (days - sinceMonday) * kSecondsPerDay - offset;
+    return (days - sinceMonday) * kTimeSecondsPerDay - offset;
+}
+
+int64_t Time::GetStartOfWeekBefore(int64_t t)
+{
+    const int64_t days = TimeFloorDiv(t, kTimeSecondsPerDay);
+    // Day 0 was a Thursday; counted from Sunday (0) it is day 4.
+    int64_t sinceSunday = (days + 4) % 7;
+    if (sinceSunday < 0)
+        sinceSunday += 7;
+    // Monday of the week that starts on the Sunday at or before `t`.
+    return (days - sinceSunday + 1) * kTimeSecondsPerDay;
+}
+
+void Time::RequestUpdateFromServer()
+{
+    m_LoadPending.store(true);
+    IGameApplication* application = GetApplication();
+    if (!m_Client && application)
+        m_Client = application->GetRuckusSession();
+    m_Request = m_Client ? m_Client->GetTime() : Ref<ruckus::RuckusRequestGetTime>();
+    if (!m_Request) {
+        // Without a client the request fails at once, as an unreachable
+        // back-end would.
+        m_Request = new ruckus::RuckusRequestGetTime(std::string());
+        m_Request->Settle(false, 0, "the application has no back-end client");
+    }
+    if (application)
+        application->BeginContentUpdate(m_Client);
+    m_WaitedMilliseconds = 0;
+}
+
+void Time::UpdateFromServerRequired()
+{
+    m_WaitingForServer.store(true);
+    RequestUpdateFromServer();
+}
+
+void Time::HoldAndShowLayer()
+{
+    if (m_Layer)
+        return;
+    IGameApplication* application = GetApplication();
+    m_Layer = application ? application->GetTimeLayer() : nullptr;
+    if (!m_Layer)
+        return;
+    m_Layer->ShowWaiting();
+    if (!zorb::IsConnectedToNetwork()) {
+        m_Layer->OnTimeUpdateFailure();
+        m_Layer->UpdateNow();
+    }
+}
+
+void Time::ReleaseLayer()
+{
+    if (m_Layer)
+        m_Layer->OnTimeUpdateSuccess();
+    m_Layer = nullptr;
+}
+
+void Time::EndWaitWithSuccess(const std::function<void()>& callback)
+{
+    m_WaitingForServer.store(false);
+    if (callback)
+        callback();
+    ReleaseLayer();
+    m_Request.reset();
+}
+
+void Time::ShowConnectingLayer(const std::function<void()>& callback, int frameMilliseconds)
+{
+    if (!m_Request)
+        return;
+    IGameApplication* application = GetApplication();
+    if (m_Skip) {
+        if (callback)
+            callback();
+        ReleaseLayer();
+        m_WaitingForServer.store(false);
+        m_Request.reset();
+        m_Skip = false;
+        return;
+    }
+    const bool updaterFinished = !application || application->IsContentUpdateFinished();
+    if (!updaterFinished)
+        application->TryParseContentManifest();
+    m_WaitedMilliseconds += frameMilliseconds;
+
+    const bool requestFinished = m_Request->GetMonitor().Get() == ruckus::RuckusRequestGetTime::kMonitorDone;
+    const bool waitForUpdater = !updaterFinished && m_WaitedMilliseconds <= kTimeUpdaterCutOffMs;
+    if (!requestFinished || waitForUpdater) {
+        HoldAndShowLayer();
+        return;
+    }
+
+    if (m_Request->GetStatus() == ruckus::RuckusRequestGetTime::kStatusSucceeded) {
+        const int64_t backEnd = int64_t(m_Request->GetEpochMilliseconds() / 1000);
+        m_ServerOffset.store(DeviceUTC() - backEnd);
+        EndWaitWithSuccess(callback);
+        return;
+    }
+    // A failed request is a failure, whatever the device's date: the wait
+    // goes on behind the retry screen.
+    HoldAndShowLayer();
+    if (m_Layer)
+        m_Layer->OnTimeUpdateFailure();
+    m_Request.reset();
+}
+
+void Time::ApplyOffsetIncrement()
+{
+    IAppEngine* engine = IAppEngine::GetCanvas();
+    std::shared_ptr<ISaveGame> save = engine ? engine->GetSaveGame() : nullptr;
+    if (!save)
+        return;
+    save->ApplyServerTimeOffsetIncrement();
+    m_SkipOffset.store(int64_t(-60) * save->GetServerTimeOffset());
+}
+
+void Time::TakeSnapshot()
+{
+    if (m_WaitingForServer.load())
+        return;
+    m_SnapshotTime = DeviceUTC() - Correction();
+    m_SnapshotMonotonic = MonotonicSeconds();
+}
+
+void Time::CheckSnapshot()
+{
+    if (m_SnapshotTime == 0)
+        return;
+    const int64_t wallMoved = DeviceUTC() - Correction() - m_SnapshotTime;
+    const int64_t reallyPassed = MonotonicSeconds() - m_SnapshotMonotonic;
+    const int64_t jump = wallMoved - reallyPassed;
+    if (jump >= -kTimeDesyncToleranceSeconds && jump <= kTimeDesyncToleranceSeconds)
+        return;
+    // The debug menu keeps no entries here, so the count is only kept.
+    ++m_DesyncCount;
+    m_WaitingForServer.store(true);
+    RequestUpdateFromServer();
+}
+
+bool Time::HasSecondsElapsedSinceLastSnapshot(int seconds) const
+{
+    return DeviceUTC() - Correction() - m_SnapshotTime >= int64_t(seconds);
+}
+
+void Time::RefreshDataUpdateCheats()
+{
+    if (IGameApplication* application = GetApplication())
+        application->RefreshContentUpdateCheats();
+}
+
+void Time::Release()
+{
+    m_Layer = nullptr;
+    m_Request.reset();
+    m_Client.reset();
+}
+
+bool CheckDateForValidCertificate_HACK()
+{
+    const int64_t date = Time::Get().DeviceLocal();
+    // 2012-09-20 00:00:00 and 2013-09-01 00:00:00, read as local dates.
+    constexpr int64_t kCertificateWindowStart = 1348099200;
+    constexpr int64_t kCertificateWindowEnd = 1377993600;
+    return date > kCertificateWindowStart && date < kCertificateWindowEnd;
 }
 
 } // namespace qf::app

@@ -26,6 +26,11 @@ const char* const MAZModelFactory::kDatabaseNames[] = {
 MAZModelFactory::MAZModelFactory() = default;
 MAZModelFactory::~MAZModelFactory() = default;
 
+void MAZModelFactory::OnUpdate()
+{
+    ++m_UpdateCount;
+}
+
 size_t MAZModelFactory::ItemKeyHash::operator()(const ItemKey& key) const
 {
     return std::hash<Symbol>()(key.m_BaseModel) ^ std::hash<Symbol>()(key.m_PartType);

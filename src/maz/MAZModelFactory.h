@@ -11,6 +11,7 @@
 #include "symbols/Updatable.h"
 #include "symbols/ZebSymbol.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -51,6 +52,12 @@ public:
     void AddDatabases();
     bool HasDatabases() const { return !m_Databases.empty(); }
 
+    // The factory's work of each tick, on the run-loop thread; it starts
+    // once the application has published the filled factory.
+    void OnUpdate();
+    // How many ticks have updated the factory.
+    uint64_t GetUpdateCount() const { return m_UpdateCount; }
+
     // Rebuilds the part and outfit lists from every database added (so a
     // second call leaves one load's worth) and records `path`, the newest
     // copy of "maz_modifications".
@@ -75,6 +82,7 @@ public:
     MAZDescription GetOutfit(const Symbol& baseModel, const Symbol& outfitId) const;
 
 private:
+    uint64_t m_UpdateCount = 0;
     struct ItemKey {
         Symbol m_BaseModel;
         Symbol m_PartType;

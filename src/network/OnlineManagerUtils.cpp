@@ -1,13 +1,33 @@
 // The online manager's answers until the online services exist.
 #include "network/OnlineManagerUtils.h"
 
+#include "qf/Timestep.h"
+
 #include <atomic>
 
 namespace qf::app::OnlineManagerUtils {
 
 namespace {
 std::atomic<bool> s_OnlineTransferRunning { false };
+std::atomic<int> s_OnlineUpdateCount { 0 };
+std::atomic<int32_t> s_OnlineLastUpdateMs { 0 };
 } // namespace
+
+void OnUpdate(const Timestep& timestep)
+{
+    s_OnlineUpdateCount.fetch_add(1);
+    s_OnlineLastUpdateMs.store(timestep.GetMilliseconds());
+}
+
+int GetUpdateCount()
+{
+    return s_OnlineUpdateCount.load();
+}
+
+int32_t GetLastUpdateMilliseconds()
+{
+    return s_OnlineLastUpdateMs.load();
+}
 
 bool CanSaveNow()
 {

@@ -3,7 +3,20 @@
 // social gifts. Tests mark a transfer running.
 #pragma once
 
+#include <cstdint>
+
+namespace qf {
+class Timestep;
+}
+
 namespace qf::app::OnlineManagerUtils {
+
+// The per-frame update of the online actions, with the frame's raw time.
+// Until the online services exist it only counts the frames and keeps the
+// last time step.
+void OnUpdate(const Timestep& timestep);
+int GetUpdateCount();
+int32_t GetLastUpdateMilliseconds();
 
 // False while a cloud upload or download has not finished.
 bool CanSaveNow();

@@ -87,6 +87,12 @@ public:
     // The number of Zebs the player controls.
     virtual int GetControllableZebCount() const = 0;
 
+    // The save's time skip in minutes ("server_skip"), which moves the
+    // game's local clock; 0 for a save without one.
+    virtual int GetServerTimeOffset() const { return 0; }
+    // Adds the pending skip increment to the skip and clears it.
+    virtual void ApplyServerTimeOffsetIncrement() {}
+
     static const char* const kPlayerDataName;
     static const char* const kTriggersName;
 

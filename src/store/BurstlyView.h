@@ -1,0 +1,42 @@
+// The ad view that the ad placement data hands out until the ad network
+// exists: it shows nothing and keeps the flags a test reads.
+#pragma once
+
+#include "store/IBurstlyView.h"
+#include "symbols/ZebSymbol.h"
+
+#include <atomic>
+
+namespace qf::burstly {
+
+class BurstlyView : public IBurstlyView {
+public:
+    enum class Kind { Interstitial, Banner };
+
+    BurstlyView(Kind kind, const app::Symbol& placement) : m_Kind(kind), m_Placement(placement) {}
+
+    // The ad counts as loaded in advance.
+    void Initialize() override;
+    // Neither loaded nor visible any more.
+    void HideAndDestroy() override;
+
+    // Test control: the ad network showing or hiding the view.
+    void SetVisible(bool visible) { m_Visible.store(visible); }
+
+    Kind GetKind() const { return m_Kind; }
+    const app::Symbol& GetPlacement() const { return m_Placement; }
+    bool IsPrecached() const { return m_Precached.load(); }
+    bool IsVisible() const { return m_Visible.load(); }
+    bool IsDestroyed() const { return m_Destroyed.load(); }
+    int GetInitializeCount() const { return m_InitializeCount.load(); }
+
+private:
+    const Kind m_Kind;
+    const app::Symbol m_Placement;
+    std::atomic<bool> m_Precached { false };
+    std::atomic<bool> m_Visible { false };
+    std::atomic<bool> m_Destroyed { false };
+    std::atomic<int> m_InitializeCount { 0 };
+};
+
+} // namespace qf::burstly
