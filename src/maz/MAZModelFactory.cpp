@@ -24,6 +24,16 @@ const char* const MAZModelFactory::kDatabaseNames[] = {
 };
 
 MAZModelFactory::MAZModelFactory() = default;
+
+MAZModelFactory::MAZModelFactory(m3g::ObjectCache* objectCache)
+    : m_ObjectCache(objectCache)
+{
+}
+
+void MAZModelFactory::OnUpdate()
+{
+    ++m_UpdateCount;
+}
 MAZModelFactory::~MAZModelFactory() = default;
 
 size_t MAZModelFactory::ItemKeyHash::operator()(const ItemKey& key) const
