@@ -66,6 +66,11 @@ void LoadingScreenLayer::LoadStrings()
     SetStringID("TEXT_TITLE", m_TitleStringID);
 }
 
+bool LoadingScreenLayer::IsLoading() const
+{
+    return m_Started && m_Task != nullptr && m_Task->GetProgress() < 1.0f;
+}
+
 bool LoadingScreenLayer::OnUpdate(const Timestep& timestep)
 {
     if (!m_Started) {

@@ -41,6 +41,9 @@ public:
     void SetFadeInAllowed(bool allowed) { m_FadeInAllowed = allowed; }
     const std::shared_ptr<Task>& GetTask() const { return m_Task; }
     bool IsStarted() const { return m_Started; }
+    // The task's thread has started and not reported its end: another load
+    // must not begin meanwhile.
+    bool IsLoading() const;
     float GetShownTime() const { return m_ShownTime; }
     // The string id shown as the title; empty when there was none to pick.
     const Symbol& GetTitleStringID() const { return m_TitleStringID; }

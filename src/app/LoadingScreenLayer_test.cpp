@@ -180,6 +180,19 @@ TEST(LoadingScreenLayer, HandsItsPlaceToTheLayerHostWithTheGameLayerBelowTheFade
     }
 }
 
+TEST(LoadingScreenLayer, IsLoadingOnlyFromTheFirstUpdateUntilTheTaskReportsItsEnd)
+{
+    RecordingLoadingHost host;
+    auto task = std::make_shared<ManualLoadingTask>();
+    LoadingScreenLayer screen(task);
+    EXPECT_FALSE(screen.IsLoading());
+    screen.OnUpdate(Timestep(16));
+    EXPECT_TRUE(screen.IsLoading());
+    task->SetProgress(1.0f);
+    EXPECT_FALSE(screen.IsLoading());
+    ASSERT_TRUE(WaitForTaskThread(*task));
+}
+
 TEST(LoadingScreenLayer, ATownWithoutLoadingStringsLeavesTheTitleEmpty)
 {
     LocationData* previous = LocationData::m_Instance;
