@@ -1,29 +1,432 @@
-// The stand-in layer host's saving.
+// The game layer host: frame, pointer queue, saving, scene changes, slots
+// and the game's start state.
 #include "app/AppEngine.h"
 
-#include "game/ISceneGame.h"
+#include "SaveGame.h"
+#include "ZebRecord.h"
+#include "app/Scene.h"
+#include "app/SceneGame.h"
+#include "game/Time.h"
 #include "network/OnlineManagerUtils.h"
-#include "save/ISaveGame.h"
+#include "notifications/ui/AppSettings.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/ShopBrowseLayer.h"
+#include "qf/LogBuffer.h"
+#include "qf/PointerEvent.h"
+#include "qf/Timestep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace qf::app {
 
+namespace {
+
+// The start states StartGame hands the game scene.
+constexpr int32_t kStartKindNewGame = 151;
+constexpr int32_t kStartKindContinue = 105;
+constexpr int32_t kStartKindTownMap = 106;
+constexpr int32_t kStartStateInHouse = 97;
+constexpr int32_t kStartStateTownMap = 98;
+
+int32_t AppEngineRoundPointerCoordinate(float value)
+{
+    return int32_t(std::floor(value + 0.5f));
+}
+
+std::shared_ptr<SaveGame> AppEngineAsSaveGame(const std::shared_ptr<ISaveGame>& save)
+{
+    return std::dynamic_pointer_cast<SaveGame>(save);
+}
+
+} // namespace
+
+AppEngine::AppEngine() : Layer("AppEngine"), m_Settings(std::make_unique<AppSettings>()) {}
+
+AppEngine::~AppEngine()
+{
+    m_ShuttingDown = true;
+    if (m_CurrentScene)
+        m_CurrentScene->End(false);
+    m_SaveCallbacks.clear();
+    m_Settings.reset();
+    m_SaveGame.reset();
+    m_PointerQueue.Clear();
+    m_GameScene.reset();
+    m_CurrentScene.reset();
+}
+
+AppEngine* AppEngine::GetCanvas()
+{
+    return dynamic_cast<AppEngine*>(IAppEngine::GetCanvas());
+}
+
+// ---- Layer -----------------------------------------------------------------
+
+bool AppEngine::OnEvent(const Event& event)
+{
+    switch (event.m_Type) {
+    case EventPointerPress:
+    case EventPointerMove:
+    case EventPointerRelease: {
+        const auto& pointer = static_cast<const PointerEvent&>(event);
+        const int32_t type = event.m_Type == EventPointerPress  ? PointerQueue::kPress
+                             : event.m_Type == EventPointerMove ? PointerQueue::kMove
+                                                                : PointerQueue::kRelease;
+        AddPointerEvent(type, AppEngineRoundPointerCoordinate(pointer.m_X), AppEngineRoundPointerCoordinate(pointer.m_Y),
+                        pointer.m_Pointer);
+        return true;
+    }
+    case EventPointerCancel:
+        CancelPointer(static_cast<const PointerEvent&>(event).m_Pointer);
+        return true;
+    case EventLayerInsert:
+    case EventLayerRemove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool AppEngine::OnUpdate(const Timestep& timestep)
+{
+    Update(timestep.GetMilliseconds());
+    return true;
+}
+
+void AppEngine::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/)
+{
+    if (m_Visible)
+        Paint();
+}
+
+void AppEngine::Paint()
+{
+    if (m_SceneKind == kSceneGame && m_CurrentScene)
+        m_CurrentScene->Render();
+}
+
+// ---- Frame and pointers ----------------------------------------------------
+
+void AppEngine::Update(int32_t ms)
+{
+    m_SaveRetryWaitMs = std::max(0, m_SaveRetryWaitMs - std::max(0, ms));
+    SaveIfPendingAndSafe();
+    if (m_CurrentScene && m_SceneKind == kSceneGame) {
+        ProcessPointerEvents();
+        m_CurrentScene->Update(std::min(ms, kMaxSceneFrameMs));
+    }
+    SaveIfPendingAndSafe();
+}
+
+void AppEngine::AddPointerEvent(int32_t type, int32_t x, int32_t y, int32_t id)
+{
+    m_PointerQueue.Add(type, x, y, id);
+}
+
+void AppEngine::ProcessPointerEvents()
+{
+    if (!m_CurrentScene)
+        return;
+    // The scene may end itself while it takes input; keep it alive.
+    const std::shared_ptr<Scene> scene = m_CurrentScene;
+    m_PointerQueue.Drain([&scene](const QueuedPointerEvent& queued) {
+        GameInputEventArg arg;
+        GameInputPointerTrack& track = arg.m_Tracks[0];
+        track.m_Id = queued.m_Id;
+        track.m_PointCount = 3;
+        for (GameInputPoint& point : track.m_Points)
+            point = GameInputPoint { queued.m_X, queued.m_Y };
+        scene->ProcessInput(queued.m_Type, arg);
+    });
+}
+
+// ---- Scenes ----------------------------------------------------------------
+
+ISceneGame* AppEngine::GetSceneGame() const
+{
+    return GetGameScene();
+}
+
+SceneGame* AppEngine::GetGameScene() const
+{
+    return m_SceneKind == kSceneGame ? dynamic_cast<SceneGame*>(m_CurrentScene.get()) : nullptr;
+}
+
+std::shared_ptr<SceneGame> AppEngine::CreateSceneGame()
+{
+    return std::make_shared<SceneGame>(this);
+}
+
+void AppEngine::ChangeScene(int32_t kind, int32_t state, const Symbol& location, bool flag)
+{
+    m_PendingKind = kind;
+    m_PendingState = state;
+    m_PendingLocation = location;
+    m_PendingFlag = flag;
+    if (auto* scene = dynamic_cast<SceneGame*>(m_CurrentScene.get()))
+        scene->ClearStarted();
+}
+
+void AppEngine::CheckChangeScene()
+{
+    if (!HasPendingSceneChange())
+        return;
+    if (m_SceneKind == kSceneGame && m_GameScene && m_GameScene->GetBackgroundLoadCount() > 0)
+        return;
+    const int32_t kind = m_PendingKind;
+    const int32_t state = m_PendingState;
+    const Symbol location = m_PendingLocation;
+    const bool flag = m_PendingFlag;
+    m_PendingKind = -1;
+    m_PendingState = -1;
+    m_PendingLocation = Symbol();
+    m_PendingFlag = false;
+    PerformChangeScene(kind, state, location, flag);
+}
+
+void AppEngine::PerformChangeScene(int32_t kind, int32_t state, const Symbol& location, bool flag)
+{
+    if (m_CurrentScene) {
+        m_CurrentScene->End(flag);
+        m_CurrentScene.reset();
+    }
+    if (kind == kSceneGame) {
+        if (!m_GameScene)
+            m_GameScene = CreateSceneGame();
+        m_CurrentScene = m_GameScene;
+        m_GameScene->SetLocation(location);
+        m_GameScene->Start(state, flag || m_SceneKind != kSceneGame ? 1 : 2);
+    }
+    m_SceneKind = kind;
+}
+
+// ---- Saving ----------------------------------------------------------------
+
+void AppEngine::SetSaveGame(std::shared_ptr<ISaveGame> saveGame)
+{
+    m_SaveGame = std::move(saveGame);
+}
+
+bool AppEngine::HasValidSaveGame() const
+{
+    return !GetSaveGameList().empty();
+}
+
 bool AppEngine::CanSaveNow() const
 {
+    if (m_Links.m_IsLoadingTaskStarted && m_Links.m_IsLoadingTaskStarted())
+        return false;
+    if (m_SceneKind == kSceneCharacterCreation)
+        return false;
+    if (const GameLayer* gameLayer = GameLayer::GetInstance()) {
+        if (dynamic_cast<const ShopBrowseLayer*>(gameLayer->GetActiveMenuLayer().get()))
+            return false;
+    }
+    if (HasPendingSceneChange())
+        return false;
+    if (const std::shared_ptr<SaveGame> save = AppEngineAsSaveGame(m_SaveGame)) {
+        if (save->GetNPCMoveInHouse() != Symbol())
+            return false;
+    }
+    if (Time::m_Time.IsWaitingForServer())
+        return false;
+    // Build mode cannot hold a save back until it exists.
     return OnlineManagerUtils::CanSaveNow();
+}
+
+bool AppEngine::SaveNowIfSafe()
+{
+    if (!CanSaveNow())
+        return false;
+    return DoSave();
+}
+
+void AppEngine::SaveIfPendingAndSafe()
+{
+    if (m_SavePending && m_SaveRetryWaitMs == 0 && CanSaveNow())
+        DoSave();
 }
 
 bool AppEngine::DoSave()
 {
+    if (SceneGame* scene = GetGameScene())
+        scene->Save();
     const std::shared_ptr<ISaveGame> saveGame = m_SaveGame;
-    if (!saveGame)
-        return false;
-    if (m_SceneGame)
-        m_SceneGame->Save();
-    if (!saveGame->Save())
-        return false;
-    for (const std::function<void()>& callback : m_SaveCallbacks)
+    bool saved = false;
+    if (saveGame) {
+        saved = saveGame->Save();
+        if (!saved) {
+            // The change would be lost if the request went: keep it, and
+            // try again once a second rather than every frame.
+            m_SavePending = true;
+            m_SaveRetryWaitMs = kSaveRetryMs;
+            log::error.GetStream() << "AppEngine: the save did not complete; it stays pending\n";
+            return false;
+        }
+    }
+    m_SavePending = false;
+    m_SaveRetryWaitMs = 0;
+    std::vector<std::function<void()>> callbacks;
+    callbacks.swap(m_SaveCallbacks);
+    for (const std::function<void()>& callback : callbacks)
         callback();
-    return true;
+    return saved;
+}
+
+// ---- Slots and start -------------------------------------------------------
+
+std::vector<std::shared_ptr<ISaveGame>> AppEngine::GetSaveGameList() const
+{
+    return m_Links.m_GetSaveGameList ? m_Links.m_GetSaveGameList() : std::vector<std::shared_ptr<ISaveGame>> {};
+}
+
+void AppEngine::SelectSaveGame(const std::shared_ptr<ISaveGame>& save)
+{
+    m_SaveGame = save;
+    const std::shared_ptr<SaveGame> game = AppEngineAsSaveGame(save);
+    m_GameSlotIndex = game ? game->GetSlot() : 0;
+}
+
+void AppEngine::CreateAndSelectSaveGame()
+{
+    SelectSaveGame(m_Links.m_CreateSaveGame ? m_Links.m_CreateSaveGame() : nullptr);
+    SaveWhenSafe();
+}
+
+void AppEngine::SetGameSlotIndex(int32_t slot)
+{
+    if (slot == m_GameSlotIndex && m_SaveGame)
+        return;
+    ResetGameSlotIndex(slot);
+}
+
+void AppEngine::ResetGameSlotIndex(int32_t slot)
+{
+    m_SaveGame.reset();
+    m_GameSlotIndex = 0;
+    for (const std::shared_ptr<ISaveGame>& save : GetSaveGameList()) {
+        const std::shared_ptr<SaveGame> game = AppEngineAsSaveGame(save);
+        if (game && game->GetSlot() == slot) {
+            m_SaveGame = save;
+            m_GameSlotIndex = slot;
+            return;
+        }
+    }
+}
+
+void AppEngine::InitializeSaveGame(int32_t& state, Symbol& location)
+{
+    std::vector<std::shared_ptr<ISaveGame>> saves = GetSaveGameList();
+    if (saves.empty()) {
+        CreateAndSelectSaveGame();
+        saves = GetSaveGameList();
+    }
+    const std::shared_ptr<SaveGame> first = saves.empty() ? nullptr : AppEngineAsSaveGame(saves.front());
+    LoadGame(first ? first->GetSlot() : -1, state, location);
+}
+
+void AppEngine::LoadGame(int32_t slot, int32_t& state, Symbol& location)
+{
+    if (slot >= 0)
+        SetGameSlotIndex(slot);
+    m_PendingLocation = Symbol("HOUSE_PLAYER_HOME");
+    m_NextZoomMapID = std::string(1, char(0xFF));
+    const std::shared_ptr<SaveGame> save = AppEngineAsSaveGame(m_SaveGame);
+    const int existence = save ? int(save->GetExistence()) : int(SaveGame::kNewlyCreated);
+    switch (existence) {
+    case SaveGame::kNewlyCreated:
+        StartGame(kStartKindNewGame, -1, state, location);
+        break;
+    case SaveGame::kMansionComplete:
+    case SaveGame::kMAZCreate:
+    case SaveGame::kGameRunning:
+        StartGame(kStartKindContinue, -1, state, location);
+        break;
+    case SaveGame::kDeleted:
+        CreateAndSelectSaveGame();
+        StartGame(kStartKindNewGame, -1, state, location);
+        break;
+    case SaveGame::kAddZebTownmap:
+        StartGame(kStartKindTownMap, -1, state, location);
+        break;
+    default:
+        StartGame(kStartKindContinue, -1, state, location);
+        break;
+    }
+}
+
+void AppEngine::StartGame(int32_t kind, int32_t slot, int32_t& state, Symbol& location)
+{
+    if (slot >= 0)
+        SetGameSlotIndex(slot);
+    Alarm::AlarmData alarm;
+    const bool fromAlarm = m_Links.m_GetStartupAlarmData && m_Links.m_GetStartupAlarmData(alarm);
+    state = kind;
+    location = Symbol();
+    if (kind == kStartKindTownMap) {
+        state = kStartStateTownMap;
+        return;
+    }
+    if (kind != kStartKindContinue)
+        return;
+    const std::shared_ptr<SaveGame> save = AppEngineAsSaveGame(m_SaveGame);
+    if (fromAlarm && save && save->IsTutorialGoalCompleted(Symbol("GOAL_COLLECTREVENUE"))) {
+        if (alarm.m_SceneId != Symbol("TOWN")) {
+            state = kStartStateInHouse;
+            location = alarm.m_SceneId;
+        } else {
+            state = kStartStateTownMap;
+        }
+        return;
+    }
+    if (!save) {
+        state = kStartStateTownMap;
+        return;
+    }
+    std::shared_ptr<const ZebRecord> zeb = std::as_const(*save).GetZebRecord(save->GetPlayerZeb());
+    if (!zeb || (!zeb->IsDead() && SceneGame::IsNonHouseLocation(zeb->GetMapLocation())))
+        zeb = save->GetFirstAvailableAdult();
+    if (!zeb || zeb->IsDead() || SceneGame::IsNonHouseLocation(zeb->GetMapLocation())
+        || save->LoadIntoTownmapBuilding() != Symbol()) {
+        state = kStartStateTownMap;
+        return;
+    }
+    state = kStartStateInHouse;
+    location = zeb->GetMapLocation();
+}
+
+// ---- Resets ----------------------------------------------------------------
+
+void AppEngine::UnloadGameData()
+{
+    if (m_GameScene) {
+        m_GameScene.reset();
+        m_CurrentScene.reset();
+    }
+}
+
+void AppEngine::DeleteGameAll()
+{
+    for (const std::shared_ptr<ISaveGame>& save : GetSaveGameList()) {
+        if (const std::shared_ptr<SaveGame> game = AppEngineAsSaveGame(save)) {
+            game->SetExistence(SaveGame::kDeleted);
+            game->Save();
+        }
+    }
+    m_SaveGame.reset();
+    UnloadGameData();
+    if (m_Links.m_RereadSaveGameList)
+        m_Links.m_RereadSaveGameList();
+}
+
+void AppEngine::ResetGameAll()
+{
+    if (m_Links.m_RereadSaveGameList)
+        m_Links.m_RereadSaveGameList();
+    m_SaveGame.reset();
+    UnloadGameData();
 }
 
 } // namespace qf::app

@@ -1,42 +1,161 @@
-// The game layer host until the game's own is written: it holds the current
-// save game and game scene and saves through them, running the save callbacks
-// after every completed save. The application owns it; it registers itself as
-// the layer host while it lives.
+// The game layer host: the game's own layer in the layer stack. It owns the
+// current scene and the one game scene, the loaded save game and the
+// settings; it queues pointer events for the scene, runs the frame with the
+// scene's time clamped, performs deferred scene changes and saves whenever a
+// requested save becomes safe.
 #pragma once
 
+#include "app/PointerQueue.h"
+#include "game/Alarm.h"
 #include "game/IAppEngine.h"
+#include "qf/layer/Layer.h"
+#include "symbols/ZebSymbol.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
+#include <string>
 #include <vector>
 
 namespace qf::app {
 
-class AppEngine final : public IAppEngine {
+class AppSettings;
+class Scene;
+class SceneGame;
+
+class AppEngine : public Layer, public IAppEngine {
 public:
-    AppEngine() = default;
-    ~AppEngine() override = default;
+    // The scene kinds.
+    static constexpr int32_t kSceneNone = 0;
+    static constexpr int32_t kSceneCharacterCreation = 1;
+    static constexpr int32_t kSceneGame = 2;
+    // The longest frame the scene is told of, in milliseconds.
+    static constexpr int32_t kMaxSceneFrameMs = 135;
+    // After a save that did not complete, the next attempt waits this much
+    // frame time.
+    static constexpr int32_t kSaveRetryMs = 1000;
 
-    ISceneGame* GetSceneGame() const override { return m_SceneGame; }
-    void SetSceneGame(ISceneGame* scene) { m_SceneGame = scene; }
+    // What the host asks of the application and the alarms: the list of
+    // save games, a new save made and appended to it, a fresh read of the
+    // list, whether a loading screen's task has started, and the alarm the
+    // game was opened from. The application installs them; an empty one
+    // answers nothing.
+    struct HostLinks {
+        std::function<std::vector<std::shared_ptr<ISaveGame>>()> m_GetSaveGameList;
+        std::function<std::shared_ptr<ISaveGame>()> m_CreateSaveGame;
+        std::function<void()> m_RereadSaveGameList;
+        std::function<bool()> m_IsLoadingTaskStarted;
+        std::function<bool(Alarm::AlarmData&)> m_GetStartupAlarmData;
+    };
 
+    // Registers itself as the layer host and creates the settings.
+    AppEngine();
+    ~AppEngine() override;
+
+    // The live host; null while none exists.
+    static AppEngine* GetCanvas();
+
+    // ---- Layer -------------------------------------------------------------
+    bool OnEvent(const Event& event) override;
+    // Runs the frame and keeps the layers below from updating.
+    bool OnUpdate(const Timestep& timestep) override;
+    void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
+    void SetVisible(bool visible) override { m_Visible = visible; }
+    bool IsVisible() const override { return m_Visible; }
+    void Paint();
+
+    // ---- Scenes ------------------------------------------------------------
+    ISceneGame* GetSceneGame() const override;
+    SceneGame* GetGameScene() const;
+    const std::shared_ptr<Scene>& GetCurrentScene() const { return m_CurrentScene; }
+    int32_t GetSceneKind() const { return m_SceneKind; }
+    bool HasPendingSceneChange() const { return m_PendingKind != -1; }
+    // Records the change (replacing any earlier one); the game scene's
+    // started flag clears.
+    void ChangeScene(int32_t kind, int32_t state, const Symbol& location, bool flag);
+    // Once an update: performs a pending change unless the game scene still
+    // loads person models.
+    void CheckChangeScene();
+    void PerformChangeScene(int32_t kind, int32_t state, const Symbol& location, bool flag);
+
+    // ---- Frame and pointers ------------------------------------------------
+    void Update(int32_t ms);
+    void AddPointerEvent(int32_t type, int32_t x, int32_t y, int32_t id);
+    void CancelPointer(int32_t id) { AddPointerEvent(PointerQueue::kCancel, 0, 0, id); }
+    void ProcessPointerEvents();
+    void ClearPointerEvents() { m_PointerQueue.Clear(); }
+    const PointerQueue& GetPointerQueue() const { return m_PointerQueue; }
+
+    // ---- Saving ------------------------------------------------------------
     std::shared_ptr<ISaveGame> GetSaveGame() const override { return m_SaveGame; }
-    void SetSaveGame(std::shared_ptr<ISaveGame> saveGame) { m_SaveGame = std::move(saveGame); }
-
-    // False while the online manager transfers a save.
+    void SetSaveGame(std::shared_ptr<ISaveGame> saveGame);
+    bool HasValidSaveGame() const;
+    void SaveWhenSafe() { m_SavePending = true; }
+    bool IsSavePending() const { return m_SavePending; }
     bool CanSaveNow() const override;
-    // The scene writes, the save game writes a generation, then the save
-    // callbacks run. False (and no callback) when there is no save game or it
-    // did not complete one, so the caller keeps its save pending.
+    void SaveNow() { DoSave(); }
+    // Whether it saved.
+    bool SaveNowIfSafe();
+    // The scene writes, the save game writes, then the callbacks run. When
+    // the save game does not complete its save the request stays pending (it
+    // is retried after kSaveRetryMs of frames) and the callbacks wait. True
+    // exactly when a save game completed a save.
     bool DoSave() override;
-    // Run after every completed save, in the order added.
+    // Runs after the next completed save; one added while the callbacks run
+    // waits for the save after.
     void AddSaveCallback(std::function<void()> callback) { m_SaveCallbacks.push_back(std::move(callback)); }
 
+    // ---- Slots and start ---------------------------------------------------
+    void SetHostLinks(HostLinks links) { m_Links = std::move(links); }
+    int32_t GetGameSlotIndex() const { return m_GameSlotIndex; }
+    void SetGameSlotIndex(int32_t slot);
+    void ResetGameSlotIndex(int32_t slot);
+    void InitializeSaveGame(int32_t& state, Symbol& location);
+    void LoadGame(int32_t slot, int32_t& state, Symbol& location);
+    void StartGame(int32_t kind, int32_t slot, int32_t& state, Symbol& location);
+    std::string GetNextZoomMapID() const { return m_NextZoomMapID; }
+
+    // ---- Resets ------------------------------------------------------------
+    void UnloadGameData();
+    void DeleteGameAll();
+    void ResetGameAll();
+
+    AppSettings* GetSettings() const { return m_Settings.get(); }
+    bool IsMotiveDecayEnabled() const { return m_MotiveDecayEnabled; }
+    void SetMotiveDecayEnabled(bool enabled) { m_MotiveDecayEnabled = enabled; }
+    bool IsShuttingDown() const { return m_ShuttingDown; }
+
+protected:
+    // The game scene the first change to kind 2 creates.
+    virtual std::shared_ptr<SceneGame> CreateSceneGame();
+
 private:
+    std::vector<std::shared_ptr<ISaveGame>> GetSaveGameList() const;
+    // Drops the loaded save and makes `save` (may be null) the loaded one.
+    void SelectSaveGame(const std::shared_ptr<ISaveGame>& save);
+    void CreateAndSelectSaveGame();
+    void SaveIfPendingAndSafe();
+
+    std::shared_ptr<Scene> m_CurrentScene;
+    std::shared_ptr<SceneGame> m_GameScene;
+    PointerQueue m_PointerQueue;
+    bool m_Visible = true;
+    int32_t m_SceneKind = kSceneNone;
+    int32_t m_PendingKind = 0;
+    int32_t m_PendingState = 0;
+    Symbol m_PendingLocation;
+    bool m_PendingFlag = false;
+    bool m_MotiveDecayEnabled = true;
+    int32_t m_GameSlotIndex = 0;
+    bool m_ShuttingDown = false;
     std::shared_ptr<ISaveGame> m_SaveGame;
+    std::unique_ptr<AppSettings> m_Settings;
+    std::string m_NextZoomMapID;
+    bool m_SavePending = false;
+    // Frame time left before a failed save may be tried again.
+    int32_t m_SaveRetryWaitMs = 0;
     std::vector<std::function<void()>> m_SaveCallbacks;
-    ISceneGame* m_SceneGame = nullptr;
+    HostLinks m_Links;
 };
 
 } // namespace qf::app

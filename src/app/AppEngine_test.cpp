@@ -1,32 +1,92 @@
-// Tests of the stand-in layer host: its registration under the layer host's
-// accessor, the order of a save and when saving is allowed.
+// Tests of the game layer host: its registration, the frame and pointer
+// queue, the save rules and retries, scene changes and the start state.
 #include "app/AppEngine.h"
 
-#include "RecordingSceneGame.h"
+#include "app/Scene.h"
+#include "app/SceneGame.h"
+#include "game/Time.h"
 #include "network/OnlineManagerUtils.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/ShopBrowseLayer.h"
+#include "qf/PointerEvent.h"
+#include "qf/Timestep.h"
 #include "save/TestSaveGame.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 using qf::app::AppEngine;
-using qf::app::RecordingSceneGame;
+using qf::app::GameInputEventArg;
+using qf::app::SceneGame;
+using qf::app::Symbol;
 using qf::app::TestSaveGame;
 
-// Notes how many scene saves preceded each of its own.
-class AppEngineTestSave final : public TestSaveGame {
+// A game scene that records what the host hands it.
+class AppEngineRecordingScene final : public SceneGame {
 public:
-    bool Save() override
+    struct Input {
+        int32_t m_Type;
+        GameInputEventArg m_Arg;
+    };
+
+    explicit AppEngineRecordingScene(AppEngine* engine) : SceneGame(engine) {}
+
+    void ProcessInput(int32_t type, const GameInputEventArg& arg) override { m_Inputs.push_back({ type, arg }); }
+    void Update(int32_t ms) override { m_Updates.push_back(ms); }
+    void Save() override { m_Log->push_back("scene save"); }
+    void Start(int32_t state, int32_t mode) override
     {
-        m_SceneSavesBefore = m_Scene ? m_Scene->GetSaveCount() : -1;
-        return TestSaveGame::Save();
+        SceneGame::Start(state, mode);
+        m_Starts.push_back({ state, mode });
+    }
+    void End(bool flag) override { m_Ends.push_back(flag); }
+    int32_t GetBackgroundLoadCount() const override { return m_BackgroundLoads; }
+
+    std::vector<Input> m_Inputs;
+    std::vector<int32_t> m_Updates;
+    std::vector<std::pair<int32_t, int32_t>> m_Starts;
+    std::vector<bool> m_Ends;
+    int32_t m_BackgroundLoads = 0;
+    std::vector<std::string>* m_Log = nullptr;
+};
+
+// A host whose game scene records; the scene shares the host's log.
+class AppEngineWithRecordingScene final : public AppEngine {
+public:
+    std::shared_ptr<SceneGame> CreateSceneGame() override
+    {
+        auto scene = std::make_shared<AppEngineRecordingScene>(this);
+        scene->m_Log = &m_Log;
+        m_Scene = scene.get();
+        return scene;
     }
 
-    const RecordingSceneGame* m_Scene = nullptr;
-    int m_SceneSavesBefore = -1;
+    // Enters the game scene as a start-up would.
+    void EnterGameScene()
+    {
+        ChangeScene(kSceneGame, 97, Symbol("HOUSE_PLAYER_HOME"), false);
+        CheckChangeScene();
+    }
+
+    AppEngineRecordingScene* m_Scene = nullptr;
+    std::vector<std::string> m_Log;
+};
+
+// A save game that notes its saves in the host's log.
+class AppEngineLoggingSave final : public TestSaveGame {
+public:
+    explicit AppEngineLoggingSave(std::vector<std::string>* log) : m_Log(log) {}
+    bool Save() override
+    {
+        m_Log->push_back(m_SaveResult ? "save" : "failed save");
+        return TestSaveGame::Save();
+    }
+    std::vector<std::string>* m_Log;
 };
 
 TEST(AppEngine, IsTheLayerHostWhileItLives)
@@ -35,46 +95,303 @@ TEST(AppEngine, IsTheLayerHostWhileItLives)
     {
         AppEngine engine;
         EXPECT_EQ(AppEngine::GetCanvas(), &engine);
+        EXPECT_STREQ(engine.GetName(), "AppEngine");
     }
     EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
 }
 
-TEST(AppEngine, DoSaveLetsTheSceneWriteThenSavesThenRunsTheCallbacks)
+TEST(AppEngine, FirstUpdateMakesTheHarmlessChangeToNoScene)
 {
     AppEngine engine;
-    EXPECT_FALSE(engine.DoSave()) << "no save game";
-    auto save = std::make_shared<AppEngineTestSave>();
-    engine.SetSaveGame(save);
-    EXPECT_TRUE(engine.DoSave()) << "no scene: the save game still writes";
-    EXPECT_EQ(save->m_SaveCount, 1);
-    RecordingSceneGame scene;
-    save->m_Scene = &scene;
-    engine.SetSceneGame(&scene);
-    int callbacks = 0;
-    engine.AddSaveCallback([&] {
-        EXPECT_EQ(save->m_SaveCount, 2 + callbacks);
-        EXPECT_EQ(scene.GetSaveCount(), 1 + callbacks);
-        ++callbacks;
-    });
-    EXPECT_TRUE(engine.DoSave());
-    EXPECT_EQ(scene.GetSaveCount(), 1);
-    EXPECT_EQ(save->m_SceneSavesBefore, 1) << "the scene writes before the save game";
-    EXPECT_EQ(callbacks, 1);
-    save->m_SaveResult = false;
-    EXPECT_FALSE(engine.DoSave());
-    EXPECT_EQ(scene.GetSaveCount(), 2);
-    EXPECT_EQ(callbacks, 1) << "no callback after a save that completed nothing";
+    EXPECT_TRUE(engine.HasPendingSceneChange());
+    EXPECT_FALSE(engine.CanSaveNow()) << "a change is pending";
+    engine.CheckChangeScene();
+    EXPECT_FALSE(engine.HasPendingSceneChange());
+    EXPECT_EQ(engine.GetSceneKind(), AppEngine::kSceneNone);
+    EXPECT_TRUE(engine.CanSaveNow());
 }
 
-TEST(AppEngine, CannotSaveWhileATransferRuns)
+TEST(AppEngine, SceneGetsFrameTimeClampedTo135Ms)
+{
+    AppEngineWithRecordingScene engine;
+    engine.EnterGameScene();
+    for (int32_t ms : { 0, 16, 135, 136, 500 })
+        engine.Update(ms);
+    EXPECT_EQ(engine.m_Scene->m_Updates, (std::vector<int32_t> { 0, 16, 135, 135, 135 }));
+}
+
+TEST(AppEngine, PointerEventsAreRoundedAndReachTheSceneAsOneTrack)
+{
+    AppEngineWithRecordingScene engine;
+    engine.EnterGameScene();
+    struct Case {
+        qf::PointerEvent m_Event;
+        int32_t m_Type;
+        int32_t m_X;
+        int32_t m_Y;
+    };
+    const Case cases[] = {
+        { qf::PointerPressEvent(10.5f, 20.49f, 3), 0, 11, 20 },
+        { qf::PointerMoveEvent(-0.5f, -1.51f, 3), 1, 0, -2 },
+        { qf::PointerReleaseEvent(7.49f, 7.5f, 3), 2, 7, 8 },
+        { qf::PointerCancelEvent(99.0f, 99.0f, 3), 3, 0, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(engine.OnEvent(c.m_Event));
+    EXPECT_FALSE(engine.OnEvent(qf::Event(qf::EventClick)));
+    EXPECT_TRUE(engine.m_Scene->m_Inputs.empty()) << "queued until the frame";
+    engine.Update(16);
+    ASSERT_EQ(engine.m_Scene->m_Inputs.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const auto& input = engine.m_Scene->m_Inputs[i];
+        EXPECT_EQ(input.m_Type, cases[i].m_Type);
+        EXPECT_EQ(input.m_Arg.m_Tracks[0].m_Id, 3);
+        for (const auto& point : input.m_Arg.m_Tracks[0].m_Points) {
+            EXPECT_EQ(point.m_X, cases[i].m_X);
+            EXPECT_EQ(point.m_Y, cases[i].m_Y);
+        }
+        EXPECT_EQ(input.m_Arg.m_Tracks[1].m_Id, -1);
+        EXPECT_EQ(input.m_Arg.m_Tracks[2].m_PointCount, 0);
+        EXPECT_EQ(input.m_Arg.m_ElapsedMs, 0);
+    }
+}
+
+TEST(AppEngine, ReleaseAfterSixtyMovesInOneFrameArrives)
+{
+    AppEngineWithRecordingScene engine;
+    engine.EnterGameScene();
+    engine.OnEvent(qf::PointerPressEvent(0, 0, 1));
+    for (int i = 1; i <= 60; ++i)
+        engine.OnEvent(qf::PointerMoveEvent(float(i), 0, 1));
+    engine.OnEvent(qf::PointerReleaseEvent(61, 0, 1));
+    engine.Update(16);
+    const auto& inputs = engine.m_Scene->m_Inputs;
+    ASSERT_FALSE(inputs.empty());
+    EXPECT_EQ(inputs.front().m_Type, 0);
+    EXPECT_EQ(inputs.back().m_Type, 2);
+    EXPECT_EQ(inputs.back().m_Arg.m_Tracks[0].m_Points[2].m_X, 61);
+    EXPECT_EQ(inputs[inputs.size() - 2].m_Arg.m_Tracks[0].m_Points[2].m_X, 60) << "the last move holds the newest position";
+}
+
+TEST(AppEngine, NoPointerEventsReachAnythingWithoutAGameScene)
+{
+    AppEngineWithRecordingScene engine;
+    engine.CheckChangeScene();
+    engine.OnEvent(qf::PointerPressEvent(1, 1, 0));
+    engine.Update(16);
+    EXPECT_EQ(engine.GetPointerQueue().GetCount(0), 1u) << "kept until a scene drains or clears";
+    engine.ClearPointerEvents();
+    EXPECT_EQ(engine.GetPointerQueue().GetCount(0), 0u);
+}
+
+TEST(AppEngine, EachSaveRuleAloneHoldsTheSaveBack)
+{
+    struct Case {
+        const char* m_Name;
+        std::function<void(AppEngineWithRecordingScene&, std::shared_ptr<qf::Layer>&)> m_Set;
+        std::function<void()> m_Undo;
+    };
+    bool loadingStarted = false;
+    const Case cases[] = {
+        { "loading task started",
+          [&](AppEngineWithRecordingScene& engine, std::shared_ptr<qf::Layer>&) {
+              AppEngine::HostLinks links;
+              links.m_IsLoadingTaskStarted = [&] { return loadingStarted; };
+              engine.SetHostLinks(links);
+              loadingStarted = true;
+          },
+          [&] { loadingStarted = false; } },
+        { "character creation",
+          [](AppEngineWithRecordingScene& engine, std::shared_ptr<qf::Layer>&) {
+              engine.PerformChangeScene(AppEngine::kSceneCharacterCreation, -1, Symbol(), false);
+          },
+          [] {} },
+        { "shop browse screen",
+          [](AppEngineWithRecordingScene&, std::shared_ptr<qf::Layer>& gameLayer) {
+              auto layer = std::make_shared<qf::app::GameLayer>();
+              layer->AddMenuLayer(std::make_shared<qf::app::ShopBrowseLayer>());
+              gameLayer = layer;
+          },
+          [] {} },
+        { "scene change pending",
+          [](AppEngineWithRecordingScene& engine, std::shared_ptr<qf::Layer>&) {
+              engine.ChangeScene(AppEngine::kSceneGame, 98, Symbol(), false);
+          },
+          [] {} },
+        { "waiting for the server's time",
+          [](AppEngineWithRecordingScene&, std::shared_ptr<qf::Layer>&) {
+              qf::app::Time::m_Time.SetWaitingForServer(true);
+          },
+          [] { qf::app::Time::m_Time.SetWaitingForServer(false); } },
+        { "cloud transfer",
+          [](AppEngineWithRecordingScene&, std::shared_ptr<qf::Layer>&) {
+              qf::app::OnlineManagerUtils::SetTransferRunning(true);
+          },
+          [] { qf::app::OnlineManagerUtils::SetTransferRunning(false); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        AppEngineWithRecordingScene engine;
+        engine.EnterGameScene();
+        auto save = std::make_shared<AppEngineLoggingSave>(&engine.m_Log);
+        engine.SetSaveGame(save);
+        ASSERT_TRUE(engine.CanSaveNow());
+        std::shared_ptr<qf::Layer> gameLayer;
+        c.m_Set(engine, gameLayer);
+        EXPECT_FALSE(engine.CanSaveNow());
+        engine.SaveWhenSafe();
+        engine.Update(16);
+        EXPECT_FALSE(engine.SaveNowIfSafe());
+        EXPECT_EQ(save->m_SaveCount, 0);
+        EXPECT_TRUE(engine.IsSavePending());
+        c.m_Undo();
+    }
+}
+
+TEST(AppEngine, SaveDuringShopBrowseHappensAtTheNextUpdateBeforeTheScene)
+{
+    AppEngineWithRecordingScene engine;
+    engine.EnterGameScene();
+    auto save = std::make_shared<AppEngineLoggingSave>(&engine.m_Log);
+    engine.SetSaveGame(save);
+    qf::app::GameLayer gameLayer;
+    gameLayer.AddMenuLayer(std::make_shared<qf::app::ShopBrowseLayer>());
+    engine.SaveWhenSafe();
+    engine.Update(16);
+    EXPECT_EQ(save->m_SaveCount, 0);
+    gameLayer.ClearMenuLayers();
+    engine.Update(16);
+    EXPECT_EQ(save->m_SaveCount, 1);
+    EXPECT_FALSE(engine.IsSavePending());
+    EXPECT_EQ(engine.m_Log, (std::vector<std::string> { "scene save", "save" }));
+    EXPECT_EQ(engine.m_Scene->m_Updates.size(), 2u);
+}
+
+TEST(AppEngine, SaveRequestedDuringASceneChangeWaitsForTheChange)
+{
+    AppEngineWithRecordingScene engine;
+    engine.EnterGameScene();
+    auto save = std::make_shared<AppEngineLoggingSave>(&engine.m_Log);
+    engine.SetSaveGame(save);
+    engine.ChangeScene(AppEngine::kSceneGame, 98, Symbol("TOWN"), false);
+    EXPECT_FALSE(engine.m_Scene->IsStarted()) << "a change clears the started flag";
+    engine.SaveWhenSafe();
+    engine.Update(16);
+    EXPECT_EQ(save->m_SaveCount, 0);
+    engine.CheckChangeScene();
+    engine.Update(16);
+    EXPECT_EQ(save->m_SaveCount, 1);
+}
+
+TEST(AppEngine, FailedSaveStaysPendingAndIsRetriedOnceASecond)
+{
+    AppEngineWithRecordingScene engine;
+    engine.EnterGameScene();
+    auto save = std::make_shared<AppEngineLoggingSave>(&engine.m_Log);
+    engine.SetSaveGame(save);
+    int callbacks = 0;
+    engine.AddSaveCallback([&] { ++callbacks; });
+    save->m_SaveResult = false;
+    engine.SaveWhenSafe();
+    engine.Update(16);
+    EXPECT_EQ(save->m_SaveCount, 1);
+    EXPECT_TRUE(engine.IsSavePending()) << "the change must not be lost";
+    EXPECT_EQ(callbacks, 0) << "callbacks wait for a save that completes";
+    for (int i = 0; i < 62; ++i)
+        engine.Update(16);
+    EXPECT_EQ(save->m_SaveCount, 1) << "992 ms of frames: not yet";
+    engine.Update(16);
+    EXPECT_EQ(save->m_SaveCount, 2) << "after a second of frames it tries again";
+    save->m_SaveResult = true;
+    engine.Update(1000);
+    EXPECT_EQ(save->m_SaveCount, 3);
+    EXPECT_FALSE(engine.IsSavePending());
+    EXPECT_EQ(callbacks, 1);
+}
+
+TEST(AppEngine, CallbackAddedFromACallbackRunsOneSaveLater)
 {
     AppEngine engine;
-    EXPECT_TRUE(engine.CanSaveNow());
-    qf::app::OnlineManagerUtils::SetTransferRunning(true);
-    EXPECT_FALSE(engine.CanSaveNow());
-    qf::app::OnlineManagerUtils::SetTransferRunning(false);
-    EXPECT_TRUE(engine.CanSaveNow());
-    EXPECT_FALSE(qf::app::OnlineManagerUtils::DebugSocialGiftsReady());
+    auto log = std::make_shared<std::vector<std::string>>();
+    auto save = std::make_shared<AppEngineLoggingSave>(log.get());
+    engine.SetSaveGame(save);
+    engine.AddSaveCallback([&] {
+        log->push_back("first");
+        engine.AddSaveCallback([&] { log->push_back("second"); });
+    });
+    EXPECT_TRUE(engine.DoSave());
+    EXPECT_EQ(*log, (std::vector<std::string> { "save", "first" }));
+    EXPECT_TRUE(engine.DoSave());
+    EXPECT_EQ(*log, (std::vector<std::string> { "save", "first", "save", "second" }));
+}
+
+TEST(AppEngine, WithoutASaveGameDoSaveRunsTheSceneAndTheCallbacks)
+{
+    AppEngineWithRecordingScene engine;
+    engine.EnterGameScene();
+    int callbacks = 0;
+    engine.AddSaveCallback([&] { ++callbacks; });
+    engine.SaveWhenSafe();
+    EXPECT_FALSE(engine.DoSave()) << "no save game completed a save";
+    EXPECT_EQ(engine.m_Log, (std::vector<std::string> { "scene save" }));
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_FALSE(engine.IsSavePending());
+}
+
+TEST(AppEngine, SceneChangesReuseTheGameSceneAndPickTheStartMode)
+{
+    AppEngineWithRecordingScene engine;
+    engine.CheckChangeScene();
+    engine.EnterGameScene();
+    AppEngineRecordingScene* scene = engine.m_Scene;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(engine.GetSceneGame(), scene);
+    EXPECT_EQ(scene->GetLocation(), Symbol("HOUSE_PLAYER_HOME"));
+    engine.ChangeScene(AppEngine::kSceneGame, 98, Symbol("TOWN"), false);
+    engine.CheckChangeScene();
+    engine.ChangeScene(AppEngine::kSceneGame, 97, Symbol("HOUSE_A"), true);
+    engine.CheckChangeScene();
+    EXPECT_EQ(engine.m_Scene, scene) << "one game scene for every change";
+    EXPECT_EQ(scene->m_Starts,
+              (std::vector<std::pair<int32_t, int32_t>> { { 97, 1 }, { 98, 2 }, { 97, 1 } }));
+    EXPECT_EQ(scene->m_Ends, (std::vector<bool> { false, true }));
+    engine.ChangeScene(AppEngine::kSceneCharacterCreation, -1, Symbol(), false);
+    engine.CheckChangeScene();
+    EXPECT_EQ(engine.GetSceneGame(), nullptr);
+    engine.EnterGameScene();
+    EXPECT_EQ(scene->m_Starts.back(), (std::pair<int32_t, int32_t> { 97, 1 })) << "from another kind: mode 1";
+}
+
+TEST(AppEngine, SceneChangeWaitsForBackgroundModelLoads)
+{
+    AppEngineWithRecordingScene engine;
+    engine.EnterGameScene();
+    engine.m_Scene->m_BackgroundLoads = 2;
+    engine.ChangeScene(AppEngine::kSceneGame, 98, Symbol("TOWN"), false);
+    engine.CheckChangeScene();
+    EXPECT_TRUE(engine.HasPendingSceneChange());
+    engine.m_Scene->m_BackgroundLoads = 0;
+    engine.CheckChangeScene();
+    EXPECT_FALSE(engine.HasPendingSceneChange());
+    EXPECT_EQ(engine.m_Scene->GetLocation(), Symbol("TOWN"));
+}
+
+TEST(AppEngine, DrawingFollowsTheHostsOwnVisibility)
+{
+    AppEngine engine;
+    EXPECT_TRUE(engine.IsVisible());
+    engine.SetVisible(false);
+    EXPECT_FALSE(engine.IsVisible());
+    EXPECT_TRUE(engine.OnUpdate(qf::Timestep(16))) << "layers below never update";
+}
+
+TEST(SceneGame, NonHouseLocations)
+{
+    for (const char* name : { "LIMBO", "TOWN", "TOWN_DRIVING", "WORK", "WORLDRECORDVENUE" })
+        EXPECT_TRUE(SceneGame::IsNonHouseLocation(Symbol(name))) << name;
+    for (const char* name : { "HOUSE_PLAYER_HOME", "", "town" })
+        EXPECT_FALSE(SceneGame::IsNonHouseLocation(Symbol(name))) << name;
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+// The game scene: the lot or town map on screen with its people and objects.
+// The host creates it once and reuses it for every later change to the game
+// scene; until the scene is written it starts, loads and saves nothing.
+#pragma once
+
+#include "app/Scene.h"
+#include "game/ISceneGame.h"
+#include "symbols/ZebSymbol.h"
+
+#include <cstdint>
+
+namespace qf::app {
+
+class AppEngine;
+
+class SceneGame : public Scene, public ISceneGame {
+public:
+    explicit SceneGame(AppEngine* engine);
+    ~SceneGame() override;
+
+    // True for the locations that are no house: LIMBO, TOWN, TOWN_DRIVING,
+    // WORK and WORLDRECORDVENUE.
+    static bool IsNonHouseLocation(const Symbol& location);
+
+    // Enters `state`; mode 1 is a fresh start, 2 a change within the game
+    // scene. Sets the started flag.
+    virtual void Start(int32_t state, int32_t mode);
+    bool IsStarted() const { return m_Started; }
+    void ClearStarted() { m_Started = false; }
+    void SetLocation(const Symbol& location) { m_Location = location; }
+    const Symbol& GetLocation() const { return m_Location; }
+    // Person models still loading in the background; a scene change waits
+    // for them.
+    virtual int32_t GetBackgroundLoadCount() const { return 0; }
+
+    void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
+    void Save() override;
+
+protected:
+    AppEngine* GetEngine() const { return m_Engine; }
+
+private:
+    AppEngine* m_Engine;
+    Symbol m_Location;
+    bool m_Started = false;
+};
+
+} // namespace qf::app

@@ -1,0 +1,94 @@
+// The stand-in game layer's modes, menus and placement.
+#include "notifications/ui/GameLayer.h"
+
+#include "qf/Event.h"
+#include "qf/layer/LayerStack.h"
+
+#include <utility>
+
+namespace qf::app {
+
+namespace {
+GameLayer* s_GameLayerInstance = nullptr;
+}
+
+GameLayer::GameLayer() : Layer("GameLayer")
+{
+    s_GameLayerInstance = this;
+}
+
+GameLayer::~GameLayer()
+{
+    if (s_GameLayerInstance == this)
+        s_GameLayerInstance = nullptr;
+}
+
+GameLayer* GameLayer::GetInstance()
+{
+    return s_GameLayerInstance;
+}
+
+bool GameLayer::OnEvent(const Event& event)
+{
+    if (event.m_Type == EventLayerInsert && GetStack()) {
+        // Each placed layer goes above the previous one, the first above us.
+        Layer* anchor = this;
+        for (const std::shared_ptr<Layer>& layer : m_LayersToPlace) {
+            if (!layer || layer->GetStack())
+                continue;
+            GetStack()->InsertAbove(*anchor, layer);
+            anchor = layer.get();
+        }
+    }
+    return Layer::OnEvent(event);
+}
+
+bool GameLayer::OnUpdate(const Timestep& timestep)
+{
+    if (m_ShownModes != m_TargetModes) {
+        m_ShownModes = m_TargetModes;
+        std::function<void()> completion = std::move(m_ModeCompletion);
+        m_ModeCompletion = nullptr;
+        if (completion)
+            completion();
+    }
+    return Layer::OnUpdate(timestep);
+}
+
+void GameLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/) {}
+
+void GameLayer::GoToGameMode(uint32_t mode, std::function<void()> completion)
+{
+    m_TargetModes = mode;
+    m_ModeCompletion = std::move(completion);
+}
+
+void GameLayer::AddMenuLayer(const std::shared_ptr<Layer>& layer)
+{
+    if (layer)
+        m_MenuLayers.push_back(layer);
+}
+
+std::shared_ptr<Layer> GameLayer::GetActiveMenuLayer() const
+{
+    return m_MenuLayers.empty() ? nullptr : m_MenuLayers.back();
+}
+
+void GameLayer::ClearMenuLayers()
+{
+    m_MenuLayers.clear();
+}
+
+void GameLayer::SendEventToGameLayers(const Event& event)
+{
+    const std::vector<std::shared_ptr<Layer>> layers = m_MenuLayers;
+    for (const std::shared_ptr<Layer>& layer : layers)
+        layer->OnEvent(event);
+}
+
+GameLayer::Bounds GameLayer::GetEmptyScreenSpaceBounds() const
+{
+    return Bounds { 0, 0, GetWidth(), GetHeight() };
+}
+
+} // namespace qf::app

@@ -1,0 +1,82 @@
+// The game's root screen layer until its screens are written: it keeps the
+// shown and requested sets of game-mode bits (a change completes on a later
+// update), the menu and pause layers, and places the layers it is given
+// above itself when it enters the layer stack.
+#pragma once
+
+#include "qf/layer/Layer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qf {
+class Event;
+}
+
+namespace qf::app {
+
+class GameLayer : public Layer {
+public:
+    // Bit 0 of a game-mode set: the faded mode used during scene changes.
+    static constexpr uint32_t kGameModeFade = 1;
+
+    struct Bounds {
+        int32_t m_Left = 0;
+        int32_t m_Top = 0;
+        int32_t m_Right = 0;
+        int32_t m_Bottom = 0;
+    };
+
+    // Registers itself as the live game layer.
+    GameLayer();
+    ~GameLayer() override;
+
+    // The live game layer; null while none exists.
+    static GameLayer* GetInstance();
+
+    bool OnEvent(const Event& event) override;
+    bool OnUpdate(const Timestep& timestep) override;
+    void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
+
+    // Layers put above the game layer, in order, when it is inserted (the
+    // notification and application-time layers).
+    void AddLayerToPlace(const std::shared_ptr<Layer>& layer) { m_LayersToPlace.push_back(layer); }
+
+    uint32_t GetGameMode() const { return m_ShownModes; }
+    uint32_t GetTargetGameMode() const { return m_TargetModes; }
+    bool IsChangingGameMode() const { return m_ShownModes != m_TargetModes; }
+    // The change completes (and `completion` runs) on the next update.
+    void GoToGameMode(uint32_t mode, std::function<void()> completion = {});
+    void FadeToGameMode(uint32_t mode) { GoToGameMode(mode | kGameModeFade); }
+
+    void AddMenuLayer(const std::shared_ptr<Layer>& layer);
+    std::shared_ptr<Layer> GetActiveMenuLayer() const;
+    void ClearMenuLayers();
+    int GetOpenMenuCount() const { return int(m_MenuLayers.size()); }
+    void AddPauseMenuLayer(const std::shared_ptr<Layer>& layer) { m_PauseMenuLayer = layer; }
+    std::shared_ptr<Layer> GetPauseMenuLayer() const { return m_PauseMenuLayer; }
+
+    // The stand-in has no interface layers of its own.
+    Layer* GetHUDLayer() const { return nullptr; }
+    Layer* GetIconLayer() const { return nullptr; }
+    Layer* GetTownMapIconLayer() const { return nullptr; }
+    Layer* GetContextMenuLayer() const { return nullptr; }
+    std::shared_ptr<Layer> CreateBuildModeLayer() { return nullptr; }
+
+    // Delivers the event to every menu layer, oldest first.
+    void SendEventToGameLayers(const Event& event);
+    // The whole layer: the stand-in covers nothing.
+    Bounds GetEmptyScreenSpaceBounds() const;
+
+private:
+    std::vector<std::shared_ptr<Layer>> m_LayersToPlace;
+    std::vector<std::shared_ptr<Layer>> m_MenuLayers;
+    std::shared_ptr<Layer> m_PauseMenuLayer;
+    std::function<void()> m_ModeCompletion;
+    uint32_t m_ShownModes = 0;
+    uint32_t m_TargetModes = 0;
+};
+
+} // namespace qf::app

@@ -1,0 +1,74 @@
+// The stand-in notification queue.
+#include "notifications/ui/NotificationDirector.h"
+
+#include "qf/LogBuffer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qf::app {
+
+void NotificationDirector::Add(Request request)
+{
+    m_Queue.push_back(std::move(request));
+}
+
+void NotificationDirector::AddLevelUpRewardDialog(int32_t level)
+{
+    Add({ "LevelUpRewardDialog " + std::to_string(level) });
+}
+
+void NotificationDirector::AddWelcomeBackDialog(std::function<void()> callback)
+{
+    Add({ "WelcomeBackDialog", kTypeDialog, {}, std::move(callback) });
+}
+
+void NotificationDirector::AddCloudsaveUpdateDialog()
+{
+    Add({ "CloudsaveUpdateDialog" });
+}
+
+void NotificationDirector::AddRelationshipMilestoneDialog(int32_t state, const CString& a, const CString& b)
+{
+    Add({ "RelationshipMilestoneDialog " + std::to_string(state) + " " + a.c_str() + " " + b.c_str() });
+}
+
+void NotificationDirector::AddTownValueRewardDialog(int32_t value, int32_t reward)
+{
+    Add({ "TownValueRewardDialog " + std::to_string(value) + " " + std::to_string(reward) });
+}
+
+void NotificationDirector::AddGoalFinished(const CString& goal, int32_t price)
+{
+    Add({ std::string("GoalFinished ") + goal.c_str() + " " + std::to_string(price) });
+}
+
+void NotificationDirector::AddDialog(int32_t type, const std::string& layout)
+{
+    Add({ "Dialog", type, layout });
+}
+
+const NotificationDirector::Request* NotificationDirector::GetActiveNotification() const
+{
+    return m_Queue.empty() ? nullptr : &m_Queue.front();
+}
+
+bool NotificationDirector::IsDisplayingNotificationOfType(int32_t type) const
+{
+    return !m_Queue.empty() && m_Queue.front().m_Type == type;
+}
+
+void NotificationDirector::CloseNotificationOfType(int32_t type)
+{
+    m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(),
+                                 [type](const Request& request) { return request.m_Type == type; }),
+                  m_Queue.end());
+}
+
+void NotificationDirector::DebugDump() const
+{
+    for (const Request& request : m_Queue)
+        log::info.GetStream() << "notification " << request.m_Type << " " << request.m_Kind << "\n";
+}
+
+} // namespace qf::app

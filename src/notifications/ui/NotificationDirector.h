@@ -1,0 +1,57 @@
+// The queue of the game's dialogs and notices until its screens are written:
+// it records every request in order, shows the oldest one, and closes and
+// answers by notification type.
+#pragma once
+
+#include "qf/String.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace qf::app {
+
+class NotificationDirector {
+public:
+    // Type 1: the action progress dialog. Requests without a type of their
+    // own take kTypeDialog.
+    static constexpr int32_t kTypeActionProgress = 1;
+    static constexpr int32_t kTypeDialog = 0;
+
+    struct Request {
+        // What was asked for: the Add* call's name without "Add".
+        std::string m_Kind;
+        int32_t m_Type = kTypeDialog;
+        // The layout of a plain dialog; empty otherwise.
+        std::string m_Layout;
+        std::function<void()> m_Callback;
+    };
+
+    // A request of any type; the typed Add* calls below go through it.
+    void Add(Request request);
+    void AddLevelUpRewardDialog(int32_t level);
+    void AddWelcomeBackDialog(std::function<void()> callback);
+    void AddCloudsaveUpdateDialog();
+    void AddRelationshipMilestoneDialog(int32_t state, const CString& a, const CString& b);
+    void AddTownValueRewardDialog(int32_t value, int32_t reward);
+    void AddGoalFinished(const CString& goal, int32_t price);
+    void AddDialog(int32_t type, const std::string& layout);
+
+    // The shown request (the oldest); null when nothing is displayed.
+    const Request* GetActiveNotification() const;
+    const std::deque<Request>& GetQueue() const { return m_Queue; }
+    bool IsDisplayingNotificationOfType(int32_t type) const;
+    // Removes every queued or shown request of the type.
+    void CloseNotificationOfType(int32_t type);
+    void UpdateGameTime(int32_t ms) { m_GameTimeMs += ms; }
+    int64_t GetGameTimeMs() const { return m_GameTimeMs; }
+    // The queue, one request a line, on the debug channel.
+    void DebugDump() const;
+
+private:
+    std::deque<Request> m_Queue;
+    int64_t m_GameTimeMs = 0;
+};
+
+} // namespace qf::app
