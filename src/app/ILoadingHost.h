@@ -42,10 +42,13 @@ public:
     // when none) and symbol.
     virtual void InitializeSaveGame(int& slot, Symbol& symbol) = 0;
     // Asks the run loop for a scene change (kind 1: none, the new-game flow;
-    // kind 2: the game scene of `slot`).
+    // kind 2: the game scene of `slot`); any thread.
     virtual void ChangeScene(int kind, int slot, const Symbol& symbol, bool reset) = 0;
     // A game scene exists and has set its ready flag; any thread.
     virtual bool IsGameSceneReady() = 0;
+    // The run loop's turn while a loading screen is shown: hands a requested
+    // scene change to the layer host and notes when its scene is ready.
+    virtual void OnRunLoopTick() {}
     // Loads the ready game scene on the calling thread.
     virtual void LoadGameScene() = 0;
     // The application is being destroyed: loading stops waiting.

@@ -88,6 +88,7 @@ bool LoadingScreenLayer::OnUpdate(const Timestep& timestep)
     if (host == nullptr) {
         return true;
     }
+    host->OnRunLoopTick();
     const bool loaded = m_Task != nullptr && m_Task->GetProgress() >= 1.0f;
     if (loaded && m_ShownTime >= kMinimumShownSeconds) {
         if (host->IsFadeSettled()) {
