@@ -10,5 +10,7 @@ int main(int argc, char** argv)
         {
             { "pointer queue / vector push, 20 events a frame", "BM_PointerQueue20", "BM_VectorPush20" },
             { "pointer queue / vector push, 120 events a frame", "BM_PointerQueue120", "BM_VectorPush120" },
+            { "start-up definitions / plain loads of every published database", "BM_StartupDefinitions",
+              "BM_PlainStartupDatabaseLoads" },
         });
 }
