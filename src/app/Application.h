@@ -1,78 +1,206 @@
-// The game's application until the game itself is written: it starts the way
-// the game does (no shutdowns at exit, crash counting, a 1 ms minimum frame
-// step), mounts the game's folders, creates the data tables that exist, opens
-// the saved game or makes a new one, and saves it when deactivated and when
-// ending; it shows one layer that clears the frame. It registers itself as
-// the game application that the data tables reach, holding the appearance
-// model factory.
+// The game's one application object: the engine creates it at start-up and
+// runs its life cycle on the run-loop thread. It prepares the mounts and the
+// device tier, builds the game's layer stack, holds the factories and
+// singletons that game code reaches through it, owns the game layer host and
+// reacts to the platform's and the platform SDK's events. It registers itself
+// as the game application that lower code reaches through its interface.
 #pragma once
 
 #include "UILayoutFactory.h"
+#include "zorb/ZORBDelegate.h"
 #include "app/AppEngine.h"
+#include "app/Tier.h"
 #include "game/IGameApplication.h"
 #include "game/RandomGenerator.h"
 #include "maz/MAZModelFactory.h"
+#include "qf/debug/DebugArguments.h"
 #include "qf/m3gapplication/M3GApplication.h"
 
 #include "VNStdC/RandomLinearCongruential.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+
+namespace qf::m3g {
+class ObjectCache;
+}
 
 namespace qf::app {
 
-class Application : public M3GApplication, public IGameApplication {
+class ApplicationLoadingHost;
+class FadeLayer;
+class GameLayer;
+class LoadingScreenLayer;
+
+class Application : public M3GApplication, public IGameApplication, public zorb::ZORBDelegate {
 public:
-    // On the UI thread, inside IApplication::GetApplication(); registers
-    // itself as the game application.
+    // ======================================================================
+    // Life cycle, mounts and device tier
+    // ======================================================================
+
+    // On the UI thread, inside IApplication::GetApplication(): skips the
+    // system's shutdown at exit, starts the SDK and social modules and
+    // registers itself as the game application.
     Application();
     ~Application() override;
 
-    // Run-loop thread: the engine's creation, crash counting, the timer's
-    // minimum step, the game's folders, data tables and save, then the layer.
+    // The registered application as its live class; null before one exists.
+    static Application* Get();
+
+    // Run-loop thread, first tick: the start-up steps, ending with the first
+    // loading screen shown without a fade.
     void OnCreate() override;
-    // Run-loop thread: saves the game.
-    void OnDeactivate() override;
-    // UI thread, once the run-loop thread has ended: saves the game.
+    // UI thread, once the run-loop thread has ended.
     void OnDestroy() override;
-    // Hands the name to the alarms; the stand-in has none and logs it.
+    // Foreground again: sound, time snapshot check, free storage check.
+    void OnActivate() override;
+    // Leaving the foreground: play time, alarms, time snapshot, a safe save.
+    void OnDeactivate() override;
+    void OnDeactivateThreadUnsafe() override;
+    void OnSuspend() override;
+    void OnResume() override;
+    // Every tick: the layers, a pending scene change, the loading screen's
+    // swap, a language change and the model factory's per-tick work.
+    void OnUpdate() override;
+    // Hands the notification's key to the alarms.
     void OnLocalNotificationReceived(const CString& name) override;
     // Every opened URL becomes the launch URL the game reads.
     void OnOpenURL(const String& url) override;
+
+    // Platform SDK, main thread: the account overlay opens or closes.
+    void OnZORBVeloraUIWillAppear() override;
+    void OnZORBVeloraUIWillDisappear() override;
+    // Platform SDK, main thread: events 57, 60 and 61 are handed to the
+    // game-thread future queue; every other event is ignored.
+    void OnZORBEvent(int32_t event, int32_t result, void* data) override;
+    // Run-loop thread: the message box of an SDK event (none for 57).
+    void HandleZORBEvent(int32_t event);
+
+    // True once after each successful activation (reading clears it).
+    bool HasAppBeenActivated();
+    // The same without clearing.
+    bool PeekAppHasBeenActivated() const { return m_Activated; }
+
+    // Empties the cache of loaded scene objects.
+    void ClearObjectCache();
+    qf::m3g::ObjectCache* GetObjectCache() const { return m_ObjectCache.get(); }
+
+    // Start-up before any game data: object cache, mounts, tier, tuning,
+    // locations, interface resources, layout factory, notifications, help.
+    void PreInit();
+    // The mount table by tier and locale, from an empty one.
+    void SetupVFSMounts() override;
+    // The device tier, made on the first call.
+    Tier& GetTier();
+
+    // The options screen asks for the layers to be localised again.
+    void SetLocaleRefreshPending() { m_LocaleRefreshPending = true; }
+
+    // The model factory's per-tick update starts once `Init` has filled it:
+    // the loading thread publishes it here when it is complete.
+    void PublishMAZModelFactory();
+    // The factory the ticks update; null until it is published.
+    MAZModelFactory* GetTickedMAZModelFactory() const { return m_TickedModelFactory.load(std::memory_order_acquire); }
+
+    // The developer settings of "/published/arguments.ini"; empty when the
+    // file is missing.
+    const debug::DebugArguments& GetDebugArguments() const { return m_DebugArguments; }
+
+    // The game layer host; null before the first tick.
+    AppEngine* GetAppEngine() const { return m_AppEngine.get(); }
 
     MAZModelFactory* GetMAZModelFactory() override { return &m_ModelFactory; }
     // The game's object factory; null until the data tables are created.
     ObjectFactory* GetObjectFactory() override;
     void ResetMetascoreGameplayStartTime() override;
+    int64_t GetGameplayStartTime() const { return m_GameplayStartTime; }
     int GetCrashCount() const override { return M3GApplication::GetCrashCount(); }
     // The layout factory; made by the start-up, before any screen.
     UILayoutFactory* GetLayoutFactory() override { return m_LayoutFactory.get(); }
     // The display view's size; 0 before the view exists.
     int GetWidth() const override;
     int GetHeight() const override;
-    // Mounts the game's folders (again: a mount made twice changes nothing)
-    // and reloads the string helper's tables.
-    void SetupVFSMounts() override;
     int Rand(int low, int high) override { return m_Rng.DrawInclusive(low, high); }
     int RandPercent() override { return int(m_Rng.RandomUint32Uniform(100)); }
 
+    // ======================================================================
+    // Data loading and the loading screen
+    // ======================================================================
+
+    // Starts a load behind a new loading screen, with a new game layer to
+    // show when it ends: all data reset, a downloaded save taking the local
+    // one's place, or an ordinary load. Refused (and logged) while a started
+    // loading task has not finished.
+    void LoadGame(bool resetData, bool useDownloadedSave);
+    // The loading screen to show; a settled, faded-in fade starts fading out
+    // so the swap happens under it.
+    void SetLoadingLayer(const std::shared_ptr<LoadingScreenLayer>& screen);
+    // Forgets the loading screen only if it is `screen`.
+    void ClearLoadingLayer(LoadingScreenLayer* screen);
+    const std::shared_ptr<LoadingScreenLayer>& GetLoadingLayer() const { return m_LoadingLayer; }
+    // A loading screen has started its task's thread.
+    bool IsLoadingTaskStarted() const;
+    // Run-loop thread, each tick: once the fade is not fading out, a loading
+    // screen waiting to be shown replaces every ordinary layer, with the fade
+    // above it.
+    void ShowPendingLoadingLayer();
+    // The game definitions, on the loading thread: the appearance databases,
+    // the sound output and the first tables; then the data singletons.
+    void Init();
+    void InitSingletonData();
+    const std::shared_ptr<FadeLayer>& GetFadeLayer() const { return m_FadeLayer; }
+    const std::shared_ptr<GameLayer>& GetGameLayer() const { return m_GameLayer; }
+
+    // ======================================================================
+    // Application services: store, ads, back-end sessions, save slots, screens
+    // ======================================================================
+
+    // ======================================================================
+    // Server-synchronised time
+    // ======================================================================
+
 private:
-    // Mounts "/published", "/savegames" and "/updates".
-    void MountGameFolders();
+    // ---- life cycle, mounts and device tier ------------------------------
+
     // The definitions and data tables that exist, in the game's loading
     // order; the save opens only after all of them, as it reads them.
     void CreateDataTables();
     // The first save of the list, or a new game when there is none.
     void OpenSaveGame();
+    // Ends the process after telling the player why (nothing is saved).
+    void EndWithMessage(const char* stringId);
 
     // The application's own random generator, seeded from the clock; apart
     // from the static one of Random.
     RandomGenerator m_Rng { VN::StdC::RandomLinearCongruential::kSeedFromClock };
+    std::shared_ptr<AppEngine> m_AppEngine;
     MAZModelFactory m_ModelFactory;
-    AppEngine m_AppEngine;
+    // Set once the factory is complete; read by every tick.
+    std::atomic<MAZModelFactory*> m_TickedModelFactory { nullptr };
+    std::unique_ptr<qf::m3g::ObjectCache> m_ObjectCache;
     std::unique_ptr<UILayoutFactory> m_LayoutFactory;
-    // When the play time since the last level-up began (seconds of the game
-    // clock).
-    int64_t m_MetascoreGameplayStartTime = 0;
+    std::unique_ptr<Tier> m_Tier;
+    bool m_LocaleRefreshPending = false;
+    // When the current stretch of play began (local seconds).
+    int64_t m_GameplayStartTime = 0;
+    bool m_Activated = true;
+    debug::DebugArguments m_DebugArguments;
+
+    // ---- data loading and the loading screen -----------------------------
+
+    // The host the loading task reaches the application through; made with
+    // the first load, installed while the application lives.
+    void InstallLoadingHost();
+
+    std::shared_ptr<LoadingScreenLayer> m_LoadingLayer;
+    std::shared_ptr<GameLayer> m_GameLayer;
+    std::shared_ptr<FadeLayer> m_FadeLayer;
+    std::shared_ptr<ApplicationLoadingHost> m_LoadingHost;
+
+    // ---- application services --------------------------------------------
+
+    // ---- server-synchronised time ----------------------------------------
 };
 
 } // namespace qf::app

@@ -29,12 +29,12 @@ MAZModelFactory::MAZModelFactory(m3g::ObjectCache* objectCache)
     : m_ObjectCache(objectCache)
 {
 }
+MAZModelFactory::~MAZModelFactory() = default;
 
 void MAZModelFactory::OnUpdate()
 {
     ++m_UpdateCount;
 }
-MAZModelFactory::~MAZModelFactory() = default;
 
 size_t MAZModelFactory::ItemKeyHash::operator()(const ItemKey& key) const
 {

@@ -11,6 +11,7 @@
 #include "symbols/Updatable.h"
 #include "symbols/ZebSymbol.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -54,16 +55,17 @@ public:
 
     m3g::ObjectCache* GetObjectCache() const { return m_ObjectCache; }
 
-    // The run loop's per-tick turn; models are built by character creation,
-    // so there is nothing to finish yet and the ticks are only counted.
-    void OnUpdate();
-    int GetUpdateCount() const { return m_UpdateCount; }
-
     // Loads the database file; a file that does not load is skipped.
     void AddDatabase(const CString& path);
     // Adds every appearance database of "/published/data" that exists.
     void AddDatabases();
     bool HasDatabases() const { return !m_Databases.empty(); }
+
+    // The factory's work of each tick, on the run-loop thread; it starts
+    // once the application has published the filled factory.
+    void OnUpdate();
+    // How many ticks have updated the factory.
+    uint64_t GetUpdateCount() const { return m_UpdateCount; }
 
     // Rebuilds the part and outfit lists from every database added (so a
     // second call leaves one load's worth) and records `path`, the newest
@@ -89,6 +91,7 @@ public:
     MAZDescription GetOutfit(const Symbol& baseModel, const Symbol& outfitId) const;
 
 private:
+    uint64_t m_UpdateCount = 0;
     struct ItemKey {
         Symbol m_BaseModel;
         Symbol m_PartType;
@@ -101,7 +104,6 @@ private:
     void LoadDatabase(serialization::Database& database);
 
     m3g::ObjectCache* m_ObjectCache = nullptr;
-    int m_UpdateCount = 0;
     vnstl::vector<CString> m_AppliedPaths;
     vnstl::vector<std::shared_ptr<serialization::Database>> m_Databases;
     std::unordered_map<ItemKey, vnstl::vector<MAZItem>, ItemKeyHash> m_Items;

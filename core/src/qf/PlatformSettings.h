@@ -81,11 +81,18 @@ struct PlatformSettings {
     }
     void StoreMusicPlaybackState(int32_t state) { std::atomic_ref<int32_t>(m_MusicPlaybackState).store(state); }
 
+    // What the device reports as free storage, in whole MiB, in place of the
+    // document folder's volume; negative (the default) measures the volume.
+    // Tests set it to drive the low-storage paths.
+    int64_t LoadFreeSpaceOverride() const { return std::atomic_ref<int64_t>(m_FreeSpaceOverride).load(); }
+    void StoreFreeSpaceOverride(int64_t mebibytes) { std::atomic_ref<int64_t>(m_FreeSpaceOverride).store(mebibytes); }
+
     // The process's settings.
     static PlatformSettings& Get();
 
 private:
     alignas(std::atomic_ref<int32_t>::required_alignment) mutable int32_t m_MusicPlaybackState = 0;
+    alignas(std::atomic_ref<int64_t>::required_alignment) mutable int64_t m_FreeSpaceOverride = -1;
 };
 
 } // namespace qf

@@ -16,6 +16,7 @@
 #include "qf/PlatformSettings.h"
 #include "qf/debug/DebugMenu.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -232,6 +233,9 @@ CString Platform::GetTempPath() const
 
 uint32_t Platform::GetDeviceFreeSpace() const
 {
+    const int64_t override = PlatformSettings::Get().LoadFreeSpaceOverride();
+    if (override >= 0)
+        return uint32_t(std::min<int64_t>(override, UINT32_MAX));
     struct statvfs status;
     if (statvfs(GetDocumentPath().c_str(), &status) != 0)
         return 0;

@@ -251,7 +251,9 @@ std::shared_ptr<const LaunchOptions> GetLaunchOptions()
 
 void DumpViewHierarchy()
 {
-    Platform::RunOnMainThread([] {}, false);
+    // This host keeps no native views of its own: the main thread only notes
+    // that it was asked.
+    Platform::RunOnMainThread([] { log::info.GetStream() << "View hierarchy: no native views\n"; }, false);
 }
 
 void DebugShowMessageBox()

@@ -98,7 +98,8 @@ using LaunchOptions = std::map<CString, CString>;
 PlatformImpl::MainView* GetRootViewController();
 void SetLaunchOptions(std::shared_ptr<const LaunchOptions> options);
 std::shared_ptr<const LaunchOptions> GetLaunchOptions();
-// Developer entries: list the views on screen (nothing here), and show a
+// Developer entries: list the views on screen (logged on the main thread,
+// without waiting; this host has none), and show a
 // test message box directly or on the main thread without waiting.
 void DumpViewHierarchy();
 void DebugShowMessageBox();

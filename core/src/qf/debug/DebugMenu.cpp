@@ -2,6 +2,7 @@
 #include "qf/debug/DebugMenu.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace qf {
 namespace debug {
@@ -9,6 +10,9 @@ namespace debug {
 namespace {
 
 std::atomic<DebugMenuLayer*> s_Layer{nullptr};
+// Set on the run-loop thread at start-up; read by whoever asks.
+std::mutex s_RegionMutex;
+DebugMenu::Region s_ActivationRegion;
 
 } // namespace
 
@@ -27,6 +31,18 @@ void DebugMenu::Add(const char*, std::function<bool()>, std::function<void(bool)
 void DebugMenu::Add(const char*, std::unique_ptr<Action>) {}
 
 void DebugMenu::Remove(const char*) {}
+
+void DebugMenu::SetActivationRegion(const Region& region)
+{
+    std::lock_guard<std::mutex> hold(s_RegionMutex);
+    s_ActivationRegion = region;
+}
+
+DebugMenu::Region DebugMenu::GetActivationRegion()
+{
+    std::lock_guard<std::mutex> hold(s_RegionMutex);
+    return s_ActivationRegion;
+}
 
 void DebugMenu::Load(const char*) {}
 

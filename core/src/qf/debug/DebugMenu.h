@@ -19,6 +19,20 @@ class DebugMenuLayer;
 
 class DebugMenu {
 public:
+    // A rectangle of the screen, in points from its top-left corner.
+    struct Region {
+        float m_X = 0;
+        float m_Y = 0;
+        float m_Width = 0;
+        float m_Height = 0;
+        bool operator==(const Region&) const = default;
+    };
+
+    // The screen region that would open the menu; kept, as the menu never
+    // opens in this build.
+    static void SetActivationRegion(const Region& region);
+    static Region GetActivationRegion();
+
     // An entry that calls `function` with `context`.
     static void Add(const char* path, void (*function)(void* context), void* context);
     // An entry that edits `variable` within [minimum, maximum].

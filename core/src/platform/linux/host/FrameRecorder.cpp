@@ -26,11 +26,28 @@ std::shared_ptr<qf::IView> GameView(const std::shared_ptr<qf::IView>& top, std::
 
 } // namespace
 
-FrameRecorder::FrameRecorder(int64_t frames, qf::CString screenshotPath, std::function<void(bool)> finished)
+FrameRecorder::FrameRecorder(int64_t frames, qf::CString screenshotPath, std::function<void(bool)> finished,
+                             double seconds)
     : m_Frames(frames)
     , m_ScreenshotPath(std::move(screenshotPath))
     , m_OnFinished(std::move(finished))
 {
+    if (seconds > 0)
+        m_Deadline = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(seconds));
+}
+
+bool FrameRecorder::IsPastDeadline() const
+{
+    return m_Deadline && std::chrono::steady_clock::now() >= *m_Deadline;
+}
+
+void FrameRecorder::Finish(bool written)
+{
+    m_Done.store(true);
+    if (m_OnFinished)
+        m_OnFinished(written);
 }
 
 void FrameRecorder::OnRunLoopTick()
@@ -43,15 +60,20 @@ void FrameRecorder::OnRunLoopTick()
     // Held for the tick: the view stack belongs to this thread's game.
     std::shared_ptr<qf::IView> top = GameView(platform->GetView(0), m_LastGameView);
     auto* view = dynamic_cast<qf::ViewM3GBridge*>(top.get());
-    if (!view)
+    if (!view) {
+        // Time is up with nothing presented: the program ends all the same.
+        if (IsPastDeadline())
+            Finish(false);
         return;
+    }
     int64_t presented = view->GetView()->GetPresentCount();
     if (m_LastPresentCount >= 0 && presented > m_LastPresentCount)
         m_FrameCount.fetch_add(presented - m_LastPresentCount);
     else if (m_LastPresentCount < 0)
         m_FrameCount.store(presented);
     m_LastPresentCount = presented;
-    if (m_Frames <= 0 || m_FrameCount.load() < m_Frames)
+    const bool enoughFrames = m_Frames > 0 && m_FrameCount.load() >= m_Frames;
+    if (!enoughFrames && !IsPastDeadline())
         return;
 
     bool written = false;
@@ -68,7 +90,5 @@ void FrameRecorder::OnRunLoopTick()
         else
             qf::log::error.GetStream() << "Screenshot could not be written to " << m_ScreenshotPath << "\n";
     }
-    m_Done.store(true);
-    if (m_OnFinished)
-        m_OnFinished(written);
+    Finish(written);
 }

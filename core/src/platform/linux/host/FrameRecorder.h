@@ -7,9 +7,11 @@
 #include "qf/String.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qf {
 class IView;
@@ -22,7 +24,10 @@ public:
     // the run-loop thread, with whether the screenshot was written. The
     // recorder must be registered with the platform after the application,
     // so that it sees each tick's frame once the tick has drawn it.
-    FrameRecorder(int64_t frames, qf::CString screenshotPath, std::function<void(bool)> finished);
+    // `seconds` (above 0) ends the watch after that much wall time from now
+    // as well, whichever limit comes first.
+    FrameRecorder(int64_t frames, qf::CString screenshotPath, std::function<void(bool)> finished,
+                  double seconds = 0);
 
     // Frames the game's view has presented while the recorder watched.
     int64_t GetFrameCount() const { return m_FrameCount.load(); }
@@ -48,8 +53,13 @@ public:
 
 private:
     bool WriteScreenshot();
+    bool IsPastDeadline() const;
+    // Marks the watch done and says so, once.
+    void Finish(bool written);
 
     int64_t m_Frames;
+    // When the wall-time limit ends the watch; unset without one.
+    std::optional<std::chrono::steady_clock::time_point> m_Deadline;
     qf::CString m_ScreenshotPath;
     std::function<void(bool)> m_OnFinished;
     // The top view of screen 0 when it was last not a text field.

@@ -6,10 +6,15 @@
 
 #include <rapidjson/document.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <locale>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -60,6 +65,22 @@ bool IsJSONObject(const char* text)
     return !document.HasParseError() && document.IsObject();
 }
 
+// A finite number above 0, the whole text read (as the C locale writes it).
+bool ParsePositiveSeconds(const char* text, double& out)
+{
+    if (!*text || std::isspace(static_cast<unsigned char>(*text)))
+        return false;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0;
+    if (!(in >> value) || in.peek() != std::char_traits<char>::eof())
+        return false;
+    if (!std::isfinite(value) || value <= 0)
+        return false;
+    out = value;
+    return true;
+}
+
 // The folder an option names, else the environment variable's; `source`
 // then names whichever gave it, for messages.
 qf::CString OptionOrEnvironment(const qf::CString& option, const char* variable, const char*& source)
@@ -78,6 +99,8 @@ const char* HostOptions::Usage()
     return "usage: zebtown-engine [options]\n"
            "  --headless                    no window, even with a display\n"
            "  --frames N                    end after N presented frames\n"
+           "  --seconds S                   end after S seconds of wall time (S > 0,\n"
+           "                                fractions allowed)\n"
            "  --screenshot FILE.png         write the last frame as PNG\n"
            "  --root DIR                    documents, caches and temporary files (made\n"
            "                                when missing; must be a writable folder)\n"
@@ -120,7 +143,7 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
             continue;
         }
         static const char* const withValue[] = {
-            "--frames", "--screenshot", "--root", "--resources", "--property", "--message-box-answer", "--launch-url",
+            "--frames", "--seconds", "--screenshot", "--root", "--resources", "--property", "--message-box-answer", "--launch-url",
             "--launch-local-notification", "--launch-remote-notification", "--open-url", "--remote-notification",
             "--device-token", "--device-token-error",
         };
@@ -143,6 +166,9 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
         if (is("--frames")) {
             if (!ParseInteger(value, 1, INT64_MAX, out.m_Frames))
                 return bad("expected a whole number of frames above 0");
+        } else if (is("--seconds")) {
+            if (!ParsePositiveSeconds(value, out.m_Seconds))
+                return bad("expected a number of seconds above 0");
         } else if (is("--screenshot")) {
             if (!*value)
                 return bad("expected a file name");

@@ -22,6 +22,9 @@ struct HostOptions {
     // Presented frames after which the program ends; 0 runs until it is
     // closed.
     int64_t m_Frames = 0;
+    // Seconds of wall time after which the program ends; 0 for no limit.
+    // Frames are counted as well: whichever limit comes first ends it.
+    double m_Seconds = 0;
     // Where the last frame goes as PNG; empty for none.
     qf::CString m_Screenshot;
     // The folder holding documents, caches and temporary files; empty for

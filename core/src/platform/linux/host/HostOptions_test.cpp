@@ -73,6 +73,14 @@ TEST(HostOptions, CommandLinesThatCannotBeReadAreRefused)
         {{"--frames", "-3"}, "--frames: expected a whole number of frames above 0"},
         {{"--frames", "12x"}, "--frames: expected a whole number of frames above 0"},
         {{"--frames", "99999999999999999999"}, "--frames: expected a whole number of frames above 0"},
+        {{"--seconds"}, "missing value for --seconds"},
+        {{"--seconds", "0"}, "--seconds: expected a number of seconds above 0"},
+        {{"--seconds", "-1"}, "--seconds: expected a number of seconds above 0"},
+        {{"--seconds", "x"}, "--seconds: expected a number of seconds above 0"},
+        {{"--seconds", "2.5s"}, "--seconds: expected a number of seconds above 0"},
+        {{"--seconds", " 2"}, "--seconds: expected a number of seconds above 0"},
+        {{"--seconds", "nan"}, "--seconds: expected a number of seconds above 0"},
+        {{"--seconds", "1e999"}, "--seconds: expected a number of seconds above 0"},
         {{"--screenshot", ""}, "--screenshot: expected a file name"},
         {{"--message-box-answer", "-2"}, "--message-box-answer: expected a button index, or -1"},
         {{"--launch-remote-notification", "[1]"}, "--launch-remote-notification: expected a JSON object"},
@@ -92,6 +100,24 @@ TEST(HostOptions, CommandLinesThatCannotBeReadAreRefused)
         EXPECT_FALSE(Parse(c.words, options, error)) << c.error;
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(HostOptions, SecondsTakeAPositiveNumberWithFractions)
+{
+    struct Case {
+        const char* value;
+        double seconds;
+    };
+    for (const Case& c : {Case{"2.5", 2.5}, Case{"8", 8.0}, Case{"0.01", 0.01}}) {
+        HostOptions options;
+        qf::CString error;
+        ASSERT_TRUE(Parse({"--seconds", c.value}, options, error)) << c.value << ": " << error;
+        EXPECT_DOUBLE_EQ(options.m_Seconds, c.seconds);
+    }
+    HostOptions options;
+    qf::CString error;
+    ASSERT_TRUE(Parse({"--headless"}, options, error));
+    EXPECT_EQ(options.m_Seconds, 0.0);
 }
 
 TEST(HostOptions, PropertiesKeepEveryEntryInCommandLineOrder)

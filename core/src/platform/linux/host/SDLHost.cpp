@@ -118,7 +118,9 @@ bool SDLHost::Launch(AppDelegate& delegate)
         int64_t frames = m_Options.m_Frames;
         qf::CString screenshot = m_Options.m_Screenshot;
         if (m_Headless && frames <= 0) {
-            frames = kHeadlessFrames;
+            // Headless frames are not paced, so a wall-time limit stands alone.
+            if (m_Options.m_Seconds <= 0)
+                frames = kHeadlessFrames;
             if (screenshot.empty())
                 screenshot = qf::Path::Join(platform->GetTempPath(), "last-frame.png");
         }
@@ -127,7 +129,7 @@ bool SDLHost::Launch(AppDelegate& delegate)
         m_Recorder = std::make_unique<FrameRecorder>(frames, screenshot, [this](bool written) {
             m_ScreenshotWritten.store(written);
             RequestQuit();
-        });
+        }, m_Options.m_Seconds);
         platform->AddPlatformDelegate(m_Recorder.get());
     }
 
