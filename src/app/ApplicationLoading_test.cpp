@@ -4,7 +4,10 @@
 // in a process of its own, as the platform reads its settings once.
 #include "app/Application.h"
 
+#include "CareerFactory.h"
+#include "ObjectFactory.h"
 #include "SaveGame.h"
+#include "goals/GoalFactory.h"
 #include "app/GameLoadingTask.h"
 #include "app/LoadingScreenLayer.h"
 #include "app/LoadingTaskManager.h"
@@ -107,6 +110,25 @@ TEST(ApplicationLoading, ALoadWhileTheStartedTaskRunsIsRefusedAndOneAfterItsEndG
         application.LoadGame(true, false);
         ASSERT_NE(application.GetLoadingLayer(), running);
         EXPECT_FALSE(application.IsLoadingTaskStarted());
+    });
+}
+
+TEST(ApplicationLoading, TheTwoPartsBuildTheDefinitionsAndHandTheFilledModelFactoryToTheTicks)
+{
+    zt::RunInChildProcess([] {
+        UseLoadingContent();
+        qf::Platform::GetPlatform();
+        qf::app::Application application;
+        application.SetupVFSMounts();
+        EXPECT_EQ(application.GetTickedMAZModelFactory(), nullptr);
+        application.Init();
+        EXPECT_EQ(application.GetTickedMAZModelFactory(), application.GetMAZModelFactory());
+        EXPECT_TRUE(application.GetMAZModelFactory()->HasDatabases());
+        EXPECT_NE(qf::app::ObjectFactory::GetInstance(), nullptr);
+        EXPECT_EQ(qf::app::CareerFactory::m_Instance, nullptr);
+        application.InitSingletonData();
+        EXPECT_NE(qf::app::CareerFactory::m_Instance, nullptr);
+        EXPECT_NE(qf::app::GoalFactory::m_Instance, nullptr);
     });
 }
 
