@@ -14,6 +14,10 @@
 #include "qf/LogBuffer.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
+#include "qf/sound/SoundManager.h"
+#include "sound/AmbientSoundManager.h"
+#include "sound/GameSoundManager.h"
+#include "sound/MusicManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +95,9 @@ bool AppEngine::OnEvent(const Event& event)
 
 bool AppEngine::OnUpdate(const Timestep& timestep)
 {
+    if (qf::sound::SoundManager* soundManager = qf::sound::SoundManager::GetSoundManager())
+        soundManager->Update(timestep);
+    sound::MusicManager::GetInstance().Update(timestep);
     Update(timestep.GetMilliseconds());
     return true;
 }
@@ -395,6 +402,15 @@ void AppEngine::StartGame(int32_t kind, int32_t slot, int32_t& state, Symbol& lo
     }
     state = kStartStateInHouse;
     location = zeb->GetMapLocation();
+}
+
+// ---- Sounds ----------------------------------------------------------------
+
+void AppEngine::LoadSounds()
+{
+    sound::GameSoundManager::GetInstance().Load();
+    sound::AmbientSoundManager::GetInstance().Load("/published/data/ambient_sounds.sb");
+    m_Settings->UpdateVolumes();
 }
 
 // ---- Resets ----------------------------------------------------------------

@@ -10,7 +10,11 @@
 #include "notifications/ui/ShopBrowseLayer.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
+#include "notifications/ui/AppSettings.h"
+#include "qf/sound/SoundManager.h"
 #include "save/TestSaveGame.h"
+#include "sound/AmbientSoundManager.h"
+#include "sound/MusicManager.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +388,23 @@ TEST(AppEngine, DrawingFollowsTheHostsOwnVisibility)
     engine.SetVisible(false);
     EXPECT_FALSE(engine.IsVisible());
     EXPECT_TRUE(engine.OnUpdate(qf::Timestep(16))) << "layers below never update";
+}
+
+TEST(AppEngine, LayerUpdateDrivesTheSoundsAndLoadSoundsAppliesTheVolumes)
+{
+    AppEngine engine;
+    qf::sound::SoundManager* soundManager = qf::sound::SoundManager::GetSoundManager();
+    ASSERT_NE(soundManager, nullptr);
+    const int soundUpdates = soundManager->GetUpdateCount();
+    const int musicUpdates = qf::app::sound::MusicManager::GetInstance().GetUpdateCount();
+    engine.OnUpdate(qf::Timestep(16));
+    EXPECT_EQ(soundManager->GetUpdateCount(), soundUpdates + 1);
+    EXPECT_EQ(qf::app::sound::MusicManager::GetInstance().GetUpdateCount(), musicUpdates + 1);
+    engine.LoadSounds();
+    const auto& paths = qf::app::sound::AmbientSoundManager::GetInstance().GetLoadedPaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_STREQ(paths.back().c_str(), "/published/data/ambient_sounds.sb");
+    EXPECT_EQ(engine.GetSettings()->GetVolumeUpdateCount(), 1);
 }
 
 TEST(SceneGame, NonHouseLocations)
