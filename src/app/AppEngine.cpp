@@ -4,6 +4,7 @@
 
 #include "SaveGame.h"
 #include "ZebRecord.h"
+#include "app/DebugLayer.h"
 #include "app/Scene.h"
 #include "app/SceneGame.h"
 #include "game/Time.h"
@@ -14,6 +15,7 @@
 #include "qf/LogBuffer.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
 #include "qf/sound/SoundManager.h"
 #include "sound/AmbientSoundManager.h"
 #include "sound/GameSoundManager.h"
@@ -86,6 +88,10 @@ bool AppEngine::OnEvent(const Event& event)
         CancelPointer(static_cast<const PointerEvent&>(event).m_Pointer);
         return true;
     case EventLayerInsert:
+        // The developer overlay comes with the host and stays above it.
+        if (LayerStack* stack = GetStack())
+            stack->PushOverlay(std::make_shared<DebugLayer>());
+        return true;
     case EventLayerRemove:
         return true;
     default:

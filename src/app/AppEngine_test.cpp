@@ -2,6 +2,7 @@
 // queue, the save rules and retries, scene changes and the start state.
 #include "app/AppEngine.h"
 
+#include "app/DebugLayer.h"
 #include "app/Scene.h"
 #include "app/SceneGame.h"
 #include "game/Time.h"
@@ -10,6 +11,7 @@
 #include "notifications/ui/ShopBrowseLayer.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
 #include "notifications/ui/AppSettings.h"
 #include "qf/sound/SoundManager.h"
 #include "save/TestSaveGame.h"
@@ -102,6 +104,17 @@ TEST(AppEngine, IsTheLayerHostWhileItLives)
         EXPECT_STREQ(engine.GetName(), "AppEngine");
     }
     EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
+}
+
+TEST(AppEngine, EnteringTheStackBringsTheDeveloperOverlayOnTop)
+{
+    qf::LayerStack stack;
+    auto engine = std::make_shared<AppEngine>();
+    stack.Push(engine);
+    ASSERT_EQ(stack.GetLayers().size(), 2u);
+    EXPECT_EQ(stack.GetLayers().front(), engine);
+    EXPECT_NE(dynamic_cast<qf::app::DebugLayer*>(stack.GetLayers().back().get()), nullptr);
+    stack.Clear();
 }
 
 TEST(AppEngine, FirstUpdateMakesTheHarmlessChangeToNoScene)
