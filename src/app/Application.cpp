@@ -6,6 +6,8 @@
 #include "SaveGame.h"
 #include "ZebRecord.h"
 #include "app/DisplayMessageThread.h"
+#include "gamecenter/GameCenter.h"
+#include "twitter/Twitter.h"
 #include "app/ProcessEnd.h"
 #include "game/Time.h"
 #include "qf/Future.h"
@@ -64,6 +66,9 @@ Application::Application()
     System::SkipShutdown();
     System::SkipStaticShutdown();
     RegisterApplication(this);
+    // The social modules start with the application.
+    twitter::Init();
+    gamecenter::Init(false);
 }
 
 Application::~Application()

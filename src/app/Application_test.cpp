@@ -8,11 +8,16 @@
 #include "app/Tier.h"
 
 #include "TestProcess.h"
+#include "gamecenter/GameCenter.h"
+#include "twitter/Twitter.h"
 #include "TestSupport.h"
 #include "qf/IFileSystem.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
 #include "qf/VFS.h"
+#include "qf/Event.h"
+#include "qf/layer/Layer.h"
+#include "qf/layer/LayerStack.h"
 #include "qf/locale/Locale.h"
 #include "ui/StringHelper.h"
 
@@ -322,7 +327,12 @@ TEST(ApplicationLifeCycle, WithThePublishedContentTheStartUpPreparesTheInterface
         UsePublishedContent();
         qf::app::SetProcessEndHook(&RecordEnd);
         qf::Platform::GetPlatform();
+        EXPECT_FALSE(qf::twitter::IsInitialized());
         qf::app::Application application;
+        // The social modules started with the application.
+        EXPECT_TRUE(qf::twitter::IsInitialized());
+        EXPECT_TRUE(qf::gamecenter::IsInitialized());
+        EXPECT_FALSE(qf::gamecenter::GetSignInNow());
         application.PreInit();
         EXPECT_TRUE(s_EndStatuses.empty());
         EXPECT_NE(application.GetLayoutFactory(), nullptr);
@@ -400,6 +410,43 @@ TEST(ApplicationLifeCycle, TicksUpdateTheModelFactoryOnlyOnceItIsPublishedFilled
             tick.join();
         EXPECT_TRUE(filledWhenSeen);
         EXPECT_EQ(application.GetTickedMAZModelFactory(), application.GetMAZModelFactory());
+    });
+}
+
+// A layer that notes the type of every event offered to it.
+class EventRecordingLayer : public qf::Layer {
+public:
+    EventRecordingLayer() : qf::Layer("EventRecordingLayer") {}
+    bool OnEvent(const qf::Event& event) override
+    {
+        m_Types.push_back(event.m_Type);
+        return false;
+    }
+    void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/) override {}
+    std::vector<int32_t> m_Types;
+};
+
+TEST(ApplicationLifeCycle, ALanguageChangeLocalisesEveryLayerOnceOnTheNextTick)
+{
+    zt::RunInChildProcess([] {
+        UsePublishedContent();
+        qf::Platform::GetPlatform();
+        qf::app::Application application;
+        application.SetupVFSMounts();
+        auto layer = std::make_shared<EventRecordingLayer>();
+        application.GetLayerStack()->Push(layer);
+        application.OnUpdate();
+        layer->m_Types.clear();
+
+        application.SetLocaleRefreshPending();
+        application.OnUpdate();
+        application.OnUpdate();
+        std::vector<int32_t> refresh;
+        for (int32_t type : layer->m_Types) {
+            if (type == qf::EventLocalizeLayout || type == qf::EventTexturePackChangedLayout)
+                refresh.push_back(type);
+        }
+        EXPECT_EQ(refresh, (std::vector<int32_t> { qf::EventLocalizeLayout, qf::EventTexturePackChangedLayout }));
     });
 }
 

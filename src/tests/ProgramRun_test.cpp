@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/ClearLayer.h"
 #include "platform/linux/host/FramePNG.h"
 #include "qf/renderer/FramePixels.h"
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -35,8 +35,11 @@ TEST(ProgramRun, HeadlessFramesEndWithTheLastFrameAsPNG)
     EXPECT_GT(frame.m_Width, frame.m_Height);
     const int32_t points[][2] = {
         {0, 0}, {frame.m_Width / 2, frame.m_Height / 2}, {frame.m_Width - 1, frame.m_Height - 1}};
+    // The start-up's black background fills the frame (red, green, blue,
+    // alpha from the high byte down).
+    const uint32_t opaqueBlack = 0x000000FF;
     for (const auto& p : points)
-        EXPECT_EQ(frame.GetPixel(p[0], p[1]), qf::app::ClearLayer::kClearColor) << p[0] << "," << p[1];
+        EXPECT_EQ(uint32_t(frame.GetPixel(p[0], p[1])), opaqueBlack) << p[0] << "," << p[1];
     std::string log = zt::ReadFile(dir + "/log.txt");
     EXPECT_NE(log.find("Frames presented: "), std::string::npos) << log;
 }
@@ -124,8 +127,12 @@ TEST(ProgramRun, MissingRootIsCreatedAndResourcesWithoutContentAreWarnedAbout)
     std::string root = dir + "/not/yet/there";
     std::string command = Engine() + " --headless --frames 2 --root " + root + " --resources " + dir + " > " + dir +
                           "/log.txt 2>&1";
-    ASSERT_EQ(zt::RunCommand(command), 0) << zt::ReadFile(dir + "/log.txt");
+    // Without the interface's texture packs the game cannot show anything:
+    // it names each missing pack and ends with a failing status.
+    EXPECT_NE(zt::RunCommand(command), 0) << zt::ReadFile(dir + "/log.txt");
     std::string log = zt::ReadFile(dir + "/log.txt");
     EXPECT_NE(log.find("Warning: --resources " + dir + ": no published/ folder there"), std::string::npos) << log;
+    EXPECT_NE(log.find("Interface texture pack did not load: /published/texturepacks_ui/common.m3g"),
+              std::string::npos) << log;
     EXPECT_EQ(zt::RunCommand("test -d " + root + "/documents"), 0);
 }
