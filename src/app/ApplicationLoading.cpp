@@ -153,7 +153,7 @@ void Application::Init()
             m_ModelFactory.AddDatabase(LoadingAppearancePath(*name));
         m_ModelFactory.ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(MAZModelFactory::kModificationsName));
     }
-    sound::SoundManager::GetSoundManager()->Initialize(0, kLoadingSoundChannels);
+    qf::sound::SoundManager::GetSoundManager()->Initialize(0, kLoadingSoundChannels);
     CreateGameDefinitionsFirstPart();
     PublishMAZModelFactory();
 }

@@ -48,7 +48,8 @@ void ApplicationLoadingHost::InitSingletonData()
 
 void ApplicationLoadingHost::LoadSounds()
 {
-    // The layer host has no sound tables to load yet.
+    // The layer host's update drives the sound managers each tick.
+    RunOnRunLoop([this] { m_Engine->LoadSounds(); });
 }
 
 void ApplicationLoadingHost::DeleteGameAll()

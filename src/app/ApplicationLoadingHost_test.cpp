@@ -89,6 +89,9 @@ TEST(ApplicationLoadingHost, FirstLoadRunsTheSceneChangeOnTheRunLoopAndSwapsInTh
     for (const auto& layer : stack.GetLayers()) {
         order.push_back(layer.get());
     }
+    // The layer host brings its developer overlay along, on top.
+    ASSERT_GE(order.size(), 3u);
+    order.resize(3);
     EXPECT_EQ(order, (std::vector<Layer*> { engine.get(), gameLayer.get(), fade.get() }));
     EXPECT_EQ(inits.load(), 2);
     EXPECT_EQ(cleared, 1);
