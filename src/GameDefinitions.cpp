@@ -91,6 +91,12 @@ void InstallDefinitionServices()
 
 void CreateGameDefinitions()
 {
+    CreateGameDefinitionsFirstPart();
+    CreateGameDefinitionsSecondPart();
+}
+
+void CreateGameDefinitionsFirstPart()
+{
     InstallDefinitionServices();
 
     // Start-up preparation: the loading screen shows the location's hints.
@@ -123,7 +129,10 @@ void CreateGameDefinitions()
     }
     if (!ChatSelectionData::GetInstance())
         ChatSelectionData::AddDatabase(CString("/published/data/chat_selection.sb"));
+}
 
+void CreateGameDefinitionsSecondPart()
+{
     // The data singletons.
     if (!CareerFactory::m_Instance)
         new CareerFactory;

@@ -9,6 +9,12 @@ namespace qf::app {
 // "/updates" hold (a missing file leaves that table empty). Call before the
 // save game opens: its repairs read these tables.
 void CreateGameDefinitions();
+// The two halves of CreateGameDefinitions, for a loader that builds them at
+// two moments: the services, locations, appearance databases, actions,
+// object types, relationship, surface and chat tables; then the data
+// singletons that read them.
+void CreateGameDefinitionsFirstPart();
+void CreateGameDefinitionsSecondPart();
 
 // Gives the definitions their answers from the save game and the data tables
 // above them (the current save's level, the level table's prices), and the

@@ -4,6 +4,7 @@
 
 #include "SaveGame.h"
 #include "ZebRecord.h"
+#include "app/DebugLayer.h"
 #include "app/Scene.h"
 #include "app/SceneGame.h"
 #include "game/Time.h"
@@ -14,6 +15,11 @@
 #include "qf/LogBuffer.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
+#include "qf/sound/SoundManager.h"
+#include "sound/AmbientSoundManager.h"
+#include "sound/GameSoundManager.h"
+#include "sound/MusicManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +88,10 @@ bool AppEngine::OnEvent(const Event& event)
         CancelPointer(static_cast<const PointerEvent&>(event).m_Pointer);
         return true;
     case EventLayerInsert:
+        // The developer overlay comes with the host and stays above it.
+        if (LayerStack* stack = GetStack())
+            stack->PushOverlay(std::make_shared<DebugLayer>());
+        return true;
     case EventLayerRemove:
         return true;
     default:
@@ -91,6 +101,9 @@ bool AppEngine::OnEvent(const Event& event)
 
 bool AppEngine::OnUpdate(const Timestep& timestep)
 {
+    if (qf::sound::SoundManager* soundManager = qf::sound::SoundManager::GetSoundManager())
+        soundManager->Update(timestep);
+    sound::MusicManager::GetInstance().Update(timestep);
     Update(timestep.GetMilliseconds());
     return true;
 }
@@ -395,6 +408,15 @@ void AppEngine::StartGame(int32_t kind, int32_t slot, int32_t& state, Symbol& lo
     }
     state = kStartStateInHouse;
     location = zeb->GetMapLocation();
+}
+
+// ---- Sounds ----------------------------------------------------------------
+
+void AppEngine::LoadSounds()
+{
+    sound::GameSoundManager::GetInstance().Load();
+    sound::AmbientSoundManager::GetInstance().Load("/published/data/ambient_sounds.sb");
+    m_Settings->UpdateVolumes();
 }
 
 // ---- Resets ----------------------------------------------------------------

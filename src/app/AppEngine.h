@@ -120,6 +120,10 @@ public:
     void DeleteGameAll();
     void ResetGameAll();
 
+    // The game's sounds and the ambient sound table, then the settings'
+    // volumes.
+    void LoadSounds();
+
     AppSettings* GetSettings() const { return m_Settings.get(); }
     bool IsMotiveDecayEnabled() const { return m_MotiveDecayEnabled; }
     void SetMotiveDecayEnabled(bool enabled) { m_MotiveDecayEnabled = enabled; }

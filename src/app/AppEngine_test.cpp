@@ -2,6 +2,7 @@
 // queue, the save rules and retries, scene changes and the start state.
 #include "app/AppEngine.h"
 
+#include "app/DebugLayer.h"
 #include "app/Scene.h"
 #include "app/SceneGame.h"
 #include "game/Time.h"
@@ -10,7 +11,12 @@
 #include "notifications/ui/ShopBrowseLayer.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
+#include "notifications/ui/AppSettings.h"
+#include "qf/sound/SoundManager.h"
 #include "save/TestSaveGame.h"
+#include "sound/AmbientSoundManager.h"
+#include "sound/MusicManager.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +104,17 @@ TEST(AppEngine, IsTheLayerHostWhileItLives)
         EXPECT_STREQ(engine.GetName(), "AppEngine");
     }
     EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
+}
+
+TEST(AppEngine, EnteringTheStackBringsTheDeveloperOverlayOnTop)
+{
+    qf::LayerStack stack;
+    auto engine = std::make_shared<AppEngine>();
+    stack.Push(engine);
+    ASSERT_EQ(stack.GetLayers().size(), 2u);
+    EXPECT_EQ(stack.GetLayers().front(), engine);
+    EXPECT_NE(dynamic_cast<qf::app::DebugLayer*>(stack.GetLayers().back().get()), nullptr);
+    stack.Clear();
 }
 
 TEST(AppEngine, FirstUpdateMakesTheHarmlessChangeToNoScene)
@@ -384,6 +401,23 @@ TEST(AppEngine, DrawingFollowsTheHostsOwnVisibility)
     engine.SetVisible(false);
     EXPECT_FALSE(engine.IsVisible());
     EXPECT_TRUE(engine.OnUpdate(qf::Timestep(16))) << "layers below never update";
+}
+
+TEST(AppEngine, LayerUpdateDrivesTheSoundsAndLoadSoundsAppliesTheVolumes)
+{
+    AppEngine engine;
+    qf::sound::SoundManager* soundManager = qf::sound::SoundManager::GetSoundManager();
+    ASSERT_NE(soundManager, nullptr);
+    const int soundUpdates = soundManager->GetUpdateCount();
+    const int musicUpdates = qf::app::sound::MusicManager::GetInstance().GetUpdateCount();
+    engine.OnUpdate(qf::Timestep(16));
+    EXPECT_EQ(soundManager->GetUpdateCount(), soundUpdates + 1);
+    EXPECT_EQ(qf::app::sound::MusicManager::GetInstance().GetUpdateCount(), musicUpdates + 1);
+    engine.LoadSounds();
+    const auto& paths = qf::app::sound::AmbientSoundManager::GetInstance().GetLoadedPaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_STREQ(paths.back().c_str(), "/published/data/ambient_sounds.sb");
+    EXPECT_EQ(engine.GetSettings()->GetVolumeUpdateCount(), 1);
 }
 
 TEST(SceneGame, NonHouseLocations)

@@ -34,6 +34,10 @@ class ObjectCache;
 
 namespace qf::app {
 
+class ApplicationLoadingHost;
+class FadeLayer;
+class GameLayer;
+class LoadingScreenLayer;
 class SaveGame;
 class SelectSaveLayer;
 
@@ -132,6 +136,30 @@ public:
     // Data loading and the loading screen
     // ======================================================================
 
+    // Starts a load behind a new loading screen, with a new game layer to
+    // show when it ends: all data reset, a downloaded save taking the local
+    // one's place, or an ordinary load. Refused (and logged) while a started
+    // loading task has not finished.
+    void LoadGame(bool resetData, bool useDownloadedSave);
+    // The loading screen to show; a settled, faded-in fade starts fading out
+    // so the swap happens under it.
+    void SetLoadingLayer(const std::shared_ptr<LoadingScreenLayer>& screen);
+    // Forgets the loading screen only if it is `screen`.
+    void ClearLoadingLayer(LoadingScreenLayer* screen);
+    const std::shared_ptr<LoadingScreenLayer>& GetLoadingLayer() const { return m_LoadingLayer; }
+    // A loading screen has started its task's thread.
+    bool IsLoadingTaskStarted() const;
+    // Run-loop thread, each tick: once the fade is not fading out, a loading
+    // screen waiting to be shown replaces every ordinary layer, with the fade
+    // above it.
+    void ShowPendingLoadingLayer();
+    // The game definitions, on the loading thread: the appearance databases,
+    // the sound output and the first tables; then the data singletons.
+    void Init();
+    void InitSingletonData();
+    const std::shared_ptr<FadeLayer>& GetFadeLayer() const { return m_FadeLayer; }
+    const std::shared_ptr<GameLayer>& GetGameLayer() const { return m_GameLayer; }
+
     // ======================================================================
     // Application services: store, ads, back-end sessions, save slots, screens
     // ======================================================================
@@ -218,6 +246,15 @@ private:
     debug::DebugArguments m_DebugArguments;
 
     // ---- data loading and the loading screen -----------------------------
+
+    // The host the loading task reaches the application through; made with
+    // the first load, installed while the application lives.
+    void InstallLoadingHost();
+
+    std::shared_ptr<LoadingScreenLayer> m_LoadingLayer;
+    std::shared_ptr<GameLayer> m_GameLayer;
+    std::shared_ptr<FadeLayer> m_FadeLayer;
+    std::shared_ptr<ApplicationLoadingHost> m_LoadingHost;
 
     // ---- application services --------------------------------------------
 

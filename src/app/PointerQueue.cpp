@@ -9,34 +9,20 @@ PointerQueue::PointerQueue()
     m_Buffers[1].reserve(kBufferEvents);
 }
 
-void PointerQueue::Add(int32_t type, int32_t x, int32_t y, int32_t id)
+bool PointerQueue::MergeMove(std::vector<QueuedPointerEvent>& buffer, int32_t x, int32_t y, int32_t id)
 {
-    std::vector<QueuedPointerEvent>& buffer = m_Buffers[m_WriteIndex];
-    if (buffer.size() >= kBufferEvents && type == kMove) {
-        for (auto it = buffer.rbegin(); it != buffer.rend(); ++it) {
-            if (it->m_Id != id)
-                continue;
-            // Only the pointer's latest event may take the newer position:
-            // a move before its release or press must keep its place.
-            if (it->m_Type == kMove) {
-                it->m_X = x;
-                it->m_Y = y;
-                return;
-            }
-            break;
-        }
+    for (auto it = buffer.rbegin(); it != buffer.rend(); ++it) {
+        if (it->m_Id != id)
+            continue;
+        // Only the pointer's latest event may take the newer position: a
+        // move before its release or press must keep its place.
+        if (it->m_Type != kMove)
+            return false;
+        it->m_X = x;
+        it->m_Y = y;
+        return true;
     }
-    buffer.push_back(QueuedPointerEvent { type, x, y, id });
-}
-
-void PointerQueue::Drain(const std::function<void(const QueuedPointerEvent&)>& handler)
-{
-    const int readIndex = m_WriteIndex;
-    m_WriteIndex = 1 - m_WriteIndex;
-    std::vector<QueuedPointerEvent>& buffer = m_Buffers[readIndex];
-    for (size_t i = 0; i < buffer.size(); ++i)
-        handler(buffer[i]);
-    buffer.clear();
+    return false;
 }
 
 void PointerQueue::Clear()

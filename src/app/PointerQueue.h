@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace qf::app {
@@ -32,11 +31,27 @@ public:
     // overwrites its pointer's queued move when that is the pointer's latest
     // event, so a burst of moves cannot crowd out the release that ends a
     // gesture; presses, releases and cancels are always queued.
-    void Add(int32_t type, int32_t x, int32_t y, int32_t id);
+    void Add(int32_t type, int32_t x, int32_t y, int32_t id)
+    {
+        std::vector<QueuedPointerEvent>& buffer = m_Buffers[m_WriteIndex];
+        if (buffer.size() >= kBufferEvents && type == kMove && MergeMove(buffer, x, y, id))
+            return;
+        buffer.push_back(QueuedPointerEvent { type, x, y, id });
+    }
     // Flips the write buffer first, so events queued by the handler wait for
     // the next drain, then hands every event of the old buffer in arrival
     // order and empties it.
-    void Drain(const std::function<void(const QueuedPointerEvent&)>& handler);
+    template <typename Handler>
+    void Drain(Handler&& handler)
+    {
+        const int readIndex = m_WriteIndex;
+        m_WriteIndex = 1 - m_WriteIndex;
+        std::vector<QueuedPointerEvent>& buffer = m_Buffers[readIndex];
+        // By index: the handler may clear the queue.
+        for (size_t i = 0; i < buffer.size(); ++i)
+            handler(buffer[i]);
+        buffer.clear();
+    }
     // Drops the events of both buffers.
     void Clear();
 
@@ -44,6 +59,9 @@ public:
     int GetWriteIndex() const { return m_WriteIndex; }
 
 private:
+    // Overwrites the pointer's queued move when that is its latest event.
+    static bool MergeMove(std::vector<QueuedPointerEvent>& buffer, int32_t x, int32_t y, int32_t id);
+
     std::vector<QueuedPointerEvent> m_Buffers[2];
     int m_WriteIndex = 0;
 };

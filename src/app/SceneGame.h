@@ -7,6 +7,7 @@
 #include "game/ISceneGame.h"
 #include "symbols/ZebSymbol.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace qf::app {
@@ -25,8 +26,13 @@ public:
     // Enters `state`; mode 1 is a fresh start, 2 a change within the game
     // scene. Sets the started flag.
     virtual void Start(int32_t state, int32_t mode);
-    bool IsStarted() const { return m_Started; }
+    // The loading thread polls the started flag while the run loop sets it.
+    bool IsStarted() const { return m_Started.load(); }
     void ClearStarted() { m_Started = false; }
+    // Loads the scene's lot on the loading thread once it has started.
+    virtual void Load() {}
+    // The loading screen has given way to the game.
+    virtual void OnFinishedLoading() {}
     void SetLocation(const Symbol& location) { m_Location = location; }
     const Symbol& GetLocation() const { return m_Location; }
     // Person models still loading in the background; a scene change waits
@@ -42,7 +48,7 @@ protected:
 private:
     AppEngine* m_Engine;
     Symbol m_Location;
-    bool m_Started = false;
+    std::atomic<bool> m_Started { false };
 };
 
 } // namespace qf::app

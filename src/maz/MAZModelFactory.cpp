@@ -24,6 +24,11 @@ const char* const MAZModelFactory::kDatabaseNames[] = {
 };
 
 MAZModelFactory::MAZModelFactory() = default;
+
+MAZModelFactory::MAZModelFactory(m3g::ObjectCache* objectCache)
+    : m_ObjectCache(objectCache)
+{
+}
 MAZModelFactory::~MAZModelFactory() = default;
 
 void MAZModelFactory::OnUpdate()

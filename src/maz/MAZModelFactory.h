@@ -20,6 +20,10 @@ namespace qf::serialization {
 class Database;
 } // namespace qf::serialization
 
+namespace qf::m3g {
+class ObjectCache;
+} // namespace qf::m3g
+
 namespace qf::app {
 
 // One selectable combination of a part and one of its colours.
@@ -44,7 +48,12 @@ public:
     static const char* const kDatabaseNames[];
 
     MAZModelFactory();
+    // A factory whose models come from the application's object cache
+    // (which outlives it); null is allowed.
+    explicit MAZModelFactory(m3g::ObjectCache* objectCache);
     ~MAZModelFactory();
+
+    m3g::ObjectCache* GetObjectCache() const { return m_ObjectCache; }
 
     // Loads the database file; a file that does not load is skipped.
     void AddDatabase(const CString& path);
@@ -94,6 +103,7 @@ private:
 
     void LoadDatabase(serialization::Database& database);
 
+    m3g::ObjectCache* m_ObjectCache = nullptr;
     vnstl::vector<CString> m_AppliedPaths;
     vnstl::vector<std::shared_ptr<serialization::Database>> m_Databases;
     std::unordered_map<ItemKey, vnstl::vector<MAZItem>, ItemKeyHash> m_Items;

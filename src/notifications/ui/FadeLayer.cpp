@@ -25,22 +25,12 @@ void FadeLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/
 
 void FadeLayer::FadeOut()
 {
-    m_FadedOut = true;
-    if (m_TransitionMs <= 0) {
-        m_State = FadeState::Settled;
-        return;
-    }
-    Start();
+    Begin(true, FadeState::Settled);
 }
 
 void FadeLayer::FadeIn()
 {
-    m_FadedOut = false;
-    if (m_TransitionMs <= 0) {
-        m_State = FadeState::JustFinished;
-        return;
-    }
-    Start();
+    Begin(false, FadeState::JustFinished);
 }
 
 void FadeLayer::SnapFadeIn()
@@ -49,10 +39,11 @@ void FadeLayer::SnapFadeIn()
     m_State = FadeState::JustFinished;
 }
 
-void FadeLayer::Start()
+void FadeLayer::Begin(bool fadedOut, FadeState withoutTransition)
 {
-    m_State = FadeState::Animating;
+    m_FadedOut = fadedOut;
     m_ElapsedMs = 0;
+    m_State = m_TransitionMs > 0 ? FadeState::Animating : withoutTransition;
 }
 
 } // namespace qf::app

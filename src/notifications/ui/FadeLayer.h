@@ -33,7 +33,9 @@ public:
     void SetTransitionMs(int32_t ms) { m_TransitionMs = ms; }
 
 private:
-    void Start();
+    // Starts the animation, or takes `withoutTransition` at once when there
+    // is none.
+    void Begin(bool fadedOut, FadeState withoutTransition);
 
     FadeState m_State = FadeState::Settled;
     bool m_FadedOut = false;

@@ -1,0 +1,167 @@
+// The application's game data loading: LoadGame with its loading screen, the
+// swap that shows it, and the two parts of the game definitions that the
+// loading task builds.
+#include "app/Application.h"
+
+#include "GameDefinitions.h"
+#include "SaveGame.h"
+#include "app/ApplicationLoadingHost.h"
+#include "app/GameLoadingTask.h"
+#include "app/LoadingScreenLayer.h"
+#include "app/LoadingTaskManager.h"
+#include "app/StartupDatabase.h"
+#include "notifications/ui/FadeLayer.h"
+#include "notifications/ui/GameLayer.h"
+#include "qf/IFileSystem.h"
+#include "qf/LogBuffer.h"
+#include "qf/VFS.h"
+#include "qf/layer/LayerStack.h"
+#include "qf/sound/SoundManager.h"
+#include "symbols/DataUpdater.h"
+
+#include <iterator>
+#include <memory>
+
+namespace qf::app {
+
+namespace {
+
+// The databases each part of the definitions reads, after the appearance
+// databases: by path, then by the name of an updatable data set.
+constexpr const char* kLoadingFirstPartFiles[] = {
+    "/published/data/phase_timings.sb",
+    "/published/data/relationships.sb",
+    "/published/data/surfaces.sb",
+    "/published/data/chat_selection.sb",
+};
+constexpr const char* kLoadingFirstPartDataSets[] = { "maz_modifications", "actions" };
+constexpr const char* kLoadingSecondPartFiles[] = {
+    "/published/data/traits.sb", "/published/data/meals.sb",    "/published/data/buffs.sb",
+    "/published/data/townvalue_rewards.sb", "/published/data/seeds.sb", "/published/data/audio.sb",
+    "/published/data/postures.sb", "/published/data/shop_ui.sb", "/published/data/whats_new.sb",
+};
+constexpr const char* kLoadingSecondPartDataSets[] = { "houses",  "goals",  "achievements", "parallel_goals",
+                                                       "motives", "buildable_lots" };
+// The sound output of the game: no flags, 32 voices.
+constexpr int kLoadingSoundChannels = 32;
+
+template <size_t FileCount, size_t DataSetCount>
+void CheckLoadingDatabases(const char* const (&files)[FileCount], const char* const (&dataSets)[DataSetCount])
+{
+    for (const char* file : files)
+        CheckStartupDatabase(file);
+    for (const char* dataSet : dataSets)
+        CheckStartupDatabase(DataUpdater::GetLatestFileFor(dataSet));
+}
+
+CString LoadingAppearancePath(const char* name)
+{
+    return CString("/published/data/") + name + ".sb";
+}
+
+} // namespace
+
+void Application::InstallLoadingHost()
+{
+    if (m_LoadingHost != nullptr || m_AppEngine == nullptr)
+        return;
+    ApplicationLoadingHost::ApplicationLinks links;
+    links.m_Init = [this] { Init(); };
+    links.m_InitSingletonData = [this] { InitSingletonData(); };
+    links.m_ClearObjectCache = [this] { ClearObjectCache(); };
+    links.m_GetFadeLayer = [this] { return m_FadeLayer; };
+    links.m_ClearLoadingLayer = [this](LoadingScreenLayer* screen) { ClearLoadingLayer(screen); };
+    links.m_IsDestroying = [this] { return IsDestroyed(); };
+    links.m_SetMainThreadSleepTime = [this](float seconds) { SetMainThreadSleepTime(seconds); };
+    // Uninstalled with the last reference, so the loading code never reaches
+    // a host that is gone.
+    m_LoadingHost = std::shared_ptr<ApplicationLoadingHost>(
+        new ApplicationLoadingHost(m_AppEngine, std::move(links)), [](ApplicationLoadingHost* host) {
+            if (LoadingTaskManager::GetHost() == host)
+                LoadingTaskManager::SetHost(nullptr);
+            delete host;
+        });
+    LoadingTaskManager::SetHost(m_LoadingHost.get());
+}
+
+void Application::LoadGame(bool resetData, bool useDownloadedSave)
+{
+    // Two loading threads would build the same definitions at once.
+    if (m_LoadingLayer != nullptr && m_LoadingLayer->IsLoading()) {
+        log::error.GetStream() << "Game load refused: the previous loading task has not finished\n";
+        return;
+    }
+    uint16_t mask = LoadingTaskManager::kOrdinaryLoad;
+    if (resetData) {
+        mask = LoadingTaskManager::kResetLoad;
+    } else if (useDownloadedSave) {
+        mask = LoadingTaskManager::kDownloadedSaveLoad;
+        if (VFS* vfs = VFS::GetVFS())
+            vfs->OpenOutputStream(SaveGame::GetDownloadedSaveGameConfirmPath());
+    }
+    if (resetData || useDownloadedSave)
+        ResetCrashCount();
+    InstallLoadingHost();
+    auto task = std::make_shared<GameLoadingTask>(mask);
+    auto screen = std::make_shared<LoadingScreenLayer>(task);
+    m_GameLayer = std::make_shared<GameLayer>();
+    screen->SetNextLayer(m_GameLayer);
+    SetLoadingLayer(screen);
+}
+
+void Application::SetLoadingLayer(const std::shared_ptr<LoadingScreenLayer>& screen)
+{
+    m_LoadingLayer = screen;
+    if (m_FadeLayer != nullptr && m_FadeLayer->GetFadeState() == FadeLayer::FadeState::Settled &&
+        !m_FadeLayer->IsFadedOut())
+        m_FadeLayer->FadeOut();
+}
+
+void Application::ClearLoadingLayer(LoadingScreenLayer* screen)
+{
+    if (m_LoadingLayer.get() == screen)
+        m_LoadingLayer.reset();
+}
+
+bool Application::IsLoadingTaskStarted() const
+{
+    return m_LoadingLayer != nullptr && m_LoadingLayer->IsStarted();
+}
+
+void Application::ShowPendingLoadingLayer()
+{
+    LayerStack* layers = GetLayerStack();
+    if (layers == nullptr || m_LoadingLayer == nullptr || m_LoadingLayer->GetStack() != nullptr)
+        return;
+    if (m_FadeLayer != nullptr && m_FadeLayer->GetFadeState() == FadeLayer::FadeState::Animating &&
+        m_FadeLayer->IsFadedOut())
+        return;
+    layers->Clear();
+    layers->Push(m_LoadingLayer);
+    if (m_FadeLayer != nullptr)
+        layers->Push(m_FadeLayer);
+}
+
+void Application::Init()
+{
+    for (const char* const* name = MAZModelFactory::kDatabaseNames; *name; ++name)
+        CheckStartupDatabase(LoadingAppearancePath(*name));
+    CheckLoadingDatabases(kLoadingFirstPartFiles, kLoadingFirstPartDataSets);
+    // The factory the ticks update is filled once, before it is published.
+    if (GetTickedMAZModelFactory() == nullptr && !m_ModelFactory.HasDatabases()) {
+        for (const char* const* name = MAZModelFactory::kDatabaseNames; *name; ++name)
+            m_ModelFactory.AddDatabase(LoadingAppearancePath(*name));
+        m_ModelFactory.ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(MAZModelFactory::kModificationsName));
+    }
+    qf::sound::SoundManager::GetSoundManager()->Initialize(0, kLoadingSoundChannels);
+    CreateGameDefinitionsFirstPart();
+    PublishMAZModelFactory();
+}
+
+void Application::InitSingletonData()
+{
+    CheckLoadingDatabases(kLoadingSecondPartFiles, kLoadingSecondPartDataSets);
+    CreateGameDefinitionsSecondPart();
+}
+
+} // namespace qf::app

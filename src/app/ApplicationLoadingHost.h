@@ -1,0 +1,95 @@
+// The live loading host: game data loading reaches the application, its
+// layer host and the fade through it. What the loading thread asks of the
+// layer host (the save to play, scene changes, unloading and the save
+// actions) is handed to the run loop, which alone touches the layer host,
+// and the loading thread waits for it; it sees only what the run loop
+// publishes.
+#pragma once
+
+#include "app/ILoadingHost.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace qf::app {
+
+class AppEngine;
+class FadeLayer;
+class SceneGame;
+
+class ApplicationLoadingHost final : public ILoadingHost {
+public:
+    // What the host asks of the application; an empty one does nothing
+    // (answers false or null).
+    struct ApplicationLinks {
+        std::function<void()> m_Init;
+        std::function<void()> m_InitSingletonData;
+        std::function<void()> m_ClearObjectCache;
+        std::function<std::shared_ptr<FadeLayer>()> m_GetFadeLayer;
+        std::function<void(LoadingScreenLayer*)> m_ClearLoadingLayer;
+        std::function<bool()> m_IsDestroying;
+        std::function<void(float)> m_SetMainThreadSleepTime;
+    };
+
+    ApplicationLoadingHost(std::shared_ptr<AppEngine> engine, ApplicationLinks links);
+    ~ApplicationLoadingHost() override;
+
+    void Init() override;
+    void InitSingletonData() override;
+    void LoadSounds() override;
+    void DeleteGameAll() override;
+    void ResetGameAll() override;
+    void ClearObjectCache() override;
+    void DeleteAllPortraitFiles() override;
+    void SaveWhenSafe() override;
+    void LoadGeneric() override;
+    void UnloadGeneric() override;
+    void UnloadScene(bool reset) override;
+    void LoadPortraits() override;
+    void UnloadPortraits() override;
+    void InitializeSaveGame(int& slot, Symbol& symbol) override;
+    void ChangeScene(int kind, int slot, const Symbol& symbol, bool reset) override;
+    bool IsGameSceneReady() override;
+    void OnRunLoopTick() override;
+    void LoadGameScene() override;
+    bool IsDestroying() override;
+    void SetMainThreadSleepTime(float seconds) override;
+    bool IsFadeSettled() override;
+    bool IsFadedOut() override;
+    void FadeIn() override;
+    void FadeOut() override;
+    std::shared_ptr<Layer> GetFadeLayer() override;
+    std::shared_ptr<Layer> GetAppEngineLayer() override;
+    void OnSceneFinishedLoading() override;
+    void ClearLoadingLayer(LoadingScreenLayer* screen) override;
+
+private:
+    // Runs `job` on the run loop's next tick and waits for it, or runs it at
+    // once on the run loop itself; gives up when the application is being
+    // destroyed. False when the job did not run.
+    bool RunOnRunLoop(std::function<void()> job);
+    std::shared_ptr<FadeLayer> GetFade() const;
+
+    std::shared_ptr<AppEngine> m_Engine;
+    ApplicationLinks m_Links;
+    std::mutex m_JobLock;
+    std::condition_variable m_JobDone;
+    // Queued jobs by ticket; the tickets of finished jobs are below
+    // m_JobsRun, jobs run in ticket order.
+    std::deque<std::pair<uint64_t, std::function<void()>>> m_Jobs;
+    uint64_t m_JobsQueued = 0;
+    uint64_t m_JobsRun = 0;
+    std::atomic<std::thread::id> m_RunLoopThread {};
+    // Set by the run loop once the requested game scene has started; read by
+    // the loading thread.
+    std::atomic<SceneGame*> m_ReadyScene { nullptr };
+    std::atomic<bool> m_AwaitingScene { false };
+};
+
+} // namespace qf::app

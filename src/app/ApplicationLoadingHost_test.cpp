@@ -1,0 +1,138 @@
+// Loading through the live host over the real layer host and fade: the
+// loading thread's scene request is performed by the run loop, and the
+// screen hands its place to the layer host.
+#include "app/ApplicationLoadingHost.h"
+
+#include "app/AppEngine.h"
+#include "app/GameLoadingTask.h"
+#include "app/LoadingScreenLayer.h"
+#include "app/LoadingTaskManager.h"
+#include "app/SceneGame.h"
+#include "notifications/ui/FadeLayer.h"
+#include "qf/Platform.h"
+#include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qf::app {
+namespace {
+
+// A game scene that notes its loads, from whichever thread.
+class LoadCountingSceneGame : public SceneGame {
+public:
+    using SceneGame::SceneGame;
+    void Load() override { ++m_Loads; }
+    void OnFinishedLoading() override { ++m_Finished; }
+    std::atomic<int> m_Loads { 0 };
+    std::atomic<int> m_Finished { 0 };
+};
+
+class LoadCountingAppEngine : public AppEngine {
+public:
+    std::shared_ptr<SceneGame> CreateSceneGame() override
+    {
+        m_Scene = std::make_shared<LoadCountingSceneGame>(this);
+        return m_Scene;
+    }
+    std::shared_ptr<LoadCountingSceneGame> m_Scene;
+};
+
+TEST(ApplicationLoadingHost, FirstLoadRunsTheSceneChangeOnTheRunLoopAndSwapsInTheLayerHost)
+{
+    Platform::SetMainThread();
+    Platform::SetSplashScreenCanHide(true);
+    Platform::SetSplashScreenVisible(false);
+    Platform::PumpMainThreadQueue();
+    LoadingTaskManager::loadedFlags = 0;
+
+    auto engine = std::make_shared<LoadCountingAppEngine>();
+    auto fade = std::make_shared<FadeLayer>();
+    std::atomic<int> inits { 0 };
+    std::atomic<float> sleepTime { -1.0f };
+    int cleared = 0;
+    ApplicationLoadingHost::ApplicationLinks links;
+    links.m_Init = [&inits] { ++inits; };
+    links.m_InitSingletonData = [&inits] { ++inits; };
+    links.m_GetFadeLayer = [fade] { return fade; };
+    links.m_ClearLoadingLayer = [&cleared](LoadingScreenLayer*) { ++cleared; };
+    links.m_SetMainThreadSleepTime = [&sleepTime](float seconds) { sleepTime = seconds; };
+    ApplicationLoadingHost host(engine, links);
+    LoadingTaskManager::SetHost(&host);
+
+    auto task = std::make_shared<GameLoadingTask>(LoadingTaskManager::kOrdinaryLoad);
+    auto screen = std::make_shared<LoadingScreenLayer>(task);
+    auto gameLayer = std::make_shared<FadeLayer>();
+    screen->SetNextLayer(gameLayer);
+    LayerStack stack;
+    stack.Push(screen);
+    stack.Push(fade);
+
+    // The run loop: the stack's update, then the layer host's scene check,
+    // as the application's update does, until the layer host is in place.
+    int ticks = 0;
+    while (engine->GetStack() == nullptr && ticks < 2000) {
+        stack.OnUpdate(Timestep(50));
+        engine->CheckChangeScene();
+        ++ticks;
+        IThread::Sleep(0.001f);
+    }
+    ASSERT_NE(engine->GetStack(), nullptr) << "the loading screen never gave way";
+    EXPECT_GE(ticks, 60) << "shown for less than three seconds";
+    std::vector<Layer*> order;
+    for (const auto& layer : stack.GetLayers()) {
+        order.push_back(layer.get());
+    }
+    // The layer host brings its developer overlay along, on top.
+    ASSERT_GE(order.size(), 3u);
+    order.resize(3);
+    EXPECT_EQ(order, (std::vector<Layer*> { engine.get(), gameLayer.get(), fade.get() }));
+    EXPECT_EQ(inits.load(), 2);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(LoadingTaskManager::loadedFlags, LoadingTaskManager::kOrdinaryLoad);
+    EXPECT_FLOAT_EQ(task->GetProgress(), 1.0f);
+    ASSERT_NE(engine->m_Scene, nullptr);
+    EXPECT_TRUE(engine->m_Scene->IsStarted());
+    EXPECT_EQ(engine->m_Scene->m_Loads.load(), 1);
+    EXPECT_EQ(engine->m_Scene->m_Finished.load(), 1);
+    while (LoadingTaskManager::IsTaskRunning()) {
+        IThread::Sleep(0.001f);
+    }
+    EXPECT_FLOAT_EQ(sleepTime.load(), 0.0f);
+    LoadingTaskManager::SetHost(nullptr);
+    LoadingTaskManager::loadedFlags = 0;
+}
+
+TEST(ApplicationLoadingHost, AWaitForTheRunLoopEndsWhenTheApplicationIsDestroyed)
+{
+    auto engine = std::make_shared<LoadCountingAppEngine>();
+    std::atomic<bool> destroying { false };
+    ApplicationLoadingHost::ApplicationLinks links;
+    links.m_IsDestroying = [&destroying] { return destroying.load(); };
+    ApplicationLoadingHost host(engine, links);
+    std::atomic<bool> returned { false };
+    int slot = 7;
+    std::thread loader([&] {
+        Symbol location;
+        host.InitializeSaveGame(slot, location);
+        returned = true;
+    });
+    // No run loop ticks: the loader waits until the application goes.
+    IThread::Sleep(0.05f);
+    EXPECT_FALSE(returned.load());
+    destroying = true;
+    loader.join();
+    EXPECT_EQ(slot, -1);
+    // The withdrawn request never runs.
+    host.OnRunLoopTick();
+    EXPECT_EQ(engine->GetNextZoomMapID(), "");
+}
+
+} // namespace
+} // namespace qf::app

@@ -1,0 +1,144 @@
+// Tests of the stand-in game layer and fade: placement of the given layers on
+// insertion, game-mode changes that complete on a later update, the menu
+// layers, and the fade's states.
+#include "notifications/ui/FadeLayer.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "notifications/ui/NotificationLayer.h"
+
+#include "qf/Event.h"
+#include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using qf::app::FadeLayer;
+using qf::app::GameLayer;
+
+// Counts the events it is offered.
+class GameLayerCountingLayer final : public qf::Layer {
+public:
+    GameLayerCountingLayer() : Layer("Counting") {}
+    bool OnEvent(const qf::Event& event) override
+    {
+        m_Events.push_back(event.m_Type);
+        return Layer::OnEvent(event);
+    }
+    void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>&) override {}
+    std::vector<int32_t> m_Events;
+};
+
+TEST(GameLayer, PlacesItsLayersAboveItselfWhenInserted)
+{
+    qf::LayerStack stack;
+    auto below = std::make_shared<GameLayerCountingLayer>();
+    auto fade = std::make_shared<FadeLayer>();
+    stack.Push(below);
+    stack.Push(fade);
+    qf::app::NotificationDirector director;
+    auto gameLayer = std::make_shared<GameLayer>();
+    auto notifications = std::make_shared<qf::app::NotificationLayer>(&director, 0xFu);
+    auto time = std::make_shared<GameLayerCountingLayer>();
+    gameLayer->AddLayerToPlace(notifications);
+    gameLayer->AddLayerToPlace(time);
+    ASSERT_TRUE(stack.InsertBelow(fade, gameLayer));
+    const std::vector<qf::LayerStack::LayerPointer> expected { below, gameLayer, notifications, time, fade };
+    EXPECT_EQ(stack.GetLayers(), expected);
+    EXPECT_EQ(GameLayer::GetInstance(), gameLayer.get());
+}
+
+TEST(GameLayer, ModeChangeCompletesOnTheNextUpdate)
+{
+    GameLayer layer;
+    int completions = 0;
+    layer.GoToGameMode(6, [&] { ++completions; });
+    EXPECT_TRUE(layer.IsChangingGameMode());
+    EXPECT_EQ(layer.GetTargetGameMode(), 6u);
+    EXPECT_EQ(completions, 0);
+    layer.OnUpdate(qf::Timestep(16));
+    EXPECT_FALSE(layer.IsChangingGameMode());
+    EXPECT_EQ(layer.GetGameMode(), 6u);
+    EXPECT_EQ(completions, 1);
+    layer.OnUpdate(qf::Timestep(16));
+    EXPECT_EQ(completions, 1);
+    layer.FadeToGameMode(4);
+    layer.OnUpdate(qf::Timestep(16));
+    EXPECT_EQ(layer.GetGameMode(), 4u | GameLayer::kGameModeFade);
+}
+
+TEST(GameLayer, MenuLayersTakeTheGameLayersEvents)
+{
+    GameLayer layer;
+    EXPECT_EQ(layer.GetActiveMenuLayer(), nullptr);
+    auto first = std::make_shared<GameLayerCountingLayer>();
+    auto second = std::make_shared<GameLayerCountingLayer>();
+    layer.AddMenuLayer(first);
+    layer.AddMenuLayer(second);
+    EXPECT_EQ(layer.GetActiveMenuLayer(), second);
+    EXPECT_EQ(layer.GetOpenMenuCount(), 2);
+    layer.SendEventToGameLayers(qf::Event(1003));
+    EXPECT_EQ(first->m_Events, std::vector<int32_t> { 1003 });
+    EXPECT_EQ(second->m_Events, std::vector<int32_t> { 1003 });
+    layer.ClearMenuLayers();
+    EXPECT_EQ(layer.GetActiveMenuLayer(), nullptr);
+}
+
+TEST(FadeLayer, SettlesOnlyAfterAFinishedFadeHasBeenDrawn)
+{
+    struct Case {
+        const char* m_Name;
+        int32_t m_TransitionMs;
+        void (FadeLayer::*m_Start)();
+        FadeLayer::FadeState m_AfterStart;
+        bool m_FadedOut;
+    };
+    const Case cases[] = {
+        { "fade out without a transition", 0, &FadeLayer::FadeOut, FadeLayer::FadeState::Settled, true },
+        { "fade in without a transition", 0, &FadeLayer::FadeIn, FadeLayer::FadeState::JustFinished, false },
+        { "snap fade in", 300, &FadeLayer::SnapFadeIn, FadeLayer::FadeState::JustFinished, false },
+        { "fade out", 300, &FadeLayer::FadeOut, FadeLayer::FadeState::Animating, true },
+        { "fade in", 300, &FadeLayer::FadeIn, FadeLayer::FadeState::Animating, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        FadeLayer fade;
+        EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::Settled) << "settled when made";
+        fade.SetTransitionMs(c.m_TransitionMs);
+        (fade.*c.m_Start)();
+        EXPECT_EQ(fade.GetFadeState(), c.m_AfterStart);
+        EXPECT_EQ(fade.IsFadedOut(), c.m_FadedOut);
+        if (c.m_AfterStart == FadeLayer::FadeState::Animating) {
+            fade.OnDraw(nullptr);
+            fade.OnUpdate(qf::Timestep(299));
+            EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::Animating);
+            fade.OnUpdate(qf::Timestep(1));
+            EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::JustFinished);
+        }
+        fade.OnUpdate(qf::Timestep(16));
+        if (c.m_AfterStart != FadeLayer::FadeState::Settled)
+            EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::JustFinished) << "not drawn yet";
+        fade.OnDraw(nullptr);
+        EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::Settled);
+    }
+}
+
+TEST(NotificationDirector, ShowsTheOldestAndClosesByType)
+{
+    qf::app::NotificationDirector director;
+    EXPECT_EQ(director.GetActiveNotification(), nullptr);
+    director.AddDialog(qf::app::NotificationDirector::kTypeActionProgress, "progress");
+    director.AddLevelUpRewardDialog(4);
+    director.AddDialog(qf::app::NotificationDirector::kTypeActionProgress, "progress");
+    EXPECT_TRUE(director.IsDisplayingNotificationOfType(1));
+    director.CloseNotificationOfType(1);
+    ASSERT_EQ(director.GetQueue().size(), 1u);
+    EXPECT_EQ(director.GetActiveNotification()->m_Kind, "LevelUpRewardDialog 4");
+    EXPECT_FALSE(director.IsDisplayingNotificationOfType(1));
+}
+
+} // namespace
