@@ -146,19 +146,24 @@ TEST(ApplicationStack, ALaterLoadSwapsInItsScreenOnlyOnceTheFadeOutHasSettled)
         const std::shared_ptr<qf::app::LoadingScreenLayer> screen = application.GetLoadingLayer();
         ASSERT_NE(screen, nullptr);
         EXPECT_TRUE(fade->IsFadedOut());
-        // Animating, then finished but not yet drawn: the game stays.
+        qf::app::AppEngine* engine = application.GetAppEngine();
+        engine->ChangeScene(qf::app::AppEngine::kSceneGame, 5, qf::app::Symbol(), false);
+        // Animating, then finished but not yet drawn: the game and its scene
+        // stay as they are.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (fade->GetFadeState() != FadeLayer::FadeState::JustFinished) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline);
             application.OnUpdate();
             ASSERT_EQ(screen->GetStack(), nullptr);
+            ASSERT_TRUE(engine->HasPendingSceneChange());
         }
-        EXPECT_EQ(screen->GetStack(), nullptr);
-        EXPECT_NE(application.GetAppEngine()->GetStack(), nullptr);
+        EXPECT_NE(engine->GetStack(), nullptr);
 
-        // Drawn: settled on black, the next tick swaps.
+        // Drawn: settled on black, the next tick changes the scene, then
+        // swaps.
         fade->OnDraw(nullptr);
         application.OnUpdate();
+        EXPECT_FALSE(engine->HasPendingSceneChange());
         EXPECT_EQ(StackNames(application), (Names { "LoadingScreenLayer", "FadeLayer" }));
     });
 }
