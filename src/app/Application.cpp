@@ -6,6 +6,7 @@
 #include "app/AppTimeLayer.h"
 #include "app/BurstlyEarnings.h"
 #include "app/DisplayMessageThread.h"
+#include "app/LoadingTaskManager.h"
 #include "app/ProcessEnd.h"
 #include "facebook/Facebook.h"
 #include "game/Time.h"
@@ -24,6 +25,7 @@
 #include "zorb/ZORBDelegate.h"
 #include "qf/Future.h"
 #include "qf/IFileSystem.h"
+#include "qf/IThread.h"
 #include "qf/IViewM3G.h"
 #include "qf/LogBuffer.h"
 #include "qf/Path.h"
@@ -75,6 +77,8 @@ constexpr int kApplicationLiveServerEnvironment = 3;
 // Telemetry of a start from the social network's app, with its two texts.
 constexpr int32_t kApplicationFacebookStartEvent = 10011;
 constexpr int32_t kApplicationTelemetryTextKey = 15;
+// Between looks at whether the loading thread has ended, at the end.
+constexpr float kApplicationLoadingPollSeconds = 0.01f;
 // The platform SDK's events the game acts on.
 constexpr int32_t kApplicationEventServerUnavailable = 57;
 constexpr int32_t kApplicationEventUpdateRecommended = 60;
@@ -108,6 +112,11 @@ Application::~Application()
     if (!IsDestroyed())
         OnDestroyThreadUnsafe();
     m_TickedModelFactory.store(nullptr);
+    // The loading thread calls the loading host up to its last statement,
+    // after it reported the load complete: the host goes only once the
+    // thread is done. Being destroyed ends every wait of the thread.
+    while (LoadingTaskManager::IsTaskRunning())
+        IThread::Sleep(kApplicationLoadingPollSeconds);
     ReleaseTime();
     // The host first and the game layer second, as the layers below them
     // reach them.
