@@ -272,7 +272,7 @@ TEST(ApplicationLifeCycle, StartAndEndOpenAndCloseTheAdServices)
     });
 }
 
-TEST(ApplicationLifeCycle, ActivationRefreshesBalanceAndReportsASocialStartOnlyWhenThereWasOne)
+TEST(ApplicationLifeCycle, ActivationChecksTheClockRefreshesTheBalanceAndReportsOnlyARealSocialStart)
 {
     for (const bool fromSocial : { false, true }) {
         SCOPED_TRACE(fromSocial);
@@ -285,9 +285,16 @@ TEST(ApplicationLifeCycle, ActivationRefreshesBalanceAndReportsASocialStartOnlyW
             qf::zorb::ClearLoggedTelemetry();
             qf::app::Time::m_Time.SetLoadPending(false);
             qf::sound::SoundManager::GetSoundManager()->SetMute(true);
+            // The wall clock moved 20 s further than the time that passed.
+            qf::app::Time::m_Time.SetFixedNowUTC(1'700'000'000);
+            qf::app::Time::m_Time.SetFixedMonotonicSeconds(500);
+            qf::app::Time::m_Time.TakeSnapshot();
+            qf::app::Time::m_Time.SetFixedNowUTC(1'700'000'020);
+            ASSERT_FALSE(qf::app::Time::m_Time.IsWaitingForServer());
 
             application.OnActivate();
             EXPECT_EQ(qf::burstly::IBurstlyCurrency::GetUpdateBalanceCount(), 1);
+            EXPECT_TRUE(qf::app::Time::m_Time.IsWaitingForServer());
             EXPECT_TRUE(qf::app::Time::m_Time.IsLoadPending());
             EXPECT_FALSE(qf::sound::SoundManager::GetSoundManager()->IsMuted());
             std::vector<qf::zorb::TelemetryEvent> expected;
