@@ -1,8 +1,9 @@
 // The game layer host: the game's own layer in the layer stack. It owns the
 // current scene and the one game scene, the loaded save game and the
 // settings; it queues pointer events for the scene, runs the frame with the
-// scene's time clamped, performs deferred scene changes and saves whenever a
-// requested save becomes safe.
+// scene's time clamped, performs deferred scene changes, saves whenever a
+// requested save becomes safe and opens the editor for a new game's first
+// person.
 #pragma once
 
 #include "app/PointerQueue.h"
