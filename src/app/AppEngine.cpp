@@ -5,11 +5,16 @@
 #include "SaveGame.h"
 #include "ZebRecord.h"
 #include "app/DebugLayer.h"
+#include "app/GameLoadingTask.h"
+#include "app/LoadingScreenLayer.h"
+#include "app/LoadingTaskManager.h"
 #include "app/Scene.h"
 #include "app/SceneGame.h"
 #include "game/Time.h"
+#include "maz/ui/MAZLayer.h"
 #include "network/OnlineManagerUtils.h"
 #include "notifications/ui/AppSettings.h"
+#include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/ShopBrowseLayer.h"
 #include "qf/LogBuffer.h"
@@ -35,6 +40,10 @@ constexpr int32_t kStartKindContinue = 105;
 constexpr int32_t kStartKindTownMap = 106;
 constexpr int32_t kStartStateInHouse = 97;
 constexpr int32_t kStartStateTownMap = 98;
+// The editor for the first person of a new game.
+constexpr int kNewZebEditorMode = 0x10;
+// The fade style the editor's loading screen fades with.
+constexpr int32_t kNewZebFadeStyle = 0;
 
 int32_t AppEngineRoundPointerCoordinate(float value)
 {
@@ -110,6 +119,8 @@ bool AppEngine::OnUpdate(const Timestep& timestep)
 
 void AppEngine::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/)
 {
+    // Pending person portraits are rendered here once the portrait manager
+    // exists.
     if (m_Visible)
         Paint();
 }
@@ -126,10 +137,13 @@ void AppEngine::Update(int32_t ms)
 {
     m_SaveRetryWaitMs = std::max(0, m_SaveRetryWaitMs - std::max(0, ms));
     SaveIfPendingAndSafe();
+    // The online actions keep real time; only the scene's frame is clamped.
+    OnlineManagerUtils::OnUpdate(Timestep(ms));
     if (m_CurrentScene && m_SceneKind == kSceneGame) {
         ProcessPointerEvents();
         m_CurrentScene->Update(std::min(ms, kMaxSceneFrameMs));
     }
+    // The person-model loader is updated here once it exists.
     SaveIfPendingAndSafe();
 }
 
@@ -243,7 +257,7 @@ bool AppEngine::CanSaveNow() const
         if (save->GetNPCMoveInHouse() != Symbol())
             return false;
     }
-    if (Time::m_Time.IsWaitingForServer())
+    if (Time::m_Time.IsWaitingForServer() || Time::m_Time.IsLoadPending())
         return false;
     // Build mode cannot hold a save back until it exists.
     return OnlineManagerUtils::CanSaveNow();
@@ -353,7 +367,15 @@ void AppEngine::LoadGame(int32_t slot, int32_t& state, Symbol& location)
         StartGame(kStartKindNewGame, -1, state, location);
         break;
     case SaveGame::kMansionComplete:
-    case SaveGame::kMAZCreate:
+    case SaveGame::kMAZCreate: {
+        // The first person was being made: loading ends in the editor.
+        const std::shared_ptr<MAZLayer> editor = SetupMAZNew(MAZRandomise::kNewZeb);
+        if (const std::shared_ptr<LoadingScreenLayer> screen =
+                m_Links.m_GetLoadingLayer ? m_Links.m_GetLoadingLayer() : nullptr)
+            screen->SetNextLayer(editor);
+        StartGame(kStartKindContinue, -1, state, location);
+        break;
+    }
     case SaveGame::kGameRunning:
         StartGame(kStartKindContinue, -1, state, location);
         break;
@@ -410,6 +432,42 @@ void AppEngine::StartGame(int32_t kind, int32_t slot, int32_t& state, Symbol& lo
     location = zeb->GetMapLocation();
 }
 
+// ---- Character editor for a new person ------------------------------------
+
+std::shared_ptr<MAZLayer> AppEngine::SetupMAZNew(MAZRandomise randomise)
+{
+    const std::shared_ptr<SaveGame> save = AppEngineAsSaveGame(m_SaveGame);
+    std::shared_ptr<ZebRecord> zeb;
+    if (save) {
+        save->SetExistence(SaveGame::kMAZCreate);
+        zeb = save->GetZebRecord(Symbol("ZEB_PLAYER_CREATED"));
+    }
+    SaveWhenSafe();
+    auto editor = std::make_shared<MAZLayer>(save, std::move(zeb), kNewZebEditorMode);
+    editor->SetTelemetryContext(String(L"New Zeb"));
+    editor->SetRandomise(randomise);
+    // The game scene's player is hidden for the intro once the scene has
+    // people.
+    return editor;
+}
+
+void AppEngine::LoadMAZNew(MAZRandomise randomise)
+{
+    const std::shared_ptr<MAZLayer> editor = SetupMAZNew(randomise);
+    auto screen = std::make_shared<LoadingScreenLayer>(
+        std::make_shared<GameLoadingTask>(LoadingTaskManager::kEditorLoad));
+    screen->SetNextLayer(editor);
+    if (const std::shared_ptr<FadeLayer> fade = m_Links.m_GetFadeLayer ? m_Links.m_GetFadeLayer() : nullptr)
+        fade->SetNextFadeStyle(kNewZebFadeStyle);
+    if (m_Links.m_SetLoadingLayer)
+        m_Links.m_SetLoadingLayer(screen);
+    else
+        log::error.GetStream() << "AppEngine: no application takes the editor's loading screen\n";
+    // The screen stays faded out while the editor loads.
+    screen->SetFadeInAllowed(false);
+    ChangeScene(kSceneCharacterCreation, -1, Symbol(), false);
+}
+
 // ---- Sounds ----------------------------------------------------------------
 
 void AppEngine::LoadSounds()
@@ -441,6 +499,7 @@ void AppEngine::DeleteGameAll()
     UnloadGameData();
     if (m_Links.m_RereadSaveGameList)
         m_Links.m_RereadSaveGameList();
+    Time::m_Time.UpdateFromServerRequired();
 }
 
 void AppEngine::ResetGameAll()
@@ -449,6 +508,7 @@ void AppEngine::ResetGameAll()
         m_Links.m_RereadSaveGameList();
     m_SaveGame.reset();
     UnloadGameData();
+    Time::m_Time.UpdateFromServerRequired();
 }
 
 } // namespace qf::app

@@ -1,8 +1,9 @@
 // The game layer host: the game's own layer in the layer stack. It owns the
 // current scene and the one game scene, the loaded save game and the
 // settings; it queues pointer events for the scene, runs the frame with the
-// scene's time clamped, performs deferred scene changes and saves whenever a
-// requested save becomes safe.
+// scene's time clamped, performs deferred scene changes, saves whenever a
+// requested save becomes safe and opens the editor for a new game's first
+// person.
 #pragma once
 
 #include "app/PointerQueue.h"
@@ -20,8 +21,12 @@
 namespace qf::app {
 
 class AppSettings;
+class FadeLayer;
+class LoadingScreenLayer;
+class MAZLayer;
 class Scene;
 class SceneGame;
+enum class MAZRandomise : int32_t;
 
 class AppEngine : public Layer, public IAppEngine {
 public:
@@ -37,15 +42,19 @@ public:
 
     // What the host asks of the application and the alarms: the list of
     // save games, a new save made and appended to it, a fresh read of the
-    // list, whether a loading screen's task has started, and the alarm the
-    // game was opened from. The application installs them; an empty one
-    // answers nothing.
+    // list, whether a loading screen's task has started, the alarm the game
+    // was opened from, the application's loading screen (read and replaced)
+    // and its fade. The application installs them; an empty one answers
+    // nothing.
     struct HostLinks {
         std::function<std::vector<std::shared_ptr<ISaveGame>>()> m_GetSaveGameList;
         std::function<std::shared_ptr<ISaveGame>()> m_CreateSaveGame;
         std::function<void()> m_RereadSaveGameList;
         std::function<bool()> m_IsLoadingTaskStarted;
         std::function<bool(Alarm::AlarmData&)> m_GetStartupAlarmData;
+        std::function<std::shared_ptr<LoadingScreenLayer>()> m_GetLoadingLayer;
+        std::function<void(const std::shared_ptr<LoadingScreenLayer>&)> m_SetLoadingLayer;
+        std::function<std::shared_ptr<FadeLayer>()> m_GetFadeLayer;
     };
 
     // Registers itself as the layer host and creates the settings.
@@ -115,8 +124,18 @@ public:
     void StartGame(int32_t kind, int32_t slot, int32_t& state, Symbol& location);
     std::string GetNextZoomMapID() const { return m_NextZoomMapID; }
 
+    // ---- Character editor for a new person --------------------------------
+    // Marks the save as creating its first person (and asks for a save) and
+    // makes the editor for that person.
+    std::shared_ptr<MAZLayer> SetupMAZNew(MAZRandomise randomise);
+    // The editor behind its own loading screen, which stays faded out while
+    // the editor loads; the host leaves the game scene for character
+    // creation.
+    void LoadMAZNew(MAZRandomise randomise);
+
     // ---- Resets ------------------------------------------------------------
     void UnloadGameData();
+    // Both leave the clock waiting for the server's time again.
     void DeleteGameAll();
     void ResetGameAll();
 

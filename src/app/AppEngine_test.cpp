@@ -95,7 +95,23 @@ public:
     std::vector<std::string>* m_Log;
 };
 
-TEST(AppEngine, IsTheLayerHostWhileItLives)
+// The clock has its server time and the scene has loaded, so saving is up to
+// the host's other rules; afterwards the clock is back in its start-up state.
+class AppEngineTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        qf::app::Time::Get().SetWaitingForServer(false);
+        qf::app::Time::Get().SetLoadPending(false);
+    }
+    void TearDown() override
+    {
+        qf::app::Time::Get().SetWaitingForServer(false);
+        qf::app::Time::Get().SetLoadPending(true);
+    }
+};
+
+TEST_F(AppEngineTest, IsTheLayerHostWhileItLives)
 {
     EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
     {
@@ -106,7 +122,7 @@ TEST(AppEngine, IsTheLayerHostWhileItLives)
     EXPECT_EQ(AppEngine::GetCanvas(), nullptr);
 }
 
-TEST(AppEngine, EnteringTheStackBringsTheDeveloperOverlayOnTop)
+TEST_F(AppEngineTest, EnteringTheStackBringsTheDeveloperOverlayOnTop)
 {
     qf::LayerStack stack;
     auto engine = std::make_shared<AppEngine>();
@@ -117,7 +133,7 @@ TEST(AppEngine, EnteringTheStackBringsTheDeveloperOverlayOnTop)
     stack.Clear();
 }
 
-TEST(AppEngine, FirstUpdateMakesTheHarmlessChangeToNoScene)
+TEST_F(AppEngineTest, FirstUpdateMakesTheHarmlessChangeToNoScene)
 {
     AppEngine engine;
     EXPECT_TRUE(engine.HasPendingSceneChange());
@@ -128,16 +144,29 @@ TEST(AppEngine, FirstUpdateMakesTheHarmlessChangeToNoScene)
     EXPECT_TRUE(engine.CanSaveNow());
 }
 
-TEST(AppEngine, SceneGetsFrameTimeClampedTo135Ms)
+TEST_F(AppEngineTest, SceneGetsFrameTimeClampedTo135MsAndTheOnlineActionsTheRawTime)
 {
     AppEngineWithRecordingScene engine;
     engine.EnterGameScene();
-    for (int32_t ms : { 0, 16, 135, 136, 500 })
+    std::vector<int32_t> online;
+    for (int32_t ms : { 0, 16, 135, 136, 500 }) {
         engine.Update(ms);
+        online.push_back(qf::app::OnlineManagerUtils::GetLastUpdateMilliseconds());
+    }
     EXPECT_EQ(engine.m_Scene->m_Updates, (std::vector<int32_t> { 0, 16, 135, 135, 135 }));
+    EXPECT_EQ(online, (std::vector<int32_t> { 0, 16, 135, 136, 500 }));
 }
 
-TEST(AppEngine, PointerEventsAreRoundedAndReachTheSceneAsOneTrack)
+TEST_F(AppEngineTest, OnlineActionsUpdateEveryFrameEvenWithoutAScene)
+{
+    AppEngine engine;
+    const int before = qf::app::OnlineManagerUtils::GetUpdateCount();
+    engine.OnUpdate(qf::Timestep(40));
+    EXPECT_EQ(qf::app::OnlineManagerUtils::GetUpdateCount(), before + 1);
+    EXPECT_EQ(qf::app::OnlineManagerUtils::GetLastUpdateMilliseconds(), 40);
+}
+
+TEST_F(AppEngineTest, PointerEventsAreRoundedAndReachTheSceneAsOneTrack)
 {
     AppEngineWithRecordingScene engine;
     engine.EnterGameScene();
@@ -174,7 +203,7 @@ TEST(AppEngine, PointerEventsAreRoundedAndReachTheSceneAsOneTrack)
     }
 }
 
-TEST(AppEngine, ReleaseAfterSixtyMovesInOneFrameArrives)
+TEST_F(AppEngineTest, ReleaseAfterSixtyMovesInOneFrameArrives)
 {
     AppEngineWithRecordingScene engine;
     engine.EnterGameScene();
@@ -191,7 +220,7 @@ TEST(AppEngine, ReleaseAfterSixtyMovesInOneFrameArrives)
     EXPECT_EQ(inputs[inputs.size() - 2].m_Arg.m_Tracks[0].m_Points[2].m_X, 60) << "the last move holds the newest position";
 }
 
-TEST(AppEngine, NoPointerEventsReachAnythingWithoutAGameScene)
+TEST_F(AppEngineTest, NoPointerEventsReachAnythingWithoutAGameScene)
 {
     AppEngineWithRecordingScene engine;
     engine.CheckChangeScene();
@@ -202,7 +231,7 @@ TEST(AppEngine, NoPointerEventsReachAnythingWithoutAGameScene)
     EXPECT_EQ(engine.GetPointerQueue().GetCount(0), 0u);
 }
 
-TEST(AppEngine, EachSaveRuleAloneHoldsTheSaveBack)
+TEST_F(AppEngineTest, EachSaveRuleAloneHoldsTheSaveBack)
 {
     struct Case {
         const char* m_Name;
@@ -241,6 +270,11 @@ TEST(AppEngine, EachSaveRuleAloneHoldsTheSaveBack)
               qf::app::Time::m_Time.SetWaitingForServer(true);
           },
           [] { qf::app::Time::m_Time.SetWaitingForServer(false); } },
+        { "the scene's load step still to run",
+          [](AppEngineWithRecordingScene&, std::shared_ptr<qf::Layer>&) {
+              qf::app::Time::m_Time.SetLoadPending(true);
+          },
+          [] { qf::app::Time::m_Time.SetLoadPending(false); } },
         { "cloud transfer",
           [](AppEngineWithRecordingScene&, std::shared_ptr<qf::Layer>&) {
               qf::app::OnlineManagerUtils::SetTransferRunning(true);
@@ -266,7 +300,7 @@ TEST(AppEngine, EachSaveRuleAloneHoldsTheSaveBack)
     }
 }
 
-TEST(AppEngine, SaveDuringShopBrowseHappensAtTheNextUpdateBeforeTheScene)
+TEST_F(AppEngineTest, SaveDuringShopBrowseHappensAtTheNextUpdateBeforeTheScene)
 {
     AppEngineWithRecordingScene engine;
     engine.EnterGameScene();
@@ -285,7 +319,7 @@ TEST(AppEngine, SaveDuringShopBrowseHappensAtTheNextUpdateBeforeTheScene)
     EXPECT_EQ(engine.m_Scene->m_Updates.size(), 2u);
 }
 
-TEST(AppEngine, SaveRequestedDuringASceneChangeWaitsForTheChange)
+TEST_F(AppEngineTest, SaveRequestedDuringASceneChangeWaitsForTheChange)
 {
     AppEngineWithRecordingScene engine;
     engine.EnterGameScene();
@@ -301,7 +335,7 @@ TEST(AppEngine, SaveRequestedDuringASceneChangeWaitsForTheChange)
     EXPECT_EQ(save->m_SaveCount, 1);
 }
 
-TEST(AppEngine, FailedSaveStaysPendingAndIsRetriedOnceASecond)
+TEST_F(AppEngineTest, FailedSaveStaysPendingAndIsRetriedOnceASecond)
 {
     AppEngineWithRecordingScene engine;
     engine.EnterGameScene();
@@ -327,7 +361,7 @@ TEST(AppEngine, FailedSaveStaysPendingAndIsRetriedOnceASecond)
     EXPECT_EQ(callbacks, 1);
 }
 
-TEST(AppEngine, CallbackAddedFromACallbackRunsOneSaveLater)
+TEST_F(AppEngineTest, CallbackAddedFromACallbackRunsOneSaveLater)
 {
     AppEngine engine;
     auto log = std::make_shared<std::vector<std::string>>();
@@ -343,7 +377,7 @@ TEST(AppEngine, CallbackAddedFromACallbackRunsOneSaveLater)
     EXPECT_EQ(*log, (std::vector<std::string> { "save", "first", "save", "second" }));
 }
 
-TEST(AppEngine, WithoutASaveGameDoSaveRunsTheSceneAndTheCallbacks)
+TEST_F(AppEngineTest, WithoutASaveGameDoSaveRunsTheSceneAndTheCallbacks)
 {
     AppEngineWithRecordingScene engine;
     engine.EnterGameScene();
@@ -356,7 +390,7 @@ TEST(AppEngine, WithoutASaveGameDoSaveRunsTheSceneAndTheCallbacks)
     EXPECT_FALSE(engine.IsSavePending());
 }
 
-TEST(AppEngine, SceneChangesReuseTheGameSceneAndPickTheStartMode)
+TEST_F(AppEngineTest, SceneChangesReuseTheGameSceneAndPickTheStartMode)
 {
     AppEngineWithRecordingScene engine;
     engine.CheckChangeScene();
@@ -380,7 +414,7 @@ TEST(AppEngine, SceneChangesReuseTheGameSceneAndPickTheStartMode)
     EXPECT_EQ(scene->m_Starts.back(), (std::pair<int32_t, int32_t> { 97, 1 })) << "from another kind: mode 1";
 }
 
-TEST(AppEngine, SceneChangeWaitsForBackgroundModelLoads)
+TEST_F(AppEngineTest, SceneChangeWaitsForBackgroundModelLoads)
 {
     AppEngineWithRecordingScene engine;
     engine.EnterGameScene();
@@ -394,7 +428,7 @@ TEST(AppEngine, SceneChangeWaitsForBackgroundModelLoads)
     EXPECT_EQ(engine.m_Scene->GetLocation(), Symbol("TOWN"));
 }
 
-TEST(AppEngine, DrawingFollowsTheHostsOwnVisibility)
+TEST_F(AppEngineTest, DrawingFollowsTheHostsOwnVisibility)
 {
     AppEngine engine;
     EXPECT_TRUE(engine.IsVisible());
@@ -403,7 +437,7 @@ TEST(AppEngine, DrawingFollowsTheHostsOwnVisibility)
     EXPECT_TRUE(engine.OnUpdate(qf::Timestep(16))) << "layers below never update";
 }
 
-TEST(AppEngine, LayerUpdateDrivesTheSoundsAndLoadSoundsAppliesTheVolumes)
+TEST_F(AppEngineTest, LayerUpdateDrivesTheSoundsAndLoadSoundsAppliesTheVolumes)
 {
     AppEngine engine;
     qf::sound::SoundManager* soundManager = qf::sound::SoundManager::GetSoundManager();

@@ -1,9 +1,12 @@
 // Durations in milliseconds.
 #include "game/TimeValue.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace qf::app {
 
-int64_t TimeValue::Factor(Denomination unit)
+int32_t TimeValue::Factor(Denomination unit)
 {
     switch (unit) {
     case Denomination::kHours:
@@ -16,14 +19,22 @@ int64_t TimeValue::Factor(Denomination unit)
     return 1;
 }
 
-TimeValue::TimeValue(int value, Denomination unit)
-    : m_Milliseconds(value == -1 ? -1 : int64_t(value) * Factor(unit))
+void TimeValue::Set(int value, Denomination unit)
 {
+    if (value == NotSet) {
+        m_Milliseconds = NotSet;
+        return;
+    }
+    // Multiplied in 64 bits, which cannot overflow for any int, then held at
+    // the ends of the 32-bit count.
+    const int64_t milliseconds = int64_t(value) * Factor(unit);
+    m_Milliseconds = int32_t(std::clamp<int64_t>(milliseconds, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
-int64_t TimeValue::Get(Denomination unit) const
+int TimeValue::Get(Denomination unit) const
 {
-    return m_Milliseconds == -1 ? -1 : m_Milliseconds / Factor(unit);
+    return m_Milliseconds == NotSet ? NotSet : m_Milliseconds / Factor(unit);
 }
 
 } // namespace qf::app

@@ -1,5 +1,6 @@
-// A duration held as milliseconds, made from and read back in hours,
-// milliseconds or seconds; -1 (no duration) stays -1 in every unit.
+// A duration held as a signed 32-bit count of milliseconds (about 24.8 days
+// at most), set and read in hours, milliseconds or seconds; -1 means not set
+// and stays -1 in every unit.
 #pragma once
 
 #include <cstdint>
@@ -10,22 +11,27 @@ enum class Denomination : int { kHours = 0, kMilliseconds = 1, kSeconds = 2 };
 
 class TimeValue {
 public:
-    TimeValue() = default;
-    // `value` in `unit`; -1 is stored as -1. Held in 64 bits, so that large
-    // hour counts do not overflow.
-    TimeValue(int value, Denomination unit);
+    // The count of an unset duration.
+    static constexpr int32_t NotSet = -1;
 
+    TimeValue() = default;
+    // `value` in `unit`; see Set.
+    TimeValue(int value, Denomination unit) { Set(value, unit); }
+
+    // -1 is stored as -1; otherwise `value` in `unit` as milliseconds. A
+    // duration beyond the 32-bit count is held at its nearest end.
+    void Set(int value, Denomination unit);
     // The milliseconds divided back into `unit`, truncating toward zero; -1
     // unchanged.
-    int64_t Get(Denomination unit) const;
-    int64_t GetMilliseconds() const { return m_Milliseconds; }
+    int Get(Denomination unit) const;
+    int32_t GetMilliseconds() const { return m_Milliseconds; }
 
     bool operator==(const TimeValue& other) const { return m_Milliseconds == other.m_Milliseconds; }
 
 private:
-    static int64_t Factor(Denomination unit);
+    static int32_t Factor(Denomination unit);
 
-    int64_t m_Milliseconds = 0;
+    int32_t m_Milliseconds = 0;
 };
 
 } // namespace qf::app

@@ -4,9 +4,14 @@
 
 #include "maz/ui/EditZebLayer.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace qf::app {
+
+// How the editor prepares the person's appearance: keep the record's, a random
+// new person, or a random baby.
+enum class MAZRandomise : int32_t { kKeep = 0, kNewZeb = 1, kBaby = 2 };
 
 class MAZLayer : public EditZebLayer {
 public:
@@ -15,10 +20,13 @@ public:
 
     const std::shared_ptr<SaveGame>& GetSaveGame() const { return m_SaveGame; }
     int GetMode() const { return m_Mode; }
+    void SetRandomise(MAZRandomise randomise) { m_Randomise = randomise; }
+    MAZRandomise GetRandomise() const { return m_Randomise; }
 
 private:
     std::shared_ptr<SaveGame> m_SaveGame;
     int m_Mode;
+    MAZRandomise m_Randomise = MAZRandomise::kKeep;
 };
 
 } // namespace qf::app

@@ -1,0 +1,33 @@
+// The online manager's per-frame update and its save check, as the layer
+// host uses them.
+#include "network/OnlineManagerUtils.h"
+
+#include "qf/Timestep.h"
+
+#include <gtest/gtest.h>
+
+namespace qf::app {
+namespace {
+
+TEST(OnlineManagerUtils, EachUpdateKeepsTheFramesRawTime)
+{
+    const int before = OnlineManagerUtils::GetUpdateCount();
+    for (int32_t ms : { 16, 500, 0 }) {
+        OnlineManagerUtils::OnUpdate(Timestep(ms));
+        EXPECT_EQ(OnlineManagerUtils::GetLastUpdateMilliseconds(), ms) << "no clamp";
+    }
+    EXPECT_EQ(OnlineManagerUtils::GetUpdateCount(), before + 3);
+}
+
+TEST(OnlineManagerUtils, NoSaveWhileACloudTransferRuns)
+{
+    EXPECT_TRUE(OnlineManagerUtils::CanSaveNow());
+    OnlineManagerUtils::SetTransferRunning(true);
+    EXPECT_FALSE(OnlineManagerUtils::CanSaveNow());
+    OnlineManagerUtils::SetTransferRunning(false);
+    EXPECT_TRUE(OnlineManagerUtils::CanSaveNow());
+    EXPECT_FALSE(OnlineManagerUtils::DebugSocialGiftsReady());
+}
+
+} // namespace
+} // namespace qf::app
