@@ -190,6 +190,11 @@ void Application::InstallHostLinks()
     links.m_IsLoadingTaskStarted = [this] { return IsLoadingTaskStarted(); };
     // No alarm opens the game until the alarms are scheduled.
     links.m_GetStartupAlarmData = [](Alarm::AlarmData&) { return false; };
+    // The character editor's load goes through the application's loading
+    // screen and fade.
+    links.m_GetLoadingLayer = [this] { return m_LoadingLayer; };
+    links.m_SetLoadingLayer = [this](const std::shared_ptr<LoadingScreenLayer>& screen) { SetLoadingLayer(screen); };
+    links.m_GetFadeLayer = [this] { return m_FadeLayer; };
     m_AppEngine->SetHostLinks(std::move(links));
 }
 

@@ -160,8 +160,8 @@ public:
     // Shows a message with buttons in order and returns the index of the
     // pressed one, -1 when none was pressed.
     int32_t ShowMessage(const String& message, const std::vector<String>& buttons);
-    // True while ShowMessage runs.
-    bool IsShowingMessage() const { return m_ShowingMessage; }
+    // True while any ShowMessage runs (several threads may show one each).
+    bool IsShowingMessage() const { return m_ShowingMessages.load() > 0; }
 
     // Registers for remote notifications with the types the property
     // "UIRemoteNotificationType" names; false when it names none.
@@ -245,7 +245,7 @@ private:
     CString m_LandingPage;
     CString m_LaunchSource;
     bool m_LandingPageReady = false;
-    bool m_ShowingMessage = false;
+    std::atomic<int> m_ShowingMessages {0};
     bool m_FirstRun = false;
     bool m_Upgraded = false;
 };

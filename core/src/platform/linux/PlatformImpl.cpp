@@ -190,13 +190,13 @@ void Platform::ImplRemoveView(const std::shared_ptr<IView>& view)
 
 int32_t Platform::ShowMessage(const String& message, const std::vector<String>& buttons)
 {
-    m_ShowingMessage = true;
+    m_ShowingMessages.fetch_add(1);
     OnPlatformEvent(&IPlatformDelegate::OnBlock);
     int32_t result = -1;
     // Waits on a condition until the main thread has shown and answered it.
     RunOnMainThread([&] { result = PlatformImpl::Get().ShowAlert(message, buttons); }, true);
     OnPlatformEvent(&IPlatformDelegate::OnUnblock);
-    m_ShowingMessage = false;
+    m_ShowingMessages.fetch_sub(1);
     return result;
 }
 
