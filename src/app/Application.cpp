@@ -1,15 +1,27 @@
 // The application's life cycle, mounts and device tier.
 #include "app/Application.h"
 
-#include "GameDefinitions.h"
 #include "ObjectFactory.h"
 #include "SaveGame.h"
-#include "ZebRecord.h"
+#include "app/AppTimeLayer.h"
+#include "app/BurstlyEarnings.h"
 #include "app/DisplayMessageThread.h"
-#include "gamecenter/GameCenter.h"
-#include "twitter/Twitter.h"
 #include "app/ProcessEnd.h"
+#include "facebook/Facebook.h"
 #include "game/Time.h"
+#include "gamecenter/GameCenter.h"
+#include "notifications/ui/FadeLayer.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/HelpManager.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "notifications/ui/NotificationLayer.h"
+#include "store/Fiksu.h"
+#include "store/IBurstlyCurrency.h"
+#include "symbols/DataUpdater.h"
+#include "twitter/Twitter.h"
+#include "zorb/LogTelemetry.h"
+#include "zorb/ServerSettings.h"
+#include "zorb/ZORBDelegate.h"
 #include "qf/Future.h"
 #include "qf/IFileSystem.h"
 #include "qf/IViewM3G.h"
@@ -30,6 +42,8 @@
 #include "qf/scene2dnew/LayoutEvents.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/TexturePack.h"
+#include "qf/sound/SoundManager.h"
+#include "ruckus/RuckusSession.h"
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
 
@@ -52,6 +66,15 @@ constexpr const char* kApplicationLocalizedPack = "/published/texturepacks_ui/lo
 constexpr uint32_t kApplicationMinimumFreeMiB = 4;
 // The status the process ends with when it cannot go on.
 constexpr int kApplicationEndStatus = 1;
+// The notification layer shows the director's dialogs of this flag.
+constexpr uint32_t kApplicationNotificationFlags = 4;
+// The debug arguments' key that overrides the HTTP back-end's base.
+constexpr const char* kApplicationBaseUrlArgument = "nimboxbaseurl";
+// The SDK's server environment of the live servers.
+constexpr int kApplicationLiveServerEnvironment = 3;
+// Telemetry of a start from the social network's app, with its two texts.
+constexpr int32_t kApplicationFacebookStartEvent = 10011;
+constexpr int32_t kApplicationTelemetryTextKey = 15;
 // The platform SDK's events the game acts on.
 constexpr int32_t kApplicationEventServerUnavailable = 57;
 constexpr int32_t kApplicationEventUpdateRecommended = 60;
@@ -66,20 +89,30 @@ Application::Application()
     System::SkipShutdown();
     System::SkipStaticShutdown();
     RegisterApplication(this);
-    // The social modules start with the application.
+    fiksu::Init();
+    zorb::Init();
+    zorb::AddDelegate(this);
+    // The social network's live environment goes with the SDK's live servers.
+    facebook::Init(zorb::GetServerEnvironment() == kApplicationLiveServerEnvironment ? facebook::kEnvironmentLive
+                                                                                      : facebook::kEnvironmentStaging);
     twitter::Init();
     gamecenter::Init(false);
 }
 
 Application::~Application()
 {
+    // The SDK would call a listener that is gone.
+    zorb::RemoveDelegate(this);
     DeregisterApplication(this);
     // The ticks call into this class: they end before its members go.
     if (!IsDestroyed())
         OnDestroyThreadUnsafe();
     m_TickedModelFactory.store(nullptr);
-    // The host first, as the layers below it reach it.
+    ReleaseTime();
+    // The host first and the game layer second, as the layers below them
+    // reach them.
     m_AppEngine.reset();
+    m_GameLayer.reset();
 }
 
 Application* Application::Get()
@@ -92,16 +125,26 @@ void Application::OnCreate()
     BaseApplication::OnCreate();
     InitCrashTest();
     m_Timer.SetMinimumTimestep(1);
+    qf::InitFMODAllocator();
     PreInit();
     if (!m_Tier || !m_LayoutFactory) {
         // The start-up ended the process (or its hook stopped it).
         return;
     }
-    m_DebugArguments.ProcessFile(kApplicationDebugArgumentsPath);
+    CString baseUrl;
+    if (m_DebugArguments.ProcessFile(kApplicationDebugArgumentsPath) &&
+        m_DebugArguments.GetValueForKey(baseUrl, kApplicationBaseUrlArgument))
+        GetHttpSession()->SetNimboxBaseURL(std::string(baseUrl.data(), baseUrl.size()));
+    if (GetCrashCount() > 0) {
+        // The previous run ended uncleanly: a half-written portrait may be
+        // what ended it. No portrait files exist until the portraits are
+        // drawn, so there is nothing to delete yet.
+    }
     LayerStack* layers = GetLayerStack();
     if (layers)
         layers->Push(std::make_shared<BackgroundLayer>(Color::BLACK, "BackgroundLayer"));
     m_AppEngine = std::make_shared<AppEngine>();
+    InstallHostLinks();
     // A strip at the top centre of the screen, taller on a tablet.
     Platform* platform = Platform::GetPlatform();
     const bool tablet = platform && platform->IsTargetDeviceiPad();
@@ -109,11 +152,49 @@ void Application::OnCreate()
         { float(GetWidth()) / 2 - 100, 0, 200, tablet ? 100.0f : 50.0f });
     if (layers)
         layers->PushOverlay(std::make_shared<debug::DebugHUDLayer>());
-    CreateDataTables();
-    OpenSaveGame();
-    PublishMAZModelFactory();
-    // Nothing more to load.
-    ResetCrashCount();
+    m_FadeLayer = std::make_shared<FadeLayer>();
+    m_AppTimeLayer = std::make_shared<AppTimeLayer>();
+    LoadGame(false, false);
+    // The first loading screen shows at once, without the fade-out the load
+    // started.
+    m_FadeLayer->SnapFadeIn();
+    Time::m_Time.UpdateFromServerRequired();
+    burstly::IBurstlyCurrency::Init();
+    // Earnings are paid on the game thread, where the save is changed.
+    SetBurstlyEarningsQueue(&m_FutureQueue);
+    burstly::IBurstlyCurrency::SetBalanceChangedCallback(&DistributeBurstlyEarnings);
+    GetBurstlyInterstitial(Symbol("resume"));
+    GetBurstlyInterstitial(Symbol("default"));
+    // Nothing waits for the server's message: its future is let go.
+    zorb::ShowMessage();
+}
+
+void Application::InstallHostLinks()
+{
+    AppEngine::HostLinks links;
+    links.m_GetSaveGameList = [this] {
+        const std::vector<std::shared_ptr<SaveGame>>& saves = GetSaveGameList();
+        return std::vector<std::shared_ptr<ISaveGame>>(saves.begin(), saves.end());
+    };
+    links.m_CreateSaveGame = [this]() -> std::shared_ptr<ISaveGame> { return CreateSaveGame(); };
+    links.m_RereadSaveGameList = [this] { ResetSaveGameList(); };
+    links.m_IsLoadingTaskStarted = [this] { return IsLoadingTaskStarted(); };
+    // No alarm opens the game until the alarms are scheduled.
+    links.m_GetStartupAlarmData = [](Alarm::AlarmData&) { return false; };
+    m_AppEngine->SetHostLinks(std::move(links));
+}
+
+bool Application::IsFadingOut() const
+{
+    return m_FadeLayer && m_FadeLayer->IsFadedOut() && m_FadeLayer->GetFadeState() != FadeLayer::FadeState::Settled;
+}
+
+void Application::PlaceLayersOverGameLayer()
+{
+    if (!m_GameLayer)
+        return;
+    m_GameLayer->AddLayerToPlace(m_NotificationLayer);
+    m_GameLayer->AddLayerToPlace(m_AppTimeLayer);
 }
 
 void Application::PreInit()
@@ -156,6 +237,9 @@ void Application::PreInit()
         }
     }
     m_LayoutFactory = std::make_unique<UILayoutFactory>();
+    m_NotificationDirector = std::make_shared<NotificationDirector>();
+    m_NotificationLayer = std::make_shared<NotificationLayer>(m_NotificationDirector.get(), kApplicationNotificationFlags);
+    m_HelpManager = std::make_unique<HelpManager>();
 }
 
 Tier& Application::GetTier()
@@ -232,11 +316,6 @@ void Application::PublishMAZModelFactory()
     m_TickedModelFactory.store(&m_ModelFactory, std::memory_order_release);
 }
 
-void Application::CreateDataTables()
-{
-    CreateGameDefinitions();
-}
-
 int Application::GetWidth() const
 {
     return GetView() ? GetView()->GetWidth() : 0;
@@ -252,28 +331,18 @@ ObjectFactory* Application::GetObjectFactory()
     return ObjectFactory::GetInstance();
 }
 
-void Application::OpenSaveGame()
-{
-    SaveGame::SaveGameList saves = SaveGame::LoadSaveGames();
-    std::shared_ptr<SaveGame> saveGame;
-    if (!saves.empty()) {
-        saveGame = saves.front();
-        log::info.GetStream() << "Save game loaded: slot " << saveGame->GetSlot() << ", version "
-                              << saveGame->GetSavegameVersion() << "\n";
-    } else {
-        saveGame = std::make_shared<SaveGame>();
-        if (!saveGame->IsLoaded()) {
-            log::error.GetStream() << "No save game: the new-game template did not load\n";
-            return;
-        }
-        log::info.GetStream() << "New game created in slot " << saveGame->GetSlot() << "\n";
-    }
-    m_AppEngine->SetSaveGame(saveGame);
-}
-
 void Application::OnUpdate()
 {
     M3GApplication::OnUpdate();
+    bool sceneChangePending = false;
+    if (m_AppEngine) {
+        // A scene change waits until a fade-out has settled on black.
+        if (!IsFadingOut())
+            m_AppEngine->CheckChangeScene();
+        sceneChangePending = m_AppEngine->HasPendingSceneChange();
+    }
+    if (!sceneChangePending)
+        ShowPendingLoadingLayer();
     if (m_LocaleRefreshPending) {
         // A new language: the cached scene objects and every layer's texts
         // and localised pictures are made again, once.
@@ -297,13 +366,30 @@ void Application::OnUpdate()
 void Application::OnActivate()
 {
     M3GApplication::OnActivate();
+    if (qf::sound::SoundManager* sounds = qf::sound::SoundManager::GetSoundManager()) {
+        sounds->SetMute(false);
+        sounds->ResumeMusic();
+    }
+    Platform::SetScreenDimEnabled(true);
+    Time::m_Time.CheckSnapshot();
+    Time::m_Time.SetLoadPending(true);
     Platform* platform = Platform::GetPlatform();
     if (platform && platform->GetDeviceFreeSpace() <= kApplicationMinimumFreeMiB) {
         EndWithMessage("STRING_LOWMEMORYSAVE");
         return;
     }
-    m_GameplayStartTime = Time::m_Time.NowUTC();
+    m_GameplayStartTime = Time::m_Time.NowLocal();
     m_Activated = true;
+    burstly::IBurstlyCurrency::UpdateBalance();
+    // The alarms hear of the activation once they are scheduled.
+    if (facebook::StartedFromFacebook()) {
+        const String context = facebook::GetStartupContext();
+        const String extra = facebook::GetStartupContextExtra();
+        zorb::LogTelemetry(kApplicationFacebookStartEvent, kApplicationTelemetryTextKey,
+                           std::wstring(context.data(), context.size()), kApplicationTelemetryTextKey,
+                           std::wstring(extra.data(), extra.size()));
+    }
+    ResumeFetchMTXStoreItems();
 }
 
 bool Application::HasAppBeenActivated()
@@ -316,8 +402,22 @@ bool Application::HasAppBeenActivated()
 void Application::OnDeactivate()
 {
     M3GApplication::OnDeactivate();
-    if (m_AppEngine && m_AppEngine->GetSaveGame() && m_AppEngine->CanSaveNow())
-        m_AppEngine->DoSave();
+    if (qf::sound::SoundManager* sounds = qf::sound::SoundManager::GetSoundManager()) {
+        sounds->SetMute(true);
+        sounds->PauseMusic();
+    }
+    if (m_GameLayer && m_AppEngine) {
+        // The scene's build mode and pointer state hear of the suspension
+        // once the scene has them.
+        const auto saveGame = std::dynamic_pointer_cast<SaveGame>(m_AppEngine->GetSaveGame());
+        if (saveGame)
+            saveGame->AccumulateGameplayTime(Time::m_Time.NowLocal() - m_GameplayStartTime);
+    }
+    // The inactivity reminders are scheduled here (unless a load is
+    // pending) once the alarms exist.
+    Time::m_Time.TakeSnapshot();
+    if (m_GameLayer && m_AppEngine)
+        m_AppEngine->SaveNowIfSafe();
 }
 
 void Application::OnDeactivateThreadUnsafe()
@@ -338,10 +438,13 @@ void Application::OnResume()
 
 void Application::OnDestroy()
 {
-    // The run-loop thread has ended: this thread is the game's last.
-    if (m_AppEngine && m_AppEngine->GetSaveGame())
-        m_AppEngine->DoSave();
+    // The currency service calls nothing after its shutdown, so the queue
+    // it hands earnings to may go after it.
+    burstly::IBurstlyCurrency::Shutdown();
+    SetBurstlyEarningsQueue(nullptr);
+    m_Interstitials.HideAndDestroyAll();
     M3GApplication::OnDestroy();
+    zorb::Shutdown();
 }
 
 void Application::ClearObjectCache()
@@ -352,11 +455,12 @@ void Application::ClearObjectCache()
 
 void Application::ResetMetascoreGameplayStartTime()
 {
-    m_GameplayStartTime = Time::m_Time.NowUTC();
+    m_GameplayStartTime = Time::m_Time.NowLocal();
 }
 
 void Application::OnLocalNotificationReceived(const CString& name)
 {
+    // The alarms read the notification's key once they are scheduled.
     log::info.GetStream() << "Local notification received: " << name << "\n";
 }
 

@@ -34,10 +34,15 @@ class ObjectCache;
 
 namespace qf::app {
 
+class AppTimeLayer;
 class ApplicationLoadingHost;
+class DataUpdater;
 class FadeLayer;
 class GameLayer;
+class HelpManager;
 class LoadingScreenLayer;
+class NotificationDirector;
+class NotificationLayer;
 class SaveGame;
 class SelectSaveLayer;
 
@@ -48,22 +53,29 @@ public:
     // ======================================================================
 
     // On the UI thread, inside IApplication::GetApplication(): skips the
-    // system's shutdown at exit, starts the SDK and social modules and
-    // registers itself as the game application.
+    // system's shutdown at exit, starts the install tracker, the SDK (with
+    // this as its listener) and the social modules, and registers itself as
+    // the game application.
     Application();
+    // The layer host goes first and the game layer second, as the layers
+    // below them reach them.
     ~Application() override;
 
     // The registered application as its live class; null before one exists.
     static Application* Get();
 
     // Run-loop thread, first tick: the start-up steps, ending with the first
-    // loading screen shown without a fade.
+    // loading screen shown without a fade, the request for the back-end's
+    // time and the ad services.
     void OnCreate() override;
-    // UI thread, once the run-loop thread has ended.
+    // UI thread, once the run-loop thread has ended: the ad services stop,
+    // then the framework, then the SDK. Nothing is saved here.
     void OnDestroy() override;
-    // Foreground again: sound, time snapshot check, free storage check.
+    // Foreground again: sound, the time snapshot check, then either the free
+    // storage check's end or the play time, ad balance and store refresh.
     void OnActivate() override;
-    // Leaving the foreground: play time, alarms, time snapshot, a safe save.
+    // Leaving the foreground: sound, play time, alarms, time snapshot and a
+    // save when one is safe.
     void OnDeactivate() override;
     void OnDeactivateThreadUnsafe() override;
     void OnSuspend() override;
@@ -115,8 +127,14 @@ public:
     // file is missing.
     const debug::DebugArguments& GetDebugArguments() const { return m_DebugArguments; }
 
-    // The game layer host; null before the first tick.
+    // The game layer host; null before the first tick. Made at start-up but
+    // put into the stack only when the first load ends.
     AppEngine* GetAppEngine() const { return m_AppEngine.get(); }
+    // The director of the game's dialogs, its layer and the tutorial help;
+    // made by the start-up.
+    const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const { return m_NotificationDirector; }
+    const std::shared_ptr<NotificationLayer>& GetNotificationLayer() const { return m_NotificationLayer; }
+    HelpManager* GetHelpManager() const { return m_HelpManager.get(); }
 
     MAZModelFactory* GetMAZModelFactory() override { return &m_ModelFactory; }
     // The game's object factory; null until the data tables are created.
@@ -214,20 +232,36 @@ public:
     // Moves the chosen neighbour into the save's pending move-in house.
     void MoveInNewNPC(const Symbol& zebId);
 
+    // The dialog queue's diagnostic dump (the layers keep none of their own).
+    void DebugUIDump();
+
     // ======================================================================
     // Server-synchronised time
     // ======================================================================
 
+    // The waiting screen the clock shows: made at start-up, hidden, and
+    // placed in the stack by each game layer.
+    ITimeLayer* GetTimeLayer() override;
+    const std::shared_ptr<AppTimeLayer>& GetAppTimeLayer() const { return m_AppTimeLayer; }
+    // The content-update run that starts with every request for the time.
+    void BeginContentUpdate(const std::shared_ptr<ruckus::RuckusSession>& client) override;
+    void TryParseContentManifest() override;
+    bool IsContentUpdateFinished() override;
+    void RefreshContentUpdateCheats() override;
+
 private:
     // ---- life cycle, mounts and device tier ------------------------------
 
-    // The definitions and data tables that exist, in the game's loading
-    // order; the save opens only after all of them, as it reads them.
-    void CreateDataTables();
-    // The first save of the list, or a new game when there is none.
-    void OpenSaveGame();
     // Ends the process after telling the player why (nothing is saved).
     void EndWithMessage(const char* stringId);
+    // What the layer host asks of the application: the save slots, whether
+    // a loading task runs, and the alarm the game was opened from.
+    void InstallHostLinks();
+    // The fade is on its way to faded out and has not settled there.
+    bool IsFadingOut() const;
+    // Each new game layer puts the notification and time layers above itself
+    // when it enters the stack.
+    void PlaceLayersOverGameLayer();
 
     // The application's own random generator, seeded from the clock; apart
     // from the static one of Random.
@@ -244,6 +278,9 @@ private:
     int64_t m_GameplayStartTime = 0;
     bool m_Activated = true;
     debug::DebugArguments m_DebugArguments;
+    std::shared_ptr<NotificationDirector> m_NotificationDirector;
+    std::shared_ptr<NotificationLayer> m_NotificationLayer;
+    std::unique_ptr<HelpManager> m_HelpManager;
 
     // ---- data loading and the loading screen -----------------------------
 
@@ -269,6 +306,13 @@ private:
     BackendSessions& GetBackendSessions() const;
 
     // ---- server-synchronised time ----------------------------------------
+
+    // The clock lets go of the session, its request and the waiting screen,
+    // and the content updater goes: at the end, before the screen does.
+    void ReleaseTime();
+
+    std::shared_ptr<AppTimeLayer> m_AppTimeLayer;
+    std::unique_ptr<DataUpdater> m_ContentUpdater;
 };
 
 } // namespace qf::app

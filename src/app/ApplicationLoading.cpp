@@ -105,6 +105,7 @@ void Application::LoadGame(bool resetData, bool useDownloadedSave)
     auto task = std::make_shared<GameLoadingTask>(mask);
     auto screen = std::make_shared<LoadingScreenLayer>(task);
     m_GameLayer = std::make_shared<GameLayer>();
+    PlaceLayersOverGameLayer();
     screen->SetNextLayer(m_GameLayer);
     SetLoadingLayer(screen);
 }
@@ -133,8 +134,7 @@ void Application::ShowPendingLoadingLayer()
     LayerStack* layers = GetLayerStack();
     if (layers == nullptr || m_LoadingLayer == nullptr || m_LoadingLayer->GetStack() != nullptr)
         return;
-    if (m_FadeLayer != nullptr && m_FadeLayer->GetFadeState() == FadeLayer::FadeState::Animating &&
-        m_FadeLayer->IsFadedOut())
+    if (IsFadingOut())
         return;
     layers->Clear();
     layers->Push(m_LoadingLayer);

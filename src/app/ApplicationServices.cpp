@@ -7,6 +7,7 @@
 #include "app/NPCMoveIn.h"
 #include "network/ui/SelectSaveLayer.h"
 #include "notifications/ui/GameLayer.h"
+#include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/PauseMenuLayer.h"
 #include "qf/LogBuffer.h"
 #include "qf/layer/LayerStack.h"
@@ -192,6 +193,14 @@ void Application::MoveInNewNPC(const Symbol& zebId)
         MoveInNPCToPendingHouse(*saveGame, zebId);
     else
         log::error.GetStream() << "MoveInNewNPC: no save game for " << zebId.c_str() << "\n";
+}
+
+// ---- diagnostics -------------------------------------------------------------
+
+void Application::DebugUIDump()
+{
+    if (m_NotificationDirector)
+        m_NotificationDirector->DebugDump();
 }
 
 } // namespace qf::app

@@ -1,0 +1,270 @@
+// The game application's layer stack over a start and a later load, and what
+// its construction, activation, deactivation and end start or stop in the
+// platform SDK, the social modules, the ad services and the clock. Each test
+// makes the platform object in a process of its own, as the platform reads
+// its settings once.
+#include "app/Application.h"
+#include "app/AppTimeLayer.h"
+#include "app/LoadingScreenLayer.h"
+
+#include "SaveGame.h"
+#include "TestProcess.h"
+#include "TestSupport.h"
+#include "facebook/Facebook.h"
+#include "game/Time.h"
+#include "notifications/ui/FadeLayer.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/NotificationLayer.h"
+#include "qf/Platform.h"
+#include "qf/PlatformSettings.h"
+#include "qf/layer/LayerStack.h"
+#include "qf/sound/SoundManager.h"
+#include "store/BurstlyAdData.h"
+#include "store/BurstlyView.h"
+#include "store/Fiksu.h"
+#include "store/IBurstlyCurrency.h"
+#include "zorb/LogTelemetry.h"
+#include "zorb/ZORBDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using qf::app::Application;
+using qf::app::FadeLayer;
+
+void UseStackContent()
+{
+    qf::PlatformSettings::Get().m_ResourcePath =
+        std::filesystem::path(ZT_PUBLISHED_CONTENT_DIR).parent_path().string().c_str();
+}
+
+// The names of the stack's ordinary layers from the bottom; the developer
+// overlay is checked to be above them.
+std::vector<std::string> StackNames(const Application& application)
+{
+    std::vector<std::string> names;
+    const qf::LayerStack* stack = application.GetLayerStack();
+    bool overlays = false;
+    bool hud = false;
+    for (const auto& layer : stack->GetLayers()) {
+        overlays = overlays || layer == stack->GetFirstOverlay();
+        if (!overlays)
+            names.push_back(layer->GetName());
+        else if (std::string(layer->GetName()) == "SpriteGraphicsLayer")
+            hud = true;
+    }
+    if (!hud)
+        names.push_back("(no developer overlay)");
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+// One frame: the tick, then the drawing, which settles a finished fade.
+void Frame(Application& application)
+{
+    application.OnUpdate();
+    if (const std::shared_ptr<FadeLayer>& fade = application.GetFadeLayer())
+        fade->OnDraw(nullptr);
+}
+
+// Runs frames until `condition` holds; false after a minute.
+template <class Condition>
+bool FramesUntil(Application& application, Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        Frame(application);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST(ApplicationStack, StartShowsTheBackgroundThenTheLoadingScreenThenTheLayerHostBelowTheFade)
+{
+    zt::RunInChildProcess([] {
+        UseStackContent();
+        qf::Platform::GetPlatform();
+        Application application;
+        application.OnCreate();
+
+        // Only the background and the developer overlay; the host and the
+        // loading screen wait outside the stack.
+        EXPECT_EQ(StackNames(application), (Names { "BackgroundLayer" }));
+        ASSERT_NE(application.GetAppEngine(), nullptr);
+        EXPECT_EQ(application.GetAppEngine()->GetStack(), nullptr);
+        ASSERT_NE(application.GetLoadingLayer(), nullptr);
+        EXPECT_EQ(application.GetLoadingLayer()->GetStack(), nullptr);
+        // The clock asked for the back-end's time and trusts nothing until
+        // it arrives.
+        EXPECT_TRUE(qf::app::Time::m_Time.IsWaitingForServer());
+        EXPECT_TRUE(qf::app::Time::m_Time.HasOutstandingRequest());
+        EXPECT_EQ(application.GetTimeLayer(), application.GetAppTimeLayer().get());
+        ASSERT_NE(application.GetFadeLayer(), nullptr);
+
+        // The first loading screen comes without a fade.
+        Frame(application);
+        EXPECT_FALSE(application.GetFadeLayer()->IsFadedOut());
+        EXPECT_EQ(StackNames(application),
+                  (Names { "LoadingScreenLayer", "FadeLayer" }));
+
+        ASSERT_TRUE(FramesUntil(application, [&] { return application.GetAppEngine()->GetStack() != nullptr; }));
+        // The game layer sits below the fade and has put the notification and
+        // time layers above itself.
+        EXPECT_EQ(StackNames(application), (Names { "AppEngine", "GameLayer", "NotificationLayer", "AppTimeLayer",
+                                                    "FadeLayer" }));
+        EXPECT_EQ(application.GetLoadingLayer(), nullptr);
+        const auto save = std::dynamic_pointer_cast<qf::app::SaveGame>(application.GetAppEngine()->GetSaveGame());
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(save->GetSlot(), 1);
+    });
+}
+
+TEST(ApplicationStack, ALaterLoadSwapsInItsScreenOnlyOnceTheFadeOutHasSettled)
+{
+    zt::RunInChildProcess([] {
+        UseStackContent();
+        qf::Platform::GetPlatform();
+        Application application;
+        application.OnCreate();
+        ASSERT_TRUE(FramesUntil(application, [&] { return application.GetAppEngine()->GetStack() != nullptr; }));
+        const std::shared_ptr<FadeLayer>& fade = application.GetFadeLayer();
+        fade->SetTransitionMs(50);
+        fade->FadeIn();
+        ASSERT_TRUE(FramesUntil(application, [&] { return fade->GetFadeState() == FadeLayer::FadeState::Settled; }));
+
+        application.LoadGame(false, false);
+        const std::shared_ptr<qf::app::LoadingScreenLayer> screen = application.GetLoadingLayer();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(fade->IsFadedOut());
+        // Animating, then finished but not yet drawn: the game stays.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (fade->GetFadeState() != FadeLayer::FadeState::JustFinished) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            application.OnUpdate();
+            ASSERT_EQ(screen->GetStack(), nullptr);
+        }
+        EXPECT_EQ(screen->GetStack(), nullptr);
+        EXPECT_NE(application.GetAppEngine()->GetStack(), nullptr);
+
+        // Drawn: settled on black, the next tick swaps.
+        fade->OnDraw(nullptr);
+        application.OnUpdate();
+        EXPECT_EQ(StackNames(application), (Names { "LoadingScreenLayer", "FadeLayer" }));
+    });
+}
+
+TEST(ApplicationLifeCycle, ConstructionStartsTheServicesWithTheSocialEnvironmentOfTheServers)
+{
+    struct Case {
+        const char* m_Properties;
+        int32_t m_Environment;
+    };
+    const Case cases[] = {
+        { "", qf::facebook::kEnvironmentStaging },
+        { "ServerEnvironment=2\n", qf::facebook::kEnvironmentStaging },
+        { "ServerEnvironment=3\n", qf::facebook::kEnvironmentLive },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Properties);
+        zt::RunInChildProcess([&c] {
+            const std::string list = zt::MakeTempDir("stack-properties") + "/properties.txt";
+            ASSERT_TRUE(zt::WriteFile(list, c.m_Properties));
+            qf::PlatformSettings::Get().m_PropertyListPath = list.c_str();
+            qf::Platform::GetPlatform();
+            {
+                Application application;
+                EXPECT_EQ(qf::fiksu::GetInitCount(), 1);
+                EXPECT_TRUE(qf::zorb::IsInitialized());
+                EXPECT_EQ(qf::facebook::GetEnvironment(), c.m_Environment);
+                // The application hears the SDK's events while it lives.
+                qf::zorb::InjectEvent(61);
+            }
+            // One that is gone is not called.
+            qf::zorb::InjectEvent(61);
+        });
+    }
+}
+
+TEST(ApplicationLifeCycle, StartAndEndOpenAndCloseTheAdServices)
+{
+    zt::RunInChildProcess([] {
+        UseStackContent();
+        qf::Platform::GetPlatform();
+        Application application;
+        application.OnCreate();
+        EXPECT_TRUE(qf::burstly::IBurstlyCurrency::IsInitialised());
+        const auto views = qf::app::BurstlyAdData::GetInstance().GetCreatedViews();
+        ASSERT_EQ(views.size(), 2u);
+        EXPECT_EQ(views[0]->GetPlacement(), qf::app::Symbol("resume"));
+        EXPECT_EQ(views[1]->GetPlacement(), qf::app::Symbol("default"));
+        EXPECT_EQ(application.GetDefaultBurstlyInterstitial(), views[1]);
+
+        application.OnDestroy();
+        EXPECT_FALSE(qf::burstly::IBurstlyCurrency::IsInitialised());
+        for (const auto& view : views)
+            EXPECT_TRUE(view->IsDestroyed());
+        EXPECT_FALSE(qf::zorb::IsInitialized());
+        // A balance reported after the end reaches nothing.
+        qf::burstly::IBurstlyCurrency::SetBalanceForTest(5);
+    });
+}
+
+TEST(ApplicationLifeCycle, ActivationRefreshesBalanceAndReportsASocialStartOnlyWhenThereWasOne)
+{
+    for (const bool fromSocial : { false, true }) {
+        SCOPED_TRACE(fromSocial);
+        zt::RunInChildProcess([fromSocial] {
+            UseStackContent();
+            qf::Platform::GetPlatform();
+            Application application;
+            application.SetupVFSMounts();
+            qf::facebook::SetStartup(fromSocial, L"context", L"extra");
+            qf::zorb::ClearLoggedTelemetry();
+            qf::app::Time::m_Time.SetLoadPending(false);
+            qf::sound::SoundManager::GetSoundManager()->SetMute(true);
+
+            application.OnActivate();
+            EXPECT_EQ(qf::burstly::IBurstlyCurrency::GetUpdateBalanceCount(), 1);
+            EXPECT_TRUE(qf::app::Time::m_Time.IsLoadPending());
+            EXPECT_FALSE(qf::sound::SoundManager::GetSoundManager()->IsMuted());
+            std::vector<qf::zorb::TelemetryEvent> expected;
+            if (fromSocial)
+                expected.push_back({ 10011, 15, L"context", 15, L"extra" });
+            EXPECT_EQ(qf::zorb::GetLoggedTelemetry(), expected);
+        });
+    }
+}
+
+TEST(ApplicationLifeCycle, DeactivationBeforeAnyLoadMutesAndTakesTheTimeSnapshotButSavesNothing)
+{
+    zt::RunInChildProcess([] {
+        UseStackContent();
+        qf::Platform::GetPlatform();
+        Application application;
+        application.SetupVFSMounts();
+        qf::app::Time::m_Time.SetLoadPending(false);
+        qf::app::Time::m_Time.SetFixedNowUTC(1'700'000'000);
+        ASSERT_TRUE(qf::app::Time::m_Time.HasSecondsElapsedSinceLastSnapshot(60));
+
+        application.OnDeactivate();
+        qf::sound::SoundManager* sounds = qf::sound::SoundManager::GetSoundManager();
+        EXPECT_TRUE(sounds->IsMuted());
+        EXPECT_TRUE(sounds->IsMusicPaused());
+        EXPECT_FALSE(qf::app::Time::m_Time.HasSecondsElapsedSinceLastSnapshot(60));
+        const std::filesystem::path saves =
+            std::filesystem::path(qf::Platform::GetPlatform()->GetDocumentPath().c_str()) / "savegames";
+        EXPECT_TRUE(!std::filesystem::exists(saves) || std::filesystem::is_empty(saves));
+    });
+}
+
+} // namespace
