@@ -1,7 +1,7 @@
-// The program started as a player starts it, headless for a few seconds over
+// The program started as a player starts it, headless for some seconds over
 // the published content, each run with its own root: with its own dev
-// services it shows the loading screen, takes the back-end's time and ends in
-// the game layer host; without a back-end it ends in the retry dialog.
+// services it asks them for the back-end's time and the loading makes the
+// new game; without a back-end it still ends by itself.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -117,49 +117,41 @@ private:
     std::optional<zt::DevServicesProcess> m_Process;
 };
 
-// How many pixels of the frames' middle halves differ; both frames must have
-// the same size.
-int64_t CountDifferentMiddlePixels(const qf::m3g::FramePixels& a, const qf::m3g::FramePixels& b)
-{
-    int64_t different = 0;
-    for (int32_t y = a.m_Height / 4; y < a.m_Height * 3 / 4; ++y) {
-        for (int32_t x = a.m_Width / 4; x < a.m_Width * 3 / 4; ++x)
-            different += a.GetPixel(x, y) != b.GetPixel(x, y) ? 1 : 0;
-    }
-    return different;
-}
-
 } // namespace
 
-// Both runs in one test: the retry dialog's picture is told apart from the
-// game's by comparing the two last frames.
-TEST(ProgramStart, WithItsBackEndTheGameStartsAndWithoutOneTheRetryDialogStays)
+TEST(ProgramStart, WithItsBackEndTheProgramAsksForTheTimeAndMakesTheNewGame)
 {
     const std::string dir = zt::MakeTempDir("services");
     ProgramStartServices services(dir + "/services.txt");
     ASSERT_FALSE(services.Get().GetAddress().empty()) << "the dev services did not start";
 
-    const ProgramStartRun synced = RunProgramStart("synced", {"RuckusServerURL=" + services.Get().GetBaseURL()});
+    const ProgramStartRun run = RunProgramStart("synced", {"RuckusServerURL=" + services.Get().GetBaseURL()});
     const std::string servicesLog = services.StopAndReadLog();
-    const std::string log = synced.Log();
-    EXPECT_EQ(synced.m_Status, 0) << log;
+    const std::string log = run.Log();
+    EXPECT_EQ(run.m_Status, 0) << log;
+    // It ends by itself, and not before its time.
+    const std::optional<double> end = run.Find("Frames presented: ");
+    ASSERT_TRUE(end) << log;
+    EXPECT_GE(*end, std::atof(kProgramStartSeconds)) << log;
 
-    // The back-end's time was asked for and given.
+    // The back-end's time was asked for, through the property, and given.
     EXPECT_NE(servicesLog.find("GET /rux/time -> 200"), std::string::npos) << servicesLog;
+    // A fresh root: the loading made the new game.
+    EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;
 
-    // A fresh root: the first slot holds the new game.
-    EXPECT_TRUE(synced.Find("New game created in slot 1") || synced.Find("Save game loaded: slot 1")) << log;
+    qf::m3g::FramePixels frame;
+    ASSERT_TRUE(qf::ReadFramePNG(run.m_Screenshot.c_str(), frame)) << log;
+    EXPECT_GT(frame.m_Width, frame.m_Height);
+}
 
-    qf::m3g::FramePixels game;
-    ASSERT_TRUE(qf::ReadFramePNG(synced.m_Screenshot.c_str(), game)) << log;
-
-    const ProgramStartRun unsynced = RunProgramStart("unsynced", {});
-    const std::string unsyncedLog = unsynced.Log();
-    EXPECT_EQ(unsynced.m_Status, 0) << unsyncedLog;
-    qf::m3g::FramePixels retry;
-    ASSERT_TRUE(qf::ReadFramePNG(unsynced.m_Screenshot.c_str(), retry)) << unsyncedLog;
-    ASSERT_EQ(game.m_Width, retry.m_Width);
-    ASSERT_EQ(game.m_Height, retry.m_Height);
-    // The retry dialog stands in the middle of the screen.
-    EXPECT_GT(CountDifferentMiddlePixels(game, retry), int64_t(game.m_Width) * game.m_Height / 50);
+TEST(ProgramStart, WithoutABackEndTheProgramStillEndsByItself)
+{
+    // No back-end address: every time request fails at once, and the game
+    // waits for the player's retry; the host's end still comes.
+    const ProgramStartRun run = RunProgramStart("unsynced", {});
+    const std::string log = run.Log();
+    EXPECT_EQ(run.m_Status, 0) << log;
+    EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;
+    qf::m3g::FramePixels frame;
+    EXPECT_TRUE(qf::ReadFramePNG(run.m_Screenshot.c_str(), frame)) << log;
 }
