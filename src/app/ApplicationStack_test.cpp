@@ -19,6 +19,7 @@
 #include "qf/PlatformSettings.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/sound/SoundManager.h"
+#include "ruckus/RuckusSession.h"
 #include "store/BurstlyAdData.h"
 #include "store/BurstlyView.h"
 #include "store/Fiksu.h"
@@ -146,21 +147,73 @@ TEST(ApplicationStack, ALaterLoadSwapsInItsScreenOnlyOnceTheFadeOutHasSettled)
         const std::shared_ptr<qf::app::LoadingScreenLayer> screen = application.GetLoadingLayer();
         ASSERT_NE(screen, nullptr);
         EXPECT_TRUE(fade->IsFadedOut());
-        // Animating, then finished but not yet drawn: the game stays.
+        qf::app::AppEngine* engine = application.GetAppEngine();
+        engine->ChangeScene(qf::app::AppEngine::kSceneGame, 5, qf::app::Symbol(), false);
+        // Animating, then finished but not yet drawn: the game and its scene
+        // stay as they are.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (fade->GetFadeState() != FadeLayer::FadeState::JustFinished) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline);
             application.OnUpdate();
             ASSERT_EQ(screen->GetStack(), nullptr);
+            ASSERT_TRUE(engine->HasPendingSceneChange());
         }
-        EXPECT_EQ(screen->GetStack(), nullptr);
-        EXPECT_NE(application.GetAppEngine()->GetStack(), nullptr);
+        EXPECT_NE(engine->GetStack(), nullptr);
 
-        // Drawn: settled on black, the next tick swaps.
+        // Drawn: settled on black, the next tick changes the scene, then
+        // swaps.
         fade->OnDraw(nullptr);
         application.OnUpdate();
+        EXPECT_FALSE(engine->HasPendingSceneChange());
         EXPECT_EQ(StackNames(application), (Names { "LoadingScreenLayer", "FadeLayer" }));
     });
+}
+
+// The published content seen through a folder of links, beside an own
+// "arguments.ini" when `arguments` is not null.
+void UseContentWithArguments(const char* arguments)
+{
+    const std::filesystem::path published = ZT_PUBLISHED_CONTENT_DIR;
+    const std::filesystem::path resources = zt::MakeTempDir("stack-arguments");
+    std::filesystem::create_directories(resources / "published");
+    for (const auto& entry : std::filesystem::directory_iterator(published)) {
+        if (entry.path().filename() != "arguments.ini")
+            std::filesystem::create_symlink(entry.path(), resources / "published" / entry.path().filename());
+    }
+    if (arguments)
+        ASSERT_TRUE(zt::WriteFile((resources / "published/arguments.ini").string(), arguments));
+    qf::PlatformSettings::Get().m_ResourcePath = resources.string().c_str();
+}
+
+TEST(ApplicationLifeCycle, TheDebugArgumentsMayNameTheHttpBackEndBase)
+{
+    struct Case {
+        const char* m_Arguments;
+        bool m_Overridden;
+    };
+    const Case cases[] = {
+        { "# developer\nnimboxbaseurl=http://127.0.0.1:9/nimbox/\n", true },
+        { "otherkey=1\n", false },
+        { nullptr, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Arguments ? c.m_Arguments : "(no file)");
+        zt::RunInChildProcess([&c] {
+            UseContentWithArguments(c.m_Arguments);
+            qf::Platform::GetPlatform();
+            std::string base;
+            {
+                // The base the session has without the file.
+                Application plain;
+                base = plain.GetHttpSession()->GetNimboxBaseURL();
+            }
+            Application application;
+            application.OnCreate();
+            ASSERT_NE(application.GetAppEngine(), nullptr);
+            EXPECT_EQ(application.GetHttpSession()->GetNimboxBaseURL(),
+                      c.m_Overridden ? "http://127.0.0.1:9/nimbox" : base);
+        });
+    }
 }
 
 TEST(ApplicationLifeCycle, ConstructionStartsTheServicesWithTheSocialEnvironmentOfTheServers)
