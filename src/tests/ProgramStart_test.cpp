@@ -1,0 +1,157 @@
+// The program started as a player starts it, headless for some seconds over
+// the published content, each run with its own root: with its own dev
+// services it asks them for the back-end's time and the loading makes the
+// new game; without a back-end it still ends by itself.
+#include <gtest/gtest.h>
+
+#include "DevServicesProcess.h"
+#include "TestSupport.h"
+#include "platform/linux/host/FramePNG.h"
+#include "qf/renderer/FramePixels.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Wall time of each run: the loading screen's three seconds and the rest of
+// the start-up fit in it even on a slow, shared machine.
+constexpr const char* kProgramStartSeconds = "8";
+
+// A line the program printed and when the test read it, in seconds since
+// the program was started. The program's log goes unbuffered to its error
+// stream, so a line is read as soon as it is written.
+struct ProgramStartLine {
+    std::string m_Text;
+    double m_Seconds;
+};
+
+struct ProgramStartRun {
+    int m_Status = -1;
+    std::vector<ProgramStartLine> m_Lines;
+    std::string m_Screenshot;
+
+    // When the first line holding `text` was read; none when no line does.
+    std::optional<double> Find(const std::string& text) const
+    {
+        for (const ProgramStartLine& line : m_Lines) {
+            if (line.m_Text.find(text) != std::string::npos)
+                return line.m_Seconds;
+        }
+        return std::nullopt;
+    }
+    std::string Log() const
+    {
+        std::string all;
+        for (const ProgramStartLine& line : m_Lines)
+            all += std::to_string(line.m_Seconds).substr(0, 6) + "  " + line.m_Text;
+        return all;
+    }
+};
+
+// Runs the engine headless for kProgramStartSeconds with `properties` (each
+// "KEY=VALUE"), its own fresh root and a screenshot of its last frame.
+ProgramStartRun RunProgramStart(const char* hint, const std::vector<std::string>& properties)
+{
+    ProgramStartRun run;
+    const std::string dir = zt::MakeTempDir(hint);
+    run.m_Screenshot = dir + "/last.png";
+    std::string command = std::string(ZT_ENGINE_PATH) + " --headless --seconds " + kProgramStartSeconds +
+                          " --screenshot " + run.m_Screenshot + " --root " + dir + "/root";
+    for (const std::string& property : properties)
+        command += " --property '" + property + "'";
+    command += " 2>&1";
+    const auto start = std::chrono::steady_clock::now();
+    FILE* output = popen(command.c_str(), "r");
+    if (!output)
+        return run;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, output)) {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        run.m_Lines.push_back({buffer, elapsed.count()});
+    }
+    const int status = pclose(output);
+    run.m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Dev services whose request log (their error stream) goes to a file, so a
+// test can read which requests reached them.
+class ProgramStartServices {
+public:
+    explicit ProgramStartServices(const std::string& logPath) : m_LogPath(logPath)
+    {
+        // The services inherit the error stream at their start: it points at
+        // the file only for that moment.
+        const int saved = dup(2);
+        const int file = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (saved >= 0 && file >= 0)
+            dup2(file, 2);
+        m_Process.emplace(ZDEVSERVICES_BINARY);
+        if (saved >= 0) {
+            dup2(saved, 2);
+            close(saved);
+        }
+        if (file >= 0)
+            close(file);
+    }
+
+    const zt::DevServicesProcess& Get() const { return *m_Process; }
+    // Stops the services and returns what they logged.
+    std::string StopAndReadLog()
+    {
+        m_Process->Stop();
+        return zt::ReadFile(m_LogPath);
+    }
+
+private:
+    std::string m_LogPath;
+    std::optional<zt::DevServicesProcess> m_Process;
+};
+
+} // namespace
+
+TEST(ProgramStart, WithItsBackEndTheProgramAsksForTheTimeAndMakesTheNewGame)
+{
+    const std::string dir = zt::MakeTempDir("services");
+    ProgramStartServices services(dir + "/services.txt");
+    ASSERT_FALSE(services.Get().GetAddress().empty()) << "the dev services did not start";
+
+    const ProgramStartRun run = RunProgramStart("synced", {"RuckusServerURL=" + services.Get().GetBaseURL()});
+    const std::string servicesLog = services.StopAndReadLog();
+    const std::string log = run.Log();
+    EXPECT_EQ(run.m_Status, 0) << log;
+    // It ends by itself, and not before its time.
+    const std::optional<double> end = run.Find("Frames presented: ");
+    ASSERT_TRUE(end) << log;
+    EXPECT_GE(*end, std::atof(kProgramStartSeconds)) << log;
+
+    // The back-end's time was asked for, through the property, and given.
+    EXPECT_NE(servicesLog.find("GET /rux/time -> 200"), std::string::npos) << servicesLog;
+    // A fresh root: the loading made the new game.
+    EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;
+
+    qf::m3g::FramePixels frame;
+    ASSERT_TRUE(qf::ReadFramePNG(run.m_Screenshot.c_str(), frame)) << log;
+    EXPECT_GT(frame.m_Width, frame.m_Height);
+}
+
+TEST(ProgramStart, WithoutABackEndTheProgramStillEndsByItself)
+{
+    // No back-end address: every time request fails at once, and the game
+    // waits for the player's retry; the host's end still comes.
+    const ProgramStartRun run = RunProgramStart("unsynced", {});
+    const std::string log = run.Log();
+    EXPECT_EQ(run.m_Status, 0) << log;
+    EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;
+    qf::m3g::FramePixels frame;
+    EXPECT_TRUE(qf::ReadFramePNG(run.m_Screenshot.c_str(), frame)) << log;
+}
