@@ -351,6 +351,10 @@ void AppEngine::InitializeSaveGame(int32_t& state, Symbol& location)
         saves = GetSaveGameList();
     }
     const std::shared_ptr<SaveGame> first = saves.empty() ? nullptr : AppEngineAsSaveGame(saves.front());
+    if (first)
+        log::info.GetStream() << "AppEngine: save game of slot " << first->GetSlot() << " ready\n";
+    else
+        log::error.GetStream() << "AppEngine: no save game could be opened or made\n";
     LoadGame(first ? first->GetSlot() : -1, state, location);
 }
 

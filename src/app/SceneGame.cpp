@@ -1,5 +1,8 @@
-// The game scene's start and the host's location test.
+// The game scene's start, its frame's wait for the back-end's time and the
+// host's location test.
 #include "app/SceneGame.h"
+
+#include "game/Time.h"
 
 namespace qf::app {
 
@@ -21,7 +24,26 @@ bool SceneGame::IsNonHouseLocation(const Symbol& location)
 
 void SceneGame::Start(int32_t /*state*/, int32_t /*mode*/)
 {
+    // The load step runs again before the scene's next frame.
+    Time::m_Time.SetLoadPending(true);
     m_Started = true;
+}
+
+void SceneGame::Update(int32_t ms)
+{
+    Time& time = Time::m_Time;
+    if (time.IsWaitingForServer()) {
+        time.ShowConnectingLayer([this] { OnSceneLoad(); }, ms);
+        if (time.IsWaitingForServer() || time.IsLoadPending())
+            return;
+    } else if (time.IsLoadPending()) {
+        OnSceneLoad();
+    }
+}
+
+void SceneGame::OnSceneLoad()
+{
+    Time::m_Time.SetLoadPending(false);
 }
 
 void SceneGame::OnTownValueRewardReceived(int /*newTownValue*/, const TownValueReward& /*reward*/) {}

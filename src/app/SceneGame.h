@@ -1,6 +1,7 @@
 // The game scene: the lot or town map on screen with its people and objects.
 // The host creates it once and reuses it for every later change to the game
-// scene; until the scene is written it starts, loads and saves nothing.
+// scene; until the scene is written it loads, draws and saves nothing, and
+// its frame only waits for the back-end's time.
 #pragma once
 
 #include "app/Scene.h"
@@ -38,6 +39,13 @@ public:
     // Person models still loading in the background; a scene change waits
     // for them.
     virtual int32_t GetBackgroundLoadCount() const { return 0; }
+
+    // The frame: while the clock waits for the back-end's time, the
+    // connecting step runs with the load step as what follows the answer;
+    // a pending load step runs once the time is known.
+    void Update(int32_t ms) override;
+    // The scene's load step; so far it only tells the clock the load is done.
+    virtual void OnSceneLoad();
 
     void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
     void Save() override;

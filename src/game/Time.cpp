@@ -6,6 +6,7 @@
 #include "game/IAppEngine.h"
 #include "game/IGameApplication.h"
 #include "game/ITimeLayer.h"
+#include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "ruckus/RuckusRequestGetTime.h"
 #include "ruckus/RuckusSession.h"
@@ -218,11 +219,13 @@ void Time::ShowConnectingLayer(const std::function<void()>& callback, int frameM
     if (m_Request->GetStatus() == ruckus::RuckusRequestGetTime::kStatusSucceeded) {
         const int64_t backEnd = int64_t(m_Request->GetEpochMilliseconds() / 1000);
         m_ServerOffset.store(DeviceUTC() - backEnd);
+        log::info.GetStream() << "Time: synchronised with the back-end, offset " << m_ServerOffset.load() << " s\n";
         EndWaitWithSuccess(callback);
         return;
     }
     // A failed request is a failure, whatever the device's date: the wait
     // goes on behind the retry screen.
+    log::info.GetStream() << "Time: the back-end's time did not come; waiting for a retry\n";
     HoldAndShowLayer();
     if (m_Layer)
         m_Layer->OnTimeUpdateFailure();
