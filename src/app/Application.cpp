@@ -338,6 +338,7 @@ void Application::OnResume()
 
 void Application::OnDestroy()
 {
+    EndLoading();
     // The run-loop thread has ended: this thread is the game's last.
     if (m_AppEngine && m_AppEngine->GetSaveGame())
         m_AppEngine->DoSave();

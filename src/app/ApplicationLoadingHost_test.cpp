@@ -63,8 +63,8 @@ TEST(ApplicationLoadingHost, FirstLoadRunsTheSceneChangeOnTheRunLoopAndSwapsInTh
     links.m_GetFadeLayer = [fade] { return fade; };
     links.m_ClearLoadingLayer = [&cleared](LoadingScreenLayer*) { ++cleared; };
     links.m_SetMainThreadSleepTime = [&sleepTime](float seconds) { sleepTime = seconds; };
-    ApplicationLoadingHost host(engine, links);
-    LoadingTaskManager::SetHost(&host);
+    auto host = std::make_shared<ApplicationLoadingHost>(engine, links);
+    LoadingTaskManager::SetHost(host);
 
     auto task = std::make_shared<GameLoadingTask>(LoadingTaskManager::kOrdinaryLoad);
     auto screen = std::make_shared<LoadingScreenLayer>(task);
