@@ -147,14 +147,14 @@ bool ApplicationLoadingHost::IsGameSceneReady()
 
 bool ApplicationLoadingHost::RunOnRunLoop(std::function<void()> job)
 {
+    if (m_Withdrawn.load()) {
+        return false;
+    }
     if (std::this_thread::get_id() == m_RunLoopThread.load()) {
         job();
         return true;
     }
     std::unique_lock<std::mutex> lock(m_JobLock);
-    if (m_Withdrawn.load()) {
-        return false;
-    }
     const uint64_t ticket = ++m_JobsQueued;
     m_Jobs.emplace_back(ticket, std::move(job));
     while (m_JobsRun < ticket) {
