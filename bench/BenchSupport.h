@@ -45,6 +45,15 @@ public:
             std::printf("%s = %.2f\n", label, top->second / bottom->second);
     }
 
+    // Prints "label = T(name) unit" of the best time, when the benchmark ran;
+    // `unit` names the time unit the benchmark reports in.
+    void PrintTime(const char* label, const char* name, const char* unit) const
+    {
+        const auto found = m_Best.find(name);
+        if (found != m_Best.end())
+            std::printf("%s = %.1f %s\n", label, found->second, unit);
+    }
+
 private:
     std::map<std::string, double> m_Best;
 };
