@@ -155,9 +155,7 @@ void Application::ShowPendingLoadingLayer()
     LayerStack* layers = GetLayerStack();
     if (layers == nullptr || m_LoadingLayer == nullptr || m_LoadingLayer->GetStack() != nullptr)
         return;
-    // Not while the fade is on its way out: only once it has settled, or
-    // when it is not fading out at all.
-    if (m_FadeLayer != nullptr && m_FadeLayer->GetFadeState() != FadeLayer::FadeState::Settled &&
+    if (m_FadeLayer != nullptr && m_FadeLayer->GetFadeState() == FadeLayer::FadeState::Animating &&
         m_FadeLayer->IsFadedOut())
         return;
     layers->Clear();
