@@ -253,7 +253,7 @@ private:
     // ---- data loading and the loading screen -----------------------------
 
     // The host the loading task reaches the application through; made with
-    // the first load, installed while the application lives.
+    // the first load, installed until loading ends.
     void InstallLoadingHost();
 
     std::shared_ptr<LoadingScreenLayer> m_LoadingLayer;

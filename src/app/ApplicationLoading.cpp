@@ -10,6 +10,7 @@
 #include "data/MealFactory.h"
 #include "data/SeedFactory.h"
 #include "data/SponsorshipData.h"
+#include "data/TownValueRewardData.h"
 #include "app/ApplicationLoadingHost.h"
 #include "app/GameLoadingTask.h"
 #include "app/LoadingScreenLayer.h"
@@ -45,9 +46,10 @@ constexpr const char* kLoadingFirstPartDataSets[] = { "maz_modifications", "acti
 constexpr const char* kLoadingMealsPath = "/published/data/meals.sb";
 constexpr const char* kLoadingSeedsPath = "/published/data/seeds.sb";
 constexpr const char* kLoadingShopInterfacePath = "/published/data/shop_ui.sb";
+constexpr const char* kLoadingTownValueRewardsPath = "/published/data/townvalue_rewards.sb";
 constexpr const char* kLoadingSecondPartFiles[] = {
     "/published/data/traits.sb", kLoadingMealsPath,          "/published/data/buffs.sb",
-    "/published/data/townvalue_rewards.sb", kLoadingSeedsPath, "/published/data/audio.sb",
+    kLoadingTownValueRewardsPath, kLoadingSeedsPath,         "/published/data/audio.sb",
     "/published/data/postures.sb", kLoadingShopInterfacePath, "/published/data/whats_new.sb",
 };
 constexpr const char* kLoadingSecondPartDataSets[] = { "houses",  "goals",  "achievements", "parallel_goals",
@@ -185,6 +187,8 @@ void Application::InitSingletonData()
 {
     CheckLoadingDatabases(kLoadingSecondPartFiles, kLoadingSecondPartDataSets);
     CreateGameDefinitionsSecondPart();
+    // The shared definitions only make the town-value reward table.
+    TownValueRewardData::GetInstance()->LoadDatabase(kLoadingTownValueRewardsPath);
     // The tables no other definition reads, so their place after the shared
     // ones changes nothing. Postures, the news screen, competitions and the
     // unlocks are not read: nothing uses them yet. The inventory packs open

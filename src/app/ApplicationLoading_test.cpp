@@ -12,6 +12,7 @@
 #include "data/MealFactory.h"
 #include "data/SeedFactory.h"
 #include "data/SponsorshipData.h"
+#include "data/TownValueRewardData.h"
 #include "store/ui/LevelUpMtxOffers.h"
 #include "store/ui/UIShopFactory.h"
 #include "ObjectFactory.h"
@@ -35,6 +36,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -136,6 +138,7 @@ TEST(ApplicationLoading, TheTwoPartsBuildTheDefinitionsAndHandTheFilledModelFact
         EXPECT_TRUE(application.GetMAZModelFactory()->HasDatabases());
         EXPECT_NE(qf::app::ObjectFactory::GetInstance(), nullptr);
         EXPECT_EQ(qf::app::CareerFactory::m_Instance, nullptr);
+        EXPECT_EQ(qf::app::TownValueRewardData::GetInstance()->GetNextReward(0).m_At, std::numeric_limits<int>::max());
         application.InitSingletonData();
         EXPECT_NE(qf::app::CareerFactory::m_Instance, nullptr);
         EXPECT_NE(qf::app::GoalFactory::m_Instance, nullptr);
@@ -149,6 +152,7 @@ TEST(ApplicationLoading, TheTwoPartsBuildTheDefinitionsAndHandTheFilledModelFact
         EXPECT_NE(qf::app::LevelUpMtxOffers::GetInstance(), nullptr);
         // The published tables were read, not only made.
         EXPECT_GT(qf::app::DigReward::m_Instance->GetEntryCount(), 0u);
+        EXPECT_LT(qf::app::TownValueRewardData::GetInstance()->GetNextReward(0).m_At, std::numeric_limits<int>::max());
     });
 }
 
