@@ -1,16 +1,20 @@
 // The game start-up benchmarks' main: runs the benchmarks of the files listed
-// with it and prints the ratios of their best times (each file's benchmarks
-// add their ratio lines here).
+// with it in a run folder of their own (the platform's files of the children
+// that build the definitions) and prints the ratios of their best times and
+// the cold start's time.
 #include "BenchSupport.h"
+
+#include <string>
 
 int main(int argc, char** argv)
 {
-    return zt::bench::RunBenchmarksAndPrintRatios(
-        argc, argv,
+    return zt::bench::RunPreparedBenchmarks(
+        argc, argv, [](const std::string&) { return true; }, "",
         {
             { "pointer queue / vector push, 20 events a frame", "BM_PointerQueue20", "BM_VectorPush20" },
             { "pointer queue / vector push, 120 events a frame", "BM_PointerQueue120", "BM_VectorPush120" },
-            { "start-up definitions / plain loads of every published database", "BM_StartupDefinitions",
-              "BM_PlainStartupDatabaseLoads" },
-        });
+            { "start-up definitions (Init + InitSingletonData) / plain loads of the same databases",
+              "BM_StartupDefinitions", "BM_PlainLoadsOfTheDefinitionDatabases" },
+        },
+        [] {}, { { "headless cold start to first frame", "BM_HeadlessColdStartToFirstFrame", "ms" } });
 }

@@ -45,6 +45,15 @@ public:
             std::printf("%s = %.2f\n", label, top->second / bottom->second);
     }
 
+    // Prints "label = T(name) unit" of the best time, when the benchmark ran;
+    // `unit` names the time unit the benchmark reports in.
+    void PrintTime(const char* label, const char* name, const char* unit) const
+    {
+        const auto found = m_Best.find(name);
+        if (found != m_Best.end())
+            std::printf("%s = %.1f %s\n", label, found->second, unit);
+    }
+
 private:
     std::map<std::string, double> m_Best;
 };
@@ -54,6 +63,13 @@ struct Ratio {
     const char* m_Label;
     const char* m_Numerator;
     const char* m_Denominator;
+};
+
+// One best time to print after the run: "label = T(name) unit".
+struct Time {
+    const char* m_Label;
+    const char* m_Name;
+    const char* m_Unit;
 };
 
 // The main of a benchmark program that needs no set-up: runs the benchmarks
@@ -88,10 +104,11 @@ inline std::string MakeRunFolder()
 // The main of a benchmark program that prepares its data in a run folder:
 // `prepare` gets the folder (false stops the program with `failure` and
 // status 1), the benchmarks the command line selects run and the ratios of
-// their best times are printed; `release` runs before the folder is removed.
+// their best times are printed, then the `times`; `release` runs before the
+// folder is removed.
 inline int RunPreparedBenchmarks(int argc, char** argv, const std::function<bool(const std::string&)>& prepare,
                                  const char* failure, const std::vector<Ratio>& ratios,
-                                 const std::function<void()>& release)
+                                 const std::function<void()>& release, const std::vector<Time>& times = {})
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -108,6 +125,8 @@ inline int RunPreparedBenchmarks(int argc, char** argv, const std::function<bool
         benchmark::RunSpecifiedBenchmarks(&reporter);
         for (const Ratio& ratio : ratios)
             reporter.PrintRatio(ratio.m_Label, ratio.m_Numerator, ratio.m_Denominator);
+        for (const Time& time : times)
+            reporter.PrintTime(time.m_Label, time.m_Name, time.m_Unit);
     }
     benchmark::Shutdown();
     release();

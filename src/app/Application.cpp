@@ -77,8 +77,6 @@ constexpr int kApplicationLiveServerEnvironment = 3;
 // Telemetry of a start from the social network's app, with its two texts.
 constexpr int32_t kApplicationFacebookStartEvent = 10011;
 constexpr int32_t kApplicationTelemetryTextKey = 15;
-// Between looks at whether the loading thread has ended, at the end.
-constexpr float kApplicationLoadingPollSeconds = 0.01f;
 // The platform SDK's events the game acts on.
 constexpr int32_t kApplicationEventServerUnavailable = 57;
 constexpr int32_t kApplicationEventUpdateRecommended = 60;
@@ -114,9 +112,8 @@ Application::~Application()
     m_TickedModelFactory.store(nullptr);
     // The loading thread calls the loading host up to its last statement,
     // after it reported the load complete: the host goes only once the
-    // thread is done. Being destroyed ends every wait of the thread.
-    while (LoadingTaskManager::IsTaskRunning())
-        IThread::Sleep(kApplicationLoadingPollSeconds);
+    // thread is done, its waits ended.
+    EndLoading();
     ReleaseTime();
     // The host first and the game layer second, as the layers below them
     // reach them.
@@ -452,6 +449,9 @@ void Application::OnResume()
 
 void Application::OnDestroy()
 {
+    // The loading thread stops reaching this application before anything
+    // it could reach goes.
+    EndLoading();
     // The currency service calls nothing after its shutdown, so the queue
     // it hands earnings to may go after it.
     burstly::IBurstlyCurrency::Shutdown();

@@ -159,6 +159,11 @@ public:
     // one's place, or an ordinary load. Refused (and logged) while a started
     // loading task has not finished.
     void LoadGame(bool resetData, bool useDownloadedSave);
+    // Ends game data loading for good (the application is being destroyed):
+    // the loading thread stops waiting and reaches nothing more of the
+    // application, and this returns once it has ended. Later loads do
+    // nothing.
+    void EndLoading();
     // The loading screen to show; a settled, faded-in fade starts fading out
     // so the swap happens under it.
     void SetLoadingLayer(const std::shared_ptr<LoadingScreenLayer>& screen);
@@ -285,7 +290,7 @@ private:
     // ---- data loading and the loading screen -----------------------------
 
     // The host the loading task reaches the application through; made with
-    // the first load, installed while the application lives.
+    // the first load, installed until loading ends.
     void InstallLoadingHost();
 
     std::shared_ptr<LoadingScreenLayer> m_LoadingLayer;

@@ -4,7 +4,13 @@
 #include "app/Application.h"
 
 #include "GameDefinitions.h"
+#include "HUDTutorial.h"
 #include "SaveGame.h"
+#include "data/DigReward.h"
+#include "data/MealFactory.h"
+#include "data/SeedFactory.h"
+#include "data/SponsorshipData.h"
+#include "data/TownValueRewardData.h"
 #include "app/ApplicationLoadingHost.h"
 #include "app/GameLoadingTask.h"
 #include "app/LoadingScreenLayer.h"
@@ -17,6 +23,8 @@
 #include "qf/VFS.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/sound/SoundManager.h"
+#include "store/ui/LevelUpMtxOffers.h"
+#include "store/ui/UIShopFactory.h"
 #include "symbols/DataUpdater.h"
 
 #include <iterator>
@@ -35,10 +43,14 @@ constexpr const char* kLoadingFirstPartFiles[] = {
     "/published/data/chat_selection.sb",
 };
 constexpr const char* kLoadingFirstPartDataSets[] = { "maz_modifications", "actions" };
+constexpr const char* kLoadingMealsPath = "/published/data/meals.sb";
+constexpr const char* kLoadingSeedsPath = "/published/data/seeds.sb";
+constexpr const char* kLoadingShopInterfacePath = "/published/data/shop_ui.sb";
+constexpr const char* kLoadingTownValueRewardsPath = "/published/data/townvalue_rewards.sb";
 constexpr const char* kLoadingSecondPartFiles[] = {
-    "/published/data/traits.sb", "/published/data/meals.sb",    "/published/data/buffs.sb",
-    "/published/data/townvalue_rewards.sb", "/published/data/seeds.sb", "/published/data/audio.sb",
-    "/published/data/postures.sb", "/published/data/shop_ui.sb", "/published/data/whats_new.sb",
+    "/published/data/traits.sb", kLoadingMealsPath,          "/published/data/buffs.sb",
+    kLoadingTownValueRewardsPath, kLoadingSeedsPath,         "/published/data/audio.sb",
+    "/published/data/postures.sb", kLoadingShopInterfacePath, "/published/data/whats_new.sb",
 };
 constexpr const char* kLoadingSecondPartDataSets[] = { "houses",  "goals",  "achievements", "parallel_goals",
                                                        "motives", "buildable_lots" };
@@ -73,19 +85,31 @@ void Application::InstallLoadingHost()
     links.m_ClearLoadingLayer = [this](LoadingScreenLayer* screen) { ClearLoadingLayer(screen); };
     links.m_IsDestroying = [this] { return IsDestroyed(); };
     links.m_SetMainThreadSleepTime = [this](float seconds) { SetMainThreadSleepTime(seconds); };
-    // Uninstalled with the last reference, so the loading code never reaches
-    // a host that is gone.
-    m_LoadingHost = std::shared_ptr<ApplicationLoadingHost>(
-        new ApplicationLoadingHost(m_AppEngine, std::move(links)), [](ApplicationLoadingHost* host) {
-            if (LoadingTaskManager::GetHost() == host)
-                LoadingTaskManager::SetHost(nullptr);
-            delete host;
-        });
-    LoadingTaskManager::SetHost(m_LoadingHost.get());
+    m_LoadingHost = std::make_shared<ApplicationLoadingHost>(m_AppEngine, std::move(links));
+    LoadingTaskManager::SetHost(m_LoadingHost);
+}
+
+void Application::EndLoading()
+{
+    if (m_LoadingHost == nullptr) {
+        return;
+    }
+    // The loading thread's waits end and it reaches nothing more of this
+    // application; what it has begun (a part of the definitions) runs to its
+    // end, which is waited for, as it uses this object's members.
+    m_LoadingHost->Withdraw();
+    LoadingTaskManager::WaitForTasks();
+    if (LoadingTaskManager::GetHost() == m_LoadingHost) {
+        LoadingTaskManager::SetHost(nullptr);
+    }
 }
 
 void Application::LoadGame(bool resetData, bool useDownloadedSave)
 {
+    // Nothing loads for an application that is going.
+    if (m_LoadingHost != nullptr && m_LoadingHost->IsWithdrawn()) {
+        return;
+    }
     // Two loading threads would build the same definitions at once.
     if (m_LoadingLayer != nullptr && m_LoadingLayer->IsLoading()) {
         log::error.GetStream() << "Game load refused: the previous loading task has not finished\n";
@@ -154,6 +178,7 @@ void Application::Init()
         m_ModelFactory.ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(MAZModelFactory::kModificationsName));
     }
     qf::sound::SoundManager::GetSoundManager()->Initialize(0, kLoadingSoundChannels);
+    // The phase timings are not read: nothing plays phases yet.
     CreateGameDefinitionsFirstPart();
     PublishMAZModelFactory();
 }
@@ -162,6 +187,32 @@ void Application::InitSingletonData()
 {
     CheckLoadingDatabases(kLoadingSecondPartFiles, kLoadingSecondPartDataSets);
     CreateGameDefinitionsSecondPart();
+    // The shared definitions only make the town-value reward table.
+    TownValueRewardData::GetInstance()->LoadDatabase(kLoadingTownValueRewardsPath);
+    // The tables no other definition reads, so their place after the shared
+    // ones changes nothing. Postures, the news screen, competitions and the
+    // unlocks are not read: nothing uses them yet. The inventory packs open
+    // on their first use.
+    if (MealFactory::m_Instance == nullptr) {
+        MealFactory::m_Instance = new MealFactory;
+        MealFactory::m_Instance->AddDatabase(kLoadingMealsPath);
+    }
+    if (SeedFactory::m_Instance == nullptr) {
+        SeedFactory::m_Instance = new SeedFactory;
+        SeedFactory::m_Instance->AddDatabase(kLoadingSeedsPath);
+    }
+    if (SponsorshipData::m_Instance == nullptr) {
+        SponsorshipData::m_Instance = new SponsorshipData;
+        SponsorshipData::m_Instance->LoadSponsorshipData();
+    }
+    if (UIShopFactory::GetInstance() == nullptr)
+        new UIShopFactory(kLoadingShopInterfacePath);
+    if (HUDTutorial::GetInstance() == nullptr)
+        new HUDTutorial;
+    if (DigReward::m_Instance == nullptr)
+        DigReward::m_Instance = new DigReward;
+    if (LevelUpMtxOffers::GetInstance() == nullptr)
+        new LevelUpMtxOffers;
 }
 
 } // namespace qf::app

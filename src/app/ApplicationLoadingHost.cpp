@@ -9,6 +9,8 @@
 #include "qf/scene2dnew/LayoutCache.h"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace qf::app {
@@ -18,32 +20,44 @@ namespace {
 // The generic texture pack that stays resident while the game scene is.
 constexpr const char* kLoadingGenericPackPath = "/published/texturepacks_thumbnails/recipe_icon.m3g";
 
+// A link of a host not yet withdrawn; nothing once the application goes.
 template <class Function, class... Args>
-void CallLoadingLink(const Function& function, Args&&... args)
+void CallLoadingLink(const std::atomic<bool>& withdrawn, const Function& function, Args&&... args)
 {
-    if (function) {
+    if (!withdrawn.load() && function) {
         function(std::forward<Args>(args)...);
     }
 }
+
+constexpr float kLoadingNoSleepTimePending = std::numeric_limits<float>::quiet_NaN();
 
 } // namespace
 
 ApplicationLoadingHost::ApplicationLoadingHost(std::shared_ptr<AppEngine> engine, ApplicationLinks links)
     : m_Engine(std::move(engine))
     , m_Links(std::move(links))
+    , m_PendingSleepTime(kLoadingNoSleepTimePending)
 {
 }
 
 ApplicationLoadingHost::~ApplicationLoadingHost() = default;
 
+void ApplicationLoadingHost::Withdraw()
+{
+    std::lock_guard<std::mutex> guard(m_JobLock);
+    m_Withdrawn = true;
+    // Each waiter drops its own queued request as it wakes.
+    m_JobDone.notify_all();
+}
+
 void ApplicationLoadingHost::Init()
 {
-    CallLoadingLink(m_Links.m_Init);
+    CallLoadingLink(m_Withdrawn, m_Links.m_Init);
 }
 
 void ApplicationLoadingHost::InitSingletonData()
 {
-    CallLoadingLink(m_Links.m_InitSingletonData);
+    CallLoadingLink(m_Withdrawn, m_Links.m_InitSingletonData);
 }
 
 void ApplicationLoadingHost::LoadSounds()
@@ -64,7 +78,7 @@ void ApplicationLoadingHost::ResetGameAll()
 
 void ApplicationLoadingHost::ClearObjectCache()
 {
-    CallLoadingLink(m_Links.m_ClearObjectCache);
+    CallLoadingLink(m_Withdrawn, m_Links.m_ClearObjectCache);
 }
 
 void ApplicationLoadingHost::DeleteAllPortraitFiles()
@@ -133,6 +147,9 @@ bool ApplicationLoadingHost::IsGameSceneReady()
 
 bool ApplicationLoadingHost::RunOnRunLoop(std::function<void()> job)
 {
+    if (m_Withdrawn.load()) {
+        return false;
+    }
     if (std::this_thread::get_id() == m_RunLoopThread.load()) {
         job();
         return true;
@@ -159,8 +176,12 @@ bool ApplicationLoadingHost::RunOnRunLoop(std::function<void()> job)
 void ApplicationLoadingHost::OnRunLoopTick()
 {
     m_RunLoopThread = std::this_thread::get_id();
+    const float sleepTime = m_PendingSleepTime.exchange(kLoadingNoSleepTimePending);
+    if (!std::isnan(sleepTime)) {
+        CallLoadingLink(m_Withdrawn, m_Links.m_SetMainThreadSleepTime, sleepTime);
+    }
     std::unique_lock<std::mutex> lock(m_JobLock);
-    while (!m_Jobs.empty()) {
+    while (!m_Jobs.empty() && !m_Withdrawn.load()) {
         auto [ticket, job] = std::move(m_Jobs.front());
         m_Jobs.pop_front();
         lock.unlock();
@@ -172,7 +193,7 @@ void ApplicationLoadingHost::OnRunLoopTick()
     lock.unlock();
     // The layer host performs a requested change at its own check; the
     // scene is ready once that has started it.
-    if (m_AwaitingScene.load() && !m_Engine->HasPendingSceneChange()) {
+    if (!m_Withdrawn.load() && m_AwaitingScene.load() && !m_Engine->HasPendingSceneChange()) {
         SceneGame* scene = m_Engine->GetGameScene();
         if (scene != nullptr && scene->IsStarted()) {
             m_AwaitingScene = false;
@@ -183,6 +204,9 @@ void ApplicationLoadingHost::OnRunLoopTick()
 
 void ApplicationLoadingHost::LoadGameScene()
 {
+    if (m_Withdrawn.load()) {
+        return;
+    }
     if (SceneGame* scene = m_ReadyScene.load()) {
         scene->Load();
     }
@@ -190,12 +214,17 @@ void ApplicationLoadingHost::LoadGameScene()
 
 bool ApplicationLoadingHost::IsDestroying()
 {
-    return m_Links.m_IsDestroying && m_Links.m_IsDestroying();
+    return m_Withdrawn.load() || (m_Links.m_IsDestroying && m_Links.m_IsDestroying());
 }
 
 void ApplicationLoadingHost::SetMainThreadSleepTime(float seconds)
 {
-    CallLoadingLink(m_Links.m_SetMainThreadSleepTime, seconds);
+    // The run loop reads its pace every tick: only it changes it.
+    if (std::this_thread::get_id() == m_RunLoopThread.load()) {
+        CallLoadingLink(m_Withdrawn, m_Links.m_SetMainThreadSleepTime, seconds);
+        return;
+    }
+    m_PendingSleepTime = seconds;
 }
 
 bool ApplicationLoadingHost::IsFadeSettled()
@@ -226,7 +255,7 @@ void ApplicationLoadingHost::FadeOut()
 
 std::shared_ptr<FadeLayer> ApplicationLoadingHost::GetFade() const
 {
-    return m_Links.m_GetFadeLayer ? m_Links.m_GetFadeLayer() : nullptr;
+    return !m_Withdrawn.load() && m_Links.m_GetFadeLayer ? m_Links.m_GetFadeLayer() : nullptr;
 }
 
 std::shared_ptr<Layer> ApplicationLoadingHost::GetFadeLayer()
@@ -236,11 +265,14 @@ std::shared_ptr<Layer> ApplicationLoadingHost::GetFadeLayer()
 
 std::shared_ptr<Layer> ApplicationLoadingHost::GetAppEngineLayer()
 {
-    return m_Engine;
+    return m_Withdrawn.load() ? nullptr : m_Engine;
 }
 
 void ApplicationLoadingHost::OnSceneFinishedLoading()
 {
+    if (m_Withdrawn.load()) {
+        return;
+    }
     if (SceneGame* scene = m_Engine->GetGameScene()) {
         scene->OnFinishedLoading();
     }
@@ -248,7 +280,7 @@ void ApplicationLoadingHost::OnSceneFinishedLoading()
 
 void ApplicationLoadingHost::ClearLoadingLayer(LoadingScreenLayer* screen)
 {
-    CallLoadingLink(m_Links.m_ClearLoadingLayer, screen);
+    CallLoadingLink(m_Withdrawn, m_Links.m_ClearLoadingLayer, screen);
 }
 
 } // namespace qf::app

@@ -1,9 +1,10 @@
 // The live loading host: game data loading reaches the application, its
 // layer host and the fade through it. What the loading thread asks of the
 // layer host (the save to play, scene changes, unloading and the save
-// actions) is handed to the run loop, which alone touches the layer host,
-// and the loading thread waits for it; it sees only what the run loop
-// publishes.
+// actions) and the run loop's pace are handed to the run loop, which alone
+// touches them, and the loading thread waits for it; it sees only what the
+// run loop publishes. Once the application withdraws it, every wait ends
+// and nothing more reaches the application.
 #pragma once
 
 #include "app/ILoadingHost.h"
@@ -39,6 +40,13 @@ public:
 
     ApplicationLoadingHost(std::shared_ptr<AppEngine> engine, ApplicationLinks links);
     ~ApplicationLoadingHost() override;
+
+    // The application is going (any thread): queued requests are dropped,
+    // every wait for the run loop ends, and later calls do nothing. What a
+    // call has already begun runs to its end; the application waits for the
+    // loading threads before it frees what they use.
+    void Withdraw();
+    bool IsWithdrawn() const { return m_Withdrawn.load(); }
 
     void Init() override;
     void InitSingletonData() override;
@@ -90,6 +98,10 @@ private:
     // the loading thread.
     std::atomic<SceneGame*> m_ReadyScene { nullptr };
     std::atomic<bool> m_AwaitingScene { false };
+    std::atomic<bool> m_Withdrawn { false };
+    // The run loop's sleep time the loading thread asked for, taken by the
+    // run loop's next turn; NaN when none is pending.
+    std::atomic<float> m_PendingSleepTime;
 };
 
 } // namespace qf::app

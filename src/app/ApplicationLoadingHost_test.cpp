@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qf::app {
@@ -63,8 +64,8 @@ TEST(ApplicationLoadingHost, FirstLoadRunsTheSceneChangeOnTheRunLoopAndSwapsInTh
     links.m_GetFadeLayer = [fade] { return fade; };
     links.m_ClearLoadingLayer = [&cleared](LoadingScreenLayer*) { ++cleared; };
     links.m_SetMainThreadSleepTime = [&sleepTime](float seconds) { sleepTime = seconds; };
-    ApplicationLoadingHost host(engine, links);
-    LoadingTaskManager::SetHost(&host);
+    auto host = std::make_shared<ApplicationLoadingHost>(engine, links);
+    LoadingTaskManager::SetHost(host);
 
     auto task = std::make_shared<GameLoadingTask>(LoadingTaskManager::kOrdinaryLoad);
     auto screen = std::make_shared<LoadingScreenLayer>(task);
@@ -109,29 +110,83 @@ TEST(ApplicationLoadingHost, FirstLoadRunsTheSceneChangeOnTheRunLoopAndSwapsInTh
     LoadingTaskManager::loadedFlags = 0;
 }
 
-TEST(ApplicationLoadingHost, AWaitForTheRunLoopEndsWhenTheApplicationIsDestroyed)
+TEST(ApplicationLoadingHost, AWaitForTheRunLoopEndsWhenTheApplicationGoesAndNothingMoreReachesIt)
+{
+    struct Case {
+        const char* m_Name;
+        bool m_Withdrawn;
+    };
+    const std::vector<Case> cases = {
+        { "the application is being destroyed", false },
+        { "the application withdrew the host", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        auto engine = std::make_shared<LoadCountingAppEngine>();
+        std::atomic<bool> destroying { false };
+        std::atomic<int> inits { 0 };
+        ApplicationLoadingHost::ApplicationLinks links;
+        links.m_IsDestroying = [&destroying] { return destroying.load(); };
+        links.m_Init = [&inits] { ++inits; };
+        ApplicationLoadingHost host(engine, links);
+        std::atomic<bool> returned { false };
+        int slot = 7;
+        std::thread loader([&] {
+            Symbol location;
+            host.InitializeSaveGame(slot, location);
+            returned = true;
+        });
+        // No run loop ticks: the loader waits until the application goes.
+        IThread::Sleep(0.05f);
+        EXPECT_FALSE(returned.load());
+        if (c.m_Withdrawn) {
+            host.Withdraw();
+        } else {
+            destroying = true;
+        }
+        loader.join();
+        EXPECT_EQ(slot, -1);
+        EXPECT_TRUE(host.IsDestroying());
+        // The withdrawn request never runs.
+        host.OnRunLoopTick();
+        EXPECT_EQ(engine->GetNextZoomMapID(), "");
+        if (c.m_Withdrawn) {
+            // A withdrawn host reaches neither the application nor the layer host.
+            host.Init();
+            EXPECT_EQ(inits.load(), 0);
+            EXPECT_EQ(host.GetAppEngineLayer(), nullptr);
+            int later = 7;
+            Symbol location;
+            host.InitializeSaveGame(later, location);
+            EXPECT_EQ(later, -1);
+        }
+    }
+}
+
+TEST(ApplicationLoadingHost, TheLoadingThreadsPaceForTheRunLoopIsSetByTheRunLoop)
 {
     auto engine = std::make_shared<LoadCountingAppEngine>();
-    std::atomic<bool> destroying { false };
+    std::vector<std::pair<float, std::thread::id>> paces;
     ApplicationLoadingHost::ApplicationLinks links;
-    links.m_IsDestroying = [&destroying] { return destroying.load(); };
+    links.m_SetMainThreadSleepTime = [&paces](float seconds) { paces.emplace_back(seconds, std::this_thread::get_id()); };
     ApplicationLoadingHost host(engine, links);
-    std::atomic<bool> returned { false };
-    int slot = 7;
-    std::thread loader([&] {
-        Symbol location;
-        host.InitializeSaveGame(slot, location);
-        returned = true;
-    });
-    // No run loop ticks: the loader waits until the application goes.
-    IThread::Sleep(0.05f);
-    EXPECT_FALSE(returned.load());
-    destroying = true;
-    loader.join();
-    EXPECT_EQ(slot, -1);
-    // The withdrawn request never runs.
     host.OnRunLoopTick();
-    EXPECT_EQ(engine->GetNextZoomMapID(), "");
+    std::thread loader([&host] {
+        host.SetMainThreadSleepTime(0.05f);
+        host.SetMainThreadSleepTime(0.0f);
+    });
+    loader.join();
+    EXPECT_TRUE(paces.empty());
+    host.OnRunLoopTick();
+    // Only the latest, on the run loop's own thread.
+    const std::vector<std::pair<float, std::thread::id>> expected = { { 0.0f, std::this_thread::get_id() } };
+    EXPECT_EQ(paces, expected);
+    host.OnRunLoopTick();
+    EXPECT_EQ(paces.size(), 1u);
+    // The run loop itself sets it at once.
+    host.SetMainThreadSleepTime(0.05f);
+    ASSERT_EQ(paces.size(), 2u);
+    EXPECT_FLOAT_EQ(paces.back().first, 0.05f);
 }
 
 } // namespace

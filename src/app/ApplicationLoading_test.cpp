@@ -1,16 +1,27 @@
 // The application's loads: the resource groups each kind of LoadGame asks
-// for, the downloaded save's confirmation marker, and a load refused while
-// the previous loading task still runs. Each test makes the platform object
-// in a process of its own, as the platform reads its settings once.
+// for, the downloaded save's confirmation marker, a load refused while the
+// previous loading task still runs, the tables the definitions make, and an
+// application destroyed in the middle of a load. Each test makes the
+// platform object in a process of its own, as the platform reads its
+// settings once.
 #include "app/Application.h"
 
 #include "CareerFactory.h"
+#include "HUDTutorial.h"
+#include "data/DigReward.h"
+#include "data/MealFactory.h"
+#include "data/SeedFactory.h"
+#include "data/SponsorshipData.h"
+#include "data/TownValueRewardData.h"
+#include "store/ui/LevelUpMtxOffers.h"
+#include "store/ui/UIShopFactory.h"
 #include "ObjectFactory.h"
 #include "SaveGame.h"
 #include "goals/GoalFactory.h"
 #include "app/GameLoadingTask.h"
 #include "app/LoadingScreenLayer.h"
 #include "app/LoadingTaskManager.h"
+#include "app/SceneGame.h"
 
 #include "TestProcess.h"
 #include "qf/IFileSystem.h"
@@ -25,6 +36,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -126,10 +138,96 @@ TEST(ApplicationLoading, TheTwoPartsBuildTheDefinitionsAndHandTheFilledModelFact
         EXPECT_TRUE(application.GetMAZModelFactory()->HasDatabases());
         EXPECT_NE(qf::app::ObjectFactory::GetInstance(), nullptr);
         EXPECT_EQ(qf::app::CareerFactory::m_Instance, nullptr);
+        EXPECT_EQ(qf::app::TownValueRewardData::GetInstance()->GetNextReward(0).m_At, std::numeric_limits<int>::max());
         application.InitSingletonData();
         EXPECT_NE(qf::app::CareerFactory::m_Instance, nullptr);
         EXPECT_NE(qf::app::GoalFactory::m_Instance, nullptr);
+        ASSERT_NE(qf::app::MealFactory::m_Instance, nullptr);
+        ASSERT_NE(qf::app::SeedFactory::m_Instance, nullptr);
+        EXPECT_NE(qf::app::SponsorshipData::m_Instance, nullptr);
+        ASSERT_NE(qf::app::UIShopFactory::GetInstance(), nullptr);
+        EXPECT_EQ(qf::app::UIShopFactory::GetInstance()->GetPath(), "/published/data/shop_ui.sb");
+        EXPECT_NE(qf::app::HUDTutorial::GetInstance(), nullptr);
+        ASSERT_NE(qf::app::DigReward::m_Instance, nullptr);
+        EXPECT_NE(qf::app::LevelUpMtxOffers::GetInstance(), nullptr);
+        // The published tables were read, not only made.
+        EXPECT_GT(qf::app::DigReward::m_Instance->GetEntryCount(), 0u);
+        EXPECT_LT(qf::app::TownValueRewardData::GetInstance()->GetNextReward(0).m_At, std::numeric_limits<int>::max());
     });
+}
+
+// Makes the calling thread the main one and sets the splash state.
+void SetLoadingSplash(bool canHide, bool visible)
+{
+    qf::Platform::SetMainThread();
+    qf::Platform::SetSplashScreenCanHide(true);
+    qf::Platform::SetSplashScreenVisible(visible);
+    qf::Platform::PumpMainThreadQueue();
+    qf::Platform::SetSplashScreenCanHide(canHide);
+}
+
+// Run-loop ticks of the loading screen, and of the layer host's scene check
+// when asked, until `reached` holds; false when it never did.
+template <class Condition>
+bool TickLoadingUntil(qf::app::Application& application, bool changeScenes, Condition reached)
+{
+    for (int tick = 0; tick < 5000; ++tick) {
+        if (reached())
+            return true;
+        application.GetLoadingLayer()->OnUpdate(qf::Timestep(16));
+        if (changeScenes)
+            application.GetAppEngine()->CheckChangeScene();
+        qf::IThread::Sleep(0.001f);
+    }
+    return reached();
+}
+
+TEST(ApplicationLoading, DestroyingTheApplicationMidLoadEndsItsLoadingThreadWhereverItIs)
+{
+    enum class Stop { AtOnce, WaitingForTheScene, WaitingForTheSplash };
+    struct Case {
+        const char* m_Name;
+        Stop m_Stop;
+    };
+    const std::vector<Case> cases = {
+        { "building the definitions or waiting for the run loop", Stop::AtOnce },
+        { "waiting for the game scene", Stop::WaitingForTheScene },
+        { "waiting for the splash", Stop::WaitingForTheSplash },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        zt::RunInChildProcess([&c] {
+            UseLoadingContent();
+            qf::Platform::GetPlatform();
+            SetLoadingSplash(c.m_Stop != Stop::WaitingForTheSplash, false);
+            std::weak_ptr<qf::Task> task;
+            {
+                qf::app::Application application;
+                application.OnCreate();
+                application.LoadGame(false, false);
+                ASSERT_NE(application.GetLoadingLayer(), nullptr);
+                ASSERT_NE(application.GetAppEngine(), nullptr);
+                task = application.GetLoadingLayer()->GetTask();
+                // The first update starts the loading thread.
+                application.GetLoadingLayer()->OnUpdate(qf::Timestep(16));
+                ASSERT_TRUE(qf::app::LoadingTaskManager::IsTaskRunning());
+                qf::app::AppEngine* engine = application.GetAppEngine();
+                if (c.m_Stop == Stop::WaitingForTheScene) {
+                    // The scene change is asked for and never performed.
+                    ASSERT_TRUE(TickLoadingUntil(application, false, [engine] { return engine->HasPendingSceneChange(); }));
+                } else if (c.m_Stop == Stop::WaitingForTheSplash) {
+                    ASSERT_TRUE(TickLoadingUntil(application, true, [engine] {
+                        return engine->GetGameScene() != nullptr && engine->GetGameScene()->IsStarted();
+                    }));
+                }
+                EXPECT_TRUE(qf::app::LoadingTaskManager::IsTaskRunning());
+            }
+            // Gone with the application: its thread, its host and the task.
+            EXPECT_FALSE(qf::app::LoadingTaskManager::IsTaskRunning());
+            EXPECT_EQ(qf::app::LoadingTaskManager::GetHost(), nullptr);
+            EXPECT_TRUE(task.expired());
+        });
+    }
 }
 
 } // namespace

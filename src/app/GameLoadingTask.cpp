@@ -24,27 +24,30 @@ GameLoadingTask::~GameLoadingTask() = default;
 
 void GameLoadingTask::Run()
 {
-    LoadingTaskManager::SetTaskRunning(true);
-    ILoadingHost* host = LoadingTaskManager::GetHost();
+    // Held for the whole body: the application may uninstall it meanwhile.
+    const std::shared_ptr<ILoadingHost> host = LoadingTaskManager::GetHost();
     if (host != nullptr) {
         // The run loop only draws the loading screen meanwhile: leave the
         // time to the loader.
         host->SetMainThreadSleepTime(kSplashPollSeconds);
     }
     LoadingTaskManager::loadUnload(this, uint16_t(~m_Mask), uint16_t(m_Mask));
-    while (!Platform::GetSplashScreenCanHide() && !(host != nullptr && host->IsDestroying())) {
+    // Without a host there is no screen to keep up, and an application
+    // being destroyed never lets the splash hide: neither waits.
+    while (host != nullptr && !host->IsDestroying() && !Platform::GetSplashScreenCanHide()) {
         IThread::Sleep(kSplashPollSeconds);
     }
-    SetProgress(1.0f);
+    // The run loop's pace is given back before the end is reported, so the
+    // screen that sees the end finds it handed over.
     if (host != nullptr) {
         host->SetMainThreadSleepTime(0.0f);
     }
-    LoadingTaskManager::SetTaskRunning(false);
+    SetProgress(1.0f);
 }
 
 void GameLoadingTask::LoadScene(bool reset)
 {
-    ILoadingHost* host = LoadingTaskManager::GetHost();
+    const std::shared_ptr<ILoadingHost> host = LoadingTaskManager::GetHost();
     if (host == nullptr) {
         return;
     }
@@ -71,7 +74,7 @@ void GameLoadingTask::LoadScene(bool reset)
 
 void GameLoadingTask::LoadPortrait()
 {
-    if (ILoadingHost* host = LoadingTaskManager::GetHost()) {
+    if (const std::shared_ptr<ILoadingHost> host = LoadingTaskManager::GetHost()) {
         host->LoadPortraits();
     }
 }

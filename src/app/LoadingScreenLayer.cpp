@@ -74,9 +74,8 @@ bool LoadingScreenLayer::IsLoading() const
 bool LoadingScreenLayer::OnUpdate(const Timestep& timestep)
 {
     if (!m_Started) {
-        if (m_Task != nullptr) {
-            m_Task->Start();
-        }
+        // The thread shares the task, so this screen may go before it ends.
+        LoadingTaskManager::StartTask(m_Task);
         m_Started = true;
     }
     LayoutLayer::OnUpdate(timestep);
@@ -84,12 +83,14 @@ bool LoadingScreenLayer::OnUpdate(const Timestep& timestep)
     if (Platform::GetSplashScreenCanHide() && !Platform::GetSplashScreenVisible()) {
         m_ShownTime += float(timestep.GetMilliseconds()) * 0.001f;
     }
-    ILoadingHost* host = LoadingTaskManager::GetHost();
+    const std::shared_ptr<ILoadingHost> host = LoadingTaskManager::GetHost();
     if (host == nullptr) {
         return true;
     }
-    host->OnRunLoopTick();
+    // Read before the run loop's turn: what the task handed over before its
+    // end is then taken in this same tick.
     const bool loaded = m_Task != nullptr && m_Task->GetProgress() >= 1.0f;
+    host->OnRunLoopTick();
     if (loaded && m_ShownTime >= kMinimumShownSeconds) {
         if (host->IsFadeSettled()) {
             if (host->IsFadedOut()) {
@@ -106,7 +107,7 @@ bool LoadingScreenLayer::OnUpdate(const Timestep& timestep)
 
 void LoadingScreenLayer::LoadingFinished()
 {
-    ILoadingHost* host = LoadingTaskManager::GetHost();
+    const std::shared_ptr<ILoadingHost> host = LoadingTaskManager::GetHost();
     LayerStack* stack = GetStack();
     if (host == nullptr || stack == nullptr) {
         return;

@@ -31,6 +31,20 @@ public:
     std::atomic<bool> m_Ran { false };
 };
 
+// A task whose thread runs until the test lets it end.
+class GatedLoadingTask : public Task {
+public:
+    void Run() override
+    {
+        m_Running = true;
+        while (!m_Release.load()) {
+            IThread::Sleep(0.001f);
+        }
+    }
+    std::atomic<bool> m_Running { false };
+    std::atomic<bool> m_Release { false };
+};
+
 // A layer that stands for the fade and the layer host in the stack.
 class PlainLoadingTestLayer : public Layer {
 public:
@@ -191,6 +205,30 @@ TEST(LoadingScreenLayer, IsLoadingOnlyFromTheFirstUpdateUntilTheTaskReportsItsEn
     task->SetProgress(1.0f);
     EXPECT_FALSE(screen.IsLoading());
     ASSERT_TRUE(WaitForTaskThread(*task));
+}
+
+TEST(LoadingScreenLayer, ADestroyedScreenLeavesItsTaskToItsThreadUntilTheThreadEnds)
+{
+    RecordingLoadingHost host;
+    std::weak_ptr<GatedLoadingTask> watched;
+    {
+        auto task = std::make_shared<GatedLoadingTask>();
+        watched = task;
+        LoadingScreenLayer screen(std::move(task));
+        screen.OnUpdate(Timestep(16));
+    }
+    EXPECT_TRUE(LoadingTaskManager::IsTaskRunning());
+    EXPECT_FALSE(watched.expired());
+    if (const std::shared_ptr<GatedLoadingTask> task = watched.lock()) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!task->m_Running.load() && std::chrono::steady_clock::now() < deadline) {
+            IThread::Sleep(0.001f);
+        }
+        EXPECT_TRUE(task->m_Running.load());
+        task->m_Release = true;
+    }
+    LoadingTaskManager::WaitForTasks();
+    EXPECT_TRUE(watched.expired());
 }
 
 TEST(LoadingScreenLayer, ATownWithoutLoadingStringsLeavesTheTitleEmpty)

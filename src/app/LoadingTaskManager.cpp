@@ -3,36 +3,116 @@
 
 #include "app/GameLoadingTask.h"
 #include "app/ILoadingHost.h"
+#include "qf/IThread.h"
+#include "qf/Task.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <utility>
 
 namespace qf::app {
 
-uint16_t LoadingTaskManager::loadedFlags = 0;
-std::atomic<ILoadingHost*> LoadingTaskManager::s_Host { nullptr };
-std::atomic<bool> LoadingTaskManager::s_TaskRunning { false };
+namespace {
 
-void LoadingTaskManager::SetHost(ILoadingHost* host)
+// The installed host and the count of loading threads not yet ended, with
+// the signal the count's waiters wait on. Never destroyed: a loading thread
+// may still end while the process shuts down.
+struct LoadingTaskState {
+    std::mutex m_Lock;
+    std::condition_variable m_TasksEnded;
+    std::shared_ptr<ILoadingHost> m_Host;
+    int m_RunningTasks = 0;
+};
+
+LoadingTaskState& GetLoadingTaskState()
 {
-    s_Host.store(host);
+    static LoadingTaskState* state = new LoadingTaskState;
+    return *state;
 }
 
-ILoadingHost* LoadingTaskManager::GetHost()
+// A loading thread's body: it owns itself and, through itself, the task.
+class LoadingTaskThread final : public IThread {
+public:
+    explicit LoadingTaskThread(std::shared_ptr<Task> task)
+        : m_Task(std::move(task))
+    {
+    }
+
+    void Run() override
+    {
+        std::shared_ptr<Task> task = std::move(m_Task);
+        delete this;
+        task->Run();
+        task.reset();
+        // The last act: after it a waiter may free what the task used.
+        LoadingTaskState& state = GetLoadingTaskState();
+        std::lock_guard<std::mutex> guard(state.m_Lock);
+        --state.m_RunningTasks;
+        state.m_TasksEnded.notify_all();
+    }
+
+private:
+    std::shared_ptr<Task> m_Task;
+};
+
+} // namespace
+
+uint16_t LoadingTaskManager::loadedFlags = 0;
+
+void LoadingTaskManager::SetHost(std::shared_ptr<ILoadingHost> host)
 {
-    return s_Host.load();
+    LoadingTaskState& state = GetLoadingTaskState();
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    state.m_Host = std::move(host);
+}
+
+std::shared_ptr<ILoadingHost> LoadingTaskManager::GetHost()
+{
+    LoadingTaskState& state = GetLoadingTaskState();
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    return state.m_Host;
+}
+
+bool LoadingTaskManager::StartTask(std::shared_ptr<Task> task)
+{
+    if (task == nullptr) {
+        return false;
+    }
+    LoadingTaskState& state = GetLoadingTaskState();
+    // Counted before it starts, so a waiter never misses a thread that has
+    // not reached its body yet.
+    {
+        std::lock_guard<std::mutex> guard(state.m_Lock);
+        ++state.m_RunningTasks;
+    }
+    auto* thread = new LoadingTaskThread(std::move(task));
+    if (thread->Start()) {
+        return true;
+    }
+    delete thread;
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    --state.m_RunningTasks;
+    state.m_TasksEnded.notify_all();
+    return false;
 }
 
 bool LoadingTaskManager::IsTaskRunning()
 {
-    return s_TaskRunning.load();
+    LoadingTaskState& state = GetLoadingTaskState();
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    return state.m_RunningTasks > 0;
 }
 
-void LoadingTaskManager::SetTaskRunning(bool running)
+void LoadingTaskManager::WaitForTasks()
 {
-    s_TaskRunning.store(running);
+    LoadingTaskState& state = GetLoadingTaskState();
+    std::unique_lock<std::mutex> lock(state.m_Lock);
+    state.m_TasksEnded.wait(lock, [&state] { return state.m_RunningTasks == 0; });
 }
 
 void LoadingTaskManager::loadUnload(Task* task, uint16_t unloadMask, uint16_t loadMask)
 {
-    ILoadingHost* host = GetHost();
+    const std::shared_ptr<ILoadingHost> host = GetHost();
     if (host == nullptr) {
         return;
     }

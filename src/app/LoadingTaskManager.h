@@ -3,8 +3,8 @@
 // reset actions, and loads what is missing.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace qf {
 class Task;
@@ -41,19 +41,23 @@ public:
     static void loadUnload(Task* task, uint16_t unloadMask, uint16_t loadMask);
 
     // The host that loads; the application installs it, null uninstalls.
-    static void SetHost(ILoadingHost* host);
-    static ILoadingHost* GetHost();
+    // Whoever gets it shares its ownership, so a loading thread never holds
+    // a host that is gone.
+    static void SetHost(std::shared_ptr<ILoadingHost> host);
+    static std::shared_ptr<ILoadingHost> GetHost();
 
     // The groups currently resident; only the loading thread changes it.
     static uint16_t loadedFlags;
 
-    // Whether a started loading task has not finished yet.
+    // Starts `task` on a thread of its own that shares the task's ownership
+    // until it ends, so whoever drops the task (a loading screen destroyed
+    // early) never frees it under its thread. False when no thread started.
+    static bool StartTask(std::shared_ptr<Task> task);
+    // Whether a thread started by StartTask has not ended yet.
     static bool IsTaskRunning();
-    static void SetTaskRunning(bool running);
-
-private:
-    static std::atomic<ILoadingHost*> s_Host;
-    static std::atomic<bool> s_TaskRunning;
+    // Waits until every thread started by StartTask has ended; the caller
+    // first makes sure their waits stop (the host withdrawn).
+    static void WaitForTasks();
 };
 
 } // namespace qf::app

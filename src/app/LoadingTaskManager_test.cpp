@@ -151,7 +151,7 @@ TEST(GameLoadingTask, RunLoadsItsMaskAndFinishesOnceTheSplashMayHide)
     LoadingTaskManager::loadedFlags = 0;
     Platform::SetSplashScreenCanHide(false);
     auto task = std::make_shared<GameLoadingTask>(0x67);
-    ASSERT_TRUE(task->Start());
+    ASSERT_TRUE(LoadingTaskManager::StartTask(task));
     ASSERT_TRUE(WaitForLoading([&host] { return host.HasCall("LoadGameScene"); }));
     EXPECT_TRUE(LoadingTaskManager::IsTaskRunning());
     EXPECT_FLOAT_EQ(host.m_SleepTime.load(), GameLoadingTask::kSplashPollSeconds);

@@ -1,6 +1,7 @@
 // A loading host for tests: records every call in order (from any thread),
 // plays the slot, scene readiness, destruction and fade states a test sets,
-// and installs itself for its lifetime.
+// and installs itself for its lifetime; going, it ends every loading thread's
+// waits and waits for those threads.
 #pragma once
 
 #include "app/ILoadingHost.h"
@@ -16,8 +17,14 @@ namespace qf::app {
 
 class RecordingLoadingHost : public ILoadingHost {
 public:
-    RecordingLoadingHost() { LoadingTaskManager::SetHost(this); }
-    ~RecordingLoadingHost() override { LoadingTaskManager::SetHost(nullptr); }
+    RecordingLoadingHost() { LoadingTaskManager::SetHost(std::shared_ptr<ILoadingHost>(this, [](ILoadingHost*) {})); }
+    ~RecordingLoadingHost() override
+    {
+        LoadingTaskManager::SetHost(nullptr);
+        m_Destroying = true;
+        m_SceneReady = true;
+        LoadingTaskManager::WaitForTasks();
+    }
 
     void Init() override { Record("Init"); }
     void InitSingletonData() override { Record("InitSingletonData"); }
