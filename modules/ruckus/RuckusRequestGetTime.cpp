@@ -24,10 +24,21 @@ int32_t RuckusRequestGetTime::GetStatus() const
 bool RuckusRequestGetTime::ReadAnswer(std::string& failure)
 {
     const MemoryBuffer& body = GetBufferForTransfer();
-    if (ReadTimeAnswer(reinterpret_cast<const char*>(body.GetData()), body.GetSize(), m_EpochMilliseconds))
+    if (ReadTimeAnswer(reinterpret_cast<const char*>(body.GetData()), body.GetSize(), m_EpochMilliseconds)) {
+        m_ReadAt = std::chrono::steady_clock::now();
+        m_HasReadAt = true;
         return true;
+    }
     failure = "the time answer holds no time";
     return false;
+}
+
+int64_t RuckusRequestGetTime::GetAnswerAgeMilliseconds() const
+{
+    if (!m_HasReadAt)
+        return 0;
+    const auto age = std::chrono::steady_clock::now() - m_ReadAt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(age).count();
 }
 
 } // namespace qf::ruckus

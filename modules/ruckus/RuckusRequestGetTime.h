@@ -7,6 +7,7 @@
 #include "ruckus/URLResource.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,10 @@ public:
     int32_t GetStatus() const;
     // The back-end's Unix time in milliseconds; read after a success.
     uint64_t GetEpochMilliseconds() const { return m_EpochMilliseconds; }
+    // How long ago the time was read, in milliseconds: the game thread may
+    // look at the answer much later, and the back-end's clock ran on
+    // meanwhile. 0 before an answer was read.
+    int64_t GetAnswerAgeMilliseconds() const;
 
     // The answer handler: reads the time out of a complete body. Public so
     // that the fuzz target can feed it bytes directly.
@@ -34,6 +39,8 @@ public:
 
 private:
     uint64_t m_EpochMilliseconds = 0;
+    std::chrono::steady_clock::time_point m_ReadAt {};
+    bool m_HasReadAt = false;
 };
 
 } // namespace qf::ruckus

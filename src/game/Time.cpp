@@ -217,8 +217,12 @@ void Time::ShowConnectingLayer(const std::function<void()>& callback, int frameM
     }
 
     if (m_Request->GetStatus() == ruckus::RuckusRequestGetTime::kStatusSucceeded) {
+        // The answer may have waited for this step (behind the loading
+        // screen, or for the content update) while both clocks ran on: its
+        // whole seconds of age are not a difference between the clocks.
         const int64_t backEnd = int64_t(m_Request->GetEpochMilliseconds() / 1000);
-        m_ServerOffset.store(DeviceUTC() - backEnd);
+        const int64_t answerAge = m_Request->GetAnswerAgeMilliseconds() / 1000;
+        m_ServerOffset.store(DeviceUTC() - backEnd - answerAge);
         log::info.GetStream() << "Time: synchronised with the back-end, offset " << m_ServerOffset.load() << " s\n";
         EndWaitWithSuccess(callback);
         return;

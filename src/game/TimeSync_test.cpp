@@ -121,6 +121,22 @@ protected:
     int m_Callbacks = 0;
 };
 
+TEST_F(TimeSyncTest, AnAnswerLookedAtLateCountsTheSecondsItWaited)
+{
+    Clock().UpdateFromServerRequired();
+    // The back-end's clock agrees with the device's when it answers...
+    m_Session->Answer(TimeAnswerBody(kTimeTestNow * 1000));
+    Clock().SetFixedNowUTC(kTimeTestNow + 1);
+    // ...and the game thread looks at the answer over a second later, both
+    // clocks having run on meanwhile.
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1100))
+        std::this_thread::yield();
+    Step();
+    EXPECT_FALSE(Clock().IsWaitingForServer());
+    EXPECT_EQ(Clock().GetServerOffset(), 0);
+}
+
 TEST_F(TimeSyncTest, AnAnswerSetsTheOffsetAndEndsTheWait)
 {
     Clock().UpdateFromServerRequired();
