@@ -43,7 +43,13 @@ public:
     explicit AppEngineRecordingScene(AppEngine* engine) : SceneGame(engine) {}
 
     void ProcessInput(int32_t type, const GameInputEventArg& arg) override { m_Inputs.push_back({ type, arg }); }
-    void Update(int32_t ms) override { m_Updates.push_back(ms); }
+    // The real frame too: it runs the load step that a start leaves pending.
+    void Update(int32_t ms) override
+    {
+        m_Updates.push_back(ms);
+        if (!m_HoldLoadStep)
+            SceneGame::Update(ms);
+    }
     void Save() override { m_Log->push_back("scene save"); }
     void Start(int32_t state, int32_t mode) override
     {
@@ -58,6 +64,8 @@ public:
     std::vector<std::pair<int32_t, int32_t>> m_Starts;
     std::vector<bool> m_Ends;
     int32_t m_BackgroundLoads = 0;
+    // Keeps a pending load step pending, as a scene still loading would.
+    bool m_HoldLoadStep = false;
     std::vector<std::string>* m_Log = nullptr;
 };
 
@@ -72,11 +80,12 @@ public:
         return scene;
     }
 
-    // Enters the game scene as a start-up would.
+    // Enters the game scene as a start-up would, through its load step.
     void EnterGameScene()
     {
         ChangeScene(kSceneGame, 97, Symbol("HOUSE_PLAYER_HOME"), false);
         CheckChangeScene();
+        m_Scene->OnSceneLoad();
     }
 
     AppEngineRecordingScene* m_Scene = nullptr;
@@ -271,8 +280,9 @@ TEST_F(AppEngineTest, EachSaveRuleAloneHoldsTheSaveBack)
           },
           [] { qf::app::Time::m_Time.SetWaitingForServer(false); } },
         { "the scene's load step still to run",
-          [](AppEngineWithRecordingScene&, std::shared_ptr<qf::Layer>&) {
+          [](AppEngineWithRecordingScene& engine, std::shared_ptr<qf::Layer>&) {
               qf::app::Time::m_Time.SetLoadPending(true);
+              engine.m_Scene->m_HoldLoadStep = true;
           },
           [] { qf::app::Time::m_Time.SetLoadPending(false); } },
         { "cloud transfer",

@@ -7,6 +7,7 @@
 #include "app/LoadingTaskManager.h"
 #include "game/IGameApplication.h"
 #include "qf/Event.h"
+#include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "qf/Task.h"
 #include "qf/Timestep.h"
@@ -77,6 +78,7 @@ bool LoadingScreenLayer::OnUpdate(const Timestep& timestep)
         // The thread shares the task, so this screen may go before it ends.
         LoadingTaskManager::StartTask(m_Task);
         m_Started = true;
+        log::info.GetStream() << "Loading screen shown\n";
     }
     LayoutLayer::OnUpdate(timestep);
     // Time under the launch splash does not count towards the minimum.
@@ -125,6 +127,9 @@ void LoadingScreenLayer::LoadingFinished()
     } else {
         stack->Replace(*this, appEngine);
     }
+    log::info.GetStream() << "Loading screen closed after " << m_ShownTime << " s shown; the layer host is "
+                          << (appEngine != nullptr && appEngine->GetStack() != nullptr ? "in" : "not in")
+                          << " the layer stack\n";
     if (dynamic_cast<GameLoadingTask*>(m_Task.get()) != nullptr) {
         host->OnSceneFinishedLoading();
     }

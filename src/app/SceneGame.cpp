@@ -3,6 +3,7 @@
 #include "app/SceneGame.h"
 
 #include "game/Time.h"
+#include "qf/scene2dnew/BackgroundLayer.h"
 
 namespace qf::app {
 
@@ -44,6 +45,14 @@ void SceneGame::Update(int32_t ms)
 void SceneGame::OnSceneLoad()
 {
     Time::m_Time.SetLoadPending(false);
+}
+
+void SceneGame::Render()
+{
+    if (!m_EmptyFrame)
+        m_EmptyFrame = std::make_shared<BackgroundLayer>(Color::BLACK, "SceneGameEmptyFrame");
+    // The clear needs no renderer of its own.
+    m_EmptyFrame->OnDraw(nullptr);
 }
 
 void SceneGame::OnTownValueRewardReceived(int /*newTownValue*/, const TownValueReward& /*reward*/) {}

@@ -1,7 +1,7 @@
 // The game scene: the lot or town map on screen with its people and objects.
 // The host creates it once and reuses it for every later change to the game
-// scene; until the scene is written it loads, draws and saves nothing, and
-// its frame only waits for the back-end's time.
+// scene; until the scene is written it loads and saves nothing, draws an
+// empty frame, and its frame update only waits for the back-end's time.
 #pragma once
 
 #include "app/Scene.h"
@@ -9,7 +9,12 @@
 #include "symbols/ZebSymbol.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
+
+namespace qf {
+class BackgroundLayer;
+}
 
 namespace qf::app {
 
@@ -46,6 +51,9 @@ public:
     void Update(int32_t ms) override;
     // The scene's load step; so far it only tells the clock the load is done.
     virtual void OnSceneLoad();
+    // Until the world draws the lot, the frame is cleared to black, so that
+    // nothing of an earlier screen stays on it.
+    void Render() override;
 
     void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
     void Save() override;
@@ -57,6 +65,7 @@ private:
     AppEngine* m_Engine;
     Symbol m_Location;
     std::atomic<bool> m_Started { false };
+    std::shared_ptr<BackgroundLayer> m_EmptyFrame;
 };
 
 } // namespace qf::app

@@ -1,8 +1,9 @@
 // The engine program keeps the game between runs: the first run on a fresh
-// root makes a new game and saves it, the next run on the same root loads
-// that save.
+// root makes a new game and saves it once the back-end's time is known, the
+// next run on the same root loads that save.
 #include <gtest/gtest.h>
 
+#include "DevServicesProcess.h"
 #include "TestSupport.h"
 
 #include <filesystem>
@@ -24,17 +25,23 @@ std::set<std::string> ProgramSaveNames(const std::string& folder)
 
 TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
 {
+    // The game saves only once the back-end's time is known: the runs get
+    // their own back-end, and time for the loading screen's minimum.
+    zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+    ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("save-run");
-    const std::string run = std::string(ZT_ENGINE_PATH) + " --headless --frames 30 --root " + dir + "/root > ";
+    const std::string run = std::string(ZT_ENGINE_PATH) + " --headless --seconds 6 --root " + dir +
+                            "/root --property RuckusServerURL=" + services.GetBaseURL() + " > ";
+    const std::string newGame = "SaveGame: the new game's main-goal order";
     ASSERT_EQ(zt::RunCommand(run + dir + "/first.txt 2>&1"), 0) << zt::ReadFile(dir + "/first.txt");
     const std::string first = zt::ReadFile(dir + "/first.txt");
-    EXPECT_NE(first.find("New game created in slot 1"), std::string::npos) << first;
-    EXPECT_EQ(first.find("Save game loaded"), std::string::npos) << first;
+    EXPECT_NE(first.find(newGame), std::string::npos) << first;
+    EXPECT_NE(first.find("Time: synchronised"), std::string::npos) << first;
 
     ASSERT_EQ(zt::RunCommand(run + dir + "/second.txt 2>&1"), 0) << zt::ReadFile(dir + "/second.txt");
     const std::string second = zt::ReadFile(dir + "/second.txt");
-    EXPECT_NE(second.find("Save game loaded: slot 1, version 13"), std::string::npos) << second;
-    EXPECT_EQ(second.find("New game created"), std::string::npos) << second;
+    EXPECT_NE(second.find("AppEngine: save game of slot 1 ready"), std::string::npos) << second;
+    EXPECT_EQ(second.find(newGame), std::string::npos) << second;
 
     // One save, kept as its complete generations: every content file has its
     // marker and nothing was set aside.

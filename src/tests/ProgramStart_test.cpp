@@ -1,7 +1,8 @@
 // The program started as a player starts it, headless for some seconds over
-// the published content, each run with its own root: with its own dev
-// services it asks them for the back-end's time and the loading makes the
-// new game; without a back-end it still ends by itself.
+// the published content, each run with its own root: the loading screen stays
+// for its minimum, the loading makes the new game and hands over to the layer
+// host; with its own dev services the back-end's time arrives and the frame
+// is the empty scene's, without a back-end the retry dialog stays up.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -117,9 +118,49 @@ private:
     std::optional<zt::DevServicesProcess> m_Process;
 };
 
+// The loading screen's first and last moments, in the program's own words;
+// the seconds it counted as shown are read from the closing line.
+void ExpectLoadingScreenHandedOver(const ProgramStartRun& run)
+{
+    const std::string log = run.Log();
+    EXPECT_TRUE(run.Find("Loading screen shown")) << log;
+    EXPECT_TRUE(run.Find("AppEngine: save game of slot 1 ready")) << log;
+    const std::string closing = "Loading screen closed after ";
+    for (const ProgramStartLine& line : run.m_Lines) {
+        const size_t at = line.m_Text.find(closing);
+        if (at == std::string::npos)
+            continue;
+        EXPECT_GE(std::atof(line.m_Text.c_str() + at + closing.size()), 3.0) << log;
+        EXPECT_NE(line.m_Text.find("the layer host is in the layer stack"), std::string::npos) << log;
+        return;
+    }
+    ADD_FAILURE() << "the loading screen never closed\n" << log;
+}
+
+// The middle of the frame, where the time's dialogs stand.
+uint32_t ProgramStartCentre(const qf::m3g::FramePixels& frame)
+{
+    return frame.GetPixel(frame.m_Width / 2, frame.m_Height / 2);
+}
+
+// Green pixels just below the middle, where the retry dialog's button is.
+int ProgramStartGreenPixels(const qf::m3g::FramePixels& frame)
+{
+    int green = 0;
+    for (int32_t y = frame.m_Height / 2 + 20; y < frame.m_Height / 2 + 80; ++y) {
+        for (int32_t x = frame.m_Width / 2 - 80; x < frame.m_Width / 2 + 80; ++x) {
+            const uint32_t pixel = frame.GetPixel(x, y);
+            const uint32_t r = pixel >> 24, g = (pixel >> 16) & 0xFF, b = (pixel >> 8) & 0xFF;
+            if (g > 0x90 && g > r + 0x30 && g > b + 0x30)
+                ++green;
+        }
+    }
+    return green;
+}
+
 } // namespace
 
-TEST(ProgramStart, WithItsBackEndTheProgramAsksForTheTimeAndMakesTheNewGame)
+TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
 {
     const std::string dir = zt::MakeTempDir("services");
     ProgramStartServices services(dir + "/services.txt");
@@ -136,15 +177,19 @@ TEST(ProgramStart, WithItsBackEndTheProgramAsksForTheTimeAndMakesTheNewGame)
 
     // The back-end's time was asked for, through the property, and given.
     EXPECT_NE(servicesLog.find("GET /rux/time -> 200"), std::string::npos) << servicesLog;
+    EXPECT_TRUE(run.Find("Time: synchronised with the back-end")) << log;
     // A fresh root: the loading made the new game.
     EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;
+    ExpectLoadingScreenHandedOver(run);
 
+    // The layer host's empty scene, with no dialog over it.
     qf::m3g::FramePixels frame;
     ASSERT_TRUE(qf::ReadFramePNG(run.m_Screenshot.c_str(), frame)) << log;
     EXPECT_GT(frame.m_Width, frame.m_Height);
+    EXPECT_EQ(ProgramStartCentre(frame), 0x000000FFu) << log;
 }
 
-TEST(ProgramStart, WithoutABackEndTheProgramStillEndsByItself)
+TEST(ProgramStart, WithoutABackEndTheRetryDialogStaysAndTheProgramStillEndsByItself)
 {
     // No back-end address: every time request fails at once, and the game
     // waits for the player's retry; the host's end still comes.
@@ -152,6 +197,12 @@ TEST(ProgramStart, WithoutABackEndTheProgramStillEndsByItself)
     const std::string log = run.Log();
     EXPECT_EQ(run.m_Status, 0) << log;
     EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;
+    ExpectLoadingScreenHandedOver(run);
+    EXPECT_TRUE(run.Find("Time: the back-end's time did not come")) << log;
+    EXPECT_FALSE(run.Find("Time: synchronised")) << log;
+    // The retry dialog, not the waiting one: its green button stands below
+    // the middle of the frame.
     qf::m3g::FramePixels frame;
-    EXPECT_TRUE(qf::ReadFramePNG(run.m_Screenshot.c_str(), frame)) << log;
+    ASSERT_TRUE(qf::ReadFramePNG(run.m_Screenshot.c_str(), frame)) << log;
+    EXPECT_GT(ProgramStartGreenPixels(frame), 500) << log;
 }
