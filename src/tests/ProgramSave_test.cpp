@@ -30,7 +30,7 @@ TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("save-run");
-    const std::string run = std::string(ZT_ENGINE_PATH) + " --headless --seconds 6 --root " + dir +
+    const std::string run = std::string(ZT_ENGINE_PATH) + " --headless --seconds 9 --root " + dir +
                             "/root --property RuckusServerURL=" + services.GetBaseURL() + " > ";
     const std::string newGame = "SaveGame: the new game's main-goal order";
     ASSERT_EQ(zt::RunCommand(run + dir + "/first.txt 2>&1"), 0) << zt::ReadFile(dir + "/first.txt");

@@ -23,9 +23,10 @@
 
 namespace {
 
-// Wall time of each run: the loading screen's three seconds and the rest of
-// the start-up fit in it even on a slow, shared machine.
-constexpr const char* kProgramStartSeconds = "8";
+// Wall time of each run: the launch splash's three seconds, the loading
+// screen's three after it and the rest of the start-up fit in it even on a
+// slow, shared machine.
+constexpr const char* kProgramStartSeconds = "10";
 
 // A line the program printed and when the test read it, in seconds since
 // the program was started. The program's log goes unbuffered to its error
@@ -131,6 +132,11 @@ void ExpectLoadingScreenHandedOver(const ProgramStartRun& run)
         if (at == std::string::npos)
             continue;
         EXPECT_GE(std::atof(line.m_Text.c_str() + at + closing.size()), 3.0) << log;
+        // Counted in frame time, which must follow the wall clock: frames
+        // drawn faster than they really complete would end it early.
+        const std::optional<double> splashHidden = run.Find("Splash screen hidden");
+        ASSERT_TRUE(splashHidden) << log;
+        EXPECT_GE(line.m_Seconds - *splashHidden, 2.5) << log;
         EXPECT_NE(line.m_Text.find("the layer host is in the layer stack"), std::string::npos) << log;
         return;
     }

@@ -158,6 +158,7 @@
       (target, numAttachments, attachments))                                                                   \
     /* state the host's splash overlay saves and restores, and error checks */                                \
     X(GLenum, GetError, (), ())                                                                                \
+    X(void, Finish, (), ())                                                                                    \
     X(void, GetBooleanv, (GLenum pname, GLboolean* data), (pname, data))                                       \
     X(GLboolean, IsEnabled, (GLenum cap), (cap))                                                               \
     X(void, BlendFuncSeparate, (GLenum sfactorRGB, GLenum dfactorRGB, GLenum sfactorAlpha, GLenum dfactorAlpha), \

@@ -2,6 +2,8 @@
 // process, and the pbuffer contexts made on it.
 #include "platform/linux/host/HeadlessGLContext.h"
 
+#include "platform/opengles/GLES.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -109,8 +111,14 @@ void HeadlessGLContext::ReleaseCurrent()
 
 bool HeadlessGLContext::SwapBuffers()
 {
-    // A pbuffer has no front buffer to show; the frame stays readable.
-    return IsCurrent();
+    // A pbuffer has no front buffer to show; the frame stays readable. Its
+    // drawing is finished here: nothing else waits for a headless frame, so
+    // the driver would queue frames without end and the first call that
+    // must wait (a texture update) would pay for all of them at once.
+    if (!IsCurrent())
+        return false;
+    qf::gles::Finish();
+    return true;
 }
 
 void HeadlessGLContext::GetDrawableSize(int32_t& width, int32_t& height) const
