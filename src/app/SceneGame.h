@@ -19,13 +19,18 @@ public:
     explicit SceneGame(AppEngine* engine);
     ~SceneGame() override;
 
+    void Pause() override {}
+    void Resume() override {}
+    void End(bool /*flag*/) override {}
+    void Render() override {}
+
     // True for the locations that are no house: LIMBO, TOWN, TOWN_DRIVING,
     // WORK and WORLDRECORDVENUE.
     static bool IsNonHouseLocation(const Symbol& location);
 
     // Enters `state`; mode 1 is a fresh start, 2 a change within the game
     // scene. Sets the started flag.
-    virtual void Start(int32_t state, int32_t mode);
+    void Start(int32_t state, int32_t mode) override;
     // The loading thread polls the started flag while the run loop sets it.
     bool IsStarted() const { return m_Started.load(); }
     void ClearStarted() { m_Started = false; }
@@ -42,11 +47,7 @@ public:
     void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
     void Save() override;
 
-protected:
-    AppEngine* GetEngine() const { return m_Engine; }
-
 private:
-    AppEngine* m_Engine;
     Symbol m_Location;
     std::atomic<bool> m_Started { false };
 };
