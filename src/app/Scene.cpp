@@ -123,6 +123,26 @@ bool Scene::AreTracksConsistent() const
     return true;
 }
 
+void Scene::StartDragFromUndecided()
+{
+    int fingers = 0;
+    int32_t drag = kPointerIdle;
+    if (m_PointerState == kPointerOneDown) {
+        fingers = 1;
+        drag = kPointerOneDrag;
+    } else if (m_PointerState == kPointerTwoDown) {
+        fingers = 2;
+        drag = kPointerTwoDrag;
+    } else if (m_PointerState == kPointerThreeDown) {
+        fingers = 3;
+        drag = kPointerThreeDrag;
+    }
+    if (fingers == 0)
+        return;
+    AnchorTracks(fingers);
+    PointerStateTransition(drag);
+}
+
 // ---- Raw events --------------------------------------------------------------
 
 void Scene::LiftFromMultiple(int index)
@@ -213,19 +233,10 @@ void Scene::ProcessPointerEvents(int32_t type, const GameInputEventArg& arg)
     if (held == -1)
         return;
     if (type == kInputMove) {
-        const bool moved = MoveTrack(held, x, y);
-        if (!moved)
-            return;
-        if (m_PointerState == kPointerOneDown) {
-            AnchorTracks(1);
-            PointerStateTransition(kPointerOneDrag);
-        } else if (m_PointerState == kPointerTwoDown) {
-            AnchorTracks(2);
-            PointerStateTransition(kPointerTwoDrag);
-        } else if (m_PointerState == kPointerThreeDown) {
-            AnchorTracks(3);
-            PointerStateTransition(kPointerThreeDrag);
-        }
+        // In a drag state the move only updates the track; the next frame
+        // reports it.
+        if (MoveTrack(held, x, y))
+            StartDragFromUndecided();
         return;
     }
     LiftPointer(type, held);
@@ -238,18 +249,9 @@ void Scene::UpdateInputEvents(int32_t ms)
     const int64_t grown = int64_t(m_TimeInPointerState) + std::max(ms, 0);
     m_TimeInPointerState = int32_t(std::min<int64_t>(grown, kMaxTimeInStateMs));
 
-    if (m_TimeInPointerState > kHoldMs) {
-        if (m_PointerState == kPointerOneDown) {
-            AnchorTracks(1);
-            PointerStateTransition(kPointerOneDrag);
-        } else if (m_PointerState == kPointerTwoDown) {
-            AnchorTracks(2);
-            PointerStateTransition(kPointerTwoDrag);
-        } else if (m_PointerState == kPointerThreeDown) {
-            AnchorTracks(3);
-            PointerStateTransition(kPointerThreeDrag);
-        }
-    }
+    // A press held long enough becomes a drag without moving.
+    if (m_TimeInPointerState > kHoldMs)
+        StartDragFromUndecided();
 
     int fingers = 0;
     int32_t update = 0;

@@ -118,6 +118,9 @@ private:
     // more than one finger: the track goes and the state follows the count.
     void LiftFromMultiple(int index);
     void LiftPointer(int32_t type, int index);
+    // An undecided state (one, two or three fingers down) anchors its tracks
+    // and becomes the drag of as many fingers; other states stay.
+    void StartDragFromUndecided();
 
     AppEngine* m_Engine;
     int32_t m_PointerState = kPointerIdle;
