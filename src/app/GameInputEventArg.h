@@ -19,6 +19,15 @@ struct GameInputPointerTrack {
     // How many of the points hold a position.
     int32_t m_PointCount = 0;
     std::array<GameInputPoint, 3> m_Points {};
+
+    // How far the current point lies from the second one, squared. In
+    // floating point, so that no pair of positions overflows.
+    float DragDistanceSq() const
+    {
+        const float dx = float(m_Points[1].m_X) - float(m_Points[2].m_X);
+        const float dy = float(m_Points[1].m_Y) - float(m_Points[2].m_Y);
+        return dx * dx + dy * dy;
+    }
 };
 
 struct GameInputEventArg {

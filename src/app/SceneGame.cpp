@@ -7,7 +7,7 @@
 
 namespace qf::app {
 
-SceneGame::SceneGame(AppEngine* engine) : m_Engine(engine) {}
+SceneGame::SceneGame(AppEngine* engine) : Scene(engine) {}
 
 SceneGame::~SceneGame() = default;
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <cstdint>
+#include <memory>
 
 namespace qf {
 class BackgroundLayer;
@@ -19,11 +20,18 @@ class BackgroundLayer;
 namespace qf::app {
 
 class AppEngine;
+class SaveGame;
+class ZebRecord;
 
 class SceneGame : public Scene, public ISceneGame {
 public:
     explicit SceneGame(AppEngine* engine);
     ~SceneGame() override;
+
+    void Pause() override {}
+    void Resume() override {}
+    void End(bool /*flag*/) override {}
+    void Render() override {}
 
     // True for the locations that are no house: LIMBO, TOWN, TOWN_DRIVING,
     // WORK and WORLDRECORDVENUE.
@@ -31,7 +39,7 @@ public:
 
     // Enters `state`; mode 1 is a fresh start, 2 a change within the game
     // scene. Sets the started flag.
-    virtual void Start(int32_t state, int32_t mode);
+    void Start(int32_t state, int32_t mode) override;
     // The loading thread polls the started flag while the run loop sets it.
     bool IsStarted() const { return m_Started.load(); }
     void ClearStarted() { m_Started = false; }
@@ -58,11 +66,47 @@ public:
     void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
     void Save() override;
 
-protected:
-    AppEngine* GetEngine() const { return m_Engine; }
+    // ---- game clock -----------------------------------------------------------
+    // The clock counts game minutes since the save's epoch, a Monday 00:00
+    // of local time; one game minute is one real minute and day 0 of each
+    // week is Monday. Minutes of day run 0 to 1439.
+
+    static constexpr int32_t kMinutesPerDay = 1440;
+    static constexpr int32_t kMinutesPerWeek = 10080;
+
+    // The save's absolute game time; 0 without a save.
+    int32_t GetGameTimeAbs() const override;
+    // The current minute of day.
+    int32_t GetGameTime() const;
+    // The minute of day of `t`, negative `t` included.
+    static int32_t GetGameTime(int32_t t);
+    // The start of `t`'s day for non-negative `t` (truncating).
+    static int32_t GetGameMidnight(int32_t t);
+    // The day symbol (DAY_MON to DAY_SUN) of `t`, -1 meaning now; empty for
+    // a time before the epoch's week.
+    Symbol GetGameDay(int32_t t) const;
+    // Day is 06:01 to 17:59; night the rest, 18:00 to 06:00 inclusive.
+    bool IsDay() const;
+    bool IsNight() const;
+    // Whether minute of day `t` lies in [start, end]; the ends are taken
+    // modulo a day and a range with end not after start runs across
+    // midnight.
+    static bool IsTimeInRange(int32_t t, int32_t start, int32_t end);
+    // Sets the absolute game time from the local wall clock, moving the
+    // epoch back when the device clock went back before it. Does nothing
+    // while real time is disabled by tuning.
+    void SetGameTimeAbsFromRealClock();
+    // The absolute game minute at which the person's next working day
+    // starts (never today), or -1 without a career.
+    int32_t GetNextWorkStartTime(const ZebRecord& record) const;
+    // Advances the game to the next 09:00.
+    void SkipToNextMorning();
+    // Advances the people and the clock by `ms` of game update.
+    virtual void AdvanceGameTimeCheat(int32_t ms);
 
 private:
-    AppEngine* m_Engine;
+    std::shared_ptr<SaveGame> GetClockSaveGame() const;
+
     Symbol m_Location;
     std::atomic<bool> m_Started { false };
     std::shared_ptr<BackgroundLayer> m_EmptyFrame;

@@ -1,0 +1,38 @@
+// One real value eased towards its target along a cubic Hermite curve; a new
+// target set while a move is under way starts from the present value and
+// rate, so the motion bends instead of jerking.
+#pragma once
+
+namespace qf {
+
+class HermiteFilter {
+public:
+    // Starts a new curve from now that reaches `target` after `duration`
+    // seconds of updates and arrives at rest.
+    void SetTargetValue(float target, float duration);
+    // Advances the filter's clock by `dt` seconds and recomputes the value.
+    void Update(float dt);
+
+    float GetValue() const { return m_Value; }
+    float GetTargetValue() const { return m_P1; }
+
+private:
+    // Progress along the running curve: 0 at its start, 1 from its end on.
+    float GetProgress() const;
+
+    // Tangents: the value change over the whole curve.
+    float m_M0 = 0.0f;
+    float m_M1 = 0.0f;
+    // Start and end, on the filter's own clock.
+    float m_T0 = 0.0f;
+    float m_T1 = 0.0f;
+    float m_P0 = 0.0f;
+    float m_P1 = 0.0f;
+    float m_Duration = 0.0f;
+    // 0 for a curve of no duration.
+    float m_InverseDuration = 0.0f;
+    float m_Value = 0.0f;
+    float m_Clock = 0.0f;
+};
+
+} // namespace qf

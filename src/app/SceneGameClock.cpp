@@ -1,0 +1,161 @@
+// The game scene's clock: game minutes since the save's epoch following the
+// local wall clock, the calendar arithmetic on them, the next working day of
+// a career, and the developer's skip to the next morning.
+#include "app/SceneGame.h"
+
+#include "Career.h"
+#include "CareerLevel.h"
+#include "DayData.h"
+#include "SaveGame.h"
+#include "ZebRecord.h"
+#include "app/AppEngine.h"
+#include "game/Time.h"
+#include "symbols/SymbolConstants.h"
+#include "symbols/Tweaks.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qf::app {
+
+namespace {
+
+constexpr int64_t kClockSecondsPerWeek = 604800;
+constexpr int64_t kClockSecondsPerMinute = 60;
+// 06:01 and 17:59, the first and last minutes of day time.
+constexpr int32_t kClockFirstDayMinute = 361;
+constexpr int32_t kClockLastDayMinute = 1079;
+// 09:00, the morning the developer's skip goes to.
+constexpr int32_t kClockMorningMinute = 540;
+
+int32_t ClockClampToInt32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+std::shared_ptr<SaveGame> SceneGame::GetClockSaveGame() const
+{
+    AppEngine* engine = GetEngine();
+    return engine ? std::dynamic_pointer_cast<SaveGame>(engine->GetSaveGame()) : nullptr;
+}
+
+int32_t SceneGame::GetGameTimeAbs() const
+{
+    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+    return save ? save->GetGameTimeAbsolute() : 0;
+}
+
+int32_t SceneGame::GetGameTime() const
+{
+    return GetGameTime(GetGameTimeAbs());
+}
+
+int32_t SceneGame::GetGameTime(int32_t t)
+{
+    return ((t % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay;
+}
+
+int32_t SceneGame::GetGameMidnight(int32_t t)
+{
+    return t / kMinutesPerDay * kMinutesPerDay;
+}
+
+Symbol SceneGame::GetGameDay(int32_t t) const
+{
+    static const Symbol kDays[] = { Symbol(DAY_MON), Symbol(DAY_TUE), Symbol(DAY_WED), Symbol(DAY_THU),
+                                    Symbol(DAY_FRI), Symbol(DAY_SAT), Symbol(DAY_SUN) };
+    if (t == -1)
+        t = GetGameTimeAbs();
+    const int32_t day = (t / kMinutesPerDay) % 7;
+    return day < 0 ? Symbol() : kDays[day];
+}
+
+bool SceneGame::IsDay() const
+{
+    const int32_t minute = GetGameTime();
+    return minute >= kClockFirstDayMinute && minute <= kClockLastDayMinute;
+}
+
+bool SceneGame::IsNight() const
+{
+    return !IsDay();
+}
+
+bool SceneGame::IsTimeInRange(int32_t t, int32_t start, int32_t end)
+{
+    start = (start + kMinutesPerDay) % kMinutesPerDay;
+    end = (end + kMinutesPerDay) % kMinutesPerDay;
+    if (start < end)
+        return start <= t && t <= end;
+    return t >= start || t <= end;
+}
+
+void SceneGame::SetGameTimeAbsFromRealClock()
+{
+    if (Tweaks::DISABLE_REAL_TIME)
+        return;
+    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+    if (!save)
+        return;
+    int64_t epoch = save->GetOriginTime();
+    const int64_t now = Time::Get().NowLocal();
+    if (epoch > now) {
+        // The device clock went back before the epoch: the epoch moves to
+        // the Monday of the week that lies the game time's worth before now.
+        const int64_t gameSeconds = int64_t(save->GetGameTimeAbsolute()) * kClockSecondsPerMinute;
+        const int64_t reference = gameSeconds > 0 ? now - gameSeconds : now;
+        epoch = Time::GetStartOfWeekBefore(reference);
+        // A Sunday counts to the week after it, whose Monday lies after the
+        // reference; the game time would then go back, below 0 when the
+        // Monday is still ahead. The Monday before the reference serves.
+        if (epoch > reference)
+            epoch -= kClockSecondsPerWeek;
+        save->SetOriginTime(epoch);
+    }
+    const int64_t elapsed = now - epoch;
+    const int64_t minutes =
+        elapsed / kClockSecondsPerWeek * kMinutesPerWeek + elapsed % kClockSecondsPerWeek / kClockSecondsPerMinute;
+    save->SetGameTimeAbsolute(ClockClampToInt32(minutes));
+}
+
+int32_t SceneGame::GetNextWorkStartTime(const ZebRecord& record) const
+{
+    const Career* career = record.GetCareer();
+    if (!career)
+        return -1;
+    const CareerLevel level = career->GetLevel(record.GetCareerLevel());
+    const int32_t workDays = level.GetFlags();
+    const int32_t startMinute = level.GetHoursStart(record.GetOptionalStartTimeIndex());
+    const int32_t now = GetGameTimeAbs();
+    const Symbol today = GetGameDay(-1);
+    const DayData* days = DayData::m_Instance;
+    int32_t offset = 7;
+    for (int32_t candidate = 0; candidate < 7; ++candidate) {
+        const Symbol day = GetGameDay(now + candidate * kMinutesPerDay);
+        if (day != today && days && (days->GetFlagFromDay(day) & workDays) != 0) {
+            offset = candidate;
+            break;
+        }
+    }
+    return GetGameMidnight(now) + offset * kMinutesPerDay + startMinute;
+}
+
+void SceneGame::SkipToNextMorning()
+{
+    const int32_t now = GetGameTimeAbs();
+    const int32_t midnight = GetGameMidnight(now);
+    const double hour = double(now - midnight) / 60.0;
+    const int32_t target = hour < 9.0 ? midnight + kClockMorningMinute : midnight + kMinutesPerDay + kClockMorningMinute;
+    AdvanceGameTimeCheat(ClockClampToInt32(int64_t(target - now) * Tweaks::GAME_TIME_RATIO));
+}
+
+void SceneGame::AdvanceGameTimeCheat(int32_t /*ms*/)
+{
+    // The persons' catch-up walks the scene's Zeb map and the skipped time
+    // reaches the clock through the frame update's time step; the scene
+    // has neither yet, so nothing advances.
+}
+
+} // namespace qf::app
