@@ -97,6 +97,12 @@ TEST(DollyController, EasesGlidesAndStaysInTheSphere)
     const float r = 100.0f / std::sqrt(2.0f);
     ExpectPoint(dolly.m_Position, Point3(100.0f + r, 0.0f, 100.0f + r), "on the sphere");
 
+    // A dolly without deceleration would glide without end: it stays put.
+    dolly.m_Deceleration = 0.0f;
+    dolly.ResetTargetPosition(Point3(100.0f, 0.0f, 100.0f), true, false);
+    dolly.CalculateTargetFromVelocity();
+    ExpectPoint(dolly.m_Target, Point3(100.0f, 0.0f, 100.0f), "no deceleration");
+
     // Before any frame there is no velocity to glide on.
     DollyController fresh;
     MoveDolly(fresh);
@@ -129,6 +135,13 @@ TEST(YawController, TurnsWithoutInertiaOnceAndCoastsWithIt)
         expected += step;
         EXPECT_NEAR(angle(coasting.m_Rotation), expected, 1e-4f);
     }
+
+    // Without deceleration a turn does not slow down: the camera holds.
+    coasting.m_Deceleration = 0.0f;
+    const auto held = coasting.m_Rotation;
+    coasting.IncrementYaw(0.1f, false);
+    coasting.Update(data, 0.016f);
+    EXPECT_NEAR(angle(coasting.m_Rotation), angle(held) + 0.1f, 1e-4f);
 }
 
 TEST(BoomSplineController, ZoomEndsSitOnTheInnerControlPoints)
