@@ -27,6 +27,7 @@ TEST(AccelerometerGestureDetector, ReportsAShakeThatLastsThirtyFiveMilliseconds)
         {"held over 2 g: from the fourth 16 ms frame on", 1,
          {{2.5f, 16}, {2.5f, 16}, {2.5f, 16}, {2.5f, 16}, {2.5f, 16}},
          {false, false, false, true, true}},
+        {"35 ms after the first frame over is enough", 1, {{2.5f, 35}, {2.5f, 35}}, {false, true}},
         {"a single frame is no shake", 1, {{3.0f, 100}, {0.5f, 100}, {3.0f, 100}},
          {false, false, false}},
         {"falling back starts over", 1,
