@@ -47,8 +47,9 @@ TEST(AccelerometerGestureDetector, ReportsAShakeThatLastsThirtyFiveMilliseconds)
             detector.Update(qf::Timestep(c.frames[i].second));
             EXPECT_EQ(detector.IsShakeDetected(), c.shakes[i]) << "frame " << i;
         }
-        if (c.gestures == 0)
+        if (c.gestures == 0) {
             EXPECT_EQ(detector.GetTimeOverThreshold(), 0u);
+        }
     }
     qf::IAccelerometer::GetAccelerometer()->SetFrequency(0.0f);
 }

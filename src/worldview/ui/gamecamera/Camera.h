@@ -74,7 +74,7 @@ public:
     const Frustum& GetFrustum() const { return m_CurrentData.m_Frustum; }
     const std::shared_ptr<CameraProfile>& GetProfile() const { return m_CurrentProfile; }
     const std::shared_ptr<CameraProfile>& GetPreviousProfile() const { return m_PreviousProfile; }
-    // The transition of the last switch while it runs.
+    // The transition of the last switch; cleared when its blend ends.
     CameraTransition* GetTransition() const { return m_Transition; }
     bool IsLoaded() const { return m_Loaded; }
 

@@ -9,7 +9,6 @@
 
 namespace qf::app::gamecamera {
 
-using Vectormath::Aos::Quat;
 using Vectormath::Aos::Vector3;
 using Vectormath::Aos::Vector4;
 
@@ -32,23 +31,15 @@ int SlowInSlowOutTransition::Update(const CameraData& from, const CameraData& to
 
     out.m_Position = from.m_Position + (to.m_Position - from.m_Position) * s;
 
-    Quat start = from.m_Orientation;
-    float cosAngle = dot(start, to.m_Orientation);
-    if (cosAngle < 0.0f) {
-        start = -start;
-        cosAngle = -cosAngle;
-    }
-    float wa, wb;
-    Vectormath::Aos::slerpWeights(s, cosAngle, wa, wb);
-    out.m_Orientation = start * wa + to.m_Orientation * wb;
+    // Along the shorter arc; nearly equal orientations blend straight.
+    out.m_Orientation = slerp(s, from.m_Orientation, to.m_Orientation);
 
     out.m_Projection = to.m_Projection;
 
     for (int i = 0; i < Frustum::kPlaneCount; ++i) {
         const Vector4& a = from.m_Frustum.GetPlane(i);
         const Vector4& b = to.m_Frustum.GetPlane(i);
-        Vectormath::Aos::slerpWeights(s, std::max(-1.0f, dot(a.getXYZ(), b.getXYZ())), wa, wb);
-        const Vector3 blended = a.getXYZ() * wa + b.getXYZ() * wb;
+        const Vector3 blended = slerp(s, a.getXYZ(), b.getXYZ());
         const float blendedLength = length(blended);
         // Planes that were never set up stay zero instead of dividing by it.
         const Vector3 normal = blendedLength > 0.0f ? blended / blendedLength : blended;

@@ -43,16 +43,8 @@ int YawController::Update(CameraData& data, float dt)
         // A deceleration of 0 or less would not slow the turn down: the
         // camera then keeps the rotation it has.
         const float fraction = m_Deceleration > 0.0f ? 1.0f / m_Deceleration : 0.0f;
-        Quat from = m_Rotation;
-        float cosAngle = dot(from, predicted);
-        if (cosAngle < 0.0f) {
-            from = -from;
-            cosAngle = -cosAngle;
-        }
-        float wa, wb;
-        Vectormath::Aos::slerpWeights(fraction, cosAngle, wa, wb);
         m_PreviousRotation = m_Rotation;
-        m_Rotation = from * wa + predicted * wb;
+        m_Rotation = slerp(fraction, m_Rotation, predicted);
     }
     m_NoInertia = false;
     m_LastFrameTime = dt;
