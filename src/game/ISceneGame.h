@@ -1,6 +1,6 @@
 // The game scene as lower subsystems reach it: it takes town-value milestones,
-// writes its state into the save database before a save, and owns the goal
-// keeper.
+// writes its state into the save database before a save, owns the goal
+// keeper and moves the camera to the player's Zeb.
 #pragma once
 
 namespace qf::app {
@@ -22,6 +22,9 @@ public:
     virtual int GetGameTimeAbs() const { return 0; }
     // The player's live Zeb; null while the scene has none.
     virtual IZebObject* GetPlayerZeb() const { return nullptr; }
+    // Jumps the camera to the player's Zeb and follows it (the HUD's
+    // magnify control); nothing for a scene without a camera.
+    virtual void SetFindMyZebCameraLookat() {}
 
 protected:
     virtual ~ISceneGame() = default;

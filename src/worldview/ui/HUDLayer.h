@@ -1,8 +1,9 @@
-// The HUD layer as the game reaches it so far: which of its parts are hidden.
-// The world view fills in the layer itself; until then hiding only records
-// the flag bits it was given.
+// The HUD layer as the game reaches it so far: which of its parts are hidden
+// and which single layout it shows. The world view fills in the layer itself;
+// until then it records the flag bits and names it was given.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace qf::app {
@@ -12,15 +13,25 @@ public:
     // Hides the HUD parts named by the flag bits (512: the parts hidden while
     // the appearance editor is open).
     void Hide(unsigned flags);
+    // Shows the HUD parts named by the flag bits again.
+    void Show(unsigned flags);
+    // Shows only the layout of that name (the town map's intro steps).
+    void DisplaySpecificLayoutOnly(const std::string& layout) { m_SpecificLayout = layout; }
+    // Empty while every layout shows.
+    const std::string& GetSpecificLayout() const { return m_SpecificLayout; }
 
-    // The bits of every Hide so far.
+    // The bits hidden now.
     unsigned GetHiddenFlags() const { return m_HiddenFlags; }
     // The flags of each Hide, oldest first.
     const std::vector<unsigned>& GetHideCalls() const { return m_HideCalls; }
+    // The flags of each Show, oldest first.
+    const std::vector<unsigned>& GetShowCalls() const { return m_ShowCalls; }
 
 private:
     unsigned m_HiddenFlags = 0;
     std::vector<unsigned> m_HideCalls;
+    std::vector<unsigned> m_ShowCalls;
+    std::string m_SpecificLayout;
 };
 
 } // namespace qf::app

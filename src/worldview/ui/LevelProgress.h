@@ -1,6 +1,6 @@
-// LevelProgress: a widget, from the world view and its HUD. So far only what
-// layouts need of it: it is made from its layout entity; its subsystem fills
-// it in.
+// LevelProgress: the HUD's level and experience bar, from the world view. So
+// far it is made from its layout entity and counts the attention it was asked
+// to draw to the experience; its subsystem fills it in.
 #pragma once
 
 #include "LayoutWidget.h"
@@ -17,6 +17,13 @@ class LevelProgress : public LayoutWidget {
 public:
     explicit LevelProgress(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~LevelProgress() override;
+
+    // Draws the player's eye to the experience bar.
+    void PlayXPAttention() { ++m_XPAttentionCount; }
+    int GetXPAttentionCount() const { return m_XPAttentionCount; }
+
+private:
+    int m_XPAttentionCount = 0;
 };
 
 } // namespace qf::app

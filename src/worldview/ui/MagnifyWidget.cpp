@@ -1,5 +1,8 @@
-// MagnifyWidget's construction from its layout entity.
+// MagnifyWidget's construction from its layout entity and its zoom-in.
 #include "worldview/ui/MagnifyWidget.h"
+
+#include "game/IAppEngine.h"
+#include "game/ISceneGame.h"
 
 namespace qf::app {
 
@@ -9,5 +12,13 @@ MagnifyWidget::MagnifyWidget(const std::shared_ptr<scene2d_new::layouts::LayoutE
 }
 
 MagnifyWidget::~MagnifyWidget() = default;
+
+void MagnifyWidget::ZoomIn()
+{
+    ++m_ZoomInCount;
+    IAppEngine* engine = IAppEngine::GetCanvas();
+    if (ISceneGame* scene = engine ? engine->GetSceneGame() : nullptr)
+        scene->SetFindMyZebCameraLookat();
+}
 
 } // namespace qf::app

@@ -1,6 +1,6 @@
-// MagnifyWidget: a widget, from the world view and its HUD. So far only what
-// layouts need of it: it is made from its layout entity; its subsystem fills
-// it in.
+// MagnifyWidget: the HUD's magnify control, from the world view. So far it is
+// made from its layout entity and zooms in on the player's Zeb through the
+// game scene; its subsystem fills it in.
 #pragma once
 
 #include "LayoutWidget.h"
@@ -17,6 +17,14 @@ class MagnifyWidget : public LayoutWidget {
 public:
     explicit MagnifyWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~MagnifyWidget() override;
+
+    // Zooms the camera in on the player's Zeb (through the current game
+    // scene; nothing without one).
+    void ZoomIn();
+    int GetZoomInCount() const { return m_ZoomInCount; }
+
+private:
+    int m_ZoomInCount = 0;
 };
 
 } // namespace qf::app

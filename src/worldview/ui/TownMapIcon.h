@@ -1,6 +1,6 @@
-// TownMapIcon: a widget anchored in the world, from the world view and its
-// HUD. So far only what layouts need of it: it is made from its layout entity;
-// its subsystem fills it in.
+// TownMapIcon: a widget anchored in the world over a building of the town
+// map, from the world view and its HUD. So far it is made from its layout
+// entity and keeps the mode it is put in; its subsystem fills it in.
 #pragma once
 
 #include "worldview/ui/WorldspaceWidget.h"
@@ -17,6 +17,13 @@ class TownMapIcon : public WorldspaceWidget {
 public:
     explicit TownMapIcon(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~TownMapIcon() override;
+
+    // What the icon shows of its building (8: the home during the town map's intro).
+    void SetMode(int mode) { m_Mode = mode; }
+    int GetMode() const { return m_Mode; }
+
+private:
+    int m_Mode = 0;
 };
 
 } // namespace qf::app

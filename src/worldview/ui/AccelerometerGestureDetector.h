@@ -1,0 +1,41 @@
+// Turns the device's accelerometer into a shake signal: an acceleration of
+// more than 2 g that lasts for at least 35 ms of frames is a shake, reported
+// on every frame until it falls back.
+#pragma once
+
+#include "qf/Accelerometer.h"
+
+#include <cstdint>
+
+namespace qf {
+class IAccelerometer;
+class Timestep;
+} // namespace qf
+
+namespace qf::app {
+
+class AccelerometerGestureDetector {
+public:
+    // Bit of the enabled gestures: shake detection.
+    static constexpr uint8_t kGestureShake = 1;
+
+    // Over the platform's accelerometer, sampled at 30 Hz.
+    explicit AccelerometerGestureDetector(uint8_t enabledGestures);
+    // Over `accelerometer` (may be null: nothing is ever detected).
+    AccelerometerGestureDetector(uint8_t enabledGestures, IAccelerometer* accelerometer);
+
+    // Reads the newest sample and advances the detection by the frame time.
+    void Update(const Timestep& step);
+    // Whether the last Update recognised a shake.
+    bool IsShakeDetected() const { return m_ShakeDetected; }
+    uint32_t GetTimeOverThreshold() const { return m_TimeOverThreshold; }
+
+private:
+    uint8_t m_EnabledGestures;
+    uint8_t m_OverThreshold = 0;
+    bool m_ShakeDetected = false;
+    Accelerometer m_Accelerometer;
+    uint32_t m_TimeOverThreshold = 0;
+};
+
+} // namespace qf::app

@@ -1,0 +1,57 @@
+// The icon layer of the town map as the game reaches it so far: the intro
+// level that reveals the buildings' icons step by step, whether the layer is
+// shown, its home icon, and a record of what the scene asked of it.
+#pragma once
+
+#include "worldview/ui/IconLayer.h"
+
+#include "symbols/ZebSymbol.h"
+
+#include <memory>
+#include <vector>
+
+namespace qf::app {
+
+class TownMapIcon;
+
+class TownMapIconLayer : public IconLayer {
+public:
+    TownMapIconLayer() = default;
+    ~TownMapIconLayer() override;
+
+    // The intro level (1 while the intro runs, 2 once the home shows, up to
+    // 8); setting it refreshes the icons.
+    void SetTownMapIconIntroLevel(int level);
+    int GetTownMapIconIntroLevel() const { return m_IntroLevel; }
+
+    // Hides every town-map icon.
+    void HideTownMapIcons();
+    // Hides every town-map icon but those of objects of `type`.
+    void HideTownMapIconsExcept(const Symbol& type);
+    bool AreTownMapIconsHidden() const { return m_IconsHidden; }
+    // The types spared by HideTownMapIconsExcept, oldest first.
+    const std::vector<Symbol>& GetHideExceptTypes() const { return m_HideExceptTypes; }
+
+    // The icon of the player's home; null while there is none. The map
+    // objects give the layer its icons; until they exist the home icon is set.
+    std::shared_ptr<TownMapIcon> GetHomeIcon() const { return m_HomeIcon; }
+    void SetHomeIcon(const std::shared_ptr<TownMapIcon>& icon) { m_HomeIcon = icon; }
+
+    // Drops the pointer with that id from the layer's own touch handling.
+    void CancelPointer(int id) { m_CancelledPointers.push_back(id); }
+    const std::vector<int>& GetCancelledPointers() const { return m_CancelledPointers; }
+
+    // Whether the game shows the layer (on the town map).
+    bool IsShown() const { return m_Shown; }
+    void SetShown(bool shown) { m_Shown = shown; }
+
+private:
+    int m_IntroLevel = 2;
+    bool m_IconsHidden = false;
+    bool m_Shown = false;
+    std::vector<Symbol> m_HideExceptTypes;
+    std::vector<int> m_CancelledPointers;
+    std::shared_ptr<TownMapIcon> m_HomeIcon;
+};
+
+} // namespace qf::app

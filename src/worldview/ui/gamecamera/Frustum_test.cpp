@@ -1,0 +1,49 @@
+// The view frustum's sphere test for a camera at the origin looking along -Z
+// with a 90 degree field of view, aspect 2, near 10 and far 100.
+#include "worldview/ui/gamecamera/Frustum.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace {
+
+using Vectormath::Aos::Matrix4;
+using Vectormath::Aos::Point3;
+
+TEST(Frustum, TestPointKeepsSpheresNotWhollyOutside)
+{
+    qf::app::gamecamera::Frustum frustum;
+    frustum.Update(Matrix4::identity(), std::numbers::pi_v<float> / 2.0f, 2.0f, 10.0f, 100.0f);
+    struct Case {
+        const char* name;
+        Point3 centre;
+        float radius;
+        bool inside;
+    };
+    // At depth 50 the view spans |y| <= 50 and |x| <= 100.
+    const Case cases[] = {
+        {"straight ahead", Point3(0.0f, 0.0f, -50.0f), 0.0f, true},
+        {"behind the camera", Point3(0.0f, 0.0f, 50.0f), 0.0f, false},
+        {"before the near plane", Point3(0.0f, 0.0f, -5.0f), 0.0f, false},
+        {"straddling the near plane", Point3(0.0f, 0.0f, -5.0f), 6.0f, true},
+        {"beyond the far plane", Point3(0.0f, 0.0f, -101.0f), 0.0f, false},
+        {"above the top", Point3(0.0f, 55.0f, -50.0f), 0.0f, false},
+        {"reaching down past the top", Point3(0.0f, 55.0f, -50.0f), 4.0f, true},
+        {"wide but inside", Point3(95.0f, 0.0f, -50.0f), 0.0f, true},
+        {"right of the view", Point3(105.0f, 0.0f, -50.0f), 0.0f, false},
+        {"left of the view", Point3(-105.0f, 0.0f, -50.0f), 0.0f, false},
+        {"below the bottom", Point3(0.0f, -55.0f, -50.0f), 0.0f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frustum.TestPoint(c.centre, c.radius), c.inside) << c.name;
+
+    // Moved with the camera: 1000 units along +X and turned to look along -X.
+    Matrix4 world = Matrix4::rotationY(std::numbers::pi_v<float> / 2.0f);
+    world.setTranslation(Vectormath::Aos::Vector3(1000.0f, 0.0f, 0.0f));
+    frustum.Update(world, std::numbers::pi_v<float> / 2.0f, 2.0f, 10.0f, 100.0f);
+    EXPECT_TRUE(frustum.TestPoint(Point3(950.0f, 0.0f, 0.0f), 0.0f));
+    EXPECT_FALSE(frustum.TestPoint(Point3(0.0f, 0.0f, -50.0f), 0.0f));
+}
+
+} // namespace
