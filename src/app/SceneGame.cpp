@@ -32,6 +32,8 @@ void SceneGame::Start(int32_t /*state*/, int32_t /*mode*/)
 
 void SceneGame::Update(int32_t ms)
 {
+    // The gestures' own timing (holds) first.
+    Scene::Update(ms);
     Time& time = Time::m_Time;
     if (time.IsWaitingForServer()) {
         time.ShowConnectingLayer([this] { OnSceneLoad(); }, ms);

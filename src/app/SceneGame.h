@@ -9,7 +9,6 @@
 #include "symbols/ZebSymbol.h"
 
 #include <atomic>
-#include <memory>
 #include <cstdint>
 #include <memory>
 
@@ -31,7 +30,6 @@ public:
     void Pause() override {}
     void Resume() override {}
     void End(bool /*flag*/) override {}
-    void Render() override {}
 
     // True for the locations that are no house: LIMBO, TOWN, TOWN_DRIVING,
     // WORK and WORLDRECORDVENUE.
