@@ -5,10 +5,16 @@ namespace qf::app {
 
 const wchar_t _RefreshEventName[] = L"RefreshEventName";
 const wchar_t _SafeRemoveEventName[] = L"SafeRemoveEvent";
+const wchar_t _ZebChangedEventName[] = L"ZebChangedEvent";
 
 std::shared_ptr<Event> RefreshEvent::Clone() const
 {
     return std::make_shared<RefreshEvent>(*this);
+}
+
+std::shared_ptr<Event> ZebChangedEvent::Clone() const
+{
+    return std::make_shared<ZebChangedEvent>(*this);
 }
 
 std::shared_ptr<Event> PointerBlockEvent::Clone() const

@@ -29,6 +29,7 @@ enum GameUIEventIdentifier : int32_t {
 
 extern const wchar_t _RefreshEventName[];
 extern const wchar_t _SafeRemoveEventName[];
+extern const wchar_t _ZebChangedEventName[];
 
 // Asks widgets to show their data again; bits 1 and 2 of the flags ask
 // receivers to rebuild their lists, 0 is a plain refresh.
@@ -39,6 +40,12 @@ public:
     std::shared_ptr<Event> Clone() const override;
 
     uint8_t m_Flags;
+};
+
+// Tells the game layers that the scene's people changed; no data.
+class ZebChangedEvent : public BaseEvent<EventZebChanged, _ZebChangedEventName> {
+public:
+    std::shared_ptr<Event> Clone() const override;
 };
 
 // Carries the node to take out of its tree; the event holds a reference, so

@@ -341,6 +341,9 @@ TEST_F(AppEngineTest, SaveRequestedDuringASceneChangeWaitsForTheChange)
     engine.Update(16);
     EXPECT_EQ(save->m_SaveCount, 0);
     engine.CheckChangeScene();
+    // The new visit loads on its first frame and runs its load step, which
+    // the clock waits for, on the next.
+    engine.Update(16);
     engine.Update(16);
     EXPECT_EQ(save->m_SaveCount, 1);
 }

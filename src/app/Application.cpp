@@ -8,6 +8,7 @@
 #include "app/DisplayMessageThread.h"
 #include "app/LoadingTaskManager.h"
 #include "app/ProcessEnd.h"
+#include "app/SceneGame.h"
 #include "facebook/Facebook.h"
 #include "game/Time.h"
 #include "gamecenter/GameCenter.h"
@@ -168,6 +169,7 @@ void Application::OnCreate()
     burstly::IBurstlyCurrency::Init();
     // Earnings are paid on the game thread, where the save is changed.
     SetBurstlyEarningsQueue(&m_FutureQueue);
+    SceneGame::SetGameThreadQueue(&m_FutureQueue);
     burstly::IBurstlyCurrency::SetBalanceChangedCallback(&DistributeBurstlyEarnings);
     GetBurstlyInterstitial(Symbol("resume"));
     GetBurstlyInterstitial(Symbol("default"));
@@ -456,6 +458,7 @@ void Application::OnDestroy()
     // it hands earnings to may go after it.
     burstly::IBurstlyCurrency::Shutdown();
     SetBurstlyEarningsQueue(nullptr);
+    SceneGame::SetGameThreadQueue(nullptr);
     m_Interstitials.HideAndDestroyAll();
     M3GApplication::OnDestroy();
     zorb::Shutdown();

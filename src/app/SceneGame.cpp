@@ -1,9 +1,9 @@
-// The game scene's start, its frame's wait for the back-end's time and the
-// host's location test.
+// The game scene's construction, the host's location test, and what the
+// scene hands the save and the town-value rewards.
 #include "app/SceneGame.h"
 
-#include "game/Time.h"
 #include "qf/scene2dnew/BackgroundLayer.h"
+#include "worldview/ui/AccelerometerGestureDetector.h"
 
 namespace qf::app {
 
@@ -21,40 +21,6 @@ bool SceneGame::IsNonHouseLocation(const Symbol& location)
             return true;
     }
     return false;
-}
-
-void SceneGame::Start(int32_t /*state*/, int32_t /*mode*/)
-{
-    // The load step runs again before the scene's next frame.
-    Time::m_Time.SetLoadPending(true);
-    m_Started = true;
-}
-
-void SceneGame::Update(int32_t ms)
-{
-    // The gestures' own timing (holds) first.
-    Scene::Update(ms);
-    Time& time = Time::m_Time;
-    if (time.IsWaitingForServer()) {
-        time.ShowConnectingLayer([this] { OnSceneLoad(); }, ms);
-        if (time.IsWaitingForServer() || time.IsLoadPending())
-            return;
-    } else if (time.IsLoadPending()) {
-        OnSceneLoad();
-    }
-}
-
-void SceneGame::OnSceneLoad()
-{
-    Time::m_Time.SetLoadPending(false);
-}
-
-void SceneGame::Render()
-{
-    if (!m_EmptyFrame)
-        m_EmptyFrame = std::make_shared<BackgroundLayer>(Color::BLACK, "SceneGameEmptyFrame");
-    // The clear needs no renderer of its own.
-    m_EmptyFrame->OnDraw(nullptr);
 }
 
 void SceneGame::OnTownValueRewardReceived(int /*newTownValue*/, const TownValueReward& /*reward*/) {}

@@ -1,5 +1,5 @@
-// The game scene's frame before the scene itself exists: it waits for the
-// back-end's time and then runs the load step that a start leaves pending.
+// The game scene's frame once a visit has loaded: it waits for the back-end's
+// time and then runs the load step that a start leaves pending.
 #include "app/SceneGame.h"
 #include "game/Time.h"
 
@@ -26,6 +26,8 @@ TEST_F(SceneGameFrameTest, TheLoadStepOfAStartRunsOnTheFirstFrameOnceTheTimeIsKn
     SceneGame scene(nullptr);
     scene.Start(97, 1);
     EXPECT_TRUE(Time::m_Time.IsLoadPending());
+    scene.Load();
+    scene.OnFinishedLoading();
     scene.Update(16);
     EXPECT_FALSE(Time::m_Time.IsLoadPending());
 }
@@ -35,6 +37,8 @@ TEST_F(SceneGameFrameTest, WhileTheTimeIsAwaitedTheLoadStepWaits)
     Time::m_Time.SetWaitingForServer(true);
     SceneGame scene(nullptr);
     scene.Start(97, 1);
+    scene.Load();
+    scene.OnFinishedLoading();
     // No request is out, so the connecting step has nothing to finish.
     scene.Update(16);
     EXPECT_TRUE(Time::m_Time.IsLoadPending());

@@ -1,0 +1,314 @@
+// The game scene's visit: the start-state table, the start and load of a lot
+// or the town map, the state machine, leaving through a fade and the end of
+// the visit, and the way other threads reach the game thread.
+#include "app/SceneGame.h"
+
+#include "SaveGame.h"
+#include "ZebRecord.h"
+#include "GameUIEvents.h"
+#include "app/AppEngine.h"
+#include "app/Application.h"
+#include "game/Time.h"
+#include "notifications/ui/AppSettings.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "qf/Future.h"
+#include "qf/FutureQueue.h"
+#include "qf/LogBuffer.h"
+#include "sound/MusicManager.h"
+#include "symbols/SymbolConstants.h"
+
+#include <atomic>
+
+namespace qf::app {
+
+namespace {
+
+std::atomic<FutureQueue*> s_LifeCycleGameThreadQueue { nullptr };
+
+// Notification types the fade out of a visit closes, in this order.
+constexpr int32_t kLifeCycleClosedNotifications[] = { 8, 6, 1, 9 };
+
+} // namespace
+
+SceneGame::StartPlan SceneGame::PlanStart(int32_t requested)
+{
+    switch (requested) {
+    case 97:
+    case 101:
+    case 102:
+    case -1:
+        return { kStatePlaying, kWorldHouse };
+    case 98:
+        return { kStatePlaying, kWorldTownMap };
+    case 99:
+    case 104:
+    case kStateTownmapIntro:
+        return { requested, kWorldTownMap };
+    case 100:
+        return { kStatePlaying, kWorldOtherLot };
+    default:
+        return { requested, kWorldHouse };
+    }
+}
+
+void SceneGame::Start(int32_t state, int32_t mode)
+{
+    // The load step runs again once the back-end's time is known.
+    Time::m_Time.SetLoadPending(true);
+    if (mode == kStateLoadingFirst)
+        SetGameTimeAbsFromRealClock();
+
+    m_State = kStateNone;
+    m_TimeInState = 0;
+    m_PendingState = 0;
+    m_FadeBackMode = kGameModeFaded;
+    m_NextRequest = SceneRequest {};
+    m_LastFrameTime = 0;
+    m_SelectionMask = kSelectNone;
+    SetCameraLookAt(nullptr);
+
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    m_TownmapZebCount = save ? save->GetTownmapZebCount() : 0;
+    m_WorldMode = kWorldHouse;
+
+    const StartPlan plan = PlanStart(state);
+    m_StateAfterLoading = plan.m_StateAfterLoading;
+    m_WorldMode = plan.m_WorldMode;
+
+    if (save) {
+        const auto player = save->GetZebRecord(save->GetPlayerZeb());
+        if (player && player->IsDead()) {
+            if (const auto adult = save->GetFirstAvailableAdult())
+                save->SetPlayerZeb(adult->GetID());
+        }
+    }
+
+    StateTransition(mode == kStateLoadingChange ? kStateLoadingChange : kStateLoadingFirst);
+    m_Started = true;
+}
+
+void SceneGame::Load()
+{
+    InitCamera();
+    if (m_WorldMode == kWorldTownMap) {
+        uint32_t flags = 0;
+        if (m_StateAfterLoading == 104) {
+            m_StateAfterLoading = kStatePlaying;
+            flags = kPrepareFlagSecond;
+        } else if (m_StateAfterLoading == 99) {
+            m_StateAfterLoading = kStatePlaying;
+            flags = kPrepareFlagFirst;
+        }
+        PrepareWorldMacromap(flags);
+    } else {
+        InitHouseMap();
+        DeleteExcessivePoolCleaners();
+    }
+    SetCameraLookAt(nullptr);
+    if (m_State == kStateLoadingChange)
+        OnFinishedLoading();
+}
+
+void SceneGame::InitHouseMap()
+{
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (save && m_Location != Symbol() && save->GetHouseRecord(m_Location))
+        PrepareWorldHouse(m_Location);
+    else
+        PrepareWorldHouse(GetPlayerHome());
+}
+
+void SceneGame::OnFinishedLoading()
+{
+    GameLayer* gameLayer = GameLayer::GetInstance();
+    uint32_t mode = kGameModeLot;
+    if (m_StateAfterLoading == kStateTownmapIntro)
+        mode = kGameModeIntro;
+    else if (m_WorldMode == kWorldTownMap)
+        mode = kGameModeTownMap;
+    if (m_WorldMode != kWorldTownMap && gameLayer)
+        gameLayer->SendEventToGameLayers(ZebChangedEvent());
+    if (gameLayer)
+        gameLayer->FadeToGameMode(mode);
+
+    StateTransition(m_StateAfterLoading);
+
+    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
+        HandleSaveMarkers(*save);
+}
+
+void SceneGame::HandleSaveMarkers(SaveGame& save)
+{
+    if (save.GetNPCWasAdded()) {
+        CompleteEvent(Symbol(GOAL_ADDZEBTOTOWN));
+        CompleteEvent(Symbol(GOAL_TUTE_ADD_ZEB));
+        save.SetExistence(SaveGame::kGameRunning);
+        save.SetNPCWasAdded(false);
+    }
+    if (save.GetInfantWasAdded()) {
+        CompleteEvent(Symbol(GOAL_TUTE_HAVE_BABY));
+        save.SetInfantWasAdded(false);
+    }
+    if (save.GetZebWasDeleted()) {
+        CompleteEvent(Symbol(GOAL_LEAVE_TOWN));
+        save.SetZebWasDeleted(false);
+    }
+    if (save.HasVisitedSalon()) {
+        CompleteEvent(Symbol(GOAL_TUTE_VISIT_SALON));
+        save.SetVisitedSalon(false);
+    }
+    if (save.HasVisitedCostumeShop()) {
+        CompleteEvent(Symbol(GOAL_TUTE_POOL_VISIT_COSTUMESHOP));
+        save.SetVisitedCostumeShop(false);
+    }
+    serialization::Array pending = save.GetPendingCompletedGoals(false);
+    if (pending.IsValid()) {
+        for (int i = 0; i < pending.Size(); ++i)
+            CompleteEvent(pending.Get<Symbol>(i, Symbol()));
+        pending.Resize(0);
+    }
+}
+
+void SceneGame::StateTransition(int32_t state)
+{
+    m_State = state;
+    m_TimeInState = 0;
+    PointerReset();
+    log::info.GetStream() << "SceneGame: state " << state << " in world mode " << m_WorldMode << "\n";
+
+    sound::MusicManager& music = sound::MusicManager::GetInstance();
+    switch (state) {
+    case kStateLoadingFirst:
+    case kStateLoadingChange:
+        music.PlayMusic(Symbol(MUSIC_LOADING), false);
+        break;
+    case kStateLeaving:
+        ClearNeedsCheckQueue();
+        if (AppEngine* engine = GetEngine())
+            engine->ChangeScene(m_NextRequest.m_Kind, m_NextRequest.m_State, m_NextRequest.m_Location,
+                                m_NextRequest.m_Flag);
+        break;
+    case kStatePlayingAlt:
+    case kStatePlaying:
+        m_SelectionMask = kSelectSelectable;
+        DropCameraLookAtUnless(kSelectSelectable);
+        if (m_WorldMode == kWorldTownMap)
+            music.PlayMusic(Symbol(MUSIC_TOWNMAP), false);
+        else
+            music.PlayMusic(m_Location == Symbol("CLUB") ? Symbol(MUSIC_CLUB) : Symbol(MUSIC_HOME), false);
+        break;
+    case kStateBuildMode:
+        ActivateBuildMode();
+        break;
+    case kStateTownmapIntro:
+        StartTownmapIntro();
+        if (AppEngine* engine = GetEngine(); engine && engine->GetSettings())
+            engine->GetSettings()->UpdateVolumes();
+        break;
+    default:
+        break;
+    }
+}
+
+void SceneGame::ChangeSceneWithFade(int32_t kind, int32_t state, const Symbol& location)
+{
+    if (Application* application = Application::Get()) {
+        if (const auto& director = application->GetNotificationDirector()) {
+            for (int32_t type : kLifeCycleClosedNotifications)
+                director->CloseNotificationOfType(type);
+        }
+    }
+    m_NextRequest = SceneRequest { kind, state, location, false };
+    SuspendBuildMode();
+    if (AppEngine* engine = GetEngine())
+        engine->SaveWhenSafe();
+    if (location != Symbol() && location != Symbol("TOWN"))
+        StartPreloadingZebModelsForNextHouse();
+
+    m_PendingState = kStateLeaving;
+    GameLayer* gameLayer = GameLayer::GetInstance();
+    m_FadeBackMode = gameLayer ? gameLayer->GetGameMode() : kGameModeFaded;
+    if (gameLayer)
+        gameLayer->FadeToGameMode(kGameModeFaded);
+}
+
+void SceneGame::GotoMap()
+{
+    ChangeSceneWithFade(AppEngine::kSceneGame, 98, Symbol("TOWN"));
+}
+
+void SceneGame::GoHome(bool /*flag*/)
+{
+    ChangeSceneWithFade(AppEngine::kSceneGame, 97, GetPlayerHome());
+}
+
+void SceneGame::GotoMapForObject(MapObject* object)
+{
+    if (!object)
+        return;
+    const Symbol house = GetHouseForObject(object);
+    if (house == Symbol())
+        return;
+    ChangeSceneWithFade(AppEngine::kSceneGame, house == Symbol(HOUSE_PLAYER_HOME) ? 102 : -1, house);
+}
+
+void SceneGame::GotoBuildMode()
+{
+    if (GameLayer* gameLayer = GameLayer::GetInstance())
+        gameLayer->CreateBuildModeLayer();
+    StateTransition(kStateBuildMode);
+}
+
+void SceneGame::End(bool flag)
+{
+    m_Started = false;
+    AppEngine* engine = GetEngine();
+    if (engine && engine->IsShuttingDown())
+        return;
+    if (!flag && engine && engine->HasValidSaveGame()) {
+        if (m_Location != GetPlayerHome() && !HasActiveAdult())
+            SendBabysatChildrenHome();
+        StoreAndRemoveScenePeople();
+    }
+    if (GameLayer* gameLayer = GameLayer::GetInstance())
+        gameLayer->ClearMenuLayers();
+    UnloadWorld();
+    if (Application* application = Application::Get())
+        application->ClearObjectCache();
+}
+
+Symbol SceneGame::GetPlayerHome() const
+{
+    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame()) {
+        if (const auto player = save->GetZebRecord(save->GetPlayerZeb())) {
+            const Symbol home = player->GetHome();
+            if (home != Symbol())
+                return home;
+        }
+    }
+    return Symbol(HOUSE_PLAYER_HOME);
+}
+
+Symbol SceneGame::GetHouseForObject(MapObject* /*object*/) const
+{
+    return Symbol();
+}
+
+void SceneGame::SetGameThreadQueue(FutureQueue* queue)
+{
+    s_LifeCycleGameThreadQueue = queue;
+}
+
+bool SceneGame::RunOnGameThread(std::function<void()> callback)
+{
+    FutureQueue* queue = s_LifeCycleGameThreadQueue.load();
+    if (!queue || !callback)
+        return false;
+    Ref<EmptyFuture> future(new EmptyFuture);
+    future->SetCallback([callback = std::move(callback)](EmptyFuture*) { callback(); });
+    future->SetFutureFinished(queue);
+    return true;
+}
+
+} // namespace qf::app

@@ -1,0 +1,308 @@
+// Tests of the game scene's visits over a new game from the published
+// template: the start states, the start modes, leaving through the fade and
+// the host's change, the end of a visit and the game-thread queue.
+#include "app/SceneGame.h"
+
+#include "SaveGameTestSupport.h"
+#include "app/AppEngine.h"
+#include "app/SceneGameTestScene.h"
+#include "game/Time.h"
+#include "notifications/ui/GameLayer.h"
+#include "qf/FutureQueue.h"
+#include "qf/Timestep.h"
+#include "symbols/SymbolConstants.h"
+#include "symbols/Tweaks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qf::app::test {
+namespace {
+
+// The host makes the scripted scene as its game scene.
+class LifeCycleEngine final : public AppEngine {
+public:
+    std::shared_ptr<ScriptedSceneGame> m_Scene;
+
+protected:
+    std::shared_ptr<SceneGame> CreateSceneGame() override
+    {
+        m_Scene = std::make_shared<ScriptedSceneGame>(this);
+        return m_Scene;
+    }
+};
+
+class SceneGameLifeCycleTest : public SaveGameTest {
+public:
+    void SetUp() override
+    {
+        SaveGameTest::SetUp();
+        m_DisableRealTime = Tweaks::DISABLE_REAL_TIME;
+        Tweaks::DISABLE_REAL_TIME = true;
+        Time::m_Time.SetWaitingForServer(false);
+        m_Engine = std::make_unique<LifeCycleEngine>();
+        m_Save = std::make_shared<SaveGame>();
+        ASSERT_TRUE(m_Save->IsLoaded());
+        m_Save->SetExistence(SaveGame::kGameRunning);
+        m_Engine->SetSaveGame(m_Save);
+        AppEngine::HostLinks links;
+        links.m_GetSaveGameList = [this] { return std::vector<std::shared_ptr<ISaveGame>> { m_Save }; };
+        m_Engine->SetHostLinks(std::move(links));
+        m_GameLayer = std::make_unique<GameLayer>();
+    }
+
+    void TearDown() override
+    {
+        m_GameLayer.reset();
+        m_Engine.reset();
+        m_Save.reset();
+        Time::m_Time.SetLoadPending(true);
+        Time::Get().ClearFixedNowUTC();
+        Tweaks::DISABLE_REAL_TIME = m_DisableRealTime;
+        SaveGameTest::TearDown();
+    }
+
+    // The host enters the game scene from outside it (a first start).
+    ScriptedSceneGame& EnterGameScene(int32_t state, const Symbol& location)
+    {
+        m_Engine->PerformChangeScene(AppEngine::kSceneGame, state, location, false);
+        m_Engine->m_Scene->m_Log.clear();
+        return *m_Engine->m_Scene;
+    }
+
+    // The game layer finishes its mode change.
+    void FinishFade() { m_GameLayer->OnUpdate(Timestep(16)); }
+
+    std::unique_ptr<LifeCycleEngine> m_Engine;
+    std::shared_ptr<SaveGame> m_Save;
+    std::unique_ptr<GameLayer> m_GameLayer;
+    bool m_DisableRealTime = false;
+};
+
+TEST_F(SceneGameLifeCycleTest, EachStartStatePlaysInItsStateWorldAndPreparation)
+{
+    struct Case {
+        int32_t requested;
+        int32_t state;
+        int32_t worldMode;
+        // What the world was asked to prepare; "player-home" for the player's.
+        std::string prepared;
+        uint32_t gameMode;
+    };
+    const Case cases[] = {
+        { 97, 6, 0, "player-home", SceneGame::kGameModeLot },
+        { 98, 6, 2, "map:0", SceneGame::kGameModeTownMap },
+        { 99, 6, 2, "map:1", SceneGame::kGameModeTownMap },
+        { 100, 6, 1, "player-home", SceneGame::kGameModeLot },
+        { 101, 6, 0, "player-home", SceneGame::kGameModeLot },
+        { 102, 6, 0, "player-home", SceneGame::kGameModeLot },
+        { 104, 6, 2, "map:2", SceneGame::kGameModeTownMap },
+        { 151, 151, 2, "map:0", SceneGame::kGameModeIntro },
+        { -1, 6, 0, "player-home", SceneGame::kGameModeLot },
+        { 7, 7, 0, "player-home", SceneGame::kGameModeLot },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        // A location with no house record falls back to the player's home.
+        ScriptedSceneGame& scene = EnterGameScene(c.requested, Symbol("NO_SUCH_HOUSE"));
+        EXPECT_TRUE(scene.IsStarted());
+        EXPECT_EQ(scene.GetState(), SceneGame::kStateLoadingFirst);
+        // The loading task loads; its screen finishes the loading.
+        scene.Load();
+        EXPECT_EQ(scene.GetState(), SceneGame::kStateLoadingFirst);
+        scene.OnFinishedLoading();
+        EXPECT_EQ(scene.GetState(), c.state);
+        EXPECT_EQ(scene.GetWorldMode(), c.worldMode);
+        const std::string prepared =
+            c.prepared == "player-home" ? std::string("house:") + scene.GetPlayerHome().c_str() : c.prepared;
+        ASSERT_FALSE(scene.m_Log.empty());
+        EXPECT_EQ(scene.m_Log.front(), prepared);
+        EXPECT_EQ(m_GameLayer->GetTargetGameMode(), c.gameMode | GameLayer::kGameModeFade);
+        scene.m_Log.clear();
+        m_Engine->PerformChangeScene(AppEngine::kSceneNone, 0, Symbol(), false);
+    }
+}
+
+TEST_F(SceneGameLifeCycleTest, ALocationWithAHouseRecordIsPreparedItself)
+{
+    ScriptedSceneGame& scene = EnterGameScene(97, Symbol(HOUSE_PLAYER_HOME));
+    ASSERT_TRUE(m_Save->GetHouseRecord(Symbol(HOUSE_PLAYER_HOME)));
+    scene.Load();
+    EXPECT_EQ(scene.m_Log.front(), "house:HOUSE_PLAYER_HOME");
+}
+
+TEST_F(SceneGameLifeCycleTest, AChangeWithinTheSceneKeepsTheClockAndLoadsOnTheNextFrame)
+{
+    Tweaks::DISABLE_REAL_TIME = false;
+    // A device clock a week after the save's epoch.
+    Time::Get().SetFixedNowUTC(m_Save->GetOriginTime() + 7 * 86400);
+    m_Save->SetGameTimeAbsolute(5);
+    ScriptedSceneGame& scene = EnterGameScene(97, Symbol(HOUSE_PLAYER_HOME));
+    const int32_t firstStartTime = m_Save->GetGameTimeAbsolute();
+    EXPECT_NE(firstStartTime, 5);
+    scene.Load();
+    scene.OnFinishedLoading();
+
+    m_Save->SetGameTimeAbsolute(5);
+    m_Engine->PerformChangeScene(AppEngine::kSceneGame, 98, Symbol("TOWN"), false);
+    EXPECT_EQ(m_Save->GetGameTimeAbsolute(), 5);
+    EXPECT_EQ(scene.GetState(), SceneGame::kStateLoadingChange);
+    const int loads = scene.m_Loads;
+    scene.Update(16);
+    EXPECT_EQ(scene.m_Loads, loads + 1);
+    EXPECT_EQ(scene.GetState(), SceneGame::kStatePlaying);
+    EXPECT_EQ(scene.GetWorldMode(), SceneGame::kWorldTownMap);
+}
+
+TEST_F(SceneGameLifeCycleTest, AFirstStartWithoutALoadingScreenFinishesLoadingOnItsFrame)
+{
+    ScriptedSceneGame& scene = EnterGameScene(97, Symbol(HOUSE_PLAYER_HOME));
+    scene.Update(16);
+    EXPECT_EQ(scene.GetState(), SceneGame::kStatePlaying);
+    scene.Update(16);
+    EXPECT_EQ(scene.m_Loads, 1);
+}
+
+TEST_F(SceneGameLifeCycleTest, LeavingWaitsForTheFadeAndForBackgroundModelLoads)
+{
+    struct Case {
+        const char* name;
+        int backgroundLoads;
+    };
+    const Case cases[] = { { "no model loading", 0 }, { "two models loading", 2 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSceneGame& scene = EnterGameScene(97, Symbol(HOUSE_PLAYER_HOME));
+        scene.Load();
+        scene.OnFinishedLoading();
+        FinishFade();
+        // Home from the player's own lot still leaves and comes back.
+        scene.GoHome(false);
+        EXPECT_EQ(scene.GetPendingState(), SceneGame::kStateLeaving);
+        EXPECT_TRUE(m_Engine->IsSavePending());
+        scene.Update(16);
+        EXPECT_EQ(scene.GetState(), SceneGame::kStatePlaying) << "the fade has not ended";
+        FinishFade();
+        for (int i = 0; i < c.backgroundLoads; ++i)
+            scene.AddBackgroundLoad();
+        scene.Update(16);
+        EXPECT_EQ(scene.GetState(), SceneGame::kStateLeaving);
+        EXPECT_FALSE(scene.IsStarted());
+        for (int i = 0; i <= c.backgroundLoads; ++i) {
+            m_Engine->CheckChangeScene();
+            EXPECT_EQ(scene.GetState(), i < c.backgroundLoads ? SceneGame::kStateLeaving : SceneGame::kStateLoadingChange);
+            scene.RemoveBackgroundLoad();
+        }
+        scene.Update(16);
+        EXPECT_EQ(scene.GetState(), SceneGame::kStatePlaying);
+        EXPECT_EQ(scene.GetWorldMode(), SceneGame::kWorldHouse);
+        EXPECT_EQ(scene.GetLocation(), scene.GetPlayerHome());
+        m_Engine->PerformChangeScene(AppEngine::kSceneNone, 0, Symbol(), false);
+    }
+}
+
+TEST_F(SceneGameLifeCycleTest, GotoMapForObjectChoosesTheStartStateByHouse)
+{
+    struct Case {
+        const char* house;
+        // -2: no change is asked for.
+        int32_t state;
+    };
+    const Case cases[] = { { "HOUSE_PLAYER_HOME", 102 }, { "HOUSE_NEIGHBOUR", -1 }, { "", -2 } };
+    int placeholder = 0;
+    // Only the scene's house lookup sees the object.
+    MapObject* object = reinterpret_cast<MapObject*>(&placeholder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.house);
+        ScriptedSceneGame& scene = EnterGameScene(97, Symbol(HOUSE_PLAYER_HOME));
+        scene.m_HouseForObject = Symbol(c.house);
+        scene.GotoMapForObject(nullptr);
+        EXPECT_EQ(scene.GetPendingState(), 0);
+        scene.GotoMapForObject(object);
+        if (c.state == -2) {
+            EXPECT_EQ(scene.GetPendingState(), 0);
+        } else {
+            EXPECT_EQ(scene.GetPendingState(), SceneGame::kStateLeaving);
+            EXPECT_EQ(scene.GetNextSceneRequest().m_State, c.state);
+            EXPECT_EQ(scene.GetNextSceneRequest().m_Location, Symbol(c.house));
+        }
+        m_Engine->PerformChangeScene(AppEngine::kSceneNone, 0, Symbol(), false);
+    }
+}
+
+TEST_F(SceneGameLifeCycleTest, EndingAVisitSendsUnattendedChildrenHomeBeforeStoringThePeople)
+{
+    struct Case {
+        const char* name;
+        const char* location;
+        bool adultPresent;
+        bool flag;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        { "only children on another lot", "HOUSE_NEIGHBOUR", false, false, { "children-home", "store-people", "unload" } },
+        { "an adult on another lot", "HOUSE_NEIGHBOUR", true, false, { "store-people", "unload" } },
+        { "only children at home", "", false, false, { "store-people", "unload" } },
+        { "the change's flag keeps the people", "HOUSE_NEIGHBOUR", false, true, { "unload" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSceneGame& scene = EnterGameScene(97, Symbol(HOUSE_PLAYER_HOME));
+        scene.SetLocation(*c.location ? Symbol(c.location) : scene.GetPlayerHome());
+        scene.m_HasActiveAdult = c.adultPresent;
+        scene.m_Log.clear();
+        scene.End(c.flag);
+        EXPECT_FALSE(scene.IsStarted());
+        EXPECT_EQ(scene.m_Log, c.log);
+        scene.Start(97, 1);
+    }
+}
+
+TEST_F(SceneGameLifeCycleTest, SaveMarkersCompleteTheirEventsOnceAndAreCleared)
+{
+    ScriptedSceneGame& scene = EnterGameScene(97, Symbol(HOUSE_PLAYER_HOME));
+    m_Save->SetExistence(SaveGame::kAddZebTownmap);
+    m_Save->SetNPCWasAdded(true);
+    m_Save->SetZebWasDeleted(true);
+    m_Save->SetVisitedSalon(true);
+    m_Save->AddPendingCompletedGoal(Symbol("GOAL_TEST_FIRST"));
+    m_Save->AddPendingCompletedGoal(Symbol("GOAL_TEST_SECOND"));
+    scene.Load();
+    scene.m_Log.clear();
+    scene.OnFinishedLoading();
+    std::vector<std::string> completed;
+    for (const std::string& entry : scene.m_Log) {
+        if (entry.rfind("complete:", 0) == 0)
+            completed.push_back(entry.substr(9));
+    }
+    const std::vector<std::string> expected = { "GOAL_ADDZEBTOTOWN", "GOAL_TUTE_ADD_ZEB", "GOAL_LEAVE_TOWN",
+                                                "GOAL_TUTE_VISIT_SALON", "GOAL_TEST_FIRST", "GOAL_TEST_SECOND" };
+    EXPECT_EQ(completed, expected);
+    EXPECT_EQ(m_Save->GetExistence(), SaveGame::kGameRunning);
+    scene.m_Log.clear();
+    scene.OnFinishedLoading();
+    for (const std::string& entry : scene.m_Log)
+        EXPECT_NE(entry.rfind("complete:", 0), 0u) << "completed again: " << entry;
+}
+
+TEST(SceneGameRunOnGameThread, RunsAtTheQueuesNextFlushFromAnyThread)
+{
+    EXPECT_FALSE(SceneGame::RunOnGameThread([] {})) << "no queue installed";
+    FutureQueue queue;
+    SceneGame::SetGameThreadQueue(&queue);
+    std::vector<int> ran;
+    EXPECT_TRUE(SceneGame::RunOnGameThread([&ran] { ran.push_back(1); }));
+    std::thread other([&ran] { SceneGame::RunOnGameThread([&ran] { ran.push_back(2); }); });
+    other.join();
+    EXPECT_TRUE(ran.empty());
+    queue.Flush();
+    EXPECT_EQ(ran, (std::vector<int> { 1, 2 }));
+    SceneGame::SetGameThreadQueue(nullptr);
+}
+
+} // namespace
+} // namespace qf::app::test

@@ -1,0 +1,80 @@
+// A game scene for tests: what it hands its neighbours is noted in one log
+// in call order, and what its neighbours would answer is scripted.
+#pragma once
+
+#include "app/SceneGame.h"
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qf::app::test {
+
+class ScriptedSceneGame : public SceneGame {
+public:
+    using SceneGame::SceneGame;
+    using SceneGame::GetPlayerHome;
+
+    void Load() override
+    {
+        ++m_Loads;
+        SceneGame::Load();
+    }
+
+    // The persons the Zeb map holds, in its order.
+    std::vector<Symbol> m_Zebs;
+    // Per tick: whether a minigame actor is among the objects.
+    bool m_MinigameActor = false;
+    // Per frame, oldest first: whether the accelerometer reports a shake.
+    std::deque<bool> m_Shakes;
+    bool m_HasActiveAdult = false;
+    Symbol m_HouseForObject;
+
+    int m_Loads = 0;
+    int m_GoalTicks = 0;
+    int m_SeaSicknessStarts = 0;
+    // (person, tick length, frame) of every person's own tick.
+    struct ZebTick {
+        Symbol m_Id;
+        int32_t m_Ms;
+        int m_Frame;
+    };
+    std::vector<ZebTick> m_ZebTicks;
+    int m_Frame = 0;
+    std::vector<std::string> m_Log;
+
+    void Update(int32_t ms) override
+    {
+        ++m_Frame;
+        SceneGame::Update(ms);
+    }
+
+protected:
+    void DropCameraLookAtUnless(uint32_t flags) override { m_Log.push_back("drop-look-at:" + std::to_string(flags)); }
+    void CompleteEvent(const Symbol& event) override { m_Log.push_back(std::string("complete:") + event.c_str()); }
+    void StartSeaSicknessAll() override { ++m_SeaSicknessStarts; }
+    void StartPreloadingZebModelsForNextHouse() override { m_Log.push_back("preload"); }
+    void PrepareWorldMacromap(uint32_t flags) override { m_Log.push_back("map:" + std::to_string(flags)); }
+    void PrepareWorldHouse(const Symbol& house) override { m_Log.push_back(std::string("house:") + house.c_str()); }
+    void UnloadWorld() override { m_Log.push_back("unload"); }
+    bool TickObjects(int32_t /*ms*/) override { return m_MinigameActor; }
+    void TickGoals(int32_t /*ms*/) override { ++m_GoalTicks; }
+    void StoreAndRemoveScenePeople() override { m_Log.push_back("store-people"); }
+    bool HasActiveAdult() const override { return m_HasActiveAdult; }
+    void SendBabysatChildrenHome() override { m_Log.push_back("children-home"); }
+    void ToggleMapObjectIcons(int state) override { m_Log.push_back("icons:" + std::to_string(state)); }
+    bool DetectShake(int32_t /*ms*/) override
+    {
+        if (m_Shakes.empty())
+            return false;
+        const bool shake = m_Shakes.front();
+        m_Shakes.pop_front();
+        return shake;
+    }
+    Symbol GetHouseForObject(MapObject* /*object*/) const override { return m_HouseForObject; }
+    std::vector<Symbol> CopyZebMapIds() const override { return m_Zebs; }
+    void UpdateZebGameTick(const Symbol& id, int32_t ms) override { m_ZebTicks.push_back({ id, ms, m_Frame }); }
+};
+
+} // namespace qf::app::test

@@ -1,0 +1,301 @@
+// The game scene's frame: its order of work, the clock and one-second tick
+// driven from the frame time, the people's own ticks handed out a few a
+// frame, the pickable-object mask, store deep links and shake sickness.
+#include "app/SceneGame.h"
+
+#include "GameUIEvents.h"
+#include "SaveGame.h"
+#include "app/Application.h"
+#include "app/LoadingScreenLayer.h"
+#include "game/Time.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "qf/Platform.h"
+#include "qf/Timestep.h"
+#include "qf/scene2dnew/BackgroundLayer.h"
+#include "sound/AmbientSoundManager.h"
+#include "symbols/Tweaks.h"
+#include "worldview/ui/AccelerometerGestureDetector.h"
+
+#include <algorithm>
+
+namespace qf::app {
+
+namespace {
+
+constexpr int32_t kUpdateMsPerGameMinute = 60000;
+
+// The store pages an opened URL may name, in the order they are looked for.
+struct UpdateStoreLink {
+    const wchar_t* m_Path;
+    const char* m_Page;
+    const char* m_IPadPage;
+};
+constexpr UpdateStoreLink kUpdateStoreLinks[] = {
+    { L"/tolvaneplay/store/specials", "SYMBOL_MTX_CATEGORY_SPECIALS", "SYMBOL_MTX_CATEGORY_SPECIALS" },
+    { L"/tolvaneplay/store/zebcoins", "SYMBOL_MTX_CATEGORY_ZEBCOIN", "SYMBOL_MTX_CATEGORY_ZEBCOIN_LP" },
+    { L"/tolvaneplay/store/lifepoints", "SYMBOL_MTX_CATEGORY_LP", "SYMBOL_MTX_CATEGORY_ZEBCOIN_LP" },
+};
+
+NotificationDirector* UpdateGetDirector()
+{
+    Application* application = Application::Get();
+    return application ? application->GetNotificationDirector().get() : nullptr;
+}
+
+bool UpdateIsLoadingScreenShown()
+{
+    Application* application = Application::Get();
+    return application && application->GetLoadingLayer();
+}
+
+} // namespace
+
+void SceneGame::Update(int32_t ms)
+{
+    // The gestures' own timing (holds) first.
+    Scene::Update(ms);
+    m_TimeInState += ms;
+    m_NavigationCooldown = std::max(0, m_NavigationCooldown - ms);
+
+    if (m_State == kStateLoadingFirst || m_State == kStateLoadingChange) {
+        Load();
+        // Without a loading screen to close, nothing else would finish a
+        // first start's loading, and the frame would load the lot again
+        // every frame.
+        if (m_State == kStateLoadingFirst && !UpdateIsLoadingScreenShown())
+            OnFinishedLoading();
+        return;
+    }
+
+    if (m_PendingState != 0) {
+        GameLayer* gameLayer = GameLayer::GetInstance();
+        if (!gameLayer || (gameLayer->GetGameMode() == kGameModeFaded && !gameLayer->IsChangingGameMode())) {
+            const int32_t state = m_PendingState;
+            StateTransition(state);
+            if (state != kStateLeaving && gameLayer)
+                gameLayer->FadeToGameMode(m_FadeBackMode);
+            m_PendingState = 0;
+            return;
+        }
+    }
+
+    if (UpdateIsLoadingScreenShown())
+        return;
+
+    Time& time = Time::m_Time;
+    if (time.IsWaitingForServer()) {
+        time.ShowConnectingLayer([this] { OnSceneLoad(); }, ms);
+        if (time.IsWaitingForServer() || time.IsLoadPending())
+            return;
+    } else if (time.IsLoadPending()) {
+        OnSceneLoad();
+    }
+
+    UpdateMain(ms);
+
+    NotificationDirector* director = UpdateGetDirector();
+    if (!director || !director->GetActiveNotification())
+        UpdateSeaSickness(ms);
+
+    UpdateBuildMode(ms);
+}
+
+void SceneGame::UpdateMain(int32_t ms)
+{
+    UpdateCamera(ms);
+    m_LastFrameTime = ms;
+    m_AccumulatedFrameTime += ms;
+    UpdateWorld(ms);
+    UpdateObjects(ms);
+    UpdateZebData(ms);
+
+    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame(); save && save->CheckLevelUp(true)) {
+        if (NotificationDirector* director = UpdateGetDirector())
+            director->AddLevelUpRewardDialog(save->GetMetascoreLevel());
+    }
+}
+
+void SceneGame::UpdateZebData(int32_t ms)
+{
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (!save)
+        return;
+    const SaveGame::ExistenceState existence = save->GetExistence();
+    if (existence != SaveGame::kGameRunning && existence != SaveGame::kAddZebTownmap)
+        return;
+    UpdateGameTime(ms);
+    WalkZebs();
+}
+
+int32_t SceneGame::AdvanceClock()
+{
+    int32_t consumed = 0;
+    if (!Tweaks::DISABLE_REAL_TIME) {
+        SetGameTimeAbsFromRealClock();
+        consumed = kTickMs;
+    } else if (m_ClockAccumulator >= kUpdateMsPerGameMinute) {
+        const int32_t minutes = m_ClockAccumulator / kUpdateMsPerGameMinute;
+        if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
+            save->SetGameTimeAbsolute(save->GetGameTimeAbsolute() + minutes);
+        consumed = minutes * kUpdateMsPerGameMinute;
+    }
+    m_ClockAccumulator -= consumed;
+    return consumed;
+}
+
+void SceneGame::UpdateGameTime(int32_t ms)
+{
+    m_ClockAccumulator += ms;
+    m_TickAccumulator += ms;
+    if (m_ClockAccumulator >= kTickMs) {
+        const int32_t consumed = AdvanceClock();
+        if (NotificationDirector* director = UpdateGetDirector())
+            director->UpdateGameTime(consumed);
+    }
+    if (m_TickAccumulator > kTickMs) {
+        sound::AmbientSoundManager::GetInstance().Update(Timestep(m_TickAccumulator));
+        const int32_t seconds = m_TickAccumulator / kTickMs * kTickMs;
+        m_TickAccumulator %= kTickMs;
+        UpdateGameTick(seconds);
+        if (GameLayer* gameLayer = GameLayer::GetInstance())
+            gameLayer->SendEventToGameLayers(RefreshEvent(0));
+    }
+}
+
+void SceneGame::UpdateGameTick(int32_t ms)
+{
+    if (m_State != kStateTownmapIntro) {
+        GameLayer* gameLayer = GameLayer::GetInstance();
+        if (!gameLayer || gameLayer->GetOpenMenuCount() == 0)
+            TickGoals(ms);
+    }
+    UpdateSelectionMask(TickObjects(ms));
+    if (IsZebWalkFinished())
+        StartZebWalk(ms);
+    CheckForGotoWorkMessages();
+    CoolDownNeedsCheck(ms);
+    CheckForBuildingCompletion();
+    CheckChallengeDialogTrigger();
+    HandleStoreDeepLink();
+}
+
+void SceneGame::StartZebWalk(int32_t ms)
+{
+    if (TakeZebsChanged())
+        m_ZebWalk = CopyZebMapIds();
+    m_ZebWalkPos = 0;
+    m_ZebWalkTickMs = ms;
+}
+
+void SceneGame::WalkZebs()
+{
+    for (int32_t n = 0; n < kWalkPerFrame && m_ZebWalkPos < m_ZebWalk.size(); ++n) {
+        // The position moves first: a person's tick may end in a change of
+        // the Zeb map, which the walk's own copy does not see.
+        const Symbol id = m_ZebWalk[m_ZebWalkPos++];
+        UpdateZebGameTick(id, m_ZebWalkTickMs);
+    }
+}
+
+void SceneGame::UpdateSelectionMask(bool minigameActorSeen)
+{
+    if (m_SelectionMask == kSelectMinigameActor && !minigameActorSeen) {
+        m_SelectionMask = kSelectSelectable;
+        DropCameraLookAtUnless(kSelectSelectable);
+        ToggleMapObjectIcons(0);
+    } else if (m_SelectionMask == kSelectSelectable && minigameActorSeen) {
+        m_SelectionMask = kSelectMinigameActor;
+        DropCameraLookAtUnless(kSelectMinigameActor);
+        ToggleMapObjectIcons(1);
+    }
+}
+
+Symbol SceneGame::TakeStoreDeepLink(String& url, bool iPad)
+{
+    for (const UpdateStoreLink& link : kUpdateStoreLinks) {
+        if (url.find(link.m_Path) != String::npos) {
+            url.clear();
+            return Symbol(iPad ? link.m_IPadPage : link.m_Page);
+        }
+    }
+    return Symbol();
+}
+
+bool SceneGame::HandleStoreDeepLink()
+{
+    Platform* platform = Platform::GetPlatform();
+    if (!platform || platform->GetLaunchURL().empty())
+        return false;
+    String url = platform->GetLaunchURL();
+    const Symbol page = TakeStoreDeepLink(url, platform->IsTargetDeviceiPad());
+    if (page == Symbol())
+        return false;
+    OpenCurrencyStore(page);
+    platform->SetLaunchURL(String());
+    return true;
+}
+
+void SceneGame::OpenCurrencyStore(const Symbol& page)
+{
+    if (Application* application = Application::Get())
+        application->CreateMTXBuyLayer(CString("URL"), {}, page);
+}
+
+bool SceneGame::DetectShake(int32_t ms)
+{
+    if (!m_ShakeDetector)
+        m_ShakeDetector = std::make_unique<AccelerometerGestureDetector>(AccelerometerGestureDetector::kGestureShake);
+    m_ShakeDetector->Update(Timestep(ms));
+    return m_ShakeDetector->IsShakeDetected();
+}
+
+void SceneGame::UpdateSeaSickness(int32_t ms)
+{
+    const bool shaken = DetectShake(ms);
+    if (m_SeaSicknessActive) {
+        m_SeaSicknessTimer -= ms;
+        if (m_SeaSicknessTimer <= 0)
+            m_SeaSicknessActive = false;
+    }
+    if (shaken) {
+        m_SeaSicknessActive = true;
+        StartSeaSicknessAll();
+        m_SeaSicknessTimer = kSeaSicknessMs;
+    }
+}
+
+void SceneGame::OnSceneLoad()
+{
+    Time::m_Time.ApplyOffsetIncrement();
+    RestoreRealTimeActionStateOnAllActiveZebs();
+    TeleportPoolCleanersToPools();
+    Time::m_Time.SetLoadPending(false);
+    UpdateGameTime(kTickMs);
+    if (Application* application = Application::Get(); application && application->HasAppBeenActivated())
+        OnAppResume();
+    ToggleMapObjectIcons(0);
+}
+
+void SceneGame::Render()
+{
+    if (m_State == kStatePlaying || m_State == kStateBuildMode || m_State == kStateTownmapIntro)
+        RenderWorld();
+    else
+        ClearFrame();
+}
+
+void SceneGame::RenderWorld()
+{
+    ClearFrame();
+}
+
+void SceneGame::ClearFrame()
+{
+    if (!m_EmptyFrame)
+        m_EmptyFrame = std::make_shared<BackgroundLayer>(Color::BLACK, "SceneGameEmptyFrame");
+    // The clear needs no renderer of its own.
+    m_EmptyFrame->OnDraw(nullptr);
+}
+
+} // namespace qf::app

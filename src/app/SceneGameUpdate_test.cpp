@@ -1,0 +1,292 @@
+// Tests of the game scene's frame over a new game from the published
+// template: the one-second tick from the frame time, the people's own ticks
+// a few a frame, the pickable-object mask, store deep links and the shake.
+#include "app/SceneGame.h"
+
+#include "SaveGameTestSupport.h"
+#include "app/AppEngine.h"
+#include "app/SceneGameTestScene.h"
+#include "game/Time.h"
+#include "qf/Platform.h"
+#include "symbols/Tweaks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qf::app::test {
+namespace {
+
+class SceneGameUpdateTest : public SaveGameTest {
+public:
+    void SetUp() override
+    {
+        SaveGameTest::SetUp();
+        m_DisableRealTime = Tweaks::DISABLE_REAL_TIME;
+        Tweaks::DISABLE_REAL_TIME = true;
+        Time::m_Time.SetWaitingForServer(false);
+        m_Engine = std::make_unique<AppEngine>();
+        m_Save = std::make_shared<SaveGame>();
+        ASSERT_TRUE(m_Save->IsLoaded());
+        m_Save->SetExistence(SaveGame::kGameRunning);
+        m_Engine->SetSaveGame(m_Save);
+        m_Scene = std::make_unique<ScriptedSceneGame>(m_Engine.get());
+    }
+
+    void TearDown() override
+    {
+        m_Scene.reset();
+        m_Engine.reset();
+        m_Save.reset();
+        Time::m_Time.SetLoadPending(true);
+        Tweaks::DISABLE_REAL_TIME = m_DisableRealTime;
+        SaveGameTest::TearDown();
+    }
+
+    // The scene plays on the player's lot with its load step done, so that
+    // the accumulators start empty.
+    void Play()
+    {
+        m_Scene->Start(97, 1);
+        m_Scene->Load();
+        m_Scene->OnFinishedLoading();
+        Time::m_Time.SetLoadPending(false);
+        m_Scene->m_Log.clear();
+    }
+
+    static std::vector<Symbol> People(int count)
+    {
+        std::vector<Symbol> ids;
+        for (int i = 1; i <= count; ++i)
+            ids.push_back(Symbol(("ZEB_" + std::to_string(i)).c_str()));
+        return ids;
+    }
+
+    std::unique_ptr<AppEngine> m_Engine;
+    std::shared_ptr<SaveGame> m_Save;
+    std::unique_ptr<ScriptedSceneGame> m_Scene;
+    bool m_DisableRealTime = false;
+};
+
+TEST_F(SceneGameUpdateTest, TheTickRunsOnceTheFrameTimeIsStrictlyOverASecond)
+{
+    struct Case {
+        int32_t frameMs;
+        int frames;
+        // The frame whose update ran the tick, 0 for none.
+        int tickFrame;
+        int32_t carried;
+    };
+    const Case cases[] = {
+        { 100, 11, 11, 100 },
+        { 135, 8, 8, 80 },
+        // Exactly 1000 ms is not yet a tick.
+        { 125, 8, 0, 1000 },
+        { 125, 9, 9, 125 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameMs << " ms x " << c.frames);
+        m_Scene = std::make_unique<ScriptedSceneGame>(m_Engine.get());
+        Play();
+        int tickFrame = 0;
+        for (int frame = 1; frame <= c.frames; ++frame) {
+            const int before = m_Scene->m_GoalTicks;
+            m_Scene->Update(c.frameMs);
+            if (m_Scene->m_GoalTicks != before) {
+                EXPECT_EQ(tickFrame, 0) << "a second tick on frame " << frame;
+                tickFrame = frame;
+            }
+        }
+        EXPECT_EQ(tickFrame, c.tickFrame);
+        EXPECT_EQ(m_Scene->GetTickAccumulator(), c.carried);
+    }
+}
+
+TEST_F(SceneGameUpdateTest, TwentyPeopleTickEightAFrameWithTheTicksLength)
+{
+    m_Scene->m_Zebs = People(20);
+    Play();
+    for (int frame = 0; frame < 14; ++frame)
+        m_Scene->Update(100);
+    ASSERT_EQ(m_Scene->m_ZebTicks.size(), 20u);
+    for (size_t i = 0; i < 20; ++i) {
+        const ScriptedSceneGame::ZebTick& tick = m_Scene->m_ZebTicks[i];
+        EXPECT_EQ(tick.m_Id, m_Scene->m_Zebs[i]);
+        EXPECT_EQ(tick.m_Ms, 1000);
+        // Frames 11, 12 and 13 of the visit (the scene counts from 1).
+        EXPECT_EQ(tick.m_Frame, 11 + int(i / 8)) << "person " << i + 1;
+    }
+}
+
+TEST_F(SceneGameUpdateTest, ATickDuringAnUnfinishedWalkDoesNotRestartIt)
+{
+    m_Scene->m_Zebs = People(20);
+    Play();
+    m_Scene->UpdateGameTick(1000);
+    m_Scene->UpdateZebData(0);
+    m_Scene->UpdateGameTick(3000);
+    m_Scene->UpdateZebData(0);
+    m_Scene->UpdateZebData(0);
+    ASSERT_EQ(m_Scene->m_ZebTicks.size(), 20u);
+    for (const ScriptedSceneGame::ZebTick& tick : m_Scene->m_ZebTicks)
+        EXPECT_EQ(tick.m_Ms, 1000);
+    EXPECT_TRUE(m_Scene->IsZebWalkFinished());
+    // The next tick starts a new walk with its own length.
+    m_Scene->UpdateGameTick(2000);
+    m_Scene->UpdateZebData(0);
+    EXPECT_EQ(m_Scene->m_ZebTicks.size(), 28u);
+    EXPECT_EQ(m_Scene->m_ZebTicks.back().m_Ms, 2000);
+}
+
+TEST_F(SceneGameUpdateTest, OnlyARunningGameMovesTheClockAndTheTick)
+{
+    struct Case {
+        SaveGame::ExistenceState existence;
+        bool runs;
+    };
+    const Case cases[] = {
+        { SaveGame::kMansionComplete, false },
+        { SaveGame::kMAZCreate, false },
+        { SaveGame::kGameRunning, true },
+        { SaveGame::kAddZebTownmap, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.existence));
+        m_Scene = std::make_unique<ScriptedSceneGame>(m_Engine.get());
+        m_Scene->m_Zebs = People(3);
+        Play();
+        m_Save->SetExistence(c.existence);
+        for (int frame = 0; frame < 12; ++frame)
+            m_Scene->Update(100);
+        EXPECT_EQ(m_Scene->m_GoalTicks, c.runs ? 1 : 0);
+        EXPECT_EQ(m_Scene->m_ZebTicks.size(), c.runs ? 3u : 0u);
+        EXPECT_EQ(m_Scene->GetClockAccumulator(), c.runs ? 1200 : 0);
+    }
+}
+
+TEST_F(SceneGameUpdateTest, WithRealTimeOffTheClockAdvancesAMinutePerMinuteOfFrames)
+{
+    Play();
+    const int32_t start = m_Save->GetGameTimeAbsolute();
+    for (int frame = 0; frame < 599; ++frame)
+        m_Scene->Update(100);
+    EXPECT_EQ(m_Save->GetGameTimeAbsolute(), start);
+    m_Scene->Update(100);
+    EXPECT_EQ(m_Save->GetGameTimeAbsolute(), start + 1);
+    EXPECT_EQ(m_Scene->GetClockAccumulator(), 0);
+}
+
+TEST_F(SceneGameUpdateTest, TheSelectionMaskFollowsMinigameActors)
+{
+    struct Step {
+        bool actorSeen;
+        uint32_t mask;
+        std::vector<std::string> log;
+    };
+    const Step steps[] = {
+        { false, SceneGame::kSelectSelectable, {} },
+        { true, SceneGame::kSelectMinigameActor, { "drop-look-at:8192", "icons:1" } },
+        { true, SceneGame::kSelectMinigameActor, {} },
+        { false, SceneGame::kSelectSelectable, { "drop-look-at:2", "icons:0" } },
+    };
+    Play();
+    ASSERT_EQ(m_Scene->GetSelectionMask(), SceneGame::kSelectSelectable);
+    for (const Step& step : steps) {
+        m_Scene->m_MinigameActor = step.actorSeen;
+        m_Scene->m_Log.clear();
+        m_Scene->UpdateGameTick(1000);
+        EXPECT_EQ(m_Scene->GetSelectionMask(), step.mask);
+        EXPECT_EQ(m_Scene->m_Log, step.log);
+    }
+    // Before a visit plays nothing is pickable, and a minigame changes that
+    // not.
+    ScriptedSceneGame fresh(m_Engine.get());
+    fresh.m_MinigameActor = true;
+    fresh.UpdateGameTick(1000);
+    EXPECT_EQ(fresh.GetSelectionMask(), SceneGame::kSelectNone);
+}
+
+TEST(SceneGameStoreDeepLink, TheFirstStorePathInTheUrlChoosesThePage)
+{
+    struct Case {
+        const char* name;
+        String url;
+        bool iPad;
+        const char* page;
+    };
+    const Case cases[] = {
+        { "specials", L"zebtown://x/tolvaneplay/store/specials", false, "SYMBOL_MTX_CATEGORY_SPECIALS" },
+        { "coins", L"zebtown://x/tolvaneplay/store/zebcoins?a=1", false, "SYMBOL_MTX_CATEGORY_ZEBCOIN" },
+        { "life points", L"zebtown://x/tolvaneplay/store/lifepoints", false, "SYMBOL_MTX_CATEGORY_LP" },
+        { "life points, iPad", L"zebtown://x/tolvaneplay/store/lifepoints", true, "SYMBOL_MTX_CATEGORY_ZEBCOIN_LP" },
+        { "coins, iPad", L"zebtown://x/tolvaneplay/store/zebcoins", true, "SYMBOL_MTX_CATEGORY_ZEBCOIN_LP" },
+        { "specials, iPad", L"/tolvaneplay/store/specials", true, "SYMBOL_MTX_CATEGORY_SPECIALS" },
+        { "specials before life points", L"/tolvaneplay/store/lifepoints/tolvaneplay/store/specials", false,
+          "SYMBOL_MTX_CATEGORY_SPECIALS" },
+        { "empty", L"", false, "" },
+        { "no store path", L"zebtown://x/tolvaneplay/store", true, "" },
+        { "ten thousand characters", String(10000, L'a'), false, "" },
+        { "not ASCII", L"zebtown://\u00e9\u4e2d\u6587/\u0442\u043e\u0440\u0433", false, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        String url = c.url;
+        const Symbol page = SceneGame::TakeStoreDeepLink(url, c.iPad);
+        EXPECT_EQ(page, *c.page ? Symbol(c.page) : Symbol());
+        // A chosen page empties the URL; any other URL stays as it was.
+        EXPECT_TRUE(*c.page ? url.empty() : url == c.url);
+    }
+}
+
+// The platform's opened URL opens the store on the tick and is cleared;
+// one that names no page stays.
+class DeepLinkScene final : public ScriptedSceneGame {
+public:
+    using ScriptedSceneGame::ScriptedSceneGame;
+    std::vector<Symbol> m_Pages;
+
+protected:
+    void OpenCurrencyStore(const Symbol& page) override { m_Pages.push_back(page); }
+};
+
+TEST_F(SceneGameUpdateTest, TheTickOpensTheStoreOfTheOpenedUrlAndClearsIt)
+{
+    Platform* platform = Platform::GetPlatform();
+    ASSERT_NE(platform, nullptr);
+    DeepLinkScene scene(m_Engine.get());
+    platform->SetLaunchURL(L"zebtown://open");
+    scene.UpdateGameTick(1000);
+    EXPECT_TRUE(scene.m_Pages.empty());
+    EXPECT_EQ(platform->GetLaunchURL(), String(L"zebtown://open"));
+    platform->SetLaunchURL(L"zebtown://open/tolvaneplay/store/lifepoints");
+    scene.UpdateGameTick(1000);
+    const Symbol expected(platform->IsTargetDeviceiPad() ? "SYMBOL_MTX_CATEGORY_ZEBCOIN_LP" : "SYMBOL_MTX_CATEGORY_LP");
+    EXPECT_EQ(scene.m_Pages, std::vector<Symbol> { expected });
+    EXPECT_TRUE(platform->GetLaunchURL().empty());
+    platform->SetLaunchURL(String());
+}
+
+TEST_F(SceneGameUpdateTest, AShakeDuringSeaSicknessRestartsItsTimer)
+{
+    Play();
+    // Shakes on frames 1 and 4 of 100 ms each, then calm.
+    m_Scene->m_Shakes = { true, false, false, true };
+    const int32_t expectedTimers[] = { 6000, 5900, 5800, 6000 };
+    for (int32_t expected : expectedTimers) {
+        m_Scene->Update(100);
+        EXPECT_TRUE(m_Scene->IsSeaSick());
+        EXPECT_EQ(m_Scene->GetSeaSicknessTimer(), expected);
+    }
+    EXPECT_EQ(m_Scene->m_SeaSicknessStarts, 2);
+    for (int frame = 0; frame < 59; ++frame)
+        m_Scene->Update(100);
+    EXPECT_TRUE(m_Scene->IsSeaSick());
+    m_Scene->Update(100);
+    EXPECT_FALSE(m_Scene->IsSeaSick());
+    EXPECT_EQ(m_Scene->m_SeaSicknessStarts, 2);
+}
+
+} // namespace
+} // namespace qf::app::test
