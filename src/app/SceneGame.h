@@ -3,6 +3,7 @@
 // scene: each visit starts, loads, plays and leaves through a fade.
 #pragma once
 
+#include "LayoutDataCache.h"
 #include "app/Scene.h"
 #include "game/ISceneGame.h"
 #include "qf/String.h"
@@ -193,6 +194,10 @@ protected:
     virtual void DeleteExcessivePoolCleaners() {}
     virtual void TeleportPoolCleanersToPools() {}
     virtual void StartPreloadingZebModelsForNextHouse() {}
+    // The goal keeper checks the buy-house-quality goal for the template.
+    virtual void CheckBuyHouseQualityGoal(const Symbol& /*houseTemplate*/) {}
+    // Every cot forgets that an infant waited for the editor.
+    virtual void ResetCotsForNewInfant() {}
 
     // ---- the neighbours the visit drives --------------------------------------
     // The world, build mode, goals and placed objects reach the scene
@@ -263,8 +268,6 @@ private:
     int32_t m_WorldMode = kWorldHouse;
     int32_t m_TownmapZebCount = 0;
     int32_t m_NavigationCooldown = 0;
-    int32_t m_ViewportWidth = 0;
-    int32_t m_ViewportHeight = 0;
     int32_t m_LastFrameTime = 0;
     int64_t m_AccumulatedFrameTime = 0;
     int32_t m_ClockAccumulator = 0;
@@ -275,6 +278,7 @@ private:
     size_t m_ZebWalkPos = 0;
     int32_t m_ZebWalkTickMs = 0;
     std::unique_ptr<AccelerometerGestureDetector> m_ShakeDetector;
+    LayoutDataCache m_LayoutDataCache;
     bool m_SeaSicknessActive = false;
     int32_t m_SeaSicknessTimer = 0;
 

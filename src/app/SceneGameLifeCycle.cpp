@@ -4,8 +4,9 @@
 #include "app/SceneGame.h"
 
 #include "SaveGame.h"
-#include "ZebRecord.h"
 #include "GameUIEvents.h"
+#include "WatcherList.h"
+#include "ZebRecord.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "game/Time.h"
@@ -16,6 +17,7 @@
 #include "qf/FutureQueue.h"
 #include "qf/LogBuffer.h"
 #include "sound/MusicManager.h"
+#include "ui/dialogs/MessageBox.h"
 #include "symbols/SymbolConstants.h"
 
 #include <atomic>
@@ -70,6 +72,7 @@ void SceneGame::Start(int32_t state, int32_t mode)
 
     const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
     m_TownmapZebCount = save ? save->GetTownmapZebCount() : 0;
+    m_LayoutDataCache.Load();
     m_WorldMode = kWorldHouse;
 
     const StartPlan plan = PlanStart(state);
@@ -140,14 +143,24 @@ void SceneGame::OnFinishedLoading()
 
 void SceneGame::HandleSaveMarkers(SaveGame& save)
 {
+    WatcherList& watchers = save.GetGoalList().GetWatcherList();
     if (save.GetNPCWasAdded()) {
         CompleteEvent(Symbol(GOAL_ADDZEBTOTOWN));
         CompleteEvent(Symbol(GOAL_TUTE_ADD_ZEB));
         save.SetExistence(SaveGame::kGameRunning);
+        const Symbol houseTemplate = save.GetHouseTemplateUnderConstruction();
+        if (houseTemplate != Symbol()) {
+            CheckBuyHouseQualityGoal(houseTemplate);
+            save.SetHouseTemplateUnderConstruction(Symbol());
+        }
+        watchers.RegisterConditionalChange(Symbol(WATCHERTYPE_ZEBSOFTYPE), Symbol(OBJECT_ADULT_ZEB), 1);
         save.SetNPCWasAdded(false);
     }
     if (save.GetInfantWasAdded()) {
         CompleteEvent(Symbol(GOAL_TUTE_HAVE_BABY));
+        ResetCotsForNewInfant();
+        watchers.RegisterConditionalChange(Symbol(WATCHERTYPE_ZEBSOFTYPE), Symbol(OBJECT_INFANT), 1);
+        watchers.RegisterConditionalChange(Symbol(WATCHERTYPE_ZEBSOFTYPE), Symbol(OBJECT_ABSTRACT_CHILD), 1);
         save.SetInfantWasAdded(false);
     }
     if (save.GetZebWasDeleted()) {
@@ -161,6 +174,13 @@ void SceneGame::HandleSaveMarkers(SaveGame& save)
     if (save.HasVisitedCostumeShop()) {
         CompleteEvent(Symbol(GOAL_TUTE_POOL_VISIT_COSTUMESHOP));
         save.SetVisitedCostumeShop(false);
+    }
+    const Symbol partyBoat(TUTE_PARTYBOAT_TOWNMAP);
+    if (m_WorldMode == kWorldTownMap && !save.IsTutorialDisabled(partyBoat) &&
+        save.IsTutorialGoalCompleted(Symbol(GOAL_TUTE_ADD_ZEB))) {
+        MessageBox::CreateMessage(Symbol(STRING_ONLINE_HEADER_PARTYBOAT), Symbol("STRING_NOTIFICATION_PARTYBOAT_TOWNMAP"),
+                                  Symbol(SOUND_UI_GENERIC_SELECTITEM));
+        save.DisableTutorial(partyBoat);
     }
     serialization::Array pending = save.GetPendingCompletedGoals(false);
     if (pending.IsValid()) {
@@ -276,6 +296,7 @@ void SceneGame::End(bool flag)
     UnloadWorld();
     if (Application* application = Application::Get())
         application->ClearObjectCache();
+    m_LayoutDataCache.Clear();
 }
 
 Symbol SceneGame::GetPlayerHome() const
