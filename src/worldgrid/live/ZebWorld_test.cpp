@@ -7,6 +7,8 @@
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
+#include "worldgrid/live/TownCarObject.h"
+#include "worldgrid/live/TrafficLightObject.h"
 #include "worldview/ui/gamecamera/BoomSplineController.h"
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/DollyController.h"
@@ -273,6 +275,17 @@ TEST(ZebWorld, WithoutAViewportEveryPointPicksThroughTheCentre)
     EXPECT_NEAR(a.getX(), b.getX(), 0.001f);
     EXPECT_NEAR(a.getZ(), b.getZ(), 0.001f);
     EXPECT_TRUE(std::isfinite(world.CoordWorldToScreen(Point3(5.0f, 0.0f, 5.0f)).getX()));
+}
+
+TEST(ZebWorld, TownCarsAndLightsArePlacedObjectsOfTheirType)
+{
+    const TownCarObject car(nullptr, Symbol("OBJECT_TOWNCAR_RED"));
+    const TrafficLightObject light(nullptr, Symbol("OBJECT_TRAFFICLIGHT"));
+    const MapObject& placedCar = car;
+    const MapObject& placedLight = light;
+    EXPECT_EQ(placedCar.GetType(), Symbol("OBJECT_TOWNCAR_RED"));
+    EXPECT_EQ(placedLight.GetType(), Symbol("OBJECT_TRAFFICLIGHT"));
+    EXPECT_EQ(ZebWorld().GetTownCarWithZebIn(nullptr), nullptr);
 }
 
 } // namespace
