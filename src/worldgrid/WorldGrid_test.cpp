@@ -1,5 +1,5 @@
-// Tiles of world positions, extreme and damaged ones included, and the
-// facing table in both directions.
+// Tiles of world positions, extreme and damaged ones included, tile centres
+// back to world points, and the facing table in both directions.
 #include "worldgrid/Facing.h"
 #include "worldgrid/Tile.h"
 #include "worldgrid/ZebWorld.h"
@@ -40,11 +40,43 @@ TEST(ZebWorld, WorldToTileFloorsEachAxisAndClampsDamagedValues)
     }
 }
 
-TEST(Tile, ComparesFieldByField)
+TEST(ZebWorld, TileCentresConvertBackToTheirTileAndStorey)
+{
+    struct Case {
+        Tile tile;
+        float x, y, z;
+    } cases[] = {
+        {Tile(0, 0, 0), 16.0f, 0.0f, 16.0f},
+        {Tile(3, 5, 1), 112.0f, 96.0f, 176.0f},
+        {Tile(-1, -2, -1), -16.0f, -96.0f, -48.0f},
+        {Tile(20, 0, 2), 656.0f, 192.0f, 16.0f},
+        // The far edge of the grid: computed without overflowing.
+        {Tile(kIntMax, kIntMin, 0), float(double(kIntMax) * 32 + 16), 0.0f, float(double(kIntMin) * 32 + 16)},
+    };
+    for (const Case& c : cases) {
+        const Vectormath::Aos::Point3 point = ZebWorld::TileToWorld(c.tile);
+        EXPECT_EQ(point.getX(), c.x);
+        EXPECT_EQ(point.getY(), c.y);
+        EXPECT_EQ(point.getZ(), c.z);
+        if (c.tile.m_X != kIntMax)
+            EXPECT_EQ(ZebWorld::WorldToTile(point), c.tile);
+        EXPECT_EQ(ZebWorld::FloorToWorldY(c.tile.m_Floor), c.y);
+        EXPECT_EQ(ZebWorld::WorldToFloor(c.y), c.tile.m_Floor);
+    }
+    // A position up to 16 below a floor still stands on that storey.
+    EXPECT_EQ(ZebWorld::WorldToFloor(80.0f), 1);
+    EXPECT_EQ(ZebWorld::WorldToFloor(79.9f), 0);
+}
+
+TEST(Tile, ComparesFieldByFieldAndIsSetWhenAnyPartDiffersFromNotSet)
 {
     EXPECT_EQ(Tile::Zero, Tile(0, 0, 0));
     EXPECT_NE(Tile(1, 0, 0), Tile(0, 1, 0));
     EXPECT_NE(Tile(0, 0, 1), Tile::Zero);
+    EXPECT_EQ(Tile::NotSet, Tile(kIntMax, kIntMax, kIntMax));
+    EXPECT_FALSE(Tile::NotSet.IsSet());
+    for (const Tile& set : {Tile::Zero, Tile(kIntMax, kIntMax, 0), Tile(0, kIntMax, kIntMax), Tile(kIntMax, 0, kIntMax)})
+        EXPECT_TRUE(set.IsSet()) << set.m_X << " " << set.m_Z << " " << set.m_Floor;
 }
 
 TEST(Facing, RotationsNormaliseIntoTheTableAndBack)

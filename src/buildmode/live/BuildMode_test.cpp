@@ -1,0 +1,95 @@
+// Build mode's stand-in: which gesture codes go back to the scene's camera,
+// and the state values the scene reads.
+#include "buildmode/live/BuildMode.h"
+#include "buildmode/live/BuildModeLayer.h"
+
+#include "app/GameInputEventArg.h"
+#include "game/ISceneGame.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qf::app {
+namespace {
+
+class BuildModeRecordingScene : public ISceneGame {
+public:
+    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
+    void Save() override {}
+    void ProcessInputCameraNavigation(int code, const GameInputEventArg& arg) override
+    {
+        m_Codes.push_back(code);
+        m_Args.push_back(&arg);
+    }
+    std::vector<int> m_Codes;
+    std::vector<const GameInputEventArg*> m_Args;
+};
+
+TEST(BuildMode, CameraGesturesGoBackToTheSceneAndTapsStayInBuildMode)
+{
+    BuildModeRecordingScene scene;
+    BuildMode mode;
+    mode.Init(&scene, nullptr);
+    EXPECT_EQ(mode.GetScene(), &scene);
+    struct Case {
+        int code;
+        bool toCamera;
+        bool own;
+    } cases[] = {
+        {0, true, false},  {1, true, false},   {2, true, false},   {3, true, false},  {4, false, true},
+        {5, true, false},  {6, true, false},   {7, true, false},   {8, false, true},  {9, true, false},
+        {10, true, false}, {11, true, false},  {13, true, false},  {14, true, false}, {15, true, false},
+        {16, false, false}, {-1, false, false}, {1010, false, false},
+    };
+    GameInputEventArg arg;
+    arg.m_Tracks[0].m_Id = 3;
+    for (const Case& c : cases) {
+        const size_t handedBack = scene.m_Codes.size();
+        const int own = mode.GetOwnInputCount();
+        mode.ProcessInput(c.code, arg);
+        EXPECT_EQ(BuildMode::IsCameraCode(c.code), c.toCamera) << c.code;
+        ASSERT_EQ(scene.m_Codes.size(), handedBack + (c.toCamera ? 1 : 0)) << c.code;
+        if (c.toCamera) {
+            EXPECT_EQ(scene.m_Codes.back(), c.code);
+            // The scene gets the very event build mode was given.
+            EXPECT_EQ(scene.m_Args.back(), &arg);
+        }
+        EXPECT_EQ(mode.GetOwnInputCount(), own + (c.own ? 1 : 0)) << c.code;
+    }
+
+    // Without a scene a camera gesture goes nowhere.
+    BuildMode alone;
+    alone.ProcessInput(6, arg);
+    EXPECT_EQ(alone.GetOwnInputCount(), 0);
+}
+
+TEST(BuildMode, IsNeverBusyAndReportsItsStateValue)
+{
+    BuildMode mode;
+    EXPECT_FALSE(mode.IsActive());
+    EXPECT_FALSE(mode.IsAnythingInterpolating());
+    EXPECT_FALSE(mode.IsArcToolActive());
+    mode.Activate();
+    EXPECT_TRUE(mode.IsActive());
+    EXPECT_EQ(mode.GetActivateCount(), 1);
+    struct Case {
+        int state;
+        bool zoomedOut;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {3, false}};
+    for (const Case& c : cases) {
+        mode.SetState(c.state);
+        EXPECT_EQ(mode.GetState(), c.state);
+        EXPECT_EQ(mode.IsZoomedOut(), c.zoomedOut) << c.state;
+    }
+    mode.Deactivate();
+    EXPECT_FALSE(mode.IsActive());
+
+    BuildModeLayer layer;
+    EXPECT_FALSE(layer.IsCurrentCategoryZoomOutOnly());
+    layer.SetCurrentCategoryZoomOutOnly(true);
+    EXPECT_TRUE(layer.IsCurrentCategoryZoomOutOnly());
+}
+
+} // namespace
+} // namespace qf::app

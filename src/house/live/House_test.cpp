@@ -1,0 +1,192 @@
+// The house shown, over house records of the published save template: the
+// front door among its doors, the player's start marker, its exits and
+// residents, and the count of people in a room.
+#include "house/live/FindFrontDoor.h"
+#include "house/live/House.h"
+#include "house/live/Room.h"
+
+#include "HouseRecord.h"
+#include "HouseRecordTestSupport.h"
+#include "game/ISceneGame.h"
+#include "world/live/MapObject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qf::app {
+namespace {
+
+// The types the houses hold: doors (one a pool gate), start markers, a chair.
+class HouseLiveTest : public test::HouseRecordTest {
+protected:
+    void LoadDoorTypes()
+    {
+        // The pool gate needs the flag that the template builder's enum
+        // lacks, so the types are declared here in full.
+        test::DefinitionsDatabaseBuilder types;
+        types.DeclareEnum("ObjectFlags", {"Object", "BuildPoolside"});
+        types.DeclareEnum("FootprintFlags", {"Static", "None"});
+        types.DeclareEnum("BuyCategory", {"Kitchen"});
+        types.DeclareEnum("BuyCategoryExt", {"Floors"});
+        types.DeclareEnum("RepositionFlags", {"OffsetOrigin"});
+        const auto add = [&types](const char* id, const char* supertype, bool poolside = false) {
+            serialization::Object entry = types.Add();
+            entry.Set("typeid", Symbol(id));
+            if (supertype)
+                entry.Set("supertype", Symbol(supertype));
+            entry.Set<int32_t>("flags", poolside ? types.Bits("ObjectFlags", {"Object", "BuildPoolside"})
+                                                 : types.Bits("ObjectFlags", {"Object"}));
+        };
+        add("OBJECT_ABSTRACT_DOOR", nullptr);
+        add("OBJECT_DOOR_BASIC", "OBJECT_ABSTRACT_DOOR");
+        add("OBJECT_DOOR_FANCY", "OBJECT_DOOR_BASIC");
+        add("OBJECT_POOL_GATE", "OBJECT_ABSTRACT_DOOR", true);
+        add("OBJECT_CHAIR", nullptr);
+        add("OBJECT_STARTPOS_ATHOME", nullptr);
+        add("OBJECT_STARTPOS_VISITOR", nullptr);
+        m_Factory = std::make_unique<ObjectFactory>();
+        ASSERT_TRUE(test::DataSetFolders::Get().WriteDownloaded("house_door_types", types.Image("object_types", 1)));
+        ASSERT_TRUE(m_Factory->GetObjectsDatabase().Reload(CString("/updates/house_door_types.sb")));
+    }
+
+    struct Placed {
+        const char* type;
+        Tile tile;
+    };
+
+    std::shared_ptr<HouseRecord> MakeHouse(const std::vector<Placed>& objects, const char* id = "HOUSE_TEST")
+    {
+        auto house = std::make_shared<HouseRecord>(NewHouse(id));
+        for (const Placed& placed : objects)
+            house->AddObject(Symbol(placed.type), placed.tile, 0);
+        return house;
+    }
+};
+
+TEST_F(HouseLiveTest, FrontDoorIsTheDoorNearestTheStreetByColumnThenRow)
+{
+    LoadDoorTypes();
+    struct Case {
+        const char* what;
+        std::vector<Placed> objects;
+        bool found;
+        Tile door;
+    } cases[] = {
+        {"no doors", {{"OBJECT_CHAIR", Tile(20, 0, 0)}}, false, {}},
+        {"one door", {{"OBJECT_CHAIR", Tile(20, 0, 0)}, {"OBJECT_DOOR_BASIC", Tile(5, 7, 0)}}, true, Tile(5, 7, 0)},
+        {"same column distance, nearer row",
+         {{"OBJECT_DOOR_BASIC", Tile(18, 4, 0)}, {"OBJECT_DOOR_BASIC", Tile(22, 2, 0)}}, true, Tile(22, 2, 0)},
+        {"nearer column beats nearer row",
+         {{"OBJECT_DOOR_BASIC", Tile(25, 0, 0)}, {"OBJECT_DOOR_BASIC", Tile(19, 9, 0)}}, true, Tile(19, 9, 0)},
+        {"full tie keeps the first",
+         {{"OBJECT_DOOR_BASIC", Tile(18, 3, 0)}, {"OBJECT_DOOR_FANCY", Tile(22, 3, 1)}}, true, Tile(18, 3, 0)},
+        {"a door's own subtype counts", {{"OBJECT_DOOR_FANCY", Tile(2, 2, 0)}}, true, Tile(2, 2, 0)},
+        {"pool gates are not doors of the house",
+         {{"OBJECT_POOL_GATE", Tile(20, 0, 0)}, {"OBJECT_DOOR_BASIC", Tile(10, 10, 0)}}, true, Tile(10, 10, 0)},
+        {"a type the factory lacks", {{"OBJECT_DOOR_UNKNOWN", Tile(20, 0, 0)}}, false, {}},
+    };
+    for (const Case& c : cases) {
+        ObjectRecord door;
+        Tile tile = Tile::NotSet;
+        EXPECT_EQ(FindFrontDoor(MakeHouse(c.objects), door, tile), c.found) << c.what;
+        if (c.found) {
+            EXPECT_EQ(tile, c.door) << c.what;
+            EXPECT_TRUE(door.IsValid()) << c.what;
+            EXPECT_EQ(door.GetPosition(), c.door) << c.what;
+        } else {
+            // Nothing found leaves the outputs as they were.
+            EXPECT_EQ(tile, Tile::NotSet) << c.what;
+            EXPECT_FALSE(door.IsValid()) << c.what;
+        }
+    }
+    ObjectRecord door;
+    Tile tile = Tile::NotSet;
+    EXPECT_FALSE(FindFrontDoor(nullptr, door, tile));
+    EXPECT_EQ(tile, Tile::NotSet);
+}
+
+TEST_F(HouseLiveTest, PlayerStartMarkerDependsOnWhetherTheHouseIsTheHome)
+{
+    LoadDoorTypes();
+    const std::vector<Placed> markers = {{"OBJECT_CHAIR", Tile(1, 1, 0)},
+                                         {"OBJECT_STARTPOS_VISITOR", Tile(2, 3, 0)},
+                                         {"OBJECT_STARTPOS_ATHOME", Tile(4, 5, 0)}};
+    struct Case {
+        const char* house;
+        std::vector<Placed> objects;
+        bool valid;
+        Tile tile;
+    } cases[] = {
+        {"HOUSE_PLAYER_HOME", markers, true, Tile(4, 5, 0)},
+        {"HOUSE_NEIGHBOUR", markers, true, Tile(2, 3, 0)},
+        {"HOUSE_PLAYER_HOME", {{"OBJECT_STARTPOS_VISITOR", Tile(2, 3, 0)}}, false, {}},
+        {"HOUSE_NEIGHBOUR", {{"OBJECT_CHAIR", Tile(2, 3, 0)}}, false, {}},
+    };
+    for (const Case& c : cases) {
+        const House house(Symbol(c.house), MakeHouse(c.objects, c.house));
+        const ObjectRecord marker = house.GetPlayerStartPos();
+        EXPECT_EQ(marker.IsValid(), c.valid) << c.house;
+        if (c.valid)
+            EXPECT_EQ(marker.GetPosition(), c.tile) << c.house;
+    }
+    EXPECT_FALSE(House(Symbol("HOUSE_PLAYER_HOME")).GetPlayerStartPos().IsValid());
+}
+
+class HouseRecordingScene : public ISceneGame {
+public:
+    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
+    void Save() override {}
+    void RestoreZeb(const Symbol& id) override { m_Restored.push_back(id); }
+    std::vector<Symbol> m_Restored;
+};
+
+TEST(House, ExitsAreDrawnFromTheHousesExitsAndResidentsRestoredInOrder)
+{
+    House house(Symbol("HOUSE_TEST"));
+    EXPECT_EQ(house.GetExit(), nullptr);
+    MapObject front(Symbol("OBJECT_EXIT"), Symbol("EXIT_FRONT"));
+    MapObject back(Symbol("OBJECT_EXIT"), Symbol("EXIT_BACK"));
+    house.AddExit(&front);
+    house.AddExit(&back);
+    std::set<MapObject*> drawn;
+    for (int draw = 0; draw < 200; ++draw)
+        drawn.insert(house.GetExit());
+    EXPECT_EQ(drawn, (std::set<MapObject*>{&front, &back}));
+
+    const std::vector<Symbol> residents = {Symbol("ZEB_A"), Symbol("ZEB_B"), Symbol("ZEB_C")};
+    house.SetResidents(residents);
+    house.CreateInitialNPCs();  // no scene yet: nothing
+    HouseRecordingScene scene;
+    house.SetScene(&scene);
+    house.CreateInitialNPCs();
+    EXPECT_EQ(scene.m_Restored, residents);
+}
+
+TEST(Room, LightsUpdateWhenTheLastPersonLeavesAndTheCountNeverGoesNegative)
+{
+    Room room(Footprint(0, 1, 1, 3, 3));
+    struct Step {
+        bool add;
+        int count;
+        int lightUpdates;
+    } steps[] = {
+        {true, 1, 0}, {true, 2, 0}, {false, 1, 0}, {false, 0, 1},
+        // Removed once too often: stays empty, the lights are not redone.
+        {false, 0, 1}, {true, 1, 1}, {false, 0, 2},
+    };
+    for (const Step& step : steps) {
+        if (step.add)
+            room.AddZeb(nullptr);
+        else
+            room.RemoveZeb(nullptr);
+        EXPECT_EQ(room.GetZebCount(), step.count);
+        EXPECT_EQ(room.GetLightUpdateCount(), step.lightUpdates);
+    }
+}
+
+} // namespace
+} // namespace qf::app

@@ -1,0 +1,292 @@
+// The live world's stand-in: painted attributes and walkability, the houses
+// of the town and what preparing shows, camera modes over the published
+// camera file, and picking through the fixed camera.
+#include "worldgrid/ZebWorld.h"
+
+#include "house/CameraRay.h"
+#include "house/live/House.h"
+#include "house/live/Pool.h"
+#include "house/live/Room.h"
+#include "worldgrid/live/TownCarObject.h"
+#include "worldgrid/live/TrafficLightObject.h"
+#include "worldview/ui/gamecamera/BoomSplineController.h"
+#include "worldview/ui/gamecamera/Camera.h"
+#include "worldview/ui/gamecamera/DollyController.h"
+#include "worldview/ui/gamecamera/YawController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace qf::app {
+namespace {
+
+using Vectormath::Aos::Point3;
+
+TEST(ZebWorld, PaintedAttributesDecideWalkability)
+{
+    ZebWorld world;
+    ASSERT_TRUE(world.SetAttributeLayer(0, 4, 3));
+    ASSERT_TRUE(world.SetAttributeLayer(2, 2, 2));
+    EXPECT_FALSE(world.SetAttributeLayer(-1, 4, 4));
+    EXPECT_FALSE(world.SetAttributeLayer(1, 0, 4));
+    EXPECT_EQ(world.GetTopFloor(), 2);
+
+    struct Case {
+        Tile tile;
+        uint32_t painted;
+        bool paints;
+        uint32_t read;
+        bool walkable;
+    } cases[] = {
+        {Tile(0, 0, 0), 0x0, true, 0x0, true},
+        {Tile(1, 0, 0), 0x1, true, 0x1, true},              // room floor
+        {Tile(2, 0, 0), 0x1000000, true, 0x1000000, true},  // pool water
+        {Tile(3, 0, 0), 0x78, true, 0x78, false},           // all four blocking bits
+        {Tile(0, 1, 0), 0x38, true, 0x38, true},            // three of them
+        {Tile(1, 1, 0), 0x80, true, 0x80, false},
+        {Tile(2, 1, 0), 0x800, true, 0x800, false},         // takes a walk tap only
+        {Tile(3, 2, 0), 0x1 | 0x80, true, 0x81, false},
+        {Tile(1, 1, 2), 0x1, true, 0x1, true},
+        // Outside every layer: 120, which has all four blocking bits.
+        {Tile(4, 0, 0), 0x1, false, 120, false},
+        {Tile(-1, 0, 0), 0x1, false, 120, false},
+        {Tile(0, 0, 1), 0x1, false, 120, false},
+        {Tile(0, 0, -1), 0x1, false, 120, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(world.SetAttribute(c.tile, c.painted), c.paints) << c.tile.m_X << "," << c.tile.m_Z << "," << c.tile.m_Floor;
+    for (const Case& c : cases) {
+        EXPECT_EQ(world.GetAttribute(c.tile), c.read) << c.tile.m_X << "," << c.tile.m_Z << "," << c.tile.m_Floor;
+        EXPECT_EQ(world.IsWorldTileWalkable(c.tile), c.walkable) << c.tile.m_X << "," << c.tile.m_Z;
+        EXPECT_EQ(world.IsWorldPointWalkable(ZebWorld::TileToWorld(c.tile)), c.walkable);
+    }
+}
+
+TEST(ZebWorld, StoreysFollowPositionsWithinTheLayers)
+{
+    ZebWorld world;
+    world.SetAttributeLayer(0, 2, 2);
+    world.SetAttributeLayer(1, 2, 2);
+    struct Case {
+        float y;
+        int32_t storey;
+    } cases[] = {{0.0f, 0}, {80.0f, 1}, {79.0f, 0}, {500.0f, 1}, {-200.0f, 0}};
+    for (const Case& c : cases) {
+        world.UpdateFloorFromPosition(Vectormath::Aos::Vector3(0.0f, c.y, 0.0f));
+        EXPECT_EQ(world.GetCurrentFloor(), c.storey) << c.y;
+    }
+}
+
+TEST(ZebWorld, WalkableSpotsInPoolsAndRoomsAreTheFirstWalkableTile)
+{
+    ZebWorld world;
+    world.SetAttributeLayer(0, 8, 8);
+    auto house = std::make_shared<House>(Symbol("HOUSE_TEST"));
+    auto pool = std::make_shared<Pool>(Footprint(0, 2, 2, 3, 2));
+    auto blocked = std::make_shared<Pool>(Footprint(0, 6, 6, 1, 1));
+    house->AddPool(pool);
+    house->AddPool(blocked);
+    world.AddTownHouse({Symbol("HOUSE_TEST"), Symbol("OBJECT_HOUSE_TEST"), nullptr, house});
+    world.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+    world.SetAttribute(Tile(2, 2, 0), 0x80);
+    world.SetAttribute(Tile(3, 2, 0), 0x78);
+    world.SetAttribute(Tile(6, 6, 0), 0x80);
+
+    EXPECT_EQ(world.GetPoolAt(Tile(4, 3, 0)), pool);
+    EXPECT_EQ(world.GetPoolAt(Tile(5, 3, 0)), nullptr);
+    EXPECT_EQ(world.GetPoolAt(Tile(4, 3, 1)), nullptr);
+
+    Point3 spot(-1.0f, -1.0f, -1.0f);
+    ASSERT_TRUE(world.FindWalkableLocationInPool(pool, spot));
+    EXPECT_EQ(ZebWorld::WorldToTile(spot), Tile(4, 2, 0));
+    EXPECT_FALSE(world.FindWalkableLocationInPool(blocked, spot));
+    EXPECT_FALSE(world.FindWalkableLocationInPool(nullptr, spot));
+
+    auto room = std::make_shared<Room>(Footprint(0, 2, 2, 2, 2));
+    ASSERT_TRUE(world.FindWalkableLocationInRoom(room, nullptr, spot));
+    EXPECT_EQ(ZebWorld::WorldToTile(spot), Tile(2, 3, 0));
+    EXPECT_FALSE(world.FindWalkableLocationInRoom(nullptr, nullptr, spot));
+    EXPECT_EQ(ZebWorld::WorldToTile(spot), Tile(2, 3, 0));
+}
+
+TEST(ZebWorld, HouseLookupsFollowTheTownsHousesAndWhatIsPrepared)
+{
+    ZebWorld world;
+    EXPECT_EQ(world.GetHouseID(), Symbol("TOWN"));
+    auto home = std::make_shared<House>(Symbol("HOUSE_PLAYER_HOME"));
+    world.AddTownHouse({Symbol("HOUSE_PLAYER_HOME"), Symbol("OBJECT_HOUSE_HOME"), nullptr, home});
+    world.AddTownHouse({Symbol("HOUSE_CAFE"), Symbol("OBJECT_HOUSE_CAFE_OLD"), nullptr, nullptr});
+    // A later entry of the same house replaces it in place.
+    world.AddTownHouse({Symbol("HOUSE_CAFE"), Symbol("OBJECT_HOUSE_CAFE"), nullptr, nullptr});
+    ASSERT_EQ(world.GetTownHouses().size(), 2u);
+
+    struct Case {
+        const char* type;
+        const char* house;
+    } objectCases[] = {
+        {"OBJECT_HOUSE_HOME", "HOUSE_PLAYER_HOME"},
+        {"OBJECT_HOUSE_CAFE", "HOUSE_CAFE"},
+        {"OBJECT_HOUSE_CAFE_OLD", nullptr},
+        {"OBJECT_CHAIR", nullptr},
+    };
+    for (const Case& c : objectCases)
+        EXPECT_EQ(world.GetHouseForObject(Symbol(c.type)), c.house ? Symbol(c.house) : Symbol()) << c.type;
+    EXPECT_EQ(world.GetHouseForObject(Symbol()), Symbol());
+    EXPECT_EQ(world.GetHouseMacroObject(Symbol("HOUSE_CAFE")), Symbol("OBJECT_HOUSE_CAFE"));
+    EXPECT_EQ(world.GetHouseMacroObject(Symbol("HOUSE_NONE")), Symbol());
+
+    world.PrepareWorldHouse(Symbol("HOUSE_PLAYER_HOME"));
+    EXPECT_EQ(world.GetHouse(), home);
+    EXPECT_EQ(world.GetHouseID(), Symbol("HOUSE_PLAYER_HOME"));
+    // A house the town does not list is shown empty under its own id.
+    world.PrepareWorldHouse(Symbol("HOUSE_CAFE"));
+    ASSERT_NE(world.GetHouse(), nullptr);
+    EXPECT_EQ(world.GetHouseID(), Symbol("HOUSE_CAFE"));
+    EXPECT_EQ(world.GetHouseRecord(), nullptr);
+    EXPECT_EQ(world.GetPrepareHouseCount(), 2);
+
+    world.PrepareWorldMacromap(true, false);
+    EXPECT_EQ(world.GetHouse(), nullptr);
+    EXPECT_EQ(world.GetHouseID(), Symbol("TOWN"));
+    EXPECT_TRUE(world.IsMacromap());
+    EXPECT_TRUE(world.GetMacromapFirstFlag());
+    EXPECT_FALSE(world.GetMacromapSecondFlag());
+
+    world.Unload();
+    EXPECT_FALSE(world.IsLoaded());
+    EXPECT_EQ(world.GetUnloadCount(), 1);
+    EXPECT_EQ(world.GetHouseID(), Symbol("TOWN"));
+}
+
+TEST(ZebWorld, CameraModesResolveTheirProfilesAndControllers)
+{
+    ZebWorld world;
+    // Without a camera a mode resolves nothing and is not stored.
+    world.ApplyCameraMode(0);
+    EXPECT_EQ(world.GetStoredMode(), -1);
+
+    auto camera = std::make_shared<gamecamera::Camera>(std::string("@") + ZT_PUBLISHED_CONTENT_DIR + "/data/camera.sb");
+    ASSERT_TRUE(camera->IsLoaded());
+    world.SetGameCamera(camera);
+    struct Case {
+        int mode;
+        const char* profile;
+        const char* focus;
+        const char* yaw;
+        const char* boom;
+    } cases[] = {
+        {0, "houseMode", "houseFocusMode", "yawHouse", "boomSplineHouse"},
+        {1, "oldHouseMode", "houseFocusMode", "yawHouse", "oldStyleZoom"},
+        {2, "townMode", "townFocusMode", "yawTown", "boomSplineTown"},
+    };
+    for (const Case& c : cases) {
+        world.ApplyCameraMode(c.mode);
+        EXPECT_EQ(world.GetStoredMode(), c.mode);
+        EXPECT_EQ(world.GetModeProfile(), camera->ResolveProfile(c.profile)) << c.mode;
+        EXPECT_EQ(camera->GetProfile(), world.GetModeProfile()) << c.mode;
+        EXPECT_EQ(world.GetFocusProfile(), camera->ResolveProfile(c.focus)) << c.mode;
+        EXPECT_EQ(world.GetBuildProfile(), camera->ResolveProfile("buildMode"));
+        EXPECT_EQ(world.GetYaw(), camera->ResolveController(c.yaw)) << c.mode;
+        EXPECT_EQ(world.GetDolly(), camera->ResolveController("dollyHouse"));
+        const auto boom = camera->ResolveController<gamecamera::BoomSplineController>(c.boom);
+        EXPECT_EQ(world.GetBoomSpline(), boom) << c.mode;
+        if (boom)
+            EXPECT_EQ(world.GetSavedBoomHeight(), boom->m_Points[1].getY());
+    }
+    // A mode the world does not have changes nothing.
+    world.ApplyCameraMode(3);
+    EXPECT_EQ(world.GetStoredMode(), 2);
+    EXPECT_EQ(world.GetModeProfile(), camera->ResolveProfile("townMode"));
+
+    // Preparing a lot applies the lot's mode; unloading drops the camera.
+    world.PrepareWorldHouse(Symbol("HOUSE_PLAYER_HOME"));
+    EXPECT_EQ(world.GetStoredMode(), 0);
+    world.Unload();
+    EXPECT_EQ(world.GetGameCamera(), nullptr);
+    EXPECT_EQ(world.GetDolly(), nullptr);
+    EXPECT_EQ(world.GetModeProfile(), nullptr);
+}
+
+TEST(ZebWorld, CameraBoxFollowsTheStoreyAndTheTownMap)
+{
+    ZebWorld world;
+    world.SetAttributeLayer(0, 2, 2);
+    world.SetAttributeLayer(1, 2, 2);
+    world.PrepareWorldHouse(Symbol("HOUSE_PLAYER_HOME"));
+    world.SetCurrentFloor(1);
+    math::AABB box = world.GetCurrentCameraBoundingBox();
+    EXPECT_EQ(box.m_Min.getX(), -550.0f);
+    EXPECT_EQ(box.m_Max.getZ(), 550.0f);
+    EXPECT_EQ(box.m_Min.getY(), 64.0f);
+    EXPECT_EQ(box.m_Max.getY(), 128.0f);
+    world.PrepareWorldMacromap(false, false);
+    box = world.GetCurrentCameraBoundingBox();
+    EXPECT_EQ(box.m_Min.getX(), -2000.0f);
+    EXPECT_EQ(box.m_Max.getY(), 32.0f);
+}
+
+TEST(ZebWorld, ScreenPointsAndFloorPointsConvertBothWays)
+{
+    ZebWorld world;
+    world.SetViewport(0, 0, 1024, 768);
+    // The fixed camera looks at the origin through the viewport's centre.
+    const Point3 centre = world.CoordScreenToWorld(512, 384);
+    EXPECT_NEAR(centre.getX(), 0.0f, 0.01f);
+    EXPECT_NEAR(centre.getY(), 0.0f, 0.01f);
+    EXPECT_NEAR(centre.getZ(), 0.0f, 0.01f);
+
+    struct Case {
+        int x, y, storey;
+    } cases[] = {{512, 384, 0}, {0, 0, 0}, {1023, 767, 0}, {100, 700, 0}, {900, 200, 1}, {300, 400, 2}};
+    for (const Case& c : cases) {
+        const Point3 floor = world.CoordScreenToWorldAtFloor(c.x, c.y, c.storey);
+        EXPECT_NEAR(floor.getY(), ZebWorld::FloorToWorldY(c.storey), 0.01f);
+        const Point3 screen = world.CoordWorldToScreen(floor);
+        EXPECT_NEAR(screen.getX(), float(c.x), 0.05f) << c.x << "," << c.y;
+        EXPECT_NEAR(screen.getY(), float(c.y), 0.05f) << c.x << "," << c.y;
+        EXPECT_GT(screen.getZ(), 0.0f);
+    }
+    // Nearer the bottom of the screen is nearer the camera.
+    EXPECT_GT(world.CoordScreenToWorld(512, 700).getZ(), world.CoordScreenToWorld(512, 100).getZ());
+
+    // The distance along the ray reaches the same floor point.
+    world.SetAttributeLayer(0, 2, 2);
+    world.SetAttributeLayer(1, 2, 2);
+    world.SetCurrentFloor(1);
+    float distance = 0.0f;
+    const Point3 point = world.CoordScreenToWorld(distance, 200, 500);
+    const CameraRay ray = world.GetCameraPickingRay(200, 500);
+    EXPECT_GT(distance, 0.0f);
+    EXPECT_NEAR(ray.GetPoint(distance).getX(), point.getX(), 0.01f);
+    EXPECT_NEAR(point.getY(), 96.0f, 0.01f);
+    EXPECT_EQ(ray.m_Near, 0.0f);
+    EXPECT_EQ(ray.m_Far, std::numeric_limits<float>::max());
+}
+
+TEST(ZebWorld, WithoutAViewportEveryPointPicksThroughTheCentre)
+{
+    ZebWorld world;
+    const Point3 a = world.CoordScreenToWorld(10, 10);
+    const Point3 b = world.CoordScreenToWorld(900, 700);
+    EXPECT_NEAR(a.getX(), b.getX(), 0.001f);
+    EXPECT_NEAR(a.getZ(), b.getZ(), 0.001f);
+    EXPECT_TRUE(std::isfinite(world.CoordWorldToScreen(Point3(5.0f, 0.0f, 5.0f)).getX()));
+}
+
+TEST(ZebWorld, TownCarsAndLightsArePlacedObjectsOfTheirType)
+{
+    const TownCarObject car(nullptr, Symbol("OBJECT_TOWNCAR_RED"));
+    const TrafficLightObject light(nullptr, Symbol("OBJECT_TRAFFICLIGHT"));
+    const MapObject& placedCar = car;
+    const MapObject& placedLight = light;
+    EXPECT_EQ(placedCar.GetType(), Symbol("OBJECT_TOWNCAR_RED"));
+    EXPECT_EQ(placedLight.GetType(), Symbol("OBJECT_TRAFFICLIGHT"));
+    EXPECT_EQ(ZebWorld().GetTownCarWithZebIn(nullptr), nullptr);
+}
+
+} // namespace
+} // namespace qf::app
