@@ -122,7 +122,8 @@ int MapObject::GetAppropriateInterestPoint(int point, bool flag, ZebObject* zeb,
 
 Tile MapObject::GetTilePositionInFront(int steps) const
 {
-    // Facing 0 looks along +z; the rotation turns it about the vertical axis.
+    // A rotation of 0 looks along +z; the facing's rotation turns that about
+    // the vertical axis.
     const double radians = Facing::FacingToRotation(m_Facing) * 3.14159265358979323846 / 180.0;
     const int dx = static_cast<int>(std::lround(std::sin(radians)));
     const int dz = static_cast<int>(std::lround(std::cos(radians)));

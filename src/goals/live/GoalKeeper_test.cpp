@@ -1,0 +1,123 @@
+// The goal keeper the scene drives, the goals a single person completes, and
+// the live-event singletons: what they hold and record.
+#include "goals/live/GoalKeeper.h"
+
+#include "goals/live/Competitions.h"
+#include "goals/live/TimeTabler.h"
+#include "goals/live/TimedEventData.h"
+#include "goals/live/UnlockData.h"
+#include "goals/live/WhatsNew.h"
+
+#include <gtest/gtest.h>
+
+namespace qf::app {
+namespace {
+
+Goal MakeGoal(const char* id, GoalType type, int price = 0)
+{
+    Goal goal;
+    goal.m_ID = Symbol(id);
+    goal.m_GoalType = type;
+    goal.m_ZebcoinReward = price;
+    return goal;
+}
+
+TEST(GoalKeeper, ActiveGoalsAreTheTriggeredUncompletedOnesOfTheType)
+{
+    GoalKeeper keeper(nullptr);
+    keeper.AddGoal(MakeGoal("GOAL_PHOTO_A", Photo));
+    keeper.AddGoal(MakeGoal("GOAL_PHOTO_B", Photo));
+    keeper.AddGoal(MakeGoal("GOAL_PHOTO_C", Photo));
+    keeper.AddGoal(MakeGoal("GOAL_BAKE", Bake, 40));
+    keeper.SetTriggered(Symbol("GOAL_PHOTO_A"));
+    keeper.SetTriggered(Symbol("GOAL_PHOTO_C"));
+    keeper.SetTriggered(Symbol("GOAL_BAKE"));
+    keeper.SetCompleted(Symbol("GOAL_PHOTO_C"));
+
+    std::vector<const Goal*> active;
+    keeper.ActiveGoalsWithType(Photo, active);
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active[0]->m_ID, Symbol("GOAL_PHOTO_A"));
+    EXPECT_TRUE(keeper.HasGoal(Symbol("GOAL_PHOTO_B")));
+    EXPECT_FALSE(keeper.HasGoal(Symbol("GOAL_NONE")));
+    EXPECT_FALSE(keeper.IsTriggered(Symbol("GOAL_PHOTO_B")));
+    EXPECT_TRUE(keeper.IsCompleted(Symbol("GOAL_PHOTO_C")));
+    EXPECT_EQ(keeper.GetGoalPrice(MakeGoal("GOAL_BAKE", Bake, 40)), 40);
+}
+
+TEST(GoalKeeper, RecordsWhatTheSceneAsks)
+{
+    GoalKeeper keeper(nullptr);
+    IGoalKeeper& base = keeper;
+    keeper.UpdateGoals(1000);
+    keeper.UpdateGoals(1002);
+    keeper.Save();
+    keeper.GoalCompleted(Symbol("EVENT_SWIM"), nullptr, true);
+    keeper.TriggerNewAchievements();
+    keeper.TrySyncAchievements();
+    keeper.CheckBuyHouseQualityComplete(Symbol("HOUSE_TEMPLATE_1"));
+    base.CheckGoalComplete(Symbol("MOTIVE_HUNGER"), MaxMotive);
+
+    EXPECT_EQ(keeper.GetUpdatedMs(), (std::vector<int>{1000, 1002}));
+    EXPECT_EQ(keeper.GetSaveCount(), 1);
+    ASSERT_EQ(keeper.GetCompletions().size(), 1u);
+    EXPECT_EQ(keeper.GetCompletions()[0].m_Event, Symbol("EVENT_SWIM"));
+    EXPECT_TRUE(keeper.GetCompletions()[0].m_Notify);
+    EXPECT_EQ(keeper.GetTriggerAchievementsCount(), 1);
+    EXPECT_EQ(keeper.GetSyncAchievementsCount(), 1);
+    EXPECT_EQ(keeper.GetBuyHouseChecks().size(), 1u);
+    ASSERT_EQ(keeper.GetGoalChecks().size(), 1u);
+    EXPECT_EQ(keeper.GetGoalChecks()[0].second, MaxMotive);
+}
+
+TEST(Goal, ZebCompletableTypesAreTheSinglePersonOnes)
+{
+    struct Case {
+        GoalType type;
+        bool completable;
+    };
+    const Case cases[] = {{UseObject, true}, {GainSkill, true}, {GrowSeed, true}, {Bake, true},
+                          {DoAction, false}, {Photo, false}, {BuyObject, false}, {GoalTypeNone, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeGoal("GOAL", c.type).IsZebCompletable(), c.completable) << c.type;
+}
+
+TEST(LiveEvents, SingletonsRecordTheirCalls)
+{
+    TimeTabler::Get()->Reset();
+    TimeTabler::Get()->UpdateGameTick(1000);
+    TimeTabler::Get()->OnSceneLoad();
+    EXPECT_EQ(TimeTabler::Get()->GetTickCount(), 1);
+    EXPECT_EQ(TimeTabler::Get()->GetSceneLoadCount(), 1);
+    EXPECT_FALSE(TimeTabler::Get()->CanSpawnEventActor(nullptr));
+
+    TimedEventData::Get()->Reset();
+    TimedEventData::Get()->m_ReprocessTriggers = true;
+    TimedEventData::Get()->ProcessEventTriggers();
+    EXPECT_FALSE(TimedEventData::Get()->m_ReprocessTriggers);
+
+    EXPECT_EQ(Competitions::GetInstance(), nullptr);
+    {
+        Competitions competitions;
+        Competitions::GetInstance()->Update();
+        EXPECT_EQ(competitions.GetUpdateCount(), 1);
+    }
+    EXPECT_EQ(Competitions::GetInstance(), nullptr);
+
+    WhatsNew whatsNew("/published/data/whatsnew.sb");
+    whatsNew.SetShouldShow(true);
+    whatsNew.ShowNotification();
+    EXPECT_FALSE(WhatsNew::GetInstance()->ShouldShow());
+    whatsNew.SkipCurrent();
+    EXPECT_EQ(whatsNew.GetSkipCount(), 1);
+
+    UnlockData::InitialiseInstance("unlock_data");
+    UnlockData::GetInstance()->ShowProgressNotification(4);
+    EXPECT_EQ(UnlockData::GetInstance()->GetDatabaseName(), CString("unlock_data"));
+    EXPECT_EQ(UnlockData::GetInstance()->GetShownLevels(), std::vector<int>{4});
+    UnlockData::DestroyInstance();
+    EXPECT_EQ(UnlockData::GetInstance(), nullptr);
+}
+
+} // namespace
+} // namespace qf::app
