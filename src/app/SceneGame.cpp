@@ -2,14 +2,31 @@
 // scene hands the save and the town-value rewards.
 #include "app/SceneGame.h"
 
+#include "app/AppEngine.h"
+#include "buildmode/live/BuildMode.h"
+#include "goals/live/GoalKeeper.h"
 #include "qf/scene2dnew/BackgroundLayer.h"
 #include "worldview/ui/AccelerometerGestureDetector.h"
 
 namespace qf::app {
 
-SceneGame::SceneGame(AppEngine* engine) : Scene(engine) {}
+SceneGame::SceneGame(AppEngine* engine)
+    : Scene(engine),
+      m_GoalKeeper(std::make_unique<GoalKeeper>(engine ? engine->GetSaveGame().get() : nullptr)),
+      m_BuildMode(std::make_unique<BuildMode>())
+{
+}
 
-SceneGame::~SceneGame() = default;
+SceneGame::~SceneGame()
+{
+    m_BuildMode->ClearStateStack();
+    m_BuildMode->ClearInterpolators();
+}
+
+IGoalKeeper* SceneGame::GetGoalKeeper()
+{
+    return m_GoalKeeper.get();
+}
 
 bool SceneGame::IsNonHouseLocation(const Symbol& location)
 {
@@ -25,6 +42,9 @@ bool SceneGame::IsNonHouseLocation(const Symbol& location)
 
 void SceneGame::OnTownValueRewardReceived(int /*newTownValue*/, const TownValueReward& /*reward*/) {}
 
-void SceneGame::Save() {}
+void SceneGame::Save()
+{
+    m_GoalKeeper->Save();
+}
 
 } // namespace qf::app

@@ -24,6 +24,8 @@ namespace qf::app {
 
 class AccelerometerGestureDetector;
 class AppEngine;
+class BuildMode;
+class GoalKeeper;
 class MapObject;
 class SaveGame;
 class ZebRecord;
@@ -128,6 +130,9 @@ public:
     // for them.
     virtual int32_t GetBackgroundLoadCount() const { return m_BackgroundLoads; }
     void AddBackgroundLoad() { ++m_BackgroundLoads; }
+    IGoalKeeper* GetGoalKeeper() override;
+    GoalKeeper* GetSceneGoalKeeper() const { return m_GoalKeeper.get(); }
+    BuildMode* GetBuildMode() const { return m_BuildMode.get(); }
     void RemoveBackgroundLoad() { m_BackgroundLoads = m_BackgroundLoads > 0 ? m_BackgroundLoads - 1 : 0; }
 
     // ---- frame update and game tick ----------------------------------------
@@ -195,7 +200,7 @@ protected:
     virtual void TeleportPoolCleanersToPools() {}
     virtual void StartPreloadingZebModelsForNextHouse() {}
     // The goal keeper checks the buy-house-quality goal for the template.
-    virtual void CheckBuyHouseQualityGoal(const Symbol& /*houseTemplate*/) {}
+    virtual void CheckBuyHouseQualityGoal(const Symbol& houseTemplate);
     // Every cot forgets that an infant waited for the editor.
     virtual void ResetCotsForNewInfant() {}
 
@@ -211,10 +216,11 @@ protected:
     // The placed objects' one-second tick; true when a minigame actor was
     // among the objects.
     virtual bool TickObjects(int32_t /*ms*/) { return false; }
-    virtual void TickGoals(int32_t /*ms*/) {}
-    virtual void UpdateBuildMode(int32_t /*ms*/) {}
-    virtual void ActivateBuildMode() {}
-    virtual void SuspendBuildMode() {}
+    // The goal keeper's goals and the timetabler's tick.
+    virtual void TickGoals(int32_t ms);
+    virtual void UpdateBuildMode(int32_t ms);
+    virtual void ActivateBuildMode();
+    virtual void SuspendBuildMode();
     // Whether an active person of the lot is an adult.
     virtual bool HasActiveAdult() const { return false; }
     // Every active person that needs babysitting goes home.
@@ -279,6 +285,8 @@ private:
     int32_t m_ZebWalkTickMs = 0;
     std::unique_ptr<AccelerometerGestureDetector> m_ShakeDetector;
     LayoutDataCache m_LayoutDataCache;
+    std::unique_ptr<GoalKeeper> m_GoalKeeper;
+    std::unique_ptr<BuildMode> m_BuildMode;
     bool m_SeaSicknessActive = false;
     int32_t m_SeaSicknessTimer = 0;
 

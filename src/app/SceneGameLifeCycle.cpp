@@ -9,6 +9,8 @@
 #include "ZebRecord.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
+#include "buildmode/live/BuildMode.h"
+#include "goals/live/GoalKeeper.h"
 #include "game/Time.h"
 #include "notifications/ui/AppSettings.h"
 #include "notifications/ui/GameLayer.h"
@@ -136,6 +138,7 @@ void SceneGame::OnFinishedLoading()
         gameLayer->FadeToGameMode(mode);
 
     StateTransition(m_StateAfterLoading);
+    m_GoalKeeper->TriggerNewAchievements();
 
     if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
         HandleSaveMarkers(*save);
@@ -255,6 +258,10 @@ void SceneGame::ChangeSceneWithFade(int32_t kind, int32_t state, const Symbol& l
 
 void SceneGame::GotoMap()
 {
+    if (m_GoalKeeper->IsForceSpendLPGoalActive()) {
+        if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
+            save->SetExistence(SaveGame::kAddZebTownmap);
+    }
     ChangeSceneWithFade(AppEngine::kSceneGame, 98, Symbol("TOWN"));
 }
 
@@ -309,6 +316,21 @@ Symbol SceneGame::GetPlayerHome() const
         }
     }
     return Symbol(HOUSE_PLAYER_HOME);
+}
+
+void SceneGame::CheckBuyHouseQualityGoal(const Symbol& houseTemplate)
+{
+    m_GoalKeeper->CheckBuyHouseQualityComplete(houseTemplate);
+}
+
+void SceneGame::ActivateBuildMode()
+{
+    m_BuildMode->Activate();
+}
+
+void SceneGame::SuspendBuildMode()
+{
+    m_BuildMode->OnAppSuspension();
 }
 
 Symbol SceneGame::GetHouseForObject(MapObject* /*object*/) const

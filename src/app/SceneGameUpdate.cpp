@@ -7,6 +7,11 @@
 #include "SaveGame.h"
 #include "app/Application.h"
 #include "app/LoadingScreenLayer.h"
+#include "buildmode/live/BuildMode.h"
+#include "goals/live/Competitions.h"
+#include "goals/live/GoalKeeper.h"
+#include "goals/live/TimeTabler.h"
+#include "goals/live/TimedEventData.h"
 #include "game/Time.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
@@ -178,6 +183,20 @@ void SceneGame::UpdateGameTick(int32_t ms)
     CheckForBuildingCompletion();
     CheckChallengeDialogTrigger();
     HandleStoreDeepLink();
+    if (Competitions* competitions = Competitions::GetInstance())
+        competitions->Update();
+}
+
+void SceneGame::TickGoals(int32_t ms)
+{
+    m_GoalKeeper->UpdateGoals(ms);
+    if (TimeTabler* timeTabler = TimeTabler::Get())
+        timeTabler->UpdateGameTick(ms);
+}
+
+void SceneGame::UpdateBuildMode(int32_t ms)
+{
+    m_BuildMode->Update(ms);
 }
 
 void SceneGame::StartZebWalk(int32_t ms)
@@ -268,10 +287,15 @@ void SceneGame::UpdateSeaSickness(int32_t ms)
 void SceneGame::OnSceneLoad()
 {
     Time::m_Time.ApplyOffsetIncrement();
+    if (TimedEventData* events = TimedEventData::Get())
+        events->ProcessEventTriggers();
+    if (TimeTabler* timeTabler = TimeTabler::Get())
+        timeTabler->OnSceneLoad();
     RestoreRealTimeActionStateOnAllActiveZebs();
     TeleportPoolCleanersToPools();
     Time::m_Time.SetLoadPending(false);
     UpdateGameTime(kTickMs);
+    m_GoalKeeper->TrySyncAchievements();
     if (Application* application = Application::Get(); application && application->HasAppBeenActivated())
         OnAppResume();
     ToggleMapObjectIcons(0);
