@@ -129,11 +129,15 @@ public:
     // Person models still loading in the background; a scene change waits
     // for them.
     virtual int32_t GetBackgroundLoadCount() const { return m_BackgroundLoads; }
-    void AddBackgroundLoad() { ++m_BackgroundLoads; }
+    // The person-model loader raises (+1) and lowers (-1) the count; it
+    // never falls below 0.
+    void ChangeBackgroundZebLoads(int delta)
+    {
+        m_BackgroundLoads = m_BackgroundLoads + delta > 0 ? m_BackgroundLoads + delta : 0;
+    }
     IGoalKeeper* GetGoalKeeper() override;
     GoalKeeper* GetSceneGoalKeeper() const { return m_GoalKeeper.get(); }
     BuildMode* GetBuildMode() const { return m_BuildMode.get(); }
-    void RemoveBackgroundLoad() { m_BackgroundLoads = m_BackgroundLoads > 0 ? m_BackgroundLoads - 1 : 0; }
 
     // ---- frame update and game tick ----------------------------------------
     // The frame: gestures, the loading and pending states, the wait for the

@@ -6,6 +6,8 @@
 #include "SaveGameTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGameTestScene.h"
+#include "buildmode/live/BuildMode.h"
+#include "goals/live/GoalKeeper.h"
 #include "game/Time.h"
 #include "notifications/ui/GameLayer.h"
 #include "qf/FutureQueue.h"
@@ -122,6 +124,8 @@ TEST_F(SceneGameLifeCycleTest, EachStartStatePlaysInItsStateWorldAndPreparation)
         ASSERT_FALSE(scene.m_Log.empty());
         EXPECT_EQ(scene.m_Log.front(), prepared);
         EXPECT_EQ(m_GameLayer->GetTargetGameMode(), c.gameMode | GameLayer::kGameModeFade);
+        EXPECT_EQ(scene.GetBuildMode()->IsActive(), c.state == SceneGame::kStateBuildMode);
+        scene.GetBuildMode()->Deactivate();
         scene.m_Log.clear();
         m_Engine->PerformChangeScene(AppEngine::kSceneNone, 0, Symbol(), false);
     }
@@ -188,14 +192,14 @@ TEST_F(SceneGameLifeCycleTest, LeavingWaitsForTheFadeAndForBackgroundModelLoads)
         EXPECT_EQ(scene.GetState(), SceneGame::kStatePlaying) << "the fade has not ended";
         FinishFade();
         for (int i = 0; i < c.backgroundLoads; ++i)
-            scene.AddBackgroundLoad();
+            scene.ChangeBackgroundZebLoads(1);
         scene.Update(16);
         EXPECT_EQ(scene.GetState(), SceneGame::kStateLeaving);
         EXPECT_FALSE(scene.IsStarted());
         for (int i = 0; i <= c.backgroundLoads; ++i) {
             m_Engine->CheckChangeScene();
             EXPECT_EQ(scene.GetState(), i < c.backgroundLoads ? SceneGame::kStateLeaving : SceneGame::kStateLoadingChange);
-            scene.RemoveBackgroundLoad();
+            scene.ChangeBackgroundZebLoads(-1);
         }
         scene.Update(16);
         EXPECT_EQ(scene.GetState(), SceneGame::kStatePlaying);
@@ -287,6 +291,21 @@ TEST_F(SceneGameLifeCycleTest, SaveMarkersCompleteTheirEventsOnceAndAreCleared)
     scene.OnFinishedLoading();
     for (const std::string& entry : scene.m_Log)
         EXPECT_NE(entry.rfind("complete:", 0), 0u) << "completed again: " << entry;
+}
+
+TEST_F(SceneGameLifeCycleTest, TheTownMapUnderAForcedSpendGoalLeavesTheSaveAddingAPerson)
+{
+    for (bool forced : { false, true }) {
+        SCOPED_TRACE(forced);
+        ScriptedSceneGame& scene = EnterGameScene(97, Symbol(HOUSE_PLAYER_HOME));
+        m_Save->SetExistence(SaveGame::kGameRunning);
+        scene.GetSceneGoalKeeper()->SetForceSpendLPGoalActive(forced);
+        scene.GotoMap();
+        EXPECT_EQ(m_Save->GetExistence(), forced ? SaveGame::kAddZebTownmap : SaveGame::kGameRunning);
+        EXPECT_EQ(scene.GetNextSceneRequest().m_State, 98);
+        EXPECT_EQ(scene.GetNextSceneRequest().m_Location, Symbol("TOWN"));
+        EXPECT_EQ(scene.GetBuildMode()->GetSuspensionCount(), 1 + int(forced));
+    }
 }
 
 TEST(SceneGameRunOnGameThread, RunsAtTheQueuesNextFlushFromAnyThread)

@@ -59,7 +59,11 @@ protected:
     void PrepareWorldHouse(const Symbol& house) override { m_Log.push_back(std::string("house:") + house.c_str()); }
     void UnloadWorld() override { m_Log.push_back("unload"); }
     bool TickObjects(int32_t /*ms*/) override { return m_MinigameActor; }
-    void TickGoals(int32_t /*ms*/) override { ++m_GoalTicks; }
+    void TickGoals(int32_t ms) override
+    {
+        ++m_GoalTicks;
+        SceneGame::TickGoals(ms);
+    }
     void StoreAndRemoveScenePeople() override { m_Log.push_back("store-people"); }
     bool HasActiveAdult() const override { return m_HasActiveAdult; }
     void SendBabysatChildrenHome() override { m_Log.push_back("children-home"); }

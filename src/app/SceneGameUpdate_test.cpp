@@ -6,6 +6,7 @@
 #include "SaveGameTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGameTestScene.h"
+#include "goals/live/GoalKeeper.h"
 #include "game/Time.h"
 #include "qf/Platform.h"
 #include "symbols/Tweaks.h"
@@ -101,6 +102,8 @@ TEST_F(SceneGameUpdateTest, TheTickRunsOnceTheFrameTimeIsStrictlyOverASecond)
         }
         EXPECT_EQ(tickFrame, c.tickFrame);
         EXPECT_EQ(m_Scene->GetTickAccumulator(), c.carried);
+        EXPECT_EQ(m_Scene->GetSceneGoalKeeper()->GetUpdatedMs(),
+                  c.tickFrame ? std::vector<int> { 1000 } : std::vector<int> {});
     }
 }
 
