@@ -17,7 +17,7 @@ namespace {
 
 uint32_t s_ContentActionLength = 0;
 
-uint32_t ContentActionLength(const IZebObject*, const Action*, const MapObject*, const IObjectType*)
+uint32_t ContentActionLength(const IZebObject*, const Action*, const IMapObject*, const IObjectType*)
 {
     return s_ContentActionLength;
 }

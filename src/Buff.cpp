@@ -7,7 +7,7 @@
 #include "definitions/IObjectType.h"
 #include "people/IZebObject.h"
 #include "symbols/SymbolConstants.h"
-#include "world/MapObject.h"
+#include "world/IMapObject.h"
 
 namespace qf::app {
 
@@ -81,7 +81,7 @@ bool Buff::MotiveModifierCondition::IsSatisfied(const IZebObject& zeb) const
 {
     // The object the posture uses decides when it meets the level; else the
     // action's first target does.
-    for (const MapObject* object : {zeb.GetPostureObject(), zeb.GetZebActionArg1()}) {
+    for (const IMapObject* object : {zeb.GetPostureObject(), zeb.GetZebActionArg1()}) {
         const IObjectType* type = object ? object->GetObjectType() : nullptr;
         if (type && IsThresholdMet(float(type->GetQuality()), m_Level))
             return true;

@@ -138,8 +138,8 @@ TEST_F(BuffConditionTest, QualityOfThePostureObjectElseOfTheActionTarget)
     test::FakePlacedObject untyped(nullptr);
     struct Case {
         const char* m_Name;
-        MapObject* m_Posture;
-        MapObject* m_Target;
+        IMapObject* m_Posture;
+        IMapObject* m_Target;
         float m_Level;
         bool m_Met;
     };

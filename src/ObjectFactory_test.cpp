@@ -661,7 +661,7 @@ TEST_F(ObjectFactoryTest, ActionsDecideQualityDisplayAndExperience)
     EXPECT_EQ(seconds, 0u);
 
     // The first action's length, asked with the type alone, in whole seconds.
-    SetActionLengthFunction([](const IZebObject* zeb, const Action* action, const MapObject* placed,
+    SetActionLengthFunction([](const IZebObject* zeb, const Action* action, const IMapObject* placed,
                                const IObjectType* type) -> uint32_t {
         const bool typeAlone = !zeb && !placed && type && type->GetID() == Symbol("TEST_TV");
         return typeAlone && action->GetID() == Symbol("ACTION_TEST_USE") ? 59999u : 0u;

@@ -220,12 +220,12 @@ TEST_F(SaveGamePopulationTest, AtHomeExperienceBonusAppliesOnlyAtHome)
     for (const Case& entry : cases) {
         ZebRecord* record = Town().GetZebRecord(Symbol(entry.m_Zeb)).get();
         FakeZebObject zeb(Symbol(entry.m_Zeb), record);
-        EXPECT_EQ(earn->GetXP(&zeb, static_cast<MapObject*>(nullptr)), entry.m_Expected) << entry.m_Zeb;
+        EXPECT_EQ(earn->GetXP(&zeb, static_cast<IMapObject*>(nullptr)), entry.m_Expected) << entry.m_Zeb;
     }
     // A live Zeb whose record the save does not hold gets no bonus.
     ZebRecord stranger(&Town(), Town().GetDatabasePointer(), NewZeb("ZEB_TEST_STRANGER"));
     FakeZebObject zeb(Symbol("ZEB_TEST_STRANGER"), &stranger);
-    EXPECT_EQ(earn->GetXP(&zeb, static_cast<MapObject*>(nullptr)), 10);
+    EXPECT_EQ(earn->GetXP(&zeb, static_cast<IMapObject*>(nullptr)), 10);
 
     InstallActionServices(ActionServices());
     Tweaks::ZEB_AT_HOME_XP_BONUS = previousBonus;

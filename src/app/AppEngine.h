@@ -144,9 +144,9 @@ public:
     void LoadSounds();
 
     AppSettings* GetSettings() const { return m_Settings.get(); }
-    bool IsMotiveDecayEnabled() const { return m_MotiveDecayEnabled; }
+    bool IsMotiveDecayEnabled() const override { return m_MotiveDecayEnabled; }
     void SetMotiveDecayEnabled(bool enabled) { m_MotiveDecayEnabled = enabled; }
-    bool IsShuttingDown() const { return m_ShuttingDown; }
+    bool IsShuttingDown() const override { return m_ShuttingDown; }
 
 protected:
     // The game scene the first change to kind 2 creates.

@@ -58,7 +58,7 @@
 #include "symbols/DataUpdater.h"
 #include "symbols/Tweaks.h"
 #include "symbols/UpdatableDatabase.h"
-#include "world/MapObject.h"
+#include "world/IMapObject.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -320,7 +320,7 @@ unsigned FeedGameDataActions()
         sink += unsigned(action->IsType(action->GetID())) + unsigned(action->IsType(Symbol("ACTION_FUZZ_MISSING")));
         if (const Action* super = action->GetSuperAction())
             sink += unsigned(action->IsType(super->GetSuperType()));
-        sink += unsigned(action->GetXP(nullptr, &type)) + unsigned(action->GetXP(nullptr, static_cast<MapObject*>(nullptr)));
+        sink += unsigned(action->GetXP(nullptr, &type)) + unsigned(action->GetXP(nullptr, static_cast<IMapObject*>(nullptr)));
         sink += unsigned(action->GetIdealizedTime(nullptr, nullptr)) + unsigned(action->GetLSPCost(nullptr, nullptr));
         sink += unsigned(int(action->GetMotiveAffected())) + unsigned(action->IsUnlocked());
         for (int index = 0; index < action->GetRelationshipEffectCount(); ++index) {

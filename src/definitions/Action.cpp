@@ -9,7 +9,7 @@
 #include "people/IZebObject.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
-#include "world/MapObject.h"
+#include "world/IMapObject.h"
 
 #include <algorithm>
 #include <climits>
@@ -36,7 +36,7 @@ int ActionTruncateToInt(double value)
     return int(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
 }
 
-const IObjectType* ActionTypeOf(const MapObject* placedObject)
+const IObjectType* ActionTypeOf(const IMapObject* placedObject)
 {
     return placedObject ? placedObject->GetObjectType() : nullptr;
 }
@@ -107,7 +107,7 @@ ActionRelationshipEffect Action::GetRelationshipEffect(int index) const
     return ActionRelationshipEffect(m_RelationshipEffects.GetObject(index), index);
 }
 
-int Action::GetXP(const IZebObject* zeb, MapObject* placedObject) const
+int Action::GetXP(const IZebObject* zeb, IMapObject* placedObject) const
 {
     const uint32_t length = GetLengthOfAction(zeb, this, placedObject, nullptr);
     int xp = ActionBaseXP(m_XP, length, ActionTypeOf(placedObject));
@@ -129,7 +129,7 @@ int Action::GetXP(const IZebObject* zeb, const IObjectType* objectType) const
     return ActionBaseXP(m_XP, GetLengthOfAction(zeb, this, nullptr, objectType), objectType);
 }
 
-float Action::GetIdealizedTime(const IZebObject* zeb, const MapObject* placedObject) const
+float Action::GetIdealizedTime(const IZebObject* zeb, const IMapObject* placedObject) const
 {
     const IObjectType* type = ActionTypeOf(placedObject);
     const int quality = type ? type->GetQuality() : 0;
@@ -146,7 +146,7 @@ float Action::GetIdealizedTime(const IZebObject* zeb, const MapObject* placedObj
     return float(GetLengthOfAction(zeb, this, nullptr, type) / 1000);
 }
 
-int Action::GetLSPCost(const IZebObject* zeb, const MapObject* placedObject) const
+int Action::GetLSPCost(const IZebObject* zeb, const IMapObject* placedObject) const
 {
     if (m_LSPCost != 0)
         return m_LSPCost;

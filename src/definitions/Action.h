@@ -17,7 +17,7 @@ namespace qf::app {
 class ActionFactory;
 class IObjectType;
 class IZebObject;
-class MapObject;
+class IMapObject;
 
 class Action {
 public:
@@ -131,14 +131,14 @@ public:
 
     // The experience for `zeb` (may be null) using `placedObject` (may be
     // null), with the at-home and platinum bonuses and the Zeb's own check.
-    int GetXP(const IZebObject* zeb, MapObject* placedObject) const;
+    int GetXP(const IZebObject* zeb, IMapObject* placedObject) const;
     // The experience of use with an object of `objectType`, without bonuses.
     int GetXP(const IZebObject* zeb, const IObjectType* objectType) const;
     // The phases' loop seconds up to a closing PHASE_ENDACTION, else the
     // action's length in whole seconds.
-    float GetIdealizedTime(const IZebObject* zeb, const MapObject* placedObject) const;
+    float GetIdealizedTime(const IZebObject* zeb, const IMapObject* placedObject) const;
     // The stored "lsp_cost", else the price of the action's whole hours.
-    int GetLSPCost(const IZebObject* zeb, const MapObject* placedObject) const;
+    int GetLSPCost(const IZebObject* zeb, const IMapObject* placedObject) const;
 
     // True when this action or one of its first eleven ancestors (looked up
     // by super type in the owning table) has `typeId` as id or super type.

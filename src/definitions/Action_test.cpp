@@ -10,7 +10,7 @@
 #include "people/ActionLength.h"
 #include "people/IZebObject.h"
 #include "symbols/Tweaks.h"
-#include "world/MapObject.h"
+#include "world/IMapObject.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +186,7 @@ public:
 
 uint32_t s_ActionTestLength = 0;
 
-uint32_t ActionTestLength(const IZebObject*, const Action*, const MapObject*, const IObjectType*)
+uint32_t ActionTestLength(const IZebObject*, const Action*, const IMapObject*, const IObjectType*)
 {
     return s_ActionTestLength;
 }
@@ -278,7 +278,7 @@ TEST_F(ActionFormulaTest, ExperienceRoundsWholeSecondsTimesFactorAndQuality)
         EXPECT_EQ(fixed.GetXP(nullptr, &placed), 25);
     }
     s_ActionTestLength = 4000;
-    EXPECT_EQ(computed.GetXP(nullptr, static_cast<MapObject*>(nullptr)), 10);
+    EXPECT_EQ(computed.GetXP(nullptr, static_cast<IMapObject*>(nullptr)), 10);
 }
 
 TEST_F(ActionFormulaTest, AtHomeAndPlatinumBonusesTruncateAndApplyOnce)
@@ -417,7 +417,7 @@ TEST(ActionServices, DefaultsWithoutInstalledAnswers)
     zeb.m_HasRecord = true;
     zeb.m_Standing.m_AtHome = true;
     action = factory.GetAction(Symbol("ACTION_TEST_OPEN"));
-    EXPECT_EQ(action->GetXP(&zeb, static_cast<MapObject*>(nullptr)), action->GetXP(nullptr, static_cast<MapObject*>(nullptr)))
+    EXPECT_EQ(action->GetXP(&zeb, static_cast<IMapObject*>(nullptr)), action->GetXP(nullptr, static_cast<IMapObject*>(nullptr)))
         << "no record without the installed answer";
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "definitions/IObjectType.h"
-#include "world/MapObject.h"
+#include "world/IMapObject.h"
 
 namespace qf::app::test {
 
@@ -35,7 +35,7 @@ private:
     float m_XPFactor;
 };
 
-class FakePlacedObject : public MapObject {
+class FakePlacedObject : public IMapObject {
 public:
     explicit FakePlacedObject(const IObjectType* type) : m_Type(type) {}
 

@@ -30,7 +30,7 @@ public:
     ZebRecord* GetZebRecord() const override { return m_Record; }
     const Action* GetAction() const override { return m_Action; }
     Symbol GetZebActionID() const override { return m_ActionID; }
-    MapObject* GetZebActionArg1() const override { return m_Target; }
+    IMapObject* GetZebActionArg1() const override { return m_Target; }
     IZebObject* GetZebActionArg1Zeb() const override { return m_PersonArgument; }
     bool IsDoingSupportAction() const override { return m_SupportAction; }
     bool IsCurrentActionPlatinum() const override { return m_Platinum; }
@@ -44,7 +44,7 @@ public:
     }
     float GetCurrentActionCompletionPercentage(int) const override { return m_Completion; }
     ActionRelationshipEffect GetRelationshipEffect(const Symbol&, const Symbol&) const override { return m_Effect; }
-    int CheckXPRequirements(int xp, MapObject* placedObject) const override
+    int CheckXPRequirements(int xp, IMapObject* placedObject) const override
     {
         m_CheckedObject = placedObject;
         return xp;
@@ -54,7 +54,7 @@ public:
     {
         return std::find(m_Events.begin(), m_Events.end(), event) != m_Events.end();
     }
-    MapObject* GetPostureObject() const override { return m_Posture; }
+    IMapObject* GetPostureObject() const override { return m_Posture; }
 
     Symbol m_ActionID;
     const Action* m_Action = nullptr;
@@ -71,11 +71,11 @@ public:
         int m_OptionalStartTimeIndex;
     };
     std::vector<CareerChange> m_CareerChanges;
-    MapObject* m_Target = nullptr;
-    MapObject* m_Posture = nullptr;
+    IMapObject* m_Target = nullptr;
+    IMapObject* m_Posture = nullptr;
     bool m_Platinum = false;
     std::vector<Symbol> m_Events;
-    mutable MapObject* m_CheckedObject = nullptr;
+    mutable IMapObject* m_CheckedObject = nullptr;
 
 private:
     Symbol m_ID;

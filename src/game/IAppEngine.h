@@ -30,6 +30,10 @@ public:
     // then the save game writes a generation. True exactly when a generation
     // was completed.
     virtual bool DoSave() = 0;
+    // While false every person's needs are held at half of their maximum.
+    virtual bool IsMotiveDecayEnabled() const { return true; }
+    // True while the game shuts down: placed objects skip their own clean-up.
+    virtual bool IsShuttingDown() const { return false; }
 
 protected:
     // Becomes the registered layer host.

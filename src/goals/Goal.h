@@ -24,6 +24,12 @@ public:
     int32_t GetVersion() const;
     // The extra's "zeb_required"; empty when absent.
     Symbol GetZebSpecificType() const;
+    // Whether a single Zeb's action completes goals of this type (using an
+    // object, gaining a skill, growing a seed, baking).
+    bool IsZebCompletable() const
+    {
+        return m_GoalType == UseObject || m_GoalType == GainSkill || m_GoalType == GrowSeed || m_GoalType == Bake;
+    }
     // Whether any bit of `mask` is set in the flags.
     bool HasFlags(int32_t mask) const { return (m_Flags & mask) != 0; }
 

@@ -9,7 +9,7 @@ namespace {
 std::atomic<ActionLengthFunction> s_ActionLengthFunction {nullptr};
 } // namespace
 
-uint32_t GetLengthOfAction(const IZebObject* zeb, const Action* action, const MapObject* placedObject,
+uint32_t GetLengthOfAction(const IZebObject* zeb, const Action* action, const IMapObject* placedObject,
                            const IObjectType* objectType)
 {
     const ActionLengthFunction function = s_ActionLengthFunction.load();

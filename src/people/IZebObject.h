@@ -9,7 +9,7 @@ namespace qf::app {
 
 class Action;
 class ActionRelationshipEffect;
-class MapObject;
+class IMapObject;
 class ZebRecord;
 
 class IZebObject {
@@ -24,7 +24,7 @@ public:
     virtual const Action* GetAction() const = 0;
     virtual Symbol GetZebActionID() const = 0;
     // The first placed-object target of the current action, or null.
-    virtual MapObject* GetZebActionArg1() const = 0;
+    virtual IMapObject* GetZebActionArg1() const = 0;
     // The current action's person argument, or null.
     virtual IZebObject* GetZebActionArg1Zeb() const = 0;
     virtual bool IsDoingSupportAction() const = 0;
@@ -46,14 +46,14 @@ public:
                                                            const Symbol& targetId) const = 0;
     // The experience an action finally grants (0 where the simulation
     // excludes it).
-    virtual int CheckXPRequirements(int xp, MapObject* placedObject) const = 0;
+    virtual int CheckXPRequirements(int xp, IMapObject* placedObject) const = 0;
     // Adds the event to the events completed since the last buff check.
     virtual void CompleteEvent(const Symbol& event) = 0;
     // Whether the event is among those completed since the last buff check.
     // The simulation keeps that list; a Zeb that keeps none has completed none.
     virtual bool HasCompletedEvent(const Symbol&) const { return false; }
     // The placed object the current posture uses (a seat, a bed), or null.
-    virtual MapObject* GetPostureObject() const = 0;
+    virtual IMapObject* GetPostureObject() const = 0;
 
     // The live Zeb registered under the id; null when it is not in the scene.
     static IZebObject* Find(const Symbol& zebId);

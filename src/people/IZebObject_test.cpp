@@ -17,7 +17,7 @@ public:
     ZebRecord* GetZebRecord() const override { return nullptr; }
     const Action* GetAction() const override { return nullptr; }
     Symbol GetZebActionID() const override { return Symbol(); }
-    MapObject* GetZebActionArg1() const override { return nullptr; }
+    IMapObject* GetZebActionArg1() const override { return nullptr; }
     IZebObject* GetZebActionArg1Zeb() const override { return nullptr; }
     bool IsDoingSupportAction() const override { return false; }
     bool IsCurrentActionPlatinum() const override { return false; }
@@ -27,9 +27,9 @@ public:
     void SetCareer(const Symbol&, int, int) override {}
     float GetCurrentActionCompletionPercentage(int) const override { return 0.0f; }
     ActionRelationshipEffect GetRelationshipEffect(const Symbol&, const Symbol&) const override { return {}; }
-    int CheckXPRequirements(int xp, MapObject*) const override { return xp; }
+    int CheckXPRequirements(int xp, IMapObject*) const override { return xp; }
     void CompleteEvent(const Symbol& event) override { m_LastEvent = event; }
-    MapObject* GetPostureObject() const override { return nullptr; }
+    IMapObject* GetPostureObject() const override { return nullptr; }
 
     Symbol m_LastEvent;
 };
@@ -52,7 +52,7 @@ TEST(IZebObject, RegisteredZebsAreFoundByIdUntilRemoved)
     EXPECT_EQ(IZebObject::Find(Symbol("ADULT_2")), nullptr);
 }
 
-uint32_t ActionLengthTestAnswer(const IZebObject* zeb, const Action*, const MapObject*, const IObjectType*)
+uint32_t ActionLengthTestAnswer(const IZebObject* zeb, const Action*, const IMapObject*, const IObjectType*)
 {
     return zeb ? 1500u : 4000000000u;
 }

@@ -26,9 +26,16 @@ public:
     // completed nothing.
     bool DoSave() override;
 
+    bool IsMotiveDecayEnabled() const override { return m_MotiveDecayEnabled; }
+    void SetMotiveDecayEnabled(bool enabled) { m_MotiveDecayEnabled = enabled; }
+    bool IsShuttingDown() const override { return m_ShuttingDown; }
+    void SetShuttingDown(bool shuttingDown) { m_ShuttingDown = shuttingDown; }
+
 private:
     std::shared_ptr<ISaveGame> m_SaveGame;
     ISceneGame* m_SceneGame = nullptr;
+    bool m_MotiveDecayEnabled = true;
+    bool m_ShuttingDown = false;
 };
 
 } // namespace qf::app

@@ -1,6 +1,6 @@
 // A placed object of the world (a person included) as the game's definitions
-// and save game reach it: its id and its object type. The placed-object
-// layer implements it; tests use fakes.
+// and save game reach it: its id and its object type. The live placed object
+// (MapObject) implements it; tests use fakes.
 #pragma once
 
 #include "symbols/ZebSymbol.h"
@@ -9,9 +9,9 @@ namespace qf::app {
 
 class IObjectType;
 
-class MapObject {
+class IMapObject {
 public:
-    virtual ~MapObject() = default;
+    virtual ~IMapObject() = default;
 
     // The object's id (a Zeb's id for a person).
     virtual Symbol GetID() const = 0;

@@ -1,0 +1,29 @@
+// The competitions: one per process, made by the application while it loads;
+// the scene updates it every game tick. It counts its updates.
+#pragma once
+
+namespace qf::app {
+
+class Competitions {
+public:
+    Competitions() { s_Instance = this; }
+    ~Competitions()
+    {
+        if (s_Instance == this)
+            s_Instance = nullptr;
+    }
+    Competitions(const Competitions&) = delete;
+    Competitions& operator=(const Competitions&) = delete;
+
+    // The one the application made; null before.
+    static Competitions* GetInstance() { return s_Instance; }
+
+    void Update() { ++m_UpdateCount; }
+    int GetUpdateCount() const { return m_UpdateCount; }
+
+private:
+    static inline Competitions* s_Instance = nullptr;
+    int m_UpdateCount = 0;
+};
+
+} // namespace qf::app

@@ -1,0 +1,43 @@
+// The game scene as placed objects and the person-model loader reach it: the
+// view it shows, the people it holds, placing a loaded person, the count of
+// model loads still running, and the list of burning objects. The scene
+// registers itself; without one these callers do nothing.
+#pragma once
+
+#include "symbols/ZebSymbol.h"
+#include "vectormath/Point3.h"
+
+namespace qf::app {
+
+class MapObject;
+
+class IPlacedObjectScene {
+public:
+    // True while the scene shows the town map.
+    virtual bool IsTownMapView() const = 0;
+    // The person's live object, or null when the scene holds none for the id.
+    virtual MapObject* FindZebToLoad(const Symbol& id) = 0;
+    // Marks the person's model as loading and builds it, on the calling thread.
+    virtual void BuildZebModels(MapObject& zeb) = 0;
+    // Places the built person at the position with the facing (on `support`
+    // when given), adds it to the object list and the active people.
+    virtual void PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,
+                                MapObject* support) = 0;
+    // Raises (+1) or lowers (-1) the count of person-model loads in progress.
+    virtual void ChangeBackgroundZebLoads(int delta) = 0;
+    virtual void AddBurningObject(MapObject& object) { (void)object; }
+    virtual void RemoveBurningObject(MapObject& object) { (void)object; }
+
+    // The registered scene; null while there is none.
+    static IPlacedObjectScene* GetCurrent() { return s_Current; }
+    // Registers the scene (null unregisters).
+    static void SetCurrent(IPlacedObjectScene* scene) { s_Current = scene; }
+
+protected:
+    ~IPlacedObjectScene() = default;
+
+private:
+    static inline IPlacedObjectScene* s_Current = nullptr;
+};
+
+} // namespace qf::app

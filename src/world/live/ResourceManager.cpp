@@ -1,0 +1,40 @@
+// User ids from node names.
+#include "world/live/ResourceManager.h"
+
+#include "microedition/m3g/Group.h"
+#include "symbols/ZebSymbol.h"
+
+#include <vector>
+
+namespace qf::app {
+
+int ResourceManager::ApplyUserIDs(m3g::Object3D* root)
+{
+    int applied = 0;
+    // A loop over an explicit stack: scene files come from outside and may
+    // nest deeper than the call stack should.
+    std::vector<m3g::Object3D*> pending;
+    if (root)
+        pending.push_back(root);
+    while (!pending.empty()) {
+        m3g::Object3D* object = pending.back();
+        pending.pop_back();
+        const CString& name = object->GetName();
+        if (!name.empty()) {
+            const int value = Symbol(name);
+            if (value > 0 && value < Symbol::kFirstIdentityValue) {
+                object->SetUserID(value);
+                ++applied;
+            }
+        }
+        if (const m3g::Group* group = m3g::m3g_cast<m3g::Group>(object)) {
+            for (int i = group->GetChildCount() - 1; i >= 0; --i) {
+                if (m3g::Node* child = group->GetChild(i))
+                    pending.push_back(child);
+            }
+        }
+    }
+    return applied;
+}
+
+} // namespace qf::app
