@@ -1,12 +1,15 @@
 // The game scene as lower subsystems reach it: it takes town-value milestones,
 // writes its state into the save database before a save, owns the goal
-// keeper and moves the camera to the player's Zeb.
+// keeper, moves the camera to the player's Zeb, takes camera gestures back
+// from build mode and restores a house's residents.
 #pragma once
 
 namespace qf::app {
 
 class IGoalKeeper;
 class IZebObject;
+class Symbol;
+struct GameInputEventArg;
 struct TownValueReward;
 
 class ISceneGame {
@@ -25,6 +28,12 @@ public:
     // Jumps the camera to the player's Zeb and follows it (the HUD's
     // magnify control); nothing for a scene without a camera.
     virtual void SetFindMyZebCameraLookat() {}
+    // Moves the camera by a gesture code that build mode does not use;
+    // nothing for a scene without a camera.
+    virtual void ProcessInputCameraNavigation(int /*code*/, const GameInputEventArg& /*arg*/) {}
+    // Places the person of that id on the lot as its save left it; nothing
+    // for a scene without people.
+    virtual void RestoreZeb(const Symbol& /*id*/) {}
 
 protected:
     virtual ~ISceneGame() = default;

@@ -1,5 +1,5 @@
 // A tile position of the world grid: column, row and storey, compared field
-// by field.
+// by field, with the value that stands for no tile at all.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,18 @@ struct Tile {
     }
     constexpr bool operator!=(const Tile& other) const { return !(*this == other); }
 
+    // A tile is set when any part differs from NotSet's.
+    constexpr bool IsSet() const;
+
     // The tile (0, 0, 0).
     static const Tile Zero;
+    // No tile: every part is the largest 32-bit value.
+    static const Tile NotSet;
 };
 
 inline constexpr Tile Tile::Zero{};
+inline constexpr Tile Tile::NotSet{2147483647, 2147483647, 2147483647};
+
+constexpr bool Tile::IsSet() const { return *this != NotSet; }
 
 } // namespace qf::app

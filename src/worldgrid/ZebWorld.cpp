@@ -1,4 +1,5 @@
-// World-to-tile conversion that never converts an out-of-range float.
+// The world grid's tile arithmetic: world positions to tiles and storeys and
+// back, never converting an out-of-range float.
 #include "worldgrid/ZebWorld.h"
 
 #include "vectormath/Point3.h"
@@ -35,6 +36,23 @@ Tile ZebWorld::WorldToTile(float x, float y, float z)
     // position holds.
     return Tile(ZebWorldFloorToInt32(double(x) / kTileSize), ZebWorldFloorToInt32(double(z) / kTileSize),
                 ZebWorldFloorToInt32((double(y) + kStoreyOffset) / kStoreyHeight));
+}
+
+Vectormath::Aos::Point3 ZebWorld::TileToWorld(const Tile& tile)
+{
+    return Vectormath::Aos::Point3(float(double(tile.m_X) * kTileSize + kTileSize / 2),
+                                   float(double(tile.m_Floor) * kStoreyHeight),
+                                   float(double(tile.m_Z) * kTileSize + kTileSize / 2));
+}
+
+float ZebWorld::FloorToWorldY(int32_t storey)
+{
+    return float(double(storey) * kStoreyHeight);
+}
+
+int32_t ZebWorld::WorldToFloor(float y)
+{
+    return ZebWorldFloorToInt32((double(y) + kStoreyOffset) / kStoreyHeight);
 }
 
 } // namespace qf::app

@@ -1,17 +1,55 @@
-// The world grid's conversion of world positions into tiles, as the save
-// game and the definitions use it.
+// The world of the lot or town map being shown: the tile arithmetic that the
+// save game and the definitions use (defined in zebtownworldgrid), and the
+// live world that the game scene owns (defined in zebtownworldgridlive): its
+// attribute grid, the houses of the town, the camera it picks and renders
+// through, and its frame. The live world is a stand-in with neutral
+// behaviour; tests derive scripted fakes from it.
 #pragma once
 
 #include "worldgrid/Tile.h"
 
-namespace Vectormath::Aos {
-class Point3;
+#include "qf/math/AABB.h"
+#include "symbols/ZebSymbol.h"
+#include "vectormath/Point3.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace qf {
+class BackgroundLayer;
 }
 
 namespace qf::app {
 
+class House;
+class HouseExternalMesh;
+class HouseRecord;
+class ISceneGame;
+class Pool;
+class Room;
+class TownCarObject;
+class TownmapRoadHelper;
+class ZebObject;
+struct CameraRay;
+
+namespace gamecamera {
+class BoomSplineController;
+class Camera;
+class CameraProfile;
+class DollyController;
+class FramingController;
+class OffsetController;
+class PerspectiveController;
+class PitchController;
+class YawController;
+} // namespace gamecamera
+
 class ZebWorld {
 public:
+    // ---- Tile arithmetic (zebtownworldgrid) ----------------------------------
+
     // World units per tile along x and z, and per storey along y.
     static constexpr float kTileSize = 32.0f;
     static constexpr float kStoreyHeight = 96.0f;
@@ -23,6 +61,237 @@ public:
     // range, and a value that is not a number gives 0.
     static Tile WorldToTile(const Vectormath::Aos::Point3& point);
     static Tile WorldToTile(float x, float y, float z);
+    // The centre of the tile's floor: (column * 32 + 16, storey * 96,
+    // row * 32 + 16), computed in double so that no tile overflows.
+    static Vectormath::Aos::Point3 TileToWorld(const Tile& tile);
+    // The height of a storey's floor.
+    static float FloorToWorldY(int32_t storey);
+    // The storey of a height: floor((y + 16) / 96).
+    static int32_t WorldToFloor(float y);
+
+    // ---- The live world (zebtownworldgridlive) -------------------------------
+
+    // Attribute bits the scene reads.
+    static constexpr uint32_t kAttributeRoomFloor = 0x1;
+    static constexpr uint32_t kAttributeBlockedMask = 0x78;
+    static constexpr uint32_t kAttributeBlocked = 0x80;
+    static constexpr uint32_t kAttributeWalkTap = 0x800;
+    static constexpr uint32_t kAttributePool = 0x1000000;
+    // The attribute of a tile on a storey without a layer, or outside it.
+    static constexpr uint32_t kAttributeNoLayer = 120;
+
+    // The flat colour (0xAARRGGBB) that the frame is cleared to until the
+    // lot's scenery is drawn.
+    static constexpr uint32_t kLotColour = 0xFF5A8C3C;
+
+    // One house of the town: its id, the object type of its town-map
+    // building, the exterior mesh that picking tests on the town map, and
+    // the live house that preparing its lot shows.
+    struct TownHouse {
+        Symbol m_HouseID;
+        Symbol m_MacroObjectType;
+        std::shared_ptr<HouseExternalMesh> m_ExternalMesh;
+        std::shared_ptr<House> m_House;
+    };
+
+    ZebWorld();
+    virtual ~ZebWorld();
+    ZebWorld(const ZebWorld&) = delete;
+    ZebWorld& operator=(const ZebWorld&) = delete;
+
+    // -- Preparing and unloading --
+    // Shows the house lot `houseID`: the town's house of that id, or a new
+    // empty house; storey 0; camera mode 0.
+    virtual void PrepareWorldHouse(const Symbol& houseID);
+    // Shows the town map (no house); storey 0; camera mode 2.
+    virtual void PrepareWorldMacromap(bool intro, bool second);
+    virtual void Unload();
+    // Whether a lot or the town map is prepared.
+    bool IsLoaded() const { return m_Loaded; }
+    bool IsMacromap() const { return m_Macromap; }
+    int GetPrepareHouseCount() const { return m_PrepareHouseCount; }
+    int GetPrepareMacromapCount() const { return m_PrepareMacromapCount; }
+    int GetUnloadCount() const { return m_UnloadCount; }
+    // The two flags of the last town-map preparation.
+    bool GetMacromapFirstFlag() const { return m_MacromapFlags[0]; }
+    bool GetMacromapSecondFlag() const { return m_MacromapFlags[1]; }
+
+    // -- Houses --
+    // The house shown; null on the town map.
+    const std::shared_ptr<House>& GetHouse() const { return m_House; }
+    // The shown house's id, or the symbol TOWN without a house.
+    virtual Symbol GetHouseID() const;
+    // The shown house's record; null without a house or record.
+    std::shared_ptr<HouseRecord> GetHouseRecord() const;
+    // The town's houses in the order they were added; later entries with
+    // an id already listed replace the earlier one in place.
+    void AddTownHouse(const TownHouse& house);
+    void ClearTownHouses() { m_TownHouses.clear(); }
+    const std::vector<TownHouse>& GetTownHouses() const { return m_TownHouses; }
+    // The id of the house whose town-map building has object type `type`;
+    // the empty symbol when none has.
+    virtual Symbol GetHouseForObject(const Symbol& type) const;
+    // The town-map object type of the house; the empty symbol when the
+    // town has no such house.
+    virtual Symbol GetHouseMacroObject(const Symbol& houseID) const;
+
+    // -- Attribute grid --
+    // Gives storey `storey` a layer of width x depth tiles, all 0; a storey
+    // below 0 or an empty size is refused.
+    bool SetAttributeLayer(int32_t storey, int32_t width, int32_t depth);
+    // Paints bits onto a tile of a layer; false outside every layer.
+    bool SetAttribute(const Tile& tile, uint32_t bits);
+    // The tile's bits; 120 without a layer for it.
+    virtual uint32_t GetAttribute(const Tile& tile) const;
+    // Not all four bits of 0x78, and neither 0x80 nor 0x800.
+    virtual bool IsWorldTileWalkable(const Tile& tile) const;
+    bool IsWorldPointWalkable(const Vectormath::Aos::Point3& point) const;
+    // The first pool of the house covering the tile; null without one.
+    virtual std::shared_ptr<Pool> GetPoolAt(const Tile& tile) const;
+    // The first walkable tile centre inside the pool (row by row); false for
+    // a null pool or one without a walkable tile.
+    virtual bool FindWalkableLocationInPool(const std::shared_ptr<Pool>& pool, Vectormath::Aos::Point3& out) const;
+    // The first walkable tile centre inside the room's rectangle (row by
+    // row, storey by storey); false for a null room or none walkable.
+    virtual bool FindWalkableLocationInRoom(const std::shared_ptr<Room>& room, ZebObject* zeb,
+                                            Vectormath::Aos::Point3& out) const;
+    // The stand-in knows no person's position: false.
+    virtual bool FindClosestWalkableLocation(ZebObject* zeb, Vectormath::Aos::Point3& out) const;
+    virtual void InvalidatePathCache() { ++m_PathCacheInvalidations; }
+    int GetPathCacheInvalidationCount() const { return m_PathCacheInvalidations; }
+    // The stand-in drives no cars: null.
+    virtual TownCarObject* GetTownCarWithZebIn(ZebObject* zeb) const;
+    // The town's roads; the world owns them from its construction.
+    TownmapRoadHelper& GetRoadHelper() const { return *m_RoadHelper; }
+
+    // -- Storeys --
+    int32_t GetCurrentFloor() const { return m_CurrentFloor; }
+    // The storey being viewed, kept within [0, top storey].
+    virtual void SetCurrentFloor(int32_t storey);
+    // The storey of a position, kept as SetCurrentFloor keeps it.
+    void UpdateFloorFromPosition(const Vectormath::Aos::Vector3& position);
+    // The highest storey with a layer; 0 without layers.
+    int32_t GetTopFloor() const;
+
+    // -- Camera --
+    virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
+    int32_t GetViewportWidth() const { return m_ViewportWidth; }
+    int32_t GetViewportHeight() const { return m_ViewportHeight; }
+    virtual void InitCamera() { ++m_InitCameraCount; }
+    int GetInitCameraCount() const { return m_InitCameraCount; }
+    // Gives the world the camera whose profiles and controllers the camera
+    // modes resolve; a new camera drops everything resolved from the old.
+    virtual void SetGameCamera(const std::shared_ptr<gamecamera::Camera>& camera);
+    void ClearGameCamera();
+    const std::shared_ptr<gamecamera::Camera>& GetGameCamera() const { return m_GameCamera; }
+    // Resolves the profiles and controllers of mode 0 (lot), 1 (older lot
+    // camera) or 2 (town map), switches the camera to the mode's profile and
+    // records the boom spline's base height. Modes outside 0 to 2 and a
+    // world without a camera change nothing.
+    virtual void ApplyCameraMode(int mode);
+    int GetStoredMode() const { return m_StoredCameraMode; }
+    float GetSavedBoomHeight() const { return m_SavedBoomHeight; }
+    const std::shared_ptr<gamecamera::CameraProfile>& GetModeProfile() const { return m_ModeProfile; }
+    const std::shared_ptr<gamecamera::CameraProfile>& GetFocusProfile() const { return m_FocusProfile; }
+    const std::shared_ptr<gamecamera::CameraProfile>& GetTalkingProfile() const { return m_TalkingProfile; }
+    const std::shared_ptr<gamecamera::CameraProfile>& GetBuildProfile() const { return m_BuildProfile; }
+    const std::shared_ptr<gamecamera::DollyController>& GetDolly() const { return m_Dolly; }
+    const std::shared_ptr<gamecamera::YawController>& GetYaw() const { return m_Yaw; }
+    const std::shared_ptr<gamecamera::YawController>& GetYawBuild() const { return m_YawBuild; }
+    const std::shared_ptr<gamecamera::BoomSplineController>& GetBoomSpline() const { return m_BoomSpline; }
+    const std::shared_ptr<gamecamera::OffsetController>& GetOffset() const { return m_Offset; }
+    const std::shared_ptr<gamecamera::FramingController>& GetFraming() const { return m_Framing; }
+    const std::shared_ptr<gamecamera::PitchController>& GetPitch() const { return m_Pitch; }
+    const std::shared_ptr<gamecamera::OffsetController>& GetBuildOffset() const { return m_BuildOffset; }
+    const std::shared_ptr<gamecamera::PerspectiveController>& GetPerspective() const { return m_Perspective; }
+    // The box the dolly may move in: half-size 550 about the lot's centre
+    // (800 for a lot wider or deeper than 18 tiles), 2000 on the town map;
+    // 32 above and below the current storey's floor.
+    virtual math::AABB GetCurrentCameraBoundingBox() const;
+    // The per-frame follow-up of the camera; the stand-in counts the time.
+    virtual void UpdateCameraPos(int32_t ms) { m_CameraPosMs += ms; }
+    int64_t GetCameraPosMs() const { return m_CameraPosMs; }
+    bool IsDebugCameraStateToggled() const { return m_DebugCameraState; }
+    void DebugToggleState() { m_DebugCameraState = !m_DebugCameraState; }
+
+    // -- Picking, through the world's fixed camera: at (0, 640, 640) looking
+    // at the origin, 45 degrees vertically over the viewport's shape --
+    // The ray from the camera through the screen point, near 0, far the
+    // largest float. Without a viewport it is the ray through the centre.
+    virtual CameraRay GetCameraPickingRay(int32_t x, int32_t y) const;
+    // Where the ray meets the current storey's floor; the ray's start when
+    // it runs level with the floor (|direction y| < 0.01).
+    Vectormath::Aos::Point3 CoordScreenToWorld(int32_t x, int32_t y) const;
+    // The same, writing the distance along the ray (0 when level).
+    Vectormath::Aos::Point3 CoordScreenToWorld(float& distance, int32_t x, int32_t y) const;
+    Vectormath::Aos::Point3 CoordScreenToWorldAtFloor(int32_t x, int32_t y, int32_t storey) const;
+    // Screen x and y of the point and its depth.
+    Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const;
+
+    // -- Frame --
+    virtual void Update(int32_t ms) { m_UpdateMs += ms; }
+    virtual void UpdateDayNightTint(int32_t ms) { m_TintMs += ms; }
+    virtual void ApplyDayNightTint() { ++m_ApplyTintCount; }
+    int64_t GetUpdateMs() const { return m_UpdateMs; }
+    int64_t GetTintMs() const { return m_TintMs; }
+    int GetApplyTintCount() const { return m_ApplyTintCount; }
+    // Clears the frame to the lot colour.
+    virtual void RenderWorld();
+    int GetRenderCount() const { return m_RenderCount; }
+
+private:
+    Vectormath::Aos::Point3 FloorPointOnRay(float& distance, int32_t x, int32_t y, int32_t storey) const;
+    const TownHouse* FindTownHouse(const Symbol& houseID) const;
+
+    std::unique_ptr<TownmapRoadHelper> m_RoadHelper;
+    std::shared_ptr<House> m_House;
+    std::vector<TownHouse> m_TownHouses;
+    // Storey -> its tiles, row by row; absent storeys have no layer.
+    struct AttributeLayer {
+        int32_t m_Width = 0;
+        int32_t m_Depth = 0;
+        std::vector<uint32_t> m_Bits;
+    };
+    std::unordered_map<int32_t, AttributeLayer> m_AttributeLayers;
+    int32_t m_CurrentFloor = 0;
+
+    std::shared_ptr<gamecamera::Camera> m_GameCamera;
+    std::shared_ptr<gamecamera::CameraProfile> m_ModeProfile;
+    std::shared_ptr<gamecamera::CameraProfile> m_FocusProfile;
+    std::shared_ptr<gamecamera::CameraProfile> m_TalkingProfile;
+    std::shared_ptr<gamecamera::CameraProfile> m_BuildProfile;
+    std::shared_ptr<gamecamera::DollyController> m_Dolly;
+    std::shared_ptr<gamecamera::YawController> m_Yaw;
+    std::shared_ptr<gamecamera::YawController> m_YawBuild;
+    std::shared_ptr<gamecamera::BoomSplineController> m_BoomSpline;
+    std::shared_ptr<gamecamera::OffsetController> m_Offset;
+    std::shared_ptr<gamecamera::FramingController> m_Framing;
+    std::shared_ptr<gamecamera::PitchController> m_Pitch;
+    std::shared_ptr<gamecamera::OffsetController> m_BuildOffset;
+    std::shared_ptr<gamecamera::PerspectiveController> m_Perspective;
+    int m_StoredCameraMode = -1;
+    float m_SavedBoomHeight = 0.0f;
+    bool m_DebugCameraState = false;
+
+    int32_t m_ViewportX = 0;
+    int32_t m_ViewportY = 0;
+    int32_t m_ViewportWidth = 0;
+    int32_t m_ViewportHeight = 0;
+
+    std::shared_ptr<BackgroundLayer> m_Clear;
+    bool m_Loaded = false;
+    bool m_Macromap = false;
+    bool m_MacromapFlags[2] = {false, false};
+    int m_PrepareHouseCount = 0;
+    int m_PrepareMacromapCount = 0;
+    int m_UnloadCount = 0;
+    int m_InitCameraCount = 0;
+    int m_PathCacheInvalidations = 0;
+    int m_ApplyTintCount = 0;
+    int m_RenderCount = 0;
+    int64_t m_CameraPosMs = 0;
+    int64_t m_UpdateMs = 0;
+    int64_t m_TintMs = 0;
 };
 
 } // namespace qf::app

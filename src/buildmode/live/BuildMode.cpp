@@ -1,0 +1,44 @@
+// Build mode's stand-in: its activation and its hand-back of camera gestures.
+#include "buildmode/live/BuildMode.h"
+
+#include "game/ISceneGame.h"
+
+namespace qf::app {
+namespace {
+
+constexpr int kBuildModeOneFingerTap = 4;
+constexpr int kBuildModeTwoFingerTap = 8;
+constexpr int kBuildModeLastGestureCode = 15;
+
+} // namespace
+
+void BuildMode::Init(ISceneGame* scene, ZebWorld* world)
+{
+    m_Scene = scene;
+    m_World = world;
+}
+
+void BuildMode::Activate()
+{
+    m_Active = true;
+    ++m_ActivateCount;
+}
+
+bool BuildMode::IsCameraCode(int code)
+{
+    return code >= 0 && code <= kBuildModeLastGestureCode && code != kBuildModeOneFingerTap &&
+           code != kBuildModeTwoFingerTap;
+}
+
+void BuildMode::ProcessInput(int code, const GameInputEventArg& arg)
+{
+    if (IsCameraCode(code)) {
+        if (m_Scene)
+            m_Scene->ProcessInputCameraNavigation(code, arg);
+        return;
+    }
+    if (code == kBuildModeOneFingerTap || code == kBuildModeTwoFingerTap)
+        ++m_OwnInputCount;
+}
+
+} // namespace qf::app

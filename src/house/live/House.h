@@ -1,0 +1,68 @@
+// The house of the lot shown: its rooms, walls and pools in order, its exits,
+// its player start marker and the people who live in it. A stand-in built
+// from the data that the scene or a test gives; tests derive fakes.
+#pragma once
+
+#include "ObjectRecord.h"
+#include "symbols/ZebSymbol.h"
+
+#include <memory>
+#include <vector>
+
+namespace qf::app {
+
+class HouseRecord;
+class ISceneGame;
+class MapObject;
+class Pool;
+class Room;
+class RoomWall;
+
+class House {
+public:
+    explicit House(const Symbol& id, std::shared_ptr<HouseRecord> record = nullptr);
+    virtual ~House();
+    House(const House&) = delete;
+    House& operator=(const House&) = delete;
+
+    const Symbol& GetID() const { return m_ID; }
+    const std::shared_ptr<HouseRecord>& GetRecord() const { return m_Record; }
+
+    void AddRoom(const std::shared_ptr<Room>& room) { m_Rooms.push_back(room); }
+    const std::vector<std::shared_ptr<Room>>& GetRooms() const { return m_Rooms; }
+    void AddWall(const std::shared_ptr<RoomWall>& wall) { m_Walls.push_back(wall); }
+    const std::vector<std::shared_ptr<RoomWall>>& GetWalls() const { return m_Walls; }
+    void AddPool(const std::shared_ptr<Pool>& pool) { m_Pools.push_back(pool); }
+    const std::vector<std::shared_ptr<Pool>>& GetPools() const { return m_Pools; }
+    // Exits are placed objects that the scene owns.
+    void AddExit(MapObject* exit) { m_Exits.push_back(exit); }
+    void ClearExits() { m_Exits.clear(); }
+
+    // One of the exits, drawn with Random::GetInt; null without exits.
+    virtual MapObject* GetExit() const;
+    // The record of the first OBJECT_STARTPOS_ATHOME marker at the player's
+    // home (HOUSE_PLAYER_HOME), else of the first OBJECT_STARTPOS_VISITOR;
+    // an empty record without a house record or marker.
+    virtual ObjectRecord GetPlayerStartPos() const;
+    // Asks the scene to restore each resident, in order; nothing without a
+    // scene.
+    virtual void CreateInitialNPCs();
+    void SetScene(ISceneGame* scene) { m_Scene = scene; }
+    void SetResidents(std::vector<Symbol> residents) { m_Residents = std::move(residents); }
+    // The stand-in keeps the pools as they are and counts the calls.
+    virtual void UpdatePoolDirtiness() { ++m_PoolDirtinessUpdates; }
+    int GetPoolDirtinessUpdateCount() const { return m_PoolDirtinessUpdates; }
+
+private:
+    Symbol m_ID;
+    std::shared_ptr<HouseRecord> m_Record;
+    std::vector<std::shared_ptr<Room>> m_Rooms;
+    std::vector<std::shared_ptr<RoomWall>> m_Walls;
+    std::vector<std::shared_ptr<Pool>> m_Pools;
+    std::vector<MapObject*> m_Exits;
+    std::vector<Symbol> m_Residents;
+    ISceneGame* m_Scene = nullptr;
+    int m_PoolDirtinessUpdates = 0;
+};
+
+} // namespace qf::app

@@ -1,0 +1,33 @@
+// A room of the house shown: its rectangle of tiles (searched for walkable
+// spots) and how many people are in it; a room that empties updates its
+// lights. A stand-in over the rectangle that tests give.
+#pragma once
+
+#include "buildmode/Footprint.h"
+
+namespace qf::app {
+
+class ZebObject;
+
+class Room {
+public:
+    explicit Room(const Footprint& footprint) : m_Footprint(footprint) {}
+    virtual ~Room() = default;
+
+    const Footprint& GetFootprint() const { return m_Footprint; }
+    int GetZebCount() const { return m_ZebCount; }
+    // Counts a person into the room.
+    virtual void AddZeb(ZebObject* zeb);
+    // Counts a person out of the room; the room's lights follow when it
+    // becomes empty. An empty room stays at 0 and updates nothing.
+    virtual void RemoveZeb(ZebObject* zeb);
+    virtual void UpdateLights() { ++m_LightUpdates; }
+    int GetLightUpdateCount() const { return m_LightUpdates; }
+
+private:
+    Footprint m_Footprint;
+    int m_ZebCount = 0;
+    int m_LightUpdates = 0;
+};
+
+} // namespace qf::app

@@ -1,0 +1,29 @@
+// A wall of the house: a vertical panel one storey high along a tile edge,
+// from one grid corner to another on the x or the z axis, that picking rays
+// hit. A stand-in over the corners that tests give.
+#pragma once
+
+#include "house/live/BaseWall.h"
+#include "worldgrid/Tile.h"
+
+namespace qf::app {
+
+struct CameraRay;
+
+class RoomWall : public BaseWall {
+public:
+    // Corners in grid units (tile edges); the wall runs along x when both
+    // have the same z, else along z (the x of the second corner is then
+    // ignored). It stands on `storey` and is one storey high.
+    RoomWall(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t storey, int appearance = kShown);
+
+    // True when the ray meets the panel at a distance d with near < d < far;
+    // `distance` and `tile` (the tile under the hit, on the wall's storey)
+    // are then written. `flag` is kept for callers that pass it.
+    virtual bool Intersection(CameraRay& ray, float& distance, Tile& tile, bool flag);
+
+private:
+    int32_t m_X0, m_Z0, m_X1, m_Z1, m_Storey;
+};
+
+} // namespace qf::app

@@ -1,0 +1,26 @@
+// The town map's roads with their cars and traffic lights, which the world
+// owns. A stand-in that only counts the time its lights were advanced by.
+#pragma once
+
+#include <cstdint>
+
+namespace qf::app {
+
+class TownmapRoadHelper {
+public:
+    virtual ~TownmapRoadHelper() = default;
+
+    virtual void UpdateTrafficLights(int32_t ms)
+    {
+        m_TrafficLightMs += ms;
+        ++m_TrafficLightUpdates;
+    }
+    int64_t GetTrafficLightMs() const { return m_TrafficLightMs; }
+    int GetTrafficLightUpdateCount() const { return m_TrafficLightUpdates; }
+
+private:
+    int64_t m_TrafficLightMs = 0;
+    int m_TrafficLightUpdates = 0;
+};
+
+} // namespace qf::app
