@@ -3,6 +3,8 @@
 #include "app/SceneGame.h"
 
 #include "game/Time.h"
+#include "people/live/ZebObject.h"
+#include "worldgrid/ZebWorld.h"
 #include "qf/scene2dnew/BackgroundLayer.h"
 
 namespace qf::app {

@@ -16,7 +16,7 @@ template <class TPtr>
 class SceneObjectList {
 public:
     // The plain pointer that queries hand out.
-    using Pointer = decltype(&*std::declval<const TPtr&>());
+    using Pointer = decltype(std::declval<const TPtr&>().get());
 
     static constexpr uint8_t kUpdatePassFlag = 1;
     static constexpr uint8_t kSnapshotDirtyFlag = 2;
@@ -33,7 +33,7 @@ public:
     bool EraseFirst(const T* object)
     {
         for (auto it = m_Objects.begin(); it != m_Objects.end(); ++it) {
-            if (&**it == object) {
+            if (it->get() == object) {
                 m_Objects.erase(it);
                 return true;
             }
@@ -80,7 +80,7 @@ public:
         first();
         for (size_t i = 0; i < m_TickList.size(); ++i) {
             TPtr held = m_TickList[i];
-            visit(&*held);
+            visit(held.get());
         }
         RefreshTickListIfDirty();
         SetUpdatePassRunning(false);
@@ -91,8 +91,8 @@ public:
     Pointer FindFirst(Match&& match) const
     {
         for (const TPtr& object : m_Objects) {
-            if (match(&*object))
-                return &*object;
+            if (match(object.get()))
+                return object.get();
         }
         return nullptr;
     }
@@ -101,8 +101,8 @@ public:
     void Collect(Match&& match, Out& out) const
     {
         for (const TPtr& object : m_Objects) {
-            if (match(&*object))
-                out.push_back(&*object);
+            if (match(object.get()))
+                out.push_back(object.get());
         }
     }
     // The object for which `match` holds with the smallest `distance`;
@@ -113,11 +113,11 @@ public:
         Pointer best = nullptr;
         decltype(distance(best)) bestDistance {};
         for (const TPtr& object : m_Objects) {
-            if (!match(&*object))
+            if (!match(object.get()))
                 continue;
-            auto d = distance(&*object);
+            auto d = distance(object.get());
             if (best == nullptr || d < bestDistance) {
-                best = &*object;
+                best = object.get();
                 bestDistance = d;
             }
         }

@@ -26,7 +26,7 @@ public:
     // Stores `zeb` under `id`, releasing the object it replaces.
     TZeb* Store(const Symbol& id, TOwner zeb)
     {
-        TZeb* stored = &*zeb;
+        TZeb* stored = zeb.get();
         m_Zebs.InsertOrAssign(id, std::move(zeb));
         m_ZebsChanged = true;
         return stored;
@@ -40,7 +40,7 @@ public:
     TZeb* Get(const Symbol& id) const
     {
         const TOwner* found = m_Zebs.Find(id);
-        return found == nullptr ? nullptr : &**found;
+        return found == nullptr ? nullptr : found->get();
     }
     const ZebMap& GetZebs() const { return m_Zebs; }
     // Whether the map changed since the last call; the game tick's walk over
@@ -97,8 +97,8 @@ public:
     TZeb* FindFirst(Match&& match) const
     {
         for (const auto& [id, zeb] : m_Zebs) {
-            if (match(&*zeb))
-                return &*zeb;
+            if (zeb && match(zeb.get()))
+                return zeb.get();
         }
         return nullptr;
     }
