@@ -3,6 +3,7 @@
 // needs-check queue.
 #include "app/SceneGame.h"
 
+#include "ObjectFactory.h"
 #include "ObjectRecord.h"
 #include "SaveGame.h"
 #include "ZebRecord.h"
@@ -30,6 +31,8 @@ ZebObject* SceneGame::InitZeb(std::shared_ptr<ZebRecord> record)
     if (!zeb)
         return nullptr;
     zeb->SetRecord(objectRecord);
+    if (const ObjectFactory* factory = ObjectFactory::GetInstance())
+        zeb->SetObjectType(factory->GetObjectType(type));
     zeb->Init(id, type);
     return m_Zebs.Store(id, std::move(zeb));
 }

@@ -73,7 +73,7 @@ public:
     std::vector<std::string> m_Log;
 };
 
-using Names = std::vector<std::string>;
+using PassNames = std::vector<std::string>;
 
 TEST(SceneUpdatePass, AnObjectRemovedDuringThePassIsStillVisitedThenGoneAndAnAddedOneWaits)
 {
@@ -93,10 +93,10 @@ TEST(SceneUpdatePass, AnObjectRemovedDuringThePassIsStillVisitedThenGoneAndAnAdd
     std::weak_ptr<PassFake> thirdAlive = third;
     third.reset();
 
-    EXPECT_EQ(scene.Frame(), (Names { "first", "second", "third" }));
+    EXPECT_EQ(scene.Frame(), (PassNames { "first", "second", "third" }));
     // The copy at the end of the pass let go of the removed object.
     EXPECT_TRUE(thirdAlive.expired());
-    EXPECT_EQ(scene.Frame(), (Names { "first", "second", "late" }));
+    EXPECT_EQ(scene.Frame(), (PassNames { "first", "second", "late" }));
 }
 
 TEST(SceneUpdatePass, TheTickListKeepsARemovedObjectAliveUntilItIsCopiedAgain)
@@ -111,7 +111,7 @@ TEST(SceneUpdatePass, TheTickListKeepsARemovedObjectAliveUntilItIsCopiedAgain)
     object.reset();
     EXPECT_FALSE(alive.expired());
     EXPECT_EQ(scene.m_Objects.GetChangeCounter(), before + 1);
-    EXPECT_EQ(scene.Frame(), Names {});
+    EXPECT_EQ(scene.Frame(), PassNames {});
     EXPECT_TRUE(alive.expired());
 }
 
@@ -142,12 +142,12 @@ TEST(SceneUpdatePass, APersonActivatedDuringThePassIsUpdatedOnceAfterThoseAlread
         ann->m_OnUpdate = nullptr;
     };
 
-    EXPECT_EQ(scene.Frame(), (Names { "ann", "bob", "cat", "bob", "chair" }));
+    EXPECT_EQ(scene.Frame(), (PassNames { "ann", "bob", "cat", "bob", "chair" }));
     EXPECT_TRUE(heldBack);
     EXPECT_EQ(scene.m_Zebs.FindActive(Symbol("cat")), cat.get());
     EXPECT_EQ(scene.m_Zebs.FindActive(Symbol("bob")), bob.get());
     EXPECT_TRUE(scene.m_Zebs.GetPendingActive().Empty());
-    EXPECT_EQ(scene.Frame(), (Names { "ann", "bob", "cat", "chair" }));
+    EXPECT_EQ(scene.Frame(), (PassNames { "ann", "bob", "cat", "chair" }));
     // Outside a pass an activation overwrites at once.
     scene.Activate(bobTwin.get());
     EXPECT_EQ(scene.m_Zebs.FindActive(Symbol("bob")), bobTwin.get());
@@ -159,7 +159,7 @@ TEST(SceneUpdatePass, RemovalsRunAfterThePassOncePerFlagAndUnflaggingDropsEveryO
         const char* m_Name;
         std::vector<const char*> m_Flags;
         std::vector<const char*> m_Unflags;
-        Names m_Frame;
+        PassNames m_Frame;
     };
     const Case cases[] = {
         { "twice", { "ann", "ann" }, {}, { "ann", "bob", "removed ann", "removed ann" } },
