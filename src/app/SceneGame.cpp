@@ -4,8 +4,11 @@
 
 #include "app/AppEngine.h"
 #include "buildmode/live/BuildMode.h"
+#include "game/Time.h"
 #include "goals/live/GoalKeeper.h"
+#include "people/live/ZebObject.h"
 #include "qf/scene2dnew/BackgroundLayer.h"
+#include "worldgrid/ZebWorld.h"
 #include "worldview/ui/AccelerometerGestureDetector.h"
 
 namespace qf::app {
@@ -15,6 +18,7 @@ SceneGame::SceneGame(AppEngine* engine)
       m_GoalKeeper(std::make_unique<GoalKeeper>(engine ? engine->GetSaveGame().get() : nullptr)),
       m_BuildMode(std::make_unique<BuildMode>())
 {
+    SetZebWorld(std::make_shared<ZebWorld>());
 }
 
 SceneGame::~SceneGame()

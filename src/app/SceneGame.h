@@ -5,9 +5,14 @@
 
 #include "LayoutDataCache.h"
 #include "app/Scene.h"
+#include "app/SceneObjectList.h"
+#include "app/SceneZebRegistry.h"
 #include "game/ISceneGame.h"
+#include "qf/RefCounted.h"
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
+#include "vectormath/Point3.h"
+#include "worldgrid/Tile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,9 +31,14 @@ class AccelerometerGestureDetector;
 class AppEngine;
 class BuildMode;
 class GoalKeeper;
+class IconLayer;
 class MapObject;
+class ObjectRecord;
+class Room;
 class SaveGame;
+class ZebObject;
 class ZebRecord;
+class ZebWorld;
 
 class SceneGame : public Scene, public ISceneGame {
 public:
@@ -191,7 +201,6 @@ protected:
     virtual void UpdateCamera(int32_t /*ms*/) {}
     // Drops the camera look-at object unless its flags include `flags`.
     virtual void DropCameraLookAtUnless(uint32_t /*flags*/) {}
-    virtual void SetCameraLookAt(MapObject* /*object*/) {}
     virtual void CompleteEvent(const Symbol& /*event*/) {}
     virtual void CheckForGotoWorkMessages() {}
     virtual void CheckForBuildingCompletion() {}
@@ -209,30 +218,32 @@ protected:
     virtual void ResetCotsForNewInfant() {}
 
     // ---- the neighbours the visit drives --------------------------------------
-    // The world, build mode, goals and placed objects reach the scene
-    // through these until their live classes are joined to it; each default
-    // does what an empty lot would.
-    virtual void PrepareWorldMacromap(uint32_t /*flags*/) {}
-    virtual void PrepareWorldHouse(const Symbol& /*house*/) {}
-    virtual void UnloadWorld() {}
-    virtual void UpdateWorld(int32_t /*ms*/) {}
-    virtual void UpdateObjects(int32_t /*ms*/) {}
-    // The placed objects' one-second tick; true when a minigame actor was
-    // among the objects.
-    virtual bool TickObjects(int32_t /*ms*/) { return false; }
+    // The world, build mode, goals, the people and the placed objects as the
+    // visit and the frame drive them; test scenes script them.
+    // The town map, with the first (kPrepareFlagFirst) and second
+    // (kPrepareFlagSecond) preparation flags.
+    virtual void PrepareWorldMacromap(uint32_t flags);
+    virtual void PrepareWorldHouse(const Symbol& house);
+    virtual void UnloadWorld();
+    virtual void UpdateWorld(int32_t ms);
+    // The placed objects' one-second tick (people only counted); true when a
+    // minigame actor was among them.
+    virtual bool TickObjects(int32_t ms);
     // The goal keeper's goals and the timetabler's tick.
     virtual void TickGoals(int32_t ms);
     virtual void UpdateBuildMode(int32_t ms);
     virtual void ActivateBuildMode();
     virtual void SuspendBuildMode();
+    // Every active person is deactivated and leaves the lot; the icons go;
+    // the other objects and people are stored and removed.
+    virtual void StoreAndRemoveScenePeople();
     // Whether an active person of the lot is an adult.
-    virtual bool HasActiveAdult() const { return false; }
+    virtual bool HasActiveAdult() const;
     // Every active person that needs babysitting goes home.
-    virtual void SendBabysatChildrenHome() {}
+    virtual void SendBabysatChildrenHome();
     // Shows (0) or hides (1) the object icons.
-    virtual void ToggleMapObjectIcons(int /*state*/) {}
-    virtual void StoreAndRemoveScenePeople() {}
-    // The world's frame; until the world draws, an empty frame.
+    virtual void ToggleMapObjectIcons(int state);
+    // The world's frame; an empty frame without a world.
     virtual void RenderWorld();
     // Opens the currency store on the page.
     virtual void OpenCurrencyStore(const Symbol& page);
@@ -241,21 +252,20 @@ protected:
     // The home of the player person; the player's own home symbol by
     // default.
     virtual Symbol GetPlayerHome() const;
+    // The house that holds the object; empty for none.
     virtual Symbol GetHouseForObject(MapObject* object) const;
 
     // ---- the Zeb map the game tick walks ------------------------------------
-    // The scene's Zeb registry answers these; until it is joined, a scene
-    // without people walks nobody.
     // The ids of the Zeb map in its order, inactive people included.
-    virtual std::vector<Symbol> CopyZebMapIds() const { return {}; }
+    virtual std::vector<Symbol> CopyZebMapIds() const;
     // Whether the Zeb map changed since the last copy; clears the mark.
-    virtual bool TakeZebsChanged() { return true; }
+    virtual bool TakeZebsChanged();
     // The person's own game tick; nothing for an id no longer in the map.
-    virtual void UpdateZebGameTick(const Symbol& /*id*/, int32_t /*ms*/) {}
+    virtual void UpdateZebGameTick(const Symbol& id, int32_t ms);
     // The needs-check cooldown counts down with the tick.
-    virtual void CoolDownNeedsCheck(int32_t /*ms*/) {}
+    virtual void CoolDownNeedsCheck(int32_t ms);
     // Empties the queue of people waiting for a needs check.
-    virtual void ClearNeedsCheckQueue() {}
+    virtual void ClearNeedsCheckQueue();
 
     std::shared_ptr<SaveGame> GetSceneSaveGame() const { return GetClockSaveGame(); }
 
@@ -336,12 +346,167 @@ public:
     // Advances the people and the clock by `ms` of game update.
     virtual void AdvanceGameTimeCheat(int32_t ms);
 
+    // ---- people of the scene ------------------------------------------------
+    // Every living person of the save has a live object from the scene's
+    // load on, whether or not it stands in the lot shown; the people in the
+    // lot are the active ones. Activations made while the update pass walks
+    // the active people, removals and background additions wait for the end
+    // of the pass. The maps walk in the order their ids were first entered.
+
+    using ZebRegistry = SceneZebRegistry<ZebObject, qf::Ref<ZebObject>>;
+
+    // Makes the person's live object from its record and stores it under
+    // the record's id, replacing (and releasing) an object of that id.
+    ZebObject* InitZeb(std::shared_ptr<ZebRecord> record);
+    // The live objects of every living person of the save, in the save's
+    // order; nothing when the Zeb map already holds people.
+    void InitZebs();
+    // Enters the person into the lot under its record's id, or holds it
+    // back until the end of a running update pass.
+    void AddToActiveZebs(ZebObject* zeb);
+    void FlagZebForRemoval(ZebObject* zeb);
+    // Drops every occurrence of the person from the removal list.
+    void UnflagZebForRemoval(ZebObject* zeb);
+    void FlagZebForBackgroundAddition(ZebObject* zeb);
+    // Run after every update pass, in this order.
+    void RemoveFlaggedZebs();
+    void AddFlaggedZebsInBackground();
+    // Removes the person for good: dead in its record, hidden, out of its
+    // room, and out of the lot at the end of the pass.
+    void KillZeb(ZebObject* zeb);
+    void RemoveEventActor();
+    // Stores and removes every object and person but the player's person.
+    void RemoveObjectAllNonPlayer();
+    ZebWorld* GetZebWorld() const { return m_ZebWorld.get(); }
+    void SetZebWorld(std::shared_ptr<ZebWorld> world) { m_ZebWorld = std::move(world); }
+
+    ZebObject* GetZeb(const Symbol& id) const { return m_Zebs.Get(id); }
+    ZebObject* FindActiveZeb(const Symbol& id) const { return m_Zebs.FindActive(id); }
+    ZebObject* FindZebByType(const Symbol& type) const;
+    ZebObject* FindActiveZebByType(const Symbol& type) const;
+    // Active people on the tile, storey included.
+    std::vector<ZebObject*> GetZebsAt(const Tile& tile) const;
+    bool IsZebAt(const Vectormath::Aos::Point3& point, const ZebObject* except) const;
+    std::vector<ZebObject*> FindActiveZebsInteractingWith(const MapObject* object) const;
+    ZebObject* FindActiveZebWithAction(const Symbol& kind) const;
+    ZebObject* FindActiveZebWithShellAction(const Symbol& id) const;
+    int32_t GetActiveZebCountWithAction(const Symbol& kind) const;
+    // The placed object with the id when it is a child; the first object
+    // with the id decides.
+    MapObject* FindChildZeb(const Symbol& id) const;
+    // Asked by an idle person before its autonomy runs; true grants the
+    // needs check.
+    bool CanCheckNeedsNow(ZebObject* zeb);
+    const ZebRegistry& GetZebRegistry() const { return m_Zebs; }
+
+    // ---- placed objects -------------------------------------------------------
+    // Everything placed in the lot or on the town map, people in the lot
+    // included, in the order it was added. The update pass walks a copy
+    // (the tick list), so objects may add and remove objects from their own
+    // update: a removed object is still visited by the running pass, an
+    // added one waits for the next.
+
+    using ObjectList = SceneObjectList<qf::Ref<MapObject>>;
+
+    void AddObject(MapObject* object, bool applyFootprint);
+    void RemoveObject(MapObject* object);
+    void RemoveObjectAll();
+    // The active people, the people who arrived during their pass, then
+    // every other object; then the deferred removals and additions.
+    void UpdateObjects(int32_t ms);
+
+    // The new object, or null (an unknown or abstract type). A person type
+    // makes nothing: it places the existing person of that id (and, on the
+    // town map, only returns it).
+    MapObject* CreateObject(const Symbol& type, const Vectormath::Aos::Point3& position, int32_t facing, Symbol id,
+                            ObjectRecord record, bool applyFootprint);
+    MapObject* CreateObjectOnWorldTile(const Symbol& type, const Tile& tile, int32_t facing, Symbol id,
+                                       ObjectRecord record, bool applyFootprint);
+    MapObject* CreateObjectInRoom(const Symbol& type, const std::shared_ptr<Room>& room, Symbol id, ObjectRecord record);
+
+    // Queries walk the list in order; "first" is the earliest added.
+    MapObject* FindFirstObjectOfType(const Symbol& type) const;
+    // Appends; `out` is not cleared.
+    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const;
+    MapObject* FindOccupableObjectOfType(const Symbol& type) const;
+    // Smallest 3-D squared distance; the first on a tie.
+    MapObject* FindObjectByTypeNearest(const Symbol& type, const Vectormath::Aos::Point3& point,
+                                       bool occupableOnly) const;
+    // Smallest x/z Manhattan distance; the first on a tie.
+    MapObject* FindObjectByParentTypeNearest(const Symbol& type, const Vectormath::Aos::Point3& point,
+                                             bool unused) const;
+    // Clears `out` first.
+    void GetObjectsAt(const Tile& tile, std::vector<MapObject*>& out, bool withModelOnly) const;
+    MapObject* GetObjectAt(const Tile& tile, bool withModelOnly) const;
+    // With `preferPickedUp`: the object build mode carries when one covers
+    // the tile, else the last one that does.
+    MapObject* GetObjectAtByType(const Symbol& type, const Tile& tile, bool preferPickedUp) const;
+    bool IsObjectAt(const Symbol& type, const Vectormath::Aos::Point3& point, bool byFootprint) const;
+    MapObject* FindObjectWithFlagsAt(const Tile& tile, uint32_t flags) const;
+    // Clears `out` first.
+    void GetObjectsWithFlagsAt(const Tile& tile, uint32_t objectFlags, int32_t footprintFlags,
+                               std::vector<MapObject*>& out, bool withModelOnly) const;
+    // The placed objects first, then the people of the Zeb map.
+    MapObject* FindObjectBySaveID(int32_t saveId, bool unused) const;
+    MapObject* FindClosestObjectWithAction(const Vectormath::Aos::Point3& point, const Symbol& kind) const;
+    // Whether an occupant of the house is a toddler or an infant; occupants
+    // without a live object are skipped.
+    bool HouseContainsChildren(const Symbol& houseId) const;
+
+    void SetMapObjectsVolume(float volume);
+    void RefreshConsumableContainers();
+    void RefreshCotIconVisibility();
+    void InvalidatePathfinding();
+
+    const ObjectList& GetObjectList() const { return m_Objects; }
+    uint32_t GetObjectChangeCounter() const { return m_Objects.GetChangeCounter(); }
+
+    // The player's person: the Zeb-map entry of the save's player id.
+    IZebObject* GetPlayerZeb() const override;
+    // The layer whose object and busy icons go with a removed object.
+    void SetIconLayer(IconLayer* layer) { m_IconLayer = layer; }
+
+protected:
+    // ---- what the registries call on (empty until their owners land) --------
+    // Makes the live object of a person; a test scene scripts its own.
+    virtual qf::Ref<ZebObject> NewZebObject(std::shared_ptr<ZebRecord> record);
+    // Places the person in the lot through the model loader when its map
+    // location is the lot shown.
+    virtual void SpawnZebIfInCurrentScene(ZebObject* /*zeb*/, int /*background*/) {}
+    virtual MapObject* GetFocusObject() const { return nullptr; }
+    virtual void ClearFocusObject() {}
+    virtual MapObject* GetCameraLookAt() const { return nullptr; }
+    virtual void SetCameraLookAt(MapObject* /*object*/) {}
+    // Tells the HUD to refresh (its people changed).
+    virtual void SendHUDRefresh() {}
+    // Whether the object type of `object` has an action of the kind.
+    virtual bool ObjectHasActionOfKind(const MapObject* object, const Symbol& kind) const;
+
+public:
+    // The class CreateObject makes for a type that is no person: the town
+    // map's cars (by parent type), traffic lights and trigger volumes (by
+    // type), else a plain object when the type's flags have Object, else
+    // none.
+    enum class CreatedObjectClass { None, Plain, TownCar, TrafficLight, TriggerVolume };
+    static CreatedObjectClass ChooseObjectClass(const Symbol& type, const Symbol& parent, uint32_t flags);
+
+protected:
+    virtual qf::Ref<MapObject> NewObjectOfClass(CreatedObjectClass kind, const Symbol& type);
+    // Whether the world shows the town map (where people are not placed).
+    bool IsTownMapShown() const;
+
 private:
     std::shared_ptr<SaveGame> GetClockSaveGame() const;
 
     Symbol m_Location;
     std::atomic<bool> m_Started { false };
     std::shared_ptr<BackgroundLayer> m_EmptyFrame;
+
+    // ---- people and placed objects ----
+    ZebRegistry m_Zebs;
+    ObjectList m_Objects;
+    std::shared_ptr<ZebWorld> m_ZebWorld;
+    IconLayer* m_IconLayer = nullptr;
 };
 
 } // namespace qf::app

@@ -11,6 +11,7 @@
 #include "app/Application.h"
 #include "buildmode/live/BuildMode.h"
 #include "goals/live/GoalKeeper.h"
+#include "people/live/ZebObject.h"
 #include "game/Time.h"
 #include "notifications/ui/AppSettings.h"
 #include "notifications/ui/GameLayer.h"
@@ -20,6 +21,8 @@
 #include "qf/LogBuffer.h"
 #include "sound/MusicManager.h"
 #include "ui/dialogs/MessageBox.h"
+#include "worldgrid/ZebWorld.h"
+#include "worldview/ui/IconLayer.h"
 #include "symbols/SymbolConstants.h"
 
 #include <atomic>
@@ -96,6 +99,7 @@ void SceneGame::Start(int32_t state, int32_t mode)
 void SceneGame::Load()
 {
     InitCamera();
+    InitZebs();
     if (m_WorldMode == kWorldTownMap) {
         uint32_t flags = 0;
         if (m_StateAfterLoading == 104) {
@@ -110,7 +114,14 @@ void SceneGame::Load()
         InitHouseMap();
         DeleteExcessivePoolCleaners();
     }
+    m_BuildMode->Init(this, m_ZebWorld.get());
+    if (m_ZebWorld) {
+        m_ZebWorld->InitCamera();
+        m_ZebWorld->UpdateCameraPos(0);
+    }
     SetCameraLookAt(nullptr);
+    if (m_ZebWorld)
+        m_ZebWorld->InitCamera();
     if (m_State == kStateLoadingChange)
         OnFinishedLoading();
 }
@@ -223,6 +234,8 @@ void SceneGame::StateTransition(int32_t state)
         break;
     case kStateBuildMode:
         ActivateBuildMode();
+        if (m_ZebWorld)
+            m_ZebWorld->ApplyDayNightTint();
         break;
     case kStateTownmapIntro:
         StartTownmapIntro();
@@ -333,9 +346,61 @@ void SceneGame::SuspendBuildMode()
     m_BuildMode->OnAppSuspension();
 }
 
-Symbol SceneGame::GetHouseForObject(MapObject* /*object*/) const
+Symbol SceneGame::GetHouseForObject(MapObject* object) const
 {
-    return Symbol();
+    return m_ZebWorld && object ? m_ZebWorld->GetHouseForObject(object->GetType()) : Symbol();
+}
+
+void SceneGame::PrepareWorldMacromap(uint32_t flags)
+{
+    if (m_ZebWorld)
+        m_ZebWorld->PrepareWorldMacromap((flags & kPrepareFlagFirst) != 0, (flags & kPrepareFlagSecond) != 0);
+}
+
+void SceneGame::PrepareWorldHouse(const Symbol& house)
+{
+    if (m_ZebWorld)
+        m_ZebWorld->PrepareWorldHouse(house);
+}
+
+void SceneGame::UnloadWorld()
+{
+    if (m_ZebWorld)
+        m_ZebWorld->Unload();
+}
+
+bool SceneGame::HasActiveAdult() const
+{
+    for (const auto& [id, zeb] : m_Zebs.GetActive()) {
+        if (zeb && zeb->IsAdult())
+            return true;
+    }
+    return false;
+}
+
+void SceneGame::SendBabysatChildrenHome()
+{
+    for (const auto& [id, zeb] : m_Zebs.GetActive()) {
+        ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
+        if (record && record->RequiresBabysitting())
+            record->SetMapLocation(record->GetHome());
+    }
+}
+
+void SceneGame::StoreAndRemoveScenePeople()
+{
+    // A person leaving may touch the active map, so the walk goes over a copy.
+    std::vector<ZebObject*> active;
+    for (const auto& [id, zeb] : m_Zebs.GetActive()) {
+        if (zeb)
+            active.push_back(zeb);
+    }
+    for (ZebObject* zeb : active)
+        zeb->Deactivate();
+    m_Zebs.ClearActive();
+    if (m_IconLayer)
+        m_IconLayer->ClearIcons();
+    RemoveObjectAllNonPlayer();
 }
 
 void SceneGame::SetGameThreadQueue(FutureQueue* queue)

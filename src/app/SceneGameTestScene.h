@@ -78,6 +78,7 @@ protected:
     }
     Symbol GetHouseForObject(MapObject* /*object*/) const override { return m_HouseForObject; }
     std::vector<Symbol> CopyZebMapIds() const override { return m_Zebs; }
+    bool TakeZebsChanged() override { return true; }
     void UpdateZebGameTick(const Symbol& id, int32_t ms) override { m_ZebTicks.push_back({ id, ms, m_Frame }); }
 };
 

@@ -12,6 +12,7 @@
 #include "goals/live/GoalKeeper.h"
 #include "goals/live/TimeTabler.h"
 #include "goals/live/TimedEventData.h"
+#include "people/live/ZebObject.h"
 #include "game/Time.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
@@ -19,8 +20,12 @@
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/BackgroundLayer.h"
 #include "sound/AmbientSoundManager.h"
+#include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
+#include "world/live/MapObject.h"
+#include "worldgrid/ZebWorld.h"
 #include "worldview/ui/AccelerometerGestureDetector.h"
+#include "worldview/ui/IconLayer.h"
 
 #include <algorithm>
 
@@ -97,6 +102,8 @@ void SceneGame::Update(int32_t ms)
         OnSceneLoad();
     }
 
+    if (m_ZebWorld)
+        m_ZebWorld->UpdateDayNightTint(ms);
     UpdateMain(ms);
 
     NotificationDirector* director = UpdateGetDirector();
@@ -311,7 +318,67 @@ void SceneGame::Render()
 
 void SceneGame::RenderWorld()
 {
-    ClearFrame();
+    if (m_ZebWorld)
+        m_ZebWorld->RenderWorld();
+    else
+        ClearFrame();
+}
+
+void SceneGame::UpdateWorld(int32_t ms)
+{
+    if (m_ZebWorld)
+        m_ZebWorld->Update(ms);
+}
+
+bool SceneGame::TickObjects(int32_t ms)
+{
+    const Symbol actorType(OBJECT_ABSTRACT_MINIGAME_ACTOR);
+    bool actorSeen = false;
+    m_Objects.RunPass([] {},
+                      [&](MapObject* object) {
+                          // People have their own tick in the walk; they only
+                          // tell whether a minigame is on.
+                          if (dynamic_cast<ZebObject*>(object) != nullptr)
+                              actorSeen = actorSeen || object->IsType(actorType);
+                          else
+                              object->UpdateGameTick(ms);
+                      });
+    return actorSeen;
+}
+
+void SceneGame::ToggleMapObjectIcons(int state)
+{
+    if (m_IconLayer)
+        m_IconLayer->ToggleMapObjectIcons(state);
+}
+
+std::vector<Symbol> SceneGame::CopyZebMapIds() const
+{
+    std::vector<Symbol> ids;
+    for (const auto& [id, zeb] : m_Zebs.GetZebs())
+        ids.push_back(id);
+    return ids;
+}
+
+bool SceneGame::TakeZebsChanged()
+{
+    return m_Zebs.TakeZebsChanged();
+}
+
+void SceneGame::UpdateZebGameTick(const Symbol& id, int32_t ms)
+{
+    if (ZebObject* zeb = m_Zebs.Get(id))
+        zeb->UpdateGameTick(ms);
+}
+
+void SceneGame::CoolDownNeedsCheck(int32_t ms)
+{
+    m_Zebs.GetNeedsChecks().LowerCooldown(ms);
+}
+
+void SceneGame::ClearNeedsCheckQueue()
+{
+    m_Zebs.GetNeedsChecks().Clear();
 }
 
 void SceneGame::ClearFrame()

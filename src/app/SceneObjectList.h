@@ -1,0 +1,134 @@
+// Everything placed in the scene, in the order it was added, with the tick
+// list: a copy of the list, holding its own references, that the update pass
+// walks so that objects may add and remove objects from their own update.
+// Written over the owning pointer type so that the scene and its tests share
+// one piece of bookkeeping.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace qf::app {
+
+template <class TPtr>
+class SceneObjectList {
+public:
+    // The plain pointer that queries hand out.
+    using Pointer = decltype(std::declval<const TPtr&>().get());
+
+    static constexpr uint8_t kUpdatePassFlag = 1;
+    static constexpr uint8_t kSnapshotDirtyFlag = 2;
+
+    // Appends `object`, taking a reference.
+    void Add(TPtr object)
+    {
+        m_Objects.push_back(std::move(object));
+        MarkChanged();
+    }
+    // Erases the first entry holding `object`, releasing the list's
+    // reference; the others keep their order. Returns whether one was found.
+    template <class T>
+    bool EraseFirst(const T* object)
+    {
+        for (auto it = m_Objects.begin(); it != m_Objects.end(); ++it) {
+            if (it->get() == object) {
+                m_Objects.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+    // Every addition and removal dirties the tick list and raises the
+    // change counter, the list's version number.
+    void MarkChanged()
+    {
+        m_Flags |= kSnapshotDirtyFlag;
+        ++m_ChangeCounter;
+    }
+    void RaiseChangeCounter() { ++m_ChangeCounter; }
+    uint32_t GetChangeCounter() const { return m_ChangeCounter; }
+
+    void RefreshTickListIfDirty()
+    {
+        if ((m_Flags & kSnapshotDirtyFlag) == 0)
+            return;
+        m_TickList = m_Objects;
+        m_Flags &= static_cast<uint8_t>(~kSnapshotDirtyFlag);
+    }
+    bool IsUpdatePassRunning() const { return (m_Flags & kUpdatePassFlag) != 0; }
+    void SetUpdatePassRunning(bool running)
+    {
+        m_Flags = running ? (m_Flags | kUpdatePassFlag) : (m_Flags & static_cast<uint8_t>(~kUpdatePassFlag));
+    }
+
+    const std::vector<TPtr>& GetObjects() const { return m_Objects; }
+    const std::vector<TPtr>& GetTickList() const { return m_TickList; }
+
+    // One pass over the scene: with the tick list refreshed and the
+    // update-pass flag set, runs `first` (the people's part), then `visit`
+    // on every tick-list entry in order, then refreshes the tick list and
+    // clears the flag. The walk keeps a reference to the object it visits
+    // and indexes the tick list afresh each step, so nothing a visit changes
+    // can free what is being walked.
+    template <class First, class Visit>
+    void RunPass(First&& first, Visit&& visit)
+    {
+        RefreshTickListIfDirty();
+        SetUpdatePassRunning(true);
+        first();
+        for (size_t i = 0; i < m_TickList.size(); ++i) {
+            TPtr held = m_TickList[i];
+            visit(held.get());
+        }
+        RefreshTickListIfDirty();
+        SetUpdatePassRunning(false);
+    }
+
+    // First object in list order for which `match` holds, or null.
+    template <class Match>
+    Pointer FindFirst(Match&& match) const
+    {
+        for (const TPtr& object : m_Objects) {
+            if (match(object.get()))
+                return object.get();
+        }
+        return nullptr;
+    }
+    // Appends every object for which `match` holds to `out`.
+    template <class Match, class Out>
+    void Collect(Match&& match, Out& out) const
+    {
+        for (const TPtr& object : m_Objects) {
+            if (match(object.get()))
+                out.push_back(object.get());
+        }
+    }
+    // The object for which `match` holds with the smallest `distance`;
+    // on a tie the earlier one in list order.
+    template <class Match, class Distance>
+    Pointer FindNearest(Match&& match, Distance&& distance) const
+    {
+        Pointer best = nullptr;
+        decltype(distance(best)) bestDistance {};
+        for (const TPtr& object : m_Objects) {
+            if (!match(object.get()))
+                continue;
+            auto d = distance(object.get());
+            if (best == nullptr || d < bestDistance) {
+                best = object.get();
+                bestDistance = d;
+            }
+        }
+        return best;
+    }
+
+private:
+    std::vector<TPtr> m_Objects;
+    std::vector<TPtr> m_TickList;
+    uint8_t m_Flags = 0;
+    uint32_t m_ChangeCounter = 0;
+};
+
+} // namespace qf::app
