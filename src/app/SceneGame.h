@@ -199,8 +199,6 @@ protected:
     // ---- calls into later work (empty until then) ----------------------------
     virtual void InitCamera() {}
     virtual void UpdateCamera(int32_t /*ms*/) {}
-    // Drops the camera look-at object unless its flags include `flags`.
-    virtual void DropCameraLookAtUnless(uint32_t /*flags*/) {}
     virtual void CompleteEvent(const Symbol& /*event*/) {}
     virtual void CheckForGotoWorkMessages() {}
     virtual void CheckForBuildingCompletion() {}
@@ -254,6 +252,9 @@ protected:
     virtual Symbol GetPlayerHome() const;
     // The house that holds the object; empty for none.
     virtual Symbol GetHouseForObject(MapObject* object) const;
+
+    // Drops the camera look-at object unless its flags include `flags`.
+    virtual void DropCameraLookAtUnless(uint32_t flags);
 
     // ---- the Zeb map the game tick walks ------------------------------------
     // The ids of the Zeb map in its order, inactive people included.

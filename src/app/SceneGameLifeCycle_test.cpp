@@ -3,12 +3,11 @@
 // the host's change, the end of a visit and the game-thread queue.
 #include "app/SceneGame.h"
 
-#include "SaveGameTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGameTestScene.h"
 #include "buildmode/live/BuildMode.h"
-#include "goals/live/GoalKeeper.h"
 #include "game/Time.h"
+#include "goals/live/GoalKeeper.h"
 #include "notifications/ui/GameLayer.h"
 #include "qf/FutureQueue.h"
 #include "qf/Timestep.h"
@@ -38,18 +37,12 @@ protected:
     }
 };
 
-class SceneGameLifeCycleTest : public SaveGameTest {
+class SceneGameLifeCycleTest : public SceneGameSaveTest {
 public:
     void SetUp() override
     {
-        SaveGameTest::SetUp();
-        m_DisableRealTime = Tweaks::DISABLE_REAL_TIME;
-        Tweaks::DISABLE_REAL_TIME = true;
-        Time::m_Time.SetWaitingForServer(false);
+        SceneGameSaveTest::SetUp();
         m_Engine = std::make_unique<LifeCycleEngine>();
-        m_Save = std::make_shared<SaveGame>();
-        ASSERT_TRUE(m_Save->IsLoaded());
-        m_Save->SetExistence(SaveGame::kGameRunning);
         m_Engine->SetSaveGame(m_Save);
         AppEngine::HostLinks links;
         links.m_GetSaveGameList = [this] { return std::vector<std::shared_ptr<ISaveGame>> { m_Save }; };
@@ -61,11 +54,7 @@ public:
     {
         m_GameLayer.reset();
         m_Engine.reset();
-        m_Save.reset();
-        Time::m_Time.SetLoadPending(true);
-        Time::Get().ClearFixedNowUTC();
-        Tweaks::DISABLE_REAL_TIME = m_DisableRealTime;
-        SaveGameTest::TearDown();
+        SceneGameSaveTest::TearDown();
     }
 
     // The host enters the game scene from outside it (a first start).
@@ -80,9 +69,7 @@ public:
     void FinishFade() { m_GameLayer->OnUpdate(Timestep(16)); }
 
     std::unique_ptr<LifeCycleEngine> m_Engine;
-    std::shared_ptr<SaveGame> m_Save;
     std::unique_ptr<GameLayer> m_GameLayer;
-    bool m_DisableRealTime = false;
 };
 
 TEST_F(SceneGameLifeCycleTest, EachStartStatePlaysInItsStateWorldAndPreparation)

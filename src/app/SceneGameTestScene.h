@@ -1,8 +1,12 @@
 // A game scene for tests: what it hands its neighbours is noted in one log
-// in call order, and what its neighbours would answer is scripted.
+// in call order, and what its neighbours would answer is scripted; and the
+// running new game from the published template that the scene tests share.
 #pragma once
 
+#include "SaveGameTestSupport.h"
 #include "app/SceneGame.h"
+#include "game/Time.h"
+#include "symbols/Tweaks.h"
 
 #include <deque>
 #include <string>
@@ -80,6 +84,35 @@ protected:
     std::vector<Symbol> CopyZebMapIds() const override { return m_Zebs; }
     bool TakeZebsChanged() override { return true; }
     void UpdateZebGameTick(const Symbol& id, int32_t ms) override { m_ZebTicks.push_back({ id, ms, m_Frame }); }
+};
+
+// A new game from the published template, running, with real time off so
+// that the clock moves only with the frames and the back-end's time known.
+class SceneGameSaveTest : public SaveGameTest {
+public:
+    void SetUp() override
+    {
+        SaveGameTest::SetUp();
+        m_DisableRealTime = Tweaks::DISABLE_REAL_TIME;
+        Tweaks::DISABLE_REAL_TIME = true;
+        Time::m_Time.SetWaitingForServer(false);
+        m_Save = std::make_shared<SaveGame>();
+        ASSERT_TRUE(m_Save->IsLoaded());
+        m_Save->SetExistence(SaveGame::kGameRunning);
+    }
+
+    void TearDown() override
+    {
+        m_Save.reset();
+        Time::m_Time.SetLoadPending(true);
+        Time::Get().ClearFixedNowUTC();
+        Tweaks::DISABLE_REAL_TIME = m_DisableRealTime;
+        SaveGameTest::TearDown();
+    }
+
+protected:
+    std::shared_ptr<SaveGame> m_Save;
+    bool m_DisableRealTime = false;
 };
 
 } // namespace qf::app::test

@@ -346,6 +346,13 @@ bool SceneGame::TickObjects(int32_t ms)
     return actorSeen;
 }
 
+void SceneGame::DropCameraLookAtUnless(uint32_t flags)
+{
+    MapObject* lookAt = GetCameraLookAt();
+    if (lookAt && (lookAt->GetObjectFlags() & flags) == 0)
+        SetCameraLookAt(nullptr);
+}
+
 void SceneGame::ToggleMapObjectIcons(int state)
 {
     if (m_IconLayer)

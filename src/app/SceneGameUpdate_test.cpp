@@ -3,13 +3,11 @@
 // a few a frame, the pickable-object mask, store deep links and the shake.
 #include "app/SceneGame.h"
 
-#include "SaveGameTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGameTestScene.h"
-#include "goals/live/GoalKeeper.h"
 #include "game/Time.h"
+#include "goals/live/GoalKeeper.h"
 #include "qf/Platform.h"
-#include "symbols/Tweaks.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +18,12 @@
 namespace qf::app::test {
 namespace {
 
-class SceneGameUpdateTest : public SaveGameTest {
+class SceneGameUpdateTest : public SceneGameSaveTest {
 public:
     void SetUp() override
     {
-        SaveGameTest::SetUp();
-        m_DisableRealTime = Tweaks::DISABLE_REAL_TIME;
-        Tweaks::DISABLE_REAL_TIME = true;
-        Time::m_Time.SetWaitingForServer(false);
+        SceneGameSaveTest::SetUp();
         m_Engine = std::make_unique<AppEngine>();
-        m_Save = std::make_shared<SaveGame>();
-        ASSERT_TRUE(m_Save->IsLoaded());
-        m_Save->SetExistence(SaveGame::kGameRunning);
         m_Engine->SetSaveGame(m_Save);
         m_Scene = std::make_unique<ScriptedSceneGame>(m_Engine.get());
     }
@@ -40,10 +32,7 @@ public:
     {
         m_Scene.reset();
         m_Engine.reset();
-        m_Save.reset();
-        Time::m_Time.SetLoadPending(true);
-        Tweaks::DISABLE_REAL_TIME = m_DisableRealTime;
-        SaveGameTest::TearDown();
+        SceneGameSaveTest::TearDown();
     }
 
     // The scene plays on the player's lot with its load step done, so that
@@ -66,9 +55,7 @@ public:
     }
 
     std::unique_ptr<AppEngine> m_Engine;
-    std::shared_ptr<SaveGame> m_Save;
     std::unique_ptr<ScriptedSceneGame> m_Scene;
-    bool m_DisableRealTime = false;
 };
 
 TEST_F(SceneGameUpdateTest, TheTickRunsOnceTheFrameTimeIsStrictlyOverASecond)

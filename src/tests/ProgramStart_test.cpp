@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "platform/linux/host/FramePNG.h"
 #include "qf/renderer/FramePixels.h"
+#include "worldgrid/ZebWorld.h"
 
 #include <chrono>
 #include <cstdint>
@@ -188,11 +189,14 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;
     ExpectLoadingScreenHandedOver(run);
 
-    // The layer host's empty scene, with no dialog over it.
+    // The game scene plays the player's lot, drawn in the lot's colour, with
+    // no dialog over it. Frames read as RGBA, the colour is ARGB.
+    EXPECT_TRUE(run.Find("SceneGame: state 6 in world mode 0")) << log;
     qf::m3g::FramePixels frame;
     ASSERT_TRUE(qf::ReadFramePNG(run.m_Screenshot.c_str(), frame)) << log;
     EXPECT_GT(frame.m_Width, frame.m_Height);
-    EXPECT_EQ(ProgramStartCentre(frame), 0x000000FFu) << log;
+    constexpr uint32_t kLotRGBA = (qf::app::ZebWorld::kLotColour << 8) | (qf::app::ZebWorld::kLotColour >> 24);
+    EXPECT_EQ(ProgramStartCentre(frame), kLotRGBA) << log;
 }
 
 TEST(ProgramStart, WithoutABackEndTheRetryDialogStaysAndTheProgramStillEndsByItself)
