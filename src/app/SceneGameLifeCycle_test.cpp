@@ -9,6 +9,7 @@
 #include "game/Time.h"
 #include "goals/live/GoalKeeper.h"
 #include "notifications/ui/GameLayer.h"
+#include "people/live/ZebObject.h"
 #include "qf/FutureQueue.h"
 #include "qf/Timestep.h"
 #include "symbols/SymbolConstants.h"
@@ -251,6 +252,24 @@ TEST_F(SceneGameLifeCycleTest, EndingAVisitSendsUnattendedChildrenHomeBeforeStor
         EXPECT_EQ(scene.m_Log, c.log);
         scene.Start(97, 1);
     }
+}
+
+TEST_F(SceneGameLifeCycleTest, EndingAVisitDeactivatesThePeopleOfTheLot)
+{
+    SceneGame scene(m_Engine.get());
+    scene.InitZebs();
+    // The test holds the people too, whatever the end does with them.
+    std::vector<qf::Ref<ZebObject>> people;
+    for (const auto& [id, zeb] : scene.GetZebRegistry().GetZebs()) {
+        scene.AddToActiveZebs(zeb.get());
+        people.push_back(zeb);
+    }
+    ASSERT_FALSE(people.empty());
+    scene.SetLocation(Symbol("HOUSE_NEIGHBOUR"));
+    scene.End(false);
+    EXPECT_TRUE(scene.GetZebRegistry().GetActive().Empty());
+    for (const qf::Ref<ZebObject>& zeb : people)
+        EXPECT_FALSE(zeb->IsActive()) << zeb->GetID().c_str();
 }
 
 TEST_F(SceneGameLifeCycleTest, SaveMarkersCompleteTheirEventsOnceAndAreCleared)

@@ -7,6 +7,7 @@
 #include "app/SceneGameTestScene.h"
 #include "game/Time.h"
 #include "goals/live/GoalKeeper.h"
+#include "people/live/ZebObject.h"
 #include "qf/Platform.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,23 @@ TEST_F(SceneGameUpdateTest, ATickDuringAnUnfinishedWalkDoesNotRestartIt)
     m_Scene->UpdateZebData(0);
     EXPECT_EQ(m_Scene->m_ZebTicks.size(), 28u);
     EXPECT_EQ(m_Scene->m_ZebTicks.back().m_Ms, 2000);
+}
+
+TEST_F(SceneGameUpdateTest, TheWalkGivesEveryPersonOfTheSaveItsOwnTickOnce)
+{
+    SceneGame scene(m_Engine.get());
+    scene.InitZebs();
+    const auto& zebs = scene.GetZebRegistry().GetZebs();
+    ASSERT_FALSE(zebs.Empty());
+    scene.UpdateGameTick(1000);
+    const size_t frames = (zebs.Size() + SceneGame::kWalkPerFrame - 1) / SceneGame::kWalkPerFrame;
+    for (size_t frame = 0; frame < frames + 1; ++frame)
+        scene.UpdateZebData(0);
+    for (const auto& [id, zeb] : zebs) {
+        SCOPED_TRACE(id.c_str());
+        EXPECT_EQ(zeb->GetGameTickCount(), 1);
+        EXPECT_EQ(zeb->GetLastGameTickMs(), 1000);
+    }
 }
 
 TEST_F(SceneGameUpdateTest, OnlyARunningGameMovesTheClockAndTheTick)
