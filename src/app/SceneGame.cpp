@@ -8,7 +8,10 @@
 #include "goals/live/GoalKeeper.h"
 #include "people/live/ZebObject.h"
 #include "qf/scene2dnew/BackgroundLayer.h"
+#include "symbols/SymbolConstants.h"
+#include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
+#include "worldgrid/live/TownMapRevenue.h"
 #include "worldview/ui/AccelerometerGestureDetector.h"
 
 namespace qf::app {
@@ -16,7 +19,8 @@ namespace qf::app {
 SceneGame::SceneGame(AppEngine* engine)
     : Scene(engine),
       m_GoalKeeper(std::make_unique<GoalKeeper>(engine ? engine->GetSaveGame().get() : nullptr)),
-      m_BuildMode(std::make_unique<BuildMode>())
+      m_BuildMode(std::make_unique<BuildMode>()),
+      m_TownMapRevenue(std::make_unique<TownMapRevenue>())
 {
     SetZebWorld(std::make_shared<ZebWorld>());
 }
@@ -49,6 +53,25 @@ void SceneGame::OnTownValueRewardReceived(int /*newTownValue*/, const TownValueR
 void SceneGame::Save()
 {
     m_GoalKeeper->Save();
+    SerializeObjects();
+}
+
+void SceneGame::SerializeObjects()
+{
+    for (const auto& [id, zeb] : m_Zebs.GetZebs()) {
+        if (zeb && m_Zebs.IsActive(id))
+            zeb->Serialize(false);
+    }
+    const Symbol zebType(OBJECT_ABSTRACT_ZEB);
+    for (const qf::Ref<MapObject>& object : m_Objects.GetObjects()) {
+        if (object && !object->IsType(zebType))
+            object->Serialize();
+    }
+}
+
+void SceneGame::RepairMapObjectStates()
+{
+    m_Objects.RunPass([] {}, [](MapObject* object) { object->CheckAndRepairState(); });
 }
 
 } // namespace qf::app

@@ -31,6 +31,7 @@ class AccelerometerGestureDetector;
 class AppEngine;
 class BuildMode;
 class GoalKeeper;
+class TownMapRevenue;
 class IconLayer;
 class MapObject;
 class ObjectRecord;
@@ -147,6 +148,12 @@ public:
     }
     IGoalKeeper* GetGoalKeeper() override;
     GoalKeeper* GetSceneGoalKeeper() const { return m_GoalKeeper.get(); }
+    TownMapRevenue* GetTownMapRevenue() const { return m_TownMapRevenue.get(); }
+    // Every person of the lot, then every placed object that is no person,
+    // writes itself into the save.
+    void SerializeObjects();
+    // Every placed object checks and repairs its state.
+    void RepairMapObjectStates();
     BuildMode* GetBuildMode() const { return m_BuildMode.get(); }
 
     // ---- frame update and game tick ----------------------------------------
@@ -213,7 +220,7 @@ protected:
     // The goal keeper checks the buy-house-quality goal for the template.
     virtual void CheckBuyHouseQualityGoal(const Symbol& houseTemplate);
     // Every cot forgets that an infant waited for the editor.
-    virtual void ResetCotsForNewInfant() {}
+    virtual void ResetCotsForNewInfant();
 
     // ---- the neighbours the visit drives --------------------------------------
     // The world, build mode, goals, the people and the placed objects as the
@@ -302,6 +309,7 @@ private:
     LayoutDataCache m_LayoutDataCache;
     std::unique_ptr<GoalKeeper> m_GoalKeeper;
     std::unique_ptr<BuildMode> m_BuildMode;
+    std::unique_ptr<TownMapRevenue> m_TownMapRevenue;
     bool m_SeaSicknessActive = false;
     int32_t m_SeaSicknessTimer = 0;
 

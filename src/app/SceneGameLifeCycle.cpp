@@ -21,7 +21,9 @@
 #include "qf/LogBuffer.h"
 #include "sound/MusicManager.h"
 #include "ui/dialogs/MessageBox.h"
+#include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
+#include "worldgrid/live/TownMapRevenue.h"
 #include "worldview/ui/IconLayer.h"
 #include "symbols/SymbolConstants.h"
 
@@ -32,6 +34,9 @@ namespace qf::app {
 namespace {
 
 std::atomic<FutureQueue*> s_LifeCycleGameThreadQueue { nullptr };
+
+// The object flag of what the town map shows.
+constexpr uint32_t kObjectFlagMacroMap = 32;
 
 // Notification types the fade out of a visit closes, in this order.
 constexpr int32_t kLifeCycleClosedNotifications[] = { 8, 6, 1, 9 };
@@ -143,8 +148,14 @@ void SceneGame::OnFinishedLoading()
         mode = kGameModeIntro;
     else if (m_WorldMode == kWorldTownMap)
         mode = kGameModeTownMap;
-    if (m_WorldMode != kWorldTownMap && gameLayer)
+    if (m_WorldMode == kWorldTownMap) {
+        m_Objects.RunPass([] {}, [](MapObject* object) {
+            if ((object->GetObjectFlags() & kObjectFlagMacroMap) != 0)
+                object->InitializeTownMapIcon();
+        });
+    } else if (gameLayer) {
         gameLayer->SendEventToGameLayers(ZebChangedEvent());
+    }
     if (gameLayer)
         gameLayer->FadeToGameMode(mode);
 
@@ -317,6 +328,15 @@ void SceneGame::End(bool flag)
     if (Application* application = Application::Get())
         application->ClearObjectCache();
     m_LayoutDataCache.Clear();
+    m_TownMapRevenue->Clear();
+}
+
+void SceneGame::ResetCotsForNewInfant()
+{
+    std::vector<MapObject*> cots;
+    FindObjectsByType(Symbol(OBJECT_ABSTRACT_COT), cots);
+    for (MapObject* cot : cots)
+        cot->SetPersistentValue("infant_ready_for_maz", 0);
 }
 
 Symbol SceneGame::GetPlayerHome() const

@@ -272,6 +272,20 @@ TEST_F(SceneGameLifeCycleTest, EndingAVisitDeactivatesThePeopleOfTheLot)
         EXPECT_FALSE(zeb->IsActive()) << zeb->GetID().c_str();
 }
 
+TEST_F(SceneGameLifeCycleTest, ASaveWritesThePeopleOfTheLotAndTheGoals)
+{
+    SceneGame scene(m_Engine.get());
+    scene.InitZebs();
+    const auto& zebs = scene.GetZebRegistry().GetZebs();
+    ASSERT_FALSE(zebs.Empty());
+    ZebObject* inLot = zebs.begin()->second.get();
+    scene.AddToActiveZebs(inLot);
+    scene.Save();
+    for (const auto& [id, zeb] : zebs)
+        EXPECT_EQ(zeb->GetSerializeCount(), zeb.get() == inLot ? 1 : 0) << id.c_str();
+    EXPECT_EQ(scene.GetSceneGoalKeeper()->GetSaveCount(), 1);
+}
+
 TEST_F(SceneGameLifeCycleTest, SaveMarkersCompleteTheirEventsOnceAndAreCleared)
 {
     ScriptedSceneGame& scene = EnterGameScene(97, Symbol(HOUSE_PLAYER_HOME));

@@ -23,7 +23,10 @@
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 #include "world/live/MapObject.h"
+#include "house/live/House.h"
 #include "worldgrid/ZebWorld.h"
+#include "worldgrid/live/TownMapRevenue.h"
+#include "worldgrid/live/TownmapRoadHelper.h"
 #include "worldview/ui/AccelerometerGestureDetector.h"
 #include "worldview/ui/IconLayer.h"
 
@@ -125,7 +128,18 @@ void SceneGame::UpdateMain(int32_t ms)
     if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame(); save && save->CheckLevelUp(true)) {
         if (NotificationDirector* director = UpdateGetDirector())
             director->AddLevelUpRewardDialog(save->GetMetascoreLevel());
+        if (m_WorldMode != kWorldTownMap) {
+            std::vector<MapObject*> cots;
+            FindObjectsByType(Symbol(OBJECT_ABSTRACT_COT), cots);
+            for (MapObject* cot : cots)
+                cot->SetupCot();
+        }
     }
+
+    if (GameLayer* gameLayer = GameLayer::GetInstance(); gameLayer && gameLayer->IsChangingGameMode())
+        return;
+    if (m_WorldMode == kWorldTownMap && m_ZebWorld)
+        m_ZebWorld->GetRoadHelper().UpdateTrafficLights(ms);
 }
 
 void SceneGame::UpdateZebData(int32_t ms)
@@ -178,6 +192,7 @@ void SceneGame::UpdateGameTime(int32_t ms)
 void SceneGame::UpdateGameTick(int32_t ms)
 {
     if (m_State != kStateTownmapIntro) {
+        m_TownMapRevenue->Update();
         GameLayer* gameLayer = GameLayer::GetInstance();
         if (!gameLayer || gameLayer->GetOpenMenuCount() == 0)
             TickGoals(ms);
@@ -192,6 +207,8 @@ void SceneGame::UpdateGameTick(int32_t ms)
     HandleStoreDeepLink();
     if (Competitions* competitions = Competitions::GetInstance())
         competitions->Update();
+    if (m_ZebWorld && m_ZebWorld->GetHouse())
+        m_ZebWorld->GetHouse()->UpdatePoolDirtiness();
 }
 
 void SceneGame::TickGoals(int32_t ms)
@@ -293,12 +310,21 @@ void SceneGame::UpdateSeaSickness(int32_t ms)
 
 void SceneGame::OnSceneLoad()
 {
+    m_Objects.RaiseChangeCounter();
     Time::m_Time.ApplyOffsetIncrement();
     if (TimedEventData* events = TimedEventData::Get())
         events->ProcessEventTriggers();
     if (TimeTabler* timeTabler = TimeTabler::Get())
         timeTabler->OnSceneLoad();
+    const Symbol zebType(OBJECT_ABSTRACT_ZEB);
+    m_Objects.RunPass([] {}, [&zebType](MapObject* object) {
+        if (!object->IsType(zebType))
+            object->Deserialize();
+    });
     RestoreRealTimeActionStateOnAllActiveZebs();
+    if (m_ZebWorld && m_ZebWorld->GetHouse())
+        m_ZebWorld->GetHouse()->UpdatePoolDirtiness();
+    RepairMapObjectStates();
     TeleportPoolCleanersToPools();
     Time::m_Time.SetLoadPending(false);
     UpdateGameTime(kTickMs);
