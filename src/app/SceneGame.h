@@ -296,6 +296,8 @@ private:
     int32_t m_WorldMode = kWorldHouse;
     int32_t m_TownmapZebCount = 0;
     int32_t m_NavigationCooldown = 0;
+    int32_t m_ViewportWidth = 0;
+    int32_t m_ViewportHeight = 0;
     int32_t m_LastFrameTime = 0;
     int64_t m_AccumulatedFrameTime = 0;
     int32_t m_ClockAccumulator = 0;

@@ -76,9 +76,13 @@ void SceneGame::Start(int32_t state, int32_t mode)
     m_PendingState = 0;
     m_FadeBackMode = kGameModeFaded;
     m_NextRequest = SceneRequest {};
+    Application* application = Application::Get();
+    m_ViewportWidth = application ? application->GetWidth() : 0;
+    m_ViewportHeight = application ? application->GetHeight() : 0;
     m_LastFrameTime = 0;
     m_SelectionMask = kSelectNone;
     SetCameraLookAt(nullptr);
+    m_Zebs.ClearRemovalList();
 
     const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
     m_TownmapZebCount = save ? save->GetTownmapZebCount() : 0;
@@ -103,6 +107,8 @@ void SceneGame::Start(int32_t state, int32_t mode)
 
 void SceneGame::Load()
 {
+    if (m_ZebWorld)
+        m_ZebWorld->SetViewport(0, 0, m_ViewportWidth, m_ViewportHeight);
     InitCamera();
     InitZebs();
     if (m_WorldMode == kWorldTownMap) {
