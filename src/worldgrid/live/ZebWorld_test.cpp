@@ -122,7 +122,9 @@ TEST(ZebWorld, HouseLookupsFollowTheTownsHousesAndWhatIsPrepared)
     world.AddTownHouse({Symbol("HOUSE_CAFE"), Symbol("OBJECT_HOUSE_CAFE_OLD"), nullptr, nullptr});
     // A later entry of the same house replaces it in place.
     world.AddTownHouse({Symbol("HOUSE_CAFE"), Symbol("OBJECT_HOUSE_CAFE"), nullptr, nullptr});
-    ASSERT_EQ(world.GetTownHouses().size(), 2u);
+    // A house whose building has no type yet.
+    world.AddTownHouse({Symbol("HOUSE_PLOT"), Symbol(), nullptr, nullptr});
+    ASSERT_EQ(world.GetTownHouses().size(), 3u);
 
     struct Case {
         const char* type;
@@ -211,6 +213,21 @@ TEST(ZebWorld, CameraModesResolveTheirProfilesAndControllers)
     EXPECT_EQ(world.GetModeProfile(), nullptr);
 }
 
+TEST(ZebWorld, ACameraFileWithoutTheModesNamesLeavesTheirSlotsEmpty)
+{
+    ZebWorld world;
+    testing::internal::CaptureStderr();
+    auto camera = std::make_shared<gamecamera::Camera>(std::string("@") + ZT_PUBLISHED_CONTENT_DIR + "/data/none.sb");
+    world.SetGameCamera(camera);
+    world.ApplyCameraMode(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(world.GetStoredMode(), 0);
+    EXPECT_EQ(world.GetModeProfile(), nullptr);
+    EXPECT_EQ(world.GetBoomSpline(), nullptr);
+    EXPECT_EQ(world.GetDolly(), nullptr);
+    EXPECT_EQ(world.GetSavedBoomHeight(), 0.0f);
+}
+
 TEST(ZebWorld, CameraBoxFollowsTheStoreyAndTheTownMap)
 {
     ZebWorld world;
@@ -275,6 +292,10 @@ TEST(ZebWorld, WithoutAViewportEveryPointPicksThroughTheCentre)
     EXPECT_NEAR(a.getX(), b.getX(), 0.001f);
     EXPECT_NEAR(a.getZ(), b.getZ(), 0.001f);
     EXPECT_TRUE(std::isfinite(world.CoordWorldToScreen(Point3(5.0f, 0.0f, 5.0f)).getX()));
+    // A point in the camera's own plane has no projection: the centre.
+    world.SetViewport(0, 0, 640, 480);
+    const Point3 atEye = world.CoordWorldToScreen(Point3(0.0f, 640.0f, 640.0f));
+    EXPECT_TRUE(std::isfinite(atEye.getX()) && std::isfinite(atEye.getY()));
 }
 
 TEST(ZebWorld, TownCarsAndLightsArePlacedObjectsOfTheirType)
