@@ -1,6 +1,6 @@
 // The live world's stand-in: painted attributes and walkability, the houses
 // of the town and what preparing shows, camera modes over the published
-// camera file, and picking through the fixed camera.
+// camera file, picking through the fixed camera, and the frame's colour.
 #include "worldgrid/ZebWorld.h"
 
 #include "house/CameraRay.h"
@@ -13,6 +13,8 @@
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/DollyController.h"
 #include "worldview/ui/gamecamera/YawController.h"
+
+#include "OffscreenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +309,22 @@ TEST(ZebWorld, TownCarsAndLightsArePlacedObjectsOfTheirType)
     EXPECT_EQ(placedCar.GetType(), Symbol("OBJECT_TOWNCAR_RED"));
     EXPECT_EQ(placedLight.GetType(), Symbol("OBJECT_TRAFFICLIGHT"));
     EXPECT_EQ(ZebWorld().GetTownCarWithZebIn(nullptr), nullptr);
+}
+
+TEST(ZebWorld, RenderWorldClearsTheWholeFrameToTheLotColour)
+{
+    zt::OffscreenGL gl(2, 16, 16);
+    ASSERT_TRUE(gl.IsReady());
+    ASSERT_TRUE(gl.BindTarget(false));
+    ZebWorld world;
+    world.RenderWorld();
+    const m3g::FramePixels pixels = gl.ReadPixels();
+    ASSERT_EQ(pixels.m_Width, 16);
+    // 0xAARRGGBB as 0xRRGGBBAA.
+    const uint32_t expected = (ZebWorld::kLotColour << 8) | (ZebWorld::kLotColour >> 24);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{15, 15}, std::pair{7, 9}})
+        EXPECT_EQ(pixels.GetPixel(x, y), expected) << x << "," << y;
+    EXPECT_EQ(world.GetRenderCount(), 1);
 }
 
 } // namespace
