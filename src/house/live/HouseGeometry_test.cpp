@@ -14,7 +14,7 @@ namespace {
 using Vectormath::Aos::Point3;
 using Vectormath::Aos::Vector3;
 
-CameraRay MakeRay(Point3 start, Vector3 direction, float nearDistance = 0.0f, float farDistance = FLT_MAX)
+CameraRay HouseGeometryRay(Point3 start, Vector3 direction, float nearDistance = 0.0f, float farDistance = FLT_MAX)
 {
     CameraRay ray;
     ray.m_Start = start;
@@ -35,18 +35,18 @@ TEST(RoomWall, RaysHitThePanelWithinItsEdgesStoreyAndRange)
         float distance;
         Tile tile;
     } cases[] = {
-        {"straight on", RoomWall(0, 0, 4, 0, 0), MakeRay(Point3(48, 48, 100), north), true, 100.0f, Tile(1, 0, 0)},
-        {"corners given backwards", RoomWall(4, 0, 0, 0, 0), MakeRay(Point3(120, 10, 100), north), true, 100.0f,
+        {"straight on", RoomWall(0, 0, 4, 0, 0), HouseGeometryRay(Point3(48, 48, 100), north), true, 100.0f, Tile(1, 0, 0)},
+        {"corners given backwards", RoomWall(4, 0, 0, 0, 0), HouseGeometryRay(Point3(120, 10, 100), north), true, 100.0f,
          Tile(3, 0, 0)},
-        {"far bound before the wall", RoomWall(0, 0, 4, 0, 0), MakeRay(Point3(48, 48, 100), north, 0, 50), false, 0, {}},
-        {"near bound at the wall", RoomWall(0, 0, 4, 0, 0), MakeRay(Point3(48, 48, 100), north, 100, 500), false, 0, {}},
-        {"beside the wall's end", RoomWall(0, 0, 4, 0, 0), MakeRay(Point3(200, 48, 100), north), false, 0, {}},
-        {"above its storey", RoomWall(0, 0, 4, 0, 0), MakeRay(Point3(48, 150, 100), north), false, 0, {}},
-        {"on the upper storey", RoomWall(0, 0, 4, 0, 1), MakeRay(Point3(48, 150, 100), north), true, 100.0f,
+        {"far bound before the wall", RoomWall(0, 0, 4, 0, 0), HouseGeometryRay(Point3(48, 48, 100), north, 0, 50), false, 0, {}},
+        {"near bound at the wall", RoomWall(0, 0, 4, 0, 0), HouseGeometryRay(Point3(48, 48, 100), north, 100, 500), false, 0, {}},
+        {"beside the wall's end", RoomWall(0, 0, 4, 0, 0), HouseGeometryRay(Point3(200, 48, 100), north), false, 0, {}},
+        {"above its storey", RoomWall(0, 0, 4, 0, 0), HouseGeometryRay(Point3(48, 150, 100), north), false, 0, {}},
+        {"on the upper storey", RoomWall(0, 0, 4, 0, 1), HouseGeometryRay(Point3(48, 150, 100), north), true, 100.0f,
          Tile(1, 0, 1)},
-        {"behind the ray", RoomWall(0, 0, 4, 0, 0), MakeRay(Point3(48, 48, 100), Vector3(0, 0, 1)), false, 0, {}},
-        {"parallel", RoomWall(0, 0, 4, 0, 0), MakeRay(Point3(48, 48, 100), Vector3(1, 0, 0)), false, 0, {}},
-        {"along z", RoomWall(3, 1, 3, 5, 0), MakeRay(Point3(0, 48, 80), Vector3(1, 0, 0)), true, 96.0f, Tile(3, 2, 0)},
+        {"behind the ray", RoomWall(0, 0, 4, 0, 0), HouseGeometryRay(Point3(48, 48, 100), Vector3(0, 0, 1)), false, 0, {}},
+        {"parallel", RoomWall(0, 0, 4, 0, 0), HouseGeometryRay(Point3(48, 48, 100), Vector3(1, 0, 0)), false, 0, {}},
+        {"along z", RoomWall(3, 1, 3, 5, 0), HouseGeometryRay(Point3(0, 48, 80), Vector3(1, 0, 0)), true, 96.0f, Tile(3, 2, 0)},
     };
     for (Case& c : cases) {
         float distance = -1.0f;
@@ -81,15 +81,15 @@ TEST(HouseExternalMesh, RaysMeetTheBoxWithinTheirRange)
         CameraRay ray;
         bool hit;
     } cases[] = {
-        {"straight on", MakeRay(Point3(50, 25, -100), south), true},
-        {"far bound short of it", MakeRay(Point3(50, 25, -100), south, 0, 99), false},
-        {"far bound on its face", MakeRay(Point3(50, 25, -100), south, 0, 100), true},
-        {"near bound past it", MakeRay(Point3(50, 25, -100), south, 200, FLT_MAX), false},
-        {"pointing away", MakeRay(Point3(50, 25, -100), Vector3(0, 0, -1)), false},
-        {"parallel above the box", MakeRay(Point3(50, 80, -100), south), false},
-        {"beside the box", MakeRay(Point3(150, 25, -100), south), false},
-        {"starting inside", MakeRay(Point3(50, 25, 50), south), true},
-        {"from above at a slant", MakeRay(Point3(50, 500, 50), Vector3(0.1f, -1.0f, 0.0f)), true},
+        {"straight on", HouseGeometryRay(Point3(50, 25, -100), south), true},
+        {"far bound short of it", HouseGeometryRay(Point3(50, 25, -100), south, 0, 99), false},
+        {"far bound on its face", HouseGeometryRay(Point3(50, 25, -100), south, 0, 100), true},
+        {"near bound past it", HouseGeometryRay(Point3(50, 25, -100), south, 200, FLT_MAX), false},
+        {"pointing away", HouseGeometryRay(Point3(50, 25, -100), Vector3(0, 0, -1)), false},
+        {"parallel above the box", HouseGeometryRay(Point3(50, 80, -100), south), false},
+        {"beside the box", HouseGeometryRay(Point3(150, 25, -100), south), false},
+        {"starting inside", HouseGeometryRay(Point3(50, 25, 50), south), true},
+        {"from above at a slant", HouseGeometryRay(Point3(50, 500, 50), Vector3(0.1f, -1.0f, 0.0f)), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mesh.Intersection(c.ray), c.hit) << c.what;

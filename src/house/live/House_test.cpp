@@ -3,6 +3,7 @@
 // residents, and the count of people in a room.
 #include "house/live/FindFrontDoor.h"
 #include "house/live/House.h"
+#include "house/live/Pool.h"
 #include "house/live/Room.h"
 
 #include "HouseRecord.h"
@@ -88,6 +89,10 @@ TEST_F(HouseLiveTest, FrontDoorIsTheDoorNearestTheStreetByColumnThenRow)
         {"pool gates are not doors of the house",
          {{"OBJECT_POOL_GATE", Tile(20, 0, 0)}, {"OBJECT_DOOR_BASIC", Tile(10, 10, 0)}}, true, Tile(10, 10, 0)},
         {"a type the factory lacks", {{"OBJECT_DOOR_UNKNOWN", Tile(20, 0, 0)}}, false, {}},
+        // A damaged position lies far away rather than overflowing nearer.
+        {"position at the edge of the grid",
+         {{"OBJECT_DOOR_BASIC", Tile(-2147483647 - 1, 0, 0)}, {"OBJECT_DOOR_BASIC", Tile(100, 0, 0)}}, true,
+         Tile(100, 0, 0)},
     };
     for (const Case& c : cases) {
         ObjectRecord door;
@@ -186,6 +191,24 @@ TEST(Room, LightsUpdateWhenTheLastPersonLeavesAndTheCountNeverGoesNegative)
         EXPECT_EQ(room.GetZebCount(), step.count);
         EXPECT_EQ(room.GetLightUpdateCount(), step.lightUpdates);
     }
+}
+
+TEST(Pool, CoversItsRectangleAndNothingBeyondTheGridsEdge)
+{
+    constexpr int32_t kMax = 2147483647;
+    const Pool pool(Footprint(0, 2, 3, 2, 1));
+    const Pool edge(Footprint(0, kMax - 1, 0, 4, 1));
+    struct Case {
+        const Pool& pool;
+        Tile tile;
+        bool inside;
+    } cases[] = {
+        {pool, Tile(2, 3, 0), true},      {pool, Tile(3, 3, 0), true},     {pool, Tile(4, 3, 0), false},
+        {pool, Tile(2, 4, 0), false},     {pool, Tile(2, 3, 1), false},    {pool, Tile(1, 3, 0), false},
+        {edge, Tile(kMax, 0, 0), true},   {edge, Tile(-kMax - 1, 0, 0), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.pool.Contains(c.tile), c.inside) << c.tile.m_X << "," << c.tile.m_Z << "," << c.tile.m_Floor;
 }
 
 } // namespace

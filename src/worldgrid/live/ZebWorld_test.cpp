@@ -1,6 +1,6 @@
 // The live world's stand-in: painted attributes and walkability, the houses
 // of the town and what preparing shows, camera modes over the published
-// camera file, and picking through the fixed camera.
+// camera file, picking through the fixed camera, and the frame's colour.
 #include "worldgrid/ZebWorld.h"
 
 #include "house/CameraRay.h"
@@ -13,6 +13,8 @@
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/DollyController.h"
 #include "worldview/ui/gamecamera/YawController.h"
+
+#include "OffscreenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +124,9 @@ TEST(ZebWorld, HouseLookupsFollowTheTownsHousesAndWhatIsPrepared)
     world.AddTownHouse({Symbol("HOUSE_CAFE"), Symbol("OBJECT_HOUSE_CAFE_OLD"), nullptr, nullptr});
     // A later entry of the same house replaces it in place.
     world.AddTownHouse({Symbol("HOUSE_CAFE"), Symbol("OBJECT_HOUSE_CAFE"), nullptr, nullptr});
-    ASSERT_EQ(world.GetTownHouses().size(), 2u);
+    // A house whose building has no type yet.
+    world.AddTownHouse({Symbol("HOUSE_PLOT"), Symbol(), nullptr, nullptr});
+    ASSERT_EQ(world.GetTownHouses().size(), 3u);
 
     struct Case {
         const char* type;
@@ -211,6 +215,21 @@ TEST(ZebWorld, CameraModesResolveTheirProfilesAndControllers)
     EXPECT_EQ(world.GetModeProfile(), nullptr);
 }
 
+TEST(ZebWorld, ACameraFileWithoutTheModesNamesLeavesTheirSlotsEmpty)
+{
+    ZebWorld world;
+    testing::internal::CaptureStderr();
+    auto camera = std::make_shared<gamecamera::Camera>(std::string("@") + ZT_PUBLISHED_CONTENT_DIR + "/data/none.sb");
+    world.SetGameCamera(camera);
+    world.ApplyCameraMode(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(world.GetStoredMode(), 0);
+    EXPECT_EQ(world.GetModeProfile(), nullptr);
+    EXPECT_EQ(world.GetBoomSpline(), nullptr);
+    EXPECT_EQ(world.GetDolly(), nullptr);
+    EXPECT_EQ(world.GetSavedBoomHeight(), 0.0f);
+}
+
 TEST(ZebWorld, CameraBoxFollowsTheStoreyAndTheTownMap)
 {
     ZebWorld world;
@@ -275,6 +294,10 @@ TEST(ZebWorld, WithoutAViewportEveryPointPicksThroughTheCentre)
     EXPECT_NEAR(a.getX(), b.getX(), 0.001f);
     EXPECT_NEAR(a.getZ(), b.getZ(), 0.001f);
     EXPECT_TRUE(std::isfinite(world.CoordWorldToScreen(Point3(5.0f, 0.0f, 5.0f)).getX()));
+    // A point in the camera's own plane has no projection: the centre.
+    world.SetViewport(0, 0, 640, 480);
+    const Point3 atEye = world.CoordWorldToScreen(Point3(0.0f, 640.0f, 640.0f));
+    EXPECT_TRUE(std::isfinite(atEye.getX()) && std::isfinite(atEye.getY()));
 }
 
 TEST(ZebWorld, TownCarsAndLightsArePlacedObjectsOfTheirType)
@@ -286,6 +309,22 @@ TEST(ZebWorld, TownCarsAndLightsArePlacedObjectsOfTheirType)
     EXPECT_EQ(placedCar.GetType(), Symbol("OBJECT_TOWNCAR_RED"));
     EXPECT_EQ(placedLight.GetType(), Symbol("OBJECT_TRAFFICLIGHT"));
     EXPECT_EQ(ZebWorld().GetTownCarWithZebIn(nullptr), nullptr);
+}
+
+TEST(ZebWorld, RenderWorldClearsTheWholeFrameToTheLotColour)
+{
+    zt::OffscreenGL gl(2, 16, 16);
+    ASSERT_TRUE(gl.IsReady());
+    ASSERT_TRUE(gl.BindTarget(false));
+    ZebWorld world;
+    world.RenderWorld();
+    const m3g::FramePixels pixels = gl.ReadPixels();
+    ASSERT_EQ(pixels.m_Width, 16);
+    // 0xAARRGGBB as 0xRRGGBBAA.
+    const uint32_t expected = (ZebWorld::kLotColour << 8) | (ZebWorld::kLotColour >> 24);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{15, 15}, std::pair{7, 9}})
+        EXPECT_EQ(pixels.GetPixel(x, y), expected) << x << "," << y;
+    EXPECT_EQ(world.GetRenderCount(), 1);
 }
 
 } // namespace
