@@ -27,7 +27,7 @@ bool ZebObjectShuttingDown()
 ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     : m_Scene(scene), m_ZebRecord(std::move(record))
 {
-    SetObjectFlags(MapObject::ObjectZeb | MapObject::Selectable);
+    SetObjectFlags(ObjectType::ObjectZeb | ObjectType::Selectable);
     if (m_ZebRecord)
         SetID(m_ZebRecord->GetID());
 }
