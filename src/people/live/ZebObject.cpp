@@ -27,7 +27,7 @@ bool ZebObjectShuttingDown()
 ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     : m_Scene(scene), m_ZebRecord(std::move(record))
 {
-    SetObjectFlags(ObjectType::ObjectZeb | ObjectType::Selectable);
+    SetObjectFlags(MapObject::ObjectZeb | MapObject::Selectable);
     if (m_ZebRecord)
         SetID(m_ZebRecord->GetID());
 }

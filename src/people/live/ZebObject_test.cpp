@@ -25,7 +25,7 @@ qf::Ref<ZebObject> MakeZeb(const char* id, ISceneGame* scene = nullptr)
 TEST(ZebObject, ActivationEntersTheRegistryAndDeactivationLeavesIt)
 {
     qf::Ref<ZebObject> zeb = MakeZeb("zeb_active");
-    EXPECT_TRUE(zeb->HasObjectFlag(ObjectType::ObjectZeb));
+    EXPECT_TRUE(zeb->HasObjectFlag(MapObject::ObjectZeb));
     EXPECT_TRUE(zeb->IsType(Symbol("OBJECT_ADULT")));
     EXPECT_EQ(IZebObject::Find(Symbol("zeb_active")), nullptr);
 

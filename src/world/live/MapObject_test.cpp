@@ -82,9 +82,9 @@ TEST(MapObject, RuntimeFlagsHideAndBuildModeCarry)
     object.Hide();
     EXPECT_EQ(object.GetRuntimeFlags(), MapObject::kRuntimeFlagHidden);
 
-    object.SetObjectFlags(ObjectType::Selectable | ObjectType::MacroMap);
-    EXPECT_TRUE(object.HasObjectFlag(ObjectType::MacroMap));
-    EXPECT_FALSE(object.HasObjectFlag(ObjectType::IsMinigameActor));
+    object.SetObjectFlags(MapObject::Selectable | MapObject::MacroMap);
+    EXPECT_TRUE(object.HasObjectFlag(MapObject::MacroMap));
+    EXPECT_FALSE(object.HasObjectFlag(MapObject::IsMinigameActor));
 }
 
 TEST(MapObject, PersistentValuesLiveInTheRecordState)
