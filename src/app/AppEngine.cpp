@@ -25,6 +25,7 @@
 #include "sound/AmbientSoundManager.h"
 #include "sound/GameSoundManager.h"
 #include "sound/MusicManager.h"
+#include "world/live/PortraitManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,10 +118,10 @@ bool AppEngine::OnUpdate(const Timestep& timestep)
     return true;
 }
 
-void AppEngine::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/)
+void AppEngine::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
 {
-    // Pending person portraits are rendered here once the portrait manager
-    // exists.
+    // Pending person portraits render even while the game is hidden.
+    PortraitManager::GetInstance()->OnDraw(renderer.get());
     if (m_Visible)
         Paint();
 }

@@ -21,6 +21,7 @@
 #include "store/IBurstlyCurrency.h"
 #include "symbols/DataUpdater.h"
 #include "twitter/Twitter.h"
+#include "world/live/PortraitManager.h"
 #include "zorb/LogTelemetry.h"
 #include "zorb/ServerSettings.h"
 #include "zorb/ZORBDelegate.h"
@@ -144,8 +145,8 @@ void Application::OnCreate()
         GetHttpSession()->SetNimboxBaseURL(std::string(baseUrl.data(), baseUrl.size()));
     if (GetCrashCount() > 0) {
         // The previous run ended uncleanly: a half-written portrait may be
-        // what ended it. No portrait files exist until the portraits are
-        // drawn, so there is nothing to delete yet.
+        // what ended it.
+        PortraitManager::GetInstance()->DeleteAllPortraitFiles();
     }
     LayerStack* layers = GetLayerStack();
     if (layers)

@@ -16,8 +16,13 @@
 #include "app/LoadingScreenLayer.h"
 #include "app/LoadingTaskManager.h"
 #include "app/StartupDatabase.h"
+#include "goals/live/Competitions.h"
+#include "goals/live/UnlockData.h"
+#include "goals/live/WhatsNew.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
+#include "people/live/PhaseTimingData.h"
+#include "people/live/PostureData.h"
 #include "qf/IFileSystem.h"
 #include "qf/LogBuffer.h"
 #include "qf/VFS.h"
@@ -44,6 +49,10 @@ constexpr const char* kLoadingFirstPartFiles[] = {
 };
 constexpr const char* kLoadingFirstPartDataSets[] = { "maz_modifications", "actions" };
 constexpr const char* kLoadingMealsPath = "/published/data/meals.sb";
+constexpr const char* kLoadingPhaseTimingsPath = "/published/data/phase_timings.sb";
+constexpr const char* kLoadingPosturesPath = "/published/data/postures.sb";
+constexpr const char* kLoadingWhatsNewPath = "/published/data/whats_new.sb";
+constexpr const char* kLoadingUnlockDataName = "unlock_data";
 constexpr const char* kLoadingSeedsPath = "/published/data/seeds.sb";
 constexpr const char* kLoadingShopInterfacePath = "/published/data/shop_ui.sb";
 constexpr const char* kLoadingTownValueRewardsPath = "/published/data/townvalue_rewards.sb";
@@ -178,7 +187,9 @@ void Application::Init()
         m_ModelFactory.ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(MAZModelFactory::kModificationsName));
     }
     qf::sound::SoundManager::GetSoundManager()->Initialize(0, kLoadingSoundChannels);
-    // The phase timings are not read: nothing plays phases yet.
+    // A fresh set of phase timings, as for a new instance.
+    PhaseTimingData::GetInstance()->Reset();
+    PhaseTimingData::GetInstance()->AddDatabase(kLoadingPhaseTimingsPath);
     CreateGameDefinitionsFirstPart();
     PublishMAZModelFactory();
 }
@@ -190,9 +201,7 @@ void Application::InitSingletonData()
     // The shared definitions only make the town-value reward table.
     TownValueRewardData::GetInstance()->LoadDatabase(kLoadingTownValueRewardsPath);
     // The tables no other definition reads, so their place after the shared
-    // ones changes nothing. Postures, the news screen, competitions and the
-    // unlocks are not read: nothing uses them yet. The inventory packs open
-    // on their first use.
+    // ones changes nothing. The inventory packs open on their first use.
     if (MealFactory::m_Instance == nullptr) {
         MealFactory::m_Instance = new MealFactory;
         MealFactory::m_Instance->AddDatabase(kLoadingMealsPath);
@@ -201,18 +210,25 @@ void Application::InitSingletonData()
         SeedFactory::m_Instance = new SeedFactory;
         SeedFactory::m_Instance->AddDatabase(kLoadingSeedsPath);
     }
+    PostureData::GetInstance()->Reset();
+    PostureData::GetInstance()->AddDatabase(kLoadingPosturesPath);
     if (SponsorshipData::m_Instance == nullptr) {
         SponsorshipData::m_Instance = new SponsorshipData;
         SponsorshipData::m_Instance->LoadSponsorshipData();
     }
     if (UIShopFactory::GetInstance() == nullptr)
         new UIShopFactory(kLoadingShopInterfacePath);
+    delete WhatsNew::GetInstance();
+    new WhatsNew(kLoadingWhatsNewPath);
     if (HUDTutorial::GetInstance() == nullptr)
         new HUDTutorial;
     if (DigReward::m_Instance == nullptr)
         DigReward::m_Instance = new DigReward;
+    if (Competitions::GetInstance() == nullptr)
+        new Competitions;
     if (LevelUpMtxOffers::GetInstance() == nullptr)
         new LevelUpMtxOffers;
+    UnlockData::InitialiseInstance(kLoadingUnlockDataName);
 }
 
 } // namespace qf::app

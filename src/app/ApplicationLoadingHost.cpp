@@ -5,6 +5,8 @@
 #include "app/AppEngine.h"
 #include "app/LoadingScreenLayer.h"
 #include "app/SceneGame.h"
+#include "SaveGame.h"
+#include "world/live/PortraitManager.h"
 #include "notifications/ui/FadeLayer.h"
 #include "qf/scene2dnew/LayoutCache.h"
 
@@ -83,8 +85,7 @@ void ApplicationLoadingHost::ClearObjectCache()
 
 void ApplicationLoadingHost::DeleteAllPortraitFiles()
 {
-    // No portrait is drawn until the people's portraits exist, so no file
-    // holds one.
+    PortraitManager::GetInstance()->DeleteAllPortraitFiles();
 }
 
 void ApplicationLoadingHost::SaveWhenSafe()
@@ -115,11 +116,23 @@ void ApplicationLoadingHost::UnloadScene(bool /*reset*/)
 
 void ApplicationLoadingHost::LoadPortraits()
 {
-    // No portraits to render until the people's portraits exist.
+    // Each portrait renders on the run loop, which owns the renderer; the
+    // portrait itself stays in the manager's cache.
+    RunOnRunLoop([this] {
+        const auto saveGame = std::dynamic_pointer_cast<SaveGame>(m_Engine->GetSaveGame());
+        if (!saveGame)
+            return;
+        PortraitManager* portraits = PortraitManager::GetInstance();
+        for (const Symbol& zebId : saveGame->GetControllableZebIds()) {
+            portraits->OnDraw(nullptr);
+            portraits->GetPortrait(zebId, Symbol(PORTRAIT_NORMAL));
+        }
+    });
 }
 
 void ApplicationLoadingHost::UnloadPortraits()
 {
+    PortraitManager::GetInstance()->UnloadPortraits();
 }
 
 void ApplicationLoadingHost::InitializeSaveGame(int& slot, Symbol& symbol)

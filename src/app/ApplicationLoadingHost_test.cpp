@@ -12,6 +12,7 @@
 #include "qf/Platform.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"
+#include "world/live/PortraitManager.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,22 @@ TEST(ApplicationLoadingHost, TheLoadingThreadsPaceForTheRunLoopIsSetByTheRunLoop
     host.SetMainThreadSleepTime(0.05f);
     ASSERT_EQ(paces.size(), 2u);
     EXPECT_FLOAT_EQ(paces.back().first, 0.05f);
+}
+
+TEST(ApplicationLoadingHost, PortraitStepsReachThePortraitManager)
+{
+    auto engine = std::make_shared<LoadCountingAppEngine>();
+    ApplicationLoadingHost host(engine, ApplicationLoadingHost::ApplicationLinks());
+    host.OnRunLoopTick();
+    PortraitManager& portraits = *PortraitManager::GetInstance();
+    portraits.Reset();
+    host.DeleteAllPortraitFiles();
+    host.UnloadPortraits();
+    // Without a loaded save there is nobody to draw.
+    host.LoadPortraits();
+    EXPECT_EQ(portraits.GetDeleteAllCount(), 1);
+    EXPECT_EQ(portraits.GetUnloadCount(), 1);
+    EXPECT_TRUE(portraits.GetRequested().empty());
 }
 
 } // namespace

@@ -18,6 +18,11 @@
 #include "ObjectFactory.h"
 #include "SaveGame.h"
 #include "goals/GoalFactory.h"
+#include "goals/live/Competitions.h"
+#include "goals/live/UnlockData.h"
+#include "goals/live/WhatsNew.h"
+#include "people/live/PhaseTimingData.h"
+#include "people/live/PostureData.h"
 #include "app/GameLoadingTask.h"
 #include "app/LoadingScreenLayer.h"
 #include "app/LoadingTaskManager.h"
@@ -138,6 +143,8 @@ TEST(ApplicationLoading, TheTwoPartsBuildTheDefinitionsAndHandTheFilledModelFact
         EXPECT_TRUE(application.GetMAZModelFactory()->HasDatabases());
         EXPECT_NE(qf::app::ObjectFactory::GetInstance(), nullptr);
         EXPECT_EQ(qf::app::CareerFactory::m_Instance, nullptr);
+        EXPECT_EQ(qf::app::PhaseTimingData::GetInstance()->GetDatabases(),
+                  std::vector<qf::CString>{"/published/data/phase_timings.sb"});
         EXPECT_EQ(qf::app::TownValueRewardData::GetInstance()->GetNextReward(0).m_At, std::numeric_limits<int>::max());
         application.InitSingletonData();
         EXPECT_NE(qf::app::CareerFactory::m_Instance, nullptr);
@@ -150,6 +157,13 @@ TEST(ApplicationLoading, TheTwoPartsBuildTheDefinitionsAndHandTheFilledModelFact
         EXPECT_NE(qf::app::HUDTutorial::GetInstance(), nullptr);
         ASSERT_NE(qf::app::DigReward::m_Instance, nullptr);
         EXPECT_NE(qf::app::LevelUpMtxOffers::GetInstance(), nullptr);
+        EXPECT_EQ(qf::app::PostureData::GetInstance()->GetDatabases(),
+                  std::vector<qf::CString>{"/published/data/postures.sb"});
+        ASSERT_NE(qf::app::WhatsNew::GetInstance(), nullptr);
+        EXPECT_EQ(qf::app::WhatsNew::GetInstance()->GetPath(), "/published/data/whats_new.sb");
+        EXPECT_NE(qf::app::Competitions::GetInstance(), nullptr);
+        ASSERT_NE(qf::app::UnlockData::GetInstance(), nullptr);
+        EXPECT_EQ(qf::app::UnlockData::GetInstance()->GetDatabaseName(), "unlock_data");
         // The published tables were read, not only made.
         EXPECT_GT(qf::app::DigReward::m_Instance->GetEntryCount(), 0u);
         EXPECT_LT(qf::app::TownValueRewardData::GetInstance()->GetNextReward(0).m_At, std::numeric_limits<int>::max());

@@ -2,9 +2,13 @@
 // registry of live people, its action queue, its ticks and recorded calls.
 #include "people/live/ZebObject.h"
 
+#include "MotiveFactory.h"
 #include "RecordingSceneGame.h"
 #include "TestAppEngine.h"
+#include "ZebRecord.h"
 #include "people/live/TriggerVolume.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +44,17 @@ TEST(ZebObject, ActivationEntersTheRegistryAndDeactivationLeavesIt)
     EXPECT_FALSE(zeb->m_InScene);
     EXPECT_EQ(IZebObject::Find(Symbol("zeb_active")), nullptr);
 
-    // A person released while still in the lot leaves no stale entry.
-    zeb->Activate(MapObject::Point3(), 0, nullptr);
-    zeb.reset();
-    EXPECT_EQ(IZebObject::Find(Symbol("zeb_active")), nullptr);
+    // A person released while still in the lot leaves no stale entry, even
+    // while the game shuts down and skips the rest of its clean-up.
+    TestAppEngine engine;
+    for (const bool shuttingDown : {false, true}) {
+        engine.SetShuttingDown(shuttingDown);
+        qf::Ref<ZebObject> released = MakeZeb("zeb_released");
+        released->Activate(MapObject::Point3(), 0, nullptr);
+        ASSERT_EQ(IZebObject::Find(Symbol("zeb_released")), released.get());
+        released.reset();
+        EXPECT_EQ(IZebObject::Find(Symbol("zeb_released")), nullptr) << shuttingDown;
+    }
 }
 
 TEST(ZebObject, QueuedActionsGoInFrontForTapsAndMenusElseToTheEnd)
@@ -118,6 +129,39 @@ TEST(TriggerVolume, IsAPlacedObjectOfItsTypeForItsScene)
     qf::Ref<MapObject> volume = new TriggerVolume(&scene, Symbol("OBJECT_TRIGGER"));
     EXPECT_TRUE(volume->IsType(Symbol("OBJECT_TRIGGER")));
     EXPECT_EQ(static_cast<TriggerVolume*>(volume.get())->GetScene(), &scene);
+}
+
+TEST(ZebObject, NeedsHoldAtHalfOfTheMaximumWhileMotiveDecayIsOff)
+{
+    MotiveFactory factory;
+    factory.m_Highest = 100.0f;
+    MotiveFactory* const previous = MotiveFactory::m_Instance;
+    MotiveFactory::m_Instance = &factory;
+    TestAppEngine engine;
+    for (const bool decay : {true, false}) {
+        auto database = std::make_shared<serialization::Database>();
+        serialization::Object zebObject = database->CreateObject();
+        zebObject.Set("zebid", Symbol("zeb_needs"));
+        const char* const names[] = {"MOTIVE_HUNGER", "MOTIVE_ENERGY"};
+        serialization::Array motives =
+            database->CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0), 2);
+        for (int i = 0; i < 2; ++i) {
+            serialization::Object element = database->CreateObject();
+            element.Set("motiveid", Symbol(names[i]));
+            element.Set<float>("value", 20.0f + 60.0f * i);
+            motives.Set(i, element);
+        }
+        zebObject.Set("motives", motives);
+        auto record = std::make_shared<ZebRecord>(nullptr, database, zebObject);
+        qf::Ref<ZebObject> zeb = new ZebObject(nullptr, record);
+        EXPECT_EQ(zeb->GetID(), Symbol("zeb_needs"));
+
+        engine.SetMotiveDecayEnabled(decay);
+        zeb->UpdateGameTick(1000);
+        EXPECT_FLOAT_EQ(record->GetMotiveLevel(Symbol(names[0])), decay ? 20.0f : 50.0f) << decay;
+        EXPECT_FLOAT_EQ(record->GetMotiveLevel(Symbol(names[1])), decay ? 80.0f : 50.0f) << decay;
+    }
+    MotiveFactory::m_Instance = previous;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ObjectRecord.h"
+#include "ObjectType.h"
 #include "qf/RefCounted.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
@@ -26,20 +27,9 @@ class MapObject : public qf::RefCounted, public IMapObject {
 public:
     using Point3 = Vectormath::Aos::Point3;
 
-    // The object type's flag word ("ObjectFlags").
-    enum ObjectFlags : uint32_t {
-        Selectable = 2,
-        BuildSelectable = 4,
-        MacroMap = 32,
-        Disabled = 64,
-        House = 128,
-        WallFadable = 256,
-        TurnsOn = 512,
-        NoStarRating = 1024,
-        Object = 2048,
-        ObjectZeb = 4096,
-        IsMinigameActor = 8192,
-    };
+    // The object type's flag bits (Selectable, MacroMap, ObjectZeb, ...),
+    // named here as the scene reads them.
+    using enum ObjectType::ObjectFlag;
     // Runtime flag bits: hidden from view, and carried by build mode.
     static constexpr uint32_t kRuntimeFlagHidden = 0x200;
     static constexpr uint32_t kRuntimeFlagBuildModeCarried = 0x100000;
@@ -71,6 +61,7 @@ public:
     // True when the object's type is `type` or derives from it.
     bool IsType(const Symbol& type) const;
 
+    // The object type's flag word.
     uint32_t GetObjectFlags() const { return m_ObjectFlags; }
     void SetObjectFlags(uint32_t flags) { m_ObjectFlags = flags; }
     bool HasObjectFlag(uint32_t bits) const { return (m_ObjectFlags & bits) != 0; }

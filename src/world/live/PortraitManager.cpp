@@ -9,7 +9,7 @@ PortraitManager* PortraitManager::GetInstance()
     return &s_Instance;
 }
 
-void* PortraitManager::GetPortrait(const Symbol& zebId, int portraitType)
+void* PortraitManager::GetPortrait(const Symbol& zebId, const Symbol& portraitType)
 {
     m_Requested.emplace_back(zebId, portraitType);
     return nullptr;

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+namespace m3g {
+class Renderer;
+}
+
 namespace qf::app {
 
 class PortraitManager {
@@ -18,16 +22,20 @@ public:
     // Drops the cached portrait textures.
     void UnloadPortraits() { ++m_UnloadCount; }
     // Renders the portraits waiting for the renderer.
-    void OnDraw() { ++m_DrawCount; }
+    void OnDraw(::m3g::Renderer* renderer)
+    {
+        (void)renderer;
+        ++m_DrawCount;
+    }
     // The person's portrait of the type; the recording manager has none.
-    void* GetPortrait(const Symbol& zebId, int portraitType);
+    void* GetPortrait(const Symbol& zebId, const Symbol& portraitType);
     // Marks the person's portraits for rendering again.
     void RefreshZebPortraits(const Symbol& zebId) { m_Refreshed.push_back(zebId); }
 
     int GetDeleteAllCount() const { return m_DeleteAllCount; }
     int GetUnloadCount() const { return m_UnloadCount; }
     int GetDrawCount() const { return m_DrawCount; }
-    const std::vector<std::pair<Symbol, int>>& GetRequested() const { return m_Requested; }
+    const std::vector<std::pair<Symbol, Symbol>>& GetRequested() const { return m_Requested; }
     const std::vector<Symbol>& GetRefreshed() const { return m_Refreshed; }
     // Forgets what was recorded.
     void Reset() { *this = PortraitManager(); }
@@ -36,7 +44,7 @@ private:
     int m_DeleteAllCount = 0;
     int m_UnloadCount = 0;
     int m_DrawCount = 0;
-    std::vector<std::pair<Symbol, int>> m_Requested;
+    std::vector<std::pair<Symbol, Symbol>> m_Requested;
     std::vector<Symbol> m_Refreshed;
 };
 

@@ -8,7 +8,7 @@
 
 namespace qf::app {
 
-int ResourceManager::ApplyUserIDs(m3g::Object3D* root)
+int ResourceManager::ApplyUserIDs(::m3g::Object3D* root)
 {
     int applied = 0;
     // A loop over an explicit stack: scene files come from outside and may

@@ -13,7 +13,7 @@ public:
     // Walks the tree from `root` (null does nothing) and sets the user id of
     // every object whose name is one of the game's predefined symbols to that
     // symbol's value; other objects keep theirs. Returns how many were set.
-    static int ApplyUserIDs(m3g::Object3D* root);
+    static int ApplyUserIDs(::m3g::Object3D* root);
 };
 
 } // namespace qf::app

@@ -9,10 +9,10 @@
 
 namespace qf::app {
 
-ZebLoader& ZebLoader::GetInstance()
+ZebLoader* ZebLoader::GetInstance()
 {
     static ZebLoader s_Instance;
-    return s_Instance;
+    return &s_Instance;
 }
 
 void ZebLoader::LoadZeb(const Symbol& id, const Vectormath::Aos::Point3& point, int facing, Completion completion,

@@ -18,7 +18,7 @@ class ZebLoader {
 public:
     using Completion = std::function<void()>;
 
-    static ZebLoader& GetInstance();
+    static ZebLoader* GetInstance();
 
     // Loads the person and places it at the point with the facing. A
     // background load waits for the next Update; nothing happens on the

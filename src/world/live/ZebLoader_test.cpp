@@ -19,7 +19,7 @@ public:
     LoaderScene() { SetCurrent(this); }
     ~LoaderScene()
     {
-        ZebLoader::GetInstance().Reset();
+        ZebLoader::GetInstance()->Reset();
         SetCurrent(nullptr);
     }
 
@@ -77,10 +77,10 @@ TEST(ZebLoader, PlacesAtOnceOrOnTheNextUpdateAndNeverOnTheTownMap)
         if (c.known)
             scene.m_Zebs.push_back(new MapObject(Symbol("OBJECT_ZEB"), id));
         int completions = 0;
-        ZebLoader::GetInstance().LoadZeb(id, Point3(64.0f, 0.0f, 32.0f), 3, [&] { ++completions; }, c.background);
+        ZebLoader::GetInstance()->LoadZeb(id, Point3(64.0f, 0.0f, 32.0f), 3, [&] { ++completions; }, c.background);
         EXPECT_EQ(int(scene.m_Placed.size()), c.placedAtOnce) << c.name;
         EXPECT_EQ(scene.m_Count, c.countBeforeUpdate) << c.name;
-        ZebLoader::GetInstance().Update();
+        ZebLoader::GetInstance()->Update();
         EXPECT_EQ(int(scene.m_Placed.size()), c.placedAfterUpdate) << c.name;
         EXPECT_EQ(completions, c.placedAfterUpdate) << c.name;
         EXPECT_EQ(int(scene.m_Built.size()), c.placedAfterUpdate) << c.name;
@@ -104,11 +104,11 @@ TEST(ZebLoader, InterestPointPlacementTakesTheFirstWalkablePointElseTheObject)
         bench->SetFacing(6);
         bench->AddInterestPoint({Point3(90.0f, 0.0f, 90.0f), 1, false});
         bench->AddInterestPoint({Point3(110.0f, 0.0f, 96.0f), 5, walkable});
-        ZebLoader::GetInstance().LoadZebOnObjectInterestPoint(id, bench.get(), nullptr, true);
+        ZebLoader::GetInstance()->LoadZebOnObjectInterestPoint(id, bench.get(), nullptr, true);
         // The queued load holds the object: the caller's reference may go.
         MapObject* support = bench.get();
         bench.reset();
-        ZebLoader::GetInstance().Update();
+        ZebLoader::GetInstance()->Update();
         ASSERT_EQ(scene.m_Placed.size(), 1u);
         EXPECT_EQ(scene.m_Placed[0].m_Position.getX(), walkable ? 110.0f : 100.0f);
         EXPECT_EQ(scene.m_Placed[0].m_Facing, walkable ? 5 : 6);
@@ -122,10 +122,10 @@ TEST(ZebLoader, PreloadBuildsWithoutPlacingEvenOnTheTownMap)
     scene.m_TownMap = true;
     const Symbol id("zeb_next_lot");
     scene.m_Zebs.push_back(new MapObject(Symbol("OBJECT_ZEB"), id));
-    ZebLoader::GetInstance().PreloadZebModel(id, true);
+    ZebLoader::GetInstance()->PreloadZebModel(id, true);
     EXPECT_EQ(scene.m_Count, 1);
     EXPECT_TRUE(scene.m_Built.empty());
-    ZebLoader::GetInstance().Update();
+    ZebLoader::GetInstance()->Update();
     EXPECT_EQ(scene.m_Built.size(), 1u);
     EXPECT_TRUE(scene.m_Placed.empty());
     EXPECT_EQ(scene.m_Count, 0);
@@ -137,11 +137,11 @@ TEST(ZebLoader, ABackgroundLoadThatFindsTheTownMapPlacesNobodyAndStillLowersTheC
     const Symbol id("zeb_late");
     scene.m_Zebs.push_back(new MapObject(Symbol("OBJECT_ZEB"), id));
     int completions = 0;
-    ZebLoader::GetInstance().LoadZeb(id, Point3(), 0, [&] { ++completions; }, true);
-    ZebLoader::GetInstance().LoadZeb(Symbol("zeb_gone"), Point3(), 0, nullptr, true);
+    ZebLoader::GetInstance()->LoadZeb(id, Point3(), 0, [&] { ++completions; }, true);
+    ZebLoader::GetInstance()->LoadZeb(Symbol("zeb_gone"), Point3(), 0, nullptr, true);
     EXPECT_EQ(scene.m_Count, 1);
     scene.m_TownMap = true;
-    ZebLoader::GetInstance().Update();
+    ZebLoader::GetInstance()->Update();
     EXPECT_TRUE(scene.m_Placed.empty());
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(scene.m_Count, 0);
