@@ -50,9 +50,12 @@ public:
     void RaiseChangeCounter() { ++m_ChangeCounter; }
     uint32_t GetChangeCounter() const { return m_ChangeCounter; }
 
+    // Copies the object list into the tick list when it changed; never while
+    // a pass walks the tick list, so that the walk's list and the objects it
+    // holds stay as they were until the outermost pass ends.
     void RefreshTickListIfDirty()
     {
-        if ((m_Flags & kSnapshotDirtyFlag) == 0)
+        if ((m_Flags & kSnapshotDirtyFlag) == 0 || m_PassDepth > 0)
             return;
         m_TickList = m_Objects;
         m_Flags &= static_cast<uint8_t>(~kSnapshotDirtyFlag);
@@ -69,19 +72,19 @@ public:
     // One pass over the scene: with the tick list refreshed and the
     // update-pass flag set, runs `first` (the people's part), then `visit`
     // on every tick-list entry in order, then refreshes the tick list and
-    // clears the flag. The walk keeps a reference to the object it visits
-    // and indexes the tick list afresh each step, so nothing a visit changes
-    // can free what is being walked.
+    // clears the flag. A pass started from inside a visit walks the same
+    // tick list and leaves the refresh and the flag to the outer pass.
     template <class First, class Visit>
     void RunPass(First&& first, Visit&& visit)
     {
         RefreshTickListIfDirty();
         SetUpdatePassRunning(true);
+        ++m_PassDepth;
         first();
-        for (size_t i = 0; i < m_TickList.size(); ++i) {
-            TPtr held = m_TickList[i];
-            visit(held.get());
-        }
+        for (size_t i = 0; i < m_TickList.size(); ++i)
+            visit(m_TickList[i].get());
+        if (--m_PassDepth > 0)
+            return;
         RefreshTickListIfDirty();
         SetUpdatePassRunning(false);
     }
@@ -129,6 +132,7 @@ private:
     std::vector<TPtr> m_TickList;
     uint8_t m_Flags = 0;
     uint32_t m_ChangeCounter = 0;
+    int32_t m_PassDepth = 0;
 };
 
 } // namespace qf::app

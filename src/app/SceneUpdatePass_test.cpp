@@ -99,6 +99,32 @@ TEST(SceneUpdatePass, AnObjectRemovedDuringThePassIsStillVisitedThenGoneAndAnAdd
     EXPECT_EQ(scene.Frame(), (PassNames { "first", "second", "late" }));
 }
 
+TEST(SceneUpdatePass, APassStartedFromAnUpdateWalksTheSameListAndTheOuterPassFinishes)
+{
+    PassScene scene;
+    std::vector<PassPtr> made;
+    for (const char* name : { "first", "second", "third" }) {
+        made.push_back(scene.Make(name, false));
+        scene.m_Objects.Add(made.back());
+    }
+    std::vector<std::weak_ptr<PassFake>> alive(made.begin(), made.end());
+    bool innerRunning = false;
+    made[0]->m_OnUpdate = [&] {
+        // Removes everything from inside the pass, as the scene's end does.
+        scene.m_Objects.RunPass([] {}, [&](PassFake* object) { scene.Remove(object); });
+        innerRunning = scene.m_Objects.IsUpdatePassRunning();
+    };
+    made.clear();
+
+    EXPECT_EQ(scene.Frame(), (PassNames { "first", "second", "third" }));
+    EXPECT_TRUE(innerRunning);
+    EXPECT_FALSE(scene.m_Objects.IsUpdatePassRunning());
+    EXPECT_TRUE(scene.m_Objects.GetObjects().empty());
+    for (const auto& object : alive)
+        EXPECT_TRUE(object.expired());
+    EXPECT_EQ(scene.Frame(), PassNames {});
+}
+
 TEST(SceneUpdatePass, TheTickListKeepsARemovedObjectAliveUntilItIsCopiedAgain)
 {
     PassScene scene;
