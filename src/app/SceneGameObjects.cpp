@@ -147,13 +147,14 @@ void SceneGame::RemoveObjectAll()
 
 void SceneGame::UpdateObjects(int32_t ms)
 {
-    const Symbol zebType(OBJECT_ABSTRACT_ZEB);
-    const Symbol actorType(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR);
-    m_Objects.RunPass([this, ms] { m_Zebs.UpdateActive([ms](ZebObject* zeb) { zeb->Update(ms); }); },
-                      [&, ms](MapObject* object) {
-                          if (!object->IsType(zebType) && !object->IsType(actorType))
-                              object->Update(ms);
-                      });
+    m_Objects.RunFilteredPass(
+        [this, ms] { m_Zebs.UpdateActive([ms](ZebObject* zeb) { zeb->Update(ms); }); },
+        // People and autonomous actors get their update in the people's
+        // part; an object's type does not change while it is placed.
+        [](MapObject* object) {
+            return !object->IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && !object->IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR));
+        },
+        [ms](MapObject* object) { object->Update(ms); });
     RemoveFlaggedZebs();
     AddFlaggedZebsInBackground();
 }

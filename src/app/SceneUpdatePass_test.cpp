@@ -56,11 +56,9 @@ public:
     std::vector<std::string> Frame()
     {
         m_Log.clear();
-        m_Objects.RunPass([this] { m_Zebs.UpdateActive([](PassFake* zeb) { zeb->Update(); }); },
-                          [](PassFake* object) {
-                              if (!object->m_IsZeb)
-                                  object->Update();
-                          });
+        m_Objects.RunFilteredPass([this] { m_Zebs.UpdateActive([](PassFake* zeb) { zeb->Update(); }); },
+                                  [](PassFake* object) { return !object->m_IsZeb; },
+                                  [](PassFake* object) { object->Update(); });
         m_Zebs.RunRemovals([this](PassFake* zeb) {
             m_Log.push_back("removed " + zeb->m_Name);
             Remove(zeb);
@@ -150,6 +148,7 @@ TEST(SceneUpdatePass, APersonActivatedDuringThePassIsUpdatedOnceAfterThoseAlread
     PassPtr chair = scene.Make("chair", false);
     scene.m_Objects.Add(ann);
     scene.m_Objects.Add(chair);
+    scene.m_Objects.Add(bob);
     scene.Activate(ann.get());
     scene.Activate(bob.get());
     // A second object under an id that is already active: the active entry
