@@ -34,6 +34,13 @@ float SceneObjectsManhattanXZ(const ScenePoint3& a, const ScenePoint3& b)
     return std::fabs(a.getX() - b.getX()) + std::fabs(a.getZ() - b.getZ());
 }
 
+// Whether the object's footprint covers the tile (and it has a model, when
+// only such objects are asked for).
+bool SceneObjectsCovers(const MapObject* object, const Tile& tile, bool withModelOnly)
+{
+    return object->ContainsTile(tile) && (!withModelOnly || object->GetModel() != nullptr);
+}
+
 } // namespace
 
 SceneGame::CreatedObjectClass SceneGame::ChooseObjectClass(const Symbol& type, const Symbol& parent, uint32_t flags)
@@ -255,18 +262,12 @@ MapObject* SceneGame::FindObjectByParentTypeNearest(const Symbol& type, const Sc
 void SceneGame::GetObjectsAt(const Tile& tile, std::vector<MapObject*>& out, bool withModelOnly) const
 {
     out.clear();
-    m_Objects.Collect(
-        [&](MapObject* object) {
-            return object->ContainsTile(tile) && (!withModelOnly || object->GetModel() != nullptr);
-        },
-        out);
+    m_Objects.Collect([&](MapObject* object) { return SceneObjectsCovers(object, tile, withModelOnly); }, out);
 }
 
 MapObject* SceneGame::GetObjectAt(const Tile& tile, bool withModelOnly) const
 {
-    return m_Objects.FindFirst([&](MapObject* object) {
-        return object->ContainsTile(tile) && (!withModelOnly || object->GetModel() != nullptr);
-    });
+    return m_Objects.FindFirst([&](MapObject* object) { return SceneObjectsCovers(object, tile, withModelOnly); });
 }
 
 MapObject* SceneGame::GetObjectAtByType(const Symbol& type, const Tile& tile, bool preferPickedUp) const
@@ -307,9 +308,9 @@ void SceneGame::GetObjectsWithFlagsAt(const Tile& tile, uint32_t objectFlags, in
     out.clear();
     m_Objects.Collect(
         [&](MapObject* object) {
-            return object->ContainsTile(tile) && (objectFlags == 0 || (object->GetObjectFlags() & objectFlags) != 0)
-                && (footprintFlags == 0 || (object->GetFootprintFlag() & footprintFlags) != 0)
-                && (!withModelOnly || object->GetModel() != nullptr);
+            return SceneObjectsCovers(object, tile, withModelOnly)
+                && (objectFlags == 0 || (object->GetObjectFlags() & objectFlags) != 0)
+                && (footprintFlags == 0 || (object->GetFootprintFlag() & footprintFlags) != 0);
         },
         out);
 }
