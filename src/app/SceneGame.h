@@ -26,6 +26,7 @@ namespace qf::app {
 
 class AppEngine;
 class IconLayer;
+class MAZDescription;
 class MapObject;
 class ObjectRecord;
 class Room;
@@ -225,6 +226,10 @@ public:
     void RefreshConsumableContainers();
     void RefreshCotIconVisibility();
     void InvalidatePathfinding();
+
+    // The looks of a pet or minigame actor from its type's "description"
+    // data; an empty age is a dog's, an empty right eye takes the left one.
+    MAZDescription GetMAZDescriptionFromType(const Symbol& type) const;
 
     const ObjectList& GetObjectList() const { return m_Objects; }
     uint32_t GetObjectChangeCounter() const { return m_Objects.GetChangeCounter(); }

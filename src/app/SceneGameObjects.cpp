@@ -7,6 +7,7 @@
 #include "ObjectType.h"
 #include "SaveGame.h"
 #include "definitions/Action.h"
+#include "maz/MAZDescription.h"
 #include "people/live/TriggerVolume.h"
 #include "people/live/ZebObject.h"
 #include "symbols/SymbolConstants.h"
@@ -81,7 +82,7 @@ bool SceneGame::ObjectHasActionOfKind(const MapObject* object, const Symbol& kin
     const auto* type = dynamic_cast<const ObjectType*>(object->GetObjectType());
     if (type == nullptr)
         return false;
-    for (const Action* action : type->GetActions()) {
+    for (const Action* action : type->m_Actions) {
         if (action != nullptr && action->IsType(kind))
             return true;
     }
@@ -317,6 +318,9 @@ void SceneGame::GetObjectsWithFlagsAt(const Tile& tile, uint32_t objectFlags, in
 
 MapObject* SceneGame::FindObjectBySaveID(int32_t saveId, bool) const
 {
+    // Objects never saved report 0: asking for 0 names none of them.
+    if (saveId <= 0)
+        return nullptr;
     if (MapObject* object = m_Objects.FindFirst(
             [saveId](MapObject* candidate) { return candidate->GetRecord().GetSaveIDIfExists() == saveId; }))
         return object;
@@ -385,6 +389,22 @@ void SceneGame::InvalidatePathfinding()
         if (zeb != nullptr)
             zeb->InvalidatePathfinding();
     }
+}
+
+MAZDescription SceneGame::GetMAZDescriptionFromType(const Symbol& type) const
+{
+    MAZDescription description;
+    const ObjectFactory* factory = ObjectFactory::GetInstance();
+    const ObjectType* objectType = factory != nullptr ? factory->GetObjectType(type) : nullptr;
+    const serialization::Object data =
+        objectType != nullptr && objectType->IsExtraDataUsable() ? objectType->m_Extra.GetObject("description")
+                                                                 : serialization::Object();
+    MAZDescription::Deserialize(description, data, -1);
+    if (description.m_Age == Symbol())
+        description.m_Age = MAZDescription::AgeDog;
+    if (description.m_RightEye == Symbol())
+        description.m_RightEye = description.m_LeftEye;
+    return description;
 }
 
 } // namespace qf::app
