@@ -40,7 +40,9 @@ public:
         if (std::function<void()> run = m_Script)
             run();
     }
+    std::shared_ptr<Room> GetRoom() const override { return m_Room; }
     std::function<void()> m_Script;
+    std::shared_ptr<Room> m_Room;
 
 private:
     RegistryNames* m_Log;
@@ -229,7 +231,10 @@ TEST_F(SceneGameRegistriesTest, EveryLivingPersonGetsOneLiveObjectAndAKilledOneN
     EXPECT_EQ(m_Scene->Zeb("BOB"), bob);
 
     Enter("BOB");
+    bob->m_Room = std::make_shared<Room>(Footprint());
+    bob->m_Room->AddZeb(bob);
     m_Scene->KillZeb(bob);
+    EXPECT_EQ(bob->m_Room->GetZebCount(), 0);
     EXPECT_TRUE(bob->IsHidden());
     EXPECT_TRUE(bob->GetZebRecord()->IsDead());
     EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")), bob); // until the pass ends
