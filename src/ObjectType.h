@@ -132,8 +132,6 @@ public:
     serialization::Database* GetSourceDatabase() const { return m_SourceDatabase; }
 
     bool HasAction(const Symbol& actionId) const;
-    // The type's action definitions in their data order.
-    const vnstl::vector<const Action*>& GetActions() const { return m_Actions; }
 
     // The interest point at `index`; an empty point for an index outside the
     // list, which data can name.

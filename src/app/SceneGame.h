@@ -33,6 +33,7 @@ class BuildMode;
 class GoalKeeper;
 class TownMapRevenue;
 class IconLayer;
+class MAZDescription;
 class MapObject;
 class ObjectRecord;
 class Room;
@@ -468,6 +469,10 @@ public:
     void RefreshConsumableContainers();
     void RefreshCotIconVisibility();
     void InvalidatePathfinding();
+
+    // The looks of a pet or minigame actor from its type's "description"
+    // data; an empty age is a dog's, an empty right eye takes the left one.
+    MAZDescription GetMAZDescriptionFromType(const Symbol& type) const;
 
     const ObjectList& GetObjectList() const { return m_Objects; }
     uint32_t GetObjectChangeCounter() const { return m_Objects.GetChangeCounter(); }

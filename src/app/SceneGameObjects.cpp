@@ -7,6 +7,7 @@
 #include "ObjectType.h"
 #include "SaveGame.h"
 #include "definitions/Action.h"
+#include "maz/MAZDescription.h"
 #include "people/live/TriggerVolume.h"
 #include "people/live/ZebObject.h"
 #include "symbols/SymbolConstants.h"
@@ -32,6 +33,13 @@ float SceneObjectsDistanceSquared(const ScenePoint3& a, const ScenePoint3& b)
 float SceneObjectsManhattanXZ(const ScenePoint3& a, const ScenePoint3& b)
 {
     return std::fabs(a.getX() - b.getX()) + std::fabs(a.getZ() - b.getZ());
+}
+
+// Whether the object's footprint covers the tile (and it has a model, when
+// only such objects are asked for).
+bool SceneObjectsCovers(const MapObject* object, const Tile& tile, bool withModelOnly)
+{
+    return object->ContainsTile(tile) && (!withModelOnly || object->GetModel() != nullptr);
 }
 
 } // namespace
@@ -74,7 +82,7 @@ bool SceneGame::ObjectHasActionOfKind(const MapObject* object, const Symbol& kin
     const auto* type = dynamic_cast<const ObjectType*>(object->GetObjectType());
     if (type == nullptr)
         return false;
-    for (const Action* action : type->GetActions()) {
+    for (const Action* action : type->m_Actions) {
         if (action != nullptr && action->IsType(kind))
             return true;
     }
@@ -147,13 +155,14 @@ void SceneGame::RemoveObjectAll()
 
 void SceneGame::UpdateObjects(int32_t ms)
 {
-    const Symbol zebType(OBJECT_ABSTRACT_ZEB);
-    const Symbol actorType(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR);
-    m_Objects.RunPass([this, ms] { m_Zebs.UpdateActive([ms](ZebObject* zeb) { zeb->Update(ms); }); },
-                      [&, ms](MapObject* object) {
-                          if (!object->IsType(zebType) && !object->IsType(actorType))
-                              object->Update(ms);
-                      });
+    m_Objects.RunFilteredPass(
+        [this, ms] { m_Zebs.UpdateActive([ms](ZebObject* zeb) { zeb->Update(ms); }); },
+        // People and autonomous actors get their update in the people's
+        // part; an object's type does not change while it is placed.
+        [](MapObject* object) {
+            return !object->IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && !object->IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR));
+        },
+        [ms](MapObject* object) { object->Update(ms); });
     RemoveFlaggedZebs();
     AddFlaggedZebsInBackground();
 }
@@ -254,18 +263,12 @@ MapObject* SceneGame::FindObjectByParentTypeNearest(const Symbol& type, const Sc
 void SceneGame::GetObjectsAt(const Tile& tile, std::vector<MapObject*>& out, bool withModelOnly) const
 {
     out.clear();
-    m_Objects.Collect(
-        [&](MapObject* object) {
-            return object->ContainsTile(tile) && (!withModelOnly || object->GetModel() != nullptr);
-        },
-        out);
+    m_Objects.Collect([&](MapObject* object) { return SceneObjectsCovers(object, tile, withModelOnly); }, out);
 }
 
 MapObject* SceneGame::GetObjectAt(const Tile& tile, bool withModelOnly) const
 {
-    return m_Objects.FindFirst([&](MapObject* object) {
-        return object->ContainsTile(tile) && (!withModelOnly || object->GetModel() != nullptr);
-    });
+    return m_Objects.FindFirst([&](MapObject* object) { return SceneObjectsCovers(object, tile, withModelOnly); });
 }
 
 MapObject* SceneGame::GetObjectAtByType(const Symbol& type, const Tile& tile, bool preferPickedUp) const
@@ -306,15 +309,18 @@ void SceneGame::GetObjectsWithFlagsAt(const Tile& tile, uint32_t objectFlags, in
     out.clear();
     m_Objects.Collect(
         [&](MapObject* object) {
-            return object->ContainsTile(tile) && (objectFlags == 0 || (object->GetObjectFlags() & objectFlags) != 0)
-                && (footprintFlags == 0 || (object->GetFootprintFlag() & footprintFlags) != 0)
-                && (!withModelOnly || object->GetModel() != nullptr);
+            return SceneObjectsCovers(object, tile, withModelOnly)
+                && (objectFlags == 0 || (object->GetObjectFlags() & objectFlags) != 0)
+                && (footprintFlags == 0 || (object->GetFootprintFlag() & footprintFlags) != 0);
         },
         out);
 }
 
 MapObject* SceneGame::FindObjectBySaveID(int32_t saveId, bool) const
 {
+    // Objects never saved report 0: asking for 0 names none of them.
+    if (saveId <= 0)
+        return nullptr;
     if (MapObject* object = m_Objects.FindFirst(
             [saveId](MapObject* candidate) { return candidate->GetRecord().GetSaveIDIfExists() == saveId; }))
         return object;
@@ -383,6 +389,22 @@ void SceneGame::InvalidatePathfinding()
         if (zeb != nullptr)
             zeb->InvalidatePathfinding();
     }
+}
+
+MAZDescription SceneGame::GetMAZDescriptionFromType(const Symbol& type) const
+{
+    MAZDescription description;
+    const ObjectFactory* factory = ObjectFactory::GetInstance();
+    const ObjectType* objectType = factory != nullptr ? factory->GetObjectType(type) : nullptr;
+    const serialization::Object data =
+        objectType != nullptr && objectType->IsExtraDataUsable() ? objectType->m_Extra.GetObject("description")
+                                                                 : serialization::Object();
+    MAZDescription::Deserialize(description, data, -1);
+    if (description.m_Age == Symbol())
+        description.m_Age = MAZDescription::AgeDog;
+    if (description.m_RightEye == Symbol())
+        description.m_RightEye = description.m_LeftEye;
+    return description;
 }
 
 } // namespace qf::app

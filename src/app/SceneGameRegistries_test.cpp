@@ -6,6 +6,7 @@
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
 #include "house/live/Room.h"
+#include "maz/MAZDescription.h"
 #include "people/live/TriggerVolume.h"
 #include "people/live/ZebObject.h"
 #include "worldgrid/ZebWorld.h"
@@ -39,7 +40,9 @@ public:
         if (std::function<void()> run = m_Script)
             run();
     }
+    std::shared_ptr<Room> GetRoom() const override { return m_Room; }
     std::function<void()> m_Script;
+    std::shared_ptr<Room> m_Room;
 
 private:
     RegistryNames* m_Log;
@@ -56,8 +59,17 @@ public:
             run();
     }
     void ApplyFootprint(bool put) override { m_Footprint.push_back(put); }
+    int GetFootprintFlag() const override { return m_FootprintFlag; }
+    void SetSoundVolume(float volume) override { m_Volume = volume; }
+    void ConsumableContainerRefresh() override { ++m_Refreshes; }
+    void SetupCot() override { ++m_Refreshes; }
+    void Serialize() override { ++m_Stored; }
+    int m_Stored = 0;
     std::function<void()> m_Script;
     std::vector<bool> m_Footprint;
+    int m_FootprintFlag = 0;
+    float m_Volume = -1.0f;
+    int m_Refreshes = 0;
 
 private:
     RegistryNames* m_Log;
@@ -79,6 +91,12 @@ public:
     {
         m_LookAt = object;
         ++m_LookAtCalls;
+    }
+
+    bool ObjectHasActionOfKind(const MapObject* object, const Symbol& kind) const override
+    {
+        const std::string id = object->GetID().c_str();
+        return kind == Symbol("ACTION_TEST_SIT") && (id.rfind("seat", 0) == 0 || id == "ANN");
     }
 
     ScriptedZeb* Zeb(const char* id) const { return static_cast<ScriptedZeb*>(GetZeb(Symbol(id))); }
@@ -122,6 +140,19 @@ public:
         add("OBJECT_TRAFFICLIGHT", nullptr, 0);
         add("OBJECT_TRIGGER_VOLUME", nullptr, 0);
         add("OBJECT_STARTPOS_ATHOME", nullptr, 0);
+        add("OBJECT_ABSTRACT_CONSUMABLE_CONTAINER", nullptr, 0);
+        add("OBJECT_TEST_FRIDGE", "OBJECT_ABSTRACT_CONSUMABLE_CONTAINER", object);
+        auto describe = [&types](const char* id, const char* age, const char* leftEye, const char* rightEye) {
+            serialization::Object look = types.GetDatabase().CreateObject();
+            look.Set("age", Symbol(age));
+            look.Set("leftEye", Symbol(leftEye));
+            look.Set("rightEye", Symbol(rightEye));
+            serialization::Object extra = types.GetDatabase().CreateObject();
+            extra.Set("description", look);
+            types.AddType(id).Set("extra", extra);
+        };
+        describe("OBJECT_TEST_PUP", "", "EYE_BLUE", "");
+        describe("OBJECT_TEST_ACTOR_LOOK", "AGE_ADULT", "EYE_BLUE", "EYE_GREEN");
         ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/scene_types.sb", types.Image()));
         m_FactoryBefore = ObjectFactory::m_Instance;
         m_Factory = std::make_unique<ObjectFactory>();
@@ -200,7 +231,10 @@ TEST_F(SceneGameRegistriesTest, EveryLivingPersonGetsOneLiveObjectAndAKilledOneN
     EXPECT_EQ(m_Scene->Zeb("BOB"), bob);
 
     Enter("BOB");
+    bob->m_Room = std::make_shared<Room>(Footprint());
+    bob->m_Room->AddZeb(bob);
     m_Scene->KillZeb(bob);
+    EXPECT_EQ(bob->m_Room->GetZebCount(), 0);
     EXPECT_TRUE(bob->IsHidden());
     EXPECT_TRUE(bob->GetZebRecord()->IsDead());
     EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")), bob); // until the pass ends
@@ -500,6 +534,114 @@ TEST_F(SceneGameRegistriesTest, AChildIsFoundByItsOwnIdAndAHouseWithoutAChildObj
     // the scene made its people) is skipped, not read.
     AddZeb(*m_Save, "NEWCOMER", "OBJECT_ADULT", "HOUSE_OTHER", MAZDescription::AgeAdult);
     EXPECT_FALSE(m_Scene->HouseContainsChildren(Symbol("HOUSE_OTHER")));
+}
+
+TEST_F(SceneGameRegistriesTest, FlagSaveIdAndActionQueriesAndTheBroadcastsReachTheRightObjects)
+{
+    const RegistryPoint origin(0.0f, 0.0f, 0.0f);
+    ScriptedZeb* ann = Enter("ANN", RegistryPoint(1.0f, 0.0f, 1.0f));
+    ScriptedObject* lamp = Place("lamp", origin);
+    ScriptedObject* fridge = Place("fridge", origin, "OBJECT_TEST_FRIDGE");
+    ScriptedObject* cot = Place("cot", RegistryPoint(64.0f, 0.0f, 0.0f), "OBJECT_TEST_COT");
+    lamp->SetObjectFlags(MapObject::Selectable);
+    fridge->SetObjectFlags(MapObject::Object);
+    fridge->m_FootprintFlag = 4;
+
+    // A person's flags are ObjectZeb and Selectable.
+    EXPECT_EQ(m_Scene->FindObjectWithFlagsAt(Tile(0, 0, 0), MapObject::Object), fridge);
+    EXPECT_EQ(m_Scene->FindObjectWithFlagsAt(Tile(0, 0, 0), MapObject::Object | MapObject::Selectable), ann);
+    EXPECT_EQ(m_Scene->FindObjectWithFlagsAt(Tile(2, 0, 0), MapObject::Object), nullptr);
+    struct FlagCase {
+        uint32_t m_ObjectFlags;
+        int32_t m_FootprintFlags;
+        std::vector<MapObject*> m_Expected;
+    };
+    const FlagCase flagCases[] = {
+        { 0, 0, { ann, lamp, fridge } },
+        { MapObject::Object, 0, { fridge } },
+        { MapObject::Selectable, 0, { ann, lamp } },
+        { 0, 4, { fridge } },
+        { MapObject::Selectable, 4, {} },
+    };
+    for (const FlagCase& c : flagCases) {
+        std::vector<MapObject*> out { cot };
+        m_Scene->GetObjectsWithFlagsAt(Tile(0, 0, 0), c.m_ObjectFlags, c.m_FootprintFlags, out, false);
+        EXPECT_EQ(out, c.m_Expected) << c.m_ObjectFlags << " " << c.m_FootprintFlags;
+    }
+
+    auto database = std::make_shared<serialization::Database>();
+    auto withSaveId = [&database](int32_t sid) {
+        serialization::Object object = database->CreateObject();
+        object.Set<int32_t>("sid", sid);
+        return ObjectRecord(object);
+    };
+    fridge->SetRecord(withSaveId(7));
+    m_Scene->Zeb("BOB")->SetRecord(withSaveId(9));
+    EXPECT_EQ(m_Scene->FindObjectBySaveID(7, false), fridge);
+    EXPECT_EQ(m_Scene->FindObjectBySaveID(9, false), m_Scene->GetZeb(Symbol("BOB"))); // not placed
+    EXPECT_EQ(m_Scene->FindObjectBySaveID(8, false), nullptr);
+    // 0 is no save id: it names none of the objects that have none.
+    EXPECT_EQ(m_Scene->FindObjectBySaveID(0, false), nullptr);
+
+    // The player (ANN, nearest to the origin and offering the action) is
+    // never the closest object with an action.
+    ScriptedObject* farSeat = Place("seatFar", RegistryPoint(90.0f, 0.0f, 0.0f));
+    ScriptedObject* nearSeat = Place("seatNear", RegistryPoint(30.0f, 0.0f, 0.0f));
+    EXPECT_EQ(m_Scene->FindClosestObjectWithAction(origin, Symbol("ACTION_TEST_SIT")), nearSeat);
+    EXPECT_EQ(m_Scene->FindClosestObjectWithAction(RegistryPoint(100.0f, 0.0f, 0.0f), Symbol("ACTION_TEST_SIT")),
+              farSeat);
+    EXPECT_EQ(m_Scene->FindClosestObjectWithAction(origin, Symbol("ACTION_OTHER")), nullptr);
+
+    m_Scene->SetMapObjectsVolume(0.5f);
+    EXPECT_EQ(lamp->m_Volume, 0.5f);
+    EXPECT_EQ(cot->m_Volume, 0.5f);
+    m_Scene->RefreshConsumableContainers();
+    m_Scene->RefreshCotIconVisibility();
+    EXPECT_EQ(fridge->m_Refreshes, 1);
+    EXPECT_EQ(cot->m_Refreshes, 1);
+    EXPECT_EQ(lamp->m_Refreshes, 0);
+    m_Scene->InvalidatePathfinding();
+    EXPECT_EQ(m_World->GetPathCacheInvalidationCount(), 1);
+    EXPECT_EQ(ann->GetPathInvalidations(), 1);
+    EXPECT_EQ(m_Scene->Zeb("BOB")->GetPathInvalidations(), 0);
+}
+
+TEST_F(SceneGameRegistriesTest, LooksFromATypeFillAnEmptyAgeAndRightEye)
+{
+    struct Case {
+        const char* m_Type;
+        Symbol m_Age;
+        const char* m_RightEye;
+    };
+    const Case cases[] = {
+        { "OBJECT_TEST_PUP", MAZDescription::AgeDog, "EYE_BLUE" },
+        { "OBJECT_TEST_ACTOR_LOOK", Symbol("AGE_ADULT"), "EYE_GREEN" },
+        { "OBJECT_UNKNOWN", MAZDescription::AgeAdult, "" },
+    };
+    for (const Case& c : cases) {
+        const MAZDescription look = m_Scene->GetMAZDescriptionFromType(Symbol(c.m_Type));
+        EXPECT_EQ(look.m_Age, c.m_Age) << c.m_Type;
+        EXPECT_EQ(look.m_RightEye, Symbol(c.m_RightEye)) << c.m_Type;
+        EXPECT_EQ(look.m_ListIndex, -1) << c.m_Type;
+    }
+}
+
+TEST_F(SceneGameRegistriesTest, RemovingAllButThePlayerStoresAndRemovesTheRest)
+{
+    ScriptedZeb* ann = Enter("ANN");
+    ScriptedZeb* bob = Enter("BOB");
+    ScriptedObject* lamp = Place("lamp");
+    qf::Ref<MapObject> heldLamp(lamp);
+    m_Scene->RemoveObjectAllNonPlayer();
+    EXPECT_EQ(m_Scene->GetObjectList().GetObjects().size(), 1u);
+    EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("ANN")), ann);
+    EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")), nullptr);
+    EXPECT_EQ(ann->GetSerializeCount(), 0);
+    // Stored once before the removal and once more as a person by it.
+    EXPECT_EQ(bob->GetSerializeCount(), 2);
+    EXPECT_EQ(lamp->m_Stored, 1);
+    EXPECT_TRUE(lamp->IsHidden());
+    EXPECT_FALSE(m_Scene->GetObjectList().IsUpdatePassRunning());
 }
 
 } // namespace

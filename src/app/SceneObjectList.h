@@ -50,11 +50,15 @@ public:
     void RaiseChangeCounter() { ++m_ChangeCounter; }
     uint32_t GetChangeCounter() const { return m_ChangeCounter; }
 
+    // Copies the object list into the tick list when it changed; never while
+    // a pass walks the tick list, so that the walk's list and the objects it
+    // holds stay as they were until the outermost pass ends.
     void RefreshTickListIfDirty()
     {
-        if ((m_Flags & kSnapshotDirtyFlag) == 0)
+        if ((m_Flags & kSnapshotDirtyFlag) == 0 || m_PassDepth > 0)
             return;
         m_TickList = m_Objects;
+        m_TickKeepStale = true;
         m_Flags &= static_cast<uint8_t>(~kSnapshotDirtyFlag);
     }
     bool IsUpdatePassRunning() const { return (m_Flags & kUpdatePassFlag) != 0; }
@@ -69,21 +73,28 @@ public:
     // One pass over the scene: with the tick list refreshed and the
     // update-pass flag set, runs `first` (the people's part), then `visit`
     // on every tick-list entry in order, then refreshes the tick list and
-    // clears the flag. The walk keeps a reference to the object it visits
-    // and indexes the tick list afresh each step, so nothing a visit changes
-    // can free what is being walked.
+    // clears the flag. A pass started from inside a visit walks the same
+    // tick list and leaves the refresh and the flag to the outer pass.
     template <class First, class Visit>
     void RunPass(First&& first, Visit&& visit)
     {
+        Walk(first, [](size_t) { return true; }, visit);
+    }
+    // The same, visiting only the entries for which `keep` holds. `keep` is
+    // asked once per entry each time the tick list is copied, not every
+    // pass: it must answer from what an object keeps while it is listed
+    // (its type).
+    template <class First, class Keep, class Visit>
+    void RunFilteredPass(First&& first, Keep&& keep, Visit&& visit)
+    {
         RefreshTickListIfDirty();
-        SetUpdatePassRunning(true);
-        first();
-        for (size_t i = 0; i < m_TickList.size(); ++i) {
-            TPtr held = m_TickList[i];
-            visit(held.get());
+        if (m_TickKeepStale) {
+            m_TickKeep.resize(m_TickList.size());
+            for (size_t i = 0; i < m_TickList.size(); ++i)
+                m_TickKeep[i] = keep(m_TickList[i].get()) ? 1 : 0;
+            m_TickKeepStale = false;
         }
-        RefreshTickListIfDirty();
-        SetUpdatePassRunning(false);
+        Walk(first, [this](size_t i) { return m_TickKeep[i] != 0; }, visit);
     }
 
     // First object in list order for which `match` holds, or null.
@@ -125,10 +136,34 @@ public:
     }
 
 private:
+    template <class First, class Visited, class Visit>
+    void Walk(First& first, Visited visited, Visit& visit)
+    {
+        RefreshTickListIfDirty();
+        SetUpdatePassRunning(true);
+        ++m_PassDepth;
+        first();
+        // The tick list is not copied while a pass runs, so its size and
+        // entries hold for the whole walk.
+        for (size_t i = 0; i < m_TickList.size(); ++i) {
+            if (visited(i))
+                visit(m_TickList[i].get());
+        }
+        if (--m_PassDepth > 0)
+            return;
+        RefreshTickListIfDirty();
+        SetUpdatePassRunning(false);
+    }
+
     std::vector<TPtr> m_Objects;
     std::vector<TPtr> m_TickList;
     uint8_t m_Flags = 0;
     uint32_t m_ChangeCounter = 0;
+    int32_t m_PassDepth = 0;
+    // Per tick-list entry, whether a filtered pass visits it; asked again
+    // after each copy of the tick list.
+    std::vector<uint8_t> m_TickKeep;
+    bool m_TickKeepStale = true;
 };
 
 } // namespace qf::app

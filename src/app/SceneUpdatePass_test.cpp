@@ -56,11 +56,9 @@ public:
     std::vector<std::string> Frame()
     {
         m_Log.clear();
-        m_Objects.RunPass([this] { m_Zebs.UpdateActive([](PassFake* zeb) { zeb->Update(); }); },
-                          [](PassFake* object) {
-                              if (!object->m_IsZeb)
-                                  object->Update();
-                          });
+        m_Objects.RunFilteredPass([this] { m_Zebs.UpdateActive([](PassFake* zeb) { zeb->Update(); }); },
+                                  [](PassFake* object) { return !object->m_IsZeb; },
+                                  [](PassFake* object) { object->Update(); });
         m_Zebs.RunRemovals([this](PassFake* zeb) {
             m_Log.push_back("removed " + zeb->m_Name);
             Remove(zeb);
@@ -99,6 +97,32 @@ TEST(SceneUpdatePass, AnObjectRemovedDuringThePassIsStillVisitedThenGoneAndAnAdd
     EXPECT_EQ(scene.Frame(), (PassNames { "first", "second", "late" }));
 }
 
+TEST(SceneUpdatePass, APassStartedFromAnUpdateWalksTheSameListAndTheOuterPassFinishes)
+{
+    PassScene scene;
+    std::vector<PassPtr> made;
+    for (const char* name : { "first", "second", "third" }) {
+        made.push_back(scene.Make(name, false));
+        scene.m_Objects.Add(made.back());
+    }
+    std::vector<std::weak_ptr<PassFake>> alive(made.begin(), made.end());
+    bool innerRunning = false;
+    made[0]->m_OnUpdate = [&] {
+        // Removes everything from inside the pass, as the scene's end does.
+        scene.m_Objects.RunPass([] {}, [&](PassFake* object) { scene.Remove(object); });
+        innerRunning = scene.m_Objects.IsUpdatePassRunning();
+    };
+    made.clear();
+
+    EXPECT_EQ(scene.Frame(), (PassNames { "first", "second", "third" }));
+    EXPECT_TRUE(innerRunning);
+    EXPECT_FALSE(scene.m_Objects.IsUpdatePassRunning());
+    EXPECT_TRUE(scene.m_Objects.GetObjects().empty());
+    for (const auto& object : alive)
+        EXPECT_TRUE(object.expired());
+    EXPECT_EQ(scene.Frame(), PassNames {});
+}
+
 TEST(SceneUpdatePass, TheTickListKeepsARemovedObjectAliveUntilItIsCopiedAgain)
 {
     PassScene scene;
@@ -124,6 +148,7 @@ TEST(SceneUpdatePass, APersonActivatedDuringThePassIsUpdatedOnceAfterThoseAlread
     PassPtr chair = scene.Make("chair", false);
     scene.m_Objects.Add(ann);
     scene.m_Objects.Add(chair);
+    scene.m_Objects.Add(bob);
     scene.Activate(ann.get());
     scene.Activate(bob.get());
     // A second object under an id that is already active: the active entry
