@@ -376,6 +376,12 @@ TEST(ApplicationLifeCycle, SdkEventsWaitForTheGameThreadAndOnlyUpdatesShowABox)
         shown = ShownMessages();
         EXPECT_EQ(shown[1].m_Message, Localized("STRING_UPDATE_AVAILABLE"));
         EXPECT_EQ(shown[1].m_Buttons, std::vector<String> { Localized("STRING_OKAY") });
+        // The message threads tell the platform's listeners, this application
+        // among them, that their boxes closed: they finish before it goes.
+        ASSERT_TRUE(WaitUntil([] {
+            qf::Platform::PumpMainThreadQueue();
+            return !qf::Platform::GetPlatform()->IsShowingMessage();
+        }));
     });
 }
 
