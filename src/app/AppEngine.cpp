@@ -26,6 +26,7 @@
 #include "sound/GameSoundManager.h"
 #include "sound/MusicManager.h"
 #include "world/live/PortraitManager.h"
+#include "world/live/ZebLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +145,7 @@ void AppEngine::Update(int32_t ms)
         ProcessPointerEvents();
         m_CurrentScene->Update(std::min(ms, kMaxSceneFrameMs));
     }
-    // The person-model loader is updated here once it exists.
+    ZebLoader::GetInstance()->Update();
     SaveIfPendingAndSafe();
 }
 

@@ -27,6 +27,8 @@ SceneGame::SceneGame(AppEngine* engine)
 
 SceneGame::~SceneGame()
 {
+    if (IPlacedObjectScene::GetCurrent() == this)
+        IPlacedObjectScene::SetCurrent(nullptr);
     m_BuildMode->ClearStateStack();
     m_BuildMode->ClearInterpolators();
 }

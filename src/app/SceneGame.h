@@ -12,6 +12,7 @@
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
+#include "world/live/IPlacedObjectScene.h"
 #include "worldgrid/Tile.h"
 
 #include <atomic>
@@ -42,7 +43,7 @@ class ZebObject;
 class ZebRecord;
 class ZebWorld;
 
-class SceneGame : public Scene, public ISceneGame {
+class SceneGame : public Scene, public ISceneGame, public IPlacedObjectScene {
 public:
     explicit SceneGame(AppEngine* engine);
     ~SceneGame() override;
@@ -143,7 +144,7 @@ public:
     virtual int32_t GetBackgroundLoadCount() const { return m_BackgroundLoads; }
     // The person-model loader raises (+1) and lowers (-1) the count; it
     // never falls below 0.
-    void ChangeBackgroundZebLoads(int delta)
+    void ChangeBackgroundZebLoads(int delta) override
     {
         m_BackgroundLoads = m_BackgroundLoads + delta > 0 ? m_BackgroundLoads + delta : 0;
     }
@@ -217,11 +218,17 @@ protected:
     virtual void StartSeaSicknessAll() {}
     virtual void DeleteExcessivePoolCleaners() {}
     virtual void TeleportPoolCleanersToPools() {}
-    virtual void StartPreloadingZebModelsForNextHouse() {}
     // The goal keeper checks the buy-house-quality goal for the template.
     virtual void CheckBuyHouseQualityGoal(const Symbol& houseTemplate);
     // Every cot forgets that an infant waited for the editor.
     virtual void ResetCotsForNewInfant();
+
+    // Starts background builds of the models of the people who live at the
+    // next request's location, within the device's budget of loaded person
+    // models (none from the town).
+    virtual void StartPreloadingZebModelsForNextHouse();
+    // The device's budget of person models kept loaded.
+    virtual int32_t GetMaxZebModelsLoaded() const;
 
     // ---- the neighbours the visit drives --------------------------------------
     // The world, build mode, goals, the people and the placed objects as the
@@ -411,6 +418,28 @@ public:
     bool CanCheckNeedsNow(ZebObject* zeb);
     const ZebRegistry& GetZebRegistry() const { return m_Zebs; }
 
+    // ---- the person-model loader's scene ------------------------------------
+    // The loader finds a person by id, has its models built and hands it
+    // back to be placed; the scene registers itself for its loader while it
+    // runs (from Start until End).
+
+    bool IsTownMapView() const override { return IsMapMode(); }
+    MapObject* FindZebToLoad(const Symbol& id) override;
+    void BuildZebModels(MapObject& zeb) override;
+    void PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,
+                        MapObject* support) override;
+    // An object is in the burning list at most once; the list keeps the
+    // order the objects caught fire in.
+    void AddBurningObject(MapObject& object) override;
+    void RemoveBurningObject(MapObject& object) override;
+    const std::vector<MapObject*>& GetBurningObjects() const { return m_BurningObjects; }
+
+    // The save's people, looked up in the Zeb map, whose map location is the
+    // house; appended to `out` in the save's order.
+    void GetZebsToLoadForHouse(const Symbol& house, std::vector<ZebObject*>& out) const;
+    // The save's people whose models are loading or loaded.
+    int32_t GetNumberOfZebModelsLoadingOrLoaded() const;
+
     // ---- placed objects -------------------------------------------------------
     // Everything placed in the lot or on the town map, people in the lot
     // included, in the order it was added. The update pass walks a copy
@@ -510,6 +539,10 @@ protected:
     virtual qf::Ref<MapObject> NewObjectOfClass(CreatedObjectClass kind, const Symbol& type);
     // Whether the world shows the town map (where people are not placed).
     bool IsTownMapShown() const;
+    // Adds the person to the object list and starts it at the point on the
+    // support, in the lot; its models are built first when asked.
+    void PlaceZeb(ZebObject& zeb, const Vectormath::Aos::Point3& position, int32_t facing, MapObject* support,
+                  bool buildModels);
 
 private:
     std::shared_ptr<SaveGame> GetClockSaveGame() const;
@@ -523,6 +556,9 @@ private:
     ObjectList m_Objects;
     std::shared_ptr<ZebWorld> m_ZebWorld;
     IconLayer* m_IconLayer = nullptr;
+    // Not owned: a burning object leaves the list when its fire goes out or
+    // it is destroyed.
+    std::vector<MapObject*> m_BurningObjects;
 };
 
 } // namespace qf::app

@@ -9,6 +9,7 @@
 #include "ZebRecord.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
+#include "app/Tier.h"
 #include "buildmode/live/BuildMode.h"
 #include "goals/live/GoalKeeper.h"
 #include "people/live/ZebObject.h"
@@ -22,6 +23,7 @@
 #include "sound/MusicManager.h"
 #include "ui/dialogs/MessageBox.h"
 #include "world/live/MapObject.h"
+#include "world/live/ZebLoader.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldgrid/live/TownMapRevenue.h"
 #include "worldview/ui/IconLayer.h"
@@ -83,6 +85,10 @@ void SceneGame::Start(int32_t state, int32_t mode)
     m_SelectionMask = kSelectNone;
     SetCameraLookAt(nullptr);
     m_Zebs.ClearRemovalList();
+    // What a lot left behind goes unless a lot is still loaded.
+    if (!m_ZebWorld || !m_ZebWorld->IsLoaded())
+        m_Objects.Clear();
+    IPlacedObjectScene::SetCurrent(this);
 
     const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
     m_TownmapZebCount = save ? save->GetTownmapZebCount() : 0;
@@ -286,6 +292,32 @@ void SceneGame::ChangeSceneWithFade(int32_t kind, int32_t state, const Symbol& l
         gameLayer->FadeToGameMode(kGameModeFaded);
 }
 
+void SceneGame::StartPreloadingZebModelsForNextHouse()
+{
+    std::vector<ZebObject*> next;
+    GetZebsToLoadForHouse(m_NextRequest.m_Location, next);
+    for (ZebObject* zeb : next) {
+        if (zeb->m_ModelLoadingOrLoaded)
+            zeb->m_NeededByNextLot = true;
+    }
+    int32_t budget = m_Location == Symbol("TOWN") ? 0 : GetMaxZebModelsLoaded() - GetNumberOfZebModelsLoadingOrLoaded();
+    for (ZebObject* zeb : next) {
+        if (budget <= 0)
+            break;
+        if (zeb->m_ModelLoadingOrLoaded)
+            continue;
+        ZebLoader::GetInstance()->PreloadZebModel(zeb->GetID(), true);
+        --budget;
+    }
+}
+
+int32_t SceneGame::GetMaxZebModelsLoaded() const
+{
+    if (Application* application = Application::Get())
+        return application->GetTier().GetMaxZebsLoaded();
+    return Tier().GetMaxZebsLoaded();
+}
+
 void SceneGame::GotoMap()
 {
     if (m_GoalKeeper->IsForceSpendLPGoalActive()) {
@@ -320,6 +352,8 @@ void SceneGame::GotoBuildMode()
 void SceneGame::End(bool flag)
 {
     m_Started = false;
+    if (IPlacedObjectScene::GetCurrent() == this)
+        IPlacedObjectScene::SetCurrent(nullptr);
     AppEngine* engine = GetEngine();
     if (engine && engine->IsShuttingDown())
         return;

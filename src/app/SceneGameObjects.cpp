@@ -14,6 +14,7 @@
 #include "worldgrid/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qf::app {
@@ -148,6 +149,19 @@ void SceneGame::RemoveObject(MapObject* object)
     m_Objects.MarkChanged();
 }
 
+void SceneGame::AddBurningObject(MapObject& object)
+{
+    if (std::find(m_BurningObjects.begin(), m_BurningObjects.end(), &object) == m_BurningObjects.end())
+        m_BurningObjects.push_back(&object);
+}
+
+void SceneGame::RemoveBurningObject(MapObject& object)
+{
+    const auto it = std::find(m_BurningObjects.begin(), m_BurningObjects.end(), &object);
+    if (it != m_BurningObjects.end())
+        m_BurningObjects.erase(it);
+}
+
 void SceneGame::RemoveObjectAll()
 {
     m_Objects.RunPass([] {}, [this](MapObject* object) { RemoveObject(object); });
@@ -193,10 +207,7 @@ MapObject* SceneGame::CreateObject(const Symbol& type, const ScenePoint3& positi
             return nullptr;
         if (IsTownMapShown())
             return zeb;
-        AddObject(zeb, true);
-        zeb->LoadZebModelsBackgroundThread();
-        zeb->Activate(position, facing, support);
-        AddToActiveZebs(zeb);
+        PlaceZeb(*zeb, position, facing, support, true);
         return zeb;
     }
 
@@ -215,6 +226,16 @@ MapObject* SceneGame::CreateObject(const Symbol& type, const ScenePoint3& positi
     made->UpdateModel();
     AddObject(made.get(), applyFootprint);
     return made.get();
+}
+
+void SceneGame::PlaceZeb(ZebObject& zeb, const ScenePoint3& position, int32_t facing, MapObject* support,
+                         bool buildModels)
+{
+    AddObject(&zeb, true);
+    if (buildModels)
+        zeb.LoadZebModelsBackgroundThread();
+    zeb.Activate(position, facing, support);
+    AddToActiveZebs(&zeb);
 }
 
 MapObject* SceneGame::CreateObjectOnWorldTile(const Symbol& type, const Tile& tile, int32_t facing, Symbol id,

@@ -11,6 +11,7 @@
 #include "people/live/ZebObject.h"
 #include "worldgrid/ZebWorld.h"
 #include "world/live/Model.h"
+#include "world/live/ZebLoader.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,8 @@ public:
     }
 
     ScriptedZeb* Zeb(const char* id) const { return static_cast<ScriptedZeb*>(GetZeb(Symbol(id))); }
+    int32_t GetMaxZebModelsLoaded() const override { return m_MaxModels; }
+    int32_t m_MaxModels = 0;
 
     RegistryNames m_Log;
     RegistryNames m_Spawned;
@@ -181,6 +184,8 @@ public:
 
     void TearDown() override
     {
+        // The loader outlives the test; nothing it queued may reach the next.
+        ZebLoader::GetInstance()->Reset();
         m_Scene.reset();
         m_Engine.reset();
         m_Save.reset();
@@ -642,6 +647,136 @@ TEST_F(SceneGameRegistriesTest, RemovingAllButThePlayerStoresAndRemovesTheRest)
     EXPECT_EQ(lamp->m_Stored, 1);
     EXPECT_TRUE(lamp->IsHidden());
     EXPECT_FALSE(m_Scene->GetObjectList().IsUpdatePassRunning());
+}
+
+TEST_F(SceneGameRegistriesTest, TheLoaderPlacesAPersonInTheLotAtOnceOrNextUpdateAndNobodyOnTheTownMap)
+{
+    struct Case {
+        const char* m_Name;
+        int32_t m_StartState;
+        bool m_Background;
+        bool m_Placed;
+    };
+    const Case cases[] = {
+        { "foreground", 97, false, true },
+        { "background", 97, true, true },
+        { "town map, foreground", 98, false, false },
+        { "town map, background", 98, true, false },
+    };
+    for (const Case& c : cases) {
+        m_Scene->Start(c.m_StartState, SceneGame::kStateLoadingChange);
+        ASSERT_EQ(IPlacedObjectScene::GetCurrent(), m_Scene.get()) << c.m_Name;
+        ZebLoader& loader = *ZebLoader::GetInstance();
+        ScriptedZeb* bob = m_Scene->Zeb("BOB");
+        int completions = 0;
+        loader.LoadZeb(Symbol("BOB"), RegistryPoint(32.0f, 0.0f, 16.0f), 3, [&completions] { ++completions; },
+                       c.m_Background);
+        const bool waits = c.m_Background && c.m_Placed;
+        EXPECT_EQ(m_Scene->GetBackgroundLoadCount(), waits ? 1 : 0) << c.m_Name;
+        EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")) != nullptr, c.m_Placed && !waits) << c.m_Name;
+        loader.Update();
+        EXPECT_EQ(m_Scene->GetBackgroundLoadCount(), 0) << c.m_Name;
+        EXPECT_EQ(completions, c.m_Placed ? 1 : 0) << c.m_Name;
+        EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")), c.m_Placed ? bob : nullptr) << c.m_Name;
+        EXPECT_EQ(m_Scene->GetObjectList().GetObjects().size(), c.m_Placed ? 1u : 0u) << c.m_Name;
+        EXPECT_EQ(bob->m_ModelLoadingOrLoaded, c.m_Placed) << c.m_Name;
+        if (c.m_Placed) {
+            EXPECT_EQ(bob->GetPos().getX(), 32.0f) << c.m_Name;
+            EXPECT_EQ(bob->GetFacing(), 3) << c.m_Name;
+        }
+        m_Scene->End(true);
+        EXPECT_EQ(IPlacedObjectScene::GetCurrent(), nullptr) << c.m_Name;
+        // Each row on a fresh scene and save.
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SceneGameRegistriesTest, ALoadWaitingWhenTheSceneEndsPlacesNobodyAndTheCountComesBack)
+{
+    m_Scene->Start(97, SceneGame::kStateLoadingChange);
+    ZebLoader::GetInstance()->LoadZeb(Symbol("BOB"), RegistryPoint(0.0f, 0.0f, 0.0f), 0, {}, true);
+    EXPECT_EQ(m_Scene->GetBackgroundLoadCount(), 1);
+    m_Scene->End(true);
+    ZebLoader::GetInstance()->Update();
+    EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")), nullptr);
+    // A destroyed scene leaves no registration behind.
+    m_Scene->Start(97, SceneGame::kStateLoadingChange);
+    m_Scene.reset();
+    EXPECT_EQ(IPlacedObjectScene::GetCurrent(), nullptr);
+}
+
+TEST_F(SceneGameRegistriesTest, BurningObjectsAreListedOnceInTheOrderTheyCaughtFire)
+{
+    ScriptedObject* a = Place("a");
+    ScriptedObject* b = Place("b");
+    ScriptedObject* c = Place("c");
+    m_Scene->AddBurningObject(*a);
+    m_Scene->AddBurningObject(*b);
+    m_Scene->AddBurningObject(*a);
+    m_Scene->AddBurningObject(*c);
+    m_Scene->RemoveBurningObject(*b);
+    m_Scene->RemoveBurningObject(*b);
+    EXPECT_EQ(m_Scene->GetBurningObjects(), (std::vector<MapObject*> { a, c }));
+}
+
+TEST_F(SceneGameRegistriesTest, StartingWithoutALotLoadedEmptiesTheObjectListAndWithOneKeepsIt)
+{
+    for (const bool loaded : { false, true }) {
+        ScriptedObject* lamp = Place("lamp");
+        const qf::Ref<MapObject> held(lamp);
+        m_Scene->UpdateObjects(0);
+        if (loaded)
+            m_World->PrepareWorldHouse(Symbol("HOUSE_PLAYER_HOME"));
+        m_Scene->Start(97, SceneGame::kStateLoadingChange);
+        EXPECT_EQ(m_Scene->GetObjectList().GetObjects().size(), loaded ? 1u : 0u) << loaded;
+        EXPECT_EQ(m_Scene->GetObjectList().GetTickList().size(), loaded ? 1u : 0u) << loaded;
+        // The list's references went with it: the test's is the last one.
+        EXPECT_EQ(held->GetRefCount(), loaded ? 3 : 1) << loaded;
+        m_Scene->End(true);
+        // Each row on a fresh scene and save.
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SceneGameRegistriesTest, LeavingForALotPreloadsItsPeopleWithinTheModelBudget)
+{
+    struct Case {
+        const char* m_Name;
+        const char* m_From;
+        int32_t m_MaxModels;
+        std::vector<std::string> m_Preloaded;
+    };
+    const Case cases[] = {
+        // ANN is loaded already: one model of the budget of three is used.
+        { "budget left for two", "HOUSE_OTHER", 3, { "BOB", "TOD" } },
+        { "budget used up", "HOUSE_OTHER", 1, {} },
+        { "from the town", "TOWN", 10, {} },
+    };
+    for (const Case& c : cases) {
+        m_Scene->Start(97, SceneGame::kStateLoadingChange);
+        m_Scene->SetLocation(Symbol(c.m_From));
+        m_Scene->m_MaxModels = c.m_MaxModels;
+        m_Scene->Zeb("ANN")->m_ModelLoadingOrLoaded = true;
+        m_Scene->ChangeSceneWithFade(AppEngine::kSceneGame, 97, Symbol("HOUSE_PLAYER_HOME"));
+        EXPECT_TRUE(m_Scene->Zeb("ANN")->m_NeededByNextLot) << c.m_Name;
+        EXPECT_EQ(m_Scene->GetBackgroundLoadCount(), static_cast<int32_t>(c.m_Preloaded.size())) << c.m_Name;
+        ZebLoader::GetInstance()->Update();
+        std::vector<std::string> preloaded;
+        for (const char* id : { "BOB", "TOD", "BABY", "ACTOR" }) {
+            if (m_Scene->Zeb(id)->m_ModelLoadingOrLoaded)
+                preloaded.push_back(id);
+        }
+        EXPECT_EQ(preloaded, c.m_Preloaded) << c.m_Name;
+        EXPECT_EQ(m_Scene->GetBackgroundLoadCount(), 0) << c.m_Name;
+        // A preload places nobody.
+        EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")), nullptr) << c.m_Name;
+        m_Scene->End(true);
+        // Each row on a fresh scene and save.
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

@@ -178,6 +178,53 @@ bool SceneGame::CanCheckNeedsNow(ZebObject* zeb)
         zeb->GetID(), [this](const Symbol& id) { return m_Zebs.GetActive().Contains(id); });
 }
 
+MapObject* SceneGame::FindZebToLoad(const Symbol& id)
+{
+    return m_Zebs.Get(id);
+}
+
+void SceneGame::BuildZebModels(MapObject& zeb)
+{
+    if (auto* person = dynamic_cast<ZebObject*>(&zeb))
+        person->LoadZebModelsBackgroundThread();
+}
+
+void SceneGame::PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,
+                               MapObject* support)
+{
+    // The loader only hands back what FindZebToLoad found; anything else is
+    // no person of this scene and stays out of the lot.
+    auto* person = dynamic_cast<ZebObject*>(&zeb);
+    if (person == nullptr || m_Zebs.Get(person->GetID()) != person || IsTownMapView())
+        return;
+    PlaceZeb(*person, position, facing, support, false);
+}
+
+void SceneGame::GetZebsToLoadForHouse(const Symbol& house, std::vector<ZebObject*>& out) const
+{
+    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+    if (!save)
+        return;
+    for (const Symbol& id : save->GetZebIds()) {
+        ZebObject* zeb = m_Zebs.Get(id);
+        if (zeb != nullptr && zeb->GetZebRecord() && zeb->GetZebRecord()->GetMapLocation() == house)
+            out.push_back(zeb);
+    }
+}
+
+int32_t SceneGame::GetNumberOfZebModelsLoadingOrLoaded() const
+{
+    int32_t count = 0;
+    if (const std::shared_ptr<SaveGame> save = GetClockSaveGame()) {
+        for (const Symbol& id : save->GetZebIds()) {
+            const ZebObject* zeb = m_Zebs.Get(id);
+            if (zeb != nullptr && zeb->m_ModelLoadingOrLoaded)
+                ++count;
+        }
+    }
+    return count;
+}
+
 IZebObject* SceneGame::GetPlayerZeb() const
 {
     const std::shared_ptr<SaveGame> save = GetClockSaveGame();

@@ -67,6 +67,17 @@ public:
         m_Flags = running ? (m_Flags | kUpdatePassFlag) : (m_Flags & static_cast<uint8_t>(~kUpdatePassFlag));
     }
 
+    // Releases every object of the list and the tick list and clears the
+    // flags; for between visits, never during a pass.
+    void Clear()
+    {
+        m_Objects.clear();
+        m_TickList.clear();
+        m_TickKeep.clear();
+        m_TickKeepStale = true;
+        m_Flags = 0;
+    }
+
     const std::vector<TPtr>& GetObjects() const { return m_Objects; }
     const std::vector<TPtr>& GetTickList() const { return m_TickList; }
 
