@@ -3,6 +3,9 @@
 
 #include "qf/Event.h"
 #include "qf/layer/LayerStack.h"
+#include "worldview/ui/HUDLayer.h"
+#include "worldview/ui/IconLayer.h"
+#include "worldview/ui/TownMapIconLayer.h"
 
 #include <utility>
 
@@ -12,7 +15,11 @@ namespace {
 GameLayer* s_GameLayerInstance = nullptr;
 }
 
-GameLayer::GameLayer() : Layer("GameLayer")
+GameLayer::GameLayer()
+    : Layer("GameLayer"),
+      m_HUDLayer(std::make_unique<HUDLayer>()),
+      m_IconLayer(std::make_unique<IconLayer>()),
+      m_TownMapIconLayer(std::make_unique<TownMapIconLayer>())
 {
     s_GameLayerInstance = this;
 }

@@ -17,6 +17,10 @@ class Event;
 
 namespace qf::app {
 
+class HUDLayer;
+class IconLayer;
+class TownMapIconLayer;
+
 class GameLayer : public Layer {
 public:
     // Bit 0 of a game-mode set: the faded mode used during scene changes.
@@ -58,10 +62,12 @@ public:
     void AddPauseMenuLayer(const std::shared_ptr<Layer>& layer) { m_PauseMenuLayer = layer; }
     std::shared_ptr<Layer> GetPauseMenuLayer() const { return m_PauseMenuLayer; }
 
-    // The stand-in has no interface layers of its own.
-    Layer* GetHUDLayer() const { return nullptr; }
-    Layer* GetIconLayer() const { return nullptr; }
-    Layer* GetTownMapIconLayer() const { return nullptr; }
+    // The world view's interface layers, made with the game layer and kept
+    // for its life.
+    HUDLayer* GetHUDLayer() const { return m_HUDLayer.get(); }
+    IconLayer* GetIconLayer() const { return m_IconLayer.get(); }
+    TownMapIconLayer* GetTownMapIconLayer() const { return m_TownMapIconLayer.get(); }
+    // The stand-in has no context menu layer of its own.
     Layer* GetContextMenuLayer() const { return nullptr; }
     std::shared_ptr<Layer> CreateBuildModeLayer() { return nullptr; }
 
@@ -74,6 +80,9 @@ private:
     std::vector<std::shared_ptr<Layer>> m_LayersToPlace;
     std::vector<std::shared_ptr<Layer>> m_MenuLayers;
     std::shared_ptr<Layer> m_PauseMenuLayer;
+    std::unique_ptr<HUDLayer> m_HUDLayer;
+    std::unique_ptr<IconLayer> m_IconLayer;
+    std::unique_ptr<TownMapIconLayer> m_TownMapIconLayer;
     std::function<void()> m_ModeCompletion;
     uint32_t m_ShownModes = 0;
     uint32_t m_TargetModes = 0;

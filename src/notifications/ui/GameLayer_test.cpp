@@ -9,6 +9,9 @@
 #include "qf/Event.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"
+#include "worldview/ui/HUDLayer.h"
+#include "worldview/ui/IconLayer.h"
+#include "worldview/ui/TownMapIconLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,9 @@ namespace {
 
 using qf::app::FadeLayer;
 using qf::app::GameLayer;
+using qf::app::HUDLayer;
+using qf::app::IconLayer;
+using qf::app::TownMapIconLayer;
 
 // Counts the events it is offered.
 class GameLayerCountingLayer final : public qf::Layer {
@@ -86,6 +92,22 @@ TEST(GameLayer, MenuLayersTakeTheGameLayersEvents)
     EXPECT_EQ(second->m_Events, std::vector<int32_t> { 1003 });
     layer.ClearMenuLayers();
     EXPECT_EQ(layer.GetActiveMenuLayer(), nullptr);
+}
+
+TEST(GameLayer, HandsOutTheSameWorldViewLayersForItsWholeLife)
+{
+    GameLayer game;
+    HUDLayer* hud = game.GetHUDLayer();
+    IconLayer* icons = game.GetIconLayer();
+    TownMapIconLayer* townIcons = game.GetTownMapIconLayer();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(icons, nullptr);
+    ASSERT_NE(townIcons, nullptr);
+    EXPECT_NE(static_cast<IconLayer*>(townIcons), icons);
+    game.ClearMenuLayers();
+    EXPECT_EQ(game.GetHUDLayer(), hud);
+    EXPECT_EQ(game.GetIconLayer(), icons);
+    EXPECT_EQ(game.GetTownMapIconLayer(), townIcons);
 }
 
 TEST(FadeLayer, SettlesOnlyAfterAFinishedFadeHasBeenDrawn)
