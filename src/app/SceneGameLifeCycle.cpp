@@ -352,8 +352,13 @@ void SceneGame::GotoBuildMode()
 void SceneGame::End(bool flag)
 {
     m_Started = false;
-    if (IPlacedObjectScene::GetCurrent() == this)
+    if (IPlacedObjectScene::GetCurrent() == this) {
+        // Loads still queued belong to this visit; dropped while the scene
+        // is registered, they lower its count, which would otherwise hold
+        // the next scene change back for good.
+        ZebLoader::GetInstance()->Reset();
         IPlacedObjectScene::SetCurrent(nullptr);
+    }
     AppEngine* engine = GetEngine();
     if (engine && engine->IsShuttingDown())
         return;

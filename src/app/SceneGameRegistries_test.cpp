@@ -698,8 +698,10 @@ TEST_F(SceneGameRegistriesTest, ALoadWaitingWhenTheSceneEndsPlacesNobodyAndTheCo
     ZebLoader::GetInstance()->LoadZeb(Symbol("BOB"), RegistryPoint(0.0f, 0.0f, 0.0f), 0, {}, true);
     EXPECT_EQ(m_Scene->GetBackgroundLoadCount(), 1);
     m_Scene->End(true);
+    EXPECT_EQ(m_Scene->GetBackgroundLoadCount(), 0);
     ZebLoader::GetInstance()->Update();
     EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")), nullptr);
+    EXPECT_EQ(m_Scene->GetBackgroundLoadCount(), 0);
     // A destroyed scene leaves no registration behind.
     m_Scene->Start(97, SceneGame::kStateLoadingChange);
     m_Scene.reset();
