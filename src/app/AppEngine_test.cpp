@@ -17,6 +17,9 @@
 #include "save/TestSaveGame.h"
 #include "sound/AmbientSoundManager.h"
 #include "sound/MusicManager.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "world/live/MapObject.h"
+#include "world/live/ZebLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -473,6 +476,37 @@ TEST(SceneGame, NonHouseLocations)
         EXPECT_TRUE(SceneGame::IsNonHouseLocation(Symbol(name))) << name;
     for (const char* name : { "HOUSE_PLAYER_HOME", "", "town" })
         EXPECT_FALSE(SceneGame::IsNonHouseLocation(Symbol(name))) << name;
+}
+
+// A scene for the person-model loader alone: one person, placements noted.
+class AppEngineLoaderScene final : public qf::app::IPlacedObjectScene {
+public:
+    bool IsTownMapView() const override { return false; }
+    qf::app::MapObject* FindZebToLoad(const Symbol& id) override { return id == m_Zeb->GetID() ? m_Zeb.get() : nullptr; }
+    void BuildZebModels(qf::app::MapObject&) override {}
+    void PlaceLoadedZeb(qf::app::MapObject&, const Vectormath::Aos::Point3&, int, qf::app::MapObject*) override
+    {
+        ++m_Placed;
+    }
+    void ChangeBackgroundZebLoads(int delta) override { m_Loads += delta; }
+
+    qf::Ref<qf::app::MapObject> m_Zeb { new qf::app::MapObject(Symbol("OBJECT_ADULT"), Symbol("ANN")) };
+    int m_Placed = 0;
+    int m_Loads = 0;
+};
+
+TEST_F(AppEngineTest, TheFrameFinishesThePersonLoadsQueuedBeforeIt)
+{
+    AppEngine engine;
+    AppEngineLoaderScene scene;
+    qf::app::IPlacedObjectScene::SetCurrent(&scene);
+    qf::app::ZebLoader::GetInstance()->LoadZeb(Symbol("ANN"), Vectormath::Aos::Point3(0.0f, 0.0f, 0.0f), 0, {}, true);
+    EXPECT_EQ(scene.m_Loads, 1);
+    engine.Update(16);
+    EXPECT_EQ(scene.m_Placed, 1);
+    EXPECT_EQ(scene.m_Loads, 0);
+    qf::app::ZebLoader::GetInstance()->Reset();
+    qf::app::IPlacedObjectScene::SetCurrent(nullptr);
 }
 
 } // namespace
