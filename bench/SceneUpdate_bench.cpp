@@ -2,7 +2,7 @@
 // people and 200 placed objects whose updates do trivial work against a
 // plain loop calling the same updates, and one game tick handed to 20
 // people over the frames (at most 8 a frame) against calling their ticks
-// directly.
+// directly and against the same frames without a tick.
 #include "BenchSupport.h"
 
 #include "SaveGame.h"
@@ -183,6 +183,24 @@ void BM_SceneTickOverFrames(benchmark::State& state)
 }
 BENCHMARK(BM_SceneTickOverFrames);
 
+// The same three frames over the same lot when no second is crossed: what
+// the frames cost without the tick.
+void BM_SceneFramesWithoutTick(benchmark::State& state)
+{
+    BenchLot lot(kBenchTickPeople, 0);
+    lot.m_Scene.Update(1);
+    const int64_t before = s_BenchTicks;
+    for (auto _ : state) {
+        lot.m_Scene.Update(0);
+        lot.m_Scene.Update(0);
+        lot.m_Scene.Update(0);
+    }
+    benchmark::DoNotOptimize(s_BenchWork);
+    CheckBenchCalls(state, s_BenchTicks - before, 0, "a frame without a crossed second ran a tick");
+    state.SetItemsProcessed(state.iterations() * kBenchTickPeople);
+}
+BENCHMARK(BM_SceneFramesWithoutTick);
+
 void BM_DirectTickCalls(benchmark::State& state)
 {
     BenchLot lot(kBenchTickPeople, 0);
@@ -231,6 +249,8 @@ int main(int argc, char** argv)
             { "scene object and person pass / plain loop", "BM_SceneUpdateObjects", "BM_PlainUpdateLoop" },
             { "one tick of 20 people over three frames / direct calls", "BM_SceneTickOverFrames",
               "BM_DirectTickCalls" },
+            { "three frames with the tick / the same frames without it", "BM_SceneTickOverFrames",
+              "BM_SceneFramesWithoutTick" },
         },
         [] {
             s_BenchEngine.reset();
