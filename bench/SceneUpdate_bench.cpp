@@ -162,42 +162,38 @@ void BM_SceneUpdateObjects(benchmark::State& state)
 }
 BENCHMARK(BM_SceneUpdateObjects);
 
+// Three frames over a lot of 20 people, the first `firstFrameMs` long after
+// one millisecond carried; `ticks` is how many person ticks each iteration
+// must hand out.
+void RunThreeFrames(benchmark::State& state, int32_t firstFrameMs, int64_t ticks, const char* failure)
+{
+    BenchLot lot(kBenchTickPeople, 0);
+    lot.m_Scene.Update(1);
+    const int64_t before = s_BenchTicks;
+    for (auto _ : state) {
+        lot.m_Scene.Update(firstFrameMs);
+        lot.m_Scene.Update(0);
+        lot.m_Scene.Update(0);
+    }
+    benchmark::DoNotOptimize(s_BenchWork);
+    CheckBenchCalls(state, s_BenchTicks - before, state.iterations() * ticks, failure);
+    state.SetItemsProcessed(state.iterations() * kBenchTickPeople);
+}
+
 // One iteration is one game tick: the frame that crosses the second starts
 // the walk and hands out the first 8 ticks, the next two frames the other
 // 8 and 4.
 void BM_SceneTickOverFrames(benchmark::State& state)
 {
-    BenchLot lot(kBenchTickPeople, 0);
-    // One millisecond carried, so that every 1000 ms frame crosses a second.
-    lot.m_Scene.Update(1);
-    const int64_t before = s_BenchTicks;
-    for (auto _ : state) {
-        lot.m_Scene.Update(SceneGame::kTickMs);
-        lot.m_Scene.Update(0);
-        lot.m_Scene.Update(0);
-    }
-    benchmark::DoNotOptimize(s_BenchWork);
-    CheckBenchCalls(state, s_BenchTicks - before, state.iterations() * kBenchTickPeople,
-                    "the frames did not hand every person one tick");
-    state.SetItemsProcessed(state.iterations() * kBenchTickPeople);
+    RunThreeFrames(state, SceneGame::kTickMs, kBenchTickPeople, "the frames did not hand every person one tick");
 }
 BENCHMARK(BM_SceneTickOverFrames);
 
-// The same three frames over the same lot when no second is crossed: what
-// the frames cost without the tick.
+// The same three frames when no second is crossed: what the frames cost
+// without the tick.
 void BM_SceneFramesWithoutTick(benchmark::State& state)
 {
-    BenchLot lot(kBenchTickPeople, 0);
-    lot.m_Scene.Update(1);
-    const int64_t before = s_BenchTicks;
-    for (auto _ : state) {
-        lot.m_Scene.Update(0);
-        lot.m_Scene.Update(0);
-        lot.m_Scene.Update(0);
-    }
-    benchmark::DoNotOptimize(s_BenchWork);
-    CheckBenchCalls(state, s_BenchTicks - before, 0, "a frame without a crossed second ran a tick");
-    state.SetItemsProcessed(state.iterations() * kBenchTickPeople);
+    RunThreeFrames(state, 0, 0, "a frame without a crossed second ran a tick");
 }
 BENCHMARK(BM_SceneFramesWithoutTick);
 
