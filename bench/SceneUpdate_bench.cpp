@@ -10,7 +10,6 @@
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
 #include "game/Time.h"
-#include "generic/SafeSaveFile.h"
 #include "people/live/ZebObject.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
