@@ -41,13 +41,6 @@ namespace {
 
 // The databases each part of the definitions reads, after the appearance
 // databases: by path, then by the name of an updatable data set.
-constexpr const char* kLoadingFirstPartFiles[] = {
-    "/published/data/phase_timings.sb",
-    "/published/data/relationships.sb",
-    "/published/data/surfaces.sb",
-    "/published/data/chat_selection.sb",
-};
-constexpr const char* kLoadingFirstPartDataSets[] = { "maz_modifications", "actions" };
 constexpr const char* kLoadingMealsPath = "/published/data/meals.sb";
 constexpr const char* kLoadingPhaseTimingsPath = "/published/data/phase_timings.sb";
 constexpr const char* kLoadingPosturesPath = "/published/data/postures.sb";
@@ -56,10 +49,17 @@ constexpr const char* kLoadingUnlockDataName = "unlock_data";
 constexpr const char* kLoadingSeedsPath = "/published/data/seeds.sb";
 constexpr const char* kLoadingShopInterfacePath = "/published/data/shop_ui.sb";
 constexpr const char* kLoadingTownValueRewardsPath = "/published/data/townvalue_rewards.sb";
+constexpr const char* kLoadingFirstPartFiles[] = {
+    kLoadingPhaseTimingsPath,
+    "/published/data/relationships.sb",
+    "/published/data/surfaces.sb",
+    "/published/data/chat_selection.sb",
+};
+constexpr const char* kLoadingFirstPartDataSets[] = { "maz_modifications", "actions" };
 constexpr const char* kLoadingSecondPartFiles[] = {
     "/published/data/traits.sb", kLoadingMealsPath,          "/published/data/buffs.sb",
     kLoadingTownValueRewardsPath, kLoadingSeedsPath,         "/published/data/audio.sb",
-    "/published/data/postures.sb", kLoadingShopInterfacePath, "/published/data/whats_new.sb",
+    kLoadingPosturesPath,          kLoadingShopInterfacePath, kLoadingWhatsNewPath,
 };
 constexpr const char* kLoadingSecondPartDataSets[] = { "houses",  "goals",  "achievements", "parallel_goals",
                                                        "motives", "buildable_lots" };

@@ -7,7 +7,6 @@
 #include "game/Time.h"
 #include "goals/live/GoalKeeper.h"
 #include "people/live/ZebObject.h"
-#include "qf/scene2dnew/BackgroundLayer.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
