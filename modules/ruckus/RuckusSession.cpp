@@ -305,9 +305,29 @@ void RuckusSession::Send(const Ref<URLResource>& request, const std::string& bas
         request->Settle(false, 0, "the " + kind + " base address must use https");
         return;
     }
-    if (!m_Worker)
-        m_Worker = std::make_unique<Worker>(m_Settings);
-    m_Worker->Queue(request, loopback, m_UserAgent);
+    {
+        std::lock_guard<std::mutex> lock(m_WorkerLock);
+        if (!m_ShutDown) {
+            if (!m_Worker)
+                m_Worker = std::make_unique<Worker>(m_Settings);
+            m_Worker->Queue(request, loopback, m_UserAgent);
+            return;
+        }
+    }
+    request->Settle(false, 0, "the client was shut down");
+}
+
+void RuckusSession::Shutdown()
+{
+    std::unique_ptr<Worker> worker;
+    {
+        std::lock_guard<std::mutex> lock(m_WorkerLock);
+        m_ShutDown = true;
+        worker = std::move(m_Worker);
+    }
+    // Joined outside the lock: a request settling on the worker may send
+    // another one from its callback.
+    worker.reset();
 }
 
 } // namespace qf::ruckus

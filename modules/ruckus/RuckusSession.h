@@ -1,8 +1,8 @@
 // The back-end client: it turns an asset path into the asset server's URL,
 // asks the back-end for its time, and downloads requests one after another on
 // a worker thread of its own, started by the first request that may go out.
-// Destroying it aborts the transfer in flight, fails the requests still
-// queued and joins the worker.
+// Destroying it (or shutting it down) aborts the transfer in flight, fails the
+// requests still queued and joins the worker.
 #pragma once
 
 #include "qf/RefCounted.h"
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace qf::ruckus {
@@ -53,6 +54,10 @@ public:
     void SetUserAgent(const std::string& userAgent) { m_UserAgent = userAgent; }
     const std::string& GetUserAgent() const { return m_UserAgent; }
 
+    // Ends the worker as destroying the session would, so that no transfer
+    // thread outlives the application's end; later requests settle as failed.
+    void Shutdown();
+
     class Worker;
 
 private:
@@ -64,8 +69,11 @@ private:
     std::string m_RuckusBase;
     std::string m_NimboxBase;
     std::string m_UserAgent = "Zebtown";
-    // Started with the first request that may go out.
+    // Started with the first request that may go out; the lock covers it and
+    // the shut-down flag, as requests may be sent from any thread.
+    std::mutex m_WorkerLock;
     std::unique_ptr<Worker> m_Worker;
+    bool m_ShutDown = false;
 };
 
 } // namespace qf::ruckus

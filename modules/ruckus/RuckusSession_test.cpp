@@ -225,16 +225,18 @@ TEST(RuckusSession, DefaultTimeoutsAreFifteenSecondsToConnectAndOneKilobyteASeco
     EXPECT_EQ(settings.m_LowSpeedTimeSeconds, 30);
 }
 
-TEST(RuckusSession, DestroyingTheClientAbortsTheTransferAndFailsTheQueue)
+TEST(RuckusSession, DestroyingOrShuttingDownTheClientAbortsTheTransferAndFailsTheQueue)
 {
-    LoopbackHttpServer server;
-    ASSERT_TRUE(server.IsRunning());
-    SetStallingResponse(server, "/assets/stall.sb");
-    server.SetResponse("/assets/queued.sb", 200, "never");
-    Ref<URLResource> stalled;
-    Ref<URLResource> queued;
-    Clock::duration destroying {};
-    {
+    for (const bool shutDown : {false, true}) {
+        SCOPED_TRACE(shutDown ? "shut down" : "destroyed");
+        LoopbackHttpServer server;
+        ASSERT_TRUE(server.IsRunning());
+        SetStallingResponse(server, "/assets/stall.sb");
+        server.SetResponse("/assets/queued.sb", 200, "never");
+        server.SetResponse("/assets/later.sb", 200, "never");
+        Ref<URLResource> stalled;
+        Ref<URLResource> queued;
+        Clock::duration ending {};
         // The default limits would hold this transfer for 30 seconds.
         auto session = std::make_unique<RuckusSession>(SettingsFor(server));
         stalled = session->GetGameAsset("stall.sb");
@@ -245,13 +247,23 @@ TEST(RuckusSession, DestroyingTheClientAbortsTheTransferAndFailsTheQueue)
         ASSERT_EQ(server.GetRequestCount("/assets/stall.sb"), 1);
         EXPECT_FALSE(stalled->IsSettled());
         const Clock::time_point start = Clock::now();
-        session.reset();
-        destroying = Clock::now() - start;
+        if (shutDown)
+            session->Shutdown();
+        else
+            session.reset();
+        ending = Clock::now() - start;
+        EXPECT_LT(ending, std::chrono::seconds(1));
+        EXPECT_EQ(stalled->GetState(), URLResource::State::Failed);
+        EXPECT_EQ(queued->GetState(), URLResource::State::Failed);
+        EXPECT_EQ(server.GetRequestCount("/assets/queued.sb"), 0);
+        if (shutDown) {
+            // A request after the shutdown fails before it returns and starts no worker.
+            Ref<URLResource> later = session->GetGameAsset("later.sb");
+            EXPECT_EQ(later->GetState(), URLResource::State::Failed);
+            session.reset();
+            EXPECT_EQ(server.GetRequestCount("/assets/later.sb"), 0);
+        }
     }
-    EXPECT_LT(destroying, std::chrono::seconds(1));
-    EXPECT_EQ(stalled->GetState(), URLResource::State::Failed);
-    EXPECT_EQ(queued->GetState(), URLResource::State::Failed);
-    EXPECT_EQ(server.GetRequestCount("/assets/queued.sb"), 0);
 }
 
 TEST(RuckusSession, ARefusedConnectionFails)

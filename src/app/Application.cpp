@@ -463,6 +463,11 @@ void Application::OnDestroy()
     m_Interstitials.HideAndDestroyAll();
     M3GApplication::OnDestroy();
     zorb::Shutdown();
+    // The process ends after this without destroying the application: the
+    // back-end's transfer threads end here, before the libraries' own exit
+    // clean-up pulls their per-thread state away from under them.
+    if (m_BackendSessions)
+        m_BackendSessions->Shutdown();
 }
 
 void Application::ClearObjectCache()

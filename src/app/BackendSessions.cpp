@@ -47,4 +47,12 @@ const std::shared_ptr<ruckus::RuckusSession>& BackendSessions::GetHttpSession()
     return m_HttpSession;
 }
 
+void BackendSessions::Shutdown()
+{
+    for (const std::shared_ptr<ruckus::RuckusSession>& session : {m_RuckusSession, m_HttpSession}) {
+        if (session)
+            session->Shutdown();
+    }
+}
+
 } // namespace qf::app

@@ -31,6 +31,11 @@ public:
 
     const BackendEndpoints& GetEndpoints() const { return m_Endpoints; }
 
+    // Ends the transfer threads of the sessions made so far, which would
+    // otherwise still run when the process ends; their pending requests
+    // settle as failed.
+    void Shutdown();
+
 private:
     const BackendEndpoints m_Endpoints;
     std::shared_ptr<ruckus::RuckusSession> m_RuckusSession;

@@ -1,5 +1,6 @@
 // Tests of the back-end sessions: the HTTP session's service base by server
-// environment and stage, both sessions made once, and their user agent.
+// environment and stage, both sessions made once, their user agent, and
+// their shutdown.
 #include "app/BackendSessions.h"
 
 #include "TestProcess.h"
@@ -87,6 +88,20 @@ TEST(BackendSessions, EachSessionIsMadeOnceWithTheGamesUserAgent)
         EXPECT_EQ(ruckus->GetRuckusBaseURL(), std::string("http://127.0.0.1:9/rux"));
         for (const auto& session : { ruckus, http })
             EXPECT_EQ(session->GetUserAgent().rfind("Larkwood/", 0), 0u) << session->GetUserAgent();
+    });
+}
+
+TEST(BackendSessions, AfterTheShutdownEverySessionFailsItsRequestsAtOnce)
+{
+    zt::RunInChildProcess([] {
+        UseBackendProperties({});
+        BackendSessions sessions;
+        // One made and one not: the shutdown takes the one there is.
+        const auto ruckus = sessions.GetRuckusSession();
+        sessions.Shutdown();
+        qf::Ref<qf::ruckus::RuckusRequestGetTime> request = ruckus->GetTime();
+        EXPECT_TRUE(request->IsSettled());
+        EXPECT_EQ(request->GetStatus(), qf::ruckus::RuckusRequestGetTime::kStatusFailed);
     });
 }
 
