@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <mutex>
 
 namespace qf::app {
@@ -411,8 +412,15 @@ SaveGame::ExistenceState SaveGame::GetExistence() const
     if (!states.IsValid())
         return kDeleted;
     const int stored = m_Database->GetRoot().GetObject("save_data").Get<int32_t>("existence", 0);
+    // The stored number names one entry of the enum: read that name alone
+    // rather than searching the enum for every state's name, since the frame
+    // asks this on every update.
+    const serialization::Array names = states.GetValues();
+    const char* name = nullptr;
+    if (stored < 0 || stored >= names.Size() || !names.Read(stored, &name) || !name)
+        return kDeleted;
     for (const SaveGameExistenceName& entry : kSaveGameExistenceOrder)
-        if (states.GetValue(entry.m_Name) == stored)
+        if (std::strcmp(entry.m_Name, name) == 0)
             return entry.m_State;
     return kDeleted;
 }
