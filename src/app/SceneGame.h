@@ -508,8 +508,10 @@ public:
 
     // The player's person: the Zeb-map entry of the save's player id.
     IZebObject* GetPlayerZeb() const override;
-    // The layer whose object and busy icons go with a removed object.
+    // The layer of the object and busy icons: the game layer's, unless a
+    // test set its own.
     void SetIconLayer(IconLayer* layer) { m_IconLayer = layer; }
+    IconLayer* GetSceneIconLayer() const;
 
 protected:
     // ---- what the registries call on (empty until their owners land) --------

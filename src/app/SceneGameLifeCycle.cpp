@@ -463,8 +463,8 @@ void SceneGame::StoreAndRemoveScenePeople()
     for (ZebObject* zeb : active)
         zeb->Deactivate();
     m_Zebs.ClearActive();
-    if (m_IconLayer)
-        m_IconLayer->ClearIcons();
+    if (IconLayer* icons = GetSceneIconLayer())
+        icons->ClearIcons();
     RemoveObjectAllNonPlayer();
 }
 

@@ -9,6 +9,7 @@
 #include "game/Time.h"
 #include "goals/live/GoalKeeper.h"
 #include "notifications/ui/GameLayer.h"
+#include "worldview/ui/IconLayer.h"
 #include "people/live/ZebObject.h"
 #include "qf/FutureQueue.h"
 #include "qf/Timestep.h"
@@ -254,8 +255,11 @@ TEST_F(SceneGameLifeCycleTest, EndingAVisitSendsUnattendedChildrenHomeBeforeStor
     }
 }
 
-TEST_F(SceneGameLifeCycleTest, EndingAVisitDeactivatesThePeopleOfTheLot)
+TEST_F(SceneGameLifeCycleTest, EndingAVisitDeactivatesThePeopleOfTheLotAndClearsTheGameLayersIcons)
 {
+    IconLayer* icons = m_GameLayer->GetIconLayer();
+    ASSERT_NE(icons, nullptr);
+    const int clearsBefore = icons->GetClearCount();
     SceneGame scene(m_Engine.get());
     scene.InitZebs();
     // The test holds the people too, whatever the end does with them.
@@ -270,6 +274,8 @@ TEST_F(SceneGameLifeCycleTest, EndingAVisitDeactivatesThePeopleOfTheLot)
     EXPECT_TRUE(scene.GetZebRegistry().GetActive().Empty());
     for (const qf::Ref<ZebObject>& zeb : people)
         EXPECT_FALSE(zeb->IsActive()) << zeb->GetID().c_str();
+    // No icon layer was handed to the scene: it takes the game layer's.
+    EXPECT_EQ(icons->GetClearCount(), clearsBefore + 1);
 }
 
 TEST_F(SceneGameLifeCycleTest, ASaveWritesThePeopleOfTheLotAndTheGoals)

@@ -116,8 +116,8 @@ void SceneGame::RemoveObject(MapObject* object)
         SetCameraLookAt(nullptr);
     }
 
-    if (m_IconLayer != nullptr)
-        m_IconLayer->RemoveObjectActionEffects(object);
+    if (IconLayer* icons = GetSceneIconLayer())
+        icons->RemoveObjectActionEffects(object);
 
     if (const std::shared_ptr<SaveGame> save = GetClockSaveGame()) {
         for (const Symbol& id : save->GetZebIds()) {
@@ -131,8 +131,9 @@ void SceneGame::RemoveObject(MapObject* object)
     if (auto* zeb = dynamic_cast<ZebObject*>(object)) {
         const Symbol id = zeb->GetID();
         const bool inZebMap = m_Zebs.Get(id) != nullptr;
-        if (inZebMap && m_IconLayer != nullptr)
-            m_IconLayer->RemoveBusyEffect(zeb);
+        IconLayer* icons = inZebMap ? GetSceneIconLayer() : nullptr;
+        if (icons != nullptr)
+            icons->RemoveBusyEffect(zeb);
         if (m_Zebs.GetActive().Contains(id)) {
             zeb->Deactivate();
             m_Zebs.Deactivate(id);

@@ -381,8 +381,16 @@ void SceneGame::DropCameraLookAtUnless(uint32_t flags)
 
 void SceneGame::ToggleMapObjectIcons(int state)
 {
+    if (IconLayer* icons = GetSceneIconLayer())
+        icons->ToggleMapObjectIcons(state);
+}
+
+IconLayer* SceneGame::GetSceneIconLayer() const
+{
     if (m_IconLayer)
-        m_IconLayer->ToggleMapObjectIcons(state);
+        return m_IconLayer;
+    GameLayer* gameLayer = GameLayer::GetInstance();
+    return gameLayer ? gameLayer->GetIconLayer() : nullptr;
 }
 
 std::vector<Symbol> SceneGame::CopyZebMapIds() const
