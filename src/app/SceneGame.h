@@ -428,6 +428,7 @@ public:
     void BuildZebModels(MapObject& zeb) override;
     void PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,
                         MapObject* support) override;
+    bool FindWalkableSpotInRoomOf(const MapObject& object, MapObject& zeb, Vectormath::Aos::Point3& out) override;
     // An object is in the burning list at most once; the list keeps the
     // order the objects caught fire in.
     void AddBurningObject(MapObject& object) override;

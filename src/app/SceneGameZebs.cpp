@@ -200,6 +200,12 @@ void SceneGame::PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& po
     PlaceZeb(*person, position, facing, support, false);
 }
 
+bool SceneGame::FindWalkableSpotInRoomOf(const MapObject& object, MapObject& zeb, Vectormath::Aos::Point3& out)
+{
+    const std::shared_ptr<Room> room = object.GetRoom();
+    return room && m_ZebWorld && m_ZebWorld->FindWalkableLocationInRoom(room, dynamic_cast<ZebObject*>(&zeb), out);
+}
+
 void SceneGame::GetZebsToLoadForHouse(const Symbol& house, std::vector<ZebObject*>& out) const
 {
     const std::shared_ptr<SaveGame> save = GetClockSaveGame();

@@ -23,6 +23,15 @@ public:
     // when given), adds it to the object list and the active people.
     virtual void PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,
                                 MapObject* support) = 0;
+    // A walkable spot for the person in the room of `object`; false when the
+    // object is in no room or the room has none.
+    virtual bool FindWalkableSpotInRoomOf(const MapObject& object, MapObject& zeb, Vectormath::Aos::Point3& out)
+    {
+        (void)object;
+        (void)zeb;
+        (void)out;
+        return false;
+    }
     // Raises (+1) or lowers (-1) the count of person-model loads in progress.
     virtual void ChangeBackgroundZebLoads(int delta) = 0;
     virtual void AddBurningObject(MapObject& object) { (void)object; }

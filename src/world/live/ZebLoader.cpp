@@ -96,9 +96,19 @@ void ZebLoader::Finish(const Load& load)
         Vectormath::Aos::Point3 point = load.m_Point;
         int facing = load.m_Facing;
         if (load.m_OnInterestPoint && load.m_Support) {
-            const int index = load.m_Support->GetWalkableInterestPoint();
-            point = index >= 0 ? load.m_Support->GetInterestPoint(index) : load.m_Support->GetPos();
-            facing = index >= 0 ? load.m_Support->GetInterestPointFacing(index) : load.m_Support->GetFacing();
+            const MapObject& support = *load.m_Support;
+            const int index = support.GetWalkableInterestPoint();
+            if (index >= 0) {
+                point = support.GetInterestPoint(index);
+                facing = support.GetInterestPointFacing(index);
+            } else if (scene->FindWalkableSpotInRoomOf(support, *zeb, point)) {
+                facing = 0;
+            } else {
+                // Neither an interest point nor the room has room for the
+                // person: it stands where the object stands.
+                point = support.GetPos();
+                facing = support.GetFacing();
+            }
         }
         scene->PlaceLoadedZeb(*zeb, point, facing, load.m_OnInterestPoint ? load.m_Support.get() : nullptr);
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace qf::app {
@@ -38,6 +39,13 @@ public:
         m_Placed.push_back({zeb.GetID(), position, facing, support});
     }
     void ChangeBackgroundZebLoads(int delta) override { m_Count += delta; }
+    bool FindWalkableSpotInRoomOf(const MapObject&, MapObject&, Point3& out) override
+    {
+        if (!m_RoomSpot)
+            return false;
+        out = *m_RoomSpot;
+        return true;
+    }
 
     struct Placement {
         Symbol m_ID;
@@ -46,6 +54,8 @@ public:
         MapObject* m_Support;
     };
     bool m_TownMap = false;
+    // The walkable spot the object's room offers, if any.
+    std::optional<Point3> m_RoomSpot;
     std::vector<qf::Ref<MapObject>> m_Zebs;
     std::vector<Symbol> m_Built;
     std::vector<Placement> m_Placed;
@@ -93,25 +103,40 @@ TEST(ZebLoader, PlacesAtOnceOrOnTheNextUpdateAndNeverOnTheTownMap)
     }
 }
 
-TEST(ZebLoader, InterestPointPlacementTakesTheFirstWalkablePointElseTheObject)
+TEST(ZebLoader, InterestPointPlacementTakesTheFirstWalkablePointElseTheRoomElseTheObject)
 {
+    struct Case {
+        const char* name;
+        bool walkablePoint;
+        bool roomSpot;
+        float x;
+        int facing;
+    };
+    const Case cases[] = {
+        {"a walkable interest point", true, true, 110.0f, 5},
+        {"no walkable point: a spot of the object's room", false, true, 40.0f, 0},
+        {"neither: where the object stands", false, false, 100.0f, 6},
+    };
     const Symbol id("zeb_seated");
-    for (const bool walkable : {true, false}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         LoaderScene scene;
+        if (c.roomSpot)
+            scene.m_RoomSpot = Point3(40.0f, 0.0f, 48.0f);
         scene.m_Zebs.push_back(new MapObject(Symbol("OBJECT_ZEB"), id));
         qf::Ref<MapObject> bench = new MapObject(Symbol("OBJECT_BENCH"), Symbol("bench_1"));
         bench->SetPos(Point3(100.0f, 0.0f, 100.0f));
         bench->SetFacing(6);
         bench->AddInterestPoint({Point3(90.0f, 0.0f, 90.0f), 1, false});
-        bench->AddInterestPoint({Point3(110.0f, 0.0f, 96.0f), 5, walkable});
+        bench->AddInterestPoint({Point3(110.0f, 0.0f, 96.0f), 5, c.walkablePoint});
         ZebLoader::GetInstance()->LoadZebOnObjectInterestPoint(id, bench.get(), nullptr, true);
         // The queued load holds the object: the caller's reference may go.
         MapObject* support = bench.get();
         bench.reset();
         ZebLoader::GetInstance()->Update();
         ASSERT_EQ(scene.m_Placed.size(), 1u);
-        EXPECT_EQ(scene.m_Placed[0].m_Position.getX(), walkable ? 110.0f : 100.0f);
-        EXPECT_EQ(scene.m_Placed[0].m_Facing, walkable ? 5 : 6);
+        EXPECT_EQ(scene.m_Placed[0].m_Position.getX(), c.x);
+        EXPECT_EQ(scene.m_Placed[0].m_Facing, c.facing);
         EXPECT_EQ(scene.m_Placed[0].m_Support, support);
     }
 }
