@@ -40,10 +40,12 @@ class AppEngine;
 class BuildMode;
 class Goal;
 class GoalKeeper;
+class HelpManager;
 class TownMapRevenue;
 class IconLayer;
 class MAZDescription;
 class MapObject;
+class NotificationDirector;
 class ObjectRecord;
 class Room;
 class SaveGame;
@@ -553,14 +555,10 @@ public:
     // rewards the relationship and town-value tables pay out, the goal
     // presentation, photo goals, and the checks of every game tick.
 
-    // Action flags of an advertised event: only people who live in the house
-    // shown respond; the first person who responds ends the advertisement.
-    static constexpr uint32_t kEventHouseholdOnly = 0x20000;
-    static constexpr uint32_t kEventSingleResponder = 1u << 22;
-
     // Offers the event to the active people in the map's order, except
     // `source` and `target`; a radius above 0 limits it to `source`'s room
-    // and that distance.
+    // and that distance. The event's action may limit it to the household
+    // of the house shown, and may end it at the first person who responds.
     void AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject* target, int radius);
     // Completes the event for the goals, the person (when given) and the
     // help; the empty symbol does nothing.
@@ -625,6 +623,10 @@ public:
     void EndTownmapIntro();
 
 protected:
+    // The application's notification director and tutorial help; null
+    // without an application.
+    virtual NotificationDirector* GetNotificationDirector() const;
+    virtual HelpManager* GetHelpManager() const;
     // The resume interstitial: true when it has an ad ready, which is then
     // shown unless already showing.
     virtual bool ShowResumeInterstitial();

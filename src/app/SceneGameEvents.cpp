@@ -41,12 +41,6 @@ namespace qf::app {
 
 namespace {
 
-NotificationDirector* EventsNotificationDirector()
-{
-    Application* application = Application::Get();
-    return application ? application->GetNotificationDirector().get() : nullptr;
-}
-
 void EventsShowOnGameLayer(const std::shared_ptr<MessageBoxDialog>& box)
 {
     if (box)
@@ -77,8 +71,8 @@ void SceneGame::AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject
         if (const Action* action = actions->GetAction(event))
             flags = action->GetFlags();
     }
-    const bool householdOnly = (flags & kEventHouseholdOnly) != 0;
-    const bool singleResponder = (flags & kEventSingleResponder) != 0;
+    const bool householdOnly = (flags & Action::AtHome) != 0;
+    const bool singleResponder = (flags & Action::ActionEventOnce) != 0;
     const float radiusSquared = float(radius) * float(radius);
 
     // A copy: a response may change who is in the lot.
@@ -110,8 +104,8 @@ void SceneGame::CompleteEvent(const Symbol& event, ZebObject* zeb)
         zeb->CompleteEvent(event);
     if (event == Symbol(GOAL_PLATINUMMOOD))
         sound::GameSoundManager::GetInstance().PlaySound2D(Symbol(SOUND_EVENT_PLATINUMMOOD));
-    if (Application* application = Application::Get(); application && application->GetHelpManager())
-        application->GetHelpManager()->NotifyCompleteEvent(event);
+    if (HelpManager* help = GetHelpManager())
+        help->NotifyCompleteEvent(event);
 }
 
 void SceneGame::WatchedConditionalEvent(const Symbol& type, const Symbol& object)
@@ -129,7 +123,7 @@ void SceneGame::WatchedEvent(const Symbol& event)
 void SceneGame::OnRelationshipRewardReceived(const Symbol& state, const ZebObject* a, const ZebObject* b)
 {
     if (!DancefloorContainsZebs(a, b)) {
-        if (NotificationDirector* director = EventsNotificationDirector())
+        if (NotificationDirector* director = GetNotificationDirector())
             director->AddRelationshipMilestoneDialog(state, a ? a->GetID().ToCString() : CString(),
                                                      b ? b->GetID().ToCString() : CString());
     }
@@ -143,7 +137,7 @@ void SceneGame::OnRelationshipRewardReceived(const Symbol& state, const ZebObjec
 
 void SceneGame::OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward)
 {
-    if (NotificationDirector* director = EventsNotificationDirector())
+    if (NotificationDirector* director = GetNotificationDirector())
         director->AddTownValueRewardDialog(newTownValue, reward.m_GiveLsp);
     const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
     if (!save)
@@ -160,8 +154,8 @@ void SceneGame::ShowGoalCompleted(ZebObject* zeb, const Goal* goal)
         return;
     const int price = m_GoalKeeper->GetGoalPrice(*goal);
     const CString goalId = goal->GetID().ToCString();
-    auto notify = [goalId, price] {
-        if (NotificationDirector* director = EventsNotificationDirector())
+    auto notify = [this, goalId, price] {
+        if (NotificationDirector* director = GetNotificationDirector())
             director->AddGoalFinished(goalId, price);
     };
     gamecamera::CameraTransition* transition = nullptr;
@@ -266,7 +260,7 @@ void SceneGame::CheckChallengeDialogTrigger()
     Triggers& triggers = Triggers::Get();
     Symbol value;
     if (triggers.IsTriggered(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_DIALOG), value)) {
-        if (NotificationDirector* director = EventsNotificationDirector())
+        if (NotificationDirector* director = GetNotificationDirector())
             director->Add(
                 { "CareerChallengeDialog", NotificationDirector::kTypeDialog, "hud_event_education_challenge", {} });
     }
@@ -275,6 +269,18 @@ void SceneGame::CheckChallengeDialogTrigger()
                                   Symbol());
     if (TimedEventData* events = TimedEventData::Get())
         events->ShowTriggeredNotifications();
+}
+
+NotificationDirector* SceneGame::GetNotificationDirector() const
+{
+    Application* application = Application::Get();
+    return application ? application->GetNotificationDirector().get() : nullptr;
+}
+
+HelpManager* SceneGame::GetHelpManager() const
+{
+    Application* application = Application::Get();
+    return application ? application->GetHelpManager() : nullptr;
 }
 
 bool SceneGame::IsPlayerAtHome() const

@@ -39,12 +39,6 @@ namespace {
 constexpr int kResumeHomeIconIntroMode = 8;
 constexpr std::string_view kResumeLayoutTrigger = "layout:";
 
-NotificationDirector* ResumeNotificationDirector()
-{
-    Application* application = Application::Get();
-    return application ? application->GetNotificationDirector().get() : nullptr;
-}
-
 // Neither showing a notification nor holding any back.
 bool ResumeDirectorIdle(const NotificationDirector& director)
 {
@@ -136,7 +130,7 @@ void SceneGame::OnAppResume()
             SetCameraLookAt(named);
     }
     const Symbol shown = m_ZebWorld ? m_ZebWorld->GetHouseID() : Symbol();
-    NotificationDirector* director = ResumeNotificationDirector();
+    NotificationDirector* director = GetNotificationDirector();
     if (alarm.m_SceneId == Symbol() || alarm.m_SceneId == shown || (director && !ResumeDirectorIdle(*director)))
         return;
     if (alarm.m_SceneId == Symbol(TOWN))
@@ -148,7 +142,7 @@ void SceneGame::OnAppResume()
 bool SceneGame::TryShowWelcomeBack()
 {
     const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
-    NotificationDirector* director = ResumeNotificationDirector();
+    NotificationDirector* director = GetNotificationDirector();
     WhatsNew* whatsNew = WhatsNew::GetInstance();
     bool queued = false;
     if (save && !save->IsTutorialDisabled(Symbol(TUTORIAL_TOWNVALUE))) {
