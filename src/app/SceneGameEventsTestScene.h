@@ -57,6 +57,10 @@ public:
         m_WasRestoringAtPost = m_Restoring;
     }
     Symbol GetZebPhaseID() const override { return m_Phase; }
+    void SetMotiveLevel(const Symbol& motive, float level) override
+    {
+        m_Log->push_back(std::string("motive:") + motive.c_str() + "=" + std::to_string(level));
+    }
     IZebObject* GetActionAssociatedZeb() const override { return m_Partner; }
 
     std::shared_ptr<Room> m_Room;
