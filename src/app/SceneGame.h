@@ -581,8 +581,9 @@ public:
     bool IsPlayerAtHome() const;
     bool IsPlayerAtCommunityLot() const;
 
-    // The camera calls that the events and the intro make (bodies come with
-    // the scene camera).
+    // ---- provisional: declared by the scene camera, the seats and spots and
+    // the player's switching; these declarations and their bodies go when
+    // those land ----
     virtual void SetZoom(float zoom);
     virtual float GetCameraMinZoom() const;
     virtual void StartAnimatingCamera(const char* file);
@@ -590,15 +591,15 @@ public:
     virtual gamecamera::GameCameraAnimating* GetAnimatingCamera() const;
     // The transition of the camera's profile changes; null without a camera.
     virtual gamecamera::CameraTransition* GetCameraTransition();
-    // Whether the point lies in the intro camera's frustum while there is
-    // one, else in the game camera's.
-    virtual bool IsPointInCameraFrustum(const Vectormath::Aos::Point3& point) const;
+    // The intro camera's frustum while there is one, else the game camera's.
+    virtual gamecamera::Frustum GetCameraFrustum() const;
     // Whether both people are on the lot's first club dance floor (the body
     // comes with the seats and spots).
     virtual bool DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) const;
     // Makes the person the player (the body comes with the player's
     // switching).
     virtual void SetPlayer(ZebObject* zeb);
+    // ---- end of provisional ----
 
     // ---- resume and intro ------------------------------------------------------
     // The catch-up of the people with the real time that passed, the resume

@@ -33,6 +33,7 @@
 #include "ui/dialogs/MessageBoxDialog.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldview/ui/gamecamera/CameraTransition.h"
+#include "worldview/ui/gamecamera/Frustum.h"
 
 #include <memory>
 #include <vector>
@@ -184,13 +185,14 @@ void SceneGame::CheckPhotoGoalComplete()
     m_GoalKeeper->ActiveGoalsWithType(Photo, goals);
     const Symbol zebType(OBJECT_ABSTRACT_ZEB);
     const Symbol petType(OBJECT_ABSTRACT_PET);
+    const gamecamera::Frustum frustum = GetCameraFrustum();
     for (const Goal* goal : goals) {
         const Symbol focus = goal->m_FocusObject;
         for (const auto& object : m_Objects.GetObjects()) {
             if (!object || !object->IsType(focus))
                 continue;
             const bool living = object->IsType(zebType) || object->IsType(petType);
-            if (living ? IsPointInCameraFrustum(object->GetPos()) : object->IsInView()) {
+            if (living ? frustum.TestPoint(object->GetPos(), 0.0f) : object->IsInView()) {
                 m_GoalKeeper->CheckGoalComplete(focus, Photo);
                 break;
             }
@@ -307,7 +309,7 @@ float SceneGame::GetCameraMinZoom() const { return 0.0f; }
 void SceneGame::StartAnimatingCamera(const char* /*file*/) {}
 gamecamera::GameCameraAnimating* SceneGame::GetAnimatingCamera() const { return nullptr; }
 gamecamera::CameraTransition* SceneGame::GetCameraTransition() { return nullptr; }
-bool SceneGame::IsPointInCameraFrustum(const Vectormath::Aos::Point3& /*point*/) const { return false; }
+gamecamera::Frustum SceneGame::GetCameraFrustum() const { return {}; }
 // ---- provisional: the body comes with the seats and spots ----
 bool SceneGame::DancefloorContainsZebs(const ZebObject* /*a*/, const ZebObject* /*b*/) const { return false; }
 // ---- provisional: the body comes with the player's switching ----

@@ -14,6 +14,7 @@
 #include "people/live/ZebObject.h"
 #include "worldgrid/ZebWorld.h"
 #include "world/live/ZebLoader.h"
+#include "worldview/ui/gamecamera/Frustum.h"
 #include "worldview/ui/gamecamera/GameCameraAnimating.h"
 #include "worldview/ui/gamecamera/SlowInSlowOutTransition.h"
 
@@ -111,9 +112,13 @@ public:
     void StartAnimatingCamera(const char* file) override { m_Log.push_back(std::string("intro-camera:") + file); }
     gamecamera::GameCameraAnimating* GetAnimatingCamera() const override { return m_IntroCamera.get(); }
     gamecamera::CameraTransition* GetCameraTransition() override { return m_HasCamera ? &m_Transition : nullptr; }
-    bool IsPointInCameraFrustum(const Vectormath::Aos::Point3& point) const override
+    // Every plane keeps x >= 0: the half of the lot in front of the camera.
+    gamecamera::Frustum GetCameraFrustum() const override
     {
-        return point.getX() >= 0.0f;
+        gamecamera::Frustum frustum;
+        for (int i = 0; i < gamecamera::Frustum::kPlaneCount; ++i)
+            frustum.SetPlane(i, Vectormath::Aos::Vector4(1.0f, 0.0f, 0.0f, 0.0f));
+        return frustum;
     }
     bool DancefloorContainsZebs(const ZebObject*, const ZebObject*) const override { return m_OnDancefloor; }
     void SetPlayer(ZebObject* zeb) override

@@ -6,6 +6,8 @@
 #include "Career.h"
 #include "CareerFactory.h"
 #include "ObjectFactory.h"
+#include "RelationshipData.h"
+#include "RelationshipTestSupport.h"
 #include "ZebRecord.h"
 #include "data/Triggers.h"
 #include "game/TownValueReward.h"
@@ -150,15 +152,27 @@ TEST_F(SceneGameEventsCheckTest, CompletingAnEventReachesGoalsPersonAndHelpAndTh
 
 TEST_F(SceneGameEventsCheckTest, RewardsQueueTheirDialogsAndPayTheSave)
 {
+    RelationshipDatabaseBuilder builder;
+    serialization::Object friends = builder.AddState("RELATIONSHIP_STATE_FRIENDS");
+    friends.Set<int32_t>("transition_zebcoins", 40);
+    friends.Set<int32_t>("transition_xp", 15);
+    RelationshipData relationships(builder.Get());
+    ScopedRelationshipData installed(&relationships);
+    const int moneyBefore = m_Save->GetMoney();
+    const int xpBefore = m_Save->GetMetascoreXP();
+
     EventsZeb* ann = Enter("ANN");
     EventsZeb* bob = Enter("BOB");
     m_Scene->OnRelationshipRewardReceived(Symbol("RELATIONSHIP_STATE_FRIENDS"), ann, bob);
+    EXPECT_EQ(m_Save->GetMoney(), moneyBefore + 40);
+    EXPECT_EQ(m_Save->GetMetascoreXP(), xpBefore + 15);
     ASSERT_EQ(Queued().size(), 1u);
     EXPECT_EQ(Queued()[0].rfind("RelationshipMilestoneDialog ", 0), 0u);
     EXPECT_NE(Queued()[0].find(" ANN BOB"), std::string::npos);
     m_Scene->m_OnDancefloor = true;
     m_Scene->OnRelationshipRewardReceived(Symbol("RELATIONSHIP_STATE_FRIENDS"), ann, bob);
     EXPECT_EQ(Queued().size(), 1u) << "no milestone dialog on the dance floor";
+    EXPECT_EQ(m_Save->GetMoney(), moneyBefore + 80) << "the rewards are paid on the dance floor too";
 
     const Symbol tutorial(TUTORIAL_TOWNVALUE);
     ASSERT_FALSE(m_Save->IsTutorialDisabled(tutorial));
@@ -215,6 +229,13 @@ TEST_F(SceneGameEventsCheckTest, TheGoalFinishedNoticeWaitsForTheCameraOnlyForAP
         EXPECT_EQ(Queued(), (std::vector<std::string> { "GoalFinished GOAL_TEST_TOWN 3" }));
         EXPECT_TRUE(m_Scene->m_Log.empty());
     }
+    // No goal: nothing to show, nothing completed.
+    m_Scene->m_Director = NotificationDirector();
+    const size_t completions = m_Scene->GetSceneGoalKeeper()->GetCompletions().size();
+    m_Scene->ShowGoalCompleted(bob, nullptr);
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(m_Scene->GetSceneGoalKeeper()->GetCompletions().size(), completions);
+
     // Without a camera the notice is not held back.
     m_Scene->m_Director = NotificationDirector();
     m_Scene->m_HasCamera = false;

@@ -234,8 +234,9 @@ TEST_F(SceneGameResumeTest, AStartFromANotificationRoutesThePlayerAndTheScene)
         } else {
             EXPECT_EQ(request.m_Location, before.m_Location);
         }
-        if (*c.zeb && c.log.size() > 0)
+        if (*c.zeb && !c.log.empty()) {
             EXPECT_EQ(m_Save->GetPlayerZeb(), Symbol(c.zeb));
+        }
         m_Save->SetPlayerZeb(Symbol("ANN"));
         m_Scene->SetLocation(Symbol());
     }
