@@ -5,6 +5,7 @@
 
 #include "Career.h"
 #include "CareerFactory.h"
+#include "HouseRecord.h"
 #include "ObjectFactory.h"
 #include "RelationshipData.h"
 #include "RelationshipTestSupport.h"
@@ -390,13 +391,25 @@ TEST_F(SceneGameEventsCheckTest, TheSchoolChallengeTriggersQueueTheirDialogAndMe
     EXPECT_EQ(MessageBox::GetCalls().size(), 1u);
 }
 
-TEST_F(SceneGameEventsCheckTest, ThePlayerIsAtHomeOnlyOnTheLotOfItsHome)
+TEST_F(SceneGameBuildingTest, ThePlayerIsAtHomeOnlyOnTheLotOfItsHomeAndAtACommunityLotByItsRecord)
 {
     EXPECT_TRUE(m_Scene->IsPlayerAtHome());
     m_World->m_House = Symbol("HOUSE_NEIGHBOUR");
     EXPECT_FALSE(m_Scene->IsPlayerAtHome());
+    m_World->m_House = Symbol("HOUSE_PLAYER_HOME");
+    m_Scene->Start(98, 1);
+    EXPECT_FALSE(m_Scene->IsPlayerAtHome()) << "not on the town map";
+    m_Scene->End(true);
+
     m_Scene->SetLocation(Symbol("HOUSE_NOWHERE"));
+    EXPECT_FALSE(m_Scene->IsPlayerAtCommunityLot()) << "no house record";
+    m_Scene->SetLocation(Symbol("HOUSE_TEST_NEW"));
     EXPECT_FALSE(m_Scene->IsPlayerAtCommunityLot());
+    const std::shared_ptr<HouseRecord> house = m_Save->GetHouseRecord(Symbol("HOUSE_TEST_NEW"));
+    ASSERT_NE(house, nullptr);
+    serialization::Object record = house->GetRecordObject();
+    record.Set("community_lot", true);
+    EXPECT_TRUE(m_Scene->IsPlayerAtCommunityLot());
 }
 
 } // namespace
