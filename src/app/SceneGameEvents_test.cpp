@@ -7,6 +7,9 @@
 #include "CareerFactory.h"
 #include "HouseRecord.h"
 #include "ObjectFactory.h"
+#include "GoalList.h"
+#include "WatcherList.h"
+#include "goals/Watcher.h"
 #include "RelationshipData.h"
 #include "RelationshipTestSupport.h"
 #include "ZebRecord.h"
@@ -149,6 +152,27 @@ TEST_F(SceneGameEventsCheckTest, CompletingAnEventReachesGoalsPersonAndHelpAndTh
     ASSERT_EQ(goals->GetCompletions().size(), 2u);
     EXPECT_EQ(goals->GetCompletions()[1].m_Zeb, nullptr);
     EXPECT_EQ(PlayedSounds().size(), 1u);
+}
+
+TEST_F(SceneGameEventsCheckTest, WatchedEventsCountOnceOnTheSavesWatchers)
+{
+    WatcherList& watchers = m_Save->GetGoalList().GetWatcherList();
+    auto watch = [&watchers](const char* goal, const char* type, const char* conditional) {
+        Watcher watcher;
+        watcher.m_GoalID = Symbol(goal);
+        watcher.m_WatcherType = Symbol(type);
+        watcher.m_Count = 3;
+        watcher.m_CurrentCount = 0;
+        watcher.m_Conditional = conditional ? Symbol(conditional) : Symbol();
+        watchers.AddWatcher(watcher);
+    };
+    watch("GOAL_TEST_PLAIN", "WATCHERTYPE_TEST", nullptr);
+    watch("GOAL_TEST_CATS", "WATCHERTYPE_TEST_OF", "OBJECT_CAT");
+    m_Scene->WatchedEvent(Symbol("WATCHERTYPE_TEST"));
+    m_Scene->WatchedConditionalEvent(Symbol("WATCHERTYPE_TEST_OF"), Symbol("OBJECT_CAT"));
+    m_Scene->WatchedConditionalEvent(Symbol("WATCHERTYPE_TEST_OF"), Symbol("OBJECT_STATUE"));
+    EXPECT_EQ(watchers.GetCount(Symbol("GOAL_TEST_PLAIN")), 1);
+    EXPECT_EQ(watchers.GetCount(Symbol("GOAL_TEST_CATS")), 1);
 }
 
 TEST_F(SceneGameEventsCheckTest, RewardsQueueTheirDialogsAndPayTheSave)
