@@ -403,7 +403,7 @@ void AppEngine::StartGame(int32_t kind, int32_t slot, int32_t& state, Symbol& lo
     if (slot >= 0)
         SetGameSlotIndex(slot);
     Alarm::AlarmData alarm;
-    const bool fromAlarm = m_Links.m_GetStartupAlarmData && m_Links.m_GetStartupAlarmData(alarm);
+    const bool fromAlarm = GetStartupAlarmData(alarm);
     state = kind;
     location = Symbol();
     if (kind == kStartKindTownMap) {

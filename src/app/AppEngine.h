@@ -116,6 +116,11 @@ public:
 
     // ---- Slots and start ---------------------------------------------------
     void SetHostLinks(HostLinks links) { m_Links = std::move(links); }
+    // The alarm the game was opened from; false when it was not.
+    bool GetStartupAlarmData(Alarm::AlarmData& alarm) const
+    {
+        return m_Links.m_GetStartupAlarmData && m_Links.m_GetStartupAlarmData(alarm);
+    }
     int32_t GetGameSlotIndex() const { return m_GameSlotIndex; }
     void SetGameSlotIndex(int32_t slot);
     void ResetGameSlotIndex(int32_t slot);

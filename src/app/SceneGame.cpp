@@ -1,5 +1,5 @@
 // The game scene's construction, the host's location test, and what the
-// scene hands the save and the town-value rewards.
+// scene hands the save.
 #include "app/SceneGame.h"
 
 #include "app/AppEngine.h"
@@ -48,8 +48,6 @@ bool SceneGame::IsNonHouseLocation(const Symbol& location)
     }
     return false;
 }
-
-void SceneGame::OnTownValueRewardReceived(int /*newTownValue*/, const TownValueReward& /*reward*/) {}
 
 void SceneGame::Save()
 {

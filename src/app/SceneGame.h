@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qf {
@@ -28,14 +29,23 @@ class FutureQueue;
 
 namespace qf::app {
 
+namespace gamecamera {
+class CameraTransition;
+class Frustum;
+class GameCameraAnimating;
+} // namespace gamecamera
+
 class AccelerometerGestureDetector;
 class AppEngine;
 class BuildMode;
+class Goal;
 class GoalKeeper;
+class HelpManager;
 class TownMapRevenue;
 class IconLayer;
 class MAZDescription;
 class MapObject;
+class NotificationDirector;
 class ObjectRecord;
 class Room;
 class SaveGame;
@@ -208,13 +218,6 @@ protected:
     // ---- calls into later work (empty until then) ----------------------------
     virtual void InitCamera() {}
     virtual void UpdateCamera(int32_t /*ms*/) {}
-    virtual void CompleteEvent(const Symbol& /*event*/) {}
-    virtual void CheckForGotoWorkMessages() {}
-    virtual void CheckForBuildingCompletion() {}
-    virtual void CheckChallengeDialogTrigger() {}
-    virtual void RestoreRealTimeActionStateOnAllActiveZebs() {}
-    virtual void OnAppResume() {}
-    virtual void StartTownmapIntro() {}
     virtual void StartSeaSicknessAll() {}
     virtual void DeleteExcessivePoolCleaners() {}
     virtual void TeleportPoolCleanersToPools() {}
@@ -324,7 +327,6 @@ private:
     int32_t m_SeaSicknessTimer = 0;
 
 public:
-    void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
     void Save() override;
 
     // ---- game clock -----------------------------------------------------------
@@ -549,6 +551,93 @@ protected:
 
 private:
     std::shared_ptr<SaveGame> GetClockSaveGame() const;
+
+public:
+    // ---- scene events ----------------------------------------------------------
+    // Events offered to the people around and completed for the goals, the
+    // rewards the relationship and town-value tables pay out, the goal
+    // presentation, photo goals, and the checks of every game tick.
+
+    // Offers the event to the active people in the map's order, except
+    // `source` and `target`; a radius above 0 limits it to `source`'s room
+    // and that distance. The event's action may limit it to the household
+    // of the house shown, and may end it at the first person who responds.
+    void AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject* target, int radius);
+    // Completes the event for the goals, the person (when given) and the
+    // help; the empty symbol does nothing.
+    virtual void CompleteEvent(const Symbol& event) { CompleteEvent(event, nullptr); }
+    void CompleteEvent(const Symbol& event, ZebObject* zeb);
+    void WatchedConditionalEvent(const Symbol& type, const Symbol& object);
+    void WatchedEvent(const Symbol& event);
+    // Paid on top of the rewards the person already paid for the state.
+    void OnRelationshipRewardReceived(const Symbol& state, const ZebObject* a, const ZebObject* b);
+    void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
+    // The goal-finished notice waits for the camera to reach a person who
+    // completed the goal; otherwise it is queued at once.
+    void ShowGoalCompleted(ZebObject* zeb, const Goal* goal);
+    // Completes the active photo goals whose focus type is in view; nothing
+    // on the town map.
+    void CheckPhotoGoalComplete();
+    virtual void CheckForBuildingCompletion();
+    virtual void CheckForGotoWorkMessages();
+    virtual void CheckChallengeDialogTrigger();
+    bool IsPlayerAtHome() const;
+    bool IsPlayerAtCommunityLot() const;
+
+    // ---- provisional: declared by the scene camera, the seats and spots and
+    // the player's switching; these declarations and their bodies go when
+    // those land ----
+    virtual void SetZoom(float zoom);
+    virtual float GetCameraMinZoom() const;
+    virtual void StartAnimatingCamera(const char* file);
+    // The intro camera; null while there is none.
+    virtual gamecamera::GameCameraAnimating* GetAnimatingCamera() const;
+    // The transition of the camera's profile changes; null without a camera.
+    virtual gamecamera::CameraTransition* GetCameraTransition();
+    // The intro camera's frustum while there is one, else the game camera's.
+    virtual gamecamera::Frustum GetCameraFrustum() const;
+    // Whether both people are on the lot's first club dance floor (the body
+    // comes with the seats and spots).
+    virtual bool DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) const;
+    // Makes the person the player (the body comes with the player's
+    // switching).
+    virtual void SetPlayer(ZebObject* zeb);
+    // ---- end of provisional ----
+
+    // ---- resume and intro ------------------------------------------------------
+    // The catch-up of the people with the real time that passed, the resume
+    // greeting, and the town-map intro of a new game.
+
+    // Catch-up passes over the active people, at most this many.
+    static constexpr int kMaxCatchUpPasses = 51;
+    static constexpr const char* kIntroCameraFile = "published/models/camera_townmap_intro.m3g";
+
+    // People being supported first, so that their supporters catch up with
+    // them.
+    static bool sort_by_support_action(ZebObject* a, ZebObject* b);
+    virtual void RestoreRealTimeActionStateOnAllActiveZebs();
+    virtual void OnAppResume();
+    // Whether the welcome-back dialog was queued.
+    bool TryShowWelcomeBack();
+    void OnWelcomeDialogClosed();
+    virtual void StartTownmapIntro();
+    // A text trigger of the intro camera's clip: "layout:<name>", "pause",
+    // "icon"; anything else is ignored.
+    void FireIntroTrigger(const std::string& text);
+    void EndTownmapIntro();
+
+protected:
+    // The application's notification director and tutorial help; null
+    // without an application.
+    virtual NotificationDirector* GetNotificationDirector() const;
+    virtual HelpManager* GetHelpManager() const;
+    // The resume interstitial: true when it has an ad ready, which is then
+    // shown unless already showing.
+    virtual bool ShowResumeInterstitial();
+    // Every person's needs filled (the body comes with the needs).
+    virtual void MaxMotivesForAll() {}
+
+private:
 
     Symbol m_Location;
     std::atomic<bool> m_Started { false };

@@ -19,7 +19,8 @@ public:
     ActionDatabaseBuilder() : m_Database(std::make_shared<serialization::Database>())
     {
         m_ActionFlags = AddStoredEnum(*m_Database, "ActionFlag",
-                                      {"ChangesScene", "Idle", "Solo", "Zeb", "Uncancellable", "HiddenAction"});
+                                      {"ChangesScene", "Idle", "Solo", "Zeb", "Uncancellable", "HiddenAction",
+                                       "AtHome", "ActionEventOnce"});
         m_ActorFlags = AddStoredEnum(*m_Database, "ActorFlag",
                                      {"PeeCleaner", "Adult", "PoolCleaner", "Dog", "Infant", "AdultFemale"});
         m_WalkSpeedFlags = AddStoredEnum(*m_Database, "WalkSpeedFlags", {"Run", "Walk"});

@@ -1,0 +1,322 @@
+// The game scene as the meeting point of the people, the goals and the
+// dialogs: events offered to the people around and completed for the goals,
+// the reward callbacks, the goal presentation, photo goals and the checks of
+// every game tick.
+#include "app/SceneGame.h"
+
+#include "Career.h"
+#include "GoalList.h"
+#include "HouseRecord.h"
+#include "RelationshipData.h"
+#include "SaveGame.h"
+#include "WatcherList.h"
+#include "ZebRecord.h"
+#include "ObjectFactory.h"
+#include "ObjectType.h"
+#include "app/AppEngine.h"
+#include "app/Application.h"
+#include "data/Triggers.h"
+#include "definitions/Action.h"
+#include "definitions/ActionFactory.h"
+#include "game/TownValueReward.h"
+#include "goals/Goal.h"
+#include "goals/live/GoalKeeper.h"
+#include "goals/live/TimedEventData.h"
+#include "notifications/ui/HelpManager.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "people/live/ZebObject.h"
+#include "qf/Format.h"
+#include "sound/GameSoundManager.h"
+#include "symbols/SymbolConstants.h"
+#include "ui/StringHelper.h"
+#include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/MessageBoxDialog.h"
+#include "worldgrid/ZebWorld.h"
+#include "worldview/ui/gamecamera/CameraTransition.h"
+#include "worldview/ui/gamecamera/Frustum.h"
+
+#include <memory>
+#include <vector>
+
+namespace qf::app {
+
+namespace {
+
+void EventsShowOnGameLayer(const std::shared_ptr<MessageBoxDialog>& box)
+{
+    if (box)
+        box->SetToGameLayerOnly();
+}
+
+// The completion text of a building of `type`; the first matching family
+// decides.
+Symbol EventsConstructionText(const ObjectType& type)
+{
+    if (type.IsType(Symbol(OBJECT_MM_LAKE)) || type.IsType(Symbol(OBJECT_MM_COMMUNITYCENTER)) ||
+        type.IsType(Symbol(OBJECT_MM_WORLDRECORDCENTER)) || type.IsType(Symbol(OBJECT_ABSTRACT_BUILDING_SOCIAL)))
+        return Symbol(STRING_CONSTRUCTION_SOCIAL_COMPLETE);
+    if (type.IsType(Symbol(OBJECT_ABSTRACT_WORKPLACE)))
+        return Symbol(STRING_CONSTRUCTION_WORKPLACE_COMPLETE);
+    if (type.IsType(Symbol(OBJECT_ABSTRACT_BUSINESS)))
+        return Symbol(STRING_CONSTRUCTION_SHOP_COMPLETE);
+    return Symbol(STRING_CONSTRUCTION_COMPLETE);
+}
+
+} // namespace
+
+void SceneGame::AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject* target, int radius)
+{
+    const Symbol house = m_ZebWorld ? m_ZebWorld->GetHouseID() : Symbol();
+    uint32_t flags = 0;
+    if (const ActionFactory* actions = ActionFactory::GetInstance()) {
+        if (const Action* action = actions->GetAction(event))
+            flags = action->GetFlags();
+    }
+    const bool householdOnly = (flags & Action::AtHome) != 0;
+    const bool singleResponder = (flags & Action::ActionEventOnce) != 0;
+    const float radiusSquared = float(radius) * float(radius);
+
+    // A copy: a response may change who is in the lot.
+    std::vector<ZebObject*> people;
+    for (const auto& entry : m_Zebs.GetActive())
+        people.push_back(entry.second);
+    for (ZebObject* zeb : people) {
+        if (zeb == target || zeb == source)
+            continue;
+        if (householdOnly && !(zeb->GetZebRecord() && zeb->GetZebRecord()->GetHome() == house))
+            continue;
+        if (radius > 0) {
+            if (!source || zeb->GetRoom() != source->GetRoom())
+                continue;
+            if (Vectormath::Aos::distSqr(zeb->GetPos(), source->GetPos()) > radiusSquared)
+                continue;
+        }
+        if (zeb->RespondToEvent(event, source, target) && singleResponder)
+            return;
+    }
+}
+
+void SceneGame::CompleteEvent(const Symbol& event, ZebObject* zeb)
+{
+    if (event == Symbol())
+        return;
+    m_GoalKeeper->GoalCompleted(event, zeb, true);
+    if (zeb)
+        zeb->CompleteEvent(event);
+    if (event == Symbol(GOAL_PLATINUMMOOD))
+        sound::GameSoundManager::GetInstance().PlaySound2D(Symbol(SOUND_EVENT_PLATINUMMOOD));
+    if (HelpManager* help = GetHelpManager())
+        help->NotifyCompleteEvent(event);
+}
+
+void SceneGame::WatchedConditionalEvent(const Symbol& type, const Symbol& object)
+{
+    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
+        save->GetGoalList().GetWatcherList().RegisterConditionalChange(type, object, 1);
+}
+
+void SceneGame::WatchedEvent(const Symbol& event)
+{
+    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
+        save->GetGoalList().GetWatcherList().RegisterChange(event, 1);
+}
+
+void SceneGame::OnRelationshipRewardReceived(const Symbol& state, const ZebObject* a, const ZebObject* b)
+{
+    if (!DancefloorContainsZebs(a, b)) {
+        if (NotificationDirector* director = GetNotificationDirector())
+            director->AddRelationshipMilestoneDialog(state, a ? a->GetID().ToCString() : CString(),
+                                                     b ? b->GetID().ToCString() : CString());
+    }
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const RelationshipData* relationships = RelationshipData::m_Instance;
+    if (!save || !relationships)
+        return;
+    save->AdjustMoneyNoTelemetry(relationships->GetStateTransitionZebcoins(state));
+    save->AdjustMetascoreXPNoTelemetry(relationships->GetStateTransitionXP(state));
+}
+
+void SceneGame::OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward)
+{
+    if (NotificationDirector* director = GetNotificationDirector())
+        director->AddTownValueRewardDialog(newTownValue, reward.m_GiveLsp);
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (!save)
+        return;
+    save->AdjustLifestylePoints(reward.m_GiveLsp, L"Town Value Milestone");
+    const Symbol tutorial(TUTORIAL_TOWNVALUE);
+    if (!save->IsTutorialDisabled(tutorial))
+        save->DisableTutorial(tutorial);
+}
+
+void SceneGame::ShowGoalCompleted(ZebObject* zeb, const Goal* goal)
+{
+    if (!goal)
+        return;
+    const int price = m_GoalKeeper->GetGoalPrice(*goal);
+    const CString goalId = goal->GetID().ToCString();
+    auto notify = [this, goalId, price] {
+        if (NotificationDirector* director = GetNotificationDirector())
+            director->AddGoalFinished(goalId, price);
+    };
+    gamecamera::CameraTransition* transition = nullptr;
+    if (zeb && goal->IsZebCompletable()) {
+        SetCameraLookAt(zeb);
+        SetZoom(GetCameraMinZoom());
+        transition = GetCameraTransition();
+    }
+    // Without a camera to wait for, the notice is not held back.
+    if (transition)
+        transition->SetOnTransitionEnd(notify);
+    else
+        notify();
+    if (zeb)
+        zeb->QueueZebAction(Symbol(ACTION_PERSONALITY), nullptr, Tile::NotSet, Symbol(), -1);
+    CompleteEvent(Symbol(EVENT_GOALCOMPLETE), nullptr);
+    if (AppEngine* engine = GetEngine())
+        engine->SaveWhenSafe();
+}
+
+void SceneGame::CheckPhotoGoalComplete()
+{
+    if (m_WorldMode == kWorldTownMap)
+        return;
+    std::vector<const Goal*> goals;
+    m_GoalKeeper->ActiveGoalsWithType(Photo, goals);
+    const Symbol zebType(OBJECT_ABSTRACT_ZEB);
+    const Symbol petType(OBJECT_ABSTRACT_PET);
+    const gamecamera::Frustum frustum = GetCameraFrustum();
+    for (const Goal* goal : goals) {
+        const Symbol focus = goal->m_FocusObject;
+        for (const auto& object : m_Objects.GetObjects()) {
+            if (!object || !object->IsType(focus))
+                continue;
+            const bool living = object->IsType(zebType) || object->IsType(petType);
+            if (living ? frustum.TestPoint(object->GetPos(), 0.0f) : object->IsInView()) {
+                m_GoalKeeper->CheckGoalComplete(focus, Photo);
+                break;
+            }
+        }
+    }
+}
+
+void SceneGame::CheckForBuildingCompletion()
+{
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (!save)
+        return;
+    Triggers& triggers = Triggers::Get();
+    Symbol building;
+    if (triggers.IsTriggered(Symbol(EVENT_BUILDING_BUILT), building) && !save->IsBuildingUnlocked(building)) {
+        const ObjectFactory* factory = ObjectFactory::GetInstance();
+        const ObjectType* type = factory ? factory->GetObjectType(building) : nullptr;
+        if (!type)
+            return;
+        String text = StringHelper::GetInstance().GetLocalizedString(EventsConstructionText(*type));
+        const String name = StringHelper::GetInstance().GetLocalizedString(type->GetID());
+        qf::internal::Replace(FormatOptions::Default, text, 0, name);
+        EventsShowOnGameLayer(MessageBox::CreateMessage(Symbol(STRING_CONSTRUCTION_COMPLETE_TITLE), text,
+                                                        Symbol(SOUND_UI_GENERIC_SELECTITEM)));
+        return;
+    }
+    if (triggers.IsTriggered(Symbol(EVENT_HOUSE_BUILT), building) && !save->IsBuildingUnlocked(building))
+        EventsShowOnGameLayer(MessageBox::CreateMessage(Symbol(STRING_CONSTRUCTION_COMPLETE_TITLE),
+                                                        Symbol(STRING_NPC_CONSTRUCTION_COMPLETE),
+                                                        Symbol(SOUND_UI_GENERIC_SELECTITEM)));
+}
+
+void SceneGame::CheckForGotoWorkMessages()
+{
+    struct Reminder {
+        const Career* m_Career;
+        std::shared_ptr<ZebRecord> m_First;
+        int m_Count;
+    };
+    std::vector<Reminder> reminders;
+    for (const auto& entry : m_Zebs.GetZebs()) {
+        ZebObject* zeb = entry.second.get();
+        if (!zeb || !zeb->GoToWorkMessageNeeded())
+            continue;
+        zeb->GotoWorkMessageShown();
+        const Career* career = zeb->GetZebRecord() ? zeb->GetZebRecord()->GetCareer() : nullptr;
+        bool counted = false;
+        for (Reminder& reminder : reminders) {
+            if (reminder.m_Career == career) {
+                ++reminder.m_Count;
+                counted = true;
+                break;
+            }
+        }
+        if (!counted)
+            reminders.push_back({ career, zeb->GetRecordPointer(), 1 });
+    }
+    for (const Reminder& reminder : reminders) {
+        EventsShowOnGameLayer(reminder.m_Count == 1 ? MessageBox::CreateGoToWorkReminder(reminder.m_First)
+                                                    : MessageBox::CreateGoToWorkReminder(reminder.m_Career,
+                                                                                         reminder.m_Count));
+    }
+}
+
+void SceneGame::CheckChallengeDialogTrigger()
+{
+    Triggers& triggers = Triggers::Get();
+    Symbol value;
+    if (triggers.IsTriggered(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_DIALOG), value)) {
+        if (NotificationDirector* director = GetNotificationDirector())
+            director->Add(
+                { "CareerChallengeDialog", NotificationDirector::kTypeDialog, "hud_event_education_challenge", {} });
+    }
+    if (triggers.IsTriggered(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_MSG), value))
+        MessageBox::CreateMessage(Symbol("STRING_SCHOOL_CHALLENGE_TITLE"), Symbol("STRING_SCHOOL_CHALLENGE_TIP"),
+                                  Symbol());
+    if (TimedEventData* events = TimedEventData::Get())
+        events->ShowTriggeredNotifications();
+}
+
+NotificationDirector* SceneGame::GetNotificationDirector() const
+{
+    Application* application = Application::Get();
+    return application ? application->GetNotificationDirector().get() : nullptr;
+}
+
+HelpManager* SceneGame::GetHelpManager() const
+{
+    Application* application = Application::Get();
+    return application ? application->GetHelpManager() : nullptr;
+}
+
+bool SceneGame::IsPlayerAtHome() const
+{
+    if (m_WorldMode != kWorldHouse || !m_ZebWorld)
+        return false;
+    const IZebObject* player = GetPlayerZeb();
+    const ZebRecord* record = player ? player->GetZebRecord() : nullptr;
+    return record && record->GetHome() == m_ZebWorld->GetHouseID();
+}
+
+bool SceneGame::IsPlayerAtCommunityLot() const
+{
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (!save)
+        return false;
+    const auto house = save->GetHouseRecord(m_Location);
+    return house && house->IsCommunityLot();
+}
+
+// ---- provisional: bodies come with the scene camera ----
+void SceneGame::SetZoom(float /*zoom*/) {}
+float SceneGame::GetCameraMinZoom() const { return 0.0f; }
+void SceneGame::StartAnimatingCamera(const char* /*file*/) {}
+gamecamera::GameCameraAnimating* SceneGame::GetAnimatingCamera() const { return nullptr; }
+gamecamera::CameraTransition* SceneGame::GetCameraTransition() { return nullptr; }
+gamecamera::Frustum SceneGame::GetCameraFrustum() const { return {}; }
+// ---- provisional: the body comes with the seats and spots ----
+bool SceneGame::DancefloorContainsZebs(const ZebObject* /*a*/, const ZebObject* /*b*/) const { return false; }
+// ---- provisional: the body comes with the player's switching ----
+void SceneGame::SetPlayer(ZebObject* zeb)
+{
+    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame(); save && zeb)
+        save->SetPlayerZeb(zeb->GetID());
+}
+
+} // namespace qf::app

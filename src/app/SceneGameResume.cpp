@@ -1,0 +1,242 @@
+// The game scene's return to play: the people catch up with the real time
+// that passed while the scene was away, the player is greeted (or shown the
+// resume ad), a start from a notification is routed, and a new game plays its
+// town-map intro.
+#include "app/SceneGame.h"
+
+#include "SaveGame.h"
+#include "ZebRecord.h"
+#include "app/AppEngine.h"
+#include "app/Application.h"
+#include "game/Alarm.h"
+#include "game/Time.h"
+#include "goals/live/GoalKeeper.h"
+#include "goals/live/TimedEventData.h"
+#include "goals/live/WhatsNew.h"
+#include "maz/ui/MAZLayer.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "people/live/ZebObject.h"
+#include "qf/LocalNotification.h"
+#include "sound/GameSoundManager.h"
+#include "symbols/SymbolConstants.h"
+#include "symbols/Tweaks.h"
+#include "worldgrid/ZebWorld.h"
+#include "worldview/ui/HUDLayer.h"
+#include "worldview/ui/TownMapIcon.h"
+#include "worldview/ui/TownMapIconLayer.h"
+#include "worldview/ui/gamecamera/GameCameraAnimating.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace qf::app {
+
+namespace {
+
+// The home icon's mode while the intro shows the player's home.
+constexpr int kResumeHomeIconIntroMode = 8;
+constexpr std::string_view kResumeLayoutTrigger = "layout:";
+
+// Neither showing a notification nor holding any back.
+bool ResumeDirectorIdle(const NotificationDirector& director)
+{
+    return director.GetActiveNotification() == nullptr && director.GetQueue().empty();
+}
+
+TownMapIconLayer* ResumeTownMapIcons()
+{
+    GameLayer* layer = GameLayer::GetInstance();
+    return layer ? layer->GetTownMapIconLayer() : nullptr;
+}
+
+// Seconds from the person's time stamp (whole seconds) to `now`.
+float ResumeElapsed(const ZebObject& zeb, int64_t now)
+{
+    return float(now - zeb.m_LastUpdateTime / 1000);
+}
+
+} // namespace
+
+bool SceneGame::sort_by_support_action(ZebObject* a, ZebObject* b)
+{
+    return !a->IsDoingSupportAction() && b->IsDoingSupportAction();
+}
+
+void SceneGame::RestoreRealTimeActionStateOnAllActiveZebs()
+{
+    std::vector<ZebObject*> pass;
+    for (const auto& entry : m_Zebs.GetActive()) {
+        entry.second->m_Restoring = true;
+        pass.push_back(entry.second);
+    }
+    std::stable_sort(pass.begin(), pass.end(), &SceneGame::sort_by_support_action);
+
+    const int64_t now = Time::Get().NowUTC();
+    const Symbol house = m_ZebWorld ? m_ZebWorld->GetHouseID() : Symbol();
+    const Symbol sync(PHASE_SYNC);
+    std::vector<ZebObject*> next;
+    for (int passes = 0; passes < kMaxCatchUpPasses && !pass.empty(); ++passes) {
+        next.clear();
+        for (ZebObject* zeb : pass) {
+            if (!zeb->IsPersistenceValid(house))
+                continue;
+            if (!zeb->RestoreRealTimeActionState(ResumeElapsed(*zeb, now)))
+                continue;
+            // Waiting on a partner that is already up to date gains nothing.
+            if (zeb->GetZebPhaseID() == sync) {
+                const auto* partner = dynamic_cast<const ZebObject*>(zeb->GetActionAssociatedZeb());
+                if (partner && partner->m_LastUpdateTime >= now * 1000)
+                    continue;
+            }
+            next.push_back(zeb);
+        }
+        pass.swap(next);
+    }
+
+    for (const auto& entry : m_Zebs.GetActive()) {
+        entry.second->PostRestoreRealTimeActionState(ResumeElapsed(*entry.second, now));
+        entry.second->m_Restoring = false;
+    }
+}
+
+void SceneGame::OnAppResume()
+{
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (save) {
+        save->CleanoutExpiredAlarms();
+        save->LogStartupTelemetry();
+    }
+    if (!TryShowWelcomeBack())
+        OnWelcomeDialogClosed();
+
+    Application* application = Application::Get();
+    if (application && application->GetCrashCount() >= 1) {
+        if (save)
+            save->CancelAllAlarms();
+        LocalNotification::CancelAllScheduledNotifications();
+        if (TimedEventData* events = TimedEventData::Get())
+            events->m_ReprocessTriggers = true;
+    }
+
+    AppEngine* engine = GetEngine();
+    Alarm::AlarmData alarm;
+    if (m_GoalKeeper->IsForceSpendLPGoalActive() || !engine || !engine->GetStartupAlarmData(alarm))
+        return;
+    if (ZebObject* named = alarm.m_ZebId != Symbol() ? GetZeb(alarm.m_ZebId) : nullptr) {
+        SetPlayer(named);
+        if (named->m_InScene)
+            SetCameraLookAt(named);
+    }
+    const Symbol shown = m_ZebWorld ? m_ZebWorld->GetHouseID() : Symbol();
+    NotificationDirector* director = GetNotificationDirector();
+    if (alarm.m_SceneId == Symbol() || alarm.m_SceneId == shown || (director && !ResumeDirectorIdle(*director)))
+        return;
+    if (alarm.m_SceneId == Symbol(TOWN))
+        ChangeSceneWithFade(2, 98, alarm.m_SceneId);
+    else
+        ChangeSceneWithFade(2, -1, alarm.m_SceneId);
+}
+
+bool SceneGame::TryShowWelcomeBack()
+{
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    NotificationDirector* director = GetNotificationDirector();
+    WhatsNew* whatsNew = WhatsNew::GetInstance();
+    bool queued = false;
+    if (save && !save->IsTutorialDisabled(Symbol(TUTORIAL_TOWNVALUE))) {
+        if (whatsNew)
+            whatsNew->SkipCurrent();
+    } else {
+        if (whatsNew && whatsNew->ShouldShow())
+            whatsNew->ShowNotification();
+        if (Time::Get().HasSecondsElapsedSinceLastSnapshot(Tweaks::UI_WELCOMEBACK_BREAK)) {
+            if (!ShowResumeInterstitial() && director && ResumeDirectorIdle(*director)) {
+                director->AddWelcomeBackDialog([this] { OnWelcomeDialogClosed(); });
+                queued = true;
+            }
+        }
+    }
+    if (save && director && save->ShouldShowCloudsaveUpdateDialog())
+        director->AddCloudsaveUpdateDialog();
+    return queued;
+}
+
+void SceneGame::OnWelcomeDialogClosed()
+{
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (!save)
+        return;
+    if (save->IsInspireAllZebsSet()) {
+        MaxMotivesForAll();
+        save->SetInspireAllZebs(false);
+    }
+    if (save->IsInactivityPresentTime(true))
+        save->GiveInactivityPresent();
+}
+
+bool SceneGame::ShowResumeInterstitial()
+{
+    // The ad views report no ad held ready yet, so the greeting is shown.
+    return false;
+}
+
+void SceneGame::StartTownmapIntro()
+{
+    if (TownMapIconLayer* icons = ResumeTownMapIcons()) {
+        icons->SetTownMapIconIntroLevel(1);
+        if (const std::shared_ptr<TownMapIcon> home = icons->GetHomeIcon())
+            home->SetMode(kResumeHomeIconIntroMode);
+    }
+    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
+        save->SetBuildingRewardTimeMillis(Symbol(OBJECT_MM_PLAYER_HOME), -1);
+    StartAnimatingCamera(kIntroCameraFile);
+    if (gamecamera::GameCameraAnimating* camera = GetAnimatingCamera())
+        camera->StartAnim(Symbol("ANIM_TOWNMAP_INTRO_CAMERA"), 0);
+    if (Application* application = Application::Get())
+        application->AddSelectSaveLayer();
+}
+
+void SceneGame::FireIntroTrigger(const std::string& text)
+{
+    if (std::string_view(text).substr(0, kResumeLayoutTrigger.size()) == kResumeLayoutTrigger) {
+        GameLayer* layer = GameLayer::GetInstance();
+        if (HUDLayer* hud = layer ? layer->GetHUDLayer() : nullptr)
+            hud->DisplaySpecificLayoutOnly(text.substr(kResumeLayoutTrigger.size()));
+    } else if (text == "pause") {
+        if (gamecamera::GameCameraAnimating* camera = GetAnimatingCamera())
+            camera->SetAnimSpeed(0);
+    } else if (text == "icon") {
+        if (TownMapIconLayer* icons = ResumeTownMapIcons())
+            icons->SetTownMapIconIntroLevel(2);
+    }
+}
+
+void SceneGame::EndTownmapIntro()
+{
+    m_StateAfterLoading = 0;
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (save)
+        save->EnableMetascore(true);
+    if (ZebObject* player = save ? GetZeb(save->GetPlayerZeb()) : nullptr) {
+        player->m_NeedsAdjustment = true;
+        player->ClearActionQueue();
+        player->Serialize(false);
+        if (ZebRecord* record = player->GetZebRecord())
+            record->SetMapLocation(record->GetHome());
+        player->SetMotiveLevel(Symbol(MOTIVE_BLADDER), Tweaks::PLAYER_TUTE_BLADDER_LEVEL);
+    }
+    AppEngine* engine = GetEngine();
+    if (save) {
+        save->SetExistence(SaveGame::kMansionComplete);
+        if (engine)
+            engine->SaveWhenSafe();
+        save->SetBuildingRewardTimeMillis(Symbol(OBJECT_MM_PLAYER_HOME), 0);
+    }
+    if (engine)
+        engine->LoadMAZNew(MAZRandomise::kNewZeb);
+    sound::GameSoundManager::GetInstance().PlaySound2D(Symbol(SOUND_UI_MAINMENU_PLAYBUTTON));
+}
+
+} // namespace qf::app
