@@ -1,6 +1,7 @@
 // Feeds fuzzed pointer sequences, frames and calls into a screen with a
 // scrolling area around a list, buttons and a progress bar, and checks after
-// every step that the area's offset and velocity stay finite.
+// every step that the area's offset and velocity stay finite and that it
+// tracks a pointer exactly while a gesture is under way.
 //
 // Input: a first byte of options (bit 0: a horizontal area, else vertical;
 // bit 1: low friction; bit 2: the area centres content that fits), then
@@ -150,7 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             else
                 WidgetFuzzCall(screen, high & 3, argument);
         }
-        if (!std::isfinite(screen.m_Area->GetScrollOffset()) || !std::isfinite(screen.m_Area->GetVelocity()))
+        const Scrollable& area = *screen.m_Area;
+        if (!std::isfinite(area.GetScrollOffset()) || !std::isfinite(area.GetVelocity()))
+            __builtin_trap();
+        // A gesture is under way exactly while a pointer is tracked.
+        if ((area.GetGestureState() == Scrollable::GestureIdle) != (area.GetTrackedPointer() == -1))
             __builtin_trap();
     }
     return 0;
