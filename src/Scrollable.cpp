@@ -517,8 +517,16 @@ bool Scrollable::OnNodeAddEvent(const Event& event)
 
 bool Scrollable::HitsArrow(const NodePtr& region, const NodePtr& arrow, int x, int y)
 {
-    if (!region || !arrow || !region->GetVisible())
+    if (!region || !arrow)
         return false;
+    // A hidden arrow hides its region too: the press then goes to the
+    // content under it.
+    for (const scene2d_new::Node* node = region.get(); node != nullptr; node = node->GetParent()) {
+        if (!node->GetVisible())
+            return false;
+        if (node == arrow.get())
+            break;
+    }
     // The hit test takes a point in the region's parent's space. That parent
     // is the arrow for a TOUCHREGION child, but the area (or whatever holds
     // the arrow) when the arrow is its own region.

@@ -510,6 +510,28 @@ TEST(Scrollable, AHeldArrowMovesTwoHundredUnitsASecondAndStopsAtTheEnds)
     }
 }
 
+TEST(Scrollable, AHiddenArrowLeavesThePressToTheContent)
+{
+    ScrollRig rig(Scrollable::OptionHorizontal, 800.0f);
+    auto arrow = MakeScrollNode<scene2d_new::Group>("ARROW_LEFT");
+    arrow->SetBox(0.0f, 0.0f, 30.0f, 50.0f, false);
+    auto region = MakeScrollNode<scene2d_new::Group>("TOUCHREGION");
+    region->SetBox(0.0f, 0.0f, 30.0f, 50.0f, false);
+    arrow->AppendChild(region);
+    rig.m_Area->AppendChild(arrow);
+    // At offset 0 the leading arrow is hidden; its region lies over the button.
+    rig.m_Area->SnapToOffset(0.0f);
+    ASSERT_FALSE(arrow->GetVisible());
+    rig.Press(20.0f, 20.0f);
+    EXPECT_EQ(rig.m_Area->GetGestureState(), Scrollable::GesturePressed);
+    EXPECT_EQ(rig.m_Button->GetState(), UIButton::ButtonStatePressing);
+    rig.Release(20.0f, 20.0f);
+    // Shown again, it takes the press.
+    rig.m_Area->SnapToOffset(100.0f);
+    rig.Press(20.0f, 20.0f);
+    EXPECT_EQ(rig.m_Area->GetGestureState(), Scrollable::GestureLeadingArrow);
+}
+
 TEST(Scrollable, ArrowsShowOnlyWhereTheContentCanMove)
 {
     ScrollRig rig(Scrollable::OptionHorizontal, 800.0f);
