@@ -6,10 +6,16 @@ namespace qf::app {
 const wchar_t _RefreshEventName[] = L"RefreshEventName";
 const wchar_t _SafeRemoveEventName[] = L"SafeRemoveEvent";
 const wchar_t _ZebChangedEventName[] = L"ZebChangedEvent";
+const wchar_t _ScrollDraggingEventName[] = L"ScrollDraggingEvent";
 
 std::shared_ptr<Event> RefreshEvent::Clone() const
 {
     return std::make_shared<RefreshEvent>(*this);
+}
+
+std::shared_ptr<Event> ScrollDraggingEvent::Clone() const
+{
+    return std::make_shared<ScrollDraggingEvent>(*this);
 }
 
 std::shared_ptr<Event> ZebChangedEvent::Clone() const

@@ -30,6 +30,7 @@ enum GameUIEventIdentifier : int32_t {
 extern const wchar_t _RefreshEventName[];
 extern const wchar_t _SafeRemoveEventName[];
 extern const wchar_t _ZebChangedEventName[];
+extern const wchar_t _ScrollDraggingEventName[];
 
 // Asks widgets to show their data again; bits 1 and 2 of the flags ask
 // receivers to rebuild their lists, 0 is a plain refresh.
@@ -40,6 +41,14 @@ public:
     std::shared_ptr<Event> Clone() const override;
 
     uint8_t m_Flags;
+};
+
+// A scrolling area started dragging: posted up to its ancestors, then sent
+// to its descendants, so that areas still deciding give the gesture up; no
+// data.
+class ScrollDraggingEvent : public BaseEvent<EventScrollDragging, _ScrollDraggingEventName> {
+public:
+    std::shared_ptr<Event> Clone() const override;
 };
 
 // Tells the game layers that the scene's people changed; no data.

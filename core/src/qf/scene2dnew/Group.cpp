@@ -273,13 +273,18 @@ void Group::OnUpdate(const Timestep& timestep)
     {
         GroupChildSnapshot snapshot(m_Children, false);
         for (Node* child : snapshot) {
-            if (child != nullptr)
+            if (child != nullptr && IsChildUpdated(*child))
                 child->OnUpdate(timestep);
         }
     }
     m_KeptAlive.clear();
     if (m_Visible)
         m_Flags &= ~(FlagChildrenReevaluate | FlagChildrenTranslate);
+}
+
+bool Group::IsChildUpdated(const Node&) const
+{
+    return true;
 }
 
 void Group::CalculateChildLayouts()

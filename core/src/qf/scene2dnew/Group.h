@@ -68,6 +68,10 @@ public:
     float GetPendingOffsetX() const { return m_PendingOffsetX; }
     float GetPendingOffsetY() const { return m_PendingOffsetY; }
 
+protected:
+    // Whether the group's update reaches `child`; every child does here.
+    virtual bool IsChildUpdated(const Node& child) const;
+
 private:
     // Inserts `child` at `position`, links it and tells the group.
     void Adopt(std::vector<NodePtr>::const_iterator position, const NodePtr& child);
