@@ -13,14 +13,10 @@
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "qf/scene2dnew/Rect.h"
 
-#include "microedition/m3g/Background.h"
-#include "platform/opengles/ContextBinder.h"
-#include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/OpenGLESRenderer.h"
-#include "qf/renderer/RenderBufferGLES.h"
 
-#include "OffscreenGL.h"
+#include "LayerMesaFrame.h"
+#include "ListTestSupport.h"
 #include "ReferenceImage.h"
 
 #include <gtest/gtest.h>
@@ -93,25 +89,10 @@ std::shared_ptr<ProgressBar> WidgetsProgressBar()
     return bar;
 }
 
-class WidgetsMesaBinder : public gles::ContextBinder {
-public:
-    void Bind() override {}
-    void Present(const Ref<prism::IRenderBuffer>&) override {}
-};
-
 TEST(WidgetsOnMesa, ADraggedListAndAHalfFullBarDrawAsTheReference)
 {
-    zt::OffscreenGL gl(2, 64, 64);
-    ASSERT_TRUE(gl.IsReady());
-    WidgetsMesaBinder binder;
-    boost::intrusive_ptr<::m3g::OpenGLESRenderer> renderer = new ::m3g::OpenGLESRenderer(&binder);
-    std::shared_ptr<m3g::IFrameBuffer> frame = renderer->CreateFrameBuffer();
-    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kWidgetsMesaWidth, kWidgetsMesaHeight, 0));
-    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kWidgetsMesaWidth, kWidgetsMesaHeight, 16, 0));
-    ASSERT_TRUE(frame->IsValid());
-    boost::intrusive_ptr<::m3g::Background> background = new ::m3g::Background();
-    background->SetColor(static_cast<int>(0xFF000000u));
-
+    zt::LayerMesaFrame frame(kWidgetsMesaWidth, kWidgetsMesaHeight);
+    ASSERT_TRUE(frame.IsValid());
     {
         LayoutLayer layer("widgets");
         layer.SetSize(kWidgetsMesaWidth, kWidgetsMesaHeight);
@@ -124,9 +105,8 @@ TEST(WidgetsOnMesa, ADraggedListAndAHalfFullBarDrawAsTheReference)
         area->SetScrolledNode(list);
         list->SetPackFunction([](UIList& l, float& w, float& h) { UIList::PackVertically(l, w, h, 0); });
         for (int i = 0; i < kWidgetsItemCount; ++i) {
-            auto item = std::make_shared<UIListItem>(Symbol(("ITEM_" + std::to_string(i)).c_str()), nullptr);
-            item->Init();
-            item->SetBox(0.0f, 0.0f, kWidgetsAreaWidth, kWidgetsItemHeight, false);
+            auto item =
+                zt::MakeTestListItem(("ITEM_" + std::to_string(i)).c_str(), kWidgetsAreaWidth, kWidgetsItemHeight);
             // One unit of gap at the bottom of each item shows the rows apart.
             item->AppendChild(WidgetsRect({0, 0, 0, 0, 0, -1, 1, 1}, kWidgetsItemColours[i % 5]));
             list->AddListItem(item);
@@ -157,13 +137,8 @@ TEST(WidgetsOnMesa, ADraggedListAndAHalfFullBarDrawAsTheReference)
         EXPECT_LT(offset, area->GetRange());
         EXPECT_NE(area->GetVelocity(), 0.0f);
 
-        renderer->Bind(frame);
-        renderer->Clear(background.get());
-        layer.OnPrepare(renderer);
-        layer.OnDraw(renderer);
-        renderer->Release();
         m3g::FramePixels pixels;
-        ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+        ASSERT_TRUE(frame.Draw(layer, pixels));
 
         // The item under a point of the area: content coordinate = y - top + offset.
         const auto itemColourAt = [offset](int py) {
@@ -198,9 +173,6 @@ TEST(WidgetsOnMesa, ADraggedListAndAHalfFullBarDrawAsTheReference)
         }
         EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/testdata/gl-references/DraggedListAndHalfBar.png"));
     }
-    renderer.reset();
-    frame.reset();
-    gles::ContextBinder::CollectGarbage();
 }
 
 } // namespace
