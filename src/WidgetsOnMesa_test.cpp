@@ -1,27 +1,41 @@
 // The toolkit's widgets drawn on a real offscreen context: a list of 50 items in a scrolling
-// area after a drag and a few coasting frames, and a progress bar at one half, against a
-// reference picture and probes computed from where the content came to rest.
+// area after a drag and a few coasting frames, a progress bar at one half, and a focused text
+// field with two typed characters laid over the frame as the presenting view does, against a
+// reference picture and probes computed from where the content came to rest. It runs in a child
+// process, since the platform object that the field needs stays for the process.
 #include "LayoutLayer.h"
 #include "LayoutLayerRoot.h"
 #include "ProgressBar.h"
 #include "Scrollable.h"
 #include "UIList.h"
+#include "TextInputWidget.h"
 #include "UIListItem.h"
+#include "platform/linux/freetype/FreeTypeFace.h"
+#include "platform/linux/host/TextInput.h"
+#include "platform/linux/host/TextInputOverlay.h"
+#include "qf/ITextInputView.h"
+#include "qf/Platform.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/AnimationClip.h"
+#include "qf/scene2dnew/FontDescription.h"
+#include "qf/scene2dnew/FontUIFont.h"
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "qf/scene2dnew/Rect.h"
+#include "qf/scene2dnew/TextNode.h"
 
 #include "qf/renderer/FramePixels.h"
 
 #include "LayerMesaFrame.h"
 #include "ListTestSupport.h"
 #include "ReferenceImage.h"
+#include "TestProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +44,10 @@ namespace qf::app {
 namespace {
 
 using scene2d_new::layouts::AnimationClip;
+using scene2d_new::layouts::FontDescription;
 using scene2d_new::layouts::LayoutEntity;
 using scene2d_new::layouts::SubLayoutEntity;
+using scene2d_new::layouts::TextEntity;
 
 constexpr int kWidgetsMesaWidth = 200;
 constexpr int kWidgetsMesaHeight = 240;
@@ -47,6 +63,10 @@ constexpr uint32_t kWidgetsItemColours[] = {0xE04040FFu, 0x40C040FFu, 0x4060E0FF
 constexpr uint32_t kWidgetsBackground = 0x000000FFu;
 constexpr uint32_t kWidgetsBarTrack = 0x808080FFu;
 constexpr uint32_t kWidgetsBarFill = 0x20E0E0FFu;
+// The native field's own look.
+constexpr uint32_t kWidgetsFieldBox = 0xFFFFFFFFu;
+constexpr uint32_t kWidgetsFieldBorder = 0xB0B0B0FFu;
+constexpr uint32_t kWidgetsFieldCaret = 0x007AFFFFu;
 
 Color WidgetsColour(uint32_t rgba)
 {
@@ -89,10 +109,40 @@ std::shared_ptr<ProgressBar> WidgetsProgressBar()
     return bar;
 }
 
-TEST(WidgetsOnMesa, ADraggedListAndAHalfFullBarDrawAsTheReference)
+// The published sans font at `size` points.
+std::shared_ptr<FontUIFont> WidgetsFont(float size)
 {
+    std::ifstream file(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/fonts/DejaVuSans.ttf", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::shared_ptr<FreeTypeFace> face = FreeTypeFace::OpenBytes(std::move(bytes));
+    return face ? std::make_shared<FontUIFont>("DejaVuSans", size, std::move(face)) : nullptr;
+}
+
+// A field 70 by 34 at (120, 40) whose black text node, inset by 5, has `font`.
+std::shared_ptr<TextInputWidget> WidgetsTextField(const FontDescription& font)
+{
+    auto textEntity = std::make_shared<TextEntity>();
+    textEntity->SetRect({5, 5, 0, 0, -5, -5, 1, 1});
+    textEntity->SetVisible(true);
+    textEntity->m_FontDescription = &font;
+    auto field = std::make_shared<TextInputWidget>(nullptr);
+    field->SetBox(120.0f, 40.0f, 70.0f, 34.0f, false);
+    auto text = std::make_shared<scene2d_new::Text>(textEntity);
+    // The field takes the text node's colour.
+    text->SetColor(Color(0, 0, 0, 255));
+    field->AppendChild(text);
+    return field;
+}
+
+void RunWidgetsOnMesa()
+{
+    Platform::SetMainThread();
     zt::LayerMesaFrame frame(kWidgetsMesaWidth, kWidgetsMesaHeight);
     ASSERT_TRUE(frame.IsValid());
+    FontDescription fieldFont;
+    fieldFont.m_Font = WidgetsFont(16.0f);
+    ASSERT_TRUE(fieldFont.m_Font);
+    TextInputOverlay overlay;
     {
         LayoutLayer layer("widgets");
         layer.SetSize(kWidgetsMesaWidth, kWidgetsMesaHeight);
@@ -116,29 +166,47 @@ TEST(WidgetsOnMesa, ADraggedListAndAHalfFullBarDrawAsTheReference)
 
         auto bar = WidgetsProgressBar();
         layer.AddLayoutChild(bar);
-        layer.OnUpdate(Timestep(16));
+        auto field = WidgetsTextField(fieldFont);
+        layer.AddLayoutChild(field);
+        field->Setup(L"", -1);
+        m3g::FramePixels pixels;
+        // A game frame: the update, then the drawing, which shows the field from the second on.
+        const auto gameFrame = [&layer, &frame, &pixels] {
+            layer.OnUpdate(Timestep(16));
+            ASSERT_TRUE(frame.Draw(layer, pixels));
+        };
+        gameFrame();
         bar->SetProgress(0.5f);
+        gameFrame();
+        field->Focus();
+        ASSERT_TRUE(field->GetView()->HasFocus());
+        auto* host = static_cast<TextInput*>(field->GetView()->GetViewHandle().m_View);
+        host->InsertText(L"A");
+        host->InsertText(L"T");
 
         // A drag upwards of 90 units over six frames, then four frames of coasting.
         const float x = kWidgetsAreaLeft + 50.0f;
         float y = kWidgetsAreaTop + 180.0f;
         layer.OnEvent(PointerPressEvent(x, y, 0));
-        layer.OnUpdate(Timestep(16));
+        gameFrame();
         for (int step = 0; step < 6; ++step) {
             y -= 15.0f;
             layer.OnEvent(PointerMoveEvent(x, y, 0));
-            layer.OnUpdate(Timestep(16));
+            gameFrame();
         }
         layer.OnEvent(PointerReleaseEvent(x, y, 0));
-        for (int coast = 0; coast < 4; ++coast)
-            layer.OnUpdate(Timestep(16));
+        for (int coast = 0; coast < 3; ++coast)
+            gameFrame();
+        layer.OnUpdate(Timestep(16));
+        ASSERT_TRUE(field->GetView()->IsVisible());
+        ASSERT_TRUE(frame.Draw(layer, pixels, [&overlay](uint32_t buffer, int width, int height) {
+            EXPECT_EQ(overlay.Draw(buffer, width, height, 1), 1);
+        }));
         const float offset = area->GetScrollOffset();
         EXPECT_GT(offset, 90.0f);
         EXPECT_LT(offset, area->GetRange());
         EXPECT_NE(area->GetVelocity(), 0.0f);
 
-        m3g::FramePixels pixels;
-        ASSERT_TRUE(frame.Draw(layer, pixels));
 
         // The item under a point of the area: content coordinate = y - top + offset.
         const auto itemColourAt = [offset](int py) {
@@ -171,8 +239,33 @@ TEST(WidgetsOnMesa, ADraggedListAndAHalfFullBarDrawAsTheReference)
                 continue;
             EXPECT_EQ(pixels.GetPixel(60, py), itemColourAt(py)) << "row " << py;
         }
-        EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/testdata/gl-references/DraggedListAndHalfBar.png"));
+        // The field: its border and box around the text line, the two characters and the caret.
+        const BaseRectangle<int> box = field->GetFieldBounds();
+        ASSERT_GT(box.height, 10);
+        EXPECT_EQ(pixels.GetPixel(box.x, box.y), kWidgetsFieldBorder);
+        EXPECT_EQ(pixels.GetPixel(box.x + box.width - 1, box.y + box.height - 1), kWidgetsFieldBorder);
+        EXPECT_EQ(pixels.GetPixel(box.x + box.width - 4, box.y + box.height / 2), kWidgetsFieldBox);
+        int textPixels = 0;
+        int caretPixels = 0;
+        for (int py = box.y; py < box.y + box.height; ++py) {
+            for (int px = box.x; px < box.x + box.width; ++px) {
+                // Black text, smoothed at its edges: the dark pixels.
+                const uint32_t pixel = pixels.GetPixel(px, py);
+                const bool dark = (pixel >> 24) < 0x60 && ((pixel >> 16) & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60;
+                textPixels += dark ? 1 : 0;
+                caretPixels += pixel == kWidgetsFieldCaret ? 1 : 0;
+            }
+        }
+        EXPECT_GT(textPixels, 10);
+        EXPECT_GT(caretPixels, 10);
+        EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/testdata/gl-references/DraggedListBarAndField.png"));
+        overlay.Release();
     }
+}
+
+TEST(WidgetsOnMesa, ADraggedListAHalfFullBarAndAFocusedFieldDrawAsTheReference)
+{
+    zt::RunInChildProcess(&RunWidgetsOnMesa);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include "OffscreenGL.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace zt {
@@ -43,14 +45,23 @@ public:
 
     bool IsValid() const { return m_GL.IsReady() && m_Frame && m_Frame->IsValid(); }
 
-    // Clears the frame, prepares and draws the layer, and reads the frame back.
-    bool Draw(qf::app::LayoutLayer& layer, qf::m3g::FramePixels& pixels)
+    // Clears the frame, prepares and draws the layer, lets `overDraw` draw into the colour
+    // buffer (its GL name, width and height) as a presenting view would, and reads the frame
+    // back.
+    bool Draw(qf::app::LayoutLayer& layer, qf::m3g::FramePixels& pixels,
+              const std::function<void(uint32_t, int, int)>& overDraw = {})
     {
         m_Renderer->Bind(m_Frame);
         m_Renderer->Clear(m_Background.get());
         layer.OnPrepare(m_Renderer);
         layer.OnDraw(m_Renderer);
         m_Renderer->Release();
+        if (overDraw) {
+            auto* colour = dynamic_cast<qf::m3g::RenderBufferGLES*>(m_Frame->GetColorBuffer().get());
+            if (colour == nullptr)
+                return false;
+            overDraw(colour->GetName(), colour->GetWidth(), colour->GetHeight());
+        }
         return m_Renderer->ReadPixels(m_Frame, pixels);
     }
 
