@@ -139,61 +139,72 @@ bool Scrollable::CanScrollY() const
            ExtentOf(m_Viewport, false) < ExtentOf(m_ScrolledNode.get(), false);
 }
 
-float Scrollable::CentredOffset(float coordinate, float viewportExtent, float contentExtent)
+bool Scrollable::CanCentreOn(bool horizontal, float coordinate) const
 {
+    // An area with both bits moves horizontally only.
+    if (!m_ScrolledNode || std::isnan(coordinate))
+        return false;
+    return horizontal ? IsHorizontal() : !IsHorizontal() && (m_Options & OptionVertical) != 0;
+}
+
+float Scrollable::CentredOffset(bool horizontal, float coordinate) const
+{
+    const float viewportExtent = ExtentOf(m_Viewport, horizontal);
+    const float contentExtent = ExtentOf(m_ScrolledNode.get(), horizontal);
     return std::max(std::min(coordinate - viewportExtent * 0.5f, contentExtent - viewportExtent), 0.0f);
+}
+
+float Scrollable::ClampedOffset(float offset) const
+{
+    if (offset < 0.0f)
+        return 0.0f;
+    return std::min(offset, std::max(GetContentExtent() - GetViewportExtent(), 0.0f));
+}
+
+void Scrollable::StartMoveTo(float offset)
+{
+    m_TargetOffset = offset;
+    m_Velocity = 0.0f;
+    m_Flags |= FlagMovingToTarget;
+}
+
+void Scrollable::SnapTo(float offset)
+{
+    m_ScrollOffset = offset;
+    m_Velocity = 0.0f;
+    m_Flags &= ~FlagMovingToTarget;
+    SetScrollPosition();
 }
 
 void Scrollable::MoveCenterToX(float x)
 {
-    if (!m_ScrolledNode || !IsHorizontal() || std::isnan(x))
-        return;
-    m_TargetOffset = CentredOffset(x, ExtentOf(m_Viewport, true), ExtentOf(m_ScrolledNode.get(), true));
-    m_Velocity = 0.0f;
-    m_Flags |= FlagMovingToTarget;
+    if (CanCentreOn(true, x))
+        StartMoveTo(CentredOffset(true, x));
 }
 
 void Scrollable::MoveCenterToY(float y)
 {
-    if (!m_ScrolledNode || IsHorizontal() || (m_Options & OptionVertical) == 0 || std::isnan(y))
-        return;
-    m_TargetOffset = CentredOffset(y, ExtentOf(m_Viewport, false), ExtentOf(m_ScrolledNode.get(), false));
-    m_Velocity = 0.0f;
-    m_Flags |= FlagMovingToTarget;
+    if (CanCentreOn(false, y))
+        StartMoveTo(CentredOffset(false, y));
 }
 
 void Scrollable::SnapCenterToX(float x)
 {
-    if (!m_ScrolledNode || !IsHorizontal() || std::isnan(x))
-        return;
-    m_ScrollOffset = CentredOffset(x, ExtentOf(m_Viewport, true), ExtentOf(m_ScrolledNode.get(), true));
-    m_Flags &= ~FlagMovingToTarget;
-    m_Velocity = 0.0f;
-    SetScrollPosition();
+    if (CanCentreOn(true, x))
+        SnapTo(CentredOffset(true, x));
 }
 
 void Scrollable::SnapCenterToY(float y)
 {
-    if (!m_ScrolledNode || IsHorizontal() || (m_Options & OptionVertical) == 0 || std::isnan(y))
-        return;
-    m_ScrollOffset = CentredOffset(y, ExtentOf(m_Viewport, false), ExtentOf(m_ScrolledNode.get(), false));
-    m_Flags &= ~FlagMovingToTarget;
-    m_Velocity = 0.0f;
-    SetScrollPosition();
+    if (CanCentreOn(false, y))
+        SnapTo(CentredOffset(false, y));
 }
 
 void Scrollable::SnapToOffset(float offset)
 {
     // A NaN offset is refused: it would leave the content nowhere.
-    if (!m_ScrolledNode || std::isnan(offset))
-        return;
-    if (offset < 0.0f)
-        m_ScrollOffset = 0.0f;
-    else
-        m_ScrollOffset = std::min(offset, std::max(GetContentExtent() - GetViewportExtent(), 0.0f));
-    m_Velocity = 0.0f;
-    m_Flags &= ~FlagMovingToTarget;
-    SetScrollPosition();
+    if (m_ScrolledNode && !std::isnan(offset))
+        SnapTo(ClampedOffset(offset));
 }
 
 // --- applying the offset ------------------------------------------------------------------
@@ -283,13 +294,7 @@ void Scrollable::Repack()
         // packs against.
         widget->Repack();
         widget->Repack();
-        if (m_ScrollOffset < 0.0f)
-            m_ScrollOffset = 0.0f;
-        else
-            m_ScrollOffset = std::min(m_ScrollOffset, std::max(GetContentExtent() - GetViewportExtent(), 0.0f));
-        m_Velocity = 0.0f;
-        m_Flags &= ~FlagMovingToTarget;
-        SetScrollPosition();
+        SnapTo(ClampedOffset(m_ScrollOffset));
     }
     if (auto text = std::dynamic_pointer_cast<scene2d_new::Text>(m_ScrolledNode))
         text->SetBoxSize(static_cast<float>(text->GetContentWidth()), static_cast<float>(text->GetContentHeight()),
@@ -512,8 +517,16 @@ bool Scrollable::OnNodeAddEvent(const Event& event)
 
 bool Scrollable::HitsArrow(const NodePtr& region, const NodePtr& arrow, int x, int y)
 {
-    if (!region || !arrow || !region->GetVisible())
+    if (!region || !arrow)
         return false;
+    // A hidden arrow hides its region too: the press then goes to the
+    // content under it.
+    for (const scene2d_new::Node* node = region.get(); node != nullptr; node = node->GetParent()) {
+        if (!node->GetVisible())
+            return false;
+        if (node == arrow.get())
+            break;
+    }
     // The hit test takes a point in the region's parent's space. That parent
     // is the arrow for a TOUCHREGION child, but the area (or whatever holds
     // the arrow) when the arrow is its own region.

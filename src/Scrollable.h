@@ -142,8 +142,15 @@ protected:
     uint8_t m_Flags = 0;
 
 private:
+    // Content, no NaN, and the area moves along that axis.
+    bool CanCentreOn(bool horizontal, float coordinate) const;
     // The offset that centres `coordinate`, kept within the content.
-    static float CentredOffset(float coordinate, float viewportExtent, float contentExtent);
+    float CentredOffset(bool horizontal, float coordinate) const;
+    // 0 for a negative offset, else at most the range (0 when it fits).
+    float ClampedOffset(float offset) const;
+    // The animated move's start, and the immediate move.
+    void StartMoveTo(float offset);
+    void SnapTo(float offset);
     // Both extents of a node along one axis.
     static float ExtentOf(const scene2d_new::Node* node, bool horizontal);
     // Ends the gesture of the tracked pointer.

@@ -170,6 +170,12 @@ struct ScrollRig {
         Press(50.0f, 25.0f);
         Move(50.0f + dx, 25.0f + dy);
     }
+    // The same along x, and lets go without a frame between: no velocity.
+    void DragAndLetGo(float dx)
+    {
+        Drag(dx, 0.0f);
+        Release(50.0f + dx, 25.0f);
+    }
     float TranslationX() const
     {
         float x = 0.0f;
@@ -383,9 +389,7 @@ TEST(Scrollable, AnOvershootIsPulledBackWithExtraBraking)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
         ScrollRig rig(Scrollable::OptionHorizontal, 800.0f);
-        rig.Press(50.0f, 25.0f);
-        rig.Move(50.0f + c.m_Drag, 25.0f);
-        rig.Release(50.0f + c.m_Drag, 25.0f);
+        rig.DragAndLetGo(c.m_Drag);
         for (int i = 0; i < 10; ++i)
             rig.Frame(16);
         EXPECT_NEAR(rig.m_Area->GetScrollOffset(), c.m_Expect, 0.01f);
@@ -416,9 +420,7 @@ TEST(Scrollable, ALongFrameSpringsBackNoFurtherThanTheEnd)
     for (const Case& c : {Case{50.0f, 0.0f}, Case{-750.0f, 700.0f}}) {
         SCOPED_TRACE(c.m_Drag);
         ScrollRig rig(Scrollable::OptionHorizontal, 800.0f);
-        rig.Press(50.0f, 25.0f);
-        rig.Move(50.0f + c.m_Drag, 25.0f);
-        rig.Release(50.0f + c.m_Drag, 25.0f);
+        rig.DragAndLetGo(c.m_Drag);
         for (int i = 0; i < 50; ++i)
             rig.Frame(1000);
         EXPECT_EQ(rig.m_Area->GetScrollOffset(), c.m_Expect);
@@ -506,6 +508,28 @@ TEST(Scrollable, AHeldArrowMovesTwoHundredUnitsASecondAndStopsAtTheEnds)
         rig.Release(50.0f, 25.0f);
         EXPECT_EQ(rig.m_Area->GetGestureState(), Scrollable::GestureIdle);
     }
+}
+
+TEST(Scrollable, AHiddenArrowLeavesThePressToTheContent)
+{
+    ScrollRig rig(Scrollable::OptionHorizontal, 800.0f);
+    auto arrow = MakeScrollNode<scene2d_new::Group>("ARROW_LEFT");
+    arrow->SetBox(0.0f, 0.0f, 30.0f, 50.0f, false);
+    auto region = MakeScrollNode<scene2d_new::Group>("TOUCHREGION");
+    region->SetBox(0.0f, 0.0f, 30.0f, 50.0f, false);
+    arrow->AppendChild(region);
+    rig.m_Area->AppendChild(arrow);
+    // At offset 0 the leading arrow is hidden; its region lies over the button.
+    rig.m_Area->SnapToOffset(0.0f);
+    ASSERT_FALSE(arrow->GetVisible());
+    rig.Press(20.0f, 20.0f);
+    EXPECT_EQ(rig.m_Area->GetGestureState(), Scrollable::GesturePressed);
+    EXPECT_EQ(rig.m_Button->GetState(), UIButton::ButtonStatePressing);
+    rig.Release(20.0f, 20.0f);
+    // Shown again, it takes the press.
+    rig.m_Area->SnapToOffset(100.0f);
+    rig.Press(20.0f, 20.0f);
+    EXPECT_EQ(rig.m_Area->GetGestureState(), Scrollable::GestureLeadingArrow);
 }
 
 TEST(Scrollable, ArrowsShowOnlyWhereTheContentCanMove)
