@@ -60,6 +60,15 @@ public:
     TextInputScreen(const TextInputScreen&) = delete;
     TextInputScreen& operator=(const TextInputScreen&) = delete;
 
+    // A panel over the whole screen, for fields that move or hide with it.
+    std::shared_ptr<LayoutWidget> AddPanel()
+    {
+        auto panel = std::make_shared<LayoutWidget>();
+        panel->SetBox(0.0f, 0.0f, 480.0f, 320.0f, false);
+        m_Layer->GetLayoutRoot()->AppendChild(panel);
+        return panel;
+    }
+
     // A field widget at (x, y, width, height) with a text node inset by 10
     // and 5 units, set up with a prompt.
     std::shared_ptr<TextInputWidget> AddField(float x, float y, float width, float height, int32_t maximumLength,

@@ -1,6 +1,8 @@
 // The relay of the native text fields' events to the game thread.
 #include "TextInputEventRelay.h"
 
+#include "qf/ITextInputView.h"
+#include "qf/Platform.h"
 #include "qf/application/BaseApplication.h"
 
 namespace qf::app {
@@ -24,6 +26,20 @@ bool TextInputEventRelay::OnEvent(const Event& event)
     if (target != nullptr)
         target->OnEvent(event);
     return false;
+}
+
+std::shared_ptr<ITextInputView> TextInputEventRelay::CreateField(BaseRectangle<int> bounds)
+{
+    return ITextInputView::CreateTextInputView(&GetInstance(), bounds);
+}
+
+void TextInputEventRelay::RemoveField(std::shared_ptr<ITextInputView>& field)
+{
+    if (!field)
+        return;
+    if (Platform* platform = Platform::GetPlatform())
+        platform->RemoveView(field);
+    field.reset();
 }
 
 void TextInputEventRelay::SetTarget(IEventListener* target)

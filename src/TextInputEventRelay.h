@@ -6,9 +6,15 @@
 // gone, whichever thread lets go of its widget.
 #pragma once
 
+#include "qf/BaseRectangle.h"
 #include "qf/IEventListener.h"
 
 #include <atomic>
+#include <memory>
+
+namespace qf {
+class ITextInputView;
+}
 
 namespace qf::app {
 
@@ -20,6 +26,12 @@ public:
     // Hands the event on to the target (a copy is queued for the game
     // thread when the application runs one); not consumed here.
     bool OnEvent(const Event& event) override;
+
+    // A native field at `bounds` that reports to the relay; empty when the
+    // platform makes none.
+    static std::shared_ptr<ITextInputView> CreateField(BaseRectangle<int> bounds);
+    // Takes the field off the platform and lets go of it; nothing for none.
+    static void RemoveField(std::shared_ptr<ITextInputView>& field);
 
     // Where events go instead of the application's input listener; null
     // goes back to the application's. For hosts without the engine's

@@ -33,7 +33,7 @@ void TextInputLayer::Setup(const String& text, CompletionHandler handler)
     m_Handler = std::move(handler);
     if (m_View)
         return;
-    m_View = ITextInputView::CreateTextInputView(&TextInputEventRelay::GetInstance(), kTextInputLayerFieldBounds);
+    m_View = TextInputEventRelay::CreateField(kTextInputLayerFieldBounds);
     if (!m_View)
         return;
     m_View->SetFont(IFont::CreateDefaultFont(kTextInputLayerFontSize));
@@ -48,11 +48,7 @@ void TextInputLayer::Setup(const String& text, CompletionHandler handler)
 
 void TextInputLayer::CleanupTextEntry()
 {
-    if (!m_View)
-        return;
-    if (Platform* platform = Platform::GetPlatform())
-        platform->RemoveView(m_View);
-    m_View.reset();
+    TextInputEventRelay::RemoveField(m_View);
 }
 
 bool TextInputLayer::OnEvent(const Event& event)

@@ -123,8 +123,7 @@ TEST(TextInputLayer, AnyFieldsTextIsHeardAndTheRemovalAloneTakesTheField)
         layer->Setup(L"", nullptr);
         screen.m_Stack.Push(layer);
         // A text event of another field still fills the layer's text.
-        std::shared_ptr<ITextInputView> other =
-            ITextInputView::CreateTextInputView(&TextInputEventRelay::GetInstance(), BaseRectangle<int>{0, 0, 10, 10});
+        std::shared_ptr<ITextInputView> other = TextInputEventRelay::CreateField(BaseRectangle<int>{0, 0, 10, 10});
         layer->OnEvent(TextInputEvent(other.get(), L"elsewhere"));
         EXPECT_EQ(layer->GetText(), String(L"elsewhere"));
         EXPECT_TRUE(layer->GetView());

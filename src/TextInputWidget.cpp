@@ -33,16 +33,7 @@ TextInputWidget::TextInputWidget(const std::shared_ptr<scene2d_new::layouts::Lay
 
 TextInputWidget::~TextInputWidget()
 {
-    RemoveField();
-}
-
-void TextInputWidget::RemoveField()
-{
-    if (!m_View)
-        return;
-    if (Platform* platform = Platform::GetPlatform())
-        platform->RemoveView(m_View);
-    m_View.reset();
+    TextInputEventRelay::RemoveField(m_View);
 }
 
 // --- set-up and texts ---------------------------------------------------------------------
@@ -51,8 +42,8 @@ void TextInputWidget::Setup(const String& prompt, int32_t maximumLength)
 {
     // A second set-up replaces the field; the first would otherwise stay on
     // the platform's screen with nobody to take it off.
-    RemoveField();
-    m_View = ITextInputView::CreateTextInputView(&TextInputEventRelay::GetInstance(), BaseRectangle<int>{0, 0, 0, 0});
+    TextInputEventRelay::RemoveField(m_View);
+    m_View = TextInputEventRelay::CreateField(BaseRectangle<int>{0, 0, 0, 0});
     m_MaximumLength = maximumLength;
     if (!m_View)
         return;

@@ -92,7 +92,6 @@ private:
     bool OnTextDismiss(const Event& event);
     // Whether the length limit refuses `text`.
     bool IsTooLong(const String& text) const;
-    void RemoveField();
 
     uint8_t m_FieldFlags = 0;
     BaseRectangle<int> m_Bounds{0, 0, 0, 0};

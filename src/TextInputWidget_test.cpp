@@ -20,7 +20,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -233,9 +232,7 @@ TEST(TextInputWidget, AScreenHiddenForOneFrameTakesTheFieldAwayUntilDrawnAgain)
 {
     zt::RunInChildProcess([] {
         TextInputScreen screen;
-        auto panel = std::make_shared<LayoutWidget>();
-        panel->SetBox(0, 0, 480, 320, false);
-        screen.m_Layer->GetLayoutRoot()->AppendChild(panel);
+        auto panel = screen.AddPanel();
         auto widget = screen.AddField(40, 60, 200, 30, -1, panel);
         ShowField(screen);
         ASSERT_TRUE(widget->GetView()->IsVisible());
@@ -267,9 +264,7 @@ TEST(TextInputWidget, MovingTheFieldDropsItsFocus)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.m_Name);
             TextInputScreen screen;
-            auto panel = std::make_shared<LayoutWidget>();
-            panel->SetBox(0, 0, 480, 320, false);
-            screen.m_Layer->GetLayoutRoot()->AppendChild(panel);
+            auto panel = screen.AddPanel();
             auto widget = screen.AddField(40, 60, 200, 30, -1, panel);
             ShowField(screen);
             widget->Focus();
@@ -352,23 +347,6 @@ TEST(TextInputWidget, ASecondSetupReplacesTheFieldOnThePlatform)
 
 namespace qf::app {
 namespace {
-
-SDL_Event HostTextEvent(const char* utf8)
-{
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
-    return event;
-}
-
-SDL_Event HostKeyEvent(SDL_Keycode key)
-{
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    return event;
-}
 
 // Notes on which thread each field event was heard before handing it on.
 class ThreadNotingListener : public IEventListener {
@@ -457,7 +435,7 @@ TEST(TextInputWidgetOnTheHost, TypedTextCrossesFromTheMainThreadToTheGameThread)
         while (stage.load() != Finished && std::chrono::steady_clock::now() < deadline) {
             if (!typed && stage.load() == Focused) {
                 typed = true;
-                zt::Deliver(host, {HostTextEvent("H"), HostTextEvent("i"), HostKeyEvent(SDLK_RETURN)});
+                zt::Deliver(host, {zt::HostText("H"), zt::HostText("i"), zt::HostKey(SDLK_RETURN)});
                 stage.store(Typed);
             }
             host.RunOnce();
