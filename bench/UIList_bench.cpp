@@ -2,6 +2,7 @@
 // its items, against the same list updating and drawing every item; and a repack of a long
 // row against summing its items' widths.
 #include "BenchSupport.h"
+#include "ListTestSupport.h"
 
 #include "Scrollable.h"
 #include "UIList.h"
@@ -25,11 +26,7 @@ constexpr float kListBenchShown = 10.0f;
 
 std::shared_ptr<UIListItem> MakeListBenchItem(int index, float width, float height)
 {
-    const std::string name = "ITEM_" + std::to_string(index);
-    auto item = std::make_shared<UIListItem>(qf::app::Symbol(name.c_str()), nullptr);
-    item->Init();
-    item->SetBox(0.0f, 0.0f, width, height, false);
-    return item;
+    return zt::MakeTestListItem(("ITEM_" + std::to_string(index)).c_str(), width, height);
 }
 
 // A vertical list of 1,000 items in an area 10 items high, scrolled to the middle.

@@ -5,6 +5,7 @@
 #include "LayoutLayer.h"
 
 #include "GestureProcessor.h"
+#include "LayerMesaFrame.h"
 #include "LayoutFactoryTestSupport.h"
 #include "LayoutLayerRoot.h"
 #include "UIButton.h"
@@ -352,12 +353,6 @@ TEST(LayoutLayer, ButtonsAreWiredWithTheLayerAsOwner)
 constexpr int kLayerMesaWidth = 260;
 constexpr int kLayerMesaHeight = 150;
 
-class LayerMesaBinder : public gles::ContextBinder {
-public:
-    void Bind() override {}
-    void Present(const Ref<prism::IRenderBuffer>&) override {}
-};
-
 // Mounts the published content with a language's strings and localised
 // packs over it, as the game does, and loads what screens are built from.
 void MountPublishedLanguage(const char* language)
@@ -388,17 +383,8 @@ void LoadPublishedInterface()
 
 TEST(LayoutLayerOnMesa, TheMessageBoxDrawsInBothLanguagesWithItsButtonHeld)
 {
-    // The frame is a frame buffer of its own; the context's surface stays small.
-    zt::OffscreenGL gl(2, 64, 64);
-    ASSERT_TRUE(gl.IsReady());
-    LayerMesaBinder binder;
-    boost::intrusive_ptr<::m3g::OpenGLESRenderer> renderer = new ::m3g::OpenGLESRenderer(&binder);
-    std::shared_ptr<m3g::IFrameBuffer> frame = renderer->CreateFrameBuffer();
-    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kLayerMesaWidth, kLayerMesaHeight, 0));
-    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kLayerMesaWidth, kLayerMesaHeight, 16, 0));
-    ASSERT_TRUE(frame->IsValid());
-    boost::intrusive_ptr<::m3g::Background> background = new ::m3g::Background();
-    background->SetColor(static_cast<int>(0xFF000000u));
+    zt::LayerMesaFrame frame(kLayerMesaWidth, kLayerMesaHeight);
+    ASSERT_TRUE(frame.IsValid());
 
     LayoutFactoryTestApplication application({
         {"MessageBox", &UILayoutFactory::CreateWidgetOfType<LayoutWidget>},
@@ -440,19 +426,11 @@ TEST(LayoutLayerOnMesa, TheMessageBoxDrawsInBothLanguagesWithItsButtonHeld)
         for (int update = 0; update < 3; ++update)
             layer.OnUpdate(Timestep(50));
 
-        renderer->Bind(frame);
-        renderer->Clear(background.get());
-        layer.OnPrepare(renderer);
-        layer.OnDraw(renderer);
-        renderer->Release();
         m3g::FramePixels pixels;
-        ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+        ASSERT_TRUE(frame.Draw(layer, pixels));
         EXPECT_TRUE(zt::MatchesReferenceImage(pixels, c.m_Reference));
         EXPECT_EQ(button->GetState(), UIButton::ButtonStatePressing);
     }
-    renderer.reset();
-    frame.reset();
-    gles::ContextBinder::CollectGarbage();
 }
 
 } // namespace

@@ -89,8 +89,9 @@ void ProgressBar::SetProgress(float value)
 {
     if (value == m_Value)
         return;
-    // Not a number clamps to 0: a bar never shows a value outside [0, 1].
-    value = std::isnan(value) ? 0.0f : std::fmin(std::fmax(value, 0.0f), 1.0f);
+    // fmax drops a value that is not a number, so the bar never shows one
+    // outside [0, 1].
+    value = std::fmin(std::fmax(value, 0.0f), 1.0f);
     m_Value = value;
     if (std::fabs(value - m_LastChangeValue) > kProgressBarChangeEpsilon) {
         if (m_LastChangeValue > -kProgressBarChangeEpsilon && m_LastChangeValue < value) {

@@ -5,6 +5,8 @@
 #include "UIListItem.h"
 #include "sound/GameSoundManager.h"
 
+#include "ListTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,13 +16,10 @@
 namespace qf::app {
 namespace {
 
-using scene2d_new::layouts::LayoutEntity;
 
 std::shared_ptr<UIListItem> MakeSelectorItem(const char* name)
 {
-    auto item = std::make_shared<UIListItem>(Symbol(name), std::shared_ptr<LayoutEntity>());
-    item->Init();
-    return item;
+    return zt::MakeTestListItem(name, 10.0f, 10.0f);
 }
 
 size_t SelectorClickHandlerCount(const UIListItem& item)

@@ -11,6 +11,8 @@
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/TextNode.h"
 
+#include "ListTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,10 +28,7 @@ using scene2d_new::layouts::LayoutEntity;
 
 std::shared_ptr<UIListItem> MakeListTestItem(const char* name, float width = 10.0f, float height = 10.0f)
 {
-    auto item = std::make_shared<UIListItem>(Symbol(name), std::shared_ptr<LayoutEntity>());
-    item->Init();
-    item->SetBox(0.0f, 0.0f, width, height, false);
-    return item;
+    return zt::MakeTestListItem(name, width, height);
 }
 
 std::string ListTestChildNames(const UIList& list)

@@ -1,6 +1,6 @@
 // What the tests that drive the host with synthetic host events share: mouse
-// button and finger events, and the delivery of a batch of events through one
-// pass.
+// button, finger, text and key events, and the delivery of a batch of events
+// through one pass.
 #pragma once
 
 #include "platform/linux/host/SDLHost.h"
@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace zt {
@@ -32,6 +33,25 @@ inline SDL_Event HostFinger(Uint32 type, SDL_FingerID finger, float x, float y, 
     event.tfinger.fingerId = finger;
     event.tfinger.x = x;
     event.tfinger.y = y;
+    return event;
+}
+
+// Committed text of the keyboard, as UTF-8.
+inline SDL_Event HostText(const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
+    return event;
+}
+
+// A key pressed down.
+inline SDL_Event HostKey(SDL_Keycode key)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
     return event;
 }
 

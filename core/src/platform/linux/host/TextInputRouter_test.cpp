@@ -29,28 +29,11 @@ using zt::HeardTextEvent;
 using zt::TextChanged;
 using zt::TextDismissed;
 
-SDL_Event RouterText(const char* utf8)
-{
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
-    return event;
-}
-
 SDL_Event RouterComposition(const char* utf8)
 {
     SDL_Event event{};
     event.type = SDL_TEXTEDITING;
     std::strncpy(event.edit.text, utf8, sizeof(event.edit.text) - 1);
-    return event;
-}
-
-SDL_Event RouterKey(SDL_Keycode key)
-{
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
     return event;
 }
 
@@ -97,19 +80,19 @@ TEST(TextInputRouter, ClickFocusesAndTypingSendsChangesThenReturnDismisses)
             int gamePresses;
         };
         const Step steps[] = {
-            {"typing before any focus", {RouterText("q")}, {}, false, 0},
+            {"typing before any focus", {zt::HostText("q")}, {}, false, 0},
             {"a click off the field is the game's",
              {zt::MouseButton(SDL_MOUSEBUTTONDOWN, 20, 20), zt::MouseButton(SDL_MOUSEBUTTONUP, 20, 20)}, {}, false, 1},
             {"a click on the field focuses it",
              {zt::MouseButton(SDL_MOUSEBUTTONDOWN, 150, 70), zt::MouseButton(SDL_MOUSEBUTTONUP, 150, 70)}, {}, true, 0},
-            {"two characters", {RouterText("A"), RouterText("T")},
+            {"two characters", {zt::HostText("A"), zt::HostText("T")},
              {TextChanged(view, L"A"), TextChanged(view, L"AT")}, true, 0},
             {"a composition sends nothing", {RouterComposition("k"), RouterComposition("ka")}, {}, true, 0},
-            {"until committed", {RouterComposition(""), RouterText("\xe3\x81\x8b")},
+            {"until committed", {RouterComposition(""), zt::HostText("\xe3\x81\x8b")},
              {TextChanged(view, L"AT\u304b")}, true, 0},
-            {"backspace", {RouterKey(SDLK_BACKSPACE)}, {TextChanged(view, L"AT")}, true, 0},
-            {"return", {RouterKey(SDLK_RETURN)}, {TextDismissed(view)}, false, 0},
-            {"typing after return", {RouterText("z"), RouterKey(SDLK_BACKSPACE)}, {}, false, 0},
+            {"backspace", {zt::HostKey(SDLK_BACKSPACE)}, {TextChanged(view, L"AT")}, true, 0},
+            {"return", {zt::HostKey(SDLK_RETURN)}, {TextDismissed(view)}, false, 0},
+            {"typing after return", {zt::HostText("z"), zt::HostKey(SDLK_BACKSPACE)}, {}, false, 0},
             // The game's view was placed full screen, 1024 x 768 points.
             {"a finger on the field focuses it",
              {zt::HostFinger(SDL_FINGERDOWN, 4, 150.0f / 1024, 70.0f / 768),

@@ -1,0 +1,82 @@
+// Test support for drawing a game screen layer on a real offscreen context: a frame buffer of
+// its own (the context's surface stays small), cleared to opaque black, and read back.
+#pragma once
+
+#include "LayoutLayer.h"
+
+#include "microedition/m3g/Background.h"
+#include "platform/opengles/ContextBinder.h"
+#include "qf/renderer/FrameBufferGLES.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/renderer/OpenGLESRenderer.h"
+#include "qf/renderer/RenderBufferGLES.h"
+
+#include "OffscreenGL.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zt {
+
+class LayerMesaFrame {
+public:
+    LayerMesaFrame(int width, int height) : m_GL(2, 64, 64)
+    {
+        if (!m_GL.IsReady())
+            return;
+        m_Renderer = new ::m3g::OpenGLESRenderer(&m_Binder);
+        m_Frame = m_Renderer->CreateFrameBuffer();
+        m_Frame->SetColorBuffer(m_Renderer->CreateColorRenderBuffer(width, height, 0));
+        m_Frame->SetDepthBuffer(m_Renderer->CreateDepthRenderBuffer(width, height, 16, 0));
+        m_Background = new ::m3g::Background();
+        m_Background->SetColor(static_cast<int>(0xFF000000u));
+    }
+
+    ~LayerMesaFrame()
+    {
+        m_Renderer.reset();
+        m_Frame.reset();
+        qf::gles::ContextBinder::CollectGarbage();
+    }
+
+    LayerMesaFrame(const LayerMesaFrame&) = delete;
+    LayerMesaFrame& operator=(const LayerMesaFrame&) = delete;
+
+    bool IsValid() const { return m_GL.IsReady() && m_Frame && m_Frame->IsValid(); }
+
+    // Clears the frame, prepares and draws the layer, lets `overDraw` draw into the colour
+    // buffer (its GL name, width and height) as a presenting view would, and reads the frame
+    // back.
+    bool Draw(qf::app::LayoutLayer& layer, qf::m3g::FramePixels& pixels,
+              const std::function<void(uint32_t, int, int)>& overDraw = {})
+    {
+        m_Renderer->Bind(m_Frame);
+        m_Renderer->Clear(m_Background.get());
+        layer.OnPrepare(m_Renderer);
+        layer.OnDraw(m_Renderer);
+        m_Renderer->Release();
+        if (overDraw) {
+            auto* colour = dynamic_cast<qf::m3g::RenderBufferGLES*>(m_Frame->GetColorBuffer().get());
+            if (colour == nullptr)
+                return false;
+            overDraw(colour->GetName(), colour->GetWidth(), colour->GetHeight());
+        }
+        return m_Renderer->ReadPixels(m_Frame, pixels);
+    }
+
+private:
+    class Binder : public qf::gles::ContextBinder {
+    public:
+        void Bind() override {}
+        void Present(const qf::Ref<qf::prism::IRenderBuffer>&) override {}
+    };
+
+    OffscreenGL m_GL;
+    Binder m_Binder;
+    boost::intrusive_ptr<::m3g::OpenGLESRenderer> m_Renderer;
+    std::shared_ptr<qf::m3g::IFrameBuffer> m_Frame;
+    boost::intrusive_ptr<::m3g::Background> m_Background;
+};
+
+} // namespace zt
