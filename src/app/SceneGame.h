@@ -4,6 +4,7 @@
 #pragma once
 
 #include "LayoutDataCache.h"
+#include "app/HermiteVectorFilter.h"
 #include "app/Scene.h"
 #include "app/SceneObjectList.h"
 #include "app/SceneZebRegistry.h"
@@ -14,11 +15,13 @@
 #include "vectormath/Point3.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "worldgrid/Tile.h"
+#include "worldview/ui/gamecamera/SlowInSlowOutTransition.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qf {
@@ -28,7 +31,15 @@ class FutureQueue;
 
 namespace qf::app {
 
+namespace gamecamera {
+class Camera;
+class CameraTransition;
+class Frustum;
+class GameCameraAnimating;
+} // namespace gamecamera
+
 class AccelerometerGestureDetector;
+class AnimData3D;
 class AppEngine;
 class BuildMode;
 class GoalKeeper;
@@ -206,8 +217,6 @@ public:
 
 protected:
     // ---- calls into later work (empty until then) ----------------------------
-    virtual void InitCamera() {}
-    virtual void UpdateCamera(int32_t /*ms*/) {}
     virtual void CompleteEvent(const Symbol& /*event*/) {}
     virtual void CheckForGotoWorkMessages() {}
     virtual void CheckForBuildingCompletion() {}
@@ -365,6 +374,110 @@ public:
     // Advances the people and the clock by `ms` of game update.
     virtual void AdvanceGameTimeCheat(int32_t ms);
 
+    // ---- scene camera ---------------------------------------------------------
+    // The game camera the world's camera modes steer: zoom limits by device
+    // and mode, look-at and follow of an object through the follow filter,
+    // profile changes with their transitions, the town-map intro's animated
+    // camera, and the gestures that pan, pinch, twist and pitch it.
+
+    // Camera modes (the developer menu's).
+    static constexpr int32_t kCamModeFreeflow = 0;
+    static constexpr int32_t kCamModeIndependent = 1;
+    static constexpr int32_t kCamModeRemoveFingers = 2;
+    static constexpr int32_t kCamModeZoomSlider = 3;
+    // What a two- or three-finger gesture has settled on.
+    static constexpr int32_t kGestureNone = 0;
+    static constexpr int32_t kGestureZooming = 1;
+    static constexpr int32_t kGestureRotating = 2;
+    static constexpr int32_t kGesturePitching = 3;
+    // Seconds of the blend into the focus profile, of the blend back, and of
+    // a follow step.
+    static constexpr float kLookAtSeconds = 1.25f;
+    static constexpr float kLookBackSeconds = 0.25f;
+    static constexpr float kFollowSeconds = 0.2f;
+    // One-finger pans wait this long after a two-finger gesture.
+    static constexpr int32_t kNavigationCooldownMs = 300;
+    static constexpr const char* kCameraFile = "/published/data/camera.sb";
+
+    MapObject* GetCameraTarget() const { return m_CameraTarget; }
+    // The intro camera's frustum while there is one, else the game camera's.
+    gamecamera::Frustum GetCameraFrustum() const;
+    virtual bool IsPointInCameraFrustum(const Vectormath::Aos::Point3& point) const;
+    // 0 while the game layer fades between modes or without a boom.
+    float GetZoom() const;
+    // Stored within [0, 1]; nothing while fading or without a boom.
+    virtual void SetZoom(float zoom);
+    virtual float GetCameraMinZoom() const;
+    float GetCameraMaxZoom() const;
+    void SnapCameraPosition();
+    void ResetCameraVelocity();
+    void CalcCameraDest();
+    // Null looks at nothing: the camera blends back to the mode's profile.
+    virtual void SetCameraLookAt(MapObject* object);
+    virtual MapObject* GetCameraLookAt() const { return m_CameraTarget; }
+    void SetCameraLookAtPoint(float x, float z);
+    // Nothing while the context menu is open.
+    void SetCameraFollow(MapObject* object);
+    void ClearCameraFollow() { SetCameraLookAt(nullptr); }
+    void SetFindMyZebCameraLookat();
+    // Replaces the intro camera with one that plays `file`.
+    virtual void StartAnimatingCamera(const char* file);
+    virtual gamecamera::GameCameraAnimating* GetAnimatingCamera() const { return m_IntroCamera.get(); }
+    virtual gamecamera::CameraTransition* GetCameraTransition() { return &m_CameraTransition; }
+    gamecamera::SlowInSlowOutTransition& GetCameraBlend() { return m_CameraTransition; }
+    const std::shared_ptr<gamecamera::Camera>& GetGameCamera() const { return m_GameCamera; }
+    // The pan, pinch, twist and pitch gestures (codes up to 15).
+    void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg);
+    void SetCameraMode(int32_t mode) { m_CameraMode = mode; }
+    int32_t GetCameraMode() const { return m_CameraMode; }
+    int32_t GetGestureMode() const { return m_GestureMode; }
+
+protected:
+    virtual void InitCamera();
+    virtual void UpdateCamera(int32_t ms);
+    // What the camera reads of its neighbours; test scenes script them.
+    virtual std::string GetCameraFilePath() const { return kCameraFile; }
+    // Whether the device tier uses the larger screens' zoom levels.
+    virtual bool UsesLargeScreenZoomLevels() const;
+    // Whether the game layer is changing modes with the fade among them.
+    virtual bool IsGameModeFading() const;
+    // Whether build mode's catalogue shows a category used zoomed out only;
+    // the game layer's build-mode screen is not made yet, so none is.
+    virtual bool IsBuildCategoryZoomOutOnly() const { return false; }
+    // The event channels of the intro camera's clips (none until a reader
+    // of the animation data exists).
+    virtual std::shared_ptr<AnimData3D> LoadIntroAnimData(const std::string& path);
+    // An event of the intro camera's clip reached in state 151: an intro
+    // trigger named by the event.
+    virtual void OnIntroCameraEvent(const Symbol& name) { FireIntroTrigger(name.c_str()); }
+
+    // Fires the events of the intro clip's channel with frames in
+    // [fromFrame, toFrame), in channel order.
+    void FireIntroEvents(int32_t fromFrame, int32_t toFrame);
+
+private:
+    void NavigateTwoFingers(const GameInputEventArg& arg);
+    // Whether this move pitched the camera.
+    bool PitchByDrag(const GameInputEventArg& arg);
+    void ZoomByPinch(float pinch);
+    void RotateByTwist(const GameInputEventArg& arg);
+    bool IsBuildProfileCurrent() const;
+
+    std::shared_ptr<gamecamera::Camera> m_GameCamera;
+    gamecamera::SlowInSlowOutTransition m_CameraTransition;
+    MapObject* m_CameraTarget = nullptr;
+    HermiteVectorFilter m_FollowFilter;
+    int32_t m_GestureMode = kGestureNone;
+    int32_t m_CameraMode = kCamModeFreeflow;
+    std::shared_ptr<gamecamera::GameCameraAnimating> m_IntroCamera;
+    std::shared_ptr<AnimData3D> m_IntroAnimData;
+
+public:
+    // ---- provisional: the context-menu flag comes with tap to action ----
+    virtual bool IsContextMenuOpen() const { return false; }
+    // ---- provisional: the body comes with resume and intro ----
+    void FireIntroTrigger(const std::string& text);
+
     // ---- people of the scene ------------------------------------------------
     // Every living person of the save has a live object from the scene's
     // load on, whether or not it stands in the lot shown; the people in the
@@ -520,8 +633,6 @@ protected:
     virtual void SpawnZebIfInCurrentScene(ZebObject* /*zeb*/, int /*background*/) {}
     virtual MapObject* GetFocusObject() const { return nullptr; }
     virtual void ClearFocusObject() {}
-    virtual MapObject* GetCameraLookAt() const { return nullptr; }
-    virtual void SetCameraLookAt(MapObject* /*object*/) {}
     // Tells the HUD to refresh (its people changed).
     virtual void SendHUDRefresh() {}
     // Whether the object type of `object` has an action of the kind.
