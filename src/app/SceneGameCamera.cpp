@@ -247,18 +247,33 @@ void SceneGame::SetFindMyZebCameraLookat()
     ZebObject* player = save ? GetZeb(save->GetPlayerZeb()) : nullptr;
     if (!player || !m_ZebWorld)
         return;
-    gamecamera::DollyController* dolly = m_ZebWorld->GetDolly().get();
+    const gamecamera::DollyController* dolly = m_ZebWorld->GetDolly().get();
     if (gamecamera::OffsetController* offset = m_ZebWorld->GetOffset().get(); offset && dolly)
         offset->m_Offset = Vector3(dolly->m_Position);
-    if (dolly)
-        dolly->ResetTargetPosition(player->GetPos(), true, true);
-    if (m_GameCamera) {
-        m_GameCamera->SetProfile(m_ZebWorld->GetFocusProfile(), nullptr);
-        m_CameraTransition.m_Elapsed = kLookAtSeconds;
-        m_CameraTransition.m_Duration = kLookAtSeconds;
-        m_GameCamera->SetProfile(m_ZebWorld->GetModeProfile(), &m_CameraTransition);
-    }
+    FocusCameraOnPosition(player->GetPos());
     SetCameraFollow(player);
+}
+
+void SceneGame::FocusCameraOnPosition(const Point3& position)
+{
+    if (!m_ZebWorld)
+        return;
+    if (m_GameCamera)
+        m_GameCamera->SetProfile(m_ZebWorld->GetFocusProfile(), nullptr);
+    if (gamecamera::DollyController* dolly = m_ZebWorld->GetDolly().get())
+        dolly->ResetTargetPosition(position, true, true);
+    m_CameraTransition.m_Elapsed = kLookAtSeconds;
+    m_CameraTransition.m_Duration = kLookAtSeconds;
+    if (m_GameCamera)
+        m_GameCamera->SetProfile(m_ZebWorld->GetModeProfile(), &m_CameraTransition);
+}
+
+bool SceneGame::ContinueIntroCamera()
+{
+    if (!m_IntroCamera)
+        return false;
+    m_IntroCamera->SetAnimSpeed(gamecamera::GameCameraAnimating::kAnimSpeedNormal);
+    return true;
 }
 
 // ---- the intro's camera and the frame ---------------------------------------

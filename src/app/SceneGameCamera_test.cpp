@@ -5,6 +5,9 @@
 #include "app/SceneGame.h"
 
 #include "buildmode/live/BuildMode.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "symbols/Tweaks.h"
 #include "world/live/AnimData3D.h"
 #include "world/live/MapObject.h"
@@ -47,7 +50,6 @@ public:
     bool UsesLargeScreenZoomLevels() const override { return m_LargeScreen; }
     bool IsGameModeFading() const override { return m_Fading; }
     bool IsBuildCategoryZoomOutOnly() const override { return m_ZoomOutOnly; }
-    bool IsContextMenuOpen() const override { return m_MenuOpen; }
     void ClearFocusObject() override { ++m_FocusClears; }
     std::shared_ptr<AnimData3D> LoadIntroAnimData(const std::string&) override { return m_IntroData; }
     void OnIntroCameraEvent(const Symbol& name) override { m_IntroEvents.push_back(name.c_str()); }
@@ -55,11 +57,22 @@ public:
     gamecamera::BoomSplineController& Boom() const { return *GetZebWorld()->GetBoomSpline(); }
     gamecamera::YawController& Yaw() const { return *GetZebWorld()->GetYaw(); }
     gamecamera::DollyController& Dolly() const { return *GetZebWorld()->GetDolly(); }
+    // Opens a one-entry menu, or closes the open one.
+    void SetMenuOpen(bool open)
+    {
+        if (!open) {
+            GetContextMenuLayer().CloseContextMenu();
+            return;
+        }
+        auto menu = ContextMenuFactory::CreateCircularMenu(nullptr, false);
+        menu->AddItem([] {}, Symbol("STRING_TEST"), Symbol(), false);
+        GetContextMenuLayer().SetPreparedCircularMenu(menu);
+        InitContextMenuLayer(nullptr);
+    }
 
     bool m_LargeScreen = false;
     bool m_Fading = false;
     bool m_ZoomOutOnly = false;
-    bool m_MenuOpen = false;
     int m_FocusClears = 0;
     std::shared_ptr<AnimData3D> m_IntroData = std::make_shared<AnimData3D>();
     std::vector<std::string> m_IntroEvents;
@@ -334,7 +347,8 @@ TEST_F(SceneGameCameraTest, OneFingerPansWaitForTheCooldownAndHoldUnderAnOpenMen
         EXPECT_EQ(scene.GetNavigationCooldown(), SceneGame::kNavigationCooldownMs);
         for (int32_t left = c.framesMs; left > 0; left -= 50)
             scene.Update(std::min(left, 50));
-        scene.m_MenuOpen = c.menuOpen;
+        scene.SetMenuOpen(c.menuOpen);
+        ASSERT_EQ(scene.IsContextMenuOpen(), c.menuOpen);
         gamecamera::DollyController& dolly = scene.Dolly();
         dolly.m_Target = Point3(10.0f, 0.0f, 10.0f);
         dolly.m_Position = Point3(0.0f, 0.0f, 0.0f);
@@ -396,13 +410,15 @@ TEST_F(SceneGameCameraTest, FollowEasesTheOffsetTowardsAMovingTarget)
     walker.SetPos(Point3(100.0f, 0.0f, 200.0f));
     gamecamera::OffsetController& offset = *scene.GetZebWorld()->GetOffset();
 
-    scene.m_MenuOpen = true;
+    scene.SetMenuOpen(true);
     scene.SetCameraFollow(&walker);
     EXPECT_EQ(scene.GetCameraTarget(), nullptr) << "an open menu holds the camera";
-    scene.m_MenuOpen = false;
+    scene.SetMenuOpen(false);
+    ASSERT_FALSE(scene.IsContextMenuOpen());
 
+    const int clears = scene.m_FocusClears;
     scene.SetCameraFollow(&walker);
-    EXPECT_EQ(scene.m_FocusClears, 1);
+    EXPECT_EQ(scene.m_FocusClears, clears + 1);
     scene.UpdateCamera(16);
     EXPECT_FLOAT_EQ(offset.m_Offset.getX(), 100.0f);
 
@@ -420,6 +436,7 @@ TEST_F(SceneGameCameraTest, FollowEasesTheOffsetTowardsAMovingTarget)
 TEST_F(SceneGameCameraTest, IntroEventsFireOnceByFrameWindow)
 {
     CameraScene scene;
+    EXPECT_FALSE(scene.ContinueIntroCamera()) << "no intro camera yet";
     const Symbol clip("ANIM_TEST_INTRO");
     scene.m_IntroData->AddEvent(clip, 10, Symbol("icon"));
     scene.m_IntroData->AddEvent(clip, 3, Symbol("layout:first"));
@@ -447,6 +464,23 @@ TEST_F(SceneGameCameraTest, IntroEventsFireOnceByFrameWindow)
         scene.FireIntroEvents(c.from, c.to);
         EXPECT_EQ(scene.m_IntroEvents, c.fired) << c.from << ".." << c.to;
     }
+
+    // A tap goes on with a paused intro.
+    scene.GetAnimatingCamera()->SetAnimSpeed(0);
+    EXPECT_TRUE(scene.ContinueIntroCamera());
+    EXPECT_EQ(scene.GetAnimatingCamera()->GetAnimSpeed(), gamecamera::GameCameraAnimating::kAnimSpeedNormal);
+}
+
+TEST_F(SceneGameCameraTest, FocusOnAPositionJumpsThereAndBlendsBackToTheMainProfile)
+{
+    CameraScene scene;
+    scene.FocusCameraOnPosition(Point3(64.0f, 0.0f, 96.0f));
+    const Point3 expected = scene.Dolly().ClampToBounds(Point3(64.0f, 0.0f, 96.0f));
+    EXPECT_EQ(scene.Dolly().m_Target.getX(), expected.getX());
+    EXPECT_EQ(scene.Dolly().m_Position.getZ(), expected.getZ());
+    EXPECT_EQ(scene.GetGameCamera()->GetProfile(), scene.GetZebWorld()->GetModeProfile());
+    EXPECT_EQ(scene.GetCameraBlend().m_Duration, SceneGame::kLookAtSeconds);
+    EXPECT_TRUE(scene.IsCameraTransitionRunning());
 }
 
 TEST_F(SceneGameCameraTest, NothingNavigatesInTheIntroState)
