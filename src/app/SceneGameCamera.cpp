@@ -452,10 +452,12 @@ void SceneGame::ZoomByPinch(float pinch)
         m_GestureMode = kGestureZooming;
     const float zoom = std::clamp(boom->m_SplineTime + pinch / divisor, 0.0f, 1.0f);
     const float minimum = GetCameraMinZoom();
+    const float maximum = GetCameraMaxZoom();
     const float before = boom->m_SplineTime;
-    boom->m_SplineTime = zoom < minimum ? minimum : std::min(zoom, GetCameraMaxZoom());
+    boom->m_SplineTime = zoom < minimum ? minimum : std::min(zoom, maximum);
     if (boom->m_SplineTime != before)
-        log::info.GetStream() << "Camera zoom " << boom->m_SplineTime << "\n";
+        log::info.GetStream() << "SceneGame: camera zoom " << boom->m_SplineTime << " within [" << minimum << ", "
+                              << maximum << "]\n";
 }
 
 void SceneGame::RotateByTwist(const GameInputEventArg& arg)
