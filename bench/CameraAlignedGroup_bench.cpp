@@ -52,24 +52,14 @@ void RegisterPass(const AlignedScene& scene)
     CameraAlignedGroup::PreRenderAll(&scene.m_Camera, &scene.m_View);
 }
 
-// The same work without the scene graph: each parent's world matrix, the
-// facing matrix and the product with the parent's inverse.
+// The same matrix work without the scene graph and the register: the facing
+// matrix from each parent's world matrix and the product with its inverse.
 void PlainPass(const std::vector<Matrix4>& parents, const Matrix4& camera, std::vector<Matrix4>& out)
 {
-    const Vector3 eye = camera.getCol3().getXYZ();
-    const Vector3 up = camera.getCol1().getXYZ();
+    Matrix4 facing;
     for (size_t i = 0; i < parents.size(); ++i) {
-        const Vector3 position = parents[i].getCol3().getXYZ();
-        const Vector3 toParent = position - eye;
-        const float distance = length(toParent);
-        if (!(distance > 0.0f) || !std::isfinite(distance))
-            continue;
-        const Vector3 forward = toParent * (1.0f / distance);
-        const Vector3 axisX = cross(forward, up);
-        const Vector3 axisY = cross(axisX, forward);
-        const Matrix4 facing(Vector4(axisX, 0.0f), Vector4(axisY, 0.0f), Vector4(-forward, 0.0f),
-                             Vector4(position, 1.0f));
-        out[i] = inverse(parents[i]) * facing;
+        if (CameraAlignedGroup::ComputeFacing(camera, parents[i].getCol3().getXYZ(), facing))
+            out[i] = inverse(parents[i]) * facing;
     }
 }
 

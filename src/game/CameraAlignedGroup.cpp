@@ -61,26 +61,30 @@ int CameraAlignedGroup::GetM3GCastMask() const
     return s_M3GCastMask;
 }
 
+bool CameraAlignedGroup::ComputeFacing(const Matrix4& camera, const Vector3& position, Matrix4& out)
+{
+    const Vector3 toParent = position - camera.getCol3().getXYZ();
+    const float distance = length(toParent);
+    // With the camera at the parent there is no direction to face; the
+    // group keeps the previous frame's turn rather than filling with NaN.
+    if (!(distance > 0.0f) || !std::isfinite(distance))
+        return false;
+    const Vector3 forward = toParent * (1.0f / distance);
+    const Vector3 axisX = cross(forward, camera.getCol1().getXYZ());
+    const Vector3 axisY = cross(axisX, forward);
+    out = Matrix4(Vector4(axisX, 0.0f), Vector4(axisY, 0.0f), Vector4(-forward, 0.0f), Vector4(position, 1.0f));
+    return true;
+}
+
 void CameraAlignedGroup::PreRender(const m3g::Transform* cameraToWorld, const m3g::Transform* /*worldToCamera*/)
 {
     m3g::Node* parent = GetParent();
     if (!parent || !cameraToWorld)
         return;
-    const Matrix4& camera = cameraToWorld->GetMatrix();
-    const Vector3 cameraPosition = camera.getCol3().getXYZ();
-    const Vector3 up = camera.getCol1().getXYZ();
     m3g::Transform parentWorld(parent->CalculateWorldTransform()->GetMatrix());
-    const Vector3 position = parentWorld.GetMatrix().getCol3().getXYZ();
-    const Vector3 toParent = position - cameraPosition;
-    const float distance = length(toParent);
-    // With the camera at the parent there is no direction to face; the
-    // group keeps the previous frame's turn rather than filling with NaN.
-    if (!(distance > 0.0f) || !std::isfinite(distance))
+    Matrix4 facing;
+    if (!ComputeFacing(cameraToWorld->GetMatrix(), parentWorld.GetMatrix().getCol3().getXYZ(), facing))
         return;
-    const Vector3 forward = toParent * (1.0f / distance);
-    const Vector3 axisX = cross(forward, up);
-    const Vector3 axisY = cross(axisX, forward);
-    const Matrix4 facing(Vector4(axisX, 0.0f), Vector4(axisY, 0.0f), Vector4(-forward, 0.0f), Vector4(position, 1.0f));
     if (!parentWorld.Invert())
         return;
     SetTransformTo(parentWorld.GetMatrix() * facing);

@@ -45,6 +45,14 @@ public:
     void PreRender(const ::m3g::Transform* cameraToWorld, const ::m3g::Transform* worldToCamera,
                    const Vectormath::Aos::Matrix4& worldMatrix) override;
 
+    // The world transform that faces a camera (camera-to-world matrix
+    // `camera`) from `position`: there, +Z towards the camera, +Y the
+    // camera's up axis without its part along the view line. False, and
+    // `out` untouched, when the camera stands at the position or either is
+    // not finite.
+    static bool ComputeFacing(const Vectormath::Aos::Matrix4& camera, const Vectormath::Aos::Vector3& position,
+                              Vectormath::Aos::Matrix4& out);
+
     // The register's head: a walk from its next link back to it visits
     // every live group, oldest first. Walk it only where no other thread
     // makes or drops groups; ForEachRegistered walks under the lock.
