@@ -29,6 +29,19 @@ void HermiteFilter::SetTargetValue(float target, float duration)
     m_M1 = 0.0f;
 }
 
+void HermiteFilter::Reset(float value)
+{
+    m_Value = value;
+    m_P0 = value;
+    m_P1 = value;
+    m_M0 = 0.0f;
+    m_M1 = 0.0f;
+    m_T0 = m_Clock;
+    m_T1 = m_Clock;
+    m_Duration = 0.0f;
+    m_InverseDuration = 0.0f;
+}
+
 void HermiteFilter::Update(float dt)
 {
     m_Clock += dt;

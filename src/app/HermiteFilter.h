@@ -10,6 +10,8 @@ public:
     // Starts a new curve from now that reaches `target` after `duration`
     // seconds of updates and arrives at rest.
     void SetTargetValue(float target, float duration);
+    // Holds `value` at rest: the running curve ends there at once.
+    void Reset(float value);
     // Advances the filter's clock by `dt` seconds and recomputes the value.
     void Update(float dt);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "LayoutDataCache.h"
+#include "app/HermiteVectorFilter.h"
 #include "app/Scene.h"
 #include "app/SceneObjectList.h"
 #include "app/SceneZebRegistry.h"
@@ -14,6 +15,7 @@
 #include "vectormath/Point3.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "worldgrid/Tile.h"
+#include "worldview/ui/gamecamera/SlowInSlowOutTransition.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,15 +32,18 @@ class FutureQueue;
 namespace qf::app {
 
 namespace gamecamera {
+class Camera;
 class CameraTransition;
 class Frustum;
 class GameCameraAnimating;
 } // namespace gamecamera
 
 class AccelerometerGestureDetector;
+class AnimData3D;
 class AppEngine;
 class BuildMode;
 class Goal;
+class ContextMenuLayer;
 class GoalKeeper;
 class HelpManager;
 class TownMapRevenue;
@@ -48,6 +53,8 @@ class MapObject;
 class NotificationDirector;
 class ObjectRecord;
 class Room;
+class RoomWall;
+struct CameraRay;
 class SaveGame;
 class ZebObject;
 class ZebRecord;
@@ -216,8 +223,6 @@ public:
 
 protected:
     // ---- calls into later work (empty until then) ----------------------------
-    virtual void InitCamera() {}
-    virtual void UpdateCamera(int32_t /*ms*/) {}
     virtual void StartSeaSicknessAll() {}
     virtual void DeleteExcessivePoolCleaners() {}
     virtual void TeleportPoolCleanersToPools() {}
@@ -366,6 +371,117 @@ public:
     void SkipToNextMorning();
     // Advances the people and the clock by `ms` of game update.
     virtual void AdvanceGameTimeCheat(int32_t ms);
+
+    // ---- scene camera ---------------------------------------------------------
+    // The game camera the world's camera modes steer: zoom limits by device
+    // and mode, look-at and follow of an object through the follow filter,
+    // profile changes with their transitions, the town-map intro's animated
+    // camera, and the gestures that pan, pinch, twist and pitch it.
+
+    // Camera modes (the developer menu's).
+    static constexpr int32_t kCamModeFreeflow = 0;
+    static constexpr int32_t kCamModeIndependent = 1;
+    static constexpr int32_t kCamModeRemoveFingers = 2;
+    static constexpr int32_t kCamModeZoomSlider = 3;
+    // What a two- or three-finger gesture has settled on.
+    static constexpr int32_t kGestureNone = 0;
+    static constexpr int32_t kGestureZooming = 1;
+    static constexpr int32_t kGestureRotating = 2;
+    static constexpr int32_t kGesturePitching = 3;
+    // Seconds of the blend into the focus profile, of the blend back, and of
+    // a follow step.
+    static constexpr float kLookAtSeconds = 1.25f;
+    static constexpr float kLookBackSeconds = 0.25f;
+    static constexpr float kFollowSeconds = 0.2f;
+    // One-finger pans wait this long after a two-finger gesture.
+    static constexpr int32_t kNavigationCooldownMs = 300;
+    static constexpr const char* kCameraFile = "/published/data/camera.sb";
+
+    MapObject* GetCameraTarget() const { return m_CameraTarget; }
+    // The intro camera's frustum while there is one, else the game camera's.
+    gamecamera::Frustum GetCameraFrustum() const;
+    virtual bool IsPointInCameraFrustum(const Vectormath::Aos::Point3& point) const;
+    // 0 while the game layer fades between modes or without a boom.
+    float GetZoom() const;
+    // Stored within [0, 1]; nothing while fading or without a boom.
+    virtual void SetZoom(float zoom);
+    virtual float GetCameraMinZoom() const;
+    float GetCameraMaxZoom() const;
+    void SnapCameraPosition();
+    void ResetCameraVelocity();
+    void CalcCameraDest();
+    // Null looks at nothing: the camera blends back to the mode's profile.
+    virtual void SetCameraLookAt(MapObject* object);
+    virtual MapObject* GetCameraLookAt() const { return m_CameraTarget; }
+    void SetCameraLookAtPoint(float x, float z);
+    // Nothing while the context menu is open.
+    void SetCameraFollow(MapObject* object);
+    void ClearCameraFollow() { SetCameraLookAt(nullptr); }
+    void SetFindMyZebCameraLookat();
+    // Replaces the intro camera with one that plays `file`.
+    virtual void StartAnimatingCamera(const char* file);
+    virtual gamecamera::GameCameraAnimating* GetAnimatingCamera() const { return m_IntroCamera.get(); }
+    virtual gamecamera::CameraTransition* GetCameraTransition() { return &m_CameraTransition; }
+    gamecamera::SlowInSlowOutTransition& GetCameraBlend() { return m_CameraTransition; }
+    const std::shared_ptr<gamecamera::Camera>& GetGameCamera() const { return m_GameCamera; }
+    // The pan, pinch, twist and pitch gestures (codes up to 15).
+    void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg);
+    // Sets the paused intro camera's animation back to normal speed; false
+    // without an intro camera.
+    virtual bool ContinueIntroCamera();
+    // Whether the camera transition still runs (elapsed differs from
+    // duration).
+    virtual bool IsCameraTransitionRunning() const { return m_CameraTransition.IsRunning(); }
+    // The focus profile at once, the dolly onto the point, then the mode's
+    // main profile over the 1.25 s transition.
+    virtual void FocusCameraOnPosition(const Vectormath::Aos::Point3& position);
+    void SetCameraMode(int32_t mode) { m_CameraMode = mode; }
+    int32_t GetCameraMode() const { return m_CameraMode; }
+    int32_t GetGestureMode() const { return m_GestureMode; }
+
+protected:
+    virtual void InitCamera();
+    virtual void UpdateCamera(int32_t ms);
+    // What the camera reads of its neighbours; test scenes script them.
+    virtual std::string GetCameraFilePath() const { return kCameraFile; }
+    // Whether the device tier uses the larger screens' zoom levels.
+    virtual bool UsesLargeScreenZoomLevels() const;
+    // Whether the game layer is changing modes with the fade among them.
+    virtual bool IsGameModeFading() const;
+    // Whether build mode's catalogue shows a category used zoomed out only;
+    // the game layer's build-mode screen is not made yet, so none is.
+    virtual bool IsBuildCategoryZoomOutOnly() const { return false; }
+    // The event channels of the intro camera's clips (none until a reader
+    // of the animation data exists).
+    virtual std::shared_ptr<AnimData3D> LoadIntroAnimData(const std::string& path);
+    // An event of the intro camera's clip reached in state 151: an intro
+    // trigger named by the event.
+    virtual void OnIntroCameraEvent(const Symbol& name) { FireIntroTrigger(name.c_str()); }
+
+    // Fires the events of the intro clip's channel with frames in
+    // [fromFrame, toFrame), in channel order.
+    void FireIntroEvents(int32_t fromFrame, int32_t toFrame);
+
+private:
+    void NavigateTwoFingers(const GameInputEventArg& arg);
+    // Whether this move pitched the camera.
+    bool PitchByDrag(const GameInputEventArg& arg);
+    void ZoomByPinch(float pinch);
+    void RotateByTwist(const GameInputEventArg& arg);
+    bool IsBuildProfileCurrent() const;
+
+    std::shared_ptr<gamecamera::Camera> m_GameCamera;
+    gamecamera::SlowInSlowOutTransition m_CameraTransition;
+    MapObject* m_CameraTarget = nullptr;
+    HermiteVectorFilter m_FollowFilter;
+    int32_t m_GestureMode = kGestureNone;
+    int32_t m_CameraMode = kCamModeFreeflow;
+    std::shared_ptr<gamecamera::GameCameraAnimating> m_IntroCamera;
+    std::shared_ptr<AnimData3D> m_IntroAnimData;
+
+public:
+    // ---- provisional: the body comes with resume and intro ----
+    void FireIntroTrigger(const std::string& text);
 
     // ---- people of the scene ------------------------------------------------
     // Every living person of the save has a live object from the scene's
@@ -516,6 +632,92 @@ public:
     void SetIconLayer(IconLayer* layer) { m_IconLayer = layer; }
     IconLayer* GetSceneIconLayer() const;
 
+    // ---- tap to action and picking -----------------------------------------
+    // A finger on the scene: gestures go by scene state to the tap handling,
+    // the camera or build mode; a tap picks a person, an object, a wall or a
+    // floor tile and ends in a walk, the pool menu, revenue, a switch of the
+    // player or the object's circular context menu. Run-loop thread only.
+
+    using WallPointer = std::shared_ptr<RoomWall>;
+    using ObjectFilter = std::function<bool(MapObject*)>;
+    using WallFilter = std::function<bool(const WallPointer&)>;
+    using ObjectHit = std::function<void(MapObject*, const Tile&)>;
+    using WallHit = std::function<void(const WallPointer&, const Tile&)>;
+    using FloorHit = std::function<void(const Tile&)>;
+
+    // Object-flag and attribute bits the tap reads.
+    static constexpr uint32_t kObjectFlagDisabled = 64;
+    // Walls at or above this appearance are shown and hide what lies
+    // behind; below it they are hidden (0) or cut down (1).
+    static constexpr int kWallAppearanceShown = 2;
+    // The pool floor lies this far below the ground.
+    static constexpr float kPoolFloorY = -72.0f;
+    // Hotspot radius (Manhattan, screen units) on the town map and on a lot.
+    static constexpr int32_t kHotspotRadiusMap = 90;
+    static constexpr int32_t kHotspotRadiusLot = 40;
+
+    void ProcessInput(int32_t code, const GameInputEventArg& arg) override;
+    void ProcessPointerTap(const GameInputEventArg& arg);
+    // Cancels the drag's pointers in the shown town-map icon layer.
+    void ProcessPointerDragStart(const GameInputEventArg& arg);
+    // The rules for a tapped object, first match wins.
+    void ProcessInputForMapObject(MapObject* object);
+    void ShowContextMenu(MapObject* object);
+    // Opens the prepared menu for the object (null for a spot), or closes
+    // the layer when nothing was prepared.
+    void InitContextMenuLayer(MapObject* object);
+    // The context-menu layer's close handler.
+    void OnContextMenuClose();
+    MapObject* GetContextMenuObject() const { return m_ContextMenuObject; }
+    bool IsContextMenuOpen() const { return m_ContextMenuOpen; }
+    // The layer the scene's context menus show in; made on first use, with
+    // the scene as its close handler.
+    ContextMenuLayer& GetContextMenuLayer();
+    // Gives control to another person of the shown house for whom the
+    // object offers actions; ids without a live person are skipped.
+    void AttemptToSwitchToPlayerWithAvailableActions(MapObject* object);
+    void DisplayContextMenuForPool(const Vectormath::Aos::Point3& position, ZebObject* zeb);
+
+    // The object under the screen point: people first, then objects (house
+    // mode), or houses, macro rectangles and hotspots (map mode). `tile`
+    // becomes the floor tile or the hit object's tile in house mode and is
+    // left alone when nothing is found and on the town map.
+    MapObject* FindObjectAtScreen(int32_t x, int32_t y, Tile& tile);
+    // The general ray pick; each function may be empty. True when the wall
+    // or object callback ran.
+    bool GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectFilter& skip, const WallFilter& skipWall,
+                                   const ObjectHit& onObject, const WallHit& onWall, const FloorHit& onFloor);
+    // The nearest wall of the shown house within the ray's range; lowers
+    // the ray's far distance to it and writes its tile.
+    WallPointer FindWall(const WallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag);
+    // The floor tile the ray reaches first (storey floors with the room-floor
+    // bit, the pool floor under water), lowering the ray's far distance.
+    Tile ClipToFloor(CameraRay& ray);
+    MapObject* FindObjectAtScreenByHotspot(int32_t x, int32_t y);
+    bool IsObjectSelectable(MapObject* object) const;
+    // True (skip) for a hidden or cut-down wall.
+    static bool FilterHiddenWalls(const WallPointer& wall);
+
+protected:
+    virtual MapObject* GetFocusObject() const { return m_FocusObject; }
+    virtual void ClearFocusObject() { m_FocusObject = nullptr; }
+    void SetFocusObject(MapObject* object) { m_FocusObject = object; }
+    // The player's person as a live person; null without one.
+    ZebObject* GetPlayerZebObject() const;
+
+    // ---- provisional: bodies come with the player, camera and intro work ----
+    // Declared here for the tap's calls; their owners replace them.
+    virtual void SwitchPlayer(const Symbol& id, bool playSound);
+    virtual bool IsZebSelectable(MapObject* object) const;
+    virtual MapObject* FindRandomObjectByType(const Symbol& type);
+    virtual void EndTownmapIntro();
+
+private:
+    MapObject* m_FocusObject = nullptr;
+    MapObject* m_ContextMenuObject = nullptr;
+    bool m_ContextMenuOpen = false;
+    std::shared_ptr<ContextMenuLayer> m_ContextMenuLayer;
+
 protected:
     // ---- what the registries call on (empty until their owners land) --------
     // Makes the live object of a person; a test scene scripts its own.
@@ -523,10 +725,6 @@ protected:
     // Places the person in the lot through the model loader when its map
     // location is the lot shown.
     virtual void SpawnZebIfInCurrentScene(ZebObject* /*zeb*/, int /*background*/) {}
-    virtual MapObject* GetFocusObject() const { return nullptr; }
-    virtual void ClearFocusObject() {}
-    virtual MapObject* GetCameraLookAt() const { return nullptr; }
-    virtual void SetCameraLookAt(MapObject* /*object*/) {}
     // Tells the HUD to refresh (its people changed).
     virtual void SendHUDRefresh() {}
     // Whether the object type of `object` has an action of the kind.

@@ -1,5 +1,6 @@
 // What the scene reads of loaded models: user ids from node names, a
 // person's box from its pose, and an animation's event channels.
+#include "game/CameraAlignedGroup.h"
 #include "world/live/AnimData3D.h"
 #include "world/live/Model.h"
 #include "world/live/ResourceManager.h"
@@ -33,6 +34,41 @@ TEST(ResourceManager, ApplyUserIDsGivesPredefinedNamesTheirValuesThroughTheTree)
     EXPECT_EQ(leaf->GetUserID(), int(Symbol(USERID_FOOD_NODE)));
     EXPECT_EQ(unnamed->GetUserID(), 0);
     EXPECT_EQ(ResourceManager::ApplyUserIDs(nullptr), 0);
+}
+
+TEST(ResourceManager, ApplyUserIDsPutsACameraAlignedGroupAboveMarkedChildrenOnce)
+{
+    midp::ReferenceCountedPointer<m3g::Group> root(new m3g::Group());
+    m3g::Group* marked = new m3g::Group();
+    m3g::Group* below = new m3g::Group();
+    m3g::Group* plain = new m3g::Group();
+    ASSERT_TRUE(root->AddChild(plain));
+    ASSERT_TRUE(root->AddChild(marked));
+    ASSERT_TRUE(marked->AddChild(below));
+    marked->SetName("USERID_CAMERA_ALIGNED");
+    // A marked root has no parent group to take a camera-aligned group into.
+    root->SetName("USERID_CAMERA_ALIGNED");
+
+    int registered = 0;
+    CameraAlignedGroup::ForEachRegistered([&registered](CameraAlignedGroup&) { ++registered; });
+    for (int pass = 0; pass < 2; ++pass) {
+        ResourceManager::ApplyUserIDs(root.get());
+        ASSERT_EQ(root->GetChildCount(), 2) << pass;
+        EXPECT_EQ(root->GetChild(0), plain) << pass;
+        auto* aligned = m3g::m3g_cast<CameraAlignedGroup>(static_cast<m3g::Object3D*>(root->GetChild(1)));
+        ASSERT_NE(aligned, nullptr) << pass;
+        ASSERT_EQ(aligned->GetChildCount(), 1);
+        EXPECT_EQ(aligned->GetChild(0), marked);
+        EXPECT_EQ(marked->GetParent(), aligned);
+        EXPECT_EQ(marked->GetChild(0), below);
+    }
+    int after = 0;
+    CameraAlignedGroup::ForEachRegistered([&after](CameraAlignedGroup&) { ++after; });
+    EXPECT_EQ(after, registered + 1);
+    root = nullptr;
+    after = 0;
+    CameraAlignedGroup::ForEachRegistered([&after](CameraAlignedGroup&) { ++after; });
+    EXPECT_EQ(after, registered) << "the group goes with its model";
 }
 
 TEST(Model, ZebBoundingBoxSpansThePose)

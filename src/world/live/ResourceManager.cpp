@@ -1,12 +1,28 @@
 // User ids from node names.
 #include "world/live/ResourceManager.h"
 
+#include "game/CameraAlignedGroup.h"
+#include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Group.h"
 #include "symbols/ZebSymbol.h"
 
+#include <new>
 #include <vector>
 
 namespace qf::app {
+
+bool ResourceManager::InterposeCameraAlignedGroup(m3g::Object3D* object)
+{
+    m3g::Node* node = m3g::m3g_cast<m3g::Node>(object);
+    if (!node || node->GetUserID() != int(Symbol(USERID_CAMERA_ALIGNED)))
+        return false;
+    m3g::Group* parent = node->GetParent() ? node->GetParent()->AsGroup() : nullptr;
+    // A tree readied twice keeps the one group it already has.
+    if (!parent || m3g::m3g_cast<CameraAlignedGroup>(static_cast<m3g::Object3D*>(parent)))
+        return false;
+    midp::ReferenceCountedPointer<CameraAlignedGroup> aligned(new (std::nothrow) CameraAlignedGroup());
+    return aligned && parent->InterposeChild(aligned.get(), node);
+}
 
 int ResourceManager::ApplyUserIDs(::m3g::Object3D* root)
 {
@@ -33,6 +49,8 @@ int ResourceManager::ApplyUserIDs(::m3g::Object3D* root)
                     pending.push_back(child);
             }
         }
+        if (object != root)
+            InterposeCameraAlignedGroup(object);
     }
     return applied;
 }

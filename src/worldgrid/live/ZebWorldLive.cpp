@@ -3,11 +3,13 @@
 // camera, and a frame cleared to the lot colour.
 #include "worldgrid/ZebWorld.h"
 
+#include "game/CameraAlignedGroup.h"
 #include "house/CameraRay.h"
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
 #include "HouseRecord.h"
+#include "microedition/m3g/Transform.h"
 #include "qf/scene2dnew/BackgroundLayer.h"
 #include "vectormath/Matrix4.h"
 #include "worldgrid/live/TownmapRoadHelper.h"
@@ -437,6 +439,16 @@ Point3 ZebWorld::CoordWorldToScreen(const Point3& point) const
 void ZebWorld::RenderWorld()
 {
     ++m_RenderCount;
+    // Camera-facing parts turn towards the camera before anything is drawn:
+    // the game camera once the scene has given one, else the fixed camera
+    // the world picks through.
+    ::m3g::Transform cameraToWorld(ZebWorldCameraToWorld());
+    ::m3g::Transform worldToCamera(Matrix4::lookAt(kZebWorldCameraEye, kZebWorldCameraTarget, Vector3(0.0f, 1.0f, 0.0f)));
+    if (m_GameCamera && m_GameCamera->GetWorldTransform() && m_GameCamera->GetViewTransform()) {
+        cameraToWorld = *m_GameCamera->GetWorldTransform();
+        worldToCamera = *m_GameCamera->GetViewTransform();
+    }
+    CameraAlignedGroup::PreRenderAll(&cameraToWorld, &worldToCamera);
     if (!m_Clear) {
         const Color colour(uint8_t(kLotColour >> 16), uint8_t(kLotColour >> 8), uint8_t(kLotColour),
                            uint8_t(kLotColour >> 24));

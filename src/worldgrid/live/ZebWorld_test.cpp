@@ -3,6 +3,7 @@
 // camera file, picking through the fixed camera, and the frame's colour.
 #include "worldgrid/ZebWorld.h"
 
+#include "game/CameraAlignedGroup.h"
 #include "house/CameraRay.h"
 #include "house/live/House.h"
 #include "house/live/Pool.h"
@@ -13,6 +14,9 @@
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/DollyController.h"
 #include "worldview/ui/gamecamera/YawController.h"
+
+#include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Group.h"
 
 #include "OffscreenGL.h"
 
@@ -325,6 +329,24 @@ TEST(ZebWorld, RenderWorldClearsTheWholeFrameToTheLotColour)
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{15, 15}, std::pair{7, 9}})
         EXPECT_EQ(pixels.GetPixel(x, y), expected) << x << "," << y;
     EXPECT_EQ(world.GetRenderCount(), 1);
+}
+
+TEST(ZebWorld, RenderWorldTurnsCameraAlignedGroupsToTheFixedCameraFirst)
+{
+    zt::OffscreenGL gl(2, 16, 16);
+    ASSERT_TRUE(gl.IsReady());
+    ASSERT_TRUE(gl.BindTarget(false));
+    midp::ReferenceCountedPointer<::m3g::Group> model(new ::m3g::Group());
+    midp::ReferenceCountedPointer<CameraAlignedGroup> aligned(new CameraAlignedGroup());
+    ASSERT_TRUE(model->AddChild(aligned.get()));
+    ZebWorld world;
+    world.RenderWorld();
+    // The fixed camera sits at (0, 640, 640) and looks at the origin.
+    const Vectormath::Aos::Vector3 facing = aligned->CalculateWorldTransform()->GetMatrix().getCol2().getXYZ();
+    const float s = 1.0f / std::sqrt(2.0f);
+    EXPECT_NEAR(facing.getX(), 0.0f, 1e-4f);
+    EXPECT_NEAR(facing.getY(), s, 1e-4f);
+    EXPECT_NEAR(facing.getZ(), s, 1e-4f);
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+// The slab test of a picking ray against an axis-aligned box.
+#include "house/CameraRay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qf::app {
+
+bool CameraRay::HitsBox(const Vectormath::Aos::Point3& minimum, const Vectormath::Aos::Point3& maximum,
+                        float& distance) const
+{
+    double enter = -INFINITY;
+    double leave = INFINITY;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double start = m_Start[axis];
+        const double direction = m_Direction[axis];
+        const double low = minimum[axis];
+        const double high = maximum[axis];
+        if (direction == 0.0) {
+            // Parallel to this pair of faces: inside the slab the axis
+            // decides nothing, outside it the ray misses.
+            if (start < low || start > high)
+                return false;
+            continue;
+        }
+        double t0 = (low - start) / direction;
+        double t1 = (high - start) / direction;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    // The first point of the box along the ray, or the ray's own start when
+    // it begins inside.
+    const double hit = enter > m_Near ? enter : leave;
+    if (!(hit > m_Near && hit <= m_Far))
+        return false;
+    distance = float(hit);
+    return true;
+}
+
+} // namespace qf::app

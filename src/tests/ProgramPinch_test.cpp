@@ -1,0 +1,130 @@
+// The game booted in this process as a player starts it, headless over the
+// published content with its own dev services: once the player's lot plays,
+// a two-finger pinch pushed through the host reaches the scene camera, which
+// changes the zoom within its limits.
+#include <gtest/gtest.h>
+
+#include "DevServicesProcess.h"
+#include "TestProcess.h"
+#include "TestSupport.h"
+#include "platform/linux/host/AppDelegate.h"
+#include "platform/linux/host/HostEventTestSupport.h"
+#include "platform/linux/host/HostOptions.h"
+#include "platform/linux/host/SDLHost.h"
+#include "qf/Platform.h"
+#include "qf/application/IApplication.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using ProgramPinchClock = std::chrono::steady_clock;
+
+// Runs host passes until the log holds `text` or `seconds` have gone; the
+// log text from that line on, empty when it never came.
+std::string ProgramPinchRunUntil(SDLHost& host, const std::string& logPath, const std::string& text, double seconds)
+{
+    const auto end = ProgramPinchClock::now() + std::chrono::duration<double>(seconds);
+    while (ProgramPinchClock::now() < end) {
+        if (!host.RunOnce())
+            break;
+        const std::string log = zt::ReadFile(logPath);
+        const size_t at = log.find(text);
+        if (at != std::string::npos)
+            return log.substr(at);
+    }
+    return {};
+}
+
+// Host passes for about `ms` milliseconds, so that the game draws frames.
+void ProgramPinchRunFor(SDLHost& host, int ms)
+{
+    const auto end = ProgramPinchClock::now() + std::chrono::milliseconds(ms);
+    while (ProgramPinchClock::now() < end && host.RunOnce()) {
+    }
+}
+
+} // namespace
+
+TEST(ProgramPinch, TwoFingersClosingChangeTheZoomWithinItsLimits)
+{
+    zt::RunInChildProcess([] {
+        qf::Platform::SetMainThread();
+        const std::string dir = zt::MakeTempDir("pinch");
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+
+        // The program's log goes unbuffered to the error stream: into a file
+        // that the test reads while the game runs.
+        const std::string logPath = dir + "/program.log";
+        std::fflush(stderr);
+        const int saved = dup(2);
+        const int file = open(logPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0);
+        dup2(file, 2);
+        close(file);
+
+        HostOptions options;
+        options.m_Headless = true;
+        options.m_Seconds = 120;
+        options.m_Root = qf::CString((dir + "/root").c_str());
+        options.m_Properties.emplace_back("RuckusServerURL", services.GetBaseURL().c_str());
+        qf::CString error;
+        std::vector<qf::CString> warnings;
+        ASSERT_TRUE(HostOptions::PrepareFolders(options, error, warnings)) << error.c_str();
+        std::string playing;
+        std::string zoomed;
+        {
+            SDLHost host(options);
+            ASSERT_TRUE(host.IsReady());
+            AppDelegate delegate(&qf::IApplication::GetApplication);
+            ASSERT_TRUE(host.Launch(delegate));
+            playing = ProgramPinchRunUntil(host, logPath, "SceneGame: state 6 in world mode 0", 60.0);
+            // The frame waits for the back-end's time before the game plays.
+            if (!playing.empty())
+                playing = ProgramPinchRunUntil(host, logPath, "Time: synchronised with the back-end", 30.0);
+            // The time's waiting screen takes every touch until it has gone,
+            // a few frames after the time arrived: pinch until the zoom moves.
+            const auto deadline = ProgramPinchClock::now() + std::chrono::seconds(30);
+            while (!playing.empty() && zoomed.empty() && ProgramPinchClock::now() < deadline) {
+                // Two fingers down apart, then the second closes on the
+                // first over some frames.
+                EXPECT_TRUE(zt::Deliver(host, {zt::HostFinger(SDL_FINGERDOWN, 1, 0.30f, 0.50f),
+                                                zt::HostFinger(SDL_FINGERDOWN, 2, 0.70f, 0.50f)}));
+                ProgramPinchRunFor(host, 100);
+                for (float x = 0.66f; x > 0.45f; x -= 0.04f) {
+                    EXPECT_TRUE(zt::Deliver(host, {zt::HostFinger(SDL_FINGERMOTION, 2, x, 0.50f)}));
+                    ProgramPinchRunFor(host, 60);
+                }
+                EXPECT_TRUE(zt::Deliver(host, {zt::HostFinger(SDL_FINGERUP, 2, 0.45f, 0.50f),
+                                                zt::HostFinger(SDL_FINGERUP, 1, 0.30f, 0.50f)}));
+                zoomed = ProgramPinchRunUntil(host, logPath, "SceneGame: camera zoom ", 1.0);
+            }
+            SDLHost::RequestQuit();
+            while (host.RunOnce()) {
+            }
+        }
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        const std::string log = zt::ReadFile(logPath);
+        ASSERT_FALSE(playing.empty()) << "the lot never played\n" << log;
+        ASSERT_FALSE(zoomed.empty()) << "the pinch changed no zoom\n" << log;
+        float zoom = -1.0f;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        ASSERT_EQ(std::sscanf(zoomed.c_str(), "SceneGame: camera zoom %f within [%f, %f]", &zoom, &minimum, &maximum), 3)
+            << zoomed;
+        EXPECT_LE(minimum, maximum) << zoomed;
+        EXPECT_GE(zoom, minimum) << zoomed;
+        EXPECT_LE(zoom, maximum) << zoomed;
+    });
+}
