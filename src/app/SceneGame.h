@@ -217,6 +217,8 @@ protected:
     virtual void StartTownmapIntro() {}
     virtual void StartSeaSicknessAll() {}
     virtual void DeleteExcessivePoolCleaners() {}
+    // The camera looks at and follows the object.
+    virtual void SetCameraFollow(MapObject* /*object*/) {}
     virtual void TeleportPoolCleanersToPools() {}
     // The goal keeper checks the buy-house-quality goal for the template.
     virtual void CheckBuyHouseQualityGoal(const Symbol& houseTemplate);
@@ -506,18 +508,115 @@ public:
     const ObjectList& GetObjectList() const { return m_Objects; }
     uint32_t GetObjectChangeCounter() const { return m_Objects.GetChangeCounter(); }
 
-    // The player's person: the Zeb-map entry of the save's player id.
-    IZebObject* GetPlayerZeb() const override;
     // The layer whose object and busy icons go with a removed object.
     void SetIconLayer(IconLayer* layer) { m_IconLayer = layer; }
+
+    // ---- placing people ---------------------------------------------------------
+    // A person entering the lot shown needs a spot: an infant a free cot, a
+    // toddler a parent, the player's person the front door, a human visitor a
+    // free visitor marker, anyone the first room, else a random town object.
+
+    // How SpawnZebIfInCurrentScene builds the person's model.
+    enum ZebSpawnThread : int { kSpawnOnCallingThread = 0, kSpawnInBackground = 1 };
+
+    // Places the person by the search of its kind; nothing for an id without
+    // a person or one already in the lot (its actions then stay queued).
+    virtual void SpawnZeb(const Symbol& id);
+    // Puts a saved person back where its save left it when that save is
+    // valid for the house shown, else spawns it; nothing on the town map.
+    void RestoreZeb(const Symbol& id) override;
+    // Places the person at the town object through the model loader when its
+    // map location is the house shown and it is not yet in the scene.
+    virtual void SpawnZebIfInCurrentScene(ZebObject* zeb, int thread);
+    // Brings the person to the lot shown by an exit and hands it control
+    // once placed; without an exit it is spawned and control stays.
+    void CallOver(const Symbol& id);
+    // The person when its load onto the free chair was requested, else null.
+    ZebObject* TrySpawnZebOnChair(ZebObject* zeb, MapObject* chair);
+    // The person placed at the object's first walkable, free interest point;
+    // null when none qualifies.
+    MapObject* TrySpawnZebOnObject(ZebObject* zeb, MapObject* object);
+    // No active person stands on the tile.
+    bool IsTileFreeOfZebs(const Tile& tile) const { return GetZebsAt(tile).empty(); }
+
+    // ---- player -------------------------------------------------------------------
+    // One person of the household is the player's: the save names it, the
+    // scene caches its live object and refreshes the cache whenever the save
+    // names another. Control passes only through SetPlayer, at once or, for
+    // a person in another lot, after the scene change.
+
+    // The player's person; null when the save's player has no live object.
+    ZebObject* GetPlayerZebObject() const;
+    IZebObject* GetPlayerZeb() const override;
+    // The save's record of its player; works without a live person.
+    std::shared_ptr<ZebRecord> GetPlayerZebRecord() const;
+    void SetPlayer(const Symbol& id);
+    // The player's request to control another person; ignored while the
+    // scene fades or changes game mode.
+    void SwitchPlayer(const Symbol& id, bool playSound);
+    // Hands control to an idle, controllable person of the lot when the
+    // player's person is missing, away or busy.
+    void MakeActiveZebPlayer();
+    int32_t GetActiveControllableZebCount() const;
+    // Whether a tap may pick the object as a person: in view, not hidden and
+    // sharing a flag with the selection mask.
+    bool IsZebSelectable(MapObject* object) const;
+    // Opens the renaming of the person's first name above the game.
+    void NameSelectedZeb(ZebRecord* record);
+    // The person who becomes the player once the next scene has loaded.
+    const Symbol& GetPendingPlayerId() const { return m_PendingPlayerId; }
+
+protected:
+    // The load's last step: the pending person, when it is there and idle,
+    // becomes the player; the pending id empties either way.
+    void ApplyPendingPlayer();
+    // Tells every game UI layer that the player's person changed.
+    virtual void SendZebChangedEvent();
+
+private:
+    // The cached person, while the Zeb map still holds that very object
+    // under the id it was cached for; null otherwise.
+    ZebObject* GetCachedPlayerZeb() const;
+
+    // A cache of the save's player, refreshed by every reader. It is used
+    // only while the Zeb map holds it under m_PlayerZebCacheId, so that a
+    // person the map has released is never reached through it.
+    mutable ZebObject* m_PlayerZeb = nullptr;
+    mutable Symbol m_PlayerZebCacheId;
+    Symbol m_PendingPlayerId;
+
+public:
+    // ---- seats and spots ----------------------------------------------------------
+    // The searches an action phase runs for a place: a seat (at a dining table
+    // or before a TV), a floor tile before a TV, a tile to dance to a radio.
+    // A random start comes from the application's generator; only a score above
+    // the best so far replaces it, so the first visited wins a tie.
+
+    // Empty seat and table types mean any type.
+    bool IsValidSitObject(const ZebObject* zeb, MapObject* object, bool needTable, const Symbol& seatType,
+                          const Symbol& tableType) const;
+    MapObject* FindSitObject(const ZebObject* zeb, bool needTable, const Symbol& seatType,
+                             const Symbol& tableType) const;
+    // The valid seat nearest the point, closer than 100000 units; the earlier
+    // on a tie.
+    MapObject* FindSitObjectClosest(const ZebObject* zeb, const Vectormath::Aos::Point3& point, bool needTable,
+                                    const Symbol& seatType, const Symbol& tableType) const;
+    MapObject* FindSitObjectTV(const ZebObject* zeb, const MapObject* tv) const;
+    bool FindSitFloorTV(ZebObject* zeb, MapObject* tv, Tile& out) const;
+    // The best-scored tile: the name notwithstanding, nothing is drawn.
+    bool FindRandomDancePosInRoom(ZebObject* zeb, MapObject* radio, Tile& out) const;
+    bool ChairHasDinnerTable(MapObject* seat, const Symbol& tableType) const;
+    bool GetChairDinnerBenchtop(MapObject* seat, Tile& out) const;
+    bool DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) const;
+    // One of the first kMaxRandomObjects objects of the type, in list order,
+    // that build mode does not hold; null for none.
+    MapObject* FindRandomObjectByType(const Symbol& type) const;
+    static constexpr int kMaxRandomObjects = 256;
 
 protected:
     // ---- what the registries call on (empty until their owners land) --------
     // Makes the live object of a person; a test scene scripts its own.
     virtual qf::Ref<ZebObject> NewZebObject(std::shared_ptr<ZebRecord> record);
-    // Places the person in the lot through the model loader when its map
-    // location is the lot shown.
-    virtual void SpawnZebIfInCurrentScene(ZebObject* /*zeb*/, int /*background*/) {}
     virtual MapObject* GetFocusObject() const { return nullptr; }
     virtual void ClearFocusObject() {}
     virtual MapObject* GetCameraLookAt() const { return nullptr; }
