@@ -5,6 +5,8 @@
 
 #include "ZebRecord.h"
 #include "goals/live/TimeTabler.h"
+#include "notifications/ui/GameLayer.h"
+#include "qf/Timestep.h"
 #include "sound/GameSoundManager.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +258,30 @@ TEST_F(SceneGamePlayerTest, OnlyPeopleInViewAndSharingTheSelectionMaskArePickabl
     ASSERT_EQ(m_Scene->GetSelectionMask(), SceneGame::kSelectMinigameActor);
     EXPECT_FALSE(m_Scene->IsZebSelectable(bob));
     EXPECT_TRUE(m_Scene->IsZebSelectable(minigame));
+}
+
+TEST_F(SceneGamePlayerTest, SwitchingWaitsOutFadesAndGameModeChanges)
+{
+    Enter("ANN", Tile(1, 1, 0));
+    Enter("BOB", Tile(2, 2, 0));
+    GameLayer gameLayer;
+    struct Case {
+        const char* what;
+        uint32_t mode;
+        bool finishChange;
+        const char* player;
+    } cases[] = {
+        { "changing to the lot", SceneGame::kGameModeLot, false, "ANN" },
+        { "faded", SceneGame::kGameModeFaded, true, "ANN" },
+        { "on the lot", SceneGame::kGameModeLot, true, "BOB" },
+    };
+    for (const Case& c : cases) {
+        gameLayer.GoToGameMode(c.mode);
+        if (c.finishChange)
+            gameLayer.OnUpdate(Timestep(16));
+        m_Scene->SwitchPlayer(Symbol("BOB"), false);
+        EXPECT_EQ(Player(), Symbol(c.player)) << c.what;
+    }
 }
 
 } // namespace
