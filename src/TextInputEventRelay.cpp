@@ -1,0 +1,34 @@
+// The relay of the native text fields' events to the game thread.
+#include "TextInputEventRelay.h"
+
+#include "qf/application/BaseApplication.h"
+
+namespace qf::app {
+
+std::atomic<IEventListener*> TextInputEventRelay::s_Target{nullptr};
+
+TextInputEventRelay& TextInputEventRelay::GetInstance()
+{
+    // Never destroyed: fields may report until the very end of the process.
+    static TextInputEventRelay* s_Relay = new TextInputEventRelay;
+    return *s_Relay;
+}
+
+bool TextInputEventRelay::OnEvent(const Event& event)
+{
+    IEventListener* target = s_Target.load();
+    if (target == nullptr) {
+        if (BaseApplication* application = BaseApplication::GetBaseApplication())
+            target = application->GetEventListener();
+    }
+    if (target != nullptr)
+        target->OnEvent(event);
+    return false;
+}
+
+void TextInputEventRelay::SetTarget(IEventListener* target)
+{
+    s_Target.store(target);
+}
+
+} // namespace qf::app
