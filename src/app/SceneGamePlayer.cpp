@@ -5,13 +5,16 @@
 
 #include "GameUIEvents.h"
 #include "SaveGame.h"
+#include "TextInputLayer.h"
 #include "ZebRecord.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "goals/live/TimeTabler.h"
+#include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "people/live/ZebObject.h"
+#include "qf/layer/LayerStack.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
 #include "worldgrid/ZebWorld.h"
@@ -77,10 +80,11 @@ void SceneGame::SwitchPlayer(const Symbol& id, bool playSound)
     if (GetPlayerZebObject() == nullptr || id == Symbol())
         return;
     ZebObject* target = m_Zebs.Get(id);
-    if (target == nullptr)
+    // Where a person is and lives comes from its record: none, no switch.
+    ZebRecord* record = target ? target->GetZebRecord() : nullptr;
+    if (record == nullptr)
         return;
-    ZebRecord* record = target->GetZebRecord();
-    const Symbol location = record ? record->GetMapLocation() : Symbol();
+    const Symbol location = record->GetMapLocation();
     const bool inScene = target->m_InScene;
     if (inScene)
         SetCameraFollow(target);
@@ -95,8 +99,8 @@ void SceneGame::SwitchPlayer(const Symbol& id, bool playSound)
     }
 
     SetPlayer(id);
-    const bool hasActiveAction = record != nullptr && record->HasActiveAction();
-    const Symbol home = record ? record->GetHome() : Symbol();
+    const bool hasActiveAction = record->HasActiveAction();
+    const Symbol home = record->GetHome();
     if (inScene) {
         SetCameraFollow(target);
         if (target->DoingSignificantAction())
@@ -164,6 +168,29 @@ bool SceneGame::IsZebSelectable(MapObject* object) const
 {
     return object != nullptr && dynamic_cast<ZebObject*>(object) != nullptr && object->IsInView() &&
            !object->IsHidden() && (object->GetObjectFlags() & m_SelectionMask) != 0;
+}
+
+void SceneGame::NameSelectedZeb(ZebRecord* record)
+{
+    Application* application = Application::Get();
+    if (record == nullptr || application == nullptr)
+        return;
+    LayerStack* stack = application->GetLayerStack();
+    const std::shared_ptr<FadeLayer>& fade = application->GetFadeLayer();
+    if (stack == nullptr || fade == nullptr)
+        return;
+    // The handler runs once the player is done typing: it holds the save's
+    // own record when there is one, so that the name never goes to a record
+    // that was let go meanwhile.
+    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+    std::shared_ptr<ZebRecord> held = save ? save->GetZebRecord(record->GetID()) : nullptr;
+    if (held.get() != record)
+        held.reset();
+    auto layer = std::make_shared<TextInputLayer>();
+    layer->Setup(record->GetFirstName(), [held, record](const String& text) {
+        (held ? held.get() : record)->SetFirstName(text);
+    });
+    stack->InsertBelow(fade, layer);
 }
 
 void SceneGame::ApplyPendingPlayer()
