@@ -553,14 +553,14 @@ public:
     void SetPlayer(const Symbol& id);
     // The player's request to control another person; ignored while the
     // scene fades or changes game mode.
-    void SwitchPlayer(const Symbol& id, bool playSound);
+    virtual void SwitchPlayer(const Symbol& id, bool playSound);
     // Hands control to an idle, controllable person of the lot when the
     // player's person is missing, away or busy.
     void MakeActiveZebPlayer();
     int32_t GetActiveControllableZebCount() const;
     // Whether a tap may pick the object as a person: in view, not hidden and
     // sharing a flag with the selection mask.
-    bool IsZebSelectable(MapObject* object) const;
+    virtual bool IsZebSelectable(MapObject* object) const;
     // Opens the renaming of the person's first name above the game.
     void NameSelectedZeb(ZebRecord* record);
     // The person who becomes the player once the next scene has loaded.
@@ -610,7 +610,7 @@ public:
     bool DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) const;
     // One of the first kMaxRandomObjects objects of the type, in list order,
     // that build mode does not hold; null for none.
-    MapObject* FindRandomObjectByType(const Symbol& type) const;
+    virtual MapObject* FindRandomObjectByType(const Symbol& type);
     static constexpr int kMaxRandomObjects = 256;
 
 protected:

@@ -205,7 +205,7 @@ bool SceneGame::DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) c
     return floor != nullptr && floor->DancefloorContainsZeb(a->GetID()) && floor->DancefloorContainsZeb(b->GetID());
 }
 
-MapObject* SceneGame::FindRandomObjectByType(const Symbol& type) const
+MapObject* SceneGame::FindRandomObjectByType(const Symbol& type)
 {
     std::array<MapObject*, kMaxRandomObjects> found {};
     size_t count = 0;
