@@ -34,10 +34,12 @@ bool CameraRay::HitsBox(const Vectormath::Aos::Point3& minimum, const Vectormath
     }
     // The first point of the box along the ray, or the ray's own start when
     // it begins inside.
-    const double hit = enter > m_Near ? enter : leave;
+    // Compared as the float it is handed back as, so that a hit at exactly
+    // the distance an earlier hit lowered m_Far to still counts.
+    const float hit = float(enter > m_Near ? enter : leave);
     if (!(hit > m_Near && hit <= m_Far))
         return false;
-    distance = float(hit);
+    distance = hit;
     return true;
 }
 
