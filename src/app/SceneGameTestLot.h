@@ -93,7 +93,6 @@ public:
 
     TestLotZeb(ISceneGame* scene, std::shared_ptr<ZebRecord> record) : ZebObject(scene, std::move(record))
     {
-        SetObjectFlags(SceneGame::kSelectSelectable);
         SetInView(true);
     }
 
