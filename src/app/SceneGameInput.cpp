@@ -16,6 +16,7 @@
 #include "definitions/ActionFactory.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ZebObject.h"
+#include "qf/LogBuffer.h"
 #include "symbols/SymbolConstants.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldgrid/live/TownCarObject.h"
@@ -106,6 +107,9 @@ void SceneGame::ProcessPointerTap(const GameInputEventArg& arg)
     const GameInputPointerTrack& first = arg.m_Tracks[0];
     Tile tile = Tile::NotSet;
     MapObject* object = FindObjectAtScreen(first.m_Points[2].m_X, first.m_Points[2].m_Y, tile);
+    log::info.GetStream() << "SceneGame: tap at " << first.m_Points[2].m_X << "," << first.m_Points[2].m_Y
+                          << " picks " << (object ? object->GetID().c_str() : "no object") << " on tile " << tile.m_X
+                          << "," << tile.m_Z << "," << tile.m_Floor << "\n";
     if (m_State != kStatePlaying)
         return;
 
