@@ -3,16 +3,9 @@
 // a running new game from this build's published content once, runs them
 // and prints the ratios.
 #include "BenchSupport.h"
+#include "SceneBenchSupport.h"
 #include "ScenePickingBench.h"
 
-#include "SaveGame.h"
-#include "app/AppEngine.h"
-#include "game/Time.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "qf/VFS.h"
-#include "symbols/Tweaks.h"
-
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,29 +15,9 @@ namespace {
 std::shared_ptr<qf::app::SaveGame> s_SceneBenchSave;
 std::unique_ptr<qf::app::AppEngine> s_SceneBenchEngine;
 
-// A new game from the published template, running, with real time off so
-// that the clock moves only when a benchmark moves it.
 bool PrepareScenePlayBench(const std::string& folder)
 {
-    for (const char* sub : {"savegames", "tmp"})
-        std::filesystem::create_directories(folder + "/" + sub);
-    auto posix = std::make_shared<qf::PosixFileSystem>();
-    qf::VFS* vfs = qf::VFS::GetVFS();
-    vfs->Mount(posix, ZT_PUBLISHED_CONTENT_DIR, "/published");
-    vfs->Mount(posix, qf::CString((folder + "/savegames").c_str()), "/savegames");
-    vfs->Mount(posix, qf::CString((folder + "/tmp").c_str()), "/tmp");
-    if (!qf::app::SaveGame::ReopenSafeSaveFile())
-        return false;
-    qf::app::Tweaks::DISABLE_REAL_TIME = true;
-    qf::app::Time::m_Time.SetWaitingForServer(false);
-    qf::app::Time::m_Time.SetLoadPending(false);
-    s_SceneBenchSave = std::make_shared<qf::app::SaveGame>();
-    if (!s_SceneBenchSave->IsLoaded())
-        return false;
-    s_SceneBenchSave->SetExistence(qf::app::SaveGame::kGameRunning);
-    s_SceneBenchEngine = std::make_unique<qf::app::AppEngine>();
-    s_SceneBenchEngine->SetSaveGame(s_SceneBenchSave);
-    return true;
+    return PrepareRunningNewGame(folder, s_SceneBenchSave, s_SceneBenchEngine);
 }
 
 } // namespace

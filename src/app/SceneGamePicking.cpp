@@ -29,6 +29,15 @@ constexpr float kPickingFar = std::numeric_limits<float>::max();
 constexpr int kPickingStakeDoneState = 6;
 constexpr int kPickingMonsterGrownState = 6;
 
+// The picking ray under the screen point over its whole range.
+CameraRay PickingRayAt(const ZebWorld& world, int32_t x, int32_t y)
+{
+    CameraRay ray = world.GetCameraPickingRay(x, y);
+    ray.m_Near = 0.0f;
+    ray.m_Far = kPickingFar;
+    return ray;
+}
+
 // Where the ray meets the horizontal plane at `y`; false when it runs level
 // with it or the distance is outside (near, far).
 bool PickingPlaneDistance(const CameraRay& ray, float y, float& distance)
@@ -56,9 +65,7 @@ MapObject* SceneGame::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
         // two rays share start, direction and floor and keep their own far
         // distance, so each pass finds what it would find on its own; the
         // objects pass counts only when the people pass found nobody.
-        CameraRay people = m_ZebWorld->GetCameraPickingRay(x, y);
-        people.m_Near = 0.0f;
-        people.m_Far = kPickingFar;
+        CameraRay people = PickingRayAt(*m_ZebWorld, x, y);
         const Tile floorTile = ClipToFloor(people);
         CameraRay objects = people;
         CameraRay test = people;
@@ -106,8 +113,7 @@ MapObject* SceneGame::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
     }
 
     if (m_ZebWorld) {
-        CameraRay ray = m_ZebWorld->GetCameraPickingRay(x, y);
-        ray.m_Far = kPickingFar;
+        const CameraRay ray = PickingRayAt(*m_ZebWorld, x, y);
         for (const ZebWorld::TownHouse& house : m_ZebWorld->GetTownHouses()) {
             if (house.m_ExternalMesh && house.m_ExternalMesh->Intersection(ray))
                 return FindRandomObjectByType(m_ZebWorld->GetHouseMacroObject(house.m_HouseID));
@@ -132,9 +138,7 @@ bool SceneGame::GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectFilt
 {
     if (!m_ZebWorld)
         return false;
-    CameraRay ray = m_ZebWorld->GetCameraPickingRay(x, y);
-    ray.m_Near = 0.0f;
-    ray.m_Far = kPickingFar;
+    CameraRay ray = PickingRayAt(*m_ZebWorld, x, y);
     const Tile floorTile = ClipToFloor(ray);
 
     MapObject* hitObject = nullptr;

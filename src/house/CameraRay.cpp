@@ -30,8 +30,7 @@ bool CameraRay::HitsBox(const Vectormath::Aos::Point3& minimum, const Vectormath
             std::swap(t0, t1);
         enter = std::max(enter, t0);
         leave = std::min(leave, t1);
-        // Not a number (a box with an infinite corner) misses too.
-        if (!(enter <= leave))
+        if (enter > leave)
             return false;
     }
     // The first point of the box along the ray, or the ray's own start when
