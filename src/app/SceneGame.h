@@ -31,6 +31,7 @@ namespace qf::app {
 class AccelerometerGestureDetector;
 class AppEngine;
 class BuildMode;
+class ContextMenuLayer;
 class GoalKeeper;
 class TownMapRevenue;
 class IconLayer;
@@ -38,6 +39,8 @@ class MAZDescription;
 class MapObject;
 class ObjectRecord;
 class Room;
+class RoomWall;
+struct CameraRay;
 class SaveGame;
 class ZebObject;
 class ZebRecord;
@@ -612,13 +615,101 @@ public:
     // that build mode does not hold; null for none.
     virtual MapObject* FindRandomObjectByType(const Symbol& type);
     static constexpr int kMaxRandomObjects = 256;
+    // ---- tap to action and picking -----------------------------------------
+    // A finger on the scene: gestures go by scene state to the tap handling,
+    // the camera or build mode; a tap picks a person, an object, a wall or a
+    // floor tile and ends in a walk, the pool menu, revenue, a switch of the
+    // player or the object's circular context menu. Run-loop thread only.
+
+    using WallPointer = std::shared_ptr<RoomWall>;
+    using ObjectFilter = std::function<bool(MapObject*)>;
+    using WallFilter = std::function<bool(const WallPointer&)>;
+    using ObjectHit = std::function<void(MapObject*, const Tile&)>;
+    using WallHit = std::function<void(const WallPointer&, const Tile&)>;
+    using FloorHit = std::function<void(const Tile&)>;
+
+    // Object-flag and attribute bits the tap reads.
+    static constexpr uint32_t kObjectFlagDisabled = 64;
+    // Walls at or above this appearance are shown and hide what lies
+    // behind; below it they are hidden (0) or cut down (1).
+    static constexpr int kWallAppearanceShown = 2;
+    // The pool floor lies this far below the ground.
+    static constexpr float kPoolFloorY = -72.0f;
+    // Hotspot radius (Manhattan, screen units) on the town map and on a lot.
+    static constexpr int32_t kHotspotRadiusMap = 90;
+    static constexpr int32_t kHotspotRadiusLot = 40;
+
+    void ProcessInput(int32_t code, const GameInputEventArg& arg) override;
+    void ProcessPointerTap(const GameInputEventArg& arg);
+    // Cancels the drag's pointers in the shown town-map icon layer.
+    void ProcessPointerDragStart(const GameInputEventArg& arg);
+    // The rules for a tapped object, first match wins.
+    void ProcessInputForMapObject(MapObject* object);
+    void ShowContextMenu(MapObject* object);
+    // Opens the prepared menu for the object (null for a spot), or closes
+    // the layer when nothing was prepared.
+    void InitContextMenuLayer(MapObject* object);
+    // The context-menu layer's close handler.
+    void OnContextMenuClose();
+    MapObject* GetContextMenuObject() const { return m_ContextMenuObject; }
+    bool IsContextMenuOpen() const { return m_ContextMenuOpen; }
+    // The layer the scene's context menus show in; made on first use, with
+    // the scene as its close handler.
+    ContextMenuLayer& GetContextMenuLayer();
+    // Gives control to another person of the shown house for whom the
+    // object offers actions; ids without a live person are skipped.
+    void AttemptToSwitchToPlayerWithAvailableActions(MapObject* object);
+    void DisplayContextMenuForPool(const Vectormath::Aos::Point3& position, ZebObject* zeb);
+
+    // The object under the screen point: people first, then objects (house
+    // mode), or houses, macro rectangles and hotspots (map mode). `tile`
+    // becomes the floor tile or the hit object's tile in house mode and is
+    // left alone when nothing is found and on the town map.
+    MapObject* FindObjectAtScreen(int32_t x, int32_t y, Tile& tile);
+    // The general ray pick; each function may be empty. True when the wall
+    // or object callback ran.
+    bool GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectFilter& skip, const WallFilter& skipWall,
+                                   const ObjectHit& onObject, const WallHit& onWall, const FloorHit& onFloor);
+    // The nearest wall of the shown house within the ray's range; lowers
+    // the ray's far distance to it and writes its tile.
+    WallPointer FindWall(const WallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag);
+    // The floor tile the ray reaches first (storey floors with the room-floor
+    // bit, the pool floor under water), lowering the ray's far distance.
+    Tile ClipToFloor(CameraRay& ray);
+    MapObject* FindObjectAtScreenByHotspot(int32_t x, int32_t y);
+    bool IsObjectSelectable(MapObject* object) const;
+    // True (skip) for a hidden or cut-down wall.
+    static bool FilterHiddenWalls(const WallPointer& wall);
+
+protected:
+    virtual MapObject* GetFocusObject() const { return m_FocusObject; }
+    virtual void ClearFocusObject() { m_FocusObject = nullptr; }
+    void SetFocusObject(MapObject* object) { m_FocusObject = object; }
+
+    // ---- provisional: bodies come with the player, camera and intro work ----
+    // Declared here for the tap's calls; their owners replace them.
+    virtual void EndTownmapIntro();
+    virtual void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg);
+    // Sets the paused intro camera's animation back to normal speed; false
+    // without an intro camera.
+    virtual bool ContinueIntroCamera();
+    // Whether the camera transition still runs (elapsed differs from
+    // duration).
+    virtual bool IsCameraTransitionRunning() const;
+    // The focus profile at once, the dolly onto the point, then the mode's
+    // main profile over the 1.25 s transition.
+    virtual void FocusCameraOnPosition(const Vectormath::Aos::Point3& position);
+
+private:
+    MapObject* m_FocusObject = nullptr;
+    MapObject* m_ContextMenuObject = nullptr;
+    bool m_ContextMenuOpen = false;
+    std::shared_ptr<ContextMenuLayer> m_ContextMenuLayer;
 
 protected:
     // ---- what the registries call on (empty until their owners land) --------
     // Makes the live object of a person; a test scene scripts its own.
     virtual qf::Ref<ZebObject> NewZebObject(std::shared_ptr<ZebRecord> record);
-    virtual MapObject* GetFocusObject() const { return nullptr; }
-    virtual void ClearFocusObject() {}
     virtual MapObject* GetCameraLookAt() const { return nullptr; }
     virtual void SetCameraLookAt(MapObject* /*object*/) {}
     // Tells the HUD to refresh (its people changed).

@@ -166,8 +166,10 @@ int32_t SceneGame::GetActiveControllableZebCount() const
 
 bool SceneGame::IsZebSelectable(MapObject* object) const
 {
-    return object != nullptr && dynamic_cast<ZebObject*>(object) != nullptr && object->IsInView() &&
-           !object->IsHidden() && (object->GetObjectFlags() & m_SelectionMask) != 0;
+    // Picking asks this of every object of the lot: the cheap tests turn
+    // most away before the cast.
+    return object != nullptr && (object->GetObjectFlags() & m_SelectionMask) != 0 && object->IsInView() &&
+           !object->IsHidden() && dynamic_cast<ZebObject*>(object) != nullptr;
 }
 
 void SceneGame::NameSelectedZeb(ZebRecord* record)

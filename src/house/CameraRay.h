@@ -19,6 +19,13 @@ struct CameraRay {
     float m_Far = FLT_MAX;
 
     Vectormath::Aos::Point3 GetPoint(float distance) const { return m_Start + m_Direction * distance; }
+
+    // The slab test against the axis-aligned box of the two corners: true
+    // when the ray's first point in the box (its start, when it begins
+    // inside) lies at a distance d with m_Near < d <= m_Far; `distance` is
+    // then d. A ray that only grazes the box along a face counts.
+    bool HitsBox(const Vectormath::Aos::Point3& minimum, const Vectormath::Aos::Point3& maximum,
+                 float& distance) const;
 };
 
 } // namespace qf::app

@@ -1,42 +1,14 @@
-// The slab test of a picking ray against the exterior's box.
+// The picking test of the exterior's box.
 #include "house/live/HouseExternalMesh.h"
 
 #include "house/CameraRay.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace qf::app {
 
 bool HouseExternalMesh::Intersection(const CameraRay& ray) const
 {
-    double enter = -INFINITY;
-    double leave = INFINITY;
-    for (int axis = 0; axis < 3; ++axis) {
-        const double start = ray.m_Start[axis];
-        const double direction = ray.m_Direction[axis];
-        const double low = m_Min[axis];
-        const double high = m_Max[axis];
-        if (direction == 0.0) {
-            // Parallel to this pair of faces: inside the slab the axis
-            // decides nothing, outside it the ray misses.
-            if (start < low || start > high)
-                return false;
-            continue;
-        }
-        double t0 = (low - start) / direction;
-        double t1 = (high - start) / direction;
-        if (t0 > t1)
-            std::swap(t0, t1);
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-        if (enter > leave)
-            return false;
-    }
-    // The first point of the box along the ray, or the ray's own start when
-    // it begins inside.
-    const double hit = enter > ray.m_Near ? enter : leave;
-    return hit > ray.m_Near && hit <= ray.m_Far;
+    float distance = 0.0f;
+    return ray.HitsBox(m_Min, m_Max, distance);
 }
 
 } // namespace qf::app

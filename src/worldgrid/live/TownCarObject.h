@@ -7,15 +7,21 @@
 namespace qf::app {
 
 class ISceneGame;
+class ZebObject;
 
 class TownCarObject : public MapObject {
 public:
     TownCarObject(ISceneGame* scene, const Symbol& type) : MapObject(type, Symbol()), m_Scene(scene) {}
 
     ISceneGame* GetScene() const { return m_Scene; }
+    // The person riding in the car; null for an empty car. Not owned: the
+    // person leaves the car before it goes.
+    ZebObject* GetZeb() const { return m_Zeb; }
+    void SetZeb(ZebObject* zeb) { m_Zeb = zeb; }
 
 private:
     ISceneGame* m_Scene;
+    ZebObject* m_Zeb = nullptr;
 };
 
 } // namespace qf::app

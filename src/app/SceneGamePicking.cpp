@@ -1,0 +1,286 @@
+// What lies under a finger: people, placed objects, walls and floor tiles of
+// the lot along the camera's picking ray, and on the town map the houses,
+// the objects' rectangles and their hotspots.
+#include "app/SceneGame.h"
+
+#include "app/FindObjectAtScreenResult.h"
+#include "house/CameraRay.h"
+#include "house/live/House.h"
+#include "house/live/HouseExternalMesh.h"
+#include "house/live/RoomWall.h"
+#include "people/live/ZebObject.h"
+#include "symbols/SymbolConstants.h"
+#include "world/live/Model.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace qf::app {
+
+using Vectormath::Aos::Point3;
+
+namespace {
+
+constexpr float kPickingFar = std::numeric_limits<float>::max();
+// The tile states past which a garden stake or a monster plant takes no tap.
+constexpr int kPickingStakeDoneState = 6;
+constexpr int kPickingMonsterGrownState = 6;
+
+// The picking ray under the screen point over its whole range.
+CameraRay PickingRayAt(const ZebWorld& world, int32_t x, int32_t y)
+{
+    CameraRay ray = world.GetCameraPickingRay(x, y);
+    ray.m_Near = 0.0f;
+    ray.m_Far = kPickingFar;
+    return ray;
+}
+
+// Where the ray meets the horizontal plane at `y`; false when it runs level
+// with it or the distance is outside (near, far).
+bool PickingPlaneDistance(const CameraRay& ray, float y, float& distance)
+{
+    const float dy = ray.m_Direction.getY();
+    if (dy == 0.0f)
+        return false;
+    distance = (y - ray.m_Start.getY()) / dy;
+    return std::isfinite(distance) && distance > ray.m_Near && distance < ray.m_Far;
+}
+
+} // namespace
+
+MapObject* SceneGame::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
+{
+    if (!IsMapMode()) {
+        // People are picked where they stand this frame.
+        for (const auto& [id, zeb] : m_Zebs.GetActive()) {
+            if (zeb && zeb->GetModel())
+                zeb->GetModel()->CalculateZebBoundingBox();
+        }
+        if (!m_ZebWorld)
+            return nullptr;
+        // The people pass and the objects pass in one walk of the list: the
+        // two rays share start, direction and floor and keep their own far
+        // distance, so each pass finds what it would find on its own; the
+        // objects pass counts only when the people pass found nobody.
+        CameraRay people = PickingRayAt(*m_ZebWorld, x, y);
+        const Tile floorTile = ClipToFloor(people);
+        CameraRay objects = people;
+        CameraRay test = people;
+        MapObject* person = nullptr;
+        MapObject* thing = nullptr;
+        for (const qf::Ref<MapObject>& entry : m_Objects.GetObjects()) {
+            MapObject* object = entry.get();
+            if (!object)
+                continue;
+            const bool asPerson = IsZebSelectable(object);
+            const bool asObject = IsObjectSelectable(object);
+            if (!asPerson && !asObject)
+                continue;
+            test.m_Far = std::max(asPerson ? people.m_Far : 0.0f, asObject ? objects.m_Far : 0.0f);
+            float distance = 0.0f;
+            if (!object->IsInBounds(test, distance))
+                continue;
+            if (asPerson && distance <= people.m_Far) {
+                person = object;
+                people.m_Far = distance;
+            }
+            if (asObject && distance <= objects.m_Far) {
+                thing = object;
+                objects.m_Far = distance;
+            }
+        }
+
+        MapObject* found = nullptr;
+        FindObjectAtScreenResult result { found, tile };
+        // A shown wall nearer than the pass's best hides it (and keeps no
+        // tile); without a hit the pass lands on the floor.
+        const auto finishPass = [&](CameraRay& ray, MapObject* hit) {
+            Tile wallTile = Tile::NotSet;
+            if (const WallPointer wall = FindWall(FilterHiddenWalls, ray, wallTile, false))
+                result.OnWall(wall, wallTile);
+            else if (hit)
+                result.OnObject(hit, ZebWorld::WorldToTile(hit->GetPos()));
+            else
+                result.OnFloor(floorTile);
+        };
+        finishPass(people, person);
+        if (!found)
+            finishPass(objects, thing);
+        return found;
+    }
+
+    if (m_ZebWorld) {
+        const CameraRay ray = PickingRayAt(*m_ZebWorld, x, y);
+        for (const ZebWorld::TownHouse& house : m_ZebWorld->GetTownHouses()) {
+            if (house.m_ExternalMesh && house.m_ExternalMesh->Intersection(ray))
+                return FindRandomObjectByType(m_ZebWorld->GetHouseMacroObject(house.m_HouseID));
+        }
+        const Point3 point = m_ZebWorld->CoordScreenToWorldAtFloor(x, y, 0);
+        for (const qf::Ref<MapObject>& entry : m_Objects.GetObjects()) {
+            MapObject* object = entry.get();
+            if (!object || object->GetMacroMapBoundsCount() < 1 || object->HasObjectFlag(kObjectFlagDisabled))
+                continue;
+            const Point3 minimum = object->GetMacroMapBounds(0);
+            const Point3 maximum = object->GetMacroMapBounds(1);
+            if (minimum.getX() < point.getX() && point.getX() < maximum.getX() && minimum.getZ() < point.getZ() &&
+                point.getZ() < maximum.getZ())
+                return object;
+        }
+    }
+    return FindObjectAtScreenByHotspot(x, y);
+}
+
+bool SceneGame::GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectFilter& skip, const WallFilter& skipWall,
+                                          const ObjectHit& onObject, const WallHit& onWall, const FloorHit& onFloor)
+{
+    if (!m_ZebWorld)
+        return false;
+    CameraRay ray = PickingRayAt(*m_ZebWorld, x, y);
+    const Tile floorTile = ClipToFloor(ray);
+
+    MapObject* hitObject = nullptr;
+    Tile objectTile = Tile::NotSet;
+    for (const qf::Ref<MapObject>& entry : m_Objects.GetObjects()) {
+        MapObject* object = entry.get();
+        if (!object || (skip && skip(object)))
+            continue;
+        float distance = 0.0f;
+        if (object->IsInBounds(ray, distance)) {
+            // Only nearer hits count from here on; of two at the same
+            // distance the later one wins.
+            hitObject = object;
+            objectTile = ZebWorld::WorldToTile(object->GetPos());
+            ray.m_Far = distance;
+        }
+    }
+
+    Tile wallTile = Tile::NotSet;
+    const WallPointer wall = FindWall(skipWall, ray, wallTile, false);
+    if (wall && onWall) {
+        onWall(wall, wallTile);
+        return true;
+    }
+    if (hitObject && onObject) {
+        onObject(hitObject, objectTile);
+        return true;
+    }
+    if (onFloor)
+        onFloor(floorTile);
+    return false;
+}
+
+SceneGame::WallPointer SceneGame::FindWall(const WallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag)
+{
+    if (!m_ZebWorld || !m_ZebWorld->GetHouse())
+        return nullptr;
+    // A copy: a wall's test must not see the list change under it.
+    const std::vector<WallPointer> walls = m_ZebWorld->GetHouse()->GetWalls();
+    WallPointer nearest;
+    for (const WallPointer& wall : walls) {
+        if (!wall || (skipWall && skipWall(wall)))
+            continue;
+        float distance = 0.0f;
+        Tile hitTile = Tile::NotSet;
+        if (wall->Intersection(ray, distance, hitTile, flag)) {
+            nearest = wall;
+            tile = hitTile;
+            ray.m_Far = distance;
+        }
+    }
+    return nearest;
+}
+
+Tile SceneGame::ClipToFloor(CameraRay& ray)
+{
+    if (!m_ZebWorld)
+        return Tile::NotSet;
+    const int32_t storey = m_ZebWorld->GetCurrentFloor();
+    float distance = 0.0f;
+    if (storey >= 1 && PickingPlaneDistance(ray, ZebWorld::FloorToWorldY(storey), distance)) {
+        const Tile tile = ZebWorld::WorldToTile(ray.GetPoint(distance));
+        const Tile ground { tile.m_X, tile.m_Z, 0 };
+        if ((m_ZebWorld->GetAttribute(ground) & ZebWorld::kAttributeRoomFloor) != 0 ||
+            (m_ZebWorld->GetAttribute(tile) & ZebWorld::kAttributeRoomFloor) != 0) {
+            ray.m_Far = distance;
+            return tile;
+        }
+    }
+    if (!PickingPlaneDistance(ray, 0.0f, distance))
+        return Tile::NotSet;
+    const Tile tile = ZebWorld::WorldToTile(ray.GetPoint(distance));
+    if ((m_ZebWorld->GetAttribute(tile) & ZebWorld::kAttributePool) != 0) {
+        // Under water the pool's floor is what the finger reaches.
+        float poolDistance = 0.0f;
+        if (PickingPlaneDistance(ray, kPoolFloorY, poolDistance))
+            ray.m_Far = poolDistance;
+    } else {
+        ray.m_Far = distance;
+    }
+    return tile;
+}
+
+MapObject* SceneGame::FindObjectAtScreenByHotspot(int32_t x, int32_t y)
+{
+    if (!m_ZebWorld)
+        return nullptr;
+    float floorDistance = 0.0f;
+    m_ZebWorld->CoordScreenToWorld(floorDistance, x, y);
+    const int32_t radius = IsMapMode() ? kHotspotRadiusMap : kHotspotRadiusLot;
+    MapObject* best = nullptr;
+    float bestDistance = kPickingFar;
+    for (const qf::Ref<MapObject>& entry : m_Objects.GetObjects()) {
+        MapObject* object = entry.get();
+        if (!object || !IsObjectSelectable(object))
+            continue;
+        const Model* model = object->GetModel();
+        const bool modelEmpty =
+            !model || (model->GetBoundingBoxMin().getX() == model->GetBoundingBoxMax().getX() &&
+                       model->GetBoundingBoxMin().getY() == model->GetBoundingBoxMax().getY() &&
+                       model->GetBoundingBoxMin().getZ() == model->GetBoundingBoxMax().getZ());
+        if (!IsMapMode() && !modelEmpty)
+            continue;
+        for (int index = 0; index < object->GetHotspotCount(); ++index) {
+            const Point3 screen = m_ZebWorld->CoordWorldToScreen(object->GetHotspot(index));
+            // Truncated as integers; points far off screen saturate rather
+            // than overflow.
+            const float depth = std::trunc(screen.getZ());
+            if (!std::isfinite(depth) || depth < 0.0f || (floorDistance != 0.0f && floorDistance < depth))
+                continue;
+            const float d = std::trunc(std::fabs(screen.getX() - float(x)) + std::fabs(screen.getY() - float(y)));
+            if (d < float(radius) && d < bestDistance) {
+                best = object;
+                bestDistance = d;
+            }
+        }
+    }
+    return best;
+}
+
+bool SceneGame::IsObjectSelectable(MapObject* object) const
+{
+    if (!object || (object->GetObjectFlags() & m_SelectionMask) == 0 || !object->IsInView() || object->IsHidden() ||
+        object->HasObjectFlag(kObjectFlagDisabled))
+        return false;
+    // Objects without a type definition are only their own type: compared
+    // in place, as picking asks this of every object of the lot.
+    const bool typed = object->GetObjectType() != nullptr;
+    const Symbol type = object->GetType();
+    const auto isType = [&](const Symbol& wanted) { return typed ? object->IsType(wanted) : type == wanted; };
+    if (isType(SYMBOL_OBJECT_PLACABLE_CLUB_DANCEFLOOR) && !object->IsTurnedOn())
+        return false;
+    if (isType(SYMBOL_OBJECT_GARDEN_STAKE) && object->GetStateNumber() == kPickingStakeDoneState)
+        return false;
+    if (isType(SYMBOL_OBJECT_PLANT_MONSTER) && object->GetStateNumber() >= kPickingMonsterGrownState)
+        return false;
+    return true;
+}
+
+bool SceneGame::FilterHiddenWalls(const WallPointer& wall)
+{
+    return !wall || wall->WallAppearance() < kWallAppearanceShown;
+}
+
+} // namespace qf::app
