@@ -166,10 +166,12 @@ int32_t SceneGame::GetActiveControllableZebCount() const
 
 bool SceneGame::IsZebSelectable(MapObject* object) const
 {
-    // Picking asks this of every object of the lot: the cheap tests turn
-    // most away before the cast.
-    return object != nullptr && (object->GetObjectFlags() & m_SelectionMask) != 0 && object->IsInView() &&
-           !object->IsHidden() && dynamic_cast<ZebObject*>(object) != nullptr;
+    // Picking asks this of every object of the lot: every live person
+    // carries the ObjectZeb flag, so the cheap bit tests turn the placed
+    // objects away before the cast.
+    return object != nullptr && (object->GetObjectFlags() & m_SelectionMask) != 0 &&
+           object->HasObjectFlag(MapObject::ObjectZeb) && object->IsInView() && !object->IsHidden() &&
+           dynamic_cast<ZebObject*>(object) != nullptr;
 }
 
 void SceneGame::NameSelectedZeb(ZebRecord* record)

@@ -234,9 +234,10 @@ TEST_F(SceneGamePlayerTest, OnlyPeopleInViewAndSharingTheSelectionMaskArePickabl
     for (MapObject* object : { static_cast<MapObject*>(bob), static_cast<MapObject*>(minigame),
                                static_cast<MapObject*>(lamp) })
         object->SetInView(true);
-    bob->SetObjectFlags(MapObject::Selectable);
-    minigame->SetObjectFlags(MapObject::IsMinigameActor);
-    lamp->SetObjectFlags(MapObject::Selectable);
+    bob->SetObjectFlags(MapObject::ObjectZeb | MapObject::Selectable);
+    minigame->SetObjectFlags(MapObject::ObjectZeb | MapObject::IsMinigameActor);
+    // Even a placed object with the person flag is no person.
+    lamp->SetObjectFlags(MapObject::ObjectZeb | MapObject::Selectable);
     EXPECT_FALSE(m_Scene->IsZebSelectable(bob)) << "no mask before play";
 
     m_Scene->Start(97, SceneGame::kStateLoadingChange);
