@@ -65,6 +65,22 @@ struct Ratio {
     const char* m_Denominator;
 };
 
+// Ratios that the *_bench.cpp files of a program made of several register at
+// static initialisation, in the order the files come; the program's main
+// hands them to RunPreparedBenchmarks.
+inline std::vector<Ratio>& GetRegisteredRatios()
+{
+    static std::vector<Ratio> s_Ratios;
+    return s_Ratios;
+}
+
+struct RegisterRatio {
+    RegisterRatio(const char* label, const char* numerator, const char* denominator)
+    {
+        GetRegisteredRatios().push_back({label, numerator, denominator});
+    }
+};
+
 // One best time to print after the run: "label = T(name) unit".
 struct Time {
     const char* m_Label;

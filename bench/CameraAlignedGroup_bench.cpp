@@ -3,6 +3,8 @@
 // plain loop over the parents' matrices; the program's main prints the ratio.
 #include "game/CameraAlignedGroup.h"
 
+#include "BenchSupport.h"
+
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Transform.h"
@@ -93,6 +95,10 @@ void BM_CameraAlignedGroupPlainLoop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kAlignedGroupCount);
 }
 BENCHMARK(BM_CameraAlignedGroupPlainLoop);
+
+const zt::bench::RegisterRatio s_AlignedGroupRatio(
+    "PreRender of 100 camera-aligned groups / the same matrix work in a loop", "BM_CameraAlignedGroupPreRender",
+    "BM_CameraAlignedGroupPlainLoop");
 
 
 } // namespace

@@ -3,6 +3,8 @@
 // calling their restore operation directly 51 times each.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "ZebRecord.h"
 #include "app/SceneGame.h"
 #include "people/live/ZebObject.h"
@@ -102,5 +104,8 @@ void BM_DirectRestoreCalls51Passes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCatchUpPeople * SceneGame::kMaxCatchUpPasses);
 }
 BENCHMARK(BM_DirectRestoreCalls51Passes);
+
+const zt::bench::RegisterRatio s_CatchUpRatio("catch-up of 8 people through 51 passes / direct restore calls",
+                                              "BM_SceneCatchUp51Passes", "BM_DirectRestoreCalls51Passes");
 
 } // namespace

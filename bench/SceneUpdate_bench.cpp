@@ -4,23 +4,20 @@
 // people over the frames (at most 8 a frame) against calling their ticks
 // directly and against the same frames without a tick.
 #include "BenchSupport.h"
+#include "SceneBenchSupport.h"
 
 #include "SaveGame.h"
 #include "ZebRecord.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
-#include "game/Time.h"
 #include "people/live/ZebObject.h"
-#include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
 #include "symbols/SymbolConstants.h"
-#include "symbols/Tweaks.h"
 #include "world/live/MapObject.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,29 +205,11 @@ void BM_DirectTickCalls(benchmark::State& state)
 }
 BENCHMARK(BM_DirectTickCalls);
 
-// A new game from the published template, running, with real time off so
-// that the clock moves only with the frames and the back-end's time known.
+// A new game from the published template, running, with the back-end's time
+// known.
 bool PrepareSceneBench(const std::string& folder)
 {
-    for (const char* sub : {"savegames", "tmp"})
-        std::filesystem::create_directories(folder + "/" + sub);
-    auto posix = std::make_shared<qf::PosixFileSystem>();
-    qf::VFS* vfs = qf::VFS::GetVFS();
-    vfs->Mount(posix, ZT_PUBLISHED_CONTENT_DIR, "/published");
-    vfs->Mount(posix, qf::CString((folder + "/savegames").c_str()), "/savegames");
-    vfs->Mount(posix, qf::CString((folder + "/tmp").c_str()), "/tmp");
-    if (!SaveGame::ReopenSafeSaveFile())
-        return false;
-    qf::app::Tweaks::DISABLE_REAL_TIME = true;
-    qf::app::Time::m_Time.SetWaitingForServer(false);
-    qf::app::Time::m_Time.SetLoadPending(false);
-    s_BenchSave = std::make_shared<SaveGame>();
-    if (!s_BenchSave->IsLoaded())
-        return false;
-    s_BenchSave->SetExistence(SaveGame::kGameRunning);
-    s_BenchEngine = std::make_unique<AppEngine>();
-    s_BenchEngine->SetSaveGame(s_BenchSave);
-    return true;
+    return zt::bench::PrepareRunningNewGame(folder, s_BenchSave, s_BenchEngine);
 }
 
 } // namespace

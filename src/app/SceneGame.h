@@ -399,7 +399,7 @@ public:
 
     MapObject* GetCameraTarget() const { return m_CameraTarget; }
     // The intro camera's frustum while there is one, else the game camera's.
-    gamecamera::Frustum GetCameraFrustum() const;
+    virtual gamecamera::Frustum GetCameraFrustum() const;
     virtual bool IsPointInCameraFrustum(const Vectormath::Aos::Point3& point) const;
     // 0 while the game layer fades between modes or without a boom.
     float GetZoom() const;
@@ -415,7 +415,7 @@ public:
     virtual MapObject* GetCameraLookAt() const { return m_CameraTarget; }
     void SetCameraLookAtPoint(float x, float z);
     // Nothing while the context menu is open.
-    void SetCameraFollow(MapObject* object);
+    virtual void SetCameraFollow(MapObject* object);
     void ClearCameraFollow() { SetCameraLookAt(nullptr); }
     void SetFindMyZebCameraLookat();
     // Replaces the intro camera with one that plays `file`.
@@ -480,8 +480,6 @@ private:
     std::shared_ptr<AnimData3D> m_IntroAnimData;
 
 public:
-    // ---- provisional: the body comes with resume and intro ----
-    void FireIntroTrigger(const std::string& text);
 
     // ---- people of the scene ------------------------------------------------
     // Every living person of the save has a live object from the scene's
@@ -625,13 +623,112 @@ public:
     const ObjectList& GetObjectList() const { return m_Objects; }
     uint32_t GetObjectChangeCounter() const { return m_Objects.GetChangeCounter(); }
 
-    // The player's person: the Zeb-map entry of the save's player id.
-    IZebObject* GetPlayerZeb() const override;
     // The layer of the object and busy icons: the game layer's, unless a
     // test set its own.
     void SetIconLayer(IconLayer* layer) { m_IconLayer = layer; }
     IconLayer* GetSceneIconLayer() const;
 
+    // ---- placing people ---------------------------------------------------------
+    // A person entering the lot shown needs a spot: an infant a free cot, a
+    // toddler a parent, the player's person the front door, a human visitor a
+    // free visitor marker, anyone the first room, else a random town object.
+
+    // How SpawnZebIfInCurrentScene builds the person's model.
+    enum ZebSpawnThread : int { kSpawnOnCallingThread = 0, kSpawnInBackground = 1 };
+
+    // Places the person by the search of its kind; nothing for an id without
+    // a person or one already in the lot (its actions then stay queued).
+    virtual void SpawnZeb(const Symbol& id);
+    // Puts a saved person back where its save left it when that save is
+    // valid for the house shown, else spawns it; nothing on the town map.
+    void RestoreZeb(const Symbol& id) override;
+    // Places the person at the town object through the model loader when its
+    // map location is the house shown and it is not yet in the scene.
+    virtual void SpawnZebIfInCurrentScene(ZebObject* zeb, int thread);
+    // Brings the person to the lot shown by an exit and hands it control
+    // once placed; without an exit it is spawned and control stays.
+    void CallOver(const Symbol& id);
+    // The person when its load onto the free chair was requested, else null.
+    ZebObject* TrySpawnZebOnChair(ZebObject* zeb, MapObject* chair);
+    // The person placed at the object's first walkable, free interest point;
+    // null when none qualifies.
+    MapObject* TrySpawnZebOnObject(ZebObject* zeb, MapObject* object);
+    // No active person stands on the tile.
+    bool IsTileFreeOfZebs(const Tile& tile) const { return GetZebsAt(tile).empty(); }
+
+    // ---- player -------------------------------------------------------------------
+    // One person of the household is the player's: the save names it, the
+    // scene caches its live object and refreshes the cache whenever the save
+    // names another. Control passes only through SetPlayer, at once or, for
+    // a person in another lot, after the scene change.
+
+    // The player's person; null when the save's player has no live object.
+    ZebObject* GetPlayerZebObject() const;
+    IZebObject* GetPlayerZeb() const override;
+    // The save's record of its player; works without a live person.
+    std::shared_ptr<ZebRecord> GetPlayerZebRecord() const;
+    virtual void SetPlayer(const Symbol& id);
+    // The player's request to control another person; ignored while the
+    // scene fades or changes game mode.
+    virtual void SwitchPlayer(const Symbol& id, bool playSound);
+    // Hands control to an idle, controllable person of the lot when the
+    // player's person is missing, away or busy.
+    void MakeActiveZebPlayer();
+    int32_t GetActiveControllableZebCount() const;
+    // Whether a tap may pick the object as a person: in view, not hidden and
+    // sharing a flag with the selection mask.
+    virtual bool IsZebSelectable(MapObject* object) const;
+    // Opens the renaming of the person's first name above the game.
+    void NameSelectedZeb(ZebRecord* record);
+    // The person who becomes the player once the next scene has loaded.
+    const Symbol& GetPendingPlayerId() const { return m_PendingPlayerId; }
+
+protected:
+    // The load's last step: the pending person, when it is there and idle,
+    // becomes the player; the pending id empties either way.
+    void ApplyPendingPlayer();
+    // Tells every game UI layer that the player's person changed.
+    virtual void SendZebChangedEvent();
+
+private:
+    // The cached person, while the Zeb map still holds that very object
+    // under the id it was cached for; null otherwise.
+    ZebObject* GetCachedPlayerZeb() const;
+
+    // A cache of the save's player, refreshed by every reader. It is used
+    // only while the Zeb map holds it under m_PlayerZebCacheId, so that a
+    // person the map has released is never reached through it.
+    mutable ZebObject* m_PlayerZeb = nullptr;
+    mutable Symbol m_PlayerZebCacheId;
+    Symbol m_PendingPlayerId;
+
+public:
+    // ---- seats and spots ----------------------------------------------------------
+    // The searches an action phase runs for a place: a seat (at a dining table
+    // or before a TV), a floor tile before a TV, a tile to dance to a radio.
+    // A random start comes from the application's generator; only a score above
+    // the best so far replaces it, so the first visited wins a tie.
+
+    // Empty seat and table types mean any type.
+    bool IsValidSitObject(const ZebObject* zeb, MapObject* object, bool needTable, const Symbol& seatType,
+                          const Symbol& tableType) const;
+    MapObject* FindSitObject(const ZebObject* zeb, bool needTable, const Symbol& seatType,
+                             const Symbol& tableType) const;
+    // The valid seat nearest the point, closer than 100000 units; the earlier
+    // on a tie.
+    MapObject* FindSitObjectClosest(const ZebObject* zeb, const Vectormath::Aos::Point3& point, bool needTable,
+                                    const Symbol& seatType, const Symbol& tableType) const;
+    MapObject* FindSitObjectTV(const ZebObject* zeb, const MapObject* tv) const;
+    bool FindSitFloorTV(ZebObject* zeb, MapObject* tv, Tile& out) const;
+    // The best-scored tile: the name notwithstanding, nothing is drawn.
+    bool FindRandomDancePosInRoom(ZebObject* zeb, MapObject* radio, Tile& out) const;
+    bool ChairHasDinnerTable(MapObject* seat, const Symbol& tableType) const;
+    bool GetChairDinnerBenchtop(MapObject* seat, Tile& out) const;
+    virtual bool DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) const;
+    // One of the first kMaxRandomObjects objects of the type, in list order,
+    // that build mode does not hold; null for none.
+    virtual MapObject* FindRandomObjectByType(const Symbol& type);
+    static constexpr int kMaxRandomObjects = 256;
     // ---- tap to action and picking -----------------------------------------
     // A finger on the scene: gestures go by scene state to the tap handling,
     // the camera or build mode; a tap picks a person, an object, a wall or a
@@ -702,15 +799,7 @@ protected:
     virtual MapObject* GetFocusObject() const { return m_FocusObject; }
     virtual void ClearFocusObject() { m_FocusObject = nullptr; }
     void SetFocusObject(MapObject* object) { m_FocusObject = object; }
-    // The player's person as a live person; null without one.
-    ZebObject* GetPlayerZebObject() const;
 
-    // ---- provisional: bodies come with the player, camera and intro work ----
-    // Declared here for the tap's calls; their owners replace them.
-    virtual void SwitchPlayer(const Symbol& id, bool playSound);
-    virtual bool IsZebSelectable(MapObject* object) const;
-    virtual MapObject* FindRandomObjectByType(const Symbol& type);
-    virtual void EndTownmapIntro();
 
 private:
     MapObject* m_FocusObject = nullptr;
@@ -722,9 +811,6 @@ protected:
     // ---- what the registries call on (empty until their owners land) --------
     // Makes the live object of a person; a test scene scripts its own.
     virtual qf::Ref<ZebObject> NewZebObject(std::shared_ptr<ZebRecord> record);
-    // Places the person in the lot through the model loader when its map
-    // location is the lot shown.
-    virtual void SpawnZebIfInCurrentScene(ZebObject* /*zeb*/, int /*background*/) {}
     // Tells the HUD to refresh (its people changed).
     virtual void SendHUDRefresh() {}
     // Whether the object type of `object` has an action of the kind.
@@ -782,25 +868,6 @@ public:
     bool IsPlayerAtHome() const;
     bool IsPlayerAtCommunityLot() const;
 
-    // ---- provisional: declared by the scene camera, the seats and spots and
-    // the player's switching; these declarations and their bodies go when
-    // those land ----
-    virtual void SetZoom(float zoom);
-    virtual float GetCameraMinZoom() const;
-    virtual void StartAnimatingCamera(const char* file);
-    // The intro camera; null while there is none.
-    virtual gamecamera::GameCameraAnimating* GetAnimatingCamera() const;
-    // The transition of the camera's profile changes; null without a camera.
-    virtual gamecamera::CameraTransition* GetCameraTransition();
-    // The intro camera's frustum while there is one, else the game camera's.
-    virtual gamecamera::Frustum GetCameraFrustum() const;
-    // Whether both people are on the lot's first club dance floor (the body
-    // comes with the seats and spots).
-    virtual bool DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) const;
-    // Makes the person the player (the body comes with the player's
-    // switching).
-    virtual void SetPlayer(ZebObject* zeb);
-    // ---- end of provisional ----
 
     // ---- resume and intro ------------------------------------------------------
     // The catch-up of the people with the real time that passed, the resume
@@ -822,7 +889,7 @@ public:
     // A text trigger of the intro camera's clip: "layout:<name>", "pause",
     // "icon"; anything else is ignored.
     void FireIntroTrigger(const std::string& text);
-    void EndTownmapIntro();
+    virtual void EndTownmapIntro();
 
 protected:
     // The application's notification director and tutorial help; null

@@ -479,7 +479,4 @@ void SceneGame::RotateByTwist(const GameInputEventArg& arg)
     yaw->IncrementYaw(turn / divisor, false);
 }
 
-// ---- provisional: the body comes with resume and intro ----
-void SceneGame::FireIntroTrigger(const std::string& /*text*/) {}
-
 } // namespace qf::app

@@ -303,20 +303,4 @@ bool SceneGame::IsPlayerAtCommunityLot() const
     return house && house->IsCommunityLot();
 }
 
-// ---- provisional: bodies come with the scene camera ----
-void SceneGame::SetZoom(float /*zoom*/) {}
-float SceneGame::GetCameraMinZoom() const { return 0.0f; }
-void SceneGame::StartAnimatingCamera(const char* /*file*/) {}
-gamecamera::GameCameraAnimating* SceneGame::GetAnimatingCamera() const { return nullptr; }
-gamecamera::CameraTransition* SceneGame::GetCameraTransition() { return nullptr; }
-gamecamera::Frustum SceneGame::GetCameraFrustum() const { return {}; }
-// ---- provisional: the body comes with the seats and spots ----
-bool SceneGame::DancefloorContainsZebs(const ZebObject* /*a*/, const ZebObject* /*b*/) const { return false; }
-// ---- provisional: the body comes with the player's switching ----
-void SceneGame::SetPlayer(ZebObject* zeb)
-{
-    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame(); save && zeb)
-        save->SetPlayerZeb(zeb->GetID());
-}
-
 } // namespace qf::app

@@ -121,10 +121,10 @@ public:
         return frustum;
     }
     bool DancefloorContainsZebs(const ZebObject*, const ZebObject*) const override { return m_OnDancefloor; }
-    void SetPlayer(ZebObject* zeb) override
+    void SetPlayer(const Symbol& id) override
     {
-        m_Log.push_back(std::string("player:") + zeb->GetID().c_str());
-        SceneGame::SetPlayer(zeb);
+        m_Log.push_back(std::string("player:") + id.c_str());
+        SceneGame::SetPlayer(id);
     }
     bool ShowResumeInterstitial() override
     {

@@ -16,6 +16,7 @@
 #include "definitions/ActionFactory.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ZebObject.h"
+#include "qf/LogBuffer.h"
 #include "symbols/SymbolConstants.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldgrid/live/TownCarObject.h"
@@ -106,11 +107,14 @@ void SceneGame::ProcessPointerTap(const GameInputEventArg& arg)
     const GameInputPointerTrack& first = arg.m_Tracks[0];
     Tile tile = Tile::NotSet;
     MapObject* object = FindObjectAtScreen(first.m_Points[2].m_X, first.m_Points[2].m_Y, tile);
+    log::info.GetStream() << "SceneGame: tap at " << first.m_Points[2].m_X << "," << first.m_Points[2].m_Y
+                          << " picks " << (object ? object->GetID().c_str() : "no object") << " on tile " << tile.m_X
+                          << "," << tile.m_Z << "," << tile.m_Floor << "\n";
     if (m_State != kStatePlaying)
         return;
 
-    const bool groundTap = !object || (IsMapMode() && (object->IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE)) ||
-                                                       object->IsType(Symbol(OBJECT_MM_PLAYER_HOME))));
+    const bool groundTap = !object || (IsMapMode() && (object->IsType(SYMBOL_OBJECT_ABSTRACT_NPC_HOUSE) ||
+                                                       object->IsType(SYMBOL_OBJECT_MM_PLAYER_HOME)));
     if (!groundTap) {
         // Only a lone first finger taps an object.
         if (first.m_Id == 0 && arg.m_Tracks[1].m_Id < 0 && arg.m_Tracks[2].m_Id < 0)
@@ -130,16 +134,16 @@ void SceneGame::ProcessPointerTap(const GameInputEventArg& arg)
     if ((m_SelectionMask & kSelectSelectable) == 0)
         return;
     ZebObject* zeb = GetPlayerZebObject();
-    if (!zeb || !zeb->IsControllable() || zeb->IsBusy() || !zeb->m_InScene || zeb->IsType(Symbol(OBJECT_INFANT)))
+    if (!zeb || !zeb->IsControllable() || zeb->IsBusy() || !zeb->m_InScene || zeb->IsType(SYMBOL_OBJECT_INFANT))
         return;
     if (zeb->CanSwim() && !zeb->IsInPool() && (m_ZebWorld->GetAttribute(tile) & ZebWorld::kAttributePool) != 0) {
         DisplayContextMenuForPool(position, zeb);
         return;
     }
-    if (zeb->GetCurrentActionIDForUI() == Symbol(ACTION_WALKTO))
+    if (zeb->GetCurrentActionIDForUI() == SYMBOL_ACTION_WALKTO)
         zeb->RedirectPath(tile);
     else
-        zeb->QueueZebAction(Symbol(ACTION_WALKTO), nullptr, target, Symbol(), -1);
+        zeb->QueueZebAction(SYMBOL_ACTION_WALKTO, nullptr, target, Symbol(), -1);
 }
 
 void SceneGame::ProcessInputForMapObject(MapObject* object)
@@ -160,13 +164,13 @@ void SceneGame::ProcessInputForMapObject(MapObject* object)
     if (player && player->GetZebRecord()) {
         const Career* career = player->GetZebRecord()->GetCareer();
         const Action* action = player->GetAction();
-        if (career && action && action->IsType(Symbol(ACTION_GOTOWORK)) &&
+        if (career && action && action->IsType(SYMBOL_ACTION_GOTOWORK) &&
             object->GetType() == career->GetWorkplaceObjectType()) {
             player->DisplayActionProgressPanel();
             return;
         }
     }
-    if (object->IsType(Symbol(OBJECT_ABSTRACT_TOWNMAP_CAR))) {
+    if (object->IsType(SYMBOL_OBJECT_ABSTRACT_TOWNMAP_CAR)) {
         const auto* car = dynamic_cast<TownCarObject*>(object);
         if (car && car->GetZeb())
             SwitchPlayer(car->GetZeb()->GetID(), true);
@@ -176,8 +180,8 @@ void SceneGame::ProcessInputForMapObject(MapObject* object)
         EndTownmapIntro();
         return;
     }
-    if (m_ZebWorld && m_ZebWorld->GetHouseID() != Symbol(TOWN) && player && !player->IsBusy() &&
-        !object->IsType(Symbol(OBJECT_ABSTRACT_GHOST))) {
+    if (m_ZebWorld && m_ZebWorld->GetHouseID() != SYMBOL_TOWN && player && !player->IsBusy() &&
+        !object->IsType(SYMBOL_OBJECT_ABSTRACT_GHOST)) {
         SetFocusObject(object);
         SetCameraLookAt(object);
     }
@@ -283,15 +287,15 @@ void SceneGame::DisplayContextMenuForPool(const Point3& position, ZebObject* zeb
     const std::shared_ptr<CircularContextMenu> menu =
         ContextMenuFactory::CreateCircularMenu(nullptr, record && record->HasPlatinumMood());
     GetContextMenuLayer().SetPreparedCircularMenu(menu);
-    menu->SetTitle(Symbol(STRING_POOL_MENU_TITLE));
+    menu->SetTitle(SYMBOL_STRING_POOL_MENU_TITLE);
     // The entries hold the person: it may leave the lot before one is chosen.
     const qf::Ref<ZebObject> swimmer(zeb);
-    menu->AddItem([swimmer, tile] { swimmer->QueueZebAction(Symbol(ACTION_WALKTO), nullptr, tile, Symbol(), 0); },
+    menu->AddItem([swimmer, tile] { swimmer->QueueZebAction(SYMBOL_ACTION_WALKTO, nullptr, tile, Symbol(), 0); },
                   Symbol("STRING_ACTION_POOL_SWIM"), Symbol(), false);
 
     const std::shared_ptr<HouseRecord> house = m_ZebWorld ? m_ZebWorld->GetHouseRecord() : nullptr;
     const ActionFactory* actions = ActionFactory::GetInstance();
-    const Action* clean = actions ? actions->GetAction(Symbol(ACTION_POOL_CLEAN)) : nullptr;
+    const Action* clean = actions ? actions->GetAction(SYMBOL_ACTION_POOL_CLEAN) : nullptr;
     if (zeb->IsAdult() && house && !house->IsCommunityLot() && clean) {
         const Symbol cleanId = clean->GetID();
         ContextMenuItem& item = menu->AddItem(
@@ -302,26 +306,5 @@ void SceneGame::DisplayContextMenuForPool(const Point3& position, ZebObject* zeb
     }
     InitContextMenuLayer(nullptr);
 }
-
-ZebObject* SceneGame::GetPlayerZebObject() const
-{
-    return dynamic_cast<ZebObject*>(GetPlayerZeb());
-}
-
-// ---- provisional: bodies come with the player, camera and intro work ----
-// The lead replaces these with their owners' bodies at merge.
-
-void SceneGame::SwitchPlayer(const Symbol& /*id*/, bool /*playSound*/) {}
-
-bool SceneGame::IsZebSelectable(MapObject* object) const
-{
-    return object && dynamic_cast<ZebObject*>(object) && object->IsInView() && !object->IsHidden() &&
-           (object->GetObjectFlags() & m_SelectionMask) != 0;
-}
-
-MapObject* SceneGame::FindRandomObjectByType(const Symbol& type) { return FindFirstObjectOfType(type); }
-
-void SceneGame::EndTownmapIntro() {}
-
 
 } // namespace qf::app

@@ -13,6 +13,7 @@
 #include "world/live/Model.h"
 #include "worldgrid/ZebWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -27,6 +28,15 @@ constexpr float kPickingFar = std::numeric_limits<float>::max();
 // The tile states past which a garden stake or a monster plant takes no tap.
 constexpr int kPickingStakeDoneState = 6;
 constexpr int kPickingMonsterGrownState = 6;
+
+// The picking ray under the screen point over its whole range.
+CameraRay PickingRayAt(const ZebWorld& world, int32_t x, int32_t y)
+{
+    CameraRay ray = world.GetCameraPickingRay(x, y);
+    ray.m_Near = 0.0f;
+    ray.m_Far = kPickingFar;
+    return ray;
+}
 
 // Where the ray meets the horizontal plane at `y`; false when it runs level
 // with it or the distance is outside (near, far).
@@ -49,25 +59,61 @@ MapObject* SceneGame::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
             if (zeb && zeb->GetModel())
                 zeb->GetModel()->CalculateZebBoundingBox();
         }
+        if (!m_ZebWorld)
+            return nullptr;
+        // The people pass and the objects pass in one walk of the list: the
+        // two rays share start, direction and floor and keep their own far
+        // distance, so each pass finds what it would find on its own; the
+        // objects pass counts only when the people pass found nobody.
+        CameraRay people = PickingRayAt(*m_ZebWorld, x, y);
+        const Tile floorTile = ClipToFloor(people);
+        CameraRay objects = people;
+        CameraRay test = people;
+        MapObject* person = nullptr;
+        MapObject* thing = nullptr;
+        for (const qf::Ref<MapObject>& entry : m_Objects.GetObjects()) {
+            MapObject* object = entry.get();
+            if (!object)
+                continue;
+            const bool asPerson = IsZebSelectable(object);
+            const bool asObject = IsObjectSelectable(object);
+            if (!asPerson && !asObject)
+                continue;
+            test.m_Far = std::max(asPerson ? people.m_Far : 0.0f, asObject ? objects.m_Far : 0.0f);
+            float distance = 0.0f;
+            if (!object->IsInBounds(test, distance))
+                continue;
+            if (asPerson && distance <= people.m_Far) {
+                person = object;
+                people.m_Far = distance;
+            }
+            if (asObject && distance <= objects.m_Far) {
+                thing = object;
+                objects.m_Far = distance;
+            }
+        }
+
         MapObject* found = nullptr;
         FindObjectAtScreenResult result { found, tile };
-        const auto onObject = [&result](MapObject* object, const Tile& at) { result.OnObject(object, at); };
-        const auto onWall = [&result](const WallPointer& wall, const Tile& at) { result.OnWall(wall, at); };
-        const auto onFloor = [&result](const Tile& at) { result.OnFloor(at); };
-        GetObjectAtScreenPosition(
-            x, y, [this](MapObject* object) { return !IsZebSelectable(object); }, FilterHiddenWalls, onObject,
-            onWall, onFloor);
-        if (!found) {
-            GetObjectAtScreenPosition(
-                x, y, [this](MapObject* object) { return !IsObjectSelectable(object); }, FilterHiddenWalls,
-                onObject, onWall, onFloor);
-        }
+        // A shown wall nearer than the pass's best hides it (and keeps no
+        // tile); without a hit the pass lands on the floor.
+        const auto finishPass = [&](CameraRay& ray, MapObject* hit) {
+            Tile wallTile = Tile::NotSet;
+            if (const WallPointer wall = FindWall(FilterHiddenWalls, ray, wallTile, false))
+                result.OnWall(wall, wallTile);
+            else if (hit)
+                result.OnObject(hit, ZebWorld::WorldToTile(hit->GetPos()));
+            else
+                result.OnFloor(floorTile);
+        };
+        finishPass(people, person);
+        if (!found)
+            finishPass(objects, thing);
         return found;
     }
 
     if (m_ZebWorld) {
-        CameraRay ray = m_ZebWorld->GetCameraPickingRay(x, y);
-        ray.m_Far = kPickingFar;
+        const CameraRay ray = PickingRayAt(*m_ZebWorld, x, y);
         for (const ZebWorld::TownHouse& house : m_ZebWorld->GetTownHouses()) {
             if (house.m_ExternalMesh && house.m_ExternalMesh->Intersection(ray))
                 return FindRandomObjectByType(m_ZebWorld->GetHouseMacroObject(house.m_HouseID));
@@ -92,9 +138,7 @@ bool SceneGame::GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectFilt
 {
     if (!m_ZebWorld)
         return false;
-    CameraRay ray = m_ZebWorld->GetCameraPickingRay(x, y);
-    ray.m_Near = 0.0f;
-    ray.m_Far = kPickingFar;
+    CameraRay ray = PickingRayAt(*m_ZebWorld, x, y);
     const Tile floorTile = ClipToFloor(ray);
 
     MapObject* hitObject = nullptr;
@@ -220,11 +264,16 @@ bool SceneGame::IsObjectSelectable(MapObject* object) const
     if (!object || (object->GetObjectFlags() & m_SelectionMask) == 0 || !object->IsInView() || object->IsHidden() ||
         object->HasObjectFlag(kObjectFlagDisabled))
         return false;
-    if (object->IsType(Symbol(OBJECT_PLACABLE_CLUB_DANCEFLOOR)) && !object->IsTurnedOn())
+    // Objects without a type definition are only their own type: compared
+    // in place, as picking asks this of every object of the lot.
+    const bool typed = object->GetObjectType() != nullptr;
+    const Symbol type = object->GetType();
+    const auto isType = [&](const Symbol& wanted) { return typed ? object->IsType(wanted) : type == wanted; };
+    if (isType(SYMBOL_OBJECT_PLACABLE_CLUB_DANCEFLOOR) && !object->IsTurnedOn())
         return false;
-    if (object->IsType(Symbol(OBJECT_GARDEN_STAKE)) && object->GetStateNumber() == kPickingStakeDoneState)
+    if (isType(SYMBOL_OBJECT_GARDEN_STAKE) && object->GetStateNumber() == kPickingStakeDoneState)
         return false;
-    if (object->IsType(Symbol(OBJECT_PLANT_MONSTER)) && object->GetStateNumber() >= kPickingMonsterGrownState)
+    if (isType(SYMBOL_OBJECT_PLANT_MONSTER) && object->GetStateNumber() >= kPickingMonsterGrownState)
         return false;
     return true;
 }

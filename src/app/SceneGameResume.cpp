@@ -125,7 +125,7 @@ void SceneGame::OnAppResume()
     if (m_GoalKeeper->IsForceSpendLPGoalActive() || !engine || !engine->GetStartupAlarmData(alarm))
         return;
     if (ZebObject* named = alarm.m_ZebId != Symbol() ? GetZeb(alarm.m_ZebId) : nullptr) {
-        SetPlayer(named);
+        SetPlayer(named->GetID());
         if (named->m_InScene)
             SetCameraLookAt(named);
     }

@@ -12,9 +12,12 @@
 #include "symbols/SymbolConstants.h"
 #include "worldgrid/live/TownCarObject.h"
 #include "worldview/ui/HUDLayer.h"
+#include "worldview/ui/TownMapIconLayer.h"
+#include "qf/Timestep.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,11 +32,13 @@ public:
     using SceneGame::GetFocusObject;
 
     std::vector<std::string> m_Log;
+    bool m_MinigameActor = false;
     bool m_IntroCamera = false;
     bool m_TransitionRunning = false;
     MapObject* m_LookAt = nullptr;
 
 protected:
+    bool TickObjects(int32_t) override { return m_MinigameActor; }
     void SwitchPlayer(const Symbol& id, bool playSound) override
     {
         m_Log.push_back(std::string("switch:") + id.c_str() + (playSound ? ":sound" : ""));
@@ -66,8 +71,8 @@ public:
         // The pool-cleaning action, its menu icon on its parent.
         ActionDatabaseBuilder actions;
         serialization::Object parent = actions.Add("ACTION_TEST_CLEANING");
-        serialization::Object extra = actions.AddElement(parent, "unused");
-        (void)extra;
+        serialization::Object extra = parent.GetOrCreateObject("extra");
+        extra.Set("context_menu_icon", Symbol("ICON_TEST_CLEANING"));
         actions.Add("ACTION_POOL_CLEAN", "ACTION_TEST_CLEANING");
         actions.Add("ACTION_GOTOWORK");
         m_PreviousActions = ActionFactory::m_Instance;
@@ -83,16 +88,23 @@ public:
     }
 
     TapScene& Scene() { return *m_Scene; }
+    // The lot in play, with what its start asked of the camera forgotten.
+    void Build(int32_t request = 97, int32_t state = SceneGame::kStatePlaying)
+    {
+        BuildLot(request, state);
+        Scene().m_Log.clear();
+    }
     void Tap(const LotPoint& at, bool second = false) { Scene().ProcessInput(Scene::kInputTap, TapAt(ScreenOf(at), second)); }
     void TapTile(const Tile& tile, bool second = false) { Tap(TileCentre(tile), second); }
 
     std::unique_ptr<ActionFactory> m_Actions;
     ActionFactory* m_PreviousActions = nullptr;
+    bool m_SecondFinger = false;
 };
 
 TEST_F(SceneGameTapTest, GroundTapWalksTheIdlePlayerAndASecondTapRedirects)
 {
-    BuildLot();
+    Build();
     TestLotZeb* ann = Zeb("ANN");
     ASSERT_NE(ann, nullptr);
     TapTile(kOpenGround);
@@ -101,10 +113,374 @@ TEST_F(SceneGameTapTest, GroundTapWalksTheIdlePlayerAndASecondTapRedirects)
     EXPECT_EQ(ann->GetActionQueue()[0].m_Tile, kOpenGround);
     EXPECT_EQ(ann->GetActionQueue()[0].m_Object.get(), nullptr);
 
+    // While the walk runs, the next tap moves its goal.
     ann->m_ActionForUI = Symbol(ACTION_WALKTO);
     TapTile(kTapOnly);
     EXPECT_EQ(ann->GetActionQueue().size(), 1u);
     EXPECT_EQ(ann->GetRedirectedTo(), kTapOnly);
+}
+
+TEST_F(SceneGameTapTest, GroundTapRules)
+{
+    struct Case {
+        const char* m_Name;
+        Tile m_Tile;
+        std::function<void(SceneGameTapTest&)> m_Change;
+        bool m_Walks;
+    };
+    const Case cases[] = {
+        { "open ground", kOpenGround, [](SceneGameTapTest&) {}, true },
+        { "a tile that is not walkable", kBlocked, [](SceneGameTapTest&) {}, false },
+        { "blocked but taking walk taps (0x800)", kTapOnly, [](SceneGameTapTest&) {}, true },
+        { "a tile where a person stands who cannot be picked", kOpenGround,
+          [](SceneGameTapTest& t) {
+              t.PlaceZeb("BOB", kOpenGround.m_X, kOpenGround.m_Z)->SetInView(false);
+          },
+          false },
+        { "a second finger down still walks", kOpenGround, [](SceneGameTapTest& t) { t.m_SecondFinger = true; },
+          true },
+        { "a busy player", kOpenGround, [](SceneGameTapTest& t) { t.Zeb("ANN")->SetBusy(true); }, false },
+        { "a player who cannot be controlled", kOpenGround,
+          [](SceneGameTapTest& t) { t.Zeb("ANN")->SetControllable(false); }, false },
+        { "a player whose models are not in the scene", kOpenGround,
+          [](SceneGameTapTest& t) { t.Zeb("ANN")->m_InScene = false; }, false },
+        { "an infant player", kOpenGround, [](SceneGameTapTest& t) { t.m_Save->SetPlayerZeb(Symbol("BABY")); },
+          false },
+        { "minigame play (selection mask 8192)", kOpenGround,
+          [](SceneGameTapTest& t) {
+              t.Scene().m_MinigameActor = true;
+              t.Scene().UpdateGameTick(SceneGame::kTickMs);
+              ASSERT_EQ(t.Scene().GetSelectionMask(), SceneGame::kSelectMinigameActor);
+          },
+          false },
+        { "a swimmer on dry ground walks", kOpenGround, [](SceneGameTapTest& t) { t.Zeb("ANN")->m_CanSwim = true; },
+          true },
+        { "pool water by one who cannot swim walks", kPoolWater, [](SceneGameTapTest&) {}, true },
+        { "pool water by a swimmer already in the pool walks", kPoolWater,
+          [](SceneGameTapTest& t) {
+              t.Zeb("ANN")->m_CanSwim = true;
+              t.Zeb("ANN")->m_InPool = true;
+          },
+          true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        m_Save->SetPlayerZeb(Symbol("ANN"));
+        m_SecondFinger = false;
+        Build();
+        c.m_Change(*this);
+        ZebObject* player = Zeb(m_Save->GetPlayerZeb().c_str());
+        ASSERT_NE(player, nullptr);
+        TapTile(c.m_Tile, m_SecondFinger);
+        if (c.m_Walks) {
+            ASSERT_EQ(player->GetActionQueue().size(), 1u);
+            EXPECT_EQ(player->GetActionQueue()[0].m_Action, Symbol(ACTION_WALKTO));
+            EXPECT_EQ(player->GetActionQueue()[0].m_Tile, c.m_Tile);
+        } else {
+            EXPECT_TRUE(player->GetActionQueue().empty());
+        }
+        EXPECT_FALSE(Scene().IsContextMenuOpen());
+    }
+}
+
+TEST_F(SceneGameTapTest, PoolWaterOpensThePoolMenuWithTheCleanItemOnlyForAdultsOnAPrivateLot)
+{
+    struct Case {
+        const char* m_Name;
+        bool m_HouseRecord;
+        bool m_Community;
+        int m_Items;
+    };
+    const Case cases[] = {
+        { "adult on the player's lot", true, false, 2 },
+        { "adult on a community lot", true, true, 1 },
+        { "a lot without a house record", false, false, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        std::shared_ptr<HouseRecord> record = m_Save->GetHouseRecord(Symbol(kHouse));
+        ASSERT_NE(record, nullptr);
+        serialization::Object object = record->GetRecordObject();
+        object.Set("community_lot", c.m_Community);
+        ASSERT_EQ(record->IsCommunityLot(), c.m_Community);
+        Build();
+        if (!c.m_HouseRecord) {
+            auto bare = std::make_shared<House>(Symbol("HOUSE_BARE"));
+            m_World->AddTownHouse({ Symbol("HOUSE_BARE"), Symbol(), nullptr, bare });
+            m_World->PrepareWorldHouse(Symbol("HOUSE_BARE"));
+            bare->AddWall(m_FrontWall);
+            ASSERT_EQ(m_World->GetHouseRecord(), nullptr);
+        }
+        TestLotZeb* ann = Zeb("ANN");
+        ann->m_CanSwim = true;
+        TapTile(kPoolWater);
+
+        ContextMenuLayer& layer = Scene().GetContextMenuLayer();
+        ASSERT_TRUE(Scene().IsContextMenuOpen());
+        ASSERT_TRUE(layer.IsOpen());
+        EXPECT_EQ(Scene().GetContextMenuObject(), nullptr);
+        EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "focus-camera" }));
+        const std::shared_ptr<CircularContextMenu> menu = layer.GetPreparedMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->GetTitle(), Symbol(STRING_POOL_MENU_TITLE));
+        ASSERT_EQ(menu->GetItemCount(), c.m_Items);
+        EXPECT_EQ(menu->GetItem(0)->GetLabel(), Symbol("STRING_ACTION_POOL_SWIM"));
+        EXPECT_TRUE(ann->GetActionQueue().empty());
+        const int chosen = c.m_Items - 1;
+        const Symbol expected = chosen == 0 ? Symbol(ACTION_WALKTO) : Symbol(ACTION_POOL_CLEAN);
+        if (chosen == 1) {
+            EXPECT_EQ(menu->GetItem(1)->GetAction(), m_Actions->GetAction(Symbol(ACTION_POOL_CLEAN)));
+            EXPECT_EQ(menu->GetItem(1)->GetMotive(), Symbol("ICON_TEST_CLEANING"));
+        }
+        ASSERT_TRUE(layer.ChooseItem(chosen));
+        ASSERT_EQ(ann->GetActionQueue().size(), 1u);
+        EXPECT_EQ(ann->GetActionQueue()[0].m_Action, expected);
+        EXPECT_EQ(ann->GetActionQueue()[0].m_Tile, kPoolWater);
+        EXPECT_EQ(ann->GetActionQueue()[0].m_Position, 0);
+        EXPECT_FALSE(Scene().IsContextMenuOpen()) << "choosing closed the menu through the scene";
+    }
+}
+
+// An object in the middle of the open ground, with a menu of one entry
+// prepared when the scene asks for it.
+TestLotObject* AddMenuObject(SceneGameTapTest& t, const char* id = "LAMP", const char* type = "OBJECT_TEST_LAMP")
+{
+    const LotPoint corner = SceneGameTapTest::TileCorner(Tile(4, 6, 0));
+    auto* object = t.AddObject(new TestLotObject(type, id, corner, corner + Vectormath::Aos::Vector3(32.0f, 40.0f, 32.0f)));
+    object->m_OnCreateMenu = [&t](ZebObject*, bool probe) {
+        if (probe)
+            return;
+        auto menu = ContextMenuFactory::CreateCircularMenu(nullptr, false);
+        menu->AddItem([&t] { t.Scene().m_Log.push_back("chosen"); }, Symbol("STRING_TEST_ITEM"), Symbol(), false);
+        t.Scene().GetContextMenuLayer().SetPreparedCircularMenu(menu);
+    };
+    return object;
+}
+
+TEST_F(SceneGameTapTest, ObjectTapOpensTheMenuAndChoosingClosesItAndTheFocus)
+{
+    Build();
+    m_GameLayer->GetHUDLayer();
+    TestLotObject* lamp = AddMenuObject(*this);
+    Scene().GetContextMenuLayer().SetHideFlags(0x30);
+    Tap(LotPoint(144.0f, 20.0f, 208.0f));
+    ASSERT_TRUE(Scene().IsContextMenuOpen());
+    EXPECT_EQ(Scene().GetContextMenuObject(), lamp);
+    EXPECT_EQ(Scene().GetFocusObject(), lamp);
+    EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "look-at:LAMP" }));
+    HUDLayer* hud = m_GameLayer->GetHUDLayer();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->GetHideCalls(), (std::vector<unsigned> { 0x30 }));
+    const GameLayer::Bounds bounds = m_GameLayer->GetEmptyScreenSpaceBounds();
+    EXPECT_EQ(Scene().GetContextMenuLayer().GetOpenRectangle().m_Right, bounds.m_Right);
+    EXPECT_EQ(Scene().GetContextMenuLayer().GetOpenRectangle().m_Bottom, bounds.m_Bottom);
+
+    // A second tap while the menu is open asks for no new menu.
+    Tap(LotPoint(144.0f, 20.0f, 208.0f));
+    EXPECT_EQ(lamp->m_MenuAsked.size(), 1u);
+
+    ASSERT_TRUE(Scene().GetContextMenuLayer().ChooseItem(0));
+    EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "look-at:LAMP", "look-at:LAMP", "look-at:none", "chosen" }));
+    EXPECT_FALSE(Scene().IsContextMenuOpen());
+    EXPECT_EQ(Scene().GetContextMenuObject(), nullptr);
+    EXPECT_EQ(Scene().GetFocusObject(), nullptr);
+    EXPECT_EQ(hud->GetShowCalls(), (std::vector<unsigned> { 0x30 }));
+    EXPECT_EQ(lamp->m_Collected, 0);
+}
+
+TEST_F(SceneGameTapTest, ObjectRules)
+{
+    struct Case {
+        const char* m_Name;
+        int32_t m_Request;
+        int32_t m_State;
+        std::function<MapObject*(SceneGameTapTest&)> m_Make;
+        std::vector<std::string> m_Log;
+        bool m_MenuOpen;
+    };
+    const Case cases[] = {
+        { "revenue is collected", 97, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) {
+              TestLotObject* object = AddMenuObject(t);
+              object->m_Revenue = true;
+              return object;
+          },
+          {}, false },
+        { "the busy player shows its progress", 97, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) {
+              t.Zeb("ANN")->SetBusy(true);
+              return t.Zeb("ANN");
+          },
+          {}, false },
+        { "a town car with a person switches to it", 98, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) {
+              auto* car = new TownCarObject(nullptr, Symbol(OBJECT_ABSTRACT_TOWNMAP_CAR));
+              car->SetZeb(t.Zeb("BOB"));
+              t.m_Scene->AddObject(car, false);
+              return car;
+          },
+          { "switch:BOB:sound" }, false },
+        { "an empty town car does nothing", 98, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) {
+              auto* car = new TownCarObject(nullptr, Symbol(OBJECT_ABSTRACT_TOWNMAP_CAR));
+              t.m_Scene->AddObject(car, false);
+              return car;
+          },
+          {}, false },
+        { "during the town-map intro the tap ends it", 151, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) { return AddMenuObject(t); }, { "end-intro" }, false },
+        { "on the town map while the camera moves nothing happens", 98, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) {
+              t.Scene().m_TransitionRunning = true;
+              TestLotObject* object = AddMenuObject(t);
+              object->m_Revenue = true;
+              return object;
+          },
+          {}, false },
+        { "on the town map the camera does not look at the object", 98, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) { return AddMenuObject(t); }, {}, true },
+        { "a ghost is not looked at", 97, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) { return AddMenuObject(t, "GHOST", "OBJECT_ABSTRACT_GHOST"); }, {}, true },
+        { "menu result 0 in house mode switches first", 97, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) {
+              TestLotObject* object = AddMenuObject(t);
+              object->m_MenuResult = MapObject::kContextMenuSwitchZeb;
+              return object;
+          },
+          { "look-at:LAMP", "switch:LAMP" }, true },
+        { "menu result 0 on the town map opens the menu", 98, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) {
+              TestLotObject* object = AddMenuObject(t);
+              object->m_MenuResult = MapObject::kContextMenuSwitchZeb;
+              return object;
+          },
+          {}, true },
+        { "menu result 1 on the town map opens the prepared menu", 98, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) {
+              TestLotObject* object = AddMenuObject(t);
+              object->m_MenuResult = MapObject::kContextMenuNoActions;
+              return object;
+          },
+          {}, true },
+        { "menu result 1 in house mode closes and asks the player", 97, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) {
+              TestLotObject* object = AddMenuObject(t);
+              object->m_MenuResult = MapObject::kContextMenuNoActions;
+              return object;
+          },
+          { "look-at:LAMP" }, false },
+        { "menu result 1: another person with actions takes control", 97, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) {
+              TestLotObject* object = AddMenuObject(t);
+              object->m_MenuResult = MapObject::kContextMenuNoActions;
+              object->m_ProbeAnswers[Symbol("BOB")] = MapObject::kContextMenuPrepared;
+              t.Zeb("ANN")->m_SwitchWhenNoActions = true;
+              return object;
+          },
+          { "look-at:LAMP", "switch:BOB:sound" }, false },
+        { "an empty prepared menu stays closed", 97, SceneGame::kStatePlaying,
+          [](SceneGameTapTest& t) {
+              TestLotObject* object = AddMenuObject(t);
+              object->m_OnCreateMenu = nullptr;
+              return object;
+          },
+          { "look-at:LAMP" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        Build(c.m_Request, c.m_State);
+        MapObject* object = c.m_Make(*this);
+        Scene().m_Log.clear();
+        Scene().ProcessInputForMapObject(object);
+        EXPECT_EQ(Scene().m_Log, c.m_Log);
+        EXPECT_EQ(Scene().IsContextMenuOpen(), c.m_MenuOpen);
+        if (auto* tested = dynamic_cast<TestLotObject*>(object))
+            EXPECT_EQ(tested->m_Collected, tested->m_Revenue && !Scene().m_TransitionRunning ? 1 : 0);
+        if (std::string(c.m_Name) == "the busy player shows its progress")
+            EXPECT_EQ(Zeb("ANN")->m_ProgressPanels, 1);
+        if (std::string(c.m_Name).rfind("menu result 1", 0) == 0 && c.m_Request == 97)
+            EXPECT_TRUE(Zeb("ANN")->HasNoAvailableActions() != (c.m_Log.size() == 2));
+    }
+}
+
+TEST_F(SceneGameTapTest, ObjectTapCountsOnlyForALoneFirstFinger)
+{
+    Build();
+    TestLotObject* lamp = AddMenuObject(*this);
+    Tap(LotPoint(144.0f, 20.0f, 208.0f), true);
+    EXPECT_TRUE(lamp->m_MenuAsked.empty());
+    EXPECT_FALSE(Scene().IsContextMenuOpen());
+    EXPECT_TRUE(Zeb("ANN")->GetActionQueue().empty()) << "an object under the finger is no ground tap";
+    Tap(LotPoint(144.0f, 20.0f, 208.0f));
+    EXPECT_EQ(lamp->m_MenuAsked.size(), 1u);
+}
+
+// The person switch for an object without actions skips the player, busy
+// people and ids of the house that have no live person.
+TEST_F(SceneGameTapTest, SwitchToAPersonWithActionsSkipsIdsWithoutAPerson)
+{
+    Build();
+    // A person of the household whose live object was never made.
+    AddZeb(*m_Save, "LATE", "OBJECT_ADULT", kHouse, MAZDescription::AgeAdult);
+    AddZeb(*m_Save, "LAST", "OBJECT_ADULT", kHouse, MAZDescription::AgeAdult);
+    ASSERT_EQ(Scene().GetZeb(Symbol("LATE")), nullptr);
+    ASSERT_NE(Scene().InitZeb(m_Save->GetZebRecord(Symbol("LAST"))), nullptr);
+    TestLotObject* lamp = AddMenuObject(*this);
+    lamp->m_MenuResult = MapObject::kContextMenuNoActions;
+    lamp->m_ProbeAnswers[Symbol("LAST")] = MapObject::kContextMenuPrepared;
+    Zeb("BOB")->SetBusy(true);
+    Zeb("ANN")->m_SwitchWhenNoActions = true;
+    Scene().AttemptToSwitchToPlayerWithAvailableActions(lamp);
+    EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "switch:LAST:sound" }));
+    std::vector<std::string> asked;
+    for (const TestLotObject::MenuAsk& ask : lamp->m_MenuAsked)
+        asked.push_back(ask.m_Zeb.c_str());
+    EXPECT_EQ(asked, (std::vector<std::string> { "BABY", "LAST" }));
+}
+
+TEST_F(SceneGameTapTest, DispatchByStateAndGameModeChange)
+{
+    Build();
+    GameInputEventArg drag = TapAt({ 10, 10 });
+    drag.m_Tracks[1].m_Id = 7;
+    m_GameLayer->GetTownMapIconLayer()->SetShown(true);
+    Scene().ProcessInput(Scene::kInputTwoFingerDragStart, drag);
+    Scene().ProcessInput(Scene::kInputTwoFingerDragUpdate, drag);
+    EXPECT_EQ(m_GameLayer->GetTownMapIconLayer()->GetCancelledPointers(), (std::vector<int> { 0, 7 }));
+    EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "navigate:10" }));
+
+    // Nothing reaches the game while a game-mode change runs.
+    Scene().m_Log.clear();
+    m_GameLayer->GoToGameMode(m_GameLayer->GetGameMode() + 2);
+    TapTile(kOpenGround);
+    Scene().ProcessInput(Scene::kInputTwoFingerDragUpdate, drag);
+    EXPECT_TRUE(Zeb("ANN")->GetActionQueue().empty());
+    EXPECT_TRUE(Scene().m_Log.empty());
+    m_GameLayer->OnUpdate(Timestep(16));
+
+    // Nor while loading.
+    Scene().StateTransition(SceneGame::kStateLoadingChange);
+    TapTile(kOpenGround);
+    EXPECT_TRUE(Zeb("ANN")->GetActionQueue().empty());
+    Scene().StateTransition(SceneGame::kStatePlaying);
+    TapTile(kOpenGround);
+    EXPECT_EQ(Zeb("ANN")->GetActionQueue().size(), 1u);
+}
+
+TEST_F(SceneGameTapTest, IntroTapContinuesThePausedIntroAndNothingElse)
+{
+    for (const bool camera : { true, false }) {
+        SCOPED_TRACE(camera ? "with the intro camera" : "without it");
+        Build(SceneGame::kStateTownmapIntro, SceneGame::kStateTownmapIntro);
+        TestLotObject* lamp = AddMenuObject(*this);
+        lamp->m_HasMacroBounds = true;
+        Scene().m_IntroCamera = camera;
+        Tap(LotPoint(144.0f, 0.0f, 208.0f));
+        // Without the camera the tap picks, and ends there: the state is
+        // not the main game's.
+        EXPECT_EQ(Scene().m_Log, camera ? std::vector<std::string> { "continue-intro" } : std::vector<std::string> {});
+        EXPECT_TRUE(lamp->m_MenuAsked.empty());
+    }
 }
 
 } // namespace

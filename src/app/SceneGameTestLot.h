@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,6 +53,8 @@ public:
         m_MenuAsked.push_back({ zeb ? zeb->GetID() : Symbol(), probe });
         if (m_OnCreateMenu)
             m_OnCreateMenu(zeb, probe);
+        if (probe && zeb && m_ProbeAnswers.count(zeb->GetID()))
+            return m_ProbeAnswers.at(zeb->GetID());
         return m_MenuResult;
     }
     bool CanCollectRevenue() const override { return m_Revenue; }
@@ -69,6 +72,8 @@ public:
     LotPoint m_Min;
     LotPoint m_Max;
     CreateContextMenuResult m_MenuResult = kContextMenuPrepared;
+    // The answer to a probe for that person; m_MenuResult for others.
+    std::unordered_map<Symbol, CreateContextMenuResult> m_ProbeAnswers;
     // Runs when the menu is asked for (a test prepares its entries here).
     std::function<void(ZebObject*, bool)> m_OnCreateMenu;
     std::vector<MenuAsk> m_MenuAsked;
@@ -88,7 +93,6 @@ public:
 
     TestLotZeb(ISceneGame* scene, std::shared_ptr<ZebRecord> record) : ZebObject(scene, std::move(record))
     {
-        SetObjectFlags(SceneGame::kSelectSelectable);
         SetInView(true);
     }
 
@@ -189,14 +193,16 @@ public:
     }
 
     // The world with the lot (or the town map with the lot's house on it),
-    // the scene started into play and the people in the lot.
-    void BuildLot(bool townMap = false)
+    // the scene started with the start request (97 a lot, 98 the town map,
+    // 151 the town-map intro) and moved on to `state`, the people in the lot.
+    void BuildLot(int32_t request = 97, int32_t state = SceneGame::kStatePlaying)
     {
+        const bool townMap = SceneGame::PlanStart(request).m_WorldMode == SceneGame::kWorldTownMap;
         m_World = std::make_shared<ZebWorld>();
         m_World->SetViewport(0, 0, kViewportWidth, kViewportHeight);
         m_World->SetAttributeLayer(0, kLotTiles, kLotTiles);
         m_World->SetAttributeLayer(1, kLotTiles, kLotTiles);
-        m_House = std::make_shared<House>(Symbol(kHouse));
+        m_House = std::make_shared<House>(Symbol(kHouse), m_Save->GetHouseRecord(Symbol(kHouse)));
         m_RoomA = std::make_shared<Room>(Footprint(0, 0, 0, 6, 6));
         m_RoomB = std::make_shared<Room>(Footprint(0, 6, 0, 6, 6));
         m_House->AddRoom(m_RoomA);
@@ -232,8 +238,8 @@ public:
 
         m_Scene = std::make_unique<TScene>(m_Engine.get());
         m_Scene->SetZebWorld(m_World);
-        m_Scene->Start(townMap ? 98 : 97, SceneGame::kStateLoadingFirst);
-        m_Scene->StateTransition(SceneGame::kStatePlaying);
+        m_Scene->Start(request, SceneGame::kStateLoadingFirst);
+        m_Scene->StateTransition(state);
         m_Scene->InitZebs();
         if (!townMap) {
             PlaceZeb("ANN", 6, 8);

@@ -332,6 +332,7 @@ void SceneGame::OnSceneLoad()
     if (Application* application = Application::Get(); application && application->HasAppBeenActivated())
         OnAppResume();
     ToggleMapObjectIcons(0);
+    ApplyPendingPlayer();
 }
 
 void SceneGame::Render()

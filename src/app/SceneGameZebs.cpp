@@ -231,10 +231,4 @@ int32_t SceneGame::GetNumberOfZebModelsLoadingOrLoaded() const
     return count;
 }
 
-IZebObject* SceneGame::GetPlayerZeb() const
-{
-    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
-    return save ? m_Zebs.Get(save->GetPlayerZeb()) : nullptr;
-}
-
 } // namespace qf::app

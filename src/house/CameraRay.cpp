@@ -9,22 +9,23 @@ namespace qf::app {
 bool CameraRay::HitsBox(const Vectormath::Aos::Point3& minimum, const Vectormath::Aos::Point3& maximum,
                         float& distance) const
 {
-    double enter = -INFINITY;
-    double leave = INFINITY;
+    float enter = -INFINITY;
+    float leave = INFINITY;
     for (int axis = 0; axis < 3; ++axis) {
-        const double start = m_Start[axis];
-        const double direction = m_Direction[axis];
-        const double low = minimum[axis];
-        const double high = maximum[axis];
-        if (direction == 0.0) {
+        const float start = m_Start[axis];
+        const float direction = m_Direction[axis];
+        const float low = minimum[axis];
+        const float high = maximum[axis];
+        if (direction == 0.0f) {
             // Parallel to this pair of faces: inside the slab the axis
             // decides nothing, outside it the ray misses.
             if (start < low || start > high)
                 return false;
             continue;
         }
-        double t0 = (low - start) / direction;
-        double t1 = (high - start) / direction;
+        const float inverse = 1.0f / direction;
+        float t0 = (low - start) * inverse;
+        float t1 = (high - start) * inverse;
         if (t0 > t1)
             std::swap(t0, t1);
         enter = std::max(enter, t0);
@@ -33,11 +34,12 @@ bool CameraRay::HitsBox(const Vectormath::Aos::Point3& minimum, const Vectormath
             return false;
     }
     // The first point of the box along the ray, or the ray's own start when
-    // it begins inside.
-    const double hit = enter > m_Near ? enter : leave;
+    // it begins inside; a hit at exactly the distance an earlier hit
+    // lowered m_Far to still counts.
+    const float hit = enter > m_Near ? enter : leave;
     if (!(hit > m_Near && hit <= m_Far))
         return false;
-    distance = float(hit);
+    distance = hit;
     return true;
 }
 

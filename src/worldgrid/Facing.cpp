@@ -5,6 +5,8 @@ namespace qf::app {
 namespace {
 
 constexpr int kFacingRotations[Facing::kCount] = {90, 0, -90, 180, 45, -45, -135, 135};
+constexpr int kFacingOffsetsX[Facing::kCount] = {1, 0, -1, 0, 1, -1, -1, 1};
+constexpr int kFacingOffsetsZ[Facing::kCount] = {0, 1, 0, -1, 1, 1, -1, -1};
 
 } // namespace
 
@@ -26,6 +28,25 @@ int Facing::RotationToFacing(int degrees)
 int Facing::FacingToRotation(int facing)
 {
     return facing >= 0 && facing < kCount ? kFacingRotations[facing] : 0;
+}
+
+int Facing::MultiplyRotations(int a, int b)
+{
+    // In 64 bits, so that no pair of ints overflows; the remainder keeps the
+    // sign, and a sum down to -359 still wraps to -179 .. 180.
+    const long long sum = (static_cast<long long>(a) + b + 360) % 360;
+    const long long wrapped = sum > 180 ? sum - 360 : (sum <= -180 ? sum + 360 : sum);
+    return static_cast<int>(wrapped);
+}
+
+int Facing::GetOffsetX(int facing)
+{
+    return facing >= 0 && facing < kCount ? kFacingOffsetsX[facing] : 0;
+}
+
+int Facing::GetOffsetZ(int facing)
+{
+    return facing >= 0 && facing < kCount ? kFacingOffsetsZ[facing] : 0;
 }
 
 } // namespace qf::app

@@ -13,6 +13,12 @@ public:
     static int RotationToFacing(int degrees);
     // The rotation of a facing 0 to 7; 0 for any other value.
     static int FacingToRotation(int facing);
+    // The sum of two rotations, wrapped into -179 .. 180.
+    static int MultiplyRotations(int a, int b);
+    // The one-tile step of a facing 0 to 7 along x and z; 0 for any other
+    // value, so that a facing read from a damaged save steps nowhere.
+    static int GetOffsetX(int facing);
+    static int GetOffsetZ(int facing);
 };
 
 } // namespace qf::app

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <limits>
 
@@ -98,4 +100,31 @@ TEST(Facing, RotationsNormaliseIntoTheTableAndBack)
 }
 
 } // namespace
+TEST(Facing, RotationsAddWrappedAndFacingsStepOneTile)
+{
+    struct Case {
+        int a;
+        int b;
+        int sum;
+    } cases[] = {
+        {170, 20, -170}, {-90, -90, 180}, {90, -90, 0}, {0, -90, -90}, {-180, -180, 0}, {-300, -300, 120},
+        {kIntMax, kIntMax, -106}, {kIntMin, kIntMin, 104},
+    };
+    for (const Case& c : cases) {
+        const int sum = Facing::MultiplyRotations(c.a, c.b);
+        EXPECT_EQ(sum, c.sum) << c.a << " + " << c.b;
+        EXPECT_TRUE(sum > -180 && sum <= 180) << sum;
+    }
+    // The step of each facing points along its rotation (sin, cos).
+    for (int facing = 0; facing < Facing::kCount; ++facing) {
+        const double radians = Facing::FacingToRotation(facing) * 3.14159265358979323846 / 180.0;
+        EXPECT_EQ(Facing::GetOffsetX(facing), static_cast<int>(std::lround(std::sin(radians)))) << facing;
+        EXPECT_EQ(Facing::GetOffsetZ(facing), static_cast<int>(std::lround(std::cos(radians)))) << facing;
+    }
+    for (int outside : {-1, 8, kIntMin}) {
+        EXPECT_EQ(Facing::GetOffsetX(outside), 0);
+        EXPECT_EQ(Facing::GetOffsetZ(outside), 0);
+    }
+}
+
 } // namespace qf::app

@@ -4,6 +4,8 @@
 // subsystem and so cannot be called directly).
 #pragma once
 
+#include "notifications/ui/GameLayer.h"
+
 #include <functional>
 #include <memory>
 
@@ -13,12 +15,8 @@ class CircularContextMenu;
 
 class ContextMenuLayer {
 public:
-    struct Rectangle {
-        int m_Left = 0;
-        int m_Top = 0;
-        int m_Right = 0;
-        int m_Bottom = 0;
-    };
+    // The screen rectangle a menu opens in, as the game layer gives it.
+    using Rectangle = GameLayer::Bounds;
 
     ContextMenuLayer();
     ~ContextMenuLayer();

@@ -120,6 +120,8 @@ public:
     virtual Point3 GetHotspot(int index) const { (void)index; return m_Position; }
 
     virtual bool CanOccupy() const { return false; }
+    // How many people the object's occupant list holds (a chair's sitters).
+    virtual int GetOccupantCount() const { return 0; }
     virtual int GetBenchtopCount() const { return 0; }
     virtual Point3 GetBenchtopPosition(int slot) const { (void)slot; return m_Position; }
     virtual MapObject* GetBenchtopObject(int index) const { (void)index; return nullptr; }

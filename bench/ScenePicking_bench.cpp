@@ -1,0 +1,122 @@
+// Picking on a lot of 200 placed objects: the scene's FindObjectAtScreen
+// (people pass, objects pass, floor clip and walls) against a plain loop of
+// the same ray-box tests over the same boxes.
+#include "BenchSupport.h"
+#include "ScenePickingBench.h"
+
+#include "app/SceneGame.h"
+#include "house/CameraRay.h"
+#include "world/live/MapObject.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qf::app::CameraRay;
+using qf::app::MapObject;
+using qf::app::SceneGame;
+using qf::app::Symbol;
+using qf::app::Tile;
+using qf::app::ZebWorld;
+using PickingPoint = Vectormath::Aos::Point3;
+
+constexpr int kPickingBenchObjects = 200;
+constexpr int32_t kPickingBenchWidth = 1024;
+constexpr int32_t kPickingBenchHeight = 768;
+// Objects stand on a 20 x 10 grid of tiles, every other tile.
+constexpr int kPickingBenchColumns = 20;
+
+class PickingBenchBox final : public MapObject {
+public:
+    PickingBenchBox(const PickingPoint& minimum, const PickingPoint& maximum)
+        : MapObject(Symbol("OBJECT_BENCH_LAMP"), Symbol()), m_Min(minimum), m_Max(maximum)
+    {
+        SetObjectFlags(SceneGame::kSelectSelectable);
+        SetInView(true);
+        SetPos(minimum);
+    }
+    bool IsInBounds(CameraRay& ray, float& distance) const override { return ray.HitsBox(m_Min, m_Max, distance); }
+
+    PickingPoint m_Min;
+    PickingPoint m_Max;
+};
+
+// A scene in play on a lot with the boxes placed, and the same boxes for the
+// plain loop.
+struct PickingBenchLot {
+    PickingBenchLot() : m_Scene(zt::bench::GetScenePlayBenchEngine())
+    {
+        m_World = std::make_shared<ZebWorld>();
+        m_World->SetViewport(0, 0, kPickingBenchWidth, kPickingBenchHeight);
+        m_World->SetAttributeLayer(0, 2 * kPickingBenchColumns, 2 * kPickingBenchColumns);
+        m_World->PrepareWorldHouse(Symbol("HOUSE_BENCH"));
+        m_Scene.SetZebWorld(m_World);
+        m_Scene.Start(97, SceneGame::kStateLoadingFirst);
+        m_Scene.StateTransition(SceneGame::kStatePlaying);
+        for (int i = 0; i < kPickingBenchObjects; ++i) {
+            const float x = float(2 * (i % kPickingBenchColumns)) * ZebWorld::kTileSize - 320.0f;
+            const float z = float(2 * (i / kPickingBenchColumns)) * ZebWorld::kTileSize;
+            qf::Ref<MapObject> box(new PickingBenchBox(PickingPoint(x, 0.0f, z), PickingPoint(x + 24.0f, 40.0f, z + 24.0f)));
+            m_Scene.AddObject(box.get(), false);
+            m_Boxes.push_back(box);
+        }
+    }
+    ~PickingBenchLot() { m_Scene.RemoveObjectAll(); }
+
+    std::shared_ptr<ZebWorld> m_World;
+    SceneGame m_Scene;
+    std::vector<qf::Ref<MapObject>> m_Boxes;
+};
+
+// Screen points the taps cycle through: on objects, between them and off
+// the lot.
+const std::pair<int32_t, int32_t> kPickingBenchTaps[] = { { 512, 384 }, { 300, 500 }, { 700, 200 }, { 100, 700 } };
+
+void BM_FindObjectAtScreen(benchmark::State& state)
+{
+    PickingBenchLot lot;
+    size_t tap = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const auto& at = kPickingBenchTaps[tap++ % std::size(kPickingBenchTaps)];
+        Tile tile = Tile::NotSet;
+        hits += lot.m_Scene.FindObjectAtScreen(at.first, at.second, tile) != nullptr;
+        benchmark::DoNotOptimize(tile);
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * kPickingBenchObjects);
+}
+BENCHMARK(BM_FindObjectAtScreen);
+
+// The same boxes tested against the same rays in a loop, the nearest kept.
+void BM_PlainRayBoxLoop(benchmark::State& state)
+{
+    PickingBenchLot lot;
+    size_t tap = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const auto& at = kPickingBenchTaps[tap++ % std::size(kPickingBenchTaps)];
+        CameraRay ray = lot.m_World->GetCameraPickingRay(at.first, at.second);
+        const MapObject* nearest = nullptr;
+        for (const qf::Ref<MapObject>& box : lot.m_Boxes) {
+            const auto* tested = static_cast<const PickingBenchBox*>(box.get());
+            float distance = 0.0f;
+            if (ray.HitsBox(tested->m_Min, tested->m_Max, distance)) {
+                nearest = tested;
+                ray.m_Far = distance;
+            }
+        }
+        hits += nearest != nullptr;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * kPickingBenchObjects);
+}
+BENCHMARK(BM_PlainRayBoxLoop);
+
+const zt::bench::RegisterRatio s_PickingRatio("FindObjectAtScreen over 200 objects / plain ray-box loop (goal 1.5)",
+                                              "BM_FindObjectAtScreen", "BM_PlainRayBoxLoop");
+
+} // namespace

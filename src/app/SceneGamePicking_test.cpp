@@ -1,0 +1,237 @@
+// Picking on the test lot: people before objects, the nearest hit, shown
+// walls, the floor clip on the upper storey and under pool water, the edges
+// of the screen, selectability, and on the town map the houses, the objects'
+// rectangles and their hotspots.
+#include "app/SceneGameTestLot.h"
+
+#include "symbols/SymbolConstants.h"
+#include "world/live/Model.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace qf::app::test {
+namespace {
+
+using PickVector = Vectormath::Aos::Vector3;
+
+class SceneGamePickingTest : public SceneGameTestLot<> {
+public:
+    SceneGame& Scene() { return *m_Scene; }
+
+    MapObject* PickAt(std::pair<int32_t, int32_t> at, Tile& tile) { return Scene().FindObjectAtScreen(at.first, at.second, tile); }
+    MapObject* PickAt(const LotPoint& point, Tile& tile) { return PickAt(ScreenOf(point), tile); }
+    MapObject* PickAt(const LotPoint& point)
+    {
+        Tile tile = Tile::NotSet;
+        return PickAt(point, tile);
+    }
+
+    // A cube of side `size` centred on the point.
+    TestLotObject* AddBox(const char* id, const LotPoint& centre, float size = 16.0f, const char* type = "OBJECT_TEST_LAMP")
+    {
+        const PickVector half(size * 0.5f, size * 0.5f, size * 0.5f);
+        return AddObject(new TestLotObject(type, id, centre - half, centre + half));
+    }
+
+    // The point a fraction of the way from the picking camera to `point`.
+    LotPoint TowardCamera(const LotPoint& point, float fraction) const
+    {
+        const CameraRay ray = m_World->GetCameraPickingRay(ScreenOf(point).first, ScreenOf(point).second);
+        return ray.m_Start + (point - ray.m_Start) * fraction;
+    }
+};
+
+TEST_F(SceneGamePickingTest, PeopleComeBeforeANearerObject)
+{
+    BuildLot();
+    TestLotZeb* bob = PlaceZeb("BOB", 8, 8);
+    const LotPoint middle = TileCentre(Tile(8, 8, 0)) + PickVector(0.0f, 32.0f, 0.0f);
+    TestLotObject* front = AddBox("FRONT", TowardCamera(middle, 0.8f), 24.0f);
+    Tile tile = Tile::NotSet;
+    EXPECT_EQ(PickAt(middle, tile), bob);
+    EXPECT_EQ(tile, Tile(8, 8, 0)) << "the tile of the person picked";
+
+    // A person who cannot be picked leaves the object to the second pass.
+    bob->SetInView(false);
+    tile = Tile::NotSet;
+    EXPECT_EQ(PickAt(middle, tile), front);
+    EXPECT_EQ(tile, ZebWorld::WorldToTile(front->GetPos()));
+}
+
+TEST_F(SceneGamePickingTest, AShownWallInFrontHidesWhatLiesBehind)
+{
+    struct Case {
+        int m_Appearance;
+        bool m_Hidden;
+    };
+    const Case cases[] = { { 0, false }, { 1, false }, { 2, true }, { 3, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Appearance);
+        BuildLot();
+        // Room A's last row stands right behind the front wall.
+        TestLotZeb* bob = PlaceZeb("BOB", 3, 5);
+        const LotPoint middle = TileCentre(Tile(3, 5, 0)) + PickVector(0.0f, 32.0f, 0.0f);
+        m_FrontWall->SetWallAppearance(c.m_Appearance);
+        Tile tile = Tile::NotSet;
+        MapObject* picked = PickAt(middle, tile);
+        EXPECT_EQ(picked, c.m_Hidden ? nullptr : bob);
+        if (c.m_Hidden)
+            EXPECT_FALSE(tile.IsSet()) << "a wall hit keeps no tile";
+    }
+}
+
+TEST_F(SceneGamePickingTest, NearestObjectWinsAndTheLaterOfTwoAtTheSameDistance)
+{
+    BuildLot();
+    const LotPoint point = TileCentre(Tile(5, 7, 0)) + PickVector(0.0f, 8.0f, 0.0f);
+    TestLotObject* far = AddBox("FAR", point);
+    TestLotObject* near = AddBox("NEAR", TowardCamera(point, 0.9f));
+    EXPECT_EQ(PickAt(point), near);
+    TestLotObject* twin = AddBox("TWIN", TowardCamera(point, 0.9f));
+    EXPECT_EQ(PickAt(point), twin);
+    near->SetInView(false);
+    twin->Hide();
+    EXPECT_EQ(PickAt(point), far);
+}
+
+TEST_F(SceneGamePickingTest, FloorClipOnTheUpperStoreyAndUnderPoolWater)
+{
+    BuildLot();
+    // The upper storey's floor covers room A only; elsewhere the ray goes
+    // on to the ground.
+    m_World->SetCurrentFloor(1);
+    ASSERT_EQ(m_World->GetCurrentFloor(), 1);
+    Tile tile = Tile::NotSet;
+    EXPECT_EQ(PickAt(TileCentre(Tile(2, 1, 1)), tile), nullptr);
+    EXPECT_EQ(tile, Tile(2, 1, 1));
+    tile = Tile::NotSet;
+    PickAt(TileCentre(Tile(9, 8, 1)), tile);
+    EXPECT_TRUE(tile.IsSet());
+    EXPECT_EQ(tile.m_Floor, 0);
+    // Something on the ground under the upper floor is out of reach.
+    AddBox("DOWNSTAIRS", TileCentre(Tile(2, 1, 0)) + PickVector(0.0f, 8.0f, 0.0f));
+    EXPECT_EQ(PickAt(TileCentre(Tile(2, 1, 0)) + PickVector(0.0f, 8.0f, 0.0f)), nullptr);
+
+    m_World->SetCurrentFloor(0);
+    // Below the ground only the pool is open.
+    TestLotObject* diver = AddBox("DIVER", TileCentre(kPoolWater) + PickVector(0.0f, -40.0f, 0.0f));
+    TestLotObject* buried = AddBox("BURIED", TileCentre(Tile(9, 8, 0)) + PickVector(0.0f, -40.0f, 0.0f));
+    tile = Tile::NotSet;
+    EXPECT_EQ(PickAt(diver->GetPos() + PickVector(0.0f, 8.0f, 0.0f), tile), diver);
+    EXPECT_EQ(PickAt(buried->GetPos() + PickVector(0.0f, 8.0f, 0.0f)), nullptr);
+}
+
+TEST_F(SceneGamePickingTest, TouchesAtTheScreenEdgesAndBeyondPickNothing)
+{
+    BuildLot();
+    // Objects all over the lot's floor.
+    for (int32_t x = 0; x < kLotTiles; x += 3) {
+        for (int32_t z = 0; z < kLotTiles; z += 3)
+            AddBox("FLOOR", TileCentre(Tile(x, z, 0)), 30.0f);
+    }
+    const std::pair<int32_t, int32_t> points[] = {
+        { 0, 0 }, { kViewportWidth - 1, 0 }, { -100000, -100000 }, { 100000, 100000 }, { -1, kViewportHeight / 2 },
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(std::to_string(point.first) + "," + std::to_string(point.second));
+        Tile tile = Tile::NotSet;
+        EXPECT_EQ(PickAt(point, tile), nullptr);
+    }
+}
+
+TEST_F(SceneGamePickingTest, ObjectSelectability)
+{
+    struct Case {
+        const char* m_Name;
+        const char* m_Type;
+        std::function<void(TestLotObject&)> m_Change;
+        bool m_Selectable;
+    };
+    const Case cases[] = {
+        { "selectable and in view", "OBJECT_TEST_LAMP", [](TestLotObject&) {}, true },
+        { "no bit shared with the mask", "OBJECT_TEST_LAMP", [](TestLotObject& o) { o.SetObjectFlags(8192); }, false },
+        { "out of view", "OBJECT_TEST_LAMP", [](TestLotObject& o) { o.SetInView(false); }, false },
+        { "hidden", "OBJECT_TEST_LAMP", [](TestLotObject& o) { o.Hide(); }, false },
+        { "disabled", "OBJECT_TEST_LAMP", [](TestLotObject& o) { o.SetObjectFlags(2 | 64); }, false },
+        { "a dance floor turned off", "OBJECT_PLACABLE_CLUB_DANCEFLOOR", [](TestLotObject&) {}, false },
+        { "a dance floor turned on", "OBJECT_PLACABLE_CLUB_DANCEFLOOR", [](TestLotObject& o) { o.m_TurnedOn = true; },
+          true },
+        { "a garden stake in state 6", "OBJECT_GARDEN_STAKE", [](TestLotObject& o) { o.SetStateNumber(6); }, false },
+        { "a garden stake in state 7", "OBJECT_GARDEN_STAKE", [](TestLotObject& o) { o.SetStateNumber(7); }, true },
+        { "a monster plant in state 5", "OBJECT_PLANT_MONSTER", [](TestLotObject& o) { o.SetStateNumber(5); }, true },
+        { "a monster plant in state 6", "OBJECT_PLANT_MONSTER", [](TestLotObject& o) { o.SetStateNumber(6); }, false },
+    };
+    BuildLot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        TestLotObject object(c.m_Type, "X", LotPoint(0.0f, 0.0f, 0.0f), LotPoint(1.0f, 1.0f, 1.0f));
+        c.m_Change(object);
+        EXPECT_EQ(Scene().IsObjectSelectable(&object), c.m_Selectable);
+    }
+    EXPECT_FALSE(Scene().IsObjectSelectable(nullptr));
+}
+
+TEST_F(SceneGamePickingTest, TownMapPicksHouseMeshesThenRectanglesThenHotspots)
+{
+    BuildLot(98);
+    ASSERT_TRUE(Scene().IsMapMode());
+    TestLotObject* home = AddObject(new TestLotObject(kHouseMacroType, "HOME", LotPoint(0.0f, 0.0f, 0.0f),
+                                                      LotPoint(0.0f, 0.0f, 0.0f), 0));
+    Tile tile = Tile(1, 2, 3);
+    EXPECT_EQ(PickAt(LotPoint(192.0f, 48.0f, 96.0f), tile), home);
+    EXPECT_EQ(tile, Tile(1, 2, 3)) << "the town map leaves the tile alone";
+
+    // A rectangle on the ground: the finger's floor point must lie strictly
+    // inside.
+    const std::pair<int32_t, int32_t> finger { 300, 600 };
+    const LotPoint ground = m_World->CoordScreenToWorldAtFloor(finger.first, finger.second, 0);
+    TestLotObject* shop = AddObject(new TestLotObject("OBJECT_TEST_SHOP", "SHOP", ground - PickVector(0.0f, 0.0f, 10.0f),
+                                                      ground + PickVector(10.0f, 0.0f, 10.0f)));
+    shop->m_HasMacroBounds = true;
+    EXPECT_EQ(PickAt(finger, tile), nullptr) << "on the rectangle's edge";
+    shop->m_Min = ground - PickVector(0.01f, 0.0f, 10.0f);
+    EXPECT_EQ(PickAt(finger, tile), shop);
+    shop->SetObjectFlags(2 | 64);
+    EXPECT_EQ(PickAt(finger, tile), nullptr) << "a disabled object's rectangle";
+
+    // Hotspots within 90 screen units (Manhattan) of the finger.
+    TestLotObject* stall = AddObject(new TestLotObject("OBJECT_TEST_STALL", "STALL", LotPoint(0.0f, 0.0f, 0.0f),
+                                                       LotPoint(0.0f, 0.0f, 0.0f)));
+    const std::pair<int32_t, int32_t> spot { 200, 500 };
+    stall->m_Hotspots.push_back(m_World->CoordScreenToWorldAtFloor(spot.first, spot.second, 0));
+    EXPECT_EQ(PickAt(std::make_pair(spot.first + 89, spot.second), tile), stall);
+    EXPECT_EQ(PickAt(std::make_pair(spot.first + 40, spot.second - 49), tile), stall);
+    // A hotspot behind the floor point under the finger is not reached.
+    EXPECT_EQ(PickAt(std::make_pair(spot.first, spot.second + 30), tile), nullptr);
+    EXPECT_EQ(PickAt(std::make_pair(spot.first + 91, spot.second), tile), nullptr);
+    EXPECT_EQ(PickAt(std::make_pair(spot.first, spot.second - 91), tile), nullptr);
+    // The nearer of two hotspots wins.
+    TestLotObject* kiosk = AddObject(new TestLotObject("OBJECT_TEST_KIOSK", "KIOSK", LotPoint(0.0f, 0.0f, 0.0f),
+                                                       LotPoint(0.0f, 0.0f, 0.0f)));
+    kiosk->m_Hotspots.push_back(m_World->CoordScreenToWorldAtFloor(spot.first + 60, spot.second, 0));
+    EXPECT_EQ(PickAt(std::make_pair(spot.first + 50, spot.second), tile), kiosk);
+    EXPECT_EQ(PickAt(std::make_pair(spot.first + 10, spot.second), tile), stall);
+}
+
+TEST_F(SceneGamePickingTest, HotspotsOnALotReachFortyAndOnlyForObjectsWithoutAModelBox)
+{
+    BuildLot();
+    TestLotObject* sign = AddObject(new TestLotObject("OBJECT_TEST_SIGN", "SIGN", LotPoint(0.0f, 0.0f, 0.0f),
+                                                      LotPoint(0.0f, 0.0f, 0.0f)));
+    const std::pair<int32_t, int32_t> spot { 500, 400 };
+    sign->m_Hotspots.push_back(m_World->CoordScreenToWorldAtFloor(spot.first, spot.second, 0));
+    EXPECT_EQ(Scene().FindObjectAtScreenByHotspot(spot.first + 39, spot.second), sign);
+    EXPECT_EQ(Scene().FindObjectAtScreenByHotspot(spot.first + 41, spot.second), nullptr);
+    Model model;
+    model.SetPosePoints({ LotPoint(0.0f, 0.0f, 0.0f), LotPoint(1.0f, 1.0f, 1.0f) });
+    model.CalculateZebBoundingBox();
+    sign->SetModel(&model);
+    EXPECT_EQ(Scene().FindObjectAtScreenByHotspot(spot.first, spot.second), nullptr) << "a model box is picked by ray";
+    sign->SetModel(nullptr);
+}
+
+} // namespace
+} // namespace qf::app::test

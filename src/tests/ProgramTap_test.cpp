@@ -1,0 +1,194 @@
+// The game booted in this process as the program boots it, headless over the
+// published content with its own dev services: once the scene plays on the
+// player's lot, a finger tap pushed through the host's event queue reaches
+// the scene's tap handling, which picks the floor tile under the finger.
+#include <gtest/gtest.h>
+
+#include "DevServicesProcess.h"
+#include "TestSupport.h"
+#include "app/AppEngine.h"
+#include "app/AppTimeLayer.h"
+#include "app/Application.h"
+#include "app/SceneGame.h"
+#include "game/Time.h"
+#include "notifications/ui/GameLayer.h"
+#include "platform/linux/host/AppDelegate.h"
+#include "platform/linux/host/HostOptions.h"
+#include "platform/linux/host/SDLHost.h"
+#include "qf/Platform.h"
+#include "qf/application/IApplication.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using ProgramTapClock = std::chrono::steady_clock;
+
+// Generous for a shared machine: the splash and the loading screen's minimum
+// alone take six seconds.
+constexpr std::chrono::seconds kProgramTapBootLimit { 60 };
+constexpr std::chrono::seconds kProgramTapLimit { 10 };
+
+// The error stream, where the program logs, goes to a file while it lives.
+class ProgramTapLogCapture {
+public:
+    explicit ProgramTapLogCapture(const std::string& path) : m_Path(path)
+    {
+        std::fflush(stderr);
+        m_Saved = dup(2);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (m_Saved >= 0 && file >= 0)
+            dup2(file, 2);
+        if (file >= 0)
+            close(file);
+    }
+    ~ProgramTapLogCapture() { Restore(); }
+    void Restore()
+    {
+        std::fflush(stderr);
+        if (m_Saved >= 0) {
+            dup2(m_Saved, 2);
+            close(m_Saved);
+            m_Saved = -1;
+        }
+    }
+    std::string Read() const { return zt::ReadFile(m_Path); }
+
+private:
+    std::string m_Path;
+    int m_Saved = -1;
+};
+
+// Runs host passes until `done` holds or the limit passes.
+bool RunHostUntil(SDLHost& host, std::chrono::seconds limit, const std::function<bool()>& done)
+{
+    const auto end = ProgramTapClock::now() + limit;
+    while (ProgramTapClock::now() < end) {
+        if (done())
+            return true;
+        if (!host.RunOnce())
+            return done();
+    }
+    return done();
+}
+
+qf::app::SceneGame* ProgramTapScene()
+{
+    qf::app::Application* application = qf::app::Application::Get();
+    qf::app::AppEngine* engine = application ? application->GetAppEngine() : nullptr;
+    return engine ? engine->GetGameScene() : nullptr;
+}
+
+SDL_Event ProgramTapFinger(Uint32 type, float x, float y)
+{
+    SDL_Event event {};
+    event.type = type;
+    event.tfinger.touchId = 3;
+    event.tfinger.fingerId = 1;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+} // namespace
+
+TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
+{
+    zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+    ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+    const std::string dir = zt::MakeTempDir("program-tap");
+    const std::string root = dir + "/root";
+    const std::string property = "RuckusServerURL=" + services.GetBaseURL();
+    // The wall-time limit only bounds the run: the test ends it much sooner.
+    std::vector<std::string> args = { "zebtown", "--headless", "--seconds", "200", "--root", root, "--resources", ZT_CONTENT_DIR,
+                                      "--property", property };
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    HostOptions options;
+    qf::CString error;
+    ASSERT_TRUE(HostOptions::Parse(int(argv.size()), argv.data(), options, error)) << error.c_str();
+    std::vector<qf::CString> warnings;
+    ASSERT_TRUE(HostOptions::PrepareFolders(options, error, warnings)) << error.c_str();
+
+    ProgramTapLogCapture log(dir + "/log.txt");
+    qf::Platform::SetMainThread();
+    SDLHost host(options);
+    ASSERT_TRUE(host.IsReady());
+    AppDelegate delegate(&qf::IApplication::GetApplication);
+    host.Launch(delegate);
+
+    const bool playing = RunHostUntil(host, kProgramTapBootLimit, [] {
+        qf::app::SceneGame* scene = ProgramTapScene();
+        // Playing on the lot, the fade into the game over and the back-end's
+        // time known: nothing holds a tap back.
+        // The clock's waiting screen takes every touch until the update
+        // after the time arrived hides it.
+        qf::app::GameLayer* gameLayer = qf::app::GameLayer::GetInstance();
+        qf::app::Application* application = qf::app::Application::Get();
+        const bool waitingScreen = application && application->GetAppTimeLayer() &&
+                                   application->GetAppTimeLayer()->IsVisible();
+        return scene && scene->GetState() == qf::app::SceneGame::kStatePlaying && scene->IsHouseMode() &&
+               scene->GetZebWorld() && scene->GetPendingState() == 0 && gameLayer &&
+               !gameLayer->IsChangingGameMode() && !qf::app::Time::Get().IsWaitingForServer() && !waitingScreen;
+    });
+    if (!playing) {
+        log.Restore();
+        FAIL() << "the scene never played on the lot\n" << log.Read();
+    }
+
+    // A tap: down, two passes, up, left of and below the middle of the
+    // screen (the middle looks at a tile corner).
+    SDL_Event down = ProgramTapFinger(SDL_FINGERDOWN, 0.4f, 0.6f);
+    SDL_Event up = ProgramTapFinger(SDL_FINGERUP, 0.4f, 0.6f);
+    ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+    host.RunOnce();
+    host.RunOnce();
+    ASSERT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
+    const std::string marker = "SceneGame: tap at ";
+    const bool tapped = RunHostUntil(host, kProgramTapLimit, [&log, &marker] {
+        std::fflush(stderr);
+        return log.Read().find(marker) != std::string::npos;
+    });
+
+    // The tile the world's picking camera finds under the logged point.
+    qf::app::SceneGame* scene = ProgramTapScene();
+    ASSERT_NE(scene, nullptr);
+    const std::string text = log.Read();
+    int x = 0;
+    int y = 0;
+    int column = 0;
+    int row = 0;
+    int storey = 0;
+    const size_t at = text.find(marker);
+    const size_t onTile = at == std::string::npos ? std::string::npos : text.find(" on tile ", at);
+    const bool read = onTile != std::string::npos &&
+                      std::sscanf(text.c_str() + at, "SceneGame: tap at %d,%d", &x, &y) == 2 &&
+                      std::sscanf(text.c_str() + onTile, " on tile %d,%d,%d", &column, &row, &storey) == 3;
+    qf::app::Tile expected = qf::app::Tile::NotSet;
+    if (read) {
+        const Vectormath::Aos::Point3 ground = scene->GetZebWorld()->CoordScreenToWorldAtFloor(x, y, 0);
+        expected = qf::app::ZebWorld::WorldToTile(ground);
+    }
+    const int width = scene->GetZebWorld()->GetViewportWidth();
+    const int height = scene->GetZebWorld()->GetViewportHeight();
+    host.RequestQuit();
+    RunHostUntil(host, kProgramTapLimit, [] { return false; });
+    log.Restore();
+
+    ASSERT_TRUE(tapped) << "no tap reached the scene\n" << text;
+    ASSERT_TRUE(read) << text;
+    EXPECT_NEAR(x, width * 0.4, 2) << text;
+    EXPECT_NEAR(y, height * 0.6, 2) << text;
+    EXPECT_EQ(qf::app::Tile(column, row, storey), expected) << text;
+    EXPECT_TRUE(expected.IsSet());
+}
