@@ -5,6 +5,7 @@
 #include "GameUIEvents.h"
 #include "GestureProcessor.h"
 #include "LayoutLayerRoot.h"
+#include "TextInputWidget.h"
 #include "UIButton.h"
 #include "UILayoutFactory.h"
 #include "game/IGameApplication.h"
@@ -152,6 +153,17 @@ bool LayoutLayer::OnUpdate(const Timestep& timestep)
 {
     m_GestureProcessor->OnUpdate(timestep);
     return Scene2DLayer::OnUpdate(timestep);
+}
+
+void LayoutLayer::SetVisible(bool visible)
+{
+    Scene2DLayer::SetVisible(visible);
+    if (visible)
+        return;
+    m_Root->ForEachDeepNoCopy([](const NodePtr& node) {
+        if (auto* field = dynamic_cast<TextInputWidget*>(node.get()))
+            field->NotifyNoLongerVisible();
+    });
 }
 
 // --- lookups and texts --------------------------------------------------------------------

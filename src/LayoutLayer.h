@@ -35,6 +35,9 @@ public:
 
     bool OnEvent(const Event& event) override;
     bool OnUpdate(const Timestep& timestep) override;
+    // Hiding also takes the native fields of the screen's text entries away:
+    // a hidden layer is neither updated nor drawn, so they would stay.
+    void SetVisible(bool visible) override;
     // The layer's own widget for an entity of its layouts; empty leaves the
     // entity to the layout factory's table.
     virtual WidgetPtr OverrideEntity(const EntityPtr& entity);

@@ -243,6 +243,12 @@ TEST(ProgressBar, EdgeCases)
              EXPECT_EQ(f.FillClip(), "PROGRESS");
              EXPECT_FLOAT_EQ(f.FillTime(), 0.9999f * kBarFillSeconds);
          }},
+        {"before any value the bar shows the empty frame",
+         [](BarFixture& f) {
+             f.m_Bar->UpdateProgressBar();
+             EXPECT_EQ(f.FillClip(), "PROGRESS");
+             EXPECT_FLOAT_EQ(f.FillTime(), 0.0f);
+         }},
         {"1 without a full clip shows the last fill frame",
          [](BarFixture& f) {
              f.m_Bar->SetProgress(1.0f);

@@ -1,9 +1,9 @@
 // Carries what the native text fields tell their listener on the main thread
-// to the game thread: every field of the game's screens reports to the one
-// relay, which hands the events to the application's input path, so that
-// the layer stack delivers them to the screens as ordinary events. The relay
-// lives as long as the process, so a field never names a listener that is
-// gone, whichever thread lets go of its widget.
+// to the game thread: every field of the game's screens is made here and
+// reports to the one relay, which hands the events to the application's
+// input path, so that the layer stack delivers them to the screens as
+// ordinary events. The relay lives as long as the process, so a field never
+// names a listener that is gone, whichever thread lets go of its widget.
 #pragma once
 
 #include "qf/BaseRectangle.h"

@@ -247,6 +247,25 @@ TEST(TextInputWidget, AScreenHiddenForOneFrameTakesTheFieldAwayUntilDrawnAgain)
     });
 }
 
+TEST(TextInputWidget, AHiddenScreenLayerTakesItsFieldAwayAtOnce)
+{
+    zt::RunInChildProcess([] {
+        TextInputScreen screen;
+        auto widget = screen.AddField(40, 60, 200, 30, -1);
+        ShowField(screen);
+        ASSERT_TRUE(widget->GetView()->IsVisible());
+        // The stack neither updates nor draws a hidden layer, so only the
+        // hiding itself can take the field away.
+        screen.m_Layer->SetVisible(false);
+        EXPECT_FALSE(widget->GetView()->IsVisible());
+        screen.Frame();
+        EXPECT_FALSE(widget->GetView()->IsVisible());
+        screen.m_Layer->SetVisible(true);
+        ShowField(screen);
+        EXPECT_TRUE(widget->GetView()->IsVisible());
+    });
+}
+
 TEST(TextInputWidget, MovingTheFieldDropsItsFocus)
 {
     zt::RunInChildProcess([] {
