@@ -593,7 +593,7 @@ protected:
     virtual bool IsZebSelectable(MapObject* object) const;
     virtual MapObject* FindRandomObjectByType(const Symbol& type);
     virtual void EndTownmapIntro();
-    virtual void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg);
+    void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg) override;
     // Sets the paused intro camera's animation back to normal speed; false
     // without an intro camera.
     virtual bool ContinueIntroCamera();
