@@ -425,7 +425,7 @@ public:
     gamecamera::SlowInSlowOutTransition& GetCameraBlend() { return m_CameraTransition; }
     const std::shared_ptr<gamecamera::Camera>& GetGameCamera() const { return m_GameCamera; }
     // The pan, pinch, twist and pitch gestures (codes up to 15).
-    void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg);
+    void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg) override;
     // Sets the paused intro camera's animation back to normal speed; false
     // without an intro camera.
     virtual bool ContinueIntroCamera();

@@ -8,7 +8,10 @@
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionTestSupport.h"
+#include "Career.h"
+#include "CareerFactory.h"
 #include "HouseRecord.h"
+#include "ZebRecord.h"
 #include "symbols/SymbolConstants.h"
 #include "worldgrid/live/TownCarObject.h"
 #include "worldview/ui/HUDLayer.h"
@@ -401,6 +404,40 @@ TEST_F(SceneGameTapTest, ObjectRules)
         if (std::string(c.m_Name).rfind("menu result 1", 0) == 0 && c.m_Request == 97)
             EXPECT_TRUE(Zeb("ANN")->HasNoAvailableActions() != (c.m_Log.size() == 2));
     }
+}
+
+// A player on the way to work who taps the workplace sees the walk's
+// progress; any other action opens the menu as usual.
+TEST_F(SceneGameTapTest, PlayerGoingToWorkTappingTheWorkplaceSeesTheProgress)
+{
+    CareerFactory* careersBefore = CareerFactory::m_Instance;
+    auto careers = std::make_unique<CareerFactory>();
+    Build();
+    TestLotZeb* ann = Zeb("ANN");
+    ann->GetZebRecord()->SetCareer(Symbol("CAREER_TEACHER"), 0, -1, true);
+    const Career* career = ann->GetZebRecord()->GetCareer();
+    ASSERT_NE(career, nullptr);
+    const Symbol workplace = career->GetWorkplaceObjectType();
+    ASSERT_NE(workplace, Symbol());
+    TestLotObject* school = AddMenuObject(*this, "SCHOOL", workplace.c_str());
+    TestLotObject* lamp = AddMenuObject(*this, "LAMP");
+
+    ann->m_Action = m_Actions->GetAction(SYMBOL_ACTION_GOTOWORK);
+    ASSERT_NE(ann->m_Action, nullptr);
+    Scene().ProcessInputForMapObject(lamp);
+    EXPECT_TRUE(Scene().IsContextMenuOpen()) << "not the workplace";
+    Scene().GetContextMenuLayer().CloseContextMenu();
+    EXPECT_EQ(ann->m_ProgressPanels, 0);
+    Scene().ProcessInputForMapObject(school);
+    EXPECT_EQ(ann->m_ProgressPanels, 1);
+    EXPECT_FALSE(Scene().IsContextMenuOpen());
+
+    ann->m_Action = nullptr;
+    Scene().ProcessInputForMapObject(school);
+    EXPECT_EQ(ann->m_ProgressPanels, 1);
+    EXPECT_TRUE(Scene().IsContextMenuOpen());
+    careers.reset();
+    CareerFactory::m_Instance = careersBefore;
 }
 
 TEST_F(SceneGameTapTest, ObjectTapCountsOnlyForALoneFirstFinger)
