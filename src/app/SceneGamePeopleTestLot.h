@@ -9,6 +9,7 @@
 #include "SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
+#include "app/SceneTestObjectTypes.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
 #include "maz/MAZDescription.h"
@@ -168,18 +169,11 @@ public:
     {
         SaveGameZebsTest::SetUp();
         ObjectsDatabaseBuilder types;
-        const int32_t zeb = types.Bits("ObjectFlags", { "ObjectZeb" });
-        const int32_t object = types.Bits("ObjectFlags", { "Object" });
-        auto add = [&types](const char* id, const char* parent, int32_t flags) {
-            types.AddType(id, parent).Set<int32_t>("flags", flags);
-        };
-        add("OBJECT_ABSTRACT_ZEB", nullptr, zeb);
-        add("OBJECT_ADULT", "OBJECT_ABSTRACT_ZEB", zeb);
-        add("OBJECT_ABSTRACT_CHILD", "OBJECT_ABSTRACT_ZEB", zeb);
-        add("OBJECT_TODDLER", "OBJECT_ABSTRACT_CHILD", zeb);
-        add("OBJECT_INFANT", "OBJECT_ABSTRACT_CHILD", zeb);
-        add("OBJECT_ABSTRACT_AUTONOMOUS_ACTOR", nullptr, 0);
-        add("OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR", "OBJECT_ABSTRACT_AUTONOMOUS_ACTOR", zeb);
+        SceneTestObjectTypes lot(types);
+        lot.AddPeople();
+        const int32_t zeb = lot.ZebFlag();
+        const int32_t object = lot.ObjectFlag();
+        auto add = [&lot](const char* id, const char* parent, int32_t flags) { lot.Add(id, parent, flags); };
         add("OBJECT_TEST_MINIGAME_ACTOR", "OBJECT_ABSTRACT_AUTONOMOUS_ACTOR", zeb);
         add("OBJECT_TEST_LAMP", nullptr, object);
         add("OBJECT_ABSTRACT_COT", nullptr, 0);
