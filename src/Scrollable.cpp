@@ -398,6 +398,11 @@ void Scrollable::OnUpdate(const Timestep& timestep)
                 m_ScrollOffset = m_TargetOffset;
                 m_Flags &= ~FlagMovingToTarget;
             }
+        } else {
+            // A move to where the content already is has arrived: left set,
+            // the flag would hold back coasting, the spring and the arrows
+            // until the next snap or repack.
+            m_Flags &= ~FlagMovingToTarget;
         }
         SetScrollPosition();
         return;

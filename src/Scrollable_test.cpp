@@ -427,6 +427,23 @@ TEST(Scrollable, ALongFrameSpringsBackNoFurtherThanTheEnd)
     }
 }
 
+TEST(Scrollable, AMoveToWhereTheContentIsLetsAHeldArrowMoveIt)
+{
+    ScrollRig rig(Scrollable::OptionHorizontal, 800.0f);
+    auto arrow = MakeScrollNode<scene2d_new::Group>("ARROW_RIGHT");
+    arrow->SetBox(90.0f, 0.0f, 10.0f, 50.0f, false);
+    rig.m_Area->AppendChild(arrow);
+    rig.Draw();
+    // The viewport's centre is at 50 at offset 0: the move has nowhere to go.
+    rig.m_Area->MoveCenterToX(50.0f);
+    rig.Frame(16);
+    rig.Press(95.0f, 25.0f);
+    ASSERT_EQ(rig.m_Area->GetGestureState(), Scrollable::GestureTrailingArrow);
+    for (int i = 0; i < 10; ++i)
+        rig.Frame(100);
+    EXPECT_FLOAT_EQ(rig.m_Area->GetScrollOffset(), 200.0f);
+}
+
 TEST(Scrollable, LowFrictionScalesTheBraking)
 {
     const float saved = Tweaks::UI_SCROLL_FAST_FRICTION_MULTIPLIER;
