@@ -21,10 +21,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -81,11 +83,26 @@ bool RunHostUntil(SDLHost& host, std::chrono::seconds limit, const std::function
     return done();
 }
 
+// The game scene; the game thread's to call.
 qf::app::SceneGame* ProgramTapScene()
 {
     qf::app::Application* application = qf::app::Application::Get();
     qf::app::AppEngine* engine = application ? application->GetAppEngine() : nullptr;
     return engine ? engine->GetGameScene() : nullptr;
+}
+
+// Runs `work` on the game thread, which owns the application's state, and
+// pumps the host until it has run; false when no game-thread queue is up
+// yet or the work did not run within the limit. What `work` reads it keeps
+// in shared state, since a late run may outlive the caller's frame.
+bool ProgramTapOnGameThread(SDLHost& host, std::function<void()> work)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const bool queued = qf::app::SceneGame::RunOnGameThread([work = std::move(work), done] {
+        work();
+        done->store(true);
+    });
+    return queued && RunHostUntil(host, kProgramTapLimit, [done] { return done->load(); });
 }
 
 SDL_Event ProgramTapFinger(Uint32 type, float x, float y)
@@ -127,20 +144,28 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
     AppDelegate delegate(&qf::IApplication::GetApplication);
     host.Launch(delegate);
 
-    const bool playing = RunHostUntil(host, kProgramTapBootLimit, [] {
+    // Playing on the lot, the fade into the game over and the back-end's
+    // time known: nothing holds a tap back. The clock's waiting screen takes
+    // every touch until the update after the time arrived hides it.
+    auto ready = std::make_shared<std::atomic<bool>>(false);
+    const auto askReady = [ready] {
         qf::app::SceneGame* scene = ProgramTapScene();
-        // Playing on the lot, the fade into the game over and the back-end's
-        // time known: nothing holds a tap back.
-        // The clock's waiting screen takes every touch until the update
-        // after the time arrived hides it.
         qf::app::GameLayer* gameLayer = qf::app::GameLayer::GetInstance();
         qf::app::Application* application = qf::app::Application::Get();
         const bool waitingScreen = application && application->GetAppTimeLayer() &&
                                    application->GetAppTimeLayer()->IsVisible();
-        return scene && scene->GetState() == qf::app::SceneGame::kStatePlaying && scene->IsHouseMode() &&
-               scene->GetZebWorld() && scene->GetPendingState() == 0 && gameLayer &&
-               !gameLayer->IsChangingGameMode() && !qf::app::Time::Get().IsWaitingForServer() && !waitingScreen;
-    });
+        ready->store(scene && scene->GetState() == qf::app::SceneGame::kStatePlaying && scene->IsHouseMode() &&
+                     scene->GetZebWorld() && scene->GetPendingState() == 0 && gameLayer &&
+                     !gameLayer->IsChangingGameMode() && !qf::app::Time::Get().IsWaitingForServer() &&
+                     !waitingScreen);
+    };
+    const auto bootEnd = ProgramTapClock::now() + kProgramTapBootLimit;
+    bool playing = false;
+    while (!playing && ProgramTapClock::now() < bootEnd) {
+        if (!ProgramTapOnGameThread(host, askReady))
+            host.RunOnce();
+        playing = ready->load();
+    }
     if (!playing) {
         log.Restore();
         FAIL() << "the scene never played on the lot\n" << log.Read();
@@ -160,9 +185,8 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
         return log.Read().find(marker) != std::string::npos;
     });
 
-    // The tile the world's picking camera finds under the logged point.
-    qf::app::SceneGame* scene = ProgramTapScene();
-    ASSERT_NE(scene, nullptr);
+    // The tile the world's picking camera finds under the logged point,
+    // asked on the game thread.
     const std::string text = log.Read();
     int x = 0;
     int y = 0;
@@ -174,18 +198,32 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
     const bool read = onTile != std::string::npos &&
                       std::sscanf(text.c_str() + at, "SceneGame: tap at %d,%d", &x, &y) == 2 &&
                       std::sscanf(text.c_str() + onTile, " on tile %d,%d,%d", &column, &row, &storey) == 3;
-    qf::app::Tile expected = qf::app::Tile::NotSet;
-    if (read) {
-        const Vectormath::Aos::Point3 ground = scene->GetZebWorld()->CoordScreenToWorldAtFloor(x, y, 0);
-        expected = qf::app::ZebWorld::WorldToTile(ground);
-    }
-    const int width = scene->GetZebWorld()->GetViewportWidth();
-    const int height = scene->GetZebWorld()->GetViewportHeight();
+    struct Seen {
+        qf::app::Tile m_Expected = qf::app::Tile::NotSet;
+        int m_Width = 0;
+        int m_Height = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    const bool asked = ProgramTapOnGameThread(host, [seen, read, x, y] {
+        qf::app::SceneGame* scene = ProgramTapScene();
+        qf::app::ZebWorld* world = scene ? scene->GetZebWorld() : nullptr;
+        if (!world)
+            return;
+        if (read)
+            seen->m_Expected = qf::app::ZebWorld::WorldToTile(world->CoordScreenToWorldAtFloor(x, y, 0));
+        seen->m_Width = world->GetViewportWidth();
+        seen->m_Height = world->GetViewportHeight();
+    });
+    // Read only once the game thread has written them.
+    const qf::app::Tile expected = asked ? seen->m_Expected : qf::app::Tile::NotSet;
+    const int width = asked ? seen->m_Width : 0;
+    const int height = asked ? seen->m_Height : 0;
     host.RequestQuit();
     RunHostUntil(host, kProgramTapLimit, [] { return false; });
     log.Restore();
 
     ASSERT_TRUE(tapped) << "no tap reached the scene\n" << text;
+    ASSERT_TRUE(asked) << "the game thread did not answer\n" << text;
     ASSERT_TRUE(read) << text;
     EXPECT_NEAR(x, width * 0.4, 2) << text;
     EXPECT_NEAR(y, height * 0.6, 2) << text;
