@@ -13,6 +13,7 @@
 #include "notifications/ui/AppSettings.h"
 #include "people/live/ZebObject.h"
 #include "platform/linux/LocalNotificationScheduler.h"
+#include "qf/Format.h"
 #include "qf/LocalNotification.h"
 #include "qf/serialization/Database.h"
 #include "symbols/Tweaks.h"
@@ -202,6 +203,70 @@ TEST_F(AlarmTest, ASecondWakeupAlarmReplacesTheFirstThroughTheRecord)
     ASSERT_TRUE(m_Save->GetAlarm(second, saved));
     EXPECT_EQ(saved.m_SceneId, Symbol("TOWN"));
     EXPECT_EQ(saved.m_ZebId, zeb->GetZebRecord()->GetID());
+}
+
+TEST_F(AlarmTest, EachCreatorRecordsItsTypeSubjectSceneTextAndRecord)
+{
+    ZebObject* zeb = Zeb(0);
+    ASSERT_TRUE(zeb);
+    const ZebRecord* record = zeb->GetZebRecord();
+    const String name = record->GetName();
+    MapObject* house = Object("OBJECT_HOUSE_BRC_LOT_HOUSE_1", "house_1");
+    MapObject* school = Object("OBJECT_MM_SCHOOL", "school_1");
+    MapObject* cot = Object("OBJECT_COT", "cot_1");
+    const auto text = [](const char* id) { return AlarmTestText(id); };
+    struct Case {
+        const char* m_Name;
+        CString m_Id;
+        const char* m_Type;
+        Symbol m_Subject;
+        Symbol m_Scene;
+        String m_Message;
+        MapObject* m_Holder;
+        const char* m_Key;
+    };
+    const Case cases[] = {
+        { "house", Alarm::CreateHouseAlarm(house, 100.0f), "ALARM_HOUSE", house->GetID(), Symbol("TOWN"),
+          text("STRING_ALARM_HOUSE_COMPLETE"), nullptr, nullptr },
+        { "business", Alarm::CreateBusinessAlarm(school, 100.0f), "ALARM_BUSINESS", school->GetID(), Symbol("TOWN"),
+          Format(text("STRING_ALARM_BUSINESS_COMPLETE"), AlarmTestText("OBJECT_MM_SCHOOL")), nullptr, nullptr },
+        { "baby", Alarm::CreateBabyAlarm(cot, Symbol("HOUSE_2"), TimeValue(2, Denomination::kHours)), "ALARM_BABY",
+          cot->GetID(), Symbol("HOUSE_2"), text("STRING_NOTIFICATION_BABYARRIVED"), cot, "baby_alarm_id" },
+        { "start work", Alarm::CreateStartWorkAlarm(zeb, 100.0f), "ALARM_STARTWORK", record->GetID(), Symbol("TOWN"),
+          Format(String(), name, String()), nullptr, nullptr },
+        { "end work", Alarm::CreateFinishedWorkAlarm(zeb, 100.0f), "ALARM_ENDWORK", record->GetID(), record->GetHome(),
+          Format(String(), name, String()), zeb, "work_alarm_id" },
+        { "wake-up", Alarm::CreateWakeupAlarm(zeb, 100.0f), "ALARM_WAKEUP", record->GetID(), Symbol("TOWN"),
+          Format(text("STRING_ALARM_AWAKE"), name), zeb, "alarm_id" },
+    };
+    EXPECT_NE(text("STRING_ALARM_AWAKE"), String());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        ASSERT_FALSE(c.m_Id.empty());
+        Alarm::AlarmData saved;
+        // The start-work alarm was replaced by the end-work one of its Zeb.
+        if (std::string(c.m_Name) == "start work") {
+            EXPECT_FALSE(m_Save->GetAlarm(c.m_Id, saved));
+            continue;
+        }
+        ASSERT_TRUE(m_Save->GetAlarm(c.m_Id, saved));
+        EXPECT_EQ(saved.m_Type, Symbol(c.m_Type));
+        EXPECT_EQ(saved.m_ZebId, c.m_Subject);
+        EXPECT_EQ(saved.m_SceneId, c.m_Scene);
+        EXPECT_EQ(saved.m_Message, c.m_Message);
+        if (c.m_Holder)
+            EXPECT_EQ(c.m_Holder->GetPersistentValue(c.m_Key, ""), c.m_Id);
+    }
+    EXPECT_EQ(m_Save->GetBuildingAlarm(Symbol("OBJECT_HOUSE_BRC_LOT_HOUSE_1")), cases[0].m_Id);
+    EXPECT_EQ(m_Save->GetBuildingAlarm(Symbol("OBJECT_MM_SCHOOL")), cases[1].m_Id);
+    // The baby arrives two hours on.
+    Alarm::AlarmData baby;
+    ASSERT_TRUE(m_Save->GetAlarm(cases[2].m_Id, baby));
+    EXPECT_GE(baby.m_Date.GetSeconds(), AlarmTestNow() + 7200);
+    // No save: nothing is made.
+    m_Engine->SetSaveGame(nullptr);
+    EXPECT_TRUE(Alarm::CreateWakeupAlarm(zeb, 100.0f).empty());
+    EXPECT_TRUE(Alarm::CreateDailyRewardAlarm().empty());
 }
 
 TEST_F(AlarmTest, AnEventAlarmOfNoSecondsOnlyCancels)
