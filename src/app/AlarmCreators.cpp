@@ -66,7 +66,7 @@ Symbol CreatorZebId(ZebObject* zeb)
 }
 
 // A construction alarm; the building's entry of the object's type keeps it.
-CString CreateConstructionAlarm(MapObject* object, float delay, const Symbol& type, const String& message)
+CString CreatorMakeConstructionAlarm(MapObject* object, float delay, const Symbol& type, const String& message)
 {
     const std::shared_ptr<SaveGame> save = GetAlarmSaveGame();
     if (!object || !save)
@@ -79,7 +79,7 @@ CString CreateConstructionAlarm(MapObject* object, float delay, const Symbol& ty
 
 // A work alarm with the career's text; the Zeb's earlier work alarm goes
 // first and the new one is recorded in its place.
-CString CreateWorkAlarm(ZebObject* zeb, float delay, const Symbol& type, const Symbol& sceneId, bool start)
+CString CreatorMakeWorkAlarm(ZebObject* zeb, float delay, const Symbol& type, const Symbol& sceneId, bool start)
 {
     if (!zeb || !GetAlarmSaveGame())
         return CString();
@@ -100,7 +100,7 @@ CString CreateWorkAlarm(ZebObject* zeb, float delay, const Symbol& type, const S
 
 // An alarm of something the Zeb does in the house now shown, recorded as the
 // Zeb's action alarm.
-CString CreateActionAlarm(ZebObject* zeb, float delay, const Symbol& type, const String& message)
+CString CreatorMakeActionAlarm(ZebObject* zeb, float delay, const Symbol& type, const String& message)
 {
     if (!zeb || !GetAlarmSaveGame())
         return CString();
@@ -131,7 +131,7 @@ String FormatDescriptiveAlarm(const Symbol& textId, const Symbol& secondId)
 
 CString Alarm::CreateHouseAlarm(MapObject* object, float delay)
 {
-    return CreateConstructionAlarm(object, delay, Symbol("ALARM_HOUSE"),
+    return CreatorMakeConstructionAlarm(object, delay, Symbol("ALARM_HOUSE"),
                                    CreatorText(Symbol("STRING_ALARM_HOUSE_COMPLETE")));
 }
 
@@ -139,7 +139,7 @@ CString Alarm::CreateBusinessAlarm(MapObject* object, float delay)
 {
     if (!object)
         return CString();
-    return CreateConstructionAlarm(object, delay, Symbol("ALARM_BUSINESS"),
+    return CreatorMakeConstructionAlarm(object, delay, Symbol("ALARM_BUSINESS"),
                                    FormatDescriptiveAlarm(Symbol("STRING_ALARM_BUSINESS_COMPLETE"),
                                                           object->GetTypeString()));
 }
@@ -148,7 +148,7 @@ CString Alarm::CreateWorkplaceAlarm(MapObject* object, float delay)
 {
     if (!object)
         return CString();
-    return CreateConstructionAlarm(object, delay, Symbol("ALARM_WORKPLACE"),
+    return CreatorMakeConstructionAlarm(object, delay, Symbol("ALARM_WORKPLACE"),
                                    FormatDescriptiveAlarm(Symbol("STRING_ALARM_WORKPLACE_COMPLETE"),
                                                           object->GetTypeString()));
 }
@@ -167,29 +167,29 @@ CString Alarm::CreateBabyAlarm(MapObject* object, const Symbol& sceneId, const T
 
 CString Alarm::CreateStartWorkAlarm(ZebObject* zeb, float delay)
 {
-    return CreateWorkAlarm(zeb, delay, Symbol("ALARM_STARTWORK"), Symbol("TOWN"), true);
+    return CreatorMakeWorkAlarm(zeb, delay, Symbol("ALARM_STARTWORK"), Symbol("TOWN"), true);
 }
 
 CString Alarm::CreateFinishedWorkAlarm(ZebObject* zeb, float delay)
 {
     const ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
-    return CreateWorkAlarm(zeb, delay, Symbol("ALARM_ENDWORK"), record ? record->GetHome() : Symbol(), false);
+    return CreatorMakeWorkAlarm(zeb, delay, Symbol("ALARM_ENDWORK"), record ? record->GetHome() : Symbol(), false);
 }
 
 CString Alarm::CreateWakeupAlarm(ZebObject* zeb, float delay)
 {
-    return CreateActionAlarm(zeb, delay, Symbol("ALARM_WAKEUP"),
+    return CreatorMakeActionAlarm(zeb, delay, Symbol("ALARM_WAKEUP"),
                              FormatDescriptiveAlarm(Symbol("STRING_ALARM_AWAKE"), zeb));
 }
 
 CString Alarm::CreateBakingAlarm(ZebObject* zeb, const Symbol& messageId, float delay)
 {
-    return CreateActionAlarm(zeb, delay, Symbol("ALARM_BAKING"), CreatorText(messageId));
+    return CreatorMakeActionAlarm(zeb, delay, Symbol("ALARM_BAKING"), CreatorText(messageId));
 }
 
 CString Alarm::CreateGardeningAlarm(ZebObject* zeb, const Symbol& messageId, float delay)
 {
-    return CreateActionAlarm(zeb, delay, Symbol("ALARM_GARDENING"), CreatorText(messageId));
+    return CreatorMakeActionAlarm(zeb, delay, Symbol("ALARM_GARDENING"), CreatorText(messageId));
 }
 
 CString Alarm::CreateDailyRewardAlarm()

@@ -60,7 +60,6 @@ private:
     friend void ReceiveLocalNotification(const LocalNotificationRecord& notification);
     friend void UpdateLocalNotificationBadgeCounters();
     friend void ClearLocalNotification();
-    friend void SetStartupLocalNotification(const CString& name);
     friend void InitNotificationCache();
 
     // The platform's half: the system's list of scheduled notifications.
