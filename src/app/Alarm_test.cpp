@@ -69,6 +69,9 @@ public:
         m_Zebs.clear();
         m_Objects.clear();
         m_Engine.reset();
+        // Later tests of this process find the platform as empty as these did.
+        LocalNotification::CancelAllScheduledNotifications();
+        LocalNotification::Flush();
         Tweaks::ALARM_TIMEOUT = m_AlarmTimeout;
         Tweaks::HAX_ALARM_DURATION = m_HaxDuration;
         SceneGameSaveTest::TearDown();
