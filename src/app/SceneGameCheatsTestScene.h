@@ -45,7 +45,9 @@ public:
     {
         m_Anims.push_back(std::string(anim.c_str()) + (flag ? "+" : ""));
     }
+    void SetupCot() override { ++m_CotSetups; }
     std::vector<std::string> m_Anims;
+    int m_CotSetups = 0;
 };
 
 class CheatsScene final : public SceneGame {
@@ -110,10 +112,13 @@ public:
             { "OBJECT_ADULT", "OBJECT_ADULT_ZEB", zeb, false, false, nullptr },
             { "OBJECT_ABSTRACT_CHILD", "OBJECT_ABSTRACT_ZEB", zeb, true, false, nullptr },
             { "OBJECT_INFANT", "OBJECT_ABSTRACT_CHILD", zeb, false, false, nullptr },
+            { "OBJECT_TODDLER", "OBJECT_ABSTRACT_CHILD", zeb, false, false, nullptr },
             { "OBJECT_ABSTRACT_PET", nullptr, zeb, true, false, nullptr },
             { "OBJECT_CAT", "OBJECT_ABSTRACT_PET", zeb, false, false, nullptr },
             { "OBJECT_FIRE_EXTINGUISHER_RECEPTICLE", nullptr, object, false, true, "alarm.m3g" },
             { "OBJECT_TEST_LAMP", nullptr, object, false, true, "lamp.m3g" },
+            { "OBJECT_ABSTRACT_COT", nullptr, object, true, false, nullptr },
+            { "OBJECT_TEST_COT", "OBJECT_ABSTRACT_COT", object, false, false, "cot.m3g" },
             { "OBJECT_ABSTRACT_CAR", nullptr, 0, true, true, nullptr },
             { "OBJECT_CAR_RED", "OBJECT_ABSTRACT_CAR", 0, false, true, nullptr },
             { "OBJECT_CAR_BLUE", "OBJECT_ABSTRACT_CAR", 0, false, true, nullptr },

@@ -6,6 +6,8 @@
 
 #include "ZebRelationship.h"
 #include "game/Time.h"
+#include "goals/Watcher.h"
+#include "world/live/PortraitManager.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,52 @@ TEST_F(SceneGameCheatsTest, CareerAndActorCheatsActOnThePlayersPerson)
     EXPECT_TRUE(m_Scene->m_Log.empty());
     EXPECT_EQ(m_Scene->GetCareerLevel(), 0);
     EXPECT_EQ(record->GetCareerLevel(), 3);
+}
+
+TEST_F(SceneGameCheatsTest, ACheatChildIsCountedForItsTypesAndPlacedUnlessAnInfantOfAnotherHouse)
+{
+    WatcherList& watchers = m_Save->GetGoalList().GetWatcherList();
+    const char* const conditions[] = { "OBJECT_TODDLER", "OBJECT_INFANT", "OBJECT_ABSTRACT_CHILD",
+                                       "OBJECT_ABSTRACT_ZEB" };
+    for (const char* condition : conditions)
+        watchers.AddWatcher(Watcher { Symbol((std::string("GOAL_T_") + condition).c_str()),
+                                      Symbol(WATCHERTYPE_ZEBSOFTYPE), 9, 0, Symbol(condition), Symbol() });
+    CheatsAnimatedObject* cot = Place("OBJECT_TEST_COT", "cot");
+    struct Case {
+        const Symbol& m_Age;
+        bool m_Female;
+        // The house shown is the town: an infant of the player's home waits.
+        bool m_Placed;
+        // Counts of the four watchers afterwards.
+        int m_Counts[4];
+    };
+    const Case cases[] = {
+        { MAZDescription::AgeToddler, true, true, { 1, 0, 1, 0 } },
+        { MAZDescription::AgeInfant, false, false, { 1, 1, 2, 0 } },
+    };
+    int setups = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Age.c_str());
+        m_Scene->m_Log.clear();
+        const Symbol id = m_Save->MakeNewZebID("CHILD_{0}");
+        m_Scene->CreateChildZebCheat(c.m_Age, c.m_Female, Symbol("BOB"));
+        const std::shared_ptr<ZebRecord> child = m_Save->GetZebRecord(id);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->GetHome(), Symbol("HOUSE_PLAYER_HOME"));
+        EXPECT_EQ(child->GetMAZDescription(MAZDescription::Default).m_Sex,
+                  c.m_Female ? MAZDescription::SexFemale : MAZDescription::SexMale);
+        EXPECT_FALSE(child->GetFirstName().empty());
+        // The child has its live person, so that it can be placed.
+        EXPECT_NE(m_Scene->GetZeb(id), nullptr);
+        EXPECT_EQ(m_Scene->m_Log,
+                  c.m_Placed ? std::vector<std::string> { std::string("spawn:") + id.c_str() }
+                             : std::vector<std::string> {});
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(watchers.GetCount(Symbol((std::string("GOAL_T_") + conditions[i]).c_str())), c.m_Counts[i])
+                << conditions[i];
+        EXPECT_EQ(PortraitManager::GetInstance()->GetRefreshed().back(), id);
+        EXPECT_EQ(cot->m_CotSetups, ++setups);
+    }
 }
 
 } // namespace
