@@ -85,12 +85,12 @@ TEST_F(SceneGameFireTest, TheClosestFireIsTheFirstOfTheNearestInTheOrderTheyCaug
 
 TEST_F(SceneGameFireTest, AVisitEndingWithAFireLeavesNoBurningObjectForTheNext)
 {
-    CheatsAnimatedObject* alarm = Place("OBJECT_FIRE_EXTINGUISHER_RECEPTICLE", "alarm");
+    Place("OBJECT_FIRE_EXTINGUISHER_RECEPTICLE", "alarm");
     Place("OBJECT_TEST_LAMP", "stove")->StartFire();
+    ASSERT_TRUE(m_Scene->AreObjectsBurning());
     m_Scene->End(false);
     EXPECT_FALSE(m_Scene->AreObjectsBurning());
     EXPECT_EQ(m_Scene->GetClosestBurningObject(FirePoint(0.0f, 0.0f, 0.0f)), nullptr);
-    (void)alarm;
 }
 
 class SceneGameShopTest : public SceneGameCheatsTest {
