@@ -11,6 +11,7 @@
 #include "app/AppEngine.h"
 #include "app/LoadingScreenLayer.h"
 #include "app/SceneGame.h"
+#include "app/SceneGameTestScene.h"
 #include "maz/MAZDescription.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "people/live/ZebObject.h"
@@ -59,14 +60,7 @@ public:
     {
         return qf::Ref<ZebObject>(new CheatsZeb(this, std::move(record)));
     }
-    bool DetectShake(int32_t /*ms*/) override
-    {
-        if (m_Shakes.empty())
-            return false;
-        const bool shake = m_Shakes.front();
-        m_Shakes.pop_front();
-        return shake;
-    }
+    bool DetectShake(int32_t /*ms*/) override { return TakeScriptedShake(m_Shakes); }
     void SetApplicationLoadingLayer(const std::shared_ptr<LoadingScreenLayer>& screen) override
     {
         m_LoadingLayer = screen;
