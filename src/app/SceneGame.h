@@ -46,6 +46,7 @@ class Goal;
 class ContextMenuLayer;
 class GoalKeeper;
 class HelpManager;
+class LoadingScreenLayer;
 class TownMapRevenue;
 class IconLayer;
 class MAZDescription;
@@ -223,7 +224,6 @@ public:
 
 protected:
     // ---- calls into later work (empty until then) ----------------------------
-    virtual void StartSeaSicknessAll() {}
     virtual void DeleteExcessivePoolCleaners() {}
     virtual void TeleportPoolCleanersToPools() {}
     // The goal keeper checks the buy-house-quality goal for the template.
@@ -481,6 +481,117 @@ private:
 
 public:
 
+    // ---- fire and shops ---------------------------------------------------------
+    // The lot's fire alarms ring exactly while something burns: they switch
+    // on with the first burning object and off with the last. Shop objects
+    // and buttons open their shops: the pet shop and the car yard as menus
+    // over the running scene, the salon, the costume shop and the character
+    // editor in its place behind a loading screen, any other shop in the
+    // shop browser. The inventory cheats fill or empty the save's inventory
+    // by object type.
+
+    // The notification type closed before the character editor opens.
+    static constexpr int32_t kNotificationClosedForEditor = 26;
+    // The character editor's mode for restyling a person.
+    static constexpr int kMAZRestyleMode = 6;
+
+    // An object is listed once; the first one switches the alarms on.
+    void RegisterBurningObject(MapObject* object);
+    // The last one leaving switches the alarms off; an object not listed
+    // changes nothing.
+    void UnregisterBurningObject(MapObject* object);
+    bool AreObjectsBurning() const { return !m_BurningObjects.empty(); }
+    // The burning object nearest in a straight line, the one that caught
+    // fire first on a tie; null when nothing burns.
+    MapObject* GetClosestBurningObject(const Vectormath::Aos::Point3& point) const;
+    // Every fire alarm of the object list plays ANIM_ON, or ANIM_IDLE.
+    void ToggleFireAlarms(bool on);
+
+    void OpenShop(MapObject* object);
+    void OpenShopHUD(const Symbol& id);
+    void OpenShopPetstore();
+    void OpenShopCaryard();
+    // The salon, costume shop or the player's character editor; the game
+    // scene ends for it.
+    void OpenEditZebShop(const Symbol& shopId, const CString& telemetryContext);
+    // The character editor restyling the person; the game scene ends for it.
+    void OpenMAZShop(ZebObject* zeb, const CString& telemetryContext);
+
+    // The developer menu's inventory cheats; each changes only the types its
+    // filter lets through.
+    void GiveAll();
+    void GiveAllItems();
+    void GiveAllObjects();
+    void GiveAllMeals();
+    void GiveAllSeeds();
+    void RemoveAll();
+    void RemoveAllItems();
+    void RemoveAllObjects();
+    void RemoveAllMeals();
+    void RemoveAllSeeds();
+
+    // ---- needs and cheats -------------------------------------------------------
+    // Needs refilled for one person or for everybody, the sea-sickness a shake
+    // of the device brings on, and the developer cheats on the player's
+    // person, relationships and careers. The developer menu offers no item
+    // at run time, so only tests reach the cheats; without a player's person
+    // they do nothing.
+
+    // A shake while the sea-sickness timer is above this (within 500 ms of
+    // the previous shake) does not make a sea-sick person vomit.
+    static constexpr int32_t kSeaSickVomitTimerMs = 5499;
+
+    // Every motive of the game at its maximum on the person.
+    void MaxMotives(ZebObject* zeb);
+    // Every person of the Zeb map, in the lot or not, gets each motive its
+    // record has at the maximum and is inspired when next placed; then a
+    // save is asked for.
+    virtual void MaxMotivesForAll();
+    // A shake: sea-sick people vomit (unless the previous shake was within
+    // 500 ms), everybody else in the lot becomes sea-sick if able.
+    virtual void StartSeaSicknessAll();
+
+    void StartVomitAll();
+    // Every motive of the player's person at `percent` of the maximum.
+    void CheatMotives(int percent);
+    // Levels and states of other's relationship towards the player's
+    // person; nothing (0) for the player's own id or an id without a record.
+    void SetRomance(const Symbol& other, float level);
+    void SetFriendship(const Symbol& other, float level);
+    float GetRomance(const Symbol& other) const;
+    float GetFriendship(const Symbol& other) const;
+    void ChangeRelationshipState(const Symbol& other, const Symbol& state);
+    // Every other controllable person's relationship towards the player's.
+    void SetAllRelationships(const Symbol& state);
+    void CheatQuitJob();
+    bool CheatCareerPassNextLevelRequirements();
+    void CheatWorkDay();
+    // The career level of the player's person's record; 0 without one.
+    int GetCareerLevel() const;
+    void SetCareerLevel(int level);
+    void SetCareer(const Symbol& career, int startTimeOption);
+    void CheatGoToWork();
+    // A child of the player's person and otherParent, at the player's home;
+    // placed unless it is an infant of another house.
+    void CreateChildZebCheat(const Symbol& age, bool female, const Symbol& otherParent);
+    void AddAlien();
+
+    // ---- provisional: bodies come with work and the actors ----
+    virtual void GotoWork(ZebObject* /*zeb*/) {}
+    virtual void ShowQuitJob(ZebObject* /*zeb*/) {}
+    virtual ZebObject* AddHobbyMinigameZeb(const Symbol& /*type*/, const Symbol& /*reuseType*/,
+                                           const char* /*idPattern*/)
+    {
+        return nullptr;
+    }
+    // ---- end of provisional ----
+
+protected:
+    // The application's loading screen becomes `screen`; nothing without an
+    // application.
+    virtual void SetApplicationLoadingLayer(const std::shared_ptr<LoadingScreenLayer>& screen);
+
+public:
     // ---- people of the scene ------------------------------------------------
     // Every living person of the save has a live object from the scene's
     // load on, whether or not it stands in the lot shown; the people in the
@@ -545,10 +656,9 @@ public:
     void PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,
                         MapObject* support) override;
     bool FindWalkableSpotInRoomOf(const MapObject& object, MapObject& zeb, Vectormath::Aos::Point3& out) override;
-    // An object is in the burning list at most once; the list keeps the
-    // order the objects caught fire in.
-    void AddBurningObject(MapObject& object) override;
-    void RemoveBurningObject(MapObject& object) override;
+    // The placed objects' fire reaches the burning register.
+    void AddBurningObject(MapObject& object) override { RegisterBurningObject(&object); }
+    void RemoveBurningObject(MapObject& object) override { UnregisterBurningObject(&object); }
     const std::vector<MapObject*>& GetBurningObjects() const { return m_BurningObjects; }
 
     // The save's people, looked up in the Zeb map, whose map location is the
@@ -899,8 +1009,6 @@ protected:
     // The resume interstitial: true when it has an ad ready, which is then
     // shown unless already showing.
     virtual bool ShowResumeInterstitial();
-    // Every person's needs filled (the body comes with the needs).
-    virtual void MaxMotivesForAll() {}
 
 private:
 

@@ -359,6 +359,9 @@ void SceneGame::End(bool flag)
         ZebLoader::GetInstance()->Reset();
         IPlacedObjectScene::SetCurrent(nullptr);
     }
+    // The placed objects no longer reach this scene: a burning one released
+    // from now on would stay listed into the next visit.
+    m_BurningObjects.clear();
     AppEngine* engine = GetEngine();
     if (engine && engine->IsShuttingDown())
         return;

@@ -150,19 +150,6 @@ void SceneGame::RemoveObject(MapObject* object)
     m_Objects.MarkChanged();
 }
 
-void SceneGame::AddBurningObject(MapObject& object)
-{
-    if (std::find(m_BurningObjects.begin(), m_BurningObjects.end(), &object) == m_BurningObjects.end())
-        m_BurningObjects.push_back(&object);
-}
-
-void SceneGame::RemoveBurningObject(MapObject& object)
-{
-    const auto it = std::find(m_BurningObjects.begin(), m_BurningObjects.end(), &object);
-    if (it != m_BurningObjects.end())
-        m_BurningObjects.erase(it);
-}
-
 void SceneGame::RemoveObjectAll()
 {
     m_Objects.RunPass([] {}, [this](MapObject* object) { RemoveObject(object); });

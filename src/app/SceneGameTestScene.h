@@ -15,6 +15,17 @@
 
 namespace qf::app::test {
 
+// The accelerometer's next scripted answer, oldest first; calm once none is
+// left.
+inline bool TakeScriptedShake(std::deque<bool>& shakes)
+{
+    if (shakes.empty())
+        return false;
+    const bool shake = shakes.front();
+    shakes.pop_front();
+    return shake;
+}
+
 class ScriptedSceneGame : public SceneGame {
 public:
     using SceneGame::SceneGame;
@@ -72,14 +83,7 @@ protected:
     bool HasActiveAdult() const override { return m_HasActiveAdult; }
     void SendBabysatChildrenHome() override { m_Log.push_back("children-home"); }
     void ToggleMapObjectIcons(int state) override { m_Log.push_back("icons:" + std::to_string(state)); }
-    bool DetectShake(int32_t /*ms*/) override
-    {
-        if (m_Shakes.empty())
-            return false;
-        const bool shake = m_Shakes.front();
-        m_Shakes.pop_front();
-        return shake;
-    }
+    bool DetectShake(int32_t /*ms*/) override { return TakeScriptedShake(m_Shakes); }
     Symbol GetHouseForObject(MapObject* /*object*/) const override { return m_HouseForObject; }
     std::vector<Symbol> CopyZebMapIds() const override { return m_Zebs; }
     bool TakeZebsChanged() override { return true; }
