@@ -688,6 +688,8 @@ public:
     void RemoveAlarm(const CString& alarmId);
     // Appends every alarm of the type, in array order.
     void GetAlarmsOfType(const Symbol& type, vnstl::vector<Alarm::AlarmData>& alarms) const;
+    // Appends every alarm, in array order.
+    void GetAlarms(vnstl::vector<Alarm::AlarmData>& alarms) const;
     // Removes every alarm dated before now in UTC, the frame the scheduler
     // dates them in; one dated exactly now stays.
     void CleanoutExpiredAlarms();

@@ -68,18 +68,35 @@ void SaveGame::RemoveAlarm(const CString& alarmId)
         alarms.RemoveAtIndex(index);
 }
 
-void SaveGame::GetAlarmsOfType(const Symbol& type, vnstl::vector<Alarm::AlarmData>& alarms) const
+namespace {
+
+// Appends the alarms that `keep` accepts, in array order.
+template <class Keep>
+void SaveAlarmsCollect(const serialization::Array& stored, vnstl::vector<Alarm::AlarmData>& alarms, const Keep& keep)
 {
-    const serialization::Array stored = m_Database->GetRoot().GetArray(kAlarmsName);
     const int count = stored.Size();
     for (int index = 0; index < count; ++index) {
         const serialization::Object element = stored.GetObject(index);
-        if (element.GetSymbol("type") != type)
+        if (!keep(element))
             continue;
         Alarm::AlarmData alarm;
         LoadAlarmData(element, alarm);
         alarms.push_back(alarm);
     }
+}
+
+} // namespace
+
+void SaveGame::GetAlarmsOfType(const Symbol& type, vnstl::vector<Alarm::AlarmData>& alarms) const
+{
+    SaveAlarmsCollect(m_Database->GetRoot().GetArray(kAlarmsName), alarms,
+                  [&type](const serialization::Object& element) { return element.GetSymbol("type") == type; });
+}
+
+void SaveGame::GetAlarms(vnstl::vector<Alarm::AlarmData>& alarms) const
+{
+    SaveAlarmsCollect(m_Database->GetRoot().GetArray(kAlarmsName), alarms,
+                  [](const serialization::Object&) { return true; });
 }
 
 void SaveGame::CleanoutExpiredAlarms()

@@ -420,6 +420,7 @@ void AppEngine::StartGame(int32_t kind, int32_t slot, int32_t& state, Symbol& lo
         } else {
             state = kStartStateTownMap;
         }
+        log::info.GetStream() << "AppEngine: opened from an alarm: state " << state << " at " << location.c_str() << "\n";
         return;
     }
     if (!save) {

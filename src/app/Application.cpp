@@ -10,6 +10,7 @@
 #include "app/ProcessEnd.h"
 #include "app/SceneGame.h"
 #include "facebook/Facebook.h"
+#include "game/Alarm.h"
 #include "game/Time.h"
 #include "gamecenter/GameCenter.h"
 #include "notifications/ui/FadeLayer.h"
@@ -188,8 +189,7 @@ void Application::InstallHostLinks()
     links.m_CreateSaveGame = [this]() -> std::shared_ptr<ISaveGame> { return CreateSaveGame(); };
     links.m_RereadSaveGameList = [this] { ResetSaveGameList(); };
     links.m_IsLoadingTaskStarted = [this] { return IsLoadingTaskStarted(); };
-    // No alarm opens the game until the alarms are scheduled.
-    links.m_GetStartupAlarmData = [](Alarm::AlarmData&) { return false; };
+    links.m_GetStartupAlarmData = [](Alarm::AlarmData& alarm) { return Alarm::GetStartupAlarmData(alarm); };
     // The character editor's load goes through the application's loading
     // screen and fade.
     links.m_GetLoadingLayer = [this] { return m_LoadingLayer; };
@@ -395,7 +395,7 @@ void Application::OnActivate()
     m_GameplayStartTime = Time::m_Time.NowLocal();
     m_Activated = true;
     burstly::IBurstlyCurrency::UpdateBalance();
-    // The alarms hear of the activation once they are scheduled.
+    Alarm::OnActivate();
     if (facebook::StartedFromFacebook()) {
         const String context = facebook::GetStartupContext();
         const String extra = facebook::GetStartupContextExtra();
@@ -427,8 +427,10 @@ void Application::OnDeactivate()
         if (saveGame)
             saveGame->AccumulateGameplayTime(Time::m_Time.NowLocal() - m_GameplayStartTime);
     }
-    // The inactivity reminders are scheduled here (unless a load is
-    // pending) once the alarms exist.
+    // While a load is pending the save may not be the one the player comes
+    // back to.
+    if (!Time::m_Time.IsLoadPending())
+        Alarm::OnDeactivate();
     Time::m_Time.TakeSnapshot();
     if (m_GameLayer && m_AppEngine)
         m_AppEngine->SaveNowIfSafe();
@@ -483,8 +485,8 @@ void Application::ResetMetascoreGameplayStartTime()
 
 void Application::OnLocalNotificationReceived(const CString& name)
 {
-    // The alarms read the notification's key once they are scheduled.
     log::info.GetStream() << "Local notification received: " << name << "\n";
+    Alarm::AlarmReceived(name);
 }
 
 void Application::OnOpenURL(const String& url)

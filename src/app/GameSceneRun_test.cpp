@@ -11,6 +11,7 @@
 #include "game/Time.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
+#include "qf/LocalNotification.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
 #include "symbols/SymbolConstants.h"
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 namespace {
@@ -105,6 +107,17 @@ TEST(GameSceneRun, PlaysOnThePlayersLotFollowsTheLocalClockAndSavesOnDeactivatio
         const size_t before = GameSceneRunSavedGenerations();
         application.OnDeactivate();
         EXPECT_GT(GameSceneRunSavedGenerations(), before);
+        // The player left: the inactivity reminders wait with the platform
+        // until the player is back.
+        const auto reminders = [] {
+            size_t count = 0;
+            for (const qf::CString& name : qf::LocalNotification::GetScheduledNotifications())
+                count += std::string(name.c_str()).rfind("ZEBSMISSYOU", 0) == 0 ? 1 : 0;
+            return count;
+        };
+        EXPECT_EQ(reminders(), 3u);
+        application.OnActivate();
+        EXPECT_EQ(reminders(), 0u);
     });
 }
 

@@ -31,8 +31,8 @@ std::unique_ptr<Records>& Pending()
     return s_Pending;
 }
 
-// Never written on this platform (see GetStartupNotificationName); touched
-// only on the main thread.
+// Written by the launch and cleared on resign-active; touched only on the
+// main thread.
 std::optional<CString>& StartupName()
 {
     static std::optional<CString> s_Name;
@@ -184,6 +184,11 @@ void UpdateLocalNotificationBadgeCounters()
 void ClearLocalNotification()
 {
     StartupName().reset();
+}
+
+void SetStartupLocalNotification(const CString& name)
+{
+    StartupName() = name;
 }
 
 void InitNotificationCache()

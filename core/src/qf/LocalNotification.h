@@ -52,7 +52,8 @@ public:
     // The names of the pending list while a change is pending, else of the
     // system's scheduled notifications.
     static std::vector<CString> GetScheduledNotifications();
-    // Empty: no launch notification is recorded on this platform.
+    // The name of the notification the application was launched from;
+    // empty when none, or once the application resigned active.
     static CString GetStartupNotificationName();
 
 private:
@@ -79,6 +80,8 @@ void ReceiveLocalNotification(const LocalNotificationRecord& notification);
 void UpdateLocalNotificationBadgeCounters();
 // Forgets the startup notification's name (on resign-active).
 void ClearLocalNotification();
+// The application was launched from the notification of that name.
+void SetStartupLocalNotification(const CString& name);
 // Creates the pending list from the system's list when there is none.
 void InitNotificationCache();
 

@@ -108,6 +108,9 @@ bool AppDelegate::DidFinishLaunchingWithOptions(std::shared_ptr<const qf::Launch
     } else if (local != options->end()) {
         qf::LocalNotificationRecord notification;
         notification.m_Name = local->second;
+        // The game asks for it once its save is loaded, which is later
+        // than the delivery below.
+        qf::SetStartupLocalNotification(local->second);
         qf::ReceiveLocalNotification(notification);
     } else if (url != options->end()) {
         // The game reads it as its launch URL; no delegate hears of it.

@@ -71,6 +71,10 @@ TEST(AppDelegate, LaunchReasonsFirstThatAppliesWins)
             EXPECT_EQ(zt::Recorder().Take(), c.calls);
             EXPECT_EQ(logged.find("Platform::ShowMessage"), std::string::npos) << logged;
             EXPECT_EQ(qf::GetLaunchOptions(), c.options);
+            // Only a local notification's launch is remembered for the game.
+            const bool local = c.options && c.options->count(AppDelegate::kLaunchOptionsLocalNotificationKey) != 0 &&
+                               !c.options->count(AppDelegate::kLaunchOptionsRemoteNotificationKey);
+            EXPECT_EQ(qf::LocalNotification::GetStartupNotificationName(), qf::CString(local ? "ALARM" : ""));
         });
     }
 }
