@@ -364,6 +364,23 @@ TEST_F(SceneGameWorkTest, QuittingOnTheWayToWorkIsRefusedByTheConfirmationAndAga
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(SceneGameWorkTest, QuitAnswerReachesThePersonTheSceneHoldsWhenTheAnswerComes)
+{
+    WorkZeb* before = Person("ANN", "CAREER_CHEF");
+    // Kept alive here only so that the test can read it after the scene
+    // released it.
+    qf::Ref<ZebObject> released(before);
+    m_Work->ShowQuitJob(before);
+    ASSERT_EQ(Boxes().size(), 1u);
+    // The person's live object is made anew while the question is open.
+    ASSERT_NE(m_Work->InitZeb(before->GetRecordPointer()), nullptr);
+    WorkZeb* after = m_Work->Zeb("ANN");
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(MessageBox::Answer(0, true));
+    EXPECT_EQ(after->m_JobsLost, 1);
+    EXPECT_EQ(before->m_JobsLost, 0);
+}
+
 TEST_F(SceneGameWorkTest, QuitMessageNamesThePersonAndIsEmptyWithoutACareer)
 {
     WorkZeb* ann = Person("ANN", "CAREER_CHEF");
