@@ -34,11 +34,15 @@ String WorkText(const Symbol& id)
     return StringHelper::GetInstance().GetLocalizedString(id);
 }
 
-// The box that refuses to end a job while its person is on the way to work.
-void WorkShowQuitFailed()
+// A job is not ended while its person is on the way to work: true, with the
+// box that says so shown, in that case.
+bool WorkQuitRefused(const ZebObject& zeb)
 {
+    if (!zeb.IsActionInQueue(Symbol(ACTION_GOTOWORK)))
+        return false;
     MessageBox::CreateMessage(Symbol("STRING_ACTION_QUITJOB"), Symbol("STRING_ACTION_QUITJOB_FAILED"),
                               Symbol(SOUND_UI_GENERIC_SELECTITEM));
+    return true;
 }
 
 } // namespace
@@ -126,12 +130,8 @@ MapObject* SceneGame::FindCareerRabbitHole(const Career* career)
 
 void SceneGame::ShowQuitJob(ZebObject* zeb)
 {
-    if (zeb == nullptr)
+    if (zeb == nullptr || WorkQuitRefused(*zeb))
         return;
-    if (zeb->IsActionInQueue(Symbol(ACTION_GOTOWORK))) {
-        WorkShowQuitFailed();
-        return;
-    }
     const Career* career = WorkCareerOf(zeb);
     if (career == nullptr)
         return;
@@ -149,12 +149,8 @@ void SceneGame::ShowQuitJob(ZebObject* zeb)
 
 void SceneGame::QuitJobYes(ZebObject* zeb)
 {
-    if (zeb == nullptr)
+    if (zeb == nullptr || WorkQuitRefused(*zeb))
         return;
-    if (zeb->IsActionInQueue(Symbol(ACTION_GOTOWORK))) {
-        WorkShowQuitFailed();
-        return;
-    }
     if (const Career* career = WorkCareerOf(zeb))
         MessageBox::CreateMessage(career->GetQuitConfirmTitle(),
                                   CreateQuitMessage(zeb, career->GetQuitConfirmedText()),
