@@ -1,0 +1,431 @@
+// The game scene's work calls over the people test lot with the game's
+// careers: the order of the go-to-work checks and their boxes, sending a
+// person to work in and out of the lot with its finished-work alarm, a
+// teacher's workplace, quitting a job and the end-of-work-day box.
+#include "app/SceneGamePeopleTestLot.h"
+
+#include "Career.h"
+#include "CareerFactory.h"
+#include "LayoutFactoryTestSupport.h"
+#include "ZebRecord.h"
+#include "game/Alarm.h"
+#include "game/Random.h"
+#include "qf/LocalNotification.h"
+#include "qf/scene2dnew/LayoutTestFiles.h"
+#include "qf/scene2dnew/LayoutTestSupport.h"
+#include "symbols/SymbolConstants.h"
+#include "symbols/Tweaks.h"
+#include "ui/StringHelper.h"
+#include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/MessageBoxDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qf::app::test {
+namespace {
+
+// A person whose work state the test sets and whose work calls are counted.
+class WorkZeb final : public ZebObject {
+public:
+    using ZebObject::ZebObject;
+
+    bool IsBabysitting() const override { return m_Babysitting; }
+    bool NeedsToTakeCareOfBabyInCot() const override { return m_BabyInCot; }
+    bool IsHousebound() const override { return m_Housebound; }
+    bool IsWorking() const override { return m_Working; }
+    void DisplayActionProgressPanel() override { ++m_ProgressPanels; }
+    TimeValue GetWorkDuration(const Symbol& career) const override
+    {
+        m_ShiftAskedFor = career;
+        return m_Shift;
+    }
+    void SetupBeingAtWork() override { ++m_SetUpAtWork; }
+    void LoseJob() override { ++m_JobsLost; }
+
+    bool m_Babysitting = false;
+    bool m_BabyInCot = false;
+    bool m_Housebound = false;
+    bool m_Working = false;
+    int m_ProgressPanels = 0;
+    TimeValue m_Shift { 8, Denomination::kHours };
+    mutable Symbol m_ShiftAskedFor;
+    int m_SetUpAtWork = 0;
+    int m_JobsLost = 0;
+};
+
+class WorkScene final : public SceneGame {
+public:
+    using SceneGame::SceneGame;
+
+    qf::Ref<ZebObject> NewZebObject(std::shared_ptr<ZebRecord> record) override
+    {
+        return qf::Ref<ZebObject>(new WorkZeb(this, std::move(record)));
+    }
+    WorkZeb* Zeb(const char* id) const { return static_cast<WorkZeb*>(GetZeb(Symbol(id))); }
+    void SwitchPlayer(const Symbol& id, bool playSound) override
+    {
+        m_Switches.push_back(std::string(id.c_str()) + (playSound ? ":sound" : ":quiet"));
+    }
+
+    std::vector<std::string> m_Switches;
+
+protected:
+    void StartPreloadingZebModelsForNextHouse() override {}
+};
+
+// The people lot with the work scene in place of the lot's own, the game's
+// careers, an empty alarm list and no notifications scheduled.
+class SceneGameWorkTest : public SceneGamePeopleTest {
+public:
+    void SetUp() override
+    {
+        SceneGamePeopleTest::SetUp();
+        // The careers data is read from the content the lot mounted.
+        m_Careers = std::make_unique<CareerFactory>();
+        ASSERT_TRUE(m_Careers->IsValid());
+        m_HaxDuration = Tweaks::HAX_ALARM_DURATION;
+        Tweaks::HAX_ALARM_DURATION = 0;
+        m_Scene.reset();
+        m_Work = std::make_unique<WorkScene>(m_Engine.get());
+        m_Work->SetZebWorld(m_World);
+        m_Work->SetLocation(Symbol(kHome));
+        m_Work->InitZebs();
+        IPlacedObjectScene::SetCurrent(m_Work.get());
+        m_Save->CancelAllAlarms();
+        LocalNotification::CancelAllScheduledNotifications();
+        LocalNotification::Flush();
+        MessageBox::ClearCalls();
+    }
+
+    void TearDown() override
+    {
+        MessageBox::ClearCalls();
+        IPlacedObjectScene::SetCurrent(m_SceneBefore);
+        m_Work.reset();
+        LocalNotification::CancelAllScheduledNotifications();
+        LocalNotification::Flush();
+        Tweaks::HAX_ALARM_DURATION = m_HaxDuration;
+        m_Careers.reset();
+        SceneGamePeopleTest::TearDown();
+    }
+
+    WorkZeb* Person(const char* id, const char* career)
+    {
+        WorkZeb* zeb = m_Work->Zeb(id);
+        if (zeb != nullptr && career != nullptr)
+            zeb->GetZebRecord()->SetCareer(Symbol(career), 0, -1, true);
+        return zeb;
+    }
+    void EnterLot(WorkZeb* zeb)
+    {
+        zeb->m_InScene = true;
+        m_Work->AddObject(zeb, false);
+        m_Work->AddToActiveZebs(zeb);
+    }
+    // A placed object of the type, with the house flag when asked.
+    MapObject* PlaceObject(const char* type, const char* id, bool house)
+    {
+        auto* object = new MapObject(Symbol(type), Symbol(id));
+        m_Work->AddObject(object, false);
+        if (house)
+            object->SetObjectFlags(MapObject::House);
+        return object;
+    }
+    std::vector<Alarm::AlarmData> SavedAlarms() const
+    {
+        vnstl::vector<Alarm::AlarmData> alarms;
+        m_Save->GetAlarms(alarms);
+        return std::vector<Alarm::AlarmData>(alarms.begin(), alarms.end());
+    }
+    static const std::vector<MessageBox::Call>& Boxes() { return MessageBox::GetCalls(); }
+
+    std::unique_ptr<CareerFactory> m_Careers;
+    std::unique_ptr<WorkScene> m_Work;
+    int m_HaxDuration = 0;
+};
+
+TEST_F(SceneGameWorkTest, GoToWorkChecksTellTheFirstReasonInTheirOrder)
+{
+    const Career* chef = m_Careers->GetCareer(Symbol("CAREER_CHEF"));
+    ASSERT_NE(chef, nullptr);
+    const Symbol select(SOUND_UI_GENERIC_SELECTITEM);
+    struct Case {
+        const char* name;
+        const char* career;
+        bool babysitting, babyInCot, working, busy, housebound;
+        bool allowed;
+        // Empty title: no box.
+        Symbol title, body, sound;
+        int panels;
+    };
+    const Case cases[] = {
+        { "babysitting and busy", "CAREER_CHEF", true, false, false, true, false, false, Symbol(STRING_BABYSITTER),
+          Symbol(STRING_BABYSITTER_MSG), Symbol(), 0 },
+        { "baby in a cot and at work", "CAREER_CHEF", false, true, true, false, false, false,
+          Symbol(STRING_BABYSITTER), Symbol("STRING_BABYBUILDING_MSG"), Symbol(), 0 },
+        { "already at work though busy", "CAREER_CHEF", false, false, true, true, true, true, Symbol(), Symbol(),
+          Symbol(), 1 },
+        { "busy and housebound", "CAREER_CHEF", false, false, false, true, true, false, chef->GetCannotWorkTitle(),
+          chef->GetCannotWorkWhileBusyText(), select, 0 },
+        { "housebound", "CAREER_CHEF", false, false, false, false, true, false, chef->GetCannotWorkTitle(),
+          chef->GetCannotWorkLowNeedsText(), select, 0 },
+        { "busy without a career", nullptr, false, false, false, true, false, false, Symbol(), Symbol(), Symbol(), 0 },
+        { "housebound without a career", nullptr, false, false, false, false, true, false, Symbol(), Symbol(),
+          Symbol(), 0 },
+        { "free without a career", nullptr, false, false, false, false, false, true, Symbol(), Symbol(), Symbol(), 0 },
+        { "free with a career", "CAREER_CHEF", false, false, false, false, false, true, Symbol(), Symbol(), Symbol(),
+          0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBox::ClearCalls();
+        WorkZeb* zeb = Person(c.career ? "ANN" : "BOB", c.career);
+        zeb->m_Babysitting = c.babysitting;
+        zeb->m_BabyInCot = c.babyInCot;
+        zeb->m_Working = c.working;
+        zeb->SetBusy(c.busy);
+        zeb->m_Housebound = c.housebound;
+        zeb->m_ProgressPanels = 0;
+        EXPECT_EQ(m_Work->CheckGoToWorkConditions(zeb), c.allowed);
+        EXPECT_EQ(zeb->m_ProgressPanels, c.panels);
+        if (c.title == Symbol()) {
+            EXPECT_TRUE(Boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].m_Kind, MessageBox::Kind::Message);
+        EXPECT_EQ(Boxes()[0].m_Title, c.title);
+        EXPECT_EQ(Boxes()[0].m_BodyID, c.body);
+        EXPECT_EQ(Boxes()[0].m_Sound, c.sound);
+    }
+    EXPECT_FALSE(m_Work->CheckGoToWorkConditions(nullptr));
+}
+
+TEST_F(SceneGameWorkTest, GotoWorkLeavesByAnExitInTheLotOrIsAtWorkAtOnceWithTheShiftsAlarm)
+{
+    MapObject* door = PlaceObject("OBJECT_TEST_DOOR", "DOOR", false);
+    m_House->AddExit(door);
+    struct Case {
+        const char* name;
+        const char* id;
+        const char* career;
+        bool inLot;
+        bool refused;
+        const char* action;
+        int setUps;
+        bool alarm;
+    };
+    const Case cases[] = {
+        { "in the lot with a career", "ANN", "CAREER_CHEF", true, false, "ACTION_GOTOWORK", 0, true },
+        { "in the lot without a career", "BOB", nullptr, true, false, "ACTION_GOTOWORK", 0, false },
+        { "away with a career", "ROAMER", "CAREER_TEACHER", false, false, nullptr, 1, true },
+        { "away without a career", "WORKER", nullptr, false, false, nullptr, 1, false },
+        { "refused", "VIS", "CAREER_CHEF", false, true, nullptr, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Save->CancelAllAlarms();
+        WorkZeb* zeb = Person(c.id, c.career);
+        ASSERT_NE(zeb, nullptr);
+        if (c.inLot)
+            EnterLot(zeb);
+        zeb->SetBusy(c.refused);
+        zeb->m_Shift = TimeValue(9000, Denomination::kMilliseconds);
+        const int64_t before = VN::StdC::DateTime(VN::StdC::DateTime::kTimeFrameUTC).GetSeconds();
+        m_Work->GotoWork(zeb);
+        const int64_t after = VN::StdC::DateTime(VN::StdC::DateTime::kTimeFrameUTC).GetSeconds();
+
+        if (c.action) {
+            ASSERT_EQ(zeb->GetActionQueue().size(), 1u);
+            const ZebObject::QueuedAction& queued = zeb->GetActionQueue()[0];
+            EXPECT_EQ(queued.m_Action, Symbol(c.action));
+            EXPECT_EQ(queued.m_Object.get(), door);
+            EXPECT_EQ(queued.m_Tile, Tile::NotSet);
+            EXPECT_EQ(queued.m_Argument, Symbol());
+        } else {
+            EXPECT_TRUE(zeb->GetActionQueue().empty());
+        }
+        EXPECT_EQ(zeb->m_SetUpAtWork, c.setUps);
+
+        const std::vector<Alarm::AlarmData> alarms = SavedAlarms();
+        if (!c.alarm) {
+            EXPECT_TRUE(alarms.empty());
+            continue;
+        }
+        ASSERT_EQ(alarms.size(), 1u);
+        EXPECT_EQ(alarms[0].m_Type, Symbol("ALARM_ENDWORK"));
+        EXPECT_EQ(alarms[0].m_ZebId, Symbol(c.id));
+        EXPECT_EQ(zeb->m_ShiftAskedFor, Symbol(c.career));
+        // The shift's whole seconds (9) plus the alarms' 10 s.
+        EXPECT_GE(alarms[0].m_Date.GetSeconds(), before + 19);
+        EXPECT_LE(alarms[0].m_Date.GetSeconds(), after + 19);
+    }
+}
+
+TEST_F(SceneGameWorkTest, TeachersWorkInAHouseWithChildrenThatIsNotThePlayersHome)
+{
+    const Career* teacher = m_Careers->GetCareer(Symbol(CAREER_TEACHER));
+    const Career* chef = m_Careers->GetCareer(Symbol("CAREER_CHEF"));
+    ASSERT_NE(teacher, nullptr);
+    ASSERT_NE(chef, nullptr);
+    // A household with a toddler elsewhere in town.
+    AddZeb(*m_Save, "KID", "OBJECT_TODDLER", "HOUSE_FAMILY", MAZDescription::AgeToddler);
+    ASSERT_NE(m_Work->InitZeb(m_Save->GetZebRecord(Symbol("KID"))), nullptr);
+    m_World->AddTownHouse({ Symbol(kHome), Symbol("OBJECT_TEST_HOME_BUILDING"), nullptr, m_House });
+    m_World->AddTownHouse({ Symbol("HOUSE_OTHER"), Symbol("OBJECT_TEST_OTHER_BUILDING"), nullptr, nullptr });
+    m_World->AddTownHouse({ Symbol("HOUSE_FAMILY"), Symbol("OBJECT_TEST_FAMILY_BUILDING"), nullptr, nullptr });
+
+    EXPECT_EQ(m_Work->FindCareerRabbitHole(teacher), nullptr) << "no houses at all";
+    EXPECT_EQ(m_Work->FindCareerRabbitHole(nullptr), nullptr);
+
+    // The player's home has children too, but is never chosen.
+    MapObject* home = PlaceObject("OBJECT_TEST_HOME_BUILDING", "HOME", true);
+    EXPECT_EQ(m_Work->FindCareerRabbitHole(teacher), nullptr) << "only the player's home";
+    MapObject* other = PlaceObject("OBJECT_TEST_OTHER_BUILDING", "OTHER", true);
+    PlaceObject("OBJECT_TEST_OTHER_BUILDING", "OTHER_UNFLAGGED", false);
+    for (int draw = 0; draw < 20; ++draw)
+        EXPECT_EQ(m_Work->FindCareerRabbitHole(teacher), other) << "no house with children: any other house";
+    MapObject* family = PlaceObject("OBJECT_TEST_FAMILY_BUILDING", "FAMILY", true);
+    for (int draw = 0; draw < 20; ++draw)
+        EXPECT_EQ(m_Work->FindCareerRabbitHole(teacher), family) << "the house with children";
+    MapObject* family2 = PlaceObject("OBJECT_TEST_FAMILY_BUILDING", "FAMILY2", true);
+    std::map<const MapObject*, int> counts;
+    Random::Seed(7);
+    for (int draw = 0; draw < 400; ++draw)
+        ++counts[m_Work->FindCareerRabbitHole(teacher)];
+    EXPECT_EQ(counts.size(), 2u);
+    EXPECT_GT(counts[family], 150);
+    EXPECT_GT(counts[family2], 150);
+    EXPECT_EQ(counts.count(home), 0u);
+
+    EXPECT_EQ(m_Work->FindCareerRabbitHole(chef), nullptr) << "other careers never fall back on houses";
+    // A placed school wins over every house.
+    MapObject* school = PlaceObject(teacher->GetWorkplaceObjectType().c_str(), "SCHOOL", false);
+    EXPECT_EQ(m_Work->FindCareerRabbitHole(teacher), school);
+}
+
+TEST_F(SceneGameWorkTest, QuittingOnTheWayToWorkIsRefusedByTheConfirmationAndAgainByItsYes)
+{
+    const Career* chef = m_Careers->GetCareer(Symbol("CAREER_CHEF"));
+    ASSERT_NE(chef, nullptr);
+    WorkZeb* ann = Person("ANN", "CAREER_CHEF");
+    const Symbol select(SOUND_UI_GENERIC_SELECTITEM);
+    const Symbol cancel(SOUND_UI_GENERIC_CANCELITEM);
+
+    m_Work->ShowQuitJob(ann);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].m_Kind, MessageBox::Kind::Confirmation);
+    EXPECT_EQ(Boxes()[0].m_Title, chef->GetQuitConfirmTitle());
+    EXPECT_EQ(Boxes()[0].m_BodyText, m_Work->CreateQuitMessage(ann, chef->GetQuitConfirmationText()));
+    EXPECT_EQ(Boxes()[0].m_YesSound, select);
+    EXPECT_EQ(Boxes()[0].m_NoSound, cancel);
+
+    // Sent to work while the question is open: the yes refuses too.
+    ann->QueueZebAction(Symbol(ACTION_GOTOWORK), nullptr, Tile::NotSet, Symbol(), -1);
+    ASSERT_TRUE(MessageBox::Answer(0, true));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].m_Title, Symbol("STRING_ACTION_QUITJOB"));
+    EXPECT_EQ(Boxes()[1].m_BodyID, Symbol("STRING_ACTION_QUITJOB_FAILED"));
+    EXPECT_EQ(Boxes()[1].m_Sound, select);
+    EXPECT_EQ(ann->m_JobsLost, 0);
+
+    // Asking again on the way to work: the failure box at once.
+    m_Work->ShowQuitJob(ann);
+    ASSERT_EQ(Boxes().size(), 3u);
+    EXPECT_EQ(Boxes()[2].m_BodyID, Symbol("STRING_ACTION_QUITJOB_FAILED"));
+    EXPECT_EQ(ann->m_JobsLost, 0);
+
+    // At home again: yes ends the job after telling so.
+    ann->ClearActionQueue();
+    MessageBox::ClearCalls();
+    m_Work->ShowQuitJob(ann);
+    ASSERT_TRUE(MessageBox::Answer(0, true));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].m_Kind, MessageBox::Kind::Message);
+    EXPECT_EQ(Boxes()[1].m_Title, chef->GetQuitConfirmTitle());
+    EXPECT_EQ(Boxes()[1].m_BodyText, m_Work->CreateQuitMessage(ann, chef->GetQuitConfirmedText()));
+    EXPECT_EQ(ann->m_JobsLost, 1);
+
+    // No career: no dialog; a yes still ends what job there is.
+    MessageBox::ClearCalls();
+    WorkZeb* bob = Person("BOB", nullptr);
+    m_Work->ShowQuitJob(bob);
+    EXPECT_TRUE(Boxes().empty());
+    m_Work->QuitJobYes(bob);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(bob->m_JobsLost, 1);
+    m_Work->ShowQuitJob(nullptr);
+    m_Work->QuitJobYes(nullptr);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(SceneGameWorkTest, QuitAnswerReachesThePersonTheSceneHoldsWhenTheAnswerComes)
+{
+    WorkZeb* before = Person("ANN", "CAREER_CHEF");
+    // Kept alive here only so that the test can read it after the scene
+    // released it.
+    qf::Ref<ZebObject> released(before);
+    m_Work->ShowQuitJob(before);
+    ASSERT_EQ(Boxes().size(), 1u);
+    // The person's live object is made anew while the question is open.
+    ASSERT_NE(m_Work->InitZeb(before->GetRecordPointer()), nullptr);
+    WorkZeb* after = m_Work->Zeb("ANN");
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(MessageBox::Answer(0, true));
+    EXPECT_EQ(after->m_JobsLost, 1);
+    EXPECT_EQ(before->m_JobsLost, 0);
+}
+
+TEST_F(SceneGameWorkTest, QuitMessageNamesThePersonAndIsEmptyWithoutACareer)
+{
+    WorkZeb* ann = Person("ANN", "CAREER_CHEF");
+    // A text of the game's tables with a {0} and a {1}; the chef's workplace
+    // text is in no table here, so {1} becomes the empty text.
+    const String text = m_Work->CreateQuitMessage(ann, Symbol("STRING_WORKHOURS_FORMAT"));
+    EXPECT_EQ(text, ann->GetZebRecord()->GetName() + String(L" - "));
+    EXPECT_EQ(m_Work->CreateQuitMessage(Person("BOB", nullptr), Symbol("STRING_WORKHOURS_FORMAT")), String());
+    EXPECT_EQ(m_Work->CreateQuitMessage(nullptr, Symbol("STRING_WORKHOURS_FORMAT")), String());
+}
+
+TEST_F(SceneGameWorkTest, PayBoxIsOnTheGameLayerAndItsYesSwitchesToThePersonQuietly)
+{
+    // The yes/no layout, so that the box is made and its layer can be read.
+    scene2d_new::layouts::LayoutTestLayouts layouts;
+    serialization::Object layout = layouts.AddLayout(MessageBox::kYesNoLayout);
+    layout.Set("widget_class", "MessageBox");
+    layouts.AddEntity(layout, "TITLE", layouts.MakeText("", "")).Set("visible", true);
+    layouts.AddEntity(layout, "PROMPT", layouts.MakeText("", "")).Set("visible", true);
+    RegisterTestLayouts(scene2d_new::layouts::LayoutTestSave(layouts.GetDatabase(), "work_pay_box.sb"));
+    LayoutFactoryTestApplication application { std::initializer_list<UILayoutFactory::TypeName>() };
+
+    const Career* chef = m_Careers->GetCareer(Symbol("CAREER_CHEF"));
+    ASSERT_NE(chef, nullptr);
+    WorkZeb* bob = Person("BOB", "CAREER_CHEF");
+    m_Work->PostPayMessageBox(bob, 120, 35);
+    ASSERT_EQ(Boxes().size(), 1u);
+    const MessageBox::Call& box = Boxes()[0];
+    EXPECT_EQ(box.m_Kind, MessageBox::Kind::YesNo);
+    EXPECT_EQ(box.m_Title, chef->GetFinishedWorkDayTitle());
+    EXPECT_EQ(box.m_YesSound, Symbol(SOUND_UI_GENERIC_SELECTITEM));
+    EXPECT_EQ(box.m_NoSound, Symbol(SOUND_UI_GENERIC_CANCELITEM));
+    EXPECT_FALSE(box.m_No);
+    ASSERT_NE(box.m_Dialog, nullptr);
+    EXPECT_TRUE(box.m_Dialog->IsGameLayerOnly());
+    ASSERT_TRUE(MessageBox::Answer(0, false));
+    EXPECT_TRUE(m_Work->m_Switches.empty());
+    ASSERT_TRUE(MessageBox::Answer(0, true));
+    EXPECT_EQ(m_Work->m_Switches, std::vector<std::string> { "BOB:quiet" });
+
+    MessageBox::ClearCalls();
+    m_Work->PostPayMessageBox(Person("ANN", nullptr), 120, 35);
+    m_Work->PostPayMessageBox(nullptr, 120, 35);
+    EXPECT_TRUE(Boxes().empty()) << "no career, no box";
+}
+
+} // namespace
+} // namespace qf::app::test
