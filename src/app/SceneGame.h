@@ -840,6 +840,42 @@ public:
     // that build mode does not hold; null for none.
     virtual MapObject* FindRandomObjectByType(const Symbol& type);
     static constexpr int kMaxRandomObjects = 256;
+
+    // ---- new household members and pets --------------------------------------
+    // An adult moves into a house in two stages (the game UI switches first,
+    // then the person is made; the save waits until the appearance editor
+    // closes), a baby is made in a cot, pets are bought, and a goal can hand
+    // out a free dog. Each makes a save record and the person's live object.
+
+    // The HUD parts hidden while the appearance editor is open.
+    static constexpr unsigned kHUDHiddenForEditor = 512;
+    // The appearance editor's randomise options for a new adult and a baby.
+    static constexpr int kRandomiseNewAdult = 1;
+    static constexpr int kRandomiseNewBaby = 2;
+    // The highest unlock level of a dog a goal hands out.
+    static constexpr int32_t kRandomDogMaxLevel = 2;
+
+    // Nothing unless the object is an NPC house or the player's home, or
+    // without a game layer to switch.
+    void CreateNewZeb(MapObject* house, int currencyKind, int amount);
+    // The new person's id; the empty symbol (nothing made) without a save
+    // or when no house has the object's building.
+    Symbol MoveInNPC(MapObject* house, bool withEditor, int currencyKind, int amount);
+    // Nothing unless the object is a cot; a house without adults gets a
+    // message and no baby.
+    void CreateChildZeb(MapObject* cot);
+    // An empty home means the home of the player's person; null without a
+    // save.
+    ZebObject* AddCat(Symbol home, const Symbol& catType);
+    ZebObject* AddDog(Symbol home, const Symbol& dogType);
+    // A free dog for the house shown, unless a dog is on the lot already.
+    void AddDogRandom();
+
+private:
+    ZebObject* AddPet(Symbol home, const Symbol& recordType, const Symbol& petType, const Symbol& kind,
+                      const char* idPattern);
+
+public:
     // ---- tap to action and picking -----------------------------------------
     // A finger on the scene: gestures go by scene state to the tap handling,
     // the camera or build mode; a tap picks a person, an object, a wall or a

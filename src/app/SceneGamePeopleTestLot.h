@@ -127,10 +127,25 @@ public:
     void DisplayActionProgressPanel() override { ++m_ProgressPanels; }
     bool HasOccupied(MapObject* object) const override { return object != nullptr && object == m_Held; }
 
+    // The appearance editor stays open until the test runs its close step.
+    void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
+                       int amount) override
+    {
+        m_Editors.push_back({ randomise, currencyKind, amount, completion });
+    }
+
+    struct Editor {
+        int m_Randomise = 0;
+        int m_CurrencyKind = 0;
+        int m_Amount = 0;
+        std::function<void()> m_Close;
+    };
+
     bool m_Working = false;
     bool m_Significant = false;
     int m_ProgressPanels = 0;
     MapObject* m_Held = nullptr;
+    std::vector<Editor> m_Editors;
 };
 
 class LotScene final : public SceneGame {
@@ -140,10 +155,15 @@ public:
 
     qf::Ref<ZebObject> NewZebObject(std::shared_ptr<ZebRecord> record) override
     {
+        if (m_OnNewZeb && record)
+            m_OnNewZeb(*record);
         return qf::Ref<ZebObject>(new LotZeb(this, std::move(record)));
     }
     LotZeb* Zeb(const char* id) const { return static_cast<LotZeb*>(GetZeb(Symbol(id))); }
 
+    // Runs on the record of every live person made (as a person's own
+    // set-up would fill it in).
+    std::function<void(ZebRecord&)> m_OnNewZeb;
     std::vector<std::string> m_Log;
     bool m_Minigame = false;
 
@@ -199,6 +219,7 @@ public:
         add("OBJECT_TEST_TV", nullptr, object);
         add("OBJECT_TEST_RADIO", nullptr, object);
         add("OBJECT_PLACABLE_CLUB_DANCEFLOOR", nullptr, object);
+        AddLotTypes(types, lot);
         ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/lot_types.sb", types.Image()));
         m_FactoryBefore = ObjectFactory::m_Instance;
         m_Factory = std::make_unique<ObjectFactory>();
@@ -238,6 +259,9 @@ public:
         m_SceneBefore = IPlacedObjectScene::GetCurrent();
         MakeScene();
     }
+
+    // A test's own object types, declared with the lot's.
+    virtual void AddLotTypes(ObjectsDatabaseBuilder& /*types*/, SceneTestObjectTypes& /*lot*/) {}
 
     // A new scene over the same save and house, the grid all walkable again
     // and the house record empty: the next case of a table starts afresh.

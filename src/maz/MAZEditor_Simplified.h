@@ -5,6 +5,7 @@
 #pragma once
 
 #include "maz/MAZDescription.h"
+#include "maz/PersistentZebAppearance.h"
 #include "symbols/ZebSymbol.h"
 
 namespace qf::app {
@@ -31,6 +32,11 @@ public:
     // The factory's outfit of that id for the base model; a default record
     // when there is none.
     MAZDescription GetOutfitDescription(const Symbol& outfitId) const;
+    // Writes the held record as the person's everyday appearance.
+    void SaveIntoZeb(PersistentZebAppearance& appearance) const
+    {
+        appearance.SetMAZDescription(m_Description, MAZDescription::Default);
+    }
 
 private:
     void Randomize();

@@ -52,7 +52,9 @@ bool GameLayer::OnEvent(const Event& event)
 
 bool GameLayer::OnUpdate(const Timestep& timestep)
 {
-    if (m_ShownModes != m_TargetModes) {
+    // A switch to the modes already shown completes too, so that its
+    // completion is never left waiting.
+    if (m_ShownModes != m_TargetModes || m_ModeCompletion) {
         m_ShownModes = m_TargetModes;
         std::function<void()> completion = std::move(m_ModeCompletion);
         m_ModeCompletion = nullptr;

@@ -243,7 +243,7 @@ bool ZebObject::StartSeaSickness()
     return true;
 }
 
-void ZebObject::NewAppearance(const std::function<void()>& completion, bool randomise, int currencyKind, int amount)
+void ZebObject::NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind, int amount)
 {
     (void)randomise;
     (void)currencyKind;

@@ -173,8 +173,9 @@ public:
     virtual void StartNPCBehaviour() { m_PlayerBehaviour = false; }
     virtual void StartPlayerBehaviour() { m_PlayerBehaviour = true; }
     bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }
-    // Opens the appearance editor; the stand-in closes it at once.
-    virtual void NewAppearance(const std::function<void()>& completion, bool randomise, int currencyKind,
+    // Opens the appearance editor with a randomise option (1 a new adult,
+    // 2 a new baby); the stand-in closes it at once.
+    virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
                                int amount);
 
     // ---- Fields the scene reads and writes ----

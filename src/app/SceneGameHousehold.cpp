@@ -1,0 +1,219 @@
+// How households grow from the scene: an adult moving into a house, a baby
+// made in a cot, pets bought in the pet shop and the free dog of a goal.
+#include "app/SceneGame.h"
+
+#include "GoalList.h"
+#include "HouseRecord.h"
+#include "ObjectFactory.h"
+#include "ObjectRecord.h"
+#include "ObjectType.h"
+#include "SaveGame.h"
+#include "ZebRecord.h"
+#include "app/AppEngine.h"
+#include "data/Triggers.h"
+#include "game/Random.h"
+#include "goals/live/GoalKeeper.h"
+#include "maz/MAZEditor_Simplified.h"
+#include "notifications/ui/GameLayer.h"
+#include "people/live/ZebObject.h"
+#include "qf/RefCounted.h"
+#include "symbols/SymbolConstants.h"
+#include "ui/dialogs/MessageBox.h"
+#include "worldgrid/ZebWorld.h"
+#include "worldview/ui/HUDLayer.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qf::app {
+
+namespace {
+
+// The game mode the UI shows while a new person is made.
+constexpr uint32_t kHouseholdGameMode = 0;
+// The appearance editor's settings for a new adult's default looks.
+constexpr int kHouseholdEditorSettings = 0;
+// The levels a baby of the baby tutorial starts with.
+constexpr float kHouseholdTutorialHygiene = 0.0f;
+constexpr float kHouseholdTutorialOtherNeeds = 0.5f;
+
+// Hides the HUD parts the editor covers and switches the game UI to the
+// mode a new person is made in; false without a game layer.
+bool HouseholdPrepareEditor(std::function<void()> completion)
+{
+    GameLayer* layer = GameLayer::GetInstance();
+    if (layer == nullptr)
+        return false;
+    if (HUDLayer* hud = layer->GetHUDLayer())
+        hud->Hide(SceneGame::kHUDHiddenForEditor);
+    layer->GoToGameMode(kHouseholdGameMode, std::move(completion));
+    return true;
+}
+
+// A new record is in LIMBO until its caller places it: the new member is
+// where it lives, so that its house shows it now and on every later visit.
+void HouseholdSettleAtHome(ZebRecord& record, const Symbol& home)
+{
+    record.SetHome(home);
+    record.SetMapLocation(home);
+}
+
+} // namespace
+
+void SceneGame::CreateNewZeb(MapObject* house, int currencyKind, int amount)
+{
+    if (house == nullptr
+        || !(house->IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE)) || house->IsType(Symbol(OBJECT_MM_PLAYER_HOME))))
+        return;
+    // The building is held until the switch completes: the town map may drop
+    // it meanwhile.
+    qf::Ref<MapObject> held(house);
+    HouseholdPrepareEditor([this, held, currencyKind, amount]() {
+        MoveInNPC(held.get(), true, currencyKind, amount);
+    });
+}
+
+Symbol SceneGame::MoveInNPC(MapObject* house, bool withEditor, int currencyKind, int amount)
+{
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const Symbol houseId = GetHouseForObject(house);
+    // A person without a house would become the player's person nowhere.
+    if (!save || houseId == Symbol())
+        return Symbol();
+
+    const Symbol id = save->MakeNewZebID("ADULT_{0}");
+    const std::shared_ptr<ZebRecord> record = save->CreateZebRecord(id, Symbol(OBJECT_ADULT_ZEB));
+    if (!record)
+        return Symbol();
+    MAZEditor_Simplified(MAZDescription(), kHouseholdEditorSettings).SaveIntoZeb(*record);
+    save->SetNPCMoveInHouse(houseId);
+    save->SetPlayerZeb(id);
+    HouseholdSettleAtHome(*record, houseId);
+    if (const SaveGame::HouseRecordPointer houseRecord = save->GetHouseRecord(houseId))
+        houseRecord->SetSurname(String());
+    ZebObject* zeb = InitZeb(record);
+    Triggers& triggers = Triggers::Get();
+    triggers.Remove(Symbol(EVENT_HOUSE_BUILT));
+    triggers.Remove(Symbol(EVENT_BUILDING_BUILT));
+
+    if (withEditor && zeb != nullptr) {
+        AppEngine* engine = GetEngine();
+        zeb->NewAppearance(
+            [engine]() {
+                if (engine == nullptr)
+                    return;
+                if (const auto current = std::dynamic_pointer_cast<SaveGame>(engine->GetSaveGame()))
+                    current->SetNPCMoveInHouse(Symbol());
+            },
+            kRandomiseNewAdult, currencyKind, amount);
+    }
+    return id;
+}
+
+void SceneGame::CreateChildZeb(MapObject* cot)
+{
+    if (cot == nullptr || !cot->IsType(Symbol(OBJECT_ABSTRACT_COT)))
+        return;
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (!save || !m_ZebWorld)
+        return;
+    const Symbol houseId = m_ZebWorld->GetHouseID();
+    if (save->GetAdultCountAtHouse(houseId) == 0) {
+        MessageBox::CreateMessage(Symbol(STRING_ADD_BABY_TITLE), Symbol(STRING_BABY_NO_ADULT_PRESENT),
+                                  Symbol(SOUND_UI_GENERIC_SELECTITEM));
+        return;
+    }
+    Symbol parent1;
+    Symbol parent2;
+    save->FindParentsForNewChild(houseId, parent1, parent2);
+    const Symbol id = save->MakeNewZebID("CHILD_{0}");
+    const std::shared_ptr<ZebRecord> record =
+        save->CreateChildZebRecord(id, MAZDescription::AgeInfant, parent1, parent2, houseId, false, Symbol());
+    if (!record)
+        return;
+    ObjectRecord place(record->GetObjectRecordObject());
+    place.SetPosition(ZebWorld::WorldToTile(cot->GetBenchtopPosition(0)));
+    place.SetFacingDir(cot->GetFacing());
+    record->SetParents(parent1, parent2);
+    HouseholdSettleAtHome(*record, houseId);
+    ZebObject* zeb = InitZeb(record);
+
+    if (m_GoalKeeper && m_GoalKeeper->HasGoal(Symbol(GOAL_TUTE_HAVE_BABY))) {
+        record->SetMotiveLevel(Symbol(MOTIVE_HYGIENE), kHouseholdTutorialHygiene);
+        for (const Symbol motive : { Symbol(MOTIVE_BLADDER), Symbol(MOTIVE_HUNGER), Symbol(MOTIVE_ENERGY),
+                                     Symbol(MOTIVE_FUN), Symbol(MOTIVE_SOCIAL) })
+            record->SetMotiveLevel(motive, kHouseholdTutorialOtherNeeds);
+    }
+    if (AppEngine* engine = GetEngine())
+        engine->SaveWhenSafe();
+    HouseholdPrepareEditor({});
+    if (zeb != nullptr)
+        zeb->NewAppearance({}, kRandomiseNewBaby, 0, 0);
+}
+
+ZebObject* SceneGame::AddCat(Symbol home, const Symbol& catType)
+{
+    return AddPet(std::move(home), Symbol(OBJECT_ADULT_ZEB), catType, Symbol(OBJECT_ABSTRACT_CAT), "CAT_{0}");
+}
+
+ZebObject* SceneGame::AddDog(Symbol home, const Symbol& dogType)
+{
+    return AddPet(std::move(home), dogType, dogType, Symbol(OBJECT_ABSTRACT_DOG), "DOG_{0}");
+}
+
+ZebObject* SceneGame::AddPet(Symbol home, const Symbol& recordType, const Symbol& petType, const Symbol& kind,
+                             const char* idPattern)
+{
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (!save)
+        return nullptr;
+    if (home == Symbol()) {
+        if (const std::shared_ptr<ZebRecord> player = GetPlayerZebRecord())
+            home = player->GetHome();
+    }
+    const MAZDescription description = GetMAZDescriptionFromType(petType);
+    const Symbol id = save->MakeNewZebID(idPattern);
+    const std::shared_ptr<ZebRecord> record = save->CreateZebRecord(id, recordType);
+    if (!record)
+        return nullptr;
+    if (recordType != petType)
+        record->SetObjectType(petType);
+    record->SetMAZDescription(description, MAZDescription::Default);
+    HouseholdSettleAtHome(*record, home);
+    ZebObject* zeb = InitZeb(record);
+
+    const Symbol watched(WATCHERTYPE_ZEBSOFTYPE);
+    WatchedConditionalEvent(watched, petType);
+    WatchedConditionalEvent(watched, kind);
+    WatchedConditionalEvent(watched, Symbol(OBJECT_ABSTRACT_PET));
+
+    if (zeb != nullptr && m_ZebWorld && m_ZebWorld->GetHouseID() == home)
+        SpawnZebIfInCurrentScene(zeb, kSpawnInBackground);
+    return zeb;
+}
+
+void SceneGame::AddDogRandom()
+{
+    if (FindFirstObjectOfType(Symbol(OBJECT_ABSTRACT_DOG)) != nullptr)
+        return;
+    std::vector<Symbol> breeds;
+    if (const ObjectFactory* factory = ObjectFactory::GetInstance()) {
+        const Symbol dog(OBJECT_ABSTRACT_DOG);
+        const Symbol greyhound(OBJECT_DOG_GREYHOUND);
+        for (const ObjectType* type : factory->FindObjectTypes([&](const ObjectType* candidate) {
+                 return !candidate->IsAbstract() && candidate->IsType(dog) && candidate->ObjectIsUnlocked()
+                        && !candidate->IsType(greyhound) && candidate->m_UnlockedAtLevel <= kRandomDogMaxLevel;
+             }))
+            breeds.push_back(type->GetID());
+    }
+    if (!breeds.empty() && IsHouseMode() && m_ZebWorld) {
+        const int chosen = Random::GetInt(0, int(breeds.size()));
+        AddDog(m_ZebWorld->GetHouseID(), breeds[size_t(chosen)]);
+    }
+    if (AppEngine* engine = GetEngine())
+        engine->SaveWhenSafe();
+}
+
+} // namespace qf::app
