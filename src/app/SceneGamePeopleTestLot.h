@@ -199,6 +199,7 @@ public:
         add("OBJECT_TEST_TV", nullptr, object);
         add("OBJECT_TEST_RADIO", nullptr, object);
         add("OBJECT_PLACABLE_CLUB_DANCEFLOOR", nullptr, object);
+        AddLotTypes(types, lot);
         ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/lot_types.sb", types.Image()));
         m_FactoryBefore = ObjectFactory::m_Instance;
         m_Factory = std::make_unique<ObjectFactory>();
@@ -237,6 +238,13 @@ public:
         m_World->PrepareWorldHouse(Symbol(kHome));
         m_SceneBefore = IPlacedObjectScene::GetCurrent();
         MakeScene();
+    }
+
+    // A test's own object types, declared after the lot's.
+    virtual void AddLotTypes(ObjectsDatabaseBuilder& types, SceneTestObjectTypes& lot)
+    {
+        (void)types;
+        (void)lot;
     }
 
     // A new scene over the same save and house, the grid all walkable again
