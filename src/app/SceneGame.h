@@ -225,8 +225,6 @@ public:
 
 protected:
     // ---- calls into later work (empty until then) ----------------------------
-    virtual void DeleteExcessivePoolCleaners() {}
-    virtual void TeleportPoolCleanersToPools() {}
     // The goal keeper checks the buy-house-quality goal for the template.
     virtual void CheckBuyHouseQualityGoal(const Symbol& houseTemplate);
     // Every cot forgets that an infant waited for the editor.
@@ -577,15 +575,6 @@ public:
     void CreateChildZebCheat(const Symbol& age, bool female, const Symbol& otherParent);
     void AddAlien();
 
-    // ---- provisional: bodies come with work and the actors ----
-    virtual void GotoWork(ZebObject* /*zeb*/) {}
-    virtual void ShowQuitJob(ZebObject* /*zeb*/) {}
-    virtual ZebObject* AddHobbyMinigameZeb(const Symbol& /*type*/, const Symbol& /*reuseType*/,
-                                           const char* /*idPattern*/)
-    {
-        return nullptr;
-    }
-    // ---- end of provisional ----
 
 protected:
     // The application's loading screen becomes `screen`; nothing without an
@@ -1029,14 +1018,14 @@ public:
     // A person in the lot walks off by an exit of the house shown; one
     // elsewhere is at work at once. A career's shift gets its finished-work
     // alarm.
-    void GotoWork(ZebObject* zeb);
+    virtual void GotoWork(ZebObject* zeb);
     // A random placed object of the career's workplace type; for a teacher
     // without one, a house other than the player's home, one with children
     // when there is such a house. Null when none is found.
     MapObject* FindCareerRabbitHole(const Career* career);
     // The quit-job confirmation; refused while the person is on its way to
     // work, nothing without a career.
-    void ShowQuitJob(ZebObject* zeb);
+    virtual void ShowQuitJob(ZebObject* zeb);
     // The confirmation's yes: the job ends unless the person is on its way
     // to work.
     void QuitJobYes(ZebObject* zeb);
@@ -1078,6 +1067,43 @@ protected:
     // shown unless already showing.
     virtual bool ShowResumeInterstitial();
 
+public:
+    // ---- service and minigame actors -------------------------------------------
+    // People that objects and hobbies need rather than the household: pee and
+    // pool cleaners, the fishing hobby's dummy fish, dolls and ghosts. Each
+    // takes over the record of a dead actor of its kind when it can, so that
+    // the save does not fill with them.
+
+    // Pool cleaners standing in pools that the one-time repair keeps.
+    static constexpr int kMaxPoolCleanersKept = 15;
+
+    // A new actor person of `type`, made but not placed: a dead record of
+    // `reuseType` whose person is not in the lot is brought back, else a new
+    // record named by `idPattern`. Null for an empty type.
+    virtual ZebObject* AddHobbyMinigameZeb(const Symbol& type, const Symbol& reuseType, const char* idPattern);
+    // The dead person's record lives again and gets a fresh live object,
+    // spawned anew rather than restored; null for an id without a record.
+    ZebObject* ResurrectZeb(const Symbol& id);
+    // Gives the object its cleaner unless its state already names one.
+    void AddPeeCleaner(MapObject* object, const Vectormath::Aos::Point3& point, int facing);
+    void OnFinishedLoadingPeeCleaner(ZebObject* cleaner);
+    ZebObject* AddPoolCleaner(const Vectormath::Aos::Point3& point, int facing);
+    void OnFinishedLoadingPoolCleaner(ZebObject* cleaner);
+    // Once per house: kills the cleaners outside any pool and all but the
+    // first kMaxPoolCleanersKept in pools.
+    virtual void DeleteExcessivePoolCleaners();
+    // Moves every cleaner outside a pool onto a free walkable spot in one,
+    // trying the pools from a random start; one without a spot stays.
+    virtual void TeleportPoolCleanersToPools();
+    // A null person means the player's person; with neither, the fish and
+    // the ghost are not made (null) and the doll goes to the origin.
+    ZebObject* AddDummyFish(ZebObject* person, const Symbol& fishType);
+    ZebObject* AddDoll(ZebObject* person, const Symbol& dollType);
+    ZebObject* AddGhost(ZebObject* person, const Symbol& ghostType);
+    // A uniform choice among the objects a ghost hunter may visit; null for
+    // none.
+    MapObject* FindRandomObjectForGhostHunt(ZebObject* hunter);
+
 private:
 
     Symbol m_Location;
@@ -1093,5 +1119,8 @@ private:
     // it is destroyed.
     std::vector<MapObject*> m_BurningObjects;
 };
+
+// The dummy fish's load-completion step: it plays the fish for the fisher.
+void OnDummyFish(ZebObject* fisher, ZebObject* fish);
 
 } // namespace qf::app

@@ -126,6 +126,11 @@ public:
     void FlagForRemoval(TZeb* zeb) { m_Removal.push_back(zeb); }
     void UnflagForRemoval(TZeb* zeb) { m_Removal.erase(std::remove(m_Removal.begin(), m_Removal.end(), zeb), m_Removal.end()); }
     void FlagForBackgroundAddition(TZeb* zeb) { m_BackgroundAddition.push_back(zeb); }
+    void UnflagForBackgroundAddition(TZeb* zeb)
+    {
+        m_BackgroundAddition.erase(std::remove(m_BackgroundAddition.begin(), m_BackgroundAddition.end(), zeb),
+                                   m_BackgroundAddition.end());
+    }
     void ClearRemovalList() { m_Removal.clear(); }
     const std::vector<TZeb*>& GetRemovalList() const { return m_Removal; }
     const std::vector<TZeb*>& GetBackgroundAdditionList() const { return m_BackgroundAddition; }

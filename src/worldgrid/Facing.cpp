@@ -49,4 +49,14 @@ int Facing::GetOffsetZ(int facing)
     return facing >= 0 && facing < kCount ? kFacingOffsetsZ[facing] : 0;
 }
 
+int Facing::GetFacingFromOffset(int dx, int dz)
+{
+    const int x = dx < 0 ? -1 : (dx > 0 ? 1 : 0);
+    const int z = dz < 0 ? -1 : (dz > 0 ? 1 : 0);
+    for (int facing = 0; facing < kCount; ++facing)
+        if (kFacingOffsetsX[facing] == x && kFacingOffsetsZ[facing] == z)
+            return facing;
+    return 0;
+}
+
 } // namespace qf::app

@@ -19,6 +19,9 @@ public:
     // value, so that a facing read from a damaged save steps nowhere.
     static int GetOffsetX(int facing);
     static int GetOffsetZ(int facing);
+    // The facing whose one-tile step is the offset with each part clamped
+    // to -1 .. 1; 0 for (0, 0).
+    static int GetFacingFromOffset(int dx, int dz);
 };
 
 } // namespace qf::app
