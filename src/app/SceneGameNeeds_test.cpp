@@ -143,7 +143,11 @@ TEST_F(SceneGameCheatsTest, CareerAndActorCheatsActOnThePlayersPerson)
     m_Scene->CheatGoToWork();
     m_Scene->CheatQuitJob();
     m_Scene->AddAlien();
-    EXPECT_EQ(m_Scene->m_Log, (std::vector<std::string> { "work:ANN", "quit:ANN" }));
+    // The alien is a new actor of its own, placed in the lot.
+    ASSERT_EQ(m_Scene->m_Log.size(), 3u);
+    EXPECT_EQ(m_Scene->m_Log[0], "work:ANN");
+    EXPECT_EQ(m_Scene->m_Log[1], "quit:ANN");
+    EXPECT_EQ(m_Scene->m_Log[2].rfind("spawn:ALIEN_", 0), 0u) << m_Scene->m_Log[2];
     EXPECT_FALSE(m_Scene->CheatCareerPassNextLevelRequirements());
 
     m_Scene->SetCareer(Symbol("CAREER_TEACHER"), 1);
