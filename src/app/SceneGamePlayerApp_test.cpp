@@ -86,7 +86,6 @@ TEST(SceneGamePlayerApp, NoNewPlayerIsChosenWhileTheActionProgressDialogShows)
         ASSERT_NE(scene, nullptr);
         ZebObject* player = scene->GetPlayerZebObject();
         ASSERT_NE(player, nullptr);
-        const Symbol playerId = player->GetID();
 
         // Another idle, controllable person in the lot, and the player busy
         // in it: without the dialog, control would pass.

@@ -23,10 +23,15 @@ public:
     using ActiveMap = InsertionOrderedMap<Symbol, TZeb*>;
 
     // ---- every person with a live object --------------------------------------
-    // Stores `zeb` under `id`, releasing the object it replaces.
+    // Stores `zeb` under `id`, releasing the object it replaces. The
+    // replaced object leaves the active people and the lists waiting for the
+    // end of a pass too: they hold it without owning it, and it may go with
+    // the release.
     TZeb* Store(const Symbol& id, TOwner zeb)
     {
         TZeb* stored = zeb.get();
+        if (TZeb* replaced = Get(id); replaced != nullptr && replaced != stored)
+            Forget(id, replaced);
         m_Zebs.InsertOrAssign(id, std::move(zeb));
         m_ZebsChanged = true;
         return stored;
@@ -154,6 +159,17 @@ public:
     SceneNeedsCheckQueue& GetNeedsChecks() { return m_NeedsChecks; }
 
 private:
+    void Forget(const Symbol& id, TZeb* zeb)
+    {
+        for (ActiveMap* map : { &m_Active, &m_PendingActive }) {
+            TZeb* const* entry = map->Find(id);
+            if (entry != nullptr && *entry == zeb)
+                map->Erase(id);
+        }
+        UnflagForRemoval(zeb);
+        UnflagForBackgroundAddition(zeb);
+    }
+
     ZebMap m_Zebs;
     bool m_ZebsChanged = false;
     ActiveMap m_Active;
