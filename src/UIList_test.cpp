@@ -102,15 +102,15 @@ void RunPackCase(const PackCase& c)
     UIList list(Symbol("LIST"));
     list.SetBox(10.0f, 20.0f, c.m_ListWidth, c.m_ListHeight, false);
     std::vector<NodePtr> children;
-    for (const PackChild& spec : c.m_Children) {
+    for (const PackChild& wanted : c.m_Children) {
         NodePtr child;
-        if (spec.m_Kind == 'n')
+        if (wanted.m_Kind == 'n')
             child = std::make_shared<scene2d_new::Group>();
         else
             child = std::make_shared<LayoutWidget>();
-        child->SetBox(0.0f, 0.0f, spec.m_Width, spec.m_Height, false);
-        child->SetVisible(spec.m_Kind != 'h');
-        if (spec.m_Kind == 't')
+        child->SetBox(0.0f, 0.0f, wanted.m_Width, wanted.m_Height, false);
+        child->SetVisible(wanted.m_Kind != 'h');
+        if (wanted.m_Kind == 't')
             child->SetColor(Color(255, 255, 255, 0));
         list.AppendChild(child);
         children.push_back(child);

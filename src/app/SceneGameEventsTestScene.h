@@ -7,6 +7,7 @@
 #include "SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
+#include "app/SceneTestObjectTypes.h"
 #include "definitions/ActionTestSupport.h"
 #include "house/live/Room.h"
 #include "notifications/ui/HelpManager.h"
@@ -152,11 +153,10 @@ public:
     {
         SaveGameZebsTest::SetUp();
         ObjectsDatabaseBuilder types;
-        const int32_t zeb = types.Bits("ObjectFlags", { "ObjectZeb" });
-        const int32_t object = types.Bits("ObjectFlags", { "Object" });
-        auto add = [&types](const char* id, const char* parent, int32_t flags) {
-            types.AddType(id, parent).Set<int32_t>("flags", flags);
-        };
+        SceneTestObjectTypes lot(types);
+        const int32_t zeb = lot.ZebFlag();
+        const int32_t object = lot.ObjectFlag();
+        auto add = [&lot](const char* id, const char* parent, int32_t flags) { lot.Add(id, parent, flags); };
         add("OBJECT_ABSTRACT_ZEB", nullptr, zeb);
         add("OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB", zeb);
         add("OBJECT_ADULT", "OBJECT_ADULT_ZEB", zeb);

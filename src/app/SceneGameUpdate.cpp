@@ -50,12 +50,6 @@ constexpr UpdateStoreLink kUpdateStoreLinks[] = {
     { L"/tolvaneplay/store/lifepoints", "SYMBOL_MTX_CATEGORY_LP", "SYMBOL_MTX_CATEGORY_ZEBCOIN_LP" },
 };
 
-NotificationDirector* UpdateGetDirector()
-{
-    Application* application = Application::Get();
-    return application ? application->GetNotificationDirector().get() : nullptr;
-}
-
 bool UpdateIsLoadingScreenShown()
 {
     Application* application = Application::Get();
@@ -109,7 +103,7 @@ void SceneGame::Update(int32_t ms)
         m_ZebWorld->UpdateDayNightTint(ms);
     UpdateMain(ms);
 
-    NotificationDirector* director = UpdateGetDirector();
+    NotificationDirector* director = GetNotificationDirector();
     if (!director || !director->GetActiveNotification())
         UpdateSeaSickness(ms);
 
@@ -126,7 +120,7 @@ void SceneGame::UpdateMain(int32_t ms)
     UpdateZebData(ms);
 
     if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame(); save && save->CheckLevelUp(true)) {
-        if (NotificationDirector* director = UpdateGetDirector())
+        if (NotificationDirector* director = GetNotificationDirector())
             director->AddLevelUpRewardDialog(save->GetMetascoreLevel());
         if (m_WorldMode != kWorldTownMap) {
             std::vector<MapObject*> cots;
@@ -176,7 +170,7 @@ void SceneGame::UpdateGameTime(int32_t ms)
     m_TickAccumulator += ms;
     if (m_ClockAccumulator >= kTickMs) {
         const int32_t consumed = AdvanceClock();
-        if (NotificationDirector* director = UpdateGetDirector())
+        if (NotificationDirector* director = GetNotificationDirector())
             director->UpdateGameTime(consumed);
     }
     if (m_TickAccumulator > kTickMs) {
