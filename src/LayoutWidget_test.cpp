@@ -2,6 +2,8 @@
 // custom properties, the end-of-clip handler and safe removal.
 #include "LayoutWidget.h"
 
+#include "RecordingSoundManager.h"
+
 #include "GameUIEvents.h"
 #include "LayoutLayerRoot.h"
 #include "UIButton.h"
@@ -12,7 +14,6 @@
 #include "qf/scene2dnew/Sprite.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "qf/scene2dnew/strings/TextManager.h"
-#include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstant.h"
 
 #include <gtest/gtest.h>
@@ -235,15 +236,14 @@ TEST(LayoutWidget, OnlyAClipEventNamedPlaySoundIsASoundCue)
                           {"play_sound", false}, {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
-        auto& sounds = sound::GameSoundManager::GetInstance();
-        sounds.ClearPlayed();
+        sound::RecordingSoundManager sounds;
         auto widget = MakeBoxed(10, 10);
         const bool consumed =
             widget->OnEvent(scene2d_new::layouts::ClipEventLayoutEvent(c.m_Name, "SOUND_UI_POP_UP", nullptr, nullptr));
         EXPECT_EQ(consumed, c.m_Cue);
-        ASSERT_EQ(sounds.GetPlayed().size(), c.m_Cue ? 1u : 0u);
+        ASSERT_EQ(sounds.m_Played.size(), c.m_Cue ? 1u : 0u);
         if (c.m_Cue)
-            EXPECT_EQ(sounds.GetPlayed()[0].m_Event, "sound/ui/pop/up");
+            EXPECT_EQ(sounds.m_Played[0].m_Event, "sound/ui/pop/up");
     }
 }
 
@@ -316,10 +316,10 @@ TEST(LayoutWidget, WiringAButtonTwiceLeavesOneMethodAndOneSoundOfThisWidget)
         mine += record.m_Owner == screen.get() ? 1 : 0;
     EXPECT_EQ(mine, 2);
     EXPECT_EQ(button->GetHandlers().size(), 3u);
-    sound::GameSoundManager::GetInstance().ClearPlayed();
+    sound::RecordingSoundManager sounds;
     button->OnClick();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(sound::GameSoundManager::GetInstance().GetPlayed().size(), 1u);
+    EXPECT_EQ(sounds.m_Played.size(), 1u);
     // A name that is no button changes nothing.
     screen->SetMethodForButton("MISSING", method, Symbol("SOUND_UI_CLICK"));
     EXPECT_EQ(button->GetHandlers().size(), 3u);

@@ -3,10 +3,11 @@
 // button or its handler list while they run.
 #include "UIButton.h"
 
+#include "RecordingSoundManager.h"
+
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
-#include "sound/GameSoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -275,13 +276,13 @@ TEST(UIButton, WiringReplacesTheOwnersMethodAndSoundHandlers)
     int owner = 0;
     int methodCalls = 0;
     auto method = [&methodCalls](const UIButton*, uint32_t) { ++methodCalls; };
-    sound::GameSoundManager::GetInstance().ClearPlayed();
+    sound::RecordingSoundManager sounds;
     UIButton::WireClick(button, &owner, method, Symbol("SOUND_UI_GENERIC_SELECTITEM"));
     UIButton::WireClick(button, &owner, method, Symbol("SOUND_UI_GENERIC_SELECTITEM"));
     EXPECT_EQ(button->GetHandlers().size(), 2u);
     button->OnClick();
     EXPECT_EQ(methodCalls, 1);
-    const auto& played = sound::GameSoundManager::GetInstance().GetPlayed();
+    const auto& played = sounds.m_Played;
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].m_Event, "sound/ui/generic/selectitem");
     EXPECT_FALSE(played[0].m_Positioned);

@@ -3,9 +3,9 @@
 #include "UIListSelector.h"
 
 #include "UIListItem.h"
-#include "sound/GameSoundManager.h"
 
 #include "ListTestSupport.h"
+#include "RecordingSoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -50,16 +50,14 @@ struct SelectorRig {
             m_Items.push_back(MakeSelectorItem(name));
             m_Selector.AddListItem(m_Items.back());
         }
-        sound::GameSoundManager::GetInstance().ClearPlayed();
     }
 
     // Writes the sounds played since the last entry.
     void Note()
     {
-        sound::GameSoundManager& sounds = sound::GameSoundManager::GetInstance();
-        for (size_t i = m_SoundsSeen; i < sounds.GetPlayed().size(); ++i)
+        for (size_t i = m_SoundsSeen; i < m_Sounds.m_Played.size(); ++i)
             m_Log.push_back("sound");
-        m_SoundsSeen = sounds.GetPlayed().size();
+        m_SoundsSeen = m_Sounds.m_Played.size();
     }
 
     std::vector<std::string> Take()
@@ -81,6 +79,7 @@ struct SelectorRig {
         return names;
     }
 
+    sound::RecordingSoundManager m_Sounds;
     UIListSelector m_Selector;
     std::vector<std::shared_ptr<UIListItem>> m_Items;
     std::vector<std::string> m_Log;

@@ -2,6 +2,8 @@
 // queue, the save rules and retries, scene changes and the start state.
 #include "app/AppEngine.h"
 
+#include "RecordingSoundManager.h"
+
 #include "app/DebugLayer.h"
 #include "app/Scene.h"
 #include "app/SceneGame.h"
@@ -15,8 +17,6 @@
 #include "notifications/ui/AppSettings.h"
 #include "qf/sound/SoundManager.h"
 #include "save/TestSaveGame.h"
-#include "sound/AmbientSoundManager.h"
-#include "sound/MusicManager.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "world/live/ZebLoader.h"
@@ -456,15 +456,16 @@ TEST_F(AppEngineTest, DrawingFollowsTheHostsOwnVisibility)
 TEST_F(AppEngineTest, LayerUpdateDrivesTheSoundsAndLoadSoundsAppliesTheVolumes)
 {
     AppEngine engine;
+    qf::app::sound::RecordingMusicManager music;
+    qf::app::sound::RecordingAmbientSoundManager ambience;
     qf::sound::SoundManager* soundManager = qf::sound::SoundManager::GetSoundManager();
     ASSERT_NE(soundManager, nullptr);
     const int soundUpdates = soundManager->GetUpdateCount();
-    const int musicUpdates = qf::app::sound::MusicManager::GetInstance().GetUpdateCount();
     engine.OnUpdate(qf::Timestep(16));
     EXPECT_EQ(soundManager->GetUpdateCount(), soundUpdates + 1);
-    EXPECT_EQ(qf::app::sound::MusicManager::GetInstance().GetUpdateCount(), musicUpdates + 1);
+    EXPECT_EQ(music.m_UpdateCount, 1);
     engine.LoadSounds();
-    const auto& paths = qf::app::sound::AmbientSoundManager::GetInstance().GetLoadedPaths();
+    const auto& paths = ambience.m_LoadedPaths;
     ASSERT_FALSE(paths.empty());
     EXPECT_STREQ(paths.back().c_str(), "/published/data/ambient_sounds.sb");
     EXPECT_EQ(engine.GetSettings()->GetVolumeUpdateCount(), 1);

@@ -3,6 +3,8 @@
 // screen hands its place to the layer host.
 #include "app/ApplicationLoadingHost.h"
 
+#include "RecordingPortraitManager.h"
+
 #include "app/AppEngine.h"
 #include "app/GameLoadingTask.h"
 #include "app/LoadingScreenLayer.h"
@@ -12,7 +14,6 @@
 #include "qf/Platform.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"
-#include "world/live/PortraitManager.h"
 
 #include <gtest/gtest.h>
 
@@ -195,15 +196,14 @@ TEST(ApplicationLoadingHost, PortraitStepsReachThePortraitManager)
     auto engine = std::make_shared<LoadCountingAppEngine>();
     ApplicationLoadingHost host(engine, ApplicationLoadingHost::ApplicationLinks());
     host.OnRunLoopTick();
-    PortraitManager& portraits = *PortraitManager::GetInstance();
-    portraits.Reset();
+    RecordingPortraitManager portraits;
     host.DeleteAllPortraitFiles();
     host.UnloadPortraits();
     // Without a loaded save there is nobody to draw.
     host.LoadPortraits();
-    EXPECT_EQ(portraits.GetDeleteAllCount(), 1);
-    EXPECT_EQ(portraits.GetUnloadCount(), 1);
-    EXPECT_TRUE(portraits.GetRequested().empty());
+    EXPECT_EQ(portraits.m_DeleteAllCount, 1);
+    EXPECT_EQ(portraits.m_UnloadCount, 1);
+    EXPECT_TRUE(portraits.m_Requested.empty());
 }
 
 } // namespace

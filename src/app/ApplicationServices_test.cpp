@@ -4,13 +4,13 @@
 // property list does.
 #include "app/Application.h"
 
+#include "RecordingAdViews.h"
 #include "TestProcess.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/PauseMenuLayer.h"
 #include "qf/FutureQueue.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
-#include "store/BurstlyAdData.h"
 #include "zorb/StoreFutures.h"
 
 #include <gtest/gtest.h>
@@ -98,13 +98,13 @@ TEST(ApplicationServices, InterstitialsAreMadeOncePerPlacementAndBannersEachTime
     zt::RunInChildProcess([] {
         UseServicesPlatform();
         Application application;
-        qf::app::BurstlyAdData::GetInstance().ResetForTest();
+        qf::app::RecordingAdViews views;
         auto resume = application.GetBurstlyInterstitial(Symbol("resume"));
         EXPECT_EQ(application.GetBurstlyInterstitial(Symbol("resume")), resume);
         auto fallback = application.GetDefaultBurstlyInterstitial();
         EXPECT_EQ(application.GetDefaultBurstlyInterstitial(), fallback);
         EXPECT_NE(application.CreateBurstlyBanner(Symbol("hud")), application.CreateBurstlyBanner(Symbol("hud")));
-        EXPECT_EQ(qf::app::BurstlyAdData::GetInstance().GetCreatedViews().size(), 4u);
+        EXPECT_EQ(views.GetCreatedViews().size(), 4u);
     });
 }
 

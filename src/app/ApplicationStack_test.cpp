@@ -7,6 +7,7 @@
 #include "app/AppTimeLayer.h"
 #include "app/LoadingScreenLayer.h"
 
+#include "RecordingAdViews.h"
 #include "SaveGame.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
@@ -20,7 +21,6 @@
 #include "qf/layer/LayerStack.h"
 #include "qf/sound/SoundManager.h"
 #include "ruckus/RuckusSession.h"
-#include "store/BurstlyAdData.h"
 #include "store/BurstlyView.h"
 #include "store/Fiksu.h"
 #include "store/IBurstlyCurrency.h"
@@ -253,10 +253,11 @@ TEST(ApplicationLifeCycle, StartAndEndOpenAndCloseTheAdServices)
     zt::RunInChildProcess([] {
         UseStackContent();
         qf::Platform::GetPlatform();
+        qf::app::RecordingAdViews recorded;
         Application application;
         application.OnCreate();
         EXPECT_TRUE(qf::burstly::IBurstlyCurrency::IsInitialised());
-        const auto views = qf::app::BurstlyAdData::GetInstance().GetCreatedViews();
+        const auto views = recorded.GetCreatedViews();
         ASSERT_EQ(views.size(), 2u);
         EXPECT_EQ(views[0]->GetPlacement(), qf::app::Symbol("resume"));
         EXPECT_EQ(views[1]->GetPlacement(), qf::app::Symbol("default"));

@@ -2,7 +2,7 @@
 // views hidden and destroyed when it is emptied.
 #include "app/BurstlyInterstitialCache.h"
 
-#include "store/BurstlyAdData.h"
+#include "RecordingAdViews.h"
 #include "store/BurstlyView.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,7 @@ namespace {
 
 class BurstlyInterstitialCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override { BurstlyAdData::GetInstance().ResetForTest(); }
-    void TearDown() override { BurstlyAdData::GetInstance().ResetForTest(); }
+    RecordingAdViews m_Views;
 };
 
 TEST_F(BurstlyInterstitialCacheTest, EachPlacementIsMadeAndPreparedOnce)
@@ -26,7 +25,7 @@ TEST_F(BurstlyInterstitialCacheTest, EachPlacementIsMadeAndPreparedOnce)
     EXPECT_NE(resume, fallback);
     EXPECT_EQ(cache.GetSize(), 2u);
 
-    const auto created = BurstlyAdData::GetInstance().GetCreatedViews();
+    const auto created = m_Views.GetCreatedViews();
     ASSERT_EQ(created.size(), 2u);
     for (const auto& view : created) {
         EXPECT_EQ(view->GetKind(), burstly::BurstlyView::Kind::Interstitial);
@@ -44,11 +43,11 @@ TEST_F(BurstlyInterstitialCacheTest, EmptyingDestroysEveryViewAndALaterRequestMa
     cache.Get(Symbol("default"));
     cache.HideAndDestroyAll();
     EXPECT_EQ(cache.GetSize(), 0u);
-    for (const auto& view : BurstlyAdData::GetInstance().GetCreatedViews())
+    for (const auto& view : m_Views.GetCreatedViews())
         EXPECT_TRUE(view->IsDestroyed());
 
     cache.Get(Symbol("resume"));
-    EXPECT_EQ(BurstlyAdData::GetInstance().GetCreatedViews().size(), 3u);
+    EXPECT_EQ(m_Views.GetCreatedViews().size(), 3u);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "worldgrid/live/TownMapRevenue.h"
 #include "worldview/ui/AccelerometerGestureDetector.h"
 
+#include <utility>
+
 namespace qf::app {
 
 SceneGame::SceneGame(AppEngine* engine)
@@ -35,6 +37,12 @@ SceneGame::~SceneGame()
 IGoalKeeper* SceneGame::GetGoalKeeper()
 {
     return m_GoalKeeper.get();
+}
+
+void SceneGame::SetGoalKeeper(std::unique_ptr<GoalKeeper> keeper)
+{
+    if (keeper)
+        m_GoalKeeper = std::move(keeper);
 }
 
 bool SceneGame::IsNonHouseLocation(const Symbol& location)

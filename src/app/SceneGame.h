@@ -169,6 +169,9 @@ public:
     }
     IGoalKeeper* GetGoalKeeper() override;
     GoalKeeper* GetSceneGoalKeeper() const { return m_GoalKeeper.get(); }
+    // Replaces the goal keeper (a test installs one that records); null is
+    // ignored, the scene always has a keeper.
+    void SetGoalKeeper(std::unique_ptr<GoalKeeper> keeper);
     TownMapRevenue* GetTownMapRevenue() const { return m_TownMapRevenue.get(); }
     // Every person of the lot, then every placed object that is no person,
     // writes itself into the save.

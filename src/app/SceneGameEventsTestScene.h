@@ -4,13 +4,15 @@
 // are logged and whose answers are scripted.
 #pragma once
 
+#include "RecordingHelpManager.h"
+#include "RecordingZebObject.h"
 #include "SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
+#include "app/SceneGameTestScene.h"
 #include "app/SceneTestObjectTypes.h"
 #include "definitions/ActionTestSupport.h"
 #include "house/live/Room.h"
-#include "notifications/ui/HelpManager.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "people/live/ZebObject.h"
 #include "worldgrid/ZebWorld.h"
@@ -29,16 +31,16 @@ namespace qf::app::test {
 using EventsLog = std::vector<std::string>;
 
 // A person whose event answers and catch-up are scripted and logged.
-class EventsZeb final : public ZebObject {
+class EventsZeb final : public RecordingZebObject {
 public:
     EventsZeb(ISceneGame* scene, std::shared_ptr<ZebRecord> record, EventsLog* log)
-        : ZebObject(scene, std::move(record)), m_Log(log)
+        : RecordingZebObject(scene, std::move(record)), m_Log(log)
     {
     }
     std::shared_ptr<Room> GetRoom() const override { return m_Room; }
     bool RespondToEvent(const Symbol& event, MapObject* source, MapObject* target) override
     {
-        ZebObject::RespondToEvent(event, source, target);
+        RecordingZebObject::RespondToEvent(event, source, target);
         m_Log->push_back(std::string("asked:") + GetID().c_str());
         return m_Responds;
     }
@@ -89,11 +91,11 @@ public:
     Symbol m_House { "HOUSE_PLAYER_HOME" };
 };
 
-class EventsScene final : public SceneGame {
+class EventsScene final : public RecordingPeopleScene {
 public:
     using SceneGame::GetHelpManager;
     using SceneGame::GetNotificationDirector;
-    using SceneGame::SceneGame;
+    using RecordingPeopleScene::RecordingPeopleScene;
 
     qf::Ref<ZebObject> NewZebObject(std::shared_ptr<ZebRecord> record) override
     {
@@ -137,7 +139,7 @@ public:
 
     EventsLog m_Log;
     mutable NotificationDirector m_Director;
-    mutable HelpManager m_Help;
+    mutable RecordingHelpManager m_Help;
     gamecamera::SlowInSlowOutTransition m_Transition;
     std::unique_ptr<gamecamera::GameCameraAnimating> m_IntroCamera;
     bool m_HasCamera = true;

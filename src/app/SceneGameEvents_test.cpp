@@ -3,6 +3,10 @@
 // after the camera, photo goals and the checks of the game tick.
 #include "app/SceneGameEventsTestScene.h"
 
+#include "RecordingLiveEvents.h"
+#include "RecordingMessageBoxes.h"
+#include "RecordingSoundManager.h"
+
 #include "Career.h"
 #include "CareerFactory.h"
 #include "HouseRecord.h"
@@ -33,18 +37,6 @@ using EventsNames = std::vector<std::string>;
 
 class SceneGameEventsCheckTest : public SceneGameEventsTest {
 public:
-    void SetUp() override
-    {
-        SceneGameEventsTest::SetUp();
-        sound::GameSoundManager::GetInstance().ClearPlayed();
-        MessageBox::ClearCalls();
-    }
-    void TearDown() override
-    {
-        MessageBox::ClearCalls();
-        SceneGameEventsTest::TearDown();
-    }
-
     // Whom the event was offered to, in order.
     EventsNames Asked() const
     {
@@ -69,10 +61,13 @@ public:
     std::vector<std::string> PlayedSounds() const
     {
         std::vector<std::string> played;
-        for (const auto& sound : sound::GameSoundManager::GetInstance().GetPlayed())
+        for (const auto& sound : m_Sounds.m_Played)
             played.push_back(sound.m_Event.c_str());
         return played;
     }
+
+    sound::RecordingSoundManager m_Sounds;
+    RecordingMessageBoxes m_Boxes;
 };
 
 TEST_F(SceneGameEventsCheckTest, AnAdvertisedEventReachesThePeopleItsRadiusRoomAndFlagsAllow)
@@ -129,28 +124,28 @@ TEST_F(SceneGameEventsCheckTest, TheSingleResponderFlagEndsTheAdvertisementAtThe
 TEST_F(SceneGameEventsCheckTest, CompletingAnEventReachesGoalsPersonAndHelpAndTheEmptyEventNothing)
 {
     EventsZeb* bob = Enter("BOB");
-    GoalKeeper* goals = m_Scene->GetSceneGoalKeeper();
+    RecordingGoalKeeper* goals = &m_Scene->Goals();
 
     m_Scene->CompleteEvent(Symbol(), bob);
-    EXPECT_TRUE(goals->GetCompletions().empty());
-    EXPECT_TRUE(m_Scene->m_Help.GetCompletedEvents().empty());
+    EXPECT_TRUE(goals->m_Completions.empty());
+    EXPECT_TRUE(m_Scene->m_Help.m_CompletedEvents.empty());
     EXPECT_FALSE(bob->HasCompletedEvent(Symbol()));
     EXPECT_TRUE(PlayedSounds().empty());
 
     m_Scene->CompleteEvent(Symbol(GOAL_PLATINUMMOOD), bob);
-    ASSERT_EQ(goals->GetCompletions().size(), 1u);
-    EXPECT_EQ(goals->GetCompletions()[0].m_Event, Symbol(GOAL_PLATINUMMOOD));
-    EXPECT_EQ(goals->GetCompletions()[0].m_Zeb, bob);
-    EXPECT_TRUE(goals->GetCompletions()[0].m_Notify);
+    ASSERT_EQ(goals->m_Completions.size(), 1u);
+    EXPECT_EQ(goals->m_Completions[0].m_Event, Symbol(GOAL_PLATINUMMOOD));
+    EXPECT_EQ(goals->m_Completions[0].m_Zeb, bob);
+    EXPECT_TRUE(goals->m_Completions[0].m_Notify);
     EXPECT_TRUE(bob->HasCompletedEvent(Symbol(GOAL_PLATINUMMOOD)));
     EXPECT_EQ(PlayedSounds(), (std::vector<std::string> {
                                   sound::GameSoundManager::EventPathOf(Symbol(SOUND_EVENT_PLATINUMMOOD)).c_str() }));
-    EXPECT_EQ(m_Scene->m_Help.GetCompletedEvents(), (std::vector<int32_t> { int32_t(Symbol(GOAL_PLATINUMMOOD)) }));
+    EXPECT_EQ(m_Scene->m_Help.m_CompletedEvents, (std::vector<int32_t> { int32_t(Symbol(GOAL_PLATINUMMOOD)) }));
 
     // The scene's own calls (one symbol) take the same way, without a person.
     m_Scene->CompleteEvent(Symbol("EVENT_TEST_PARTY"));
-    ASSERT_EQ(goals->GetCompletions().size(), 2u);
-    EXPECT_EQ(goals->GetCompletions()[1].m_Zeb, nullptr);
+    ASSERT_EQ(goals->m_Completions.size(), 2u);
+    EXPECT_EQ(goals->m_Completions[1].m_Zeb, nullptr);
     EXPECT_EQ(PlayedSounds().size(), 1u);
 }
 
@@ -227,7 +222,7 @@ TEST_F(SceneGameEventsCheckTest, TheGoalFinishedNoticeWaitsForTheCameraOnlyForAP
     EXPECT_TRUE(Queued().empty()) << "held until the camera arrives";
     ASSERT_FALSE(bob->GetActionQueue().empty());
     EXPECT_EQ(bob->GetActionQueue().back().m_Action, Symbol(ACTION_PERSONALITY));
-    EXPECT_EQ(m_Scene->GetSceneGoalKeeper()->GetCompletions().back().m_Event, Symbol(EVENT_GOALCOMPLETE));
+    EXPECT_EQ(m_Scene->Goals().m_Completions.back().m_Event, Symbol(EVENT_GOALCOMPLETE));
     EXPECT_TRUE(m_Engine->IsSavePending());
     gamecamera::CameraData from;
     gamecamera::CameraData out;
@@ -256,10 +251,10 @@ TEST_F(SceneGameEventsCheckTest, TheGoalFinishedNoticeWaitsForTheCameraOnlyForAP
     }
     // No goal: nothing to show, nothing completed.
     m_Scene->m_Director = NotificationDirector();
-    const size_t completions = m_Scene->GetSceneGoalKeeper()->GetCompletions().size();
+    const size_t completions = m_Scene->Goals().m_Completions.size();
     m_Scene->ShowGoalCompleted(bob, nullptr);
     EXPECT_TRUE(Queued().empty());
-    EXPECT_EQ(m_Scene->GetSceneGoalKeeper()->GetCompletions().size(), completions);
+    EXPECT_EQ(m_Scene->Goals().m_Completions.size(), completions);
 
     // Without a camera the notice is not held back.
     m_Scene->m_Director = NotificationDirector();
@@ -270,7 +265,7 @@ TEST_F(SceneGameEventsCheckTest, TheGoalFinishedNoticeWaitsForTheCameraOnlyForAP
 
 TEST_F(SceneGameEventsCheckTest, PhotoGoalsCountPeopleAndPetsInTheFrustumAndObjectsInViewButNotOnTheTownMap)
 {
-    GoalKeeper* goals = m_Scene->GetSceneGoalKeeper();
+    RecordingGoalKeeper* goals = &m_Scene->Goals();
     auto photo = [goals](const char* id, const char* focus) {
         Goal goal;
         goal.m_ID = Symbol(id);
@@ -293,13 +288,13 @@ TEST_F(SceneGameEventsCheckTest, PhotoGoalsCountPeopleAndPetsInTheFrustumAndObje
 
     m_Scene->CheckPhotoGoalComplete();
     using Check = std::pair<Symbol, GoalType>;
-    EXPECT_EQ(goals->GetGoalChecks(), (std::vector<Check> { { Symbol("OBJECT_ABSTRACT_PET"), Photo },
+    EXPECT_EQ(goals->m_GoalChecks, (std::vector<Check> { { Symbol("OBJECT_ABSTRACT_PET"), Photo },
                                                            { Symbol("OBJECT_TEST_STATUE"), Photo } }));
 
     m_Scene->Start(98, 1);
     ASSERT_EQ(m_Scene->GetWorldMode(), SceneGame::kWorldTownMap);
     m_Scene->CheckPhotoGoalComplete();
-    EXPECT_EQ(goals->GetGoalChecks().size(), 2u) << "not on the town map";
+    EXPECT_EQ(goals->m_GoalChecks.size(), 2u) << "not on the town map";
     m_Scene->End(true);
 }
 
@@ -321,7 +316,7 @@ TEST_F(SceneGameEventsCheckTest, GoToWorkRemindersGroupThePeopleByCareerInOrderO
     }
 
     m_Scene->CheckForGotoWorkMessages();
-    const std::vector<MessageBox::Call>& calls = MessageBox::GetCalls();
+    const std::vector<MessageBox::Call>& calls = m_Boxes.GetCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].m_Kind, MessageBox::Kind::GoToWorkReminder);
     EXPECT_EQ(calls[0].m_Career, careers.GetCareer(chef));
@@ -330,9 +325,9 @@ TEST_F(SceneGameEventsCheckTest, GoToWorkRemindersGroupThePeopleByCareerInOrderO
     for (const char* id : { "ANN", "BOB", "CAL", "NED" })
         EXPECT_FALSE(m_Scene->Zeb(id)->GoToWorkMessageNeeded()) << id;
 
-    MessageBox::ClearCalls();
+    m_Boxes.ClearCalls();
     m_Scene->CheckForGotoWorkMessages();
-    EXPECT_TRUE(MessageBox::GetCalls().empty()) << "each message is shown once";
+    EXPECT_TRUE(m_Boxes.GetCalls().empty()) << "each message is shown once";
 }
 
 class SceneGameBuildingTest : public SceneGameEventsCheckTest {
@@ -360,11 +355,11 @@ TEST_F(SceneGameBuildingTest, ABuiltBuildingIsAnnouncedOnceWithTheTextOfItsFamil
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.building);
-        MessageBox::ClearCalls();
+        m_Boxes.ClearCalls();
         Triggers::Get().Add(Symbol(EVENT_BUILDING_BUILT), Symbol(c.building), Triggers::Type::kOneShot, 0, -1);
         m_Scene->CheckForBuildingCompletion();
-        ASSERT_EQ(MessageBox::GetCalls().size(), 1u);
-        const MessageBox::Call& call = MessageBox::GetCalls()[0];
+        ASSERT_EQ(m_Boxes.GetCalls().size(), 1u);
+        const MessageBox::Call& call = m_Boxes.GetCalls()[0];
         EXPECT_EQ(call.m_Title, Symbol(STRING_CONSTRUCTION_COMPLETE_TITLE));
         EXPECT_EQ(call.m_Sound, Symbol(SOUND_UI_GENERIC_SELECTITEM));
         const String family = strings.GetLocalizedString(Symbol(c.text));
@@ -372,9 +367,9 @@ TEST_F(SceneGameBuildingTest, ABuiltBuildingIsAnnouncedOnceWithTheTextOfItsFamil
         String expected = family;
         qf::internal::Replace(FormatOptions::Default, expected, 0, strings.GetLocalizedString(Symbol(c.building)));
         EXPECT_EQ(call.m_BodyText, expected);
-        MessageBox::ClearCalls();
+        m_Boxes.ClearCalls();
         m_Scene->CheckForBuildingCompletion();
-        EXPECT_TRUE(MessageBox::GetCalls().empty()) << "the trigger fires once";
+        EXPECT_TRUE(m_Boxes.GetCalls().empty()) << "the trigger fires once";
     }
 }
 
@@ -383,36 +378,34 @@ TEST_F(SceneGameBuildingTest, AnUnlockedBuildingShowsNothingAndLetsTheHouseTrigg
     Triggers::Get().Add(Symbol(EVENT_BUILDING_BUILT), Symbol("OBJECT_TEST_TOWER"), Triggers::Type::kOneShot, 0, -1);
     Triggers::Get().Add(Symbol(EVENT_HOUSE_BUILT), Symbol("OBJECT_TEST_OFFICE"), Triggers::Type::kOneShot, 0, -1);
     m_Scene->CheckForBuildingCompletion();
-    ASSERT_EQ(MessageBox::GetCalls().size(), 1u);
-    EXPECT_EQ(MessageBox::GetCalls()[0].m_BodyID, Symbol(STRING_NPC_CONSTRUCTION_COMPLETE));
+    ASSERT_EQ(m_Boxes.GetCalls().size(), 1u);
+    EXPECT_EQ(m_Boxes.GetCalls()[0].m_BodyID, Symbol(STRING_NPC_CONSTRUCTION_COMPLETE));
 
-    MessageBox::ClearCalls();
+    m_Boxes.ClearCalls();
     Triggers::Get().Add(Symbol(EVENT_HOUSE_BUILT), Symbol("OBJECT_TEST_TOWER"), Triggers::Type::kOneShot, 0, -1);
     Triggers::Get().Add(Symbol(EVENT_BUILDING_BUILT), Symbol("OBJECT_TEST_UNKNOWN"), Triggers::Type::kOneShot, 0, -1);
     m_Scene->CheckForBuildingCompletion();
-    EXPECT_TRUE(MessageBox::GetCalls().empty()) << "an unlocked house, a building without a type";
+    EXPECT_TRUE(m_Boxes.GetCalls().empty()) << "an unlocked house, a building without a type";
 }
 
 TEST_F(SceneGameEventsCheckTest, TheSchoolChallengeTriggersQueueTheirDialogAndMessage)
 {
-    TimedEventData* events = TimedEventData::Get();
-    ASSERT_NE(events, nullptr);
-    const int shownBefore = events->GetShowCount();
+    RecordingTimedEventData events;
     Triggers::Get().Add(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_DIALOG), Symbol(), Triggers::Type::kOneShot, 0, -1);
     Triggers::Get().Add(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_MSG), Symbol(), Triggers::Type::kOneShot, 0, -1);
     m_Scene->CheckChallengeDialogTrigger();
     ASSERT_EQ(m_Scene->m_Director.GetQueue().size(), 1u);
     EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Kind, "CareerChallengeDialog");
     EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Layout, "hud_event_education_challenge");
-    ASSERT_EQ(MessageBox::GetCalls().size(), 1u);
-    EXPECT_EQ(MessageBox::GetCalls()[0].m_Title, Symbol("STRING_SCHOOL_CHALLENGE_TITLE"));
-    EXPECT_EQ(MessageBox::GetCalls()[0].m_BodyID, Symbol("STRING_SCHOOL_CHALLENGE_TIP"));
-    EXPECT_EQ(MessageBox::GetCalls()[0].m_Sound, Symbol());
-    EXPECT_EQ(events->GetShowCount(), shownBefore + 1);
+    ASSERT_EQ(m_Boxes.GetCalls().size(), 1u);
+    EXPECT_EQ(m_Boxes.GetCalls()[0].m_Title, Symbol("STRING_SCHOOL_CHALLENGE_TITLE"));
+    EXPECT_EQ(m_Boxes.GetCalls()[0].m_BodyID, Symbol("STRING_SCHOOL_CHALLENGE_TIP"));
+    EXPECT_EQ(m_Boxes.GetCalls()[0].m_Sound, Symbol());
+    EXPECT_EQ(events.m_ShowCount, 1);
 
     m_Scene->CheckChallengeDialogTrigger();
     EXPECT_EQ(m_Scene->m_Director.GetQueue().size(), 1u);
-    EXPECT_EQ(MessageBox::GetCalls().size(), 1u);
+    EXPECT_EQ(m_Boxes.GetCalls().size(), 1u);
 }
 
 TEST_F(SceneGameBuildingTest, ThePlayerIsAtHomeOnlyOnTheLotOfItsHomeAndAtACommunityLotByItsRecord)

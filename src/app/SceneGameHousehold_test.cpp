@@ -2,6 +2,8 @@
 // a cot, pets bought for a house and the free dog of a goal.
 #include "app/SceneGamePeopleTestLot.h"
 
+#include "RecordingMessageBoxes.h"
+
 #include "GoalList.h"
 #include "HouseRecord.h"
 #include "MotiveKeeper.h"
@@ -64,15 +66,10 @@ public:
     void SetUp() override
     {
         SceneGamePeopleTest::SetUp();
-        MessageBox::ClearCalls();
         m_Save->SetMetascoreLevel(4);
     }
 
-    void TearDown() override
-    {
-        MessageBox::ClearCalls();
-        SceneGamePeopleTest::TearDown();
-    }
+    RecordingMessageBoxes m_Boxes;
 
     // The ids of the save's people, in its order.
     std::vector<std::string> ZebIds() const
@@ -243,7 +240,7 @@ TEST_F(SceneGameHouseholdTest, ABabyIsMadeInTheCotWithTutorialNeedsOnlyUnderTheB
         ASSERT_EQ(baby->m_Editors.size(), 1u) << c.what;
         EXPECT_EQ(baby->m_Editors[0].m_Randomise, SceneGame::kRandomiseNewBaby) << c.what;
         EXPECT_EQ(baby->m_Editors[0].m_Amount, 0) << c.what;
-        EXPECT_TRUE(MessageBox::GetCalls().empty()) << c.what;
+        EXPECT_TRUE(m_Boxes.GetCalls().empty()) << c.what;
     }
 }
 
@@ -258,11 +255,11 @@ TEST_F(SceneGameHouseholdTest, ACotWithoutAnAdultAtHomeGivesTheMessageAndNoBaby)
     const std::vector<std::string> before = ZebIds();
 
     m_Scene->CreateChildZeb(lamp);
-    EXPECT_TRUE(MessageBox::GetCalls().empty()) << "not a cot: silence";
+    EXPECT_TRUE(m_Boxes.GetCalls().empty()) << "not a cot: silence";
     m_Scene->CreateChildZeb(cot);
     EXPECT_EQ(ZebIds(), before);
-    ASSERT_EQ(MessageBox::GetCalls().size(), 1u);
-    const MessageBox::Call& call = MessageBox::GetCalls()[0];
+    ASSERT_EQ(m_Boxes.GetCalls().size(), 1u);
+    const MessageBox::Call& call = m_Boxes.GetCalls()[0];
     EXPECT_EQ(call.m_Title, Symbol(STRING_ADD_BABY_TITLE));
     EXPECT_EQ(call.m_BodyID, Symbol(STRING_BABY_NO_ADULT_PRESENT));
     EXPECT_EQ(call.m_Sound, Symbol(SOUND_UI_GENERIC_SELECTITEM));

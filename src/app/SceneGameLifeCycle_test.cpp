@@ -3,6 +3,8 @@
 // the host's change, the end of a visit and the game-thread queue.
 #include "app/SceneGame.h"
 
+#include "RecordingIconLayer.h"
+
 #include "app/AppEngine.h"
 #include "app/SceneGameTestScene.h"
 #include "buildmode/live/BuildMode.h"
@@ -50,6 +52,9 @@ public:
         links.m_GetSaveGameList = [this] { return std::vector<std::shared_ptr<ISaveGame>> { m_Save }; };
         m_Engine->SetHostLinks(std::move(links));
         m_GameLayer = std::make_unique<GameLayer>();
+        auto icons = std::make_unique<RecordingIconLayer>();
+        m_GameIcons = icons.get();
+        m_GameLayer->SetIconLayer(std::move(icons));
     }
 
     void TearDown() override
@@ -72,6 +77,7 @@ public:
 
     std::unique_ptr<LifeCycleEngine> m_Engine;
     std::unique_ptr<GameLayer> m_GameLayer;
+    RecordingIconLayer* m_GameIcons = nullptr;
 };
 
 TEST_F(SceneGameLifeCycleTest, EachStartStatePlaysInItsStateWorldAndPreparation)
@@ -257,9 +263,9 @@ TEST_F(SceneGameLifeCycleTest, EndingAVisitSendsUnattendedChildrenHomeBeforeStor
 
 TEST_F(SceneGameLifeCycleTest, EndingAVisitDeactivatesThePeopleOfTheLotAndClearsTheGameLayersIcons)
 {
-    IconLayer* icons = m_GameLayer->GetIconLayer();
-    ASSERT_NE(icons, nullptr);
-    const int clearsBefore = icons->GetClearCount();
+    RecordingIconLayer* icons = m_GameIcons;
+    ASSERT_EQ(m_GameLayer->GetIconLayer(), icons);
+    const int clearsBefore = icons->m_ClearCount;
     SceneGame scene(m_Engine.get());
     scene.InitZebs();
     // The test holds the people too, whatever the end does with them.
@@ -275,12 +281,12 @@ TEST_F(SceneGameLifeCycleTest, EndingAVisitDeactivatesThePeopleOfTheLotAndClears
     for (const qf::Ref<ZebObject>& zeb : people)
         EXPECT_FALSE(zeb->IsActive()) << zeb->GetID().c_str();
     // No icon layer was handed to the scene: it takes the game layer's.
-    EXPECT_EQ(icons->GetClearCount(), clearsBefore + 1);
+    EXPECT_EQ(icons->m_ClearCount, clearsBefore + 1);
 }
 
 TEST_F(SceneGameLifeCycleTest, ASaveWritesThePeopleOfTheLotAndTheGoals)
 {
-    SceneGame scene(m_Engine.get());
+    RecordingPeopleScene scene(m_Engine.get());
     scene.InitZebs();
     const auto& zebs = scene.GetZebRegistry().GetZebs();
     ASSERT_FALSE(zebs.Empty());
@@ -288,8 +294,9 @@ TEST_F(SceneGameLifeCycleTest, ASaveWritesThePeopleOfTheLotAndTheGoals)
     scene.AddToActiveZebs(inLot);
     scene.Save();
     for (const auto& [id, zeb] : zebs)
-        EXPECT_EQ(zeb->GetSerializeCount(), zeb.get() == inLot ? 1 : 0) << id.c_str();
-    EXPECT_EQ(scene.GetSceneGoalKeeper()->GetSaveCount(), 1);
+        EXPECT_EQ(RecordingPeopleScene::Recording(zeb.get())->GetSerializeCount(), zeb.get() == inLot ? 1 : 0)
+            << id.c_str();
+    EXPECT_EQ(scene.Goals().m_SaveCount, 1);
 }
 
 TEST_F(SceneGameLifeCycleTest, SaveMarkersCompleteTheirEventsOnceAndAreCleared)
@@ -330,7 +337,7 @@ TEST_F(SceneGameLifeCycleTest, TheTownMapUnderAForcedSpendGoalLeavesTheSaveAddin
         EXPECT_EQ(m_Save->GetExistence(), forced ? SaveGame::kAddZebTownmap : SaveGame::kGameRunning);
         EXPECT_EQ(scene.GetNextSceneRequest().m_State, 98);
         EXPECT_EQ(scene.GetNextSceneRequest().m_Location, Symbol("TOWN"));
-        EXPECT_EQ(scene.GetBuildMode()->GetSuspensionCount(), 1 + int(forced));
+        EXPECT_EQ(scene.m_BuildModeSuspensions, 1 + int(forced));
     }
 }
 

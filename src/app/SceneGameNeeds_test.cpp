@@ -4,10 +4,11 @@
 // own motives.
 #include "app/SceneGameCheatsTestScene.h"
 
+#include "RecordingPortraitManager.h"
+
 #include "ZebRelationship.h"
 #include "game/Time.h"
 #include "goals/Watcher.h"
-#include "world/live/PortraitManager.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,7 @@ TEST_F(SceneGameCheatsTest, CareerAndActorCheatsActOnThePlayersPerson)
 
 TEST_F(SceneGameCheatsTest, ACheatChildIsCountedForItsTypesAndPlacedUnlessAnInfantOfAnotherHouse)
 {
+    RecordingPortraitManager portraits;
     WatcherList& watchers = m_Save->GetGoalList().GetWatcherList();
     const char* const conditions[] = { "OBJECT_TODDLER", "OBJECT_INFANT", "OBJECT_ABSTRACT_CHILD",
                                        "OBJECT_ABSTRACT_ZEB" };
@@ -215,7 +217,8 @@ TEST_F(SceneGameCheatsTest, ACheatChildIsCountedForItsTypesAndPlacedUnlessAnInfa
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(watchers.GetCount(Symbol((std::string("GOAL_T_") + conditions[i]).c_str())), c.m_Counts[i])
                 << conditions[i];
-        EXPECT_EQ(PortraitManager::GetInstance()->GetRefreshed().back(), id);
+        ASSERT_FALSE(portraits.m_Refreshed.empty());
+        EXPECT_EQ(portraits.m_Refreshed.back(), id);
         EXPECT_EQ(cot->m_CotSetups, ++setups);
     }
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "HouseRecord.h"
+#include "RecordingZebObject.h"
 #include "SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
@@ -118,9 +119,9 @@ private:
 };
 
 // A person whose work, actions and held objects the test sets.
-class LotZeb final : public ZebObject {
+class LotZeb final : public RecordingZebObject {
 public:
-    using ZebObject::ZebObject;
+    using RecordingZebObject::RecordingZebObject;
 
     bool IsWorking() const override { return m_Working; }
     bool DoingSignificantAction() const override { return m_Significant; }

@@ -3,11 +3,11 @@
 // new player's person, and which people a tap may pick.
 #include "app/SceneGamePeopleTestLot.h"
 
+#include "RecordingSoundManager.h"
 #include "ZebRecord.h"
 #include "goals/live/TimeTabler.h"
 #include "notifications/ui/GameLayer.h"
 #include "qf/Timestep.h"
-#include "sound/GameSoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,6 @@ using PlayerLog = std::vector<std::string>;
 
 class SceneGamePlayerTest : public SceneGamePeopleTest {
 protected:
-    void SetUp() override
-    {
-        SceneGamePeopleTest::SetUp();
-        sound::GameSoundManager::GetInstance().ClearPlayed();
-    }
     void TearDown() override
     {
         TimeTabler::Get()->SetActorsMaySpawn(true);
@@ -33,6 +28,8 @@ protected:
     }
     Symbol Player() const { return m_Save->GetPlayerZeb(); }
     const SceneGame::SceneRequest& Request() const { return m_Scene->GetNextSceneRequest(); }
+
+    sound::RecordingSoundManager m_Sounds;
 };
 
 TEST_F(SceneGamePlayerTest, ThePlayerPersonFollowsTheSaveAndSurvivesTheMapReleasingTheCachedObject)
@@ -86,7 +83,7 @@ TEST_F(SceneGamePlayerTest, SwitchingToThePlayerInTheLotFollowsItAndStillComplet
     EXPECT_EQ(m_Scene->m_Log,
               (PlayerLog { "follow:ANN", "follow:ANN", "complete:GOAL_SWITCHPLAYER", "zeb-changed" }));
     EXPECT_EQ(Player(), Symbol("ANN"));
-    const auto& played = sound::GameSoundManager::GetInstance().GetPlayed();
+    const auto& played = m_Sounds.m_Played;
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(std::string(played[0].m_Event.c_str()), "sound/ui/mainhud/switchzeb");
     EXPECT_FALSE(played[0].m_Positioned);
@@ -102,7 +99,7 @@ TEST_F(SceneGamePlayerTest, SwitchingToAPersonInTheLotShowsItsProgressWhenItIsBu
     EXPECT_EQ(bob->m_ProgressPanels, 1);
     EXPECT_EQ(m_Scene->m_Log, (PlayerLog { "follow:BOB", "zeb-changed", "follow:BOB", "complete:GOAL_SWITCHPLAYER",
                                            "zeb-changed" }));
-    EXPECT_TRUE(sound::GameSoundManager::GetInstance().GetPlayed().empty());
+    EXPECT_TRUE(m_Sounds.m_Played.empty());
 }
 
 TEST_F(SceneGamePlayerTest, SwitchingToAPersonAtWorkOnlyShowsItsProgressAfterControlPasses)

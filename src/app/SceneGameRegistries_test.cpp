@@ -2,6 +2,8 @@
 // types: the people made from the save, the update pass with scripted people
 // and objects that change the registries from their own update, removal,
 // creation by class in house and town-map view, and the queries.
+#include "RecordingIconLayer.h"
+#include "RecordingZebObject.h"
 #include "SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
@@ -29,15 +31,15 @@ using RegistryNames = std::vector<std::string>;
 using RegistryPoint = Vectormath::Aos::Point3;
 
 // A person whose frame update is logged and may run a script.
-class ScriptedZeb final : public ZebObject {
+class ScriptedZeb final : public RecordingZebObject {
 public:
     ScriptedZeb(ISceneGame* scene, std::shared_ptr<ZebRecord> record, RegistryNames* log)
-        : ZebObject(scene, std::move(record)), m_Log(log)
+        : RecordingZebObject(scene, std::move(record)), m_Log(log)
     {
     }
     void Update(int ms) override
     {
-        ZebObject::Update(ms);
+        RecordingZebObject::Update(ms);
         m_Log->push_back(GetID().c_str());
         if (std::function<void()> run = m_Script)
             run();
@@ -48,6 +50,13 @@ public:
 
 private:
     RegistryNames* m_Log;
+};
+
+// A world that counts the invalidations of its path cache.
+class PathCountingWorld final : public ZebWorld {
+public:
+    void InvalidatePathCache() override { ++m_PathCacheInvalidations; }
+    int m_PathCacheInvalidations = 0;
 };
 
 // A placed object whose update and footprint changes are logged.
@@ -168,7 +177,7 @@ public:
         ASSERT_NE(m_Save, nullptr);
         m_Engine = std::make_unique<AppEngine>();
         m_Engine->SetSaveGame(m_Save);
-        m_World = std::make_shared<ZebWorld>();
+        m_World = std::make_shared<PathCountingWorld>();
         m_Scene = std::make_unique<RegistryScene>(m_Engine.get());
         m_Scene->SetZebWorld(m_World);
         m_Scene->SetIconLayer(&m_Icons);
@@ -211,8 +220,8 @@ public:
     ObjectFactory* m_FactoryBefore = nullptr;
     std::shared_ptr<SaveGame> m_Save;
     std::unique_ptr<AppEngine> m_Engine;
-    std::shared_ptr<ZebWorld> m_World;
-    IconLayer m_Icons;
+    std::shared_ptr<PathCountingWorld> m_World;
+    RecordingIconLayer m_Icons;
     std::unique_ptr<RegistryScene> m_Scene;
 };
 
@@ -336,8 +345,8 @@ TEST_F(SceneGameRegistriesTest, RemovingAPersonStoresItCancelsWhatUsesItAndKeeps
     EXPECT_EQ(bob->GetSerializeCount(), 1);
     EXPECT_EQ(m_Scene->m_Focus, nullptr);
     EXPECT_EQ(m_Scene->m_LookAtCalls, 1);
-    EXPECT_EQ(m_Icons.GetRemovedActionEffects(), std::vector<MapObject*> { bob });
-    EXPECT_EQ(m_Icons.GetRemovedBusyEffects(), std::vector<const ZebObject*> { bob });
+    EXPECT_EQ(m_Icons.m_RemovedActionEffects, std::vector<MapObject*> { bob });
+    EXPECT_EQ(m_Icons.m_RemovedBusyEffects, std::vector<const ZebObject*> { bob });
     EXPECT_EQ(ann->GetZebActionArg1(), nullptr);
     EXPECT_FALSE(bob->IsActive());
     EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")), nullptr);
@@ -599,7 +608,7 @@ TEST_F(SceneGameRegistriesTest, FlagSaveIdAndActionQueriesAndTheBroadcastsReachT
     EXPECT_EQ(cot->m_Refreshes, 1);
     EXPECT_EQ(lamp->m_Refreshes, 0);
     m_Scene->InvalidatePathfinding();
-    EXPECT_EQ(m_World->GetPathCacheInvalidationCount(), 1);
+    EXPECT_EQ(m_World->m_PathCacheInvalidations, 1);
     EXPECT_EQ(ann->GetPathInvalidations(), 1);
     EXPECT_EQ(m_Scene->Zeb("BOB")->GetPathInvalidations(), 0);
 }

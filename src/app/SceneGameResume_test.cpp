@@ -3,6 +3,9 @@
 // of a start from a notification, and the town-map intro's triggers and end.
 #include "app/SceneGameEventsTestScene.h"
 
+#include "RecordingLiveEvents.h"
+#include "RecordingSoundManager.h"
+
 #include "ZebRecord.h"
 #include "game/Alarm.h"
 #include "game/Time.h"
@@ -146,7 +149,7 @@ public:
         SceneGameResumeTest::SetUp();
         m_Save->DisableTutorial(Symbol(TUTORIAL_TOWNVALUE));
     }
-    WhatsNew m_WhatsNew { "whatsnew.sb" };
+    RecordingWhatsNew m_WhatsNew { "whatsnew.sb" };
 };
 
 TEST_F(SceneGameWelcomeTest, BeforeTheFirstTownValueRewardWhatsNewIsSkippedAndTheGiftsComeAtOnce)
@@ -156,8 +159,8 @@ TEST_F(SceneGameWelcomeTest, BeforeTheFirstTownValueRewardWhatsNewIsSkippedAndTh
     LongBreak();
     m_Save->SetInspireAllTime(1);
     m_Scene->OnAppResume();
-    EXPECT_EQ(m_WhatsNew.GetSkipCount(), 1);
-    EXPECT_EQ(m_WhatsNew.GetShowCount(), 0);
+    EXPECT_EQ(m_WhatsNew.m_SkipCount, 1);
+    EXPECT_EQ(m_WhatsNew.m_ShowCount, 0);
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(m_Scene->m_Log, (EventsLog { "max-motives" }));
 }
@@ -167,7 +170,7 @@ TEST_F(SceneGameWelcomeTest, AReturnAfterALongBreakIsWelcomedAndTheGiftsWaitForT
     m_WhatsNew.SetShouldShow(true);
     m_Save->SetInspireAllTime(1);
     EXPECT_FALSE(m_Scene->TryShowWelcomeBack()) << "no long break yet";
-    EXPECT_EQ(m_WhatsNew.GetShowCount(), 1);
+    EXPECT_EQ(m_WhatsNew.m_ShowCount, 1);
     EXPECT_TRUE(Queued().empty());
 
     LongBreak();
@@ -288,7 +291,7 @@ TEST_F(SceneGameResumeTest, IntroTriggersDriveTheHudTheCameraAndTheIcons)
 
 TEST_F(SceneGameResumeTest, EndingTheIntroHandsThePlayerItsHomeAndOpensTheEditor)
 {
-    sound::GameSoundManager::GetInstance().ClearPlayed();
+    sound::RecordingSoundManager sounds;
     EventsZeb* ann = Enter("ANN");
     ann->GetZebRecord()->SetMapLocation(Symbol(TOWN));
     ann->QueueZebAction(Symbol("ACTION_TEST_SIT"), nullptr, Tile::NotSet, Symbol(), 0);
@@ -308,8 +311,8 @@ TEST_F(SceneGameResumeTest, EndingTheIntroHandsThePlayerItsHomeAndOpensTheEditor
     EXPECT_EQ(m_Save->GetExistence(), SaveGame::kMAZCreate);
     EXPECT_TRUE(m_Engine->IsSavePending());
     EXPECT_TRUE(m_Engine->HasPendingSceneChange()) << "the editor opens";
-    ASSERT_EQ(sound::GameSoundManager::GetInstance().GetPlayed().size(), 1u);
-    EXPECT_EQ(sound::GameSoundManager::GetInstance().GetPlayed()[0].m_Event,
+    ASSERT_EQ(sounds.m_Played.size(), 1u);
+    EXPECT_EQ(sounds.m_Played[0].m_Event,
               sound::GameSoundManager::EventPathOf(Symbol(SOUND_UI_MAINMENU_PLAYBUTTON)));
 }
 

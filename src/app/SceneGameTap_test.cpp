@@ -3,6 +3,8 @@
 // opening, choice and closing.
 #include "app/SceneGameTestLot.h"
 
+#include "RecordingIconLayer.h"
+
 #include "contextmenus/ui/CircularContextMenu.h"
 #include "contextmenus/ui/ContextMenuFactory.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -480,10 +483,13 @@ TEST_F(SceneGameTapTest, DispatchByStateAndGameModeChange)
     Build();
     GameInputEventArg drag = TapAt({ 10, 10 });
     drag.m_Tracks[1].m_Id = 7;
-    m_GameLayer->GetTownMapIconLayer()->SetShown(true);
+    auto townIcons = std::make_unique<RecordingTownMapIconLayer>();
+    RecordingTownMapIconLayer* town = townIcons.get();
+    m_GameLayer->SetTownMapIconLayer(std::move(townIcons));
+    town->SetShown(true);
     Scene().ProcessInput(Scene::kInputTwoFingerDragStart, drag);
     Scene().ProcessInput(Scene::kInputTwoFingerDragUpdate, drag);
-    EXPECT_EQ(m_GameLayer->GetTownMapIconLayer()->GetCancelledPointers(), (std::vector<int> { 0, 7 }));
+    EXPECT_EQ(town->m_CancelledPointers, (std::vector<int> { 0, 7 }));
     EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "navigate:10" }));
 
     // Nothing reaches the game while a game-mode change runs.

@@ -5,6 +5,7 @@
 // point of a world position (ScreenOf) and read what the scene did.
 #pragma once
 
+#include "RecordingZebObject.h"
 #include "SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
@@ -86,12 +87,12 @@ public:
 
 // A person whose box stands around its position (half a tile wide, two
 // thirds of a storey high) and whose tap-relevant state is scripted.
-class TestLotZeb : public ZebObject {
+class TestLotZeb : public RecordingZebObject {
 public:
     static constexpr float kHalfWidth = 8.0f;
     static constexpr float kHeight = 64.0f;
 
-    TestLotZeb(ISceneGame* scene, std::shared_ptr<ZebRecord> record) : ZebObject(scene, std::move(record))
+    TestLotZeb(ISceneGame* scene, std::shared_ptr<ZebRecord> record) : RecordingZebObject(scene, std::move(record))
     {
         SetInView(true);
     }

@@ -3,12 +3,16 @@
 // running new game from the published template that the scene tests share.
 #pragma once
 
+#include "RecordingGoalKeeper.h"
+#include "RecordingZebObject.h"
 #include "SaveGameTestSupport.h"
+#include "app/AppEngine.h"
 #include "app/SceneGame.h"
 #include "game/Time.h"
 #include "symbols/Tweaks.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +30,32 @@ inline bool TakeScriptedShake(std::deque<bool>& shakes)
     return shake;
 }
 
-class ScriptedSceneGame : public SceneGame {
+// A game scene whose people and goal keeper record what the scene asks of
+// them.
+class RecordingPeopleScene : public SceneGame {
 public:
-    using SceneGame::SceneGame;
+    explicit RecordingPeopleScene(AppEngine* engine) : SceneGame(engine)
+    {
+        auto goals = std::make_unique<RecordingGoalKeeper>(engine ? engine->GetSaveGame().get() : nullptr);
+        m_Goals = goals.get();
+        SetGoalKeeper(std::move(goals));
+    }
+
+    qf::Ref<ZebObject> NewZebObject(std::shared_ptr<ZebRecord> record) override
+    {
+        return qf::Ref<ZebObject>(new RecordingZebObject(this, std::move(record)));
+    }
+    RecordingGoalKeeper& Goals() const { return *m_Goals; }
+    // The scene's person of the id, as the recording kind it was made.
+    static RecordingZebObject* Recording(ZebObject* zeb) { return static_cast<RecordingZebObject*>(zeb); }
+
+private:
+    RecordingGoalKeeper* m_Goals = nullptr;
+};
+
+class ScriptedSceneGame : public RecordingPeopleScene {
+public:
+    using RecordingPeopleScene::RecordingPeopleScene;
     using SceneGame::GetPlayerHome;
 
     void Load() override
@@ -48,6 +75,7 @@ public:
 
     int m_Loads = 0;
     int m_GoalTicks = 0;
+    int m_BuildModeSuspensions = 0;
     int m_SeaSicknessStarts = 0;
     // (person, tick length, frame) of every person's own tick.
     struct ZebTick {
@@ -78,6 +106,11 @@ protected:
     {
         ++m_GoalTicks;
         SceneGame::TickGoals(ms);
+    }
+    void SuspendBuildMode() override
+    {
+        ++m_BuildModeSuspensions;
+        SceneGame::SuspendBuildMode();
     }
     void StoreAndRemoveScenePeople() override { m_Log.push_back("store-people"); }
     bool HasActiveAdult() const override { return m_HasActiveAdult; }

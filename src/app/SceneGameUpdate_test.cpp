@@ -90,7 +90,7 @@ TEST_F(SceneGameUpdateTest, TheTickRunsOnceTheFrameTimeIsStrictlyOverASecond)
         }
         EXPECT_EQ(tickFrame, c.tickFrame);
         EXPECT_EQ(m_Scene->GetTickAccumulator(), c.carried);
-        EXPECT_EQ(m_Scene->GetSceneGoalKeeper()->GetUpdatedMs(),
+        EXPECT_EQ(m_Scene->Goals().m_UpdatedMs,
                   c.tickFrame ? std::vector<int> { 1000 } : std::vector<int> {});
     }
 }
@@ -133,7 +133,7 @@ TEST_F(SceneGameUpdateTest, ATickDuringAnUnfinishedWalkDoesNotRestartIt)
 
 TEST_F(SceneGameUpdateTest, TheWalkGivesEveryPersonOfTheSaveItsOwnTickOnce)
 {
-    SceneGame scene(m_Engine.get());
+    RecordingPeopleScene scene(m_Engine.get());
     scene.InitZebs();
     const auto& zebs = scene.GetZebRegistry().GetZebs();
     ASSERT_FALSE(zebs.Empty());
@@ -143,8 +143,8 @@ TEST_F(SceneGameUpdateTest, TheWalkGivesEveryPersonOfTheSaveItsOwnTickOnce)
         scene.UpdateZebData(0);
     for (const auto& [id, zeb] : zebs) {
         SCOPED_TRACE(id.c_str());
-        EXPECT_EQ(zeb->GetGameTickCount(), 1);
-        EXPECT_EQ(zeb->GetLastGameTickMs(), 1000);
+        EXPECT_EQ(RecordingPeopleScene::Recording(zeb.get())->GetGameTickCount(), 1);
+        EXPECT_EQ(RecordingPeopleScene::Recording(zeb.get())->GetLastGameTickMs(), 1000);
     }
 }
 

@@ -4,6 +4,8 @@
 // teacher's workplace, quitting a job and the end-of-work-day box.
 #include "app/SceneGamePeopleTestLot.h"
 
+#include "RecordingMessageBoxes.h"
+
 #include "Career.h"
 #include "CareerFactory.h"
 #include "LayoutFactoryTestSupport.h"
@@ -99,12 +101,10 @@ public:
         m_Save->CancelAllAlarms();
         LocalNotification::CancelAllScheduledNotifications();
         LocalNotification::Flush();
-        MessageBox::ClearCalls();
     }
 
     void TearDown() override
     {
-        MessageBox::ClearCalls();
         IPlacedObjectScene::SetCurrent(m_SceneBefore);
         m_Work.reset();
         LocalNotification::CancelAllScheduledNotifications();
@@ -142,7 +142,8 @@ public:
         m_Save->GetAlarms(alarms);
         return std::vector<Alarm::AlarmData>(alarms.begin(), alarms.end());
     }
-    static const std::vector<MessageBox::Call>& Boxes() { return MessageBox::GetCalls(); }
+    const std::vector<MessageBox::Call>& Boxes() const { return m_Boxes.GetCalls(); }
+    RecordingMessageBoxes m_Boxes;
 
     std::unique_ptr<CareerFactory> m_Careers;
     std::unique_ptr<WorkScene> m_Work;
@@ -183,7 +184,7 @@ TEST_F(SceneGameWorkTest, GoToWorkChecksTellTheFirstReasonInTheirOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MessageBox::ClearCalls();
+        m_Boxes.ClearCalls();
         WorkZeb* zeb = Person(c.career ? "ANN" : "BOB", c.career);
         zeb->m_Babysitting = c.babysitting;
         zeb->m_BabyInCot = c.babyInCot;
@@ -327,7 +328,7 @@ TEST_F(SceneGameWorkTest, QuittingOnTheWayToWorkIsRefusedByTheConfirmationAndAga
 
     // Sent to work while the question is open: the yes refuses too.
     ann->QueueZebAction(Symbol(ACTION_GOTOWORK), nullptr, Tile::NotSet, Symbol(), -1);
-    ASSERT_TRUE(MessageBox::Answer(0, true));
+    ASSERT_TRUE(m_Boxes.Answer(0, true));
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[1].m_Title, Symbol("STRING_ACTION_QUITJOB"));
     EXPECT_EQ(Boxes()[1].m_BodyID, Symbol("STRING_ACTION_QUITJOB_FAILED"));
@@ -342,9 +343,9 @@ TEST_F(SceneGameWorkTest, QuittingOnTheWayToWorkIsRefusedByTheConfirmationAndAga
 
     // At home again: yes ends the job after telling so.
     ann->ClearActionQueue();
-    MessageBox::ClearCalls();
+    m_Boxes.ClearCalls();
     m_Work->ShowQuitJob(ann);
-    ASSERT_TRUE(MessageBox::Answer(0, true));
+    ASSERT_TRUE(m_Boxes.Answer(0, true));
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[1].m_Kind, MessageBox::Kind::Message);
     EXPECT_EQ(Boxes()[1].m_Title, chef->GetQuitConfirmTitle());
@@ -352,7 +353,7 @@ TEST_F(SceneGameWorkTest, QuittingOnTheWayToWorkIsRefusedByTheConfirmationAndAga
     EXPECT_EQ(ann->m_JobsLost, 1);
 
     // No career: no dialog; a yes still ends what job there is.
-    MessageBox::ClearCalls();
+    m_Boxes.ClearCalls();
     WorkZeb* bob = Person("BOB", nullptr);
     m_Work->ShowQuitJob(bob);
     EXPECT_TRUE(Boxes().empty());
@@ -376,7 +377,7 @@ TEST_F(SceneGameWorkTest, QuitAnswerReachesThePersonTheSceneHoldsWhenTheAnswerCo
     ASSERT_NE(m_Work->InitZeb(before->GetRecordPointer()), nullptr);
     WorkZeb* after = m_Work->Zeb("ANN");
     ASSERT_NE(after, before);
-    ASSERT_TRUE(MessageBox::Answer(0, true));
+    ASSERT_TRUE(m_Boxes.Answer(0, true));
     EXPECT_EQ(after->m_JobsLost, 1);
     EXPECT_EQ(before->m_JobsLost, 0);
 }
@@ -416,12 +417,12 @@ TEST_F(SceneGameWorkTest, PayBoxIsOnTheGameLayerAndItsYesSwitchesToThePersonQuie
     EXPECT_FALSE(box.m_No);
     ASSERT_NE(box.m_Dialog, nullptr);
     EXPECT_TRUE(box.m_Dialog->IsGameLayerOnly());
-    ASSERT_TRUE(MessageBox::Answer(0, false));
+    ASSERT_TRUE(m_Boxes.Answer(0, false));
     EXPECT_TRUE(m_Work->m_Switches.empty());
-    ASSERT_TRUE(MessageBox::Answer(0, true));
+    ASSERT_TRUE(m_Boxes.Answer(0, true));
     EXPECT_EQ(m_Work->m_Switches, std::vector<std::string> { "BOB:quiet" });
 
-    MessageBox::ClearCalls();
+    m_Boxes.ClearCalls();
     m_Work->PostPayMessageBox(Person("ANN", nullptr), 120, 35);
     m_Work->PostPayMessageBox(nullptr, 120, 35);
     EXPECT_TRUE(Boxes().empty()) << "no career, no box";

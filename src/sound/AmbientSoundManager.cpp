@@ -1,29 +1,32 @@
-// The record of the game's ambient sound requests.
+// The ambient sound manager the game reaches.
 #include "sound/AmbientSoundManager.h"
 
 namespace qf::app::sound {
 
+namespace {
+AmbientSoundManager* s_InstalledAmbience = nullptr;
+}
+
 AmbientSoundManager& AmbientSoundManager::GetInstance()
 {
-    static AmbientSoundManager s_Instance;
-    return s_Instance;
+    struct GameAmbienceManager final : AmbientSoundManager {};
+    static GameAmbienceManager s_GameAmbience;
+    return s_InstalledAmbience ? *s_InstalledAmbience : s_GameAmbience;
+}
+
+void AmbientSoundManager::Install(AmbientSoundManager* manager)
+{
+    s_InstalledAmbience = manager;
 }
 
 void AmbientSoundManager::Load(const char* path)
 {
-    m_LoadedPaths.emplace_back(path != nullptr ? path : "");
+    (void)path;
 }
 
 void AmbientSoundManager::Update(const Timestep& timestep)
 {
     (void)timestep;
-    ++m_UpdateCount;
-}
-
-void AmbientSoundManager::ClearRecord()
-{
-    m_LoadedPaths.clear();
-    m_UpdateCount = 0;
 }
 
 } // namespace qf::app::sound

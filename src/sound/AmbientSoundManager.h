@@ -1,10 +1,6 @@
-// The game's ambient sound beds. It records the tables it loads and counts
-// its updates, until the sound layer plays ambience.
+// The game's ambient sound beds. The sound layer plays ambience; until it is
+// built the calls do nothing.
 #pragma once
-
-#include "qf/String.h"
-
-#include <vector>
 
 namespace qf {
 class Timestep;
@@ -14,20 +10,21 @@ namespace qf::app::sound {
 
 class AmbientSoundManager {
 public:
+    virtual ~AmbientSoundManager() = default;
+    AmbientSoundManager(const AmbientSoundManager&) = delete;
+    AmbientSoundManager& operator=(const AmbientSoundManager&) = delete;
+
+    // The installed manager, else the game's own.
     static AmbientSoundManager& GetInstance();
+    // Puts `manager` in the game's place (a test installs one that records);
+    // null restores the game's own. The caller keeps it alive while installed.
+    static void Install(AmbientSoundManager* manager);
 
-    void Load(const char* path);
-    void Update(const Timestep& timestep);
+    virtual void Load(const char* path);
+    virtual void Update(const Timestep& timestep);
 
-    const std::vector<CString>& GetLoadedPaths() const { return m_LoadedPaths; }
-    int GetUpdateCount() const { return m_UpdateCount; }
-    void ClearRecord();
-
-private:
+protected:
     AmbientSoundManager() = default;
-
-    std::vector<CString> m_LoadedPaths;
-    int m_UpdateCount = 0;
 };
 
 } // namespace qf::app::sound

@@ -1,16 +1,24 @@
-// The record of the game's one-shot sound events.
+// The game's one-shot sound events and the manager the game reaches.
 #include "sound/GameSoundManager.h"
-
-#include "vectormath/Point3.h"
 
 #include <cctype>
 
 namespace qf::app::sound {
 
+namespace {
+GameSoundManager* s_InstalledGameSounds = nullptr;
+}
+
 GameSoundManager& GameSoundManager::GetInstance()
 {
-    static GameSoundManager s_Instance;
-    return s_Instance;
+    struct GameSoundsManager final : GameSoundManager {};
+    static GameSoundsManager s_GameSounds;
+    return s_InstalledGameSounds ? *s_InstalledGameSounds : s_GameSounds;
+}
+
+void GameSoundManager::Install(GameSoundManager* manager)
+{
+    s_InstalledGameSounds = manager;
 }
 
 CString GameSoundManager::EventPathOf(const Symbol& sound)
@@ -28,12 +36,13 @@ void GameSoundManager::Load()
 
 void GameSoundManager::PlaySound(const Symbol& sound, const Vectormath::Aos::Point3& position)
 {
-    m_Played.push_back(PlayedSound{EventPathOf(sound), true, position.getX(), position.getY(), position.getZ()});
+    (void)sound;
+    (void)position;
 }
 
 void GameSoundManager::PlaySound2D(const Symbol& sound)
 {
-    m_Played.push_back(PlayedSound{EventPathOf(sound), false});
+    (void)sound;
 }
 
 } // namespace qf::app::sound

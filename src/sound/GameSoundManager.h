@@ -1,12 +1,10 @@
 // The game's one-shot sound events, positioned in the world or played as
-// interface sounds. It records what it is asked to play, in order, until the
-// sound layer plays them.
+// interface sounds. The sound layer plays them; until it is built they do
+// nothing.
 #pragma once
 
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
-
-#include <vector>
 
 namespace Vectormath::Aos {
 class Point3;
@@ -16,34 +14,32 @@ namespace qf::app::sound {
 
 class GameSoundManager {
 public:
-    struct PlayedSound {
-        // The event path: the symbol's text in lower case, "_" as "/".
-        CString m_Event;
-        // False for an interface sound, which has no position.
-        bool m_Positioned = false;
-        float m_X = 0.0f;
-        float m_Y = 0.0f;
-        float m_Z = 0.0f;
-    };
+    virtual ~GameSoundManager() = default;
+    GameSoundManager(const GameSoundManager&) = delete;
+    GameSoundManager& operator=(const GameSoundManager&) = delete;
 
+    // The installed manager, else the game's own.
     static GameSoundManager& GetInstance();
+    // Puts `manager` in the game's place (a test installs one that records);
+    // null restores the game's own. The caller keeps it alive while installed.
+    static void Install(GameSoundManager* manager);
 
-    // The event path of a sound symbol.
+    // The event path of a sound symbol: its text in lower case, "_" as "/".
     static CString EventPathOf(const Symbol& sound);
 
     void Load();
-    void PlaySound(const Symbol& sound, const Vectormath::Aos::Point3& position);
-    void PlaySound2D(const Symbol& sound);
+    // The sound layer builds the playing of events; until then they do
+    // nothing.
+    virtual void PlaySound(const Symbol& sound, const Vectormath::Aos::Point3& position);
+    virtual void PlaySound2D(const Symbol& sound);
 
     bool IsLoaded() const { return m_Loaded; }
-    const std::vector<PlayedSound>& GetPlayed() const { return m_Played; }
-    void ClearPlayed() { m_Played.clear(); }
 
-private:
+protected:
     GameSoundManager() = default;
 
+private:
     bool m_Loaded = false;
-    std::vector<PlayedSound> m_Played;
 };
 
 } // namespace qf::app::sound

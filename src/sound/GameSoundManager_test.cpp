@@ -1,8 +1,5 @@
-// The game's sound events: the event path made from a sound symbol, and
-// positioned and interface sounds told apart.
+// The game's sound events: the event path made from a sound symbol.
 #include "sound/GameSoundManager.h"
-
-#include "vectormath/Point3.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +22,6 @@ TEST(GameSoundManager, TheEventPathIsTheLowerCaseTextWithSlashesForUnderscores)
     };
     for (const Case& c : cases)
         EXPECT_EQ(GameSoundManager::EventPathOf(Symbol(c.m_Symbol)), c.m_Path) << c.m_Symbol;
-}
-
-TEST(GameSoundManager, PositionedAndInterfaceSoundsAreRecordedInOrder)
-{
-    GameSoundManager& sounds = GameSoundManager::GetInstance();
-    sounds.ClearPlayed();
-    sounds.PlaySound(Symbol("SOUND_OBJ_DOOR"), Vectormath::Aos::Point3(1.0f, 2.0f, 3.0f));
-    sounds.PlaySound2D(Symbol("SOUND_UI_CLICK"));
-    const auto& played = sounds.GetPlayed();
-    ASSERT_EQ(played.size(), 2u);
-    EXPECT_EQ(played[0].m_Event, "sound/obj/door");
-    EXPECT_TRUE(played[0].m_Positioned);
-    EXPECT_EQ(played[0].m_Z, 3.0f);
-    EXPECT_EQ(played[1].m_Event, "sound/ui/click");
-    EXPECT_FALSE(played[1].m_Positioned);
-    sounds.ClearPlayed();
 }
 
 } // namespace

@@ -1,29 +1,33 @@
-// The record of the game's music requests.
+// The music manager the game reaches.
 #include "sound/MusicManager.h"
 
 namespace qf::app::sound {
 
+namespace {
+MusicManager* s_InstalledMusic = nullptr;
+}
+
 MusicManager& MusicManager::GetInstance()
 {
-    static MusicManager s_Instance;
-    return s_Instance;
+    struct GameMusicManager final : MusicManager {};
+    static GameMusicManager s_GameMusic;
+    return s_InstalledMusic ? *s_InstalledMusic : s_GameMusic;
+}
+
+void MusicManager::Install(MusicManager* manager)
+{
+    s_InstalledMusic = manager;
 }
 
 void MusicManager::Update(const Timestep& timestep)
 {
     (void)timestep;
-    ++m_UpdateCount;
 }
 
 void MusicManager::PlayMusic(const Symbol& music, bool flag)
 {
-    m_Requests.push_back(MusicRequest{music, flag});
-}
-
-void MusicManager::ClearRecord()
-{
-    m_Requests.clear();
-    m_UpdateCount = 0;
+    (void)music;
+    (void)flag;
 }
 
 } // namespace qf::app::sound

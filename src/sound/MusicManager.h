@@ -1,10 +1,8 @@
-// The game's music: which piece plays. It records what it is asked, until
-// the sound layer plays music.
+// The game's music: which piece plays. The sound layer plays music; until it
+// is built the calls do nothing.
 #pragma once
 
 #include "symbols/ZebSymbol.h"
-
-#include <vector>
 
 namespace qf {
 class Timestep;
@@ -14,25 +12,21 @@ namespace qf::app::sound {
 
 class MusicManager {
 public:
-    struct MusicRequest {
-        Symbol m_Music;
-        bool m_Flag = false;
-    };
+    virtual ~MusicManager() = default;
+    MusicManager(const MusicManager&) = delete;
+    MusicManager& operator=(const MusicManager&) = delete;
 
+    // The installed manager, else the game's own.
     static MusicManager& GetInstance();
+    // Puts `manager` in the game's place (a test installs one that records);
+    // null restores the game's own. The caller keeps it alive while installed.
+    static void Install(MusicManager* manager);
 
-    void Update(const Timestep& timestep);
-    void PlayMusic(const Symbol& music, bool flag);
+    virtual void Update(const Timestep& timestep);
+    virtual void PlayMusic(const Symbol& music, bool flag);
 
-    const std::vector<MusicRequest>& GetRequests() const { return m_Requests; }
-    int GetUpdateCount() const { return m_UpdateCount; }
-    void ClearRecord();
-
-private:
+protected:
     MusicManager() = default;
-
-    std::vector<MusicRequest> m_Requests;
-    int m_UpdateCount = 0;
 };
 
 } // namespace qf::app::sound

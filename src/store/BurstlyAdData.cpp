@@ -1,4 +1,4 @@
-// The ad placement data's stand-in views, recorded as they are made.
+// The ad placement data's stand-in views.
 #include "store/BurstlyAdData.h"
 
 #include "store/BurstlyView.h"
@@ -26,20 +26,15 @@ std::shared_ptr<burstly::IBurstlyView> BurstlyAdData::Create(bool interstitial, 
     auto view = std::make_shared<burstly::BurstlyView>(
         interstitial ? burstly::BurstlyView::Kind::Interstitial : burstly::BurstlyView::Kind::Banner, placement);
     std::lock_guard<std::mutex> guard(m_Lock);
-    m_Created.push_back(view);
+    if (m_Observer)
+        m_Observer->OnViewCreated(view);
     return view;
 }
 
-std::vector<std::shared_ptr<burstly::BurstlyView>> BurstlyAdData::GetCreatedViews() const
+void BurstlyAdData::SetObserver(Observer* observer)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    return m_Created;
-}
-
-void BurstlyAdData::ResetForTest()
-{
-    std::lock_guard<std::mutex> guard(m_Lock);
-    m_Created.clear();
+    m_Observer = observer;
 }
 
 } // namespace qf::app

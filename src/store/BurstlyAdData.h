@@ -1,6 +1,6 @@
 // The ad placement data: makes the ad network's views for placement symbols.
-// Until the ad network exists the views are stand-ins that show nothing; the
-// data counts what it made, so tests can see which views were asked for.
+// Until the ad network exists the views are stand-ins that show nothing; an
+// installed observer (a test's) is told of every view made.
 #pragma once
 
 #include "store/IBurstlyView.h"
@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace qf::burstly {
 class BurstlyView;
@@ -24,16 +23,23 @@ public:
     std::shared_ptr<burstly::IBurstlyView> CreateInterstitial(const Symbol& placement);
     std::shared_ptr<burstly::IBurstlyView> CreateBanner(const Symbol& placement);
 
-    // Test reading: every view made so far, oldest first.
-    std::vector<std::shared_ptr<burstly::BurstlyView>> GetCreatedViews() const;
-    // Test control: forgets the views made so far.
-    void ResetForTest();
+    // Told of every view made, on the thread that made it.
+    class Observer {
+    public:
+        virtual void OnViewCreated(const std::shared_ptr<burstly::BurstlyView>& view) = 0;
+
+    protected:
+        ~Observer() = default;
+    };
+    // Installs the observer; null removes it. The caller keeps it alive
+    // while installed.
+    void SetObserver(Observer* observer);
 
 private:
     std::shared_ptr<burstly::IBurstlyView> Create(bool interstitial, const Symbol& placement);
 
-    mutable std::mutex m_Lock;
-    std::vector<std::shared_ptr<burstly::BurstlyView>> m_Created;
+    std::mutex m_Lock;
+    Observer* m_Observer = nullptr;
 };
 
 } // namespace qf::app

@@ -1,5 +1,7 @@
 #include "store/BurstlyAdData.h"
 
+#include "RecordingAdViews.h"
+
 #include "store/BurstlyView.h"
 #include "store/Fiksu.h"
 
@@ -15,8 +17,7 @@ using burstly::BurstlyView;
 
 class BurstlyAdDataTest : public ::testing::Test {
 protected:
-    void SetUp() override { BurstlyAdData::GetInstance().ResetForTest(); }
-    void TearDown() override { BurstlyAdData::GetInstance().ResetForTest(); }
+    RecordingAdViews m_Views;
 };
 
 TEST_F(BurstlyAdDataTest, EachCallMakesANewViewOfItsKindAndPlacement)
@@ -27,7 +28,7 @@ TEST_F(BurstlyAdDataTest, EachCallMakesANewViewOfItsKindAndPlacement)
     auto banner = data.CreateBanner(Symbol("hud"));
     EXPECT_NE(first, second);
 
-    const auto created = data.GetCreatedViews();
+    const auto created = m_Views.GetCreatedViews();
     ASSERT_EQ(created.size(), 3u);
     EXPECT_EQ(created[0], first);
     EXPECT_EQ(created[0]->GetKind(), BurstlyView::Kind::Interstitial);
@@ -60,15 +61,15 @@ TEST_F(BurstlyAdDataTest, ViewsMadeOnSeveralThreadsAreAllRecorded)
 {
     std::vector<std::thread> makers;
     for (int t = 0; t < 4; ++t)
-        makers.emplace_back([] {
+        makers.emplace_back([this] {
             for (int i = 0; i < 50; ++i) {
                 BurstlyAdData::GetInstance().CreateBanner(Symbol("hud"))->Initialize();
-                (void)BurstlyAdData::GetInstance().GetCreatedViews();
+                (void)m_Views.GetCreatedViews();
             }
         });
     for (std::thread& maker : makers)
         maker.join();
-    EXPECT_EQ(BurstlyAdData::GetInstance().GetCreatedViews().size(), 200u);
+    EXPECT_EQ(m_Views.GetCreatedViews().size(), 200u);
 }
 
 TEST(Fiksu, InitIsCounted)

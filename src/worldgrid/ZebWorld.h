@@ -109,9 +109,6 @@ public:
     // Whether a lot or the town map is prepared.
     bool IsLoaded() const { return m_Loaded; }
     bool IsMacromap() const { return m_Macromap; }
-    int GetPrepareHouseCount() const { return m_PrepareHouseCount; }
-    int GetPrepareMacromapCount() const { return m_PrepareMacromapCount; }
-    int GetUnloadCount() const { return m_UnloadCount; }
     // The two flags of the last town-map preparation.
     bool GetMacromapFirstFlag() const { return m_MacromapFlags[0]; }
     bool GetMacromapSecondFlag() const { return m_MacromapFlags[1]; }
@@ -157,8 +154,8 @@ public:
                                             Vectormath::Aos::Point3& out) const;
     // The stand-in knows no person's position: false.
     virtual bool FindClosestWalkableLocation(ZebObject* zeb, Vectormath::Aos::Point3& out) const;
-    virtual void InvalidatePathCache() { ++m_PathCacheInvalidations; }
-    int GetPathCacheInvalidationCount() const { return m_PathCacheInvalidations; }
+    // The path finding work builds the path cache; until then there is none.
+    virtual void InvalidatePathCache() {}
     // The stand-in drives no cars: null.
     virtual TownCarObject* GetTownCarWithZebIn(ZebObject* zeb) const;
     // The town's roads; the world owns them from its construction.
@@ -177,8 +174,8 @@ public:
     virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
     int32_t GetViewportWidth() const { return m_ViewportWidth; }
     int32_t GetViewportHeight() const { return m_ViewportHeight; }
-    virtual void InitCamera() { ++m_InitCameraCount; }
-    int GetInitCameraCount() const { return m_InitCameraCount; }
+    // The camera work builds this.
+    virtual void InitCamera() {}
     // Gives the world the camera whose profiles and controllers the camera
     // modes resolve; a new camera drops everything resolved from the old.
     virtual void SetGameCamera(const std::shared_ptr<gamecamera::Camera>& camera);
@@ -208,9 +205,8 @@ public:
     // (800 for a lot wider or deeper than 18 tiles), 2000 on the town map;
     // 32 above and below the current storey's floor.
     virtual math::AABB GetCurrentCameraBoundingBox() const;
-    // The per-frame follow-up of the camera; the stand-in counts the time.
-    virtual void UpdateCameraPos(int32_t ms) { m_CameraPosMs += ms; }
-    int64_t GetCameraPosMs() const { return m_CameraPosMs; }
+    // The per-frame follow-up of the camera; the camera work builds it.
+    virtual void UpdateCameraPos(int32_t ms) { (void)ms; }
     bool IsDebugCameraStateToggled() const { return m_DebugCameraState; }
     void DebugToggleState() { m_DebugCameraState = !m_DebugCameraState; }
 
@@ -229,15 +225,13 @@ public:
     Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const;
 
     // -- Frame --
-    virtual void Update(int32_t ms) { m_UpdateMs += ms; }
-    virtual void UpdateDayNightTint(int32_t ms) { m_TintMs += ms; }
-    virtual void ApplyDayNightTint() { ++m_ApplyTintCount; }
-    int64_t GetUpdateMs() const { return m_UpdateMs; }
-    int64_t GetTintMs() const { return m_TintMs; }
-    int GetApplyTintCount() const { return m_ApplyTintCount; }
+    // The world's update and day-night tint come with the world work; until
+    // then they do nothing.
+    virtual void Update(int32_t ms) { (void)ms; }
+    virtual void UpdateDayNightTint(int32_t ms) { (void)ms; }
+    virtual void ApplyDayNightTint() {}
     // Clears the frame to the lot colour.
     virtual void RenderWorld();
-    int GetRenderCount() const { return m_RenderCount; }
 
 private:
     Vectormath::Aos::Point3 FloorPointOnRay(float& distance, int32_t x, int32_t y, int32_t storey) const;
@@ -282,16 +276,6 @@ private:
     bool m_Loaded = false;
     bool m_Macromap = false;
     bool m_MacromapFlags[2] = {false, false};
-    int m_PrepareHouseCount = 0;
-    int m_PrepareMacromapCount = 0;
-    int m_UnloadCount = 0;
-    int m_InitCameraCount = 0;
-    int m_PathCacheInvalidations = 0;
-    int m_ApplyTintCount = 0;
-    int m_RenderCount = 0;
-    int64_t m_CameraPosMs = 0;
-    int64_t m_UpdateMs = 0;
-    int64_t m_TintMs = 0;
 };
 
 } // namespace qf::app

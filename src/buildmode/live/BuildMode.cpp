@@ -21,7 +21,6 @@ void BuildMode::Init(ISceneGame* scene, ZebWorld* world)
 void BuildMode::Activate()
 {
     m_Active = true;
-    ++m_ActivateCount;
 }
 
 bool BuildMode::IsCameraCode(int code)
@@ -32,13 +31,9 @@ bool BuildMode::IsCameraCode(int code)
 
 void BuildMode::ProcessInput(int code, const GameInputEventArg& arg)
 {
-    if (IsCameraCode(code)) {
-        if (m_Scene)
-            m_Scene->ProcessInputCameraNavigation(code, arg);
-        return;
-    }
-    if (code == kBuildModeOneFingerTap || code == kBuildModeTwoFingerTap)
-        ++m_OwnInputCount;
+    // Its own taps are the build mode work's.
+    if (IsCameraCode(code) && m_Scene)
+        m_Scene->ProcessInputCameraNavigation(code, arg);
 }
 
 } // namespace qf::app

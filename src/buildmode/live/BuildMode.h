@@ -24,49 +24,40 @@ public:
     BuildMode& operator=(const BuildMode&) = delete;
 
     virtual void Init(ISceneGame* scene, ZebWorld* world);
-    virtual void Update(int32_t ms) { m_UpdateMs += ms; }
+    // The build mode work builds the update, the suspension and the clearing
+    // of its states and interpolators; until then they do nothing.
+    virtual void Update(int32_t ms) { (void)ms; }
     // Enters build mode (the scene's build state).
     virtual void Activate();
     // Leaves build mode; the stand-in's own way back to play.
     virtual void Deactivate() { m_Active = false; }
     bool IsActive() const { return m_Active; }
-    virtual void OnAppSuspension() { ++m_SuspensionCount; }
+    virtual void OnAppSuspension() {}
     virtual bool IsAnythingInterpolating() const { return false; }
     virtual bool IsArcToolActive() const { return false; }
-    virtual void ClearStateStack() { ++m_StateStackClears; }
-    virtual void ClearInterpolators() { ++m_InterpolatorClears; }
+    virtual void ClearStateStack() {}
+    virtual void ClearInterpolators() {}
     virtual bool IsZoomedOut() const { return m_State == kStateZoomedOut; }
 
     int GetState() const { return m_State; }
     void SetState(int state) { m_State = state; }
 
-    // Build mode's gestures: taps (codes 4 and 8) are its own; every other
-    // gesture code up to 15 moves the camera and goes back to the scene's
-    // camera navigation. Codes above 15 do nothing.
+    // Build mode's gestures: taps (codes 4 and 8) are its own (the build mode
+    // work handles them); every other gesture code up to 15 moves the camera
+    // and goes back to the scene's camera navigation. Codes above 15 do
+    // nothing.
     virtual void ProcessInput(int code, const GameInputEventArg& arg);
     // Whether build mode hands `code` to the camera.
     static bool IsCameraCode(int code);
 
     ISceneGame* GetScene() const { return m_Scene; }
     ZebWorld* GetWorld() const { return m_World; }
-    int GetOwnInputCount() const { return m_OwnInputCount; }
-    int GetSuspensionCount() const { return m_SuspensionCount; }
-    int GetActivateCount() const { return m_ActivateCount; }
-    int GetStateStackClearCount() const { return m_StateStackClears; }
-    int GetInterpolatorClearCount() const { return m_InterpolatorClears; }
-    int64_t GetUpdateMs() const { return m_UpdateMs; }
 
 private:
     ISceneGame* m_Scene = nullptr;
     ZebWorld* m_World = nullptr;
     int m_State = kStateIdle;
     bool m_Active = false;
-    int m_ActivateCount = 0;
-    int m_OwnInputCount = 0;
-    int m_SuspensionCount = 0;
-    int m_StateStackClears = 0;
-    int m_InterpolatorClears = 0;
-    int64_t m_UpdateMs = 0;
 };
 
 } // namespace qf::app

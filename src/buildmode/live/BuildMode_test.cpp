@@ -35,18 +35,15 @@ TEST(BuildMode, CameraGesturesGoBackToTheSceneAndTapsStayInBuildMode)
     struct Case {
         int code;
         bool toCamera;
-        bool own;
     } cases[] = {
-        {0, true, false},  {1, true, false},   {2, true, false},   {3, true, false},  {4, false, true},
-        {5, true, false},  {6, true, false},   {7, true, false},   {8, false, true},  {9, true, false},
-        {10, true, false}, {11, true, false},  {13, true, false},  {14, true, false}, {15, true, false},
-        {16, false, false}, {-1, false, false}, {1010, false, false},
+        {0, true},   {1, true},   {2, true},   {3, true},  {4, false},  {5, true},   {6, true},
+        {7, true},   {8, false},  {9, true},   {10, true}, {11, true},  {13, true},  {14, true},
+        {15, true},  {16, false}, {-1, false}, {1010, false},
     };
     GameInputEventArg arg;
     arg.m_Tracks[0].m_Id = 3;
     for (const Case& c : cases) {
         const size_t handedBack = scene.m_Codes.size();
-        const int own = mode.GetOwnInputCount();
         mode.ProcessInput(c.code, arg);
         EXPECT_EQ(BuildMode::IsCameraCode(c.code), c.toCamera) << c.code;
         ASSERT_EQ(scene.m_Codes.size(), handedBack + (c.toCamera ? 1 : 0)) << c.code;
@@ -55,13 +52,11 @@ TEST(BuildMode, CameraGesturesGoBackToTheSceneAndTapsStayInBuildMode)
             // The scene gets the very event build mode was given.
             EXPECT_EQ(scene.m_Args.back(), &arg);
         }
-        EXPECT_EQ(mode.GetOwnInputCount(), own + (c.own ? 1 : 0)) << c.code;
     }
 
     // Without a scene a camera gesture goes nowhere.
     BuildMode alone;
     alone.ProcessInput(6, arg);
-    EXPECT_EQ(alone.GetOwnInputCount(), 0);
 }
 
 TEST(BuildMode, IsNeverBusyAndReportsItsStateValue)
@@ -72,7 +67,6 @@ TEST(BuildMode, IsNeverBusyAndReportsItsStateValue)
     EXPECT_FALSE(mode.IsArcToolActive());
     mode.Activate();
     EXPECT_TRUE(mode.IsActive());
-    EXPECT_EQ(mode.GetActivateCount(), 1);
     struct Case {
         int state;
         bool zoomedOut;

@@ -1,5 +1,6 @@
 // The competitions: one per process, made by the application while it loads;
-// the scene updates it every game tick. It counts its updates.
+// the scene updates it every game tick, which the competitions work builds
+// (until then the update does nothing).
 #pragma once
 
 namespace qf::app {
@@ -18,12 +19,10 @@ public:
     // The one the application made; null before.
     static Competitions* GetInstance() { return s_Instance; }
 
-    void Update() { ++m_UpdateCount; }
-    int GetUpdateCount() const { return m_UpdateCount; }
+    void Update() {}
 
 private:
     static inline Competitions* s_Instance = nullptr;
-    int m_UpdateCount = 0;
 };
 
 } // namespace qf::app

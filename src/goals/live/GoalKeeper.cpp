@@ -1,4 +1,4 @@
-// The keeper's goal list and what it records.
+// The keeper's goal list.
 #include "goals/live/GoalKeeper.h"
 
 #include <algorithm>
@@ -7,7 +7,10 @@ namespace qf::app {
 
 void GoalKeeper::GoalCompleted(const Symbol& event, IZebObject* zeb, bool notify)
 {
-    m_Completions.push_back(Completion{event, zeb, notify});
+    // The goals work builds this.
+    (void)event;
+    (void)zeb;
+    (void)notify;
 }
 
 bool GoalKeeper::Contains(const std::vector<Symbol>& list, const Symbol& goal)

@@ -1,5 +1,5 @@
 // The goal keeper the scene drives, the goals a single person completes, and
-// the live-event singletons: what they hold and record.
+// the live-event singletons: what they hold.
 #include "goals/live/GoalKeeper.h"
 
 #include "goals/live/Competitions.h"
@@ -45,31 +45,6 @@ TEST(GoalKeeper, ActiveGoalsAreTheTriggeredUncompletedOnesOfTheType)
     EXPECT_EQ(keeper.GetGoalPrice(MakeGoal("GOAL_BAKE", Bake, 40)), 40);
 }
 
-TEST(GoalKeeper, RecordsWhatTheSceneAsks)
-{
-    GoalKeeper keeper(nullptr);
-    IGoalKeeper& base = keeper;
-    keeper.UpdateGoals(1000);
-    keeper.UpdateGoals(1002);
-    keeper.Save();
-    keeper.GoalCompleted(Symbol("EVENT_SWIM"), nullptr, true);
-    keeper.TriggerNewAchievements();
-    keeper.TrySyncAchievements();
-    keeper.CheckBuyHouseQualityComplete(Symbol("HOUSE_TEMPLATE_1"));
-    base.CheckGoalComplete(Symbol("MOTIVE_HUNGER"), MaxMotive);
-
-    EXPECT_EQ(keeper.GetUpdatedMs(), (std::vector<int>{1000, 1002}));
-    EXPECT_EQ(keeper.GetSaveCount(), 1);
-    ASSERT_EQ(keeper.GetCompletions().size(), 1u);
-    EXPECT_EQ(keeper.GetCompletions()[0].m_Event, Symbol("EVENT_SWIM"));
-    EXPECT_TRUE(keeper.GetCompletions()[0].m_Notify);
-    EXPECT_EQ(keeper.GetTriggerAchievementsCount(), 1);
-    EXPECT_EQ(keeper.GetSyncAchievementsCount(), 1);
-    EXPECT_EQ(keeper.GetBuyHouseChecks().size(), 1u);
-    ASSERT_EQ(keeper.GetGoalChecks().size(), 1u);
-    EXPECT_EQ(keeper.GetGoalChecks()[0].second, MaxMotive);
-}
-
 TEST(Goal, ZebCompletableTypesAreTheSinglePersonOnes)
 {
     struct Case {
@@ -82,16 +57,10 @@ TEST(Goal, ZebCompletableTypesAreTheSinglePersonOnes)
         EXPECT_EQ(MakeGoal("GOAL", c.type).IsZebCompletable(), c.completable) << c.type;
 }
 
-TEST(LiveEvents, SingletonsRecordTheirCalls)
+TEST(LiveEvents, TheSingletonsKeepTheirStateAndInstances)
 {
-    TimeTabler::Get()->Reset();
-    TimeTabler::Get()->UpdateGameTick(1000);
-    TimeTabler::Get()->OnSceneLoad();
-    EXPECT_EQ(TimeTabler::Get()->GetTickCount(), 1);
-    EXPECT_EQ(TimeTabler::Get()->GetSceneLoadCount(), 1);
     EXPECT_FALSE(TimeTabler::Get()->CanSpawnEventActor(nullptr));
 
-    TimedEventData::Get()->Reset();
     TimedEventData::Get()->m_ReprocessTriggers = true;
     TimedEventData::Get()->ProcessEventTriggers();
     EXPECT_FALSE(TimedEventData::Get()->m_ReprocessTriggers);
@@ -99,22 +68,21 @@ TEST(LiveEvents, SingletonsRecordTheirCalls)
     EXPECT_EQ(Competitions::GetInstance(), nullptr);
     {
         Competitions competitions;
-        Competitions::GetInstance()->Update();
-        EXPECT_EQ(competitions.GetUpdateCount(), 1);
+        EXPECT_EQ(Competitions::GetInstance(), &competitions);
     }
     EXPECT_EQ(Competitions::GetInstance(), nullptr);
 
     WhatsNew whatsNew("/published/data/whatsnew.sb");
+    EXPECT_EQ(WhatsNew::GetInstance(), &whatsNew);
     whatsNew.SetShouldShow(true);
     whatsNew.ShowNotification();
     EXPECT_FALSE(WhatsNew::GetInstance()->ShouldShow());
+    whatsNew.SetShouldShow(true);
     whatsNew.SkipCurrent();
-    EXPECT_EQ(whatsNew.GetSkipCount(), 1);
+    EXPECT_FALSE(whatsNew.ShouldShow());
 
     UnlockData::InitialiseInstance("unlock_data");
-    UnlockData::GetInstance()->ShowProgressNotification(4);
     EXPECT_EQ(UnlockData::GetInstance()->GetDatabaseName(), CString("unlock_data"));
-    EXPECT_EQ(UnlockData::GetInstance()->GetShownLevels(), std::vector<int>{4});
     UnlockData::DestroyInstance();
     EXPECT_EQ(UnlockData::GetInstance(), nullptr);
 }

@@ -3,10 +3,20 @@
 
 namespace qf::app {
 
+namespace {
+TimedEventData* s_InstalledTimedEvents = nullptr;
+}
+
 TimedEventData* TimedEventData::Get()
 {
-    static TimedEventData s_Instance;
-    return &s_Instance;
+    struct GameTimedEventData final : TimedEventData {};
+    static GameTimedEventData s_GameTimedEvents;
+    return s_InstalledTimedEvents ? s_InstalledTimedEvents : &s_GameTimedEvents;
+}
+
+void TimedEventData::Install(TimedEventData* data)
+{
+    s_InstalledTimedEvents = data;
 }
 
 } // namespace qf::app

@@ -1,32 +1,31 @@
 // The live events' data: it processes the event triggers (again when its
-// reprocess flag is set) and shows the notifications of triggered events.
-// It records its calls.
+// reprocess flag is set) and shows the notifications of triggered events,
+// which the live-events work builds (until then showing does nothing).
 #pragma once
 
 namespace qf::app {
 
 class TimedEventData {
 public:
+    virtual ~TimedEventData() = default;
+    TimedEventData(const TimedEventData&) = delete;
+    TimedEventData& operator=(const TimedEventData&) = delete;
+
+    // The installed data, else the game's own.
     static TimedEventData* Get();
+    // Puts `data` in the game's place (a test installs one that records);
+    // null restores the game's own. The caller keeps it alive while installed.
+    static void Install(TimedEventData* data);
 
     // Clears the reprocess flag.
-    void ProcessEventTriggers()
-    {
-        ++m_ProcessCount;
-        m_ReprocessTriggers = false;
-    }
-    void ShowTriggeredNotifications() { ++m_ShowCount; }
+    void ProcessEventTriggers() { m_ReprocessTriggers = false; }
+    virtual void ShowTriggeredNotifications() {}
 
     // Set when the triggers must be processed again.
     bool m_ReprocessTriggers = false;
 
-    int GetProcessCount() const { return m_ProcessCount; }
-    int GetShowCount() const { return m_ShowCount; }
-    void Reset() { *this = TimedEventData(); }
-
-private:
-    int m_ProcessCount = 0;
-    int m_ShowCount = 0;
+protected:
+    TimedEventData() = default;
 };
 
 } // namespace qf::app

@@ -1,6 +1,8 @@
 // The process's unlock data, made when the application loads it.
 #include "goals/live/UnlockData.h"
 
+#include <utility>
+
 namespace qf::app {
 
 namespace {
@@ -16,6 +18,11 @@ std::unique_ptr<UnlockData>& UnlockDataInstance()
 void UnlockData::InitialiseInstance(const char* databaseName)
 {
     UnlockDataInstance().reset(new UnlockData(databaseName));
+}
+
+void UnlockData::SetInstance(std::unique_ptr<UnlockData> instance)
+{
+    UnlockDataInstance() = std::move(instance);
 }
 
 UnlockData* UnlockData::GetInstance()

@@ -1,6 +1,7 @@
 // The "What's new" items: made by the application from its data file; the
 // scene shows the current item's notification when it should, or skips it.
-// It records its calls.
+// The notification itself comes with the notifications work; until then the
+// item is only no longer due.
 #pragma once
 
 #include "qf/String.h"
@@ -10,7 +11,7 @@ namespace qf::app {
 class WhatsNew {
 public:
     explicit WhatsNew(const char* path) : m_Path(path ? path : "") { s_Instance = this; }
-    ~WhatsNew()
+    virtual ~WhatsNew()
     {
         if (s_Instance == this)
             s_Instance = nullptr;
@@ -25,27 +26,14 @@ public:
     bool ShouldShow() const { return m_ShouldShow; }
     void SetShouldShow(bool shouldShow) { m_ShouldShow = shouldShow; }
     // Shows the current item; it is then no longer due.
-    void ShowNotification()
-    {
-        ++m_ShowCount;
-        m_ShouldShow = false;
-    }
+    virtual void ShowNotification() { m_ShouldShow = false; }
     // Passes over the current item without showing it.
-    void SkipCurrent()
-    {
-        ++m_SkipCount;
-        m_ShouldShow = false;
-    }
-
-    int GetShowCount() const { return m_ShowCount; }
-    int GetSkipCount() const { return m_SkipCount; }
+    virtual void SkipCurrent() { m_ShouldShow = false; }
 
 private:
     static inline WhatsNew* s_Instance = nullptr;
     CString m_Path;
     bool m_ShouldShow = false;
-    int m_ShowCount = 0;
-    int m_SkipCount = 0;
 };
 
 } // namespace qf::app

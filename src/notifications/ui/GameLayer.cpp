@@ -35,6 +35,18 @@ GameLayer* GameLayer::GetInstance()
     return s_GameLayerInstance;
 }
 
+void GameLayer::SetIconLayer(std::unique_ptr<IconLayer> layer)
+{
+    if (layer)
+        m_IconLayer = std::move(layer);
+}
+
+void GameLayer::SetTownMapIconLayer(std::unique_ptr<TownMapIconLayer> layer)
+{
+    if (layer)
+        m_TownMapIconLayer = std::move(layer);
+}
+
 bool GameLayer::OnEvent(const Event& event)
 {
     if (event.m_Type == EventLayerInsert && GetStack()) {

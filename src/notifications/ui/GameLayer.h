@@ -67,6 +67,10 @@ public:
     HUDLayer* GetHUDLayer() const { return m_HUDLayer.get(); }
     IconLayer* GetIconLayer() const { return m_IconLayer.get(); }
     TownMapIconLayer* GetTownMapIconLayer() const { return m_TownMapIconLayer.get(); }
+    // Replace the icon layers (a test installs ones that record); null is
+    // ignored, the game layer always has both.
+    void SetIconLayer(std::unique_ptr<IconLayer> layer);
+    void SetTownMapIconLayer(std::unique_ptr<TownMapIconLayer> layer);
     // The stand-in has no context menu layer of its own.
     Layer* GetContextMenuLayer() const { return nullptr; }
     std::shared_ptr<Layer> CreateBuildModeLayer() { return nullptr; }

@@ -1,21 +1,18 @@
-// The tutorial help until it is written: it records the completion events
-// the game reports to it.
+// The tutorial help as the game reaches it so far: the game reports the
+// events it completes; the tutorial work builds what the help does with
+// them, until then nothing.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace qf::app {
 
 class HelpManager {
 public:
     HelpManager() = default;
+    virtual ~HelpManager() = default;
 
-    void NotifyCompleteEvent(int32_t event) { m_CompletedEvents.push_back(event); }
-    const std::vector<int32_t>& GetCompletedEvents() const { return m_CompletedEvents; }
-
-private:
-    std::vector<int32_t> m_CompletedEvents;
+    virtual void NotifyCompleteEvent(int32_t event) { (void)event; }
 };
 
 } // namespace qf::app

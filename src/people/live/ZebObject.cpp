@@ -1,5 +1,5 @@
-// The live person's neutral behaviour: what it keeps, records and answers
-// until the simulation's own person takes over.
+// The live person's neutral behaviour: what it keeps and answers until the
+// simulation's own person takes over.
 #include "people/live/ZebObject.h"
 
 #include "MotiveFactory.h"
@@ -53,13 +53,10 @@ void ZebObject::Init(const Symbol& id, const Symbol& type)
 void ZebObject::Update(int ms)
 {
     (void)ms;
-    ++m_UpdateCount;
 }
 
 void ZebObject::UpdateGameTick(int ms)
 {
-    ++m_GameTickCount;
-    m_LastGameTickMs = ms;
     UpdateMotives(ms);
 }
 
@@ -107,15 +104,14 @@ void ZebObject::LoadZebModelsBackgroundThread()
 
 void ZebObject::Serialize(bool currentActionOnly)
 {
+    // Writing the whole person is the people simulation's.
     if (currentActionOnly)
         SerializeCurrentActionOnly();
-    else
-        ++m_SerializeCount;
 }
 
 bool ZebObject::RestoreRealTimeActionState(float seconds)
 {
-    m_RestoredSeconds.push_back(seconds);
+    (void)seconds;
     return false;
 }
 
@@ -180,10 +176,17 @@ void ZebObject::HandleNoAvailableActions(MapObject* object, bool& switchPlayer)
 
 bool ZebObject::RespondToEvent(const Symbol& event, MapObject* source, MapObject* target)
 {
+    (void)event;
     (void)source;
     (void)target;
-    m_ReceivedEvents.push_back(event);
     return false;
+}
+
+void ZebObject::CompleteEvent(const Symbol& event)
+{
+    // Kept once: a person completes the same event many times in a game.
+    if (!HasCompletedEvent(event))
+        m_CompletedEvents.push_back(event);
 }
 
 bool ZebObject::HasCompletedEvent(const Symbol& event) const

@@ -1,7 +1,7 @@
 // The live person of a scene: a placed object made for a scene and a save
 // record, with the operations the scene, its screens and the other people
-// call. Every operation has a neutral default and records what it was asked;
-// the people simulation's own behaviour derives from it.
+// call. Every operation has a neutral default; the people simulation's own
+// behaviour derives from it.
 #pragma once
 
 #include "game/TimeValue.h"
@@ -42,14 +42,12 @@ public:
     // Sets the new person up with its id and type.
     virtual void Init(const Symbol& id, const Symbol& type);
     using MapObject::Init;
+    // The people simulation builds the frame update; it does nothing yet.
     void Update(int ms) override;
     void UpdateGameTick(int ms) override;
     // Holds every need at half of its maximum while the game's motive decay
     // is off; the simulation's decay runs otherwise.
     virtual void UpdateMotives(int ms);
-    int GetUpdateCount() const { return m_UpdateCount; }
-    int GetGameTickCount() const { return m_GameTickCount; }
-    int GetLastGameTickMs() const { return m_LastGameTickMs; }
 
     // ---- Being in the lot ----
     // Places the person and starts it: it enters the scene and the registry
@@ -61,22 +59,19 @@ public:
     MapObject* GetActivationSupport() const { return m_Support.get(); }
     // Builds the person's models; they are loaded into the scene.
     virtual void LoadZebModelsBackgroundThread();
-    // Resumes the saved state in the scene.
-    virtual void RestoreZeb() { ++m_RestoreCount; }
-    int GetRestoreCount() const { return m_RestoreCount; }
+    // Resumes the saved state in the scene; the people simulation builds it.
+    virtual void RestoreZeb() {}
     virtual void HideForIntro(bool hide) { m_HiddenForIntro = hide; }
     bool IsHiddenForIntro() const { return m_HiddenForIntro; }
 
     // ---- Saving and resuming ----
+    // The people simulation builds saving the person and its actions.
     virtual void Serialize(bool currentActionOnly);
     void Serialize() override { Serialize(false); }
-    virtual void SerializeCurrentActionOnly() { ++m_SerializeCurrentActionCount; }
-    int GetSerializeCount() const { return m_SerializeCount; }
-    int GetSerializeCurrentActionCount() const { return m_SerializeCurrentActionCount; }
-    // True when it wants another pass.
+    virtual void SerializeCurrentActionOnly() {}
+    // True when it wants another pass; the stand-in never does.
     virtual bool RestoreRealTimeActionState(float seconds);
     virtual void PostRestoreRealTimeActionState(float seconds) { (void)seconds; }
-    const std::vector<float>& GetRestoredSeconds() const { return m_RestoredSeconds; }
     // The saved state is marked valid, located at the place and consistent.
     virtual bool IsPersistenceValid(const Symbol& place) const;
     virtual bool IsPersistenceMarkedValid() const { return m_PersistenceMarkedValid; }
@@ -99,10 +94,10 @@ public:
     virtual bool IsActionInQueue(const Symbol& kind) const;
     virtual void CancelQueuedActionsWith(MapObject* object);
     virtual void CancelCurrentActionWith(MapObject* object);
-    virtual void InvalidatePathfinding() { ++m_PathInvalidations; }
-    virtual void RedirectPath(const Tile& tile) { m_RedirectedTo = tile; }
-    int GetPathInvalidations() const { return m_PathInvalidations; }
-    const Tile& GetRedirectedTo() const { return m_RedirectedTo; }
+    // Path finding comes with the people simulation; until then these do
+    // nothing.
+    virtual void InvalidatePathfinding() {}
+    virtual void RedirectPath(const Tile& tile) { (void)tile; }
     bool IsDoingSupportAction() const override { return false; }
     bool IsCurrentActionPlatinum() const override { return false; }
     virtual bool DoingSignificantAction() const { return false; }
@@ -120,11 +115,12 @@ public:
     virtual bool ZebCanWalkTo(MapObject* object) const { (void)object; return true; }
 
     // ---- Events ----
-    // Whether the person responded; it records the event and does not.
+    // Whether the person responded; the people simulation builds the
+    // answers, the stand-in never responds.
     virtual bool RespondToEvent(const Symbol& event, MapObject* source, MapObject* target);
-    void CompleteEvent(const Symbol& event) override { m_CompletedEvents.push_back(event); }
+    // The events the person completed, each kept once.
+    void CompleteEvent(const Symbol& event) override;
     bool HasCompletedEvent(const Symbol& event) const override;
-    const std::vector<Symbol>& GetReceivedEvents() const { return m_ReceivedEvents; }
 
     // ---- Who the person is ----
     ZebRecord* GetZebRecord() const override { return m_ZebRecord.get(); }
@@ -195,18 +191,8 @@ private:
     qf::Ref<MapObject> m_Support;
     std::vector<QueuedAction> m_Queue;
     std::vector<Symbol> m_CompletedEvents;
-    std::vector<Symbol> m_ReceivedEvents;
-    std::vector<float> m_RestoredSeconds;
     Symbol m_CurrentState;
     Symbol m_PersistencePlace;
-    Tile m_RedirectedTo;
-    int m_UpdateCount = 0;
-    int m_GameTickCount = 0;
-    int m_LastGameTickMs = 0;
-    int m_RestoreCount = 0;
-    int m_SerializeCount = 0;
-    int m_SerializeCurrentActionCount = 0;
-    int m_PathInvalidations = 0;
     bool m_PersistenceMarkedValid = false;
     bool m_HiddenForIntro = false;
     bool m_Controllable = true;

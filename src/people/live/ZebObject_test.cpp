@@ -1,5 +1,5 @@
 // The live person as the scene uses it: entering and leaving the lot and the
-// registry of live people, its action queue, its ticks and recorded calls.
+// registry of live people, its action queue and its neutral answers.
 #include "people/live/ZebObject.h"
 
 #include "MotiveFactory.h"
@@ -82,24 +82,12 @@ TEST(ZebObject, QueuedActionsGoInFrontForTapsAndMenusElseToTheEnd)
     }
 }
 
-TEST(ZebObject, RecordsTicksUpdatesAndTheSceneCalls)
+TEST(ZebObject, NeutralAnswersAndTheStateTheSceneSets)
 {
     TestAppEngine engine;
     RecordingSceneGame scene;
     qf::Ref<ZebObject> zeb = MakeZeb("zeb_calls", &scene);
-    zeb->Update(16);
-    zeb->UpdateGameTick(1000);
-    zeb->UpdateGameTick(0);
-    EXPECT_EQ(zeb->GetUpdateCount(), 1);
-    EXPECT_EQ(zeb->GetGameTickCount(), 2);
-    EXPECT_EQ(zeb->GetLastGameTickMs(), 0);
-
     EXPECT_FALSE(zeb->RestoreRealTimeActionState(12.0f)) << "no second pass wanted";
-    zeb->Serialize(false);
-    zeb->SerializeCurrentActionOnly();
-    zeb->Serialize(true);
-    EXPECT_EQ(zeb->GetSerializeCount(), 1);
-    EXPECT_EQ(zeb->GetSerializeCurrentActionCount(), 2);
 
     zeb->SetPersistence(true, Symbol("HOUSE_PLAYER_HOME"));
     EXPECT_TRUE(zeb->IsPersistenceValid(Symbol("HOUSE_PLAYER_HOME")));
@@ -112,6 +100,7 @@ TEST(ZebObject, RecordsTicksUpdatesAndTheSceneCalls)
     EXPECT_FALSE(zeb->IsPlayerZeb());
     EXPECT_FALSE(zeb->StartSeaSickness()) << "without a record its age is unknown";
     EXPECT_FALSE(zeb->RespondToEvent(Symbol("EVENT_FIRE"), nullptr, nullptr));
+    EXPECT_FALSE(zeb->HasCompletedEvent(Symbol("EVENT_FIRE")));
     zeb->CompleteEvent(Symbol("EVENT_FIRE"));
     EXPECT_TRUE(zeb->HasCompletedEvent(Symbol("EVENT_FIRE")));
 

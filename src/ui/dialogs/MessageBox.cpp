@@ -1,4 +1,4 @@
-// The standard message boxes' builders and their record of calls.
+// The standard message boxes' builders.
 #include "ui/dialogs/MessageBox.h"
 
 #include "UILayoutFactory.h"
@@ -10,11 +10,7 @@ namespace qf::app {
 
 namespace {
 
-std::vector<MessageBox::Call>& MessageBoxCalls()
-{
-    static std::vector<MessageBox::Call> s_Calls;
-    return s_Calls;
-}
+MessageBox::Observer* s_MessageBoxObserver = nullptr;
 
 } // namespace
 
@@ -25,7 +21,7 @@ std::shared_ptr<MessageBoxDialog> MessageBox::CreateMessage(const Symbol& title,
     call.m_Title = title;
     call.m_BodyID = body;
     call.m_Sound = sound;
-    return Record(std::move(call), kOkLayout);
+    return Build(std::move(call), kOkLayout);
 }
 
 std::shared_ptr<MessageBoxDialog> MessageBox::CreateMessage(const Symbol& title, const String& body, Symbol sound)
@@ -35,7 +31,7 @@ std::shared_ptr<MessageBoxDialog> MessageBox::CreateMessage(const Symbol& title,
     call.m_Title = title;
     call.m_BodyText = body;
     call.m_Sound = sound;
-    return Record(std::move(call), kOkLayout);
+    return Build(std::move(call), kOkLayout);
 }
 
 std::shared_ptr<MessageBoxDialog> MessageBox::CreateConfirmation(const Symbol& title, const String& body, Handler yes,
@@ -48,7 +44,7 @@ std::shared_ptr<MessageBoxDialog> MessageBox::CreateConfirmation(const Symbol& t
     call.m_Yes = std::move(yes);
     call.m_YesSound = yesSound;
     call.m_NoSound = noSound;
-    return Record(std::move(call), kYesNoLayout);
+    return Build(std::move(call), kYesNoLayout);
 }
 
 std::shared_ptr<MessageBoxDialog> MessageBox::CreateYesNo(const Symbol& title, const String& body, Handler yes,
@@ -62,7 +58,7 @@ std::shared_ptr<MessageBoxDialog> MessageBox::CreateYesNo(const Symbol& title, c
     call.m_No = std::move(no);
     call.m_YesSound = yesSound;
     call.m_NoSound = noSound;
-    return Record(std::move(call), kYesNoLayout);
+    return Build(std::move(call), kYesNoLayout);
 }
 
 std::shared_ptr<MessageBoxDialog> MessageBox::CreateGoToWorkReminder(const std::shared_ptr<ZebRecord>& record)
@@ -71,7 +67,7 @@ std::shared_ptr<MessageBoxDialog> MessageBox::CreateGoToWorkReminder(const std::
     call.m_Kind = Kind::GoToWorkReminder;
     call.m_Person = record;
     call.m_Count = 1;
-    return Record(std::move(call), kOkLayout);
+    return Build(std::move(call), kOkLayout);
 }
 
 std::shared_ptr<MessageBoxDialog> MessageBox::CreateGoToWorkReminder(const Career* career, int count)
@@ -80,32 +76,15 @@ std::shared_ptr<MessageBoxDialog> MessageBox::CreateGoToWorkReminder(const Caree
     call.m_Kind = Kind::GoToWorkReminder;
     call.m_Career = career;
     call.m_Count = count;
-    return Record(std::move(call), kOkLayout);
+    return Build(std::move(call), kOkLayout);
 }
 
-const std::vector<MessageBox::Call>& MessageBox::GetCalls()
+void MessageBox::SetObserver(Observer* observer)
 {
-    return MessageBoxCalls();
+    s_MessageBoxObserver = observer;
 }
 
-void MessageBox::ClearCalls()
-{
-    MessageBoxCalls().clear();
-}
-
-bool MessageBox::Answer(size_t index, bool yes)
-{
-    const std::vector<Call>& calls = MessageBoxCalls();
-    if (index >= calls.size())
-        return false;
-    // A handler may ask for boxes of its own, which moves the record.
-    const Handler handler = yes ? calls[index].m_Yes : calls[index].m_No;
-    if (handler)
-        handler(nullptr, 0);
-    return true;
-}
-
-std::shared_ptr<MessageBoxDialog> MessageBox::Record(Call call, const char* layout)
+std::shared_ptr<MessageBoxDialog> MessageBox::Build(Call call, const char* layout)
 {
     call.m_Dialog = UILayoutFactory::CreateLayoutOfType<MessageBoxDialog>(CString(layout));
     if (call.m_Dialog && !call.m_BodyText.empty()) {
@@ -114,9 +93,9 @@ std::shared_ptr<MessageBoxDialog> MessageBox::Record(Call call, const char* layo
     } else if (call.m_Dialog) {
         call.m_Dialog->SetTitleAndBodyID(call.m_Title, call.m_BodyID);
     }
-    std::shared_ptr<MessageBoxDialog> dialog = call.m_Dialog;
-    MessageBoxCalls().push_back(std::move(call));
-    return dialog;
+    if (s_MessageBoxObserver)
+        s_MessageBoxObserver->OnMessageBox(call);
+    return call.m_Dialog;
 }
 
 } // namespace qf::app

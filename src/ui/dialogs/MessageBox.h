@@ -1,17 +1,16 @@
 // The builders of the game's standard message boxes, as far as the game asks
-// for them yet. Each builds its box from a confirmation layout and records
-// the call, where a test (or a headless run) reads it and answers yes or no;
-// the boxes are not queued for showing until the notifications exist.
+// for them yet. Each builds its box from a confirmation layout and tells the
+// installed observer, if any (a test installs one that records and answers);
+// the notifications work queues the boxes for showing, until then they are
+// only built.
 #pragma once
 
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace qf::app {
 
@@ -64,16 +63,21 @@ public:
     static std::shared_ptr<MessageBoxDialog> CreateGoToWorkReminder(const std::shared_ptr<ZebRecord>& record);
     static std::shared_ptr<MessageBoxDialog> CreateGoToWorkReminder(const Career* career, int count);
 
-    // Every box asked for since the last ClearCalls, oldest first.
-    static const std::vector<Call>& GetCalls();
-    static void ClearCalls();
-    // Answers the box of that call: yes runs its yes handler, no its no
-    // handler (either may be empty). False for a call that does not exist.
-    static bool Answer(size_t index, bool yes);
+    // Told of every box asked for, with its call.
+    class Observer {
+    public:
+        virtual void OnMessageBox(const Call& call) = 0;
+
+    protected:
+        ~Observer() = default;
+    };
+    // Installs the observer; null removes it. The caller keeps it alive
+    // while installed.
+    static void SetObserver(Observer* observer);
 
 private:
-    // Builds the call's box, records the call and returns the box.
-    static std::shared_ptr<MessageBoxDialog> Record(Call call, const char* layout);
+    // Builds the call's box, tells the observer and returns the box.
+    static std::shared_ptr<MessageBoxDialog> Build(Call call, const char* layout);
 };
 
 } // namespace qf::app

@@ -3,6 +3,7 @@
 #include "ui/dialogs/MessageBox.h"
 
 #include "LayoutFactoryTestSupport.h"
+#include "RecordingMessageBoxes.h"
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "ui/dialogs/MessageBoxDialog.h"
@@ -41,8 +42,6 @@ protected:
         qf::app::RegisterTestLayouts(LayoutTestSave(db.GetDatabase(), "message_boxes.sb"));
     }
 
-    void SetUp() override { MessageBox::ClearCalls(); }
-    void TearDown() override { MessageBox::ClearCalls(); }
 
     static std::shared_ptr<Text> TextOf(MessageBoxDialog& dialog, const char* name)
     {
@@ -51,6 +50,7 @@ protected:
 
     // Every widget class is a plain LayoutWidget here.
     LayoutFactoryTestApplication m_Application{std::initializer_list<qf::app::UILayoutFactory::TypeName>()};
+    qf::app::RecordingMessageBoxes m_Boxes;
 };
 
 TEST_F(MessageBoxTest, EachBoxIsBuiltFromItsLayoutAndRecorded)
@@ -62,7 +62,7 @@ TEST_F(MessageBoxTest, EachBoxIsBuiltFromItsLayoutAndRecorded)
                                                Symbol("SOUND_NO"));
     const auto reminder = MessageBox::CreateGoToWorkReminder(nullptr, 3);
 
-    const std::vector<MessageBox::Call>& calls = MessageBox::GetCalls();
+    const std::vector<MessageBox::Call>& calls = m_Boxes.GetCalls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].m_Kind, MessageBox::Kind::Message);
     EXPECT_EQ(calls[1].m_Kind, MessageBox::Kind::Message);
@@ -110,7 +110,7 @@ TEST_F(MessageBoxTest, AnswersRunTheHandlerOfThatAnswer)
     };
     for (const Case& c : cases) {
         ran.clear();
-        EXPECT_EQ(MessageBox::Answer(c.m_Call, c.m_Yes), c.m_Answered) << c.m_Call;
+        EXPECT_EQ(m_Boxes.Answer(c.m_Call, c.m_Yes), c.m_Answered) << c.m_Call;
         EXPECT_EQ(ran, c.m_Ran) << c.m_Call << (c.m_Yes ? " yes" : " no");
     }
 }
@@ -124,17 +124,17 @@ TEST_F(MessageBoxTest, HandlerThatChangesTheRecordRunsWhole)
     const std::string tail(100, 'x');
     MessageBox::CreateConfirmation(
         Symbol(), String(L"?"),
-        [&answered, tail](const qf::app::UIButton*, uint32_t) {
+        [this, &answered, tail](const qf::app::UIButton*, uint32_t) {
             for (int i = 0; i < 40; ++i)
                 MessageBox::CreateMessage(Symbol(), String(L"more"), Symbol());
-            EXPECT_EQ(MessageBox::GetCalls().size(), 41u);
-            MessageBox::ClearCalls();
+            EXPECT_EQ(m_Boxes.GetCalls().size(), 41u);
+            m_Boxes.ClearCalls();
             answered += tail.size() == 100 ? 1 : 0;
         },
         Symbol(), Symbol());
-    EXPECT_TRUE(MessageBox::Answer(0, true));
+    EXPECT_TRUE(m_Boxes.Answer(0, true));
     EXPECT_EQ(answered, 1);
-    EXPECT_TRUE(MessageBox::GetCalls().empty());
+    EXPECT_TRUE(m_Boxes.GetCalls().empty());
 }
 
 TEST_F(MessageBoxTest, DialogCanBeKeptToTheGameLayer)

@@ -3,6 +3,7 @@
 #include "ui/dialogs/MessageBox.h"
 
 #include "LayoutFactoryTestSupport.h"
+#include "RecordingMessageBoxes.h"
 #include "UIButton.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -28,7 +29,7 @@ TEST(MessageBox, PublishedConfirmationLayoutsMakeWholeBoxes)
     qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/content_boxes");
     qf::app::LayoutFactoryTestApplication application;
     qf::app::RegisterTestLayouts("/content_boxes/layouts/layouts.sb");
-    MessageBox::ClearCalls();
+    qf::app::RecordingMessageBoxes m_Boxes;
 
     struct Case {
         std::shared_ptr<MessageBoxDialog> m_Dialog;
@@ -48,8 +49,7 @@ TEST(MessageBox, PublishedConfirmationLayoutsMakeWholeBoxes)
         for (const char* button : c.m_Buttons)
             EXPECT_TRUE(c.m_Dialog->GetCastNodeNoCreate<UIButton>(button)) << button;
     }
-    EXPECT_EQ(MessageBox::GetCalls().size(), 2u);
-    MessageBox::ClearCalls();
+    EXPECT_EQ(m_Boxes.GetCalls().size(), 2u);
 }
 
 } // namespace

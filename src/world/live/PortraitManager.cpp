@@ -3,15 +3,26 @@
 
 namespace qf::app {
 
+namespace {
+PortraitManager* s_InstalledPortraits = nullptr;
+}
+
 PortraitManager* PortraitManager::GetInstance()
 {
-    static PortraitManager s_Instance;
-    return &s_Instance;
+    struct GamePortraitManager final : PortraitManager {};
+    static GamePortraitManager s_GamePortraits;
+    return s_InstalledPortraits ? s_InstalledPortraits : &s_GamePortraits;
+}
+
+void PortraitManager::Install(PortraitManager* manager)
+{
+    s_InstalledPortraits = manager;
 }
 
 void* PortraitManager::GetPortrait(const Symbol& zebId, const Symbol& portraitType)
 {
-    m_Requested.emplace_back(zebId, portraitType);
+    (void)zebId;
+    (void)portraitType;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // The revenue that the town's buildings earn while the town map is shown,
-// which the scene updates and clears. A stand-in that counts the calls.
+// which the scene updates and clears. The town map work builds it; until then
+// the calls do nothing.
 #pragma once
 
 namespace qf::app {
@@ -8,14 +9,8 @@ class TownMapRevenue {
 public:
     virtual ~TownMapRevenue() = default;
 
-    virtual void Update() { ++m_UpdateCount; }
-    virtual void Clear() { ++m_ClearCount; }
-    int GetUpdateCount() const { return m_UpdateCount; }
-    int GetClearCount() const { return m_ClearCount; }
-
-private:
-    int m_UpdateCount = 0;
-    int m_ClearCount = 0;
+    virtual void Update() {}
+    virtual void Clear() {}
 };
 
 } // namespace qf::app

@@ -86,7 +86,6 @@ ZebWorld::~ZebWorld() = default;
 
 void ZebWorld::PrepareWorldHouse(const Symbol& houseID)
 {
-    ++m_PrepareHouseCount;
     const TownHouse* entry = FindTownHouse(houseID);
     m_House = entry && entry->m_House ? entry->m_House : std::make_shared<House>(houseID);
     m_Loaded = true;
@@ -97,7 +96,6 @@ void ZebWorld::PrepareWorldHouse(const Symbol& houseID)
 
 void ZebWorld::PrepareWorldMacromap(bool intro, bool second)
 {
-    ++m_PrepareMacromapCount;
     m_MacromapFlags[0] = intro;
     m_MacromapFlags[1] = second;
     m_House.reset();
@@ -109,7 +107,6 @@ void ZebWorld::PrepareWorldMacromap(bool intro, bool second)
 
 void ZebWorld::Unload()
 {
-    ++m_UnloadCount;
     m_House.reset();
     m_AttributeLayers.clear();
     m_Loaded = false;
@@ -438,7 +435,6 @@ Point3 ZebWorld::CoordWorldToScreen(const Point3& point) const
 
 void ZebWorld::RenderWorld()
 {
-    ++m_RenderCount;
     // Camera-facing parts turn towards the camera before anything is drawn:
     // the game camera once the scene has given one, else the fixed camera
     // the world picks through.

@@ -155,7 +155,6 @@ TEST(ZebWorld, HouseLookupsFollowTheTownsHousesAndWhatIsPrepared)
     ASSERT_NE(world.GetHouse(), nullptr);
     EXPECT_EQ(world.GetHouseID(), Symbol("HOUSE_CAFE"));
     EXPECT_EQ(world.GetHouseRecord(), nullptr);
-    EXPECT_EQ(world.GetPrepareHouseCount(), 2);
 
     world.PrepareWorldMacromap(true, false);
     EXPECT_EQ(world.GetHouse(), nullptr);
@@ -166,7 +165,6 @@ TEST(ZebWorld, HouseLookupsFollowTheTownsHousesAndWhatIsPrepared)
 
     world.Unload();
     EXPECT_FALSE(world.IsLoaded());
-    EXPECT_EQ(world.GetUnloadCount(), 1);
     EXPECT_EQ(world.GetHouseID(), Symbol("TOWN"));
 }
 
@@ -328,7 +326,6 @@ TEST(ZebWorld, RenderWorldClearsTheWholeFrameToTheLotColour)
     const uint32_t expected = (ZebWorld::kLotColour << 8) | (ZebWorld::kLotColour >> 24);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{15, 15}, std::pair{7, 9}})
         EXPECT_EQ(pixels.GetPixel(x, y), expected) << x << "," << y;
-    EXPECT_EQ(world.GetRenderCount(), 1);
 }
 
 TEST(ZebWorld, RenderWorldTurnsCameraAlignedGroupsToTheFixedCameraFirst)

@@ -10,7 +10,6 @@ void IconLayer::ToggleMapObjectIcons(int state)
     if (state == m_MapObjectIconState)
         return;
     m_MapObjectIconState = state;
-    m_IconStateChanges.push_back(state);
 }
 
 } // namespace qf::app

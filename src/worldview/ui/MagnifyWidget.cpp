@@ -15,7 +15,6 @@ MagnifyWidget::~MagnifyWidget() = default;
 
 void MagnifyWidget::ZoomIn()
 {
-    ++m_ZoomInCount;
     IAppEngine* engine = IAppEngine::GetCanvas();
     if (ISceneGame* scene = engine ? engine->GetSceneGame() : nullptr)
         scene->SetFindMyZebCameraLookat();

@@ -21,10 +21,6 @@ public:
     // Zooms the camera in on the player's Zeb (through the current game
     // scene; nothing without one).
     void ZoomIn();
-    int GetZoomInCount() const { return m_ZoomInCount; }
-
-private:
-    int m_ZoomInCount = 0;
 };
 
 } // namespace qf::app

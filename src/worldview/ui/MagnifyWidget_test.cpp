@@ -30,7 +30,6 @@ TEST(MagnifyWidget, ZoomInLooksForThePlayersZebInTheScene)
     engine.SetSceneGame(&scene);
     widget.ZoomIn();
     EXPECT_EQ(scene.m_Calls, 1);
-    EXPECT_EQ(widget.GetZoomInCount(), 3);
 }
 
 } // namespace

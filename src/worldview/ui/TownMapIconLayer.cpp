@@ -20,8 +20,8 @@ void TownMapIconLayer::HideTownMapIcons()
 
 void TownMapIconLayer::HideTownMapIconsExcept(const Symbol& type)
 {
+    (void)type;
     m_IconsHidden = true;
-    m_HideExceptTypes.push_back(type);
 }
 
 } // namespace qf::app

@@ -1,6 +1,6 @@
 // The icon layer of the town map as the game reaches it so far: the intro
 // level that reveals the buildings' icons step by step, whether the layer is
-// shown, its home icon, and a record of what the scene asked of it.
+// shown and its home icon.
 #pragma once
 
 #include "worldview/ui/IconLayer.h"
@@ -8,7 +8,6 @@
 #include "symbols/ZebSymbol.h"
 
 #include <memory>
-#include <vector>
 
 namespace qf::app {
 
@@ -26,20 +25,19 @@ public:
 
     // Hides every town-map icon.
     void HideTownMapIcons();
-    // Hides every town-map icon but those of objects of `type`.
-    void HideTownMapIconsExcept(const Symbol& type);
+    // Hides every town-map icon but those of objects of `type` (the icon work
+    // spares them; until then every icon counts as hidden).
+    virtual void HideTownMapIconsExcept(const Symbol& type);
     bool AreTownMapIconsHidden() const { return m_IconsHidden; }
-    // The types spared by HideTownMapIconsExcept, oldest first.
-    const std::vector<Symbol>& GetHideExceptTypes() const { return m_HideExceptTypes; }
 
     // The icon of the player's home; null while there is none. The map
     // objects give the layer its icons; until they exist the home icon is set.
     std::shared_ptr<TownMapIcon> GetHomeIcon() const { return m_HomeIcon; }
     void SetHomeIcon(const std::shared_ptr<TownMapIcon>& icon) { m_HomeIcon = icon; }
 
-    // Drops the pointer with that id from the layer's own touch handling.
-    void CancelPointer(int id) { m_CancelledPointers.push_back(id); }
-    const std::vector<int>& GetCancelledPointers() const { return m_CancelledPointers; }
+    // Drops the pointer with that id from the layer's own touch handling,
+    // which the icon work builds; until then it does nothing.
+    virtual void CancelPointer(int id) { (void)id; }
 
     // Whether the game shows the layer (on the town map).
     bool IsShown() const { return m_Shown; }
@@ -49,8 +47,6 @@ private:
     int m_IntroLevel = 2;
     bool m_IconsHidden = false;
     bool m_Shown = false;
-    std::vector<Symbol> m_HideExceptTypes;
-    std::vector<int> m_CancelledPointers;
     std::shared_ptr<TownMapIcon> m_HomeIcon;
 };
 

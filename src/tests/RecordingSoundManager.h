@@ -1,0 +1,91 @@
+// Sound, music and ambience managers for tests: while one lives it stands in
+// for the game's and records, in order, what the game asks of it.
+#pragma once
+
+#include "sound/AmbientSoundManager.h"
+#include "sound/GameSoundManager.h"
+#include "sound/MusicManager.h"
+#include "qf/String.h"
+#include "vectormath/Point3.h"
+
+#include <vector>
+
+namespace qf::app::sound {
+
+class RecordingSoundManager final : public GameSoundManager {
+public:
+    struct PlayedSound {
+        // The event path (EventPathOf).
+        CString m_Event;
+        // False for an interface sound, which has no position.
+        bool m_Positioned = false;
+        float m_X = 0.0f;
+        float m_Y = 0.0f;
+        float m_Z = 0.0f;
+    };
+
+    RecordingSoundManager() { Install(this); }
+    ~RecordingSoundManager() override
+    {
+        if (&GetInstance() == this)
+            Install(nullptr);
+    }
+
+    void PlaySound(const Symbol& sound, const Vectormath::Aos::Point3& position) override
+    {
+        m_Played.push_back(PlayedSound { EventPathOf(sound), true, position.getX(), position.getY(), position.getZ() });
+    }
+    void PlaySound2D(const Symbol& sound) override
+    {
+        m_Played.push_back(PlayedSound { EventPathOf(sound), false, 0.0f, 0.0f, 0.0f });
+    }
+
+    std::vector<PlayedSound> m_Played;
+};
+
+class RecordingMusicManager final : public MusicManager {
+public:
+    struct MusicRequest {
+        Symbol m_Music;
+        bool m_Flag = false;
+    };
+
+    RecordingMusicManager() { Install(this); }
+    ~RecordingMusicManager() override
+    {
+        if (&GetInstance() == this)
+            Install(nullptr);
+    }
+
+    void Update(const Timestep& timestep) override
+    {
+        (void)timestep;
+        ++m_UpdateCount;
+    }
+    void PlayMusic(const Symbol& music, bool flag) override { m_Requests.push_back(MusicRequest { music, flag }); }
+
+    std::vector<MusicRequest> m_Requests;
+    int m_UpdateCount = 0;
+};
+
+class RecordingAmbientSoundManager final : public AmbientSoundManager {
+public:
+    RecordingAmbientSoundManager() { Install(this); }
+    ~RecordingAmbientSoundManager() override
+    {
+        if (&GetInstance() == this)
+            Install(nullptr);
+    }
+
+    void Load(const char* path) override { m_LoadedPaths.emplace_back(path != nullptr ? path : ""); }
+    void Update(const Timestep& timestep) override
+    {
+        (void)timestep;
+        ++m_UpdateCount;
+    }
+
+    std::vector<CString> m_LoadedPaths;
+    int m_UpdateCount = 0;
+};
+
+} // namespace qf::app::sound
