@@ -40,11 +40,28 @@ function(zt_add_test name)
         list(APPEND properties LABELS gl ENVIRONMENT "LP_NUM_THREADS=${threads}"
              ENVIRONMENT_MODIFICATION "LIBGL_ALWAYS_SOFTWARE=set:1")
     endif()
+    # The list `./zebtown test --whole` runs: each program once, whole, in
+    # one process, with the environment CTest gives its tests.
+    set(environment "")
+    if(ARG_GL)
+        set(environment "LP_NUM_THREADS=${threads} LIBGL_ALWAYS_SOFTWARE=1")
+    endif()
+    set_property(GLOBAL APPEND_STRING PROPERTY ZT_TEST_PROGRAMS
+        "${name}\t$<TARGET_FILE:${name}>\t${CMAKE_CURRENT_BINARY_DIR}\t${environment}\n")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ${properties}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# Writes the test programs' list once every folder has added its own.
+function(zt_write_test_programs)
+    get_property(programs GLOBAL PROPERTY ZT_TEST_PROGRAMS)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-programs.txt CONTENT "${programs}")
+endfunction()
+if(ZT_BUILD_TESTS)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zt_write_test_programs)
+endif()
 
 # zt_add_benchmark(NAME SOURCES... LIBS ...): built, never run by the tests.
 function(zt_add_benchmark name)

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace zt {
@@ -26,10 +28,18 @@ std::string MakeRoot()
     return pattern;
 }
 
+// The folders are made by the library, not by shell commands: a process per
+// folder costs more than many a test that runs in the process.
 void PointEnvironmentAt(const std::string& root)
 {
-    for (const char* sub : {"home", "cache", "data", "config", "tmp"})
-        zt::RunCommand("mkdir -p '" + root + "/" + sub + "'");
+    for (const char* sub : {"home", "cache", "data", "config", "tmp"}) {
+        std::error_code error;
+        std::filesystem::create_directory(root + "/" + sub, error);
+        if (error) {
+            std::fprintf(stderr, "cannot make %s/%s: %s\n", root.c_str(), sub, error.message().c_str());
+            std::exit(2);
+        }
+    }
     setenv("HOME", (root + "/home").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
@@ -48,8 +58,12 @@ void RemoveRoot()
     // A forked child (a death test) shares the root and must leave it alone.
     if (getpid() != g_RootOwner)
         return;
-    if (!g_RootToRemove.empty() && !std::getenv("ZT_KEEP_TEST_TMP"))
-        zt::RunCommand("rm -rf '" + g_RootToRemove + "'");
+    if (g_RootToRemove.empty() || std::getenv("ZT_KEEP_TEST_TMP"))
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(g_RootToRemove, error);
+    if (error)
+        std::fprintf(stderr, "cannot remove %s: %s\n", g_RootToRemove.c_str(), error.message().c_str());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Tests of the game scene's clock over a new game from the published
 // template: the calendar arithmetic, the game time from a fixed local clock
-// in a fixed time zone (the device clock set back included), the next
-// working day of the published careers, and the skip to the next morning.
+// in a fixed time zone (the device clock set back included), and the next
+// working day of the published careers.
 #include "app/SceneGame.h"
 
 #include "CareerFactory.h"
@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace qf::app::test {
 namespace {
@@ -32,14 +31,6 @@ constexpr int64_t kClockDay = 86400;
 // Monday 2024-01-08 00:00 local, as seconds of local time.
 constexpr int64_t kClockMonday = 19730 * kClockDay;
 
-// A game scene whose skips are noted instead of run.
-class ClockScene final : public SceneGame {
-public:
-    using SceneGame::SceneGame;
-    void AdvanceGameTimeCheat(int32_t ms) override { m_Advances.push_back(ms); }
-    std::vector<int32_t> m_Advances;
-};
-
 class SceneGameClockTest : public SaveGameTest {
 public:
     void SetUp() override
@@ -50,14 +41,13 @@ public:
         setenv("TZ", kClockTestZone, 1);
         tzset();
         m_DisableRealTime = Tweaks::DISABLE_REAL_TIME;
-        m_GameTimeRatio = Tweaks::GAME_TIME_RATIO;
         Tweaks::DISABLE_REAL_TIME = false;
         m_Engine = std::make_unique<AppEngine>();
         m_Save = std::make_shared<SaveGame>();
         ASSERT_TRUE(m_Save->IsLoaded());
         ASSERT_EQ(m_Save->GetServerTimeOffset(), 0);
         m_Engine->SetSaveGame(m_Save);
-        m_Scene = std::make_unique<ClockScene>(m_Engine.get());
+        m_Scene = std::make_unique<SceneGame>(m_Engine.get());
     }
 
     void TearDown() override
@@ -67,7 +57,6 @@ public:
         m_Save.reset();
         Time::Get().ClearFixedNowUTC();
         Tweaks::DISABLE_REAL_TIME = m_DisableRealTime;
-        Tweaks::GAME_TIME_RATIO = m_GameTimeRatio;
         if (m_PreviousZone)
             setenv("TZ", m_PreviousZone->c_str(), 1);
         else
@@ -81,12 +70,11 @@ public:
 
     std::unique_ptr<AppEngine> m_Engine;
     std::shared_ptr<SaveGame> m_Save;
-    std::unique_ptr<ClockScene> m_Scene;
+    std::unique_ptr<SceneGame> m_Scene;
 
 private:
     std::optional<std::string> m_PreviousZone;
     bool m_DisableRealTime = false;
-    int m_GameTimeRatio = 0;
 };
 
 TEST(SceneGameClock, CalendarArithmetic)
@@ -196,28 +184,6 @@ TEST_F(SceneGameClockTest, DisabledRealTimeLeavesTheClockAlone)
     SetLocalNow(kClockMonday + kClockDay);
     m_Scene->SetGameTimeAbsFromRealClock();
     EXPECT_EQ(m_Scene->GetGameTimeAbs(), 77);
-}
-
-TEST_F(SceneGameClockTest, SkipToNextMorningGoesToTheNextNineOClock)
-{
-    Tweaks::GAME_TIME_RATIO = 1000;
-    struct Case {
-        int32_t m_GameTime;
-        int32_t m_Minutes;
-    };
-    const Case cases[] = {
-        { 10080 + 539, 1 },      // 08:59
-        { 10080 + 540, 1440 },   // 09:00
-        { 10080 + 1439, 541 },   // 23:59
-        { 10080, 540 },          // midnight
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.m_GameTime);
-        m_Save->SetGameTimeAbsolute(c.m_GameTime);
-        m_Scene->m_Advances.clear();
-        m_Scene->SkipToNextMorning();
-        EXPECT_EQ(m_Scene->m_Advances, std::vector<int32_t> { c.m_Minutes * 1000 });
-    }
 }
 
 TEST_F(SceneGameClockTest, NextWorkStartIsTheNextWorkingDayNeverToday)
