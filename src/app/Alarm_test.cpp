@@ -363,6 +363,23 @@ TEST_F(AlarmTest, NestedOperationsReachTheSchedulerOnceAtTheEndOfTheOutermost)
     EXPECT_TRUE(ended.expired());
 }
 
+TEST_F(AlarmTest, AnAlarmDeliveredWhileATransactionIsOpenDoesNotComeBack)
+{
+    ZebObject* zebs[] = { Zeb(0), Zeb(1) };
+    ASSERT_TRUE(zebs[0] && zebs[1]);
+    const CString due = Alarm::CreateStartWorkAlarm(zebs[0], 0.0f);
+    ASSERT_EQ(System(), (std::vector<std::string> { due.c_str() }));
+    CString later;
+    {
+        std::shared_ptr<Alarm::AlarmTransaction> transaction = Alarm::BeginAlarmTransaction();
+        later = Alarm::CreateStartWorkAlarm(zebs[1], 1000.0f);
+        // The host delivers the first while the second is only staged.
+        EXPECT_EQ(LocalNotificationScheduler::Get().DeliverDue(DateTime(AlarmTestNow() + 100)), 1u);
+    }
+    EXPECT_EQ(System(), (std::vector<std::string> { later.c_str() }));
+    EXPECT_EQ(LocalNotificationScheduler::Get().DeliverDue(DateTime(AlarmTestNow() + 100)), 0u);
+}
+
 TEST_F(AlarmTest, TheDailyRewardAlarmFollowsTheNextRewardTime)
 {
     struct Case {

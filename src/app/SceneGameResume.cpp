@@ -9,6 +9,7 @@
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "game/Alarm.h"
+#include "game/IGameApplication.h"
 #include "game/Time.h"
 #include "goals/live/GoalKeeper.h"
 #include "goals/live/TimedEventData.h"
@@ -17,7 +18,6 @@
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "people/live/ZebObject.h"
-#include "qf/LocalNotification.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
@@ -111,11 +111,12 @@ void SceneGame::OnAppResume()
     if (!TryShowWelcomeBack())
         OnWelcomeDialogClosed();
 
-    Application* application = Application::Get();
+    // After a crash every reminder goes, from the save and from the system:
+    // the cancel holds its own alarm transaction, so the system's list is
+    // emptied when it returns, not at some later alarm operation.
+    const IGameApplication* application = GetApplication();
     if (application && application->GetCrashCount() >= 1) {
-        if (save)
-            save->CancelAllAlarms();
-        LocalNotification::CancelAllScheduledNotifications();
+        Alarm::CancelAllOutstandingAlarms();
         if (TimedEventData* events = TimedEventData::Get())
             events->m_ReprocessTriggers = true;
     }

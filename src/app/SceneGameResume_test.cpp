@@ -12,6 +12,8 @@
 #include "goals/live/GoalKeeper.h"
 #include "goals/live/WhatsNew.h"
 #include "notifications/ui/GameLayer.h"
+#include "platform/linux/LocalNotificationScheduler.h"
+#include "qf/LocalNotification.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
@@ -243,6 +245,34 @@ TEST_F(SceneGameResumeTest, AStartFromANotificationRoutesThePlayerAndTheScene)
         m_Save->SetPlayerZeb(Symbol("ANN"));
         m_Scene->SetLocation(Symbol());
     }
+}
+
+TEST_F(SceneGameResumeTest, AResumeAfterACrashCancelsEveryAlarmAtOnce)
+{
+    struct Case {
+        int crashCount;
+        size_t left;
+    };
+    const Case cases[] = { { 0, 1 }, { 1, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("crash count " + std::to_string(c.crashCount));
+        ZebRecordTestApplication application;
+        application.m_CrashCount = c.crashCount;
+        m_Save->CancelAllAlarms();
+        LocalNotification::CancelAllScheduledNotifications();
+        ASSERT_TRUE(LocalNotification::Flush());
+        Alarm::CreateNotification(Symbol("ALARM_HOUSE"), Alarm::MakeAlarmDate(3600), Symbol(), Symbol(TOWN), L"built");
+        ASSERT_EQ(LocalNotificationScheduler::Get().GetScheduled().size(), 1u);
+
+        m_Scene->OnAppResume();
+        // Read at once: no later alarm operation flushes the cancel.
+        EXPECT_EQ(LocalNotificationScheduler::Get().GetScheduled().size(), c.left);
+        vnstl::vector<Alarm::AlarmData> saved;
+        m_Save->GetAlarms(saved);
+        EXPECT_EQ(saved.size(), c.left);
+    }
+    LocalNotification::CancelAllScheduledNotifications();
+    LocalNotification::Flush();
 }
 
 TEST_F(SceneGameResumeTest, IntroTriggersDriveTheHudTheCameraAndTheIcons)

@@ -1,4 +1,4 @@
-// The pending list of local notification changes and its flush with badge
+// The staged local notification changes and their flush with badge
 // counting; the system's own list is the platform's half.
 #include "qf/LocalNotification.h"
 
@@ -7,7 +7,8 @@
 #include "qf/ThreadLock.h"
 
 #include <algorithm>
-#include <memory>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 namespace qf {
@@ -16,7 +17,38 @@ namespace {
 
 using Records = std::vector<LocalNotificationRecord>;
 
-// Guards the pending list. Recursive: operations that call each other take
+// The changes waiting for the next flush. They are kept as changes, not as a
+// copy of the system's list, so that a flush leaves alone what happened to
+// that list meanwhile (a notification delivered by the host is not put back).
+struct StagedChanges {
+    // Everything the system held is cancelled first.
+    bool m_CancelAll = false;
+    // At most one change per name, in the order the names were last touched:
+    // a notification that replaces any of that name, or none to cancel it.
+    std::vector<std::pair<CString, std::optional<LocalNotificationRecord>>> m_Names;
+
+    void Stage(const CString& name, std::optional<LocalNotificationRecord> notification)
+    {
+        m_Names.erase(std::remove_if(m_Names.begin(), m_Names.end(), [&](const auto& entry) { return entry.first == name; }),
+                      m_Names.end());
+        m_Names.emplace_back(name, std::move(notification));
+    }
+
+    void ApplyTo(Records& list) const
+    {
+        if (m_CancelAll)
+            list.clear();
+        for (const auto& [name, notification] : m_Names) {
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const LocalNotificationRecord& n) { return n.m_Name && *n.m_Name == name; }),
+                       list.end());
+            if (notification)
+                list.push_back(*notification);
+        }
+    }
+};
+
+// Guards the staged changes. Recursive: operations that call each other take
 // it again on the same thread.
 ThreadLock& PendingLock()
 {
@@ -24,11 +56,11 @@ ThreadLock& PendingLock()
     return s_Lock;
 }
 
-// Null: no change is pending and the system's list is the truth.
-std::unique_ptr<Records>& Pending()
+// Empty: no change is staged and the system's list is the truth.
+std::optional<StagedChanges>& Staged()
 {
-    static std::unique_ptr<Records> s_Pending;
-    return s_Pending;
+    static std::optional<StagedChanges> s_Staged;
+    return s_Staged;
 }
 
 // Written by the launch and cleared on resign-active; touched only on the
@@ -39,10 +71,11 @@ std::optional<CString>& StartupName()
     return s_Name;
 }
 
-void EnsurePending(Records (*systemList)())
+StagedChanges& EnsureStaged()
 {
-    if (!Pending())
-        Pending() = std::make_unique<Records>(systemList());
+    if (!Staged())
+        Staged().emplace();
+    return *Staged();
 }
 
 } // namespace
@@ -69,9 +102,6 @@ void LocalNotification::ScheduleNotification(const CString& name, const VN::StdC
 {
     if (!ImplIsAvailable())
         return;
-    ScopedThreadLock lock(PendingLock());
-    CancelScheduledNotification(name);
-
     LocalNotificationRecord notification;
     notification.m_FireDate = fireDate;
     notification.m_SoundName = soundName.empty() ? ImplDefaultSoundName() : soundName;
@@ -82,8 +112,8 @@ void LocalNotification::ScheduleNotification(const CString& name, const VN::StdC
     notification.m_BadgeIncrement = badgeIncrement;
     log::info.GetStream() << "Scheduling local notification: " << notification.ToCString() << "\n";
 
-    EnsurePending(&ImplGetScheduled);
-    Pending()->push_back(notification);
+    ScopedThreadLock lock(PendingLock());
+    EnsureStaged().Stage(name, std::move(notification));
 }
 
 void LocalNotification::CancelScheduledNotification(const CString& name)
@@ -91,19 +121,15 @@ void LocalNotification::CancelScheduledNotification(const CString& name)
     if (!ImplIsAvailable())
         return;
     ScopedThreadLock lock(PendingLock());
-    if (!Pending()) {
+    if (!Staged()) {
         // Only a name the system knows makes a change worth staging.
-        Records scheduled = ImplGetScheduled();
+        const Records scheduled = ImplGetScheduled();
         bool known = std::any_of(scheduled.begin(), scheduled.end(),
                                  [&](const LocalNotificationRecord& n) { return n.m_Name && *n.m_Name == name; });
         if (!known)
             return;
-        Pending() = std::make_unique<Records>(std::move(scheduled));
     }
-    Records& pending = *Pending();
-    pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                 [&](const LocalNotificationRecord& n) { return n.m_Name && *n.m_Name == name; }),
-                  pending.end());
+    EnsureStaged().Stage(name, std::nullopt);
 }
 
 void LocalNotification::CancelAllScheduledNotifications()
@@ -112,33 +138,37 @@ void LocalNotification::CancelAllScheduledNotifications()
         return;
     ScopedThreadLock lock(PendingLock());
     log::info.GetStream() << "Cancelling all scheduled local notifications\n";
-    EnsurePending(&ImplGetScheduled);
-    Pending()->clear();
+    Staged() = StagedChanges();
+    Staged()->m_CancelAll = true;
 }
 
-void LocalNotification::Flush()
+bool LocalNotification::Flush()
 {
     if (!ImplIsAvailable())
-        return;
+        return true;
     ScopedThreadLock lock(PendingLock());
-    if (!Pending())
-        return;
-    Records pending = std::move(*Pending());
-    Pending().reset();
+    if (!Staged())
+        return true;
+    const StagedChanges changes = std::move(*Staged());
+    Staged().reset();
 
-    int32_t badge = ImplGetIconBadgeNumber();
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const LocalNotificationRecord& a, const LocalNotificationRecord& b) {
-                         return a.m_FireDate.GetSeconds() < b.m_FireDate.GetSeconds();
-                     });
-    ImplCancelAll();
     log::info.GetStream() << "Flushing local notification changes\n";
-    for (LocalNotificationRecord& notification : pending) {
-        badge += notification.m_BadgeIncrement.value_or(0);
-        notification.m_BadgeNumber = badge;
-        log::info.GetStream() << "Rescheduling with badge count " << badge << ": " << notification.ToCString() << "\n";
-        ImplSchedule(notification);
-    }
+    const bool kept = ImplChangeScheduled([&changes](Records& scheduled, int32_t badge) {
+        changes.ApplyTo(scheduled);
+        std::stable_sort(scheduled.begin(), scheduled.end(),
+                         [](const LocalNotificationRecord& a, const LocalNotificationRecord& b) {
+                             return a.m_FireDate.GetSeconds() < b.m_FireDate.GetSeconds();
+                         });
+        for (LocalNotificationRecord& notification : scheduled) {
+            badge += notification.m_BadgeIncrement.value_or(0);
+            notification.m_BadgeNumber = badge;
+            log::info.GetStream() << "Rescheduling with badge count " << badge << ": " << notification.ToCString()
+                                  << "\n";
+        }
+    });
+    if (!kept)
+        log::error.GetStream() << "LocalNotification: the scheduled notifications could not be kept\n";
+    return kept;
 }
 
 std::vector<CString> LocalNotification::GetScheduledNotifications()
@@ -147,7 +177,9 @@ std::vector<CString> LocalNotification::GetScheduledNotifications()
     if (!ImplIsAvailable())
         return names;
     ScopedThreadLock lock(PendingLock());
-    const Records list = Pending() ? *Pending() : ImplGetScheduled();
+    Records list = ImplGetScheduled();
+    if (Staged())
+        Staged()->ApplyTo(list);
     for (const LocalNotificationRecord& notification : list)
         names.push_back(notification.GetName());
     return names;
@@ -173,11 +205,11 @@ void UpdateLocalNotificationBadgeCounters()
     if (!LocalNotification::ImplIsAvailable())
         return;
     ScopedThreadLock lock(PendingLock());
-    // A pending change is flushed soon anyway, with fresh badges.
-    if (Pending())
+    // A staged change is flushed soon anyway, with fresh badges.
+    if (Staged())
         return;
     log::info.GetStream() << "Updating local notification badge counters\n";
-    EnsurePending(&LocalNotification::ImplGetScheduled);
+    EnsureStaged();
     LocalNotification::Flush();
 }
 
@@ -196,7 +228,7 @@ void InitNotificationCache()
     if (!LocalNotification::ImplIsAvailable())
         return;
     ScopedThreadLock lock(PendingLock());
-    EnsurePending(&LocalNotification::ImplGetScheduled);
+    EnsureStaged();
 }
 
 } // namespace qf

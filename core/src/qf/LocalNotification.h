@@ -1,7 +1,8 @@
 // Named reminders that the system delivers at a set time. Changes are staged
-// in a pending list and applied in one step (Flush), which reschedules
-// everything in fire-date order so that every notification's badge number
-// counts the increments of all notifications that fire up to it.
+// and applied in one step (Flush) to the system's list as it is at that
+// moment, which reschedules everything in fire-date order so that every
+// notification's badge number counts the increments of all notifications that
+// fire up to it.
 #pragma once
 
 #include "qf/String.h"
@@ -9,6 +10,7 @@
 #include "VNStdC/DateTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,17 +42,19 @@ public:
     // until Flush. An empty sound name means the system's default sound.
     static void ScheduleNotification(const CString& name, const VN::StdC::DateTime& fireDate, const String& alertBody,
                                      const String& alertAction, const CString& soundName, int32_t badgeIncrement);
-    // Takes effect at the next Flush. A name that is neither pending nor
+    // Takes effect at the next Flush. A name that is neither staged nor
     // scheduled changes nothing.
     static void CancelScheduledNotification(const CString& name);
     // Takes effect at the next Flush.
     static void CancelAllScheduledNotifications();
-    // Cancels everything at the system level and schedules the pending list
-    // again in fire-date order with recomputed badge numbers. Without a
-    // pending change it does nothing.
-    static void Flush();
-    // The names of the pending list while a change is pending, else of the
-    // system's scheduled notifications.
+    // Applies the staged changes to the system's list as it is now (a
+    // notification delivered since they were staged stays delivered) and
+    // schedules the result again in fire-date order with recomputed badge
+    // numbers. Without a staged change it does nothing. False (and logged)
+    // when the system could not keep the new list.
+    static bool Flush();
+    // The names of the system's scheduled notifications with the staged
+    // changes applied.
     static std::vector<CString> GetScheduledNotifications();
     // The name of the notification the application was launched from;
     // empty when none, or once the application resigned active.
@@ -66,9 +70,11 @@ private:
     // False on a system without local notifications.
     static bool ImplIsAvailable();
     static std::vector<LocalNotificationRecord> ImplGetScheduled();
-    static void ImplSchedule(const LocalNotificationRecord& notification);
-    static void ImplCancelAll();
-    static int32_t ImplGetIconBadgeNumber();
+    // Runs `change` on the system's list and the icon's badge number as they
+    // are at that moment, with no delivery in between, and keeps the changed
+    // list. False when it could not be kept for good.
+    using ScheduledChange = std::function<void(std::vector<LocalNotificationRecord>& scheduled, int32_t iconBadge)>;
+    static bool ImplChangeScheduled(const ScheduledChange& change);
     static CString ImplDefaultSoundName();
 };
 
@@ -76,13 +82,14 @@ private:
 // every platform delegate its name, then recomputes the badges.
 void ReceiveLocalNotification(const LocalNotificationRecord& notification);
 // Reschedules the system's notifications so that their badge numbers count
-// from the icon's current badge; nothing while a change is pending.
+// from the icon's current badge; nothing while a change is staged.
 void UpdateLocalNotificationBadgeCounters();
 // Forgets the startup notification's name (on resign-active).
 void ClearLocalNotification();
 // The application was launched from the notification of that name.
 void SetStartupLocalNotification(const CString& name);
-// Creates the pending list from the system's list when there is none.
+// Stages an empty change when none is staged, so that the next flush
+// reschedules the system's list.
 void InitNotificationCache();
 
 } // namespace qf

@@ -16,19 +16,9 @@ std::vector<LocalNotificationRecord> LocalNotification::ImplGetScheduled()
     return LocalNotificationScheduler::Get().GetScheduled();
 }
 
-void LocalNotification::ImplSchedule(const LocalNotificationRecord& notification)
+bool LocalNotification::ImplChangeScheduled(const ScheduledChange& change)
 {
-    LocalNotificationScheduler::Get().Schedule(notification);
-}
-
-void LocalNotification::ImplCancelAll()
-{
-    LocalNotificationScheduler::Get().CancelAll();
-}
-
-int32_t LocalNotification::ImplGetIconBadgeNumber()
-{
-    return LocalNotificationScheduler::Get().GetIconBadgeNumber();
+    return LocalNotificationScheduler::Get().ChangeScheduled(change);
 }
 
 CString LocalNotification::ImplDefaultSoundName()

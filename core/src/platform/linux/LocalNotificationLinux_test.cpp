@@ -1,17 +1,31 @@
 // Local notifications over the machine's file-backed scheduler: staging,
-// replacement, cancelling, badge counting in fire-date order and delivery
-// with a chosen clock.
+// replacement, cancelling, badge counting in fire-date order, delivery with a
+// chosen clock (also on another thread while changes are staged) and flushes
+// whose write fails.
 #include "qf/LocalNotification.h"
 
 #include "platform/linux/LocalNotificationScheduler.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "qf/IPlatformDelegate.h"
 #include "qf/Platform.h"
 
+#include "FailingFileSystem.h"
 #include "NullPlatformDelegate.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,14 +42,66 @@ public:
     std::vector<std::string> m_Received;
 };
 
-// Each test starts with nothing scheduled, nothing pending and a clear icon.
+// Counts the notifications received by name, on whichever thread delivers
+// them, and lets another thread wait for one.
+class CountingDelegate : public zt::NullPlatformDelegate {
+public:
+    void OnLocalNotificationReceived(const qf::CString& name) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            ++m_Counts[name.c_str()];
+        }
+        m_Changed.notify_all();
+    }
+
+    // False when it has not arrived within a minute (the test then fails
+    // rather than hangs).
+    bool WaitFor(const std::string& name)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::minutes(1), [&] { return m_Counts.count(name) != 0; });
+    }
+
+    std::map<std::string, int> Counts()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Counts;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::map<std::string, int> m_Counts;
+};
+
+// Each test starts with nothing scheduled, nothing staged, a clear icon and
+// the machine's own files.
 class LocalNotificationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Scheduler().SetFileSystem(nullptr);
         LocalNotification::CancelAllScheduledNotifications();
         LocalNotification::Flush();
         Scheduler().SetIconBadgeNumber(0);
+    }
+
+    void TearDown() override
+    {
+        if (m_Delegate)
+            qf::Platform::GetPlatform()->RemovePlatformDelegate(m_Delegate.get());
+        Scheduler().SetFileSystem(nullptr);
+    }
+
+    // A delegate that counts what arrives, removed when the test ends.
+    CountingDelegate& Delegate()
+    {
+        if (!m_Delegate) {
+            m_Delegate = std::make_unique<CountingDelegate>();
+            qf::Platform::GetPlatform()->AddPlatformDelegate(m_Delegate.get());
+        }
+        return *m_Delegate;
     }
 
     static LocalNotificationScheduler& Scheduler() { return LocalNotificationScheduler::Get(); }
@@ -61,6 +127,8 @@ protected:
             out.push_back(name.c_str());
         return out;
     }
+
+    std::unique_ptr<CountingDelegate> m_Delegate;
 };
 
 TEST_F(LocalNotificationTest, FlushCountsBadgesInFireDateOrderFromTheIconBadge)
@@ -170,6 +238,131 @@ TEST_F(LocalNotificationTest, DueNotificationsAreDeliveredInOrderAndTheRestRebad
     // from 0 again.
     EXPECT_EQ(System(), (std::vector<std::pair<std::string, int32_t>>{{"third", 1}}));
     platform->RemovePlatformDelegate(&delegate);
+}
+
+TEST_F(LocalNotificationTest, ANotificationDeliveredWhileAChangeIsStagedDoesNotComeBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> stage;
+        std::vector<std::pair<std::string, int32_t>> expected;
+    };
+    const Case cases[] = {
+        {"a new notification", [] { Schedule("new", 4000, 1); }, {{"new", 1}, {"kept", 2}}},
+        {"a cancel of another", [] { LocalNotification::CancelScheduledNotification("kept"); }, {}},
+        {"a replacement of another", [] { Schedule("kept", 6000, 2); }, {{"kept", 2}}},
+    };
+    CountingDelegate& delegate = Delegate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const int before = delegate.Counts()["due"];
+        Schedule("due", 100, 1);
+        Schedule("kept", 5000, 1);
+        ASSERT_TRUE(LocalNotification::Flush());
+        c.stage();
+        EXPECT_EQ(Scheduler().DeliverDue(DateTime(100)), 1u);
+        std::vector<std::string> staged = Names();
+        std::vector<std::string> expectedNames;
+        for (const auto& [name, badge] : c.expected)
+            expectedNames.push_back(name);
+        std::sort(staged.begin(), staged.end());
+        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ(staged, expectedNames) << "the staged view leaves the delivered one out";
+        EXPECT_TRUE(LocalNotification::Flush());
+        EXPECT_EQ(Scheduler().DeliverDue(DateTime(100)), 0u);
+        EXPECT_EQ(delegate.Counts()["due"], before + 1);
+        EXPECT_EQ(System(), c.expected);
+    }
+}
+
+TEST_F(LocalNotificationTest, DeliveryOnTheHostThreadDuringStagedChangesDeliversEachOnce)
+{
+    constexpr int kRounds = 40;
+    CountingDelegate& delegate = Delegate();
+    // The host's clock; each round makes one more notification due, only
+    // once the game thread has staged its next change.
+    std::atomic<int64_t> now{0};
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        while (!done.load()) {
+            Scheduler().DeliverDue(DateTime(now.load()));
+            std::this_thread::yield();
+        }
+    });
+
+    std::vector<std::pair<std::string, int32_t>> expected;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string due = "due" + std::to_string(round);
+        const std::string later = "later" + std::to_string(round);
+        Schedule(due.c_str(), 100 + round, 0);
+        EXPECT_TRUE(LocalNotification::Flush());
+        Schedule(later.c_str(), 100000 + round, 0);
+        now.store(100 + round);
+        if (!delegate.WaitFor(due)) {
+            ADD_FAILURE() << due << " never arrived";
+            break;
+        }
+        EXPECT_TRUE(LocalNotification::Flush());
+        expected.emplace_back(later, 0);
+    }
+    done.store(true);
+    host.join();
+    Scheduler().DeliverDue(DateTime(now.load()));
+
+    const std::map<std::string, int> counts = delegate.Counts();
+    for (int round = 0; round < kRounds; ++round) {
+        const auto found = counts.find("due" + std::to_string(round));
+        EXPECT_EQ(found == counts.end() ? 0 : found->second, 1) << "round " << round;
+    }
+    EXPECT_EQ(System(), expected);
+}
+
+TEST_F(LocalNotificationTest, AFlushWritesOnceAndAFailedWriteKeepsTheOldFileAndIsReported)
+{
+    using Operation = zt::FailingFileSystem::Operation;
+    const std::string path = Scheduler().GetPath().c_str();
+    const auto failing = std::make_shared<zt::FailingFileSystem>(std::make_shared<qf::PosixFileSystem>());
+    // The old list (one notification) reaches the file through the machine's
+    // own files; the new one (a cancel of everything and three) is flushed
+    // through the failing file system.
+    const auto flushOld = [&] {
+        Scheduler().SetFileSystem(nullptr);
+        LocalNotification::CancelAllScheduledNotifications();
+        Schedule("old", 100, 1);
+        return LocalNotification::Flush();
+    };
+    const auto stageNew = [] {
+        LocalNotification::CancelAllScheduledNotifications();
+        for (const char* name : {"b", "c", "d"})
+            Schedule(name, 200, 1);
+    };
+    ASSERT_TRUE(flushOld());
+    const std::string oldFile = zt::ReadFile(path);
+    ASSERT_NE(oldFile.find("old"), std::string::npos);
+
+    Scheduler().SetFileSystem(failing);
+    failing->Reset();
+    stageNew();
+    EXPECT_TRUE(LocalNotification::Flush());
+    EXPECT_EQ(failing->GetCallCount(Operation::Open), 1) << "one file for the whole flush";
+    EXPECT_EQ(failing->GetCallCount(Operation::Rename), 1);
+    const int calls = failing->GetCallCount();
+
+    for (int nth = 1; nth <= calls; ++nth) {
+        SCOPED_TRACE("failing call " + std::to_string(nth));
+        ASSERT_TRUE(flushOld());
+        ASSERT_EQ(zt::ReadFile(path), oldFile);
+        Scheduler().SetFileSystem(failing);
+        failing->FailAnyCall(nth);
+        stageNew();
+        EXPECT_FALSE(LocalNotification::Flush());
+        EXPECT_TRUE(failing->HasFailed());
+        EXPECT_EQ(zt::ReadFile(path), oldFile);
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+        // The running game still delivers the new list.
+        EXPECT_EQ(Names(), (std::vector<std::string>{"b", "c", "d"}));
+    }
 }
 
 } // namespace

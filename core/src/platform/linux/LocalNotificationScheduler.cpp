@@ -3,13 +3,17 @@
 // line break.
 #include "platform/linux/LocalNotificationScheduler.h"
 
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/IFileSystem.h"
+#include "qf/IInputStream.h"
+#include "qf/IOutputStream.h"
+#include "qf/LogBuffer.h"
 #include "qf/Platform.h"
+#include "qf/ReplaceFile.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -131,11 +135,25 @@ bool ParseRecord(const std::vector<std::string>& f, LocalNotificationRecord& n)
     return true;
 }
 
+std::shared_ptr<IFileSystem> MachineFileSystem(std::shared_ptr<IFileSystem> fileSystem)
+{
+    return fileSystem ? std::move(fileSystem) : std::make_shared<PosixFileSystem>();
+}
+
 } // namespace
 
-LocalNotificationScheduler::LocalNotificationScheduler(const CString& path) : m_Path(path)
+LocalNotificationScheduler::LocalNotificationScheduler(const CString& path, std::shared_ptr<IFileSystem> fileSystem)
+    : m_Path(path), m_FileSystem(MachineFileSystem(std::move(fileSystem)))
 {
     Load();
+}
+
+LocalNotificationScheduler::~LocalNotificationScheduler() = default;
+
+void LocalNotificationScheduler::SetFileSystem(std::shared_ptr<IFileSystem> fileSystem)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_FileSystem = MachineFileSystem(std::move(fileSystem));
 }
 
 LocalNotificationScheduler& LocalNotificationScheduler::Get()
@@ -168,38 +186,32 @@ LocalNotificationScheduler::Contents LocalNotificationScheduler::Parse(const std
 
 void LocalNotificationScheduler::Load()
 {
-    std::ifstream in(m_Path.c_str(), std::ios::binary);
+    std::unique_ptr<IInputStream> in = m_FileSystem->OpenInputStream(m_Path);
     if (!in)
         return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    Contents contents = Parse(text.str());
+    const ByteVector bytes = in->Read();
+    Contents contents = Parse(std::string(bytes.begin(), bytes.end()));
     m_Scheduled = std::move(contents.m_Scheduled);
     m_IconBadgeNumber = contents.m_IconBadgeNumber;
 }
 
-void LocalNotificationScheduler::SaveLocked()
+bool LocalNotificationScheduler::SaveLocked()
 {
     std::ostringstream out;
     out << kHeader << '\n' << "badge\t" << m_IconBadgeNumber << '\n';
     for (const LocalNotificationRecord& record : m_Scheduled)
         out << FormatRecord(record) << '\n';
     const std::string text = out.str();
+    if (text.size() > size_t(std::numeric_limits<int>::max()))
+        return false;
 
-    const std::string path = m_Path.c_str();
-    const std::string temporary = path + ".new";
-    m_Saved = false;
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return;
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return;
-    }
-    m_Saved = true;
+    const bool saved = ReplaceFile(*m_FileSystem, m_Path, [&text](IOutputStream& stream) {
+        return stream.Write(text.data(), int(text.size())) == int(text.size());
+    });
+    if (!saved)
+        log::error.GetStream() << "LocalNotificationScheduler: " << m_Path
+                               << " could not be written; it keeps the notifications it had\n";
+    return saved;
 }
 
 std::vector<LocalNotificationRecord> LocalNotificationScheduler::GetScheduled() const
@@ -208,18 +220,18 @@ std::vector<LocalNotificationRecord> LocalNotificationScheduler::GetScheduled() 
     return m_Scheduled;
 }
 
-void LocalNotificationScheduler::Schedule(const LocalNotificationRecord& notification)
+bool LocalNotificationScheduler::Schedule(const LocalNotificationRecord& notification)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Scheduled.push_back(notification);
-    SaveLocked();
+    return SaveLocked();
 }
 
-void LocalNotificationScheduler::CancelAll()
+bool LocalNotificationScheduler::ChangeScheduled(const Change& change)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Scheduled.clear();
-    SaveLocked();
+    change(m_Scheduled, m_IconBadgeNumber);
+    return SaveLocked();
 }
 
 int32_t LocalNotificationScheduler::GetIconBadgeNumber() const
@@ -228,11 +240,11 @@ int32_t LocalNotificationScheduler::GetIconBadgeNumber() const
     return m_IconBadgeNumber;
 }
 
-void LocalNotificationScheduler::SetIconBadgeNumber(int32_t badge)
+bool LocalNotificationScheduler::SetIconBadgeNumber(int32_t badge)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_IconBadgeNumber = badge;
-    SaveLocked();
+    return SaveLocked();
 }
 
 std::vector<LocalNotificationRecord> LocalNotificationScheduler::TakeDue(const VN::StdC::DateTime& now)
@@ -260,12 +272,6 @@ size_t LocalNotificationScheduler::DeliverDue(const VN::StdC::DateTime& now)
     for (const LocalNotificationRecord& notification : due)
         ReceiveLocalNotification(notification);
     return due.size();
-}
-
-bool LocalNotificationScheduler::IsSaved() const
-{
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Saved;
 }
 
 } // namespace qf

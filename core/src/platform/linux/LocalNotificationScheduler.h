@@ -10,11 +10,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace qf {
+
+class IFileSystem;
 
 class LocalNotificationScheduler {
 public:
@@ -22,8 +26,10 @@ public:
     static constexpr const char* kFileName = "localnotifications.txt";
 
     // Reads what `path` holds; a missing or unreadable file is an empty
-    // schedule, and lines that cannot be read are skipped.
-    explicit LocalNotificationScheduler(const CString& path);
+    // schedule, and lines that cannot be read are skipped. The file is read
+    // and written through `fileSystem`; null means the machine's own files.
+    explicit LocalNotificationScheduler(const CString& path, std::shared_ptr<IFileSystem> fileSystem = nullptr);
+    ~LocalNotificationScheduler();
 
     // What a file's text holds. Text without the header line holds nothing;
     // lines that cannot be read are skipped.
@@ -37,14 +43,28 @@ public:
     static LocalNotificationScheduler& Get();
 
     const CString& GetPath() const { return m_Path; }
+    // The file system later writes go through; null means the machine's own
+    // files.
+    void SetFileSystem(std::shared_ptr<IFileSystem> fileSystem);
+
+    // Every change below writes the whole file once: a new file beside the
+    // old one, put on disk and renamed over it, so that the file is whole
+    // whenever it is read. When that fails the old file stays as it was, the
+    // failure is logged and the result is false; the change holds in memory
+    // all the same (the running game still delivers it), and the next change
+    // that is written writes it too.
 
     // In the order they were scheduled.
     std::vector<LocalNotificationRecord> GetScheduled() const;
-    void Schedule(const LocalNotificationRecord& notification);
-    void CancelAll();
+    bool Schedule(const LocalNotificationRecord& notification);
+    // Runs `change` on the list and the icon's badge number as they are now,
+    // under the scheduler's lock (so that no delivery comes in between), and
+    // writes the changed list.
+    using Change = std::function<void(std::vector<LocalNotificationRecord>& scheduled, int32_t iconBadge)>;
+    bool ChangeScheduled(const Change& change);
 
     int32_t GetIconBadgeNumber() const;
-    void SetIconBadgeNumber(int32_t badge);
+    bool SetIconBadgeNumber(int32_t badge);
 
     // Takes the notifications whose fire date is not after `now` out of the
     // schedule, earliest first (each fires once).
@@ -53,20 +73,16 @@ public:
     // (ReceiveLocalNotification); returns how many arrived.
     size_t DeliverDue(const VN::StdC::DateTime& now);
 
-    // False when the last change could not be written.
-    bool IsSaved() const;
-
 private:
     void Load();
-    // Writes a new file beside the old one and renames it into place, so
-    // that the file is whole whenever it is read.
-    void SaveLocked();
+    // Writes the whole file once; the caller holds the lock.
+    bool SaveLocked();
 
     mutable std::mutex m_Mutex;
     CString m_Path;
+    std::shared_ptr<IFileSystem> m_FileSystem;
     std::vector<LocalNotificationRecord> m_Scheduled;
     int32_t m_IconBadgeNumber = 0;
-    bool m_Saved = true;
 };
 
 } // namespace qf

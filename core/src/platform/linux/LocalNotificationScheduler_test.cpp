@@ -27,10 +27,9 @@ TEST(LocalNotificationScheduler, ASecondSchedulerReadsWhatTheFirstKept)
     LocalNotificationRecord bare;
     {
         LocalNotificationScheduler first(path.c_str());
-        first.Schedule(full);
-        first.Schedule(bare);
-        first.SetIconBadgeNumber(9);
-        EXPECT_TRUE(first.IsSaved());
+        EXPECT_TRUE(first.Schedule(full));
+        EXPECT_TRUE(first.Schedule(bare));
+        EXPECT_TRUE(first.SetIconBadgeNumber(9));
     }
     LocalNotificationScheduler second(path.c_str());
     EXPECT_EQ(second.GetIconBadgeNumber(), 9);
@@ -77,10 +76,11 @@ TEST(LocalNotificationScheduler, DamagedFilesGiveWhatCanBeRead)
 
 TEST(LocalNotificationScheduler, AnUnwritableFileKeepsTheScheduleInMemory)
 {
-    const std::string path = zt::MakeTempDir("unwritable") + "/missing/folder/file.txt";
-    LocalNotificationScheduler scheduler(path.c_str());
-    scheduler.Schedule(LocalNotificationRecord());
-    EXPECT_FALSE(scheduler.IsSaved());
+    // A folder that is a file: nothing can be written under it.
+    const std::string blocker = zt::MakeTempDir("unwritable") + "/not-a-folder";
+    ASSERT_TRUE(zt::WriteFile(blocker, "x"));
+    LocalNotificationScheduler scheduler((blocker + "/file.txt").c_str());
+    EXPECT_FALSE(scheduler.Schedule(LocalNotificationRecord()));
     EXPECT_EQ(scheduler.GetScheduled().size(), 1u);
 }
 
