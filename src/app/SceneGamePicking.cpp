@@ -59,56 +59,23 @@ MapObject* SceneGame::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
             if (zeb && zeb->GetModel())
                 zeb->GetModel()->CalculateZebBoundingBox();
         }
-        if (!m_ZebWorld)
-            return nullptr;
-        // The people pass and the objects pass in one walk of the list: the
-        // two rays share start, direction and floor and keep their own far
-        // distance, so each pass finds what it would find on its own; the
-        // objects pass counts only when the people pass found nobody.
-        CameraRay people = PickingRayAt(*m_ZebWorld, x, y);
-        const Tile floorTile = ClipToFloor(people);
-        CameraRay objects = people;
-        CameraRay test = people;
-        MapObject* person = nullptr;
-        MapObject* thing = nullptr;
-        for (const qf::Ref<MapObject>& entry : m_Objects.GetObjects()) {
-            MapObject* object = entry.get();
-            if (!object)
-                continue;
-            const bool asPerson = IsZebSelectable(object);
-            const bool asObject = IsObjectSelectable(object);
-            if (!asPerson && !asObject)
-                continue;
-            test.m_Far = std::max(asPerson ? people.m_Far : 0.0f, asObject ? objects.m_Far : 0.0f);
-            float distance = 0.0f;
-            if (!object->IsInBounds(test, distance))
-                continue;
-            if (asPerson && distance <= people.m_Far) {
-                person = object;
-                people.m_Far = distance;
-            }
-            if (asObject && distance <= objects.m_Far) {
-                thing = object;
-                objects.m_Far = distance;
-            }
-        }
-
+        // People first: a person is picked even behind a nearer object. Each
+        // pass walks the list with a ray of its own: where an object is met
+        // may depend on how far the ray still reaches (custom boxes), so one
+        // walk for both passes could miss what a pass alone would pick.
         MapObject* found = nullptr;
         FindObjectAtScreenResult result { found, tile };
-        // A shown wall nearer than the pass's best hides it (and keeps no
-        // tile); without a hit the pass lands on the floor.
-        const auto finishPass = [&](CameraRay& ray, MapObject* hit) {
-            Tile wallTile = Tile::NotSet;
-            if (const WallPointer wall = FindWall(FilterHiddenWalls, ray, wallTile, false))
-                result.OnWall(wall, wallTile);
-            else if (hit)
-                result.OnObject(hit, ZebWorld::WorldToTile(hit->GetPos()));
-            else
-                result.OnFloor(floorTile);
-        };
-        finishPass(people, person);
-        if (!found)
-            finishPass(objects, thing);
+        const ObjectHit onObject = [&result](MapObject* object, const Tile& at) { result.OnObject(object, at); };
+        const WallHit onWall = [&result](const WallPointer& wall, const Tile& at) { result.OnWall(wall, at); };
+        const FloorHit onFloor = [&result](const Tile& at) { result.OnFloor(at); };
+        GetObjectAtScreenPosition(
+            x, y, [this](MapObject* object) { return !IsZebSelectable(object); }, FilterHiddenWalls, onObject, onWall,
+            onFloor);
+        if (!found) {
+            GetObjectAtScreenPosition(
+                x, y, [this](MapObject* object) { return !IsObjectSelectable(object); }, FilterHiddenWalls, onObject,
+                onWall, onFloor);
+        }
         return found;
     }
 
