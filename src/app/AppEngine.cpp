@@ -283,17 +283,21 @@ bool AppEngine::DoSave()
     if (SceneGame* scene = GetGameScene())
         scene->Save();
     const std::shared_ptr<ISaveGame> saveGame = m_SaveGame;
-    bool saved = false;
-    if (saveGame) {
-        saved = saveGame->Save();
-        if (!saved) {
-            // The change would be lost if the request went: keep it, and
-            // try again once a second rather than every frame.
-            m_SavePending = true;
-            m_SaveRetryWaitMs = kSaveRetryMs;
-            log::error.GetStream() << "AppEngine: the save did not complete; it stays pending\n";
-            return false;
-        }
+    if (!saveGame) {
+        // Nothing was written: the request stays for the save game that is
+        // loaded later, and the callbacks wait for a save that happens. The
+        // frame asks again once a second rather than every frame.
+        m_SavePending = true;
+        m_SaveRetryWaitMs = kSaveRetryMs;
+        return false;
+    }
+    if (!saveGame->Save()) {
+        // The change would be lost if the request went: keep it, and try
+        // again once a second rather than every frame.
+        m_SavePending = true;
+        m_SaveRetryWaitMs = kSaveRetryMs;
+        log::error.GetStream() << "AppEngine: the save did not complete; it stays pending\n";
+        return false;
     }
     m_SavePending = false;
     m_SaveRetryWaitMs = 0;
@@ -301,7 +305,7 @@ bool AppEngine::DoSave()
     callbacks.swap(m_SaveCallbacks);
     for (const std::function<void()>& callback : callbacks)
         callback();
-    return saved;
+    return true;
 }
 
 // ---- Slots and start -------------------------------------------------------

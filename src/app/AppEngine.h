@@ -106,9 +106,9 @@ public:
     // Whether it saved.
     bool SaveNowIfSafe();
     // The scene writes, the save game writes, then the callbacks run. When
-    // the save game does not complete its save the request stays pending (it
-    // is retried after kSaveRetryMs of frames) and the callbacks wait. True
-    // exactly when a save game completed a save.
+    // there is no save game, or it does not complete its save, the request
+    // stays pending (it is retried after kSaveRetryMs of frames) and the
+    // callbacks wait. True exactly when a save game completed a save.
     bool DoSave() override;
     // Runs after the next completed save; one added while the callbacks run
     // waits for the save after.

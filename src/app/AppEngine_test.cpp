@@ -393,7 +393,7 @@ TEST_F(AppEngineTest, CallbackAddedFromACallbackRunsOneSaveLater)
     EXPECT_EQ(*log, (std::vector<std::string> { "save", "first", "save", "second" }));
 }
 
-TEST_F(AppEngineTest, WithoutASaveGameDoSaveRunsTheSceneAndTheCallbacks)
+TEST_F(AppEngineTest, WithoutASaveGameNothingIsSavedAndTheRequestAndCallbacksWait)
 {
     AppEngineWithRecordingScene engine;
     engine.EnterGameScene();
@@ -402,8 +402,17 @@ TEST_F(AppEngineTest, WithoutASaveGameDoSaveRunsTheSceneAndTheCallbacks)
     engine.SaveWhenSafe();
     EXPECT_FALSE(engine.DoSave()) << "no save game completed a save";
     EXPECT_EQ(engine.m_Log, (std::vector<std::string> { "scene save" }));
-    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(callbacks, 0) << "no save happened";
+    EXPECT_TRUE(engine.IsSavePending());
+
+    // The save game loaded later takes the request, and the callbacks run
+    // after its save.
+    auto save = std::make_shared<AppEngineLoggingSave>(&engine.m_Log);
+    engine.SetSaveGame(save);
+    engine.Update(AppEngine::kSaveRetryMs);
+    EXPECT_EQ(save->m_SaveCount, 1);
     EXPECT_FALSE(engine.IsSavePending());
+    EXPECT_EQ(callbacks, 1);
 }
 
 TEST_F(AppEngineTest, SceneChangesReuseTheGameSceneAndPickTheStartMode)

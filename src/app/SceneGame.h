@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qf {
@@ -52,6 +53,7 @@ class TownMapRevenue;
 class IconLayer;
 class MAZDescription;
 class MapObject;
+class Minigame;
 class NotificationDirector;
 class ObjectRecord;
 class Room;
@@ -150,7 +152,7 @@ public:
     void SetLocation(const Symbol& location) { m_Location = location; }
     const Symbol& GetLocation() const { return m_Location; }
     int32_t GetState() const { return m_State; }
-    int32_t GetTimeInState() const { return m_TimeInState; }
+    int64_t GetTimeInState() const { return m_TimeInState; }
     int32_t GetPendingState() const { return m_PendingState; }
     int32_t GetStateAfterLoading() const { return m_StateAfterLoading; }
     int32_t GetWorldMode() const { return m_WorldMode; }
@@ -225,6 +227,10 @@ public:
     int32_t GetSeaSicknessTimer() const { return m_SeaSicknessTimer; }
     bool IsZebWalkFinished() const { return m_ZebWalkPos >= m_ZebWalk.size(); }
     int32_t GetZebWalkTickMs() const { return m_ZebWalkTickMs; }
+    // The mini-game running on the lot, set by its owner; null for none. A
+    // visit's load drops it.
+    void SetCurrentMinigame(std::shared_ptr<Minigame> minigame) { m_CurrentMinigame = std::move(minigame); }
+    const std::shared_ptr<Minigame>& GetCurrentMinigame() const { return m_CurrentMinigame; }
 
 protected:
     // ---- calls into later work (empty until then) ----------------------------
@@ -281,6 +287,13 @@ protected:
     // Drops the camera look-at object unless its flags include `flags`.
     virtual void DropCameraLookAtUnless(uint32_t flags);
 
+    // What a level-up shows besides the reward dialog: the unlocks of the
+    // level reached, the HUD's experience bar drawing the eye, and the
+    // town-map icons refreshing.
+    virtual void ShowUnlockProgressNotification(int32_t level);
+    virtual void PlayLevelProgressXPAttention();
+    virtual void RefreshTownMapIcons();
+
     // ---- the Zeb map the game tick walks ------------------------------------
     // The ids of the Zeb map in its order, inactive people included.
     virtual std::vector<Symbol> CopyZebMapIds() const;
@@ -306,7 +319,7 @@ private:
     void ClearFrame();
 
     int32_t m_State = kStateNone;
-    int32_t m_TimeInState = 0;
+    int64_t m_TimeInState = 0;
     int32_t m_PendingState = 0;
     uint32_t m_FadeBackMode = kGameModeFaded;
     SceneRequest m_NextRequest;
@@ -326,6 +339,7 @@ private:
     size_t m_ZebWalkPos = 0;
     int32_t m_ZebWalkTickMs = 0;
     std::unique_ptr<AccelerometerGestureDetector> m_ShakeDetector;
+    std::shared_ptr<Minigame> m_CurrentMinigame;
     LayoutDataCache m_LayoutDataCache;
     std::unique_ptr<GoalKeeper> m_GoalKeeper;
     std::unique_ptr<BuildMode> m_BuildMode;

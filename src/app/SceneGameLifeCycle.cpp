@@ -118,6 +118,7 @@ void SceneGame::Load()
     InitCamera();
     InitZebs();
     if (m_WorldMode == kWorldTownMap) {
+        m_CurrentMinigame.reset();
         uint32_t flags = 0;
         if (m_StateAfterLoading == 104) {
             m_StateAfterLoading = kStatePlaying;
@@ -145,6 +146,7 @@ void SceneGame::Load()
 
 void SceneGame::InitHouseMap()
 {
+    m_CurrentMinigame.reset();
     const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
     if (save && m_Location != Symbol() && save->GetHouseRecord(m_Location))
         PrepareWorldHouse(m_Location);

@@ -115,6 +115,10 @@ void SceneGame::RemoveObject(MapObject* object)
     } else if (object == GetCameraLookAt()) {
         SetCameraLookAt(nullptr);
     }
+    // An open menu may outlive its object; the scene must not keep pointing
+    // at what the list no longer holds.
+    if (object == m_ContextMenuObject)
+        m_ContextMenuObject = nullptr;
 
     if (IconLayer* icons = GetSceneIconLayer())
         icons->RemoveObjectActionEffects(object);

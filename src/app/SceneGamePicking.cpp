@@ -49,6 +49,29 @@ bool PickingPlaneDistance(const CameraRay& ray, float y, float& distance)
     return std::isfinite(distance) && distance > ray.m_Near && distance < ray.m_Far;
 }
 
+// The object along the ray that `skip` leaves and the ray meets nearest,
+// and its tile. Each hit lowers the ray's far distance, so that only nearer
+// objects follow; of two at the same distance the later one wins.
+template <class Skip>
+MapObject* NearestObjectAlong(const std::vector<qf::Ref<MapObject>>& objects, CameraRay& ray, const Skip& skip,
+                              Tile& tile)
+{
+    MapObject* nearest = nullptr;
+    for (const qf::Ref<MapObject>& entry : objects) {
+        MapObject* object = entry.get();
+        if (!object || skip(object))
+            continue;
+        float distance = 0.0f;
+        if (object->IsInBounds(ray, distance)) {
+            nearest = object;
+            ray.m_Far = distance;
+        }
+    }
+    if (nearest)
+        tile = ZebWorld::WorldToTile(nearest->GetPos());
+    return nearest;
+}
+
 } // namespace
 
 MapObject* SceneGame::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
@@ -61,54 +84,37 @@ MapObject* SceneGame::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
         }
         if (!m_ZebWorld)
             return nullptr;
-        // The people pass and the objects pass in one walk of the list: the
-        // two rays share start, direction and floor and keep their own far
-        // distance, so each pass finds what it would find on its own; the
-        // objects pass counts only when the people pass found nobody.
+        // People first: a person is picked even behind a nearer object. The
+        // two passes share the ray under the finger and its floor, but each
+        // walks the list with its own far distance: where an object is met
+        // may depend on how far the ray still reaches (custom boxes), so one
+        // walk for both passes could miss what a pass alone would pick.
         CameraRay people = PickingRayAt(*m_ZebWorld, x, y);
         const Tile floorTile = ClipToFloor(people);
         CameraRay objects = people;
-        CameraRay test = people;
-        MapObject* person = nullptr;
-        MapObject* thing = nullptr;
-        for (const qf::Ref<MapObject>& entry : m_Objects.GetObjects()) {
-            MapObject* object = entry.get();
-            if (!object)
-                continue;
-            const bool asPerson = IsZebSelectable(object);
-            const bool asObject = IsObjectSelectable(object);
-            if (!asPerson && !asObject)
-                continue;
-            test.m_Far = std::max(asPerson ? people.m_Far : 0.0f, asObject ? objects.m_Far : 0.0f);
-            float distance = 0.0f;
-            if (!object->IsInBounds(test, distance))
-                continue;
-            if (asPerson && distance <= people.m_Far) {
-                person = object;
-                people.m_Far = distance;
-            }
-            if (asObject && distance <= objects.m_Far) {
-                thing = object;
-                objects.m_Far = distance;
-            }
-        }
-
         MapObject* found = nullptr;
         FindObjectAtScreenResult result { found, tile };
         // A shown wall nearer than the pass's best hides it (and keeps no
         // tile); without a hit the pass lands on the floor.
-        const auto finishPass = [&](CameraRay& ray, MapObject* hit) {
+        const auto finishPass = [&](CameraRay& ray, MapObject* hit, const Tile& hitTile) {
             Tile wallTile = Tile::NotSet;
             if (const WallPointer wall = FindWall(FilterHiddenWalls, ray, wallTile, false))
                 result.OnWall(wall, wallTile);
             else if (hit)
-                result.OnObject(hit, ZebWorld::WorldToTile(hit->GetPos()));
+                result.OnObject(hit, hitTile);
             else
                 result.OnFloor(floorTile);
         };
-        finishPass(people, person);
-        if (!found)
-            finishPass(objects, thing);
+        Tile hitTile = Tile::NotSet;
+        MapObject* person = NearestObjectAlong(
+            m_Objects.GetObjects(), people, [this](MapObject* object) { return !IsZebSelectable(object); }, hitTile);
+        finishPass(people, person, hitTile);
+        if (!found) {
+            MapObject* thing = NearestObjectAlong(
+                m_Objects.GetObjects(), objects, [this](MapObject* object) { return !IsObjectSelectable(object); },
+                hitTile);
+            finishPass(objects, thing, hitTile);
+        }
         return found;
     }
 
@@ -141,21 +147,9 @@ bool SceneGame::GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectFilt
     CameraRay ray = PickingRayAt(*m_ZebWorld, x, y);
     const Tile floorTile = ClipToFloor(ray);
 
-    MapObject* hitObject = nullptr;
     Tile objectTile = Tile::NotSet;
-    for (const qf::Ref<MapObject>& entry : m_Objects.GetObjects()) {
-        MapObject* object = entry.get();
-        if (!object || (skip && skip(object)))
-            continue;
-        float distance = 0.0f;
-        if (object->IsInBounds(ray, distance)) {
-            // Only nearer hits count from here on; of two at the same
-            // distance the later one wins.
-            hitObject = object;
-            objectTile = ZebWorld::WorldToTile(object->GetPos());
-            ray.m_Far = distance;
-        }
-    }
+    MapObject* const hitObject = NearestObjectAlong(
+        m_Objects.GetObjects(), ray, [&skip](MapObject* object) { return skip && skip(object); }, objectTile);
 
     Tile wallTile = Tile::NotSet;
     const WallPointer wall = FindWall(skipWall, ray, wallTile, false);

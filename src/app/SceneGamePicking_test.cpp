@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace qf::app::test {
 namespace {
@@ -59,6 +61,124 @@ TEST_F(SceneGamePickingTest, PeopleComeBeforeANearerObject)
     tile = Tile::NotSet;
     EXPECT_EQ(PickAt(middle, tile), front);
     EXPECT_EQ(tile, ZebWorld::WorldToTile(front->GetPos()));
+}
+
+// A person whose hit, like a placed object's with custom boxes, is its
+// outer box met within the ray's range and then the first of its custom
+// boxes, in their order, met within it; so where it is hit depends on how
+// far the ray reaches. Without custom boxes it is the plain test person.
+class CustomBoxZeb final : public TestLotZeb {
+public:
+    using TestLotZeb::TestLotZeb;
+    struct Box {
+        LotPoint m_Min;
+        LotPoint m_Max;
+    };
+
+    bool IsInBounds(CameraRay& ray, float& distance) const override
+    {
+        if (m_Boxes.empty())
+            return TestLotZeb::IsInBounds(ray, distance);
+        LotPoint outerMin = m_Boxes.front().m_Min;
+        LotPoint outerMax = m_Boxes.front().m_Max;
+        for (const Box& box : m_Boxes) {
+            outerMin = Vectormath::Aos::minPerElem(outerMin, box.m_Min);
+            outerMax = Vectormath::Aos::maxPerElem(outerMax, box.m_Max);
+        }
+        if (!ray.HitsBox(outerMin, outerMax, distance))
+            return false;
+        for (const Box& box : m_Boxes) {
+            if (ray.HitsBox(box.m_Min, box.m_Max, distance))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<Box> m_Boxes;
+};
+
+class CustomBoxScene final : public TestLotScene {
+public:
+    using TestLotScene::TestLotScene;
+    qf::Ref<ZebObject> NewZebObject(std::shared_ptr<ZebRecord> record) override
+    {
+        return qf::Ref<ZebObject>(new CustomBoxZeb(this, std::move(record)));
+    }
+};
+
+class SceneGameCustomBoxPickingTest : public SceneGameTestLot<CustomBoxScene> {};
+
+TEST_F(SceneGameCustomBoxPickingTest, PeoplePassThenObjectsPassEachWithItsOwnReach)
+{
+    // Distances along the ray under the finger: up to 1 in parts of the
+    // distance to the shown front wall, past 1 the part of the way on from
+    // the wall to the floor (1.5 halfway).
+    struct Case {
+        const char* m_Name;
+        // The person's custom boxes, in their order.
+        std::vector<float> m_Person;
+        float m_Object;
+        bool m_ObjectFirst;
+        const char* m_Picked;
+    };
+    const Case cases[] = {
+        // Behind the wall the person is hidden in the people pass; in the
+        // objects pass, once the nearer object has shortened the ray, its
+        // first box is out of reach and its second, nearer still, is hit.
+        { "object listed first, person nearer", { 1.6f, 0.6f }, 0.8f, true, "BOB" },
+        // Listed first, the person is met at its first box, behind the wall,
+        // so the object is nearer.
+        { "person listed first, person nearer", { 1.6f, 0.6f }, 0.8f, false, "LAMP" },
+        { "object listed first, object nearer", { 1.6f, 0.9f }, 0.8f, true, "LAMP" },
+        { "person listed first, object nearer", { 1.6f, 0.9f }, 0.8f, false, "LAMP" },
+        // In front of the wall the people pass wins whatever lies nearer.
+        { "person in front, object listed first", { 0.9f, 1.6f }, 0.6f, true, "BOB" },
+        { "person in front, person listed first", { 0.9f, 1.6f }, 0.6f, false, "BOB" },
+        { "person only behind the wall", { 1.6f }, 0.8f, true, "LAMP" },
+        { "both behind the wall", { 1.6f }, 1.3f, false, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        BuildLot();
+        m_FrontWall->SetWallAppearance(SceneGame::kWallAppearanceShown);
+        // Room A's last row stands right behind the front wall.
+        const auto finger = ScreenOf(TileCentre(Tile(3, 5, 0)) + Vectormath::Aos::Vector3(0.0f, 32.0f, 0.0f));
+        CameraRay ray = m_World->GetCameraPickingRay(finger.first, finger.second);
+        ray.m_Near = 0.0f;
+        ray.m_Far = std::numeric_limits<float>::max();
+        CameraRay toFloor = ray;
+        m_Scene->ClipToFloor(toFloor);
+        CameraRay toWall = toFloor;
+        Tile wallTile = Tile::NotSet;
+        ASSERT_NE(m_Scene->FindWall(SceneGame::FilterHiddenWalls, toWall, wallTile, false), nullptr);
+        const float wall = toWall.m_Far;
+        const float floor = toFloor.m_Far;
+        // Small cubes centred on the ray.
+        const auto cube = [&](float part) {
+            const LotPoint centre = ray.GetPoint(part <= 1.0f ? part * wall : wall + (part - 1.0f) * (floor - wall));
+            const Vectormath::Aos::Vector3 half(1.0f, 1.0f, 1.0f);
+            return CustomBoxZeb::Box { centre - half, centre + half };
+        };
+
+        auto* bob = static_cast<CustomBoxZeb*>(m_Scene->GetZeb(Symbol("BOB")));
+        ASSERT_NE(bob, nullptr);
+        for (float part : c.m_Person)
+            bob->m_Boxes.push_back(cube(part));
+        if (c.m_ObjectFirst) {
+            // The person goes to the end of the list.
+            m_Scene->RemoveObject(bob);
+            bob->SetRuntimeFlag(MapObject::kRuntimeFlagHidden, false);
+        }
+        const CustomBoxZeb::Box box = cube(c.m_Object);
+        AddObject(new TestLotObject("OBJECT_TEST_LAMP", "LAMP", box.m_Min, box.m_Max));
+        if (c.m_ObjectFirst)
+            PlaceZeb("BOB", 9, 4);
+
+        Tile tile = Tile::NotSet;
+        MapObject* picked = m_Scene->FindObjectAtScreen(finger.first, finger.second, tile);
+        EXPECT_EQ(picked ? picked->GetID() : Symbol(), c.m_Picked ? Symbol(c.m_Picked) : Symbol());
+        EXPECT_EQ(tile.IsSet(), picked != nullptr) << "a wall hit keeps no tile";
+    }
 }
 
 TEST_F(SceneGamePickingTest, AShownWallInFrontHidesWhatLiesBehind)

@@ -294,6 +294,25 @@ TEST_F(SceneGameTapTest, ObjectTapOpensTheMenuAndChoosingClosesItAndTheFocus)
     EXPECT_EQ(lamp->m_Collected, 0);
 }
 
+TEST_F(SceneGameTapTest, RemovingTheObjectOfAnOpenMenuLeavesTheSceneNoPointerToIt)
+{
+    Build();
+    TestLotObject* lamp = AddMenuObject(*this);
+    Tap(LotPoint(144.0f, 20.0f, 208.0f));
+    ASSERT_TRUE(Scene().IsContextMenuOpen());
+    ASSERT_EQ(Scene().GetContextMenuObject(), lamp);
+
+    // Another object's removal leaves the menu's object alone.
+    Scene().RemoveObject(m_Table);
+    EXPECT_EQ(Scene().GetContextMenuObject(), lamp);
+
+    Scene().RemoveObject(lamp);
+    EXPECT_EQ(Scene().GetContextMenuObject(), nullptr);
+    // The menu itself still closes through the scene.
+    Scene().GetContextMenuLayer().CloseContextMenu();
+    EXPECT_FALSE(Scene().IsContextMenuOpen());
+}
+
 TEST_F(SceneGameTapTest, ObjectRules)
 {
     struct Case {

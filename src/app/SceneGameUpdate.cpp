@@ -10,8 +10,10 @@
 #include "buildmode/live/BuildMode.h"
 #include "goals/live/Competitions.h"
 #include "goals/live/GoalKeeper.h"
+#include "goals/live/Minigame.h"
 #include "goals/live/TimeTabler.h"
 #include "goals/live/TimedEventData.h"
+#include "goals/live/UnlockData.h"
 #include "people/live/ZebObject.h"
 #include "game/Time.h"
 #include "notifications/ui/GameLayer.h"
@@ -28,7 +30,10 @@
 #include "worldgrid/live/TownMapRevenue.h"
 #include "worldgrid/live/TownmapRoadHelper.h"
 #include "worldview/ui/AccelerometerGestureDetector.h"
+#include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/IconLayer.h"
+#include "worldview/ui/LevelProgress.h"
+#include "worldview/ui/TownMapIconLayer.h"
 
 #include <algorithm>
 
@@ -120,8 +125,12 @@ void SceneGame::UpdateMain(int32_t ms)
     UpdateZebData(ms);
 
     if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame(); save && save->CheckLevelUp(true)) {
+        const int32_t level = save->GetMetascoreLevel();
         if (NotificationDirector* director = GetNotificationDirector())
-            director->AddLevelUpRewardDialog(save->GetMetascoreLevel());
+            director->AddLevelUpRewardDialog(level);
+        ShowUnlockProgressNotification(level);
+        PlayLevelProgressXPAttention();
+        RefreshTownMapIcons();
         if (m_WorldMode != kWorldTownMap) {
             std::vector<MapObject*> cots;
             FindObjectsByType(Symbol(OBJECT_ABSTRACT_COT), cots);
@@ -132,8 +141,35 @@ void SceneGame::UpdateMain(int32_t ms)
 
     if (GameLayer* gameLayer = GameLayer::GetInstance(); gameLayer && gameLayer->IsChangingGameMode())
         return;
-    if (m_WorldMode == kWorldTownMap && m_ZebWorld)
-        m_ZebWorld->GetRoadHelper().UpdateTrafficLights(ms);
+    if (m_WorldMode == kWorldTownMap) {
+        if (m_ZebWorld)
+            m_ZebWorld->GetRoadHelper().UpdateTrafficLights(ms);
+    } else if (m_WorldMode == kWorldHouse && m_CurrentMinigame) {
+        // A copy: the mini-game's step may end it and drop the scene's hold.
+        const std::shared_ptr<Minigame> minigame = m_CurrentMinigame;
+        minigame->Update(ms);
+    }
+}
+
+void SceneGame::ShowUnlockProgressNotification(int32_t level)
+{
+    if (UnlockData* unlocks = UnlockData::GetInstance())
+        unlocks->ShowProgressNotification(level);
+}
+
+void SceneGame::PlayLevelProgressXPAttention()
+{
+    GameLayer* gameLayer = GameLayer::GetInstance();
+    HUDLayer* hud = gameLayer ? gameLayer->GetHUDLayer() : nullptr;
+    if (LevelProgress* progress = hud ? hud->GetLevelProgress() : nullptr)
+        progress->PlayXPAttention();
+}
+
+void SceneGame::RefreshTownMapIcons()
+{
+    GameLayer* gameLayer = GameLayer::GetInstance();
+    if (TownMapIconLayer* icons = gameLayer ? gameLayer->GetTownMapIconLayer() : nullptr)
+        icons->Refresh();
 }
 
 void SceneGame::UpdateZebData(int32_t ms)

@@ -5,8 +5,12 @@
 
 #include "app/AppEngine.h"
 #include "app/SceneGameTestScene.h"
+#include "data/MetascoreData.h"
 #include "game/Time.h"
 #include "goals/live/GoalKeeper.h"
+#include "goals/live/Minigame.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/NotificationDirector.h"
 #include "people/live/ZebObject.h"
 #include "qf/Platform.h"
 
@@ -36,11 +40,11 @@ public:
         SceneGameSaveTest::TearDown();
     }
 
-    // The scene plays on the player's lot with its load step done, so that
-    // the accumulators start empty.
-    void Play()
+    // The scene plays on the player's lot (or what `request` asks for) with
+    // its load step done, so that the accumulators start empty.
+    void Play(int32_t request = 97)
     {
-        m_Scene->Start(97, 1);
+        m_Scene->Start(request, 1);
         m_Scene->Load();
         m_Scene->OnFinishedLoading();
         Time::m_Time.SetLoadPending(false);
@@ -145,6 +149,133 @@ TEST_F(SceneGameUpdateTest, TheWalkGivesEveryPersonOfTheSaveItsOwnTickOnce)
         SCOPED_TRACE(id.c_str());
         EXPECT_EQ(RecordingPeopleScene::Recording(zeb.get())->GetGameTickCount(), 1);
         EXPECT_EQ(RecordingPeopleScene::Recording(zeb.get())->GetLastGameTickMs(), 1000);
+    }
+}
+
+TEST_F(SceneGameUpdateTest, TimeInStateKeepsCountingPastTheThirtyTwoBitRange)
+{
+    Play();
+    // Frames this long stand for the weeks a state may last.
+    constexpr int32_t kFrameMs = 1 << 30;
+    for (int frame = 0; frame < 3; ++frame)
+        m_Scene->Update(kFrameMs);
+    EXPECT_EQ(m_Scene->GetTimeInState(), int64_t(3) * kFrameMs);
+    EXPECT_EQ(m_Scene->GetState(), SceneGame::kStatePlaying);
+}
+
+// A cot that notes its set-up in the scene's log.
+class LevelUpCot final : public MapObject {
+public:
+    explicit LevelUpCot(std::vector<std::string>* log) : MapObject(Symbol("OBJECT_ABSTRACT_COT"), Symbol("COT")), m_Log(log) {}
+    void SetupCot() override { m_Log->push_back("cot"); }
+
+private:
+    std::vector<std::string>* m_Log;
+};
+
+// The scene with its own notification director and what a level-up shows
+// besides the dialog noted in its log, with the dialogs queued by then.
+class LevelUpScene final : public ScriptedSceneGame {
+public:
+    using ScriptedSceneGame::ScriptedSceneGame;
+    mutable NotificationDirector m_Director;
+
+protected:
+    NotificationDirector* GetNotificationDirector() const override { return &m_Director; }
+    void ShowUnlockProgressNotification(int32_t level) override
+    {
+        m_Log.push_back("dialogs:" + std::to_string(m_Director.GetQueue().size()));
+        m_Log.push_back("unlocks:" + std::to_string(level));
+    }
+    void PlayLevelProgressXPAttention() override { m_Log.push_back("xp-attention"); }
+    void RefreshTownMapIcons() override { m_Log.push_back("town-icons"); }
+};
+
+TEST_F(SceneGameUpdateTest, ALevelUpShowsItsFiveEffectsInOrderOnce)
+{
+    // The published level curve is the game's for the test's life.
+    struct InstalledCurve {
+        InstalledCurve()
+        {
+            m_Curve.LoadMetascoreData();
+            MetascoreData::m_Instance = &m_Curve;
+        }
+        ~InstalledCurve() { MetascoreData::m_Instance = m_Before; }
+        MetascoreData* m_Before = MetascoreData::m_Instance;
+        MetascoreData m_Curve;
+    } curve;
+    ASSERT_GT(curve.m_Curve.GetMaxLevel(), 1u);
+    struct Case {
+        const char* name;
+        int32_t request;
+        // After the dialog, the unlocks, the experience bar and the icons.
+        std::vector<std::string> rest;
+    };
+    const Case cases[] = {
+        { "lot", 97, { "cot" } },
+        { "town map", 98, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Save->EnableMetascore(true);
+        m_Save->SetMetascoreLevel(0);
+        auto* scene = new LevelUpScene(m_Engine.get());
+        m_Scene.reset(scene);
+        Play(c.request);
+        scene->AddObject(new LevelUpCot(&scene->m_Log), false);
+        m_Save->AdjustMetascoreXPNoTelemetry(m_Save->GetXPRequiredForLevel(0));
+        ASSERT_EQ(m_Save->GetMetascoreLevel(), 1);
+        scene->UpdateMain(16);
+        std::vector<std::string> expected { "dialogs:1", "unlocks:1", "xp-attention", "town-icons" };
+        expected.insert(expected.end(), c.rest.begin(), c.rest.end());
+        EXPECT_EQ(scene->m_Log, expected);
+        ASSERT_EQ(scene->m_Director.GetQueue().size(), 1u);
+        EXPECT_EQ(scene->m_Director.GetQueue().front().m_Kind, "LevelUpRewardDialog 1");
+        // The level-up is taken once.
+        scene->m_Log.clear();
+        scene->UpdateMain(16);
+        EXPECT_EQ(scene->m_Log, std::vector<std::string> {});
+        EXPECT_EQ(scene->m_Director.GetQueue().size(), 1u);
+    }
+}
+
+// A mini-game that notes the frame times it is given.
+class NotedMinigame final : public Minigame {
+public:
+    void Update(int32_t ms) override { m_Frames.push_back(ms); }
+    std::vector<int32_t> m_Frames;
+};
+
+TEST_F(SceneGameUpdateTest, TheCurrentMinigameGetsTheFrameOnTheHouseLotOutsideAModeChange)
+{
+    struct Case {
+        const char* name;
+        int32_t request;
+        bool changingMode;
+        bool updated;
+    };
+    const Case cases[] = {
+        { "house lot", 97, false, true },
+        { "house lot while the game layer changes mode", 97, true, false },
+        { "another lot", 100, false, false },
+        { "town map", 98, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Scene = std::make_unique<ScriptedSceneGame>(m_Engine.get());
+        Play(c.request);
+        GameLayer gameLayer;
+        if (c.changingMode)
+            gameLayer.GoToGameMode(SceneGame::kGameModeLot);
+        ASSERT_EQ(gameLayer.IsChangingGameMode(), c.changingMode);
+        const auto minigame = std::make_shared<NotedMinigame>();
+        m_Scene->SetCurrentMinigame(minigame);
+        m_Scene->UpdateMain(40);
+        EXPECT_EQ(minigame->m_Frames, c.updated ? std::vector<int32_t> { 40 } : std::vector<int32_t> {});
+        // The next visit's load drops it.
+        m_Scene->Start(c.request, 2);
+        m_Scene->Load();
+        EXPECT_EQ(m_Scene->GetCurrentMinigame(), nullptr);
     }
 }
 

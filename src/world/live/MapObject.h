@@ -149,6 +149,12 @@ public:
     virtual bool ContainsTile(const Tile& tile) const { return tile == GetTilePosition(); }
     virtual void ApplyFootprint(bool put) { (void)put; }
     virtual int GetFootprintFlag() const { return 0; }
+    // Whether the ray meets the object (its box, or one of its custom boxes)
+    // at a distance d with near < d <= far; `distance` is then d. Picking
+    // lowers far to every hit it accepts, so that only nearer objects follow.
+    // Where the object is met may depend on far (custom boxes are tried in
+    // their order, the first met counts), so a caller must not reuse a hit
+    // found with one far limit as the hit under another.
     virtual bool IsInBounds(CameraRay& ray, float& distance) const { (void)ray; (void)distance; return false; }
 
     virtual bool ChairIsSittable(ZebObject* zeb, int interestPoint) const { (void)zeb; (void)interestPoint; return false; }

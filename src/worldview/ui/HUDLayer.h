@@ -8,8 +8,13 @@
 
 namespace qf::app {
 
+class LevelProgress;
+
 class HUDLayer {
 public:
+    // The level and experience bar of the player's details; null while the
+    // HUD has none.
+    LevelProgress* GetLevelProgress() const { return nullptr; } // The HUD's own layout fills this in.
     // Hides the HUD parts named by the flag bits (512: the parts hidden while
     // the appearance editor is open).
     void Hide(unsigned flags);
