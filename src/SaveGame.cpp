@@ -282,6 +282,8 @@ void SaveGame::LoadFromSafeSaveFile(SaveGameList& list)
         // Set aside, or skipped when it cannot be moved: either way the next
         // round reads the generation before it.
         file.SetAsideGeneration(generation, problem);
+        if (file.GetCurrentGeneration() == generation)
+            return;
     }
 }
 
