@@ -238,6 +238,12 @@ bool SaveGame::TryLoadSaveGame(std::unique_ptr<IInputStream> stream, SaveGameLis
     auto saveGame = std::make_shared<SaveGame>(std::move(stream));
     if (!saveGame->IsLoaded() || saveGame->IsDeleted())
         return false;
+    if (saveGame->HasUnknownExistence()) {
+        // Listed, it would count as deleted and a new game would replace it.
+        log::warn.GetStream() << "SaveGame: the downloaded save holds an existence state this build does not know; "
+                                 "it is not used\n";
+        return false;
+    }
     list.push_back(std::move(saveGame));
     return true;
 }
@@ -248,22 +254,35 @@ void SaveGame::LoadFromSafeSaveFile(SaveGameList& list)
     for (;;) {
         std::unique_ptr<generic::SafeSaveFile::InputStream> reader = file.StartRead();
         const int32_t generation = file.GetCurrentGeneration();
+        const char* problem = nullptr;
         if (!reader) {
             // No generation, or a stream of the file is open: a refusal,
             // which loses nothing by waiting for the next start.
             if (generation < 0 || file.HasOpenStream())
                 return;
+            problem = file.GetReadFailure();
+            if (!problem)
+                problem = "cannot be read";
         } else {
             auto saveGame = std::make_shared<SaveGame>(std::unique_ptr<IInputStream>(std::move(reader)));
-            if (saveGame->IsLoaded()) {
+            if (!saveGame->IsLoaded()) {
+                problem = "does not load as a save";
+            } else if (saveGame->HasUnknownExistence()) {
+                // A newer build's save, or damage: listed, it would count as
+                // deleted and a new game's saves would push it out of the
+                // folder. Aside, it outlives the new game.
+                problem = "holds an existence state this build does not know";
+            } else {
                 if (!saveGame->IsDeleted())
                     list.push_back(std::move(saveGame));
                 return;
             }
         }
         generic::SafeSaveFile::SendInvalidSaveTelemetry();
-        log::warn.GetStream() << "SaveGame: generation " << generation << " does not load; it is set aside\n";
-        if (!file.SetAsideGeneration(generation))
+        // Set aside, or skipped when it cannot be moved: either way the next
+        // round reads the generation before it.
+        file.SetAsideGeneration(generation, problem);
+        if (file.GetCurrentGeneration() == generation)
             return;
     }
 }
@@ -441,6 +460,11 @@ bool SaveGame::IsDeleted() const
     if (!states.IsValid())
         return true;
     return m_Database->GetRoot().GetObject("save_data").Get<int32_t>("existence", 0) == states.GetValue("Deleted");
+}
+
+bool SaveGame::HasUnknownExistence() const
+{
+    return m_Database->GetEnum("ExistenceState").IsValid() && !IsDeleted() && GetExistence() == kDeleted;
 }
 
 void SaveGame::SetCounter(const char* name, int value)

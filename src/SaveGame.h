@@ -114,6 +114,10 @@ public:
     ExistenceState GetExistence() const;
     void SetExistence(ExistenceState state);
     bool IsDeleted() const;
+    // Whether the stored existence number names no state this build knows
+    // (a newer build's save, or damage) while the save declares the states:
+    // GetExistence answers Deleted for it, though it was never deleted.
+    bool HasUnknownExistence() const;
 
     // Named counters of "player_data".
     void SetCounter(const char* name, int value);
@@ -953,11 +957,12 @@ private:
     // so that objects no longer reachable are not carried over.
     void AdoptLoadedDatabase(serialization::Database& loaded);
     // The file-local step of the save list: the save enters only when it
-    // loaded and is not deleted.
+    // loaded, is not deleted and its existence state is known.
     static bool TryLoadSaveGame(std::unique_ptr<IInputStream> stream, SaveGameList& list);
     // Tries the newest complete generations of the save file, newest first:
-    // one that cannot be opened or loaded is set aside so that the one
-    // before it is read, and nothing saved is ever deleted.
+    // one that cannot be opened or loaded, or whose existence state is
+    // unknown, is set aside (or, when it cannot be moved, skipped) so that
+    // the one before it is read, and nothing saved is ever deleted.
     static void LoadFromSafeSaveFile(SaveGameList& list);
     // The number of the enum "ExistenceState" for a state, -1 when absent.
     int ExistenceNumber(ExistenceState state) const;

@@ -17,8 +17,11 @@
 
 #include "FailingFileSystem.h"
 #include "TestSupport.h"
+#include "WithoutRights.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <climits>
 #include <condition_variable>
@@ -353,13 +356,133 @@ TEST_F(SaveGameTest, NewestGenerationThatNoLongerLoadsIsSetAsideAndThePreviousIs
     EXPECT_EQ(List("success"), (Names { "0" }));
     EXPECT_EQ(zt::ReadFile(Folder("content/1.invalid")), "damaged");
 
-    // Both damaged: nothing is deleted and a new game may start.
+    // Both damaged: nothing is deleted, the log names it and a new game may start.
     ASSERT_TRUE(zt::WriteFile(Folder("content/0"), "also damaged"));
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(SaveGame::LoadSaveGames().empty());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("generation 0 does not load as a save; it is set aside"), std::string::npos) << log;
     EXPECT_EQ(List("content"), (Names { "0.invalid", "1.invalid" }));
     SaveGame game;
     ASSERT_TRUE(game.Save());
     EXPECT_EQ(List("content"), (Names { "0.invalid", "1.invalid", "2" }));
+}
+
+// The newest generation cannot be opened: it is set aside, or skipped when it
+// cannot be moved either, and the one before it is listed and outlives the
+// saves that follow.
+TEST_F(SaveGameTest, UnreadableNewestGenerationLeavesTheOlderLoadedAndKept)
+{
+    struct Case {
+        const char* m_Name;
+        bool m_Movable;
+        const char* m_Log;
+        Names m_Content;
+    };
+    const Case cases[] = {
+        { "cannot be opened", true, "generation 1 cannot be opened for reading; it is set aside",
+          { "0", "1.invalid", "3", "4" } },
+        { "can be neither opened nor moved", false,
+          "generation 1 cannot be opened for reading; it cannot be set aside, so it is skipped",
+          { "0", "1", "3", "4" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        m_SaveFiles->Reset();
+        std::filesystem::remove_all(m_Root + "/savegames/savegame.ssf");
+        ASSERT_TRUE(SaveGame::ReopenSafeSaveFile());
+        WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 1); });
+        WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 2); });
+        ASSERT_TRUE(SaveGame::ReopenSafeSaveFile());
+        if (c.m_Movable)
+            m_SaveFiles->FailCall(FailingFileSystem::Operation::Open, 1);
+        else
+            m_SaveFiles->BreakPath(CString(Folder("content/1").c_str()));
+        testing::internal::CaptureStderr();
+        const std::shared_ptr<SaveGame> loaded = LoadOne();
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(Counter(*loaded), 1);
+        EXPECT_NE(log.find(c.m_Log), std::string::npos) << log;
+        // The new game's first saves purge nothing the list fell back on.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(loaded->Save());
+        EXPECT_EQ(List("content"), c.m_Content);
+    }
+}
+
+// The same with a real file of mode 000, run as a user without rights.
+TEST_F(SaveGameTest, NewestGenerationTheUserMayNotReadLeavesTheOlderLoaded)
+{
+    WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 1); });
+    WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 2); });
+    ASSERT_EQ(chmod(Folder("content/1").c_str(), 0), 0);
+    const int result = zt::RunWithoutRights(m_Root + "/savegames", [] {
+        if (!SaveGame::ReopenSafeSaveFile())
+            return 10;
+        const SaveGame::SaveGameList list = SaveGame::LoadSaveGames();
+        if (list.size() != 1)
+            return 11;
+        if (Counter(*list.front()) != 1)
+            return 12;
+        for (int i = 0; i < 3; ++i)
+            if (!list.front()->Save())
+                return 13;
+        return 0;
+    });
+    if (result == zt::kCannotDropRights)
+        GTEST_SKIP() << "no user without rights to run as here";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(List("content"), (Names { "0", "1.invalid", "3", "4" }));
+}
+
+// A save whose existence number names no state of this build (a newer
+// build's state, or damage) would count as deleted: it is set aside with
+// its generations, logged, and never overwritten by a new game's saves.
+TEST_F(SaveGameTest, SaveWithAnUnknownExistenceIsSetAsideNotListed)
+{
+    struct Case {
+        const char* m_Name;
+        std::function<void(SaveGame&)> m_Existence;
+    };
+    const Case cases[] = {
+        { "a number past the states", [](SaveGame& game) { game.GetRoot().GetObject("save_data").Set<int32_t>("existence", 77); } },
+        { "a state of a newer build", [](SaveGame& game) {
+              serialization::Array names = game.GetDatabase().GetEnum("ExistenceState").GetValues();
+              const int count = names.Size();
+              names.Resize(count + 1);
+              names.Set(count, "Retired");
+              game.GetRoot().GetObject("save_data").Set<int32_t>("existence", count); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        std::filesystem::remove_all(m_Root + "/savegames/savegame.ssf");
+        ASSERT_TRUE(SaveGame::ReopenSafeSaveFile());
+        WriteGeneration([&c](SaveGame& game) { game.SetCounter("test_counter", 1); c.m_Existence(game); });
+        WriteGeneration([&c](SaveGame& game) { game.SetCounter("test_counter", 2); c.m_Existence(game); });
+        {
+            SaveGame check(VFS::GetVFS()->OpenInputStream("/savegames/savegame.ssf/content/1"));
+            ASSERT_TRUE(check.IsLoaded());
+            EXPECT_TRUE(check.HasUnknownExistence());
+            EXPECT_FALSE(check.IsDeleted());
+        }
+        const std::string newest = zt::ReadFile(Folder("content/1"));
+        ASSERT_TRUE(SaveGame::ReopenSafeSaveFile());
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(SaveGame::LoadSaveGames().empty());
+        const std::string log = testing::internal::GetCapturedStderr();
+        for (const char* generation : { "0", "1" })
+            EXPECT_NE(log.find(std::string("generation ") + generation
+                               + " holds an existence state this build does not know; it is set aside"),
+                      std::string::npos)
+                << log;
+        EXPECT_EQ(List("content"), (Names { "0.invalid", "1.invalid" }));
+        SaveGame game;
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(game.Save());
+        EXPECT_EQ(List("content"), (Names { "0.invalid", "1.invalid", "4", "5" }));
+        EXPECT_EQ(zt::ReadFile(Folder("content/1.invalid")), newest);
+    }
 }
 
 TEST_F(SaveGameTest, DamagedFoldersListTheNewestSaveThatLoads)

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <mutex>
+#include <set>
 
 namespace zt {
 
@@ -17,6 +18,9 @@ public:
     bool ShouldFail(Operation operation, const qf::CString& path, bool logged = true)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        if (operation != Operation::Delete && operation != Operation::Write && operation != Operation::Flush &&
+            operation != Operation::Close && m_Broken.count(std::string(path.c_str())) != 0)
+            return true;
         const int index = int(operation);
         if (logged) {
             if (m_KillKinds & (1u << index)) {
@@ -52,6 +56,18 @@ public:
         m_KillKinds = 0;
         m_KillTarget = 0;
         m_KillCount = 0;
+    }
+
+    void Break(const qf::CString& path)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Broken.insert(std::string(path.c_str()));
+    }
+
+    void Mend()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Broken.clear();
     }
 
     void SetKill(std::initializer_list<Operation> kinds, int nth)
@@ -114,6 +130,7 @@ private:
     unsigned m_KillKinds = 0;
     int m_KillTarget = 0;
     int m_KillCount = 0;
+    std::set<std::string> m_Broken;
 };
 
 namespace {
@@ -188,6 +205,12 @@ void FailingFileSystem::FailAnyCall(int nth)
 void FailingFileSystem::Reset()
 {
     m_Plan->Set(false, Operation::Open, 0);
+    m_Plan->Mend();
+}
+
+void FailingFileSystem::BreakPath(const qf::CString& path)
+{
+    m_Plan->Break(path);
 }
 
 bool FailingFileSystem::HasFailed() const

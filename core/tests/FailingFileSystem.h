@@ -49,8 +49,13 @@ public:
     // Fails the `nth` call (counting from 1, from now on) of any of the
     // operations above but Delete, counted together in the order they happen.
     void FailAnyCall(int nth);
-    // Counts from zero again, clears the call log and plans no failure and
-    // no kill.
+    // Every open (for reading too), sync and rename of `path` (a path of the
+    // real file system) fails from now on, as for a file this process may
+    // neither read nor move, beside whatever failure is planned. These calls
+    // are not counted. Reset mends the path.
+    void BreakPath(const qf::CString& path);
+    // Counts from zero again, clears the call log, mends broken paths and
+    // plans no failure and no kill.
     void Reset();
 
     // Whether the planned failure has happened.

@@ -8,9 +8,9 @@
 
 namespace qf::app::generic {
 
-DeleteExpiredFilesTask::DeleteExpiredFilesTask(int32_t min, int32_t max, const CString& contentFolder,
-                                               const CString& successFolder)
-    : m_Min(min), m_Max(max)
+DeleteExpiredFilesTask::DeleteExpiredFilesTask(int32_t min, int32_t max, int32_t keepThrough,
+                                               const CString& contentFolder, const CString& successFolder)
+    : m_Min(min), m_Max(max), m_KeepThrough(keepThrough)
 {
     VFS* vfs = VFS::GetVFS();
     if (!vfs)
@@ -32,7 +32,7 @@ DeleteExpiredFilesTask::DeleteExpiredFilesTask(int32_t min, int32_t max, const C
 
 bool DeleteExpiredFilesTask::IsRetained(int32_t generation) const
 {
-    return m_Min != -1 && m_Min <= generation && generation <= m_Max;
+    return (m_Min != -1 && m_Min <= generation && generation <= m_Max) || generation <= m_KeepThrough;
 }
 
 void DeleteExpiredFilesTask::RegisterFile(const CString& name, bool isContent)

@@ -13,10 +13,14 @@ namespace qf::app::generic {
 
 class DeleteExpiredFilesTask {
 public:
-    // Retains generations min to max (inclusive); min -1 retains none. The
-    // work is done here: markers are deleted before content files, so no
-    // marker ever outlives its content.
-    DeleteExpiredFilesTask(int32_t min, int32_t max, const CString& contentFolder, const CString& successFolder);
+    // Retains generations min to max (inclusive); min -1 retains none. It
+    // also retains every generation up to `keepThrough` (-1: none), the
+    // highest one that failed to load and stays in the folder, so that no
+    // purge deletes what a reader fell back on. The work is done here:
+    // markers are deleted before content files, so no marker ever outlives
+    // its content.
+    DeleteExpiredFilesTask(int32_t min, int32_t max, int32_t keepThrough, const CString& contentFolder,
+                           const CString& successFolder);
 
     // Decides for one name of the content folder (`isContent`) or the success
     // folder; names that are not generation numbers are never deleted.
@@ -27,6 +31,7 @@ private:
 
     int32_t m_Min;
     int32_t m_Max;
+    int32_t m_KeepThrough;
     vnstl::vector<CString> m_ContentToDelete;
     vnstl::vector<CString> m_SuccessToDelete;
     // Content numbers present, for the markers.

@@ -29,26 +29,43 @@ void MarkInvalidContentFilesForEachHandler::MarkInvalid()
         IFileSystem::FileInfo info;
         if (!vfs->GetFileInfo(m_File.GetSuccessPath(generation), info))
             continue;
-        if (IsValidSave(m_File.GetContentPath(generation)))
+        const char* problem = CheckSave(m_File.GetContentPath(generation));
+        if (!problem)
             continue;
         SafeSaveFile::SendInvalidSaveTelemetry();
-        m_File.SetAsideGeneration(generation);
+        m_File.SetAsideGeneration(generation, problem);
     }
 }
 
 bool MarkInvalidContentFilesForEachHandler::IsValidSave(const CString& path)
 {
+    return CheckSave(path) == nullptr;
+}
+
+const char* MarkInvalidContentFilesForEachHandler::CheckSave(const CString& path)
+{
+    VFS* vfs = VFS::GetVFS();
+    if (!vfs)
+        return "cannot be opened for reading";
+    // By its size first: a loader reads a file it cannot map whole.
+    IFileSystem::FileInfo info;
+    if (vfs->GetFileInfo(path, info) && info.m_Size > SafeSaveFile::kMaxContentSize)
+        return "is larger than any save can be";
+    if (!vfs->OpenInputStream(path))
+        return "cannot be opened for reading";
     serialization::Database database(path);
     if (!database.IsValid())
-        return false;
+        return "does not load as an object database";
     // Two names are looked up: scanning the strings for them is cheaper
     // than hashing every string of the save into an index first.
     database.EnableIndexing(false);
     const serialization::Object root = database.GetRoot();
     if (!root.IsValid())
-        return false;
+        return "has no root object";
     const serialization::Object goalData = root.GetObject("goal_data");
-    return goalData.IsValid() && goalData.GetArray("goal_order").IsValid();
+    if (!goalData.IsValid() || !goalData.GetArray("goal_order").IsValid())
+        return "has no goal order";
+    return nullptr;
 }
 
 } // namespace qf::app::generic

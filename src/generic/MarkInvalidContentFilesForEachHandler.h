@@ -25,6 +25,9 @@ public:
     // Whether the file loads as a database with a live root, a live object
     // "goal_data" and in it the array "goal_order".
     static bool IsValidSave(const CString& path);
+    // Null when it does; otherwise what is wrong with it, for the log. A
+    // file larger than any save is refused by its size alone.
+    static const char* CheckSave(const CString& path);
 
 private:
     SafeSaveFile& m_File;

@@ -3,6 +3,7 @@
 // generation, all under the file's recursive lock.
 #include "generic/SafeSaveFile.h"
 
+#include "qf/Log.h"
 #include "qf/Path.h"
 #include "qf/VFS.h"
 #include "qf/debug/DebugMenu.h"
@@ -130,20 +131,42 @@ void SafeSaveFile::ValidateGenerations()
     handler.MarkInvalid();
 }
 
-bool SafeSaveFile::SetAsideGeneration(int32_t generation)
+bool SafeSaveFile::MoveAside(int32_t generation)
 {
-    VFS* vfs = VFS::GetVFS();
-    if (!vfs || generation < 0)
-        return false;
-    ScopedThreadLock lock(m_Lock);
+    VFS& vfs = *VFS::GetVFS();
     // Content first: a marker left without content marks nothing, while a
     // marker deleted first would let the next purge delete the content.
-    if (!vfs->Rename(GetContentPath(generation), Path::Join(m_ContentFolder, SetAsideName(generation))))
+    if (!vfs.Rename(GetContentPath(generation), Path::Join(m_ContentFolder, SetAsideName(generation))))
         return false;
-    vfs->DeleteFile(GetSuccessPath(generation));
+    vfs.DeleteFile(GetSuccessPath(generation));
     if (generation == m_CurrentGeneration)
         m_CurrentGeneration = -1;
     return true;
+}
+
+bool SafeSaveFile::SetAsideGeneration(int32_t generation, const char* reason)
+{
+    if (!VFS::GetVFS() || generation < 0)
+        return false;
+    ScopedThreadLock lock(m_Lock);
+    // What a reader falls back on stays for the rest of this run, whatever
+    // becomes of this one. Not for the last number: every generation lies
+    // below it, and none would ever be purged again.
+    if (generation < kMaxGeneration)
+        m_FailedThrough = std::max(m_FailedThrough, generation);
+    if (MoveAside(generation)) {
+        log::warn.GetStream() << "SafeSaveFile: generation " << generation << " " << reason << "; it is set aside as "
+                              << Path::Join(m_ContentFolder, SetAsideName(generation)).c_str() << "\n";
+        return true;
+    }
+    // It stays where it is, unread: the older generations are read instead,
+    // and kept, since this one may hold the newer game.
+    m_Skipped.insert(generation);
+    if (generation == m_CurrentGeneration)
+        m_CurrentGeneration = -1;
+    log::warn.GetStream() << "SafeSaveFile: generation " << generation << " " << reason
+                          << "; it cannot be set aside, so it is skipped and kept with every older generation\n";
+    return false;
 }
 
 void SafeSaveFile::CheckVersions()
@@ -153,26 +176,51 @@ void SafeSaveFile::CheckVersions()
         return;
     ScopedThreadLock lock(m_Lock);
     std::set<int32_t> content;
-    // Every number ever used, so that no number is written twice.
+    // Every number ever used, so that no number is written twice; the last
+    // number is left out, since nothing can follow it.
     int32_t highest = -1;
-    vfs->ForEach(m_ContentFolder, [&content, &highest](const CString& name) {
+    bool lastNumberTaken = false;
+    const auto count = [&highest, &lastNumberTaken](int32_t generation) {
+        if (generation == kMaxGeneration)
+            lastNumberTaken = true;
+        else
+            highest = std::max(highest, generation);
+    };
+    vfs->ForEach(m_ContentFolder, [&content, &count](const CString& name) {
         const int32_t generation = ParseGeneration(name);
         if (generation >= 0)
             content.insert(generation);
-        highest = std::max({highest, generation, ParseSetAside(name)});
+        count(generation);
+        count(ParseSetAside(name));
     });
     int32_t current = -1;
-    vfs->ForEach(m_SuccessFolder, [&content, &highest, &current](const CString& name) {
+    vfs->ForEach(m_SuccessFolder, [this, &content, &count, &current](const CString& name) {
         const int32_t generation = ParseGeneration(name);
-        highest = std::max(highest, generation);
-        if (generation > current && content.count(generation) != 0)
+        count(generation);
+        if (generation > current && content.count(generation) != 0 && m_Skipped.count(generation) == 0)
             current = generation;
     });
-    // Up to kMaxGeneration + 1, which StartWrite refuses.
+    // At most kMaxGeneration, since the last number is left out above.
     m_NextGeneration = highest + 1;
     m_CurrentGeneration = current;
-    if (!m_KeepAllFiles)
-        Purge();
+    if (lastNumberTaken && !m_LastNumberLogged) {
+        // Damage or a planted file: it must not stop every later save.
+        m_LastNumberLogged = true;
+        log::warn.GetStream() << "SafeSaveFile: a file in " << m_FolderPath.c_str() << " takes the last number "
+                              << kMaxGeneration << "; later saves are numbered from " << m_NextGeneration << "\n";
+    }
+    if (m_KeepAllFiles)
+        return;
+    if (current < 0)
+        SetAsideUnprovenContent(content);
+    Purge();
+}
+
+void SafeSaveFile::SetAsideUnprovenContent(const std::set<int32_t>& content)
+{
+    for (const int32_t generation : content)
+        if (m_Skipped.count(generation) == 0)
+            SetAsideGeneration(generation, "has no success marker, and no complete generation shows it to be older");
 }
 
 void SafeSaveFile::Purge()
@@ -184,7 +232,7 @@ void SafeSaveFile::Purge()
         min = m_GenerationsRetained < 1 ? m_CurrentGeneration
                                         : std::max(0, m_CurrentGeneration - (m_GenerationsRetained - 1));
     }
-    DeleteExpiredFilesTask task(min, max, m_ContentFolder, m_SuccessFolder);
+    DeleteExpiredFilesTask task(min, max, m_FailedThrough, m_ContentFolder, m_SuccessFolder);
 }
 
 std::unique_ptr<SafeSaveFile::OutputStream> SafeSaveFile::StartWrite()
@@ -197,6 +245,8 @@ std::unique_ptr<SafeSaveFile::OutputStream> SafeSaveFile::StartWrite()
     }
     CheckVersions();
     if (m_NextGeneration > kMaxGeneration) {
+        log::warn.GetStream() << "SafeSaveFile: no generation number is left after " << kMaxGeneration
+                              << "; the save is refused\n";
         m_Lock.Unlock();
         return nullptr;
     }
@@ -253,10 +303,23 @@ bool SafeSaveFile::FinishWrite()
         return false;
     }
     m_OpenWriter = nullptr;
+    const int32_t previous = m_CurrentGeneration;
     const bool completed = !writer->HadError() && CommitGeneration(m_NextGeneration);
     if (completed) {
         m_CurrentGeneration = m_NextGeneration;
         ++m_NextGeneration;
+        // Only a generation at the last number can be newer than the one
+        // just written: it would be read in its place, so it goes aside, or
+        // loses its marker when it cannot be moved.
+        if (previous > m_CurrentGeneration) {
+            const bool moved = MoveAside(previous);
+            if (!moved)
+                VFS::GetVFS()->DeleteFile(GetSuccessPath(previous));
+            log::warn.GetStream() << "SafeSaveFile: generation " << previous << " takes the last number, above the "
+                                  << "save just written (" << m_CurrentGeneration << "); "
+                                  << (moved ? "it is set aside" : "it cannot be set aside and loses its marker")
+                                  << "\n";
+        }
         if (!m_KeepAllFiles)
             Purge();
     } else {
@@ -273,6 +336,7 @@ std::unique_ptr<SafeSaveFile::InputStream> SafeSaveFile::StartRead()
 {
     VFS* vfs = VFS::GetVFS();
     m_Lock.Lock();
+    m_ReadFailure = nullptr;
     if (!vfs || m_OpenReader || m_OpenWriter) {
         m_Lock.Unlock();
         return nullptr;
@@ -282,14 +346,29 @@ std::unique_ptr<SafeSaveFile::InputStream> SafeSaveFile::StartRead()
         m_Lock.Unlock();
         return nullptr;
     }
-    std::unique_ptr<IInputStream> inner = vfs->OpenInputStream(GetContentPath(m_CurrentGeneration));
-    if (!inner) {
+    const CString path = GetContentPath(m_CurrentGeneration);
+    // By its size first: the reader would read a file of any size whole.
+    IFileSystem::FileInfo info;
+    if (vfs->GetFileInfo(path, info) && info.m_Size > kMaxContentSize) {
+        m_ReadFailure = "is larger than any save can be";
+        m_Lock.Unlock();
+        return nullptr;
+    }
+    std::unique_ptr<IInputStream> inner = vfs->OpenInputStream(path);
+    if (!inner || inner->GetSize() < 0 || inner->GetSize() > kMaxContentSize) {
+        m_ReadFailure = inner ? "is larger than any save can be" : "cannot be opened for reading";
         m_Lock.Unlock();
         return nullptr;
     }
     auto reader = std::make_unique<InputStream>(std::move(inner), *this);
     m_OpenReader = reader.get();
     return reader;
+}
+
+const char* SafeSaveFile::GetReadFailure() const
+{
+    ScopedThreadLock lock(m_Lock);
+    return m_ReadFailure;
 }
 
 void SafeSaveFile::ReleaseReader()

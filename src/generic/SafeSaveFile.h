@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 namespace qf::app::generic {
 
@@ -26,6 +27,10 @@ public:
     static constexpr int32_t kGenerationsRetainedMax = 200;
     // How many set-aside content files ("N.invalid") are kept, the highest.
     static constexpr int kSetAsideFilesKept = 2;
+    // The largest content file read: the 8-byte header and 512 MiB of object
+    // data, the most an object database image holds. A larger file cannot be
+    // a save and is refused by its size, before a byte of it is read.
+    static constexpr int32_t kMaxContentSize = 8 + (int32_t(1) << 29);
 
     // Builds the paths below `folderPath` (a virtual path), registers the
     // developer settings and sets aside every marked generation that does not
@@ -40,10 +45,14 @@ public:
     // calling thread holds the file's lock until the stream is closed (or
     // destroyed), which completes the generation unless it had an error.
     std::unique_ptr<OutputStream> StartWrite();
-    // A stream over the newest complete generation, or null when there is
-    // none, it cannot be opened or a stream of this file is open. The calling
-    // thread holds the file's lock until the stream is destroyed.
+    // A stream over the newest complete generation that was not skipped, or
+    // null when there is none, it cannot be opened or is too large (see
+    // GetReadFailure), or a stream of this file is open. The calling thread
+    // holds the file's lock until the stream is destroyed.
     std::unique_ptr<InputStream> StartRead();
+    // Why the last StartRead gave no stream for an existing generation; null
+    // when it gave one, or when there was nothing to read.
+    const char* GetReadFailure() const;
     // Completes the open writer's generation: content and marker on stable
     // storage, in that order, then the purge. False (and the writer's error
     // set) when nothing was completed. Called by the writer only.
@@ -52,9 +61,12 @@ public:
     void CheckVersions();
     // Moves content file `generation` aside to "N.invalid" and then deletes
     // its marker, so that reading falls back to the previous generation and
-    // nothing of it is lost. False when the content could not be moved (the
-    // marker then stays).
-    bool SetAsideGeneration(int32_t generation);
+    // nothing of it is lost; the log names the generation and `reason` (what
+    // is wrong with it, "does not load"). False when the content could not be
+    // moved: the generation is then skipped by this file object's reads
+    // (logged so). Either way, no purge of this object deletes it or any
+    // generation below it, so the one a reader falls back on stays.
+    bool SetAsideGeneration(int32_t generation, const char* reason);
 
     // Whether a stream of this file is open (on this thread: another thread
     // waits for it to be closed). A null StartRead while none is open means
@@ -89,6 +101,11 @@ private:
     enum NewFolder : unsigned { kFolderIsNew = 1, kContentFolderIsNew = 2, kSuccessFolderIsNew = 4 };
 
     void ValidateGenerations();
+    // Unmarked content when no generation is complete: nothing shows it to
+    // be older than a complete save, so it is set aside rather than purged.
+    void SetAsideUnprovenContent(const std::set<int32_t>& content);
+    // The rename and marker delete of SetAsideGeneration, nothing logged.
+    bool MoveAside(int32_t generation);
     void Purge();
     bool CommitGeneration(int32_t generation);
     void ReleaseReader();
@@ -105,6 +122,15 @@ private:
     InputStream* m_OpenReader = nullptr;
     OutputStream* m_OpenWriter = nullptr;
     unsigned m_NewFolders = 0;
+    // Generations that failed to load and could not be set aside: never read
+    // again by this object.
+    std::set<int32_t> m_Skipped;
+    // The highest generation that failed to load (set aside or skipped) in
+    // this object's life: no purge deletes it or any generation below it.
+    int32_t m_FailedThrough = -1;
+    const char* m_ReadFailure = nullptr;
+    // A file takes the last number: logged once, numbering goes on below it.
+    bool m_LastNumberLogged = false;
     mutable ThreadLock m_Lock;
 };
 

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -211,22 +212,31 @@ TEST_F(SafeSaveFileTest, UnmarkedNewerContentIsSkippedDeletedAndNeverReused)
     }
 }
 
-TEST_F(SafeSaveFileTest, ContentWithoutAnyMarkerIsPurged)
+// The markers are gone: nothing shows the content to be older than a
+// complete generation, so it is set aside (and logged), never purged.
+TEST_F(SafeSaveFileTest, ContentWithoutAnyMarkerIsSetAsideNotPurged)
 {
-    Put("content", "3", "unfinished");
-    {
+    for (const bool readFirst : {false, true}) {
+        SCOPED_TRACE(readFirst ? "read first" : "write first");
+        std::filesystem::remove_all(m_Folder);
+        Put("content", "3", "three");
+        Put("content", "4", "four");
+        Put("success", "notes", "");
+        testing::internal::CaptureStderr();
         SafeSaveFile file(m_Virtual);
-        ASSERT_TRUE(Write(file, "four"));
-        EXPECT_EQ(file.GetCurrentGeneration(), 4);
-        EXPECT_EQ(List("content"), Names{"4"});
+        if (readFirst) {
+            EXPECT_EQ(Read(file), "<none>");
+        }
+        ASSERT_TRUE(Write(file, "five"));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(file.GetCurrentGeneration(), 5);
+        EXPECT_EQ(List("content"), (Names{"3.invalid", "4.invalid", "5"}));
+        EXPECT_EQ(Content("3.invalid"), "three");
+        EXPECT_EQ(Content("4.invalid"), "four");
+        for (const char* generation : {"3", "4"})
+            EXPECT_NE(log.find(std::string("generation ") + generation + " has no success marker"), std::string::npos)
+                << log;
     }
-    std::filesystem::remove_all(m_Folder);
-    Put("content", "3", "unfinished");
-    SafeSaveFile file(m_Virtual);
-    EXPECT_EQ(Read(file), "<none>");
-    EXPECT_TRUE(List("content").empty());
-    ASSERT_TRUE(Write(file, "zero"));
-    EXPECT_EQ(file.GetCurrentGeneration(), 0);
 }
 
 TEST_F(SafeSaveFileTest, DamagedFoldersReadTheNewestWholeGeneration)
@@ -304,14 +314,45 @@ TEST_F(SafeSaveFileTest, NamesThatAreNotGenerationsAreNeverReadCountedOrDeleted)
     EXPECT_EQ(SafeSaveFile::ParseSetAside("012.invalid"), -1);
 }
 
-TEST_F(SafeSaveFileTest, TheLastNumberIsNeverPassed)
+// A file at the last number, from damage or planted, never stops the saves:
+// numbering goes on below it, and a generation there that would be read in
+// place of a newer save goes aside.
+TEST_F(SafeSaveFileTest, TheLastNumberDoesNotBlockLaterSaves)
 {
-    const std::string last = SaveBytes(1);
-    PutGeneration(SafeSaveFile::kMaxGeneration, last);
-    SafeSaveFile file(m_Virtual);
-    EXPECT_EQ(file.StartWrite(), nullptr);
-    EXPECT_EQ(Read(file), last);
-    EXPECT_EQ(List("content"), Names{"2147483646"});
+    const std::string last = std::to_string(SafeSaveFile::kMaxGeneration);
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        Names content;
+    };
+    const Case cases[] = {
+        {"set aside there", [&] { Put("content", last + ".invalid", "planted"); }, {last + ".invalid", "6", "7"}},
+        {"lone marker", [&] { Put("success", last, ""); }, {"6", "7"}},
+        {"unmarked content", [&] { Put("content", last, "planted"); }, {"6", "7"}},
+        {"damaged generation", [&] { PutGeneration(SafeSaveFile::kMaxGeneration, "planted"); },
+         {last + ".invalid", "6", "7"}},
+        {"whole generation", [&] { PutGeneration(SafeSaveFile::kMaxGeneration, SaveBytes(1)); },
+         {last + ".invalid", "6", "7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_Folder);
+        PutGeneration(5, SaveBytes(5));
+        c.plant();
+        testing::internal::CaptureStderr();
+        {
+            SafeSaveFile file(m_Virtual);
+            ASSERT_TRUE(Write(file, SaveBytes(6)));
+            EXPECT_EQ(file.GetCurrentGeneration(), 6);
+            EXPECT_EQ(Read(file), SaveBytes(6));
+        }
+        SafeSaveFile file(m_Virtual);
+        ASSERT_TRUE(Write(file, SaveBytes(7)));
+        EXPECT_EQ(Read(file), SaveBytes(7));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("takes the last number " + last), std::string::npos) << log;
+        EXPECT_EQ(List("content"), c.content);
+    }
 }
 
 TEST_F(SafeSaveFileTest, AWriterMarkedInErrorCompletesNothingAndFreesTheFile)
@@ -458,15 +499,81 @@ TEST_F(SafeSaveFileTest, MarkedGenerationsThatDoNotLoadAreSetAsideNotDeleted)
     PutGeneration(4, good);
     PutGeneration(5, "not a database");
     PutGeneration(6, noGoalOrder);
+    testing::internal::CaptureStderr();
     SafeSaveFile file(m_Virtual);
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(SafeSaveInvalidEvents(), 2);
     EXPECT_EQ(Content("5.invalid"), "not a database");
     EXPECT_EQ(Content("6.invalid"), noGoalOrder);
+    // Each is named in the log with its reason.
+    EXPECT_NE(log.find("generation 5 does not load as an object database; it is set aside"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("generation 6 has no goal order; it is set aside"), std::string::npos) << log;
     EXPECT_EQ(List("success"), (Names{"3", "4"}));
     EXPECT_EQ(Read(file), good);
-    ASSERT_TRUE(Write(file, SaveBytes(7)));
-    EXPECT_EQ(file.GetCurrentGeneration(), 7);
-    EXPECT_EQ(List("content"), (Names{"5.invalid", "6.invalid", "7"}));
+    // What the read fell back on stays while this file object lives.
+    for (int i = 7; i <= 9; ++i)
+        ASSERT_TRUE(Write(file, SaveBytes(i)));
+    EXPECT_EQ(file.GetCurrentGeneration(), 9);
+    EXPECT_EQ(List("content"), (Names{"3", "4", "5.invalid", "6.invalid", "8", "9"}));
+    SafeSaveFile next(m_Virtual);
+    ASSERT_TRUE(Write(next, SaveBytes(10)));
+    EXPECT_EQ(List("content"), (Names{"10", "5.invalid", "6.invalid", "9"}));
+}
+
+// A newest generation this process can neither read nor move: it is
+// skipped (and logged so), the one before it is read, and no purge deletes
+// either while this file object lives.
+TEST_F(SafeSaveFileTest, GenerationThatCannotBeReadOrMovedIsSkippedAndKept)
+{
+    PutGeneration(1, SaveBytes(1));
+    PutGeneration(2, SaveBytes(2));
+    SafeSaveFile file(m_Virtual);
+    m_Files->BreakPath(CString((m_Folder + "/content/2").c_str()));
+    EXPECT_EQ(file.StartRead(), nullptr);
+    EXPECT_EQ(file.GetCurrentGeneration(), 2);
+    EXPECT_STREQ(file.GetReadFailure(), "cannot be opened for reading");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(file.SetAsideGeneration(2, "cannot be opened for reading"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("generation 2 cannot be opened for reading; it cannot be set aside, so it is skipped"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Read(file), SaveBytes(1));
+    EXPECT_EQ(file.GetReadFailure(), nullptr);
+    for (int i = 3; i <= 6; ++i)
+        ASSERT_TRUE(Write(file, SaveBytes(i)));
+    EXPECT_EQ(Read(file), SaveBytes(6));
+    EXPECT_EQ(List("content"), (Names{"1", "2", "5", "6"}));
+    EXPECT_EQ(List("success"), (Names{"1", "2", "5", "6"}));
+}
+
+// A content file larger than any save is refused by its size before a byte
+// of it is read: when the file object checks it and when it is read.
+TEST_F(SafeSaveFileTest, OversizedContentIsRefusedByItsSize)
+{
+    const std::string big = m_Folder + "/content/2";
+    for (const std::uintmax_t size : {std::uintmax_t(SafeSaveFile::kMaxContentSize) + 1, std::uintmax_t(3) << 30}) {
+        SCOPED_TRACE(size);
+        std::filesystem::remove_all(m_Folder);
+        PutGeneration(1, SaveBytes(1));
+        PutGeneration(2, SaveBytes(2));
+        {
+            SafeSaveFile file(m_Virtual);
+            // Grown after the check: the read refuses it.
+            std::filesystem::resize_file(big, size);
+            EXPECT_EQ(file.StartRead(), nullptr);
+            EXPECT_STREQ(file.GetReadFailure(), "is larger than any save can be");
+            EXPECT_FALSE(file.HasOpenStream());
+        }
+        // A sparse file: its size costs no disk.
+        testing::internal::CaptureStderr();
+        SafeSaveFile file(m_Virtual);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("generation 2 is larger than any save can be; it is set aside"), std::string::npos) << log;
+        EXPECT_EQ(std::filesystem::file_size(big + ".invalid"), size);
+        EXPECT_EQ(Read(file), SaveBytes(1));
+    }
 }
 
 TEST_F(SafeSaveFileTest, BothRetainedGenerationsDamagedLosesNoBytes)
@@ -492,10 +599,10 @@ TEST_F(SafeSaveFileTest, BothRetainedGenerationsDamagedLosesNoBytes)
     }
     // The caller sets aside a generation that opened but did not load.
     SafeSaveFile file(m_Virtual);
-    EXPECT_TRUE(file.SetAsideGeneration(5));
+    EXPECT_TRUE(file.SetAsideGeneration(5, "does not load as a save"));
     EXPECT_EQ(Read(file), "<none>");
     EXPECT_EQ(List("content"), (Names{"4.invalid", "5.invalid"}));
-    EXPECT_FALSE(file.SetAsideGeneration(9));
+    EXPECT_FALSE(file.SetAsideGeneration(9, "is not there"));
 }
 
 // Every call of a completing write that can fail, failed in turn: the

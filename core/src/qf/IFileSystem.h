@@ -45,8 +45,10 @@ public:
     virtual bool DirectoryExists(const CString& path);
     virtual void DeleteFile(const CString& path) = 0;
     // Moves `from` to `to`, replacing `to`, once what was written to `from`
-    // is on stable storage. False when it did not happen; file systems that
-    // cannot rename answer false.
+    // is on stable storage. It never needs to read `from`: a file this
+    // process cannot open (no right to read it, a link to nothing) is moved
+    // all the same. False when it did not happen; file systems that cannot
+    // rename answer false.
     virtual bool Rename(const CString& from, const CString& to);
     // Puts what was written to the file or folder at `path` on stable
     // storage (a folder: its entries). False when that did not happen; file

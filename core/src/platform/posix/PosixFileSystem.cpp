@@ -152,7 +152,17 @@ void PosixFileSystem::DeleteFile(const CString& path)
 
 bool PosixFileSystem::Rename(const CString& from, const CString& to)
 {
-    if (!SyncPath(from) || ::rename(from.c_str(), to.c_str()) != 0)
+    // A rename moves a name and never needs the source's bytes: a source
+    // this process cannot open (no right to read it, a link to nothing) has
+    // nothing of its writing to put on the disk first, and is moved as it is.
+    const int descriptor = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        const bool synced = fsync(descriptor) == 0 || errno == EINVAL;
+        close(descriptor);
+        if (!synced)
+            return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0)
         return false;
     // The rename itself lives in the directories' entries. Some file systems
     // cannot sync a directory; the rename has happened all the same.

@@ -2,11 +2,13 @@
 #include "platform/posix/PosixFileSystem.h"
 
 #include "TestSupport.h"
+#include "WithoutRights.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -196,6 +198,34 @@ TEST(PosixFileSystem, RenameReplacesTheTarget)
     }
     EXPECT_FALSE(files.Exists((root + "/new").c_str()));
     EXPECT_EQ(zt::ReadFile(root + "/old"), "new bytes");
+}
+
+// A rename moves a name: a file it cannot read, and a link to nothing, move
+// all the same (a set-aside save generation may be either).
+TEST(PosixFileSystem, RenameMovesWhatItCannotRead)
+{
+    const std::string root = zt::MakeTempDir("posix-rename-unread");
+    qf::PosixFileSystem files;
+    ASSERT_EQ(symlink((root + "/nowhere").c_str(), (root + "/dangling").c_str()), 0);
+    EXPECT_EQ(files.OpenInputStream((root + "/dangling").c_str()), nullptr);
+    EXPECT_TRUE(files.Rename((root + "/dangling").c_str(), (root + "/dangling.moved").c_str()));
+    struct stat status;
+    EXPECT_EQ(lstat((root + "/dangling.moved").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+
+    ASSERT_TRUE(zt::WriteFile(root + "/locked", "locked bytes"));
+    ASSERT_EQ(chmod((root + "/locked").c_str(), 0), 0);
+    const int result = zt::RunWithoutRights(root, [&root] {
+        qf::PosixFileSystem own;
+        if (own.OpenInputStream((root + "/locked").c_str()))
+            return 1; // the rights were not dropped
+        return own.Rename((root + "/locked").c_str(), (root + "/locked.moved").c_str()) ? 0 : 2;
+    });
+    if (result == zt::kCannotDropRights)
+        GTEST_SKIP() << "no user without rights to run as here";
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(files.Exists((root + "/locked").c_str()));
+    EXPECT_EQ(zt::ReadFile(root + "/locked.moved"), "locked bytes");
 }
 
 TEST(PosixFileSystem, SyncOfFilesAndFoldersThatExist)
