@@ -97,6 +97,27 @@ TEST_F(UpdatableDatabaseTest, ReloadOfAFileThatDoesNotLoadChangesNothing)
     EXPECT_EQ(Marker(database), "shipped");
 }
 
+// A damaged shipped copy leaves its owner empty, as a missing one does; the
+// log names the file once, however many owners open it.
+TEST_F(UpdatableDatabaseTest, DamagedShippedCopyLoadsAsEmptyAndIsNamedInTheLogOnce)
+{
+    const std::string whole = MakeDataFileImage(1, 5, "shipped");
+    WriteShipped("careers", whole.substr(0, whole.size() / 2));
+    testing::internal::CaptureStderr();
+    {
+        UpdatableDatabase first("careers");
+        UpdatableDatabase second("careers");
+        EXPECT_FALSE(first.IsValid());
+        EXPECT_FALSE(second.IsValid());
+        EXPECT_EQ(Marker(first), "(none)");
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "object database /published/data/careers.sb does not load: cut short";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+}
+
 TEST_F(UpdatableDatabaseTest, ReloadCallsTheHandlerWithTheNewContent)
 {
     WriteShipped("careers", MakeDataFileImage(1, 5, "shipped"));

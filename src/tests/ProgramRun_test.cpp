@@ -128,6 +128,83 @@ TEST(ProgramRun, RootThatCannotHoldFilesIsRefusedWithStatus2)
     }
 }
 
+// Without a documents folder nothing can be saved: a folder that cannot be
+// made is named with the reason and refused before anything runs, not taken
+// for a full device.
+TEST(ProgramRun, DocumentsFolderThatCannotBeMadeIsRefusedWithStatus2)
+{
+    std::string dir = zt::MakeTempDir("documents");
+    ASSERT_TRUE(zt::WriteFile(dir + "/file", "x"));
+    ASSERT_EQ(zt::RunCommand("mkdir " + dir + "/root"), 0);
+    ASSERT_TRUE(zt::WriteFile(dir + "/root/documents", "x"));
+    struct Case {
+        std::string environment;
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        // XDG's folder below a file.
+        {"env -u ZEBTOWN_ROOT XDG_DATA_HOME=" + dir + "/file", "",
+         "the documents folder " + dir + "/file/zebtown: cannot be created"},
+        // A root whose documents folder is a file.
+        {"", "--root " + dir + "/root", "the documents folder " + dir + "/root/documents: not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string command = c.environment + " " + Engine() + " --headless --frames 2 " + c.arguments + " > " + dir +
+                              "/log.txt 2>&1";
+        EXPECT_EQ(zt::RunCommand(command), 2);
+        std::string log = zt::ReadFile(dir + "/log.txt");
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_EQ(log.find("STRING_LOWMEMORYSAVE"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Frames presented"), std::string::npos) << log;
+    }
+}
+
+// A damaged database of the published content loads as empty, as before, and
+// the game goes on; the log names each one the game opens, with the fault.
+TEST(ProgramRun, DamagedPublishedDatabasesAreNamedInTheLog)
+{
+    const std::string dir = zt::MakeTempDir("damaged-content");
+    ASSERT_EQ(zt::RunCommand("cp -r " ZT_PUBLISHED_CONTENT_DIR " " + dir + "/published"), 0);
+    struct Case {
+        const char* path;
+        bool cut; // cut in half; else its bytes in reverse order
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"/published/data/tweaks.sb", true, "cut short"},
+        {"/published/strings.sb", true, "cut short"},
+        {"/published/layouts/layouts.sb", true, "cut short"},
+        {"/published/data/objects.sb", false, "not a database image"},
+        {"/published/data/actions.sb", false, "not a database image"},
+        {"/published/data/goals.sb", false, "not a database image"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir + c.path;
+        std::string bytes = zt::ReadFile(file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        if (c.cut)
+            bytes.resize(bytes.size() / 2);
+        else
+            bytes.assign(bytes.rbegin(), bytes.rend());
+        ASSERT_TRUE(zt::WriteFile(file, bytes));
+    }
+    // Long enough for the launch splash and the loading of the definitions.
+    const std::string command = Engine() + " --headless --seconds 10 --resources " + dir + " --root " + dir +
+                                "/root > " + dir + "/log.txt 2>&1";
+    EXPECT_EQ(zt::RunCommand(command), 0);
+    const std::string log = zt::ReadFile(dir + "/log.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string line = std::string("object database ") + c.path + " does not load: ";
+        const size_t at = log.find(line);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.compare(at + line.size(), std::string(c.fault).size(), c.fault), 0) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    }
+}
+
 TEST(ProgramRun, MissingRootIsCreatedAndResourcesWithoutContentAreWarnedAbout)
 {
     std::string dir = zt::MakeTempDir("fresh");

@@ -3,9 +3,9 @@
 #include "ChunkJson.h"
 
 #include "BinxObjectBuilder.h"
+#include "JsonText.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <cmath>
 #include <cstring>
@@ -31,10 +31,9 @@ const FieldTypeName kFieldTypes[] = {
 
 bool Parse(const char* json, size_t length, rapidjson::Document& document, std::string& error)
 {
-    document.Parse(json, length);
-    if (document.HasParseError()) {
-        error = std::string("not JSON at offset ") + std::to_string(document.GetErrorOffset()) + ": " +
-                rapidjson::GetParseError_En(document.GetParseError());
+    zt::tools::JsonTextError fault;
+    if (!zt::tools::ParseJsonText(document, json, length, fault)) {
+        error = "not JSON at offset " + std::to_string(fault.m_Offset) + ": " + fault.m_Message;
         return false;
     }
     if (!document.IsObject())

@@ -251,4 +251,33 @@ TEST(Zchunk, RefusesBadJsonAndKeepsTheTarget)
     }
 }
 
+// Far deeper than any stack a recursive parse could take: refused with the
+// file's name, the target kept.
+TEST(Zchunk, RefusesDeeplyNestedJsonWithAMessage)
+{
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    struct Case {
+        const char* m_Command;
+        std::string m_Json;
+    };
+    const Case cases[] = {
+        {"iff", R"({"id": "FORM", "children": )" + deep + "}"},
+        {"binx", R"({"types": [], "objects": )" + deep + "}"},
+        {"binx", deep},
+    };
+    ASSERT_TRUE(zt::WriteFile(TempPath("kept-deep.out"), "kept"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Command + std::string(" ") + c.m_Json.substr(0, 40));
+        ASSERT_TRUE(zt::WriteFile(TempPath("deep.json"), c.m_Json));
+        const Result result = RunZchunk(std::string(c.m_Command) + " '" + TempPath("deep.json") + "' '" +
+                                        TempPath("kept-deep.out") + "'");
+        EXPECT_EQ(result.m_Status, 1) << result.m_Output;
+        EXPECT_NE(result.m_Output.find("zchunk: " + TempPath("deep.json") + ": not JSON at offset "),
+                  std::string::npos)
+            << result.m_Output;
+        EXPECT_NE(result.m_Output.find("nest more than 256 levels deep"), std::string::npos) << result.m_Output;
+        EXPECT_EQ(zt::ReadFile(TempPath("kept-deep.out")), "kept");
+    }
+}
+
 } // namespace

@@ -317,5 +317,39 @@ TEST_F(LayoutStubsTest, UnreadableInputsFailWithTheirNameAndWriteNothing)
     }
 }
 
+// Far deeper than any stack a recursive parse could take: the program
+// refuses either input with its name instead of crashing, and writes nothing.
+TEST_F(LayoutStubsTest, DeeplyNestedInputsAreRefusedWithTheirName)
+{
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string contract = m_Root + "/layouts.json";
+    ASSERT_TRUE(WriteFile(contract, R"({"layouts": [{"name": "x", "used_by": "a test"}]})"));
+    const std::string deepHandmade = m_Root + "/deep-handmade.json";
+    ASSERT_TRUE(WriteFile(deepHandmade, R"({"structs": )" + deep + "}"));
+    const std::string deepContract = m_Root + "/deep-contract.json";
+    ASSERT_TRUE(WriteFile(deepContract, R"({"layouts": )" + deep + "}"));
+    struct Case {
+        std::string m_Handmade;
+        std::string m_Contract;
+        std::string m_Named;
+    };
+    const Case cases[] = {
+        {deepHandmade, contract, deepHandmade},
+        {ZT_HANDMADE_LAYOUTS, deepContract, deepContract},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Named);
+        const std::string out = m_Root + "/out.json";
+        const CommandResult result = RunCommandCapturingOutput(std::string(ZT_ZCONTENT_BINARY) + " stub-layouts " +
+                                                                   c.m_Handmade + " " + c.m_Contract + " " + out,
+                                                               "stub-layouts");
+        EXPECT_EQ(result.m_Status, 1) << result.m_Output;
+        EXPECT_NE(result.m_Output.find("zcontent: " + c.m_Named + ": offset "), std::string::npos)
+            << result.m_Output;
+        EXPECT_NE(result.m_Output.find("nest more than 256 levels deep"), std::string::npos) << result.m_Output;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
 } // namespace
 } // namespace zt::content

@@ -1,9 +1,9 @@
 // Reads the contract files: plain lists line by line, the JSON ones with
 // RapidJSON, checking the shape each reader relies on.
 #include "ContractFiles.h"
+#include "JsonText.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <fstream>
 #include <sstream>
@@ -50,10 +50,9 @@ bool ParseContractJson(const std::string& path, rapidjson::Document& document, s
     std::string text;
     if (!ReadContractText(path, text, error))
         return false;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError()) {
-        error = "offset " + std::to_string(document.GetErrorOffset()) + ": " +
-                rapidjson::GetParseError_En(document.GetParseError());
+    zt::tools::JsonTextError fault;
+    if (!zt::tools::ParseJsonText(document, text.data(), text.size(), fault)) {
+        error = "offset " + std::to_string(fault.m_Offset) + ": " + fault.m_Message;
         return false;
     }
     if (!document.IsObject()) {

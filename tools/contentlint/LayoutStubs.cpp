@@ -4,10 +4,10 @@
 #include "LayoutStubs.h"
 
 #include "ContractFiles.h"
+#include "JsonText.h"
 #include "WriteWholeFile.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
@@ -326,10 +326,10 @@ bool WriteLayoutStubs(const std::string& handmadePath, const std::string& contra
     std::ostringstream text;
     text << stream.rdbuf();
     rapidjson::Document document;
-    document.Parse(text.str().c_str(), text.str().size());
-    if (document.HasParseError()) {
-        error = handmadePath + ": offset " + std::to_string(document.GetErrorOffset()) + ": " +
-                rapidjson::GetParseError_En(document.GetParseError());
+    const std::string json = text.str();
+    zt::tools::JsonTextError fault;
+    if (!zt::tools::ParseJsonText(document, json.data(), json.size(), fault)) {
+        error = handmadePath + ": offset " + std::to_string(fault.m_Offset) + ": " + fault.m_Message;
         return false;
     }
     StubBuilder builder(document);

@@ -13,9 +13,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -386,6 +388,91 @@ TEST(RunWithServices, PassesTheAddressesReturnsTheEngineStatusAndStopsTheServer)
     size_t pidAt = run.m_Output.find("(pid ");
     ASSERT_NE(pidAt, std::string::npos) << run.m_Output;
     pid_t server = static_cast<pid_t>(std::atoi(run.m_Output.c_str() + pidAt + 5));
+    ASSERT_GT(server, 0);
+    EXPECT_TRUE(kill(server, 0) != 0 && errno == ESRCH);
+}
+
+// Reads `fd` until `wanted` has come (with an empty `wanted`, until every
+// writer is gone, which sets `ended`) or `seconds` have passed.
+std::string ReadUntil(int fd, const std::string& wanted, int seconds, bool* ended = nullptr)
+{
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (wanted.empty() || text.find(wanted) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd wait = {fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&wait, 1, int(left.count())) <= 0)
+            break;
+        char buffer[256];
+        const ssize_t got = read(fd, buffer, sizeof(buffer));
+        if (got <= 0) {
+            if (ended)
+                *ended = got == 0;
+            break;
+        }
+        text.append(buffer, size_t(got));
+    }
+    return text;
+}
+
+TEST(RunWithServices, PassesASigtermOnToTheEngineAndStopsTheServer)
+{
+    // An engine that says when it runs, ends with 3 on SIGTERM, and otherwise
+    // ends by itself only after the test has given up waiting.
+    std::string build = MakeTempDir("build-term");
+    ASSERT_EQ(RunCommand("mkdir -p " + build + "/bin && ln -s " ZDEVSERVICES_BINARY " " + build + "/bin/zdevservices"),
+              0);
+    ASSERT_TRUE(WriteFile(build + "/bin/zebtown-engine", "#!/bin/sh\n"
+                                                         "trap 'echo terminated; exit 3' TERM\n"
+                                                         "echo running\n"
+                                                         "i=0\n"
+                                                         "while [ $i -lt 900 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                                         "echo ended by itself\n"));
+    ASSERT_EQ(RunCommand("chmod +x " + build + "/bin/zebtown-engine"), 0);
+
+    // Built before the fork: the child of a threaded process must not allocate.
+    const std::string script = RUN_WITH_SERVICES;
+    const std::string log = build + "/log.txt";
+    char* argv[] = {const_cast<char*>(script.c_str()), const_cast<char*>(build.c_str()), nullptr};
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(err, 0);
+    const pid_t wrapper = fork();
+    if (wrapper == 0) {
+        // A group of its own, so that whatever is left can be ended at once.
+        setpgid(0, 0);
+        dup2(out[1], 1);
+        dup2(err, 2);
+        close(out[0]);
+        close(out[1]);
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    close(out[1]);
+    close(err);
+    ASSERT_GT(wrapper, 0);
+
+    std::string said = ReadUntil(out[0], "running\n", 60);
+    EXPECT_EQ(said, "running\n");
+    kill(wrapper, SIGTERM);
+    // The script's output ends once it and the engine have ended.
+    bool ended = false;
+    said += ReadUntil(out[0], "", 30, &ended);
+    close(out[0]);
+    if (!ended) {
+        ADD_FAILURE() << "the script still runs 30 s after SIGTERM";
+        kill(-wrapper, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(wrapper, &status, 0), wrapper);
+    EXPECT_EQ(said, "running\nterminated\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    const std::string printed = ReadFile(log);
+    size_t pidAt = printed.find("(pid ");
+    ASSERT_NE(pidAt, std::string::npos) << printed;
+    pid_t server = static_cast<pid_t>(std::atoi(printed.c_str() + pidAt + 5));
     ASSERT_GT(server, 0);
     EXPECT_TRUE(kill(server, 0) != 0 && errno == ESRCH);
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -71,6 +72,16 @@ int Run(int argc, char** argv)
     }
 
     const std::string out = argv[2];
+    // The texture goes beside the scene file: were OUT a folder, that would
+    // be in the folder above it, and the scene would not be written at all.
+    if (out.empty()) {
+        std::fputs(kUsageText, stderr);
+        return kUsage;
+    }
+    struct stat status;
+    if (out.back() == '/' || (stat(out.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
+        return Error(out + " is a folder: name the scene file to write in it, such as " +
+                     (out.back() == '/' ? out : out + "/") + "demo.m3g");
     const size_t slash = out.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string() : out.substr(0, slash + 1);
     const std::string textureName = "demo-texture.m3g";

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -86,6 +87,23 @@ TEST(Zm3g, RefusesBadArguments)
         EXPECT_EQ(RunZm3g(argument), 2);
     }
     EXPECT_NE(RunZm3g("demo '" + dir + "/no/such/dir/demo.m3g'"), 0);
+    EXPECT_EQ(RunZm3g("demo ''"), 2);
+}
+
+// A folder given for OUT is refused before anything is written, in it or
+// beside it.
+TEST(Zm3g, FolderForTheSceneFileIsRefusedWritingNothing)
+{
+    const std::string parent = zt::MakeTempDir("zm3g-folder");
+    const std::string dir = parent + "/scenes";
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
+    for (const std::string& out : {dir, dir + "/"}) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(RunZm3g("demo '" + out + "'"), 1);
+        EXPECT_TRUE(std::filesystem::is_empty(parent + "/scenes"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(parent), std::filesystem::directory_iterator()),
+                  1);
+    }
 }
 
 } // namespace

@@ -6,13 +6,13 @@
 #include "DatabaseBuilder.h"
 
 #include "JsonFormat.h"
+#include "JsonText.h"
 
 #include "qf/MemoryBuffer.h"
 #include "qf/serialization/DataAccess.h"
 #include "qf/serialization/Database.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
@@ -207,23 +207,10 @@ bool Builder::ReadName(const Value& value, const std::string& where, bool allowI
 bool Builder::Run(const char* json, size_t length)
 {
     rapidjson::Document document;
-    // Iterative parsing: deeply nested input cannot exhaust the stack.
-    document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(json, length);
-    if (document.HasParseError()) {
-        const size_t offset = std::min(document.GetErrorOffset(), length);
-        size_t line = 1;
-        size_t column = 1;
-        for (size_t i = 0; i < offset; ++i) {
-            if (json[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        return Fail("line " + std::to_string(line) + ", column " + std::to_string(column),
-                    rapidjson::GetParseError_En(document.GetParseError()));
-    }
+    zt::tools::JsonTextError fault;
+    if (!zt::tools::ParseJsonText<rapidjson::kParseFullPrecisionFlag>(document, json, length, fault))
+        return Fail("line " + std::to_string(fault.m_Line) + ", column " + std::to_string(fault.m_Column),
+                    fault.m_Message);
     if (!document.IsObject())
         return Fail("", "the JSON text must be an object");
     if (!CheckKeys(document, "top level", {"version", "strings", "structs", "freeFields", "enums", "objects", "bulk"}))

@@ -536,6 +536,8 @@ TEST(Zdb, BuildRefusesBadJsonAndKeepsTheTarget)
          "field table entry 0 is also"},
         {R"({"enums": [{"name": "E", "values": 0}]})", "does not load: bad record in section ENUM at index 0"},
         {std::string(100000, '['), "line 1"},
+        {"{\"objects\": " + std::string(200000, '[') + std::string(200000, ']') + "}",
+         "bad.json: line 1, column 268: arrays and objects nest more than 256 levels deep"},
     };
     const std::string target = TempPath("kept.sbin");
     for (const Case& c : cases) {

@@ -156,14 +156,18 @@ const char* PlatformFolders::GetDefaultResourcePath()
     return ZT_DEFAULT_RESOURCE_PATH;
 }
 
+PlatformFolders PlatformFolders::ResolveForThisProcess(const PlatformSettings& settings)
+{
+    PlatformFolders::Environment environment = [](const char* name) -> const char* { return std::getenv(name); };
+    return Resolve(settings, environment, HomeFolder(environment), getuid(), ZT_DEFAULT_RESOURCE_PATH);
+}
+
 const PlatformFolders& PlatformFolders::Get()
 {
     static PlatformFolders* s_Folders = nullptr;
     static std::once_flag s_Once;
     std::call_once(s_Once, [] {
-        PlatformFolders::Environment environment = [](const char* name) -> const char* { return std::getenv(name); };
-        PlatformFolders* folders = new PlatformFolders(
-            Resolve(PlatformSettings::Get(), environment, HomeFolder(environment), getuid(), ZT_DEFAULT_RESOURCE_PATH));
+        PlatformFolders* folders = new PlatformFolders(ResolveForThisProcess(PlatformSettings::Get()));
         MakeFolders(folders->m_Documents);
         MakeFolders(folders->m_Caches);
         // A shared temporary place could hold a folder of that name made by

@@ -30,6 +30,9 @@ struct PlatformFolders {
     static PlatformFolders Resolve(const PlatformSettings& settings, const Environment& environment, const CString& home,
                                    unsigned uid, const CString& defaultResources);
 
+    // Resolve with this process's environment, home folder and user.
+    static PlatformFolders ResolveForThisProcess(const PlatformSettings& settings);
+
     // The process's folders: resolved from the settings and the environment
     // on first use, then created (mode 0700). A temporary folder in a shared
     // place that is not ours is replaced by a fresh private one.

@@ -58,7 +58,7 @@ Database::Database()
 }
 
 Database::Database(const Database& other)
-    : m_Valid(other.m_Valid), m_Version(other.m_Version), m_Indexing(other.m_Indexing), m_IndexedCount(0),
+    : m_Valid(other.m_Valid), m_LoadFault(other.m_LoadFault), m_Version(other.m_Version), m_Indexing(other.m_Indexing), m_IndexedCount(0),
       m_Image(other.m_Image), m_Structs(other.m_Structs), m_Fields(other.m_Fields), m_Enums(other.m_Enums),
       m_ObjectHeaders(other.m_ObjectHeaders), m_ObjectData(other.m_ObjectData),
       m_StringHeaders(other.m_StringHeaders), m_StringData(other.m_StringData), m_BulkItems(other.m_BulkItems),

@@ -73,7 +73,10 @@ public:
     Database();
     // Loads the file at `path` (a virtual path): mapped, unless `options`
     // asks for a copy or the file cannot be mapped. Invalid when the file
-    // cannot be opened or is not a valid image.
+    // cannot be opened or is not a valid image. A file that exists but does
+    // not load is named with the fault on the "serialization/error" channel,
+    // once per path and fault in a process however many owners open it; an
+    // absent file is not (owners probe for optional files).
     explicit Database(const CString& path, LoadOptions options = 0);
     // Loads from an owned copy of the whole stream.
     explicit Database(IInputStream& stream, LoadOptions options = 0);
@@ -85,6 +88,9 @@ public:
 
     // The result of the last load; true for a database constructed empty.
     bool IsValid() const { return m_Valid; }
+    // Why the last load failed, in a few words for a log line (the image is
+    // cut short, a checksum does not match, ...); null when nothing failed.
+    const char* GetLoadFault() const { return m_LoadFault; }
     uint32_t GetVersion() const { return m_Version; }
     // The version written by the next save (tools that rebuild an image).
     void SetVersion(uint32_t version) { m_Version = version; }
@@ -448,6 +454,8 @@ private:
     vnstl::vector<ClonedField>* GetClonedFields(const Object& source, const Object& copy);
 
     bool m_Valid;
+    // A text with static storage, or null.
+    const char* m_LoadFault = nullptr;
     uint32_t m_Version;
 
     bool m_Indexing;

@@ -5,6 +5,7 @@
 
 #include "qf/GZipInputStream.h"
 #include "qf/GZipOutputStream.h"
+#include "qf/IFileSystem.h"
 #include "qf/IInputStream.h"
 #include "qf/IOutputStream.h"
 #include "qf/LogBuffer.h"
@@ -23,7 +24,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace qf::serialization {
@@ -48,6 +52,9 @@ constexpr uint64_t kParallelVerifySize = 1u << 20;
 constexpr uint64_t kFollowedPiece = 256 * 1024;
 // Keeps the page touching of a mapped image from being optimised away.
 volatile uint32_t g_TouchSink;
+// Why an image whose sections all lie within the file is refused.
+constexpr const char* kChecksumFault = "damaged: a section's checksum does not match its bytes";
+constexpr const char* kStructureFault = "damaged: its tables point outside themselves";
 
 // A schema that names something never declared would give an image that no
 // loader accepts: it is refused before anything is written, with the reason.
@@ -224,6 +231,26 @@ Ref<MemoryMap> Inflate(const uint8_t* member, uint32_t length, internal::Section
     return Ref<MemoryMap>(new OwnerMemoryMap(block, int32_t(used)));
 }
 
+// A file that is there but does not load leaves its owner with empty data
+// and nothing else to show for it: the file and the fault are named, once,
+// however many owners open the same file. A file put in its place later (of
+// another size or time) is named again.
+void ReportUnloadableFile(VFS& vfs, const CString& path, const char* fault)
+{
+    static std::mutex* s_Lock = new std::mutex;
+    static std::set<std::string>* s_Reported = new std::set<std::string>;
+    IFileSystem::FileInfo info;
+    vfs.GetFileInfo(path, info);
+    std::string key = std::string(path.c_str()) + '\n' + fault + '\n' + std::to_string(info.m_Size) + '\n' +
+                      std::to_string(info.m_Modified.GetSeconds());
+    {
+        std::lock_guard<std::mutex> hold(*s_Lock);
+        if (!s_Reported->insert(std::move(key)).second)
+            return;
+    }
+    internal::ErrorLog().GetStream() << "object database " << path.c_str() << " does not load: " << fault << "\n";
+}
+
 } // namespace
 
 // ---- Loading ---------------------------------------------------------------------
@@ -235,16 +262,29 @@ Database::Database(const CString& path, LoadOptions options)
     VFS* vfs = VFS::GetVFS();
     if (!vfs)
         return;
+    bool opened = false;
     if (!(options & kLoadCopy)) {
         Ref<MemoryMap> map = vfs->OpenMemoryMap(path);
         if (map && map->GetAddress() && map->GetLength() > 0) {
             internal::SectionChecksummer follower;
             LoadImage(map, options, follower);
-            return;
+            opened = true;
         }
     }
-    if (std::unique_ptr<IInputStream> stream = vfs->OpenInputStream(path))
-        Load(*stream, options);
+    if (!opened) {
+        if (std::unique_ptr<IInputStream> stream = vfs->OpenInputStream(path)) {
+            Load(*stream, options);
+            opened = true;
+        }
+    }
+    if (!opened) {
+        IFileSystem::FileInfo info;
+        if (!vfs->GetFileInfo(path, info) || info.m_IsDirectory)
+            return;
+        m_LoadFault = "the file cannot be opened for reading";
+    }
+    if (!m_Valid && m_LoadFault)
+        ReportUnloadableFile(*vfs, path, m_LoadFault);
 }
 
 Database::Database(IInputStream& stream, LoadOptions options)
@@ -262,6 +302,7 @@ bool Database::Load(IInputStream& stream, LoadOptions options)
     Ref<MemoryMap> image = ReadWholeStream(stream, follower);
     if (!image) {
         Reset();
+        m_LoadFault = "too large to hold in memory";
         return false;
     }
     return LoadImage(image, options, follower);
@@ -270,17 +311,22 @@ bool Database::Load(IInputStream& stream, LoadOptions options)
 bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions options, internal::SectionChecksummer& follower)
 {
     Reset();
+    m_LoadFault = nullptr;
     m_Image = image;
     // Records are used in place: their image must be aligned for them.
     if (m_Image->GetAddress() && reinterpret_cast<uintptr_t>(m_Image->GetAddress()) % 4 != 0) {
         follower.Abandon();
         m_Image = OwnerMemoryMap::Copy(m_Image->GetAddress(), m_Image->GetLength());
+        if (!m_Image)
+            m_LoadFault = "too large to hold in memory";
     }
     if (m_Image && m_Image->GetLength() >= 4 &&
         FileIdentifier(LoadValue<uint32_t>(m_Image->GetAddress())) == FileIdentifier::CompressedFile) {
         // The follower read the compressed bytes; it follows the inflation instead.
         follower.Abandon();
         m_Image = Inflate(m_Image->GetAddress() + 4, uint32_t(m_Image->GetLength() - 4), follower);
+        if (!m_Image)
+            m_LoadFault = "its compressed image is damaged, cut short or too large";
     }
     vnstl::vector<SectionData> sections;
     if (!m_Image || m_Image->GetLength() < 0 ||
@@ -288,6 +334,8 @@ bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions options, inter
         !VerifyImage(sections, follower)) {
         follower.Abandon();
         Reset();
+        if (!m_LoadFault)
+            m_LoadFault = "not a database image";
         return false;
     }
     m_Valid = true;
@@ -308,7 +356,9 @@ bool Database::VerifyImage(const vnstl::vector<SectionData>& sections, internal:
                 largest = i;
         const uint64_t limit =
             follower.Limit(sections.empty() ? 0 : uint64_t(sections[largest].m_Bytes - image) + 1);
-        bool valid = internal::ImageValidator(*this).Validate();
+        if (!internal::ImageValidator(*this).Validate())
+            return m_LoadFault = kStructureFault, false;
+        bool valid = true;
         for (const SectionData& section : sections)
             if (valid && uint64_t(section.m_Bytes - image) >= limit)
                 valid = binary::Checksum::Of(section.m_Bytes, section.m_Length) == section.m_Checksum;
@@ -320,6 +370,8 @@ bool Database::VerifyImage(const vnstl::vector<SectionData>& sections, internal:
                 computed = binary::Checksum::Of(section.m_Bytes, section.m_Length);
             valid = computed == section.m_Checksum;
         }
+        if (!valid)
+            m_LoadFault = kChecksumFault;
         return valid;
     }
 
@@ -367,24 +419,32 @@ bool Database::VerifyImage(const vnstl::vector<SectionData>& sections, internal:
     for (size_t i = 0; i < sections.size() && valid; ++i)
         if (i != largest || !worker)
             valid = matches(sections[i]);
-    valid = valid && internal::ImageValidator(*this).Validate();
+    const bool structureHolds = valid && internal::ImageValidator(*this).Validate();
     if (worker)
         worker->join();
-    return valid && largestMatches;
+    if (!valid || !largestMatches)
+        m_LoadFault = kChecksumFault;
+    else if (!structureHolds)
+        m_LoadFault = kStructureFault;
+    return valid && largestMatches && structureHolds;
 }
 
 bool Database::LoadUncompressed(const uint8_t* image, uint32_t length, vnstl::vector<SectionData>& sections)
 {
+    if (length == 0)
+        return m_LoadFault = "the file is empty", false;
     if (length < 4 || FileIdentifier(LoadValue<uint32_t>(image)) != FileIdentifier::File)
-        return false;
+        return m_LoadFault = "not a database image (it does not start with SBIN or ZBIN)", false;
     if (length < 8)
-        return false;
+        return m_LoadFault = "cut short inside its file header", false;
     m_Version = LoadValue<uint32_t>(image + 4);
     uint32_t position = 8;
     while (position < length)
         if (!ReadSection(image, length, position, sections))
-            return false;
-    return m_ObjectHeaders.GetCount() > 0 && m_ObjectHeaders[0].GetKind() == binary::OBJECT_UNSTRUCTURED;
+            return m_LoadFault = "cut short: a section runs past the end of the file", false;
+    if (m_ObjectHeaders.GetCount() == 0 || m_ObjectHeaders[0].GetKind() != binary::OBJECT_UNSTRUCTURED)
+        return m_LoadFault = "it holds no root object", false;
+    return true;
 }
 
 bool Database::ReadSection(const uint8_t* image, uint32_t length, uint32_t& position,

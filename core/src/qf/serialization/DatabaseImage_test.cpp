@@ -11,7 +11,10 @@
 #include "qf/serialization/BulkItem.h"
 #include "qf/serialization/Checksum.h"
 #include "qf/serialization/Field.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
 
+#include "FailingFileSystem.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -669,6 +673,77 @@ TEST(DatabaseImage, FailedSaveLeavesThePreviousFileAndNoTemporary)
     struct stat status;
     EXPECT_NE(stat((dir + "/b.sb.tmp").c_str(), &status), 0);
     EXPECT_EQ(zt::ReadFile(dir + "/b.sb/inside"), "x");
+}
+
+// Owners of a file that does not load go on with empty data: the log line
+// naming the file and the fault is all that shows it.
+TEST(DatabaseImage, FileThatDoesNotLoadIsNamedInTheLogOnceWithItsFault)
+{
+    const std::string dir = zt::MakeTempDir("unloadable");
+    Database database;
+    BuildSample(database);
+    const Bytes plain = SaveToBytes(database);
+    const Bytes compressed = SaveToBytes(database, true);
+    const Image sections(plain);
+    Bytes flippedByte = plain;
+    flippedByte[sections.Data("DATA")] ^= 0x01;
+    struct Case {
+        const char* m_Name;
+        Bytes m_Bytes;
+        const char* m_Fault;
+    };
+    const Case cases[] = {
+        {"cut.sb", Bytes(plain.begin(), plain.begin() + long(plain.size() / 2)), "cut short"},
+        {"cut-compressed.sb", Bytes(compressed.begin(), compressed.begin() + long(compressed.size() / 2)),
+         "compressed image is damaged"},
+        {"flipped-byte.sb", flippedByte, "checksum does not match"},
+        {"reversed.sb", Bytes(plain.rbegin(), plain.rend()), "not a database image"},
+        {"empty.sb", Bytes(), "the file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        ASSERT_TRUE(zt::WriteFile(dir + "/" + c.m_Name, std::string(c.m_Bytes.begin(), c.m_Bytes.end())));
+        const CString path = CString("@") + dir.c_str() + "/" + c.m_Name;
+        testing::internal::CaptureStderr();
+        // Several owners open the same file, mapped or copied: one line.
+        for (Database::LoadOptions options : {0, Database::kLoadCopy, 0}) {
+            Database loaded(path, options);
+            EXPECT_FALSE(loaded.IsValid());
+            ASSERT_NE(loaded.GetLoadFault(), nullptr);
+            EXPECT_NE(std::string(loaded.GetLoadFault()).find(c.m_Fault), std::string::npos) << loaded.GetLoadFault();
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string line = std::string("object database ") + path.c_str() + " does not load: ";
+        const size_t at = log.find(line);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_NE(log.find(c.m_Fault, at), std::string::npos) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    }
+
+    // An absent file is no fault (owners probe for optional files), and a
+    // file that loads says nothing.
+    ASSERT_TRUE(zt::WriteFile(dir + "/whole.sb", std::string(plain.begin(), plain.end())));
+    testing::internal::CaptureStderr();
+    const Database absent(CString("@") + dir.c_str() + "/absent.sb");
+    const Database whole(CString("@") + dir.c_str() + "/whole.sb");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(absent.GetLoadFault(), nullptr);
+    EXPECT_TRUE(whole.IsValid());
+    EXPECT_EQ(whole.GetLoadFault(), nullptr);
+
+    // A file that is there but cannot be opened.
+    auto files = std::make_shared<zt::FailingFileSystem>(std::make_shared<PosixFileSystem>());
+    const std::string mount = "/unopenable" + dir;
+    VFS::GetVFS()->Mount(files, CString(dir.c_str()), CString(mount.c_str()));
+    files->FailCall(zt::FailingFileSystem::Operation::Open, 1);
+    testing::internal::CaptureStderr();
+    const Database unopened(CString((mount + "/whole.sb").c_str()), Database::kLoadCopy);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(files->HasFailed());
+    EXPECT_FALSE(unopened.IsValid());
+    EXPECT_NE(log.find("object database " + mount + "/whole.sb does not load: the file cannot be opened"),
+              std::string::npos)
+        << log;
 }
 
 TEST(DatabaseImage, InvalidDatabaseNeitherWritesNorReplacesAFile)

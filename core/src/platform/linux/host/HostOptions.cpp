@@ -3,6 +3,7 @@
 
 #include "platform/linux/PlatformFolders.h"
 #include "platform/linux/host/AppDelegate.h"
+#include "qf/PlatformSettings.h"
 
 #include <rapidjson/document.h>
 
@@ -223,6 +224,16 @@ bool HostOptions::PrepareFolders(const HostOptions& options, qf::CString& error,
     qf::CString reason;
     if (!root.empty() && !qf::PlatformFolders::PrepareRoot(root, reason)) {
         error = qf::CString(rootSource) + " " + root + ": " + reason;
+        return false;
+    }
+    // The documents folder holds the saves: one that cannot be made or
+    // written (a read-only home, a file in its place) is said so here, before
+    // the game would take the failing free-space query for a full device.
+    qf::PlatformSettings settings;
+    settings.m_Root = root;
+    const qf::CString documents = qf::PlatformFolders::ResolveForThisProcess(settings).m_Documents;
+    if (!qf::PlatformFolders::PrepareRoot(documents, reason)) {
+        error = "the documents folder " + documents + ": " + reason;
         return false;
     }
 

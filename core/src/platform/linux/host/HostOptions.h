@@ -52,9 +52,11 @@ struct HostOptions {
     static const char* Usage();
 
     // Prepares the folders the options (or, without them, ZEBTOWN_ROOT and
-    // ZEBTOWN_RESOURCES) name: a missing root is created. False, with
-    // `error` saying why, when the root cannot be created, is a file, or is
-    // not writable. A resource folder without "published/" only adds a
-    // line to `warnings`: the program still runs, with nothing to show.
+    // ZEBTOWN_RESOURCES) name: a missing root is created, and the documents
+    // folder (below the root, or XDG's without one). False, with `error`
+    // saying why, when the root or the documents folder cannot be created,
+    // is a file, or is not writable. A resource folder without "published/"
+    // only adds a line to `warnings`: the program still runs, with nothing
+    // to show.
     static bool PrepareFolders(const HostOptions& options, qf::CString& error, std::vector<qf::CString>& warnings);
 };
