@@ -15,7 +15,7 @@ namespace qf::app {
 
 class ObjectType;
 
-class CareerFactory : public UpdatableDatabase {
+class CareerFactory final : public UpdatableDatabase {
 public:
     static constexpr const char* kDataSetName = "careers";
 

@@ -68,8 +68,9 @@ TEST(SimpleGoalList, AddActiveGoalFillsTheFirstFreeSlotElseOverwritesTheLast)
         list.AddActiveGoal(Symbol("GOAL_TEST_NEW"), 42);
         for (size_t slot = 0; slot < c.m_Expected.size(); ++slot)
             EXPECT_EQ(Slot(list, int(slot)), Symbol(c.m_Expected[slot])) << c.m_Name << " slot " << slot;
-        if (c.m_ChosenSlot >= 0)
+        if (c.m_ChosenSlot >= 0) {
             EXPECT_EQ(SlotState(goalData, c.m_ChosenSlot), 42) << c.m_Name;
+        }
         EXPECT_EQ(goalData.GetArray("goal_list").Size(), int(c.m_Slots.size())) << "slots are never added";
     }
 }

@@ -65,7 +65,7 @@ class HouseRecordTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string image = zt::ReadFile(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/savegames/default.sb");
+        const std::string image = zt::ReadFile(ZT_PUBLISHED_CONTENT_DIR "/savegames/default.sb");
         ASSERT_FALSE(image.empty());
         MemoryBuffer buffer(image.data(), image.size());
         MemoryBufferStream stream(buffer);

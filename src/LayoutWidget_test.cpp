@@ -242,8 +242,9 @@ TEST(LayoutWidget, OnlyAClipEventNamedPlaySoundIsASoundCue)
             widget->OnEvent(scene2d_new::layouts::ClipEventLayoutEvent(c.m_Name, "SOUND_UI_POP_UP", nullptr, nullptr));
         EXPECT_EQ(consumed, c.m_Cue);
         ASSERT_EQ(sounds.m_Played.size(), c.m_Cue ? 1u : 0u);
-        if (c.m_Cue)
+        if (c.m_Cue) {
             EXPECT_EQ(sounds.m_Played[0].m_Event, "sound/ui/pop/up");
+        }
     }
 }
 

@@ -16,7 +16,7 @@ namespace qf::app {
 
 class MotiveKeeper;
 
-class MotiveFactory : public Updatable {
+class MotiveFactory final : public Updatable {
 public:
     // The data set the motives come from.
     static const char* const kDataSetName;

@@ -75,8 +75,9 @@ TEST_F(PublishedNeedsTest, BuffsChainAndExcludeShippedBuffsWithConditionsOfEvery
     std::set<std::string> conditionKinds;
     for (const Buff* buff : adultBuffs) {
         SCOPED_TRACE(buff->m_ID.c_str());
-        if (int(buff->GetIdleAction()) != 0)
+        if (int(buff->GetIdleAction()) != 0) {
             EXPECT_NE(actions.GetAction(buff->GetIdleAction()), nullptr) << buff->GetIdleAction().c_str();
+        }
         for (const Symbol& named : buff->m_Excludes)
             EXPECT_NE(buffs.GetBuff(named), nullptr) << named.c_str();
         if (int(buff->m_TimeoutChain) != 0) {

@@ -533,8 +533,9 @@ TEST_F(SaveGameTest, DamagedFoldersListTheNewestSaveThatLoads)
         ASSERT_TRUE(loaded->Save());
         const Names after = List("content");
         for (const std::string& name : before)
-            if (name.find(".invalid") != std::string::npos || generic::SafeSaveFile::ParseGeneration(name.c_str()) < 0)
+            if (name.find(".invalid") != std::string::npos || generic::SafeSaveFile::ParseGeneration(name.c_str()) < 0) {
                 EXPECT_TRUE(after.count(name) || name == "7.invalid") << "set-aside and foreign names stay: " << name;
+            }
     }
 }
 
@@ -613,8 +614,9 @@ TEST_F(SaveGameTest, DownloadedCopyWithoutConfirmOrThatDoesNotLoadIsRemoved)
     for (const bool confirmed : { false, true }) {
         SCOPED_TRACE(confirmed);
         ASSERT_TRUE(zt::WriteFile(m_Root + "/savegames/downloaded.sb", confirmed ? "damaged" : ""));
-        if (confirmed)
+        if (confirmed) {
             ASSERT_TRUE(zt::WriteFile(m_Root + "/savegames/downloaded.confirm", ""));
+        }
         const std::shared_ptr<SaveGame> loaded = LoadOne();
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(Counter(*loaded), 1);

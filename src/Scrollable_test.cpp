@@ -602,8 +602,9 @@ TEST(Scrollable, TheScrollBarIsAThumbOrAStubOrHidden)
         rig.Move(2.0f + c.m_Drag, 25.0f);
         rig.m_Area->SetScrollPosition();
         EXPECT_EQ(bar->GetVisible(), c.m_Visible);
-        if (c.m_Visible)
+        if (c.m_Visible) {
             EXPECT_EQ(bar->GetBounds(), c.m_Bounds);
+        }
     }
 }
 

@@ -211,8 +211,9 @@ TEST_F(ZebRecordTest, RepeatedCrashesMarkEveryRecordBuiltAsNotToBeRestored)
         const ZebRecord first(&Game(), Game().GetDatabasePointer(), player);
         const ZebRecord second(&Game(), Game().GetDatabasePointer(), bare);
         EXPECT_EQ(first.IsPersistentStateValid(), c.m_Valid) << c.m_Crashes;
-        if (!c.m_Valid)
+        if (!c.m_Valid) {
             EXPECT_TRUE(bare.GetObject("zeb_persistence").HasField("valid")) << c.m_Crashes;
+        }
     }
 }
 

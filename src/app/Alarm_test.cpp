@@ -257,8 +257,9 @@ TEST_F(AlarmTest, EachCreatorRecordsItsTypeSubjectSceneTextAndRecord)
         EXPECT_EQ(saved.m_ZebId, c.m_Subject);
         EXPECT_EQ(saved.m_SceneId, c.m_Scene);
         EXPECT_EQ(saved.m_Message, c.m_Message);
-        if (c.m_Holder)
+        if (c.m_Holder) {
             EXPECT_EQ(c.m_Holder->GetPersistentValue(c.m_Key, ""), c.m_Id);
+        }
     }
     EXPECT_EQ(m_Save->GetBuildingAlarm(Symbol("OBJECT_HOUSE_BRC_LOT_HOUSE_1")), cases[0].m_Id);
     EXPECT_EQ(m_Save->GetBuildingAlarm(Symbol("OBJECT_MM_SCHOOL")), cases[1].m_Id);

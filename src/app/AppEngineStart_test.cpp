@@ -217,8 +217,9 @@ TEST_F(AppEngineStartTest, LoadGameStartsByExistence)
         EXPECT_EQ(Engine().IsSavePending(), c.m_Created == 1 || c.m_Editor)
             << "a replacement game, or the editor's state, is saved when safe";
         EXPECT_EQ(dynamic_cast<MAZLayer*>(m_LoadingLayer->GetNextLayer().get()) != nullptr, c.m_Editor);
-        if (c.m_Editor)
+        if (c.m_Editor) {
             EXPECT_EQ(m_Save->GetExistence(), SaveGame::kMAZCreate);
+        }
         EXPECT_EQ(Engine().GetNextZoomMapID(), std::string(1, char(0xFF)));
         if (c.m_Created == 1) {
             EXPECT_NE(Engine().GetSaveGame(), m_Save);

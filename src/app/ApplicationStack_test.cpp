@@ -180,8 +180,9 @@ void UseContentWithArguments(const char* arguments)
         if (entry.path().filename() != "arguments.ini")
             std::filesystem::create_symlink(entry.path(), resources / "published" / entry.path().filename());
     }
-    if (arguments)
+    if (arguments) {
         ASSERT_TRUE(zt::WriteFile((resources / "published/arguments.ini").string(), arguments));
+    }
     qf::PlatformSettings::Get().m_ResourcePath = resources.string().c_str();
 }
 

@@ -239,9 +239,10 @@ TEST_F(SceneGameActorsTest, PoolCleanerRepairKeepsFifteenInPoolsOnce)
         for (size_t i = 0; i < cleaners.size(); ++i) {
             const bool dead = cleaners[i]->GetZebRecord()->IsDead();
             killed += dead ? 1 : 0;
-            if (i < size_t(c.m_InPools))
+            if (i < size_t(c.m_InPools)) {
                 // The first fifteen found in pools stay.
                 EXPECT_EQ(dead, i >= size_t(SceneGame::kMaxPoolCleanersKept)) << c.m_Name << " " << i;
+            }
         }
         EXPECT_EQ(killed, c.m_Killed) << c.m_Name;
         EXPECT_TRUE(m_HouseRecord->GetPoolCleanerFixApplied()) << c.m_Name;

@@ -276,8 +276,9 @@ TEST_F(SceneGameCameraTest, TwistTurnsDampedInsideTheDeadZoneAndFarSlowerWithClo
         const float turn = std::atan2(float(c.now.m_Y - 100), float(c.now.m_X - 100)) -
                            std::atan2(float(c.last.m_Y - 100), float(c.last.m_X - 100));
         EXPECT_NEAR(scene.Yaw().m_Yaw - before, turn / c.divisor * 180.0f / 3.14159265f, 1e-3f) << c.what;
-        if (c.divisor == 1.0f)
+        if (c.divisor == 1.0f) {
             EXPECT_NEAR(turn, quarter, 1e-5f);
+        }
     }
 }
 

@@ -229,8 +229,9 @@ TEST_F(SceneGameHouseholdTest, ABabyIsMadeInTheCotWithTutorialNeedsOnlyUnderTheB
         EXPECT_EQ(place.GetFacingEnum(), 3) << c.what;
         EXPECT_FLOAT_EQ(record->GetMotiveLevel(Symbol(MOTIVE_HYGIENE)), c.hygiene) << c.what;
         for (const Symbol& motive : motives) {
-            if (motive != Symbol(MOTIVE_HYGIENE))
+            if (motive != Symbol(MOTIVE_HYGIENE)) {
                 EXPECT_FLOAT_EQ(record->GetMotiveLevel(motive), c.others) << c.what << " " << motive.c_str();
+            }
         }
         EXPECT_TRUE(m_Engine->IsSavePending()) << c.what;
         EXPECT_EQ(gameLayer.GetHUDLayer()->GetHideCalls(), std::vector<unsigned>({ 512u })) << c.what;

@@ -39,8 +39,9 @@ TEST_F(SceneGameCheatsTest, EverybodyIsRefilledInOrOutOfTheLotWithOnlyTheMotives
         SCOPED_TRACE(std::string(c.m_Zeb) + " " + c.m_Motive);
         ZebRecord* record = m_Scene->Zeb(c.m_Zeb)->GetZebRecord();
         EXPECT_EQ(record->GetMotiveKeeper().HasMotive(Symbol(c.m_Motive)), c.m_Held);
-        if (c.m_Held)
+        if (c.m_Held) {
             EXPECT_FLOAT_EQ(Motive(c.m_Zeb, c.m_Motive), c.m_Level);
+        }
         EXPECT_TRUE(record->GetInspireOnLoadFlag());
     }
     EXPECT_TRUE(m_Engine->IsSavePending());

@@ -198,8 +198,9 @@ TEST_F(SceneGamePickingTest, AShownWallInFrontHidesWhatLiesBehind)
         Tile tile = Tile::NotSet;
         MapObject* picked = PickAt(middle, tile);
         EXPECT_EQ(picked, c.m_Hidden ? nullptr : bob);
-        if (c.m_Hidden)
+        if (c.m_Hidden) {
             EXPECT_FALSE(tile.IsSet()) << "a wall hit keeps no tile";
+        }
     }
 }
 

@@ -72,8 +72,9 @@ TEST_F(SceneGamePlacementTest, AToddlerStandsAtAParentsInterestPointElseIsPlaced
         m_Scene->SpawnZeb(Symbol("TOD"));
         EXPECT_TRUE(IsActive("TOD")) << c.what;
         EXPECT_EQ(TileOf("TOD"), c.expected) << c.what;
-        if (c.expected == Tile(3, 2, 0))
+        if (c.expected == Tile(3, 2, 0)) {
             EXPECT_EQ(tod->GetFacing(), 0) << c.what;
+        }
     }
 }
 
@@ -105,8 +106,9 @@ TEST_F(SceneGamePlacementTest, ThePlayerGoesToTheFirstRoomWhenTheDoorSideIsBlock
         if (c.marker)
             m_HouseRecord->AddObject(Symbol("OBJECT_STARTPOS_ATHOME"), Tile(2, 2, 0), 180);
         m_HouseRecord->AddObject(Symbol("OBJECT_TEST_DOOR"), Tile(6, 0, 0), 0);
-        if (c.blockDoorSide)
+        if (c.blockDoorSide) {
             ASSERT_TRUE(m_World->SetAttribute(Tile(5, 0, 0), ZebWorld::kAttributeBlocked));
+        }
         m_Scene->SpawnZeb(Symbol("ANN"));
         EXPECT_EQ(TileOf("ANN"), Tile(12, 12, 0)) << c.what;
     }

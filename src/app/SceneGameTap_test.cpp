@@ -419,12 +419,15 @@ TEST_F(SceneGameTapTest, ObjectRules)
         Scene().ProcessInputForMapObject(object);
         EXPECT_EQ(Scene().m_Log, c.m_Log);
         EXPECT_EQ(Scene().IsContextMenuOpen(), c.m_MenuOpen);
-        if (auto* tested = dynamic_cast<TestLotObject*>(object))
+        if (auto* tested = dynamic_cast<TestLotObject*>(object)) {
             EXPECT_EQ(tested->m_Collected, tested->m_Revenue && !Scene().m_TransitionRunning ? 1 : 0);
-        if (std::string(c.m_Name) == "the busy player shows its progress")
+        }
+        if (std::string(c.m_Name) == "the busy player shows its progress") {
             EXPECT_EQ(Zeb("ANN")->m_ProgressPanels, 1);
-        if (std::string(c.m_Name).rfind("menu result 1", 0) == 0 && c.m_Request == 97)
+        }
+        if (std::string(c.m_Name).rfind("menu result 1", 0) == 0 && c.m_Request == 97) {
             EXPECT_TRUE(Zeb("ANN")->HasNoAvailableActions() != (c.m_Log.size() == 2));
+        }
     }
 }
 

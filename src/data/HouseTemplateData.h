@@ -20,7 +20,7 @@ class Database;
 
 namespace qf::app {
 
-class HouseTemplateData : public Updatable {
+class HouseTemplateData final : public Updatable {
 public:
     // The data set the templates come from.
     static const char* const kDataSetName;

@@ -59,7 +59,7 @@ struct HouseTestTemplate {
     const char* m_Description = nullptr;
     const char* m_Thumbnail = nullptr;
     // One placed object per entry; nullopt leaves "floor" out of its state.
-    std::vector<std::optional<int>> m_Floors;
+    std::vector<std::optional<int>> m_Floors = {};
 };
 
 struct HouseTestRule {

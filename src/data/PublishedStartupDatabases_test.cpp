@@ -160,8 +160,9 @@ TEST(PublishedStartupDatabases, CameraHasEveryControllerAndProfileWithSafeNumber
     // and field of view, the boom's distance from its pivot.
     for (const auto& [name, controller] : controllers) {
         const std::string type = controller.GetStruct().GetName();
-        if (type == "DollyController" || type == "YawController")
+        if (type == "DollyController" || type == "YawController") {
             EXPECT_GT(controller.Get<float>("decellerationFactor", 0.0f), 0.0f) << name;
+        }
         if (type == "PerspectiveController") {
             const float nearPlane = controller.Get<float>("near", 0.0f);
             EXPECT_GT(nearPlane, 0.0f) << name;

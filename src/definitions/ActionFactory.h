@@ -22,7 +22,7 @@ class Database;
 
 namespace qf::app {
 
-class ActionFactory : public Updatable {
+class ActionFactory final : public Updatable {
 public:
     // The data set whose newer copies this factory takes.
     static const char* const kDataSetName;

@@ -104,7 +104,7 @@ private:
     HouseCostMap m_HouseCosts;
 };
 
-class BuildableLotData : public Updatable {
+class BuildableLotData final : public Updatable {
 public:
     using HouseCostMap = HouseCost::HouseCostMap;
 

@@ -29,8 +29,8 @@ using AlignedPtr = midp::ReferenceCountedPointer<CameraAlignedGroup>;
 
 constexpr float kPi = 3.14159265358979f;
 
-// The live groups in register order, walked through the head as the Part
-// describes the register.
+// The live groups in register order, walked from the register's sentinel
+// head along its next links.
 std::vector<CameraAlignedGroup*> RegisteredGroups()
 {
     std::vector<CameraAlignedGroup*> out;

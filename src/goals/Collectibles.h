@@ -15,7 +15,7 @@ struct Collection {
     bool IsValid() const { return m_Object.IsValid(); }
 };
 
-class Collectibles : public UpdatableDatabase {
+class Collectibles final : public UpdatableDatabase {
 public:
     static constexpr const char* kDataSetName = "collectibles";
 

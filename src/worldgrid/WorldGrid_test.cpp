@@ -60,8 +60,9 @@ TEST(ZebWorld, TileCentresConvertBackToTheirTileAndStorey)
         EXPECT_EQ(point.getX(), c.x);
         EXPECT_EQ(point.getY(), c.y);
         EXPECT_EQ(point.getZ(), c.z);
-        if (c.tile.m_X != kIntMax)
+        if (c.tile.m_X != kIntMax) {
             EXPECT_EQ(ZebWorld::WorldToTile(point), c.tile);
+        }
         EXPECT_EQ(ZebWorld::FloorToWorldY(c.tile.m_Floor), c.y);
         EXPECT_EQ(ZebWorld::WorldToFloor(c.y), c.tile.m_Floor);
     }

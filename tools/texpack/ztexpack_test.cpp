@@ -65,7 +65,7 @@ using ToolResult = zt::CommandResult;
 
 ToolResult RunTexpack(const std::string& arguments)
 {
-    return zt::RunCommandCapturingOutput(std::string(ZTEXPACK_BINARY) + " " + arguments, "ztexpack");
+    return zt::RunCommandCapturingOutput(ZTEXPACK_BINARY " " + arguments, "ztexpack");
 }
 
 bool FileExists(const std::string& path)

@@ -132,8 +132,9 @@ TEST(SealedText, ValueThatDoesNotAuthenticateOpensToNothingWithOneLogLine)
         EXPECT_NE(logged.find("SealedText"), std::string::npos) << logged;
         EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
         EXPECT_EQ(logged.find(plain.c_str()), std::string::npos);
-        if (c.value.size() > 9)
+        if (c.value.size() > 9) {
             EXPECT_EQ(logged.find(c.value.substr(9).c_str()), std::string::npos);
+        }
     }
 }
 

@@ -242,7 +242,7 @@ TEST(Symbol, LongAndNonAsciiTextsAreInternedWhole)
 {
     const std::string texts[] = {std::string(15, 'a'), std::string(16, 'a'), std::string(17, 'a'),
                                  std::string(20000, 'b'), std::string(200000, 'c'), "caf\xC3\xA9",
-                                 "caf\xC3\xA9s", std::string(200000, 'c') + "d"};
+                                 "caf\xC3\xA9s", std::string(200000, 'c').append("d")};
     std::set<const char*> distinct;
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.size());

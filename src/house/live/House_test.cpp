@@ -135,8 +135,9 @@ TEST_F(HouseLiveTest, PlayerStartMarkerDependsOnWhetherTheHouseIsTheHome)
         const House house(Symbol(c.house), MakeHouse(c.objects, c.house));
         const ObjectRecord marker = house.GetPlayerStartPos();
         EXPECT_EQ(marker.IsValid(), c.valid) << c.house;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(marker.GetPosition(), c.tile) << c.house;
+        }
     }
     EXPECT_FALSE(House(Symbol("HOUSE_PLAYER_HOME")).GetPlayerStartPos().IsValid());
 }

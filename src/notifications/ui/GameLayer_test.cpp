@@ -142,8 +142,9 @@ TEST(FadeLayer, SettlesOnlyAfterAFinishedFadeHasBeenDrawn)
             EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::JustFinished);
         }
         fade.OnUpdate(qf::Timestep(16));
-        if (c.m_AfterStart != FadeLayer::FadeState::Settled)
+        if (c.m_AfterStart != FadeLayer::FadeState::Settled) {
             EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::JustFinished) << "not drawn yet";
+        }
         fade.OnDraw(nullptr);
         EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::Settled);
     }

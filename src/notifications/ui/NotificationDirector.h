@@ -24,8 +24,8 @@ public:
         std::string m_Kind;
         int32_t m_Type = kTypeDialog;
         // The layout of a plain dialog; empty otherwise.
-        std::string m_Layout;
-        std::function<void()> m_Callback;
+        std::string m_Layout = {};
+        std::function<void()> m_Callback = {};
     };
 
     // A request of any type; the typed Add* calls below go through it.

@@ -200,8 +200,9 @@ TEST(ZebWorld, CameraModesResolveTheirProfilesAndControllers)
         EXPECT_EQ(world.GetDolly(), camera->ResolveController("dollyHouse"));
         const auto boom = camera->ResolveController<gamecamera::BoomSplineController>(c.boom);
         EXPECT_EQ(world.GetBoomSpline(), boom) << c.mode;
-        if (boom)
+        if (boom) {
             EXPECT_EQ(world.GetSavedBoomHeight(), boom->m_Points[1].getY());
+        }
     }
     // A mode the world does not have changes nothing.
     world.ApplyCameraMode(3);
@@ -221,7 +222,7 @@ TEST(ZebWorld, ACameraFileWithoutTheModesNamesLeavesTheirSlotsEmpty)
 {
     ZebWorld world;
     testing::internal::CaptureStderr();
-    auto camera = std::make_shared<gamecamera::Camera>(std::string("@") + ZT_PUBLISHED_CONTENT_DIR + "/data/none.sb");
+    auto camera = std::make_shared<gamecamera::Camera>(std::string("@" ZT_PUBLISHED_CONTENT_DIR "/data/none.sb"));
     world.SetGameCamera(camera);
     world.ApplyCameraMode(0);
     testing::internal::GetCapturedStderr();

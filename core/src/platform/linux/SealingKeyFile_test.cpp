@@ -93,8 +93,9 @@ TEST(SealingKeyFile, ReplacesAFileThatHoldsNoKey)
         EXPECT_TRUE(S_ISREG(ModeOf(path)));
         EXPECT_EQ(ModeOf(path) & 0777, 0600u);
         EXPECT_EQ(zt::ReadFile(path), KeyString(*key));
-        if (c.link)
+        if (c.link) {
             EXPECT_EQ(zt::ReadFile(elsewhere), c.bytes);
+        }
     }
 }
 
