@@ -81,9 +81,14 @@ bool LoadingScreenLayer::OnUpdate(const Timestep& timestep)
         log::info.GetStream() << "Loading screen shown\n";
     }
     LayoutLayer::OnUpdate(timestep);
-    // Time under the launch splash does not count towards the minimum.
+    // Time under the launch splash does not count towards the minimum. The
+    // tick that first finds the splash gone began while it was still up, and
+    // under load that one step can be long, so it counts nothing.
     if (Platform::GetSplashScreenCanHide() && !Platform::GetSplashScreenVisible()) {
-        m_ShownTime += float(timestep.GetMilliseconds()) * 0.001f;
+        if (m_SplashSeenGone) {
+            m_ShownTime += float(timestep.GetMilliseconds()) * 0.001f;
+        }
+        m_SplashSeenGone = true;
     }
     const std::shared_ptr<ILoadingHost> host = LoadingTaskManager::GetHost();
     if (host == nullptr) {

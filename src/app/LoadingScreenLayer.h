@@ -54,6 +54,7 @@ private:
     std::shared_ptr<Layer> m_NextLayer;
     bool m_FadeInAllowed = true;
     float m_ShownTime = 0.0f;
+    bool m_SplashSeenGone = false;
     Symbol m_TitleStringID;
 };
 

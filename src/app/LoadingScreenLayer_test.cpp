@@ -78,6 +78,8 @@ TEST(LoadingScreenLayer, FadesOutOnlyAfterThreeSecondsWithoutTheSplash)
 {
     // Frames of 250 ms; the splash state holds from the given frame on, and
     // the task reports 1 from its frame on. -1: no fade-out within 40 frames.
+    // The frame that first finds the splash gone began under it and counts
+    // nothing.
     struct Case {
         const char* m_Name;
         bool m_CanHide;
@@ -87,12 +89,12 @@ TEST(LoadingScreenLayer, FadesOutOnlyAfterThreeSecondsWithoutTheSplash)
         int m_FadeOutFrame;
     };
     const std::vector<Case> cases = {
-        { "splash gone, task finished at once", true, false, 1, 1, 12 },
+        { "splash gone, task finished at once", true, false, 1, 1, 13 },
         { "splash gone, task finished late", true, false, 1, 20, 20 },
         { "splash visible all along", true, true, 1, 1, -1 },
         { "splash may not hide", false, false, 1, 1, -1 },
         { "splash visible and may not hide", false, true, 1, 1, -1 },
-        { "splash gone after 8 frames, task at once", true, false, 9, 1, 20 },
+        { "splash gone after 8 frames, task at once", true, false, 9, 1, 21 },
         { "splash gone after 8 frames, task late", true, false, 9, 25, 25 },
     };
     for (const Case& c : cases) {
@@ -120,6 +122,25 @@ TEST(LoadingScreenLayer, FadesOutOnlyAfterThreeSecondsWithoutTheSplash)
         ASSERT_TRUE(WaitForTaskThread(*task));
     }
     SetSplash(true, false);
+}
+
+TEST(LoadingScreenLayer, ALongTickInWhichTheSplashWentCountsNothing)
+{
+    // A slow machine: the splash goes during a tick of almost three seconds.
+    // The screen has then been seen for a moment only, not for that tick.
+    RecordingLoadingHost host;
+    auto task = std::make_shared<ManualLoadingTask>();
+    LoadingScreenLayer screen(task);
+    SetSplash(false, true);
+    EXPECT_TRUE(screen.OnUpdate(Timestep(16)));
+    task->SetProgress(1.0f);
+    SetSplash(true, false);
+    EXPECT_TRUE(screen.OnUpdate(Timestep(2900)));
+    EXPECT_TRUE(screen.OnUpdate(Timestep(250)));
+    EXPECT_FLOAT_EQ(screen.GetShownTime(), 0.25f);
+    const std::vector<std::string> calls = host.TakeCalls();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "FadeOut"), calls.end());
+    ASSERT_TRUE(WaitForTaskThread(*task));
 }
 
 TEST(LoadingScreenLayer, FadesInWhileLoadingOnlyWhenAllowed)
