@@ -3,7 +3,7 @@
 // a plain vector.
 #include "BenchSupport.h"
 
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 #include "app/AppEngine.h"
 #include "game/Alarm.h"
 #include "qf/LocalNotification.h"

@@ -3,9 +3,9 @@
 // plain loop over a vector of the same types.
 #include "BenchSupport.h"
 
-#include "ObjectFactory.h"
-#include "ObjectFactoryTestSupport.h"
-#include "ObjectTypePredicates.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectFactoryTestSupport.h"
+#include "savegame/ObjectTypePredicates.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "symbols/UpdatableDatabase.h"

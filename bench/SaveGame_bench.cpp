@@ -7,9 +7,9 @@
 // built against two plain loads. Prints the ratios at the end, each with its
 // goal where it has one.
 #include "LargeTown.h"
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 
-#include "generic/SafeSaveFile.h"
+#include "savegame/generic/SafeSaveFile.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/IFileSystem.h"
 #include "qf/MemoryBuffer.h"

@@ -2,11 +2,11 @@
 // version-1 layout (old relationship and building-unlock records, versions
 // 1) and listed through the whole migration chain, against listing the same
 // town saved at the current version. Prints the ratio with its goal.
-#include "GameDefinitions.h"
+#include "savegame/GameDefinitions.h"
 #include "LargeTown.h"
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 
-#include "generic/SafeSaveFile.h"
+#include "savegame/generic/SafeSaveFile.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"

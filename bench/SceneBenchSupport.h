@@ -2,7 +2,7 @@
 // this build's published content, made in the run's folder.
 #pragma once
 
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 #include "app/AppEngine.h"
 #include "game/Time.h"
 #include "platform/posix/PosixFileSystem.h"

@@ -5,7 +5,7 @@
 
 #include "BenchSupport.h"
 
-#include "ZebRecord.h"
+#include "savegame/ZebRecord.h"
 #include "app/SceneGame.h"
 #include "people/live/ZebObject.h"
 #include "qf/serialization/Database.h"

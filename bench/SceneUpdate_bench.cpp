@@ -6,8 +6,8 @@
 #include "BenchSupport.h"
 #include "SceneBenchSupport.h"
 
-#include "SaveGame.h"
-#include "ZebRecord.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
 #include "people/live/ZebObject.h"

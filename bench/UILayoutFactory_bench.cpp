@@ -6,7 +6,7 @@
 #include "BenchSupport.h"
 
 #include "LayoutFactoryTestSupport.h"
-#include "UILayoutFactory.h"
+#include "toolkit/UILayoutFactory.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/scene2dnew/LayoutCache.h"

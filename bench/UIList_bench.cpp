@@ -4,9 +4,9 @@
 #include "BenchSupport.h"
 #include "ListTestSupport.h"
 
-#include "Scrollable.h"
-#include "UIList.h"
-#include "UIListItem.h"
+#include "toolkit/Scrollable.h"
+#include "toolkit/UIList.h"
+#include "toolkit/UIListItem.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 

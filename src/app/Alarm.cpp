@@ -3,8 +3,8 @@
 // game and the inactivity reminders around leaving and coming back.
 #include "game/Alarm.h"
 
-#include "SaveGame.h"
-#include "ZebRecord.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "app/AlarmSaveGame.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"

@@ -3,9 +3,9 @@
 // replaces it.
 #include "game/Alarm.h"
 
-#include "Career.h"
-#include "SaveGame.h"
-#include "ZebRecord.h"
+#include "savegame/Career.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "app/AlarmSaveGame.h"
 #include "app/SceneGame.h"
 #include "game/IAppEngine.h"

@@ -4,8 +4,8 @@
 // notifications and the alarm that launched the game.
 #include "game/Alarm.h"
 
-#include "ObjectRecord.h"
-#include "ZebRecord.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/ZebRecord.h"
 #include "app/AppEngine.h"
 #include "app/SceneGameTestScene.h"
 #include "game/Random.h"

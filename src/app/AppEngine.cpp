@@ -2,8 +2,8 @@
 // and the game's start state.
 #include "app/AppEngine.h"
 
-#include "SaveGame.h"
-#include "ZebRecord.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "app/DebugLayer.h"
 #include "app/GameLoadingTask.h"
 #include "app/LoadingScreenLayer.h"

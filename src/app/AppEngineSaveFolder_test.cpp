@@ -3,7 +3,7 @@
 // saves never overwrite or purge it.
 #include "app/AppEngine.h"
 
-#include "SaveGameZebsTestSupport.h"
+#include "savegame/SaveGameZebsTestSupport.h"
 #include "game/Time.h"
 
 #include <gtest/gtest.h>

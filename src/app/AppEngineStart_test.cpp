@@ -3,8 +3,8 @@
 // save that keeps failing on the disk.
 #include "app/AppEngine.h"
 
-#include "SaveGameZebsTestSupport.h"
-#include "ZebRecord.h"
+#include "savegame/SaveGameZebsTestSupport.h"
+#include "savegame/ZebRecord.h"
 #include "app/GameLoadingTask.h"
 #include "app/LoadingScreenLayer.h"
 #include "app/SceneGame.h"

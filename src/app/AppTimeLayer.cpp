@@ -1,9 +1,9 @@
 // The waiting screen of the server-synchronised clock.
 #include "app/AppTimeLayer.h"
 
-#include "GameUIEvents.h"
-#include "UIButton.h"
-#include "UILayoutFactory.h"
+#include "toolkit/GameUIEvents.h"
+#include "toolkit/UIButton.h"
+#include "toolkit/UILayoutFactory.h"
 #include "game/Time.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"

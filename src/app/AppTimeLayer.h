@@ -4,7 +4,7 @@
 // the other layers to hide their native views.
 #pragma once
 
-#include "LayoutLayer.h"
+#include "toolkit/LayoutLayer.h"
 #include "game/ITimeLayer.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // when, what the layers below hear, and that no touch gets through.
 #include "app/AppTimeLayer.h"
 
-#include "GameUIEvents.h"
+#include "toolkit/GameUIEvents.h"
 #include "LayoutFactoryTestSupport.h"
 #include "game/Time.h"
 #include "platform/posix/PosixFileSystem.h"

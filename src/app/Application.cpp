@@ -1,8 +1,8 @@
 // The application's life cycle, mounts and device tier.
 #include "app/Application.h"
 
-#include "ObjectFactory.h"
-#include "SaveGame.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/SaveGame.h"
 #include "app/AppTimeLayer.h"
 #include "app/BurstlyEarnings.h"
 #include "app/DisplayMessageThread.h"

@@ -6,7 +6,7 @@
 // as the game application that lower code reaches through its interface.
 #pragma once
 
-#include "UILayoutFactory.h"
+#include "toolkit/UILayoutFactory.h"
 #include "zorb/ZORBDelegate.h"
 #include "app/AppEngine.h"
 #include "app/BackendSessions.h"

@@ -3,9 +3,9 @@
 // loading task builds.
 #include "app/Application.h"
 
-#include "GameDefinitions.h"
-#include "HUDTutorial.h"
-#include "SaveGame.h"
+#include "savegame/GameDefinitions.h"
+#include "toolkit/HUDTutorial.h"
+#include "savegame/SaveGame.h"
 #include "data/DigReward.h"
 #include "data/MealFactory.h"
 #include "data/SeedFactory.h"

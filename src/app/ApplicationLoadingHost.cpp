@@ -5,7 +5,7 @@
 #include "app/AppEngine.h"
 #include "app/LoadingScreenLayer.h"
 #include "app/SceneGame.h"
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 #include "world/live/PortraitManager.h"
 #include "notifications/ui/FadeLayer.h"
 #include "qf/scene2dnew/LayoutCache.h"

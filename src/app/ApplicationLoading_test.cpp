@@ -6,8 +6,8 @@
 // settings once.
 #include "app/Application.h"
 
-#include "CareerFactory.h"
-#include "HUDTutorial.h"
+#include "savegame/CareerFactory.h"
+#include "toolkit/HUDTutorial.h"
 #include "data/DigReward.h"
 #include "data/MealFactory.h"
 #include "data/SeedFactory.h"
@@ -15,9 +15,9 @@
 #include "data/TownValueRewardData.h"
 #include "store/ui/LevelUpMtxOffers.h"
 #include "store/ui/UIShopFactory.h"
-#include "ObjectFactory.h"
-#include "SaveGame.h"
-#include "goals/GoalFactory.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/SaveGame.h"
+#include "savegame/GoalFactory.h"
 #include "goals/live/Competitions.h"
 #include "goals/live/UnlockData.h"
 #include "goals/live/WhatsNew.h"

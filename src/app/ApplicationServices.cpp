@@ -3,7 +3,7 @@
 // on the game layer and the neighbour move-in.
 #include "app/Application.h"
 
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 #include "app/NPCMoveIn.h"
 #include "network/ui/SelectSaveLayer.h"
 #include "notifications/ui/GameLayer.h"

@@ -8,7 +8,7 @@
 #include "app/LoadingScreenLayer.h"
 
 #include "RecordingAdViews.h"
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
 #include "facebook/Facebook.h"

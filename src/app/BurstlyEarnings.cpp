@@ -1,7 +1,7 @@
 // Paying the ad currency on the game thread.
 #include "app/BurstlyEarnings.h"
 
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 #include "app/AppEngine.h"
 #include "qf/FutureQueue.h"
 #include "store/IBurstlyCurrency.h"

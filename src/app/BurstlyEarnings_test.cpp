@@ -2,7 +2,7 @@
 // the currency service's own thread changes the save only on the game thread.
 #include "app/BurstlyEarnings.h"
 
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 #include "app/AppEngine.h"
 #include "qf/FutureQueue.h"
 #include "qf/serialization/Database.h"

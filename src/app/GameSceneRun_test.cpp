@@ -6,7 +6,7 @@
 #include "app/SceneGame.h"
 
 #include "DevServicesProcess.h"
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 #include "TestProcess.h"
 #include "game/Time.h"
 #include "notifications/ui/FadeLayer.h"

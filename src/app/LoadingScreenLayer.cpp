@@ -1,7 +1,7 @@
 // The loading screen's life from insertion to the hand-over.
 #include "app/LoadingScreenLayer.h"
 
-#include "LocationData.h"
+#include "savegame/LocationData.h"
 #include "app/GameLoadingTask.h"
 #include "app/ILoadingHost.h"
 #include "app/LoadingTaskManager.h"

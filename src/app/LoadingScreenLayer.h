@@ -4,7 +4,7 @@
 // place to the game layer host with the new game layer below the fade.
 #pragma once
 
-#include "LayoutLayer.h"
+#include "toolkit/LayoutLayer.h"
 #include "symbols/ZebSymbol.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // the fade around its end, the hand-over to the layer host, and its title.
 #include "app/LoadingScreenLayer.h"
 
-#include "LocationData.h"
+#include "savegame/LocationData.h"
 #include "app/GameLoadingTask.h"
 #include "qf/IThread.h"
 #include "qf/LayerEvents.h"

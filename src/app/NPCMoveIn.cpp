@@ -1,9 +1,9 @@
 // The neighbour move-in over the save game's houses, Zebs and buildings.
 #include "app/NPCMoveIn.h"
 
-#include "HouseRecord.h"
-#include "SaveGame.h"
-#include "ZebRecord.h"
+#include "savegame/HouseRecord.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "app/AppEngine.h"
 #include "definitions/BuildableLotData.h"
 #include "qf/LogBuffer.h"

@@ -3,7 +3,7 @@
 // and nothing changed when the house or the Zeb is missing.
 #include "app/NPCMoveIn.h"
 
-#include "SaveGameZebsTestSupport.h"
+#include "savegame/SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 
 #include <gtest/gtest.h>

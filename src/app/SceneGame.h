@@ -3,7 +3,7 @@
 // scene: each visit starts, loads, plays and leaves through a fade.
 #pragma once
 
-#include "LayoutDataCache.h"
+#include "toolkit/LayoutDataCache.h"
 #include "app/HermiteVectorFilter.h"
 #include "app/Scene.h"
 #include "app/SceneObjectList.h"

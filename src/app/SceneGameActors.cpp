@@ -3,10 +3,10 @@
 // the repairs that keep pool cleaners in pools, and the ghost hunt's pick.
 #include "app/SceneGame.h"
 
-#include "HouseRecord.h"
-#include "ObjectType.h"
-#include "SaveGame.h"
-#include "ZebRecord.h"
+#include "savegame/HouseRecord.h"
+#include "savegame/ObjectType.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "app/AppEngine.h"
 #include "game/Random.h"
 #include "house/live/House.h"

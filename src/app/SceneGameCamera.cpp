@@ -11,7 +11,7 @@
 #include "qf/LogBuffer.h"
 #include "qf/Timestep.h"
 #include "qf/math/AABB.h"
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 #include "symbols/Tweaks.h"
 #include "world/live/AnimData3D.h"
 #include "world/live/MapObject.h"

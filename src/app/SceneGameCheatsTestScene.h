@@ -5,9 +5,9 @@
 // and motives.
 #pragma once
 
-#include "MotiveFactory.h"
-#include "NeedsTestSupport.h"
-#include "SaveGameZebsTestSupport.h"
+#include "savegame/MotiveFactory.h"
+#include "savegame/NeedsTestSupport.h"
+#include "savegame/SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/LoadingScreenLayer.h"
 #include "app/SceneGame.h"

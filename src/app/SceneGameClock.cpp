@@ -3,11 +3,11 @@
 // a career, and the developer's skip to the next morning.
 #include "app/SceneGame.h"
 
-#include "Career.h"
-#include "CareerLevel.h"
-#include "DayData.h"
-#include "SaveGame.h"
-#include "ZebRecord.h"
+#include "savegame/Career.h"
+#include "savegame/CareerLevel.h"
+#include "savegame/DayData.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "app/AppEngine.h"
 #include "game/Time.h"
 #include "symbols/SymbolConstants.h"

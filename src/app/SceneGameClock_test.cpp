@@ -4,10 +4,10 @@
 // working day of the published careers.
 #include "app/SceneGame.h"
 
-#include "CareerFactory.h"
-#include "DayData.h"
-#include "SaveGameTestSupport.h"
-#include "ZebRecord.h"
+#include "savegame/CareerFactory.h"
+#include "savegame/DayData.h"
+#include "savegame/SaveGameTestSupport.h"
+#include "savegame/ZebRecord.h"
 #include "app/AppEngine.h"
 #include "game/Time.h"
 #include "symbols/SymbolConstants.h"

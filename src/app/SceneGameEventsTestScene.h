@@ -6,7 +6,7 @@
 
 #include "RecordingHelpManager.h"
 #include "RecordingZebObject.h"
-#include "SaveGameZebsTestSupport.h"
+#include "savegame/SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
 #include "app/SceneGameTestScene.h"

@@ -3,12 +3,12 @@
 // inventory cheats.
 #include "app/SceneGame.h"
 
-#include "BuyCategory.h"
-#include "Inventory.h"
-#include "ObjectFactory.h"
-#include "ObjectType.h"
-#include "SaveGame.h"
-#include "ZebRecord.h"
+#include "savegame/BuyCategory.h"
+#include "savegame/Inventory.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectType.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/GameLoadingTask.h"

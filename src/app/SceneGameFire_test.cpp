@@ -3,7 +3,7 @@
 // new game with the test's own object types.
 #include "app/SceneGameCheatsTestScene.h"
 
-#include "Inventory.h"
+#include "savegame/Inventory.h"
 #include "maz/ui/MAZLayer.h"
 #include "maz/ui/MAZSalonLayer.h"
 #include "notifications/ui/GameLayer.h"

@@ -4,10 +4,10 @@
 // layer's opening and closing.
 #include "app/SceneGame.h"
 
-#include "Career.h"
-#include "HouseRecord.h"
-#include "SaveGame.h"
-#include "ZebRecord.h"
+#include "savegame/Career.h"
+#include "savegame/HouseRecord.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "buildmode/live/BuildMode.h"
 #include "contextmenus/ui/CircularContextMenu.h"
 #include "contextmenus/ui/ContextMenuFactory.h"

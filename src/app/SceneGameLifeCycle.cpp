@@ -3,10 +3,10 @@
 // the visit, and the way other threads reach the game thread.
 #include "app/SceneGame.h"
 
-#include "SaveGame.h"
-#include "GameUIEvents.h"
-#include "WatcherList.h"
-#include "ZebRecord.h"
+#include "savegame/SaveGame.h"
+#include "toolkit/GameUIEvents.h"
+#include "savegame/WatcherList.h"
+#include "savegame/ZebRecord.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/Tier.h"

@@ -6,7 +6,7 @@
 
 #include "RecordingPortraitManager.h"
 
-#include "ZebRelationship.h"
+#include "savegame/ZebRelationship.h"
 #include "game/Time.h"
 #include "goals/Watcher.h"
 

@@ -2,10 +2,10 @@
 // object of a type, the queries over the list and the broadcasts to it.
 #include "app/SceneGame.h"
 
-#include "ObjectFactory.h"
-#include "ObjectRecord.h"
-#include "ObjectType.h"
-#include "SaveGame.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/ObjectType.h"
+#include "savegame/SaveGame.h"
 #include "definitions/Action.h"
 #include "maz/MAZDescription.h"
 #include "people/live/TriggerVolume.h"

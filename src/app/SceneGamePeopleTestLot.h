@@ -5,9 +5,9 @@
 // for. The application's generator answers as the test scripts it.
 #pragma once
 
-#include "HouseRecord.h"
+#include "savegame/HouseRecord.h"
 #include "RecordingZebObject.h"
-#include "SaveGameZebsTestSupport.h"
+#include "savegame/SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
 #include "app/SceneTestObjectTypes.h"

@@ -3,9 +3,9 @@
 // and calling a person over to it.
 #include "app/SceneGame.h"
 
-#include "HouseRecord.h"
-#include "ObjectRecord.h"
-#include "ZebRecord.h"
+#include "savegame/HouseRecord.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/ZebRecord.h"
 #include "game/Random.h"
 #include "house/live/FindFrontDoor.h"
 #include "house/live/House.h"

@@ -4,8 +4,8 @@
 // saved person; loading one whose location is the lot; calling one over.
 #include "app/SceneGamePeopleTestLot.h"
 
-#include "ObjectRecord.h"
-#include "ZebRecord.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/ZebRecord.h"
 #include "game/Random.h"
 
 #include <gtest/gtest.h>

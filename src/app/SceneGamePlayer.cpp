@@ -3,10 +3,10 @@
 // player's person, which people a tap may pick, and renaming a person.
 #include "app/SceneGame.h"
 
-#include "GameUIEvents.h"
-#include "SaveGame.h"
-#include "TextInputLayer.h"
-#include "ZebRecord.h"
+#include "toolkit/GameUIEvents.h"
+#include "savegame/SaveGame.h"
+#include "toolkit/TextInputLayer.h"
+#include "savegame/ZebRecord.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "goals/live/TimeTabler.h"

@@ -6,9 +6,9 @@
 #include "app/Application.h"
 #include "app/SceneGame.h"
 
-#include "SaveGame.h"
-#include "TextInputLayer.h"
-#include "ZebRecord.h"
+#include "savegame/SaveGame.h"
+#include "toolkit/TextInputLayer.h"
+#include "savegame/ZebRecord.h"
 #include "TestProcess.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/NotificationDirector.h"

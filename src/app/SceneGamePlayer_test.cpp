@@ -4,7 +4,7 @@
 #include "app/SceneGamePeopleTestLot.h"
 
 #include "RecordingSoundManager.h"
-#include "ZebRecord.h"
+#include "savegame/ZebRecord.h"
 #include "goals/live/TimeTabler.h"
 #include "notifications/ui/GameLayer.h"
 #include "qf/Timestep.h"

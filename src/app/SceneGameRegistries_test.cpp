@@ -4,7 +4,7 @@
 // creation by class in house and town-map view, and the queries.
 #include "RecordingIconLayer.h"
 #include "RecordingZebObject.h"
-#include "SaveGameZebsTestSupport.h"
+#include "savegame/SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
 #include "app/SceneTestObjectTypes.h"

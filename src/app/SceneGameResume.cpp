@@ -4,8 +4,8 @@
 // town-map intro.
 #include "app/SceneGame.h"
 
-#include "SaveGame.h"
-#include "ZebRecord.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "game/Alarm.h"

@@ -6,7 +6,7 @@
 #include "RecordingLiveEvents.h"
 #include "RecordingSoundManager.h"
 
-#include "ZebRecord.h"
+#include "savegame/ZebRecord.h"
 #include "game/Alarm.h"
 #include "game/Time.h"
 #include "goals/live/GoalKeeper.h"

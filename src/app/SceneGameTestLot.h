@@ -6,7 +6,7 @@
 #pragma once
 
 #include "RecordingZebObject.h"
-#include "SaveGameZebsTestSupport.h"
+#include "savegame/SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
 #include "house/CameraRay.h"

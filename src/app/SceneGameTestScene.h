@@ -5,7 +5,7 @@
 
 #include "RecordingGoalKeeper.h"
 #include "RecordingZebObject.h"
-#include "SaveGameTestSupport.h"
+#include "savegame/SaveGameTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
 #include "game/Time.h"

@@ -3,8 +3,8 @@
 // frame, the pickable-object mask, store deep links and shake sickness.
 #include "app/SceneGame.h"
 
-#include "GameUIEvents.h"
-#include "SaveGame.h"
+#include "toolkit/GameUIEvents.h"
+#include "savegame/SaveGame.h"
 #include "app/Application.h"
 #include "app/LoadingScreenLayer.h"
 #include "buildmode/live/BuildMode.h"

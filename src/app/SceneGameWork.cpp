@@ -3,8 +3,8 @@
 // job and the box at the end of a working day.
 #include "app/SceneGame.h"
 
-#include "Career.h"
-#include "ZebRecord.h"
+#include "savegame/Career.h"
+#include "savegame/ZebRecord.h"
 #include "game/Alarm.h"
 #include "game/Random.h"
 #include "house/live/House.h"

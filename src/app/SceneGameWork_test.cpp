@@ -6,10 +6,10 @@
 
 #include "RecordingMessageBoxes.h"
 
-#include "Career.h"
-#include "CareerFactory.h"
+#include "savegame/Career.h"
+#include "savegame/CareerFactory.h"
 #include "LayoutFactoryTestSupport.h"
-#include "ZebRecord.h"
+#include "savegame/ZebRecord.h"
 #include "game/Alarm.h"
 #include "game/Random.h"
 #include "qf/LocalNotification.h"

@@ -3,10 +3,10 @@
 // needs-check queue.
 #include "app/SceneGame.h"
 
-#include "ObjectFactory.h"
-#include "ObjectRecord.h"
-#include "SaveGame.h"
-#include "ZebRecord.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "definitions/Action.h"
 #include "house/live/Room.h"
 #include "people/live/ZebObject.h"

@@ -3,7 +3,7 @@
 // before its own objects.
 #pragma once
 
-#include "ObjectFactoryTestSupport.h"
+#include "savegame/ObjectFactoryTestSupport.h"
 
 #include <cstdint>
 

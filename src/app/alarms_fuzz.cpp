@@ -10,7 +10,7 @@
 // (modulo 16) and the message's bytes as characters.
 #include "game/Alarm.h"
 
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 #include "game/IAppEngine.h"
 #include "qf/LocalNotification.h"
 #include "qf/serialization/Database.h"

@@ -2,7 +2,7 @@
 // its own (the context's surface stays small), cleared to opaque black, and read back.
 #pragma once
 
-#include "LayoutLayer.h"
+#include "toolkit/LayoutLayer.h"
 
 #include "microedition/m3g/Background.h"
 #include "platform/opengles/ContextBinder.h"

@@ -4,7 +4,7 @@
 // the process's layout cache.
 #pragma once
 
-#include "UILayoutFactory.h"
+#include "toolkit/UILayoutFactory.h"
 #include "game/IGameApplication.h"
 #include "qf/String.h"
 #include "qf/scene2dnew/LayoutCache.h"

@@ -2,7 +2,7 @@
 // origin.
 #pragma once
 
-#include "UIListItem.h"
+#include "toolkit/UIListItem.h"
 
 #include <memory>
 

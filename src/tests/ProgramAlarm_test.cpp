@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
-#include "SaveGame.h"
+#include "savegame/SaveGame.h"
 #include "TestSupport.h"
-#include "ZebRecord.h"
-#include "generic/SafeSaveFile.h"
+#include "savegame/ZebRecord.h"
+#include "savegame/generic/SafeSaveFile.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 

@@ -11,8 +11,8 @@
 // Exit status: 0 after N saves or with --no-save, 3 when the first save ended
 // before call K, 4 when a save with --kill-at failed, 2 on bad use.
 #include "LargeTown.h"
-#include "GameDefinitions.h"
-#include "SaveGame.h"
+#include "savegame/GameDefinitions.h"
+#include "savegame/SaveGame.h"
 
 #include "FailingFileSystem.h"
 #include "platform/posix/PosixFileSystem.h"

@@ -3,7 +3,7 @@
 // the pack reader, fonts through the character-map reader, layouts through
 // the layout cache, string tables through the text manager in each
 // language, and the new-game template through the save file's validation.
-#include "generic/MarkInvalidContentFilesForEachHandler.h"
+#include "savegame/generic/MarkInvalidContentFilesForEachHandler.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/IFileSystem.h"
 #include "qf/IInputStream.h"

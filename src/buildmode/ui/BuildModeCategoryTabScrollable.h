@@ -3,7 +3,7 @@
 // subsystem fills it in.
 #pragma once
 
-#include "Scrollable.h"
+#include "toolkit/Scrollable.h"
 
 #include <memory>
 

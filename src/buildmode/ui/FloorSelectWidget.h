@@ -2,7 +2,7 @@
 // of it: it is made from its layout entity; its subsystem fills it in.
 #pragma once
 
-#include "LayoutWidget.h"
+#include "toolkit/LayoutWidget.h"
 
 #include <memory>
 

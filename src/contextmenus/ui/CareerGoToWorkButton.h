@@ -3,7 +3,7 @@
 // entity; its subsystem fills it in.
 #pragma once
 
-#include "UIButton.h"
+#include "toolkit/UIButton.h"
 
 #include <memory>
 

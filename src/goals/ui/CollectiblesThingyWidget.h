@@ -3,7 +3,7 @@
 // subsystem fills it in.
 #pragma once
 
-#include "LayoutWidget.h"
+#include "toolkit/LayoutWidget.h"
 
 #include <memory>
 

@@ -2,10 +2,10 @@
 // side of the lot.
 #include "house/live/FindFrontDoor.h"
 
-#include "HouseRecord.h"
-#include "ObjectFactory.h"
-#include "ObjectRecord.h"
-#include "ObjectType.h"
+#include "savegame/HouseRecord.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/ObjectType.h"
 #include "worldgrid/Tile.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The house shown: its exits, its start marker and its residents.
 #include "house/live/House.h"
 
-#include "HouseRecord.h"
+#include "savegame/HouseRecord.h"
 #include "game/ISceneGame.h"
 #include "game/Random.h"
 #include "house/live/Pool.h"

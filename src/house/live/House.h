@@ -3,7 +3,7 @@
 // from the data that the scene or a test gives; tests derive fakes.
 #pragma once
 
-#include "ObjectRecord.h"
+#include "savegame/ObjectRecord.h"
 #include "symbols/ZebSymbol.h"
 
 #include <memory>

@@ -6,8 +6,8 @@
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
 
-#include "HouseRecord.h"
-#include "HouseRecordTestSupport.h"
+#include "savegame/HouseRecord.h"
+#include "savegame/HouseRecordTestSupport.h"
 #include "game/ISceneGame.h"
 #include "world/live/MapObject.h"
 

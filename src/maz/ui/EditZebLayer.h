@@ -3,7 +3,7 @@
 // reports under. Character creation fills the screens in.
 #pragma once
 
-#include "LayoutLayer.h"
+#include "toolkit/LayoutLayer.h"
 #include "qf/String.h"
 
 #include <cstddef>

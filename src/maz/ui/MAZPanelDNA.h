@@ -3,7 +3,7 @@
 // subsystem fills it in.
 #pragma once
 
-#include "MAZPanel.h"
+#include "toolkit/MAZPanel.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // need of it: it is made from its layout entity; its subsystem fills it in.
 #pragma once
 
-#include "UIListItem.h"
+#include "toolkit/UIListItem.h"
 
 #include <memory>
 

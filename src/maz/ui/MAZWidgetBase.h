@@ -3,7 +3,7 @@
 // fill it in.
 #pragma once
 
-#include "MenuWidget.h"
+#include "toolkit/MenuWidget.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // fills it in.
 #pragma once
 
-#include "MenuWidget.h"
+#include "toolkit/MenuWidget.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // handler the owner set, to remove it.
 #pragma once
 
-#include "LayoutLayer.h"
+#include "toolkit/LayoutLayer.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // subsystem fills it in.
 #pragma once
 
-#include "UIListItem.h"
+#include "toolkit/UIListItem.h"
 
 #include <memory>
 

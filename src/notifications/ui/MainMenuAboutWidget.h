@@ -3,7 +3,7 @@
 // entity; its subsystem fills it in.
 #pragma once
 
-#include "MenuWidget.h"
+#include "toolkit/MenuWidget.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // simulation's own person takes over.
 #include "people/live/ZebObject.h"
 
-#include "MotiveFactory.h"
-#include "ZebRecord.h"
+#include "savegame/MotiveFactory.h"
+#include "savegame/ZebRecord.h"
 #include "definitions/ActionRelationshipEffect.h"
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"

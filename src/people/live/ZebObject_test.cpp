@@ -2,10 +2,10 @@
 // registry of live people, its action queue and its neutral answers.
 #include "people/live/ZebObject.h"
 
-#include "MotiveFactory.h"
+#include "savegame/MotiveFactory.h"
 #include "RecordingSceneGame.h"
 #include "TestAppEngine.h"
-#include "ZebRecord.h"
+#include "savegame/ZebRecord.h"
 #include "people/live/TriggerVolume.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"

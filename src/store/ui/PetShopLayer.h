@@ -2,7 +2,7 @@
 // So far an empty screen; the shops fill it in.
 #pragma once
 
-#include "LayoutLayer.h"
+#include "toolkit/LayoutLayer.h"
 
 namespace qf::app {
 

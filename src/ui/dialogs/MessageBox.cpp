@@ -1,7 +1,7 @@
 // The standard message boxes' builders.
 #include "ui/dialogs/MessageBox.h"
 
-#include "UILayoutFactory.h"
+#include "toolkit/UILayoutFactory.h"
 #include "ui/dialogs/MessageBoxDialog.h"
 
 #include <utility>

@@ -4,7 +4,7 @@
 
 #include "LayoutFactoryTestSupport.h"
 #include "RecordingMessageBoxes.h"
-#include "UIButton.h"
+#include "toolkit/UIButton.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/scene2dnew/TextNode.h"

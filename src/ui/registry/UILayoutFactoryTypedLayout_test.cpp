@@ -2,11 +2,11 @@
 // before the table, the other entities are made as usual, the identifier of
 // the symbol form reaches the root alone, and a root of another class gives
 // nothing.
-#include "UILayoutFactory.h"
+#include "toolkit/UILayoutFactory.h"
 
 #include "LayoutFactoryTestSupport.h"
-#include "LayoutWidget.h"
-#include "UIButton.h"
+#include "toolkit/LayoutWidget.h"
+#include "toolkit/UIButton.h"
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "ui/dialogs/MessageBoxDialog.h"

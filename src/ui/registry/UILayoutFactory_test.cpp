@@ -1,13 +1,13 @@
 // The layout factory over the game's whole table of widget class names:
 // which class each name gives, the size a layout is built at, unknown
 // layouts, and the cache's widget-class function around nested builds.
-#include "UILayoutFactory.h"
+#include "toolkit/UILayoutFactory.h"
 
 #include "LayoutFactoryTestSupport.h"
-#include "LayoutWidget.h"
-#include "Scrollable.h"
-#include "UIButton.h"
-#include "UIListItem.h"
+#include "toolkit/LayoutWidget.h"
+#include "toolkit/Scrollable.h"
+#include "toolkit/UIButton.h"
+#include "toolkit/UIListItem.h"
 #include "maz/ui/MAZWidget.h"
 #include "notifications/ui/MainMenuAboutWidget.h"
 #include "qf/scene2dnew/Button.h"

@@ -1,7 +1,7 @@
 // Every widget class name the content's layouts may give (the content's
 // contract list) gives the widget class the game's table names for it, told
 // by the class's own name.
-#include "UILayoutFactory.h"
+#include "toolkit/UILayoutFactory.h"
 
 #include "LayoutFactoryTestSupport.h"
 #include "qf/scene2dnew/LayoutTestFiles.h"

@@ -7,7 +7,7 @@
 #include "FuzzFolder.h"
 #include "LayoutFactoryTestSupport.h"
 
-#include "UILayoutFactory.h"
+#include "toolkit/UILayoutFactory.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"

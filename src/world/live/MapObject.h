@@ -4,8 +4,8 @@
 // derive and answer for themselves.
 #pragma once
 
-#include "ObjectRecord.h"
-#include "ObjectType.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/ObjectType.h"
 #include "qf/RefCounted.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"

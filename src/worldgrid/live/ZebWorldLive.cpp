@@ -8,7 +8,7 @@
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
-#include "HouseRecord.h"
+#include "savegame/HouseRecord.h"
 #include "microedition/m3g/Transform.h"
 #include "qf/scene2dnew/BackgroundLayer.h"
 #include "vectormath/Matrix4.h"

@@ -2,7 +2,7 @@
 // is made from its layout entity; the world view and its HUD fill it in.
 #pragma once
 
-#include "UIButton.h"
+#include "toolkit/UIButton.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // it in.
 #pragma once
 
-#include "UIButton.h"
+#include "toolkit/UIButton.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // made from its layout entity; the world view and its HUD fill it in.
 #pragma once
 
-#include "LayoutWidget.h"
+#include "toolkit/LayoutWidget.h"
 
 #include <memory>
 

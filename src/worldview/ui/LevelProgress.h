@@ -2,7 +2,7 @@
 // far it is made from its layout entity; the HUD work fills it in.
 #pragma once
 
-#include "LayoutWidget.h"
+#include "toolkit/LayoutWidget.h"
 
 #include <memory>
 

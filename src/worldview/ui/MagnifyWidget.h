@@ -3,7 +3,7 @@
 // game scene; its subsystem fills it in.
 #pragma once
 
-#include "LayoutWidget.h"
+#include "toolkit/LayoutWidget.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // subsystem fills it in.
 #pragma once
 
-#include "ExpandablePanel.h"
+#include "toolkit/ExpandablePanel.h"
 
 #include <memory>
 

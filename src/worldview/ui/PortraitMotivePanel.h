@@ -3,7 +3,7 @@
 // fills it in.
 #pragma once
 
-#include "LayoutWidget.h"
+#include "toolkit/LayoutWidget.h"
 
 #include <memory>
 

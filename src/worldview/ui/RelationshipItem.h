@@ -3,7 +3,7 @@
 // fills it in.
 #pragma once
 
-#include "UIListItem.h"
+#include "toolkit/UIListItem.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // subsystem fills it in.
 #pragma once
 
-#include "ProgressBar.h"
+#include "toolkit/ProgressBar.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // it in.
 #pragma once
 
-#include "TextBox.h"
+#include "toolkit/TextBox.h"
 
 #include <memory>
 

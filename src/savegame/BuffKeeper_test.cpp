@@ -1,0 +1,177 @@
+// One Zeb's running buffs over its saved array: times, adding and removing
+// in order, definitions, and the uniform choice of an idle action.
+#include "savegame/BuffKeeper.h"
+
+#include "savegame/Buff.h"
+#include "savegame/BuffFactory.h"
+#include "savegame/NeedsTestSupport.h"
+#include "game/Random.h"
+#include "symbols/SymbolConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <string>
+
+namespace qf::app {
+namespace {
+
+class BuffKeeperTest : public test::DefinitionTablesTest {
+public:
+    void SetUp() override
+    {
+        test::DefinitionTablesTest::SetUp();
+        BuffFactory::m_Instance = &m_Factory;
+    }
+
+    // Defines the buffs in the game's factory.
+    void Define(std::initializer_list<test::BuffEntry> buffs)
+    {
+        serialization::Database database;
+        test::FillBuffTable(database, buffs);
+        Ship("buffs", database);
+        m_Factory.AddDatabase("/published/data/buffs.sb");
+    }
+
+    static Symbol IdAt(const BuffKeeper& keeper, int index)
+    {
+        return keeper.GetArray().GetObject(index).Get<Symbol>("buffid");
+    }
+
+    BuffFactory m_Factory;
+    serialization::Database m_Save;
+};
+
+TEST_F(BuffKeeperTest, TimeIsMinusOneWithoutTheBuffAndCountsFromZeroAfterAdding)
+{
+    BuffKeeper keeper(test::MakeZebArray(m_Save, "buffs"), Symbol("ADULT_1"));
+    const Symbol sleepy = SYMBOL_BUFF_SLEEPY;
+    EXPECT_FALSE(keeper.HasBuff(sleepy));
+    EXPECT_EQ(keeper.GetTime(sleepy), -1);
+    keeper.UpdateTimeBy(sleepy, 1500);
+    keeper.ResetTime(sleepy);
+    EXPECT_EQ(keeper.GetArray().Size(), 0);
+
+    keeper.AddBuff(sleepy);
+    EXPECT_TRUE(keeper.HasBuff(sleepy));
+    EXPECT_EQ(keeper.GetTime(sleepy), 0);
+    keeper.UpdateTimeBy(sleepy, 1500);
+    keeper.UpdateTimeBy(sleepy, 1500);
+    EXPECT_EQ(keeper.GetTime(sleepy), 3000);
+    keeper.ResetTime(sleepy);
+    EXPECT_EQ(keeper.GetTime(sleepy), 0);
+}
+
+TEST_F(BuffKeeperTest, TimeStaysWithinTheThirtyTwoBitRange)
+{
+    BuffKeeper keeper(test::MakeZebArray(m_Save, "buffs"), Symbol("ADULT_1"));
+    keeper.AddBuff(SYMBOL_BUFF_SAD);
+    keeper.UpdateTimeBy(SYMBOL_BUFF_SAD, INT_MAX - 10);
+    keeper.UpdateTimeBy(SYMBOL_BUFF_SAD, 1000);
+    EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_SAD), INT_MAX);
+    keeper.ResetTime(SYMBOL_BUFF_SAD);
+    keeper.UpdateTimeBy(SYMBOL_BUFF_SAD, INT_MIN);
+    keeper.UpdateTimeBy(SYMBOL_BUFF_SAD, -5);
+    EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_SAD), INT_MIN);
+}
+
+TEST_F(BuffKeeperTest, RemovingKeepsTheOthersInOrderAndActsOnTheFirstElementOnly)
+{
+    BuffKeeper keeper(test::MakeZebArray(m_Save, "buffs"), Symbol("ADULT_1"));
+    for (const Symbol& buff : {SYMBOL_BUFF_SLEEPY, SYMBOL_BUFF_HUNGRY, SYMBOL_BUFF_SAD})
+        keeper.AddBuff(buff);
+    keeper.RemoveBuff(SYMBOL_BUFF_HUNGRY);
+    ASSERT_EQ(keeper.GetArray().Size(), 2);
+    EXPECT_EQ(IdAt(keeper, 0), SYMBOL_BUFF_SLEEPY);
+    EXPECT_EQ(IdAt(keeper, 1), SYMBOL_BUFF_SAD);
+    keeper.RemoveBuff(SYMBOL_BUFF_HUNGRY);
+    EXPECT_EQ(keeper.GetArray().Size(), 2);
+
+    // AddBuff does not look for a running one; each operation finds the first.
+    keeper.UpdateTimeBy(SYMBOL_BUFF_SAD, 700);
+    keeper.AddBuff(SYMBOL_BUFF_SAD);
+    EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_SAD), 700);
+    keeper.RemoveBuff(SYMBOL_BUFF_SAD);
+    ASSERT_EQ(keeper.GetArray().Size(), 2);
+    EXPECT_EQ(IdAt(keeper, 1), SYMBOL_BUFF_SAD);
+    EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_SAD), 0);
+}
+
+TEST_F(BuffKeeperTest, ReadingAStarvingZebStartsItsStarvingTimeAgain)
+{
+    serialization::Array array = test::MakeZebArray(m_Save, "buffs");
+    {
+        BuffKeeper writer(array, Symbol("ADULT_1"));
+        writer.AddBuff(SYMBOL_BUFF_HUNGRY);
+        writer.AddBuff(SYMBOL_BUFF_STARVING);
+        writer.UpdateTimeBy(SYMBOL_BUFF_HUNGRY, 4000);
+        writer.UpdateTimeBy(SYMBOL_BUFF_STARVING, 9000);
+    }
+    const BuffKeeper keeper(array, Symbol("ADULT_1"));
+    EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_STARVING), 0);
+    EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_HUNGRY), 4000);
+    EXPECT_EQ(keeper.GetZebID(), Symbol("ADULT_1"));
+}
+
+TEST_F(BuffKeeperTest, DefinitionsListAndClearOnlyDefinedBuffs)
+{
+    Define({{"BUFF_SLEEPY", "OBJECT_ADULT", ""}, {"BUFF_SAD", "OBJECT_ADULT", ""}});
+    BuffKeeper keeper(test::MakeZebArray(m_Save, "buffs"), Symbol("ADULT_1"));
+    keeper.AddBuff(SYMBOL_BUFF_SAD);
+    keeper.AddBuff(Symbol("BUFF_NOT_DEFINED"));
+    keeper.AddBuff(Symbol());
+    keeper.AddBuff(SYMBOL_BUFF_SLEEPY);
+    const vnstl::vector<const Buff*> buffs = keeper.GetBuffs();
+    ASSERT_EQ(buffs.size(), 2u);
+    EXPECT_EQ(buffs[0]->m_ID, SYMBOL_BUFF_SAD);
+    EXPECT_EQ(buffs[1]->m_ID, SYMBOL_BUFF_SLEEPY);
+
+    keeper.ClearBuffs();
+    ASSERT_EQ(keeper.GetArray().Size(), 2);
+    EXPECT_EQ(IdAt(keeper, 0), Symbol("BUFF_NOT_DEFINED"));
+    EXPECT_EQ(IdAt(keeper, 1), Symbol());
+    EXPECT_FLOAT_EQ(keeper.MotiveModifier(SYMBOL_MOTIVE_FUN, -12.5f), -12.5f);
+}
+
+TEST_F(BuffKeeperTest, WithoutIdleActionsThereIsNoneToChoose)
+{
+    Define({{"BUFF_SLEEPY", "OBJECT_ADULT", ""}, {"BUFF_SAD", "OBJECT_ADULT", ""}});
+    BuffKeeper keeper(test::MakeZebArray(m_Save, "buffs"), Symbol("ADULT_1"));
+    EXPECT_FALSE(keeper.HasBuffIdleAction());
+    EXPECT_EQ(keeper.GetBuffIdleAction(), Symbol());
+    keeper.AddBuff(SYMBOL_BUFF_SLEEPY);
+    keeper.AddBuff(SYMBOL_BUFF_SAD);
+    EXPECT_FALSE(keeper.HasBuffIdleAction());
+    EXPECT_EQ(keeper.GetBuffIdleAction(), Symbol());
+}
+
+TEST_F(BuffKeeperTest, IdleActionIsChosenUniformlyAmongTheBuffsThatHaveOne)
+{
+    Define({{"BUFF_SLEEPY", "OBJECT_ADULT", "ACTION_YAWN"},
+            {"BUFF_SAD", "OBJECT_ADULT", ""},
+            {"BUFF_BORED", "OBJECT_ADULT", "ACTION_SIGH"},
+            {"BUFF_HUNGRY", "OBJECT_ADULT", "ACTION_GRUMBLE"}});
+    BuffKeeper keeper(test::MakeZebArray(m_Save, "buffs"), Symbol("ADULT_1"));
+    for (const Symbol& buff : {SYMBOL_BUFF_SAD, SYMBOL_BUFF_SLEEPY, SYMBOL_BUFF_BORED, SYMBOL_BUFF_HUNGRY})
+        keeper.AddBuff(buff);
+    EXPECT_TRUE(keeper.HasBuffIdleAction());
+
+    Random::Seed(20261214);
+    constexpr int kDraws = 3000;
+    std::map<std::string, int> counts;
+    for (int draw = 0; draw < kDraws; ++draw)
+        ++counts[keeper.GetBuffIdleAction().c_str()];
+    ASSERT_EQ(counts.size(), 3u);
+    // Each of three is chosen about a third of the time; the bounds are wide
+    // enough that a fair draw never misses them, narrow enough to catch a
+    // choice that favours array order.
+    for (const auto& [action, count] : counts) {
+        SCOPED_TRACE(action);
+        EXPECT_GT(count, kDraws / 4);
+        EXPECT_LT(count, kDraws * 5 / 12);
+    }
+}
+
+} // namespace
+} // namespace qf::app

@@ -1,0 +1,245 @@
+// The goal lists over small goal objects built in the test: slots, states,
+// orders, timers, pre-completed tutorial goals and achievements, and what
+// they do on a save that lacks their arrays.
+#include "savegame/GoalList.h"
+
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace qf::app {
+namespace {
+
+using serialization::Array;
+using serialization::Database;
+using serialization::FieldType;
+using serialization::Object;
+using serialization::TYPE_OBJECT;
+
+// A goal object whose "goal_list" holds one slot per id (the empty id a free
+// slot) with the given states.
+Object MakeGoalData(Database& database, const std::vector<const char*>& ids, const std::vector<int>& states)
+{
+    Object goalData = database.CreateObject();
+    Array slots = goalData.GetOrCreateArray("goal_list", FieldType(TYPE_OBJECT, 0), int(ids.size()));
+    for (size_t slot = 0; slot < ids.size(); ++slot) {
+        Object entry = slots.GetOrCreateObject(int(slot));
+        entry.Set("goalid", Symbol(ids[slot]));
+        entry.Set<int32_t>("state", states[slot]);
+    }
+    return goalData;
+}
+
+Symbol Slot(const SimpleGoalList& list, int slot)
+{
+    return list.GetActiveGoalAtSlot(slot);
+}
+
+int SlotState(const Object& goalData, int slot)
+{
+    return goalData.GetArray("goal_list").GetObject(slot).Get<int32_t>("state", -1);
+}
+
+TEST(SimpleGoalList, AddActiveGoalFillsTheFirstFreeSlotElseOverwritesTheLast)
+{
+    struct Case {
+        const char* m_Name;
+        std::vector<const char*> m_Slots;
+        std::vector<const char*> m_Expected;
+        int m_ChosenSlot;
+    };
+    const Case cases[] = {
+        { "slot 0 free", { "", "GOAL_TEST_B" }, { "GOAL_TEST_NEW", "GOAL_TEST_B" }, 0 },
+        { "slot 1 free", { "GOAL_TEST_A", "" }, { "GOAL_TEST_A", "GOAL_TEST_NEW" }, 1 },
+        { "both taken", { "GOAL_TEST_A", "GOAL_TEST_B" }, { "GOAL_TEST_A", "GOAL_TEST_NEW" }, 1 },
+        { "no slots", {}, {}, -1 },
+    };
+    for (const Case& c : cases) {
+        Database database;
+        const Object goalData = MakeGoalData(database, c.m_Slots, std::vector<int>(c.m_Slots.size(), 3));
+        SimpleGoalList list(goalData);
+        const bool free = std::any_of(c.m_Slots.begin(), c.m_Slots.end(), [](const char* id) { return !*id; });
+        EXPECT_EQ(list.CanAddActiveGoal(), free) << c.m_Name;
+        list.AddActiveGoal(Symbol("GOAL_TEST_NEW"), 42);
+        for (size_t slot = 0; slot < c.m_Expected.size(); ++slot)
+            EXPECT_EQ(Slot(list, int(slot)), Symbol(c.m_Expected[slot])) << c.m_Name << " slot " << slot;
+        if (c.m_ChosenSlot >= 0) {
+            EXPECT_EQ(SlotState(goalData, c.m_ChosenSlot), 42) << c.m_Name;
+        }
+        EXPECT_EQ(goalData.GetArray("goal_list").Size(), int(c.m_Slots.size())) << "slots are never added";
+    }
+}
+
+TEST(SimpleGoalList, ClearingFreesEverySlotOfTheGoalAndKeepsTheStates)
+{
+    Database database;
+    const Object goalData =
+        MakeGoalData(database, { "GOAL_TEST_A", "GOAL_TEST_B", "GOAL_TEST_A" }, { 4, 5, 6 });
+    SimpleGoalList list(goalData);
+    EXPECT_EQ(list.GetStateForActiveGoal(Symbol("GOAL_TEST_A")), 4) << "the first slot's state";
+    list.ClearActiveGoal(Symbol("GOAL_TEST_A"));
+    EXPECT_EQ(Slot(list, 0), Symbol());
+    EXPECT_EQ(Slot(list, 1), Symbol("GOAL_TEST_B"));
+    EXPECT_EQ(Slot(list, 2), Symbol());
+    EXPECT_EQ(SlotState(goalData, 0), 4);
+    EXPECT_EQ(SlotState(goalData, 2), 6);
+    EXPECT_EQ(list.GetStateForActiveGoal(Symbol("GOAL_TEST_A")), 0);
+    EXPECT_TRUE(list.CanAddActiveGoal());
+
+    list.ClearActiveGoalList();
+    EXPECT_EQ(Slot(list, 1), Symbol());
+    EXPECT_EQ(SlotState(goalData, 1), 5);
+    list.AddActiveGoal(Symbol("GOAL_TEST_C"), 9);
+    EXPECT_EQ(Slot(list, 0), Symbol("GOAL_TEST_C"));
+    EXPECT_EQ(SlotState(goalData, 0), 9) << "a new goal writes a new state";
+}
+
+TEST(SimpleGoalList, SlotQueriesOutsideTheSlotsAndForEachVisitsFreeSlots)
+{
+    Database database;
+    const Object goalData = MakeGoalData(database, { "GOAL_TEST_A", "", "GOAL_TEST_C" }, { 0, 0, 0 });
+    SimpleGoalList list(goalData);
+    EXPECT_EQ(Slot(list, 5), Symbol());
+    EXPECT_EQ(Slot(list, -1), Symbol());
+    std::vector<Symbol> visited;
+    list.ForEach([&visited](const Symbol& goal) { visited.push_back(goal); });
+    EXPECT_EQ(visited, (std::vector<Symbol> { Symbol("GOAL_TEST_A"), Symbol(), Symbol("GOAL_TEST_C") }));
+}
+
+TEST(SimpleGoalList, NextGoalTimerIsMinusOneUntilSet)
+{
+    Database database;
+    const Object goalData = database.CreateObject();
+    SimpleGoalList list(goalData);
+    EXPECT_EQ(list.GetNextGoalTimer(), -1);
+    list.SetNextGoalTimer(1500);
+    EXPECT_EQ(list.GetNextGoalTimer(), 1500);
+    EXPECT_EQ(goalData.Get<int32_t>("next_goal_timer", 0), 1500);
+}
+
+TEST(SimpleGoalList, SaveGoalOrderListMakesTheOrderExactlyTheIds)
+{
+    Database database;
+    Object goalData = database.CreateObject();
+    SimpleGoalList list(goalData);
+    list.SaveGoalOrderList({ Symbol("GOAL_TEST_A"), Symbol("GOAL_TEST_B"), Symbol("GOAL_TEST_A") });
+    list.SaveGoalOrderList({ Symbol("GOAL_TEST_C"), Symbol("GOAL_TEST_B") });
+    const Array order = goalData.GetArray("goal_order");
+    ASSERT_EQ(order.Size(), 2) << "the missing array is made and then rewritten";
+    EXPECT_EQ(order.GetObject(0).Get<Symbol>("goalid"), Symbol("GOAL_TEST_C"));
+    EXPECT_EQ(order.GetObject(1).Get<Symbol>("goalid"), Symbol("GOAL_TEST_B"));
+    list.SaveGoalOrderList({});
+    EXPECT_EQ(goalData.GetArray("goal_order").Size(), 0);
+}
+
+TEST(SimpleGoalList, ListOverNothingReadsEmptyAndTakesNothing)
+{
+    for (const bool withObject : { false, true }) {
+        Database database;
+        const Object goalData = withObject ? database.CreateObject() : Object();
+        SimpleGoalList list(goalData);
+        EXPECT_FALSE(list.CanAddActiveGoal());
+        list.AddActiveGoal(Symbol("GOAL_TEST_A"), 1);
+        list.ClearActiveGoal(Symbol("GOAL_TEST_A"));
+        list.ClearActiveGoalList();
+        EXPECT_EQ(Slot(list, 0), Symbol());
+        EXPECT_EQ(list.GetStateForActiveGoal(Symbol("GOAL_TEST_A")), 0);
+        EXPECT_EQ(list.GetNextGoalTimer(), -1);
+        GoalIdList order;
+        list.GetGoalOrderList(order);
+        EXPECT_TRUE(order.empty());
+        EXPECT_FALSE(goalData.HasField("goal_list")) << "a missing slot array stays missing";
+    }
+}
+
+TEST(GoalList, StateOfAnActiveGoalComesFromTheParallelListWhenTheMainOneHasNone)
+{
+    Database database;
+    const Object main = MakeGoalData(database, { "GOAL_TEST_A", "GOAL_TEST_B" }, { 0, 7 });
+    const Object parallel = MakeGoalData(database, { "GOAL_TEST_A", "GOAL_TEST_C" }, { 5, 8 });
+    Object achievements = database.CreateObject();
+    achievements.GetOrCreateArray("goal_list", FieldType(TYPE_OBJECT, 0), 1).GetOrCreateObject(0).Set(
+        "goalid", Symbol("GOAL_TEST_D"));
+    GoalList goals(main, achievements, parallel);
+    EXPECT_EQ(goals.GetStateForActiveGoal(Symbol("GOAL_TEST_A")), 5);
+    EXPECT_EQ(goals.GetStateForActiveGoal(Symbol("GOAL_TEST_B")), 7);
+    EXPECT_EQ(goals.GetStateForActiveGoal(Symbol("GOAL_TEST_C")), 8);
+    EXPECT_EQ(goals.GetStateForActiveGoal(Symbol("GOAL_TEST_NONE")), 0);
+    EXPECT_TRUE(goals.HasGoal(Symbol("GOAL_TEST_B")));
+    EXPECT_TRUE(goals.HasGoal(Symbol("GOAL_TEST_C")));
+    EXPECT_FALSE(goals.HasGoal(Symbol("GOAL_TEST_D"))) << "achievements are not searched";
+}
+
+TEST(GoalList, TutorialGoalsCompletedAheadAreRecordedOnce)
+{
+    Database database;
+    Object goalData = database.CreateObject();
+    GoalList goals(goalData, database.CreateObject(), database.CreateObject());
+    EXPECT_FALSE(goals.IsTuteGoalAlreadyCompleted(Symbol("GOAL_TEST_TUTE")));
+    goals.MarkTuteGoalAlreadyComplete(Symbol("GOAL_TEST_TUTE"));
+    goals.MarkTuteGoalAlreadyComplete(Symbol("GOAL_TEST_TUTE"));
+    EXPECT_TRUE(goals.IsTuteGoalAlreadyCompleted(Symbol("GOAL_TEST_TUTE")));
+    EXPECT_EQ(goalData.GetArray("goal_precomplete").Size(), 1);
+}
+
+TEST(GoalList, GoalTimersReadMinusOneWithoutAnEntryAndZeroWithoutATimer)
+{
+    Database database;
+    Object goalData = database.CreateObject();
+    GoalList goals(goalData, database.CreateObject(), database.CreateObject());
+    EXPECT_EQ(goals.GetGoalTimer(Symbol("GOAL_TEST_A")), -1);
+    goals.SetGoalTimer(Symbol("GOAL_TEST_A"), 300);
+    goals.SetGoalTimer(Symbol("GOAL_TEST_B"), 400);
+    goals.SetGoalTimer(Symbol("GOAL_TEST_A"), 350);
+    EXPECT_EQ(goals.GetGoalTimer(Symbol("GOAL_TEST_A")), 350);
+    EXPECT_EQ(goals.GetGoalTimer(Symbol("GOAL_TEST_B")), 400);
+    Array timers = goalData.GetArray("goal_timers");
+    EXPECT_EQ(timers.Size(), 2);
+    timers.GetObject(0).Unset("timer");
+    EXPECT_EQ(goals.GetGoalTimer(Symbol("GOAL_TEST_A")), 0);
+}
+
+TEST(AchievementGoalList, StartAndCompleteKeepOneEntryEach)
+{
+    Database database;
+    Object achievements = database.CreateObject();
+    AchievementGoalList list(achievements);
+    EXPECT_FALSE(list.HasNewAchievements());
+    list.StartAchievement(Symbol("GOAL_TEST_A"), 3);
+    list.StartAchievement(Symbol("GOAL_TEST_A"), 4);
+    list.StartAchievement(Symbol("GOAL_TEST_B"), 5);
+    Array started = achievements.GetArray("goal_list");
+    ASSERT_EQ(started.Size(), 2);
+    EXPECT_EQ(started.GetObject(0).Get<int32_t>("state", 0), 3) << "a second start changes nothing";
+
+    // A save may hold an achievement started twice: completing ends both.
+    started.Resize(3);
+    started.GetOrCreateObject(2).Set("goalid", Symbol("GOAL_TEST_A"));
+    list.CompleteAchievement(Symbol("GOAL_TEST_A"));
+    list.CompleteAchievement(Symbol("GOAL_TEST_A"));
+    ASSERT_EQ(started.Size(), 1);
+    EXPECT_EQ(started.GetObject(0).Get<Symbol>("goalid"), Symbol("GOAL_TEST_B"));
+    const Array complete = achievements.GetArray("goal_complete");
+    ASSERT_EQ(complete.Size(), 1);
+    EXPECT_EQ(complete.GetObject(0).Get<Symbol>("goalid"), Symbol("GOAL_TEST_A"));
+}
+
+TEST(AchievementGoalList, SaveNewAchievementListRewritesTheNewOnes)
+{
+    Database database;
+    Object achievements = database.CreateObject();
+    AchievementGoalList list(achievements);
+    list.SaveNewAchievementList({ Symbol("GOAL_TEST_A"), Symbol("GOAL_TEST_B") });
+    EXPECT_TRUE(list.HasNewAchievements());
+    EXPECT_EQ(achievements.GetArray("goal_new").Size(), 2);
+    list.SaveNewAchievementList({});
+    EXPECT_FALSE(list.HasNewAchievements());
+}
+
+} // namespace
+} // namespace qf::app

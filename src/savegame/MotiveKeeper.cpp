@@ -1,0 +1,115 @@
+// Reading, changing and ordering one Zeb's needs.
+#include "savegame/MotiveKeeper.h"
+
+#include "savegame/Motive.h"
+#include "savegame/MotiveFactory.h"
+#include "savegame/SaveArrayElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace qf::app {
+
+MotiveKeeper::MotiveKeeper(const serialization::Array& motives) : m_Motives(motives)
+{
+    const int count = m_Motives.Size();
+    for (int index = 0; index < count; ++index) {
+        const serialization::Object element = m_Motives.GetObject(index);
+        const Symbol id = element.Get<Symbol>("motiveid");
+        const MotiveQuick quick{element.Get<float>("value", 0.0f), element.Get<float>("adjust", 0.0f), element};
+        if (MotiveQuick* held = Find(id))
+            *held = quick;
+        else
+            m_Quick.emplace_back(id, quick);
+    }
+}
+
+const MotiveKeeper::MotiveQuick* MotiveKeeper::Find(const Symbol& motive) const
+{
+    for (const auto& [id, quick] : m_Quick) {
+        if (id == motive)
+            return &quick;
+    }
+    return nullptr;
+}
+
+MotiveKeeper::MotiveQuick* MotiveKeeper::Find(const Symbol& motive)
+{
+    return const_cast<MotiveQuick*>(std::as_const(*this).Find(motive));
+}
+
+float MotiveKeeper::GetMotiveLevel(const Symbol& motive) const
+{
+    const MotiveQuick* quick = Find(motive);
+    return quick ? quick->m_Level : kMissingMotiveLevel;
+}
+
+void MotiveKeeper::SetMotiveLevel(const Symbol& motive, float level)
+{
+    MotiveQuick* quick = Find(motive);
+    if (!quick)
+        return;
+    // Not a number would spread through every average and comparison.
+    float kept = std::isnan(level) ? 0.0f : std::max(level, 0.0f);
+    if (const MotiveFactory* factory = MotiveFactory::GetInstance())
+        kept = std::min(kept, factory->m_Highest);
+    quick->m_Level = kept;
+    quick->m_Element.Set<float>("value", kept);
+}
+
+void MotiveKeeper::AddMotive(const Symbol& motive, float level)
+{
+    serialization::Object element = AppendSaveArrayElement(m_Motives);
+    element.Set<Symbol>("motiveid", motive);
+    element.Set<float>("value", level);
+    element.Set<int32_t>("adjust", 0);
+    const MotiveQuick quick{level, 0.0f, element};
+    if (MotiveQuick* held = Find(motive))
+        *held = quick;
+    else
+        m_Quick.emplace_back(motive, quick);
+}
+
+float MotiveKeeper::GetMotiveAverage() const
+{
+    if (m_Quick.empty())
+        return 0.0f;
+    double sum = 0.0;
+    for (const auto& entry : m_Quick)
+        sum += entry.second.m_Level;
+    return float(sum / double(m_Quick.size()));
+}
+
+void MotiveKeeper::ConstructMotiveList()
+{
+    m_MotiveList.clear();
+    const MotiveFactory* factory = MotiveFactory::GetInstance();
+    if (!factory)
+        return;
+    for (const auto& entry : m_Quick) {
+        if (const Motive* motive = factory->getMotive(entry.first))
+            m_MotiveList.push_back(motive);
+    }
+}
+
+void MotiveKeeper::SortMotives()
+{
+    // Levels are never NaN once set here, but a save may hold one: compare
+    // with a NaN counted as lowest so that the order stays strict and weak.
+    auto key = [this](const Motive* motive) {
+        const float level = GetMotiveLevel(motive->GetID());
+        return std::isnan(level) ? -INFINITY : level;
+    };
+    std::sort(m_MotiveList.begin(), m_MotiveList.end(),
+              [&key](const Motive* a, const Motive* b) { return key(a) < key(b); });
+}
+
+float MotiveKeeper::GetMotiveDecay(const Symbol& typeId, const Symbol& motive) const
+{
+    const MotiveFactory* factory = MotiveFactory::GetInstance();
+    const Motive* definition = factory ? factory->getMotive(motive) : nullptr;
+    return definition ? definition->GetDecayRate(typeId) : 0.0f;
+}
+
+} // namespace qf::app

@@ -1,0 +1,537 @@
+// The save game's life cycle: the new game, loading, the save list at
+// start-up, initialisation, saving, versions, existence and the root's
+// small values.
+#include "savegame/SaveGame.h"
+
+#include "savegame/ZebRecord.h"
+#include "game/IAppEngine.h"
+#include "game/Time.h"
+#include "savegame/generic/SafeSaveFile.h"
+#include "network/OnlineFriendCache.h"
+#include "qf/IInputStream.h"
+#include "qf/LogBuffer.h"
+#include "qf/Path.h"
+#include "qf/VFS.h"
+#include "qf/application/BaseApplication.h"
+#include "qf/debug/DebugMenu.h"
+#include "social/LeaderboardKeeper.h"
+#include "store/Price.h"
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+namespace qf::app {
+
+namespace {
+
+constexpr const char kSaveGameReadableCopyEntry[] = "Game/Saves/Save Tool-readable Copy";
+constexpr const char kSaveGameClearTutorialsEntry[] = "Game/UI/Clear panel tutorials";
+constexpr const char kSaveGameFolder[] = "/savegames";
+constexpr const char kSaveGameFileName[] = "savegame.ssf";
+
+// The enum's value names of the existence states, in the order in which a
+// stored number is compared with them.
+struct SaveGameExistenceName {
+    SaveGame::ExistenceState m_State;
+    const char* m_Name;
+};
+constexpr SaveGameExistenceName kSaveGameExistenceOrder[] = {
+    { SaveGame::kGameRunning, "GameRunning" },     { SaveGame::kDeleted, "Deleted" },
+    { SaveGame::kNewlyCreated, "NewlyCreated" },   { SaveGame::kMansionComplete, "MansionComplete" },
+    { SaveGame::kMAZCreate, "MAZCreate" },         { SaveGame::kAddZebTownmap, "AddZebTownmap" },
+};
+
+std::atomic<int> s_SaveGameVersionOffset { 0 };
+std::atomic<bool> s_SaveGameFromDownloadedCopy { false };
+// A plain bool: the debug menu edits it through its address.
+bool s_SaveGameWriteReadableCopy = false;
+
+// Made once under the lock, then read without it: a thread that holds the
+// file's own lock (an open stream) must never wait for this one.
+std::mutex s_SaveGameFileLock;
+std::atomic<generic::SafeSaveFile*> s_SaveGameFile { nullptr };
+
+void SaveGameDeleteIfExists(VFS& vfs, const char* path)
+{
+    if (vfs.FileExists(path))
+        vfs.DeleteFile(path);
+}
+
+void SaveGameClearTutorials(void* context)
+{
+    static_cast<SaveGame*>(context)->ClearHUDPanelTutorials();
+}
+
+} // namespace
+
+SaveGame::SaveGame() : m_Database(std::make_shared<serialization::Database>())
+{
+    if (!LoadTemplate()) {
+        log::error.GetStream() << "SaveGame: the new-game template " << kTemplatePath << " cannot be read\n";
+        return;
+    }
+    Init(true);
+    InitNewGame();
+    SetSlot(1);
+}
+
+SaveGame::SaveGame(std::unique_ptr<IInputStream> stream) : m_Database(std::make_shared<serialization::Database>())
+{
+    if (!stream)
+        return;
+    // No compaction: the copy into a fresh database below carries over only
+    // what the root reaches, so packing the loaded one first is wasted work.
+    serialization::Database loaded(*stream);
+    stream.reset();
+    if (!loaded.IsValid() || !loaded.GetRoot().IsValid())
+        return;
+    AdoptLoadedDatabase(loaded);
+    Init(false);
+    // The game always writes a key; a save without one has its progress reset.
+    if (m_SynchronizationValue == 0) {
+        ResetObfuscatedValues();
+        UpdateSynchronizationValue();
+    }
+}
+
+SaveGame::~SaveGame()
+{
+    debug::DebugMenu::Remove(kSaveGameClearTutorialsEntry);
+    m_LeaderboardKeeper = nullptr;
+    m_OnlineFriendCache = nullptr;
+    m_Database.reset();
+}
+
+bool SaveGame::LoadTemplate()
+{
+    VFS* vfs = VFS::GetVFS();
+    std::unique_ptr<IInputStream> stream = vfs ? vfs->OpenInputStream(kTemplatePath) : nullptr;
+    if (!stream)
+        return false;
+    auto database = std::make_shared<serialization::Database>(*stream, serialization::Database::kLoadCopy);
+    if (!database->IsValid() || !database->GetRoot().IsValid())
+        return false;
+    m_Database = std::move(database);
+    m_Loaded = true;
+    return true;
+}
+
+void SaveGame::AdoptLoadedDatabase(serialization::Database& loaded)
+{
+    auto database = std::make_shared<serialization::Database>();
+    database->CloneDeclarations(loaded);
+    database->GetRoot().Clone(loaded.GetRoot());
+    m_Database = std::move(database);
+    m_Loaded = true;
+}
+
+void SaveGame::Init(bool newGame)
+{
+    debug::DebugMenu::Add(kSaveGameReadableCopyEntry, &s_SaveGameWriteReadableCopy);
+    debug::DebugMenu::Add(kSaveGameClearTutorialsEntry, &SaveGameClearTutorials, this);
+
+    m_CachedHouseCount = -1;
+    m_CachedWorkplaceCount = -1;
+    m_CachedBuildingCount = -1;
+
+    const int current = GetSupportedSavegameVersion();
+    const ExistenceState existence = GetExistence();
+    if (GetCurrentSaveVersion() != current && existence != kNewlyCreated && existence != kDeleted)
+        SetInspireAllZebs(true);
+
+    const bool heldPlainToken = HoldsPlainAccessToken();
+    UpgradeFromVersion1();
+    UpgradeFromVersion2();
+    UpgradeFromVersion3();
+    UpgradeFromVersion4();
+    UpgradeFromVersion5();
+    UpgradeFromVersion6();
+    UpgradeFromVersion7();
+    UpgradeFromVersion8();
+    UpgradeFromVersion9();
+    UpgradeFromVersion10();
+    UpgradeFromVersion11();
+    UpgradeFromVersion12();
+    // A save of any version may hold the social login's token in the clear.
+    SealPlainAccessToken(heldPlainToken);
+    // A save of a newer layout keeps its number: writing it back as the
+    // current one would have the steps of a later release run on it again.
+    if (GetCurrentSaveVersion() < current)
+        SetCurrentSaveVersion(current);
+
+    m_Database->EnableIndexing(true);
+
+    serialization::Object root = GetRoot();
+    m_PlayerData = root.GetOrCreateObject(kPlayerDataName);
+    m_SaveVersion = root.Get<int32_t>("version", 1);
+    m_SynchronizationValue = uint32_t(root.Get<int32_t>("synchronization", 0));
+    m_Inventory = Inventory(root.GetArray("inventory"), root.GetArray("clothing"));
+    m_BuildingUnlocks = root.GetArray("buildingunlocks");
+    m_Metascore = root.GetObject("metascore");
+    m_DisabledTutorials = root.GetArray("disabled_tutorials");
+    m_Timers = root.GetArray("timers");
+
+    PopulateHouseRecordList();
+
+    m_LeaderboardKeeper = Ref<LeaderboardKeeper>(new LeaderboardKeeper(GetOrCreateRootObject("leaderboard_keeper")));
+    m_OnlineFriendCache = Ref<OnlineFriendCache>(new OnlineFriendCache(GetOrCreateRootObject("online_friend_cache")));
+
+    const serialization::Enum states = m_Database->GetEnum("BuildingUnlockState");
+    if (states.IsValid()) {
+        m_BuildingStateVacant = states.GetValue("Vacant");
+        m_BuildingStateConstructing = states.GetValue("Constructing");
+        m_BuildingStateUnlocked = states.GetValue("Unlocked");
+        m_BuildingStateReadyToAddZeb = states.GetValue("ReadyToAddZeb");
+    }
+
+    CreateZebRecords(newGame);
+    UpdateGoalsFromVersion1();
+    UpdateGoalsFromVersion2();
+    RepairBrokenConstructionState();
+    CacheBuildingUnlocks();
+    // The three goal objects are made when missing, so that whatever the
+    // goal keeper records later has a place to go.
+    m_GoalList = GoalList(root.GetOrCreateObject("goal_data"), root.GetOrCreateObject("achievement_data"),
+                          root.GetOrCreateObject("parallel_goal_data"));
+
+    m_LevelledUp = false;
+    m_LevelUpOfferPending = false;
+    m_MetascoreEnabled = true;
+    Price::SetFreeTokenQuery(&SaveGame::CurrentSaveHoldsFreeToken);
+}
+
+void SaveGame::InitNewGame()
+{
+    if (m_SynchronizationValue == 0)
+        UpdateSynchronizationValue();
+    serialization::Array zebs = GetRoot().GetArray("zebs");
+    for (int i = 0; i < zebs.Size(); ++i) {
+        serialization::Object zeb = zebs.GetObject(i);
+        InitZebObject(zeb);
+    }
+    m_PlayerData.Set<int32_t>("current_daily_reward", 0);
+    m_PlayerData.Set<int64_t>("daily_reward_nexttime", 0);
+    m_GoalList.GetMainGoalList().NewGoalOrderList();
+    LogNewGoalOrder();
+    SetupOriginTime();
+    CloudsaveUpdateDialogDismissed();
+}
+
+void SaveGame::LogNewGoalOrder() const
+{
+    GoalIdList order;
+    m_GoalList.GetMainGoalList().GetGoalOrderList(order);
+    std::string text;
+    for (const Symbol& goal : order)
+        text.append(" ").append(goal.c_str());
+    log::info.GetStream() << "SaveGame: the new game's main-goal order (" << order.size() << "):" << text << "\n";
+}
+
+// ---- The save list --------------------------------------------------------
+
+bool SaveGame::TryLoadSaveGame(std::unique_ptr<IInputStream> stream, SaveGameList& list)
+{
+    if (!stream)
+        return false;
+    auto saveGame = std::make_shared<SaveGame>(std::move(stream));
+    if (!saveGame->IsLoaded() || saveGame->IsDeleted())
+        return false;
+    if (saveGame->HasUnknownExistence()) {
+        // Listed, it would count as deleted and a new game would replace it.
+        log::warn.GetStream() << "SaveGame: the downloaded save holds an existence state this build does not know; "
+                                 "it is not used\n";
+        return false;
+    }
+    list.push_back(std::move(saveGame));
+    return true;
+}
+
+void SaveGame::LoadFromSafeSaveFile(SaveGameList& list)
+{
+    generic::SafeSaveFile& file = GetSafeSaveFile();
+    for (;;) {
+        std::unique_ptr<generic::SafeSaveFile::InputStream> reader = file.StartRead();
+        const int32_t generation = file.GetCurrentGeneration();
+        const char* problem = nullptr;
+        if (!reader) {
+            // No generation, or a stream of the file is open: a refusal,
+            // which loses nothing by waiting for the next start.
+            if (generation < 0 || file.HasOpenStream())
+                return;
+            problem = file.GetReadFailure();
+            if (!problem)
+                problem = "cannot be read";
+        } else {
+            auto saveGame = std::make_shared<SaveGame>(std::unique_ptr<IInputStream>(std::move(reader)));
+            if (!saveGame->IsLoaded()) {
+                problem = "does not load as a save";
+            } else if (saveGame->HasUnknownExistence()) {
+                // A newer build's save, or damage: listed, it would count as
+                // deleted and a new game's saves would push it out of the
+                // folder. Aside, it outlives the new game.
+                problem = "holds an existence state this build does not know";
+            } else {
+                if (!saveGame->IsDeleted())
+                    list.push_back(std::move(saveGame));
+                return;
+            }
+        }
+        generic::SafeSaveFile::SendInvalidSaveTelemetry();
+        // Set aside, or skipped when it cannot be moved: either way the next
+        // round reads the generation before it.
+        file.SetAsideGeneration(generation, problem);
+        if (file.GetCurrentGeneration() == generation)
+            return;
+    }
+}
+
+SaveGame::SaveGameList SaveGame::LoadSaveGames()
+{
+    SaveGameList list;
+    VFS* vfs = VFS::GetVFS();
+    if (!vfs)
+        return list;
+    if (vfs->FileExists(GetDownloadedSaveGameConfirmPath())) {
+        if (std::unique_ptr<IInputStream> stream = vfs->OpenInputStream(GetDownloadedSaveGamePath())) {
+            const BaseApplication* application = BaseApplication::GetBaseApplication();
+            // After a crash the copy is adopted once more but not kept: should
+            // it be what crashes the game, the next start runs the local save.
+            if (application && application->GetCrashCount() >= 1)
+                CleanUpCloudsaveDownloadFiles();
+            if (!TryLoadSaveGame(std::move(stream), list))
+                CleanUpCloudsaveDownloadFiles();
+            if (!list.empty()) {
+                s_SaveGameFromDownloadedCopy.store(true);
+                return list;
+            }
+        }
+    }
+    CleanUpCloudsaveDownloadFiles();
+    LoadFromSafeSaveFile(list);
+    return list;
+}
+
+// ---- Saving ---------------------------------------------------------------
+
+bool SaveGame::Save()
+{
+    if (!m_Loaded) {
+        log::error.GetStream() << "SaveGame: nothing to save, the save did not load\n";
+        return false;
+    }
+    if (m_LeaderboardKeeper)
+        m_LeaderboardKeeper->Save();
+    SetLastSaveTime(Time::m_Time.NowUTC());
+    for (const ZebRecordPointer& record : m_ZebRecords)
+        record->Save();
+    UpdateSynchronizationValue();
+
+    serialization::Object root = GetRoot();
+    root.Set<int32_t>("version", m_SaveVersion);
+    root.Set<int32_t>("synchronization", int32_t(m_SynchronizationValue));
+    root.Set<int32_t>("townmap_zeb_count", GetTownmapZebCount());
+
+    std::unique_ptr<generic::SafeSaveFile::OutputStream> stream = GetSafeSaveFile().StartWrite();
+    if (!stream) {
+        log::warn.GetStream() << "SaveGame: the save file refused the save; it stays pending\n";
+        return false;
+    }
+    // A writer closed without an error completes its generation, so a
+    // failed write must mark the stream before it is closed.
+    if (!m_Database->Save(*stream))
+        stream->MarkError();
+    stream->Close();
+    if (stream->HadError()) {
+        log::warn.GetStream() << "SaveGame: the save was not completed; the previous one stays\n";
+        return false;
+    }
+    stream.reset();
+
+    if (s_SaveGameFromDownloadedCopy.load())
+        CleanUpCloudsaveDownloadFiles();
+    if (s_SaveGameWriteReadableCopy)
+        WriteReadableCopy();
+    return true;
+}
+
+void SaveGame::WriteReadableCopy()
+{
+    std::unique_ptr<generic::SafeSaveFile::InputStream> reader = GetSafeSaveFile().StartRead();
+    if (!reader)
+        return;
+    serialization::Database copy(*reader, serialization::Database::kLoadCopy);
+    reader.reset();
+    if (copy.IsValid())
+        copy.Save(CString(kReadableCopyPath));
+}
+
+generic::SafeSaveFile& SaveGame::GetSafeSaveFile()
+{
+    if (generic::SafeSaveFile* file = s_SaveGameFile.load())
+        return *file;
+    std::lock_guard<std::mutex> lock(s_SaveGameFileLock);
+    if (!s_SaveGameFile.load())
+        s_SaveGameFile.store(new generic::SafeSaveFile(Path::Join(kSaveGameFolder, kSaveGameFileName)));
+    return *s_SaveGameFile.load();
+}
+
+bool SaveGame::ReopenSafeSaveFile()
+{
+    std::lock_guard<std::mutex> lock(s_SaveGameFileLock);
+    generic::SafeSaveFile* previous = s_SaveGameFile.load();
+    if (previous && previous->HasOpenStream())
+        return false;
+    // The old file goes first: its developer entries are removed before the
+    // new file adds its own under the same names.
+    s_SaveGameFile.store(nullptr);
+    delete previous;
+    s_SaveGameFile.store(new generic::SafeSaveFile(Path::Join(kSaveGameFolder, kSaveGameFileName)));
+    return true;
+}
+
+std::shared_ptr<SaveGame> SaveGame::GetCurrent()
+{
+    IAppEngine* canvas = IAppEngine::GetCanvas();
+    return canvas ? std::dynamic_pointer_cast<SaveGame>(canvas->GetSaveGame()) : nullptr;
+}
+
+// ---- Slot, existence, counters and versions --------------------------------
+
+serialization::Object SaveGame::GetOrCreateRootObject(const char* name)
+{
+    return GetRoot().GetOrCreateObject(name);
+}
+
+int SaveGame::GetSlot() const
+{
+    return m_Database->GetRoot().GetObject("save_data").Get<int32_t>("slot", 0);
+}
+
+void SaveGame::SetSlot(int slot)
+{
+    GetOrCreateRootObject("save_data").Set<int32_t>("slot", slot);
+}
+
+int SaveGame::ExistenceNumber(ExistenceState state) const
+{
+    const serialization::Enum states = m_Database->GetEnum("ExistenceState");
+    if (!states.IsValid())
+        return -1;
+    for (const SaveGameExistenceName& entry : kSaveGameExistenceOrder)
+        if (entry.m_State == state)
+            return states.GetValue(entry.m_Name);
+    return -1;
+}
+
+SaveGame::ExistenceState SaveGame::GetExistence() const
+{
+    const serialization::Enum states = m_Database->GetEnum("ExistenceState");
+    if (!states.IsValid())
+        return kDeleted;
+    const int stored = m_Database->GetRoot().GetObject("save_data").Get<int32_t>("existence", 0);
+    // The stored number names one entry of the enum: read that name alone
+    // rather than searching the enum for every state's name, since the frame
+    // asks this on every update.
+    const serialization::Array names = states.GetValues();
+    const char* name = nullptr;
+    if (stored < 0 || stored >= names.Size() || !names.Read(stored, &name) || !name)
+        return kDeleted;
+    for (const SaveGameExistenceName& entry : kSaveGameExistenceOrder)
+        if (std::strcmp(entry.m_Name, name) == 0)
+            return entry.m_State;
+    return kDeleted;
+}
+
+void SaveGame::SetExistence(ExistenceState state)
+{
+    if (state < kNewlyCreated || state > kAddZebTownmap)
+        return;
+    const int number = ExistenceNumber(state);
+    if (number < 0)
+        return;
+    GetOrCreateRootObject("save_data").Set<int32_t>("existence", number);
+}
+
+bool SaveGame::IsDeleted() const
+{
+    const serialization::Enum states = m_Database->GetEnum("ExistenceState");
+    if (!states.IsValid())
+        return true;
+    return m_Database->GetRoot().GetObject("save_data").Get<int32_t>("existence", 0) == states.GetValue("Deleted");
+}
+
+bool SaveGame::HasUnknownExistence() const
+{
+    return m_Database->GetEnum("ExistenceState").IsValid() && !IsDeleted() && GetExistence() == kDeleted;
+}
+
+void SaveGame::SetCounter(const char* name, int value)
+{
+    GetPlayerData().Set<int32_t>(name, value);
+}
+
+int SaveGame::GetCurrentSaveVersion() const
+{
+    return m_Database->GetRoot().Get<int32_t>("version", 1);
+}
+
+void SaveGame::SetCurrentSaveVersion(int version)
+{
+    GetRoot().Set<int32_t>("version", version);
+}
+
+int SaveGame::GetSupportedSavegameVersion()
+{
+    return kCurrentSaveVersion + s_SaveGameVersionOffset.load();
+}
+
+int SaveGame::GetDebugSavegameVersionOffset()
+{
+    return s_SaveGameVersionOffset.load();
+}
+
+void SaveGame::SetDebugSavegameVersionOffset(int offset)
+{
+    if (s_SaveGameVersionOffset.exchange(offset) == offset)
+        return;
+    if (const std::shared_ptr<SaveGame> current = GetCurrent()) {
+        current->m_SaveVersion = kCurrentSaveVersion + offset;
+        current->SetCurrentSaveVersion(kCurrentSaveVersion + offset);
+    }
+}
+
+void SaveGame::SetWriteReadableCopy(bool on)
+{
+    s_SaveGameWriteReadableCopy = on;
+}
+
+void SaveGame::SetInspireAllZebs(bool on)
+{
+    GetPlayerData().Set("inspire_all", on);
+}
+
+bool SaveGame::GetInspireAllZebs() const
+{
+    return FindPlayerData().Get<bool>("inspire_all", false);
+}
+
+// ---- The downloaded cloud copy ----------------------------------------------
+
+void SaveGame::CleanUpCloudsaveDownloadFiles()
+{
+    if (VFS* vfs = VFS::GetVFS()) {
+        SaveGameDeleteIfExists(*vfs, GetDownloadedSaveGameConfirmPath());
+        SaveGameDeleteIfExists(*vfs, GetDownloadedSaveGamePath());
+        SaveGameDeleteIfExists(*vfs, GetRawDownloadedSaveGamePath());
+    }
+    s_SaveGameFromDownloadedCopy.store(false);
+}
+
+bool SaveGame::IsLoadedFromDownloadedCopy()
+{
+    return s_SaveGameFromDownloadedCopy.load();
+}
+
+} // namespace qf::app

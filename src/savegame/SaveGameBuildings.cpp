@@ -1,0 +1,582 @@
+// The save game's town-map buildings: the entries of "buildingunlocks" and
+// their states, the cached counts and unlock cache, the lifestyle-point
+// prices and requirements of adding a building or a Zeb, and the town map's
+// player data.
+#include "savegame/SaveGame.h"
+
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectType.h"
+#include "savegame/SaveArrayElement.h"
+#include "data/TownValueRewardData.h"
+#include "game/IAppEngine.h"
+#include "game/ISceneGame.h"
+#include "game/Time.h"
+#include "game/TimeValue.h"
+#include "goals/IGoalKeeper.h"
+#include "qf/LogBuffer.h"
+#include "symbols/Tweaks.h"
+
+#include <algorithm>
+
+namespace qf::app {
+
+namespace {
+
+constexpr const char kSaveGameBuildingsName[] = "buildingunlocks";
+
+const ObjectType* SaveGameBuildingType(const Symbol& buildingId)
+{
+    const ObjectFactory* factory = ObjectFactory::GetInstance();
+    return factory ? factory->GetObjectType(buildingId) : nullptr;
+}
+
+bool SaveGameGoalTriggered(const Symbol& goal)
+{
+    IGoalKeeper* keeper = IGoalKeeper::GetCurrent();
+    return keeper && keeper->IsTriggered(goal);
+}
+
+} // namespace
+
+// ---- Entries and states -----------------------------------------------------
+
+serialization::Object SaveGame::FindBuildingEntry(const Symbol& buildingId) const
+{
+    for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
+        const serialization::Object entry = m_BuildingUnlocks.GetObject(i);
+        if (entry.IsValid() && Symbol(entry.GetSymbol("buildingid")) == buildingId)
+            return entry;
+    }
+    return serialization::Object();
+}
+
+int32_t SaveGame::BuildingStateNumber(int stateBit) const
+{
+    switch (stateBit) {
+    case kBuildingVacant: return m_BuildingStateVacant;
+    case kBuildingConstructing: return m_BuildingStateConstructing;
+    case kBuildingUnlocked: return m_BuildingStateUnlocked;
+    case kBuildingReadyToAddZeb: return m_BuildingStateReadyToAddZeb;
+    default: return -1;
+    }
+}
+
+int SaveGame::BuildingStateBitOf(const serialization::Object& entry) const
+{
+    if (!entry.IsValid() || m_BuildingStateVacant < 0)
+        return kBuildingVacant;
+    const int32_t stored = entry.Get<int32_t>("unlocked", m_BuildingStateVacant);
+    for (const int bit : { kBuildingConstructing, kBuildingUnlocked, kBuildingReadyToAddZeb }) {
+        const int32_t number = BuildingStateNumber(bit);
+        if (number >= 0 && stored == number)
+            return bit;
+    }
+    return kBuildingVacant;
+}
+
+int SaveGame::GetBuildingUnlockedState(const Symbol& buildingId) const
+{
+    return BuildingStateBitOf(FindBuildingEntry(buildingId));
+}
+
+bool SaveGame::IsBuildingUnlocked(const Symbol& buildingId) const
+{
+    if (Tweaks::ALL_BUILDINGS_ON)
+        return true;
+    if (m_BuildingUnlockCacheFilled) {
+        for (const BuildingUnlockPair& pair : m_BuildingUnlockCache)
+            if (pair.m_BuildingId == buildingId)
+                return pair.m_Unlocked;
+        return false;
+    }
+    return GetBuildingUnlockedState(buildingId) == kBuildingUnlocked;
+}
+
+bool SaveGame::IsBuildingEmptyLot(const Symbol& buildingId) const
+{
+    const serialization::Object entry = FindBuildingEntry(buildingId);
+    if (!entry.IsValid() || m_BuildingStateVacant < 0)
+        return true;
+    return entry.Get<int32_t>("unlocked", m_BuildingStateVacant) == m_BuildingStateVacant;
+}
+
+void SaveGame::SetBuildingState(const Symbol& buildingId, int state, int index, int64_t time, int houseIndex)
+{
+    // Without the save's own numbers no state can be written truthfully.
+    const int32_t number = BuildingStateNumber(state);
+    if (number < 0)
+        return;
+    serialization::Object entry = FindBuildingEntry(buildingId);
+    if (!entry.IsValid()) {
+        if (!m_BuildingUnlocks.IsValid())
+            m_BuildingUnlocks = GetRoot().GetOrCreateArray(
+                kSaveGameBuildingsName, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
+        // A save brought up from an old layout holds the entries as
+        // extended structs, which only the array's own element can be.
+        entry = AppendSaveArrayElement(m_BuildingUnlocks);
+        if (!entry.IsValid())
+            return;
+        entry.Set("extra", m_Database->CreateObject());
+        entry.Set("buildingid", buildingId);
+    }
+    entry.Set<int32_t>("unlocked", number);
+    entry.Set<int64_t>("sublimate_time", time);
+    entry.Set<int32_t>("lot_type", GetLotTypeFromBuildingID(buildingId));
+    entry.Set<int32_t>("index", index);
+    serialization::Object extra = entry.GetObject("extra");
+    if (!extra.IsValid()) {
+        extra = m_Database->CreateObject();
+        entry.Set("extra", extra);
+    }
+    extra.Set<int32_t>("index_house", houseIndex);
+
+    m_CachedHouseCount = -1;
+    m_CachedWorkplaceCount = -1;
+    m_CachedBuildingCount = -1;
+
+    const bool unlocked = state == kBuildingUnlocked;
+    for (BuildingUnlockPair& pair : m_BuildingUnlockCache) {
+        if (pair.m_BuildingId == buildingId) {
+            pair.m_Unlocked = unlocked;
+            return;
+        }
+    }
+    m_BuildingUnlockCache.push_back(BuildingUnlockPair { buildingId, unlocked });
+}
+
+void SaveGame::SetBuildingActive(const Symbol& buildingId, int index, int houseIndex)
+{
+    SetBuildingState(buildingId, kBuildingUnlocked, index, Time::m_Time.NowUTC() - 1, houseIndex);
+}
+
+void SaveGame::SetBuildingConstructing(const Symbol& buildingId, int index, const TimeValue& duration, int houseIndex)
+{
+    SetBuildingState(buildingId, kBuildingConstructing, index,
+                     Time::m_Time.NowUTC() + duration.Get(Denomination::kSeconds), houseIndex);
+}
+
+void SaveGame::SetBuildingVacant(const Symbol& buildingId)
+{
+    SetBuildingState(buildingId, kBuildingVacant, -1, Time::m_Time.NowUTC() - 1, -1);
+}
+
+int64_t SaveGame::GetBuildingSublimationTime(const Symbol& buildingId) const
+{
+    return FindBuildingEntry(buildingId).Get<int64_t>("sublimate_time", 0);
+}
+
+void SaveGame::SetBuildingSublimationTime(const Symbol& buildingId, int64_t time)
+{
+    FindBuildingEntry(buildingId).Set<int64_t>("sublimate_time", time);
+}
+
+int64_t SaveGame::GetBuildingUpdateTime(const Symbol& buildingId) const
+{
+    return FindBuildingEntry(buildingId).Get<int64_t>("last_update", Time::m_Time.NowUTC());
+}
+
+void SaveGame::SetBuildingUpdateTime(const Symbol& buildingId, int64_t time)
+{
+    FindBuildingEntry(buildingId).Set<int64_t>("last_update", time);
+}
+
+void SaveGame::SetBuildingRewardTimeMillis(const Symbol& buildingId, int millis)
+{
+    FindBuildingEntry(buildingId).Set<int32_t>("reward_countdown_millis", millis);
+}
+
+int SaveGame::GetBuildingDataHouseIndex(const Symbol& buildingId) const
+{
+    const serialization::Object entry = FindBuildingEntry(buildingId);
+    if (!entry.IsValid())
+        return -1;
+    return entry.GetObject("extra").Get<int32_t>("index_house", 0);
+}
+
+void SaveGame::AddTownmapBuilding(const Symbol& buildingId, bool unlocked)
+{
+    const serialization::Enum states = m_Database->GetEnum("BuildingUnlockState");
+    const int32_t number = states.IsValid() ? states.GetValue(unlocked ? "Unlocked" : "Vacant") : -1;
+    serialization::Array entries = GetRoot().GetOrCreateArray(
+        kSaveGameBuildingsName, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
+    if (!m_BuildingUnlocks.IsValid())
+        m_BuildingUnlocks = entries;
+    // A save brought up from an old layout holds the entries as extended
+    // structs, which only the array's own element can be.
+    serialization::Object entry = AppendSaveArrayElement(entries);
+    if (!entry.IsValid())
+        return;
+    serialization::Object extra = m_Database->CreateObject();
+    entry.Set("extra", extra);
+    entry.Set("buildingid", buildingId);
+    // Without the save's state numbers the state is left out: it reads vacant.
+    if (number >= 0)
+        entry.Set<int32_t>("unlocked", number);
+    entry.Set<int64_t>("sublimate_time", -1);
+    entry.Set<int32_t>("index", -1);
+    extra.Set<int32_t>("index_house", -1);
+}
+
+void SaveGame::CacheBuildingUnlocks()
+{
+    m_BuildingUnlockCache.clear();
+    for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
+        const serialization::Object entry = m_BuildingUnlocks.GetObject(i);
+        if (entry.IsValid())
+            m_BuildingUnlockCache.push_back(
+                BuildingUnlockPair { entry.GetSymbol("buildingid"), BuildingStateBitOf(entry) == kBuildingUnlocked });
+    }
+    m_BuildingUnlockCacheFilled = true;
+    const auto unlocked = std::count_if(m_BuildingUnlockCache.begin(), m_BuildingUnlockCache.end(),
+                                        [](const BuildingUnlockPair& pair) { return pair.m_Unlocked; });
+    log::info.GetStream() << "SaveGame: unlock cache of " << m_BuildingUnlockCache.size() << " buildings, "
+                          << unlocked << " unlocked\n";
+}
+
+LotType SaveGame::GetLotTypeFromBuildingID(const Symbol& buildingId)
+{
+    const ObjectType* type = SaveGameBuildingType(buildingId);
+    if (!type)
+        return kLotTypeNone;
+    if (type->IsType(Symbol(OBJECT_ABSTRACT_WORKPLACE)))
+        return kLotTypeWorkplace;
+    if (type->IsType(Symbol(OBJECT_ABSTRACT_BUSINESS)))
+        return kLotTypeBusiness;
+    if (type->IsType(Symbol(OBJECT_ABSTRACT_BUILDING_SOCIAL)))
+        return kLotTypeSocial;
+    if (type->IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE)) || type->IsType(Symbol(OBJECT_MM_PLAYER_HOME)))
+        return kLotTypeHouse;
+    return kLotTypeNone;
+}
+
+// ---- Counts -----------------------------------------------------------------
+
+bool SaveGame::IsHouseBuilding(const Symbol& buildingId)
+{
+    const ObjectType* type = SaveGameBuildingType(buildingId);
+    return type && (type->IsType(Symbol(OBJECT_MM_PLAYER_HOME)) || type->IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE)));
+}
+
+int SaveGame::CountHouseEntries(int stateMask, bool npcHousesOnly) const
+{
+    int count = 0;
+    for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
+        const serialization::Object entry = m_BuildingUnlocks.GetObject(i);
+        if (!entry.IsValid() || !(BuildingStateBitOf(entry) & stateMask))
+            continue;
+        const Symbol id = entry.GetSymbol("buildingid");
+        if (npcHousesOnly) {
+            const ObjectType* type = SaveGameBuildingType(id);
+            if (type && type->IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE)))
+                ++count;
+        } else if (IsHouseBuilding(id)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int SaveGame::GetBuildingCount() const
+{
+    if (m_CachedBuildingCount >= 0)
+        return m_CachedBuildingCount;
+    int count = 0;
+    for (int i = 0; i < m_BuildingUnlocks.Size(); ++i)
+        if (BuildingStateBitOf(m_BuildingUnlocks.GetObject(i)) != kBuildingVacant)
+            ++count;
+    m_CachedBuildingCount = count;
+    return count;
+}
+
+int SaveGame::GetHouseCount() const
+{
+    if (m_CachedHouseCount >= 0)
+        return m_CachedHouseCount;
+    const BuildableLotData* lots = BuildableLotData::GetInstance();
+    const int rows = lots ? lots->GetHouseCostRowCount() : 0;
+    // Never below 0: -1 is the mark of a count not yet taken.
+    m_CachedHouseCount = std::max(0, rows - CountHouseEntries(kBuildingVacant, false));
+    return m_CachedHouseCount;
+}
+
+int SaveGame::GetWorkplaceCount() const
+{
+    if (m_CachedWorkplaceCount >= 0)
+        return m_CachedWorkplaceCount;
+    const BuildableLotData* lots = BuildableLotData::GetInstance();
+    int count = lots ? lots->GetLotCount(kLotTypeWorkplace) : 0;
+    for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
+        const serialization::Object entry = m_BuildingUnlocks.GetObject(i);
+        if (entry.IsValid() && BuildingStateBitOf(entry) == kBuildingVacant &&
+            GetLotTypeFromBuildingID(entry.GetSymbol("buildingid")) == kLotTypeWorkplace)
+            --count;
+    }
+    m_CachedWorkplaceCount = std::max(0, count);
+    return m_CachedWorkplaceCount;
+}
+
+int SaveGame::GetTownmapBuildingCount(const Symbol& abstractType) const
+{
+    const ObjectFactory* factory = ObjectFactory::GetInstance();
+    if (!factory)
+        return 0;
+    int count = 0;
+    for (const ObjectType* type : factory->FindObjectTypes()) {
+        const ObjectType* parent = type ? type->GetSuperType() : nullptr;
+        if (parent && parent->GetID() == abstractType && IsBuildingUnlocked(type->GetID()))
+            ++count;
+    }
+    return count;
+}
+
+int SaveGame::GetTownmapSocialBuildingCount() const
+{
+    return GetTownmapBuildingCount(Symbol(OBJECT_ABSTRACT_BUILDING_SOCIAL));
+}
+
+int SaveGame::GetTownmapBusinessCount() const
+{
+    return GetTownmapBuildingCount(Symbol(OBJECT_ABSTRACT_BUSINESS));
+}
+
+int SaveGame::GetTownmapWorkplaceCount() const
+{
+    return GetTownmapBuildingCount(Symbol(OBJECT_ABSTRACT_WORKPLACE));
+}
+
+int SaveGame::GetTownmapNPCHouseCount() const
+{
+    return GetTownmapBuildingCount(Symbol(OBJECT_ABSTRACT_NPC_HOUSE));
+}
+
+Symbol SaveGame::GetBuildingBeingConstructed(int lotTypeMask) const
+{
+    for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
+        const serialization::Object entry = m_BuildingUnlocks.GetObject(i);
+        if (BuildingStateBitOf(entry) != kBuildingConstructing)
+            continue;
+        const int32_t lotType = entry.Get<int32_t>("lot_type", kLotTypeNone);
+        if (lotType >= 0 && lotType < 31 && (lotTypeMask & (1 << lotType)))
+            return entry.GetSymbol("buildingid");
+    }
+    return Symbol();
+}
+
+// ---- Prices and requirements --------------------------------------------------
+
+int SaveGame::GetLifestylePointsRequiredToAddBuilding(LotType lotType) const
+{
+    int count = 0;
+    if (lotType == kLotTypeWorkplace)
+        count = GetWorkplaceCount();
+    else if (lotType == kLotTypeHouse)
+        count = GetHouseCount();
+    else
+        count = GetBuildingCount() - GetHouseCount() - GetWorkplaceCount();
+    return BuildableLotData::GetLifestylePointsRequiredToAddZebOrBuilding(count);
+}
+
+int SaveGame::GetLifestylePointsRequiredToAddBuilding(const Symbol& buildingId) const
+{
+    return GetLifestylePointsRequiredToAddBuilding(GetLotTypeFromBuildingID(buildingId));
+}
+
+int SaveGame::GetLifestylePointsRequiredToAddZeb() const
+{
+    return BuildableLotData::GetLifestylePointsRequiredToAddZebOrBuilding(GetHouseCount());
+}
+
+namespace {
+
+// The level rule that follows the blocking reasons: the level the current
+// requirements need when the player is below it, else 0.
+int SaveGameLevelRule(const BuildableLot* requirements, int playerLevel)
+{
+    const int needed = requirements ? requirements->GetRequirementCount(kReqTypeLevel) : 0;
+    return playerLevel < needed ? needed : 0;
+}
+
+} // namespace
+
+SaveGame::AddHouseRequirementEnum SaveGame::GetAddNewHouseRequirement(const Symbol&) const
+{
+    if (IsHouseConstructionInProgress())
+        return kAddHouseConstructionInProgress;
+    const BuildableLotData* lots = BuildableLotData::GetInstance();
+    const BuildableLot* current = lots ? lots->GetCurrentNPCRequirements() : nullptr;
+    if (!current)
+        return kAddHouseNoLotLeft;
+    return AddHouseRequirementEnum(SaveGameLevelRule(current, GetMetascoreLevel()));
+}
+
+SaveGame::AddZebRequirementEnum SaveGame::GetAddNewZebRequirement(const Symbol&) const
+{
+    const int zebs = GetTownmapZebCount();
+    const BuildableLotData* lots = BuildableLotData::GetInstance();
+    if (zebs == 2 && !SaveGameGoalTriggered(Symbol(GOAL_ZEBCOUNT_3)))
+        return kAddZebThirdZebNotTriggered;
+    if (zebs == (lots ? lots->GetLotCount(kLotTypeHouse) : 0) + 1)
+        return kAddZebNoHomeLeft;
+    if (int(GetBabyConstructionHouse()) != 0)
+        return kAddZebBabyUnderConstruction;
+    const BuildableLot* current = lots ? lots->GetCurrentZebRequirements() : nullptr;
+    if (!current)
+        return kAddZebNoZebLotLeft;
+    return AddZebRequirementEnum(SaveGameLevelRule(current, GetMetascoreLevel()));
+}
+
+bool SaveGame::CanShowBuildBusiness() const
+{
+    return SaveGameGoalTriggered(Symbol(GOAL_BUILD_1_BUSINESSES));
+}
+
+bool SaveGame::CanShowBuildSocialBuilding() const
+{
+    return SaveGameGoalTriggered(Symbol(GOAL_BUILD_1_BUSINESSES));
+}
+
+bool SaveGame::CanShowBuildWorkplace() const
+{
+    return SaveGameGoalTriggered(Symbol(GOAL_TUTE_BUILD_WORK));
+}
+
+// ---- Town map player data ------------------------------------------------------
+
+int SaveGame::GetTownmapValue() const
+{
+    return m_PlayerData.Get<int32_t>("townmapValue", 0);
+}
+
+int SaveGame::GetTownmapValueMax() const
+{
+    return m_PlayerData.Get<int32_t>("townmapValue_Max", 0);
+}
+
+void SaveGame::SetTownmapValue(int value)
+{
+    m_PlayerData.Set<int32_t>("townmapValue", value);
+    m_PlayerData.Set<int32_t>("townmapValue_Max", std::max(value, GetTownmapValueMax()));
+}
+
+void SaveGame::AdjustTownmapValue(int delta)
+{
+    // Summed wide and held to 32 bits: a large rise must not wrap negative.
+    const int64_t sum = int64_t(GetTownmapValue()) + delta;
+    const int value = int(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    if (delta > 0)
+        TownValueRewardData::GetInstance()->OnTownValueIncrease(GetTownmapValueMax(), value);
+    SetTownmapValue(value);
+}
+
+Symbol SaveGame::LoadIntoTownmapBuilding() const
+{
+    return m_PlayerData.GetSymbol("load_into_townmap");
+}
+
+Symbol SaveGame::GetHouseTemplateUnderConstruction() const
+{
+    return m_PlayerData.GetSymbol("building_house_template");
+}
+
+Symbol SaveGame::GetNPCMoveInHouse() const
+{
+    return m_PlayerData.GetSymbol("npc_move_in_house");
+}
+
+Symbol SaveGame::GetBabyConstructionHouse() const
+{
+    return m_PlayerData.GetSymbol("baby_construction_house");
+}
+
+void SaveGame::SetLoadIntoTownmapBuilding(const Symbol& building)
+{
+    m_PlayerData.Set("load_into_townmap", building);
+}
+
+void SaveGame::SetHouseTemplateUnderConstruction(const Symbol& houseTemplate)
+{
+    m_PlayerData.Set("building_house_template", houseTemplate);
+}
+
+void SaveGame::SetNPCMoveInHouse(const Symbol& house)
+{
+    m_PlayerData.Set("npc_move_in_house", house);
+}
+
+void SaveGame::SetBabyConstructionHouse(const Symbol& house)
+{
+    m_PlayerData.Set("baby_construction_house", house);
+}
+
+bool SaveGame::IsBuildingConstructionInProgress() const
+{
+    return m_PlayerData.Get<bool>("building_construction_in_progress", false);
+}
+
+bool SaveGame::IsHouseConstructionInProgress() const
+{
+    return m_PlayerData.Get<bool>("house_construction_in_progress", false);
+}
+
+void SaveGame::SetBuildingConstructionInProgress(bool on)
+{
+    m_PlayerData.Set("building_construction_in_progress", on);
+}
+
+void SaveGame::SetHouseConstructionInProgress(bool on)
+{
+    m_PlayerData.Set("house_construction_in_progress", on);
+}
+
+// ---- Build mode and families -------------------------------------------------
+
+bool SaveGame::BuildModeIsUnlocked() const
+{
+    return GetMetascoreLevel() >= m_Metascore.Get<int32_t>("build_mode_unlock_level", 0);
+}
+
+bool SaveGame::UsingPersistantBuildModeLocks() const
+{
+    return m_Database->GetRoot().Get<bool>("build_mode_persistant_locks", true);
+}
+
+void SaveGame::EndPersistantBuildModeLocks()
+{
+    GetRoot().Set("build_mode_persistant_locks", false);
+}
+
+void SaveGame::SerializeBuildModeLock(const Symbol& helpEvent)
+{
+    GetRoot().Set("build_mode_lock_help_event", helpEvent);
+}
+
+Symbol SaveGame::DeserializeBuildModeLock() const
+{
+    return m_Database->GetRoot().GetSymbol("build_mode_lock_help_event");
+}
+
+Symbol SaveGame::GetApartmentHouseIDForFamily(const Symbol& familyId) const
+{
+    const serialization::Array families = m_Database->GetRoot().GetArray("families");
+    for (int i = 0; i < families.Size(); ++i) {
+        const serialization::Object family = families.GetObject(i);
+        if (family.IsValid() && Symbol(family.GetSymbol("familyid")) == familyId)
+            return family.GetSymbol("apartmentid");
+    }
+    return Symbol();
+}
+
+// ---- The construction flag repair ---------------------------------------------
+
+void SaveGame::RepairBrokenConstructionState()
+{
+    if (!IsHouseConstructionInProgress())
+        return;
+    if (int(GetBabyConstructionHouse()) != 0 || int(GetNPCMoveInHouse()) != 0)
+        return;
+    if (CountHouseEntries(kBuildingConstructing | kBuildingReadyToAddZeb, true) > 0)
+        return;
+    SetHouseConstructionInProgress(false);
+}
+
+} // namespace qf::app

@@ -1,0 +1,140 @@
+// The save game's goal and tutorial records: goals completed while no game
+// scene existed, the disabled tutorials, the goal-bribe times and whether a
+// tutorial goal is done.
+#include "savegame/SaveGame.h"
+
+#include "savegame/SaveArrayElement.h"
+#include "game/Time.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qf::app {
+
+namespace {
+
+constexpr const char kGoalsPendingKey[] = "completed_goals";
+constexpr const char kGoalsDisabledTutorialsKey[] = "disabled_tutorials";
+constexpr const char kGoalsTutorialIdKey[] = "tutorialId";
+constexpr const char kGoalsBribeTimeKey[] = "goalBribeTime";
+constexpr const char kGoalsTriggerTimeKey[] = "goalTriggerTime";
+constexpr const char kGoalsLPBelowCostKey[] = "lpBelowGoalAutocompleteCostTime";
+// Tutorials of the HUD panels, which are shown again after a clean-up.
+constexpr const char* const kGoalsHUDPanelTutorials[] = { "TUTE_HOBBY_PANEL", "TUTE_CAREER_PANEL" };
+
+bool GoalsIsHUDPanelTutorial(const Symbol& tutorial)
+{
+    const char* text = tutorial.c_str();
+    return text && std::any_of(std::begin(kGoalsHUDPanelTutorials), std::end(kGoalsHUDPanelTutorials),
+                               [text](const char* part) { return std::strstr(text, part) != nullptr; });
+}
+
+} // namespace
+
+serialization::Array SaveGame::GetPendingCompletedGoals(bool create)
+{
+    if (!create)
+        return m_PlayerData.GetArray(kGoalsPendingKey);
+    return m_PlayerData.GetOrCreateArray(kGoalsPendingKey, serialization::FieldType(serialization::TYPE_SYMBOL, 0), 0);
+}
+
+void SaveGame::AddPendingCompletedGoal(const Symbol& goal)
+{
+    serialization::Array pending = GetPendingCompletedGoals(true);
+    if (!pending.IsValid())
+        return;
+    const int index = pending.Size();
+    pending.Resize(index + 1);
+    // An array of another element type (a damaged save) takes nothing.
+    if (!pending.Set(index, goal))
+        pending.Resize(index);
+}
+
+void SaveGame::SetGoalAssociatedZeb(const Symbol& zeb)
+{
+    m_PlayerData.Set("goal_associated_zeb", zeb);
+}
+
+void SaveGame::DisableTutorial(const Symbol& tutorial)
+{
+    if (!m_DisabledTutorials.IsValid())
+        m_DisabledTutorials = GetOrCreateSaveArray(GetRoot(), kGoalsDisabledTutorialsKey, nullptr);
+    AppendSaveArrayElement(m_DisabledTutorials).Set(kGoalsTutorialIdKey, tutorial);
+}
+
+bool SaveGame::IsTutorialDisabled(const Symbol& tutorial) const
+{
+    return FindSaveArrayElement(m_DisabledTutorials, kGoalsTutorialIdKey, tutorial) >= 0;
+}
+
+void SaveGame::EnableTutorial_DEBUG(const Symbol& tutorial)
+{
+    const int index = FindSaveArrayElement(m_DisabledTutorials, kGoalsTutorialIdKey, tutorial);
+    if (index >= 0)
+        m_DisabledTutorials.RemoveAtIndex(index);
+}
+
+vnstl::vector<Symbol> SaveGame::GetAllDisabledTutorials() const
+{
+    vnstl::vector<Symbol> tutorials;
+    const int count = m_DisabledTutorials.Size();
+    for (int index = 0; index < count; ++index)
+        tutorials.push_back(m_DisabledTutorials.GetObject(index).Get<Symbol>(kGoalsTutorialIdKey));
+    return tutorials;
+}
+
+void SaveGame::ClearHUDPanelTutorials()
+{
+    // A removal moves the next entry into the removed one's place, where it
+    // is tested in turn.
+    int index = 0;
+    while (index < m_DisabledTutorials.Size()) {
+        if (GoalsIsHUDPanelTutorial(m_DisabledTutorials.GetObject(index).Get<Symbol>(kGoalsTutorialIdKey)))
+            m_DisabledTutorials.RemoveAtIndex(index);
+        else
+            ++index;
+    }
+}
+
+int64_t SaveGame::GetGoalBribeTime() const
+{
+    return m_PlayerData.Get<int64_t>(kGoalsBribeTimeKey, 0);
+}
+
+void SaveGame::SetGoalBribeTime(int64_t time)
+{
+    m_PlayerData.Set<int64_t>(kGoalsBribeTimeKey, time);
+}
+
+int64_t SaveGame::GetGoalTriggerTime() const
+{
+    return m_PlayerData.Get<int64_t>(kGoalsTriggerTimeKey, 0);
+}
+
+void SaveGame::SetGoalTriggerTime(int64_t time)
+{
+    m_PlayerData.Set<int64_t>(kGoalsTriggerTimeKey, time);
+}
+
+int64_t SaveGame::GetLPBelowGoalAutocompleteCostTime()
+{
+    const int64_t time = m_PlayerData.Get<int64_t>(kGoalsLPBelowCostKey, 0);
+    if (time != 0)
+        return time;
+    ResetLPBelowGoalAutocompleteCostTime();
+    return m_PlayerData.Get<int64_t>(kGoalsLPBelowCostKey, 0);
+}
+
+void SaveGame::ResetLPBelowGoalAutocompleteCostTime()
+{
+    m_PlayerData.Set<int64_t>(kGoalsLPBelowCostKey, Time::m_Time.NowUTC());
+}
+
+bool SaveGame::IsTutorialGoalCompleted(const Symbol& goal) const
+{
+    GoalIdList order;
+    m_GoalList.GetMainGoalList().GetGoalOrderList(order);
+    return std::find(order.begin(), order.end(), goal) == order.end();
+}
+
+} // namespace qf::app

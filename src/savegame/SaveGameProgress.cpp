@@ -1,0 +1,306 @@
+// The save game's progress values and currencies: scrambled storage, limits,
+// the XP curve's level-up rule and the renewal of the scramble key.
+#include "savegame/SaveGame.h"
+
+#include "savegame/ScrambleKey.h"
+#include "savegame/WatcherList.h"
+#include "data/MetascoreData.h"
+#include "store/CurrencyValue.h"
+#include "store/CurrencyStoreShowing.h"
+#include "symbols/SymbolConstants.h"
+#include "symbols/Tweaks.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace qf::app {
+
+namespace {
+
+const char* const kProgressMetascoreName = "metascore";
+const char* const kProgressPlayerDataName = "player_data";
+const char* const kProgressLevelName = "level";
+const char* const kProgressXPName = "xp";
+const char* const kProgressMoneyName = "money";
+const char* const kProgressLifestylePointsName = "lifeStylePoints";
+const char* const kProgressCurrency3Name = "currency3";
+
+constexpr int kProgressMoneyCap = 100000000;
+// The XP of a level that the curve does not price: more than any play gains.
+constexpr int kProgressUnpricedLevelXP = 99999999;
+
+// A stored number may hold any 32-bit value, so sums are taken in 64 bits
+// and held to the 32-bit range before any limit applies: nothing wraps.
+int ProgressSaturatedSum(int value, int64_t delta)
+{
+    return int(std::clamp<int64_t>(int64_t(value) + delta, INT_MIN, INT_MAX));
+}
+
+} // namespace
+
+serialization::Object SaveGame::FindProgressObject(const char* name) const
+{
+    return m_Database->GetRoot().GetObject(name);
+}
+
+int SaveGame::ReadProgressValue(const char* objectName, const char* name) const
+{
+    return ReadScrambledValue(FindProgressObject(objectName), name, m_SynchronizationValue);
+}
+
+void SaveGame::WriteProgressValue(const char* objectName, const char* name, int value)
+{
+    serialization::Object object = m_Database->GetRoot().GetOrCreateObject(objectName);
+    WriteScrambledValue(object, name, value, m_SynchronizationValue);
+}
+
+int SaveGame::GetMetascoreLevel() const
+{
+    return ReadProgressValue(kProgressMetascoreName, kProgressLevelName);
+}
+
+int SaveGame::GetMetascoreXP() const
+{
+    return ReadProgressValue(kProgressMetascoreName, kProgressXPName);
+}
+
+int SaveGame::GetMoney() const
+{
+    return ReadProgressValue(kProgressPlayerDataName, kProgressMoneyName);
+}
+
+int SaveGame::GetLifestylePoints() const
+{
+    return ReadProgressValue(kProgressPlayerDataName, kProgressLifestylePointsName);
+}
+
+int SaveGame::GetCurrency3() const
+{
+    return ReadProgressValue(kProgressPlayerDataName, kProgressCurrency3Name);
+}
+
+int SaveGame::GetXPRequiredForLevel(int level) const
+{
+    // A level outside the curve (negative, or past its end) has no amount.
+    const MetascoreData* curve = MetascoreData::GetInstance();
+    const int amount =
+        (curve && level >= 0 && unsigned(level) < curve->GetMaxLevel()) ? curve->GetXPAmountForLevel(unsigned(level)) : 0;
+    if (level != 0 && amount == 0)
+        return kProgressUnpricedLevelXP;
+    return amount;
+}
+
+int SaveGame::GetXPRequiredForNextLevel() const
+{
+    return GetXPRequiredForLevel(GetMetascoreLevel());
+}
+
+bool SaveGame::IsLevelMaxed() const
+{
+    const MetascoreData* curve = MetascoreData::GetInstance();
+    const int64_t maxLevel = curve ? int64_t(curve->GetMaxLevel()) : 0;
+    return int64_t(GetMetascoreLevel()) >= maxLevel;
+}
+
+float SaveGame::GetPurchaseToXPRatio() const
+{
+    return FindProgressObject(kProgressMetascoreName).Get<float>("xp_ratio_for_purchases", 0.01f);
+}
+
+float SaveGame::GetPurchaseToXPCurveRatio() const
+{
+    return FindProgressObject(kProgressMetascoreName).Get<float>("xp_ratio_curve_factor", 1.0f);
+}
+
+bool SaveGame::HasSufficientFunds(int zebcoins, int lifestylePoints) const
+{
+    return GetMoney() >= zebcoins && GetLifestylePoints() >= lifestylePoints;
+}
+
+bool SaveGame::HasEnoughCurrency(const CurrencyValue& price) const
+{
+    if (price.m_Zebcoins <= 0 && price.m_LifestylePoints <= 0 && price.m_Currency3 <= 0)
+        return true;
+    return HasSufficientFunds(price.m_Zebcoins, price.m_LifestylePoints);
+}
+
+void SaveGame::SetMetascoreLevel(int level)
+{
+    WriteProgressValue(kProgressMetascoreName, kProgressLevelName, level);
+}
+
+void SaveGame::SetMoney(int zebcoins)
+{
+    WriteProgressValue(kProgressPlayerDataName, kProgressMoneyName, zebcoins);
+}
+
+void SaveGame::SetCurrency3(int amount)
+{
+    WriteProgressValue(kProgressPlayerDataName, kProgressCurrency3Name, amount);
+}
+
+void SaveGame::SetLifestylePoints(int lifestylePoints)
+{
+    const int previous = GetLifestylePoints();
+    WriteProgressValue(kProgressPlayerDataName, kProgressLifestylePointsName, lifestylePoints);
+    const int cost = Tweaks::TWEAK_GOAL_AUTOCOMPLETE;
+    if (previous >= cost && lifestylePoints < cost)
+        ResetLPBelowGoalAutocompleteCostTime();
+}
+
+int SaveGame::IncrementCounter(const char* name)
+{
+    const int value = ProgressSaturatedSum(FindPlayerData().Get<int32_t>(name, 0), 1);
+    SetCounter(name, value);
+    return value;
+}
+
+void SaveGame::AdjustMoneyNoTelemetry(int delta)
+{
+    if (delta == 0)
+        return;
+    const int value = std::max(std::min(ProgressSaturatedSum(GetMoney(), delta), kProgressMoneyCap), 0);
+    if (delta < 0) {
+        // -INT_MIN has no int: the amount spent is held to the range too.
+        const int spent = int(std::min<int64_t>(-int64_t(delta), INT_MAX));
+        WatcherList(FindProgressObject("goal_data")).RegisterChange(SYMBOL_WATCHERTYPE_MONEYSPENT, spent);
+    }
+    SetMoney(value);
+}
+
+void SaveGame::AdjustMoney(int delta, const std::wstring& source)
+{
+    AdjustMoneyNoTelemetry(delta);
+    LogZebcoinsTelemetry(delta, source);
+}
+
+void SaveGame::AdjustLifestylePointsNoTelemetry(int delta)
+{
+    SetLifestylePoints(std::max(ProgressSaturatedSum(GetLifestylePoints(), delta), 0));
+}
+
+void SaveGame::AdjustLifestylePoints(int delta, const std::wstring& source)
+{
+    AdjustLifestylePointsNoTelemetry(delta);
+    if (delta != 0)
+        LogLifestylePointsTelemetry(delta, source);
+}
+
+void SaveGame::AdjustCurrency3NoTelemetry(int delta)
+{
+    SetCurrency3(std::max(ProgressSaturatedSum(GetCurrency3(), delta), 0));
+}
+
+void SaveGame::AdjustCurrency3(int delta, const std::wstring& source)
+{
+    AdjustCurrency3NoTelemetry(delta);
+    if (delta != 0)
+        LogCurrency3Telemetry(delta, source);
+}
+
+void SaveGame::AdjustCurrencyNoTelemetry(const CurrencyValue& amount)
+{
+    AdjustMoneyNoTelemetry(amount.m_Zebcoins);
+    AdjustLifestylePointsNoTelemetry(amount.m_LifestylePoints);
+}
+
+void SaveGame::AdjustCurrency(const CurrencyValue& amount, const std::wstring& source)
+{
+    AdjustMoneyNoTelemetry(amount.m_Zebcoins);
+    LogZebcoinsTelemetry(amount.m_Zebcoins, source);
+    AdjustLifestylePointsNoTelemetry(amount.m_LifestylePoints);
+    if (amount.m_LifestylePoints != 0)
+        LogLifestylePointsTelemetry(amount.m_LifestylePoints, source);
+}
+
+void SaveGame::AdjustMetascoreXPNoTelemetry(int delta)
+{
+    if (!m_MetascoreEnabled)
+        return;
+    int64_t xp = std::max<int64_t>(int64_t(GetMetascoreXP()) + delta, 0);
+    const MetascoreData* curve = MetascoreData::GetInstance();
+    const int64_t maxLevel = curve ? int64_t(curve->GetMaxLevel()) : 0;
+    for (;;) {
+        const int level = GetMetascoreLevel();
+        // A level outside the curve is never priced from it and never rises.
+        if (level < 0 || int64_t(level) >= maxLevel)
+            break;
+        const int64_t need = GetXPRequiredForLevel(level);
+        if (xp < need)
+            break;
+        SetMetascoreLevel(level + 1);
+        m_LevelledUp = true;
+        if (!IsCurrencyStoreShowing())
+            m_LevelUpOfferPending = true;
+        LogMetascoreLevelUpTelemetry();
+        xp -= need;
+    }
+    // A damaged curve with negative amounts can only raise the XP, at most
+    // by the 32-bit range per level.
+    WriteProgressValue(kProgressMetascoreName, kProgressXPName, int(std::clamp<int64_t>(xp, 0, INT_MAX)));
+}
+
+void SaveGame::AdjustMetascoreXP(int delta, const std::wstring& source)
+{
+    AdjustMetascoreXPNoTelemetry(delta);
+    if (delta > 0)
+        LogMetascoreXPTelemetry(delta, source);
+}
+
+bool SaveGame::CheckLevelUp(bool clear)
+{
+    const bool levelledUp = m_LevelledUp;
+    if (clear)
+        m_LevelledUp = false;
+    return levelledUp;
+}
+
+bool SaveGame::CheckLevelUpOfferPending()
+{
+    const bool pending = m_LevelUpOfferPending;
+    m_LevelUpOfferPending = false;
+    return pending;
+}
+
+void SaveGame::UpdateSynchronizationValue()
+{
+    uint32_t next = 0;
+    while (next == 0) {
+        const uint32_t low = uint32_t(std::rand()) & 0xFFFFu;
+        const uint32_t high = uint32_t(std::rand()) & 0xFFFFu;
+        next = low | (high << 16);
+    }
+    serialization::Object metascore = FindProgressObject(kProgressMetascoreName);
+    serialization::Object playerData = FindProgressObject(kProgressPlayerDataName);
+    UpdateValueForNewSynchronization(metascore, kProgressLevelName, next);
+    UpdateValueForNewSynchronization(metascore, kProgressXPName, next);
+    UpdateValueForNewSynchronization(playerData, kProgressMoneyName, next);
+    UpdateValueForNewSynchronization(playerData, kProgressLifestylePointsName, next);
+    UpdateValueForNewSynchronization(playerData, kProgressCurrency3Name, next);
+    m_SynchronizationValue = next;
+}
+
+void SaveGame::UpdateValueForNewSynchronization(serialization::Object object, const char* name,
+                                                uint32_t synchronizationValue)
+{
+    unsigned int stored = 0;
+    if (!object.Read(name, &stored))
+        return;
+    stored ^= GetScrambleKey(m_SynchronizationValue) ^ GetScrambleKey(synchronizationValue);
+    WriteScrambledStored(object, name, stored);
+}
+
+void SaveGame::ResetObfuscatedValues()
+{
+    serialization::Object root = m_Database->GetRoot();
+    serialization::Object metascore = root.GetOrCreateObject(kProgressMetascoreName);
+    serialization::Object playerData = root.GetOrCreateObject(kProgressPlayerDataName);
+    metascore.Set<int>(kProgressLevelName, 1);
+    metascore.Set<int>(kProgressXPName, 0);
+    playerData.Set<int>(kProgressMoneyName, 0);
+    playerData.Set<int>(kProgressLifestylePointsName, 0);
+    playerData.Set<int>(kProgressCurrency3Name, 0);
+}
+
+} // namespace qf::app

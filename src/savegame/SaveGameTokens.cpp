@@ -1,0 +1,111 @@
+// The token table of the save: free-item tokens that make a price free while
+// some are left, and clothing tokens counted as owned and worn. Prices reach
+// it through the current save.
+#include "savegame/SaveGame.h"
+
+#include "savegame/SaveArrayElement.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace qf::app {
+
+namespace {
+
+constexpr const char kTokensName[] = "tokens";
+
+// A 64-bit sum brought back into the 32-bit range, so counts saturate.
+int32_t TokenClampToInt32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+serialization::Array SaveGame::GetTokenTable()
+{
+    return GetOrCreateSaveArray(GetRoot(), kTokensName, nullptr);
+}
+
+serialization::Object SaveGame::GetTokenObject(const Symbol& tokenId)
+{
+    // No token is registered under the empty id, and elements without an id
+    // (a damaged save) must not answer for it.
+    if (int(tokenId) == 0)
+        return serialization::Object();
+    const serialization::Array tokens = GetTokenTable();
+    const int index = FindSaveArrayElement(tokens, "tokenid", tokenId);
+    return index < 0 ? serialization::Object() : tokens.GetObject(index);
+}
+
+bool SaveGame::TokenRegistered(const Symbol& tokenId)
+{
+    return GetTokenObject(tokenId).IsValid();
+}
+
+void SaveGame::RegisterToken(const Symbol& tokenId, int maxCount, const Symbol& context)
+{
+    if (int(tokenId) == 0)
+        return;
+    serialization::Object token = GetTokenObject(tokenId);
+    if (!token.IsValid()) {
+        serialization::Array tokens = GetTokenTable();
+        token = AppendSaveArrayElement(tokens);
+        if (!token.IsValid())
+            return;
+        token.Set("tokenid", tokenId);
+    }
+    token.Set<int32_t>("max_count", maxCount);
+    token.Set("context", context);
+}
+
+int SaveGame::GetTokenCount(const Symbol& tokenId, const Symbol& context)
+{
+    const serialization::Object token = GetTokenObject(tokenId);
+    if (!token.IsValid())
+        return 0;
+    if (int(context) != 0 && token.Get<Symbol>("context") != context)
+        return 0;
+    return token.Get<int32_t>("tokens_in_use", 0);
+}
+
+bool SaveGame::IsTokenFree(const Symbol& tokenId)
+{
+    const serialization::Object token = GetTokenObject(tokenId);
+    return token.IsValid() && token.Get<int32_t>("tokens_in_use", 0) < token.Get<int32_t>("max_count", 0);
+}
+
+bool SaveGame::AdjustTokenCount(const Symbol& tokenId, int delta)
+{
+    serialization::Object token = GetTokenObject(tokenId);
+    if (!token.IsValid() || delta == 0)
+        return false;
+    const int64_t inUse = token.Get<int32_t>("tokens_in_use", 0);
+    const int64_t maxCount = token.Get<int32_t>("max_count", 0);
+    if (delta > 0 && maxCount != 0 && inUse >= maxCount)
+        return false;
+    if (delta < 0 && inUse + delta < 0)
+        return false;
+    return token.Set<int32_t>("tokens_in_use", TokenClampToInt32(inUse + delta));
+}
+
+void SaveGame::AdjustTokenMaxCount(const Symbol& tokenId, int delta)
+{
+    if (delta == 0)
+        return;
+    serialization::Object token = GetTokenObject(tokenId);
+    if (token.IsValid()) {
+        const int64_t maxCount = token.Get<int32_t>("max_count", 0);
+        token.Set<int32_t>("max_count", TokenClampToInt32(std::max<int64_t>(0, maxCount + delta)));
+    } else if (delta > 0) {
+        RegisterToken(tokenId, delta, Symbol());
+    }
+}
+
+bool SaveGame::CurrentSaveHoldsFreeToken(const Symbol& tokenId)
+{
+    const std::shared_ptr<SaveGame> current = GetCurrent();
+    return current && current->IsTokenFree(tokenId);
+}
+
+} // namespace qf::app

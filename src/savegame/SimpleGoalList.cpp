@@ -1,0 +1,107 @@
+// The slots, order and timer of one kind of goal, read and written in the
+// save at every call.
+#include "savegame/SimpleGoalList.h"
+
+#include "savegame/SaveArrayElement.h"
+#include "savegame/GoalFactory.h"
+
+namespace qf::app {
+
+namespace {
+
+constexpr const char kSimpleGoalStateKey[] = "state";
+constexpr const char kSimpleGoalOrderKey[] = "goal_order";
+constexpr const char kSimpleGoalTimerKey[] = "next_goal_timer";
+
+} // namespace
+
+SimpleGoalList::SimpleGoalList(const serialization::Object& goalData)
+    : m_GoalData(goalData), m_Slots(goalData.GetArray("goal_list"))
+{
+}
+
+int SimpleGoalList::FindSlot(const Symbol& goal) const
+{
+    return FindSaveArrayElement(m_Slots, GoalIdArray::kIdKey, goal);
+}
+
+bool SimpleGoalList::CanAddActiveGoal() const
+{
+    return FindSlot(Symbol()) >= 0;
+}
+
+Symbol SimpleGoalList::GetActiveGoalAtSlot(int32_t slot) const
+{
+    return m_Slots.GetObject(slot).Get<Symbol>(GoalIdArray::kIdKey);
+}
+
+void SimpleGoalList::WriteSlot(int slot, const Symbol& goal)
+{
+    GetOrCreateSaveArrayElement(m_Slots, slot).Set(GoalIdArray::kIdKey, goal);
+}
+
+void SimpleGoalList::AddActiveGoal(const Symbol& goal, int32_t state)
+{
+    const int count = m_Slots.Size();
+    if (count == 0)
+        return;
+    // Kept on purpose: with every slot taken the last one is given to the
+    // new goal, which the goal keeper relies on.
+    int slot = FindSlot(Symbol());
+    if (slot < 0)
+        slot = count - 1;
+    serialization::Object element = GetOrCreateSaveArrayElement(m_Slots, slot);
+    element.Set(GoalIdArray::kIdKey, goal);
+    element.Set<int32_t>(kSimpleGoalStateKey, state);
+}
+
+void SimpleGoalList::ClearActiveGoal(const Symbol& goal)
+{
+    const int count = m_Slots.Size();
+    for (int slot = 0; slot < count; ++slot)
+        if (GetActiveGoalAtSlot(slot) == goal)
+            WriteSlot(slot, Symbol());
+}
+
+void SimpleGoalList::ClearActiveGoalList()
+{
+    const int count = m_Slots.Size();
+    for (int slot = 0; slot < count; ++slot)
+        WriteSlot(slot, Symbol());
+}
+
+int32_t SimpleGoalList::GetStateForActiveGoal(const Symbol& goal) const
+{
+    const int slot = FindSlot(goal);
+    return slot < 0 ? 0 : m_Slots.GetObject(slot).Get<int32_t>(kSimpleGoalStateKey, 0);
+}
+
+void SimpleGoalList::GetGoalOrderList(GoalIdList& out) const
+{
+    GoalIdArray::AppendKnownIds(m_GoalData.GetArray(kSimpleGoalOrderKey), out);
+}
+
+void SimpleGoalList::SaveGoalOrderList(const GoalIdList& order)
+{
+    GoalIdArray::Write(m_GoalData, kSimpleGoalOrderKey, order);
+}
+
+void SimpleGoalList::NewGoalOrderList()
+{
+    GoalIdList order;
+    if (const GoalFactory* factory = GoalFactory::GetInstance())
+        factory->ConstructGoalList(Symbol(GoalFactory::kGoalBucket), order);
+    SaveGoalOrderList(order);
+}
+
+int32_t SimpleGoalList::GetNextGoalTimer() const
+{
+    return m_GoalData.Get<int32_t>(kSimpleGoalTimerKey, -1);
+}
+
+void SimpleGoalList::SetNextGoalTimer(int32_t milliseconds)
+{
+    m_GoalData.Set<int32_t>(kSimpleGoalTimerKey, milliseconds);
+}
+
+} // namespace qf::app

@@ -1,0 +1,67 @@
+// One kind of goal in the save ("goal_data" for the main goals,
+// "parallel_goal_data" for the parallel ones): the active-goal slots, the
+// order of the goals still to come and the countdown to the next one.
+#pragma once
+
+#include "savegame/GoalIdArray.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Object.h"
+#include "symbols/ZebSymbol.h"
+
+#include <cstdint>
+
+namespace qf::app {
+
+class SimpleGoalList {
+public:
+    // A list over nothing: no slots, no order.
+    SimpleGoalList() = default;
+    // Takes the handles on `goalData` and its "goal_list" of slots.
+    explicit SimpleGoalList(const serialization::Object& goalData);
+
+    // Whether a slot is free (its "goalid" is empty).
+    bool CanAddActiveGoal() const;
+    // The slot's goal; empty for a free slot and outside the slots.
+    Symbol GetActiveGoalAtSlot(int32_t slot) const;
+    // Puts the goal into the first free slot; with none free the last slot's
+    // goal is overwritten. A list without slots takes nothing.
+    void AddActiveGoal(const Symbol& goal, int32_t state);
+    // Frees every slot that holds the goal; a freed slot keeps its state.
+    void ClearActiveGoal(const Symbol& goal);
+    void ClearActiveGoalList();
+    // The state of the first slot holding the goal; 0 when none does.
+    int32_t GetStateForActiveGoal(const Symbol& goal) const;
+
+    // Appends the ids of "goal_order" that the goal factory knows, in order.
+    void GetGoalOrderList(GoalIdList& out) const;
+    // Makes "goal_order" exactly these ids.
+    void SaveGoalOrderList(const GoalIdList& order);
+    // Stores a fresh order of the main goals (tutorial goals first), on
+    // whichever list it is called.
+    void NewGoalOrderList();
+
+    // "next_goal_timer" in milliseconds; -1 when absent.
+    int32_t GetNextGoalTimer() const;
+    void SetNextGoalTimer(int32_t milliseconds);
+
+    // Calls `visitor` with the goal of every slot in order, free slots with
+    // the empty symbol.
+    template <class Visitor>
+    void ForEach(Visitor&& visitor) const
+    {
+        const int count = m_Slots.Size();
+        for (int slot = 0; slot < count; ++slot)
+            visitor(GetActiveGoalAtSlot(slot));
+    }
+
+private:
+    // The position of the first slot holding the goal; -1 when none does.
+    int FindSlot(const Symbol& goal) const;
+    // Writes `goal` into the slot, made when the element holds none.
+    void WriteSlot(int slot, const Symbol& goal);
+
+    serialization::Object m_GoalData;
+    serialization::Array m_Slots;
+};
+
+} // namespace qf::app

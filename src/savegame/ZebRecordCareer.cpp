@@ -1,0 +1,354 @@
+// The Zeb record's career, hobbies, clothing tokens and action log: where the
+// Zeb stands in the career factory's definitions, which it only stores.
+#include "savegame/ZebRecord.h"
+
+#include "savegame/Career.h"
+#include "savegame/CareerFactory.h"
+#include "savegame/SaveArrayElement.h"
+#include "savegame/SaveGame.h"
+#include "game/IAppEngine.h"
+#include "game/ISceneGame.h"
+#include "people/IZebObject.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace qf::app {
+
+namespace {
+
+// The log keeps this many actions.
+constexpr int kZebRecordActionLogSize = 10;
+
+const CareerFactory* ZebRecordCareers()
+{
+    return CareerFactory::GetInstance();
+}
+
+} // namespace
+
+// Another record over the same Zeb may have created the objects since this
+// one was built, so an absent handle is looked up again.
+serialization::Object ZebRecord::ReadCareerObject() const
+{
+    return m_Career.IsValid() ? m_Career : m_Zeb.GetObject("career");
+}
+
+serialization::Object ZebRecord::ReadCareerExtra() const
+{
+    return m_CareerExtra.IsValid() ? m_CareerExtra : m_Zeb.GetObject("career_extra");
+}
+
+serialization::Object ZebRecord::GetOrCreateCareerObject()
+{
+    if (!m_Career.IsValid())
+        m_Career = m_Zeb.GetOrCreateObject("career");
+    return m_Career;
+}
+
+serialization::Object ZebRecord::GetOrCreateCareerExtra()
+{
+    if (!m_CareerExtra.IsValid())
+        m_CareerExtra = m_Zeb.GetOrCreateObject("career_extra");
+    return m_CareerExtra;
+}
+
+serialization::Array ZebRecord::GetOrCreateCareerLevels()
+{
+    if (!m_CareerLevels.IsValid())
+        m_CareerLevels = GetOrCreateSaveArray(m_Zeb, "career_levels", "LevelAttained");
+    return m_CareerLevels;
+}
+
+serialization::Array ZebRecord::GetOrCreateActionLog()
+{
+    if (!m_ActionLog.IsValid())
+        m_ActionLog = GetOrCreateSaveArray(m_Zeb, "action_log", "ActionLogItem");
+    return m_ActionLog;
+}
+
+Symbol ZebRecord::GetCareerID() const
+{
+    return ReadCareerObject().Get<Symbol>("career", Symbol());
+}
+
+const Career* ZebRecord::GetCareer() const
+{
+    const Symbol id = GetCareerID();
+    const CareerFactory* careers = ZebRecordCareers();
+    if (id == Symbol(CAREER_NONE) || !careers)
+        return nullptr;
+    return careers->GetCareer(id);
+}
+
+void ZebRecord::SetCareer(const Symbol& career, int level, int optionalStartTimeIndex, bool resetProgress)
+{
+    serialization::Object current = GetOrCreateCareerObject();
+    current.Set("career", career);
+    current.Set<int32_t>("level", level);
+    GetOrCreateCareerExtra().Set<int32_t>("optional_start_time_index", optionalStartTimeIndex);
+    if (resetProgress)
+        current.Set("progress", 0.0f);
+    SetCareerLevelAttained(career, level);
+}
+
+int ZebRecord::GetCareerLevel() const
+{
+    return ReadCareerObject().Get<int32_t>("level", 0);
+}
+
+float ZebRecord::GetCareerLevelProgress() const
+{
+    return ReadCareerObject().Get<float>("progress", 0.0f);
+}
+
+void ZebRecord::AdjustCareerLevelProgress(float delta)
+{
+    GetOrCreateCareerObject().Set("progress", std::min(1.0f, GetCareerLevelProgress() + delta));
+}
+
+int ZebRecord::GetCareerDaysWorked() const
+{
+    return ReadCareerObject().Get<int32_t>("days_worked", 0);
+}
+
+void ZebRecord::SetCareerDaysWorked(int days)
+{
+    GetOrCreateCareerObject().Set<int32_t>("days_worked", days);
+}
+
+void ZebRecord::CareerDayWorked()
+{
+    // Held at the largest count rather than wrapping to a negative one.
+    const int days = GetCareerDaysWorked();
+    SetCareerDaysWorked(days < INT32_MAX ? days + 1 : days);
+}
+
+int ZebRecord::GetCareerDaysMissed() const
+{
+    return ReadCareerObject().Get<int32_t>("days_missed", 0);
+}
+
+void ZebRecord::SetCareerDaysMissed(int days)
+{
+    GetOrCreateCareerObject().Set<int32_t>("days_missed", days);
+}
+
+void ZebRecord::SetCareerRequested(const Symbol& career)
+{
+    GetOrCreateCareerExtra().Set("career_requested", career);
+}
+
+long long ZebRecord::GetLastTimeWorked() const
+{
+    return ReadCareerExtra().Get<int64_t>("last_time_worked", 0);
+}
+
+long long ZebRecord::GetPreviousLastTimeWorked() const
+{
+    return ReadCareerExtra().Get<int64_t>("previous_last_time_worked", 0);
+}
+
+void ZebRecord::SetLastTimeWorked(long long time)
+{
+    serialization::Object extra = GetOrCreateCareerExtra();
+    extra.Set<int64_t>("previous_last_time_worked", GetLastTimeWorked());
+    extra.Set<int64_t>("last_time_worked", time);
+}
+
+void ZebRecord::SetAbsTimeStartedWork()
+{
+    const IAppEngine* engine = IAppEngine::GetCanvas();
+    const ISceneGame* scene = engine ? engine->GetSceneGame() : nullptr;
+    if (scene)
+        GetOrCreateCareerExtra().Set<int32_t>("abs_work_start_time", scene->GetGameTimeAbs());
+}
+
+int ZebRecord::GetAbsTimeStartedWork() const
+{
+    return ReadCareerExtra().Get<int32_t>("abs_work_start_time", -1);
+}
+
+int ZebRecord::GetOptionalStartTimeIndex() const
+{
+    return ReadCareerExtra().Get<int32_t>("optional_start_time_index", -1);
+}
+
+int ZebRecord::GetStarsDiscovered() const
+{
+    return ReadCareerExtra().Get<int32_t>("stars_discovered", 0);
+}
+
+float ZebRecord::GetSkillRateFactor() const
+{
+    return ReadCareerExtra().Get<float>("skill_increase_factor", 1.0f);
+}
+
+void ZebRecord::SetSkillRateFactor(float factor)
+{
+    GetOrCreateCareerExtra().Set("skill_increase_factor", factor);
+}
+
+void ZebRecord::SetTimeoutDelay(int delay)
+{
+    GetOrCreateCareerExtra().Set<int32_t>("eventDelay", std::max(delay, 0));
+}
+
+int ZebRecord::GetCareerLevelAttained(const Symbol& career) const
+{
+    const serialization::Array levels = m_CareerLevels.IsValid() ? m_CareerLevels : m_Zeb.GetArray("career_levels");
+    const int index = FindSaveArrayElement(levels, "career", career);
+    return index < 0 ? -1 : levels.GetObject(index).Get<int32_t>("level", 0);
+}
+
+void ZebRecord::SetCareerLevelAttained(const Symbol& career, int level)
+{
+    serialization::Array levels = GetOrCreateCareerLevels();
+    const int index = FindSaveArrayElement(levels, "career", career);
+    serialization::Object entry = index < 0 ? AppendSaveArrayElement(levels) : levels.GetObject(index);
+    if (index < 0)
+        entry.Set("career", career);
+    entry.Set<int32_t>("level", level);
+}
+
+bool ZebRecord::IsCareerMaxed(const Symbol& career) const
+{
+    const int level = GetCareerLevelAttained(career);
+    const CareerFactory* careers = ZebRecordCareers();
+    const Career* definition = careers ? careers->GetCareer(career) : nullptr;
+    // In 64 bits: a stored level at the largest int cannot overflow.
+    return level != -1 && definition && int64_t(definition->GetLevelCount()) == int64_t(level) + 1;
+}
+
+int ZebRecord::GetCareerOrHobbyLevel(Symbol id) const
+{
+    const CareerFactory* careers = ZebRecordCareers();
+    if (careers && careers->GetHobby(id))
+        return GetHobbyLevel(id);
+    return GetCareerLevelAttained(id);
+}
+
+Hobby ZebRecord::GetHobby(const Symbol& hobby) const
+{
+    const serialization::Array hobbies = ReadCareerExtra().GetArray("hobbies");
+    const int index = FindSaveArrayElement(hobbies, "hobbyid", hobby);
+    return Hobby(index < 0 ? serialization::Object() : hobbies.GetObject(index));
+}
+
+Hobby ZebRecord::GetCurrentHobby() const
+{
+    return GetHobby(ReadCareerExtra().Get<Symbol>("current_hobby", Symbol()));
+}
+
+int ZebRecord::GetHobbyLevel(const Symbol& hobby) const
+{
+    const Hobby current = GetCurrentHobby();
+    if (!current.IsValid() || current.GetID() != hobby)
+        return -1;
+    return current.GetCurrentLevel();
+}
+
+void ZebRecord::AddHobby(const Symbol& hobby)
+{
+    serialization::Array hobbies = GetOrCreateSaveArray(GetOrCreateCareerExtra(), "hobbies", "Hobby");
+    const serialization::Object entry = AppendSaveArrayElement(hobbies);
+    if (entry.IsValid())
+        Hobby(entry).Setup(hobby);
+}
+
+void ZebRecord::SetCurrentHobby(const Symbol& hobby)
+{
+    if (int(hobby) != 0 && !GetHobby(hobby).IsValid())
+        AddHobby(hobby);
+    GetOrCreateCareerExtra().Set("current_hobby", hobby);
+}
+
+int ZebRecord::GetTokenIndex(const Symbol& token)
+{
+    return FindSaveArrayElement(GetOrCreateSaveArray(m_EventExtra, "tokens", "Token"), "tokenid", token);
+}
+
+void ZebRecord::AddToken(const Symbol& token, const Symbol& context)
+{
+    if (HasToken(token))
+        return;
+    serialization::Array tokens = GetOrCreateSaveArray(m_EventExtra, "tokens", "Token");
+    serialization::Object entry = AppendSaveArrayElement(tokens);
+    entry.Set("tokenid", token);
+    entry.Set("context", context);
+}
+
+void ZebRecord::CheckTokens(const Symbol& context)
+{
+    const MAZDescription worn = GetMAZDescription(MAZDescription::Default);
+    serialization::Array tokens = m_EventExtra.GetArray("tokens");
+    int index = 0;
+    while (index < tokens.Size()) {
+        const serialization::Object entry = tokens.GetObject(index);
+        const Symbol token = entry.Get<Symbol>("tokenid", Symbol());
+        if (entry.Get<Symbol>("context", Symbol()) != context || worn.ContainsCostumeType(token)) {
+            ++index;
+            continue;
+        }
+        // The token goes back to the save's table (a token the table does
+        // not know changes no count), then the Zeb's entry goes. The entry
+        // that moves into its place is examined next, without advancing.
+        if (m_SaveGame)
+            m_SaveGame->AdjustTokenCount(token, -1);
+        tokens.RemoveAtIndex(FindSaveArrayElement(tokens, "tokenid", token));
+    }
+}
+
+void ZebRecord::ActionLogAdd(const Symbol& action, const Symbol& otherZeb, const Symbol& otherAction)
+{
+    serialization::Array log = GetOrCreateActionLog();
+    if (!log.IsValid())
+        return;
+    const int size = log.Size();
+    if (size < kZebRecordActionLogSize && !AppendSaveArrayElement(log).IsValid())
+        return;
+    for (int index = log.Size() - 1; index > 0; --index) {
+        const serialization::Object newer = log.GetObject(index - 1);
+        serialization::Object older = log.GetObject(index);
+        older.Set("action", newer.Get<Symbol>("action", Symbol()));
+        older.Set("other_zeb", newer.Get<Symbol>("other_zeb", Symbol()));
+        older.Set("other_action", newer.Get<Symbol>("other_action", Symbol()));
+    }
+    serialization::Object newest = log.GetObject(0);
+    newest.Set("action", action);
+    newest.Set("other_zeb", otherZeb);
+    newest.Set("other_action", otherAction);
+}
+
+void ZebRecord::UpdateOnActionEnd(Symbol action, IZebObject* zeb, IZebObject* partner)
+{
+    Symbol otherZeb;
+    Symbol otherAction;
+    if (const ZebRecord* partnerRecord = partner ? partner->GetZebRecord() : nullptr) {
+        otherZeb = partnerRecord->GetID();
+        const serialization::Array partnerLog =
+            partnerRecord->m_ActionLog.IsValid() ? partnerRecord->m_ActionLog
+                                                 : partnerRecord->m_Zeb.GetArray("action_log");
+        if (partnerLog.Size() > 0)
+            otherAction = partnerLog.GetObject(0).Get<Symbol>("action", Symbol());
+    }
+    ActionLogAdd(action, otherZeb, otherAction);
+    if (!zeb)
+        return;
+
+    const Career* career = GetCareer();
+    if (career && zeb->IsLearning()) {
+        const int level = GetCareerLevel();
+        AdjustCareerLevelProgress(career->GetLevel(level).GetSkillRate() * GetSkillRateFactor());
+        SetSkillRateFactor(1.0f);
+        // The live Zeb's change ends in this record's SetCareer. A level at
+        // the largest int is not raised past it.
+        if (zeb->CareerPassNextLevelRequirements() && level < INT32_MAX)
+            zeb->SetCareer(GetCareerID(), level + 1, GetOptionalStartTimeIndex());
+        return;
+    }
+    if (zeb->IsHobbyTraining())
+        SetSkillRateFactor(1.0f);
+}
+
+} // namespace qf::app

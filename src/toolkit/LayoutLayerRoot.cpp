@@ -1,0 +1,52 @@
+// Safe removal and resizing at the root of a game screen.
+#include "toolkit/LayoutLayerRoot.h"
+
+#include "toolkit/GameUIEvents.h"
+#include "qf/LayerEvents.h"
+
+namespace qf::app {
+
+LayoutLayerRoot::LayoutLayerRoot() = default;
+
+LayoutLayerRoot::~LayoutLayerRoot() = default;
+
+bool LayoutLayerRoot::OnEvent(const Event& event)
+{
+    if (event.m_Type == EventSafeRemove) {
+        RemoveNodeSafely(static_cast<const SafeRemoveEvent&>(event).m_Node);
+        return true;
+    }
+    if (event.m_Type == EventLayerResize) {
+        const auto& resize = static_cast<const LayerResizeEvent&>(event);
+        SetBox(0.0f, 0.0f, static_cast<float>(resize.m_Width), static_cast<float>(resize.m_Height), true);
+    }
+    return LayoutWidget::OnEvent(event);
+}
+
+void LayoutLayerRoot::RemoveNodeSafely(const NodePtr& node)
+{
+    if (!node)
+        return;
+    m_PendingRemovals.push_back(node);
+    if (auto* parent = dynamic_cast<scene2d_new::Group*>(node->GetParent()))
+        parent->RemoveChild(node);
+}
+
+void LayoutLayerRoot::RemoveChildrenSafely()
+{
+    const std::vector<NodePtr>& children = GetChildren();
+    m_PendingRemovals.insert(m_PendingRemovals.end(), children.begin(), children.end());
+    ClearChildren();
+}
+
+void LayoutLayerRoot::OnUpdate(const Timestep& timestep)
+{
+    LayoutWidget::OnUpdate(timestep);
+    // Released outside the list: a node's destruction may ask for more
+    // removals, which then wait for the next update.
+    std::vector<NodePtr> released;
+    released.swap(m_PendingRemovals);
+    released.clear();
+}
+
+} // namespace qf::app
