@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,27 @@ TEST(SetLanguage, WithoutASinkNothingIsKept)
     EXPECT_TRUE(recorder.Get().empty());
     SetLanguage("en");
     EXPECT_EQ(recorder.Get(), (std::vector<std::string> { "en" }));
+}
+
+TEST(SetLanguage, SinkComesAndGoesWhileThreadsSetLanguages)
+{
+    // Each removal waits for the codes in flight, so no recorder is written
+    // after it is gone.
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&stop] {
+            while (!stop.load())
+                SetLanguage("en");
+        });
+    for (int round = 0; round < 200; ++round) {
+        RecordingLanguages recorder;
+        while (recorder.Get().empty())
+            std::this_thread::yield();
+    }
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 } // namespace
