@@ -1,17 +1,25 @@
-// The process-wide record of telemetry events.
+// The telemetry call's stand-in: it hands each event to the installed sink.
 #include "zorb/LogTelemetry.h"
 
-#include "zorb/CallRecord.h"
+#include <mutex>
+#include <utility>
 
 namespace qf::zorb {
 
 namespace {
 
+struct TelemetrySinkSlot {
+    // Held across each call to the sink, so that replacing the sink waits
+    // for the events being handed to it.
+    std::mutex m_Lock;
+    TelemetrySink m_Sink;
+};
+
 // Never destroyed: a thread may still log while the process ends.
-CallRecord<TelemetryEvent>& TelemetryRecord()
+TelemetrySinkSlot& TelemetrySlot()
 {
-    static auto* s_Record = new CallRecord<TelemetryEvent>;
-    return *s_Record;
+    static auto* s_Slot = new TelemetrySinkSlot;
+    return *s_Slot;
 }
 
 } // namespace
@@ -19,17 +27,22 @@ CallRecord<TelemetryEvent>& TelemetryRecord()
 void LogTelemetry(int32_t eventType, int32_t keyType1, const std::wstring& value1, int32_t keyType2,
                   const std::wstring& value2)
 {
-    TelemetryRecord().Add(TelemetryEvent { eventType, keyType1, value1, keyType2, value2 });
+    // The platform SDK's client fills this body with the real telemetry queue.
+    TelemetrySinkSlot& slot = TelemetrySlot();
+    std::lock_guard<std::mutex> lock(slot.m_Lock);
+    if (slot.m_Sink)
+        slot.m_Sink(TelemetryEvent { eventType, keyType1, value1, keyType2, value2 });
 }
 
-std::vector<TelemetryEvent> GetLoggedTelemetry()
+void InstallTelemetrySink(TelemetrySink sink)
 {
-    return TelemetryRecord().Get();
-}
-
-void ClearLoggedTelemetry()
-{
-    TelemetryRecord().Clear();
+    TelemetrySinkSlot& slot = TelemetrySlot();
+    TelemetrySink replaced;
+    {
+        std::lock_guard<std::mutex> lock(slot.m_Lock);
+        replaced = std::exchange(slot.m_Sink, std::move(sink));
+    }
+    // `replaced` is destroyed here, outside the lock.
 }
 
 } // namespace qf::zorb

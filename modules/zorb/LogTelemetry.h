@@ -1,10 +1,10 @@
 // The platform SDK's telemetry call as the game makes it. Until the SDK exists
-// every event is kept in a process-wide record that tests read and clear.
+// each event goes to the installed sink (a test's recorder) or nowhere.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace qf::zorb {
 
@@ -23,13 +23,17 @@ struct TelemetryEvent {
     }
 };
 
+// Receives each event logged while it is installed. Calls to it never
+// overlap; it must not log or install a sink itself.
+using TelemetrySink = std::function<void(const TelemetryEvent& event)>;
+
 // Queues an event of `eventType` with two (key type, value) pairs; reports
 // no failure. Any thread may call it.
 void LogTelemetry(int32_t eventType, int32_t keyType1, const std::wstring& value1, int32_t keyType2,
                   const std::wstring& value2);
 
-// Every event logged since the last clear, oldest first.
-std::vector<TelemetryEvent> GetLoggedTelemetry();
-void ClearLoggedTelemetry();
+// Installs the sink (an empty one removes it). Any thread may call it; it
+// returns once no event is still being handed to the sink it replaces.
+void InstallTelemetrySink(TelemetrySink sink);
 
 } // namespace qf::zorb

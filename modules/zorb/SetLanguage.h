@@ -1,19 +1,22 @@
 // The platform SDK's language setting as the game makes it. Until the SDK
-// exists every code it is given is kept in a process-wide record that tests
-// read and clear.
+// exists each code goes to the installed sink (a test's recorder) or nowhere.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <functional>
 
 namespace qf::zorb {
+
+// Receives each code set while it is installed, exactly as given (null
+// included). Calls to it never overlap; it must not set a language or
+// install a sink itself.
+using LanguageSink = std::function<void(const char* languageCode)>;
 
 // Tells the SDK the game's language (a narrow language code). Any thread may
 // call it.
 void SetLanguage(const char* languageCode);
 
-// Every code set since the last clear, oldest first.
-std::vector<std::string> GetSetLanguages();
-void ClearSetLanguages();
+// Installs the sink (an empty one removes it). Any thread may call it; it
+// returns once no code is still being handed to the sink it replaces.
+void InstallLanguageSink(LanguageSink sink);
 
 } // namespace qf::zorb

@@ -1,36 +1,74 @@
-// The language setting's record, written from several threads.
+// The language setting: an installed sink receives every code, as given,
+// from several threads; without a sink nothing is kept.
 #include "zorb/SetLanguage.h"
+
+#include "RecordingTelemetry.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-TEST(SetLanguage, RecordsEveryCodeFromSeveralThreadsUntilCleared)
-{
-    qf::zorb::ClearSetLanguages();
-    qf::zorb::SetLanguage("fr");
-    qf::zorb::SetLanguage(nullptr);
-    EXPECT_EQ(qf::zorb::GetSetLanguages(), (std::vector<std::string> { "fr", "" }));
+using qf::zorb::RecordingLanguages;
+using qf::zorb::SetLanguage;
 
-    qf::zorb::ClearSetLanguages();
+TEST(SetLanguage, InstalledSinkReceivesEveryCodeFromSeveralThreads)
+{
+    RecordingLanguages recorder;
+    SetLanguage("fr");
+    SetLanguage(nullptr);
+    EXPECT_EQ(recorder.Get(), (std::vector<std::string> { "fr", "" }));
+
+    recorder.Clear();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {
             for (int i = 0; i < 200; ++i)
-                qf::zorb::SetLanguage(t % 2 ? "en" : "de");
+                SetLanguage(t % 2 ? "en" : "de");
         });
     for (std::thread& thread : threads)
         thread.join();
-    const std::vector<std::string> codes = qf::zorb::GetSetLanguages();
+    const std::vector<std::string> codes = recorder.Get();
     EXPECT_EQ(codes.size(), 800u);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "en"), 400);
-    qf::zorb::ClearSetLanguages();
-    EXPECT_TRUE(qf::zorb::GetSetLanguages().empty());
+    recorder.Clear();
+    EXPECT_TRUE(recorder.Get().empty());
+}
+
+TEST(SetLanguage, WithoutASinkNothingIsKept)
+{
+    SetLanguage("de");
+    SetLanguage(nullptr);
+    RecordingLanguages recorder;
+    EXPECT_TRUE(recorder.Get().empty());
+    SetLanguage("en");
+    EXPECT_EQ(recorder.Get(), (std::vector<std::string> { "en" }));
+}
+
+TEST(SetLanguage, SinkComesAndGoesWhileThreadsSetLanguages)
+{
+    // Each removal waits for the codes in flight, so no recorder is written
+    // after it is gone.
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&stop] {
+            while (!stop.load())
+                SetLanguage("en");
+        });
+    for (int round = 0; round < 200; ++round) {
+        RecordingLanguages recorder;
+        while (recorder.Get().empty())
+            std::this_thread::yield();
+    }
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "toolkit/GameUIEvents.h"
 #include "LayoutFactoryTestSupport.h"
+#include "RecordingTelemetry.h"
 #include "game/Time.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/PointerEvent.h"
@@ -52,7 +53,7 @@ protected:
         m_Layer = std::make_shared<AppTimeLayer>();
         m_Stack.PushOverlay(m_Layer);
         m_Below->m_Events.clear();
-        qf::zorb::ClearLoggedTelemetry();
+        m_Telemetry.Clear();
     }
     void TearDown() override { qf::app::Time::Get().Release(); }
 
@@ -64,6 +65,7 @@ protected:
         return count;
     }
 
+    qf::zorb::RecordingTelemetry m_Telemetry;
     qf::app::LayoutFactoryTestApplication m_App;
     qf::LayerStack m_Stack;
     std::shared_ptr<AppTimeRecordingLayer> m_Below = std::make_shared<AppTimeRecordingLayer>();
@@ -110,7 +112,7 @@ TEST_F(AppTimeLayerTest, OnlyTheLaterReportOfAFrameCounts)
         m_Layer->SetVisible(false);
     }
     // Each failure report is logged.
-    const std::vector<qf::zorb::TelemetryEvent> logged = qf::zorb::GetLoggedTelemetry();
+    const std::vector<qf::zorb::TelemetryEvent> logged = m_Telemetry.Get();
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[0], (qf::zorb::TelemetryEvent {90000, 15, L"Time Update failed", 0, L""}));
 }

@@ -8,6 +8,7 @@
 #include "app/LoadingScreenLayer.h"
 
 #include "RecordingAdViews.h"
+#include "RecordingTelemetry.h"
 #include "savegame/SaveGame.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
@@ -284,7 +285,7 @@ TEST(ApplicationLifeCycle, ActivationChecksTheClockRefreshesTheBalanceAndReports
             Application application;
             application.SetupVFSMounts();
             qf::facebook::SetStartup(fromSocial, L"context", L"extra");
-            qf::zorb::ClearLoggedTelemetry();
+            qf::zorb::RecordingTelemetry telemetry;
             qf::app::Time::m_Time.SetLoadPending(false);
             qf::sound::SoundManager::GetSoundManager()->SetMute(true);
             // The wall clock moved 20 s further than the time that passed.
@@ -302,7 +303,7 @@ TEST(ApplicationLifeCycle, ActivationChecksTheClockRefreshesTheBalanceAndReports
             std::vector<qf::zorb::TelemetryEvent> expected;
             if (fromSocial)
                 expected.push_back({ 10011, 15, L"context", 15, L"extra" });
-            EXPECT_EQ(qf::zorb::GetLoggedTelemetry(), expected);
+            EXPECT_EQ(telemetry.Get(), expected);
         });
     }
 }

@@ -15,6 +15,7 @@
 #include "store/CurrencyStoreShowing.h"
 #include "zorb/LogTelemetry.h"
 
+#include "RecordingTelemetry.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -378,9 +379,9 @@ TEST_F(SaveGameProgress, XPGainReportsEachLevelUpThenTheGain)
     SaveGame save;
     save.EnableMetascore(true);
     save.SetMetascoreLevel(0);
-    qf::zorb::ClearLoggedTelemetry();
+    qf::zorb::RecordingTelemetry telemetry;
     save.AdjustMetascoreXP(350, L"goal");
-    const std::vector<qf::zorb::TelemetryEvent> events = qf::zorb::GetLoggedTelemetry();
+    const std::vector<qf::zorb::TelemetryEvent> events = telemetry.Get();
     const std::pair<int, const wchar_t*> expected[] = {
         {70005, L"001"}, {70006, L"001"}, {40028, L"001"}, {40029, L"001"}, {70005, L"002"},
         {70006, L"002"}, {40028, L"002"}, {40029, L"002"}, {70008, L"goal"}, {70009, L"002"},

@@ -3,6 +3,7 @@
 // absence, the inspire-all refill, the dance floor and the flags.
 #include "savegame/SaveGame.h"
 
+#include "RecordingTelemetry.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "game/Time.h"
 #include "qf/serialization/Array.h"
@@ -25,7 +26,7 @@ protected:
     {
         test::SaveGameTest::SetUp();
         Time::m_Time.SetFixedNowUTC(kRewardsTestNow);
-        zorb::ClearLoggedTelemetry();
+        m_Telemetry.Clear();
     }
 
     void TearDown() override
@@ -34,6 +35,8 @@ protected:
         Time::m_Time.SetWaitingForServer(false);
         test::SaveGameTest::TearDown();
     }
+
+    zorb::RecordingTelemetry m_Telemetry;
 };
 
 TEST_F(SaveGameRewards, ApplyDailyRewardPaysOnceAndSchedulesTheNextByTheTimer)
@@ -49,19 +52,19 @@ TEST_F(SaveGameRewards, ApplyDailyRewardPaysOnceAndSchedulesTheNextByTheTimer)
     EXPECT_EQ(game.GetCurrentDailyReward(), 0);
     EXPECT_EQ(game.GetNextDailyRewardTime(), kRewardsTestNow + 86400);
     // Only the daily reward's own report: no second one from the adjuster.
-    EXPECT_EQ(zorb::GetLoggedTelemetry(),
+    EXPECT_EQ(m_Telemetry.Get(),
               (std::vector<zorb::TelemetryEvent> { { 40011, 14, L"250", 15, L"Daily Reward" } }));
 
     // Nothing waiting, or a negative amount: answered, nothing changes.
     for (int waiting : { 0, -5 }) {
-        zorb::ClearLoggedTelemetry();
+        m_Telemetry.Clear();
         game.SetCurrentDailyReward(waiting);
         game.ClearNextDailyRewardTime();
         EXPECT_EQ(game.ApplyDailyReward(), waiting);
         EXPECT_EQ(game.GetMoney(), 1250);
         EXPECT_EQ(game.GetCurrentDailyReward(), waiting);
         EXPECT_EQ(game.GetNextDailyRewardTime(), 0);
-        EXPECT_TRUE(zorb::GetLoggedTelemetry().empty());
+        EXPECT_TRUE(m_Telemetry.Get().empty());
     }
 
     // A stored interval replaces the day.
@@ -184,11 +187,11 @@ TEST_F(SaveGameRewards, InactivityPresentFollowsTheLevelBands)
         game.SetMetascoreLevel(c.m_Level);
         game.SetMoney(100);
         game.SetLifestylePoints(7);
-        zorb::ClearLoggedTelemetry();
+        m_Telemetry.Clear();
         game.GiveInactivityPresent();
         EXPECT_EQ(game.GetMoney(), 100 + c.m_Zebcoins) << c.m_Level;
         EXPECT_EQ(game.GetLifestylePoints(), 7 + c.m_LifestylePoints) << c.m_Level;
-        const std::vector<zorb::TelemetryEvent> events = zorb::GetLoggedTelemetry();
+        const std::vector<zorb::TelemetryEvent> events = m_Telemetry.Get();
         ASSERT_EQ(events.size(), 1u) << c.m_Level;
         EXPECT_EQ(events[0].m_EventType, c.m_Zebcoins > 0 ? 40011 : 40012) << c.m_Level;
         EXPECT_EQ(events[0].m_Value1, std::to_wstring(c.m_Zebcoins > 0 ? c.m_Zebcoins : c.m_LifestylePoints));

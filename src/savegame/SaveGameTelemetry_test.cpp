@@ -5,6 +5,7 @@
 
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
+#include "RecordingTelemetry.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "data/SponsorshipData.h"
 #include "game/IGameApplication.h"
@@ -82,7 +83,7 @@ protected:
         serialization::Object metascore = m_Game->GetRoot().GetOrCreateObject("metascore");
         metascore.Set<int64_t>("last_levelup", kTelemetryTestLastLevelUp);
         metascore.Set<int64_t>("gametime_this_level", 77);
-        zorb::ClearLoggedTelemetry();
+        m_Telemetry.Clear();
     }
 
     void TearDown() override
@@ -95,6 +96,7 @@ protected:
         test::SaveGameTest::TearDown();
     }
 
+    zorb::RecordingTelemetry m_Telemetry;
     std::unique_ptr<SaveGame> m_Game;
     SponsorshipData m_Sponsors;
     SponsorshipData* m_PreviousSponsors = nullptr;
@@ -183,9 +185,9 @@ TEST_F(SaveGameTelemetry, EveryOperationSendsItsEventsInOrder)
         serialization::Object metascore = m_Game->GetRoot().GetObject("metascore");
         metascore.Set<int64_t>("last_levelup", kTelemetryTestLastLevelUp);
         metascore.Set<int64_t>("gametime_this_level", 77);
-        zorb::ClearLoggedTelemetry();
+        m_Telemetry.Clear();
         c.m_Call(*m_Game);
-        EXPECT_EQ(zorb::GetLoggedTelemetry(), c.m_Expected) << c.m_Name;
+        EXPECT_EQ(m_Telemetry.Get(), c.m_Expected) << c.m_Name;
     }
 }
 
@@ -215,9 +217,9 @@ TEST_F(SaveGameTelemetry, AdjustersReportThroughTheirTelemetry)
         { "no telemetry", [](SaveGame& g) { g.AdjustCurrencyNoTelemetry(CurrencyValue { 30, 5, 0 }); }, {} },
     };
     for (const Case& c : cases) {
-        zorb::ClearLoggedTelemetry();
+        m_Telemetry.Clear();
         c.m_Call(*m_Game);
-        EXPECT_EQ(zorb::GetLoggedTelemetry(), c.m_Expected) << c.m_Name;
+        EXPECT_EQ(m_Telemetry.Get(), c.m_Expected) << c.m_Name;
     }
 }
 
@@ -226,7 +228,7 @@ TEST_F(SaveGameTelemetry, LevelUpRestartsTheLevelsTimesAndThePlayTimeMeasure)
     TelemetryTestApplication application;
     m_Game->SetMetascoreLevel(5);
     m_Game->LogMetascoreLevelUpTelemetry();
-    const Events events = zorb::GetLoggedTelemetry();
+    const Events events = m_Telemetry.Get();
     ASSERT_EQ(events.size(), 4u);
     for (const zorb::TelemetryEvent& event : events)
         EXPECT_EQ(event.m_Value2, L"005");
@@ -253,10 +255,10 @@ TEST_F(SaveGameTelemetry, LevelUpRestartsTheLevelsTimesAndThePlayTimeMeasure)
     for (const Case& c : cases) {
         Time::m_Time.SetFixedNowUTC(c.m_Now);
         m_Game->GetRoot().GetObject("metascore").Set<int64_t>("last_levelup", c.m_LastLevelUp);
-        zorb::ClearLoggedTelemetry();
+        m_Telemetry.Clear();
         m_Game->LogMetascoreLevelUpTelemetry();
-        ASSERT_FALSE(zorb::GetLoggedTelemetry().empty());
-        EXPECT_EQ(zorb::GetLoggedTelemetry()[0].m_Value1, c.m_Sent) << c.m_Now;
+        ASSERT_FALSE(m_Telemetry.Get().empty());
+        EXPECT_EQ(m_Telemetry.Get()[0].m_Value1, c.m_Sent) << c.m_Now;
     }
 }
 
@@ -270,10 +272,10 @@ TEST_F(SaveGameTelemetry, PlayTimeAccumulatesIntoTheLevelAndSaturates)
     m_Game->AccumulateGameplayTime(INT64_MAX);
     EXPECT_EQ(metascore.Get<int64_t>("gametime_this_level", 0), INT64_MAX);
 
-    zorb::ClearLoggedTelemetry();
+    m_Telemetry.Clear();
     m_Game->LogMetascoreLevelUpTelemetry();
-    ASSERT_GE(zorb::GetLoggedTelemetry().size(), 2u);
-    EXPECT_EQ(zorb::GetLoggedTelemetry()[1].m_Value1, L"9223372036854775807");
+    ASSERT_GE(m_Telemetry.Get().size(), 2u);
+    EXPECT_EQ(m_Telemetry.Get()[1].m_Value1, L"9223372036854775807");
 }
 
 } // namespace

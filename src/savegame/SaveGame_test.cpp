@@ -16,6 +16,7 @@
 #include "qf/VFS.h"
 
 #include "FailingFileSystem.h"
+#include "RecordingTelemetry.h"
 #include "TestSupport.h"
 #include "WithoutRights.h"
 
@@ -346,10 +347,10 @@ TEST_F(SaveGameTest, NewestGenerationThatNoLongerLoadsIsSetAsideAndThePreviousIs
     ASSERT_TRUE(SaveGame::ReopenSafeSaveFile());
     // Damaged after the file was checked: the list meets it itself.
     ASSERT_TRUE(zt::WriteFile(Folder("content/1"), "damaged"));
-    zorb::ClearLoggedTelemetry();
+    zorb::RecordingTelemetry telemetry;
     const std::shared_ptr<SaveGame> loaded = LoadOne();
-    ASSERT_EQ(zorb::GetLoggedTelemetry().size(), 1u);
-    EXPECT_EQ(zorb::GetLoggedTelemetry()[0].m_EventType, generic::SafeSaveFile::kInvalidSaveEvent);
+    ASSERT_EQ(telemetry.Get().size(), 1u);
+    EXPECT_EQ(telemetry.Get()[0].m_EventType, generic::SafeSaveFile::kInvalidSaveEvent);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(Counter(*loaded), 1);
     EXPECT_EQ(List("content"), (Names { "0", "1.invalid" }));

@@ -25,7 +25,6 @@
 #include "game/TimeValue.h"
 #include "store/CurrencyValue.h"
 #include "worldgrid/Tile.h"
-#include "zorb/LogTelemetry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -493,8 +492,6 @@ unsigned ExerciseRewardsAndTelemetry(SaveGame& game)
     game.AdjustMetascoreXP(1000, L"fuzz");
     game.AdjustMoney(-2147483647 - 1, L"fuzz");
     game.AdjustLifestylePoints(-2147483647 - 1, L"fuzz");
-    sink += unsigned(qf::zorb::GetLoggedTelemetry().size());
-    qf::zorb::ClearLoggedTelemetry();
     return sink;
 }
 

@@ -3,6 +3,7 @@
 // and durations.
 #include "ui/StringHelper.h"
 
+#include "RecordingTelemetry.h"
 #include "TestSupport.h"
 #include "game/IGameApplication.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -13,7 +14,6 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
-#include "zorb/SetLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -460,12 +460,12 @@ TEST(StringHelperLocale, ConstructionAndLanguageSwitchFollowTheLocales)
     vfs->Clear();
     vfs->Mount(files, qf::CString(root.c_str()), "/published");
     vfs->Mount(files, qf::CString((root + "/ENG_US").c_str()), "/published");
-    qf::zorb::ClearSetLanguages();
+    qf::zorb::RecordingLanguages languages;
     FreshStringHelper strings;
     engine->LoadStringTable("/published/engine_after.sb");
     ASSERT_NE(qf::Locale::GetLocale(), nullptr);
     EXPECT_EQ(std::string(qf::Locale::GetLocale()->GetId().c_str()), "en_US");
-    EXPECT_EQ(qf::zorb::GetSetLanguages(), (std::vector<std::string> { "en" }));
+    EXPECT_EQ(languages.Get(), (std::vector<std::string> { "en" }));
     EXPECT_EQ(strings.GetLocalizedString(Symbol("STRING_HELLO")), Wide("Hello"));
     EXPECT_EQ(strings.GetLocalizedString(Symbol("STRING_HEADER")), Wide("header"));
     EXPECT_EQ(strings.GetLocalizedString(Symbol("STRING_ENGINE")), Wide("engine"));
@@ -498,10 +498,10 @@ TEST(StringHelperLocale, ConstructionAndLanguageSwitchFollowTheLocales)
         { "en_US", false, "en_US", {}, 2, "Hello", ',' },
     };
     for (const Step& step : steps) {
-        qf::zorb::ClearSetLanguages();
+        languages.Clear();
         strings.SetLocale(step.m_Locale, step.m_Persist);
         EXPECT_EQ(std::string(qf::Locale::GetLocale()->GetId().c_str()), step.m_Current) << step.m_Locale;
-        EXPECT_EQ(qf::zorb::GetSetLanguages(), step.m_ToldLanguages) << step.m_Locale;
+        EXPECT_EQ(languages.Get(), step.m_ToldLanguages) << step.m_Locale;
         EXPECT_EQ(application.m_MountCount, step.m_Mounts) << step.m_Locale;
         EXPECT_EQ(strings.GetLocalizedString(Symbol("STRING_HELLO")), Wide(step.m_Hello)) << step.m_Locale;
         EXPECT_EQ(qf::FormatOptions::Default.m_GroupSeparator, step.m_GroupSeparator) << step.m_Locale;
@@ -509,7 +509,6 @@ TEST(StringHelperLocale, ConstructionAndLanguageSwitchFollowTheLocales)
 
     qf::app::DeregisterApplication(&application);
     qf::Locale::InitDefault();
-    qf::zorb::ClearSetLanguages();
     vfs->Clear();
 }
 
@@ -530,7 +529,7 @@ TEST(StringHelperLocale, TwoLocalesFixtureSwitchesEnglishToFrench)
         vfs->Mount(files, qf::CString(documents.c_str()), "/");
     };
     mountStart();
-    qf::zorb::ClearSetLanguages();
+    qf::zorb::RecordingLanguages languages;
     FreshStringHelper strings;
     ASSERT_NE(qf::Locale::GetLocale("fr"), nullptr) << "the published locales hold French";
     // The root copy is English.
@@ -561,11 +560,10 @@ TEST(StringHelperLocale, TwoLocalesFixtureSwitchesEnglishToFrench)
         // The fixture has no AM text: its place stays empty.
         EXPECT_EQ(strings.TimeToString(0, 5), Wide(step.m_Time)) << step.m_Locale;
     }
-    EXPECT_EQ(qf::zorb::GetSetLanguages(), (std::vector<std::string> { "en", "en", "fr", "en" }));
+    EXPECT_EQ(languages.Get(), (std::vector<std::string> { "en", "en", "fr", "en" }));
 
     qf::app::DeregisterApplication(&application);
     qf::Locale::InitDefault();
-    qf::zorb::ClearSetLanguages();
     vfs->Clear();
 }
 

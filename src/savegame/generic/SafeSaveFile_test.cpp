@@ -11,6 +11,7 @@
 #include "zorb/LogTelemetry.h"
 
 #include "FailingFileSystem.h"
+#include "RecordingTelemetry.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,12 @@ using zt::FailingFileSystem;
 using Operation = FailingFileSystem::Operation;
 using Names = std::vector<std::string>;
 
-// The events of invalid saves logged since the test began.
-int SafeSaveInvalidEvents()
+// The events of invalid saves the recorder holds.
+int SafeSaveInvalidEvents(const zorb::RecordingTelemetry& telemetry)
 {
     const zorb::TelemetryEvent invalid { SafeSaveFile::kInvalidSaveEvent, 15, L"Savefile invalid", 0, L"" };
     int count = 0;
-    for (const zorb::TelemetryEvent& event : zorb::GetLoggedTelemetry())
+    for (const zorb::TelemetryEvent& event : telemetry.Get())
         count += event == invalid ? 1 : 0;
     return count;
 }
@@ -56,7 +57,7 @@ protected:
         VFS::GetVFS()->Mount(m_Files, CString(m_Root.c_str()), CString(m_Mount.c_str()));
         m_Folder = m_Root + "/savegame.ssf";
         m_Virtual = CString((m_Mount + "/savegame.ssf").c_str());
-        zorb::ClearLoggedTelemetry();
+        m_Telemetry.Clear();
     }
 
     void TearDown() override
@@ -137,6 +138,7 @@ protected:
     std::string m_Folder;
     CString m_Virtual;
     std::shared_ptr<FailingFileSystem> m_Files;
+    zorb::RecordingTelemetry m_Telemetry;
 };
 
 TEST_F(SafeSaveFileTest, EmptyFolderHasNothingToReadAndTheFirstWriteMakesGenerationZero)
@@ -502,7 +504,7 @@ TEST_F(SafeSaveFileTest, MarkedGenerationsThatDoNotLoadAreSetAsideNotDeleted)
     testing::internal::CaptureStderr();
     SafeSaveFile file(m_Virtual);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(SafeSaveInvalidEvents(), 2);
+    EXPECT_EQ(SafeSaveInvalidEvents(m_Telemetry), 2);
     EXPECT_EQ(Content("5.invalid"), "not a database");
     EXPECT_EQ(Content("6.invalid"), noGoalOrder);
     // Each is named in the log with its reason.
@@ -585,7 +587,7 @@ TEST_F(SafeSaveFileTest, BothRetainedGenerationsDamagedLosesNoBytes)
     const std::string four = Content("4");
     {
         SafeSaveFile file(m_Virtual);
-        EXPECT_EQ(SafeSaveInvalidEvents(), 2);
+        EXPECT_EQ(SafeSaveInvalidEvents(m_Telemetry), 2);
         EXPECT_EQ(Content("3.invalid"), "damaged three");
         EXPECT_EQ(Content("4.invalid"), four);
         EXPECT_TRUE(List("success").empty());
@@ -717,7 +719,7 @@ TEST_F(SafeSaveFileTest, AKillAtAnyCallOfAWriteLosesNoGeneration)
         SafeSaveFile file(m_Virtual);
         const std::string read = Read(file);
         EXPECT_TRUE(read == SaveBytes(2) || read == next);
-        EXPECT_EQ(SafeSaveInvalidEvents(), 0);
+        EXPECT_EQ(SafeSaveInvalidEvents(m_Telemetry), 0);
         for (const std::string& name : List("content"))
             EXPECT_EQ(SafeSaveFile::ParseSetAside(CString(name.c_str())), -1) << name;
         if (WIFEXITED(status)) {
