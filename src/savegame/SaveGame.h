@@ -40,15 +40,10 @@ namespace s3 {
 struct SavegameFileInfo;
 } // namespace s3
 
-class HouseRecord;
-class ObjectType;
-class TimeValue;
 class LeaderboardKeeper;
 class OnlineFriendCache;
 class MAZDescription;
 class ZebRecord;
-
-struct CurrencyValue;
 
 class SaveGame : public ISaveGame {
 public:
@@ -509,6 +504,7 @@ public:
 
 private:
     SaveGameHouses m_Houses { m_Database };
+    // ---- End of houses. ----
 
 public:
     // ---- Buildings and town map state (SaveGameBuildings.h) and their
@@ -577,6 +573,7 @@ public:
 private:
     SaveGameBuildings m_Buildings { m_Database, m_PlayerData, m_Progress };
     SaveGameRevenue m_Revenue { m_PlayerData, m_Buildings };
+    // ---- End of buildings and revenue. ----
 
 public:
     // ---- Alarms: the scheduled local notifications and a building's
@@ -608,6 +605,7 @@ public:
 
 private:
     SaveGameAlarms m_Alarms { m_Database };
+    // ---- End of alarms. ----
 
 public:
     // ---- Progress values and currencies (SaveGameProgress.h) and their

@@ -3,6 +3,9 @@
 // 32-bit saturation of every sum.
 #include "savegame/SaveGame.h"
 
+#include "savegame/SaveGameGoals.h"
+#include "savegame/SaveGameProgress.h"
+#include "savegame/SaveGameTelemetry.h"
 #include "savegame/ScrambleKey.h"
 #include "data/MetascoreData.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -528,6 +531,43 @@ TEST_F(SaveGameProgress, SavesReKeyTheValuesAndAFreshStartReadsThemBack)
 
     qf::VFS::GetVFS()->Clear();
     SaveGame::ReopenSafeSaveFile();
+}
+
+
+// The progress view over a database that holds nothing else: the values
+// read 0, the first write makes "player_data" and "metascore", and XP counts
+// only once a session has started, as in a save before its initialisation.
+TEST(SaveGameProgressView, WorksOnABareDatabaseAndCountsXPOnlyInASession)
+{
+    struct Views {
+        std::shared_ptr<serialization::Database> m_Database = std::make_shared<serialization::Database>();
+        serialization::Object m_PlayerData;
+        qf::app::SaveGameGoals m_Goals { m_Database, m_PlayerData };
+        qf::app::SaveGameProgress m_Progress { m_Database, m_Telemetry, m_Goals };
+        qf::app::SaveGameTelemetry m_Telemetry { m_Database, m_Progress };
+    } views;
+    qf::app::SaveGameProgress& progress = views.m_Progress;
+    progress.SetSynchronizationValue(0x5A5A1234u);
+    EXPECT_EQ(progress.GetMoney(), 0);
+    EXPECT_EQ(progress.GetMetascoreLevel(), 0);
+    EXPECT_FALSE(views.m_Database->GetRoot().GetObject("player_data").IsValid());
+
+    progress.AdjustMoneyNoTelemetry(250);
+    EXPECT_EQ(progress.GetMoney(), 250);
+    const serialization::Object playerData = views.m_Database->GetRoot().GetObject("player_data");
+    ASSERT_TRUE(playerData.IsValid());
+    EXPECT_NE(playerData.Get<int32_t>("money", 0), 250) << "stored scrambled";
+
+    const ProgressCurve curve { 0, 100, 200 };
+    progress.SetMetascoreLevel(1);
+    progress.AdjustMetascoreXPNoTelemetry(150);
+    EXPECT_EQ(progress.GetMetascoreXP(), 0) << "no session yet";
+    EXPECT_EQ(progress.GetMetascoreLevel(), 1);
+    progress.StartSession();
+    progress.AdjustMetascoreXPNoTelemetry(150);
+    EXPECT_EQ(progress.GetMetascoreLevel(), 2);
+    EXPECT_EQ(progress.GetMetascoreXP(), 50);
+    EXPECT_TRUE(progress.CheckLevelUp(true));
 }
 
 } // namespace
