@@ -61,7 +61,7 @@ void SaveGameDeleteIfExists(VFS& vfs, const char* path)
 
 void SaveGameClearTutorials(void* context)
 {
-    static_cast<SaveGame*>(context)->ClearHUDPanelTutorials();
+    static_cast<SaveGame*>(context)->GetGoals().ClearHUDPanelTutorials();
 }
 
 } // namespace
@@ -90,9 +90,9 @@ SaveGame::SaveGame(std::unique_ptr<IInputStream> stream) : m_Database(std::make_
     AdoptLoadedDatabase(loaded);
     Init(false);
     // The game always writes a key; a save without one has its progress reset.
-    if (m_SynchronizationValue == 0) {
-        ResetObfuscatedValues();
-        UpdateSynchronizationValue();
+    if (m_Progress.GetSynchronizationValue() == 0) {
+        m_Progress.ResetObfuscatedValues();
+        m_Progress.UpdateSynchronizationValue();
     }
 }
 
@@ -132,9 +132,7 @@ void SaveGame::Init(bool newGame)
     debug::DebugMenu::Add(kSaveGameReadableCopyEntry, &s_SaveGameWriteReadableCopy);
     debug::DebugMenu::Add(kSaveGameClearTutorialsEntry, &SaveGameClearTutorials, this);
 
-    m_CachedHouseCount = -1;
-    m_CachedWorkplaceCount = -1;
-    m_CachedBuildingCount = -1;
+    m_Buildings.ResetCounts();
 
     const int current = GetSupportedSavegameVersion();
     const ExistenceState existence = GetExistence();
@@ -166,46 +164,38 @@ void SaveGame::Init(bool newGame)
     serialization::Object root = GetRoot();
     m_PlayerData = root.GetOrCreateObject(kPlayerDataName);
     m_SaveVersion = root.Get<int32_t>("version", 1);
-    m_SynchronizationValue = uint32_t(root.Get<int32_t>("synchronization", 0));
+    m_Progress.SetSynchronizationValue(uint32_t(root.Get<int32_t>("synchronization", 0)));
     m_Inventory = Inventory(root.GetArray("inventory"), root.GetArray("clothing"));
-    m_BuildingUnlocks = root.GetArray("buildingunlocks");
-    m_Metascore = root.GetObject("metascore");
-    m_DisabledTutorials = root.GetArray("disabled_tutorials");
+    m_Buildings.TakeHandles(root);
+    m_Goals.TakeDisabledTutorials(root);
     m_Timers = root.GetArray("timers");
 
-    PopulateHouseRecordList();
+    m_Houses.PopulateHouseRecordList();
 
     m_LeaderboardKeeper = Ref<LeaderboardKeeper>(new LeaderboardKeeper(GetOrCreateRootObject("leaderboard_keeper")));
     m_OnlineFriendCache = Ref<OnlineFriendCache>(new OnlineFriendCache(GetOrCreateRootObject("online_friend_cache")));
 
     const serialization::Enum states = m_Database->GetEnum("BuildingUnlockState");
-    if (states.IsValid()) {
-        m_BuildingStateVacant = states.GetValue("Vacant");
-        m_BuildingStateConstructing = states.GetValue("Constructing");
-        m_BuildingStateUnlocked = states.GetValue("Unlocked");
-        m_BuildingStateReadyToAddZeb = states.GetValue("ReadyToAddZeb");
-    }
+    if (states.IsValid())
+        m_Buildings.TakeStateNumbers(states);
 
     CreateZebRecords(newGame);
     UpdateGoalsFromVersion1();
     UpdateGoalsFromVersion2();
-    RepairBrokenConstructionState();
-    CacheBuildingUnlocks();
+    m_Buildings.RepairBrokenConstructionState();
+    m_Buildings.CacheBuildingUnlocks();
     // The three goal objects are made when missing, so that whatever the
     // goal keeper records later has a place to go.
-    m_GoalList = GoalList(root.GetOrCreateObject("goal_data"), root.GetOrCreateObject("achievement_data"),
-                          root.GetOrCreateObject("parallel_goal_data"));
+    m_Goals.MakeGoalList(root);
 
-    m_LevelledUp = false;
-    m_LevelUpOfferPending = false;
-    m_MetascoreEnabled = true;
+    m_Progress.StartSession();
     Price::SetFreeTokenQuery(&SaveGame::CurrentSaveHoldsFreeToken);
 }
 
 void SaveGame::InitNewGame()
 {
-    if (m_SynchronizationValue == 0)
-        UpdateSynchronizationValue();
+    if (m_Progress.GetSynchronizationValue() == 0)
+        m_Progress.UpdateSynchronizationValue();
     serialization::Array zebs = GetRoot().GetArray("zebs");
     for (int i = 0; i < zebs.Size(); ++i) {
         serialization::Object zeb = zebs.GetObject(i);
@@ -213,20 +203,10 @@ void SaveGame::InitNewGame()
     }
     m_PlayerData.Set<int32_t>("current_daily_reward", 0);
     m_PlayerData.Set<int64_t>("daily_reward_nexttime", 0);
-    m_GoalList.GetMainGoalList().NewGoalOrderList();
-    LogNewGoalOrder();
+    m_Goals.GetGoalList().GetMainGoalList().NewGoalOrderList();
+    m_Goals.LogNewGoalOrder();
     SetupOriginTime();
     CloudsaveUpdateDialogDismissed();
-}
-
-void SaveGame::LogNewGoalOrder() const
-{
-    GoalIdList order;
-    m_GoalList.GetMainGoalList().GetGoalOrderList(order);
-    std::string text;
-    for (const Symbol& goal : order)
-        text.append(" ").append(goal.c_str());
-    log::info.GetStream() << "SaveGame: the new game's main-goal order (" << order.size() << "):" << text << "\n";
 }
 
 // ---- The save list --------------------------------------------------------
@@ -326,11 +306,11 @@ bool SaveGame::Save()
     SetLastSaveTime(Time::m_Time.NowUTC());
     for (const ZebRecordPointer& record : m_ZebRecords)
         record->Save();
-    UpdateSynchronizationValue();
+    m_Progress.UpdateSynchronizationValue();
 
     serialization::Object root = GetRoot();
     root.Set<int32_t>("version", m_SaveVersion);
-    root.Set<int32_t>("synchronization", int32_t(m_SynchronizationValue));
+    root.Set<int32_t>("synchronization", int32_t(m_Progress.GetSynchronizationValue()));
     root.Set<int32_t>("townmap_zeb_count", GetTownmapZebCount());
 
     std::unique_ptr<generic::SafeSaveFile::OutputStream> stream = GetSafeSaveFile().StartWrite();
@@ -470,6 +450,15 @@ bool SaveGame::HasUnknownExistence() const
 void SaveGame::SetCounter(const char* name, int value)
 {
     GetPlayerData().Set<int32_t>(name, value);
+}
+
+int SaveGame::IncrementCounter(const char* name)
+{
+    // A damaged save may hold the largest value already: it stays there.
+    const int32_t stored = FindPlayerData().Get<int32_t>(name, 0);
+    const int value = stored == INT_MAX ? stored : stored + 1;
+    SetCounter(name, value);
+    return value;
 }
 
 int SaveGame::GetCurrentSaveVersion() const

@@ -3,7 +3,13 @@
 // and read and changed through typed accessors over its root.
 #pragma once
 
-#include "savegame/GoalList.h"
+#include "savegame/SaveGameAlarms.h"
+#include "savegame/SaveGameBuildings.h"
+#include "savegame/SaveGameGoals.h"
+#include "savegame/SaveGameHouses.h"
+#include "savegame/SaveGameProgress.h"
+#include "savegame/SaveGameRevenue.h"
+#include "savegame/SaveGameTelemetry.h"
 #include "savegame/Inventory.h"
 #include "definitions/BuildableLotData.h"
 #include "game/Alarm.h"
@@ -34,15 +40,10 @@ namespace s3 {
 struct SavegameFileInfo;
 } // namespace s3
 
-class HouseRecord;
-class ObjectType;
-class TimeValue;
 class LeaderboardKeeper;
 class OnlineFriendCache;
 class MAZDescription;
 class ZebRecord;
-
-struct CurrencyValue;
 
 class SaveGame : public ISaveGame {
 public:
@@ -135,8 +136,6 @@ public:
     // The developer switch that writes a readable copy after every save.
     static void SetWriteReadableCopy(bool on);
 
-    uint32_t GetSynchronizationValue() const { return m_SynchronizationValue; }
-    bool IsMetascoreEnabled() const { return m_MetascoreEnabled; }
     const Ref<LeaderboardKeeper>& GetLeaderboardKeeper() const { return m_LeaderboardKeeper; }
     const Ref<OnlineFriendCache>& GetOnlineFriendCache() const { return m_OnlineFriendCache; }
     serialization::Object GetPlayerDataHandle() const { return m_PlayerData; }
@@ -394,6 +393,16 @@ public:
     // Whether the record's object type is known and is or derives from `type`.
     static bool IsZebOfType(const ZebRecord& record, const Symbol& type);
 
+    // False while a Zeb's previous location is the house, while it is the
+    // baby construction house, or while a living Zeb other than the cleaners
+    // is there.
+    bool CanDemolishHouse(const Symbol& houseId);
+    // Whether no controllable Zeb has the house as home.
+    bool IsEmptyHouse(const Symbol& houseId) const;
+    // The built houses of the town map in which no controllable Zeb lives.
+    int GetEmptyHouseCount() const;
+    int GetControllableZebCount() const override { return int(GetControllableZebIds().size()); }
+
     // ---- Collections, tokens, social gifts and purchase restores: the
     // player's found collectibles, the token table, the social gifts' state,
     // the packs a restore granted and the one-time consumable refund
@@ -475,363 +484,175 @@ private:
 public:
     // ---- End of collections, tokens, social gifts and purchase restores. ----
 
-    // ---- Houses: the list of house records over the root array "houses" and
-    // the questions asked about whole houses (defined in SaveGameHouses.cpp). ----
+    // ---- Houses: the house records over the root array "houses"
+    // (SaveGameHouses.h). ----
 
-    using HouseRecordPointer = std::shared_ptr<HouseRecord>;
+    using HouseRecordPointer = SaveGameHouses::HouseRecordPointer;
 
-    // Appends one record per element of "houses"; run once while loading,
-    // after the migrations.
-    void PopulateHouseRecordList();
-    int GetHouseRecordCount() const { return int(m_HouseRecords.size()); }
-    // The first record with the house id, or null.
-    HouseRecordPointer GetHouseRecord(const Symbol& houseId) const;
-    // The first record whose building on the town map is `type`, or null.
-    HouseRecordPointer GetHouseRecordWithTownObjectType(const Symbol& type) const;
-    // A new id: a record on `house` itself, appended to the list and to
-    // "houses". A known id: its record takes over a copy of `house`, keeping
-    // its id, building and surname. `house` belongs to this save's database.
-    void ModifyOrCreateHouseRecord(const Symbol& houseId, const serialization::Object& house);
-    // The record of `houseId` takes over a copy of `house` with the network
-    // id; an unknown id changes nothing (logged).
-    void ReplaceHouseRecord(const Symbol& houseId, const serialization::Object& house, const CString& networkId);
-    // Gives a house object made by a migration its id, its building and
-    // empty rooms ("Room2" rooms in a new "extra" when the save declares that
-    // struct, else "Room" rooms on the house).
-    void SetupNewHouseRecord(serialization::Object house, const Symbol& houseId, const Symbol& townObjectType);
-    // Developer tool: writes the houses of this save over the house
-    // templates of the same ids (18 by 18 and 36 by 18 lots).
-    void PushHouseTemplates();
-    // The largest highest price of the type's objects over the houses on the
-    // town map; 0 when none.
-    int GetHighestPricedObject(const Symbol& objectType) const;
-    // Whether a house on the town map holds an object of the type (or a type
-    // derived from it); community lots are passed over when asked.
-    bool SomeoneOwnsObject(const Symbol& objectType, bool skipCommunityLots) const;
-    // False while a Zeb's previous location is the house, while it is the
-    // baby construction house, or while a living Zeb other than the cleaners
-    // is there.
-    bool CanDemolishHouse(const Symbol& houseId);
-    // Whether no controllable Zeb has the house as home.
-    bool IsEmptyHouse(const Symbol& houseId) const;
-    // The built houses of the town map in which no controllable Zeb lives.
-    int GetEmptyHouseCount() const;
-    int GetControllableZebCount() const override { return int(GetControllableZebIds().size()); }
-    // Clears a stale "house_construction_in_progress" unless a baby is on its
-    // way, an NPC family is to move in or an NPC house is being built.
-    void RepairBrokenConstructionState();
+    SaveGameHouses& GetHouses() { return m_Houses; }
+    const SaveGameHouses& GetHouses() const { return m_Houses; }
+    int GetHouseRecordCount() const { return m_Houses.GetHouseRecordCount(); }
+    HouseRecordPointer GetHouseRecord(const Symbol& houseId) const { return m_Houses.GetHouseRecord(houseId); }
+    void ModifyOrCreateHouseRecord(const Symbol& houseId, const serialization::Object& house)
+    {
+        m_Houses.ModifyOrCreateHouseRecord(houseId, house);
+    }
+    void SetupNewHouseRecord(serialization::Object house, const Symbol& houseId, const Symbol& townObjectType)
+    {
+        m_Houses.SetupNewHouseRecord(house, houseId, townObjectType);
+    }
 
-    // ---- Buildings and town map state: the entries of "buildingunlocks", their
-    // states, the counts and unlock cache, prices, requirements and the town
-    // map's player data (defined in SaveGameBuildings.cpp). ----
+private:
+    SaveGameHouses m_Houses { m_Database };
+    // ---- End of houses. ----
 
-    // The state bits of "BuildingUnlockState".
-    enum BuildingStateBit : int {
-        kBuildingVacant = 1,
-        kBuildingConstructing = 2,
-        kBuildingUnlocked = 4,
-        kBuildingReadyToAddZeb = 8,
-    };
-    // What blocks adding a house or a Zeb: 0 nothing, 1 to 127 the level
-    // needed, higher values the reasons below.
-    enum AddHouseRequirementEnum : int {
-        kAddHouseOk = 0,
-        kAddHouseConstructionInProgress = 129,
-        kAddHouseNoLotLeft = 130,
-    };
-    enum AddZebRequirementEnum : int {
-        kAddZebOk = 0,
-        kAddZebThirdZebNotTriggered = 129,
-        kAddZebNoHomeLeft = 130,
-        kAddZebBabyUnderConstruction = 131,
-        kAddZebNoZebLotLeft = 132,
-    };
+public:
+    // ---- Buildings and town map state (SaveGameBuildings.h) and their
+    // revenue (SaveGameRevenue.h). ----
 
-    // The state bit; vacant without an entry or for an unknown state.
-    int GetBuildingUnlockedState(const Symbol& buildingId) const;
-    bool IsBuildingUnlocked(const Symbol& buildingId) const;
-    bool IsBuildingEmptyLot(const Symbol& buildingId) const;
-    // `state` is a state bit. Adds the entry when missing; resets the counts
-    // and keeps the unlock cache. Without the save's state enum nothing is
-    // written.
-    void SetBuildingState(const Symbol& buildingId, int state, int index, int64_t time, int houseIndex);
-    void SetBuildingActive(const Symbol& buildingId, int index, int houseIndex);
-    void SetBuildingConstructing(const Symbol& buildingId, int index, const TimeValue& duration, int houseIndex);
-    void SetBuildingVacant(const Symbol& buildingId);
-    int64_t GetBuildingSublimationTime(const Symbol& buildingId) const;
-    void SetBuildingSublimationTime(const Symbol& buildingId, int64_t time);
-    int64_t GetBuildingUpdateTime(const Symbol& buildingId) const;
-    void SetBuildingUpdateTime(const Symbol& buildingId, int64_t time);
-    void SetBuildingRewardTimeMillis(const Symbol& buildingId, int millis);
-    // "extra"."index_house", 0 when absent; -1 without an entry.
-    int GetBuildingDataHouseIndex(const Symbol& buildingId) const;
-    // Appends an entry for a building a newer version adds; the counts and
-    // the unlock cache stay as they are.
-    void AddTownmapBuilding(const Symbol& buildingId, bool unlocked);
-    void CacheBuildingUnlocks();
-    static LotType GetLotTypeFromBuildingID(const Symbol& buildingId);
+    using BuildingStateBit = SaveGameBuildings::BuildingStateBit;
+    using AddHouseRequirementEnum = SaveGameBuildings::AddHouseRequirementEnum;
+    using AddZebRequirementEnum = SaveGameBuildings::AddZebRequirementEnum;
+    using enum SaveGameBuildings::BuildingStateBit;
+    using enum SaveGameBuildings::AddHouseRequirementEnum;
+    using enum SaveGameBuildings::AddZebRequirementEnum;
+    using BuildingUnlockIterator = SaveGameRevenue::BuildingUnlockIterator;
 
-    int GetBuildingCount() const;
-    int GetHouseCount() const override;
-    int GetWorkplaceCount() const;
-    // The unlocked buildings among the object types whose direct parent is
-    // `abstractType`.
-    int GetTownmapBuildingCount(const Symbol& abstractType) const;
-    int GetTownmapSocialBuildingCount() const;
-    int GetTownmapBusinessCount() const;
-    int GetTownmapWorkplaceCount() const;
-    int GetTownmapNPCHouseCount() const;
-    // The first building under construction whose lot type bit is in the
-    // mask; empty when none.
-    Symbol GetBuildingBeingConstructed(int lotTypeMask) const;
+    SaveGameBuildings& GetBuildings() { return m_Buildings; }
+    const SaveGameBuildings& GetBuildings() const { return m_Buildings; }
+    SaveGameRevenue& GetRevenue() { return m_Revenue; }
+    bool IsBuildingUnlocked(const Symbol& buildingId) const { return m_Buildings.IsBuildingUnlocked(buildingId); }
+    void SetBuildingState(const Symbol& buildingId, int state, int index, int64_t time, int houseIndex)
+    {
+        m_Buildings.SetBuildingState(buildingId, state, index, time, houseIndex);
+    }
+    void SetBuildingActive(const Symbol& buildingId, int index, int houseIndex)
+    {
+        m_Buildings.SetBuildingActive(buildingId, index, houseIndex);
+    }
+    void SetBuildingVacant(const Symbol& buildingId) { m_Buildings.SetBuildingVacant(buildingId); }
+    void SetBuildingRewardTimeMillis(const Symbol& buildingId, int millis)
+    {
+        m_Buildings.SetBuildingRewardTimeMillis(buildingId, millis);
+    }
+    int GetBuildingDataHouseIndex(const Symbol& buildingId) const
+    {
+        return m_Buildings.GetBuildingDataHouseIndex(buildingId);
+    }
+    void AddTownmapBuilding(const Symbol& buildingId, bool unlocked)
+    {
+        m_Buildings.AddTownmapBuilding(buildingId, unlocked);
+    }
+    void CacheBuildingUnlocks() { m_Buildings.CacheBuildingUnlocks(); }
+    static LotType GetLotTypeFromBuildingID(const Symbol& buildingId)
+    {
+        return SaveGameBuildings::GetLotTypeFromBuildingID(buildingId);
+    }
+    int GetHouseCount() const override { return m_Buildings.GetHouseCount(); }
+    int GetTownmapValue() const { return m_Buildings.GetTownmapValue(); }
+    void SetTownmapValue(int value) { m_Buildings.SetTownmapValue(value); }
+    Symbol LoadIntoTownmapBuilding() const { return m_Buildings.LoadIntoTownmapBuilding(); }
+    void SetLoadIntoTownmapBuilding(const Symbol& building) { m_Buildings.SetLoadIntoTownmapBuilding(building); }
+    Symbol GetHouseTemplateUnderConstruction() const { return m_Buildings.GetHouseTemplateUnderConstruction(); }
+    void SetHouseTemplateUnderConstruction(const Symbol& houseTemplate)
+    {
+        m_Buildings.SetHouseTemplateUnderConstruction(houseTemplate);
+    }
+    Symbol GetNPCMoveInHouse() const { return m_Buildings.GetNPCMoveInHouse(); }
+    void SetNPCMoveInHouse(const Symbol& house) { m_Buildings.SetNPCMoveInHouse(house); }
+    const BuildableLot* GetBuildableLotData(const Symbol& buildingId)
+    {
+        return m_Revenue.GetBuildableLotData(buildingId);
+    }
+    // `building` is unused, as in the buildings' own question.
+    AddZebRequirementEnum GetAddNewZebRequirement(const Symbol& building) const
+    {
+        return m_Buildings.GetAddNewZebRequirement(building, GetTownmapZebCount());
+    }
 
-    int GetLifestylePointsRequiredToAddBuilding(LotType lotType) const;
-    int GetLifestylePointsRequiredToAddBuilding(const Symbol& buildingId) const;
-    int GetLifestylePointsRequiredToAddZeb() const;
-    AddHouseRequirementEnum GetAddNewHouseRequirement(const Symbol& building) const;
-    AddZebRequirementEnum GetAddNewZebRequirement(const Symbol& building) const;
-    bool CanShowBuildBusiness() const;
-    bool CanShowBuildSocialBuilding() const;
-    bool CanShowBuildWorkplace() const;
+private:
+    SaveGameBuildings m_Buildings { m_Database, m_PlayerData, m_Progress };
+    SaveGameRevenue m_Revenue { m_PlayerData, m_Buildings };
+    // ---- End of buildings and revenue. ----
 
-    int GetTownmapValue() const;
-    int GetTownmapValueMax() const;
-    void SetTownmapValue(int value);
-    // A rise is told to the town-value rewards before it is stored.
-    void AdjustTownmapValue(int delta);
-    Symbol LoadIntoTownmapBuilding() const;
-    Symbol GetHouseTemplateUnderConstruction() const;
-    Symbol GetNPCMoveInHouse() const;
-    Symbol GetBabyConstructionHouse() const;
-    void SetLoadIntoTownmapBuilding(const Symbol& building);
-    void SetHouseTemplateUnderConstruction(const Symbol& houseTemplate);
-    void SetNPCMoveInHouse(const Symbol& house);
-    void SetBabyConstructionHouse(const Symbol& house);
-    bool IsBuildingConstructionInProgress() const;
-    bool IsHouseConstructionInProgress() const;
-    void SetBuildingConstructionInProgress(bool on);
-    void SetHouseConstructionInProgress(bool on);
+public:
+    // ---- Alarms: the scheduled local notifications and a building's
+    // construction alarm (SaveGameAlarms.h). ----
 
-    bool BuildModeIsUnlocked() const;
-    bool UsingPersistantBuildModeLocks() const;
-    void EndPersistantBuildModeLocks();
-    void SerializeBuildModeLock(const Symbol& helpEvent);
-    Symbol DeserializeBuildModeLock() const;
-    Symbol GetApartmentHouseIDForFamily(const Symbol& familyId) const;
-
-    // ---- Building revenue and rewards: what an unlocked building earns, its
-    // countdown and its third-currency decision, and the walk over the
-    // buildings (defined in SaveGameRevenue.cpp). ----
-
-    // The lot definition and house cost row that apply to the entry; both
-    // null without them. A missing "lot_type" is written back from the id.
-    bool GetApplicableBuildingData(serialization::Object entry, const Symbol& buildingId, const BuildableLot*& lot,
-                                   const HouseCost*& houseCost);
-    // The lot definition of the building's entry; null without one.
-    const BuildableLot* GetBuildableLotData(const Symbol& buildingId);
-    // What the building earns: the player home's own revenue, else its house
-    // cost row's, else its lot definition's; null when it earns nothing.
-    const BuildingRevenueData* GetBuildingRevenueData(const Symbol& buildingId);
-    // Whether it earns Zebcoins or XP; the third currency alone is no reward.
-    bool HasBuildingReward(const Symbol& buildingId);
-    // 0 without revenue.
-    int GetBuildingRewardIntervalSecs(const Symbol& buildingId);
-    // The reward due now. The third-currency decision is taken once per
-    // cycle and kept in the entry; when it spawns an amount above 0, that
-    // amount replaces the Zebcoins and XP.
-    void GetBuildingRewards(serialization::Object entry, int& money, int& xp, int& currency3);
-    void GetBuildingRewards(const Symbol& buildingId, int& money, int& xp, int& currency3);
-    // Clears the third-currency decision for the next cycle.
-    void ResetBuildingRewards(const Symbol& buildingId);
-    // Makes the first unlocked house lot due now, spawning the third
-    // currency or leaving that undecided.
-    void ForceRevenueSpawnOnFirstHouseFound(bool spawn);
-    // Stores now as "last_revenue_update" and returns the seconds since the
-    // value stored before (0 when there was none).
-    int64_t SetTownRevenueUpdateTimeToNow();
-
-    // Walks the current save game's buildings whose state bit is in a mask,
-    // resolving each one's reward at most once per step.
-    class BuildingUnlockIterator {
-    public:
-        explicit BuildingUnlockIterator(int stateMask);
-
-        // The next entry in the mask; false, with no current entry, after the last.
-        bool MoveNext();
-        Symbol GetId() const;
-        // The current entry's revenue with its reward resolved; null when it
-        // earns nothing.
-        const BuildingRevenueData* GetBuildingRevenueData();
-        // Counts the countdown down by the frame's milliseconds, not below 0,
-        // and returns what is left.
-        int UpdateRewardTimeMillis(int frameMillis);
-        // Restarts a countdown that is not running at the revenue's interval.
-        void ResetTimerIfInvalid();
-
-    private:
-        std::shared_ptr<SaveGame> m_SaveGame;
-        serialization::Array m_Entries;
-        serialization::Object m_Current;
-        int m_Position = -1;
-        int m_StateMask = 0;
-        BuildingRevenueData m_Resolved;
-        bool m_IsResolved = false;
-    };
-
-    // ---- Alarms: the record of each scheduled local notification in the
-    // root array "alarms", and the construction alarm of a building
-    // (defined in SaveGameAlarms.cpp). ----
-
-    // Appends an alarm, making "alarms" when the save has none; an id
-    // recorded already is recorded again.
+    SaveGameAlarms& GetAlarms() { return m_Alarms; }
     void AddAlarm(const CString& alarmId, const Symbol& type, const Symbol& sceneId, const Symbol& zebId,
-                  const VN::StdC::DateTime& date, const String& message);
-    // The first alarm whose whole id matches; false, `alarm` untouched, when none.
-    bool GetAlarm(const CString& alarmId, Alarm::AlarmData& alarm) const;
-    // Removes the first alarm with the id.
-    void RemoveAlarm(const CString& alarmId);
-    // Appends every alarm of the type, in array order.
-    void GetAlarmsOfType(const Symbol& type, vnstl::vector<Alarm::AlarmData>& alarms) const;
-    // Appends every alarm, in array order.
-    void GetAlarms(vnstl::vector<Alarm::AlarmData>& alarms) const;
-    // Removes every alarm dated before now in UTC, the frame the scheduler
-    // dates them in; one dated exactly now stays.
-    void CleanoutExpiredAlarms();
-    void CancelAllAlarms();
-    // Records the construction alarm in the building's entry; nothing
-    // without an entry.
-    void SetBuildingAlarm(const Symbol& buildingId, const CString& alarmId);
-    // Empty without an entry or alarm.
-    CString GetBuildingAlarm(const Symbol& buildingId) const;
-
-    // ---- Progress values and currencies: the level, the XP and the three
-    // currencies, stored scrambled with the key of the synchronization value
-    // (defined in SaveGameProgress.cpp). ----
-
-    // Readers: each unscrambles its field with the current key; an absent
-    // field reads 0.
-    int GetMetascoreLevel() const;
-    int GetMetascoreXP() const;
-    int GetMoney() const;
-    int GetLifestylePoints() const;
-    int GetCurrency3() const;
-    // The XP needed to leave `level`: the curve's amount, or 99999999 when the
-    // level is not 0 and the curve has no amount for it.
-    int GetXPRequiredForLevel(int level) const;
-    int GetXPRequiredForNextLevel() const;
-    // Whether the level has reached the number of levels of the curve.
-    bool IsLevelMaxed() const;
-    // "metascore"."xp_ratio_for_purchases" (0.01 when absent) and
-    // "xp_ratio_curve_factor" (1.0 when absent).
-    float GetPurchaseToXPRatio() const;
-    float GetPurchaseToXPCurveRatio() const;
-    bool HasSufficientFunds(int zebcoins, int lifestylePoints) const;
-    // True for a price without any positive amount; otherwise whether the
-    // Zebcoins and lifestyle points cover it. The third currency is never
-    // compared.
-    bool HasEnoughCurrency(const CurrencyValue& price) const;
-
-    // Setters: write the value as it is, without limits or telemetry.
-    void SetMetascoreLevel(int level);
-    void SetMoney(int zebcoins);
-    void SetCurrency3(int amount);
-    // Also records the time when the balance falls below the goal
-    // autocompletion cost.
-    void SetLifestylePoints(int lifestylePoints);
-
-    // Adjusters: add in 64 bits, held to the 32-bit range, then to each
-    // value's limits (Zebcoins 0 to 100000000, the others not below 0). The
-    // variants with a source report the change; the others report nothing.
-    void AdjustMoneyNoTelemetry(int delta);
-    void AdjustMoney(int delta, const std::wstring& source);
-    void AdjustLifestylePointsNoTelemetry(int delta);
-    void AdjustLifestylePoints(int delta, const std::wstring& source);
-    void AdjustCurrency3NoTelemetry(int delta);
-    void AdjustCurrency3(int delta, const std::wstring& source);
-    // Zebcoins and lifestyle points of `amount`; its third currency is
-    // neither added nor charged.
-    void AdjustCurrencyNoTelemetry(const CurrencyValue& amount);
-    void AdjustCurrency(const CurrencyValue& amount, const std::wstring& source);
-    // Adds XP while metascore is enabled, raising as many levels as the XP
-    // covers (each reported) up to the end of the curve.
-    void AdjustMetascoreXPNoTelemetry(int delta);
-    void AdjustMetascoreXP(int delta, const std::wstring& source);
-
-    void EnableMetascore(bool enabled) { m_MetascoreEnabled = enabled; }
-    // The levelled-up flag, cleared when `clear` is true.
-    bool CheckLevelUp(bool clear);
-    // The level-up offer flag; cleared by the call.
-    bool CheckLevelUpOfferPending();
-    void DEBUG_SetLevelledUp(bool levelledUp) { m_LevelledUp = levelledUp; }
-
-    // Draws a new non-zero synchronization value from the C library's rand
-    // and re-keys the five fields; their values do not change.
-    void UpdateSynchronizationValue();
-    // Re-keys field `name` of `object` from the current key to that of
-    // `synchronizationValue`; an absent field stays absent.
-    void UpdateValueForNewSynchronization(serialization::Object object, const char* name,
-                                          uint32_t synchronizationValue);
-    // Writes level 1 and 0 for the XP and the currencies plainly.
-    void ResetObfuscatedValues();
+                  const VN::StdC::DateTime& date, const String& message)
+    {
+        m_Alarms.AddAlarm(alarmId, type, sceneId, zebId, date, message);
+    }
+    bool GetAlarm(const CString& alarmId, Alarm::AlarmData& alarm) const { return m_Alarms.GetAlarm(alarmId, alarm); }
+    void RemoveAlarm(const CString& alarmId) { m_Alarms.RemoveAlarm(alarmId); }
+    void GetAlarmsOfType(const Symbol& type, vnstl::vector<Alarm::AlarmData>& alarms) const
+    {
+        m_Alarms.GetAlarmsOfType(type, alarms);
+    }
+    void GetAlarms(vnstl::vector<Alarm::AlarmData>& alarms) const { m_Alarms.GetAlarms(alarms); }
+    void CleanoutExpiredAlarms() { m_Alarms.CleanoutExpiredAlarms(); }
+    void CancelAllAlarms() { m_Alarms.CancelAllAlarms(); }
+    void SetBuildingAlarm(const Symbol& buildingId, const CString& alarmId)
+    {
+        SaveGameAlarms::SetBuildingAlarm(m_Buildings.FindBuildingEntry(buildingId), alarmId);
+    }
+    CString GetBuildingAlarm(const Symbol& buildingId) const
+    {
+        return SaveGameAlarms::GetBuildingAlarm(m_Buildings.FindBuildingEntry(buildingId));
+    }
 
 private:
-    // The first "buildingunlocks" entry of the building; empty when none.
-    serialization::Object FindBuildingEntry(const Symbol& buildingId) const;
-    // The save's number of a state bit; -1 when the save does not define it.
-    int32_t BuildingStateNumber(int stateBit) const;
-    // The state bit of an entry; vacant for an unknown number.
-    int BuildingStateBitOf(const serialization::Object& entry) const;
-    // Whether the building's object type is or derives from one of the house types.
-    static bool IsHouseBuilding(const Symbol& buildingId);
-    // Entries of house buildings in a state of the mask.
-    int CountHouseEntries(int stateMask, bool npcHousesOnly) const;
-
-    serialization::Object FindProgressObject(const char* name) const;
-    int ReadProgressValue(const char* objectName, const char* name) const;
-    void WriteProgressValue(const char* objectName, const char* name, int value);
-    // ---- End of progress values and currencies. ----
+    SaveGameAlarms m_Alarms { m_Database };
+    // ---- End of alarms. ----
 
 public:
-    // ---- Progress telemetry: the events that report the player's progress,
-    // start-up snapshots, career changes and sponsored content (defined in
-    // SaveGameTelemetry.cpp). Amounts are sent as "{0}", levels as "{0:d3}". ----
+    // ---- Progress values and currencies (SaveGameProgress.h) and their
+    // telemetry (SaveGameTelemetry.h). ----
 
-    // 40011 (a gain) or 40020 (a loss) with the amount and the source; a loss
-    // adds 40021 with the source and the level. Nothing for 0.
-    void LogZebcoinsTelemetry(int amount, const std::wstring& source);
-    // 40012 when the amount is at least 1, else 40018 and then 40019.
-    void LogLifestylePointsTelemetry(int amount, const std::wstring& source);
-    // 2095 (a gain) or 2096 (a loss); nothing for 0.
-    void LogCurrency3Telemetry(int amount, const std::wstring& source);
-    // The report of one level-up (after the new level is written): the time
-    // since the previous one and the play time of the level, then both are
-    // restarted.
-    void LogMetascoreLevelUpTelemetry();
+    SaveGameProgress& GetProgress() { return m_Progress; }
+    const SaveGameProgress& GetProgress() const { return m_Progress; }
+    SaveGameTelemetry& GetTelemetry() { return m_Telemetry; }
+    int GetMetascoreLevel() const { return m_Progress.GetMetascoreLevel(); }
+    int GetMetascoreXP() const { return m_Progress.GetMetascoreXP(); }
+    int GetMoney() const { return m_Progress.GetMoney(); }
+    int GetLifestylePoints() const { return m_Progress.GetLifestylePoints(); }
+    int GetCurrency3() const { return m_Progress.GetCurrency3(); }
+    int GetXPRequiredForLevel(int level) const { return m_Progress.GetXPRequiredForLevel(level); }
+    void SetMetascoreLevel(int level) { m_Progress.SetMetascoreLevel(level); }
+    void SetMoney(int zebcoins) { m_Progress.SetMoney(zebcoins); }
+    void SetLifestylePoints(int lifestylePoints) { m_Progress.SetLifestylePoints(lifestylePoints); }
+    void AdjustMoneyNoTelemetry(int delta) { m_Progress.AdjustMoneyNoTelemetry(delta); }
+    void AdjustLifestylePointsNoTelemetry(int delta) { m_Progress.AdjustLifestylePointsNoTelemetry(delta); }
+    void AdjustLifestylePoints(int delta, const std::wstring& source)
+    {
+        m_Progress.AdjustLifestylePoints(delta, source);
+    }
+    void AdjustMetascoreXPNoTelemetry(int delta) { m_Progress.AdjustMetascoreXPNoTelemetry(delta); }
+    void EnableMetascore(bool enabled) { m_Progress.EnableMetascore(enabled); }
+    bool IsMetascoreEnabled() const { return m_Progress.IsMetascoreEnabled(); }
+    bool CheckLevelUp(bool clear) { return m_Progress.CheckLevelUp(clear); }
+    uint32_t GetSynchronizationValue() const { return m_Progress.GetSynchronizationValue(); }
+
+    void LogZebcoinsTelemetry(int amount, const std::wstring& source)
+    {
+        m_Telemetry.LogZebcoinsTelemetry(amount, source);
+    }
+    void LogLifestylePointsTelemetry(int amount, const std::wstring& source)
+    {
+        m_Telemetry.LogLifestylePointsTelemetry(amount, source);
+    }
     // The snapshot sent when the game resumes.
-    void LogStartupTelemetry();
-    // "career_level" with ":extra" when there is one; only its last 20
-    // characters when it is longer.
-    void LogCareerChangeTelemetry(const std::wstring& career, int careerLevel, const std::wstring& extra);
-    void LogCareerLevelUpTelemetry(const std::wstring& career, int careerLevel);
-    // An event under the sponsor's telemetry code; nothing for a sponsor
-    // without one.
-    void LogSponsorshipTelemetry(const Symbol& sponsor, int keyType1, const std::wstring& value1, int keyType2,
-                                 const std::wstring& value2);
-    // An event under the code of the type's sponsor (its "extra"."sponsor"),
-    // with the name and the type's id; nothing without a type or a code.
-    void LogSponsorshipTelemetry(const std::wstring& name, const ObjectType* objectType);
-    // As above with the action's id as the name and the type found by id.
-    void LogSponsorshipActionTelemetry(const Symbol& action, const Symbol& objectType);
-    // Adds play time to "metascore"."gametime_this_level" (never wrapping).
-    void AccumulateGameplayTime(int64_t seconds);
+    void LogStartupTelemetry() { m_Telemetry.LogStartupTelemetry(GetTownmapValue(), GetTownmapZebCount()); }
+    void AccumulateGameplayTime(int64_t seconds) { m_Telemetry.AccumulateGameplayTime(seconds); }
 
 private:
-    // 70008 with the gain and 70009 with the level it reached.
-    void LogMetascoreXPTelemetry(int delta, const std::wstring& source);
+    SaveGameProgress m_Progress { m_Database, m_Telemetry, m_Goals };
+    SaveGameTelemetry m_Telemetry { m_Database, m_Progress };
+    // ---- End of progress values, currencies and their telemetry. ----
 
 public:
-    // ---- End of progress telemetry. ----
-
     // ---- Daily rewards, competitions, the inactivity present, the inspire-all
     // refill, the dance floor and progress flags: typed fields of
     // "player_data" with defaults (defined in SaveGameRewards.cpp). ----
@@ -903,53 +724,22 @@ public:
     // ---- End of daily rewards, competitions and progress flags. ----
 
 public:
-    // ---- Goals, tutorials and triggers: the goal lists built at
-    // initialisation and the small goal and tutorial records of the save
-    // (defined in SaveGameGoals.cpp; the trigger records are the base's). ----
+    // ---- Goals and tutorials: the goal lists and the small goal and
+    // tutorial records (SaveGameGoals.h; the trigger records are the base's). ----
 
-    // The main, parallel and achievement lists and the watcher entries.
-    GoalList& GetGoalList() { return m_GoalList; }
-
-    // "player_data"."completed_goals": goals completed while no game scene
-    // existed. With `create`, a missing array is made (of symbols) and stored.
-    serialization::Array GetPendingCompletedGoals(bool create);
-    // Appends the goal, making the array when absent.
-    void AddPendingCompletedGoal(const Symbol& goal);
-    // "player_data"."goal_associated_zeb".
-    void SetGoalAssociatedZeb(const Symbol& zeb);
-
-    // Appends the tutorial to "disabled_tutorials" (made when absent), even
-    // when it is there already.
-    void DisableTutorial(const Symbol& tutorial);
-    bool IsTutorialDisabled(const Symbol& tutorial) const;
-    // Removes the tutorial's first entry only.
-    void EnableTutorial_DEBUG(const Symbol& tutorial);
-    // Every entry's tutorial in order; the empty symbol for an entry without one.
-    vnstl::vector<Symbol> GetAllDisabledTutorials() const;
-    // Removes every entry of a hobby-panel or career-panel tutorial, so they
-    // show again.
-    void ClearHUDPanelTutorials();
-
-    // The goal-bribe times of "player_data", UTC seconds; 0 when absent.
-    int64_t GetGoalBribeTime() const;
-    void SetGoalBribeTime(int64_t time);
-    int64_t GetGoalTriggerTime() const;
-    void SetGoalTriggerTime(int64_t time);
-    // Since when the lifestyle points have been below the goal
-    // autocompletion cost; a save without that time takes now as it.
-    int64_t GetLPBelowGoalAutocompleteCostTime();
-    void ResetLPBelowGoalAutocompleteCostTime();
-
-    // Whether the tutorial goal has left the main goals' order (a goal the
-    // goal factory does not know has).
-    bool IsTutorialGoalCompleted(const Symbol& goal) const;
+    SaveGameGoals& GetGoals() { return m_Goals; }
+    const SaveGameGoals& GetGoals() const { return m_Goals; }
+    GoalList& GetGoalList() { return m_Goals.GetGoalList(); }
+    serialization::Array GetPendingCompletedGoals(bool create) { return m_Goals.GetPendingCompletedGoals(create); }
+    void AddPendingCompletedGoal(const Symbol& goal) { m_Goals.AddPendingCompletedGoal(goal); }
+    void DisableTutorial(const Symbol& tutorial) { m_Goals.DisableTutorial(tutorial); }
+    bool IsTutorialDisabled(const Symbol& tutorial) const { return m_Goals.IsTutorialDisabled(tutorial); }
+    void EnableTutorial_DEBUG(const Symbol& tutorial) { m_Goals.EnableTutorial_DEBUG(tutorial); }
+    bool IsTutorialGoalCompleted(const Symbol& goal) const { return m_Goals.IsTutorialGoalCompleted(goal); }
 
 private:
-    // Writes the main-goal order of a new game to the log.
-    void LogNewGoalOrder() const;
-
-    GoalList m_GoalList;
-    // ---- End of goals, tutorials and triggers. ----
+    SaveGameGoals m_Goals { m_Database, m_PlayerData };
+    // ---- End of goals and tutorials. ----
 
     // Loads the template; false when it cannot be read.
     bool LoadTemplate();
@@ -1003,44 +793,15 @@ private:
     bool m_Loaded = false;
     // The player Zeb's id, read once from "player_data".
     mutable Symbol m_PlayerZebId;
-    bool m_MetascoreEnabled = false;
-    bool m_LevelledUp = false;
-    bool m_LevelUpOfferPending = false;
-    uint32_t m_SynchronizationValue = 0;
     int32_t m_SaveVersion = 1;
-    int32_t m_BuildingStateVacant = -1;
-    int32_t m_BuildingStateConstructing = -1;
-    int32_t m_BuildingStateReadyToAddZeb = -1;
-    int32_t m_BuildingStateUnlocked = -1;
-    serialization::Array m_BuildingUnlocks;
-    serialization::Array m_DisabledTutorials;
     serialization::Object m_PlayerData;
-    serialization::Object m_Metascore;
     serialization::Array m_Timers;
     // Over the root arrays "inventory" and "clothing".
     Inventory m_Inventory;
-    // Counted on demand, -1 until then; every state change resets them.
-    mutable int32_t m_CachedHouseCount = -1;
-    mutable int32_t m_CachedWorkplaceCount = -1;
-    mutable int32_t m_CachedBuildingCount = -1;
-    // (building id, unlocked) per entry, in entry order; once filled it alone
-    // answers IsBuildingUnlocked.
-    struct BuildingUnlockPair {
-        Symbol m_BuildingId;
-        bool m_Unlocked;
-    };
-    std::vector<BuildingUnlockPair> m_BuildingUnlockCache;
-    bool m_BuildingUnlockCacheFilled = false;
     Ref<OnlineFriendCache> m_OnlineFriendCache;
     Ref<LeaderboardKeeper> m_LeaderboardKeeper;
-    // One record per element of "houses", in the same order.
-    std::vector<HouseRecordPointer> m_HouseRecords;
     // The Zebs' records, in the order of "zebs".
     ZebRecordList m_ZebRecords;
 };
-
-// Fills `alarm` from an element of "alarms", each field at its default when
-// absent (defined in SaveGameAlarms.cpp).
-void LoadAlarmData(const serialization::Object& element, Alarm::AlarmData& alarm);
 
 } // namespace qf::app

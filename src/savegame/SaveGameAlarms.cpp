@@ -1,8 +1,10 @@
 // The save's record of scheduled alarms, the root array "alarms", and the
 // construction alarm that a building's entry keeps.
-#include "savegame/SaveGame.h"
+#include "savegame/SaveGameAlarms.h"
 
 #include "savegame/SaveArrayElement.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
 
 namespace qf::app {
 
@@ -33,12 +35,12 @@ void LoadAlarmData(const serialization::Object& element, Alarm::AlarmData& alarm
     alarm.m_Message = element.Get<String>("message", String());
 }
 
-void SaveGame::AddAlarm(const CString& alarmId, const Symbol& type, const Symbol& sceneId, const Symbol& zebId,
+void SaveGameAlarms::AddAlarm(const CString& alarmId, const Symbol& type, const Symbol& sceneId, const Symbol& zebId,
                         const VN::StdC::DateTime& date, const String& message)
 {
     // A save without the array (the template has one) gets it here, so the
     // alarm is still recorded and can be cancelled later.
-    serialization::Array alarms = GetOrCreateSaveArray(GetRoot(), kAlarmsName, nullptr);
+    serialization::Array alarms = GetOrCreateSaveArray(m_Database->GetRoot(), kAlarmsName, nullptr);
     serialization::Object element = AppendSaveArrayElement(alarms);
     if (!element.IsValid())
         return;
@@ -50,7 +52,7 @@ void SaveGame::AddAlarm(const CString& alarmId, const Symbol& type, const Symbol
     element.Set("message", message);
 }
 
-bool SaveGame::GetAlarm(const CString& alarmId, Alarm::AlarmData& alarm) const
+bool SaveGameAlarms::GetAlarm(const CString& alarmId, Alarm::AlarmData& alarm) const
 {
     const serialization::Array alarms = m_Database->GetRoot().GetArray(kAlarmsName);
     const int index = FindAlarm(alarms, alarmId);
@@ -60,9 +62,9 @@ bool SaveGame::GetAlarm(const CString& alarmId, Alarm::AlarmData& alarm) const
     return true;
 }
 
-void SaveGame::RemoveAlarm(const CString& alarmId)
+void SaveGameAlarms::RemoveAlarm(const CString& alarmId)
 {
-    serialization::Array alarms = GetRoot().GetArray(kAlarmsName);
+    serialization::Array alarms = m_Database->GetRoot().GetArray(kAlarmsName);
     const int index = FindAlarm(alarms, alarmId);
     if (index >= 0)
         alarms.RemoveAtIndex(index);
@@ -87,24 +89,24 @@ void SaveAlarmsCollect(const serialization::Array& stored, vnstl::vector<Alarm::
 
 } // namespace
 
-void SaveGame::GetAlarmsOfType(const Symbol& type, vnstl::vector<Alarm::AlarmData>& alarms) const
+void SaveGameAlarms::GetAlarmsOfType(const Symbol& type, vnstl::vector<Alarm::AlarmData>& alarms) const
 {
     SaveAlarmsCollect(m_Database->GetRoot().GetArray(kAlarmsName), alarms,
-                  [&type](const serialization::Object& element) { return element.GetSymbol("type") == type; });
+                      [&type](const serialization::Object& element) { return element.GetSymbol("type") == type; });
 }
 
-void SaveGame::GetAlarms(vnstl::vector<Alarm::AlarmData>& alarms) const
+void SaveGameAlarms::GetAlarms(vnstl::vector<Alarm::AlarmData>& alarms) const
 {
     SaveAlarmsCollect(m_Database->GetRoot().GetArray(kAlarmsName), alarms,
-                  [](const serialization::Object&) { return true; });
+                      [](const serialization::Object&) { return true; });
 }
 
-void SaveGame::CleanoutExpiredAlarms()
+void SaveGameAlarms::CleanoutExpiredAlarms()
 {
     // The scheduler dates alarms from the UTC clock; comparing them with the
     // local clock would drop them early on devices ahead of UTC.
     const VN::StdC::DateTime now(VN::StdC::DateTime::kTimeFrameUTC);
-    serialization::Array alarms = GetRoot().GetArray(kAlarmsName);
+    serialization::Array alarms = m_Database->GetRoot().GetArray(kAlarmsName);
     int index = 0;
     while (index < alarms.Size()) {
         const VN::StdC::DateTime date(alarms.GetObject(index).Get<int64_t>("date", 0));
@@ -115,21 +117,21 @@ void SaveGame::CleanoutExpiredAlarms()
     }
 }
 
-void SaveGame::CancelAllAlarms()
+void SaveGameAlarms::CancelAllAlarms()
 {
-    serialization::Array alarms = GetRoot().GetArray(kAlarmsName);
+    serialization::Array alarms = m_Database->GetRoot().GetArray(kAlarmsName);
     if (alarms.IsValid())
         alarms.Resize(0);
 }
 
-void SaveGame::SetBuildingAlarm(const Symbol& buildingId, const CString& alarmId)
+void SaveGameAlarms::SetBuildingAlarm(serialization::Object buildingEntry, const CString& alarmId)
 {
-    FindBuildingEntry(buildingId).Set("alarmid", alarmId);
+    buildingEntry.Set("alarmid", alarmId);
 }
 
-CString SaveGame::GetBuildingAlarm(const Symbol& buildingId) const
+CString SaveGameAlarms::GetBuildingAlarm(const serialization::Object& buildingEntry)
 {
-    return FindBuildingEntry(buildingId).Get<CString>("alarmid", CString());
+    return buildingEntry.Get<CString>("alarmid", CString());
 }
 
 } // namespace qf::app

@@ -3,9 +3,11 @@
 // (also on a device ahead of UTC), a save without the array, the building
 // alarms, and the records surviving a written and listed save.
 #include "savegame/SaveGame.h"
+#include "savegame/SaveGameAlarms.h"
 
 #include "savegame/SaveGameTestSupport.h"
 #include "game/Alarm.h"
+#include "qf/serialization/Database.h"
 
 #include "TestSupport.h"
 
@@ -241,6 +243,32 @@ TEST_F(SaveGameAlarmsTest, AlarmsSurviveAWrittenAndListedSave)
     EXPECT_EQ(alarm.m_Date.GetSeconds(), date);
     EXPECT_EQ(alarm.m_Message, String(L"Bereit"));
     EXPECT_EQ(loaded->GetBuildingAlarm(Symbol("OBJECT_MM_SALON")), CString("43"));
+}
+
+
+// The view over a database that holds nothing else, and over the database
+// that replaces it: the save game rebuilds its database (when it seals a
+// token), and the view must read and write the new one.
+TEST(SaveGameAlarmsView, WorksOnABareDatabaseAndFollowsTheOneThatReplacesIt)
+{
+    auto database = std::make_shared<serialization::Database>();
+    SaveGameAlarms alarms(database);
+    Alarm::AlarmData found;
+    EXPECT_FALSE(alarms.GetAlarm(CString("A"), found));
+    alarms.AddAlarm(CString("A"), kAlarmsTestBaby, Symbol(), Symbol("ADULT_1"), DateTime(int64_t(5)), String(L"m"));
+    ASSERT_TRUE(alarms.GetAlarm(CString("A"), found));
+    EXPECT_EQ(found.m_Type, kAlarmsTestBaby);
+    EXPECT_EQ(found.m_Date.GetSeconds(), 5);
+    EXPECT_EQ(database->GetRoot().GetArray("alarms").Size(), 1);
+
+    auto first = database;
+    database = std::make_shared<serialization::Database>();
+    EXPECT_FALSE(alarms.GetAlarm(CString("A"), found)) << "the new database has no alarms";
+    alarms.AddAlarm(CString("B"), kAlarmsTestWork, Symbol(), Symbol(), DateTime(int64_t(6)), String());
+    EXPECT_EQ(database->GetRoot().GetArray("alarms").Size(), 1);
+    EXPECT_EQ(first->GetRoot().GetArray("alarms").Size(), 1) << "the old one is left as it was";
+    alarms.CancelAllAlarms();
+    EXPECT_EQ(database->GetRoot().GetArray("alarms").Size(), 0);
 }
 
 } // namespace

@@ -2,11 +2,12 @@
 // their states, the cached counts and unlock cache, the lifestyle-point
 // prices and requirements of adding a building or a Zeb, and the town map's
 // player data.
-#include "savegame/SaveGame.h"
+#include "savegame/SaveGameBuildings.h"
 
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SaveArrayElement.h"
+#include "savegame/SaveGameProgress.h"
 #include "data/TownValueRewardData.h"
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
@@ -14,6 +15,7 @@
 #include "game/TimeValue.h"
 #include "goals/IGoalKeeper.h"
 #include "qf/LogBuffer.h"
+#include "qf/serialization/Database.h"
 #include "symbols/Tweaks.h"
 
 #include <algorithm>
@@ -40,7 +42,28 @@ bool SaveGameGoalTriggered(const Symbol& goal)
 
 // ---- Entries and states -----------------------------------------------------
 
-serialization::Object SaveGame::FindBuildingEntry(const Symbol& buildingId) const
+void SaveGameBuildings::TakeHandles(const serialization::Object& root)
+{
+    m_BuildingUnlocks = root.GetArray(kSaveGameBuildingsName);
+    m_Metascore = root.GetObject("metascore");
+}
+
+void SaveGameBuildings::TakeStateNumbers(const serialization::Enum& states)
+{
+    m_BuildingStateVacant = states.GetValue("Vacant");
+    m_BuildingStateConstructing = states.GetValue("Constructing");
+    m_BuildingStateUnlocked = states.GetValue("Unlocked");
+    m_BuildingStateReadyToAddZeb = states.GetValue("ReadyToAddZeb");
+}
+
+void SaveGameBuildings::ResetCounts()
+{
+    m_CachedHouseCount = -1;
+    m_CachedWorkplaceCount = -1;
+    m_CachedBuildingCount = -1;
+}
+
+serialization::Object SaveGameBuildings::FindBuildingEntry(const Symbol& buildingId) const
 {
     for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
         const serialization::Object entry = m_BuildingUnlocks.GetObject(i);
@@ -50,7 +73,7 @@ serialization::Object SaveGame::FindBuildingEntry(const Symbol& buildingId) cons
     return serialization::Object();
 }
 
-int32_t SaveGame::BuildingStateNumber(int stateBit) const
+int32_t SaveGameBuildings::BuildingStateNumber(int stateBit) const
 {
     switch (stateBit) {
     case kBuildingVacant: return m_BuildingStateVacant;
@@ -61,7 +84,7 @@ int32_t SaveGame::BuildingStateNumber(int stateBit) const
     }
 }
 
-int SaveGame::BuildingStateBitOf(const serialization::Object& entry) const
+int SaveGameBuildings::BuildingStateBitOf(const serialization::Object& entry) const
 {
     if (!entry.IsValid() || m_BuildingStateVacant < 0)
         return kBuildingVacant;
@@ -74,12 +97,12 @@ int SaveGame::BuildingStateBitOf(const serialization::Object& entry) const
     return kBuildingVacant;
 }
 
-int SaveGame::GetBuildingUnlockedState(const Symbol& buildingId) const
+int SaveGameBuildings::GetBuildingUnlockedState(const Symbol& buildingId) const
 {
     return BuildingStateBitOf(FindBuildingEntry(buildingId));
 }
 
-bool SaveGame::IsBuildingUnlocked(const Symbol& buildingId) const
+bool SaveGameBuildings::IsBuildingUnlocked(const Symbol& buildingId) const
 {
     if (Tweaks::ALL_BUILDINGS_ON)
         return true;
@@ -92,7 +115,7 @@ bool SaveGame::IsBuildingUnlocked(const Symbol& buildingId) const
     return GetBuildingUnlockedState(buildingId) == kBuildingUnlocked;
 }
 
-bool SaveGame::IsBuildingEmptyLot(const Symbol& buildingId) const
+bool SaveGameBuildings::IsBuildingEmptyLot(const Symbol& buildingId) const
 {
     const serialization::Object entry = FindBuildingEntry(buildingId);
     if (!entry.IsValid() || m_BuildingStateVacant < 0)
@@ -100,7 +123,7 @@ bool SaveGame::IsBuildingEmptyLot(const Symbol& buildingId) const
     return entry.Get<int32_t>("unlocked", m_BuildingStateVacant) == m_BuildingStateVacant;
 }
 
-void SaveGame::SetBuildingState(const Symbol& buildingId, int state, int index, int64_t time, int houseIndex)
+void SaveGameBuildings::SetBuildingState(const Symbol& buildingId, int state, int index, int64_t time, int houseIndex)
 {
     // Without the save's own numbers no state can be written truthfully.
     const int32_t number = BuildingStateNumber(state);
@@ -109,7 +132,7 @@ void SaveGame::SetBuildingState(const Symbol& buildingId, int state, int index, 
     serialization::Object entry = FindBuildingEntry(buildingId);
     if (!entry.IsValid()) {
         if (!m_BuildingUnlocks.IsValid())
-            m_BuildingUnlocks = GetRoot().GetOrCreateArray(
+            m_BuildingUnlocks = m_Database->GetRoot().GetOrCreateArray(
                 kSaveGameBuildingsName, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
         // A save brought up from an old layout holds the entries as
         // extended structs, which only the array's own element can be.
@@ -130,9 +153,7 @@ void SaveGame::SetBuildingState(const Symbol& buildingId, int state, int index, 
     }
     extra.Set<int32_t>("index_house", houseIndex);
 
-    m_CachedHouseCount = -1;
-    m_CachedWorkplaceCount = -1;
-    m_CachedBuildingCount = -1;
+    ResetCounts();
 
     const bool unlocked = state == kBuildingUnlocked;
     for (BuildingUnlockPair& pair : m_BuildingUnlockCache) {
@@ -144,48 +165,49 @@ void SaveGame::SetBuildingState(const Symbol& buildingId, int state, int index, 
     m_BuildingUnlockCache.push_back(BuildingUnlockPair { buildingId, unlocked });
 }
 
-void SaveGame::SetBuildingActive(const Symbol& buildingId, int index, int houseIndex)
+void SaveGameBuildings::SetBuildingActive(const Symbol& buildingId, int index, int houseIndex)
 {
     SetBuildingState(buildingId, kBuildingUnlocked, index, Time::m_Time.NowUTC() - 1, houseIndex);
 }
 
-void SaveGame::SetBuildingConstructing(const Symbol& buildingId, int index, const TimeValue& duration, int houseIndex)
+void SaveGameBuildings::SetBuildingConstructing(const Symbol& buildingId, int index, const TimeValue& duration,
+                                                int houseIndex)
 {
     SetBuildingState(buildingId, kBuildingConstructing, index,
                      Time::m_Time.NowUTC() + duration.Get(Denomination::kSeconds), houseIndex);
 }
 
-void SaveGame::SetBuildingVacant(const Symbol& buildingId)
+void SaveGameBuildings::SetBuildingVacant(const Symbol& buildingId)
 {
     SetBuildingState(buildingId, kBuildingVacant, -1, Time::m_Time.NowUTC() - 1, -1);
 }
 
-int64_t SaveGame::GetBuildingSublimationTime(const Symbol& buildingId) const
+int64_t SaveGameBuildings::GetBuildingSublimationTime(const Symbol& buildingId) const
 {
     return FindBuildingEntry(buildingId).Get<int64_t>("sublimate_time", 0);
 }
 
-void SaveGame::SetBuildingSublimationTime(const Symbol& buildingId, int64_t time)
+void SaveGameBuildings::SetBuildingSublimationTime(const Symbol& buildingId, int64_t time)
 {
     FindBuildingEntry(buildingId).Set<int64_t>("sublimate_time", time);
 }
 
-int64_t SaveGame::GetBuildingUpdateTime(const Symbol& buildingId) const
+int64_t SaveGameBuildings::GetBuildingUpdateTime(const Symbol& buildingId) const
 {
     return FindBuildingEntry(buildingId).Get<int64_t>("last_update", Time::m_Time.NowUTC());
 }
 
-void SaveGame::SetBuildingUpdateTime(const Symbol& buildingId, int64_t time)
+void SaveGameBuildings::SetBuildingUpdateTime(const Symbol& buildingId, int64_t time)
 {
     FindBuildingEntry(buildingId).Set<int64_t>("last_update", time);
 }
 
-void SaveGame::SetBuildingRewardTimeMillis(const Symbol& buildingId, int millis)
+void SaveGameBuildings::SetBuildingRewardTimeMillis(const Symbol& buildingId, int millis)
 {
     FindBuildingEntry(buildingId).Set<int32_t>("reward_countdown_millis", millis);
 }
 
-int SaveGame::GetBuildingDataHouseIndex(const Symbol& buildingId) const
+int SaveGameBuildings::GetBuildingDataHouseIndex(const Symbol& buildingId) const
 {
     const serialization::Object entry = FindBuildingEntry(buildingId);
     if (!entry.IsValid())
@@ -193,11 +215,11 @@ int SaveGame::GetBuildingDataHouseIndex(const Symbol& buildingId) const
     return entry.GetObject("extra").Get<int32_t>("index_house", 0);
 }
 
-void SaveGame::AddTownmapBuilding(const Symbol& buildingId, bool unlocked)
+void SaveGameBuildings::AddTownmapBuilding(const Symbol& buildingId, bool unlocked)
 {
     const serialization::Enum states = m_Database->GetEnum("BuildingUnlockState");
     const int32_t number = states.IsValid() ? states.GetValue(unlocked ? "Unlocked" : "Vacant") : -1;
-    serialization::Array entries = GetRoot().GetOrCreateArray(
+    serialization::Array entries = m_Database->GetRoot().GetOrCreateArray(
         kSaveGameBuildingsName, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
     if (!m_BuildingUnlocks.IsValid())
         m_BuildingUnlocks = entries;
@@ -217,7 +239,7 @@ void SaveGame::AddTownmapBuilding(const Symbol& buildingId, bool unlocked)
     extra.Set<int32_t>("index_house", -1);
 }
 
-void SaveGame::CacheBuildingUnlocks()
+void SaveGameBuildings::CacheBuildingUnlocks()
 {
     m_BuildingUnlockCache.clear();
     for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
@@ -233,7 +255,7 @@ void SaveGame::CacheBuildingUnlocks()
                           << unlocked << " unlocked\n";
 }
 
-LotType SaveGame::GetLotTypeFromBuildingID(const Symbol& buildingId)
+LotType SaveGameBuildings::GetLotTypeFromBuildingID(const Symbol& buildingId)
 {
     const ObjectType* type = SaveGameBuildingType(buildingId);
     if (!type)
@@ -251,13 +273,13 @@ LotType SaveGame::GetLotTypeFromBuildingID(const Symbol& buildingId)
 
 // ---- Counts -----------------------------------------------------------------
 
-bool SaveGame::IsHouseBuilding(const Symbol& buildingId)
+bool SaveGameBuildings::IsHouseBuilding(const Symbol& buildingId)
 {
     const ObjectType* type = SaveGameBuildingType(buildingId);
     return type && (type->IsType(Symbol(OBJECT_MM_PLAYER_HOME)) || type->IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE)));
 }
 
-int SaveGame::CountHouseEntries(int stateMask, bool npcHousesOnly) const
+int SaveGameBuildings::CountHouseEntries(int stateMask, bool npcHousesOnly) const
 {
     int count = 0;
     for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
@@ -276,7 +298,7 @@ int SaveGame::CountHouseEntries(int stateMask, bool npcHousesOnly) const
     return count;
 }
 
-int SaveGame::GetBuildingCount() const
+int SaveGameBuildings::GetBuildingCount() const
 {
     if (m_CachedBuildingCount >= 0)
         return m_CachedBuildingCount;
@@ -288,7 +310,7 @@ int SaveGame::GetBuildingCount() const
     return count;
 }
 
-int SaveGame::GetHouseCount() const
+int SaveGameBuildings::GetHouseCount() const
 {
     if (m_CachedHouseCount >= 0)
         return m_CachedHouseCount;
@@ -299,7 +321,7 @@ int SaveGame::GetHouseCount() const
     return m_CachedHouseCount;
 }
 
-int SaveGame::GetWorkplaceCount() const
+int SaveGameBuildings::GetWorkplaceCount() const
 {
     if (m_CachedWorkplaceCount >= 0)
         return m_CachedWorkplaceCount;
@@ -315,7 +337,7 @@ int SaveGame::GetWorkplaceCount() const
     return m_CachedWorkplaceCount;
 }
 
-int SaveGame::GetTownmapBuildingCount(const Symbol& abstractType) const
+int SaveGameBuildings::GetTownmapBuildingCount(const Symbol& abstractType) const
 {
     const ObjectFactory* factory = ObjectFactory::GetInstance();
     if (!factory)
@@ -329,27 +351,27 @@ int SaveGame::GetTownmapBuildingCount(const Symbol& abstractType) const
     return count;
 }
 
-int SaveGame::GetTownmapSocialBuildingCount() const
+int SaveGameBuildings::GetTownmapSocialBuildingCount() const
 {
     return GetTownmapBuildingCount(Symbol(OBJECT_ABSTRACT_BUILDING_SOCIAL));
 }
 
-int SaveGame::GetTownmapBusinessCount() const
+int SaveGameBuildings::GetTownmapBusinessCount() const
 {
     return GetTownmapBuildingCount(Symbol(OBJECT_ABSTRACT_BUSINESS));
 }
 
-int SaveGame::GetTownmapWorkplaceCount() const
+int SaveGameBuildings::GetTownmapWorkplaceCount() const
 {
     return GetTownmapBuildingCount(Symbol(OBJECT_ABSTRACT_WORKPLACE));
 }
 
-int SaveGame::GetTownmapNPCHouseCount() const
+int SaveGameBuildings::GetTownmapNPCHouseCount() const
 {
     return GetTownmapBuildingCount(Symbol(OBJECT_ABSTRACT_NPC_HOUSE));
 }
 
-Symbol SaveGame::GetBuildingBeingConstructed(int lotTypeMask) const
+Symbol SaveGameBuildings::GetBuildingBeingConstructed(int lotTypeMask) const
 {
     for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
         const serialization::Object entry = m_BuildingUnlocks.GetObject(i);
@@ -364,7 +386,7 @@ Symbol SaveGame::GetBuildingBeingConstructed(int lotTypeMask) const
 
 // ---- Prices and requirements --------------------------------------------------
 
-int SaveGame::GetLifestylePointsRequiredToAddBuilding(LotType lotType) const
+int SaveGameBuildings::GetLifestylePointsRequiredToAddBuilding(LotType lotType) const
 {
     int count = 0;
     if (lotType == kLotTypeWorkplace)
@@ -376,12 +398,12 @@ int SaveGame::GetLifestylePointsRequiredToAddBuilding(LotType lotType) const
     return BuildableLotData::GetLifestylePointsRequiredToAddZebOrBuilding(count);
 }
 
-int SaveGame::GetLifestylePointsRequiredToAddBuilding(const Symbol& buildingId) const
+int SaveGameBuildings::GetLifestylePointsRequiredToAddBuilding(const Symbol& buildingId) const
 {
     return GetLifestylePointsRequiredToAddBuilding(GetLotTypeFromBuildingID(buildingId));
 }
 
-int SaveGame::GetLifestylePointsRequiredToAddZeb() const
+int SaveGameBuildings::GetLifestylePointsRequiredToAddZeb() const
 {
     return BuildableLotData::GetLifestylePointsRequiredToAddZebOrBuilding(GetHouseCount());
 }
@@ -398,7 +420,7 @@ int SaveGameLevelRule(const BuildableLot* requirements, int playerLevel)
 
 } // namespace
 
-SaveGame::AddHouseRequirementEnum SaveGame::GetAddNewHouseRequirement(const Symbol&) const
+SaveGameBuildings::AddHouseRequirementEnum SaveGameBuildings::GetAddNewHouseRequirement(const Symbol&) const
 {
     if (IsHouseConstructionInProgress())
         return kAddHouseConstructionInProgress;
@@ -406,12 +428,13 @@ SaveGame::AddHouseRequirementEnum SaveGame::GetAddNewHouseRequirement(const Symb
     const BuildableLot* current = lots ? lots->GetCurrentNPCRequirements() : nullptr;
     if (!current)
         return kAddHouseNoLotLeft;
-    return AddHouseRequirementEnum(SaveGameLevelRule(current, GetMetascoreLevel()));
+    return AddHouseRequirementEnum(SaveGameLevelRule(current, m_Progress.GetMetascoreLevel()));
 }
 
-SaveGame::AddZebRequirementEnum SaveGame::GetAddNewZebRequirement(const Symbol&) const
+SaveGameBuildings::AddZebRequirementEnum SaveGameBuildings::GetAddNewZebRequirement(const Symbol&,
+                                                                                   int townmapZebCount) const
 {
-    const int zebs = GetTownmapZebCount();
+    const int zebs = townmapZebCount;
     const BuildableLotData* lots = BuildableLotData::GetInstance();
     if (zebs == 2 && !SaveGameGoalTriggered(Symbol(GOAL_ZEBCOUNT_3)))
         return kAddZebThirdZebNotTriggered;
@@ -422,43 +445,43 @@ SaveGame::AddZebRequirementEnum SaveGame::GetAddNewZebRequirement(const Symbol&)
     const BuildableLot* current = lots ? lots->GetCurrentZebRequirements() : nullptr;
     if (!current)
         return kAddZebNoZebLotLeft;
-    return AddZebRequirementEnum(SaveGameLevelRule(current, GetMetascoreLevel()));
+    return AddZebRequirementEnum(SaveGameLevelRule(current, m_Progress.GetMetascoreLevel()));
 }
 
-bool SaveGame::CanShowBuildBusiness() const
+bool SaveGameBuildings::CanShowBuildBusiness() const
 {
     return SaveGameGoalTriggered(Symbol(GOAL_BUILD_1_BUSINESSES));
 }
 
-bool SaveGame::CanShowBuildSocialBuilding() const
+bool SaveGameBuildings::CanShowBuildSocialBuilding() const
 {
     return SaveGameGoalTriggered(Symbol(GOAL_BUILD_1_BUSINESSES));
 }
 
-bool SaveGame::CanShowBuildWorkplace() const
+bool SaveGameBuildings::CanShowBuildWorkplace() const
 {
     return SaveGameGoalTriggered(Symbol(GOAL_TUTE_BUILD_WORK));
 }
 
 // ---- Town map player data ------------------------------------------------------
 
-int SaveGame::GetTownmapValue() const
+int SaveGameBuildings::GetTownmapValue() const
 {
     return m_PlayerData.Get<int32_t>("townmapValue", 0);
 }
 
-int SaveGame::GetTownmapValueMax() const
+int SaveGameBuildings::GetTownmapValueMax() const
 {
     return m_PlayerData.Get<int32_t>("townmapValue_Max", 0);
 }
 
-void SaveGame::SetTownmapValue(int value)
+void SaveGameBuildings::SetTownmapValue(int value)
 {
     m_PlayerData.Set<int32_t>("townmapValue", value);
     m_PlayerData.Set<int32_t>("townmapValue_Max", std::max(value, GetTownmapValueMax()));
 }
 
-void SaveGame::AdjustTownmapValue(int delta)
+void SaveGameBuildings::AdjustTownmapValue(int delta)
 {
     // Summed wide and held to 32 bits: a large rise must not wrap negative.
     const int64_t sum = int64_t(GetTownmapValue()) + delta;
@@ -468,94 +491,94 @@ void SaveGame::AdjustTownmapValue(int delta)
     SetTownmapValue(value);
 }
 
-Symbol SaveGame::LoadIntoTownmapBuilding() const
+Symbol SaveGameBuildings::LoadIntoTownmapBuilding() const
 {
     return m_PlayerData.GetSymbol("load_into_townmap");
 }
 
-Symbol SaveGame::GetHouseTemplateUnderConstruction() const
+Symbol SaveGameBuildings::GetHouseTemplateUnderConstruction() const
 {
     return m_PlayerData.GetSymbol("building_house_template");
 }
 
-Symbol SaveGame::GetNPCMoveInHouse() const
+Symbol SaveGameBuildings::GetNPCMoveInHouse() const
 {
     return m_PlayerData.GetSymbol("npc_move_in_house");
 }
 
-Symbol SaveGame::GetBabyConstructionHouse() const
+Symbol SaveGameBuildings::GetBabyConstructionHouse() const
 {
     return m_PlayerData.GetSymbol("baby_construction_house");
 }
 
-void SaveGame::SetLoadIntoTownmapBuilding(const Symbol& building)
+void SaveGameBuildings::SetLoadIntoTownmapBuilding(const Symbol& building)
 {
     m_PlayerData.Set("load_into_townmap", building);
 }
 
-void SaveGame::SetHouseTemplateUnderConstruction(const Symbol& houseTemplate)
+void SaveGameBuildings::SetHouseTemplateUnderConstruction(const Symbol& houseTemplate)
 {
     m_PlayerData.Set("building_house_template", houseTemplate);
 }
 
-void SaveGame::SetNPCMoveInHouse(const Symbol& house)
+void SaveGameBuildings::SetNPCMoveInHouse(const Symbol& house)
 {
     m_PlayerData.Set("npc_move_in_house", house);
 }
 
-void SaveGame::SetBabyConstructionHouse(const Symbol& house)
+void SaveGameBuildings::SetBabyConstructionHouse(const Symbol& house)
 {
     m_PlayerData.Set("baby_construction_house", house);
 }
 
-bool SaveGame::IsBuildingConstructionInProgress() const
+bool SaveGameBuildings::IsBuildingConstructionInProgress() const
 {
     return m_PlayerData.Get<bool>("building_construction_in_progress", false);
 }
 
-bool SaveGame::IsHouseConstructionInProgress() const
+bool SaveGameBuildings::IsHouseConstructionInProgress() const
 {
     return m_PlayerData.Get<bool>("house_construction_in_progress", false);
 }
 
-void SaveGame::SetBuildingConstructionInProgress(bool on)
+void SaveGameBuildings::SetBuildingConstructionInProgress(bool on)
 {
     m_PlayerData.Set("building_construction_in_progress", on);
 }
 
-void SaveGame::SetHouseConstructionInProgress(bool on)
+void SaveGameBuildings::SetHouseConstructionInProgress(bool on)
 {
     m_PlayerData.Set("house_construction_in_progress", on);
 }
 
 // ---- Build mode and families -------------------------------------------------
 
-bool SaveGame::BuildModeIsUnlocked() const
+bool SaveGameBuildings::BuildModeIsUnlocked() const
 {
-    return GetMetascoreLevel() >= m_Metascore.Get<int32_t>("build_mode_unlock_level", 0);
+    return m_Progress.GetMetascoreLevel() >= m_Metascore.Get<int32_t>("build_mode_unlock_level", 0);
 }
 
-bool SaveGame::UsingPersistantBuildModeLocks() const
+bool SaveGameBuildings::UsingPersistantBuildModeLocks() const
 {
     return m_Database->GetRoot().Get<bool>("build_mode_persistant_locks", true);
 }
 
-void SaveGame::EndPersistantBuildModeLocks()
+void SaveGameBuildings::EndPersistantBuildModeLocks()
 {
-    GetRoot().Set("build_mode_persistant_locks", false);
+    m_Database->GetRoot().Set("build_mode_persistant_locks", false);
 }
 
-void SaveGame::SerializeBuildModeLock(const Symbol& helpEvent)
+void SaveGameBuildings::SerializeBuildModeLock(const Symbol& helpEvent)
 {
-    GetRoot().Set("build_mode_lock_help_event", helpEvent);
+    m_Database->GetRoot().Set("build_mode_lock_help_event", helpEvent);
 }
 
-Symbol SaveGame::DeserializeBuildModeLock() const
+Symbol SaveGameBuildings::DeserializeBuildModeLock() const
 {
     return m_Database->GetRoot().GetSymbol("build_mode_lock_help_event");
 }
 
-Symbol SaveGame::GetApartmentHouseIDForFamily(const Symbol& familyId) const
+Symbol SaveGameBuildings::GetApartmentHouseIDForFamily(const Symbol& familyId) const
 {
     const serialization::Array families = m_Database->GetRoot().GetArray("families");
     for (int i = 0; i < families.Size(); ++i) {
@@ -568,7 +591,7 @@ Symbol SaveGame::GetApartmentHouseIDForFamily(const Symbol& familyId) const
 
 // ---- The construction flag repair ---------------------------------------------
 
-void SaveGame::RepairBrokenConstructionState()
+void SaveGameBuildings::RepairBrokenConstructionState()
 {
     if (!IsHouseConstructionInProgress())
         return;

@@ -99,16 +99,16 @@ TEST_F(SaveGameBuildingsTest, ATownWhoseBuildingsWalkThroughEveryState)
         int m_HouseIndex;
     };
     auto check = [&](const Step& step) {
-        EXPECT_EQ(game.GetBuildingUnlockedState(kBuildingsTestNpcHouse), step.m_State) << step.m_Name;
+        EXPECT_EQ(game.GetBuildings().GetBuildingUnlockedState(kBuildingsTestNpcHouse), step.m_State) << step.m_Name;
         EXPECT_EQ(game.IsBuildingUnlocked(kBuildingsTestNpcHouse), step.m_Unlocked) << step.m_Name;
-        EXPECT_EQ(game.IsBuildingEmptyLot(kBuildingsTestNpcHouse), step.m_EmptyLot) << step.m_Name;
-        EXPECT_EQ(game.GetBuildingCount(), step.m_Buildings) << step.m_Name;
+        EXPECT_EQ(game.GetBuildings().IsBuildingEmptyLot(kBuildingsTestNpcHouse), step.m_EmptyLot) << step.m_Name;
+        EXPECT_EQ(game.GetBuildings().GetBuildingCount(), step.m_Buildings) << step.m_Name;
         EXPECT_EQ(game.GetHouseCount(), step.m_Houses) << step.m_Name;
-        EXPECT_EQ(game.GetLifestylePointsRequiredToAddBuilding(kLotTypeHouse), step.m_HouseLP) << step.m_Name;
-        EXPECT_EQ(game.GetLifestylePointsRequiredToAddBuilding(kBuildingsTestNpcHouse), step.m_HouseLP) << step.m_Name;
-        EXPECT_EQ(game.GetLifestylePointsRequiredToAddZeb(), step.m_ZebLP) << step.m_Name;
-        EXPECT_EQ(game.GetAddNewHouseRequirement(Symbol()), step.m_HouseRequirement) << step.m_Name;
-        EXPECT_EQ(game.GetBuildingSublimationTime(kBuildingsTestNpcHouse), step.m_Sublimation) << step.m_Name;
+        EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(kLotTypeHouse), step.m_HouseLP) << step.m_Name;
+        EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(kBuildingsTestNpcHouse), step.m_HouseLP) << step.m_Name;
+        EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddZeb(), step.m_ZebLP) << step.m_Name;
+        EXPECT_EQ(game.GetBuildings().GetAddNewHouseRequirement(Symbol()), step.m_HouseRequirement) << step.m_Name;
+        EXPECT_EQ(game.GetBuildings().GetBuildingSublimationTime(kBuildingsTestNpcHouse), step.m_Sublimation) << step.m_Name;
         EXPECT_EQ(game.GetBuildingDataHouseIndex(kBuildingsTestNpcHouse), step.m_HouseIndex) << step.m_Name;
     };
 
@@ -117,51 +117,51 @@ TEST_F(SaveGameBuildingsTest, ATownWhoseBuildingsWalkThroughEveryState)
     // 5 and 7.
     check({ "vacant at the start", SaveGame::kBuildingVacant, false, true, 1, 1, 2, 2, 0, -1, -1 });
     EXPECT_EQ(game.GetLotTypeFromBuildingID(kBuildingsTestNpcHouse), kLotTypeHouse);
-    EXPECT_EQ(game.GetBuildingBeingConstructed(~0), Symbol());
+    EXPECT_EQ(game.GetBuildings().GetBuildingBeingConstructed(~0), Symbol());
 
-    game.SetHouseConstructionInProgress(true);
-    game.SetBuildingConstructing(kBuildingsTestNpcHouse, 1, TimeValue(2, Denomination::kHours), 1);
+    game.GetBuildings().SetHouseConstructionInProgress(true);
+    game.GetBuildings().SetBuildingConstructing(kBuildingsTestNpcHouse, 1, TimeValue(2, Denomination::kHours), 1);
     check({ "constructing", SaveGame::kBuildingConstructing, false, false, 2, 2, 3, 3, 129,
             kBuildingsTestNow + 7200, 1 });
-    EXPECT_EQ(game.GetBuildingBeingConstructed(1 << kLotTypeHouse), kBuildingsTestNpcHouse);
-    EXPECT_EQ(game.GetBuildingBeingConstructed(1 << kLotTypeWorkplace), Symbol());
-    game.RepairBrokenConstructionState();
-    EXPECT_TRUE(game.IsHouseConstructionInProgress()) << "an NPC house is being built";
+    EXPECT_EQ(game.GetBuildings().GetBuildingBeingConstructed(1 << kLotTypeHouse), kBuildingsTestNpcHouse);
+    EXPECT_EQ(game.GetBuildings().GetBuildingBeingConstructed(1 << kLotTypeWorkplace), Symbol());
+    game.GetBuildings().RepairBrokenConstructionState();
+    EXPECT_TRUE(game.GetBuildings().IsHouseConstructionInProgress()) << "an NPC house is being built";
 
     game.SetBuildingActive(kBuildingsTestNpcHouse, 1, 1);
-    game.SetHouseConstructionInProgress(false);
+    game.GetBuildings().SetHouseConstructionInProgress(false);
     // Two houses: house lot 1 needs level 3, the player is level 1.
     check({ "unlocked", SaveGame::kBuildingUnlocked, true, false, 2, 2, 3, 3, 3, kBuildingsTestNow - 1, 1 });
-    EXPECT_EQ(game.GetTownmapNPCHouseCount(), 2);
+    EXPECT_EQ(game.GetBuildings().GetTownmapNPCHouseCount(), 2);
     game.SetMetascoreLevel(3);
-    EXPECT_EQ(game.GetAddNewHouseRequirement(Symbol()), 0);
+    EXPECT_EQ(game.GetBuildings().GetAddNewHouseRequirement(Symbol()), 0);
     game.SetMetascoreLevel(1);
 
     game.SetBuildingVacant(kBuildingsTestNpcHouse);
     check({ "vacant again", SaveGame::kBuildingVacant, false, true, 1, 1, 2, 2, 0, kBuildingsTestNow - 1, -1 });
-    EXPECT_EQ(game.GetTownmapNPCHouseCount(), 1);
+    EXPECT_EQ(game.GetBuildings().GetTownmapNPCHouseCount(), 1);
 }
 
 TEST_F(SaveGameBuildingsTest, OtherLotTypesCountAndPriceApart)
 {
     SaveGame& game = *m_Game;
-    EXPECT_EQ(game.GetWorkplaceCount(), 0) << "one workplace lot, its building vacant";
+    EXPECT_EQ(game.GetBuildings().GetWorkplaceCount(), 0) << "one workplace lot, its building vacant";
     game.SetBuildingActive(Symbol("OBJECT_MM_SCHOOL"), 0, -1);
-    EXPECT_EQ(game.GetWorkplaceCount(), 1);
-    EXPECT_EQ(game.GetLifestylePointsRequiredToAddBuilding(kLotTypeWorkplace), 2);
-    EXPECT_EQ(game.GetTownmapWorkplaceCount(), 1);
+    EXPECT_EQ(game.GetBuildings().GetWorkplaceCount(), 1);
+    EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(kLotTypeWorkplace), 2);
+    EXPECT_EQ(game.GetBuildings().GetTownmapWorkplaceCount(), 1);
 
     // Businesses and social buildings are priced together.
     game.SetBuildingActive(Symbol("OBJECT_MM_SALON"), 0, -1);
     game.SetBuildingActive(Symbol("OBJECT_TEST_SALON_DELUXE"), 0, -1);
-    game.SetBuildingConstructing(Symbol("OBJECT_MM_COMMUNITYCENTER"), 0, TimeValue(60, Denomination::kSeconds), -1);
-    EXPECT_EQ(game.GetBuildingCount(), 5);
-    EXPECT_EQ(game.GetLifestylePointsRequiredToAddBuilding(kLotTypeBusiness), 3);
-    EXPECT_EQ(game.GetLifestylePointsRequiredToAddBuilding(Symbol("OBJECT_MM_COMMUNITYCENTER")), 3);
-    EXPECT_EQ(game.GetLifestylePointsRequiredToAddBuilding(Symbol("OBJECT_TEST_UNKNOWN")), 3) << "lot type none";
-    EXPECT_EQ(game.GetTownmapBusinessCount(), 1) << "only direct children of the business type";
-    EXPECT_EQ(game.GetTownmapSocialBuildingCount(), 0) << "still under construction";
-    EXPECT_EQ(game.GetBuildingBeingConstructed((1 << kLotTypeSocial) | (1 << kLotTypeHouse)),
+    game.GetBuildings().SetBuildingConstructing(Symbol("OBJECT_MM_COMMUNITYCENTER"), 0, TimeValue(60, Denomination::kSeconds), -1);
+    EXPECT_EQ(game.GetBuildings().GetBuildingCount(), 5);
+    EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(kLotTypeBusiness), 3);
+    EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(Symbol("OBJECT_MM_COMMUNITYCENTER")), 3);
+    EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(Symbol("OBJECT_TEST_UNKNOWN")), 3) << "lot type none";
+    EXPECT_EQ(game.GetBuildings().GetTownmapBusinessCount(), 1) << "only direct children of the business type";
+    EXPECT_EQ(game.GetBuildings().GetTownmapSocialBuildingCount(), 0) << "still under construction";
+    EXPECT_EQ(game.GetBuildings().GetBuildingBeingConstructed((1 << kLotTypeSocial) | (1 << kLotTypeHouse)),
               Symbol("OBJECT_MM_COMMUNITYCENTER"));
 }
 
@@ -176,11 +176,11 @@ TEST_F(SaveGameBuildingsTest, TheFilledCacheAloneAnswersAndFollowsStateChanges)
     EXPECT_FALSE(game.IsBuildingUnlocked(unlisted)) << "a type without an entry";
 
     // A migration's new entry leaves the cache and the counts alone.
-    const int buildings = game.GetBuildingCount();
+    const int buildings = game.GetBuildings().GetBuildingCount();
     game.AddTownmapBuilding(unlisted, true);
     EXPECT_FALSE(game.IsBuildingUnlocked(unlisted));
-    EXPECT_EQ(game.GetBuildingCount(), buildings);
-    EXPECT_EQ(game.GetBuildingSublimationTime(unlisted), -1);
+    EXPECT_EQ(game.GetBuildings().GetBuildingCount(), buildings);
+    EXPECT_EQ(game.GetBuildings().GetBuildingSublimationTime(unlisted), -1);
     EXPECT_EQ(game.GetBuildingDataHouseIndex(unlisted), -1);
     game.CacheBuildingUnlocks();
     EXPECT_TRUE(game.IsBuildingUnlocked(unlisted));
@@ -189,9 +189,9 @@ TEST_F(SaveGameBuildingsTest, TheFilledCacheAloneAnswersAndFollowsStateChanges)
     // A building without an entry gets one, and its pair.
     const Symbol added("OBJECT_TEST_NEW_BUILDING");
     EXPECT_EQ(game.GetBuildingDataHouseIndex(added), -1);
-    EXPECT_EQ(game.GetBuildingUpdateTime(added), kBuildingsTestNow);
-    game.SetBuildingUpdateTime(added, 5);
-    EXPECT_EQ(game.GetBuildingUpdateTime(added), kBuildingsTestNow) << "setters skip a building without entry";
+    EXPECT_EQ(game.GetBuildings().GetBuildingUpdateTime(added), kBuildingsTestNow);
+    game.GetBuildings().SetBuildingUpdateTime(added, 5);
+    EXPECT_EQ(game.GetBuildings().GetBuildingUpdateTime(added), kBuildingsTestNow) << "setters skip a building without entry";
     game.SetBuildingActive(added, 0, 2);
     EXPECT_TRUE(game.IsBuildingUnlocked(added));
     EXPECT_EQ(game.GetBuildingDataHouseIndex(added), 2);
@@ -236,7 +236,7 @@ TEST_F(SaveGameBuildingsTest, ZebRequirementCodesInTheirOrderThenTheLevel)
         m_Keeper.m_Triggered.clear();
         if (c.m_ThirdZebTriggered)
             m_Keeper.m_Triggered.insert(Symbol(GOAL_ZEBCOUNT_3));
-        game.SetBabyConstructionHouse(c.m_Baby ? Symbol("HOUSE_PLAYER_HOME") : Symbol());
+        game.GetBuildings().SetBabyConstructionHouse(c.m_Baby ? Symbol("HOUSE_PLAYER_HOME") : Symbol());
         game.SetMetascoreLevel(c.m_Level);
         EXPECT_EQ(game.GetAddNewZebRequirement(Symbol()), c.m_Expected) << c.m_Name;
     }
@@ -245,11 +245,11 @@ TEST_F(SaveGameBuildingsTest, ZebRequirementCodesInTheirOrderThenTheLevel)
     game.CreateZebRecords(false);
     EXPECT_EQ(game.GetAddNewZebRequirement(Symbol()), 132);
 
-    EXPECT_FALSE(game.CanShowBuildBusiness());
+    EXPECT_FALSE(game.GetBuildings().CanShowBuildBusiness());
     m_Keeper.m_Triggered.insert(Symbol(GOAL_BUILD_1_BUSINESSES));
-    EXPECT_TRUE(game.CanShowBuildBusiness());
-    EXPECT_TRUE(game.CanShowBuildSocialBuilding());
-    EXPECT_FALSE(game.CanShowBuildWorkplace());
+    EXPECT_TRUE(game.GetBuildings().CanShowBuildBusiness());
+    EXPECT_TRUE(game.GetBuildings().CanShowBuildSocialBuilding());
+    EXPECT_FALSE(game.GetBuildings().CanShowBuildWorkplace());
 }
 
 TEST_F(SaveGameBuildingsTest, TownValueTellsTheRewardsOfARiseBeforeStoringIt)
@@ -257,14 +257,14 @@ TEST_F(SaveGameBuildingsTest, TownValueTellsTheRewardsOfARiseBeforeStoringIt)
     SaveGame& game = *m_Game;
     TownValueRewardData::GetInstance()->LoadDatabase(CString("/published/data/townvalue_rewards.sb"));
     game.SetTownmapValue(900);
-    game.AdjustTownmapValue(200);
+    game.GetBuildings().AdjustTownmapValue(200);
     EXPECT_EQ(game.GetTownmapValue(), 1100);
-    EXPECT_EQ(game.GetTownmapValueMax(), 1100);
+    EXPECT_EQ(game.GetBuildings().GetTownmapValueMax(), 1100);
     ASSERT_EQ(m_Scene.GetReceivedRewards().size(), 1u);
     EXPECT_EQ(m_Scene.GetReceivedRewards()[0].m_NewTownValue, 1100);
-    game.AdjustTownmapValue(-10);
+    game.GetBuildings().AdjustTownmapValue(-10);
     EXPECT_EQ(game.GetTownmapValue(), 1090);
-    EXPECT_EQ(game.GetTownmapValueMax(), 1100);
+    EXPECT_EQ(game.GetBuildings().GetTownmapValueMax(), 1100);
     EXPECT_EQ(m_Scene.GetReceivedRewards().size(), 1u);
 }
 
@@ -285,15 +285,15 @@ TEST_F(SaveGameBuildingsTest, RepairClearsTheFlagOnlyWithoutAPendingHouse)
         { "an NPC house being built", "", "", true, true },
     };
     for (const Case& c : cases) {
-        game.SetHouseConstructionInProgress(true);
-        game.SetBabyConstructionHouse(Symbol(c.m_Baby));
+        game.GetBuildings().SetHouseConstructionInProgress(true);
+        game.GetBuildings().SetBabyConstructionHouse(Symbol(c.m_Baby));
         game.SetNPCMoveInHouse(Symbol(c.m_MoveIn));
         if (c.m_Constructing)
-            game.SetBuildingConstructing(kBuildingsTestNpcHouse, 1, TimeValue(1, Denomination::kHours), 1);
+            game.GetBuildings().SetBuildingConstructing(kBuildingsTestNpcHouse, 1, TimeValue(1, Denomination::kHours), 1);
         else
             game.SetBuildingVacant(kBuildingsTestNpcHouse);
-        game.RepairBrokenConstructionState();
-        EXPECT_EQ(game.IsHouseConstructionInProgress(), c.m_Kept) << c.m_Name;
+        game.GetBuildings().RepairBrokenConstructionState();
+        EXPECT_EQ(game.GetBuildings().IsHouseConstructionInProgress(), c.m_Kept) << c.m_Name;
     }
 }
 
@@ -303,7 +303,7 @@ TEST_F(SaveGameBuildingsTest, EmptyHousesAreBuiltHousesWithoutTheControllableZeb
     EXPECT_EQ(game.GetEmptyHouseCount(), 0) << "the player's Zebs live in the only built house";
     EXPECT_FALSE(game.IsEmptyHouse(Symbol("HOUSE_PLAYER_HOME")));
     EXPECT_TRUE(game.IsEmptyHouse(Symbol("HOUSE_TEST_ELSEWHERE")));
-    game.SetBuildingConstructing(kBuildingsTestNpcHouse, 1, TimeValue(1, Denomination::kHours), 1);
+    game.GetBuildings().SetBuildingConstructing(kBuildingsTestNpcHouse, 1, TimeValue(1, Denomination::kHours), 1);
     EXPECT_EQ(game.GetEmptyHouseCount(), 1);
     game.SetBuildingVacant(kBuildingsTestNpcHouse);
     EXPECT_EQ(game.GetEmptyHouseCount(), 0) << "a vacant lot is not a house";
@@ -332,15 +332,15 @@ TEST_F(SaveGameBuildingsTest, DemolitionWaitsForZebsAndTheBabyButNotForCleaners)
     EXPECT_FALSE(game.CanDemolishHouse(empty)) << "the visitor's previous location";
     game.GetZebRecord(Symbol("ADULT_TEST_VISITOR"))->SetPreviousLocation(Symbol("HOUSE_PLAYER_HOME"));
     EXPECT_TRUE(game.CanDemolishHouse(empty));
-    game.SetBabyConstructionHouse(empty);
+    game.GetBuildings().SetBabyConstructionHouse(empty);
     EXPECT_FALSE(game.CanDemolishHouse(empty));
 }
 
 TEST_F(SaveGameBuildingsTest, PlayerDataBuildModeAndFamilies)
 {
     SaveGame& game = *m_Game;
-    EXPECT_EQ(game.GetApartmentHouseIDForFamily(Symbol("FAMILY_APARTMENT_1")), Symbol("HOUSE_PLAYER_HOME"));
-    EXPECT_EQ(game.GetApartmentHouseIDForFamily(Symbol("FAMILY_TEST_NONE")), Symbol());
+    EXPECT_EQ(game.GetBuildings().GetApartmentHouseIDForFamily(Symbol("FAMILY_APARTMENT_1")), Symbol("HOUSE_PLAYER_HOME"));
+    EXPECT_EQ(game.GetBuildings().GetApartmentHouseIDForFamily(Symbol("FAMILY_TEST_NONE")), Symbol());
     EXPECT_EQ(game.LoadIntoTownmapBuilding(), Symbol());
     game.SetLoadIntoTownmapBuilding(kBuildingsTestHome);
     game.SetHouseTemplateUnderConstruction(Symbol("HOUSE_TEST_T"));
@@ -348,15 +348,15 @@ TEST_F(SaveGameBuildingsTest, PlayerDataBuildModeAndFamilies)
     EXPECT_EQ(game.LoadIntoTownmapBuilding(), kBuildingsTestHome);
     EXPECT_EQ(game.GetHouseTemplateUnderConstruction(), Symbol("HOUSE_TEST_T"));
     EXPECT_EQ(game.GetNPCMoveInHouse(), Symbol("HOUSE_TEST_M"));
-    EXPECT_FALSE(game.IsBuildingConstructionInProgress());
-    game.SetBuildingConstructionInProgress(true);
-    EXPECT_TRUE(game.IsBuildingConstructionInProgress());
-    EXPECT_TRUE(game.UsingPersistantBuildModeLocks());
-    game.EndPersistantBuildModeLocks();
-    EXPECT_FALSE(game.UsingPersistantBuildModeLocks());
-    game.SerializeBuildModeLock(Symbol("EVENT_TEST_LOCK"));
-    EXPECT_EQ(game.DeserializeBuildModeLock(), Symbol("EVENT_TEST_LOCK"));
-    EXPECT_TRUE(game.BuildModeIsUnlocked());
+    EXPECT_FALSE(game.GetBuildings().IsBuildingConstructionInProgress());
+    game.GetBuildings().SetBuildingConstructionInProgress(true);
+    EXPECT_TRUE(game.GetBuildings().IsBuildingConstructionInProgress());
+    EXPECT_TRUE(game.GetBuildings().UsingPersistantBuildModeLocks());
+    game.GetBuildings().EndPersistantBuildModeLocks();
+    EXPECT_FALSE(game.GetBuildings().UsingPersistantBuildModeLocks());
+    game.GetBuildings().SerializeBuildModeLock(Symbol("EVENT_TEST_LOCK"));
+    EXPECT_EQ(game.GetBuildings().DeserializeBuildModeLock(), Symbol("EVENT_TEST_LOCK"));
+    EXPECT_TRUE(game.GetBuildings().BuildModeIsUnlocked());
 }
 
 // A loaded save whose entries are built by `fill` over its database.
@@ -401,9 +401,9 @@ TEST_F(SaveGameBuildingsTest, StateNumbersAreTheSavesOwnReadByName)
         { "OBJECT_TEST_VACANT", 1 }, { "OBJECT_TEST_UNKNOWN_STATE", 1 }, { "OBJECT_TEST_NO_ENTRY", 1 },
     };
     for (const auto& [id, bit] : cases)
-        EXPECT_EQ(game->GetBuildingUnlockedState(Symbol(id)), bit) << id;
+        EXPECT_EQ(game->GetBuildings().GetBuildingUnlockedState(Symbol(id)), bit) << id;
     EXPECT_TRUE(game->IsBuildingUnlocked(Symbol("OBJECT_TEST_UNLOCKED")));
-    EXPECT_EQ(game->GetBuildingCount(), 3) << "every entry that is not vacant";
+    EXPECT_EQ(game->GetBuildings().GetBuildingCount(), 3) << "every entry that is not vacant";
     game->SetBuildingVacant(Symbol("OBJECT_TEST_UNLOCKED"));
     EXPECT_EQ(game->GetRoot().GetArray("buildingunlocks").GetObject(1).Get<int32_t>("unlocked", -1), 3);
 }
@@ -428,9 +428,9 @@ TEST_F(SaveGameBuildingsTest, WithoutTheStateEnumEveryBuildingIsVacantAndNothing
     }
     SaveGame game(std::make_unique<MemoryBufferStream>(image));
     ASSERT_TRUE(game.IsLoaded());
-    EXPECT_EQ(game.GetBuildingUnlockedState(kBuildingsTestHome), SaveGame::kBuildingVacant);
+    EXPECT_EQ(game.GetBuildings().GetBuildingUnlockedState(kBuildingsTestHome), SaveGame::kBuildingVacant);
     EXPECT_FALSE(game.IsBuildingUnlocked(kBuildingsTestHome));
-    EXPECT_TRUE(game.IsBuildingEmptyLot(kBuildingsTestHome));
+    EXPECT_TRUE(game.GetBuildings().IsBuildingEmptyLot(kBuildingsTestHome));
     game.SetBuildingActive(kBuildingsTestNpcHouse, 0, 0);
     EXPECT_EQ(game.GetRoot().GetArray("buildingunlocks").Size(), 1);
     EXPECT_FALSE(game.IsBuildingUnlocked(kBuildingsTestNpcHouse));
@@ -439,7 +439,7 @@ TEST_F(SaveGameBuildingsTest, WithoutTheStateEnumEveryBuildingIsVacantAndNothing
     const serialization::Array after = game.GetRoot().GetArray("buildingunlocks");
     ASSERT_EQ(after.Size(), 2);
     EXPECT_FALSE(after.GetObject(1).HasField("unlocked"));
-    EXPECT_TRUE(game.IsBuildingEmptyLot(kBuildingsTestNpcHouse));
+    EXPECT_TRUE(game.GetBuildings().IsBuildingEmptyLot(kBuildingsTestNpcHouse));
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 // The save game's goal and tutorial records: goals completed while no game
 // scene existed, the disabled tutorials, the goal-bribe times and whether a
 // tutorial goal is done.
-#include "savegame/SaveGame.h"
+#include "savegame/SaveGameGoals.h"
 
 #include "savegame/SaveArrayElement.h"
 #include "game/Time.h"
+#include "qf/LogBuffer.h"
+#include "qf/serialization/Database.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace qf::app {
 
@@ -31,14 +34,35 @@ bool GoalsIsHUDPanelTutorial(const Symbol& tutorial)
 
 } // namespace
 
-serialization::Array SaveGame::GetPendingCompletedGoals(bool create)
+void SaveGameGoals::TakeDisabledTutorials(const serialization::Object& root)
+{
+    m_DisabledTutorials = root.GetArray(kGoalsDisabledTutorialsKey);
+}
+
+void SaveGameGoals::MakeGoalList(serialization::Object root)
+{
+    m_GoalList = GoalList(root.GetOrCreateObject("goal_data"), root.GetOrCreateObject("achievement_data"),
+                          root.GetOrCreateObject("parallel_goal_data"));
+}
+
+void SaveGameGoals::LogNewGoalOrder() const
+{
+    GoalIdList order;
+    m_GoalList.GetMainGoalList().GetGoalOrderList(order);
+    std::string text;
+    for (const Symbol& goal : order)
+        text.append(" ").append(goal.c_str());
+    log::info.GetStream() << "SaveGame: the new game's main-goal order (" << order.size() << "):" << text << "\n";
+}
+
+serialization::Array SaveGameGoals::GetPendingCompletedGoals(bool create)
 {
     if (!create)
         return m_PlayerData.GetArray(kGoalsPendingKey);
     return m_PlayerData.GetOrCreateArray(kGoalsPendingKey, serialization::FieldType(serialization::TYPE_SYMBOL, 0), 0);
 }
 
-void SaveGame::AddPendingCompletedGoal(const Symbol& goal)
+void SaveGameGoals::AddPendingCompletedGoal(const Symbol& goal)
 {
     serialization::Array pending = GetPendingCompletedGoals(true);
     if (!pending.IsValid())
@@ -50,31 +74,31 @@ void SaveGame::AddPendingCompletedGoal(const Symbol& goal)
         pending.Resize(index);
 }
 
-void SaveGame::SetGoalAssociatedZeb(const Symbol& zeb)
+void SaveGameGoals::SetGoalAssociatedZeb(const Symbol& zeb)
 {
     m_PlayerData.Set("goal_associated_zeb", zeb);
 }
 
-void SaveGame::DisableTutorial(const Symbol& tutorial)
+void SaveGameGoals::DisableTutorial(const Symbol& tutorial)
 {
     if (!m_DisabledTutorials.IsValid())
-        m_DisabledTutorials = GetOrCreateSaveArray(GetRoot(), kGoalsDisabledTutorialsKey, nullptr);
+        m_DisabledTutorials = GetOrCreateSaveArray(m_Database->GetRoot(), kGoalsDisabledTutorialsKey, nullptr);
     AppendSaveArrayElement(m_DisabledTutorials).Set(kGoalsTutorialIdKey, tutorial);
 }
 
-bool SaveGame::IsTutorialDisabled(const Symbol& tutorial) const
+bool SaveGameGoals::IsTutorialDisabled(const Symbol& tutorial) const
 {
     return FindSaveArrayElement(m_DisabledTutorials, kGoalsTutorialIdKey, tutorial) >= 0;
 }
 
-void SaveGame::EnableTutorial_DEBUG(const Symbol& tutorial)
+void SaveGameGoals::EnableTutorial_DEBUG(const Symbol& tutorial)
 {
     const int index = FindSaveArrayElement(m_DisabledTutorials, kGoalsTutorialIdKey, tutorial);
     if (index >= 0)
         m_DisabledTutorials.RemoveAtIndex(index);
 }
 
-vnstl::vector<Symbol> SaveGame::GetAllDisabledTutorials() const
+vnstl::vector<Symbol> SaveGameGoals::GetAllDisabledTutorials() const
 {
     vnstl::vector<Symbol> tutorials;
     const int count = m_DisabledTutorials.Size();
@@ -83,7 +107,7 @@ vnstl::vector<Symbol> SaveGame::GetAllDisabledTutorials() const
     return tutorials;
 }
 
-void SaveGame::ClearHUDPanelTutorials()
+void SaveGameGoals::ClearHUDPanelTutorials()
 {
     // A removal moves the next entry into the removed one's place, where it
     // is tested in turn.
@@ -96,27 +120,27 @@ void SaveGame::ClearHUDPanelTutorials()
     }
 }
 
-int64_t SaveGame::GetGoalBribeTime() const
+int64_t SaveGameGoals::GetGoalBribeTime() const
 {
     return m_PlayerData.Get<int64_t>(kGoalsBribeTimeKey, 0);
 }
 
-void SaveGame::SetGoalBribeTime(int64_t time)
+void SaveGameGoals::SetGoalBribeTime(int64_t time)
 {
     m_PlayerData.Set<int64_t>(kGoalsBribeTimeKey, time);
 }
 
-int64_t SaveGame::GetGoalTriggerTime() const
+int64_t SaveGameGoals::GetGoalTriggerTime() const
 {
     return m_PlayerData.Get<int64_t>(kGoalsTriggerTimeKey, 0);
 }
 
-void SaveGame::SetGoalTriggerTime(int64_t time)
+void SaveGameGoals::SetGoalTriggerTime(int64_t time)
 {
     m_PlayerData.Set<int64_t>(kGoalsTriggerTimeKey, time);
 }
 
-int64_t SaveGame::GetLPBelowGoalAutocompleteCostTime()
+int64_t SaveGameGoals::GetLPBelowGoalAutocompleteCostTime()
 {
     const int64_t time = m_PlayerData.Get<int64_t>(kGoalsLPBelowCostKey, 0);
     if (time != 0)
@@ -125,12 +149,12 @@ int64_t SaveGame::GetLPBelowGoalAutocompleteCostTime()
     return m_PlayerData.Get<int64_t>(kGoalsLPBelowCostKey, 0);
 }
 
-void SaveGame::ResetLPBelowGoalAutocompleteCostTime()
+void SaveGameGoals::ResetLPBelowGoalAutocompleteCostTime()
 {
     m_PlayerData.Set<int64_t>(kGoalsLPBelowCostKey, Time::m_Time.NowUTC());
 }
 
-bool SaveGame::IsTutorialGoalCompleted(const Symbol& goal) const
+bool SaveGameGoals::IsTutorialGoalCompleted(const Symbol& goal) const
 {
     GoalIdList order;
     m_GoalList.GetMainGoalList().GetGoalOrderList(order);

@@ -47,11 +47,11 @@ TEST_F(SaveGameGoals, DisabledTutorialsKeepEveryEntryAndEnableRemovesTheFirst)
     game.DisableTutorial(tutorial);
     game.DisableTutorial(Symbol("CONSUMABLE_REFUND"));
     game.DisableTutorial(tutorial);
-    EXPECT_EQ(game.GetAllDisabledTutorials(),
+    EXPECT_EQ(game.GetGoals().GetAllDisabledTutorials(),
               (vnstl::vector<Symbol> { tutorial, Symbol("CONSUMABLE_REFUND"), tutorial }));
     game.EnableTutorial_DEBUG(tutorial);
     EXPECT_TRUE(game.IsTutorialDisabled(tutorial)) << "the second entry stays";
-    EXPECT_EQ(game.GetAllDisabledTutorials(), (vnstl::vector<Symbol> { Symbol("CONSUMABLE_REFUND"), tutorial }));
+    EXPECT_EQ(game.GetGoals().GetAllDisabledTutorials(), (vnstl::vector<Symbol> { Symbol("CONSUMABLE_REFUND"), tutorial }));
     game.EnableTutorial_DEBUG(tutorial);
     EXPECT_FALSE(game.IsTutorialDisabled(tutorial));
 }
@@ -61,10 +61,10 @@ TEST_F(SaveGameGoals, SaveWithoutDisabledTutorialsGainsTheArrayOnTheFirstDisable
     WriteGeneration([](SaveGame& game) { game.GetRoot().Unset("disabled_tutorials"); });
     std::shared_ptr<SaveGame> game = LoadOne();
     ASSERT_TRUE(game);
-    EXPECT_TRUE(game->GetAllDisabledTutorials().empty());
+    EXPECT_TRUE(game->GetGoals().GetAllDisabledTutorials().empty());
     EXPECT_FALSE(game->IsTutorialDisabled(Symbol("CONSUMABLE_REFUND")));
     game->EnableTutorial_DEBUG(Symbol("CONSUMABLE_REFUND"));
-    game->ClearHUDPanelTutorials();
+    game->GetGoals().ClearHUDPanelTutorials();
     game->DisableTutorial(Symbol("CONSUMABLE_REFUND"));
     EXPECT_TRUE(game->IsTutorialDisabled(Symbol("CONSUMABLE_REFUND")));
     EXPECT_EQ(game->GetRoot().GetArray("disabled_tutorials").Size(), 1);
@@ -87,30 +87,30 @@ TEST_F(SaveGameGoals, ClearHUDPanelTutorialsRemovesPanelTutorialsAndTestsTheEntr
         SaveGame game;
         for (const char* id : c.m_Disabled)
             game.DisableTutorial(Symbol(id));
-        game.ClearHUDPanelTutorials();
+        game.GetGoals().ClearHUDPanelTutorials();
         vnstl::vector<Symbol> kept;
         for (const char* id : c.m_Kept)
             kept.push_back(Symbol(id));
-        EXPECT_EQ(game.GetAllDisabledTutorials(), kept) << c.m_Name;
+        EXPECT_EQ(game.GetGoals().GetAllDisabledTutorials(), kept) << c.m_Name;
     }
 }
 
 TEST_F(SaveGameGoals, GoalBribeTimesAndTheLowLifestylePointsTime)
 {
     SaveGame game;
-    EXPECT_EQ(game.GetGoalBribeTime(), 0);
-    EXPECT_EQ(game.GetGoalTriggerTime(), 0);
-    game.SetGoalBribeTime(5'000'000'000LL);
-    game.SetGoalTriggerTime(77);
-    EXPECT_EQ(game.GetGoalBribeTime(), 5'000'000'000LL);
-    EXPECT_EQ(game.GetGoalTriggerTime(), 77);
+    EXPECT_EQ(game.GetGoals().GetGoalBribeTime(), 0);
+    EXPECT_EQ(game.GetGoals().GetGoalTriggerTime(), 0);
+    game.GetGoals().SetGoalBribeTime(5'000'000'000LL);
+    game.GetGoals().SetGoalTriggerTime(77);
+    EXPECT_EQ(game.GetGoals().GetGoalBribeTime(), 5'000'000'000LL);
+    EXPECT_EQ(game.GetGoals().GetGoalTriggerTime(), 77);
 
     Time::m_Time.SetFixedNowUTC(1000);
-    EXPECT_EQ(game.GetLPBelowGoalAutocompleteCostTime(), 1000) << "a save without the time takes now";
+    EXPECT_EQ(game.GetGoals().GetLPBelowGoalAutocompleteCostTime(), 1000) << "a save without the time takes now";
     Time::m_Time.SetFixedNowUTC(2000);
-    EXPECT_EQ(game.GetLPBelowGoalAutocompleteCostTime(), 1000) << "and keeps it";
-    game.ResetLPBelowGoalAutocompleteCostTime();
-    EXPECT_EQ(game.GetLPBelowGoalAutocompleteCostTime(), 2000);
+    EXPECT_EQ(game.GetGoals().GetLPBelowGoalAutocompleteCostTime(), 1000) << "and keeps it";
+    game.GetGoals().ResetLPBelowGoalAutocompleteCostTime();
+    EXPECT_EQ(game.GetGoals().GetLPBelowGoalAutocompleteCostTime(), 2000);
 
     // Falling from the autocompletion cost to below it restarts the time;
     // staying below does not.
@@ -118,13 +118,13 @@ TEST_F(SaveGameGoals, GoalBribeTimesAndTheLowLifestylePointsTime)
     game.SetLifestylePoints(cost);
     Time::m_Time.SetFixedNowUTC(3000);
     game.SetLifestylePoints(cost - 1);
-    EXPECT_EQ(game.GetLPBelowGoalAutocompleteCostTime(), 3000);
+    EXPECT_EQ(game.GetGoals().GetLPBelowGoalAutocompleteCostTime(), 3000);
     Time::m_Time.SetFixedNowUTC(4000);
     game.SetLifestylePoints(cost - 2);
-    EXPECT_EQ(game.GetLPBelowGoalAutocompleteCostTime(), 3000);
+    EXPECT_EQ(game.GetGoals().GetLPBelowGoalAutocompleteCostTime(), 3000);
     Time::m_Time.ClearFixedNowUTC();
 
-    game.SetGoalAssociatedZeb(Symbol("ADULT_1"));
+    game.GetGoals().SetGoalAssociatedZeb(Symbol("ADULT_1"));
     EXPECT_EQ(game.GetPlayerData().Get<Symbol>("goal_associated_zeb"), Symbol("ADULT_1"));
 }
 

@@ -1,14 +1,15 @@
 // The save game's houses: the list of house records over the root array
-// "houses", creating and taking over houses, and the questions the game asks
-// about whole houses of the town.
-#include "savegame/SaveGame.h"
+// "houses", creating and taking over houses, and the questions asked about
+// the objects of the town's houses.
+#include "savegame/SaveGameHouses.h"
 
 #include "savegame/HouseRecord.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
-#include "savegame/ZebRecord.h"
 #include "data/HouseTemplateData.h"
 #include "qf/LogBuffer.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
 #include "qf/serialization/Struct.h"
 
 #include <algorithm>
@@ -28,14 +29,14 @@ constexpr SaveGameHouseLotSize kSaveGamePushedLotSizes[] = { { 18, 18 }, { 36, 1
 
 } // namespace
 
-void SaveGame::PopulateHouseRecordList()
+void SaveGameHouses::PopulateHouseRecordList()
 {
-    const serialization::Array houses = GetRoot().GetArray(kSaveGameHousesName);
+    const serialization::Array houses = m_Database->GetRoot().GetArray(kSaveGameHousesName);
     for (int i = 0; i < houses.Size(); ++i)
         m_HouseRecords.push_back(std::make_shared<HouseRecord>(houses.GetObject(i)));
 }
 
-SaveGame::HouseRecordPointer SaveGame::GetHouseRecord(const Symbol& houseId) const
+SaveGameHouses::HouseRecordPointer SaveGameHouses::GetHouseRecord(const Symbol& houseId) const
 {
     for (const HouseRecordPointer& record : m_HouseRecords)
         if (record->GetID() == houseId)
@@ -43,7 +44,7 @@ SaveGame::HouseRecordPointer SaveGame::GetHouseRecord(const Symbol& houseId) con
     return nullptr;
 }
 
-SaveGame::HouseRecordPointer SaveGame::GetHouseRecordWithTownObjectType(const Symbol& type) const
+SaveGameHouses::HouseRecordPointer SaveGameHouses::GetHouseRecordWithTownObjectType(const Symbol& type) const
 {
     for (const HouseRecordPointer& record : m_HouseRecords)
         if (record->GetTownObjectType() == type)
@@ -51,7 +52,7 @@ SaveGame::HouseRecordPointer SaveGame::GetHouseRecordWithTownObjectType(const Sy
     return nullptr;
 }
 
-void SaveGame::ModifyOrCreateHouseRecord(const Symbol& houseId, const serialization::Object& house)
+void SaveGameHouses::ModifyOrCreateHouseRecord(const Symbol& houseId, const serialization::Object& house)
 {
     if (const HouseRecordPointer record = GetHouseRecord(houseId)) {
         m_Database->BeginClone(*m_Database);
@@ -61,14 +62,15 @@ void SaveGame::ModifyOrCreateHouseRecord(const Symbol& houseId, const serializat
     auto record = std::make_shared<HouseRecord>(house);
     record->SetID(houseId);
     m_HouseRecords.push_back(record);
-    serialization::Array houses = GetRoot().GetOrCreateArray(
+    serialization::Array houses = m_Database->GetRoot().GetOrCreateArray(
         kSaveGameHousesName, serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
     const int count = houses.Size();
     houses.Resize(count + 1);
     houses.Set(count, house);
 }
 
-void SaveGame::ReplaceHouseRecord(const Symbol& houseId, const serialization::Object& house, const CString& networkId)
+void SaveGameHouses::ReplaceHouseRecord(const Symbol& houseId, const serialization::Object& house,
+                                        const CString& networkId)
 {
     const HouseRecordPointer record = GetHouseRecord(houseId);
     if (!record) {
@@ -79,7 +81,8 @@ void SaveGame::ReplaceHouseRecord(const Symbol& houseId, const serialization::Ob
     record->StealHouseFrom(m_Database->CloneObject(house), networkId);
 }
 
-void SaveGame::SetupNewHouseRecord(serialization::Object house, const Symbol& houseId, const Symbol& townObjectType)
+void SaveGameHouses::SetupNewHouseRecord(serialization::Object house, const Symbol& houseId,
+                                         const Symbol& townObjectType)
 {
     house.Set("houseid", houseId);
     house.Set("town_object_type", townObjectType);
@@ -98,7 +101,7 @@ void SaveGame::SetupNewHouseRecord(serialization::Object house, const Symbol& ho
     house.Set("extra", extra);
 }
 
-void SaveGame::PushHouseTemplates()
+void SaveGameHouses::PushHouseTemplates()
 {
     HouseTemplateData* templates = HouseTemplateData::GetInstance();
     if (!templates)
@@ -111,7 +114,7 @@ void SaveGame::PushHouseTemplates()
             templates->ReplaceHouseTemplate(id, record->GetRecordObject());
 }
 
-int SaveGame::GetHighestPricedObject(const Symbol& objectType) const
+int SaveGameHouses::GetHighestPricedObject(const Symbol& objectType) const
 {
     int highest = 0;
     for (const HouseRecordPointer& record : m_HouseRecords) {
@@ -122,7 +125,7 @@ int SaveGame::GetHighestPricedObject(const Symbol& objectType) const
     return highest;
 }
 
-bool SaveGame::SomeoneOwnsObject(const Symbol& objectType, bool skipCommunityLots) const
+bool SaveGameHouses::SomeoneOwnsObject(const Symbol& objectType, bool skipCommunityLots) const
 {
     for (const HouseRecordPointer& record : m_HouseRecords) {
         if (int(record->GetTownObjectType()) == 0 || (skipCommunityLots && record->IsCommunityLot()))
@@ -131,46 +134,6 @@ bool SaveGame::SomeoneOwnsObject(const Symbol& objectType, bool skipCommunityLot
             return true;
     }
     return false;
-}
-
-bool SaveGame::CanDemolishHouse(const Symbol& houseId)
-{
-    if (GetCountZebsWithPreviousLocation(houseId) >= 1 || GetBabyConstructionHouse() == houseId)
-        return false;
-    for (const ZebRecordPointer& zeb : m_ZebRecords)
-        if (!zeb->IsDead() && zeb->GetMapLocation() == houseId && !zeb->IsPeeCleaner() && !zeb->IsPoolCleaner())
-            return false;
-    return true;
-}
-
-bool SaveGame::IsEmptyHouse(const Symbol& houseId) const
-{
-    for (const Symbol& id : GetControllableZebIds()) {
-        const std::shared_ptr<const ZebRecord> zeb = GetZebRecord(id);
-        if (zeb && zeb->GetHome() == houseId)
-            return false;
-    }
-    return true;
-}
-
-int SaveGame::GetEmptyHouseCount() const
-{
-    std::vector<Symbol> lived;
-    for (const Symbol& id : GetControllableZebIds()) {
-        const std::shared_ptr<const ZebRecord> zeb = GetZebRecord(id);
-        const HouseRecordPointer home = zeb ? GetHouseRecord(zeb->GetHome()) : nullptr;
-        if (home)
-            lived.push_back(home->GetTownObjectType());
-    }
-    int count = 0;
-    for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
-        const serialization::Object entry = m_BuildingUnlocks.GetObject(i);
-        const Symbol building = entry.GetSymbol("buildingid");
-        if (entry.IsValid() && BuildingStateBitOf(entry) != kBuildingVacant && IsHouseBuilding(building) &&
-            std::find(lived.begin(), lived.end(), building) == lived.end())
-            ++count;
-    }
-    return count;
 }
 
 } // namespace qf::app

@@ -69,9 +69,9 @@ TEST_F(SaveGameHousesTest, NewGameListsTheTemplatesHousesByIdAndBuilding)
     const SaveGame::HouseRecordPointer home = game.GetHouseRecord(Symbol("HOUSE_PLAYER_HOME"));
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->GetRecordObject(), houses.GetObject(0));
-    EXPECT_EQ(game.GetHouseRecordWithTownObjectType(home->GetTownObjectType()), home);
+    EXPECT_EQ(game.GetHouses().GetHouseRecordWithTownObjectType(home->GetTownObjectType()), home);
     EXPECT_EQ(game.GetHouseRecord(Symbol("HOUSE_TEST_NONE")), nullptr);
-    EXPECT_EQ(game.GetHouseRecordWithTownObjectType(Symbol("OBJECT_TEST_NONE")), nullptr);
+    EXPECT_EQ(game.GetHouses().GetHouseRecordWithTownObjectType(Symbol("OBJECT_TEST_NONE")), nullptr);
 }
 
 TEST_F(SaveGameHousesTest, ModifyOrCreateAddsANewHouseAndTakesOverAKnownOne)
@@ -106,13 +106,13 @@ TEST_F(SaveGameHousesTest, ReplacingTakesOverWithTheNetworkIdAndAnUnknownIdChang
 {
     SaveGame game;
     const int before = game.GetHouseRecordCount();
-    game.ReplaceHouseRecord(Symbol("HOUSE_PLAYER_HOME"), NewTemplateHouse(game, "HOUSE_TEST_T", "OBJECT_C"),
+    game.GetHouses().ReplaceHouseRecord(Symbol("HOUSE_PLAYER_HOME"), NewTemplateHouse(game, "HOUSE_TEST_T", "OBJECT_C"),
                             CString("friend-7"));
     const SaveGame::HouseRecordPointer home = game.GetHouseRecord(Symbol("HOUSE_PLAYER_HOME"));
     EXPECT_EQ(home->GetRecordObject().Get<CString>("network_id"), CString("friend-7"));
     EXPECT_EQ(home->GetObject(0).GetType(), Symbol("OBJECT_C"));
 
-    game.ReplaceHouseRecord(Symbol("HOUSE_TEST_UNKNOWN"), NewTemplateHouse(game, "HOUSE_TEST_T", "OBJECT_D"),
+    game.GetHouses().ReplaceHouseRecord(Symbol("HOUSE_TEST_UNKNOWN"), NewTemplateHouse(game, "HOUSE_TEST_T", "OBJECT_D"),
                             CString("friend-8"));
     EXPECT_EQ(game.GetHouseRecordCount(), before);
     EXPECT_EQ(game.GetHouseRecord(Symbol("HOUSE_TEST_UNKNOWN")), nullptr);
@@ -156,19 +156,19 @@ TEST_F(SaveGameHousesTest, TownWideObjectQueriesSkipHousesOffTheMapAndCommunityL
     // A house that is not on the town map holds the dearest seat.
     game.ModifyOrCreateHouseRecord(Symbol("HOUSE_TEST_OFFMAP"),
                                    NewTemplateHouse(game, "HOUSE_TEST_OFFMAP", "OBJECT_SEAT_GOLD"));
-    EXPECT_EQ(game.GetHighestPricedObject(Symbol("OBJECT_ABSTRACT_SEAT")), 80);
-    EXPECT_FALSE(game.SomeoneOwnsObject(Symbol("OBJECT_SEAT_GOLD"), false));
+    EXPECT_EQ(game.GetHouses().GetHighestPricedObject(Symbol("OBJECT_ABSTRACT_SEAT")), 80);
+    EXPECT_FALSE(game.GetHouses().SomeoneOwnsObject(Symbol("OBJECT_SEAT_GOLD"), false));
 
     // A community lot on the map.
     Object lot = NewTemplateHouse(game, "HOUSE_TEST_PARK", "OBJECT_SEAT_GOLD");
     lot.Set("town_object_type", Symbol("OBJECT_TEST_PARK"));
     lot.Set<bool>("community_lot", true);
     game.ModifyOrCreateHouseRecord(Symbol("HOUSE_TEST_PARK"), lot);
-    EXPECT_EQ(game.GetHighestPricedObject(Symbol("OBJECT_ABSTRACT_SEAT")), 500);
-    EXPECT_TRUE(game.SomeoneOwnsObject(Symbol("OBJECT_ABSTRACT_SEAT"), false));
-    EXPECT_TRUE(game.SomeoneOwnsObject(Symbol("OBJECT_SEAT_GOLD"), false));
-    EXPECT_FALSE(game.SomeoneOwnsObject(Symbol("OBJECT_SEAT_GOLD"), true));
-    EXPECT_TRUE(game.SomeoneOwnsObject(Symbol("OBJECT_SEAT_PLAIN"), true));
+    EXPECT_EQ(game.GetHouses().GetHighestPricedObject(Symbol("OBJECT_ABSTRACT_SEAT")), 500);
+    EXPECT_TRUE(game.GetHouses().SomeoneOwnsObject(Symbol("OBJECT_ABSTRACT_SEAT"), false));
+    EXPECT_TRUE(game.GetHouses().SomeoneOwnsObject(Symbol("OBJECT_SEAT_GOLD"), false));
+    EXPECT_FALSE(game.GetHouses().SomeoneOwnsObject(Symbol("OBJECT_SEAT_GOLD"), true));
+    EXPECT_TRUE(game.GetHouses().SomeoneOwnsObject(Symbol("OBJECT_SEAT_PLAIN"), true));
 }
 
 } // namespace

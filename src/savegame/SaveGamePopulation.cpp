@@ -1,6 +1,7 @@
 // The save game's questions about its whole population of Zebs: the player's
-// Zeb, the household flags, single records, lists of ids and counts. Every
-// query walks the records in the order of "zebs".
+// Zeb, the household flags, single records, lists of ids and counts, and
+// which houses are empty or may be demolished. Every query walks the records
+// in the order of "zebs".
 #include "savegame/SaveGame.h"
 
 #include "savegame/HouseRecord.h"
@@ -9,6 +10,9 @@
 #include "savegame/ZebRecord.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace qf::app {
 
@@ -344,6 +348,50 @@ void SaveGame::PurgeErroneousZebs(const Symbol& house, const Symbol& keep)
         if (!record->IsDead() && record->IsAdult() && record->GetHome() == house && record->GetID() != keep)
             record->SetDead(true);
     }
+}
+
+// ---- Houses and the Zebs in them ------------------------------------------------
+
+bool SaveGame::CanDemolishHouse(const Symbol& houseId)
+{
+    if (GetCountZebsWithPreviousLocation(houseId) >= 1 || m_Buildings.GetBabyConstructionHouse() == houseId)
+        return false;
+    for (const ZebRecordPointer& zeb : m_ZebRecords)
+        if (!zeb->IsDead() && zeb->GetMapLocation() == houseId && !zeb->IsPeeCleaner() && !zeb->IsPoolCleaner())
+            return false;
+    return true;
+}
+
+bool SaveGame::IsEmptyHouse(const Symbol& houseId) const
+{
+    for (const Symbol& id : GetControllableZebIds()) {
+        const std::shared_ptr<const ZebRecord> zeb = GetZebRecord(id);
+        if (zeb && zeb->GetHome() == houseId)
+            return false;
+    }
+    return true;
+}
+
+int SaveGame::GetEmptyHouseCount() const
+{
+    std::vector<Symbol> lived;
+    for (const Symbol& id : GetControllableZebIds()) {
+        const std::shared_ptr<const ZebRecord> zeb = GetZebRecord(id);
+        const HouseRecordPointer home = zeb ? GetHouseRecord(zeb->GetHome()) : nullptr;
+        if (home)
+            lived.push_back(home->GetTownObjectType());
+    }
+    int count = 0;
+    const serialization::Array& entries = m_Buildings.GetEntries();
+    for (int i = 0; i < entries.Size(); ++i) {
+        const serialization::Object entry = entries.GetObject(i);
+        const Symbol building = entry.GetSymbol("buildingid");
+        if (entry.IsValid() && m_Buildings.BuildingStateBitOf(entry) != kBuildingVacant &&
+            SaveGameBuildings::IsHouseBuilding(building) &&
+            std::find(lived.begin(), lived.end(), building) == lived.end())
+            ++count;
+    }
+    return count;
 }
 
 } // namespace qf::app

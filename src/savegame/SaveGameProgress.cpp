@@ -1,7 +1,9 @@
 // The save game's progress values and currencies: scrambled storage, limits,
 // the XP curve's level-up rule and the renewal of the scramble key.
-#include "savegame/SaveGame.h"
+#include "savegame/SaveGameProgress.h"
 
+#include "savegame/SaveGameGoals.h"
+#include "savegame/SaveGameTelemetry.h"
 #include "savegame/ScrambleKey.h"
 #include "savegame/WatcherList.h"
 #include "data/MetascoreData.h"
@@ -9,6 +11,8 @@
 #include "store/CurrencyStoreShowing.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 
 #include <algorithm>
 #include <climits>
@@ -39,48 +43,48 @@ int ProgressSaturatedSum(int value, int64_t delta)
 
 } // namespace
 
-serialization::Object SaveGame::FindProgressObject(const char* name) const
+serialization::Object SaveGameProgress::FindProgressObject(const char* name) const
 {
     return m_Database->GetRoot().GetObject(name);
 }
 
-int SaveGame::ReadProgressValue(const char* objectName, const char* name) const
+int SaveGameProgress::ReadProgressValue(const char* objectName, const char* name) const
 {
     return ReadScrambledValue(FindProgressObject(objectName), name, m_SynchronizationValue);
 }
 
-void SaveGame::WriteProgressValue(const char* objectName, const char* name, int value)
+void SaveGameProgress::WriteProgressValue(const char* objectName, const char* name, int value)
 {
     serialization::Object object = m_Database->GetRoot().GetOrCreateObject(objectName);
     WriteScrambledValue(object, name, value, m_SynchronizationValue);
 }
 
-int SaveGame::GetMetascoreLevel() const
+int SaveGameProgress::GetMetascoreLevel() const
 {
     return ReadProgressValue(kProgressMetascoreName, kProgressLevelName);
 }
 
-int SaveGame::GetMetascoreXP() const
+int SaveGameProgress::GetMetascoreXP() const
 {
     return ReadProgressValue(kProgressMetascoreName, kProgressXPName);
 }
 
-int SaveGame::GetMoney() const
+int SaveGameProgress::GetMoney() const
 {
     return ReadProgressValue(kProgressPlayerDataName, kProgressMoneyName);
 }
 
-int SaveGame::GetLifestylePoints() const
+int SaveGameProgress::GetLifestylePoints() const
 {
     return ReadProgressValue(kProgressPlayerDataName, kProgressLifestylePointsName);
 }
 
-int SaveGame::GetCurrency3() const
+int SaveGameProgress::GetCurrency3() const
 {
     return ReadProgressValue(kProgressPlayerDataName, kProgressCurrency3Name);
 }
 
-int SaveGame::GetXPRequiredForLevel(int level) const
+int SaveGameProgress::GetXPRequiredForLevel(int level) const
 {
     // A level outside the curve (negative, or past its end) has no amount.
     const MetascoreData* curve = MetascoreData::GetInstance();
@@ -91,72 +95,65 @@ int SaveGame::GetXPRequiredForLevel(int level) const
     return amount;
 }
 
-int SaveGame::GetXPRequiredForNextLevel() const
+int SaveGameProgress::GetXPRequiredForNextLevel() const
 {
     return GetXPRequiredForLevel(GetMetascoreLevel());
 }
 
-bool SaveGame::IsLevelMaxed() const
+bool SaveGameProgress::IsLevelMaxed() const
 {
     const MetascoreData* curve = MetascoreData::GetInstance();
     const int64_t maxLevel = curve ? int64_t(curve->GetMaxLevel()) : 0;
     return int64_t(GetMetascoreLevel()) >= maxLevel;
 }
 
-float SaveGame::GetPurchaseToXPRatio() const
+float SaveGameProgress::GetPurchaseToXPRatio() const
 {
     return FindProgressObject(kProgressMetascoreName).Get<float>("xp_ratio_for_purchases", 0.01f);
 }
 
-float SaveGame::GetPurchaseToXPCurveRatio() const
+float SaveGameProgress::GetPurchaseToXPCurveRatio() const
 {
     return FindProgressObject(kProgressMetascoreName).Get<float>("xp_ratio_curve_factor", 1.0f);
 }
 
-bool SaveGame::HasSufficientFunds(int zebcoins, int lifestylePoints) const
+bool SaveGameProgress::HasSufficientFunds(int zebcoins, int lifestylePoints) const
 {
     return GetMoney() >= zebcoins && GetLifestylePoints() >= lifestylePoints;
 }
 
-bool SaveGame::HasEnoughCurrency(const CurrencyValue& price) const
+bool SaveGameProgress::HasEnoughCurrency(const CurrencyValue& price) const
 {
     if (price.m_Zebcoins <= 0 && price.m_LifestylePoints <= 0 && price.m_Currency3 <= 0)
         return true;
     return HasSufficientFunds(price.m_Zebcoins, price.m_LifestylePoints);
 }
 
-void SaveGame::SetMetascoreLevel(int level)
+void SaveGameProgress::SetMetascoreLevel(int level)
 {
     WriteProgressValue(kProgressMetascoreName, kProgressLevelName, level);
 }
 
-void SaveGame::SetMoney(int zebcoins)
+void SaveGameProgress::SetMoney(int zebcoins)
 {
     WriteProgressValue(kProgressPlayerDataName, kProgressMoneyName, zebcoins);
 }
 
-void SaveGame::SetCurrency3(int amount)
+void SaveGameProgress::SetCurrency3(int amount)
 {
     WriteProgressValue(kProgressPlayerDataName, kProgressCurrency3Name, amount);
 }
 
-void SaveGame::SetLifestylePoints(int lifestylePoints)
+void SaveGameProgress::SetLifestylePoints(int lifestylePoints)
 {
     const int previous = GetLifestylePoints();
     WriteProgressValue(kProgressPlayerDataName, kProgressLifestylePointsName, lifestylePoints);
     const int cost = Tweaks::TWEAK_GOAL_AUTOCOMPLETE;
     if (previous >= cost && lifestylePoints < cost)
-        ResetLPBelowGoalAutocompleteCostTime();
+        m_Goals.ResetLPBelowGoalAutocompleteCostTime();
 }
 
-int SaveGame::IncrementCounter(const char* name)
-{
-    const int value = ProgressSaturatedSum(FindPlayerData().Get<int32_t>(name, 0), 1);
-    SetCounter(name, value);
-    return value;
-}
-
-void SaveGame::AdjustMoneyNoTelemetry(int delta)
+void SaveGameProgress::AdjustMoneyNoTelemetry(int delta)
 {
     if (delta == 0)
         return;
@@ -169,52 +166,52 @@ void SaveGame::AdjustMoneyNoTelemetry(int delta)
     SetMoney(value);
 }
 
-void SaveGame::AdjustMoney(int delta, const std::wstring& source)
+void SaveGameProgress::AdjustMoney(int delta, const std::wstring& source)
 {
     AdjustMoneyNoTelemetry(delta);
-    LogZebcoinsTelemetry(delta, source);
+    m_Telemetry.LogZebcoinsTelemetry(delta, source);
 }
 
-void SaveGame::AdjustLifestylePointsNoTelemetry(int delta)
+void SaveGameProgress::AdjustLifestylePointsNoTelemetry(int delta)
 {
     SetLifestylePoints(std::max(ProgressSaturatedSum(GetLifestylePoints(), delta), 0));
 }
 
-void SaveGame::AdjustLifestylePoints(int delta, const std::wstring& source)
+void SaveGameProgress::AdjustLifestylePoints(int delta, const std::wstring& source)
 {
     AdjustLifestylePointsNoTelemetry(delta);
     if (delta != 0)
-        LogLifestylePointsTelemetry(delta, source);
+        m_Telemetry.LogLifestylePointsTelemetry(delta, source);
 }
 
-void SaveGame::AdjustCurrency3NoTelemetry(int delta)
+void SaveGameProgress::AdjustCurrency3NoTelemetry(int delta)
 {
     SetCurrency3(std::max(ProgressSaturatedSum(GetCurrency3(), delta), 0));
 }
 
-void SaveGame::AdjustCurrency3(int delta, const std::wstring& source)
+void SaveGameProgress::AdjustCurrency3(int delta, const std::wstring& source)
 {
     AdjustCurrency3NoTelemetry(delta);
     if (delta != 0)
-        LogCurrency3Telemetry(delta, source);
+        m_Telemetry.LogCurrency3Telemetry(delta, source);
 }
 
-void SaveGame::AdjustCurrencyNoTelemetry(const CurrencyValue& amount)
+void SaveGameProgress::AdjustCurrencyNoTelemetry(const CurrencyValue& amount)
 {
     AdjustMoneyNoTelemetry(amount.m_Zebcoins);
     AdjustLifestylePointsNoTelemetry(amount.m_LifestylePoints);
 }
 
-void SaveGame::AdjustCurrency(const CurrencyValue& amount, const std::wstring& source)
+void SaveGameProgress::AdjustCurrency(const CurrencyValue& amount, const std::wstring& source)
 {
     AdjustMoneyNoTelemetry(amount.m_Zebcoins);
-    LogZebcoinsTelemetry(amount.m_Zebcoins, source);
+    m_Telemetry.LogZebcoinsTelemetry(amount.m_Zebcoins, source);
     AdjustLifestylePointsNoTelemetry(amount.m_LifestylePoints);
     if (amount.m_LifestylePoints != 0)
-        LogLifestylePointsTelemetry(amount.m_LifestylePoints, source);
+        m_Telemetry.LogLifestylePointsTelemetry(amount.m_LifestylePoints, source);
 }
 
-void SaveGame::AdjustMetascoreXPNoTelemetry(int delta)
+void SaveGameProgress::AdjustMetascoreXPNoTelemetry(int delta)
 {
     if (!m_MetascoreEnabled)
         return;
@@ -233,7 +230,7 @@ void SaveGame::AdjustMetascoreXPNoTelemetry(int delta)
         m_LevelledUp = true;
         if (!IsCurrencyStoreShowing())
             m_LevelUpOfferPending = true;
-        LogMetascoreLevelUpTelemetry();
+        m_Telemetry.LogMetascoreLevelUpTelemetry();
         xp -= need;
     }
     // A damaged curve with negative amounts can only raise the XP, at most
@@ -241,14 +238,14 @@ void SaveGame::AdjustMetascoreXPNoTelemetry(int delta)
     WriteProgressValue(kProgressMetascoreName, kProgressXPName, int(std::clamp<int64_t>(xp, 0, INT_MAX)));
 }
 
-void SaveGame::AdjustMetascoreXP(int delta, const std::wstring& source)
+void SaveGameProgress::AdjustMetascoreXP(int delta, const std::wstring& source)
 {
     AdjustMetascoreXPNoTelemetry(delta);
     if (delta > 0)
-        LogMetascoreXPTelemetry(delta, source);
+        m_Telemetry.LogMetascoreXPTelemetry(delta, source);
 }
 
-bool SaveGame::CheckLevelUp(bool clear)
+bool SaveGameProgress::CheckLevelUp(bool clear)
 {
     const bool levelledUp = m_LevelledUp;
     if (clear)
@@ -256,14 +253,21 @@ bool SaveGame::CheckLevelUp(bool clear)
     return levelledUp;
 }
 
-bool SaveGame::CheckLevelUpOfferPending()
+void SaveGameProgress::StartSession()
+{
+    m_LevelledUp = false;
+    m_LevelUpOfferPending = false;
+    m_MetascoreEnabled = true;
+}
+
+bool SaveGameProgress::CheckLevelUpOfferPending()
 {
     const bool pending = m_LevelUpOfferPending;
     m_LevelUpOfferPending = false;
     return pending;
 }
 
-void SaveGame::UpdateSynchronizationValue()
+void SaveGameProgress::UpdateSynchronizationValue()
 {
     uint32_t next = 0;
     while (next == 0) {
@@ -281,8 +285,8 @@ void SaveGame::UpdateSynchronizationValue()
     m_SynchronizationValue = next;
 }
 
-void SaveGame::UpdateValueForNewSynchronization(serialization::Object object, const char* name,
-                                                uint32_t synchronizationValue)
+void SaveGameProgress::UpdateValueForNewSynchronization(serialization::Object object, const char* name,
+                                                        uint32_t synchronizationValue)
 {
     unsigned int stored = 0;
     if (!object.Read(name, &stored))
@@ -291,7 +295,7 @@ void SaveGame::UpdateValueForNewSynchronization(serialization::Object object, co
     WriteScrambledStored(object, name, stored);
 }
 
-void SaveGame::ResetObfuscatedValues()
+void SaveGameProgress::ResetObfuscatedValues()
 {
     serialization::Object root = m_Database->GetRoot();
     serialization::Object metascore = root.GetOrCreateObject(kProgressMetascoreName);

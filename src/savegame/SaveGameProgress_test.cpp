@@ -3,6 +3,9 @@
 // 32-bit saturation of every sum.
 #include "savegame/SaveGame.h"
 
+#include "savegame/SaveGameGoals.h"
+#include "savegame/SaveGameProgress.h"
+#include "savegame/SaveGameTelemetry.h"
 #include "savegame/ScrambleKey.h"
 #include "data/MetascoreData.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -155,7 +158,7 @@ TEST(ScrambleKey, FieldOfANarrowOrFloatingTypeBecomesUnsigned32Bit)
     save.GetDatabase().GetRoot().GetOrCreateObject("player_data").Set<float>("money", 3.0f);
     save.SetMoney(99999999);
     std::srand(3);
-    save.UpdateSynchronizationValue();
+    save.GetProgress().UpdateSynchronizationValue();
     EXPECT_EQ(save.GetMoney(), 99999999);
 }
 
@@ -178,7 +181,7 @@ TEST_F(SaveGameProgress, SynchronizationZeroStoresPlainValues)
     EXPECT_EQ(save.GetSynchronizationValue(), 0u);
     save.SetMoney(1234);
     save.SetLifestylePoints(56);
-    save.SetCurrency3(7);
+    save.GetProgress().SetCurrency3(7);
     save.SetMetascoreLevel(8);
     EXPECT_EQ(StoredProgress(save, "player_data", "money"), 1234u);
     EXPECT_EQ(StoredProgress(save, "player_data", "lifeStylePoints"), 56u);
@@ -192,12 +195,12 @@ TEST_F(SaveGameProgress, RenewalKeepsEveryValueAndReKeysTheStoredFields)
     save.SetMetascoreLevel(4);
     save.SetMoney(99999);
     save.SetLifestylePoints(-3);
-    save.SetCurrency3(INT_MAX);
+    save.GetProgress().SetCurrency3(INT_MAX);
     save.GetDatabase().GetRoot().GetOrCreateObject("metascore").Set<int>("xp", 321);
 
     for (unsigned int seed : {11u, 12u, 13u}) {
         const uint32_t expected = DrawnSynchronizationValue(seed);
-        save.UpdateSynchronizationValue();
+        save.GetProgress().UpdateSynchronizationValue();
         ASSERT_EQ(save.GetSynchronizationValue(), expected);
         const uint32_t key = qf::app::GetScrambleKey(expected);
         ASSERT_NE(key, 0u);
@@ -220,10 +223,10 @@ TEST_F(SaveGameProgress, AbsentFieldReadsZeroAndStaysAbsentThroughRenewal)
     SaveGame save;
     save.SetMoney(10);
     std::srand(5);
-    save.UpdateSynchronizationValue();
+    save.GetProgress().UpdateSynchronizationValue();
     EXPECT_EQ(save.GetCurrency3(), 0);
     EXPECT_EQ(save.GetMetascoreXP(), 0);
-    save.UpdateSynchronizationValue();
+    save.GetProgress().UpdateSynchronizationValue();
     EXPECT_FALSE(StoredProgress(save, "player_data", "currency3").has_value());
     EXPECT_EQ(save.GetCurrency3(), 0);
     EXPECT_EQ(save.GetMoney(), 10);
@@ -234,13 +237,13 @@ TEST_F(SaveGameProgress, ResetWritesPlainStartValues)
     SaveGame save;
     save.SetMoney(500);
     save.SetMetascoreLevel(9);
-    save.ResetObfuscatedValues();
+    save.GetProgress().ResetObfuscatedValues();
     EXPECT_EQ(StoredProgress(save, "metascore", "level"), 1u);
     for (const char* name : {"money", "lifeStylePoints", "currency3"})
         EXPECT_EQ(StoredProgress(save, "player_data", name), 0u) << name;
     EXPECT_EQ(StoredProgress(save, "metascore", "xp"), 0u);
     std::srand(9);
-    save.UpdateSynchronizationValue();
+    save.GetProgress().UpdateSynchronizationValue();
     EXPECT_EQ(save.GetMetascoreLevel(), 1);
     EXPECT_EQ(save.GetMoney(), 0);
 }
@@ -290,7 +293,7 @@ TEST_F(SaveGameProgress, MoneyAdjustmentsKeepTheLimitsAndCountSpending)
         SaveGame save;
         AddMoneyWatchers(save);
         std::srand(21);
-        save.UpdateSynchronizationValue();
+        save.GetProgress().UpdateSynchronizationValue();
         save.SetMoney(c.m_Start);
         save.AdjustMoneyNoTelemetry(c.m_Delta);
         EXPECT_EQ(save.GetMoney(), c.m_Money) << c.m_Start << " " << c.m_Delta;
@@ -320,10 +323,10 @@ TEST_F(SaveGameProgress, UnboundedValuesSaturateAndStayAboveZero)
     save.EnableMetascore(true);
     save.SetMetascoreLevel(1);
     save.SetLifestylePoints(INT_MAX);
-    save.SetCurrency3(INT_MAX);
+    save.GetProgress().SetCurrency3(INT_MAX);
     save.GetDatabase().GetRoot().GetOrCreateObject("metascore").Set<int>("xp", INT_MAX);
     save.AdjustLifestylePointsNoTelemetry(1);
-    save.AdjustCurrency3NoTelemetry(INT_MAX);
+    save.GetProgress().AdjustCurrency3NoTelemetry(INT_MAX);
     save.AdjustMetascoreXPNoTelemetry(1);
     EXPECT_EQ(save.GetLifestylePoints(), INT_MAX);
     EXPECT_EQ(save.GetCurrency3(), INT_MAX);
@@ -333,8 +336,8 @@ TEST_F(SaveGameProgress, UnboundedValuesSaturateAndStayAboveZero)
     save.SetLifestylePoints(INT_MIN);
     save.AdjustLifestylePointsNoTelemetry(-1);
     EXPECT_EQ(save.GetLifestylePoints(), 0);
-    save.AdjustCurrency3NoTelemetry(INT_MIN);
-    save.AdjustCurrency3NoTelemetry(INT_MIN);
+    save.GetProgress().AdjustCurrency3NoTelemetry(INT_MIN);
+    save.GetProgress().AdjustCurrency3NoTelemetry(INT_MIN);
     EXPECT_EQ(save.GetCurrency3(), 0);
     save.AdjustMetascoreXPNoTelemetry(INT_MIN);
     EXPECT_EQ(save.GetMetascoreXP(), 0);
@@ -352,8 +355,8 @@ TEST_F(SaveGameProgress, XPCurveRaisesSeveralLevelsInOneGain)
     EXPECT_TRUE(save.CheckLevelUp(false));
     EXPECT_TRUE(save.CheckLevelUp(true));
     EXPECT_FALSE(save.CheckLevelUp(true));
-    EXPECT_TRUE(save.CheckLevelUpOfferPending());
-    EXPECT_FALSE(save.CheckLevelUpOfferPending());
+    EXPECT_TRUE(save.GetProgress().CheckLevelUpOfferPending());
+    EXPECT_FALSE(save.GetProgress().CheckLevelUpOfferPending());
 
     qf::app::SetCurrencyStoreShowing(true);
     save.AdjustMetascoreXPNoTelemetry(1000);
@@ -362,9 +365,9 @@ TEST_F(SaveGameProgress, XPCurveRaisesSeveralLevelsInOneGain)
     EXPECT_EQ(save.GetMetascoreXP(), 750);
     EXPECT_TRUE(save.CheckLevelUp(true));
     // No offer while the currency store shows.
-    EXPECT_FALSE(save.CheckLevelUpOfferPending());
-    EXPECT_TRUE(save.IsLevelMaxed());
-    EXPECT_EQ(save.GetXPRequiredForNextLevel(), 99999999);
+    EXPECT_FALSE(save.GetProgress().CheckLevelUpOfferPending());
+    EXPECT_TRUE(save.GetProgress().IsLevelMaxed());
+    EXPECT_EQ(save.GetProgress().GetXPRequiredForNextLevel(), 99999999);
 
     save.AdjustMetascoreXPNoTelemetry(99999999);
     EXPECT_EQ(save.GetMetascoreLevel(), 3);
@@ -380,7 +383,7 @@ TEST_F(SaveGameProgress, XPGainReportsEachLevelUpThenTheGain)
     save.EnableMetascore(true);
     save.SetMetascoreLevel(0);
     qf::zorb::RecordingTelemetry telemetry;
-    save.AdjustMetascoreXP(350, L"goal");
+    save.GetProgress().AdjustMetascoreXP(350, L"goal");
     const std::vector<qf::zorb::TelemetryEvent> events = telemetry.Get();
     const std::pair<int, const wchar_t*> expected[] = {
         {70005, L"001"}, {70006, L"001"}, {40028, L"001"}, {40029, L"001"}, {70005, L"002"},
@@ -429,13 +432,13 @@ TEST_F(SaveGameProgress, XPRequiredForLevels)
         save.AdjustMetascoreXPNoTelemetry(10);
         EXPECT_EQ(save.GetMetascoreLevel(), 0);
         EXPECT_EQ(save.GetMetascoreXP(), 10);
-        EXPECT_TRUE(save.IsLevelMaxed());
+        EXPECT_TRUE(save.GetProgress().IsLevelMaxed());
     }
     ProgressCurve curve({100, 200, 300});
     EXPECT_EQ(save.GetXPRequiredForLevel(0), 100);
     EXPECT_EQ(save.GetXPRequiredForLevel(2), 300);
     EXPECT_EQ(save.GetXPRequiredForLevel(5), 99999999);
-    EXPECT_FALSE(save.IsLevelMaxed());
+    EXPECT_FALSE(save.GetProgress().IsLevelMaxed());
 }
 
 TEST_F(SaveGameProgress, CurrencyTestsAndAdjustmentsLeaveTheThirdCurrencyAlone)
@@ -443,11 +446,11 @@ TEST_F(SaveGameProgress, CurrencyTestsAndAdjustmentsLeaveTheThirdCurrencyAlone)
     SaveGame save;
     save.SetMoney(0);
     save.SetLifestylePoints(0);
-    save.SetCurrency3(0);
+    save.GetProgress().SetCurrency3(0);
     CurrencyValue onlyThird;
     onlyThird.m_Currency3 = 50;
-    EXPECT_TRUE(save.HasEnoughCurrency(onlyThird));
-    EXPECT_TRUE(save.HasEnoughCurrency(CurrencyValue::Free));
+    EXPECT_TRUE(save.GetProgress().HasEnoughCurrency(onlyThird));
+    EXPECT_TRUE(save.GetProgress().HasEnoughCurrency(CurrencyValue::Free));
 
     CurrencyValue price;
     price.m_Zebcoins = 5;
@@ -455,20 +458,20 @@ TEST_F(SaveGameProgress, CurrencyTestsAndAdjustmentsLeaveTheThirdCurrencyAlone)
     price.m_Currency3 = 9;
     save.SetMoney(5);
     save.SetLifestylePoints(1);
-    EXPECT_FALSE(save.HasEnoughCurrency(price));
-    EXPECT_FALSE(save.HasSufficientFunds(5, 2));
+    EXPECT_FALSE(save.GetProgress().HasEnoughCurrency(price));
+    EXPECT_FALSE(save.GetProgress().HasSufficientFunds(5, 2));
     save.SetLifestylePoints(2);
-    EXPECT_TRUE(save.HasEnoughCurrency(price));
+    EXPECT_TRUE(save.GetProgress().HasEnoughCurrency(price));
 
     CurrencyValue charge;
     charge.m_Zebcoins = -5;
     charge.m_LifestylePoints = -3;
     charge.m_Currency3 = -9;
-    save.AdjustCurrencyNoTelemetry(charge);
+    save.GetProgress().AdjustCurrencyNoTelemetry(charge);
     EXPECT_EQ(save.GetMoney(), 0);
     EXPECT_EQ(save.GetLifestylePoints(), 0);
     EXPECT_EQ(save.GetCurrency3(), 0);
-    save.AdjustCurrency(price, L"test");
+    save.GetProgress().AdjustCurrency(price, L"test");
     EXPECT_EQ(save.GetMoney(), 5);
     EXPECT_EQ(save.GetLifestylePoints(), 2);
     EXPECT_EQ(save.GetCurrency3(), 0);
@@ -477,13 +480,13 @@ TEST_F(SaveGameProgress, CurrencyTestsAndAdjustmentsLeaveTheThirdCurrencyAlone)
 TEST_F(SaveGameProgress, PurchaseRatiosReadTheirDefaults)
 {
     SaveGame save;
-    EXPECT_FLOAT_EQ(save.GetPurchaseToXPRatio(), 0.01f);
-    EXPECT_FLOAT_EQ(save.GetPurchaseToXPCurveRatio(), 1.0f);
+    EXPECT_FLOAT_EQ(save.GetProgress().GetPurchaseToXPRatio(), 0.01f);
+    EXPECT_FLOAT_EQ(save.GetProgress().GetPurchaseToXPCurveRatio(), 1.0f);
     serialization::Object metascore = save.GetDatabase().GetRoot().GetOrCreateObject("metascore");
     metascore.Set("xp_ratio_for_purchases", 0.5f);
     metascore.Set("xp_ratio_curve_factor", 2.0f);
-    EXPECT_FLOAT_EQ(save.GetPurchaseToXPRatio(), 0.5f);
-    EXPECT_FLOAT_EQ(save.GetPurchaseToXPCurveRatio(), 2.0f);
+    EXPECT_FLOAT_EQ(save.GetProgress().GetPurchaseToXPRatio(), 0.5f);
+    EXPECT_FLOAT_EQ(save.GetProgress().GetPurchaseToXPCurveRatio(), 2.0f);
 }
 
 // The progress values across saves: every save re-keys them, and a fresh
@@ -505,7 +508,7 @@ TEST_F(SaveGameProgress, SavesReKeyTheValuesAndAFreshStartReadsThemBack)
     EXPECT_NE(game.GetSynchronizationValue(), 0u);
     game.SetMoney(4321);
     game.SetLifestylePoints(77);
-    game.SetCurrency3(5);
+    game.GetProgress().SetCurrency3(5);
     game.SetMetascoreLevel(3);
     game.EnableMetascore(true);
     game.AdjustMetascoreXPNoTelemetry(12);
@@ -529,6 +532,43 @@ TEST_F(SaveGameProgress, SavesReKeyTheValuesAndAFreshStartReadsThemBack)
 
     qf::VFS::GetVFS()->Clear();
     SaveGame::ReopenSafeSaveFile();
+}
+
+
+// The progress view over a database that holds nothing else: the values
+// read 0, the first write makes "player_data" and "metascore", and XP counts
+// only once a session has started, as in a save before its initialisation.
+TEST(SaveGameProgressView, WorksOnABareDatabaseAndCountsXPOnlyInASession)
+{
+    struct Views {
+        std::shared_ptr<serialization::Database> m_Database = std::make_shared<serialization::Database>();
+        serialization::Object m_PlayerData;
+        qf::app::SaveGameGoals m_Goals { m_Database, m_PlayerData };
+        qf::app::SaveGameProgress m_Progress { m_Database, m_Telemetry, m_Goals };
+        qf::app::SaveGameTelemetry m_Telemetry { m_Database, m_Progress };
+    } views;
+    qf::app::SaveGameProgress& progress = views.m_Progress;
+    progress.SetSynchronizationValue(0x5A5A1234u);
+    EXPECT_EQ(progress.GetMoney(), 0);
+    EXPECT_EQ(progress.GetMetascoreLevel(), 0);
+    EXPECT_FALSE(views.m_Database->GetRoot().GetObject("player_data").IsValid());
+
+    progress.AdjustMoneyNoTelemetry(250);
+    EXPECT_EQ(progress.GetMoney(), 250);
+    const serialization::Object playerData = views.m_Database->GetRoot().GetObject("player_data");
+    ASSERT_TRUE(playerData.IsValid());
+    EXPECT_NE(playerData.Get<int32_t>("money", 0), 250) << "stored scrambled";
+
+    const ProgressCurve curve { 0, 100, 200 };
+    progress.SetMetascoreLevel(1);
+    progress.AdjustMetascoreXPNoTelemetry(150);
+    EXPECT_EQ(progress.GetMetascoreXP(), 0) << "no session yet";
+    EXPECT_EQ(progress.GetMetascoreLevel(), 1);
+    progress.StartSession();
+    progress.AdjustMetascoreXPNoTelemetry(150);
+    EXPECT_EQ(progress.GetMetascoreLevel(), 2);
+    EXPECT_EQ(progress.GetMetascoreXP(), 50);
+    EXPECT_TRUE(progress.CheckLevelUp(true));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The revenue of the town map's buildings: which game data applies to a
 // building's entry, the reward due with its once-per-cycle third-currency
 // decision, the countdowns, and the walk over the buildings of some states.
+#include "savegame/SaveGameRevenue.h"
+
 #include "savegame/SaveGame.h"
+#include "savegame/SaveGameBuildings.h"
 
 #include "game/Random.h"
 #include "game/Time.h"
@@ -24,22 +27,6 @@ serialization::Object RevenueEntryExtra(serialization::Object& entry)
     return entry.GetOrCreateObject("extra");
 }
 
-// The revenue the entry earns (the player home's own, else its house cost
-// row's, else its lot definition's); null when none applies.
-const BuildingRevenueData* RevenueOfEntry(SaveGame& game, serialization::Object entry)
-{
-    const BuildableLotData* lots = BuildableLotData::GetInstance();
-    const Symbol buildingId = entry.GetSymbol("buildingid");
-    if (buildingId == Symbol(OBJECT_MM_PLAYER_HOME))
-        return lots ? &lots->GetPlayerRevenue() : nullptr;
-    const BuildableLot* lot = nullptr;
-    const HouseCost* houseCost = nullptr;
-    game.GetApplicableBuildingData(entry, buildingId, lot, houseCost);
-    if (houseCost)
-        return &houseCost->m_Revenue;
-    return lot ? &lot->m_Revenue : nullptr;
-}
-
 // Milliseconds of an interval in seconds, held to the int range.
 int RevenueIntervalMillis(int32_t seconds)
 {
@@ -48,8 +35,8 @@ int RevenueIntervalMillis(int32_t seconds)
 
 } // namespace
 
-bool SaveGame::GetApplicableBuildingData(serialization::Object entry, const Symbol& buildingId,
-                                         const BuildableLot*& lot, const HouseCost*& houseCost)
+bool SaveGameRevenue::GetApplicableBuildingData(serialization::Object entry, const Symbol& buildingId,
+                                                const BuildableLot*& lot, const HouseCost*& houseCost)
 {
     lot = nullptr;
     houseCost = nullptr;
@@ -57,7 +44,7 @@ bool SaveGame::GetApplicableBuildingData(serialization::Object entry, const Symb
         return false;
     int32_t lotType = entry.Get<int32_t>("lot_type", kLotTypeNone);
     if (lotType == kLotTypeNone) {
-        lotType = GetLotTypeFromBuildingID(buildingId);
+        lotType = SaveGameBuildings::GetLotTypeFromBuildingID(buildingId);
         entry.Set<int32_t>("lot_type", lotType);
     }
     const BuildableLotData* lots = BuildableLotData::GetInstance();
@@ -74,39 +61,53 @@ bool SaveGame::GetApplicableBuildingData(serialization::Object entry, const Symb
     return lot || houseCost;
 }
 
-const BuildableLot* SaveGame::GetBuildableLotData(const Symbol& buildingId)
+const BuildableLot* SaveGameRevenue::GetBuildableLotData(const Symbol& buildingId)
 {
     const BuildableLot* lot = nullptr;
     const HouseCost* houseCost = nullptr;
-    GetApplicableBuildingData(FindBuildingEntry(buildingId), buildingId, lot, houseCost);
+    GetApplicableBuildingData(m_Buildings.FindBuildingEntry(buildingId), buildingId, lot, houseCost);
     return lot;
 }
 
-const BuildingRevenueData* SaveGame::GetBuildingRevenueData(const Symbol& buildingId)
+const BuildingRevenueData* SaveGameRevenue::GetEntryRevenueData(serialization::Object entry)
 {
-    return RevenueOfEntry(*this, FindBuildingEntry(buildingId));
+    const BuildableLotData* lots = BuildableLotData::GetInstance();
+    const Symbol buildingId = entry.GetSymbol("buildingid");
+    if (buildingId == Symbol(OBJECT_MM_PLAYER_HOME))
+        return lots ? &lots->GetPlayerRevenue() : nullptr;
+    const BuildableLot* lot = nullptr;
+    const HouseCost* houseCost = nullptr;
+    GetApplicableBuildingData(entry, buildingId, lot, houseCost);
+    if (houseCost)
+        return &houseCost->m_Revenue;
+    return lot ? &lot->m_Revenue : nullptr;
 }
 
-bool SaveGame::HasBuildingReward(const Symbol& buildingId)
+const BuildingRevenueData* SaveGameRevenue::GetBuildingRevenueData(const Symbol& buildingId)
+{
+    return GetEntryRevenueData(m_Buildings.FindBuildingEntry(buildingId));
+}
+
+bool SaveGameRevenue::HasBuildingReward(const Symbol& buildingId)
 {
     const BuildingRevenueData* revenue = GetBuildingRevenueData(buildingId);
     return revenue && (revenue->m_Zebcoins > 0 || revenue->m_XP > 0);
 }
 
-int SaveGame::GetBuildingRewardIntervalSecs(const Symbol& buildingId)
+int SaveGameRevenue::GetBuildingRewardIntervalSecs(const Symbol& buildingId)
 {
     const BuildingRevenueData* revenue = GetBuildingRevenueData(buildingId);
     return revenue ? revenue->m_IntervalSeconds : 0;
 }
 
-void SaveGame::GetBuildingRewards(serialization::Object entry, int& money, int& xp, int& currency3)
+void SaveGameRevenue::GetBuildingRewards(serialization::Object entry, int& money, int& xp, int& currency3)
 {
     money = 0;
     xp = 0;
     currency3 = 0;
     if (!entry.IsValid())
         return;
-    const BuildingRevenueData* revenue = RevenueOfEntry(*this, entry);
+    const BuildingRevenueData* revenue = GetEntryRevenueData(entry);
     if (!revenue)
         return;
     money = revenue->m_Zebcoins;
@@ -132,24 +133,25 @@ void SaveGame::GetBuildingRewards(serialization::Object entry, int& money, int& 
     }
 }
 
-void SaveGame::GetBuildingRewards(const Symbol& buildingId, int& money, int& xp, int& currency3)
+void SaveGameRevenue::GetBuildingRewards(const Symbol& buildingId, int& money, int& xp, int& currency3)
 {
-    GetBuildingRewards(FindBuildingEntry(buildingId), money, xp, currency3);
+    GetBuildingRewards(m_Buildings.FindBuildingEntry(buildingId), money, xp, currency3);
 }
 
-void SaveGame::ResetBuildingRewards(const Symbol& buildingId)
+void SaveGameRevenue::ResetBuildingRewards(const Symbol& buildingId)
 {
-    serialization::Object entry = FindBuildingEntry(buildingId);
+    serialization::Object entry = m_Buildings.FindBuildingEntry(buildingId);
     if (entry.IsValid())
         RevenueEntryExtra(entry).Set<int32_t>(kRevenueSpawnedName, -1);
 }
 
-void SaveGame::ForceRevenueSpawnOnFirstHouseFound(bool spawn)
+void SaveGameRevenue::ForceRevenueSpawnOnFirstHouseFound(bool spawn)
 {
-    for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
-        serialization::Object entry = m_BuildingUnlocks.GetObject(i);
-        if (!entry.IsValid() || BuildingStateBitOf(entry) != kBuildingUnlocked ||
-            GetLotTypeFromBuildingID(entry.GetSymbol("buildingid")) != kLotTypeHouse)
+    const serialization::Array& entries = m_Buildings.GetEntries();
+    for (int i = 0; i < entries.Size(); ++i) {
+        serialization::Object entry = entries.GetObject(i);
+        if (!entry.IsValid() || m_Buildings.BuildingStateBitOf(entry) != SaveGameBuildings::kBuildingUnlocked ||
+            SaveGameBuildings::GetLotTypeFromBuildingID(entry.GetSymbol("buildingid")) != kLotTypeHouse)
             continue;
         entry.Set<int32_t>(kRevenueCountdownName, 0);
         RevenueEntryExtra(entry).Set<int32_t>(kRevenueSpawnedName, spawn ? 1 : -1);
@@ -157,7 +159,7 @@ void SaveGame::ForceRevenueSpawnOnFirstHouseFound(bool spawn)
     }
 }
 
-int64_t SaveGame::SetTownRevenueUpdateTimeToNow()
+int64_t SaveGameRevenue::SetTownRevenueUpdateTimeToNow()
 {
     const int64_t now = Time::m_Time.NowUTC();
     const int64_t previous = m_PlayerData.Get<int64_t>("last_revenue_update", now);
@@ -171,14 +173,14 @@ int64_t SaveGame::SetTownRevenueUpdateTimeToNow()
 
 // ---- The walk over the buildings ---------------------------------------------
 
-SaveGame::BuildingUnlockIterator::BuildingUnlockIterator(int stateMask)
+SaveGameRevenue::BuildingUnlockIterator::BuildingUnlockIterator(int stateMask)
     : m_SaveGame(SaveGame::GetCurrent()), m_StateMask(stateMask)
 {
     if (m_SaveGame)
-        m_Entries = m_SaveGame->m_BuildingUnlocks;
+        m_Entries = m_SaveGame->GetBuildings().GetEntries();
 }
 
-bool SaveGame::BuildingUnlockIterator::MoveNext()
+bool SaveGameRevenue::BuildingUnlockIterator::MoveNext()
 {
     for (;;) {
         ++m_Position;
@@ -189,7 +191,7 @@ bool SaveGame::BuildingUnlockIterator::MoveNext()
             return false;
         }
         m_Current = m_Entries.GetObject(m_Position);
-        if (m_SaveGame->BuildingStateBitOf(m_Current) & m_StateMask)
+        if (m_SaveGame->GetBuildings().BuildingStateBitOf(m_Current) & m_StateMask)
             break;
     }
     m_Resolved = BuildingRevenueData();
@@ -197,20 +199,21 @@ bool SaveGame::BuildingUnlockIterator::MoveNext()
     return true;
 }
 
-Symbol SaveGame::BuildingUnlockIterator::GetId() const
+Symbol SaveGameRevenue::BuildingUnlockIterator::GetId() const
 {
     return m_Current.GetSymbol("buildingid");
 }
 
-const BuildingRevenueData* SaveGame::BuildingUnlockIterator::GetBuildingRevenueData()
+const BuildingRevenueData* SaveGameRevenue::BuildingUnlockIterator::GetBuildingRevenueData()
 {
     if (!m_SaveGame)
         return nullptr;
-    const BuildingRevenueData* revenue = RevenueOfEntry(*m_SaveGame, m_Current);
+    const BuildingRevenueData* revenue = m_SaveGame->GetRevenue().GetEntryRevenueData(m_Current);
     if (!revenue)
         return nullptr;
     if (!m_IsResolved) {
-        m_SaveGame->GetBuildingRewards(m_Current, m_Resolved.m_Zebcoins, m_Resolved.m_XP, m_Resolved.m_Currency3);
+        m_SaveGame->GetRevenue().GetBuildingRewards(m_Current, m_Resolved.m_Zebcoins, m_Resolved.m_XP,
+                                                    m_Resolved.m_Currency3);
         m_Resolved.m_IntervalSeconds = revenue->m_IntervalSeconds;
         m_Resolved.m_Currency3Id = revenue->m_Currency3Id;
         m_Resolved.m_Currency3SpawnChance = revenue->m_Currency3SpawnChance;
@@ -219,7 +222,7 @@ const BuildingRevenueData* SaveGame::BuildingUnlockIterator::GetBuildingRevenueD
     return &m_Resolved;
 }
 
-int SaveGame::BuildingUnlockIterator::UpdateRewardTimeMillis(int frameMillis)
+int SaveGameRevenue::BuildingUnlockIterator::UpdateRewardTimeMillis(int frameMillis)
 {
     const int64_t left = int64_t(m_Current.Get<int32_t>(kRevenueCountdownName, 0)) - frameMillis;
     const int result = int(std::clamp<int64_t>(left, 0, INT_MAX));
@@ -227,11 +230,11 @@ int SaveGame::BuildingUnlockIterator::UpdateRewardTimeMillis(int frameMillis)
     return result;
 }
 
-void SaveGame::BuildingUnlockIterator::ResetTimerIfInvalid()
+void SaveGameRevenue::BuildingUnlockIterator::ResetTimerIfInvalid()
 {
     if (m_Current.Get<int32_t>(kRevenueCountdownName, 0) >= 0 || !m_SaveGame)
         return;
-    const BuildingRevenueData* revenue = RevenueOfEntry(*m_SaveGame, m_Current);
+    const BuildingRevenueData* revenue = m_SaveGame->GetRevenue().GetEntryRevenueData(m_Current);
     m_Current.Set<int32_t>(kRevenueCountdownName, revenue ? RevenueIntervalMillis(revenue->m_IntervalSeconds) : 0);
 }
 

@@ -171,12 +171,12 @@ TEST_F(SaveGameRevenueTest, EachKindOfBuildingEarnsFromTheDataThatAppliesToIt)
         { "a building without an entry earns nothing", kRevenueTestLucky, false, 0, false, 0, 0, 0, -7 },
     };
     for (const Case& c : cases) {
-        const BuildingRevenueData* revenue = game.GetBuildingRevenueData(c.m_Building);
+        const BuildingRevenueData* revenue = game.GetRevenue().GetBuildingRevenueData(c.m_Building);
         EXPECT_EQ(revenue != nullptr, c.m_HasRevenue) << c.m_Name;
-        EXPECT_EQ(game.GetBuildingRewardIntervalSecs(c.m_Building), c.m_Interval) << c.m_Name;
-        EXPECT_EQ(game.HasBuildingReward(c.m_Building), c.m_HasReward) << c.m_Name;
+        EXPECT_EQ(game.GetRevenue().GetBuildingRewardIntervalSecs(c.m_Building), c.m_Interval) << c.m_Name;
+        EXPECT_EQ(game.GetRevenue().HasBuildingReward(c.m_Building), c.m_HasReward) << c.m_Name;
         int money = -1, xp = -1, currency3 = -1;
-        game.GetBuildingRewards(c.m_Building, money, xp, currency3);
+        game.GetRevenue().GetBuildingRewards(c.m_Building, money, xp, currency3);
         EXPECT_EQ(money, c.m_Money) << c.m_Name;
         EXPECT_EQ(xp, c.m_XP) << c.m_Name;
         EXPECT_EQ(currency3, c.m_Currency3) << c.m_Name;
@@ -195,12 +195,12 @@ TEST_F(SaveGameRevenueTest, AMissingLotTypeIsWrittenBackOnTheFirstLookup)
 
     const BuildableLot* lot = nullptr;
     const HouseCost* houseCost = nullptr;
-    EXPECT_TRUE(game.GetApplicableBuildingData(Entry(kRevenueTestGemShop), kRevenueTestGemShop, lot, houseCost));
+    EXPECT_TRUE(game.GetRevenue().GetApplicableBuildingData(Entry(kRevenueTestGemShop), kRevenueTestGemShop, lot, houseCost));
     EXPECT_EQ(lot, m_Lots.GetLotByIndex(kLotTypeBusiness, 1));
     EXPECT_EQ(houseCost, nullptr);
     EXPECT_EQ(Entry(kRevenueTestGemShop).Get<int32_t>("lot_type", -1), kLotTypeBusiness);
 
-    EXPECT_FALSE(game.GetApplicableBuildingData(serialization::Object(), kRevenueTestGemShop, lot, houseCost));
+    EXPECT_FALSE(game.GetRevenue().GetApplicableBuildingData(serialization::Object(), kRevenueTestGemShop, lot, houseCost));
     EXPECT_EQ(lot, nullptr) << "both outputs start empty";
 }
 
@@ -213,25 +213,25 @@ TEST_F(SaveGameRevenueTest, TheSpawnDecisionHoldsForTheWholeCycle)
     int seen[2] = { 0, 0 };
     for (int cycle = 0; cycle < 40; ++cycle) {
         int money = 0, xp = 0, currency3 = 0;
-        game.GetBuildingRewards(kRevenueTestLucky, money, xp, currency3);
+        game.GetRevenue().GetBuildingRewards(kRevenueTestLucky, money, xp, currency3);
         const int decision = Decision(kRevenueTestLucky);
         ASSERT_TRUE(decision == 0 || decision == 1);
         ++seen[decision];
         for (int again = 0; again < 3; ++again) {
             int money2 = 0, xp2 = 0, currency32 = 0;
-            game.GetBuildingRewards(kRevenueTestLucky, money2, xp2, currency32);
+            game.GetRevenue().GetBuildingRewards(kRevenueTestLucky, money2, xp2, currency32);
             EXPECT_EQ(money2, money);
             EXPECT_EQ(xp2, xp);
             EXPECT_EQ(currency32, currency3);
         }
         EXPECT_EQ(currency3, decision ? 9 : 0);
         EXPECT_EQ(money, decision ? 0 : 70);
-        game.ResetBuildingRewards(kRevenueTestLucky);
+        game.GetRevenue().ResetBuildingRewards(kRevenueTestLucky);
         EXPECT_EQ(Decision(kRevenueTestLucky), -1);
     }
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
-    game.ResetBuildingRewards(kRevenueTestStatue);
+    game.GetRevenue().ResetBuildingRewards(kRevenueTestStatue);
     EXPECT_FALSE(Entry(kRevenueTestStatue).IsValid()) << "no entry is made";
 }
 
@@ -241,7 +241,7 @@ TEST_F(SaveGameRevenueTest, WithoutTheThirdCurrencyNothingIsDecided)
     game.SetBuildingActive(kRevenueTestGemShop, 1, -1);
     SetCurrency3Allowed(false);
     int money = 0, xp = 0, currency3 = -1;
-    game.GetBuildingRewards(kRevenueTestGemShop, money, xp, currency3);
+    game.GetRevenue().GetBuildingRewards(kRevenueTestGemShop, money, xp, currency3);
     EXPECT_EQ(money, 50);
     EXPECT_EQ(xp, 5);
     EXPECT_EQ(currency3, 0);
@@ -254,38 +254,38 @@ TEST_F(SaveGameRevenueTest, AForcedSpawnTakesTheFirstUnlockedHouseLot)
     // The template's home is the first entry; with it vacant no house lot stands.
     game.SetBuildingVacant(kRevenueTestHome);
     game.SetBuildingActive(kRevenueTestSchool, 0, -1);
-    game.ForceRevenueSpawnOnFirstHouseFound(true);
+    game.GetRevenue().ForceRevenueSpawnOnFirstHouseFound(true);
     EXPECT_EQ(Countdown(kRevenueTestSchool), -1) << "a workplace is no house lot";
     EXPECT_EQ(Countdown(kRevenueTestHome), -1);
 
     game.SetBuildingActive(Symbol("OBJECT_MM_BRC_NPC_HOUSE_01"), 1, 0);
     game.SetBuildingActive(kRevenueTestHome, 0, 0);
-    game.ForceRevenueSpawnOnFirstHouseFound(true);
+    game.GetRevenue().ForceRevenueSpawnOnFirstHouseFound(true);
     EXPECT_EQ(Countdown(kRevenueTestHome), 0) << "due now";
     EXPECT_EQ(Decision(kRevenueTestHome), 1);
     EXPECT_EQ(Countdown(Symbol("OBJECT_MM_BRC_NPC_HOUSE_01")), -1) << "only the first";
     int money = 0, xp = 0, currency3 = 0;
-    game.GetBuildingRewards(kRevenueTestHome, money, xp, currency3);
+    game.GetRevenue().GetBuildingRewards(kRevenueTestHome, money, xp, currency3);
     EXPECT_EQ(money, 20) << "a spawn of amount 0 leaves the money";
 
-    game.ForceRevenueSpawnOnFirstHouseFound(false);
+    game.GetRevenue().ForceRevenueSpawnOnFirstHouseFound(false);
     EXPECT_EQ(Decision(kRevenueTestHome), -1);
 }
 
 TEST_F(SaveGameRevenueTest, TheRevenueClockReturnsTheSecondsSinceTheLastTick)
 {
     SaveGame& game = *m_Game;
-    EXPECT_EQ(game.SetTownRevenueUpdateTimeToNow(), 0) << "no earlier tick";
+    EXPECT_EQ(game.GetRevenue().SetTownRevenueUpdateTimeToNow(), 0) << "no earlier tick";
     EXPECT_EQ(game.GetPlayerData().Get<int64_t>("last_revenue_update", 0), kRevenueTestNow);
     Time::m_Time.SetFixedNowUTC(kRevenueTestNow + 90);
-    EXPECT_EQ(game.SetTownRevenueUpdateTimeToNow(), 90);
+    EXPECT_EQ(game.GetRevenue().SetTownRevenueUpdateTimeToNow(), 90);
     EXPECT_EQ(game.GetPlayerData().Get<int64_t>("last_revenue_update", 0), kRevenueTestNow + 90);
 
     // A damaged time saturates instead of wrapping.
     game.GetPlayerData().Set<int64_t>("last_revenue_update", INT64_MIN);
-    EXPECT_EQ(game.SetTownRevenueUpdateTimeToNow(), INT64_MAX);
+    EXPECT_EQ(game.GetRevenue().SetTownRevenueUpdateTimeToNow(), INT64_MAX);
     game.GetPlayerData().Set<int64_t>("last_revenue_update", INT64_MAX);
-    EXPECT_EQ(game.SetTownRevenueUpdateTimeToNow(), kRevenueTestNow + 90 - INT64_MAX);
+    EXPECT_EQ(game.GetRevenue().SetTownRevenueUpdateTimeToNow(), kRevenueTestNow + 90 - INT64_MAX);
 }
 
 TEST_F(SaveGameRevenueTest, TheWalkVisitsOnlyTheStatesOfItsMask)
@@ -340,7 +340,7 @@ TEST_F(SaveGameRevenueTest, TheWalkResolvesEachRewardOncePerStep)
     EXPECT_EQ(gems->m_Zebcoins, 0);
     // Once resolved, the reward stays for this step even when the decision
     // is cleared and the third currency is switched off behind it.
-    game.ResetBuildingRewards(kRevenueTestGemShop);
+    game.GetRevenue().ResetBuildingRewards(kRevenueTestGemShop);
     SetCurrency3Allowed(false);
     EXPECT_EQ(walk.GetBuildingRevenueData()->m_Currency3, 5);
     EXPECT_EQ(Decision(kRevenueTestGemShop), -1) << "not decided again";
@@ -354,7 +354,7 @@ TEST_F(SaveGameRevenueTest, TheWalkResolvesEachRewardOncePerStep)
     ASSERT_NE(odd.GetBuildingRevenueData(), nullptr);
     EXPECT_EQ(odd.GetBuildingRevenueData()->m_Zebcoins, -1);
     EXPECT_NE(Decision(kRevenueTestOdd), -1);
-    game.ResetBuildingRewards(kRevenueTestOdd);
+    game.GetRevenue().ResetBuildingRewards(kRevenueTestOdd);
     for (int again = 0; again < 3; ++again)
         odd.GetBuildingRevenueData();
     EXPECT_EQ(Decision(kRevenueTestOdd), -1) << "not decided again";

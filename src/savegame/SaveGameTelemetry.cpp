@@ -1,14 +1,17 @@
 // The save game's reports to the telemetry service: changes of the player's
 // progress, the level-up and start-up snapshots, career changes and
 // sponsored content, each one event of the platform SDK's telemetry call.
-#include "savegame/SaveGame.h"
+#include "savegame/SaveGameTelemetry.h"
 
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
+#include "savegame/SaveGameProgress.h"
 #include "data/SponsorshipData.h"
 #include "game/IGameApplication.h"
 #include "game/Time.h"
 #include "qf/Format.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 #include "zorb/LogTelemetry.h"
 
 #include <climits>
@@ -83,7 +86,7 @@ std::wstring TelemetryWide(const char* text)
 
 } // namespace
 
-void SaveGame::LogZebcoinsTelemetry(int amount, const std::wstring& source)
+void SaveGameTelemetry::LogZebcoinsTelemetry(int amount, const std::wstring& source)
 {
     if (amount == 0)
         return;
@@ -91,20 +94,20 @@ void SaveGame::LogZebcoinsTelemetry(int amount, const std::wstring& source)
                        TelemetryCount(amount), kTelemetryKeyText, source);
     if (amount < 0)
         zorb::LogTelemetry(kTelemetryZebcoinsSpentAtLevel, kTelemetryKeyText, source, kTelemetryKeyLevel,
-                           TelemetryLevel(GetMetascoreLevel()));
+                           TelemetryLevel(m_Progress.GetMetascoreLevel()));
 }
 
-void SaveGame::LogLifestylePointsTelemetry(int amount, const std::wstring& source)
+void SaveGameTelemetry::LogLifestylePointsTelemetry(int amount, const std::wstring& source)
 {
     // 0 counts as spending; the adjusters never report 0.
     zorb::LogTelemetry(amount >= 1 ? kTelemetryLifestyleGained : kTelemetryLifestyleSpent, kTelemetryKeyAmount,
                        TelemetryCount(amount), kTelemetryKeyText, source);
     if (amount < 1)
         zorb::LogTelemetry(kTelemetryLifestyleSpentAtLevel, kTelemetryKeyText, source, kTelemetryKeyLevel,
-                           TelemetryLevel(GetMetascoreLevel()));
+                           TelemetryLevel(m_Progress.GetMetascoreLevel()));
 }
 
-void SaveGame::LogCurrency3Telemetry(int amount, const std::wstring& source)
+void SaveGameTelemetry::LogCurrency3Telemetry(int amount, const std::wstring& source)
 {
     if (amount == 0)
         return;
@@ -112,30 +115,30 @@ void SaveGame::LogCurrency3Telemetry(int amount, const std::wstring& source)
                        TelemetryCount(amount), kTelemetryKeyText, source);
 }
 
-void SaveGame::LogMetascoreXPTelemetry(int delta, const std::wstring& source)
+void SaveGameTelemetry::LogMetascoreXPTelemetry(int delta, const std::wstring& source)
 {
     zorb::LogTelemetry(kTelemetryXPGained, kTelemetryKeyAmount, TelemetryCount(delta), kTelemetryKeyText, source);
     zorb::LogTelemetry(kTelemetryXPGainedAtLevel, kTelemetryKeyText, source, kTelemetryKeyLevel,
-                       TelemetryLevel(GetMetascoreLevel()));
+                       TelemetryLevel(m_Progress.GetMetascoreLevel()));
 }
 
-void SaveGame::LogMetascoreLevelUpTelemetry()
+void SaveGameTelemetry::LogMetascoreLevelUpTelemetry()
 {
     const int64_t now = Time::m_Time.NowUTC();
-    serialization::Object metascore = GetOrCreateRootObject(kTelemetryMetascoreName);
+    serialization::Object metascore = m_Database->GetRoot().GetOrCreateObject(kTelemetryMetascoreName);
     const int64_t lastLevelUp = metascore.Get<int64_t>(kTelemetryLastLevelUpKey, 0);
     const int64_t playTime = metascore.Get<int64_t>(kTelemetryLevelPlayTimeKey, 0);
     // Only the low 32 bits of the interval are reported; the difference is
     // taken without overflow whatever a damaged save holds.
     const uint32_t sinceLast = uint32_t(uint64_t(now) - uint64_t(lastLevelUp));
-    const std::wstring level = TelemetryLevel(GetMetascoreLevel());
+    const std::wstring level = TelemetryLevel(m_Progress.GetMetascoreLevel());
     zorb::LogTelemetry(kTelemetryLevelUpTime, kTelemetryKeyTime, TelemetryCount64(sinceLast), kTelemetryKeyLevel,
                        level);
     zorb::LogTelemetry(kTelemetryLevelUpPlayTime, kTelemetryKeyTime, TelemetryCount64(playTime), kTelemetryKeyLevel,
                        level);
-    zorb::LogTelemetry(kTelemetryLevelUpZebcoins, kTelemetryKeyAmount, TelemetryCount(GetMoney()), kTelemetryKeyLevel,
-                       level);
-    zorb::LogTelemetry(kTelemetryLevelUpLifestyle, kTelemetryKeyAmount, TelemetryCount(GetLifestylePoints()),
+    zorb::LogTelemetry(kTelemetryLevelUpZebcoins, kTelemetryKeyAmount, TelemetryCount(m_Progress.GetMoney()),
+                       kTelemetryKeyLevel, level);
+    zorb::LogTelemetry(kTelemetryLevelUpLifestyle, kTelemetryKeyAmount, TelemetryCount(m_Progress.GetLifestylePoints()),
                        kTelemetryKeyLevel, level);
     // Both are 64-bit whatever type an older save gave them.
     const serialization::FieldType wide(serialization::TYPE_INT64, 0);
@@ -145,9 +148,9 @@ void SaveGame::LogMetascoreLevelUpTelemetry()
         application->ResetMetascoreGameplayStartTime();
 }
 
-void SaveGame::AccumulateGameplayTime(int64_t seconds)
+void SaveGameTelemetry::AccumulateGameplayTime(int64_t seconds)
 {
-    serialization::Object metascore = GetOrCreateRootObject(kTelemetryMetascoreName);
+    serialization::Object metascore = m_Database->GetRoot().GetOrCreateObject(kTelemetryMetascoreName);
     const int64_t playTime = metascore.Get<int64_t>(kTelemetryLevelPlayTimeKey, 0);
     int64_t sum = 0;
     if (__builtin_add_overflow(playTime, seconds, &sum))
@@ -155,19 +158,21 @@ void SaveGame::AccumulateGameplayTime(int64_t seconds)
     metascore.Set<int64_t>(kTelemetryLevelPlayTimeKey, sum, serialization::FieldType(serialization::TYPE_INT64, 0));
 }
 
-void SaveGame::LogStartupTelemetry()
+void SaveGameTelemetry::LogStartupTelemetry(int townmapValue, int townmapZebCount)
 {
-    zorb::LogTelemetry(kTelemetryStartupCurrencies, kTelemetryKeyAmount, TelemetryCount(GetLifestylePoints()),
-                       kTelemetryKeyAmount, TelemetryCount(GetMoney()));
-    zorb::LogTelemetry(kTelemetryStartupXP, kTelemetryKeyAmount, TelemetryCount(GetMetascoreXP()),
-                       kTelemetryKeyLevel, TelemetryLevel(GetMetascoreLevel()));
-    zorb::LogTelemetry(kTelemetryStartupTownValue, kTelemetryKeyAmount, TelemetryCount(GetTownmapValue()),
+    zorb::LogTelemetry(kTelemetryStartupCurrencies, kTelemetryKeyAmount,
+                       TelemetryCount(m_Progress.GetLifestylePoints()), kTelemetryKeyAmount,
+                       TelemetryCount(m_Progress.GetMoney()));
+    zorb::LogTelemetry(kTelemetryStartupXP, kTelemetryKeyAmount, TelemetryCount(m_Progress.GetMetascoreXP()),
+                       kTelemetryKeyLevel, TelemetryLevel(m_Progress.GetMetascoreLevel()));
+    zorb::LogTelemetry(kTelemetryStartupTownValue, kTelemetryKeyAmount, TelemetryCount(townmapValue),
                        kTelemetryKeyNone, std::wstring());
     zorb::LogTelemetry(kTelemetryStartupZebCount, kTelemetryKeyText, TelemetryCount(0), kTelemetryKeyText,
-                       TelemetryCount(GetTownmapZebCount()));
+                       TelemetryCount(townmapZebCount));
 }
 
-void SaveGame::LogCareerChangeTelemetry(const std::wstring& career, int careerLevel, const std::wstring& extra)
+void SaveGameTelemetry::LogCareerChangeTelemetry(const std::wstring& career, int careerLevel,
+                                                 const std::wstring& extra)
 {
     const String suffix = extra.empty() ? String() : String(L":") + String(extra.c_str(), extra.size());
     const String text = Format(String(L"{0}_{1}{2}"), String(career.c_str(), career.size()), careerLevel, suffix);
@@ -175,16 +180,16 @@ void SaveGame::LogCareerChangeTelemetry(const std::wstring& career, int careerLe
                                   ? TelemetryText(text.substr(text.size() - kTelemetryCareerTextLength))
                                   : TelemetryText(text);
     zorb::LogTelemetry(kTelemetryCareerChange, kTelemetryKeyText, sent, kTelemetryKeyLevel,
-                       TelemetryLevel(GetMetascoreLevel()));
+                       TelemetryLevel(m_Progress.GetMetascoreLevel()));
 }
 
-void SaveGame::LogCareerLevelUpTelemetry(const std::wstring& career, int careerLevel)
+void SaveGameTelemetry::LogCareerLevelUpTelemetry(const std::wstring& career, int careerLevel)
 {
     LogCareerChangeTelemetry(career, careerLevel, std::wstring());
 }
 
-void SaveGame::LogSponsorshipTelemetry(const Symbol& sponsor, int keyType1, const std::wstring& value1, int keyType2,
-                                       const std::wstring& value2)
+void SaveGameTelemetry::LogSponsorshipTelemetry(const Symbol& sponsor, int keyType1, const std::wstring& value1,
+                                                int keyType2, const std::wstring& value2)
 {
     const SponsorshipData* sponsors = SponsorshipData::m_Instance;
     const int code = sponsors ? sponsors->GetSponsorshipTelemetryCode(sponsor) : 0;
@@ -192,7 +197,7 @@ void SaveGame::LogSponsorshipTelemetry(const Symbol& sponsor, int keyType1, cons
         zorb::LogTelemetry(code, keyType1, value1, keyType2, value2);
 }
 
-void SaveGame::LogSponsorshipTelemetry(const std::wstring& name, const ObjectType* objectType)
+void SaveGameTelemetry::LogSponsorshipTelemetry(const std::wstring& name, const ObjectType* objectType)
 {
     if (!objectType)
         return;
@@ -201,7 +206,7 @@ void SaveGame::LogSponsorshipTelemetry(const std::wstring& name, const ObjectTyp
                             TelemetryWide(objectType->GetID().c_str()));
 }
 
-void SaveGame::LogSponsorshipActionTelemetry(const Symbol& action, const Symbol& objectType)
+void SaveGameTelemetry::LogSponsorshipActionTelemetry(const Symbol& action, const Symbol& objectType)
 {
     const ObjectFactory* factory = ObjectFactory::GetInstance();
     LogSponsorshipTelemetry(TelemetryWide(action.c_str()), factory ? factory->GetObjectType(objectType) : nullptr);

@@ -130,54 +130,54 @@ TEST_F(SaveGameTelemetry, EveryOperationSendsItsEventsInOrder)
           { { 40018, 14, L"0", 15, L"src" }, { 40019, 15, L"src", 21, L"007" } } },
         { "lifestyle points spent", [](SaveGame& g) { g.LogLifestylePointsTelemetry(-4, L"src"); },
           { { 40018, 14, L"-4", 15, L"src" }, { 40019, 15, L"src", 21, L"007" } } },
-        { "third currency gained", [](SaveGame& g) { g.LogCurrency3Telemetry(3, L"src"); },
+        { "third currency gained", [](SaveGame& g) { g.GetTelemetry().LogCurrency3Telemetry(3, L"src"); },
           { { 2095, 14, L"3", 15, L"src" } } },
-        { "third currency spent", [](SaveGame& g) { g.LogCurrency3Telemetry(-3, L"src"); },
+        { "third currency spent", [](SaveGame& g) { g.GetTelemetry().LogCurrency3Telemetry(-3, L"src"); },
           { { 2096, 14, L"-3", 15, L"src" } } },
-        { "no third currency", [](SaveGame& g) { g.LogCurrency3Telemetry(0, L"src"); }, {} },
-        { "XP gained", [](SaveGame& g) { g.AdjustMetascoreXP(10, L"src"); },
+        { "no third currency", [](SaveGame& g) { g.GetTelemetry().LogCurrency3Telemetry(0, L"src"); }, {} },
+        { "XP gained", [](SaveGame& g) { g.GetProgress().AdjustMetascoreXP(10, L"src"); },
           { { 70008, 14, L"10", 15, L"src" }, { 70009, 15, L"src", 21, L"007" } } },
-        { "no XP", [](SaveGame& g) { g.AdjustMetascoreXP(0, L"src"); }, {} },
-        { "XP lost", [](SaveGame& g) { g.AdjustMetascoreXP(-5, L"src"); }, {} },
-        { "level-up", [](SaveGame& g) { g.LogMetascoreLevelUpTelemetry(); },
+        { "no XP", [](SaveGame& g) { g.GetProgress().AdjustMetascoreXP(0, L"src"); }, {} },
+        { "XP lost", [](SaveGame& g) { g.GetProgress().AdjustMetascoreXP(-5, L"src"); }, {} },
+        { "level-up", [](SaveGame& g) { g.GetTelemetry().LogMetascoreLevelUpTelemetry(); },
           { { 70005, 7, L"10000", 21, L"007" },
             { 70006, 7, L"77", 21, L"007" },
             { 40028, 14, L"1234", 21, L"007" },
             { 40029, 14, L"56", 21, L"007" } } },
         // 15 + 1 + 1 + 1 + 11 characters: the start of the career is cut off.
-        { "long career text", [](SaveGame& g) { g.LogCareerChangeTelemetry(L"CAREER_FIREMAN1", 3, L"Q0123456789"); },
+        { "long career text", [](SaveGame& g) { g.GetTelemetry().LogCareerChangeTelemetry(L"CAREER_FIREMAN1", 3, L"Q0123456789"); },
           { { 70007, 15, L"REMAN1_3:Q0123456789", 21, L"007" } } },
-        { "career text of 20", [](SaveGame& g) { g.LogCareerChangeTelemetry(L"CAREER_FIREMAN", 3, L"Q12"); },
+        { "career text of 20", [](SaveGame& g) { g.GetTelemetry().LogCareerChangeTelemetry(L"CAREER_FIREMAN", 3, L"Q12"); },
           { { 70007, 15, L"CAREER_FIREMAN_3:Q12", 21, L"007" } } },
-        { "career text of 21", [](SaveGame& g) { g.LogCareerChangeTelemetry(L"CAREER_FIREMAN", 3, L"Q123"); },
+        { "career text of 21", [](SaveGame& g) { g.GetTelemetry().LogCareerChangeTelemetry(L"CAREER_FIREMAN", 3, L"Q123"); },
           { { 70007, 15, L"AREER_FIREMAN_3:Q123", 21, L"007" } } },
-        { "career level-up", [](SaveGame& g) { g.LogCareerLevelUpTelemetry(L"CAREER_ART", 12); },
+        { "career level-up", [](SaveGame& g) { g.GetTelemetry().LogCareerLevelUpTelemetry(L"CAREER_ART", 12); },
           { { 70007, 15, L"CAREER_ART_12", 21, L"007" } } },
         { "sponsor with a code",
-          [](SaveGame& g) { g.LogSponsorshipTelemetry(Symbol("SPONSOR_TOYOTA"), 15, L"Purchase", 0, L""); },
+          [](SaveGame& g) { g.GetTelemetry().LogSponsorshipTelemetry(Symbol("SPONSOR_TOYOTA"), 15, L"Purchase", 0, L""); },
           { { 101, 15, L"Purchase", 0, L"" } } },
         { "sponsor without a code",
-          [](SaveGame& g) { g.LogSponsorshipTelemetry(Symbol("SPONSOR_TEST_NONE"), 15, L"Purchase", 0, L""); }, {} },
+          [](SaveGame& g) { g.GetTelemetry().LogSponsorshipTelemetry(Symbol("SPONSOR_TEST_NONE"), 15, L"Purchase", 0, L""); }, {} },
         { "sponsored type",
           [](SaveGame& g) {
-              g.LogSponsorshipTelemetry(L"Purchased Item",
+              g.GetTelemetry().LogSponsorshipTelemetry(L"Purchased Item",
                                         ObjectFactory::GetInstance()->GetObjectType(Symbol("OBJECT_CAR_TEST_SPONSORED")));
           },
           { { 101, 15, L"Purchased Item", 15, L"OBJECT_CAR_TEST_SPONSORED" } } },
         { "type without a sponsor",
           [](SaveGame& g) {
-              g.LogSponsorshipTelemetry(L"Sold Item",
+              g.GetTelemetry().LogSponsorshipTelemetry(L"Sold Item",
                                         ObjectFactory::GetInstance()->GetObjectType(Symbol("OBJECT_CAR_TEST_PLAIN")));
           },
           {} },
-        { "no type", [](SaveGame& g) { g.LogSponsorshipTelemetry(L"Sold Item", nullptr); }, {} },
+        { "no type", [](SaveGame& g) { g.GetTelemetry().LogSponsorshipTelemetry(L"Sold Item", nullptr); }, {} },
         { "sponsored action",
           [](SaveGame& g) {
-              g.LogSponsorshipActionTelemetry(Symbol("ACTION_TEST_ADMIRE"), Symbol("OBJECT_CAR_TEST_SPONSORED"));
+              g.GetTelemetry().LogSponsorshipActionTelemetry(Symbol("ACTION_TEST_ADMIRE"), Symbol("OBJECT_CAR_TEST_SPONSORED"));
           },
           { { 101, 15, L"ACTION_TEST_ADMIRE", 15, L"OBJECT_CAR_TEST_SPONSORED" } } },
         { "action on an unknown type",
-          [](SaveGame& g) { g.LogSponsorshipActionTelemetry(Symbol("ACTION_TEST_ADMIRE"), Symbol("OBJECT_TEST_NONE")); },
+          [](SaveGame& g) { g.GetTelemetry().LogSponsorshipActionTelemetry(Symbol("ACTION_TEST_ADMIRE"), Symbol("OBJECT_TEST_NONE")); },
           {} },
     };
     for (const Case& c : cases) {
@@ -199,22 +199,22 @@ TEST_F(SaveGameTelemetry, AdjustersReportThroughTheirTelemetry)
         Events m_Expected;
     };
     const Case cases[] = {
-        { "money", [](SaveGame& g) { g.AdjustMoney(-30, L"shop"); },
+        { "money", [](SaveGame& g) { g.GetProgress().AdjustMoney(-30, L"shop"); },
           { { 40020, 14, L"-30", 15, L"shop" }, { 40021, 15, L"shop", 21, L"007" } } },
-        { "no money", [](SaveGame& g) { g.AdjustMoney(0, L"shop"); }, {} },
+        { "no money", [](SaveGame& g) { g.GetProgress().AdjustMoney(0, L"shop"); }, {} },
         { "lifestyle points", [](SaveGame& g) { g.AdjustLifestylePoints(4, L"goal"); },
           { { 40012, 14, L"4", 15, L"goal" } } },
         { "no lifestyle points", [](SaveGame& g) { g.AdjustLifestylePoints(0, L"goal"); }, {} },
-        { "third currency", [](SaveGame& g) { g.AdjustCurrency3(-2, L"gift"); }, { { 2096, 14, L"-2", 15, L"gift" } } },
-        { "no third currency", [](SaveGame& g) { g.AdjustCurrency3(0, L"gift"); }, {} },
-        { "a price", [](SaveGame& g) { g.AdjustCurrency(CurrencyValue { -30, -5, -9 }, L"buy"); },
+        { "third currency", [](SaveGame& g) { g.GetProgress().AdjustCurrency3(-2, L"gift"); }, { { 2096, 14, L"-2", 15, L"gift" } } },
+        { "no third currency", [](SaveGame& g) { g.GetProgress().AdjustCurrency3(0, L"gift"); }, {} },
+        { "a price", [](SaveGame& g) { g.GetProgress().AdjustCurrency(CurrencyValue { -30, -5, -9 }, L"buy"); },
           { { 40020, 14, L"-30", 15, L"buy" },
             { 40021, 15, L"buy", 21, L"007" },
             { 40018, 14, L"-5", 15, L"buy" },
             { 40019, 15, L"buy", 21, L"007" } } },
-        { "a Zebcoin price", [](SaveGame& g) { g.AdjustCurrency(CurrencyValue { 30, 0, 0 }, L"sell"); },
+        { "a Zebcoin price", [](SaveGame& g) { g.GetProgress().AdjustCurrency(CurrencyValue { 30, 0, 0 }, L"sell"); },
           { { 40011, 14, L"30", 15, L"sell" } } },
-        { "no telemetry", [](SaveGame& g) { g.AdjustCurrencyNoTelemetry(CurrencyValue { 30, 5, 0 }); }, {} },
+        { "no telemetry", [](SaveGame& g) { g.GetProgress().AdjustCurrencyNoTelemetry(CurrencyValue { 30, 5, 0 }); }, {} },
     };
     for (const Case& c : cases) {
         m_Telemetry.Clear();
@@ -227,7 +227,7 @@ TEST_F(SaveGameTelemetry, LevelUpRestartsTheLevelsTimesAndThePlayTimeMeasure)
 {
     TelemetryTestApplication application;
     m_Game->SetMetascoreLevel(5);
-    m_Game->LogMetascoreLevelUpTelemetry();
+    m_Game->GetTelemetry().LogMetascoreLevelUpTelemetry();
     const Events events = m_Telemetry.Get();
     ASSERT_EQ(events.size(), 4u);
     for (const zorb::TelemetryEvent& event : events)
@@ -256,7 +256,7 @@ TEST_F(SaveGameTelemetry, LevelUpRestartsTheLevelsTimesAndThePlayTimeMeasure)
         Time::m_Time.SetFixedNowUTC(c.m_Now);
         m_Game->GetRoot().GetObject("metascore").Set<int64_t>("last_levelup", c.m_LastLevelUp);
         m_Telemetry.Clear();
-        m_Game->LogMetascoreLevelUpTelemetry();
+        m_Game->GetTelemetry().LogMetascoreLevelUpTelemetry();
         ASSERT_FALSE(m_Telemetry.Get().empty());
         EXPECT_EQ(m_Telemetry.Get()[0].m_Value1, c.m_Sent) << c.m_Now;
     }
@@ -273,7 +273,7 @@ TEST_F(SaveGameTelemetry, PlayTimeAccumulatesIntoTheLevelAndSaturates)
     EXPECT_EQ(metascore.Get<int64_t>("gametime_this_level", 0), INT64_MAX);
 
     m_Telemetry.Clear();
-    m_Game->LogMetascoreLevelUpTelemetry();
+    m_Game->GetTelemetry().LogMetascoreLevelUpTelemetry();
     ASSERT_GE(m_Telemetry.Get().size(), 2u);
     EXPECT_EQ(m_Telemetry.Get()[1].m_Value1, L"9223372036854775807");
 }

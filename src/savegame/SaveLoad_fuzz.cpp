@@ -322,8 +322,8 @@ unsigned ExerciseGoalBookkeeping(SaveGame& game)
     sink += unsigned(goals.GetGoalTimer(goal)) + unsigned(achievements.HasNewAchievements());
     sink += unsigned(watchers.GetCount(goal)) + unsigned(watchers.CheckConditionMet(goal));
     sink += unsigned(game.IsTutorialGoalCompleted(goal)) + unsigned(game.IsTutorialDisabled(goal));
-    sink += unsigned(game.GetAllDisabledTutorials().size()) + unsigned(game.GetPendingCompletedGoals(false).Size());
-    sink += unsigned(game.GetGoalBribeTime()) + unsigned(game.GetGoalTriggerTime());
+    sink += unsigned(game.GetGoals().GetAllDisabledTutorials().size()) + unsigned(game.GetPendingCompletedGoals(false).Size());
+    sink += unsigned(game.GetGoals().GetGoalBribeTime()) + unsigned(game.GetGoals().GetGoalTriggerTime());
     sink += unsigned(int(game.GetTrigger(Symbol("EVENT_FUZZ_TRIGGER")).m_Key));
 
     main.AddActiveGoal(goal, 3);
@@ -344,9 +344,9 @@ unsigned ExerciseGoalBookkeeping(SaveGame& game)
     sink += unsigned(watchers.RegisterConditionalChange(watcher.m_WatcherType, Symbol("OBJECT_FUZZ"), -4));
     watchers.RemoveWatcher(goal);
     game.DisableTutorial(Symbol("TUTE_HOBBY_PANEL_FUZZ"));
-    game.ClearHUDPanelTutorials();
+    game.GetGoals().ClearHUDPanelTutorials();
     game.AddPendingCompletedGoal(goal);
-    game.GetLPBelowGoalAutocompleteCostTime();
+    game.GetGoals().GetLPBelowGoalAutocompleteCostTime();
     const SaveGame::TriggerData trigger(Symbol("EVENT_FUZZ_TRIGGER"), Symbol(), SaveGame::TriggerData::kOneShot, 0, -1);
     game.AddTrigger(trigger);
     game.ReplaceTrigger(trigger.m_Key, trigger);
@@ -414,25 +414,25 @@ unsigned ExerciseBuildingsAndHouses(SaveGame& game)
     const qf::serialization::Array entries = game.GetRoot().GetArray("buildingunlocks");
     for (int index = 0; index < entries.Size(); ++index) {
         const Symbol id = entries.GetObject(index).GetSymbol("buildingid");
-        sink += unsigned(game.GetBuildingUnlockedState(id)) + unsigned(game.IsBuildingUnlocked(id));
-        sink += unsigned(game.IsBuildingEmptyLot(id)) + unsigned(game.GetBuildingSublimationTime(id));
-        sink += unsigned(game.GetBuildingUpdateTime(id)) + unsigned(game.GetBuildingDataHouseIndex(id));
-        sink += unsigned(game.GetLotTypeFromBuildingID(id)) + unsigned(game.GetLifestylePointsRequiredToAddBuilding(id));
+        sink += unsigned(game.GetBuildings().GetBuildingUnlockedState(id)) + unsigned(game.IsBuildingUnlocked(id));
+        sink += unsigned(game.GetBuildings().IsBuildingEmptyLot(id)) + unsigned(game.GetBuildings().GetBuildingSublimationTime(id));
+        sink += unsigned(game.GetBuildings().GetBuildingUpdateTime(id)) + unsigned(game.GetBuildingDataHouseIndex(id));
+        sink += unsigned(game.GetLotTypeFromBuildingID(id)) + unsigned(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(id));
     }
-    sink += unsigned(game.GetBuildingCount()) + unsigned(game.GetHouseCount()) + unsigned(game.GetWorkplaceCount());
-    sink += unsigned(game.GetTownmapSocialBuildingCount()) + unsigned(game.GetTownmapBusinessCount());
-    sink += unsigned(game.GetTownmapWorkplaceCount()) + unsigned(game.GetTownmapNPCHouseCount());
-    sink += unsigned(int(game.GetBuildingBeingConstructed(~0)));
+    sink += unsigned(game.GetBuildings().GetBuildingCount()) + unsigned(game.GetHouseCount()) + unsigned(game.GetBuildings().GetWorkplaceCount());
+    sink += unsigned(game.GetBuildings().GetTownmapSocialBuildingCount()) + unsigned(game.GetBuildings().GetTownmapBusinessCount());
+    sink += unsigned(game.GetBuildings().GetTownmapWorkplaceCount()) + unsigned(game.GetBuildings().GetTownmapNPCHouseCount());
+    sink += unsigned(int(game.GetBuildings().GetBuildingBeingConstructed(~0)));
     for (int type = kLotTypeHouse; type <= kLotTypeNone; ++type)
-        sink += unsigned(game.GetLifestylePointsRequiredToAddBuilding(LotType(type)));
-    sink += unsigned(game.GetLifestylePointsRequiredToAddZeb());
-    sink += unsigned(game.GetAddNewHouseRequirement(Symbol())) + unsigned(game.GetAddNewZebRequirement(Symbol()));
-    sink += unsigned(game.GetTownmapValue()) + unsigned(game.GetTownmapValueMax()) + unsigned(game.BuildModeIsUnlocked());
-    sink += unsigned(game.UsingPersistantBuildModeLocks()) + unsigned(int(game.DeserializeBuildModeLock()));
-    sink += unsigned(int(game.GetApartmentHouseIDForFamily(Symbol("FAMILY_APARTMENT_1"))));
+        sink += unsigned(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(LotType(type)));
+    sink += unsigned(game.GetBuildings().GetLifestylePointsRequiredToAddZeb());
+    sink += unsigned(game.GetBuildings().GetAddNewHouseRequirement(Symbol())) + unsigned(game.GetAddNewZebRequirement(Symbol()));
+    sink += unsigned(game.GetTownmapValue()) + unsigned(game.GetBuildings().GetTownmapValueMax()) + unsigned(game.GetBuildings().BuildModeIsUnlocked());
+    sink += unsigned(game.GetBuildings().UsingPersistantBuildModeLocks()) + unsigned(int(game.GetBuildings().DeserializeBuildModeLock()));
+    sink += unsigned(int(game.GetBuildings().GetApartmentHouseIDForFamily(Symbol("FAMILY_APARTMENT_1"))));
     sink += unsigned(game.GetEmptyHouseCount()) + unsigned(game.GetHouseRecordCount());
-    sink += unsigned(game.GetHighestPricedObject(Symbol("OBJECT_ABSTRACT_OBJECT")));
-    sink += unsigned(game.SomeoneOwnsObject(Symbol("OBJECT_ROAD_PATH"), true));
+    sink += unsigned(game.GetHouses().GetHighestPricedObject(Symbol("OBJECT_ABSTRACT_OBJECT")));
+    sink += unsigned(game.GetHouses().SomeoneOwnsObject(Symbol("OBJECT_ROAD_PATH"), true));
     const qf::serialization::Array houses = game.GetRoot().GetArray("houses");
     for (int index = 0; index < houses.Size(); ++index) {
         const Symbol id = houses.GetObject(index).GetSymbol("houseid");
@@ -441,15 +441,15 @@ unsigned ExerciseBuildingsAndHouses(SaveGame& game)
     }
 
     const Symbol building("OBJECT_MM_BRC_NPC_HOUSE_01");
-    game.SetBuildingConstructing(building, 1, TimeValue(1, Denomination::kHours), 1);
+    game.GetBuildings().SetBuildingConstructing(building, 1, TimeValue(1, Denomination::kHours), 1);
     sink += unsigned(game.GetHouseCount()) + unsigned(game.IsBuildingUnlocked(building));
     game.SetBuildingActive(building, 1, 1);
-    sink += unsigned(game.GetBuildingCount()) + unsigned(game.GetAddNewHouseRequirement(Symbol()));
+    sink += unsigned(game.GetBuildings().GetBuildingCount()) + unsigned(game.GetBuildings().GetAddNewHouseRequirement(Symbol()));
     game.SetBuildingVacant(building);
     game.SetBuildingRewardTimeMillis(building, 100);
-    game.AdjustTownmapValue(25);
-    game.AdjustTownmapValue(-30);
-    game.RepairBrokenConstructionState();
+    game.GetBuildings().AdjustTownmapValue(25);
+    game.GetBuildings().AdjustTownmapValue(-30);
+    game.GetBuildings().RepairBrokenConstructionState();
     return sink;
 }
 
@@ -484,13 +484,13 @@ unsigned ExerciseRewardsAndTelemetry(SaveGame& game)
     sink += unsigned(game.HasVisitedCostumeShop());
 
     game.LogStartupTelemetry();
-    game.LogMetascoreLevelUpTelemetry();
+    game.GetTelemetry().LogMetascoreLevelUpTelemetry();
     game.AccumulateGameplayTime(9223372036854775807LL);
     game.AccumulateGameplayTime(-9223372036854775807LL - 1);
-    game.LogCareerChangeTelemetry(L"CAREER_FUZZ_WITH_A_LONG_NAME", -1, L"Q");
-    game.LogSponsorshipActionTelemetry(Symbol("ACTION_FUZZ"), Symbol("OBJECT_ADULT"));
-    game.AdjustMetascoreXP(1000, L"fuzz");
-    game.AdjustMoney(-2147483647 - 1, L"fuzz");
+    game.GetTelemetry().LogCareerChangeTelemetry(L"CAREER_FUZZ_WITH_A_LONG_NAME", -1, L"Q");
+    game.GetTelemetry().LogSponsorshipActionTelemetry(Symbol("ACTION_FUZZ"), Symbol("OBJECT_ADULT"));
+    game.GetProgress().AdjustMetascoreXP(1000, L"fuzz");
+    game.GetProgress().AdjustMoney(-2147483647 - 1, L"fuzz");
     game.AdjustLifestylePoints(-2147483647 - 1, L"fuzz");
     return sink;
 }
@@ -505,19 +505,19 @@ unsigned ExerciseRevenueAndAlarms(SaveGame& game)
     const qf::serialization::Array entries = game.GetRoot().GetArray("buildingunlocks");
     for (int index = 0; index < entries.Size(); ++index) {
         const Symbol id = entries.GetObject(index).GetSymbol("buildingid");
-        const qf::app::BuildingRevenueData* revenue = game.GetBuildingRevenueData(id);
+        const qf::app::BuildingRevenueData* revenue = game.GetRevenue().GetBuildingRevenueData(id);
         sink += revenue ? unsigned(revenue->m_Zebcoins) + unsigned(revenue->m_IntervalSeconds) : 0u;
-        sink += unsigned(game.HasBuildingReward(id)) + unsigned(game.GetBuildingRewardIntervalSecs(id));
+        sink += unsigned(game.GetRevenue().HasBuildingReward(id)) + unsigned(game.GetRevenue().GetBuildingRewardIntervalSecs(id));
         sink += unsigned(game.GetBuildableLotData(id) != nullptr);
         int money = 0, xp = 0, currency3 = 0;
-        game.GetBuildingRewards(id, money, xp, currency3);
+        game.GetRevenue().GetBuildingRewards(id, money, xp, currency3);
         sink += unsigned(money) + unsigned(xp) + unsigned(currency3);
-        game.ResetBuildingRewards(id);
+        game.GetRevenue().ResetBuildingRewards(id);
         sink += unsigned(game.GetBuildingAlarm(id).size());
         game.SetBuildingAlarm(id, qf::CString("12"));
     }
-    game.ForceRevenueSpawnOnFirstHouseFound(true);
-    sink += unsigned(game.SetTownRevenueUpdateTimeToNow());
+    game.GetRevenue().ForceRevenueSpawnOnFirstHouseFound(true);
+    sink += unsigned(game.GetRevenue().SetTownRevenueUpdateTimeToNow());
 
     vnstl::vector<qf::app::Alarm::AlarmData> alarms;
     game.GetAlarmsOfType(Symbol("ALARM_BABY"), alarms);
@@ -579,8 +579,8 @@ void ExerciseSaveGame(SaveGame& game)
     sink += unsigned(game.GetCurrentSaveVersion()) + unsigned(game.GetSavegameVersion());
     sink += unsigned(game.GetMetascoreLevel()) + unsigned(game.GetMetascoreXP()) + unsigned(game.GetMoney());
     sink += unsigned(game.GetLifestylePoints()) + unsigned(game.GetCurrency3());
-    sink += unsigned(game.GetXPRequiredForNextLevel()) + unsigned(game.IsLevelMaxed());
-    sink += unsigned(game.GetPurchaseToXPRatio() > 0.5f) + unsigned(game.GetPurchaseToXPCurveRatio() > 0.5f);
+    sink += unsigned(game.GetProgress().GetXPRequiredForNextLevel()) + unsigned(game.GetProgress().IsLevelMaxed());
+    sink += unsigned(game.GetProgress().GetPurchaseToXPRatio() > 0.5f) + unsigned(game.GetProgress().GetPurchaseToXPCurveRatio() > 0.5f);
     sink += unsigned(game.GetInspireAllZebs()) + unsigned(game.GetUseNewRewardRates());
     sink += unsigned(game.GetAllTriggers().size());
     sink += unsigned(game.GetServerTimeOffset()) + unsigned(game.GetServerTimeOffsetIncrement());
@@ -600,15 +600,15 @@ void ExerciseSaveGame(SaveGame& game)
     game.AdjustMoneyNoTelemetry(7);
     game.AdjustMoneyNoTelemetry(-3);
     game.AdjustLifestylePointsNoTelemetry(-1);
-    game.AdjustCurrency3NoTelemetry(2);
+    game.GetProgress().AdjustCurrency3NoTelemetry(2);
     qf::app::CurrencyValue price;
     price.m_Zebcoins = 5;
     price.m_LifestylePoints = 1;
-    sink += unsigned(game.HasEnoughCurrency(price));
-    game.AdjustCurrencyNoTelemetry(price);
+    sink += unsigned(game.GetProgress().HasEnoughCurrency(price));
+    game.GetProgress().AdjustCurrencyNoTelemetry(price);
     game.EnableMetascore(true);
     game.AdjustMetascoreXPNoTelemetry(1000);
-    sink += unsigned(game.CheckLevelUp(true)) + unsigned(game.CheckLevelUpOfferPending());
+    sink += unsigned(game.CheckLevelUp(true)) + unsigned(game.GetProgress().CheckLevelUpOfferPending());
     game.AdjustServerTimeOffsetIncrement(3);
     game.ApplyServerTimeOffsetIncrement();
     sink += ExerciseZebRecords(game);
