@@ -6,7 +6,15 @@
 #include "toolkit/LayoutDataCache.h"
 #include "app/HermiteVectorFilter.h"
 #include "app/Scene.h"
+#include "app/SceneActors.h"
+#include "app/SceneCheats.h"
+#include "app/SceneEvents.h"
+#include "app/SceneFireRegister.h"
+#include "app/SceneHousehold.h"
+#include "app/SceneNeeds.h"
 #include "app/SceneObjectList.h"
+#include "app/SceneSpots.h"
+#include "app/SceneWork.h"
 #include "app/SceneZebRegistry.h"
 #include "game/ISceneGame.h"
 #include "qf/RefCounted.h"
@@ -223,8 +231,8 @@ public:
     int32_t GetTickAccumulator() const { return m_TickAccumulator; }
     int32_t GetLastFrameTime() const { return m_LastFrameTime; }
     int64_t GetAccumulatedFrameTime() const { return m_AccumulatedFrameTime; }
-    bool IsSeaSick() const { return m_SeaSicknessActive; }
-    int32_t GetSeaSicknessTimer() const { return m_SeaSicknessTimer; }
+    bool IsSeaSick() const { return m_Needs.IsSeaSick(); }
+    int32_t GetSeaSicknessTimer() const { return m_Needs.GetSeaSicknessTimer(); }
     bool IsZebWalkFinished() const { return m_ZebWalkPos >= m_ZebWalk.size(); }
     int32_t GetZebWalkTickMs() const { return m_ZebWalkTickMs; }
     // The mini-game running on the lot, set by its owner; null for none. A
@@ -233,7 +241,9 @@ public:
     const std::shared_ptr<Minigame>& GetCurrentMinigame() const { return m_CurrentMinigame; }
 
 protected:
-    // ---- calls into later work (empty until then) ----------------------------
+    // ---- goals, cots and person models the visit calls on ---------------------
+    // The goal keeper, the cots of the lot and the person-model loader as the
+    // visit's load and leave reach them; test scenes script them.
     // The goal keeper checks the buy-house-quality goal for the template.
     virtual void CheckBuyHouseQualityGoal(const Symbol& houseTemplate);
     // Every cot forgets that an infant waited for the editor.
@@ -344,8 +354,6 @@ private:
     std::unique_ptr<GoalKeeper> m_GoalKeeper;
     std::unique_ptr<BuildMode> m_BuildMode;
     std::unique_ptr<TownMapRevenue> m_TownMapRevenue;
-    bool m_SeaSicknessActive = false;
-    int32_t m_SeaSicknessTimer = 0;
 
 public:
     void Save() override;
@@ -511,15 +519,14 @@ public:
     // The character editor's mode for restyling a person.
     static constexpr int kMAZRestyleMode = 6;
 
-    // An object is listed once; the first one switches the alarms on.
-    void RegisterBurningObject(MapObject* object);
-    // The last one leaving switches the alarms off; an object not listed
-    // changes nothing.
-    void UnregisterBurningObject(MapObject* object);
-    bool AreObjectsBurning() const { return !m_BurningObjects.empty(); }
-    // The burning object nearest in a straight line, the one that caught
-    // fire first on a tie; null when nothing burns.
-    MapObject* GetClosestBurningObject(const Vectormath::Aos::Point3& point) const;
+    // The register of burning objects (SceneFireRegister, below).
+    void RegisterBurningObject(MapObject* object) { m_FireRegister.Register(object); }
+    void UnregisterBurningObject(MapObject* object) { m_FireRegister.Unregister(object); }
+    bool AreObjectsBurning() const { return m_FireRegister.IsAnyBurning(); }
+    MapObject* GetClosestBurningObject(const Vectormath::Aos::Point3& point) const
+    {
+        return m_FireRegister.GetClosest(point);
+    }
     // Every fire alarm of the object list plays ANIM_ON, or ANIM_IDLE.
     void ToggleFireAlarms(bool on);
 
@@ -546,52 +553,55 @@ public:
     void RemoveAllMeals();
     void RemoveAllSeeds();
 
-    // ---- needs and cheats -------------------------------------------------------
+private:
+    // Fire: the lot's burning objects; the alarms are the object list's.
+    SceneFireRegister m_FireRegister { [this](bool on) { ToggleFireAlarms(on); } };
+
+public:
+    // ---- needs (SceneNeeds) and cheats (SceneCheats) ----------------------------
     // Needs refilled for one person or for everybody, the sea-sickness a shake
     // of the device brings on, and the developer cheats on the player's
-    // person, relationships and careers. The developer menu offers no item
-    // at run time, so only tests reach the cheats; without a player's person
-    // they do nothing.
+    // person, relationships and careers.
 
     // A shake while the sea-sickness timer is above this (within 500 ms of
     // the previous shake) does not make a sea-sick person vomit.
     static constexpr int32_t kSeaSickVomitTimerMs = 5499;
 
-    // Every motive of the game at its maximum on the person.
-    void MaxMotives(ZebObject* zeb);
-    // Every person of the Zeb map, in the lot or not, gets each motive its
-    // record has at the maximum and is inspired when next placed; then a
-    // save is asked for.
-    virtual void MaxMotivesForAll();
-    // A shake: sea-sick people vomit (unless the previous shake was within
-    // 500 ms), everybody else in the lot becomes sea-sick if able.
-    virtual void StartSeaSicknessAll();
+    void MaxMotives(ZebObject* zeb) { SceneNeeds::MaxMotives(zeb); }
+    virtual void MaxMotivesForAll() { m_Needs.MaxMotivesForAll(); }
+    virtual void StartSeaSicknessAll() { m_Needs.StartSeaSicknessAll(); }
 
-    void StartVomitAll();
-    // Every motive of the player's person at `percent` of the maximum.
-    void CheatMotives(int percent);
-    // Levels and states of other's relationship towards the player's
-    // person; nothing (0) for the player's own id or an id without a record.
-    void SetRomance(const Symbol& other, float level);
-    void SetFriendship(const Symbol& other, float level);
-    float GetRomance(const Symbol& other) const;
-    float GetFriendship(const Symbol& other) const;
-    void ChangeRelationshipState(const Symbol& other, const Symbol& state);
-    // Every other controllable person's relationship towards the player's.
-    void SetAllRelationships(const Symbol& state);
-    void CheatQuitJob();
-    bool CheatCareerPassNextLevelRequirements();
-    void CheatWorkDay();
-    // The career level of the player's person's record; 0 without one.
-    int GetCareerLevel() const;
-    void SetCareerLevel(int level);
-    void SetCareer(const Symbol& career, int startTimeOption);
-    void CheatGoToWork();
-    // A child of the player's person and otherParent, at the player's home;
-    // placed unless it is an infant of another house.
-    void CreateChildZebCheat(const Symbol& age, bool female, const Symbol& otherParent);
-    void AddAlien();
+    void StartVomitAll() { m_Cheats.StartVomitAll(); }
+    void CheatMotives(int percent) { m_Cheats.CheatMotives(percent); }
+    void SetRomance(const Symbol& other, float level) { m_Cheats.SetRomance(other, level); }
+    void SetFriendship(const Symbol& other, float level) { m_Cheats.SetFriendship(other, level); }
+    float GetRomance(const Symbol& other) const { return m_Cheats.GetRomance(other); }
+    float GetFriendship(const Symbol& other) const { return m_Cheats.GetFriendship(other); }
+    void ChangeRelationshipState(const Symbol& other, const Symbol& state)
+    {
+        m_Cheats.ChangeRelationshipState(other, state);
+    }
+    void SetAllRelationships(const Symbol& state) { m_Cheats.SetAllRelationships(state); }
+    void CheatQuitJob() { m_Cheats.CheatQuitJob(); }
+    bool CheatCareerPassNextLevelRequirements() { return m_Cheats.CheatCareerPassNextLevelRequirements(); }
+    void CheatWorkDay() { m_Cheats.CheatWorkDay(); }
+    int GetCareerLevel() const { return m_Cheats.GetCareerLevel(); }
+    void SetCareerLevel(int level) { m_Cheats.SetCareerLevel(level); }
+    void SetCareer(const Symbol& career, int startTimeOption) { m_Cheats.SetCareer(career, startTimeOption); }
+    void CheatGoToWork() { m_Cheats.CheatGoToWork(); }
+    void CreateChildZebCheat(const Symbol& age, bool female, const Symbol& otherParent)
+    {
+        m_Cheats.CreateChildZebCheat(age, female, otherParent);
+    }
+    void AddAlien() { m_Cheats.AddAlien(); }
 
+private:
+    // Needs: the motives refilled and the sea-sickness with its timer, which
+    // the frame advances; a shake reaches the people through
+    // StartSeaSicknessAll.
+    SceneNeeds m_Needs { m_Zebs, [this]() { return GetEngine(); }, [this]() { StartSeaSicknessAll(); } };
+    // Cheats: the developer cheats' steps.
+    SceneCheats m_Cheats { *this, [this]() { return GetSceneSaveGame(); } };
 
 protected:
     // The application's loading screen becomes `screen`; nothing without an
@@ -666,7 +676,7 @@ public:
     // The placed objects' fire reaches the burning register.
     void AddBurningObject(MapObject& object) override { RegisterBurningObject(&object); }
     void RemoveBurningObject(MapObject& object) override { UnregisterBurningObject(&object); }
-    const std::vector<MapObject*>& GetBurningObjects() const { return m_BurningObjects; }
+    const std::vector<MapObject*>& GetBurningObjects() const { return m_FireRegister.GetObjects(); }
 
     // The save's people, looked up in the Zeb map, whose map location is the
     // house; appended to `out` in the save's order.
@@ -820,34 +830,52 @@ private:
     Symbol m_PendingPlayerId;
 
 public:
-    // ---- seats and spots ----------------------------------------------------------
+    // ---- seats and spots (SceneSpots) -------------------------------------------
     // The searches an action phase runs for a place: a seat (at a dining table
     // or before a TV), a floor tile before a TV, a tile to dance to a radio.
-    // A random start comes from the application's generator; only a score above
-    // the best so far replaces it, so the first visited wins a tie.
 
-    // Empty seat and table types mean any type.
     bool IsValidSitObject(const ZebObject* zeb, MapObject* object, bool needTable, const Symbol& seatType,
-                          const Symbol& tableType) const;
+                          const Symbol& tableType) const
+    {
+        return m_Spots.IsValidSitObject(zeb, object, needTable, seatType, tableType);
+    }
     MapObject* FindSitObject(const ZebObject* zeb, bool needTable, const Symbol& seatType,
-                             const Symbol& tableType) const;
-    // The valid seat nearest the point, closer than 100000 units; the earlier
-    // on a tie.
+                             const Symbol& tableType) const
+    {
+        return m_Spots.FindSitObject(zeb, needTable, seatType, tableType);
+    }
     MapObject* FindSitObjectClosest(const ZebObject* zeb, const Vectormath::Aos::Point3& point, bool needTable,
-                                    const Symbol& seatType, const Symbol& tableType) const;
-    MapObject* FindSitObjectTV(const ZebObject* zeb, const MapObject* tv) const;
-    bool FindSitFloorTV(ZebObject* zeb, MapObject* tv, Tile& out) const;
-    // The best-scored tile: the name notwithstanding, nothing is drawn.
-    bool FindRandomDancePosInRoom(ZebObject* zeb, MapObject* radio, Tile& out) const;
-    bool ChairHasDinnerTable(MapObject* seat, const Symbol& tableType) const;
-    bool GetChairDinnerBenchtop(MapObject* seat, Tile& out) const;
-    virtual bool DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) const;
-    // One of the first kMaxRandomObjects objects of the type, in list order,
-    // that build mode does not hold; null for none.
-    virtual MapObject* FindRandomObjectByType(const Symbol& type);
-    static constexpr int kMaxRandomObjects = 256;
+                                    const Symbol& seatType, const Symbol& tableType) const
+    {
+        return m_Spots.FindSitObjectClosest(zeb, point, needTable, seatType, tableType);
+    }
+    MapObject* FindSitObjectTV(const ZebObject* zeb, const MapObject* tv) const
+    {
+        return m_Spots.FindSitObjectTV(zeb, tv);
+    }
+    bool FindSitFloorTV(ZebObject* zeb, MapObject* tv, Tile& out) const { return m_Spots.FindSitFloorTV(zeb, tv, out); }
+    bool FindRandomDancePosInRoom(ZebObject* zeb, MapObject* radio, Tile& out) const
+    {
+        return m_Spots.FindRandomDancePosInRoom(zeb, radio, out);
+    }
+    bool ChairHasDinnerTable(MapObject* seat, const Symbol& tableType) const
+    {
+        return m_Spots.ChairHasDinnerTable(seat, tableType);
+    }
+    bool GetChairDinnerBenchtop(MapObject* seat, Tile& out) const { return m_Spots.GetChairDinnerBenchtop(seat, out); }
+    virtual bool DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) const
+    {
+        return m_Spots.DancefloorContainsZebs(a, b);
+    }
+    virtual MapObject* FindRandomObjectByType(const Symbol& type) { return m_Spots.FindRandomObjectByType(type); }
+    static constexpr int kMaxRandomObjects = SceneSpots::kMaxRandomObjects;
 
-    // ---- new household members and pets --------------------------------------
+private:
+    // Seats and spots: the searches over the placed objects.
+    SceneSpots m_Spots { m_Objects };
+
+public:
+    // ---- new household members and pets (SceneHousehold) ---------------------
     // An adult moves into a house in two stages (the game UI switches first,
     // then the person is made; the save waits until the appearance editor
     // closes), a baby is made in a cot, pets are bought, and a goal can hand
@@ -861,25 +889,24 @@ public:
     // The highest unlock level of a dog a goal hands out.
     static constexpr int32_t kRandomDogMaxLevel = 2;
 
-    // Nothing unless the object is an NPC house or the player's home, or
-    // without a game layer to switch.
-    void CreateNewZeb(MapObject* house, int currencyKind, int amount);
-    // The new person's id; the empty symbol (nothing made) without a save
-    // or when no house has the object's building.
-    Symbol MoveInNPC(MapObject* house, bool withEditor, int currencyKind, int amount);
-    // Nothing unless the object is a cot; a house without adults gets a
-    // message and no baby.
-    void CreateChildZeb(MapObject* cot);
-    // An empty home means the home of the player's person; null without a
-    // save.
-    ZebObject* AddCat(Symbol home, const Symbol& catType);
-    ZebObject* AddDog(Symbol home, const Symbol& dogType);
-    // A free dog for the house shown, unless a dog is on the lot already.
-    void AddDogRandom();
+    void CreateNewZeb(MapObject* house, int currencyKind, int amount)
+    {
+        m_Household.CreateNewZeb(house, currencyKind, amount);
+    }
+    Symbol MoveInNPC(MapObject* house, bool withEditor, int currencyKind, int amount)
+    {
+        return m_Household.MoveInNPC(house, withEditor, currencyKind, amount);
+    }
+    void CreateChildZeb(MapObject* cot) { m_Household.CreateChildZeb(cot); }
+    ZebObject* AddCat(Symbol home, const Symbol& catType) { return m_Household.AddCat(std::move(home), catType); }
+    ZebObject* AddDog(Symbol home, const Symbol& dogType) { return m_Household.AddDog(std::move(home), dogType); }
+    void AddDogRandom() { m_Household.AddDogRandom(); }
 
 private:
-    ZebObject* AddPet(Symbol home, const Symbol& recordType, const Symbol& petType, const Symbol& kind,
-                      const char* idPattern);
+    // New household members and pets: the steps behind the operations above.
+    SceneHousehold m_Household { *this, [this]() { return GetSceneSaveGame(); },
+                                 [this](MapObject* object) { return GetHouseForObject(object); },
+                                 [this]() { return GetEngine(); } };
 
 public:
     // ---- tap to action and picking -----------------------------------------
@@ -990,69 +1017,65 @@ private:
     std::shared_ptr<SaveGame> GetClockSaveGame() const;
 
 public:
-    // ---- scene events ----------------------------------------------------------
+    // ---- scene events (SceneEvents) ---------------------------------------------
     // Events offered to the people around and completed for the goals, the
     // rewards the relationship and town-value tables pay out, the goal
     // presentation, photo goals, and the checks of every game tick.
 
-    // Offers the event to the active people in the map's order, except
-    // `source` and `target`; a radius above 0 limits it to `source`'s room
-    // and that distance. The event's action may limit it to the household
-    // of the house shown, and may end it at the first person who responds.
-    void AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject* target, int radius);
-    // Completes the event for the goals, the person (when given) and the
-    // help; the empty symbol does nothing.
+    void AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject* target, int radius)
+    {
+        m_Events.AdvertiseEvent(event, source, target, radius);
+    }
     virtual void CompleteEvent(const Symbol& event) { CompleteEvent(event, nullptr); }
-    void CompleteEvent(const Symbol& event, ZebObject* zeb);
-    void WatchedConditionalEvent(const Symbol& type, const Symbol& object);
-    void WatchedEvent(const Symbol& event);
-    // Paid on top of the rewards the person already paid for the state.
-    void OnRelationshipRewardReceived(const Symbol& state, const ZebObject* a, const ZebObject* b);
-    void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
-    // The goal-finished notice waits for the camera to reach a person who
-    // completed the goal; otherwise it is queued at once.
-    void ShowGoalCompleted(ZebObject* zeb, const Goal* goal);
-    // Completes the active photo goals whose focus type is in view; nothing
-    // on the town map.
-    void CheckPhotoGoalComplete();
-    virtual void CheckForBuildingCompletion();
-    virtual void CheckForGotoWorkMessages();
-    virtual void CheckChallengeDialogTrigger();
-    bool IsPlayerAtHome() const;
-    bool IsPlayerAtCommunityLot() const;
+    void CompleteEvent(const Symbol& event, ZebObject* zeb) { m_Events.CompleteEvent(event, zeb); }
+    void WatchedConditionalEvent(const Symbol& type, const Symbol& object)
+    {
+        m_Events.WatchedConditionalEvent(type, object);
+    }
+    void WatchedEvent(const Symbol& event) { m_Events.WatchedEvent(event); }
+    void OnRelationshipRewardReceived(const Symbol& state, const ZebObject* a, const ZebObject* b)
+    {
+        m_Events.OnRelationshipRewardReceived(state, a, b);
+    }
+    void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override
+    {
+        m_Events.OnTownValueRewardReceived(newTownValue, reward);
+    }
+    void ShowGoalCompleted(ZebObject* zeb, const Goal* goal) { m_Events.ShowGoalCompleted(zeb, goal); }
+    void CheckPhotoGoalComplete() { m_Events.CheckPhotoGoalComplete(); }
+    virtual void CheckForBuildingCompletion() { m_Events.CheckForBuildingCompletion(); }
+    virtual void CheckForGotoWorkMessages() { m_Events.CheckForGotoWorkMessages(); }
+    virtual void CheckChallengeDialogTrigger() { m_Events.CheckChallengeDialogTrigger(); }
+    bool IsPlayerAtHome() const { return m_Events.IsPlayerAtHome(); }
+    bool IsPlayerAtCommunityLot() const { return m_Events.IsPlayerAtCommunityLot(); }
 
+private:
+    // Scene events: the steps behind the operations above.
+    SceneEvents m_Events { *this, { [this]() { return GetSceneSaveGame(); }, [this]() { return GetEngine(); },
+                                    [this]() { return GetNotificationDirector(); },
+                                    [this]() { return GetHelpManager(); } } };
 
-    // ---- work and careers ----------------------------------------------------
+public:
+    // ---- work and careers (SceneWork) ----------------------------------------
     // Whether a person may leave for work now, sending it, the building where
-    // a career is worked, quitting, and the end-of-work-day box. Refusals are
-    // told to the player by message boxes, except for people without a
-    // career.
+    // a career is worked, quitting, and the end-of-work-day box.
 
-    // True when the person may go to work now; otherwise the box that says
-    // why has been shown (none for a busy or housebound person without a
-    // career). A person already at work passes after its progress panel.
-    bool CheckGoToWorkConditions(ZebObject* zeb);
-    // A person in the lot walks off by an exit of the house shown; one
-    // elsewhere is at work at once. A career's shift gets its finished-work
-    // alarm.
-    virtual void GotoWork(ZebObject* zeb);
-    // A random placed object of the career's workplace type; for a teacher
-    // without one, a house other than the player's home, one with children
-    // when there is such a house. Null when none is found.
-    MapObject* FindCareerRabbitHole(const Career* career);
-    // The quit-job confirmation; refused while the person is on its way to
-    // work, nothing without a career.
-    virtual void ShowQuitJob(ZebObject* zeb);
-    // The confirmation's yes: the job ends unless the person is on its way
-    // to work.
-    void QuitJobYes(ZebObject* zeb);
-    // The text with the person's name for {0} and its career's workplace for
-    // {1}; empty without a career.
-    String CreateQuitMessage(const ZebObject* zeb, const Symbol& textId) const;
-    // The end-of-work-day box on the game layer, whose yes hands the person
-    // control; nothing without a career.
-    void PostPayMessageBox(ZebObject* zeb, int pay, int xp);
+    bool CheckGoToWorkConditions(ZebObject* zeb) { return m_Work.CheckGoToWorkConditions(zeb); }
+    virtual void GotoWork(ZebObject* zeb) { m_Work.GotoWork(zeb); }
+    MapObject* FindCareerRabbitHole(const Career* career) { return m_Work.FindCareerRabbitHole(career); }
+    virtual void ShowQuitJob(ZebObject* zeb) { m_Work.ShowQuitJob(zeb); }
+    void QuitJobYes(ZebObject* zeb) { m_Work.QuitJobYes(zeb); }
+    String CreateQuitMessage(const ZebObject* zeb, const Symbol& textId) const
+    {
+        return m_Work.CreateQuitMessage(zeb, textId);
+    }
+    void PostPayMessageBox(ZebObject* zeb, int pay, int xp) { m_Work.PostPayMessageBox(zeb, pay, xp); }
 
+private:
+    // Work and careers: the steps behind the operations above.
+    SceneWork m_Work { *this, [this](MapObject* object) { return GetHouseForObject(object); } };
+
+public:
     // ---- resume and intro ------------------------------------------------------
     // The catch-up of the people with the real time that passed, the resume
     // greeting, and the town-map intro of a new game.
@@ -1085,43 +1108,39 @@ protected:
     virtual bool ShowResumeInterstitial();
 
 public:
-    // ---- service and minigame actors -------------------------------------------
+    // ---- service and minigame actors (SceneActors) ----------------------------
     // People that objects and hobbies need rather than the household: pee and
-    // pool cleaners, the fishing hobby's dummy fish, dolls and ghosts. Each
-    // takes over the record of a dead actor of its kind when it can, so that
-    // the save does not fill with them.
+    // pool cleaners, the fishing hobby's dummy fish, dolls and ghosts.
 
     // Pool cleaners standing in pools that the one-time repair keeps.
     static constexpr int kMaxPoolCleanersKept = 15;
 
-    // A new actor person of `type`, made but not placed: a dead record of
-    // `reuseType` whose person is not in the lot is brought back, else a new
-    // record named by `idPattern`. Null for an empty type.
-    virtual ZebObject* AddHobbyMinigameZeb(const Symbol& type, const Symbol& reuseType, const char* idPattern);
-    // The dead person's record lives again and gets a fresh live object,
-    // spawned anew rather than restored; null for an id without a record.
-    ZebObject* ResurrectZeb(const Symbol& id);
-    // Gives the object its cleaner unless its state already names one.
-    void AddPeeCleaner(MapObject* object, const Vectormath::Aos::Point3& point, int facing);
-    void OnFinishedLoadingPeeCleaner(ZebObject* cleaner);
-    ZebObject* AddPoolCleaner(const Vectormath::Aos::Point3& point, int facing);
-    void OnFinishedLoadingPoolCleaner(ZebObject* cleaner);
-    // Once per house: kills the cleaners outside any pool and all but the
-    // first kMaxPoolCleanersKept in pools.
-    virtual void DeleteExcessivePoolCleaners();
-    // Moves every cleaner outside a pool onto a free walkable spot in one,
-    // trying the pools from a random start; one without a spot stays.
-    virtual void TeleportPoolCleanersToPools();
-    // A null person means the player's person; with neither, the fish and
-    // the ghost are not made (null) and the doll goes to the origin.
-    ZebObject* AddDummyFish(ZebObject* person, const Symbol& fishType);
-    ZebObject* AddDoll(ZebObject* person, const Symbol& dollType);
-    ZebObject* AddGhost(ZebObject* person, const Symbol& ghostType);
-    // A uniform choice among the objects a ghost hunter may visit; null for
-    // none.
-    MapObject* FindRandomObjectForGhostHunt(ZebObject* hunter);
+    virtual ZebObject* AddHobbyMinigameZeb(const Symbol& type, const Symbol& reuseType, const char* idPattern)
+    {
+        return m_Actors.AddHobbyMinigameZeb(type, reuseType, idPattern);
+    }
+    void AddPeeCleaner(MapObject* object, const Vectormath::Aos::Point3& point, int facing)
+    {
+        m_Actors.AddPeeCleaner(object, point, facing);
+    }
+    ZebObject* AddPoolCleaner(const Vectormath::Aos::Point3& point, int facing)
+    {
+        return m_Actors.AddPoolCleaner(point, facing);
+    }
+    virtual void DeleteExcessivePoolCleaners() { m_Actors.DeleteExcessivePoolCleaners(); }
+    virtual void TeleportPoolCleanersToPools() { m_Actors.TeleportPoolCleanersToPools(); }
+    ZebObject* AddDummyFish(ZebObject* person, const Symbol& fishType)
+    {
+        return m_Actors.AddDummyFish(person, fishType);
+    }
+    ZebObject* AddDoll(ZebObject* person, const Symbol& dollType) { return m_Actors.AddDoll(person, dollType); }
+    ZebObject* AddGhost(ZebObject* person, const Symbol& ghostType) { return m_Actors.AddGhost(person, ghostType); }
+    MapObject* FindRandomObjectForGhostHunt(ZebObject* hunter) { return m_Actors.FindRandomObjectForGhostHunt(hunter); }
 
 private:
+    // Service and minigame actors: the steps behind the operations above. A
+    // resurrection replaces an entry of the Zeb map.
+    SceneActors m_Actors { *this, m_Zebs, [this]() { return GetClockSaveGame(); }, [this]() { return GetEngine(); } };
 
     Symbol m_Location;
     std::atomic<bool> m_Started { false };
@@ -1132,12 +1151,6 @@ private:
     ObjectList m_Objects;
     std::shared_ptr<ZebWorld> m_ZebWorld;
     IconLayer* m_IconLayer = nullptr;
-    // Not owned: a burning object leaves the list when its fire goes out or
-    // it is destroyed.
-    std::vector<MapObject*> m_BurningObjects;
 };
-
-// The dummy fish's load-completion step: it plays the fish for the fisher.
-void OnDummyFish(ZebObject* fisher, ZebObject* fish);
 
 } // namespace qf::app

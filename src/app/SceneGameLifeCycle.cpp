@@ -363,7 +363,7 @@ void SceneGame::End(bool flag)
     }
     // The placed objects no longer reach this scene: a burning one released
     // from now on would stay listed into the next visit.
-    m_BurningObjects.clear();
+    m_FireRegister.Clear();
     AppEngine* engine = GetEngine();
     if (engine && engine->IsShuttingDown())
         return;

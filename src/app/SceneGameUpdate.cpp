@@ -315,6 +315,18 @@ void SceneGame::OpenCurrencyStore(const Symbol& page)
         application->CreateMTXBuyLayer(CString("URL"), {}, page);
 }
 
+NotificationDirector* SceneGame::GetNotificationDirector() const
+{
+    Application* application = Application::Get();
+    return application ? application->GetNotificationDirector().get() : nullptr;
+}
+
+HelpManager* SceneGame::GetHelpManager() const
+{
+    Application* application = Application::Get();
+    return application ? application->GetHelpManager() : nullptr;
+}
+
 bool SceneGame::DetectShake(int32_t ms)
 {
     if (!m_ShakeDetector)
@@ -325,17 +337,7 @@ bool SceneGame::DetectShake(int32_t ms)
 
 void SceneGame::UpdateSeaSickness(int32_t ms)
 {
-    const bool shaken = DetectShake(ms);
-    if (m_SeaSicknessActive) {
-        m_SeaSicknessTimer -= ms;
-        if (m_SeaSicknessTimer <= 0)
-            m_SeaSicknessActive = false;
-    }
-    if (shaken) {
-        m_SeaSicknessActive = true;
-        StartSeaSicknessAll();
-        m_SeaSicknessTimer = kSeaSicknessMs;
-    }
+    m_Needs.UpdateSeaSickness(ms, DetectShake(ms));
 }
 
 void SceneGame::OnSceneLoad()

@@ -1,6 +1,5 @@
-// The game scene's register of burning objects with the lot's fire alarms,
-// the shops that shop objects and buttons open, and the developer menu's
-// inventory cheats.
+// The game scene's fire alarms, the shops that shop objects and buttons
+// open, and the developer menu's inventory cheats.
 #include "app/SceneGame.h"
 
 #include "savegame/BuyCategory.h"
@@ -24,8 +23,6 @@
 #include "store/ui/UIShopFactory.h"
 #include "world/live/MapObject.h"
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace qf::app {
@@ -122,44 +119,7 @@ void RunInventoryCheat(const std::shared_ptr<SaveGame>& save, const InventoryChe
 
 } // namespace
 
-// ---- fire ----------------------------------------------------------------------
-
-void SceneGame::RegisterBurningObject(MapObject* object)
-{
-    if (!object || std::find(m_BurningObjects.begin(), m_BurningObjects.end(), object) != m_BurningObjects.end())
-        return;
-    if (m_BurningObjects.empty())
-        ToggleFireAlarms(true);
-    m_BurningObjects.push_back(object);
-}
-
-void SceneGame::UnregisterBurningObject(MapObject* object)
-{
-    const auto it = std::find(m_BurningObjects.begin(), m_BurningObjects.end(), object);
-    if (it == m_BurningObjects.end())
-        return;
-    m_BurningObjects.erase(it);
-    if (m_BurningObjects.empty())
-        ToggleFireAlarms(false);
-}
-
-MapObject* SceneGame::GetClosestBurningObject(const Vectormath::Aos::Point3& point) const
-{
-    MapObject* closest = nullptr;
-    float closestDistance = 0.0f;
-    for (MapObject* object : m_BurningObjects) {
-        const Vectormath::Aos::Point3& at = object->GetPos();
-        const float dx = at.getX() - point.getX();
-        const float dy = at.getY() - point.getY();
-        const float dz = at.getZ() - point.getZ();
-        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (!closest || distance < closestDistance) {
-            closest = object;
-            closestDistance = distance;
-        }
-    }
-    return closest;
-}
+// ---- fire alarms -----------------------------------------------------------------
 
 void SceneGame::ToggleFireAlarms(bool on)
 {

@@ -1,7 +1,7 @@
-// The game scene's needs: refilling one person or everybody, the sea-sickness
-// a shake of the device brings on, and the developer cheats that act on the
-// player's person, its relationships and career.
-#include "app/SceneGame.h"
+// The developer cheats on the player's person, its relationships and its
+// career, and the people they add. Without a player's person they do
+// nothing.
+#include "app/SceneCheats.h"
 
 #include "toolkit/GameUIEvents.h"
 #include "savegame/GoalList.h"
@@ -12,7 +12,7 @@
 #include "savegame/WatcherList.h"
 #include "savegame/ZebRecord.h"
 #include "savegame/ZebRelationship.h"
-#include "app/AppEngine.h"
+#include "app/SceneGame.h"
 #include "maz/MAZDescription.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ZebObject.h"
@@ -21,26 +21,27 @@
 #include "worldgrid/ZebWorld.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qf::app {
 namespace {
 
 // The player's person of the scene; null when the save's player has none.
-ZebObject* NeedsPlayerZeb(const SceneGame& scene)
+ZebObject* CheatsPlayerZeb(const SceneGame& scene)
 {
     return dynamic_cast<ZebObject*>(scene.GetPlayerZeb());
 }
 
 // Every motive of the game at `level` on the person.
-void NeedsSetEveryMotive(ZebObject& zeb, float level)
+void CheatsSetEveryMotive(ZebObject& zeb, float level)
 {
     if (const MotiveFactory* motives = MotiveFactory::GetInstance())
         for (const Motive* motive : motives->GetMotives())
             zeb.SetMotiveLevel(motive->GetID(), level);
 }
 
-float NeedsMaximum()
+float CheatsMaximum()
 {
     const MotiveFactory* motives = MotiveFactory::GetInstance();
     return motives ? motives->m_Highest : 0.0f;
@@ -48,66 +49,24 @@ float NeedsMaximum()
 
 } // namespace
 
-// ---- needs -----------------------------------------------------------------------
-
-void SceneGame::MaxMotives(ZebObject* zeb)
+SceneCheats::SceneCheats(SceneGame& scene, SaveGameOfScene saveGame) : m_Scene(scene), m_SaveGame(std::move(saveGame))
 {
-    if (zeb)
-        NeedsSetEveryMotive(*zeb, NeedsMaximum());
 }
 
-void SceneGame::MaxMotivesForAll()
-{
-    const MotiveFactory* motives = MotiveFactory::GetInstance();
-    for (const auto& [id, zeb] : m_Zebs.GetZebs()) {
-        ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
-        if (!record)
-            continue;
-        if (motives) {
-            for (const Motive* motive : motives->GetMotives())
-                if (record->GetMotiveKeeper().HasMotive(motive->GetID()))
-                    zeb->SetMotiveLevel(motive->GetID(), motives->m_Highest);
-        }
-        record->SetInspireOnLoadFlag(true);
-    }
-    if (AppEngine* engine = GetEngine())
-        engine->SaveWhenSafe();
-}
-
-void SceneGame::StartSeaSicknessAll()
-{
-    // The timer still holds what the previous shake left of it.
-    const bool vomit = m_SeaSicknessTimer <= kSeaSickVomitTimerMs;
-    std::vector<ZebObject*> active;
-    for (const auto& [id, zeb] : m_Zebs.GetActive())
-        if (zeb)
-            active.push_back(zeb);
-    for (ZebObject* zeb : active) {
-        if (zeb->GetCurrentState() == Symbol(ZEB_STATE_SEASICK)) {
-            if (vomit)
-                zeb->StartVomit();
-        } else {
-            zeb->StartSeaSickness();
-        }
-    }
-}
-
-// ---- developer cheats ------------------------------------------------------------
-
-void SceneGame::StartVomitAll()
+void SceneCheats::StartVomitAll()
 {
     std::vector<ZebObject*> active;
-    for (const auto& [id, zeb] : m_Zebs.GetActive())
+    for (const auto& [id, zeb] : m_Scene.GetZebRegistry().GetActive())
         if (zeb)
             active.push_back(zeb);
     for (ZebObject* zeb : active)
         zeb->StartVomit();
 }
 
-void SceneGame::CheatMotives(int percent)
+void SceneCheats::CheatMotives(int percent)
 {
-    if (ZebObject* player = NeedsPlayerZeb(*this))
-        NeedsSetEveryMotive(*player, NeedsMaximum() * float(percent) * 0.01f);
+    if (ZebObject* player = CheatsPlayerZeb(m_Scene))
+        CheatsSetEveryMotive(*player, CheatsMaximum() * float(percent) * 0.01f);
 }
 
 namespace {
@@ -115,10 +74,10 @@ namespace {
 // Other's relationship towards the player's person: empty for the player's
 // own id, without a player or without a record of other. Only `create`
 // makes a relationship that does not exist yet.
-ZebRelationship NeedsRelationshipToPlayer(const SceneGame& scene, const std::shared_ptr<SaveGame>& save,
-                                          const Symbol& other, bool create)
+ZebRelationship CheatsRelationshipToPlayer(const SceneGame& scene, const std::shared_ptr<SaveGame>& save,
+                                           const Symbol& other, bool create)
 {
-    const ZebObject* player = NeedsPlayerZeb(scene);
+    const ZebObject* player = CheatsPlayerZeb(scene);
     if (!player || !save || other == player->GetID())
         return ZebRelationship();
     const std::shared_ptr<ZebRecord> record = save->GetZebRecord(other);
@@ -129,101 +88,101 @@ ZebRelationship NeedsRelationshipToPlayer(const SceneGame& scene, const std::sha
 
 } // namespace
 
-void SceneGame::SetRomance(const Symbol& other, float level)
+void SceneCheats::SetRomance(const Symbol& other, float level)
 {
-    ZebRelationship relationship = NeedsRelationshipToPlayer(*this, GetSceneSaveGame(), other, true);
+    ZebRelationship relationship = CheatsRelationshipToPlayer(m_Scene, m_SaveGame(), other, true);
     if (relationship.IsValid())
         relationship.SetRomanceLevel(level);
 }
 
-void SceneGame::SetFriendship(const Symbol& other, float level)
+void SceneCheats::SetFriendship(const Symbol& other, float level)
 {
-    ZebRelationship relationship = NeedsRelationshipToPlayer(*this, GetSceneSaveGame(), other, true);
+    ZebRelationship relationship = CheatsRelationshipToPlayer(m_Scene, m_SaveGame(), other, true);
     if (relationship.IsValid())
         relationship.SetFriendshipLevel(level);
 }
 
-float SceneGame::GetRomance(const Symbol& other) const
+float SceneCheats::GetRomance(const Symbol& other) const
 {
-    const ZebRelationship relationship = NeedsRelationshipToPlayer(*this, GetSceneSaveGame(), other, false);
+    const ZebRelationship relationship = CheatsRelationshipToPlayer(m_Scene, m_SaveGame(), other, false);
     return relationship.IsValid() ? relationship.GetRomanceLevel() : 0.0f;
 }
 
-float SceneGame::GetFriendship(const Symbol& other) const
+float SceneCheats::GetFriendship(const Symbol& other) const
 {
-    const ZebRelationship relationship = NeedsRelationshipToPlayer(*this, GetSceneSaveGame(), other, false);
+    const ZebRelationship relationship = CheatsRelationshipToPlayer(m_Scene, m_SaveGame(), other, false);
     return relationship.IsValid() ? relationship.GetFriendshipLevel() : 0.0f;
 }
 
-void SceneGame::ChangeRelationshipState(const Symbol& other, const Symbol& state)
+void SceneCheats::ChangeRelationshipState(const Symbol& other, const Symbol& state)
 {
-    const ZebObject* player = NeedsPlayerZeb(*this);
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const ZebObject* player = CheatsPlayerZeb(m_Scene);
+    const std::shared_ptr<SaveGame> save = m_SaveGame();
     if (!player || !save || other == player->GetID())
         return;
     if (const std::shared_ptr<ZebRecord> record = save->GetZebRecord(other))
         record->ChangeRelationshipState(player->GetID(), state);
 }
 
-void SceneGame::SetAllRelationships(const Symbol& state)
+void SceneCheats::SetAllRelationships(const Symbol& state)
 {
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const std::shared_ptr<SaveGame> save = m_SaveGame();
     if (!save)
         return;
     for (const Symbol& id : save->GetControllableZebIds())
         ChangeRelationshipState(id, state);
 }
 
-void SceneGame::CheatQuitJob()
+void SceneCheats::CheatQuitJob()
 {
-    if (ZebObject* player = NeedsPlayerZeb(*this))
-        ShowQuitJob(player);
+    if (ZebObject* player = CheatsPlayerZeb(m_Scene))
+        m_Scene.ShowQuitJob(player);
 }
 
-bool SceneGame::CheatCareerPassNextLevelRequirements()
+bool SceneCheats::CheatCareerPassNextLevelRequirements()
 {
-    const ZebObject* player = NeedsPlayerZeb(*this);
+    const ZebObject* player = CheatsPlayerZeb(m_Scene);
     return player && player->CareerPassNextLevelRequirements();
 }
 
-void SceneGame::CheatWorkDay()
+void SceneCheats::CheatWorkDay()
 {
-    if (ZebObject* player = NeedsPlayerZeb(*this))
+    if (ZebObject* player = CheatsPlayerZeb(m_Scene))
         player->CareerDayWorked();
 }
 
-int SceneGame::GetCareerLevel() const
+int SceneCheats::GetCareerLevel() const
 {
-    const ZebObject* player = NeedsPlayerZeb(*this);
+    const ZebObject* player = CheatsPlayerZeb(m_Scene);
     const ZebRecord* record = player ? player->GetZebRecord() : nullptr;
     return record ? record->GetCareerLevel() : 0;
 }
 
-void SceneGame::SetCareerLevel(int level)
+void SceneCheats::SetCareerLevel(int level)
 {
-    ZebObject* player = NeedsPlayerZeb(*this);
+    ZebObject* player = CheatsPlayerZeb(m_Scene);
     const ZebRecord* record = player ? player->GetZebRecord() : nullptr;
     if (record)
         player->SetCareer(record->GetCareerID(), level, record->GetOptionalStartTimeIndex());
 }
 
-void SceneGame::SetCareer(const Symbol& career, int startTimeOption)
+void SceneCheats::SetCareer(const Symbol& career, int startTimeOption)
 {
-    if (ZebObject* player = NeedsPlayerZeb(*this))
+    if (ZebObject* player = CheatsPlayerZeb(m_Scene))
         player->SetCareer(career, 0, startTimeOption);
 }
 
-void SceneGame::CheatGoToWork()
+void SceneCheats::CheatGoToWork()
 {
-    if (ZebObject* player = NeedsPlayerZeb(*this))
-        GotoWork(player);
+    if (ZebObject* player = CheatsPlayerZeb(m_Scene))
+        m_Scene.GotoWork(player);
 }
 
-void SceneGame::CreateChildZebCheat(const Symbol& age, bool female, const Symbol& otherParent)
+void SceneCheats::CreateChildZebCheat(const Symbol& age, bool female, const Symbol& otherParent)
 {
-    const ZebObject* player = NeedsPlayerZeb(*this);
+    const ZebObject* player = CheatsPlayerZeb(m_Scene);
     const ZebRecord* playerRecord = player ? player->GetZebRecord() : nullptr;
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const std::shared_ptr<SaveGame> save = m_SaveGame();
     if (!playerRecord || !save)
         return;
     const Symbol id = save->MakeNewZebID("CHILD_{0}");
@@ -239,7 +198,7 @@ void SceneGame::CreateChildZebCheat(const Symbol& age, bool female, const Symbol
     child->SetFirstName(first);
     // Every living person of the save has its live object; the child too,
     // or it could not be placed.
-    InitZeb(child);
+    m_Scene.InitZeb(child);
 
     // One count per type of the child's chain, up to the abstract person.
     if (const ObjectFactory* factory = ObjectFactory::GetInstance()) {
@@ -249,24 +208,25 @@ void SceneGame::CreateChildZebCheat(const Symbol& age, bool female, const Symbol
             watchers.RegisterConditionalChange(Symbol(WATCHERTYPE_ZEBSOFTYPE), type->GetID(), 1);
     }
 
-    const Symbol houseShown = m_ZebWorld ? m_ZebWorld->GetHouseID() : Symbol();
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    const Symbol houseShown = world ? world->GetHouseID() : Symbol();
     if (!child->IsInfant() || home == houseShown)
-        SpawnZeb(id);
+        m_Scene.SpawnZeb(id);
     if (PortraitManager* portraits = PortraitManager::GetInstance())
         portraits->RefreshZebPortraits(id);
     if (GameLayer* gameLayer = GameLayer::GetInstance())
         gameLayer->SendEventToGameLayers(RefreshEvent(0));
     std::vector<MapObject*> cots;
-    FindObjectsByType(Symbol(OBJECT_ABSTRACT_COT), cots);
+    m_Scene.FindObjectsByType(Symbol(OBJECT_ABSTRACT_COT), cots);
     for (MapObject* cot : cots)
         cot->SetupCot();
 }
 
-void SceneGame::AddAlien()
+void SceneCheats::AddAlien()
 {
     const Symbol alien(OBJECT_AUTONOMOUS_ALIEN);
-    if (ZebObject* actor = AddHobbyMinigameZeb(alien, alien, "ALIEN_{0}"))
-        SpawnZeb(actor->GetID());
+    if (ZebObject* actor = m_Scene.AddHobbyMinigameZeb(alien, alien, "ALIEN_{0}"))
+        m_Scene.SpawnZeb(actor->GetID());
 }
 
 } // namespace qf::app

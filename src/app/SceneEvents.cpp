@@ -1,7 +1,9 @@
-// The game scene as the meeting point of the people, the goals and the
-// dialogs: events offered to the people around and completed for the goals,
-// the reward callbacks, the goal presentation, photo goals and the checks of
+// The scene as the meeting point of the people, the goals and the dialogs:
+// events offered to the people around and completed for the goals, the
+// reward callbacks, the goal presentation, photo goals and the checks of
 // every game tick.
+#include "app/SceneEvents.h"
+
 #include "app/SceneGame.h"
 
 #include "savegame/Career.h"
@@ -14,7 +16,6 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "app/AppEngine.h"
-#include "app/Application.h"
 #include "data/Triggers.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
@@ -36,6 +37,7 @@
 #include "worldview/ui/gamecamera/Frustum.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qf::app {
@@ -64,9 +66,25 @@ Symbol EventsConstructionText(const ObjectType& type)
 
 } // namespace
 
-void SceneGame::AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject* target, int radius)
+SceneEvents::SceneEvents(SceneGame& scene, Neighbours neighbours)
+    : m_Scene(scene), m_Neighbours(std::move(neighbours))
 {
-    const Symbol house = m_ZebWorld ? m_ZebWorld->GetHouseID() : Symbol();
+}
+
+std::shared_ptr<SaveGame> SceneEvents::Save() const
+{
+    return m_Neighbours.m_SaveGame ? m_Neighbours.m_SaveGame() : nullptr;
+}
+
+NotificationDirector* SceneEvents::Director() const
+{
+    return m_Neighbours.m_Director ? m_Neighbours.m_Director() : nullptr;
+}
+
+void SceneEvents::AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject* target, int radius)
+{
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    const Symbol house = world ? world->GetHouseID() : Symbol();
     uint32_t flags = 0;
     if (const ActionFactory* actions = ActionFactory::GetInstance()) {
         if (const Action* action = actions->GetAction(event))
@@ -78,7 +96,7 @@ void SceneGame::AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject
 
     // A copy: a response may change who is in the lot.
     std::vector<ZebObject*> people;
-    for (const auto& entry : m_Zebs.GetActive())
+    for (const auto& entry : m_Scene.GetZebRegistry().GetActive())
         people.push_back(entry.second);
     for (ZebObject* zeb : people) {
         if (zeb == target || zeb == source)
@@ -96,39 +114,39 @@ void SceneGame::AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject
     }
 }
 
-void SceneGame::CompleteEvent(const Symbol& event, ZebObject* zeb)
+void SceneEvents::CompleteEvent(const Symbol& event, ZebObject* zeb)
 {
     if (event == Symbol())
         return;
-    m_GoalKeeper->GoalCompleted(event, zeb, true);
+    m_Scene.GetSceneGoalKeeper()->GoalCompleted(event, zeb, true);
     if (zeb)
         zeb->CompleteEvent(event);
     if (event == Symbol(GOAL_PLATINUMMOOD))
         sound::GameSoundManager::GetInstance().PlaySound2D(Symbol(SOUND_EVENT_PLATINUMMOOD));
-    if (HelpManager* help = GetHelpManager())
+    if (HelpManager* help = m_Neighbours.m_Help ? m_Neighbours.m_Help() : nullptr)
         help->NotifyCompleteEvent(event);
 }
 
-void SceneGame::WatchedConditionalEvent(const Symbol& type, const Symbol& object)
+void SceneEvents::WatchedConditionalEvent(const Symbol& type, const Symbol& object)
 {
-    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
+    if (const std::shared_ptr<SaveGame> save = Save())
         save->GetGoalList().GetWatcherList().RegisterConditionalChange(type, object, 1);
 }
 
-void SceneGame::WatchedEvent(const Symbol& event)
+void SceneEvents::WatchedEvent(const Symbol& event)
 {
-    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
+    if (const std::shared_ptr<SaveGame> save = Save())
         save->GetGoalList().GetWatcherList().RegisterChange(event, 1);
 }
 
-void SceneGame::OnRelationshipRewardReceived(const Symbol& state, const ZebObject* a, const ZebObject* b)
+void SceneEvents::OnRelationshipRewardReceived(const Symbol& state, const ZebObject* a, const ZebObject* b)
 {
-    if (!DancefloorContainsZebs(a, b)) {
-        if (NotificationDirector* director = GetNotificationDirector())
+    if (!m_Scene.DancefloorContainsZebs(a, b)) {
+        if (NotificationDirector* director = Director())
             director->AddRelationshipMilestoneDialog(state, a ? a->GetID().ToCString() : CString(),
                                                      b ? b->GetID().ToCString() : CString());
     }
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const std::shared_ptr<SaveGame> save = Save();
     const RelationshipData* relationships = RelationshipData::m_Instance;
     if (!save || !relationships)
         return;
@@ -136,11 +154,11 @@ void SceneGame::OnRelationshipRewardReceived(const Symbol& state, const ZebObjec
     save->AdjustMetascoreXPNoTelemetry(relationships->GetStateTransitionXP(state));
 }
 
-void SceneGame::OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward)
+void SceneEvents::OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward)
 {
-    if (NotificationDirector* director = GetNotificationDirector())
+    if (NotificationDirector* director = Director())
         director->AddTownValueRewardDialog(newTownValue, reward.m_GiveLsp);
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const std::shared_ptr<SaveGame> save = Save();
     if (!save)
         return;
     save->AdjustLifestylePoints(reward.m_GiveLsp, L"Town Value Milestone");
@@ -149,21 +167,21 @@ void SceneGame::OnTownValueRewardReceived(int newTownValue, const TownValueRewar
         save->DisableTutorial(tutorial);
 }
 
-void SceneGame::ShowGoalCompleted(ZebObject* zeb, const Goal* goal)
+void SceneEvents::ShowGoalCompleted(ZebObject* zeb, const Goal* goal)
 {
     if (!goal)
         return;
-    const int price = m_GoalKeeper->GetGoalPrice(*goal);
+    const int price = m_Scene.GetSceneGoalKeeper()->GetGoalPrice(*goal);
     const CString goalId = goal->GetID().ToCString();
     auto notify = [this, goalId, price] {
-        if (NotificationDirector* director = GetNotificationDirector())
+        if (NotificationDirector* director = Director())
             director->AddGoalFinished(goalId, price);
     };
     gamecamera::CameraTransition* transition = nullptr;
     if (zeb && goal->IsZebCompletable()) {
-        SetCameraLookAt(zeb);
-        SetZoom(GetCameraMinZoom());
-        transition = GetCameraTransition();
+        m_Scene.SetCameraLookAt(zeb);
+        m_Scene.SetZoom(m_Scene.GetCameraMinZoom());
+        transition = m_Scene.GetCameraTransition();
     }
     // Without a camera to wait for, the notice is not held back.
     if (transition)
@@ -173,36 +191,37 @@ void SceneGame::ShowGoalCompleted(ZebObject* zeb, const Goal* goal)
     if (zeb)
         zeb->QueueZebAction(Symbol(ACTION_PERSONALITY), nullptr, Tile::NotSet, Symbol(), -1);
     CompleteEvent(Symbol(EVENT_GOALCOMPLETE), nullptr);
-    if (AppEngine* engine = GetEngine())
+    if (AppEngine* engine = m_Neighbours.m_Engine ? m_Neighbours.m_Engine() : nullptr)
         engine->SaveWhenSafe();
 }
 
-void SceneGame::CheckPhotoGoalComplete()
+void SceneEvents::CheckPhotoGoalComplete()
 {
-    if (m_WorldMode == kWorldTownMap)
+    if (m_Scene.GetWorldMode() == SceneGame::kWorldTownMap)
         return;
+    GoalKeeper* keeper = m_Scene.GetSceneGoalKeeper();
     std::vector<const Goal*> goals;
-    m_GoalKeeper->ActiveGoalsWithType(Photo, goals);
+    keeper->ActiveGoalsWithType(Photo, goals);
     const Symbol zebType(OBJECT_ABSTRACT_ZEB);
     const Symbol petType(OBJECT_ABSTRACT_PET);
-    const gamecamera::Frustum frustum = GetCameraFrustum();
+    const gamecamera::Frustum frustum = m_Scene.GetCameraFrustum();
     for (const Goal* goal : goals) {
         const Symbol focus = goal->m_FocusObject;
-        for (const auto& object : m_Objects.GetObjects()) {
+        for (const auto& object : m_Scene.GetObjectList().GetObjects()) {
             if (!object || !object->IsType(focus))
                 continue;
             const bool living = object->IsType(zebType) || object->IsType(petType);
             if (living ? frustum.TestPoint(object->GetPos(), 0.0f) : object->IsInView()) {
-                m_GoalKeeper->CheckGoalComplete(focus, Photo);
+                keeper->CheckGoalComplete(focus, Photo);
                 break;
             }
         }
     }
 }
 
-void SceneGame::CheckForBuildingCompletion()
+void SceneEvents::CheckForBuildingCompletion()
 {
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const std::shared_ptr<SaveGame> save = Save();
     if (!save)
         return;
     Triggers& triggers = Triggers::Get();
@@ -225,7 +244,7 @@ void SceneGame::CheckForBuildingCompletion()
                                                         Symbol(SOUND_UI_GENERIC_SELECTITEM)));
 }
 
-void SceneGame::CheckForGotoWorkMessages()
+void SceneEvents::CheckForGotoWorkMessages()
 {
     struct Reminder {
         const Career* m_Career;
@@ -233,7 +252,7 @@ void SceneGame::CheckForGotoWorkMessages()
         int m_Count;
     };
     std::vector<Reminder> reminders;
-    for (const auto& entry : m_Zebs.GetZebs()) {
+    for (const auto& entry : m_Scene.GetZebRegistry().GetZebs()) {
         ZebObject* zeb = entry.second.get();
         if (!zeb || !zeb->GoToWorkMessageNeeded())
             continue;
@@ -257,12 +276,12 @@ void SceneGame::CheckForGotoWorkMessages()
     }
 }
 
-void SceneGame::CheckChallengeDialogTrigger()
+void SceneEvents::CheckChallengeDialogTrigger()
 {
     Triggers& triggers = Triggers::Get();
     Symbol value;
     if (triggers.IsTriggered(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_DIALOG), value)) {
-        if (NotificationDirector* director = GetNotificationDirector())
+        if (NotificationDirector* director = Director())
             director->Add(
                 { "CareerChallengeDialog", NotificationDirector::kTypeDialog, "hud_event_education_challenge", {} });
     }
@@ -273,33 +292,22 @@ void SceneGame::CheckChallengeDialogTrigger()
         events->ShowTriggeredNotifications();
 }
 
-NotificationDirector* SceneGame::GetNotificationDirector() const
+bool SceneEvents::IsPlayerAtHome() const
 {
-    Application* application = Application::Get();
-    return application ? application->GetNotificationDirector().get() : nullptr;
-}
-
-HelpManager* SceneGame::GetHelpManager() const
-{
-    Application* application = Application::Get();
-    return application ? application->GetHelpManager() : nullptr;
-}
-
-bool SceneGame::IsPlayerAtHome() const
-{
-    if (m_WorldMode != kWorldHouse || !m_ZebWorld)
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    if (m_Scene.GetWorldMode() != SceneGame::kWorldHouse || !world)
         return false;
-    const IZebObject* player = GetPlayerZeb();
+    const IZebObject* player = m_Scene.GetPlayerZeb();
     const ZebRecord* record = player ? player->GetZebRecord() : nullptr;
-    return record && record->GetHome() == m_ZebWorld->GetHouseID();
+    return record && record->GetHome() == world->GetHouseID();
 }
 
-bool SceneGame::IsPlayerAtCommunityLot() const
+bool SceneEvents::IsPlayerAtCommunityLot() const
 {
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const std::shared_ptr<SaveGame> save = Save();
     if (!save)
         return false;
-    const auto house = save->GetHouseRecord(m_Location);
+    const auto house = save->GetHouseRecord(m_Scene.GetLocation());
     return house && house->IsCommunityLot();
 }
 

@@ -1,6 +1,8 @@
-// The game scene's service and minigame actors: cleaners, dummy fish, dolls
+// The scene's service and minigame actors: cleaners, dummy fish, dolls
 // and ghosts made on demand from the records of dead actors of their kind,
 // the repairs that keep pool cleaners in pools, and the ghost hunt's pick.
+#include "app/SceneActors.h"
+
 #include "app/SceneGame.h"
 
 #include "savegame/HouseRecord.h"
@@ -21,6 +23,7 @@
 #include "worldgrid/ZebWorld.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace qf::app {
@@ -39,9 +42,14 @@ int ActorsTruncate(float value) { return static_cast<int>(value); }
 
 } // namespace
 
-ZebObject* SceneGame::AddHobbyMinigameZeb(const Symbol& type, const Symbol& reuseType, const char* idPattern)
+SceneActors::SceneActors(SceneGame& scene, ZebRegistry& zebs, SaveGameOfScene saveGame, EngineOfScene engine)
+    : m_Scene(scene), m_Zebs(zebs), m_SaveGame(std::move(saveGame)), m_Engine(std::move(engine))
 {
-    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+}
+
+ZebObject* SceneActors::AddHobbyMinigameZeb(const Symbol& type, const Symbol& reuseType, const char* idPattern)
+{
+    const std::shared_ptr<SaveGame> save = m_SaveGame();
     if (int(type) == 0 || !save)
         return nullptr;
 
@@ -61,16 +69,17 @@ ZebObject* SceneGame::AddHobbyMinigameZeb(const Symbol& type, const Symbol& reus
     }
 
     record->SetObjectType(type);
-    record->SetMAZDescription(GetMAZDescriptionFromType(type), MAZDescription::Default);
-    record->SetHome(m_ZebWorld ? m_ZebWorld->GetHouseID() : m_Location);
+    record->SetMAZDescription(m_Scene.GetMAZDescriptionFromType(type), MAZDescription::Default);
+    ZebWorld* world = m_Scene.GetZebWorld();
+    record->SetHome(world ? world->GetHouseID() : m_Scene.GetLocation());
     // The type and looks changed: the object made now replaces the one the
     // resurrection made.
-    return InitZeb(record);
+    return m_Scene.InitZeb(record);
 }
 
-ZebObject* SceneGame::ResurrectZeb(const Symbol& id)
+ZebObject* SceneActors::ResurrectZeb(const Symbol& id)
 {
-    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+    const std::shared_ptr<SaveGame> save = m_SaveGame();
     const std::shared_ptr<ZebRecord> record = save ? save->GetZebRecord(id) : nullptr;
     if (!record)
         return nullptr;
@@ -81,7 +90,7 @@ ZebObject* SceneGame::ResurrectZeb(const Symbol& id)
         const std::vector<ZebObject*>& removals = m_Zebs.GetRemovalList();
         if (std::find(removals.begin(), removals.end(), old) != removals.end()) {
             m_Zebs.UnflagForRemoval(old);
-            RemoveObject(old);
+            m_Scene.RemoveObject(old);
         }
         m_Zebs.UnflagForBackgroundAddition(old);
         m_Zebs.Erase(id);
@@ -90,83 +99,86 @@ ZebObject* SceneGame::ResurrectZeb(const Symbol& id)
     // Spawned afresh, not restored from the state it died in.
     record->GetZebObject().GetOrCreateObject("zeb_persistence").Set("valid", false);
     record->SetDead(false);
-    return InitZeb(record);
+    return m_Scene.InitZeb(record);
 }
 
-void SceneGame::AddPeeCleaner(MapObject* object, const Vectormath::Aos::Point3& point, int facing)
+void SceneActors::AddPeeCleaner(MapObject* object, const Vectormath::Aos::Point3& point, int facing)
 {
     if (object == nullptr)
         return;
     if (object->HasValidRecord() && !object->GetPersistentValue(kActorsPeeCleanerKey, "").empty())
         return;
-    ZebObject* cleaner = AddHobbyMinigameZeb(Symbol(OBJECT_PEE_CLEANER), Symbol(OBJECT_PEE_CLEANER), "PEE_CLEANER_{0}");
+    ZebObject* cleaner =
+        m_Scene.AddHobbyMinigameZeb(Symbol(OBJECT_PEE_CLEANER), Symbol(OBJECT_PEE_CLEANER), "PEE_CLEANER_{0}");
     if (cleaner == nullptr)
         return;
     const Symbol id = cleaner->GetID();
-    ZebLoader::GetInstance()->LoadZeb(id, point, facing, [this, id] { OnFinishedLoadingPeeCleaner(GetZeb(id)); },
-                                      false);
+    ZebLoader::GetInstance()->LoadZeb(
+        id, point, facing, [this, id] { OnFinishedLoadingPeeCleaner(m_Scene.GetZeb(id)); }, false);
     object->SetPersistentValue(kActorsPeeCleanerKey, id);
-    if (AppEngine* engine = GetEngine())
+    if (AppEngine* engine = m_Engine())
         engine->SaveWhenSafe();
 }
 
-void SceneGame::OnFinishedLoadingPeeCleaner(ZebObject* cleaner)
+void SceneActors::OnFinishedLoadingPeeCleaner(ZebObject* cleaner)
 {
     if (cleaner != nullptr)
         cleaner->QueueZebAction(Symbol(ACTION_PEE_CLEANER_RUN), nullptr, Tile::NotSet, Symbol(), -1);
 }
 
-ZebObject* SceneGame::AddPoolCleaner(const Vectormath::Aos::Point3& point, int facing)
+ZebObject* SceneActors::AddPoolCleaner(const Vectormath::Aos::Point3& point, int facing)
 {
     ZebObject* cleaner =
         AddHobbyMinigameZeb(Symbol(OBJECT_POOL_CLEANER), Symbol(OBJECT_POOL_CLEANER), "POOL_CLEANER_{0}");
     if (cleaner == nullptr)
         return nullptr;
     const Symbol id = cleaner->GetID();
-    ZebLoader::GetInstance()->LoadZeb(id, point, facing, [this, id] { OnFinishedLoadingPoolCleaner(GetZeb(id)); },
-                                      false);
+    ZebLoader::GetInstance()->LoadZeb(
+        id, point, facing, [this, id] { OnFinishedLoadingPoolCleaner(m_Scene.GetZeb(id)); }, false);
     return cleaner;
 }
 
-void SceneGame::OnFinishedLoadingPoolCleaner(ZebObject* cleaner)
+void SceneActors::OnFinishedLoadingPoolCleaner(ZebObject* cleaner)
 {
     if (cleaner != nullptr)
         cleaner->QueueZebAction(Symbol(ACTION_POOL_CLEANER_RUN), nullptr, Tile::NotSet, Symbol(), -1);
 }
 
-void SceneGame::DeleteExcessivePoolCleaners()
+void SceneActors::DeleteExcessivePoolCleaners()
 {
-    const std::shared_ptr<HouseRecord> house = m_ZebWorld ? m_ZebWorld->GetHouseRecord() : nullptr;
+    ZebWorld* world = m_Scene.GetZebWorld();
+    const std::shared_ptr<HouseRecord> house = world ? world->GetHouseRecord() : nullptr;
     if (!house || house->GetPoolCleanerFixApplied())
         return;
 
     const Symbol cleanerType(OBJECT_POOL_CLEANER);
     int inPools = 0;
-    const std::vector<ZebObject*> marked = m_Zebs.CollectActive([this, &cleanerType, &inPools](ZebObject* zeb) {
+    const std::vector<ZebObject*> marked = m_Zebs.CollectActive([world, &cleanerType, &inPools](ZebObject* zeb) {
         if (!zeb->IsType(cleanerType))
             return false;
-        if (!m_ZebWorld->GetPoolAt(zeb->GetTilePosition()))
+        if (!world->GetPoolAt(zeb->GetTilePosition()))
             return true;
-        return ++inPools > kMaxPoolCleanersKept;
+        return ++inPools > SceneGame::kMaxPoolCleanersKept;
     });
     for (ZebObject* cleaner : marked)
-        KillZeb(cleaner);
+        m_Scene.KillZeb(cleaner);
     house->SetPoolCleanerFixApplied();
-    if (AppEngine* engine = GetEngine())
+    if (AppEngine* engine = m_Engine())
         engine->SaveWhenSafe();
 }
 
-void SceneGame::TeleportPoolCleanersToPools()
+void SceneActors::TeleportPoolCleanersToPools()
 {
-    const std::shared_ptr<House> house = m_ZebWorld ? m_ZebWorld->GetHouse() : nullptr;
+    ZebWorld* world = m_Scene.GetZebWorld();
+    const std::shared_ptr<House> house = world ? world->GetHouse() : nullptr;
     if (!house || house->GetPools().empty())
         return;
     const std::vector<std::shared_ptr<Pool>>& pools = house->GetPools();
     const int poolCount = static_cast<int>(pools.size());
 
     const Symbol cleanerType(OBJECT_POOL_CLEANER);
-    const std::vector<ZebObject*> stranded = m_Zebs.CollectActive([this, &cleanerType](ZebObject* zeb) {
-        return zeb->IsType(cleanerType) && !m_ZebWorld->GetPoolAt(zeb->GetTilePosition());
+    const std::vector<ZebObject*> stranded = m_Zebs.CollectActive([world, &cleanerType](ZebObject* zeb) {
+        return zeb->IsType(cleanerType) && !world->GetPoolAt(zeb->GetTilePosition());
     });
     for (ZebObject* cleaner : stranded) {
         const int start = Random::GetInt(0, poolCount);
@@ -174,30 +186,31 @@ void SceneGame::TeleportPoolCleanersToPools()
             // A draw outside the range still starts at a pool.
             const int index = ((start + step) % poolCount + poolCount) % poolCount;
             Vectormath::Aos::Point3 spot;
-            if (!m_ZebWorld->FindWalkableLocationInPool(pools[static_cast<size_t>(index)], spot))
+            if (!world->FindWalkableLocationInPool(pools[static_cast<size_t>(index)], spot))
                 continue;
-            if (!IsTileFreeOfZebs(ZebWorld::WorldToTile(spot)))
+            if (!m_Scene.IsTileFreeOfZebs(ZebWorld::WorldToTile(spot)))
                 continue;
             cleaner->SetPos(spot);
             break;
         }
     }
-    if (AppEngine* engine = GetEngine())
+    if (AppEngine* engine = m_Engine())
         engine->SaveWhenSafe();
 }
 
-ZebObject* SceneGame::AddDummyFish(ZebObject* person, const Symbol& fishType)
+ZebObject* SceneActors::AddDummyFish(ZebObject* person, const Symbol& fishType)
 {
     // Without anyone to fish, a fish would be made for nobody.
-    ZebObject* const fisher = person != nullptr ? person : GetPlayerZebObject();
-    ZebObject* fish = fisher ? AddHobbyMinigameZeb(fishType, Symbol(kActorsFishReuseType), "FISH_{0}") : nullptr;
+    ZebObject* const fisher = person != nullptr ? person : m_Scene.GetPlayerZebObject();
+    ZebObject* fish =
+        fisher ? m_Scene.AddHobbyMinigameZeb(fishType, Symbol(kActorsFishReuseType), "FISH_{0}") : nullptr;
     if (fish == nullptr)
         return nullptr;
     const Symbol fisherId = fisher->GetID();
     const Symbol fishId = fish->GetID();
     ZebLoader::GetInstance()->LoadZeb(
         fishId, fisher->GetPos(), fisher->GetFacing(),
-        [this, fisherId, fishId] { OnDummyFish(GetZeb(fisherId), GetZeb(fishId)); }, false);
+        [this, fisherId, fishId] { OnDummyFish(m_Scene.GetZeb(fisherId), m_Scene.GetZeb(fishId)); }, false);
     return fish;
 }
 
@@ -207,10 +220,10 @@ void OnDummyFish(ZebObject* fisher, ZebObject* fish)
         fish->QueueZebAction(Symbol(kActorsFishAction), fisher, Tile::NotSet, Symbol(), -1);
 }
 
-ZebObject* SceneGame::AddDoll(ZebObject* person, const Symbol& dollType)
+ZebObject* SceneActors::AddDoll(ZebObject* person, const Symbol& dollType)
 {
-    ZebObject* const owner = person != nullptr ? person : GetPlayerZebObject();
-    ZebObject* doll = AddHobbyMinigameZeb(dollType, Symbol(OBJECT_ABSTRACT_DOLL), "DOLL_{0}");
+    ZebObject* const owner = person != nullptr ? person : m_Scene.GetPlayerZebObject();
+    ZebObject* doll = m_Scene.AddHobbyMinigameZeb(dollType, Symbol(OBJECT_ABSTRACT_DOLL), "DOLL_{0}");
     if (doll == nullptr)
         return nullptr;
     Vectormath::Aos::Point3 spot(0.0f, 0.0f, 0.0f);
@@ -223,13 +236,15 @@ ZebObject* SceneGame::AddDoll(ZebObject* person, const Symbol& dollType)
     return doll;
 }
 
-ZebObject* SceneGame::AddGhost(ZebObject* person, const Symbol& ghostType)
+ZebObject* SceneActors::AddGhost(ZebObject* person, const Symbol& ghostType)
 {
     // Without a hunter there is nobody to haunt.
-    ZebObject* const hunter = person != nullptr ? person : GetPlayerZebObject();
-    ZebObject* ghost = hunter ? AddHobbyMinigameZeb(ghostType, Symbol(OBJECT_ABSTRACT_GHOST), "GHOST_{0}") : nullptr;
+    ZebObject* const hunter = person != nullptr ? person : m_Scene.GetPlayerZebObject();
+    ZebObject* ghost =
+        hunter ? m_Scene.AddHobbyMinigameZeb(ghostType, Symbol(OBJECT_ABSTRACT_GHOST), "GHOST_{0}") : nullptr;
     Vectormath::Aos::Point3 spot;
-    if (ghost == nullptr || !m_ZebWorld || !m_ZebWorld->FindClosestWalkableLocation(hunter, spot))
+    ZebWorld* world = m_Scene.GetZebWorld();
+    if (ghost == nullptr || !world || !world->FindClosestWalkableLocation(hunter, spot))
         return ghost;
     const Vectormath::Aos::Point3& at = hunter->GetPos();
     const int facing = Facing::GetFacingFromOffset(ActorsTruncate(at.getX() - spot.getX()),
@@ -238,9 +253,9 @@ ZebObject* SceneGame::AddGhost(ZebObject* person, const Symbol& ghostType)
     return ghost;
 }
 
-MapObject* SceneGame::FindRandomObjectForGhostHunt(ZebObject* hunter)
+MapObject* SceneActors::FindRandomObjectForGhostHunt(ZebObject* hunter)
 {
-    const MapObject* player = GetPlayerZebObject();
+    const MapObject* player = m_Scene.GetPlayerZebObject();
     const Symbol excluded[] = { Symbol(OBJECT_ABSTRACT_COT), Symbol(OBJECT_ABSTRACT_STOVE),
                                 Symbol(OBJECT_ABSTRACT_STAIRS) };
     auto qualifies = [&](MapObject* object) {
@@ -271,7 +286,7 @@ MapObject* SceneGame::FindRandomObjectForGhostHunt(ZebObject* hunter)
     // with chance 1/n, so each is chosen with equal chance in one pass.
     MapObject* chosen = nullptr;
     int counted = 0;
-    for (const qf::Ref<MapObject>& object : m_Objects.GetObjects()) {
+    for (const qf::Ref<MapObject>& object : m_Scene.GetObjectList().GetObjects()) {
         if (!qualifies(object.get()))
             continue;
         ++counted;

@@ -1,6 +1,8 @@
-// The game scene's part in the people's careers: whether a person may leave
-// for work, sending it there, the building a career is worked in, quitting a
-// job and the box at the end of a working day.
+// The scene's part in the people's careers: whether a person may leave for
+// work, sending it there, the building a career is worked in, quitting a job
+// and the box at the end of a working day.
+#include "app/SceneWork.h"
+
 #include "app/SceneGame.h"
 
 #include "savegame/Career.h"
@@ -17,6 +19,7 @@
 #include "worldgrid/ZebWorld.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qf::app {
@@ -47,7 +50,12 @@ bool WorkQuitRefused(const ZebObject& zeb)
 
 } // namespace
 
-bool SceneGame::CheckGoToWorkConditions(ZebObject* zeb)
+SceneWork::SceneWork(SceneGame& scene, HouseForObject houseForObject)
+    : m_Scene(scene), m_HouseForObject(std::move(houseForObject))
+{
+}
+
+bool SceneWork::CheckGoToWorkConditions(ZebObject* zeb)
 {
     if (zeb == nullptr)
         return false;
@@ -80,12 +88,13 @@ bool SceneGame::CheckGoToWorkConditions(ZebObject* zeb)
     return true;
 }
 
-void SceneGame::GotoWork(ZebObject* zeb)
+void SceneWork::GotoWork(ZebObject* zeb)
 {
     if (!CheckGoToWorkConditions(zeb))
         return;
     if (zeb->m_InScene) {
-        const std::shared_ptr<House> house = m_ZebWorld ? m_ZebWorld->GetHouse() : nullptr;
+        ZebWorld* world = m_Scene.GetZebWorld();
+        const std::shared_ptr<House> house = world ? world->GetHouse() : nullptr;
         MapObject* exit = house ? house->GetExit() : nullptr;
         zeb->QueueZebAction(zeb->GetWorkAction(), exit, Tile::NotSet, Symbol(), -1);
     } else {
@@ -97,13 +106,13 @@ void SceneGame::GotoWork(ZebObject* zeb)
     }
 }
 
-MapObject* SceneGame::FindCareerRabbitHole(const Career* career)
+MapObject* SceneWork::FindCareerRabbitHole(const Career* career)
 {
     if (career == nullptr)
         return nullptr;
     const Symbol workplace = career->GetWorkplaceObjectType();
     if (workplace != Symbol()) {
-        if (MapObject* found = FindRandomObjectByType(workplace))
+        if (MapObject* found = m_Scene.FindRandomObjectByType(workplace))
             return found;
     }
     if (career->GetID() != Symbol(CAREER_TEACHER))
@@ -112,14 +121,14 @@ MapObject* SceneGame::FindCareerRabbitHole(const Career* career)
     // when the town has one.
     std::vector<MapObject*> withChildren;
     std::vector<MapObject*> anyHouse;
-    for (const qf::Ref<MapObject>& object : m_Objects.GetObjects()) {
+    for (const qf::Ref<MapObject>& object : m_Scene.GetObjectList().GetObjects()) {
         if (!object->HasObjectFlag(MapObject::House))
             continue;
-        const Symbol house = GetHouseForObject(object.get());
+        const Symbol house = m_HouseForObject(object.get());
         if (house == Symbol(HOUSE_PLAYER_HOME))
             continue;
         anyHouse.push_back(object.get());
-        if (HouseContainsChildren(house))
+        if (m_Scene.HouseContainsChildren(house))
             withChildren.push_back(object.get());
     }
     const std::vector<MapObject*>& candidates = withChildren.empty() ? anyHouse : withChildren;
@@ -128,7 +137,7 @@ MapObject* SceneGame::FindCareerRabbitHole(const Career* career)
     return candidates[static_cast<size_t>(Random::GetInt(0, static_cast<int>(candidates.size())))];
 }
 
-void SceneGame::ShowQuitJob(ZebObject* zeb)
+void SceneWork::ShowQuitJob(ZebObject* zeb)
 {
     if (zeb == nullptr || WorkQuitRefused(*zeb))
         return;
@@ -141,13 +150,13 @@ void SceneGame::ShowQuitJob(ZebObject* zeb)
     MessageBox::CreateConfirmation(
         career->GetQuitConfirmTitle(), CreateQuitMessage(zeb, career->GetQuitConfirmationText()),
         [this, id](const UIButton*, uint32_t) {
-            if (ZebObject* person = m_Zebs.Get(id))
+            if (ZebObject* person = m_Scene.GetZeb(id))
                 QuitJobYes(person);
         },
         Symbol(SOUND_UI_GENERIC_SELECTITEM), Symbol(SOUND_UI_GENERIC_CANCELITEM));
 }
 
-void SceneGame::QuitJobYes(ZebObject* zeb)
+void SceneWork::QuitJobYes(ZebObject* zeb)
 {
     if (zeb == nullptr || WorkQuitRefused(*zeb))
         return;
@@ -158,7 +167,7 @@ void SceneGame::QuitJobYes(ZebObject* zeb)
     zeb->LoseJob();
 }
 
-String SceneGame::CreateQuitMessage(const ZebObject* zeb, const Symbol& textId) const
+String SceneWork::CreateQuitMessage(const ZebObject* zeb, const Symbol& textId) const
 {
     const Career* career = WorkCareerOf(zeb);
     if (career == nullptr)
@@ -166,7 +175,7 @@ String SceneGame::CreateQuitMessage(const ZebObject* zeb, const Symbol& textId) 
     return Format(WorkText(textId), zeb->GetZebRecord()->GetName(), WorkText(career->GetWorkplaceDescription()));
 }
 
-void SceneGame::PostPayMessageBox(ZebObject* zeb, int pay, int xp)
+void SceneWork::PostPayMessageBox(ZebObject* zeb, int pay, int xp)
 {
     const Career* career = WorkCareerOf(zeb);
     if (career == nullptr)
@@ -174,7 +183,8 @@ void SceneGame::PostPayMessageBox(ZebObject* zeb, int pay, int xp)
     const String body = Format(WorkText(career->GetFinishedWorkDayText()), zeb->GetZebRecord()->GetName(), pay, xp);
     const Symbol id = zeb->GetID();
     const std::shared_ptr<MessageBoxDialog> box = MessageBox::CreateYesNo(
-        career->GetFinishedWorkDayTitle(), body, [this, id](const UIButton*, uint32_t) { SwitchPlayer(id, false); },
+        career->GetFinishedWorkDayTitle(), body,
+        [this, id](const UIButton*, uint32_t) { m_Scene.SwitchPlayer(id, false); },
         MessageBox::Handler(), Symbol(SOUND_UI_GENERIC_SELECTITEM), Symbol(SOUND_UI_GENERIC_CANCELITEM));
     if (box)
         box->SetToGameLayerOnly();

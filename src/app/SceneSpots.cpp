@@ -1,7 +1,7 @@
-// The game scene's searches for a place to sit, to watch TV or to dance, the
+// The scene's searches for a place to sit, to watch TV or to dance, the
 // dining-table test behind them, the dance-floor test of relationship rewards
 // and the random pick of an object of a type.
-#include "app/SceneGame.h"
+#include "app/SceneSpots.h"
 
 #include "game/IGameApplication.h"
 #include "house/live/Room.h"
@@ -73,8 +73,8 @@ bool SpotsFindBestTile(const Footprint& area, Tile& out, Score&& score)
 
 } // namespace
 
-bool SceneGame::IsValidSitObject(const ZebObject* zeb, MapObject* object, bool needTable, const Symbol& seatType,
-                                 const Symbol& tableType) const
+bool SceneSpots::IsValidSitObject(const ZebObject* zeb, MapObject* object, bool needTable, const Symbol& seatType,
+                                  const Symbol& tableType) const
 {
     if (object == nullptr || !object->IsType(Symbol(OBJECT_ABSTRACT_SITTABLE)))
         return false;
@@ -93,8 +93,8 @@ bool SceneGame::IsValidSitObject(const ZebObject* zeb, MapObject* object, bool n
     return object->GetAppropriateInterestPoint(0, true, person, person ? person->GetType() : Symbol()) != -1;
 }
 
-MapObject* SceneGame::FindSitObject(const ZebObject* zeb, bool needTable, const Symbol& seatType,
-                                    const Symbol& tableType) const
+MapObject* SceneSpots::FindSitObject(const ZebObject* zeb, bool needTable, const Symbol& seatType,
+                                     const Symbol& tableType) const
 {
     const auto& objects = m_Objects.GetObjects();
     const size_t count = objects.size();
@@ -107,8 +107,8 @@ MapObject* SceneGame::FindSitObject(const ZebObject* zeb, bool needTable, const 
     return nullptr;
 }
 
-MapObject* SceneGame::FindSitObjectClosest(const ZebObject* zeb, const Vectormath::Aos::Point3& point, bool needTable,
-                                           const Symbol& seatType, const Symbol& tableType) const
+MapObject* SceneSpots::FindSitObjectClosest(const ZebObject* zeb, const Vectormath::Aos::Point3& point,
+                                            bool needTable, const Symbol& seatType, const Symbol& tableType) const
 {
     MapObject* best = nullptr;
     float bestDistance = kSpotsMaxSeatDistance;
@@ -128,7 +128,7 @@ MapObject* SceneGame::FindSitObjectClosest(const ZebObject* zeb, const Vectormat
     return best;
 }
 
-MapObject* SceneGame::FindSitObjectTV(const ZebObject* zeb, const MapObject* tv) const
+MapObject* SceneSpots::FindSitObjectTV(const ZebObject* zeb, const MapObject* tv) const
 {
     if (tv == nullptr)
         return nullptr;
@@ -151,7 +151,7 @@ MapObject* SceneGame::FindSitObjectTV(const ZebObject* zeb, const MapObject* tv)
     return best;
 }
 
-bool SceneGame::FindSitFloorTV(ZebObject* zeb, MapObject* tv, Tile& out) const
+bool SceneSpots::FindSitFloorTV(ZebObject* zeb, MapObject* tv, Tile& out) const
 {
     if (tv == nullptr || (zeb == nullptr && tv->GetRoom() == nullptr))
         return false;
@@ -160,7 +160,7 @@ bool SceneGame::FindSitFloorTV(ZebObject* zeb, MapObject* tv, Tile& out) const
                              [&](const Tile& tile) { return tv->TvViewingScore(tile, zeb); });
 }
 
-bool SceneGame::FindRandomDancePosInRoom(ZebObject* zeb, MapObject* radio, Tile& out) const
+bool SceneSpots::FindRandomDancePosInRoom(ZebObject* zeb, MapObject* radio, Tile& out) const
 {
     if (radio == nullptr)
         return false;
@@ -168,7 +168,7 @@ bool SceneGame::FindRandomDancePosInRoom(ZebObject* zeb, MapObject* radio, Tile&
                              [&](const Tile& tile) { return radio->RadioDancingScore(tile, zeb); });
 }
 
-bool SceneGame::ChairHasDinnerTable(MapObject* seat, const Symbol& tableType) const
+bool SceneSpots::ChairHasDinnerTable(MapObject* seat, const Symbol& tableType) const
 {
     if (seat == nullptr || seat->IsType(Symbol(OBJECT_ABSTRACT_COUCH)))
         return false;
@@ -189,7 +189,7 @@ bool SceneGame::ChairHasDinnerTable(MapObject* seat, const Symbol& tableType) co
     return tableType == Symbol() || table->IsType(tableType);
 }
 
-bool SceneGame::GetChairDinnerBenchtop(MapObject* seat, Tile& out) const
+bool SceneSpots::GetChairDinnerBenchtop(MapObject* seat, Tile& out) const
 {
     if (seat == nullptr || seat->IsType(Symbol(OBJECT_ABSTRACT_PICNICTABLE)))
         return false;
@@ -197,15 +197,17 @@ bool SceneGame::GetChairDinnerBenchtop(MapObject* seat, Tile& out) const
     return true;
 }
 
-bool SceneGame::DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) const
+bool SceneSpots::DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) const
 {
     if (a == nullptr || b == nullptr)
         return false;
-    const MapObject* floor = FindFirstObjectOfType(Symbol(OBJECT_PLACABLE_CLUB_DANCEFLOOR));
+    const Symbol dancefloor(OBJECT_PLACABLE_CLUB_DANCEFLOOR);
+    const MapObject* floor =
+        m_Objects.FindFirst([&dancefloor](MapObject* object) { return object->IsType(dancefloor); });
     return floor != nullptr && floor->DancefloorContainsZeb(a->GetID()) && floor->DancefloorContainsZeb(b->GetID());
 }
 
-MapObject* SceneGame::FindRandomObjectByType(const Symbol& type)
+MapObject* SceneSpots::FindRandomObjectByType(const Symbol& type) const
 {
     std::array<MapObject*, kMaxRandomObjects> found {};
     size_t count = 0;

@@ -1,5 +1,7 @@
 // How households grow from the scene: an adult moving into a house, a baby
 // made in a cot, pets bought in the pet shop and the free dog of a goal.
+#include "app/SceneHousehold.h"
+
 #include "app/SceneGame.h"
 
 #include "savegame/GoalList.h"
@@ -62,7 +64,16 @@ void HouseholdSettleAtHome(ZebRecord& record, const Symbol& home)
 
 } // namespace
 
-void SceneGame::CreateNewZeb(MapObject* house, int currencyKind, int amount)
+SceneHousehold::SceneHousehold(SceneGame& scene, SaveGameOfScene saveGame, HouseForObject houseForObject,
+                               EngineOfScene engine)
+    : m_Scene(scene),
+      m_SaveGame(std::move(saveGame)),
+      m_HouseForObject(std::move(houseForObject)),
+      m_Engine(std::move(engine))
+{
+}
+
+void SceneHousehold::CreateNewZeb(MapObject* house, int currencyKind, int amount)
 {
     if (house == nullptr
         || !(house->IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE)) || house->IsType(Symbol(OBJECT_MM_PLAYER_HOME))))
@@ -75,10 +86,10 @@ void SceneGame::CreateNewZeb(MapObject* house, int currencyKind, int amount)
     });
 }
 
-Symbol SceneGame::MoveInNPC(MapObject* house, bool withEditor, int currencyKind, int amount)
+Symbol SceneHousehold::MoveInNPC(MapObject* house, bool withEditor, int currencyKind, int amount)
 {
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
-    const Symbol houseId = GetHouseForObject(house);
+    const std::shared_ptr<SaveGame> save = m_SaveGame();
+    const Symbol houseId = m_HouseForObject(house);
     // A person without a house would become the player's person nowhere.
     if (!save || houseId == Symbol())
         return Symbol();
@@ -93,13 +104,13 @@ Symbol SceneGame::MoveInNPC(MapObject* house, bool withEditor, int currencyKind,
     HouseholdSettleAtHome(*record, houseId);
     if (const SaveGame::HouseRecordPointer houseRecord = save->GetHouseRecord(houseId))
         houseRecord->SetSurname(String());
-    ZebObject* zeb = InitZeb(record);
+    ZebObject* zeb = m_Scene.InitZeb(record);
     Triggers& triggers = Triggers::Get();
     triggers.Remove(Symbol(EVENT_HOUSE_BUILT));
     triggers.Remove(Symbol(EVENT_BUILDING_BUILT));
 
     if (withEditor && zeb != nullptr) {
-        AppEngine* engine = GetEngine();
+        AppEngine* engine = m_Engine();
         zeb->NewAppearance(
             [engine]() {
                 if (engine == nullptr)
@@ -107,19 +118,20 @@ Symbol SceneGame::MoveInNPC(MapObject* house, bool withEditor, int currencyKind,
                 if (const auto current = std::dynamic_pointer_cast<SaveGame>(engine->GetSaveGame()))
                     current->SetNPCMoveInHouse(Symbol());
             },
-            kRandomiseNewAdult, currencyKind, amount);
+            SceneGame::kRandomiseNewAdult, currencyKind, amount);
     }
     return id;
 }
 
-void SceneGame::CreateChildZeb(MapObject* cot)
+void SceneHousehold::CreateChildZeb(MapObject* cot)
 {
     if (cot == nullptr || !cot->IsType(Symbol(OBJECT_ABSTRACT_COT)))
         return;
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
-    if (!save || !m_ZebWorld)
+    const std::shared_ptr<SaveGame> save = m_SaveGame();
+    ZebWorld* world = m_Scene.GetZebWorld();
+    if (!save || !world)
         return;
-    const Symbol houseId = m_ZebWorld->GetHouseID();
+    const Symbol houseId = world->GetHouseID();
     if (save->GetAdultCountAtHouse(houseId) == 0) {
         MessageBox::CreateMessage(Symbol(STRING_ADD_BABY_TITLE), Symbol(STRING_BABY_NO_ADULT_PRESENT),
                                   Symbol(SOUND_UI_GENERIC_SELECTITEM));
@@ -138,42 +150,43 @@ void SceneGame::CreateChildZeb(MapObject* cot)
     place.SetFacingDir(cot->GetFacing());
     record->SetParents(parent1, parent2);
     HouseholdSettleAtHome(*record, houseId);
-    ZebObject* zeb = InitZeb(record);
+    ZebObject* zeb = m_Scene.InitZeb(record);
 
-    if (m_GoalKeeper && m_GoalKeeper->HasGoal(Symbol(GOAL_TUTE_HAVE_BABY))) {
+    GoalKeeper* goals = m_Scene.GetSceneGoalKeeper();
+    if (goals && goals->HasGoal(Symbol(GOAL_TUTE_HAVE_BABY))) {
         record->SetMotiveLevel(Symbol(MOTIVE_HYGIENE), kHouseholdTutorialHygiene);
         for (const Symbol motive : { Symbol(MOTIVE_BLADDER), Symbol(MOTIVE_HUNGER), Symbol(MOTIVE_ENERGY),
                                      Symbol(MOTIVE_FUN), Symbol(MOTIVE_SOCIAL) })
             record->SetMotiveLevel(motive, kHouseholdTutorialOtherNeeds);
     }
-    if (AppEngine* engine = GetEngine())
+    if (AppEngine* engine = m_Engine())
         engine->SaveWhenSafe();
     HouseholdPrepareEditor({});
     if (zeb != nullptr)
-        zeb->NewAppearance({}, kRandomiseNewBaby, 0, 0);
+        zeb->NewAppearance({}, SceneGame::kRandomiseNewBaby, 0, 0);
 }
 
-ZebObject* SceneGame::AddCat(Symbol home, const Symbol& catType)
+ZebObject* SceneHousehold::AddCat(Symbol home, const Symbol& catType)
 {
     return AddPet(std::move(home), Symbol(OBJECT_ADULT_ZEB), catType, Symbol(OBJECT_ABSTRACT_CAT), "CAT_{0}");
 }
 
-ZebObject* SceneGame::AddDog(Symbol home, const Symbol& dogType)
+ZebObject* SceneHousehold::AddDog(Symbol home, const Symbol& dogType)
 {
     return AddPet(std::move(home), dogType, dogType, Symbol(OBJECT_ABSTRACT_DOG), "DOG_{0}");
 }
 
-ZebObject* SceneGame::AddPet(Symbol home, const Symbol& recordType, const Symbol& petType, const Symbol& kind,
-                             const char* idPattern)
+ZebObject* SceneHousehold::AddPet(Symbol home, const Symbol& recordType, const Symbol& petType, const Symbol& kind,
+                                  const char* idPattern)
 {
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const std::shared_ptr<SaveGame> save = m_SaveGame();
     if (!save)
         return nullptr;
     if (home == Symbol()) {
-        if (const std::shared_ptr<ZebRecord> player = GetPlayerZebRecord())
+        if (const std::shared_ptr<ZebRecord> player = m_Scene.GetPlayerZebRecord())
             home = player->GetHome();
     }
-    const MAZDescription description = GetMAZDescriptionFromType(petType);
+    const MAZDescription description = m_Scene.GetMAZDescriptionFromType(petType);
     const Symbol id = save->MakeNewZebID(idPattern);
     const std::shared_ptr<ZebRecord> record = save->CreateZebRecord(id, recordType);
     if (!record)
@@ -182,21 +195,22 @@ ZebObject* SceneGame::AddPet(Symbol home, const Symbol& recordType, const Symbol
         record->SetObjectType(petType);
     record->SetMAZDescription(description, MAZDescription::Default);
     HouseholdSettleAtHome(*record, home);
-    ZebObject* zeb = InitZeb(record);
+    ZebObject* zeb = m_Scene.InitZeb(record);
 
     const Symbol watched(WATCHERTYPE_ZEBSOFTYPE);
-    WatchedConditionalEvent(watched, petType);
-    WatchedConditionalEvent(watched, kind);
-    WatchedConditionalEvent(watched, Symbol(OBJECT_ABSTRACT_PET));
+    m_Scene.WatchedConditionalEvent(watched, petType);
+    m_Scene.WatchedConditionalEvent(watched, kind);
+    m_Scene.WatchedConditionalEvent(watched, Symbol(OBJECT_ABSTRACT_PET));
 
-    if (zeb != nullptr && m_ZebWorld && m_ZebWorld->GetHouseID() == home)
-        SpawnZebIfInCurrentScene(zeb, kSpawnInBackground);
+    ZebWorld* world = m_Scene.GetZebWorld();
+    if (zeb != nullptr && world && world->GetHouseID() == home)
+        m_Scene.SpawnZebIfInCurrentScene(zeb, SceneGame::kSpawnInBackground);
     return zeb;
 }
 
-void SceneGame::AddDogRandom()
+void SceneHousehold::AddDogRandom()
 {
-    if (FindFirstObjectOfType(Symbol(OBJECT_ABSTRACT_DOG)) != nullptr)
+    if (m_Scene.FindFirstObjectOfType(Symbol(OBJECT_ABSTRACT_DOG)) != nullptr)
         return;
     std::vector<Symbol> breeds;
     if (const ObjectFactory* factory = ObjectFactory::GetInstance()) {
@@ -204,15 +218,17 @@ void SceneGame::AddDogRandom()
         const Symbol greyhound(OBJECT_DOG_GREYHOUND);
         for (const ObjectType* type : factory->FindObjectTypes([&](const ObjectType* candidate) {
                  return !candidate->IsAbstract() && candidate->IsType(dog) && candidate->ObjectIsUnlocked()
-                        && !candidate->IsType(greyhound) && candidate->m_UnlockedAtLevel <= kRandomDogMaxLevel;
+                        && !candidate->IsType(greyhound)
+                        && candidate->m_UnlockedAtLevel <= SceneGame::kRandomDogMaxLevel;
              }))
             breeds.push_back(type->GetID());
     }
-    if (!breeds.empty() && IsHouseMode() && m_ZebWorld) {
+    ZebWorld* world = m_Scene.GetZebWorld();
+    if (!breeds.empty() && m_Scene.IsHouseMode() && world) {
         const int chosen = Random::GetInt(0, int(breeds.size()));
-        AddDog(m_ZebWorld->GetHouseID(), breeds[size_t(chosen)]);
+        AddDog(world->GetHouseID(), breeds[size_t(chosen)]);
     }
-    if (AppEngine* engine = GetEngine())
+    if (AppEngine* engine = m_Engine())
         engine->SaveWhenSafe();
 }
 
