@@ -14,12 +14,7 @@ ActionFactory* ActionFactory::m_Instance = nullptr;
 
 namespace {
 
-struct ActionFactoryFlagName {
-    const char* m_Name;
-    uint32_t m_Bit;
-};
-
-constexpr ActionFactoryFlagName kActionFactoryActionFlags[] = {
+constexpr serialization::EnumLayout::Name kActionFactoryActionFlags[] = {
     {"Zeb", Action::Zeb},
     {"Idle", Action::Idle},
     {"HiddenAction", Action::HiddenAction},
@@ -52,7 +47,7 @@ constexpr ActionFactoryFlagName kActionFactoryActionFlags[] = {
     {"Uncancellable", Action::Uncancellable},
 };
 
-constexpr ActionFactoryFlagName kActionFactoryActorFlags[] = {
+constexpr serialization::EnumLayout::Name kActionFactoryActorFlags[] = {
     {"Infant", Action::ActorInfant},
     {"Toddler", Action::ActorToddler},
     {"Tween", Action::ActorTween},
@@ -67,12 +62,12 @@ constexpr ActionFactoryFlagName kActionFactoryActorFlags[] = {
     {"PeeCleaner", Action::ActorPeeCleaner},
 };
 
-constexpr ActionFactoryFlagName kActionFactoryWalkSpeedFlags[] = {
+constexpr serialization::EnumLayout::Name kActionFactoryWalkSpeedFlags[] = {
     {"Random", Action::WalkSpeedRandom}, {"Walk", Action::WalkSpeedWalk}, {"Jog", Action::WalkSpeedJog},
     {"Trot", Action::WalkSpeedTrot},     {"Run", Action::WalkSpeedRun},
 };
 
-constexpr ActionFactoryFlagName kActionFactoryAnimVariationFlags[] = {
+constexpr serialization::EnumLayout::Name kActionFactoryAnimVariationFlags[] = {
     {"Infant", Phase::Infant},
     {"InfantMale", Phase::InfantMale},
     {"InfantFemale", Phase::InfantFemale},
@@ -86,13 +81,6 @@ constexpr ActionFactoryFlagName kActionFactoryAnimVariationFlags[] = {
     {"AdultMale", Phase::AdultMale},
     {"AdultFemale", Phase::AdultFemale},
 };
-
-template <size_t N>
-void ActionFactoryFillLayout(serialization::EnumLayout& layout, const ActionFactoryFlagName (&names)[N])
-{
-    for (const ActionFactoryFlagName& name : names)
-        layout.AddBit(name.m_Name, int(name.m_Bit));
-}
 
 // A value read from the entry, or the super action's when the entry leaves
 // it at its empty value.
@@ -114,10 +102,10 @@ struct ActionFactory::Bindings {
 
 ActionFactory::ActionFactory()
 {
-    ActionFactoryFillLayout(m_ActionFlagLayout, kActionFactoryActionFlags);
-    ActionFactoryFillLayout(m_ActorFlagLayout, kActionFactoryActorFlags);
-    ActionFactoryFillLayout(m_WalkSpeedLayout, kActionFactoryWalkSpeedFlags);
-    ActionFactoryFillLayout(m_AnimVariationLayout, kActionFactoryAnimVariationFlags);
+    m_ActionFlagLayout.AddBits(kActionFactoryActionFlags);
+    m_ActorFlagLayout.AddBits(kActionFactoryActorFlags);
+    m_WalkSpeedLayout.AddBits(kActionFactoryWalkSpeedFlags);
+    m_AnimVariationLayout.AddBits(kActionFactoryAnimVariationFlags);
 }
 
 ActionFactory::~ActionFactory()

@@ -23,12 +23,7 @@ const BuyCategory BuyCategory::BuildModeDummyMask(0, Construction | PoolConstruc
 
 namespace {
 
-struct BuyCategoryName {
-    const char* m_Name;
-    uint32_t m_Bit;
-};
-
-constexpr BuyCategoryName kBuyCategoryLowNames[] = {
+constexpr serialization::EnumLayout::Name kBuyCategoryLowNames[] = {
     {"Disabled", BuyCategory::Disabled},
     {"Bathroom", BuyCategory::Bathroom},
     {"Bedroom", BuyCategory::Bedroom},
@@ -60,7 +55,7 @@ constexpr BuyCategoryName kBuyCategoryLowNames[] = {
     {"MysteryBox", BuyCategory::MysteryBox},
 };
 
-constexpr BuyCategoryName kBuyCategoryHighNames[] = {
+constexpr serialization::EnumLayout::Name kBuyCategoryHighNames[] = {
     {"Construction", BuyCategory::Construction},
     {"PoolConstruction", BuyCategory::PoolConstruction},
     {"Floors", BuyCategory::Floors},
@@ -82,10 +77,8 @@ SystemShutdownPointer<BuyCategoryEnumLayout>* s_BuyCategoryLayoutItem = nullptr;
 
 BuyCategoryEnumLayout::BuyCategoryEnumLayout()
 {
-    for (const BuyCategoryName& name : kBuyCategoryLowNames)
-        m_Low.AddBit(name.m_Name, int(name.m_Bit));
-    for (const BuyCategoryName& name : kBuyCategoryHighNames)
-        m_High.AddBit(name.m_Name, int(name.m_Bit));
+    m_Low.AddBits(kBuyCategoryLowNames);
+    m_High.AddBits(kBuyCategoryHighNames);
 }
 
 BuyCategoryEnumLayout* BuyCategoryEnumLayout::GetInstance()

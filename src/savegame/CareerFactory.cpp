@@ -12,18 +12,13 @@ CareerFactory* CareerFactory::m_Instance = nullptr;
 
 namespace {
 
-struct CareerFactoryName {
-    const char* m_Name;
-    int m_Value;
-};
-
-constexpr CareerFactoryName kCareerFactoryFlags[] = {
+constexpr serialization::EnumLayout::Name kCareerFactoryFlags[] = {
     {"Mon", CareerLevel::Mon}, {"Tue", CareerLevel::Tue}, {"Wed", CareerLevel::Wed},
     {"Thu", CareerLevel::Thu}, {"Fri", CareerLevel::Fri}, {"Sat", CareerLevel::Sat},
     {"Sun", CareerLevel::Sun}, {"DiscountedMeals", CareerLevel::DiscountedMeals},
 };
 
-constexpr CareerFactoryName kCareerFactoryRequirementTypes[] = {
+constexpr serialization::EnumLayout::Name kCareerFactoryRequirementTypes[] = {
     {"CookedAllMeals", CareerRequirement::CookedAllMeals},
     {"CareerBuildingBuilt", CareerRequirement::CareerBuildingBuilt},
     {"FriendsWithBoss", CareerRequirement::FriendsWithBoss},
@@ -35,10 +30,8 @@ constexpr CareerFactoryName kCareerFactoryRequirementTypes[] = {
 
 CareerFactory::CareerFactory() : UpdatableDatabase(kDataSetName)
 {
-    for (const CareerFactoryName& flag : kCareerFactoryFlags)
-        m_FlagLayout.AddBit(flag.m_Name, flag.m_Value);
-    for (const CareerFactoryName& type : kCareerFactoryRequirementTypes)
-        m_RequirementTypeLayout.Add(type.m_Name, type.m_Value);
+    m_FlagLayout.AddBits(kCareerFactoryFlags);
+    m_RequirementTypeLayout.AddValues(kCareerFactoryRequirementTypes);
     // Definitions a newer file no longer lists keep handles into the
     // database it replaced, so every replaced one stays alive.
     m_KeepPreviousDatabases = true;

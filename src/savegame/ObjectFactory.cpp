@@ -18,12 +18,7 @@ ObjectFactory* ObjectFactory::m_Instance = nullptr;
 
 namespace {
 
-struct ObjectFactoryFlagName {
-    const char* m_Name;
-    uint32_t m_Bit;
-};
-
-constexpr ObjectFactoryFlagName kObjectFactoryObjectFlags[] = {
+constexpr serialization::EnumLayout::Name kObjectFactoryObjectFlags[] = {
     {"Selectable", ObjectType::Selectable},
     {"BuildSelectable", ObjectType::BuildSelectable},
     {"MacroMap", ObjectType::MacroMap},
@@ -55,19 +50,12 @@ constexpr ObjectFactoryFlagName kObjectFactoryObjectFlags[] = {
     {"BuildNoPool", ObjectType::BuildNoPool},
 };
 
-constexpr ObjectFactoryFlagName kObjectFactoryFootprintFlags[] = {
+constexpr serialization::EnumLayout::Name kObjectFactoryFootprintFlags[] = {
     {"NoFootprint", ObjectType::NoFootprint},   {"NoFootprintSpecial", ObjectType::NoFootprintSpecial},
     {"GhostFootprint", ObjectType::GhostFootprint}, {"Ghost1Tile", ObjectType::Ghost1Tile},
     {"GhostSpecial", ObjectType::GhostSpecial}, {"Static", ObjectType::Static},
     {"None", ObjectType::FootprintNone},
 };
-
-template <std::size_t N>
-void ObjectFactoryFillLayout(serialization::EnumLayout& layout, const ObjectFactoryFlagName (&names)[N])
-{
-    for (const ObjectFactoryFlagName& name : names)
-        layout.AddBit(name.m_Name, int(name.m_Bit));
-}
 
 // A field taken from the parent when the value read is empty.
 template <class T>
@@ -83,8 +71,8 @@ ObjectFactory::ObjectFactory()
     : m_Objects(std::make_unique<UpdatableDatabase>(kObjectsDataSetName)),
       m_Modifications(std::make_unique<UpdatableDatabase>(kModificationsDataSetName))
 {
-    ObjectFactoryFillLayout(m_FlagLayout, kObjectFactoryObjectFlags);
-    ObjectFactoryFillLayout(m_FootprintLayout, kObjectFactoryFootprintFlags);
+    m_FlagLayout.AddBits(kObjectFactoryObjectFlags);
+    m_FootprintLayout.AddBits(kObjectFactoryFootprintFlags);
     // Types that a newer "objects" no longer lists keep extra-data handles
     // into the database it replaced, so every replaced one stays alive.
     m_Objects->m_KeepPreviousDatabases = true;

@@ -16,12 +16,7 @@ RelationshipData* RelationshipData::m_Instance = nullptr;
 
 namespace {
 
-struct RelationshipFlagName {
-    const char* m_Name;
-    int32_t m_Bit;
-};
-
-constexpr RelationshipFlagName kRelationshipStateFlags[] = {
+constexpr serialization::EnumLayout::Name kRelationshipStateFlags[] = {
     {"Positive", RelationshipData::Positive}, {"Negative", RelationshipData::Negative},
     {"Romantic", RelationshipData::Romantic}, {"Enemy", RelationshipData::Enemy},
     {"Friend", RelationshipData::Friend},     {"Keys", RelationshipData::Keys},
@@ -31,8 +26,7 @@ constexpr RelationshipFlagName kRelationshipStateFlags[] = {
 serialization::EnumLayout MakeRelationshipStateFlagLayout()
 {
     serialization::EnumLayout layout;
-    for (const RelationshipFlagName& flag : kRelationshipStateFlags)
-        layout.AddBit(flag.m_Name, flag.m_Bit);
+    layout.AddBits(kRelationshipStateFlags);
     return layout;
 }
 

@@ -14,12 +14,12 @@
 #include "qf/VFS.h"
 #include "qf/application/BaseApplication.h"
 #include "qf/debug/DebugMenu.h"
+#include "qf/serialization/EnumLayout.h"
 #include "social/LeaderboardKeeper.h"
 #include "store/Price.h"
 
 #include <atomic>
 #include <climits>
-#include <cstring>
 #include <mutex>
 
 namespace qf::app {
@@ -31,17 +31,22 @@ constexpr const char kSaveGameClearTutorialsEntry[] = "Game/UI/Clear panel tutor
 constexpr const char kSaveGameFolder[] = "/savegames";
 constexpr const char kSaveGameFileName[] = "savegame.ssf";
 
-// The enum's value names of the existence states, in the order in which a
-// stored number is compared with them.
-struct SaveGameExistenceName {
-    SaveGame::ExistenceState m_State;
-    const char* m_Name;
+// The enum's value names of the existence states.
+constexpr serialization::EnumLayout::Name kSaveGameExistenceNames[] = {
+    { "GameRunning", SaveGame::kGameRunning },     { "Deleted", SaveGame::kDeleted },
+    { "NewlyCreated", SaveGame::kNewlyCreated },   { "MansionComplete", SaveGame::kMansionComplete },
+    { "MAZCreate", SaveGame::kMAZCreate },         { "AddZebTownmap", SaveGame::kAddZebTownmap },
 };
-constexpr SaveGameExistenceName kSaveGameExistenceOrder[] = {
-    { SaveGame::kGameRunning, "GameRunning" },     { SaveGame::kDeleted, "Deleted" },
-    { SaveGame::kNewlyCreated, "NewlyCreated" },   { SaveGame::kMansionComplete, "MansionComplete" },
-    { SaveGame::kMAZCreate, "MAZCreate" },         { SaveGame::kAddZebTownmap, "AddZebTownmap" },
-};
+
+const serialization::EnumLayout& SaveGameExistenceLayout()
+{
+    static const serialization::EnumLayout layout = [] {
+        serialization::EnumLayout made;
+        made.AddValues(kSaveGameExistenceNames);
+        return made;
+    }();
+    return layout;
+}
 
 std::atomic<int> s_SaveGameVersionOffset { 0 };
 std::atomic<bool> s_SaveGameFromDownloadedCopy { false };
@@ -399,10 +404,8 @@ int SaveGame::ExistenceNumber(ExistenceState state) const
     const serialization::Enum states = m_Database->GetEnum("ExistenceState");
     if (!states.IsValid())
         return -1;
-    for (const SaveGameExistenceName& entry : kSaveGameExistenceOrder)
-        if (entry.m_State == state)
-            return states.GetValue(entry.m_Name);
-    return -1;
+    // A state without a name has no number either.
+    return states.GetValue(SaveGameExistenceLayout().GetValueAsString(state));
 }
 
 SaveGame::ExistenceState SaveGame::GetExistence() const
@@ -418,10 +421,8 @@ SaveGame::ExistenceState SaveGame::GetExistence() const
     const char* name = nullptr;
     if (stored < 0 || stored >= names.Size() || !names.Read(stored, &name) || !name)
         return kDeleted;
-    for (const SaveGameExistenceName& entry : kSaveGameExistenceOrder)
-        if (std::strcmp(entry.m_Name, name) == 0)
-            return entry.m_State;
-    return kDeleted;
+    const int state = SaveGameExistenceLayout().GetValue(name);
+    return state < 0 ? kDeleted : ExistenceState(state);
 }
 
 void SaveGame::SetExistence(ExistenceState state)

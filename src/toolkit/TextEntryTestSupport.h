@@ -9,6 +9,7 @@
 #include "toolkit/TextInputEventRelay.h"
 #include "toolkit/TextInputWidget.h"
 #include "platform/linux/host/TextInput.h"
+#include "platform/linux/host/TextInputViewBridge.h"
 #include "qf/BufferedEventListener.h"
 #include "qf/ITextInputView.h"
 #include "qf/Platform.h"
@@ -48,6 +49,8 @@ public:
     {
         if (onMainThread)
             Platform::SetMainThread();
+        // The fields are the host's, as the host installs them when it starts.
+        ITextInputView::InstallFactory(&TextInputViewBridge::Create);
         TextInputEventRelay::SetTarget(&m_Buffer);
         m_Layer->GetLayoutRoot()->SetBox(0.0f, 0.0f, 480.0f, 320.0f, false);
         m_Stack.Push(m_Layer);

@@ -13,6 +13,7 @@
 #include "platform/linux/freetype/FreeTypeFace.h"
 #include "platform/linux/host/TextInput.h"
 #include "platform/linux/host/TextInputOverlay.h"
+#include "platform/linux/host/TextInputViewBridge.h"
 #include "qf/ITextInputView.h"
 #include "qf/Platform.h"
 #include "qf/PointerEvent.h"
@@ -137,6 +138,8 @@ std::shared_ptr<TextInputWidget> WidgetsTextField(const FontDescription& font)
 void RunWidgetsOnMesa()
 {
     Platform::SetMainThread();
+    // The field is the host's, as the host installs it when it starts.
+    ITextInputView::InstallFactory(&TextInputViewBridge::Create);
     zt::LayerMesaFrame frame(kWidgetsMesaWidth, kWidgetsMesaHeight);
     ASSERT_TRUE(frame.IsValid());
     FontDescription fieldFont;

@@ -57,8 +57,17 @@ public:
 
     // Creates the field on the main thread, waiting until it exists; it is
     // shown but attached to no screen until the caller pushes it. Its
-    // events reach `listener` on the main thread. Defined by the host.
+    // events reach `listener` on the main thread. The field is made by the
+    // factory the host installed; a program without a host (a tool, a test)
+    // gets no field: null, and a line in the log.
     static std::shared_ptr<ITextInputView> CreateTextInputView(IEventListener* listener, BaseRectangle<int> bounds);
+
+    // Makes the host's native field, as CreateTextInputView describes.
+    using Factory = std::shared_ptr<ITextInputView> (*)(IEventListener* listener, BaseRectangle<int> bounds);
+    // The host installs its factory when it starts (null removes it), so
+    // that the engine and the game reach native fields without linking the
+    // host.
+    static void InstallFactory(Factory factory);
 };
 
 } // namespace qf

@@ -15,6 +15,18 @@ void EnumLayout::AddBit(const char* name, int mask)
     Add(name, mask == 0 ? 0 : std::countr_zero(uint32_t(mask)));
 }
 
+void EnumLayout::AddBits(std::span<const Name> names)
+{
+    for (const Name& name : names)
+        AddBit(name.m_Name, int(name.m_Value));
+}
+
+void EnumLayout::AddValues(std::span<const Name> names)
+{
+    for (const Name& name : names)
+        Add(name.m_Name, int(name.m_Value));
+}
+
 int EnumLayout::GetValue(const char* name) const
 {
     if (!name)

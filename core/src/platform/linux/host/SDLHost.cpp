@@ -68,6 +68,8 @@ SDLHost::SDLHost(const HostOptions& options)
     // this its glyph pages would hold no pixels and text would not show.
     // Set before the run-loop thread, the atlas's only user, exists.
     qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
+    // The engine's text fields are this host's native fields.
+    qf::ITextInputView::InstallFactory(&qf::TextInputViewBridge::Create);
 
     m_Ready = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     if (!m_Ready)

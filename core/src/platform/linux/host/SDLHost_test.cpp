@@ -1,7 +1,8 @@
 // The host loop headless, driven by synthetic host events: window focus,
 // minimising, low memory and quit become the delegate's notices, and mouse
 // and finger input reaches the game view on top of screen 0 as pointer
-// events. Each test launches, so each runs in a child process.
+// events; starting the host gives the engine its glyph pixels and its native
+// text fields. Each test launches, so each runs in a child process.
 #include "platform/linux/host/SDLHost.h"
 
 #include "TestProcess.h"
@@ -10,9 +11,11 @@
 #include "platform/linux/host/AppIsActive.h"
 #include "platform/linux/host/HostEventTestSupport.h"
 #include "platform/linux/host/SplashOverlay.h"
+#include "platform/linux/host/TextInputViewBridge.h"
 #include "platform/linux/host/ViewM3G.h"
 #include "platform/linux/host/ViewM3GBridge.h"
 #include "qf/IEventListener.h"
+#include "qf/ITextInputView.h"
 #include "qf/PlatformSettings.h"
 #include "qf/PointerEvent.h"
 #include "qf/scene2dnew/FontUIFont.h"
@@ -290,5 +293,22 @@ TEST(SDLHost, StartUpGivesTheSpriteAtlasPixelsForGlyphs)
                 inked += row[4 * x + 3] != 0;
         }
         EXPECT_GT(inked, 20) << "the glyph page was drawn into";
+    });
+}
+
+TEST(SDLHost, StartUpGivesTheEngineTheHostsNativeTextFields)
+{
+    zt::RunInChildProcess([] {
+        qf::Platform::SetMainThread();
+        qf::ITextInputView::InstallFactory(nullptr);
+        SDLHost host(Headless());
+        ASSERT_TRUE(host.IsReady());
+        // Only its address matters: no event is sent.
+        PointerListener listener;
+        std::shared_ptr<qf::ITextInputView> field = qf::ITextInputView::CreateTextInputView(&listener, {3, 4, 50, 20});
+        ASSERT_NE(field, nullptr);
+        EXPECT_NE(dynamic_cast<qf::TextInputViewBridge*>(field.get()), nullptr);
+        EXPECT_EQ(field->GetListener(), &listener);
+        EXPECT_EQ(field->GetBounds(), (qf::BaseRectangle<int>{3, 4, 50, 20}));
     });
 }

@@ -65,6 +65,7 @@ TEST(TextInputOverlay, FocusedFieldWithTwoTypedCharactersIsInTheFrameReadBack)
 {
     zt::RunInChildProcess([] {
         qf::Platform::SetMainThread();
+        zt::InstallHostTextFields();
         qf::Platform* platform = qf::Platform::GetPlatform();
         std::shared_ptr<qf::IViewM3G> game = OverlayGameView();
         ASSERT_TRUE(game);
@@ -137,6 +138,7 @@ TEST(TextInputOverlay, FieldTypedIntoOnTheMainThreadWhileTheRunLoopDrawsIt)
 {
     zt::RunInChildProcess([] {
         qf::Platform::SetMainThread();
+        zt::InstallHostTextFields();
         qf::Platform* platform = qf::Platform::GetPlatform();
         zt::TextEventRecorder listener;
         std::shared_ptr<qf::ITextInputView> field = qf::ITextInputView::CreateTextInputView(&listener, {8, 4, 80, 24});
@@ -196,6 +198,7 @@ TEST(TextInputOverlay, FramesUnderAFieldAreStillCountedAndRecorded)
 {
     zt::RunInChildProcess([] {
         qf::Platform::SetMainThread();
+        zt::InstallHostTextFields();
         qf::Platform* platform = qf::Platform::GetPlatform();
         std::shared_ptr<qf::IViewM3G> game = OverlayGameView();
         ASSERT_TRUE(game);

@@ -126,6 +126,7 @@ TEST(TextInputRouter, TopmostShownFieldTakesTheClick)
 {
     zt::RunInChildProcess([] {
         qf::Platform::SetMainThread();
+        zt::InstallHostTextFields();
         qf::Platform* platform = qf::Platform::GetPlatform();
         zt::TextEventRecorder listener;
         auto lower = qf::ITextInputView::CreateTextInputView(&listener, {0, 0, 100, 40});

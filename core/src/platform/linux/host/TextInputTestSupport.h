@@ -1,9 +1,10 @@
 // What the text field's tests share: a listener that records the events it
-// hears (and whether it heard them on the main thread), and the test font's
-// faces.
+// hears (and whether it heard them on the main thread), the host's text
+// fields installed, and the test font's faces.
 #pragma once
 
 #include "platform/linux/freetype/FreeTypeFace.h"
+#include "platform/linux/host/TextInputViewBridge.h"
 #include "qf/Event.h"
 #include "qf/IEventListener.h"
 #include "qf/ITextInputView.h"
@@ -67,6 +68,13 @@ private:
     std::mutex m_Lock;
     std::vector<HeardTextEvent> m_Heard;
 };
+
+// The engine's text fields made by this host, as the host installs them
+// when it starts, for tests that make fields without starting the host.
+inline void InstallHostTextFields()
+{
+    qf::ITextInputView::InstallFactory(&qf::TextInputViewBridge::Create);
+}
 
 // What a field sends, heard on the main thread.
 inline HeardTextEvent TextChanged(qf::ITextInputView* view, const wchar_t* text)

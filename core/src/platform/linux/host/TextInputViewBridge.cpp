@@ -1,4 +1,4 @@
-// The text field's bridge and the factory of the engine's text fields.
+// The text field's bridge and the host's factory of the engine's text fields.
 #include "platform/linux/host/TextInputViewBridge.h"
 
 #include "platform/linux/host/Conversions.h"
@@ -112,8 +112,7 @@ bool TextInputViewBridge::IsVisible()
     return !GetView()->IsHidden();
 }
 
-std::shared_ptr<ITextInputView> ITextInputView::CreateTextInputView(IEventListener* listener,
-                                                                    BaseRectangle<int> bounds)
+std::shared_ptr<ITextInputView> TextInputViewBridge::Create(IEventListener* listener, BaseRectangle<int> bounds)
 {
     std::shared_ptr<ITextInputView> result;
     MainThreadFutureQueue queue;

@@ -37,6 +37,11 @@ public:
     void SetVisible(bool visible) override;
     bool IsVisible() override;
 
+    // The host's factory of the engine's text fields, which the host
+    // installs when it starts: makes the field on the main thread, waiting
+    // until it exists.
+    static std::shared_ptr<ITextInputView> Create(IEventListener* listener, BaseRectangle<int> bounds);
+
     // The font the field draws with: a platform font as it is, any other
     // font (or none) the default platform font at 12 points.
     static std::shared_ptr<IFont> PlatformFontFor(const std::shared_ptr<IFont>& font);

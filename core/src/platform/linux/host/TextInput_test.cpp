@@ -32,6 +32,7 @@ struct FieldOnScreen {
     explicit FieldOnScreen(qf::BaseRectangle<int> bounds = {10, 20, 100, 30}, bool place = true)
     {
         qf::Platform::SetMainThread();
+        zt::InstallHostTextFields();
         view = qf::ITextInputView::CreateTextInputView(&listener, bounds);
         field = static_cast<TextInput*>(view->GetViewHandle().m_View);
         if (place)
@@ -280,6 +281,7 @@ TEST(TextInputViewBridge, CreationFromTheGameThreadWaitsForTheMainThread)
 {
     zt::RunInChildProcess([] {
         qf::Platform::SetMainThread();
+        zt::InstallHostTextFields();
         qf::Platform::GetPlatform();
         zt::TextEventRecorder listener;
         std::atomic<bool> done{false};
