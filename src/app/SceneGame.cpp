@@ -4,6 +4,7 @@
 
 #include "app/AppEngine.h"
 #include "buildmode/live/BuildMode.h"
+#include "savegame/SaveGame.h"
 #include "game/Time.h"
 #include "goals/live/GoalKeeper.h"
 #include "people/live/ZebObject.h"
@@ -55,6 +56,12 @@ bool SceneGame::IsNonHouseLocation(const Symbol& location)
             return true;
     }
     return false;
+}
+
+std::shared_ptr<SaveGame> SceneGame::GetClockSaveGame() const
+{
+    AppEngine* engine = GetEngine();
+    return engine ? std::dynamic_pointer_cast<SaveGame>(engine->GetSaveGame()) : nullptr;
 }
 
 void SceneGame::Save()

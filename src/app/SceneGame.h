@@ -6,6 +6,8 @@
 #include "toolkit/LayoutDataCache.h"
 #include "app/HermiteVectorFilter.h"
 #include "app/Scene.h"
+#include "app/SceneClock.h"
+#include "app/ScenePicking.h"
 #include "app/SceneObjectList.h"
 #include "app/SceneZebRegistry.h"
 #include "game/ISceneGame.h"
@@ -219,7 +221,7 @@ public:
     bool IsMinigameActive() const { return (m_SelectionMask & kSelectMinigameActor) != 0; }
     int32_t GetNavigationCooldown() const { return m_NavigationCooldown; }
     void SetNavigationCooldown(int32_t ms) { m_NavigationCooldown = ms; }
-    int32_t GetClockAccumulator() const { return m_ClockAccumulator; }
+    int32_t GetClockAccumulator() const { return m_Clock.GetAccumulator(); }
     int32_t GetTickAccumulator() const { return m_TickAccumulator; }
     int32_t GetLastFrameTime() const { return m_LastFrameTime; }
     int64_t GetAccumulatedFrameTime() const { return m_AccumulatedFrameTime; }
@@ -309,8 +311,6 @@ protected:
     std::shared_ptr<SaveGame> GetSceneSaveGame() const { return GetClockSaveGame(); }
 
 private:
-    // The clock's part of the tick accumulators.
-    int32_t AdvanceClock();
     void StartZebWalk(int32_t ms);
     void WalkZebs();
     void UpdateSelectionMask(bool minigameActorSeen);
@@ -331,7 +331,6 @@ private:
     int32_t m_ViewportHeight = 0;
     int32_t m_LastFrameTime = 0;
     int64_t m_AccumulatedFrameTime = 0;
-    int32_t m_ClockAccumulator = 0;
     int32_t m_TickAccumulator = 0;
     uint32_t m_SelectionMask = kSelectNone;
     int32_t m_BackgroundLoads = 0;
@@ -350,44 +349,33 @@ private:
 public:
     void Save() override;
 
-    // ---- game clock -----------------------------------------------------------
-    // The clock counts game minutes since the save's epoch, a Monday 00:00
-    // of local time; one game minute is one real minute and day 0 of each
-    // week is Monday. Minutes of day run 0 to 1439.
+    // ---- game clock (SceneClock) ---------------------------------------------
+    // Game minutes since the save's epoch and the calendar on them; the
+    // clock component holds the frame time not yet turned into game time.
 
-    static constexpr int32_t kMinutesPerDay = 1440;
-    static constexpr int32_t kMinutesPerWeek = 10080;
+    static constexpr int32_t kMinutesPerDay = SceneClock::kMinutesPerDay;
+    static constexpr int32_t kMinutesPerWeek = SceneClock::kMinutesPerWeek;
 
-    // The save's absolute game time; 0 without a save.
-    int32_t GetGameTimeAbs() const override;
-    // The current minute of day.
-    int32_t GetGameTime() const;
-    // The minute of day of `t`, negative `t` included.
-    static int32_t GetGameTime(int32_t t);
-    // The start of `t`'s day for non-negative `t` (truncating).
-    static int32_t GetGameMidnight(int32_t t);
-    // The day symbol (DAY_MON to DAY_SUN) of `t`, -1 meaning now; empty for
-    // a time before the epoch's week.
-    Symbol GetGameDay(int32_t t) const;
-    // Day is 06:01 to 17:59; night the rest, 18:00 to 06:00 inclusive.
-    bool IsDay() const;
-    bool IsNight() const;
-    // Whether minute of day `t` lies in [start, end]; the ends are taken
-    // modulo a day and a range with end not after start runs across
-    // midnight.
-    static bool IsTimeInRange(int32_t t, int32_t start, int32_t end);
-    // Sets the absolute game time from the local wall clock, moving the
-    // epoch back when the device clock went back before it. Does nothing
-    // while real time is disabled by tuning.
-    void SetGameTimeAbsFromRealClock();
-    // The absolute game minute at which the person's next working day
-    // starts (never today), or -1 without a career.
-    int32_t GetNextWorkStartTime(const ZebRecord& record) const;
+    int32_t GetGameTimeAbs() const override { return m_Clock.GetGameTimeAbs(); }
+    int32_t GetGameTime() const { return m_Clock.GetGameTime(); }
+    static int32_t GetGameTime(int32_t t) { return SceneClock::GetGameTime(t); }
+    static int32_t GetGameMidnight(int32_t t) { return SceneClock::GetGameMidnight(t); }
+    Symbol GetGameDay(int32_t t) const { return m_Clock.GetGameDay(t); }
+    bool IsDay() const { return m_Clock.IsDay(); }
+    bool IsNight() const { return m_Clock.IsNight(); }
+    static bool IsTimeInRange(int32_t t, int32_t start, int32_t end) { return SceneClock::IsTimeInRange(t, start, end); }
+    void SetGameTimeAbsFromRealClock() { m_Clock.SetGameTimeAbsFromRealClock(); }
+    int32_t GetNextWorkStartTime(const ZebRecord& record) const { return m_Clock.GetNextWorkStartTime(record); }
     // Advances the game to the next 09:00.
-    void SkipToNextMorning();
-    // Advances the people and the clock by `ms` of game update.
-    virtual void AdvanceGameTimeCheat(int32_t ms);
+    void SkipToNextMorning() { AdvanceGameTimeCheat(m_Clock.GetUpdateMsToNextMorning()); }
+    // Advances the people and the clock by `ms` of game update. Stand-in
+    // until the developer's time skip is built: nothing advances.
+    virtual void AdvanceGameTimeCheat(int32_t /*ms*/) {}
 
+private:
+    SceneClock m_Clock { [this] { return GetClockSaveGame(); } };
+
+public:
     // ---- scene camera ---------------------------------------------------------
     // The game camera the world's camera modes steer: zoom limits by device
     // and mode, look-at and follow of an object through the follow filter,
@@ -882,29 +870,11 @@ private:
                       const char* idPattern);
 
 public:
-    // ---- tap to action and picking -----------------------------------------
+    // ---- tap to action -------------------------------------------------------
     // A finger on the scene: gestures go by scene state to the tap handling,
     // the camera or build mode; a tap picks a person, an object, a wall or a
-    // floor tile and ends in a walk, the pool menu, revenue, a switch of the
+    // floor tile (picking, below) and ends in a walk, the pool menu, revenue, a switch of the
     // player or the object's circular context menu. Run-loop thread only.
-
-    using WallPointer = std::shared_ptr<RoomWall>;
-    using ObjectFilter = std::function<bool(MapObject*)>;
-    using WallFilter = std::function<bool(const WallPointer&)>;
-    using ObjectHit = std::function<void(MapObject*, const Tile&)>;
-    using WallHit = std::function<void(const WallPointer&, const Tile&)>;
-    using FloorHit = std::function<void(const Tile&)>;
-
-    // Object-flag and attribute bits the tap reads.
-    static constexpr uint32_t kObjectFlagDisabled = 64;
-    // Walls at or above this appearance are shown and hide what lies
-    // behind; below it they are hidden (0) or cut down (1).
-    static constexpr int kWallAppearanceShown = 2;
-    // The pool floor lies this far below the ground.
-    static constexpr float kPoolFloorY = -72.0f;
-    // Hotspot radius (Manhattan, screen units) on the town map and on a lot.
-    static constexpr int32_t kHotspotRadiusMap = 90;
-    static constexpr int32_t kHotspotRadiusLot = 40;
 
     void ProcessInput(int32_t code, const GameInputEventArg& arg) override;
     void ProcessPointerTap(const GameInputEventArg& arg);
@@ -928,25 +898,26 @@ public:
     void AttemptToSwitchToPlayerWithAvailableActions(MapObject* object);
     void DisplayContextMenuForPool(const Vectormath::Aos::Point3& position, ZebObject* zeb);
 
-    // The object under the screen point: people first, then objects (house
-    // mode), or houses, macro rectangles and hotspots (map mode). `tile`
-    // becomes the floor tile or the hit object's tile in house mode and is
-    // left alone when nothing is found and on the town map.
-    MapObject* FindObjectAtScreen(int32_t x, int32_t y, Tile& tile);
-    // The general ray pick; each function may be empty. True when the wall
-    // or object callback ran.
-    bool GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectFilter& skip, const WallFilter& skipWall,
-                                   const ObjectHit& onObject, const WallHit& onWall, const FloorHit& onFloor);
-    // The nearest wall of the shown house within the ray's range; lowers
-    // the ray's far distance to it and writes its tile.
-    WallPointer FindWall(const WallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag);
-    // The floor tile the ray reaches first (storey floors with the room-floor
-    // bit, the pool floor under water), lowering the ray's far distance.
-    Tile ClipToFloor(CameraRay& ray);
-    MapObject* FindObjectAtScreenByHotspot(int32_t x, int32_t y);
-    bool IsObjectSelectable(MapObject* object) const;
-    // True (skip) for a hidden or cut-down wall.
-    static bool FilterHiddenWalls(const WallPointer& wall);
+    // ---- picking (ScenePicking) ------------------------------------------------
+    // What lies under a finger: people, objects, walls and floor tiles along
+    // the picking ray, or the town map's houses, rectangles and hotspots.
+
+    using WallPointer = ScenePicking::WallPointer;
+    static constexpr int kWallAppearanceShown = ScenePicking::kWallAppearanceShown;
+
+    MapObject* FindObjectAtScreen(int32_t x, int32_t y, Tile& tile) { return m_Picking.FindObjectAtScreen(x, y, tile); }
+    WallPointer FindWall(const ScenePicking::WallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag)
+    {
+        return m_Picking.FindWall(skipWall, ray, tile, flag);
+    }
+    Tile ClipToFloor(CameraRay& ray) { return m_Picking.ClipToFloor(ray); }
+    MapObject* FindObjectAtScreenByHotspot(int32_t x, int32_t y) { return m_Picking.FindObjectAtScreenByHotspot(x, y); }
+    bool IsObjectSelectable(MapObject* object) const { return m_Picking.IsObjectSelectable(object); }
+    static bool FilterHiddenWalls(const WallPointer& wall) { return ScenePicking::FilterHiddenWalls(wall); }
+    ScenePicking& GetPicking() { return m_Picking; }
+
+private:
+    ScenePicking m_Picking { *this };
 
 protected:
     virtual MapObject* GetFocusObject() const { return m_FocusObject; }
