@@ -8,6 +8,8 @@
 #include "app/Scene.h"
 #include "app/SceneClock.h"
 #include "app/ScenePicking.h"
+#include "app/ScenePlayer.h"
+#include "app/SceneResume.h"
 #include "app/SceneObjectList.h"
 #include "app/SceneZebRegistry.h"
 #include "game/ISceneGame.h"
@@ -761,51 +763,38 @@ public:
     // No active person stands on the tile.
     bool IsTileFreeOfZebs(const Tile& tile) const { return GetZebsAt(tile).empty(); }
 
-    // ---- player -------------------------------------------------------------------
+    // ---- player (ScenePlayer) ---------------------------------------------------
     // One person of the household is the player's: the save names it, the
-    // scene caches its live object and refreshes the cache whenever the save
-    // names another. Control passes only through SetPlayer, at once or, for
-    // a person in another lot, after the scene change.
+    // player component caches its live object. Control passes only through
+    // SetPlayer, at once or, for a person in another lot, after the scene
+    // change; the scene tells its UI when the player changed.
 
-    // The player's person; null when the save's player has no live object.
-    ZebObject* GetPlayerZebObject() const;
+    ZebObject* GetPlayerZebObject() const { return m_Player.GetPlayerZebObject(); }
     IZebObject* GetPlayerZeb() const override;
-    // The save's record of its player; works without a live person.
-    std::shared_ptr<ZebRecord> GetPlayerZebRecord() const;
-    virtual void SetPlayer(const Symbol& id);
-    // The player's request to control another person; ignored while the
-    // scene fades or changes game mode.
-    virtual void SwitchPlayer(const Symbol& id, bool playSound);
-    // Hands control to an idle, controllable person of the lot when the
-    // player's person is missing, away or busy.
-    void MakeActiveZebPlayer();
-    int32_t GetActiveControllableZebCount() const;
-    // Whether a tap may pick the object as a person: in view, not hidden and
-    // sharing a flag with the selection mask.
-    virtual bool IsZebSelectable(MapObject* object) const;
-    // Opens the renaming of the person's first name above the game.
-    void NameSelectedZeb(ZebRecord* record);
-    // The person who becomes the player once the next scene has loaded.
-    const Symbol& GetPendingPlayerId() const { return m_PendingPlayerId; }
+    std::shared_ptr<ZebRecord> GetPlayerZebRecord() const { return m_Player.GetPlayerZebRecord(); }
+    virtual void SetPlayer(const Symbol& id)
+    {
+        if (m_Player.SetPlayer(id))
+            SendZebChangedEvent();
+    }
+    virtual void SwitchPlayer(const Symbol& id, bool playSound)
+    {
+        if (m_Player.SwitchPlayer(id, playSound))
+            SendZebChangedEvent();
+    }
+    void MakeActiveZebPlayer() { m_Player.MakeActiveZebPlayer(); }
+    int32_t GetActiveControllableZebCount() const { return m_Player.GetActiveControllableZebCount(); }
+    virtual bool IsZebSelectable(MapObject* object) const { return m_Player.IsZebSelectable(object); }
+    void NameSelectedZeb(ZebRecord* record) { m_Player.NameSelectedZeb(record); }
+    const Symbol& GetPendingPlayerId() const { return m_Player.GetPendingPlayerId(); }
 
 protected:
-    // The load's last step: the pending person, when it is there and idle,
-    // becomes the player; the pending id empties either way.
-    void ApplyPendingPlayer();
+    void ApplyPendingPlayer() { m_Player.ApplyPendingPlayer(); }
     // Tells every game UI layer that the player's person changed.
     virtual void SendZebChangedEvent();
 
 private:
-    // The cached person, while the Zeb map still holds that very object
-    // under the id it was cached for; null otherwise.
-    ZebObject* GetCachedPlayerZeb() const;
-
-    // A cache of the save's player, refreshed by every reader. It is used
-    // only while the Zeb map holds it under m_PlayerZebCacheId, so that a
-    // person the map has released is never reached through it.
-    mutable ZebObject* m_PlayerZeb = nullptr;
-    mutable Symbol m_PlayerZebCacheId;
-    Symbol m_PendingPlayerId;
+    ScenePlayer m_Player { *this, [this] { return GetClockSaveGame(); } };
 
 public:
     // ---- seats and spots ----------------------------------------------------------
@@ -1024,27 +1013,24 @@ public:
     // control; nothing without a career.
     void PostPayMessageBox(ZebObject* zeb, int pay, int xp);
 
-    // ---- resume and intro ------------------------------------------------------
+    // ---- resume and intro (SceneResume) ----------------------------------------
     // The catch-up of the people with the real time that passed, the resume
     // greeting, and the town-map intro of a new game.
 
-    // Catch-up passes over the active people, at most this many.
-    static constexpr int kMaxCatchUpPasses = 51;
-    static constexpr const char* kIntroCameraFile = "published/models/camera_townmap_intro.m3g";
+    static constexpr int kMaxCatchUpPasses = SceneResume::kMaxCatchUpPasses;
 
-    // People being supported first, so that their supporters catch up with
-    // them.
-    static bool sort_by_support_action(ZebObject* a, ZebObject* b);
-    virtual void RestoreRealTimeActionStateOnAllActiveZebs();
-    virtual void OnAppResume();
+    virtual void RestoreRealTimeActionStateOnAllActiveZebs() { m_Resume.RestoreRealTimeActionStateOnAllActiveZebs(); }
+    virtual void OnAppResume() { m_Resume.OnAppResume(); }
     // Whether the welcome-back dialog was queued.
-    bool TryShowWelcomeBack();
-    void OnWelcomeDialogClosed();
-    virtual void StartTownmapIntro();
-    // A text trigger of the intro camera's clip: "layout:<name>", "pause",
-    // "icon"; anything else is ignored.
-    void FireIntroTrigger(const std::string& text);
-    virtual void EndTownmapIntro();
+    bool TryShowWelcomeBack() { return m_Resume.TryShowWelcomeBack(); }
+    virtual void StartTownmapIntro() { m_Resume.StartTownmapIntro(); }
+    void FireIntroTrigger(const std::string& text) { m_Resume.FireIntroTrigger(text); }
+    // The scene leaves the intro state after loading, then the intro ends.
+    virtual void EndTownmapIntro()
+    {
+        m_StateAfterLoading = 0;
+        m_Resume.EndTownmapIntro();
+    }
 
 protected:
     // The application's notification director and tutorial help; null
@@ -1052,8 +1038,14 @@ protected:
     virtual NotificationDirector* GetNotificationDirector() const;
     virtual HelpManager* GetHelpManager() const;
     // The resume interstitial: true when it has an ad ready, which is then
-    // shown unless already showing.
-    virtual bool ShowResumeInterstitial();
+    // shown unless already showing. The ad views report no ad held ready
+    // yet, so the greeting is shown.
+    virtual bool ShowResumeInterstitial() { return false; }
+
+private:
+    SceneResume m_Resume { *this,
+                           { GetEngine(), [this] { return GetClockSaveGame(); },
+                             [this] { return GetNotificationDirector(); }, [this] { return ShowResumeInterstitial(); } } };
 
 public:
     // ---- service and minigame actors -------------------------------------------
