@@ -4,8 +4,8 @@
 #pragma once
 
 #include "toolkit/LayoutDataCache.h"
-#include "app/HermiteVectorFilter.h"
 #include "app/Scene.h"
+#include "app/SceneCameraDirector.h"
 #include "app/SceneClock.h"
 #include "app/ScenePicking.h"
 #include "app/ScenePlayer.h"
@@ -378,78 +378,57 @@ private:
     SceneClock m_Clock { [this] { return GetClockSaveGame(); } };
 
 public:
-    // ---- scene camera ---------------------------------------------------------
+    // ---- scene camera (SceneCameraDirector) -------------------------------------
     // The game camera the world's camera modes steer: zoom limits by device
     // and mode, look-at and follow of an object through the follow filter,
     // profile changes with their transitions, the town-map intro's animated
-    // camera, and the gestures that pan, pinch, twist and pitch it.
+    // camera, and the gestures that pan, pinch, twist and pitch it. The
+    // virtual operations are the ones test scenes script; the director calls
+    // them on the scene.
 
-    // Camera modes (the developer menu's).
-    static constexpr int32_t kCamModeFreeflow = 0;
-    static constexpr int32_t kCamModeIndependent = 1;
-    static constexpr int32_t kCamModeRemoveFingers = 2;
-    static constexpr int32_t kCamModeZoomSlider = 3;
-    // What a two- or three-finger gesture has settled on.
-    static constexpr int32_t kGestureNone = 0;
-    static constexpr int32_t kGestureZooming = 1;
-    static constexpr int32_t kGestureRotating = 2;
-    static constexpr int32_t kGesturePitching = 3;
-    // Seconds of the blend into the focus profile, of the blend back, and of
-    // a follow step.
-    static constexpr float kLookAtSeconds = 1.25f;
-    static constexpr float kLookBackSeconds = 0.25f;
-    static constexpr float kFollowSeconds = 0.2f;
-    // One-finger pans wait this long after a two-finger gesture.
-    static constexpr int32_t kNavigationCooldownMs = 300;
-    static constexpr const char* kCameraFile = "/published/data/camera.sb";
+    using CameraDirector = SceneCameraDirector;
+    static constexpr int32_t kCamModeFreeflow = CameraDirector::kCamModeFreeflow;
+    static constexpr int32_t kCamModeRemoveFingers = CameraDirector::kCamModeRemoveFingers;
+    static constexpr int32_t kGesturePitching = CameraDirector::kGesturePitching;
+    static constexpr float kLookAtSeconds = CameraDirector::kLookAtSeconds;
+    static constexpr float kLookBackSeconds = CameraDirector::kLookBackSeconds;
+    static constexpr int32_t kNavigationCooldownMs = CameraDirector::kNavigationCooldownMs;
 
-    MapObject* GetCameraTarget() const { return m_CameraTarget; }
-    // The intro camera's frustum while there is one, else the game camera's.
+    MapObject* GetCameraTarget() const { return m_Camera.GetCameraTarget(); }
     virtual gamecamera::Frustum GetCameraFrustum() const;
     virtual bool IsPointInCameraFrustum(const Vectormath::Aos::Point3& point) const;
-    // 0 while the game layer fades between modes or without a boom.
-    float GetZoom() const;
-    // Stored within [0, 1]; nothing while fading or without a boom.
-    virtual void SetZoom(float zoom);
-    virtual float GetCameraMinZoom() const;
-    float GetCameraMaxZoom() const;
-    void SnapCameraPosition();
-    void ResetCameraVelocity();
-    void CalcCameraDest();
-    // Null looks at nothing: the camera blends back to the mode's profile.
-    virtual void SetCameraLookAt(MapObject* object);
-    virtual MapObject* GetCameraLookAt() const { return m_CameraTarget; }
-    void SetCameraLookAtPoint(float x, float z);
-    // Nothing while the context menu is open.
-    virtual void SetCameraFollow(MapObject* object);
-    void ClearCameraFollow() { SetCameraLookAt(nullptr); }
-    void SetFindMyZebCameraLookat();
-    // Replaces the intro camera with one that plays `file`.
-    virtual void StartAnimatingCamera(const char* file);
-    virtual gamecamera::GameCameraAnimating* GetAnimatingCamera() const { return m_IntroCamera.get(); }
-    virtual gamecamera::CameraTransition* GetCameraTransition() { return &m_CameraTransition; }
-    gamecamera::SlowInSlowOutTransition& GetCameraBlend() { return m_CameraTransition; }
-    const std::shared_ptr<gamecamera::Camera>& GetGameCamera() const { return m_GameCamera; }
-    // The pan, pinch, twist and pitch gestures (codes up to 15).
-    void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg) override;
-    // Sets the paused intro camera's animation back to normal speed; false
-    // without an intro camera.
-    virtual bool ContinueIntroCamera();
-    // Whether the camera transition still runs (elapsed differs from
-    // duration).
-    virtual bool IsCameraTransitionRunning() const { return m_CameraTransition.IsRunning(); }
-    // The focus profile at once, the dolly onto the point, then the mode's
-    // main profile over the 1.25 s transition.
-    virtual void FocusCameraOnPosition(const Vectormath::Aos::Point3& position);
-    void SetCameraMode(int32_t mode) { m_CameraMode = mode; }
-    int32_t GetCameraMode() const { return m_CameraMode; }
-    int32_t GetGestureMode() const { return m_GestureMode; }
+    float GetZoom() const { return m_Camera.GetZoom(); }
+    virtual void SetZoom(float zoom) { m_Camera.SetZoom(zoom); }
+    virtual float GetCameraMinZoom() const { return m_Camera.GetCameraMinZoom(); }
+    float GetCameraMaxZoom() const { return m_Camera.GetCameraMaxZoom(); }
+    virtual void SetCameraLookAt(MapObject* object) { m_Camera.SetCameraLookAt(object); }
+    virtual MapObject* GetCameraLookAt() const { return m_Camera.GetCameraTarget(); }
+    virtual void SetCameraFollow(MapObject* object) { m_Camera.SetCameraFollow(object); }
+    void SetFindMyZebCameraLookat() { m_Camera.SetFindMyZebCameraLookat(); }
+    virtual void StartAnimatingCamera(const char* file) { m_Camera.StartAnimatingCamera(file); }
+    virtual gamecamera::GameCameraAnimating* GetAnimatingCamera() const { return m_Camera.GetAnimatingCamera(); }
+    virtual gamecamera::CameraTransition* GetCameraTransition() { return &m_Camera.GetCameraBlend(); }
+    gamecamera::SlowInSlowOutTransition& GetCameraBlend() { return m_Camera.GetCameraBlend(); }
+    const std::shared_ptr<gamecamera::Camera>& GetGameCamera() const { return m_Camera.GetGameCamera(); }
+    void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg) override
+    {
+        m_Camera.ProcessInputCameraNavigation(code, arg);
+    }
+    virtual bool ContinueIntroCamera() { return m_Camera.ContinueIntroCamera(); }
+    virtual bool IsCameraTransitionRunning() const { return m_Camera.IsCameraTransitionRunning(); }
+    virtual void FocusCameraOnPosition(const Vectormath::Aos::Point3& position)
+    {
+        m_Camera.FocusCameraOnPosition(position);
+    }
+    void SetCameraMode(int32_t mode) { m_Camera.SetCameraMode(mode); }
+    int32_t GetGestureMode() const { return m_Camera.GetGestureMode(); }
+    SceneCameraDirector& GetCameraDirector() { return m_Camera; }
 
 protected:
-    virtual void InitCamera();
-    virtual void UpdateCamera(int32_t ms);
+    virtual void InitCamera() { m_Camera.InitCamera(); }
+    virtual void UpdateCamera(int32_t ms) { m_Camera.UpdateCamera(ms); }
     // What the camera reads of its neighbours; test scenes script them.
-    virtual std::string GetCameraFilePath() const { return kCameraFile; }
+    virtual std::string GetCameraFilePath() const { return CameraDirector::kCameraFile; }
     // Whether the device tier uses the larger screens' zoom levels.
     virtual bool UsesLargeScreenZoomLevels() const;
     // Whether the game layer is changing modes with the fade among them.
@@ -463,27 +442,18 @@ protected:
     // An event of the intro camera's clip reached in state 151: an intro
     // trigger named by the event.
     virtual void OnIntroCameraEvent(const Symbol& name) { FireIntroTrigger(name.c_str()); }
-
-    // Fires the events of the intro clip's channel with frames in
-    // [fromFrame, toFrame), in channel order.
-    void FireIntroEvents(int32_t fromFrame, int32_t toFrame);
+    void FireIntroEvents(int32_t fromFrame, int32_t toFrame) { m_Camera.FireIntroEvents(fromFrame, toFrame); }
 
 private:
-    void NavigateTwoFingers(const GameInputEventArg& arg);
-    // Whether this move pitched the camera.
-    bool PitchByDrag(const GameInputEventArg& arg);
-    void ZoomByPinch(float pinch);
-    void RotateByTwist(const GameInputEventArg& arg);
-    bool IsBuildProfileCurrent() const;
-
-    std::shared_ptr<gamecamera::Camera> m_GameCamera;
-    gamecamera::SlowInSlowOutTransition m_CameraTransition;
-    MapObject* m_CameraTarget = nullptr;
-    HermiteVectorFilter m_FollowFilter;
-    int32_t m_GestureMode = kGestureNone;
-    int32_t m_CameraMode = kCamModeFreeflow;
-    std::shared_ptr<gamecamera::GameCameraAnimating> m_IntroCamera;
-    std::shared_ptr<AnimData3D> m_IntroAnimData;
+    SceneCameraDirector m_Camera { *this,
+                                   { [this] { return GetClockSaveGame(); }, [this] { return GetCameraFilePath(); },
+                                     [this] { return UsesLargeScreenZoomLevels(); },
+                                     [this] { return IsGameModeFading(); },
+                                     [this] { return IsBuildCategoryZoomOutOnly(); },
+                                     [this](const std::string& path) { return LoadIntroAnimData(path); },
+                                     [this](const Symbol& name) { OnIntroCameraEvent(name); },
+                                     [this] { ClearFocusObject(); }, [this] { PointerReset(); },
+                                     [this] { return std::make_pair(m_ViewportWidth, m_ViewportHeight); } } };
 
 public:
 
