@@ -10,6 +10,7 @@
 #include "app/ScenePicking.h"
 #include "app/ScenePlayer.h"
 #include "app/SceneResume.h"
+#include "app/SceneTapAction.h"
 #include "app/SceneObjectList.h"
 #include "app/SceneZebRegistry.h"
 #include "game/ISceneGame.h"
@@ -829,34 +830,36 @@ private:
                       const char* idPattern);
 
 public:
-    // ---- tap to action -------------------------------------------------------
+    // ---- tap to action (SceneTapAction) -----------------------------------------
     // A finger on the scene: gestures go by scene state to the tap handling,
     // the camera or build mode; a tap picks a person, an object, a wall or a
-    // floor tile (picking, below) and ends in a walk, the pool menu, revenue, a switch of the
-    // player or the object's circular context menu. Run-loop thread only.
+    // floor tile (picking, below) and ends in a walk, the pool menu, revenue,
+    // a switch of the player or the object's circular context menu. Run-loop
+    // thread only.
 
-    void ProcessInput(int32_t code, const GameInputEventArg& arg) override;
-    void ProcessPointerTap(const GameInputEventArg& arg);
-    // Cancels the drag's pointers in the shown town-map icon layer.
-    void ProcessPointerDragStart(const GameInputEventArg& arg);
-    // The rules for a tapped object, first match wins.
-    void ProcessInputForMapObject(MapObject* object);
-    void ShowContextMenu(MapObject* object);
-    // Opens the prepared menu for the object (null for a spot), or closes
-    // the layer when nothing was prepared.
-    void InitContextMenuLayer(MapObject* object);
-    // The context-menu layer's close handler.
-    void OnContextMenuClose();
-    MapObject* GetContextMenuObject() const { return m_ContextMenuObject; }
-    bool IsContextMenuOpen() const { return m_ContextMenuOpen; }
-    // The layer the scene's context menus show in; made on first use, with
-    // the scene as its close handler.
-    ContextMenuLayer& GetContextMenuLayer();
-    // Gives control to another person of the shown house for whom the
-    // object offers actions; ids without a live person are skipped.
-    void AttemptToSwitchToPlayerWithAvailableActions(MapObject* object);
-    void DisplayContextMenuForPool(const Vectormath::Aos::Point3& position, ZebObject* zeb);
+    void ProcessInput(int32_t code, const GameInputEventArg& arg) override
+    {
+        Scene::ProcessInput(code, arg);
+        m_Tap.ProcessInput(code, arg);
+    }
+    void ProcessInputForMapObject(MapObject* object) { m_Tap.ProcessInputForMapObject(object); }
+    void InitContextMenuLayer(MapObject* object) { m_Tap.InitContextMenuLayer(object); }
+    MapObject* GetContextMenuObject() const { return m_Tap.GetContextMenuObject(); }
+    bool IsContextMenuOpen() const { return m_Tap.IsContextMenuOpen(); }
+    ContextMenuLayer& GetContextMenuLayer() { return m_Tap.GetContextMenuLayer(); }
+    void AttemptToSwitchToPlayerWithAvailableActions(MapObject* object)
+    {
+        m_Tap.AttemptToSwitchToPlayerWithAvailableActions(object);
+    }
 
+protected:
+    virtual MapObject* GetFocusObject() const { return m_Tap.GetFocusObject(); }
+    virtual void ClearFocusObject() { m_Tap.SetFocusObject(nullptr); }
+
+private:
+    SceneTapAction m_Tap { *this, { [this] { return GetClockSaveGame(); }, [this] { ClearFocusObject(); } } };
+
+public:
     // ---- picking (ScenePicking) ------------------------------------------------
     // What lies under a finger: people, objects, walls and floor tiles along
     // the picking ray, or the town map's houses, rectangles and hotspots.
@@ -877,18 +880,6 @@ public:
 
 private:
     ScenePicking m_Picking { *this };
-
-protected:
-    virtual MapObject* GetFocusObject() const { return m_FocusObject; }
-    virtual void ClearFocusObject() { m_FocusObject = nullptr; }
-    void SetFocusObject(MapObject* object) { m_FocusObject = object; }
-
-
-private:
-    MapObject* m_FocusObject = nullptr;
-    MapObject* m_ContextMenuObject = nullptr;
-    bool m_ContextMenuOpen = false;
-    std::shared_ptr<ContextMenuLayer> m_ContextMenuLayer;
 
 protected:
     // ---- what the registries call on (empty until their owners land) --------
