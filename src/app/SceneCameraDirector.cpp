@@ -64,6 +64,11 @@ SceneCameraDirector::SceneCameraDirector(SceneGame& scene, Hooks hooks) : m_Scen
 
 SceneCameraDirector::~SceneCameraDirector() = default;
 
+ZebWorld* SceneCameraDirector::World() const
+{
+    return m_Scene.GetZebWorld();
+}
+
 bool SceneCameraDirector::IsBuildModeActive() const
 {
     const BuildMode* buildMode = m_Scene.GetBuildMode();
@@ -98,7 +103,7 @@ float SceneCameraDirector::GetCameraMinZoom() const
 
 float SceneCameraDirector::GetZoom() const
 {
-    const gamecamera::BoomSplineController* boom = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetBoomSpline().get() : nullptr;
+    const gamecamera::BoomSplineController* boom = World() ? World()->GetBoomSpline().get() : nullptr;
     if (m_Hooks.m_IsGameModeFading() || !boom)
         return 0.0f;
     return boom->m_SplineTime;
@@ -106,7 +111,7 @@ float SceneCameraDirector::GetZoom() const
 
 void SceneCameraDirector::SetZoom(float zoom)
 {
-    gamecamera::BoomSplineController* boom = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetBoomSpline().get() : nullptr;
+    gamecamera::BoomSplineController* boom = World() ? World()->GetBoomSpline().get() : nullptr;
     if (m_Hooks.m_IsGameModeFading() || !boom)
         return;
     boom->m_SplineTime = std::clamp(zoom, 0.0f, 1.0f);
@@ -114,8 +119,8 @@ void SceneCameraDirector::SetZoom(float zoom)
 
 bool SceneCameraDirector::IsBuildProfileCurrent() const
 {
-    return m_GameCamera && m_Scene.GetZebWorld() && m_GameCamera->GetProfile() &&
-           m_GameCamera->GetProfile() == m_Scene.GetZebWorld()->GetBuildProfile();
+    return m_GameCamera && World() && m_GameCamera->GetProfile() &&
+           m_GameCamera->GetProfile() == World()->GetBuildProfile();
 }
 
 // ---- the camera and its frustum ---------------------------------------------
@@ -126,8 +131,8 @@ void SceneCameraDirector::InitCamera()
         m_GameCamera = std::make_shared<gamecamera::Camera>(m_Hooks.m_CameraFilePath());
     m_CameraTransition.m_Elapsed = kLookAtSeconds;
     m_CameraTransition.m_Duration = kLookAtSeconds;
-    if (m_Scene.GetZebWorld())
-        m_Scene.GetZebWorld()->SetGameCamera(m_GameCamera);
+    if (World())
+        World()->SetGameCamera(m_GameCamera);
 }
 
 gamecamera::Frustum SceneCameraDirector::GetCameraFrustum() const
@@ -139,18 +144,18 @@ gamecamera::Frustum SceneCameraDirector::GetCameraFrustum() const
 
 void SceneCameraDirector::SnapCameraPosition()
 {
-    if (gamecamera::DollyController* dolly = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetDolly().get() : nullptr)
+    if (gamecamera::DollyController* dolly = World() ? World()->GetDolly().get() : nullptr)
         dolly->ResetTargetPosition(dolly->m_Target, true, false);
 }
 
 void SceneCameraDirector::ResetCameraVelocity()
 {
-    if (!m_Scene.GetZebWorld())
+    if (!World())
         return;
-    if (gamecamera::DollyController* dolly = m_Scene.GetZebWorld()->GetDolly().get())
+    if (gamecamera::DollyController* dolly = World()->GetDolly().get())
         dolly->ResetTargetPosition(dolly->m_Position, true, false);
     // The turn stops where it is: no step left to coast on.
-    if (gamecamera::YawController* yaw = m_Scene.GetZebWorld()->GetYaw().get())
+    if (gamecamera::YawController* yaw = World()->GetYaw().get())
         yaw->m_PreviousRotation = yaw->m_Rotation;
 }
 
@@ -158,7 +163,7 @@ void SceneCameraDirector::ResetCameraVelocity()
 
 void SceneCameraDirector::CalcCameraDest()
 {
-    gamecamera::OffsetController* offset = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetOffset().get() : nullptr;
+    gamecamera::OffsetController* offset = World() ? World()->GetOffset().get() : nullptr;
     if (!m_CameraTarget || !offset)
         return;
     const Point3 target = m_CameraTarget->GetCameraFollowPosition();
@@ -167,7 +172,7 @@ void SceneCameraDirector::CalcCameraDest()
     m_FollowFilter.GetAxis(2).SetTargetValue(target.getZ(), kFollowSeconds);
     const Vector3 filtered(m_FollowFilter.GetAxis(0).GetValue(), m_FollowFilter.GetAxis(1).GetValue(),
                            m_FollowFilter.GetAxis(2).GetValue());
-    m_Scene.GetZebWorld()->UpdateFloorFromPosition(filtered);
+    World()->UpdateFloorFromPosition(filtered);
     offset->m_Offset = filtered;
 }
 
@@ -180,31 +185,31 @@ void SceneCameraDirector::SetCameraLookAt(MapObject* object)
         if (!previous)
             return;
         m_CameraTransition.m_Elapsed = 0.0f;
-        gamecamera::OffsetController* offset = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetOffset().get() : nullptr;
+        gamecamera::OffsetController* offset = World() ? World()->GetOffset().get() : nullptr;
         if (!offset)
             return;
         if (!keepBuild) {
-            if (gamecamera::DollyController* dolly = m_Scene.GetZebWorld()->GetDolly().get())
+            if (gamecamera::DollyController* dolly = World()->GetDolly().get())
                 dolly->ResetTargetPosition(Point3(offset->m_Offset), true, true);
         }
         m_CameraTransition.m_Elapsed = kLookBackSeconds;
         m_CameraTransition.m_Duration = kLookBackSeconds;
         if (m_GameCamera)
-            m_GameCamera->SetProfile(keepBuild ? m_Scene.GetZebWorld()->GetBuildProfile() : m_Scene.GetZebWorld()->GetModeProfile(),
+            m_GameCamera->SetProfile(keepBuild ? World()->GetBuildProfile() : World()->GetModeProfile(),
                                      &m_CameraTransition);
         return;
     }
     m_CameraTransition.m_Elapsed = kLookAtSeconds;
     m_CameraTransition.m_Duration = kLookAtSeconds;
-    if (m_GameCamera && m_Scene.GetZebWorld())
-        m_GameCamera->SetProfile(keepBuild ? m_Scene.GetZebWorld()->GetBuildProfile() : m_Scene.GetZebWorld()->GetFocusProfile(),
+    if (m_GameCamera && World())
+        m_GameCamera->SetProfile(keepBuild ? World()->GetBuildProfile() : World()->GetFocusProfile(),
                                  &m_CameraTransition);
     const Point3 position = object->GetCameraFollowPosition();
     m_FollowFilter.GetAxis(0).Reset(position.getX());
     m_FollowFilter.GetAxis(1).Reset(position.getY());
     m_FollowFilter.GetAxis(2).Reset(position.getZ());
-    if (m_Scene.GetZebWorld())
-        m_Scene.GetZebWorld()->UpdateFloorFromPosition(Vector3(position));
+    if (World())
+        World()->UpdateFloorFromPosition(Vector3(position));
     CalcCameraDest();
 }
 
@@ -218,8 +223,8 @@ void SceneCameraDirector::SetCameraFollow(MapObject* object)
     if (!object)
         return;
     const Point3 position = object->GetCameraFollowPosition();
-    if (m_Scene.GetZebWorld())
-        m_Scene.GetZebWorld()->UpdateFloorFromPosition(Vector3(position));
+    if (World())
+        World()->UpdateFloorFromPosition(Vector3(position));
     m_FollowFilter.GetAxis(0).SetTargetValue(position.getX(), 0.0f);
     m_FollowFilter.GetAxis(1).SetTargetValue(position.getY(), 0.0f);
     m_FollowFilter.GetAxis(2).SetTargetValue(position.getZ(), 0.0f);
@@ -227,10 +232,10 @@ void SceneCameraDirector::SetCameraFollow(MapObject* object)
 
 void SceneCameraDirector::SetCameraLookAtPoint(float x, float z)
 {
-    gamecamera::DollyController* dolly = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetDolly().get() : nullptr;
+    gamecamera::DollyController* dolly = World() ? World()->GetDolly().get() : nullptr;
     if (!dolly)
         return;
-    const float y = ZebWorld::FloorToWorldY(m_Scene.GetZebWorld()->GetCurrentFloor()) + kCameraLookAtHeight;
+    const float y = ZebWorld::FloorToWorldY(World()->GetCurrentFloor()) + kCameraLookAtHeight;
     dolly->ResetTargetPosition(Point3(x, y, z), false, false);
 }
 
@@ -239,10 +244,10 @@ void SceneCameraDirector::SetFindMyZebCameraLookat()
     m_CameraTransition.m_Elapsed = 0.0f;
     const std::shared_ptr<SaveGame> save = m_Hooks.m_Save();
     ZebObject* player = save ? m_Scene.GetZeb(save->GetPlayerZeb()) : nullptr;
-    if (!player || !m_Scene.GetZebWorld())
+    if (!player || !World())
         return;
-    const gamecamera::DollyController* dolly = m_Scene.GetZebWorld()->GetDolly().get();
-    if (gamecamera::OffsetController* offset = m_Scene.GetZebWorld()->GetOffset().get(); offset && dolly)
+    const gamecamera::DollyController* dolly = World()->GetDolly().get();
+    if (gamecamera::OffsetController* offset = World()->GetOffset().get(); offset && dolly)
         offset->m_Offset = Vector3(dolly->m_Position);
     m_Scene.FocusCameraOnPosition(player->GetPos());
     m_Scene.SetCameraFollow(player);
@@ -250,16 +255,16 @@ void SceneCameraDirector::SetFindMyZebCameraLookat()
 
 void SceneCameraDirector::FocusCameraOnPosition(const Point3& position)
 {
-    if (!m_Scene.GetZebWorld())
+    if (!World())
         return;
     if (m_GameCamera)
-        m_GameCamera->SetProfile(m_Scene.GetZebWorld()->GetFocusProfile(), nullptr);
-    if (gamecamera::DollyController* dolly = m_Scene.GetZebWorld()->GetDolly().get())
+        m_GameCamera->SetProfile(World()->GetFocusProfile(), nullptr);
+    if (gamecamera::DollyController* dolly = World()->GetDolly().get())
         dolly->ResetTargetPosition(position, true, true);
     m_CameraTransition.m_Elapsed = kLookAtSeconds;
     m_CameraTransition.m_Duration = kLookAtSeconds;
     if (m_GameCamera)
-        m_GameCamera->SetProfile(m_Scene.GetZebWorld()->GetModeProfile(), &m_CameraTransition);
+        m_GameCamera->SetProfile(World()->GetModeProfile(), &m_CameraTransition);
 }
 
 bool SceneCameraDirector::ContinueIntroCamera()
@@ -301,11 +306,11 @@ void SceneCameraDirector::UpdateCamera(int32_t ms)
     m_FollowFilter.Update(seconds);
     if (m_CameraTarget)
         CalcCameraDest();
-    if (m_Scene.GetZebWorld()) {
-        if (gamecamera::BoomSplineController* boom = m_Scene.GetZebWorld()->GetBoomSpline().get())
-            boom->m_Points[1].setY(m_Scene.GetZebWorld()->GetSavedBoomHeight());
-        if (gamecamera::DollyController* dolly = m_Scene.GetZebWorld()->GetDolly().get()) {
-            const math::AABB box = m_Scene.GetZebWorld()->GetCurrentCameraBoundingBox();
+    if (World()) {
+        if (gamecamera::BoomSplineController* boom = World()->GetBoomSpline().get())
+            boom->m_Points[1].setY(World()->GetSavedBoomHeight());
+        if (gamecamera::DollyController* dolly = World()->GetDolly().get()) {
+            const math::AABB box = World()->GetCurrentCameraBoundingBox();
             dolly->SetBounds(Point3(box.m_Min), Point3(box.m_Max));
         }
     }
@@ -319,8 +324,8 @@ void SceneCameraDirector::UpdateCamera(int32_t ms)
     } else if (m_GameCamera) {
         m_GameCamera->Update(seconds);
     }
-    if (m_Scene.GetZebWorld())
-        m_Scene.GetZebWorld()->UpdateCameraPos(ms);
+    if (World())
+        World()->UpdateCameraPos(ms);
 }
 
 // ---- navigation -------------------------------------------------------------
@@ -331,11 +336,11 @@ void SceneCameraDirector::ProcessInputCameraNavigation(int32_t code, const GameI
         return;
     switch (code) {
     case Scene::kInputPress:
-        if (gamecamera::YawController* yaw = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetYaw().get() : nullptr)
+        if (gamecamera::YawController* yaw = World() ? World()->GetYaw().get() : nullptr)
             yaw->m_AutoRotate = false;
         break;
     case Scene::kInputRelease:
-        if (gamecamera::DollyController* dolly = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetDolly().get() : nullptr)
+        if (gamecamera::DollyController* dolly = World() ? World()->GetDolly().get() : nullptr)
             dolly->CalculateTargetFromVelocity();
         break;
     case Scene::kInputDragStart:
@@ -346,12 +351,12 @@ void SceneCameraDirector::ProcessInputCameraNavigation(int32_t code, const GameI
             break;
         m_Scene.SetCameraLookAt(nullptr);
         ResetCameraVelocity();
-        gamecamera::DollyController* dolly = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetDolly().get() : nullptr;
+        gamecamera::DollyController* dolly = World() ? World()->GetDolly().get() : nullptr;
         if (!dolly)
             break;
         const GameInputPointerTrack& track = arg.m_Tracks[0];
-        const Point3 from = m_Scene.GetZebWorld()->CoordScreenToWorld(track.m_Points[1].m_X, track.m_Points[1].m_Y);
-        const Point3 to = m_Scene.GetZebWorld()->CoordScreenToWorld(track.m_Points[2].m_X, track.m_Points[2].m_Y);
+        const Point3 from = World()->CoordScreenToWorld(track.m_Points[1].m_X, track.m_Points[1].m_Y);
+        const Point3 to = World()->CoordScreenToWorld(track.m_Points[2].m_X, track.m_Points[2].m_Y);
         const Point3 target = dolly->m_Target - (to - from);
         // The camera stops under an open menu but does not move.
         if (m_Scene.IsContextMenuOpen())
@@ -400,7 +405,7 @@ void SceneCameraDirector::NavigateTwoFingers(const GameInputEventArg& arg)
     const float sep2 = CameraFingerDistance(first[2], second[2]);
     const float pinch = ((sep0 - sep2) + (sep2 - sep1)) * Tweaks::CAMERA_BOOM_FUDGE;
     if (keepBuild) {
-        gamecamera::OffsetController* build = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetBuildOffset().get() : nullptr;
+        gamecamera::OffsetController* build = World() ? World()->GetBuildOffset().get() : nullptr;
         if (build && !pitched)
             build->m_Weight = std::clamp(build->m_Weight + pinch, build->m_MinWeight, build->m_MaxWeight);
     } else if (!pitched) {
@@ -411,9 +416,9 @@ void SceneCameraDirector::NavigateTwoFingers(const GameInputEventArg& arg)
 
 bool SceneCameraDirector::PitchByDrag(const GameInputEventArg& arg)
 {
-    gamecamera::PitchController* pitch = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetPitch().get() : nullptr;
+    gamecamera::PitchController* pitch = World() ? World()->GetPitch().get() : nullptr;
     if (!pitch || (m_GestureMode != kGestureNone && m_GestureMode != kGesturePitching) ||
-        m_Scene.GetZebWorld()->IsDebugCameraStateToggled())
+        World()->IsDebugCameraStateToggled())
         return false;
     const auto& first = arg.m_Tracks[0].m_Points;
     const auto& second = arg.m_Tracks[1].m_Points;
@@ -430,8 +435,8 @@ bool SceneCameraDirector::PitchByDrag(const GameInputEventArg& arg)
 
 void SceneCameraDirector::ZoomByPinch(float pinch)
 {
-    gamecamera::BoomSplineController* boom = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetBoomSpline().get() : nullptr;
-    if (!boom || m_Scene.GetZebWorld()->IsDebugCameraStateToggled() ||
+    gamecamera::BoomSplineController* boom = World() ? World()->GetBoomSpline().get() : nullptr;
+    if (!boom || World()->IsDebugCameraStateToggled() ||
         (m_GestureMode != kGestureNone && m_GestureMode != kGestureZooming) || m_CameraMode == kCamModeZoomSlider ||
         (IsBuildModeActive() && m_Hooks.m_IsBuildCategoryZoomOutOnly()))
         return;
@@ -452,8 +457,8 @@ void SceneCameraDirector::ZoomByPinch(float pinch)
 
 void SceneCameraDirector::RotateByTwist(const GameInputEventArg& arg)
 {
-    gamecamera::YawController* yaw = m_Scene.GetZebWorld() ? m_Scene.GetZebWorld()->GetYaw().get() : nullptr;
-    if (!yaw || m_Scene.GetZebWorld()->IsDebugCameraStateToggled() ||
+    gamecamera::YawController* yaw = World() ? World()->GetYaw().get() : nullptr;
+    if (!yaw || World()->IsDebugCameraStateToggled() ||
         (m_GestureMode != kGestureNone && m_GestureMode != kGestureRotating))
         return;
     const auto& first = arg.m_Tracks[0].m_Points;

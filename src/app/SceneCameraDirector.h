@@ -28,6 +28,7 @@ class MapObject;
 class SaveGame;
 class SceneGame;
 class Symbol;
+class ZebWorld;
 struct GameInputEventArg;
 
 // Works on the scene's world through the scene's public interface. Where a
@@ -125,6 +126,8 @@ private:
     void RotateByTwist(const GameInputEventArg& arg);
     bool IsBuildProfileCurrent() const;
     bool IsBuildModeActive() const;
+    // The scene's world; null without one.
+    ZebWorld* World() const;
 
     SceneGame& m_Scene;
     Hooks m_Hooks;

@@ -366,7 +366,10 @@ public:
     Symbol GetGameDay(int32_t t) const { return m_Clock.GetGameDay(t); }
     bool IsDay() const { return m_Clock.IsDay(); }
     bool IsNight() const { return m_Clock.IsNight(); }
-    static bool IsTimeInRange(int32_t t, int32_t start, int32_t end) { return SceneClock::IsTimeInRange(t, start, end); }
+    static bool IsTimeInRange(int32_t t, int32_t start, int32_t end)
+    {
+        return SceneClock::IsTimeInRange(t, start, end);
+    }
     void SetGameTimeAbsFromRealClock() { m_Clock.SetGameTimeAbsFromRealClock(); }
     int32_t GetNextWorkStartTime(const ZebRecord& record) const { return m_Clock.GetNextWorkStartTime(record); }
     // Advances the game to the next 09:00.
@@ -1006,7 +1009,8 @@ protected:
 private:
     SceneResume m_Resume { *this,
                            { GetEngine(), [this] { return GetClockSaveGame(); },
-                             [this] { return GetNotificationDirector(); }, [this] { return ShowResumeInterstitial(); } } };
+                             [this] { return GetNotificationDirector(); },
+                             [this] { return ShowResumeInterstitial(); } } };
 
 public:
     // ---- service and minigame actors -------------------------------------------

@@ -152,8 +152,9 @@ bool ScenePicking::GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectF
     const Tile floorTile = ClipToFloor(ray);
 
     Tile objectTile = Tile::NotSet;
-    MapObject* const hitObject = NearestObjectAlong(
-        m_Scene.GetObjectList().GetObjects(), ray, [&skip](MapObject* object) { return skip && skip(object); }, objectTile);
+    MapObject* const hitObject =
+        NearestObjectAlong(m_Scene.GetObjectList().GetObjects(), ray,
+                           [&skip](MapObject* object) { return skip && skip(object); }, objectTile);
 
     Tile wallTile = Tile::NotSet;
     const WallPointer wall = FindWall(skipWall, ray, wallTile, false);
@@ -262,8 +263,8 @@ MapObject* ScenePicking::FindObjectAtScreenByHotspot(int32_t x, int32_t y)
 
 bool ScenePicking::IsObjectSelectable(MapObject* object) const
 {
-    if (!object || (object->GetObjectFlags() & m_Scene.GetSelectionMask()) == 0 || !object->IsInView() || object->IsHidden() ||
-        object->HasObjectFlag(kObjectFlagDisabled))
+    if (!object || (object->GetObjectFlags() & m_Scene.GetSelectionMask()) == 0 || !object->IsInView() ||
+        object->IsHidden() || object->HasObjectFlag(kObjectFlagDisabled))
         return false;
     // Objects without a type definition are only their own type: compared
     // in place, as picking asks this of every object of the lot.

@@ -27,7 +27,8 @@ namespace qf::app {
 
 ZebObject* ScenePlayer::GetCachedPlayerZeb() const
 {
-    return m_PlayerZeb != nullptr && m_Scene.GetZebRegistry().Get(m_PlayerZebCacheId) == m_PlayerZeb ? m_PlayerZeb : nullptr;
+    const bool held = m_PlayerZeb != nullptr && m_Scene.GetZebRegistry().Get(m_PlayerZebCacheId) == m_PlayerZeb;
+    return held ? m_PlayerZeb : nullptr;
 }
 
 ZebObject* ScenePlayer::GetPlayerZebObject() const
@@ -154,7 +155,8 @@ void ScenePlayer::MakeActiveZebPlayer()
 
 int32_t ScenePlayer::GetActiveControllableZebCount() const
 {
-    return static_cast<int32_t>(m_Scene.GetZebRegistry().CollectActive([](ZebObject* zeb) { return zeb->IsControllable(); }).size());
+    const auto controllable = [](ZebObject* zeb) { return zeb->IsControllable(); };
+    return static_cast<int32_t>(m_Scene.GetZebRegistry().CollectActive(controllable).size());
 }
 
 bool ScenePlayer::IsZebSelectable(MapObject* object) const
