@@ -2,10 +2,13 @@
 // scene hands the save.
 #include "app/SceneGame.h"
 
+#include "toolkit/GameUIEvents.h"
 #include "app/AppEngine.h"
 #include "buildmode/live/BuildMode.h"
+#include "savegame/SaveGame.h"
 #include "game/Time.h"
 #include "goals/live/GoalKeeper.h"
+#include "notifications/ui/GameLayer.h"
 #include "people/live/ZebObject.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/MapObject.h"
@@ -55,6 +58,23 @@ bool SceneGame::IsNonHouseLocation(const Symbol& location)
             return true;
     }
     return false;
+}
+
+std::shared_ptr<SaveGame> SceneGame::GetClockSaveGame() const
+{
+    AppEngine* engine = GetEngine();
+    return engine ? std::dynamic_pointer_cast<SaveGame>(engine->GetSaveGame()) : nullptr;
+}
+
+IZebObject* SceneGame::GetPlayerZeb() const
+{
+    return GetPlayerZebObject();
+}
+
+void SceneGame::SendZebChangedEvent()
+{
+    if (GameLayer* gameLayer = GameLayer::GetInstance())
+        gameLayer->SendEventToGameLayers(ZebChangedEvent());
 }
 
 void SceneGame::Save()

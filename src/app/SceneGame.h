@@ -4,16 +4,21 @@
 #pragma once
 
 #include "toolkit/LayoutDataCache.h"
-#include "app/HermiteVectorFilter.h"
 #include "app/Scene.h"
 #include "app/SceneActors.h"
+#include "app/SceneCameraDirector.h"
 #include "app/SceneCheats.h"
+#include "app/SceneClock.h"
 #include "app/SceneEvents.h"
 #include "app/SceneFireRegister.h"
 #include "app/SceneHousehold.h"
 #include "app/SceneNeeds.h"
 #include "app/SceneObjectList.h"
+#include "app/ScenePicking.h"
+#include "app/ScenePlayer.h"
+#include "app/SceneResume.h"
 #include "app/SceneSpots.h"
+#include "app/SceneTapAction.h"
 #include "app/SceneWork.h"
 #include "app/SceneZebRegistry.h"
 #include "game/ISceneGame.h"
@@ -227,7 +232,7 @@ public:
     bool IsMinigameActive() const { return (m_SelectionMask & kSelectMinigameActor) != 0; }
     int32_t GetNavigationCooldown() const { return m_NavigationCooldown; }
     void SetNavigationCooldown(int32_t ms) { m_NavigationCooldown = ms; }
-    int32_t GetClockAccumulator() const { return m_ClockAccumulator; }
+    int32_t GetClockAccumulator() const { return m_Clock.GetAccumulator(); }
     int32_t GetTickAccumulator() const { return m_TickAccumulator; }
     int32_t GetLastFrameTime() const { return m_LastFrameTime; }
     int64_t GetAccumulatedFrameTime() const { return m_AccumulatedFrameTime; }
@@ -319,8 +324,6 @@ protected:
     std::shared_ptr<SaveGame> GetSceneSaveGame() const { return GetClockSaveGame(); }
 
 private:
-    // The clock's part of the tick accumulators.
-    int32_t AdvanceClock();
     void StartZebWalk(int32_t ms);
     void WalkZebs();
     void UpdateSelectionMask(bool minigameActorSeen);
@@ -341,7 +344,6 @@ private:
     int32_t m_ViewportHeight = 0;
     int32_t m_LastFrameTime = 0;
     int64_t m_AccumulatedFrameTime = 0;
-    int32_t m_ClockAccumulator = 0;
     int32_t m_TickAccumulator = 0;
     uint32_t m_SelectionMask = kSelectNone;
     int32_t m_BackgroundLoads = 0;
@@ -358,116 +360,87 @@ private:
 public:
     void Save() override;
 
-    // ---- game clock -----------------------------------------------------------
-    // The clock counts game minutes since the save's epoch, a Monday 00:00
-    // of local time; one game minute is one real minute and day 0 of each
-    // week is Monday. Minutes of day run 0 to 1439.
+    // ---- game clock (SceneClock) ---------------------------------------------
+    // Game minutes since the save's epoch and the calendar on them; the
+    // clock component holds the frame time not yet turned into game time.
 
-    static constexpr int32_t kMinutesPerDay = 1440;
-    static constexpr int32_t kMinutesPerWeek = 10080;
+    static constexpr int32_t kMinutesPerDay = SceneClock::kMinutesPerDay;
+    static constexpr int32_t kMinutesPerWeek = SceneClock::kMinutesPerWeek;
 
-    // The save's absolute game time; 0 without a save.
-    int32_t GetGameTimeAbs() const override;
-    // The current minute of day.
-    int32_t GetGameTime() const;
-    // The minute of day of `t`, negative `t` included.
-    static int32_t GetGameTime(int32_t t);
-    // The start of `t`'s day for non-negative `t` (truncating).
-    static int32_t GetGameMidnight(int32_t t);
-    // The day symbol (DAY_MON to DAY_SUN) of `t`, -1 meaning now; empty for
-    // a time before the epoch's week.
-    Symbol GetGameDay(int32_t t) const;
-    // Day is 06:01 to 17:59; night the rest, 18:00 to 06:00 inclusive.
-    bool IsDay() const;
-    bool IsNight() const;
-    // Whether minute of day `t` lies in [start, end]; the ends are taken
-    // modulo a day and a range with end not after start runs across
-    // midnight.
-    static bool IsTimeInRange(int32_t t, int32_t start, int32_t end);
-    // Sets the absolute game time from the local wall clock, moving the
-    // epoch back when the device clock went back before it. Does nothing
-    // while real time is disabled by tuning.
-    void SetGameTimeAbsFromRealClock();
-    // The absolute game minute at which the person's next working day
-    // starts (never today), or -1 without a career.
-    int32_t GetNextWorkStartTime(const ZebRecord& record) const;
+    int32_t GetGameTimeAbs() const override { return m_Clock.GetGameTimeAbs(); }
+    int32_t GetGameTime() const { return m_Clock.GetGameTime(); }
+    static int32_t GetGameTime(int32_t t) { return SceneClock::GetGameTime(t); }
+    static int32_t GetGameMidnight(int32_t t) { return SceneClock::GetGameMidnight(t); }
+    Symbol GetGameDay(int32_t t) const { return m_Clock.GetGameDay(t); }
+    bool IsDay() const { return m_Clock.IsDay(); }
+    bool IsNight() const { return m_Clock.IsNight(); }
+    static bool IsTimeInRange(int32_t t, int32_t start, int32_t end)
+    {
+        return SceneClock::IsTimeInRange(t, start, end);
+    }
+    void SetGameTimeAbsFromRealClock() { m_Clock.SetGameTimeAbsFromRealClock(); }
+    int32_t GetNextWorkStartTime(const ZebRecord& record) const { return m_Clock.GetNextWorkStartTime(record); }
     // Advances the game to the next 09:00.
-    void SkipToNextMorning();
-    // Advances the people and the clock by `ms` of game update.
-    virtual void AdvanceGameTimeCheat(int32_t ms);
+    void SkipToNextMorning() { AdvanceGameTimeCheat(m_Clock.GetUpdateMsToNextMorning()); }
+    // Advances the people and the clock by `ms` of game update. Stand-in
+    // until the developer's time skip is built: nothing advances.
+    virtual void AdvanceGameTimeCheat(int32_t /*ms*/) {}
 
-    // ---- scene camera ---------------------------------------------------------
+private:
+    SceneClock m_Clock { [this] { return GetClockSaveGame(); } };
+
+public:
+    // ---- scene camera (SceneCameraDirector) -------------------------------------
     // The game camera the world's camera modes steer: zoom limits by device
     // and mode, look-at and follow of an object through the follow filter,
     // profile changes with their transitions, the town-map intro's animated
-    // camera, and the gestures that pan, pinch, twist and pitch it.
+    // camera, and the gestures that pan, pinch, twist and pitch it. The
+    // virtual operations are the ones test scenes script; the director calls
+    // them on the scene.
 
-    // Camera modes (the developer menu's).
-    static constexpr int32_t kCamModeFreeflow = 0;
-    static constexpr int32_t kCamModeIndependent = 1;
-    static constexpr int32_t kCamModeRemoveFingers = 2;
-    static constexpr int32_t kCamModeZoomSlider = 3;
-    // What a two- or three-finger gesture has settled on.
-    static constexpr int32_t kGestureNone = 0;
-    static constexpr int32_t kGestureZooming = 1;
-    static constexpr int32_t kGestureRotating = 2;
-    static constexpr int32_t kGesturePitching = 3;
-    // Seconds of the blend into the focus profile, of the blend back, and of
-    // a follow step.
-    static constexpr float kLookAtSeconds = 1.25f;
-    static constexpr float kLookBackSeconds = 0.25f;
-    static constexpr float kFollowSeconds = 0.2f;
-    // One-finger pans wait this long after a two-finger gesture.
-    static constexpr int32_t kNavigationCooldownMs = 300;
-    static constexpr const char* kCameraFile = "/published/data/camera.sb";
+    using CameraDirector = SceneCameraDirector;
+    static constexpr int32_t kCamModeFreeflow = CameraDirector::kCamModeFreeflow;
+    static constexpr int32_t kCamModeRemoveFingers = CameraDirector::kCamModeRemoveFingers;
+    static constexpr int32_t kGesturePitching = CameraDirector::kGesturePitching;
+    static constexpr float kLookAtSeconds = CameraDirector::kLookAtSeconds;
+    static constexpr float kLookBackSeconds = CameraDirector::kLookBackSeconds;
+    static constexpr int32_t kNavigationCooldownMs = CameraDirector::kNavigationCooldownMs;
 
-    MapObject* GetCameraTarget() const { return m_CameraTarget; }
-    // The intro camera's frustum while there is one, else the game camera's.
+    MapObject* GetCameraTarget() const { return m_Camera.GetCameraTarget(); }
     virtual gamecamera::Frustum GetCameraFrustum() const;
     virtual bool IsPointInCameraFrustum(const Vectormath::Aos::Point3& point) const;
-    // 0 while the game layer fades between modes or without a boom.
-    float GetZoom() const;
-    // Stored within [0, 1]; nothing while fading or without a boom.
-    virtual void SetZoom(float zoom);
-    virtual float GetCameraMinZoom() const;
-    float GetCameraMaxZoom() const;
-    void SnapCameraPosition();
-    void ResetCameraVelocity();
-    void CalcCameraDest();
-    // Null looks at nothing: the camera blends back to the mode's profile.
-    virtual void SetCameraLookAt(MapObject* object);
-    virtual MapObject* GetCameraLookAt() const { return m_CameraTarget; }
-    void SetCameraLookAtPoint(float x, float z);
-    // Nothing while the context menu is open.
-    virtual void SetCameraFollow(MapObject* object);
-    void ClearCameraFollow() { SetCameraLookAt(nullptr); }
-    void SetFindMyZebCameraLookat();
-    // Replaces the intro camera with one that plays `file`.
-    virtual void StartAnimatingCamera(const char* file);
-    virtual gamecamera::GameCameraAnimating* GetAnimatingCamera() const { return m_IntroCamera.get(); }
-    virtual gamecamera::CameraTransition* GetCameraTransition() { return &m_CameraTransition; }
-    gamecamera::SlowInSlowOutTransition& GetCameraBlend() { return m_CameraTransition; }
-    const std::shared_ptr<gamecamera::Camera>& GetGameCamera() const { return m_GameCamera; }
-    // The pan, pinch, twist and pitch gestures (codes up to 15).
-    void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg) override;
-    // Sets the paused intro camera's animation back to normal speed; false
-    // without an intro camera.
-    virtual bool ContinueIntroCamera();
-    // Whether the camera transition still runs (elapsed differs from
-    // duration).
-    virtual bool IsCameraTransitionRunning() const { return m_CameraTransition.IsRunning(); }
-    // The focus profile at once, the dolly onto the point, then the mode's
-    // main profile over the 1.25 s transition.
-    virtual void FocusCameraOnPosition(const Vectormath::Aos::Point3& position);
-    void SetCameraMode(int32_t mode) { m_CameraMode = mode; }
-    int32_t GetCameraMode() const { return m_CameraMode; }
-    int32_t GetGestureMode() const { return m_GestureMode; }
+    float GetZoom() const { return m_Camera.GetZoom(); }
+    virtual void SetZoom(float zoom) { m_Camera.SetZoom(zoom); }
+    virtual float GetCameraMinZoom() const { return m_Camera.GetCameraMinZoom(); }
+    float GetCameraMaxZoom() const { return m_Camera.GetCameraMaxZoom(); }
+    virtual void SetCameraLookAt(MapObject* object) { m_Camera.SetCameraLookAt(object); }
+    virtual MapObject* GetCameraLookAt() const { return m_Camera.GetCameraTarget(); }
+    virtual void SetCameraFollow(MapObject* object) { m_Camera.SetCameraFollow(object); }
+    void SetFindMyZebCameraLookat() { m_Camera.SetFindMyZebCameraLookat(); }
+    virtual void StartAnimatingCamera(const char* file) { m_Camera.StartAnimatingCamera(file); }
+    virtual gamecamera::GameCameraAnimating* GetAnimatingCamera() const { return m_Camera.GetAnimatingCamera(); }
+    virtual gamecamera::CameraTransition* GetCameraTransition() { return &m_Camera.GetCameraBlend(); }
+    gamecamera::SlowInSlowOutTransition& GetCameraBlend() { return m_Camera.GetCameraBlend(); }
+    const std::shared_ptr<gamecamera::Camera>& GetGameCamera() const { return m_Camera.GetGameCamera(); }
+    void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg) override
+    {
+        m_Camera.ProcessInputCameraNavigation(code, arg);
+    }
+    virtual bool ContinueIntroCamera() { return m_Camera.ContinueIntroCamera(); }
+    virtual bool IsCameraTransitionRunning() const { return m_Camera.IsCameraTransitionRunning(); }
+    virtual void FocusCameraOnPosition(const Vectormath::Aos::Point3& position)
+    {
+        m_Camera.FocusCameraOnPosition(position);
+    }
+    void SetCameraMode(int32_t mode) { m_Camera.SetCameraMode(mode); }
+    int32_t GetGestureMode() const { return m_Camera.GetGestureMode(); }
+    SceneCameraDirector& GetCameraDirector() { return m_Camera; }
 
 protected:
-    virtual void InitCamera();
-    virtual void UpdateCamera(int32_t ms);
+    virtual void InitCamera() { m_Camera.InitCamera(); }
+    virtual void UpdateCamera(int32_t ms) { m_Camera.UpdateCamera(ms); }
     // What the camera reads of its neighbours; test scenes script them.
-    virtual std::string GetCameraFilePath() const { return kCameraFile; }
+    virtual std::string GetCameraFilePath() const { return CameraDirector::kCameraFile; }
     // Whether the device tier uses the larger screens' zoom levels.
     virtual bool UsesLargeScreenZoomLevels() const;
     // Whether the game layer is changing modes with the fade among them.
@@ -481,27 +454,18 @@ protected:
     // An event of the intro camera's clip reached in state 151: an intro
     // trigger named by the event.
     virtual void OnIntroCameraEvent(const Symbol& name) { FireIntroTrigger(name.c_str()); }
-
-    // Fires the events of the intro clip's channel with frames in
-    // [fromFrame, toFrame), in channel order.
-    void FireIntroEvents(int32_t fromFrame, int32_t toFrame);
+    void FireIntroEvents(int32_t fromFrame, int32_t toFrame) { m_Camera.FireIntroEvents(fromFrame, toFrame); }
 
 private:
-    void NavigateTwoFingers(const GameInputEventArg& arg);
-    // Whether this move pitched the camera.
-    bool PitchByDrag(const GameInputEventArg& arg);
-    void ZoomByPinch(float pinch);
-    void RotateByTwist(const GameInputEventArg& arg);
-    bool IsBuildProfileCurrent() const;
-
-    std::shared_ptr<gamecamera::Camera> m_GameCamera;
-    gamecamera::SlowInSlowOutTransition m_CameraTransition;
-    MapObject* m_CameraTarget = nullptr;
-    HermiteVectorFilter m_FollowFilter;
-    int32_t m_GestureMode = kGestureNone;
-    int32_t m_CameraMode = kCamModeFreeflow;
-    std::shared_ptr<gamecamera::GameCameraAnimating> m_IntroCamera;
-    std::shared_ptr<AnimData3D> m_IntroAnimData;
+    SceneCameraDirector m_Camera { *this,
+                                   { [this] { return GetClockSaveGame(); }, [this] { return GetCameraFilePath(); },
+                                     [this] { return UsesLargeScreenZoomLevels(); },
+                                     [this] { return IsGameModeFading(); },
+                                     [this] { return IsBuildCategoryZoomOutOnly(); },
+                                     [this](const std::string& path) { return LoadIntroAnimData(path); },
+                                     [this](const Symbol& name) { OnIntroCameraEvent(name); },
+                                     [this] { ClearFocusObject(); }, [this] { PointerReset(); },
+                                     [this] { return std::make_pair(m_ViewportWidth, m_ViewportHeight); } } };
 
 public:
 
@@ -783,51 +747,38 @@ public:
     // No active person stands on the tile.
     bool IsTileFreeOfZebs(const Tile& tile) const { return GetZebsAt(tile).empty(); }
 
-    // ---- player -------------------------------------------------------------------
+    // ---- player (ScenePlayer) ---------------------------------------------------
     // One person of the household is the player's: the save names it, the
-    // scene caches its live object and refreshes the cache whenever the save
-    // names another. Control passes only through SetPlayer, at once or, for
-    // a person in another lot, after the scene change.
+    // player component caches its live object. Control passes only through
+    // SetPlayer, at once or, for a person in another lot, after the scene
+    // change; the scene tells its UI when the player changed.
 
-    // The player's person; null when the save's player has no live object.
-    ZebObject* GetPlayerZebObject() const;
+    ZebObject* GetPlayerZebObject() const { return m_Player.GetPlayerZebObject(); }
     IZebObject* GetPlayerZeb() const override;
-    // The save's record of its player; works without a live person.
-    std::shared_ptr<ZebRecord> GetPlayerZebRecord() const;
-    virtual void SetPlayer(const Symbol& id);
-    // The player's request to control another person; ignored while the
-    // scene fades or changes game mode.
-    virtual void SwitchPlayer(const Symbol& id, bool playSound);
-    // Hands control to an idle, controllable person of the lot when the
-    // player's person is missing, away or busy.
-    void MakeActiveZebPlayer();
-    int32_t GetActiveControllableZebCount() const;
-    // Whether a tap may pick the object as a person: in view, not hidden and
-    // sharing a flag with the selection mask.
-    virtual bool IsZebSelectable(MapObject* object) const;
-    // Opens the renaming of the person's first name above the game.
-    void NameSelectedZeb(ZebRecord* record);
-    // The person who becomes the player once the next scene has loaded.
-    const Symbol& GetPendingPlayerId() const { return m_PendingPlayerId; }
+    std::shared_ptr<ZebRecord> GetPlayerZebRecord() const { return m_Player.GetPlayerZebRecord(); }
+    virtual void SetPlayer(const Symbol& id)
+    {
+        if (m_Player.SetPlayer(id))
+            SendZebChangedEvent();
+    }
+    virtual void SwitchPlayer(const Symbol& id, bool playSound)
+    {
+        if (m_Player.SwitchPlayer(id, playSound))
+            SendZebChangedEvent();
+    }
+    void MakeActiveZebPlayer() { m_Player.MakeActiveZebPlayer(); }
+    int32_t GetActiveControllableZebCount() const { return m_Player.GetActiveControllableZebCount(); }
+    virtual bool IsZebSelectable(MapObject* object) const { return m_Player.IsZebSelectable(object); }
+    void NameSelectedZeb(ZebRecord* record) { m_Player.NameSelectedZeb(record); }
+    const Symbol& GetPendingPlayerId() const { return m_Player.GetPendingPlayerId(); }
 
 protected:
-    // The load's last step: the pending person, when it is there and idle,
-    // becomes the player; the pending id empties either way.
-    void ApplyPendingPlayer();
+    void ApplyPendingPlayer() { m_Player.ApplyPendingPlayer(); }
     // Tells every game UI layer that the player's person changed.
     virtual void SendZebChangedEvent();
 
 private:
-    // The cached person, while the Zeb map still holds that very object
-    // under the id it was cached for; null otherwise.
-    ZebObject* GetCachedPlayerZeb() const;
-
-    // A cache of the save's player, refreshed by every reader. It is used
-    // only while the Zeb map holds it under m_PlayerZebCacheId, so that a
-    // person the map has released is never reached through it.
-    mutable ZebObject* m_PlayerZeb = nullptr;
-    mutable Symbol m_PlayerZebCacheId;
-    Symbol m_PendingPlayerId;
+    ScenePlayer m_Player { *this, [this] { return GetClockSaveGame(); } };
 
 public:
     // ---- seats and spots (SceneSpots) -------------------------------------------
@@ -909,83 +860,56 @@ private:
                                  [this]() { return GetEngine(); } };
 
 public:
-    // ---- tap to action and picking -----------------------------------------
+    // ---- tap to action (SceneTapAction) -----------------------------------------
     // A finger on the scene: gestures go by scene state to the tap handling,
     // the camera or build mode; a tap picks a person, an object, a wall or a
-    // floor tile and ends in a walk, the pool menu, revenue, a switch of the
-    // player or the object's circular context menu. Run-loop thread only.
+    // floor tile (picking, below) and ends in a walk, the pool menu, revenue,
+    // a switch of the player or the object's circular context menu. Run-loop
+    // thread only.
 
-    using WallPointer = std::shared_ptr<RoomWall>;
-    using ObjectFilter = std::function<bool(MapObject*)>;
-    using WallFilter = std::function<bool(const WallPointer&)>;
-    using ObjectHit = std::function<void(MapObject*, const Tile&)>;
-    using WallHit = std::function<void(const WallPointer&, const Tile&)>;
-    using FloorHit = std::function<void(const Tile&)>;
-
-    // Object-flag and attribute bits the tap reads.
-    static constexpr uint32_t kObjectFlagDisabled = 64;
-    // Walls at or above this appearance are shown and hide what lies
-    // behind; below it they are hidden (0) or cut down (1).
-    static constexpr int kWallAppearanceShown = 2;
-    // The pool floor lies this far below the ground.
-    static constexpr float kPoolFloorY = -72.0f;
-    // Hotspot radius (Manhattan, screen units) on the town map and on a lot.
-    static constexpr int32_t kHotspotRadiusMap = 90;
-    static constexpr int32_t kHotspotRadiusLot = 40;
-
-    void ProcessInput(int32_t code, const GameInputEventArg& arg) override;
-    void ProcessPointerTap(const GameInputEventArg& arg);
-    // Cancels the drag's pointers in the shown town-map icon layer.
-    void ProcessPointerDragStart(const GameInputEventArg& arg);
-    // The rules for a tapped object, first match wins.
-    void ProcessInputForMapObject(MapObject* object);
-    void ShowContextMenu(MapObject* object);
-    // Opens the prepared menu for the object (null for a spot), or closes
-    // the layer when nothing was prepared.
-    void InitContextMenuLayer(MapObject* object);
-    // The context-menu layer's close handler.
-    void OnContextMenuClose();
-    MapObject* GetContextMenuObject() const { return m_ContextMenuObject; }
-    bool IsContextMenuOpen() const { return m_ContextMenuOpen; }
-    // The layer the scene's context menus show in; made on first use, with
-    // the scene as its close handler.
-    ContextMenuLayer& GetContextMenuLayer();
-    // Gives control to another person of the shown house for whom the
-    // object offers actions; ids without a live person are skipped.
-    void AttemptToSwitchToPlayerWithAvailableActions(MapObject* object);
-    void DisplayContextMenuForPool(const Vectormath::Aos::Point3& position, ZebObject* zeb);
-
-    // The object under the screen point: people first, then objects (house
-    // mode), or houses, macro rectangles and hotspots (map mode). `tile`
-    // becomes the floor tile or the hit object's tile in house mode and is
-    // left alone when nothing is found and on the town map.
-    MapObject* FindObjectAtScreen(int32_t x, int32_t y, Tile& tile);
-    // The general ray pick; each function may be empty. True when the wall
-    // or object callback ran.
-    bool GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectFilter& skip, const WallFilter& skipWall,
-                                   const ObjectHit& onObject, const WallHit& onWall, const FloorHit& onFloor);
-    // The nearest wall of the shown house within the ray's range; lowers
-    // the ray's far distance to it and writes its tile.
-    WallPointer FindWall(const WallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag);
-    // The floor tile the ray reaches first (storey floors with the room-floor
-    // bit, the pool floor under water), lowering the ray's far distance.
-    Tile ClipToFloor(CameraRay& ray);
-    MapObject* FindObjectAtScreenByHotspot(int32_t x, int32_t y);
-    bool IsObjectSelectable(MapObject* object) const;
-    // True (skip) for a hidden or cut-down wall.
-    static bool FilterHiddenWalls(const WallPointer& wall);
+    void ProcessInput(int32_t code, const GameInputEventArg& arg) override
+    {
+        Scene::ProcessInput(code, arg);
+        m_Tap.ProcessInput(code, arg);
+    }
+    void ProcessInputForMapObject(MapObject* object) { m_Tap.ProcessInputForMapObject(object); }
+    void InitContextMenuLayer(MapObject* object) { m_Tap.InitContextMenuLayer(object); }
+    MapObject* GetContextMenuObject() const { return m_Tap.GetContextMenuObject(); }
+    bool IsContextMenuOpen() const { return m_Tap.IsContextMenuOpen(); }
+    ContextMenuLayer& GetContextMenuLayer() { return m_Tap.GetContextMenuLayer(); }
+    void AttemptToSwitchToPlayerWithAvailableActions(MapObject* object)
+    {
+        m_Tap.AttemptToSwitchToPlayerWithAvailableActions(object);
+    }
 
 protected:
-    virtual MapObject* GetFocusObject() const { return m_FocusObject; }
-    virtual void ClearFocusObject() { m_FocusObject = nullptr; }
-    void SetFocusObject(MapObject* object) { m_FocusObject = object; }
-
+    virtual MapObject* GetFocusObject() const { return m_Tap.GetFocusObject(); }
+    virtual void ClearFocusObject() { m_Tap.SetFocusObject(nullptr); }
 
 private:
-    MapObject* m_FocusObject = nullptr;
-    MapObject* m_ContextMenuObject = nullptr;
-    bool m_ContextMenuOpen = false;
-    std::shared_ptr<ContextMenuLayer> m_ContextMenuLayer;
+    SceneTapAction m_Tap { *this, { [this] { return GetClockSaveGame(); }, [this] { ClearFocusObject(); } } };
+
+public:
+    // ---- picking (ScenePicking) ------------------------------------------------
+    // What lies under a finger: people, objects, walls and floor tiles along
+    // the picking ray, or the town map's houses, rectangles and hotspots.
+
+    using WallPointer = ScenePicking::WallPointer;
+    static constexpr int kWallAppearanceShown = ScenePicking::kWallAppearanceShown;
+
+    MapObject* FindObjectAtScreen(int32_t x, int32_t y, Tile& tile) { return m_Picking.FindObjectAtScreen(x, y, tile); }
+    WallPointer FindWall(const ScenePicking::WallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag)
+    {
+        return m_Picking.FindWall(skipWall, ray, tile, flag);
+    }
+    Tile ClipToFloor(CameraRay& ray) { return m_Picking.ClipToFloor(ray); }
+    MapObject* FindObjectAtScreenByHotspot(int32_t x, int32_t y) { return m_Picking.FindObjectAtScreenByHotspot(x, y); }
+    bool IsObjectSelectable(MapObject* object) const { return m_Picking.IsObjectSelectable(object); }
+    static bool FilterHiddenWalls(const WallPointer& wall) { return ScenePicking::FilterHiddenWalls(wall); }
+    ScenePicking& GetPicking() { return m_Picking; }
+
+private:
+    ScenePicking m_Picking { *this };
 
 protected:
     // ---- what the registries call on (empty until their owners land) --------
@@ -1076,27 +1000,24 @@ private:
     SceneWork m_Work { *this, [this](MapObject* object) { return GetHouseForObject(object); } };
 
 public:
-    // ---- resume and intro ------------------------------------------------------
+    // ---- resume and intro (SceneResume) ----------------------------------------
     // The catch-up of the people with the real time that passed, the resume
     // greeting, and the town-map intro of a new game.
 
-    // Catch-up passes over the active people, at most this many.
-    static constexpr int kMaxCatchUpPasses = 51;
-    static constexpr const char* kIntroCameraFile = "published/models/camera_townmap_intro.m3g";
+    static constexpr int kMaxCatchUpPasses = SceneResume::kMaxCatchUpPasses;
 
-    // People being supported first, so that their supporters catch up with
-    // them.
-    static bool sort_by_support_action(ZebObject* a, ZebObject* b);
-    virtual void RestoreRealTimeActionStateOnAllActiveZebs();
-    virtual void OnAppResume();
+    virtual void RestoreRealTimeActionStateOnAllActiveZebs() { m_Resume.RestoreRealTimeActionStateOnAllActiveZebs(); }
+    virtual void OnAppResume() { m_Resume.OnAppResume(); }
     // Whether the welcome-back dialog was queued.
-    bool TryShowWelcomeBack();
-    void OnWelcomeDialogClosed();
-    virtual void StartTownmapIntro();
-    // A text trigger of the intro camera's clip: "layout:<name>", "pause",
-    // "icon"; anything else is ignored.
-    void FireIntroTrigger(const std::string& text);
-    virtual void EndTownmapIntro();
+    bool TryShowWelcomeBack() { return m_Resume.TryShowWelcomeBack(); }
+    virtual void StartTownmapIntro() { m_Resume.StartTownmapIntro(); }
+    void FireIntroTrigger(const std::string& text) { m_Resume.FireIntroTrigger(text); }
+    // The scene leaves the intro state after loading, then the intro ends.
+    virtual void EndTownmapIntro()
+    {
+        m_StateAfterLoading = 0;
+        m_Resume.EndTownmapIntro();
+    }
 
 protected:
     // The application's notification director and tutorial help; null
@@ -1104,8 +1025,15 @@ protected:
     virtual NotificationDirector* GetNotificationDirector() const;
     virtual HelpManager* GetHelpManager() const;
     // The resume interstitial: true when it has an ad ready, which is then
-    // shown unless already showing.
-    virtual bool ShowResumeInterstitial();
+    // shown unless already showing. The ad views report no ad held ready
+    // yet, so the greeting is shown.
+    virtual bool ShowResumeInterstitial() { return false; }
+
+private:
+    SceneResume m_Resume { *this,
+                           { GetEngine(), [this] { return GetClockSaveGame(); },
+                             [this] { return GetNotificationDirector(); },
+                             [this] { return ShowResumeInterstitial(); } } };
 
 public:
     // ---- service and minigame actors (SceneActors) ----------------------------

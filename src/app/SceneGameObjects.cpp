@@ -117,8 +117,7 @@ void SceneGame::RemoveObject(MapObject* object)
     }
     // An open menu may outlive its object; the scene must not keep pointing
     // at what the list no longer holds.
-    if (object == m_ContextMenuObject)
-        m_ContextMenuObject = nullptr;
+    m_Tap.ForgetContextMenuObject(object);
 
     if (IconLayer* icons = GetSceneIconLayer())
         icons->RemoveObjectActionEffects(object);

@@ -41,8 +41,6 @@ namespace qf::app {
 
 namespace {
 
-constexpr int32_t kUpdateMsPerGameMinute = 60000;
-
 // The store pages an opened URL may name, in the order they are looked for.
 struct UpdateStoreLink {
     const wchar_t* m_Path;
@@ -184,28 +182,12 @@ void SceneGame::UpdateZebData(int32_t ms)
     WalkZebs();
 }
 
-int32_t SceneGame::AdvanceClock()
-{
-    int32_t consumed = 0;
-    if (!Tweaks::DISABLE_REAL_TIME) {
-        SetGameTimeAbsFromRealClock();
-        consumed = kTickMs;
-    } else if (m_ClockAccumulator >= kUpdateMsPerGameMinute) {
-        const int32_t minutes = m_ClockAccumulator / kUpdateMsPerGameMinute;
-        if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
-            save->SetGameTimeAbsolute(save->GetGameTimeAbsolute() + minutes);
-        consumed = minutes * kUpdateMsPerGameMinute;
-    }
-    m_ClockAccumulator -= consumed;
-    return consumed;
-}
-
 void SceneGame::UpdateGameTime(int32_t ms)
 {
-    m_ClockAccumulator += ms;
+    const bool clockStepDue = m_Clock.AddFrameTime(ms);
     m_TickAccumulator += ms;
-    if (m_ClockAccumulator >= kTickMs) {
-        const int32_t consumed = AdvanceClock();
+    if (clockStepDue) {
+        const int32_t consumed = m_Clock.Step();
         if (NotificationDirector* director = GetNotificationDirector())
             director->UpdateGameTime(consumed);
     }

@@ -2,6 +2,8 @@
 // that passed while the scene was away, the player is greeted (or shown the
 // resume ad), a start from a notification is routed, and a new game plays its
 // town-map intro.
+#include "app/SceneResume.h"
+
 #include "app/SceneGame.h"
 
 #include "savegame/SaveGame.h"
@@ -59,22 +61,23 @@ float ResumeElapsed(const ZebObject& zeb, int64_t now)
 
 } // namespace
 
-bool SceneGame::sort_by_support_action(ZebObject* a, ZebObject* b)
+bool SceneResume::sort_by_support_action(ZebObject* a, ZebObject* b)
 {
     return !a->IsDoingSupportAction() && b->IsDoingSupportAction();
 }
 
-void SceneGame::RestoreRealTimeActionStateOnAllActiveZebs()
+void SceneResume::RestoreRealTimeActionStateOnAllActiveZebs()
 {
     std::vector<ZebObject*> pass;
-    for (const auto& entry : m_Zebs.GetActive()) {
+    for (const auto& entry : m_Scene.GetZebRegistry().GetActive()) {
         entry.second->m_Restoring = true;
         pass.push_back(entry.second);
     }
-    std::stable_sort(pass.begin(), pass.end(), &SceneGame::sort_by_support_action);
+    std::stable_sort(pass.begin(), pass.end(), &SceneResume::sort_by_support_action);
 
     const int64_t now = Time::Get().NowUTC();
-    const Symbol house = m_ZebWorld ? m_ZebWorld->GetHouseID() : Symbol();
+    const ZebWorld* const world = m_Scene.GetZebWorld();
+    const Symbol house = world ? world->GetHouseID() : Symbol();
     const Symbol sync(PHASE_SYNC);
     std::vector<ZebObject*> next;
     for (int passes = 0; passes < kMaxCatchUpPasses && !pass.empty(); ++passes) {
@@ -95,15 +98,15 @@ void SceneGame::RestoreRealTimeActionStateOnAllActiveZebs()
         pass.swap(next);
     }
 
-    for (const auto& entry : m_Zebs.GetActive()) {
+    for (const auto& entry : m_Scene.GetZebRegistry().GetActive()) {
         entry.second->PostRestoreRealTimeActionState(ResumeElapsed(*entry.second, now));
         entry.second->m_Restoring = false;
     }
 }
 
-void SceneGame::OnAppResume()
+void SceneResume::OnAppResume()
 {
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const std::shared_ptr<SaveGame> save = m_Hooks.m_Save();
     if (save) {
         save->CleanoutExpiredAlarms();
         save->LogStartupTelemetry();
@@ -121,29 +124,30 @@ void SceneGame::OnAppResume()
             events->m_ReprocessTriggers = true;
     }
 
-    AppEngine* engine = GetEngine();
+    AppEngine* engine = m_Hooks.m_Engine;
     Alarm::AlarmData alarm;
-    if (m_GoalKeeper->IsForceSpendLPGoalActive() || !engine || !engine->GetStartupAlarmData(alarm))
+    if (m_Scene.GetSceneGoalKeeper()->IsForceSpendLPGoalActive() || !engine || !engine->GetStartupAlarmData(alarm))
         return;
-    if (ZebObject* named = alarm.m_ZebId != Symbol() ? GetZeb(alarm.m_ZebId) : nullptr) {
-        SetPlayer(named->GetID());
+    if (ZebObject* named = alarm.m_ZebId != Symbol() ? m_Scene.GetZeb(alarm.m_ZebId) : nullptr) {
+        m_Scene.SetPlayer(named->GetID());
         if (named->m_InScene)
-            SetCameraLookAt(named);
+            m_Scene.SetCameraLookAt(named);
     }
-    const Symbol shown = m_ZebWorld ? m_ZebWorld->GetHouseID() : Symbol();
-    NotificationDirector* director = GetNotificationDirector();
+    const ZebWorld* const world = m_Scene.GetZebWorld();
+    const Symbol shown = world ? world->GetHouseID() : Symbol();
+    NotificationDirector* director = m_Hooks.m_Director();
     if (alarm.m_SceneId == Symbol() || alarm.m_SceneId == shown || (director && !ResumeDirectorIdle(*director)))
         return;
     if (alarm.m_SceneId == Symbol(TOWN))
-        ChangeSceneWithFade(2, 98, alarm.m_SceneId);
+        m_Scene.ChangeSceneWithFade(2, 98, alarm.m_SceneId);
     else
-        ChangeSceneWithFade(2, -1, alarm.m_SceneId);
+        m_Scene.ChangeSceneWithFade(2, -1, alarm.m_SceneId);
 }
 
-bool SceneGame::TryShowWelcomeBack()
+bool SceneResume::TryShowWelcomeBack()
 {
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
-    NotificationDirector* director = GetNotificationDirector();
+    const std::shared_ptr<SaveGame> save = m_Hooks.m_Save();
+    NotificationDirector* director = m_Hooks.m_Director();
     WhatsNew* whatsNew = WhatsNew::GetInstance();
     bool queued = false;
     if (save && !save->IsTutorialDisabled(Symbol(TUTORIAL_TOWNVALUE))) {
@@ -153,7 +157,7 @@ bool SceneGame::TryShowWelcomeBack()
         if (whatsNew && whatsNew->ShouldShow())
             whatsNew->ShowNotification();
         if (Time::Get().HasSecondsElapsedSinceLastSnapshot(Tweaks::UI_WELCOMEBACK_BREAK)) {
-            if (!ShowResumeInterstitial() && director && ResumeDirectorIdle(*director)) {
+            if (!m_Hooks.m_ShowInterstitial() && director && ResumeDirectorIdle(*director)) {
                 director->AddWelcomeBackDialog([this] { OnWelcomeDialogClosed(); });
                 queued = true;
             }
@@ -164,49 +168,43 @@ bool SceneGame::TryShowWelcomeBack()
     return queued;
 }
 
-void SceneGame::OnWelcomeDialogClosed()
+void SceneResume::OnWelcomeDialogClosed()
 {
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const std::shared_ptr<SaveGame> save = m_Hooks.m_Save();
     if (!save)
         return;
     if (save->IsInspireAllZebsSet()) {
-        MaxMotivesForAll();
+        m_Scene.MaxMotivesForAll();
         save->SetInspireAllZebs(false);
     }
     if (save->IsInactivityPresentTime(true))
         save->GiveInactivityPresent();
 }
 
-bool SceneGame::ShowResumeInterstitial()
-{
-    // The ad views report no ad held ready yet, so the greeting is shown.
-    return false;
-}
-
-void SceneGame::StartTownmapIntro()
+void SceneResume::StartTownmapIntro()
 {
     if (TownMapIconLayer* icons = ResumeTownMapIcons()) {
         icons->SetTownMapIconIntroLevel(1);
         if (const std::shared_ptr<TownMapIcon> home = icons->GetHomeIcon())
             home->SetMode(kResumeHomeIconIntroMode);
     }
-    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
+    if (const std::shared_ptr<SaveGame> save = m_Hooks.m_Save())
         save->SetBuildingRewardTimeMillis(Symbol(OBJECT_MM_PLAYER_HOME), -1);
-    StartAnimatingCamera(kIntroCameraFile);
-    if (gamecamera::GameCameraAnimating* camera = GetAnimatingCamera())
+    m_Scene.StartAnimatingCamera(kIntroCameraFile);
+    if (gamecamera::GameCameraAnimating* camera = m_Scene.GetAnimatingCamera())
         camera->StartAnim(Symbol("ANIM_TOWNMAP_INTRO_CAMERA"), 0);
     if (Application* application = Application::Get())
         application->AddSelectSaveLayer();
 }
 
-void SceneGame::FireIntroTrigger(const std::string& text)
+void SceneResume::FireIntroTrigger(const std::string& text)
 {
     if (std::string_view(text).substr(0, kResumeLayoutTrigger.size()) == kResumeLayoutTrigger) {
         GameLayer* layer = GameLayer::GetInstance();
         if (HUDLayer* hud = layer ? layer->GetHUDLayer() : nullptr)
             hud->DisplaySpecificLayoutOnly(text.substr(kResumeLayoutTrigger.size()));
     } else if (text == "pause") {
-        if (gamecamera::GameCameraAnimating* camera = GetAnimatingCamera())
+        if (gamecamera::GameCameraAnimating* camera = m_Scene.GetAnimatingCamera())
             camera->SetAnimSpeed(0);
     } else if (text == "icon") {
         if (TownMapIconLayer* icons = ResumeTownMapIcons())
@@ -214,13 +212,12 @@ void SceneGame::FireIntroTrigger(const std::string& text)
     }
 }
 
-void SceneGame::EndTownmapIntro()
+void SceneResume::EndTownmapIntro()
 {
-    m_StateAfterLoading = 0;
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const std::shared_ptr<SaveGame> save = m_Hooks.m_Save();
     if (save)
         save->EnableMetascore(true);
-    if (ZebObject* player = save ? GetZeb(save->GetPlayerZeb()) : nullptr) {
+    if (ZebObject* player = save ? m_Scene.GetZeb(save->GetPlayerZeb()) : nullptr) {
         player->m_NeedsAdjustment = true;
         player->ClearActionQueue();
         player->Serialize(false);
@@ -228,7 +225,7 @@ void SceneGame::EndTownmapIntro()
             record->SetMapLocation(record->GetHome());
         player->SetMotiveLevel(Symbol(MOTIVE_BLADDER), Tweaks::PLAYER_TUTE_BLADDER_LEVEL);
     }
-    AppEngine* engine = GetEngine();
+    AppEngine* engine = m_Hooks.m_Engine;
     if (save) {
         save->SetExistence(SaveGame::kMansionComplete);
         if (engine)

@@ -1,6 +1,8 @@
 // The game scene's camera: zoom limits, look-at and follow through the
 // follow filter, profile changes, the intro's animated camera and the
 // navigation gestures.
+#include "app/SceneCameraDirector.h"
+
 #include "app/SceneGame.h"
 
 #include "app/Application.h"
@@ -58,113 +60,110 @@ float CameraFingerAngle(const GameInputPoint& first, const GameInputPoint& secon
 
 } // namespace
 
+SceneCameraDirector::SceneCameraDirector(SceneGame& scene, Hooks hooks) : m_Scene(scene), m_Hooks(std::move(hooks)) {}
+
+SceneCameraDirector::~SceneCameraDirector() = default;
+
+ZebWorld* SceneCameraDirector::World() const
+{
+    return m_Scene.GetZebWorld();
+}
+
+bool SceneCameraDirector::IsBuildModeActive() const
+{
+    const BuildMode* buildMode = m_Scene.GetBuildMode();
+    return buildMode && buildMode->IsActive();
+}
+
 // ---- zoom -----------------------------------------------------------------
 
-bool SceneGame::UsesLargeScreenZoomLevels() const
+float SceneCameraDirector::GetCameraMaxZoom() const
 {
-    Application* application = Application::Get();
-    return application && application->GetTier().UseIPadZoomLevels();
-}
-
-bool SceneGame::IsGameModeFading() const
-{
-    const GameLayer* layer = GameLayer::GetInstance();
-    return layer && layer->IsChangingGameMode() &&
-           ((layer->GetGameMode() | layer->GetTargetGameMode()) & GameLayer::kGameModeFade) != 0;
-}
-
-float SceneGame::GetCameraMaxZoom() const
-{
-    if (UsesLargeScreenZoomLevels())
-        return IsMapMode() ? Tweaks::CAMERA_MAX_ZOOM_MAP_IPAD : Tweaks::CAMERA_MAX_ZOOM_IPAD;
-    if (m_BuildMode && m_BuildMode->IsActive())
+    if (m_Hooks.m_UsesLargeScreenZoomLevels())
+        return m_Scene.IsMapMode() ? Tweaks::CAMERA_MAX_ZOOM_MAP_IPAD : Tweaks::CAMERA_MAX_ZOOM_IPAD;
+    if (IsBuildModeActive())
         return Tweaks::CAMERA_MAX_ZOOM_BUILD_MODE_IPHONE;
-    return IsMapMode() ? Tweaks::CAMERA_MAX_ZOOM_MAP_IPHONE : Tweaks::CAMERA_MAX_ZOOM_IPHONE;
+    return m_Scene.IsMapMode() ? Tweaks::CAMERA_MAX_ZOOM_MAP_IPHONE : Tweaks::CAMERA_MAX_ZOOM_IPHONE;
 }
 
-float SceneGame::GetCameraMinZoom() const
+float SceneCameraDirector::GetCameraMinZoom() const
 {
-    const bool buildActive = m_BuildMode && m_BuildMode->IsActive();
+    const bool buildActive = IsBuildModeActive();
     float minimum = 0.0f;
-    if (UsesLargeScreenZoomLevels())
-        minimum = IsMapMode() ? Tweaks::CAMERA_MIN_ZOOM_MAP_IPAD : Tweaks::CAMERA_MIN_ZOOM_IPAD;
+    if (m_Hooks.m_UsesLargeScreenZoomLevels())
+        minimum = m_Scene.IsMapMode() ? Tweaks::CAMERA_MIN_ZOOM_MAP_IPAD : Tweaks::CAMERA_MIN_ZOOM_IPAD;
     else if (buildActive)
         minimum = Tweaks::CAMERA_MIN_ZOOM_BUILD_MODE_IPHONE;
     else
-        minimum = IsMapMode() ? Tweaks::CAMERA_MIN_ZOOM_MAP_IPHONE : Tweaks::CAMERA_MIN_ZOOM_IPHONE;
+        minimum = m_Scene.IsMapMode() ? Tweaks::CAMERA_MIN_ZOOM_MAP_IPHONE : Tweaks::CAMERA_MIN_ZOOM_IPHONE;
     if (buildActive && !IsBuildProfileCurrent())
-        minimum += (GetCameraMaxZoom() - minimum) * kCameraBuildZoomRaise;
+        minimum += (m_Scene.GetCameraMaxZoom() - minimum) * kCameraBuildZoomRaise;
     return minimum;
 }
 
-float SceneGame::GetZoom() const
+float SceneCameraDirector::GetZoom() const
 {
-    const gamecamera::BoomSplineController* boom = m_ZebWorld ? m_ZebWorld->GetBoomSpline().get() : nullptr;
-    if (IsGameModeFading() || !boom)
+    const gamecamera::BoomSplineController* boom = World() ? World()->GetBoomSpline().get() : nullptr;
+    if (m_Hooks.m_IsGameModeFading() || !boom)
         return 0.0f;
     return boom->m_SplineTime;
 }
 
-void SceneGame::SetZoom(float zoom)
+void SceneCameraDirector::SetZoom(float zoom)
 {
-    gamecamera::BoomSplineController* boom = m_ZebWorld ? m_ZebWorld->GetBoomSpline().get() : nullptr;
-    if (IsGameModeFading() || !boom)
+    gamecamera::BoomSplineController* boom = World() ? World()->GetBoomSpline().get() : nullptr;
+    if (m_Hooks.m_IsGameModeFading() || !boom)
         return;
     boom->m_SplineTime = std::clamp(zoom, 0.0f, 1.0f);
 }
 
-bool SceneGame::IsBuildProfileCurrent() const
+bool SceneCameraDirector::IsBuildProfileCurrent() const
 {
-    return m_GameCamera && m_ZebWorld && m_GameCamera->GetProfile() &&
-           m_GameCamera->GetProfile() == m_ZebWorld->GetBuildProfile();
+    return m_GameCamera && World() && m_GameCamera->GetProfile() &&
+           m_GameCamera->GetProfile() == World()->GetBuildProfile();
 }
 
 // ---- the camera and its frustum ---------------------------------------------
 
-void SceneGame::InitCamera()
+void SceneCameraDirector::InitCamera()
 {
     if (!m_GameCamera)
-        m_GameCamera = std::make_shared<gamecamera::Camera>(GetCameraFilePath());
+        m_GameCamera = std::make_shared<gamecamera::Camera>(m_Hooks.m_CameraFilePath());
     m_CameraTransition.m_Elapsed = kLookAtSeconds;
     m_CameraTransition.m_Duration = kLookAtSeconds;
-    if (m_ZebWorld)
-        m_ZebWorld->SetGameCamera(m_GameCamera);
+    if (World())
+        World()->SetGameCamera(m_GameCamera);
 }
 
-gamecamera::Frustum SceneGame::GetCameraFrustum() const
+gamecamera::Frustum SceneCameraDirector::GetCameraFrustum() const
 {
     if (m_IntroCamera)
         return m_IntroCamera->GetFrustum();
     return m_GameCamera ? m_GameCamera->GetFrustum() : gamecamera::Frustum();
 }
 
-bool SceneGame::IsPointInCameraFrustum(const Point3& point) const
+void SceneCameraDirector::SnapCameraPosition()
 {
-    return GetCameraFrustum().TestPoint(point, 0.0f);
-}
-
-void SceneGame::SnapCameraPosition()
-{
-    if (gamecamera::DollyController* dolly = m_ZebWorld ? m_ZebWorld->GetDolly().get() : nullptr)
+    if (gamecamera::DollyController* dolly = World() ? World()->GetDolly().get() : nullptr)
         dolly->ResetTargetPosition(dolly->m_Target, true, false);
 }
 
-void SceneGame::ResetCameraVelocity()
+void SceneCameraDirector::ResetCameraVelocity()
 {
-    if (!m_ZebWorld)
+    if (!World())
         return;
-    if (gamecamera::DollyController* dolly = m_ZebWorld->GetDolly().get())
+    if (gamecamera::DollyController* dolly = World()->GetDolly().get())
         dolly->ResetTargetPosition(dolly->m_Position, true, false);
     // The turn stops where it is: no step left to coast on.
-    if (gamecamera::YawController* yaw = m_ZebWorld->GetYaw().get())
+    if (gamecamera::YawController* yaw = World()->GetYaw().get())
         yaw->m_PreviousRotation = yaw->m_Rotation;
 }
 
 // ---- look-at and follow -----------------------------------------------------
 
-void SceneGame::CalcCameraDest()
+void SceneCameraDirector::CalcCameraDest()
 {
-    gamecamera::OffsetController* offset = m_ZebWorld ? m_ZebWorld->GetOffset().get() : nullptr;
+    gamecamera::OffsetController* offset = World() ? World()->GetOffset().get() : nullptr;
     if (!m_CameraTarget || !offset)
         return;
     const Point3 target = m_CameraTarget->GetCameraFollowPosition();
@@ -173,102 +172,102 @@ void SceneGame::CalcCameraDest()
     m_FollowFilter.GetAxis(2).SetTargetValue(target.getZ(), kFollowSeconds);
     const Vector3 filtered(m_FollowFilter.GetAxis(0).GetValue(), m_FollowFilter.GetAxis(1).GetValue(),
                            m_FollowFilter.GetAxis(2).GetValue());
-    m_ZebWorld->UpdateFloorFromPosition(filtered);
+    World()->UpdateFloorFromPosition(filtered);
     offset->m_Offset = filtered;
 }
 
-void SceneGame::SetCameraLookAt(MapObject* object)
+void SceneCameraDirector::SetCameraLookAt(MapObject* object)
 {
     MapObject* previous = m_CameraTarget;
     m_CameraTarget = object;
-    const bool keepBuild = m_State == kStateBuildMode && IsBuildProfileCurrent();
+    const bool keepBuild = m_Scene.GetState() == SceneGame::kStateBuildMode && IsBuildProfileCurrent();
     if (!object) {
         if (!previous)
             return;
         m_CameraTransition.m_Elapsed = 0.0f;
-        gamecamera::OffsetController* offset = m_ZebWorld ? m_ZebWorld->GetOffset().get() : nullptr;
+        gamecamera::OffsetController* offset = World() ? World()->GetOffset().get() : nullptr;
         if (!offset)
             return;
         if (!keepBuild) {
-            if (gamecamera::DollyController* dolly = m_ZebWorld->GetDolly().get())
+            if (gamecamera::DollyController* dolly = World()->GetDolly().get())
                 dolly->ResetTargetPosition(Point3(offset->m_Offset), true, true);
         }
         m_CameraTransition.m_Elapsed = kLookBackSeconds;
         m_CameraTransition.m_Duration = kLookBackSeconds;
         if (m_GameCamera)
-            m_GameCamera->SetProfile(keepBuild ? m_ZebWorld->GetBuildProfile() : m_ZebWorld->GetModeProfile(),
+            m_GameCamera->SetProfile(keepBuild ? World()->GetBuildProfile() : World()->GetModeProfile(),
                                      &m_CameraTransition);
         return;
     }
     m_CameraTransition.m_Elapsed = kLookAtSeconds;
     m_CameraTransition.m_Duration = kLookAtSeconds;
-    if (m_GameCamera && m_ZebWorld)
-        m_GameCamera->SetProfile(keepBuild ? m_ZebWorld->GetBuildProfile() : m_ZebWorld->GetFocusProfile(),
+    if (m_GameCamera && World())
+        m_GameCamera->SetProfile(keepBuild ? World()->GetBuildProfile() : World()->GetFocusProfile(),
                                  &m_CameraTransition);
     const Point3 position = object->GetCameraFollowPosition();
     m_FollowFilter.GetAxis(0).Reset(position.getX());
     m_FollowFilter.GetAxis(1).Reset(position.getY());
     m_FollowFilter.GetAxis(2).Reset(position.getZ());
-    if (m_ZebWorld)
-        m_ZebWorld->UpdateFloorFromPosition(Vector3(position));
+    if (World())
+        World()->UpdateFloorFromPosition(Vector3(position));
     CalcCameraDest();
 }
 
-void SceneGame::SetCameraFollow(MapObject* object)
+void SceneCameraDirector::SetCameraFollow(MapObject* object)
 {
-    if (IsContextMenuOpen())
+    if (m_Scene.IsContextMenuOpen())
         return;
-    ClearFocusObject();
-    SetCameraLookAt(nullptr);
-    SetCameraLookAt(object);
+    m_Hooks.m_ClearFocusObject();
+    m_Scene.SetCameraLookAt(nullptr);
+    m_Scene.SetCameraLookAt(object);
     if (!object)
         return;
     const Point3 position = object->GetCameraFollowPosition();
-    if (m_ZebWorld)
-        m_ZebWorld->UpdateFloorFromPosition(Vector3(position));
+    if (World())
+        World()->UpdateFloorFromPosition(Vector3(position));
     m_FollowFilter.GetAxis(0).SetTargetValue(position.getX(), 0.0f);
     m_FollowFilter.GetAxis(1).SetTargetValue(position.getY(), 0.0f);
     m_FollowFilter.GetAxis(2).SetTargetValue(position.getZ(), 0.0f);
 }
 
-void SceneGame::SetCameraLookAtPoint(float x, float z)
+void SceneCameraDirector::SetCameraLookAtPoint(float x, float z)
 {
-    gamecamera::DollyController* dolly = m_ZebWorld ? m_ZebWorld->GetDolly().get() : nullptr;
+    gamecamera::DollyController* dolly = World() ? World()->GetDolly().get() : nullptr;
     if (!dolly)
         return;
-    const float y = ZebWorld::FloorToWorldY(m_ZebWorld->GetCurrentFloor()) + kCameraLookAtHeight;
+    const float y = ZebWorld::FloorToWorldY(World()->GetCurrentFloor()) + kCameraLookAtHeight;
     dolly->ResetTargetPosition(Point3(x, y, z), false, false);
 }
 
-void SceneGame::SetFindMyZebCameraLookat()
+void SceneCameraDirector::SetFindMyZebCameraLookat()
 {
     m_CameraTransition.m_Elapsed = 0.0f;
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
-    ZebObject* player = save ? GetZeb(save->GetPlayerZeb()) : nullptr;
-    if (!player || !m_ZebWorld)
+    const std::shared_ptr<SaveGame> save = m_Hooks.m_Save();
+    ZebObject* player = save ? m_Scene.GetZeb(save->GetPlayerZeb()) : nullptr;
+    if (!player || !World())
         return;
-    const gamecamera::DollyController* dolly = m_ZebWorld->GetDolly().get();
-    if (gamecamera::OffsetController* offset = m_ZebWorld->GetOffset().get(); offset && dolly)
+    const gamecamera::DollyController* dolly = World()->GetDolly().get();
+    if (gamecamera::OffsetController* offset = World()->GetOffset().get(); offset && dolly)
         offset->m_Offset = Vector3(dolly->m_Position);
-    FocusCameraOnPosition(player->GetPos());
-    SetCameraFollow(player);
+    m_Scene.FocusCameraOnPosition(player->GetPos());
+    m_Scene.SetCameraFollow(player);
 }
 
-void SceneGame::FocusCameraOnPosition(const Point3& position)
+void SceneCameraDirector::FocusCameraOnPosition(const Point3& position)
 {
-    if (!m_ZebWorld)
+    if (!World())
         return;
     if (m_GameCamera)
-        m_GameCamera->SetProfile(m_ZebWorld->GetFocusProfile(), nullptr);
-    if (gamecamera::DollyController* dolly = m_ZebWorld->GetDolly().get())
+        m_GameCamera->SetProfile(World()->GetFocusProfile(), nullptr);
+    if (gamecamera::DollyController* dolly = World()->GetDolly().get())
         dolly->ResetTargetPosition(position, true, true);
     m_CameraTransition.m_Elapsed = kLookAtSeconds;
     m_CameraTransition.m_Duration = kLookAtSeconds;
     if (m_GameCamera)
-        m_GameCamera->SetProfile(m_ZebWorld->GetModeProfile(), &m_CameraTransition);
+        m_GameCamera->SetProfile(World()->GetModeProfile(), &m_CameraTransition);
 }
 
-bool SceneGame::ContinueIntroCamera()
+bool SceneCameraDirector::ContinueIntroCamera()
 {
     if (!m_IntroCamera)
         return false;
@@ -278,21 +277,17 @@ bool SceneGame::ContinueIntroCamera()
 
 // ---- the intro's camera and the frame ---------------------------------------
 
-std::shared_ptr<AnimData3D> SceneGame::LoadIntroAnimData(const std::string& /*path*/)
-{
-    return std::make_shared<AnimData3D>();
-}
-
-void SceneGame::StartAnimatingCamera(const char* file)
+void SceneCameraDirector::StartAnimatingCamera(const char* file)
 {
     m_IntroCamera = std::make_shared<gamecamera::GameCameraAnimating>(file ? file : "");
-    const float height = float(m_ViewportHeight);
-    m_IntroCamera->SetAspectRatio(height != 0.0f ? float(m_ViewportWidth) / height : 0.0f);
+    const auto [width, heightPixels] = m_Hooks.m_Viewport();
+    const float height = float(heightPixels);
+    m_IntroCamera->SetAspectRatio(height != 0.0f ? float(width) / height : 0.0f);
     m_IntroCamera->SetFarDistance(kCameraIntroFarDistance);
-    m_IntroAnimData = LoadIntroAnimData(m_IntroCamera->GetAnimDataPath());
+    m_IntroAnimData = m_Hooks.m_LoadIntroAnimData(m_IntroCamera->GetAnimDataPath());
 }
 
-void SceneGame::FireIntroEvents(int32_t fromFrame, int32_t toFrame)
+void SceneCameraDirector::FireIntroEvents(int32_t fromFrame, int32_t toFrame)
 {
     if (!m_IntroCamera || !m_IntroAnimData)
         return;
@@ -301,21 +296,21 @@ void SceneGame::FireIntroEvents(int32_t fromFrame, int32_t toFrame)
         return;
     for (const AnimData3D::Event& event : channel->m_Events) {
         if (event.m_Frame >= fromFrame && event.m_Frame < toFrame)
-            OnIntroCameraEvent(event.m_Name);
+            m_Hooks.m_OnIntroCameraEvent(event.m_Name);
     }
 }
 
-void SceneGame::UpdateCamera(int32_t ms)
+void SceneCameraDirector::UpdateCamera(int32_t ms)
 {
     const float seconds = float(ms) * 0.001f;
     m_FollowFilter.Update(seconds);
     if (m_CameraTarget)
         CalcCameraDest();
-    if (m_ZebWorld) {
-        if (gamecamera::BoomSplineController* boom = m_ZebWorld->GetBoomSpline().get())
-            boom->m_Points[1].setY(m_ZebWorld->GetSavedBoomHeight());
-        if (gamecamera::DollyController* dolly = m_ZebWorld->GetDolly().get()) {
-            const math::AABB box = m_ZebWorld->GetCurrentCameraBoundingBox();
+    if (World()) {
+        if (gamecamera::BoomSplineController* boom = World()->GetBoomSpline().get())
+            boom->m_Points[1].setY(World()->GetSavedBoomHeight());
+        if (gamecamera::DollyController* dolly = World()->GetDolly().get()) {
+            const math::AABB box = World()->GetCurrentCameraBoundingBox();
             dolly->SetBounds(Point3(box.m_Min), Point3(box.m_Max));
         }
     }
@@ -324,83 +319,83 @@ void SceneGame::UpdateCamera(int32_t ms)
         const int32_t fromFrame = m_IntroCamera->GetAnimTime() / frameLength;
         m_IntroCamera->Update(Timestep(ms));
         const int32_t toFrame = m_IntroCamera->GetAnimTime() / frameLength;
-        if (m_StateAfterLoading == kStateTownmapIntro)
+        if (m_Scene.GetStateAfterLoading() == SceneGame::kStateTownmapIntro)
             FireIntroEvents(fromFrame, toFrame);
     } else if (m_GameCamera) {
         m_GameCamera->Update(seconds);
     }
-    if (m_ZebWorld)
-        m_ZebWorld->UpdateCameraPos(ms);
+    if (World())
+        World()->UpdateCameraPos(ms);
 }
 
 // ---- navigation -------------------------------------------------------------
 
-void SceneGame::ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg)
+void SceneCameraDirector::ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg)
 {
-    if (m_State == kStateTownmapIntro || code > kInputThreeFingerDragEnd)
+    if (m_Scene.GetState() == SceneGame::kStateTownmapIntro || code > Scene::kInputThreeFingerDragEnd)
         return;
     switch (code) {
-    case kInputPress:
-        if (gamecamera::YawController* yaw = m_ZebWorld ? m_ZebWorld->GetYaw().get() : nullptr)
+    case Scene::kInputPress:
+        if (gamecamera::YawController* yaw = World() ? World()->GetYaw().get() : nullptr)
             yaw->m_AutoRotate = false;
         break;
-    case kInputRelease:
-        if (gamecamera::DollyController* dolly = m_ZebWorld ? m_ZebWorld->GetDolly().get() : nullptr)
+    case Scene::kInputRelease:
+        if (gamecamera::DollyController* dolly = World() ? World()->GetDolly().get() : nullptr)
             dolly->CalculateTargetFromVelocity();
         break;
-    case kInputDragStart:
-        SetCameraLookAt(nullptr);
+    case Scene::kInputDragStart:
+        m_Scene.SetCameraLookAt(nullptr);
         break;
-    case kInputDragUpdate: {
-        if (m_NavigationCooldown > 0)
+    case Scene::kInputDragUpdate: {
+        if (m_Scene.GetNavigationCooldown() > 0)
             break;
-        SetCameraLookAt(nullptr);
+        m_Scene.SetCameraLookAt(nullptr);
         ResetCameraVelocity();
-        gamecamera::DollyController* dolly = m_ZebWorld ? m_ZebWorld->GetDolly().get() : nullptr;
+        gamecamera::DollyController* dolly = World() ? World()->GetDolly().get() : nullptr;
         if (!dolly)
             break;
         const GameInputPointerTrack& track = arg.m_Tracks[0];
-        const Point3 from = m_ZebWorld->CoordScreenToWorld(track.m_Points[1].m_X, track.m_Points[1].m_Y);
-        const Point3 to = m_ZebWorld->CoordScreenToWorld(track.m_Points[2].m_X, track.m_Points[2].m_Y);
+        const Point3 from = World()->CoordScreenToWorld(track.m_Points[1].m_X, track.m_Points[1].m_Y);
+        const Point3 to = World()->CoordScreenToWorld(track.m_Points[2].m_X, track.m_Points[2].m_Y);
         const Point3 target = dolly->m_Target - (to - from);
         // The camera stops under an open menu but does not move.
-        if (IsContextMenuOpen())
+        if (m_Scene.IsContextMenuOpen())
             break;
         dolly->ResetTargetPosition(target, true, false);
         break;
     }
-    case kInputTwoFingerDragStart:
-    case kInputThreeFingerDragStart:
-        SetCameraLookAt(nullptr);
+    case Scene::kInputTwoFingerDragStart:
+    case Scene::kInputThreeFingerDragStart:
+        m_Scene.SetCameraLookAt(nullptr);
         ResetCameraVelocity();
         m_GestureMode = kGestureNone;
         break;
-    case kInputTwoFingerDragUpdate:
+    case Scene::kInputTwoFingerDragUpdate:
         NavigateTwoFingers(arg);
         break;
-    case kInputTwoFingerDragEnd:
+    case Scene::kInputTwoFingerDragEnd:
         m_GestureMode = kGestureNone;
-        m_NavigationCooldown = kNavigationCooldownMs;
+        m_Scene.SetNavigationCooldown(kNavigationCooldownMs);
         break;
-    case kInputThreeFingerDragUpdate:
-        if (m_BuildMode && m_BuildMode->IsActive() && m_BuildMode->IsZoomedOut())
+    case Scene::kInputThreeFingerDragUpdate:
+        if (IsBuildModeActive() && m_Scene.GetBuildMode()->IsZoomedOut())
             break;
-        SetCameraLookAt(nullptr);
+        m_Scene.SetCameraLookAt(nullptr);
         ResetCameraVelocity();
         break;
-    case kInputThreeFingerDragEnd:
+    case Scene::kInputThreeFingerDragEnd:
         m_GestureMode = kGestureNone;
-        PointerReset();
+        m_Hooks.m_PointerReset();
         break;
     default:
         break;
     }
 }
 
-void SceneGame::NavigateTwoFingers(const GameInputEventArg& arg)
+void SceneCameraDirector::NavigateTwoFingers(const GameInputEventArg& arg)
 {
     const bool keepBuild = IsBuildProfileCurrent();
-    SetCameraLookAt(nullptr);
+    m_Scene.SetCameraLookAt(nullptr);
     ResetCameraVelocity();
     const bool pitched = PitchByDrag(arg);
     const auto& first = arg.m_Tracks[0].m_Points;
@@ -410,7 +405,7 @@ void SceneGame::NavigateTwoFingers(const GameInputEventArg& arg)
     const float sep2 = CameraFingerDistance(first[2], second[2]);
     const float pinch = ((sep0 - sep2) + (sep2 - sep1)) * Tweaks::CAMERA_BOOM_FUDGE;
     if (keepBuild) {
-        gamecamera::OffsetController* build = m_ZebWorld ? m_ZebWorld->GetBuildOffset().get() : nullptr;
+        gamecamera::OffsetController* build = World() ? World()->GetBuildOffset().get() : nullptr;
         if (build && !pitched)
             build->m_Weight = std::clamp(build->m_Weight + pinch, build->m_MinWeight, build->m_MaxWeight);
     } else if (!pitched) {
@@ -419,11 +414,11 @@ void SceneGame::NavigateTwoFingers(const GameInputEventArg& arg)
     RotateByTwist(arg);
 }
 
-bool SceneGame::PitchByDrag(const GameInputEventArg& arg)
+bool SceneCameraDirector::PitchByDrag(const GameInputEventArg& arg)
 {
-    gamecamera::PitchController* pitch = m_ZebWorld ? m_ZebWorld->GetPitch().get() : nullptr;
+    gamecamera::PitchController* pitch = World() ? World()->GetPitch().get() : nullptr;
     if (!pitch || (m_GestureMode != kGestureNone && m_GestureMode != kGesturePitching) ||
-        m_ZebWorld->IsDebugCameraStateToggled())
+        World()->IsDebugCameraStateToggled())
         return false;
     const auto& first = arg.m_Tracks[0].m_Points;
     const auto& second = arg.m_Tracks[1].m_Points;
@@ -438,12 +433,12 @@ bool SceneGame::PitchByDrag(const GameInputEventArg& arg)
     return true;
 }
 
-void SceneGame::ZoomByPinch(float pinch)
+void SceneCameraDirector::ZoomByPinch(float pinch)
 {
-    gamecamera::BoomSplineController* boom = m_ZebWorld ? m_ZebWorld->GetBoomSpline().get() : nullptr;
-    if (!boom || m_ZebWorld->IsDebugCameraStateToggled() ||
+    gamecamera::BoomSplineController* boom = World() ? World()->GetBoomSpline().get() : nullptr;
+    if (!boom || World()->IsDebugCameraStateToggled() ||
         (m_GestureMode != kGestureNone && m_GestureMode != kGestureZooming) || m_CameraMode == kCamModeZoomSlider ||
-        (m_BuildMode && m_BuildMode->IsActive() && IsBuildCategoryZoomOutOnly()))
+        (IsBuildModeActive() && m_Hooks.m_IsBuildCategoryZoomOutOnly()))
         return;
     float divisor = 1.0f;
     if (std::fabs(pinch) < Tweaks::CAMERA_ZOOM_DEADZONE * 0.001f)
@@ -451,8 +446,8 @@ void SceneGame::ZoomByPinch(float pinch)
     else if (m_CameraMode == kCamModeRemoveFingers)
         m_GestureMode = kGestureZooming;
     const float zoom = std::clamp(boom->m_SplineTime + pinch / divisor, 0.0f, 1.0f);
-    const float minimum = GetCameraMinZoom();
-    const float maximum = GetCameraMaxZoom();
+    const float minimum = m_Scene.GetCameraMinZoom();
+    const float maximum = m_Scene.GetCameraMaxZoom();
     const float before = boom->m_SplineTime;
     boom->m_SplineTime = zoom < minimum ? minimum : std::min(zoom, maximum);
     if (boom->m_SplineTime != before)
@@ -460,10 +455,10 @@ void SceneGame::ZoomByPinch(float pinch)
                               << maximum << "]\n";
 }
 
-void SceneGame::RotateByTwist(const GameInputEventArg& arg)
+void SceneCameraDirector::RotateByTwist(const GameInputEventArg& arg)
 {
-    gamecamera::YawController* yaw = m_ZebWorld ? m_ZebWorld->GetYaw().get() : nullptr;
-    if (!yaw || m_ZebWorld->IsDebugCameraStateToggled() ||
+    gamecamera::YawController* yaw = World() ? World()->GetYaw().get() : nullptr;
+    if (!yaw || World()->IsDebugCameraStateToggled() ||
         (m_GestureMode != kGestureNone && m_GestureMode != kGestureRotating))
         return;
     const auto& first = arg.m_Tracks[0].m_Points;
@@ -477,6 +472,36 @@ void SceneGame::RotateByTwist(const GameInputEventArg& arg)
     if (CameraFingerDistance(first[2], second[2]) < kCameraCloseFingers)
         divisor = kCameraCloseFingersDamping;
     yaw->IncrementYaw(turn / divisor, false);
+}
+
+// ---- the scene's own answers to the director's hooks -------------------------
+
+gamecamera::Frustum SceneGame::GetCameraFrustum() const
+{
+    return m_Camera.GetCameraFrustum();
+}
+
+bool SceneGame::IsPointInCameraFrustum(const Point3& point) const
+{
+    return GetCameraFrustum().TestPoint(point, 0.0f);
+}
+
+bool SceneGame::UsesLargeScreenZoomLevels() const
+{
+    Application* application = Application::Get();
+    return application && application->GetTier().UseIPadZoomLevels();
+}
+
+bool SceneGame::IsGameModeFading() const
+{
+    const GameLayer* layer = GameLayer::GetInstance();
+    return layer && layer->IsChangingGameMode() &&
+           ((layer->GetGameMode() | layer->GetTargetGameMode()) & GameLayer::kGameModeFade) != 0;
+}
+
+std::shared_ptr<AnimData3D> SceneGame::LoadIntroAnimData(const std::string& /*path*/)
+{
+    return std::make_shared<AnimData3D>();
 }
 
 } // namespace qf::app

@@ -1,9 +1,10 @@
 // The game scene's player person: the cached person the save names, handing
 // control to another person at once or after a scene change, choosing a new
 // player's person, which people a tap may pick, and renaming a person.
+#include "app/ScenePlayer.h"
+
 #include "app/SceneGame.h"
 
-#include "toolkit/GameUIEvents.h"
 #include "savegame/SaveGame.h"
 #include "toolkit/TextInputLayer.h"
 #include "savegame/ZebRecord.h"
@@ -24,120 +25,113 @@
 
 namespace qf::app {
 
-ZebObject* SceneGame::GetCachedPlayerZeb() const
+ZebObject* ScenePlayer::GetCachedPlayerZeb() const
 {
-    return m_PlayerZeb != nullptr && m_Zebs.Get(m_PlayerZebCacheId) == m_PlayerZeb ? m_PlayerZeb : nullptr;
+    const bool held = m_PlayerZeb != nullptr && m_Scene.GetZebRegistry().Get(m_PlayerZebCacheId) == m_PlayerZeb;
+    return held ? m_PlayerZeb : nullptr;
 }
 
-ZebObject* SceneGame::GetPlayerZebObject() const
+ZebObject* ScenePlayer::GetPlayerZebObject() const
 {
-    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+    const std::shared_ptr<SaveGame> save = m_Save();
     if (!save)
         return nullptr;
     const Symbol player = save->GetPlayerZeb();
     if (ZebObject* cached = GetCachedPlayerZeb(); cached != nullptr && m_PlayerZebCacheId == player)
         return cached;
-    m_PlayerZeb = m_Zebs.Get(player);
+    m_PlayerZeb = m_Scene.GetZebRegistry().Get(player);
     m_PlayerZebCacheId = player;
     return m_PlayerZeb;
 }
 
-IZebObject* SceneGame::GetPlayerZeb() const { return GetPlayerZebObject(); }
-
-std::shared_ptr<ZebRecord> SceneGame::GetPlayerZebRecord() const
+std::shared_ptr<ZebRecord> ScenePlayer::GetPlayerZebRecord() const
 {
-    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+    const std::shared_ptr<SaveGame> save = m_Save();
     return save ? save->GetZebRecord(save->GetPlayerZeb()) : nullptr;
 }
 
-void SceneGame::SetPlayer(const Symbol& id)
+bool ScenePlayer::SetPlayer(const Symbol& id)
 {
-    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+    const std::shared_ptr<SaveGame> save = m_Save();
     if (!save || id == save->GetPlayerZeb())
-        return;
+        return false;
     if (ZebObject* previous = GetCachedPlayerZeb())
         previous->StartNPCBehaviour();
     save->SetPlayerZeb(id);
-    m_PlayerZeb = m_Zebs.FindActive(id);
+    m_PlayerZeb = m_Scene.GetZebRegistry().FindActive(id);
     m_PlayerZebCacheId = id;
     if (m_PlayerZeb == nullptr)
-        return;
+        return false;
     m_PlayerZeb->StartPlayerBehaviour();
-    SendZebChangedEvent();
+    return true;
 }
 
-void SceneGame::SendZebChangedEvent()
-{
-    if (GameLayer* gameLayer = GameLayer::GetInstance())
-        gameLayer->SendEventToGameLayers(ZebChangedEvent());
-}
-
-void SceneGame::SwitchPlayer(const Symbol& id, bool playSound)
+bool ScenePlayer::SwitchPlayer(const Symbol& id, bool playSound)
 {
     if (GameLayer* gameLayer = GameLayer::GetInstance();
-        gameLayer && (gameLayer->GetGameMode() == kGameModeFaded || gameLayer->IsChangingGameMode()))
-        return;
+        gameLayer && (gameLayer->GetGameMode() == SceneGame::kGameModeFaded || gameLayer->IsChangingGameMode()))
+        return false;
     if (GetPlayerZebObject() == nullptr || id == Symbol())
-        return;
-    ZebObject* target = m_Zebs.Get(id);
+        return false;
+    ZebObject* target = m_Scene.GetZebRegistry().Get(id);
     // Where a person is and lives comes from its record: none, no switch.
     ZebRecord* record = target ? target->GetZebRecord() : nullptr;
     if (record == nullptr)
-        return;
+        return false;
     const Symbol location = record->GetMapLocation();
     const bool inScene = target->m_InScene;
     if (inScene)
-        SetCameraFollow(target);
+        m_Scene.SetCameraFollow(target);
 
     if (!target->IsControllable()) {
         if (target->IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR)) && !inScene && location != Symbol(LIMBO)) {
             const TimeTabler* timeTabler = TimeTabler::Get();
             if (timeTabler != nullptr && !timeTabler->CanSpawnEventActor(target))
-                ChangeSceneWithFade(AppEngine::kSceneGame, -1, location);
+                m_Scene.ChangeSceneWithFade(AppEngine::kSceneGame, -1, location);
         }
-        return;
+        return false;
     }
 
-    SetPlayer(id);
+    m_Scene.SetPlayer(id);
     const bool hasActiveAction = record->HasActiveAction();
     const Symbol home = record->GetHome();
     if (inScene) {
-        SetCameraFollow(target);
+        m_Scene.SetCameraFollow(target);
         if (target->DoingSignificantAction())
             target->DisplayActionProgressPanel();
     } else if ((target->IsWorking() || target->IsCompeting()) && hasActiveAction) {
         target->DisplayActionProgressPanel();
-        return;
+        return false;
     } else if (location == home) {
-        ChangeSceneWithFade(AppEngine::kSceneGame, 97, home);
+        m_Scene.ChangeSceneWithFade(AppEngine::kSceneGame, 97, home);
         m_PendingPlayerId = id;
-    } else if (!IsNonHouseLocation(location)) {
-        ChangeSceneWithFade(AppEngine::kSceneGame, -1, location);
+    } else if (!SceneGame::IsNonHouseLocation(location)) {
+        m_Scene.ChangeSceneWithFade(AppEngine::kSceneGame, -1, location);
         m_PendingPlayerId = id;
     } else if (hasActiveAction) {
         // On the road, at work or in town: the camera finds it on the map.
-        if (m_WorldMode == kWorldTownMap) {
-            if (m_ZebWorld) {
-                if (MapObject* car = m_ZebWorld->GetTownCarWithZebIn(target))
-                    SetCameraFollow(car);
+        if (m_Scene.GetWorldMode() == SceneGame::kWorldTownMap) {
+            if (ZebWorld* world = m_Scene.GetZebWorld()) {
+                if (MapObject* car = world->GetTownCarWithZebIn(target))
+                    m_Scene.SetCameraFollow(car);
             }
             target->DisplayActionProgressPanel();
         } else {
-            GotoMap();
+            m_Scene.GotoMap();
         }
     } else {
         record->SetMapLocation(home);
-        ChangeSceneWithFade(AppEngine::kSceneGame, 97, home);
+        m_Scene.ChangeSceneWithFade(AppEngine::kSceneGame, 97, home);
         m_PendingPlayerId = id;
     }
 
-    CompleteEvent(Symbol(GOAL_SWITCHPLAYER));
+    m_Scene.CompleteEvent(Symbol(GOAL_SWITCHPLAYER));
     if (playSound)
         sound::GameSoundManager::GetInstance().PlaySound2D(Symbol(SOUND_UI_MAINHUD_SWITCHZEB));
-    SendZebChangedEvent();
+    return true;
 }
 
-void SceneGame::MakeActiveZebPlayer()
+void ScenePlayer::MakeActiveZebPlayer()
 {
     if (const ZebObject* player = GetPlayerZebObject(); player != nullptr && player->m_InScene && !player->IsBusy())
         return;
@@ -151,30 +145,31 @@ void SceneGame::MakeActiveZebPlayer()
     // In the active map's order, so that the last idle, controllable person
     // ends up with control.
     std::vector<Symbol> candidates;
-    for (const auto& [id, zeb] : m_Zebs.GetActive()) {
+    for (const auto& [id, zeb] : m_Scene.GetZebRegistry().GetActive()) {
         if (zeb->IsControllable() && !zeb->IsBusy())
             candidates.push_back(id);
     }
     for (const Symbol& id : candidates)
-        SetPlayer(id);
+        m_Scene.SetPlayer(id);
 }
 
-int32_t SceneGame::GetActiveControllableZebCount() const
+int32_t ScenePlayer::GetActiveControllableZebCount() const
 {
-    return static_cast<int32_t>(m_Zebs.CollectActive([](ZebObject* zeb) { return zeb->IsControllable(); }).size());
+    const auto controllable = [](ZebObject* zeb) { return zeb->IsControllable(); };
+    return static_cast<int32_t>(m_Scene.GetZebRegistry().CollectActive(controllable).size());
 }
 
-bool SceneGame::IsZebSelectable(MapObject* object) const
+bool ScenePlayer::IsZebSelectable(MapObject* object) const
 {
     // Picking asks this of every object of the lot: every live person
     // carries the ObjectZeb flag, so the cheap bit tests turn the placed
     // objects away before the cast.
-    return object != nullptr && (object->GetObjectFlags() & m_SelectionMask) != 0 &&
+    return object != nullptr && (object->GetObjectFlags() & m_Scene.GetSelectionMask()) != 0 &&
            object->HasObjectFlag(MapObject::ObjectZeb) && object->IsInView() && !object->IsHidden() &&
            dynamic_cast<ZebObject*>(object) != nullptr;
 }
 
-void SceneGame::NameSelectedZeb(ZebRecord* record)
+void ScenePlayer::NameSelectedZeb(ZebRecord* record)
 {
     Application* application = Application::Get();
     if (record == nullptr || application == nullptr)
@@ -186,7 +181,7 @@ void SceneGame::NameSelectedZeb(ZebRecord* record)
     // The handler runs once the player is done typing: it holds the save's
     // own record when there is one, so that the name never goes to a record
     // that was let go meanwhile.
-    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+    const std::shared_ptr<SaveGame> save = m_Save();
     std::shared_ptr<ZebRecord> held = save ? save->GetZebRecord(record->GetID()) : nullptr;
     if (held.get() != record)
         held.reset();
@@ -197,14 +192,14 @@ void SceneGame::NameSelectedZeb(ZebRecord* record)
     stack->InsertBelow(fade, layer);
 }
 
-void SceneGame::ApplyPendingPlayer()
+void ScenePlayer::ApplyPendingPlayer()
 {
     if (m_PendingPlayerId == Symbol())
         return;
     const Symbol id = m_PendingPlayerId;
     m_PendingPlayerId = Symbol();
-    if (const ZebObject* zeb = m_Zebs.Get(id); zeb != nullptr && !zeb->IsBusy())
-        SetPlayer(id);
+    if (const ZebObject* zeb = m_Scene.GetZebRegistry().Get(id); zeb != nullptr && !zeb->IsBusy())
+        m_Scene.SetPlayer(id);
 }
 
 } // namespace qf::app

@@ -1,14 +1,13 @@
 // The game scene's clock: game minutes since the save's epoch following the
 // local wall clock, the calendar arithmetic on them, the next working day of
 // a career, and the developer's skip to the next morning.
-#include "app/SceneGame.h"
+#include "app/SceneClock.h"
 
 #include "savegame/Career.h"
 #include "savegame/CareerLevel.h"
 #include "savegame/DayData.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
-#include "app/AppEngine.h"
 #include "game/Time.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
@@ -35,34 +34,23 @@ int32_t ClockClampToInt32(int64_t value)
 
 } // namespace
 
-std::shared_ptr<SaveGame> SceneGame::GetClockSaveGame() const
+int32_t SceneClock::GetGameTimeAbs() const
 {
-    AppEngine* engine = GetEngine();
-    return engine ? std::dynamic_pointer_cast<SaveGame>(engine->GetSaveGame()) : nullptr;
-}
-
-int32_t SceneGame::GetGameTimeAbs() const
-{
-    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+    const std::shared_ptr<SaveGame> save = m_Save();
     return save ? save->GetGameTimeAbsolute() : 0;
 }
 
-int32_t SceneGame::GetGameTime() const
-{
-    return GetGameTime(GetGameTimeAbs());
-}
-
-int32_t SceneGame::GetGameTime(int32_t t)
+int32_t SceneClock::GetGameTime(int32_t t)
 {
     return ((t % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay;
 }
 
-int32_t SceneGame::GetGameMidnight(int32_t t)
+int32_t SceneClock::GetGameMidnight(int32_t t)
 {
     return t / kMinutesPerDay * kMinutesPerDay;
 }
 
-Symbol SceneGame::GetGameDay(int32_t t) const
+Symbol SceneClock::GetGameDay(int32_t t) const
 {
     static const Symbol kDays[] = { Symbol(DAY_MON), Symbol(DAY_TUE), Symbol(DAY_WED), Symbol(DAY_THU),
                                     Symbol(DAY_FRI), Symbol(DAY_SAT), Symbol(DAY_SUN) };
@@ -72,18 +60,13 @@ Symbol SceneGame::GetGameDay(int32_t t) const
     return day < 0 ? Symbol() : kDays[day];
 }
 
-bool SceneGame::IsDay() const
+bool SceneClock::IsDay() const
 {
     const int32_t minute = GetGameTime();
     return minute >= kClockFirstDayMinute && minute <= kClockLastDayMinute;
 }
 
-bool SceneGame::IsNight() const
-{
-    return !IsDay();
-}
-
-bool SceneGame::IsTimeInRange(int32_t t, int32_t start, int32_t end)
+bool SceneClock::IsTimeInRange(int32_t t, int32_t start, int32_t end)
 {
     start = (start + kMinutesPerDay) % kMinutesPerDay;
     end = (end + kMinutesPerDay) % kMinutesPerDay;
@@ -92,11 +75,11 @@ bool SceneGame::IsTimeInRange(int32_t t, int32_t start, int32_t end)
     return t >= start || t <= end;
 }
 
-void SceneGame::SetGameTimeAbsFromRealClock()
+void SceneClock::SetGameTimeAbsFromRealClock()
 {
     if (Tweaks::DISABLE_REAL_TIME)
         return;
-    const std::shared_ptr<SaveGame> save = GetClockSaveGame();
+    const std::shared_ptr<SaveGame> save = m_Save();
     if (!save)
         return;
     int64_t epoch = save->GetOriginTime();
@@ -120,7 +103,7 @@ void SceneGame::SetGameTimeAbsFromRealClock()
     save->SetGameTimeAbsolute(ClockClampToInt32(minutes));
 }
 
-int32_t SceneGame::GetNextWorkStartTime(const ZebRecord& record) const
+int32_t SceneClock::GetNextWorkStartTime(const ZebRecord& record) const
 {
     const Career* career = record.GetCareer();
     if (!career)
@@ -142,20 +125,35 @@ int32_t SceneGame::GetNextWorkStartTime(const ZebRecord& record) const
     return GetGameMidnight(now) + offset * kMinutesPerDay + startMinute;
 }
 
-void SceneGame::SkipToNextMorning()
+int32_t SceneClock::GetUpdateMsToNextMorning() const
 {
     const int32_t now = GetGameTimeAbs();
     const int32_t midnight = GetGameMidnight(now);
     const double hour = double(now - midnight) / 60.0;
     const int32_t target = hour < 9.0 ? midnight + kClockMorningMinute : midnight + kMinutesPerDay + kClockMorningMinute;
-    AdvanceGameTimeCheat(ClockClampToInt32(int64_t(target - now) * Tweaks::GAME_TIME_RATIO));
+    return ClockClampToInt32(int64_t(target - now) * Tweaks::GAME_TIME_RATIO);
 }
 
-void SceneGame::AdvanceGameTimeCheat(int32_t /*ms*/)
+bool SceneClock::AddFrameTime(int32_t ms)
 {
-    // The persons' catch-up walks the scene's Zeb map and the skipped time
-    // reaches the clock through the frame update's time step; the scene
-    // has neither yet, so nothing advances.
+    m_Accumulator += ms;
+    return m_Accumulator >= kStepMs;
+}
+
+int32_t SceneClock::Step()
+{
+    int32_t consumed = 0;
+    if (!Tweaks::DISABLE_REAL_TIME) {
+        SetGameTimeAbsFromRealClock();
+        consumed = kStepMs;
+    } else if (m_Accumulator >= kMsPerGameMinute) {
+        const int32_t minutes = m_Accumulator / kMsPerGameMinute;
+        if (const std::shared_ptr<SaveGame> save = m_Save())
+            save->SetGameTimeAbsolute(save->GetGameTimeAbsolute() + minutes);
+        consumed = minutes * kMsPerGameMinute;
+    }
+    m_Accumulator -= consumed;
+    return consumed;
 }
 
 } // namespace qf::app

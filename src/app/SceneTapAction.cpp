@@ -2,6 +2,8 @@
 // the ground (a walk or the pool menu) or on an object (revenue, progress, a
 // switch of the player, the circular context menu), and the context-menu
 // layer's opening and closing.
+#include "app/SceneTapAction.h"
+
 #include "app/SceneGame.h"
 
 #include "savegame/Career.h"
@@ -60,35 +62,39 @@ Symbol InputActionMotiveIcon(const Action& action)
 
 } // namespace
 
-void SceneGame::ProcessInput(int32_t code, const GameInputEventArg& arg)
+SceneTapAction::SceneTapAction(SceneGame& scene, Hooks hooks) : m_Scene(scene), m_Hooks(std::move(hooks)) {}
+
+SceneTapAction::~SceneTapAction() = default;
+
+void SceneTapAction::ProcessInput(int32_t code, const GameInputEventArg& arg)
 {
-    Scene::ProcessInput(code, arg);
-    if (m_State == kStateLoadingFirst || m_State == kStateLoadingChange)
+    const int32_t state = m_Scene.GetState();
+    if (state == SceneGame::kStateLoadingFirst || state == SceneGame::kStateLoadingChange)
         return;
     // No gesture reaches the game while a game-mode change runs.
     if (GameLayer* gameLayer = GameLayer::GetInstance(); gameLayer && gameLayer->IsChangingGameMode())
         return;
-    if (m_State == kStatePlaying || m_State == kStateTownmapIntro) {
+    if (state == SceneGame::kStatePlaying || state == SceneGame::kStateTownmapIntro) {
         switch (code) {
-        case kInputTap:
+        case Scene::kInputTap:
             ProcessPointerTap(arg);
             break;
-        case kInputDragStart:
-        case kInputTwoFingerDragStart:
-        case kInputThreeFingerDragStart:
+        case Scene::kInputDragStart:
+        case Scene::kInputTwoFingerDragStart:
+        case Scene::kInputThreeFingerDragStart:
             ProcessPointerDragStart(arg);
             break;
         default:
-            ProcessInputCameraNavigation(code, arg);
+            m_Scene.ProcessInputCameraNavigation(code, arg);
             break;
         }
-    } else if (m_State == kStateBuildMode) {
-        if (m_BuildMode)
-            m_BuildMode->ProcessInput(code, arg);
+    } else if (state == SceneGame::kStateBuildMode) {
+        if (BuildMode* buildMode = m_Scene.GetBuildMode())
+            buildMode->ProcessInput(code, arg);
     }
 }
 
-void SceneGame::ProcessPointerDragStart(const GameInputEventArg& arg)
+void SceneTapAction::ProcessPointerDragStart(const GameInputEventArg& arg)
 {
     TownMapIconLayer* icons = InputShownTownMapIconLayer();
     if (!icons)
@@ -99,21 +105,21 @@ void SceneGame::ProcessPointerDragStart(const GameInputEventArg& arg)
     }
 }
 
-void SceneGame::ProcessPointerTap(const GameInputEventArg& arg)
+void SceneTapAction::ProcessPointerTap(const GameInputEventArg& arg)
 {
     // A tap continues the paused town-map intro and does nothing else.
-    if (m_State == kStateTownmapIntro && ContinueIntroCamera())
+    if (m_Scene.GetState() == SceneGame::kStateTownmapIntro && m_Scene.ContinueIntroCamera())
         return;
     const GameInputPointerTrack& first = arg.m_Tracks[0];
     Tile tile = Tile::NotSet;
-    MapObject* object = FindObjectAtScreen(first.m_Points[2].m_X, first.m_Points[2].m_Y, tile);
+    MapObject* object = m_Scene.FindObjectAtScreen(first.m_Points[2].m_X, first.m_Points[2].m_Y, tile);
     log::info.GetStream() << "SceneGame: tap at " << first.m_Points[2].m_X << "," << first.m_Points[2].m_Y
                           << " picks " << (object ? object->GetID().c_str() : "no object") << " on tile " << tile.m_X
                           << "," << tile.m_Z << "," << tile.m_Floor << "\n";
-    if (m_State != kStatePlaying)
+    if (m_Scene.GetState() != SceneGame::kStatePlaying)
         return;
 
-    const bool groundTap = !object || (IsMapMode() && (object->IsType(SYMBOL_OBJECT_ABSTRACT_NPC_HOUSE) ||
+    const bool groundTap = !object || (m_Scene.IsMapMode() && (object->IsType(SYMBOL_OBJECT_ABSTRACT_NPC_HOUSE) ||
                                                        object->IsType(SYMBOL_OBJECT_MM_PLAYER_HOME)));
     if (!groundTap) {
         // Only a lone first finger taps an object.
@@ -122,21 +128,22 @@ void SceneGame::ProcessPointerTap(const GameInputEventArg& arg)
         return;
     }
 
-    if (!tile.IsSet() || !m_ZebWorld)
+    const ZebWorld* const world = m_Scene.GetZebWorld();
+    if (!tile.IsSet() || !world)
         return;
-    if (!m_ZebWorld->IsWorldTileWalkable(tile) && (m_ZebWorld->GetAttribute(tile) & ZebWorld::kAttributeWalkTap) == 0)
+    if (!world->IsWorldTileWalkable(tile) && (world->GetAttribute(tile) & ZebWorld::kAttributeWalkTap) == 0)
         return;
     const Point3 position = ZebWorld::TileToWorld(tile);
     const Tile target = ZebWorld::WorldToTile(position);
-    if (!GetZebsAt(target).empty())
+    if (!m_Scene.GetZebsAt(target).empty())
         return;
     // In minigame play the ground takes no taps.
-    if ((m_SelectionMask & kSelectSelectable) == 0)
+    if ((m_Scene.GetSelectionMask() & SceneGame::kSelectSelectable) == 0)
         return;
-    ZebObject* zeb = GetPlayerZebObject();
+    ZebObject* zeb = m_Scene.GetPlayerZebObject();
     if (!zeb || !zeb->IsControllable() || zeb->IsBusy() || !zeb->m_InScene || zeb->IsType(SYMBOL_OBJECT_INFANT))
         return;
-    if (zeb->CanSwim() && !zeb->IsInPool() && (m_ZebWorld->GetAttribute(tile) & ZebWorld::kAttributePool) != 0) {
+    if (zeb->CanSwim() && !zeb->IsInPool() && (world->GetAttribute(tile) & ZebWorld::kAttributePool) != 0) {
         DisplayContextMenuForPool(position, zeb);
         return;
     }
@@ -146,17 +153,17 @@ void SceneGame::ProcessPointerTap(const GameInputEventArg& arg)
         zeb->QueueZebAction(SYMBOL_ACTION_WALKTO, nullptr, target, Symbol(), -1);
 }
 
-void SceneGame::ProcessInputForMapObject(MapObject* object)
+void SceneTapAction::ProcessInputForMapObject(MapObject* object)
 {
     if (!object)
         return;
-    if (IsMapMode() && IsCameraTransitionRunning())
+    if (m_Scene.IsMapMode() && m_Scene.IsCameraTransitionRunning())
         return;
     if (object->CanCollectRevenue()) {
         object->CollectRevenue();
         return;
     }
-    ZebObject* player = GetPlayerZebObject();
+    ZebObject* player = m_Scene.GetPlayerZebObject();
     if (player && object == player && player->IsBusy()) {
         player->DisplayActionProgressPanel();
         return;
@@ -173,34 +180,35 @@ void SceneGame::ProcessInputForMapObject(MapObject* object)
     if (object->IsType(SYMBOL_OBJECT_ABSTRACT_TOWNMAP_CAR)) {
         const auto* car = dynamic_cast<TownCarObject*>(object);
         if (car && car->GetZeb())
-            SwitchPlayer(car->GetZeb()->GetID(), true);
+            m_Scene.SwitchPlayer(car->GetZeb()->GetID(), true);
         return;
     }
-    if (m_StateAfterLoading == kStateTownmapIntro) {
-        EndTownmapIntro();
+    if (m_Scene.GetStateAfterLoading() == SceneGame::kStateTownmapIntro) {
+        m_Scene.EndTownmapIntro();
         return;
     }
-    if (m_ZebWorld && m_ZebWorld->GetHouseID() != SYMBOL_TOWN && player && !player->IsBusy() &&
+    const ZebWorld* const world = m_Scene.GetZebWorld();
+    if (world && world->GetHouseID() != SYMBOL_TOWN && player && !player->IsBusy() &&
         !object->IsType(SYMBOL_OBJECT_ABSTRACT_GHOST)) {
         SetFocusObject(object);
-        SetCameraLookAt(object);
+        m_Scene.SetCameraLookAt(object);
     }
     ShowContextMenu(object);
 }
 
-void SceneGame::ShowContextMenu(MapObject* object)
+void SceneTapAction::ShowContextMenu(MapObject* object)
 {
-    if (!object || m_ContextMenuOpen || m_PendingState != 0)
+    if (!object || m_ContextMenuOpen || m_Scene.GetPendingState() != 0)
         return;
-    if (m_State == kStateBuildMode) {
+    if (m_Scene.GetState() == SceneGame::kStateBuildMode) {
         if (auto* zeb = dynamic_cast<ZebObject*>(object); zeb && zeb->IsWaitingForTreasureTap())
             zeb->DigUpTreasureIconTapped();
         InitContextMenuLayer(object);
         return;
     }
-    ZebObject* player = GetPlayerZebObject();
+    ZebObject* player = m_Scene.GetPlayerZebObject();
     const MapObject::CreateContextMenuResult result = object->CreateContextMenu(player, false);
-    if (result == MapObject::kContextMenuNoActions && IsHouseMode()) {
+    if (result == MapObject::kContextMenuNoActions && m_Scene.IsHouseMode()) {
         GetContextMenuLayer().CloseContextMenu();
         m_ContextMenuObject = nullptr;
         m_ContextMenuOpen = false;
@@ -212,12 +220,12 @@ void SceneGame::ShowContextMenu(MapObject* object)
         }
         return;
     }
-    if (result == MapObject::kContextMenuSwitchZeb && IsHouseMode())
-        SwitchPlayer(object->GetID(), false);
+    if (result == MapObject::kContextMenuSwitchZeb && m_Scene.IsHouseMode())
+        m_Scene.SwitchPlayer(object->GetID(), false);
     InitContextMenuLayer(object);
 }
 
-void SceneGame::InitContextMenuLayer(MapObject* object)
+void SceneTapAction::InitContextMenuLayer(MapObject* object)
 {
     ContextMenuLayer& layer = GetContextMenuLayer();
     if (layer.IsPreparedMenuEmpty()) {
@@ -237,17 +245,17 @@ void SceneGame::InitContextMenuLayer(MapObject* object)
         hud->Hide(layer.GetHideFlags());
 }
 
-void SceneGame::OnContextMenuClose()
+void SceneTapAction::OnContextMenuClose()
 {
     if (HUDLayer* hud = InputHUDLayer())
         hud->Show(GetContextMenuLayer().GetHideFlags());
     m_ContextMenuOpen = false;
     m_ContextMenuObject = nullptr;
-    ClearFocusObject();
-    SetCameraLookAt(nullptr);
+    m_Hooks.m_ClearFocusObject();
+    m_Scene.SetCameraLookAt(nullptr);
 }
 
-ContextMenuLayer& SceneGame::GetContextMenuLayer()
+ContextMenuLayer& SceneTapAction::GetContextMenuLayer()
 {
     if (!m_ContextMenuLayer) {
         m_ContextMenuLayer = std::make_shared<ContextMenuLayer>();
@@ -256,20 +264,21 @@ ContextMenuLayer& SceneGame::GetContextMenuLayer()
     return *m_ContextMenuLayer;
 }
 
-void SceneGame::AttemptToSwitchToPlayerWithAvailableActions(MapObject* object)
+void SceneTapAction::AttemptToSwitchToPlayerWithAvailableActions(MapObject* object)
 {
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
-    if (!object || !save || !m_ZebWorld)
+    const std::shared_ptr<SaveGame> save = m_Hooks.m_Save();
+    const ZebWorld* const world = m_Scene.GetZebWorld();
+    if (!object || !save || !world)
         return;
-    ZebObject* player = GetPlayerZebObject();
-    for (const Symbol& id : save->GetZebsAtHouse(m_ZebWorld->GetHouseID())) {
+    ZebObject* player = m_Scene.GetPlayerZebObject();
+    for (const Symbol& id : save->GetZebsAtHouse(world->GetHouseID())) {
         // An id the save lists without a live person has nobody to take
         // control: it is passed over.
-        ZebObject* zeb = m_Zebs.Get(id);
+        ZebObject* zeb = m_Scene.GetZeb(id);
         if (!zeb || zeb == player || zeb->IsBusy())
             continue;
         if (object->CreateContextMenu(zeb, true) != MapObject::kContextMenuNoActions) {
-            SwitchPlayer(id, true);
+            m_Scene.SwitchPlayer(id, true);
             if (player)
                 player->ResetNoAvailableActions();
             return;
@@ -277,11 +286,11 @@ void SceneGame::AttemptToSwitchToPlayerWithAvailableActions(MapObject* object)
     }
 }
 
-void SceneGame::DisplayContextMenuForPool(const Point3& position, ZebObject* zeb)
+void SceneTapAction::DisplayContextMenuForPool(const Point3& position, ZebObject* zeb)
 {
     if (!zeb)
         return;
-    FocusCameraOnPosition(position);
+    m_Scene.FocusCameraOnPosition(position);
     const Tile tile = ZebWorld::WorldToTile(position);
     const ZebRecord* record = zeb->GetZebRecord();
     const std::shared_ptr<CircularContextMenu> menu =
@@ -293,7 +302,8 @@ void SceneGame::DisplayContextMenuForPool(const Point3& position, ZebObject* zeb
     menu->AddItem([swimmer, tile] { swimmer->QueueZebAction(SYMBOL_ACTION_WALKTO, nullptr, tile, Symbol(), 0); },
                   Symbol("STRING_ACTION_POOL_SWIM"), Symbol(), false);
 
-    const std::shared_ptr<HouseRecord> house = m_ZebWorld ? m_ZebWorld->GetHouseRecord() : nullptr;
+    const ZebWorld* const world = m_Scene.GetZebWorld();
+    const std::shared_ptr<HouseRecord> house = world ? world->GetHouseRecord() : nullptr;
     const ActionFactory* actions = ActionFactory::GetInstance();
     const Action* clean = actions ? actions->GetAction(SYMBOL_ACTION_POOL_CLEAN) : nullptr;
     if (zeb->IsAdult() && house && !house->IsCommunityLot() && clean) {

@@ -1,6 +1,8 @@
 // What lies under a finger: people, placed objects, walls and floor tiles of
 // the lot along the camera's picking ray, and on the town map the houses,
 // the objects' rectangles and their hotspots.
+#include "app/ScenePicking.h"
+
 #include "app/SceneGame.h"
 
 #include "app/FindObjectAtScreenResult.h"
@@ -74,22 +76,24 @@ MapObject* NearestObjectAlong(const std::vector<qf::Ref<MapObject>>& objects, Ca
 
 } // namespace
 
-MapObject* SceneGame::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
+MapObject* ScenePicking::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
 {
-    if (!IsMapMode()) {
+    ZebWorld* const world = m_Scene.GetZebWorld();
+    const std::vector<qf::Ref<MapObject>>& placed = m_Scene.GetObjectList().GetObjects();
+    if (!m_Scene.IsMapMode()) {
         // People are picked where they stand this frame.
-        for (const auto& [id, zeb] : m_Zebs.GetActive()) {
+        for (const auto& [id, zeb] : m_Scene.GetZebRegistry().GetActive()) {
             if (zeb && zeb->GetModel())
                 zeb->GetModel()->CalculateZebBoundingBox();
         }
-        if (!m_ZebWorld)
+        if (!world)
             return nullptr;
         // People first: a person is picked even behind a nearer object. The
         // two passes share the ray under the finger and its floor, but each
         // walks the list with its own far distance: where an object is met
         // may depend on how far the ray still reaches (custom boxes), so one
         // walk for both passes could miss what a pass alone would pick.
-        CameraRay people = PickingRayAt(*m_ZebWorld, x, y);
+        CameraRay people = PickingRayAt(*world, x, y);
         const Tile floorTile = ClipToFloor(people);
         CameraRay objects = people;
         MapObject* found = nullptr;
@@ -107,25 +111,24 @@ MapObject* SceneGame::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
         };
         Tile hitTile = Tile::NotSet;
         MapObject* person = NearestObjectAlong(
-            m_Objects.GetObjects(), people, [this](MapObject* object) { return !IsZebSelectable(object); }, hitTile);
+            placed, people, [this](MapObject* object) { return !m_Scene.IsZebSelectable(object); }, hitTile);
         finishPass(people, person, hitTile);
         if (!found) {
             MapObject* thing = NearestObjectAlong(
-                m_Objects.GetObjects(), objects, [this](MapObject* object) { return !IsObjectSelectable(object); },
-                hitTile);
+                placed, objects, [this](MapObject* object) { return !IsObjectSelectable(object); }, hitTile);
             finishPass(objects, thing, hitTile);
         }
         return found;
     }
 
-    if (m_ZebWorld) {
-        const CameraRay ray = PickingRayAt(*m_ZebWorld, x, y);
-        for (const ZebWorld::TownHouse& house : m_ZebWorld->GetTownHouses()) {
+    if (world) {
+        const CameraRay ray = PickingRayAt(*world, x, y);
+        for (const ZebWorld::TownHouse& house : world->GetTownHouses()) {
             if (house.m_ExternalMesh && house.m_ExternalMesh->Intersection(ray))
-                return FindRandomObjectByType(m_ZebWorld->GetHouseMacroObject(house.m_HouseID));
+                return m_Scene.FindRandomObjectByType(world->GetHouseMacroObject(house.m_HouseID));
         }
-        const Point3 point = m_ZebWorld->CoordScreenToWorldAtFloor(x, y, 0);
-        for (const qf::Ref<MapObject>& entry : m_Objects.GetObjects()) {
+        const Point3 point = world->CoordScreenToWorldAtFloor(x, y, 0);
+        for (const qf::Ref<MapObject>& entry : placed) {
             MapObject* object = entry.get();
             if (!object || object->GetMacroMapBoundsCount() < 1 || object->HasObjectFlag(kObjectFlagDisabled))
                 continue;
@@ -139,17 +142,19 @@ MapObject* SceneGame::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
     return FindObjectAtScreenByHotspot(x, y);
 }
 
-bool SceneGame::GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectFilter& skip, const WallFilter& skipWall,
+bool ScenePicking::GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectFilter& skip, const WallFilter& skipWall,
                                           const ObjectHit& onObject, const WallHit& onWall, const FloorHit& onFloor)
 {
-    if (!m_ZebWorld)
+    const ZebWorld* const world = m_Scene.GetZebWorld();
+    if (!world)
         return false;
-    CameraRay ray = PickingRayAt(*m_ZebWorld, x, y);
+    CameraRay ray = PickingRayAt(*world, x, y);
     const Tile floorTile = ClipToFloor(ray);
 
     Tile objectTile = Tile::NotSet;
-    MapObject* const hitObject = NearestObjectAlong(
-        m_Objects.GetObjects(), ray, [&skip](MapObject* object) { return skip && skip(object); }, objectTile);
+    MapObject* const hitObject =
+        NearestObjectAlong(m_Scene.GetObjectList().GetObjects(), ray,
+                           [&skip](MapObject* object) { return skip && skip(object); }, objectTile);
 
     Tile wallTile = Tile::NotSet;
     const WallPointer wall = FindWall(skipWall, ray, wallTile, false);
@@ -166,12 +171,13 @@ bool SceneGame::GetObjectAtScreenPosition(int32_t x, int32_t y, const ObjectFilt
     return false;
 }
 
-SceneGame::WallPointer SceneGame::FindWall(const WallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag)
+ScenePicking::WallPointer ScenePicking::FindWall(const WallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag)
 {
-    if (!m_ZebWorld || !m_ZebWorld->GetHouse())
+    const ZebWorld* const world = m_Scene.GetZebWorld();
+    if (!world || !world->GetHouse())
         return nullptr;
     // A copy: a wall's test must not see the list change under it.
-    const std::vector<WallPointer> walls = m_ZebWorld->GetHouse()->GetWalls();
+    const std::vector<WallPointer> walls = world->GetHouse()->GetWalls();
     WallPointer nearest;
     for (const WallPointer& wall : walls) {
         if (!wall || (skipWall && skipWall(wall)))
@@ -187,17 +193,18 @@ SceneGame::WallPointer SceneGame::FindWall(const WallFilter& skipWall, CameraRay
     return nearest;
 }
 
-Tile SceneGame::ClipToFloor(CameraRay& ray)
+Tile ScenePicking::ClipToFloor(CameraRay& ray)
 {
-    if (!m_ZebWorld)
+    const ZebWorld* const world = m_Scene.GetZebWorld();
+    if (!world)
         return Tile::NotSet;
-    const int32_t storey = m_ZebWorld->GetCurrentFloor();
+    const int32_t storey = world->GetCurrentFloor();
     float distance = 0.0f;
     if (storey >= 1 && PickingPlaneDistance(ray, ZebWorld::FloorToWorldY(storey), distance)) {
         const Tile tile = ZebWorld::WorldToTile(ray.GetPoint(distance));
         const Tile ground { tile.m_X, tile.m_Z, 0 };
-        if ((m_ZebWorld->GetAttribute(ground) & ZebWorld::kAttributeRoomFloor) != 0 ||
-            (m_ZebWorld->GetAttribute(tile) & ZebWorld::kAttributeRoomFloor) != 0) {
+        if ((world->GetAttribute(ground) & ZebWorld::kAttributeRoomFloor) != 0 ||
+            (world->GetAttribute(tile) & ZebWorld::kAttributeRoomFloor) != 0) {
             ray.m_Far = distance;
             return tile;
         }
@@ -205,7 +212,7 @@ Tile SceneGame::ClipToFloor(CameraRay& ray)
     if (!PickingPlaneDistance(ray, 0.0f, distance))
         return Tile::NotSet;
     const Tile tile = ZebWorld::WorldToTile(ray.GetPoint(distance));
-    if ((m_ZebWorld->GetAttribute(tile) & ZebWorld::kAttributePool) != 0) {
+    if ((world->GetAttribute(tile) & ZebWorld::kAttributePool) != 0) {
         // Under water the pool's floor is what the finger reaches.
         float poolDistance = 0.0f;
         if (PickingPlaneDistance(ray, kPoolFloorY, poolDistance))
@@ -216,16 +223,17 @@ Tile SceneGame::ClipToFloor(CameraRay& ray)
     return tile;
 }
 
-MapObject* SceneGame::FindObjectAtScreenByHotspot(int32_t x, int32_t y)
+MapObject* ScenePicking::FindObjectAtScreenByHotspot(int32_t x, int32_t y)
 {
-    if (!m_ZebWorld)
+    const ZebWorld* const world = m_Scene.GetZebWorld();
+    if (!world)
         return nullptr;
     float floorDistance = 0.0f;
-    m_ZebWorld->CoordScreenToWorld(floorDistance, x, y);
-    const int32_t radius = IsMapMode() ? kHotspotRadiusMap : kHotspotRadiusLot;
+    world->CoordScreenToWorld(floorDistance, x, y);
+    const int32_t radius = m_Scene.IsMapMode() ? kHotspotRadiusMap : kHotspotRadiusLot;
     MapObject* best = nullptr;
     float bestDistance = kPickingFar;
-    for (const qf::Ref<MapObject>& entry : m_Objects.GetObjects()) {
+    for (const qf::Ref<MapObject>& entry : m_Scene.GetObjectList().GetObjects()) {
         MapObject* object = entry.get();
         if (!object || !IsObjectSelectable(object))
             continue;
@@ -234,10 +242,10 @@ MapObject* SceneGame::FindObjectAtScreenByHotspot(int32_t x, int32_t y)
             !model || (model->GetBoundingBoxMin().getX() == model->GetBoundingBoxMax().getX() &&
                        model->GetBoundingBoxMin().getY() == model->GetBoundingBoxMax().getY() &&
                        model->GetBoundingBoxMin().getZ() == model->GetBoundingBoxMax().getZ());
-        if (!IsMapMode() && !modelEmpty)
+        if (!m_Scene.IsMapMode() && !modelEmpty)
             continue;
         for (int index = 0; index < object->GetHotspotCount(); ++index) {
-            const Point3 screen = m_ZebWorld->CoordWorldToScreen(object->GetHotspot(index));
+            const Point3 screen = world->CoordWorldToScreen(object->GetHotspot(index));
             // Truncated as integers; points far off screen saturate rather
             // than overflow.
             const float depth = std::trunc(screen.getZ());
@@ -253,10 +261,10 @@ MapObject* SceneGame::FindObjectAtScreenByHotspot(int32_t x, int32_t y)
     return best;
 }
 
-bool SceneGame::IsObjectSelectable(MapObject* object) const
+bool ScenePicking::IsObjectSelectable(MapObject* object) const
 {
-    if (!object || (object->GetObjectFlags() & m_SelectionMask) == 0 || !object->IsInView() || object->IsHidden() ||
-        object->HasObjectFlag(kObjectFlagDisabled))
+    if (!object || (object->GetObjectFlags() & m_Scene.GetSelectionMask()) == 0 || !object->IsInView() ||
+        object->IsHidden() || object->HasObjectFlag(kObjectFlagDisabled))
         return false;
     // Objects without a type definition are only their own type: compared
     // in place, as picking asks this of every object of the lot.
@@ -272,7 +280,7 @@ bool SceneGame::IsObjectSelectable(MapObject* object) const
     return true;
 }
 
-bool SceneGame::FilterHiddenWalls(const WallPointer& wall)
+bool ScenePicking::FilterHiddenWalls(const WallPointer& wall)
 {
     return !wall || wall->WallAppearance() < kWallAppearanceShown;
 }
