@@ -3,6 +3,7 @@
 // small values.
 #include "savegame/SaveGame.h"
 
+#include "savegame/SaveGameMigration.h"
 #include "savegame/ZebRecord.h"
 #include "game/IAppEngine.h"
 #include "game/Time.h"
@@ -96,6 +97,12 @@ SaveGame::SaveGame(std::unique_ptr<IInputStream> stream) : m_Database(std::make_
     }
 }
 
+SaveGame::SaveGame(std::shared_ptr<serialization::Database> database, WithoutInit)
+    : m_Database(database ? std::move(database) : std::make_shared<serialization::Database>())
+{
+    m_Loaded = m_Database->IsValid() && m_Database->GetRoot().IsValid();
+}
+
 SaveGame::~SaveGame()
 {
     debug::DebugMenu::Remove(kSaveGameClearTutorialsEntry);
@@ -142,18 +149,8 @@ void SaveGame::Init(bool newGame)
         SetInspireAllZebs(true);
 
     const bool heldPlainToken = HoldsPlainAccessToken();
-    UpgradeFromVersion1();
-    UpgradeFromVersion2();
-    UpgradeFromVersion3();
-    UpgradeFromVersion4();
-    UpgradeFromVersion5();
-    UpgradeFromVersion6();
-    UpgradeFromVersion7();
-    UpgradeFromVersion8();
-    UpgradeFromVersion9();
-    UpgradeFromVersion10();
-    UpgradeFromVersion11();
-    UpgradeFromVersion12();
+    SaveGameMigration migration(*this);
+    migration.UpgradeLayout();
     // A save of any version may hold the social login's token in the clear.
     SealPlainAccessToken(heldPlainToken);
     // A save of a newer layout keeps its number: writing it back as the
@@ -187,8 +184,7 @@ void SaveGame::Init(bool newGame)
     }
 
     CreateZebRecords(newGame);
-    UpdateGoalsFromVersion1();
-    UpdateGoalsFromVersion2();
+    migration.UpdateGoals();
     RepairBrokenConstructionState();
     CacheBuildingUnlocks();
     // The three goal objects are made when missing, so that whatever the

@@ -205,100 +205,13 @@ public:
     static int GetLifestylePointsFromDb(serialization::Database& database);
     static int GetCurrency3FromDb(serialization::Database& database);
 
-    // ---- Migration chain: versions 1 to 4 and what every step shares
-    // (SaveGameMigration.cpp); goal-list migrations (SaveGameGoalMigration.cpp) ----
+    // ---- Migration chain: the layout steps and the goal-list migrations
+    // live in SaveGameMigration, run by Init. ----
 
     // Marks the constructor that adopts a database as it stands, without
     // initialisation: the migration steps are then run one by one (tests).
     struct WithoutInit {};
     SaveGame(std::shared_ptr<serialization::Database> database, WithoutInit);
-
-    // Each step runs when the stored version is at most its number and then
-    // stores the next version; otherwise it does nothing.
-    void UpgradeFromVersion1();
-    void UpgradeFromVersion2();
-    void UpgradeFromVersion3();
-    void UpgradeFromVersion4();
-
-    // Whether step `step` runs on the stored version.
-    bool IsMigrationStepDue(int step) const { return GetCurrentSaveVersion() <= step; }
-    // Stores the version that follows step `step`: 2 and 3 after steps 1 and
-    // 2, the step's number plus 1 and the developer offset after the others.
-    void StoreMigrationStepVersion(int step);
-    // The extended copy of struct `oldName` ("<oldName>2"): its fields in
-    // order, then the object field "extra". A save that already declares the
-    // copy keeps it; without the old struct the result is invalid and
-    // MakeExtendedRecord makes free-form records.
-    serialization::Struct ExtendSaveStruct(const char* oldName);
-    // A new record of the extended struct (free-form when it is invalid) with
-    // a new empty free-form "extra".
-    serialization::Object MakeExtendedRecord(const serialization::Struct& extended);
-    // A calendar date and time of the device's local clock as a UTC second:
-    // the date read as UTC, less the current local offset.
-    static int64_t LocalDateToUTC(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-    // Adds a permanent trigger with the empty value; `end` -1 for none.
-    void AddPermanentTrigger(const char* key, int64_t start, int64_t end);
-
-    // Goal-list migrations, guarded by root "goal_version"; run by Init once
-    // the Zeb records exist.
-    void UpdateGoalsFromVersion1();
-    void UpdateGoalsFromVersion2();
-    // The main goals of release `version`: tutorials join the tutorial run,
-    // the others are shuffled into the goals still to come.
-    void AddGoalsFromVersion(int32_t version);
-    // Appends the achievements of release `version` to the new achievements.
-    void AddAchievementsFromVersion(int32_t version);
-    // Creates "achievement_data" with the achievements of release 1 when the
-    // save has none, and drops watcher entries without an id.
-    void AddAchievements();
-    // Sorts the tutorial run at the head of the goal order by release; the
-    // current main goal joins the run when it belongs before its head.
-    void SortTuteGoalsByVersion();
-    // Refills an empty goal order with the repeatable main goals of releases
-    // before `version`, shuffled.
-    void PanicAndReAddGoals(int32_t version);
-    // Puts `goal` where the first goal after the tutorial run stands and
-    // moves that one to the end (or appends `goal` when there is none).
-    static void InsertAfterLastTute(serialization::Array order, const Symbol& goal);
-
-    // ---- Migrations of layout versions 5 to 8 (SaveGameMigration5to8.cpp):
-    // each runs when the stored "version" is at most its number and then
-    // stores the next one. ----
-
-    // The party boat; building indices numbered per lot type; action queues
-    // of valid Zebs extended to "ActionData2"; pet voices; goals of version 5,
-    // tutorial goals sorted.
-    void UpgradeFromVersion5();
-    // The salon; each Zeb's appearance copied into its event data; salon
-    // triggers.
-    void UpgradeFromVersion6();
-    // The school and the community centre as vacant lots; the social login
-    // moved into "login_data" (its token sealed); Zebs' watcher lists
-    // emptied; achievements created.
-    void UpgradeFromVersion7();
-    // Structured career data made free-form, keeping its six named fields.
-    void UpgradeFromVersion8();
-    // ---- End of migrations 5 to 8. ----
-
-    // ---- Migration steps for versions 9 to 12 (SaveGameMigration9to10.cpp,
-    // SaveGameMigration11to12.cpp) ----
-
-    void UpgradeFromVersion9();
-    void UpgradeFromVersion10();
-    void UpgradeFromVersion11();
-    void UpgradeFromVersion12();
-    // Replaces the saved house of that id by a copy of its house template
-    // when the template is a community lot; Zebs standing on the lot do not
-    // resume their persisted actions.
-    void UpgradeCommunityLot(const Symbol& houseId);
-
-private:
-    // The "Room" rooms of every house move, as "Room2" rooms, into the
-    // house's "extra"; the house's own array is emptied.
-    void MoveRoomsIntoExtra(const serialization::Array& houses);
-
-public:
-    // ---- End of migration steps for versions 9 to 12. ----
 
     // ---- Zebs: the record list and creating Zebs (SaveGameZebs.cpp) ----------
 
