@@ -5,6 +5,7 @@
 
 #include "savegame/GoalList.h"
 #include "savegame/Inventory.h"
+#include "savegame/SaveGameRewards.h"
 #include "definitions/BuildableLotData.h"
 #include "game/Alarm.h"
 #include "qf/RefCounted.h"
@@ -746,73 +747,29 @@ public:
     // ---- End of progress telemetry. ----
 
     // ---- Daily rewards, competitions, the inactivity present, the inspire-all
-    // refill, the dance floor and progress flags: typed fields of
-    // "player_data" with defaults (defined in SaveGameRewards.cpp). ----
+    // refill, the dance floor and progress flags: the view over
+    // "player_data" (SaveGameRewards). ----
 
-    // The five competition fields, copied.
-    struct CompetitionStateDesc {
-        int32_t m_State = 0;
-        Symbol m_CompetitionId;
-        int64_t m_StartTime = 0;
-        Symbol m_ZebId;
-        bool m_UserNotified = false;
-    };
+    using CompetitionStateDesc = SaveGameRewards::CompetitionStateDesc;
 
-    // Zebcoins waiting in the mailbox.
-    int GetCurrentDailyReward() const;
-    void SetCurrentDailyReward(int reward);
-    // 0 when no reward is scheduled.
-    int64_t GetNextDailyRewardTime() const;
-    // Now plus "daily_reward_timer" (86400 seconds when absent).
-    void SetupNextDailyRewardTime();
-    void ClearNextDailyRewardTime();
-    // Makes the next reward due now.
-    void ForceDailyReward();
-    // Pays the waiting reward when it is positive, then schedules the next
-    // one; answers the reward that was waiting.
-    int ApplyDailyReward();
+    SaveGameRewards& GetRewards() { return m_Rewards; }
+    const SaveGameRewards& GetRewards() const { return m_Rewards; }
 
-    // 0 no competition, 1 scheduled, 2 running.
-    int GetCompetitionState() const;
-    void GetCompetitionStateDesc(CompetitionStateDesc& desc) const;
-    void ScheduleCompetition(const Symbol& competition, int64_t startTime);
-    // The start time and the notified flag stay as they are.
-    void StartCompetition(const Symbol& competition, const Symbol& zebId);
-    void SetUserNotifiedAboutCompetition();
-    // Only while a competition is scheduled: the seconds until it starts,
-    // 0 once it may.
-    bool GetTimeToNextCompetition(int64_t& seconds) const;
-    // False while the clock waits for the server's time.
-    bool IsNextCompetitionAvailable() const;
-    Symbol GetCompetitionCompleteNotificationPending(int& place) const;
-    void SetCompetitionCompleteNotificationPending(const Symbol& competition, int place);
+    // Forwards for the game's callers; SaveGameRewards says what each does.
+    int64_t GetNextDailyRewardTime() const { return m_Rewards.GetNextDailyRewardTime(); }
+    void SetInactivityPresentTime(int64_t time) { m_Rewards.SetInactivityPresentTime(time); }
+    bool IsInactivityPresentTime(bool consume) { return m_Rewards.IsInactivityPresentTime(consume); }
+    void GiveInactivityPresent() { m_Rewards.GiveInactivityPresent(); }
+    void SetInspireAllTime(int64_t time) { m_Rewards.SetInspireAllTime(time); }
+    bool IsInspireAllZebsSet() { return m_Rewards.IsInspireAllZebsSet(); }
+    bool GetUseNewRewardRates() const override { return m_Rewards.GetUseNewRewardRates(); }
+    bool HasVisitedCostumeShop() const { return m_Rewards.HasVisitedCostumeShop(); }
+    void SetVisitedCostumeShop(bool visited) { m_Rewards.SetVisitedCostumeShop(visited); }
+    bool HasVisitedSalon() const { return m_Rewards.HasVisitedSalon(); }
+    void SetVisitedSalon(bool visited) { m_Rewards.SetVisitedSalon(visited); }
 
-    // "cash_offer_time": when the present for a long absence becomes due.
-    void SetInactivityPresentTime(int64_t time);
-    // Whether the present is due; `consume` disarms it.
-    bool IsInactivityPresentTime(bool consume);
-    // Zebcoins by the player's level, or lifestyle points above level 30.
-    void GiveInactivityPresent();
-
-    void SetInspireAllTime(int64_t time);
-    // A due "inspire_all_time" answers true once and is cleared; otherwise
-    // the "inspire_all" flag.
-    bool IsInspireAllZebsSet();
-
-    // "dancefloor_zebs", made as an empty array of objects when absent.
-    serialization::Array GetDancefloorArrayData();
-    int64_t GetDancefloorLastUpdateTime(int64_t fallback) const;
-    void StoreDancefloorLastUpdateTime(int64_t time);
-
-    bool RateThisAppReminder() const;
-    void SetRateThisAppReminder(bool on);
-    // "use_new_reward_rates": daily rewards use the banded rates. Nothing in
-    // the game writes it.
-    bool GetUseNewRewardRates() const override;
-    bool HasVisitedCostumeShop() const;
-    void SetVisitedCostumeShop(bool visited);
-    bool HasVisitedSalon() const;
-    void SetVisitedSalon(bool visited);
+private:
+    SaveGameRewards m_Rewards { *this };
     // ---- End of daily rewards, competitions and progress flags. ----
 
 public:

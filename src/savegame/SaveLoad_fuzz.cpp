@@ -461,27 +461,27 @@ unsigned ExerciseBuildingsAndHouses(SaveGame& game)
 unsigned ExerciseRewardsAndTelemetry(SaveGame& game)
 {
     using qf::app::Symbol;
-    unsigned sink = unsigned(game.GetCurrentDailyReward()) + unsigned(game.GetNextDailyRewardTime());
-    sink += unsigned(game.ApplyDailyReward());
-    game.SetCurrentDailyReward(2147483647);
-    sink += unsigned(game.ApplyDailyReward());
-    game.ForceDailyReward();
+    unsigned sink = unsigned(game.GetRewards().GetCurrentDailyReward()) + unsigned(game.GetNextDailyRewardTime());
+    sink += unsigned(game.GetRewards().ApplyDailyReward());
+    game.GetRewards().SetCurrentDailyReward(2147483647);
+    sink += unsigned(game.GetRewards().ApplyDailyReward());
+    game.GetRewards().ForceDailyReward();
     SaveGame::CompetitionStateDesc desc;
-    game.GetCompetitionStateDesc(desc);
+    game.GetRewards().GetCompetitionStateDesc(desc);
     int64_t seconds = 0;
-    sink += unsigned(desc.m_State) + unsigned(game.GetTimeToNextCompetition(seconds)) + unsigned(seconds);
-    sink += unsigned(game.IsNextCompetitionAvailable());
+    sink += unsigned(desc.m_State) + unsigned(game.GetRewards().GetTimeToNextCompetition(seconds)) + unsigned(seconds);
+    sink += unsigned(game.GetRewards().IsNextCompetitionAvailable());
     int place = 0;
-    sink += unsigned(game.GetCompetitionCompleteNotificationPending(place) == Symbol()) + unsigned(place);
-    game.ScheduleCompetition(Symbol("COMPETITION_FUZZ"), -9223372036854775807LL - 1);
-    sink += unsigned(game.GetTimeToNextCompetition(seconds)) + unsigned(seconds);
-    game.StartCompetition(Symbol("COMPETITION_FUZZ"), Symbol("ADULT_1"));
+    sink += unsigned(game.GetRewards().GetCompetitionCompleteNotificationPending(place) == Symbol()) + unsigned(place);
+    game.GetRewards().ScheduleCompetition(Symbol("COMPETITION_FUZZ"), -9223372036854775807LL - 1);
+    sink += unsigned(game.GetRewards().GetTimeToNextCompetition(seconds)) + unsigned(seconds);
+    game.GetRewards().StartCompetition(Symbol("COMPETITION_FUZZ"), Symbol("ADULT_1"));
     sink += unsigned(game.IsInactivityPresentTime(false)) + unsigned(game.IsInspireAllZebsSet());
     game.SetInactivityPresentTime(1);
     if (game.IsInactivityPresentTime(true))
         game.GiveInactivityPresent();
-    sink += unsigned(game.GetDancefloorArrayData().Size()) + unsigned(game.GetDancefloorLastUpdateTime(3));
-    sink += unsigned(game.RateThisAppReminder()) + unsigned(game.HasVisitedSalon());
+    sink += unsigned(game.GetRewards().GetDancefloorArrayData().Size()) + unsigned(game.GetRewards().GetDancefloorLastUpdateTime(3));
+    sink += unsigned(game.GetRewards().RateThisAppReminder()) + unsigned(game.HasVisitedSalon());
     sink += unsigned(game.HasVisitedCostumeShop());
 
     game.LogStartupTelemetry();
