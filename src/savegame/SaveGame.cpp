@@ -3,6 +3,7 @@
 // small values.
 #include "savegame/SaveGame.h"
 
+#include "savegame/SaveGameLoginToken.h"
 #include "savegame/SaveGameMigration.h"
 #include "savegame/ZebRecord.h"
 #include "game/IAppEngine.h"
@@ -148,11 +149,16 @@ void SaveGame::Init(bool newGame)
     if (GetCurrentSaveVersion() != current && existence != kNewlyCreated && existence != kDeleted)
         SetInspireAllZebs(true);
 
-    const bool heldPlainToken = HoldsPlainAccessToken();
+    // Asked before the migrations, which move an older save's token.
+    const bool heldPlainToken = SaveGameLoginToken(*m_Database).HoldsPlainAccessToken();
     SaveGameMigration migration(*this);
     migration.UpgradeLayout();
     // A save of any version may hold the social login's token in the clear.
-    SealPlainAccessToken(heldPlainToken);
+    SaveGameLoginToken(*m_Database).SealPlainAccessToken();
+    // Texts are never collected from a database's string table: only a copy
+    // of what the root reaches leaves the replaced token behind.
+    if (heldPlainToken)
+        AdoptLoadedDatabase(*m_Database);
     // A save of a newer layout keeps its number: writing it back as the
     // current one would have the steps of a later release run on it again.
     if (GetCurrentSaveVersion() < current)
@@ -211,8 +217,8 @@ void SaveGame::InitNewGame()
     m_PlayerData.Set<int64_t>("daily_reward_nexttime", 0);
     m_GoalList.GetMainGoalList().NewGoalOrderList();
     LogNewGoalOrder();
-    SetupOriginTime();
-    CloudsaveUpdateDialogDismissed();
+    m_Clock.SetupOriginTime();
+    m_Cloud.CloudsaveUpdateDialogDismissed();
 }
 
 void SaveGame::LogNewGoalOrder() const
@@ -319,7 +325,7 @@ bool SaveGame::Save()
     }
     if (m_LeaderboardKeeper)
         m_LeaderboardKeeper->Save();
-    SetLastSaveTime(Time::m_Time.NowUTC());
+    m_Clock.SetLastSaveTime(Time::m_Time.NowUTC());
     for (const ZebRecordPointer& record : m_ZebRecords)
         record->Save();
     UpdateSynchronizationValue();

@@ -5,6 +5,8 @@
 
 #include "savegame/GoalList.h"
 #include "savegame/Inventory.h"
+#include "savegame/SaveGameClock.h"
+#include "savegame/SaveGameCloud.h"
 #include "savegame/SaveGameRewards.h"
 #include "definitions/BuildableLotData.h"
 #include "game/Alarm.h"
@@ -157,54 +159,38 @@ public:
     static void CleanUpCloudsaveDownloadFiles();
     // Whether the listed save came from the downloaded copy.
     static bool IsLoadedFromDownloadedCopy();
-    // Carries this device's "login_data" and "online_data" into a downloaded
-    // save and removes its "facebook_data".
-    void CloneIntoDownloadedSave(serialization::Database& downloaded);
 
-    // ---- The last upload ----------------------------------------------------
+    // ---- Cloud bookkeeping: the downloaded copy's login data, the last
+    // upload, the online data and values of a downloaded save's database
+    // (SaveGameCloud) ----
 
-    void SetLastUploadedInfo(const s3::SavegameFileInfo& info);
-    static void SetLastUploadedInfoInDb(serialization::Database& database, const s3::SavegameFileInfo& info);
-    // True when the cloud save differs from the last upload recorded here.
-    bool CheckLastUploadedInfo(const s3::SavegameFileInfo& info) const;
+    SaveGameCloud& GetCloud() { return m_Cloud; }
+    const SaveGameCloud& GetCloud() const { return m_Cloud; }
+    // Forwards for the game's callers; SaveGameCloud says what each does.
+    bool ShouldShowCloudsaveUpdateDialog() { return m_Cloud.ShouldShowCloudsaveUpdateDialog(); }
+    static int GetMetascoreXPFromDb(serialization::Database& database)
+    {
+        return SaveGameCloud::GetMetascoreXPFromDb(database);
+    }
+    static int GetMoneyFromDb(serialization::Database& database) { return SaveGameCloud::GetMoneyFromDb(database); }
 
-    // ---- Online data ----------------------------------------------------------
+    // ---- Server time and clock values (SaveGameClock) --------------------------
 
-    serialization::Object GetOnlineData();
-    serialization::Object GetLoginData();
-    void SetSavegameDownloadUrl(const std::string& url);
-    void SetSavegameHeadersUrl(const std::string& url);
-    std::string GetSavegameDownloadUrl();
-    std::string GetSavegameHeadersUrl();
-    void ClearSavegameUrls();
-    void ClearOnlineCache();
-    bool ShouldShowCloudsaveUpdateDialog();
-    void CloudsaveUpdateDialogDismissed();
+    SaveGameClock& GetClock() { return m_Clock; }
+    const SaveGameClock& GetClock() const { return m_Clock; }
+    // Forwards for the game's callers; SaveGameClock says what each does.
+    int GetServerTimeOffset() const override { return m_Clock.GetServerTimeOffset(); }
+    void ApplyServerTimeOffsetIncrement() override { m_Clock.ApplyServerTimeOffsetIncrement(); }
+    void SetOriginTime(int64_t time) { m_Clock.SetOriginTime(time); }
+    int64_t GetOriginTime() const { return m_Clock.GetOriginTime(); }
+    int GetGameTimeAbsolute() const { return m_Clock.GetGameTimeAbsolute(); }
+    void SetGameTimeAbsolute(int time) { m_Clock.SetGameTimeAbsolute(time); }
 
-    // ---- Server time and clock values -----------------------------------------
+private:
+    SaveGameCloud m_Cloud { *this };
+    SaveGameClock m_Clock { *this };
 
-    int GetServerTimeOffset() const override;
-    int GetServerTimeOffsetIncrement() const;
-    void AdjustServerTimeOffsetIncrement(int delta);
-    void ApplyServerTimeOffsetIncrement() override;
-    void SetOriginTime(int64_t time);
-    int64_t GetOriginTime() const;
-    void SetupOriginTime();
-    void SetLastSaveTime(int64_t time);
-    int64_t GetLastSaveTime() const;
-    int GetGameTimeAbsolute() const;
-    void SetGameTimeAbsolute(int time);
-
-    // ---- Values of another database (a downloaded save) -----------------------
-
-    static int GetTownmapZebCountFromDb(serialization::Database& database);
-    static int GetTownmapValueFromDb(serialization::Database& database);
-    // Unscrambled with the key of that database's own "synchronization".
-    static int GetMetascoreLevelFromDb(serialization::Database& database);
-    static int GetMetascoreXPFromDb(serialization::Database& database);
-    static int GetMoneyFromDb(serialization::Database& database);
-    static int GetLifestylePointsFromDb(serialization::Database& database);
-    static int GetCurrency3FromDb(serialization::Database& database);
+public:
 
     // ---- Migration chain: the layout steps and the goal-list migrations
     // live in SaveGameMigration, run by Init. ----
@@ -838,22 +824,6 @@ private:
     int ExistenceNumber(ExistenceState state) const;
     void WriteReadableCopy();
     serialization::Object GetOrCreateRootObject(const char* name);
-    static int ReadProgressValueFromDb(serialization::Database& database, const char* objectName,
-                                       const char* valueName);
-
-    // ---- The social login's access token (SaveGameLoginToken.cpp) ----
-    // Whether the save holds the social login's token in the clear: in
-    // "login_data"."facebook"."extra" or in the older "facebook_data".
-    bool HoldsPlainAccessToken();
-    // Seals a plain "login_data"."facebook"."extra"."accessToken" with this
-    // device's key, so that the next save carries only the sealed value;
-    // without a key the token is dropped (the social login asks again),
-    // never kept plain. A sealed value, or one not of text, is left as it is.
-    // When the save held a plain token (`heldPlainToken`, asked before the
-    // migrations moved it), the database is rebuilt from its root, because
-    // a replaced text stays in its string table and would be written.
-    void SealPlainAccessToken(bool heldPlainToken);
-    // ---- End of the social login's access token. ----
 
     // ---- Zebs (SaveGameZebs.cpp, SaveGamePopulation.cpp) ----
     // A new child's main look: the first parent's, its age and sex, school

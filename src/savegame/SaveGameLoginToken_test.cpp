@@ -35,13 +35,13 @@ bool HoldsToken(const std::string& bytes)
 
 serialization::Object LoginExtra(SaveGame& game)
 {
-    return game.GetLoginData().GetObject("facebook").GetObject("extra");
+    return game.GetCloud().GetLoginData().GetObject("facebook").GetObject("extra");
 }
 
 // A save as an older release wrote it, with the token in the clear.
 void WriteLogin(SaveGame& game, const String& token)
 {
-    serialization::Object facebook = game.GetLoginData().GetOrCreateObject("facebook");
+    serialization::Object facebook = game.GetCloud().GetLoginData().GetOrCreateObject("facebook");
     facebook.Set("logged_in", true);
     serialization::Object extra = facebook.GetOrCreateObject("extra");
     extra.Set("accessToken", token);
@@ -98,7 +98,7 @@ TEST_F(SaveGameLoginTokenTest, PlainTokenIsSealedByLoadingAndNeverWrittenAgain)
     EXPECT_EQ(SealedText::Open(stored), CString(kLoginToken));
     // Not secret: the expiry stays as it was, and so does the login.
     EXPECT_EQ(extra.Get<double>("expirationDate"), kLoginExpiration);
-    EXPECT_TRUE(again->GetLoginData().GetObject("facebook").Get<bool>("logged_in"));
+    EXPECT_TRUE(again->GetCloud().GetLoginData().GetObject("facebook").Get<bool>("logged_in"));
 }
 
 TEST_F(SaveGameLoginTokenTest, TokenSealedUnderAnotherKeyOpensToNothingAndTheSaveLoads)

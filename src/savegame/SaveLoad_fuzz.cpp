@@ -38,6 +38,7 @@
 namespace {
 
 using qf::app::SaveGame;
+using qf::app::SaveGameCloud;
 
 volatile int g_SaveLoadSink;
 
@@ -586,18 +587,22 @@ void ExerciseSaveGame(SaveGame& game)
     sink += unsigned(game.GetPurchaseToXPRatio() > 0.5f) + unsigned(game.GetPurchaseToXPCurveRatio() > 0.5f);
     sink += unsigned(game.GetInspireAllZebs()) + unsigned(game.GetUseNewRewardRates());
     sink += unsigned(game.GetAllTriggers().size());
-    sink += unsigned(game.GetServerTimeOffset()) + unsigned(game.GetServerTimeOffsetIncrement());
-    sink += unsigned(game.GetOriginTime()) + unsigned(game.GetLastSaveTime()) + unsigned(game.GetGameTimeAbsolute());
-    sink += unsigned(game.GetSavegameDownloadUrl().size()) + unsigned(game.GetSavegameHeadersUrl().size());
+    sink += unsigned(game.GetServerTimeOffset()) + unsigned(game.GetClock().GetServerTimeOffsetIncrement());
+    sink += unsigned(game.GetOriginTime()) + unsigned(game.GetClock().GetLastSaveTime());
+    sink += unsigned(game.GetGameTimeAbsolute());
+    SaveGameCloud& cloud = game.GetCloud();
+    sink += unsigned(cloud.GetSavegameDownloadUrl().size()) + unsigned(cloud.GetSavegameHeadersUrl().size());
     sink += unsigned(game.ShouldShowCloudsaveUpdateDialog());
     qf::app::s3::SavegameFileInfo info;
     info.m_MD5 = "0123456789abcdef0123456789abcdef";
-    sink += unsigned(game.CheckLastUploadedInfo(info));
+    sink += unsigned(cloud.CheckLastUploadedInfo(info));
     qf::serialization::Database& database = game.GetDatabase();
-    sink += unsigned(SaveGame::GetTownmapZebCountFromDb(database)) + unsigned(SaveGame::GetTownmapValueFromDb(database));
-    sink += unsigned(SaveGame::GetMetascoreLevelFromDb(database)) + unsigned(SaveGame::GetMoneyFromDb(database));
-    sink += unsigned(SaveGame::GetMetascoreXPFromDb(database)) + unsigned(SaveGame::GetLifestylePointsFromDb(database));
-    sink += unsigned(SaveGame::GetCurrency3FromDb(database));
+    sink += unsigned(SaveGameCloud::GetTownmapZebCountFromDb(database));
+    sink += unsigned(SaveGameCloud::GetTownmapValueFromDb(database));
+    sink += unsigned(SaveGameCloud::GetMetascoreLevelFromDb(database)) + unsigned(SaveGame::GetMoneyFromDb(database));
+    sink += unsigned(SaveGame::GetMetascoreXPFromDb(database));
+    sink += unsigned(SaveGameCloud::GetLifestylePointsFromDb(database));
+    sink += unsigned(SaveGameCloud::GetCurrency3FromDb(database));
 
     game.IncrementCounter("fuzz_counter");
     game.AdjustMoneyNoTelemetry(7);
@@ -612,7 +617,7 @@ void ExerciseSaveGame(SaveGame& game)
     game.EnableMetascore(true);
     game.AdjustMetascoreXPNoTelemetry(1000);
     sink += unsigned(game.CheckLevelUp(true)) + unsigned(game.CheckLevelUpOfferPending());
-    game.AdjustServerTimeOffsetIncrement(3);
+    game.GetClock().AdjustServerTimeOffsetIncrement(3);
     game.ApplyServerTimeOffsetIncrement();
     sink += ExerciseZebRecords(game);
     sink += ExerciseHouseRecords(game);
