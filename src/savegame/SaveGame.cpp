@@ -201,7 +201,7 @@ void SaveGame::Init(bool newGame)
     m_LevelledUp = false;
     m_LevelUpOfferPending = false;
     m_MetascoreEnabled = true;
-    Price::SetFreeTokenQuery(&SaveGame::CurrentSaveHoldsFreeToken);
+    Price::SetFreeTokenQuery(&SaveGameTokens::CurrentSaveHoldsFreeToken);
 }
 
 void SaveGame::InitNewGame()

@@ -7,7 +7,11 @@
 #include "savegame/Inventory.h"
 #include "savegame/SaveGameClock.h"
 #include "savegame/SaveGameCloud.h"
+#include "savegame/SaveGameCollections.h"
+#include "savegame/SaveGamePurchases.h"
 #include "savegame/SaveGameRewards.h"
+#include "savegame/SaveGameSocialGifts.h"
+#include "savegame/SaveGameTokens.h"
 #include "definitions/BuildableLotData.h"
 #include "game/Alarm.h"
 #include "qf/RefCounted.h"
@@ -297,83 +301,32 @@ public:
     // ---- Collections, tokens, social gifts and purchase restores: the
     // player's found collectibles, the token table, the social gifts' state,
     // the packs a restore granted and the one-time consumable refund
-    // (defined in SaveGameCollections.cpp, SaveGameTokens.cpp,
-    // SaveGameSocialGifts.cpp and SaveGamePurchases.cpp). ----
+    // (SaveGameCollections, SaveGameTokens, SaveGameSocialGifts,
+    // SaveGamePurchases). ----
 
-    // Counts one more found item ("collectibles" of "player_data", made when
-    // absent) and returns the new count, which never passes the largest
-    // 32-bit value.
-    int AddFoundCollectible(const Symbol& item);
-    // The item's count; 0 when it has none.
-    int GetCollectibleCount(const Symbol& item) const;
-    // Every element of the item goes to 0 and stays.
-    void ClearCollectibleCount(const Symbol& item);
-    // The last group and the last unlocked reward recorded for an item, a set
-    // or a collection; the empty symbol when none is.
-    Symbol CollectibleGetLastGroup(const Symbol& id) const;
-    Symbol CollectibleGetLastUnlocked(const Symbol& id) const;
-    // An id with an entry takes the value, even an empty one; an id without
-    // one gains an entry only for a value that is not empty.
-    void CollectibleSetLastGroup(const Symbol& id, const Symbol& group);
-    void CollectibleSetLastUnlocked(const Symbol& id, const Symbol& unlock);
+    SaveGameCollections& GetCollections() { return m_Collections; }
+    const SaveGameCollections& GetCollections() const { return m_Collections; }
+    SaveGameTokens& GetTokens() { return m_Tokens; }
+    const SaveGameTokens& GetTokens() const { return m_Tokens; }
+    SaveGameSocialGifts& GetSocialGifts() { return m_SocialGifts; }
+    SaveGamePurchases& GetPurchases() { return m_Purchases; }
 
-    // The first object of root "tokens" with the id (the table is made when
-    // the root has none); an empty handle for an empty id or an unknown one.
-    serialization::Object GetTokenObject(const Symbol& tokenId);
-    bool TokenRegistered(const Symbol& tokenId);
-    // A known token takes the maximum and the context and keeps its count;
-    // an unknown one is appended with a count of 0. An empty id does nothing.
-    void RegisterToken(const Symbol& tokenId, int maxCount, const Symbol& context);
-    // The count in use; 0 for an unknown token or one of another context (an
-    // empty context matches any).
-    int GetTokenCount(const Symbol& tokenId, const Symbol& context);
-    // Whether the token exists and fewer than its maximum are in use.
-    bool IsTokenFree(const Symbol& tokenId);
-    // Moves the count in use by `delta`. False, changing nothing, for an
-    // unknown token, a delta of 0, an increase at or above a maximum other
-    // than 0, or a decrease below 0. An increase that starts below the
-    // maximum may end above it; counts saturate at the 32-bit range.
-    bool AdjustTokenCount(const Symbol& tokenId, int delta);
-    // Moves the maximum, never below 0; an unknown token is registered with
-    // the delta as its maximum when the delta is positive.
-    void AdjustTokenMaxCount(const Symbol& tokenId, int delta);
-    // Prices ask this of the layer host's current save, if any.
-    static bool CurrentSaveHoldsFreeToken(const Symbol& tokenId);
-
-    // Element `index` of "social_gifts"."unlocks", grown with false elements
-    // to reach it; false for a negative index.
-    bool GetSocialGiftUnlocked(int index);
-    void SetSocialGiftUnlocked(int index);
-    // The next social gift is due now.
-    void ForceSocialGift();
-    // The next social gift is due one "daily_reward_timer" (86400 seconds
-    // when absent) from now.
-    void SetupNextSocialGiftTime();
-    // Seconds until the next social gift, 0 once it is due.
-    int GetSocialGiftCountdownSeconds();
-    // Due (an absent time always is), or the online manager's debug switch
-    // is on.
-    bool IsSocialGiftAvailable();
-
-    // Records a purchase pack granted on this save; true only the first time
-    // for an index, so a restore grants each pack once.
-    bool MarkMTXPackRestored(int packIndex);
-    // Refunds the fire extinguishers and herbicides held, at their current
-    // price, leaving the inventory as it is; true when one was held.
-    bool RefundConsumables();
+    // Forwards for the game's callers; SaveGameTokens says what each does.
+    bool TokenRegistered(const Symbol& tokenId) { return m_Tokens.TokenRegistered(tokenId); }
+    void RegisterToken(const Symbol& tokenId, int maxCount, const Symbol& context)
+    {
+        m_Tokens.RegisterToken(tokenId, maxCount, context);
+    }
+    int GetTokenCount(const Symbol& tokenId, const Symbol& context) { return m_Tokens.GetTokenCount(tokenId, context); }
+    bool AdjustTokenCount(const Symbol& tokenId, int delta) { return m_Tokens.AdjustTokenCount(tokenId, delta); }
 
 private:
-    serialization::Array GetTokenTable();
-    serialization::Object GetSocialGifts();
-    // "social_gifts"."unlocks" grown to hold `index`; empty when it cannot.
-    serialization::Array GetSocialGiftUnlocks(int index);
-    // Writes `value` into the first "collectibles_unlocked" entry of the id,
-    // or appends one for a value that is not empty.
-    void CollectibleSetUnlockedField(const Symbol& id, const char* field, const Symbol& value);
-    Symbol CollectibleGetUnlockedField(const Symbol& id, const char* field) const;
+    SaveGameCollections m_Collections { *this };
+    SaveGameTokens m_Tokens { *this };
+    SaveGameSocialGifts m_SocialGifts { *this };
+    SaveGamePurchases m_Purchases { *this };
 
 public:
-    // ---- End of collections, tokens, social gifts and purchase restores. ----
 
     // ---- Houses: the list of house records over the root array "houses" and
     // the questions asked about whole houses (defined in SaveGameHouses.cpp). ----

@@ -541,36 +541,40 @@ unsigned ExerciseCollectionsAndTokens(SaveGame& game)
 {
     using qf::app::Symbol;
     unsigned sink = 0;
+    qf::app::SaveGameTokens& tokenTable = game.GetTokens();
+    qf::app::SaveGameCollections& collections = game.GetCollections();
+    qf::app::SaveGameSocialGifts& gifts = game.GetSocialGifts();
     const qf::serialization::Array tokens = game.GetRoot().GetArray("tokens");
     for (int index = 0; index < tokens.Size(); ++index) {
         const Symbol token = tokens.GetObject(index).GetSymbol("tokenid");
-        sink += unsigned(game.TokenRegistered(token)) + unsigned(game.IsTokenFree(token));
+        sink += unsigned(game.TokenRegistered(token)) + unsigned(tokenTable.IsTokenFree(token));
         sink += unsigned(game.GetTokenCount(token, Symbol())) +
                 unsigned(game.GetTokenCount(token, Symbol(qf::app::TOKEN_CONTEXT_FREE)));
         sink += unsigned(game.AdjustTokenCount(token, 1)) + unsigned(game.AdjustTokenCount(token, -1));
-        game.AdjustTokenMaxCount(token, -1);
+        tokenTable.AdjustTokenMaxCount(token, -1);
     }
     const qf::serialization::Array found = game.GetPlayerData().GetArray("collectibles");
     for (int index = 0; index < found.Size(); ++index) {
         const Symbol item = found.GetObject(index).GetSymbol("objectid");
-        sink += unsigned(game.GetCollectibleCount(item)) + unsigned(game.AddFoundCollectible(item));
-        sink += unsigned(int(game.CollectibleGetLastGroup(item))) + unsigned(int(game.CollectibleGetLastUnlocked(item)));
+        sink += unsigned(collections.GetCollectibleCount(item)) + unsigned(collections.AddFoundCollectible(item));
+        sink += unsigned(int(collections.CollectibleGetLastGroup(item)));
+        sink += unsigned(int(collections.CollectibleGetLastUnlocked(item)));
     }
     const Symbol token("TOKEN_FUZZ");
-    game.AdjustTokenMaxCount(token, 2);
+    tokenTable.AdjustTokenMaxCount(token, 2);
     game.RegisterToken(token, 3, Symbol(qf::app::TOKEN_CONTEXT_CLOTHING));
-    sink += unsigned(game.AdjustTokenCount(token, 2)) + unsigned(game.IsTokenFree(token));
-    game.ClearCollectibleCount(Symbol("COLLECTIBLE_FUZZ"));
-    sink += unsigned(game.AddFoundCollectible(Symbol("COLLECTIBLE_FUZZ")));
-    game.CollectibleSetLastGroup(Symbol("COLLECTION_FUZZ"), Symbol("GROUP_FUZZ"));
-    game.CollectibleSetLastUnlocked(Symbol("COLLECTION_FUZZ"), Symbol());
-    sink += unsigned(game.GetSocialGiftUnlocked(3)) + unsigned(game.GetSocialGiftCountdownSeconds());
-    sink += unsigned(game.IsSocialGiftAvailable());
-    game.SetSocialGiftUnlocked(1);
-    game.SetupNextSocialGiftTime();
-    game.ForceSocialGift();
-    sink += unsigned(game.MarkMTXPackRestored(2)) + unsigned(game.MarkMTXPackRestored(2));
-    sink += unsigned(game.RefundConsumables());
+    sink += unsigned(game.AdjustTokenCount(token, 2)) + unsigned(tokenTable.IsTokenFree(token));
+    collections.ClearCollectibleCount(Symbol("COLLECTIBLE_FUZZ"));
+    sink += unsigned(collections.AddFoundCollectible(Symbol("COLLECTIBLE_FUZZ")));
+    collections.CollectibleSetLastGroup(Symbol("COLLECTION_FUZZ"), Symbol("GROUP_FUZZ"));
+    collections.CollectibleSetLastUnlocked(Symbol("COLLECTION_FUZZ"), Symbol());
+    sink += unsigned(gifts.GetSocialGiftUnlocked(3)) + unsigned(gifts.GetSocialGiftCountdownSeconds());
+    sink += unsigned(gifts.IsSocialGiftAvailable());
+    gifts.SetSocialGiftUnlocked(1);
+    gifts.SetupNextSocialGiftTime();
+    gifts.ForceSocialGift();
+    sink += unsigned(game.GetPurchases().MarkMTXPackRestored(2)) + unsigned(game.GetPurchases().MarkMTXPackRestored(2));
+    sink += unsigned(game.GetPurchases().RefundConsumables());
     return sink;
 }
 
