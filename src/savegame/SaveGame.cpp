@@ -3,6 +3,8 @@
 // small values.
 #include "savegame/SaveGame.h"
 
+#include "savegame/SaveGameLoginToken.h"
+#include "savegame/SaveGameMigration.h"
 #include "savegame/ZebRecord.h"
 #include "game/IAppEngine.h"
 #include "game/Time.h"
@@ -101,6 +103,12 @@ SaveGame::SaveGame(std::unique_ptr<IInputStream> stream) : m_Database(std::make_
     }
 }
 
+SaveGame::SaveGame(std::shared_ptr<serialization::Database> database, WithoutInit)
+    : m_Database(database ? std::move(database) : std::make_shared<serialization::Database>())
+{
+    m_Loaded = m_Database->IsValid() && m_Database->GetRoot().IsValid();
+}
+
 SaveGame::~SaveGame()
 {
     debug::DebugMenu::Remove(kSaveGameClearTutorialsEntry);
@@ -144,21 +152,16 @@ void SaveGame::Init(bool newGame)
     if (GetCurrentSaveVersion() != current && existence != kNewlyCreated && existence != kDeleted)
         SetInspireAllZebs(true);
 
-    const bool heldPlainToken = HoldsPlainAccessToken();
-    UpgradeFromVersion1();
-    UpgradeFromVersion2();
-    UpgradeFromVersion3();
-    UpgradeFromVersion4();
-    UpgradeFromVersion5();
-    UpgradeFromVersion6();
-    UpgradeFromVersion7();
-    UpgradeFromVersion8();
-    UpgradeFromVersion9();
-    UpgradeFromVersion10();
-    UpgradeFromVersion11();
-    UpgradeFromVersion12();
+    // Asked before the migrations, which move an older save's token.
+    const bool heldPlainToken = SaveGameLoginToken(*m_Database).HoldsPlainAccessToken();
+    SaveGameMigration migration(*this);
+    migration.UpgradeLayout();
     // A save of any version may hold the social login's token in the clear.
-    SealPlainAccessToken(heldPlainToken);
+    SaveGameLoginToken(*m_Database).SealPlainAccessToken();
+    // Texts are never collected from a database's string table: only a copy
+    // of what the root reaches leaves the replaced token behind.
+    if (heldPlainToken)
+        AdoptLoadedDatabase(*m_Database);
     // A save of a newer layout keeps its number: writing it back as the
     // current one would have the steps of a later release run on it again.
     if (GetCurrentSaveVersion() < current)
@@ -185,8 +188,7 @@ void SaveGame::Init(bool newGame)
         m_Buildings.TakeStateNumbers(states);
 
     CreateZebRecords(newGame);
-    UpdateGoalsFromVersion1();
-    UpdateGoalsFromVersion2();
+    migration.UpdateGoals();
     m_Buildings.RepairBrokenConstructionState();
     m_Buildings.CacheBuildingUnlocks();
     // The three goal objects are made when missing, so that whatever the
@@ -194,7 +196,7 @@ void SaveGame::Init(bool newGame)
     m_Goals.MakeGoalList(root);
 
     m_Progress.StartSession();
-    Price::SetFreeTokenQuery(&SaveGame::CurrentSaveHoldsFreeToken);
+    Price::SetFreeTokenQuery(&SaveGameTokens::CurrentSaveHoldsFreeToken);
 }
 
 void SaveGame::InitNewGame()
@@ -210,8 +212,8 @@ void SaveGame::InitNewGame()
     m_PlayerData.Set<int64_t>("daily_reward_nexttime", 0);
     m_Goals.GetGoalList().GetMainGoalList().NewGoalOrderList();
     m_Goals.LogNewGoalOrder();
-    SetupOriginTime();
-    CloudsaveUpdateDialogDismissed();
+    m_Clock.SetupOriginTime();
+    m_Cloud.CloudsaveUpdateDialogDismissed();
 }
 
 // ---- The save list --------------------------------------------------------
@@ -308,7 +310,7 @@ bool SaveGame::Save()
     }
     if (m_LeaderboardKeeper)
         m_LeaderboardKeeper->Save();
-    SetLastSaveTime(Time::m_Time.NowUTC());
+    m_Clock.SetLastSaveTime(Time::m_Time.NowUTC());
     for (const ZebRecordPointer& record : m_ZebRecords)
         record->Save();
     m_Progress.UpdateSynchronizationValue();

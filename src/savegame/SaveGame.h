@@ -11,6 +11,13 @@
 #include "savegame/SaveGameRevenue.h"
 #include "savegame/SaveGameTelemetry.h"
 #include "savegame/Inventory.h"
+#include "savegame/SaveGameClock.h"
+#include "savegame/SaveGameCloud.h"
+#include "savegame/SaveGameCollections.h"
+#include "savegame/SaveGamePurchases.h"
+#include "savegame/SaveGameRewards.h"
+#include "savegame/SaveGameSocialGifts.h"
+#include "savegame/SaveGameTokens.h"
 #include "definitions/BuildableLotData.h"
 #include "game/Alarm.h"
 #include "qf/RefCounted.h"
@@ -155,149 +162,46 @@ public:
     static void CleanUpCloudsaveDownloadFiles();
     // Whether the listed save came from the downloaded copy.
     static bool IsLoadedFromDownloadedCopy();
-    // Carries this device's "login_data" and "online_data" into a downloaded
-    // save and removes its "facebook_data".
-    void CloneIntoDownloadedSave(serialization::Database& downloaded);
 
-    // ---- The last upload ----------------------------------------------------
+    // ---- Cloud bookkeeping: the downloaded copy's login data, the last
+    // upload, the online data and values of a downloaded save's database
+    // (SaveGameCloud) ----
 
-    void SetLastUploadedInfo(const s3::SavegameFileInfo& info);
-    static void SetLastUploadedInfoInDb(serialization::Database& database, const s3::SavegameFileInfo& info);
-    // True when the cloud save differs from the last upload recorded here.
-    bool CheckLastUploadedInfo(const s3::SavegameFileInfo& info) const;
+    SaveGameCloud& GetCloud() { return m_Cloud; }
+    const SaveGameCloud& GetCloud() const { return m_Cloud; }
+    // Forwards for the game's callers; SaveGameCloud says what each does.
+    bool ShouldShowCloudsaveUpdateDialog() { return m_Cloud.ShouldShowCloudsaveUpdateDialog(); }
+    static int GetMetascoreXPFromDb(serialization::Database& database)
+    {
+        return SaveGameCloud::GetMetascoreXPFromDb(database);
+    }
+    static int GetMoneyFromDb(serialization::Database& database) { return SaveGameCloud::GetMoneyFromDb(database); }
 
-    // ---- Online data ----------------------------------------------------------
+    // ---- Server time and clock values (SaveGameClock) --------------------------
 
-    serialization::Object GetOnlineData();
-    serialization::Object GetLoginData();
-    void SetSavegameDownloadUrl(const std::string& url);
-    void SetSavegameHeadersUrl(const std::string& url);
-    std::string GetSavegameDownloadUrl();
-    std::string GetSavegameHeadersUrl();
-    void ClearSavegameUrls();
-    void ClearOnlineCache();
-    bool ShouldShowCloudsaveUpdateDialog();
-    void CloudsaveUpdateDialogDismissed();
+    SaveGameClock& GetClock() { return m_Clock; }
+    const SaveGameClock& GetClock() const { return m_Clock; }
+    // Forwards for the game's callers; SaveGameClock says what each does.
+    int GetServerTimeOffset() const override { return m_Clock.GetServerTimeOffset(); }
+    void ApplyServerTimeOffsetIncrement() override { m_Clock.ApplyServerTimeOffsetIncrement(); }
+    void SetOriginTime(int64_t time) { m_Clock.SetOriginTime(time); }
+    int64_t GetOriginTime() const { return m_Clock.GetOriginTime(); }
+    int GetGameTimeAbsolute() const { return m_Clock.GetGameTimeAbsolute(); }
+    void SetGameTimeAbsolute(int time) { m_Clock.SetGameTimeAbsolute(time); }
 
-    // ---- Server time and clock values -----------------------------------------
+private:
+    SaveGameCloud m_Cloud { *this };
+    SaveGameClock m_Clock { *this };
 
-    int GetServerTimeOffset() const override;
-    int GetServerTimeOffsetIncrement() const;
-    void AdjustServerTimeOffsetIncrement(int delta);
-    void ApplyServerTimeOffsetIncrement() override;
-    void SetOriginTime(int64_t time);
-    int64_t GetOriginTime() const;
-    void SetupOriginTime();
-    void SetLastSaveTime(int64_t time);
-    int64_t GetLastSaveTime() const;
-    int GetGameTimeAbsolute() const;
-    void SetGameTimeAbsolute(int time);
+public:
 
-    // ---- Values of another database (a downloaded save) -----------------------
-
-    static int GetTownmapZebCountFromDb(serialization::Database& database);
-    static int GetTownmapValueFromDb(serialization::Database& database);
-    // Unscrambled with the key of that database's own "synchronization".
-    static int GetMetascoreLevelFromDb(serialization::Database& database);
-    static int GetMetascoreXPFromDb(serialization::Database& database);
-    static int GetMoneyFromDb(serialization::Database& database);
-    static int GetLifestylePointsFromDb(serialization::Database& database);
-    static int GetCurrency3FromDb(serialization::Database& database);
-
-    // ---- Migration chain: versions 1 to 4 and what every step shares
-    // (SaveGameMigration.cpp); goal-list migrations (SaveGameGoalMigration.cpp) ----
+    // ---- Migration chain: the layout steps and the goal-list migrations
+    // live in SaveGameMigration, run by Init. ----
 
     // Marks the constructor that adopts a database as it stands, without
     // initialisation: the migration steps are then run one by one (tests).
     struct WithoutInit {};
     SaveGame(std::shared_ptr<serialization::Database> database, WithoutInit);
-
-    // Each step runs when the stored version is at most its number and then
-    // stores the next version; otherwise it does nothing.
-    void UpgradeFromVersion1();
-    void UpgradeFromVersion2();
-    void UpgradeFromVersion3();
-    void UpgradeFromVersion4();
-
-    // Whether step `step` runs on the stored version.
-    bool IsMigrationStepDue(int step) const { return GetCurrentSaveVersion() <= step; }
-    // Stores the version that follows step `step`: 2 and 3 after steps 1 and
-    // 2, the step's number plus 1 and the developer offset after the others.
-    void StoreMigrationStepVersion(int step);
-    // The extended copy of struct `oldName` ("<oldName>2"): its fields in
-    // order, then the object field "extra". A save that already declares the
-    // copy keeps it; without the old struct the result is invalid and
-    // MakeExtendedRecord makes free-form records.
-    serialization::Struct ExtendSaveStruct(const char* oldName);
-    // A new record of the extended struct (free-form when it is invalid) with
-    // a new empty free-form "extra".
-    serialization::Object MakeExtendedRecord(const serialization::Struct& extended);
-    // A calendar date and time of the device's local clock as a UTC second:
-    // the date read as UTC, less the current local offset.
-    static int64_t LocalDateToUTC(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-    // Adds a permanent trigger with the empty value; `end` -1 for none.
-    void AddPermanentTrigger(const char* key, int64_t start, int64_t end);
-
-    // Goal-list migrations, guarded by root "goal_version"; run by Init once
-    // the Zeb records exist.
-    void UpdateGoalsFromVersion1();
-    void UpdateGoalsFromVersion2();
-    // The main goals of release `version`: tutorials join the tutorial run,
-    // the others are shuffled into the goals still to come.
-    void AddGoalsFromVersion(int32_t version);
-    // Appends the achievements of release `version` to the new achievements.
-    void AddAchievementsFromVersion(int32_t version);
-    // Creates "achievement_data" with the achievements of release 1 when the
-    // save has none, and drops watcher entries without an id.
-    void AddAchievements();
-    // Sorts the tutorial run at the head of the goal order by release; the
-    // current main goal joins the run when it belongs before its head.
-    void SortTuteGoalsByVersion();
-    // Refills an empty goal order with the repeatable main goals of releases
-    // before `version`, shuffled.
-    void PanicAndReAddGoals(int32_t version);
-    // Puts `goal` where the first goal after the tutorial run stands and
-    // moves that one to the end (or appends `goal` when there is none).
-    static void InsertAfterLastTute(serialization::Array order, const Symbol& goal);
-
-    // ---- Migrations of layout versions 5 to 8 (SaveGameMigration5to8.cpp):
-    // each runs when the stored "version" is at most its number and then
-    // stores the next one. ----
-
-    // The party boat; building indices numbered per lot type; action queues
-    // of valid Zebs extended to "ActionData2"; pet voices; goals of version 5,
-    // tutorial goals sorted.
-    void UpgradeFromVersion5();
-    // The salon; each Zeb's appearance copied into its event data; salon
-    // triggers.
-    void UpgradeFromVersion6();
-    // The school and the community centre as vacant lots; the social login
-    // moved into "login_data" (its token sealed); Zebs' watcher lists
-    // emptied; achievements created.
-    void UpgradeFromVersion7();
-    // Structured career data made free-form, keeping its six named fields.
-    void UpgradeFromVersion8();
-    // ---- End of migrations 5 to 8. ----
-
-    // ---- Migration steps for versions 9 to 12 (SaveGameMigration9to10.cpp,
-    // SaveGameMigration11to12.cpp) ----
-
-    void UpgradeFromVersion9();
-    void UpgradeFromVersion10();
-    void UpgradeFromVersion11();
-    void UpgradeFromVersion12();
-    // Replaces the saved house of that id by a copy of its house template
-    // when the template is a community lot; Zebs standing on the lot do not
-    // resume their persisted actions.
-    void UpgradeCommunityLot(const Symbol& houseId);
-
-private:
-    // The "Room" rooms of every house move, as "Room2" rooms, into the
-    // house's "extra"; the house's own array is emptied.
-    void MoveRoomsIntoExtra(const serialization::Array& houses);
-
-public:
-    // ---- End of migration steps for versions 9 to 12. ----
 
     // ---- Zebs: the record list and creating Zebs (SaveGameZebs.cpp) ----------
 
@@ -406,83 +310,32 @@ public:
     // ---- Collections, tokens, social gifts and purchase restores: the
     // player's found collectibles, the token table, the social gifts' state,
     // the packs a restore granted and the one-time consumable refund
-    // (defined in SaveGameCollections.cpp, SaveGameTokens.cpp,
-    // SaveGameSocialGifts.cpp and SaveGamePurchases.cpp). ----
+    // (SaveGameCollections, SaveGameTokens, SaveGameSocialGifts,
+    // SaveGamePurchases). ----
 
-    // Counts one more found item ("collectibles" of "player_data", made when
-    // absent) and returns the new count, which never passes the largest
-    // 32-bit value.
-    int AddFoundCollectible(const Symbol& item);
-    // The item's count; 0 when it has none.
-    int GetCollectibleCount(const Symbol& item) const;
-    // Every element of the item goes to 0 and stays.
-    void ClearCollectibleCount(const Symbol& item);
-    // The last group and the last unlocked reward recorded for an item, a set
-    // or a collection; the empty symbol when none is.
-    Symbol CollectibleGetLastGroup(const Symbol& id) const;
-    Symbol CollectibleGetLastUnlocked(const Symbol& id) const;
-    // An id with an entry takes the value, even an empty one; an id without
-    // one gains an entry only for a value that is not empty.
-    void CollectibleSetLastGroup(const Symbol& id, const Symbol& group);
-    void CollectibleSetLastUnlocked(const Symbol& id, const Symbol& unlock);
+    SaveGameCollections& GetCollections() { return m_Collections; }
+    const SaveGameCollections& GetCollections() const { return m_Collections; }
+    SaveGameTokens& GetTokens() { return m_Tokens; }
+    const SaveGameTokens& GetTokens() const { return m_Tokens; }
+    SaveGameSocialGifts& GetSocialGifts() { return m_SocialGifts; }
+    SaveGamePurchases& GetPurchases() { return m_Purchases; }
 
-    // The first object of root "tokens" with the id (the table is made when
-    // the root has none); an empty handle for an empty id or an unknown one.
-    serialization::Object GetTokenObject(const Symbol& tokenId);
-    bool TokenRegistered(const Symbol& tokenId);
-    // A known token takes the maximum and the context and keeps its count;
-    // an unknown one is appended with a count of 0. An empty id does nothing.
-    void RegisterToken(const Symbol& tokenId, int maxCount, const Symbol& context);
-    // The count in use; 0 for an unknown token or one of another context (an
-    // empty context matches any).
-    int GetTokenCount(const Symbol& tokenId, const Symbol& context);
-    // Whether the token exists and fewer than its maximum are in use.
-    bool IsTokenFree(const Symbol& tokenId);
-    // Moves the count in use by `delta`. False, changing nothing, for an
-    // unknown token, a delta of 0, an increase at or above a maximum other
-    // than 0, or a decrease below 0. An increase that starts below the
-    // maximum may end above it; counts saturate at the 32-bit range.
-    bool AdjustTokenCount(const Symbol& tokenId, int delta);
-    // Moves the maximum, never below 0; an unknown token is registered with
-    // the delta as its maximum when the delta is positive.
-    void AdjustTokenMaxCount(const Symbol& tokenId, int delta);
-    // Prices ask this of the layer host's current save, if any.
-    static bool CurrentSaveHoldsFreeToken(const Symbol& tokenId);
-
-    // Element `index` of "social_gifts"."unlocks", grown with false elements
-    // to reach it; false for a negative index.
-    bool GetSocialGiftUnlocked(int index);
-    void SetSocialGiftUnlocked(int index);
-    // The next social gift is due now.
-    void ForceSocialGift();
-    // The next social gift is due one "daily_reward_timer" (86400 seconds
-    // when absent) from now.
-    void SetupNextSocialGiftTime();
-    // Seconds until the next social gift, 0 once it is due.
-    int GetSocialGiftCountdownSeconds();
-    // Due (an absent time always is), or the online manager's debug switch
-    // is on.
-    bool IsSocialGiftAvailable();
-
-    // Records a purchase pack granted on this save; true only the first time
-    // for an index, so a restore grants each pack once.
-    bool MarkMTXPackRestored(int packIndex);
-    // Refunds the fire extinguishers and herbicides held, at their current
-    // price, leaving the inventory as it is; true when one was held.
-    bool RefundConsumables();
+    // Forwards for the game's callers; SaveGameTokens says what each does.
+    bool TokenRegistered(const Symbol& tokenId) { return m_Tokens.TokenRegistered(tokenId); }
+    void RegisterToken(const Symbol& tokenId, int maxCount, const Symbol& context)
+    {
+        m_Tokens.RegisterToken(tokenId, maxCount, context);
+    }
+    int GetTokenCount(const Symbol& tokenId, const Symbol& context) { return m_Tokens.GetTokenCount(tokenId, context); }
+    bool AdjustTokenCount(const Symbol& tokenId, int delta) { return m_Tokens.AdjustTokenCount(tokenId, delta); }
 
 private:
-    serialization::Array GetTokenTable();
-    serialization::Object GetSocialGifts();
-    // "social_gifts"."unlocks" grown to hold `index`; empty when it cannot.
-    serialization::Array GetSocialGiftUnlocks(int index);
-    // Writes `value` into the first "collectibles_unlocked" entry of the id,
-    // or appends one for a value that is not empty.
-    void CollectibleSetUnlockedField(const Symbol& id, const char* field, const Symbol& value);
-    Symbol CollectibleGetUnlockedField(const Symbol& id, const char* field) const;
+    SaveGameCollections m_Collections { *this };
+    SaveGameTokens m_Tokens { *this };
+    SaveGameSocialGifts m_SocialGifts { *this };
+    SaveGamePurchases m_Purchases { *this };
 
 public:
-    // ---- End of collections, tokens, social gifts and purchase restores. ----
 
     // ---- Houses: the house records over the root array "houses"
     // (SaveGameHouses.h). ----
@@ -654,73 +507,29 @@ private:
 
 public:
     // ---- Daily rewards, competitions, the inactivity present, the inspire-all
-    // refill, the dance floor and progress flags: typed fields of
-    // "player_data" with defaults (defined in SaveGameRewards.cpp). ----
+    // refill, the dance floor and progress flags: the view over
+    // "player_data" (SaveGameRewards). ----
 
-    // The five competition fields, copied.
-    struct CompetitionStateDesc {
-        int32_t m_State = 0;
-        Symbol m_CompetitionId;
-        int64_t m_StartTime = 0;
-        Symbol m_ZebId;
-        bool m_UserNotified = false;
-    };
+    using CompetitionStateDesc = SaveGameRewards::CompetitionStateDesc;
 
-    // Zebcoins waiting in the mailbox.
-    int GetCurrentDailyReward() const;
-    void SetCurrentDailyReward(int reward);
-    // 0 when no reward is scheduled.
-    int64_t GetNextDailyRewardTime() const;
-    // Now plus "daily_reward_timer" (86400 seconds when absent).
-    void SetupNextDailyRewardTime();
-    void ClearNextDailyRewardTime();
-    // Makes the next reward due now.
-    void ForceDailyReward();
-    // Pays the waiting reward when it is positive, then schedules the next
-    // one; answers the reward that was waiting.
-    int ApplyDailyReward();
+    SaveGameRewards& GetRewards() { return m_Rewards; }
+    const SaveGameRewards& GetRewards() const { return m_Rewards; }
 
-    // 0 no competition, 1 scheduled, 2 running.
-    int GetCompetitionState() const;
-    void GetCompetitionStateDesc(CompetitionStateDesc& desc) const;
-    void ScheduleCompetition(const Symbol& competition, int64_t startTime);
-    // The start time and the notified flag stay as they are.
-    void StartCompetition(const Symbol& competition, const Symbol& zebId);
-    void SetUserNotifiedAboutCompetition();
-    // Only while a competition is scheduled: the seconds until it starts,
-    // 0 once it may.
-    bool GetTimeToNextCompetition(int64_t& seconds) const;
-    // False while the clock waits for the server's time.
-    bool IsNextCompetitionAvailable() const;
-    Symbol GetCompetitionCompleteNotificationPending(int& place) const;
-    void SetCompetitionCompleteNotificationPending(const Symbol& competition, int place);
+    // Forwards for the game's callers; SaveGameRewards says what each does.
+    int64_t GetNextDailyRewardTime() const { return m_Rewards.GetNextDailyRewardTime(); }
+    void SetInactivityPresentTime(int64_t time) { m_Rewards.SetInactivityPresentTime(time); }
+    bool IsInactivityPresentTime(bool consume) { return m_Rewards.IsInactivityPresentTime(consume); }
+    void GiveInactivityPresent() { m_Rewards.GiveInactivityPresent(); }
+    void SetInspireAllTime(int64_t time) { m_Rewards.SetInspireAllTime(time); }
+    bool IsInspireAllZebsSet() { return m_Rewards.IsInspireAllZebsSet(); }
+    bool GetUseNewRewardRates() const override { return m_Rewards.GetUseNewRewardRates(); }
+    bool HasVisitedCostumeShop() const { return m_Rewards.HasVisitedCostumeShop(); }
+    void SetVisitedCostumeShop(bool visited) { m_Rewards.SetVisitedCostumeShop(visited); }
+    bool HasVisitedSalon() const { return m_Rewards.HasVisitedSalon(); }
+    void SetVisitedSalon(bool visited) { m_Rewards.SetVisitedSalon(visited); }
 
-    // "cash_offer_time": when the present for a long absence becomes due.
-    void SetInactivityPresentTime(int64_t time);
-    // Whether the present is due; `consume` disarms it.
-    bool IsInactivityPresentTime(bool consume);
-    // Zebcoins by the player's level, or lifestyle points above level 30.
-    void GiveInactivityPresent();
-
-    void SetInspireAllTime(int64_t time);
-    // A due "inspire_all_time" answers true once and is cleared; otherwise
-    // the "inspire_all" flag.
-    bool IsInspireAllZebsSet();
-
-    // "dancefloor_zebs", made as an empty array of objects when absent.
-    serialization::Array GetDancefloorArrayData();
-    int64_t GetDancefloorLastUpdateTime(int64_t fallback) const;
-    void StoreDancefloorLastUpdateTime(int64_t time);
-
-    bool RateThisAppReminder() const;
-    void SetRateThisAppReminder(bool on);
-    // "use_new_reward_rates": daily rewards use the banded rates. Nothing in
-    // the game writes it.
-    bool GetUseNewRewardRates() const override;
-    bool HasVisitedCostumeShop() const;
-    void SetVisitedCostumeShop(bool visited);
-    bool HasVisitedSalon() const;
-    void SetVisitedSalon(bool visited);
+private:
+    SaveGameRewards m_Rewards { *this };
     // ---- End of daily rewards, competitions and progress flags. ----
 
 public:
@@ -758,22 +567,6 @@ private:
     int ExistenceNumber(ExistenceState state) const;
     void WriteReadableCopy();
     serialization::Object GetOrCreateRootObject(const char* name);
-    static int ReadProgressValueFromDb(serialization::Database& database, const char* objectName,
-                                       const char* valueName);
-
-    // ---- The social login's access token (SaveGameLoginToken.cpp) ----
-    // Whether the save holds the social login's token in the clear: in
-    // "login_data"."facebook"."extra" or in the older "facebook_data".
-    bool HoldsPlainAccessToken();
-    // Seals a plain "login_data"."facebook"."extra"."accessToken" with this
-    // device's key, so that the next save carries only the sealed value;
-    // without a key the token is dropped (the social login asks again),
-    // never kept plain. A sealed value, or one not of text, is left as it is.
-    // When the save held a plain token (`heldPlainToken`, asked before the
-    // migrations moved it), the database is rebuilt from its root, because
-    // a replaced text stays in its string table and would be written.
-    void SealPlainAccessToken(bool heldPlainToken);
-    // ---- End of the social login's access token. ----
 
     // ---- Zebs (SaveGameZebs.cpp, SaveGamePopulation.cpp) ----
     // A new child's main look: the first parent's, its age and sex, school

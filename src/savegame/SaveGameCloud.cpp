@@ -1,11 +1,14 @@
 // The save game's bookkeeping for the online services: the downloaded cloud
-// copy carried over, the last upload, the online and login data, the clock
-// values kept in the save, and progress values read out of another database.
+// copy carried over, the last upload, the online and login data, and
+// progress values read out of another database.
+#include "savegame/SaveGameCloud.h"
+
 #include "savegame/SaveGame.h"
 
 #include "savegame/ScrambleKey.h"
-#include "game/Time.h"
 #include "network/s3/SavegameFileInfo.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 
 namespace qf::app {
 
@@ -19,8 +22,6 @@ constexpr const char kCloudUploadTime[] = "cloud_uploadeddatetime";
 constexpr const char kCloudDownloadUrl[] = "savegame_download_url";
 constexpr const char kCloudHeadersUrl[] = "savegame_headers_url";
 constexpr const char kCloudUpdateDialog[] = "show_cloudsave_update_dialog";
-constexpr const char kCloudServerSkip[] = "server_skip";
-constexpr const char kCloudServerSkipIncrement[] = "server_skip_increment";
 
 void CloudWriteUploadInfo(serialization::Object root, const s3::SavegameFileInfo& info)
 {
@@ -30,14 +31,14 @@ void CloudWriteUploadInfo(serialization::Object root, const s3::SavegameFileInfo
 
 } // namespace
 
-void SaveGame::CloneIntoDownloadedSave(serialization::Database& downloaded)
+void SaveGameCloud::CloneIntoDownloadedSave(serialization::Database& downloaded)
 {
     serialization::Object root = downloaded.GetRoot();
     if (!root.IsValid())
         return;
     const serialization::Object login = GetLoginData();
     const serialization::Object online = GetOnlineData();
-    downloaded.BeginClone(*m_Database);
+    downloaded.BeginClone(m_Save.GetDatabase());
     downloaded.CloneObjectStructs(login);
     downloaded.CloneObjectStructs(online);
     root.Set(kCloudLoginData, downloaded.CloneObject(login));
@@ -45,173 +46,117 @@ void SaveGame::CloneIntoDownloadedSave(serialization::Database& downloaded)
     root.Unset(kCloudFacebookData);
 }
 
-void SaveGame::SetLastUploadedInfo(const s3::SavegameFileInfo& info)
+void SaveGameCloud::SetLastUploadedInfo(const s3::SavegameFileInfo& info)
 {
-    CloudWriteUploadInfo(GetRoot(), info);
+    CloudWriteUploadInfo(m_Save.GetRoot(), info);
 }
 
-void SaveGame::SetLastUploadedInfoInDb(serialization::Database& database, const s3::SavegameFileInfo& info)
+void SaveGameCloud::SetLastUploadedInfoInDb(serialization::Database& database, const s3::SavegameFileInfo& info)
 {
     CloudWriteUploadInfo(database.GetRoot(), info);
 }
 
-bool SaveGame::CheckLastUploadedInfo(const s3::SavegameFileInfo& info) const
+bool SaveGameCloud::CheckLastUploadedInfo(const s3::SavegameFileInfo& info) const
 {
-    const serialization::Object root = m_Database->GetRoot();
+    const serialization::Object root = m_Save.GetDatabase().GetRoot();
     const char* md5 = root.Get(kCloudMD5, "");
     if (info.m_MD5 != md5)
         return true;
     return root.Get<int32_t>(kCloudUploadTime, -1) != info.m_UploadTime;
 }
 
-serialization::Object SaveGame::GetOnlineData()
+serialization::Object SaveGameCloud::GetOnlineData()
 {
-    return GetRoot().GetOrCreateObject(kCloudOnlineData);
+    return m_Save.GetRoot().GetOrCreateObject(kCloudOnlineData);
 }
 
-serialization::Object SaveGame::GetLoginData()
+serialization::Object SaveGameCloud::GetLoginData()
 {
-    return GetRoot().GetOrCreateObject(kCloudLoginData);
+    return m_Save.GetRoot().GetOrCreateObject(kCloudLoginData);
 }
 
-void SaveGame::SetSavegameDownloadUrl(const std::string& url)
+void SaveGameCloud::SetSavegameDownloadUrl(const std::string& url)
 {
     GetOnlineData().Set(kCloudDownloadUrl, url.c_str());
 }
 
-void SaveGame::SetSavegameHeadersUrl(const std::string& url)
+void SaveGameCloud::SetSavegameHeadersUrl(const std::string& url)
 {
     GetOnlineData().Set(kCloudHeadersUrl, url.c_str());
 }
 
-std::string SaveGame::GetSavegameDownloadUrl()
+std::string SaveGameCloud::GetSavegameDownloadUrl()
 {
     return GetOnlineData().Get(kCloudDownloadUrl, "");
 }
 
-std::string SaveGame::GetSavegameHeadersUrl()
+std::string SaveGameCloud::GetSavegameHeadersUrl()
 {
     return GetOnlineData().Get(kCloudHeadersUrl, "");
 }
 
-void SaveGame::ClearSavegameUrls()
+void SaveGameCloud::ClearSavegameUrls()
 {
     SetSavegameHeadersUrl("");
     SetSavegameDownloadUrl("");
 }
 
-void SaveGame::ClearOnlineCache()
+void SaveGameCloud::ClearOnlineCache()
 {
     ClearSavegameUrls();
 }
 
-bool SaveGame::ShouldShowCloudsaveUpdateDialog()
+bool SaveGameCloud::ShouldShowCloudsaveUpdateDialog()
 {
     return GetOnlineData().Get<bool>(kCloudUpdateDialog, true);
 }
 
-void SaveGame::CloudsaveUpdateDialogDismissed()
+void SaveGameCloud::CloudsaveUpdateDialogDismissed()
 {
     GetOnlineData().Set(kCloudUpdateDialog, false);
 }
 
-int SaveGame::GetServerTimeOffset() const
-{
-    return m_Database->GetRoot().Get<int32_t>(kCloudServerSkip, 0);
-}
-
-int SaveGame::GetServerTimeOffsetIncrement() const
-{
-    return m_Database->GetRoot().Get<int32_t>(kCloudServerSkipIncrement, 0);
-}
-
-void SaveGame::AdjustServerTimeOffsetIncrement(int delta)
-{
-    GetRoot().Set<int32_t>(kCloudServerSkipIncrement, GetServerTimeOffsetIncrement() + delta);
-}
-
-void SaveGame::ApplyServerTimeOffsetIncrement()
-{
-    GetRoot().Set<int32_t>(kCloudServerSkip, GetServerTimeOffset() + GetServerTimeOffsetIncrement());
-    GetRoot().Set<int32_t>(kCloudServerSkipIncrement, 0);
-}
-
-void SaveGame::SetOriginTime(int64_t time)
-{
-    GetRoot().Set<int64_t>("origin_time", time);
-}
-
-int64_t SaveGame::GetOriginTime() const
-{
-    return m_Database->GetRoot().Get<int64_t>("origin_time", 0);
-}
-
-void SaveGame::SetupOriginTime()
-{
-    SetOriginTime(Time::m_Time.GetStartOfWeekLocal());
-}
-
-void SaveGame::SetLastSaveTime(int64_t time)
-{
-    GetRoot().Set<int64_t>("realtime", time);
-}
-
-int64_t SaveGame::GetLastSaveTime() const
-{
-    return m_Database->GetRoot().Get<int64_t>("realtime", 0);
-}
-
-int SaveGame::GetGameTimeAbsolute() const
-{
-    return FindPlayerData().Get<int32_t>("timeAbsolute", 0);
-}
-
-void SaveGame::SetGameTimeAbsolute(int time)
-{
-    GetPlayerData().Set<int32_t>("timeAbsolute", time);
-}
-
-int SaveGame::GetTownmapZebCountFromDb(serialization::Database& database)
+int SaveGameCloud::GetTownmapZebCountFromDb(serialization::Database& database)
 {
     return database.GetRoot().Get<int32_t>("townmap_zeb_count", 0);
 }
 
-int SaveGame::GetTownmapValueFromDb(serialization::Database& database)
+int SaveGameCloud::GetTownmapValueFromDb(serialization::Database& database)
 {
-    return database.GetRoot().GetObject(kPlayerDataName).Get<int32_t>("townmapValue", 0);
+    return database.GetRoot().GetObject(SaveGame::kPlayerDataName).Get<int32_t>("townmapValue", 0);
 }
 
-int SaveGame::ReadProgressValueFromDb(serialization::Database& database, const char* objectName,
-                                      const char* valueName)
+int SaveGameCloud::ReadProgressValueFromDb(serialization::Database& database, const char* objectName,
+                                           const char* valueName)
 {
     const serialization::Object root = database.GetRoot();
     const uint32_t key = root.Get<unsigned int>("synchronization", 0);
     return ReadScrambledValue(root.GetObject(objectName), valueName, key);
 }
 
-int SaveGame::GetMetascoreLevelFromDb(serialization::Database& database)
+int SaveGameCloud::GetMetascoreLevelFromDb(serialization::Database& database)
 {
     return ReadProgressValueFromDb(database, "metascore", "level");
 }
 
-int SaveGame::GetMetascoreXPFromDb(serialization::Database& database)
+int SaveGameCloud::GetMetascoreXPFromDb(serialization::Database& database)
 {
     return ReadProgressValueFromDb(database, "metascore", "xp");
 }
 
-int SaveGame::GetMoneyFromDb(serialization::Database& database)
+int SaveGameCloud::GetMoneyFromDb(serialization::Database& database)
 {
-    return ReadProgressValueFromDb(database, kPlayerDataName, "money");
+    return ReadProgressValueFromDb(database, SaveGame::kPlayerDataName, "money");
 }
 
-int SaveGame::GetLifestylePointsFromDb(serialization::Database& database)
+int SaveGameCloud::GetLifestylePointsFromDb(serialization::Database& database)
 {
-    return ReadProgressValueFromDb(database, kPlayerDataName, "lifeStylePoints");
+    return ReadProgressValueFromDb(database, SaveGame::kPlayerDataName, "lifeStylePoints");
 }
 
-int SaveGame::GetCurrency3FromDb(serialization::Database& database)
+int SaveGameCloud::GetCurrency3FromDb(serialization::Database& database)
 {
-    return ReadProgressValueFromDb(database, kPlayerDataName, "currency3");
+    return ReadProgressValueFromDb(database, SaveGame::kPlayerDataName, "currency3");
 }
 
 } // namespace qf::app

@@ -24,21 +24,21 @@ TEST_F(SaveGameTest, LastUploadDiffersUntilRecordedThenMatches)
     };
     // Nothing recorded: the missing time reads -1, so even an empty MD5 differs.
     for (const Case& c : { Case { { "abc", 5 }, true }, Case { { "", 0 }, true } })
-        EXPECT_EQ(game.CheckLastUploadedInfo(c.m_Info), c.m_Differs) << c.m_Info.m_MD5;
+        EXPECT_EQ(game.GetCloud().CheckLastUploadedInfo(c.m_Info), c.m_Differs) << c.m_Info.m_MD5;
 
     const s3::SavegameFileInfo uploaded { "0123abcd", 1700000000 };
-    game.SetLastUploadedInfo(uploaded);
+    game.GetCloud().SetLastUploadedInfo(uploaded);
     const Case cases[] = {
         { uploaded, false },
         { { "0123abcd", 1700000001 }, true },
         { { "0123abce", 1700000000 }, true },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(game.CheckLastUploadedInfo(c.m_Info), c.m_Differs) << c.m_Info.m_MD5 << " " << c.m_Info.m_UploadTime;
+        EXPECT_EQ(game.GetCloud().CheckLastUploadedInfo(c.m_Info), c.m_Differs) << c.m_Info.m_MD5 << " " << c.m_Info.m_UploadTime;
 
     SaveGame downloaded;
-    SaveGame::SetLastUploadedInfoInDb(downloaded.GetDatabase(), uploaded);
-    EXPECT_FALSE(downloaded.CheckLastUploadedInfo(uploaded));
+    SaveGameCloud::SetLastUploadedInfoInDb(downloaded.GetDatabase(), uploaded);
+    EXPECT_FALSE(downloaded.GetCloud().CheckLastUploadedInfo(uploaded));
 }
 
 TEST_F(SaveGameTest, OnlineDataAndClockValues)
@@ -46,25 +46,25 @@ TEST_F(SaveGameTest, OnlineDataAndClockValues)
     SaveGame game;
     game.GetRoot().Unset("online_data");
     EXPECT_TRUE(game.ShouldShowCloudsaveUpdateDialog()) << "absent reads true";
-    game.CloudsaveUpdateDialogDismissed();
+    game.GetCloud().CloudsaveUpdateDialogDismissed();
     EXPECT_FALSE(game.ShouldShowCloudsaveUpdateDialog());
-    EXPECT_EQ(game.GetSavegameDownloadUrl(), "");
-    game.SetSavegameDownloadUrl("https://example.invalid/d");
-    game.SetSavegameHeadersUrl("https://example.invalid/h");
-    EXPECT_EQ(game.GetSavegameDownloadUrl(), "https://example.invalid/d");
-    EXPECT_EQ(game.GetSavegameHeadersUrl(), "https://example.invalid/h");
-    game.ClearOnlineCache();
-    EXPECT_EQ(game.GetSavegameDownloadUrl(), "");
-    EXPECT_EQ(game.GetSavegameHeadersUrl(), "");
+    EXPECT_EQ(game.GetCloud().GetSavegameDownloadUrl(), "");
+    game.GetCloud().SetSavegameDownloadUrl("https://example.invalid/d");
+    game.GetCloud().SetSavegameHeadersUrl("https://example.invalid/h");
+    EXPECT_EQ(game.GetCloud().GetSavegameDownloadUrl(), "https://example.invalid/d");
+    EXPECT_EQ(game.GetCloud().GetSavegameHeadersUrl(), "https://example.invalid/h");
+    game.GetCloud().ClearOnlineCache();
+    EXPECT_EQ(game.GetCloud().GetSavegameDownloadUrl(), "");
+    EXPECT_EQ(game.GetCloud().GetSavegameHeadersUrl(), "");
     game.GetRoot().Unset("login_data");
-    EXPECT_TRUE(game.GetLoginData().IsValid()) << "made on first use";
+    EXPECT_TRUE(game.GetCloud().GetLoginData().IsValid()) << "made on first use";
 
     game.GetRoot().Set<int32_t>("server_skip", 90);
-    game.AdjustServerTimeOffsetIncrement(20);
-    game.AdjustServerTimeOffsetIncrement(10);
+    game.GetClock().AdjustServerTimeOffsetIncrement(20);
+    game.GetClock().AdjustServerTimeOffsetIncrement(10);
     game.ApplyServerTimeOffsetIncrement();
     EXPECT_EQ(game.GetServerTimeOffset(), 120);
-    EXPECT_EQ(game.GetServerTimeOffsetIncrement(), 0);
+    EXPECT_EQ(game.GetClock().GetServerTimeOffsetIncrement(), 0);
     game.SetGameTimeAbsolute(4321);
     EXPECT_EQ(game.GetGameTimeAbsolute(), 4321);
     game.SetOriginTime(int64_t(1) << 40);
@@ -96,15 +96,15 @@ TEST_F(SaveGameTest, ValuesOfAnotherDatabaseAreReadFromItsRoot)
     serialization::Database& database = other.GetDatabase();
     // A key of 0 leaves the stored values as they are.
     EXPECT_EQ(SaveGame::GetMoneyFromDb(database), 777);
-    EXPECT_EQ(SaveGame::GetLifestylePointsFromDb(database), 12);
-    EXPECT_EQ(SaveGame::GetCurrency3FromDb(database), 3);
-    EXPECT_EQ(SaveGame::GetMetascoreLevelFromDb(database), 4);
+    EXPECT_EQ(SaveGameCloud::GetLifestylePointsFromDb(database), 12);
+    EXPECT_EQ(SaveGameCloud::GetCurrency3FromDb(database), 3);
+    EXPECT_EQ(SaveGameCloud::GetMetascoreLevelFromDb(database), 4);
     EXPECT_EQ(SaveGame::GetMetascoreXPFromDb(database), 55);
-    EXPECT_EQ(SaveGame::GetTownmapZebCountFromDb(database), 6);
-    EXPECT_EQ(SaveGame::GetTownmapValueFromDb(database), 900);
+    EXPECT_EQ(SaveGameCloud::GetTownmapZebCountFromDb(database), 6);
+    EXPECT_EQ(SaveGameCloud::GetTownmapValueFromDb(database), 900);
     serialization::Database empty;
-    EXPECT_EQ(SaveGame::GetTownmapZebCountFromDb(empty), 0);
-    EXPECT_EQ(SaveGame::GetTownmapValueFromDb(empty), 0);
+    EXPECT_EQ(SaveGameCloud::GetTownmapZebCountFromDb(empty), 0);
+    EXPECT_EQ(SaveGameCloud::GetTownmapValueFromDb(empty), 0);
 }
 
 } // namespace

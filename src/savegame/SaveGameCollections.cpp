@@ -1,6 +1,8 @@
 // The player's progress in collections: how many of each collectible item
 // were found, and the last group and unlocked reward recorded per item, set
 // or collection, all in "player_data".
+#include "savegame/SaveGameCollections.h"
+
 #include "savegame/SaveGame.h"
 
 #include "savegame/SaveArrayElement.h"
@@ -16,9 +18,14 @@ constexpr const char kCollectiblesUnlockedName[] = "collectibles_unlocked";
 
 } // namespace
 
-int SaveGame::AddFoundCollectible(const Symbol& item)
+serialization::Object SaveGameCollections::FindPlayerData() const
 {
-    serialization::Array found = GetOrCreateSaveArray(GetPlayerData(), kCollectiblesName, "InventoryObject");
+    return m_Save.GetDatabase().GetRoot().GetObject(SaveGame::kPlayerDataName);
+}
+
+int SaveGameCollections::AddFoundCollectible(const Symbol& item)
+{
+    serialization::Array found = GetOrCreateSaveArray(m_Save.GetPlayerData(), kCollectiblesName, "InventoryObject");
     int index = FindSaveArrayElement(found, "objectid", item);
     serialization::Object entry;
     if (index >= 0) {
@@ -35,14 +42,14 @@ int SaveGame::AddFoundCollectible(const Symbol& item)
     return next;
 }
 
-int SaveGame::GetCollectibleCount(const Symbol& item) const
+int SaveGameCollections::GetCollectibleCount(const Symbol& item) const
 {
     const serialization::Array found = FindPlayerData().GetArray(kCollectiblesName);
     const int index = FindSaveArrayElement(found, "objectid", item);
     return index < 0 ? 0 : found.GetObject(index).Get<int32_t>("quantity", 0);
 }
 
-void SaveGame::ClearCollectibleCount(const Symbol& item)
+void SaveGameCollections::ClearCollectibleCount(const Symbol& item)
 {
     const serialization::Array found = FindPlayerData().GetArray(kCollectiblesName);
     const int count = found.Size();
@@ -53,16 +60,16 @@ void SaveGame::ClearCollectibleCount(const Symbol& item)
     }
 }
 
-Symbol SaveGame::CollectibleGetUnlockedField(const Symbol& id, const char* field) const
+Symbol SaveGameCollections::CollectibleGetUnlockedField(const Symbol& id, const char* field) const
 {
     const serialization::Array unlocked = FindPlayerData().GetArray(kCollectiblesUnlockedName);
     const int index = FindSaveArrayElement(unlocked, "id", id);
     return index < 0 ? Symbol() : unlocked.GetObject(index).Get<Symbol>(field);
 }
 
-void SaveGame::CollectibleSetUnlockedField(const Symbol& id, const char* field, const Symbol& value)
+void SaveGameCollections::CollectibleSetUnlockedField(const Symbol& id, const char* field, const Symbol& value)
 {
-    serialization::Array unlocked = GetOrCreateSaveArray(GetPlayerData(), kCollectiblesUnlockedName, nullptr);
+    serialization::Array unlocked = GetOrCreateSaveArray(m_Save.GetPlayerData(), kCollectiblesUnlockedName, nullptr);
     const int index = FindSaveArrayElement(unlocked, "id", id);
     if (index >= 0) {
         unlocked.GetObject(index).Set(field, value);
@@ -75,22 +82,22 @@ void SaveGame::CollectibleSetUnlockedField(const Symbol& id, const char* field, 
     entry.Set(field, value);
 }
 
-Symbol SaveGame::CollectibleGetLastGroup(const Symbol& id) const
+Symbol SaveGameCollections::CollectibleGetLastGroup(const Symbol& id) const
 {
     return CollectibleGetUnlockedField(id, "groupid");
 }
 
-Symbol SaveGame::CollectibleGetLastUnlocked(const Symbol& id) const
+Symbol SaveGameCollections::CollectibleGetLastUnlocked(const Symbol& id) const
 {
     return CollectibleGetUnlockedField(id, "unlock");
 }
 
-void SaveGame::CollectibleSetLastGroup(const Symbol& id, const Symbol& group)
+void SaveGameCollections::CollectibleSetLastGroup(const Symbol& id, const Symbol& group)
 {
     CollectibleSetUnlockedField(id, "groupid", group);
 }
 
-void SaveGame::CollectibleSetLastUnlocked(const Symbol& id, const Symbol& unlock)
+void SaveGameCollections::CollectibleSetLastUnlocked(const Symbol& id, const Symbol& unlock)
 {
     CollectibleSetUnlockedField(id, "unlock", unlock);
 }

@@ -14,96 +14,96 @@
 namespace qf::app {
 namespace {
 
-using SaveGameCollections = test::SaveGameTest;
+using SaveGameCollectionsTest = test::SaveGameTest;
 
-TEST_F(SaveGameCollections, FoundItemsAreCountedInTheSavesStructAndClearedInPlace)
+TEST_F(SaveGameCollectionsTest, FoundItemsAreCountedInTheSavesStructAndClearedInPlace)
 {
     SaveGame game;
     ASSERT_TRUE(game.IsLoaded());
     const Symbol shell("COLLECTIBLE_TEST_SHELL");
     const Symbol stone("COLLECTIBLE_TEST_STONE");
     game.GetPlayerData().Unset("collectibles");
-    EXPECT_EQ(game.GetCollectibleCount(shell), 0);
-    game.ClearCollectibleCount(shell);
+    EXPECT_EQ(game.GetCollections().GetCollectibleCount(shell), 0);
+    game.GetCollections().ClearCollectibleCount(shell);
     EXPECT_FALSE(game.GetPlayerData().HasField("collectibles")) << "reading and clearing make nothing";
 
-    EXPECT_EQ(game.AddFoundCollectible(shell), 1);
-    EXPECT_EQ(game.AddFoundCollectible(stone), 1);
-    EXPECT_EQ(game.AddFoundCollectible(shell), 2);
-    EXPECT_EQ(game.GetCollectibleCount(shell), 2);
+    EXPECT_EQ(game.GetCollections().AddFoundCollectible(shell), 1);
+    EXPECT_EQ(game.GetCollections().AddFoundCollectible(stone), 1);
+    EXPECT_EQ(game.GetCollections().AddFoundCollectible(shell), 2);
+    EXPECT_EQ(game.GetCollections().GetCollectibleCount(shell), 2);
     const serialization::Array found = game.GetPlayerData().GetArray("collectibles");
     ASSERT_EQ(found.Size(), 2);
     EXPECT_EQ(found.GetObject(0).GetStruct().GetIndex(), game.GetDatabase().GetStruct("InventoryObject").GetIndex());
 
-    game.ClearCollectibleCount(shell);
-    EXPECT_EQ(game.GetCollectibleCount(shell), 0);
-    EXPECT_EQ(game.GetCollectibleCount(stone), 1);
+    game.GetCollections().ClearCollectibleCount(shell);
+    EXPECT_EQ(game.GetCollections().GetCollectibleCount(shell), 0);
+    EXPECT_EQ(game.GetCollections().GetCollectibleCount(stone), 1);
     EXPECT_EQ(found.Size(), 2) << "the element stays";
-    EXPECT_EQ(game.AddFoundCollectible(shell), 1);
+    EXPECT_EQ(game.GetCollections().AddFoundCollectible(shell), 1);
 
     // A count at the top of the range stays there.
     ASSERT_TRUE(found.GetObject(1).Set<int32_t>("quantity", INT_MAX));
-    EXPECT_EQ(game.AddFoundCollectible(stone), INT_MAX);
+    EXPECT_EQ(game.GetCollections().AddFoundCollectible(stone), INT_MAX);
 }
 
-TEST_F(SaveGameCollections, ClearingReachesEveryElementOfTheItem)
+TEST_F(SaveGameCollectionsTest, ClearingReachesEveryElementOfTheItem)
 {
     SaveGame game;
     const Symbol shell("COLLECTIBLE_TEST_SHELL");
-    game.AddFoundCollectible(shell);
+    game.GetCollections().AddFoundCollectible(shell);
     // A second element of the same item, as an older save may hold.
     serialization::Array found = game.GetPlayerData().GetArray("collectibles");
     found.Resize(2);
     ASSERT_TRUE(found.GetObject(1).Set("objectid", shell));
     ASSERT_TRUE(found.GetObject(1).Set<int32_t>("quantity", 4));
-    EXPECT_EQ(game.GetCollectibleCount(shell), 1) << "the first element answers";
-    game.ClearCollectibleCount(shell);
+    EXPECT_EQ(game.GetCollections().GetCollectibleCount(shell), 1) << "the first element answers";
+    game.GetCollections().ClearCollectibleCount(shell);
     EXPECT_EQ(found.GetObject(0).Get<int32_t>("quantity", -1), 0);
     EXPECT_EQ(found.GetObject(1).Get<int32_t>("quantity", -1), 0);
 }
 
-TEST_F(SaveGameCollections, LastGroupAndUnlockAreWrittenForKnownIdsAndAddedOnlyWhenNotEmpty)
+TEST_F(SaveGameCollectionsTest, LastGroupAndUnlockAreWrittenForKnownIdsAndAddedOnlyWhenNotEmpty)
 {
     SaveGame game;
     const Symbol set("COLLECTION_TEST_SEA");
     const Symbol other("COLLECTION_TEST_WOODS");
-    EXPECT_EQ(game.CollectibleGetLastGroup(set), Symbol());
+    EXPECT_EQ(game.GetCollections().CollectibleGetLastGroup(set), Symbol());
     EXPECT_FALSE(game.GetPlayerData().HasField("collectibles_unlocked"));
 
-    game.CollectibleSetLastGroup(set, Symbol());
+    game.GetCollections().CollectibleSetLastGroup(set, Symbol());
     const serialization::Array unlocked = game.GetPlayerData().GetArray("collectibles_unlocked");
     ASSERT_TRUE(unlocked.IsValid()) << "the array is made on a write";
     EXPECT_EQ(unlocked.Size(), 0) << "an empty value adds no entry";
 
-    game.CollectibleSetLastGroup(set, Symbol("GROUP_TEST_1"));
-    game.CollectibleSetLastUnlocked(other, Symbol("UNLOCK_TEST_HAT"));
-    game.CollectibleSetLastUnlocked(set, Symbol("UNLOCK_TEST_BOAT"));
+    game.GetCollections().CollectibleSetLastGroup(set, Symbol("GROUP_TEST_1"));
+    game.GetCollections().CollectibleSetLastUnlocked(other, Symbol("UNLOCK_TEST_HAT"));
+    game.GetCollections().CollectibleSetLastUnlocked(set, Symbol("UNLOCK_TEST_BOAT"));
     ASSERT_EQ(unlocked.Size(), 2);
-    EXPECT_EQ(game.CollectibleGetLastGroup(set), Symbol("GROUP_TEST_1"));
-    EXPECT_EQ(game.CollectibleGetLastUnlocked(set), Symbol("UNLOCK_TEST_BOAT"));
-    EXPECT_EQ(game.CollectibleGetLastGroup(other), Symbol());
-    EXPECT_EQ(game.CollectibleGetLastUnlocked(other), Symbol("UNLOCK_TEST_HAT"));
+    EXPECT_EQ(game.GetCollections().CollectibleGetLastGroup(set), Symbol("GROUP_TEST_1"));
+    EXPECT_EQ(game.GetCollections().CollectibleGetLastUnlocked(set), Symbol("UNLOCK_TEST_BOAT"));
+    EXPECT_EQ(game.GetCollections().CollectibleGetLastGroup(other), Symbol());
+    EXPECT_EQ(game.GetCollections().CollectibleGetLastUnlocked(other), Symbol("UNLOCK_TEST_HAT"));
 
     // A known id takes the empty value too.
-    game.CollectibleSetLastGroup(set, Symbol());
-    game.CollectibleSetLastUnlocked(other, Symbol());
+    game.GetCollections().CollectibleSetLastGroup(set, Symbol());
+    game.GetCollections().CollectibleSetLastUnlocked(other, Symbol());
     EXPECT_EQ(unlocked.Size(), 2);
-    EXPECT_EQ(game.CollectibleGetLastGroup(set), Symbol());
-    EXPECT_EQ(game.CollectibleGetLastUnlocked(set), Symbol("UNLOCK_TEST_BOAT"));
-    EXPECT_EQ(game.CollectibleGetLastUnlocked(other), Symbol());
+    EXPECT_EQ(game.GetCollections().CollectibleGetLastGroup(set), Symbol());
+    EXPECT_EQ(game.GetCollections().CollectibleGetLastUnlocked(set), Symbol("UNLOCK_TEST_BOAT"));
+    EXPECT_EQ(game.GetCollections().CollectibleGetLastUnlocked(other), Symbol());
 }
 
-TEST_F(SaveGameCollections, CollectionsSurviveSavingAndLoading)
+TEST_F(SaveGameCollectionsTest, CollectionsSurviveSavingAndLoading)
 {
     WriteGeneration([](SaveGame& game) {
-        game.AddFoundCollectible(Symbol("COLLECTIBLE_TEST_SHELL"));
-        game.AddFoundCollectible(Symbol("COLLECTIBLE_TEST_SHELL"));
-        game.CollectibleSetLastGroup(Symbol("COLLECTION_TEST_SEA"), Symbol("GROUP_TEST_2"));
+        game.GetCollections().AddFoundCollectible(Symbol("COLLECTIBLE_TEST_SHELL"));
+        game.GetCollections().AddFoundCollectible(Symbol("COLLECTIBLE_TEST_SHELL"));
+        game.GetCollections().CollectibleSetLastGroup(Symbol("COLLECTION_TEST_SEA"), Symbol("GROUP_TEST_2"));
     });
     const std::shared_ptr<SaveGame> loaded = LoadOne();
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->GetCollectibleCount(Symbol("COLLECTIBLE_TEST_SHELL")), 2);
-    EXPECT_EQ(loaded->CollectibleGetLastGroup(Symbol("COLLECTION_TEST_SEA")), Symbol("GROUP_TEST_2"));
+    EXPECT_EQ(loaded->GetCollections().GetCollectibleCount(Symbol("COLLECTIBLE_TEST_SHELL")), 2);
+    EXPECT_EQ(loaded->GetCollections().CollectibleGetLastGroup(Symbol("COLLECTION_TEST_SEA")), Symbol("GROUP_TEST_2"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Repairs and extensions of the save's goal lists for saves of older
 // releases: the goals and achievements a release added, the tutorial run in
 // release order, and the two fixes guarded by the root "goal_version".
+#include "savegame/SaveGameMigration.h"
+
 #include "savegame/SaveGame.h"
 
 #include "savegame/SaveArrayElement.h"
@@ -86,9 +88,9 @@ vnstl::vector<Symbol> GoalMigrationGoalsOfVersion(const char* bucket, int32_t ve
 
 } // namespace
 
-void SaveGame::UpdateGoalsFromVersion1()
+void SaveGameMigration::UpdateGoalsFromVersion1()
 {
-    serialization::Object root = GetRoot();
+    serialization::Object root = Root();
     if (root.Get<int32_t>("goal_version", 1) > 1)
         return;
     root.Set<int32_t>("goal_version", 2);
@@ -105,9 +107,9 @@ void SaveGame::UpdateGoalsFromVersion1()
         current.Set(kGoalMigrationIdKey, replacement);
 }
 
-void SaveGame::UpdateGoalsFromVersion2()
+void SaveGameMigration::UpdateGoalsFromVersion2()
 {
-    serialization::Object root = GetRoot();
+    serialization::Object root = Root();
     if (root.Get<int32_t>("goal_version", 1) > 2)
         return;
     root.Set<int32_t>("goal_version", 3);
@@ -125,11 +127,11 @@ void SaveGame::UpdateGoalsFromVersion2()
         serialization::Object entry = watchers.GetObject(i);
         if (entry.Get<Symbol>("watcher_type", Symbol()) != careerWatcher)
             continue;
-        entry.Set<int32_t>("current_count", GetZebCountCareer(entry.Get<Symbol>("conditional", Symbol())));
+        entry.Set<int32_t>("current_count", m_Save.GetZebCountCareer(entry.Get<Symbol>("conditional", Symbol())));
     }
 }
 
-void SaveGame::InsertAfterLastTute(serialization::Array order, const Symbol& goal)
+void SaveGameMigration::InsertAfterLastTute(serialization::Array order, const Symbol& goal)
 {
     const int first = GoalMigrationRunEnd(order);
     const int size = order.Size();
@@ -143,7 +145,7 @@ void SaveGame::InsertAfterLastTute(serialization::Array order, const Symbol& goa
     }
 }
 
-void SaveGame::PanicAndReAddGoals(int32_t version)
+void SaveGameMigration::PanicAndReAddGoals(int32_t version)
 {
     const GoalFactory* factory = GoalFactory::GetInstance();
     if (!factory)
@@ -152,7 +154,7 @@ void SaveGame::PanicAndReAddGoals(int32_t version)
     factory->GetGoalListBeforeVersion(Symbol(GoalFactory::kGoalBucket), version, earlier);
     GoalMigrationShuffle(earlier);
     serialization::Array order =
-        GetOrCreateSaveArray(GetRoot().GetOrCreateObject("goal_data"), "goal_order", kGoalMigrationOrderStruct);
+        GetOrCreateSaveArray(Root().GetOrCreateObject("goal_data"), "goal_order", kGoalMigrationOrderStruct);
     for (const Symbol& id : earlier) {
         const Goal* goal = GoalMigrationGoal(id);
         if (goal && !goal->HasFlags(GoalFactory::OnceOnly | GoalFactory::Tutorial))
@@ -160,10 +162,10 @@ void SaveGame::PanicAndReAddGoals(int32_t version)
     }
 }
 
-void SaveGame::AddGoalsFromVersion(int32_t version)
+void SaveGameMigration::AddGoalsFromVersion(int32_t version)
 {
     serialization::Array order =
-        GetOrCreateSaveArray(GetRoot().GetOrCreateObject("goal_data"), "goal_order", kGoalMigrationOrderStruct);
+        GetOrCreateSaveArray(Root().GetOrCreateObject("goal_data"), "goal_order", kGoalMigrationOrderStruct);
     if (order.Size() == 0)
         PanicAndReAddGoals(version);
 
@@ -193,12 +195,12 @@ void SaveGame::AddGoalsFromVersion(int32_t version)
         GoalMigrationSetIdAt(order, first + int(i), remaining[i]);
 }
 
-void SaveGame::AddAchievementsFromVersion(int32_t version)
+void SaveGameMigration::AddAchievementsFromVersion(int32_t version)
 {
     const vnstl::vector<Symbol> achievements = GoalMigrationGoalsOfVersion(GoalFactory::kAchievementBucket, version);
     if (achievements.empty())
         return;
-    const serialization::Object data = GetRoot().GetObject("achievement_data");
+    const serialization::Object data = Root().GetObject("achievement_data");
     if (!data.IsValid())
         return;
     serialization::Array fresh = GetOrCreateSaveArray(data, "goal_new", kGoalMigrationOrderStruct);
@@ -206,12 +208,12 @@ void SaveGame::AddAchievementsFromVersion(int32_t version)
         GoalMigrationAppend(fresh, id);
 }
 
-void SaveGame::AddAchievements()
+void SaveGameMigration::AddAchievements()
 {
-    serialization::Object root = GetRoot();
+    serialization::Object root = Root();
     if (root.GetObject("achievement_data").IsValid())
         return;
-    serialization::Object data = m_Database->CreateObject();
+    serialization::Object data = Database().CreateObject();
     root.Set("achievement_data", data);
     GetOrCreateSaveArray(data, "goal_list", "Goal");
     GetOrCreateSaveArray(data, "goal_complete", kGoalMigrationOrderStruct);
@@ -221,9 +223,9 @@ void SaveGame::AddAchievements()
     WatcherList(root.GetObject("goal_data")).RemoveWatcher(Symbol());
 }
 
-void SaveGame::SortTuteGoalsByVersion()
+void SaveGameMigration::SortTuteGoalsByVersion()
 {
-    serialization::Array order = GetRoot().GetObject("goal_data").GetArray("goal_order");
+    serialization::Array order = Root().GetObject("goal_data").GetArray("goal_order");
     struct TuteEntry {
         Symbol m_Id;
         int32_t m_Version;
@@ -248,7 +250,7 @@ void SaveGame::SortTuteGoalsByVersion()
     for (size_t i = 0; i < tutorials.size(); ++i)
         GoalMigrationSetIdAt(order, positions[i], tutorials[i].m_Id);
 
-    serialization::Object slot = GetRoot().GetObject("goal_data").GetArray("goal_list").GetObject(0);
+    serialization::Object slot = Root().GetObject("goal_data").GetArray("goal_list").GetObject(0);
     const Symbol currentId = slot.Get<Symbol>(kGoalMigrationIdKey, Symbol());
     const Goal* current = GoalMigrationGoal(currentId);
     if (!current || order.Size() == 0)

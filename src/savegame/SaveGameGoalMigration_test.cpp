@@ -54,14 +54,14 @@ TEST_F(GoalMigration, UpdateFromVersion1ReplacesTheRetiredGoalOnceInTheOrderAndI
 {
     std::unique_ptr<SaveGame> game = OpenWithoutInit("v01");
     ASSERT_EQ(CurrentGoal(*game), Symbol("GOAL_BUYHOUSE_1_QUALITY"));
-    game->UpdateGoalsFromVersion1();
+    SaveGameMigration(*game).UpdateGoalsFromVersion1();
     EXPECT_EQ(game->GetRoot().Get<int32_t>("goal_version", 0), 2);
     EXPECT_EQ(GoalOrder(*game),
               (GoalIds { "GOAL_TUTE_V1_A", "GOAL_ZEBCOUNT_3", "GOAL_REPEAT_V1", "GOAL_BUYHOUSE_1_QUALITY" }));
     EXPECT_EQ(CurrentGoal(*game), Symbol("GOAL_ZEBCOUNT_3"));
 
     // Guarded by the goal version: a second run leaves the second entry.
-    game->UpdateGoalsFromVersion1();
+    SaveGameMigration(*game).UpdateGoalsFromVersion1();
     EXPECT_EQ(GoalOrder(*game).back(), "GOAL_BUYHOUSE_1_QUALITY");
 }
 
@@ -98,7 +98,7 @@ TEST_F(GoalMigration, AddGoalsPlacesTutorialsBehindTheRunAndShufflesTheRestIntoT
     std::unique_ptr<SaveGame> game = OpenWithoutInit("v04");
     // [T1, T2, A, B] with the new goals [T3, C, D] of release 3.
     SetGoalOrder(*game, { "GOAL_TUTE_V1_A", "GOAL_TUTE_V1_B", "GOAL_REPEAT_V1", "GOAL_BUYHOUSE_1_QUALITY" });
-    game->AddGoalsFromVersion(3);
+    SaveGameMigration(*game).AddGoalsFromVersion(3);
     const GoalIds order = GoalOrder(*game);
     ASSERT_EQ(order.size(), 7u);
     EXPECT_EQ(GoalIds(order.begin(), order.begin() + 3), (GoalIds { "GOAL_TUTE_V1_A", "GOAL_TUTE_V1_B", "GOAL_TUTE_V3" }));
@@ -110,7 +110,7 @@ TEST_F(GoalMigration, AddGoalsOnAnEmptyOrderRefillsItWithRepeatableGoalsOfEarlie
 {
     std::unique_ptr<SaveGame> game = OpenWithoutInit("v04");
     SetGoalOrder(*game, {});
-    game->AddGoalsFromVersion(3);
+    SaveGameMigration(*game).AddGoalsFromVersion(3);
     const GoalIds order = GoalOrder(*game);
     ASSERT_EQ(order.size(), 8u);
     EXPECT_EQ(order.front(), "GOAL_TUTE_V3") << "the new tutorial stands before the refilled goals";
@@ -136,7 +136,7 @@ TEST_F(GoalMigration, InsertAfterLastTuteTakesThePlaceOfTheFirstGoalAfterTheRun)
         std::unique_ptr<SaveGame> game = OpenWithoutInit("v04");
         SetGoalOrder(*game, c.m_Order);
         const serialization::Array order = GoalData(*game).GetArray("goal_order");
-        SaveGame::InsertAfterLastTute(order, Symbol("GOAL_TUTE_V4"));
+        SaveGameMigration::InsertAfterLastTute(order, Symbol("GOAL_TUTE_V4"));
         EXPECT_EQ(Ids(order), c.m_Expected);
     }
 }
@@ -146,10 +146,10 @@ TEST_F(GoalMigration, AchievementsOfAReleaseAreAppendedToTheNewOnes)
     std::unique_ptr<SaveGame> game = OpenWithoutInit("v20");
     serialization::Object root = game->GetRoot();
     ASSERT_FALSE(root.GetObject("achievement_data").IsValid());
-    game->AddAchievementsFromVersion(8);
+    SaveGameMigration(*game).AddAchievementsFromVersion(8);
     EXPECT_FALSE(root.GetObject("achievement_data").IsValid()) << "nothing to append to";
 
-    game->AddAchievements();
+    SaveGameMigration(*game).AddAchievements();
     const serialization::Object data = root.GetObject("achievement_data");
     ASSERT_TRUE(data.IsValid());
     EXPECT_EQ(Ids(data.GetArray("goal_new")), (GoalIds { "ACHIEVEMENT_V1_A", "ACHIEVEMENT_V1_B" }));
@@ -157,8 +157,8 @@ TEST_F(GoalMigration, AchievementsOfAReleaseAreAppendedToTheNewOnes)
     EXPECT_STREQ(game->GetDatabase().GetStruct(data.GetArray("goal_list").GetElementType().m_Parameter).GetName(),
                  "Goal");
     EXPECT_EQ(data.GetArray("goal_complete").Size(), 0);
-    game->AddAchievementsFromVersion(8);
-    game->AddAchievementsFromVersion(5);
+    SaveGameMigration(*game).AddAchievementsFromVersion(8);
+    SaveGameMigration(*game).AddAchievementsFromVersion(5);
     EXPECT_EQ(Ids(data.GetArray("goal_new")), (GoalIds { "ACHIEVEMENT_V1_A", "ACHIEVEMENT_V1_B", "ACHIEVEMENT_V8" }));
 }
 
@@ -171,7 +171,7 @@ TEST_F(GoalMigration, AddAchievementsDropsWatchersWithoutAnIdUnlessTheSaveHasAch
         watchers.GetObject(2).Set("watcher_type", Symbol("WATCHERTYPE_MONEYSPENT"));
         if (hasAchievements)
             game->GetRoot().Set("achievement_data", game->GetDatabase().CreateObject());
-        game->AddAchievements();
+        SaveGameMigration(*game).AddAchievements();
         EXPECT_EQ(watchers.Size(), hasAchievements ? 3 : 1);
         EXPECT_EQ(watchers.GetObject(0).Get<Symbol>("watcherid", Symbol()), Symbol("GOAL_CAREERS_V2"));
         EXPECT_EQ(game->GetRoot().GetObject("achievement_data").GetArray("goal_new").IsValid(), !hasAchievements);
@@ -207,7 +207,7 @@ TEST_F(GoalMigration, SortTuteGoalsOrdersTheRunByReleaseAndKeepsPassedOverEntrie
         std::unique_ptr<SaveGame> game = OpenWithoutInit("v04");
         SetGoalOrder(*game, c.m_Order);
         SetCurrentGoal(*game, c.m_Current);
-        game->SortTuteGoalsByVersion();
+        SaveGameMigration(*game).SortTuteGoalsByVersion();
         EXPECT_EQ(GoalOrder(*game), c.m_Expected) << c.m_Name;
         EXPECT_EQ(CurrentGoal(*game), Symbol(c.m_CurrentAfter)) << c.m_Name;
     }

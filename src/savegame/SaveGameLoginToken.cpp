@@ -1,9 +1,12 @@
 // The social login's access token in the save: kept sealed with this
 // device's key, because the save is copied into downloaded games and
 // uploaded, and a token in the clear would travel with it.
-#include "savegame/SaveGame.h"
+#include "savegame/SaveGameLoginToken.h"
 
 #include "qf/SealedText.h"
+#include "qf/String.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 
 #include <optional>
 
@@ -46,16 +49,16 @@ CString LoginTokenPlainText(const serialization::Object& holder)
 
 } // namespace
 
-bool SaveGame::HoldsPlainAccessToken()
+bool SaveGameLoginToken::HoldsPlainAccessToken() const
 {
-    serialization::Object root = GetRoot();
+    serialization::Object root = m_Database.GetRoot();
     return !LoginTokenPlainText(LoginTokenHolder(root)).empty() ||
            !LoginTokenPlainText(root.GetObject(kLoginTokenOldData)).empty();
 }
 
-void SaveGame::SealPlainAccessToken(bool heldPlainToken)
+void SaveGameLoginToken::SealPlainAccessToken()
 {
-    serialization::Object holder = LoginTokenHolder(GetRoot());
+    serialization::Object holder = LoginTokenHolder(m_Database.GetRoot());
     const CString token = LoginTokenPlainText(holder);
     if (!token.empty()) {
         // The field keeps its name and its text type, so that any reader of
@@ -65,10 +68,6 @@ void SaveGame::SealPlainAccessToken(bool heldPlainToken)
         else if (!holder.Unset(kLoginTokenField))
             holder.Set(kLoginTokenField, String());
     }
-    // Texts are never collected from a database's string table: only a copy
-    // of what the root reaches leaves the replaced token behind.
-    if (heldPlainToken)
-        AdoptLoadedDatabase(*m_Database);
 }
 
 } // namespace qf::app

@@ -1,12 +1,15 @@
 // The social login's token at rest: a plain token found in a save is sealed
 // by loading, so that neither the next generation's bytes nor a reader of the
 // save file see it; it opens again under this device's key, nowhere else.
+#include "savegame/SaveGameLoginToken.h"
 #include "savegame/SaveGameTestSupport.h"
 
 #include "qf/SealedText.h"
+#include "qf/serialization/Database.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,13 +38,13 @@ bool HoldsToken(const std::string& bytes)
 
 serialization::Object LoginExtra(SaveGame& game)
 {
-    return game.GetLoginData().GetObject("facebook").GetObject("extra");
+    return game.GetCloud().GetLoginData().GetObject("facebook").GetObject("extra");
 }
 
 // A save as an older release wrote it, with the token in the clear.
 void WriteLogin(SaveGame& game, const String& token)
 {
-    serialization::Object facebook = game.GetLoginData().GetOrCreateObject("facebook");
+    serialization::Object facebook = game.GetCloud().GetLoginData().GetOrCreateObject("facebook");
     facebook.Set("logged_in", true);
     serialization::Object extra = facebook.GetOrCreateObject("extra");
     extra.Set("accessToken", token);
@@ -98,7 +101,7 @@ TEST_F(SaveGameLoginTokenTest, PlainTokenIsSealedByLoadingAndNeverWrittenAgain)
     EXPECT_EQ(SealedText::Open(stored), CString(kLoginToken));
     // Not secret: the expiry stays as it was, and so does the login.
     EXPECT_EQ(extra.Get<double>("expirationDate"), kLoginExpiration);
-    EXPECT_TRUE(again->GetLoginData().GetObject("facebook").Get<bool>("logged_in"));
+    EXPECT_TRUE(again->GetCloud().GetLoginData().GetObject("facebook").Get<bool>("logged_in"));
 }
 
 TEST_F(SaveGameLoginTokenTest, TokenSealedUnderAnotherKeyOpensToNothingAndTheSaveLoads)
@@ -136,6 +139,66 @@ TEST_F(SaveGameLoginTokenTest, SaveWithoutLoginDataGainsNone)
     const std::shared_ptr<SaveGame> loaded = LoadOne();
     ASSERT_NE(loaded, nullptr);
     EXPECT_FALSE(loaded->GetRoot().HasField("login_data"));
+}
+
+// The view alone, over a database that holds nothing but the login fields: it
+// seals a plain text token in its current place only; the older place is the
+// migration's to move, and a sealed or non-text value is never rewritten.
+TEST(SaveGameLoginToken, SealsOnlyAPlainTextTokenInItsCurrentPlace)
+{
+    SealedText::Key key {};
+    key.fill(0x3c);
+    SealedText::SetKeySource([key] { return std::optional<SealedText::Key>(key); });
+    const CString alreadySealed = *SealedText::Seal(key, "already-sealed");
+    enum Place { kCurrent, kOlder };
+    struct Case {
+        const char* m_Name;
+        Place m_Place;
+        std::function<void(serialization::Object&)> m_Write;
+        bool m_HeldPlain;
+        bool m_StillPlain;
+    };
+    const Case cases[] = {
+        { "plain text", kCurrent, [](serialization::Object& o) { o.Set("accessToken", StringFromCString(kLoginToken)); },
+          true, false },
+        { "plain in the older place", kOlder,
+          [](serialization::Object& o) { o.Set("accessToken", StringFromCString(kLoginToken)); }, true, true },
+        { "sealed", kCurrent, [&](serialization::Object& o) { o.Set("accessToken", StringFromCString(alreadySealed)); },
+          false, false },
+        { "a number", kCurrent, [](serialization::Object& o) { o.Set<int32_t>("accessToken", 7); }, false, false },
+    };
+    for (const Case& c : cases) {
+        serialization::Database database;
+        serialization::Object root = database.GetRoot();
+        serialization::Object holder = c.m_Place == kCurrent ? root.GetOrCreateObject("login_data")
+                                                                   .GetOrCreateObject("facebook")
+                                                                   .GetOrCreateObject("extra")
+                                                             : root.GetOrCreateObject("facebook_data");
+        c.m_Write(holder);
+        const serialization::FieldType typeBefore = holder.GetFieldType("accessToken");
+        const CString before = typeBefore.m_Type == serialization::TYPE_INT32
+                                   ? CString()
+                                   : StringToCString(holder.Get<String>("accessToken"));
+
+        SaveGameLoginToken token(database);
+        EXPECT_EQ(token.HoldsPlainAccessToken(), c.m_HeldPlain) << c.m_Name;
+        token.SealPlainAccessToken();
+        EXPECT_EQ(token.HoldsPlainAccessToken(), c.m_StillPlain) << c.m_Name;
+
+        EXPECT_EQ(holder.GetFieldType("accessToken").m_Type, typeBefore.m_Type) << c.m_Name;
+        if (typeBefore.m_Type == serialization::TYPE_INT32) {
+            EXPECT_EQ(holder.Get<int32_t>("accessToken", 0), 7) << c.m_Name;
+            continue;
+        }
+        const CString after = StringToCString(holder.Get<String>("accessToken"));
+        if (c.m_HeldPlain && !c.m_StillPlain) {
+            EXPECT_TRUE(SealedText::IsSealed(after)) << c.m_Name;
+            EXPECT_EQ(SealedText::Open(after), std::optional<CString>(kLoginToken)) << c.m_Name;
+        } else {
+            EXPECT_EQ(after, before) << c.m_Name;
+        }
+    }
+    SealedText::SetKeySource(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Bringing an older save to the current layout: what every migration step
 // shares (its version test, extended structs, dated triggers) and the steps
 // for the layouts 1 to 4.
+#include "savegame/SaveGameMigration.h"
+
 #include "savegame/SaveGame.h"
 
 #include "savegame/ObjectFactory.h"
@@ -64,27 +66,58 @@ int64_t MigrationClockSeconds(const VN::StdC::DateTime& date)
 
 } // namespace
 
-SaveGame::SaveGame(std::shared_ptr<serialization::Database> database, WithoutInit)
-    : m_Database(database ? std::move(database) : std::make_shared<serialization::Database>())
+void SaveGameMigration::UpgradeLayout()
 {
-    m_Loaded = m_Database->IsValid() && m_Database->GetRoot().IsValid();
+    UpgradeFromVersion1();
+    UpgradeFromVersion2();
+    UpgradeFromVersion3();
+    UpgradeFromVersion4();
+    UpgradeFromVersion5();
+    UpgradeFromVersion6();
+    UpgradeFromVersion7();
+    UpgradeFromVersion8();
+    UpgradeFromVersion9();
+    UpgradeFromVersion10();
+    UpgradeFromVersion11();
+    UpgradeFromVersion12();
 }
 
-void SaveGame::StoreMigrationStepVersion(int step)
+void SaveGameMigration::UpdateGoals()
 {
-    SetCurrentSaveVersion(step <= 2 ? step + 1 : step + 1 + GetDebugSavegameVersionOffset());
+    UpdateGoalsFromVersion1();
+    UpdateGoalsFromVersion2();
 }
 
-serialization::Struct SaveGame::ExtendSaveStruct(const char* oldName)
+serialization::Database& SaveGameMigration::Database()
+{
+    return m_Save.GetDatabase();
+}
+
+serialization::Object SaveGameMigration::Root()
+{
+    return m_Save.GetRoot();
+}
+
+bool SaveGameMigration::IsMigrationStepDue(int step) const
+{
+    return m_Save.GetCurrentSaveVersion() <= step;
+}
+
+void SaveGameMigration::StoreMigrationStepVersion(int step)
+{
+    m_Save.SetCurrentSaveVersion(step <= 2 ? step + 1 : step + 1 + SaveGame::GetDebugSavegameVersionOffset());
+}
+
+serialization::Struct SaveGameMigration::ExtendSaveStruct(const char* oldName)
 {
     const std::string newName = std::string(oldName) + "2";
-    serialization::Struct extended = m_Database->GetStruct(newName.c_str());
+    serialization::Struct extended = Database().GetStruct(newName.c_str());
     if (extended.IsValid())
         return extended;
-    const serialization::Struct old = m_Database->GetStruct(oldName);
+    const serialization::Struct old = Database().GetStruct(oldName);
     if (!old.IsValid())
         return serialization::Struct();
-    extended = m_Database->CreateStruct(newName.c_str());
+    extended = Database().CreateStruct(newName.c_str());
     if (!extended.IsValid())
         return extended;
     const int count = old.GetFieldCount();
@@ -96,26 +129,26 @@ serialization::Struct SaveGame::ExtendSaveStruct(const char* oldName)
     return extended;
 }
 
-serialization::Object SaveGame::MakeExtendedRecord(const serialization::Struct& extended)
+serialization::Object SaveGameMigration::MakeExtendedRecord(const serialization::Struct& extended)
 {
-    serialization::Object record = extended.IsValid() ? m_Database->CreateObject(extended) : m_Database->CreateObject();
-    record.Set(kMigrationExtraName, m_Database->CreateObject());
+    serialization::Object record = extended.IsValid() ? Database().CreateObject(extended) : Database().CreateObject();
+    record.Set(kMigrationExtraName, Database().CreateObject());
     return record;
 }
 
-int64_t SaveGame::LocalDateToUTC(int year, int month, int day, int hour, int minute, int second)
+int64_t SaveGameMigration::LocalDateToUTC(int year, int month, int day, int hour, int minute, int second)
 {
     VN::StdC::DateTime date;
     date.Set(uint32_t(year), uint32_t(month), uint32_t(day), uint32_t(hour), uint32_t(minute), uint32_t(second));
     return MigrationClockSeconds(date) - Time::GetTzOffset();
 }
 
-void SaveGame::AddPermanentTrigger(const char* key, int64_t start, int64_t end)
+void SaveGameMigration::AddPermanentTrigger(const char* key, int64_t start, int64_t end)
 {
-    AddTrigger(TriggerData(Symbol(key), Symbol(), TriggerData::kLasting, start, end));
+    m_Save.AddTrigger(SaveGame::TriggerData(Symbol(key), Symbol(), SaveGame::TriggerData::kLasting, start, end));
 }
 
-void SaveGame::UpgradeFromVersion1()
+void SaveGameMigration::UpgradeFromVersion1()
 {
     if (!IsMigrationStepDue(1))
         return;
@@ -125,7 +158,7 @@ void SaveGame::UpgradeFromVersion1()
     // Both Zebs of a relationship share one record; keyed by the record's
     // identity, each is converted once and stays shared.
     std::unordered_map<int64_t, serialization::Object> replacements;
-    const serialization::Array zebs = GetRoot().GetArray("zebs");
+    const serialization::Array zebs = Root().GetArray("zebs");
     for (int z = 0; z < zebs.Size(); ++z) {
         const serialization::Object zeb = zebs.GetObject(z);
         const serialization::Array relationships = zeb.GetArray("relationships");
@@ -159,24 +192,24 @@ void SaveGame::UpgradeFromVersion1()
     AddPermanentTrigger("EVENT_FIRE_UNLOCK", LocalDateToUTC(2012, 2, 23), -1);
 }
 
-void SaveGame::UpgradeFromVersion2()
+void SaveGameMigration::UpgradeFromVersion2()
 {
     if (!IsMigrationStepDue(2))
         return;
     StoreMigrationStepVersion(2);
     AddGoalsFromVersion(3);
 
-    const bool declared = m_Database->GetStruct("BuildingUnlock2").IsValid();
+    const bool declared = Database().GetStruct("BuildingUnlock2").IsValid();
     serialization::Struct extended = ExtendSaveStruct("BuildingUnlock");
     // The building state code stores each entry's lot type, as the new-game
     // layout declares it; without the field every such write would be lost.
     if (!declared && extended.IsValid() && !extended.HasField("lot_type"))
         extended.AddField("lot_type", serialization::FieldType(serialization::TYPE_INT32, 0));
-    serialization::Object root = GetRoot();
+    serialization::Object root = Root();
     const serialization::Array old = root.GetArray("buildingunlocks");
     serialization::Array rebuilt = extended.IsValid()
-                                       ? m_Database->CreateArray(extended, old.Size())
-                                       : m_Database->CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0),
+                                       ? Database().CreateArray(extended, old.Size())
+                                       : Database().CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0),
                                                                  old.Size());
     for (int i = 0; i < old.Size(); ++i) {
         const serialization::Object entry = old.GetObject(i);
@@ -190,7 +223,7 @@ void SaveGame::UpgradeFromVersion2()
         MigrationCopyField<int32_t>(entry, record, "index", 0);
         MigrationCopyField<int64_t>(entry, record, "last_update", 0);
         MigrationCopyField(entry, record, "alarmid", Symbol());
-        serialization::Object extra = m_Database->CreateObject();
+        serialization::Object extra = Database().CreateObject();
         record.Set(kMigrationExtraName, extra);
         extra.Set<int32_t>("index_house", entry.Get<int32_t>("index", 0));
     }
@@ -224,7 +257,7 @@ void SaveGame::UpgradeFromVersion2()
     AddPermanentTrigger("EVENT_NEOTOKYO_UNLOCK", LocalDateToUTC(2012, 3, 30), LocalDateToUTC(2012, 4, 15));
 }
 
-void SaveGame::UpgradeFromVersion3()
+void SaveGameMigration::UpgradeFromVersion3()
 {
     if (!IsMigrationStepDue(3))
         return;
@@ -239,7 +272,7 @@ void SaveGame::UpgradeFromVersion3()
     AddPermanentTrigger("EVENT_EASTER_ITEMS_AVAILABLE", MigrationClockSeconds(start),
                         MigrationClockSeconds(end));
 
-    const serialization::Array unlocks = GetRoot().GetArray("buildingunlocks");
+    const serialization::Array unlocks = Root().GetArray("buildingunlocks");
     const Symbol petStore("OBJECT_MM_PETSTORE");
     for (int i = 0; i < unlocks.Size(); ++i) {
         const serialization::Object entry = unlocks.GetObject(i);
@@ -250,7 +283,7 @@ void SaveGame::UpgradeFromVersion3()
     }
 }
 
-void SaveGame::UpgradeFromVersion4()
+void SaveGameMigration::UpgradeFromVersion4()
 {
     if (!IsMigrationStepDue(4))
         return;

@@ -2,6 +2,8 @@
 // tile arguments of queued actions, repaired hobbies and outfits, the added
 // buildings and houses and rooms as "Room2"; Zeb positions in tiles, the
 // third currency, the renewed community lots and the last revenue update.
+#include "savegame/SaveGameMigration.h"
+
 #include "savegame/SaveGame.h"
 
 #include "savegame/SaveRecordFields.h"
@@ -114,9 +116,9 @@ void MigrationRepairEventOutfits(serialization::Object zeb)
 
 } // namespace
 
-void SaveGame::MoveRoomsIntoExtra(const serialization::Array& houses)
+void SaveGameMigration::MoveRoomsIntoExtra(const serialization::Array& houses)
 {
-    serialization::Database& database = *m_Database;
+    serialization::Database& database = Database();
     const serialization::Struct room2 = ExtendSaveStruct("Room");
     for (int i = 0; i < houses.Size(); ++i) {
         serialization::Object house = houses.GetObject(i);
@@ -137,15 +139,15 @@ void SaveGame::MoveRoomsIntoExtra(const serialization::Array& houses)
     }
 }
 
-void SaveGame::UpgradeFromVersion11()
+void SaveGameMigration::UpgradeFromVersion11()
 {
     if (!IsMigrationStepDue(11))
         return;
     AddGoalsFromVersion(11);
     AddAchievementsFromVersion(11);
 
-    serialization::Database& database = *m_Database;
-    serialization::Object root = GetRoot();
+    serialization::Database& database = Database();
+    serialization::Object root = Root();
     const serialization::Array zebs = root.GetArray("zebs");
     for (int i = 0; i < zebs.Size(); ++i) {
         serialization::Object zeb = zebs.GetObject(i);
@@ -158,7 +160,7 @@ void SaveGame::UpgradeFromVersion11()
     }
 
     for (const MigrationAddedBuilding& building : kMigrationAddedBuildings)
-        AddTownmapBuilding(Symbol(building.m_BuildingId), false);
+        m_Save.AddTownmapBuilding(Symbol(building.m_BuildingId), false);
 
     serialization::Array houses = root.GetOrCreateArray(
         "houses", serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
@@ -174,7 +176,7 @@ void SaveGame::UpgradeFromVersion11()
             house = house2.IsValid() ? database.CreateObject(house2) : database.CreateObject();
             houses.Set(index, house);
         }
-        SetupNewHouseRecord(house, Symbol(building.m_HouseId), Symbol(building.m_BuildingId));
+        m_Save.SetupNewHouseRecord(house, Symbol(building.m_HouseId), Symbol(building.m_BuildingId));
     }
 
     if (!database.GetStruct("Room2").IsValid())
@@ -182,14 +184,14 @@ void SaveGame::UpgradeFromVersion11()
     StoreMigrationStepVersion(11);
 }
 
-void SaveGame::UpgradeFromVersion12()
+void SaveGameMigration::UpgradeFromVersion12()
 {
     if (!IsMigrationStepDue(12))
         return;
     AddGoalsFromVersion(12);
     AddAchievementsFromVersion(12);
 
-    serialization::Object root = GetRoot();
+    serialization::Object root = Root();
     const serialization::Array zebs = root.GetArray("zebs");
     for (int i = 0; i < zebs.Size(); ++i) {
         const serialization::Object zeb = zebs.GetObject(i);
@@ -207,7 +209,7 @@ void SaveGame::UpgradeFromVersion12()
 
     // The key of the synchronization value stored now, not of the one Init
     // reads later: the two are the same database value.
-    serialization::Object player = GetOrCreateRootObject(kPlayerDataName);
+    serialization::Object player = Root().GetOrCreateObject(SaveGame::kPlayerDataName);
     WriteScrambledValue(player, "currency3", 0, uint32_t(root.Get<int32_t>("synchronization", 0)));
 
     UpgradeCommunityLot(Symbol("COMMUNITYCENTER"));
@@ -221,13 +223,13 @@ void SaveGame::UpgradeFromVersion12()
     StoreMigrationStepVersion(12);
 }
 
-void SaveGame::UpgradeCommunityLot(const Symbol& houseId)
+void SaveGameMigration::UpgradeCommunityLot(const Symbol& houseId)
 {
     const HouseTemplateData* templates = HouseTemplateData::GetInstance();
     const serialization::Object lot = templates ? templates->GetHouseObjectByID(houseId) : serialization::Object();
     if (!lot.IsValid() || !lot.Get<bool>("community_lot", false))
         return;
-    serialization::Object root = GetRoot();
+    serialization::Object root = Root();
     const serialization::Array zebs = root.GetArray("zebs");
     for (int i = 0; i < zebs.Size(); ++i) {
         const serialization::Object zeb = zebs.GetObject(i);
@@ -240,8 +242,8 @@ void SaveGame::UpgradeCommunityLot(const Symbol& houseId)
     for (int i = 0; i < houses.Size(); ++i) {
         if (houses.GetObject(i).GetSymbol("houseid") != houseId)
             continue;
-        m_Database->BeginClone(*lot.GetDatabase());
-        houses.Set(i, m_Database->CloneObject(lot));
+        Database().BeginClone(*lot.GetDatabase());
+        houses.Set(i, Database().CloneObject(lot));
         return;
     }
 }

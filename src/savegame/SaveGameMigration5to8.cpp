@@ -2,6 +2,8 @@
 // the party boat and per-lot-type building indices, extended action queues,
 // the salon and event appearance, the school and the moved social login,
 // and free-form career data.
+#include "savegame/SaveGameMigration.h"
+
 #include "savegame/SaveGame.h"
 
 #include "qf/SealedText.h"
@@ -54,14 +56,14 @@ void Migration5to8CopyAction(serialization::Database& database, const serializat
 
 } // namespace
 
-void SaveGame::UpgradeFromVersion5()
+void SaveGameMigration::UpgradeFromVersion5()
 {
     if (!IsMigrationStepDue(5))
         return;
-    serialization::Database& database = *m_Database;
-    serialization::Object root = GetRoot();
+    serialization::Database& database = Database();
+    serialization::Object root = Root();
 
-    AddTownmapBuilding(Symbol(OBJECT_MM_PARTYBOAT), true);
+    m_Save.AddTownmapBuilding(Symbol(OBJECT_MM_PARTYBOAT), true);
 
     serialization::Array buildings = root.GetArray("buildingunlocks");
     for (int i = 0; i < buildings.Size(); ++i) {
@@ -80,7 +82,7 @@ void SaveGame::UpgradeFromVersion5()
         const int32_t index = entry.Get<int32_t>("index", -1);
         if (index < 0)
             continue;
-        const int lotType = int(GetLotTypeFromBuildingID(entry.Get<Symbol>("buildingid", Symbol())));
+        const int lotType = int(SaveGame::GetLotTypeFromBuildingID(entry.Get<Symbol>("buildingid", Symbol())));
         if (lotType < 0 || lotType >= kMigration5to8NumberedLotTypes)
             continue;
         byLotType[size_t(lotType)].emplace_back(i, index);
@@ -100,7 +102,7 @@ void SaveGame::UpgradeFromVersion5()
     serialization::Array zebs = root.GetArray("zebs");
     for (int z = 0; z < zebs.Size(); ++z) {
         serialization::Object zeb = zebs.GetObject(z);
-        RepairPetVoice(zeb);
+        m_Save.RepairPetVoice(zeb);
         serialization::Object persistence = zeb.GetObject("zeb_persistence");
         if (!persistence.IsValid() || !persistence.Get<bool>("valid", false))
             continue;
@@ -124,22 +126,22 @@ void SaveGame::UpgradeFromVersion5()
             watcher.Set("conditional", Symbol(OBJECT_ABSTRACT_TOWN_BUILDING));
     }
 
-    SetCounter("house_build_count", 0);
+    m_Save.SetCounter("house_build_count", 0);
     AddGoalsFromVersion(5);
     SortTuteGoalsByVersion();
     StoreMigrationStepVersion(5);
 }
 
-void SaveGame::UpgradeFromVersion6()
+void SaveGameMigration::UpgradeFromVersion6()
 {
     if (!IsMigrationStepDue(6))
         return;
-    serialization::Database& database = *m_Database;
-    serialization::Object root = GetRoot();
+    serialization::Database& database = Database();
+    serialization::Object root = Root();
 
-    RemoveTrigger(Symbol("EVENT_TOMS_BAREFOOT_DAY"));
+    m_Save.RemoveTrigger(Symbol("EVENT_TOMS_BAREFOOT_DAY"));
     AddGoalsFromVersion(6);
-    AddTownmapBuilding(Symbol(OBJECT_MM_SALON), true);
+    m_Save.AddTownmapBuilding(Symbol(OBJECT_MM_SALON), true);
 
     serialization::Array zebs = root.GetArray("zebs");
     for (int z = 0; z < zebs.Size(); ++z) {
@@ -160,17 +162,17 @@ void SaveGame::UpgradeFromVersion6()
     StoreMigrationStepVersion(6);
 }
 
-void SaveGame::UpgradeFromVersion7()
+void SaveGameMigration::UpgradeFromVersion7()
 {
     if (!IsMigrationStepDue(7))
         return;
-    serialization::Object root = GetRoot();
+    serialization::Object root = Root();
 
     AddGoalsFromVersion(7);
     if (root.HasField("visit_keeper"))
         root.Unset("visit_keeper");
-    AddTownmapBuilding(Symbol(OBJECT_MM_SCHOOL), false);
-    AddTownmapBuilding(Symbol(OBJECT_MM_COMMUNITYCENTER), false);
+    m_Save.AddTownmapBuilding(Symbol(OBJECT_MM_SCHOOL), false);
+    m_Save.AddTownmapBuilding(Symbol(OBJECT_MM_COMMUNITYCENTER), false);
 
     if (root.HasField("facebook_data")) {
         const serialization::Object social = root.GetObject("facebook_data");
@@ -200,10 +202,11 @@ void SaveGame::UpgradeFromVersion7()
     const int64_t schoolStart = LocalDateToUTC(2012, 10, 4);
     const int64_t schoolEnd = LocalDateToUTC(2012, 10, 16);
     AddPermanentTrigger("EVENT_UNLOCK_TOP_SCHOOL_TIMER", schoolStart, schoolEnd);
-    AddTrigger(TriggerData(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_DIALOG), Symbol(), TriggerData::kOneShot, schoolStart,
-                           schoolEnd));
-    AddTrigger(TriggerData(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_MSG), Symbol(), TriggerData::kOneShot,
-                           LocalDateToUTC(2012, 10, 5), schoolEnd));
+    using Trigger = SaveGame::TriggerData;
+    m_Save.AddTrigger(
+        Trigger(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_DIALOG), Symbol(), Trigger::kOneShot, schoolStart, schoolEnd));
+    m_Save.AddTrigger(Trigger(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_MSG), Symbol(), Trigger::kOneShot,
+                              LocalDateToUTC(2012, 10, 5), schoolEnd));
 
     serialization::Array zebs = root.GetArray("zebs");
     for (int z = 0; z < zebs.Size(); ++z)
@@ -213,16 +216,16 @@ void SaveGame::UpgradeFromVersion7()
     StoreMigrationStepVersion(7);
 }
 
-void SaveGame::UpgradeFromVersion8()
+void SaveGameMigration::UpgradeFromVersion8()
 {
     if (!IsMigrationStepDue(8))
         return;
-    serialization::Database& database = *m_Database;
+    serialization::Database& database = Database();
 
     AddGoalsFromVersion(8);
     AddAchievementsFromVersion(8);
 
-    serialization::Array zebs = GetRoot().GetArray("zebs");
+    serialization::Array zebs = Root().GetArray("zebs");
     for (int z = 0; z < zebs.Size(); ++z) {
         serialization::Object zeb = zebs.GetObject(z);
         const serialization::Object career = zeb.GetObject("career_extra");
@@ -238,7 +241,7 @@ void SaveGame::UpgradeFromVersion8()
         zeb.Set("career_extra", loose);
     }
 
-    RemoveTrigger(Symbol(EVENT_CHRISTMAS_ITEMS_UNLOCKED));
+    m_Save.RemoveTrigger(Symbol(EVENT_CHRISTMAS_ITEMS_UNLOCKED));
     StoreMigrationStepVersion(8);
 }
 

@@ -168,7 +168,7 @@ TEST_F(SaveGameMigration5to8Test, Version5NumbersEachLotTypeFromZeroAndAddsThePa
         AddBuilding(database, "OBJECT_MM_PETSTORE", -1);
         AddBuilding(database, "OBJECT_TEST_UNDEFINED", 6);
     });
-    game->UpgradeFromVersion5();
+    SaveGameMigration(*game).UpgradeFromVersion5();
 
     struct Case {
         const char* m_Id;
@@ -243,7 +243,7 @@ TEST_F(SaveGameMigration5to8Test, Version5ExtendsTheQueuesOfValidZebsAndRepairsE
         }
     });
     const Array petQueue = game->GetRoot().GetArray("zebs").GetObject(1).GetObject("zeb_persistence").GetArray("action_queue");
-    game->UpgradeFromVersion5();
+    SaveGameMigration(*game).UpgradeFromVersion5();
 
     const Array zebs = game->GetRoot().GetArray("zebs");
     const Array queue = zebs.GetObject(0).GetObject("zeb_persistence").GetArray("action_queue");
@@ -286,7 +286,7 @@ TEST_F(SaveGameMigration5to8Test, Version5RetargetsOnlyConstructBusinessWatchers
             watcher.Set("conditional", Symbol(conditional));
         }
     });
-    game->UpgradeFromVersion5();
+    SaveGameMigration(*game).UpgradeFromVersion5();
     const Array watchers = game->GetRoot().GetObject("goal_data").GetArray("watcher_list");
     const char* expected[] = { "OBJECT_ABSTRACT_TOWN_BUILDING", "OBJECT_MM_SALON", "OBJECT_ABSTRACT_BUSINESS",
                                "OBJECT_ABSTRACT_TOWN_BUILDING" };
@@ -314,7 +314,7 @@ TEST_F(SaveGameMigration5to8Test, Version6CopiesTheAppearanceIntoTheEventDataAnd
         database.GetRoot().GetOrCreateObject("leaderboard_keeper");
     });
     const Object ownLook = game->GetRoot().GetArray("zebs").GetObject(0).GetObject("maz_description");
-    game->UpgradeFromVersion6();
+    SaveGameMigration(*game).UpgradeFromVersion6();
 
     EXPECT_EQ(CountTriggers(*game, Symbol("EVENT_TOMS_BAREFOOT_DAY")), 1) << "only the first entry goes";
     EXPECT_EQ(CountTriggers(*game, Symbol("EVENT_TEST_KEPT")), 1);
@@ -378,7 +378,7 @@ TEST_F(SaveGameMigration5to8Test, Version7MovesTheLoginAndSealsTheToken)
             zeb.Set("watcher_list", watchers);
         }
     });
-    game->UpgradeFromVersion7();
+    SaveGameMigration(*game).UpgradeFromVersion7();
 
     Object root = game->GetRoot();
     EXPECT_FALSE(root.HasField("facebook_data"));
@@ -426,7 +426,7 @@ TEST_F(SaveGameMigration5to8Test, Version7WithOnlyATokenOrWithoutAKeyNeverStores
             SealedText::SetKeySource([] { return std::optional<SealedText::Key>(); });
         std::unique_ptr<SaveGame> game =
             Load(7, [](Database& database) { MigrationTestSocialData(database, { "accessToken", "expirationDate" }); });
-        game->UpgradeFromVersion7();
+        SaveGameMigration(*game).UpgradeFromVersion7();
         const Object account = game->GetRoot().GetObject("login_data").GetObject("facebook");
         EXPECT_TRUE(account.Get<bool>("logged_in", false)) << c.m_Name;
         EXPECT_FALSE(account.HasField("user_id")) << c.m_Name;
@@ -444,7 +444,7 @@ TEST_F(SaveGameMigration5to8Test, Version7WithoutSocialDataMakesNoLoginData)
 {
     std::unique_ptr<SaveGame> game = Load(7, [](Database&) {});
     ASSERT_FALSE(game->GetRoot().HasField("login_data"));
-    game->UpgradeFromVersion7();
+    SaveGameMigration(*game).UpgradeFromVersion7();
     EXPECT_FALSE(game->GetRoot().HasField("login_data"));
     EXPECT_EQ(game->GetCurrentSaveVersion(), 8);
 }
@@ -480,7 +480,7 @@ TEST_F(SaveGameMigration5to8Test, Version8MakesStructuredCareerDataFreeFormWithI
     });
     const Array zebs = game->GetRoot().GetArray("zebs");
     const Object loose = zebs.GetObject(1).GetObject("career_extra");
-    game->UpgradeFromVersion8();
+    SaveGameMigration(*game).UpgradeFromVersion8();
 
     const Object career = zebs.GetObject(0).GetObject("career_extra");
     ASSERT_TRUE(career.IsValid());
@@ -508,10 +508,10 @@ TEST_F(SaveGameMigration5to8Test, StepsLeaveANewerSaveAloneAndStoreTheDeveloperO
         MigrationTestSocialData(database, { "accessToken" });
     });
     const int buildings = game->GetRoot().GetArray("buildingunlocks").Size();
-    game->UpgradeFromVersion5();
-    game->UpgradeFromVersion6();
-    game->UpgradeFromVersion7();
-    game->UpgradeFromVersion8();
+    SaveGameMigration(*game).UpgradeFromVersion5();
+    SaveGameMigration(*game).UpgradeFromVersion6();
+    SaveGameMigration(*game).UpgradeFromVersion7();
+    SaveGameMigration(*game).UpgradeFromVersion8();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 9);
     EXPECT_EQ(game->GetRoot().GetArray("buildingunlocks").Size(), buildings);
     EXPECT_TRUE(game->GetRoot().HasField("facebook_data"));
@@ -519,7 +519,7 @@ TEST_F(SaveGameMigration5to8Test, StepsLeaveANewerSaveAloneAndStoreTheDeveloperO
 
     SaveGame::SetDebugSavegameVersionOffset(2);
     game->SetCurrentSaveVersion(8);
-    game->UpgradeFromVersion8();
+    SaveGameMigration(*game).UpgradeFromVersion8();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 11);
 }
 
@@ -532,7 +532,7 @@ TEST_F(SaveGameMigration5to8Test, Version5FixtureNumbersLotTypesExtendsQueuesAnd
     std::unique_ptr<SaveGame> game = OpenWithoutInit("v05");
     const Object pet = game->GetRoot().GetArray("zebs").GetObject(2);
     const Array petQueue = pet.GetObject("zeb_persistence").GetArray("action_queue");
-    game->UpgradeFromVersion5();
+    SaveGameMigration(*game).UpgradeFromVersion5();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 6);
 
     struct Case {
@@ -583,7 +583,7 @@ TEST_F(SaveGameMigration5to8Test, Version6FixtureCopiesTheAppearanceAndAddsTheSa
 {
     std::unique_ptr<SaveGame> game = OpenWithoutInit("v06");
     ASSERT_EQ(TriggersWithKey(*game, "EVENT_TOMS_BAREFOOT_DAY").size(), 1u);
-    game->UpgradeFromVersion6();
+    SaveGameMigration(*game).UpgradeFromVersion6();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 7);
     EXPECT_TRUE(TriggersWithKey(*game, "EVENT_TOMS_BAREFOOT_DAY").empty());
     const Object player = game->GetRoot().GetArray("zebs").GetObject(0);
@@ -612,7 +612,7 @@ TEST_F(SaveGameMigration5to8Test, Version7FixtureMovesTheLoginSealedAndCreatesAc
                 social.Unset(key);
             game->GetRoot().Unset("login_data");
         }
-        game->UpgradeFromVersion7();
+        SaveGameMigration(*game).UpgradeFromVersion7();
         EXPECT_EQ(game->GetCurrentSaveVersion(), 8) << c.m_Name;
         const Object root = game->GetRoot();
         EXPECT_FALSE(root.HasField("facebook_data")) << c.m_Name;
@@ -646,7 +646,7 @@ TEST_F(SaveGameMigration5to8Test, Version8FixtureKeepsSixCareerFieldsAndDropsThe
 {
     std::unique_ptr<SaveGame> game = OpenWithoutInit("v08");
     ASSERT_EQ(TriggersWithKey(*game, "EVENT_CHRISTMAS_ITEMS_UNLOCKED").size(), 1u);
-    game->UpgradeFromVersion8();
+    SaveGameMigration(*game).UpgradeFromVersion8();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 9);
     const Object career = game->GetRoot().GetArray("zebs").GetObject(0).GetObject("career_extra");
     EXPECT_LT(career.GetStructIndex(), 0);

@@ -2,6 +2,8 @@
 // the parallel goal data and the lake's ducks; the swimming centre, repaired
 // Zeb state, event outfits, houses as "House2", the build-mode lock from the
 // current goal and the vomit puddles removed.
+#include "savegame/SaveGameMigration.h"
+
 #include "savegame/SaveGame.h"
 
 #include "savegame/HouseRecord.h"
@@ -110,15 +112,15 @@ void MigrationBuildEventOutfits(serialization::Object zeb, const MAZModelFactory
 
 } // namespace
 
-void SaveGame::UpgradeFromVersion9()
+void SaveGameMigration::UpgradeFromVersion9()
 {
     if (!IsMigrationStepDue(9))
         return;
     AddGoalsFromVersion(9);
     AddAchievementsFromVersion(9);
 
-    serialization::Database& database = *m_Database;
-    serialization::Object root = GetRoot();
+    serialization::Database& database = Database();
+    serialization::Object root = Root();
     serialization::Object parallel = database.CreateObject();
     root.Set("parallel_goal_data", parallel);
     parallel.Set("goal_list", MigrationStructArray(database, "Goal", 1));
@@ -142,16 +144,16 @@ void SaveGame::UpgradeFromVersion9()
     StoreMigrationStepVersion(9);
 }
 
-void SaveGame::UpgradeFromVersion10()
+void SaveGameMigration::UpgradeFromVersion10()
 {
     if (!IsMigrationStepDue(10))
         return;
     AddGoalsFromVersion(10);
     AddAchievementsFromVersion(10);
-    AddTownmapBuilding(SYMBOL_OBJECT_MM_SWIMMINGCENTER, false);
+    m_Save.AddTownmapBuilding(SYMBOL_OBJECT_MM_SWIMMINGCENTER, false);
 
-    serialization::Database& database = *m_Database;
-    serialization::Object root = GetRoot();
+    serialization::Database& database = Database();
+    serialization::Object root = Root();
     IGameApplication* application = GetApplication();
     const MAZModelFactory* factory = application ? application->GetMAZModelFactory() : nullptr;
     const Symbol santa("ZEB_SANTA");

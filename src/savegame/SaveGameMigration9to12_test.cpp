@@ -182,7 +182,7 @@ TEST_F(LateMigrationTest, VersionNineReplacesParallelGoalsAndMovesOnlyTheLakeDuc
 {
     std::unique_ptr<SaveGame> game = Open("v09");
     ASSERT_NE(game, nullptr);
-    game->UpgradeFromVersion9();
+    SaveGameMigration(*game).UpgradeFromVersion9();
 
     EXPECT_EQ(game->GetCurrentSaveVersion(), 10);
     const Object parallel = game->GetRoot().GetObject("parallel_goal_data");
@@ -204,7 +204,7 @@ TEST_F(LateMigrationTest, VersionTenRebuildsHousesAndRepairsZebs)
     ASSERT_NE(game, nullptr);
     const Object oldHome = game->GetRoot().GetArray("houses").GetObject(0);
     const int objectsIndex = oldHome.GetArray("objects").GetObjectIndex();
-    game->UpgradeFromVersion10();
+    SaveGameMigration(*game).UpgradeFromVersion10();
 
     EXPECT_EQ(game->GetCurrentSaveVersion(), 11);
     const Object home = House(*game, "HOUSE_PLAYER_HOME");
@@ -270,7 +270,7 @@ TEST_F(LateMigrationTest, VersionTenTakesTheLockHelpEventFromTheCurrentTutorial)
         const Object goals = game->GetRoot().GetObject("goal_data");
         goals.GetArray("goal_list").GetObject(0).Set("goalid", Symbol(test.m_Slot));
         goals.GetArray("goal_order").GetObject(0).Set("goalid", Symbol(test.m_OrderHead));
-        game->UpgradeFromVersion10();
+        SaveGameMigration(*game).UpgradeFromVersion10();
         EXPECT_EQ(game->GetRoot().GetSymbol("build_mode_lock_help_event"), Symbol(test.m_Expected))
             << test.m_Slot << " / " << test.m_OrderHead;
     }
@@ -280,7 +280,7 @@ TEST_F(LateMigrationTest, VersionElevenGivesQueuedActionsTilesAndRepairsHobbiesA
 {
     std::unique_ptr<SaveGame> game = Open("v11");
     ASSERT_NE(game, nullptr);
-    game->UpgradeFromVersion11();
+    SaveGameMigration(*game).UpgradeFromVersion11();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 12);
 
     const Object player = Zeb(*game, "ZEB_PLAYER_CREATED");
@@ -321,7 +321,7 @@ TEST_F(LateMigrationTest, VersionElevenAddsBuildingsAndHousesAndMovesRoomsIntoEx
     const int houseCount = root.GetArray("houses").Size();
     const Array oldRooms = House(*game, "HOUSE_PLAYER_HOME").GetArray("rooms");
     const int meshWalls = oldRooms.GetObject(1).GetArray("mesh_walls").GetObjectIndex();
-    game->UpgradeFromVersion11();
+    SaveGameMigration(*game).UpgradeFromVersion11();
 
     const Array unlocks = root.GetArray("buildingunlocks");
     ASSERT_EQ(unlocks.Size(), unlockCount + 9);
@@ -359,7 +359,7 @@ TEST_F(LateMigrationTest, VersionElevenLeavesRoomsAloneWhenRoom2IsDeclared)
     room2.AddField("x", FieldType(serialization::TYPE_INT32, 0));
     room2.AddField("extra", FieldType(serialization::TYPE_OBJECT, 0));
     const int houseCount = game->GetRoot().GetArray("houses").Size();
-    game->UpgradeFromVersion11();
+    SaveGameMigration(*game).UpgradeFromVersion11();
 
     EXPECT_EQ(House(*game, "HOUSE_PLAYER_HOME").GetArray("rooms").Size(), 2);
     EXPECT_FALSE(House(*game, "HOUSE_PLAYER_HOME").GetObject("extra").HasField("rooms"));
@@ -372,7 +372,7 @@ TEST_F(LateMigrationTest, VersionTwelveConvertsPositionsRenewsCommunityLotsAndSt
     std::unique_ptr<SaveGame> game = Open("v12");
     ASSERT_NE(game, nullptr);
     const int houseCount = game->GetRoot().GetArray("houses").Size();
-    game->UpgradeFromVersion12();
+    SaveGameMigration(*game).UpgradeFromVersion12();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 13);
 
     EXPECT_EQ(PlaceOf(Zeb(*game, "ZEB_PLAYER_CREATED").GetObject("object_record")), Tile(3, 2, 0));
@@ -400,7 +400,7 @@ TEST_F(LateMigrationTest, VersionTwelveWithoutBuildingsStoresNoRevenueTime)
     std::unique_ptr<SaveGame> game = Open("v12");
     ASSERT_NE(game, nullptr);
     game->GetRoot().GetArray("buildingunlocks").Resize(0);
-    game->UpgradeFromVersion12();
+    SaveGameMigration(*game).UpgradeFromVersion12();
     EXPECT_EQ(game->GetRoot().GetObject("player_data").Get<int64_t>("last_revenue_update", -1), 0);
 }
 
@@ -409,8 +409,8 @@ TEST_F(LateMigrationTest, CommunityLotIsKeptWithoutACommunityTemplate)
     ShipHouseTemplates(false);
     std::unique_ptr<SaveGame> game = Open("v12");
     ASSERT_NE(game, nullptr);
-    game->UpgradeCommunityLot(Symbol("COMMUNITYCENTER"));
-    game->UpgradeCommunityLot(Symbol("HOUSE_WITHOUT_TEMPLATE"));
+    SaveGameMigration(*game).UpgradeCommunityLot(Symbol("COMMUNITYCENTER"));
+    SaveGameMigration(*game).UpgradeCommunityLot(Symbol("HOUSE_WITHOUT_TEMPLATE"));
     EXPECT_EQ(ObjectTypes(House(*game, "COMMUNITYCENTER")), std::vector<std::string> { "OBJECT_OLD_STAGE" });
     EXPECT_TRUE(Zeb(*game, "ZEB_AT_CENTER").GetObject("zeb_persistence").Get<bool>("valid", false));
 }
@@ -481,19 +481,19 @@ TEST_F(LateMigrationTest, EachStepAddsTheGoalsAndAchievementsOfItsRelease)
 {
     struct Case {
         const char* m_Fixture;
-        void (SaveGame::*m_Step)();
+        void (SaveGameMigration::*m_Step)();
         int m_Release;
     };
     const Case cases[] = {
-        { "v09", &SaveGame::UpgradeFromVersion9, 9 },
-        { "v10", &SaveGame::UpgradeFromVersion10, 10 },
-        { "v11", &SaveGame::UpgradeFromVersion11, 11 },
-        { "v12", &SaveGame::UpgradeFromVersion12, 12 },
+        { "v09", &SaveGameMigration::UpgradeFromVersion9, 9 },
+        { "v10", &SaveGameMigration::UpgradeFromVersion10, 10 },
+        { "v11", &SaveGameMigration::UpgradeFromVersion11, 11 },
+        { "v12", &SaveGameMigration::UpgradeFromVersion12, 12 },
     };
     for (const Case& test : cases) {
         std::unique_ptr<SaveGame> game = Open(test.m_Fixture);
         ASSERT_NE(game, nullptr);
-        (game.get()->*test.m_Step)();
+        (SaveGameMigration(*game).*test.m_Step)();
         const std::string release = std::to_string(test.m_Release);
         const std::vector<std::string> order = GoalOrder(*game);
         EXPECT_NE(std::find(order.begin(), order.end(), "GOAL_NEW_V" + release), order.end()) << test.m_Fixture;
@@ -512,15 +512,15 @@ TEST_F(LateMigrationTest, StepsLeaveANewerSaveAlone)
     const Object root = game->GetRoot();
     const int houses = root.GetArray("houses").GetObjectIndex();
     const int unlocks = root.GetArray("buildingunlocks").Size();
-    game->UpgradeFromVersion9();
-    game->UpgradeFromVersion10();
-    game->UpgradeFromVersion11();
+    SaveGameMigration(*game).UpgradeFromVersion9();
+    SaveGameMigration(*game).UpgradeFromVersion10();
+    SaveGameMigration(*game).UpgradeFromVersion11();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 12);
     EXPECT_EQ(root.GetArray("houses").GetObjectIndex(), houses);
     EXPECT_EQ(root.GetArray("buildingunlocks").Size(), unlocks);
     EXPECT_EQ(PlaceOf(Zeb(*game, "ZEB_PLAYER_CREATED").GetObject("object_record")).m_X, 100);
-    game->UpgradeFromVersion12();
-    game->UpgradeFromVersion12();
+    SaveGameMigration(*game).UpgradeFromVersion12();
+    SaveGameMigration(*game).UpgradeFromVersion12();
     EXPECT_EQ(PlaceOf(Zeb(*game, "ZEB_PLAYER_CREATED").GetObject("object_record")), Tile(3, 2, 0));
 }
 
@@ -529,9 +529,9 @@ TEST_F(LateMigrationTest, DeveloperOffsetIsAddedToTheStoredVersions)
     SaveGame::SetDebugSavegameVersionOffset(100);
     std::unique_ptr<SaveGame> game = Open("v09");
     ASSERT_NE(game, nullptr);
-    game->UpgradeFromVersion9();
+    SaveGameMigration(*game).UpgradeFromVersion9();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 110);
-    game->UpgradeFromVersion10();
+    SaveGameMigration(*game).UpgradeFromVersion10();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 110);
 }
 

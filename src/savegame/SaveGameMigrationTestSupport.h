@@ -7,6 +7,7 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/SaveGame.h"
+#include "savegame/SaveGameMigration.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "savegame/ScrambleKey.h"
 #include "game/Random.h"

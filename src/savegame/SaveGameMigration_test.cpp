@@ -72,9 +72,9 @@ std::multiset<std::string> AsSet(const std::vector<std::string>& ids, size_t fro
 
 TEST_F(SaveMigration, StepsRunExactlyWhenTheStoredVersionIsAtMostTheirNumber)
 {
-    using Step = void (SaveGame::*)();
-    const Step steps[] = { &SaveGame::UpgradeFromVersion1, &SaveGame::UpgradeFromVersion2,
-                           &SaveGame::UpgradeFromVersion3, &SaveGame::UpgradeFromVersion4 };
+    using Step = void (SaveGameMigration::*)();
+    const Step steps[] = { &SaveGameMigration::UpgradeFromVersion1, &SaveGameMigration::UpgradeFromVersion2,
+                           &SaveGameMigration::UpgradeFromVersion3, &SaveGameMigration::UpgradeFromVersion4 };
     struct Case {
         int m_Offset;
         int m_Stored;
@@ -85,7 +85,7 @@ TEST_F(SaveMigration, StepsRunExactlyWhenTheStoredVersionIsAtMostTheirNumber)
             std::unique_ptr<SaveGame> game = OpenWithoutInit("v04");
             game->SetCurrentSaveVersion(c.m_Stored);
             const size_t before = game->GetAllTriggers().size();
-            ((*game).*steps[step - 1])();
+            (SaveGameMigration(*game).*steps[step - 1])();
             const bool ran = c.m_Stored <= step;
             const int expected = !ran ? c.m_Stored : step <= 2 ? step + 1 : step + 1 + c.m_Offset;
             EXPECT_EQ(game->GetCurrentSaveVersion(), expected) << "step " << step << " stored " << c.m_Stored;
@@ -103,7 +103,7 @@ TEST_F(SaveMigration, Version1SharesOneExtendedRelationshipRecordAndDatesItsTrig
     ASSERT_TRUE(commodities.IsValid());
     ASSERT_EQ(Bilateral(*game, 0), Bilateral(*game, 1)) << "the fixture shares one record";
 
-    game->UpgradeFromVersion1();
+    SaveGameMigration(*game).UpgradeFromVersion1();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 2);
     serialization::Object first = Bilateral(*game, 0);
     const serialization::Object second = Bilateral(*game, 1);
@@ -131,7 +131,7 @@ TEST_F(SaveMigration, Version1SharesOneExtendedRelationshipRecordAndDatesItsTrig
     EXPECT_EQ(fire.m_End, -1);
 
     const size_t triggers = game->GetAllTriggers().size();
-    game->UpgradeFromVersion1();
+    SaveGameMigration(*game).UpgradeFromVersion1();
     EXPECT_EQ(game->GetAllTriggers().size(), triggers) << "a second run changes nothing";
 }
 
@@ -140,7 +140,7 @@ TEST_F(SaveMigration, Version2ExtendsBuildingUnlocksTurnsOverriddenObjectsAndAdd
     ScopedTimeZone zone(kMigrationZoneAhead);
     std::unique_ptr<SaveGame> game = OpenWithoutInit("v02");
     SetGoalOrder(*game, { "GOAL_TUTE_V1_A", "GOAL_TUTE_V1_B", "GOAL_REPEAT_V1", "GOAL_BUYHOUSE_1_QUALITY" });
-    game->UpgradeFromVersion2();
+    SaveGameMigration(*game).UpgradeFromVersion2();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 3);
 
     const serialization::Array unlocks = game->GetRoot().GetArray("buildingunlocks");
@@ -183,7 +183,7 @@ TEST_F(SaveMigration, Version2WithoutRotationOverridesStillRebuildsTheUnlocks)
     types.AddType("OBJECT_TEST_ROTATED_30");
     InstallObjectTypes(types);
     std::unique_ptr<SaveGame> game = OpenWithoutInit("v02");
-    game->UpgradeFromVersion2();
+    SaveGameMigration(*game).UpgradeFromVersion2();
     EXPECT_EQ(Facings(*game), (std::vector<int32_t> { 135, 0, 0, 45, 45 }));
     EXPECT_TRUE(TriggersWithKey(*game, "EVENT_JAPANESE_UNLOCK").empty());
     EXPECT_TRUE(TriggersWithKey(*game, "EVENT_NEOTOKYO_UNLOCK").empty());
@@ -201,7 +201,7 @@ TEST_F(SaveMigration, Version3AddsEasterAlwaysAndThePetStoreTriggerOnlyWhenItSta
             game->GetRoot().GetArray("buildingunlocks").GetObject(1).Set<int32_t>("unlocked", 0);
         VN::StdC::DateTime before(VN::StdC::DateTime::kTimeFrameLocal);
         before.Set(2000, 0, 0, 0, 0, 0);
-        game->UpgradeFromVersion3();
+        SaveGameMigration(*game).UpgradeFromVersion3();
         VN::StdC::DateTime after(VN::StdC::DateTime::kTimeFrameLocal);
         after.Set(2000, 0, 0, 0, 0, 0);
         EXPECT_EQ(game->GetCurrentSaveVersion(), 4);
@@ -227,7 +227,7 @@ TEST_F(SaveMigration, Version4AddsTheDogPackTriggerAndItsGoals)
     ScopedTimeZone zone(kMigrationZoneAhead);
     std::unique_ptr<SaveGame> game = OpenWithoutInit("v04");
     SetGoalOrder(*game, { "GOAL_TUTE_V1_A", "GOAL_REPEAT_V1" });
-    game->UpgradeFromVersion4();
+    SaveGameMigration(*game).UpgradeFromVersion4();
     EXPECT_EQ(game->GetCurrentSaveVersion(), 5);
     const ISaveGame::TriggerData dogs = OnlyTrigger(*game, "EVENT_DOGPACK_1_UNLOCK");
     EXPECT_EQ(dogs.m_Start, kMigration17May2012 - 2 * kMigrationHour);
@@ -553,12 +553,12 @@ TEST_F(SaveMigration, ChainRunAgainOnAMigratedDatabaseChangesNothing)
     ASSERT_TRUE(game);
     const size_t triggers = game->GetAllTriggers().size();
     const std::vector<std::string> order = GoalOrder(*game);
-    game->UpgradeFromVersion1();
-    game->UpgradeFromVersion2();
-    game->UpgradeFromVersion3();
-    game->UpgradeFromVersion4();
-    game->UpdateGoalsFromVersion1();
-    game->UpdateGoalsFromVersion2();
+    SaveGameMigration(*game).UpgradeFromVersion1();
+    SaveGameMigration(*game).UpgradeFromVersion2();
+    SaveGameMigration(*game).UpgradeFromVersion3();
+    SaveGameMigration(*game).UpgradeFromVersion4();
+    SaveGameMigration(*game).UpdateGoalsFromVersion1();
+    SaveGameMigration(*game).UpdateGoalsFromVersion2();
     EXPECT_EQ(game->GetAllTriggers().size(), triggers);
     EXPECT_EQ(GoalOrder(*game), order);
     EXPECT_EQ(game->GetCurrentSaveVersion(), SaveGame::kCurrentSaveVersion);

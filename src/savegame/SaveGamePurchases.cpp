@@ -1,6 +1,8 @@
 // What the save keeps of purchases: the packs already granted on this save,
 // so a restore grants each once, and the one-time refund of consumables the
 // game no longer uses.
+#include "savegame/SaveGamePurchases.h"
+
 #include "savegame/SaveGame.h"
 
 #include "savegame/ObjectFactory.h"
@@ -30,15 +32,15 @@ int PurchasesRefundAmount(int quantity, int price)
 
 } // namespace
 
-bool SaveGame::MarkMTXPackRestored(int packIndex)
+bool SaveGamePurchases::MarkMTXPackRestored(int packIndex)
 {
-    serialization::Object root = GetRoot();
+    serialization::Object root = m_Save.GetRoot();
     const serialization::FieldType integer(serialization::TYPE_INT32, 0);
     serialization::Array packs = root.GetOrCreateArray(kPurchasesRestoredPacksName, integer, 0);
     // An array that cannot hold numbers (a damaged save) records nothing
     // and so holds no pack: a new one takes its place.
     if (packs.IsValid() && !packs.GetElementType().IsNumeric()) {
-        packs = GetDatabase().CreateArray(integer, 0);
+        packs = m_Save.GetDatabase().CreateArray(integer, 0);
         root.Set(kPurchasesRestoredPacksName, packs);
     }
     const int count = packs.Size();
@@ -52,14 +54,14 @@ bool SaveGame::MarkMTXPackRestored(int packIndex)
     return true;
 }
 
-bool SaveGame::RefundConsumables()
+bool SaveGamePurchases::RefundConsumables()
 {
     const ObjectFactory* factory = ObjectFactory::GetInstance();
     bool refunded = false;
     for (const char* name : kPurchasesRefundedTypes) {
         const Symbol type(name);
         const ObjectType* definition = factory ? factory->GetObjectType(type) : nullptr;
-        const int quantity = m_Inventory.GetQuantity(type);
+        const int quantity = m_Save.GetInventory().GetQuantity(type);
         if (!definition || quantity <= 0)
             continue;
         refunded = true;
@@ -68,13 +70,13 @@ bool SaveGame::RefundConsumables()
         const CurrencyValue cost = definition->m_Price.GetCost(true);
         if (cost.m_Currency3 > 0 || cost.m_LifestylePoints > 0) {
             const int amount = PurchasesRefundAmount(quantity, cost.m_LifestylePoints);
-            AdjustLifestylePointsNoTelemetry(amount);
+            m_Save.AdjustLifestylePointsNoTelemetry(amount);
             if (amount != 0)
-                LogLifestylePointsTelemetry(amount, kPurchasesRefundSource);
+                m_Save.LogLifestylePointsTelemetry(amount, kPurchasesRefundSource);
         } else {
             const int amount = PurchasesRefundAmount(quantity, cost.m_Zebcoins);
-            AdjustMoneyNoTelemetry(amount);
-            LogZebcoinsTelemetry(amount, kPurchasesRefundSource);
+            m_Save.AdjustMoneyNoTelemetry(amount);
+            m_Save.LogZebcoinsTelemetry(amount, kPurchasesRefundSource);
         }
     }
     return refunded;

@@ -24,7 +24,7 @@
 namespace qf::app {
 namespace {
 
-class SaveGamePurchases : public test::SaveGameTest {
+class SaveGamePurchasesTest : public test::SaveGameTest {
 protected:
     void TearDown() override
     {
@@ -51,28 +51,28 @@ protected:
     std::unique_ptr<ObjectFactory> m_Factory;
 };
 
-TEST_F(SaveGamePurchases, EachPackIsRecordedOnce)
+TEST_F(SaveGamePurchasesTest, EachPackIsRecordedOnce)
 {
     SaveGame game;
     ASSERT_TRUE(game.IsLoaded());
-    EXPECT_TRUE(game.MarkMTXPackRestored(7));
-    EXPECT_FALSE(game.MarkMTXPackRestored(7));
-    EXPECT_TRUE(game.MarkMTXPackRestored(0));
-    EXPECT_TRUE(game.MarkMTXPackRestored(-3));
-    EXPECT_FALSE(game.MarkMTXPackRestored(0));
+    EXPECT_TRUE(game.GetPurchases().MarkMTXPackRestored(7));
+    EXPECT_FALSE(game.GetPurchases().MarkMTXPackRestored(7));
+    EXPECT_TRUE(game.GetPurchases().MarkMTXPackRestored(0));
+    EXPECT_TRUE(game.GetPurchases().MarkMTXPackRestored(-3));
+    EXPECT_FALSE(game.GetPurchases().MarkMTXPackRestored(0));
     const serialization::Array packs = game.GetRoot().GetArray("mtx_restore_packs");
     ASSERT_EQ(packs.Size(), 3);
     EXPECT_EQ(packs.Get<int32_t>(0, -1), 7);
     EXPECT_EQ(packs.Get<int32_t>(2, -1), -3);
 
     game.GetRoot().Unset("mtx_restore_packs");
-    EXPECT_TRUE(game.MarkMTXPackRestored(7)) << "a save without the array gains it";
-    EXPECT_FALSE(game.MarkMTXPackRestored(7));
+    EXPECT_TRUE(game.GetPurchases().MarkMTXPackRestored(7)) << "a save without the array gains it";
+    EXPECT_FALSE(game.GetPurchases().MarkMTXPackRestored(7));
 }
 
 // A damaged save with an array of objects where the social gifts' object
 // and the pack list belong: each is replaced on first use and then works.
-TEST_F(SaveGamePurchases, GiftAndPackFieldsOfTheWrongKindAreReplaced)
+TEST_F(SaveGamePurchasesTest, GiftAndPackFieldsOfTheWrongKindAreReplaced)
 {
     struct Case {
         const char* m_Field;
@@ -81,15 +81,15 @@ TEST_F(SaveGamePurchases, GiftAndPackFieldsOfTheWrongKindAreReplaced)
     const Case cases[] = {
         { "mtx_restore_packs",
           [](SaveGame& game) {
-              EXPECT_TRUE(game.MarkMTXPackRestored(4));
-              EXPECT_FALSE(game.MarkMTXPackRestored(4)) << "the pack was recorded";
+              EXPECT_TRUE(game.GetPurchases().MarkMTXPackRestored(4));
+              EXPECT_FALSE(game.GetPurchases().MarkMTXPackRestored(4)) << "the pack was recorded";
           } },
         { "social_gifts",
           [](SaveGame& game) {
-              EXPECT_FALSE(game.GetSocialGiftUnlocked(1));
-              game.SetSocialGiftUnlocked(1);
-              EXPECT_TRUE(game.GetSocialGiftUnlocked(1));
-              game.ForceSocialGift();
+              EXPECT_FALSE(game.GetSocialGifts().GetSocialGiftUnlocked(1));
+              game.GetSocialGifts().SetSocialGiftUnlocked(1);
+              EXPECT_TRUE(game.GetSocialGifts().GetSocialGiftUnlocked(1));
+              game.GetSocialGifts().ForceSocialGift();
               EXPECT_TRUE(game.GetRoot().GetObject("social_gifts").HasField("social_gift_nexttime"));
           } },
     };
@@ -103,23 +103,23 @@ TEST_F(SaveGamePurchases, GiftAndPackFieldsOfTheWrongKindAreReplaced)
     }
 }
 
-TEST_F(SaveGamePurchases, RestoredPacksSurviveSavingAndLoading)
+TEST_F(SaveGamePurchasesTest, RestoredPacksSurviveSavingAndLoading)
 {
-    WriteGeneration([](SaveGame& game) { EXPECT_TRUE(game.MarkMTXPackRestored(5)); });
+    WriteGeneration([](SaveGame& game) { EXPECT_TRUE(game.GetPurchases().MarkMTXPackRestored(5)); });
     const std::shared_ptr<SaveGame> loaded = LoadOne();
     ASSERT_NE(loaded, nullptr);
-    EXPECT_FALSE(loaded->MarkMTXPackRestored(5));
-    EXPECT_TRUE(loaded->MarkMTXPackRestored(6));
+    EXPECT_FALSE(loaded->GetPurchases().MarkMTXPackRestored(5));
+    EXPECT_TRUE(loaded->GetPurchases().MarkMTXPackRestored(6));
 }
 
-TEST_F(SaveGamePurchases, RefundPaysHeldConsumablesAtTheirPriceAndKeepsTheInventory)
+TEST_F(SaveGamePurchasesTest, RefundPaysHeldConsumablesAtTheirPriceAndKeepsTheInventory)
 {
     LoadConsumableTypes();
     SaveGame game;
     Inventory& inventory = game.GetInventory();
     const int money = game.GetMoney();
     const int points = game.GetLifestylePoints();
-    EXPECT_FALSE(game.RefundConsumables()) << "nothing held";
+    EXPECT_FALSE(game.GetPurchases().RefundConsumables()) << "nothing held";
 
     inventory.SetQuantity(Symbol("OBJECT_FIRE_EXTINGUISHER_1"), 2);
     inventory.SetQuantity(Symbol("OBJECT_FIRE_EXTINGUISHER_2"), 3);
@@ -131,7 +131,7 @@ TEST_F(SaveGamePurchases, RefundPaysHeldConsumablesAtTheirPriceAndKeepsTheInvent
     inventory.SetQuantity(Symbol("OBJECT_HERBICIDE_2"), 1);
     inventory.SetQuantity(Symbol("OBJECT_HERBICIDE_3"), -2);
 
-    EXPECT_TRUE(game.RefundConsumables());
+    EXPECT_TRUE(game.GetPurchases().RefundConsumables());
     EXPECT_EQ(game.GetMoney(), money + 2 * 100 + 30);
     EXPECT_EQ(game.GetLifestylePoints(), points + 3 * 5);
     EXPECT_EQ(inventory.GetQuantity(Symbol("OBJECT_FIRE_EXTINGUISHER_1")), 2);
@@ -139,7 +139,7 @@ TEST_F(SaveGamePurchases, RefundPaysHeldConsumablesAtTheirPriceAndKeepsTheInvent
     EXPECT_EQ(inventory.GetQuantity(Symbol("OBJECT_HERBICIDE_1")), 9);
 }
 
-TEST_F(SaveGamePurchases, RefundIgnoresAFreeItemTokenOfTheType)
+TEST_F(SaveGamePurchasesTest, RefundIgnoresAFreeItemTokenOfTheType)
 {
     LoadConsumableTypes();
     auto game = std::make_shared<SaveGame>();
@@ -150,16 +150,16 @@ TEST_F(SaveGamePurchases, RefundIgnoresAFreeItemTokenOfTheType)
     game->RegisterToken(type, 5, Symbol(TOKEN_CONTEXT_FREE));
     ASSERT_EQ(m_Factory->GetObjectType(type)->m_Price.GetCost(false), CurrencyValue::Free);
     const int money = game->GetMoney();
-    EXPECT_TRUE(game->RefundConsumables());
+    EXPECT_TRUE(game->GetPurchases().RefundConsumables());
     EXPECT_EQ(game->GetMoney(), money + 200);
 }
 
-TEST_F(SaveGamePurchases, RefundWithoutAnObjectFactoryRefundsNothing)
+TEST_F(SaveGamePurchasesTest, RefundWithoutAnObjectFactoryRefundsNothing)
 {
     SaveGame game;
     game.GetInventory().SetQuantity(Symbol("OBJECT_FIRE_EXTINGUISHER_1"), 2);
     const int money = game.GetMoney();
-    EXPECT_FALSE(game.RefundConsumables());
+    EXPECT_FALSE(game.GetPurchases().RefundConsumables());
     EXPECT_EQ(game.GetMoney(), money);
 }
 

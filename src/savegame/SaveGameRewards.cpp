@@ -1,10 +1,14 @@
 // The small progress records of "player_data": the daily reward in the
 // mailbox, the competitions, the present for a long absence, the inspire-all
 // refill, the dance floor and the player's flags.
+#include "savegame/SaveGameRewards.h"
+
 #include "savegame/SaveGame.h"
 
 #include "game/Time.h"
+#include "qf/serialization/Array.h"
 #include "qf/serialization/FieldType.h"
+#include "qf/serialization/Object.h"
 
 #include <cstdint>
 
@@ -54,46 +58,51 @@ int64_t RewardsNow()
 
 } // namespace
 
+serialization::Object SaveGameRewards::PlayerData() const
+{
+    return m_Save.GetPlayerDataHandle();
+}
+
 // ---- Daily reward -----------------------------------------------------------
 
-int SaveGame::GetCurrentDailyReward() const
+int SaveGameRewards::GetCurrentDailyReward() const
 {
-    return m_PlayerData.Get<int32_t>(kRewardsDailyRewardKey, 0);
+    return PlayerData().Get<int32_t>(kRewardsDailyRewardKey, 0);
 }
 
-void SaveGame::SetCurrentDailyReward(int reward)
+void SaveGameRewards::SetCurrentDailyReward(int reward)
 {
-    m_PlayerData.Set<int32_t>(kRewardsDailyRewardKey, reward);
+    PlayerData().Set<int32_t>(kRewardsDailyRewardKey, reward);
 }
 
-int64_t SaveGame::GetNextDailyRewardTime() const
+int64_t SaveGameRewards::GetNextDailyRewardTime() const
 {
-    return m_PlayerData.Get<int64_t>(kRewardsNextTimeKey, 0);
+    return PlayerData().Get<int64_t>(kRewardsNextTimeKey, 0);
 }
 
-void SaveGame::SetupNextDailyRewardTime()
+void SaveGameRewards::SetupNextDailyRewardTime()
 {
-    const int64_t interval = m_PlayerData.Get<int32_t>(kRewardsTimerKey, kRewardsDefaultTimer);
-    m_PlayerData.Set<int64_t>(kRewardsNextTimeKey, RewardsNow() + interval);
+    const int64_t interval = PlayerData().Get<int32_t>(kRewardsTimerKey, kRewardsDefaultTimer);
+    PlayerData().Set<int64_t>(kRewardsNextTimeKey, RewardsNow() + interval);
 }
 
-void SaveGame::ClearNextDailyRewardTime()
+void SaveGameRewards::ClearNextDailyRewardTime()
 {
-    m_PlayerData.Set<int64_t>(kRewardsNextTimeKey, 0);
+    PlayerData().Set<int64_t>(kRewardsNextTimeKey, 0);
 }
 
-void SaveGame::ForceDailyReward()
+void SaveGameRewards::ForceDailyReward()
 {
-    m_PlayerData.Set<int64_t>(kRewardsNextTimeKey, RewardsNow());
+    PlayerData().Set<int64_t>(kRewardsNextTimeKey, RewardsNow());
 }
 
-int SaveGame::ApplyDailyReward()
+int SaveGameRewards::ApplyDailyReward()
 {
     const int reward = GetCurrentDailyReward();
     if (reward <= 0)
         return reward;
-    AdjustMoneyNoTelemetry(reward);
-    LogZebcoinsTelemetry(reward, L"Daily Reward");
+    m_Save.AdjustMoneyNoTelemetry(reward);
+    m_Save.LogZebcoinsTelemetry(reward, L"Daily Reward");
     SetCurrentDailyReward(0);
     SetupNextDailyRewardTime();
     return reward;
@@ -101,45 +110,45 @@ int SaveGame::ApplyDailyReward()
 
 // ---- Competitions -------------------------------------------------------------
 
-int SaveGame::GetCompetitionState() const
+int SaveGameRewards::GetCompetitionState() const
 {
-    return m_PlayerData.Get<int32_t>(kRewardsCompetitionStateKey, kRewardsCompetitionNone);
+    return PlayerData().Get<int32_t>(kRewardsCompetitionStateKey, kRewardsCompetitionNone);
 }
 
-void SaveGame::GetCompetitionStateDesc(CompetitionStateDesc& desc) const
+void SaveGameRewards::GetCompetitionStateDesc(CompetitionStateDesc& desc) const
 {
     desc.m_State = GetCompetitionState();
-    desc.m_CompetitionId = m_PlayerData.Get<Symbol>(kRewardsCompetitionIdKey, Symbol());
-    desc.m_StartTime = m_PlayerData.Get<int64_t>(kRewardsCompetitionStartKey, 0);
-    desc.m_ZebId = m_PlayerData.Get<Symbol>(kRewardsCompetitionZebKey, Symbol());
-    desc.m_UserNotified = m_PlayerData.Get<bool>(kRewardsCompetitionNotifiedKey, false);
+    desc.m_CompetitionId = PlayerData().Get<Symbol>(kRewardsCompetitionIdKey, Symbol());
+    desc.m_StartTime = PlayerData().Get<int64_t>(kRewardsCompetitionStartKey, 0);
+    desc.m_ZebId = PlayerData().Get<Symbol>(kRewardsCompetitionZebKey, Symbol());
+    desc.m_UserNotified = PlayerData().Get<bool>(kRewardsCompetitionNotifiedKey, false);
 }
 
-void SaveGame::ScheduleCompetition(const Symbol& competition, int64_t startTime)
+void SaveGameRewards::ScheduleCompetition(const Symbol& competition, int64_t startTime)
 {
-    m_PlayerData.Set<int32_t>(kRewardsCompetitionStateKey, kRewardsCompetitionScheduled);
-    m_PlayerData.Set(kRewardsCompetitionIdKey, competition);
-    m_PlayerData.Set<int64_t>(kRewardsCompetitionStartKey, startTime);
-    m_PlayerData.Set(kRewardsCompetitionNotifiedKey, false);
+    PlayerData().Set<int32_t>(kRewardsCompetitionStateKey, kRewardsCompetitionScheduled);
+    PlayerData().Set(kRewardsCompetitionIdKey, competition);
+    PlayerData().Set<int64_t>(kRewardsCompetitionStartKey, startTime);
+    PlayerData().Set(kRewardsCompetitionNotifiedKey, false);
 }
 
-void SaveGame::StartCompetition(const Symbol& competition, const Symbol& zebId)
+void SaveGameRewards::StartCompetition(const Symbol& competition, const Symbol& zebId)
 {
-    m_PlayerData.Set(kRewardsCompetitionIdKey, competition);
-    m_PlayerData.Set(kRewardsCompetitionZebKey, zebId);
-    m_PlayerData.Set<int32_t>(kRewardsCompetitionStateKey, kRewardsCompetitionRunning);
+    PlayerData().Set(kRewardsCompetitionIdKey, competition);
+    PlayerData().Set(kRewardsCompetitionZebKey, zebId);
+    PlayerData().Set<int32_t>(kRewardsCompetitionStateKey, kRewardsCompetitionRunning);
 }
 
-void SaveGame::SetUserNotifiedAboutCompetition()
+void SaveGameRewards::SetUserNotifiedAboutCompetition()
 {
-    m_PlayerData.Set(kRewardsCompetitionNotifiedKey, true);
+    PlayerData().Set(kRewardsCompetitionNotifiedKey, true);
 }
 
-bool SaveGame::GetTimeToNextCompetition(int64_t& seconds) const
+bool SaveGameRewards::GetTimeToNextCompetition(int64_t& seconds) const
 {
     if (GetCompetitionState() != kRewardsCompetitionScheduled)
         return false;
-    const int64_t start = m_PlayerData.Get<int64_t>(kRewardsCompetitionStartKey, 0);
+    const int64_t start = PlayerData().Get<int64_t>(kRewardsCompetitionStartKey, 0);
     const int64_t now = RewardsNow();
     // A start time from a damaged save may lie at either end of the range:
     // the difference is taken unsigned and held to the largest wait.
@@ -148,7 +157,7 @@ bool SaveGame::GetTimeToNextCompetition(int64_t& seconds) const
     return true;
 }
 
-bool SaveGame::IsNextCompetitionAvailable() const
+bool SaveGameRewards::IsNextCompetitionAvailable() const
 {
     if (Time::m_Time.IsWaitingForServer())
         return false;
@@ -156,120 +165,120 @@ bool SaveGame::IsNextCompetitionAvailable() const
     return GetTimeToNextCompetition(seconds) && seconds == 0;
 }
 
-Symbol SaveGame::GetCompetitionCompleteNotificationPending(int& place) const
+Symbol SaveGameRewards::GetCompetitionCompleteNotificationPending(int& place) const
 {
-    place = m_PlayerData.Get<int32_t>(kRewardsPendingPlaceKey, 0);
-    return m_PlayerData.Get<Symbol>(kRewardsPendingCompetitionKey, Symbol());
+    place = PlayerData().Get<int32_t>(kRewardsPendingPlaceKey, 0);
+    return PlayerData().Get<Symbol>(kRewardsPendingCompetitionKey, Symbol());
 }
 
-void SaveGame::SetCompetitionCompleteNotificationPending(const Symbol& competition, int place)
+void SaveGameRewards::SetCompetitionCompleteNotificationPending(const Symbol& competition, int place)
 {
-    m_PlayerData.Set(kRewardsPendingCompetitionKey, competition);
-    m_PlayerData.Set<int32_t>(kRewardsPendingPlaceKey, place);
+    PlayerData().Set(kRewardsPendingCompetitionKey, competition);
+    PlayerData().Set<int32_t>(kRewardsPendingPlaceKey, place);
 }
 
 // ---- The present for a long absence ---------------------------------------------
 
-void SaveGame::SetInactivityPresentTime(int64_t time)
+void SaveGameRewards::SetInactivityPresentTime(int64_t time)
 {
-    m_PlayerData.Set<int64_t>(kRewardsCashOfferKey, time);
+    PlayerData().Set<int64_t>(kRewardsCashOfferKey, time);
 }
 
-bool SaveGame::IsInactivityPresentTime(bool consume)
+bool SaveGameRewards::IsInactivityPresentTime(bool consume)
 {
-    const int64_t time = m_PlayerData.Get<int64_t>(kRewardsCashOfferKey, 0);
+    const int64_t time = PlayerData().Get<int64_t>(kRewardsCashOfferKey, 0);
     if (time == 0 || time >= RewardsNow())
         return false;
     if (consume)
-        m_PlayerData.Set<int64_t>(kRewardsCashOfferKey, 0);
+        PlayerData().Set<int64_t>(kRewardsCashOfferKey, 0);
     return true;
 }
 
-void SaveGame::GiveInactivityPresent()
+void SaveGameRewards::GiveInactivityPresent()
 {
-    const int level = GetMetascoreLevel();
+    const int level = m_Save.GetMetascoreLevel();
     for (const RewardsInactivityBand& band : kRewardsInactivityBands) {
         if (level > band.m_MaxLevel)
             continue;
         // A gain: held to the Zebcoin limits, and no spending to count.
-        AdjustMoneyNoTelemetry(band.m_Zebcoins);
-        LogZebcoinsTelemetry(band.m_Zebcoins, band.m_Reason);
+        m_Save.AdjustMoneyNoTelemetry(band.m_Zebcoins);
+        m_Save.LogZebcoinsTelemetry(band.m_Zebcoins, band.m_Reason);
         return;
     }
-    AdjustLifestylePointsNoTelemetry(kRewardsVeteranLifestylePoints);
-    LogLifestylePointsTelemetry(kRewardsVeteranLifestylePoints, kRewardsVeteranReason);
+    m_Save.AdjustLifestylePointsNoTelemetry(kRewardsVeteranLifestylePoints);
+    m_Save.LogLifestylePointsTelemetry(kRewardsVeteranLifestylePoints, kRewardsVeteranReason);
 }
 
 // ---- Inspire all ------------------------------------------------------------------
 
-void SaveGame::SetInspireAllTime(int64_t time)
+void SaveGameRewards::SetInspireAllTime(int64_t time)
 {
-    m_PlayerData.Set<int64_t>(kRewardsInspireAllTimeKey, time);
+    PlayerData().Set<int64_t>(kRewardsInspireAllTimeKey, time);
 }
 
-bool SaveGame::IsInspireAllZebsSet()
+bool SaveGameRewards::IsInspireAllZebsSet()
 {
-    const int64_t time = m_PlayerData.Get<int64_t>(kRewardsInspireAllTimeKey, 0);
+    const int64_t time = PlayerData().Get<int64_t>(kRewardsInspireAllTimeKey, 0);
     if (time != 0 && time < RewardsNow()) {
-        m_PlayerData.Set<int64_t>(kRewardsInspireAllTimeKey, 0);
+        PlayerData().Set<int64_t>(kRewardsInspireAllTimeKey, 0);
         return true;
     }
-    return GetInspireAllZebs();
+    return m_Save.GetInspireAllZebs();
 }
 
 // ---- The dance floor --------------------------------------------------------------
 
-serialization::Array SaveGame::GetDancefloorArrayData()
+serialization::Array SaveGameRewards::GetDancefloorArrayData()
 {
-    return m_PlayerData.GetOrCreateArray(kRewardsDancefloorKey,
+    return PlayerData().GetOrCreateArray(kRewardsDancefloorKey,
                                          serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
 }
 
-int64_t SaveGame::GetDancefloorLastUpdateTime(int64_t fallback) const
+int64_t SaveGameRewards::GetDancefloorLastUpdateTime(int64_t fallback) const
 {
-    return m_PlayerData.Get<int64_t>(kRewardsDancefloorUpdateKey, fallback);
+    return PlayerData().Get<int64_t>(kRewardsDancefloorUpdateKey, fallback);
 }
 
-void SaveGame::StoreDancefloorLastUpdateTime(int64_t time)
+void SaveGameRewards::StoreDancefloorLastUpdateTime(int64_t time)
 {
-    m_PlayerData.Set<int64_t>(kRewardsDancefloorUpdateKey, time);
+    PlayerData().Set<int64_t>(kRewardsDancefloorUpdateKey, time);
 }
 
 // ---- Flags ------------------------------------------------------------------------
 
-bool SaveGame::RateThisAppReminder() const
+bool SaveGameRewards::RateThisAppReminder() const
 {
-    return m_PlayerData.Get<bool>("rate_this_app_reminder", false);
+    return PlayerData().Get<bool>("rate_this_app_reminder", false);
 }
 
-void SaveGame::SetRateThisAppReminder(bool on)
+void SaveGameRewards::SetRateThisAppReminder(bool on)
 {
-    m_PlayerData.Set("rate_this_app_reminder", on);
+    PlayerData().Set("rate_this_app_reminder", on);
 }
 
-bool SaveGame::GetUseNewRewardRates() const
+bool SaveGameRewards::GetUseNewRewardRates() const
 {
-    return m_PlayerData.Get<bool>("use_new_reward_rates", false);
+    return PlayerData().Get<bool>("use_new_reward_rates", false);
 }
 
-bool SaveGame::HasVisitedCostumeShop() const
+bool SaveGameRewards::HasVisitedCostumeShop() const
 {
-    return m_PlayerData.Get<bool>("visited_costume_shop", false);
+    return PlayerData().Get<bool>("visited_costume_shop", false);
 }
 
-void SaveGame::SetVisitedCostumeShop(bool visited)
+void SaveGameRewards::SetVisitedCostumeShop(bool visited)
 {
-    m_PlayerData.Set("visited_costume_shop", visited);
+    PlayerData().Set("visited_costume_shop", visited);
 }
 
-bool SaveGame::HasVisitedSalon() const
+bool SaveGameRewards::HasVisitedSalon() const
 {
-    return m_PlayerData.Get<bool>("visited_salon", false);
+    return PlayerData().Get<bool>("visited_salon", false);
 }
 
-void SaveGame::SetVisitedSalon(bool visited)
+void SaveGameRewards::SetVisitedSalon(bool visited)
 {
-    m_PlayerData.Set("visited_salon", visited);
+    PlayerData().Set("visited_salon", visited);
 }
 
 } // namespace qf::app

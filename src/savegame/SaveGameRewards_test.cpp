@@ -20,7 +20,7 @@ namespace {
 
 constexpr int64_t kRewardsTestNow = 1'500'000'000;
 
-class SaveGameRewards : public test::SaveGameTest {
+class SaveGameRewardsTest : public test::SaveGameTest {
 protected:
     void SetUp() override
     {
@@ -39,17 +39,17 @@ protected:
     zorb::RecordingTelemetry m_Telemetry;
 };
 
-TEST_F(SaveGameRewards, ApplyDailyRewardPaysOnceAndSchedulesTheNextByTheTimer)
+TEST_F(SaveGameRewardsTest, ApplyDailyRewardPaysOnceAndSchedulesTheNextByTheTimer)
 {
     SaveGame game;
     ASSERT_TRUE(game.IsLoaded());
-    EXPECT_EQ(game.GetCurrentDailyReward(), 0) << "a new game has nothing waiting";
+    EXPECT_EQ(game.GetRewards().GetCurrentDailyReward(), 0) << "a new game has nothing waiting";
     EXPECT_EQ(game.GetNextDailyRewardTime(), 0);
     game.SetMoney(1000);
-    game.SetCurrentDailyReward(250);
-    EXPECT_EQ(game.ApplyDailyReward(), 250);
+    game.GetRewards().SetCurrentDailyReward(250);
+    EXPECT_EQ(game.GetRewards().ApplyDailyReward(), 250);
     EXPECT_EQ(game.GetMoney(), 1250);
-    EXPECT_EQ(game.GetCurrentDailyReward(), 0);
+    EXPECT_EQ(game.GetRewards().GetCurrentDailyReward(), 0);
     EXPECT_EQ(game.GetNextDailyRewardTime(), kRewardsTestNow + 86400);
     // Only the daily reward's own report: no second one from the adjuster.
     EXPECT_EQ(m_Telemetry.Get(),
@@ -58,70 +58,70 @@ TEST_F(SaveGameRewards, ApplyDailyRewardPaysOnceAndSchedulesTheNextByTheTimer)
     // Nothing waiting, or a negative amount: answered, nothing changes.
     for (int waiting : { 0, -5 }) {
         m_Telemetry.Clear();
-        game.SetCurrentDailyReward(waiting);
-        game.ClearNextDailyRewardTime();
-        EXPECT_EQ(game.ApplyDailyReward(), waiting);
+        game.GetRewards().SetCurrentDailyReward(waiting);
+        game.GetRewards().ClearNextDailyRewardTime();
+        EXPECT_EQ(game.GetRewards().ApplyDailyReward(), waiting);
         EXPECT_EQ(game.GetMoney(), 1250);
-        EXPECT_EQ(game.GetCurrentDailyReward(), waiting);
+        EXPECT_EQ(game.GetRewards().GetCurrentDailyReward(), waiting);
         EXPECT_EQ(game.GetNextDailyRewardTime(), 0);
         EXPECT_TRUE(m_Telemetry.Get().empty());
     }
 
     // A stored interval replaces the day.
     game.GetPlayerData().Set<int32_t>("daily_reward_timer", 3600);
-    game.SetCurrentDailyReward(10);
-    EXPECT_EQ(game.ApplyDailyReward(), 10);
+    game.GetRewards().SetCurrentDailyReward(10);
+    EXPECT_EQ(game.GetRewards().ApplyDailyReward(), 10);
     EXPECT_EQ(game.GetNextDailyRewardTime(), kRewardsTestNow + 3600);
 }
 
-TEST_F(SaveGameRewards, NextDailyRewardTimeIsClearedForcedAndSetUp)
+TEST_F(SaveGameRewardsTest, NextDailyRewardTimeIsClearedForcedAndSetUp)
 {
     SaveGame game;
-    game.SetupNextDailyRewardTime();
+    game.GetRewards().SetupNextDailyRewardTime();
     EXPECT_EQ(game.GetNextDailyRewardTime(), kRewardsTestNow + 86400);
-    game.ForceDailyReward();
+    game.GetRewards().ForceDailyReward();
     EXPECT_EQ(game.GetNextDailyRewardTime(), kRewardsTestNow);
-    game.ClearNextDailyRewardTime();
+    game.GetRewards().ClearNextDailyRewardTime();
     EXPECT_EQ(game.GetNextDailyRewardTime(), 0);
     EXPECT_EQ(game.GetPlayerData().GetFieldType("daily_reward_nexttime").m_Type, serialization::TYPE_INT64);
 }
 
-TEST_F(SaveGameRewards, CompetitionMovesFromScheduledToRunningKeepingItsStartAndNotice)
+TEST_F(SaveGameRewardsTest, CompetitionMovesFromScheduledToRunningKeepingItsStartAndNotice)
 {
     SaveGame game;
     int64_t seconds = -7;
-    EXPECT_EQ(game.GetCompetitionState(), 0);
-    EXPECT_FALSE(game.GetTimeToNextCompetition(seconds));
+    EXPECT_EQ(game.GetRewards().GetCompetitionState(), 0);
+    EXPECT_FALSE(game.GetRewards().GetTimeToNextCompetition(seconds));
     EXPECT_EQ(seconds, -7) << "left alone when nothing is scheduled";
 
-    game.ScheduleCompetition(Symbol("COMPETITION_TEST_BAKING"), kRewardsTestNow + 30);
-    EXPECT_EQ(game.GetCompetitionState(), 1);
-    EXPECT_TRUE(game.GetTimeToNextCompetition(seconds));
+    game.GetRewards().ScheduleCompetition(Symbol("COMPETITION_TEST_BAKING"), kRewardsTestNow + 30);
+    EXPECT_EQ(game.GetRewards().GetCompetitionState(), 1);
+    EXPECT_TRUE(game.GetRewards().GetTimeToNextCompetition(seconds));
     EXPECT_EQ(seconds, 30);
-    EXPECT_FALSE(game.IsNextCompetitionAvailable());
-    game.SetUserNotifiedAboutCompetition();
+    EXPECT_FALSE(game.GetRewards().IsNextCompetitionAvailable());
+    game.GetRewards().SetUserNotifiedAboutCompetition();
 
-    game.StartCompetition(Symbol("COMPETITION_TEST_BAKING"), Symbol("ADULT_1"));
+    game.GetRewards().StartCompetition(Symbol("COMPETITION_TEST_BAKING"), Symbol("ADULT_1"));
     SaveGame::CompetitionStateDesc desc;
-    game.GetCompetitionStateDesc(desc);
+    game.GetRewards().GetCompetitionStateDesc(desc);
     EXPECT_EQ(desc.m_State, 2);
     EXPECT_EQ(desc.m_CompetitionId, Symbol("COMPETITION_TEST_BAKING"));
     EXPECT_EQ(desc.m_StartTime, kRewardsTestNow + 30);
     EXPECT_EQ(desc.m_ZebId, Symbol("ADULT_1"));
     EXPECT_TRUE(desc.m_UserNotified);
-    EXPECT_FALSE(game.GetTimeToNextCompetition(seconds)) << "a running competition is not waited for";
+    EXPECT_FALSE(game.GetRewards().GetTimeToNextCompetition(seconds)) << "a running competition is not waited for";
 
     // The next one clears the notice; its start lies in the past.
-    game.ScheduleCompetition(Symbol("COMPETITION_TEST_DANCE"), kRewardsTestNow - 100);
-    game.GetCompetitionStateDesc(desc);
+    game.GetRewards().ScheduleCompetition(Symbol("COMPETITION_TEST_DANCE"), kRewardsTestNow - 100);
+    game.GetRewards().GetCompetitionStateDesc(desc);
     EXPECT_EQ(desc.m_State, 1);
     EXPECT_FALSE(desc.m_UserNotified);
     EXPECT_EQ(desc.m_ZebId, Symbol("ADULT_1"));
-    EXPECT_TRUE(game.GetTimeToNextCompetition(seconds));
+    EXPECT_TRUE(game.GetRewards().GetTimeToNextCompetition(seconds));
     EXPECT_EQ(seconds, 0);
-    EXPECT_TRUE(game.IsNextCompetitionAvailable());
+    EXPECT_TRUE(game.GetRewards().IsNextCompetitionAvailable());
     Time::m_Time.SetWaitingForServer(true);
-    EXPECT_FALSE(game.IsNextCompetitionAvailable());
+    EXPECT_FALSE(game.GetRewards().IsNextCompetitionAvailable());
 
     const serialization::Object data = game.GetPlayerData();
     EXPECT_EQ(data.GetFieldType("competitionState").m_Type, serialization::TYPE_INT32);
@@ -130,31 +130,31 @@ TEST_F(SaveGameRewards, CompetitionMovesFromScheduledToRunningKeepingItsStartAnd
     EXPECT_EQ(data.GetFieldType("competitionUserNotified").m_Type, serialization::TYPE_BOOL);
 }
 
-TEST_F(SaveGameRewards, TimeToACompetitionFromADamagedStartNeverWraps)
+TEST_F(SaveGameRewardsTest, TimeToACompetitionFromADamagedStartNeverWraps)
 {
     SaveGame game;
     int64_t seconds = 0;
     Time::m_Time.SetFixedNowUTC(-10);
-    game.ScheduleCompetition(Symbol("COMPETITION_TEST_BAKING"), INT64_MAX);
-    EXPECT_TRUE(game.GetTimeToNextCompetition(seconds));
+    game.GetRewards().ScheduleCompetition(Symbol("COMPETITION_TEST_BAKING"), INT64_MAX);
+    EXPECT_TRUE(game.GetRewards().GetTimeToNextCompetition(seconds));
     EXPECT_EQ(seconds, INT64_MAX);
-    game.ScheduleCompetition(Symbol("COMPETITION_TEST_BAKING"), INT64_MIN);
-    EXPECT_TRUE(game.GetTimeToNextCompetition(seconds));
+    game.GetRewards().ScheduleCompetition(Symbol("COMPETITION_TEST_BAKING"), INT64_MIN);
+    EXPECT_TRUE(game.GetRewards().GetTimeToNextCompetition(seconds));
     EXPECT_EQ(seconds, 0);
 }
 
-TEST_F(SaveGameRewards, PendingCompetitionResultRoundTrips)
+TEST_F(SaveGameRewardsTest, PendingCompetitionResultRoundTrips)
 {
     SaveGame game;
     int place = -1;
-    EXPECT_EQ(game.GetCompetitionCompleteNotificationPending(place), Symbol());
+    EXPECT_EQ(game.GetRewards().GetCompetitionCompleteNotificationPending(place), Symbol());
     EXPECT_EQ(place, 0);
-    game.SetCompetitionCompleteNotificationPending(Symbol("COMPETITION_TEST_BAKING"), 3);
-    EXPECT_EQ(game.GetCompetitionCompleteNotificationPending(place), Symbol("COMPETITION_TEST_BAKING"));
+    game.GetRewards().SetCompetitionCompleteNotificationPending(Symbol("COMPETITION_TEST_BAKING"), 3);
+    EXPECT_EQ(game.GetRewards().GetCompetitionCompleteNotificationPending(place), Symbol("COMPETITION_TEST_BAKING"));
     EXPECT_EQ(place, 3);
 }
 
-TEST_F(SaveGameRewards, InactivityPresentIsDueOnlyAfterItsTimeAndConsumedOnce)
+TEST_F(SaveGameRewardsTest, InactivityPresentIsDueOnlyAfterItsTimeAndConsumedOnce)
 {
     SaveGame game;
     EXPECT_FALSE(game.IsInactivityPresentTime(true)) << "none armed";
@@ -168,7 +168,7 @@ TEST_F(SaveGameRewards, InactivityPresentIsDueOnlyAfterItsTimeAndConsumedOnce)
     EXPECT_EQ(game.GetPlayerData().Get<int64_t>("cash_offer_time", -1), 0);
 }
 
-TEST_F(SaveGameRewards, InactivityPresentFollowsTheLevelBands)
+TEST_F(SaveGameRewardsTest, InactivityPresentFollowsTheLevelBands)
 {
     struct Case {
         int m_Level;
@@ -199,7 +199,7 @@ TEST_F(SaveGameRewards, InactivityPresentFollowsTheLevelBands)
     }
 }
 
-TEST_F(SaveGameRewards, InactivityPresentStaysWithinTheLimits)
+TEST_F(SaveGameRewardsTest, InactivityPresentStaysWithinTheLimits)
 {
     SaveGame game;
     game.SetMetascoreLevel(6);
@@ -215,7 +215,7 @@ TEST_F(SaveGameRewards, InactivityPresentStaysWithinTheLimits)
     EXPECT_EQ(game.GetLifestylePoints(), 0);
 }
 
-TEST_F(SaveGameRewards, DueInspireAllTimeAnswersOnceThenTheFlag)
+TEST_F(SaveGameRewardsTest, DueInspireAllTimeAnswersOnceThenTheFlag)
 {
     SaveGame game;
     EXPECT_FALSE(game.IsInspireAllZebsSet());
@@ -232,24 +232,24 @@ TEST_F(SaveGameRewards, DueInspireAllTimeAnswersOnceThenTheFlag)
     EXPECT_FALSE(game.IsInspireAllZebsSet());
 }
 
-TEST_F(SaveGameRewards, DancefloorArrayIsMadeOnceAndItsTimeFallsBack)
+TEST_F(SaveGameRewardsTest, DancefloorArrayIsMadeOnceAndItsTimeFallsBack)
 {
     SaveGame game;
     EXPECT_FALSE(game.GetPlayerData().HasField("dancefloor_zebs"));
-    serialization::Array dancers = game.GetDancefloorArrayData();
+    serialization::Array dancers = game.GetRewards().GetDancefloorArrayData();
     ASSERT_TRUE(dancers.IsValid());
     EXPECT_EQ(dancers.Size(), 0);
     dancers.Resize(1);
     dancers.GetOrCreateObject(0).Set("id", Symbol("ADULT_1"));
-    EXPECT_EQ(game.GetDancefloorArrayData().Size(), 1) << "the same array again";
-    EXPECT_EQ(game.GetDancefloorArrayData().GetElementType().m_Type, serialization::TYPE_OBJECT);
+    EXPECT_EQ(game.GetRewards().GetDancefloorArrayData().Size(), 1) << "the same array again";
+    EXPECT_EQ(game.GetRewards().GetDancefloorArrayData().GetElementType().m_Type, serialization::TYPE_OBJECT);
 
-    EXPECT_EQ(game.GetDancefloorLastUpdateTime(42), 42);
-    game.StoreDancefloorLastUpdateTime(1234);
-    EXPECT_EQ(game.GetDancefloorLastUpdateTime(42), 1234);
+    EXPECT_EQ(game.GetRewards().GetDancefloorLastUpdateTime(42), 42);
+    game.GetRewards().StoreDancefloorLastUpdateTime(1234);
+    EXPECT_EQ(game.GetRewards().GetDancefloorLastUpdateTime(42), 1234);
 }
 
-TEST_F(SaveGameRewards, FlagsDefaultToFalseAndKeepWhatIsSet)
+TEST_F(SaveGameRewardsTest, FlagsDefaultToFalseAndKeepWhatIsSet)
 {
     struct Case {
         const char* m_Key;
@@ -257,8 +257,8 @@ TEST_F(SaveGameRewards, FlagsDefaultToFalseAndKeepWhatIsSet)
         std::function<void(SaveGame&, bool)> m_Set;
     };
     const Case cases[] = {
-        { "rate_this_app_reminder", [](SaveGame& g) { return g.RateThisAppReminder(); },
-          [](SaveGame& g, bool on) { g.SetRateThisAppReminder(on); } },
+        { "rate_this_app_reminder", [](SaveGame& g) { return g.GetRewards().RateThisAppReminder(); },
+          [](SaveGame& g, bool on) { g.GetRewards().SetRateThisAppReminder(on); } },
         { "visited_costume_shop", [](SaveGame& g) { return g.HasVisitedCostumeShop(); },
           [](SaveGame& g, bool on) { g.SetVisitedCostumeShop(on); } },
         { "visited_salon", [](SaveGame& g) { return g.HasVisitedSalon(); },
@@ -275,7 +275,7 @@ TEST_F(SaveGameRewards, FlagsDefaultToFalseAndKeepWhatIsSet)
     }
 }
 
-TEST_F(SaveGameRewards, RewardRatesFlagIsReadFromTheSaveThroughItsInterface)
+TEST_F(SaveGameRewardsTest, RewardRatesFlagIsReadFromTheSaveThroughItsInterface)
 {
     SaveGame game;
     const ISaveGame& base = game;

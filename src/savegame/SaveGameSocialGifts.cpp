@@ -1,5 +1,7 @@
 // The social gifts' state in the save: which gifts are unlocked and when the
 // next one is due, on the interval of the daily rewards.
+#include "savegame/SaveGameSocialGifts.h"
+
 #include "savegame/SaveGame.h"
 
 #include "game/Time.h"
@@ -30,20 +32,20 @@ int64_t SocialGiftSaturatingAdd(int64_t a, int64_t b)
 
 } // namespace
 
-serialization::Object SaveGame::GetSocialGifts()
+serialization::Object SaveGameSocialGifts::GetSocialGifts()
 {
-    serialization::Object root = GetRoot();
+    serialization::Object root = m_Save.GetRoot();
     serialization::Object gifts = root.GetObject(kSocialGiftsName);
     // Anything else in its place (an array in a damaged save) reads as no
     // object and is replaced.
     if (gifts.IsValid())
         return gifts;
-    gifts = GetDatabase().CreateObject();
+    gifts = m_Save.GetDatabase().CreateObject();
     root.Set(kSocialGiftsName, gifts);
     return gifts;
 }
 
-serialization::Array SaveGame::GetSocialGiftUnlocks(int index)
+serialization::Array SaveGameSocialGifts::GetSocialGiftUnlocks(int index)
 {
     if (index < 0 || index == INT_MAX)
         return serialization::Array();
@@ -56,28 +58,28 @@ serialization::Array SaveGame::GetSocialGiftUnlocks(int index)
     return unlocks.Size() > index ? unlocks : serialization::Array();
 }
 
-bool SaveGame::GetSocialGiftUnlocked(int index)
+bool SaveGameSocialGifts::GetSocialGiftUnlocked(int index)
 {
     return GetSocialGiftUnlocks(index).Get<bool>(index, false);
 }
 
-void SaveGame::SetSocialGiftUnlocked(int index)
+void SaveGameSocialGifts::SetSocialGiftUnlocked(int index)
 {
     GetSocialGiftUnlocks(index).Set<bool>(index, true);
 }
 
-void SaveGame::ForceSocialGift()
+void SaveGameSocialGifts::ForceSocialGift()
 {
     GetSocialGifts().Set<int64_t>(kSocialGiftNextTimeName, Time::m_Time.NowUTC());
 }
 
-void SaveGame::SetupNextSocialGiftTime()
+void SaveGameSocialGifts::SetupNextSocialGiftTime()
 {
-    const int64_t interval = GetPlayerData().Get<int64_t>("daily_reward_timer", kSocialGiftDefaultInterval);
+    const int64_t interval = m_Save.GetPlayerData().Get<int64_t>("daily_reward_timer", kSocialGiftDefaultInterval);
     GetSocialGifts().Set<int64_t>(kSocialGiftNextTimeName, SocialGiftSaturatingAdd(Time::m_Time.NowUTC(), interval));
 }
 
-int SaveGame::GetSocialGiftCountdownSeconds()
+int SaveGameSocialGifts::GetSocialGiftCountdownSeconds()
 {
     const int64_t now = Time::m_Time.NowUTC();
     const int64_t next = GetSocialGifts().Get<int64_t>(kSocialGiftNextTimeName, 0);
@@ -88,7 +90,7 @@ int SaveGame::GetSocialGiftCountdownSeconds()
     return int(std::min<uint64_t>(uint64_t(next) - uint64_t(now), uint64_t(INT_MAX)));
 }
 
-bool SaveGame::IsSocialGiftAvailable()
+bool SaveGameSocialGifts::IsSocialGiftAvailable()
 {
     return GetSocialGifts().Get<int64_t>(kSocialGiftNextTimeName, 0) <= Time::m_Time.NowUTC() ||
            OnlineManagerUtils::DebugSocialGiftsReady();

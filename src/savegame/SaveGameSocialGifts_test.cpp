@@ -16,7 +16,7 @@ namespace {
 
 constexpr int64_t kSocialGiftsTestNow = 1700000000;
 
-class SaveGameSocialGifts : public test::SaveGameTest {
+class SaveGameSocialGiftsTest : public test::SaveGameTest {
 protected:
     void SetUp() override
     {
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(SaveGameSocialGifts, UnlocksGrowWithFalseElementsToTheIndexAsked)
+TEST_F(SaveGameSocialGiftsTest, UnlocksGrowWithFalseElementsToTheIndexAsked)
 {
     SaveGame game;
     ASSERT_TRUE(game.IsLoaded());
@@ -38,74 +38,74 @@ TEST_F(SaveGameSocialGifts, UnlocksGrowWithFalseElementsToTheIndexAsked)
     ASSERT_TRUE(gifts.IsValid()) << "the template's is an object";
     EXPECT_FALSE(gifts.HasField("unlocks"));
 
-    EXPECT_FALSE(game.GetSocialGiftUnlocked(4));
+    EXPECT_FALSE(game.GetSocialGifts().GetSocialGiftUnlocked(4));
     const serialization::Array unlocks = game.GetRoot().GetObject("social_gifts").GetArray("unlocks");
     ASSERT_EQ(unlocks.Size(), 5);
     for (int index = 0; index < 5; ++index)
         EXPECT_FALSE(unlocks.Get<bool>(index, true)) << index;
 
-    game.SetSocialGiftUnlocked(7);
+    game.GetSocialGifts().SetSocialGiftUnlocked(7);
     EXPECT_EQ(unlocks.Size(), 8);
-    EXPECT_TRUE(game.GetSocialGiftUnlocked(7));
-    EXPECT_FALSE(game.GetSocialGiftUnlocked(6));
-    game.SetSocialGiftUnlocked(2);
-    EXPECT_TRUE(game.GetSocialGiftUnlocked(2));
+    EXPECT_TRUE(game.GetSocialGifts().GetSocialGiftUnlocked(7));
+    EXPECT_FALSE(game.GetSocialGifts().GetSocialGiftUnlocked(6));
+    game.GetSocialGifts().SetSocialGiftUnlocked(2);
+    EXPECT_TRUE(game.GetSocialGifts().GetSocialGiftUnlocked(2));
     EXPECT_EQ(unlocks.Size(), 8) << "a shorter index does not shrink it";
 
-    EXPECT_FALSE(game.GetSocialGiftUnlocked(-1));
-    game.SetSocialGiftUnlocked(-1);
+    EXPECT_FALSE(game.GetSocialGifts().GetSocialGiftUnlocked(-1));
+    game.GetSocialGifts().SetSocialGiftUnlocked(-1);
     EXPECT_EQ(unlocks.Size(), 8);
 }
 
-TEST_F(SaveGameSocialGifts, NextGiftIsDueOneDailyIntervalLaterOrAtOnceWhenForced)
+TEST_F(SaveGameSocialGiftsTest, NextGiftIsDueOneDailyIntervalLaterOrAtOnceWhenForced)
 {
     SaveGame game;
     game.GetPlayerData().Unset("daily_reward_timer");
     game.GetRoot().GetOrCreateObject("social_gifts").Unset("social_gift_nexttime");
-    EXPECT_TRUE(game.IsSocialGiftAvailable()) << "an absent time is always due";
-    EXPECT_EQ(game.GetSocialGiftCountdownSeconds(), 0);
+    EXPECT_TRUE(game.GetSocialGifts().IsSocialGiftAvailable()) << "an absent time is always due";
+    EXPECT_EQ(game.GetSocialGifts().GetSocialGiftCountdownSeconds(), 0);
 
-    game.SetupNextSocialGiftTime();
-    EXPECT_EQ(game.GetSocialGiftCountdownSeconds(), 86400);
-    EXPECT_FALSE(game.IsSocialGiftAvailable());
+    game.GetSocialGifts().SetupNextSocialGiftTime();
+    EXPECT_EQ(game.GetSocialGifts().GetSocialGiftCountdownSeconds(), 86400);
+    EXPECT_FALSE(game.GetSocialGifts().IsSocialGiftAvailable());
     Time::m_Time.SetFixedNowUTC(kSocialGiftsTestNow + 86399);
-    EXPECT_EQ(game.GetSocialGiftCountdownSeconds(), 1);
-    EXPECT_FALSE(game.IsSocialGiftAvailable());
+    EXPECT_EQ(game.GetSocialGifts().GetSocialGiftCountdownSeconds(), 1);
+    EXPECT_FALSE(game.GetSocialGifts().IsSocialGiftAvailable());
     Time::m_Time.SetFixedNowUTC(kSocialGiftsTestNow + 86400);
-    EXPECT_EQ(game.GetSocialGiftCountdownSeconds(), 0);
-    EXPECT_TRUE(game.IsSocialGiftAvailable()) << "due at the time itself";
+    EXPECT_EQ(game.GetSocialGifts().GetSocialGiftCountdownSeconds(), 0);
+    EXPECT_TRUE(game.GetSocialGifts().IsSocialGiftAvailable()) << "due at the time itself";
 
     game.GetPlayerData().Set<int32_t>("daily_reward_timer", 600);
-    game.SetupNextSocialGiftTime();
-    EXPECT_EQ(game.GetSocialGiftCountdownSeconds(), 600);
-    game.ForceSocialGift();
-    EXPECT_TRUE(game.IsSocialGiftAvailable());
-    EXPECT_EQ(game.GetSocialGiftCountdownSeconds(), 0);
+    game.GetSocialGifts().SetupNextSocialGiftTime();
+    EXPECT_EQ(game.GetSocialGifts().GetSocialGiftCountdownSeconds(), 600);
+    game.GetSocialGifts().ForceSocialGift();
+    EXPECT_TRUE(game.GetSocialGifts().IsSocialGiftAvailable());
+    EXPECT_EQ(game.GetSocialGifts().GetSocialGiftCountdownSeconds(), 0);
     EXPECT_EQ(game.GetRoot().GetObject("social_gifts").Get<int64_t>("social_gift_nexttime", 0),
               kSocialGiftsTestNow + 86400);
 }
 
-TEST_F(SaveGameSocialGifts, FarTimesSaturateInsteadOfWrapping)
+TEST_F(SaveGameSocialGiftsTest, FarTimesSaturateInsteadOfWrapping)
 {
     SaveGame game;
     game.GetPlayerData().Set<int64_t>("daily_reward_timer", INT64_MAX);
-    game.SetupNextSocialGiftTime();
+    game.GetSocialGifts().SetupNextSocialGiftTime();
     EXPECT_EQ(game.GetRoot().GetObject("social_gifts").Get<int64_t>("social_gift_nexttime", 0), INT64_MAX);
-    EXPECT_EQ(game.GetSocialGiftCountdownSeconds(), INT_MAX);
-    EXPECT_FALSE(game.IsSocialGiftAvailable());
+    EXPECT_EQ(game.GetSocialGifts().GetSocialGiftCountdownSeconds(), INT_MAX);
+    EXPECT_FALSE(game.GetSocialGifts().IsSocialGiftAvailable());
 }
 
-TEST_F(SaveGameSocialGifts, StateSurvivesSavingAndLoading)
+TEST_F(SaveGameSocialGiftsTest, StateSurvivesSavingAndLoading)
 {
     WriteGeneration([](SaveGame& game) {
-        game.SetSocialGiftUnlocked(3);
-        game.SetupNextSocialGiftTime();
+        game.GetSocialGifts().SetSocialGiftUnlocked(3);
+        game.GetSocialGifts().SetupNextSocialGiftTime();
     });
     const std::shared_ptr<SaveGame> loaded = LoadOne();
     ASSERT_NE(loaded, nullptr);
-    EXPECT_TRUE(loaded->GetSocialGiftUnlocked(3));
-    EXPECT_FALSE(loaded->GetSocialGiftUnlocked(2));
-    EXPECT_EQ(loaded->GetSocialGiftCountdownSeconds(), 86400);
+    EXPECT_TRUE(loaded->GetSocialGifts().GetSocialGiftUnlocked(3));
+    EXPECT_FALSE(loaded->GetSocialGifts().GetSocialGiftUnlocked(2));
+    EXPECT_EQ(loaded->GetSocialGifts().GetSocialGiftCountdownSeconds(), 86400);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The token table of the save: free-item tokens that make a price free while
 // some are left, and clothing tokens counted as owned and worn. Prices reach
 // it through the current save.
+#include "savegame/SaveGameTokens.h"
+
 #include "savegame/SaveGame.h"
 
 #include "savegame/SaveArrayElement.h"
@@ -22,12 +24,12 @@ int32_t TokenClampToInt32(int64_t value)
 
 } // namespace
 
-serialization::Array SaveGame::GetTokenTable()
+serialization::Array SaveGameTokens::GetTokenTable()
 {
-    return GetOrCreateSaveArray(GetRoot(), kTokensName, nullptr);
+    return GetOrCreateSaveArray(m_Save.GetRoot(), kTokensName, nullptr);
 }
 
-serialization::Object SaveGame::GetTokenObject(const Symbol& tokenId)
+serialization::Object SaveGameTokens::GetTokenObject(const Symbol& tokenId)
 {
     // No token is registered under the empty id, and elements without an id
     // (a damaged save) must not answer for it.
@@ -38,12 +40,12 @@ serialization::Object SaveGame::GetTokenObject(const Symbol& tokenId)
     return index < 0 ? serialization::Object() : tokens.GetObject(index);
 }
 
-bool SaveGame::TokenRegistered(const Symbol& tokenId)
+bool SaveGameTokens::TokenRegistered(const Symbol& tokenId)
 {
     return GetTokenObject(tokenId).IsValid();
 }
 
-void SaveGame::RegisterToken(const Symbol& tokenId, int maxCount, const Symbol& context)
+void SaveGameTokens::RegisterToken(const Symbol& tokenId, int maxCount, const Symbol& context)
 {
     if (int(tokenId) == 0)
         return;
@@ -59,7 +61,7 @@ void SaveGame::RegisterToken(const Symbol& tokenId, int maxCount, const Symbol& 
     token.Set("context", context);
 }
 
-int SaveGame::GetTokenCount(const Symbol& tokenId, const Symbol& context)
+int SaveGameTokens::GetTokenCount(const Symbol& tokenId, const Symbol& context)
 {
     const serialization::Object token = GetTokenObject(tokenId);
     if (!token.IsValid())
@@ -69,13 +71,13 @@ int SaveGame::GetTokenCount(const Symbol& tokenId, const Symbol& context)
     return token.Get<int32_t>("tokens_in_use", 0);
 }
 
-bool SaveGame::IsTokenFree(const Symbol& tokenId)
+bool SaveGameTokens::IsTokenFree(const Symbol& tokenId)
 {
     const serialization::Object token = GetTokenObject(tokenId);
     return token.IsValid() && token.Get<int32_t>("tokens_in_use", 0) < token.Get<int32_t>("max_count", 0);
 }
 
-bool SaveGame::AdjustTokenCount(const Symbol& tokenId, int delta)
+bool SaveGameTokens::AdjustTokenCount(const Symbol& tokenId, int delta)
 {
     serialization::Object token = GetTokenObject(tokenId);
     if (!token.IsValid() || delta == 0)
@@ -89,7 +91,7 @@ bool SaveGame::AdjustTokenCount(const Symbol& tokenId, int delta)
     return token.Set<int32_t>("tokens_in_use", TokenClampToInt32(inUse + delta));
 }
 
-void SaveGame::AdjustTokenMaxCount(const Symbol& tokenId, int delta)
+void SaveGameTokens::AdjustTokenMaxCount(const Symbol& tokenId, int delta)
 {
     if (delta == 0)
         return;
@@ -102,10 +104,10 @@ void SaveGame::AdjustTokenMaxCount(const Symbol& tokenId, int delta)
     }
 }
 
-bool SaveGame::CurrentSaveHoldsFreeToken(const Symbol& tokenId)
+bool SaveGameTokens::CurrentSaveHoldsFreeToken(const Symbol& tokenId)
 {
-    const std::shared_ptr<SaveGame> current = GetCurrent();
-    return current && current->IsTokenFree(tokenId);
+    const std::shared_ptr<SaveGame> current = SaveGame::GetCurrent();
+    return current && current->GetTokens().IsTokenFree(tokenId);
 }
 
 } // namespace qf::app

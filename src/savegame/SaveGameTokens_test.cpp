@@ -18,9 +18,9 @@
 namespace qf::app {
 namespace {
 
-using SaveGameTokens = test::SaveGameTest;
+using SaveGameTokensTest = test::SaveGameTest;
 
-TEST_F(SaveGameTokens, AdjustTokenCountRefusesAsTheTableSaysAndSaturates)
+TEST_F(SaveGameTokensTest, AdjustTokenCountRefusesAsTheTableSaysAndSaturates)
 {
     struct Case {
         const char* m_Name;
@@ -49,7 +49,7 @@ TEST_F(SaveGameTokens, AdjustTokenCountRefusesAsTheTableSaysAndSaturates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
         game.RegisterToken(token, c.m_Max, Symbol(TOKEN_CONTEXT_FREE));
-        ASSERT_TRUE(game.GetTokenObject(token).Set<int32_t>("tokens_in_use", c.m_InUse));
+        ASSERT_TRUE(game.GetTokens().GetTokenObject(token).Set<int32_t>("tokens_in_use", c.m_InUse));
         EXPECT_EQ(game.AdjustTokenCount(token, c.m_Delta), c.m_Accepted);
         EXPECT_EQ(game.GetTokenCount(token, Symbol()), c.m_InUseAfter);
     }
@@ -59,13 +59,13 @@ TEST_F(SaveGameTokens, AdjustTokenCountRefusesAsTheTableSaysAndSaturates)
     EXPECT_FALSE(game.TokenRegistered(Symbol("TOKEN_TEST_UNKNOWN")));
 }
 
-TEST_F(SaveGameTokens, RegisteringKeepsTheCountAndContextsFilterIt)
+TEST_F(SaveGameTokensTest, RegisteringKeepsTheCountAndContextsFilterIt)
 {
     SaveGame game;
     const Symbol token("TOKEN_TEST_HAT");
     const Symbol clothing(TOKEN_CONTEXT_CLOTHING);
     const Symbol free(TOKEN_CONTEXT_FREE);
-    EXPECT_FALSE(game.GetTokenObject(token).IsValid());
+    EXPECT_FALSE(game.GetTokens().GetTokenObject(token).IsValid());
     EXPECT_EQ(game.GetTokenCount(token, Symbol()), 0);
 
     game.RegisterToken(token, 2, clothing);
@@ -78,7 +78,7 @@ TEST_F(SaveGameTokens, RegisteringKeepsTheCountAndContextsFilterIt)
 
     // Registering again moves the maximum and the context, not the count.
     game.RegisterToken(token, 5, free);
-    const serialization::Object object = game.GetTokenObject(token);
+    const serialization::Object object = game.GetTokens().GetTokenObject(token);
     EXPECT_EQ(object.Get<int32_t>("max_count", -1), 5);
     EXPECT_EQ(object.Get<Symbol>("context"), free);
     EXPECT_EQ(game.GetTokenCount(token, free), 1);
@@ -89,44 +89,44 @@ TEST_F(SaveGameTokens, RegisteringKeepsTheCountAndContextsFilterIt)
     EXPECT_EQ(game.GetRoot().GetArray("tokens").Size(), before) << "the empty id registers nothing";
 }
 
-TEST_F(SaveGameTokens, MaximumMovesNeverBelowZeroAndRegistersOnlyOnAnIncrease)
+TEST_F(SaveGameTokensTest, MaximumMovesNeverBelowZeroAndRegistersOnlyOnAnIncrease)
 {
     SaveGame game;
     const Symbol token("TOKEN_TEST_LAMP");
-    game.AdjustTokenMaxCount(token, -2);
-    game.AdjustTokenMaxCount(token, 0);
+    game.GetTokens().AdjustTokenMaxCount(token, -2);
+    game.GetTokens().AdjustTokenMaxCount(token, 0);
     EXPECT_FALSE(game.TokenRegistered(token));
 
-    game.AdjustTokenMaxCount(token, 3);
+    game.GetTokens().AdjustTokenMaxCount(token, 3);
     ASSERT_TRUE(game.TokenRegistered(token));
-    EXPECT_EQ(game.GetTokenObject(token).Get<int32_t>("max_count", -1), 3);
-    EXPECT_EQ(game.GetTokenObject(token).Get<Symbol>("context"), Symbol());
-    EXPECT_TRUE(game.IsTokenFree(token));
+    EXPECT_EQ(game.GetTokens().GetTokenObject(token).Get<int32_t>("max_count", -1), 3);
+    EXPECT_EQ(game.GetTokens().GetTokenObject(token).Get<Symbol>("context"), Symbol());
+    EXPECT_TRUE(game.GetTokens().IsTokenFree(token));
 
-    game.AdjustTokenMaxCount(token, -5);
-    EXPECT_EQ(game.GetTokenObject(token).Get<int32_t>("max_count", -1), 0);
-    game.AdjustTokenMaxCount(token, INT_MAX);
-    game.AdjustTokenMaxCount(token, INT_MAX);
-    EXPECT_EQ(game.GetTokenObject(token).Get<int32_t>("max_count", -1), INT_MAX) << "saturates";
+    game.GetTokens().AdjustTokenMaxCount(token, -5);
+    EXPECT_EQ(game.GetTokens().GetTokenObject(token).Get<int32_t>("max_count", -1), 0);
+    game.GetTokens().AdjustTokenMaxCount(token, INT_MAX);
+    game.GetTokens().AdjustTokenMaxCount(token, INT_MAX);
+    EXPECT_EQ(game.GetTokens().GetTokenObject(token).Get<int32_t>("max_count", -1), INT_MAX) << "saturates";
 }
 
-TEST_F(SaveGameTokens, FreeWhileFewerThanTheMaximumAreInUse)
+TEST_F(SaveGameTokensTest, FreeWhileFewerThanTheMaximumAreInUse)
 {
     SaveGame game;
     const Symbol token("TOKEN_TEST_SOFA");
-    EXPECT_FALSE(game.IsTokenFree(token));
+    EXPECT_FALSE(game.GetTokens().IsTokenFree(token));
     game.RegisterToken(token, 0, Symbol(TOKEN_CONTEXT_FREE));
-    EXPECT_FALSE(game.IsTokenFree(token)) << "a maximum of 0 is never free";
+    EXPECT_FALSE(game.GetTokens().IsTokenFree(token)) << "a maximum of 0 is never free";
     EXPECT_TRUE(game.AdjustTokenCount(token, 5));
-    EXPECT_FALSE(game.IsTokenFree(token));
+    EXPECT_FALSE(game.GetTokens().IsTokenFree(token));
 
     game.RegisterToken(token, 6, Symbol(TOKEN_CONTEXT_FREE));
-    EXPECT_TRUE(game.IsTokenFree(token));
+    EXPECT_TRUE(game.GetTokens().IsTokenFree(token));
     EXPECT_TRUE(game.AdjustTokenCount(token, 1));
-    EXPECT_FALSE(game.IsTokenFree(token));
+    EXPECT_FALSE(game.GetTokens().IsTokenFree(token));
 }
 
-TEST_F(SaveGameTokens, PricesAreFreeThroughTheCurrentSavesTokens)
+TEST_F(SaveGameTokensTest, PricesAreFreeThroughTheCurrentSavesTokens)
 {
     serialization::Database prices;
     serialization::Object entry = prices.CreateObject();
@@ -154,7 +154,7 @@ TEST_F(SaveGameTokens, PricesAreFreeThroughTheCurrentSavesTokens)
     EXPECT_EQ(price.GetCost(false), full);
 }
 
-TEST_F(SaveGameTokens, TableIsMadeOnReadingAndSurvivesSavingAndLoading)
+TEST_F(SaveGameTokensTest, TableIsMadeOnReadingAndSurvivesSavingAndLoading)
 {
     WriteGeneration([](SaveGame& game) {
         game.GetRoot().Unset("tokens");
@@ -166,7 +166,7 @@ TEST_F(SaveGameTokens, TableIsMadeOnReadingAndSurvivesSavingAndLoading)
     const std::shared_ptr<SaveGame> loaded = LoadOne();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetTokenCount(Symbol("TOKEN_TEST_BOOTS"), Symbol(TOKEN_CONTEXT_CLOTHING)), 3);
-    EXPECT_TRUE(loaded->IsTokenFree(Symbol("TOKEN_TEST_BOOTS")));
+    EXPECT_TRUE(loaded->GetTokens().IsTokenFree(Symbol("TOKEN_TEST_BOOTS")));
 }
 
 } // namespace

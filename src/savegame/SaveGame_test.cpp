@@ -148,7 +148,7 @@ TEST_F(SaveGameTest, TwoSavesWriteGenerationsZeroAndOneThatTheNextStartLists)
     EXPECT_EQ(loaded->GetSlot(), 1);
     EXPECT_EQ(loaded->GetSynchronizationValue(), game.GetSynchronizationValue());
     EXPECT_EQ(SaveGame::GetMoneyFromDb(loaded->GetDatabase()), 1234);
-    EXPECT_EQ(loaded->GetLastSaveTime(), game.GetLastSaveTime());
+    EXPECT_EQ(loaded->GetClock().GetLastSaveTime(), game.GetClock().GetLastSaveTime());
     EXPECT_FALSE(SaveGame::IsLoadedFromDownloadedCopy());
 }
 
@@ -548,10 +548,10 @@ TEST_F(SaveGameTest, ConfirmedDownloadedCopyIsListedAndRemovedByTheFirstSave)
         downloaded.SetCounter("test_counter", 99);
         downloaded.GetRoot().GetOrCreateObject("facebook_data").Set<int32_t>("id", 5);
         SaveGame local;
-        local.SetSavegameDownloadUrl("https://example.invalid/save");
-        local.CloneIntoDownloadedSave(downloaded.GetDatabase());
+        local.GetCloud().SetSavegameDownloadUrl("https://example.invalid/save");
+        local.GetCloud().CloneIntoDownloadedSave(downloaded.GetDatabase());
         EXPECT_FALSE(downloaded.GetRoot().GetObject("facebook_data").IsValid());
-        EXPECT_EQ(downloaded.GetSavegameDownloadUrl(), "https://example.invalid/save");
+        EXPECT_EQ(downloaded.GetCloud().GetSavegameDownloadUrl(), "https://example.invalid/save");
         ASSERT_TRUE(downloaded.GetDatabase().Save(CString(SaveGame::GetDownloadedSaveGamePath())));
     }
     ASSERT_TRUE(zt::WriteFile(m_Root + "/savegames/downloaded.confirm", ""));

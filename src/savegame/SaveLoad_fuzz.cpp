@@ -37,6 +37,7 @@
 namespace {
 
 using qf::app::SaveGame;
+using qf::app::SaveGameCloud;
 
 volatile int g_SaveLoadSink;
 
@@ -460,27 +461,27 @@ unsigned ExerciseBuildingsAndHouses(SaveGame& game)
 unsigned ExerciseRewardsAndTelemetry(SaveGame& game)
 {
     using qf::app::Symbol;
-    unsigned sink = unsigned(game.GetCurrentDailyReward()) + unsigned(game.GetNextDailyRewardTime());
-    sink += unsigned(game.ApplyDailyReward());
-    game.SetCurrentDailyReward(2147483647);
-    sink += unsigned(game.ApplyDailyReward());
-    game.ForceDailyReward();
+    unsigned sink = unsigned(game.GetRewards().GetCurrentDailyReward()) + unsigned(game.GetNextDailyRewardTime());
+    sink += unsigned(game.GetRewards().ApplyDailyReward());
+    game.GetRewards().SetCurrentDailyReward(2147483647);
+    sink += unsigned(game.GetRewards().ApplyDailyReward());
+    game.GetRewards().ForceDailyReward();
     SaveGame::CompetitionStateDesc desc;
-    game.GetCompetitionStateDesc(desc);
+    game.GetRewards().GetCompetitionStateDesc(desc);
     int64_t seconds = 0;
-    sink += unsigned(desc.m_State) + unsigned(game.GetTimeToNextCompetition(seconds)) + unsigned(seconds);
-    sink += unsigned(game.IsNextCompetitionAvailable());
+    sink += unsigned(desc.m_State) + unsigned(game.GetRewards().GetTimeToNextCompetition(seconds)) + unsigned(seconds);
+    sink += unsigned(game.GetRewards().IsNextCompetitionAvailable());
     int place = 0;
-    sink += unsigned(game.GetCompetitionCompleteNotificationPending(place) == Symbol()) + unsigned(place);
-    game.ScheduleCompetition(Symbol("COMPETITION_FUZZ"), -9223372036854775807LL - 1);
-    sink += unsigned(game.GetTimeToNextCompetition(seconds)) + unsigned(seconds);
-    game.StartCompetition(Symbol("COMPETITION_FUZZ"), Symbol("ADULT_1"));
+    sink += unsigned(game.GetRewards().GetCompetitionCompleteNotificationPending(place) == Symbol()) + unsigned(place);
+    game.GetRewards().ScheduleCompetition(Symbol("COMPETITION_FUZZ"), -9223372036854775807LL - 1);
+    sink += unsigned(game.GetRewards().GetTimeToNextCompetition(seconds)) + unsigned(seconds);
+    game.GetRewards().StartCompetition(Symbol("COMPETITION_FUZZ"), Symbol("ADULT_1"));
     sink += unsigned(game.IsInactivityPresentTime(false)) + unsigned(game.IsInspireAllZebsSet());
     game.SetInactivityPresentTime(1);
     if (game.IsInactivityPresentTime(true))
         game.GiveInactivityPresent();
-    sink += unsigned(game.GetDancefloorArrayData().Size()) + unsigned(game.GetDancefloorLastUpdateTime(3));
-    sink += unsigned(game.RateThisAppReminder()) + unsigned(game.HasVisitedSalon());
+    sink += unsigned(game.GetRewards().GetDancefloorArrayData().Size()) + unsigned(game.GetRewards().GetDancefloorLastUpdateTime(3));
+    sink += unsigned(game.GetRewards().RateThisAppReminder()) + unsigned(game.HasVisitedSalon());
     sink += unsigned(game.HasVisitedCostumeShop());
 
     game.LogStartupTelemetry();
@@ -537,36 +538,40 @@ unsigned ExerciseCollectionsAndTokens(SaveGame& game)
 {
     using qf::app::Symbol;
     unsigned sink = 0;
+    qf::app::SaveGameTokens& tokenTable = game.GetTokens();
+    qf::app::SaveGameCollections& collections = game.GetCollections();
+    qf::app::SaveGameSocialGifts& gifts = game.GetSocialGifts();
     const qf::serialization::Array tokens = game.GetRoot().GetArray("tokens");
     for (int index = 0; index < tokens.Size(); ++index) {
         const Symbol token = tokens.GetObject(index).GetSymbol("tokenid");
-        sink += unsigned(game.TokenRegistered(token)) + unsigned(game.IsTokenFree(token));
+        sink += unsigned(game.TokenRegistered(token)) + unsigned(tokenTable.IsTokenFree(token));
         sink += unsigned(game.GetTokenCount(token, Symbol())) +
                 unsigned(game.GetTokenCount(token, Symbol(qf::app::TOKEN_CONTEXT_FREE)));
         sink += unsigned(game.AdjustTokenCount(token, 1)) + unsigned(game.AdjustTokenCount(token, -1));
-        game.AdjustTokenMaxCount(token, -1);
+        tokenTable.AdjustTokenMaxCount(token, -1);
     }
     const qf::serialization::Array found = game.GetPlayerData().GetArray("collectibles");
     for (int index = 0; index < found.Size(); ++index) {
         const Symbol item = found.GetObject(index).GetSymbol("objectid");
-        sink += unsigned(game.GetCollectibleCount(item)) + unsigned(game.AddFoundCollectible(item));
-        sink += unsigned(int(game.CollectibleGetLastGroup(item))) + unsigned(int(game.CollectibleGetLastUnlocked(item)));
+        sink += unsigned(collections.GetCollectibleCount(item)) + unsigned(collections.AddFoundCollectible(item));
+        sink += unsigned(int(collections.CollectibleGetLastGroup(item)));
+        sink += unsigned(int(collections.CollectibleGetLastUnlocked(item)));
     }
     const Symbol token("TOKEN_FUZZ");
-    game.AdjustTokenMaxCount(token, 2);
+    tokenTable.AdjustTokenMaxCount(token, 2);
     game.RegisterToken(token, 3, Symbol(qf::app::TOKEN_CONTEXT_CLOTHING));
-    sink += unsigned(game.AdjustTokenCount(token, 2)) + unsigned(game.IsTokenFree(token));
-    game.ClearCollectibleCount(Symbol("COLLECTIBLE_FUZZ"));
-    sink += unsigned(game.AddFoundCollectible(Symbol("COLLECTIBLE_FUZZ")));
-    game.CollectibleSetLastGroup(Symbol("COLLECTION_FUZZ"), Symbol("GROUP_FUZZ"));
-    game.CollectibleSetLastUnlocked(Symbol("COLLECTION_FUZZ"), Symbol());
-    sink += unsigned(game.GetSocialGiftUnlocked(3)) + unsigned(game.GetSocialGiftCountdownSeconds());
-    sink += unsigned(game.IsSocialGiftAvailable());
-    game.SetSocialGiftUnlocked(1);
-    game.SetupNextSocialGiftTime();
-    game.ForceSocialGift();
-    sink += unsigned(game.MarkMTXPackRestored(2)) + unsigned(game.MarkMTXPackRestored(2));
-    sink += unsigned(game.RefundConsumables());
+    sink += unsigned(game.AdjustTokenCount(token, 2)) + unsigned(tokenTable.IsTokenFree(token));
+    collections.ClearCollectibleCount(Symbol("COLLECTIBLE_FUZZ"));
+    sink += unsigned(collections.AddFoundCollectible(Symbol("COLLECTIBLE_FUZZ")));
+    collections.CollectibleSetLastGroup(Symbol("COLLECTION_FUZZ"), Symbol("GROUP_FUZZ"));
+    collections.CollectibleSetLastUnlocked(Symbol("COLLECTION_FUZZ"), Symbol());
+    sink += unsigned(gifts.GetSocialGiftUnlocked(3)) + unsigned(gifts.GetSocialGiftCountdownSeconds());
+    sink += unsigned(gifts.IsSocialGiftAvailable());
+    gifts.SetSocialGiftUnlocked(1);
+    gifts.SetupNextSocialGiftTime();
+    gifts.ForceSocialGift();
+    sink += unsigned(game.GetPurchases().MarkMTXPackRestored(2)) + unsigned(game.GetPurchases().MarkMTXPackRestored(2));
+    sink += unsigned(game.GetPurchases().RefundConsumables());
     return sink;
 }
 
@@ -583,18 +588,22 @@ void ExerciseSaveGame(SaveGame& game)
     sink += unsigned(game.GetProgress().GetPurchaseToXPRatio() > 0.5f) + unsigned(game.GetProgress().GetPurchaseToXPCurveRatio() > 0.5f);
     sink += unsigned(game.GetInspireAllZebs()) + unsigned(game.GetUseNewRewardRates());
     sink += unsigned(game.GetAllTriggers().size());
-    sink += unsigned(game.GetServerTimeOffset()) + unsigned(game.GetServerTimeOffsetIncrement());
-    sink += unsigned(game.GetOriginTime()) + unsigned(game.GetLastSaveTime()) + unsigned(game.GetGameTimeAbsolute());
-    sink += unsigned(game.GetSavegameDownloadUrl().size()) + unsigned(game.GetSavegameHeadersUrl().size());
+    sink += unsigned(game.GetServerTimeOffset()) + unsigned(game.GetClock().GetServerTimeOffsetIncrement());
+    sink += unsigned(game.GetOriginTime()) + unsigned(game.GetClock().GetLastSaveTime());
+    sink += unsigned(game.GetGameTimeAbsolute());
+    SaveGameCloud& cloud = game.GetCloud();
+    sink += unsigned(cloud.GetSavegameDownloadUrl().size()) + unsigned(cloud.GetSavegameHeadersUrl().size());
     sink += unsigned(game.ShouldShowCloudsaveUpdateDialog());
     qf::app::s3::SavegameFileInfo info;
     info.m_MD5 = "0123456789abcdef0123456789abcdef";
-    sink += unsigned(game.CheckLastUploadedInfo(info));
+    sink += unsigned(cloud.CheckLastUploadedInfo(info));
     qf::serialization::Database& database = game.GetDatabase();
-    sink += unsigned(SaveGame::GetTownmapZebCountFromDb(database)) + unsigned(SaveGame::GetTownmapValueFromDb(database));
-    sink += unsigned(SaveGame::GetMetascoreLevelFromDb(database)) + unsigned(SaveGame::GetMoneyFromDb(database));
-    sink += unsigned(SaveGame::GetMetascoreXPFromDb(database)) + unsigned(SaveGame::GetLifestylePointsFromDb(database));
-    sink += unsigned(SaveGame::GetCurrency3FromDb(database));
+    sink += unsigned(SaveGameCloud::GetTownmapZebCountFromDb(database));
+    sink += unsigned(SaveGameCloud::GetTownmapValueFromDb(database));
+    sink += unsigned(SaveGameCloud::GetMetascoreLevelFromDb(database)) + unsigned(SaveGame::GetMoneyFromDb(database));
+    sink += unsigned(SaveGame::GetMetascoreXPFromDb(database));
+    sink += unsigned(SaveGameCloud::GetLifestylePointsFromDb(database));
+    sink += unsigned(SaveGameCloud::GetCurrency3FromDb(database));
 
     game.IncrementCounter("fuzz_counter");
     game.AdjustMoneyNoTelemetry(7);
@@ -609,7 +618,7 @@ void ExerciseSaveGame(SaveGame& game)
     game.EnableMetascore(true);
     game.AdjustMetascoreXPNoTelemetry(1000);
     sink += unsigned(game.CheckLevelUp(true)) + unsigned(game.GetProgress().CheckLevelUpOfferPending());
-    game.AdjustServerTimeOffsetIncrement(3);
+    game.GetClock().AdjustServerTimeOffsetIncrement(3);
     game.ApplyServerTimeOffsetIncrement();
     sink += ExerciseZebRecords(game);
     sink += ExerciseHouseRecords(game);
