@@ -912,10 +912,11 @@ private:
     ScenePicking m_Picking { *this };
 
 protected:
-    // ---- what the registries call on (empty until their owners land) --------
+    // ---- what the registries call on -----------------------------------------
     // Makes the live object of a person; a test scene scripts its own.
     virtual qf::Ref<ZebObject> NewZebObject(std::shared_ptr<ZebRecord> record);
-    // Tells the HUD to refresh (its people changed).
+    // Tells the HUD to refresh (its people changed); empty until the HUD's
+    // people panel is built.
     virtual void SendHUDRefresh() {}
     // Whether the object type of `object` has an action of the kind.
     virtual bool ObjectHasActionOfKind(const MapObject* object, const Symbol& kind) const;
