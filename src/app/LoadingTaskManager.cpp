@@ -5,6 +5,7 @@
 #include "app/ILoadingHost.h"
 #include "qf/IThread.h"
 #include "qf/Task.h"
+#include "qf/ThreadCryptoState.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -44,6 +45,7 @@ public:
         delete this;
         task->Run();
         task.reset();
+        ReleaseThreadCryptoState();
         // The last act: after it a waiter may free what the task used.
         LoadingTaskState& state = GetLoadingTaskState();
         std::lock_guard<std::mutex> guard(state.m_Lock);

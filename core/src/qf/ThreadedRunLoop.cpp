@@ -6,6 +6,7 @@
 #include "qf/IViewM3G.h"
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
+#include "qf/ThreadCryptoState.h"
 #include "qf/ThreadLock.h"
 #include "qf/ThreadSpecific.h"
 
@@ -67,6 +68,8 @@ public:
         }
         state.m_Lock.Unlock();
         state.m_IsLoopThread.Set(nullptr);
+        // A waiter may end the process as soon as it hears of the end.
+        ReleaseThreadCryptoState();
         state.ThreadEnded();
         // Nothing touches this object after IThread's Run() returns.
         delete this;
