@@ -1,6 +1,5 @@
 // The engine program as a user starts it: headless for a number of frames,
-// writing the last one as PNG, refusing command lines it cannot read, and
-// printing the allocation report only when asked.
+// writing the last one as PNG and refusing command lines it cannot read.
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -58,6 +57,8 @@ TEST(ProgramRun, CommandLinesThatCannotBeReadExitWithStatus2)
         "--frames 0",
         "--frames ten",
         "--no-such-option",
+        // The allocation report went with the counting it never had.
+        "--allocation-report",
         "--screenshot",
         "--launch-remote-notification '[1,2]'",
         "--device-token abc",
@@ -66,41 +67,6 @@ TEST(ProgramRun, CommandLinesThatCannotBeReadExitWithStatus2)
         std::string command = Engine() + " " + line + " --root " + dir + " > " + dir + "/log.txt 2>&1";
         EXPECT_EQ(zt::RunCommand(command), 2) << line;
         EXPECT_NE(zt::ReadFile(dir + "/log.txt").find("usage:"), std::string::npos) << line;
-    }
-}
-
-TEST(ProgramRun, AllocationReportOnlyWhenAsked)
-{
-    std::string dir = zt::MakeTempDir("report");
-    struct Case {
-        const char* name;
-        std::string arguments;
-        bool reported;
-    };
-    const std::string run = "--headless --frames 2 --root " + dir + "/root";
-    const Case cases[] = {
-        {"help", "--help", false},
-        {"short run", run, false},
-        {"help with the option", "--help --allocation-report", true},
-        {"short run with the option", run + " --allocation-report", true},
-        {"short run with the variable", "env ZEBTOWN_ALLOCATION_REPORT=1 " + Engine() + " " + run, true},
-        {"variable 0", "env ZEBTOWN_ALLOCATION_REPORT=0 " + Engine() + " " + run, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const bool wrapped = c.arguments.rfind("env ", 0) == 0;
-        std::string command = (wrapped ? c.arguments : Engine() + " " + c.arguments) + " > " + dir + "/out.txt 2> " +
-                              dir + "/err.txt";
-        // The test's own environment must not ask on the program's behalf.
-        command = "env -u ZEBTOWN_ALLOCATION_REPORT " + command;
-        ASSERT_EQ(zt::RunCommand(command), 0) << zt::ReadFile(dir + "/err.txt");
-        std::string err = zt::ReadFile(dir + "/err.txt");
-        EXPECT_EQ(err.find("total count=") != std::string::npos, c.reported) << err;
-        EXPECT_EQ(zt::ReadFile(dir + "/out.txt").find("total count="), std::string::npos);
-        if (c.reported) {
-            // Once, even where the orderly shutdown also runs.
-            EXPECT_EQ(err.find("total count="), err.rfind("total count=")) << err;
-        }
     }
 }
 

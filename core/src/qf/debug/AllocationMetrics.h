@@ -1,6 +1,7 @@
-// The allocation metrics: one counter record per allocation group, reported
-// on the "shutdown" log channel when the process ends, if the report was asked
-// for (SetReportEnabled, or ZEBTOWN_ALLOCATION_REPORT=1 in the environment).
+// The allocation metrics: one counter record per allocation group, alive from
+// the static start to the static shutdown. The engine's allocation entry
+// points keep no bookkeeping (a release knows neither size nor group), so
+// nothing counts into the groups and no report of them is written.
 #pragma once
 
 #include "qf/Memory.h"
@@ -14,17 +15,9 @@ public:
     // "string" and "cstring", all counters 0, unless they exist or have been
     // cleaned up.
     static void Init();
-    // Writes every group's counters to the "shutdown" channel when the
-    // report is enabled, then frees the metrics for good: a later Init
-    // creates nothing.
+    // Frees the metrics for good, writing nothing: a later Init creates
+    // nothing.
     static void Shutdown();
-    // Asks for the report (or withdraws the request). Once asked, the report
-    // is also written at process exit when the orderly shutdown is skipped.
-    static void SetReportEnabled(bool enabled);
-    // True when asked by SetReportEnabled or by the environment variable
-    // named kReportVariable set to anything but "" or "0".
-    static bool IsReportEnabled();
-    static constexpr const char* kReportVariable = "ZEBTOWN_ALLOCATION_REPORT";
     // The metrics, or null before Init and after Shutdown.
     static AllocationMetrics* Get();
     static bool IsCleanedUp();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -121,13 +122,28 @@ TEST(System, SkippedStaticShutdownKeepsTheStaticServices)
     });
 }
 
+// Set by the child that checks the process exit.
+bool s_CheckStaticShutdownAtExit = false;
+
+// Runs in the loader's finalisation, after the destructors of the static
+// objects (the static start's among them) at process exit.
+__attribute__((destructor)) void ReportStaticShutdownAtExit()
+{
+    if (s_CheckStaticShutdownAtExit && AllocationMetrics::IsCleanedUp())
+        std::fputs("static shutdown ran\n", stderr);
+}
+
 TEST(System, ProcessExitRunsTheStaticShutdown)
 {
-    // Nothing but asking for the metrics report and exiting: the report on
-    // stderr shows that the static start's exit handler ran the static
+    // Nothing but exiting: the metrics cleaned up by the time every static
+    // object is gone show that the static start's exit handler ran the static
     // shutdown.
-    zt::RunInChildProcess([] { AllocationMetrics::SetReportEnabled(true); },
-                          "cstring count=0 bytes=0 maxCount=0 maxBytes=0\n");
+    zt::RunInChildProcess(
+        [] {
+            EXPECT_FALSE(AllocationMetrics::IsCleanedUp());
+            s_CheckStaticShutdownAtExit = true;
+        },
+        "static shutdown ran\n");
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "qf/application/IApplication.h"
-#include "qf/debug/AllocationMetrics.h"
 
 #include <cstdio>
 #include <vector>
@@ -23,8 +22,6 @@ int CoreMain(int argc, char** argv)
         std::fprintf(stderr, "%s\n%s", error.c_str(), HostOptions::Usage());
         return 2;
     }
-    if (options.m_AllocationReport)
-        debug::AllocationMetrics::SetReportEnabled(true);
     if (options.m_Help) {
         std::fputs(HostOptions::Usage(), stdout);
         return 0;

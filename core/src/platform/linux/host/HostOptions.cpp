@@ -120,8 +120,6 @@ const char* HostOptions::Usage()
            "  --remote-notification JSON    remote notification while running (repeatable)\n"
            "  --device-token HEX            the token the registration delivers\n"
            "  --device-token-error TEXT     the registration fails\n"
-           "  --allocation-report           print the allocation report at exit (also\n"
-           "                                ZEBTOWN_ALLOCATION_REPORT=1)\n"
            "  --help                        this text\n";
 }
 
@@ -137,10 +135,6 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
         }
         if (is("--headless")) {
             out.m_Headless = true;
-            continue;
-        }
-        if (is("--allocation-report")) {
-            out.m_AllocationReport = true;
             continue;
         }
         static const char* const withValue[] = {

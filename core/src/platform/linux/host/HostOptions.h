@@ -17,8 +17,6 @@ struct HostOptions {
     bool m_Help = false;
     // No window even when a display is there.
     bool m_Headless = false;
-    // The allocation metrics' report on the error stream at exit.
-    bool m_AllocationReport = false;
     // Presented frames after which the program ends; 0 runs until it is
     // closed.
     int64_t m_Frames = 0;

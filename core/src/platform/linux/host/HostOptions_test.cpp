@@ -27,7 +27,7 @@ TEST(HostOptions, EachOptionFillsItsField)
 {
     HostOptions options;
     qf::CString error;
-    ASSERT_TRUE(Parse({"--headless", "--allocation-report", "--frames", "60", "--screenshot", "out.png", "--root", "/r",
+    ASSERT_TRUE(Parse({"--headless", "--frames", "60", "--screenshot", "out.png", "--root", "/r",
                        "--resources", "/res", "--message-box-answer", "1", "--launch-url", "zebtown://a",
                        "--launch-local-notification", "ALARM", "--launch-remote-notification", R"({"aps":{}})",
                        "--open-url", "u1", "--open-url", "u2", "--remote-notification", "{}", "--device-token",
@@ -35,7 +35,6 @@ TEST(HostOptions, EachOptionFillsItsField)
                       options, error))
         << error;
     EXPECT_TRUE(options.m_Headless);
-    EXPECT_TRUE(options.m_AllocationReport);
     EXPECT_FALSE(options.m_Help);
     EXPECT_EQ(options.m_Frames, 60);
     EXPECT_EQ(options.m_Screenshot, "out.png");
@@ -52,7 +51,6 @@ TEST(HostOptions, EachOptionFillsItsField)
 
     ASSERT_TRUE(Parse({}, options, error));
     EXPECT_FALSE(options.m_Headless);
-    EXPECT_FALSE(options.m_AllocationReport);
     EXPECT_EQ(options.m_Frames, 0);
     EXPECT_TRUE(options.m_LaunchOptions.empty());
     EXPECT_FALSE(options.m_MessageBoxAnswer.has_value());
