@@ -1,7 +1,7 @@
 // The game start-up benchmarks' main: runs the benchmarks of the files listed
 // with it in a run folder of their own (the platform's files of the children
 // that build the definitions) and prints the ratios of their best times and
-// the cold start's time.
+// the cold start's and the bare EGL program's times.
 #include "BenchSupport.h"
 
 #include <string>
@@ -15,6 +15,10 @@ int main(int argc, char** argv)
             { "pointer queue / vector push, 120 events a frame", "BM_PointerQueue120", "BM_VectorPush120" },
             { "start-up definitions (Init + InitSingletonData) / plain loads of the same databases",
               "BM_StartupDefinitions", "BM_PlainLoadsOfTheDefinitionDatabases" },
+            { "headless cold start to first frame / bare EGL clear (goal <= 2, lower is better)",
+              "BM_HeadlessColdStartToFirstFrame", "BM_BareEglClear" },
         },
-        [] {}, { { "headless cold start to first frame", "BM_HeadlessColdStartToFirstFrame", "ms" } });
+        [] {},
+        { { "headless cold start to first frame", "BM_HeadlessColdStartToFirstFrame", "ms" },
+          { "bare EGL clear", "BM_BareEglClear", "ms" } });
 }

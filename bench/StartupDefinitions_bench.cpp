@@ -1,7 +1,7 @@
 // The game definitions the loading task builds at start-up (the
 // application's Init and InitSingletonData over the published content)
 // against plain loads of the same databases, and the headless program's cold
-// start to its first frame. The definitions are built once per process, so
+// start to its first frame against a bare EGL program that clears once. The definitions are built once per process, so
 // each iteration builds them in a fresh child process and reports only the
 // time the two parts took.
 #include "app/Application.h"
@@ -170,6 +170,32 @@ void BM_PlainLoadsOfTheDefinitionDatabases(benchmark::State& state)
     state.counters["databases"] = double(g_DefinitionDatabases.size());
 }
 
+// Runs the program with its output thrown away; the wall seconds from the
+// spawn to its end, negative when it could not start or did not end with
+// status 0.
+double TimeProgram(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    int status = 0;
+    if (spawned == 0)
+        waitpid(child, &status, 0);
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
+    return taken.count();
+}
+
 // The headless program from its start to its first presented frame and its
 // exit, in a root of its own each time.
 void BM_HeadlessColdStartToFirstFrame(benchmark::State& state)
@@ -180,36 +206,35 @@ void BM_HeadlessColdStartToFirstFrame(benchmark::State& state)
         const char* tmp = std::getenv("TMPDIR");
         const std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/zebtown-coldstart-" +
                                  std::to_string(getpid()) + "-" + std::to_string(run++);
-        std::vector<std::string> arguments = { ZT_ENGINE_PATH, "--headless", "--frames", "1",
-                                               "--root",       root,        "--resources", resources };
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const auto start = std::chrono::steady_clock::now();
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        int status = 0;
-        if (spawned == 0)
-            waitpid(child, &status, 0);
-        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-        posix_spawn_file_actions_destroy(&actions);
+        const double seconds =
+            TimeProgram({ZT_ENGINE_PATH, "--headless", "--frames", "1", "--root", root, "--resources", resources});
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
-        if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (seconds < 0) {
             state.SkipWithError("the headless program did not start and end cleanly");
             break;
         }
-        state.SetIterationTime(taken.count());
+        state.SetIterationTime(seconds);
+    }
+}
+
+// The floor under it: a bare program that makes the same kind of EGL context,
+// clears it once and exits.
+void BM_BareEglClear(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double seconds = TimeProgram({ZT_BARE_EGL_CLEAR_PATH});
+        if (seconds < 0) {
+            state.SkipWithError("the bare EGL program did not start and end cleanly");
+            break;
+        }
+        state.SetIterationTime(seconds);
     }
 }
 
 BENCHMARK(BM_StartupDefinitions)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_PlainLoadsOfTheDefinitionDatabases)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HeadlessColdStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_HeadlessColdStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_BareEglClear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
