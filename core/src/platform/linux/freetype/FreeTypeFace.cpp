@@ -129,6 +129,13 @@ struct FreeTypeFaceData {
 std::shared_ptr<FreeTypeFace> FreeTypeFace::Open(IInputStream& stream)
 {
     std::vector<uint8_t> bytes;
+    // Fonts are read at start-up: a stream that tells its length fills one
+    // block, where growing it chunk by chunk would copy each byte again at
+    // every doubling.
+    const int size = stream.GetSize();
+    const int position = stream.GetPosition();
+    if (size > 0 && position >= 0 && position < size)
+        bytes.reserve(size_t(std::min(size - position, kMaxFontBytes)));
     uint8_t chunk[16384];
     for (;;) {
         const int got = stream.Read(chunk, int(sizeof(chunk)));
