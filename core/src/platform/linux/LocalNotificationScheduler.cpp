@@ -154,6 +154,8 @@ void LocalNotificationScheduler::SetFileSystem(std::shared_ptr<IFileSystem> file
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_FileSystem = MachineFileSystem(std::move(fileSystem));
+    // Another file system may hold another file.
+    m_FileText.reset();
 }
 
 LocalNotificationScheduler& LocalNotificationScheduler::Get()
@@ -190,7 +192,9 @@ void LocalNotificationScheduler::Load()
     if (!in)
         return;
     const ByteVector bytes = in->Read();
-    Contents contents = Parse(std::string(bytes.begin(), bytes.end()));
+    std::string text(bytes.begin(), bytes.end());
+    Contents contents = Parse(text);
+    m_FileText = std::move(text);
     m_Scheduled = std::move(contents.m_Scheduled);
     m_IconBadgeNumber = contents.m_IconBadgeNumber;
 }
@@ -204,13 +208,19 @@ bool LocalNotificationScheduler::SaveLocked()
     const std::string text = out.str();
     if (text.size() > size_t(std::numeric_limits<int>::max()))
         return false;
+    if (m_FileText == text)
+        return true;
 
     const bool saved = ReplaceFile(*m_FileSystem, m_Path, [&text](IOutputStream& stream) {
         return stream.Write(text.data(), int(text.size())) == int(text.size());
     });
-    if (!saved)
+    if (saved) {
+        m_FileText = text;
+    } else {
+        m_FileText.reset();
         log::error.GetStream() << "LocalNotificationScheduler: " << m_Path
                                << " could not be written; it keeps the notifications it had\n";
+    }
     return saved;
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ public:
     // whenever it is read. When that fails the old file stays as it was, the
     // failure is logged and the result is false; the change holds in memory
     // all the same (the running game still delivers it), and the next change
-    // that is written writes it too.
+    // that is written writes it too. A change that leaves the text the file
+    // was last read or written with as it is writes nothing.
 
     // In the order they were scheduled.
     std::vector<LocalNotificationRecord> GetScheduled() const;
@@ -83,6 +85,11 @@ private:
     std::shared_ptr<IFileSystem> m_FileSystem;
     std::vector<LocalNotificationRecord> m_Scheduled;
     int32_t m_IconBadgeNumber = 0;
+    // The file's text as this scheduler last read or wrote it through the
+    // current file system; none when unknown (no file yet, a failed write).
+    // Each activation sets the badge and flushes the list, and rewriting the
+    // same text would only wait for the disk's syncs.
+    std::optional<std::string> m_FileText;
 };
 
 } // namespace qf

@@ -1,11 +1,15 @@
 // The scheduler's file: what one process schedules the next one reads back,
-// whole, and damaged or unwritable files never lose the schedule in memory.
+// whole, damaged or unwritable files never lose the schedule in memory, and
+// a change that leaves the file's text as it is writes nothing.
 #include "platform/linux/LocalNotificationScheduler.h"
 
+#include "FailingFileSystem.h"
 #include "TestSupport.h"
+#include "platform/posix/PosixFileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -100,6 +104,52 @@ TEST(LocalNotificationScheduler, TakeDueRemovesEachDueNotificationOnce)
     EXPECT_EQ(due[2].GetName(), qf::CString("30"));
     EXPECT_TRUE(scheduler.TakeDue(VN::StdC::DateTime(30)).empty());
     EXPECT_EQ(LocalNotificationScheduler(path.c_str()).GetScheduled().size(), 1u);
+}
+
+TEST(LocalNotificationScheduler, AChangeThatLeavesTheTextAsItIsWritesNothing)
+{
+    using Operation = zt::FailingFileSystem::Operation;
+    const std::string path = zt::MakeTempDir("unchanged") + "/file.txt";
+    const auto files = std::make_shared<zt::FailingFileSystem>(std::make_shared<qf::PosixFileSystem>());
+    struct Step {
+        const char* name;
+        int badge;
+        bool written;
+    };
+    // A fresh file is written even when empty; the same text again is not,
+    // a new badge is.
+    const Step steps[] = {
+        {"first", 0, true},
+        {"same", 0, false},
+        {"new badge", 4, true},
+        {"same again", 4, false},
+    };
+    {
+        LocalNotificationScheduler scheduler(path.c_str(), files);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            files->Reset();
+            EXPECT_TRUE(scheduler.SetIconBadgeNumber(step.badge));
+            EXPECT_EQ(files->GetCallCount(Operation::Rename), step.written ? 1 : 0);
+        }
+        // The same text through another file system may be another file.
+        scheduler.SetFileSystem(files);
+        files->Reset();
+        EXPECT_TRUE(scheduler.SetIconBadgeNumber(4));
+        EXPECT_EQ(files->GetCallCount(Operation::Rename), 1);
+        // A failed write leaves the file unknown: the next one writes.
+        files->FailCall(Operation::Rename, 1);
+        EXPECT_FALSE(scheduler.SetIconBadgeNumber(5));
+        files->Reset();
+        EXPECT_TRUE(scheduler.SetIconBadgeNumber(5));
+        EXPECT_EQ(files->GetCallCount(Operation::Rename), 1);
+    }
+    // A scheduler that read the file knows its text.
+    files->Reset();
+    LocalNotificationScheduler again(path.c_str(), files);
+    EXPECT_TRUE(again.ChangeScheduled([](std::vector<LocalNotificationRecord>&, int32_t) {}));
+    EXPECT_EQ(files->GetCallCount(Operation::Rename), 0);
+    EXPECT_EQ(again.GetIconBadgeNumber(), 5);
 }
 
 } // namespace
