@@ -1,13 +1,13 @@
-// The back-end client's downloads over libcurl. One worker thread runs the
+// The back-end client's downloads over libcurl (loaded with the first
+// request, RuckusLibraries.h). One worker thread runs the
 // requests in the order they were queued, one transfer at a time, through a
 // multi handle so that the owner can wake it and abort the transfer at once.
 // Every transfer is bounded: one attempt, no redirects, verified TLS, a
 // connect time-out, a low-speed limit and a body cap.
 #include "ruckus/RuckusSession.h"
 
+#include "ruckus/RuckusLibraries.h"
 #include "zorb/ServerSettings.h"
-
-#include <curl/curl.h>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -28,17 +28,17 @@ struct RuckusEndpoint {
     std::string m_Port;
 };
 
-bool RuckusParseEndpoint(const std::string& url, RuckusEndpoint& endpoint)
+bool RuckusParseEndpoint(const RuckusCurl& curl, const std::string& url, RuckusEndpoint& endpoint)
 {
-    CURLU* parsed = curl_url();
+    CURLU* parsed = curl.m_URL();
     if (!parsed)
         return false;
-    bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    bool ok = curl.m_URLSet(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
     char* part = nullptr;
     auto take = [&](CURLUPart which, std::string& into, unsigned flags) {
-        if (ok && curl_url_get(parsed, which, &part, flags) == CURLUE_OK) {
+        if (ok && curl.m_URLGet(parsed, which, &part, flags) == CURLUE_OK) {
             into = part;
-            curl_free(part);
+            curl.m_Free(part);
             part = nullptr;
             return;
         }
@@ -47,7 +47,7 @@ bool RuckusParseEndpoint(const std::string& url, RuckusEndpoint& endpoint)
     take(CURLUPART_SCHEME, endpoint.m_Scheme, 0);
     take(CURLUPART_HOST, endpoint.m_Host, 0);
     take(CURLUPART_PORT, endpoint.m_Port, CURLU_DEFAULT_PORT);
-    curl_url_cleanup(parsed);
+    curl.m_URLCleanup(parsed);
     return ok;
 }
 
@@ -60,9 +60,9 @@ bool RuckusIsLoopbackHost(const std::string& host)
 }
 
 // libcurl's process-wide set-up, once, before the first handle.
-bool RuckusInitCurl()
+bool RuckusInitCurl(const RuckusCurl& curl)
 {
-    static const bool s_Initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static const bool s_Initialised = curl.m_GlobalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return s_Initialised;
 }
 
@@ -104,6 +104,8 @@ private:
     void Transfer(const Job& job);
 
     const RuckusSettings& m_Settings;
+    // Loaded before any worker exists (RuckusSession::Send).
+    const RuckusCurl& m_Curl;
     CURLM* m_Multi = nullptr;
     std::mutex m_Lock;
     std::condition_variable m_Wake;
@@ -112,10 +114,10 @@ private:
     std::thread m_Thread;
 };
 
-RuckusSession::Worker::Worker(const RuckusSettings& settings) : m_Settings(settings)
+RuckusSession::Worker::Worker(const RuckusSettings& settings) : m_Settings(settings), m_Curl(*RuckusCurl::Get())
 {
-    if (RuckusInitCurl())
-        m_Multi = curl_multi_init();
+    if (RuckusInitCurl(m_Curl))
+        m_Multi = m_Curl.m_MultiInit();
     m_Thread = std::thread([this] { Run(); });
 }
 
@@ -128,10 +130,10 @@ RuckusSession::Worker::~Worker()
     m_Wake.notify_all();
     // Ends the worker's wait inside a transfer at once.
     if (m_Multi)
-        curl_multi_wakeup(m_Multi);
+        m_Curl.m_MultiWakeup(m_Multi);
     m_Thread.join();
     if (m_Multi)
-        curl_multi_cleanup(m_Multi);
+        m_Curl.m_MultiCleanup(m_Multi);
 }
 
 void RuckusSession::Worker::Queue(Ref<URLResource> request, bool loopback, std::string userAgent)
@@ -167,52 +169,52 @@ void RuckusSession::Worker::Run()
 void RuckusSession::Worker::Transfer(const Job& job)
 {
     URLResource& request = *job.m_Request;
-    CURL* easy = m_Multi ? curl_easy_init() : nullptr;
+    CURL* easy = m_Multi ? m_Curl.m_EasyInit() : nullptr;
     if (!easy) {
         request.Settle(false, 0, "libcurl could not be set up");
         return;
     }
     const bool https = request.GetURL().rfind("https:", 0) == 0;
-    curl_easy_setopt(easy, CURLOPT_URL, request.GetURL().c_str());
+    m_Curl.m_EasySetOpt(easy, CURLOPT_URL, request.GetURL().c_str());
     // Only the base address's own scheme, and no redirect to anywhere else.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    m_Curl.m_EasySetOpt(easy, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
+    m_Curl.m_EasySetOpt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    m_Curl.m_EasySetOpt(easy, CURLOPT_MAXREDIRS, 0L);
+    m_Curl.m_EasySetOpt(easy, CURLOPT_HTTPGET, 1L);
     if (!job.m_UserAgent.empty())
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, job.m_UserAgent.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        m_Curl.m_EasySetOpt(easy, CURLOPT_USERAGENT, job.m_UserAgent.c_str());
+    m_Curl.m_EasySetOpt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // The process's signal handlers stay the game's; time-outs need no alarm.
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    m_Curl.m_EasySetOpt(easy, CURLOPT_NOSIGNAL, 1L);
+    m_Curl.m_EasySetOpt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    m_Curl.m_EasySetOpt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_Settings.m_CAFile.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, m_Settings.m_CAFile.c_str());
+        m_Curl.m_EasySetOpt(easy, CURLOPT_CAINFO, m_Settings.m_CAFile.c_str());
     // A proxy from the environment must not see (or break) loopback traffic.
     if (job.m_Loopback)
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_Settings.m_ConnectTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(m_Settings.m_LowSpeedLimitBytes));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(m_Settings.m_LowSpeedTimeSeconds));
+        m_Curl.m_EasySetOpt(easy, CURLOPT_PROXY, "");
+    m_Curl.m_EasySetOpt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_Settings.m_ConnectTimeoutMs));
+    m_Curl.m_EasySetOpt(easy, CURLOPT_LOW_SPEED_LIMIT, long(m_Settings.m_LowSpeedLimitBytes));
+    m_Curl.m_EasySetOpt(easy, CURLOPT_LOW_SPEED_TIME, long(m_Settings.m_LowSpeedTimeSeconds));
     RuckusBodySink sink {request.GetBufferForTransfer(), m_Settings.m_MaxBodyBytes};
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_Settings.m_MaxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RuckusWriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    m_Curl.m_EasySetOpt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_Settings.m_MaxBodyBytes));
+    m_Curl.m_EasySetOpt(easy, CURLOPT_WRITEFUNCTION, &RuckusWriteBody);
+    m_Curl.m_EasySetOpt(easy, CURLOPT_WRITEDATA, &sink);
 
     CURLcode result = CURLE_FAILED_INIT;
     bool done = false;
     bool aborted = false;
-    if (curl_multi_add_handle(m_Multi, easy) == CURLM_OK) {
+    if (m_Curl.m_MultiAddHandle(m_Multi, easy) == CURLM_OK) {
         while (!done) {
             if (m_Stopping.load()) {
                 aborted = true;
                 break;
             }
             int running = 0;
-            if (curl_multi_perform(m_Multi, &running) != CURLM_OK)
+            if (m_Curl.m_MultiPerform(m_Multi, &running) != CURLM_OK)
                 break;
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(m_Multi, &queued)) {
+            while (CURLMsg* message = m_Curl.m_MultiInfoRead(m_Multi, &queued)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
                     result = message->data.result;
                     done = true;
@@ -221,20 +223,20 @@ void RuckusSession::Worker::Transfer(const Job& job)
             if (!done && running == 0)
                 break;
             if (!done)
-                curl_multi_poll(m_Multi, nullptr, 0, 1000, nullptr);
+                m_Curl.m_MultiPoll(m_Multi, nullptr, 0, 1000, nullptr);
         }
-        curl_multi_remove_handle(m_Multi, easy);
+        m_Curl.m_MultiRemoveHandle(m_Multi, easy);
     }
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(easy);
+    m_Curl.m_EasyGetInfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    m_Curl.m_EasyCleanup(easy);
 
     if (aborted)
         request.Settle(false, status, "the client was destroyed");
     else if (!done)
         request.Settle(false, status, "the transfer could not run");
     else if (result != CURLE_OK)
-        request.Settle(false, status, curl_easy_strerror(result));
+        request.Settle(false, status, m_Curl.m_EasyStrError(result));
     else if (status != 200)
         request.Settle(false, status, "HTTP status " + std::to_string(status));
     else
@@ -288,9 +290,14 @@ void RuckusSession::Send(const Ref<URLResource>& request, const std::string& bas
         request->Settle(false, 0, "no " + kind + " base address is set");
         return;
     }
+    const RuckusCurl* curl = RuckusCurl::Get();
+    if (!curl) {
+        request->Settle(false, 0, "libcurl could not be loaded");
+        return;
+    }
     RuckusEndpoint baseEndpoint;
     RuckusEndpoint urlEndpoint;
-    if (!RuckusParseEndpoint(base, baseEndpoint) || !RuckusParseEndpoint(request->GetURL(), urlEndpoint)) {
+    if (!RuckusParseEndpoint(*curl, base, baseEndpoint) || !RuckusParseEndpoint(*curl, request->GetURL(), urlEndpoint)) {
         request->Settle(false, 0, "the " + kind + " URL is not valid");
         return;
     }

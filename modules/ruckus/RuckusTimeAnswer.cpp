@@ -1,11 +1,10 @@
-// The time answer through libxml2, set up so that a hostile answer can
+// The time answer through libxml2 (loaded with the first answer,
+// RuckusLibraries.h), set up so that a hostile answer can
 // neither reach the network nor expand entities, and reads only the
 // element's own text.
 #include "ruckus/RuckusTimeAnswer.h"
 
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
-#include <libxml/tree.h>
+#include "ruckus/RuckusLibraries.h"
 
 #include <climits>
 #include <cstring>
@@ -61,21 +60,24 @@ bool ReadTimeAnswer(const char* bytes, size_t length, uint64_t& milliseconds)
 {
     if (!bytes || length == 0 || length > size_t(INT_MAX))
         return false;
+    const RuckusXml* xml = RuckusXml::Get();
+    if (!xml)
+        return false;
     // Once per process, before any thread parses.
-    static const bool s_ParserReady = (xmlInitParser(), true);
+    static const bool s_ParserReady = (xml->m_InitParser(), true);
     (void)s_ParserReady;
     // Per thread in libxml2: set on the thread that parses.
-    xmlSetGenericErrorFunc(nullptr, &TimeAnswerIgnoreGenericError);
-    xmlSetStructuredErrorFunc(nullptr, &TimeAnswerIgnoreStructuredError);
+    xml->m_SetGenericErrorFunc(nullptr, &TimeAnswerIgnoreGenericError);
+    xml->m_SetStructuredErrorFunc(nullptr, &TimeAnswerIgnoreStructuredError);
     // No XML_PARSE_NOENT (entities stay references), no DTD loading, no
     // network; errors go nowhere.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
-    xmlDoc* document = xmlReadMemory(bytes, int(length), "time.xml", nullptr, options);
+    xmlDoc* document = xml->m_ReadMemory(bytes, int(length), "time.xml", nullptr, options);
     if (!document)
         return false;
     bool found = false;
     std::string text;
-    const xmlNode* root = xmlDocGetRootElement(document);
+    const xmlNode* root = xml->m_DocGetRootElement(document);
     if (TimeAnswerNameIs(root, "Time")) {
         for (const xmlNode* child = root->children; child && !found; child = child->next) {
             if (!TimeAnswerNameIs(child, "epochMilliseconds"))
@@ -92,7 +94,7 @@ bool ReadTimeAnswer(const char* bytes, size_t length, uint64_t& milliseconds)
             }
         }
     }
-    xmlFreeDoc(document);
+    xml->m_FreeDoc(document);
     return found && TimeAnswerParseNumber(text, milliseconds);
 }
 

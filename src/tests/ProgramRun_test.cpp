@@ -70,6 +70,19 @@ TEST(ProgramRun, CommandLinesThatCannotBeReadExitWithStatus2)
     }
 }
 
+// The back-end client loads libcurl and libxml2 with its first request: linked
+// into the program, they and the libraries they bring would load at every
+// start.
+TEST(ProgramRun, TheBackEndLibrariesAreNotLoadedAtStart)
+{
+    const std::string dir = zt::MakeTempDir("needed");
+    ASSERT_EQ(zt::RunCommand("readelf -d " + Engine() + " > " + dir + "/dynamic.txt 2>&1"), 0);
+    const std::string dynamic = zt::ReadFile(dir + "/dynamic.txt");
+    ASSERT_NE(dynamic.find("(NEEDED)"), std::string::npos) << dynamic;
+    for (const char* library : {"libcurl", "libxml2"})
+        EXPECT_EQ(dynamic.find(std::string("[") + library), std::string::npos) << library << "\n" << dynamic;
+}
+
 TEST(ProgramRun, RootThatCannotHoldFilesIsRefusedWithStatus2)
 {
     std::string dir = zt::MakeTempDir("root");
