@@ -2,7 +2,6 @@
 #include "platform/linux/host/CoreMain.h"
 
 #include "platform/linux/host/AppDelegate.h"
-#include "platform/linux/host/HeadlessGLContext.h"
 #include "platform/linux/host/HostOptions.h"
 #include "platform/linux/host/SDLHost.h"
 #include "qf/LogBuffer.h"
@@ -10,7 +9,6 @@
 #include "qf/application/IApplication.h"
 
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace qf {
@@ -39,12 +37,6 @@ int CoreMain(int argc, char** argv)
     SDLHost host(options);
     if (!host.IsReady())
         return 1;
-    // Loading the GL driver is the longest step of a headless start and needs
-    // nothing of the game: it runs beside the launch, and the run loop's first
-    // context waits only for what is left of it. Joined before the host goes.
-    std::jthread displayStart;
-    if (host.IsHeadless())
-        displayStart = std::jthread([] { HeadlessGLContext::InitializeDisplay(); });
     AppDelegate delegate(&IApplication::GetApplication);
     host.Launch(delegate);
     return host.Run();

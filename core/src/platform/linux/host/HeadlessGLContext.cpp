@@ -33,11 +33,6 @@ EGLDisplay GetSurfacelessDisplay()
 
 } // namespace
 
-bool HeadlessGLContext::InitializeDisplay()
-{
-    return GetSurfacelessDisplay() != EGL_NO_DISPLAY;
-}
-
 HeadlessGLContext::HeadlessGLContext(int32_t majorVersion, void* display, void* surface, void* context,
                                      int32_t width, int32_t height)
     : GLContext(majorVersion, majorVersion >= 2 ? 0 : 1)

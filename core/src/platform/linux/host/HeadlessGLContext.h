@@ -12,13 +12,6 @@ class HeadlessGLContext : public GLContext {
 public:
     ~HeadlessGLContext() override;
 
-    // Loads the driver and initialises the process's surfaceless display,
-    // once: a call while another thread does it waits for that one. True
-    // when the display is there. Create calls it; a headless program calls
-    // it early on a thread of its own, so that the driver loads beside the
-    // launch.
-    static bool InitializeDisplay();
-
     // Null when EGL has no surfaceless display or no such context.
     static std::unique_ptr<HeadlessGLContext> Create(int32_t majorVersion, bool rgba8, int32_t width,
                                                      int32_t height);
