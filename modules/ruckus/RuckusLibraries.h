@@ -1,7 +1,7 @@
 // libcurl and libxml2 as the back-end client uses them, loaded the first time
-// it needs them: linked into the program, they and the thirty-odd libraries
-// they bring would load, and slow the GL driver's own loading, at every start,
-// long before (or without) any request.
+// it needs them: linked into the program, they and the many libraries they
+// bring (TLS, Kerberos, LDAP, Unicode tables) would load, and slow the GL
+// driver's own loading, at every start, long before (or without) any request.
 #pragma once
 
 #include <curl/curl.h>
