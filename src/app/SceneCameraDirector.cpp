@@ -15,7 +15,7 @@
 #include "qf/math/AABB.h"
 #include "savegame/SaveGame.h"
 #include "symbols/Tweaks.h"
-#include "world/live/AnimData3D.h"
+#include "world/model/AnimData3D.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldview/ui/gamecamera/BoomSplineController.h"

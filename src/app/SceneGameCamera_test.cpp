@@ -9,7 +9,7 @@
 #include "contextmenus/ui/ContextMenuFactory.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "symbols/Tweaks.h"
-#include "world/live/AnimData3D.h"
+#include "world/model/AnimData3D.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldview/ui/gamecamera/BoomSplineController.h"

@@ -1,9 +1,9 @@
 // What the scene reads of loaded models: user ids from node names, a
 // person's box from its pose, and an animation's event channels.
 #include "game/CameraAlignedGroup.h"
-#include "world/live/AnimData3D.h"
+#include "world/model/AnimData3D.h"
 #include "world/live/Model.h"
-#include "world/live/ResourceManager.h"
+#include "world/model/ResourceManager.h"
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Group.h"

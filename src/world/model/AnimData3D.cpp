@@ -1,5 +1,5 @@
 // Event channels kept in frame order.
-#include "world/live/AnimData3D.h"
+#include "world/model/AnimData3D.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // User ids from node names.
-#include "world/live/ResourceManager.h"
+#include "world/model/ResourceManager.h"
 
 #include "game/CameraAlignedGroup.h"
 #include "microedition/ReferenceCountedPointer.h"
