@@ -41,7 +41,10 @@ midp::ReferenceCountedPointer<::m3g::Texture2D> ResourceManager::LoadM3GTexture2
     const qf::m3g::Object3DVector roots = LoadM3GFile(Path::Join("/textures/", name));
     if (roots.empty())
         return nullptr;
-    return new (std::nothrow) ::m3g::Texture2D(::m3g::m3g_cast<::m3g::Image2D>(roots.front().get()));
+    ::m3g::Image2D* image = ::m3g::m3g_cast<::m3g::Image2D>(roots.front().get());
+    // The scene graph asks for an image when one is handed over: a root of
+    // another class gives a texture made without one.
+    return image ? new (std::nothrow) ::m3g::Texture2D(image) : new (std::nothrow) ::m3g::Texture2D();
 }
 
 midp::ReferenceCountedPointer<::m3g::Node> ResourceManager::LoadM3GNode(const CString& name)
