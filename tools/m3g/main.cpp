@@ -1,7 +1,8 @@
 // zm3g: writes scene files. "demo" writes the demo scene (a world with a
 // camera and a skinned, animated, textured mesh) and, beside it, the texture
-// file that its image record names.
+// file that its image record names; "model" writes a model from its recipe.
 #include "DemoScene.h"
+#include "ModelRecipe.h"
 #include "SceneGraphWriter.h"
 #include "WriteWholeFile.h"
 
@@ -22,7 +23,10 @@ constexpr int kUsage = 2;
 const char kUsageText[] =
     "usage: zm3g demo OUT [--plain] [--version standard|1|2|3]\n"
     "  writes the demo scene to OUT (gzip-wrapped with a size prefix unless\n"
-    "  --plain) and its texture file demo-texture.m3g beside it\n";
+    "  --plain) and its texture file demo-texture.m3g beside it\n"
+    "       zm3g model RECIPE.json OUT.m3g\n"
+    "  writes the model that the recipe describes; a recipe it cannot read\n"
+    "  stops it with the recipe's path and the reason, writing nothing\n";
 
 int Error(const std::string& message)
 {
@@ -49,8 +53,36 @@ bool ParseVersion(const char* text, zm3g::Identifier& identifier)
     return false;
 }
 
+int RunModel(const std::string& recipePath, const std::string& out)
+{
+    std::FILE* file = std::fopen(recipePath.c_str(), "rb");
+    if (!file)
+        return Error(recipePath + ": cannot be read");
+    std::string recipe;
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        recipe.append(buffer, count);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        return Error(recipePath + ": cannot be read");
+    zm3g::GraphOptions options;
+    options.m_File.m_Gzip = true;
+    options.m_File.m_SizePrefix = true;
+    std::vector<uint8_t> scene;
+    std::string error;
+    if (!zm3g::ModelRecipe::Build(recipe, options, scene, error))
+        return Error(recipePath + ": " + error);
+    if (!zt::tools::WriteWholeFile(out, scene))
+        return Error("cannot write " + out);
+    return 0;
+}
+
 int Run(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "model") == 0)
+        return RunModel(argv[2], argv[3]);
     if (argc < 3 || std::strcmp(argv[1], "demo") != 0) {
         std::fputs(kUsageText, stderr);
         return kUsage;

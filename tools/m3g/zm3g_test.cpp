@@ -1,5 +1,8 @@
 // The zm3g command: the demo scene it writes loads, with its texture file.
 #include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/VertexBuffer.h"
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/SkinnedMesh.h"
 #include "microedition/m3g/Submesh.h"
@@ -88,6 +91,68 @@ TEST(Zm3g, RefusesBadArguments)
     }
     EXPECT_NE(RunZm3g("demo '" + dir + "/no/such/dir/demo.m3g'"), 0);
     EXPECT_EQ(RunZm3g("demo ''"), 2);
+}
+
+TEST(Zm3g, AModelRecipeWritesItsGroupsAndBoxes)
+{
+    const std::string dir = zt::MakeTempDir("zm3g-model");
+    ASSERT_TRUE(zt::WriteFile(dir + "/lamp.json", R"({"name": "lamp", "children": [
+        {"name": "USERID_NODE_MODEL_ON", "translate": [0, 8, 0], "scale": [1, 2, 1], "rotate": [90, 0, 1, 0],
+         "box": {"size": [4, 16, 4], "colour": "#FFCC00"}},
+        {"name": "USERID_NODE_HOTSPOT_01", "translate": [16, 0, -16]}]})"));
+    ASSERT_EQ(RunZm3g("model '" + dir + "/lamp.json' '" + dir + "/lamp.m3g'"), 0);
+
+    qf::m3g::ObjectCache cache;
+    qf::m3g::Object3DVector roots = cache.GetObjects(("@" + dir + "/lamp.m3g").c_str());
+    ASSERT_EQ(roots.size(), 1u);
+    auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), "lamp");
+    ASSERT_EQ(root->GetChildCount(), 2);
+    auto* on = m3g::m3g_cast<m3g::Group>(static_cast<m3g::Object3D*>(root->GetChild(0)));
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(on->GetName(), "USERID_NODE_MODEL_ON");
+    float xyz[3];
+    on->GetTranslation(xyz);
+    EXPECT_EQ(xyz[1], 8.0f);
+    ASSERT_EQ(on->GetChildCount(), 1);
+    auto* box = m3g::m3g_cast<m3g::Mesh>(static_cast<m3g::Object3D*>(on->GetChild(0)));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetVertexBuffer()->GetVertexCount(), 24);
+    EXPECT_EQ(box->GetVertexBuffer()->GetDefaultColor(), 0xFFFFCC00u);
+    EXPECT_EQ(root->GetChild(1)->GetName(), "USERID_NODE_HOTSPOT_01");
+    root->GetChild(1)->GetTranslation(xyz);
+    EXPECT_EQ(xyz[2], -16.0f);
+}
+
+TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
+{
+    struct Case {
+        const char* recipe;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"name": "x", "colour": "#FFFFFF"})", "unknown key \"colour\""},
+        {R"({"children": [{"box": {"size": [1, 0, 1]}}]})", "model.children[0].box.size"},
+        {R"({"children": [{"box": {"colour": "yellow"}}]})", "model.children[0].box.colour"},
+        {R"({"rotate": [90, 0, 0, 0]})", "model.rotate"},
+        {R"({"children": {}})", "model.children"},
+        {"[1, 2", "not JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recipe);
+        const std::string dir = zt::MakeTempDir("zm3g-broken");
+        ASSERT_TRUE(zt::WriteFile(dir + "/broken.json", c.recipe));
+        const zt::CommandResult result = zt::RunCommandCapturingOutput(
+            std::string(ZM3G_BINARY) + " model '" + dir + "/broken.json' '" + dir + "/out.m3g'", "zm3g-broken");
+        EXPECT_EQ(result.m_Status, 1);
+        EXPECT_NE(result.m_Output.find(dir + "/broken.json: "), std::string::npos) << result.m_Output;
+        EXPECT_NE(result.m_Output.find(c.reason), std::string::npos) << result.m_Output;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
+    }
+    const std::string dir = zt::MakeTempDir("zm3g-missing");
+    EXPECT_EQ(RunZm3g("model '" + dir + "/none.json' '" + dir + "/out.m3g'"), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
 }
 
 // A folder given for OUT is refused before anything is written, in it or
