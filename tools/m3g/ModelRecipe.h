@@ -1,6 +1,8 @@
 // Builds a model's scene file from its recipe, a JSON tree of named groups
 // with translate, rotate and scale, each holding its children and, where
-// given, a box mesh of a size and colour.
+// given, a box mesh of a size and colour; with clips, the clips' keys as
+// named animations of the root and, from the same clip list, the animation
+// data file that goes beside the scene file.
 #pragma once
 
 #include "SceneGraphWriter.h"
@@ -13,11 +15,13 @@ namespace zm3g {
 
 class ModelRecipe {
 public:
-    // The scene file of the recipe text; false with `error` naming where in
-    // the recipe and why (an unknown key, a value of the wrong kind) when it
-    // cannot be built, and then `scene` is left empty.
+    // The scene file of the recipe text and, when it has clips, its
+    // animation data file (else `animData` is empty); false with `error`
+    // naming where in the recipe and why (an unknown key, a value of the
+    // wrong kind, a clip naming a missing node, fps not above 0, another
+    // interpolation) when it cannot be built, and then both are left empty.
     static bool Build(const std::string& recipe, const GraphOptions& options, std::vector<uint8_t>& scene,
-                      std::string& error);
+                      std::vector<uint8_t>& animData, std::string& error);
 };
 
 } // namespace zm3g

@@ -25,7 +25,8 @@ const char kUsageText[] =
     "  writes the demo scene to OUT (gzip-wrapped with a size prefix unless\n"
     "  --plain) and its texture file demo-texture.m3g beside it\n"
     "       zm3g model RECIPE.json OUT.m3g\n"
-    "  writes the model that the recipe describes; a recipe it cannot read\n"
+    "  writes the model that the recipe describes and, with clips, OUT.bin\n"
+    "  beside it; a recipe it cannot read\n"
     "  stops it with the recipe's path and the reason, writing nothing\n";
 
 int Error(const std::string& message)
@@ -71,11 +72,21 @@ int RunModel(const std::string& recipePath, const std::string& out)
     options.m_File.m_Gzip = true;
     options.m_File.m_SizePrefix = true;
     std::vector<uint8_t> scene;
+    std::vector<uint8_t> animData;
     std::string error;
-    if (!zm3g::ModelRecipe::Build(recipe, options, scene, error))
+    if (!zm3g::ModelRecipe::Build(recipe, options, scene, animData, error))
         return Error(recipePath + ": " + error);
+    // The animation data goes beside the model, named like it with ".bin".
+    const size_t slash = out.rfind('/');
+    const size_t dot = out.rfind('.');
+    const std::string animPath =
+        (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? out : out.substr(0, dot)) + ".bin";
+    if (!animData.empty() && animPath == out)
+        return Error(out + ": the model and its animation data would share the name");
     if (!zt::tools::WriteWholeFile(out, scene))
         return Error("cannot write " + out);
+    if (!animData.empty() && !zt::tools::WriteWholeFile(animPath, animData))
+        return Error("cannot write " + animPath);
     return 0;
 }
 

@@ -7,7 +7,11 @@
 #include "microedition/m3g/SkinnedMesh.h"
 #include "microedition/m3g/Submesh.h"
 #include "microedition/m3g/Texture2D.h"
+#include "qf/IFFCodec.h"
 #include "qf/m3g/ObjectCache.h"
+#include "qf/serialization/DeserializationEngine.h"
+#include "qf/serialization/Deserializer.h"
+#include "qf/Symbol.h"
 
 #include "TestSupport.h"
 
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -125,6 +130,69 @@ TEST(Zm3g, AModelRecipeWritesItsGroupsAndBoxes)
     EXPECT_EQ(xyz[2], -16.0f);
 }
 
+TEST(Zm3g, ClipsBecomeNamedAnimationsAndTheirAnimationDataBesideTheModel)
+{
+    const std::string dir = zt::MakeTempDir("zm3g-clips");
+    ASSERT_TRUE(zt::WriteFile(dir + "/door.json", R"({"name": "door", "fps": 20,
+        "children": [{"name": "USERID_NODE_DOOR", "box": {"size": [32, 64, 4]}}],
+        "clips": [
+          {"name": "ANIM_DOOR_OPEN", "frames": 20, "blendTime": 50, "blendSnap": true,
+           "triggers": [{"id": "SOUND_DOOR_OPEN", "frame": 2}], "windows": [{"id": "WINDOW_PASS", "from": 5, "to": 15}],
+           "keys": [{"node": "USERID_NODE_DOOR", "property": "translate",
+                     "frames": [[0, 0, 0, 0], [20, 40, 0, 0]]}]},
+          {"name": "ANIM_DOOR_CLOSE", "frames": 10, "loop": true,
+           "keys": [{"node": "USERID_NODE_DOOR", "property": "translate",
+                     "frames": [[0, 40, 0, 0], [10, 0, 0, 0]]}]}]})"));
+    ASSERT_EQ(RunZm3g("model '" + dir + "/door.json' '" + dir + "/door.m3g'"), 0);
+
+    qf::m3g::ObjectCache cache;
+    qf::m3g::Object3DVector roots = cache.GetObjects(("@" + dir + "/door.m3g").c_str());
+    ASSERT_EQ(roots.size(), 1u);
+    auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
+    ASSERT_NE(root, nullptr);
+    // 20 frames at 20 frames a second, 10 frames: one second, half a second.
+    EXPECT_EQ(root->GetAnimationDuration(qf::Symbol("ANIM_DOOR_OPEN")), 1000.0f);
+    EXPECT_EQ(root->GetAnimationDuration(qf::Symbol("ANIM_DOOR_CLOSE")), 500.0f);
+    m3g::Node* door = root->GetChild(0);
+    float xyz[3];
+    for (const auto& [clip, time, x] : {std::tuple<const char*, float, float>{"ANIM_DOOR_OPEN", 500.0f, 20.0f},
+                                        {"ANIM_DOOR_CLOSE", 250.0f, 20.0f},
+                                        {"ANIM_DOOR_OPEN", 1000.0f, 40.0f}}) {
+        ASSERT_TRUE(root->ApplyAnimation(qf::Symbol(clip), time, 1.0f));
+        root->CommitAnimation();
+        door->GetTranslation(xyz);
+        EXPECT_NEAR(xyz[0], x, 0.01f) << clip << " at " << time;
+    }
+
+    // The animation data, read as the game reads it.
+    const auto engine = qf::serialization_old::DeserializationEngine::Create(
+        qf::IFFCodec::Load(qf::CString(("@" + dir + "/door.bin").c_str())));
+    ASSERT_TRUE(engine);
+    const auto models = engine->GetRoot().GetStructArrayWithType(L"Children", L"model");
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0].GetFloat(L"fps"), 20.0f);
+    const auto channels = models[0].GetStructArrayWithType(L"Children", L"channel");
+    ASSERT_EQ(channels.size(), 2u);
+    EXPECT_EQ(channels[0].GetString(L"id"), qf::String(L"ANIM_DOOR_OPEN"));
+    EXPECT_EQ(channels[0].GetUnsignedInt(L"endframe"), 20u);
+    EXPECT_EQ(channels[0].GetUnsignedShort(L"blendTime"), 50);
+    EXPECT_TRUE(channels[0].GetBoolean(L"blendSnap"));
+    EXPECT_FALSE(channels[0].GetBoolean(L"loop"));
+    EXPECT_TRUE(channels[1].GetBoolean(L"loop"));
+    const auto triggers = channels[0].GetStructArrayWithType(L"Children", L"trigger");
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0].GetString(L"id"), qf::String(L"SOUND_DOOR_OPEN"));
+    EXPECT_EQ(triggers[0].GetUnsignedShort(L"atframe"), 2);
+    const auto windows = channels[0].GetStructArrayWithType(L"Children", L"window");
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].GetUnsignedShort(L"endframe"), 15);
+
+    // The same recipe gives the same bytes.
+    ASSERT_EQ(RunZm3g("model '" + dir + "/door.json' '" + dir + "/again.m3g'"), 0);
+    EXPECT_EQ(zt::ReadFile(dir + "/again.m3g"), zt::ReadFile(dir + "/door.m3g"));
+    EXPECT_EQ(zt::ReadFile(dir + "/again.bin"), zt::ReadFile(dir + "/door.bin"));
+}
+
 TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
 {
     struct Case {
@@ -138,6 +206,12 @@ TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
         {R"({"rotate": [90, 0, 0, 0]})", "model.rotate"},
         {R"({"children": {}})", "model.children"},
         {"[1, 2", "not JSON"},
+        {R"({"clips": [{"name": "ANIM_X", "frames": 5, "keys": [{"node": "USERID_NONE", "property": "alpha",
+            "frames": [[0, 1]]}]}]})", "names no node of the model"},
+        {R"({"fps": 0, "clips": []})", "model.fps"},
+        {R"({"name": "n", "clips": [{"name": "ANIM_X", "frames": 5, "keys": [{"node": "n", "property": "alpha",
+            "interpolation": "SPLINE", "frames": [[0, 1]]}]}]})", "must be STEP, LINEAR or SLERP"},
+        {R"({"clips": [{"name": "ANIM_X", "frames": 5, "speed": 2}]})", "unknown key \"speed\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);
@@ -149,6 +223,7 @@ TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
         EXPECT_NE(result.m_Output.find(dir + "/broken.json: "), std::string::npos) << result.m_Output;
         EXPECT_NE(result.m_Output.find(c.reason), std::string::npos) << result.m_Output;
         EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
+        EXPECT_FALSE(std::filesystem::exists(dir + "/out.bin"));
     }
     const std::string dir = zt::MakeTempDir("zm3g-missing");
     EXPECT_EQ(RunZm3g("model '" + dir + "/none.json' '" + dir + "/out.m3g'"), 1);
