@@ -177,20 +177,26 @@ protected:
     }
 };
 
+// Registered for its lifetime, also when a test stops early.
 class CacheApplication final : public IGameApplication {
 public:
+    explicit CacheApplication(qf::m3g::ObjectCache* cache) : m_Cache(cache) { RegisterApplication(this); }
+    ~CacheApplication() { DeregisterApplication(this); }
+    CacheApplication(const CacheApplication&) = delete;
+    CacheApplication& operator=(const CacheApplication&) = delete;
+
     MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
     qf::m3g::ObjectCache* GetObjectCache() const override { return m_Cache; }
-    qf::m3g::ObjectCache* m_Cache = nullptr;
+
+private:
+    qf::m3g::ObjectCache* m_Cache;
 };
 
 TEST(ResourceManager, FilesComeFromThePublishedDataThroughTheApplicationsCache)
 {
     EXPECT_TRUE(ResourceManager::LoadM3GFile("models/door.m3g").empty()) << "no application";
     RecordingCache cache;
-    CacheApplication application;
-    application.m_Cache = &cache;
-    RegisterApplication(&application);
+    CacheApplication application(&cache);
 
     EXPECT_EQ(ResourceManager::LoadM3GFile("models/door.m3g").size(), 1u);
     ReferenceCountedPointer<::m3g::Node> node = ResourceManager::LoadM3GNode("models/lamp.m3g");
@@ -215,7 +221,6 @@ TEST(ResourceManager, FilesComeFromThePublishedDataThroughTheApplicationsCache)
                                                "/published/textures/grass.m3g"};
     ASSERT_GE(cache.m_Paths.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(cache.m_Paths.begin(), cache.m_Paths.begin() + 5), expected);
-    DeregisterApplication(&application);
 }
 
 TEST(MeshUtil, CleanRemovesBranchesOfEmptyGroupsOnly)
