@@ -7,6 +7,7 @@
 #include "microedition/m3g/AnimationGroup.h"
 #include "microedition/m3g/AnimationProperty.h"
 #include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/KeyframeSequence.h"
@@ -63,42 +64,127 @@ bool ReadColour(const Value& value, uint32_t& argb)
     return true;
 }
 
+// Triangles of one surface before they become a mesh.
+struct Surface {
+    std::vector<float> m_Positions;
+    std::vector<signed char> m_Normals;
+    std::vector<unsigned short> m_Indices;
+
+    unsigned short AddVertex(float x, float y, float z, float nx, float ny, float nz)
+    {
+        const unsigned short index = static_cast<unsigned short>(m_Positions.size() / 3);
+        m_Positions.insert(m_Positions.end(), {x, y, z});
+        for (float n : {nx, ny, nz})
+            m_Normals.push_back(static_cast<signed char>(std::lround(n * 127.0f)));
+        return index;
+    }
+    void AddTriangle(unsigned short a, unsigned short b, unsigned short c) { m_Indices.insert(m_Indices.end(), {a, b, c}); }
+};
+
 // A box of the size centred on the node's origin: four vertices a face, so
 // that each face has its own normal.
-m3g::Mesh* NewBox(const float* size, uint32_t colour)
+Surface BoxSurface(const float* size)
 {
     static const float kFaces[6][4][3] = {
         {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}},     {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
         {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
         {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}}};
-    static const signed char kNormals[6][3] = {{127, 0, 0}, {-127, 0, 0}, {0, 127, 0},
-                                               {0, -127, 0}, {0, 0, 127}, {0, 0, -127}};
-    std::vector<float> positions;
-    std::vector<signed char> normals;
-    midp::array<unsigned short> indices(36);
+    static const float kNormals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    Surface surface;
     for (int face = 0; face < 6; ++face) {
-        for (int corner = 0; corner < 4; ++corner) {
-            for (int axis = 0; axis < 3; ++axis) {
-                positions.push_back(kFaces[face][corner][axis] * size[axis] * 0.5f);
-                normals.push_back(kNormals[face][axis]);
-            }
-        }
-        const unsigned short first = static_cast<unsigned short>(face * 4);
-        const unsigned short quad[6] = {0, 1, 2, 0, 2, 3};
-        for (int i = 0; i < 6; ++i)
-            indices[face * 6 + i] = static_cast<unsigned short>(first + quad[i]);
+        unsigned short corners[4];
+        for (int corner = 0; corner < 4; ++corner)
+            corners[corner] = surface.AddVertex(kFaces[face][corner][0] * size[0] * 0.5f,
+                                                kFaces[face][corner][1] * size[1] * 0.5f,
+                                                kFaces[face][corner][2] * size[2] * 0.5f, kNormals[face][0],
+                                                kNormals[face][1], kNormals[face][2]);
+        surface.AddTriangle(corners[0], corners[1], corners[2]);
+        surface.AddTriangle(corners[0], corners[2], corners[3]);
     }
-    auto* positionArray = new m3g::VertexArray(24, 3, m3g::VertexArray::FLOAT);
-    positionArray->Set(0, 24, positions.data());
-    auto* normalArray = new m3g::VertexArray(24, 3, m3g::VertexArray::BYTE);
-    normalArray->Set(0, 24, normals.data());
+    return surface;
+}
+
+// An upright cylinder filling the size's box (x and z the two diameters),
+// centred on the origin: 16 sides and two caps.
+Surface CylinderSurface(const float* size)
+{
+    constexpr int kSides = 16;
+    Surface surface;
+    const float rx = size[0] * 0.5f;
+    const float rz = size[2] * 0.5f;
+    const float top = size[1] * 0.5f;
+    for (int side = 0; side < kSides; ++side) {
+        const double a0 = 2.0 * M_PI * side / kSides;
+        const double a1 = 2.0 * M_PI * (side + 1) / kSides;
+        const float c0 = float(std::cos(a0)), s0 = float(std::sin(a0));
+        const float c1 = float(std::cos(a1)), s1 = float(std::sin(a1));
+        const unsigned short b0 = surface.AddVertex(rx * c0, -top, rz * s0, c0, 0, s0);
+        const unsigned short b1 = surface.AddVertex(rx * c1, -top, rz * s1, c1, 0, s1);
+        const unsigned short t1 = surface.AddVertex(rx * c1, top, rz * s1, c1, 0, s1);
+        const unsigned short t0 = surface.AddVertex(rx * c0, top, rz * s0, c0, 0, s0);
+        surface.AddTriangle(b0, t1, b1);
+        surface.AddTriangle(b0, t0, t1);
+        for (const float y : {top, -top}) {
+            const float up = y > 0 ? 1.0f : -1.0f;
+            const unsigned short centre = surface.AddVertex(0, y, 0, 0, up, 0);
+            const unsigned short e0 = surface.AddVertex(rx * c0, y, rz * s0, 0, up, 0);
+            const unsigned short e1 = surface.AddVertex(rx * c1, y, rz * s1, 0, up, 0);
+            if (up > 0)
+                surface.AddTriangle(centre, e1, e0);
+            else
+                surface.AddTriangle(centre, e0, e1);
+        }
+    }
+    return surface;
+}
+
+// A flat quad of width x and depth z facing up, centred on the origin.
+Surface QuadSurface(const float* size)
+{
+    Surface surface;
+    const float x = size[0] * 0.5f;
+    const float z = size[2] * 0.5f;
+    const unsigned short a = surface.AddVertex(-x, 0, z, 0, 1, 0);
+    const unsigned short b = surface.AddVertex(x, 0, z, 0, 1, 0);
+    const unsigned short c = surface.AddVertex(x, 0, -z, 0, 1, 0);
+    const unsigned short d = surface.AddVertex(-x, 0, -z, 0, 1, 0);
+    surface.AddTriangle(a, b, c);
+    surface.AddTriangle(a, c, d);
+    return surface;
+}
+
+// How a primitive looks: its vertex colour, blending (0 for none) and layer.
+struct Look {
+    uint32_t m_Colour = 0xFFFFFFFFu;
+    int m_Blending = 0;
+    int m_Layer = 0;
+};
+
+m3g::Mesh* NewMesh(const Surface& surface, const Look& look)
+{
+    const int count = int(surface.m_Positions.size() / 3);
+    auto* positionArray = new m3g::VertexArray(count, 3, m3g::VertexArray::FLOAT);
+    positionArray->Set(0, count, surface.m_Positions.data());
+    auto* normalArray = new m3g::VertexArray(count, 3, m3g::VertexArray::BYTE);
+    normalArray->Set(0, count, surface.m_Normals.data());
     auto* vertices = new m3g::VertexBuffer();
     const float bias[3] = {0.0f, 0.0f, 0.0f};
     vertices->SetPositions(positionArray, 1.0f, bias);
     vertices->SetNormals(normalArray);
-    vertices->SetDefaultColor(colour);
-    auto* triangles = new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, 12, indices, true);
-    return new m3g::Mesh(vertices, triangles, new m3g::Appearance());
+    vertices->SetDefaultColor(look.m_Colour);
+    midp::array<unsigned short> indices(int(surface.m_Indices.size()));
+    for (size_t i = 0; i < surface.m_Indices.size(); ++i)
+        indices[int(i)] = surface.m_Indices[i];
+    auto* triangles =
+        new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, int(surface.m_Indices.size() / 3), indices, true);
+    auto* appearance = new m3g::Appearance();
+    appearance->SetLayer(look.m_Layer);
+    if (look.m_Blending) {
+        auto* mode = new m3g::CompositingMode();
+        mode->SetBlending(look.m_Blending);
+        appearance->SetCompositingMode(mode);
+    }
+    return new m3g::Mesh(vertices, triangles, appearance);
 }
 
 class Builder {
@@ -113,25 +199,44 @@ public:
         return false;
     }
 
-    bool ReadBox(const Value& value, const std::string& where, m3g::Group& group)
+    bool ReadPrimitive(const std::string& kind, const Value& value, const std::string& where, m3g::Group& group)
     {
         if (!value.IsObject())
             return Fail(where, "must be an object");
         float size[3] = {1.0f, 1.0f, 1.0f};
-        uint32_t colour = 0xFFFFFFFFu;
+        Look look;
         for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
             const std::string key = member->name.GetString();
+            const Value& field = member->value;
             if (key == "size") {
-                if (!ReadVector(member->value, 3, size) || size[0] <= 0 || size[1] <= 0 || size[2] <= 0)
-                    return Fail(where + ".size", "must be three positive numbers");
+                // A quad is flat: its size is a width and a depth.
+                float given[3] = {1.0f, 1.0f, 1.0f};
+                const bool flat = kind == "quad";
+                if (!ReadVector(field, flat ? 2 : 3, given) || given[0] <= 0 || given[1] <= 0 ||
+                    (!flat && given[2] <= 0))
+                    return Fail(where + ".size", flat ? "must be two positive numbers" : "must be three positive numbers");
+                size[0] = given[0];
+                size[1] = flat ? 0.0f : given[1];
+                size[2] = flat ? given[1] : given[2];
             } else if (key == "colour") {
-                if (!ReadColour(member->value, colour))
+                if (!ReadColour(field, look.m_Colour))
                     return Fail(where + ".colour", "must be \"#RRGGBB\" or \"#AARRGGBB\"");
+            } else if (key == "blending") {
+                const std::string mode = field.IsString() ? field.GetString() : "";
+                if (mode != "alpha" && mode != "add")
+                    return Fail(where + ".blending", "must be \"alpha\" or \"add\"");
+                look.m_Blending = mode == "alpha" ? m3g::CompositingMode::ALPHA : m3g::CompositingMode::ALPHA_ADD;
+            } else if (key == "layer") {
+                if (!field.IsInt() || field.GetInt() < -63 || field.GetInt() > 63)
+                    return Fail(where + ".layer", "must be a whole number from -63 to 63");
+                look.m_Layer = field.GetInt();
             } else {
                 return Fail(where, "unknown key \"" + key + "\"");
             }
         }
-        group.AddChild(NewBox(size, colour));
+        const Surface surface = kind == "box" ? BoxSurface(size) : kind == "cylinder" ? CylinderSurface(size)
+                                                                                      : QuadSurface(size);
+        group.AddChild(NewMesh(surface, look));
         return true;
     }
 
@@ -177,8 +282,8 @@ public:
                     return nullptr;
                 }
                 group->SetOrientation(numbers[0], numbers[1], numbers[2], numbers[3]);
-            } else if (key == "box") {
-                if (!ReadBox(field, where + ".box", *group))
+            } else if (key == "box" || key == "cylinder" || key == "quad") {
+                if (!ReadPrimitive(key, field, where + "." + key, *group))
                     return nullptr;
             } else if (key == "children") {
                 if (!field.IsArray()) {

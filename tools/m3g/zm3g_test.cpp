@@ -1,5 +1,6 @@
 // The zm3g command: the demo scene it writes loads, with its texture file.
 #include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/VertexBuffer.h"
@@ -98,13 +99,16 @@ TEST(Zm3g, RefusesBadArguments)
     EXPECT_EQ(RunZm3g("demo ''"), 2);
 }
 
-TEST(Zm3g, AModelRecipeWritesItsGroupsAndBoxes)
+TEST(Zm3g, AModelRecipeWritesItsGroupsAndPrimitives)
 {
     const std::string dir = zt::MakeTempDir("zm3g-model");
     ASSERT_TRUE(zt::WriteFile(dir + "/lamp.json", R"({"name": "lamp", "children": [
         {"name": "USERID_NODE_MODEL_ON", "translate": [0, 8, 0], "scale": [1, 2, 1], "rotate": [90, 0, 1, 0],
          "box": {"size": [4, 16, 4], "colour": "#FFCC00"}},
-        {"name": "USERID_NODE_HOTSPOT_01", "translate": [16, 0, -16]}]})"));
+        {"name": "USERID_NODE_HOTSPOT_01", "translate": [16, 0, -16]},
+        {"name": "USERID_ADDITIVE_FX", "cylinder": {"size": [8, 2, 8], "blending": "add", "layer": 2}},
+        {"name": "USERID_MESH_SHADOW_FLOOR", "quad": {"size": [32, 16], "colour": "#80000000",
+                                                      "blending": "alpha", "layer": -1}}]})"));
     ASSERT_EQ(RunZm3g("model '" + dir + "/lamp.json' '" + dir + "/lamp.m3g'"), 0);
 
     qf::m3g::ObjectCache cache;
@@ -113,7 +117,7 @@ TEST(Zm3g, AModelRecipeWritesItsGroupsAndBoxes)
     auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetName(), "lamp");
-    ASSERT_EQ(root->GetChildCount(), 2);
+    ASSERT_EQ(root->GetChildCount(), 4);
     auto* on = m3g::m3g_cast<m3g::Group>(static_cast<m3g::Object3D*>(root->GetChild(0)));
     ASSERT_NE(on, nullptr);
     EXPECT_EQ(on->GetName(), "USERID_NODE_MODEL_ON");
@@ -128,6 +132,33 @@ TEST(Zm3g, AModelRecipeWritesItsGroupsAndBoxes)
     EXPECT_EQ(root->GetChild(1)->GetName(), "USERID_NODE_HOTSPOT_01");
     root->GetChild(1)->GetTranslation(xyz);
     EXPECT_EQ(xyz[2], -16.0f);
+
+    struct Case {
+        int child;
+        int vertices;
+        int blending; // 0: no compositing mode
+        int layer;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {0, 24, 0, 0, 0xFFFFCC00u},
+        {2, 16 * 10, m3g::CompositingMode::ALPHA_ADD, 2, 0xFFFFFFFFu},
+        {3, 4, m3g::CompositingMode::ALPHA, -1, 0x80000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.child);
+        auto* holder = m3g::m3g_cast<m3g::Group>(static_cast<m3g::Object3D*>(root->GetChild(c.child)));
+        ASSERT_NE(holder, nullptr);
+        auto* mesh = m3g::m3g_cast<m3g::Mesh>(static_cast<m3g::Object3D*>(holder->GetChild(0)));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetVertexBuffer()->GetVertexCount(), c.vertices);
+        EXPECT_EQ(mesh->GetVertexBuffer()->GetDefaultColor(), c.colour);
+        auto* appearance = m3g::m3g_cast<m3g::Appearance>(mesh->GetSubmesh(0)->GetAppearance());
+        ASSERT_NE(appearance, nullptr);
+        EXPECT_EQ(appearance->GetLayer(), c.layer);
+        const m3g::CompositingMode* mode = appearance->GetCompositingMode();
+        EXPECT_EQ(mode ? mode->GetBlending() : 0, c.blending);
+    }
 }
 
 TEST(Zm3g, ClipsBecomeNamedAnimationsAndTheirAnimationDataBesideTheModel)
@@ -204,6 +235,9 @@ TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
         {R"({"children": [{"box": {"size": [1, 0, 1]}}]})", "model.children[0].box.size"},
         {R"({"children": [{"box": {"colour": "yellow"}}]})", "model.children[0].box.colour"},
         {R"({"rotate": [90, 0, 0, 0]})", "model.rotate"},
+        {R"({"quad": {"size": [1, 2, 3]}})", "model.quad.size"},
+        {R"({"cylinder": {"blending": "multiply"}})", "model.cylinder.blending"},
+        {R"({"box": {"layer": 1.5}})", "model.box.layer"},
         {R"({"children": {}})", "model.children"},
         {"[1, 2", "not JSON"},
         {R"({"clips": [{"name": "ANIM_X", "frames": 5, "keys": [{"node": "USERID_NONE", "property": "alpha",
