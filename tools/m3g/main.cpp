@@ -1,8 +1,11 @@
 // zm3g: writes scene files. "demo" writes the demo scene (a world with a
 // camera and a skinned, animated, textured mesh) and, beside it, the texture
-// file that its image record names; "model" writes a model from its recipe.
+// file that its image record names; "model" writes a model from its recipe;
+// "image" writes a picture as a single-image scene file.
 #include "DemoScene.h"
+#include "ImageScene.h"
 #include "ModelRecipe.h"
+#include "PngReader.h"
 #include "SceneGraphWriter.h"
 #include "WriteWholeFile.h"
 
@@ -27,7 +30,10 @@ const char kUsageText[] =
     "       zm3g model RECIPE.json OUT.m3g\n"
     "  writes the model that the recipe describes and, with clips, OUT.bin\n"
     "  beside it; a recipe it cannot read\n"
-    "  stops it with the recipe's path and the reason, writing nothing\n";
+    "  stops it with the recipe's path and the reason, writing nothing\n"
+    "       zm3g image IN.png OUT.m3g\n"
+    "  writes the picture as one RGB image (RGBA when any pixel is not\n"
+    "  opaque); a picture it cannot read stops it, writing nothing\n";
 
 int Error(const std::string& message)
 {
@@ -90,10 +96,29 @@ int RunModel(const std::string& recipePath, const std::string& out)
     return 0;
 }
 
+int RunImage(const std::string& picturePath, const std::string& out)
+{
+    ztexpack::RgbaPicture picture;
+    std::string error;
+    if (!ztexpack::ReadPng(picturePath, picture, error))
+        return Error(picturePath + ": " + error);
+    zm3g::GraphOptions options;
+    options.m_File.m_Gzip = true;
+    options.m_File.m_SizePrefix = true;
+    const std::vector<uint8_t> scene = zm3g::WriteImageScene(picture, options, error);
+    if (scene.empty())
+        return Error(picturePath + ": " + error);
+    if (!zt::tools::WriteWholeFile(out, scene))
+        return Error("cannot write " + out);
+    return 0;
+}
+
 int Run(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "model") == 0)
         return RunModel(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "image") == 0)
+        return RunImage(argv[2], argv[3]);
     if (argc < 3 || std::strcmp(argv[1], "demo") != 0) {
         std::fputs(kUsageText, stderr);
         return kUsage;

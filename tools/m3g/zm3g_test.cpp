@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -261,6 +262,53 @@ TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
     }
     const std::string dir = zt::MakeTempDir("zm3g-missing");
     EXPECT_EQ(RunZm3g("model '" + dir + "/none.json' '" + dir + "/out.m3g'"), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+TEST(Zm3g, APictureBecomesOneImageRgbWhenOpaque)
+{
+    struct Case {
+        const char* name;
+        uint8_t alpha;
+        int format;
+        int bytesPerPixel;
+    };
+    const Case cases[] = {{"opaque", 0xFF, m3g::Image2D::RGB, 3}, {"see-through", 0x80, m3g::Image2D::RGBA, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = zt::MakeTempDir("zm3g-image");
+        // 2 x 1 pixels: red, then green with the case's alpha.
+        ASSERT_TRUE(WritePng(dir + "/in.png", 2, 1, {255, 0, 0, 255, 0, 255, 0, c.alpha}));
+        ASSERT_EQ(RunZm3g("image '" + dir + "/in.png' '" + dir + "/out.m3g'"), 0);
+        qf::m3g::ObjectCache cache;
+        qf::m3g::Object3DVector roots = cache.GetObjects(("@" + dir + "/out.m3g").c_str());
+        ASSERT_EQ(roots.size(), 1u);
+        auto* image = m3g::m3g_cast<m3g::Image2D>(roots[0].get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetFormat() & 0xFF, c.format);
+        EXPECT_EQ(image->GetWidth(), 2);
+        EXPECT_EQ(image->GetHeight(), 1);
+        const auto* pixels = reinterpret_cast<const uint8_t*>(image->GetMipMapData(0));
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixels[0], 255);
+        EXPECT_EQ(pixels[c.bytesPerPixel + 1], 255) << "the second pixel's green";
+    }
+    const std::string dir = zt::MakeTempDir("zm3g-image-bad");
+    ASSERT_TRUE(zt::WriteFile(dir + "/broken.png", "not a picture"));
+    const zt::CommandResult result = zt::RunCommandCapturingOutput(
+        std::string(ZM3G_BINARY) + " image '" + dir + "/broken.png' '" + dir + "/out.m3g'", "zm3g-image-bad");
+    EXPECT_EQ(result.m_Status, 1);
+    EXPECT_NE(result.m_Output.find(dir + "/broken.png: "), std::string::npos) << result.m_Output;
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
 }
 
