@@ -104,7 +104,7 @@ public:
 
     // Empties the cache of loaded scene objects.
     void ClearObjectCache();
-    qf::m3g::ObjectCache* GetObjectCache() const { return m_ObjectCache.get(); }
+    qf::m3g::ObjectCache* GetObjectCache() const override { return m_ObjectCache.get(); }
 
     // Start-up before any game data: object cache, mounts, tier, tuning,
     // locations, interface resources, layout factory, notifications, help.

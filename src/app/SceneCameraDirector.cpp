@@ -15,7 +15,7 @@
 #include "qf/math/AABB.h"
 #include "savegame/SaveGame.h"
 #include "symbols/Tweaks.h"
-#include "world/live/AnimData3D.h"
+#include "world/model/AnimData3D.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldview/ui/gamecamera/BoomSplineController.h"
@@ -291,12 +291,11 @@ void SceneCameraDirector::FireIntroEvents(int32_t fromFrame, int32_t toFrame)
 {
     if (!m_IntroCamera || !m_IntroAnimData)
         return;
-    const AnimData3D::Channel* channel = m_IntroAnimData->GetChannel(m_IntroCamera->GetAnimName());
-    if (!channel)
-        return;
-    for (const AnimData3D::Event& event : channel->m_Events) {
-        if (event.m_Frame >= fromFrame && event.m_Frame < toFrame)
-            m_Hooks.m_OnIntroCameraEvent(event.m_Name);
+    // A clip without a channel gets the default one, which has no triggers.
+    const AnimData3D::AnimChannel& channel = m_IntroAnimData->GetChannel(m_IntroCamera->GetAnimName());
+    for (const std::shared_ptr<AnimData3D::AnimTrigger>& trigger : channel.m_Triggers) {
+        if (trigger && trigger->m_AtFrame >= fromFrame && trigger->m_AtFrame < toFrame)
+            m_Hooks.m_OnIntroCameraEvent(Symbol(trigger->m_Id.c_str()));
     }
 }
 
@@ -499,9 +498,9 @@ bool SceneGame::IsGameModeFading() const
            ((layer->GetGameMode() | layer->GetTargetGameMode()) & GameLayer::kGameModeFade) != 0;
 }
 
-std::shared_ptr<AnimData3D> SceneGame::LoadIntroAnimData(const std::string& /*path*/)
+std::shared_ptr<AnimData3D> SceneGame::LoadIntroAnimData(const std::string& path)
 {
-    return std::make_shared<AnimData3D>();
+    return AnimData3D::GetAnimData3D(path);
 }
 
 } // namespace qf::app

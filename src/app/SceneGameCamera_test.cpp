@@ -9,7 +9,8 @@
 #include "contextmenus/ui/ContextMenuFactory.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "symbols/Tweaks.h"
-#include "world/live/AnimData3D.h"
+#include "world/model/AnimData3D.h"
+#include "world/model/AnimDataTestFile.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldview/ui/gamecamera/BoomSplineController.h"
@@ -19,6 +20,8 @@
 #include "worldview/ui/gamecamera/OffsetController.h"
 #include "worldview/ui/gamecamera/PitchController.h"
 #include "worldview/ui/gamecamera/YawController.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,11 @@ public:
     bool IsBuildCategoryZoomOutOnly() const override { return m_ZoomOutOnly; }
     void ClearFocusObject() override { ++m_FocusClears; }
     std::shared_ptr<AnimData3D> LoadIntroAnimData(const std::string&) override { return m_IntroData; }
+    // What the scene itself loads for the intro.
+    std::shared_ptr<AnimData3D> LoadSceneIntroAnimData(const std::string& path)
+    {
+        return SceneGame::LoadIntroAnimData(path);
+    }
     void OnIntroCameraEvent(const Symbol& name) override { m_IntroEvents.push_back(name.c_str()); }
 
     gamecamera::BoomSplineController& Boom() const { return *GetZebWorld()->GetBoomSpline(); }
@@ -439,10 +447,17 @@ TEST_F(SceneGameCameraTest, IntroEventsFireOnceByFrameWindow)
     CameraScene scene;
     EXPECT_FALSE(scene.ContinueIntroCamera()) << "no intro camera yet";
     const Symbol clip("ANIM_TEST_INTRO");
-    scene.m_IntroData->AddEvent(clip, 10, Symbol("icon"));
-    scene.m_IntroData->AddEvent(clip, 3, Symbol("layout:first"));
-    scene.m_IntroData->AddEvent(clip, 4, Symbol("pause"));
-    scene.m_IntroData->AddEvent(Symbol("ANIM_OTHER"), 1, Symbol("other"));
+    // The intro's animation data file, as the content tools write it.
+    test::AnimModelRow model;
+    test::AnimChannelRow intro{"ANIM3D_TEST_INTRO", 0, 20, false, 0, false, false, {}, {}, {}};
+    intro.m_Triggers = {{"icon", 10}, {"layout:first", 3}, {"pause", 4}};
+    test::AnimChannelRow other{"ANIM_OTHER", 0, 20, false, 0, false, false, {{"other", 1}}, {}, {}};
+    model.m_Channels = {intro, other};
+    const std::string path = zt::MakeTempDir("intro") + "/intro.bin";
+    ASSERT_TRUE(test::AnimDataFile::WriteFile(path, test::AnimDataFile::Write(model)));
+    scene.m_IntroData = scene.LoadSceneIntroAnimData("@" + path);
+    ASSERT_TRUE(scene.m_IntroData);
+    EXPECT_EQ(scene.LoadSceneIntroAnimData("@" + path), scene.m_IntroData) << "shared through the cache";
     scene.StartAnimatingCamera("published/models/missing_intro.m3g");
     ASSERT_NE(scene.GetAnimatingCamera(), nullptr);
     EXPECT_EQ(scene.GetAnimatingCamera()->GetFarDistance(), 50000);

@@ -7,6 +7,9 @@
 namespace qf::ruckus {
 class RuckusSession;
 }
+namespace qf::m3g {
+class ObjectCache;
+}
 
 namespace qf::app {
 
@@ -40,6 +43,8 @@ public:
     virtual int GetCrashCount() const { return 0; }
     // Restarts the measurement of play time since the last level-up.
     virtual void ResetMetascoreGameplayStartTime() {}
+    // The application's cache of loaded scene files; null when it has none.
+    virtual qf::m3g::ObjectCache* GetObjectCache() const { return nullptr; }
     // The layout factory the application owns; null until the start-up
     // makes it.
     virtual UILayoutFactory* GetLayoutFactory() { return nullptr; }

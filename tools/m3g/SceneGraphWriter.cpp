@@ -285,8 +285,14 @@ void SceneGraphWriter::WriteNodePart(ByteWriter& out, m3g::Object3D* object)
     const auto& map = group->GetAnimationMap();
     out.I16(static_cast<int16_t>(map ? map->size() : 0));
     if (map) {
-        for (const auto& [name, clip] : *map) {
-            const std::string text(name.c_str());
+        // In name order: the table's own order follows where the names were
+        // interned, which would make the same scene differ between runs.
+        std::vector<std::pair<std::string, m3g::Animation>> clips;
+        for (const auto& [name, clip] : *map)
+            clips.emplace_back(name.c_str(), clip);
+        std::sort(clips.begin(), clips.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [text, clip] : clips) {
             out.I16(static_cast<int16_t>(text.size()));
             out.Text(text);
             out.I32(clip.m_Start);

@@ -1,14 +1,23 @@
 // The zm3g command: the demo scene it writes loads, with its texture file.
 #include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/CompositingMode.h"
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/VertexBuffer.h"
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/SkinnedMesh.h"
 #include "microedition/m3g/Submesh.h"
 #include "microedition/m3g/Texture2D.h"
+#include "qf/IFFCodec.h"
 #include "qf/m3g/ObjectCache.h"
+#include "qf/serialization/DeserializationEngine.h"
+#include "qf/serialization/Deserializer.h"
+#include "qf/Symbol.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -16,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -88,6 +98,218 @@ TEST(Zm3g, RefusesBadArguments)
     }
     EXPECT_NE(RunZm3g("demo '" + dir + "/no/such/dir/demo.m3g'"), 0);
     EXPECT_EQ(RunZm3g("demo ''"), 2);
+}
+
+TEST(Zm3g, AModelRecipeWritesItsGroupsAndPrimitives)
+{
+    const std::string dir = zt::MakeTempDir("zm3g-model");
+    ASSERT_TRUE(zt::WriteFile(dir + "/lamp.json", R"({"name": "lamp", "children": [
+        {"name": "USERID_NODE_MODEL_ON", "translate": [0, 8, 0], "scale": [1, 2, 1], "rotate": [90, 0, 1, 0],
+         "box": {"size": [4, 16, 4], "colour": "#FFCC00"}},
+        {"name": "USERID_NODE_HOTSPOT_01", "translate": [16, 0, -16]},
+        {"name": "USERID_ADDITIVE_FX", "cylinder": {"size": [8, 2, 8], "blending": "add", "layer": 2}},
+        {"name": "USERID_MESH_SHADOW_FLOOR", "quad": {"size": [32, 16], "colour": "#80000000",
+                                                      "blending": "alpha", "layer": -1}}]})"));
+    ASSERT_EQ(RunZm3g("model '" + dir + "/lamp.json' '" + dir + "/lamp.m3g'"), 0);
+
+    qf::m3g::ObjectCache cache;
+    qf::m3g::Object3DVector roots = cache.GetObjects(("@" + dir + "/lamp.m3g").c_str());
+    ASSERT_EQ(roots.size(), 1u);
+    auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), "lamp");
+    ASSERT_EQ(root->GetChildCount(), 4);
+    auto* on = m3g::m3g_cast<m3g::Group>(static_cast<m3g::Object3D*>(root->GetChild(0)));
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(on->GetName(), "USERID_NODE_MODEL_ON");
+    float xyz[3];
+    on->GetTranslation(xyz);
+    EXPECT_EQ(xyz[1], 8.0f);
+    ASSERT_EQ(on->GetChildCount(), 1);
+    auto* box = m3g::m3g_cast<m3g::Mesh>(static_cast<m3g::Object3D*>(on->GetChild(0)));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetVertexBuffer()->GetVertexCount(), 24);
+    EXPECT_EQ(box->GetVertexBuffer()->GetDefaultColor(), 0xFFFFCC00u);
+    EXPECT_EQ(root->GetChild(1)->GetName(), "USERID_NODE_HOTSPOT_01");
+    root->GetChild(1)->GetTranslation(xyz);
+    EXPECT_EQ(xyz[2], -16.0f);
+
+    struct Case {
+        int child;
+        int vertices;
+        int blending; // 0: no compositing mode
+        int layer;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {0, 24, 0, 0, 0xFFFFCC00u},
+        {2, 16 * 10, m3g::CompositingMode::ALPHA_ADD, 2, 0xFFFFFFFFu},
+        {3, 4, m3g::CompositingMode::ALPHA, -1, 0x80000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.child);
+        auto* holder = m3g::m3g_cast<m3g::Group>(static_cast<m3g::Object3D*>(root->GetChild(c.child)));
+        ASSERT_NE(holder, nullptr);
+        auto* mesh = m3g::m3g_cast<m3g::Mesh>(static_cast<m3g::Object3D*>(holder->GetChild(0)));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetVertexBuffer()->GetVertexCount(), c.vertices);
+        EXPECT_EQ(mesh->GetVertexBuffer()->GetDefaultColor(), c.colour);
+        auto* appearance = m3g::m3g_cast<m3g::Appearance>(mesh->GetSubmesh(0)->GetAppearance());
+        ASSERT_NE(appearance, nullptr);
+        EXPECT_EQ(appearance->GetLayer(), c.layer);
+        const m3g::CompositingMode* mode = appearance->GetCompositingMode();
+        EXPECT_EQ(mode ? mode->GetBlending() : 0, c.blending);
+    }
+}
+
+TEST(Zm3g, ClipsBecomeNamedAnimationsAndTheirAnimationDataBesideTheModel)
+{
+    const std::string dir = zt::MakeTempDir("zm3g-clips");
+    ASSERT_TRUE(zt::WriteFile(dir + "/door.json", R"({"name": "door", "fps": 20,
+        "children": [{"name": "USERID_NODE_DOOR", "box": {"size": [32, 64, 4]}}],
+        "clips": [
+          {"name": "ANIM_DOOR_OPEN", "frames": 20, "blendTime": 50, "blendSnap": true,
+           "triggers": [{"id": "SOUND_DOOR_OPEN", "frame": 2}], "windows": [{"id": "WINDOW_PASS", "from": 5, "to": 15}],
+           "keys": [{"node": "USERID_NODE_DOOR", "property": "translate",
+                     "frames": [[0, 0, 0, 0], [20, 40, 0, 0]]}]},
+          {"name": "ANIM_DOOR_CLOSE", "frames": 10, "loop": true,
+           "keys": [{"node": "USERID_NODE_DOOR", "property": "translate",
+                     "frames": [[0, 40, 0, 0], [10, 0, 0, 0]]}]}]})"));
+    ASSERT_EQ(RunZm3g("model '" + dir + "/door.json' '" + dir + "/door.m3g'"), 0);
+
+    qf::m3g::ObjectCache cache;
+    qf::m3g::Object3DVector roots = cache.GetObjects(("@" + dir + "/door.m3g").c_str());
+    ASSERT_EQ(roots.size(), 1u);
+    auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
+    ASSERT_NE(root, nullptr);
+    // 20 frames at 20 frames a second, 10 frames: one second, half a second.
+    EXPECT_EQ(root->GetAnimationDuration(qf::Symbol("ANIM_DOOR_OPEN")), 1000.0f);
+    EXPECT_EQ(root->GetAnimationDuration(qf::Symbol("ANIM_DOOR_CLOSE")), 500.0f);
+    m3g::Node* door = root->GetChild(0);
+    float xyz[3];
+    for (const auto& [clip, time, x] : {std::tuple<const char*, float, float>{"ANIM_DOOR_OPEN", 500.0f, 20.0f},
+                                        {"ANIM_DOOR_CLOSE", 250.0f, 20.0f},
+                                        {"ANIM_DOOR_OPEN", 1000.0f, 40.0f}}) {
+        ASSERT_TRUE(root->ApplyAnimation(qf::Symbol(clip), time, 1.0f));
+        root->CommitAnimation();
+        door->GetTranslation(xyz);
+        EXPECT_NEAR(xyz[0], x, 0.01f) << clip << " at " << time;
+    }
+
+    // The animation data, read as the game reads it.
+    const auto engine = qf::serialization_old::DeserializationEngine::Create(
+        qf::IFFCodec::Load(qf::CString(("@" + dir + "/door.bin").c_str())));
+    ASSERT_TRUE(engine);
+    const auto models = engine->GetRoot().GetStructArrayWithType(L"Children", L"model");
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0].GetFloat(L"fps"), 20.0f);
+    const auto channels = models[0].GetStructArrayWithType(L"Children", L"channel");
+    ASSERT_EQ(channels.size(), 2u);
+    EXPECT_EQ(channels[0].GetString(L"id"), qf::String(L"ANIM_DOOR_OPEN"));
+    EXPECT_EQ(channels[0].GetUnsignedInt(L"endframe"), 20u);
+    EXPECT_EQ(channels[0].GetUnsignedShort(L"blendTime"), 50);
+    EXPECT_TRUE(channels[0].GetBoolean(L"blendSnap"));
+    EXPECT_FALSE(channels[0].GetBoolean(L"loop"));
+    EXPECT_TRUE(channels[1].GetBoolean(L"loop"));
+    const auto triggers = channels[0].GetStructArrayWithType(L"Children", L"trigger");
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0].GetString(L"id"), qf::String(L"SOUND_DOOR_OPEN"));
+    EXPECT_EQ(triggers[0].GetUnsignedShort(L"atframe"), 2);
+    const auto windows = channels[0].GetStructArrayWithType(L"Children", L"window");
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].GetUnsignedShort(L"endframe"), 15);
+
+    // The same recipe gives the same bytes.
+    ASSERT_EQ(RunZm3g("model '" + dir + "/door.json' '" + dir + "/again.m3g'"), 0);
+    EXPECT_EQ(zt::ReadFile(dir + "/again.m3g"), zt::ReadFile(dir + "/door.m3g"));
+    EXPECT_EQ(zt::ReadFile(dir + "/again.bin"), zt::ReadFile(dir + "/door.bin"));
+}
+
+TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
+{
+    struct Case {
+        const char* recipe;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"name": "x", "colour": "#FFFFFF"})", "unknown key \"colour\""},
+        {R"({"children": [{"box": {"size": [1, 0, 1]}}]})", "model.children[0].box.size"},
+        {R"({"children": [{"box": {"colour": "yellow"}}]})", "model.children[0].box.colour"},
+        {R"({"rotate": [90, 0, 0, 0]})", "model.rotate"},
+        {R"({"quad": {"size": [1, 2, 3]}})", "model.quad.size"},
+        {R"({"cylinder": {"blending": "multiply"}})", "model.cylinder.blending"},
+        {R"({"box": {"layer": 1.5}})", "model.box.layer"},
+        {R"({"children": {}})", "model.children"},
+        {"[1, 2", "not JSON"},
+        {R"({"clips": [{"name": "ANIM_X", "frames": 5, "keys": [{"node": "USERID_NONE", "property": "alpha",
+            "frames": [[0, 1]]}]}]})", "names no node of the model"},
+        {R"({"fps": 0, "clips": []})", "model.fps"},
+        {R"({"name": "n", "clips": [{"name": "ANIM_X", "frames": 5, "keys": [{"node": "n", "property": "alpha",
+            "interpolation": "SPLINE", "frames": [[0, 1]]}]}]})", "must be STEP, LINEAR or SLERP"},
+        {R"({"clips": [{"name": "ANIM_X", "frames": 5, "speed": 2}]})", "unknown key \"speed\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recipe);
+        const std::string dir = zt::MakeTempDir("zm3g-broken");
+        ASSERT_TRUE(zt::WriteFile(dir + "/broken.json", c.recipe));
+        const zt::CommandResult result = zt::RunCommandCapturingOutput(
+            std::string(ZM3G_BINARY) + " model '" + dir + "/broken.json' '" + dir + "/out.m3g'", "zm3g-broken");
+        EXPECT_EQ(result.m_Status, 1);
+        EXPECT_NE(result.m_Output.find(dir + "/broken.json: "), std::string::npos) << result.m_Output;
+        EXPECT_NE(result.m_Output.find(c.reason), std::string::npos) << result.m_Output;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
+        EXPECT_FALSE(std::filesystem::exists(dir + "/out.bin"));
+    }
+    const std::string dir = zt::MakeTempDir("zm3g-missing");
+    EXPECT_EQ(RunZm3g("model '" + dir + "/none.json' '" + dir + "/out.m3g'"), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+TEST(Zm3g, APictureBecomesOneImageRgbWhenOpaque)
+{
+    struct Case {
+        const char* name;
+        uint8_t alpha;
+        int format;
+        int bytesPerPixel;
+    };
+    const Case cases[] = {{"opaque", 0xFF, m3g::Image2D::RGB, 3}, {"see-through", 0x80, m3g::Image2D::RGBA, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = zt::MakeTempDir("zm3g-image");
+        // 2 x 1 pixels: red, then green with the case's alpha.
+        ASSERT_TRUE(WritePng(dir + "/in.png", 2, 1, {255, 0, 0, 255, 0, 255, 0, c.alpha}));
+        ASSERT_EQ(RunZm3g("image '" + dir + "/in.png' '" + dir + "/out.m3g'"), 0);
+        qf::m3g::ObjectCache cache;
+        qf::m3g::Object3DVector roots = cache.GetObjects(("@" + dir + "/out.m3g").c_str());
+        ASSERT_EQ(roots.size(), 1u);
+        auto* image = m3g::m3g_cast<m3g::Image2D>(roots[0].get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetFormat() & 0xFF, c.format);
+        EXPECT_EQ(image->GetWidth(), 2);
+        EXPECT_EQ(image->GetHeight(), 1);
+        const auto* pixels = reinterpret_cast<const uint8_t*>(image->GetMipMapData(0));
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixels[0], 255);
+        EXPECT_EQ(pixels[c.bytesPerPixel + 1], 255) << "the second pixel's green";
+    }
+    const std::string dir = zt::MakeTempDir("zm3g-image-bad");
+    ASSERT_TRUE(zt::WriteFile(dir + "/broken.png", "not a picture"));
+    const zt::CommandResult result = zt::RunCommandCapturingOutput(
+        std::string(ZM3G_BINARY) + " image '" + dir + "/broken.png' '" + dir + "/out.m3g'", "zm3g-image-bad");
+    EXPECT_EQ(result.m_Status, 1);
+    EXPECT_NE(result.m_Output.find(dir + "/broken.png: "), std::string::npos) << result.m_Output;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
 }
 
 // A folder given for OUT is refused before anything is written, in it or

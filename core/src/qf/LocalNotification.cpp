@@ -39,8 +39,10 @@ struct StagedChanges {
         if (m_CancelAll)
             list.clear();
         for (const auto& [name, notification] : m_Names) {
+            // Named, not captured: clang before 16 cannot capture a structured binding.
+            const auto& key = name;
             list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const LocalNotificationRecord& n) { return n.m_Name && *n.m_Name == name; }),
+                                      [&](const LocalNotificationRecord& n) { return n.m_Name && *n.m_Name == key; }),
                        list.end());
             if (notification)
                 list.push_back(*notification);

@@ -1,0 +1,52 @@
+// Questions and small repairs on loaded scene trees: visibility up the
+// parents, animation, removal of empty groups, cached world transforms,
+// nodes by name, a character's skinned mesh and the named groups.
+#pragma once
+
+#include "microedition/ReferenceCountedPointer.h"
+#include "symbols/ZebSymbol.h"
+#include "vectormath/Matrix4.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace m3g {
+class Group;
+class Node;
+class SkinnedMesh;
+} // namespace m3g
+
+namespace qf::app {
+
+class MeshUtil {
+public:
+    using GroupLocatorMap = std::unordered_map<Symbol, ::m3g::Group*>;
+
+    // False for null, or when the node or an ancestor has rendering off or
+    // its parent's visibility cleared.
+    static bool IsVisible(const ::m3g::Node* node);
+    // The node has animation tracks, or is a mesh with an animated appearance.
+    static bool IsAnimated(const ::m3g::Node* node);
+    // Removes, bottom-up, the groups that hold nothing but empty groups;
+    // animated nodes and every node that is not a group stay. Whether
+    // `node` itself was removed (detached from its parent).
+    static bool Clean(::m3g::Node* node);
+    // Sets the cached world transforms of the visible subtree (and of a
+    // skinned mesh's skeleton) from the parent's world matrix; hidden nodes
+    // and what they hold keep theirs.
+    static void UpdateWorldTransform(::m3g::Node* node, const Vectormath::Aos::Matrix4& parentWorld);
+    // The first node, pre-order, whose name makes the symbol; null when none.
+    static ::m3g::Node* FindFirstLocator(::m3g::Node* root, const Symbol& name);
+    // Appends every such node, pre-order.
+    static void GetLocatorsByName(::m3g::Node* root, std::vector<midp::ReferenceCountedPointer<::m3g::Node>>& out,
+                                  const Symbol& name);
+    // The tree's first skinned mesh; without one, the last group named
+    // "joints" becomes the skeleton of a new skinned mesh that takes its
+    // place as the last child of its former parent; null when neither exists.
+    static ::m3g::SkinnedMesh* GetOrCreateSkinnedMesh(::m3g::Node* root);
+    // Every named group by its name; of two with one name, the later in
+    // pre-order.
+    static GroupLocatorMap GetGroupLocators(::m3g::Node* root);
+};
+
+} // namespace qf::app

@@ -1,0 +1,664 @@
+// Recipe nodes to scene objects: a group per node, a mesh per box.
+#include "ModelRecipe.h"
+
+#include "BinxObjectBuilder.h"
+#include "BinxWriter.h"
+
+#include "microedition/m3g/AnimationGroup.h"
+#include "microedition/m3g/AnimationProperty.h"
+#include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/CompositingMode.h"
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/IndexBuffer.h"
+#include "microedition/m3g/KeyframeSequence.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/Submesh.h"
+#include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
+
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace zm3g {
+
+namespace {
+
+using rapidjson::Value;
+
+// Three finite numbers.
+bool ReadVector(const Value& value, int count, float* out)
+{
+    if (!value.IsArray() || value.Size() != rapidjson::SizeType(count))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!value[rapidjson::SizeType(i)].IsNumber())
+            return false;
+        out[i] = value[rapidjson::SizeType(i)].GetFloat();
+        if (!std::isfinite(out[i]))
+            return false;
+    }
+    return true;
+}
+
+// "#RRGGBB" or "#AARRGGBB" as ARGB (opaque without alpha).
+bool ReadColour(const Value& value, uint32_t& argb)
+{
+    if (!value.IsString())
+        return false;
+    const std::string text = value.GetString();
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
+        return false;
+    for (size_t i = 1; i < text.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    argb = uint32_t(std::strtoul(text.c_str() + 1, nullptr, 16));
+    if (text.size() == 7)
+        argb |= 0xFF000000u;
+    return true;
+}
+
+// Triangles of one surface before they become a mesh.
+struct Surface {
+    std::vector<float> m_Positions;
+    std::vector<signed char> m_Normals;
+    std::vector<unsigned short> m_Indices;
+
+    unsigned short AddVertex(float x, float y, float z, float nx, float ny, float nz)
+    {
+        const unsigned short index = static_cast<unsigned short>(m_Positions.size() / 3);
+        m_Positions.insert(m_Positions.end(), {x, y, z});
+        for (float n : {nx, ny, nz})
+            m_Normals.push_back(static_cast<signed char>(std::lround(n * 127.0f)));
+        return index;
+    }
+    void AddTriangle(unsigned short a, unsigned short b, unsigned short c) { m_Indices.insert(m_Indices.end(), {a, b, c}); }
+};
+
+// A box of the size centred on the node's origin: four vertices a face, so
+// that each face has its own normal.
+Surface BoxSurface(const float* size)
+{
+    static const float kFaces[6][4][3] = {
+        {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}},     {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
+        {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
+        {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}}};
+    static const float kNormals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    Surface surface;
+    for (int face = 0; face < 6; ++face) {
+        unsigned short corners[4];
+        for (int corner = 0; corner < 4; ++corner)
+            corners[corner] = surface.AddVertex(kFaces[face][corner][0] * size[0] * 0.5f,
+                                                kFaces[face][corner][1] * size[1] * 0.5f,
+                                                kFaces[face][corner][2] * size[2] * 0.5f, kNormals[face][0],
+                                                kNormals[face][1], kNormals[face][2]);
+        surface.AddTriangle(corners[0], corners[1], corners[2]);
+        surface.AddTriangle(corners[0], corners[2], corners[3]);
+    }
+    return surface;
+}
+
+// An upright cylinder filling the size's box (x and z the two diameters),
+// centred on the origin: 16 sides and two caps.
+Surface CylinderSurface(const float* size)
+{
+    constexpr int kSides = 16;
+    Surface surface;
+    const float rx = size[0] * 0.5f;
+    const float rz = size[2] * 0.5f;
+    const float top = size[1] * 0.5f;
+    for (int side = 0; side < kSides; ++side) {
+        const double a0 = 2.0 * M_PI * side / kSides;
+        const double a1 = 2.0 * M_PI * (side + 1) / kSides;
+        const float c0 = float(std::cos(a0)), s0 = float(std::sin(a0));
+        const float c1 = float(std::cos(a1)), s1 = float(std::sin(a1));
+        const unsigned short b0 = surface.AddVertex(rx * c0, -top, rz * s0, c0, 0, s0);
+        const unsigned short b1 = surface.AddVertex(rx * c1, -top, rz * s1, c1, 0, s1);
+        const unsigned short t1 = surface.AddVertex(rx * c1, top, rz * s1, c1, 0, s1);
+        const unsigned short t0 = surface.AddVertex(rx * c0, top, rz * s0, c0, 0, s0);
+        surface.AddTriangle(b0, t1, b1);
+        surface.AddTriangle(b0, t0, t1);
+        for (const float y : {top, -top}) {
+            const float up = y > 0 ? 1.0f : -1.0f;
+            const unsigned short centre = surface.AddVertex(0, y, 0, 0, up, 0);
+            const unsigned short e0 = surface.AddVertex(rx * c0, y, rz * s0, 0, up, 0);
+            const unsigned short e1 = surface.AddVertex(rx * c1, y, rz * s1, 0, up, 0);
+            if (up > 0)
+                surface.AddTriangle(centre, e1, e0);
+            else
+                surface.AddTriangle(centre, e0, e1);
+        }
+    }
+    return surface;
+}
+
+// A flat quad of width x and depth z facing up, centred on the origin.
+Surface QuadSurface(const float* size)
+{
+    Surface surface;
+    const float x = size[0] * 0.5f;
+    const float z = size[2] * 0.5f;
+    const unsigned short a = surface.AddVertex(-x, 0, z, 0, 1, 0);
+    const unsigned short b = surface.AddVertex(x, 0, z, 0, 1, 0);
+    const unsigned short c = surface.AddVertex(x, 0, -z, 0, 1, 0);
+    const unsigned short d = surface.AddVertex(-x, 0, -z, 0, 1, 0);
+    surface.AddTriangle(a, b, c);
+    surface.AddTriangle(a, c, d);
+    return surface;
+}
+
+// How a primitive looks: its vertex colour, blending (0 for none) and layer.
+struct Look {
+    uint32_t m_Colour = 0xFFFFFFFFu;
+    int m_Blending = 0;
+    int m_Layer = 0;
+};
+
+m3g::Mesh* NewMesh(const Surface& surface, const Look& look)
+{
+    const int count = int(surface.m_Positions.size() / 3);
+    auto* positionArray = new m3g::VertexArray(count, 3, m3g::VertexArray::FLOAT);
+    positionArray->Set(0, count, surface.m_Positions.data());
+    auto* normalArray = new m3g::VertexArray(count, 3, m3g::VertexArray::BYTE);
+    normalArray->Set(0, count, surface.m_Normals.data());
+    auto* vertices = new m3g::VertexBuffer();
+    const float bias[3] = {0.0f, 0.0f, 0.0f};
+    vertices->SetPositions(positionArray, 1.0f, bias);
+    vertices->SetNormals(normalArray);
+    vertices->SetDefaultColor(look.m_Colour);
+    midp::array<unsigned short> indices(int(surface.m_Indices.size()));
+    for (size_t i = 0; i < surface.m_Indices.size(); ++i)
+        indices[int(i)] = surface.m_Indices[i];
+    auto* triangles =
+        new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, int(surface.m_Indices.size() / 3), indices, true);
+    auto* appearance = new m3g::Appearance();
+    appearance->SetLayer(look.m_Layer);
+    if (look.m_Blending) {
+        auto* mode = new m3g::CompositingMode();
+        mode->SetBlending(look.m_Blending);
+        appearance->SetCompositingMode(mode);
+    }
+    return new m3g::Mesh(vertices, triangles, appearance);
+}
+
+class Builder {
+public:
+    std::string m_Error;
+    // The first group of each name, for the clips' keys.
+    std::map<std::string, m3g::Group*> m_Named;
+
+    bool Fail(const std::string& where, const std::string& why)
+    {
+        m_Error = where + ": " + why;
+        return false;
+    }
+
+    bool ReadPrimitive(const std::string& kind, const Value& value, const std::string& where, m3g::Group& group)
+    {
+        if (!value.IsObject())
+            return Fail(where, "must be an object");
+        float size[3] = {1.0f, 1.0f, 1.0f};
+        Look look;
+        for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
+            const std::string key = member->name.GetString();
+            const Value& field = member->value;
+            if (key == "size") {
+                // A quad is flat: its size is a width and a depth.
+                float given[3] = {1.0f, 1.0f, 1.0f};
+                const bool flat = kind == "quad";
+                if (!ReadVector(field, flat ? 2 : 3, given) || given[0] <= 0 || given[1] <= 0 ||
+                    (!flat && given[2] <= 0))
+                    return Fail(where + ".size", flat ? "must be two positive numbers" : "must be three positive numbers");
+                size[0] = given[0];
+                size[1] = flat ? 0.0f : given[1];
+                size[2] = flat ? given[1] : given[2];
+            } else if (key == "colour") {
+                if (!ReadColour(field, look.m_Colour))
+                    return Fail(where + ".colour", "must be \"#RRGGBB\" or \"#AARRGGBB\"");
+            } else if (key == "blending") {
+                const std::string mode = field.IsString() ? field.GetString() : "";
+                if (mode != "alpha" && mode != "add")
+                    return Fail(where + ".blending", "must be \"alpha\" or \"add\"");
+                look.m_Blending = mode == "alpha" ? m3g::CompositingMode::ALPHA : m3g::CompositingMode::ALPHA_ADD;
+            } else if (key == "layer") {
+                if (!field.IsInt() || field.GetInt() < -63 || field.GetInt() > 63)
+                    return Fail(where + ".layer", "must be a whole number from -63 to 63");
+                look.m_Layer = field.GetInt();
+            } else {
+                return Fail(where, "unknown key \"" + key + "\"");
+            }
+        }
+        const Surface surface = kind == "box" ? BoxSurface(size) : kind == "cylinder" ? CylinderSurface(size)
+                                                                                      : QuadSurface(size);
+        group.AddChild(NewMesh(surface, look));
+        return true;
+    }
+
+    // The node's group, or null with the error set. The root also holds the
+    // clip list and its frame rate, read after the tree.
+    midp::ReferenceCountedPointer<m3g::Group> ReadNode(const Value& value, const std::string& where, int depth)
+    {
+        if (depth > 64) {
+            Fail(where, "nests deeper than 64 groups");
+            return nullptr;
+        }
+        if (!value.IsObject()) {
+            Fail(where, "must be an object");
+            return nullptr;
+        }
+        midp::ReferenceCountedPointer<m3g::Group> group(new m3g::Group());
+        for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
+            const std::string key = member->name.GetString();
+            const Value& field = member->value;
+            float numbers[4];
+            if (key == "name") {
+                if (!field.IsString() || field.GetStringLength() == 0) {
+                    Fail(where + ".name", "must be a text");
+                    return nullptr;
+                }
+                group->SetName(field.GetString());
+                m_Named.emplace(field.GetString(), group.get());
+            } else if (key == "translate") {
+                if (!ReadVector(field, 3, numbers)) {
+                    Fail(where + ".translate", "must be three numbers");
+                    return nullptr;
+                }
+                group->SetTranslation(numbers[0], numbers[1], numbers[2]);
+            } else if (key == "scale") {
+                if (!ReadVector(field, 3, numbers)) {
+                    Fail(where + ".scale", "must be three numbers");
+                    return nullptr;
+                }
+                group->SetScale(numbers[0], numbers[1], numbers[2]);
+            } else if (key == "rotate") {
+                if (!ReadVector(field, 4, numbers) || (numbers[1] == 0 && numbers[2] == 0 && numbers[3] == 0)) {
+                    Fail(where + ".rotate", "must be degrees and a non-zero axis");
+                    return nullptr;
+                }
+                group->SetOrientation(numbers[0], numbers[1], numbers[2], numbers[3]);
+            } else if (key == "box" || key == "cylinder" || key == "quad") {
+                if (!ReadPrimitive(key, field, where + "." + key, *group))
+                    return nullptr;
+            } else if (key == "children") {
+                if (!field.IsArray()) {
+                    Fail(where + ".children", "must be a list");
+                    return nullptr;
+                }
+                for (rapidjson::SizeType i = 0; i < field.Size(); ++i) {
+                    midp::ReferenceCountedPointer<m3g::Group> child =
+                        ReadNode(field[i], where + ".children[" + std::to_string(i) + "]", depth + 1);
+                    if (!child)
+                        return nullptr;
+                    group->AddChild(child.get());
+                }
+            } else if (depth == 0 && (key == "clips" || key == "fps")) {
+                continue;
+            } else {
+                Fail(where, "unknown key \"" + key + "\"");
+                return nullptr;
+            }
+        }
+        return group;
+    }
+
+    // One keyed property of a node over the whole timeline.
+    struct Track {
+        m3g::Group* m_Node = nullptr;
+        int m_Property = 0;
+        int m_Components = 0;
+        int m_Interpolation = 0;
+        KeyframeData m_Keys;
+    };
+
+    struct Trigger {
+        std::string m_Id;
+        uint16_t m_Frame = 0;
+    };
+    struct Window {
+        std::string m_Id;
+        uint16_t m_From = 0;
+        uint16_t m_To = 0;
+    };
+    // One clip: its window of the timeline and its channel in the data file.
+    struct Clip {
+        std::string m_Name;
+        uint32_t m_Frames = 0;
+        bool m_Loop = false;
+        uint16_t m_BlendTime = 0;
+        bool m_BlendSnap = false;
+        bool m_Offset = false;
+        std::vector<Trigger> m_Triggers;
+        std::vector<Window> m_Windows;
+        int32_t m_Start = 0;
+        int32_t m_Duration = 0;
+    };
+
+    float m_FPS = 25.0f;
+    std::vector<Clip> m_Clips;
+    std::map<std::pair<m3g::Group*, int>, Track> m_Tracks;
+
+    static bool ReadUnsigned(const Value& value, uint32_t limit, uint32_t& out)
+    {
+        if (!value.IsUint() || value.GetUint() > limit)
+            return false;
+        out = value.GetUint();
+        return true;
+    }
+
+    // The time of a frame of the clip on the shared timeline.
+    int32_t TimeOf(const Clip& clip, double frame) const
+    {
+        return clip.m_Start + int32_t(std::lround(frame * 1000.0 / double(m_FPS)));
+    }
+
+    bool ReadKeys(const Value& value, const std::string& where, const Clip& clip)
+    {
+        if (!value.IsObject())
+            return Fail(where, "must be an object");
+        std::string node;
+        std::string property;
+        std::string interpolation = "LINEAR";
+        const Value* frames = nullptr;
+        for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
+            const std::string key = member->name.GetString();
+            if (key == "node" && member->value.IsString())
+                node = member->value.GetString();
+            else if (key == "property" && member->value.IsString())
+                property = member->value.GetString();
+            else if (key == "interpolation" && member->value.IsString())
+                interpolation = member->value.GetString();
+            else if (key == "frames" && member->value.IsArray())
+                frames = &member->value;
+            else if (key == "node" || key == "property" || key == "interpolation" || key == "frames")
+                return Fail(where + "." + key, "has the wrong kind of value");
+            else
+                return Fail(where, "unknown key \"" + key + "\"");
+        }
+        const auto named = m_Named.find(node);
+        if (named == m_Named.end())
+            return Fail(where + ".node", "names no node of the model: \"" + node + "\"");
+        const struct {
+            const char* m_Name;
+            int m_Property;
+            int m_Components;
+        } kProperties[] = {{"translate", m3g::TRANSLATION, 3},
+                           {"scale", m3g::SCALE, 3},
+                           {"rotate", m3g::ORIENTATION, 4},
+                           {"alpha", m3g::ALPHA, 1}};
+        const auto* kind = std::find_if(std::begin(kProperties), std::end(kProperties),
+                                        [&](const auto& each) { return property == each.m_Name; });
+        if (kind == std::end(kProperties))
+            return Fail(where + ".property", "must be translate, rotate, scale or alpha");
+        const struct {
+            const char* m_Name;
+            int m_Value;
+        } kInterpolations[] = {{"STEP", m3g::KeyframeSequence::STEP},
+                               {"LINEAR", m3g::KeyframeSequence::LINEAR},
+                               {"SLERP", m3g::KeyframeSequence::SLERP}};
+        const auto* mode = std::find_if(std::begin(kInterpolations), std::end(kInterpolations),
+                                        [&](const auto& each) { return interpolation == each.m_Name; });
+        if (mode == std::end(kInterpolations))
+            return Fail(where + ".interpolation", "must be STEP, LINEAR or SLERP, not \"" + interpolation + "\"");
+        if (!frames || frames->Empty())
+            return Fail(where, "needs \"frames\": a list of [frame, values...]");
+
+        Track& track = m_Tracks[{named->second, kind->m_Property}];
+        if (track.m_Node && track.m_Interpolation != mode->m_Value)
+            return Fail(where + ".interpolation", "differs from another clip's keys of the same node and property");
+        track.m_Node = named->second;
+        track.m_Property = kind->m_Property;
+        track.m_Components = kind->m_Components;
+        track.m_Interpolation = mode->m_Value;
+        // A rotation is given as degrees and an axis, like the node's own.
+        const int given = kind->m_Property == m3g::ORIENTATION ? 4 : kind->m_Components;
+        double previous = -1.0;
+        for (rapidjson::SizeType i = 0; i < frames->Size(); ++i) {
+            const std::string at = where + ".frames[" + std::to_string(i) + "]";
+            float values[5];
+            if (!ReadVector((*frames)[i], given + 1, values))
+                return Fail(at, "must be a frame and " + std::to_string(given) + " numbers");
+            if (values[0] < 0 || values[0] > float(clip.m_Frames) || values[0] <= previous)
+                return Fail(at, "frames must rise within the clip's 0 to " + std::to_string(clip.m_Frames));
+            previous = values[0];
+            const int32_t time = TimeOf(clip, values[0]);
+            if (!track.m_Keys.m_Times.empty() && time <= track.m_Keys.m_Times.back())
+                return Fail(at, "lands on the time of an earlier key");
+            track.m_Keys.m_Times.push_back(time);
+            if (kind->m_Property == m3g::ORIENTATION) {
+                const float length = std::sqrt(values[2] * values[2] + values[3] * values[3] + values[4] * values[4]);
+                if (length == 0.0f)
+                    return Fail(at, "needs a non-zero axis");
+                const float half = values[1] * float(M_PI) / 360.0f;
+                for (int axis = 2; axis <= 4; ++axis)
+                    track.m_Keys.m_Values.push_back(values[axis] / length * std::sin(half));
+                track.m_Keys.m_Values.push_back(std::cos(half));
+            } else {
+                track.m_Keys.m_Values.insert(track.m_Keys.m_Values.end(), values + 1, values + 1 + given);
+            }
+        }
+        return true;
+    }
+
+    bool ReadClip(const Value& value, const std::string& where, int32_t start)
+    {
+        if (!value.IsObject())
+            return Fail(where, "must be an object");
+        Clip clip;
+        clip.m_Start = start;
+        const Value* keys = nullptr;
+        for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
+            const std::string key = member->name.GetString();
+            const Value& field = member->value;
+            uint32_t number = 0;
+            if (key == "name") {
+                if (!field.IsString() || field.GetStringLength() == 0)
+                    return Fail(where + ".name", "must be a text");
+                clip.m_Name = field.GetString();
+            } else if (key == "frames") {
+                if (!ReadUnsigned(field, 65535, clip.m_Frames) || clip.m_Frames == 0)
+                    return Fail(where + ".frames", "must be a whole number from 1 to 65535");
+            } else if (key == "loop" || key == "blendSnap" || key == "offset") {
+                if (!field.IsBool())
+                    return Fail(where + "." + key, "must be true or false");
+                (key == "loop" ? clip.m_Loop : key == "blendSnap" ? clip.m_BlendSnap : clip.m_Offset) = field.GetBool();
+            } else if (key == "blendTime") {
+                if (!ReadUnsigned(field, 65535, number))
+                    return Fail(where + ".blendTime", "must be a whole number from 0 to 65535");
+                clip.m_BlendTime = uint16_t(number);
+            } else if (key == "triggers" || key == "windows") {
+                if (!field.IsArray())
+                    return Fail(where + "." + key, "must be a list");
+                for (rapidjson::SizeType i = 0; i < field.Size(); ++i) {
+                    const std::string at = where + "." + key + "[" + std::to_string(i) + "]";
+                    const Value& entry = field[i];
+                    const bool trigger = key == "triggers";
+                    if (!entry.IsObject() || !entry.HasMember("id") || !entry["id"].IsString())
+                        return Fail(at, "needs an \"id\" text");
+                    uint32_t from = 0;
+                    uint32_t to = 0;
+                    for (auto item = entry.MemberBegin(); item != entry.MemberEnd(); ++item) {
+                        const std::string name = item->name.GetString();
+                        if (name == "id")
+                            continue;
+                        if (trigger && name == "frame" && ReadUnsigned(item->value, 65535, from))
+                            continue;
+                        if (!trigger && name == "from" && ReadUnsigned(item->value, 65535, from))
+                            continue;
+                        if (!trigger && name == "to" && ReadUnsigned(item->value, 65535, to))
+                            continue;
+                        return Fail(at, "unknown key or not a frame: \"" + name + "\"");
+                    }
+                    if (trigger)
+                        clip.m_Triggers.push_back({entry["id"].GetString(), uint16_t(from)});
+                    else
+                        clip.m_Windows.push_back({entry["id"].GetString(), uint16_t(from), uint16_t(to)});
+                }
+            } else if (key == "keys") {
+                if (!field.IsArray())
+                    return Fail(where + ".keys", "must be a list");
+                keys = &field;
+            } else {
+                return Fail(where, "unknown key \"" + key + "\"");
+            }
+        }
+        if (clip.m_Name.empty() || clip.m_Frames == 0)
+            return Fail(where, "needs a \"name\" and its \"frames\"");
+        clip.m_Duration = TimeOf(clip, clip.m_Frames) - clip.m_Start;
+        if (keys) {
+            for (rapidjson::SizeType i = 0; i < keys->Size(); ++i)
+                if (!ReadKeys((*keys)[i], where + ".keys[" + std::to_string(i) + "]", clip))
+                    return false;
+        }
+        m_Clips.push_back(std::move(clip));
+        return true;
+    }
+
+    // The clip list of the recipe's root, one after another on the timeline.
+    bool ReadClips(const Value& root)
+    {
+        if (root.HasMember("fps")) {
+            const Value& fps = root["fps"];
+            if (!fps.IsNumber() || !(fps.GetDouble() > 0.0) || !std::isfinite(fps.GetDouble()))
+                return Fail("model.fps", "must be a number above 0");
+            m_FPS = fps.GetFloat();
+        }
+        if (!root.HasMember("clips"))
+            return true;
+        const Value& clips = root["clips"];
+        if (!clips.IsArray())
+            return Fail("model.clips", "must be a list");
+        int32_t start = 0;
+        for (rapidjson::SizeType i = 0; i < clips.Size(); ++i) {
+            if (!ReadClip(clips[i], "model.clips[" + std::to_string(i) + "]", start))
+                return false;
+            // A gap of one time unit: each clip's window wraps with a period
+            // of its duration + 1.
+            start = m_Clips.back().m_Start + m_Clips.back().m_Duration + 1;
+        }
+        return true;
+    }
+
+    // Gives the root the clips and their keys.
+    void Animate(m3g::Group& root, SceneGraphWriter& writer)
+    {
+        if (m_Clips.empty())
+            return;
+        auto map = std::make_shared<m3g::AnimationGroup::AnimationMap>();
+        for (const Clip& clip : m_Clips) {
+            m3g::Animation animation;
+            animation.m_Flags = 0;
+            animation.m_Start = clip.m_Start;
+            animation.m_Duration = clip.m_Duration;
+            (*map)[qf::Symbol(clip.m_Name.c_str())] = animation;
+        }
+        root.SetAnimationMap(map);
+        for (auto& [key, track] : m_Tracks) {
+            const int count = int(track.m_Keys.m_Times.size());
+            midp::ReferenceCountedPointer<m3g::KeyframeSequence> sequence(
+                new m3g::KeyframeSequence(count, track.m_Components, track.m_Interpolation));
+            for (int k = 0; k < count; ++k)
+                sequence->SetKeyframe(k, track.m_Keys.m_Times[size_t(k)],
+                                      &track.m_Keys.m_Values[size_t(k) * size_t(track.m_Components)]);
+            sequence->SetRepeatMode(m3g::KeyframeSequence::CONSTANT);
+            sequence->SetDuration(track.m_Keys.m_Times.back() + 1);
+            sequence->SetValidRange(0, count - 1);
+            writer.SetKeyframes(sequence.get(), track.m_Keys);
+            root.AddAnimationTarget(track.m_Node, track.m_Property, sequence.get(), 0);
+        }
+    }
+
+    // The animation data file: a root holding the model with its frame
+    // rate and one channel per clip with its triggers and windows.
+    std::vector<uint8_t> WriteAnimData() const
+    {
+        zchunk::BinxWriter file;
+        auto add = [&file](const std::string& typeName, const std::vector<zchunk::BinxField>& fields,
+                           const std::function<void(zchunk::BinxObjectBuilder&)>& fill) {
+            const zchunk::BinxType type = zchunk::BinxType::Layout(typeName, fields);
+            const uint32_t number = file.AddType(type);
+            zchunk::BinxObjectBuilder object(type);
+            fill(object);
+            return file.AddObject({number, object.GetBytes(), 0});
+        };
+        const zchunk::BinxField children{"Children", 4, 6, 0};
+        std::vector<uint32_t> channels;
+        for (const Clip& clip : m_Clips) {
+            std::vector<uint32_t> parts;
+            for (const Trigger& trigger : clip.m_Triggers)
+                parts.push_back(add("trigger", {{"id", 1, 14, 0}, {"atframe", 1, 4, 0}}, [&](auto& object) {
+                    object.SetString("id", file.AddString(trigger.m_Id));
+                    object.SetUnsignedShort("atframe", trigger.m_Frame);
+                }));
+            for (const Window& window : clip.m_Windows)
+                parts.push_back(add("window", {{"id", 1, 14, 0}, {"startframe", 1, 4, 0}, {"endframe", 1, 4, 0}},
+                                    [&](auto& object) {
+                                        object.SetString("id", file.AddString(window.m_Id));
+                                        object.SetUnsignedShort("startframe", window.m_From);
+                                        object.SetUnsignedShort("endframe", window.m_To);
+                                    }));
+            channels.push_back(add("channel",
+                                   {{"id", 1, 14, 0}, {"startframe", 1, 6, 0}, {"endframe", 1, 6, 0}, {"loop", 1, 9, 0},
+                                    {"blendTime", 1, 4, 0}, {"blendSnap", 1, 9, 0}, {"useOffset", 1, 9, 0}, children},
+                                   [&](auto& object) {
+                                       object.SetString("id", file.AddString(clip.m_Name));
+                                       object.SetUnsignedInt("startframe", 0);
+                                       object.SetUnsignedInt("endframe", clip.m_Frames);
+                                       object.SetBoolean("loop", clip.m_Loop);
+                                       object.SetUnsignedShort("blendTime", clip.m_BlendTime);
+                                       object.SetBoolean("blendSnap", clip.m_BlendSnap);
+                                       object.SetBoolean("useOffset", clip.m_Offset);
+                                       object.SetArray("Children", parts.data(), uint32_t(parts.size()));
+                                   }));
+        }
+        const uint32_t model = add("model", {{"fps", 1, 11, 0}, {"blended", 1, 9, 0}, children}, [&](auto& object) {
+            object.SetFloat("fps", m_FPS);
+            object.SetArray("Children", channels.data(), uint32_t(channels.size()));
+        });
+        const uint32_t root = add("Root", {children}, [&](auto& object) { object.SetArray("Children", &model, 1); });
+        file.AddRoot("Root", root);
+        return file.Write();
+    }
+};
+
+} // namespace
+
+bool ModelRecipe::Build(const std::string& recipe, const GraphOptions& options, std::vector<uint8_t>& scene,
+                        std::vector<uint8_t>& animData, std::string& error)
+{
+    scene.clear();
+    animData.clear();
+    rapidjson::Document document;
+    document.Parse(recipe.c_str(), recipe.size());
+    if (document.HasParseError()) {
+        error = "not JSON (at byte " + std::to_string(document.GetErrorOffset()) + ")";
+        return false;
+    }
+    Builder builder;
+    midp::ReferenceCountedPointer<m3g::Group> root(builder.ReadNode(document, "model", 0));
+    if (!root || !builder.ReadClips(document)) {
+        error = builder.m_Error;
+        return false;
+    }
+    SceneGraphWriter writer(options);
+    builder.Animate(*root, writer);
+    if (!writer.AddRoot(root.get())) {
+        error = writer.GetError();
+        return false;
+    }
+    scene = writer.Write();
+    if (scene.empty()) {
+        error = "the scene could not be written";
+        return false;
+    }
+    if (!builder.m_Clips.empty())
+        animData = builder.WriteAnimData();
+    return true;
+}
+
+} // namespace zm3g
