@@ -449,7 +449,9 @@ int Database::CopyString(CopySource& source, int index)
 
 bool Database::CopyReference(Database& from, FieldType type, FieldType sourceType, int32_t reference, int32_t& copy)
 {
-    const Array array = from.GetArray(reference);
+    // Only an array object reads as an array: others skip the handle.
+    const binary::ObjectHeaderDefinition* header = from.GetObjectHeader(reference);
+    const Array array = header && header->GetKind() == binary::OBJECT_ARRAY ? from.GetArray(reference) : Array();
     if (array.IsValid()) {
         copy = CloneObject(array).GetObjectIndex();
         return true;
@@ -1037,8 +1039,10 @@ void Object::Clone(const Object& source)
     Database* from = source.GetDatabase();
     if (from && from != m_Database && source.GetObjectIndex() == 0) {
         // Copying another database's root copies about the whole database:
-        // room for it is made once rather than by growing step by step.
-        m_Database->m_ObjectData.Reserve(from->m_ObjectData.GetCount());
+        // room for it is made once rather than by growing step by step. An
+        // ad-hoc object moves to the end of the data as each copied field
+        // joins it, so the copy's data outgrows the source's.
+        m_Database->m_ObjectData.Reserve(2 * from->m_ObjectData.GetCount());
         m_Database->m_PendingCopies.reserve(m_Database->m_PendingCopies.size() + from->m_ObjectHeaders.GetCount());
         m_Database->GetCloneIndex(from).Reserve(from->m_ObjectHeaders.GetCount());
     }
