@@ -1,22 +1,28 @@
-// The purge, in two enumerations (content first, so markers know which
-// content exists) and two rounds of deletes (markers first).
+// The purge, over the two folders' names as last scanned (content first, so
+// markers know which content exists), in two rounds of deletes (markers first).
 #include "savegame/generic/DeleteExpiredFilesTask.h"
 
 #include "qf/Path.h"
 #include "qf/VFS.h"
 #include "savegame/generic/SafeSaveFile.h"
 
+#include <algorithm>
+
 namespace qf::app::generic {
 
 DeleteExpiredFilesTask::DeleteExpiredFilesTask(int32_t min, int32_t max, int32_t keepThrough,
-                                               const CString& contentFolder, const CString& successFolder)
+                                               const CString& contentFolder, const CString& successFolder,
+                                               vnstl::vector<CString>& contentNames,
+                                               vnstl::vector<CString>& successNames)
     : m_Min(min), m_Max(max), m_KeepThrough(keepThrough)
 {
     VFS* vfs = VFS::GetVFS();
     if (!vfs)
         return;
-    vfs->ForEach(contentFolder, [this](const CString& name) { RegisterFile(name, true); });
-    vfs->ForEach(successFolder, [this](const CString& name) { RegisterFile(name, false); });
+    for (const CString& name : contentNames)
+        RegisterFile(name, true);
+    for (const CString& name : successNames)
+        RegisterFile(name, false);
     // Only the highest set-aside files stay: enough to look into a damaged
     // save without letting them pile up.
     int kept = 0;
@@ -28,6 +34,19 @@ DeleteExpiredFilesTask::DeleteExpiredFilesTask(int32_t min, int32_t max, int32_t
         vfs->DeleteFile(Path::Join(successFolder, name));
     for (const CString& name : m_ContentToDelete)
         vfs->DeleteFile(Path::Join(contentFolder, name));
+    // A delete reports nothing: a name whose delete failed is forgotten
+    // until the next scan finds it again, and a later purge deletes it then.
+    Forget(successNames, m_SuccessToDelete);
+    Forget(contentNames, m_ContentToDelete);
+}
+
+void DeleteExpiredFilesTask::Forget(vnstl::vector<CString>& names, const vnstl::vector<CString>& deleted)
+{
+    if (deleted.empty())
+        return;
+    const std::set<CString> gone(deleted.begin(), deleted.end());
+    names.erase(std::remove_if(names.begin(), names.end(), [&gone](const CString& name) { return gone.count(name) != 0; }),
+                names.end());
 }
 
 bool DeleteExpiredFilesTask::IsRetained(int32_t generation) const

@@ -16,11 +16,14 @@ public:
     // Retains generations min to max (inclusive); min -1 retains none. It
     // also retains every generation up to `keepThrough` (-1: none), the
     // highest one that failed to load and stays in the folder, so that no
-    // purge deletes what a reader fell back on. The work is done here:
-    // markers are deleted before content files, so no marker ever outlives
+    // purge deletes what a reader fell back on. The work is done here, from
+    // the names the caller's last scan found in each folder (the purge scans
+    // nothing itself); the names deleted are taken out of those lists.
+    // Markers are deleted before content files, so no marker ever outlives
     // its content.
     DeleteExpiredFilesTask(int32_t min, int32_t max, int32_t keepThrough, const CString& contentFolder,
-                           const CString& successFolder);
+                           const CString& successFolder, vnstl::vector<CString>& contentNames,
+                           vnstl::vector<CString>& successNames);
 
     // Decides for one name of the content folder (`isContent`) or the success
     // folder; names that are not generation numbers are never deleted.
@@ -28,6 +31,7 @@ public:
 
 private:
     bool IsRetained(int32_t generation) const;
+    static void Forget(vnstl::vector<CString>& names, const vnstl::vector<CString>& deleted);
 
     int32_t m_Min;
     int32_t m_Max;

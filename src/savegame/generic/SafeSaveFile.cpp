@@ -136,12 +136,26 @@ bool SafeSaveFile::MoveAside(int32_t generation)
     VFS& vfs = *VFS::GetVFS();
     // Content first: a marker left without content marks nothing, while a
     // marker deleted first would let the next purge delete the content.
-    if (!vfs.Rename(GetContentPath(generation), Path::Join(m_ContentFolder, SetAsideName(generation))))
+    const CString name = SafeSaveNumberText(generation);
+    const CString setAside = SetAsideName(generation);
+    if (!vfs.Rename(Path::Join(m_ContentFolder, name), Path::Join(m_ContentFolder, setAside)))
         return false;
-    vfs.DeleteFile(GetSuccessPath(generation));
+    // The set-aside name may be there already (a rename replaces it).
+    m_ContentNames.erase(std::remove_if(m_ContentNames.begin(), m_ContentNames.end(),
+                                        [&](const CString& listed) { return listed == name || listed == setAside; }),
+                         m_ContentNames.end());
+    m_ContentNames.push_back(setAside);
+    DeleteMarker(generation);
     if (generation == m_CurrentGeneration)
         m_CurrentGeneration = -1;
     return true;
+}
+
+void SafeSaveFile::DeleteMarker(int32_t generation)
+{
+    const CString name = SafeSaveNumberText(generation);
+    VFS::GetVFS()->DeleteFile(Path::Join(m_SuccessFolder, name));
+    m_SuccessNames.erase(std::remove(m_SuccessNames.begin(), m_SuccessNames.end(), name), m_SuccessNames.end());
 }
 
 bool SafeSaveFile::SetAsideGeneration(int32_t generation, const char* reason)
@@ -175,7 +189,6 @@ void SafeSaveFile::CheckVersions()
     if (!vfs)
         return;
     ScopedThreadLock lock(m_Lock);
-    std::set<int32_t> content;
     // Every number ever used, so that no number is written twice; the last
     // number is left out, since nothing can follow it.
     int32_t highest = -1;
@@ -186,20 +199,27 @@ void SafeSaveFile::CheckVersions()
         else
             highest = std::max(highest, generation);
     };
-    vfs->ForEach(m_ContentFolder, [&content, &count](const CString& name) {
+    // The one scan of each folder; the purges below and after a write work
+    // from these names.
+    m_ContentNames.clear();
+    m_SuccessNames.clear();
+    vfs->ForEach(m_ContentFolder, [this](const CString& name) { m_ContentNames.push_back(name); });
+    vfs->ForEach(m_SuccessFolder, [this](const CString& name) { m_SuccessNames.push_back(name); });
+    std::set<int32_t> content;
+    for (const CString& name : m_ContentNames) {
         const int32_t generation = ParseGeneration(name);
         if (generation >= 0)
             content.insert(generation);
         count(generation);
         count(ParseSetAside(name));
-    });
+    }
     int32_t current = -1;
-    vfs->ForEach(m_SuccessFolder, [this, &content, &count, &current](const CString& name) {
+    for (const CString& name : m_SuccessNames) {
         const int32_t generation = ParseGeneration(name);
         count(generation);
         if (generation > current && content.count(generation) != 0 && m_Skipped.count(generation) == 0)
             current = generation;
-    });
+    }
     // At most kMaxGeneration, since the last number is left out above.
     m_NextGeneration = highest + 1;
     m_CurrentGeneration = current;
@@ -232,7 +252,8 @@ void SafeSaveFile::Purge()
         min = m_GenerationsRetained < 1 ? m_CurrentGeneration
                                         : std::max(0, m_CurrentGeneration - (m_GenerationsRetained - 1));
     }
-    DeleteExpiredFilesTask task(min, max, m_FailedThrough, m_ContentFolder, m_SuccessFolder);
+    DeleteExpiredFilesTask task(min, max, m_FailedThrough, m_ContentFolder, m_SuccessFolder, m_ContentNames,
+                                m_SuccessNames);
 }
 
 std::unique_ptr<SafeSaveFile::OutputStream> SafeSaveFile::StartWrite()
@@ -306,6 +327,9 @@ bool SafeSaveFile::FinishWrite()
     const int32_t previous = m_CurrentGeneration;
     const bool completed = !writer->HadError() && CommitGeneration(m_NextGeneration);
     if (completed) {
+        const CString name = SafeSaveNumberText(m_NextGeneration);
+        m_ContentNames.push_back(name);
+        m_SuccessNames.push_back(name);
         m_CurrentGeneration = m_NextGeneration;
         ++m_NextGeneration;
         // Only a generation at the last number can be newer than the one
@@ -314,7 +338,7 @@ bool SafeSaveFile::FinishWrite()
         if (previous > m_CurrentGeneration) {
             const bool moved = MoveAside(previous);
             if (!moved)
-                VFS::GetVFS()->DeleteFile(GetSuccessPath(previous));
+                DeleteMarker(previous);
             log::warn.GetStream() << "SafeSaveFile: generation " << previous << " takes the last number, above the "
                                   << "save just written (" << m_CurrentGeneration << "); "
                                   << (moved ? "it is set aside" : "it cannot be set aside and loses its marker")

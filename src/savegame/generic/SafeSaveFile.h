@@ -106,6 +106,8 @@ private:
     void SetAsideUnprovenContent(const std::set<int32_t>& content);
     // The rename and marker delete of SetAsideGeneration, nothing logged.
     bool MoveAside(int32_t generation);
+    // Deletes marker `generation` and forgets its name.
+    void DeleteMarker(int32_t generation);
     void Purge();
     bool CommitGeneration(int32_t generation);
     void ReleaseReader();
@@ -131,6 +133,12 @@ private:
     const char* m_ReadFailure = nullptr;
     // A file takes the last number: logged once, numbering goes on below it.
     bool m_LastNumberLogged = false;
+    // The names in the content and success folders as the last scan found
+    // them, kept up to date with this object's own renames, deletes and new
+    // generations: the purge after a write works from them, so one save
+    // scans each folder once.
+    vnstl::vector<CString> m_ContentNames;
+    vnstl::vector<CString> m_SuccessNames;
     mutable ThreadLock m_Lock;
 };
 

@@ -47,12 +47,27 @@ int SafeSaveInvalidEvents(const zorb::RecordingTelemetry& telemetry)
     return count;
 }
 
+// Counts the folder scans that reach the disk.
+class ScanCountingFileSystem : public FailingFileSystem {
+public:
+    using FailingFileSystem::FailingFileSystem;
+
+    void ForEach(const CString& path, const ForEachFunction& function) override
+    {
+        ++m_Scans;
+        FailingFileSystem::ForEach(path, function);
+    }
+
+    std::atomic<int> m_Scans{0};
+};
+
 class SafeSaveFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
         m_Root = zt::MakeTempDir("safe-save-file");
-        m_Files = std::make_shared<FailingFileSystem>(std::make_shared<PosixFileSystem>());
+        m_Scanning = std::make_shared<ScanCountingFileSystem>(std::make_shared<PosixFileSystem>());
+        m_Files = m_Scanning;
         m_Mount = "/savefile" + m_Root;
         VFS::GetVFS()->Mount(m_Files, CString(m_Root.c_str()), CString(m_Mount.c_str()));
         m_Folder = m_Root + "/savegame.ssf";
@@ -138,6 +153,7 @@ protected:
     std::string m_Folder;
     CString m_Virtual;
     std::shared_ptr<FailingFileSystem> m_Files;
+    std::shared_ptr<ScanCountingFileSystem> m_Scanning;
     zorb::RecordingTelemetry m_Telemetry;
 };
 
@@ -178,6 +194,59 @@ TEST_F(SafeSaveFileTest, AMarkerWhoseDeleteFailedMarksNothing)
     EXPECT_EQ(List("content"), (Names{"1", "2"}));
     EXPECT_EQ(Read(file), "two");
     EXPECT_EQ(List("success"), (Names{"1", "2"}));
+}
+
+// A write scans each folder once; the purge after it works from that scan,
+// kept up to date with what the write itself moved, made and deleted.
+TEST_F(SafeSaveFileTest, AWriteScansEachFolderOnceAndPurgesFromThatScan)
+{
+    const std::string last = std::to_string(SafeSaveFile::kMaxGeneration);
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        Names content;
+        Names success;
+    };
+    const Case cases[] = {
+        // Unmarked content 3 and lone marker 0 go before the write, the
+        // lowest set-aside file too; generations 1 and 2 after it.
+        {"expired and stray files",
+         [&] {
+             Put("content", "3", "unmarked");
+             Put("success", "0", "");
+             for (const char* name : {"5.invalid", "6.invalid", "7.invalid"})
+                 Put("content", name, "aside");
+         },
+         {"6.invalid", "7.invalid", "8"},
+         {"8"}},
+        // The write moves the generation at the last number aside, which
+        // then counts among the set-aside files the purge keeps.
+        {"a generation at the last number",
+         [&] {
+             Put("content", "5.invalid", "aside");
+             Put("content", "6.invalid", "aside");
+             PutGeneration(SafeSaveFile::kMaxGeneration, SaveBytes(9));
+         },
+         {last + ".invalid", "6.invalid", "7"},
+         {"7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_Folder);
+        PutGeneration(1, SaveBytes(1));
+        PutGeneration(2, SaveBytes(2));
+        c.plant();
+        const std::string bytes = SaveBytes(8);
+        testing::internal::CaptureStderr();
+        SafeSaveFile file(m_Virtual);
+        m_Scanning->m_Scans = 0;
+        ASSERT_TRUE(Write(file, bytes));
+        EXPECT_EQ(m_Scanning->m_Scans.load(), 2);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(List("content"), c.content);
+        EXPECT_EQ(List("success"), c.success);
+        EXPECT_EQ(Read(file), bytes);
+    }
 }
 
 TEST_F(SafeSaveFileTest, FiveWritesLeaveTheLastTwoGenerations)

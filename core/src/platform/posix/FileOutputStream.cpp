@@ -10,8 +10,8 @@ static_assert(IOutputStream::SeekStart == SEEK_SET && IOutputStream::SeekCurrent
                   IOutputStream::SeekEnd == SEEK_END,
               "seek modes are passed to fseek unchanged");
 
-FileOutputStream::FileOutputStream(FILE* file)
-    : m_File(file), m_HadError(false)
+FileOutputStream::FileOutputStream(FILE* file, Opening opening)
+    : m_File(file), m_HadError(false), m_Appending(opening == kAppending), m_Position(opening == kAtStart ? 0 : -1)
 {
 }
 
@@ -31,6 +31,8 @@ int FileOutputStream::Write(const void* bytes, int count)
     const size_t written = std::fwrite(bytes, 1, size_t(count), m_File);
     if (written < size_t(count))
         m_HadError = true;
+    if (m_Position >= 0)
+        m_Position += int64_t(written);
     return int(written);
 }
 
@@ -47,6 +49,7 @@ void FileOutputStream::Close()
     if (std::fclose(m_File) != 0)
         m_HadError = true;
     m_File = nullptr;
+    m_Position = -1;
 }
 
 bool FileOutputStream::IsClosed() const
@@ -60,7 +63,12 @@ int FileOutputStream::GetPosition() const
         m_HadError = true;
         return -1;
     }
-    const long position = std::ftell(m_File);
+    int64_t position = m_Position;
+    if (position < 0) {
+        position = std::ftell(m_File);
+        if (position >= 0 && !m_Appending)
+            m_Position = position;
+    }
     if (position < 0 || position > INT_MAX) {
         m_HadError = true;
         return -1;
@@ -70,8 +78,19 @@ int FileOutputStream::GetPosition() const
 
 void FileOutputStream::SetPosition(int offset, SeekOffset mode)
 {
-    if (!m_File || std::fseek(m_File, offset, int(mode)) != 0)
+    if (!m_File || std::fseek(m_File, offset, int(mode)) != 0) {
         m_HadError = true;
+        m_Position = -1;
+        return;
+    }
+    // Only a move from the start or from a known position stays known; the
+    // end is asked of the C library when the position is next wanted.
+    if (mode == SeekStart && !m_Appending)
+        m_Position = offset;
+    else if (mode == SeekCurrent && m_Position >= 0)
+        m_Position += offset;
+    else
+        m_Position = -1;
 }
 
 bool FileOutputStream::HadError() const

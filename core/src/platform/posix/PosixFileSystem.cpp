@@ -89,7 +89,9 @@ std::unique_ptr<IOutputStream> PosixFileSystem::OpenOutputStream(const CString& 
     FILE* file = std::fopen(path.c_str(), mode);
     if (!file)
         return nullptr;
-    return std::make_unique<FileOutputStream>(file);
+    // "w" modes truncate: the stream starts at 0.
+    return std::make_unique<FileOutputStream>(
+        file, mode[0] == 'a' ? FileOutputStream::kAppending : FileOutputStream::kAtStart);
 }
 
 bool PosixFileSystem::CreateDirectory(const CString& path)

@@ -273,6 +273,64 @@ TEST(PosixFileSystem, MemoryMapIsAPrivateCopyOfTheFile)
     EXPECT_EQ(empty->GetAddress(), nullptr);
 }
 
+// The stream counts its position itself; every kind of opening must report
+// where the file really stands, appending included, where each write lands at
+// the end whatever the stream was moved to.
+TEST(FileOutputStream, PositionFollowsWritesAndMovesForEveryOpening)
+{
+    const std::string root = zt::MakeTempDir("posix-position");
+    qf::PosixFileSystem files;
+    enum Opening { kWrite, kReserved, kAppend };
+    struct Step {
+        const char* bytes; // written when set, else a move
+        int offset;
+        qf::IOutputStream::SeekOffset mode;
+        int position;
+    };
+    using S = qf::IOutputStream;
+    struct Case {
+        Opening opening;
+        std::vector<Step> steps;
+        const char* contents;
+    };
+    const Case cases[] = {
+        {kWrite,
+         {{"abcd", 0, S::SeekStart, 4},
+          {nullptr, 1, S::SeekStart, 1},
+          {"X", 0, S::SeekStart, 2},
+          {nullptr, -1, S::SeekCurrent, 1},
+          {nullptr, 0, S::SeekEnd, 4},
+          {"ef", 0, S::SeekStart, 6}},
+         "aXcdef"},
+        {kReserved, {{"abc", 0, S::SeekStart, 3}, {nullptr, -2, S::SeekEnd, 1}, {"Y", 0, S::SeekStart, 2}}, "aYc"},
+        // The file holds "old" before: an appending stream writes after it.
+        {kAppend,
+         {{"ab", 0, S::SeekStart, 5}, {nullptr, 0, S::SeekStart, 0}, {"c", 0, S::SeekStart, 6}},
+         "oldabc"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const qf::CString path = (root + "/file" + std::to_string(number++)).c_str();
+        ASSERT_TRUE(zt::WriteFile(path.c_str(), "old"));
+        std::unique_ptr<qf::IOutputStream> out = c.opening == kWrite      ? files.OpenOutputStream(path)
+                                                 : c.opening == kReserved ? files.OpenOutputStreamReserved(path)
+                                                                          : files.OpenOutputStreamAppend(path);
+        ASSERT_TRUE(out);
+        for (const Step& step : c.steps) {
+            if (step.bytes)
+                EXPECT_EQ(out->Write(step.bytes, int(std::strlen(step.bytes))), int(std::strlen(step.bytes)));
+            else
+                out->SetPosition(step.offset, step.mode);
+            EXPECT_EQ(out->GetPosition(), step.position) << "case " << number << " after " << (step.bytes ? step.bytes : "a move");
+        }
+        out->Close();
+        EXPECT_FALSE(out->HadError());
+        std::unique_ptr<qf::IInputStream> in = files.OpenInputStream(path);
+        ASSERT_TRUE(in);
+        EXPECT_EQ(ReadAll(*in), c.contents) << "case " << number;
+    }
+}
+
 TEST(FileOutputStream, AShortWriteLeavesTheErrorFlagSet)
 {
     char memory[8];

@@ -728,6 +728,16 @@ void Database::InitializeStruct(uint8_t* body, int structIndex)
     }
 }
 
+const vnstl::vector<uint8_t>& Database::GetInitialBody(int structIndex)
+{
+    const auto [entry, added] = m_InitialBodies.try_emplace(structIndex);
+    if (added && IsValidFieldType(FieldType(TYPE_STRUCT, structIndex))) {
+        entry->second.assign(GetFieldSize(FieldType(TYPE_STRUCT, structIndex)), decltype(m_ObjectData)::kFillByte);
+        InitializeStruct(entry->second.data(), structIndex);
+    }
+    return entry->second;
+}
+
 void Database::InitializeArrayElements(uint8_t* first, FieldType type, uint32_t stride, uint32_t count)
 {
     if (count == 0)
@@ -849,7 +859,12 @@ Object Database::CreateObject(const Struct& definition)
         return Object();
     uint8_t* bytes = GetObjectData(offset, binary::kStructuredObjectHeaderSize + size);
     StoreValue<uint16_t>(bytes, uint16_t(definition.GetIndex()));
-    InitializeStruct(bytes + binary::kStructuredObjectHeaderSize, definition.GetIndex());
+    // The new bytes hold the fill byte: so does the initial body's padding.
+    const vnstl::vector<uint8_t>& initial = GetInitialBody(definition.GetIndex());
+    if (initial.size() == size)
+        std::memcpy(bytes + binary::kStructuredObjectHeaderSize, initial.data(), size);
+    else
+        InitializeStruct(bytes + binary::kStructuredObjectHeaderSize, definition.GetIndex());
     const int index = AddObjectHeader(binary::OBJECT_STRUCTURED, offset);
     if (index < 0)
         return Object();

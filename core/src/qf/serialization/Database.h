@@ -60,8 +60,41 @@ public:
     // and compact (with renumbering) after loading.
     static constexpr LoadOptions kLoadCopy = 1;
 
-    // Object indexes of a source database mapped to their copies in this one.
-    using CloneIndex = std::map<int, int>;
+    // Object indexes of a source database mapped to their copies in this one:
+    // a table by source index, since a copy of a whole database fills most
+    // of it and looks it up for every reference.
+    class CloneIndex {
+    public:
+        // The copy of `source`, or -1.
+        int Find(int source) const
+        {
+            return source >= 0 && uint32_t(source) < m_Copies.size() ? m_Copies[uint32_t(source)] : -1;
+        }
+        // Records `copy` (-1 forgets the entry).
+        void Set(int source, int copy);
+        // The copy of `source`; std::out_of_range when there is none.
+        int at(int source) const;
+        bool empty() const { return m_Count == 0; }
+        size_t size() const { return m_Count; }
+        // Room for sources below `count`.
+        void Reserve(uint32_t count);
+        // Replaces each copy by what `update` returns for it; -1 forgets it.
+        template <class Update>
+        void UpdateCopies(Update update)
+        {
+            for (int& copy : m_Copies) {
+                if (copy < 0)
+                    continue;
+                copy = update(copy);
+                if (copy < 0)
+                    --m_Count;
+            }
+        }
+
+    private:
+        vnstl::vector<int> m_Copies;
+        size_t m_Count = 0;
+    };
 
     // The object data never grows to this size (offsets have 29 bits).
     static constexpr uint32_t kMaxObjectData = binary::ObjectHeaderDefinition::kMaxOffset + 1;
@@ -330,12 +363,17 @@ private:
     // lays out the structs made meanwhile.
     class CopyScope;
     class DeclarationScope;
-    // A copy made but not yet filled: either objects or arrays.
+    // A copy made but not yet filled, an object or an array: the source
+    // handle's parts and the copy's (a copy is a whole object here). Kept
+    // small, as a whole database's copy queues an entry per object.
     struct PendingCopy {
-        Object m_Source;
-        Object m_Copy;
-        Array m_SourceArray;
-        Array m_CopyArray;
+        Database* m_From;
+        int32_t m_Source;
+        int32_t m_SourceStruct;
+        int32_t m_SourcePosition;
+        int32_t m_Copy;
+        int32_t m_CopyStruct;
+        bool m_IsArray;
     };
 
     // A field of a source struct copied into a struct of this database: its
@@ -399,8 +437,13 @@ private:
     void InvalidateStructMetrics()
     {
         m_StructMetrics.clear();
+        m_InitialBodies.clear();
         m_HasBadStructMetrics = false;
     }
+    // The body of a new object of a valid struct, as InitializeStruct makes
+    // it over new object data (the fill byte); made once per struct while
+    // its layout holds.
+    const vnstl::vector<uint8_t>& GetInitialBody(int structIndex);
     // Lets structs that lacked a declaration be laid out again once
     // declarations were added.
     void ForgetBadStructMetrics();
@@ -453,6 +496,34 @@ private:
     // copy; null outside a copy or when either object is ad-hoc.
     vnstl::vector<ClonedField>* GetClonedFields(const Object& source, const Object& copy);
 
+    // Copying by plan: what the outermost copy worked out once (per source
+    // database: whether its declarations all have namesakes here, its strings'
+    // indexes here, and a plan per pair of structs), defined with the copying.
+    struct CopyPlan;
+    struct CopySource;
+    struct CopyState;
+    // The state of `source` for the outermost copy when its values can be
+    // copied by plan: a copy is running, `source` is another database and
+    // each of its structs and enums has a namesake here, so that copying
+    // declares nothing and the struct passes (InternalCloneStructs) have
+    // nothing to do. Null otherwise.
+    CopySource* GetPlannedSource(const Database* source);
+    CopyPlan* GetCopyPlan(CopySource& source, int sourceStruct, int structIndex, int depth);
+    // Copies a struct body by `plan`: the source's at `sourceBody` (object,
+    // position) into the body here at `body`.
+    void CopyByPlan(CopySource& source, const CopyPlan& plan, int sourceObject, int sourcePosition, int object,
+                    int position, int depth);
+    // A reference value of `sourceType` copied into a slot of `type` here, as
+    // the handles' reads and writes would: the index to store, or false when
+    // nothing is stored.
+    bool CopyReference(Database& from, FieldType type, FieldType sourceType, int32_t reference, int32_t& copy);
+    // The index here of source string `index` (its text, interned once per copy).
+    int CopyString(CopySource& source, int index);
+    // Copies the first `count` elements of references, strings or inline
+    // structs element by element without handles; false (nothing copied)
+    // for other element types.
+    bool CopyArrayByPlan(CopySource& source, const Array& from, const Array& copy, int count);
+
     bool m_Valid;
     // A text with static storage, or null.
     const char* m_LoadFault = nullptr;
@@ -495,8 +566,10 @@ private:
     // Source structs (database, index) and their struct here, for the
     // outermost copy too: a struct's name is looked up once per copy.
     std::map<std::pair<const Database*, int>, int> m_ClonedStructs;
+    std::shared_ptr<CopyState> m_CopyState;
 
     mutable vnstl::vector<StructMetrics> m_StructMetrics;
+    std::map<int, vnstl::vector<uint8_t>> m_InitialBodies;
     mutable bool m_HasBadStructMetrics = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace qf::serialization {
 
@@ -254,6 +255,351 @@ private:
 
 } // namespace
 
+// ---- Copying by plan ------------------------------------------------------------
+
+// What copying one struct body into another does, worked out once per pair
+// of structs: each field the two share by name becomes a step, in the order
+// of the source's fields (the order in which objects and strings are then
+// made here, as a field-by-field copy makes them). Neighbouring plain values
+// of one type at the same distance in both bodies become one block.
+struct Database::CopyPlan {
+    struct Step {
+        enum Kind : uint8_t { kBytes, kConvert, kString, kEmptyString, kReference, kEnum, kStruct, kField };
+        Kind m_Kind;
+        FieldType m_Type;
+        FieldType m_SourceType;
+        uint32_t m_SourceOffset;
+        uint32_t m_Offset;
+        // Bytes of a block; for a field copied through the handles, its
+        // position in m_Fields.
+        uint32_t m_Size;
+        CopyPlan* m_Inner;
+    };
+    int m_SourceStruct = -1;
+    int m_Struct = -1;
+    uint32_t m_SourceSize = 0;
+    uint32_t m_Size = 0;
+    vnstl::vector<Step> m_Steps;
+    // The fields copied value by value through the handles: what no step of
+    // its own covers (bulk items, inline structs read from references).
+    vnstl::vector<ClonedField> m_Fields;
+};
+
+struct Database::CopySource {
+    static constexpr int kUnknown = -2;
+    Database* m_From = nullptr;
+    bool m_Planned = false;
+    // Source string index to the index of the same text here; kUnknown
+    // until first met.
+    vnstl::vector<int> m_Strings;
+    std::map<std::pair<int, int>, std::unique_ptr<CopyPlan>> m_Plans;
+};
+
+struct Database::CopyState {
+    std::map<const Database*, CopySource> m_Sources;
+    // The last source asked for: one copy nearly always has one.
+    const Database* m_LastFrom = nullptr;
+    CopySource* m_Last = nullptr;
+};
+
+Database::CopySource* Database::GetPlannedSource(const Database* source)
+{
+    if (m_CopyDepth == 0 || !source || source == this)
+        return nullptr;
+    if (!m_CopyState)
+        m_CopyState = std::make_shared<CopyState>();
+    CopyState& state = *m_CopyState;
+    if (state.m_LastFrom == source)
+        return state.m_Last && state.m_Last->m_Planned ? state.m_Last : nullptr;
+    const auto [entry, added] = state.m_Sources.try_emplace(source);
+    CopySource& planned = entry->second;
+    if (added) {
+        Database& from = *const_cast<Database*>(source);
+        planned.m_From = &from;
+        bool complete = true;
+        for (int i = 0; complete && i < from.GetStructCount(); ++i) {
+            const char* name = from.GetStruct(i).GetName();
+            complete = name && GetStruct(name).IsValid();
+        }
+        for (int i = 0; complete && i < from.GetEnumCount(); ++i) {
+            const char* name = from.GetEnum(i).GetName();
+            complete = name && GetEnum(name).IsValid();
+        }
+        planned.m_Planned = complete;
+        if (complete)
+            planned.m_Strings.assign(from.m_StringHeaders.GetCount(), CopySource::kUnknown);
+    }
+    state.m_LastFrom = source;
+    state.m_Last = &planned;
+    return planned.m_Planned ? &planned : nullptr;
+}
+
+Database::CopyPlan* Database::GetCopyPlan(CopySource& source, int sourceStruct, int structIndex, int depth)
+{
+    const std::pair<int, int> key(sourceStruct, structIndex);
+    const auto found = source.m_Plans.find(key);
+    if (found != source.m_Plans.end())
+        return found->second.get();
+    if (depth > kMaxCloneDepth)
+        return nullptr;
+    // Recorded empty first: a pair met again while its plan is made (only a
+    // damaged source nests so) is copied through the handles.
+    std::unique_ptr<CopyPlan>& slot = source.m_Plans[key];
+    Database& from = *source.m_From;
+    const binary::StructDefinition* origin = from.GetStructDefinition(sourceStruct);
+    const binary::StructDefinition* target = GetStructDefinition(structIndex);
+    if (!origin || !target || !from.IsValidFieldType(FieldType(TYPE_STRUCT, sourceStruct)) ||
+        !IsValidFieldType(FieldType(TYPE_STRUCT, structIndex)))
+        return nullptr;
+    auto plan = std::make_unique<CopyPlan>();
+    plan->m_SourceStruct = sourceStruct;
+    plan->m_Struct = structIndex;
+    plan->m_SourceSize = from.GetFieldSize(FieldType(TYPE_STRUCT, sourceStruct));
+    plan->m_Size = GetFieldSize(FieldType(TYPE_STRUCT, structIndex));
+    // A field is found by the first string of its name in each database, and
+    // by the first field of that name in each struct, as lookups by name do.
+    const auto firstNamed = [](Database& database, const binary::StructDefinition& definition,
+                               int name) -> const binary::FieldDefinition* {
+        for (uint32_t i = 0; i < definition.m_FieldCount; ++i) {
+            const binary::FieldDefinition* field = database.GetFieldDefinition(int(definition.m_FirstField + i));
+            if (field && field->m_Name == name)
+                return field;
+        }
+        return nullptr;
+    };
+    using Step = CopyPlan::Step;
+    for (uint32_t i = 0; i < origin->m_FieldCount; ++i) {
+        const binary::FieldDefinition* field = from.GetFieldDefinition(int(origin->m_FirstField + i));
+        const char* name = field ? from.GetCData(field->m_Name) : nullptr;
+        if (!name)
+            continue;
+        const int sourceName = from.GetCDataIfExists(name);
+        const int destinationName = GetCDataIfExists(name);
+        if (sourceName < 0 || destinationName < 0)
+            continue;
+        const binary::FieldDefinition* sourceField = firstNamed(from, *origin, sourceName);
+        const binary::FieldDefinition* destinationField = firstNamed(*this, *target, destinationName);
+        if (!sourceField || !destinationField)
+            continue;
+        const FieldType sourceType(PrimitiveType(sourceField->m_Type), sourceField->m_Parameter);
+        const FieldType type(PrimitiveType(destinationField->m_Type), destinationField->m_Parameter);
+        if (sourceType.m_Type == TYPE_NONE || type.m_Type == TYPE_NONE)
+            continue;
+        const bool sourceIsReference = sourceType.m_Type == TYPE_OBJECT || sourceType.m_Type == TYPE_ARRAY;
+        Step step{Step::kField, type, sourceType, sourceField->m_Offset, destinationField->m_Offset, 0, nullptr};
+        switch (type.m_Type) {
+        case TYPE_STRING:
+        case TYPE_SYMBOL:
+        case TYPE_CSTRING:
+            step.m_Kind = sourceType.IsString() ? Step::kString : Step::kEmptyString;
+            break;
+        case TYPE_OBJECT:
+        case TYPE_ARRAY:
+            if (sourceIsReference)
+                step.m_Kind = Step::kReference;
+            break;
+        case TYPE_STRUCT:
+            if (sourceType.m_Type == TYPE_STRUCT) {
+                step.m_Inner = GetCopyPlan(source, sourceType.m_Parameter, type.m_Parameter, depth + 1);
+                if (step.m_Inner)
+                    step.m_Kind = Step::kStruct;
+            }
+            break;
+        case TYPE_ENUM:
+        case TYPE_ENUM_BITS:
+            step.m_Kind = Step::kEnum;
+            break;
+        case TYPE_BULK:
+            break;
+        default:
+            step.m_Kind = type == sourceType ? Step::kBytes : Step::kConvert;
+            step.m_Size = GetFieldSize(type);
+            break;
+        }
+        if (step.m_Kind == Step::kField) {
+            step.m_Size = uint32_t(plan->m_Fields.size());
+            plan->m_Fields.push_back(ClonedField{int(i), sourceName, destinationName, {}, {}});
+        }
+        if (step.m_Kind == Step::kBytes && !plan->m_Steps.empty()) {
+            Step& last = plan->m_Steps.back();
+            if (last.m_Kind == Step::kBytes && last.m_SourceOffset + last.m_Size == step.m_SourceOffset &&
+                last.m_Offset + last.m_Size == step.m_Offset) {
+                last.m_Size += step.m_Size;
+                continue;
+            }
+        }
+        plan->m_Steps.push_back(step);
+    }
+    slot = std::move(plan);
+    return slot.get();
+}
+
+int Database::CopyString(CopySource& source, int index)
+{
+    int* known = index >= 0 && uint32_t(index) < source.m_Strings.size() ? &source.m_Strings[uint32_t(index)] : nullptr;
+    if (known && *known != CopySource::kUnknown)
+        return *known;
+    // A source index that names no string copies as the empty text.
+    const char* text = source.m_From->GetCData(index);
+    const int copy = GetCData(text ? text : "");
+    if (known)
+        *known = copy;
+    return copy;
+}
+
+bool Database::CopyReference(Database& from, FieldType type, FieldType sourceType, int32_t reference, int32_t& copy)
+{
+    // Only an array object reads as an array: others skip the handle.
+    const binary::ObjectHeaderDefinition* header = from.GetObjectHeader(reference);
+    const Array array = header && header->GetKind() == binary::OBJECT_ARRAY ? from.GetArray(reference) : Array();
+    if (array.IsValid()) {
+        copy = CloneObject(array).GetObjectIndex();
+        return true;
+    }
+    if (type.m_Type == TYPE_ARRAY) {
+        copy = Array().GetObjectIndex();
+        return true;
+    }
+    if (sourceType.m_Type != TYPE_OBJECT)
+        return false;
+    const Object object = from.GetObject(reference);
+    copy = object.IsValid() ? CloneObject(object).GetObjectIndex() : Object().GetObjectIndex();
+    return true;
+}
+
+void Database::CopyByPlan(CopySource& source, const CopyPlan& plan, int sourceObject, int sourcePosition, int object,
+                          int position, int depth)
+{
+    Database& from = *source.m_From;
+    const binary::ObjectHeaderDefinition* sourceHeader = from.GetObjectHeader(sourceObject);
+    const binary::ObjectHeaderDefinition* header = GetObjectHeader(object);
+    if (!sourceHeader || !header || sourcePosition < 0 || position < 0)
+        return;
+    const uint32_t sourceHeaderSize = GetObjectHeaderSize(sourceHeader->GetKind());
+    const uint32_t headerSize = GetObjectHeaderSize(header->GetKind());
+    if (sourceHeaderSize == 0 || headerSize == 0)
+        return;
+    const uint8_t* sourceBody = from.GetObjectData(
+        uint64_t(sourceHeader->GetOffset()) + sourceHeaderSize + uint32_t(sourcePosition), plan.m_SourceSize);
+    // The body here is fetched afresh after every step that may copy
+    // objects: the object data grows, and may move.
+    const uint64_t bodyOffset = uint64_t(header->GetOffset()) + headerSize + uint32_t(position);
+    uint8_t* body = GetObjectData(bodyOffset, plan.m_Size);
+    if (!sourceBody || !body)
+        return;
+    using Step = CopyPlan::Step;
+    for (const Step& step : plan.m_Steps) {
+        const uint8_t* stored = sourceBody + step.m_SourceOffset;
+        uint8_t* storage = body + step.m_Offset;
+        switch (step.m_Kind) {
+        case Step::kBytes:
+            std::memcpy(storage, stored, step.m_Size);
+            break;
+        case Step::kConvert:
+            internal::TypeConversion::ConvertNumeric(storage, step.m_Type, stored, step.m_SourceType);
+            break;
+        case Step::kString:
+        case Step::kEmptyString: {
+            const int index =
+                step.m_Kind == Step::kString ? CopyString(source, LoadValue<uint16_t>(stored)) : GetCData("");
+            if (index >= 0 && index <= 0xFFFF)
+                StoreValue<uint16_t>(storage, uint16_t(index));
+            break;
+        }
+        case Step::kReference: {
+            int32_t copy = -1;
+            const bool copied = CopyReference(from, step.m_Type, step.m_SourceType, LoadValue<int32_t>(stored), copy);
+            body = GetObjectData(bodyOffset, plan.m_Size);
+            if (!body)
+                return;
+            if (copied)
+                StoreValue<int32_t>(body + step.m_Offset, copy);
+            break;
+        }
+        case Step::kEnum: {
+            const bool isEnum = step.m_SourceType.m_Type == TYPE_ENUM || step.m_SourceType.m_Type == TYPE_ENUM_BITS;
+            // Only an enum's value is read: any other source translates to
+            // no value whatever it holds.
+            StoreValue<int32_t>(storage, TranslateEnumValue(*this, step.m_Type, from, step.m_SourceType,
+                                                            isEnum ? LoadValue<int32_t>(stored) : 0));
+            break;
+        }
+        case Step::kStruct:
+            if (depth < kMaxCloneDepth)
+                CopyByPlan(source, *step.m_Inner, sourceObject, sourcePosition + int(step.m_SourceOffset), object,
+                           position + int(step.m_Offset), depth + 1);
+            body = GetObjectData(bodyOffset, plan.m_Size);
+            if (!body)
+                return;
+            break;
+        case Step::kField: {
+            ClonedField& field = const_cast<CopyPlan&>(plan).m_Fields[step.m_Size];
+            CloneStructHandle destination(Object(*this, object, plan.m_Struct, position), false);
+            const CloneStructHandle origin(Object(from, sourceObject, plan.m_SourceStruct, sourcePosition), true);
+            CopyValue(destination, origin,
+                      CloneFieldName{field.m_SourceName, field.m_Name, &field.m_SourcePlace, &field.m_Place});
+            body = GetObjectData(bodyOffset, plan.m_Size);
+            if (!body)
+                return;
+            break;
+        }
+        }
+    }
+}
+
+bool Database::CopyArrayByPlan(CopySource& source, const Array& origin, const Array& copy, int count)
+{
+    Database& from = *source.m_From;
+    const FieldType type = copy.GetElementType();
+    const FieldType sourceType = origin.GetElementType();
+    const auto isReference = [](FieldType value) { return value.m_Type == TYPE_OBJECT || value.m_Type == TYPE_ARRAY; };
+    const bool references = isReference(type) && isReference(sourceType);
+    const bool strings = type.IsString() && sourceType.IsString();
+    CopyPlan* plan = type.m_Type == TYPE_STRUCT && sourceType.m_Type == TYPE_STRUCT
+                         ? GetCopyPlan(source, sourceType.m_Parameter, type.m_Parameter, 1)
+                         : nullptr;
+    if (count <= 0 || (!references && !strings && !plan))
+        return false;
+    const uint32_t sourceStride = uint32_t(origin.GetStride());
+    const uint32_t stride = uint32_t(copy.GetStride());
+    if (plan) {
+        for (int i = 0; i < count; ++i)
+            CopyByPlan(source, *plan, origin.GetObjectIndex(), int(uint32_t(i) * sourceStride), copy.GetObjectIndex(),
+                       int(uint32_t(i) * stride), 1);
+        return true;
+    }
+    const binary::ObjectHeaderDefinition* sourceHeader = from.GetObjectHeader(origin.GetObjectIndex());
+    const binary::ObjectHeaderDefinition* header = GetObjectHeader(copy.GetObjectIndex());
+    if (!sourceHeader || !header)
+        return false;
+    const uint8_t* sourceFirst =
+        from.GetObjectData(uint64_t(sourceHeader->GetOffset()) + binary::kArrayObjectHeaderSize,
+                           uint64_t(count - 1) * sourceStride + from.GetFieldSize(sourceType));
+    // Fetched afresh after each copied reference: the object data may move.
+    const uint64_t firstOffset = uint64_t(header->GetOffset()) + binary::kArrayObjectHeaderSize;
+    const uint64_t extent = uint64_t(count - 1) * stride + GetFieldSize(type);
+    uint8_t* first = GetObjectData(firstOffset, extent);
+    if (!sourceFirst || !first)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* stored = sourceFirst + uint64_t(i) * sourceStride;
+        if (strings) {
+            const int index = CopyString(source, LoadValue<uint16_t>(stored));
+            if (index >= 0 && index <= 0xFFFF)
+                StoreValue<uint16_t>(first + uint64_t(i) * stride, uint16_t(index));
+            continue;
+        }
+        int32_t value = -1;
+        const bool copied = CopyReference(from, type, sourceType, LoadValue<int32_t>(stored), value);
+        first = GetObjectData(firstOffset, extent);
+        if (!first)
+            return true;
+        if (copied)
+            StoreValue<int32_t>(first + uint64_t(i) * stride, value);
+    }
+    return true;
+}
+
 // ---- Scopes ------------------------------------------------------------------
 
 class Database::CopyScope {
@@ -265,6 +611,7 @@ public:
             m_Database.FinishCopies();
             m_Database.m_ClonedFields.clear();
             m_Database.m_ClonedStructs.clear();
+            m_Database.m_CopyState.reset();
         }
         --m_Database.m_CopyDepth;
     }
@@ -300,13 +647,17 @@ void Database::FinishCopies()
     // Copies made while filling others join the end of the list; filling by
     // list rather than by recursion keeps long reference chains off the stack.
     for (size_t i = 0; i < m_PendingCopies.size(); ++i) {
-        PendingCopy pending = m_PendingCopies[i];
-        if (pending.m_CopyArray.IsValid()) {
-            pending.m_CopyArray.InternalCloneStructs(pending.m_SourceArray);
-            pending.m_CopyArray.InternalClone(pending.m_SourceArray);
+        const PendingCopy pending = m_PendingCopies[i];
+        if (pending.m_IsArray) {
+            Array copy = GetArray(pending.m_Copy);
+            const Array source(*pending.m_From, pending.m_Source);
+            copy.InternalCloneStructs(source);
+            copy.InternalClone(source);
         } else {
-            pending.m_Copy.InternalCloneStructs(pending.m_Source);
-            pending.m_Copy.InternalClone(pending.m_Source);
+            Object copy(*this, pending.m_Copy, pending.m_CopyStruct, 0);
+            const Object source(*pending.m_From, pending.m_Source, pending.m_SourceStruct, pending.m_SourcePosition);
+            copy.InternalCloneStructs(source);
+            copy.InternalClone(source);
         }
     }
     m_PendingCopies.clear();
@@ -338,6 +689,35 @@ vnstl::vector<Database::ClonedField>* Database::GetClonedFields(const Object& so
 }
 
 // ---- Clone indexes -------------------------------------------------------------
+
+void Database::CloneIndex::Set(int source, int copy)
+{
+    if (source < 0)
+        return;
+    if (uint32_t(source) >= m_Copies.size()) {
+        if (copy < 0)
+            return;
+        m_Copies.resize(std::max<size_t>(uint32_t(source) + 1, m_Copies.size() * 2), -1);
+    }
+    int& entry = m_Copies[uint32_t(source)];
+    m_Count += (entry < 0 && copy >= 0) ? 1 : 0;
+    m_Count -= (entry >= 0 && copy < 0) ? 1 : 0;
+    entry = copy < 0 ? -1 : copy;
+}
+
+int Database::CloneIndex::at(int source) const
+{
+    const int copy = Find(source);
+    if (copy < 0)
+        throw std::out_of_range("no copy of this object");
+    return copy;
+}
+
+void Database::CloneIndex::Reserve(uint32_t count)
+{
+    if (count > m_Copies.size())
+        m_Copies.resize(count, -1);
+}
 
 Database::CloneIndex& Database::GetCloneIndex(const Database* source)
 {
@@ -597,10 +977,9 @@ Object Database::CloneObject(const Object& source)
     // the object its handle names: it has no entry in the clone index.
     const bool whole = source == from->GetObject(source.GetObjectIndex());
     if (whole) {
-        const CloneIndex& index = GetCloneIndex(from);
-        const auto found = index.find(source.GetObjectIndex());
-        if (found != index.end())
-            return GetObject(found->second);
+        const int found = GetCloneIndex(from).Find(source.GetObjectIndex());
+        if (found >= 0)
+            return GetObject(found);
     }
     Object copy;
     if (source.GetStructIndex() != -1) {
@@ -616,8 +995,9 @@ Object Database::CloneObject(const Object& source)
     // Recorded before it is filled, so that references back to the source
     // met while filling find this copy.
     if (whole)
-        GetCloneIndex(from)[source.GetObjectIndex()] = copy.GetObjectIndex();
-    m_PendingCopies.push_back(PendingCopy{source, copy, Array(), Array()});
+        GetCloneIndex(from).Set(source.GetObjectIndex(), copy.GetObjectIndex());
+    m_PendingCopies.push_back(PendingCopy{from, source.GetObjectIndex(), source.GetStructIndex(), source.GetDataOffset(),
+                                          copy.GetObjectIndex(), copy.GetStructIndex(), false});
     return copy;
 }
 
@@ -628,10 +1008,9 @@ Array Database::CloneObject(const Array& source)
         return Array();
     CopyScope scope(*this);
     {
-        const CloneIndex& index = GetCloneIndex(from);
-        const auto found = index.find(source.GetObjectIndex());
-        if (found != index.end())
-            return GetArray(found->second);
+        const int found = GetCloneIndex(from).Find(source.GetObjectIndex());
+        if (found >= 0)
+            return GetArray(found);
     }
     const FieldType type = TranslateFieldType(*from, source.GetElementType());
     if (type.m_Type == TYPE_NONE)
@@ -639,9 +1018,10 @@ Array Database::CloneObject(const Array& source)
     Array copy = CreateArray(type, source.Size());
     if (!copy.IsValid())
         return Array();
-    GetCloneIndex(from)[source.GetObjectIndex()] = copy.GetObjectIndex();
+    GetCloneIndex(from).Set(source.GetObjectIndex(), copy.GetObjectIndex());
     if (type.m_Type == TYPE_OBJECT || type.m_Type == TYPE_ARRAY || type.m_Type == TYPE_STRUCT) {
-        m_PendingCopies.push_back(PendingCopy{Object(), Object(), source, copy});
+        m_PendingCopies.push_back(
+            PendingCopy{from, source.GetObjectIndex(), -1, 0, copy.GetObjectIndex(), -1, true});
     } else {
         // Without references the elements are copied at once: an enum's
         // value list is read while the copy goes on.
@@ -656,6 +1036,16 @@ void Object::Clone(const Object& source)
     if (!m_Database)
         return;
     Database::CopyScope scope(*m_Database);
+    Database* from = source.GetDatabase();
+    if (from && from != m_Database && source.GetObjectIndex() == 0) {
+        // Copying another database's root copies about the whole database:
+        // room for it is made once rather than by growing step by step. An
+        // ad-hoc object moves to the end of the data as each copied field
+        // joins it, so the copy's data outgrows the source's.
+        m_Database->m_ObjectData.Reserve(2 * from->m_ObjectData.GetCount());
+        m_Database->m_PendingCopies.reserve(m_Database->m_PendingCopies.size() + from->m_ObjectHeaders.GetCount());
+        m_Database->GetCloneIndex(from).Reserve(from->m_ObjectHeaders.GetCount());
+    }
     InternalCloneStructs(source);
     InternalClone(source);
 }
@@ -666,6 +1056,9 @@ void Object::InternalCloneStructs(const Object& source)
         return;
     Database& database = *m_Database;
     Database& from = *source.m_Database;
+    // Every struct and enum it could name has a namesake here already.
+    if (m_StructIndex != -1 && source.m_StructIndex != -1 && database.GetPlannedSource(&from))
+        return;
     if (vnstl::vector<Database::ClonedField>* fields = database.GetClonedFields(source, *this)) {
         const CloneStructHandle destination(*this, false);
         const CloneStructHandle origin(source, true);
@@ -730,6 +1123,15 @@ void Object::InternalClone(const Object& source)
     Database::CopyScope scope(*m_Database);
     if (scope.IsTooDeep())
         return;
+    if (m_StructIndex != -1 && source.m_StructIndex != -1) {
+        if (Database::CopySource* planned = m_Database->GetPlannedSource(source.m_Database)) {
+            if (Database::CopyPlan* plan = m_Database->GetCopyPlan(*planned, source.m_StructIndex, m_StructIndex, 0)) {
+                m_Database->CopyByPlan(*planned, *plan, source.m_ObjectIndex, source.m_Position, m_ObjectIndex,
+                                       m_Position, 0);
+                return;
+            }
+        }
+    }
     if (vnstl::vector<Database::ClonedField>* fields = m_Database->GetClonedFields(source, *this)) {
         CloneStructHandle destination(*this, false);
         const CloneStructHandle origin(source, true);
@@ -752,6 +1154,9 @@ void Array::InternalCloneStructs(const Array& source)
         return;
     const PrimitiveType type = source.GetElementType().m_Type;
     if (type != TYPE_OBJECT && type != TYPE_ARRAY)
+        return;
+    // Every struct and enum it could name has a namesake here already.
+    if (m_Database->GetPlannedSource(source.GetDatabase()))
         return;
     const int count = std::min(Size(), source.Size());
     for (int i = 0; i < count; ++i) {
@@ -781,6 +1186,10 @@ void Array::InternalClone(const Array& source)
             std::memmove(first, sourceFirst,
                          uint64_t(count - 1) * uint32_t(m_Stride) + m_Database->GetFieldSize(m_ElementType));
         return;
+    }
+    if (Database::CopySource* planned = m_Database->GetPlannedSource(source.GetDatabase())) {
+        if (m_Database->CopyArrayByPlan(*planned, source, *this, count))
+            return;
     }
     for (int i = 0; i < count; ++i)
         CopyValue(*this, source, i);

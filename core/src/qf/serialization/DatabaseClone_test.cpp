@@ -316,6 +316,120 @@ TEST_F(CloneOfEveryKind, DeclarationsAreAddedOnceAndMatchedByName)
     EXPECT_EQ(loaded->GetStructCount(), structs);
 }
 
+// A whole database copied into one that declares every struct and enum of
+// the source already, as a loaded save is: the struct bodies are copied by a
+// plan made once per pair of structs, plain values in blocks where both
+// layouts agree. Each case declares "Item" here differently; the values
+// must come across the same whatever the layout.
+TEST(DatabaseClone, PlainValuesCopyAsBlocksOnlyWhereBothLayoutsAgree)
+{
+    struct Declared {
+        const char* name;
+        PrimitiveType type;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Declared> item;
+    };
+    const Case cases[] = {
+        {"the same layout",
+         {{"a", TYPE_INT32}, {"b", TYPE_INT16}, {"c", TYPE_INT16}, {"d", TYPE_FLOAT}, {"label", TYPE_CSTRING},
+          {"next", TYPE_OBJECT}, {"at", TYPE_STRUCT}, {"big", TYPE_INT64}}},
+        {"a field of another type",
+         {{"a", TYPE_INT32}, {"b", TYPE_INT32}, {"c", TYPE_INT16}, {"d", TYPE_DOUBLE}, {"label", TYPE_CSTRING},
+          {"next", TYPE_OBJECT}, {"at", TYPE_STRUCT}, {"big", TYPE_INT64}}},
+        {"fields in another order",
+         {{"big", TYPE_INT64}, {"d", TYPE_FLOAT}, {"c", TYPE_INT16}, {"b", TYPE_INT16}, {"a", TYPE_INT32},
+          {"at", TYPE_STRUCT}, {"next", TYPE_OBJECT}, {"label", TYPE_CSTRING}}},
+        {"a field between two neighbours",
+         {{"a", TYPE_INT32}, {"b", TYPE_INT16}, {"extra", TYPE_INT16}, {"c", TYPE_INT16}, {"d", TYPE_FLOAT},
+          {"label", TYPE_CSTRING}, {"next", TYPE_OBJECT}, {"at", TYPE_STRUCT}, {"big", TYPE_INT64}}},
+    };
+
+    Database source;
+    Struct point = source.CreateStruct("Point");
+    point.AddField("x", FieldType(TYPE_INT32, 0));
+    point.AddField("y", FieldType(TYPE_INT32, 0));
+    Struct item = source.CreateStruct("Item");
+    for (const Declared& field : cases[0].item)
+        item.AddField(field.name, FieldType(field.type, field.type == TYPE_STRUCT ? point.GetIndex() : 0));
+    // Two items, the first leading to the second; and an array of items held
+    // inline, an array of references to them and an array of texts.
+    const auto fill = [](Object object, int n) {
+        object.Set("a", 1000 + n);
+        object.Set("b", 20 + n);
+        object.Set("c", -30 - n);
+        object.Set("d", 0.5f + float(n));
+        object.Set("label", ("item " + std::to_string(n)).c_str());
+        object.Set("big", (1ll << 40) + n);
+        object.GetObject("at").Set("x", 7 * n);
+        object.GetObject("at").Set("y", -7 * n);
+    };
+    Object first = source.CreateObject(item);
+    Object second = source.CreateObject(item);
+    fill(first, 1);
+    fill(second, 2);
+    first.Set("next", second);
+    Array inlineItems = source.CreateArray(item, 2);
+    fill(inlineItems.GetObject(0), 3);
+    fill(inlineItems.GetObject(1), 4);
+    Array references = source.CreateArray(FieldType(TYPE_OBJECT, 0), 3);
+    references.Set(0, second);
+    references.Set(2, first);
+    Object root = source.GetRoot();
+    root.Set("first", first);
+    root.Set("inline", inlineItems);
+    root.Set("references", references);
+    root.Set("names", Names(source, {"one", "item 1", "two"}));
+
+    const auto expect = [](const Object& object, int n, bool extra) {
+        ASSERT_TRUE(object.IsValid());
+        EXPECT_EQ(object.Get<int>("a"), 1000 + n);
+        EXPECT_EQ(object.Get<int>("b"), 20 + n);
+        EXPECT_EQ(object.Get<int>("c"), -30 - n);
+        EXPECT_EQ(object.Get<float>("d"), 0.5f + float(n));
+        EXPECT_STREQ(object.Get("label", ""), ("item " + std::to_string(n)).c_str());
+        EXPECT_EQ(object.Get<long long>("big"), (1ll << 40) + n);
+        EXPECT_EQ(object.GetObject("at").Get<int>("x"), 7 * n);
+        EXPECT_EQ(object.GetObject("at").Get<int>("y"), -7 * n);
+        if (extra) {
+            EXPECT_EQ(object.Get("extra", -1), 0);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Database target;
+        Struct here = target.CreateStruct("Point");
+        here.AddField("y", FieldType(TYPE_INT32, 0));
+        here.AddField("x", FieldType(TYPE_INT32, 0));
+        Struct declared = target.CreateStruct("Item");
+        for (const Declared& field : c.item)
+            declared.AddField(field.name, FieldType(field.type, field.type == TYPE_STRUCT ? here.GetIndex() : 0));
+        target.GetRoot().Clone(source.GetRoot());
+
+        const bool extra = declared.GetFieldCount() > item.GetFieldCount();
+        const Object copy = target.GetRoot().GetObject("first");
+        expect(copy, 1, extra);
+        EXPECT_EQ(copy.GetStruct(), declared);
+        expect(copy.GetObject("next"), 2, extra);
+        const Array copiedInline = target.GetRoot().GetArray("inline");
+        ASSERT_EQ(copiedInline.Size(), 2);
+        expect(copiedInline.GetObject(0), 3, extra);
+        expect(copiedInline.GetObject(1), 4, extra);
+        const Array copiedReferences = target.GetRoot().GetArray("references");
+        ASSERT_EQ(copiedReferences.Size(), 3);
+        EXPECT_EQ(copiedReferences.GetObject(0), copy.GetObject("next"));
+        EXPECT_FALSE(copiedReferences.GetObject(1).IsValid());
+        EXPECT_EQ(copiedReferences.GetObject(2), copy);
+        EXPECT_STREQ(target.GetRoot().GetArray("names").Get(1, ""), "item 1");
+        EXPECT_STREQ(target.GetRoot().GetArray("names").Get(2, ""), "two");
+        // Each object once: the root, two items, three arrays.
+        EXPECT_EQ(target.GetObjectCount(), 6);
+        std::unique_ptr<Database> loaded = SaveAndReload(target);
+        expect(loaded->GetRoot().GetObject("first"), 1, extra);
+    }
+}
+
 TEST(DatabaseClone, StructNestingOneThatListsItStillGetsItsLayout)
 {
     // "Owner" lists "Part"s in an array, and each "Part" holds an "Owner"

@@ -259,20 +259,12 @@ void Database::ForEachReference(const ObjectHeaderDefinition& header,
 void Database::UpdateCloneIndexes(const vnstl::vector<int>* indexMap)
 {
     for (auto& [source, index] : m_CloneIndexes) {
-        for (auto entry = index->begin(); entry != index->end();) {
-            int copy = entry->second;
+        // A copy that died is made afresh when its source is copied again.
+        index->UpdateCopies([this, indexMap](int copy) {
             if (indexMap)
-                copy = copy >= 0 && uint32_t(copy) < indexMap->size() ? (*indexMap)[uint32_t(copy)] : -1;
-            else if (!IsObjectAlive(copy))
-                copy = -1;
-            // A copy that died is made afresh when its source is copied again.
-            if (copy < 0) {
-                entry = index->erase(entry);
-            } else {
-                entry->second = copy;
-                ++entry;
-            }
-        }
+                return copy >= 0 && uint32_t(copy) < indexMap->size() ? (*indexMap)[uint32_t(copy)] : -1;
+            return IsObjectAlive(copy) ? copy : -1;
+        });
     }
 }
 

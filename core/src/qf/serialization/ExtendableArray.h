@@ -88,6 +88,9 @@ public:
         return m_Appended.data() + (index - m_LoadedCount);
     }
 
+    // Makes room for `count` more appended records without moving them.
+    void Reserve(uint32_t count) { m_Appended.reserve(m_Appended.size() + count); }
+
     // Appends `count` records of the fill byte; returns the index of the first.
     uint32_t Grow(uint32_t count)
     {
