@@ -768,6 +768,8 @@ public:
     }
     void MakeActiveZebPlayer() { m_Player.MakeActiveZebPlayer(); }
     int32_t GetActiveControllableZebCount() const { return m_Player.GetActiveControllableZebCount(); }
+    // Only objects with the ObjectZeb flag can be: picking reads the flag
+    // before it asks.
     virtual bool IsZebSelectable(MapObject* object) const { return m_Player.IsZebSelectable(object); }
     void NameSelectedZeb(ZebRecord* record) { m_Player.NameSelectedZeb(record); }
     const Symbol& GetPendingPlayerId() const { return m_Player.GetPendingPlayerId(); }

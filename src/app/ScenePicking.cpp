@@ -74,6 +74,27 @@ MapObject* NearestObjectAlong(const std::vector<qf::Ref<MapObject>>& objects, Ca
     return nearest;
 }
 
+// The flag and type checks of ScenePicking::IsObjectSelectable, inline so
+// that the objects pass makes no call for them.
+inline bool PickingObjectSelectable(const MapObject& object, uint32_t selectionMask)
+{
+    if ((object.GetObjectFlags() & selectionMask) == 0 || !object.IsInView() || object.IsHidden() ||
+        object.HasObjectFlag(ScenePicking::kObjectFlagDisabled))
+        return false;
+    // Objects without a type definition are only their own type: compared
+    // in place, as picking asks this of every object of the lot.
+    const bool typed = object.GetObjectType() != nullptr;
+    const Symbol type = object.GetType();
+    const auto isType = [&](const Symbol& wanted) { return typed ? object.IsType(wanted) : type == wanted; };
+    if (isType(SYMBOL_OBJECT_PLACABLE_CLUB_DANCEFLOOR) && !object.IsTurnedOn())
+        return false;
+    if (isType(SYMBOL_OBJECT_GARDEN_STAKE) && object.GetStateNumber() == kPickingStakeDoneState)
+        return false;
+    if (isType(SYMBOL_OBJECT_PLANT_MONSTER) && object.GetStateNumber() >= kPickingMonsterGrownState)
+        return false;
+    return true;
+}
+
 } // namespace
 
 MapObject* ScenePicking::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
@@ -109,13 +130,22 @@ MapObject* ScenePicking::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
             else
                 result.OnFloor(floorTile);
         };
+        // Every person carries the ObjectZeb flag (the scene's test asks for
+        // it too): the flag turns the placed objects away before the
+        // scene's virtual test. Nothing a pass calls changes the mask.
+        const uint32_t mask = m_Scene.GetSelectionMask();
         Tile hitTile = Tile::NotSet;
         MapObject* person = NearestObjectAlong(
-            placed, people, [this](MapObject* object) { return !m_Scene.IsZebSelectable(object); }, hitTile);
+            placed, people,
+            [this](MapObject* object) {
+                return !object->HasObjectFlag(MapObject::ObjectZeb) || !m_Scene.IsZebSelectable(object);
+            },
+            hitTile);
         finishPass(people, person, hitTile);
         if (!found) {
             MapObject* thing = NearestObjectAlong(
-                placed, objects, [this](MapObject* object) { return !IsObjectSelectable(object); }, hitTile);
+                placed, objects, [mask](MapObject* object) { return !PickingObjectSelectable(*object, mask); },
+                hitTile);
             finishPass(objects, thing, hitTile);
         }
         return found;
@@ -263,21 +293,7 @@ MapObject* ScenePicking::FindObjectAtScreenByHotspot(int32_t x, int32_t y)
 
 bool ScenePicking::IsObjectSelectable(MapObject* object) const
 {
-    if (!object || (object->GetObjectFlags() & m_Scene.GetSelectionMask()) == 0 || !object->IsInView() ||
-        object->IsHidden() || object->HasObjectFlag(kObjectFlagDisabled))
-        return false;
-    // Objects without a type definition are only their own type: compared
-    // in place, as picking asks this of every object of the lot.
-    const bool typed = object->GetObjectType() != nullptr;
-    const Symbol type = object->GetType();
-    const auto isType = [&](const Symbol& wanted) { return typed ? object->IsType(wanted) : type == wanted; };
-    if (isType(SYMBOL_OBJECT_PLACABLE_CLUB_DANCEFLOOR) && !object->IsTurnedOn())
-        return false;
-    if (isType(SYMBOL_OBJECT_GARDEN_STAKE) && object->GetStateNumber() == kPickingStakeDoneState)
-        return false;
-    if (isType(SYMBOL_OBJECT_PLANT_MONSTER) && object->GetStateNumber() >= kPickingMonsterGrownState)
-        return false;
-    return true;
+    return object && PickingObjectSelectable(*object, m_Scene.GetSelectionMask());
 }
 
 bool ScenePicking::FilterHiddenWalls(const WallPointer& wall)
