@@ -53,30 +53,40 @@ bool PickingPlaneDistance(const CameraRay& ray, float y, float& distance)
 
 // The object along the ray that `skip` leaves and the ray meets nearest,
 // and its tile. Each hit lowers the ray's far distance, so that only nearer
-// objects follow; of two at the same distance the later one wins.
+// objects follow; of two at the same distance the later one wins. With
+// `positions`, only the entries at those positions (in list order) are
+// walked.
 template <class Skip>
 MapObject* NearestObjectAlong(const std::vector<qf::Ref<MapObject>>& objects, CameraRay& ray, const Skip& skip,
-                              Tile& tile)
+                              Tile& tile, const std::vector<uint32_t>* positions = nullptr)
 {
     MapObject* nearest = nullptr;
-    for (const qf::Ref<MapObject>& entry : objects) {
-        MapObject* object = entry.get();
+    const auto test = [&](MapObject* object) {
         if (!object || skip(object))
-            continue;
+            return;
         float distance = 0.0f;
         if (object->IsInBounds(ray, distance)) {
             nearest = object;
             ray.m_Far = distance;
         }
+    };
+    if (positions) {
+        for (const uint32_t position : *positions) {
+            if (position < objects.size())
+                test(objects[position].get());
+        }
+    } else {
+        for (const qf::Ref<MapObject>& entry : objects)
+            test(entry.get());
     }
     if (nearest)
         tile = ZebWorld::WorldToTile(nearest->GetPos());
     return nearest;
 }
 
-// The flag and type checks of ScenePicking::IsObjectSelectable, inline so
-// that the objects pass makes no call for them.
-inline bool PickingObjectSelectable(const MapObject& object, uint32_t selectionMask)
+// The flag and type checks of ScenePicking::IsObjectSelectable, inlined
+// into the objects pass so that it makes no call for them.
+[[gnu::always_inline]] inline bool PickingObjectSelectable(const MapObject& object, uint32_t selectionMask)
 {
     if ((object.GetObjectFlags() & selectionMask) == 0 || !object.IsInView() || object.IsHidden() ||
         object.HasObjectFlag(ScenePicking::kObjectFlagDisabled))
@@ -130,9 +140,10 @@ MapObject* ScenePicking::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
             else
                 result.OnFloor(floorTile);
         };
-        // Every person carries the ObjectZeb flag (the scene's test asks for
-        // it too): the flag turns the placed objects away before the
-        // scene's virtual test. Nothing a pass calls changes the mask.
+        // Only people can be picked by the people pass (the scene's test asks
+        // for a person with the ObjectZeb flag): it walks the list's people
+        // alone, and reads the flag before the scene's virtual test. Nothing
+        // a pass calls changes the mask.
         const uint32_t mask = m_Scene.GetSelectionMask();
         Tile hitTile = Tile::NotSet;
         MapObject* person = NearestObjectAlong(
@@ -140,7 +151,7 @@ MapObject* ScenePicking::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
             [this](MapObject* object) {
                 return !object->HasObjectFlag(MapObject::ObjectZeb) || !m_Scene.IsZebSelectable(object);
             },
-            hitTile);
+            hitTile, &m_Scene.GetPlacedPeoplePositions());
         finishPass(people, person, hitTile);
         if (!found) {
             MapObject* thing = NearestObjectAlong(
