@@ -142,9 +142,7 @@ MapObject* ScenePicking::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
         };
         // Only people can be picked by the people pass (the scene's test asks
         // for a person with the ObjectZeb flag): it walks the list's people
-        // alone, and reads the flag before the scene's virtual test. Nothing
-        // a pass calls changes the mask.
-        const uint32_t mask = m_Scene.GetSelectionMask();
+        // alone, and reads the flag before the scene's virtual test.
         Tile hitTile = Tile::NotSet;
         MapObject* person = NearestObjectAlong(
             placed, people,
@@ -154,6 +152,8 @@ MapObject* ScenePicking::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
             hitTile, &m_Scene.GetPlacedPeoplePositions());
         finishPass(people, person, hitTile);
         if (!found) {
+            // Read once: nothing the pass calls changes it.
+            const uint32_t mask = m_Scene.GetSelectionMask();
             MapObject* thing = NearestObjectAlong(
                 placed, objects, [mask](MapObject* object) { return !PickingObjectSelectable(*object, mask); },
                 hitTile);
