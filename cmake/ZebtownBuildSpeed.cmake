@@ -1,5 +1,6 @@
 # How the build stays fast as the code grows: the compiler cache, unity
-# batches, one precompiled header shared by every test suite, line tables in
+# batches, one precompiled header shared by every test suite and one by the
+# other targets, line tables in
 # place of full debug information, lighter optimisation of test code and a
 # faster linker. None of it changes what is built; each can be switched off to
 # check a build without it.
@@ -8,6 +9,7 @@ option(ZT_UNITY "Compile the sources of each target in batches (unity build)" ON
 set(ZT_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 option(ZT_PCH "Precompile the test framework and the standard headers for the tests" ON)
 option(ZT_FAST_LINKER "Link with lld where the compiler can use it" ON)
+option(ZT_ENGINE_PCH "Precompile the standard headers that the engine's headers include, for every target but the tests" ON)
 option(ZT_TEST_LINE_TABLES "Give test objects line tables only (-g1), not full debug information" ON)
 option(ZT_TEST_LIGHT_OPTIMIZATION "Optimise test code lightly (-O1) where the build optimises (-O2)" ON)
 option(ZT_LINE_TABLES "Give the engine's, game's and tools' objects line tables only (-g1) in RelWithDebInfo" ON)
@@ -93,3 +95,77 @@ function(zt_test_build_settings target)
         endif()
     endif()
 endfunction()
+
+# --- the other targets' precompiled header ---------------------------------------
+# Nearly every engine header reaches the standard containers, strings and
+# function objects (the engine's container family includes them), so every
+# batch of the engine, the game, the tools and the benchmarks parsed them
+# again. One header precompiled with the engine core serves them all. Targets
+# that compile otherwise (the tests, their support and the corpus replays, at
+# -O1) keep their own; an object compiled with other flags could not use it.
+set(ZT_ENGINE_PCH_HEADERS
+    <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <list> <map>
+    <memory> <mutex> <string> <unordered_map> <vector>)
+
+# Whether TARGET is given a reserved macro (such as SDL's _REENTRANT) by a
+# library it links: the standard headers read those, so a header precompiled
+# without it is refused.
+function(zt_reserved_macros target out)
+    set(found FALSE)
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    foreach(library ${libraries})
+        if(TARGET ${library})
+            get_target_property(options ${library} INTERFACE_COMPILE_OPTIONS)
+            get_target_property(definitions ${library} INTERFACE_COMPILE_DEFINITIONS)
+            if("${options};${definitions}" MATCHES "(^|;)(-D)?_")
+                set(found TRUE)
+            endif()
+        endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Gives TARGET and every static library and program below DIRECTORY that has
+# no precompiled header of its own the one TARGET precompiles.
+function(zt_engine_pch_for_directory owner directory)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        if(target STREQUAL owner)
+            continue()
+        endif()
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "STATIC_LIBRARY" AND NOT type STREQUAL "EXECUTABLE")
+            continue()
+        endif()
+        get_target_property(own ${target} PRECOMPILE_HEADERS)
+        get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        get_target_property(options ${target} COMPILE_OPTIONS)
+        zt_reserved_macros(${target} zt_reserved_macros_for_${target})
+        if(own OR reused OR "${options}" MATCHES "-O1" OR zt_reserved_macros_for_${target})
+            continue()
+        endif()
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+        if(ZT_CCACHE)
+            target_compile_options(${target} PRIVATE -fpch-preprocess)
+        endif()
+    endforeach()
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory ${subdirectories})
+        zt_engine_pch_for_directory(${owner} ${subdirectory})
+    endforeach()
+endfunction()
+
+# Called once every folder has added its targets. Only with g++: clang's
+# precompiled headers ask for identical flags, which the fuzz build's do not.
+function(zt_engine_pch owner)
+    if(NOT ZT_ENGINE_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    target_precompile_headers(${owner} PRIVATE ${ZT_ENGINE_PCH_HEADERS})
+    if(ZT_CCACHE)
+        # The cache finds the header through the preprocessed source.
+        target_compile_options(${owner} PRIVATE -fpch-preprocess)
+    endif()
+    zt_engine_pch_for_directory(${owner} ${CMAKE_SOURCE_DIR})
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zt_engine_pch qfcore)
