@@ -128,9 +128,12 @@ endfunction()
 # Gives TARGET and every static library and program below DIRECTORY that has
 # no precompiled header of its own the one TARGET precompiles.
 function(zt_engine_pch_for_directory owner directory)
+    get_target_property(below ${owner} LINK_LIBRARIES)
     get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
-        if(target STREQUAL owner)
+        # The owner's own libraries lie below it: reusing its header would
+        # make them wait for it, a cycle in the target graph.
+        if(target STREQUAL owner OR target IN_LIST below)
             continue()
         endif()
         get_target_property(type ${target} TYPE)
