@@ -16,7 +16,9 @@
 #   zebtown_copy(OUTPUT <path> SOURCE <file> [ROOT <dir>])
 #   zebtown_content_target(<name>)
 
-find_program(ZT_PICTURE_PYTHON python3 REQUIRED)
+# The system interpreter first: a version manager's shim on the PATH costs a
+# second or more at every start, once per picture.
+find_program(ZT_PICTURE_PYTHON python3 HINTS /usr/bin REQUIRED)
 set(ZT_TEXT_PICTURE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/text_picture.py)
 
 # The absolute output path of RELATIVE below ROOT (or the caller's ZT_CONTENT_ROOT).
