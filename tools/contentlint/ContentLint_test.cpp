@@ -256,8 +256,11 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
         fs::remove_all(m_Root);
         SetUp();
         c.m_Seed(*this);
-        const CommandResult result = RunCommandCapturingOutput(
-            std::string(ZT_ZCONTENT_BINARY) + " lint " + m_Published + " " + m_Contracts, "lint");
+        // Built step by step: g++ 12 warns wrongly about one long chain.
+        std::string command = ZT_ZCONTENT_BINARY;
+        command += " lint " + m_Published;
+        command += " " + m_Contracts;
+        const CommandResult result = RunCommandCapturingOutput(command, "lint");
         EXPECT_NE(result.m_Status, 0);
         EXPECT_NE(result.m_Output.find(c.m_Expected), std::string::npos) << result.m_Output;
     }

@@ -181,6 +181,31 @@ TEST_F(ContentLoadTest, SaveTemplatePassesTheSaveFilesValidation)
     EXPECT_TRUE(qf::app::generic::MarkInvalidContentFilesForEachHandler::IsValidSave("/published/savegames/default.sb"));
 }
 
+// The starter household's save validates, and every object it places is a
+// concrete type that ships.
+TEST_F(ContentLoadTest, StarterHouseholdSaveValidatesAndPlacesShippedTypes)
+{
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_SAVES_DIR, "/saves");
+    EXPECT_TRUE(qf::app::generic::MarkInvalidContentFilesForEachHandler::IsValidSave("/saves/starter-household.sb"));
+    qf::serialization::Database objects(Published("data/objects.sb"));
+    ASSERT_TRUE(objects.IsValid());
+    std::set<std::string> concrete;
+    const qf::serialization::Array types = objects.GetRoot().GetArray("object_types");
+    for (int index = 0; index < types.Size(); ++index)
+        if (!types.GetObject(index).Get<bool>("abstract", false))
+            concrete.insert(types.GetObject(index).GetSymbol("typeid").c_str());
+    qf::serialization::Database save("/saves/starter-household.sb");
+    ASSERT_TRUE(save.IsValid());
+    const qf::serialization::Array houses = save.GetRoot().GetArray("houses");
+    ASSERT_EQ(houses.Size(), 1);
+    const qf::serialization::Array placed = houses.GetObject(0).GetArray("objects");
+    EXPECT_EQ(placed.Size(), 19);
+    for (int index = 0; index < placed.Size(); ++index)
+        EXPECT_TRUE(concrete.count(placed.GetObject(index).GetSymbol("type").c_str()))
+            << placed.GetObject(index).GetSymbol("type").c_str();
+    EXPECT_EQ(houses.GetObject(0).GetObject("extra").GetArray("rooms").Size(), 2);
+}
+
 // The first node named `name` at or below `node`, the skinned mesh's skeleton included.
 m3g::Node* FindNamedNode(m3g::Node* node, const std::string& name)
 {
