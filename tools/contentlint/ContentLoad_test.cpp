@@ -378,6 +378,16 @@ TEST_F(ContentLoadTest, FixtureScenesHoldTheirNodes)
         }
         Mount("");
     }
+    // The small town's traffic database: cars by population, rising.
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(),
+                             qf::CString((std::string(ZT_FIXTURES_DIR) + "/town-small").c_str()), "/published");
+    qf::serialization::Database traffic(Published("data/traffic.sb"));
+    ASSERT_TRUE(traffic.IsValid());
+    const qf::serialization::Array rows = traffic.GetRoot().GetArray("traffic");
+    ASSERT_EQ(rows.Size(), 3);
+    for (int index = 1; index < rows.Size(); ++index)
+        EXPECT_GT(rows.GetObject(index).Get<int32_t>("zebs", 0), rows.GetObject(index - 1).Get<int32_t>("zebs", 0));
+    Mount("");
 }
 
 } // namespace
