@@ -5,7 +5,7 @@
 #include "app/SceneGameTestLot.h"
 
 #include "symbols/SymbolConstants.h"
-#include "world/live/Model.h"
+#include "world/model/Model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // What the scene reads of a model: a person's box from its pose.
-#include "world/live/Model.h"
+#include "world/model/Model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The person's box from its pose.
-#include "world/live/Model.h"
+#include "world/model/Model.h"
 
 #include <algorithm>
 
