@@ -4,6 +4,9 @@
 // registers it.
 #pragma once
 
+#include "world/model/Model.h"
+#include "world/model/VisualDumpTreeInterface.h"
+
 #include "game/IGameApplication.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Appearance.h"
@@ -12,12 +15,15 @@
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/Submesh.h"
 #include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/Transform.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "qf/m3g/ObjectCache.h"
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qf::app::test {
@@ -103,6 +109,70 @@ public:
 
 private:
     qf::m3g::ObjectCache* m_Cache;
+};
+
+// A person stub over a model: a root holding the joints "J_head",
+// "J_right_knee" and "J_pelvis" at the points given, assembled as an object
+// and then given a person's locators (its hotspots by joint name) and box.
+inline void AssemblePersonStub(Model& model, const Model::Point3& head, const Model::Point3& knee,
+                               const Model::Point3& pelvis)
+{
+    midp::ReferenceCountedPointer<::m3g::Group> person(AddGroup(nullptr, "person"));
+    const std::pair<const char*, Model::Point3> joints[] = {{"J_head", head}, {"J_right_knee", knee}, {"J_pelvis", pelvis}};
+    for (const auto& [name, at] : joints)
+        AddGroup(person.get(), name)->SetTranslation(at.getX(), at.getY(), at.getZ());
+    model.AssembleObject(person.get(), false, false);
+    model.CacheZebLocators();
+}
+
+// Records what a visual tree dump draws, one text line per call.
+class RecordingVisualDump final : public VisualDumpTreeInterface {
+public:
+    std::vector<std::string> m_Calls;
+    std::vector<std::string> m_Highlighted;
+
+    bool IsHighlight(const ::m3g::Node* node) override
+    {
+        for (const std::string& name : m_Highlighted) {
+            if (name == node->GetName().c_str())
+                return true;
+        }
+        return false;
+    }
+    void DrawTransform(const ::m3g::Transform& transform) override
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        transform.GetTranslate(&x, &y, &z);
+        m_Calls.push_back("transform " + Point(x, y, z));
+    }
+    void DrawMarker(const float* position, const Colour& colour) override
+    {
+        m_Calls.push_back("marker " + Point(position[0], position[1], position[2]) + " " + Text(colour));
+    }
+    void DrawLine(const float* from, const float* to, const Colour& colour) override
+    {
+        m_Calls.push_back("line " + Point(from[0], from[1], from[2]) + " " + Point(to[0], to[1], to[2]) + " " +
+                          Text(colour));
+    }
+    void DrawText(const char* text, const float* position) override
+    {
+        m_Calls.push_back(std::string("text ") + text + " " + Point(position[0], position[1], position[2]));
+    }
+
+private:
+    static std::string Point(float x, float y, float z)
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "(%g %g %g)", double(x), double(y), double(z));
+        return text;
+    }
+    static std::string Text(const Colour& colour)
+    {
+        char text[48];
+        std::snprintf(text, sizeof(text), "rgba(%d %d %d %d)", colour.m_Red, colour.m_Green, colour.m_Blue,
+                      colour.m_Alpha);
+        return text;
+    }
 };
 
 } // namespace qf::app::test
