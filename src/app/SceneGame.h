@@ -368,7 +368,7 @@ public:
     static constexpr int32_t kMinutesPerWeek = SceneClock::kMinutesPerWeek;
 
     int32_t GetGameTimeAbs() const override { return m_Clock.GetGameTimeAbs(); }
-    int32_t GetGameTime() const { return m_Clock.GetGameTime(); }
+    int32_t GetGameTime() const override { return m_Clock.GetGameTime(); }
     static int32_t GetGameTime(int32_t t) { return SceneClock::GetGameTime(t); }
     static int32_t GetGameMidnight(int32_t t) { return SceneClock::GetGameMidnight(t); }
     Symbol GetGameDay(int32_t t) const { return m_Clock.GetGameDay(t); }

@@ -12,7 +12,7 @@
 #include "house/live/RoomWall.h"
 #include "people/live/ZebObject.h"
 #include "symbols/SymbolConstants.h"
-#include "world/live/Model.h"
+#include "world/model/Model.h"
 #include "worldgrid/ZebWorld.h"
 
 #include <algorithm>
