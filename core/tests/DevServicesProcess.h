@@ -68,8 +68,13 @@ public:
         pid = fork();
         if (pid == 0) {
             dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
+            // The server outlives none of its descriptors' owners on
+            // purpose: inherited ones (a death test's status pipe among
+            // them) would keep their readers waiting for as long as it runs.
+            if (close_range(3, ~0U, 0) != 0) {
+                for (int fd = 3; fd < 1024; ++fd)
+                    close(fd);
+            }
             execv(argv[0], argv.data());
             _exit(127);
         }

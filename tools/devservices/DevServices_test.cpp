@@ -342,23 +342,66 @@ TEST(DevServicesProgram, TakenPortFailsUnlessFallbackIsAsked)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST(DevServicesProgram, EndsByItselfOnceTheWatchedProcessIsGone)
+TEST(DevServicesProgram, EndsByItselfOnceTheWatchedProcessHasEnded)
 {
-    pid_t watched = fork();
-    if (watched == 0) {
-        pause();
-        _exit(0);
+    // An ended process that its parent has not yet reaped (a test's child
+    // while the parent still waits on a pipe) has ended all the same.
+    for (bool reaped : {true, false}) {
+        SCOPED_TRACE(reaped ? "reaped" : "not reaped");
+        pid_t watched = fork();
+        if (watched == 0) {
+            pause();
+            _exit(0);
+        }
+        pid_t server = -1;
+        std::string line = DevServicesProcess::Spawn(
+            {ZDEVSERVICES_BINARY, "--port", "0", "--watch-pid", std::to_string(watched)}, server);
+        ASSERT_EQ(line.compare(0, 13, "listening on "), 0);
+        kill(watched, SIGKILL);
+        if (reaped)
+            waitpid(watched, nullptr, 0);
+        // The server checks every second; one that still runs after many
+        // checks is stopped so that the test fails instead of hanging.
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 300 && ended == 0; ++i) {
+            ended = waitpid(server, &status, WNOHANG);
+            if (ended == 0)
+                usleep(100 * 1000);
+        }
+        if (ended == 0) {
+            kill(server, SIGKILL);
+            waitpid(server, &status, 0);
+        }
+        EXPECT_EQ(ended, server) << "the server did not end by itself";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (!reaped)
+            waitpid(watched, nullptr, 0);
     }
-    pid_t server = -1;
-    std::string line = DevServicesProcess::Spawn(
-        {ZDEVSERVICES_BINARY, "--port", "0", "--watch-pid", std::to_string(watched)}, server);
-    ASSERT_EQ(line.compare(0, 13, "listening on "), 0);
-    kill(watched, SIGKILL);
-    waitpid(watched, nullptr, 0);
-    int status = 0;
-    // The server checks every second; waitpid returns once it has ended.
-    ASSERT_EQ(waitpid(server, &status, 0), server);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(DevServicesProcess, TheServerHoldsNoDescriptorOfTheProcessThatStartedIt)
+{
+    // A pipe whose reader waits for every writer to close, as a test's
+    // parent waits on its child's status pipe: the server must not keep it.
+    int status[2];
+    ASSERT_EQ(pipe(status), 0);
+    {
+        DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty());
+        const pid_t server = services.GetPid();
+        auto linkOf = [](const std::string& path) {
+            char target[256] = {};
+            return readlink(path.c_str(), target, sizeof target - 1) > 0 ? std::string(target) : std::string();
+        };
+        const std::string pipeName = linkOf("/proc/self/fd/" + std::to_string(status[1]));
+        ASSERT_EQ(pipeName.compare(0, 5, "pipe:"), 0) << pipeName;
+        const std::string held = "/proc/" + std::to_string(server) + "/fd/";
+        for (int fd = 0; fd < 256; ++fd)
+            EXPECT_NE(linkOf(held + std::to_string(fd)), pipeName) << "the server holds the pipe as " << fd;
+    }
+    close(status[0]);
+    close(status[1]);
 }
 
 TEST(RunWithServices, PassesTheAddressesReturnsTheEngineStatusAndStopsTheServer)

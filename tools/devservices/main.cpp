@@ -50,7 +50,20 @@ bool DevServicesNumber(const char* text, long long low, long long high, long lon
 
 bool DevServicesProcessGone(long pid)
 {
-    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    // An ended process that its parent has not reaped yet still answers, as
+    // a zombie; its parent may itself be waiting for this server to end.
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!stat)
+        return false;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+    std::fclose(stat);
+    // "pid (name) S ...": the name may hold spaces and parentheses, the state
+    // follows the last ')'.
+    const char* end = read ? std::strrchr(line, ')') : nullptr;
+    return end && end[1] == ' ' && end[2] == 'Z';
 }
 
 } // namespace
