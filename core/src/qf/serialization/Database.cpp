@@ -730,12 +730,21 @@ void Database::InitializeStruct(uint8_t* body, int structIndex)
 
 const vnstl::vector<uint8_t>& Database::GetInitialBody(int structIndex)
 {
-    const auto [entry, added] = m_InitialBodies.try_emplace(structIndex);
-    if (added && IsValidFieldType(FieldType(TYPE_STRUCT, structIndex))) {
-        entry->second.assign(GetFieldSize(FieldType(TYPE_STRUCT, structIndex)), decltype(m_ObjectData)::kFillByte);
-        InitializeStruct(entry->second.data(), structIndex);
+    static const vnstl::vector<uint8_t> s_None;
+    if (structIndex < 0 || uint32_t(structIndex) >= m_Structs.GetCount())
+        return s_None;
+    if (m_InitialBodies.size() <= uint32_t(structIndex))
+        m_InitialBodies.resize(m_Structs.GetCount());
+    InitialBody& entry = m_InitialBodies[uint32_t(structIndex)];
+    if (!entry.m_Made) {
+        entry.m_Made = true;
+        uint32_t size = 0, align = 0;
+        if (GetFieldLayout(FieldType(TYPE_STRUCT, structIndex), size, align)) {
+            entry.m_Bytes.assign(size, decltype(m_ObjectData)::kFillByte);
+            InitializeStruct(entry.m_Bytes.data(), structIndex);
+        }
     }
-    return entry->second;
+    return entry.m_Bytes;
 }
 
 void Database::InitializeArrayElements(uint8_t* first, FieldType type, uint32_t stride, uint32_t count)
@@ -850,11 +859,11 @@ Object Database::CreateObject()
 Object Database::CreateObject(const Struct& definition)
 {
     const FieldType type(TYPE_STRUCT, definition.GetIndex());
-    if (definition.GetDatabase() != this || !IsValidFieldType(type))
+    uint32_t size = 0, align = 0;
+    if (definition.GetDatabase() != this || !GetFieldLayout(type, size, align))
         return Object();
-    const uint32_t size = GetFieldSize(type);
-    const uint32_t offset = AllocateObjectData(binary::kStructuredObjectHeaderSize + size,
-                                               std::max(2u, GetFieldAlign(type)), binary::kStructuredObjectHeaderSize);
+    const uint32_t offset = AllocateObjectData(binary::kStructuredObjectHeaderSize + size, std::max(2u, align),
+                                               binary::kStructuredObjectHeaderSize);
     if (offset == ExtendableArray<uint8_t>::kNoOffset)
         return Object();
     uint8_t* bytes = GetObjectData(offset, binary::kStructuredObjectHeaderSize + size);

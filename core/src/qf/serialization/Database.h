@@ -516,7 +516,11 @@ private:
     // A reference value of `sourceType` copied into a slot of `type` here, as
     // the handles' reads and writes would: the index to store, or false when
     // nothing is stored.
-    bool CopyReference(Database& from, FieldType type, FieldType sourceType, int32_t reference, int32_t& copy);
+    bool CopyReference(CopySource& source, FieldType type, FieldType sourceType, int32_t reference, int32_t& copy);
+    // The copy here of the structured object `reference` of the source, as
+    // CloneObject makes it; -1 when there is none.
+    int CloneStructuredReference(CopySource& source, int reference, const binary::ObjectHeaderDefinition& header);
+    CloneIndex& GetCloneIndex(CopySource& source);
     // The index here of source string `index` (its text, interned once per copy).
     int CopyString(CopySource& source, int index);
     // Copies the first `count` elements of references, strings or inline
@@ -569,7 +573,12 @@ private:
     std::shared_ptr<CopyState> m_CopyState;
 
     mutable vnstl::vector<StructMetrics> m_StructMetrics;
-    std::map<int, vnstl::vector<uint8_t>> m_InitialBodies;
+    // By struct index: made on first use while the layouts hold.
+    struct InitialBody {
+        bool m_Made = false;
+        vnstl::vector<uint8_t> m_Bytes;
+    };
+    vnstl::vector<InitialBody> m_InitialBodies;
     mutable bool m_HasBadStructMetrics = false;
 };
 
