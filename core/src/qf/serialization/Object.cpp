@@ -45,20 +45,28 @@ Struct Object::GetStruct() const
 
 FieldType Object::GetFieldType(const char* name) const
 {
+    FieldType type;
+    GetTypedData(name, type);
+    return type;
+}
+
+const uint8_t* Object::GetTypedData(const char* name, FieldType& type) const
+{
+    type = FieldType();
     if (!IsValid())
-        return FieldType();
+        return nullptr;
     const int nameIndex = m_Database->GetCDataIfExists(name);
     if (nameIndex < 0)
-        return FieldType();
+        return nullptr;
     const binary::ObjectHeaderDefinition* header = m_Database->GetObjectHeader(m_ObjectIndex);
     binary::FieldDefinition definition{};
     const uint8_t* value =
         m_StructIndex != -1
             ? m_Database->GetStructuredObjectField(header, m_StructIndex, m_Position, nameIndex, &definition)
             : m_Database->GetUnstructuredObjectField(header, nameIndex, &definition);
-    if (!value)
-        return FieldType();
-    return FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter);
+    if (value)
+        type = FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter);
+    return value;
 }
 
 bool Object::HasField(const char* name) const

@@ -43,6 +43,9 @@ public:
     // Storage of a value, null when absent. Pointers into the object data
     // stay valid only until the next operation that may move or grow it.
     const uint8_t* GetData(const char* name) const;
+    // GetData and GetFieldType in one look-up: null, and `type` {TYPE_NONE,
+    // 0}, when the object has no field of that name.
+    const uint8_t* GetTypedData(const char* name, FieldType& type) const;
     // Storage to write a value of `type` under `name`. An ad-hoc object
     // reuses an entry of that type or replaces one of another type; a
     // structured one (or an inline struct) gives its field's storage only
