@@ -19,6 +19,7 @@
 #include "qf/serialization/Object.h"
 #include "qf/serialization/Struct.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -538,6 +539,13 @@ private:
     // view the string data, which never moves while the index holds them.
     mutable vnstl::hash_map<std::string_view, int, TextHash> m_StringIndex;
     mutable uint32_t m_IndexedCount;
+    // Texts found lately, by the address the caller gave them at.
+    struct RecentText {
+        const char* m_Text = nullptr;
+        size_t m_Length = 0;
+        int m_Index = -1;
+    };
+    mutable std::array<RecentText, 64> m_RecentTexts{};
 
     Ref<MemoryMap> m_Image;
     // Images replaced by ReleaseMemoryMap: text handed out from them stays
