@@ -888,7 +888,8 @@ Object Database::CreateObject(const Struct& definition)
     StoreValue<uint16_t>(bytes, uint16_t(definition.GetIndex()));
     // The new bytes hold the fill byte: so does the initial body's padding.
     const vnstl::vector<uint8_t>& initial = GetInitialBody(definition.GetIndex());
-    if (initial.size() == size)
+    // An empty body has no bytes to copy from (its data pointer may be null).
+    if (size != 0 && initial.size() == size)
         std::memcpy(bytes + binary::kStructuredObjectHeaderSize, initial.data(), size);
     else
         InitializeStruct(bytes + binary::kStructuredObjectHeaderSize, definition.GetIndex());

@@ -232,6 +232,11 @@ TEST(Database, NewObjectsArePlacedAndInitialised)
     EXPECT_EQ((OffsetOf(database, structs.GetObjectIndex()) + 8) % 4, 0u);
     EXPECT_EQ(RawInt(structs.GetObject(1).GetObject("inner").GetData("ref")), -1);
     EXPECT_EQ(structs.GetObject(1).GetDataOffset(), int(database.GetFieldStride(FieldType(TYPE_STRUCT, outer.GetIndex()))));
+
+    // A struct without fields has an empty body to start from.
+    Struct empty = database.CreateStruct("Empty");
+    EXPECT_TRUE(database.CreateObject(empty).IsValid());
+    EXPECT_TRUE(database.CreateObject(empty).IsValid());
 }
 
 TEST(Database, ShrunkArrayGrowsBackWithFreshElements)
