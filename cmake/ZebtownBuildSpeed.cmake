@@ -1,13 +1,18 @@
 # How the build stays fast as the code grows: the compiler cache, unity
-# batches, one precompiled header shared by every test suite, lighter debug
-# information for test objects and a faster linker. None of it changes what is
-# built; each can be switched off to check a build without it.
+# batches, one precompiled header shared by every test suite and one by the
+# other targets, line tables in
+# place of full debug information, lighter optimisation of test code and a
+# faster linker. None of it changes what is built; each can be switched off to
+# check a build without it.
 
 option(ZT_UNITY "Compile the sources of each target in batches (unity build)" ON)
-set(ZT_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(ZT_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 option(ZT_PCH "Precompile the test framework and the standard headers for the tests" ON)
 option(ZT_FAST_LINKER "Link with lld where the compiler can use it" ON)
+option(ZT_ENGINE_PCH "Precompile the standard headers that the engine's headers include, for every target but the tests" ON)
 option(ZT_TEST_LINE_TABLES "Give test objects line tables only (-g1), not full debug information" ON)
+option(ZT_TEST_LIGHT_OPTIMIZATION "Optimise test code lightly (-O1) where the build optimises (-O2)" ON)
+option(ZT_LINE_TABLES "Give the engine's, game's and tools' objects line tables only (-g1) in RelWithDebInfo" ON)
 
 # --- compiler cache ------------------------------------------------------------
 # Precompiled headers are only cached when the cache may ignore their time
@@ -24,6 +29,15 @@ endif()
 if(ZT_UNITY)
     set(CMAKE_UNITY_BUILD ON)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZT_UNITY_BATCH_SIZE})
+endif()
+
+# --- debug information ---------------------------------------------------------
+# Full debug information is most of what an optimised object's compile writes
+# and what its link reads. Line tables keep file and line in stack traces and
+# profiles; a Debug build (the sanitizer builds) keeps everything a debugger
+# shows.
+if(ZT_LINE_TABLES)
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 endif()
 
 # --- linker --------------------------------------------------------------------
@@ -50,13 +64,26 @@ function(zt_test_pch target)
     zt_test_build_settings(${target})
 endfunction()
 
-# zt_test_build_settings(TARGET): what every test target compiles with.
-function(zt_test_build_settings target)
+# zt_test_code_settings(TARGET): how test code is compiled (the tests, their
+# support and the fuzz targets' corpus replays).
+function(zt_test_code_settings target)
     if(ZT_TEST_LINE_TABLES)
         # Line tables keep file and line in stack traces; variables and types
-        # are what a debugger needs, and the engine's own objects keep them.
+        # are what a debugger needs.
         target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
     endif()
+    if(ZT_TEST_LIGHT_OPTIMIZATION)
+        # Test code is mostly assertion macros expanded once each: optimising
+        # it fully costs the build much and the test run little, as the code
+        # under test keeps its own optimisation. Still -O1, not -O0, so that
+        # the warnings that need data flow stay on.
+        target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    endif()
+endfunction()
+
+# zt_test_build_settings(TARGET): what every test target compiles with.
+function(zt_test_build_settings target)
+    zt_test_code_settings(${target})
     get_property(pch GLOBAL PROPERTY ZT_TEST_PCH_TARGET)
     if(ZT_PCH AND pch)
         if(NOT target STREQUAL pch)
@@ -68,3 +95,80 @@ function(zt_test_build_settings target)
         endif()
     endif()
 endfunction()
+
+# --- the other targets' precompiled header ---------------------------------------
+# Nearly every engine header reaches the standard containers, strings and
+# function objects (the engine's container family includes them), so every
+# batch of the engine, the game, the tools and the benchmarks parsed them
+# again. One header precompiled with the engine core serves them all. Targets
+# that compile otherwise (the tests, their support and the corpus replays, at
+# -O1) keep their own; an object compiled with other flags could not use it.
+set(ZT_ENGINE_PCH_HEADERS
+    <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <list> <map>
+    <memory> <mutex> <string> <unordered_map> <vector>)
+
+# Whether TARGET is given a reserved macro (such as SDL's _REENTRANT) by a
+# library it links: the standard headers read those, so a header precompiled
+# without it is refused.
+function(zt_reserved_macros target out)
+    set(found FALSE)
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    foreach(library ${libraries})
+        if(TARGET ${library})
+            get_target_property(options ${library} INTERFACE_COMPILE_OPTIONS)
+            get_target_property(definitions ${library} INTERFACE_COMPILE_DEFINITIONS)
+            if("${options};${definitions}" MATCHES "(^|;)(-D)?_")
+                set(found TRUE)
+            endif()
+        endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Gives TARGET and every static library and program below DIRECTORY that has
+# no precompiled header of its own the one TARGET precompiles.
+function(zt_engine_pch_for_directory owner directory)
+    get_target_property(below ${owner} LINK_LIBRARIES)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        # The owner's own libraries lie below it: reusing its header would
+        # make them wait for it, a cycle in the target graph.
+        if(target STREQUAL owner OR target IN_LIST below)
+            continue()
+        endif()
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "STATIC_LIBRARY" AND NOT type STREQUAL "EXECUTABLE")
+            continue()
+        endif()
+        get_target_property(own ${target} PRECOMPILE_HEADERS)
+        get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        get_target_property(options ${target} COMPILE_OPTIONS)
+        zt_reserved_macros(${target} zt_reserved_macros_for_${target})
+        if(own OR reused OR "${options}" MATCHES "-O1" OR zt_reserved_macros_for_${target})
+            continue()
+        endif()
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+        if(ZT_CCACHE)
+            target_compile_options(${target} PRIVATE -fpch-preprocess)
+        endif()
+    endforeach()
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory ${subdirectories})
+        zt_engine_pch_for_directory(${owner} ${subdirectory})
+    endforeach()
+endfunction()
+
+# Called once every folder has added its targets. Only with g++: clang's
+# precompiled headers ask for identical flags, which the fuzz build's do not.
+function(zt_engine_pch owner)
+    if(NOT ZT_ENGINE_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    target_precompile_headers(${owner} PRIVATE ${ZT_ENGINE_PCH_HEADERS})
+    if(ZT_CCACHE)
+        # The cache finds the header through the preprocessed source.
+        target_compile_options(${owner} PRIVATE -fpch-preprocess)
+    endif()
+    zt_engine_pch_for_directory(${owner} ${CMAKE_SOURCE_DIR})
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zt_engine_pch qfcore)

@@ -89,8 +89,9 @@ function(zt_add_fuzz source)
         target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
         set_target_properties(${name}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     elseif(ZT_BUILD_TESTS)
-        add_executable(${name}_replay ${source} ${PROJECT_SOURCE_DIR}/core/tests/FuzzReplayMain.cpp)
-        target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+        add_executable(${name}_replay ${source})
+        target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} zt_fuzzreplay)
+        zt_test_code_settings(${name}_replay)
         add_test(NAME ${name}_corpus COMMAND ${name}_replay ${corpus})
         set_tests_properties(${name}_corpus PROPERTIES TIMEOUT 300)
     endif()
@@ -110,7 +111,9 @@ endfunction()
 # The target graph is the architecture, so a test fails on any cycle in it;
 # a second test runs the cycle checker on small graphs of its own.
 if(ZT_BUILD_TESTS)
-    find_program(ZT_PYTHON3 python3 REQUIRED)
+    # The system interpreter first: a version manager's shim on the PATH costs
+    # a second or more at every start.
+    find_program(ZT_PYTHON3 python3 HINTS /usr/bin REQUIRED)
     set(ZT_GRAPH_CHECKER ${PROJECT_SOURCE_DIR}/tools/targetgraph/check_cycles.py)
     add_test(NAME target_graph
         COMMAND ${CMAKE_COMMAND}
@@ -127,4 +130,7 @@ if(ZT_BUILD_TESTS)
     add_test(NAME target_graph_selftest
         COMMAND ${ZT_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/targetgraph/check_cycles_test.py)
     set_tests_properties(target_graph_selftest PROPERTIES TIMEOUT 120)
+    # The build-time report's table of steps by part.
+    add_test(NAME buildtime_steps COMMAND ${PROJECT_SOURCE_DIR}/tools/buildtime_steps_test.sh)
+    set_tests_properties(buildtime_steps PROPERTIES TIMEOUT 60)
 endif()

@@ -14,9 +14,14 @@
 #   zebtown_pack(OUTPUT <path.m3g> FOLDER <pictures> [OPTIONS <ztexpack option>...]
 #                [ROOT_COPY <path.m3g>] [ROOT <dir>])
 #   zebtown_copy(OUTPUT <path> SOURCE <file> [ROOT <dir>])
+#   zebtown_model(SOURCE <recipe.json> [OUTPUT <path.m3g>] [ROOT <dir>])
+#   zebtown_texture(SOURCE <picture.txt|.png> [OUTPUT <path.m3g>] [ROOT <dir>])
+#   zebtown_particle(SOURCE <effect.json> [OUTPUT <path.bin>] [ROOT <dir>])
 #   zebtown_content_target(<name>)
 
-find_program(ZT_PICTURE_PYTHON python3 REQUIRED)
+# The system interpreter first: a version manager's shim on the PATH costs a
+# second or more at every start, once per picture.
+find_program(ZT_PICTURE_PYTHON python3 HINTS /usr/bin REQUIRED)
 set(ZT_TEXT_PICTURE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/text_picture.py)
 
 # The absolute output path of RELATIVE below ROOT (or the caller's ZT_CONTENT_ROOT).
@@ -35,7 +40,8 @@ function(zt_content_source source_var source)
     if(IS_ABSOLUTE ${source})
         set(${source_var} ${source} PARENT_SCOPE)
     else()
-        set(${source_var} ${CMAKE_CURRENT_SOURCE_DIR}/${source} PARENT_SCOPE)
+        get_filename_component(absolute ${CMAKE_CURRENT_SOURCE_DIR}/${source} ABSOLUTE)
+        set(${source_var} ${absolute} PARENT_SCOPE)
     endif()
 endfunction()
 
@@ -127,6 +133,29 @@ function(zebtown_layouts)
     zebtown_db(SOURCE ${source} OUTPUT layouts/${name}.sb ROOT "${ZT_ROOT}")
 endfunction()
 
+# The PNG of a picture source: a *.txt text picture becomes a PNG in the build
+# tree (a custom command), a *.png is taken as it is.
+function(zt_content_picture png_var picture)
+    get_filename_component(extension ${picture} LAST_EXT)
+    if(NOT extension STREQUAL ".txt")
+        set(${png_var} ${picture} PARENT_SCOPE)
+        return()
+    endif()
+    get_filename_component(name ${picture} NAME_WE)
+    get_filename_component(folder ${picture} DIRECTORY)
+    file(RELATIVE_PATH folder_from_here ${CMAKE_CURRENT_SOURCE_DIR} ${folder})
+    # A picture from outside the calling folder stays inside its build folder.
+    string(REPLACE "../" "up/" folder_from_here "${folder_from_here}")
+    set(png ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here}/${name}.png)
+    add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here}
+        COMMAND ${ZT_PICTURE_PYTHON} ${ZT_TEXT_PICTURE_SCRIPT} ${picture} ${png}
+        DEPENDS ${picture} ${ZT_TEXT_PICTURE_SCRIPT}
+        COMMENT "Content: picture ${folder_from_here}/${name}"
+        VERBATIM)
+    set(${png_var} ${png} PARENT_SCOPE)
+endfunction()
+
 # One texture pack from a folder of pictures: each *.txt text picture becomes a
 # PNG in the build tree, each *.png is taken as it is, and every picture is
 # named by its file name without the extension. The glob is sorted, so the
@@ -140,23 +169,11 @@ function(zebtown_pack)
     if(NOT pictures)
         message(FATAL_ERROR "content: no pictures in ${ZT_FOLDER}")
     endif()
-    file(RELATIVE_PATH folder_from_here ${CMAKE_CURRENT_SOURCE_DIR} ${folder})
     set(arguments)
     set(depends)
     foreach(picture ${pictures})
         get_filename_component(name ${picture} NAME_WE)
-        get_filename_component(extension ${picture} LAST_EXT)
-        if(extension STREQUAL ".txt")
-            set(png ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here}/${name}.png)
-            add_custom_command(OUTPUT ${png}
-                COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here}
-                COMMAND ${ZT_PICTURE_PYTHON} ${ZT_TEXT_PICTURE_SCRIPT} ${picture} ${png}
-                DEPENDS ${picture} ${ZT_TEXT_PICTURE_SCRIPT}
-                COMMENT "Content: picture ${folder_from_here}/${name}"
-                VERBATIM)
-        else()
-            set(png ${picture})
-        endif()
+        zt_content_picture(png ${picture})
         list(APPEND arguments ${name}=${png})
         list(APPEND depends ${png})
     endforeach()
@@ -186,6 +203,84 @@ function(zebtown_copy)
         COMMAND ${CMAKE_COMMAND} -E copy ${source} ${output}
         DEPENDS ${source}
         COMMENT "Content: ${ZT_OUTPUT}"
+        VERBATIM)
+    zt_content_add_output(${output})
+endfunction()
+
+# A model and, when its recipe has clips, its animation data beside it
+# (<name>.bin), both written by zm3g from the recipe; OUTPUT defaults to
+# models/<name>.m3g. Whether the recipe has clips is read when CMake
+# configures, and an edited recipe configures again, so the outputs follow it.
+# zm3g writes nothing when the recipe is broken and names it.
+function(zebtown_model)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "SOURCE;OUTPUT;ROOT" "")
+    zt_content_source(source ${ZT_SOURCE})
+    get_filename_component(name ${source} NAME_WE)
+    if(NOT ZT_OUTPUT)
+        set(ZT_OUTPUT models/${name}.m3g)
+    endif()
+    zt_content_output(output ${ZT_OUTPUT} "${ZT_ROOT}")
+    get_filename_component(output_dir ${output} DIRECTORY)
+    get_filename_component(output_name ${output} NAME_WE)
+    set(outputs ${output})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    file(READ ${source} recipe)
+    string(JSON clip_count ERROR_VARIABLE no_clips LENGTH "${recipe}" clips)
+    if(NOT no_clips AND clip_count GREATER 0)
+        list(APPEND outputs ${output_dir}/${output_name}.bin)
+    endif()
+    file(RELATIVE_PATH source_from_root ${PROJECT_SOURCE_DIR} ${source})
+    add_custom_command(OUTPUT ${outputs}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND zm3g model ${source_from_root} ${output}
+        DEPENDS ${source} zm3g
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        COMMENT "Content: ${source_from_root}"
+        VERBATIM)
+    foreach(each ${outputs})
+        zt_content_add_output(${each})
+    endforeach()
+endfunction()
+
+# A texture: one picture (a *.txt text picture or a PNG) as a single-image
+# scene file, written by zm3g; OUTPUT defaults to textures/<name>.m3g.
+function(zebtown_texture)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "SOURCE;OUTPUT;ROOT" "")
+    zt_content_source(source ${ZT_SOURCE})
+    get_filename_component(name ${source} NAME_WE)
+    if(NOT ZT_OUTPUT)
+        set(ZT_OUTPUT textures/${name}.m3g)
+    endif()
+    zt_content_output(output ${ZT_OUTPUT} "${ZT_ROOT}")
+    get_filename_component(output_dir ${output} DIRECTORY)
+    zt_content_picture(png ${source})
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND zm3g image ${png} ${output}
+        DEPENDS ${png} zm3g
+        COMMENT "Content: ${ZT_OUTPUT}"
+        VERBATIM)
+    zt_content_add_output(${output})
+endfunction()
+
+# A particle effect: its typed objects (zchunk's JSON) in the older chunked
+# format, written by zchunk; OUTPUT defaults to particles/<name>.bin.
+function(zebtown_particle)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "SOURCE;OUTPUT;ROOT" "")
+    zt_content_source(source ${ZT_SOURCE})
+    get_filename_component(name ${source} NAME_WE)
+    if(NOT ZT_OUTPUT)
+        set(ZT_OUTPUT particles/${name}.bin)
+    endif()
+    zt_content_output(output ${ZT_OUTPUT} "${ZT_ROOT}")
+    get_filename_component(output_dir ${output} DIRECTORY)
+    file(RELATIVE_PATH source_from_root ${PROJECT_SOURCE_DIR} ${source})
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND zchunk binx ${source_from_root} ${output}
+        DEPENDS ${source} zchunk
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        COMMENT "Content: ${source_from_root}"
         VERBATIM)
     zt_content_add_output(${output})
 endfunction()

@@ -68,7 +68,7 @@ AppEngine::~AppEngine()
         m_CurrentScene->End(false);
     m_SaveCallbacks.clear();
     m_Settings.reset();
-    m_SaveGame.reset();
+    HoldSaveGame(nullptr);
     m_PointerQueue.Clear();
     m_GameScene.reset();
     m_CurrentScene.reset();
@@ -235,6 +235,12 @@ void AppEngine::PerformChangeScene(int32_t kind, int32_t state, const Symbol& lo
 
 void AppEngine::SetSaveGame(std::shared_ptr<ISaveGame> saveGame)
 {
+    HoldSaveGame(std::move(saveGame));
+}
+
+void AppEngine::HoldSaveGame(std::shared_ptr<ISaveGame> saveGame)
+{
+    m_GameSaveGame = AppEngineAsSaveGame(saveGame);
     m_SaveGame = std::move(saveGame);
 }
 
@@ -317,7 +323,7 @@ std::vector<std::shared_ptr<ISaveGame>> AppEngine::GetSaveGameList() const
 
 void AppEngine::SelectSaveGame(const std::shared_ptr<ISaveGame>& save)
 {
-    m_SaveGame = save;
+    HoldSaveGame(save);
     const std::shared_ptr<SaveGame> game = AppEngineAsSaveGame(save);
     m_GameSlotIndex = game ? game->GetSlot() : 0;
 }
@@ -337,12 +343,12 @@ void AppEngine::SetGameSlotIndex(int32_t slot)
 
 void AppEngine::ResetGameSlotIndex(int32_t slot)
 {
-    m_SaveGame.reset();
+    HoldSaveGame(nullptr);
     m_GameSlotIndex = 0;
     for (const std::shared_ptr<ISaveGame>& save : GetSaveGameList()) {
         const std::shared_ptr<SaveGame> game = AppEngineAsSaveGame(save);
         if (game && game->GetSlot() == slot) {
-            m_SaveGame = save;
+            HoldSaveGame(save);
             m_GameSlotIndex = slot;
             return;
         }
@@ -506,7 +512,7 @@ void AppEngine::DeleteGameAll()
             game->Save();
         }
     }
-    m_SaveGame.reset();
+    HoldSaveGame(nullptr);
     UnloadGameData();
     if (m_Links.m_RereadSaveGameList)
         m_Links.m_RereadSaveGameList();
@@ -517,7 +523,7 @@ void AppEngine::ResetGameAll()
 {
     if (m_Links.m_RereadSaveGameList)
         m_Links.m_RereadSaveGameList();
-    m_SaveGame.reset();
+    HoldSaveGame(nullptr);
     UnloadGameData();
     Time::m_Time.UpdateFromServerRequired();
 }

@@ -25,6 +25,7 @@ class FadeLayer;
 class LoadingScreenLayer;
 class MAZLayer;
 class Scene;
+class SaveGame;
 class SceneGame;
 enum class MAZRandomise : int32_t;
 
@@ -96,7 +97,10 @@ public:
     const PointerQueue& GetPointerQueue() const { return m_PointerQueue; }
 
     // ---- Saving ------------------------------------------------------------
-    std::shared_ptr<ISaveGame> GetSaveGame() const override { return m_SaveGame; }
+    // Final: the scene reads the game's view below without asking this.
+    std::shared_ptr<ISaveGame> GetSaveGame() const final { return m_SaveGame; }
+    // The same save as the game's own class; null when it is another kind.
+    const std::shared_ptr<SaveGame>& GetGameSaveGame() const { return m_GameSaveGame; }
     void SetSaveGame(std::shared_ptr<ISaveGame> saveGame);
     bool HasValidSaveGame() const;
     void SaveWhenSafe() { m_SavePending = true; }
@@ -176,7 +180,12 @@ private:
     bool m_MotiveDecayEnabled = true;
     int32_t m_GameSlotIndex = 0;
     bool m_ShuttingDown = false;
+    // Changed only through HoldSaveGame, which keeps the two in step: the
+    // scene asks for the game's view several times a frame, and a cast on
+    // every ask was a measurable share of the frame.
+    void HoldSaveGame(std::shared_ptr<ISaveGame> saveGame);
     std::shared_ptr<ISaveGame> m_SaveGame;
+    std::shared_ptr<SaveGame> m_GameSaveGame;
     std::unique_ptr<AppSettings> m_Settings;
     std::string m_NextZoomMapID;
     bool m_SavePending = false;

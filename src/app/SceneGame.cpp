@@ -63,7 +63,7 @@ bool SceneGame::IsNonHouseLocation(const Symbol& location)
 std::shared_ptr<SaveGame> SceneGame::GetClockSaveGame() const
 {
     AppEngine* engine = GetEngine();
-    return engine ? std::dynamic_pointer_cast<SaveGame>(engine->GetSaveGame()) : nullptr;
+    return engine ? engine->GetGameSaveGame() : nullptr;
 }
 
 IZebObject* SceneGame::GetPlayerZeb() const

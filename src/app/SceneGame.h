@@ -368,7 +368,7 @@ public:
     static constexpr int32_t kMinutesPerWeek = SceneClock::kMinutesPerWeek;
 
     int32_t GetGameTimeAbs() const override { return m_Clock.GetGameTimeAbs(); }
-    int32_t GetGameTime() const { return m_Clock.GetGameTime(); }
+    int32_t GetGameTime() const override { return m_Clock.GetGameTime(); }
     static int32_t GetGameTime(int32_t t) { return SceneClock::GetGameTime(t); }
     static int32_t GetGameMidnight(int32_t t) { return SceneClock::GetGameMidnight(t); }
     Symbol GetGameDay(int32_t t) const { return m_Clock.GetGameDay(t); }
@@ -712,6 +712,8 @@ public:
     MAZDescription GetMAZDescriptionFromType(const Symbol& type) const;
 
     const ObjectList& GetObjectList() const { return m_Objects; }
+    // The positions of the people (ZebObjects) in the object list, in order.
+    const std::vector<uint32_t>& GetPlacedPeoplePositions() const;
     uint32_t GetObjectChangeCounter() const { return m_Objects.GetChangeCounter(); }
 
     // The layer of the object and busy icons: the game layer's, unless a
@@ -768,6 +770,8 @@ public:
     }
     void MakeActiveZebPlayer() { m_Player.MakeActiveZebPlayer(); }
     int32_t GetActiveControllableZebCount() const { return m_Player.GetActiveControllableZebCount(); }
+    // Only people (ZebObjects) with the ObjectZeb flag can be: picking asks
+    // it of the people alone, and reads the flag first.
     virtual bool IsZebSelectable(MapObject* object) const { return m_Player.IsZebSelectable(object); }
     void NameSelectedZeb(ZebRecord* record) { m_Player.NameSelectedZeb(record); }
     const Symbol& GetPendingPlayerId() const { return m_Player.GetPendingPlayerId(); }

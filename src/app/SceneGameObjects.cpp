@@ -90,6 +90,12 @@ bool SceneGame::ObjectHasActionOfKind(const MapObject* object, const Symbol& kin
     return false;
 }
 
+const std::vector<uint32_t>& SceneGame::GetPlacedPeoplePositions() const
+{
+    // An object's class never changes while it is listed.
+    return m_Objects.GetPeoplePositions([](MapObject* object) { return dynamic_cast<ZebObject*>(object) != nullptr; });
+}
+
 void SceneGame::AddObject(MapObject* object, bool applyFootprint)
 {
     if (object == nullptr)

@@ -5,7 +5,8 @@
 #include "app/SceneGameTestLot.h"
 
 #include "symbols/SymbolConstants.h"
-#include "world/live/Model.h"
+#include "world/model/Model.h"
+#include "world/model/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -347,8 +348,7 @@ TEST_F(SceneGamePickingTest, HotspotsOnALotReachFortyAndOnlyForObjectsWithoutAMo
     EXPECT_EQ(Scene().FindObjectAtScreenByHotspot(spot.first + 39, spot.second), sign);
     EXPECT_EQ(Scene().FindObjectAtScreenByHotspot(spot.first + 41, spot.second), nullptr);
     Model model;
-    model.SetPosePoints({ LotPoint(0.0f, 0.0f, 0.0f), LotPoint(1.0f, 1.0f, 1.0f) });
-    model.CalculateZebBoundingBox();
+    AssemblePersonStub(model, LotPoint(0.0f, 1.0f, 0.0f), LotPoint(1.0f, 0.0f, 1.0f), LotPoint(0.0f, 0.5f, 0.0f));
     sign->SetModel(&model);
     EXPECT_EQ(Scene().FindObjectAtScreenByHotspot(spot.first, spot.second), nullptr) << "a model box is picked by ray";
     sign->SetModel(nullptr);

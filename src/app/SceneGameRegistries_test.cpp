@@ -13,7 +13,7 @@
 #include "people/live/TriggerVolume.h"
 #include "people/live/ZebObject.h"
 #include "worldgrid/ZebWorld.h"
-#include "world/live/Model.h"
+#include "world/model/Model.h"
 #include "world/live/ZebLoader.h"
 #include "worldview/ui/IconLayer.h"
 

@@ -25,6 +25,7 @@ public:
     void Add(TPtr object)
     {
         m_Objects.push_back(std::move(object));
+        m_PeopleStale = true;
         MarkChanged();
     }
     // Erases the first entry holding `object`, releasing the list's
@@ -35,6 +36,7 @@ public:
         for (auto it = m_Objects.begin(); it != m_Objects.end(); ++it) {
             if (it->get() == object) {
                 m_Objects.erase(it);
+                m_PeopleStale = true;
                 return true;
             }
         }
@@ -72,6 +74,7 @@ public:
     void Clear()
     {
         m_Objects.clear();
+        m_PeopleStale = true;
         m_TickList.clear();
         m_TickKeep.clear();
         m_TickKeepStale = true;
@@ -79,6 +82,24 @@ public:
     }
 
     const std::vector<TPtr>& GetObjects() const { return m_Objects; }
+    // The positions in GetObjects() of the people, in list order, so that a
+    // walk over the people alone touches no other object. `isPerson` is
+    // asked once per entry after each change of the list, not on every
+    // call: it must answer from what an object keeps while it is listed
+    // (its class), and be the same on every call.
+    template <class IsPerson>
+    const std::vector<uint32_t>& GetPeoplePositions(IsPerson&& isPerson) const
+    {
+        if (m_PeopleStale) {
+            m_People.clear();
+            for (size_t i = 0; i < m_Objects.size(); ++i) {
+                if (isPerson(m_Objects[i].get()))
+                    m_People.push_back(static_cast<uint32_t>(i));
+            }
+            m_PeopleStale = false;
+        }
+        return m_People;
+    }
     const std::vector<TPtr>& GetTickList() const { return m_TickList; }
 
     // One pass over the scene: with the tick list refreshed and the
@@ -175,6 +196,9 @@ private:
     // after each copy of the tick list.
     std::vector<uint8_t> m_TickKeep;
     bool m_TickKeepStale = true;
+    // GetPeoplePositions' answer, made again after each change of the list.
+    mutable std::vector<uint32_t> m_People;
+    mutable bool m_PeopleStale = true;
 };
 
 } // namespace qf::app

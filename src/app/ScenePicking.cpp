@@ -12,7 +12,7 @@
 #include "house/live/RoomWall.h"
 #include "people/live/ZebObject.h"
 #include "symbols/SymbolConstants.h"
-#include "world/live/Model.h"
+#include "world/model/Model.h"
 #include "worldgrid/ZebWorld.h"
 
 #include <algorithm>
@@ -53,25 +53,56 @@ bool PickingPlaneDistance(const CameraRay& ray, float y, float& distance)
 
 // The object along the ray that `skip` leaves and the ray meets nearest,
 // and its tile. Each hit lowers the ray's far distance, so that only nearer
-// objects follow; of two at the same distance the later one wins.
+// objects follow; of two at the same distance the later one wins. With
+// `positions`, only the entries at those positions (in list order) are
+// walked.
 template <class Skip>
 MapObject* NearestObjectAlong(const std::vector<qf::Ref<MapObject>>& objects, CameraRay& ray, const Skip& skip,
-                              Tile& tile)
+                              Tile& tile, const std::vector<uint32_t>* positions = nullptr)
 {
     MapObject* nearest = nullptr;
-    for (const qf::Ref<MapObject>& entry : objects) {
-        MapObject* object = entry.get();
+    const auto test = [&](MapObject* object) {
         if (!object || skip(object))
-            continue;
+            return;
         float distance = 0.0f;
         if (object->IsInBounds(ray, distance)) {
             nearest = object;
             ray.m_Far = distance;
         }
+    };
+    if (positions) {
+        for (const uint32_t position : *positions) {
+            if (position < objects.size())
+                test(objects[position].get());
+        }
+    } else {
+        for (const qf::Ref<MapObject>& entry : objects)
+            test(entry.get());
     }
     if (nearest)
         tile = ZebWorld::WorldToTile(nearest->GetPos());
     return nearest;
+}
+
+// The flag and type checks of ScenePicking::IsObjectSelectable, inlined
+// into the objects pass so that it makes no call for them.
+[[gnu::always_inline]] inline bool PickingObjectSelectable(const MapObject& object, uint32_t selectionMask)
+{
+    if ((object.GetObjectFlags() & selectionMask) == 0 || !object.IsInView() || object.IsHidden() ||
+        object.HasObjectFlag(ScenePicking::kObjectFlagDisabled))
+        return false;
+    // Objects without a type definition are only their own type: compared
+    // in place, as picking asks this of every object of the lot.
+    const bool typed = object.GetObjectType() != nullptr;
+    const Symbol type = object.GetType();
+    const auto isType = [&](const Symbol& wanted) { return typed ? object.IsType(wanted) : type == wanted; };
+    if (isType(SYMBOL_OBJECT_PLACABLE_CLUB_DANCEFLOOR) && !object.IsTurnedOn())
+        return false;
+    if (isType(SYMBOL_OBJECT_GARDEN_STAKE) && object.GetStateNumber() == kPickingStakeDoneState)
+        return false;
+    if (isType(SYMBOL_OBJECT_PLANT_MONSTER) && object.GetStateNumber() >= kPickingMonsterGrownState)
+        return false;
+    return true;
 }
 
 } // namespace
@@ -109,13 +140,23 @@ MapObject* ScenePicking::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
             else
                 result.OnFloor(floorTile);
         };
+        // Only people can be picked by the people pass (the scene's test asks
+        // for a person with the ObjectZeb flag): it walks the list's people
+        // alone, and reads the flag before the scene's virtual test.
         Tile hitTile = Tile::NotSet;
         MapObject* person = NearestObjectAlong(
-            placed, people, [this](MapObject* object) { return !m_Scene.IsZebSelectable(object); }, hitTile);
+            placed, people,
+            [this](MapObject* object) {
+                return !object->HasObjectFlag(MapObject::ObjectZeb) || !m_Scene.IsZebSelectable(object);
+            },
+            hitTile, &m_Scene.GetPlacedPeoplePositions());
         finishPass(people, person, hitTile);
         if (!found) {
+            // Read once: nothing the pass calls changes it.
+            const uint32_t mask = m_Scene.GetSelectionMask();
             MapObject* thing = NearestObjectAlong(
-                placed, objects, [this](MapObject* object) { return !IsObjectSelectable(object); }, hitTile);
+                placed, objects, [mask](MapObject* object) { return !PickingObjectSelectable(*object, mask); },
+                hitTile);
             finishPass(objects, thing, hitTile);
         }
         return found;
@@ -263,21 +304,7 @@ MapObject* ScenePicking::FindObjectAtScreenByHotspot(int32_t x, int32_t y)
 
 bool ScenePicking::IsObjectSelectable(MapObject* object) const
 {
-    if (!object || (object->GetObjectFlags() & m_Scene.GetSelectionMask()) == 0 || !object->IsInView() ||
-        object->IsHidden() || object->HasObjectFlag(kObjectFlagDisabled))
-        return false;
-    // Objects without a type definition are only their own type: compared
-    // in place, as picking asks this of every object of the lot.
-    const bool typed = object->GetObjectType() != nullptr;
-    const Symbol type = object->GetType();
-    const auto isType = [&](const Symbol& wanted) { return typed ? object->IsType(wanted) : type == wanted; };
-    if (isType(SYMBOL_OBJECT_PLACABLE_CLUB_DANCEFLOOR) && !object->IsTurnedOn())
-        return false;
-    if (isType(SYMBOL_OBJECT_GARDEN_STAKE) && object->GetStateNumber() == kPickingStakeDoneState)
-        return false;
-    if (isType(SYMBOL_OBJECT_PLANT_MONSTER) && object->GetStateNumber() >= kPickingMonsterGrownState)
-        return false;
-    return true;
+    return object && PickingObjectSelectable(*object, m_Scene.GetSelectionMask());
 }
 
 bool ScenePicking::FilterHiddenWalls(const WallPointer& wall)

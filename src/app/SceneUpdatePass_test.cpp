@@ -255,4 +255,44 @@ TEST(SceneUpdatePass, NearestTakesTheFirstAddedOnATieAndCollectingAppends)
     EXPECT_EQ(out, (std::vector<PassFake*> { made[3].get(), made[0].get(), made[1].get(), made[2].get() }));
 }
 
+// The people's positions follow every change of the list, and the
+// question is asked again only after a change.
+TEST(SceneUpdatePass, PeoplePositionsFollowEveryChangeAndAreWorkedOutOncePerChange)
+{
+    PassScene scene;
+    int asked = 0;
+    const auto people = [&] {
+        return scene.m_Objects.GetPeoplePositions([&asked](PassFake* object) {
+            ++asked;
+            return object->m_IsZeb;
+        });
+    };
+    using Positions = std::vector<uint32_t>;
+    EXPECT_EQ(people(), Positions {});
+    std::vector<PassPtr> made;
+    for (const auto& [name, isZeb] : { std::pair { "lamp", false }, { "ann", true }, { "sofa", false }, { "bob", true } }) {
+        made.push_back(scene.Make(name, isZeb));
+        scene.m_Objects.Add(made.back());
+    }
+    EXPECT_EQ(people(), (Positions { 1, 3 }));
+    asked = 0;
+    EXPECT_EQ(people(), (Positions { 1, 3 }));
+    EXPECT_EQ(asked, 0) << "nothing changed";
+
+    const struct Step {
+        const char* m_What;
+        std::function<void()> m_Change;
+        Positions m_Expected;
+    } steps[] = {
+        { "an object before them removed", [&] { scene.Remove(made[0].get()); }, { 0, 2 } },
+        { "a person removed", [&] { scene.Remove(made[1].get()); }, { 1 } },
+        { "a person added", [&] { scene.m_Objects.Add(made[1]); }, { 1, 2 } },
+        { "cleared", [&] { scene.m_Objects.Clear(); }, {} },
+    };
+    for (const Step& step : steps) {
+        step.m_Change();
+        EXPECT_EQ(people(), step.m_Expected) << step.m_What;
+    }
+}
+
 } // namespace

@@ -23,6 +23,8 @@ public:
     virtual IGoalKeeper* GetGoalKeeper() { return nullptr; }
     // The scene's absolute game time; 0 for a scene that keeps none.
     virtual int GetGameTimeAbs() const { return 0; }
+    // The minute of the day, 0 to 1439; 0 for a scene that keeps no time.
+    virtual int GetGameTime() const { return 0; }
     // The player's live Zeb; null while the scene has none.
     virtual IZebObject* GetPlayerZeb() const { return nullptr; }
     // Jumps the camera to the player's Zeb and follows it (the HUD's

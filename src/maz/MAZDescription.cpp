@@ -1,6 +1,10 @@
 // The appearance record's slots, comparisons and stored form.
 #include "maz/MAZDescription.h"
 
+#include "qf/LogBuffer.h"
+
+#include <ostream>
+
 #include "qf/serialization/Database.h"
 #include "qf/serialization/BoundEnumLayout.h"
 #include "qf/serialization/Enum.h"
@@ -275,6 +279,23 @@ void MAZDescription::Deserialize(MAZDescription& record, const serialization::Ob
         if (slot.m_Color && record.*slot.m_Color == s_StoredNull)
             record.*slot.m_Color = Symbol();
     }
+}
+
+} // namespace qf::app
+
+namespace qf::app {
+
+void MAZDescription::Print(qf::log::LogBuffer& log) const
+{
+    std::ostream& out = log.GetStream();
+    out << "MAZDescription " << m_DescId.c_str();
+    for (const PartType* type : PartTypes) {
+        out << ' ' << (type == &LeftEyeType ? "LeftEye" : type == &RightEyeType ? "RightEye" : type->m_Name) << '='
+            << GetPart(*type).c_str();
+        if (type->m_HasColor)
+            out << '/' << GetPartColor(*type).c_str();
+    }
+    out << '\n';
 }
 
 } // namespace qf::app

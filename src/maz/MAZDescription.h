@@ -11,6 +11,10 @@ namespace qf::serialization {
 class Object;
 } // namespace qf::serialization
 
+namespace qf::log {
+class LogBuffer;
+} // namespace qf::log
+
 namespace qf::app {
 
 // A part id and its colour id.
@@ -104,6 +108,9 @@ public:
     bool Contains(const MAZDescription& other) const;
     // Every non-empty part of `other`, with its colour (an empty one too).
     void Overlay(const MAZDescription& other);
+
+    // One line on the channel: id, age, sex and each slot's part and colour.
+    void Print(qf::log::LogBuffer& log) const;
 
     // Equal parts and colours; kind, outfit id and metadata are ignored.
     bool operator==(const MAZDescription& other) const;

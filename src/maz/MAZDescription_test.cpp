@@ -1,11 +1,16 @@
 // Tests of the appearance record: slots, comparisons and the stored form.
 #include "maz/MAZDescription.h"
 
+#include "qf/LogBuffer.h"
+
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -187,6 +192,40 @@ TEST(MAZDescription, KindIsReadByStoredMemberName)
     EXPECT_EQ(MAZDescription::GetMAZType(state, "damaged"), MAZDescription::Default);
     EXPECT_EQ(MAZDescription::GetMAZType(qf::serialization::Object(), "appearance_maz_type"),
               MAZDescription::Default);
+}
+
+} // namespace
+
+namespace {
+
+// Gathers what a channel delivers.
+class GatheringListener final : public qf::log::ILogListener {
+public:
+    void OnMessage(qf::log::LogBuffer*, qf::log::LogBuffer*, const char* text, int length) override
+    {
+        m_Text.append(text, size_t(length));
+    }
+    std::string m_Text;
+};
+
+TEST(MAZDescription, PrintWritesOneLine)
+{
+    qf::app::MAZDescription description;
+    description.m_DescId = qf::app::Symbol("ZEB_PLAYER_CREATED");
+    description.m_Age = qf::app::Symbol("adult");
+    description.m_Skin = qf::app::Symbol("skin_dark");
+    description.m_Hair = qf::app::Symbol("hair_short");
+    description.m_HairColor = qf::app::Symbol("hair_black");
+    GatheringListener listener;
+    {
+        qf::log::LogBuffer channel("test", &listener, true, false);
+        description.Print(channel);
+    }
+    EXPECT_EQ(std::count(listener.m_Text.begin(), listener.m_Text.end(), '\n'), 1);
+    EXPECT_EQ(listener.m_Text.back(), '\n');
+    EXPECT_EQ(listener.m_Text.rfind("MAZDescription ZEB_PLAYER_CREATED Age=adult ", 0), 0u) << listener.m_Text;
+    EXPECT_NE(listener.m_Text.find(" Skin=skin_dark"), std::string::npos) << listener.m_Text;
+    EXPECT_NE(listener.m_Text.find(" Hair=hair_short/hair_black"), std::string::npos) << listener.m_Text;
 }
 
 } // namespace

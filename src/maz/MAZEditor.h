@@ -5,6 +5,7 @@
 #pragma once
 
 #include "maz/MAZDescription.h"
+#include "maz/MAZEditor_Simplified.h"
 #include "qf/vnstl.h"
 #include "symbols/ZebSymbol.h"
 
@@ -14,6 +15,9 @@ class MAZModelFactory;
 
 class MAZEditor {
 public:
+    // The simplified default appearance, as a Zeb record can save it.
+    using Simplified = MAZEditor_Simplified;
+
     // Limits random parts by the clothing inventory (0) or not (other).
     enum RandomizeType : int {
         kUseInventory = 0,

@@ -31,6 +31,32 @@ MAZModelFactory::MAZModelFactory(m3g::ObjectCache* objectCache)
 }
 MAZModelFactory::~MAZModelFactory() = default;
 
+void MAZModelFactory::SetModelFunctions(CreateModelFunction create, ModifyModelFunction modify,
+                                        AnimDataFunction animData)
+{
+    m_CreateModel = std::move(create);
+    m_ModifyModel = std::move(modify);
+    m_GetAnimData = std::move(animData);
+}
+
+::m3g::Node* MAZModelFactory::CreateModel(const MAZDescription& description, bool keepCameraAligned) const
+{
+    if (!m_CreateModel)
+        return nullptr;
+    return m_CreateModel(description, keepCameraAligned);
+}
+
+void MAZModelFactory::ModifyModel(::m3g::Node* node, const MAZDescription& description, bool flag) const
+{
+    if (m_ModifyModel)
+        m_ModifyModel(node, description, flag);
+}
+
+std::shared_ptr<AnimData3D> MAZModelFactory::GetAnimData3D(const MAZDescription& description) const
+{
+    return m_GetAnimData ? m_GetAnimData(description) : nullptr;
+}
+
 void MAZModelFactory::OnUpdate()
 {
     ++m_UpdateCount;

@@ -12,6 +12,7 @@
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -24,7 +25,13 @@ namespace qf::m3g {
 class ObjectCache;
 } // namespace qf::m3g
 
+namespace m3g {
+class Node;
+} // namespace m3g
+
 namespace qf::app {
+
+class AnimData3D;
 
 // One selectable combination of a part and one of its colours.
 struct MAZItem {
@@ -84,6 +91,22 @@ public:
     vnstl::vector<Symbol> GetPartColors(const Symbol& baseModel, const MAZDescription::PartType& type,
                                         const Symbol& part) const;
 
+    // Person models are made by the model layer above this one: the
+    // application (or a test) installs these functions at start-up.
+    // CreateModel's node is new, with a count of 0, for the caller to hold.
+    using CreateModelFunction = std::function<::m3g::Node*(const MAZDescription&, bool keepCameraAligned)>;
+    using ModifyModelFunction = std::function<void(::m3g::Node*, const MAZDescription&, bool)>;
+    using AnimDataFunction = std::function<std::shared_ptr<AnimData3D>(const MAZDescription&)>;
+    void SetModelFunctions(CreateModelFunction create, ModifyModelFunction modify, AnimDataFunction animData);
+    // A new person node (camera-aligned nodes removed unless kept); null
+    // without an installed function or for an unknown base model.
+    ::m3g::Node* CreateModel(const MAZDescription& description, bool keepCameraAligned) const;
+    // Changes a person node in place; nothing without an installed function.
+    void ModifyModel(::m3g::Node* node, const MAZDescription& description, bool flag) const;
+    // The shared animation data of the description's base model; empty
+    // without an installed function.
+    std::shared_ptr<AnimData3D> GetAnimData3D(const MAZDescription& description) const;
+
     // The base model's outfits in data order; null when it has none.
     const vnstl::vector<MAZDescription>* GetOutfits(const Symbol& baseModel) const;
     // A copy of the base model's first outfit of that id; a default record
@@ -104,6 +127,9 @@ private:
     void LoadDatabase(serialization::Database& database);
 
     m3g::ObjectCache* m_ObjectCache = nullptr;
+    CreateModelFunction m_CreateModel;
+    ModifyModelFunction m_ModifyModel;
+    AnimDataFunction m_GetAnimData;
     vnstl::vector<CString> m_AppliedPaths;
     vnstl::vector<std::shared_ptr<serialization::Database>> m_Databases;
     std::unordered_map<ItemKey, vnstl::vector<MAZItem>, ItemKeyHash> m_Items;

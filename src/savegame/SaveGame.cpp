@@ -127,6 +127,7 @@ bool SaveGame::LoadTemplate()
     if (!database->IsValid() || !database->GetRoot().IsValid())
         return false;
     m_Database = std::move(database);
+    m_ExistencePlaces = {};
     m_Loaded = true;
     return true;
 }
@@ -137,6 +138,7 @@ void SaveGame::AdoptLoadedDatabase(serialization::Database& loaded)
     database->CloneDeclarations(loaded);
     database->GetRoot().Clone(loaded.GetRoot());
     m_Database = std::move(database);
+    m_ExistencePlaces = {};
     m_Loaded = true;
 }
 
@@ -410,21 +412,81 @@ int SaveGame::ExistenceNumber(ExistenceState state) const
     return states.GetValue(SaveGameExistenceLayout().GetValueAsString(state));
 }
 
-SaveGame::ExistenceState SaveGame::GetExistence() const
+SaveGame::ExistenceState SaveGame::ExistenceOfNumber(const serialization::Enum& states, int stored)
 {
-    const serialization::Enum states = m_Database->GetEnum("ExistenceState");
-    if (!states.IsValid())
-        return kDeleted;
-    const int stored = m_Database->GetRoot().GetObject("save_data").Get<int32_t>("existence", 0);
     // The stored number names one entry of the enum: read that name alone
-    // rather than searching the enum for every state's name, since the frame
-    // asks this on every update.
+    // rather than searching the enum for every state's name.
     const serialization::Array names = states.GetValues();
     const char* name = nullptr;
     if (stored < 0 || stored >= names.Size() || !names.Read(stored, &name) || !name)
         return kDeleted;
     const int state = SaveGameExistenceLayout().GetValue(name);
     return state < 0 ? kDeleted : ExistenceState(state);
+}
+
+SaveGame::ExistenceState SaveGame::FindExistence() const
+{
+    const serialization::Enum states = m_Database->GetEnum("ExistenceState");
+    if (!states.IsValid())
+        return kDeleted;
+    return ExistenceOfNumber(states, m_Database->GetRoot().GetObject("save_data").Get<int32_t>("existence", 0));
+}
+
+bool SaveGame::ResolveExistencePlaces() const
+{
+    const serialization::Enum states = m_Database->GetEnum("ExistenceState");
+    const int saveData = m_Database->GetCDataIfExists("save_data");
+    const int existence = m_Database->GetCDataIfExists("existence");
+    if (!states.IsValid() || saveData < 0 || existence < 0)
+        return false;
+    ExistencePlaces places;
+    places.m_SaveDataName = saveData;
+    places.m_ExistenceName = existence;
+    places.m_Enum = states.GetIndex();
+    places.m_Values = states.GetValues();
+    const int count = places.m_Values.Size();
+    places.m_Names.reserve(size_t(count));
+    places.m_States.reserve(size_t(count));
+    for (int number = 0; number < count; ++number) {
+        const char* name = nullptr;
+        places.m_Values.Read(number, &name);
+        places.m_Names.emplace_back(name ? name : "");
+        places.m_States.push_back(name ? SaveGameExistenceLayout().GetValue(name) : -1);
+    }
+    places.m_Resolved = true;
+    m_ExistencePlaces = std::move(places);
+    return true;
+}
+
+SaveGame::ExistenceState SaveGame::GetExistence() const
+{
+    // The frame asks this on every update: the names are found once, then
+    // the same fields are read where they were found.
+    ExistencePlaces& places = m_ExistencePlaces;
+    // A name the database lacks yet may come with a later write.
+    if (!places.m_Resolved && !ResolveExistencePlaces())
+        return FindExistence();
+    serialization::Object saveData;
+    m_Database->GetRoot().ReadByNameIndex(places.m_SaveDataName, &saveData, &places.m_SaveDataEntry);
+    // Another object put under "save_data" has entries of its own.
+    if (saveData.GetObjectIndex() != places.m_SaveDataObject) {
+        places.m_SaveDataObject = saveData.GetObjectIndex();
+        places.m_ExistenceEntry = 0;
+    }
+    int32_t stored = 0;
+    saveData.ReadByNameIndex(places.m_ExistenceName, &stored, &places.m_ExistenceEntry);
+
+    // The enum's names are read as they are now, and the table answers only
+    // where the name at that number is still the one it was made from.
+    const serialization::binary::EnumDefinition* definition = m_Database->GetEnumDefinition(places.m_Enum);
+    const char* name = nullptr;
+    if (definition && int32_t(definition->m_Values) == places.m_Values.GetObjectIndex() && stored >= 0 &&
+        size_t(stored) < places.m_Names.size() && places.m_Values.Read(stored, &name) && name && *name &&
+        places.m_Names[size_t(stored)] == name) {
+        const int state = places.m_States[size_t(stored)];
+        return state < 0 ? kDeleted : ExistenceState(state);
+    }
+    return ExistenceOfNumber(serialization::Enum(m_Database.get(), places.m_Enum), stored);
 }
 
 void SaveGame::SetExistence(ExistenceState state)

@@ -565,6 +565,14 @@ private:
     static void LoadFromSafeSaveFile(SaveGameList& list);
     // The number of the enum "ExistenceState" for a state, -1 when absent.
     int ExistenceNumber(ExistenceState state) const;
+    // The existence state found by names alone, as every read did before
+    // the places were found.
+    ExistenceState FindExistence() const;
+    // The state named by the stored number, read through the enum's names.
+    static ExistenceState ExistenceOfNumber(const serialization::Enum& states, int stored);
+    // Finds the places of m_ExistencePlaces; false while the database lacks
+    // the enum or a name.
+    bool ResolveExistencePlaces() const;
     void WriteReadableCopy();
     serialization::Object GetOrCreateRootObject(const char* name);
 
@@ -584,6 +592,30 @@ private:
 
     std::shared_ptr<serialization::Database> m_Database;
     bool m_Loaded = false;
+    // Where the existence state lies in the database, found once so that
+    // the frame's read hashes no names and walks no entries: the string
+    // indexes of the field names, where their entries were last found, and
+    // the enum's value names with the state each names. No value is kept:
+    // every read follows the root to "save_data" and reads "existence"
+    // there, so a write through the database handle is read back as it is.
+    // Strings, enums and entries never move or go in a database, so the
+    // places hold until the database is replaced, where they are forgotten.
+    struct ExistencePlaces {
+        bool m_Resolved = false;
+        int m_SaveDataName = -1;
+        int m_ExistenceName = -1;
+        int m_Enum = -1;
+        uint32_t m_SaveDataEntry = 0;
+        // The object whose "existence" entry m_ExistenceEntry names.
+        int m_SaveDataObject = -1;
+        uint32_t m_ExistenceEntry = 0;
+        // The enum's value list and, by stored number, its names and their
+        // states (-1 for a name that names none).
+        serialization::Array m_Values;
+        std::vector<std::string> m_Names;
+        std::vector<int> m_States;
+    };
+    mutable ExistencePlaces m_ExistencePlaces;
     // The player Zeb's id, read once from "player_data".
     mutable Symbol m_PlayerZebId;
     int32_t m_SaveVersion = 1;

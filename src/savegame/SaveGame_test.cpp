@@ -326,6 +326,53 @@ TEST_F(SaveGameTest, ExistenceIsMappedByNameAndDeletedSavesAreNotListed)
     EXPECT_EQ(List("success"), (Names { "0" })) << "a deleted save is kept, only not listed";
 }
 
+// The frame reads the state where it found it the first time; every way of
+// writing the field is read back as a lookup by name reads it.
+TEST_F(SaveGameTest, ExistenceReadsBackHoweverTheFieldWasWritten)
+{
+    SaveGame game;
+    ASSERT_EQ(game.GetExistence(), SaveGame::kGameRunning);
+    Database& database = game.GetDatabase();
+    const serialization::Enum states = database.GetEnum("ExistenceState");
+    const auto number = [&](const char* name) { return states.GetValue(name); };
+    const auto saveData = [&] { return database.GetRoot().GetObject("save_data"); };
+    const struct Step {
+        const char* m_What;
+        std::function<void()> m_Write;
+        SaveGame::ExistenceState m_Expected;
+    } steps[] = {
+        { "through the save", [&] { game.SetExistence(SaveGame::kMAZCreate); }, SaveGame::kMAZCreate },
+        { "through the handle",
+          [&] { saveData().Set<int32_t>("existence", number("AddZebTownmap")); }, SaveGame::kAddZebTownmap },
+        { "through the save again", [&] { game.SetExistence(SaveGame::kGameRunning); }, SaveGame::kGameRunning },
+        { "retyped through the handle",
+          [&] { saveData().Set("existence", int64_t(number("Deleted")), serialization::FieldType(serialization::TYPE_INT64, 0)); },
+          SaveGame::kDeleted },
+        { "removed: number 0", [&] { saveData().Unset("existence"); }, SaveGame::kGameRunning },
+        { "a number past the enum", [&] { saveData().Set<int32_t>("existence", 77); }, SaveGame::kDeleted },
+        { "another object under the root's name",
+          [&] {
+              Object replaced = database.CreateObject();
+              replaced.Set<int32_t>("slot", 1);
+              replaced.Set<int32_t>("existence", number("MansionComplete"));
+              database.GetRoot().Set("save_data", replaced);
+          },
+          SaveGame::kMansionComplete },
+        { "through the save into that object", [&] { game.SetExistence(SaveGame::kNewlyCreated); },
+          SaveGame::kNewlyCreated },
+        { "the enum's name at the stored number changed",
+          [&] { states.GetValues().Set(saveData().Get<int32_t>("existence", -1), "MAZCreate"); },
+          SaveGame::kMAZCreate },
+        { "no longer named", [&] { states.GetValues().Set(saveData().Get<int32_t>("existence", -1), ""); },
+          SaveGame::kDeleted },
+    };
+    for (const Step& step : steps) {
+        step.m_Write();
+        EXPECT_EQ(game.GetExistence(), step.m_Expected) << step.m_What;
+        EXPECT_EQ(game.GetExistence(), step.m_Expected) << step.m_What << ", read again";
+    }
+}
+
 TEST_F(SaveGameTest, SaveWithoutTheExistenceEnumCountsAsDeleted)
 {
     Database database;

@@ -25,6 +25,7 @@ public:
     void Save() override { ++m_SaveCount; }
     IGoalKeeper* GetGoalKeeper() override { return m_GoalKeeper; }
     int GetGameTimeAbs() const override { return m_GameTimeAbs; }
+    int GetGameTime() const override { return m_GameTime; }
     // The keeper the scene hands out; null for none.
     void SetGoalKeeper(IGoalKeeper* keeper) { m_GoalKeeper = keeper; }
     IZebObject* GetPlayerZeb() const override { return m_PlayerZeb; }
@@ -35,6 +36,8 @@ public:
 
     // What GetGameTimeAbs answers.
     int m_GameTimeAbs = 0;
+    // What GetGameTime answers.
+    int m_GameTime = 0;
     // Every milestone received, oldest first.
     const vnstl::vector<ReceivedReward>& GetReceivedRewards() const { return m_ReceivedRewards; }
 

@@ -5,7 +5,17 @@
 
 #include "ContractFiles.h"
 
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/SkinnedMesh.h"
+#include "microedition/m3g/Transform.h"
+#include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "qf/IFFCodec.h"
+#include "qf/m3g/ObjectCache.h"
+#include "qf/serialization/DeserializationEngine.h"
+#include "qf/serialization/Deserializer.h"
 #include "qf/String.h"
 #include "qf/Symbol.h"
 #include "qf/VFS.h"
@@ -19,6 +29,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -55,6 +66,19 @@ constexpr const char* kLintTweakKeys[] = {
 #include "symbols/Tweaks.def"
 #undef ZT_TWEAK
 };
+// The highlight effects whose blocks of tuning values give a fade cycle.
+constexpr const char* kLintHighlightBlocks[] = {"SUCCESSFUL_TAP", "IGNORED_TAP", "EN_ROUTE", "INVALID_POSITION",
+                                                "BM_BLOCKING"};
+constexpr const char* kLintHighlightTimes[] = {"FADE_IN_TIME", "HOLD_IN_TIME", "FADE_OUT_TIME", "HOLD_OUT_TIME"};
+constexpr const char* kLintObjectsPath = "data/objects.sb";
+constexpr const char* kLintModelsFolder = "models";
+// One tile of the grid in model units.
+constexpr float kLintTileUnits = 32.0f;
+// Nodes that the model's bounds leave out: shadows reach past the object.
+constexpr const char* kLintIgnoredForBounds[] = {
+    "USERID_MESH_HALO_SHADOW",     "USERID_MESH_SHADOW_FLOOR",    "USERID_MESH_SHADOW_SOUTHWALL",
+    "USERID_MESH_SHADOW_NORTHWALL", "USERID_MESH_SHADOW_WESTWALL", "USERID_MESH_SHADOW_EASTWALL"};
+
 // The tuning values the game divides by: zero would divide by zero.
 constexpr const char* kLintTweakDivisors[] = {"MAX_HAUNTED_CAP", "HAUNTED_LIGHT_FLICKER_FREQ"};
 
@@ -76,6 +100,9 @@ public:
         CheckDeveloperFiles();
         CheckLayouts();
         CheckLanguages();
+        CheckHighlights();
+        CheckModels();
+        CheckAnimData();
         return std::move(m_Failures);
     }
 
@@ -339,6 +366,260 @@ private:
                 }))
                 Fail(kLintLayoutsPath, kRuleContractLayout,
                      "layout \"" + contract.m_Name + "\" has no clip " + clip);
+        }
+    }
+
+    void CheckHighlights()
+    {
+        auto database = OpenDatabase(kLintTweaksPath, kRuleHighlightCycle);
+        if (!database)
+            return;
+        const qf::serialization::Object root = database->GetRoot();
+        for (const char* block : kLintHighlightBlocks) {
+            double cycle = 0.0;
+            for (const char* time : kLintHighlightTimes)
+                cycle += root.Get<double>((std::string("HIGHLIGHT_") + block + "_" + time).c_str(), 0.0);
+            if (!(cycle > 0.0))
+                Fail(kLintTweaksPath, kRuleHighlightCycle,
+                     std::string("the highlight block HIGHLIGHT_") + block + " has no positive cycle");
+        }
+    }
+
+    // One object type as the lint needs it.
+    struct LintType {
+        std::string m_Supertype;
+        bool m_Abstract = false;
+        std::string m_Mesh;
+        int m_Width = -1;
+        int m_Height = -1;
+    };
+
+    // The type and its supertypes, the type first; a loop ends the chain.
+    std::vector<std::string> Chain(const std::map<std::string, LintType>& types, const std::string& id) const
+    {
+        std::vector<std::string> chain;
+        for (std::string at = id; !at.empty() && types.count(at) &&
+                                  std::find(chain.begin(), chain.end(), at) == chain.end();
+             at = types.at(at).m_Supertype)
+            chain.push_back(at);
+        return chain;
+    }
+
+    void CheckModels()
+    {
+        std::vector<ModelContract> contracts;
+        std::string error;
+        if (!ReadModelsContract(m_Contracts + "/models.json", contracts, error))
+            Fail("models.json", kRuleContract, error);
+        auto database = OpenDatabase(kLintObjectsPath, kRuleModelPublished);
+        if (!database)
+            return;
+        std::map<std::string, LintType> types;
+        const qf::serialization::Array records = database->GetRoot().GetArray("object_types");
+        for (int index = 0; index < records.Size(); ++index) {
+            const qf::serialization::Object record = records.GetObject(index);
+            LintType type;
+            type.m_Supertype = record.GetSymbol("supertype").c_str();
+            type.m_Abstract = record.Get<bool>("abstract", false);
+            const char* mesh = record.Get("mesh", "");
+            type.m_Mesh = mesh ? mesh : "";
+            type.m_Width = record.Get<int32_t>("footprint_width", -1);
+            type.m_Height = record.Get<int32_t>("footprint_height", -1);
+            types[record.GetSymbol("typeid").c_str()] = type;
+        }
+        qf::m3g::ObjectCache cache;
+        for (const auto& [id, type] : types) {
+            if (type.m_Abstract || type.m_Mesh.empty())
+                continue;
+            const std::string model = std::string(kLintModelsFolder) + "/" + type.m_Mesh;
+            if (!IsPublished(model)) {
+                Fail(model, kRuleModelPublished, id + " names it as its mesh but it is not published");
+                continue;
+            }
+            const qf::m3g::Object3DVector roots = cache.GetObjects(qf::CString(("/published/" + model).c_str()));
+            m3g::Group* root = roots.empty() ? nullptr : m3g::m3g_cast<m3g::Group>(roots.front().get());
+            if (!root) {
+                Fail(model, kRuleModelPublished, id + " names it as its mesh but it is no model");
+                continue;
+            }
+            const std::string animData = model.substr(0, model.rfind('.')) + ".bin";
+            const std::shared_ptr<m3g::AnimationGroup::AnimationMap> clips =
+                root->GetAnimationGroup() ? root->GetAnimationGroup()->GetAnimationMap() : nullptr;
+            if (clips && !clips->empty() && !IsPublished(animData))
+                Fail(animData, kRuleModelPublished, id + "'s model has clips but no animation data beside it");
+            const std::vector<std::string> chain = Chain(types, id);
+            for (const ModelContract& contract : contracts) {
+                if (std::find(chain.begin(), chain.end(), contract.m_Kind) == chain.end())
+                    continue;
+                for (const std::string& node : contract.m_Nodes)
+                    if (!FindNamed(root, node))
+                        Fail(model, kRuleModelKind, id + " is a " + contract.m_Kind + " but its model has no node " + node);
+                const std::vector<std::string> channels = ChannelNames(animData);
+                for (const std::string& clip : contract.m_Clips) {
+                    if (!root->HasAnimation(qf::Symbol(clip.c_str())))
+                        Fail(model, kRuleModelKind, id + " is a " + contract.m_Kind + " but its model has no clip " + clip);
+                    else if (std::find(channels.begin(), channels.end(), clip) == channels.end())
+                        Fail(animData, kRuleModelKind, id + " is a " + contract.m_Kind + " but the animation data has no channel " + clip);
+                }
+            }
+            CheckExtent(model, id, types, *root);
+            CheckUserIds(model, *root, false);
+        }
+    }
+
+    static m3g::Node* FindNamed(m3g::Node* node, const std::string& name)
+    {
+        if (!node)
+            return nullptr;
+        if (name == node->GetName().c_str())
+            return node;
+        if (m3g::SkinnedMesh* skin = m3g::m3g_cast<m3g::SkinnedMesh>(node))
+            return FindNamed(skin->GetSkeleton(), name);
+        m3g::Group* group = m3g::m3g_cast<m3g::Group>(node);
+        for (int i = 0; group && i < group->GetChildCount(); ++i)
+            if (m3g::Node* found = FindNamed(group->GetChild(i), name))
+                return found;
+        return nullptr;
+    }
+
+    // The box of the meshes below `node` in the root's space, shadows left out.
+    static void MergeBounds(m3g::Node* node, const m3g::Transform& parent, float* low, float* high)
+    {
+        if (!node)
+            return;
+        const std::string name = node->GetName().c_str();
+        if (std::find(std::begin(kLintIgnoredForBounds), std::end(kLintIgnoredForBounds), name) !=
+            std::end(kLintIgnoredForBounds))
+            return;
+        m3g::Transform transform(parent);
+        m3g::Transform local;
+        node->GetCompositeTransform(&local);
+        transform.PostMultiply(&local);
+        if (m3g::Mesh* mesh = m3g::m3g_cast<m3g::Mesh>(node)) {
+            const m3g::VertexBuffer* buffer = mesh->GetVertexBuffer();
+            float scaleBias[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+            const m3g::VertexArray* positions = buffer ? buffer->GetPositions(scaleBias) : nullptr;
+            if (positions && positions->GetComponentCount() == 3 && positions->GetComponentType() == m3g::VertexArray::FLOAT) {
+                const int count = positions->GetVertexCount();
+                std::vector<float> values(size_t(count) * 3);
+                positions->Get(0, count, values.data());
+                for (int v = 0; v < count; ++v) {
+                    float point[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                    for (int axis = 0; axis < 3; ++axis)
+                        point[axis] = scaleBias[0] * values[size_t(v) * 3 + size_t(axis)] + scaleBias[1 + axis];
+                    transform.TransformVector(point);
+                    for (int axis = 0; axis < 3; ++axis) {
+                        low[axis] = std::min(low[axis], point[axis]);
+                        high[axis] = std::max(high[axis], point[axis]);
+                    }
+                }
+            }
+            return;
+        }
+        m3g::Group* group = m3g::m3g_cast<m3g::Group>(node);
+        for (int i = 0; group && i < group->GetChildCount(); ++i)
+            MergeBounds(group->GetChild(i), transform, low, high);
+    }
+
+    void CheckExtent(const std::string& model, const std::string& id, const std::map<std::string, LintType>& types,
+                     m3g::Group& root)
+    {
+        // A size of -1 is the supertype's.
+        int size[2] = {-1, -1};
+        for (const std::string& at : Chain(types, id)) {
+            if (size[0] < 0)
+                size[0] = types.at(at).m_Width;
+            if (size[1] < 0)
+                size[1] = types.at(at).m_Height;
+        }
+        float low[3] = {INFINITY, INFINITY, INFINITY};
+        float high[3] = {-INFINITY, -INFINITY, -INFINITY};
+        const m3g::Transform identity;
+        for (int i = 0; i < root.GetChildCount(); ++i)
+            MergeBounds(root.GetChild(i), identity, low, high);
+        if (!(low[0] <= high[0]))
+            return;
+        const struct {
+            const char* m_Axis;
+            int m_Tiles;
+            float m_Extent;
+        } axes[] = {{"x", size[0], high[0] - low[0]}, {"z", size[1], high[2] - low[2]}};
+        for (const auto& axis : axes) {
+            const float footprint = float(std::max(axis.m_Tiles, 0)) * kLintTileUnits;
+            if (std::fabs(axis.m_Extent - footprint) > kLintTileUnits + 0.01f)
+                Fail(model, kRuleModelExtent,
+                     id + ": the " + axis.m_Axis + " extent " + std::to_string(int(std::lround(axis.m_Extent))) +
+                         " is more than a tile from the footprint's " + std::to_string(int(footprint)));
+        }
+    }
+
+    // A numbered node keeps its subtree from taking user ids from names, so a
+    // named child under it would never be found.
+    void CheckUserIds(const std::string& model, m3g::Node& node, bool numberedAbove)
+    {
+        if (numberedAbove && !node.GetName().empty()) {
+            Fail(model, kRuleModelUserId,
+                 std::string("the node ") + node.GetName().c_str() + " lies under a node with a user id");
+            return;
+        }
+        const bool numbered = numberedAbove || node.GetUserID() != 0;
+        if (m3g::SkinnedMesh* skin = m3g::m3g_cast<m3g::SkinnedMesh>(&node))
+            if (skin->GetSkeleton())
+                CheckUserIds(model, *skin->GetSkeleton(), numbered);
+        m3g::Group* group = m3g::m3g_cast<m3g::Group>(&node);
+        for (int i = 0; group && i < group->GetChildCount(); ++i)
+            CheckUserIds(model, *group->GetChild(i), numbered);
+    }
+
+    // The animation data's channel names, in file order (empty when it does not read).
+    static std::vector<std::string> ChannelNames(const std::string& animData)
+    {
+        std::vector<std::string> names;
+        const auto engine = qf::serialization_old::DeserializationEngine::Create(
+            qf::IFFCodec::Load(qf::CString(("/published/" + animData).c_str())));
+        if (!engine)
+            return names;
+        for (const auto& model : engine->GetRoot().GetStructArrayWithType(L"Children", L"model"))
+            for (const auto& channel : model.GetStructArrayWithType(L"Children", L"channel"))
+                names.push_back(qf::StringToCString(channel.GetString(L"id")).c_str());
+        return names;
+    }
+
+    void CheckAnimData()
+    {
+        std::error_code error;
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(m_Published) / kLintModelsFolder, error))
+            if (entry.is_regular_file() && entry.path().extension() == ".bin")
+                files.push_back(std::string(kLintModelsFolder) + "/" + entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        for (const std::string& file : files) {
+            const auto engine = qf::serialization_old::DeserializationEngine::Create(
+                qf::IFFCodec::Load(qf::CString(("/published/" + file).c_str())));
+            const auto models = engine ? engine->GetRoot().GetStructArrayWithType(L"Children", L"model")
+                                       : decltype(engine->GetRoot().GetStructArrayWithType(L"", L"")){};
+            if (models.empty()) {
+                Fail(file, kRuleAnimData, "does not read as animation data");
+                continue;
+            }
+            for (const auto& model : models) {
+                const float fps = model.GetFloat(L"fps");
+                if (!(fps > 0.0f))
+                    Fail(file, kRuleAnimData, "fps " + std::to_string(fps) + " is not above 0");
+                for (const auto& channel : model.GetStructArrayWithType(L"Children", L"channel")) {
+                    const std::string id = qf::StringToCString(channel.GetString(L"id")).c_str();
+                    const uint32_t first = channel.GetUnsignedInt(L"startframe");
+                    const uint32_t last = channel.GetUnsignedInt(L"endframe");
+                    for (const auto& trigger : channel.GetStructArrayWithType(L"Children", L"trigger")) {
+                        const uint32_t frame = trigger.GetUnsignedShort(L"atframe");
+                        if (frame < first || frame > last)
+                            Fail(file, kRuleAnimData,
+                                 "channel " + id + ": trigger " + qf::StringToCString(trigger.GetString(L"id")).c_str() +
+                                     " at frame " + std::to_string(frame) + " lies outside frames " +
+                                     std::to_string(first) + " to " + std::to_string(last));
+                    }
+                }
+            }
         }
     }
 

@@ -1,6 +1,8 @@
 // Checks a published content tree against the contracts that code and content
 // share: fixed paths, required records, string placeholders, widget classes,
-// contract layouts and files that must never ship. Each failure names the
+// contract layouts, files that must never ship, the models object types name
+// (their kind's nodes and clips, extent and user ids), animation data and the
+// highlight blocks of the tuning values. Each failure names the
 // file and the rule it breaks, so a failed build says what to mend where.
 #pragma once
 
@@ -33,6 +35,12 @@ inline constexpr const char* kRuleWidgetClass = "widget-class";
 inline constexpr const char* kRuleContractLayout = "contract-layout";
 inline constexpr const char* kRuleDeveloperFile = "developer-file";
 inline constexpr const char* kRuleContract = "contract-file";
+inline constexpr const char* kRuleModelPublished = "model-published";
+inline constexpr const char* kRuleModelKind = "model-kind";
+inline constexpr const char* kRuleModelExtent = "model-extent";
+inline constexpr const char* kRuleModelUserId = "model-user-id";
+inline constexpr const char* kRuleAnimData = "anim-data";
+inline constexpr const char* kRuleHighlightCycle = "highlight-cycle";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

@@ -6,6 +6,9 @@
 #include "LayoutStubs.h"
 
 #include "DatabaseBuilder.h"
+#include "ModelRecipe.h"
+#include "SceneGraphWriter.h"
+#include "microedition/m3g/Group.h"
 #include "TestSupport.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -85,6 +88,24 @@ public:
     std::string m_Contracts;
 };
 
+// Zeroes the four times of one highlight block of the published tuning values.
+void ZeroHighlightCycle(ContentLintTest& test, const std::string& block)
+{
+    test.MountSeedTree();
+    qf::serialization::Database tweaks(qf::CString("/seed/data/tweaks.sb"), qf::serialization::Database::kLoadCopy);
+    ASSERT_TRUE(tweaks.IsValid());
+    for (const char* time : {"FADE_IN_TIME", "HOLD_IN_TIME", "FADE_OUT_TIME", "HOLD_OUT_TIME"})
+        ASSERT_TRUE(tweaks.GetRoot().Set(("HIGHLIGHT_" + block + "_" + time).c_str(), int32_t(0)));
+    ASSERT_TRUE(tweaks.Save(qf::CString("/seed/data/tweaks.sb")));
+}
+
+// Publishes one model file in place of another.
+void ReplaceModel(ContentLintTest& test, const std::string& with, const std::string& replaced)
+{
+    fs::copy_file(test.m_Published + "/models/" + with, test.m_Published + "/models/" + replaced,
+                  fs::copy_options::overwrite_existing);
+}
+
 // A string table of one pair, in the language folder given.
 std::string SeedStringTable(const char* id, const char* text)
 {
@@ -163,6 +184,63 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
                            test.m_Published + "/texturepacks_ui/common.m3g", fs::copy_options::overwrite_existing);
          },
          "texturepacks_ui/common.m3g: glyphs-image: has no image \"__glyphs\""},
+        {"a texture the model manager loads by name is missing",
+         [](ContentLintTest& test) { fs::remove(test.m_Published + "/textures/texture_envmap_garage_night.m3g"); },
+         "textures/texture_envmap_garage_night.m3g: published-file: listed in files.txt but not published"},
+        {"a type's mesh is not published",
+         [](ContentLintTest& test) { fs::remove(test.m_Published + "/models/door_basic.m3g"); },
+         "models/door_basic.m3g: model-published: OBJECT_DOOR_BASIC names it as its mesh but it is not published"},
+        {"a model with clips lacks its animation data",
+         [](ContentLintTest& test) { fs::remove(test.m_Published + "/models/door_basic.bin"); },
+         "models/door_basic.bin: model-published: OBJECT_DOOR_BASIC's model has clips but no animation data"},
+        {"a TV's model lacks the screen nodes",
+         [](ContentLintTest& test) { ReplaceModel(test, "lamp_floor.m3g", "tv_basic.m3g"); },
+         "models/tv_basic.m3g: model-kind: OBJECT_TV_BASIC is a OBJECT_ABSTRACT_TV but its model has no node "
+         "USERID_MESH_SCREEN_OFF"},
+        {"a door's model lacks the door clips",
+         [](ContentLintTest& test) { ReplaceModel(test, "window_basic.m3g", "door_basic.m3g"); },
+         "models/door_basic.m3g: model-kind: OBJECT_DOOR_BASIC is a OBJECT_ABSTRACT_DOOR but its model has no clip "
+         "ANIM_DOOR_OPEN"},
+        {"a door's animation data lacks a door channel",
+         [](ContentLintTest& test) { ReplaceModel(test, "tree_palm.bin", "door_basic.bin"); },
+         "models/door_basic.bin: model-kind: OBJECT_DOOR_BASIC is a OBJECT_ABSTRACT_DOOR but the animation data has "
+         "no channel ANIM_DOOR_OPEN"},
+        {"a one-tile chair has a three-tile model",
+         [](ContentLintTest& test) { ReplaceModel(test, "bed_double.m3g", "chair_wood.m3g"); },
+         "models/chair_wood.m3g: model-extent: OBJECT_CHAIR_WOOD: the z extent 92 is more than a tile from the "
+         "footprint's 32"},
+        {"a named node lies under a node with a user id",
+         [](ContentLintTest& test) {
+             midp::ReferenceCountedPointer<m3g::Group> root(new m3g::Group());
+             midp::ReferenceCountedPointer<m3g::Group> numbered(new m3g::Group());
+             numbered->SetUserID(7);
+             midp::ReferenceCountedPointer<m3g::Group> hotspot(new m3g::Group());
+             hotspot->SetName("USERID_NODE_HOTSPOT_01");
+             numbered->AddChild(hotspot.get());
+             root->AddChild(numbered.get());
+             zm3g::SceneGraphWriter writer;
+             ASSERT_TRUE(writer.AddRoot(root.get()));
+             const std::vector<uint8_t> bytes = writer.Write();
+             ASSERT_TRUE(WriteFile(test.m_Published + "/models/chair_wood.m3g", std::string(bytes.begin(), bytes.end())));
+         },
+         "models/chair_wood.m3g: model-user-id: the node USERID_NODE_HOTSPOT_01 lies under a node with a user id"},
+        {"a trigger lies outside its channel",
+         [](ContentLintTest& test) {
+             std::vector<uint8_t> scene;
+             std::vector<uint8_t> animData;
+             std::string error;
+             ASSERT_TRUE(zm3g::ModelRecipe::Build(
+                 R"({"name": "n", "clips": [{"name": "ANIM_PALM_SWAY", "frames": 10,
+                     "triggers": [{"id": "TRIGGER_LATE", "frame": 12}]}]})",
+                 zm3g::GraphOptions(), scene, animData, error))
+                 << error;
+             ASSERT_TRUE(WriteFile(test.m_Published + "/models/tree_palm.bin", std::string(animData.begin(), animData.end())));
+         },
+         "models/tree_palm.bin: anim-data: channel ANIM_PALM_SWAY: trigger TRIGGER_LATE at frame 12 lies outside "
+         "frames 0 to 10"},
+        {"a highlight block has no cycle",
+         [](ContentLintTest& test) { ZeroHighlightCycle(test, "EN_ROUTE"); },
+         "data/tweaks.sb: highlight-cycle: the highlight block HIGHLIGHT_EN_ROUTE has no positive cycle"},
         {"a pack holds no image",
          [](ContentLintTest& test) {
              ASSERT_TRUE(WriteFile(test.m_Published + "/texturepacks_ui/ui_bg_loading.m3g", "not a pack"));
@@ -178,8 +256,11 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
         fs::remove_all(m_Root);
         SetUp();
         c.m_Seed(*this);
-        const CommandResult result = RunCommandCapturingOutput(
-            std::string(ZT_ZCONTENT_BINARY) + " lint " + m_Published + " " + m_Contracts, "lint");
+        // Built step by step: g++ 12 warns wrongly about one long chain.
+        std::string command = ZT_ZCONTENT_BINARY;
+        command += " lint " + m_Published;
+        command += " " + m_Contracts;
+        const CommandResult result = RunCommandCapturingOutput(command, "lint");
         EXPECT_NE(result.m_Status, 0);
         EXPECT_NE(result.m_Output.find(c.m_Expected), std::string::npos) << result.m_Output;
     }

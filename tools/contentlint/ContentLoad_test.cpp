@@ -3,7 +3,21 @@
 // the pack reader, fonts through the character-map reader, layouts through
 // the layout cache, string tables through the text manager in each
 // language, and the new-game template through the save file's validation.
+#include "ContractFiles.h"
 #include "savegame/generic/MarkInvalidContentFilesForEachHandler.h"
+#include "world/model/AnimData3D.h"
+#include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/SkinnedMesh.h"
+#include "qf/IFFCodec.h"
+#include "qf/m3g/ObjectCache.h"
+#include "qf/particles/CachedParticleEffect.h"
+#include "qf/particles/ParticleEffect.h"
+#include "qf/particles/ParticleLoader.h"
+#include "qf/particles/ParticleMode.h"
+#include "qf/serialization/DeserializationEngine.h"
+#include "qf/serialization/Deserializer.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/IFileSystem.h"
 #include "qf/IInputStream.h"
@@ -22,6 +36,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -163,6 +179,215 @@ TEST_F(ContentLoadTest, StringTablesLoadThroughTheTextManagerInEachLanguage)
 TEST_F(ContentLoadTest, SaveTemplatePassesTheSaveFilesValidation)
 {
     EXPECT_TRUE(qf::app::generic::MarkInvalidContentFilesForEachHandler::IsValidSave("/published/savegames/default.sb"));
+}
+
+// The starter household's save validates, and every object it places is a
+// concrete type that ships.
+TEST_F(ContentLoadTest, StarterHouseholdSaveValidatesAndPlacesShippedTypes)
+{
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_SAVES_DIR, "/saves");
+    EXPECT_TRUE(qf::app::generic::MarkInvalidContentFilesForEachHandler::IsValidSave("/saves/starter-household.sb"));
+    qf::serialization::Database objects(Published("data/objects.sb"));
+    ASSERT_TRUE(objects.IsValid());
+    std::set<std::string> concrete;
+    const qf::serialization::Array types = objects.GetRoot().GetArray("object_types");
+    for (int index = 0; index < types.Size(); ++index)
+        if (!types.GetObject(index).Get<bool>("abstract", false))
+            concrete.insert(types.GetObject(index).GetSymbol("typeid").c_str());
+    qf::serialization::Database save("/saves/starter-household.sb");
+    ASSERT_TRUE(save.IsValid());
+    const qf::serialization::Array houses = save.GetRoot().GetArray("houses");
+    ASSERT_EQ(houses.Size(), 1);
+    const qf::serialization::Array placed = houses.GetObject(0).GetArray("objects");
+    EXPECT_EQ(placed.Size(), 19);
+    for (int index = 0; index < placed.Size(); ++index)
+        EXPECT_TRUE(concrete.count(placed.GetObject(index).GetSymbol("type").c_str()))
+            << placed.GetObject(index).GetSymbol("type").c_str();
+    EXPECT_EQ(houses.GetObject(0).GetObject("extra").GetArray("rooms").Size(), 2);
+}
+
+// The first node named `name` at or below `node`, the skinned mesh's skeleton included.
+m3g::Node* FindNamedNode(m3g::Node* node, const std::string& name)
+{
+    if (!node)
+        return nullptr;
+    if (name == node->GetName().c_str())
+        return node;
+    if (auto* skin = m3g::m3g_cast<m3g::SkinnedMesh>(node))
+        return FindNamedNode(skin->GetSkeleton(), name);
+    auto* group = m3g::m3g_cast<m3g::Group>(node);
+    for (int i = 0; group && i < group->GetChildCount(); ++i)
+        if (m3g::Node* found = FindNamedNode(group->GetChild(i), name))
+            return found;
+    return nullptr;
+}
+
+// Every model loads as a group; one with clips has its animation data beside
+// it with a channel for each clip; the model of each type holds what the
+// models contract asks of its kind.
+TEST_F(ContentLoadTest, EveryModelLoadsWithItsAnimationDataAndItsKindsNodesAndClips)
+{
+    qf::m3g::ObjectCache cache;
+    std::map<std::string, midp::ReferenceCountedPointer<m3g::Group>> models;
+    std::map<std::string, std::shared_ptr<qf::app::AnimData3D>> animData;
+    const std::vector<std::string> files = Files("models", ".m3g");
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const qf::m3g::Object3DVector roots = cache.GetObjects(Published(file));
+        ASSERT_EQ(roots.size(), 1u);
+        midp::ReferenceCountedPointer<m3g::Group> root(m3g::m3g_cast<m3g::Group>(roots[0].get()));
+        ASSERT_TRUE(root);
+        models[file] = root;
+        const m3g::AnimationGroup* clips = root->GetAnimationGroup();
+        if (!clips || !clips->GetAnimationMap() || clips->GetAnimationMap()->empty())
+            continue;
+        auto data = std::make_shared<qf::app::AnimData3D>();
+        ASSERT_TRUE(data->Load("/published/" + file.substr(0, file.rfind('.')) + ".bin"));
+        for (const auto& [clip, animation] : *clips->GetAnimationMap()) {
+            ASSERT_TRUE(data->GetChannelIsValid(clip)) << clip.c_str();
+            EXPECT_GT(data->GetChannel(clip).m_EndFrame, 0u) << clip.c_str();
+            EXPECT_GT(animation.m_Duration, 0) << clip.c_str();
+        }
+        animData[file] = data;
+    }
+
+    std::vector<ModelContract> contracts;
+    std::string error;
+    ASSERT_TRUE(ReadModelsContract(std::string(ZT_CONTRACTS_DIR) + "/models.json", contracts, error)) << error;
+    qf::serialization::Database objects(Published("data/objects.sb"));
+    ASSERT_TRUE(objects.IsValid());
+    std::map<std::string, std::string> supertypes;
+    std::map<std::string, std::string> meshes;
+    const qf::serialization::Array types = objects.GetRoot().GetArray("object_types");
+    for (int index = 0; index < types.Size(); ++index) {
+        const qf::serialization::Object type = types.GetObject(index);
+        const std::string id = type.GetSymbol("typeid").c_str();
+        supertypes[id] = type.GetSymbol("supertype").c_str();
+        if (!type.Get<bool>("abstract", false) && type.HasField("mesh"))
+            meshes[id] = type.Get("mesh", "");
+    }
+    std::set<std::string> kindsSeen;
+    for (const auto& [id, mesh] : meshes) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(models.count("models/" + mesh)) << mesh;
+        m3g::Group* root = models["models/" + mesh].get();
+        for (const ModelContract& contract : contracts) {
+            bool ofKind = false;
+            for (std::string at = id; !at.empty() && !ofKind; at = supertypes[at])
+                ofKind = at == contract.m_Kind;
+            if (!ofKind)
+                continue;
+            kindsSeen.insert(contract.m_Kind);
+            for (const std::string& node : contract.m_Nodes)
+                EXPECT_NE(FindNamedNode(root, node), nullptr) << node;
+            for (const std::string& clip : contract.m_Clips) {
+                EXPECT_TRUE(root->HasAnimation(qf::Symbol(clip.c_str()))) << clip;
+                ASSERT_TRUE(animData.count("models/" + mesh)) << mesh;
+                EXPECT_TRUE(animData["models/" + mesh]->GetChannelIsValid(qf::Symbol(clip.c_str()))) << clip;
+            }
+        }
+    }
+    // Every kind of the contract has a type that ships.
+    EXPECT_EQ(kindsSeen.size(), contracts.size());
+}
+
+TEST_F(ContentLoadTest, EveryTextureAndParticleFileLoads)
+{
+    qf::m3g::ObjectCache cache;
+    std::vector<std::string> pictures = Files("textures", ".m3g");
+    const std::vector<std::string> sprites = Files("ParticleBaseTextures", ".m3g");
+    ASSERT_FALSE(pictures.empty());
+    ASSERT_FALSE(sprites.empty());
+    pictures.insert(pictures.end(), sprites.begin(), sprites.end());
+    for (const std::string& file : pictures) {
+        const qf::m3g::Object3DVector roots = cache.GetObjects(Published(file));
+        ASSERT_EQ(roots.size(), 1u) << file;
+        const auto* image = m3g::m3g_cast<m3g::Image2D>(roots[0].get());
+        ASSERT_NE(image, nullptr) << file;
+        EXPECT_GT(image->GetWidth(), 0) << file;
+    }
+    const std::vector<std::string> effects = Files("particles", ".bin");
+    ASSERT_FALSE(effects.empty());
+    for (const std::string& file : effects) {
+        SCOPED_TRACE(file);
+        const auto engine =
+            qf::serialization_old::DeserializationEngine::Create(qf::IFFCodec::Load(Published(file)));
+        ASSERT_TRUE(engine);
+        auto children = engine->GetRoot().GetStructArray(L"Children");
+        ASSERT_FALSE(children.empty());
+        ASSERT_EQ(children.front().GetTypeName(), qf::String(L"Effect"));
+        std::unique_ptr<particles::CachedParticleEffect> effect(
+            particles::ParticleLoader::DeserializeCachedEffect(children.front(), 1.0f, &cache));
+        ASSERT_TRUE(effect);
+        ASSERT_FALSE(effect->m_Emitters.empty());
+        for (const auto& emitter : effect->m_Emitters) {
+            ASSERT_TRUE(emitter.m_ParticleMode);
+            // The sprite the effect names is published and loads.
+            EXPECT_NE(emitter.m_ParticleMode->m_Appearance->GetTexture(0), nullptr);
+        }
+        midp::ReferenceCountedPointer<particles::ParticleEffect> made(
+            particles::ParticleLoader::CreateParticleEffect(effect.get()));
+        EXPECT_TRUE(made);
+    }
+}
+
+// The fixture scenes that tests load hold the nodes the world and the person
+// code look for.
+TEST_F(ContentLoadTest, FixtureScenesHoldTheirNodes)
+{
+    struct Case {
+        const char* m_Fixture;
+        const char* m_Model;
+        std::vector<const char*> m_Nodes;
+        std::vector<const char*> m_Clips;
+    };
+    const Case cases[] = {
+        {"person-stub", "models/person_stub.m3g",
+         {"J_head", "J_right_knee", "J_pelvis", "USERID_MESH_SHADOW_FLOOR", "USERID_NODE_WALK_SPEED"},
+         {"ANIM_IDLE", "ANIM_WALK"}},
+        {"lot-scene", "models/lot_scene.m3g",
+         {"USERID_NODE_MESHES_ALL", "USERID_NODE_BOUNDING_WALKABLE", "USERID_NODE_BOUNDING_NOT_WALKABLE",
+          "USERID_NODE_BOUNDING_PATH", "USERID_CAMERA_ALIGNED", "USERID_ADDITIVE_FX", "USERID_LOCATOR_PLACEABLE_01",
+          "USERID_LOCATOR_PLACEABLE_02"},
+         {}},
+        {"town-small", "models/town_small.m3g",
+         {"USERID_NODE_BOUNDING_DRIVING", "USERID_LOCATOR_TRAFFIC_LIGHT_00", "USERID_LOCATOR_TRAFFIC_LIGHT_03",
+          "USERID_NODE_FRIEND_HOUSE", "USERID_NODE_FRIEND_HOUSE_EMPTY", "USERID_NODE_FRIEND_HOUSE_CONSTRUCTION"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Fixture);
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(),
+                                 qf::CString((std::string(ZT_FIXTURES_DIR) + "/" + c.m_Fixture).c_str()), "/published");
+        qf::m3g::ObjectCache cache;
+        const qf::m3g::Object3DVector roots = cache.GetObjects(Published(c.m_Model));
+        ASSERT_EQ(roots.size(), 1u);
+        auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
+        ASSERT_NE(root, nullptr);
+        for (const char* node : c.m_Nodes)
+            EXPECT_NE(FindNamedNode(root, node), nullptr) << node;
+        qf::app::AnimData3D data;
+        const std::string model = c.m_Model;
+        if (!c.m_Clips.empty()) {
+            ASSERT_TRUE(data.Load("/published/" + model.substr(0, model.rfind('.')) + ".bin"));
+        }
+        for (const char* clip : c.m_Clips) {
+            EXPECT_TRUE(root->HasAnimation(qf::Symbol(clip))) << clip;
+            EXPECT_TRUE(data.GetChannelIsValid(qf::Symbol(clip))) << clip;
+        }
+        Mount("");
+    }
+    // The small town's traffic database: cars by population, rising.
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(),
+                             qf::CString((std::string(ZT_FIXTURES_DIR) + "/town-small").c_str()), "/published");
+    qf::serialization::Database traffic(Published("data/traffic.sb"));
+    ASSERT_TRUE(traffic.IsValid());
+    const qf::serialization::Array rows = traffic.GetRoot().GetArray("traffic");
+    ASSERT_EQ(rows.Size(), 3);
+    for (int index = 1; index < rows.Size(); ++index)
+        EXPECT_GT(rows.GetObject(index).Get<int32_t>("zebs", 0), rows.GetObject(index - 1).Get<int32_t>("zebs", 0));
+    Mount("");
 }
 
 } // namespace

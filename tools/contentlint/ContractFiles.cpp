@@ -126,6 +126,42 @@ bool ReadLayoutsContract(const std::string& path, std::vector<LayoutContract>& l
     return true;
 }
 
+bool ReadModelsContract(const std::string& path, std::vector<ModelContract>& kinds, std::string& error)
+{
+    rapidjson::Document document;
+    if (!ParseContractJson(path, document, error))
+        return false;
+    if (!document.HasMember("kinds") || !document["kinds"].IsArray()) {
+        error = "has no \"kinds\" array";
+        return false;
+    }
+    for (const rapidjson::Value& entry : document["kinds"].GetArray()) {
+        if (!entry.IsObject() || !entry.HasMember("kind") || !entry["kind"].IsString() || !entry.HasMember("used_by")) {
+            error = "an entry needs a \"kind\" and a \"used_by\" text";
+            return false;
+        }
+        ModelContract kind;
+        kind.m_Kind = entry["kind"].GetString();
+        for (const char* list : {"nodes", "clips"}) {
+            if (!entry.HasMember(list))
+                continue;
+            if (!entry[list].IsArray()) {
+                error = "kind \"" + kind.m_Kind + "\": \"" + list + "\" must be an array of names";
+                return false;
+            }
+            for (const rapidjson::Value& name : entry[list].GetArray()) {
+                if (!name.IsString()) {
+                    error = "kind \"" + kind.m_Kind + "\": a name in \"" + list + "\" is not a text";
+                    return false;
+                }
+                (std::string(list) == "nodes" ? kind.m_Nodes : kind.m_Clips).push_back(name.GetString());
+            }
+        }
+        kinds.push_back(std::move(kind));
+    }
+    return true;
+}
+
 bool ReadStringsContract(const std::string& path, std::map<std::string, int>& placeholders, std::string& error)
 {
     rapidjson::Document document;

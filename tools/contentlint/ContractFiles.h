@@ -1,6 +1,7 @@
 // Readers of the contract files that code and content share: the fixed
 // published paths, the widget class names, the layouts the game builds by
-// name and the placeholder counts of string ids. Each returns false with a
+// name, the placeholder counts of string ids and the nodes and clips of
+// models by kind. Each returns false with a
 // message naming the line or entry at fault.
 #pragma once
 
@@ -28,10 +29,20 @@ struct LayoutContract {
     std::vector<std::string> m_Clips;
 };
 
+// What code looks for in the models of one kind of object: a type is of the
+// kind when the kind is the type or one of its supertypes.
+struct ModelContract {
+    std::string m_Kind;
+    // Node names (user ids from names) and clip names.
+    std::vector<std::string> m_Nodes;
+    std::vector<std::string> m_Clips;
+};
+
 // One path a line; blank lines and lines starting with '#' are skipped.
 bool ReadFilesContract(const std::string& path, std::vector<FilesContractRow>& rows, std::string& error);
 bool ReadWidgetClasses(const std::string& path, std::set<std::string>& names, std::string& error);
 bool ReadLayoutsContract(const std::string& path, std::vector<LayoutContract>& layouts, std::string& error);
+bool ReadModelsContract(const std::string& path, std::vector<ModelContract>& kinds, std::string& error);
 // String id to its number of placeholders.
 bool ReadStringsContract(const std::string& path, std::map<std::string, int>& placeholders, std::string& error);
 

@@ -1,4 +1,5 @@
-// Recipe nodes to scene objects: a group per node, a mesh per box.
+// Recipe nodes to scene objects: a group per node, a mesh per primitive,
+// one skinned mesh for the primitives of the joints.
 #include "ModelRecipe.h"
 
 #include "BinxObjectBuilder.h"
@@ -11,14 +12,19 @@
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/KeyframeSequence.h"
+#include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/SkinnedMesh.h"
 #include "microedition/m3g/Submesh.h"
+#include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/Transform.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -64,18 +70,26 @@ bool ReadColour(const Value& value, uint32_t& argb)
     return true;
 }
 
+// Texture coordinates are stored as shorts in this many parts of the texture.
+constexpr float kTexCoordUnits = 256.0f;
+
 // Triangles of one surface before they become a mesh.
 struct Surface {
     std::vector<float> m_Positions;
     std::vector<signed char> m_Normals;
+    // Texture coordinates in 1/256 of the texture, used when the primitive
+    // is textured.
+    std::vector<short> m_TexCoords;
     std::vector<unsigned short> m_Indices;
 
-    unsigned short AddVertex(float x, float y, float z, float nx, float ny, float nz)
+    unsigned short AddVertex(float x, float y, float z, float nx, float ny, float nz, float u = 0.0f, float v = 0.0f)
     {
         const unsigned short index = static_cast<unsigned short>(m_Positions.size() / 3);
         m_Positions.insert(m_Positions.end(), {x, y, z});
         for (float n : {nx, ny, nz})
             m_Normals.push_back(static_cast<signed char>(std::lround(n * 127.0f)));
+        for (float t : {u, v})
+            m_TexCoords.push_back(static_cast<short>(std::lround(t * kTexCoordUnits)));
         return index;
     }
     void AddTriangle(unsigned short a, unsigned short b, unsigned short c) { m_Indices.insert(m_Indices.end(), {a, b, c}); }
@@ -90,6 +104,8 @@ Surface BoxSurface(const float* size)
         {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
         {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}}};
     static const float kNormals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    // Each face shows the whole texture.
+    static const float kCorners[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     Surface surface;
     for (int face = 0; face < 6; ++face) {
         unsigned short corners[4];
@@ -97,7 +113,8 @@ Surface BoxSurface(const float* size)
             corners[corner] = surface.AddVertex(kFaces[face][corner][0] * size[0] * 0.5f,
                                                 kFaces[face][corner][1] * size[1] * 0.5f,
                                                 kFaces[face][corner][2] * size[2] * 0.5f, kNormals[face][0],
-                                                kNormals[face][1], kNormals[face][2]);
+                                                kNormals[face][1], kNormals[face][2], kCorners[corner][0],
+                                                kCorners[corner][1]);
         surface.AddTriangle(corners[0], corners[1], corners[2]);
         surface.AddTriangle(corners[0], corners[2], corners[3]);
     }
@@ -118,17 +135,21 @@ Surface CylinderSurface(const float* size)
         const double a1 = 2.0 * M_PI * (side + 1) / kSides;
         const float c0 = float(std::cos(a0)), s0 = float(std::sin(a0));
         const float c1 = float(std::cos(a1)), s1 = float(std::sin(a1));
-        const unsigned short b0 = surface.AddVertex(rx * c0, -top, rz * s0, c0, 0, s0);
-        const unsigned short b1 = surface.AddVertex(rx * c1, -top, rz * s1, c1, 0, s1);
-        const unsigned short t1 = surface.AddVertex(rx * c1, top, rz * s1, c1, 0, s1);
-        const unsigned short t0 = surface.AddVertex(rx * c0, top, rz * s0, c0, 0, s0);
+        // The side wraps the texture once around; the caps map it flat.
+        const float u0 = float(side) / kSides, u1 = float(side + 1) / kSides;
+        const unsigned short b0 = surface.AddVertex(rx * c0, -top, rz * s0, c0, 0, s0, u0, 1);
+        const unsigned short b1 = surface.AddVertex(rx * c1, -top, rz * s1, c1, 0, s1, u1, 1);
+        const unsigned short t1 = surface.AddVertex(rx * c1, top, rz * s1, c1, 0, s1, u1, 0);
+        const unsigned short t0 = surface.AddVertex(rx * c0, top, rz * s0, c0, 0, s0, u0, 0);
         surface.AddTriangle(b0, t1, b1);
         surface.AddTriangle(b0, t0, t1);
         for (const float y : {top, -top}) {
             const float up = y > 0 ? 1.0f : -1.0f;
-            const unsigned short centre = surface.AddVertex(0, y, 0, 0, up, 0);
-            const unsigned short e0 = surface.AddVertex(rx * c0, y, rz * s0, 0, up, 0);
-            const unsigned short e1 = surface.AddVertex(rx * c1, y, rz * s1, 0, up, 0);
+            const unsigned short centre = surface.AddVertex(0, y, 0, 0, up, 0, 0.5f, 0.5f);
+            const unsigned short e0 =
+                surface.AddVertex(rx * c0, y, rz * s0, 0, up, 0, 0.5f + 0.5f * c0, 0.5f + 0.5f * s0);
+            const unsigned short e1 =
+                surface.AddVertex(rx * c1, y, rz * s1, 0, up, 0, 0.5f + 0.5f * c1, 0.5f + 0.5f * s1);
             if (up > 0)
                 surface.AddTriangle(centre, e1, e0);
             else
@@ -144,47 +165,139 @@ Surface QuadSurface(const float* size)
     Surface surface;
     const float x = size[0] * 0.5f;
     const float z = size[2] * 0.5f;
-    const unsigned short a = surface.AddVertex(-x, 0, z, 0, 1, 0);
-    const unsigned short b = surface.AddVertex(x, 0, z, 0, 1, 0);
-    const unsigned short c = surface.AddVertex(x, 0, -z, 0, 1, 0);
-    const unsigned short d = surface.AddVertex(-x, 0, -z, 0, 1, 0);
+    const unsigned short a = surface.AddVertex(-x, 0, z, 0, 1, 0, 0, 1);
+    const unsigned short b = surface.AddVertex(x, 0, z, 0, 1, 0, 1, 1);
+    const unsigned short c = surface.AddVertex(x, 0, -z, 0, 1, 0, 1, 0);
+    const unsigned short d = surface.AddVertex(-x, 0, -z, 0, 1, 0, 0, 0);
     surface.AddTriangle(a, b, c);
     surface.AddTriangle(a, c, d);
     return surface;
 }
 
-// How a primitive looks: its vertex colour, blending (0 for none) and layer.
+// How a primitive looks: its vertex colour, blending (0 for none), layer
+// and texture (a name below "/published/textures/", empty for none).
 struct Look {
     uint32_t m_Colour = 0xFFFFFFFFu;
     int m_Blending = 0;
     int m_Layer = 0;
+    std::string m_Texture;
 };
 
-m3g::Mesh* NewMesh(const Surface& surface, const Look& look)
+// One primitive of a mesh: its triangles, its look and, in a skinned mesh,
+// the palette slot of the bone that carries all its vertices.
+struct Primitive {
+    Surface m_Surface;
+    Look m_Look;
+    int m_Bone = 0;
+};
+
+// The published file of a texture, which the loader reads in place of the
+// image record's stand-in.
+std::string TexturePath(const std::string& name)
 {
-    const int count = int(surface.m_Positions.size() / 3);
+    return "/published/textures/" + name + ".m3g";
+}
+
+// One vertex buffer over all primitives, one submesh (with its own
+// appearance) per primitive; with `skinned`, each vertex bound wholly to its
+// primitive's bone. Textures are shared by name through `textures`.
+void FillMesh(m3g::Mesh& mesh, const std::vector<Primitive>& primitives, bool skinned,
+              std::map<std::string, midp::ReferenceCountedPointer<m3g::Texture2D>>& textures,
+              SceneGraphWriter& writer)
+{
+    Surface all;
+    std::vector<signed char> bones;
+    bool textured = false;
+    for (const Primitive& primitive : primitives) {
+        all.m_Positions.insert(all.m_Positions.end(), primitive.m_Surface.m_Positions.begin(),
+                               primitive.m_Surface.m_Positions.end());
+        all.m_Normals.insert(all.m_Normals.end(), primitive.m_Surface.m_Normals.begin(),
+                             primitive.m_Surface.m_Normals.end());
+        all.m_TexCoords.insert(all.m_TexCoords.end(), primitive.m_Surface.m_TexCoords.begin(),
+                               primitive.m_Surface.m_TexCoords.end());
+        bones.insert(bones.end(), primitive.m_Surface.m_Positions.size() / 3, static_cast<signed char>(primitive.m_Bone));
+        textured = textured || !primitive.m_Look.m_Texture.empty();
+    }
+    const int count = int(all.m_Positions.size() / 3);
     auto* positionArray = new m3g::VertexArray(count, 3, m3g::VertexArray::FLOAT);
-    positionArray->Set(0, count, surface.m_Positions.data());
+    positionArray->Set(0, count, all.m_Positions.data());
     auto* normalArray = new m3g::VertexArray(count, 3, m3g::VertexArray::BYTE);
-    normalArray->Set(0, count, surface.m_Normals.data());
+    normalArray->Set(0, count, all.m_Normals.data());
     auto* vertices = new m3g::VertexBuffer();
     const float bias[3] = {0.0f, 0.0f, 0.0f};
     vertices->SetPositions(positionArray, 1.0f, bias);
     vertices->SetNormals(normalArray);
-    vertices->SetDefaultColor(look.m_Colour);
-    midp::array<unsigned short> indices(int(surface.m_Indices.size()));
-    for (size_t i = 0; i < surface.m_Indices.size(); ++i)
-        indices[int(i)] = surface.m_Indices[i];
-    auto* triangles =
-        new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, int(surface.m_Indices.size() / 3), indices, true);
-    auto* appearance = new m3g::Appearance();
-    appearance->SetLayer(look.m_Layer);
-    if (look.m_Blending) {
-        auto* mode = new m3g::CompositingMode();
-        mode->SetBlending(look.m_Blending);
-        appearance->SetCompositingMode(mode);
+    // The buffer's colour is the first primitive's; primitives of other
+    // colours sharing the buffer give every vertex its own.
+    vertices->SetDefaultColor(primitives.front().m_Look.m_Colour);
+    if (std::any_of(primitives.begin(), primitives.end(), [&](const Primitive& primitive) {
+            return primitive.m_Look.m_Colour != primitives.front().m_Look.m_Colour;
+        })) {
+        std::vector<signed char> colours;
+        for (const Primitive& primitive : primitives) {
+            const uint32_t argb = primitive.m_Look.m_Colour;
+            for (size_t i = 0; i < primitive.m_Surface.m_Positions.size() / 3; ++i)
+                for (int shift : {16, 8, 0, 24})
+                    colours.push_back(static_cast<signed char>((argb >> shift) & 0xFF));
+        }
+        auto* colourArray = new m3g::VertexArray(count, 4, m3g::VertexArray::BYTE);
+        colourArray->Set(0, count, colours.data());
+        vertices->SetColors(colourArray);
     }
-    return new m3g::Mesh(vertices, triangles, appearance);
+    if (textured) {
+        auto* uvArray = new m3g::VertexArray(count, 2, m3g::VertexArray::SHORT);
+        midp::array<short> uvs(int(all.m_TexCoords.size()));
+        for (size_t i = 0; i < all.m_TexCoords.size(); ++i)
+            uvs[int(i)] = all.m_TexCoords[i];
+        uvArray->Set(0, count, uvs);
+        vertices->SetTexCoords(0, uvArray, 1.0f / kTexCoordUnits, bias);
+    }
+    if (skinned) {
+        auto* indexArray = new m3g::VertexArray(count, 1, m3g::VertexArray::BYTE);
+        indexArray->Set(0, count, bones.data());
+        auto* weightArray = new m3g::VertexArray(count, 1, m3g::VertexArray::BYTE);
+        const std::vector<signed char> weights(size_t(count), 127);
+        weightArray->Set(0, count, weights.data());
+        vertices->SetBoneInfluences(indexArray, weightArray);
+    }
+    mesh.SetVertexBuffer(vertices);
+
+    unsigned short first = 0;
+    for (const Primitive& primitive : primitives) {
+        const Surface& surface = primitive.m_Surface;
+        midp::array<unsigned short> indices(int(surface.m_Indices.size()));
+        for (size_t i = 0; i < surface.m_Indices.size(); ++i)
+            indices[int(i)] = static_cast<unsigned short>(surface.m_Indices[i] + first);
+        first = static_cast<unsigned short>(first + surface.m_Positions.size() / 3);
+        auto* triangles =
+            new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, int(surface.m_Indices.size() / 3), indices, true);
+        const Look& look = primitive.m_Look;
+        auto* appearance = new m3g::Appearance();
+        appearance->SetLayer(look.m_Layer);
+        if (look.m_Blending) {
+            auto* mode = new m3g::CompositingMode();
+            mode->SetBlending(look.m_Blending);
+            appearance->SetCompositingMode(mode);
+        }
+        if (!look.m_Texture.empty()) {
+            midp::ReferenceCountedPointer<m3g::Texture2D>& texture = textures[look.m_Texture];
+            if (!texture) {
+                // The record holds a 1 x 1 stand-in; the file it names
+                // replaces it when the model loads.
+                auto* standIn = new m3g::Image2D();
+                const unsigned char white[3] = {255, 255, 255};
+                standIn->Set(m3g::Image2D::RGB, 1, 1);
+                standIn->Commit(white, false);
+                writer.SetExternalImageName(standIn, TexturePath(look.m_Texture));
+                texture = new m3g::Texture2D(standIn);
+                texture->SetBlending(m3g::Texture2D::FUNC_MODULATE);
+                texture->SetWrapping(m3g::Texture2D::WRAP_REPEAT, m3g::Texture2D::WRAP_REPEAT);
+                texture->SetFiltering(m3g::Texture2D::FILTER_NEAREST, m3g::Texture2D::FILTER_LINEAR);
+            }
+            appearance->SetTexture(0, texture.get());
+        }
+        mesh.AddSubmesh(new m3g::Submesh(triangles, appearance));
+    }
 }
 
 class Builder {
@@ -192,6 +305,14 @@ public:
     std::string m_Error;
     // The first group of each name, for the clips' keys.
     std::map<std::string, m3g::Group*> m_Named;
+    // Each group in the order it was read: tracks are written in this order,
+    // so that the file does not depend on where the groups lie in memory.
+    std::map<const m3g::Group*, int> m_Order;
+    // The skeleton and the primitives its bones carry, in reading order.
+    midp::ReferenceCountedPointer<m3g::Group> m_Joints;
+    std::vector<std::pair<m3g::Group*, Primitive>> m_SkinPrimitives;
+    std::map<std::string, midp::ReferenceCountedPointer<m3g::Texture2D>> m_Textures;
+    SceneGraphWriter* m_Writer = nullptr;
 
     bool Fail(const std::string& where, const std::string& why)
     {
@@ -199,7 +320,10 @@ public:
         return false;
     }
 
-    bool ReadPrimitive(const std::string& kind, const Value& value, const std::string& where, m3g::Group& group)
+    // The primitive of a node; on a bone (`bone` not null) it is kept for
+    // the skinned mesh, else it becomes a mesh child of the group.
+    bool ReadPrimitive(const std::string& kind, const Value& value, const std::string& where, m3g::Group& group,
+                       bool bone)
     {
         if (!value.IsObject())
             return Fail(where, "must be an object");
@@ -230,19 +354,37 @@ public:
                 if (!field.IsInt() || field.GetInt() < -63 || field.GetInt() > 63)
                     return Fail(where + ".layer", "must be a whole number from -63 to 63");
                 look.m_Layer = field.GetInt();
+            } else if (key == "texture") {
+                const std::string name = field.IsString() ? field.GetString() : "";
+                if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                    }))
+                    return Fail(where + ".texture", "must be a texture's name (letters, digits and \"_\")");
+                look.m_Texture = name;
             } else {
                 return Fail(where, "unknown key \"" + key + "\"");
             }
         }
-        const Surface surface = kind == "box" ? BoxSurface(size) : kind == "cylinder" ? CylinderSurface(size)
-                                                                                      : QuadSurface(size);
-        group.AddChild(NewMesh(surface, look));
+        Primitive primitive;
+        primitive.m_Surface = kind == "box" ? BoxSurface(size) : kind == "cylinder" ? CylinderSurface(size)
+                                                                                    : QuadSurface(size);
+        primitive.m_Look = look;
+        if (bone) {
+            m_SkinPrimitives.emplace_back(&group, std::move(primitive));
+            return true;
+        }
+        midp::ReferenceCountedPointer<m3g::Mesh> mesh(new m3g::Mesh());
+        FillMesh(*mesh, {primitive}, false, m_Textures, *m_Writer);
+        group.AddChild(mesh.get());
         return true;
     }
 
     // The node's group, or null with the error set. The root also holds the
     // clip list and its frame rate, read after the tree.
-    midp::ReferenceCountedPointer<m3g::Group> ReadNode(const Value& value, const std::string& where, int depth)
+    // A bone (`bone` true) is a node of the skeleton: named "J_...", its
+    // children bones too, its primitives skinned to it.
+    midp::ReferenceCountedPointer<m3g::Group> ReadNode(const Value& value, const std::string& where, int depth,
+                                                       bool bone = false)
     {
         if (depth > 64) {
             Fail(where, "nests deeper than 64 groups");
@@ -253,6 +395,12 @@ public:
             return nullptr;
         }
         midp::ReferenceCountedPointer<m3g::Group> group(new m3g::Group());
+        m_Order.emplace(group.get(), int(m_Order.size()));
+        if (bone && (!value.HasMember("name") || !value["name"].IsString() ||
+                     std::string(value["name"].GetString()).rfind("J_", 0) != 0)) {
+            Fail(where + ".name", "a joint needs a name beginning with \"J_\"");
+            return nullptr;
+        }
         for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
             const std::string key = member->name.GetString();
             const Value& field = member->value;
@@ -283,7 +431,7 @@ public:
                 }
                 group->SetOrientation(numbers[0], numbers[1], numbers[2], numbers[3]);
             } else if (key == "box" || key == "cylinder" || key == "quad") {
-                if (!ReadPrimitive(key, field, where + "." + key, *group))
+                if (!ReadPrimitive(key, field, where + "." + key, *group, bone))
                     return nullptr;
             } else if (key == "children") {
                 if (!field.IsArray()) {
@@ -292,10 +440,26 @@ public:
                 }
                 for (rapidjson::SizeType i = 0; i < field.Size(); ++i) {
                     midp::ReferenceCountedPointer<m3g::Group> child =
-                        ReadNode(field[i], where + ".children[" + std::to_string(i) + "]", depth + 1);
+                        ReadNode(field[i], where + ".children[" + std::to_string(i) + "]", depth + 1, bone);
                     if (!child)
                         return nullptr;
                     group->AddChild(child.get());
+                }
+            } else if (depth == 0 && key == "joints") {
+                // The skeleton: a group "joints" over the bones, the skinned
+                // mesh's own child, so the mesh follows them.
+                if (!field.IsArray() || field.Empty()) {
+                    Fail(where + ".joints", "must be a list of joints");
+                    return nullptr;
+                }
+                m_Joints = new m3g::Group();
+                m_Joints->SetName("joints");
+                for (rapidjson::SizeType i = 0; i < field.Size(); ++i) {
+                    midp::ReferenceCountedPointer<m3g::Group> joint =
+                        ReadNode(field[i], where + ".joints[" + std::to_string(i) + "]", depth + 1, true);
+                    if (!joint)
+                        return nullptr;
+                    m_Joints->AddChild(joint.get());
                 }
             } else if (depth == 0 && (key == "clips" || key == "fps")) {
                 continue;
@@ -544,6 +708,51 @@ public:
         return true;
     }
 
+    // The skinned mesh over the skeleton, a child of the root: every
+    // primitive of a bone is placed where the bone stands and bound to it.
+    bool Skin(m3g::Group& root)
+    {
+        if (!m_Joints)
+            return true;
+        if (m_SkinPrimitives.empty())
+            return Fail("model.joints", "no joint carries a primitive");
+        midp::ReferenceCountedPointer<m3g::SkinnedMesh> mesh(new m3g::SkinnedMesh());
+        mesh->SetSkeleton(m_Joints.get());
+        vnstl::vector<midp::ReferenceCountedPointer<m3g::Node>, qf::VNSTLAllocator> bones;
+        m3g::FindBones(m_Joints.get(), bones);
+        if (bones.size() > 127)
+            return Fail("model.joints", "more than 127 joints");
+        mesh->SetBonePaletteSize(int(bones.size()));
+        for (size_t i = 0; i < bones.size(); ++i)
+            mesh->SetBonePaletteEntry(int(i), bones[i]);
+        std::vector<Primitive> primitives;
+        for (auto& [bone, primitive] : m_SkinPrimitives) {
+            m3g::Transform toMesh;
+            if (!bone->GetTransformTo(mesh.get(), &toMesh))
+                return Fail("model.joints", "the joint " + std::string(bone->GetName().c_str()) + " cannot be placed");
+            Surface& surface = primitive.m_Surface;
+            for (size_t v = 0; v < surface.m_Positions.size(); v += 3) {
+                float point[4] = {surface.m_Positions[v], surface.m_Positions[v + 1], surface.m_Positions[v + 2], 1.0f};
+                toMesh.TransformVector(point);
+                std::copy(point, point + 3, surface.m_Positions.begin() + long(v));
+                float normal[3] = {float(surface.m_Normals[v]), float(surface.m_Normals[v + 1]),
+                                   float(surface.m_Normals[v + 2])};
+                toMesh.TransformNormal(normal);
+                const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+                for (int axis = 0; axis < 3; ++axis)
+                    surface.m_Normals[v + size_t(axis)] = static_cast<signed char>(
+                        length > 0.0f ? std::lround(normal[axis] / length * 127.0f) : 0);
+            }
+            const auto slot = std::find_if(bones.begin(), bones.end(),
+                                           [&](const auto& each) { return each.get() == bone; });
+            primitive.m_Bone = int(slot - bones.begin());
+            primitives.push_back(std::move(primitive));
+        }
+        FillMesh(*mesh, primitives, true, m_Textures, *m_Writer);
+        root.AddChild(mesh.get());
+        return true;
+    }
+
     // Gives the root the clips and their keys.
     void Animate(m3g::Group& root, SceneGraphWriter& writer)
     {
@@ -558,7 +767,15 @@ public:
             (*map)[qf::Symbol(clip.m_Name.c_str())] = animation;
         }
         root.SetAnimationMap(map);
-        for (auto& [key, track] : m_Tracks) {
+        std::vector<const Track*> tracks;
+        for (const auto& [key, track] : m_Tracks)
+            tracks.push_back(&track);
+        std::sort(tracks.begin(), tracks.end(), [this](const Track* a, const Track* b) {
+            return std::make_pair(m_Order.at(a->m_Node), a->m_Property) <
+                   std::make_pair(m_Order.at(b->m_Node), b->m_Property);
+        });
+        for (const Track* each : tracks) {
+            const Track& track = *each;
             const int count = int(track.m_Keys.m_Times.size());
             midp::ReferenceCountedPointer<m3g::KeyframeSequence> sequence(
                 new m3g::KeyframeSequence(count, track.m_Components, track.m_Interpolation));
@@ -639,13 +856,14 @@ bool ModelRecipe::Build(const std::string& recipe, const GraphOptions& options, 
         error = "not JSON (at byte " + std::to_string(document.GetErrorOffset()) + ")";
         return false;
     }
+    SceneGraphWriter writer(options);
     Builder builder;
+    builder.m_Writer = &writer;
     midp::ReferenceCountedPointer<m3g::Group> root(builder.ReadNode(document, "model", 0));
-    if (!root || !builder.ReadClips(document)) {
+    if (!root || !builder.Skin(*root) || !builder.ReadClips(document)) {
         error = builder.m_Error;
         return false;
     }
-    SceneGraphWriter writer(options);
     builder.Animate(*root, writer);
     if (!writer.AddRoot(root.get())) {
         error = writer.GetError();

@@ -1,7 +1,9 @@
 // Builds a model's scene file from its recipe, a JSON tree of named groups
 // with translate, rotate and scale, each holding its children and, where
-// given, a box, cylinder or quad mesh of a size and colour with its blending
-// and layer; with clips, the clips' keys as
+// given, a box, cylinder or quad mesh of a size and colour or texture with
+// its blending and layer; a skeleton of "J_" joints under a group "joints",
+// each joint's primitives skinned to it in one skinned mesh; with clips, the
+// clips' keys as
 // named animations of the root and, from the same clip list, the animation
 // data file that goes beside the scene file.
 #pragma once

@@ -13,6 +13,8 @@
 #include "qf/serialization/DeserializationEngine.h"
 #include "qf/serialization/Deserializer.h"
 #include "qf/Symbol.h"
+#include "qf/VFS.h"
+#include "platform/posix/PosixFileSystem.h"
 
 #include "TestSupport.h"
 
@@ -24,11 +26,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 namespace {
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 
 int RunZm3g(const std::string& arguments)
 {
@@ -247,13 +252,21 @@ TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
         {R"({"name": "n", "clips": [{"name": "ANIM_X", "frames": 5, "keys": [{"node": "n", "property": "alpha",
             "interpolation": "SPLINE", "frames": [[0, 1]]}]}]})", "must be STEP, LINEAR or SLERP"},
         {R"({"clips": [{"name": "ANIM_X", "frames": 5, "speed": 2}]})", "unknown key \"speed\""},
+        {R"({"joints": [{"name": "pelvis", "box": {}}]})", "model.joints[0].name: a joint needs a name beginning"},
+        {R"({"joints": [{"name": "J_pelvis"}]})", "model.joints: no joint carries a primitive"},
+        {R"({"joints": {}})", "model.joints: must be a list"},
+        {R"({"box": {"texture": "../wood"}})", "model.box.texture"},
+        {R"({"children": [{"joints": []}]})", "unknown key \"joints\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);
         const std::string dir = zt::MakeTempDir("zm3g-broken");
         ASSERT_TRUE(zt::WriteFile(dir + "/broken.json", c.recipe));
-        const zt::CommandResult result = zt::RunCommandCapturingOutput(
-            std::string(ZM3G_BINARY) + " model '" + dir + "/broken.json' '" + dir + "/out.m3g'", "zm3g-broken");
+        // Built step by step: g++ 12 warns wrongly about one long chain.
+        std::string command = ZM3G_BINARY;
+        command += " model '" + dir + "/broken.json'";
+        command += " '" + dir + "/out.m3g'";
+        const zt::CommandResult result = zt::RunCommandCapturingOutput(command, "zm3g-broken");
         EXPECT_EQ(result.m_Status, 1);
         EXPECT_NE(result.m_Output.find(dir + "/broken.json: "), std::string::npos) << result.m_Output;
         EXPECT_NE(result.m_Output.find(c.reason), std::string::npos) << result.m_Output;
@@ -263,6 +276,99 @@ TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
     const std::string dir = zt::MakeTempDir("zm3g-missing");
     EXPECT_EQ(RunZm3g("model '" + dir + "/none.json' '" + dir + "/out.m3g'"), 1);
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
+}
+
+// A person-like skeleton: each joint carries a primitive, all of them in one
+// skinned mesh whose vertices follow their joint; a textured primitive's
+// texture is the published file of its name.
+TEST(Zm3g, JointsCarryTheirPrimitivesInOneSkinnedMeshAndTexturesArePublishedFiles)
+{
+    const std::string dir = zt::MakeTempDir("zm3g-skin");
+    std::filesystem::create_directories(dir + "/textures");
+    std::filesystem::create_directories(dir + "/models");
+    ASSERT_TRUE(WritePng(dir + "/skin.png", 2, 2, std::vector<uint8_t>(16, 200)));
+    ASSERT_EQ(RunZm3g("image '" + dir + "/skin.png' '" + dir + "/textures/texture_skin.m3g'"), 0);
+    ASSERT_TRUE(zt::WriteFile(dir + "/person.json", R"({"name": "person",
+        "children": [{"name": "USERID_MESH_SHADOW_FLOOR", "quad": {"size": [16, 16], "texture": "texture_skin"}}],
+        "joints": [{"name": "J_pelvis", "translate": [0, 30, 0], "cylinder": {"size": [10, 20, 10], "colour": "#C08060"},
+                    "children": [{"name": "J_head", "translate": [0, 30, 0],
+                                  "box": {"size": [8, 8, 8], "texture": "texture_skin"}},
+                                 {"name": "J_right_knee", "translate": [4, -15, 0], "rotate": [90, 0, 0, 1],
+                                  "box": {"size": [4, 4, 4], "colour": "#405060"}}]}],
+        "clips": [{"name": "ANIM_IDLE", "frames": 10, "loop": true,
+                   "keys": [{"node": "J_head", "property": "rotate", "interpolation": "SLERP",
+                             "frames": [[0, 0, 0, 1, 0], [10, 30, 0, 1, 0]]}]}]})"));
+    ASSERT_EQ(RunZm3g("model '" + dir + "/person.json' '" + dir + "/models/person.m3g'"), 0);
+
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(dir.c_str()), "/published");
+    qf::m3g::ObjectCache cache;
+    qf::m3g::Object3DVector roots = cache.GetObjects("/published/models/person.m3g");
+    qf::VFS::GetVFS()->Clear();
+    ASSERT_EQ(roots.size(), 1u);
+    auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetChildCount(), 2);
+    auto* skin = m3g::m3g_cast<m3g::SkinnedMesh>(static_cast<m3g::Object3D*>(root->GetChild(1)));
+    ASSERT_NE(skin, nullptr);
+    ASSERT_NE(skin->GetSkeleton(), nullptr);
+    EXPECT_EQ(skin->GetSkeleton()->GetName(), "joints");
+    ASSERT_EQ(skin->GetBonePaletteSize(), 3);
+    const char* const bones[] = {"J_pelvis", "J_head", "J_right_knee"};
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(skin->GetBonePalette()[size_t(slot)].m_Node->GetName(), bones[slot]) << slot;
+    ASSERT_EQ(skin->GetSubmeshCount(), 3);
+
+    // Each primitive's vertices: bound to its joint, where the joint stands
+    // (the head 60 up, the knee box turned about z at (4, 15)).
+    const m3g::VertexBuffer* vertices = skin->GetVertexBuffer();
+    const int count = vertices->GetVertexCount();
+    ASSERT_EQ(count, 16 * 10 + 24 + 24);
+    std::vector<signed char> slots(size_t(count), 0);
+    skin->GetSkinIndices()->Get(0, count, slots.data());
+    std::vector<float> positions(size_t(count) * 3);
+    float scaleBias[4];
+    vertices->GetPositions(scaleBias)->Get(0, count, positions.data());
+    struct Range {
+        int first;
+        int bone;
+        float minY;
+        float maxY;
+        float minX;
+        float maxX;
+    };
+    for (const Range& range : {Range{0, 0, 20, 40, -5, 5}, Range{160, 1, 56, 64, -4, 4}, Range{184, 2, 13, 17, 2, 6}}) {
+        const int size = range.first == 0 ? 160 : 24;
+        for (int v = range.first; v < range.first + size; ++v) {
+            SCOPED_TRACE(v);
+            EXPECT_EQ(slots[size_t(v)], range.bone);
+            EXPECT_GE(positions[size_t(v) * 3 + 1], range.minY - 0.01f);
+            EXPECT_LE(positions[size_t(v) * 3 + 1], range.maxY + 0.01f);
+            EXPECT_GE(positions[size_t(v) * 3], range.minX - 0.01f);
+            EXPECT_LE(positions[size_t(v) * 3], range.maxX + 0.01f);
+        }
+    }
+    // Colours differ between primitives, so each vertex carries its own.
+    ASSERT_NE(vertices->GetColors(), nullptr);
+    EXPECT_NE(vertices->GetTexCoords(0, scaleBias), nullptr);
+
+    // Both textured primitives read the published texture, not the stand-in.
+    auto* headLook = m3g::m3g_cast<m3g::Appearance>(skin->GetSubmesh(1)->GetAppearance());
+    ASSERT_NE(headLook, nullptr);
+    ASSERT_NE(headLook->GetTexture(0), nullptr);
+    EXPECT_EQ(headLook->GetTexture(0)->GetImage()->GetWidth(), 2);
+    auto* shadow = m3g::m3g_cast<m3g::Group>(static_cast<m3g::Object3D*>(root->GetChild(0)));
+    ASSERT_NE(shadow, nullptr);
+    auto* quad = m3g::m3g_cast<m3g::Mesh>(static_cast<m3g::Object3D*>(shadow->GetChild(0)));
+    ASSERT_NE(quad, nullptr);
+    auto* quadLook = m3g::m3g_cast<m3g::Appearance>(quad->GetSubmesh(0)->GetAppearance());
+    ASSERT_NE(quadLook->GetTexture(0), nullptr);
+    EXPECT_EQ(quadLook->GetTexture(0)->GetImage()->GetHeight(), 2);
+
+    // A clip keys a joint; the same recipe gives the same bytes.
+    EXPECT_EQ(root->GetAnimationDuration(qf::Symbol("ANIM_IDLE")), 400.0f);
+    ASSERT_EQ(RunZm3g("model '" + dir + "/person.json' '" + dir + "/again.m3g'"), 0);
+    EXPECT_EQ(zt::ReadFile(dir + "/again.m3g"), zt::ReadFile(dir + "/models/person.m3g"));
+    EXPECT_EQ(zt::ReadFile(dir + "/again.bin"), zt::ReadFile(dir + "/models/person.bin"));
 }
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)

@@ -50,7 +50,8 @@ public:
 
     // IMapObject
     Symbol GetID() const override { return m_ID; }
-    const IObjectType* GetObjectType() const override { return m_ObjectType; }
+    // Final: picking asks this of every object of the lot, without a call.
+    const IObjectType* GetObjectType() const final { return m_ObjectType; }
 
     void SetID(const Symbol& id) { m_ID = id; }
     Symbol GetType() const { return m_Type; }

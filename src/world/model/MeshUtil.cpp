@@ -1,6 +1,8 @@
 // Scene-tree utilities over the pre-order walk.
 #include "world/model/MeshUtil.h"
 
+#include "world/model/ModelManager.h"
+
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Mesh.h"
@@ -55,12 +57,7 @@ bool MeshUtil::Clean(::m3g::Node* node)
     }
     if (group->GetChildCount() != 0)
         return false;
-    if (::m3g::Node* parent = group->GetParent()) {
-        if (::m3g::Group* holder = parent->AsGroup())
-            holder->RemoveChild(group);
-        else
-            group->SetParent(nullptr);
-    }
+    ModelManager::OrphanNode(group);
     return true;
 }
 

@@ -101,6 +101,10 @@ public:
     // A locked appearance keeps its tint and highlight when the game tints.
     void SetTintLocked(bool locked) { m_TintLocked = locked; }
     bool IsTintLocked() const { return m_TintLocked; }
+    // Set on appearances of files loaded while the object cache asked for
+    // exclusion: highlight and tint leave them alone.
+    void SetExcluded(bool excluded) { m_Excluded = excluded; }
+    bool IsExcluded() const { return m_Excluded; }
     void SetEffectsMask(int mask) { m_EffectsMask = mask; }
     int GetEffectsMask() const { return m_EffectsMask; }
 
@@ -134,6 +138,7 @@ private:
     bool m_LightingEnabled;
     bool m_WaterLightingEnabled;
     bool m_TintLocked;
+    bool m_Excluded = false;
     // Byte i: the texture coordinate set of unit i.
     uint32_t m_TexCoordIndices;
     int32_t m_EffectsMask;

@@ -24,7 +24,7 @@ using m3g::VertexBuffer;
 template <class T>
 using Ptr = midp::ReferenceCountedPointer<T>;
 
-m3g::AnimationTrack* ConstantTrack(int property, const std::vector<float>& values)
+m3g::AnimationTrack* MeshConstantTrack(int property, const std::vector<float>& values)
 {
     auto* sequence = new m3g::KeyframeSequence(1, static_cast<int>(values.size()), m3g::KeyframeSequence::STEP);
     sequence->SetKeyframe(0, 0, values.data());
@@ -165,10 +165,10 @@ TEST(Mesh, AnimationReachesColourAndSubmeshes)
     Ptr<Mesh> mesh(new Mesh(1, 0));
     Submesh* submesh = mesh->GetSubmesh(0);
     submesh->SetMorphTargetCount(1);
-    submesh->AddAnimationTrack(ConstantTrack(m3g::MORPH_WEIGHTS, {0.25f}));
-    submesh->AddAnimationTrack(ConstantTrack(m3g::MORPH_WEIGHTS, {0.5f}));
-    mesh->AddAnimationTrack(ConstantTrack(m3g::COLOR, {0.5f, 0.25f, 1.0f, 0.75f}));
-    mesh->AddAnimationTrack(ConstantTrack(m3g::TRANSLATION, {1.0f, 2.0f, 3.0f}));
+    submesh->AddAnimationTrack(MeshConstantTrack(m3g::MORPH_WEIGHTS, {0.25f}));
+    submesh->AddAnimationTrack(MeshConstantTrack(m3g::MORPH_WEIGHTS, {0.5f}));
+    mesh->AddAnimationTrack(MeshConstantTrack(m3g::COLOR, {0.5f, 0.25f, 1.0f, 0.75f}));
+    mesh->AddAnimationTrack(MeshConstantTrack(m3g::TRANSLATION, {1.0f, 2.0f, 3.0f}));
     mesh->Animate(10);
     EXPECT_EQ(mesh->GetExtensions().m_Red, 0.5f);
     EXPECT_EQ(mesh->GetExtensions().m_Alpha, 0.75f);

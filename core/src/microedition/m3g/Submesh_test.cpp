@@ -20,7 +20,7 @@ template <class T>
 using Ptr = midp::ReferenceCountedPointer<T>;
 
 // A track that samples `values` at every time, at full weight.
-m3g::AnimationTrack* ConstantTrack(int property, const std::vector<float>& values)
+m3g::AnimationTrack* SubmeshConstantTrack(int property, const std::vector<float>& values)
 {
     auto* sequence = new m3g::KeyframeSequence(1, static_cast<int>(values.size()), m3g::KeyframeSequence::STEP);
     sequence->SetKeyframe(0, 0, values.data());
@@ -67,7 +67,7 @@ TEST(Submesh, AnimatedVisibilityShowsAboveOneHalf)
     };
     for (const Case& c : {Case{0.5f, false}, Case{0.51f, true}, Case{0.0f, false}}) {
         Ptr<Submesh> submesh(new Submesh());
-        submesh->AddAnimationTrack(ConstantTrack(m3g::VISIBILITY, {c.sample}));
+        submesh->AddAnimationTrack(SubmeshConstantTrack(m3g::VISIBILITY, {c.sample}));
         submesh->Animate(0);
         EXPECT_EQ(submesh->IsVisible(), c.visible) << c.sample;
     }
@@ -84,8 +84,8 @@ TEST(Submesh, MorphWeightTracksAddUpAndSurviveASecondCommit)
     EXPECT_EQ(submesh->GetMorphTarget(2), nullptr);
     EXPECT_EQ(submesh->GetMorphWeights()[0], 0.0f);
 
-    submesh->AddAnimationTrack(ConstantTrack(m3g::MORPH_WEIGHTS, {0.25f, 1.0f}));
-    submesh->AddAnimationTrack(ConstantTrack(m3g::MORPH_WEIGHTS, {0.5f, -0.5f}));
+    submesh->AddAnimationTrack(SubmeshConstantTrack(m3g::MORPH_WEIGHTS, {0.25f, 1.0f}));
+    submesh->AddAnimationTrack(SubmeshConstantTrack(m3g::MORPH_WEIGHTS, {0.5f, -0.5f}));
     submesh->Animate(0);
     EXPECT_EQ(submesh->GetMorphWeights()[0], 0.75f);
     EXPECT_EQ(submesh->GetMorphWeights()[1], 0.5f);
@@ -109,7 +109,7 @@ TEST(Submesh, ReferencesListIndexBufferAppearanceAndEveryMorphSlot)
     Ptr<IndexBuffer> indices(new IndexBuffer());
     Ptr<m3g::Appearance> appearance(new m3g::Appearance());
     Ptr<Submesh> submesh(new Submesh(indices, appearance));
-    submesh->AddAnimationTrack(ConstantTrack(m3g::VISIBILITY, {1.0f}));
+    submesh->AddAnimationTrack(SubmeshConstantTrack(m3g::VISIBILITY, {1.0f}));
     submesh->SetMorphTargetCount(2);
     Ptr<m3g::VertexBuffer> target(new m3g::VertexBuffer());
     submesh->SetMorphTarget(0, target);
@@ -143,7 +143,7 @@ TEST(Submesh, DuplicateSharesBuffersAndDuplicatesTheAppearance)
     source->SetMorphTargetCount(1);
     Ptr<m3g::VertexBuffer> target(new m3g::VertexBuffer());
     source->SetMorphTarget(0, target);
-    source->AddAnimationTrack(ConstantTrack(m3g::MORPH_WEIGHTS, {0.5f}));
+    source->AddAnimationTrack(SubmeshConstantTrack(m3g::MORPH_WEIGHTS, {0.5f}));
     source->Animate(0);
 
     Ptr<Submesh> copy(static_cast<Submesh*>(source->Duplicate()));

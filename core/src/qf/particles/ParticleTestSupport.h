@@ -129,6 +129,13 @@ public:
         return m_Writer.AddObject({typeNumber, object.GetBytes(), 0});
     }
 
+    // The bytes of the file with `root` as its only root.
+    std::vector<uint8_t> Write(uint32_t root)
+    {
+        m_Writer.AddRoot("Root", root);
+        return m_Writer.Write();
+    }
+
     // The file with `root` as its only root, read back.
     std::shared_ptr<qf::serialization_old::DeserializationEngine> Load(uint32_t root)
     {

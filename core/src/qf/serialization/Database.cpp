@@ -1004,7 +1004,7 @@ uint8_t* Database::GetStructuredObjectField(const ObjectHeaderDefinition* header
 }
 
 uint8_t* Database::GetUnstructuredObjectField(const ObjectHeaderDefinition* header, int nameIndex,
-                                              FieldDefinition* definition)
+                                              FieldDefinition* definition, uint32_t* entryHint)
 {
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName)
@@ -1015,12 +1015,20 @@ uint8_t* Database::GetUnstructuredObjectField(const ObjectHeaderDefinition* head
         return nullptr;
     EntryIterator entries(*this, bytes, header->GetOffset(), used);
     UnstructuredEntry entry;
+    const auto found = [&]() {
+        if (definition)
+            *definition = entry.m_Definition;
+        if (entryHint)
+            *entryHint = entry.m_EntryOffset;
+        return bytes + entry.m_ValueOffset;
+    };
+    // The entry before the hinted one never gains this name (new entries
+    // are appended), so the hinted entry is still the first of the name.
+    if (entryHint && *entryHint != 0 && entries.At(*entryHint, entry) && entry.m_Definition.m_Name == nameIndex)
+        return found();
     while (entries.Next(entry)) {
-        if (entry.m_Definition.m_Name == nameIndex) {
-            if (definition)
-                *definition = entry.m_Definition;
-            return bytes + entry.m_ValueOffset;
-        }
+        if (entry.m_Definition.m_Name == nameIndex)
+            return found();
     }
     return nullptr;
 }

@@ -277,8 +277,14 @@ public:
     uint8_t* GetStructuredObjectField(const binary::ObjectHeaderDefinition* header, int structIndex, int position,
                                       int nameIndex, binary::FieldDefinition* definition = nullptr);
     // The value of the live ad-hoc entry named by `nameIndex`, or null.
+    // With `entryHint`, the entry that starts that many bytes into the
+    // object is tried before the walk over the entries, and the hint is
+    // left on the entry found. Entries never move within their object and
+    // their names change only to removed, so a hint that a lookup in the
+    // same object left finds what the walk would; one from another object
+    // must not be given (0 asks for the walk).
     uint8_t* GetUnstructuredObjectField(const binary::ObjectHeaderDefinition* header, int nameIndex,
-                                        binary::FieldDefinition* definition = nullptr);
+                                        binary::FieldDefinition* definition = nullptr, uint32_t* entryHint = nullptr);
     // The value of the n-th live entry in entry order, or null.
     uint8_t* GetUnstructuredObjectFieldByIndex(const binary::ObjectHeaderDefinition* header, int index,
                                                binary::FieldDefinition* definition = nullptr);

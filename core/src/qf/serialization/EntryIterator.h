@@ -33,22 +33,19 @@ public:
     {
         if (m_Damaged || m_Position >= m_Used)
             return false;
-        const uint32_t start = NextEntryOffset(m_Base, m_Position);
-        if (uint64_t(start) + sizeof(binary::FieldDefinition) > m_Used)
+        if (!Decode(NextEntryOffset(m_Base, m_Position), entry))
             return Damaged();
-        entry.m_Definition = LoadValue<binary::FieldDefinition>(m_Object + start);
-        uint32_t size, align;
-        if (!m_Database.GetFieldLayout(FieldType(PrimitiveType(entry.m_Definition.m_Type), entry.m_Definition.m_Parameter),
-                                       size, align))
-            return Damaged();
-        const uint64_t value = AlignUp(uint64_t(m_Base) + start + sizeof(binary::FieldDefinition), align) - m_Base;
-        if (entry.m_Definition.m_Offset != value || value + size > m_Used)
-            return Damaged();
-        entry.m_EntryOffset = start;
-        entry.m_ValueOffset = uint32_t(value);
-        entry.m_ValueSize = size;
-        m_Position = uint32_t(value + size);
+        m_Position = entry.m_ValueOffset + entry.m_ValueSize;
         return true;
+    }
+    // The entry that starts `start` bytes into the object, checked as Next
+    // checks it; false when no entry could start there or it does not fit.
+    // Only a start that a walk once reached is an entry's: the bytes of a
+    // value may look like one.
+    bool At(uint32_t start, UnstructuredEntry& entry) const
+    {
+        return !m_Damaged && start >= binary::kUnstructuredObjectHeaderSize &&
+               NextEntryOffset(m_Base, start) == start && Decode(start, entry);
     }
     bool IsDamaged() const { return m_Damaged; }
 
@@ -59,6 +56,23 @@ public:
     }
 
 private:
+    bool Decode(uint32_t start, UnstructuredEntry& entry) const
+    {
+        if (uint64_t(start) + sizeof(binary::FieldDefinition) > m_Used)
+            return false;
+        entry.m_Definition = LoadValue<binary::FieldDefinition>(m_Object + start);
+        uint32_t size, align;
+        if (!m_Database.GetFieldLayout(FieldType(PrimitiveType(entry.m_Definition.m_Type), entry.m_Definition.m_Parameter),
+                                       size, align))
+            return false;
+        const uint64_t value = AlignUp(uint64_t(m_Base) + start + sizeof(binary::FieldDefinition), align) - m_Base;
+        if (entry.m_Definition.m_Offset != value || value + size > m_Used)
+            return false;
+        entry.m_EntryOffset = start;
+        entry.m_ValueOffset = uint32_t(value);
+        entry.m_ValueSize = size;
+        return true;
+    }
     bool Damaged()
     {
         m_Damaged = true;

@@ -55,15 +55,20 @@ const uint8_t* Object::GetTypedData(const char* name, FieldType& type) const
     type = FieldType();
     if (!IsValid())
         return nullptr;
-    const int nameIndex = m_Database->GetCDataIfExists(name);
-    if (nameIndex < 0)
+    return GetDataByNameIndex(m_Database->GetCDataIfExists(name), type);
+}
+
+const uint8_t* Object::GetDataByNameIndex(int nameIndex, FieldType& type, uint32_t* entryHint) const
+{
+    type = FieldType();
+    if (!IsValid() || nameIndex < 0)
         return nullptr;
     const binary::ObjectHeaderDefinition* header = m_Database->GetObjectHeader(m_ObjectIndex);
     binary::FieldDefinition definition{};
     const uint8_t* value =
         m_StructIndex != -1
             ? m_Database->GetStructuredObjectField(header, m_StructIndex, m_Position, nameIndex, &definition)
-            : m_Database->GetUnstructuredObjectField(header, nameIndex, &definition);
+            : m_Database->GetUnstructuredObjectField(header, nameIndex, &definition, entryHint);
     if (value)
         type = FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter);
     return value;
@@ -100,13 +105,8 @@ const uint8_t* Object::GetData(const char* name) const
 {
     if (!IsValid())
         return nullptr;
-    const int nameIndex = m_Database->GetCDataIfExists(name);
-    if (nameIndex < 0)
-        return nullptr;
-    const binary::ObjectHeaderDefinition* header = m_Database->GetObjectHeader(m_ObjectIndex);
-    if (m_StructIndex != -1)
-        return m_Database->GetStructuredObjectField(header, m_StructIndex, m_Position, nameIndex);
-    return m_Database->GetUnstructuredObjectField(header, nameIndex);
+    FieldType type;
+    return GetDataByNameIndex(m_Database->GetCDataIfExists(name), type);
 }
 
 uint8_t* Object::GetDataForWrite(const char* name, FieldType type)

@@ -46,6 +46,22 @@ public:
     // GetData and GetFieldType in one look-up: null, and `type` {TYPE_NONE,
     // 0}, when the object has no field of that name.
     const uint8_t* GetTypedData(const char* name, FieldType& type) const;
+    // The same lookup by the index of the name's string in this database
+    // (GetCDataIfExists), with the field's type in `type` ({TYPE_NONE, 0}
+    // when absent): for a caller that reads one field every frame and so
+    // finds its name once rather than hashing it on every read. In an ad-hoc
+    // object `entryHint` (when given) spares the walk over the entries
+    // before the field's, as Database::GetUnstructuredObjectField says: the
+    // caller keeps one hint per object it reads.
+    const uint8_t* GetDataByNameIndex(int nameIndex, FieldType& type, uint32_t* entryHint = nullptr) const;
+    // Read by the name's string index, converting as Read does.
+    template <class T>
+    bool ReadByNameIndex(int nameIndex, T* out, uint32_t* entryHint = nullptr) const
+    {
+        FieldType type;
+        const uint8_t* stored = GetDataByNameIndex(nameIndex, type, entryHint);
+        return stored && internal::TypeConversion::Read(m_Database, m_ObjectIndex, m_Position, stored, type, out);
+    }
     // Storage to write a value of `type` under `name`. An ad-hoc object
     // reuses an entry of that type or replaces one of another type; a
     // structured one (or an inline struct) gives its field's storage only

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace qf::serialization {
 namespace {
@@ -301,6 +303,66 @@ TEST_F(ObjectTest, UnsetRemovesOnlyLiveAdHocEntries)
     object.Set("a", 3);
     EXPECT_EQ(object.Get<int>("a"), 3);
     EXPECT_EQ(object.GetFieldCount(), 2);
+}
+
+// A reader that finds a field's name once and keeps where its entry was
+// found reads every later change as a lookup by name does: values written in
+// place, the entry removed, retyped (a new entry at the end) or moved with
+// its object, and hints that name no entry of that name.
+TEST_F(ObjectTest, ReadsByNameIndexWithAHintFollowEveryChangeOfTheField)
+{
+    Object object = m_Database.CreateObject();
+    object.Set("before", 1);
+    object.Set("watched", 2);
+    object.Set("after", 3);
+    const int name = m_Database.GetCDataIfExists("watched");
+    ASSERT_GE(name, 0);
+    uint32_t hint = 0;
+    const auto read = [&](int fallback) {
+        int value = fallback;
+        object.ReadByNameIndex(name, &value, &hint);
+        EXPECT_EQ(value, object.Get("watched", fallback)) << "as the lookup by name reads it";
+        return value;
+    };
+    EXPECT_EQ(read(-1), 2);
+    const uint32_t found = hint;
+    EXPECT_NE(found, 0u) << "the hint is left on the entry";
+
+    const struct Step {
+        const char* m_What;
+        std::function<void()> m_Change;
+        int m_Expected;
+    } steps[] = {
+        { "written in place", [&] { object.Set("watched", 5); }, 5 },
+        { "the object moves as it grows",
+          [&] {
+              for (int i = 0; i < 40; ++i)
+                  object.Set(("grow" + std::to_string(i)).c_str(), i);
+          },
+          5 },
+        { "removed", [&] { object.Unset("watched"); }, -1 },
+        { "stored again, at the end", [&] { object.Set("watched", 7); }, 7 },
+        { "retyped: removed and stored again",
+          [&] { object.Set("watched", int64_t(9), FieldType(TYPE_INT64, 0)); }, 9 },
+        { "an odd hint", [&] { hint = 3; }, 9 },
+        { "a hint past the object", [&] { hint = 1u << 20; }, 9 },
+        { "a hint on another field's entry", [&] { hint = found; object.Set("watched", 11); }, 11 },
+    };
+    for (const Step& step : steps) {
+        step.m_Change();
+        EXPECT_EQ(read(-1), step.m_Expected) << step.m_What;
+    }
+    EXPECT_NE(hint, found) << "the retyped field's entry lies at the end";
+
+    // Structured objects read through their struct; the hint is not used.
+    Object point = m_Database.CreateObject(m_Point);
+    point.Set("x", 4);
+    uint32_t unused = 0;
+    int x = 0;
+    EXPECT_TRUE(point.ReadByNameIndex(m_Database.GetCDataIfExists("x"), &x, &unused));
+    EXPECT_EQ(x, 4);
+    EXPECT_FALSE(point.ReadByNameIndex(-1, &x));
+    EXPECT_FALSE(Object().ReadByNameIndex(name, &x));
 }
 
 TEST_F(ObjectTest, HandlesOfInvalidOrDeadObjectsReadDefaultsAndRefuseWrites)
