@@ -34,6 +34,12 @@ public:
     // Storage of element i, null outside 0 .. size-1. Pointers into the object
     // data stay valid only until the next operation that may move or grow it.
     const uint8_t* GetData(int index) const;
+    // GetData, with the element type in `type`.
+    const uint8_t* GetTypedData(int index, FieldType& type) const
+    {
+        type = m_ElementType;
+        return type.m_Type == TYPE_NONE ? nullptr : GetData(index);
+    }
     // The same storage, for writing a value of `type`: null unless `type`
     // is the element type (FieldType ==, parameters compared for codes 14
     // to 19). An array never changes its element type, and storage of one

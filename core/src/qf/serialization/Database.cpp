@@ -103,6 +103,7 @@ void Database::Reset()
     m_Valid = false;
     m_StringIndex.clear();
     m_IndexedCount = 0;
+    m_RecentTexts = {};
     m_Structs.Clear();
     m_Fields.Clear();
     m_Enums.Clear();
@@ -217,10 +218,27 @@ int Database::FindString(std::string_view text) const
     if (m_Indexing) {
         // The whole table is indexed on the first lookup, so a miss means the
         // text is absent; the first index of a text wins, as a scan would find.
+        // Callers mostly ask for the same few names from the same literals:
+        // a text met at that address before is checked against the string
+        // it found, which stays the first of its text as strings are only
+        // appended (until Reset).
+        RecentText& recent =
+            m_RecentTexts[((reinterpret_cast<uintptr_t>(text.data()) >> 2) ^ text.size()) % m_RecentTexts.size()];
+        if (recent.m_Text == text.data() && recent.m_Length == text.size() && recent.m_Index >= 0 &&
+            uint32_t(recent.m_Index) < m_StringHeaders.GetCount() &&
+            m_StringHeaders[uint32_t(recent.m_Index)].m_Length == text.size()) {
+            const CharacterHeader& header = m_StringHeaders[uint32_t(recent.m_Index)];
+            const uint8_t* bytes = m_StringData.GetRange(header.m_Offset, header.m_Length);
+            if (bytes && (text.empty() || std::memcmp(bytes, text.data(), text.size()) == 0))
+                return recent.m_Index;
+        }
         if (m_IndexedCount < m_StringHeaders.GetCount())
             IndexStrings();
         const auto found = m_StringIndex.find(text);
-        return found == m_StringIndex.end() ? -1 : found->second;
+        if (found == m_StringIndex.end())
+            return -1;
+        recent = RecentText{text.data(), text.size(), found->second};
+        return found->second;
     }
     const uint32_t count = m_StringHeaders.GetCount();
     for (uint32_t i = 0; i < count; ++i) {
@@ -730,12 +748,21 @@ void Database::InitializeStruct(uint8_t* body, int structIndex)
 
 const vnstl::vector<uint8_t>& Database::GetInitialBody(int structIndex)
 {
-    const auto [entry, added] = m_InitialBodies.try_emplace(structIndex);
-    if (added && IsValidFieldType(FieldType(TYPE_STRUCT, structIndex))) {
-        entry->second.assign(GetFieldSize(FieldType(TYPE_STRUCT, structIndex)), decltype(m_ObjectData)::kFillByte);
-        InitializeStruct(entry->second.data(), structIndex);
+    static const vnstl::vector<uint8_t> s_None;
+    if (structIndex < 0 || uint32_t(structIndex) >= m_Structs.GetCount())
+        return s_None;
+    if (m_InitialBodies.size() <= uint32_t(structIndex))
+        m_InitialBodies.resize(m_Structs.GetCount());
+    InitialBody& entry = m_InitialBodies[uint32_t(structIndex)];
+    if (!entry.m_Made) {
+        entry.m_Made = true;
+        uint32_t size = 0, align = 0;
+        if (GetFieldLayout(FieldType(TYPE_STRUCT, structIndex), size, align)) {
+            entry.m_Bytes.assign(size, decltype(m_ObjectData)::kFillByte);
+            InitializeStruct(entry.m_Bytes.data(), structIndex);
+        }
     }
-    return entry->second;
+    return entry.m_Bytes;
 }
 
 void Database::InitializeArrayElements(uint8_t* first, FieldType type, uint32_t stride, uint32_t count)
@@ -850,11 +877,11 @@ Object Database::CreateObject()
 Object Database::CreateObject(const Struct& definition)
 {
     const FieldType type(TYPE_STRUCT, definition.GetIndex());
-    if (definition.GetDatabase() != this || !IsValidFieldType(type))
+    uint32_t size = 0, align = 0;
+    if (definition.GetDatabase() != this || !GetFieldLayout(type, size, align))
         return Object();
-    const uint32_t size = GetFieldSize(type);
-    const uint32_t offset = AllocateObjectData(binary::kStructuredObjectHeaderSize + size,
-                                               std::max(2u, GetFieldAlign(type)), binary::kStructuredObjectHeaderSize);
+    const uint32_t offset = AllocateObjectData(binary::kStructuredObjectHeaderSize + size, std::max(2u, align),
+                                               binary::kStructuredObjectHeaderSize);
     if (offset == ExtendableArray<uint8_t>::kNoOffset)
         return Object();
     uint8_t* bytes = GetObjectData(offset, binary::kStructuredObjectHeaderSize + size);

@@ -19,6 +19,7 @@
 #include "qf/serialization/Object.h"
 #include "qf/serialization/Struct.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -522,7 +523,11 @@ private:
     // A reference value of `sourceType` copied into a slot of `type` here, as
     // the handles' reads and writes would: the index to store, or false when
     // nothing is stored.
-    bool CopyReference(Database& from, FieldType type, FieldType sourceType, int32_t reference, int32_t& copy);
+    bool CopyReference(CopySource& source, FieldType type, FieldType sourceType, int32_t reference, int32_t& copy);
+    // The copy here of the structured object `reference` of the source, as
+    // CloneObject makes it; -1 when there is none.
+    int CloneStructuredReference(CopySource& source, int reference, const binary::ObjectHeaderDefinition& header);
+    CloneIndex& GetCloneIndex(CopySource& source);
     // The index here of source string `index` (its text, interned once per copy).
     int CopyString(CopySource& source, int index);
     // Copies the first `count` elements of references, strings or inline
@@ -540,6 +545,13 @@ private:
     // view the string data, which never moves while the index holds them.
     mutable vnstl::hash_map<std::string_view, int, TextHash> m_StringIndex;
     mutable uint32_t m_IndexedCount;
+    // Texts found lately, by the address the caller gave them at.
+    struct RecentText {
+        const char* m_Text = nullptr;
+        size_t m_Length = 0;
+        int m_Index = -1;
+    };
+    mutable std::array<RecentText, 64> m_RecentTexts{};
 
     Ref<MemoryMap> m_Image;
     // Images replaced by ReleaseMemoryMap: text handed out from them stays
@@ -575,7 +587,12 @@ private:
     std::shared_ptr<CopyState> m_CopyState;
 
     mutable vnstl::vector<StructMetrics> m_StructMetrics;
-    std::map<int, vnstl::vector<uint8_t>> m_InitialBodies;
+    // By struct index: made on first use while the layouts hold.
+    struct InitialBody {
+        bool m_Made = false;
+        vnstl::vector<uint8_t> m_Bytes;
+    };
+    vnstl::vector<InitialBody> m_InitialBodies;
     mutable bool m_HasBadStructMetrics = false;
 };
 

@@ -287,12 +287,28 @@ struct Database::CopyPlan {
 
 struct Database::CopySource {
     static constexpr int kUnknown = -2;
+    // What a copy needs of one source struct, found when an object of it is
+    // first met: a whole database's copy meets the same few structs
+    // thousands of times.
+    struct StructCopy {
+        // The struct here that receives it; -1 when the source struct does
+        // not lay out or has no counterpart.
+        int m_Struct = kUnknown;
+        bool m_SourceValid = false;
+        // The plan last found for it and the struct it copies into.
+        int m_PlanStruct = -1;
+        CopyPlan* m_Plan = nullptr;
+    };
     Database* m_From = nullptr;
     bool m_Planned = false;
     // Source string index to the index of the same text here; kUnknown
     // until first met.
     vnstl::vector<int> m_Strings;
     std::map<std::pair<int, int>, std::unique_ptr<CopyPlan>> m_Plans;
+    // By source struct index.
+    vnstl::vector<StructCopy> m_Structs;
+    // The clone index for this source, once asked for (BeginClone forgets it).
+    CloneIndex* m_CloneIndex = nullptr;
 };
 
 struct Database::CopyState {
@@ -326,8 +342,10 @@ Database::CopySource* Database::GetPlannedSource(const Database* source)
             complete = name && GetEnum(name).IsValid();
         }
         planned.m_Planned = complete;
-        if (complete)
+        if (complete) {
             planned.m_Strings.assign(from.m_StringHeaders.GetCount(), CopySource::kUnknown);
+            planned.m_Structs.resize(from.m_Structs.GetCount());
+        }
     }
     state.m_LastFrom = source;
     state.m_Last = &planned;
@@ -336,10 +354,21 @@ Database::CopySource* Database::GetPlannedSource(const Database* source)
 
 Database::CopyPlan* Database::GetCopyPlan(CopySource& source, int sourceStruct, int structIndex, int depth)
 {
+    CopySource::StructCopy* known =
+        sourceStruct >= 0 && uint32_t(sourceStruct) < source.m_Structs.size() ? &source.m_Structs[uint32_t(sourceStruct)]
+                                                                              : nullptr;
+    if (known && known->m_Plan && known->m_PlanStruct == structIndex)
+        return known->m_Plan;
     const std::pair<int, int> key(sourceStruct, structIndex);
     const auto found = source.m_Plans.find(key);
-    if (found != source.m_Plans.end())
+    if (found != source.m_Plans.end()) {
+        // A plan still being made is null here and is not remembered.
+        if (known && found->second) {
+            known->m_PlanStruct = structIndex;
+            known->m_Plan = found->second.get();
+        }
         return found->second.get();
+    }
     if (depth > kMaxCloneDepth)
         return nullptr;
     // Recorded empty first: a pair met again while its plan is made (only a
@@ -447,11 +476,56 @@ int Database::CopyString(CopySource& source, int index)
     return copy;
 }
 
-bool Database::CopyReference(Database& from, FieldType type, FieldType sourceType, int32_t reference, int32_t& copy)
+Database::CloneIndex& Database::GetCloneIndex(CopySource& source)
 {
+    if (!source.m_CloneIndex)
+        source.m_CloneIndex = &GetCloneIndex(source.m_From);
+    return *source.m_CloneIndex;
+}
+
+int Database::CloneStructuredReference(CopySource& source, int reference,
+                                       const binary::ObjectHeaderDefinition& header)
+{
+    // What GetObject and then CloneObject do for a structured object, with
+    // what they ask of its struct found once per struct.
+    Database& from = *source.m_From;
+    if (!from.IsObjectAlive(reference))
+        return -1;
+    const uint8_t* start = from.GetObjectData(header.GetOffset(), binary::kStructuredObjectHeaderSize);
+    const int sourceStruct = start ? LoadValue<uint16_t>(start) : -1;
+    if (sourceStruct < 0 || uint32_t(sourceStruct) >= source.m_Structs.size())
+        return -1;
+    CopySource::StructCopy& known = source.m_Structs[uint32_t(sourceStruct)];
+    if (known.m_Struct == CopySource::kUnknown) {
+        known.m_SourceValid = from.IsValidFieldType(FieldType(TYPE_STRUCT, sourceStruct));
+        const Struct definition = known.m_SourceValid ? CloneStruct(from.GetStruct(sourceStruct)) : Struct();
+        known.m_Struct = definition.IsValid() ? definition.GetIndex() : -1;
+    }
+    if (!known.m_SourceValid)
+        return -1;
+    CloneIndex& index = GetCloneIndex(source);
+    const int found = index.Find(reference);
+    if (found >= 0)
+        return GetObject(found).GetObjectIndex();
+    if (known.m_Struct < 0)
+        return -1;
+    const Object copy = CreateObject(Struct(this, known.m_Struct));
+    if (copy.GetObjectIndex() == -1)
+        return -1;
+    index.Set(reference, copy.GetObjectIndex());
+    m_PendingCopies.push_back(
+        PendingCopy{&from, reference, sourceStruct, 0, copy.GetObjectIndex(), copy.GetStructIndex(), false});
+    return copy.GetObjectIndex();
+}
+
+bool Database::CopyReference(CopySource& source, FieldType type, FieldType sourceType, int32_t reference,
+                             int32_t& copy)
+{
+    Database& from = *source.m_From;
     // Only an array object reads as an array: others skip the handle.
     const binary::ObjectHeaderDefinition* header = from.GetObjectHeader(reference);
-    const Array array = header && header->GetKind() == binary::OBJECT_ARRAY ? from.GetArray(reference) : Array();
+    const uint32_t kind = header ? header->GetKind() : binary::OBJECT_STRUCTURED;
+    const Array array = header && kind == binary::OBJECT_ARRAY ? from.GetArray(reference) : Array();
     if (array.IsValid()) {
         copy = CloneObject(array).GetObjectIndex();
         return true;
@@ -462,6 +536,10 @@ bool Database::CopyReference(Database& from, FieldType type, FieldType sourceTyp
     }
     if (sourceType.m_Type != TYPE_OBJECT)
         return false;
+    if (header && kind == binary::OBJECT_STRUCTURED) {
+        copy = CloneStructuredReference(source, reference, *header);
+        return true;
+    }
     const Object object = from.GetObject(reference);
     copy = object.IsValid() ? CloneObject(object).GetObjectIndex() : Object().GetObjectIndex();
     return true;
@@ -508,7 +586,8 @@ void Database::CopyByPlan(CopySource& source, const CopyPlan& plan, int sourceOb
         }
         case Step::kReference: {
             int32_t copy = -1;
-            const bool copied = CopyReference(from, step.m_Type, step.m_SourceType, LoadValue<int32_t>(stored), copy);
+            const bool copied =
+                CopyReference(source, step.m_Type, step.m_SourceType, LoadValue<int32_t>(stored), copy);
             body = GetObjectData(bodyOffset, plan.m_Size);
             if (!body)
                 return;
@@ -590,7 +669,7 @@ bool Database::CopyArrayByPlan(CopySource& source, const Array& origin, const Ar
             continue;
         }
         int32_t value = -1;
-        const bool copied = CopyReference(from, type, sourceType, LoadValue<int32_t>(stored), value);
+        const bool copied = CopyReference(source, type, sourceType, LoadValue<int32_t>(stored), value);
         first = GetObjectData(firstOffset, extent);
         if (!first)
             return true;
@@ -654,6 +733,18 @@ void Database::FinishCopies()
             copy.InternalCloneStructs(source);
             copy.InternalClone(source);
         } else {
+            // Between structs of a planned source: what InternalClone does,
+            // without its passes over the handles.
+            if (pending.m_SourceStruct != -1 && pending.m_CopyStruct != -1 &&
+                pending.m_From->IsObjectAlive(pending.m_Source) && IsObjectAlive(pending.m_Copy)) {
+                if (CopySource* planned = GetPlannedSource(pending.m_From)) {
+                    CopyScope scope(*this);
+                    if (CopyPlan* plan = GetCopyPlan(*planned, pending.m_SourceStruct, pending.m_CopyStruct, 0)) {
+                        CopyByPlan(*planned, *plan, pending.m_Source, pending.m_SourcePosition, pending.m_Copy, 0, 0);
+                        continue;
+                    }
+                }
+            }
             Object copy(*this, pending.m_Copy, pending.m_CopyStruct, 0);
             const Object source(*pending.m_From, pending.m_Source, pending.m_SourceStruct, pending.m_SourcePosition);
             copy.InternalCloneStructs(source);
@@ -730,6 +821,9 @@ Database::CloneIndex& Database::GetCloneIndex(const Database* source)
 void Database::BeginClone(const Database& source)
 {
     m_CloneIndexes.erase(&source);
+    if (m_CopyState)
+        for (auto& [from, planned] : m_CopyState->m_Sources)
+            planned.m_CloneIndex = nullptr;
 }
 
 // ---- Declarations ------------------------------------------------------------

@@ -92,6 +92,37 @@ TEST(Database, StringsInternOnceAndLookupsNeverIntern)
     EXPECT_EQ(database.GetCDataIfExists("new"), 2);
 }
 
+// Lookups remember texts by the caller's address: a buffer that later holds
+// another text, and a database that loads another image, find what they hold.
+TEST(Database, LookupsFollowTheTextNotTheAddressItWasGivenAt)
+{
+    Database database;
+    const int alpha = database.GetCData("alpha");
+    const int gamma = database.GetCData("gamma");
+    char buffer[] = "alpha";
+    EXPECT_EQ(database.GetCDataIfExists(buffer), alpha);
+    std::memcpy(buffer, "gamma", 5);
+    EXPECT_EQ(database.GetCDataIfExists(buffer), gamma);
+    std::memcpy(buffer, "delta", 5);
+    EXPECT_EQ(database.GetCDataIfExists(buffer), -1);
+    EXPECT_EQ(database.GetCData(buffer), 3);
+    EXPECT_EQ(database.GetCDataIfExists(buffer), 3);
+
+    // Another image numbers the same texts otherwise.
+    Database other;
+    other.GetCData("delta");
+    other.GetCData("gamma");
+    MemoryBuffer image;
+    MemoryBufferStream stream(image);
+    ASSERT_TRUE(other.Save(stream));
+    MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+    ASSERT_TRUE(database.Load(input));
+    EXPECT_EQ(database.GetCDataIfExists(buffer), 1);
+    std::memcpy(buffer, "gamma", 5);
+    EXPECT_EQ(database.GetCDataIfExists(buffer), 2);
+    EXPECT_EQ(database.GetCDataIfExists("alpha"), -1);
+}
+
 TEST(Database, TextPointersStayValidWhileStringsAreAdded)
 {
     Database database;

@@ -39,6 +39,7 @@ public:
         m_Loaded = count ? records : nullptr;
         m_LoadedCount = count;
         m_Appended.clear();
+        m_Count = count;
     }
     void Clear() { SetLoaded(nullptr, 0); }
     // Makes `records` the whole table, all of it appended: the loaded part
@@ -48,6 +49,7 @@ public:
         m_Loaded = nullptr;
         m_LoadedCount = 0;
         m_Appended = std::move(records);
+        m_Count = uint32_t(m_Appended.size());
     }
     // Moves the loaded part by `delta` bytes (the image was copied elsewhere).
     void Relocate(ptrdiff_t delta)
@@ -58,8 +60,8 @@ public:
 
     T* GetLoaded() const { return m_Loaded; }
     uint32_t GetLoadedCount() const { return m_LoadedCount; }
-    uint32_t GetAppendedCount() const { return uint32_t(m_Appended.size()); }
-    uint32_t GetCount() const { return m_LoadedCount + uint32_t(m_Appended.size()); }
+    uint32_t GetAppendedCount() const { return m_Count - m_LoadedCount; }
+    uint32_t GetCount() const { return m_Count; }
     const Appended& GetAppended() const { return m_Appended; }
 
     T& operator[](uint32_t index) { return index < m_LoadedCount ? m_Loaded[index] : m_Appended[index - m_LoadedCount]; }
@@ -96,6 +98,7 @@ public:
     {
         const uint32_t first = GetCount();
         m_Appended.resize(m_Appended.size() + count, Filled());
+        m_Count = first + count;
         return first;
     }
 
@@ -103,6 +106,7 @@ public:
     {
         const uint32_t index = GetCount();
         m_Appended.push_back(record);
+        m_Count = index + 1;
         return index;
     }
 
@@ -150,6 +154,9 @@ private:
     T* m_Loaded;
     uint32_t m_LoadedCount;
     Appended m_Appended;
+    // Loaded and appended records together: a deque's size is worked out
+    // from its blocks at every call, and every access checks the count.
+    uint32_t m_Count = 0;
 };
 
 } // namespace qf::serialization

@@ -46,9 +46,16 @@ Struct Object::GetStruct() const
 FieldType Object::GetFieldType(const char* name) const
 {
     FieldType type;
-    if (IsValid())
-        GetDataByNameIndex(m_Database->GetCDataIfExists(name), type);
+    GetTypedData(name, type);
     return type;
+}
+
+const uint8_t* Object::GetTypedData(const char* name, FieldType& type) const
+{
+    type = FieldType();
+    if (!IsValid())
+        return nullptr;
+    return GetDataByNameIndex(m_Database->GetCDataIfExists(name), type);
 }
 
 const uint8_t* Object::GetDataByNameIndex(int nameIndex, FieldType& type, uint32_t* entryHint) const

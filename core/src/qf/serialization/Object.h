@@ -43,6 +43,9 @@ public:
     // Storage of a value, null when absent. Pointers into the object data
     // stay valid only until the next operation that may move or grow it.
     const uint8_t* GetData(const char* name) const;
+    // GetData and GetFieldType in one look-up: null, and `type` {TYPE_NONE,
+    // 0}, when the object has no field of that name.
+    const uint8_t* GetTypedData(const char* name, FieldType& type) const;
     // The same lookup by the index of the name's string in this database
     // (GetCDataIfExists), with the field's type in `type` ({TYPE_NONE, 0}
     // when absent): for a caller that reads one field every frame and so

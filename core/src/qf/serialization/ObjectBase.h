@@ -103,11 +103,9 @@ bool ObjectBase<Derived, Key>::Read(Key key, T* out) const
 {
     if (!IsValid())
         return false;
-    const FieldType type = Self().GetFieldType(key);
-    if (type.m_Type == TYPE_NONE)
-        return false;
-    const uint8_t* stored = Self().GetData(key);
-    if (!stored)
+    FieldType type;
+    const uint8_t* stored = Self().GetTypedData(key, type);
+    if (!stored || type.m_Type == TYPE_NONE)
         return false;
     return TypeConversion::Read(m_Database, m_ObjectIndex, Self().GetDataOffset(), stored, type, out);
 }
