@@ -61,10 +61,11 @@ MapObject* NearestObjectAlong(const std::vector<qf::Ref<MapObject>>& objects, Ca
                               Tile& tile, const std::vector<uint32_t>* positions = nullptr)
 {
     MapObject* nearest = nullptr;
+    // Written by a hit and read only after one.
+    float distance = 0.0f;
     const auto test = [&](MapObject* object) {
         if (!object || skip(object))
             return;
-        float distance = 0.0f;
         if (object->IsInBounds(ray, distance)) {
             nearest = object;
             ray.m_Far = distance;
@@ -121,10 +122,12 @@ static_assert(ScenePicking::kObjectFlagDisabled == MapObject::Disabled,
 // state can refuse a tap ask further.
 [[gnu::always_inline]] inline bool PickingObjectSelectable(MapObject& object, uint32_t selectionMask)
 {
-    if ((object.GetTappableObjectFlags() & selectionMask) == 0)
-        return false;
+    const bool tappable = (object.GetTappableObjectFlags() & selectionMask) != 0;
     const uint8_t type = object.GetPickingTypeTag();
-    return type == kPickingTypeWorkedOut || PickingTypeAllowsTap(object, type);
+    // Both read before one test: a single branch for the common object.
+    if (tappable & (type == kPickingTypeWorkedOut))
+        return true;
+    return tappable && PickingTypeAllowsTap(object, type);
 }
 
 // The objects pass: every selectable object of the list. Out of line, so
