@@ -4,6 +4,7 @@
 // rectangles and their hotspots.
 #include "app/SceneGameTestLot.h"
 
+#include "definitions/IObjectType.h"
 #include "symbols/SymbolConstants.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
@@ -294,6 +295,55 @@ TEST_F(SceneGamePickingTest, ObjectSelectability)
         EXPECT_EQ(Scene().IsObjectSelectable(&object), c.m_Selectable);
     }
     EXPECT_FALSE(Scene().IsObjectSelectable(nullptr));
+}
+
+// Picking keeps what it reads of every object with the object (a flag word
+// kept by the setters, what it worked out of the type): a listed object that
+// changes between two taps is picked as a fresh one in its state would be.
+TEST_F(SceneGamePickingTest, ObjectChangedBetweenTapsIsPickedByItsNewState)
+{
+    // A definition of the garden stake's type, for a change of definition.
+    class StakeType final : public IObjectType {
+    public:
+        const Symbol& GetID() const override { return m_ID; }
+        bool IsType(const Symbol& type) const override { return type == m_ID; }
+        int32_t GetQuality() const override { return 0; }
+        float GetXPFactor() const override { return 0.0f; }
+        Symbol m_ID { SYMBOL_OBJECT_GARDEN_STAKE };
+    };
+    static const StakeType s_StakeType;
+    struct Step {
+        const char* m_Name;
+        void (*m_Change)(TestLotObject&);
+        bool m_Picked;
+    };
+    const Step steps[] = {
+        { "as placed", [](TestLotObject&) {}, true },
+        { "out of view", [](TestLotObject& o) { o.SetInView(false); }, false },
+        { "back in view", [](TestLotObject& o) { o.SetInView(true); }, true },
+        { "hidden", [](TestLotObject& o) { o.Hide(); }, false },
+        { "shown", [](TestLotObject& o) { o.SetRuntimeFlag(MapObject::kRuntimeFlagHidden, false); }, true },
+        { "disabled", [](TestLotObject& o) { o.SetObjectFlags(2 | 64); }, false },
+        { "enabled", [](TestLotObject& o) { o.SetObjectFlags(2); }, true },
+        { "no bit shared with the mask", [](TestLotObject& o) { o.SetObjectFlags(8192); }, false },
+        { "selectable again", [](TestLotObject& o) { o.SetObjectFlags(2); }, true },
+        { "in the stake's last state, still a lamp", [](TestLotObject& o) { o.SetStateNumber(6); }, true },
+        { "set up again as a garden stake",
+          [](TestLotObject& o) { o.Init(SYMBOL_OBJECT_GARDEN_STAKE, o.GetPos(), 0, o.GetID()); }, false },
+        { "set up again as a lamp",
+          [](TestLotObject& o) { o.Init(Symbol("OBJECT_TEST_LAMP"), o.GetPos(), 0, o.GetID()); }, true },
+        { "given the stake's definition", [](TestLotObject& o) { o.SetObjectType(&s_StakeType); }, false },
+        { "without a definition", [](TestLotObject& o) { o.SetObjectType(nullptr); }, true },
+    };
+    BuildLot();
+    const LotPoint middle = TileCentre(Tile(8, 8, 0)) + PickVector(0.0f, 32.0f, 0.0f);
+    TestLotObject* lamp = AddBox("LAMP", middle, 24.0f);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.m_Name);
+        step.m_Change(*lamp);
+        EXPECT_EQ(PickAt(middle), step.m_Picked ? lamp : nullptr);
+        EXPECT_EQ(Scene().IsObjectSelectable(lamp), step.m_Picked);
+    }
 }
 
 TEST_F(SceneGamePickingTest, TownMapPicksHouseMeshesThenRectanglesThenHotspots)

@@ -61,10 +61,11 @@ MapObject* NearestObjectAlong(const std::vector<qf::Ref<MapObject>>& objects, Ca
                               Tile& tile, const std::vector<uint32_t>* positions = nullptr)
 {
     MapObject* nearest = nullptr;
+    // Written by a hit and read only after one.
+    float distance = 0.0f;
     const auto test = [&](MapObject* object) {
         if (!object || skip(object))
             return;
-        float distance = 0.0f;
         if (object->IsInBounds(ray, distance)) {
             nearest = object;
             ray.m_Far = distance;
@@ -84,25 +85,59 @@ MapObject* NearestObjectAlong(const std::vector<qf::Ref<MapObject>>& objects, Ca
     return nearest;
 }
 
-// The flag and type checks of ScenePicking::IsObjectSelectable, inlined
-// into the objects pass so that it makes no call for them.
-[[gnu::always_inline]] inline bool PickingObjectSelectable(const MapObject& object, uint32_t selectionMask)
+// What picking keeps of an object's type (MapObject's picking type tag):
+// whether it is one of the types whose state can refuse a tap.
+constexpr uint8_t kPickingTypeWorkedOut = 1;
+constexpr uint8_t kPickingTypeDancefloor = 2;
+constexpr uint8_t kPickingTypeStake = 4;
+constexpr uint8_t kPickingTypeMonster = 8;
+static_assert(ScenePicking::kObjectFlagDisabled == MapObject::Disabled,
+              "the tappable flag word leaves out the objects picking calls disabled");
+
+// The rest of PickingObjectSelectable, for an object whose type picking has
+// not worked out yet or whose state can refuse a tap.
+[[gnu::noinline]] bool PickingTypeAllowsTap(MapObject& object, uint8_t type)
 {
-    if ((object.GetObjectFlags() & selectionMask) == 0 || !object.IsInView() || object.IsHidden() ||
-        object.HasObjectFlag(ScenePicking::kObjectFlagDisabled))
+    if (type == MapObject::kPickingTypeTagUnknown) {
+        type = kPickingTypeWorkedOut;
+        if (object.IsType(SYMBOL_OBJECT_PLACABLE_CLUB_DANCEFLOOR))
+            type |= kPickingTypeDancefloor;
+        if (object.IsType(SYMBOL_OBJECT_GARDEN_STAKE))
+            type |= kPickingTypeStake;
+        if (object.IsType(SYMBOL_OBJECT_PLANT_MONSTER))
+            type |= kPickingTypeMonster;
+        object.SetPickingTypeTag(type);
+    }
+    if ((type & kPickingTypeDancefloor) != 0 && !object.IsTurnedOn())
         return false;
-    // Objects without a type definition are only their own type: compared
-    // in place, as picking asks this of every object of the lot.
-    const bool typed = object.GetObjectType() != nullptr;
-    const Symbol type = object.GetType();
-    const auto isType = [&](const Symbol& wanted) { return typed ? object.IsType(wanted) : type == wanted; };
-    if (isType(SYMBOL_OBJECT_PLACABLE_CLUB_DANCEFLOOR) && !object.IsTurnedOn())
+    if ((type & kPickingTypeStake) != 0 && object.GetStateNumber() == kPickingStakeDoneState)
         return false;
-    if (isType(SYMBOL_OBJECT_GARDEN_STAKE) && object.GetStateNumber() == kPickingStakeDoneState)
-        return false;
-    if (isType(SYMBOL_OBJECT_PLANT_MONSTER) && object.GetStateNumber() >= kPickingMonsterGrownState)
+    if ((type & kPickingTypeMonster) != 0 && object.GetStateNumber() >= kPickingMonsterGrownState)
         return false;
     return true;
+}
+
+// The checks of ScenePicking::IsObjectSelectable, inlined into the objects
+// pass: one word and one byte answer for most objects; only the types whose
+// state can refuse a tap ask further.
+[[gnu::always_inline]] inline bool PickingObjectSelectable(MapObject& object, uint32_t selectionMask)
+{
+    const bool tappable = (object.GetTappableObjectFlags() & selectionMask) != 0;
+    const uint8_t type = object.GetPickingTypeTag();
+    // Both read before one test: a single branch for the common object.
+    if (tappable & (type == kPickingTypeWorkedOut))
+        return true;
+    return tappable && PickingTypeAllowsTap(object, type);
+}
+
+// The objects pass: every selectable object of the list. Out of line, so
+// that its loop is laid out on its own rather than amid the scene's.
+[[gnu::noinline]] MapObject* NearestSelectableObject(const std::vector<qf::Ref<MapObject>>& objects, CameraRay& ray,
+                                                     uint32_t selectionMask, Tile& tile)
+{
+    return NearestObjectAlong(
+        objects, ray, [selectionMask](MapObject* object) { return !PickingObjectSelectable(*object, selectionMask); },
+        tile);
 }
 
 } // namespace
@@ -154,9 +189,7 @@ MapObject* ScenePicking::FindObjectAtScreen(int32_t x, int32_t y, Tile& tile)
         if (!found) {
             // Read once: nothing the pass calls changes it.
             const uint32_t mask = m_Scene.GetSelectionMask();
-            MapObject* thing = NearestObjectAlong(
-                placed, objects, [mask](MapObject* object) { return !PickingObjectSelectable(*object, mask); },
-                hitTile);
+            MapObject* thing = NearestSelectableObject(placed, objects, mask, hitTile);
             finishPass(objects, thing, hitTile);
         }
         return found;
@@ -217,10 +250,11 @@ ScenePicking::WallPointer ScenePicking::FindWall(const WallFilter& skipWall, Cam
     const ZebWorld* const world = m_Scene.GetZebWorld();
     if (!world || !world->GetHouse())
         return nullptr;
-    // A copy: a wall's test must not see the list change under it.
-    const std::vector<WallPointer> walls = world->GetHouse()->GetWalls();
+    // Walked in place, not copied on every pick: a wall's test only
+    // measures, and the filters only look (they must not change the
+    // house's walls).
     WallPointer nearest;
-    for (const WallPointer& wall : walls) {
+    for (const WallPointer& wall : world->GetHouse()->GetWalls()) {
         if (!wall || (skipWall && skipWall(wall)))
             continue;
         float distance = 0.0f;

@@ -36,6 +36,7 @@ void MapObject::SetRuntimeFlag(uint32_t bits, bool on)
         m_RuntimeFlags |= bits;
     else
         m_RuntimeFlags &= ~bits;
+    UpdateTappableObjectFlags();
 }
 
 Tile MapObject::GetTilePosition() const
@@ -74,6 +75,7 @@ int MapObject::GetPersistentValue(const char* key, int fallback) const
 void MapObject::Init(const Symbol& type, const Point3& position, int facing, const Symbol& id)
 {
     m_Type = type;
+    m_PickingTypeTag = kPickingTypeTagUnknown;
     m_Position = position;
     m_Facing = facing;
     m_ID = id;

@@ -58,13 +58,21 @@ public:
     // The name identifier of the object's type; the type's text without a
     // definition.
     virtual Symbol GetTypeString() const { return m_Type; }
-    void SetObjectType(const IObjectType* type) { m_ObjectType = type; }
+    void SetObjectType(const IObjectType* type)
+    {
+        m_ObjectType = type;
+        m_PickingTypeTag = kPickingTypeTagUnknown;
+    }
     // True when the object's type is `type` or derives from it.
     bool IsType(const Symbol& type) const;
 
     // The object type's flag word.
     uint32_t GetObjectFlags() const { return m_ObjectFlags; }
-    void SetObjectFlags(uint32_t flags) { m_ObjectFlags = flags; }
+    void SetObjectFlags(uint32_t flags)
+    {
+        m_ObjectFlags = flags;
+        UpdateTappableObjectFlags();
+    }
     bool HasObjectFlag(uint32_t bits) const { return (m_ObjectFlags & bits) != 0; }
     // True when any of the bits is set.
     bool GetRuntimeFlag(uint32_t bits) const { return (m_RuntimeFlags & bits) != 0; }
@@ -73,6 +81,17 @@ public:
     void Hide() { SetRuntimeFlag(kRuntimeFlagHidden, true); }
     bool IsHidden() const { return GetRuntimeFlag(kRuntimeFlagHidden); }
     bool IsOccupiedByBuildMode() const { return GetRuntimeFlag(kRuntimeFlagBuildModeCarried); }
+    // The flag word while a tap can reach the object (in view, not hidden,
+    // not disabled), else 0: kept by the setters of those states, so that
+    // picking asks one word of every object of the lot.
+    uint32_t GetTappableObjectFlags() const { return m_TappableObjectFlags; }
+    // What picking worked out from the object's type, kept so that it asks
+    // the type once: kPickingTypeTagUnknown until picking sets it, and again
+    // whenever the type or its definition changes (a definition's parent
+    // chain is fixed).
+    static constexpr uint8_t kPickingTypeTagUnknown = 0;
+    uint8_t GetPickingTypeTag() const { return m_PickingTypeTag; }
+    void SetPickingTypeTag(uint8_t tag) { m_PickingTypeTag = tag; }
 
     const Point3& GetPos() const { return m_Position; }
     virtual void SetPos(const Point3& position) { m_Position = position; }
@@ -111,7 +130,11 @@ public:
 
     virtual std::shared_ptr<Room> GetRoom() const { return {}; }
     bool IsInView() const { return m_InView; }
-    void SetInView(bool inView) { m_InView = inView; }
+    void SetInView(bool inView)
+    {
+        m_InView = inView;
+        UpdateTappableObjectFlags();
+    }
     virtual void SetupCot() {}
     virtual void InitializeTownMapIcon() {}
     virtual Point3 GetMacroMapCenter() const { return m_Position; }
@@ -182,6 +205,12 @@ public:
     void Destroy();
 
 private:
+    void UpdateTappableObjectFlags()
+    {
+        const bool tappable = m_InView && !IsHidden() && !HasObjectFlag(Disabled);
+        m_TappableObjectFlags = tappable ? m_ObjectFlags : 0;
+    }
+
     Symbol m_Type;
     Symbol m_ID;
     const IObjectType* m_ObjectType = nullptr;
@@ -194,6 +223,8 @@ private:
     ObjectRecord m_Record;
     bool m_InView = false;
     bool m_OnFire = false;
+    uint8_t m_PickingTypeTag = kPickingTypeTagUnknown;
+    uint32_t m_TappableObjectFlags = 0;
     std::vector<InterestPoint> m_InterestPoints;
 };
 

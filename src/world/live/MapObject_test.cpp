@@ -3,6 +3,7 @@
 #include "world/live/MapObject.h"
 
 #include "TestAppEngine.h"
+#include "definitions/IObjectType.h"
 #include "qf/serialization/Database.h"
 #include "world/live/IPlacedObjectScene.h"
 
@@ -85,6 +86,62 @@ TEST(MapObject, RuntimeFlagsHideAndBuildModeCarry)
     object.SetObjectFlags(MapObject::Selectable | MapObject::MacroMap);
     EXPECT_TRUE(object.HasObjectFlag(MapObject::MacroMap));
     EXPECT_FALSE(object.HasObjectFlag(MapObject::IsMinigameActor));
+}
+
+// The tappable flag word follows every change of the states it stands for,
+// in any order, and the picking type tag is forgotten when the type changes.
+TEST(MapObject, TappableFlagsAndPickingTypeTagFollowChanges)
+{
+    constexpr uint32_t kFlags = MapObject::Selectable | MapObject::Object;
+    struct Step {
+        const char* m_What;
+        void (*m_Change)(MapObject&);
+        uint32_t m_Tappable;
+    };
+    const Step steps[] = {
+        { "flags while out of view", [](MapObject& o) { o.SetObjectFlags(kFlags); }, 0 },
+        { "in view", [](MapObject& o) { o.SetInView(true); }, kFlags },
+        { "hidden", [](MapObject& o) { o.Hide(); }, 0 },
+        { "new flags while hidden", [](MapObject& o) { o.SetObjectFlags(MapObject::Selectable); }, 0 },
+        { "shown again", [](MapObject& o) { o.SetRuntimeFlag(MapObject::kRuntimeFlagHidden, false); },
+          MapObject::Selectable },
+        { "another runtime flag", [](MapObject& o) { o.SetRuntimeFlag(MapObject::kRuntimeFlagBuildModeCarried, true); },
+          MapObject::Selectable },
+        { "disabled", [](MapObject& o) { o.SetObjectFlags(kFlags | MapObject::Disabled); }, 0 },
+        { "enabled", [](MapObject& o) { o.SetObjectFlags(kFlags); }, kFlags },
+        { "out of view", [](MapObject& o) { o.SetInView(false); }, 0 },
+        { "back in view", [](MapObject& o) { o.SetInView(true); }, kFlags },
+    };
+    MapObject object(Symbol("OBJECT_TEST"), Symbol("test_1"));
+    EXPECT_EQ(object.GetTappableObjectFlags(), 0u);
+    for (const Step& step : steps) {
+        step.m_Change(object);
+        EXPECT_EQ(object.GetTappableObjectFlags(), step.m_Tappable) << step.m_What;
+    }
+
+    class TestType final : public IObjectType {
+    public:
+        const Symbol& GetID() const override { return m_ID; }
+        bool IsType(const Symbol& type) const override { return type == m_ID; }
+        int32_t GetQuality() const override { return 0; }
+        float GetXPFactor() const override { return 0.0f; }
+        Symbol m_ID { "OBJECT_TEST_TYPE" };
+    };
+    const TestType type;
+    const struct {
+        const char* m_What;
+        void (*m_Change)(MapObject&, const IObjectType&);
+    } typeChanges[] = {
+        { "a type definition", [](MapObject& o, const IObjectType& t) { o.SetObjectType(&t); } },
+        { "no type definition", [](MapObject& o, const IObjectType&) { o.SetObjectType(nullptr); } },
+        { "set-up with another type",
+          [](MapObject& o, const IObjectType&) { o.Init(Symbol("OBJECT_OTHER"), o.GetPos(), 0, o.GetID()); } },
+    };
+    for (const auto& change : typeChanges) {
+        object.SetPickingTypeTag(5);
+        change.m_Change(object, type);
+        EXPECT_EQ(object.GetPickingTypeTag(), MapObject::kPickingTypeTagUnknown) << change.m_What;
+    }
 }
 
 TEST(MapObject, PersistentValuesLiveInTheRecordState)
