@@ -2,8 +2,9 @@
 // fade between two symbol-keyed clips is timed against the scene graph's own
 // animation of the same trees (both clips applied with the same weights,
 // then committed): the player's bookkeeping on top of the sampling. And the
-// model manager's tint over the lot's models is timed against a loop that
-// sets the same colours on the same appearances.
+// lot's models tinted as placed objects tint them (the model's tint, through
+// the model manager) is timed against a loop that sets the same colours on
+// the same appearances.
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelManager.h"
@@ -146,8 +147,8 @@ void BM_ApplyTintColor(benchmark::State& state)
     uint32_t colour = 0x00808080u;
     for (auto _ : state) {
         colour += 0x00010101u;
-        for (const auto& tree : lot.m_Trees)
-            qf::app::ModelManager::ApplyTintColor(tree.get(), colour & 0x00FFFFFFu);
+        for (const auto& model : lot.m_Models)
+            model->SetTint(colour & 0x00FFFFFFu);
         benchmark::DoNotOptimize(colour);
     }
 }

@@ -6,6 +6,9 @@
 #include "ContractFiles.h"
 #include "savegame/generic/MarkInvalidContentFilesForEachHandler.h"
 #include "world/model/AnimData3D.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
+#include "world/model/ModelTestSupport.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Image2D.h"
@@ -222,13 +225,17 @@ m3g::Node* FindNamedNode(m3g::Node* node, const std::string& name)
     return nullptr;
 }
 
-// Every model loads as a group; one with clips has its animation data beside
-// it with a channel for each clip; the model of each type holds what the
-// models contract asks of its kind.
+// Every model loads as a group and assembles as the game assembles it; one
+// with clips has its animation data beside it with a channel for each clip,
+// which the assembled model's player plays; the model of each type holds
+// what the models contract asks of its kind, found as the game finds it.
 TEST_F(ContentLoadTest, EveryModelLoadsWithItsAnimationDataAndItsKindsNodesAndClips)
 {
     qf::m3g::ObjectCache cache;
+    qf::app::test::CacheApplication application(&cache);
+    qf::app::AnimData3D::ClearCache();
     std::map<std::string, midp::ReferenceCountedPointer<m3g::Group>> models;
+    std::map<std::string, midp::ReferenceCountedPointer<qf::app::Model>> assembled;
     std::map<std::string, std::shared_ptr<qf::app::AnimData3D>> animData;
     const std::vector<std::string> files = Files("models", ".m3g");
     ASSERT_FALSE(files.empty());
@@ -239,15 +246,31 @@ TEST_F(ContentLoadTest, EveryModelLoadsWithItsAnimationDataAndItsKindsNodesAndCl
         midp::ReferenceCountedPointer<m3g::Group> root(m3g::m3g_cast<m3g::Group>(roots[0].get()));
         ASSERT_TRUE(root);
         models[file] = root;
+        midp::ReferenceCountedPointer<qf::app::Model> model(new qf::app::Model());
+        model->AssembleObject(qf::CString(file.substr(std::string("models/").size()).c_str()), "", qf::app::Symbol(),
+                              false, false);
+        ASSERT_EQ(model->GetAssemblyKind(), qf::app::Model::KIND_OBJECT);
+        ASSERT_EQ(model->GetNode()->AsGroup()->GetChildCount(), 1);
+        assembled[file] = model;
         const m3g::AnimationGroup* clips = root->GetAnimationGroup();
         if (!clips || !clips->GetAnimationMap() || clips->GetAnimationMap()->empty())
             continue;
+        ASSERT_TRUE(model->GetAnimData());
         auto data = std::make_shared<qf::app::AnimData3D>();
         ASSERT_TRUE(data->Load("/published/" + file.substr(0, file.rfind('.')) + ".bin"));
         for (const auto& [clip, animation] : *clips->GetAnimationMap()) {
             ASSERT_TRUE(data->GetChannelIsValid(clip)) << clip.c_str();
             EXPECT_GT(data->GetChannel(clip).m_EndFrame, 0u) << clip.c_str();
             EXPECT_GT(animation.m_Duration, 0) << clip.c_str();
+            // The assembled model's player plays the clip, and its data
+            // (read by assembly from the same file) has the channel.
+            EXPECT_TRUE(model->GetAnimData()->GetChannelIsValid(clip)) << clip.c_str();
+            qf::app::AnimPlayer3D* player = model->GetAnimPlayer();
+            ASSERT_TRUE(player->HasAnim(clip)) << clip.c_str();
+            player->StartAnim(clip, qf::app::AnimPlayer3D::OPTION_NO_BLENDING);
+            model->UpdateAnim(40, false);
+            EXPECT_EQ(player->m_CurrentAnim, qf::app::Symbol(clip)) << clip.c_str();
+            EXPECT_GT(player->GetAnimDuration(), 0) << clip.c_str();
         }
         animData[file] = data;
     }
@@ -279,10 +302,14 @@ TEST_F(ContentLoadTest, EveryModelLoadsWithItsAnimationDataAndItsKindsNodesAndCl
             if (!ofKind)
                 continue;
             kindsSeen.insert(contract.m_Kind);
-            for (const std::string& node : contract.m_Nodes)
+            const qf::app::Model& model = *assembled["models/" + mesh];
+            for (const std::string& node : contract.m_Nodes) {
                 EXPECT_NE(FindNamedNode(root, node), nullptr) << node;
+                EXPECT_NE(model.GetLocator(int(qf::app::Symbol(node.c_str()))), nullptr) << node;
+            }
             for (const std::string& clip : contract.m_Clips) {
                 EXPECT_TRUE(root->HasAnimation(qf::Symbol(clip.c_str()))) << clip;
+                EXPECT_TRUE(model.GetAnimPlayer()->HasAnim(qf::app::Symbol(clip.c_str()))) << clip;
                 ASSERT_TRUE(animData.count("models/" + mesh)) << mesh;
                 EXPECT_TRUE(animData["models/" + mesh]->GetChannelIsValid(qf::Symbol(clip.c_str()))) << clip;
             }

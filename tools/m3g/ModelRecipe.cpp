@@ -743,8 +743,10 @@ public:
                     surface.m_Normals[v + size_t(axis)] = static_cast<signed char>(
                         length > 0.0f ? std::lround(normal[axis] / length * 127.0f) : 0);
             }
+            // A named copy: clang before 16 cannot capture a structured binding.
+            m3g::Group* const joint = bone;
             const auto slot = std::find_if(bones.begin(), bones.end(),
-                                           [&](const auto& each) { return each.get() == bone; });
+                                           [joint](const auto& each) { return each.get() == joint; });
             primitive.m_Bone = int(slot - bones.begin());
             primitives.push_back(std::move(primitive));
         }

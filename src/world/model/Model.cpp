@@ -464,6 +464,7 @@ void Model::Unload()
     m_MacromapBounds.clear();
     m_Kind = KIND_UNLOADED;
     m_ParticleSystem = nullptr;
+    m_MeshCacheCurrent = false;
 }
 
 // ---- locators ----
@@ -778,6 +779,7 @@ void Model::CacheMeshes()
     m_Meshes.clear();
     m_HasSkinnedMesh = false;
     CacheMeshes(m_Root.get());
+    m_MeshCacheCurrent = m_Root != nullptr;
 }
 
 void Model::CacheMeshes(::m3g::Node* node)
@@ -855,7 +857,21 @@ void Model::DisableHighlight()
 
 void Model::SetTint(uint32_t colour)
 {
-    ModelManager::ApplyTintColor(m_Root.get(), colour);
+    // The mesh list holds what the walk from the root would reach, without
+    // the walk's passes through every group: a lot tints all its models at
+    // once. A town-map root is a node of the town scene that the world may
+    // add to, and an unloaded model's list is stale: both walk.
+    if (!m_MeshCacheCurrent || m_IsMacromap) {
+        ModelManager::ApplyTintColor(m_Root.get(), colour);
+        return;
+    }
+    ModelManager::ApplyTintColor(m_Meshes, colour);
+    // Particle effects are hung under the root after the list was made.
+    for (int i = 0; m_Root && i < m_Root->GetChildCount(); ++i) {
+        ::m3g::Node* child = m_Root->GetChild(i);
+        if (!AsGroupOf(child))
+            ModelManager::ApplyTintColor(child, colour);
+    }
 }
 
 // ---- support model and effects ----

@@ -145,6 +145,8 @@ public:
     // ---- appearance ----
     void EnableHighlight(uint32_t colour);
     void DisableHighlight();
+    // Through the mesh list (kept current by assembly, AttachUnderLocator
+    // and the support model) and the effects hung under the root.
     void SetTint(uint32_t colour);
     void UpdateHemisphereMap() {}
     const std::vector<CachedAppearance>& GetCachedAppearances() const { return m_CachedAppearances; }
@@ -204,6 +206,9 @@ private:
     midp::ReferenceCountedPointer<::m3g::Group> m_Root;
     std::vector<::m3g::Mesh*> m_Meshes;
     bool m_HasSkinnedMesh = false;
+    // The mesh list was made from the root's tree as it stands: set by
+    // CacheMeshes, cleared by Unload (whose list may name freed meshes).
+    bool m_MeshCacheCurrent = false;
     midp::ReferenceCountedPointer<AnimPlayer3D> m_AnimPlayer;
     midp::ReferenceCountedPointer<Model> m_SupportModel;
     bool m_SupportAttached = false;

@@ -323,6 +323,23 @@ void ModelManager::ApplyTintColor(::m3g::Node* node, uint32_t colour)
     });
 }
 
+void ModelManager::ApplyTintColor(const std::vector<::m3g::Mesh*>& meshes, uint32_t colour)
+{
+    for (::m3g::Mesh* mesh : meshes) {
+        // The mesh's alpha is read once for all its submeshes.
+        const ::m3g::VertexBuffer* buffer = mesh->GetVertexBuffer();
+        const uint32_t tint = colour | (buffer ? buffer->GetDefaultColor() & 0xFF000000u : 0u);
+        const int count = mesh->GetSubmeshCount();
+        for (int i = 0; i < count; ++i) {
+            ::m3g::Submesh* submesh = mesh->GetSubmesh(i);
+            ::m3g::Appearance* appearance =
+                submesh ? ::m3g::m3g_cast<::m3g::Appearance>(submesh->GetAppearance()) : nullptr;
+            if (appearance && !IsColourSkipped(appearance))
+                appearance->SetColor(tint);
+        }
+    }
+}
+
 ::m3g::Appearance* ModelManager::ApplyTintColor(::m3g::Appearance* appearance, uint32_t colour)
 {
     if (appearance && !IsColourSkipped(appearance))

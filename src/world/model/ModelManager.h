@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace m3g {
 class Appearance;
@@ -85,6 +86,9 @@ public:
     // Each appearance's colour becomes the tint with the alpha bits of its
     // mesh's default vertex colour added.
     static void ApplyTintColor(::m3g::Node* node, uint32_t colour);
+    // The same for the meshes of a list, each on its own (a skinned mesh's
+    // skeleton is not walked: a model's mesh list holds its meshes too).
+    static void ApplyTintColor(const std::vector<::m3g::Mesh*>& meshes, uint32_t colour);
     // The appearance's colour becomes the tint as given; null gives null.
     static ::m3g::Appearance* ApplyTintColor(::m3g::Appearance* appearance, uint32_t colour);
     static bool IsColourSkipped(const ::m3g::Appearance* appearance);

@@ -6,6 +6,7 @@
 #include "world/model/AnimDataTestFile.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
+#include "world/model/ModelManager.h"
 #include "world/model/ModelTestSupport.h"
 #include "world/model/PersonStubModels.h"
 
@@ -13,6 +14,7 @@
 #include "house/IMeshCompactor.h"
 #include "maz/MAZModelFactory.h"
 #include "microedition/m3g/Group.h"
+#include "microedition/m3g/SkinnedMesh.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/particles/ParticleTestSupport.h"
@@ -451,6 +453,115 @@ TEST_F(ModelFileTest, ParticleTimeAdvancesByAtMost200AndNeverBack)
     }
     model.CreateParticleSystem("missing_fx.bin", Point3(0, 0, 0), 1.0f);
     EXPECT_FALSE(model.GetParticleSystem());
+}
+
+// Every appearance below the node (submeshes, skeletons too), in walk order.
+void CollectAppearances(::m3g::Node* node, std::vector<::m3g::Appearance*>& out)
+{
+    if (!node)
+        return;
+    if (::m3g::Group* group = node->AsGroup()) {
+        for (int i = 0; i < group->GetChildCount(); ++i)
+            CollectAppearances(group->GetChild(i), out);
+        return;
+    }
+    ::m3g::Mesh* mesh = node->AsMesh();
+    if (!mesh)
+        return;
+    for (int i = 0; i < mesh->GetSubmeshCount(); ++i) {
+        if (auto* appearance = ::m3g::m3g_cast<::m3g::Appearance>(mesh->GetSubmesh(i)->GetAppearance()))
+            out.push_back(appearance);
+    }
+    if (::m3g::SkinnedMesh* skinned = mesh->AsSkinnedMesh())
+        CollectAppearances(skinned->GetSkeleton(), out);
+}
+
+// The model's tint reaches exactly the appearances, with exactly the colours,
+// that the manager's walk from the root gives: at every stage of a model's
+// life that changes its tree.
+TEST_F(ModelFileTest, TintReachesWhatTheWalkFromTheRootReaches)
+{
+    zt::RunCommand("mkdir -p '" + m_Dir + "/particles'");
+    particles::test::EffectFile file;
+    const uint32_t emitter = file.Add(
+        "Emitter", {particles::test::U("ParticleType", 0), particles::test::U("ParticleCount", 2),
+                    particles::test::Children({file.Add("EmissionDefinition", {particles::test::F("EmissionRate", 1.0f)}),
+                                               file.Add("ParticleDefinition", {particles::test::F("MeanLifetime", 1.0f)})})});
+    const std::vector<uint8_t> bytes = file.Write(
+        file.Add("Root", {particles::test::Children({file.Add("Effect", {particles::test::Children({emitter})})})}));
+    ASSERT_TRUE(zt::WriteFile(m_Dir + "/particles/tint_fx.bin", std::string(bytes.begin(), bytes.end())));
+    m_Cache.m_Files["/published/models/support_tray.m3g"] = [] {
+        ReferenceCountedPointer<::m3g::Group> tray(AddGroup(nullptr, "tray"));
+        Cube(tray.get(), nullptr, 0, 0, 0);
+        return qf::m3g::Object3DVector{ReferenceCountedPointer<::m3g::Object3D>(tray.get())};
+    };
+
+    // Plain, skipped (additive, modulating, excluded) and half-transparent
+    // parts, a skinned mesh whose skeleton holds a mesh, and a holder that
+    // parts are attached under later.
+    ReferenceCountedPointer<::m3g::Group> root(AddGroup(nullptr, "lamp"));
+    ::m3g::Group* holder = Named(root.get(), "USERID_FOOD_NODE");
+    AddMesh(AddGroup(root.get(), "shade"), "shade", {0, 0, 0, 1, 1, 1},
+            {MakeAppearance(), MakeAppearance(::m3g::CompositingMode::ALPHA_ADD),
+             MakeAppearance(::m3g::CompositingMode::MODULATE)},
+            0x80FFFFFFu);
+    ::m3g::Appearance* excluded = MakeAppearance();
+    excluded->SetExcluded(true);
+    AddMesh(root.get(), "glass", {0, 0, 0}, {excluded, MakeAppearance(::m3g::CompositingMode::ALPHA)});
+    ReferenceCountedPointer<::m3g::Group> skeleton(AddGroup(nullptr, "joints"));
+    AddMesh(AddGroup(skeleton.get(), "J_bulb"), "bulb", {0, 0, 0}, {MakeAppearance()}, 0x40FFFFFFu);
+    auto* skinned = new ::m3g::SkinnedMesh();
+    skinned->SetVertexBuffer(new ::m3g::VertexBuffer());
+    skinned->AddSubmesh(ReferenceCountedPointer<::m3g::Submesh>(new ::m3g::Submesh(nullptr, MakeAppearance())));
+    skinned->SetSkeleton(skeleton.get());
+    root->AddChild(skinned);
+
+    Model model;
+    model.AssembleObject(root.get(), false, false);
+    const uint32_t sentinel = 0x11223344u;
+    uint32_t tint = 0x00A0B0C0u;
+    // The appearances below `looked` (the model's root unless given), as
+    // the model's tint and as the walk leave them.
+    auto expectSameAsTheWalk = [&](const char* stage, ::m3g::Node* looked = nullptr) {
+        tint += 0x00010101u;
+        std::vector<::m3g::Appearance*> appearances;
+        CollectAppearances(looked ? looked : model.GetNode(), appearances);
+        auto colours = [&] {
+            std::vector<std::vector<float>> all;
+            for (::m3g::Appearance* appearance : appearances) {
+                std::vector<float> rgba(4);
+                appearance->GetColor(rgba.data());
+                all.push_back(rgba);
+            }
+            return all;
+        };
+        for (::m3g::Appearance* appearance : appearances)
+            appearance->SetColor(sentinel);
+        model.SetTint(tint);
+        const std::vector<std::vector<float>> tinted = colours();
+        for (::m3g::Appearance* appearance : appearances)
+            appearance->SetColor(sentinel);
+        ModelManager::ApplyTintColor(model.GetNode(), tint);
+        EXPECT_EQ(tinted, colours()) << stage;
+        return appearances.size();
+    };
+    EXPECT_EQ(expectSameAsTheWalk("assembled"), 7u);
+    model.AttachUnderLocator(AddMesh(nullptr, "attached", {0, 0, 0}, {MakeAppearance()}), Symbol(USERID_FOOD_NODE));
+    EXPECT_EQ(holder->GetChildCount(), 1);
+    EXPECT_EQ(expectSameAsTheWalk("a part attached"), 8u);
+    EXPECT_FALSE(model.CreateSupportModel("support_tray.m3g", Model::SUPPORT_END_START, 0));
+    EXPECT_EQ(expectSameAsTheWalk("a support model hung under the root"), 9u);
+    model.CreateParticleSystem("tint_fx.bin", Point3(0, 0, 0), 1.0f);
+    ASSERT_TRUE(model.GetParticleSystem());
+    model.CreateParticleSystem("tint_fx.bin", Point3(0, 0, 0), 2.0f);
+    EXPECT_EQ(expectSameAsTheWalk("two effects hung under the root"), 11u);
+    model.ReleaseSupportModel();
+    expectSameAsTheWalk("the support model released");
+    // Unloaded, the model holds nothing to tint: the tree it held is left
+    // as it was.
+    model.Unload();
+    EXPECT_EQ(expectSameAsTheWalk("unloaded"), 0u);
+    EXPECT_EQ(expectSameAsTheWalk("unloaded, its former tree", root.get()), 8u);
 }
 
 class RecordingCompactor final : public IMeshCompactor {
