@@ -227,16 +227,6 @@ bool Contains(const std::vector<int32_t>& list, int32_t value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-::m3g::Group* AsGroupOf(::m3g::Object3D* object)
-{
-    return ::m3g::m3g_cast<::m3g::Group>(object);
-}
-
-::m3g::Mesh* AsMeshOf(::m3g::Object3D* object)
-{
-    return ::m3g::m3g_cast<::m3g::Mesh>(object);
-}
-
 // Every node in the resource walk's order: the node, a group's children, a
 // skinned mesh's skeleton.
 void ForEachNode(::m3g::Node* root, const std::function<void(::m3g::Node*)>& function)
@@ -421,7 +411,7 @@ void Model::AssembleMacromap(::m3g::Node* building, ::m3g::Node* empty, ::m3g::N
             m_MacromapSubmeshes[k].clear();
             m_MacromapAdditives[k].clear();
             m_MacromapChildren[k].clear();
-            m_Root = node ? AsGroupOf(node) : nullptr;
+            m_Root = node ? ::m3g::m3g_cast<::m3g::Group>(node) : nullptr;
             if (m_Root) {
                 CacheLocators();
                 CacheMeshes();
@@ -495,7 +485,7 @@ void Model::AttachUnderLocator(::m3g::Node* node, const Symbol& locator)
 {
     if (!node || int(locator) == 0)
         return;
-    ::m3g::Group* group = AsGroupOf(GetLocator(int(locator)));
+    ::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(GetLocator(int(locator)));
     if (!group)
         return;
     midp::ReferenceCountedPointer<::m3g::Node> held(node);
@@ -626,12 +616,12 @@ bool Model::CalcBoundingBox(::m3g::Node* node, Point3& min, Point3& max, const M
     node->GetCompositeTransform(local);
     const Matrix4 m = matrix * local;
     bool contributed = false;
-    if (::m3g::Group* group = AsGroupOf(node)) {
+    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node)) {
         for (int i = 0; i < group->GetChildCount(); ++i)
             contributed = CalcBoundingBox(group->GetChild(i), min, max, m) || contributed;
         return contributed;
     }
-    ::m3g::Mesh* mesh = AsMeshOf(node);
+    ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(node);
     ::m3g::VertexBuffer* buffer = mesh ? mesh->GetVertexBuffer() : nullptr;
     float scaleBias[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     ::m3g::VertexArray* positions = buffer ? buffer->GetPositions(scaleBias) : nullptr;
@@ -786,12 +776,12 @@ void Model::CacheMeshes(::m3g::Node* node)
 {
     if (!node)
         return;
-    if (::m3g::Group* group = AsGroupOf(node)) {
+    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node)) {
         for (int i = 0; i < group->GetChildCount(); ++i)
             CacheMeshes(group->GetChild(i));
         return;
     }
-    ::m3g::Mesh* mesh = AsMeshOf(node);
+    ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(node);
     if (!mesh)
         return;
     m_Meshes.push_back(mesh);
@@ -814,7 +804,7 @@ void Model::CacheAppearances(::m3g::Object3D* object, int32_t inherited)
     const UserIDLists& lists = Lists();
     if (inherited == -1 && Contains(lists.m_Tinted, object->GetUserID()))
         inherited = object->GetUserID();
-    if (::m3g::Group* group = AsGroupOf(object)) {
+    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(object)) {
         for (int i = 0; i < group->GetChildCount(); ++i) {
             ::m3g::Node* child = group->GetChild(i);
             int32_t passed = inherited;
@@ -825,7 +815,7 @@ void Model::CacheAppearances(::m3g::Object3D* object, int32_t inherited)
         }
         return;
     }
-    ::m3g::Mesh* mesh = AsMeshOf(object);
+    ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(object);
     if (!mesh || inherited == -1)
         return;
     for (int i = 0; i < mesh->GetSubmeshCount(); ++i) {
@@ -869,7 +859,7 @@ void Model::SetTint(uint32_t colour)
     // Particle effects are hung under the root after the list was made.
     for (int i = 0; m_Root && i < m_Root->GetChildCount(); ++i) {
         ::m3g::Node* child = m_Root->GetChild(i);
-        if (!AsGroupOf(child))
+        if (!::m3g::m3g_cast<::m3g::Group>(child))
             ModelManager::ApplyTintColor(child, colour);
     }
 }
@@ -1044,10 +1034,10 @@ void DumpObject(std::string& out, const char* prefix, const std::string& indent,
     AppendFormat(out, "%s%s World:\n", prefix, indent.c_str());
     AppendRows(out, prefix, indent, *node->CalculateWorldTransform());
     const std::string deeper = indent + "  ";
-    if (::m3g::Group* group = AsGroupOf(node)) {
+    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node)) {
         for (int i = 0; i < group->GetChildCount(); ++i)
             DumpObject(out, prefix, deeper, group->GetChild(i));
-    } else if (::m3g::Mesh* mesh = AsMeshOf(node)) {
+    } else if (::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(node)) {
         for (int i = 0; i < mesh->GetSubmeshCount(); ++i)
             DumpObject(out, prefix, deeper, mesh->GetSubmesh(i));
         if (::m3g::SkinnedMesh* skinned = mesh->AsSkinnedMesh())
@@ -1095,7 +1085,7 @@ void Model::VisualDumpTree(::m3g::Node* node, ::m3g::Node* reference, VisualDump
     out.DrawTransform(transform);
     if (!node->GetName().empty())
         out.DrawText(node->GetName().c_str(), position);
-    if (::m3g::Group* group = AsGroupOf(node)) {
+    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node)) {
         for (int i = 0; i < group->GetChildCount(); ++i)
             VisualDumpTree(group->GetChild(i), reference, out);
     } else if (::m3g::SkinnedMesh* skinned = node->AsSkinnedMesh()) {

@@ -55,16 +55,6 @@ ModelManager::~ModelManager() = default;
 
 namespace {
 
-::m3g::Group* AsGroupNode(::m3g::Node* node)
-{
-    return ::m3g::m3g_cast<::m3g::Group>(static_cast<::m3g::Object3D*>(node));
-}
-
-::m3g::Mesh* AsMeshNode(::m3g::Node* node)
-{
-    return ::m3g::m3g_cast<::m3g::Mesh>(static_cast<::m3g::Object3D*>(node));
-}
-
 // Walks groups into their children, meshes into their submesh appearances
 // and skinned meshes on into their skeletons, as highlight and tint do.
 template <class Function>
@@ -72,12 +62,12 @@ void ForEachAppearance(::m3g::Node* node, const Function& function)
 {
     if (!node)
         return;
-    if (::m3g::Group* group = AsGroupNode(node)) {
+    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node)) {
         for (int i = 0; i < group->GetChildCount(); ++i)
             ForEachAppearance(group->GetChild(i), function);
         return;
     }
-    ::m3g::Mesh* mesh = AsMeshNode(node);
+    ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(node);
     if (!mesh)
         return;
     for (int i = 0; i < mesh->GetSubmeshCount(); ++i) {
@@ -131,12 +121,12 @@ void ModelManager::DuplicateAppearance(::m3g::Node* node)
 {
     if (!node)
         return;
-    if (::m3g::Group* group = AsGroupNode(node)) {
+    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node)) {
         for (int i = 0; i < group->GetChildCount(); ++i)
             DuplicateAppearance(group->GetChild(i));
         return;
     }
-    ::m3g::Mesh* mesh = AsMeshNode(node);
+    ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(node);
     if (!mesh)
         return;
     for (int i = 0; i < mesh->GetSubmeshCount(); ++i) {
@@ -155,7 +145,7 @@ void ModelManager::ApplyAppearances(::m3g::Node* node, int unused)
 {
     if (!node)
         return;
-    if (::m3g::Group* group = AsGroupNode(node)) {
+    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node)) {
         for (int i = 0; i < group->GetChildCount(); ++i)
             ApplyAppearances(group->GetChild(i), unused);
         const int id = group->GetUserID();
@@ -166,7 +156,7 @@ void ModelManager::ApplyAppearances(::m3g::Node* node, int unused)
         if (!frame && !shadow)
             return;
         for (int i = 0; i < group->GetChildCount(); ++i) {
-            ::m3g::Mesh* mesh = AsMeshNode(group->GetChild(i));
+            ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(group->GetChild(i));
             if (!mesh)
                 continue;
             DuplicateAppearance(mesh);
@@ -180,7 +170,7 @@ void ModelManager::ApplyAppearances(::m3g::Node* node, int unused)
         }
         return;
     }
-    ::m3g::Mesh* mesh = AsMeshNode(node);
+    ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(node);
     if (!mesh)
         return;
     if (::m3g::SkinnedMesh* skinned = mesh->AsSkinnedMesh())
@@ -245,12 +235,12 @@ void ModelManager::ApplyHemisphereMappedTexture(::m3g::Node* node, ::m3g::Textur
 {
     if (!node)
         return;
-    if (::m3g::Group* group = AsGroupNode(node)) {
+    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node)) {
         for (int i = 0; i < group->GetChildCount(); ++i)
             ApplyHemisphereMappedTexture(group->GetChild(i), texture);
         return;
     }
-    ::m3g::Mesh* mesh = AsMeshNode(node);
+    ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(node);
     if (!mesh || mesh->GetSubmeshCount() == 0)
         return;
     ::m3g::Submesh* first = mesh->GetSubmesh(0);
@@ -350,7 +340,7 @@ void ModelManager::ApplyTintColor(const std::vector<::m3g::Mesh*>& meshes, uint3
 void ModelManager::OrphanNode(::m3g::Node* node)
 {
     ::m3g::Node* parent = node ? node->GetParent() : nullptr;
-    if (::m3g::Group* group = parent ? AsGroupNode(parent) : nullptr)
+    if (::m3g::Group* group = parent ? ::m3g::m3g_cast<::m3g::Group>(parent) : nullptr)
         group->RemoveChild(node);
 }
 
