@@ -13,7 +13,7 @@
 #include "symbols/SymbolConstants.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
-#include "worldgrid/live/TownMapRevenue.h"
+#include "world/live/TownMapRevenue.h"
 #include "worldview/ui/AccelerometerGestureDetector.h"
 
 #include <utility>

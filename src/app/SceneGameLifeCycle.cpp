@@ -25,7 +25,7 @@
 #include "world/live/MapObject.h"
 #include "world/live/ZebLoader.h"
 #include "worldgrid/ZebWorld.h"
-#include "worldgrid/live/TownMapRevenue.h"
+#include "world/live/TownMapRevenue.h"
 #include "worldview/ui/IconLayer.h"
 #include "symbols/SymbolConstants.h"
 

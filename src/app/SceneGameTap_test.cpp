@@ -15,7 +15,7 @@
 #include "savegame/HouseRecord.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/SymbolConstants.h"
-#include "worldgrid/live/TownCarObject.h"
+#include "world/live/TownCarObject.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/TownMapIconLayer.h"
 #include "qf/Timestep.h"

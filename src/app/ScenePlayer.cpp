@@ -19,7 +19,7 @@
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
 #include "worldgrid/ZebWorld.h"
-#include "worldgrid/live/TownCarObject.h"
+#include "world/live/TownCarObject.h"
 
 #include <vector>
 

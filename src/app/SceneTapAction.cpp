@@ -21,7 +21,7 @@
 #include "qf/LogBuffer.h"
 #include "symbols/SymbolConstants.h"
 #include "worldgrid/ZebWorld.h"
-#include "worldgrid/live/TownCarObject.h"
+#include "world/live/TownCarObject.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/TownMapIconLayer.h"
 

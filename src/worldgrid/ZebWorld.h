@@ -1,6 +1,6 @@
 // The world of the lot or town map being shown: the tile arithmetic that the
 // save game and the definitions use (defined in zebtownworldgrid), and the
-// live world that the game scene owns (defined in zebtownworldgridlive): its
+// live world that the game scene owns (defined in zebtownworldlive): its
 // attribute grid, the houses of the town, the camera it picks and renders
 // through, and its frame. The live world is a stand-in with neutral
 // behaviour; tests derive scripted fakes from it.
@@ -69,7 +69,7 @@ public:
     // The storey of a height: floor((y + 16) / 96).
     static int32_t WorldToFloor(float y);
 
-    // ---- The live world (zebtownworldgridlive) -------------------------------
+    // ---- The live world (zebtownworldlive) -------------------------------
 
     // Attribute bits the scene reads.
     static constexpr uint32_t kAttributeRoomFloor = 0x1;

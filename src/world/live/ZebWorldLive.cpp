@@ -12,7 +12,7 @@
 #include "microedition/m3g/Transform.h"
 #include "qf/scene2dnew/BackgroundLayer.h"
 #include "vectormath/Matrix4.h"
-#include "worldgrid/live/TownmapRoadHelper.h"
+#include "world/live/TownmapRoadHelper.h"
 #include "worldview/ui/gamecamera/BoomSplineController.h"
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/DollyController.h"
