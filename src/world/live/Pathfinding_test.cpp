@@ -414,17 +414,27 @@ TEST(Pathfinding, NegativeLevelsGiveNoStepAndNoFloorBelowZero)
 
 TEST(Pathfinding, GSaturatesAtItsLimit)
 {
-    // Every tile carries the highest occupancy and traffic counts: each step
-    // costs 50 x 7 + 12 x 31 + 5 = 727, so 63 steps reach 45801, beyond a
-    // 16-bit cost. Saturated, the goal is still found along the straight row.
+    // Every tile carries the highest occupancy and traffic counts: a
+    // straight step costs 50 x 7 + 12 x 31 + 5 = 727, so g passes 32767
+    // after 45 steps. From there every g reads 32767 and the remaining tiles
+    // are taken by their estimate alone, which walks around the wall at
+    // column 50 on the side the estimate prefers first; wrapped costs would
+    // keep counting from -32768 and take another way round.
     ZebWorld world;
-    world.SetAttributeLayer(0, 64, 1);
-    for (int x = 0; x < 64; ++x)
-        world.SetAttribute(Tile(x, 0, 0), 0x7000 | 0xF8000);
-    const auto path = world.GetPathfinding().PathFind(Tile(0, 0, 0), Tile(63, 0, 0), PF::PATHFLAG_COSTS, nullptr);
-    ASSERT_EQ(path.size(), 63u);
-    for (int i = 0; i < 63; ++i)
-        EXPECT_EQ(path[size_t(i)].m_Tile, Tile(i + 1, 0, 0));
+    world.SetAttributeLayer(0, 64, 5);
+    for (int z = 0; z < 5; ++z) {
+        for (int x = 0; x < 64; ++x)
+            world.SetAttribute(Tile(x, z, 0), 0x7000 | 0xF8000);
+    }
+    for (int z = 1; z <= 3; ++z)
+        world.SetAttribute(Tile(50, z, 0), 0x78);
+    const auto path = world.GetPathfinding().PathFind(Tile(0, 2, 0), Tile(63, 2, 0), PF::PATHFLAG_COSTS, nullptr);
+    std::string expected;
+    for (int x = 1; x <= 48; ++x)
+        expected += "(" + std::to_string(x) + ",2,0) ";
+    expected += "(49,1,0) (49,0,0) (50,0,0) (51,0,0) (52,0,0) (53,0,0) (54,1,0) (55,1,0) (56,1,0) (57,1,0) "
+                "(58,1,0) (59,1,0) (60,1,0) (61,2,0) (62,2,0) (63,2,0) ";
+    EXPECT_EQ(Describe(path), expected);
 }
 
 TEST(Pathfinding, TileIsWalkableFollowsTheLastQuerysDollFlag)
