@@ -70,6 +70,20 @@ std::vector<MapObject*> WrappedZebWorld::GetStairsAccessibleFrom(const Tile& til
 
 // ---- The pathfinder ---------------------------------------------------------
 
+namespace {
+
+// The heap's order (a max-heap of "comes later"): smaller f first, then the
+// tile listed first.
+struct HeapAfter {
+    template <class Entry>
+    bool operator()(const Entry& a, const Entry& b) const
+    {
+        return a.f != b.f ? a.f > b.f : a.order > b.order;
+    }
+};
+
+} // namespace
+
 Pathfinding::Pathfinding(ZebWorld* world) : m_Adapter(world), m_AttributeSource(&m_Adapter)
 {
     m_Start = m_Goal = m_Corner = Tile::NotSet;
@@ -95,7 +109,21 @@ bool Pathfinding::TileIsWalkable(const Tile& tile) const
     return IsWalkable(m_AttributeSource->GetAttribute(tile));
 }
 
-uint32_t Pathfinding::AttributeAt(int x, int z, int level) const
+inline uint32_t Pathfinding::AttributeAt(int x, int z, int level) const
+{
+    if (unsigned(x) < unsigned(kWindowSize) && unsigned(z) < unsigned(kWindowSize) &&
+        unsigned(level) < unsigned(m_Grid.GetFloorCount())) {
+        PathData& record = m_Grid.At(x, z, level);
+        if (!record.attributeRead) {
+            record.attribute = ReadAttribute(x, z, level);
+            record.attributeRead = 1;
+        }
+        return record.attribute;
+    }
+    return ReadAttribute(x, z, level);
+}
+
+uint32_t Pathfinding::ReadAttribute(int x, int z, int level) const
 {
     // The corner lies within a few tiles of the start and goal, which are
     // 32-bit tiles: the sum is taken wide so that no lot edge wraps.
@@ -106,7 +134,7 @@ uint32_t Pathfinding::AttributeAt(int x, int z, int level) const
     return m_AttributeSource->GetAttribute(Tile(int32_t(absoluteX), int32_t(absoluteZ), level));
 }
 
-uint32_t Pathfinding::AttributeAt(const PathTile& tile) const
+inline uint32_t Pathfinding::AttributeAt(const PathTile& tile) const
 {
     return AttributeAt(tile.m_X, tile.m_Z, tile.m_Level);
 }
@@ -172,7 +200,8 @@ void Pathfinding::PathIncludeNode(PathTile tile, PathTile parent, Symbol annotat
     // No floor of records lies below storey 0.
     if (tile.m_Level < 0)
         return;
-    m_Grid.ExpandFloors(tile.m_Level);
+    if (tile.m_Level >= m_Grid.GetFloorCount())
+        m_Grid.ExpandFloors(tile.m_Level);
     PathData& record = Record(tile);
     if (record.closed)
         return;
@@ -189,12 +218,17 @@ void Pathfinding::PathIncludeNode(PathTile tile, PathTile parent, Symbol annotat
         record.annotation = annotation;
         record.useObjectId = useObjectId;
         record.listed = 1;
-        m_OpenList.push_back(tile);
+        record.order = m_NextOrder++;
+        PushOpen(tile);
     } else if (g < record.g) {
         record.parent = parent;
         record.g = int16_t(g);
         record.annotation = annotation;
         record.useObjectId = useObjectId;
+        // The heap gets the tile again under its lower f; the old entry is
+        // dropped when it comes up. The scan reads f from the record.
+        if (m_OpenListForm == OpenListForm::Heap)
+            PushOpen(tile);
     }
 }
 
@@ -264,6 +298,50 @@ void Pathfinding::OfferNeighbours(const PathTile& current, bool relaxed)
     }
 }
 
+void Pathfinding::PushOpen(const PathTile& tile)
+{
+    if (m_OpenListForm == OpenListForm::Scan) {
+        m_OpenList.push_back(tile);
+        return;
+    }
+    const PathData& record = Record(tile);
+    m_Heap.push_back({int32_t(record.g) + record.h, record.order, tile});
+    std::push_heap(m_Heap.begin(), m_Heap.end(), HeapAfter());
+}
+
+bool Pathfinding::PopBest(PathTile& out)
+{
+    if (m_OpenListForm == OpenListForm::Scan) {
+        if (m_OpenList.empty())
+            return false;
+        // The smallest f; among equals the earliest listed.
+        size_t best = 0;
+        int bestF = INT32_MAX;
+        for (size_t index = 0; index < m_OpenList.size(); ++index) {
+            const PathData& record = Record(m_OpenList[index]);
+            const int f = int(record.g) + int(record.h);
+            if (f < bestF) {
+                bestF = f;
+                best = index;
+            }
+        }
+        out = m_OpenList[best];
+        m_OpenList.erase(m_OpenList.begin() + std::ptrdiff_t(best));
+        return true;
+    }
+    while (!m_Heap.empty()) {
+        std::pop_heap(m_Heap.begin(), m_Heap.end(), HeapAfter());
+        const HeapEntry entry = m_Heap.back();
+        m_Heap.pop_back();
+        const PathData& record = Record(entry.tile);
+        if (record.closed || entry.f != int32_t(record.g) + record.h)
+            continue;
+        out = entry.tile;
+        return true;
+    }
+    return false;
+}
+
 std::vector<PathNode> Pathfinding::BuildPath(const PathTile& start, const PathTile& goal) const
 {
     std::vector<PathNode> path;
@@ -287,6 +365,8 @@ std::vector<PathNode> Pathfinding::BuildPath(const PathTile& start, const PathTi
 std::vector<PathNode> Pathfinding::PathFind(Tile start, Tile goal, int flags, const IZebObject* zeb)
 {
     m_OpenList.clear();
+    m_Heap.clear();
+    m_NextOrder = 0;
     m_Grid.ClearFloors();
 
     m_Start = start;
@@ -326,24 +406,15 @@ std::vector<PathNode> Pathfinding::PathFind(Tile start, Tile goal, int flags, co
         return {};
 
     m_Grid.ExpandFloors(std::max<int>(startTile.m_Level, goalTile.m_Level));
-    Record(startTile).listed = 1;
-    m_OpenList.push_back(startTile);
+    PathData& startRecord = Record(startTile);
+    startRecord.listed = 1;
+    startRecord.order = m_NextOrder++;
+    PushOpen(startTile);
 
     for (;;) {
-        if (m_OpenList.empty())
+        PathTile current;
+        if (!PopBest(current))
             return {};
-        // The smallest f; among equals the earliest listed.
-        size_t best = 0;
-        int bestF = INT32_MAX;
-        for (size_t index = 0; index < m_OpenList.size(); ++index) {
-            const PathData& record = Record(m_OpenList[index]);
-            const int f = int(record.g) + int(record.h);
-            if (f < bestF) {
-                bestF = f;
-                best = index;
-            }
-        }
-        const PathTile current = m_OpenList[best];
         OfferNeighbours(current, relaxed);
         const uint32_t currentAttribute = AttributeAt(current);
         if (currentAttribute & ATTRIB_STAIRS)
@@ -351,7 +422,6 @@ std::vector<PathNode> Pathfinding::PathFind(Tile start, Tile goal, int flags, co
         PathData& record = Record(current);
         record.closed = 1;
         record.listed = 0;
-        m_OpenList.erase(m_OpenList.begin() + std::ptrdiff_t(best));
 
         if (nearestFree) {
             if ((currentAttribute & kNearestFreeBlockers) == 0 &&

@@ -109,17 +109,31 @@ public:
     static constexpr int kHighestLevel = 127;
 
     // The search state of one tile; all zero until the tile is reached.
+    // Fields are laid out largest first so that a record takes 32 bytes:
+    // every query clears every floor of them.
     struct PathData {
+        Symbol annotation;
         int16_t g = 0;
         int16_t h = 0;
-        Symbol annotation;
+        int32_t useObjectId = 0;
+        uint32_t attribute = 0;
+        // When the tile was first listed: the heap's tie-break.
+        uint32_t order = 0;
         PathTile parent;
         uint8_t closed = 0;
         // Whether the tile is in the open list: answers the Part's linear
         // look-up of the open list (reached and not closed) in one read.
         uint8_t listed = 0;
-        int32_t useObjectId = 0;
+        // Whether `attribute` holds the tile's word for this query: every
+        // word is read from the world once per query.
+        uint8_t attributeRead = 0;
     };
+
+    // How the open list picks the next tile. Both take the smallest f and,
+    // among equal f, the tile listed first, so they expand the same tiles in
+    // the same order; the heap does it without scanning the list.
+    enum class OpenListForm { Scan, Heap };
+    void SetOpenListForm(OpenListForm form) { m_OpenListForm = form; }
 
     // One row of the neighbour table: the move, the current tile's walls the
     // move crosses, and 0x80 with the neighbour's walls facing back.
@@ -175,6 +189,8 @@ private:
     bool IsWalkable(uint32_t attribute) const;
     uint32_t AttributeAt(const PathTile& tile) const;
     uint32_t AttributeAt(int x, int z, int level) const;
+    // The world's word of a window tile, unkept.
+    uint32_t ReadAttribute(int x, int z, int level) const;
     PathData& Record(const PathTile& tile) const { return m_Grid.At(tile.m_X, tile.m_Z, tile.m_Level); }
     int16_t Estimate(const PathTile& tile) const;
     void OfferNeighbours(const PathTile& current, bool relaxed);
@@ -195,6 +211,20 @@ private:
     std::vector<PathTile> m_OpenList;
     PathArray<PathData, kWindowSize> m_Grid;
     int m_Flags = 0;
+
+    // The heap form's entries: f, first listing, tile. An entry whose f no
+    // longer matches its tile's record (a cheaper parent was found) or whose
+    // tile is closed is dropped when it comes up.
+    struct HeapEntry {
+        int32_t f;
+        uint32_t order;
+        PathTile tile;
+    };
+    bool PopBest(PathTile& out);
+    void PushOpen(const PathTile& tile);
+    OpenListForm m_OpenListForm = OpenListForm::Heap;
+    std::vector<HeapEntry> m_Heap;
+    uint32_t m_NextOrder = 0;
 };
 
 } // namespace qf::app

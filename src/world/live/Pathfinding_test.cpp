@@ -24,6 +24,8 @@ namespace {
 using PF = Pathfinding;
 using Vectormath::Aos::Point3;
 
+const PF::OpenListForm kForms[] = {PF::OpenListForm::Scan, PF::OpenListForm::Heap};
+
 // An ASCII storey, one character a tile, row z from the top, column x from
 // the left: '.' floor, '#' walled on all sides, 'o' object, 'p' pool,
 // 'f' footpath, 'r' room floor, 'n' no-build, 'd' doll tile, 'e' being
@@ -162,8 +164,11 @@ TEST(Pathfinding, GridFixturesGiveTheExactSteps)
                                                        "....."},
          Tile(0, 1, 0), Tile(4, 1, 0), 0, {Tile(1, 1, 0), Tile(2, 1, 0), Tile(3, 1, 0), Tile(4, 1, 0)}},
     };
+    // Both forms of the open list give the same steps.
     for (const GridCase& c : cases) {
+        for (const PF::OpenListForm form : kForms) {
         ZebWorld world;
+        world.GetPathfinding().SetOpenListForm(form);
         Paint(world, 0, c.rows);
         const std::vector<PathNode> path =
             world.PathFind(ZebWorld::TileToWorld(c.start), ZebWorld::TileToWorld(c.goal), c.flags, nullptr);
@@ -171,6 +176,7 @@ TEST(Pathfinding, GridFixturesGiveTheExactSteps)
         for (const PathNode& node : path) {
             EXPECT_EQ(node.m_Annotation, Symbol()) << c.what;
             EXPECT_EQ(node.m_UseObjectId, 0) << c.what;
+        }
         }
     }
 }
@@ -292,11 +298,14 @@ TEST(Pathfinding, PoolEntryAndExitNeedSwimmingAndCarryTheirAnimations)
          {{Tile(4, 1, 0), Symbol(), 0}, {Tile(5, 1, 0), Symbol(ANIM_POOL_CLIMB_OUT), 0}, {Tile(6, 1, 0), Symbol(), 0}}},
     };
     for (const Case& c : cases) {
-        ZebWorld world;
-        Paint(world, 0, rows);
-        const auto path =
-            world.PathFind(ZebWorld::TileToWorld(c.start), ZebWorld::TileToWorld(c.goal), c.flags, nullptr);
-        EXPECT_EQ(path, c.expected) << c.what << ": " << Describe(path);
+        for (const PF::OpenListForm form : kForms) {
+            ZebWorld world;
+            world.GetPathfinding().SetOpenListForm(form);
+            Paint(world, 0, rows);
+            const auto path =
+                world.PathFind(ZebWorld::TileToWorld(c.start), ZebWorld::TileToWorld(c.goal), c.flags, nullptr);
+            EXPECT_EQ(path, c.expected) << c.what << ": " << Describe(path);
+        }
     }
 }
 
@@ -627,6 +636,11 @@ TEST(Pathfinding, EveryStepOfEveryPathOnRandomGridsIsAllowed)
             if (!startWalkable)
                 continue;
             const auto path = world.GetPathfinding().PathFind(start, goal, flags, nullptr);
+            // The scanned open list expands the same tiles in the same order.
+            world.GetPathfinding().SetOpenListForm(PF::OpenListForm::Scan);
+            world.InvalidatePathCache();
+            EXPECT_EQ(world.GetPathfinding().PathFind(start, goal, flags, nullptr), path) << round << "/" << query;
+            world.GetPathfinding().SetOpenListForm(PF::OpenListForm::Heap);
             Tile previous = start;
             for (const PathNode& node : path) {
                 EXPECT_TRUE(StepAllowed(world, previous, node.m_Tile, flags))
