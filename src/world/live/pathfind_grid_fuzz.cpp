@@ -172,9 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (path.empty())
             continue;
         const bool nearest = (flags & Pathfinding::PATHFLAG_NEAREST_FREE) != 0;
-        // A found path never starts or ends below storey 0 and ends at the
-        // goal (a free tile for the nearest-free search).
-        if (start.m_Floor < 0 || goal.m_Floor < 0)
+        // A found path never starts below storey 0, nor ends there: it ends at
+        // the goal (a free tile for the nearest-free search, which ignores
+        // the goal it is given).
+        if (start.m_Floor < 0 || (!nearest && goal.m_Floor < 0))
             __builtin_trap();
         const uint32_t lastWord = world.GetAttribute(path.back().m_Tile);
         if (nearest ? ((lastWord & Pathfinding::kNearestFreeBlockers) != 0 || (lastWord & 0x78) == 0x78)
