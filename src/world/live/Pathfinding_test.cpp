@@ -183,60 +183,71 @@ TEST(Pathfinding, GridFixturesGiveTheExactSteps)
 
 TEST(Pathfinding, WallBitsOfTheCrossedSidesBlockAStepAndADoorTileLetsItThrough)
 {
-    // A room's wall between columns 1 and 2: the +x wall of column 1 and
-    // the -x wall of column 2, except on the door's row.
-    ZebWorld world;
-    Paint(world, 0, {"....",
-                     "....",
-                     "...."});
-    for (int z = 0; z < 3; ++z) {
-        if (z == 1) {
-            AddBits(world, Tile(1, z, 0), 0x2);
-            AddBits(world, Tile(2, z, 0), 0x2);
-            continue;
+    // Both forms of the open list.
+    for (const PF::OpenListForm form : kForms) {
+        // A room's wall between columns 1 and 2: the +x wall of column 1 and
+        // the -x wall of column 2, except on the door's row.
+        ZebWorld world;
+        world.GetPathfinding().SetOpenListForm(form);
+        Paint(world, 0, {"....",
+                         "....",
+                         "...."});
+        for (int z = 0; z < 3; ++z) {
+            if (z == 1) {
+                AddBits(world, Tile(1, z, 0), 0x2);
+                AddBits(world, Tile(2, z, 0), 0x2);
+                continue;
+            }
+            AddBits(world, Tile(1, z, 0), 0x08);
+            AddBits(world, Tile(2, z, 0), 0x10);
         }
-        AddBits(world, Tile(1, z, 0), 0x08);
-        AddBits(world, Tile(2, z, 0), 0x10);
-    }
-    const auto path = world.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(3, 0, 0)), 0,
-                                     nullptr);
-    // The walled tiles next to the door are walkable, but no diagonal
-    // crosses the wall: the route goes straight through the door's row.
-    EXPECT_EQ(Tiles(path), (std::vector<Tile>{Tile(1, 1, 0), Tile(2, 1, 0), Tile(3, 0, 0)})) << Describe(path);
+        const auto path = world.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(3, 0, 0)), 0,
+                                         nullptr);
+        // The walled tiles next to the door are walkable, but no diagonal
+        // crosses the wall: the route goes straight through the door's row.
+        EXPECT_EQ(Tiles(path), (std::vector<Tile>{Tile(1, 1, 0), Tile(2, 1, 0), Tile(3, 0, 0)})) << Describe(path);
 
-    // A wall only on the entering side blocks too.
-    ZebWorld oneSided;
-    Paint(oneSided, 0, {"A.B"});
-    AddBits(oneSided, Tile(2, 0, 0), 0x10);
-    EXPECT_TRUE(oneSided.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(2, 0, 0)), 0, nullptr)
-                    .empty());
-    // A wall on the far side of the goal does not.
-    ZebWorld farSide;
-    Paint(farSide, 0, {"A.B"});
-    AddBits(farSide, Tile(2, 0, 0), 0x08);
-    EXPECT_EQ(farSide.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(2, 0, 0)), 0, nullptr).size(),
-              2u);
+        // A wall only on the entering side blocks too.
+        ZebWorld oneSided;
+        oneSided.GetPathfinding().SetOpenListForm(form);
+        Paint(oneSided, 0, {"A.B"});
+        AddBits(oneSided, Tile(2, 0, 0), 0x10);
+        EXPECT_TRUE(oneSided.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(2, 0, 0)), 0, nullptr)
+                        .empty());
+        // A wall on the far side of the goal does not.
+        ZebWorld farSide;
+        farSide.GetPathfinding().SetOpenListForm(form);
+        Paint(farSide, 0, {"A.B"});
+        AddBits(farSide, Tile(2, 0, 0), 0x08);
+        EXPECT_EQ(farSide.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(2, 0, 0)), 0, nullptr).size(),
+                  2u);
+    }
 }
 
 TEST(Pathfinding, AStartOnABlockedTileRelaxesTheSearch)
 {
-    ZebWorld world;
-    // The person stands on an object, walled in: relaxed, it walks out
-    // through walls and over objects; only diagonal corners still count.
-    Paint(world, 0, {"#o#..",
-                     "#o#.."});
-    const auto path =
-        world.PathFind(ZebWorld::TileToWorld(Tile(1, 0, 0)), ZebWorld::TileToWorld(Tile(4, 0, 0)), 0, nullptr);
-    EXPECT_EQ(Tiles(path), (std::vector<Tile>{Tile(2, 0, 0), Tile(3, 0, 0), Tile(4, 0, 0)})) << Describe(path);
-    // Build-edit tiles still block a relaxed search.
-    // (Outside the layer reads walled, which a relaxed search ignores: the
-    // goal is ringed with them.)
-    ZebWorld edited;
-    Paint(edited, 0, {"#o.eee",
-                      "#o.e.e",
-                      "#o.eee"});
-    EXPECT_TRUE(edited.PathFind(ZebWorld::TileToWorld(Tile(1, 1, 0)), ZebWorld::TileToWorld(Tile(4, 1, 0)), 0, nullptr)
-                    .empty());
+    // Both forms of the open list.
+    for (const PF::OpenListForm form : kForms) {
+        ZebWorld world;
+        world.GetPathfinding().SetOpenListForm(form);
+        // The person stands on an object, walled in: relaxed, it walks out
+        // through walls and over objects; only diagonal corners still count.
+        Paint(world, 0, {"#o#..",
+                         "#o#.."});
+        const auto path =
+            world.PathFind(ZebWorld::TileToWorld(Tile(1, 0, 0)), ZebWorld::TileToWorld(Tile(4, 0, 0)), 0, nullptr);
+        EXPECT_EQ(Tiles(path), (std::vector<Tile>{Tile(2, 0, 0), Tile(3, 0, 0), Tile(4, 0, 0)})) << Describe(path);
+        // Build-edit tiles still block a relaxed search.
+        // (Outside the layer reads walled, which a relaxed search ignores: the
+        // goal is ringed with them.)
+        ZebWorld edited;
+        edited.GetPathfinding().SetOpenListForm(form);
+        Paint(edited, 0, {"#o.eee",
+                          "#o.e.e",
+                          "#o.eee"});
+        EXPECT_TRUE(edited.PathFind(ZebWorld::TileToWorld(Tile(1, 1, 0)), ZebWorld::TileToWorld(Tile(4, 1, 0)), 0, nullptr)
+                        .empty());
+    }
 }
 
 TEST(Pathfinding, TurnsCostMoreAwayFromWindowColumnZero)
@@ -327,73 +338,85 @@ TEST(Pathfinding, PoolStepsCostTwentyMore)
 
 TEST(Pathfinding, NearestFreeFindsTheCheapestFreeTileAndLeavesTheCache)
 {
-    ZebWorld world;
-    Paint(world, 0, {"....",
-                     ".12.",
-                     "...."});
-    const Tile occupied(2, 1, 0);
-    // A cached query first; the nearest-free searches must not touch it.
-    const auto cached = world.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(3, 2, 0)), 0,
-                                       nullptr);
-    ASSERT_FALSE(cached.empty());
-    const int flags = PF::PATHFLAG_NEAREST_FREE | PF::PATHFLAG_COSTS;
-    EXPECT_TRUE(world.PathFind(ZebWorld::TileToWorld(Tile(3, 0, 0)), ZebWorld::TileToWorld(Tile(0, 0, 0)), flags,
-                               nullptr)
-                    .empty());
-    const auto path = world.PathFind(ZebWorld::TileToWorld(occupied), ZebWorld::TileToWorld(Tile(0, 0, 0)), flags,
-                                     nullptr);
-    // Straight steps cost 5, diagonals 7: the first straight free tile in
-    // offset order (-x is occupied, +x is free).
-    EXPECT_EQ(Tiles(path), (std::vector<Tile>{Tile(3, 1, 0)})) << Describe(path);
-    // The cached query is still answered, even after the grid changed.
-    world.SetAttribute(Tile(1, 0, 0), 0x80);
-    EXPECT_EQ(world.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(3, 2, 0)), 0, nullptr),
-              cached);
+    // Both forms of the open list.
+    for (const PF::OpenListForm form : kForms) {
+        ZebWorld world;
+        world.GetPathfinding().SetOpenListForm(form);
+        Paint(world, 0, {"....",
+                         ".12.",
+                         "...."});
+        const Tile occupied(2, 1, 0);
+        // A cached query first; the nearest-free searches must not touch it.
+        const auto cached = world.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(3, 2, 0)), 0,
+                                           nullptr);
+        ASSERT_FALSE(cached.empty());
+        const int flags = PF::PATHFLAG_NEAREST_FREE | PF::PATHFLAG_COSTS;
+        EXPECT_TRUE(world.PathFind(ZebWorld::TileToWorld(Tile(3, 0, 0)), ZebWorld::TileToWorld(Tile(0, 0, 0)), flags,
+                                   nullptr)
+                        .empty());
+        const auto path = world.PathFind(ZebWorld::TileToWorld(occupied), ZebWorld::TileToWorld(Tile(0, 0, 0)), flags,
+                                         nullptr);
+        // Straight steps cost 5, diagonals 7: the first straight free tile in
+        // offset order (-x is occupied, +x is free).
+        EXPECT_EQ(Tiles(path), (std::vector<Tile>{Tile(3, 1, 0)})) << Describe(path);
+        // The cached query is still answered, even after the grid changed.
+        world.SetAttribute(Tile(1, 0, 0), 0x80);
+        EXPECT_EQ(world.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(3, 2, 0)), 0, nullptr),
+                  cached);
+    }
 }
 
 TEST(Pathfinding, TheCacheHoldsOneQueryEvenAFailedOneUntilInvalidated)
 {
-    ZebWorld world;
-    Paint(world, 0, {"A.o.B"});
-    const Point3 from = ZebWorld::TileToWorld(Tile(0, 0, 0));
-    const Point3 to = ZebWorld::TileToWorld(Tile(4, 0, 0));
-    EXPECT_TRUE(world.PathFind(from, to, 0, nullptr).empty());
-    // Clearing the object does not reach the cached failure.
-    world.SetAttribute(Tile(2, 0, 0), 0);
-    EXPECT_TRUE(world.PathFind(from, to, 0, nullptr).empty());
-    // Other flags are another query.
-    EXPECT_EQ(world.PathFind(from, to, PF::PATHFLAG_TURNS, nullptr).size(), 4u);
-    // Only the latest query is cached: the first one is searched again.
-    EXPECT_EQ(world.PathFind(from, to, 0, nullptr).size(), 4u);
-    world.SetAttribute(Tile(2, 0, 0), 0x80);
-    EXPECT_EQ(world.PathFind(from, to, 0, nullptr).size(), 4u);
-    world.InvalidatePathCache();
-    EXPECT_TRUE(world.PathFind(from, to, 0, nullptr).empty());
+    // Both forms of the open list.
+    for (const PF::OpenListForm form : kForms) {
+        ZebWorld world;
+        world.GetPathfinding().SetOpenListForm(form);
+        Paint(world, 0, {"A.o.B"});
+        const Point3 from = ZebWorld::TileToWorld(Tile(0, 0, 0));
+        const Point3 to = ZebWorld::TileToWorld(Tile(4, 0, 0));
+        EXPECT_TRUE(world.PathFind(from, to, 0, nullptr).empty());
+        // Clearing the object does not reach the cached failure.
+        world.SetAttribute(Tile(2, 0, 0), 0);
+        EXPECT_TRUE(world.PathFind(from, to, 0, nullptr).empty());
+        // Other flags are another query.
+        EXPECT_EQ(world.PathFind(from, to, PF::PATHFLAG_TURNS, nullptr).size(), 4u);
+        // Only the latest query is cached: the first one is searched again.
+        EXPECT_EQ(world.PathFind(from, to, 0, nullptr).size(), 4u);
+        world.SetAttribute(Tile(2, 0, 0), 0x80);
+        EXPECT_EQ(world.PathFind(from, to, 0, nullptr).size(), 4u);
+        world.InvalidatePathCache();
+        EXPECT_TRUE(world.PathFind(from, to, 0, nullptr).empty());
+    }
 }
 
 TEST(Pathfinding, TheWindowReachesSixtyThreeTilesAndNoFurther)
 {
-    ZebWorld world;
-    world.SetAttributeLayer(0, 80, 80);
-    struct Case {
-        Tile start;
-        Tile goal;
-        size_t steps; // 0: no path
-    } cases[] = {
-        {Tile(0, 0, 0), Tile(63, 0, 0), 63},
-        {Tile(0, 0, 0), Tile(64, 0, 0), 0},
-        {Tile(5, 0, 0), Tile(5, 63, 0), 63},
-        {Tile(5, 0, 0), Tile(5, 64, 0), 0},
-        {Tile(0, 0, 0), Tile(63, 63, 0), 63},
-        // The corner truncates toward zero: a positive odd sum puts it one
-        // tile low, and 63 apart no longer fits.
-        {Tile(10, 10, 0), Tile(73, 10, 0), 0},
-        {Tile(10, 10, 0), Tile(72, 10, 0), 62},
-    };
-    for (const Case& c : cases) {
-        world.InvalidatePathCache();
-        const auto path = world.PathFind(ZebWorld::TileToWorld(c.start), ZebWorld::TileToWorld(c.goal), 0, nullptr);
-        EXPECT_EQ(path.size(), c.steps) << c.goal.m_X << "," << c.goal.m_Z;
+    // Both forms of the open list.
+    for (const PF::OpenListForm form : kForms) {
+        ZebWorld world;
+        world.GetPathfinding().SetOpenListForm(form);
+        world.SetAttributeLayer(0, 80, 80);
+        struct Case {
+            Tile start;
+            Tile goal;
+            size_t steps; // 0: no path
+        } cases[] = {
+            {Tile(0, 0, 0), Tile(63, 0, 0), 63},
+            {Tile(0, 0, 0), Tile(64, 0, 0), 0},
+            {Tile(5, 0, 0), Tile(5, 63, 0), 63},
+            {Tile(5, 0, 0), Tile(5, 64, 0), 0},
+            {Tile(0, 0, 0), Tile(63, 63, 0), 63},
+            // The corner truncates toward zero: a positive odd sum puts it one
+            // tile low, and 63 apart no longer fits.
+            {Tile(10, 10, 0), Tile(73, 10, 0), 0},
+            {Tile(10, 10, 0), Tile(72, 10, 0), 62},
+        };
+        for (const Case& c : cases) {
+            world.InvalidatePathCache();
+            const auto path = world.PathFind(ZebWorld::TileToWorld(c.start), ZebWorld::TileToWorld(c.goal), 0, nullptr);
+            EXPECT_EQ(path.size(), c.steps) << c.goal.m_X << "," << c.goal.m_Z;
+        }
     }
 }
 
@@ -423,27 +446,31 @@ TEST(Pathfinding, NegativeLevelsGiveNoStepAndNoFloorBelowZero)
 
 TEST(Pathfinding, GSaturatesAtItsLimit)
 {
-    // Every tile carries the highest occupancy and traffic counts: a
-    // straight step costs 50 x 7 + 12 x 31 + 5 = 727, so g passes 32767
-    // after 45 steps. From there every g reads 32767 and the remaining tiles
-    // are taken by their estimate alone, which walks around the wall at
-    // column 50 on the side the estimate prefers first; wrapped costs would
-    // keep counting from -32768 and take another way round.
-    ZebWorld world;
-    world.SetAttributeLayer(0, 64, 5);
-    for (int z = 0; z < 5; ++z) {
-        for (int x = 0; x < 64; ++x)
-            world.SetAttribute(Tile(x, z, 0), 0x7000 | 0xF8000);
+    // Both forms of the open list.
+    for (const PF::OpenListForm form : kForms) {
+        // Every tile carries the highest occupancy and traffic counts: a
+        // straight step costs 50 x 7 + 12 x 31 + 5 = 727, so g passes 32767
+        // after 45 steps. From there every g reads 32767 and the remaining tiles
+        // are taken by their estimate alone, which walks around the wall at
+        // column 50 on the side the estimate prefers first; wrapped costs would
+        // keep counting from -32768 and take another way round.
+        ZebWorld world;
+        world.GetPathfinding().SetOpenListForm(form);
+        world.SetAttributeLayer(0, 64, 5);
+        for (int z = 0; z < 5; ++z) {
+            for (int x = 0; x < 64; ++x)
+                world.SetAttribute(Tile(x, z, 0), 0x7000 | 0xF8000);
+        }
+        for (int z = 1; z <= 3; ++z)
+            world.SetAttribute(Tile(50, z, 0), 0x78);
+        const auto path = world.GetPathfinding().PathFind(Tile(0, 2, 0), Tile(63, 2, 0), PF::PATHFLAG_COSTS, nullptr);
+        std::string expected;
+        for (int x = 1; x <= 48; ++x)
+            expected += "(" + std::to_string(x) + ",2,0) ";
+        expected += "(49,1,0) (49,0,0) (50,0,0) (51,0,0) (52,0,0) (53,0,0) (54,1,0) (55,1,0) (56,1,0) (57,1,0) "
+                    "(58,1,0) (59,1,0) (60,1,0) (61,2,0) (62,2,0) (63,2,0) ";
+        EXPECT_EQ(Describe(path), expected);
     }
-    for (int z = 1; z <= 3; ++z)
-        world.SetAttribute(Tile(50, z, 0), 0x78);
-    const auto path = world.GetPathfinding().PathFind(Tile(0, 2, 0), Tile(63, 2, 0), PF::PATHFLAG_COSTS, nullptr);
-    std::string expected;
-    for (int x = 1; x <= 48; ++x)
-        expected += "(" + std::to_string(x) + ",2,0) ";
-    expected += "(49,1,0) (49,0,0) (50,0,0) (51,0,0) (52,0,0) (53,0,0) (54,1,0) (55,1,0) (56,1,0) (57,1,0) "
-                "(58,1,0) (59,1,0) (60,1,0) (61,2,0) (62,2,0) (63,2,0) ";
-    EXPECT_EQ(Describe(path), expected);
 }
 
 TEST(Pathfinding, TileIsWalkableFollowsTheLastQuerysDollFlag)
@@ -524,42 +551,46 @@ public:
 
 TEST(Pathfinding, TwoStoreysJoinedByAStaircase)
 {
-    serialization::Database database;
-    database.GetRoot().Set<int32_t>("next_object_sid", 41);
-    StairsScene scene;
-    ZebWorld world;
-    Paint(world, 0, {"......",
-                     "..S...",
-                     "......"});
-    Paint(world, 1, {"......",
-                     "......",
-                     "..S..."});
-    FakeStairs stairs(database, Tile(2, 1, 0), Tile(2, 2, 1));
-    scene.m_Objects.push_back(&stairs);
-    scene.m_Counter = 1;
+    // Both forms of the open list.
+    for (const PF::OpenListForm form : kForms) {
+        serialization::Database database;
+        database.GetRoot().Set<int32_t>("next_object_sid", 41);
+        StairsScene scene;
+        ZebWorld world;
+        world.GetPathfinding().SetOpenListForm(form);
+        Paint(world, 0, {"......",
+                         "..S...",
+                         "......"});
+        Paint(world, 1, {"......",
+                         "......",
+                         "..S..."});
+        FakeStairs stairs(database, Tile(2, 1, 0), Tile(2, 2, 1));
+        scene.m_Objects.push_back(&stairs);
+        scene.m_Counter = 1;
 
-    const auto up = world.GetPathfinding().PathFind(Tile(0, 1, 0), Tile(4, 2, 1), 0, nullptr);
-    EXPECT_EQ(up, (std::vector<PathNode>{{Tile(1, 1, 0), Symbol(), 0},
-                                         {Tile(2, 1, 0), Symbol(), 0},
-                                         {Tile(2, 2, 1), Symbol("ACTION_USE_STAIRS"), 41},
-                                         {Tile(3, 2, 1), Symbol(), 0},
-                                         {Tile(4, 2, 1), Symbol(), 0}}))
-        << Describe(up);
-    const auto down = world.GetPathfinding().PathFind(Tile(5, 2, 1), Tile(2, 0, 0), 0, nullptr);
-    ASSERT_FALSE(down.empty());
-    EXPECT_EQ(down.back().m_Tile, Tile(2, 0, 0));
-    EXPECT_EQ(Describe(down), "(4,2,1) (3,2,1) (2,2,1) (2,1,0):ACTION_USE_STAIRS#41 (2,0,0) ");
-    EXPECT_EQ(scene.m_Lookups, 1);
+        const auto up = world.GetPathfinding().PathFind(Tile(0, 1, 0), Tile(4, 2, 1), 0, nullptr);
+        EXPECT_EQ(up, (std::vector<PathNode>{{Tile(1, 1, 0), Symbol(), 0},
+                                             {Tile(2, 1, 0), Symbol(), 0},
+                                             {Tile(2, 2, 1), Symbol("ACTION_USE_STAIRS"), 41},
+                                             {Tile(3, 2, 1), Symbol(), 0},
+                                             {Tile(4, 2, 1), Symbol(), 0}}))
+            << Describe(up);
+        const auto down = world.GetPathfinding().PathFind(Tile(5, 2, 1), Tile(2, 0, 0), 0, nullptr);
+        ASSERT_FALSE(down.empty());
+        EXPECT_EQ(down.back().m_Tile, Tile(2, 0, 0));
+        EXPECT_EQ(Describe(down), "(4,2,1) (3,2,1) (2,2,1) (2,1,0):ACTION_USE_STAIRS#41 (2,0,0) ");
+        EXPECT_EQ(scene.m_Lookups, 1);
 
-    // The stairs list is read again only when the counter moves.
-    scene.m_Objects.clear();
-    world.InvalidatePathCache();
-    EXPECT_FALSE(world.GetPathfinding().PathFind(Tile(0, 1, 0), Tile(4, 2, 1), 0, nullptr).empty());
-    EXPECT_EQ(scene.m_Lookups, 1);
-    scene.m_Counter = 2;
-    world.InvalidatePathCache();
-    EXPECT_TRUE(world.GetPathfinding().PathFind(Tile(0, 1, 0), Tile(4, 2, 1), 0, nullptr).empty());
-    EXPECT_EQ(scene.m_Lookups, 2);
+        // The stairs list is read again only when the counter moves.
+        scene.m_Objects.clear();
+        world.InvalidatePathCache();
+        EXPECT_FALSE(world.GetPathfinding().PathFind(Tile(0, 1, 0), Tile(4, 2, 1), 0, nullptr).empty());
+        EXPECT_EQ(scene.m_Lookups, 1);
+        scene.m_Counter = 2;
+        world.InvalidatePathCache();
+        EXPECT_TRUE(world.GetPathfinding().PathFind(Tile(0, 1, 0), Tile(4, 2, 1), 0, nullptr).empty());
+        EXPECT_EQ(scene.m_Lookups, 2);
+    }
 }
 
 TEST(Pathfinding, AStairsExitBelowStoreyZeroIsNoStep)
