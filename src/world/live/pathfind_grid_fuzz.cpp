@@ -144,10 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 world.SetAttribute(Tile(x, z, storey), kPathfindFuzzBits[bytes.Next() % std::size(kPathfindFuzzBits)]);
         }
     }
-    // The staircase: its foot on storey 0 and head on storey 1 (or, from
-    // the byte's top bit, a storey below 0 or far above).
+    // The staircase: its foot on storey 0 and head on storey 1, or, for a
+    // few values of its byte, a storey below 0 or at and beyond the highest
+    // (rare: the floors up to storey 127 make every query of the input slow).
     const uint8_t headLevelByte = bytes.Next();
-    const int headLevel = headLevelByte < 200 ? 1 : (headLevelByte < 228 ? -1 : 127 + headLevelByte % 8);
+    const int headLevel = headLevelByte < 220 ? 1 : (headLevelByte < 250 ? -1 : 127 + headLevelByte % 4);
     const Tile foot(bytes.Next() % width, bytes.Next() % depth, 0);
     const Tile head(bytes.Next() % width, bytes.Next() % depth, headLevel);
     qf::serialization::Database database;
