@@ -4,6 +4,7 @@
 #pragma once
 
 #include "symbols/ZebSymbol.h"
+#include "vectormath/Point3.h"
 
 namespace qf::app {
 
@@ -54,6 +55,14 @@ public:
     virtual bool HasCompletedEvent(const Symbol&) const { return false; }
     // The placed object the current posture uses (a seat, a bed), or null.
     virtual IMapObject* GetPostureObject() const = 0;
+
+    // Whether the Zeb may walk to the point; the world asks before placing
+    // a person. A Zeb that keeps no limits may go anywhere.
+    virtual bool ZebCanWalkTo(const Vectormath::Aos::Point3& point) const
+    {
+        (void)point;
+        return true;
+    }
 
     // The live Zeb registered under the id; null when it is not in the scene.
     static IZebObject* Find(const Symbol& zebId);

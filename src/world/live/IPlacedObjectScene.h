@@ -7,9 +7,13 @@
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace qf::app {
 
 class MapObject;
+class ZebObject;
 
 class IPlacedObjectScene {
 public:
@@ -36,6 +40,23 @@ public:
     virtual void ChangeBackgroundZebLoads(int delta) = 0;
     virtual void AddBurningObject(MapObject& object) { (void)object; }
     virtual void RemoveBurningObject(MapObject& object) { (void)object; }
+
+    // What the world's searches and pathfinder read: the scene's objects of
+    // a type (or deriving from it), the counter that moves whenever an
+    // object is added or removed or a scene is loaded, and whether another
+    // active person than `except` stands on the point's tile.
+    virtual void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const
+    {
+        (void)type;
+        out.clear();
+    }
+    virtual uint32_t GetObjectChangeCounter() const { return 0; }
+    virtual bool IsZebAt(const Vectormath::Aos::Point3& point, const ZebObject* except) const
+    {
+        (void)point;
+        (void)except;
+        return false;
+    }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

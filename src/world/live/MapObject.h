@@ -19,6 +19,7 @@
 namespace qf::app {
 
 struct CameraRay;
+class IZebObject;
 class Model;
 class Room;
 class ZebObject;
@@ -203,6 +204,28 @@ public:
     bool IsOnFire() const { return m_OnFire; }
     // Leaves the burning list and stops burning.
     void Destroy();
+
+    // ---- What the pathfinder asks of stairs (their footprints and exits come
+    // with the footprint and interest-point work; these are its neutral
+    // stand-ins) ----
+    // One usable exit of a multi-tile object such as stairs.
+    struct ExitTile {
+        Tile m_Tile;
+        Symbol m_Anim;
+        Symbol m_SupportAnim;
+    };
+    // The footprint tile nearest the given tile: the object's own tile for a
+    // footprint of one tile.
+    virtual Tile GetClosestTileInFootprintTo(const Tile& tile) const { (void)tile; return GetTilePosition(); }
+    // The exits a person standing on `from` can reach through the object.
+    virtual std::vector<ExitTile> GetUsableExitsFrom(const Tile& from, const IZebObject* zeb)
+    {
+        (void)from;
+        (void)zeb;
+        return {};
+    }
+    // How a step through the object is made ("stair_action").
+    virtual Symbol GetStairAction() const { return Symbol(); }
 
 private:
     void UpdateTappableObjectFlags()
