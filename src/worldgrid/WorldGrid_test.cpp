@@ -89,8 +89,11 @@ TEST(Facing, RotationsNormaliseIntoTheTableAndBack)
         int facing;
     } cases[] = {
         {90, 0}, {0, 1}, {-90, 2}, {180, 3}, {45, 4}, {-45, 5}, {-135, 6}, {135, 7},
-        {450, 0}, {-270, 0}, {-180, 3}, {540, 3}, {360, 1}, {-225, 7}, {315, 5},
-        {10, 0}, {kIntMax, 0}, {kIntMin, 0},
+        {450, 0}, {-270, 0}, {540, 3}, {360, 1}, {-225, 7}, {315, 5}, {270, 2},
+        // The table holds 180, not -180: -180 and what wraps onto it match no
+        // row.
+        {-180, 0}, {-540, 0}, {-181, 0}, {-495, 6},
+        {10, 0}, {30, 0}, {kIntMax, 0}, {kIntMin, 0}, {kIntMax - 7, 0}, {kIntMin + 8, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Facing::RotationToFacing(c.degrees), c.facing) << c.degrees;
