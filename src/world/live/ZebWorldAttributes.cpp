@@ -9,6 +9,8 @@
 #include "microedition/array.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Mesh.h"
+#include "qf/m3gext/M3GVisitor.h"
+#include "symbols/SymbolConstant.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/RoomRecord.h"
 #include "vectormath/Matrix4.h"
@@ -47,11 +49,42 @@ bool IsCast(const ::m3g::Node* node, int cast)
     return node && (node->GetM3GCastID() & kCastMask) == cast;
 }
 
-// The bounds group with the user id of `name`; null when the scene has no
-// such node or it is not a group.
-::m3g::Group* FindBoundsGroup(::m3g::Group* scene, const char* name)
+// The scene's bounds nodes, in the order the painting looks them up.
+enum BoundsNode { kWalkable, kNotWalkable, kDriving, kPath, kDoll, kBoundsNodeCount };
+
+// Their user ids, numbered once.
+const int32_t* BoundsUserIDs()
 {
-    ::m3g::Node* node = scene ? scene->FindNode(int(Symbol(name))) : nullptr;
+    static const int32_t s_IDs[kBoundsNodeCount] = {
+        int(Symbol(USERID_NODE_BOUNDING_WALKABLE)), int(Symbol(USERID_NODE_BOUNDING_NOT_WALKABLE)),
+        int(Symbol(USERID_NODE_BOUNDING_DRIVING)), int(Symbol(USERID_NODE_BOUNDING_PATH)),
+        int(Symbol(USERID_NODE_BOUNDING_DOLL_WALKABLE))};
+    return s_IDs;
+}
+
+// Finds the first node of each bounds user id in one walk, in FindNode's
+// order (the root, then the children depth first, skeletons included), so
+// that a scene is walked once rather than once per id.
+class BoundsNodeFinder final : public qf::m3gext::M3GVisitor {
+public:
+    bool Visit(::m3g::Node& node) override
+    {
+        const int32_t* ids = BoundsUserIDs();
+        for (int i = 0; i < kBoundsNodeCount; ++i) {
+            if (!m_Found[i] && node.GetUserID() == ids[i]) {
+                m_Found[i] = &node;
+                --m_Missing;
+            }
+        }
+        return m_Missing == 0;
+    }
+    ::m3g::Node* m_Found[kBoundsNodeCount] = {};
+    int m_Missing = kBoundsNodeCount;
+};
+
+// The node if it is a group; null otherwise.
+::m3g::Group* AsBoundsGroup(::m3g::Node* node)
+{
     return IsCast(node, kCastGroup) ? static_cast<::m3g::Group*>(node) : nullptr;
 }
 
@@ -225,7 +258,7 @@ void ZebWorld::ClearAndPaintHouseAttributes(const std::shared_ptr<HouseRecord>& 
     PaintHouseAttributes(house);
     // The road-path object repaints the scene's bounds over the house.
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    if (MapObject* roadPath = scene ? scene->FindFirstObjectOfType(Symbol("OBJECT_ROAD_PATH")) : nullptr)
+    if (MapObject* roadPath = scene ? scene->FindFirstObjectOfType(Symbol(OBJECT_ROAD_PATH)) : nullptr)
         roadPath->ApplyFootprint(true);
 }
 
@@ -335,11 +368,13 @@ void ZebWorld::PaintNodeAttributes(::m3g::Node* node, int keep, int set, const M
 
 void ZebWorld::PaintUserIDAttributes(::m3g::Group* scene, bool clear, bool keepNodes)
 {
+    BoundsNodeFinder finder;
+    if (scene)
+        qf::m3gext::M3GVisitor::Apply(finder, *scene, true);
     // Held until the end: detaching a node from the scene may drop its
     // last other reference.
-    const midp::ReferenceCountedPointer<::m3g::Group> walkable = FindBoundsGroup(scene, "USERID_NODE_BOUNDING_WALKABLE");
-    const midp::ReferenceCountedPointer<::m3g::Group> notWalkable =
-        FindBoundsGroup(scene, "USERID_NODE_BOUNDING_NOT_WALKABLE");
+    const midp::ReferenceCountedPointer<::m3g::Group> walkable = AsBoundsGroup(finder.m_Found[kWalkable]);
+    const midp::ReferenceCountedPointer<::m3g::Group> notWalkable = AsBoundsGroup(finder.m_Found[kNotWalkable]);
     IPlacedObjectScene* placedScene = IPlacedObjectScene::GetCurrent();
     const bool mapMode = placedScene && placedScene->IsTownMapView();
     if (!mapMode && walkable) {
@@ -356,15 +391,18 @@ void ZebWorld::PaintUserIDAttributes(::m3g::Group* scene, bool clear, bool keepN
     PaintNodeAttributes(walkable.get(), int(~ATTRIB_NONWALKABLE), 0, identity);
     PaintNodeAttributes(notWalkable.get(), 0, int(ATTRIB_NONWALKABLE), identity);
 
-    const midp::ReferenceCountedPointer<::m3g::Group> driving = FindBoundsGroup(scene, "USERID_NODE_BOUNDING_DRIVING");
+    const midp::ReferenceCountedPointer<::m3g::Group> driving = AsBoundsGroup(finder.m_Found[kDriving]);
     if (driving) {
         PaintNodeAttributes(driving.get(), 0, int(ATTRIB_ROAD), identity);
         m_RoadHelper->CalculateRoad(GetAttributeLayer(0));
         ModelManager::OrphanNode(driving.get());
+        // The nodes after it are looked up in the scene as it is now.
+        finder.m_Found[kPath] = scene->FindNode(BoundsUserIDs()[kPath]);
+        finder.m_Found[kDoll] = scene->FindNode(BoundsUserIDs()[kDoll]);
     }
-    const midp::ReferenceCountedPointer<::m3g::Group> path = FindBoundsGroup(scene, "USERID_NODE_BOUNDING_PATH");
+    const midp::ReferenceCountedPointer<::m3g::Group> path = AsBoundsGroup(finder.m_Found[kPath]);
     PaintNodeAttributes(path.get(), 0, int(ATTRIB_DOOR), identity);
-    const midp::ReferenceCountedPointer<::m3g::Group> doll = FindBoundsGroup(scene, "USERID_NODE_BOUNDING_DOLL_WALKABLE");
+    const midp::ReferenceCountedPointer<::m3g::Group> doll = AsBoundsGroup(finder.m_Found[kDoll]);
     if (doll) {
         PaintNodeAttributes(doll.get(), int(kAllBits), int(ATTRIB_DOLL), identity);
         ModelManager::OrphanNode(doll.get());

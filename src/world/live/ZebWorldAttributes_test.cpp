@@ -477,6 +477,46 @@ TEST_F(ZebWorldPaint, AHalfTurnedBoundsMeshPaintsTheTilesItCovers)
               ". . . .\n");
 }
 
+TEST_F(ZebWorldPaint, DrivingAndDollBoundsPaintTheirBitsAndLeaveTheScene)
+{
+    // Driving bounds over tiles 0..1 by 0..1, with a path node inside them
+    // over -2..-1 (painted as road with the rest of the driving subtree, and
+    // gone from the scene with it before the path is looked up), a path node
+    // of its own over row 3 and doll bounds over tile (0, 0).
+    const ReferenceCountedPointer<::m3g::Group> scene = test::AddGroup(nullptr, "scene");
+    ::m3g::Group* driving = test::AddGroup(scene.get(), "driving");
+    driving->SetUserID(int(Symbol("USERID_NODE_BOUNDING_DRIVING")));
+    test::AddMesh(driving, "road", {0, 0, 0, 64, 0, 64}, {});
+    ::m3g::Group* inner = test::AddGroup(driving, "inner path");
+    inner->SetUserID(int(Symbol("USERID_NODE_BOUNDING_PATH")));
+    test::AddMesh(inner, "inner", {-64, 0, -64, 0, 0, 0}, {});
+    ::m3g::Group* path = test::AddGroup(scene.get(), "path");
+    path->SetUserID(int(Symbol("USERID_NODE_BOUNDING_PATH")));
+    test::AddMesh(path, "row", {0, 0, 96, 32, 0, 128}, {});
+    ::m3g::Group* doll = test::AddGroup(scene.get(), "doll");
+    doll->SetUserID(int(Symbol("USERID_NODE_BOUNDING_DOLL_WALKABLE")));
+    test::AddMesh(doll, "spot", {0, 0, 0, 32, 0, 32}, {});
+    const ReferenceCountedPointer<::m3g::Group> heldDriving = driving;
+    const ReferenceCountedPointer<::m3g::Group> heldDoll = doll;
+
+    m_Scene.m_TownMap = true;
+    ZebWorld world;
+    ASSERT_TRUE(world.SetAttributeLayer(0, 8, 8));
+    world.PaintUserIDAttributes(scene.get(), true, false);
+    m_Scene.m_TownMap = false;
+    EXPECT_EQ(PaintGridOf(world, 0, -2, -2, 1, 3,
+                          PaintLetters({{ATTRIB_ROAD | ATTRIB_DOLL, 'D'}, {ATTRIB_ROAD, 'R'}, {ATTRIB_DOOR, '='}})),
+              "R R . .\n"
+              "R R . .\n"
+              ". . D R\n"
+              ". . R R\n"
+              ". . . .\n"
+              ". . = .\n");
+    EXPECT_EQ(driving->GetParent(), nullptr);
+    EXPECT_EQ(doll->GetParent(), nullptr);
+    EXPECT_EQ(path->GetParent(), scene.get());
+}
+
 TEST_F(ZebWorldPaint, TownHousesPaintAtTheirTownTileTurnedAndRounded)
 {
     struct Case {
