@@ -52,6 +52,7 @@ TEST(ZebWorld, TileCentresConvertBackToTheirTileAndStorey)
         {Tile(3, 5, 1), 112.0f, 96.0f, 176.0f},
         {Tile(-1, -2, -1), -16.0f, -96.0f, -48.0f},
         {Tile(20, 0, 2), 656.0f, 192.0f, 16.0f},
+        {Tile(-1, 2, 1), -16.0f, 96.0f, 80.0f},
         // The far edge of the grid: computed without overflowing.
         {Tile(kIntMax, kIntMin, 0), float(double(kIntMax) * 32 + 16), 0.0f, float(double(kIntMin) * 32 + 16)},
     };
@@ -69,6 +70,9 @@ TEST(ZebWorld, TileCentresConvertBackToTheirTileAndStorey)
     // A position up to 16 below a floor still stands on that storey.
     EXPECT_EQ(ZebWorld::WorldToFloor(80.0f), 1);
     EXPECT_EQ(ZebWorld::WorldToFloor(79.9f), 0);
+    EXPECT_EQ(ZebWorld::WorldToFloor(-16.0f), 0);
+    EXPECT_EQ(ZebWorld::WorldToFloor(-16.1f), -1);
+    EXPECT_EQ(ZebWorld::WorldToTile(-0.5f, 0.0f, -0.5f), Tile(-1, -1, 0));
 }
 
 TEST(Tile, ComparesFieldByFieldAndIsSetWhenAnyPartDiffersFromNotSet)

@@ -64,6 +64,8 @@ TEST(ZebWorld, PaintedAttributesDecideWalkability)
         {Tile(0, 3, 0), 0x1, false, 120, false},
         {Tile(0, 0, 1), 0x1, false, 120, false},
         {Tile(0, 0, -1), 0x1, false, 120, false},
+        // The storey one past the last layer.
+        {Tile(0, 0, 3), 0x1, false, 120, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(world.SetAttribute(c.tile, c.painted), c.paints) << c.tile.m_X << "," << c.tile.m_Z << "," << c.tile.m_Floor;
