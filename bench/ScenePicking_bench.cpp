@@ -51,7 +51,7 @@ struct PickingBenchLot {
     {
         m_World = std::make_shared<ZebWorld>();
         m_World->SetViewport(0, 0, kPickingBenchWidth, kPickingBenchHeight);
-        m_World->SetAttributeLayer(0, 2 * kPickingBenchColumns, 2 * kPickingBenchColumns);
+        m_World->SetAttributeLayer(0, 4 * kPickingBenchColumns, 4 * kPickingBenchColumns);
         m_World->PrepareWorldHouse(Symbol("HOUSE_BENCH"));
         m_Scene.SetZebWorld(m_World);
         m_Scene.Start(97, SceneGame::kStateLoadingFirst);

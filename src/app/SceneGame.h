@@ -674,7 +674,7 @@ public:
     MapObject* CreateObjectInRoom(const Symbol& type, const std::shared_ptr<Room>& room, Symbol id, ObjectRecord record);
 
     // Queries walk the list in order; "first" is the earliest added.
-    MapObject* FindFirstObjectOfType(const Symbol& type) const;
+    MapObject* FindFirstObjectOfType(const Symbol& type) const override;
     // Appends; `out` is not cleared.
     void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override;
     MapObject* FindOccupableObjectOfType(const Symbol& type) const;

@@ -65,7 +65,7 @@ public:
         SceneGamePeopleTest::SetUp();
         // The lot's own world again, with the ghost's spot scripted.
         m_ActorsWorld = std::make_shared<ActorsTestWorld>();
-        ASSERT_TRUE(m_ActorsWorld->SetAttributeLayer(0, 16, 16));
+        ASSERT_TRUE(m_ActorsWorld->SetAttributeLayer(0, 32, 32));
         m_ActorsWorld->AddTownHouse({ Symbol(kHome), Symbol(), nullptr, m_House });
         m_ActorsWorld->PrepareWorldHouse(Symbol(kHome));
         m_World = m_ActorsWorld;

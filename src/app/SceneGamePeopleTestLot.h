@@ -247,7 +247,7 @@ public:
         m_Engine = std::make_unique<AppEngine>();
         m_Engine->SetSaveGame(m_Save);
         m_World = std::make_shared<ZebWorld>();
-        ASSERT_TRUE(m_World->SetAttributeLayer(0, 16, 16));
+        ASSERT_TRUE(m_World->SetAttributeLayer(0, 32, 32));
         serialization::Database& database = m_Save->GetDatabase();
         serialization::Object house = database.CreateObject(database.GetStruct("House2"));
         house.Set("houseid", Symbol(kHome));
@@ -270,7 +270,7 @@ public:
     {
         ZebLoader::GetInstance()->Reset();
         m_Scene.reset();
-        ASSERT_TRUE(m_World->SetAttributeLayer(0, 16, 16));
+        ASSERT_TRUE(m_World->SetAttributeLayer(0, 32, 32));
         while (m_HouseRecord->GetObjectCount() > 0)
             m_HouseRecord->RemoveObject(m_HouseRecord->GetObject(0));
         MakeScene();

@@ -201,8 +201,9 @@ public:
         const bool townMap = SceneGame::PlanStart(request).m_WorldMode == SceneGame::kWorldTownMap;
         m_World = std::make_shared<ZebWorld>();
         m_World->SetViewport(0, 0, kViewportWidth, kViewportHeight);
-        m_World->SetAttributeLayer(0, kLotTiles, kLotTiles);
-        m_World->SetAttributeLayer(1, kLotTiles, kLotTiles);
+        // Layers are centred on tile (0, 0): twice the lot covers its tiles.
+        m_World->SetAttributeLayer(0, 2 * kLotTiles, 2 * kLotTiles);
+        m_World->SetAttributeLayer(1, 2 * kLotTiles, 2 * kLotTiles);
         m_House = std::make_shared<House>(Symbol(kHouse), m_Save->GetHouseRecord(Symbol(kHouse)));
         m_RoomA = std::make_shared<Room>(Footprint(0, 0, 0, 6, 6));
         m_RoomB = std::make_shared<Room>(Footprint(0, 6, 0, 6, 6));

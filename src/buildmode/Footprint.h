@@ -26,6 +26,18 @@ struct Footprint {
         return m_X == other.m_X && m_Z == other.m_Z && m_Floor == other.m_Floor && m_Width == other.m_Width &&
                m_Depth == other.m_Depth && m_FloorCount == other.m_FloorCount;
     }
+
+    // The rectangle grown by n tiles on every side (shrunk for a negative
+    // n), on the same storeys; wrapping at the edge of the 32-bit range.
+    constexpr Footprint GetExpanded(int32_t n) const
+    {
+        Footprint grown = *this;
+        grown.m_X = int32_t(int64_t(m_X) - n);
+        grown.m_Z = int32_t(int64_t(m_Z) - n);
+        grown.m_Width = int32_t(int64_t(m_Width) + 2 * int64_t(n));
+        grown.m_Depth = int32_t(int64_t(m_Depth) + 2 * int64_t(n));
+        return grown;
+    }
 };
 
 } // namespace qf::app

@@ -35,6 +35,30 @@ public:
 
     bool IsLoaded() const { return m_Loaded; }
 
+    // A placed object's one sound: playing replaces the previous one and
+    // emptying the handle lets it go. Sounds play through the installed
+    // manager; stopping, muting and volume wait for the sound layer, which
+    // keeps the playing sound.
+    class AutoSoundHandle {
+    public:
+        void PlaySound(const Symbol& sound, const Vectormath::Aos::Point3& position)
+        {
+            m_Sound = sound;
+            GameSoundManager::GetInstance().PlaySound(sound, position);
+        }
+        void Stop() { m_Sound = Symbol(); }
+        void StopIfLooping() {}
+        void Mute(bool mute) { (void)mute; }
+        void SetVolume(float volume) { (void)volume; }
+        // Lets the sound go.
+        void Reset() { m_Sound = Symbol(); }
+        const Symbol& GetSound() const { return m_Sound; }
+        bool IsEmpty() const { return m_Sound == Symbol(); }
+
+    private:
+        Symbol m_Sound;
+    };
+
 protected:
     GameSoundManager() = default;
 

@@ -8,6 +8,10 @@ namespace qf {
 class Timestep;
 }
 
+namespace qf::app {
+class MapObject;
+}
+
 namespace qf::app::sound {
 
 class MusicManager {
@@ -24,6 +28,13 @@ public:
 
     virtual void Update(const Timestep& timestep);
     virtual void PlayMusic(const Symbol& music, bool flag);
+    // Stops the stereo's channel music (back to the background music when
+    // asked and no stereo plays); the sound layer builds it.
+    virtual void StopStereo(MapObject* stereo, bool backToMusic)
+    {
+        (void)stereo;
+        (void)backToMusic;
+    }
 
 protected:
     MusicManager() = default;

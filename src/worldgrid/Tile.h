@@ -23,13 +23,15 @@ struct Tile {
     // A tile is set when any part differs from NotSet's.
     constexpr bool IsSet() const;
 
-    // The tile (0, 0, 0).
+    // The tile (0, 0, 0), under both its names.
     static const Tile Zero;
+    static const Tile Origin;
     // No tile: every part is the largest 32-bit value.
     static const Tile NotSet;
 };
 
 inline constexpr Tile Tile::Zero{};
+inline constexpr Tile Tile::Origin{};
 inline constexpr Tile Tile::NotSet{2147483647, 2147483647, 2147483647};
 
 constexpr bool Tile::IsSet() const { return *this != NotSet; }

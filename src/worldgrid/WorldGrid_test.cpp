@@ -52,6 +52,7 @@ TEST(ZebWorld, TileCentresConvertBackToTheirTileAndStorey)
         {Tile(3, 5, 1), 112.0f, 96.0f, 176.0f},
         {Tile(-1, -2, -1), -16.0f, -96.0f, -48.0f},
         {Tile(20, 0, 2), 656.0f, 192.0f, 16.0f},
+        {Tile(-1, 2, 1), -16.0f, 96.0f, 80.0f},
         // The far edge of the grid: computed without overflowing.
         {Tile(kIntMax, kIntMin, 0), float(double(kIntMax) * 32 + 16), 0.0f, float(double(kIntMin) * 32 + 16)},
     };
@@ -69,6 +70,9 @@ TEST(ZebWorld, TileCentresConvertBackToTheirTileAndStorey)
     // A position up to 16 below a floor still stands on that storey.
     EXPECT_EQ(ZebWorld::WorldToFloor(80.0f), 1);
     EXPECT_EQ(ZebWorld::WorldToFloor(79.9f), 0);
+    EXPECT_EQ(ZebWorld::WorldToFloor(-16.0f), 0);
+    EXPECT_EQ(ZebWorld::WorldToFloor(-16.1f), -1);
+    EXPECT_EQ(ZebWorld::WorldToTile(-0.5f, 0.0f, -0.5f), Tile(-1, -1, 0));
 }
 
 TEST(Tile, ComparesFieldByFieldAndIsSetWhenAnyPartDiffersFromNotSet)
@@ -89,8 +93,11 @@ TEST(Facing, RotationsNormaliseIntoTheTableAndBack)
         int facing;
     } cases[] = {
         {90, 0}, {0, 1}, {-90, 2}, {180, 3}, {45, 4}, {-45, 5}, {-135, 6}, {135, 7},
-        {450, 0}, {-270, 0}, {-180, 3}, {540, 3}, {360, 1}, {-225, 7}, {315, 5},
-        {10, 0}, {kIntMax, 0}, {kIntMin, 0},
+        {450, 0}, {-270, 0}, {540, 3}, {360, 1}, {-225, 7}, {315, 5}, {270, 2},
+        // The table holds 180, not -180: -180 and what wraps onto it match no
+        // row.
+        {-180, 0}, {-540, 0}, {-181, 0}, {-495, 6},
+        {10, 0}, {30, 0}, {kIntMax, 0}, {kIntMin, 0}, {kIntMax - 7, 0}, {kIntMin + 8, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Facing::RotationToFacing(c.degrees), c.facing) << c.degrees;

@@ -11,11 +11,17 @@
 namespace qf::app {
 namespace {
 
-int32_t ZebWorldFloorToInt32(double value)
+// The conversions' own constants: 1/32 exactly, and the single-precision
+// value nearest 1/96, whose rounding decides the storey of a point near a
+// storey's edge.
+constexpr float kZebWorldPerTile = 0.03125f;
+constexpr float kZebWorldPerStorey = 0.010416667f;
+
+int32_t ZebWorldFloorToInt32(float value)
 {
     if (std::isnan(value))
         return 0;
-    const double floored = std::floor(value);
+    const double floored = double(std::floor(value));
     if (floored <= double(std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
     if (floored >= double(std::numeric_limits<int32_t>::max()))
@@ -32,10 +38,9 @@ Tile ZebWorld::WorldToTile(const Vectormath::Aos::Point3& point)
 
 Tile ZebWorld::WorldToTile(float x, float y, float z)
 {
-    // In double, so that the offset and the divisions lose nothing a float
-    // position holds.
-    return Tile(ZebWorldFloorToInt32(double(x) / kTileSize), ZebWorldFloorToInt32(double(z) / kTileSize),
-                ZebWorldFloorToInt32((double(y) + kStoreyOffset) / kStoreyHeight));
+    // In single precision, as the grid has always computed it.
+    return Tile(ZebWorldFloorToInt32(x * kZebWorldPerTile), ZebWorldFloorToInt32(z * kZebWorldPerTile),
+                WorldToFloor(y));
 }
 
 Vectormath::Aos::Point3 ZebWorld::TileToWorld(const Tile& tile)
@@ -52,7 +57,7 @@ float ZebWorld::FloorToWorldY(int32_t storey)
 
 int32_t ZebWorld::WorldToFloor(float y)
 {
-    return ZebWorldFloorToInt32((double(y) + kStoreyOffset) / kStoreyHeight);
+    return ZebWorldFloorToInt32((y + kStoreyOffset) * kZebWorldPerStorey);
 }
 
 } // namespace qf::app

@@ -7,20 +7,33 @@
 #pragma once
 
 #include "worldgrid/PathNode.h"
+#include "buildmode/Footprint.h"
+#include "qf/RefCounted.h"
+#include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Tile.h"
 
 #include "qf/math/AABB.h"
 #include "symbols/ZebSymbol.h"
+#include "vectormath/Matrix4.h"
 #include "vectormath/Point3.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace qf {
 class BackgroundLayer;
+}
+
+namespace midp {
+template <class T>
+class array;
+}
+
+namespace m3g {
+class Group;
+class Node;
 }
 
 namespace qf::app {
@@ -34,7 +47,9 @@ class MapObject;
 class Pathfinding;
 struct Footprint;
 class Pool;
+class PoolRecord;
 class Room;
+class RoomRecord;
 class TownCarObject;
 class TownmapRoadHelper;
 class ZebObject;
@@ -139,13 +154,72 @@ public:
     virtual Symbol GetHouseMacroObject(const Symbol& houseID) const;
 
     // -- Attribute grid --
-    // Gives storey `storey` a layer of width x depth tiles, all 0; a storey
-    // below 0 or an empty size is refused.
+    // Gives storey `storey` a layer of width x depth tiles centred on tile
+    // (0, 0), all 0, and storeys below it that have none an empty entry
+    // (world preparation makes the layers; tests use this directly). A
+    // storey below 0 or an empty size is refused.
     bool SetAttributeLayer(int32_t storey, int32_t width, int32_t depth);
-    // Paints bits onto a tile of a layer; false outside every layer.
+    // The number of entries in the per-storey layer list, and a storey's
+    // layer (null for a storey without one).
+    int32_t GetAttributeLayerCount() const { return int32_t(m_AttributeLayers.size()); }
+    AttributeLayer* GetAttributeLayer(int32_t storey) const;
+    // Replaces the tile's word by `bits`; false outside every layer.
     bool SetAttribute(const Tile& tile, uint32_t bits);
-    // The tile's bits; 120 without a layer for it.
+    // word := (word AND keep) OR set on the tile's storey; a tile outside
+    // its layer or a storey without one is ignored.
+    void SetAttribute(const Tile& tile, int keep, int set);
+    // The tile's word; 0x78 outside its layer or on a storey without one.
     virtual uint32_t GetAttribute(const Tile& tile) const;
+    // The rule over the rectangle of `width` columns and `depth` rows from
+    // the tile, on the tile's storey only.
+    void PaintAttributes(const Tile& tile, int32_t width, int32_t depth, int keep, int set);
+    // The rule over the footprint's rectangle on every storey of its range:
+    // a level count of 0 means every storey with a layer.
+    void PaintAttributes(const Footprint& footprint, int keep, int set);
+    // A debugging hook; it does nothing.
+    void DumpAttribute(const Tile& tile) const;
+
+    // -- Painting the grid from rooms, pools, the scene's bounds and town
+    // houses (ZebWorldAttributes.cpp) --
+    // A room's floor (room bit on, no-ground bit off) and, unless the lot's
+    // model brings them, its walls: each recorded on both tiles it parts.
+    void PaintRoomAttributes(const std::shared_ptr<RoomRecord>& room);
+    // The pool's water, and the one-tile paving ring around it.
+    void PaintPoolAttributes(const std::shared_ptr<PoolRecord>& pool);
+    // Every room, then every pool, in the record's order.
+    void PaintHouseAttributes(const std::shared_ptr<HouseRecord>& house);
+    // Clears the grid (keeping the occupancy and traffic counts and the
+    // reservations when keepDynamic; upper storeys start without ground),
+    // adds missing upper storeys, repaints the house and the road-path
+    // object's scene bounds.
+    void ClearAndPaintHouseAttributes(const std::shared_ptr<HouseRecord>& house, bool keepDynamic, bool clear);
+    // Makes the layer list hold `storeys` entries (shrinking it only when
+    // exact) and gives every upper storey without a layer a 64 x 32 one.
+    void PrepareUpperAttributeLayers(int storeys, bool exact);
+    // Moves the build-edit marking from the stored footprint to this one.
+    void SetBuildEdit(const Footprint& footprint);
+    void ClearBuildEdit();
+    const Footprint& GetBuildEdit() const { return m_BuildEdit; }
+    // Whether the footprint has a wall on side 0 (+x), 1 (+z), 2 (-x) or
+    // 3 (-z), read from one corner tile; true on a storey without a layer.
+    bool CheckWallOnSide(const Footprint& footprint, int side) const;
+    // out[k] = CheckWallOnSide(footprint, (facing + k) % 4) for k = 0..3, as
+    // many as the array holds.
+    void GetWallStatus(const Footprint& footprint, int facing, midp::array<bool>& out) const;
+    // Paints the tiles under every mesh of the subtree, `parent` being the
+    // transform above the node.
+    void PaintNodeAttributes(::m3g::Node* node, int keep, int set, const Vectormath::Aos::Matrix4& parent);
+    // Paints the grid from the scene's bounds nodes (walkable, not walkable,
+    // driving, path, doll) and computes the town's roads.
+    void PaintUserIDAttributes(::m3g::Group* scene, bool clear, bool keepNodes);
+    // Paints a house's rooms and pools onto the town map at its town tile
+    // and rotation, each grown by one tile when asked.
+    void PaintTownmapHouseAttributes(const std::shared_ptr<HouseRecord>& house, int keep, int set, bool growRooms,
+                                     bool growPools);
+    // The group that takes the scene's bounds nodes once they are painted;
+    // world preparation builds it, until then there is none.
+    ::m3g::Group* GetVisuals() const { return nullptr; }
+
     // Not all four bits of 0x78, and neither 0x80 nor 0x800.
     virtual bool IsWorldTileWalkable(const Tile& tile) const;
     bool IsWorldPointWalkable(const Vectormath::Aos::Point3& point) const;
@@ -290,13 +364,12 @@ private:
     std::unique_ptr<TownmapRoadHelper> m_RoadHelper;
     std::shared_ptr<House> m_House;
     std::vector<TownHouse> m_TownHouses;
-    // Storey -> its tiles, row by row; absent storeys have no layer.
-    struct AttributeLayer {
-        int32_t m_Width = 0;
-        int32_t m_Depth = 0;
-        std::vector<uint32_t> m_Bits;
-    };
-    std::unordered_map<int32_t, AttributeLayer> m_AttributeLayers;
+    // One entry per storey from 0; an empty entry is a storey without a
+    // layer.
+    std::vector<Ref<AttributeLayer>> m_AttributeLayers;
+    // The tiles marked as under build mode's edit; on no storey at first.
+    Footprint m_BuildEdit = kNoBuildEdit;
+    static constexpr Footprint kNoBuildEdit{2147483647, 2147483647, 2147483647, 0, 0};
     int32_t m_CurrentFloor = 0;
 
     std::shared_ptr<gamecamera::Camera> m_GameCamera;

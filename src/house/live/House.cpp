@@ -29,6 +29,47 @@ ObjectRecord House::GetPlayerStartPos() const
     return m_Record->GetFirstObjectRecord(Symbol(atHome ? "OBJECT_STARTPOS_ATHOME" : "OBJECT_STARTPOS_VISITOR"));
 }
 
+namespace {
+
+// Whether the tile lies in the rectangle grown by `margin` on every side,
+// on the rectangle's storeys; in 64 bits, so that nothing at the edge of
+// the grid wraps.
+bool HouseFootprintHolds(const Footprint& footprint, const Tile& tile, int64_t margin)
+{
+    const auto inside = [](int32_t value, int32_t start, int32_t count, int64_t grow) {
+        return int64_t(value) >= int64_t(start) - grow && int64_t(value) < int64_t(start) + count + grow;
+    };
+    return inside(tile.m_X, footprint.m_X, footprint.m_Width, margin) &&
+           inside(tile.m_Z, footprint.m_Z, footprint.m_Depth, margin) &&
+           inside(tile.m_Floor, footprint.m_Floor, footprint.m_FloorCount, 0);
+}
+
+} // namespace
+
+std::shared_ptr<Room> House::GetRoomAt(const Tile& tile) const
+{
+    for (const std::shared_ptr<Room>& room : m_Rooms)
+        if (room && HouseFootprintHolds(room->GetFootprint(), tile, 0))
+            return room;
+    return nullptr;
+}
+
+std::shared_ptr<Pool> House::GetPoolAt(const Tile& tile) const
+{
+    for (const std::shared_ptr<Pool>& pool : m_Pools)
+        if (pool && HouseFootprintHolds(pool->GetFootprint(), tile, 0))
+            return pool;
+    return nullptr;
+}
+
+std::shared_ptr<Pool> House::GetPoolWithPaversAt(const Tile& tile) const
+{
+    for (const std::shared_ptr<Pool>& pool : m_Pools)
+        if (pool && HouseFootprintHolds(pool->GetFootprint(), tile, 1))
+            return pool;
+    return nullptr;
+}
+
 void House::CreateInitialNPCs()
 {
     if (!m_Scene)

@@ -5,6 +5,7 @@
 
 #include "savegame/ObjectRecord.h"
 #include "symbols/ZebSymbol.h"
+#include "worldgrid/Tile.h"
 
 #include <memory>
 #include <vector>
@@ -52,6 +53,16 @@ public:
     // The stand-in keeps the pools as they are and counts the calls.
     virtual void UpdatePoolDirtiness() { ++m_PoolDirtinessUpdates; }
     int GetPoolDirtinessUpdateCount() const { return m_PoolDirtinessUpdates; }
+
+    // -- Reached by the grid and the placed objects --
+    // The first room, pool, or pool with its one-tile paving ring, whose
+    // rectangle holds the tile; null when none does.
+    virtual std::shared_ptr<Room> GetRoomAt(const Tile& tile) const;
+    virtual std::shared_ptr<Pool> GetPoolAt(const Tile& tile) const;
+    virtual std::shared_ptr<Pool> GetPoolWithPaversAt(const Tile& tile) const;
+    // Repaints the world's grid from the house; the house model work fills
+    // it, until then the grid stays as painted.
+    virtual void RefreshAttributeLayer() {}
 
 private:
     Symbol m_ID;

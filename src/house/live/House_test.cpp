@@ -214,3 +214,55 @@ TEST(Pool, CoversItsRectangleAndNothingBeyondTheGridsEdge)
 
 } // namespace
 } // namespace qf::app
+
+namespace qf::app {
+namespace {
+
+TEST(House, RoomsAndPoolsAreFoundByTileFirstInOrder)
+{
+    House house(Symbol("HOUSE_TEST"));
+    auto first = std::make_shared<Room>(Footprint(0, 0, 0, 3, 2));
+    auto overlapping = std::make_shared<Room>(Footprint(0, 2, 0, 2, 2));
+    auto upstairs = std::make_shared<Room>(Footprint(1, 0, 0, 3, 2));
+    auto pool = std::make_shared<Pool>(Footprint(0, 6, 6, 2, 2));
+    house.AddRoom(first);
+    house.AddRoom(overlapping);
+    house.AddRoom(upstairs);
+    house.AddPool(pool);
+    struct Case {
+        Tile tile;
+        std::shared_ptr<Room> room;
+        std::shared_ptr<Pool> pool;
+        std::shared_ptr<Pool> withPavers;
+    } cases[] = {
+        {Tile(0, 0, 0), first, nullptr, nullptr},
+        {Tile(2, 1, 0), first, nullptr, nullptr},
+        {Tile(3, 1, 0), overlapping, nullptr, nullptr},
+        {Tile(1, 1, 1), upstairs, nullptr, nullptr},
+        {Tile(4, 0, 0), nullptr, nullptr, nullptr},
+        {Tile(6, 6, 0), nullptr, pool, pool},
+        {Tile(5, 5, 0), nullptr, nullptr, pool},
+        {Tile(8, 8, 0), nullptr, nullptr, pool},
+        {Tile(9, 8, 0), nullptr, nullptr, nullptr},
+        {Tile(6, 6, 1), nullptr, nullptr, nullptr},
+        {Tile::NotSet, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(house.GetRoomAt(c.tile), c.room) << c.tile.m_X << "," << c.tile.m_Z << "," << c.tile.m_Floor;
+        EXPECT_EQ(house.GetPoolAt(c.tile), c.pool) << c.tile.m_X << "," << c.tile.m_Z << "," << c.tile.m_Floor;
+        EXPECT_EQ(house.GetPoolWithPaversAt(c.tile), c.withPavers) << c.tile.m_X << "," << c.tile.m_Z;
+    }
+
+    // Lamps switched on and off; more off than on leaves none.
+    Room room(Footprint(0, 0, 0, 1, 1));
+    room.AddLight();
+    room.AddLight();
+    room.RemoveLight();
+    EXPECT_EQ(room.GetLightCount(), 1);
+    room.RemoveLight();
+    room.RemoveLight();
+    EXPECT_EQ(room.GetLightCount(), 0);
+}
+
+} // namespace
+} // namespace qf::app

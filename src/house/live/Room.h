@@ -23,11 +23,20 @@ public:
     virtual void RemoveZeb(ZebObject* zeb);
     virtual void UpdateLights() { ++m_LightUpdates; }
     int GetLightUpdateCount() const { return m_LightUpdates; }
+    // The count of switched-on lamps in the room; it never drops below 0.
+    virtual void AddLight() { ++m_Lights; }
+    virtual void RemoveLight()
+    {
+        if (m_Lights > 0)
+            --m_Lights;
+    }
+    int GetLightCount() const { return m_Lights; }
 
 private:
     Footprint m_Footprint;
     int m_ZebCount = 0;
     int m_LightUpdates = 0;
+    int m_Lights = 0;
 };
 
 } // namespace qf::app

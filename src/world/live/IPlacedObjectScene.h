@@ -58,6 +58,14 @@ public:
         return false;
     }
 
+    // -- Reached by the grid's painting --
+    // The first placed object of the type in the scene, or null.
+    virtual MapObject* FindFirstObjectOfType(const Symbol& type) const
+    {
+        (void)type;
+        return nullptr;
+    }
+
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }
     // Registers the scene (null unregisters).

@@ -3,6 +3,7 @@
 // starts, ghosts, dolls, footpaths, turns, pools, nearest-free searches,
 // stairs, the window, the cache and the limits; and a property run over
 // random grids.
+#include "world/live/CornerGridTestSupport.h"
 #include "world/live/Pathfinding.h"
 
 #include "world/live/IPlacedObjectScene.h"
@@ -60,7 +61,7 @@ Painted Paint(ZebWorld& world, int storey, const std::vector<std::string>& rows,
     Painted marks;
     const int w = width ? width : int(rows.front().size());
     const int d = depth ? depth : int(rows.size());
-    EXPECT_TRUE(world.SetAttributeLayer(storey, w, d));
+    EXPECT_TRUE(qf::app::test::SetCornerAttributeLayer(world, storey, w, d));
     for (int z = 0; z < int(rows.size()); ++z) {
         for (int x = 0; x < int(rows[size_t(z)].size()); ++x) {
             const char c = rows[size_t(z)][size_t(x)];
@@ -256,7 +257,7 @@ TEST(Pathfinding, TurnsCostMoreAwayFromWindowColumnZero)
     // start (30, 30), goal (35, 30), window corner (0, -2), so the path's
     // tile (32, 30) is window tile (32, 32) with parent (31, 32).
     ZebWorld world;
-    world.SetAttributeLayer(0, 40, 40);
+    qf::app::test::SetCornerAttributeLayer(world, 0, 40, 40);
     world.SetAttribute(Tile(32, 31, 0), 0x20);
     world.SetAttribute(Tile(1, 31, 0), 0x20);
     const auto path = world.GetPathfinding().PathFind(Tile(30, 30, 0), Tile(35, 30, 0), PF::PATHFLAG_TURNS, nullptr);
@@ -396,7 +397,7 @@ TEST(Pathfinding, TheWindowReachesSixtyThreeTilesAndNoFurther)
     for (const PF::OpenListForm form : kForms) {
         ZebWorld world;
         world.GetPathfinding().SetOpenListForm(form);
-        world.SetAttributeLayer(0, 80, 80);
+        qf::app::test::SetCornerAttributeLayer(world, 0, 80, 80);
         struct Case {
             Tile start;
             Tile goal;
@@ -423,7 +424,7 @@ TEST(Pathfinding, TheWindowReachesSixtyThreeTilesAndNoFurther)
 TEST(Pathfinding, NegativeLevelsGiveNoStepAndNoFloorBelowZero)
 {
     ZebWorld world;
-    world.SetAttributeLayer(0, 8, 8);
+    qf::app::test::SetCornerAttributeLayer(world, 0, 8, 8);
     Pathfinding& finder = world.GetPathfinding();
     struct Case {
         Tile start;
@@ -456,7 +457,7 @@ TEST(Pathfinding, GSaturatesAtItsLimit)
         // keep counting from -32768 and take another way round.
         ZebWorld world;
         world.GetPathfinding().SetOpenListForm(form);
-        world.SetAttributeLayer(0, 64, 5);
+        qf::app::test::SetCornerAttributeLayer(world, 0, 64, 5);
         for (int z = 0; z < 5; ++z) {
             for (int x = 0; x < 64; ++x)
                 world.SetAttribute(Tile(x, z, 0), 0x7000 | 0xF8000);
@@ -650,7 +651,7 @@ TEST(Pathfinding, EveryStepOfEveryPathOnRandomGridsIsAllowed)
     for (int round = 0; round < 60; ++round) {
         ZebWorld world;
         const int size = 6 + int(random() % 20);
-        world.SetAttributeLayer(0, size, size);
+        qf::app::test::SetCornerAttributeLayer(world, 0, size, size);
         for (int z = 0; z < size; ++z) {
             for (int x = 0; x < size; ++x)
                 world.SetAttribute(Tile(x, z, 0), bits[random() % std::size(bits)]);

@@ -6,9 +6,16 @@
 
 namespace qf::app {
 
+class AttributeLayer;
+
 class TownmapRoadHelper {
 public:
     virtual ~TownmapRoadHelper() = default;
+
+    // Derives the lanes and intersections from the ground layer's road
+    // tiles; the town roads work fills it, until then the layer stays as
+    // painted.
+    virtual void CalculateRoad(AttributeLayer* layer) { (void)layer; }
 
     virtual void UpdateTrafficLights(int32_t ms)
     {

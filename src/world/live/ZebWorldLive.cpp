@@ -171,40 +171,6 @@ Symbol ZebWorld::GetHouseMacroObject(const Symbol& houseID) const
 
 // ---- Attribute grid -------------------------------------------------------
 
-bool ZebWorld::SetAttributeLayer(int32_t storey, int32_t width, int32_t depth)
-{
-    if (storey < 0 || width <= 0 || depth <= 0)
-        return false;
-    AttributeLayer& layer = m_AttributeLayers[storey];
-    layer.m_Width = width;
-    layer.m_Depth = depth;
-    layer.m_Bits.assign(size_t(width) * size_t(depth), 0u);
-    return true;
-}
-
-bool ZebWorld::SetAttribute(const Tile& tile, uint32_t bits)
-{
-    const auto found = m_AttributeLayers.find(tile.m_Floor);
-    if (found == m_AttributeLayers.end())
-        return false;
-    AttributeLayer& layer = found->second;
-    if (tile.m_X < 0 || tile.m_Z < 0 || tile.m_X >= layer.m_Width || tile.m_Z >= layer.m_Depth)
-        return false;
-    layer.m_Bits[size_t(tile.m_Z) * size_t(layer.m_Width) + size_t(tile.m_X)] = bits;
-    return true;
-}
-
-uint32_t ZebWorld::GetAttribute(const Tile& tile) const
-{
-    const auto found = m_AttributeLayers.find(tile.m_Floor);
-    if (found == m_AttributeLayers.end())
-        return kAttributeNoLayer;
-    const AttributeLayer& layer = found->second;
-    if (tile.m_X < 0 || tile.m_Z < 0 || tile.m_X >= layer.m_Width || tile.m_Z >= layer.m_Depth)
-        return kAttributeNoLayer;
-    return layer.m_Bits[size_t(tile.m_Z) * size_t(layer.m_Width) + size_t(tile.m_X)];
-}
-
 bool ZebWorld::IsWorldTileWalkable(const Tile& tile) const
 {
     const uint32_t bits = GetAttribute(tile);
@@ -237,10 +203,11 @@ TownCarObject* ZebWorld::GetTownCarWithZebIn(ZebObject* /*zeb*/) const
 
 int32_t ZebWorld::GetTopFloor() const
 {
-    int32_t top = 0;
-    for (const auto& [storey, layer] : m_AttributeLayers)
-        top = std::max(top, storey);
-    return top;
+    for (int32_t storey = int32_t(m_AttributeLayers.size()) - 1; storey > 0; --storey) {
+        if (m_AttributeLayers[size_t(storey)])
+            return storey;
+    }
+    return 0;
 }
 
 void ZebWorld::SetCurrentFloor(int32_t storey)

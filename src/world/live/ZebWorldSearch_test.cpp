@@ -1,6 +1,7 @@
 // The world's walkability tests and location searches: stepping masks,
 // placing a person, interest points across walls, ring and rectangle
 // searches, and the other-room pick.
+#include "world/live/CornerGridTestSupport.h"
 #include "worldgrid/ZebWorld.h"
 
 #include "buildmode/Footprint.h"
@@ -60,8 +61,8 @@ TEST(ZebWorldSearch, StepsTestTheWallsFacingBackAndTheObjectBit)
     };
     for (const Case& c : cases) {
         ZebWorld world;
-        world.SetAttributeLayer(0, 4, 4);
-        world.SetAttributeLayer(1, 4, 4);
+        qf::app::test::SetCornerAttributeLayer(world, 0, 4, 4);
+        qf::app::test::SetCornerAttributeLayer(world, 1, 4, 4);
         world.SetAttribute(c.to, c.word);
         EXPECT_EQ(world.IsWorldTileWalkableFrom(c.from, c.to, c.ignoreObjects), c.allowed) << c.what;
         // The point form takes the destination first.
@@ -72,7 +73,7 @@ TEST(ZebWorldSearch, StepsTestTheWallsFacingBackAndTheObjectBit)
 TEST(ZebWorldSearch, TileWalkabilityReadsTheStoreysLayer)
 {
     ZebWorld world;
-    world.SetAttributeLayer(0, 2, 1);
+    qf::app::test::SetCornerAttributeLayer(world, 0, 2, 1);
     world.SetAttribute(Tile(1, 0, 0), 0x38);
     EXPECT_TRUE(world.IsWorldTileWalkable(Tile(1, 0, 0)));
     EXPECT_FALSE(world.IsWorldTileWalkable(Tile(0, 0, 1))); // no layer on storey 1
@@ -110,7 +111,7 @@ TEST(ZebWorldSearch, APersonIsPlacedOnlyOnAFreeWalkableTile)
     ScriptedPerson person;
     person.m_Forbidden = Tile(4, 0, 0);
     ZebWorld world;
-    world.SetAttributeLayer(0, 8, 1);
+    qf::app::test::SetCornerAttributeLayer(world, 0, 8, 1);
     const uint32_t words[] = {0x0, 0x1, 0x200, 0x2000000, 0x0, 0x0, 0x78, 0x80};
     for (int x = 0; x < 8; ++x)
         world.SetAttribute(Tile(x, 0, 0), words[x]);
@@ -175,7 +176,7 @@ TEST(ZebWorldSearch, AnInterestPointIsUsableWhenNoWallLiesBetween)
     FootprintObject object(nearest);
     for (const Case& c : cases) {
         ZebWorld world;
-        world.SetAttributeLayer(0, 5, 5);
+        qf::app::test::SetCornerAttributeLayer(world, 0, 5, 5);
         world.SetAttribute(c.standing, c.standingWord);
         if (c.standing != nearest)
             world.SetAttribute(nearest, c.objectWord);
@@ -183,7 +184,7 @@ TEST(ZebWorldSearch, AnInterestPointIsUsableWhenNoWallLiesBetween)
     }
     // A lake is reached from anywhere; no object, from nowhere.
     ZebWorld world;
-    world.SetAttributeLayer(0, 5, 5);
+    qf::app::test::SetCornerAttributeLayer(world, 0, 5, 5);
     world.SetAttribute(Tile(3, 2, 0), 0x78);
     FootprintObject lake(nearest, "OBJECT_LAKE");
     EXPECT_TRUE(world.IsInterestPointUsable(Tile(3, 2, 0), &lake));
@@ -201,7 +202,7 @@ TEST(ZebWorldSearch, RingSearchOrderAndRadii)
     for (size_t first = 0; first < 8; ++first) {
         for (size_t second = first; second < 8; ++second) {
             ZebWorld world;
-            world.SetAttributeLayer(0, 5, 5);
+            qf::app::test::SetCornerAttributeLayer(world, 0, 5, 5);
             for (int z = 0; z < 5; ++z) {
                 for (int x = 0; x < 5; ++x)
                     world.SetAttribute(Tile(x, z, 0), 0x80);
@@ -214,7 +215,7 @@ TEST(ZebWorldSearch, RingSearchOrderAndRadii)
         }
     }
     ZebWorld world;
-    world.SetAttributeLayer(0, 5, 5);
+    qf::app::test::SetCornerAttributeLayer(world, 0, 5, 5);
     world.SetAttribute(Tile(2, 2, 0), 0x1);
     Point3 out(-1.0f, -1.0f, -1.0f);
     // Radius 0 tests the centre alone; required bits must all be there.
@@ -234,7 +235,7 @@ TEST(ZebWorldSearch, TheClosestWalkableLocationSkipsObjectsAndOccupancyButNotWal
     ScriptedPerson person;
     person.SetPos(Centre(Tile(2, 2, 0)));
     ZebWorld world;
-    world.SetAttributeLayer(0, 5, 5);
+    qf::app::test::SetCornerAttributeLayer(world, 0, 5, 5);
     for (int z = 0; z < 5; ++z) {
         for (int x = 0; x < 5; ++x)
             world.SetAttribute(Tile(x, z, 0), 0x80);
@@ -252,8 +253,8 @@ TEST(ZebWorldSearch, TheClosestWalkableLocationSkipsObjectsAndOccupancyButNotWal
 TEST(ZebWorldSearch, TheRectangleSearchTriesEveryTileOnceFromARandomStart)
 {
     ZebWorld world;
-    world.SetAttributeLayer(0, 6, 6);
-    world.SetAttributeLayer(1, 6, 6);
+    qf::app::test::SetCornerAttributeLayer(world, 0, 6, 6);
+    qf::app::test::SetCornerAttributeLayer(world, 1, 6, 6);
     const Footprint footprint(0, 1, 1, 3, 2);
     Footprint twoStoreys = footprint;
     twoStoreys.m_FloorCount = 2;

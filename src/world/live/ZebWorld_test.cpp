@@ -35,8 +35,9 @@ using Vectormath::Aos::Point3;
 TEST(ZebWorld, PaintedAttributesDecideWalkability)
 {
     ZebWorld world;
-    ASSERT_TRUE(world.SetAttributeLayer(0, 4, 3));
-    ASSERT_TRUE(world.SetAttributeLayer(2, 2, 2));
+    // Centred on tile (0, 0): x -4..3 and z -3..2 on storey 0.
+    ASSERT_TRUE(world.SetAttributeLayer(0, 8, 6));
+    ASSERT_TRUE(world.SetAttributeLayer(2, 4, 4));
     EXPECT_FALSE(world.SetAttributeLayer(-1, 4, 4));
     EXPECT_FALSE(world.SetAttributeLayer(1, 0, 4));
     EXPECT_EQ(world.GetTopFloor(), 2);
@@ -59,9 +60,12 @@ TEST(ZebWorld, PaintedAttributesDecideWalkability)
         {Tile(1, 1, 2), 0x1, true, 0x1, true},
         // Outside every layer: 120, which has all four blocking bits.
         {Tile(4, 0, 0), 0x1, false, 120, false},
-        {Tile(-1, 0, 0), 0x1, false, 120, false},
+        {Tile(-5, 0, 0), 0x1, false, 120, false},
+        {Tile(0, 3, 0), 0x1, false, 120, false},
         {Tile(0, 0, 1), 0x1, false, 120, false},
         {Tile(0, 0, -1), 0x1, false, 120, false},
+        // The storey one past the last layer.
+        {Tile(0, 0, 3), 0x1, false, 120, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(world.SetAttribute(c.tile, c.painted), c.paints) << c.tile.m_X << "," << c.tile.m_Z << "," << c.tile.m_Floor;
@@ -90,7 +94,7 @@ TEST(ZebWorld, StoreysFollowPositionsWithinTheLayers)
 TEST(ZebWorld, WalkableSpotsInPoolsAndRoomsAreWalkableTilesOfThem)
 {
     ZebWorld world;
-    world.SetAttributeLayer(0, 8, 8);
+    world.SetAttributeLayer(0, 16, 16);
     auto house = std::make_shared<House>(Symbol("HOUSE_TEST"));
     auto pool = std::make_shared<Pool>(Footprint(0, 2, 2, 3, 2));
     auto blocked = std::make_shared<Pool>(Footprint(0, 6, 6, 1, 1));

@@ -2,6 +2,7 @@
 // path queries with every flag: each found path must be made of steps the
 // neighbour rule allows (or of the staircase's own step) and end where the
 // query asked.
+#include "world/live/CornerGridTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "world/live/Pathfinding.h"
@@ -138,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int depth = 1 + bytes.Next() % 24;
     ZebWorld world;
     for (int storey = 0; storey < 2; ++storey) {
-        world.SetAttributeLayer(storey, width, depth);
+        qf::app::test::SetCornerAttributeLayer(world, storey, width, depth);
         for (int z = 0; z < depth; ++z) {
             for (int x = 0; x < width; ++x)
                 world.SetAttribute(Tile(x, z, storey), kPathfindFuzzBits[bytes.Next() % std::size(kPathfindFuzzBits)]);

@@ -27,6 +27,7 @@
 #include "qf/serialization/DeserializationEngine.h"
 #include "qf/serialization/Deserializer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -427,15 +428,26 @@ void ModelManager::GetBoundingBox(float* out, const ::m3g::Mesh* mesh)
     if (!positions || positions->GetVertexCount() <= 0 || positions->GetComponentCount() < 3)
         return;
     const int components = positions->GetComponentCount();
-    std::vector<float> values(size_t(positions->GetVertexCount()) * size_t(components));
-    positions->Get(0, positions->GetVertexCount(), values.data());
-    for (int v = 0; v < positions->GetVertexCount(); ++v) {
-        for (int axis = 0; axis < 3; ++axis) {
-            const float p = scaleBias[0] * values[size_t(v) * size_t(components) + size_t(axis)] + scaleBias[1 + axis];
-            if (v == 0 || p < out[axis])
-                out[axis] = p;
-            if (v == 0 || p > out[3 + axis])
-                out[3 + axis] = p;
+    // Read in batches through a buffer on the stack: the grid's painting
+    // asks for the boxes of a scene's bounds meshes every time it repaints.
+    constexpr int kBatchFloats = 256;
+    if (components > kBatchFloats)
+        return;
+    float values[kBatchFloats];
+    const int batch = kBatchFloats / components;
+    const int count = positions->GetVertexCount();
+    for (int first = 0; first < count; first += batch) {
+        const int n = std::min(batch, count - first);
+        positions->Get(first, n, values);
+        for (int i = 0; i < n; ++i) {
+            const int v = first + i;
+            for (int axis = 0; axis < 3; ++axis) {
+                const float p = scaleBias[0] * values[i * components + axis] + scaleBias[1 + axis];
+                if (v == 0 || p < out[axis])
+                    out[axis] = p;
+                if (v == 0 || p > out[3 + axis])
+                    out[3 + axis] = p;
+            }
         }
     }
 }

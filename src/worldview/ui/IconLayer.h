@@ -3,6 +3,8 @@
 // the world view's icon work fills in the rest, until then it does nothing.
 #pragma once
 
+#include <string>
+
 namespace qf::app {
 
 class MapObject;
@@ -32,6 +34,14 @@ public:
     virtual void RemoveObjectActionEffects(MapObject* object) { (void)object; }
     // Removes the progress bar shown while the person is busy.
     virtual void RemoveBusyEffect(const ZebObject* zeb) { (void)zeb; }
+    // Dismisses every effect widget shown over the object.
+    virtual void RemoveMapObjectEffect(const MapObject* object) { (void)object; }
+    // Shows the meal-ready icon over the stove with the meal's icon.
+    virtual void AddMealReadyEffect(MapObject* object, const std::string& iconPath)
+    {
+        (void)object;
+        (void)iconPath;
+    }
 
 private:
     int m_MapObjectIconState = kIconsEnabled;

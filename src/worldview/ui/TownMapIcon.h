@@ -3,6 +3,7 @@
 // entity and keeps the mode it is put in; its subsystem fills it in.
 #pragma once
 
+#include "symbols/ZebSymbol.h"
 #include "worldview/ui/WorldspaceWidget.h"
 
 #include <memory>
@@ -13,6 +14,8 @@ class LayoutEntity;
 
 namespace qf::app {
 
+class MapObject;
+
 class TownMapIcon : public WorldspaceWidget {
 public:
     explicit TownMapIcon(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
@@ -22,8 +25,20 @@ public:
     void SetMode(int mode) { m_Mode = mode; }
     int GetMode() const { return m_Mode; }
 
+    // The building the icon stands over and its object type; the icon's
+    // subsystem builds what it shows of them, until then Setup does nothing
+    // and the icon is never drawn.
+    virtual void Setup() {}
+    void SetMapObject(MapObject* object) { m_MapObject = object; }
+    MapObject* GetMapObject() const { return m_MapObject; }
+    void SetObjectType(const Symbol& type) { m_ObjectType = type; }
+    const Symbol& GetObjectType() const { return m_ObjectType; }
+    virtual bool ShouldRender() const { return false; }
+
 private:
     int m_Mode = 0;
+    MapObject* m_MapObject = nullptr;
+    Symbol m_ObjectType;
 };
 
 } // namespace qf::app
