@@ -534,6 +534,13 @@ private:
     // structs element by element without handles; false (nothing copied)
     // for other element types.
     bool CopyArrayByPlan(CopySource& source, const Array& from, const Array& copy, int count);
+    // Copies the ad-hoc `sourceObject` of the source into the empty ad-hoc
+    // `object` here as InternalCloneStructs and InternalClone would, with
+    // each entry's name looked up once rather than at every access; false,
+    // with nothing done, when the copy is not empty or a name of the source
+    // repeats or is not the first string of its text (lookups by text would
+    // then find other entries than the walk).
+    bool CopyUnstructuredByPlan(CopySource& source, int sourceObject, int object);
 
     bool m_Valid;
     // A text with static storage, or null.
