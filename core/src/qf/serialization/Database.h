@@ -519,6 +519,9 @@ private:
 
     // `type` of `source` with its parameter translated to this database; TYPE_NONE when that fails.
     FieldType TranslateFieldType(Database& source, FieldType type);
+    // Queues a copy made to be filled by FinishCopies.
+    void QueueCopy(Database* from, int source, int sourceStruct, int sourcePosition, int copy, int copyStruct,
+                   bool isArray);
     // Lays out the structs whose fields were copied, nested ones first.
     void LayOutClonedStructs();
     void LayOutStructFields(int structIndex);

@@ -591,8 +591,7 @@ int Database::CloneStructuredReference(CopySource& source, int reference,
     if (copy.GetObjectIndex() == -1)
         return -1;
     index.Set(reference, copy.GetObjectIndex());
-    m_PendingCopies.push_back(
-        PendingCopy{&from, reference, sourceStruct, 0, copy.GetObjectIndex(), copy.GetStructIndex(), false});
+    QueueCopy(&from, reference, sourceStruct, 0, copy.GetObjectIndex(), copy.GetStructIndex(), false);
     return copy.GetObjectIndex();
 }
 
@@ -830,6 +829,22 @@ bool Database::CopyUnstructuredByPlan(CopySource& source, int sourceObject, int 
     for (const CloneEntry& planned : entries)
         CopyValue(destination, origin, &planned);
     return true;
+}
+
+void Database::QueueCopy(Database* from, int source, int sourceStruct, int sourcePosition, int copy, int copyStruct,
+                         bool isArray)
+{
+    // Written field by field where it is kept: an entry built aside and then
+    // copied in is read back in wider pieces than it was written, which
+    // stalls every queueing of a whole database's copy.
+    PendingCopy& pending = m_PendingCopies.emplace_back();
+    pending.m_From = from;
+    pending.m_Source = source;
+    pending.m_SourceStruct = sourceStruct;
+    pending.m_SourcePosition = sourcePosition;
+    pending.m_Copy = copy;
+    pending.m_CopyStruct = copyStruct;
+    pending.m_IsArray = isArray;
 }
 
 // ---- Scopes ------------------------------------------------------------------
@@ -1250,8 +1265,8 @@ Object Database::CloneObject(const Object& source)
     // met while filling find this copy.
     if (whole)
         GetCloneIndex(from).Set(source.GetObjectIndex(), copy.GetObjectIndex());
-    m_PendingCopies.push_back(PendingCopy{from, source.GetObjectIndex(), source.GetStructIndex(), source.GetDataOffset(),
-                                          copy.GetObjectIndex(), copy.GetStructIndex(), false});
+    QueueCopy(from, source.GetObjectIndex(), source.GetStructIndex(), source.GetDataOffset(), copy.GetObjectIndex(),
+              copy.GetStructIndex(), false);
     return copy;
 }
 
@@ -1274,8 +1289,7 @@ Array Database::CloneObject(const Array& source)
         return Array();
     GetCloneIndex(from).Set(source.GetObjectIndex(), copy.GetObjectIndex());
     if (type.m_Type == TYPE_OBJECT || type.m_Type == TYPE_ARRAY || type.m_Type == TYPE_STRUCT) {
-        m_PendingCopies.push_back(
-            PendingCopy{from, source.GetObjectIndex(), -1, 0, copy.GetObjectIndex(), -1, true});
+        QueueCopy(from, source.GetObjectIndex(), -1, 0, copy.GetObjectIndex(), -1, true);
     } else {
         // Without references the elements are copied at once: an enum's
         // value list is read while the copy goes on.
