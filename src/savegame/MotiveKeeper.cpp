@@ -11,13 +11,37 @@
 
 namespace qf::app {
 
+namespace {
+
+// The element fields the keeper reads, in the order of ElementPlaces.
+enum MotiveElementField { kMotiveId, kMotiveValue, kMotiveAdjust };
+
+} // namespace
+
+serialization::FieldPlaces MotiveKeeper::ElementPlaces()
+{
+    return serialization::FieldPlaces({"motiveid", "value", "adjust"});
+}
+
 MotiveKeeper::MotiveKeeper(const serialization::Array& motives) : m_Motives(motives)
+{
+    serialization::FieldPlaces places = ElementPlaces();
+    ReadElements(places);
+}
+
+MotiveKeeper::MotiveKeeper(const serialization::Array& motives, serialization::FieldPlaces& places) : m_Motives(motives)
+{
+    ReadElements(places);
+}
+
+void MotiveKeeper::ReadElements(serialization::FieldPlaces& places)
 {
     const int count = m_Motives.Size();
     for (int index = 0; index < count; ++index) {
         const serialization::Object element = m_Motives.GetObject(index);
-        const Symbol id = element.Get<Symbol>("motiveid");
-        const MotiveQuick quick{element.Get<float>("value", 0.0f), element.Get<float>("adjust", 0.0f), element};
+        const Symbol id = places.Get<Symbol>(element, kMotiveId, Symbol());
+        const MotiveQuick quick{places.Get<float>(element, kMotiveValue, 0.0f),
+                                places.Get<float>(element, kMotiveAdjust, 0.0f), element};
         if (MotiveQuick* held = Find(id))
             *held = quick;
         else

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "qf/serialization/Array.h"
+#include "qf/serialization/FieldPlaces.h"
 #include "qf/serialization/Object.h"
 #include "qf/vnstl.h"
 #include "symbols/ZebSymbol.h"
@@ -31,6 +32,10 @@ public:
     MotiveKeeper() = default;
     // Reads every element; of two elements naming one motive the later wins.
     explicit MotiveKeeper(const serialization::Array& motives);
+    // The same, with the elements' fields found through `places`, made by
+    // ElementPlaces: a caller reading many keepers finds them once per struct.
+    MotiveKeeper(const serialization::Array& motives, serialization::FieldPlaces& places);
+    static serialization::FieldPlaces ElementPlaces();
 
     // The motive list (as last built and sorted).
     const vnstl::vector<const Motive*>& GetMotives() const { return m_MotiveList; }
@@ -58,6 +63,7 @@ public:
     const serialization::Array& GetArray() const { return m_Motives; }
 
 private:
+    void ReadElements(serialization::FieldPlaces& places);
     const MotiveQuick* Find(const Symbol& motive) const;
     MotiveQuick* Find(const Symbol& motive);
 

@@ -60,8 +60,10 @@ void SaveGame::CreateZebRecords(bool initialise)
     const serialization::Array zebs = GetRoot().GetArray("zebs");
     const int count = zebs.Size();
     m_ZebRecords.reserve(size_t(count));
+    // The Zebs share their structs: their fields are found once.
+    ZebRecord::Places places;
     for (int index = 0; index < count; ++index) {
-        auto record = std::make_shared<ZebRecord>(this, m_Database, zebs.GetObject(index));
+        auto record = std::make_shared<ZebRecord>(this, m_Database, zebs.GetObject(index), places);
         if (initialise)
             record->Initialize();
         m_ZebRecords.push_back(std::move(record));

@@ -33,23 +33,55 @@ bool ZebRecordSafeModeOn()
            !application->IsPersistentStateSafeModeDisabled();
 }
 
+// The Zeb object's fields the construction reads, in the order of Places.
+enum ZebRecordField {
+    kZebObjectRecord,
+    kZebId,
+    kZebObjectType,
+    kZebMotives,
+    kZebRelationships,
+    kZebCareer,
+    kZebCareerExtra,
+    kZebCareerLevels,
+    kZebTraits,
+    kZebPersona,
+    kZebEventExtra,
+    kZebBuffs,
+    kZebActionLog,
+    kZebPersistence,
+};
+
 } // namespace
 
-ZebRecord::ZebRecord(SaveGame* saveGame, std::shared_ptr<serialization::Database> database, serialization::Object zeb)
-    : m_Zeb(zeb), m_ObjectRecordObject(zeb.GetObject("object_record")), m_SaveGame(saveGame),
-      m_Database(std::move(database)), m_ID(zeb.Get<Symbol>("zebid", Symbol())),
-      m_ObjectType(zeb.Get<Symbol>("objectType", Symbol()))
+ZebRecord::Places::Places()
+    : m_Zeb({"object_record", "zebid", "objectType", "motives", "relationships", "career", "career_extra",
+             "career_levels", "traits", "persona", "event_extra", "buffs", "action_log", "zeb_persistence"}),
+      m_Motives(MotiveKeeper::ElementPlaces())
 {
-    m_MotiveKeeper = MotiveKeeper(m_Zeb.GetArray("motives"));
-    m_Relationships = m_Zeb.GetArray("relationships");
-    m_Career = m_Zeb.GetObject("career");
-    m_CareerExtra = m_Zeb.GetObject("career_extra");
-    m_CareerLevels = m_Zeb.GetArray("career_levels");
-    m_TraitKeeper = TraitKeeper(m_Zeb.GetArray("traits"), m_ID, m_Zeb.Get<Symbol>("persona", Symbol()));
-    m_EventExtra = m_Zeb.GetObject("event_extra");
-    m_BuffKeeper = std::make_unique<BuffKeeper>(m_Zeb.GetArray("buffs"), m_ID);
-    m_ActionLog = m_Zeb.GetArray("action_log");
-    m_ZebPersistence = m_Zeb.GetObject("zeb_persistence");
+}
+
+ZebRecord::ZebRecord(SaveGame* saveGame, std::shared_ptr<serialization::Database> database, serialization::Object zeb)
+    : ZebRecord(saveGame, std::move(database), zeb, *std::make_unique<Places>())
+{
+}
+
+ZebRecord::ZebRecord(SaveGame* saveGame, std::shared_ptr<serialization::Database> database, serialization::Object zeb,
+                     Places& places)
+    : m_Zeb(zeb), m_ObjectRecordObject(places.m_Zeb.GetObject(zeb, kZebObjectRecord)), m_SaveGame(saveGame),
+      m_Database(std::move(database)), m_ID(places.m_Zeb.Get<Symbol>(zeb, kZebId, Symbol())),
+      m_ObjectType(places.m_Zeb.Get<Symbol>(zeb, kZebObjectType, Symbol()))
+{
+    serialization::FieldPlaces& fields = places.m_Zeb;
+    m_MotiveKeeper = MotiveKeeper(fields.GetArray(m_Zeb, kZebMotives), places.m_Motives);
+    m_Relationships = fields.GetArray(m_Zeb, kZebRelationships);
+    m_Career = fields.GetObject(m_Zeb, kZebCareer);
+    m_CareerExtra = fields.GetObject(m_Zeb, kZebCareerExtra);
+    m_CareerLevels = fields.GetArray(m_Zeb, kZebCareerLevels);
+    m_TraitKeeper = TraitKeeper(fields.GetArray(m_Zeb, kZebTraits), m_ID, fields.Get<Symbol>(m_Zeb, kZebPersona, Symbol()));
+    m_EventExtra = fields.GetObject(m_Zeb, kZebEventExtra);
+    m_BuffKeeper = std::make_unique<BuffKeeper>(fields.GetArray(m_Zeb, kZebBuffs), m_ID);
+    m_ActionLog = fields.GetArray(m_Zeb, kZebActionLog);
+    m_ZebPersistence = fields.GetObject(m_Zeb, kZebPersistence);
 
     serialization::Database* zebDatabase = m_Zeb.GetDatabase();
     if (zebDatabase && m_Zeb.IsValid()) {

@@ -37,6 +37,16 @@ public:
     // and, after repeated crashed launches, marks its persisted action state
     // as not to be restored.
     ZebRecord(SaveGame* saveGame, std::shared_ptr<serialization::Database> database, serialization::Object zeb);
+    // The fields the construction reads of a Zeb object and its motives,
+    // found once per struct for a caller that builds many records.
+    struct Places {
+        Places();
+        serialization::FieldPlaces m_Zeb;
+        serialization::FieldPlaces m_Motives;
+    };
+    // The same construction, reading through `places`.
+    ZebRecord(SaveGame* saveGame, std::shared_ptr<serialization::Database> database, serialization::Object zeb,
+              Places& places);
     ~ZebRecord() override;
     ZebRecord(const ZebRecord&) = delete;
     ZebRecord& operator=(const ZebRecord&) = delete;

@@ -17,6 +17,7 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
+#include "qf/serialization/Struct.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,57 @@ TEST_F(ZebRecordTest, TemplatePlayerZebReadsItsStoredValues)
     EXPECT_EQ(look.m_Hair, Symbol("hair_long"));
     EXPECT_EQ(record.GetMAZDescription(MAZDescription::Naked).m_Type, MAZDescription::Naked);
     EXPECT_FALSE(record.HasOutfitChanged());
+}
+
+TEST_F(ZebRecordTest, RecordsSharingPlacesReadZebsOfEveryLayout)
+{
+    // One set of places serves records over Zebs of the save's struct, of a
+    // struct laid out otherwise (its needs too) and of no struct, in turns:
+    // each record must read its own Zeb's fields.
+    serialization::Database& database = Game().GetDatabase();
+    serialization::Struct need = database.CreateStruct("OtherNeed");
+    need.AddField("adjust", serialization::FieldType(serialization::TYPE_DOUBLE, 0));
+    need.AddField("value", serialization::FieldType(serialization::TYPE_INT16, 0));
+    need.AddField("motiveid", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+    serialization::Struct other = database.CreateStruct("OtherZeb");
+    other.AddField("motives", serialization::FieldType(serialization::TYPE_ARRAY,
+                                                       database.AllocateArrayField(serialization::TYPE_STRUCT,
+                                                                                   need.GetIndex())));
+    other.AddField("objectType", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+    other.AddField("zebid", serialization::FieldType(serialization::TYPE_CSTRING, 0));
+    Object otherZeb = database.CreateObject(other);
+    otherZeb.Set("zebid", "ZEB_OTHER_LAYOUT");
+    otherZeb.Set("objectType", Symbol("OBJECT_CHILD"));
+    serialization::Array needs = database.CreateArray(need, 1);
+    needs.GetObject(0).Set("motiveid", Symbol("MOTIVE_HUNGER"));
+    needs.GetObject(0).Set("value", 42);
+    otherZeb.Set("motives", needs);
+
+    Object adHoc = database.CreateObject();
+    adHoc.Set("zebid", Symbol("ZEB_AD_HOC"));
+    serialization::Array adHocNeeds = database.CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0), 1);
+    Object adHocNeed = database.CreateObject();
+    adHocNeed.Set("value", 7.5f);
+    adHocNeed.Set("motiveid", Symbol("MOTIVE_ENERGY"));
+    adHocNeeds.Set(0, adHocNeed);
+    adHoc.Set("motives", adHocNeeds);
+
+    const Object player = Game().GetRoot().GetArray("zebs").GetObject(0);
+    ZebRecord::Places places;
+    for (int round = 0; round < 2; ++round) {
+        ZebRecord first(&Game(), Game().GetDatabasePointer(), player, places);
+        EXPECT_EQ(first.GetID(), Symbol("ZEB_PLAYER_CREATED"));
+        EXPECT_EQ(first.GetObjectType(), Symbol("OBJECT_ADULT"));
+        ZebRecord second(&Game(), Game().GetDatabasePointer(), otherZeb, places);
+        EXPECT_EQ(second.GetID(), Symbol("ZEB_OTHER_LAYOUT"));
+        EXPECT_EQ(second.GetObjectType(), Symbol("OBJECT_CHILD"));
+        EXPECT_EQ(second.GetMotiveLevel(Symbol("MOTIVE_HUNGER")), 42.0f);
+        ZebRecord third(&Game(), Game().GetDatabasePointer(), adHoc, places);
+        EXPECT_EQ(third.GetID(), Symbol("ZEB_AD_HOC"));
+        EXPECT_EQ(third.GetObjectType(), Symbol());
+        EXPECT_EQ(third.GetMotiveLevel(Symbol("MOTIVE_ENERGY")), 7.5f);
+        EXPECT_FALSE(third.GetMotiveKeeper().HasMotive(Symbol("MOTIVE_HUNGER")));
+    }
 }
 
 TEST_F(ZebRecordTest, ZebWithoutFieldsReadsTheDefaultsAndGainsItsObjects)

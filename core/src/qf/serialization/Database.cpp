@@ -30,7 +30,7 @@ namespace {
 
 constexpr uint8_t kStateUnknown = 0;
 constexpr uint8_t kStateComputing = 1;
-constexpr uint8_t kStateKnown = 2;
+constexpr uint8_t kStateKnown = 2; // Database::StructMetrics::kKnown
 constexpr uint8_t kStateBad = 3;
 
 constexpr uint32_t kMaxUnstructuredSize = 0xFFFF;
@@ -955,27 +955,6 @@ Object Database::GetObject(int index)
 Array Database::GetArray(int index)
 {
     return Array(*this, index);
-}
-
-bool Database::IsObjectAlive(int index) const
-{
-    if (index < 0 || uint32_t(index) >= m_ObjectHeaders.GetCount())
-        return false;
-    return index == 0 || m_ObjectHeaders[uint32_t(index)].m_Value >= 8;
-}
-
-ObjectHeaderDefinition* Database::GetObjectHeader(int index)
-{
-    if (index < 0 || uint32_t(index) >= m_ObjectHeaders.GetCount())
-        return nullptr;
-    return &m_ObjectHeaders[uint32_t(index)];
-}
-
-const ObjectHeaderDefinition* Database::GetObjectHeader(int index) const
-{
-    if (index < 0 || uint32_t(index) >= m_ObjectHeaders.GetCount())
-        return nullptr;
-    return &m_ObjectHeaders[uint32_t(index)];
 }
 
 // ---- Fields of objects ---------------------------------------------------------

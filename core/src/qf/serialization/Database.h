@@ -236,6 +236,14 @@ public:
             align = kPrimitiveAligns[code];
             return true;
         }
+        // A struct already laid out: asked for at every object made or read.
+        if (code == TYPE_STRUCT && type.m_Parameter >= 0 && uint32_t(type.m_Parameter) < m_Structs.GetCount() &&
+            uint32_t(type.m_Parameter) < m_StructMetrics.size() &&
+            m_StructMetrics[uint32_t(type.m_Parameter)].m_State == StructMetrics::kKnown) {
+            size = m_StructMetrics[uint32_t(type.m_Parameter)].m_Size;
+            align = m_StructMetrics[uint32_t(type.m_Parameter)].m_Align;
+            return true;
+        }
         return GetCheckedFieldLayout(type, size, align);
     }
 
@@ -253,11 +261,26 @@ public:
     Object GetObject(int index);
     // A handle for an array object, else an empty handle.
     Array GetArray(int index);
-    bool IsObjectAlive(int index) const;
+    bool IsObjectAlive(int index) const
+    {
+        if (index < 0 || uint32_t(index) >= m_ObjectHeaders.GetCount())
+            return false;
+        return index == 0 || m_ObjectHeaders[uint32_t(index)].m_Value >= 8;
+    }
     int GetObjectCount() const { return int(m_ObjectHeaders.GetCount()); }
     // The object table entry; null outside the table. Entries never move.
-    binary::ObjectHeaderDefinition* GetObjectHeader(int index);
-    const binary::ObjectHeaderDefinition* GetObjectHeader(int index) const;
+    binary::ObjectHeaderDefinition* GetObjectHeader(int index)
+    {
+        if (index < 0 || uint32_t(index) >= m_ObjectHeaders.GetCount())
+            return nullptr;
+        return &m_ObjectHeaders[uint32_t(index)];
+    }
+    const binary::ObjectHeaderDefinition* GetObjectHeader(int index) const
+    {
+        if (index < 0 || uint32_t(index) >= m_ObjectHeaders.GetCount())
+            return nullptr;
+        return &m_ObjectHeaders[uint32_t(index)];
+    }
 
     // ---- Object data, for the handles -----------------------------------
     //
@@ -403,9 +426,11 @@ private:
     };
 
     struct StructMetrics {
+        // The state of a struct that lays out.
+        static constexpr uint8_t kKnown = 2;
         uint32_t m_Size = 0;
         uint32_t m_Align = 0;
-        // 0 unknown, 1 being computed, 2 known.
+        // 0 unknown, 1 being computed, 2 known, 3 bad.
         uint8_t m_State = 0;
     };
 
@@ -494,6 +519,9 @@ private:
 
     // `type` of `source` with its parameter translated to this database; TYPE_NONE when that fails.
     FieldType TranslateFieldType(Database& source, FieldType type);
+    // Queues a copy made to be filled by FinishCopies.
+    void QueueCopy(Database* from, int source, int sourceStruct, int sourcePosition, int copy, int copyStruct,
+                   bool isArray);
     // Lays out the structs whose fields were copied, nested ones first.
     void LayOutClonedStructs();
     void LayOutStructFields(int structIndex);
@@ -534,6 +562,13 @@ private:
     // structs element by element without handles; false (nothing copied)
     // for other element types.
     bool CopyArrayByPlan(CopySource& source, const Array& from, const Array& copy, int count);
+    // Copies the ad-hoc `sourceObject` of the source into the empty ad-hoc
+    // `object` here as InternalCloneStructs and InternalClone would, with
+    // each entry's name looked up once rather than at every access; false,
+    // with nothing done, when the copy is not empty or a name of the source
+    // repeats or is not the first string of its text (lookups by text would
+    // then find other entries than the walk).
+    bool CopyUnstructuredByPlan(CopySource& source, int sourceObject, int object);
 
     bool m_Valid;
     // A text with static storage, or null.

@@ -4,6 +4,7 @@
 #include "qf/serialization/Database.h"
 
 #include "qf/serialization/DataAccess.h"
+#include "qf/serialization/EntryIterator.h"
 #include "qf/serialization/TypeConversion.h"
 
 #include <algorithm>
@@ -253,6 +254,78 @@ private:
     bool m_IsSource;
 };
 
+// An entry of an ad-hoc object copied by plan: where its value lies in the
+// source object and in the copy (from each object's first byte), and its
+// definition in each.
+struct CloneEntry {
+    uint32_t m_SourceOffset;
+    uint32_t m_Offset;
+    binary::FieldDefinition m_SourceDefinition;
+    binary::FieldDefinition m_Definition;
+};
+
+// An ad-hoc object whose entries are named by their place in a plan rather
+// than by text: the entry a lookup by name would find, found once. Offers
+// what CopyValue asks of a handle; the value is fetched afresh at every
+// access, as copying referenced objects grows the object data.
+class CloneEntryHandle {
+public:
+    CloneEntryHandle(const Object& object, bool isSource) : m_Object(object), m_IsSource(isSource) {}
+
+    Database* GetDatabase() const { return m_Object.GetDatabase(); }
+
+    FieldType GetFieldType(const CloneEntry* key) const
+    {
+        const binary::FieldDefinition& definition = Definition(key);
+        return Lookup(key) ? FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter) : FieldType();
+    }
+    const uint8_t* GetData(const CloneEntry* key) const { return Lookup(key); }
+    uint8_t* GetDataForWrite(const CloneEntry* key, FieldType type)
+    {
+        // CopyValue writes only the entry's own type, which an ad-hoc object
+        // keeps in place.
+        return GetFieldType(key) == type ? Lookup(key) : nullptr;
+    }
+
+    template <class T>
+    bool Read(const CloneEntry* key, T* out) const
+    {
+        const uint8_t* stored = Lookup(key);
+        if (!stored)
+            return false;
+        const binary::FieldDefinition& definition = Definition(key);
+        const FieldType type(PrimitiveType(definition.m_Type), definition.m_Parameter);
+        return internal::TypeConversion::Read(m_Object.GetDatabase(), m_Object.GetObjectIndex(), 0, stored, type, out);
+    }
+    template <class T>
+    bool Set(const CloneEntry* key, const T& value, FieldType type)
+    {
+        uint8_t* storage = GetDataForWrite(key, type);
+        return storage && internal::TypeConversion::Write(m_Object.GetDatabase(), storage, type, value);
+    }
+
+private:
+    const binary::FieldDefinition& Definition(const CloneEntry* key) const
+    {
+        return m_IsSource ? key->m_SourceDefinition : key->m_Definition;
+    }
+    uint8_t* Lookup(const CloneEntry* key) const
+    {
+        if (!m_Object.IsValid())
+            return nullptr;
+        Database& database = *m_Object.GetDatabase();
+        const binary::ObjectHeaderDefinition* header = database.GetObjectHeader(m_Object.GetObjectIndex());
+        const binary::FieldDefinition& definition = Definition(key);
+        const uint32_t offset = m_IsSource ? key->m_SourceOffset : key->m_Offset;
+        return database.GetObjectData(
+            uint64_t(header->GetOffset()) + offset,
+            database.GetFieldSize(FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter)));
+    }
+
+    Object m_Object;
+    bool m_IsSource;
+};
+
 } // namespace
 
 // ---- Copying by plan ------------------------------------------------------------
@@ -307,6 +380,10 @@ struct Database::CopySource {
     std::map<std::pair<int, int>, std::unique_ptr<CopyPlan>> m_Plans;
     // By source struct index.
     vnstl::vector<StructCopy> m_Structs;
+    // By source string index: whether it is the first string of its text
+    // (kUnknown until asked), as an ad-hoc entry's name must be to be
+    // copied by plan.
+    vnstl::vector<int8_t> m_FirstNames;
     // The clone index for this source, once asked for (BeginClone forgets it).
     CloneIndex* m_CloneIndex = nullptr;
 };
@@ -344,6 +421,7 @@ Database::CopySource* Database::GetPlannedSource(const Database* source)
         planned.m_Planned = complete;
         if (complete) {
             planned.m_Strings.assign(from.m_StringHeaders.GetCount(), CopySource::kUnknown);
+            planned.m_FirstNames.assign(from.m_StringHeaders.GetCount(), int8_t(CopySource::kUnknown));
             planned.m_Structs.resize(from.m_Structs.GetCount());
         }
     }
@@ -513,8 +591,7 @@ int Database::CloneStructuredReference(CopySource& source, int reference,
     if (copy.GetObjectIndex() == -1)
         return -1;
     index.Set(reference, copy.GetObjectIndex());
-    m_PendingCopies.push_back(
-        PendingCopy{&from, reference, sourceStruct, 0, copy.GetObjectIndex(), copy.GetStructIndex(), false});
+    QueueCopy(&from, reference, sourceStruct, 0, copy.GetObjectIndex(), copy.GetStructIndex(), false);
     return copy.GetObjectIndex();
 }
 
@@ -679,6 +756,97 @@ bool Database::CopyArrayByPlan(CopySource& source, const Array& origin, const Ar
     return true;
 }
 
+bool Database::CopyUnstructuredByPlan(CopySource& source, int sourceObject, int object)
+{
+    Database& from = *source.m_From;
+    const binary::ObjectHeaderDefinition* sourceHeader = from.GetObjectHeader(sourceObject);
+    binary::ObjectHeaderDefinition* header = GetObjectHeader(object);
+    if (!sourceHeader || !header || sourceHeader->GetKind() != binary::OBJECT_UNSTRUCTURED ||
+        header->GetKind() != binary::OBJECT_UNSTRUCTURED || !from.IsObjectAlive(sourceObject) ||
+        !IsObjectAlive(object))
+        return false;
+    uint32_t used = 0;
+    const uint8_t* bytes = GetObjectBytes(header, used);
+    if (!bytes || used != binary::kUnstructuredObjectHeaderSize || LoadValue<uint16_t>(bytes) != 0)
+        return false;
+    uint32_t sourceUsed = 0;
+    const uint8_t* sourceBytes = from.GetObjectBytes(sourceHeader, sourceUsed);
+    if (!sourceBytes)
+        return false;
+
+    // The live entries that a walk by position visits (as many as the
+    // object counts), each of which a lookup by its name text must find.
+    vnstl::vector<CloneEntry> entries;
+    const int count = LoadValue<uint16_t>(sourceBytes);
+    entries.reserve(uint32_t(count));
+    internal::EntryIterator walk(from, sourceBytes, sourceHeader->GetOffset(), sourceUsed);
+    internal::UnstructuredEntry entry;
+    int live = 0;
+    while (live < count && walk.Next(entry)) {
+        if (!entry.IsLive())
+            continue;
+        ++live;
+        const int name = entry.m_Definition.m_Name;
+        if (!from.GetCData(name) || entry.m_Definition.m_Type == TYPE_NONE)
+            continue;
+        int8_t& first = source.m_FirstNames[uint32_t(name)];
+        if (first == int8_t(CopySource::kUnknown))
+            first = from.GetCDataIfExists(from.GetCData(name)) == name ? 1 : 0;
+        if (first != 1)
+            return false;
+        for (const CloneEntry& earlier : entries)
+            if (earlier.m_SourceDefinition.m_Name == name)
+                return false;
+        entries.push_back(CloneEntry{entry.m_ValueOffset, 0, entry.m_Definition, {}});
+    }
+
+    // The copy's entries, made in the source's order and initialised, as
+    // InternalCloneStructs makes them; the source's structs and enums all
+    // have namesakes here, so that nothing else is declared.
+    size_t made = 0;
+    for (CloneEntry& planned : entries) {
+        const binary::FieldDefinition& definition = planned.m_SourceDefinition;
+        const FieldType type =
+            TranslateFieldType(from, FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter));
+        if (type.m_Type == TYPE_NONE)
+            continue;
+        const int name = CopyString(source, definition.m_Name);
+        uint8_t* storage = name < 0 ? nullptr : AddUnstructuredObjectField(header, name, type);
+        if (!storage)
+            continue;
+        InitializeValue(storage, type);
+        const uint8_t* start = GetObjectData(header->GetOffset(), binary::kUnstructuredObjectHeaderSize);
+        planned.m_Offset = uint32_t(storage - start);
+        planned.m_Definition = binary::FieldDefinition{uint16_t(name), uint16_t(type.m_Type), uint16_t(planned.m_Offset),
+                                                       uint16_t(type.m_Parameter)};
+        entries[made++] = planned;
+    }
+    entries.resize(made);
+
+    // The values, in the source's order, as InternalClone copies them.
+    CloneEntryHandle destination(Object(*this, object, -1, 0), false);
+    const CloneEntryHandle origin(Object(from, sourceObject, -1, 0), true);
+    for (const CloneEntry& planned : entries)
+        CopyValue(destination, origin, &planned);
+    return true;
+}
+
+void Database::QueueCopy(Database* from, int source, int sourceStruct, int sourcePosition, int copy, int copyStruct,
+                         bool isArray)
+{
+    // Written field by field where it is kept: an entry built aside and then
+    // copied in is read back in wider pieces than it was written, which
+    // stalls every queueing of a whole database's copy.
+    PendingCopy& pending = m_PendingCopies.emplace_back();
+    pending.m_From = from;
+    pending.m_Source = source;
+    pending.m_SourceStruct = sourceStruct;
+    pending.m_SourcePosition = sourcePosition;
+    pending.m_Copy = copy;
+    pending.m_CopyStruct = copyStruct;
+    pending.m_IsArray = isArray;
+}
+
 // ---- Scopes ------------------------------------------------------------------
 
 class Database::CopyScope {
@@ -743,6 +911,13 @@ void Database::FinishCopies()
                         CopyByPlan(*planned, *plan, pending.m_Source, pending.m_SourcePosition, pending.m_Copy, 0, 0);
                         continue;
                     }
+                }
+            }
+            if (pending.m_SourceStruct == -1 && pending.m_CopyStruct == -1) {
+                if (CopySource* planned = GetPlannedSource(pending.m_From)) {
+                    CopyScope scope(*this);
+                    if (CopyUnstructuredByPlan(*planned, pending.m_Source, pending.m_Copy))
+                        continue;
                 }
             }
             Object copy(*this, pending.m_Copy, pending.m_CopyStruct, 0);
@@ -1090,8 +1265,8 @@ Object Database::CloneObject(const Object& source)
     // met while filling find this copy.
     if (whole)
         GetCloneIndex(from).Set(source.GetObjectIndex(), copy.GetObjectIndex());
-    m_PendingCopies.push_back(PendingCopy{from, source.GetObjectIndex(), source.GetStructIndex(), source.GetDataOffset(),
-                                          copy.GetObjectIndex(), copy.GetStructIndex(), false});
+    QueueCopy(from, source.GetObjectIndex(), source.GetStructIndex(), source.GetDataOffset(), copy.GetObjectIndex(),
+              copy.GetStructIndex(), false);
     return copy;
 }
 
@@ -1114,8 +1289,7 @@ Array Database::CloneObject(const Array& source)
         return Array();
     GetCloneIndex(from).Set(source.GetObjectIndex(), copy.GetObjectIndex());
     if (type.m_Type == TYPE_OBJECT || type.m_Type == TYPE_ARRAY || type.m_Type == TYPE_STRUCT) {
-        m_PendingCopies.push_back(
-            PendingCopy{from, source.GetObjectIndex(), -1, 0, copy.GetObjectIndex(), -1, true});
+        QueueCopy(from, source.GetObjectIndex(), -1, 0, copy.GetObjectIndex(), -1, true);
     } else {
         // Without references the elements are copied at once: an enum's
         // value list is read while the copy goes on.
@@ -1139,6 +1313,12 @@ void Object::Clone(const Object& source)
         m_Database->m_ObjectData.Reserve(2 * from->m_ObjectData.GetCount());
         m_Database->m_PendingCopies.reserve(m_Database->m_PendingCopies.size() + from->m_ObjectHeaders.GetCount());
         m_Database->GetCloneIndex(from).Reserve(from->m_ObjectHeaders.GetCount());
+    }
+    if (m_StructIndex == -1 && source.m_StructIndex == -1) {
+        if (Database::CopySource* planned = m_Database->GetPlannedSource(from)) {
+            if (m_Database->CopyUnstructuredByPlan(*planned, source.m_ObjectIndex, m_ObjectIndex))
+                return;
+        }
     }
     InternalCloneStructs(source);
     InternalClone(source);

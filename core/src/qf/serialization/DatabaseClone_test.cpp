@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -314,6 +316,59 @@ TEST_F(CloneOfEveryKind, DeclarationsAreAddedOnceAndMatchedByName)
     EXPECT_EQ(target.GetObjectCount(), objects);
     std::unique_ptr<Database> loaded = SaveAndReload(target);
     EXPECT_EQ(loaded->GetStructCount(), structs);
+}
+
+TEST_F(CloneOfEveryKind, AdHocObjectsIntoADatabaseThatDeclaresEverything)
+{
+    // As a loaded save is copied: every declaration has a namesake here, so
+    // ad-hoc objects are copied entry by entry from one walk of the source.
+    // A removed entry lies between live ones, an entry was retyped (moved to
+    // the end), and the object refers to itself and to a shared object.
+    m_Object.Set("gone", 3);
+    m_Object.Set("retyped", 1.5f);
+    m_Object.Set("self", m_Object);
+    Object shared = m_Source.CreateObject();
+    shared.Set("n", 8);
+    m_Object.Set("shared", shared);
+    m_Object.GetArray("names");
+    m_Object.Unset("gone");
+    m_Object.Set("retyped", "now text");
+    Object holder = m_Source.CreateObject();
+    holder.Set("shared", shared);
+    holder.Set("object", m_Object);
+    m_Source.GetRoot().Set("holder", holder);
+
+    Database target;
+    target.CloneDeclarations(m_Source);
+    // The root here holds entries already: one kept, one the copy replaces.
+    target.GetRoot().Set("before", 1);
+    target.GetRoot().Set("holder", 5);
+    target.GetRoot().Clone(m_Source.GetRoot());
+    EXPECT_EQ(target.GetRoot().Get<int>("before"), 1);
+    EXPECT_EQ(target.GetRoot().GetFieldCount(), 2);
+    const Object copy = target.GetRoot().GetObject("holder").GetObject("object");
+    ExpectValues(copy);
+    EXPECT_STREQ(copy.Get("retyped", ""), "now text");
+    EXPECT_EQ(copy.GetObject("self"), copy);
+    EXPECT_EQ(copy.GetObject("shared"), target.GetRoot().GetObject("holder").GetObject("shared"));
+    EXPECT_EQ(copy.GetObject("shared").Get<int>("n"), 8);
+    EXPECT_FALSE(copy.HasField("gone"));
+    // The entries in the source's order, each of the source's type.
+    ASSERT_EQ(copy.GetFieldCount(), m_Object.GetFieldCount());
+    for (int i = 0; i < m_Object.GetFieldCount(); ++i) {
+        SCOPED_TRACE(m_Object.GetField(i).GetName());
+        EXPECT_STREQ(copy.GetField(i).GetName(), m_Object.GetField(i).GetName());
+        EXPECT_EQ(copy.GetField(i).GetType().m_Type, m_Object.GetField(i).GetType().m_Type);
+    }
+    // Objects are made in the order the fields lead to them, each once (the
+    // enum's names came with the declarations).
+    const int order[] = {copy.GetObject("shape").GetObjectIndex(), copy.GetArray("numbers").GetObjectIndex(),
+                         copy.GetArray("names").GetObjectIndex(), copy.GetArray("nested").GetObjectIndex(),
+                         copy.GetArray("enums").GetObjectIndex()};
+    EXPECT_TRUE(std::is_sorted(std::begin(order), std::end(order)));
+    EXPECT_EQ(target.GetObjectCount(), m_Source.GetObjectCount());
+    std::unique_ptr<Database> loaded = SaveAndReload(target);
+    ExpectValues(loaded->GetRoot().GetObject("holder").GetObject("object"));
 }
 
 // A whole database copied into one that declares every struct and enum of

@@ -1,0 +1,76 @@
+// Fields found once per struct, read in place.
+#include "qf/serialization/FieldPlaces.h"
+
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+
+namespace qf::serialization {
+
+FieldPlaces::FieldPlaces(std::initializer_list<const char*> names) : m_Names(names), m_Places(names.size()) {}
+
+void FieldPlaces::Resolve(Database& database, int structIndex)
+{
+    m_Database = &database;
+    m_StructIndex = structIndex;
+    const binary::StructDefinition* definition = database.GetStructDefinition(structIndex);
+    for (size_t i = 0; i < m_Names.size(); ++i) {
+        Place& place = m_Places[i];
+        place.m_Found = false;
+        // The first field of the name's first string, as a read by name finds.
+        const int name = database.GetCDataIfExists(m_Names[i]);
+        for (uint32_t f = 0; definition && name >= 0 && f < definition->m_FieldCount; ++f) {
+            const binary::FieldDefinition* field = database.GetFieldDefinition(int(definition->m_FirstField + f));
+            if (field && field->m_Name == name) {
+                place.m_Definition = *field;
+                place.m_Size = database.GetFieldSize(FieldType(PrimitiveType(field->m_Type), field->m_Parameter));
+                place.m_Found = true;
+                break;
+            }
+        }
+    }
+}
+
+const uint8_t* FieldPlaces::GetTypedData(const Object& object, int field, FieldType& type)
+{
+    type = FieldType();
+    if (field < 0 || size_t(field) >= m_Names.size() || !object.IsValid())
+        return nullptr;
+    Database& database = *object.GetDatabase();
+    const int structIndex = object.GetStructIndex();
+    if (structIndex == -1) {
+        // An ad-hoc object: the name is looked up each time, as a name
+        // missing now may be interned by the next write.
+        return object.GetDataByNameIndex(database.GetCDataIfExists(m_Names[size_t(field)]), type);
+    }
+    // A struct that does not lay out is checked afresh: a later declaration
+    // may complete it.
+    if (!database.IsValidFieldType(FieldType(TYPE_STRUCT, structIndex)))
+        return nullptr;
+    if (m_Database != &database || m_StructIndex != structIndex)
+        Resolve(database, structIndex);
+    const Place& place = m_Places[size_t(field)];
+    const binary::ObjectHeaderDefinition* header = database.GetObjectHeader(object.GetObjectIndex());
+    const int position = object.GetDataOffset();
+    if (!place.m_Found || !header || position < 0)
+        return nullptr;
+    const uint32_t headerSize = Database::GetObjectHeaderSize(header->GetKind());
+    if (headerSize == 0)
+        return nullptr;
+    const uint8_t* value = database.GetObjectData(
+        uint64_t(header->GetOffset()) + headerSize + uint32_t(position) + place.m_Definition.m_Offset, place.m_Size);
+    if (value)
+        type = FieldType(PrimitiveType(place.m_Definition.m_Type), place.m_Definition.m_Parameter);
+    return value;
+}
+
+Object FieldPlaces::GetObject(const Object& object, int field)
+{
+    return Get<Object>(object, field, Object());
+}
+
+Array FieldPlaces::GetArray(const Object& object, int field)
+{
+    return Get<Array>(object, field, Array());
+}
+
+} // namespace qf::serialization

@@ -1,0 +1,69 @@
+// Reads a fixed set of named fields from many objects, as a loop over a
+// save's records does: each name's field is found once per struct and then
+// read in place, where a read by name hashes the text and searches the
+// struct at every access. Reads give what Object's reads by name give.
+#pragma once
+
+#include "qf/serialization/Binary.h"
+#include "qf/serialization/FieldType.h"
+#include "qf/serialization/Object.h"
+#include "qf/serialization/TypeConversion.h"
+#include "qf/vnstl.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace qf::serialization {
+
+class Array;
+class Database;
+
+class FieldPlaces {
+public:
+    // The texts must outlive the object (string literals).
+    FieldPlaces(std::initializer_list<const char*> names);
+
+    // What object.GetTypedData(name of `field`) gives: the value's storage
+    // and type, or null and {TYPE_NONE, 0}.
+    const uint8_t* GetTypedData(const Object& object, int field, FieldType& type);
+
+    // What object.Read and object.Get give for the name of `field`.
+    template <class T>
+    bool Read(const Object& object, int field, T* out)
+    {
+        FieldType type;
+        const uint8_t* stored = GetTypedData(object, field, type);
+        if (!stored || type.m_Type == TYPE_NONE)
+            return false;
+        return internal::TypeConversion::Read(object.GetDatabase(), object.GetObjectIndex(), object.GetDataOffset(),
+                                              stored, type, out);
+    }
+    template <class T>
+    T Get(const Object& object, int field, const T& fallback)
+    {
+        T value = fallback;
+        Read(object, field, &value);
+        return value;
+    }
+    Object GetObject(const Object& object, int field);
+    Array GetArray(const Object& object, int field);
+
+private:
+    struct Place {
+        binary::FieldDefinition m_Definition;
+        uint32_t m_Size;
+        bool m_Found;
+    };
+
+    // Finds every name's field in `structIndex` of `database`: once for a
+    // run of objects of one struct, again when a struct of another layout
+    // comes (a struct never gains or retypes fields once laid out).
+    void Resolve(Database& database, int structIndex);
+
+    vnstl::vector<const char*> m_Names;
+    vnstl::vector<Place> m_Places;
+    Database* m_Database = nullptr;
+    int m_StructIndex = -1;
+};
+
+} // namespace qf::serialization

@@ -1,0 +1,127 @@
+// Fields found once per struct: every read must give what the read by name
+// gives, through runs of objects whose structs differ in layout, ad-hoc
+// objects, inline structs, absent names and dead objects.
+#include "qf/serialization/FieldPlaces.h"
+
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Struct.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qf::serialization {
+namespace {
+
+constexpr const char* kNames[] = {"count", "weight", "label", "next", "missing"};
+
+// Every read through `places` against the same read by name.
+void ExpectReadsAgree(FieldPlaces& places, const Object& object, const std::string& what)
+{
+    for (int field = 0; field < int(std::size(kNames)); ++field) {
+        SCOPED_TRACE(what + " field " + kNames[field]);
+        FieldType type, byName;
+        EXPECT_EQ(places.GetTypedData(object, field, type), object.GetTypedData(kNames[field], byName));
+        EXPECT_EQ(type, byName);
+        EXPECT_EQ(places.Get<int>(object, field, -7), object.Get<int>(kNames[field], -7));
+        EXPECT_EQ(places.Get<double>(object, field, -7.0), object.Get<double>(kNames[field], -7.0));
+        EXPECT_STREQ(places.Get<const char*>(object, field, "none"), object.Get(kNames[field], "none"));
+        EXPECT_EQ(places.GetObject(object, field), object.GetObject(kNames[field]));
+    }
+}
+
+TEST(FieldPlaces, ReadsAgreeWithReadsByNameWhateverTheStructsLayout)
+{
+    // "Record" is laid out differently in the two databases (other order,
+    // other types, a field more); "Other" shares names with it in a third
+    // order. Objects of each come in turns, so the places must follow the
+    // struct of every object read.
+    Database first;
+    Struct record = first.CreateStruct("Record");
+    record.AddField("count", FieldType(TYPE_INT32, 0));
+    record.AddField("weight", FieldType(TYPE_FLOAT, 0));
+    record.AddField("label", FieldType(TYPE_CSTRING, 0));
+    record.AddField("next", FieldType(TYPE_OBJECT, 0));
+    Struct other = first.CreateStruct("Other");
+    other.AddField("label", FieldType(TYPE_STRING, 0));
+    other.AddField("inner", FieldType(TYPE_STRUCT, record.GetIndex()));
+    other.AddField("count", FieldType(TYPE_INT8, 0));
+
+    Database second;
+    Struct moved = second.CreateStruct("Record");
+    moved.AddField("extra", FieldType(TYPE_INT64, 0));
+    moved.AddField("weight", FieldType(TYPE_DOUBLE, 0));
+    moved.AddField("next", FieldType(TYPE_OBJECT, 0));
+    moved.AddField("count", FieldType(TYPE_INT16, 0));
+
+    Object a = first.CreateObject(record);
+    a.Set("count", 11);
+    a.Set("weight", 1.5f);
+    a.Set("label", "first");
+    Object b = first.CreateObject(record);
+    b.Set("count", 12);
+    b.Set("next", a);
+    Object c = first.CreateObject(other);
+    c.Set("label", "other");
+    c.Set("count", 13);
+    c.GetObject("inner").Set("count", 14);
+    c.GetObject("inner").Set("label", "inner");
+    Array inlineRecords = first.CreateArray(record, 2);
+    inlineRecords.GetObject(1).Set("count", 15);
+    inlineRecords.GetObject(1).Set("weight", 2.5f);
+    Object adHoc = first.CreateObject();
+    adHoc.Set("weight", 3.25);
+    adHoc.Set("label", "ad hoc");
+    adHoc.Set("count", 16);
+    Object dead = first.CreateObject(record);
+    dead.Set("count", 17);
+    Object root = first.GetRoot();
+    root.Set("b", b);
+    root.Set("c", c);
+    root.Set("inline", inlineRecords);
+    root.Set("adHoc", adHoc);
+    first.KillUnreachableObjects();
+    ASSERT_TRUE(a.IsValid());
+    ASSERT_FALSE(dead.IsValid());
+    Object d = second.CreateObject(moved);
+    d.Set("count", 18);
+    d.Set("weight", 4.75);
+
+    const std::vector<std::pair<Object, std::string>> objects = {
+        {a, "a record"},
+        {d, "a record of the other layout"},
+        {b, "a record after it"},
+        {c, "another struct"},
+        {c.GetObject("inner"), "a record inline in it"},
+        {inlineRecords.GetObject(1), "a record inline in an array"},
+        {adHoc, "an ad-hoc object"},
+        {a, "the first record again"},
+        {dead, "a dead record"},
+        {Object(), "the empty handle"},
+        {d, "the other layout again"},
+    };
+    FieldPlaces places({kNames[0], kNames[1], kNames[2], kNames[3], kNames[4]});
+    for (const auto& [object, what] : objects)
+        ExpectReadsAgree(places, object, what);
+    // Fields outside the list read as absent.
+    FieldType type;
+    EXPECT_EQ(places.GetTypedData(a, 5, type), nullptr);
+    EXPECT_EQ(places.GetTypedData(a, -1, type), nullptr);
+    EXPECT_EQ(type.m_Type, TYPE_NONE);
+}
+
+TEST(FieldPlaces, AnAdHocNameInternedAfterAReadIsFound)
+{
+    // The name is not in the database when first read; a write interns it.
+    Database database;
+    Object object = database.CreateObject();
+    FieldPlaces places({"late"});
+    EXPECT_EQ(places.Get<int>(object, 0, -1), -1);
+    object.Set("late", 5);
+    EXPECT_EQ(places.Get<int>(object, 0, -1), 5);
+}
+
+} // namespace
+} // namespace qf::serialization
