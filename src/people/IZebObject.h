@@ -55,6 +55,13 @@ public:
     // The placed object the current posture uses (a seat, a bed), or null.
     virtual IMapObject* GetPostureObject() const = 0;
 
+    // ---- What placed objects ask of a person (neutral until the people
+    // simulation answers) ----
+    // Whether an action queued or running refers to the object.
+    virtual bool IsObjectInActionQueue(const IMapObject* object) const { (void)object; return false; }
+    // The icon path of the meal; empty when the person knows none.
+    virtual const char* GetMealIcon(const Symbol& meal) const { (void)meal; return ""; }
+
     // The live Zeb registered under the id; null when it is not in the scene.
     static IZebObject* Find(const Symbol& zebId);
     // Registers the Zeb under the id, replacing any earlier one; null

@@ -21,10 +21,15 @@ namespace qf {
 class BackgroundLayer;
 }
 
+namespace m3g {
+class Node;
+}
+
 namespace qf::app {
 
 class House;
 class HouseExternalMesh;
+class MapObject;
 class HouseRecord;
 class ISceneGame;
 class Pool;
@@ -232,6 +237,12 @@ public:
     virtual void ApplyDayNightTint() {}
     // Clears the frame to the lot colour.
     virtual void RenderWorld();
+
+    // -- Placed objects' calls into world preparation --
+    // The road's additive visuals and a placed object's record leaving the
+    // lot: world preparation builds them; until then they do nothing.
+    void GetSceneAdditiveVisuals(::m3g::Node* node);
+    void RemoveObject(MapObject* object);
 
 private:
     Vectormath::Aos::Point3 FloorPointOnRay(float& distance, int32_t x, int32_t y, int32_t storey) const;
