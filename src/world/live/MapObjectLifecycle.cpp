@@ -438,6 +438,9 @@ void MapObject::MoveToHeight(MapObject& object, float height)
 
 void MapObject::Destroy()
 {
+    // The scene's list may hold the last reference: keep the object alive
+    // until its own clean-up is done (an object on the stack has none).
+    const qf::Ref<MapObject> self(GetRefCount() > 0 ? this : nullptr);
     const LifecycleSymbols& n = LifecycleNames();
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     if (IsType(n.Stereo) && GetRuntimeFlag(kRuntimeFlagOn))
