@@ -30,6 +30,10 @@ class Model;
 class Room;
 class ZebObject;
 
+// Model sharing through node instances among scene decorations is off while
+// this is set.
+extern bool g_DisableModelInstance;
+
 class MapObject : public qf::RefCounted, public IMapObject {
 public:
     using Point3 = Vectormath::Aos::Point3;
@@ -294,6 +298,11 @@ public:
     // ---- Calls into later work (neutral until the behaviours are built) ------
     // Model, highlight, effects, sound and animation.
     virtual void DestroyModels();
+    virtual void UpdateInView() {}
+    virtual void Render2D() {}
+    virtual void UpdateModelShadows() {}
+    virtual void UpdateTint() {}
+    virtual void AbstractExecuteAnimation(int kind, const Symbol& animation) { (void)kind; (void)animation; }
     virtual void UpdateAnim3D(int dtMs) { (void)dtMs; }
     virtual void UpdateHighlight() {}
     virtual void PlaySound(const Symbol& sound) { (void)sound; }
@@ -337,8 +346,6 @@ public:
     // Footprint: recomputes the tiles covered from position and facing.
     virtual void RefreshFootprint() {}
 
-    // Model sharing through node instances is off while this is set.
-    static bool g_DisableModelInstance;
 
 private:
     // Life cycle helpers.

@@ -21,7 +21,7 @@
 
 namespace qf::app {
 
-bool MapObject::g_DisableModelInstance = false;
+bool g_DisableModelInstance = false;
 
 namespace {
 
@@ -475,6 +475,8 @@ void MapObject::Destroy()
     if (m_TypeDefinition != nullptr)
         ApplyFootprint(false);
     StopSound();
+    if (scene != nullptr && GetPersistentValue("burning", false))
+        scene->RemoveBurningObject(*this);
     PutOutFire();
 }
 

@@ -145,11 +145,11 @@ protected:
         ASSERT_TRUE(m_Factory->GetObjectsDatabase().Reload(CString("/published/data/objects.sb")));
         ASSERT_TRUE(m_Factory->GetModificationsDatabase().Reload(CString("/published/data/objects_modifications.sb")));
         Time::Get().SetFixedNowUTC(kLifecycleNow);
-        MapObject::g_DisableModelInstance = false;
+        g_DisableModelInstance = false;
     }
     void TearDown() override
     {
-        MapObject::g_DisableModelInstance = false;
+        g_DisableModelInstance = false;
         Time::Get().ClearFixedNowUTC();
         m_Scene.m_Objects.clear();
         VFS::GetVFS()->Clear();
@@ -263,7 +263,7 @@ TEST_F(MapObjectLifecycleTest, SceneDecorationsShareTheFirstModelUnlessSharingIs
     EXPECT_EQ(second->GetModel(), shared);
 
     m_Scene.m_Objects.clear();
-    MapObject::g_DisableModelInstance = true;
+    g_DisableModelInstance = true;
     RecordingObject* own1 = Create("OBJECT_SCENE_PALM", true, "palm_3");
     RecordingObject* own2 = Create("OBJECT_SCENE_PALM", true, "palm_4");
     for (RecordingObject* own : { own1, own2 }) {
