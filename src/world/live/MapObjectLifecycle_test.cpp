@@ -257,6 +257,7 @@ TEST_F(MapObjectLifecycleTest, SceneDecorationsShareTheFirstModelUnlessSharingIs
 
     // The shared model outlives the object that built it.
     Model* shared = first->GetModel();
+    const qf::Ref<MapObject> held(first); // as the scene's update pass holds it
     first->FlagForDestroy();
     first->Update(16);
     EXPECT_EQ(first->GetModel(), nullptr);
@@ -358,6 +359,7 @@ TEST_F(MapObjectLifecycleTest, UpdatesRunInOrderAndAFlaggedObjectIsDestroyedOnIt
     letterbox->UpdateGameTick(1000);
     EXPECT_EQ(letterbox->TakeCalls(), "tick 1000, daily mail");
 
+    const qf::Ref<MapObject> held(door); // as the scene's update pass holds it
     door->FlagForDestroy();
     EXPECT_TRUE(m_Scene.m_Removed.empty());
     door->Update(40);
