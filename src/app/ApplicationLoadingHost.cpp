@@ -8,8 +8,10 @@
 #include "savegame/SaveGame.h"
 #include "world/live/PortraitManager.h"
 #include "notifications/ui/FadeLayer.h"
+#include "qf/IThread.h"
 #include "qf/scene2dnew/LayoutCache.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -228,6 +230,17 @@ void ApplicationLoadingHost::LoadGameScene()
 bool ApplicationLoadingHost::IsDestroying()
 {
     return m_Withdrawn.load() || (m_Links.m_IsDestroying && m_Links.m_IsDestroying());
+}
+
+void ApplicationLoadingHost::WaitUnlessDestroying(float seconds)
+{
+    const IThread::SleepTime pause = IThread::SplitSleepTime(seconds);
+    // Decades, and still whole nanoseconds within 64 bits.
+    constexpr int64_t kLongestSeconds = 1000000000;
+    const auto length = std::chrono::seconds(std::min(pause.seconds, kLongestSeconds)) +
+                        std::chrono::nanoseconds(pause.nanoseconds);
+    std::unique_lock<std::mutex> lock(m_JobLock);
+    m_JobDone.wait_for(lock, length, [this] { return IsDestroying(); });
 }
 
 void ApplicationLoadingHost::SetMainThreadSleepTime(float seconds)

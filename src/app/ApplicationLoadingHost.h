@@ -67,6 +67,8 @@ public:
     void OnRunLoopTick() override;
     void LoadGameScene() override;
     bool IsDestroying() override;
+    // Ended by Withdraw().
+    void WaitUnlessDestroying(float seconds) override;
     void SetMainThreadSleepTime(float seconds) override;
     bool IsFadeSettled() override;
     bool IsFadedOut() override;

@@ -18,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -163,6 +166,30 @@ TEST(ApplicationLoadingHost, AWaitForTheRunLoopEndsWhenTheApplicationGoesAndNoth
             EXPECT_EQ(later, -1);
         }
     }
+}
+
+TEST(ApplicationLoadingHost, TheLoadingThreadsPauseEndsWhenTheHostIsWithdrawn)
+{
+    auto engine = std::make_shared<LoadCountingAppEngine>();
+    ApplicationLoadingHost host(engine, ApplicationLoadingHost::ApplicationLinks());
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false;
+    // A minute's pause: a quit that had to wait it out would show.
+    std::thread loader([&] {
+        host.WaitUnlessDestroying(60.0f);
+        std::lock_guard<std::mutex> hold(mutex);
+        returned = true;
+        changed.notify_all();
+    });
+    host.Withdraw();
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&returned] { return returned; }))
+        << "the pause was waited out";
+    lock.unlock();
+    loader.join();
+    // Once withdrawn, a pause ends at once.
+    host.WaitUnlessDestroying(60.0f);
 }
 
 TEST(ApplicationLoadingHost, TheLoadingThreadsPaceForTheRunLoopIsSetByTheRunLoop)

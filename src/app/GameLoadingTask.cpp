@@ -35,7 +35,7 @@ void GameLoadingTask::Run()
     // Without a host there is no screen to keep up, and an application
     // being destroyed never lets the splash hide: neither waits.
     while (host != nullptr && !host->IsDestroying() && !Platform::GetSplashScreenCanHide()) {
-        IThread::Sleep(kSplashPollSeconds);
+        host->WaitUnlessDestroying(kSplashPollSeconds);
     }
     // The run loop's pace is given back before the end is reported, so the
     // screen that sees the end finds it handed over.
@@ -60,14 +60,14 @@ void GameLoadingTask::LoadScene(bool reset)
         return;
     }
     host->ChangeScene(kLoadingTaskGameSceneKind, slot, symbol, reset);
-    // The run loop performs the change; a short sleep between polls leaves it
+    // The run loop performs the change; a short pause between polls leaves it
     // the processor, and an application being destroyed never makes the
     // scene ready, so shutdown does not wait here.
     while (!host->IsGameSceneReady()) {
         if (host->IsDestroying()) {
             return;
         }
-        IThread::Sleep(kScenePollSeconds);
+        host->WaitUnlessDestroying(kScenePollSeconds);
     }
     host->LoadGameScene();
 }

@@ -53,6 +53,10 @@ public:
     virtual void LoadGameScene() = 0;
     // The application is being destroyed: loading stops waiting.
     virtual bool IsDestroying() = 0;
+    // The loading thread's pause between two looks at what it waits for:
+    // up to `seconds`, ended at once when the application goes, so that a
+    // quit never waits a pause out.
+    virtual void WaitUnlessDestroying(float seconds) = 0;
     // How long the run loop sleeps per tick (seconds).
     virtual void SetMainThreadSleepTime(float seconds) = 0;
 

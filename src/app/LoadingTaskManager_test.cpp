@@ -164,5 +164,22 @@ TEST(GameLoadingTask, RunLoadsItsMaskAndFinishesOnceTheSplashMayHide)
     LoadingTaskManager::loadedFlags = 0;
 }
 
+TEST(GameLoadingTask, AQuitEndsTheWaitForTheSplashAtOnce)
+{
+    RecordingLoadingHost host;
+    LoadingTaskManager::loadedFlags = 0;
+    Platform::SetSplashScreenCanHide(false);
+    auto task = std::make_shared<GameLoadingTask>(0x67);
+    ASSERT_TRUE(LoadingTaskManager::StartTask(task));
+    // Loaded, and pausing until the splash may hide, which it never does.
+    ASSERT_TRUE(WaitForLoading([&host] { return host.m_Waits.load() >= 1; })) << "the pause is not one a quit can end";
+    EXPECT_TRUE(host.HasCall("LoadGameScene"));
+    host.Destroy();
+    LoadingTaskManager::WaitForTasks();
+    EXPECT_FLOAT_EQ(task->GetProgress(), 1.0f);
+    EXPECT_FLOAT_EQ(host.m_SleepTime.load(), 0.0f);
+    LoadingTaskManager::loadedFlags = 0;
+}
+
 } // namespace
 } // namespace qf::app

@@ -613,7 +613,7 @@ public:
     ZebObject* FindActiveZebByType(const Symbol& type) const;
     // Active people on the tile, storey included.
     std::vector<ZebObject*> GetZebsAt(const Tile& tile) const;
-    bool IsZebAt(const Vectormath::Aos::Point3& point, const ZebObject* except) const;
+    bool IsZebAt(const Vectormath::Aos::Point3& point, const ZebObject* except) const override;
     std::vector<ZebObject*> FindActiveZebsInteractingWith(const MapObject* object) const;
     ZebObject* FindActiveZebWithAction(const Symbol& kind) const;
     ZebObject* FindActiveZebWithShellAction(const Symbol& id) const;
@@ -682,7 +682,7 @@ public:
     // Queries walk the list in order; "first" is the earliest added.
     MapObject* FindFirstObjectOfType(const Symbol& type) const override;
     // Appends; `out` is not cleared.
-    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const;
+    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override;
     MapObject* FindOccupableObjectOfType(const Symbol& type) const;
     // Smallest 3-D squared distance; the first on a tie.
     MapObject* FindObjectByTypeNearest(const Symbol& type, const Vectormath::Aos::Point3& point,
@@ -720,7 +720,7 @@ public:
     const ObjectList& GetObjectList() const { return m_Objects; }
     // The positions of the people (ZebObjects) in the object list, in order.
     const std::vector<uint32_t>& GetPlacedPeoplePositions() const;
-    uint32_t GetObjectChangeCounter() const { return m_Objects.GetChangeCounter(); }
+    uint32_t GetObjectChangeCounter() const override { return m_Objects.GetChangeCounter(); }
 
     // The layer of the object and busy icons: the game layer's, unless a
     // test set its own.

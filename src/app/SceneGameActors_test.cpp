@@ -22,7 +22,7 @@ namespace {
 // A world whose closest walkable spot to a person the test sets.
 class ActorsTestWorld final : public ZebWorld {
 public:
-    bool FindClosestWalkableLocation(ZebObject* zeb, LotPoint& out) const override
+    bool FindClosestWalkableLocation(IZebObject* zeb, LotPoint& out) const override
     {
         (void)zeb;
         if (!m_Closest)
@@ -298,12 +298,18 @@ TEST_F(SceneGameActorsTest, StrandedPoolCleanersMoveToFreeSpotsInPools)
         { "a person on a pool's spot", 3, true, 2, 1 },
         { "another start", 12345, false, 1, 1 },
     };
-    // The stand-in world offers each pool's first walkable tile.
+    // Each pool has one walkable tile, which the world offers.
     const Tile spots[] = { Tile(0, 10, 0), Tile(6, 10, 0) };
     m_House->AddPool(std::make_shared<Pool>(Footprint(0, 0, 10, 2, 2)));
     m_House->AddPool(std::make_shared<Pool>(Footprint(0, 6, 10, 2, 2)));
     for (const Case& c : cases) {
         SetUpForCase();
+        for (const Tile& spot : spots) {
+            for (const Tile& blocked : { Tile(1, 0, 0), Tile(0, 1, 0), Tile(1, 1, 0) }) {
+                const Tile tile(spot.m_X + blocked.m_X, spot.m_Z + blocked.m_Z, 0);
+                ASSERT_TRUE(m_World->SetAttribute(tile, ZebWorld::kAttributeBlocked));
+            }
+        }
         Random::Seed(c.m_Seed);
         if (c.m_BobOnFirstPool)
             Enter("BOB", spots[0]);

@@ -38,8 +38,8 @@ TEST_F(SceneGamePlacementTest, AnInfantWithoutAFreeCotGoesToTheFirstRoom)
 {
     LotObject* cot = Place("OBJECT_TEST_COT", "cot", Tile(1, 0, 0));
     cot->m_CanOccupy = false;
-    AddRoom(Footprint(0, 4, 4, 2, 2));
-    AddRoom(Footprint(0, 10, 10, 2, 2));
+    AddRoom(Footprint(0, 4, 4, 1, 1));
+    AddRoom(Footprint(0, 10, 10, 1, 1));
     m_Scene->SpawnZeb(Symbol("BABY"));
     ASSERT_TRUE(IsActive("BABY"));
     EXPECT_EQ(TileOf("BABY"), Tile(4, 4, 0));
@@ -59,7 +59,7 @@ TEST_F(SceneGamePlacementTest, AToddlerStandsAtAParentsInterestPointElseIsPlaced
         { "no parents: the first room", "", "", true, Tile(12, 12, 0) },
         { "a parent without a walkable point: the first room", "ANN", "", false, Tile(12, 12, 0) },
     };
-    AddRoom(Footprint(0, 12, 12, 2, 2));
+    AddRoom(Footprint(0, 12, 12, 1, 1));
     for (const Case& c : cases) {
         SetUpForCase();
         LotZeb* tod = m_Scene->Zeb("TOD");
@@ -83,7 +83,7 @@ TEST_F(SceneGamePlacementTest, ThePlayerStandsBesideTheFrontDoorFacingAsTheStart
     // The door faces +z (rotation 0); turned by -90 degrees its side is -x.
     m_HouseRecord->AddObject(Symbol("OBJECT_TEST_DOOR"), Tile(6, 0, 0), 0);
     m_HouseRecord->AddObject(Symbol("OBJECT_STARTPOS_ATHOME"), Tile(2, 2, 0), 180);
-    AddRoom(Footprint(0, 12, 12, 2, 2));
+    AddRoom(Footprint(0, 12, 12, 1, 1));
     m_Scene->SpawnZeb(Symbol("ANN"));
     ASSERT_TRUE(IsActive("ANN"));
     EXPECT_EQ(TileOf("ANN"), Tile(5, 0, 0));
@@ -100,7 +100,7 @@ TEST_F(SceneGamePlacementTest, ThePlayerGoesToTheFirstRoomWhenTheDoorSideIsBlock
         { "door side not walkable", true, true },
         { "no start marker", false, false },
     };
-    AddRoom(Footprint(0, 12, 12, 2, 2));
+    AddRoom(Footprint(0, 12, 12, 1, 1));
     for (const Case& c : cases) {
         SetUpForCase();
         if (c.marker)
@@ -138,7 +138,7 @@ TEST_F(SceneGamePlacementTest, AVisitorChairMarkerTakesThePersonOnlyWhileNobodyS
     LotObject* chair = Place("OBJECT_TEST_VISITOR_CHAIR", "chair", Tile(8, 3, 0));
     chair->SetFacing(2);
     chair->m_Occupants = 1;
-    AddRoom(Footprint(0, 12, 12, 2, 2));
+    AddRoom(Footprint(0, 12, 12, 1, 1));
     m_Scene->SpawnZeb(Symbol("VIS"));
     EXPECT_EQ(TileOf("VIS"), Tile(12, 12, 0));
 
@@ -170,7 +170,7 @@ TEST_F(SceneGamePlacementTest, SpawningAPersonAlreadyInTheLotLeavesItAlone)
 {
     LotZeb* bob = Enter("BOB", Tile(3, 3, 0));
     bob->QueueZebAction(Symbol("ACTION_TEST_SIT"), nullptr, Tile(), Symbol(), 1);
-    AddRoom(Footprint(0, 12, 12, 2, 2));
+    AddRoom(Footprint(0, 12, 12, 1, 1));
     m_Scene->SpawnZeb(Symbol("BOB"));
     EXPECT_EQ(bob->GetActionQueue().size(), 1u);
     EXPECT_EQ(TileOf("BOB"), Tile(3, 3, 0));
@@ -179,7 +179,7 @@ TEST_F(SceneGamePlacementTest, SpawningAPersonAlreadyInTheLotLeavesItAlone)
 
 TEST_F(SceneGamePlacementTest, RestoringResumesAValidSaveSpawnsOtherwiseAndDoesNothingOnTheTownMap)
 {
-    AddRoom(Footprint(0, 12, 12, 2, 2));
+    AddRoom(Footprint(0, 12, 12, 1, 1));
     LotZeb* bob = m_Scene->Zeb("BOB");
     bob->SetPersistence(true, Symbol(kHome));
     m_Scene->RestoreZeb(Symbol("BOB"));
@@ -228,7 +228,7 @@ TEST_F(SceneGamePlacementTest, APersonWhoseLocationIsTheLotLoadsAtTheTownObjectO
 
 TEST_F(SceneGamePlacementTest, WithoutTownObjectAPersonOfTheLotIsSpawned)
 {
-    AddRoom(Footprint(0, 12, 12, 2, 2));
+    AddRoom(Footprint(0, 12, 12, 1, 1));
     m_Scene->SpawnZebIfInCurrentScene(m_Scene->Zeb("BOB"), SceneGame::kSpawnInBackground);
     EXPECT_TRUE(IsActive("BOB"));
     EXPECT_EQ(TileOf("BOB"), Tile(12, 12, 0));
@@ -255,7 +255,7 @@ TEST_F(SceneGamePlacementTest, ACalledPersonEntersByAnExitAndTakesControlOnceLoa
 
 TEST_F(SceneGamePlacementTest, ACalledPersonWithoutAnExitIsSpawnedAndControlStays)
 {
-    AddRoom(Footprint(0, 12, 12, 2, 2));
+    AddRoom(Footprint(0, 12, 12, 1, 1));
     Enter("ANN", Tile(5, 5, 0));
     m_Scene->CallOver(Symbol("VIS"));
     EXPECT_TRUE(IsActive("VIS"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "symbols/ZebSymbol.h"
+#include "vectormath/Point3.h"
 
 namespace qf::app {
 
@@ -61,6 +62,14 @@ public:
     virtual bool IsObjectInActionQueue(const IMapObject* object) const { (void)object; return false; }
     // The icon path of the meal; empty when the person knows none.
     virtual const char* GetMealIcon(const Symbol& meal) const { (void)meal; return ""; }
+
+    // Whether the Zeb may walk to the point; the world asks before placing
+    // a person. A Zeb that keeps no limits may go anywhere.
+    virtual bool ZebCanWalkTo(const Vectormath::Aos::Point3& point) const
+    {
+        (void)point;
+        return true;
+    }
 
     // The live Zeb registered under the id; null when it is not in the scene.
     static IZebObject* Find(const Symbol& zebId);

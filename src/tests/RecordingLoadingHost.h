@@ -8,6 +8,8 @@
 #include "app/LoadingTaskManager.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,7 +23,7 @@ public:
     ~RecordingLoadingHost() override
     {
         LoadingTaskManager::SetHost(nullptr);
-        m_Destroying = true;
+        Destroy();
         m_SceneReady = true;
         LoadingTaskManager::WaitForTasks();
     }
@@ -51,6 +53,22 @@ public:
     }
     void LoadGameScene() override { Record("LoadGameScene"); }
     bool IsDestroying() override { return m_Destroying.load(); }
+    // Up to `seconds`; Destroy() ends it.
+    void WaitUnlessDestroying(float seconds) override
+    {
+        ++m_Waits;
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_DestroyingSet.wait_for(lock, std::chrono::duration<float>(seconds), [this] { return m_Destroying.load(); });
+    }
+    // The application goes: every loading wait ends.
+    void Destroy()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            m_Destroying = true;
+        }
+        m_DestroyingSet.notify_all();
+    }
     void SetMainThreadSleepTime(float seconds) override { m_SleepTime.store(seconds); }
 
     bool IsFadeSettled() override { return m_FadeSettled; }
@@ -84,6 +102,8 @@ public:
     std::atomic<bool> m_SceneReady { true };
     std::atomic<bool> m_Destroying { false };
     std::atomic<int> m_ReadyPolls { 0 };
+    // The loading thread's pauses begun.
+    std::atomic<int> m_Waits { 0 };
     std::atomic<float> m_SleepTime { 0.0f };
     bool m_FadeSettled = true;
     bool m_FadedOut = false;
@@ -98,6 +118,7 @@ private:
     }
 
     std::mutex m_Lock;
+    std::condition_variable m_DestroyingSet;
     std::vector<std::string> m_Calls;
 };
 

@@ -6,6 +6,7 @@
 // behaviour; tests derive scripted fakes from it.
 #pragma once
 
+#include "worldgrid/PathNode.h"
 #include "worldgrid/Tile.h"
 
 #include "qf/math/AABB.h"
@@ -13,6 +14,7 @@
 #include "vectormath/Point3.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -29,9 +31,12 @@ namespace qf::app {
 
 class House;
 class HouseExternalMesh;
-class MapObject;
 class HouseRecord;
 class ISceneGame;
+class IZebObject;
+class MapObject;
+class Pathfinding;
+struct Footprint;
 class Pool;
 class Room;
 class TownCarObject;
@@ -150,17 +155,19 @@ public:
     bool IsWorldPointWalkable(const Vectormath::Aos::Point3& point) const;
     // The first pool of the house covering the tile; null without one.
     virtual std::shared_ptr<Pool> GetPoolAt(const Tile& tile) const;
-    // The first walkable tile centre inside the pool (row by row); false for
-    // a null pool or one without a walkable tile.
+    // A walkable tile centre of the pool, searched from a random tile of it;
+    // false for a null pool or one without a walkable tile.
     virtual bool FindWalkableLocationInPool(const std::shared_ptr<Pool>& pool, Vectormath::Aos::Point3& out) const;
-    // The first walkable tile centre inside the room's rectangle (row by
-    // row, storey by storey); false for a null room or none walkable.
-    virtual bool FindWalkableLocationInRoom(const std::shared_ptr<Room>& room, ZebObject* zeb,
+    // A tile centre of the room's footprint where the person could be placed
+    // (IsWalkableLocation), searched from a random tile of it; false for a
+    // null room or none placeable.
+    virtual bool FindWalkableLocationInRoom(const std::shared_ptr<Room>& room, IZebObject* zeb,
                                             Vectormath::Aos::Point3& out) const;
-    // The stand-in knows no person's position: false.
-    virtual bool FindClosestWalkableLocation(ZebObject* zeb, Vectormath::Aos::Point3& out) const;
-    // The path finding work builds the path cache; until then there is none.
-    virtual void InvalidatePathCache() {}
+    // The nearest tile around the person (rings of radius 1 to 10) without
+    // an object or occupancy; walls are not tested.
+    virtual bool FindClosestWalkableLocation(IZebObject* zeb, Vectormath::Aos::Point3& out) const;
+    // Drops the pathfinder's cached query.
+    virtual void InvalidatePathCache();
     // The stand-in drives no cars: null.
     virtual TownCarObject* GetTownCarWithZebIn(ZebObject* zeb) const;
     // The town's roads; the world owns them from its construction.
@@ -244,7 +251,49 @@ public:
     void GetSceneAdditiveVisuals(::m3g::Node* node);
     void RemoveObject(MapObject* object);
 
+    // ---- Walkability, location searches and paths (zebtownworldlive) ----
+    // Further attribute bits these read: the footpath, the occupancy count
+    // (bits 12-14) and the stairs entry.
+    static constexpr uint32_t kAttributeFootpath = 0x200;
+    static constexpr uint32_t kAttributeOccupancyMask = 0x7000;
+    // Whether a person may step from `from` into `to`: the walls of `to`
+    // facing back, and its object bit unless ignoreObjects.
+    bool IsWorldTileWalkableFrom(const Tile& from, const Tile& to, bool ignoreObjects) const;
+    // The same for points; the destination comes first here.
+    bool IsWorldPointWalkableFrom(const Vectormath::Aos::Point3& to, const Vectormath::Aos::Point3& from,
+                                  bool ignoreObjects) const;
+    // Whether a person could be placed on the tile: it may walk there, no
+    // other person stands there, the tile is walkable, and with outsideOnly
+    // it is neither a room floor nor a footpath.
+    bool IsWalkableLocation(IZebObject* zeb, const Tile& tile, bool outsideOnly) const;
+    // Whether no wall separates the tile from the object's nearest tile.
+    bool IsInterestPointUsable(const Tile& standing, const MapObject* object) const;
+    // The first tile of square rings of radius innerRadius to outerRadius
+    // around the centre's tile whose word has every bit of `required` and
+    // none of `forbidden`; out is its centre on the centre's storey.
+    bool FindWalkableLocationNearby(const Vectormath::Aos::Point3& centre, int innerRadius, int outerRadius,
+                                    int required, int forbidden, Vectormath::Aos::Point3& out) const;
+    // The first tile of the footprint, from a random tile of its first storey
+    // on and wrapping, that the predicate accepts; every tile is tried once.
+    bool FindSuitableLocationInRectangle(const Footprint& footprint, Vectormath::Aos::Point3& out,
+                                         const std::function<bool(Tile)>& predicate) const;
+    bool FindStandableLocationInRectangle(const Footprint& footprint, Vectormath::Aos::Point3& out) const;
+    bool FindWalkableLocationInFootprint(IZebObject* zeb, const Footprint& footprint, Vectormath::Aos::Point3& out,
+                                         bool outsideOnly) const;
+    bool FindWalkableLocationInPool(const std::shared_ptr<Pool>& pool, IZebObject* zeb,
+                                    Vectormath::Aos::Point3& out) const;
+    // A random room of the house other than `current`; null without a house,
+    // without rooms, or when the only room is the one given.
+    std::shared_ptr<Room> FindRandomOtherRoom(const std::shared_ptr<Room>& current) const;
+    // A path between the points' tiles (Pathfinding::PathFind).
+    std::vector<PathNode> PathFind(const Vectormath::Aos::Point3& from, const Vectormath::Aos::Point3& to, int flags,
+                                   const IZebObject* zeb);
+    bool TileIsWalkable(const Tile& tile) const;
+    Pathfinding& GetPathfinding() const { return *m_Pathfinding; }
+
 private:
+    std::unique_ptr<Pathfinding> m_Pathfinding;
+
     Vectormath::Aos::Point3 FloorPointOnRay(float& distance, int32_t x, int32_t y, int32_t storey) const;
     const TownHouse* FindTownHouse(const Symbol& houseID) const;
 

@@ -16,6 +16,7 @@ namespace qf::app {
 class IZebObject;
 class MapObject;
 class ZebWorld;
+class ZebObject;
 
 class IPlacedObjectScene {
 public:
@@ -71,6 +72,23 @@ public:
     // house, and its cancellation.
     virtual void CreateBabyAlarm(MapObject* object, const TimeValue& delay) { (void)object; (void)delay; }
     virtual void CancelBabyAlarmFor(MapObject* object) { (void)object; }
+
+    // What the world's searches and pathfinder read: the scene's objects of
+    // a type (or deriving from it), the counter that moves whenever an
+    // object is added or removed or a scene is loaded, and whether another
+    // active person than `except` stands on the point's tile.
+    virtual void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const
+    {
+        (void)type;
+        out.clear();
+    }
+    virtual uint32_t GetObjectChangeCounter() const { return 0; }
+    virtual bool IsZebAt(const Vectormath::Aos::Point3& point, const ZebObject* except) const
+    {
+        (void)point;
+        (void)except;
+        return false;
+    }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

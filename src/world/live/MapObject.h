@@ -257,8 +257,6 @@ public:
     // The first person of the scene, other than this object, whose action
     // queue refers to this object.
     IZebObject* FindZebInteractingWithMe() const;
-    // The type's "stair_action"; empty without one.
-    Symbol GetStairAction() const;
 
     // Saved values of the record's "state": a field is made on first write
     // with the value's type; an existing field keeps its type when the value
@@ -346,6 +344,28 @@ public:
     // Footprint: recomputes the tiles covered from position and facing.
     virtual void RefreshFootprint() {}
 
+    // ---- What the pathfinder asks of stairs (their footprints and exits come
+    // with the footprint and interest-point work; these are its neutral
+    // stand-ins) ----
+    // One usable exit of a multi-tile object such as stairs.
+    struct ExitTile {
+        Tile m_Tile;
+        Symbol m_Anim;
+        Symbol m_SupportAnim;
+    };
+    // The footprint tile nearest the given tile: the object's own tile for a
+    // footprint of one tile.
+    virtual Tile GetClosestTileInFootprintTo(const Tile& tile) const { (void)tile; return GetTilePosition(); }
+    // The exits a person standing on `from` can reach through the object.
+    virtual std::vector<ExitTile> GetUsableExitsFrom(const Tile& from, const IZebObject* zeb)
+    {
+        (void)from;
+        (void)zeb;
+        return {};
+    }
+    // How a step through the object is made: the type's "stair_action",
+    // empty without one.
+    virtual Symbol GetStairAction() const;
 
 private:
     // Life cycle helpers.

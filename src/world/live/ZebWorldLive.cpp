@@ -12,6 +12,7 @@
 #include "microedition/m3g/Transform.h"
 #include "qf/scene2dnew/BackgroundLayer.h"
 #include "vectormath/Matrix4.h"
+#include "world/live/Pathfinding.h"
 #include "world/live/TownmapRoadHelper.h"
 #include "worldview/ui/gamecamera/BoomSplineController.h"
 #include "worldview/ui/gamecamera/Camera.h"
@@ -78,7 +79,10 @@ Matrix4 ZebWorldCameraToWorld()
 
 } // namespace
 
-ZebWorld::ZebWorld() : m_RoadHelper(std::make_unique<TownmapRoadHelper>()) {}
+ZebWorld::ZebWorld()
+    : m_Pathfinding(std::make_unique<Pathfinding>(this)), m_RoadHelper(std::make_unique<TownmapRoadHelper>())
+{
+}
 
 ZebWorld::~ZebWorld() = default;
 
@@ -222,44 +226,6 @@ std::shared_ptr<Pool> ZebWorld::GetPoolAt(const Tile& tile) const
             return pool;
     }
     return nullptr;
-}
-
-namespace {
-
-// The first walkable tile of a footprint, row by row, then storey by storey.
-template <class World>
-bool ZebWorldFirstWalkable(const World& world, const Footprint& footprint, Point3& out)
-{
-    for (int32_t storey = 0; storey < footprint.m_FloorCount; ++storey) {
-        for (int32_t row = 0; row < footprint.m_Depth; ++row) {
-            for (int32_t column = 0; column < footprint.m_Width; ++column) {
-                const Tile tile(int32_t(int64_t(footprint.m_X) + column), int32_t(int64_t(footprint.m_Z) + row),
-                                int32_t(int64_t(footprint.m_Floor) + storey));
-                if (world.IsWorldTileWalkable(tile)) {
-                    out = ZebWorld::TileToWorld(tile);
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-bool ZebWorld::FindWalkableLocationInPool(const std::shared_ptr<Pool>& pool, Point3& out) const
-{
-    return pool && ZebWorldFirstWalkable(*this, pool->GetFootprint(), out);
-}
-
-bool ZebWorld::FindWalkableLocationInRoom(const std::shared_ptr<Room>& room, ZebObject* /*zeb*/, Point3& out) const
-{
-    return room && ZebWorldFirstWalkable(*this, room->GetFootprint(), out);
-}
-
-bool ZebWorld::FindClosestWalkableLocation(ZebObject* /*zeb*/, Point3& /*out*/) const
-{
-    return false;
 }
 
 TownCarObject* ZebWorld::GetTownCarWithZebIn(ZebObject* /*zeb*/) const

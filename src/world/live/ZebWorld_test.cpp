@@ -87,7 +87,7 @@ TEST(ZebWorld, StoreysFollowPositionsWithinTheLayers)
     }
 }
 
-TEST(ZebWorld, WalkableSpotsInPoolsAndRoomsAreTheFirstWalkableTile)
+TEST(ZebWorld, WalkableSpotsInPoolsAndRoomsAreWalkableTilesOfThem)
 {
     ZebWorld world;
     world.SetAttributeLayer(0, 8, 8);
@@ -106,17 +106,30 @@ TEST(ZebWorld, WalkableSpotsInPoolsAndRoomsAreTheFirstWalkableTile)
     EXPECT_EQ(world.GetPoolAt(Tile(5, 3, 0)), nullptr);
     EXPECT_EQ(world.GetPoolAt(Tile(4, 3, 1)), nullptr);
 
+    // The search starts at a random tile: whichever it finds is walkable
+    // and inside.
     Point3 spot(-1.0f, -1.0f, -1.0f);
-    ASSERT_TRUE(world.FindWalkableLocationInPool(pool, spot));
-    EXPECT_EQ(ZebWorld::WorldToTile(spot), Tile(4, 2, 0));
+    const auto inside = [](const Footprint& f, const Tile& t) {
+        return t.m_X >= f.m_X && t.m_X < f.m_X + f.m_Width && t.m_Z >= f.m_Z && t.m_Z < f.m_Z + f.m_Depth &&
+               t.m_Floor == f.m_Floor;
+    };
+    for (int round = 0; round < 8; ++round) {
+        ASSERT_TRUE(world.FindWalkableLocationInPool(pool, spot));
+        EXPECT_TRUE(inside(pool->GetFootprint(), ZebWorld::WorldToTile(spot)));
+        EXPECT_TRUE(world.IsWorldPointWalkable(spot));
+    }
     EXPECT_FALSE(world.FindWalkableLocationInPool(blocked, spot));
     EXPECT_FALSE(world.FindWalkableLocationInPool(nullptr, spot));
 
     auto room = std::make_shared<Room>(Footprint(0, 2, 2, 2, 2));
-    ASSERT_TRUE(world.FindWalkableLocationInRoom(room, nullptr, spot));
-    EXPECT_EQ(ZebWorld::WorldToTile(spot), Tile(2, 3, 0));
+    for (int round = 0; round < 8; ++round) {
+        ASSERT_TRUE(world.FindWalkableLocationInRoom(room, nullptr, spot));
+        EXPECT_TRUE(inside(room->GetFootprint(), ZebWorld::WorldToTile(spot)));
+        EXPECT_TRUE(world.IsWorldPointWalkable(spot));
+    }
+    const Point3 found = spot;
     EXPECT_FALSE(world.FindWalkableLocationInRoom(nullptr, nullptr, spot));
-    EXPECT_EQ(ZebWorld::WorldToTile(spot), Tile(2, 3, 0));
+    EXPECT_EQ(ZebWorld::WorldToTile(spot), ZebWorld::WorldToTile(found));
 }
 
 TEST(ZebWorld, HouseLookupsFollowTheTownsHousesAndWhatIsPrepared)

@@ -189,8 +189,13 @@ LocalNotificationScheduler::Contents LocalNotificationScheduler::Parse(const std
 void LocalNotificationScheduler::Load()
 {
     std::unique_ptr<IInputStream> in = m_FileSystem->OpenInputStream(m_Path);
-    if (!in)
+    if (!in) {
+        // A first start need not write (and sync) an empty schedule before
+        // the game may begin: no file reads back as that schedule.
+        if (!m_FileSystem->Exists(m_Path))
+            m_FileText = FormatLocked();
         return;
+    }
     const ByteVector bytes = in->Read();
     std::string text(bytes.begin(), bytes.end());
     Contents contents = Parse(text);
@@ -199,13 +204,18 @@ void LocalNotificationScheduler::Load()
     m_IconBadgeNumber = contents.m_IconBadgeNumber;
 }
 
-bool LocalNotificationScheduler::SaveLocked()
+std::string LocalNotificationScheduler::FormatLocked() const
 {
     std::ostringstream out;
     out << kHeader << '\n' << "badge\t" << m_IconBadgeNumber << '\n';
     for (const LocalNotificationRecord& record : m_Scheduled)
         out << FormatRecord(record) << '\n';
-    const std::string text = out.str();
+    return out.str();
+}
+
+bool LocalNotificationScheduler::SaveLocked()
+{
+    const std::string text = FormatLocked();
     if (text.size() > size_t(std::numeric_limits<int>::max()))
         return false;
     if (m_FileText == text)

@@ -77,6 +77,9 @@ public:
 
 private:
     void Load();
+    // The file's text for the schedule and badge now; the caller holds the
+    // lock (or is the constructor).
+    std::string FormatLocked() const;
     // Writes the whole file once; the caller holds the lock.
     bool SaveLocked();
 
@@ -86,9 +89,10 @@ private:
     std::vector<LocalNotificationRecord> m_Scheduled;
     int32_t m_IconBadgeNumber = 0;
     // The file's text as this scheduler last read or wrote it through the
-    // current file system; none when unknown (no file yet, a failed write).
-    // Each activation sets the badge and flushes the list, and rewriting the
-    // same text would only wait for the disk's syncs.
+    // current file system, or the empty schedule's text when there is no
+    // file, which reads back as the same; none when unknown (an unreadable
+    // file, a failed write). Each activation sets the badge and flushes the
+    // list, and rewriting the same text would only wait for the disk's syncs.
     std::optional<std::string> m_FileText;
 };
 

@@ -1,6 +1,7 @@
 // The scheduler's file: what one process schedules the next one reads back,
 // whole, damaged or unwritable files never lose the schedule in memory, and
-// a change that leaves the file's text as it is writes nothing.
+// a change that leaves the file's text as it is (or, with no file, leaves
+// the schedule empty) writes nothing.
 #include "platform/linux/LocalNotificationScheduler.h"
 
 #include "FailingFileSystem.h"
@@ -116,10 +117,11 @@ TEST(LocalNotificationScheduler, AChangeThatLeavesTheTextAsItIsWritesNothing)
         int badge;
         bool written;
     };
-    // A fresh file is written even when empty; the same text again is not,
-    // a new badge is.
+    // No file reads back as the empty schedule, so setting the badge that
+    // schedule has writes nothing; a new badge is written, the same text
+    // again is not.
     const Step steps[] = {
-        {"first", 0, true},
+        {"first, as no file says", 0, false},
         {"same", 0, false},
         {"new badge", 4, true},
         {"same again", 4, false},
@@ -150,6 +152,24 @@ TEST(LocalNotificationScheduler, AChangeThatLeavesTheTextAsItIsWritesNothing)
     EXPECT_TRUE(again.ChangeScheduled([](std::vector<LocalNotificationRecord>&, int32_t) {}));
     EXPECT_EQ(files->GetCallCount(Operation::Rename), 0);
     EXPECT_EQ(again.GetIconBadgeNumber(), 5);
+}
+
+TEST(LocalNotificationScheduler, AFileThatCouldNotBeReadIsWrittenAgain)
+{
+    using Operation = zt::FailingFileSystem::Operation;
+    const std::string path = zt::MakeTempDir("unread") + "/file.txt";
+    {
+        LocalNotificationScheduler first(path.c_str());
+        ASSERT_TRUE(first.SetIconBadgeNumber(3));
+        ASSERT_TRUE(first.SetIconBadgeNumber(0));
+    }
+    // The file holds the empty schedule, but this scheduler could not tell.
+    const auto files = std::make_shared<zt::FailingFileSystem>(std::make_shared<qf::PosixFileSystem>());
+    files->FailCall(Operation::Open, 1);
+    LocalNotificationScheduler scheduler(path.c_str(), files);
+    files->Reset();
+    EXPECT_TRUE(scheduler.SetIconBadgeNumber(0));
+    EXPECT_EQ(files->GetCallCount(Operation::Rename), 1);
 }
 
 } // namespace

@@ -19,8 +19,11 @@
 #include "qf/debug/DebugMenuLayer.h"
 #include "qf/layer/LayerStack.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 
 namespace qf {
 
@@ -46,6 +49,34 @@ void ExitFromMenu(void*)
 
 std::atomic<BaseApplication*> BaseApplication::s_BaseApplication{nullptr};
 
+struct BaseApplication::PauseState {
+    std::mutex m_Mutex;
+    std::condition_variable m_Cut;
+    // The UI thread's waits for the run-loop thread now in progress.
+    int32_t m_LoopWaits = 0;
+};
+
+class BaseApplication::ScopedLoopWait {
+public:
+    explicit ScopedLoopWait(PauseState& pause)
+        : m_Pause(pause)
+    {
+        std::lock_guard<std::mutex> hold(m_Pause.m_Mutex);
+        ++m_Pause.m_LoopWaits;
+        m_Pause.m_Cut.notify_all();
+    }
+    ~ScopedLoopWait()
+    {
+        std::lock_guard<std::mutex> hold(m_Pause.m_Mutex);
+        --m_Pause.m_LoopWaits;
+    }
+    ScopedLoopWait(const ScopedLoopWait&) = delete;
+    ScopedLoopWait& operator=(const ScopedLoopWait&) = delete;
+
+private:
+    PauseState& m_Pause;
+};
+
 BaseApplication::BaseApplication()
     : m_Monitor(MonitorNeverParked)
     , m_LayerStack(std::make_unique<LayerStack>())
@@ -59,6 +90,7 @@ BaseApplication::BaseApplication()
     , m_RenderThreadTimer("time-renderthread")
     , m_RenderStallTimer("time-renderstall")
     , m_PresentTimer("time-present")
+    , m_Pause(std::make_unique<PauseState>())
 {
     s_BaseApplication.store(this);
     // Held until the first activation, so the run-loop thread cannot tick
@@ -143,6 +175,16 @@ void BaseApplication::SetMainThreadSleepTime(float seconds)
 }
 
 // --- the tick ---------------------------------------------------------------------
+
+void BaseApplication::PauseRunLoop()
+{
+    const std::chrono::nanoseconds pause =
+        std::chrono::seconds(m_SleepTime.m_Seconds) + std::chrono::nanoseconds(m_SleepTime.m_Nanoseconds);
+    if (pause <= std::chrono::nanoseconds::zero())
+        return;
+    std::unique_lock<std::mutex> lock(m_Pause->m_Mutex);
+    m_Pause->m_Cut.wait_for(lock, pause, [this] { return m_Pause->m_LoopWaits > 0; });
+}
 
 void BaseApplication::OnRunLoopTick()
 {
@@ -516,6 +558,8 @@ int32_t BaseApplication::EnterParkedState()
 
 bool BaseApplication::AwaitParking(bool orSuspended, int32_t next)
 {
+    // A thread in its frame's pause parks only once the pause is over.
+    ScopedLoopWait waiting(*m_Pause);
     for (;;) {
         const int32_t state = m_Monitor.Get();
         if ((state == MonitorParked || (orSuspended && state == MonitorSuspended)) && m_Monitor.Change(state, next))
@@ -557,7 +601,9 @@ void BaseApplication::EndRunLoopThread()
     }
     if (!m_RunLoop || InRunLoopThread())
         return;
-    // A parked thread wakes, sees the application destroyed and leaves.
+    // A parked thread wakes, sees the application destroyed and leaves; one
+    // in its frame's pause leaves at once.
+    ScopedLoopWait waiting(*m_Pause);
     for (;;) {
         Platform::PumpMainThreadQueue();
         if (m_RunLoop->WaitForExit(kWaitSliceMilliseconds))

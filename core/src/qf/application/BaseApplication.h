@@ -157,6 +157,12 @@ public:
     virtual bool IsInWarmupFrame();
 
 protected:
+    // Run-loop thread: the frame's pause of m_SleepTime, which leaves the
+    // processor to other threads. It ends early whenever the UI thread waits
+    // for this thread to park or to end, so that taking the application back
+    // (to suspend or to quit) never waits out the pace.
+    void PauseRunLoop();
+
     ThreadLock m_Lock;
     ThreadMonitor m_Monitor;
     // Written by the run-loop thread, read by the UI thread.
@@ -189,6 +195,10 @@ protected:
     bool m_CrashMarkerExists = false;
 
 private:
+    struct PauseState;
+    // UI thread: while one exists, the run-loop thread's pause ends at once.
+    class ScopedLoopWait;
+
     // The accelerometer, when there is one, takes the interface orientation.
     void RefreshAccelerometerOrientation();
     // The run-loop thread parks or blocks: state 2, unless the UI thread has
@@ -222,6 +232,8 @@ private:
     // outermost one found; touched by that thread only.
     int32_t m_BlockDepth = 0;
     int32_t m_StateBeforeBlock = -1;
+    // What ends the run-loop thread's pause early.
+    std::unique_ptr<PauseState> m_Pause;
 
     static std::atomic<BaseApplication*> s_BaseApplication;
 };

@@ -31,6 +31,8 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -271,6 +273,11 @@ public:
         }
         if (hook)
             hook();
+        if (m_Pauses.load()) {
+            Note("Pause");
+            PauseRunLoop();
+            Note("PauseEnded");
+        }
         m_FrameGate.Pass();
         return m_Draws.load();
     }
@@ -288,6 +295,8 @@ public:
     const std::shared_ptr<ProbeLayer>& GetProbe() const { return m_Probe; }
 
     Gate m_FrameGate;
+    // Frames pause for the sleep time, as the scene-graph application's do.
+    std::atomic<bool> m_Pauses{false};
     std::atomic<bool> m_Draws{true};
     std::atomic<bool> m_Warmup{false};
     std::atomic<int> m_FramesInMainThread{0};
@@ -760,6 +769,79 @@ TEST_P(ApplicationTermination, EndsTheLoopThreadInEveryState)
 
 INSTANTIATE_TEST_SUITE_P(States, ApplicationTermination, testing::Range<size_t>(0, TerminationCases().size()),
                          [](const testing::TestParamInfo<size_t>& info) { return TerminationCases()[info.param].name; });
+
+// --- the frame's pause -----------------------------------------------------------------
+
+// Ends the process with a failure unless disarmed within its time: a UI
+// thread that waits out an hour's pause would otherwise hold the test that
+// long.
+class Watchdog {
+public:
+    explicit Watchdog(const char* failure)
+        : m_Thread([this, failure] {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            if (!m_Disarmed.wait_for(lock, 30s, [this] { return m_Done; })) {
+                std::fprintf(stderr, "%s\n", failure);
+                std::_Exit(1);
+            }
+        })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_Mutex);
+            m_Done = true;
+        }
+        m_Disarmed.notify_all();
+        m_Thread.join();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Disarmed;
+    bool m_Done = false;
+    std::thread m_Thread;
+};
+
+struct PauseCase {
+    const char* name;
+    // The UI thread takes the application back while the frame pauses.
+    std::function<void(Scenario&)> takeBack;
+    Log expected;
+};
+
+TEST(ApplicationLifeCycle, TakingTheApplicationBackEndsTheFramesPauseAtOnce)
+{
+    const PauseCase cases[] = {
+        {"Termination", [](Scenario& s) { s.Destroy(); }, {"Pause@loop", "PauseEnded@loop", "Deactivate@loop", "Destroy@ui"}},
+        {"Suspension",
+         [](Scenario& s) {
+             s.Deactivate();
+             s.Suspend();
+         },
+         {"Pause@loop", "PauseEnded@loop", "Deactivate@loop", "Suspend@ui"}},
+    };
+    for (const PauseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunScenario([&c](Scenario& s) {
+            TestApplication& app = s.Start();
+            ASSERT_NO_FATAL_FAILURE(s.Launch());
+            s.m_Recorder.Clear();
+            // An hour's pace, set on the run-loop thread as the game sets it.
+            app.RunInNextFrame([&app] {
+                app.SetMainThreadSleepTime(3600.0f);
+                app.m_Pauses.store(true);
+            });
+            ASSERT_TRUE(s.m_Recorder.WaitUntil([](const Log& log) { return !log.empty() && log.back() == "Pause@loop"; }));
+            {
+                Watchdog watchdog("the UI thread waited out the run-loop thread's pause");
+                c.takeBack(s);
+            }
+            EXPECT_EQ(s.m_Recorder.GetAfterFrames(), c.expected);
+        });
+    }
+}
 
 TEST(ApplicationLifeCycle, ARunLoopThreadThatCannotStartLeavesNothingToWaitFor)
 {

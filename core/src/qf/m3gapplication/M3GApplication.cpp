@@ -7,7 +7,6 @@
 #include "qf/BufferedEventListener.h"
 #include "qf/DevicePlatform.h"
 #include "qf/IRunLoop.h"
-#include "qf/IThread.h"
 #include "qf/IViewM3G.h"
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
@@ -173,8 +172,8 @@ bool M3GApplication::UpdateAndRender()
         m_BufferedListener->Flush();
     OnUpdate();
 
-    if (!RunPendingRendererJob() && (m_SleepTime.m_Seconds != 0 || m_SleepTime.m_Nanoseconds != 0))
-        IThread::Sleep(static_cast<float>(m_SleepTime.m_Seconds + m_SleepTime.m_Nanoseconds * 1e-9));
+    if (!RunPendingRendererJob())
+        PauseRunLoop();
 
     if (!m_Lock.TryLock())
         return false;

@@ -1,0 +1,252 @@
+// The world's walkability tests and location searches over the attribute
+// grid, and its doors to the pathfinder.
+#include "worldgrid/ZebWorld.h"
+
+#include "buildmode/Footprint.h"
+#include "game/IGameApplication.h"
+#include "game/Random.h"
+#include "house/live/House.h"
+#include "house/live/Pool.h"
+#include "house/live/Room.h"
+#include "people/IZebObject.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "world/live/MapObject.h"
+#include "world/live/Pathfinding.h"
+
+#include <cstdlib>
+
+namespace qf::app {
+
+using Vectormath::Aos::Point3;
+
+namespace {
+
+constexpr uint32_t kZebWorldWallMinusX = 0x10;
+constexpr uint32_t kZebWorldWallPlusX = 0x8;
+constexpr uint32_t kZebWorldWallMinusZ = 0x40;
+constexpr uint32_t kZebWorldWallPlusZ = 0x20;
+// A random pick that keeps landing on the given room gives up after this
+// many draws and takes the first other room in order, so that a generator
+// that always draws the same number cannot stall the game.
+constexpr int kZebWorldRoomDraws = 64;
+
+bool ZebWorldFitsTile(int64_t value)
+{
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+} // namespace
+
+// ---- Tests ------------------------------------------------------------------
+
+bool ZebWorld::IsWorldTileWalkableFrom(const Tile& from, const Tile& to, bool ignoreObjects) const
+{
+    if (from == to)
+        return IsWorldTileWalkable(to);
+    if (from.m_Floor != to.m_Floor)
+        return false;
+    const uint32_t word = GetAttribute(to);
+    const int64_t dx = int64_t(to.m_X) - from.m_X;
+    const int64_t dz = int64_t(to.m_Z) - from.m_Z;
+    const int64_t ax = std::llabs(dx);
+    const int64_t az = std::llabs(dz);
+    if (dx != 0 && ax >= az && (word & (dx > 0 ? kZebWorldWallMinusX : kZebWorldWallPlusX)) != 0)
+        return false;
+    if (dz != 0 && az >= ax && (word & (dz > 0 ? kZebWorldWallMinusZ : kZebWorldWallPlusZ)) != 0)
+        return false;
+    return ignoreObjects || (word & kAttributeBlocked) == 0;
+}
+
+bool ZebWorld::IsWorldPointWalkableFrom(const Point3& to, const Point3& from, bool ignoreObjects) const
+{
+    return IsWorldTileWalkableFrom(WorldToTile(from), WorldToTile(to), ignoreObjects);
+}
+
+bool ZebWorld::IsWalkableLocation(IZebObject* zeb, const Tile& tile, bool outsideOnly) const
+{
+    const Point3 centre = TileToWorld(tile);
+    if (zeb != nullptr && !zeb->ZebCanWalkTo(centre))
+        return false;
+    if (const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent(); scene && scene->IsZebAt(centre, nullptr))
+        return false;
+    // A storey without a layer reads walled on every side.
+    const uint32_t word = GetAttribute(tile);
+    if ((word & kAttributeBlockedMask) == kAttributeBlockedMask || (word & (kAttributeBlocked | kAttributeWalkTap)) != 0)
+        return false;
+    if (outsideOnly)
+        return (word & (kAttributeRoomFloor | kAttributeFootpath)) == 0;
+    return true;
+}
+
+bool ZebWorld::IsInterestPointUsable(const Tile& standing, const MapObject* object) const
+{
+    if (object == nullptr)
+        return false;
+    if (object->IsType(Symbol(OBJECT_LAKE)))
+        return true;
+    const Tile closest = object->GetClosestTileInFootprintTo(standing);
+    uint32_t standingMask = 0;
+    uint32_t closestMask = 0;
+    if (standing.m_X > closest.m_X) {
+        standingMask |= kZebWorldWallMinusX;
+        closestMask |= kZebWorldWallPlusX;
+    } else if (standing.m_X < closest.m_X) {
+        standingMask |= kZebWorldWallPlusX;
+        closestMask |= kZebWorldWallMinusX;
+    }
+    if (standing.m_Z > closest.m_Z) {
+        standingMask |= kZebWorldWallMinusZ;
+        closestMask |= kZebWorldWallPlusZ;
+    } else if (standing.m_Z < closest.m_Z) {
+        standingMask |= kZebWorldWallPlusZ;
+        closestMask |= kZebWorldWallMinusZ;
+    }
+    return (GetAttribute(standing) & standingMask) == 0 && (GetAttribute(closest) & closestMask) == 0;
+}
+
+// ---- Searches ---------------------------------------------------------------
+
+bool ZebWorld::FindWalkableLocationNearby(const Point3& centre, int innerRadius, int outerRadius, int required,
+                                          int forbidden, Point3& out) const
+{
+    const Tile middle = WorldToTile(centre);
+    const uint32_t requiredBits = uint32_t(required);
+    const uint32_t forbiddenBits = uint32_t(forbidden);
+    const auto passes = [&](int64_t x, int64_t z) {
+        if (!ZebWorldFitsTile(x) || !ZebWorldFitsTile(z))
+            return false;
+        const Tile tile(int32_t(x), int32_t(z), middle.m_Floor);
+        const uint32_t word = GetAttribute(tile);
+        if ((word & forbiddenBits) != 0 || (word & requiredBits) != requiredBits)
+            return false;
+        out = TileToWorld(tile);
+        return true;
+    };
+    for (int64_t radius = std::max(innerRadius, 0); radius <= outerRadius; ++radius) {
+        const int64_t top = int64_t(middle.m_Z) - radius;
+        const int64_t bottom = int64_t(middle.m_Z) + radius;
+        const int64_t left = int64_t(middle.m_X) - radius;
+        const int64_t right = int64_t(middle.m_X) + radius;
+        for (int64_t z = top; z <= bottom; ++z) {
+            if (z == top || z == bottom) {
+                for (int64_t x = left; x <= right; ++x) {
+                    if (passes(x, z))
+                        return true;
+                }
+            } else if (passes(left, z) || passes(right, z)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ZebWorld::FindClosestWalkableLocation(IZebObject* zeb, Point3& out) const
+{
+    // The person is a placed object too; its position is the placed object's.
+    const MapObject* person = dynamic_cast<const MapObject*>(zeb);
+    if (person == nullptr)
+        return false;
+    return FindWalkableLocationNearby(person->GetPos(), 1, 10, 0, int(kAttributeBlocked | kAttributeOccupancyMask), out);
+}
+
+bool ZebWorld::FindSuitableLocationInRectangle(const Footprint& footprint, Point3& out,
+                                               const std::function<bool(Tile)>& predicate) const
+{
+    if (footprint.m_Width <= 0 || footprint.m_Depth <= 0 || footprint.m_FloorCount <= 0 || !predicate)
+        return false;
+    // Offsets within the footprint, walked row by row, then storey by
+    // storey, from a random tile of the first storey and wrapping to the
+    // first tile; every tile is tried once.
+    const int64_t width = footprint.m_Width;
+    const int64_t depth = footprint.m_Depth;
+    const int64_t total = width * depth * int64_t(footprint.m_FloorCount);
+    const int64_t startColumn = Random::GetInt(0, footprint.m_Width);
+    const int64_t startRow = Random::GetInt(0, footprint.m_Depth);
+    const int64_t start = startRow * width + startColumn;
+    for (int64_t step = 0; step < total; ++step) {
+        const int64_t index = (start + step) % total;
+        const int64_t storey = index / (width * depth);
+        const int64_t row = (index / width) % depth;
+        const int64_t column = index % width;
+        const int64_t x = int64_t(footprint.m_X) + column;
+        const int64_t z = int64_t(footprint.m_Z) + row;
+        const int64_t level = int64_t(footprint.m_Floor) + storey;
+        if (!ZebWorldFitsTile(x) || !ZebWorldFitsTile(z) || !ZebWorldFitsTile(level))
+            continue;
+        const Tile tile{int32_t(x), int32_t(z), int32_t(level)};
+        if (predicate(tile)) {
+            out = TileToWorld(tile);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ZebWorld::FindStandableLocationInRectangle(const Footprint& footprint, Point3& out) const
+{
+    return FindSuitableLocationInRectangle(footprint, out, [this](Tile tile) { return IsWorldTileWalkable(tile); });
+}
+
+bool ZebWorld::FindWalkableLocationInFootprint(IZebObject* zeb, const Footprint& footprint, Point3& out,
+                                               bool outsideOnly) const
+{
+    return FindSuitableLocationInRectangle(
+        footprint, out, [this, zeb, outsideOnly](Tile tile) { return IsWalkableLocation(zeb, tile, outsideOnly); });
+}
+
+bool ZebWorld::FindWalkableLocationInRoom(const std::shared_ptr<Room>& room, IZebObject* zeb, Point3& out) const
+{
+    return room && FindWalkableLocationInFootprint(zeb, room->GetFootprint(), out, false);
+}
+
+bool ZebWorld::FindWalkableLocationInPool(const std::shared_ptr<Pool>& pool, IZebObject* zeb, Point3& out) const
+{
+    return pool && FindWalkableLocationInFootprint(zeb, pool->GetFootprint(), out, false);
+}
+
+bool ZebWorld::FindWalkableLocationInPool(const std::shared_ptr<Pool>& pool, Point3& out) const
+{
+    return pool && FindStandableLocationInRectangle(pool->GetFootprint(), out);
+}
+
+std::shared_ptr<Room> ZebWorld::FindRandomOtherRoom(const std::shared_ptr<Room>& current) const
+{
+    if (!m_House || m_House->GetRooms().empty())
+        return nullptr;
+    const std::vector<std::shared_ptr<Room>>& rooms = m_House->GetRooms();
+    if (rooms.size() == 1)
+        return current ? nullptr : rooms.front();
+    const int last = int(rooms.size()) - 1;
+    if (IGameApplication* application = GetApplication()) {
+        for (int draw = 0; draw < kZebWorldRoomDraws; ++draw) {
+            const int index = application->Rand(0, last);
+            if (index >= 0 && index <= last && rooms[size_t(index)] != current)
+                return rooms[size_t(index)];
+        }
+    }
+    for (const std::shared_ptr<Room>& room : rooms) {
+        if (room != current)
+            return room;
+    }
+    return nullptr;
+}
+
+// ---- The pathfinder ---------------------------------------------------------
+
+std::vector<PathNode> ZebWorld::PathFind(const Point3& from, const Point3& to, int flags, const IZebObject* zeb)
+{
+    return m_Pathfinding->PathFind(WorldToTile(from), WorldToTile(to), flags, zeb);
+}
+
+bool ZebWorld::TileIsWalkable(const Tile& tile) const
+{
+    return m_Pathfinding->TileIsWalkable(tile);
+}
+
+void ZebWorld::InvalidatePathCache()
+{
+    m_Pathfinding->InvalidatePathCache();
+}
+
+} // namespace qf::app
