@@ -103,7 +103,7 @@ public:
     const std::shared_ptr<SaveGame>& GetGameSaveGame() const { return m_GameSaveGame; }
     void SetSaveGame(std::shared_ptr<ISaveGame> saveGame);
     bool HasValidSaveGame() const;
-    void SaveWhenSafe() { m_SavePending = true; }
+    void SaveWhenSafe() override { m_SavePending = true; }
     bool IsSavePending() const { return m_SavePending; }
     bool CanSaveNow() const override;
     void SaveNow() { DoSave(); }

@@ -486,7 +486,7 @@ public:
     // The register of burning objects (SceneFireRegister, below).
     void RegisterBurningObject(MapObject* object) { m_FireRegister.Register(object); }
     void UnregisterBurningObject(MapObject* object) { m_FireRegister.Unregister(object); }
-    bool AreObjectsBurning() const { return m_FireRegister.IsAnyBurning(); }
+    bool AreObjectsBurning() const override { return m_FireRegister.IsAnyBurning(); }
     MapObject* GetClosestBurningObject(const Vectormath::Aos::Point3& point) const
     {
         return m_FireRegister.GetClosest(point);
@@ -604,7 +604,7 @@ public:
     void RemoveEventActor();
     // Stores and removes every object and person but the player's person.
     void RemoveObjectAllNonPlayer();
-    ZebWorld* GetZebWorld() const { return m_ZebWorld.get(); }
+    ZebWorld* GetZebWorld() const override { return m_ZebWorld.get(); }
     void SetZebWorld(std::shared_ptr<ZebWorld> world) { m_ZebWorld = std::move(world); }
 
     ZebObject* GetZeb(const Symbol& id) const { return m_Zebs.Get(id); }
@@ -617,7 +617,7 @@ public:
     std::vector<ZebObject*> FindActiveZebsInteractingWith(const MapObject* object) const;
     ZebObject* FindActiveZebWithAction(const Symbol& kind) const;
     ZebObject* FindActiveZebWithShellAction(const Symbol& id) const;
-    int32_t GetActiveZebCountWithAction(const Symbol& kind) const;
+    int32_t GetActiveZebCountWithAction(const Symbol& kind) const override;
     // The placed object with the id when it is a child; the first object
     // with the id decides.
     MapObject* FindChildZeb(const Symbol& id) const;
@@ -641,6 +641,12 @@ public:
     void AddBurningObject(MapObject& object) override { RegisterBurningObject(&object); }
     void RemoveBurningObject(MapObject& object) override { UnregisterBurningObject(&object); }
     const std::vector<MapObject*>& GetBurningObjects() const { return m_FireRegister.GetObjects(); }
+    // The placed objects' life cycle and timers reach the scene's people,
+    // the pee cleaners and the baby alarm (for the current location).
+    void KillZebWithID(const Symbol& id) override;
+    std::vector<IZebObject*> GetActiveZebObjects() const override;
+    void CreateBabyAlarm(MapObject* object, const TimeValue& delay) override;
+    void CancelBabyAlarmFor(MapObject* object) override;
 
     // The save's people, looked up in the Zeb map, whose map location is the
     // house; appended to `out` in the save's order.
@@ -658,7 +664,7 @@ public:
     using ObjectList = SceneObjectList<qf::Ref<MapObject>>;
 
     void AddObject(MapObject* object, bool applyFootprint);
-    void RemoveObject(MapObject* object);
+    void RemoveObject(MapObject* object) override;
     void RemoveObjectAll();
     // The active people, the people who arrived during their pass, then
     // every other object; then the deferred removals and additions.
@@ -704,7 +710,7 @@ public:
 
     void SetMapObjectsVolume(float volume);
     void RefreshConsumableContainers();
-    void RefreshCotIconVisibility();
+    void RefreshCotIconVisibility() override;
     void InvalidatePathfinding();
 
     // The looks of a pet or minigame actor from its type's "description"
@@ -1052,7 +1058,7 @@ public:
     {
         return m_Actors.AddHobbyMinigameZeb(type, reuseType, idPattern);
     }
-    void AddPeeCleaner(MapObject* object, const Vectormath::Aos::Point3& point, int facing)
+    void AddPeeCleaner(MapObject* object, const Vectormath::Aos::Point3& point, int facing) override
     {
         m_Actors.AddPeeCleaner(object, point, facing);
     }

@@ -49,6 +49,7 @@ public:
         lot.Add("OBJECT_ABSTRACT_GHOST", "OBJECT_ABSTRACT_AUTONOMOUS_ACTOR", zeb);
         lot.Add("OBJECT_TEST_GHOST", "OBJECT_ABSTRACT_GHOST", zeb);
         lot.Add("OBJECT_TEST_TOILET", nullptr, object);
+        lot.Add("OBJECT_PEE_CLEANER_STATION", nullptr, object);
         lot.Add("OBJECT_TEST_SOFA", nullptr, object);
         lot.Add("OBJECT_ABSTRACT_STOVE", nullptr, 0);
         lot.Add("OBJECT_TEST_STOVE", "OBJECT_ABSTRACT_STOVE", object);
@@ -203,6 +204,32 @@ TEST_F(SceneGameActorsTest, PeeCleanerComesOncePerObject)
     reloaded->SetRecord(m_HouseRecord->GetObjectAt(Tile(2, 2, 0)));
     m_Scene->AddPeeCleaner(reloaded, ZebWorld::TileToWorld(Tile(3, 2, 0)), 2);
     EXPECT_EQ(RecordCount(), before + 1);
+}
+
+// The station's set-up brings its cleaner through the placed objects' view
+// of the scene; destroying the station takes the cleaner out of the lot.
+TEST_F(SceneGameActorsTest, PeeCleanerStationBringsItsCleanerAndTakesItAlong)
+{
+    const Symbol type("OBJECT_PEE_CLEANER_STATION");
+    const size_t before = RecordCount();
+    MapObject* station = m_Scene->CreateObjectOnWorldTile(type, Tile(2, 2, 0), 2, Symbol("STATION"),
+                                                          m_HouseRecord->AddObject(type, Tile(2, 2, 0), 0), true);
+    ASSERT_NE(station, nullptr);
+    ASSERT_EQ(RecordCount(), before + 1);
+    const Symbol id(station->GetPersistentValue("pee_cleaner_id", "").c_str());
+    ZebObject* cleaner = m_Scene->FindActiveZeb(id);
+    ASSERT_NE(cleaner, nullptr);
+    EXPECT_EQ(cleaner->GetTilePosition(), Tile(2, 2, 0));
+    EXPECT_EQ(cleaner->GetFacing(), 2);
+    station->Update(16);
+    m_Scene->RemoveFlaggedZebs();
+    EXPECT_EQ(m_Scene->FindActiveZeb(id), cleaner) << "the cleaner stays while its station does";
+
+    station->FlagForDestroy();
+    station->Update(16);
+    m_Scene->RemoveFlaggedZebs();
+    EXPECT_EQ(m_Scene->FindActiveZeb(id), nullptr);
+    EXPECT_EQ(m_Scene->FindFirstObjectOfType(type), nullptr);
 }
 
 TEST_F(SceneGameActorsTest, PoolCleanerRepairKeepsFifteenInPoolsOnce)

@@ -330,8 +330,11 @@ TEST_F(SceneGamePickingTest, ObjectChangedBetweenTapsIsPickedByItsNewState)
         { "in the stake's last state, still a lamp", [](TestLotObject& o) { o.SetStateNumber(6); }, true },
         { "set up again as a garden stake",
           [](TestLotObject& o) { o.Init(SYMBOL_OBJECT_GARDEN_STAKE, o.GetPos(), 0, o.GetID()); }, false },
+        // The lamp's type is not among the scene's definitions: set up with
+        // it, the object is inert (no flags) until it is given flags again.
         { "set up again as a lamp",
-          [](TestLotObject& o) { o.Init(Symbol("OBJECT_TEST_LAMP"), o.GetPos(), 0, o.GetID()); }, true },
+          [](TestLotObject& o) { o.Init(Symbol("OBJECT_TEST_LAMP"), o.GetPos(), 0, o.GetID()); }, false },
+        { "selectable lamp", [](TestLotObject& o) { o.SetObjectFlags(2); }, true },
         { "given the stake's definition", [](TestLotObject& o) { o.SetObjectType(&s_StakeType); }, false },
         { "without a definition", [](TestLotObject& o) { o.SetObjectType(nullptr); }, true },
     };

@@ -34,6 +34,8 @@ public:
     virtual bool IsMotiveDecayEnabled() const { return true; }
     // True while the game shuts down: placed objects skip their own clean-up.
     virtual bool IsShuttingDown() const { return false; }
+    // Asks for a save at the next safe moment of the game thread.
+    virtual void SaveWhenSafe() {}
 
 protected:
     // Becomes the registered layer host.

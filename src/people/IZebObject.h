@@ -56,6 +56,13 @@ public:
     // The placed object the current posture uses (a seat, a bed), or null.
     virtual IMapObject* GetPostureObject() const = 0;
 
+    // ---- What placed objects ask of a person (neutral until the people
+    // simulation answers) ----
+    // Whether an action queued or running refers to the object.
+    virtual bool IsObjectInActionQueue(const IMapObject* object) const { (void)object; return false; }
+    // The icon path of the meal; empty when the person knows none.
+    virtual const char* GetMealIcon(const Symbol& meal) const { (void)meal; return ""; }
+
     // Whether the Zeb may walk to the point; the world asks before placing
     // a person. A Zeb that keeps no limits may go anywhere.
     virtual bool ZebCanWalkTo(const Vectormath::Aos::Point3& point) const

@@ -30,12 +30,16 @@ public:
     void SetMotiveDecayEnabled(bool enabled) { m_MotiveDecayEnabled = enabled; }
     bool IsShuttingDown() const override { return m_ShuttingDown; }
     void SetShuttingDown(bool shuttingDown) { m_ShuttingDown = shuttingDown; }
+    // Counts the save requests.
+    void SaveWhenSafe() override { ++m_SaveRequests; }
+    int GetSaveRequests() const { return m_SaveRequests; }
 
 private:
     std::shared_ptr<ISaveGame> m_SaveGame;
     ISceneGame* m_SceneGame = nullptr;
     bool m_MotiveDecayEnabled = true;
     bool m_ShuttingDown = false;
+    int m_SaveRequests = 0;
 };
 
 } // namespace qf::app

@@ -315,6 +315,12 @@ public:
     // Clears the frame to the lot colour.
     virtual void RenderWorld();
 
+    // -- Placed objects' calls into world preparation --
+    // The road's additive visuals and a placed object's record leaving the
+    // lot: world preparation builds them; until then they do nothing.
+    void GetSceneAdditiveVisuals(::m3g::Node* node);
+    void RemoveObject(MapObject* object);
+
     // ---- Walkability, location searches and paths (zebtownworldlive) ----
     // Further attribute bits these read: the footpath, the occupancy count
     // (bits 12-14) and the stairs entry.

@@ -47,7 +47,12 @@ ZebObject::~ZebObject()
 void ZebObject::Init(const Symbol& id, const Symbol& type)
 {
     SetID(id);
+    const uint32_t personFlags = GetObjectFlags();
     MapObject::Init(type, GetPos(), GetFacing(), id);
+    // Until the people simulation sets a person up itself, a person keeps
+    // the person flags it was made with, whatever its type's definition
+    // says or lacks (the placed object's set-up copies the type's flags).
+    SetObjectFlags(GetObjectFlags() | personFlags);
 }
 
 void ZebObject::Update(int ms)

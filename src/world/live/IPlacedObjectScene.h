@@ -4,6 +4,7 @@
 // registers itself; without one these callers do nothing.
 #pragma once
 
+#include "game/TimeValue.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 
@@ -12,7 +13,9 @@
 
 namespace qf::app {
 
+class IZebObject;
 class MapObject;
+class ZebWorld;
 class ZebObject;
 
 class IPlacedObjectScene {
@@ -41,6 +44,35 @@ public:
     virtual void AddBurningObject(MapObject& object) { (void)object; }
     virtual void RemoveBurningObject(MapObject& object) { (void)object; }
 
+    // ---- What the placed object's life cycle and timers ask of the scene ----
+    // Neutral without a scene that answers.
+    // The world the scene shows, or null.
+    virtual ZebWorld* GetZebWorld() const { return nullptr; }
+    // The first listed object of the type (earliest added), or null.
+    virtual MapObject* FindFirstObjectOfType(const Symbol& type) const { (void)type; return nullptr; }
+    // The absolute game time in minutes.
+    virtual int32_t GetGameTimeAbs() const { return 0; }
+    // The pee cleaner that serves the station, at its position and facing.
+    virtual void AddPeeCleaner(MapObject* station, const Vectormath::Aos::Point3& point, int facing)
+    {
+        (void)station;
+        (void)point;
+        (void)facing;
+    }
+    // Removes the person of that id from the lot for good, when there is one.
+    virtual void KillZebWithID(const Symbol& id) { (void)id; }
+    // Takes the object out of the scene's lists.
+    virtual void RemoveObject(MapObject* object) { (void)object; }
+    virtual void RefreshCotIconVisibility() {}
+    virtual bool AreObjectsBurning() const { return false; }
+    virtual int32_t GetActiveZebCountWithAction(const Symbol& kind) const { (void)kind; return 0; }
+    // The active people of the scene, in the scene's order.
+    virtual std::vector<IZebObject*> GetActiveZebObjects() const { return {}; }
+    // The baby-arrived notification of the object, for the scene's current
+    // house, and its cancellation.
+    virtual void CreateBabyAlarm(MapObject* object, const TimeValue& delay) { (void)object; (void)delay; }
+    virtual void CancelBabyAlarmFor(MapObject* object) { (void)object; }
+
     // What the world's searches and pathfinder read: the scene's objects of
     // a type (or deriving from it), the counter that moves whenever an
     // object is added or removed or a scene is loaded, and whether another
@@ -56,14 +88,6 @@ public:
         (void)point;
         (void)except;
         return false;
-    }
-
-    // -- Reached by the grid's painting --
-    // The first placed object of the type in the scene, or null.
-    virtual MapObject* FindFirstObjectOfType(const Symbol& type) const
-    {
-        (void)type;
-        return nullptr;
     }
 
     // The registered scene; null while there is none.

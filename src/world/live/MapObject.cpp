@@ -44,43 +44,6 @@ Tile MapObject::GetTilePosition() const
     return ZebWorld::WorldToTile(m_Position);
 }
 
-void MapObject::SetPersistentValue(const char* key, const Symbol& value)
-{
-    if (m_Record.IsValid())
-        m_Record.CreateState().Set<Symbol>(key, value);
-}
-
-void MapObject::SetPersistentValue(const char* key, const char* value)
-{
-    if (m_Record.IsValid())
-        m_Record.CreateState().Set<CString>(key, CString(value));
-}
-
-void MapObject::SetPersistentValue(const char* key, int value)
-{
-    if (m_Record.IsValid())
-        m_Record.CreateState().Set<int32_t>(key, value);
-}
-
-CString MapObject::GetPersistentValue(const char* key, const char* fallback) const
-{
-    return m_Record.GetState().Get<CString>(key, CString(fallback));
-}
-
-int MapObject::GetPersistentValue(const char* key, int fallback) const
-{
-    return m_Record.GetState().Get<int32_t>(key, fallback);
-}
-
-void MapObject::Init(const Symbol& type, const Point3& position, int facing, const Symbol& id)
-{
-    m_Type = type;
-    m_PickingTypeTag = kPickingTypeTagUnknown;
-    m_Position = position;
-    m_Facing = facing;
-    m_ID = id;
-}
-
 MapObject::Point3 MapObject::GetInterestPoint(int index) const
 {
     if (index < 0 || index >= GetInterestPointCount())
@@ -158,11 +121,6 @@ void MapObject::PutOutFire()
     m_OnFire = false;
     if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
         scene->RemoveBurningObject(*this);
-}
-
-void MapObject::Destroy()
-{
-    PutOutFire();
 }
 
 } // namespace qf::app

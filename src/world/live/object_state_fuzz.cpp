@@ -1,0 +1,126 @@
+// Bytes as a save database whose root is one placed object's record: the
+// object is created from it as the scene creates objects, restored from its
+// "state", run for 100 frames and 5 game ticks and saved again. The object
+// types are a small set made here, one per kind the save touches, so the
+// run needs no published content.
+#include "world/live/MapObject.h"
+
+#include "FuzzFolder.h"
+#include "game/Time.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/MemoryBuffer.h"
+#include "qf/MemoryBufferStream.h"
+#include "qf/VFS.h"
+#include "qf/serialization/Database.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectFactoryTestSupport.h"
+#include "symbols/UpdatableDatabase.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using qf::app::Symbol;
+
+volatile uint32_t g_ObjectStateSink;
+
+constexpr int64_t kFuzzNow = 1700000000;
+
+// The object factory over the kinds whose save the object reads or writes.
+class ObjectStateTypes {
+public:
+    ObjectStateTypes() : m_Folder("objectstate")
+    {
+        qf::app::test::DefinitionsDatabaseBuilder types;
+        types.DeclareEnum("ObjectFlags", { "Object", "Selectable", "TurnsOn", "MacroMap" });
+        types.DeclareEnum("FootprintFlags", { "Static", "None" });
+        types.DeclareEnum("BuyCategory", { "Kitchen" });
+        types.DeclareEnum("BuyCategoryExt", { "Floors" });
+        types.DeclareEnum("RepositionFlags", { "OffsetOrigin" });
+        const auto add = [&types](const char* id, const char* supertype, std::initializer_list<const char*> flags) {
+            qf::serialization::Object entry = types.Add();
+            entry.Set("typeid", Symbol(id));
+            if (supertype != nullptr)
+                entry.Set("supertype", Symbol(supertype));
+            if (std::string(id).find("ABSTRACT") != std::string::npos)
+                entry.Set("abstract", true);
+            entry.Set<int32_t>("flags", types.Bits("ObjectFlags", flags));
+        };
+        add("OBJECT_ABSTRACT_OBJECT", nullptr, { "Object", "Selectable" });
+        add("OBJECT_ABSTRACT_TRASHCAN", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        add("OBJECT_TRASHCAN_01", "OBJECT_ABSTRACT_TRASHCAN", { "Object" });
+        add("OBJECT_ABSTRACT_LAMP", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        add("OBJECT_LAMP_FLOOR", "OBJECT_ABSTRACT_LAMP", { "Object", "TurnsOn" });
+        add("OBJECT_ABSTRACT_WATCHABLE_TOY", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        add("OBJECT_CANDYCANE", "OBJECT_ABSTRACT_WATCHABLE_TOY", { "Object" });
+        add("OBJECT_TV_BASIC", "OBJECT_ABSTRACT_OBJECT", { "Object", "TurnsOn" });
+        add("OBJECT_MM_SCHOOL", "OBJECT_ABSTRACT_OBJECT", { "MacroMap" });
+        add("OBJECT_PEE_CLEANER_STATION", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        add("OBJECT_ABSTRACT_BOWL", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        add("OBJECT_PET_BOWL", "OBJECT_ABSTRACT_BOWL", { "Object" });
+        add("OBJECT_UFO", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        add("OBJECT_LETTERBOX", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        add("OBJECT_ABSTRACT_STOVE", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        add("OBJECT_STOVE_BASIC", "OBJECT_ABSTRACT_STOVE", { "Object" });
+        add("OBJECT_ABSTRACT_COT", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        add("OBJECT_COT", "OBJECT_ABSTRACT_COT", { "Object" });
+        {
+            std::ofstream out(m_Folder.GetRoot() + "/objects.sb", std::ios::binary);
+            out << types.Image("object_types", 1);
+        }
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(),
+                                 qf::CString(m_Folder.GetRoot().c_str()), "/objectstate");
+        if (!m_Factory.GetObjectsDatabase().Reload(qf::CString("/objectstate/objects.sb")))
+            std::abort();
+    }
+
+private:
+    zt::FuzzFolder m_Folder;
+    qf::app::ObjectFactory m_Factory;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static ObjectStateTypes s_Types;
+    qf::MemoryBuffer bytes(data, size);
+    qf::MemoryBufferStream stream(bytes);
+    qf::serialization::Database database;
+    if (!database.Load(stream))
+        return 0;
+    qf::serialization::Object root = database.GetRoot();
+    if (!root.IsValid())
+        return 0;
+
+    qf::app::Time::Get().SetFixedNowUTC(kFuzzNow);
+    const qf::app::ObjectRecord record(root);
+    qf::Ref<qf::app::MapObject> object = new qf::app::MapObject();
+    object->SetRecord(record);
+    object->Init(record.GetType(), qf::app::ZebWorld::TileToWorld(record.GetPosition()), record.GetFacingEnum(),
+                 Symbol("fuzzed"));
+    object->CenterObject();
+    object->UpdateModel();
+    object->Deserialize();
+    uint32_t sink = uint32_t(object->GetStateNumber()) + uint32_t(object->GetObjectFlags());
+    for (int frame = 0; frame < 100; ++frame)
+        object->Update(40);
+    for (int tick = 1; tick <= 5; ++tick) {
+        qf::app::Time::Get().SetFixedNowUTC(kFuzzNow + 3600 * tick);
+        object->UpdateGameTick(1000);
+    }
+    object->Serialize();
+    for (const qf::app::MapObject::TimerData& timer : object->GetPersistentTimers())
+        sink += uint32_t(timer.m_Start) + uint32_t(timer.m_Length.GetMilliseconds());
+    sink += uint32_t(object->GetPersistentValue("state", 0));
+    g_ObjectStateSink = sink;
+    object->Destroy();
+    qf::app::Time::Get().ClearFixedNowUTC();
+    return 0;
+}
