@@ -6,10 +6,14 @@
 
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
+#include "worldgrid/Tile.h"
+
+#include <cstdint>
 
 namespace qf::app {
 
 class MapObject;
+class ZebWorld;
 
 class IPlacedObjectScene {
 public:
@@ -36,6 +40,42 @@ public:
     virtual void ChangeBackgroundZebLoads(int delta) = 0;
     virtual void AddBurningObject(MapObject& object) { (void)object; }
     virtual void RemoveBurningObject(MapObject& object) { (void)object; }
+
+    // ---- What footprints, positions, bounds and interest points ask ----
+    // The world shown; null without one.
+    virtual ZebWorld* GetZebWorld() const { return nullptr; }
+    // True while the scene shows a house lot.
+    virtual bool IsHouseMode() const { return false; }
+    // The placed object (of the type) covering the tile, or null.
+    virtual MapObject* GetObjectAt(const Tile& tile, bool withModelOnly) const
+    {
+        (void)tile;
+        (void)withModelOnly;
+        return nullptr;
+    }
+    virtual MapObject* GetObjectAtByType(const Symbol& type, const Tile& tile, bool preferPickedUp) const
+    {
+        (void)type;
+        (void)tile;
+        (void)preferPickedUp;
+        return nullptr;
+    }
+    // The placed object at the tile whose object flags include any of
+    // `flags`, or null.
+    virtual MapObject* FindObjectWithFlagsAt(const Tile& tile, uint32_t flags) const
+    {
+        (void)tile;
+        (void)flags;
+        return nullptr;
+    }
+    // Whether an object of the type stands on (or covers) the point's tile.
+    virtual bool IsObjectAt(const Symbol& type, const Vectormath::Aos::Point3& point, bool byFootprint) const
+    {
+        (void)type;
+        (void)point;
+        (void)byFootprint;
+        return false;
+    }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

@@ -4,11 +4,13 @@
 // derive and answer for themselves.
 #pragma once
 
+#include "buildmode/Footprint.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/ObjectType.h"
 #include "qf/RefCounted.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
+#include "vectormath/Vector3.h"
 #include "world/IMapObject.h"
 #include "worldgrid/Tile.h"
 
@@ -22,6 +24,7 @@ struct CameraRay;
 class Model;
 class Room;
 class ZebObject;
+class ZebWorld;
 
 class MapObject : public qf::RefCounted, public IMapObject {
 public:
@@ -94,7 +97,9 @@ public:
     void SetPickingTypeTag(uint8_t tag) { m_PickingTypeTag = tag; }
 
     const Point3& GetPos() const { return m_Position; }
-    virtual void SetPos(const Point3& position) { m_Position = position; }
+    // Lifts the path-finding occupation, moves, marks the box and transform
+    // out of date, refreshes the footprint and occupies again.
+    virtual void SetPos(const Point3& position);
     // The tile under the object's position.
     Tile GetTilePosition() const;
     int GetFacing() const { return m_Facing; }
@@ -119,7 +124,9 @@ public:
 
     // Set-up of a new object.
     virtual void Init(const Symbol& type, const Point3& position, int facing, const Symbol& id);
-    virtual void CenterObject() {}
+    // The model and build-mode offsets of the object's type and facing, then
+    // the footprint.
+    virtual void CenterObject();
     virtual void UpdateModel() {}
     // Save record in and out, and the repair of a state that no longer fits.
     virtual void Serialize() {}
@@ -150,17 +157,23 @@ public:
     virtual Point3 GetBenchtopPosition(int slot) const { (void)slot; return m_Position; }
     virtual MapObject* GetBenchtopObject(int index) const { (void)index; return nullptr; }
 
-    // Interest points: the stand-in keeps those it is given.
+    // Interest points: those it is given, else those of its type.
     struct InterestPoint {
         Point3 m_Position;
         int m_Facing = 0;
         bool m_Walkable = true;
     };
     void AddInterestPoint(const InterestPoint& point) { m_InterestPoints.push_back(point); }
-    int GetInterestPointCount() const { return static_cast<int>(m_InterestPoints.size()); }
+    int GetInterestPointCount() const;
     // The point's world position; the object's own outside the range.
     Point3 GetInterestPoint(int index) const;
     int GetInterestPointFacing(int index) const;
+    // The point's type symbol (empty for any holder, and outside the range).
+    Symbol GetInterestPointType(int index) const;
+    // The first index whose type is `type`; -1 when none.
+    int GetInterestPointWithType(const Symbol& type) const;
+    // The point's offset from the own tile, turned by the object's facing.
+    Tile GetRelativeInterestPoint(int index) const;
     // The first interest point on a walkable tile, or -1.
     virtual int GetWalkableInterestPoint() const;
     virtual bool IsInterestPointAppropriate(int index, bool flag, ZebObject* zeb, const Symbol& type, bool flag2) const;
@@ -169,17 +182,21 @@ public:
 
     // The tile `steps` tiles in front of the object along its facing.
     Tile GetTilePositionInFront(int steps) const;
-    // The stand-in's footprint is its own tile.
-    virtual bool ContainsTile(const Tile& tile) const { return tile == GetTilePosition(); }
-    virtual void ApplyFootprint(bool put) { (void)put; }
-    virtual int GetFootprintFlag() const { return 0; }
+    // Whether the tile lies within the footprint's storeys and rectangle.
+    virtual bool ContainsTile(const Tile& tile) const;
+    // Places (true) or lifts (false) the object's marks in the world's
+    // attribute grid: interest points, footprint, wall fitting.
+    virtual void ApplyFootprint(bool put);
+    // The type's footprint flags (0 without a type).
+    virtual int GetFootprintFlag() const;
     // Whether the ray meets the object (its box, or one of its custom boxes)
     // at a distance d with near < d <= far; `distance` is then d. Picking
     // lowers far to every hit it accepts, so that only nearer objects follow.
     // Where the object is met may depend on far (custom boxes are tried in
     // their order, the first met counts), so a caller must not reuse a hit
     // found with one far limit as the hit under another.
-    virtual bool IsInBounds(CameraRay& ray, float& distance) const { (void)ray; (void)distance; return false; }
+    // Without a model or a valid model box, false.
+    virtual bool IsInBounds(CameraRay& ray, float& distance) const;
 
     virtual bool ChairIsSittable(ZebObject* zeb, int interestPoint) const { (void)zeb; (void)interestPoint; return false; }
     virtual int TvViewingScore(MapObject* seat) const { (void)seat; return 0; }
@@ -188,10 +205,14 @@ public:
     virtual bool DancefloorContainsZeb(const Symbol& id) const { (void)id; return false; }
 
     virtual CreateContextMenuResult CreateContextMenu(ZebObject* zeb, bool probe);
+    // The position: the scene's camera follows it as it moves within a
+    // tile (the footprint's centre, GetCentrePosition, would jump a tile
+    // at a time).
     virtual Point3 GetCameraFollowPosition() const { return m_Position; }
     virtual bool CanCollectRevenue() const { return false; }
     virtual void CollectRevenue() {}
-    virtual bool IsInPool() const { return false; }
+    // False for a poolside type; otherwise the pool bit of the own tile.
+    virtual bool IsInPool() const;
     virtual bool IsTurnedOn() const { return false; }
     virtual void SetAnim3D(const Symbol& anim, bool flag) { (void)anim; (void)flag; }
     virtual void SetSoundVolume(float volume) { (void)volume; }
@@ -204,7 +225,116 @@ public:
     // Leaves the burning list and stops burning.
     void Destroy();
 
+    // ---- Footprint, placement, position and bounds ----
+    using Vector3 = Vectormath::Aos::Vector3;
+    // Runtime flag: the object holds its tile's path-finding occupation.
+    static constexpr uint32_t kRuntimeFlagPathfindOccupied = 0x8000000;
+    // The attribute bits the object writes into the world's grid.
+    static constexpr uint32_t kAttribDoor = 0x2;
+    static constexpr uint32_t kAttribWindow = 0x4;
+    static constexpr uint32_t kAttribWallPosX = 0x8;
+    static constexpr uint32_t kAttribWallNegX = 0x10;
+    static constexpr uint32_t kAttribWallPosZ = 0x20;
+    static constexpr uint32_t kAttribWallNegZ = 0x40;
+    static constexpr uint32_t kAttribNonWalkable = 0x78;
+    static constexpr uint32_t kAttribObject = 0x80;
+    static constexpr uint32_t kAttribNoBuild = 0x100;
+    static constexpr uint32_t kAttribOccupancyShift = 12;
+    static constexpr uint32_t kAttribOccupancyMask = 0x7000;
+    static constexpr uint32_t kAttribInterestPoint = 0x200000;
+    static constexpr uint32_t kAttribStairs = 0x8000000;
+    static constexpr uint32_t kAttribPool = 0x1000000;
+
+    // The scene's world; null without a registered scene or world.
+    ZebWorld* GetZebWorld() const;
+    // Centre (position plus model offset) and half extent of the footprint.
+    void GetWorldFootprint(Vector3& centre, Vector3& halfExtent) const;
+    void RefreshFootprint();
+    const Footprint& GetFootprint() const { return m_Footprint; }
+    bool GetFootprintFlag(uint32_t mask) const { return (uint32_t(GetFootprintFlag()) & mask) != 0; }
+    const Vector3& GetModelOffset() const { return m_ModelOffset; }
+    const Vector3& GetBuildModeOffset() const { return m_BuildModeOffset; }
+    void Reposition(const Point3& position, int facing);
+    void SetFacingDir(int facing);
+    // The facing of a direction (a along x, b along z).
+    void SetFacingDir(int a, int b);
+    static int GetFacingDirFull(int a, int b);
+    virtual float GetFacingAngle() const;
+    void SetOverrideFacingAngle(float angle);
+    void SetRelativeOverrideFacingAngle(float angle);
+    int GetFacingOverrideMode() const { return m_FacingOverrideMode; }
+    Tile GetClosestTileInFootprintTo(const Tile& tile) const;
+    Tile GetWalkableTilePositionInFront(int steps) const;
+    Point3 GetWalkablePositionInFront(int steps) const;
+    Point3 GetPositionBeside(bool first, int steps) const;
+    Point3 GetCentrePosition() const;
+    // Raises (true) or lowers (false) the path-finding occupation count of
+    // the own tile, once, for a person.
+    void ApplyPathfindOccupiedFootprint(bool apply);
+    void RemovePathfindOccupiedFootprint() { ApplyPathfindOccupiedFootprint(false); }
+    bool IsGhostTile(const Tile& tile) const;
+    bool IsNoFootprintTile(const Tile& tile) const;
+    void SetSuppressFootprint(bool suppress) { m_SuppressFootprint = suppress; }
+    void SetUseMacroMapBounds(bool use) { m_UseMacroMapBounds = use; }
+    bool IsBoundsDirty() const { return m_BoundsDirty; }
+    bool IsTransformDirty() const { return m_TransformDirty; }
+    void SetTransformDirty(bool dirty) { m_TransformDirty = dirty; }
+    // The world box; the cached one without a model.
+    void GetWorldBoundingBox(Point3& minimum, Point3& maximum) const;
+    void GetWorldAABB(Point3& centre, Vector3& halfSize) const;
+    float GetWorldBBHeight() const;
+    bool GetWorldCustomBoundingBoxes(std::vector<std::pair<Point3, Point3>>& out) const;
+    // Turns the box's four corners in x and z by `degrees` and takes their
+    // bounds; the heights stay.
+    static void RotateLocalAABB(float degrees, Point3& minimum, Point3& maximum);
+    // Benchtops: the type's supplier and stand-on flags and the children in
+    // the slots.
+    // The placed object covering the tile in front: of `type`, or any when
+    // the symbol is empty.
+    MapObject* GetObjectInfront(const Symbol& type) const;
+    // Device states, tint and shadows of later work: neutral until then.
+    virtual void TurnOff() {}
+    virtual void UpdateTint() {}
+    virtual void UpdateModelShadows() {}
+
+    bool IsBenchtopSupplier() const { return HasObjectFlag(BuildBenchtopCreate); }
+    bool IsBenchtopObject() const { return HasObjectFlag(BuildBenchtop); }
+    bool IsOptionalBenchtopObject() const { return HasObjectFlag(BuildBenchtopOptional); }
+    bool IsOnBenchtop() const { return m_BenchtopParent != nullptr; }
+    MapObject* GetBenchtopParent() const { return m_BenchtopParent; }
+
 private:
+    // The type definition behind m_ObjectType; null without one.
+    const ObjectType* GetFootprintDefinition() const;
+    // The definition whose interest points the object offers: null for an
+    // object given points of its own.
+    const ObjectType* GetInterestPointDefinition() const;
+    // The type's footprint width and depth in tiles, each at least 1.
+    void GetTypeFootprintSize(int32_t& width, int32_t& depth) const;
+    // Every footprint tile's word becomes (word AND keep) OR set.
+    void PaintFootprintAttributes(ZebWorld& world, uint32_t keep, uint32_t set) const;
+    // Whether the tile is own tile plus one of the type's turned offsets
+    // in the extra list `key`.
+    bool IsListedFootprintTile(const char* key, const Tile& tile) const;
+
+    Footprint m_Footprint;
+    Vector3 m_ModelOffset { 0.0f, 0.0f, 0.0f };
+    Vector3 m_BuildModeOffset { 0.0f, 0.0f, 0.0f };
+    int m_FacingOverrideMode = 0;
+    float m_FacingOverrideAngle = 0.0f;
+    bool m_TransformDirty = true;
+    bool m_UseMacroMapBounds = false;
+    bool m_SuppressFootprint = false;
+    MapObject* m_BenchtopParent = nullptr;
+    std::vector<MapObject*> m_BenchtopChildren;
+    // The world box cache and what it was made from: the model's local box
+    // under the same position and facing gives the same box.
+    mutable bool m_BoundsDirty = true;
+    mutable Point3 m_CachedBoundsMin { 0.0f, 0.0f, 0.0f };
+    mutable Point3 m_CachedBoundsMax { 0.0f, 0.0f, 0.0f };
+    mutable Point3 m_CachedLocalMin { 0.0f, 0.0f, 0.0f };
+    mutable Point3 m_CachedLocalMax { 0.0f, 0.0f, 0.0f };
+
     void UpdateTappableObjectFlags()
     {
         const bool tappable = m_InView && !IsHidden() && !HasObjectFlag(Disabled);
