@@ -107,7 +107,11 @@ public:
     int GetStateNumber() const { return m_StateNumber; }
     void SetStateNumber(int state) { m_StateNumber = state; }
     Model* GetModel() const { return m_Model; }
-    void SetModel(Model* model) { m_Model = model; }
+    void SetModel(Model* model)
+    {
+        m_Model = model;
+        m_BoundsDirty = true;
+    }
 
     // The save record; persistent values live in its "state".
     ObjectRecord& GetRecord() { return m_Record; }
@@ -277,6 +281,8 @@ public:
     void SetSuppressFootprint(bool suppress) { m_SuppressFootprint = suppress; }
     void SetUseMacroMapBounds(bool use) { m_UseMacroMapBounds = use; }
     bool IsBoundsDirty() const { return m_BoundsDirty; }
+    // The model's own box has changed (assembled again, recalculated).
+    void MarkBoundsDirty() { m_BoundsDirty = true; }
     bool IsTransformDirty() const { return m_TransformDirty; }
     void SetTransformDirty(bool dirty) { m_TransformDirty = dirty; }
     // The world box; the cached one without a model.
@@ -309,6 +315,14 @@ private:
     // The definition whose interest points the object offers: null for an
     // object given points of its own.
     const ObjectType* GetInterestPointDefinition() const;
+    // The world box from the model when it is not the cache (then written
+    // to the arguments, whose first is returned); null when the cache, made
+    // up to date, holds it.
+    const Point3* WorldBoxOfModel(const Model& model, Point3& minimum, Point3& maximum) const;
+    void RefreshWorldBoxCache(const Point3& localMin, const Point3& localMax) const;
+    // IsInBounds of every other object: people, town-map and custom boxes,
+    // stairs.
+    [[gnu::noinline]] bool IsInBoundsOfModel(const Model& model, CameraRay& ray, float& distance) const;
     // The type's footprint width and depth in tiles, each at least 1.
     void GetTypeFootprintSize(int32_t& width, int32_t& depth) const;
     // Every footprint tile's word becomes (word AND keep) OR set.
@@ -317,23 +331,23 @@ private:
     // in the extra list `key`.
     bool IsListedFootprintTile(const char* key, const Tile& tile) const;
 
+    // First, together: what the picking test reads of every object. The
+    // world box cache, made again after a move, a turn or a new model (a
+    // model whose box changes in place raises m_BoundsDirty through
+    // MarkBoundsDirty).
+    mutable Point3 m_CachedBoundsMin { 0.0f, 0.0f, 0.0f };
+    mutable Point3 m_CachedBoundsMax { 0.0f, 0.0f, 0.0f };
+    mutable bool m_BoundsDirty = true;
+    bool m_UseMacroMapBounds = false;
     Footprint m_Footprint;
     Vector3 m_ModelOffset { 0.0f, 0.0f, 0.0f };
     Vector3 m_BuildModeOffset { 0.0f, 0.0f, 0.0f };
     int m_FacingOverrideMode = 0;
     float m_FacingOverrideAngle = 0.0f;
     bool m_TransformDirty = true;
-    bool m_UseMacroMapBounds = false;
     bool m_SuppressFootprint = false;
     MapObject* m_BenchtopParent = nullptr;
     std::vector<MapObject*> m_BenchtopChildren;
-    // The world box cache and what it was made from: the model's local box
-    // under the same position and facing gives the same box.
-    mutable bool m_BoundsDirty = true;
-    mutable Point3 m_CachedBoundsMin { 0.0f, 0.0f, 0.0f };
-    mutable Point3 m_CachedBoundsMax { 0.0f, 0.0f, 0.0f };
-    mutable Point3 m_CachedLocalMin { 0.0f, 0.0f, 0.0f };
-    mutable Point3 m_CachedLocalMax { 0.0f, 0.0f, 0.0f };
 
     void UpdateTappableObjectFlags()
     {

@@ -39,11 +39,6 @@ Tile FootprintStep(const Tile& from, int facing, int steps)
     return Tile(int32_t(x), int32_t(z), from.m_Floor);
 }
 
-bool FootprintSamePoint(const Point3& a, const Point3& b)
-{
-    return a.getX() == b.getX() && a.getY() == b.getY() && a.getZ() == b.getZ();
-}
-
 // A value halfway between two integers goes away from zero.
 int32_t FootprintRound(float value)
 {
@@ -498,47 +493,52 @@ void MapObject::RotateLocalAABB(float degrees, Point3& minimum, Point3& maximum)
     maximum = Point3(maxX, maximum.getY(), maxZ);
 }
 
-void MapObject::GetWorldBoundingBox(Point3& minimum, Point3& maximum) const
+// The world box of an object with a model: the town-map bounds, a person's
+// box as the model keeps it, or the model's box turned and moved into the
+// cache. Inlined into the picking test, where most objects find their cache
+// up to date after a few loads.
+[[gnu::always_inline]] inline const Point3* MapObject::WorldBoxOfModel(const Model& model, Point3& minimum,
+                                                                      Point3& maximum) const
 {
-    if (!m_Model) {
-        minimum = m_CachedBoundsMin;
-        maximum = m_CachedBoundsMax;
-        return;
-    }
-    if ((m_UseMacroMapBounds || HasObjectFlag(MacroMap)) && m_Model->GetMacroMapBoundsCount() >= 1) {
-        const Point3 a = m_Model->GetMacroMapBounds(0);
-        const Point3 b = m_Model->GetMacroMapBounds(1);
+    const Point3& localMin = model.GetBoundingBoxMin();
+    const Point3& localMax = model.GetBoundingBoxMax();
+    const bool macro = (m_UseMacroMapBounds || HasObjectFlag(MacroMap)) && model.GetMacroMapBoundsCount() >= 1;
+    if (macro) [[unlikely]] {
+        const Point3 a = model.GetMacroMapBounds(0);
+        const Point3 b = model.GetMacroMapBounds(1);
         minimum = Vectormath::Aos::minPerElem(a, b);
         maximum = Vectormath::Aos::maxPerElem(a, b);
-        return;
+        return &minimum;
     }
-    const Point3& localMin = m_Model->GetBoundingBoxMin();
-    const Point3& localMax = m_Model->GetBoundingBoxMax();
-    if (m_Model->GetAssemblyKind() == Model::KIND_ZEB) {
+    if (model.GetAssemblyKind() == Model::KIND_ZEB) [[unlikely]] {
         minimum = localMin;
         maximum = localMax;
-        return;
+        return &minimum;
     }
-    if (m_Model->HasValidAABB()) {
-        // Recomputed after a move or turn, or when the model's own box has
-        // changed since: the same inputs give the same box.
-        const bool sameLocal =
-            FootprintSamePoint(localMin, m_CachedLocalMin) && FootprintSamePoint(localMax, m_CachedLocalMax);
-        if (m_BoundsDirty || !sameLocal) {
-            Point3 turnedMin = localMin;
-            Point3 turnedMax = localMax;
-            RotateLocalAABB(GetFacingAngle(), turnedMin, turnedMax);
-            const Point3 centre = m_Footprint.GetCenterInWorldSpace();
-            const Vector3 move(centre.getX(), m_Position.getY(), centre.getZ());
-            m_CachedBoundsMin = turnedMin + move;
-            m_CachedBoundsMax = turnedMax + move;
-            m_CachedLocalMin = localMin;
-            m_CachedLocalMax = localMax;
-            m_BoundsDirty = false;
-        }
+    // Recomputed after a move, a turn or a new model.
+    if (model.HasValidAABB() && m_BoundsDirty) [[unlikely]]
+        RefreshWorldBoxCache(localMin, localMax);
+    return nullptr;
+}
+
+void MapObject::RefreshWorldBoxCache(const Point3& localMin, const Point3& localMax) const
+{
+    Point3 turnedMin = localMin;
+    Point3 turnedMax = localMax;
+    RotateLocalAABB(GetFacingAngle(), turnedMin, turnedMax);
+    const Point3 centre = m_Footprint.GetCenterInWorldSpace();
+    const Vector3 move(centre.getX(), m_Position.getY(), centre.getZ());
+    m_CachedBoundsMin = turnedMin + move;
+    m_CachedBoundsMax = turnedMax + move;
+    m_BoundsDirty = false;
+}
+
+void MapObject::GetWorldBoundingBox(Point3& minimum, Point3& maximum) const
+{
+    if (!m_Model || !WorldBoxOfModel(*m_Model, minimum, maximum)) {
+        minimum = m_CachedBoundsMin;
+        maximum = m_CachedBoundsMax;
     }
-    minimum = m_CachedBoundsMin;
-    maximum = m_CachedBoundsMax;
 }
 
 void MapObject::GetWorldAABB(Point3& centre, Vector3& halfSize) const
@@ -577,7 +577,23 @@ bool MapObject::GetWorldCustomBoundingBoxes(std::vector<std::pair<Point3, Point3
 
 bool MapObject::IsInBounds(CameraRay& ray, float& distance) const
 {
-    if (!m_Model || !m_Model->HasValidAABB())
+    const Model* model = m_Model;
+    if (!model)
+        return false;
+    // Picking asks this of every object of the lot: an object model of one
+    // storey, without town-map or custom boxes, tests its cached box alone.
+    if (model->GetAssemblyKind() == Model::KIND_OBJECT && !m_UseMacroMapBounds && !HasObjectFlag(MacroMap) &&
+        m_Footprint.m_FloorCount < 2 && model->GetCustomBoxes().empty()) [[likely]] {
+        if (m_BoundsDirty) [[unlikely]]
+            RefreshWorldBoxCache(model->GetBoundingBoxMin(), model->GetBoundingBoxMax());
+        return ray.HitsBox(m_CachedBoundsMin, m_CachedBoundsMax, distance);
+    }
+    return IsInBoundsOfModel(*model, ray, distance);
+}
+
+bool MapObject::IsInBoundsOfModel(const Model& model, CameraRay& ray, float& distance) const
+{
+    if (!model.HasValidAABB())
         return false;
     Point3 minimum(0.0f);
     Point3 maximum(0.0f);
@@ -586,21 +602,18 @@ bool MapObject::IsInBounds(CameraRay& ray, float& distance) const
         // In house mode the storeys above the one shown are cut away.
         const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
         const ZebWorld* world = scene && scene->IsHouseMode() ? scene->GetZebWorld() : nullptr;
-        if (world) {
-            const float top = ZebWorld::FloorToWorldY(world->GetCurrentFloor() + 1);
-            if (maximum.getY() > top)
-                maximum.setY(top);
-        }
+        if (world)
+            maximum.setY(std::min(maximum.getY(), ZebWorld::FloorToWorldY(world->GetCurrentFloor() + 1)));
     }
     if (!ray.HitsBox(minimum, maximum, distance))
         return false;
-    if (m_Model->GetCustomBoxes().empty())
+    if (model.GetCustomBoxes().empty())
         return true;
     // Only a custom box counts once the object has them: the first met.
     std::vector<std::pair<Point3, Point3>> boxes;
     GetWorldCustomBoundingBoxes(boxes);
-    for (const auto& [boxMin, boxMax] : boxes) {
-        if (ray.HitsBox(boxMin, boxMax, distance))
+    for (const auto& [customMin, customMax] : boxes) {
+        if (ray.HitsBox(customMin, customMax, distance))
             return true;
     }
     return false;
