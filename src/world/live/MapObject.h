@@ -22,9 +22,20 @@ namespace qf::app {
 
 struct CameraRay;
 class Model;
+class IZebObject;
 class Room;
 class ZebObject;
 class ZebWorld;
+class MapObject;
+
+// A lock a person holds on a placed object at one of its interest points;
+// the object keeps a copy of every lock it grants.
+struct OccupiedLock {
+    IZebObject* m_Person = nullptr;
+    MapObject* m_Object = nullptr;
+    int32_t m_InterestPoint = -1;
+    bool m_Held = false;
+};
 
 class MapObject : public qf::RefCounted, public IMapObject {
 public:
@@ -154,9 +165,10 @@ public:
     virtual int GetHotspotCount() const { return 0; }
     virtual Point3 GetHotspot(int index) const { (void)index; return m_Position; }
 
-    virtual bool CanOccupy() const { return false; }
+    // Whether a person may take a lock on the object now.
+    virtual bool CanOccupy() const;
     // How many people the object's occupant list holds (a chair's sitters).
-    virtual int GetOccupantCount() const { return 0; }
+    virtual int GetOccupantCount() const { return int(m_Occupants.size()); }
     virtual int GetBenchtopCount() const { return 0; }
     virtual Point3 GetBenchtopPosition(int slot) const { (void)slot; return m_Position; }
     virtual MapObject* GetBenchtopObject(int index) const { (void)index; return nullptr; }
@@ -202,7 +214,9 @@ public:
     // Without a model or a valid model box, false.
     virtual bool IsInBounds(CameraRay& ray, float& distance) const;
 
-    virtual bool ChairIsSittable(ZebObject* zeb, int interestPoint) const { (void)zeb; (void)interestPoint; return false; }
+    // Whether a chair can be sat on from its front (index -1) or from
+    // interest point `interestPoint`; the person is not consulted.
+    virtual bool ChairIsSittable(ZebObject* zeb, int interestPoint) const;
     virtual int TvViewingScore(MapObject* seat) const { (void)seat; return 0; }
     virtual int TvViewingScore(const Tile& tile, ZebObject* zeb) const { (void)tile; (void)zeb; return 0; }
     virtual int RadioDancingScore(const Tile& tile, ZebObject* zeb) const { (void)tile; (void)zeb; return 0; }
@@ -295,6 +309,33 @@ public:
     static void RotateLocalAABB(float degrees, Point3& minimum, Point3& maximum);
     // Benchtops: the type's supplier and stand-on flags and the children in
     // the slots.
+    // ---- Interest points and occupancy ----
+    // Takes a lock at point `index` for the person when the object can be
+    // occupied (true); otherwise whether the person already holds it.
+    bool OccupiedCapture(int index, IZebObject* person, OccupiedLock& lock);
+    // Drops the first lock of the same person and point.
+    void OccupiedRelease(const OccupiedLock& lock);
+    IZebObject* GetFirstOccupant() const;
+    // The first lock at the point has a person.
+    bool IsOccupied(int index) const;
+    const std::vector<OccupiedLock>& GetOccupants() const { return m_Occupants; }
+    // Whether the person holds one of the object's locks.
+    bool IsHeldBy(const IZebObject* person) const;
+    // The point's tile is usable for the person: the rules of the choice
+    // below, from the object's type (exclusive: nobody else holds the point
+    // and nobody else stands on it).
+    bool IsInterestPointAppropriate(int index, bool exclusive, const IZebObject* person, const ObjectType* holderType,
+                                    bool requireType) const;
+    int GetClosestInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,
+                                const ObjectType* holderType) const;
+    int GetExplicitAppropriateInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,
+                                            const ObjectType* holderType) const;
+    int GetRandomApplicableInterestPoint(bool exclusive, const IZebObject* person, const ObjectType* holderType) const;
+    int GetClosestInterestPointForPartner(const IZebObject* partner, const IZebObject* person) const;
+    int GetAppropriateInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,
+                                    const ObjectType* holderType) const;
+    bool IsSharingInterestPointGroup(const IZebObject* a, const IZebObject* b) const;
+
     // The placed object covering the tile in front: of `type`, or any when
     // the symbol is empty.
     MapObject* GetObjectInfront(const Symbol& type) const;
@@ -348,6 +389,7 @@ private:
     bool m_SuppressFootprint = false;
     MapObject* m_BenchtopParent = nullptr;
     std::vector<MapObject*> m_BenchtopChildren;
+    std::vector<OccupiedLock> m_Occupants;
 
     void UpdateTappableObjectFlags()
     {
