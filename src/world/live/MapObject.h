@@ -169,9 +169,12 @@ public:
     virtual bool CanOccupy() const;
     // How many people the object's occupant list holds (a chair's sitters).
     virtual int GetOccupantCount() const { return int(m_Occupants.size()); }
-    virtual int GetBenchtopCount() const { return 0; }
-    virtual Point3 GetBenchtopPosition(int slot) const { (void)slot; return m_Position; }
-    virtual MapObject* GetBenchtopObject(int index) const { (void)index; return nullptr; }
+    // Benchtop slots: one per benchtop locator of the model (none without
+    // a model); a slot's world position (the object's position without a
+    // model or slot) and the child standing in it.
+    virtual int GetBenchtopCount() const;
+    virtual Point3 GetBenchtopPosition(int slot) const;
+    virtual MapObject* GetBenchtopObject(int index) const;
 
     // Interest points: those it is given, else those of its type.
     struct InterestPoint {
@@ -349,6 +352,19 @@ public:
     bool IsOptionalBenchtopObject() const { return HasObjectFlag(BuildBenchtopOptional); }
     bool IsOnBenchtop() const { return m_BenchtopParent != nullptr; }
     MapObject* GetBenchtopParent() const { return m_BenchtopParent; }
+    // The position of the first slot on the point's tile, else the point.
+    Point3 GetBenchtopPosition(const Point3& point) const;
+    // Puts the child into slot `slot` and moves it there; false when the
+    // slot is taken or out of range, for a cot, and for pots off a stove or
+    // anything else on one.
+    bool AddBenchtopChild(MapObject* child, int slot);
+    // Into the first slot whose locator lies on the tile (the child's own).
+    bool AddBenchtopChild(MapObject* child, const Tile& tile);
+    bool AddBenchtopChild(MapObject* child);
+    // Frees the child's slot and sets it down at this object's height.
+    void RemoveBenchtopChild(MapObject* child);
+    // Moves every child to its slot.
+    void UpdateBenchtopChildren();
 
 private:
     // The type definition behind m_ObjectType; null without one.

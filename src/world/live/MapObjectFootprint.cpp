@@ -5,6 +5,7 @@
 #include "world/live/MapObject.h"
 
 #include "house/CameraRay.h"
+#include "people/IZebObject.h"
 #include "qf/serialization/Array.h"
 #include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
@@ -464,6 +465,102 @@ void MapObject::ApplyPathfindOccupiedFootprint(bool apply)
         --count;
     world->SetAttribute(tile, (word & ~kAttribOccupancyMask) | (count << kAttribOccupancyShift));
     SetRuntimeFlag(kRuntimeFlagPathfindOccupied, apply);
+}
+
+// ---- Benchtops ---------------------------------------------------------------
+
+int MapObject::GetBenchtopCount() const
+{
+    return m_Model ? m_Model->GetBenchtopCount() : 0;
+}
+
+Point3 MapObject::GetBenchtopPosition(int slot) const
+{
+    if (!m_Model || slot < 0 || slot >= m_Model->GetBenchtopCount())
+        return m_Position;
+    return m_Model->GetBenchtop(slot);
+}
+
+Point3 MapObject::GetBenchtopPosition(const Point3& point) const
+{
+    const Tile tile = ZebWorld::WorldToTile(point);
+    for (int slot = 0; slot < GetBenchtopCount(); ++slot) {
+        const Point3 position = GetBenchtopPosition(slot);
+        if (ZebWorld::WorldToTile(position) == tile)
+            return position;
+    }
+    return point;
+}
+
+MapObject* MapObject::GetBenchtopObject(int index) const
+{
+    if (index < 0 || size_t(index) >= m_BenchtopChildren.size())
+        return nullptr;
+    return m_BenchtopChildren[size_t(index)];
+}
+
+bool MapObject::AddBenchtopChild(MapObject* child, int slot)
+{
+    if (!child)
+        return false;
+    const bool stove = IsType(SYMBOL_OBJECT_ABSTRACT_STOVE);
+    const bool pots = child->IsType(SYMBOL_OBJECT_POTS);
+    if (stove != pots || IsType(SYMBOL_OBJECT_ABSTRACT_COT))
+        return false;
+    if (slot < 0 || slot >= GetBenchtopCount())
+        return false;
+    if (m_BenchtopChildren.size() < size_t(GetBenchtopCount()))
+        m_BenchtopChildren.resize(size_t(GetBenchtopCount()), nullptr);
+    if (m_BenchtopChildren[size_t(slot)])
+        return false;
+    m_BenchtopChildren[size_t(slot)] = child;
+    child->m_BenchtopParent = this;
+    child->SetPos(GetBenchtopPosition(slot));
+    return true;
+}
+
+bool MapObject::AddBenchtopChild(MapObject* child, const Tile& tile)
+{
+    for (int slot = 0; slot < GetBenchtopCount(); ++slot) {
+        if (ZebWorld::WorldToTile(GetBenchtopPosition(slot)) == tile)
+            return AddBenchtopChild(child, slot);
+    }
+    return false;
+}
+
+bool MapObject::AddBenchtopChild(MapObject* child)
+{
+    return child && AddBenchtopChild(child, child->GetTilePosition());
+}
+
+void MapObject::RemoveBenchtopChild(MapObject* child)
+{
+    for (MapObject*& slot : m_BenchtopChildren) {
+        if (slot && slot == child) {
+            slot = nullptr;
+            child->m_BenchtopParent = nullptr;
+            const Point3& at = child->GetPos();
+            child->SetPos(Point3(at.getX(), m_Position.getY(), at.getZ()));
+            return;
+        }
+    }
+}
+
+void MapObject::UpdateBenchtopChildren()
+{
+    for (size_t slot = 0; slot < m_BenchtopChildren.size(); ++slot) {
+        if (MapObject* child = m_BenchtopChildren[slot]) {
+            child->SetPos(GetBenchtopPosition(int(slot)));
+            child->UpdateModelShadows();
+        }
+    }
+    // A cot's baby lies in slot 0 as the cot faces.
+    if (IsType(SYMBOL_OBJECT_ABSTRACT_COT) && !m_Occupants.empty()) {
+        if (MapObject* baby = dynamic_cast<MapObject*>(m_Occupants.front().m_Person)) {
+            baby->SetPos(GetBenchtopPosition(0));
+            baby->SetFacingDir(Facing::RotationToFacing(int(GetFacingAngle())));
+        }
+    }
 }
 
 // ---- Bounds ----------------------------------------------------------------

@@ -359,5 +359,74 @@ TEST_F(MapObjectFootprint, WorldBoxFollowsPositionAndFacingAndPicking)
     object->SetModel(nullptr);
 }
 
+// A model with two benchtop slots, at (40, 30, 16) and (72, 30, 16) of the
+// object's model space (tiles (1, 0) and (2, 0)).
+struct BenchtopModel {
+    BenchtopModel()
+    {
+        midp::ReferenceCountedPointer<::m3g::Group> node(AddGroup(nullptr, "counter"));
+        AddMesh(node.get(), "mesh", { 0.0f, 0.0f, 0.0f, 96.0f, 30.0f, 32.0f }, { MakeAppearance() });
+        const char* names[] = { "USERID_NODE_BENCHTOP_01", "USERID_NODE_BENCHTOP_02" };
+        const float xs[] = { 40.0f, 72.0f };
+        for (int i = 0; i < 2; ++i) {
+            ::m3g::Group* slot = AddGroup(node.get(), names[i]);
+            slot->SetUserID(int32_t(Symbol(names[i])));
+            slot->SetTranslation(xs[i], 30.0f, 16.0f);
+        }
+        m_Model.AssembleObject(node.get(), false, false);
+    }
+    Model m_Model;
+};
+
+TEST_F(MapObjectFootprint, BenchtopChildrenTakeFreeSlotsOfTheirKind)
+{
+    BenchtopModel counter;
+    ASSERT_EQ(counter.m_Model.GetBenchtopCount(), 2);
+    struct Case {
+        const char* parent;
+        const char* child;
+        int slot;
+        bool expected;
+    } cases[] = {
+        { "OBJECT_ABSTRACT_STOVE", "OBJECT_POTS", 0, true },
+        { "OBJECT_ABSTRACT_STOVE", "OBJECT_TEST_PLATE", 0, false },
+        { "OBJECT_TEST_SINK", "OBJECT_POTS", 0, false },
+        { "OBJECT_TEST_SINK", "OBJECT_TEST_PLATE", 1, true },
+        { "OBJECT_ABSTRACT_COT", "OBJECT_TEST_PLATE", 0, false },
+        { "OBJECT_TEST_SINK", "OBJECT_TEST_PLATE", 2, false },
+        { "OBJECT_TEST_SINK", "OBJECT_TEST_PLATE", -1, false },
+    };
+    for (const Case& c : cases) {
+        qf::Ref<MapObject> parent(new MapObject(Symbol(c.parent), Symbol()));
+        qf::Ref<MapObject> child(new MapObject(Symbol(c.child), Symbol()));
+        parent->SetModel(&counter.m_Model);
+        EXPECT_EQ(parent->AddBenchtopChild(child.get(), c.slot), c.expected) << c.child << " onto " << c.parent;
+        EXPECT_EQ(child->IsOnBenchtop(), c.expected);
+        if (c.expected) {
+            EXPECT_EQ(parent->GetBenchtopObject(c.slot), child.get());
+            EXPECT_FLOAT_EQ(child->GetPos().getY(), 30.0f);
+            qf::Ref<MapObject> second(new MapObject(Symbol(c.child), Symbol()));
+            EXPECT_FALSE(parent->AddBenchtopChild(second.get(), c.slot)) << "a taken slot";
+            parent->RemoveBenchtopChild(child.get());
+            EXPECT_FALSE(child->IsOnBenchtop());
+            EXPECT_EQ(parent->GetBenchtopObject(c.slot), nullptr);
+            EXPECT_FLOAT_EQ(child->GetPos().getY(), 0.0f);
+        }
+        parent->SetModel(nullptr);
+    }
+    // By tile: the slot on the child's own tile.
+    qf::Ref<MapObject> sink(new MapObject(Symbol("OBJECT_TEST_SINK"), Symbol()));
+    qf::Ref<MapObject> plate(new MapObject(Symbol("OBJECT_TEST_PLATE"), Symbol()));
+    sink->SetModel(&counter.m_Model);
+    plate->SetPos(ZebWorld::TileToWorld(Tile(2, 0, 0)));
+    EXPECT_TRUE(sink->AddBenchtopChild(plate.get()));
+    EXPECT_EQ(sink->GetBenchtopObject(1), plate.get());
+    EXPECT_FALSE(sink->AddBenchtopChild(plate.get(), Tile(5, 5, 0)));
+    EXPECT_FLOAT_EQ(sink->GetBenchtopPosition(Point3(40.0f, 0.0f, 20.0f)).getX(), 40.0f);
+    EXPECT_FLOAT_EQ(sink->GetBenchtopPosition(Point3(200.0f, 0.0f, 20.0f)).getX(), 200.0f);
+    sink->SetModel(nullptr);
+    EXPECT_EQ(sink->GetBenchtopCount(), 0);
+}
+
 } // namespace
 } // namespace qf::app::test
