@@ -359,6 +359,40 @@ TEST_F(MapObjectFootprint, WorldBoxFollowsPositionAndFacingAndPicking)
     object->SetModel(nullptr);
 }
 
+TEST_F(MapObjectFootprint, PickingCutsStairsAboveTheStoreyShownInHouseMode)
+{
+    Model model;
+    midp::ReferenceCountedPointer<::m3g::Group> node(AddGroup(nullptr, "stairs"));
+    AddMesh(node.get(), "mesh", { -16.0f, 0.0f, -16.0f, 16.0f, 150.0f, 16.0f }, { MakeAppearance() });
+    model.AssembleObject(node.get(), false, false);
+    model.CalculateBoundingBox(Vectormath::Aos::Matrix4::identity());
+    qf::Ref<MapObject> stairs = Place("OBJECT_STAIRS_STRAIGHT", Tile(3, 3, 0), 0);
+    stairs->SetModel(&model);
+    struct Case {
+        const char* what;
+        bool houseMode;
+        int32_t floor;
+        float rayY;
+        bool hit;
+    } cases[] = {
+        { "below the storey's top", true, 0, 90.0f, true },
+        { "above the ground storey shown", true, 0, 120.0f, false },
+        { "with the upper storey shown", true, 1, 120.0f, true },
+        { "on the town map view of a lot", false, 0, 120.0f, true },
+    };
+    for (const Case& c : cases) {
+        m_Scene.m_HouseMode = c.houseMode;
+        m_World.SetCurrentFloor(c.floor);
+        CameraRay ray;
+        const Point3 centre = stairs->GetCentrePosition();
+        ray.m_Start = Point3(centre.getX() - 200.0f, c.rayY, centre.getZ());
+        ray.m_Direction = Vector3(1.0f, 0.0f, 0.0f);
+        float distance = 0.0f;
+        EXPECT_EQ(stairs->IsInBounds(ray, distance), c.hit) << c.what;
+    }
+    stairs->SetModel(nullptr);
+}
+
 // A model with two benchtop slots, at (40, 30, 16) and (72, 30, 16) of the
 // object's model space (tiles (1, 0) and (2, 0)).
 struct BenchtopModel {
