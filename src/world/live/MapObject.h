@@ -160,10 +160,14 @@ public:
     virtual void SetupCot() {}
     virtual void InitializeTownMapIcon() {}
     virtual Point3 GetMacroMapCenter() const { return m_Position; }
-    virtual int GetMacroMapBoundsCount() const { return 0; }
-    virtual Point3 GetMacroMapBounds(int index) const { (void)index; return m_Position; }
-    virtual int GetHotspotCount() const { return 0; }
-    virtual Point3 GetHotspot(int index) const { (void)index; return m_Position; }
+    // The model's town-map bounds: 0 their minimum, 1 their maximum, 2 the
+    // third as stored, (0, 0, 0) for any other index; none without a model.
+    virtual int GetMacroMapBoundsCount() const;
+    virtual Point3 GetMacroMapBounds(int index) const;
+    // The model's hotspots in world space, at least one: the position
+    // without a model.
+    virtual int GetHotspotCount() const;
+    virtual Point3 GetHotspot(int index) const;
 
     // Whether a person may take a lock on the object now.
     virtual bool CanOccupy() const;

@@ -655,6 +655,39 @@ float MapObject::GetWorldBBHeight() const
     return maximum.getY() - minimum.getY();
 }
 
+int MapObject::GetMacroMapBoundsCount() const
+{
+    return m_Model ? m_Model->GetMacroMapBoundsCount() : 0;
+}
+
+Point3 MapObject::GetMacroMapBounds(int index) const
+{
+    if (!m_Model)
+        return Point3(0.0f, 0.0f, 0.0f);
+    switch (index) {
+    case 0:
+        return Vectormath::Aos::minPerElem(m_Model->GetMacroMapBounds(0), m_Model->GetMacroMapBounds(1));
+    case 1:
+        return Vectormath::Aos::maxPerElem(m_Model->GetMacroMapBounds(0), m_Model->GetMacroMapBounds(1));
+    case 2:
+        return m_Model->GetMacroMapBounds(2);
+    default:
+        return Point3(0.0f, 0.0f, 0.0f);
+    }
+}
+
+int MapObject::GetHotspotCount() const
+{
+    return m_Model ? std::max(1, m_Model->GetHotspotCount()) : 1;
+}
+
+Point3 MapObject::GetHotspot(int index) const
+{
+    if (!m_Model || index < 0 || index >= m_Model->GetHotspotCount())
+        return m_Position;
+    return m_Model->GetHotspot(index, true);
+}
+
 bool MapObject::GetWorldCustomBoundingBoxes(std::vector<std::pair<Point3, Point3>>& out) const
 {
     if (!m_Model || !m_Model->HasValidAABB())

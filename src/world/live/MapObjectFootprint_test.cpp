@@ -334,8 +334,15 @@ TEST_F(MapObjectFootprint, WorldBoxFollowsPositionAndFacingAndPicking)
     down.m_Direction = Vector3(0.0f, -1.0f, 0.0f);
     float distance = 0.0f;
     EXPECT_FALSE(object->IsInBounds(down, distance)) << "without a model";
+    // Without a model: one hotspot at the position, no town-map bounds.
+    object->SetPos(Point3(5.0f, 6.0f, 7.0f));
+    EXPECT_EQ(object->GetHotspotCount(), 1);
+    EXPECT_FLOAT_EQ(object->GetHotspot(0).getZ(), 7.0f);
+    EXPECT_EQ(object->GetMacroMapBoundsCount(), 0);
+    EXPECT_EQ(object->GetBenchtopCount(), 0);
 
     object->SetModel(&model);
+    EXPECT_EQ(object->GetHotspotCount(), 1) << "a model without hotspots";
     object->SetFacing(1);
     object->SetPos(ZebWorld::TileToWorld(Tile(2, 2, 0)));
     Point3 minimum(0.0f);
