@@ -1,12 +1,16 @@
 // Picking on a lot of 200 placed objects: the scene's FindObjectAtScreen
-// (people pass, objects pass, floor clip and walls) against a plain loop of
-// the same ray-box tests over the same boxes.
+// (people pass, objects pass, floor clip and walls, each object's own box
+// test over its model's box) against a plain loop of the same ray-box tests
+// over the same world boxes.
 #include "BenchSupport.h"
 #include "ScenePickingBench.h"
 
 #include "app/SceneGame.h"
 #include "house/CameraRay.h"
+#include "vectormath/Matrix4.h"
 #include "world/live/MapObject.h"
+#include "world/model/Model.h"
+#include "world/model/ModelTestSupport.h"
 #include "worldgrid/ZebWorld.h"
 
 #include <memory>
@@ -29,16 +33,34 @@ constexpr int32_t kPickingBenchHeight = 768;
 // Objects stand on a 20 x 10 grid of tiles, every other tile.
 constexpr int kPickingBenchColumns = 20;
 
+// The model every box shows: 24 x 40 x 24 about its tile's centre.
+class PickingBenchModel {
+public:
+    PickingBenchModel()
+    {
+        midp::ReferenceCountedPointer<::m3g::Group> node(qf::app::test::AddGroup(nullptr, "bench_box"));
+        qf::app::test::AddMesh(node.get(), "box", { -12.0f, 0.0f, -12.0f, 12.0f, 40.0f, 12.0f },
+                               { qf::app::test::MakeAppearance() });
+        m_Model.AssembleObject(node.get(), false, false);
+        m_Model.CalculateBoundingBox(Vectormath::Aos::Matrix4::identity());
+    }
+    qf::app::Model m_Model;
+};
+
+// A placed object whose box picking tests with the object's own test, and
+// that box in world units for the plain loop.
 class PickingBenchBox final : public MapObject {
 public:
-    PickingBenchBox(const PickingPoint& minimum, const PickingPoint& maximum)
-        : MapObject(Symbol("OBJECT_BENCH_LAMP"), Symbol()), m_Min(minimum), m_Max(maximum)
+    PickingBenchBox(const PickingPoint& position, qf::app::Model& model)
+        : MapObject(Symbol("OBJECT_BENCH_LAMP"), Symbol())
     {
         SetObjectFlags(SceneGame::kSelectSelectable);
         SetInView(true);
-        SetPos(minimum);
+        SetModel(&model);
+        SetPos(position);
+        GetWorldBoundingBox(m_Min, m_Max);
     }
-    bool IsInBounds(CameraRay& ray, float& distance) const override { return ray.HitsBox(m_Min, m_Max, distance); }
+    ~PickingBenchBox() override { SetModel(nullptr); }
 
     PickingPoint m_Min;
     PickingPoint m_Max;
@@ -57,15 +79,15 @@ struct PickingBenchLot {
         m_Scene.Start(97, SceneGame::kStateLoadingFirst);
         m_Scene.StateTransition(SceneGame::kStatePlaying);
         for (int i = 0; i < kPickingBenchObjects; ++i) {
-            const float x = float(2 * (i % kPickingBenchColumns)) * ZebWorld::kTileSize - 320.0f;
-            const float z = float(2 * (i / kPickingBenchColumns)) * ZebWorld::kTileSize;
-            qf::Ref<MapObject> box(new PickingBenchBox(PickingPoint(x, 0.0f, z), PickingPoint(x + 24.0f, 40.0f, z + 24.0f)));
+            const Tile tile(2 * (i % kPickingBenchColumns) - 10, 2 * (i / kPickingBenchColumns), 0);
+            qf::Ref<MapObject> box(new PickingBenchBox(ZebWorld::TileToWorld(tile), m_Model.m_Model));
             m_Scene.AddObject(box.get(), false);
             m_Boxes.push_back(box);
         }
     }
     ~PickingBenchLot() { m_Scene.RemoveObjectAll(); }
 
+    PickingBenchModel m_Model;
     std::shared_ptr<ZebWorld> m_World;
     SceneGame m_Scene;
     std::vector<qf::Ref<MapObject>> m_Boxes;

@@ -169,7 +169,7 @@ public:
     int32_t GetPendingState() const { return m_PendingState; }
     int32_t GetStateAfterLoading() const { return m_StateAfterLoading; }
     int32_t GetWorldMode() const { return m_WorldMode; }
-    bool IsHouseMode() const { return m_WorldMode == kWorldHouse; }
+    bool IsHouseMode() const override { return m_WorldMode == kWorldHouse; }
     bool IsMapMode() const { return m_WorldMode == kWorldTownMap; }
     bool IsInMainGame() const { return m_State == kStatePlaying; }
     const SceneRequest& GetNextSceneRequest() const { return m_NextRequest; }
@@ -692,12 +692,12 @@ public:
                                              bool unused) const;
     // Clears `out` first.
     void GetObjectsAt(const Tile& tile, std::vector<MapObject*>& out, bool withModelOnly) const;
-    MapObject* GetObjectAt(const Tile& tile, bool withModelOnly) const;
+    MapObject* GetObjectAt(const Tile& tile, bool withModelOnly) const override;
     // With `preferPickedUp`: the object build mode carries when one covers
     // the tile, else the last one that does.
-    MapObject* GetObjectAtByType(const Symbol& type, const Tile& tile, bool preferPickedUp) const;
-    bool IsObjectAt(const Symbol& type, const Vectormath::Aos::Point3& point, bool byFootprint) const;
-    MapObject* FindObjectWithFlagsAt(const Tile& tile, uint32_t flags) const;
+    MapObject* GetObjectAtByType(const Symbol& type, const Tile& tile, bool preferPickedUp) const override;
+    bool IsObjectAt(const Symbol& type, const Vectormath::Aos::Point3& point, bool byFootprint) const override;
+    MapObject* FindObjectWithFlagsAt(const Tile& tile, uint32_t flags) const override;
     // Clears `out` first.
     void GetObjectsWithFlagsAt(const Tile& tile, uint32_t objectFlags, int32_t footprintFlags,
                                std::vector<MapObject*>& out, bool withModelOnly) const;

@@ -75,7 +75,11 @@ public:
     void ConsumableContainerRefresh() override { ++m_Refreshes; }
     void SetupCot() override { ++m_Refreshes; }
     void Serialize() override { ++m_Stored; }
+    // Scripted: the placed object's own rule lets anything without a lock be
+    // occupied.
+    bool CanOccupy() const override { return m_CanOccupy; }
     int m_Stored = 0;
+    bool m_CanOccupy = false;
     std::function<void()> m_Script;
     std::vector<bool> m_Footprint;
     int m_FootprintFlag = 0;

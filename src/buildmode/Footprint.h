@@ -2,6 +2,10 @@
 // pools and objects.
 #pragma once
 
+#include "worldgrid/Tile.h"
+
+#include "vectormath/Point3.h"
+
 #include <cstdint>
 
 namespace qf::app {
@@ -27,17 +31,45 @@ struct Footprint {
                m_Depth == other.m_Depth && m_FloorCount == other.m_FloorCount;
     }
 
-    // The rectangle grown by n tiles on every side (shrunk for a negative
-    // n), on the same storeys; wrapping at the edge of the 32-bit range.
-    constexpr Footprint GetExpanded(int32_t n) const
-    {
-        Footprint grown = *this;
-        grown.m_X = int32_t(int64_t(m_X) - n);
-        grown.m_Z = int32_t(int64_t(m_Z) - n);
-        grown.m_Width = int32_t(int64_t(m_Width) + 2 * int64_t(n));
-        grown.m_Depth = int32_t(int64_t(m_Depth) + 2 * int64_t(n));
-        return grown;
-    }
+    // The same rectangle, one storey only, `deltaLevel` storeys above the
+    // first.
+    Footprint GetLevelFootprint(int32_t deltaLevel) const;
+    // Shrunk by `margin` tiles on every side (negative sizes stay as they
+    // come: such a footprint holds no tile).
+    Footprint GetInset(int32_t margin) const;
+    // Grown by `n` tiles on every side.
+    Footprint GetExpanded(int32_t n) const;
+    // The centre of the tile rectangle in world units, at the height of the
+    // first storey.
+    Vectormath::Aos::Point3 GetCenterInWorldSpace() const;
+    // A random column and row offset within the first storey (0 to width - 1,
+    // 0 to depth - 1); (0, 0, 0) for a footprint without tiles.
+    Tile GetRandomStart() const;
+    // Whether the footprint holds no tile.
+    bool IsEmpty() const { return m_Width <= 0 || m_Depth <= 0 || m_FloorCount <= 0; }
+
+    // Walks every tile of a footprint once (below).
+    class TileIterator;
+};
+
+// Walks every tile of a footprint once, row by row (columns first), then
+// storey by storey, beginning at the offset `start` from the first tile
+// and wrapping past the last tile to the first. A start outside the
+// footprint is brought into it part by part.
+class Footprint::TileIterator {
+public:
+    TileIterator(const Footprint& footprint, const Tile& start);
+    TileIterator& operator++();
+    // The current tile in world tiles; valid until IsDone.
+    Tile operator*() const { return GetTile(); }
+    Tile GetTile() const;
+    bool IsDone() const { return m_Visited >= m_Total; }
+
+private:
+    Footprint m_Footprint;
+    int64_t m_Total = 0;
+    int64_t m_Index = 0;
+    int64_t m_Visited = 0;
 };
 
 } // namespace qf::app

@@ -12,10 +12,17 @@ constexpr int kBuildModeLastGestureCode = 15;
 
 } // namespace
 
+BuildMode::~BuildMode()
+{
+    if (IBuildMode::GetCurrent() == this)
+        IBuildMode::SetCurrent(nullptr);
+}
+
 void BuildMode::Init(ISceneGame* scene, ZebWorld* world)
 {
     m_Scene = scene;
     m_World = world;
+    IBuildMode::SetCurrent(this);
 }
 
 void BuildMode::Activate()

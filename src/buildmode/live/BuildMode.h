@@ -1,8 +1,11 @@
 // Build mode: the editing of the lot's rooms and objects while the scene is
 // in its build state. A stand-in that is never busy: it keeps its state value,
 // counts what the scene tells it, and hands every camera gesture back to the
-// scene's camera navigation.
+// scene's camera navigation. It registers itself as the build mode that the
+// world reaches from its Init until it is destroyed.
 #pragma once
+
+#include "buildmode/IBuildMode.h"
 
 #include <cstdint>
 
@@ -12,14 +15,14 @@ class ISceneGame;
 class ZebWorld;
 struct GameInputEventArg;
 
-class BuildMode {
+class BuildMode : public IBuildMode {
 public:
     // The state value the scene's load reads.
     static constexpr int kStateIdle = 0;
     static constexpr int kStateZoomedOut = 2;
 
     BuildMode() = default;
-    virtual ~BuildMode() = default;
+    virtual ~BuildMode();
     BuildMode(const BuildMode&) = delete;
     BuildMode& operator=(const BuildMode&) = delete;
 
@@ -39,7 +42,7 @@ public:
     virtual void ClearInterpolators() {}
     virtual bool IsZoomedOut() const { return m_State == kStateZoomedOut; }
 
-    int GetState() const { return m_State; }
+    int GetState() const override { return m_State; }
     void SetState(int state) { m_State = state; }
 
     // Build mode's gestures: taps (codes 4 and 8) are its own (the build mode
@@ -49,6 +52,16 @@ public:
     virtual void ProcessInput(int code, const GameInputEventArg& arg);
     // Whether build mode hands `code` to the camera.
     static bool IsCameraCode(int code);
+
+    // The build mode work follows the camera target, rebuilds its view of
+    // the storey and clears the placement state; the stand-in does nothing.
+    void SetCameraTarget(const Vectormath::Aos::Point3& target, bool immediate) override
+    {
+        (void)target;
+        (void)immediate;
+    }
+    void OnHouseFloorChanged() override {}
+    void ClearValidState(MapObject* object) override { (void)object; }
 
     ISceneGame* GetScene() const { return m_Scene; }
     ZebWorld* GetWorld() const { return m_World; }

@@ -85,5 +85,25 @@ TEST(BuildMode, IsNeverBusyAndReportsItsStateValue)
     EXPECT_TRUE(layer.IsCurrentCategoryZoomOutOnly());
 }
 
+TEST(BuildMode, IsTheWorldsBuildModeFromItsInitUntilItGoes)
+{
+    ASSERT_EQ(IBuildMode::GetCurrent(), nullptr);
+    {
+        BuildModeRecordingScene scene;
+        BuildMode mode;
+        EXPECT_EQ(IBuildMode::GetCurrent(), nullptr);
+        mode.Init(&scene, nullptr);
+        EXPECT_EQ(IBuildMode::GetCurrent(), &mode);
+        mode.SetState(BuildMode::kStateZoomedOut);
+        EXPECT_EQ(IBuildMode::GetCurrent()->GetState(), BuildMode::kStateZoomedOut);
+        {
+            // Another build mode that never registered leaves the first in place.
+            BuildMode other;
+        }
+        EXPECT_EQ(IBuildMode::GetCurrent(), &mode);
+    }
+    EXPECT_EQ(IBuildMode::GetCurrent(), nullptr);
+}
+
 } // namespace
 } // namespace qf::app

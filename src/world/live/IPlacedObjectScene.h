@@ -7,6 +7,7 @@
 #include "game/TimeValue.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
+#include "worldgrid/Tile.h"
 
 #include <cstdint>
 #include <vector>
@@ -87,6 +88,40 @@ public:
     {
         (void)point;
         (void)except;
+        return false;
+    }
+
+    // ---- What footprints, positions, bounds and interest points ask ----
+    // True while the scene shows a house lot.
+    virtual bool IsHouseMode() const { return false; }
+    // The placed object (of the type) covering the tile, or null.
+    virtual MapObject* GetObjectAt(const Tile& tile, bool withModelOnly) const
+    {
+        (void)tile;
+        (void)withModelOnly;
+        return nullptr;
+    }
+    virtual MapObject* GetObjectAtByType(const Symbol& type, const Tile& tile, bool preferPickedUp) const
+    {
+        (void)type;
+        (void)tile;
+        (void)preferPickedUp;
+        return nullptr;
+    }
+    // The placed object at the tile whose object flags include any of
+    // `flags`, or null.
+    virtual MapObject* FindObjectWithFlagsAt(const Tile& tile, uint32_t flags) const
+    {
+        (void)tile;
+        (void)flags;
+        return nullptr;
+    }
+    // Whether an object of the type stands on (or covers) the point's tile.
+    virtual bool IsObjectAt(const Symbol& type, const Vectormath::Aos::Point3& point, bool byFootprint) const
+    {
+        (void)type;
+        (void)point;
+        (void)byFootprint;
         return false;
     }
 

@@ -44,60 +44,6 @@ Tile MapObject::GetTilePosition() const
     return ZebWorld::WorldToTile(m_Position);
 }
 
-MapObject::Point3 MapObject::GetInterestPoint(int index) const
-{
-    if (index < 0 || index >= GetInterestPointCount())
-        return m_Position;
-    return m_InterestPoints[static_cast<size_t>(index)].m_Position;
-}
-
-int MapObject::GetInterestPointFacing(int index) const
-{
-    if (index < 0 || index >= GetInterestPointCount())
-        return m_Facing;
-    return m_InterestPoints[static_cast<size_t>(index)].m_Facing;
-}
-
-int MapObject::GetWalkableInterestPoint() const
-{
-    for (int i = 0; i < GetInterestPointCount(); ++i) {
-        if (m_InterestPoints[static_cast<size_t>(i)].m_Walkable)
-            return i;
-    }
-    return -1;
-}
-
-bool MapObject::IsInterestPointAppropriate(int index, bool flag, ZebObject* zeb, const Symbol& type, bool flag2) const
-{
-    (void)flag;
-    (void)zeb;
-    (void)type;
-    (void)flag2;
-    return index >= 0 && index < GetInterestPointCount() && m_InterestPoints[static_cast<size_t>(index)].m_Walkable;
-}
-
-int MapObject::GetAppropriateInterestPoint(int point, bool flag, ZebObject* zeb, const Symbol& type) const
-{
-    for (int i = point < 0 ? 0 : point; i < GetInterestPointCount(); ++i) {
-        if (IsInterestPointAppropriate(i, flag, zeb, type, false))
-            return i;
-    }
-    return -1;
-}
-
-Tile MapObject::GetTilePositionInFront(int steps) const
-{
-    // A rotation of 0 looks along +z; the facing's rotation turns that about
-    // the vertical axis.
-    const double radians = Facing::FacingToRotation(m_Facing) * 3.14159265358979323846 / 180.0;
-    const int dx = static_cast<int>(std::lround(std::sin(radians)));
-    const int dz = static_cast<int>(std::lround(std::cos(radians)));
-    Tile tile = GetTilePosition();
-    tile.m_X += dx * steps;
-    tile.m_Z += dz * steps;
-    return tile;
-}
-
 MapObject::CreateContextMenuResult MapObject::CreateContextMenu(ZebObject* zeb, bool probe)
 {
     (void)zeb;

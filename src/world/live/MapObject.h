@@ -6,11 +6,13 @@
 
 #include "game/TimeValue.h"
 #include "microedition/ReferenceCountedPointer.h"
+#include "buildmode/Footprint.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/ObjectType.h"
 #include "qf/RefCounted.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
+#include "vectormath/Vector3.h"
 #include "world/IMapObject.h"
 #include "worldgrid/Tile.h"
 
@@ -27,8 +29,20 @@ namespace qf::app {
 struct CameraRay;
 class IZebObject;
 class Model;
+class IZebObject;
 class Room;
 class ZebObject;
+class ZebWorld;
+class MapObject;
+
+// A lock a person holds on a placed object at one of its interest points;
+// the object keeps a copy of every lock it grants.
+struct OccupiedLock {
+    IZebObject* m_Person = nullptr;
+    MapObject* m_Object = nullptr;
+    int32_t m_InterestPoint = -1;
+    bool m_Held = false;
+};
 
 // Model sharing through node instances among scene decorations is off while
 // this is set.
@@ -105,7 +119,9 @@ public:
     void SetPickingTypeTag(uint8_t tag) { m_PickingTypeTag = tag; }
 
     const Point3& GetPos() const { return m_Position; }
-    virtual void SetPos(const Point3& position) { m_Position = position; }
+    // Lifts the path-finding occupation, moves, marks the box and transform
+    // out of date, refreshes the footprint and occupies again.
+    virtual void SetPos(const Point3& position);
     // The tile under the object's position.
     Tile GetTilePosition() const;
     int GetFacing() const { return m_Facing; }
@@ -113,7 +129,11 @@ public:
     int GetStateNumber() const { return m_StateNumber; }
     void SetStateNumber(int state) { m_StateNumber = state; }
     Model* GetModel() const { return m_Model; }
-    void SetModel(Model* model) { m_Model = model; }
+    void SetModel(Model* model)
+    {
+        m_Model = model;
+        m_BoundsDirty = true;
+    }
 
     // The save record; persistent values live in its "state".
     ObjectRecord& GetRecord() { return m_Record; }
@@ -130,7 +150,9 @@ public:
 
     // Set-up of a new object.
     virtual void Init(const Symbol& type, const Point3& position, int facing, const Symbol& id);
-    virtual void CenterObject() {}
+    // The model and build-mode offsets of the object's type and facing, then
+    // the footprint.
+    virtual void CenterObject();
     virtual void UpdateModel() {}
     // Save record in and out, and the repair of a state that no longer fits.
     virtual void Serialize();
@@ -150,29 +172,43 @@ public:
     virtual void SetupCot() {}
     virtual void InitializeTownMapIcon() {}
     virtual Point3 GetMacroMapCenter() const { return m_Position; }
-    virtual int GetMacroMapBoundsCount() const { return 0; }
-    virtual Point3 GetMacroMapBounds(int index) const { (void)index; return m_Position; }
-    virtual int GetHotspotCount() const { return 0; }
-    virtual Point3 GetHotspot(int index) const { (void)index; return m_Position; }
+    // The model's town-map bounds: 0 their minimum, 1 their maximum, 2 the
+    // third as stored, (0, 0, 0) for any other index; none without a model.
+    virtual int GetMacroMapBoundsCount() const;
+    virtual Point3 GetMacroMapBounds(int index) const;
+    // The model's hotspots in world space, at least one: the position
+    // without a model.
+    virtual int GetHotspotCount() const;
+    virtual Point3 GetHotspot(int index) const;
 
-    virtual bool CanOccupy() const { return false; }
+    // Whether a person may take a lock on the object now.
+    virtual bool CanOccupy() const;
     // How many people the object's occupant list holds (a chair's sitters).
-    virtual int GetOccupantCount() const { return 0; }
-    virtual int GetBenchtopCount() const { return 0; }
-    virtual Point3 GetBenchtopPosition(int slot) const { (void)slot; return m_Position; }
-    virtual MapObject* GetBenchtopObject(int index) const { (void)index; return nullptr; }
+    virtual int GetOccupantCount() const { return int(m_Occupants.size()); }
+    // Benchtop slots: one per benchtop locator of the model (none without
+    // a model); a slot's world position (the object's position without a
+    // model or slot) and the child standing in it.
+    virtual int GetBenchtopCount() const;
+    virtual Point3 GetBenchtopPosition(int slot) const;
+    virtual MapObject* GetBenchtopObject(int index) const;
 
-    // Interest points: the stand-in keeps those it is given.
+    // Interest points: those it is given, else those of its type.
     struct InterestPoint {
         Point3 m_Position;
         int m_Facing = 0;
         bool m_Walkable = true;
     };
     void AddInterestPoint(const InterestPoint& point) { m_InterestPoints.push_back(point); }
-    int GetInterestPointCount() const { return static_cast<int>(m_InterestPoints.size()); }
+    int GetInterestPointCount() const;
     // The point's world position; the object's own outside the range.
     Point3 GetInterestPoint(int index) const;
     int GetInterestPointFacing(int index) const;
+    // The point's type symbol (empty for any holder, and outside the range).
+    Symbol GetInterestPointType(int index) const;
+    // The first index whose type is `type`; -1 when none.
+    int GetInterestPointWithType(const Symbol& type) const;
+    // The point's offset from the own tile, turned by the object's facing.
+    Tile GetRelativeInterestPoint(int index) const;
     // The first interest point on a walkable tile, or -1.
     virtual int GetWalkableInterestPoint() const;
     virtual bool IsInterestPointAppropriate(int index, bool flag, ZebObject* zeb, const Symbol& type, bool flag2) const;
@@ -181,29 +217,39 @@ public:
 
     // The tile `steps` tiles in front of the object along its facing.
     Tile GetTilePositionInFront(int steps) const;
-    // The stand-in's footprint is its own tile.
-    virtual bool ContainsTile(const Tile& tile) const { return tile == GetTilePosition(); }
-    virtual void ApplyFootprint(bool put) { (void)put; }
-    virtual int GetFootprintFlag() const { return 0; }
+    // Whether the tile lies within the footprint's storeys and rectangle.
+    virtual bool ContainsTile(const Tile& tile) const;
+    // Places (true) or lifts (false) the object's marks in the world's
+    // attribute grid: interest points, footprint, wall fitting.
+    virtual void ApplyFootprint(bool put);
+    // The type's footprint flags (0 without a type).
+    virtual int GetFootprintFlag() const;
     // Whether the ray meets the object (its box, or one of its custom boxes)
     // at a distance d with near < d <= far; `distance` is then d. Picking
     // lowers far to every hit it accepts, so that only nearer objects follow.
     // Where the object is met may depend on far (custom boxes are tried in
     // their order, the first met counts), so a caller must not reuse a hit
     // found with one far limit as the hit under another.
-    virtual bool IsInBounds(CameraRay& ray, float& distance) const { (void)ray; (void)distance; return false; }
+    // Without a model or a valid model box, false.
+    virtual bool IsInBounds(CameraRay& ray, float& distance) const;
 
-    virtual bool ChairIsSittable(ZebObject* zeb, int interestPoint) const { (void)zeb; (void)interestPoint; return false; }
+    // Whether a chair can be sat on from its front (index -1) or from
+    // interest point `interestPoint`; the person is not consulted.
+    virtual bool ChairIsSittable(ZebObject* zeb, int interestPoint) const;
     virtual int TvViewingScore(MapObject* seat) const { (void)seat; return 0; }
     virtual int TvViewingScore(const Tile& tile, ZebObject* zeb) const { (void)tile; (void)zeb; return 0; }
     virtual int RadioDancingScore(const Tile& tile, ZebObject* zeb) const { (void)tile; (void)zeb; return 0; }
     virtual bool DancefloorContainsZeb(const Symbol& id) const { (void)id; return false; }
 
     virtual CreateContextMenuResult CreateContextMenu(ZebObject* zeb, bool probe);
+    // The position: the scene's camera follows it as it moves within a
+    // tile (the footprint's centre, GetCentrePosition, would jump a tile
+    // at a time).
     virtual Point3 GetCameraFollowPosition() const { return m_Position; }
     virtual bool CanCollectRevenue() const { return false; }
     virtual void CollectRevenue() {}
-    virtual bool IsInPool() const { return false; }
+    // False for a poolside type; otherwise the pool bit of the own tile.
+    virtual bool IsInPool() const;
     virtual bool IsTurnedOn() const { return false; }
     virtual void SetAnim3D(const Symbol& anim, bool flag) { (void)anim; (void)flag; }
     virtual void SetSoundVolume(float volume) { (void)volume; }
@@ -341,8 +387,6 @@ public:
     virtual void InitFishtank() {}
     virtual void UpdateRabbit() {}
     virtual void BuildingStateTransition(int state) { (void)state; }
-    // Footprint: recomputes the tiles covered from position and facing.
-    virtual void RefreshFootprint() {}
 
     // ---- What the pathfinder asks of stairs (their footprints and exits come
     // with the footprint and interest-point work; these are its neutral
@@ -353,9 +397,6 @@ public:
         Symbol m_Anim;
         Symbol m_SupportAnim;
     };
-    // The footprint tile nearest the given tile: the object's own tile for a
-    // footprint of one tile.
-    virtual Tile GetClosestTileInFootprintTo(const Tile& tile) const { (void)tile; return GetTilePosition(); }
     // The exits a person standing on `from` can reach through the object.
     virtual std::vector<ExitTile> GetUsableExitsFrom(const Tile& from, const IZebObject* zeb)
     {
@@ -367,6 +408,120 @@ public:
     // empty without one.
     virtual Symbol GetStairAction() const;
 
+    // ---- Footprint, placement, position and bounds ----
+    using Vector3 = Vectormath::Aos::Vector3;
+    // Runtime flag: the object holds its tile's path-finding occupation.
+    static constexpr uint32_t kRuntimeFlagPathfindOccupied = 0x8000000;
+    // The attribute bits the object writes into the world's grid.
+    static constexpr uint32_t kAttribDoor = 0x2;
+    static constexpr uint32_t kAttribWindow = 0x4;
+    static constexpr uint32_t kAttribWallPosX = 0x8;
+    static constexpr uint32_t kAttribWallNegX = 0x10;
+    static constexpr uint32_t kAttribWallPosZ = 0x20;
+    static constexpr uint32_t kAttribWallNegZ = 0x40;
+    static constexpr uint32_t kAttribNonWalkable = 0x78;
+    static constexpr uint32_t kAttribObject = 0x80;
+    static constexpr uint32_t kAttribNoBuild = 0x100;
+    static constexpr uint32_t kAttribOccupancyShift = 12;
+    static constexpr uint32_t kAttribOccupancyMask = 0x7000;
+    static constexpr uint32_t kAttribInterestPoint = 0x200000;
+    static constexpr uint32_t kAttribStairs = 0x8000000;
+    static constexpr uint32_t kAttribPool = 0x1000000;
+
+    // The scene's world; null without a registered scene or world.
+    ZebWorld* GetZebWorld() const;
+    // Centre (position plus model offset) and half extent of the footprint.
+    void GetWorldFootprint(Vector3& centre, Vector3& halfExtent) const;
+    virtual void RefreshFootprint();
+    const Footprint& GetFootprint() const { return m_Footprint; }
+    bool GetFootprintFlag(uint32_t mask) const { return (uint32_t(GetFootprintFlag()) & mask) != 0; }
+    const Vector3& GetModelOffset() const { return m_ModelOffset; }
+    const Vector3& GetBuildModeOffset() const { return m_BuildModeOffset; }
+    void Reposition(const Point3& position, int facing);
+    void SetFacingDir(int facing);
+    // The facing of a direction (a along x, b along z).
+    void SetFacingDir(int a, int b);
+    static int GetFacingDirFull(int a, int b);
+    virtual float GetFacingAngle() const;
+    void SetOverrideFacingAngle(float angle);
+    void SetRelativeOverrideFacingAngle(float angle);
+    virtual Tile GetClosestTileInFootprintTo(const Tile& tile) const;
+    Tile GetWalkableTilePositionInFront(int steps) const;
+    Point3 GetWalkablePositionInFront(int steps) const;
+    Point3 GetPositionBeside(bool first, int steps) const;
+    Point3 GetCentrePosition() const;
+    // Raises (true) or lowers (false) the path-finding occupation count of
+    // the own tile, once, for a person.
+    void ApplyPathfindOccupiedFootprint(bool apply);
+    void RemovePathfindOccupiedFootprint() { ApplyPathfindOccupiedFootprint(false); }
+    bool IsGhostTile(const Tile& tile) const;
+    bool IsNoFootprintTile(const Tile& tile) const;
+    void SetSuppressFootprint(bool suppress) { m_SuppressFootprint = suppress; }
+    void SetUseMacroMapBounds(bool use) { m_UseMacroMapBounds = use; }
+    bool IsBoundsDirty() const { return m_BoundsDirty; }
+    // The model's own box has changed (assembled again, recalculated).
+    void MarkBoundsDirty() { m_BoundsDirty = true; }
+    bool IsTransformDirty() const { return m_TransformDirty; }
+    void SetTransformDirty(bool dirty) { m_TransformDirty = dirty; }
+    // The world box; the cached one without a model.
+    void GetWorldBoundingBox(Point3& minimum, Point3& maximum) const;
+    void GetWorldAABB(Point3& centre, Vector3& halfSize) const;
+    float GetWorldBBHeight() const;
+    bool GetWorldCustomBoundingBoxes(std::vector<std::pair<Point3, Point3>>& out) const;
+    // Turns the box's four corners in x and z by `degrees` and takes their
+    // bounds; the heights stay.
+    static void RotateLocalAABB(float degrees, Point3& minimum, Point3& maximum);
+    // Benchtops: the type's supplier and stand-on flags and the children in
+    // the slots.
+    // ---- Interest points and occupancy ----
+    // Takes a lock at point `index` for the person when the object can be
+    // occupied (true); otherwise whether the person already holds it.
+    bool OccupiedCapture(int index, IZebObject* person, OccupiedLock& lock);
+    // Drops the first lock of the same person and point.
+    void OccupiedRelease(const OccupiedLock& lock);
+    IZebObject* GetFirstOccupant() const;
+    // The first lock at the point has a person.
+    bool IsOccupied(int index) const;
+    const std::vector<OccupiedLock>& GetOccupants() const { return m_Occupants; }
+    // Whether the person holds one of the object's locks.
+    bool IsHeldBy(const IZebObject* person) const;
+    // The point's tile is usable for the person: the rules of the choice
+    // below, from the object's type (exclusive: nobody else holds the point
+    // and nobody else stands on it).
+    bool IsInterestPointAppropriate(int index, bool exclusive, const IZebObject* person, const ObjectType* holderType,
+                                    bool requireType) const;
+    int GetClosestInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,
+                                const ObjectType* holderType) const;
+    int GetExplicitAppropriateInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,
+                                            const ObjectType* holderType) const;
+    int GetRandomApplicableInterestPoint(bool exclusive, const IZebObject* person, const ObjectType* holderType) const;
+    int GetClosestInterestPointForPartner(const IZebObject* partner, const IZebObject* person) const;
+    int GetAppropriateInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,
+                                    const ObjectType* holderType) const;
+    bool IsSharingInterestPointGroup(const IZebObject* a, const IZebObject* b) const;
+
+    // The placed object covering the tile in front: of `type`, or any when
+    // the symbol is empty.
+    MapObject* GetObjectInfront(const Symbol& type) const;
+
+    bool IsBenchtopSupplier() const { return HasObjectFlag(BuildBenchtopCreate); }
+    bool IsBenchtopObject() const { return HasObjectFlag(BuildBenchtop); }
+    bool IsOptionalBenchtopObject() const { return HasObjectFlag(BuildBenchtopOptional); }
+    bool IsOnBenchtop() const { return m_BenchtopParent != nullptr; }
+    // The position of the first slot on the point's tile, else the point.
+    Point3 GetBenchtopPosition(const Point3& point) const;
+    // Puts the child into slot `slot` and moves it there; false when the
+    // slot is taken or out of range, for a cot, and for pots off a stove or
+    // anything else on one.
+    bool AddBenchtopChild(MapObject* child, int slot);
+    // Into the first slot whose locator lies on the tile (the child's own).
+    bool AddBenchtopChild(MapObject* child, const Tile& tile);
+    bool AddBenchtopChild(MapObject* child);
+    // Frees the child's slot and sets it down at this object's height.
+    void RemoveBenchtopChild(MapObject* child);
+    // Moves every child to its slot.
+    void UpdateBenchtopChildren();
+
 private:
     // Life cycle helpers.
     bool IsModelAnimating() const;
@@ -374,6 +529,45 @@ private:
     void InitKind();
     void MoveToHeight(MapObject& object, float height);
     void RequestSave() const;
+    // The type definition behind m_ObjectType; null without one.
+    const ObjectType* GetFootprintDefinition() const;
+    // The definition whose interest points the object offers: null for an
+    // object given points of its own.
+    const ObjectType* GetInterestPointDefinition() const;
+    // The world box from the model when it is not the cache (then written
+    // to the arguments, whose first is returned); null when the cache, made
+    // up to date, holds it.
+    const Point3* WorldBoxOfModel(const Model& model, Point3& minimum, Point3& maximum) const;
+    void RefreshWorldBoxCache(const Point3& localMin, const Point3& localMax) const;
+    // IsInBounds of every other object: people, town-map and custom boxes,
+    // stairs.
+    [[gnu::noinline]] bool IsInBoundsOfModel(const Model& model, CameraRay& ray, float& distance) const;
+    // The type's footprint width and depth in tiles, each at least 1.
+    void GetTypeFootprintSize(int32_t& width, int32_t& depth) const;
+    // Every footprint tile's word becomes (word AND keep) OR set.
+    void PaintFootprintAttributes(ZebWorld& world, uint32_t keep, uint32_t set) const;
+    // Whether the tile is own tile plus one of the type's turned offsets
+    // in the extra list `key`.
+    bool IsListedFootprintTile(const char* key, const Tile& tile) const;
+
+    // First, together: what the picking test reads of every object. The
+    // world box cache, made again after a move, a turn or a new model (a
+    // model whose box changes in place raises m_BoundsDirty through
+    // MarkBoundsDirty).
+    mutable Point3 m_CachedBoundsMin { 0.0f, 0.0f, 0.0f };
+    mutable Point3 m_CachedBoundsMax { 0.0f, 0.0f, 0.0f };
+    mutable bool m_BoundsDirty = true;
+    bool m_UseMacroMapBounds = false;
+    Footprint m_Footprint;
+    Vector3 m_ModelOffset { 0.0f, 0.0f, 0.0f };
+    Vector3 m_BuildModeOffset { 0.0f, 0.0f, 0.0f };
+    int m_FacingOverrideMode = 0;
+    float m_FacingOverrideAngle = 0.0f;
+    bool m_TransformDirty = true;
+    bool m_SuppressFootprint = false;
+    MapObject* m_BenchtopParent = nullptr;
+    std::vector<MapObject*> m_BenchtopChildren;
+    std::vector<OccupiedLock> m_Occupants;
 
     void UpdateTappableObjectFlags()
     {
@@ -399,23 +593,16 @@ private:
 
     // Life cycle and saved values.
     const ObjectType* m_TypeDefinition = nullptr;
-    bool m_SuppressFootprint = false;
     bool m_MuteAnimTriggers = false;
     bool m_FlaggedForDestroy = false;
-    bool m_BoundsDirty = true;
-    bool m_TransformDirty = true;
     bool m_SharesModel = false;
     bool m_ModelAssembled = false;
     int m_StateTime = 0;
-    int m_FacingOverrideMode = 0;
-    float m_FacingOverrideAngle = 0.0f;
     // Holds the model (own or shared) and the node instance it is drawn
     // through; m_Model and m_ModelInstance name them.
     midp::ReferenceCountedPointer<midp::ReferenceCounted> m_ModelHold;
     midp::ReferenceCountedPointer<midp::ReferenceCounted> m_ModelInstanceHold;
     ::m3g::NodeInstance* m_ModelInstance = nullptr;
-    MapObject* m_BenchtopParent = nullptr;
-    std::vector<MapObject*> m_BenchtopChildren;
     std::vector<TimerData> m_Timers;
 };
 

@@ -363,7 +363,9 @@ TEST_F(MapObjectLifecycleTest, UpdatesRunInOrderAndAFlaggedObjectIsDestroyedOnIt
     door->FlagForDestroy();
     EXPECT_TRUE(m_Scene.m_Removed.empty());
     door->Update(40);
-    EXPECT_EQ(door->TakeCalls(), "") << "destroyed instead of updated";
+    // Destruction lifts the footprint (which centres the object again) and
+    // runs none of the frame's updates.
+    EXPECT_EQ(door->TakeCalls(), "footprint") << "destroyed instead of updated";
     EXPECT_EQ(m_Scene.m_Removed, std::vector<MapObject*>{ door });
     EXPECT_EQ(door->GetModel(), nullptr);
 }

@@ -1,0 +1,473 @@
+// The placed object's footprint, the marks it writes into the grid, its
+// positions and facing, and its world box, on the shipped object types.
+#include "world/live/MapObjectFootprintTestSupport.h"
+
+#include "house/CameraRay.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "vectormath/Matrix4.h"
+#include "world/model/Model.h"
+#include "world/model/ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qf::app::test {
+namespace {
+
+using Vectormath::Aos::Point3;
+using Vectormath::Aos::Vector3;
+
+using MapObjectFootprint = PlacedObjectGridTest;
+
+std::string Describe(const Footprint& f)
+{
+    return "(" + std::to_string(f.m_X) + ", " + std::to_string(f.m_Z) + ", " + std::to_string(f.m_Floor) + ") " +
+           std::to_string(f.m_Width) + " x " + std::to_string(f.m_Depth) + " x " + std::to_string(f.m_FloorCount);
+}
+
+TEST_F(MapObjectFootprint, FollowsTheTypeAndTheFacing)
+{
+    struct Case {
+        const char* type;
+        int facing;
+        Footprint expected;
+    } cases[] = {
+        // The own tile (8, 8) is the footprint's last column and row.
+        { "OBJECT_BED_DOUBLE", 0, Footprint(0, 7, 6, 2, 3) },
+        { "OBJECT_BED_DOUBLE", 1, Footprint(0, 6, 7, 3, 2) },
+        { "OBJECT_BED_DOUBLE", 3, Footprint(0, 6, 7, 3, 2) },
+        { "OBJECT_CHAIR_WOOD", 2, Footprint(0, 8, 8, 1, 1) },
+        // A door's depth of 0 still covers its tile.
+        { "OBJECT_DOOR_BASIC", 0, Footprint(0, 8, 8, 1, 1) },
+    };
+    for (const Case& c : cases) {
+        const qf::Ref<MapObject> object = Place(c.type, Tile(8, 8, 0), c.facing);
+        EXPECT_EQ(Describe(object->GetFootprint()), Describe(c.expected)) << c.type << " facing " << c.facing;
+        EXPECT_TRUE(object->ContainsTile(Tile(8, 8, 0)));
+        EXPECT_FALSE(object->ContainsTile(Tile(9, 8, 0)));
+        EXPECT_FALSE(object->ContainsTile(Tile(8, 8, 1)));
+    }
+    Footprint stairs = Footprint(0, 8, 5, 1, 4);
+    stairs.m_FloorCount = 2;
+    const qf::Ref<MapObject> object = Place("OBJECT_STAIRS_STRAIGHT", Tile(8, 8, 0), 0);
+    EXPECT_EQ(Describe(object->GetFootprint()), Describe(stairs));
+    EXPECT_TRUE(object->ContainsTile(Tile(8, 5, 1)));
+    EXPECT_FALSE(object->ContainsTile(Tile(8, 5, 2)));
+}
+
+TEST_F(MapObjectFootprint, ApplyAndLiftWriteTheirBits)
+{
+    struct Case {
+        const char* what;
+        const char* type;
+        int facing;
+        uint32_t before;
+        uint32_t applied;
+        uint32_t lifted;
+    } cases[] = {
+        { "an object blocks its tiles", "OBJECT_CHAIR_WOOD", 0, 0x1, 0x81, 0x1 },
+        { "a window", "OBJECT_WINDOW_BASIC", 0, 0x8, 0xC, 0x8 },
+        // The door takes the walls across its way; lifting it clears only
+        // the door bit.
+        { "a door facing 0 opens the x walls", "OBJECT_DOOR_BASIC", 0, 0x38, 0x22, 0x20 },
+        { "a door facing 2 opens the x walls", "OBJECT_DOOR_BASIC", 2, 0x78, 0x62, 0x60 },
+        { "a door facing 1 opens the z walls", "OBJECT_DOOR_BASIC", 1, 0x78, 0x1A, 0x18 },
+        { "a door keeps the traffic count", "OBJECT_DOOR_BASIC", 3, 0x28040, 0x28002, 0x28000 },
+    };
+    for (const Case& c : cases) {
+        m_World.SetAttribute(Tile(4, 4, 0), c.before);
+        const qf::Ref<MapObject> object = Place(c.type, Tile(4, 4, 0), c.facing);
+        object->ApplyFootprint(true);
+        EXPECT_EQ(At(4, 4), c.applied) << c.what;
+        object->ApplyFootprint(false);
+        EXPECT_EQ(At(4, 4), c.lifted) << c.what;
+    }
+}
+
+TEST_F(MapObjectFootprint, StairsCoverTwoStoreysAndMarkTheirEntries)
+{
+    // 1 x 4 facing 0: column 8, rows 5-8, on storeys 0 and 1. Its two
+    // points, (0, 2) and (0, -3), turn to (+2, -3) and (-3, -3).
+    const qf::Ref<MapObject> stairs = Place("OBJECT_STAIRS_STRAIGHT", Tile(8, 8, 0), 0);
+    stairs->ApplyFootprint(true);
+    for (int32_t floor : { 0, 1 }) {
+        for (int32_t row = 5; row < 9; ++row)
+            EXPECT_EQ(At(8, row, floor), 0x80u) << row << " on " << floor;
+        EXPECT_EQ(At(8, 4, floor), 0u);
+    }
+    EXPECT_EQ(stairs->GetInterestPointCount(), 2);
+    EXPECT_EQ(At(10, 5), 0x8200000u);
+    EXPECT_EQ(At(5, 5), 0x8200000u);
+    stairs->ApplyFootprint(false);
+    for (int32_t floor : { 0, 1 }) {
+        for (int32_t row = 5; row < 9; ++row)
+            EXPECT_EQ(At(8, row, floor), 0u) << row << " on " << floor;
+    }
+    EXPECT_EQ(At(10, 5), 0u);
+    EXPECT_EQ(At(5, 5), 0u);
+}
+
+// A type built here with the footprint flags and lists of the case.
+struct GhostType {
+    explicit GhostType(uint32_t flags, std::vector<Tile> ghostTiles = {}, std::vector<Tile> noFootprintTiles = {})
+    {
+        m_Type.m_FootprintWidth = 3;
+        m_Type.m_FootprintHeight = 3;
+        m_Type.m_FootprintFlags = flags;
+        serialization::Object extra = m_Database.CreateObject();
+        const auto list = [&](const char* key, const std::vector<Tile>& tiles) {
+            if (tiles.empty())
+                return;
+            serialization::Array array =
+                extra.GetOrCreateArray(key, serialization::FieldType(serialization::TYPE_OBJECT, 0), int(tiles.size()));
+            for (size_t i = 0; i < tiles.size(); ++i) {
+                serialization::Object entry = m_Database.CreateObject();
+                entry.Set<int32_t>("x", tiles[i].m_X);
+                entry.Set<int32_t>("y", tiles[i].m_Z);
+                entry.Set<int32_t>("floor", tiles[i].m_Floor);
+                array.Set(int(i), entry);
+            }
+        };
+        list("ghost_tiles", ghostTiles);
+        list("no_footprint_tiles", noFootprintTiles);
+        m_Type.m_Extra = extra;
+    }
+    serialization::Database m_Database;
+    ObjectType m_Type;
+};
+
+TEST_F(MapObjectFootprint, GhostAndNoFootprintTiles)
+{
+    // A 3 x 3 object on (2..4, 2..4), own tile (4, 4), facing 1 (offsets
+    // as listed), drawn row by row from row 2.
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        std::vector<Tile> ghost;
+        std::vector<Tile> none;
+        const char* rows[3];
+    } cases[] = {
+        { "plain", 0, {}, {}, { "OOO", "OOO", "OOO" } },
+        { "GhostFootprint paints no-build", ObjectType::GhostFootprint, {}, {}, { "ggg", "ggg", "ggg" } },
+        { "Ghost1Tile: the outer ring", ObjectType::Ghost1Tile, {}, {}, { "ggg", "gOg", "ggg" } },
+        { "GhostSpecial with no list paints every tile as occupied", ObjectType::GhostSpecial, {}, {},
+          { "OOO", "OOO", "OOO" } },
+        { "GhostSpecial with its list", ObjectType::GhostSpecial, { Tile(0, 0, 0), Tile(-2, -2, 0) }, {},
+          { "gOO", "OOO", "OOg" } },
+        { "NoFootprintSpecial skips its tiles", ObjectType::NoFootprintSpecial, {}, { Tile(-1, 0, 0) },
+          { "OOO", "OOO", "O.O" } },
+        { "NoFootprint paints nothing", ObjectType::NoFootprint, {}, {}, { "...", "...", "..." } },
+    };
+    for (const Case& c : cases) {
+        GhostType type(c.flags, c.ghost, c.none);
+        const qf::Ref<MapObject> object = Place("OBJECT_TEST_GHOST", Tile(4, 4, 0), 1, &type.m_Type);
+        object->ApplyFootprint(true);
+        for (int32_t row = 0; row < 3; ++row) {
+            std::string drawn;
+            for (int32_t column = 2; column < 5; ++column) {
+                const uint32_t word = At(column, 2 + row);
+                drawn += word == 0x80 ? 'O' : word == 0x100 ? 'g' : word == 0 ? '.' : '?';
+            }
+            EXPECT_EQ(drawn, c.rows[row]) << c.what << ", row " << row;
+        }
+        object->ApplyFootprint(false);
+        for (int32_t row = 2; row < 5; ++row) {
+            for (int32_t column = 2; column < 5; ++column)
+                EXPECT_EQ(At(column, row), 0u) << c.what;
+        }
+    }
+}
+
+TEST_F(MapObjectFootprint, OccupationCountStaysWithinItsBitsAndLeavesTheTrafficCount)
+{
+    // Eight people on one tile whose traffic count (bits 15-19) is 5.
+    const uint32_t traffic = 5u << 15;
+    m_World.SetAttribute(Tile(3, 3, 0), traffic | 0x1);
+    std::vector<qf::Ref<MapObject>> people;
+    for (int i = 0; i < 8; ++i) {
+        qf::Ref<MapObject> person(new MapObject(Symbol("OBJECT_ADULT"), Symbol()));
+        person->SetObjectFlags(MapObject::ObjectZeb);
+        person->SetPos(ZebWorld::TileToWorld(Tile(3, 3, 0)));
+        EXPECT_TRUE(person->GetRuntimeFlag(MapObject::kRuntimeFlagPathfindOccupied));
+        const uint32_t count = std::min(i + 1, 7);
+        EXPECT_EQ(At(3, 3), traffic | 0x1 | (count << 12)) << i + 1 << " occupations";
+        people.push_back(person);
+    }
+    // A second raise by the same person counts once.
+    people[0]->ApplyPathfindOccupiedFootprint(true);
+    EXPECT_EQ(At(3, 3), traffic | 0x1 | 0x7000);
+    for (qf::Ref<MapObject>& person : people)
+        person->RemovePathfindOccupiedFootprint();
+    EXPECT_EQ(At(3, 3), traffic | 0x1);
+    // A lowering at 0 leaves it; an object that is no person occupies nothing.
+    people[0]->ApplyPathfindOccupiedFootprint(true);
+    m_World.SetAttribute(Tile(3, 3, 0), traffic);
+    people[0]->RemovePathfindOccupiedFootprint();
+    EXPECT_EQ(At(3, 3), traffic);
+    const qf::Ref<MapObject> chair = Place("OBJECT_CHAIR_WOOD", Tile(3, 3, 0), 0);
+    chair->ApplyPathfindOccupiedFootprint(true);
+    EXPECT_EQ(At(3, 3), traffic);
+}
+
+TEST_F(MapObjectFootprint, MovingAPersonMovesItsOccupation)
+{
+    qf::Ref<MapObject> person(new MapObject(Symbol("OBJECT_ADULT"), Symbol()));
+    person->SetObjectFlags(MapObject::ObjectZeb);
+    person->SetPos(ZebWorld::TileToWorld(Tile(1, 1, 0)));
+    person->Reposition(ZebWorld::TileToWorld(Tile(2, 1, 0)), 3);
+    EXPECT_EQ(At(1, 1), 0u);
+    EXPECT_EQ(At(2, 1), 0x1000u);
+    EXPECT_EQ(person->GetFacing(), 3);
+}
+
+TEST_F(MapObjectFootprint, FacingAngleAndDirections)
+{
+    qf::Ref<MapObject> object(new MapObject(Symbol("OBJECT_CHAIR_WOOD"), Symbol()));
+    struct Case {
+        int facing;
+        int mode; // 0 none, 1 relative, 2 absolute
+        float angle;
+        float expected;
+    } cases[] = {
+        { 0, 0, 0.0f, 90.0f },   { 3, 0, 0.0f, 180.0f }, { 0, 1, 100.0f, -170.0f },
+        { 2, 1, -100.0f, 170.0f }, { 1, 1, 45.7f, 45.0f }, { 1, 2, 33.5f, 33.5f },
+    };
+    for (const Case& c : cases) {
+        object->SetFacing(c.facing);
+        if (c.mode == 1)
+            object->SetRelativeOverrideFacingAngle(c.angle);
+        else if (c.mode == 2)
+            object->SetOverrideFacingAngle(c.angle);
+        if (c.mode != 0) {
+            EXPECT_EQ(object->GetFacingOverrideMode(), c.mode);
+        }
+        EXPECT_FLOAT_EQ(object->GetFacingAngle(), c.expected) << c.facing << " " << c.mode << " " << c.angle;
+        if (c.mode == 0)
+            continue;
+        qf::Ref<MapObject> fresh(new MapObject(Symbol("OBJECT_CHAIR_WOOD"), Symbol()));
+        object = fresh;
+    }
+
+    struct Direction {
+        int a;
+        int b;
+        bool person;
+        int expected;
+    } directions[] = {
+        { 5, 1, false, 0 }, { -5, 1, false, 2 }, { 1, 5, false, 1 }, { 1, -5, false, 3 }, { 3, 3, false, 1 },
+        { 3, 3, true, 4 },  { -3, 3, true, 5 }, { -3, -3, true, 6 }, { 0, -3, true, 3 },
+    };
+    for (const Direction& d : directions) {
+        qf::Ref<MapObject> turned(new MapObject(Symbol("OBJECT_ADULT"), Symbol()));
+        turned->SetObjectFlags(d.person ? uint32_t(MapObject::ObjectZeb) : 0u);
+        turned->SetFacing(7);
+        turned->SetFacingDir(d.a, d.b);
+        EXPECT_EQ(turned->GetFacing(), d.expected) << d.a << ", " << d.b << (d.person ? " person" : "");
+    }
+}
+
+TEST_F(MapObjectFootprint, PositionsInFrontBesideAndClosest)
+{
+    const qf::Ref<MapObject> bed = Place("OBJECT_BED_DOUBLE", Tile(8, 8, 0), 0);
+    // Facing 0 looks along +x; beside turns back (first) or on.
+    EXPECT_EQ(bed->GetTilePositionInFront(2), Tile(10, 8, 0));
+    EXPECT_EQ(ZebWorld::WorldToTile(bed->GetPositionBeside(true, 1)), Tile(8, 7, 0));
+    EXPECT_EQ(ZebWorld::WorldToTile(bed->GetPositionBeside(false, 1)), Tile(8, 9, 0));
+    m_World.SetAttribute(Tile(9, 8, 0), 0x80);
+    EXPECT_EQ(bed->GetWalkableTilePositionInFront(1), Tile(8, 8, 0));
+    EXPECT_EQ(bed->GetWalkableTilePositionInFront(2), Tile(10, 8, 0));
+    struct Case {
+        Tile from;
+        Tile expected;
+    } cases[] = {
+        { Tile(0, 0, 0), Tile(7, 6, 0) },
+        { Tile(12, 7, 1), Tile(8, 7, 0) },
+        { Tile(8, 20, 0), Tile(8, 8, 0) },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bed->GetClosestTileInFootprintTo(c.from), c.expected);
+    // The centre of the 2 x 3 rectangle (7..8, 6..8).
+    const Point3 centre = bed->GetCentrePosition();
+    EXPECT_FLOAT_EQ(centre.getX(), 256.0f);
+    EXPECT_FLOAT_EQ(centre.getZ(), 240.0f);
+}
+
+TEST_F(MapObjectFootprint, RotatedLocalBoxes)
+{
+    struct Case {
+        float degrees;
+        Point3 min;
+        Point3 max;
+    } cases[] = {
+        { 0.0f, Point3(-8, 0, -16), Point3(8, 10, 16) },
+        { 90.0f, Point3(-16, 0, -8), Point3(16, 10, 8) },
+        { 180.0f, Point3(-8, 0, -16), Point3(8, 10, 16) },
+        { -90.0f, Point3(-16, 0, -8), Point3(16, 10, 8) },
+    };
+    for (const Case& c : cases) {
+        Point3 minimum(-8, 0, -16);
+        Point3 maximum(8, 10, 16);
+        MapObject::RotateLocalAABB(c.degrees, minimum, maximum);
+        EXPECT_NEAR(minimum.getX(), c.min.getX(), 1e-4f) << c.degrees;
+        EXPECT_NEAR(minimum.getZ(), c.min.getZ(), 1e-4f) << c.degrees;
+        EXPECT_NEAR(maximum.getX(), c.max.getX(), 1e-4f) << c.degrees;
+        EXPECT_NEAR(maximum.getZ(), c.max.getZ(), 1e-4f) << c.degrees;
+        EXPECT_EQ(maximum.getY(), 10.0f);
+    }
+}
+
+TEST_F(MapObjectFootprint, WorldBoxFollowsPositionAndFacingAndPicking)
+{
+    Model model;
+    midp::ReferenceCountedPointer<::m3g::Group> node(AddGroup(nullptr, "box"));
+    AddMesh(node.get(), "mesh", { -8.0f, 0.0f, -16.0f, 8.0f, 40.0f, 16.0f }, { MakeAppearance() });
+    model.AssembleObject(node.get(), false, false);
+    model.CalculateBoundingBox(Vectormath::Aos::Matrix4::identity());
+    ASSERT_TRUE(model.HasValidAABB());
+
+    qf::Ref<MapObject> object(new MapObject(Symbol("OBJECT_CHAIR_WOOD"), Symbol()));
+    CameraRay down;
+    down.m_Start = Point3(80.0f, 500.0f, 80.0f);
+    down.m_Direction = Vector3(0.0f, -1.0f, 0.0f);
+    float distance = 0.0f;
+    EXPECT_FALSE(object->IsInBounds(down, distance)) << "without a model";
+    // Without a model: one hotspot at the position, no town-map bounds.
+    object->SetPos(Point3(5.0f, 6.0f, 7.0f));
+    EXPECT_EQ(object->GetHotspotCount(), 1);
+    EXPECT_FLOAT_EQ(object->GetHotspot(0).getZ(), 7.0f);
+    EXPECT_EQ(object->GetMacroMapBoundsCount(), 0);
+    EXPECT_EQ(object->GetBenchtopCount(), 0);
+
+    object->SetModel(&model);
+    EXPECT_EQ(object->GetHotspotCount(), 1) << "a model without hotspots";
+    object->SetFacing(1);
+    object->SetPos(ZebWorld::TileToWorld(Tile(2, 2, 0)));
+    Point3 minimum(0.0f);
+    Point3 maximum(0.0f);
+    object->GetWorldBoundingBox(minimum, maximum);
+    EXPECT_FLOAT_EQ(minimum.getX(), 72.0f);
+    EXPECT_FLOAT_EQ(maximum.getZ(), 96.0f);
+    EXPECT_FALSE(object->IsBoundsDirty());
+    ASSERT_TRUE(object->IsInBounds(down, distance));
+    EXPECT_FLOAT_EQ(distance, 460.0f);
+    // A quarter turn lays the box along x; the cache follows.
+    object->SetFacingDir(0);
+    EXPECT_TRUE(object->IsBoundsDirty());
+    object->GetWorldBoundingBox(minimum, maximum);
+    EXPECT_NEAR(minimum.getX(), 64.0f, 1e-3f);
+    EXPECT_NEAR(maximum.getZ(), 88.0f, 1e-3f);
+    down.m_Start = Point3(70.0f, 500.0f, 75.0f);
+    EXPECT_TRUE(object->IsInBounds(down, distance));
+    object->SetFacingDir(1);
+    EXPECT_FALSE(object->IsInBounds(down, distance));
+    object->SetModel(nullptr);
+}
+
+TEST_F(MapObjectFootprint, PickingCutsStairsAboveTheStoreyShownInHouseMode)
+{
+    Model model;
+    midp::ReferenceCountedPointer<::m3g::Group> node(AddGroup(nullptr, "stairs"));
+    AddMesh(node.get(), "mesh", { -16.0f, 0.0f, -16.0f, 16.0f, 150.0f, 16.0f }, { MakeAppearance() });
+    model.AssembleObject(node.get(), false, false);
+    model.CalculateBoundingBox(Vectormath::Aos::Matrix4::identity());
+    qf::Ref<MapObject> stairs = Place("OBJECT_STAIRS_STRAIGHT", Tile(3, 3, 0), 0);
+    stairs->SetModel(&model);
+    struct Case {
+        const char* what;
+        bool houseMode;
+        int32_t floor;
+        float rayY;
+        bool hit;
+    } cases[] = {
+        { "below the storey's top", true, 0, 90.0f, true },
+        { "above the ground storey shown", true, 0, 120.0f, false },
+        { "with the upper storey shown", true, 1, 120.0f, true },
+        { "on the town map view of a lot", false, 0, 120.0f, true },
+    };
+    for (const Case& c : cases) {
+        m_Scene.m_HouseMode = c.houseMode;
+        m_World.SetCurrentFloor(c.floor);
+        CameraRay ray;
+        const Point3 centre = stairs->GetCentrePosition();
+        ray.m_Start = Point3(centre.getX() - 200.0f, c.rayY, centre.getZ());
+        ray.m_Direction = Vector3(1.0f, 0.0f, 0.0f);
+        float distance = 0.0f;
+        EXPECT_EQ(stairs->IsInBounds(ray, distance), c.hit) << c.what;
+    }
+    stairs->SetModel(nullptr);
+}
+
+// A model with two benchtop slots, at (40, 30, 16) and (72, 30, 16) of the
+// object's model space (tiles (1, 0) and (2, 0)).
+struct BenchtopModel {
+    BenchtopModel()
+    {
+        midp::ReferenceCountedPointer<::m3g::Group> node(AddGroup(nullptr, "counter"));
+        AddMesh(node.get(), "mesh", { 0.0f, 0.0f, 0.0f, 96.0f, 30.0f, 32.0f }, { MakeAppearance() });
+        const char* names[] = { "USERID_NODE_BENCHTOP_01", "USERID_NODE_BENCHTOP_02" };
+        const float xs[] = { 40.0f, 72.0f };
+        for (int i = 0; i < 2; ++i) {
+            ::m3g::Group* slot = AddGroup(node.get(), names[i]);
+            slot->SetUserID(int32_t(Symbol(names[i])));
+            slot->SetTranslation(xs[i], 30.0f, 16.0f);
+        }
+        m_Model.AssembleObject(node.get(), false, false);
+    }
+    Model m_Model;
+};
+
+TEST_F(MapObjectFootprint, BenchtopChildrenTakeFreeSlotsOfTheirKind)
+{
+    BenchtopModel counter;
+    ASSERT_EQ(counter.m_Model.GetBenchtopCount(), 2);
+    struct Case {
+        const char* parent;
+        const char* child;
+        int slot;
+        bool expected;
+    } cases[] = {
+        { "OBJECT_ABSTRACT_STOVE", "OBJECT_POTS", 0, true },
+        { "OBJECT_ABSTRACT_STOVE", "OBJECT_TEST_PLATE", 0, false },
+        { "OBJECT_TEST_SINK", "OBJECT_POTS", 0, false },
+        { "OBJECT_TEST_SINK", "OBJECT_TEST_PLATE", 1, true },
+        { "OBJECT_ABSTRACT_COT", "OBJECT_TEST_PLATE", 0, false },
+        { "OBJECT_TEST_SINK", "OBJECT_TEST_PLATE", 2, false },
+        { "OBJECT_TEST_SINK", "OBJECT_TEST_PLATE", -1, false },
+    };
+    for (const Case& c : cases) {
+        qf::Ref<MapObject> parent(new MapObject(Symbol(c.parent), Symbol()));
+        qf::Ref<MapObject> child(new MapObject(Symbol(c.child), Symbol()));
+        parent->SetModel(&counter.m_Model);
+        EXPECT_EQ(parent->AddBenchtopChild(child.get(), c.slot), c.expected) << c.child << " onto " << c.parent;
+        EXPECT_EQ(child->IsOnBenchtop(), c.expected);
+        if (c.expected) {
+            EXPECT_EQ(parent->GetBenchtopObject(c.slot), child.get());
+            EXPECT_FLOAT_EQ(child->GetPos().getY(), 30.0f);
+            qf::Ref<MapObject> second(new MapObject(Symbol(c.child), Symbol()));
+            EXPECT_FALSE(parent->AddBenchtopChild(second.get(), c.slot)) << "a taken slot";
+            parent->RemoveBenchtopChild(child.get());
+            EXPECT_FALSE(child->IsOnBenchtop());
+            EXPECT_EQ(parent->GetBenchtopObject(c.slot), nullptr);
+            EXPECT_FLOAT_EQ(child->GetPos().getY(), 0.0f);
+        }
+        parent->SetModel(nullptr);
+    }
+    // By tile: the slot on the child's own tile.
+    qf::Ref<MapObject> sink(new MapObject(Symbol("OBJECT_TEST_SINK"), Symbol()));
+    qf::Ref<MapObject> plate(new MapObject(Symbol("OBJECT_TEST_PLATE"), Symbol()));
+    sink->SetModel(&counter.m_Model);
+    plate->SetPos(ZebWorld::TileToWorld(Tile(2, 0, 0)));
+    EXPECT_TRUE(sink->AddBenchtopChild(plate.get()));
+    EXPECT_EQ(sink->GetBenchtopObject(1), plate.get());
+    EXPECT_FALSE(sink->AddBenchtopChild(plate.get(), Tile(5, 5, 0)));
+    EXPECT_FLOAT_EQ(sink->GetBenchtopPosition(Point3(40.0f, 0.0f, 20.0f)).getX(), 40.0f);
+    EXPECT_FLOAT_EQ(sink->GetBenchtopPosition(Point3(200.0f, 0.0f, 20.0f)).getX(), 200.0f);
+    sink->SetModel(nullptr);
+    EXPECT_EQ(sink->GetBenchtopCount(), 0);
+}
+
+} // namespace
+} // namespace qf::app::test
