@@ -3,7 +3,7 @@
 #include "ui/dialogs/MessageBox.h"
 
 #include "LayoutFactoryTestSupport.h"
-#include "RecordingMessageBoxes.h"
+#include "MessageBoxTestSupport.h"
 #include "toolkit/UIButton.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -27,9 +27,8 @@ using qf::scene2d_new::Text;
 TEST(MessageBox, PublishedConfirmationLayoutsMakeWholeBoxes)
 {
     qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/content_boxes");
-    qf::app::LayoutFactoryTestApplication application;
+    qf::app::MessageBoxTestApplication application { qf::app::MessageBoxTestApplication::WholeTable {} };
     qf::app::RegisterTestLayouts("/content_boxes/layouts/layouts.sb");
-    qf::app::RecordingMessageBoxes m_Boxes;
 
     struct Case {
         std::shared_ptr<MessageBoxDialog> m_Dialog;
@@ -49,7 +48,7 @@ TEST(MessageBox, PublishedConfirmationLayoutsMakeWholeBoxes)
         for (const char* button : c.m_Buttons)
             EXPECT_TRUE(c.m_Dialog->GetCastNodeNoCreate<UIButton>(button)) << button;
     }
-    EXPECT_EQ(m_Boxes.GetCalls().size(), 2u);
+    EXPECT_EQ(application.Boxes().size(), 2u);
 }
 
 } // namespace
