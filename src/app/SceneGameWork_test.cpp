@@ -5,6 +5,7 @@
 #include "app/SceneGamePeopleTestLot.h"
 
 #include "MessageBoxTestSupport.h"
+#include "TestAppEngine.h"
 
 #include "savegame/Career.h"
 #include "savegame/CareerFactory.h"
@@ -446,6 +447,55 @@ TEST_F(SceneGameWorkTest, PayBoxIsOnTheGameLayerAndItsYesSwitchesToThePersonQuie
     m_Work->PostPayMessageBox(Person("ANN", nullptr), 120, 35);
     m_Work->PostPayMessageBox(nullptr, 120, 35);
     EXPECT_TRUE(Boxes().empty()) << "no career, no box";
+}
+
+TEST_F(SceneGameWorkTest, HouseboundBoxTellsAPersonInTheSceneOrOffersAVisitHome)
+{
+    // The factory reaches the scene and the save through the registered
+    // host.
+    TestAppEngine canvas;
+    canvas.SetSceneGame(m_Work.get());
+    canvas.SetSaveGame(m_Save);
+    WorkZeb* ann = Person("ANN", nullptr);
+    ASSERT_NE(ann, nullptr);
+    const Symbol back(SOUND_UI_GENERIC_BACKBUTTON);
+    const String name = ann->GetZebRecord()->GetName();
+    const auto named = [&name](const char* id) {
+        String text = MessageBoxTestApplication::Localized(Symbol(id));
+        qf::internal::Replace(FormatOptions::Default, text, 0, name);
+        return text;
+    };
+
+    // Away from the lot: a yes/no whose quiet yes fades to the home lot.
+    ASSERT_FALSE(ann->IsActive());
+    ASSERT_TRUE(MessageBox::CreateMessageGoToHouseboundZeb(Symbol("ANN")));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].m_Layout, MessageBox::kYesNoLayout);
+    EXPECT_EQ(Boxes()[0].m_Title, Symbol(STRING_HOUSEBOUND_HEADER));
+    EXPECT_EQ(Boxes()[0].m_Prompt, named("STRING_HELP_POPUP_HOUSEBOUND"));
+    EXPECT_FALSE(named("STRING_HELP_POPUP_HOUSEBOUND").empty());
+    ASSERT_TRUE(AnswerBox(0, true));
+    EXPECT_TRUE(m_Heard.empty());
+    EXPECT_EQ(m_Work->GetNextSceneRequest().m_Location, ann->GetZebRecord()->GetHome());
+    EXPECT_EQ(ann->GetZebRecord()->GetMapLocation(), ann->GetZebRecord()->GetHome());
+
+    // In the lot: one button, with the back sound.
+    m_Boxes.ClearBoxes();
+    ann->Activate(Vectormath::Aos::Point3(0.0f, 0.0f, 0.0f), 0, nullptr);
+    ASSERT_TRUE(ann->IsActive());
+    ASSERT_TRUE(MessageBox::CreateMessageGoToHouseboundZeb(Symbol("ANN")));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].m_Layout, MessageBox::kOkLayout);
+    EXPECT_EQ(Boxes()[0].m_Prompt, named("STRING_HELP_POPUP_HOUSEBOUND_ZEBINSCENE"));
+    EXPECT_EQ(MessageBoxTestApplication::ClickAndHear(*Boxes()[0].m_Dialog, "BTN_DISMISS"), Heard(back));
+
+    // No person or no record of that id: nothing.
+    m_Boxes.ClearBoxes();
+    EXPECT_FALSE(MessageBox::CreateMessageGoToHouseboundZeb(Symbol("NOBODY")));
+    canvas.SetSaveGame(nullptr);
+    EXPECT_FALSE(MessageBox::CreateMessageGoToHouseboundZeb(Symbol("ANN")));
+    EXPECT_TRUE(Boxes().empty());
+    ann->Deactivate();
 }
 
 } // namespace
