@@ -8,6 +8,7 @@
 #include "ReferenceImage.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/IGraphicsContext.h"
+#include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
 #include "qf/renderer/FramePixels.h"
@@ -25,6 +26,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -85,8 +87,14 @@ TEST(MessageBoxOnMesa, PurchaseWithALifestylePointPriceShowsThatButtonAndItsAmou
         strings.RefreshStringsWithDifferentVFS();
 
         const String body = strings.GetLocalizedString(Symbol(STRING_MSG_BUY_THIS_FAIL));
+        std::vector<uint32_t> declined;
         const std::shared_ptr<MessageBoxDialog> box = MessageBox::CreatePurchaseConfirmation(
-            Symbol("STRING_PURCHASE_CONFIRM_TITLE"), body, nullptr, nullptr, 500, 7);
+            Symbol("STRING_PURCHASE_CONFIRM_TITLE"), body, nullptr,
+            [&declined](const UIButton* button, uint32_t pointer) {
+                EXPECT_EQ(button, nullptr);
+                declined.push_back(pointer);
+            },
+            500, 7);
         ASSERT_TRUE(box);
         LayoutLayer layer("purchase");
         layer.SetSize(kPurchaseWidth, kPurchaseHeight);
@@ -115,6 +123,21 @@ TEST(MessageBoxOnMesa, PurchaseWithALifestylePointPriceShowsThatButtonAndItsAmou
         const uint32_t panel = pixels.GetPixel(kPurchaseWidth / 2, kPurchaseHeight / 2);
         EXPECT_GT((panel >> 24) & 0xFF, 0xC0u) << std::hex << panel;
         EXPECT_TRUE(zt::MatchesReferenceImage(pixels, c.m_Reference));
+
+        // The player taps BTN_NO: pressed, drawn pressed, released, and the
+        // click of the next update closes the box and then declines.
+        const auto no = MessageBoxTestApplication::Button(*box, "BTN_NO");
+        ASSERT_TRUE(no);
+        const auto noBounds = no->GetBounds();
+        const float x = static_cast<float>(noBounds.x + noBounds.width / 2);
+        const float y = static_cast<float>(noBounds.y + noBounds.height / 2);
+        layer.OnEvent(PointerPressEvent(x, y, 0));
+        ASSERT_TRUE(frame.Draw(layer, pixels));
+        layer.OnEvent(PointerReleaseEvent(x, y, 0));
+        EXPECT_FALSE(box->IsClosing());
+        layer.OnUpdate(Timestep(16));
+        EXPECT_TRUE(box->IsClosing());
+        EXPECT_EQ(declined, std::vector<uint32_t> { 0xFFFFFFFFu });
     }
 }
 
