@@ -195,24 +195,27 @@ TEST_F(MessageBoxTest, FlagsFollowTheDeviceTheGameLayerAndTheStore)
 TEST_F(MessageBoxTest, ClickClosesBeforeTheHandlerWhichGetsNoButtonAndAllBits)
 {
     Box box;
+    int calls = 0;
     bool closedFirst = false;
-    const UIButton* seen = reinterpret_cast<const UIButton*>(&box);
+    bool noButton = false;
     uint32_t pointer = 0;
     box = MessageBox::CreateYesNo(
         Symbol(), String(L"?"),
         [&](const UIButton* button, uint32_t p) {
+            ++calls;
             closedFirst = box->IsClosing();
-            seen = button;
+            noButton = button == nullptr;
             pointer = p;
         },
         nullptr, Symbol(), Symbol());
     ASSERT_TRUE(box);
-    // A real press and release inside, as the player makes it.
+    // The button's click, as it delivers one.
     const auto yes = MessageBoxTestApplication::Button(*box, "BTN_YES");
     ASSERT_TRUE(yes);
     yes->OnClick();
+    EXPECT_EQ(calls, 1);
     EXPECT_TRUE(closedFirst);
-    EXPECT_EQ(seen, nullptr);
+    EXPECT_TRUE(noButton);
     EXPECT_EQ(pointer, kNoPointer);
     // An empty handler only closes.
     const Box other = MessageBox::CreateYesNo(Symbol(), String(L"?"), nullptr, nullptr, Symbol(), Symbol());
@@ -251,6 +254,27 @@ TEST_F(MessageBoxTest, ASecondBindingReplacesTheFirstActionAndSound)
                          ->GetCastNodeNoCreate<qf::scene2d_new::Text>(CString("USE"));
     ASSERT_TRUE(use);
     EXPECT_EQ(Symbol(use->GetStringID()), Symbol(STRING_NOTIFICATION_YES));
+}
+
+TEST_F(MessageBoxTest, BindingByNameMakesAMissingButtonAndBySymbolOnlyFindsOne)
+{
+    const Box box = MessageBox::CreateMessage(Symbol(), Symbol(), Symbol());
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(MessageBoxTestApplication::Button(*box, "BTN_ELSEWHERE"));
+    box->SetHandlerWithClose(Symbol("BTN_ELSEWHERE"), Note("never"));
+    EXPECT_FALSE(MessageBoxTestApplication::Button(*box, "BTN_ELSEWHERE"));
+    box->SetCloseOnlyButtonWithSFX("BTN_ELSEWHERE", Symbol("SOUND_MB_A"));
+    const auto made = MessageBoxTestApplication::Button(*box, "BTN_ELSEWHERE");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetHandlers().size(), 2u);
+
+    // By symbol: the close and the handler, without a sound handler.
+    box->SetHandlerWithClose(Symbol("BTN_DISMISS"), Note("dismissed"));
+    EXPECT_EQ(MessageBoxTestApplication::Button(*box, "BTN_DISMISS")->GetHandlers().size(), 1u);
+    std::vector<std::string> heard;
+    EXPECT_EQ(ClickAndHear(*box, "BTN_DISMISS", heard), std::vector<std::string> { "dismissed" });
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(box->IsClosing());
 }
 
 TEST_F(MessageBoxTest, PriceButtonIsChosenByTheLifestylePointPrice)
