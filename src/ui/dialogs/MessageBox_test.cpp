@@ -277,6 +277,31 @@ TEST_F(MessageBoxTest, BindingByNameMakesAMissingButtonAndBySymbolOnlyFindsOne)
     EXPECT_TRUE(box->IsClosing());
 }
 
+// Run under the sanitizers: an answer may queue boxes of its own and empty
+// the queue, which drops the director's hold on the box being answered; the
+// box lives on while its button runs (here the test holds it, as the layer
+// showing it does).
+TEST_F(MessageBoxTest, AHandlerThatQueuesBoxesAndEmptiesTheQueueRunsWhole)
+{
+    int answered = 0;
+    const std::string tail(100, 'x');
+    Box box = MessageBox::CreateConfirmation(
+        Symbol(), String(L"?"),
+        [this, &answered, tail](const UIButton*, uint32_t) {
+            for (int i = 0; i < 40; ++i)
+                MessageBox::CreateMessage(Symbol(), String(L"more"), Symbol());
+            EXPECT_EQ(m_Application.Boxes().size(), 41u);
+            m_Application.ClearBoxes();
+            answered += tail.size() == 100 ? 1 : 0;
+        },
+        Symbol(), Symbol());
+    ASSERT_TRUE(box);
+    std::vector<std::string> heard;
+    ClickAndHear(*box, "BTN_YES", heard);
+    EXPECT_EQ(answered, 1);
+    EXPECT_TRUE(m_Application.Boxes().empty());
+}
+
 TEST_F(MessageBoxTest, PriceButtonIsChosenByTheLifestylePointPrice)
 {
     struct Case {
