@@ -78,7 +78,8 @@ public:
     // The notice for a person kept at home: one button while the person is
     // in the scene, else an offer to go to the person's home lot.
     static std::shared_ptr<MessageBoxDialog> CreateMessageGoToHouseboundZeb(const Symbol& zebId);
-    // The reminder to send one person to work, or several of a career.
+    // The reminder to send several people of a career to work (none without
+    // a career), or one person (a person without a career gets no title).
     static std::shared_ptr<MessageBoxDialog> CreateGoToWorkReminder(const Career* career, int count);
     static std::shared_ptr<MessageBoxDialog> CreateGoToWorkReminder(const std::shared_ptr<ZebRecord>& record);
 
