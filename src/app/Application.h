@@ -132,7 +132,10 @@ public:
     AppEngine* GetAppEngine() const { return m_AppEngine.get(); }
     // The director of the game's dialogs, its layer and the tutorial help;
     // made by the start-up.
-    const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const { return m_NotificationDirector; }
+    const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override
+    {
+        return m_NotificationDirector;
+    }
     const std::shared_ptr<NotificationLayer>& GetNotificationLayer() const { return m_NotificationLayer; }
     HelpManager* GetHelpManager() const { return m_HelpManager.get(); }
 
@@ -230,8 +233,8 @@ public:
     // Screens on the game layer.
     void AddSelectSaveLayer();
     void RemoveSelectSaveLayer();
-    void CreateMTXBuyLayer(const CString& storeName, std::function<void()> callback, const Symbol& item);
-    void CreateMTXBuyLayer(const CString& storeName);
+    void CreateMTXBuyLayer(const CString& storeName, std::function<void()> callback, const Symbol& item) override;
+    void CreateMTXBuyLayer(const CString& storeName) override;
     void CreatePauseMenuLayer();
 
     // Moves the chosen neighbour into the save's pending move-in house.

@@ -22,6 +22,7 @@
 #include "app/SceneWork.h"
 #include "app/SceneZebRegistry.h"
 #include "game/ISceneGame.h"
+#include "people/live/ZebObject.h"
 #include "qf/RefCounted.h"
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
@@ -155,6 +156,10 @@ public:
     void GoHome(bool flag);
     // Nothing for a null object or one in no house.
     void GotoMapForObject(MapObject* object);
+    // The person's map location becomes its home (unless its saved state is
+    // valid and it has an action), then the scene fades to that home lot.
+    // Nothing for a null person or one without a record.
+    void GoToZoomLocationWithZeb(IZebObject* zeb) override;
     void GotoBuildMode();
     // Queues `callback` for the game thread's next queue flush, after the
     // current frame's work; false when no game-thread queue is installed.
@@ -607,7 +612,7 @@ public:
     ZebWorld* GetZebWorld() const override { return m_ZebWorld.get(); }
     void SetZebWorld(std::shared_ptr<ZebWorld> world) { m_ZebWorld = std::move(world); }
 
-    ZebObject* GetZeb(const Symbol& id) const { return m_Zebs.Get(id); }
+    ZebObject* GetZeb(const Symbol& id) const override { return m_Zebs.Get(id); }
     ZebObject* FindActiveZeb(const Symbol& id) const { return m_Zebs.FindActive(id); }
     ZebObject* FindZebByType(const Symbol& type) const;
     ZebObject* FindActiveZebByType(const Symbol& type) const;

@@ -4,7 +4,7 @@
 #include "app/SceneGameEventsTestScene.h"
 
 #include "RecordingLiveEvents.h"
-#include "RecordingMessageBoxes.h"
+#include "MessageBoxTestSupport.h"
 #include "RecordingSoundManager.h"
 
 #include "savegame/Career.h"
@@ -67,7 +67,9 @@ public:
     }
 
     sound::RecordingSoundManager m_Sounds;
-    RecordingMessageBoxes m_Boxes;
+    // The boxes the scene queues with the application's director.
+    MessageBoxTestApplication m_Boxes;
+    using Box = std::shared_ptr<MessageBoxDialog>;
 };
 
 TEST_F(SceneGameEventsCheckTest, AnAdvertisedEventReachesThePeopleItsRadiusRoomAndFlagsAllow)
@@ -316,18 +318,19 @@ TEST_F(SceneGameEventsCheckTest, GoToWorkRemindersGroupThePeopleByCareerInOrderO
     }
 
     m_Scene->CheckForGotoWorkMessages();
-    const std::vector<MessageBox::Call>& calls = m_Boxes.GetCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].m_Kind, MessageBox::Kind::GoToWorkReminder);
-    EXPECT_EQ(calls[0].m_Career, careers.GetCareer(chef));
-    EXPECT_EQ(calls[0].m_Count, 3);
-    EXPECT_EQ(calls[1].m_Person, m_Scene->Zeb("BOB")->GetRecordPointer()) << "one of a career: a personal reminder";
+    const std::vector<Box> boxes = m_Boxes.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    // Three of the chef's career in one reminder, with the career's title.
+    EXPECT_EQ(MessageBoxTestApplication::TextID(*boxes[0], "TITLE"),
+              careers.GetCareer(chef)->GetSendToWorkMultipleTitle());
+    EXPECT_EQ(MessageBoxTestApplication::TextID(*boxes[1], "TITLE"), careers.GetCareer(teacher)->GetGenericTitle())
+        << "one of a career: a personal reminder";
     for (const char* id : { "ANN", "BOB", "CAL", "NED" })
         EXPECT_FALSE(m_Scene->Zeb(id)->GoToWorkMessageNeeded()) << id;
 
-    m_Boxes.ClearCalls();
+    m_Boxes.ClearBoxes();
     m_Scene->CheckForGotoWorkMessages();
-    EXPECT_TRUE(m_Boxes.GetCalls().empty()) << "each message is shown once";
+    EXPECT_TRUE(m_Boxes.Boxes().empty()) << "each message is shown once";
 }
 
 class SceneGameBuildingTest : public SceneGameEventsCheckTest {
@@ -355,21 +358,22 @@ TEST_F(SceneGameBuildingTest, ABuiltBuildingIsAnnouncedOnceWithTheTextOfItsFamil
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.building);
-        m_Boxes.ClearCalls();
+        m_Boxes.ClearBoxes();
         Triggers::Get().Add(Symbol(EVENT_BUILDING_BUILT), Symbol(c.building), Triggers::Type::kOneShot, 0, -1);
         m_Scene->CheckForBuildingCompletion();
-        ASSERT_EQ(m_Boxes.GetCalls().size(), 1u);
-        const MessageBox::Call& call = m_Boxes.GetCalls()[0];
-        EXPECT_EQ(call.m_Title, Symbol(STRING_CONSTRUCTION_COMPLETE_TITLE));
-        EXPECT_EQ(call.m_Sound, Symbol(SOUND_UI_GENERIC_SELECTITEM));
+        ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
+        MessageBoxDialog& box = *m_Boxes.Boxes()[0];
+        EXPECT_EQ(MessageBoxTestApplication::TextID(box, "TITLE"), Symbol(STRING_CONSTRUCTION_COMPLETE_TITLE));
         const String family = strings.GetLocalizedString(Symbol(c.text));
         ASSERT_FALSE(family.empty());
         String expected = family;
         qf::internal::Replace(FormatOptions::Default, expected, 0, strings.GetLocalizedString(Symbol(c.building)));
-        EXPECT_EQ(call.m_BodyText, expected);
-        m_Boxes.ClearCalls();
+        EXPECT_EQ(MessageBoxTestApplication::Text(box, "PROMPT"), expected);
+        EXPECT_EQ(MessageBoxTestApplication::ClickAndHear(box, "BTN_DISMISS"),
+                  std::vector<std::string> { "sound/ui/generic/selectitem" });
+        m_Boxes.ClearBoxes();
         m_Scene->CheckForBuildingCompletion();
-        EXPECT_TRUE(m_Boxes.GetCalls().empty()) << "the trigger fires once";
+        EXPECT_TRUE(m_Boxes.Boxes().empty()) << "the trigger fires once";
     }
 }
 
@@ -378,14 +382,15 @@ TEST_F(SceneGameBuildingTest, AnUnlockedBuildingShowsNothingAndLetsTheHouseTrigg
     Triggers::Get().Add(Symbol(EVENT_BUILDING_BUILT), Symbol("OBJECT_TEST_TOWER"), Triggers::Type::kOneShot, 0, -1);
     Triggers::Get().Add(Symbol(EVENT_HOUSE_BUILT), Symbol("OBJECT_TEST_OFFICE"), Triggers::Type::kOneShot, 0, -1);
     m_Scene->CheckForBuildingCompletion();
-    ASSERT_EQ(m_Boxes.GetCalls().size(), 1u);
-    EXPECT_EQ(m_Boxes.GetCalls()[0].m_BodyID, Symbol(STRING_NPC_CONSTRUCTION_COMPLETE));
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
+    EXPECT_EQ(MessageBoxTestApplication::Text(*m_Boxes.Boxes()[0], "PROMPT"),
+              MessageBoxTestApplication::Localized(Symbol(STRING_NPC_CONSTRUCTION_COMPLETE)));
 
-    m_Boxes.ClearCalls();
+    m_Boxes.ClearBoxes();
     Triggers::Get().Add(Symbol(EVENT_HOUSE_BUILT), Symbol("OBJECT_TEST_TOWER"), Triggers::Type::kOneShot, 0, -1);
     Triggers::Get().Add(Symbol(EVENT_BUILDING_BUILT), Symbol("OBJECT_TEST_UNKNOWN"), Triggers::Type::kOneShot, 0, -1);
     m_Scene->CheckForBuildingCompletion();
-    EXPECT_TRUE(m_Boxes.GetCalls().empty()) << "an unlocked house, a building without a type";
+    EXPECT_TRUE(m_Boxes.Boxes().empty()) << "an unlocked house, a building without a type";
 }
 
 TEST_F(SceneGameEventsCheckTest, TheSchoolChallengeTriggersQueueTheirDialogAndMessage)
@@ -397,15 +402,17 @@ TEST_F(SceneGameEventsCheckTest, TheSchoolChallengeTriggersQueueTheirDialogAndMe
     ASSERT_EQ(m_Scene->m_Director.GetQueue().size(), 1u);
     EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Kind, "CareerChallengeDialog");
     EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Layout, "hud_event_education_challenge");
-    ASSERT_EQ(m_Boxes.GetCalls().size(), 1u);
-    EXPECT_EQ(m_Boxes.GetCalls()[0].m_Title, Symbol("STRING_SCHOOL_CHALLENGE_TITLE"));
-    EXPECT_EQ(m_Boxes.GetCalls()[0].m_BodyID, Symbol("STRING_SCHOOL_CHALLENGE_TIP"));
-    EXPECT_EQ(m_Boxes.GetCalls()[0].m_Sound, Symbol());
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
+    MessageBoxDialog& box = *m_Boxes.Boxes()[0];
+    EXPECT_EQ(MessageBoxTestApplication::TextID(box, "TITLE"), Symbol("STRING_SCHOOL_CHALLENGE_TITLE"));
+    EXPECT_EQ(MessageBoxTestApplication::Text(box, "PROMPT"),
+              MessageBoxTestApplication::Localized(Symbol("STRING_SCHOOL_CHALLENGE_TIP")));
     EXPECT_EQ(events.m_ShowCount, 1);
 
     m_Scene->CheckChallengeDialogTrigger();
     EXPECT_EQ(m_Scene->m_Director.GetQueue().size(), 1u);
-    EXPECT_EQ(m_Boxes.GetCalls().size(), 1u);
+    EXPECT_EQ(m_Boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(MessageBoxTestApplication::ClickAndHear(box, "BTN_DISMISS").empty()) << "a box without a sound";
 }
 
 TEST_F(SceneGameBuildingTest, ThePlayerIsAtHomeOnlyOnTheLotOfItsHomeAndAtACommunityLotByItsRecord)

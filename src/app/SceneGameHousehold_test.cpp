@@ -2,7 +2,7 @@
 // a cot, pets bought for a house and the free dog of a goal.
 #include "app/SceneGamePeopleTestLot.h"
 
-#include "RecordingMessageBoxes.h"
+#include "MessageBoxTestSupport.h"
 
 #include "savegame/GoalList.h"
 #include "savegame/HouseRecord.h"
@@ -69,7 +69,7 @@ public:
         m_Save->SetMetascoreLevel(4);
     }
 
-    RecordingMessageBoxes m_Boxes;
+    MessageBoxTestApplication m_Boxes;
 
     // The ids of the save's people, in its order.
     std::vector<std::string> ZebIds() const
@@ -241,7 +241,7 @@ TEST_F(SceneGameHouseholdTest, ABabyIsMadeInTheCotWithTutorialNeedsOnlyUnderTheB
         ASSERT_EQ(baby->m_Editors.size(), 1u) << c.what;
         EXPECT_EQ(baby->m_Editors[0].m_Randomise, SceneGame::kRandomiseNewBaby) << c.what;
         EXPECT_EQ(baby->m_Editors[0].m_Amount, 0) << c.what;
-        EXPECT_TRUE(m_Boxes.GetCalls().empty()) << c.what;
+        EXPECT_TRUE(m_Boxes.Boxes().empty()) << c.what;
     }
 }
 
@@ -256,14 +256,16 @@ TEST_F(SceneGameHouseholdTest, ACotWithoutAnAdultAtHomeGivesTheMessageAndNoBaby)
     const std::vector<std::string> before = ZebIds();
 
     m_Scene->CreateChildZeb(lamp);
-    EXPECT_TRUE(m_Boxes.GetCalls().empty()) << "not a cot: silence";
+    EXPECT_TRUE(m_Boxes.Boxes().empty()) << "not a cot: silence";
     m_Scene->CreateChildZeb(cot);
     EXPECT_EQ(ZebIds(), before);
-    ASSERT_EQ(m_Boxes.GetCalls().size(), 1u);
-    const MessageBox::Call& call = m_Boxes.GetCalls()[0];
-    EXPECT_EQ(call.m_Title, Symbol(STRING_ADD_BABY_TITLE));
-    EXPECT_EQ(call.m_BodyID, Symbol(STRING_BABY_NO_ADULT_PRESENT));
-    EXPECT_EQ(call.m_Sound, Symbol(SOUND_UI_GENERIC_SELECTITEM));
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
+    MessageBoxDialog& box = *m_Boxes.Boxes()[0];
+    EXPECT_EQ(MessageBoxTestApplication::TextID(box, "TITLE"), Symbol(STRING_ADD_BABY_TITLE));
+    EXPECT_EQ(MessageBoxTestApplication::Text(box, "PROMPT"),
+              MessageBoxTestApplication::Localized(Symbol(STRING_BABY_NO_ADULT_PRESENT)));
+    EXPECT_EQ(MessageBoxTestApplication::ClickAndHear(box, "BTN_DISMISS"),
+              std::vector<std::string> { "sound/ui/generic/selectitem" });
     EXPECT_FALSE(m_Engine->IsSavePending());
 }
 

@@ -344,6 +344,18 @@ void SceneGame::GotoMapForObject(MapObject* object)
     ChangeSceneWithFade(AppEngine::kSceneGame, house == Symbol(HOUSE_PLAYER_HOME) ? 102 : -1, house);
 }
 
+void SceneGame::GoToZoomLocationWithZeb(IZebObject* zeb)
+{
+    auto* person = dynamic_cast<ZebObject*>(zeb);
+    ZebRecord* record = person ? person->GetZebRecord() : nullptr;
+    if (!record)
+        return;
+    const Symbol home = record->GetHome();
+    if (!person->IsPersistenceMarkedValid() || person->GetZebActionID() == Symbol())
+        record->SetMapLocation(home);
+    ChangeSceneWithFade(AppEngine::kSceneGame, -1, home);
+}
+
 void SceneGame::GotoBuildMode()
 {
     if (GameLayer* gameLayer = GameLayer::GetInstance())

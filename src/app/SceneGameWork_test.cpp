@@ -4,7 +4,8 @@
 // teacher's workplace, quitting a job and the end-of-work-day box.
 #include "app/SceneGamePeopleTestLot.h"
 
-#include "RecordingMessageBoxes.h"
+#include "MessageBoxTestSupport.h"
+#include "TestAppEngine.h"
 
 #include "savegame/Career.h"
 #include "savegame/CareerFactory.h"
@@ -142,8 +143,39 @@ public:
         m_Save->GetAlarms(alarms);
         return std::vector<Alarm::AlarmData>(alarms.begin(), alarms.end());
     }
-    const std::vector<MessageBox::Call>& Boxes() const { return m_Boxes.GetCalls(); }
-    RecordingMessageBoxes m_Boxes;
+    // A queued box as the tests read it: its layout, title, shown body.
+    struct BoxView {
+        std::string m_Layout;
+        Symbol m_Title;
+        String m_Prompt;
+        std::shared_ptr<MessageBoxDialog> m_Dialog;
+    };
+    std::vector<BoxView> Boxes() const
+    {
+        std::vector<BoxView> views;
+        for (const auto& box : m_Boxes.Boxes())
+            views.push_back({ MessageBoxTestApplication::LayoutOf(*box), MessageBoxTestApplication::TextID(*box, "TITLE"),
+                              MessageBoxTestApplication::Text(*box, "PROMPT"), box });
+        return views;
+    }
+    // Clicks yes or no of the queued box; the sounds heard are kept.
+    bool AnswerBox(size_t index, bool yes)
+    {
+        const std::vector<std::shared_ptr<MessageBoxDialog>> boxes = m_Boxes.Boxes();
+        if (index >= boxes.size())
+            return false;
+        m_Heard = MessageBoxTestApplication::ClickAndHear(*boxes[index], yes ? "BTN_YES" : "BTN_NO");
+        return true;
+    }
+    static String Shown(const Symbol& id) { return MessageBoxTestApplication::Localized(id); }
+    static std::vector<std::string> Heard(const Symbol& sound)
+    {
+        if (sound == Symbol())
+            return {};
+        return { sound::GameSoundManager::EventPathOf(sound).c_str() };
+    }
+    MessageBoxTestApplication m_Boxes;
+    std::vector<std::string> m_Heard;
 
     std::unique_ptr<CareerFactory> m_Careers;
     std::unique_ptr<WorkScene> m_Work;
@@ -184,7 +216,7 @@ TEST_F(SceneGameWorkTest, GoToWorkChecksTellTheFirstReasonInTheirOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_Boxes.ClearCalls();
+        m_Boxes.ClearBoxes();
         WorkZeb* zeb = Person(c.career ? "ANN" : "BOB", c.career);
         zeb->m_Babysitting = c.babysitting;
         zeb->m_BabyInCot = c.babyInCot;
@@ -199,10 +231,10 @@ TEST_F(SceneGameWorkTest, GoToWorkChecksTellTheFirstReasonInTheirOrder)
             continue;
         }
         ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0].m_Kind, MessageBox::Kind::Message);
+        EXPECT_EQ(Boxes()[0].m_Layout, MessageBox::kOkLayout);
         EXPECT_EQ(Boxes()[0].m_Title, c.title);
-        EXPECT_EQ(Boxes()[0].m_BodyID, c.body);
-        EXPECT_EQ(Boxes()[0].m_Sound, c.sound);
+        EXPECT_EQ(Boxes()[0].m_Prompt, Shown(c.body));
+        EXPECT_EQ(MessageBoxTestApplication::ClickAndHear(*Boxes()[0].m_Dialog, "BTN_DISMISS"), Heard(c.sound));
     }
     EXPECT_FALSE(m_Work->CheckGoToWorkConditions(nullptr));
 }
@@ -320,40 +352,39 @@ TEST_F(SceneGameWorkTest, QuittingOnTheWayToWorkIsRefusedByTheConfirmationAndAga
 
     m_Work->ShowQuitJob(ann);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].m_Kind, MessageBox::Kind::Confirmation);
+    EXPECT_EQ(Boxes()[0].m_Layout, MessageBox::kYesNoLayout);
     EXPECT_EQ(Boxes()[0].m_Title, chef->GetQuitConfirmTitle());
-    EXPECT_EQ(Boxes()[0].m_BodyText, m_Work->CreateQuitMessage(ann, chef->GetQuitConfirmationText()));
-    EXPECT_EQ(Boxes()[0].m_YesSound, select);
-    EXPECT_EQ(Boxes()[0].m_NoSound, cancel);
+    EXPECT_EQ(Boxes()[0].m_Prompt, m_Work->CreateQuitMessage(ann, chef->GetQuitConfirmationText()));
 
     // Sent to work while the question is open: the yes refuses too.
     ann->QueueZebAction(Symbol(ACTION_GOTOWORK), nullptr, Tile::NotSet, Symbol(), -1);
-    ASSERT_TRUE(m_Boxes.Answer(0, true));
+    ASSERT_TRUE(AnswerBox(0, true));
+    EXPECT_EQ(m_Heard, Heard(select));
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[1].m_Title, Symbol("STRING_ACTION_QUITJOB"));
-    EXPECT_EQ(Boxes()[1].m_BodyID, Symbol("STRING_ACTION_QUITJOB_FAILED"));
-    EXPECT_EQ(Boxes()[1].m_Sound, select);
+    EXPECT_EQ(Boxes()[1].m_Prompt, Shown(Symbol("STRING_ACTION_QUITJOB_FAILED")));
+    EXPECT_EQ(MessageBoxTestApplication::ClickAndHear(*Boxes()[1].m_Dialog, "BTN_DISMISS"), Heard(select));
     EXPECT_EQ(ann->m_JobsLost, 0);
 
     // Asking again on the way to work: the failure box at once.
     m_Work->ShowQuitJob(ann);
     ASSERT_EQ(Boxes().size(), 3u);
-    EXPECT_EQ(Boxes()[2].m_BodyID, Symbol("STRING_ACTION_QUITJOB_FAILED"));
+    EXPECT_EQ(Boxes()[2].m_Prompt, Shown(Symbol("STRING_ACTION_QUITJOB_FAILED")));
     EXPECT_EQ(ann->m_JobsLost, 0);
 
     // At home again: yes ends the job after telling so.
     ann->ClearActionQueue();
-    m_Boxes.ClearCalls();
+    m_Boxes.ClearBoxes();
     m_Work->ShowQuitJob(ann);
-    ASSERT_TRUE(m_Boxes.Answer(0, true));
+    ASSERT_TRUE(AnswerBox(0, true));
     ASSERT_EQ(Boxes().size(), 2u);
-    EXPECT_EQ(Boxes()[1].m_Kind, MessageBox::Kind::Message);
+    EXPECT_EQ(Boxes()[1].m_Layout, MessageBox::kOkLayout);
     EXPECT_EQ(Boxes()[1].m_Title, chef->GetQuitConfirmTitle());
-    EXPECT_EQ(Boxes()[1].m_BodyText, m_Work->CreateQuitMessage(ann, chef->GetQuitConfirmedText()));
+    EXPECT_EQ(Boxes()[1].m_Prompt, m_Work->CreateQuitMessage(ann, chef->GetQuitConfirmedText()));
     EXPECT_EQ(ann->m_JobsLost, 1);
 
     // No career: no dialog; a yes still ends what job there is.
-    m_Boxes.ClearCalls();
+    m_Boxes.ClearBoxes();
     WorkZeb* bob = Person("BOB", nullptr);
     m_Work->ShowQuitJob(bob);
     EXPECT_TRUE(Boxes().empty());
@@ -377,7 +408,7 @@ TEST_F(SceneGameWorkTest, QuitAnswerReachesThePersonTheSceneHoldsWhenTheAnswerCo
     ASSERT_NE(m_Work->InitZeb(before->GetRecordPointer()), nullptr);
     WorkZeb* after = m_Work->Zeb("ANN");
     ASSERT_NE(after, before);
-    ASSERT_TRUE(m_Boxes.Answer(0, true));
+    ASSERT_TRUE(AnswerBox(0, true));
     EXPECT_EQ(after->m_JobsLost, 1);
     EXPECT_EQ(before->m_JobsLost, 0);
 }
@@ -395,37 +426,76 @@ TEST_F(SceneGameWorkTest, QuitMessageNamesThePersonAndIsEmptyWithoutACareer)
 
 TEST_F(SceneGameWorkTest, PayBoxIsOnTheGameLayerAndItsYesSwitchesToThePersonQuietly)
 {
-    // The yes/no layout, so that the box is made and its layer can be read.
-    scene2d_new::layouts::LayoutTestLayouts layouts;
-    serialization::Object layout = layouts.AddLayout(MessageBox::kYesNoLayout);
-    layout.Set("widget_class", "MessageBox");
-    layouts.AddEntity(layout, "TITLE", layouts.MakeText("", "")).Set("visible", true);
-    layouts.AddEntity(layout, "PROMPT", layouts.MakeText("", "")).Set("visible", true);
-    RegisterTestLayouts(scene2d_new::layouts::LayoutTestSave(layouts.GetDatabase(), "work_pay_box.sb"));
-    LayoutFactoryTestApplication application { std::initializer_list<UILayoutFactory::TypeName>() };
-
     const Career* chef = m_Careers->GetCareer(Symbol("CAREER_CHEF"));
     ASSERT_NE(chef, nullptr);
     WorkZeb* bob = Person("BOB", "CAREER_CHEF");
     m_Work->PostPayMessageBox(bob, 120, 35);
     ASSERT_EQ(Boxes().size(), 1u);
-    const MessageBox::Call& box = Boxes()[0];
-    EXPECT_EQ(box.m_Kind, MessageBox::Kind::YesNo);
+    const BoxView box = Boxes()[0];
+    EXPECT_EQ(box.m_Layout, MessageBox::kYesNoLayout);
     EXPECT_EQ(box.m_Title, chef->GetFinishedWorkDayTitle());
-    EXPECT_EQ(box.m_YesSound, Symbol(SOUND_UI_GENERIC_SELECTITEM));
-    EXPECT_EQ(box.m_NoSound, Symbol(SOUND_UI_GENERIC_CANCELITEM));
-    EXPECT_FALSE(box.m_No);
-    ASSERT_NE(box.m_Dialog, nullptr);
-    EXPECT_TRUE(box.m_Dialog->IsGameLayerOnly());
-    ASSERT_TRUE(m_Boxes.Answer(0, false));
+    // Only on the game layer's notification layer.
+    EXPECT_EQ(box.m_Dialog->GetFlags() & 0x0C, 0x08);
+    ASSERT_TRUE(AnswerBox(0, false));
+    EXPECT_EQ(m_Heard, Heard(Symbol(SOUND_UI_GENERIC_CANCELITEM)));
     EXPECT_TRUE(m_Work->m_Switches.empty());
-    ASSERT_TRUE(m_Boxes.Answer(0, true));
+    ASSERT_TRUE(AnswerBox(0, true));
+    EXPECT_EQ(m_Heard, Heard(Symbol(SOUND_UI_GENERIC_SELECTITEM)));
     EXPECT_EQ(m_Work->m_Switches, std::vector<std::string> { "BOB:quiet" });
 
-    m_Boxes.ClearCalls();
+    m_Boxes.ClearBoxes();
     m_Work->PostPayMessageBox(Person("ANN", nullptr), 120, 35);
     m_Work->PostPayMessageBox(nullptr, 120, 35);
     EXPECT_TRUE(Boxes().empty()) << "no career, no box";
+}
+
+TEST_F(SceneGameWorkTest, HouseboundBoxTellsAPersonInTheSceneOrOffersAVisitHome)
+{
+    // The factory reaches the scene and the save through the registered
+    // host.
+    TestAppEngine canvas;
+    canvas.SetSceneGame(m_Work.get());
+    canvas.SetSaveGame(m_Save);
+    WorkZeb* ann = Person("ANN", nullptr);
+    ASSERT_NE(ann, nullptr);
+    const Symbol back(SOUND_UI_GENERIC_BACKBUTTON);
+    const String name = ann->GetZebRecord()->GetName();
+    const auto named = [&name](const char* id) {
+        String text = MessageBoxTestApplication::Localized(Symbol(id));
+        qf::internal::Replace(FormatOptions::Default, text, 0, name);
+        return text;
+    };
+
+    // Away from the lot: a yes/no whose quiet yes fades to the home lot.
+    ASSERT_FALSE(ann->IsActive());
+    ASSERT_TRUE(MessageBox::CreateMessageGoToHouseboundZeb(Symbol("ANN")));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].m_Layout, MessageBox::kYesNoLayout);
+    EXPECT_EQ(Boxes()[0].m_Title, Symbol(STRING_HOUSEBOUND_HEADER));
+    EXPECT_EQ(Boxes()[0].m_Prompt, named("STRING_HELP_POPUP_HOUSEBOUND"));
+    EXPECT_FALSE(named("STRING_HELP_POPUP_HOUSEBOUND").empty());
+    ASSERT_TRUE(AnswerBox(0, true));
+    EXPECT_TRUE(m_Heard.empty());
+    EXPECT_EQ(m_Work->GetNextSceneRequest().m_Location, ann->GetZebRecord()->GetHome());
+    EXPECT_EQ(ann->GetZebRecord()->GetMapLocation(), ann->GetZebRecord()->GetHome());
+
+    // In the lot: one button, with the back sound.
+    m_Boxes.ClearBoxes();
+    ann->Activate(Vectormath::Aos::Point3(0.0f, 0.0f, 0.0f), 0, nullptr);
+    ASSERT_TRUE(ann->IsActive());
+    ASSERT_TRUE(MessageBox::CreateMessageGoToHouseboundZeb(Symbol("ANN")));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].m_Layout, MessageBox::kOkLayout);
+    EXPECT_EQ(Boxes()[0].m_Prompt, named("STRING_HELP_POPUP_HOUSEBOUND_ZEBINSCENE"));
+    EXPECT_EQ(MessageBoxTestApplication::ClickAndHear(*Boxes()[0].m_Dialog, "BTN_DISMISS"), Heard(back));
+
+    // No person or no record of that id: nothing.
+    m_Boxes.ClearBoxes();
+    EXPECT_FALSE(MessageBox::CreateMessageGoToHouseboundZeb(Symbol("NOBODY")));
+    canvas.SetSaveGame(nullptr);
+    EXPECT_FALSE(MessageBox::CreateMessageGoToHouseboundZeb(Symbol("ANN")));
+    EXPECT_TRUE(Boxes().empty());
+    ann->Deactivate();
 }
 
 } // namespace

@@ -9,6 +9,12 @@ namespace {
 std::atomic<IGameApplication*> s_GameApplication { nullptr };
 } // namespace
 
+const std::shared_ptr<NotificationDirector>& IGameApplication::GetNotificationDirector() const
+{
+    static const std::shared_ptr<NotificationDirector> s_NoDirector;
+    return s_NoDirector;
+}
+
 IGameApplication* GetApplication()
 {
     return s_GameApplication.load();

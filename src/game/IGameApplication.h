@@ -2,6 +2,9 @@
 // which the application registers at start-up, so that they need not link it.
 #pragma once
 
+#include "qf/String.h"
+
+#include <functional>
 #include <memory>
 
 namespace qf::ruckus {
@@ -16,6 +19,8 @@ namespace qf::app {
 class ITimeLayer;
 
 class MAZModelFactory;
+class NotificationDirector;
+class Symbol;
 class ObjectFactory;
 class UILayoutFactory;
 
@@ -48,6 +53,17 @@ public:
     // The layout factory the application owns; null until the start-up
     // makes it.
     virtual UILayoutFactory* GetLayoutFactory() { return nullptr; }
+    // The director that queues the game's dialogs and message boxes; empty
+    // until the start-up makes it (and for an application without one).
+    virtual const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const;
+    // Opens the currency-purchase page of the pause menu for the store
+    // context; the second form calls `callback` when the page is done.
+    // Nothing for an application without a store.
+    virtual void CreateMTXBuyLayer(const CString& /*storeName*/) {}
+    virtual void CreateMTXBuyLayer(const CString& /*storeName*/, std::function<void()> /*callback*/,
+                                   const Symbol& /*item*/)
+    {
+    }
     // The size of the application's display view, in screen units.
     virtual int GetWidth() const { return 0; }
     virtual int GetHeight() const { return 0; }

@@ -33,6 +33,11 @@ public:
     // Moves the camera by a gesture code that build mode does not use;
     // nothing for a scene without a camera.
     virtual void ProcessInputCameraNavigation(int /*code*/, const GameInputEventArg& /*arg*/) {}
+    // The person of that id in the scene; null when it is not there.
+    virtual IZebObject* GetZeb(const Symbol& /*id*/) const { return nullptr; }
+    // Changes the scene, with a fade, to the person's home lot; nothing for
+    // a scene that cannot change.
+    virtual void GoToZoomLocationWithZeb(IZebObject* /*zeb*/) {}
     // Places the person of that id on the lot as its save left it; nothing
     // for a scene without people.
     virtual void RestoreZeb(const Symbol& /*id*/) {}

@@ -53,6 +53,9 @@ public:
     // Whether the event is among those completed since the last buff check.
     // The simulation keeps that list; a Zeb that keeps none has completed none.
     virtual bool HasCompletedEvent(const Symbol&) const { return false; }
+    // Whether the person is activated in the scene; a Zeb that is never
+    // activated is not.
+    virtual bool IsActive() const { return false; }
     // The placed object the current posture uses (a seat, a bed), or null.
     virtual IMapObject* GetPostureObject() const = 0;
 

@@ -1,6 +1,7 @@
 // The stand-in game layer's modes, menus and placement.
 #include "notifications/ui/GameLayer.h"
 
+#include "notifications/ui/HelpLayer.h"
 #include "qf/Event.h"
 #include "qf/layer/LayerStack.h"
 #include "worldview/ui/HUDLayer.h"
@@ -33,6 +34,11 @@ GameLayer::~GameLayer()
 GameLayer* GameLayer::GetInstance()
 {
     return s_GameLayerInstance;
+}
+
+std::shared_ptr<HelpLayer> GameLayer::GetHelpLayer()
+{
+    return s_GameLayerInstance ? s_GameLayerInstance->m_HelpLayer : nullptr;
 }
 
 void GameLayer::SetIconLayer(std::unique_ptr<IconLayer> layer)

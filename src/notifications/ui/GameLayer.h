@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qf {
@@ -18,6 +19,7 @@ class Event;
 namespace qf::app {
 
 class HUDLayer;
+class HelpLayer;
 class IconLayer;
 class TownMapIconLayer;
 
@@ -71,6 +73,10 @@ public:
     // ignored, the game layer always has both.
     void SetIconLayer(std::unique_ptr<IconLayer> layer);
     void SetTownMapIconLayer(std::unique_ptr<TownMapIconLayer> layer);
+    // The live game layer's help layer; empty without a game layer or while
+    // it has none (the help screens make it; a test sets one).
+    static std::shared_ptr<HelpLayer> GetHelpLayer();
+    void SetHelpLayer(std::shared_ptr<HelpLayer> layer) { m_HelpLayer = std::move(layer); }
     // The stand-in has no context menu layer of its own.
     Layer* GetContextMenuLayer() const { return nullptr; }
     std::shared_ptr<Layer> CreateBuildModeLayer() { return nullptr; }
@@ -83,6 +89,7 @@ public:
 private:
     std::vector<std::shared_ptr<Layer>> m_LayersToPlace;
     std::vector<std::shared_ptr<Layer>> m_MenuLayers;
+    std::shared_ptr<HelpLayer> m_HelpLayer;
     std::shared_ptr<Layer> m_PauseMenuLayer;
     std::unique_ptr<HUDLayer> m_HUDLayer;
     std::unique_ptr<IconLayer> m_IconLayer;

@@ -3,6 +3,8 @@
 // layers, and the fade's states.
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
+#include "notifications/ui/HelpGuideWidget.h"
+#include "notifications/ui/HelpLayer.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
 
@@ -23,6 +25,9 @@ namespace {
 using qf::app::FadeLayer;
 using qf::app::GameLayer;
 using qf::app::HUDLayer;
+using qf::app::HelpGuideWidget;
+using qf::app::HelpLayer;
+using qf::app::Symbol;
 using qf::app::IconLayer;
 using qf::app::TownMapIconLayer;
 
@@ -108,6 +113,23 @@ TEST(GameLayer, HandsOutTheSameWorldViewLayersForItsWholeLife)
     EXPECT_EQ(game.GetHUDLayer(), hud);
     EXPECT_EQ(game.GetIconLayer(), icons);
     EXPECT_EQ(game.GetTownMapIconLayer(), townIcons);
+}
+
+TEST(GameLayer, HandsOutItsHelpLayerWhoseGuideAnswersTheSetValue)
+{
+    EXPECT_EQ(GameLayer::GetHelpLayer(), nullptr) << "no game layer";
+    GameLayer gameLayer;
+    EXPECT_EQ(GameLayer::GetHelpLayer(), nullptr) << "no help layer yet";
+    auto help = std::make_shared<HelpLayer>();
+    gameLayer.SetHelpLayer(help);
+    ASSERT_EQ(GameLayer::GetHelpLayer(), help);
+    EXPECT_EQ(help->GetGuideWidget(), nullptr);
+    auto guide = std::make_shared<HelpGuideWidget>();
+    help->SetGuideWidget(guide);
+    ASSERT_EQ(GameLayer::GetHelpLayer()->GetGuideWidget(), guide.get());
+    EXPECT_FALSE(guide->HasGuide(Symbol("GUIDE_BUILD")));
+    guide->SetHasGuide(true);
+    EXPECT_TRUE(guide->HasGuide(Symbol("GUIDE_BUILD")));
 }
 
 TEST(FadeLayer, SettlesOnlyAfterAFinishedFadeHasBeenDrawn)

@@ -48,6 +48,23 @@ void NotificationDirector::AddDialog(int32_t type, const std::string& layout)
     Add({ "Dialog", type, layout });
 }
 
+void NotificationDirector::AddMessageBoxDialog(const std::shared_ptr<MessageBoxDialog>& dialog)
+{
+    if (!dialog)
+        return;
+    Add({ "MessageBoxDialog", kTypeMessageBox, {}, {}, dialog });
+}
+
+std::vector<std::shared_ptr<MessageBoxDialog>> NotificationDirector::GetMessageBoxDialogs() const
+{
+    std::vector<std::shared_ptr<MessageBoxDialog>> dialogs;
+    for (const Request& request : m_Queue) {
+        if (request.m_Dialog)
+            dialogs.push_back(request.m_Dialog);
+    }
+    return dialogs;
+}
+
 const NotificationDirector::Request* NotificationDirector::GetActiveNotification() const
 {
     return m_Queue.empty() ? nullptr : &m_Queue.front();

@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace qf::app {
+
+class MessageBoxDialog;
 
 class NotificationDirector {
 public:
@@ -18,6 +22,8 @@ public:
     // own take kTypeDialog.
     static constexpr int32_t kTypeActionProgress = 1;
     static constexpr int32_t kTypeDialog = 0;
+    // Type 26: the standard message boxes.
+    static constexpr int32_t kTypeMessageBox = 26;
 
     struct Request {
         // What was asked for: the Add* call's name without "Add".
@@ -26,6 +32,8 @@ public:
         // The layout of a plain dialog; empty otherwise.
         std::string m_Layout = {};
         std::function<void()> m_Callback = {};
+        // The queued box of a message-box request; empty otherwise.
+        std::shared_ptr<MessageBoxDialog> m_Dialog = {};
     };
 
     // A request of any type; the typed Add* calls below go through it.
@@ -37,6 +45,11 @@ public:
     void AddTownValueRewardDialog(int32_t value, int32_t reward);
     void AddGoalFinished(const CString& goal, int32_t price);
     void AddDialog(int32_t type, const std::string& layout);
+    // Queues the box (kind "MessageBoxDialog", type kTypeMessageBox) for a
+    // later update to show; an empty box is not queued.
+    void AddMessageBoxDialog(const std::shared_ptr<MessageBoxDialog>& dialog);
+    // The queued message boxes, oldest first.
+    std::vector<std::shared_ptr<MessageBoxDialog>> GetMessageBoxDialogs() const;
 
     // The shown request (the oldest); null when nothing is displayed.
     const Request* GetActiveNotification() const;

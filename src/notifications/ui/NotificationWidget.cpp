@@ -1,4 +1,4 @@
-// NotificationWidget's construction from its layout entity.
+// NotificationWidget's construction and its closing mark.
 #include "notifications/ui/NotificationWidget.h"
 
 namespace qf::app {
@@ -8,6 +8,20 @@ NotificationWidget::NotificationWidget(const std::shared_ptr<scene2d_new::layout
 {
 }
 
+NotificationWidget::NotificationWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity,
+                                       NotificationType type, NotificationPriority priority, uint16_t flags)
+    : LayoutWidget(entity)
+    , m_Type(type)
+    , m_Priority(priority)
+    , m_Flags(flags)
+{
+}
+
 NotificationWidget::~NotificationWidget() = default;
+
+void NotificationWidget::CloseNotification()
+{
+    m_Closing = true;
+}
 
 } // namespace qf::app

@@ -1,10 +1,12 @@
-// The base of the queued dialogs and notices. So far only what layouts need of
-// it: it is made from its layout entity; the notifications, dialogs and
-// screens fill it in.
+// The base of the queued dialogs and notices. So far what layouts and the
+// message boxes need of it: it is made from its layout entity, carries its
+// type, priority and the flag word the director and the layers read, and can
+// be asked to close; the notifications, dialogs and screens fill it in.
 #pragma once
 
 #include "toolkit/LayoutWidget.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace qf::scene2d_new::layouts {
@@ -13,10 +15,42 @@ class LayoutEntity;
 
 namespace qf::app {
 
+using NotificationType = int32_t;
+using NotificationPriority = int32_t;
+
 class NotificationWidget : public LayoutWidget {
 public:
+    // The flag bits as the director and the layers read them.
+    static constexpr uint16_t kFlagPreempts = 0x01;
+    static constexpr uint16_t kFlagOnePerType = 0x02;
+    static constexpr uint16_t kFlagApplicationLayer = 0x04;
+    static constexpr uint16_t kFlagGameLayer = 0x08;
+    static constexpr uint16_t kFlagCentred = 0x10;
+    static constexpr uint16_t kFlagWholeLayer = 0x20;
+    static constexpr uint16_t kFlagHidesHUD = 0x40;
+    static constexpr uint16_t kFlagKeepsHUDGroup = 0x200;
+
     explicit NotificationWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    NotificationWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity, NotificationType type,
+                       NotificationPriority priority, uint16_t flags);
     ~NotificationWidget() override;
+
+    NotificationType GetNotificationType() const { return m_Type; }
+    void SetNotificationType(NotificationType type) { m_Type = type; }
+    NotificationPriority GetPriority() const { return m_Priority; }
+    uint16_t GetFlags() const { return m_Flags; }
+    void SetFlags(uint16_t flags) { m_Flags = flags; }
+
+    // Starts the closing; the director removes a closing notification and
+    // may show the next. The stand-in only marks it.
+    virtual void CloseNotification();
+    bool IsClosing() const { return m_Closing; }
+
+private:
+    NotificationType m_Type = 0;
+    NotificationPriority m_Priority = 0;
+    uint16_t m_Flags = 0;
+    bool m_Closing = false;
 };
 
 } // namespace qf::app

@@ -55,7 +55,7 @@ public:
     virtual void Activate(const Point3& position, int facing, MapObject* support);
     // Takes the person out of the lot and clears its in-scene flag.
     virtual void Deactivate();
-    bool IsActive() const { return m_Active; }
+    bool IsActive() const override { return m_Active; }
     MapObject* GetActivationSupport() const { return m_Support.get(); }
     // Builds the person's models; they are loaded into the scene.
     virtual void LoadZebModelsBackgroundThread();

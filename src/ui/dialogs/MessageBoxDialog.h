@@ -1,11 +1,12 @@
-// The widget of the game's standard message boxes, a notification made from a
-// confirmation layout. So far it fills its title and body from string
-// identifiers and keeps whether it shows on the game layer alone; the
-// toolkit's message boxes complete it in place.
+// The widget of the game's standard message boxes: a notification made from a
+// confirmation layout, with a title, a body and buttons that each close the
+// box, run a handler and play a click sound.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"
+#include "qf/String.h"
 #include "symbols/ZebSymbol.h"
+#include "toolkit/LayoutWidget.h"
 
 #include <memory>
 
@@ -17,23 +18,38 @@ namespace qf::app {
 
 class MessageBoxDialog : public NotificationWidget {
 public:
+    static constexpr NotificationType kType = 26;
+    static constexpr NotificationPriority kPriority = 1;
+    // Pre-empts, shows on the application's notification layer, centred,
+    // hides the HUD; a tablet adds the game layer and keeps a HUD group.
+    static constexpr uint16_t kFlags = 0x55;
+    static constexpr uint16_t kTabletFlags = 0x240;
+
     explicit MessageBoxDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~MessageBoxDialog() override;
 
-    // The "TITLE" node shows the title's string; the "PROMPT" node the body's
-    // localised text.
-    void SetTitleAndBodyID(const Symbol& title, const Symbol& body);
-    // The box shows only on the game layer.
+    // The box shows only on the game layer's notification layer.
     void SetToGameLayerOnly();
 
-    bool IsGameLayerOnly() const { return m_GameLayerOnly; }
-    const Symbol& GetTitleID() const { return m_TitleID; }
-    const Symbol& GetBodyID() const { return m_BodyID; }
+    // "TITLE" shows the title's string; "PROMPT" the body's localised text,
+    // or the given text unchanged.
+    void SetTitleAndBodyID(const Symbol& title, const Symbol& body);
+    void SetTitleAndBodyString(const Symbol& title, const String& body);
+
+    // A click on the named button (made empty when the layout lacks it)
+    // closes the box and plays the sound; the second form then runs the
+    // handler. A binding replaces this box's earlier one on that button.
+    void SetCloseOnlyButtonWithSFX(const char* button, const Symbol& sound);
+    void SetHandlerWithCloseAndSFX(const char* button, const ButtonMethod& handler, const Symbol& sound);
+    // The same without a sound, for a button the layout has (nothing
+    // otherwise).
+    void SetHandlerWithClose(const Symbol& button, const ButtonMethod& handler);
+    // Closes the box, then runs the handler, when there is one, with no
+    // button and every bit of the pointer set.
+    void CallHandlerThenClose(const ButtonMethod& handler);
 
 private:
-    Symbol m_TitleID;
-    Symbol m_BodyID;
-    bool m_GameLayerOnly = false;
+    void BindByName(const char* button, const ButtonMethod& action, const Symbol& sound);
 };
 
 } // namespace qf::app
