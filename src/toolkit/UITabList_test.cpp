@@ -21,6 +21,7 @@ namespace {
 
 using scene2d_new::layouts::LayoutEntity;
 using scene2d_new::layouts::LayoutTestLayouts;
+using scene2d_new::layouts::LayoutTestSave;
 using scene2d_new::layouts::SubLayoutEntity;
 
 // Registers "tablist_tab" (class "Tab", minimum 80, maximum 140 wide) once.
