@@ -5,6 +5,8 @@
 #include "toolkit/Thumbnail.h"
 
 #include "toolkit/IconWidget.h"
+#include "toolkit/ListItemThumbnail.h"
+#include "toolkit/UIListItem.h"
 #include "toolkit/TexturePackCacheReference.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/PlatformSettings.h"
@@ -113,6 +115,49 @@ TEST(Thumbnail, APictureSetInCodeSurvivesTheLayoutsTexturePackChange)
     EXPECT_FALSE(thumbnail->OnEvent(changed));
     thumbnail->SendEvent(changed);
     EXPECT_EQ(thumbnail->GetIcon()->GetImage(), picture);
+}
+
+TEST(ListItemThumbnail, ThePictureGoesBelowTheFrameAndFitsIt)
+{
+    struct Case {
+        const char* m_Name;
+        int32_t m_Idiom;
+        bool m_ForceFit;
+        BaseRectangle<int> m_Bounds;
+    };
+    const Case cases[] = {
+        {"phone", 0, false, {10, 45, 100, 50}},
+        {"tablet", 1, false, {-40, 20, 200, 100}},
+        {"tablet told to fit", 1, true, {10, 45, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        ScopedIdiom idiom(c.m_Idiom);
+        auto item = std::make_shared<UIListItem>(Symbol("ITEM"), nullptr);
+        auto frame = std::make_shared<scene2d_new::Sprite>();
+        frame->SetBox(10.0f, 20.0f, 100.0f, 100.0f, false);
+        item->AppendChild(frame);
+        ListItemThumbnail thumbnail;
+        if (c.m_ForceFit)
+            thumbnail.ScaleThumbnailToFit(true);
+        thumbnail.SetFrame(frame);
+        thumbnail.SetIcon(item.get(), MakePicture(200, 100), nullptr);
+        ASSERT_EQ(item->GetChildren().size(), 2u) << c.m_Name;
+        EXPECT_EQ(item->GetChildren()[0], thumbnail.GetIcon()) << c.m_Name;
+        thumbnail.UpdateIconPosition();
+        const BaseRectangle<int> bounds = thumbnail.GetIcon()->GetBounds();
+        EXPECT_EQ(bounds.x, c.m_Bounds.x) << c.m_Name;
+        EXPECT_EQ(bounds.y, c.m_Bounds.y) << c.m_Name;
+        EXPECT_EQ(bounds.width, c.m_Bounds.width) << c.m_Name;
+        EXPECT_EQ(bounds.height, c.m_Bounds.height) << c.m_Name;
+        // A second picture reuses the sprite; no picture hides it.
+        thumbnail.SetIcon(item.get(), nullptr, frame);
+        EXPECT_EQ(item->GetChildren().size(), 2u) << c.m_Name;
+        EXPECT_FALSE(thumbnail.GetIcon()->GetVisible()) << c.m_Name;
+    }
+    ListItemThumbnail none;
+    none.SetIcon(nullptr, MakePicture(1, 1), nullptr);
+    EXPECT_FALSE(none.GetIcon());
+    none.UpdateIconPosition();
 }
 
 TEST(IconWidget, PicksUpItsIconHiddenAndItsNullIcon)

@@ -59,7 +59,9 @@ void ToolkitMesaMount(const char* language, bool first)
         SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().SetContextFactory(&IGraphicsContext::Create);
         cache->LoadFonts("/published/fonts/fonts.sb", "/published/fonts");
         cache->LoadLayouts("/published/layouts/layouts.sb", false);
-        cache->LoadTexturePack("/published/texturepacks_ui/common.m3g");
+        // Loaded afresh: a pack that an earlier test of this process loaded
+        // holds textures of that test's GL context, which is gone.
+        cache->ReloadTexturePack("/published/texturepacks_ui/common.m3g");
         const std::shared_ptr<TexturePack> common = cache->FindTexturePack("/published/texturepacks_ui/common.m3g");
         ASSERT_TRUE(common && common->IsValid());
         SpriteGraphics::GetSpriteGraphics().AddGlyphTextureImage(
