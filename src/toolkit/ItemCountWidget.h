@@ -1,5 +1,5 @@
-// The game's widget class for a widget that shows how many of an item there are: so far only its
-// construction from a layout entity, which the layout factory needs.
+// The widget class that layouts naming "ItemCount" get: how many of an item
+// there are, shown by the layout itself; no behaviour beyond the widget base.
 #pragma once
 
 #include "toolkit/LayoutWidget.h"

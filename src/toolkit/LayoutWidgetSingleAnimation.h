@@ -1,5 +1,5 @@
-// The game's widget class for a widget that plays one clip of its layout: so far only its
-// construction from a layout entity, which the layout factory needs.
+// A widget that starts the first clip of its layout once, on its first
+// update.
 #pragma once
 
 #include "toolkit/LayoutWidget.h"
@@ -12,6 +12,13 @@ class LayoutWidgetSingleAnimation : public LayoutWidget {
 public:
     explicit LayoutWidgetSingleAnimation(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~LayoutWidgetSingleAnimation() override;
+
+    void OnUpdate(const Timestep& timestep) override;
+
+    bool IsStarted() const { return m_Started; }
+
+private:
+    bool m_Started = false;
 };
 
 } // namespace qf::app

@@ -506,6 +506,39 @@ TEST(LayoutWidgetTypedLookup, ANameOfTheWrongClassIsPassedOver)
     EXPECT_EQ(LayoutWidget::FindNodeInNodeFromSymbol(Symbol("TITLE"), nullptr), nullptr);
 }
 
+TEST(LayoutWidgetTypedLookup, SearchOrderAndClassTestRows)
+{
+    // The tree: a group holding a deep "KEY" button, then a direct "KEY"
+    // text, then a direct "KEY" layout widget.
+    auto widget = MakeBoxed(10, 10);
+    auto group = MakeNamed<scene2d_new::Group>("GROUP");
+    auto button = std::make_shared<UIButton>(nullptr);
+    button->SetIdentifier(qf::Symbol("KEY"));
+    group->AppendChild(button);
+    widget->AppendChild(group);
+    auto text = MakeNamed<scene2d_new::Text>("KEY");
+    widget->AppendChild(text);
+    auto plain = MakeNamed<LayoutWidget>("KEY");
+    widget->AppendChild(plain);
+    struct Case {
+        const char* m_Name;
+        NodePtr m_Found;
+        NodePtr m_Expected;
+    };
+    const Case cases[] = {
+        {"a deep first match wins over a later direct child", widget->GetCastNodeNoCreate<LayoutWidget>("KEY"),
+         button},
+        {"a class derived from T passes", widget->GetCastNodeFromSymbolNoCreate<LayoutWidget>(Symbol("KEY")),
+         button},
+        {"Node takes the first of any class", widget->GetCastNodeNoCreate<scene2d_new::Node>("KEY"), button},
+        {"another class is passed over", widget->GetCastNodeNoCreate<scene2d_new::Text>("KEY"), text},
+        {"the creating form finds the deep one", widget->GetCastNode<UIButton>("KEY"), button},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.m_Found, c.m_Expected) << c.m_Name;
+    EXPECT_EQ(widget->GetChildCount(), 3);
+}
+
 TEST(LayoutWidgetTypedLookup, TheWidgetItselfIsNeverAMatch)
 {
     auto widget = MakeNamed<LayoutWidget>("SELF");

@@ -1,4 +1,4 @@
-// Loose pictures read on demand from one folder.
+// Loose pictures read on demand from one folder and held weakly.
 #include "toolkit/LooseTexturePack.h"
 
 #include "game/TextureUtil.h"
@@ -19,12 +19,25 @@ std::shared_ptr<TextureImage> LooseTexturePack::GetImage(const CString& name, Ge
     if (name.empty())
         return {};
     const std::string key(name.c_str(), name.size());
-    if (auto found = m_Loaded.find(key); found != m_Loaded.end())
-        return found->second;
+    if (auto found = m_Images.find(key); found != m_Images.end()) {
+        if (std::shared_ptr<TextureImage> live = found->second.lock())
+            return live;
+        // A dead entry is met: prune every dead one before reading again.
+        Compact();
+    }
     std::shared_ptr<TextureImage> image = TextureUtil::LoadLooseTexture(Path::Join(m_Folder, name));
-    if (image)
-        m_Loaded.emplace(key, image);
+    m_Images[key] = image;
     return image;
+}
+
+void LooseTexturePack::Compact() const
+{
+    for (auto entry = m_Images.begin(); entry != m_Images.end();) {
+        if (entry->second.expired())
+            entry = m_Images.erase(entry);
+        else
+            ++entry;
+    }
 }
 
 } // namespace qf::app

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,40 @@ TEST_F(LooseTexturePackTest, PicturesComeFromTheFolderByFileName)
         ASSERT_EQ(image != nullptr, c.m_Width != 0);
         if (image) {
             EXPECT_EQ(image->GetWidth(), c.m_Width);
-            // Asked again: the same picture, not read again.
+            // Asked again while held: the same picture, not read again.
             EXPECT_EQ(pack.GetImage(c.m_Name), image);
         }
     }
+}
+
+TEST_F(LooseTexturePackTest, APictureLetGoOfIsReadAgainAndDeadEntriesArePruned)
+{
+    WritePicture("lamp.m3g", 4, 4);
+    WritePicture("rug.m3g", 2, 2);
+    // A mount point of its own: the folder is this test's alone.
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(m_Root.c_str()), "/loosepackheld");
+    LooseTexturePack pack("/loosepackheld/");
+    std::shared_ptr<TextureImage> lamp = pack.GetImage("lamp.png");
+    std::shared_ptr<TextureImage> rug = pack.GetImage("rug.png");
+    ASSERT_TRUE(lamp);
+    ASSERT_TRUE(rug);
+    // A missing file is remembered as an empty entry.
+    EXPECT_FALSE(pack.GetImage("missing.png"));
+    EXPECT_EQ(pack.GetEntryCount(), 3u);
+    // The pack alone keeps nothing alive.
+    std::weak_ptr<TextureImage> watched = lamp;
+    lamp.reset();
+    EXPECT_TRUE(watched.expired());
+    // The dead entry is met: the map is compacted (the missing file's entry
+    // goes too) and the file is read again.
+    std::shared_ptr<TextureImage> again = pack.GetImage("lamp.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetWidth(), 4);
+    EXPECT_EQ(pack.GetEntryCount(), 2u);
+    EXPECT_EQ(pack.GetImage("rug.png"), rug);
+    rug.reset();
+    pack.Compact();
+    EXPECT_EQ(pack.GetEntryCount(), 1u);
 }
 
 } // namespace

@@ -113,7 +113,9 @@ std::shared_ptr<ProgressBar> WidgetsProgressBar()
 // The published sans font at `size` points.
 std::shared_ptr<FontUIFont> WidgetsFont(float size)
 {
-    std::ifstream file(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/fonts/DejaVuSans.ttf", std::ios::binary);
+    // The path is one literal: g++ 12 warns wrongly about a joined temporary
+    // once other sources share this file's compilation batch.
+    std::ifstream file(ZT_PUBLISHED_CONTENT_DIR "/fonts/DejaVuSans.ttf", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::shared_ptr<FreeTypeFace> face = FreeTypeFace::OpenBytes(std::move(bytes));
     return face ? std::make_shared<FontUIFont>("DejaVuSans", size, std::move(face)) : nullptr;

@@ -7,6 +7,7 @@
 #include "LayoutFactoryTestSupport.h"
 #include "toolkit/LayoutWidget.h"
 #include "toolkit/UIButton.h"
+#include "toolkit/UIToggle.h"
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "ui/dialogs/MessageBoxDialog.h"
@@ -54,6 +55,8 @@ protected:
         ident.Set("widget_class", "Auto");
         db.AddLayout("typed_ident_child").Set("widget_class", "Auto");
         db.AddEntity(ident, "child", db.MakeSubLayout("typed_ident_child"));
+        // A root whose class the table makes as a toggle.
+        db.AddLayout("typed_toggle_root").Set("widget_class", "UIToggle");
         qf::app::RegisterTestLayouts(LayoutTestSave(db.GetDatabase(), "factory_typed.sb"));
     }
 
@@ -68,6 +71,16 @@ TEST_F(UILayoutFactoryTyped, RootFunctionIsAskedBeforeTheTable)
     ASSERT_EQ(dialog->GetChildren().size(), 2u);
     EXPECT_EQ(typeid(*dialog->GetChildren()[0]), typeid(qf::app::UIButton));
     EXPECT_EQ(typeid(*dialog->GetChildren()[1]), typeid(LayoutWidget));
+}
+
+TEST_F(UILayoutFactoryTyped, ARootRegisteredAsAnotherClassIsStillMadeAsT)
+{
+    const std::shared_ptr<qf::app::UIButton> button =
+        UILayoutFactory::CreateLayoutOfType<qf::app::UIButton>("typed_toggle_root");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(typeid(*button), typeid(qf::app::UIButton));
+    // Untyped, the table's class is made.
+    EXPECT_EQ(typeid(*UILayoutFactory::CreateLayout("typed_toggle_root")), typeid(qf::app::UIToggle));
 }
 
 TEST_F(UILayoutFactoryTyped, RootOfAnotherClassGivesNothing)
