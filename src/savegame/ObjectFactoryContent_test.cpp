@@ -67,6 +67,12 @@ TEST_F(ObjectFactoryContentTest, InheritanceAndModificationsReadAsWritten)
     const ObjectType& adult = Type("OBJECT_ADULT");
     const ObjectType& trashcan = Type("OBJECT_TRASHCAN_BASIC");
     const ObjectType& fountain = Type("OBJECT_FOUNTAIN_SOCIAL");
+    const ObjectType& trashcan01 = Type("OBJECT_TRASHCAN_01");
+    const ObjectType& tv = Type("OBJECT_TV_BASIC");
+    const ObjectType& stove = Type("OBJECT_STOVE_BASIC");
+    const ObjectType& car = Type("OBJECT_TOWNMAP_CAR_RED");
+    const ObjectType& light = Type("OBJECT_TRAFFICLIGHT");
+    constexpr uint32_t kPlacedObject = ObjectType::Selectable | ObjectType::BuildSelectable | ObjectType::Object;
 
     struct Case {
         const char* m_What;
@@ -106,6 +112,13 @@ TEST_F(ObjectFactoryContentTest, InheritanceAndModificationsReadAsWritten)
         {"trashcan repriced in lifestyle points", trashcan.m_Price.GetBasePrice().m_LifestylePoints == 2 &&
                                                       trashcan.m_Price.GetBasePrice().m_Zebcoins == 0},
         {"fountain requires friends", fountain.m_Price.GetFriendsCount() == 3},
+        // Flags are stored as positions in the data's own list of names, not
+        // as the program's bits.
+        {"second trash can flags", trashcan01.GetFlags() == kPlacedObject},
+        {"TV flags", tv.GetFlags() == (kPlacedObject | ObjectType::TurnsOn)},
+        {"stove flags", stove.GetFlags() == (kPlacedObject | ObjectType::BuildBenchtopCreate)},
+        {"town car flags", car.GetFlags() == (ObjectType::MacroMap | ObjectType::NoCull)},
+        {"traffic light flags", light.GetFlags() == (ObjectType::Object | ObjectType::NoCull)},
         {"chair requires none", chair.m_Price.GetFriendsCount() == 0},
     };
     for (const Case& c : cases)
