@@ -39,6 +39,8 @@ inline constexpr uint32_t ATTRIB_DOLL = 0x10000000;
 // The bits a repaint of a house may keep: the occupancy and traffic counts
 // and the destination reservation.
 inline constexpr uint32_t ATTRIB_DYNAMIC = 0x1FF000;
+// The keep argument that keeps every bit (a write that only sets).
+inline constexpr uint32_t ATTRIB_KEEP_ALL = 0xFFFFFFFFu;
 inline constexpr uint32_t ROAD_CENTRE = ATTRIB_ROOM;
 inline constexpr uint32_t SIDEWALK = ATTRIB_DOOR;
 inline constexpr uint32_t ROAD_LEFT = ATTRIB_WINDOW;

@@ -33,7 +33,6 @@ namespace {
 // Every storey above the ground gets a layer of this size.
 constexpr int32_t kUpperLayerWidth = 64;
 constexpr int32_t kUpperLayerHeight = 32;
-constexpr uint32_t kAllBits = 0xFFFFFFFFu;
 // The scene graph's cast identifiers, low 11 bits.
 constexpr int kCastMask = 0x7FF;
 constexpr int kCastGroup = 625;
@@ -209,7 +208,7 @@ void ZebWorld::PaintRoomAttributes(const std::shared_ptr<RoomRecord>& room)
         if (x < INT32_MIN || x > INT32_MAX || z < INT32_MIN || z > INT32_MAX)
             return;
         layer->PaintAttributes(int32_t(x), int32_t(z), int32_t(std::min<int64_t>(width, INT32_MAX)),
-                               int32_t(std::min<int64_t>(depth, INT32_MAX)), kAllBits, bit);
+                               int32_t(std::min<int64_t>(depth, INT32_MAX)), ATTRIB_KEEP_ALL, bit);
     };
     const int64_t x = f.m_X;
     const int64_t z = f.m_Z;
@@ -230,7 +229,7 @@ void ZebWorld::PaintPoolAttributes(const std::shared_ptr<PoolRecord>& pool)
     if (!pool)
         return;
     const Footprint f = pool->GetFootprint();
-    PaintAttributes(f.GetExpanded(1), int(kAllBits), int(ATTRIB_POOLSIDE));
+    PaintAttributes(f.GetExpanded(1), int(ATTRIB_KEEP_ALL), int(ATTRIB_POOLSIDE));
     PaintAttributes(f, int(~ATTRIB_POOLSIDE), int(ATTRIB_POOL));
 }
 
@@ -282,7 +281,7 @@ void ZebWorld::SetBuildEdit(const Footprint& footprint)
 {
     PaintAttributes(m_BuildEdit, int(~ATTRIB_BUILD_EDIT), 0);
     m_BuildEdit = footprint;
-    PaintAttributes(m_BuildEdit, int(kAllBits), int(ATTRIB_BUILD_EDIT));
+    PaintAttributes(m_BuildEdit, int(ATTRIB_KEEP_ALL), int(ATTRIB_BUILD_EDIT));
 }
 
 void ZebWorld::ClearBuildEdit()
@@ -404,7 +403,7 @@ void ZebWorld::PaintUserIDAttributes(::m3g::Group* scene, bool clear, bool keepN
     PaintNodeAttributes(path.get(), 0, int(ATTRIB_DOOR), identity);
     const midp::ReferenceCountedPointer<::m3g::Group> doll = AsBoundsGroup(finder.m_Found[kDoll]);
     if (doll) {
-        PaintNodeAttributes(doll.get(), int(kAllBits), int(ATTRIB_DOLL), identity);
+        PaintNodeAttributes(doll.get(), int(ATTRIB_KEEP_ALL), int(ATTRIB_DOLL), identity);
         ModelManager::OrphanNode(doll.get());
     }
 
