@@ -225,6 +225,9 @@ public:
     bool IsWorldPointWalkable(const Vectormath::Aos::Point3& point) const;
     // The first pool of the house covering the tile; null without one.
     virtual std::shared_ptr<Pool> GetPoolAt(const Tile& tile) const;
+    // The shown house's room holding the tile; null without a house (the
+    // town map) or room.
+    std::shared_ptr<Room> GetRoomAt(const Tile& tile) const;
     // A walkable tile centre of the pool, searched from a random tile of it;
     // false for a null pool or one without a walkable tile.
     virtual bool FindWalkableLocationInPool(const std::shared_ptr<Pool>& pool, Vectormath::Aos::Point3& out) const;

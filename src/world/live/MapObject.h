@@ -161,7 +161,8 @@ public:
     virtual void Update(int ms);
     virtual void UpdateGameTick(int ms);
 
-    virtual std::shared_ptr<Room> GetRoom() const { return {}; }
+    // The room of the shown house at the own tile; null without one.
+    virtual std::shared_ptr<Room> GetRoom() const;
     bool IsInView() const { return m_InView; }
     // An object that is never culled stays in view whatever it is told.
     void SetInView(bool inView)
@@ -397,13 +398,10 @@ public:
         Symbol m_Anim;
         Symbol m_SupportAnim;
     };
-    // The exits a person standing on `from` can reach through the object.
-    virtual std::vector<ExitTile> GetUsableExitsFrom(const Tile& from, const IZebObject* zeb)
-    {
-        (void)from;
-        (void)zeb;
-        return {};
-    }
+    // The exits a person standing on `from` can reach through the object:
+    // the type's "exits" from the last entrance point on that tile, whose
+    // exit tile is walkable and usable for the object.
+    virtual std::vector<ExitTile> GetUsableExitsFrom(const Tile& from, const IZebObject* zeb);
     // How a step through the object is made: the type's "stair_action",
     // empty without one.
     virtual Symbol GetStairAction() const;
@@ -604,6 +602,9 @@ private:
     midp::ReferenceCountedPointer<midp::ReferenceCounted> m_ModelInstanceHold;
     ::m3g::NodeInstance* m_ModelInstance = nullptr;
     std::vector<TimerData> m_Timers;
+
+    // Destruction: whether the type (asked when set) is a stereo.
+    bool m_TypeIsStereo = false;
 };
 
 } // namespace qf::app

@@ -4,9 +4,12 @@
 
 #include "game/Random.h"
 #include "people/IZebObject.h"
+#include "qf/serialization/Array.h"
 #include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
 #include "worldgrid/Facing.h"
 #include "worldgrid/ZebWorld.h"
 
@@ -184,8 +187,13 @@ bool MapObject::IsHeldBy(const IZebObject* person) const
 bool MapObject::CanOccupy() const
 {
     const bool held = !m_Occupants.empty();
-    if (IsType(SYMBOL_OBJECT_ABSTRACT_DOG_FRISBEE))
-        return !held;
+    if (IsType(SYMBOL_OBJECT_ABSTRACT_DOG_FRISBEE)) {
+        // Only while it lies still: a thrown frisbee plays its flight. A
+        // model that has played nothing yet lies still too.
+        const AnimPlayer3D* player = m_Model ? m_Model->GetAnimPlayer() : nullptr;
+        const bool still = !player || player->m_CurrentAnim == Symbol() || player->m_CurrentAnim == SYMBOL_ANIM_IDLE;
+        return !held && still;
+    }
     if (HasObjectFlag(OccupiedNever) || !held)
         return true;
     if (!HasObjectFlag(OccupiedMulti))
@@ -240,19 +248,42 @@ bool MapObject::IsOccupied(int index) const
     return false;
 }
 
-// ---- Chairs --------------------------------------------------------------
+// ---- Exits of multi-part objects ---------------------------------------------
 
-namespace {
-
-// Walkable, objects aside: not walled on all four sides and with ground.
-// (Whether a wall stands between two tiles is the walkability searches'.)
-bool ChairTileWalkable(const ZebWorld& world, const Tile& tile)
+std::vector<MapObject::ExitTile> MapObject::GetUsableExitsFrom(const Tile& from, const IZebObject* zeb)
 {
-    const uint32_t word = world.GetAttribute(tile);
-    return (word & MapObject::kAttribNonWalkable) != MapObject::kAttribNonWalkable && (word & 0x800u) == 0;
+    std::vector<ExitTile> exits;
+    const ObjectType* type = GetInterestPointDefinition();
+    const ZebWorld* world = GetZebWorld();
+    if (!zeb || !type || !world || (!CanOccupy() && !IsHeldBy(zeb)))
+        return exits;
+    const MapObject* personObject = InterestPointPersonObject(zeb);
+    const ObjectType* personType = personObject ? personObject->GetFootprintDefinition() : nullptr;
+    int entrance = -1;
+    for (int i = 0; i < GetInterestPointCount(); ++i) {
+        if (ZebWorld::WorldToTile(GetInterestPoint(i)) == from && GetInterestPointType(i) != SYMBOL_STAIR_EXIT &&
+            type->IsTypeAllowedToHoldInterestPoint(personType, i))
+            entrance = i;
+    }
+    if (entrance == -1 || !type->IsExtraDataUsable())
+        return exits;
+    const serialization::Array list = type->m_Extra.GetArray("exits");
+    for (int i = 0; i < list.Size(); ++i) {
+        const serialization::Object entry = list.GetObject(i);
+        if (!entry.IsValid() || entry.Get<int32_t>("entrance_ip", -1) != entrance)
+            continue;
+        const int exitPoint = entry.Get<int32_t>("exit_ip", -1);
+        // A damaged index names no point: the object's own tile is no exit.
+        if (exitPoint < 0 || exitPoint >= GetInterestPointCount())
+            continue;
+        const Tile tile = ZebWorld::WorldToTile(GetInterestPoint(exitPoint));
+        if (world->IsWorldTileWalkable(tile) && world->IsInterestPointUsable(tile, this))
+            exits.push_back({ tile, entry.Get<Symbol>("anim", Symbol()), entry.Get<Symbol>("support_anim", Symbol()) });
+    }
+    return exits;
 }
 
-} // namespace
+// ---- Chairs --------------------------------------------------------------
 
 bool MapObject::ChairIsSittable(ZebObject* zeb, int index) const
 {
@@ -267,7 +298,8 @@ bool MapObject::ChairIsSittable(ZebObject* zeb, int index) const
     if (index >= 0)
         target = GetInterestPoint(index);
     const Tile targetTile = ZebWorld::WorldToTile(target);
-    if (!ChairTileWalkable(*world, targetTile))
+    // Reached from the seat: a wall between the two tiles rules it out.
+    if (!world->IsWorldPointWalkableFrom(target, m_Position, true))
         return false;
     if ((world->GetAttribute(targetTile) & kAttribObject) != 0 &&
         !scene->IsObjectAt(SYMBOL_OBJECT_ABSTRACT_TABLE, target, true))
@@ -281,7 +313,7 @@ bool MapObject::ChairIsSittable(ZebObject* zeb, int index) const
         return false;
     for (const float side : { 32.0f, -32.0f }) {
         const Point3 point = m_Position + Facing::GetFacingOffset(Vector3(side, 0.0f, 0.0f), m_Facing);
-        if (ChairTileWalkable(*world, ZebWorld::WorldToTile(point)) &&
+        if (world->IsWorldPointWalkableFrom(point, m_Position, true) &&
             scene->IsObjectAt(SYMBOL_OBJECT_ABSTRACT_CHAIR, point, false))
             return true;
     }
@@ -316,6 +348,10 @@ bool MapObject::IsInterestPointAppropriate(int index, bool exclusive, const IZeb
     }
     const Tile tile = ZebWorld::WorldToTile(GetInterestPoint(index));
     const ZebWorld* world = GetZebWorld();
+    // A pool's exit point lies in the water, beyond the poolside's edge.
+    const bool poolExit = HasObjectFlag(BuildPoolside) && GetInterestPointType(index) == SYMBOL_OBJECT_EVENT_EXIT;
+    if (!poolExit && (!world || !world->IsInterestPointUsable(tile, this)))
+        return false;
     if (exclusive && !HasObjectFlag(OccupiedNever) && world) {
         const uint32_t count = (world->GetAttribute(tile) & kAttribOccupancyMask) >> kAttribOccupancyShift;
         const MapObject* standing = InterestPointPersonObject(person);
@@ -323,10 +359,12 @@ bool MapObject::IsInterestPointAppropriate(int index, bool exclusive, const IZeb
         if (count != 0 && !(count == 1 && onIt))
             return false;
     }
-    // Whether the tile is usable from the object across walls and whether
-    // the person can walk there are the walkability searches' and the
-    // people's answers.
-    return true;
+    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    if (scene && scene->IsTownMapView())
+        return true;
+    if (IsType(SYMBOL_OBJECT_PEE_CLEANER_STATION) && GetInterestPointType(index) == SYMBOL_OBJECT_CENTER_TILE)
+        return true;
+    return !person || person->ZebCanWalkTo(GetInterestPoint(index));
 }
 
 int MapObject::GetClosestInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,

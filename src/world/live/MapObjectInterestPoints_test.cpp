@@ -4,6 +4,11 @@
 #include "world/live/MapObjectFootprintTestSupport.h"
 
 #include "definitions/ZebObjectTestSupport.h"
+#include "microedition/ReferenceCountedPointer.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,9 @@ public:
         SetObjectFlags(MapObject::ObjectZeb);
         SetPos(ZebWorld::TileToWorld(tile));
     }
+    bool ZebCanWalkTo(const Point3&) const override { return m_CanWalk; }
+
+    bool m_CanWalk = true;
 };
 
 TEST_F(MapObjectInterestPoints, PointsTurnWithTheObject)
@@ -185,6 +193,8 @@ TEST_F(MapObjectInterestPoints, AChairIsSatOnFromBehindOnlyAtATableBesideAnother
     const qf::Ref<MapObject> table = Place("OBJECT_TABLE_DINING", Tile(6, 6, 0), 0);
     const qf::Ref<MapObject> other = Place("OBJECT_CHAIR_WOOD", Tile(6, 5, 0), 1);
     ASSERT_TRUE(table->ContainsTile(Tile(5, 6, 0)));
+    // Walls: 0x40 on the front tile stands between it and the chair, 0x10
+    // on (6, 5) between the chair and the one beside it.
     struct Case {
         const char* what;
         bool withTable;
@@ -192,14 +202,18 @@ TEST_F(MapObjectInterestPoints, AChairIsSatOnFromBehindOnlyAtATableBesideAnother
         uint32_t frontBits;
         int index;
         bool expected;
+        uint32_t besideBits = 0;
     } cases[] = {
         { "from the front", false, false, 0, -1, true },
         { "from the front onto an object", false, false, 0x80, -1, false },
         { "from the front onto the table", true, false, 0x80, -1, true },
         { "from the front into a wall", false, false, 0x78, -1, false },
+        { "from the front through one wall", false, false, 0x40, -1, false },
+        { "from the front past a wall on the far side", false, false, 0x20, -1, true },
         { "from behind without a table", false, true, 0, 0, false },
         { "from behind at a table alone", true, false, 0, 0, false },
         { "from behind at a table beside a chair", true, true, 0, 0, true },
+        { "from behind at a table, the chair beside behind a wall", true, true, 0, 0, false, 0x10 },
     };
     for (const Case& c : cases) {
         m_Scene.m_Objects = { chair.get() };
@@ -208,6 +222,7 @@ TEST_F(MapObjectInterestPoints, AChairIsSatOnFromBehindOnlyAtATableBesideAnother
         if (c.withOtherChair)
             m_Scene.m_Objects.push_back(other.get());
         m_World.SetAttribute(Tile(5, 6, 0), c.frontBits);
+        m_World.SetAttribute(Tile(6, 5, 0), c.besideBits);
         EXPECT_EQ(chair->ChairIsSittable(nullptr, c.index), c.expected) << c.what;
         const bool appropriate = chair->IsInterestPointAppropriate(0, false, nullptr, nullptr, false);
         if (c.index == 0) {
@@ -215,6 +230,162 @@ TEST_F(MapObjectInterestPoints, AChairIsSatOnFromBehindOnlyAtATableBesideAnother
         }
     }
     m_Scene.m_Objects.clear();
+}
+
+TEST_F(MapObjectInterestPoints, APointNeedsNoWallToTheObjectAndAWayThere)
+{
+    const ObjectType* adult = Type("OBJECT_ADULT");
+    // The couch facing 1 at (5, 5): point 0 is (5, 6), in front of the
+    // couch's tile (5, 5).
+    const qf::Ref<MapObject> couch = Place("OBJECT_COUCH_BASIC", Tile(5, 5, 0), 1);
+    GridPerson ann(adult, Tile(1, 1, 0));
+    struct Case {
+        const char* what;
+        uint32_t pointBits;
+        uint32_t couchBits;
+        bool canWalk;
+        bool townMap;
+        bool withPerson;
+        bool expected;
+    } cases[] = {
+        { "open", 0, 0, true, false, true, true },
+        { "a wall on the point's side", 0x40, 0, true, false, true, false },
+        { "a wall on the couch's side", 0, 0x20, true, false, true, false },
+        { "a wall facing away", 0x20, 0x40, true, false, true, true },
+        { "walled off on the town map too", 0x40, 0, true, true, true, false },
+        { "the person cannot get there", 0, 0, false, false, true, false },
+        { "on the town map nobody walks", 0, 0, false, true, true, true },
+        { "nobody asks", 0, 0, false, false, false, true },
+    };
+    for (const Case& c : cases) {
+        m_World.SetAttribute(Tile(5, 6, 0), c.pointBits);
+        m_World.SetAttribute(Tile(5, 5, 0), c.couchBits);
+        ann.m_CanWalk = c.canWalk;
+        m_Scene.m_TownMap = c.townMap;
+        const IZebObject* person = c.withPerson ? &ann : nullptr;
+        EXPECT_EQ(couch->IsInterestPointAppropriate(0, false, person, adult, false), c.expected) << c.what;
+    }
+    m_Scene.m_TownMap = false;
+
+    // A poolside's exit point lies beyond a wall of the pool's edge.
+    ObjectType poolside;
+    poolside.m_FootprintWidth = 2;
+    poolside.m_InterestPoints.push_back({ 0, 1, 0, Symbol("OBJECT_EVENT_EXIT"), 0 });
+    poolside.m_InterestPoints.push_back({ 1, 1, 0, Symbol(), 0 });
+    const qf::Ref<MapObject> ladder = Place("OBJECT_TEST_LADDER", Tile(5, 5, 0), 1, &poolside);
+    m_World.SetAttribute(Tile(5, 6, 0), 0x40);
+    m_World.SetAttribute(Tile(6, 6, 0), 0x40);
+    EXPECT_EQ(ZebWorld::WorldToTile(ladder->GetInterestPoint(0)), Tile(5, 6, 0));
+    EXPECT_EQ(ZebWorld::WorldToTile(ladder->GetInterestPoint(1)), Tile(6, 6, 0));
+    EXPECT_FALSE(ladder->IsInterestPointAppropriate(0, false, nullptr, nullptr, false)) << "not a poolside";
+    ladder->SetObjectFlags(MapObject::BuildPoolside);
+    EXPECT_TRUE(ladder->IsInterestPointAppropriate(0, false, nullptr, nullptr, false)) << "the exit";
+    EXPECT_FALSE(ladder->IsInterestPointAppropriate(1, false, nullptr, nullptr, false)) << "any other point";
+}
+
+// A ladder of one tile: point 0 the entrance, points 1 (a storey up) and
+// 2 its exits; "exits" lead from 0 to 1, from 0 to 2, from the exit 1
+// back, and from 0 to a point it lacks.
+struct LadderType {
+    LadderType()
+    {
+        m_Type.m_InterestPoints.push_back({ 0, 1, 0, Symbol(), 0 });
+        m_Type.m_InterestPoints.push_back({ 0, -1, 1, Symbol("STAIR_EXIT"), 0 });
+        m_Type.m_InterestPoints.push_back({ 1, 0, 0, Symbol("STAIR_EXIT"), 0 });
+        serialization::Object extra = m_Database.CreateObject();
+        const struct {
+            int32_t entrance;
+            int32_t exit;
+            const char* anim;
+        } exits[] = { { 0, 1, "ANIM_LADDER_UP" }, { 0, 2, "ANIM_LADDER_SIDE" }, { 1, 0, "ANIM_LADDER_DOWN" },
+                      { 0, 9, "ANIM_LADDER_NOWHERE" } };
+        serialization::Array array =
+            extra.GetOrCreateArray("exits", serialization::FieldType(serialization::TYPE_OBJECT, 0), 4);
+        for (int i = 0; i < 4; ++i) {
+            serialization::Object entry = m_Database.CreateObject();
+            entry.Set<int32_t>("entrance_ip", exits[i].entrance);
+            entry.Set<int32_t>("exit_ip", exits[i].exit);
+            entry.Set("anim", Symbol(exits[i].anim));
+            entry.Set("support_anim", Symbol("ANIM_LADDER_SUPPORT"));
+            array.Set(i, entry);
+        }
+        m_Type.m_Extra = extra;
+    }
+    serialization::Database m_Database;
+    ObjectType m_Type;
+};
+
+TEST_F(MapObjectInterestPoints, ExitsLeadFromTheEntranceToUsableWalkableTiles)
+{
+    const ObjectType* adult = Type("OBJECT_ADULT");
+    LadderType ladder;
+    const qf::Ref<MapObject> object = Place("OBJECT_TEST_LADDER", Tile(5, 5, 0), 0, &ladder.m_Type);
+    const Tile entrance = ZebWorld::WorldToTile(object->GetInterestPoint(0));
+    const Tile up = ZebWorld::WorldToTile(object->GetInterestPoint(1));
+    const Tile side = ZebWorld::WorldToTile(object->GetInterestPoint(2));
+    ASSERT_EQ(up.m_Floor, 1);
+    GridPerson ann(adult, Tile(1, 1, 0));
+    GridPerson bob(adult, Tile(1, 2, 0));
+    // The side exit's wall toward the ladder's tile (5, 5).
+    const uint32_t wall = side.m_X > 5 ? 0x10 : side.m_X < 5 ? 0x8 : side.m_Z > 5 ? 0x40 : 0x20;
+    struct Case {
+        const char* what;
+        Tile from;
+        bool withPerson;
+        const IZebObject* holder;
+        uint32_t sideBits;
+        std::string expected;
+    } cases[] = {
+        { "from the entrance", entrance, true, nullptr, 0, "ANIM_LADDER_UP ANIM_LADDER_SIDE " },
+        { "an object on an exit tile", entrance, true, nullptr, 0x80, "ANIM_LADDER_UP " },
+        { "a wall between an exit and the ladder", entrance, true, nullptr, wall, "ANIM_LADDER_UP " },
+        { "from an exit", up, true, nullptr, 0, "" },
+        { "from elsewhere", Tile(5, 5, 0), true, nullptr, 0, "" },
+        { "without a person", entrance, false, nullptr, 0, "" },
+        { "held by another", entrance, true, &bob, 0, "" },
+        { "held by the person", entrance, true, &ann, 0, "ANIM_LADDER_UP ANIM_LADDER_SIDE " },
+    };
+    for (const Case& c : cases) {
+        m_World.SetAttribute(side, c.sideBits);
+        OccupiedLock lock;
+        if (c.holder) {
+            ASSERT_TRUE(object->OccupiedCapture(0, const_cast<IZebObject*>(c.holder), lock)) << c.what;
+        }
+        std::string found;
+        for (const MapObject::ExitTile& exit : object->GetUsableExitsFrom(c.from, c.withPerson ? &ann : nullptr)) {
+            found += std::string(exit.m_Anim.c_str()) + " ";
+            EXPECT_EQ(exit.m_SupportAnim, Symbol("ANIM_LADDER_SUPPORT"));
+            EXPECT_EQ(exit.m_Tile, exit.m_Anim == Symbol("ANIM_LADDER_UP") ? up : side) << c.what;
+        }
+        EXPECT_EQ(found, c.expected) << c.what;
+        if (c.holder)
+            object->OccupiedRelease(lock);
+    }
+}
+
+TEST_F(MapObjectInterestPoints, ADogFrisbeeIsTakenOnlyWhileItLiesStill)
+{
+    // No shipped type derives from it: the object is known by its type
+    // symbol alone.
+    const qf::Ref<MapObject> frisbee(new MapObject(Symbol("OBJECT_ABSTRACT_DOG_FRISBEE"), Symbol("frisbee")));
+    EXPECT_TRUE(frisbee->CanOccupy()) << "without a model";
+    const midp::ReferenceCountedPointer<Model> model(new Model());
+    frisbee->SetModel(model.get());
+    struct Case {
+        const char* animation;
+        bool expected;
+    } cases[] = { { "", true }, { "ANIM_IDLE", true }, { "ANIM_FRISBEE_THROW", false } };
+    for (const Case& c : cases) {
+        model->GetAnimPlayer()->m_CurrentAnim = Symbol(c.animation);
+        EXPECT_EQ(frisbee->CanOccupy(), c.expected) << c.animation;
+    }
+    model->GetAnimPlayer()->m_CurrentAnim = Symbol("ANIM_IDLE");
+    const ObjectType* adult = Type("OBJECT_ADULT");
+    GridPerson ann(adult, Tile(1, 1, 0));
+    OccupiedLock lock;
+    ASSERT_TRUE(frisbee->OccupiedCapture(-1, &ann, lock));
+    EXPECT_FALSE(frisbee->CanOccupy()) << "held";
+    frisbee->SetModel(nullptr);
 }
 
 } // namespace

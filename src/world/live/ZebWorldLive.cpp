@@ -194,6 +194,11 @@ std::shared_ptr<Pool> ZebWorld::GetPoolAt(const Tile& tile) const
     return nullptr;
 }
 
+std::shared_ptr<Room> ZebWorld::GetRoomAt(const Tile& tile) const
+{
+    return m_House ? m_House->GetRoomAt(tile) : nullptr;
+}
+
 TownCarObject* ZebWorld::GetTownCarWithZebIn(ZebObject* /*zeb*/) const
 {
     return nullptr;
