@@ -70,6 +70,10 @@ public:
     static const char* GetMealIcon(const Symbol& meal);
     static void InstallMealIcon(MealIconFunction function);
 
+    // Whether the Zeb is taken up by what it does (a baby being looked
+    // after); a Zeb that does nothing is not.
+    virtual bool IsBusy() const { return false; }
+
     // Whether the Zeb may walk to the point; the world asks before placing
     // a person. A Zeb that keeps no limits may go anywhere.
     virtual bool ZebCanWalkTo(const Vectormath::Aos::Point3& point) const

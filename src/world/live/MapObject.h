@@ -497,6 +497,10 @@ public:
     int GetAppropriateInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,
                                     const ObjectType* holderType) const;
     bool IsSharingInterestPointGroup(const IZebObject* a, const IZebObject* b) const;
+    // Whether build mode must leave the object where it is: held, open,
+    // growing, cooking, carrying something in use, sat or lain on, playing,
+    // or timing something.
+    bool BuildInUse(bool includeCots) const;
 
     // The placed object covering the tile in front: of `type`, or any when
     // the symbol is empty.

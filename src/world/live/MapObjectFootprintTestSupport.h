@@ -49,7 +49,10 @@ public:
         return GetObjectAtByType(type, ZebWorld::WorldToTile(point), true) != nullptr;
     }
 
+    std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
+
     ZebWorld* m_World = nullptr;
+    std::vector<IZebObject*> m_People;
     bool m_HouseMode = true;
     bool m_TownMap = false;
     std::vector<MapObject*> m_Objects;

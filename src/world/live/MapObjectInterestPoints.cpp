@@ -248,6 +248,40 @@ bool MapObject::IsOccupied(int index) const
     return false;
 }
 
+// ---- In use, for build mode ---------------------------------------------------
+
+bool MapObject::BuildInUse(bool includeCots) const
+{
+    const bool cot = IsType(SYMBOL_OBJECT_ABSTRACT_COT);
+    if (!m_Occupants.empty() && (includeCots || !cot))
+        return true;
+    if (IsType(SYMBOL_OBJECT_ABSTRACT_DOOR) && m_StateNumber != 0)
+        return true;
+    // A planted seed is the garden plants' to tell; until they are built a
+    // stake tells by its state.
+    if (IsType(SYMBOL_OBJECT_GARDEN_STAKE) && m_StateNumber == 1)
+        return true;
+    if (IsType(SYMBOL_OBJECT_ABSTRACT_STOVE) && !GetPersistentValue("meal_made", "").empty())
+        return true;
+    if (IsBenchtopSupplier()) {
+        for (const MapObject* child : m_BenchtopChildren) {
+            if (child && child->BuildInUse(true))
+                return true;
+        }
+    }
+    if (const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent()) {
+        for (const IZebObject* person : scene->GetActiveZebObjects()) {
+            if (!person || person->GetPostureObject() != this)
+                continue;
+            if (includeCots || !cot || person->IsBusy())
+                return true;
+        }
+    }
+    if (IsType(SYMBOL_OBJECT_ABSTRACT_STEREO) || IsType(SYMBOL_OBJECT_ABSTRACT_TV))
+        return IsTurnedOn();
+    return !m_Timers.empty();
+}
+
 // ---- Exits of multi-part objects ---------------------------------------------
 
 std::vector<MapObject::ExitTile> MapObject::GetUsableExitsFrom(const Tile& from, const IZebObject* zeb)

@@ -4,6 +4,7 @@
 #include "world/live/MapObjectFootprintTestSupport.h"
 
 #include "definitions/ZebObjectTestSupport.h"
+#include "game/TimeValue.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -32,8 +33,18 @@ public:
         SetPos(ZebWorld::TileToWorld(tile));
     }
     bool ZebCanWalkTo(const Point3&) const override { return m_CanWalk; }
+    bool IsBusy() const override { return m_Busy; }
 
     bool m_CanWalk = true;
+    bool m_Busy = false;
+};
+
+// A device whose switch the test sets.
+class SwitchedObject final : public MapObject {
+public:
+    using MapObject::MapObject;
+    bool IsTurnedOn() const override { return m_On; }
+    bool m_On = false;
 };
 
 TEST_F(MapObjectInterestPoints, PointsTurnWithTheObject)
@@ -361,6 +372,92 @@ TEST_F(MapObjectInterestPoints, ExitsLeadFromTheEntranceToUsableWalkableTiles)
         if (c.holder)
             object->OccupiedRelease(lock);
     }
+}
+
+// Build mode leaves an object in use where it is. The objects are known by
+// their type symbols alone.
+TEST_F(MapObjectInterestPoints, InUseForBuildMode)
+{
+    const ObjectType* adult = Type("OBJECT_ADULT");
+    GridPerson ann(adult, Tile(1, 1, 0));
+    serialization::Database database;
+    struct Case {
+        const char* what;
+        const char* type;
+        void (*prepare)(SwitchedObject& object, GridPerson& person, serialization::Database& database);
+        bool inUse;
+        bool inUseWithCots;
+    } cases[] = {
+        { "left alone", "OBJECT_CHAIR_WOOD", [](SwitchedObject&, GridPerson&, serialization::Database&) {}, false,
+          false },
+        { "held", "OBJECT_CHAIR_WOOD",
+          [](SwitchedObject& o, GridPerson& p, serialization::Database&) {
+              OccupiedLock lock;
+              o.OccupiedCapture(0, &p, lock);
+          },
+          true, true },
+        { "a cot held", "OBJECT_ABSTRACT_COT",
+          [](SwitchedObject& o, GridPerson& p, serialization::Database&) {
+              OccupiedLock lock;
+              o.OccupiedCapture(0, &p, lock);
+          },
+          false, true },
+        { "an open door", "OBJECT_ABSTRACT_DOOR",
+          [](SwitchedObject& o, GridPerson&, serialization::Database&) { o.SetStateNumber(1); }, true, true },
+        { "a closed door", "OBJECT_ABSTRACT_DOOR", [](SwitchedObject&, GridPerson&, serialization::Database&) {},
+          false, false },
+        { "a planted stake", "OBJECT_GARDEN_STAKE",
+          [](SwitchedObject& o, GridPerson&, serialization::Database&) { o.SetStateNumber(1); }, true, true },
+        { "a stove with a meal", "OBJECT_ABSTRACT_STOVE",
+          [](SwitchedObject& o, GridPerson&, serialization::Database& d) {
+              o.SetRecord(ObjectRecord(d.CreateObject()));
+              o.SetPersistentValue("meal_made", "MEAL_BIRTHDAYCAKE");
+          },
+          true, true },
+        { "sat on", "OBJECT_CHAIR_WOOD",
+          [](SwitchedObject& o, GridPerson& p, serialization::Database&) { p.m_Posture = &o; }, true, true },
+        { "a cot a baby lies in", "OBJECT_ABSTRACT_COT",
+          [](SwitchedObject& o, GridPerson& p, serialization::Database&) { p.m_Posture = &o; }, false, true },
+        { "a cot a busy baby lies in", "OBJECT_ABSTRACT_COT",
+          [](SwitchedObject& o, GridPerson& p, serialization::Database&) {
+              p.m_Posture = &o;
+              p.m_Busy = true;
+          },
+          true, true },
+        { "a stereo playing", "OBJECT_ABSTRACT_STEREO",
+          [](SwitchedObject& o, GridPerson&, serialization::Database&) { o.m_On = true; }, true, true },
+        { "a stereo off, timing", "OBJECT_ABSTRACT_STEREO",
+          [](SwitchedObject& o, GridPerson&, serialization::Database&) {
+              o.StartPersistentTimer(Symbol("EVENT_T"), TimeValue(10, Denomination::kSeconds), false);
+          },
+          false, false },
+        { "a chair timing", "OBJECT_CHAIR_WOOD",
+          [](SwitchedObject& o, GridPerson&, serialization::Database&) {
+              o.StartPersistentTimer(Symbol("EVENT_T"), TimeValue(10, Denomination::kSeconds), false);
+          },
+          true, true },
+    };
+    for (const Case& c : cases) {
+        const qf::Ref<SwitchedObject> object(new SwitchedObject(Symbol(c.type), Symbol("object")));
+        ann.m_Posture = nullptr;
+        ann.m_Busy = false;
+        m_Scene.m_People = { &ann };
+        c.prepare(*object, ann, database);
+        EXPECT_EQ(object->BuildInUse(false), c.inUse) << c.what;
+        EXPECT_EQ(object->BuildInUse(true), c.inUseWithCots) << c.what;
+    }
+    ann.m_Posture = nullptr;
+    m_Scene.m_People.clear();
+
+    // A benchtop supplier is in use while one of its children is.
+    const qf::Ref<SwitchedObject> counter(new SwitchedObject(Symbol("OBJECT_COUNTER"), Symbol("counter")));
+    counter->SetObjectFlags(MapObject::BuildBenchtopCreate);
+    const qf::Ref<SwitchedObject> stereo(new SwitchedObject(Symbol("OBJECT_ABSTRACT_STEREO"), Symbol("stereo")));
+    counter->GetBenchtopChildren() = { nullptr, stereo.get() };
+    EXPECT_FALSE(counter->BuildInUse(false));
+    stereo->m_On = true;
+    EXPECT_TRUE(counter->BuildInUse(false));
+    counter->GetBenchtopChildren().clear();
 }
 
 TEST_F(MapObjectInterestPoints, ADogFrisbeeIsTakenOnlyWhileItLiesStill)
