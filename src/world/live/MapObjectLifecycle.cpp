@@ -478,6 +478,7 @@ void MapObject::Destroy()
     DestroyModels();
     if (m_TypeDefinition != nullptr)
         ApplyFootprint(false);
+    RemovePathfindOccupiedFootprint();
     StopSound();
     if (scene != nullptr && GetPersistentValue("burning", false))
         scene->RemoveBurningObject(*this);

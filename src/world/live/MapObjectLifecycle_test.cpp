@@ -427,6 +427,23 @@ TEST_F(MapObjectLifecycleTest, ADestroyedLitLampTakesItsLightFromItsRoom)
     m_Scene.m_World = nullptr;
 }
 
+TEST_F(MapObjectLifecycleTest, ADestroyedPersonLeavesTheCountOfItsTile)
+{
+    ZebWorld world;
+    ASSERT_TRUE(world.SetAttributeLayer(0, 16, 16));
+    m_Scene.m_World = &world;
+    RecordingObject* person = Create("OBJECT_ADULT");
+    ASSERT_TRUE(person->HasObjectFlag(MapObject::ObjectZeb));
+    person->SetPos(Point3(64.0f, 0.0f, 96.0f));
+    const Tile tile(2, 3, 0);
+    EXPECT_EQ(world.GetAttribute(tile) & 0x7000u, 0x1000u);
+    const qf::Ref<MapObject> held(person);
+    person->Destroy();
+    EXPECT_EQ(world.GetAttribute(tile) & 0x7000u, 0u);
+    EXPECT_FALSE(person->GetRuntimeFlag(MapObject::kRuntimeFlagPathfindOccupied));
+    m_Scene.m_World = nullptr;
+}
+
 // Destruction: a stereo stops its music unless the game shuts down; the
 // icon layer drops the object's icons while the host lives.
 TEST_F(MapObjectLifecycleTest, ADestroyedObjectStopsItsStereoMusicAndLosesItsIcons)
