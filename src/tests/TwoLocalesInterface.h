@@ -21,7 +21,7 @@ inline constexpr const char* kTwoLocalesLocalizedPack = "/published/texturepacks
 
 // Mounts the published layouts, interface packs and locales, the fixture's
 // tree over them at "/published", and the language's string and localised
-// pack folders over that; then reloads the localised pack and the string
+// pack folders over that (a later mount wins file by file); then reloads the localised pack and the string
 // tables. The first call (`first`) also loads the fixture's fonts, the
 // layouts and the common pack with its glyph image into the layout cache:
 // once per GL context, whose textures the pack's images become.
@@ -31,7 +31,8 @@ inline bool MountTwoLocalesInterface(const char* language, bool first)
     const std::string fixture = ZT_FIXTURES_DIR "/two-locales";
     auto files = std::make_shared<qf::PosixFileSystem>();
     qf::VFS* vfs = qf::VFS::GetVFS();
-    vfs->Clear();
+    // Mounted over what is there, never cleared: other tests of the process
+    // keep their own mounts (their layouts' folder among them).
     vfs->Mount(files, qf::CString((published + "/layouts").c_str()), "/published/layouts");
     vfs->Mount(files, qf::CString((published + "/texturepacks_ui").c_str()), "/published/texturepacks_ui");
     vfs->Mount(files, qf::CString((published + "/data").c_str()), "/published/data");
