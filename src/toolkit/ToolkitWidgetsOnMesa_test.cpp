@@ -1,7 +1,8 @@
 // What a player sees of the published widget layouts, drawn on Mesa in both
-// languages of the two-locale fixture: a paged list half-way through a settle, a toggle group with its
-// second toggle active, and a thumbnail's wide picture on a phone and on a
-// tablet. Each frame is compared with its reference and probed.
+// languages of the two-locale fixture: a paged list half-way through a
+// settle, a toggle group with its second toggle active, and a thumbnail's
+// wide picture on a phone and on a tablet. Each frame is compared with its
+// reference and probed.
 #include "LayerMesaFrame.h"
 #include "LayoutFactoryTestSupport.h"
 #include "OffscreenGL.h"

@@ -75,7 +75,9 @@ TEST(MessageBoxOnMesa, PurchaseWithALifestylePointPriceShowsThatButtonAndItsAmou
         EXPECT_FALSE(zebcoins->GetVisible());
         const auto amount = lifestylePoints->GetCastNodeNoCreate<scene2d_new::Text>(CString("AMOUNT"));
         ASSERT_TRUE(amount);
+        // Through the fixture's number format.
         EXPECT_EQ(amount->GetText(), strings.IntToString(7, Symbol(STRING_NUMBER_FORMAT)));
+        EXPECT_EQ(amount->GetText(), String(L"7"));
         EXPECT_EQ(MessageBoxTestApplication::Text(*box, "TITLE"), String(c.m_Title));
 
         m3g::FramePixels pixels;
