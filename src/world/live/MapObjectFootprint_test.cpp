@@ -40,8 +40,6 @@ TEST_F(MapObjectFootprint, FollowsTheTypeAndTheFacing)
         { "OBJECT_BED_DOUBLE", 1, Footprint(0, 6, 7, 3, 2) },
         { "OBJECT_BED_DOUBLE", 3, Footprint(0, 6, 7, 3, 2) },
         { "OBJECT_CHAIR_WOOD", 2, Footprint(0, 8, 8, 1, 1) },
-        // A door's depth of 0 still covers its tile.
-        { "OBJECT_DOOR_BASIC", 0, Footprint(0, 8, 8, 1, 1) },
     };
     for (const Case& c : cases) {
         const qf::Ref<MapObject> object = Place(c.type, Tile(8, 8, 0), c.facing);
@@ -49,6 +47,21 @@ TEST_F(MapObjectFootprint, FollowsTheTypeAndTheFacing)
         EXPECT_TRUE(object->ContainsTile(Tile(8, 8, 0)));
         EXPECT_FALSE(object->ContainsTile(Tile(9, 8, 0)));
         EXPECT_FALSE(object->ContainsTile(Tile(8, 8, 1)));
+    }
+    // A door spans the wall it stands in: two tiles across it (its width),
+    // its own and the one it faces.
+    const struct {
+        int facing;
+        Footprint expected;
+    } doors[] = {
+        { 0, Footprint(0, 8, 8, 2, 1) },
+        { 1, Footprint(0, 8, 8, 1, 2) },
+        { 2, Footprint(0, 7, 8, 2, 1) },
+        { 3, Footprint(0, 8, 7, 1, 2) },
+    };
+    for (const auto& door : doors) {
+        const qf::Ref<MapObject> object = Place("OBJECT_DOOR_BASIC", Tile(8, 8, 0), door.facing);
+        EXPECT_EQ(Describe(object->GetFootprint()), Describe(door.expected)) << "door facing " << door.facing;
     }
     Footprint stairs = Footprint(0, 8, 5, 1, 4);
     stairs.m_FloorCount = 2;
