@@ -48,10 +48,21 @@ public:
     {
         return GetObjectAtByType(type, ZebWorld::WorldToTile(point), true) != nullptr;
     }
+    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override
+    {
+        out.clear();
+        for (MapObject* object : m_Objects) {
+            if (object->IsType(type))
+                out.push_back(object);
+        }
+    }
+    // Moved by the test whenever it changes the list, as the scene does.
+    uint32_t GetObjectChangeCounter() const override { return m_ObjectChangeCounter; }
 
     ZebWorld* m_World = nullptr;
     bool m_HouseMode = true;
     std::vector<MapObject*> m_Objects;
+    uint32_t m_ObjectChangeCounter = 0;
 };
 
 class PlacedObjectGridTest : public ::testing::Test {

@@ -183,17 +183,6 @@ bool ZebWorld::IsWorldPointWalkable(const Point3& point) const
     return IsWorldTileWalkable(WorldToTile(point));
 }
 
-std::shared_ptr<Pool> ZebWorld::GetPoolAt(const Tile& tile) const
-{
-    if (!m_House)
-        return nullptr;
-    for (const std::shared_ptr<Pool>& pool : m_House->GetPools()) {
-        if (pool && pool->Contains(tile))
-            return pool;
-    }
-    return nullptr;
-}
-
 TownCarObject* ZebWorld::GetTownCarWithZebIn(ZebObject* /*zeb*/) const
 {
     return nullptr;
