@@ -1,15 +1,19 @@
 // The expandable panel over a layout built here: its reasons to open and to
-// stay closed, the timer, the slide sounds, its buttons, and the plain
-// refresh it keeps from collapsed content.
+// stay closed, the timer, the slide sounds, its buttons tapped through a
+// screen layer, and the plain refresh it keeps from collapsed content.
 #include "toolkit/ExpandablePanel.h"
 
+#include "LayerMesaFrame.h"
 #include "LayoutFactoryTestSupport.h"
 #include "RecordingSoundManager.h"
+#include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
+#include "qf/renderer/FramePixels.h"
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/scene2dnew/LayoutTestSupport.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/GameUIEvents.h"
+#include "toolkit/LayoutLayer.h"
 #include "toolkit/UIButton.h"
 #include "toolkit/UILayoutFactory.h"
 
@@ -174,10 +178,29 @@ TEST_F(ExpandablePanelTest, ATimedExpansionEndsAfterItsTimeUnlessAnotherReasonHo
 
 TEST_F(ExpandablePanelTest, TheButtonsToggleAndClear)
 {
-    const auto tap = [this](const char* name) {
+    // The panel on a screen layer, drawn on Mesa: a button clicks at the
+    // update after its pressed state has been drawn.
+    constexpr int kWidth = 100;
+    constexpr int kHeight = 40;
+    zt::LayerMesaFrame frame(kWidth, kHeight);
+    ASSERT_TRUE(frame.IsValid());
+    LayoutLayer layer("panel");
+    layer.SetSize(kWidth, kHeight);
+    layer.AddLayoutChild(m_Panel);
+    m3g::FramePixels pixels;
+    const auto tap = [&](const char* name) {
         const auto button = m_Panel->GetCastNodeNoCreate<UIButton>(CString(name));
         ASSERT_TRUE(button) << name;
-        button->OnClick();
+        const auto bounds = button->GetBounds();
+        const float x = static_cast<float>(bounds.x + bounds.width / 2);
+        const float y = static_cast<float>(bounds.y + bounds.height / 2);
+        layer.OnEvent(PointerPressEvent(x, y, 0));
+        ASSERT_TRUE(frame.Draw(layer, pixels));
+        layer.OnEvent(PointerReleaseEvent(x, y, 0));
+        const uint32_t flags = m_Panel->GetFlags();
+        EXPECT_EQ(button->GetState(), UIButton::ButtonStateReleased) << name;
+        EXPECT_EQ(m_Panel->GetFlags(), flags) << name << " acted before its click";
+        layer.OnUpdate(Timestep(16));
     };
     tap("BTN_EXPAND");
     EXPECT_EQ(m_Panel->GetFlags(), 1u);

@@ -1,13 +1,15 @@
 // What a player sees of the published widget layouts, drawn on Mesa in both
-// languages: a paged list half-way through a settle, a toggle group with its
-// second toggle active, and a thumbnail's wide picture on a phone and on a
-// tablet. Each frame is compared with its reference and probed.
+// languages of the two-locale fixture: a paged list half-way through a
+// settle, a toggle group with its second toggle active, and a thumbnail's
+// wide picture on a phone and on a tablet. Each frame is compared with its
+// reference and probed.
 #include "LayerMesaFrame.h"
 #include "LayoutFactoryTestSupport.h"
 #include "OffscreenGL.h"
 #include "ReferenceImage.h"
 #include "SceneGraphWriter.h"
 #include "TestSupport.h"
+#include "TwoLocalesInterface.h"
 
 #include "toolkit/LayoutLayer.h"
 #include "toolkit/PagedScrollList.h"
@@ -19,16 +21,11 @@
 #include "game/TextureUtil.h"
 #include "microedition/m3g/Image2D.h"
 #include "platform/posix/PosixFileSystem.h"
-#include "qf/IGraphicsContext.h"
 #include "qf/PlatformSettings.h"
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/Sprite.h"
-#include "qf/scene2dnew/SpriteGraphics.h"
-#include "qf/scene2dnew/TexturePack.h"
-#include "ui/StringHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -40,36 +37,6 @@
 
 namespace qf::app {
 namespace {
-
-using scene2d_new::layouts::LayoutCache;
-
-// The published content with a language's strings and localised packs over
-// it, as the game mounts them; the interface is loaded once.
-void ToolkitMesaMount(const char* language, bool first)
-{
-    const std::string published = ZT_PUBLISHED_CONTENT_DIR;
-    auto files = std::make_shared<PosixFileSystem>();
-    VFS* vfs = VFS::GetVFS();
-    vfs->Mount(files, CString(published.c_str()), "/published");
-    vfs->Mount(files, CString((published + "/strings/" + language).c_str()), "/published");
-    vfs->Mount(files, CString((published + "/texturepacks_ui/localized/" + language).c_str()),
-               "/published/texturepacks_ui/localized");
-    LayoutCache* cache = LayoutCache::GetLayoutCache();
-    if (first) {
-        SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().SetContextFactory(&IGraphicsContext::Create);
-        cache->LoadFonts("/published/fonts/fonts.sb", "/published/fonts");
-        cache->LoadLayouts("/published/layouts/layouts.sb", false);
-        // Loaded afresh: a pack that an earlier test of this process loaded
-        // holds textures of that test's GL context, which is gone.
-        cache->ReloadTexturePack("/published/texturepacks_ui/common.m3g");
-        const std::shared_ptr<TexturePack> common = cache->FindTexturePack("/published/texturepacks_ui/common.m3g");
-        ASSERT_TRUE(common && common->IsValid());
-        SpriteGraphics::GetSpriteGraphics().AddGlyphTextureImage(
-            common->GetImage(TexturePack::kGlyphsImageName, TexturePack::kImageWarningsOn));
-    }
-    cache->ReloadTexturePack("/published/texturepacks_ui/localized/ui_localized.m3g");
-    StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
-}
 
 // A 200 x 100 picture, red on its left half and blue on its right, written
 // as a loose scene file; its texture.
@@ -183,7 +150,7 @@ TEST(ToolkitWidgetsOnMesa, PagedListTogglesAndThumbnailsDrawInBothLanguages)
     ASSERT_TRUE(frame.IsValid());
     bool first = true;
     for (const char* language : {"en", "fr"}) {
-        ToolkitMesaMount(language, first);
+        ASSERT_TRUE(zt::MountTwoLocalesInterface(language, first));
         first = false;
         for (const ToolkitMesaCase& c : cases) {
             SCOPED_TRACE(std::string(c.m_Name) + " " + language);

@@ -225,9 +225,14 @@ public:
     bool IsWorldPointWalkable(const Vectormath::Aos::Point3& point) const;
     // The first pool of the house covering the tile; null without one.
     virtual std::shared_ptr<Pool> GetPoolAt(const Tile& tile) const;
-    // The shown house's room holding the tile; null without a house (the
-    // town map) or room.
+    // ---- The house's rooms and pools and the scene's benchtop suppliers at a
+    // tile; null without a house (the town map) or a scene ----
     std::shared_ptr<Room> GetRoomAt(const Tile& tile) const;
+    // The pool whose paving ring (one tile around it) or water covers the tile.
+    std::shared_ptr<Pool> GetPoolWithPaversAt(const Tile& tile) const;
+    // The object at the tile that makes benchtops (object flag 0x40000).
+    MapObject* GetBenchtopSupplierAt(const Tile& tile) const;
+    MapObject* GetBenchtopSupplierAt(const Vectormath::Aos::Point3& point) const;
     // A walkable tile centre of the pool, searched from a random tile of it;
     // false for a null pool or one without a walkable tile.
     virtual bool FindWalkableLocationInPool(const std::shared_ptr<Pool>& pool, Vectormath::Aos::Point3& out) const;

@@ -1,21 +1,16 @@
 // The purchase confirmation as the player sees it: built by the message box
 // factory from the published layout, with a lifestyle-point price, in both
-// published languages, drawn on Mesa.
+// languages of the two-locale fixture, drawn on Mesa.
 #include "ui/dialogs/MessageBox.h"
 
 #include "LayerMesaFrame.h"
 #include "MessageBoxTestSupport.h"
 #include "ReferenceImage.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "qf/IGraphicsContext.h"
+#include "TwoLocalesInterface.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
-#include "qf/VFS.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/scene2dnew/LayoutCache.h"
-#include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/TextNode.h"
-#include "qf/scene2dnew/TexturePack.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/LayoutLayer.h"
 #include "toolkit/UIButton.h"
@@ -31,36 +26,9 @@
 namespace qf::app {
 namespace {
 
-using scene2d_new::layouts::LayoutCache;
-
 // The purchase layout's own size.
 constexpr int kPurchaseWidth = 280;
 constexpr int kPurchaseHeight = 150;
-
-void MountPurchaseLanguage(const char* language)
-{
-    const std::string published = ZT_PUBLISHED_CONTENT_DIR;
-    auto files = std::make_shared<PosixFileSystem>();
-    VFS* vfs = VFS::GetVFS();
-    vfs->Mount(files, CString(published.c_str()), "/published");
-    vfs->Mount(files, CString((published + "/strings/" + language).c_str()), "/published");
-    vfs->Mount(files, CString((published + "/texturepacks_ui/localized/" + language).c_str()),
-               "/published/texturepacks_ui/localized");
-}
-
-void LoadPurchaseInterface()
-{
-    SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().SetContextFactory(&IGraphicsContext::Create);
-    LayoutCache* cache = LayoutCache::GetLayoutCache();
-    cache->LoadFonts("/published/fonts/fonts.sb", "/published/fonts");
-    cache->LoadLayouts("/published/layouts/layouts.sb", false);
-    cache->LoadTexturePack("/published/texturepacks_ui/common.m3g");
-    const std::shared_ptr<TexturePack> common = cache->FindTexturePack("/published/texturepacks_ui/common.m3g");
-    ASSERT_TRUE(common && common->IsValid());
-    SpriteGraphics::GetSpriteGraphics().AddGlyphTextureImage(
-        common->GetImage(TexturePack::kGlyphsImageName, TexturePack::kImageWarningsOn));
-    cache->ReloadTexturePack("/published/texturepacks_ui/localized/ui_localized.m3g");
-}
 
 TEST(MessageBoxOnMesa, PurchaseWithALifestylePointPriceShowsThatButtonAndItsAmount)
 {
@@ -70,21 +38,18 @@ TEST(MessageBoxOnMesa, PurchaseWithALifestylePointPriceShowsThatButtonAndItsAmou
 
     struct Case {
         const char* m_Language;
+        // The fixture's title, which shows its texts are the ones drawn.
+        const wchar_t* m_Title;
         const char* m_Reference;
     };
     const Case cases[] = {
-        { "en", "src/ui/registry/testdata/gl-references/MessageBoxPurchaseEnglish.png" },
-        { "fr", "src/ui/registry/testdata/gl-references/MessageBoxPurchaseFrench.png" },
+        { "en", L"Buy this?", "src/ui/registry/testdata/gl-references/MessageBoxPurchaseEnglish.png" },
+        { "fr", L"Acheter ceci ?", "src/ui/registry/testdata/gl-references/MessageBoxPurchaseFrench.png" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Language);
-        MountPurchaseLanguage(c.m_Language);
-        if (&c == &cases[0])
-            LoadPurchaseInterface();
-        else
-            LayoutCache::GetLayoutCache()->ReloadTexturePack("/published/texturepacks_ui/localized/ui_localized.m3g");
+        ASSERT_TRUE(zt::MountTwoLocalesInterface(c.m_Language, &c == &cases[0]));
         StringHelper& strings = StringHelper::GetInstance();
-        strings.RefreshStringsWithDifferentVFS();
 
         const String body = strings.GetLocalizedString(Symbol(STRING_MSG_BUY_THIS_FAIL));
         std::vector<uint32_t> declined;
@@ -110,17 +75,19 @@ TEST(MessageBoxOnMesa, PurchaseWithALifestylePointPriceShowsThatButtonAndItsAmou
         EXPECT_FALSE(zebcoins->GetVisible());
         const auto amount = lifestylePoints->GetCastNodeNoCreate<scene2d_new::Text>(CString("AMOUNT"));
         ASSERT_TRUE(amount);
+        // Through the fixture's number format.
         EXPECT_EQ(amount->GetText(), strings.IntToString(7, Symbol(STRING_NUMBER_FORMAT)));
-        EXPECT_FALSE(MessageBoxTestApplication::Text(*box, "TITLE").empty());
+        EXPECT_EQ(amount->GetText(), String(L"7"));
+        EXPECT_EQ(MessageBoxTestApplication::Text(*box, "TITLE"), String(c.m_Title));
 
         m3g::FramePixels pixels;
         ASSERT_TRUE(frame.Draw(layer, pixels));
         // Probes: the shown buy button's face (green) left of centre at the
-        // bottom, the panel above it, the black around the frame's corner.
+        // bottom, and the panel between the two buttons, clear of the texts.
         const auto bounds = lifestylePoints->GetBounds();
         const uint32_t face = pixels.GetPixel(bounds.x + bounds.width - 8, bounds.y + bounds.height / 2);
         EXPECT_GT((face >> 16) & 0xFF, (face >> 24) & 0xFF) << std::hex << face;
-        const uint32_t panel = pixels.GetPixel(kPurchaseWidth / 2, kPurchaseHeight / 2);
+        const uint32_t panel = pixels.GetPixel(kPurchaseWidth / 2, kPurchaseHeight - 28);
         EXPECT_GT((panel >> 24) & 0xFF, 0xC0u) << std::hex << panel;
         EXPECT_TRUE(zt::MatchesReferenceImage(pixels, c.m_Reference));
 

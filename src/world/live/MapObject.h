@@ -389,9 +389,7 @@ public:
     virtual void UpdateRabbit() {}
     virtual void BuildingStateTransition(int state) { (void)state; }
 
-    // ---- What the pathfinder asks of stairs (their footprints and exits come
-    // with the footprint and interest-point work; these are its neutral
-    // stand-ins) ----
+    // ---- What the pathfinder asks of stairs ----
     // One usable exit of a multi-tile object such as stairs.
     struct ExitTile {
         Tile m_Tile;
@@ -399,8 +397,10 @@ public:
         Symbol m_SupportAnim;
     };
     // The exits a person standing on `from` can reach through the object:
-    // the type's "exits" from the last entrance point on that tile, whose
-    // exit tile is walkable and usable for the object.
+    // from the last entrance point on the tile (not a STAIR_EXIT, one the
+    // person's type may hold), the type's "exits" of that entrance whose exit
+    // point's tile is walkable and usable. Empty without a person, or when
+    // the object cannot be occupied and the person does not hold it.
     virtual std::vector<ExitTile> GetUsableExitsFrom(const Tile& from, const IZebObject* zeb);
     // How a step through the object is made: the type's "stair_action",
     // empty without one.

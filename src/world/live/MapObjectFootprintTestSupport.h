@@ -48,6 +48,16 @@ public:
     {
         return GetObjectAtByType(type, ZebWorld::WorldToTile(point), true) != nullptr;
     }
+    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override
+    {
+        out.clear();
+        for (MapObject* object : m_Objects) {
+            if (object->IsType(type))
+                out.push_back(object);
+        }
+    }
+    // Moved by the test whenever it changes the list, as the scene does.
+    uint32_t GetObjectChangeCounter() const override { return m_ObjectChangeCounter; }
 
     std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
 
@@ -56,6 +66,7 @@ public:
     bool m_HouseMode = true;
     bool m_TownMap = false;
     std::vector<MapObject*> m_Objects;
+    uint32_t m_ObjectChangeCounter = 0;
 };
 
 class PlacedObjectGridTest : public ::testing::Test {

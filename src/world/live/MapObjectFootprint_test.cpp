@@ -47,8 +47,6 @@ TEST_F(MapObjectFootprint, FollowsTheTypeAndTheFacing)
         { "OBJECT_BED_DOUBLE", 1, Footprint(0, 6, 7, 3, 2) },
         { "OBJECT_BED_DOUBLE", 3, Footprint(0, 6, 7, 3, 2) },
         { "OBJECT_CHAIR_WOOD", 2, Footprint(0, 8, 8, 1, 1) },
-        // A door's depth of 0 still covers its tile.
-        { "OBJECT_DOOR_BASIC", 0, Footprint(0, 8, 8, 1, 1) },
     };
     for (const Case& c : cases) {
         const qf::Ref<MapObject> object = Place(c.type, Tile(8, 8, 0), c.facing);
@@ -56,6 +54,21 @@ TEST_F(MapObjectFootprint, FollowsTheTypeAndTheFacing)
         EXPECT_TRUE(object->ContainsTile(Tile(8, 8, 0)));
         EXPECT_FALSE(object->ContainsTile(Tile(9, 8, 0)));
         EXPECT_FALSE(object->ContainsTile(Tile(8, 8, 1)));
+    }
+    // A door spans the wall it stands in: two tiles across it (its width),
+    // its own and the one it faces.
+    const struct {
+        int facing;
+        Footprint expected;
+    } doors[] = {
+        { 0, Footprint(0, 8, 8, 2, 1) },
+        { 1, Footprint(0, 8, 8, 1, 2) },
+        { 2, Footprint(0, 7, 8, 2, 1) },
+        { 3, Footprint(0, 8, 7, 1, 2) },
+    };
+    for (const auto& door : doors) {
+        const qf::Ref<MapObject> object = Place("OBJECT_DOOR_BASIC", Tile(8, 8, 0), door.facing);
+        EXPECT_EQ(Describe(object->GetFootprint()), Describe(door.expected)) << "door facing " << door.facing;
     }
     Footprint stairs = Footprint(0, 8, 5, 1, 4);
     stairs.m_FloorCount = 2;
@@ -192,25 +205,32 @@ TEST_F(MapObjectFootprint, ALitLampTakesItsLightToTheRoomItMovesTo)
 
 TEST_F(MapObjectFootprint, StairsCoverTwoStoreysAndMarkTheirEntries)
 {
-    // 1 x 4 facing 0: column 8, rows 5-8, on storeys 0 and 1. Its two
-    // points, (0, 2) and (0, -3), turn to (+2, -3) and (-3, -3).
+    // 1 x 4 facing 0: column 8, rows 5-8, on storeys 0 and 1. The entrances
+    // (1, 0, 0) and (-4, 0, 1) turn to the two ends, (8, 4, 0) and (8, 9, 1);
+    // the STAIR_EXIT points one tile further out, (8, 3, 0) and (8, 10, 1),
+    // are interest points without the stair-entry bit.
     const qf::Ref<MapObject> stairs = Place("OBJECT_STAIRS_STRAIGHT", Tile(8, 8, 0), 0);
     stairs->ApplyFootprint(true);
     for (int32_t floor : { 0, 1 }) {
         for (int32_t row = 5; row < 9; ++row)
             EXPECT_EQ(At(8, row, floor), 0x80u) << row << " on " << floor;
-        EXPECT_EQ(At(8, 4, floor), 0u);
     }
-    EXPECT_EQ(stairs->GetInterestPointCount(), 2);
-    EXPECT_EQ(At(10, 5), 0x8200000u);
-    EXPECT_EQ(At(5, 5), 0x8200000u);
+    EXPECT_EQ(stairs->GetInterestPointCount(), 4);
+    const struct {
+        Tile tile;
+        uint32_t applied;
+    } marks[] = {
+        { Tile(8, 4, 0), 0x8200000u }, { Tile(8, 9, 1), 0x8200000u }, { Tile(8, 3, 0), 0x200000u },
+        { Tile(8, 10, 1), 0x200000u }, { Tile(8, 4, 1), 0u },         { Tile(8, 9, 0), 0u },
+    };
+    for (const auto& mark : marks)
+        EXPECT_EQ(m_World.GetAttribute(mark.tile), mark.applied)
+            << mark.tile.m_X << "," << mark.tile.m_Z << "," << mark.tile.m_Floor;
     stairs->ApplyFootprint(false);
     for (int32_t floor : { 0, 1 }) {
-        for (int32_t row = 5; row < 9; ++row)
+        for (int32_t row = 3; row < 11; ++row)
             EXPECT_EQ(At(8, row, floor), 0u) << row << " on " << floor;
     }
-    EXPECT_EQ(At(10, 5), 0u);
-    EXPECT_EQ(At(5, 5), 0u);
 }
 
 // A type built here with the footprint flags and lists of the case.

@@ -4,7 +4,6 @@
 
 #include "game/Random.h"
 #include "people/IZebObject.h"
-#include "qf/serialization/Array.h"
 #include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -280,41 +279,6 @@ bool MapObject::BuildInUse(bool includeCots) const
     if (IsType(SYMBOL_OBJECT_ABSTRACT_STEREO) || IsType(SYMBOL_OBJECT_ABSTRACT_TV))
         return IsTurnedOn();
     return !m_Timers.empty();
-}
-
-// ---- Exits of multi-part objects ---------------------------------------------
-
-std::vector<MapObject::ExitTile> MapObject::GetUsableExitsFrom(const Tile& from, const IZebObject* zeb)
-{
-    std::vector<ExitTile> exits;
-    const ObjectType* type = GetInterestPointDefinition();
-    const ZebWorld* world = GetZebWorld();
-    if (!zeb || !type || !world || (!CanOccupy() && !IsHeldBy(zeb)))
-        return exits;
-    const MapObject* personObject = InterestPointPersonObject(zeb);
-    const ObjectType* personType = personObject ? personObject->GetFootprintDefinition() : nullptr;
-    int entrance = -1;
-    for (int i = 0; i < GetInterestPointCount(); ++i) {
-        if (ZebWorld::WorldToTile(GetInterestPoint(i)) == from && GetInterestPointType(i) != SYMBOL_STAIR_EXIT &&
-            type->IsTypeAllowedToHoldInterestPoint(personType, i))
-            entrance = i;
-    }
-    if (entrance == -1 || !type->IsExtraDataUsable())
-        return exits;
-    const serialization::Array list = type->m_Extra.GetArray("exits");
-    for (int i = 0; i < list.Size(); ++i) {
-        const serialization::Object entry = list.GetObject(i);
-        if (!entry.IsValid() || entry.Get<int32_t>("entrance_ip", -1) != entrance)
-            continue;
-        const int exitPoint = entry.Get<int32_t>("exit_ip", -1);
-        // A damaged index names no point: the object's own tile is no exit.
-        if (exitPoint < 0 || exitPoint >= GetInterestPointCount())
-            continue;
-        const Tile tile = ZebWorld::WorldToTile(GetInterestPoint(exitPoint));
-        if (world->IsWorldTileWalkable(tile) && world->IsInterestPointUsable(tile, this))
-            exits.push_back({ tile, entry.Get<Symbol>("anim", Symbol()), entry.Get<Symbol>("support_anim", Symbol()) });
-    }
-    return exits;
 }
 
 // ---- Chairs --------------------------------------------------------------

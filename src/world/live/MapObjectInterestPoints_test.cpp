@@ -6,7 +6,6 @@
 #include "definitions/ZebObjectTestSupport.h"
 #include "game/TimeValue.h"
 #include "microedition/ReferenceCountedPointer.h"
-#include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
@@ -292,86 +291,6 @@ TEST_F(MapObjectInterestPoints, APointNeedsNoWallToTheObjectAndAWayThere)
     ladder->SetObjectFlags(MapObject::BuildPoolside);
     EXPECT_TRUE(ladder->IsInterestPointAppropriate(0, false, nullptr, nullptr, false)) << "the exit";
     EXPECT_FALSE(ladder->IsInterestPointAppropriate(1, false, nullptr, nullptr, false)) << "any other point";
-}
-
-// A ladder of one tile: point 0 the entrance, points 1 (a storey up) and
-// 2 its exits; "exits" lead from 0 to 1, from 0 to 2, from the exit 1
-// back, and from 0 to a point it lacks.
-struct LadderType {
-    LadderType()
-    {
-        m_Type.m_InterestPoints.push_back({ 0, 1, 0, Symbol(), 0 });
-        m_Type.m_InterestPoints.push_back({ 0, -1, 1, Symbol("STAIR_EXIT"), 0 });
-        m_Type.m_InterestPoints.push_back({ 1, 0, 0, Symbol("STAIR_EXIT"), 0 });
-        serialization::Object extra = m_Database.CreateObject();
-        const struct {
-            int32_t entrance;
-            int32_t exit;
-            const char* anim;
-        } exits[] = { { 0, 1, "ANIM_LADDER_UP" }, { 0, 2, "ANIM_LADDER_SIDE" }, { 1, 0, "ANIM_LADDER_DOWN" },
-                      { 0, 9, "ANIM_LADDER_NOWHERE" } };
-        serialization::Array array =
-            extra.GetOrCreateArray("exits", serialization::FieldType(serialization::TYPE_OBJECT, 0), 4);
-        for (int i = 0; i < 4; ++i) {
-            serialization::Object entry = m_Database.CreateObject();
-            entry.Set<int32_t>("entrance_ip", exits[i].entrance);
-            entry.Set<int32_t>("exit_ip", exits[i].exit);
-            entry.Set("anim", Symbol(exits[i].anim));
-            entry.Set("support_anim", Symbol("ANIM_LADDER_SUPPORT"));
-            array.Set(i, entry);
-        }
-        m_Type.m_Extra = extra;
-    }
-    serialization::Database m_Database;
-    ObjectType m_Type;
-};
-
-TEST_F(MapObjectInterestPoints, ExitsLeadFromTheEntranceToUsableWalkableTiles)
-{
-    const ObjectType* adult = Type("OBJECT_ADULT");
-    LadderType ladder;
-    const qf::Ref<MapObject> object = Place("OBJECT_TEST_LADDER", Tile(5, 5, 0), 0, &ladder.m_Type);
-    const Tile entrance = ZebWorld::WorldToTile(object->GetInterestPoint(0));
-    const Tile up = ZebWorld::WorldToTile(object->GetInterestPoint(1));
-    const Tile side = ZebWorld::WorldToTile(object->GetInterestPoint(2));
-    ASSERT_EQ(up.m_Floor, 1);
-    GridPerson ann(adult, Tile(1, 1, 0));
-    GridPerson bob(adult, Tile(1, 2, 0));
-    // The side exit's wall toward the ladder's tile (5, 5).
-    const uint32_t wall = side.m_X > 5 ? 0x10 : side.m_X < 5 ? 0x8 : side.m_Z > 5 ? 0x40 : 0x20;
-    struct Case {
-        const char* what;
-        Tile from;
-        bool withPerson;
-        const IZebObject* holder;
-        uint32_t sideBits;
-        std::string expected;
-    } cases[] = {
-        { "from the entrance", entrance, true, nullptr, 0, "ANIM_LADDER_UP ANIM_LADDER_SIDE " },
-        { "an object on an exit tile", entrance, true, nullptr, 0x80, "ANIM_LADDER_UP " },
-        { "a wall between an exit and the ladder", entrance, true, nullptr, wall, "ANIM_LADDER_UP " },
-        { "from an exit", up, true, nullptr, 0, "" },
-        { "from elsewhere", Tile(5, 5, 0), true, nullptr, 0, "" },
-        { "without a person", entrance, false, nullptr, 0, "" },
-        { "held by another", entrance, true, &bob, 0, "" },
-        { "held by the person", entrance, true, &ann, 0, "ANIM_LADDER_UP ANIM_LADDER_SIDE " },
-    };
-    for (const Case& c : cases) {
-        m_World.SetAttribute(side, c.sideBits);
-        OccupiedLock lock;
-        if (c.holder) {
-            ASSERT_TRUE(object->OccupiedCapture(0, const_cast<IZebObject*>(c.holder), lock)) << c.what;
-        }
-        std::string found;
-        for (const MapObject::ExitTile& exit : object->GetUsableExitsFrom(c.from, c.withPerson ? &ann : nullptr)) {
-            found += std::string(exit.m_Anim.c_str()) + " ";
-            EXPECT_EQ(exit.m_SupportAnim, Symbol("ANIM_LADDER_SUPPORT"));
-            EXPECT_EQ(exit.m_Tile, exit.m_Anim == Symbol("ANIM_LADDER_UP") ? up : side) << c.what;
-        }
-        EXPECT_EQ(found, c.expected) << c.what;
-        if (c.holder)
-            object->OccupiedRelease(lock);
-    }
 }
 
 // Build mode leaves an object in use where it is. The objects are known by

@@ -115,6 +115,9 @@ inline uint32_t Pathfinding::AttributeAt(int x, int z, int level) const
         unsigned(level) < unsigned(m_Grid.GetFloorCount())) {
         PathData& record = m_Grid.At(x, z, level);
         if (!record.attributeRead) {
+            // The first write to a record of this query: every record the
+            // search writes has had its word read here first.
+            m_Grid.Mark(x, z, level);
             record.attribute = ReadAttribute(x, z, level);
             record.attributeRead = 1;
         }
@@ -212,6 +215,7 @@ void Pathfinding::PathIncludeNode(PathTile tile, PathTile parent, Symbol annotat
     // the search back through the tile.
     const int g = std::min<int>(kPathfindingMaxG, Record(parent).g + PathTileGCost(tile, parent));
     if (!record.listed) {
+        m_Grid.Mark(tile.m_X, tile.m_Z, tile.m_Level);
         record.parent = parent;
         record.g = int16_t(g);
         record.h = Estimate(tile);
@@ -406,6 +410,7 @@ std::vector<PathNode> Pathfinding::PathFind(Tile start, Tile goal, int flags, co
         return {};
 
     m_Grid.ExpandFloors(std::max<int>(startTile.m_Level, goalTile.m_Level));
+    m_Grid.Mark(startTile.m_X, startTile.m_Z, startTile.m_Level);
     PathData& startRecord = Record(startTile);
     startRecord.listed = 1;
     startRecord.order = m_NextOrder++;

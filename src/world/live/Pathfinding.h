@@ -8,6 +8,7 @@
 #include "worldgrid/PathNode.h"
 #include "worldgrid/Tile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,9 @@ struct PathTile {
 
 // One square floor of records per storey from storey 0 upward, indexed
 // [x][z]. Floors are only ever added, so a search allocates nothing per tile.
+// A search touches a small part of its window: each floor keeps the rectangle
+// of records marked since it was last cleared, and clearing zero-fills only
+// that rectangle. Whoever writes a record marks it first.
 template <class T, int N>
 class PathArray {
 public:
@@ -51,15 +55,32 @@ public:
     void ExpandFloors(int level) const
     {
         const size_t wanted = size_t(level > 0 ? level : 0) + 1;
-        while (m_Floors.size() < wanted)
+        while (m_Floors.size() < wanted) {
             m_Floors.push_back(std::make_unique<Floor>());
+            m_Marked.push_back(Rectangle{});
+        }
     }
-    // Returns every held floor to its cleared state; none is freed.
+    // Notes that the record may be written; the caller keeps it in range as
+    // for At.
+    void Mark(int x, int z, int level) const
+    {
+        Rectangle& marked = m_Marked[size_t(level)];
+        marked.m_MinX = std::min(marked.m_MinX, x);
+        marked.m_MaxX = std::max(marked.m_MaxX, x);
+        marked.m_MinZ = std::min(marked.m_MinZ, z);
+        marked.m_MaxZ = std::max(marked.m_MaxZ, z);
+    }
+    // Returns every held floor to its cleared state (zero-filling the marked
+    // rectangles); none is freed.
     void ClearFloors()
     {
-        for (const std::unique_ptr<Floor>& floor : m_Floors) {
-            for (std::array<T, N>& column : *floor)
-                column.fill(T{});
+        for (size_t level = 0; level < m_Floors.size(); ++level) {
+            Rectangle& marked = m_Marked[level];
+            for (int x = marked.m_MinX; x <= marked.m_MaxX; ++x) {
+                std::array<T, N>& column = (*m_Floors[level])[size_t(x)];
+                std::fill(column.begin() + marked.m_MinZ, column.begin() + marked.m_MaxZ + 1, T{});
+            }
+            marked = Rectangle{};
         }
     }
     int GetFloorCount() const { return int(m_Floors.size()); }
@@ -67,7 +88,15 @@ public:
     T& At(int x, int z, int level) const { return (*m_Floors[size_t(level)])[size_t(x)][size_t(z)]; }
 
 private:
+    // Empty while min > max.
+    struct Rectangle {
+        int m_MinX = N;
+        int m_MaxX = -1;
+        int m_MinZ = N;
+        int m_MaxZ = -1;
+    };
     mutable std::vector<std::unique_ptr<Floor>> m_Floors;
+    mutable std::vector<Rectangle> m_Marked;
 };
 
 // What the search reads: the world's attributes and the stairs usable from
@@ -110,7 +139,7 @@ public:
 
     // The search state of one tile; all zero until the tile is reached.
     // Fields are laid out largest first so that a record takes 32 bytes:
-    // every query clears every floor of them.
+    // every query clears those it wrote.
     struct PathData {
         Symbol annotation;
         int16_t g = 0;

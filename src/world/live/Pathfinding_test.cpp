@@ -688,5 +688,34 @@ TEST(Pathfinding, EveryStepOfEveryPathOnRandomGridsIsAllowed)
     EXPECT_GT(found, 50);
 }
 
+// Each query clears only the records the one before wrote: a pathfinder that
+// has answered many queries, over windows placed anywhere on the lot,
+// answers as a new one does.
+TEST(Pathfinding, AQueryAfterOthersFindsWhatAFreshSearchFinds)
+{
+    std::mt19937 random(46);
+    const uint32_t bits[] = {0, 0, 0, 0, 0, 0x78, 0x80, 0x08, 0x10, 0x20, 0x40, 0x1000000, 0x3000, 0x800};
+    const int flagSets[] = {0, PF::PATHFLAG_COSTS, PF::PATHFLAG_TURNS, PF::PATHFLAG_GHOST, PF::PATHFLAG_SWIM,
+                            PF::PATHFLAG_NEAREST_FREE, PF::PATHFLAG_FOOTPATH};
+    constexpr int kSize = 90;
+    ZebWorld world;
+    qf::app::test::SetCornerAttributeLayer(world, 0, kSize, kSize);
+    for (int z = 0; z < kSize; ++z) {
+        for (int x = 0; x < kSize; ++x)
+            world.SetAttribute(Tile(x, z, 0), bits[random() % std::size(bits)]);
+    }
+    int found = 0;
+    for (int query = 0; query < 300; ++query) {
+        const Tile start(int(random() % kSize), int(random() % kSize), 0);
+        const Tile goal(int(random() % kSize), int(random() % kSize), 0);
+        const int flags = flagSets[random() % std::size(flagSets)];
+        const auto path = world.GetPathfinding().PathFind(start, goal, flags, nullptr);
+        Pathfinding fresh(&world);
+        EXPECT_EQ(Describe(path), Describe(fresh.PathFind(start, goal, flags, nullptr))) << query;
+        found += path.empty() ? 0 : 1;
+    }
+    EXPECT_GT(found, 100);
+}
+
 } // namespace
 } // namespace qf::app::pathfinding_test

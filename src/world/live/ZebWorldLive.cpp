@@ -183,22 +183,6 @@ bool ZebWorld::IsWorldPointWalkable(const Point3& point) const
     return IsWorldTileWalkable(WorldToTile(point));
 }
 
-std::shared_ptr<Pool> ZebWorld::GetPoolAt(const Tile& tile) const
-{
-    if (!m_House)
-        return nullptr;
-    for (const std::shared_ptr<Pool>& pool : m_House->GetPools()) {
-        if (pool && pool->Contains(tile))
-            return pool;
-    }
-    return nullptr;
-}
-
-std::shared_ptr<Room> ZebWorld::GetRoomAt(const Tile& tile) const
-{
-    return m_House ? m_House->GetRoomAt(tile) : nullptr;
-}
-
 TownCarObject* ZebWorld::GetTownCarWithZebIn(ZebObject* /*zeb*/) const
 {
     return nullptr;

@@ -153,28 +153,12 @@ bool ZebWorld::FindClosestWalkableLocation(IZebObject* zeb, Point3& out) const
 bool ZebWorld::FindSuitableLocationInRectangle(const Footprint& footprint, Point3& out,
                                                const std::function<bool(Tile)>& predicate) const
 {
-    if (footprint.m_Width <= 0 || footprint.m_Depth <= 0 || footprint.m_FloorCount <= 0 || !predicate)
+    if (footprint.IsEmpty() || !predicate)
         return false;
-    // Offsets within the footprint, walked row by row, then storey by
-    // storey, from a random tile of the first storey and wrapping to the
-    // first tile; every tile is tried once.
-    const int64_t width = footprint.m_Width;
-    const int64_t depth = footprint.m_Depth;
-    const int64_t total = width * depth * int64_t(footprint.m_FloorCount);
-    const int64_t startColumn = Random::GetInt(0, footprint.m_Width);
-    const int64_t startRow = Random::GetInt(0, footprint.m_Depth);
-    const int64_t start = startRow * width + startColumn;
-    for (int64_t step = 0; step < total; ++step) {
-        const int64_t index = (start + step) % total;
-        const int64_t storey = index / (width * depth);
-        const int64_t row = (index / width) % depth;
-        const int64_t column = index % width;
-        const int64_t x = int64_t(footprint.m_X) + column;
-        const int64_t z = int64_t(footprint.m_Z) + row;
-        const int64_t level = int64_t(footprint.m_Floor) + storey;
-        if (!ZebWorldFitsTile(x) || !ZebWorldFitsTile(z) || !ZebWorldFitsTile(level))
-            continue;
-        const Tile tile{int32_t(x), int32_t(z), int32_t(level)};
+    // From a random tile of the first storey, every tile once in the
+    // iterator's order, wrapping past the last tile to the first.
+    for (Footprint::TileIterator it(footprint, footprint.GetRandomStart()); !it.IsDone(); ++it) {
+        const Tile tile = *it;
         if (predicate(tile)) {
             out = TileToWorld(tile);
             return true;
@@ -230,6 +214,34 @@ std::shared_ptr<Room> ZebWorld::FindRandomOtherRoom(const std::shared_ptr<Room>&
             return room;
     }
     return nullptr;
+}
+
+// ---- Lookups ----------------------------------------------------------------
+
+std::shared_ptr<Room> ZebWorld::GetRoomAt(const Tile& tile) const
+{
+    return m_House ? m_House->GetRoomAt(tile) : nullptr;
+}
+
+std::shared_ptr<Pool> ZebWorld::GetPoolAt(const Tile& tile) const
+{
+    return m_House ? m_House->GetPoolAt(tile) : nullptr;
+}
+
+std::shared_ptr<Pool> ZebWorld::GetPoolWithPaversAt(const Tile& tile) const
+{
+    return m_House ? m_House->GetPoolWithPaversAt(tile) : nullptr;
+}
+
+MapObject* ZebWorld::GetBenchtopSupplierAt(const Tile& tile) const
+{
+    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    return scene ? scene->FindObjectWithFlagsAt(tile, MapObject::BuildBenchtopCreate) : nullptr;
+}
+
+MapObject* ZebWorld::GetBenchtopSupplierAt(const Point3& point) const
+{
+    return GetBenchtopSupplierAt(WorldToTile(point));
 }
 
 // ---- The pathfinder ---------------------------------------------------------

@@ -1,6 +1,6 @@
 // The world's walkability tests and location searches: stepping masks,
 // placing a person, interest points across walls, ring and rectangle
-// searches, and the other-room pick.
+// searches, the other-room pick, and the room, pool and benchtop lookups.
 #include "world/live/CornerGridTestSupport.h"
 #include "worldgrid/ZebWorld.h"
 
@@ -9,6 +9,7 @@
 #include "game/IGameApplication.h"
 #include "game/Random.h"
 #include "house/live/House.h"
+#include "house/live/Pool.h"
 #include "house/live/Room.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -338,6 +340,76 @@ TEST(ZebWorldSearch, ARandomOtherRoomIsNeverTheGivenOne)
     // A generator stuck on the given room still ends, with another room.
     draws.m_Draws.clear();
     EXPECT_EQ(world.FindRandomOtherRoom(first), second);
+}
+
+// The scene as the benchtop lookup sees it: one object at one tile, found
+// only when the flags asked include one of the object's.
+class BenchtopScene final : public IPlacedObjectScene {
+public:
+    BenchtopScene() { SetCurrent(this); }
+    ~BenchtopScene() { SetCurrent(nullptr); }
+    bool IsTownMapView() const override { return false; }
+    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
+    void BuildZebModels(MapObject&) override {}
+    void PlaceLoadedZeb(MapObject&, const Point3&, int, MapObject*) override {}
+    void ChangeBackgroundZebLoads(int) override {}
+    MapObject* FindObjectWithFlagsAt(const Tile& tile, uint32_t flags) const override
+    {
+        return tile == m_Tile && (flags & m_Flags) != 0 ? m_Object : nullptr;
+    }
+    MapObject* m_Object = nullptr;
+    Tile m_Tile;
+    uint32_t m_Flags = 0;
+};
+
+TEST(ZebWorldSearch, RoomPoolAndBenchtopLookupsAskTheHouseAndTheScene)
+{
+    ZebWorld world;
+    // Without a house (the town map) and without a scene: nothing.
+    EXPECT_EQ(world.GetRoomAt(Tile(1, 1, 0)), nullptr);
+    EXPECT_EQ(world.GetPoolAt(Tile(1, 1, 0)), nullptr);
+    EXPECT_EQ(world.GetPoolWithPaversAt(Tile(1, 1, 0)), nullptr);
+    EXPECT_EQ(world.GetBenchtopSupplierAt(Tile(1, 1, 0)), nullptr);
+
+    auto house = std::make_shared<House>(Symbol("HOUSE_TEST"));
+    world.AddTownHouse({Symbol("HOUSE_TEST"), Symbol(), nullptr, house});
+    world.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+    auto room = std::make_shared<Room>(Footprint(0, 0, 0, 3, 2));
+    auto pool = std::make_shared<Pool>(Footprint(0, 6, 0, 2, 2));
+    house->AddRoom(room);
+    house->AddPool(pool);
+    struct Case {
+        Tile tile;
+        bool room;
+        bool pool;
+        bool pavers;
+    } cases[] = {
+        {Tile(0, 0, 0), true, false, false},  {Tile(2, 1, 0), true, false, false},
+        {Tile(3, 1, 0), false, false, false}, {Tile(2, 1, 1), false, false, false},
+        // The paving ring is the tile around the water, corners included.
+        {Tile(5, 0, 0), false, false, true},  {Tile(8, 2, 0), false, false, true},
+        {Tile(6, 1, 0), false, true, true},   {Tile(9, 0, 0), false, false, false},
+        {Tile(7, 1, 1), false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.tile.m_X) + "," + std::to_string(c.tile.m_Z) + "," +
+                               std::to_string(c.tile.m_Floor);
+        EXPECT_EQ(world.GetRoomAt(c.tile), c.room ? room : nullptr) << at;
+        EXPECT_EQ(world.GetPoolAt(c.tile), c.pool ? pool : nullptr) << at;
+        EXPECT_EQ(world.GetPoolWithPaversAt(c.tile), c.pavers ? pool : nullptr) << at;
+    }
+
+    BenchtopScene scene;
+    MapObject counter(Symbol("OBJECT_COUNTER"), Symbol());
+    scene.m_Object = &counter;
+    scene.m_Tile = Tile(4, 5, 0);
+    // Found by the benchtop-making flag 0x40000 alone, by tile or by point.
+    scene.m_Flags = 0x40000;
+    EXPECT_EQ(world.GetBenchtopSupplierAt(Tile(4, 5, 0)), &counter);
+    EXPECT_EQ(world.GetBenchtopSupplierAt(Point3(4 * 32 + 3, 0, 5 * 32 + 30)), &counter);
+    EXPECT_EQ(world.GetBenchtopSupplierAt(Tile(4, 6, 0)), nullptr);
+    scene.m_Flags = 0x80000;
+    EXPECT_EQ(world.GetBenchtopSupplierAt(Tile(4, 5, 0)), nullptr);
 }
 
 } // namespace
