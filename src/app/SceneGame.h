@@ -610,6 +610,7 @@ public:
     // Stores and removes every object and person but the player's person.
     void RemoveObjectAllNonPlayer();
     ZebWorld* GetZebWorld() const override { return m_ZebWorld.get(); }
+    IconLayer* GetIconLayer() const override { return GetSceneIconLayer(); }
     void SetZebWorld(std::shared_ptr<ZebWorld> world) { m_ZebWorld = std::move(world); }
 
     ZebObject* GetZeb(const Symbol& id) const override { return m_Zebs.Get(id); }

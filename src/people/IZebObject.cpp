@@ -30,6 +30,23 @@ void IZebObject::Register(const Symbol& zebId, IZebObject* zeb)
         LiveZebObjects().erase(zebId);
 }
 
+namespace {
+
+IZebObject::MealIconFunction s_MealIcon = nullptr;
+
+} // namespace
+
+const char* IZebObject::GetMealIcon(const Symbol& meal)
+{
+    const char* icon = s_MealIcon ? s_MealIcon(meal) : nullptr;
+    return icon ? icon : "";
+}
+
+void IZebObject::InstallMealIcon(MealIconFunction function)
+{
+    s_MealIcon = function;
+}
+
 void IZebObject::UnregisterAll()
 {
     LiveZebObjects().clear();

@@ -63,8 +63,16 @@ public:
     // simulation answers) ----
     // Whether an action queued or running refers to the object.
     virtual bool IsObjectInActionQueue(const IMapObject* object) const { (void)object; return false; }
-    // The icon path of the meal; empty when the person knows none.
-    virtual const char* GetMealIcon(const Symbol& meal) const { (void)meal; return ""; }
+    // The icon file name of a meal, for everyone alike: the people
+    // simulation installs how it is found; empty until then (and for a
+    // null function).
+    using MealIconFunction = const char* (*)(const Symbol& meal);
+    static const char* GetMealIcon(const Symbol& meal);
+    static void InstallMealIcon(MealIconFunction function);
+
+    // Whether the Zeb is taken up by what it does (a baby being looked
+    // after); a Zeb that does nothing is not.
+    virtual bool IsBusy() const { return false; }
 
     // Whether the Zeb may walk to the point; the world asks before placing
     // a person. A Zeb that keeps no limits may go anywhere.

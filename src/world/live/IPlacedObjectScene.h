@@ -14,6 +14,7 @@
 
 namespace qf::app {
 
+class IconLayer;
 class IZebObject;
 class MapObject;
 class ZebWorld;
@@ -124,6 +125,10 @@ public:
         (void)byFootprint;
         return false;
     }
+
+    // ---- What a placed object's destruction and restore ask ----
+    // The layer of icons drawn over the world, or null.
+    virtual IconLayer* GetIconLayer() const { return nullptr; }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

@@ -161,7 +161,8 @@ public:
     virtual void Update(int ms);
     virtual void UpdateGameTick(int ms);
 
-    virtual std::shared_ptr<Room> GetRoom() const { return {}; }
+    // The room of the shown house at the own tile; null without one.
+    virtual std::shared_ptr<Room> GetRoom() const;
     bool IsInView() const { return m_InView; }
     // An object that is never culled stays in view whatever it is told.
     void SetInView(bool inView)
@@ -496,6 +497,10 @@ public:
     int GetAppropriateInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,
                                     const ObjectType* holderType) const;
     bool IsSharingInterestPointGroup(const IZebObject* a, const IZebObject* b) const;
+    // Whether build mode must leave the object where it is: held, open,
+    // growing, cooking, carrying something in use, sat or lain on, playing,
+    // or timing something.
+    bool BuildInUse(bool includeCots) const;
 
     // The placed object covering the tile in front: of `type`, or any when
     // the symbol is empty.
@@ -601,6 +606,9 @@ private:
     midp::ReferenceCountedPointer<midp::ReferenceCounted> m_ModelInstanceHold;
     ::m3g::NodeInstance* m_ModelInstance = nullptr;
     std::vector<TimerData> m_Timers;
+
+    // Destruction: whether the type (asked when set) is a stereo.
+    bool m_TypeIsStereo = false;
 };
 
 } // namespace qf::app

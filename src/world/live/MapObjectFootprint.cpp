@@ -5,6 +5,8 @@
 #include "world/live/MapObject.h"
 
 #include "house/CameraRay.h"
+#include "house/live/Room.h"
+#include "microedition/m3g/Group.h"
 #include "people/IZebObject.h"
 #include "qf/serialization/Array.h"
 #include "savegame/ObjectType.h"
@@ -168,7 +170,10 @@ void MapObject::SetPos(const Point3& position)
 
 void MapObject::Reposition(const Point3& position, int facing)
 {
-    // A lamp's light follows it from room to room once rooms count lights.
+    // A lamp that is on takes its light from the room it leaves to the room
+    // it enters.
+    const bool litLamp = IsType(SYMBOL_OBJECT_ABSTRACT_LAMP) && GetRuntimeFlag(kRuntimeFlagOn);
+    const std::shared_ptr<Room> oldRoom = litLamp ? GetRoom() : nullptr;
     SetPos(position);
     if (facing != m_Facing) {
         m_Facing = facing;
@@ -176,6 +181,18 @@ void MapObject::Reposition(const Point3& position, int facing)
         m_TransformDirty = true;
         RefreshFootprint();
     }
+    if (!litLamp)
+        return;
+    if (oldRoom)
+        oldRoom->RemoveLight();
+    if (const std::shared_ptr<Room> newRoom = GetRoom())
+        newRoom->AddLight();
+}
+
+std::shared_ptr<Room> MapObject::GetRoom() const
+{
+    const ZebWorld* world = GetZebWorld();
+    return world ? world->GetRoomAt(GetTilePosition()) : nullptr;
 }
 
 void MapObject::SetFacingDir(int facing)
@@ -351,8 +368,12 @@ void MapObject::ApplyFootprint(bool apply)
         return;
     ZebWorld* world = GetZebWorld();
     if (IsType(SYMBOL_OBJECT_ROAD_PATH) && apply) {
-        // The road path paints its model's user-id nodes; that comes with
-        // the grid painting of the world.
+        // The road path's model carries the lot's bounds nodes: they paint
+        // the grid and stay in the model, hidden.
+        if (world && m_Model) {
+            world->PaintUserIDAttributes(::m3g::m3g_cast<::m3g::Group>(m_Model->GetNode()), false, true);
+            m_Model->CacheMeshes();
+        }
         return;
     }
     CenterObject();

@@ -21,7 +21,7 @@ namespace qf::app::test {
 // tiles by type as the test lists them.
 class FootprintTestScene final : public IPlacedObjectScene {
 public:
-    bool IsTownMapView() const override { return false; }
+    bool IsTownMapView() const override { return m_TownMap; }
     MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
     void BuildZebModels(MapObject&) override {}
     void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
@@ -59,8 +59,12 @@ public:
     // Moved by the test whenever it changes the list, as the scene does.
     uint32_t GetObjectChangeCounter() const override { return m_ObjectChangeCounter; }
 
+    std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
+
     ZebWorld* m_World = nullptr;
+    std::vector<IZebObject*> m_People;
     bool m_HouseMode = true;
+    bool m_TownMap = false;
     std::vector<MapObject*> m_Objects;
     uint32_t m_ObjectChangeCounter = 0;
 };
@@ -74,6 +78,9 @@ protected:
         VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/content_footprint");
         m_Factory = std::make_unique<ObjectFactory>();
         ASSERT_TRUE(m_Factory->GetObjectsDatabase().Reload("/content_footprint/data/objects.sb"));
+        // As the game loads them: the second load links the types whose
+        // parents come later in the file.
+        ASSERT_TRUE(m_Factory->GetModificationsDatabase().Reload("/content_footprint/data/objects_modifications.sb"));
         // The fixtures draw from the lot's corner at tile (0, 0).
         ASSERT_TRUE(SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
         ASSERT_TRUE(SetCornerAttributeLayer(m_World, 1, kLotTiles, kLotTiles));

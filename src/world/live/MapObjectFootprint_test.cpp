@@ -3,11 +3,18 @@
 #include "world/live/MapObjectFootprintTestSupport.h"
 
 #include "house/CameraRay.h"
+#include "house/live/House.h"
+#include "house/live/Room.h"
+#include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Group.h"
+#include "qf/m3g/Loader.h"
+#include "qf/m3g/ObjectCache.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "vectormath/Matrix4.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
+#include "world/model/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +105,102 @@ TEST_F(MapObjectFootprint, ApplyAndLiftWriteTheirBits)
         object->ApplyFootprint(false);
         EXPECT_EQ(At(4, 4), c.lifted) << c.what;
     }
+}
+
+// The road path's model holds the lot's bounds nodes (here the published
+// lot scene): placing it paints them as the world paints a scene's, and the
+// nodes stay in the model.
+TEST_F(MapObjectFootprint, ARoadPathPaintsItsModelsBoundsNodes)
+{
+    qf::m3g::ObjectCache cache;
+    qf::m3g::Loader loader(cache);
+    const qf::m3g::Object3DVector roots = loader.Load("@" ZT_FIXTURES_DIR "/lot-scene/models/lot_scene.m3g", true);
+    ASSERT_EQ(roots.size(), 1u);
+    ResourceManager::ApplyUserIDs(roots[0].get());
+    const midp::ReferenceCountedPointer<::m3g::Group> scene = ::m3g::m3g_cast<::m3g::Group>(roots[0].get());
+    ASSERT_NE(scene.get(), nullptr);
+    ::m3g::Node* walkable = scene->FindNode(int(Symbol("USERID_NODE_BOUNDING_WALKABLE")));
+    ASSERT_NE(walkable, nullptr);
+
+    // What the world paints of the scene itself, on a grid like the test's.
+    ZebWorld expected;
+    ASSERT_TRUE(SetCornerAttributeLayer(expected, 0, kLotTiles, kLotTiles));
+    ASSERT_TRUE(SetCornerAttributeLayer(expected, 1, kLotTiles, kLotTiles));
+    expected.PaintUserIDAttributes(scene.get(), false, true);
+
+    const midp::ReferenceCountedPointer<Model> model(new Model());
+    ::m3g::Group* root = ::m3g::m3g_cast<::m3g::Group>(model->GetNode());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->AddChild(scene.get()));
+    const qf::Ref<MapObject> road = Place("OBJECT_ROAD_PATH", Tile(2, 2, 0), 0);
+    road->SetModel(model.get());
+    road->ApplyFootprint(true);
+    int differing = 0;
+    int painted = 0;
+    for (int32_t floor = 0; floor < 2; ++floor) {
+        for (int32_t z = 0; z < kLotTiles; ++z) {
+            for (int32_t x = 0; x < kLotTiles; ++x) {
+                const Tile tile(x, z, floor);
+                differing += At(x, z, floor) != expected.GetAttribute(tile) ? 1 : 0;
+                painted += At(x, z, floor) != 0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(painted, 0) << "the grid starts all 0";
+    EXPECT_EQ(walkable->GetParent() != nullptr, true) << "kept in the model";
+    EXPECT_FALSE(walkable->IsRenderingEnabled()) << "hidden";
+
+    // Only placing paints: lifting it is an object without a footprint.
+    m_World.SetAttribute(Tile(2, 2, 0), 0x1u);
+    road->ApplyFootprint(false);
+    EXPECT_EQ(At(2, 2), 0x1u);
+    road->SetModel(nullptr);
+}
+
+// A lamp that is on takes its light along from room to room; the rooms
+// are columns 0-3 and 4-7 of rows 0-7.
+TEST_F(MapObjectFootprint, ALitLampTakesItsLightToTheRoomItMovesTo)
+{
+    m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+    const auto west = std::make_shared<Room>(Footprint(0, 0, 0, 4, 8));
+    const auto east = std::make_shared<Room>(Footprint(0, 4, 0, 4, 8));
+    m_World.GetHouse()->AddRoom(west);
+    m_World.GetHouse()->AddRoom(east);
+    const qf::Ref<MapObject> lamp = Place("OBJECT_LAMP_FLOOR", Tile(1, 1, 0), 0);
+    EXPECT_EQ(lamp->GetRoom(), west);
+    west->AddLight(); // its own light, switched on in the west room
+    // In order, each from where the last row left the lamp.
+    struct Case {
+        const char* what;
+        bool on;
+        Tile to;
+        int facing;
+        int westLights;
+        int eastLights;
+    } cases[] = {
+        { "within the room", true, Tile(2, 2, 0), 0, 1, 0 },
+        { "into the other room", true, Tile(5, 2, 0), 0, 0, 1 },
+        { "turned where it stands", true, Tile(5, 2, 0), 1, 0, 1 },
+        { "out of every room", true, Tile(12, 12, 0), 1, 0, 0 },
+        { "into a room from none", true, Tile(1, 1, 0), 1, 1, 0 },
+        { "switched off it carries nothing", false, Tile(5, 2, 0), 1, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        lamp->SetRuntimeFlag(MapObject::kRuntimeFlagOn, c.on);
+        lamp->Reposition(ZebWorld::TileToWorld(c.to), c.facing);
+        EXPECT_EQ(lamp->GetTilePosition(), c.to) << c.what;
+        EXPECT_EQ(lamp->GetFacing(), c.facing) << c.what;
+        EXPECT_EQ(west->GetLightCount(), c.westLights) << c.what;
+        EXPECT_EQ(east->GetLightCount(), c.eastLights) << c.what;
+    }
+    EXPECT_EQ(lamp->GetRoom(), east);
+    // A chair that is "on" is no lamp.
+    const qf::Ref<MapObject> chair = Place("OBJECT_CHAIR_WOOD", Tile(1, 1, 0), 0);
+    chair->SetRuntimeFlag(MapObject::kRuntimeFlagOn, true);
+    chair->Reposition(ZebWorld::TileToWorld(Tile(5, 5, 0)), 0);
+    EXPECT_EQ(west->GetLightCount(), 1);
+    EXPECT_EQ(east->GetLightCount(), 0);
 }
 
 TEST_F(MapObjectFootprint, StairsCoverTwoStoreysAndMarkTheirEntries)

@@ -7,6 +7,8 @@
 #include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
 #include "worldgrid/Facing.h"
 #include "worldgrid/ZebWorld.h"
 
@@ -184,8 +186,13 @@ bool MapObject::IsHeldBy(const IZebObject* person) const
 bool MapObject::CanOccupy() const
 {
     const bool held = !m_Occupants.empty();
-    if (IsType(SYMBOL_OBJECT_ABSTRACT_DOG_FRISBEE))
-        return !held;
+    if (IsType(SYMBOL_OBJECT_ABSTRACT_DOG_FRISBEE)) {
+        // Only while it lies still: a thrown frisbee plays its flight. A
+        // model that has played nothing yet lies still too.
+        const AnimPlayer3D* player = m_Model ? m_Model->GetAnimPlayer() : nullptr;
+        const bool still = !player || player->m_CurrentAnim == Symbol() || player->m_CurrentAnim == SYMBOL_ANIM_IDLE;
+        return !held && still;
+    }
     if (HasObjectFlag(OccupiedNever) || !held)
         return true;
     if (!HasObjectFlag(OccupiedMulti))
@@ -240,19 +247,41 @@ bool MapObject::IsOccupied(int index) const
     return false;
 }
 
-// ---- Chairs --------------------------------------------------------------
+// ---- In use, for build mode ---------------------------------------------------
 
-namespace {
-
-// Walkable, objects aside: not walled on all four sides and with ground.
-// (Whether a wall stands between two tiles is the walkability searches'.)
-bool ChairTileWalkable(const ZebWorld& world, const Tile& tile)
+bool MapObject::BuildInUse(bool includeCots) const
 {
-    const uint32_t word = world.GetAttribute(tile);
-    return (word & MapObject::kAttribNonWalkable) != MapObject::kAttribNonWalkable && (word & 0x800u) == 0;
+    const bool cot = IsType(SYMBOL_OBJECT_ABSTRACT_COT);
+    if (!m_Occupants.empty() && (includeCots || !cot))
+        return true;
+    if (IsType(SYMBOL_OBJECT_ABSTRACT_DOOR) && m_StateNumber != 0)
+        return true;
+    // A planted seed is the garden plants' to tell; until they are built a
+    // stake tells by its state.
+    if (IsType(SYMBOL_OBJECT_GARDEN_STAKE) && m_StateNumber == 1)
+        return true;
+    if (IsType(SYMBOL_OBJECT_ABSTRACT_STOVE) && !GetPersistentValue("meal_made", "").empty())
+        return true;
+    if (IsBenchtopSupplier()) {
+        for (const MapObject* child : m_BenchtopChildren) {
+            if (child && child->BuildInUse(true))
+                return true;
+        }
+    }
+    if (const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent()) {
+        for (const IZebObject* person : scene->GetActiveZebObjects()) {
+            if (!person || person->GetPostureObject() != this)
+                continue;
+            if (includeCots || !cot || person->IsBusy())
+                return true;
+        }
+    }
+    if (IsType(SYMBOL_OBJECT_ABSTRACT_STEREO) || IsType(SYMBOL_OBJECT_ABSTRACT_TV))
+        return IsTurnedOn();
+    return !m_Timers.empty();
 }
 
-} // namespace
+// ---- Chairs --------------------------------------------------------------
 
 bool MapObject::ChairIsSittable(ZebObject* zeb, int index) const
 {
@@ -267,7 +296,8 @@ bool MapObject::ChairIsSittable(ZebObject* zeb, int index) const
     if (index >= 0)
         target = GetInterestPoint(index);
     const Tile targetTile = ZebWorld::WorldToTile(target);
-    if (!ChairTileWalkable(*world, targetTile))
+    // Reached from the seat: a wall between the two tiles rules it out.
+    if (!world->IsWorldPointWalkableFrom(target, m_Position, true))
         return false;
     if ((world->GetAttribute(targetTile) & kAttribObject) != 0 &&
         !scene->IsObjectAt(SYMBOL_OBJECT_ABSTRACT_TABLE, target, true))
@@ -281,7 +311,7 @@ bool MapObject::ChairIsSittable(ZebObject* zeb, int index) const
         return false;
     for (const float side : { 32.0f, -32.0f }) {
         const Point3 point = m_Position + Facing::GetFacingOffset(Vector3(side, 0.0f, 0.0f), m_Facing);
-        if (ChairTileWalkable(*world, ZebWorld::WorldToTile(point)) &&
+        if (world->IsWorldPointWalkableFrom(point, m_Position, true) &&
             scene->IsObjectAt(SYMBOL_OBJECT_ABSTRACT_CHAIR, point, false))
             return true;
     }
@@ -316,6 +346,10 @@ bool MapObject::IsInterestPointAppropriate(int index, bool exclusive, const IZeb
     }
     const Tile tile = ZebWorld::WorldToTile(GetInterestPoint(index));
     const ZebWorld* world = GetZebWorld();
+    // A pool's exit point lies in the water, beyond the poolside's edge.
+    const bool poolExit = HasObjectFlag(BuildPoolside) && GetInterestPointType(index) == SYMBOL_OBJECT_EVENT_EXIT;
+    if (!poolExit && (!world || !world->IsInterestPointUsable(tile, this)))
+        return false;
     if (exclusive && !HasObjectFlag(OccupiedNever) && world) {
         const uint32_t count = (world->GetAttribute(tile) & kAttribOccupancyMask) >> kAttribOccupancyShift;
         const MapObject* standing = InterestPointPersonObject(person);
@@ -323,10 +357,12 @@ bool MapObject::IsInterestPointAppropriate(int index, bool exclusive, const IZeb
         if (count != 0 && !(count == 1 && onIt))
             return false;
     }
-    // Whether the tile is usable from the object across walls and whether
-    // the person can walk there are the walkability searches' and the
-    // people's answers.
-    return true;
+    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    if (scene && scene->IsTownMapView())
+        return true;
+    if (IsType(SYMBOL_OBJECT_PEE_CLEANER_STATION) && GetInterestPointType(index) == SYMBOL_OBJECT_CENTER_TILE)
+        return true;
+    return !person || person->ZebCanWalkTo(GetInterestPoint(index));
 }
 
 int MapObject::GetClosestInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,

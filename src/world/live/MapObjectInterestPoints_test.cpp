@@ -4,6 +4,11 @@
 #include "world/live/MapObjectFootprintTestSupport.h"
 
 #include "definitions/ZebObjectTestSupport.h"
+#include "game/TimeValue.h"
+#include "microedition/ReferenceCountedPointer.h"
+#include "qf/serialization/Database.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,19 @@ public:
         SetObjectFlags(MapObject::ObjectZeb);
         SetPos(ZebWorld::TileToWorld(tile));
     }
+    bool ZebCanWalkTo(const Point3&) const override { return m_CanWalk; }
+    bool IsBusy() const override { return m_Busy; }
+
+    bool m_CanWalk = true;
+    bool m_Busy = false;
+};
+
+// A device whose switch the test sets.
+class SwitchedObject final : public MapObject {
+public:
+    using MapObject::MapObject;
+    bool IsTurnedOn() const override { return m_On; }
+    bool m_On = false;
 };
 
 TEST_F(MapObjectInterestPoints, PointsTurnWithTheObject)
@@ -185,6 +203,8 @@ TEST_F(MapObjectInterestPoints, AChairIsSatOnFromBehindOnlyAtATableBesideAnother
     const qf::Ref<MapObject> table = Place("OBJECT_TABLE_DINING", Tile(6, 6, 0), 0);
     const qf::Ref<MapObject> other = Place("OBJECT_CHAIR_WOOD", Tile(6, 5, 0), 1);
     ASSERT_TRUE(table->ContainsTile(Tile(5, 6, 0)));
+    // Walls: 0x40 on the front tile stands between it and the chair, 0x10
+    // on (6, 5) between the chair and the one beside it.
     struct Case {
         const char* what;
         bool withTable;
@@ -192,14 +212,18 @@ TEST_F(MapObjectInterestPoints, AChairIsSatOnFromBehindOnlyAtATableBesideAnother
         uint32_t frontBits;
         int index;
         bool expected;
+        uint32_t besideBits = 0;
     } cases[] = {
         { "from the front", false, false, 0, -1, true },
         { "from the front onto an object", false, false, 0x80, -1, false },
         { "from the front onto the table", true, false, 0x80, -1, true },
         { "from the front into a wall", false, false, 0x78, -1, false },
+        { "from the front through one wall", false, false, 0x40, -1, false },
+        { "from the front past a wall on the far side", false, false, 0x20, -1, true },
         { "from behind without a table", false, true, 0, 0, false },
         { "from behind at a table alone", true, false, 0, 0, false },
         { "from behind at a table beside a chair", true, true, 0, 0, true },
+        { "from behind at a table, the chair beside behind a wall", true, true, 0, 0, false, 0x10 },
     };
     for (const Case& c : cases) {
         m_Scene.m_Objects = { chair.get() };
@@ -208,6 +232,7 @@ TEST_F(MapObjectInterestPoints, AChairIsSatOnFromBehindOnlyAtATableBesideAnother
         if (c.withOtherChair)
             m_Scene.m_Objects.push_back(other.get());
         m_World.SetAttribute(Tile(5, 6, 0), c.frontBits);
+        m_World.SetAttribute(Tile(6, 5, 0), c.besideBits);
         EXPECT_EQ(chair->ChairIsSittable(nullptr, c.index), c.expected) << c.what;
         const bool appropriate = chair->IsInterestPointAppropriate(0, false, nullptr, nullptr, false);
         if (c.index == 0) {
@@ -215,6 +240,168 @@ TEST_F(MapObjectInterestPoints, AChairIsSatOnFromBehindOnlyAtATableBesideAnother
         }
     }
     m_Scene.m_Objects.clear();
+}
+
+TEST_F(MapObjectInterestPoints, APointNeedsNoWallToTheObjectAndAWayThere)
+{
+    const ObjectType* adult = Type("OBJECT_ADULT");
+    // The couch facing 1 at (5, 5): point 0 is (5, 6), in front of the
+    // couch's tile (5, 5).
+    const qf::Ref<MapObject> couch = Place("OBJECT_COUCH_BASIC", Tile(5, 5, 0), 1);
+    GridPerson ann(adult, Tile(1, 1, 0));
+    struct Case {
+        const char* what;
+        uint32_t pointBits;
+        uint32_t couchBits;
+        bool canWalk;
+        bool townMap;
+        bool withPerson;
+        bool expected;
+    } cases[] = {
+        { "open", 0, 0, true, false, true, true },
+        { "a wall on the point's side", 0x40, 0, true, false, true, false },
+        { "a wall on the couch's side", 0, 0x20, true, false, true, false },
+        { "a wall facing away", 0x20, 0x40, true, false, true, true },
+        { "walled off on the town map too", 0x40, 0, true, true, true, false },
+        { "the person cannot get there", 0, 0, false, false, true, false },
+        { "on the town map nobody walks", 0, 0, false, true, true, true },
+        { "nobody asks", 0, 0, false, false, false, true },
+    };
+    for (const Case& c : cases) {
+        m_World.SetAttribute(Tile(5, 6, 0), c.pointBits);
+        m_World.SetAttribute(Tile(5, 5, 0), c.couchBits);
+        ann.m_CanWalk = c.canWalk;
+        m_Scene.m_TownMap = c.townMap;
+        const IZebObject* person = c.withPerson ? &ann : nullptr;
+        EXPECT_EQ(couch->IsInterestPointAppropriate(0, false, person, adult, false), c.expected) << c.what;
+    }
+    m_Scene.m_TownMap = false;
+
+    // A poolside's exit point lies beyond a wall of the pool's edge.
+    ObjectType poolside;
+    poolside.m_FootprintWidth = 2;
+    poolside.m_InterestPoints.push_back({ 0, 1, 0, Symbol("OBJECT_EVENT_EXIT"), 0 });
+    poolside.m_InterestPoints.push_back({ 1, 1, 0, Symbol(), 0 });
+    const qf::Ref<MapObject> ladder = Place("OBJECT_TEST_LADDER", Tile(5, 5, 0), 1, &poolside);
+    m_World.SetAttribute(Tile(5, 6, 0), 0x40);
+    m_World.SetAttribute(Tile(6, 6, 0), 0x40);
+    EXPECT_EQ(ZebWorld::WorldToTile(ladder->GetInterestPoint(0)), Tile(5, 6, 0));
+    EXPECT_EQ(ZebWorld::WorldToTile(ladder->GetInterestPoint(1)), Tile(6, 6, 0));
+    EXPECT_FALSE(ladder->IsInterestPointAppropriate(0, false, nullptr, nullptr, false)) << "not a poolside";
+    ladder->SetObjectFlags(MapObject::BuildPoolside);
+    EXPECT_TRUE(ladder->IsInterestPointAppropriate(0, false, nullptr, nullptr, false)) << "the exit";
+    EXPECT_FALSE(ladder->IsInterestPointAppropriate(1, false, nullptr, nullptr, false)) << "any other point";
+}
+
+// Build mode leaves an object in use where it is. The objects are known by
+// their type symbols alone.
+TEST_F(MapObjectInterestPoints, InUseForBuildMode)
+{
+    const ObjectType* adult = Type("OBJECT_ADULT");
+    GridPerson ann(adult, Tile(1, 1, 0));
+    serialization::Database database;
+    struct Case {
+        const char* what;
+        const char* type;
+        void (*prepare)(SwitchedObject& object, GridPerson& person, serialization::Database& database);
+        bool inUse;
+        bool inUseWithCots;
+    } cases[] = {
+        { "left alone", "OBJECT_CHAIR_WOOD", [](SwitchedObject&, GridPerson&, serialization::Database&) {}, false,
+          false },
+        { "held", "OBJECT_CHAIR_WOOD",
+          [](SwitchedObject& o, GridPerson& p, serialization::Database&) {
+              OccupiedLock lock;
+              o.OccupiedCapture(0, &p, lock);
+          },
+          true, true },
+        { "a cot held", "OBJECT_ABSTRACT_COT",
+          [](SwitchedObject& o, GridPerson& p, serialization::Database&) {
+              OccupiedLock lock;
+              o.OccupiedCapture(0, &p, lock);
+          },
+          false, true },
+        { "an open door", "OBJECT_ABSTRACT_DOOR",
+          [](SwitchedObject& o, GridPerson&, serialization::Database&) { o.SetStateNumber(1); }, true, true },
+        { "a closed door", "OBJECT_ABSTRACT_DOOR", [](SwitchedObject&, GridPerson&, serialization::Database&) {},
+          false, false },
+        { "a planted stake", "OBJECT_GARDEN_STAKE",
+          [](SwitchedObject& o, GridPerson&, serialization::Database&) { o.SetStateNumber(1); }, true, true },
+        { "a stove with a meal", "OBJECT_ABSTRACT_STOVE",
+          [](SwitchedObject& o, GridPerson&, serialization::Database& d) {
+              o.SetRecord(ObjectRecord(d.CreateObject()));
+              o.SetPersistentValue("meal_made", "MEAL_BIRTHDAYCAKE");
+          },
+          true, true },
+        { "sat on", "OBJECT_CHAIR_WOOD",
+          [](SwitchedObject& o, GridPerson& p, serialization::Database&) { p.m_Posture = &o; }, true, true },
+        { "a cot a baby lies in", "OBJECT_ABSTRACT_COT",
+          [](SwitchedObject& o, GridPerson& p, serialization::Database&) { p.m_Posture = &o; }, false, true },
+        { "a cot a busy baby lies in", "OBJECT_ABSTRACT_COT",
+          [](SwitchedObject& o, GridPerson& p, serialization::Database&) {
+              p.m_Posture = &o;
+              p.m_Busy = true;
+          },
+          true, true },
+        { "a stereo playing", "OBJECT_ABSTRACT_STEREO",
+          [](SwitchedObject& o, GridPerson&, serialization::Database&) { o.m_On = true; }, true, true },
+        { "a stereo off, timing", "OBJECT_ABSTRACT_STEREO",
+          [](SwitchedObject& o, GridPerson&, serialization::Database&) {
+              o.StartPersistentTimer(Symbol("EVENT_T"), TimeValue(10, Denomination::kSeconds), false);
+          },
+          false, false },
+        { "a chair timing", "OBJECT_CHAIR_WOOD",
+          [](SwitchedObject& o, GridPerson&, serialization::Database&) {
+              o.StartPersistentTimer(Symbol("EVENT_T"), TimeValue(10, Denomination::kSeconds), false);
+          },
+          true, true },
+    };
+    for (const Case& c : cases) {
+        const qf::Ref<SwitchedObject> object(new SwitchedObject(Symbol(c.type), Symbol("object")));
+        ann.m_Posture = nullptr;
+        ann.m_Busy = false;
+        m_Scene.m_People = { &ann };
+        c.prepare(*object, ann, database);
+        EXPECT_EQ(object->BuildInUse(false), c.inUse) << c.what;
+        EXPECT_EQ(object->BuildInUse(true), c.inUseWithCots) << c.what;
+    }
+    ann.m_Posture = nullptr;
+    m_Scene.m_People.clear();
+
+    // A benchtop supplier is in use while one of its children is.
+    const qf::Ref<SwitchedObject> counter(new SwitchedObject(Symbol("OBJECT_COUNTER"), Symbol("counter")));
+    counter->SetObjectFlags(MapObject::BuildBenchtopCreate);
+    const qf::Ref<SwitchedObject> stereo(new SwitchedObject(Symbol("OBJECT_ABSTRACT_STEREO"), Symbol("stereo")));
+    counter->GetBenchtopChildren() = { nullptr, stereo.get() };
+    EXPECT_FALSE(counter->BuildInUse(false));
+    stereo->m_On = true;
+    EXPECT_TRUE(counter->BuildInUse(false));
+    counter->GetBenchtopChildren().clear();
+}
+
+TEST_F(MapObjectInterestPoints, ADogFrisbeeIsTakenOnlyWhileItLiesStill)
+{
+    // No shipped type derives from it: the object is known by its type
+    // symbol alone.
+    const qf::Ref<MapObject> frisbee(new MapObject(Symbol("OBJECT_ABSTRACT_DOG_FRISBEE"), Symbol("frisbee")));
+    EXPECT_TRUE(frisbee->CanOccupy()) << "without a model";
+    const midp::ReferenceCountedPointer<Model> model(new Model());
+    frisbee->SetModel(model.get());
+    struct Case {
+        const char* animation;
+        bool expected;
+    } cases[] = { { "", true }, { "ANIM_IDLE", true }, { "ANIM_FRISBEE_THROW", false } };
+    for (const Case& c : cases) {
+        model->GetAnimPlayer()->m_CurrentAnim = Symbol(c.animation);
+        EXPECT_EQ(frisbee->CanOccupy(), c.expected) << c.animation;
+    }
+    model->GetAnimPlayer()->m_CurrentAnim = Symbol("ANIM_IDLE");
+    const ObjectType* adult = Type("OBJECT_ADULT");
+    GridPerson ann(adult, Tile(1, 1, 0));
+    OccupiedLock lock;
+    ASSERT_TRUE(frisbee->OccupiedCapture(-1, &ann, lock));
+    EXPECT_FALSE(frisbee->CanOccupy()) << "held";
+    frisbee->SetModel(nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "game/IAppEngine.h"
 #include "game/Random.h"
 #include "game/Time.h"
+#include "house/live/Room.h"
 #include "microedition/m3g/NodeInstance.h"
 #include "people/IZebObject.h"
 #include "qf/LogBuffer.h"
@@ -100,6 +101,7 @@ constexpr int kTrashStateMinutes = 1440;
 void MapObject::SetObjectType(const IObjectType* type)
 {
     m_ObjectType = type;
+    m_TypeIsStereo = type && type->IsType(LifecycleNames().Stereo);
     m_TypeDefinition = dynamic_cast<const ObjectType*>(type);
     m_PickingTypeTag = kPickingTypeTagUnknown;
 }
@@ -450,8 +452,10 @@ void MapObject::Destroy()
         if (scene != nullptr && cleaner != Symbol())
             scene->KillZebWithID(cleaner);
     }
-    // 3. The room's light count belongs to the lighting behaviour, with
-    // the lamp's switching.
+    if (IsType(n.Lamp) && GetRuntimeFlag(kRuntimeFlagOn)) {
+        if (const std::shared_ptr<Room> room = GetRoom())
+            room->RemoveLight();
+    }
     if (m_TypeDefinition != nullptr && (m_TypeDefinition->GetFlags() & BuildBenchtopCreate) != 0) {
         for (MapObject*& child : m_BenchtopChildren) {
             if (child == nullptr)
@@ -474,6 +478,7 @@ void MapObject::Destroy()
     DestroyModels();
     if (m_TypeDefinition != nullptr)
         ApplyFootprint(false);
+    RemovePathfindOccupiedFootprint();
     StopSound();
     if (scene != nullptr && GetPersistentValue("burning", false))
         scene->RemoveBurningObject(*this);

@@ -7,6 +7,8 @@
 #include "TestAppEngine.h"
 #include "definitions/ActionRelationshipEffect.h"
 #include "game/Time.h"
+#include "house/live/House.h"
+#include "house/live/Room.h"
 #include "microedition/m3g/NodeInstance.h"
 #include "people/IZebObject.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -20,6 +22,9 @@
 #include "world/model/AnimData3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
+#include "worldgrid/ZebWorld.h"
+#include "sound/MusicManager.h"
+#include "worldview/ui/IconLayer.h"
 
 #include "TestSupport.h"
 
@@ -127,12 +132,29 @@ public:
     }
     void KillZebWithID(const Symbol& id) override { m_Killed.push_back(id); }
     std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
+    ZebWorld* GetZebWorld() const override { return m_World; }
+    IconLayer* GetIconLayer() const override { return m_Icons; }
 
+    ZebWorld* m_World = nullptr;
+    IconLayer* m_Icons = nullptr;
     std::vector<qf::Ref<MapObject>> m_Objects;
     std::vector<MapObject*> m_Removed;
     std::vector<Symbol> m_Killed;
     std::vector<IZebObject*> m_People;
     int32_t m_GameTime = 0;
+};
+
+// The music and icon layer, recording what a destroyed object asks of them.
+class RecordingMusic final : public sound::MusicManager {
+public:
+    void StopStereo(MapObject* stereo, bool backToMusic) override { m_Stopped.emplace_back(stereo, backToMusic); }
+    std::vector<std::pair<const MapObject*, bool>> m_Stopped;
+};
+
+class RecordingIcons final : public IconLayer {
+public:
+    void RemoveMapObjectEffect(const MapObject* object) override { m_Removed.push_back(object); }
+    std::vector<const MapObject*> m_Removed;
 };
 
 class MapObjectLifecycleTest : public ::testing::Test {
@@ -368,6 +390,127 @@ TEST_F(MapObjectLifecycleTest, UpdatesRunInOrderAndAFlaggedObjectIsDestroyedOnIt
     EXPECT_EQ(door->TakeCalls(), "footprint") << "destroyed instead of updated";
     EXPECT_EQ(m_Scene.m_Removed, std::vector<MapObject*>{ door });
     EXPECT_EQ(door->GetModel(), nullptr);
+}
+
+TEST_F(MapObjectLifecycleTest, ADestroyedLitLampTakesItsLightFromItsRoom)
+{
+    ZebWorld world;
+    world.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+    // Created objects stand on tile (2, 3).
+    const auto room = std::make_shared<Room>(Footprint(0, 0, 0, 4, 4));
+    world.GetHouse()->AddRoom(room);
+    m_Scene.m_World = &world;
+    struct Case {
+        const char* m_What;
+        const char* m_Type;
+        bool m_On;
+        int m_LightsAfter;
+    };
+    const Case cases[] = {
+        { "a lamp that is on", "OBJECT_LAMP_FLOOR", true, 1 },
+        { "a lamp that is off", "OBJECT_LAMP_FLOOR", false, 2 },
+        { "another device that is on", "OBJECT_CHAIR_WOOD", true, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        room->AddLight();
+        room->AddLight();
+        RecordingObject* object = Create(c.m_Type);
+        ASSERT_EQ(object->GetRoom(), room);
+        object->SetRuntimeFlag(MapObject::kRuntimeFlagOn, c.m_On);
+        const qf::Ref<MapObject> held(object);
+        object->Destroy();
+        EXPECT_EQ(room->GetLightCount(), c.m_LightsAfter);
+        while (room->GetLightCount() > 0)
+            room->RemoveLight();
+    }
+    m_Scene.m_World = nullptr;
+}
+
+TEST_F(MapObjectLifecycleTest, ADestroyedPersonLeavesTheCountOfItsTile)
+{
+    ZebWorld world;
+    ASSERT_TRUE(world.SetAttributeLayer(0, 16, 16));
+    m_Scene.m_World = &world;
+    RecordingObject* person = Create("OBJECT_ADULT");
+    ASSERT_TRUE(person->HasObjectFlag(MapObject::ObjectZeb));
+    person->SetPos(Point3(64.0f, 0.0f, 96.0f));
+    const Tile tile(2, 3, 0);
+    EXPECT_EQ(world.GetAttribute(tile) & 0x7000u, 0x1000u);
+    const qf::Ref<MapObject> held(person);
+    person->Destroy();
+    EXPECT_EQ(world.GetAttribute(tile) & 0x7000u, 0u);
+    EXPECT_FALSE(person->GetRuntimeFlag(MapObject::kRuntimeFlagPathfindOccupied));
+    m_Scene.m_World = nullptr;
+}
+
+// Destruction: a stereo stops its music unless the game shuts down; the
+// icon layer drops the object's icons while the host lives.
+TEST_F(MapObjectLifecycleTest, ADestroyedObjectStopsItsStereoMusicAndLosesItsIcons)
+{
+    RecordingMusic music;
+    sound::MusicManager::Install(&music);
+    struct Case {
+        const char* m_What;
+        const char* m_Type;
+        bool m_ShuttingDown;
+        bool m_IconLayer;
+        bool m_Stopped;
+        bool m_IconsRemoved;
+    };
+    const Case cases[] = {
+        { "a stereo", "OBJECT_ABSTRACT_STEREO", false, true, true, true },
+        { "a stereo while the game shuts down", "OBJECT_ABSTRACT_STEREO", true, true, false, true },
+        { "a chair", "OBJECT_CHAIR_WOOD", false, true, false, true },
+        { "without an icon layer", "OBJECT_ABSTRACT_STEREO", false, false, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        RecordingIcons icons;
+        m_Scene.m_Icons = c.m_IconLayer ? &icons : nullptr;
+        music.m_Stopped.clear();
+        m_Engine.SetShuttingDown(c.m_ShuttingDown);
+        // Known by its type symbol: no shipped type derives from the stereo.
+        const MapObject* address = nullptr;
+        {
+            const qf::Ref<MapObject> object(new MapObject(Symbol(c.m_Type), Symbol("object_2")));
+            address = object.get();
+        }
+        const std::vector<std::pair<const MapObject*, bool>> stopped =
+            c.m_Stopped ? std::vector<std::pair<const MapObject*, bool>>{ { address, true } }
+                        : std::vector<std::pair<const MapObject*, bool>>{};
+        EXPECT_EQ(music.m_Stopped, stopped);
+        EXPECT_EQ(icons.m_Removed, c.m_IconsRemoved ? std::vector<const MapObject*>{ address }
+                                                    : std::vector<const MapObject*>{});
+    }
+    m_Engine.SetShuttingDown(false);
+    m_Scene.m_Icons = nullptr;
+    sound::MusicManager::Install(nullptr);
+}
+
+// The model's trigger callback goes with the object that built the model;
+// a model it was only shown is left alone.
+TEST_F(MapObjectLifecycleTest, DestructionUnbindsTheTriggerCallbackOfItsOwnModel)
+{
+    for (const bool own : { true, false }) {
+        SCOPED_TRACE(own ? "built by the object" : "only shown to it");
+        midp::ReferenceCountedPointer<Model> model;
+        if (own) {
+            model = Create("OBJECT_CHAIR_WOOD")->GetModel();
+        } else {
+            model = new Model();
+            qf::Ref<MapObject> shown(new MapObject(Symbol("OBJECT_CHAIR_WOOD"), Symbol("object_3")));
+            shown->SetModel(model.get());
+            m_Scene.m_Objects.push_back(shown);
+        }
+        ASSERT_NE(model.get(), nullptr);
+        // The callback keeps this token while it is bound.
+        const auto token = std::make_shared<int>(0);
+        model->SetTriggerCallback([token](const Symbol&) { ++*token; });
+        ASSERT_EQ(token.use_count(), 2);
+        m_Scene.m_Objects.clear(); // the last reference to the object
+        EXPECT_EQ(token.use_count(), own ? 1 : 2);
+    }
 }
 
 TEST_F(MapObjectLifecycleTest, SmallAnswersOfThePlacedObject)

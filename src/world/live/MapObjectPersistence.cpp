@@ -5,10 +5,12 @@
 
 #include "game/IAppEngine.h"
 #include "game/Time.h"
+#include "people/IZebObject.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "savegame/SaveGame.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "worldview/ui/IconLayer.h"
 
 #include <algorithm>
 #include <limits>
@@ -318,7 +320,12 @@ void MapObject::Deserialize()
     } else if (IsType(n.GardenStake)) {
         PlantDeserialize();
     } else if (IsType(n.Stove) && !GetPersistentValue("meal_made", "").empty()) {
-        // The meal-ready icon comes with the meal behaviour.
+        // A meal left on the stove shows again as ready.
+        IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+        if (IconLayer* icons = scene ? scene->GetIconLayer() : nullptr) {
+            const Symbol meal(GetPersistentValue("meal_made", "").c_str());
+            icons->AddMealReadyEffect(this, IZebObject::GetMealIcon(meal));
+        }
     } else if (IsType(n.Dancefloor)) {
         DancefloorDeserialize();
     } else if (IsType(n.Lamp) || IsType(n.WatchableToy) || HasObjectFlag(TurnsOn)) {

@@ -11,7 +11,9 @@
 #include "qf/serialization/Database.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/SaveGameTestSupport.h"
+#include "people/IZebObject.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "worldview/ui/IconLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +62,19 @@ public:
         m_Calls.push_back("alarm " + std::to_string(delay.Get(Denomination::kSeconds)));
     }
     void CancelBabyAlarmFor(MapObject*) override { m_Calls.push_back("cancel alarm"); }
+    IconLayer* GetIconLayer() const override { return m_Icons; }
     std::vector<std::string> m_Calls;
+    IconLayer* m_Icons = nullptr;
+};
+
+// The icon layer, recording the meal-ready icons it is asked to show.
+class MealIcons final : public IconLayer {
+public:
+    void AddMealReadyEffect(MapObject* object, const std::string& iconPath) override
+    {
+        m_Shown.push_back(std::string(object->GetID().c_str()) + " " + iconPath);
+    }
+    std::vector<std::string> m_Shown;
 };
 
 class MapObjectPersistenceTest : public ::testing::Test {
@@ -316,6 +330,59 @@ TEST_F(MapObjectPersistenceTest, SwitchedKindsSaveOnAndALampUnderAutomaticLightI
         EXPECT_EQ(object.m_Calls, c.m_Switched);
         object.SetObjectType(nullptr);
     }
+}
+
+TEST_F(MapObjectPersistenceTest, AStoveRestoredWithAMealShowsItReady)
+{
+    IZebObject::InstallMealIcon([](const Symbol& meal) -> const char* {
+        return meal == Symbol("MEAL_BIRTHDAYCAKE") ? "meal_birthdaycake.png" : nullptr;
+    });
+    struct Case {
+        const char* m_What;
+        bool m_Stove;
+        const char* m_Meal; // stored as "meal_made", or null
+        bool m_IconLayer;
+        std::vector<std::string> m_Shown;
+    };
+    const Case cases[] = {
+        { "a stove with a meal", true, "MEAL_BIRTHDAYCAKE", true, { "stove_1 meal_birthdaycake.png" } },
+        { "a meal the people know no icon of", true, "MEAL_UNKNOWN", true, { "stove_1 " } },
+        { "a stove without a meal", true, nullptr, true, {} },
+        { "a stove with an empty meal", true, "", true, {} },
+        { "a meal on something else", false, "MEAL_BIRTHDAYCAKE", true, {} },
+        { "no icon layer", true, "MEAL_BIRTHDAYCAKE", false, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        AlarmScene scene;
+        MealIcons icons;
+        scene.m_Icons = c.m_IconLayer ? &icons : nullptr;
+        class StoveType final : public IObjectType {
+        public:
+            const Symbol& GetID() const override { return m_ID; }
+            bool IsType(const Symbol& type) const override
+            {
+                return type == m_ID || (m_Stove && type == Symbol("OBJECT_ABSTRACT_STOVE"));
+            }
+            int32_t GetQuality() const override { return 0; }
+            float GetXPFactor() const override { return 0.0f; }
+            Symbol m_ID { "OBJECT_TEST_STOVE" };
+            bool m_Stove = false;
+        } type;
+        type.m_Stove = c.m_Stove;
+        TimerObject object;
+        object.SetID(Symbol("stove_1"));
+        object.SetRecord(NewRecord());
+        object.SetObjectType(&type);
+        if (c.m_Meal)
+            object.SetPersistentValue("meal_made", c.m_Meal);
+        object.Deserialize();
+        EXPECT_EQ(icons.m_Shown, c.m_Shown);
+        EXPECT_TRUE(object.m_Calls.empty()) << "the stove is not switched";
+        object.SetObjectType(nullptr);
+    }
+    IZebObject::InstallMealIcon(nullptr);
+    EXPECT_STREQ(IZebObject::GetMealIcon(Symbol("MEAL_BIRTHDAYCAKE")), "");
 }
 
 // Timers written into the starter household's save, saved as a generation
