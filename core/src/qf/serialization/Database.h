@@ -492,6 +492,10 @@ private:
     // p with (p + bias) a multiple of `alignment`; kNoOffset when full.
     uint32_t AllocateObjectData(uint32_t size, uint32_t alignment, uint32_t bias);
     int AddObjectHeader(uint32_t kind, uint32_t offset);
+    // What CreateObject makes for a struct whose size, alignment and
+    // initial body (of that size) the caller found once: the object's
+    // index, or -1 when the object data is full.
+    int CreateStructuredObject(int structIndex, uint32_t size, uint32_t align, const vnstl::vector<uint8_t>& initial);
 
     // ---- Compaction ----------------------------------------------------------
 
