@@ -39,7 +39,9 @@ void MotiveKeeper::ReadElements(serialization::FieldPlaces& places)
     const int count = m_Motives.Size();
     for (int index = 0; index < count; ++index) {
         const serialization::Object element = m_Motives.GetObject(index);
-        const Symbol id = places.Get<Symbol>(element, kMotiveId, Symbol());
+        qf::Symbol read;
+        places.ReadSymbol(element, kMotiveId, &read);
+        const Symbol id(read);
         const MotiveQuick quick{places.Get<float>(element, kMotiveValue, 0.0f),
                                 places.Get<float>(element, kMotiveAdjust, 0.0f), element};
         if (MotiveQuick* held = Find(id))

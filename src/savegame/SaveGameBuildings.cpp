@@ -9,6 +9,7 @@
 #include "savegame/SaveArrayElement.h"
 #include "savegame/SaveGameProgress.h"
 #include "data/TownValueRewardData.h"
+#include "game/GameLogChannels.h"
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
 #include "game/Time.h"
@@ -249,10 +250,15 @@ void SaveGameBuildings::CacheBuildingUnlocks()
                 BuildingUnlockPair { entry.GetSymbol("buildingid"), BuildingStateBitOf(entry) == kBuildingUnlocked });
     }
     m_BuildingUnlockCacheFilled = true;
+    // Every load and every listing builds the cache: the count is a
+    // developer's diagnostic, on the loading channel (off unless turned on),
+    // not a line in the player's log at each start.
+    if (!traceLoading.IsEnabled())
+        return;
     const auto unlocked = std::count_if(m_BuildingUnlockCache.begin(), m_BuildingUnlockCache.end(),
                                         [](const BuildingUnlockPair& pair) { return pair.m_Unlocked; });
-    log::info.GetStream() << "SaveGame: unlock cache of " << m_BuildingUnlockCache.size() << " buildings, "
-                          << unlocked << " unlocked\n";
+    traceLoading.GetStream() << "SaveGame: unlock cache of " << m_BuildingUnlockCache.size() << " buildings, "
+                             << unlocked << " unlocked\n";
 }
 
 LotType SaveGameBuildings::GetLotTypeFromBuildingID(const Symbol& buildingId)

@@ -165,6 +165,16 @@ TEST_F(SaveGameBuildingsTest, OtherLotTypesCountAndPriceApart)
               Symbol("OBJECT_MM_COMMUNITYCENTER"));
 }
 
+TEST_F(SaveGameBuildingsTest, RebuildingTheCacheWritesNothingToTheLog)
+{
+    // Every load and every listing rebuilds it: its size is no line of the log.
+    testing::internal::CaptureStderr();
+    m_Game->CacheBuildingUnlocks();
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written.find("unlock cache"), std::string::npos) << written;
+    EXPECT_TRUE(m_Game->IsBuildingUnlocked(kBuildingsTestHome));
+}
+
 TEST_F(SaveGameBuildingsTest, TheFilledCacheAloneAnswersAndFollowsStateChanges)
 {
     SaveGame& game = *m_Game;

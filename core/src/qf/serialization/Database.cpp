@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace qf::serialization {
 
@@ -41,12 +42,14 @@ FieldType ElementTypeOf(const ArrayObjectDefinition& header)
     return FieldType(PrimitiveType(header.m_ElementType), header.m_ElementParameter);
 }
 
-} // namespace
-
-size_t Database::TextHash::operator()(std::string_view text) const
+// The string index's hash: the standard library's, which takes a word at a
+// time (the index is never stored, so any hash serves).
+uint32_t HashText(std::string_view text)
 {
-    return binary::Checksum::Of(text.data(), ptrdiff_t(text.size()));
+    return uint32_t(std::hash<std::string_view>{}(text));
 }
+
+} // namespace
 
 // ---- Construction ----------------------------------------------------------
 
@@ -101,8 +104,7 @@ void Database::RelocateLoadedParts(ptrdiff_t delta)
 void Database::Reset()
 {
     m_Valid = false;
-    m_StringIndex.clear();
-    m_IndexedCount = 0;
+    ClearStringIndex();
     m_RecentTexts = {};
     m_Structs.Clear();
     m_Fields.Clear();
@@ -143,8 +145,7 @@ void Database::ReleaseMemoryMap()
     RelocateLoadedParts(delta);
     // The index's keys view the old image, which stays mapped for the text
     // handed out from it.
-    m_StringIndex.clear();
-    m_IndexedCount = 0;
+    ClearStringIndex();
     m_RetiredImages.push_back(m_Image);
     m_Image = copy;
 }
@@ -196,7 +197,7 @@ int Database::InternString(const char* text, size_t length)
     m_StringHeaders.Append(CharacterHeader{offset, uint32_t(length)});
     if (m_Indexing && m_IndexedCount == index) {
         const char* stored = reinterpret_cast<const char*>(m_StringData.GetRange(offset, length));
-        m_StringIndex.emplace(std::string_view(stored, length), int(index));
+        IndexText(stored, uint32_t(length), int(index));
         m_IndexedCount = index + 1;
     }
     return int(index);
@@ -208,9 +209,51 @@ void Database::IndexStrings() const
     for (uint32_t i = m_IndexedCount; i < count; ++i) {
         const char* text = GetCData(int(i));
         if (text)
-            m_StringIndex.emplace(std::string_view(text, m_StringHeaders[i].m_Length), int(i));
+            IndexText(text, m_StringHeaders[i].m_Length, int(i));
     }
     m_IndexedCount = count;
+}
+
+void Database::IndexText(const char* text, uint32_t length, int index) const
+{
+    if ((uint64_t(m_IndexedTexts) + 1) * 2 > m_StringIndex.size()) {
+        // Twice the texts to come, so that loading a table rehashes once.
+        const uint64_t wanted = std::max<uint64_t>(
+            {64, uint64_t(m_IndexedTexts + 1) * 2, uint64_t(m_StringHeaders.GetCount()) * 2});
+        uint64_t size = 64;
+        while (size < wanted)
+            size *= 2;
+        vnstl::vector<IndexedText> previous(size);
+        previous.swap(m_StringIndex);
+        const uint64_t mask = size - 1;
+        for (const IndexedText& entry : previous) {
+            if (entry.m_Index < 0)
+                continue;
+            uint64_t slot = entry.m_Hash & mask;
+            while (m_StringIndex[slot].m_Index >= 0)
+                slot = (slot + 1) & mask;
+            m_StringIndex[slot] = entry;
+        }
+    }
+    const uint32_t hash = HashText(std::string_view(text, length));
+    const uint64_t mask = m_StringIndex.size() - 1;
+    for (uint64_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        IndexedText& entry = m_StringIndex[slot];
+        if (entry.m_Index < 0) {
+            entry = IndexedText{text, length, hash, index};
+            ++m_IndexedTexts;
+            return;
+        }
+        if (entry.m_Hash == hash && entry.m_Length == length && std::memcmp(entry.m_Text, text, length) == 0)
+            return;
+    }
+}
+
+void Database::ClearStringIndex() const
+{
+    m_StringIndex.clear();
+    m_IndexedTexts = 0;
+    m_IndexedCount = 0;
 }
 
 int Database::FindString(std::string_view text) const
@@ -234,11 +277,20 @@ int Database::FindString(std::string_view text) const
         }
         if (m_IndexedCount < m_StringHeaders.GetCount())
             IndexStrings();
-        const auto found = m_StringIndex.find(text);
-        if (found == m_StringIndex.end())
+        if (m_StringIndex.empty())
             return -1;
-        recent = RecentText{text.data(), text.size(), found->second};
-        return found->second;
+        const uint32_t hash = HashText(text);
+        const uint64_t mask = m_StringIndex.size() - 1;
+        for (uint64_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const IndexedText& entry = m_StringIndex[slot];
+            if (entry.m_Index < 0)
+                return -1;
+            if (entry.m_Hash == hash && entry.m_Length == text.size() &&
+                (text.empty() || std::memcmp(entry.m_Text, text.data(), text.size()) == 0)) {
+                recent = RecentText{text.data(), text.size(), entry.m_Index};
+                return entry.m_Index;
+            }
+        }
     }
     const uint32_t count = m_StringHeaders.GetCount();
     for (uint32_t i = 0; i < count; ++i) {
@@ -273,10 +325,8 @@ int Database::GetCDataLength(int index) const
 void Database::EnableIndexing(bool on)
 {
     m_Indexing = on;
-    if (!on) {
-        m_StringIndex.clear();
-        m_IndexedCount = 0;
-    }
+    if (!on)
+        ClearStringIndex();
 }
 
 // ---- Schema ----------------------------------------------------------------
@@ -897,6 +947,26 @@ Object Database::CreateObject(const Struct& definition)
     if (index < 0)
         return Object();
     return Object(*this, index, definition.GetIndex(), 0);
+}
+
+int Database::CreateStructuredObject(int structIndex, uint32_t size, uint32_t align,
+                                     const vnstl::vector<uint8_t>& initial)
+{
+    constexpr uint32_t headerSize = binary::kStructuredObjectHeaderSize;
+    const uint32_t end = m_ObjectData.GetCount();
+    const uint64_t offset = AlignUp(uint64_t(end) + headerSize, std::max(2u, align)) - headerSize;
+    if (offset + headerSize + size >= kMaxObjectData || initial.size() != size || structIndex < 0 ||
+        structIndex > 0xFFFF)
+        return -1;
+    m_ObjectData.Grow(uint32_t(offset + headerSize + size - end));
+    uint8_t* bytes = m_ObjectData.GetRange(offset, headerSize + size);
+    if (!bytes)
+        return -1;
+    StoreValue<uint16_t>(bytes, uint16_t(structIndex));
+    // An empty body has no bytes to copy from (its data pointer may be null).
+    if (size != 0)
+        std::memcpy(bytes + headerSize, initial.data(), size);
+    return AddObjectHeader(binary::OBJECT_STRUCTURED, uint32_t(offset));
 }
 
 Array Database::CreateArray(FieldType elementType, int count)

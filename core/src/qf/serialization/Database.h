@@ -420,11 +420,6 @@ private:
     // A source database, its struct and the struct here that receives it.
     using ClonedStructPair = std::tuple<const Database*, int, int>;
 
-    // 32-bit FNV-1 over the text's bytes.
-    struct TextHash {
-        size_t operator()(std::string_view text) const;
-    };
-
     struct StructMetrics {
         // The state of a struct that lays out.
         static constexpr uint8_t kKnown = 2;
@@ -464,6 +459,10 @@ private:
     int InternString(const char* text, size_t length);
     int FindString(std::string_view text) const;
     void IndexStrings() const;
+    // Enters a text into the index unless a text equal to it is there (the
+    // first index of a text wins); grows the table to keep it half empty.
+    void IndexText(const char* text, uint32_t length, int index) const;
+    void ClearStringIndex() const;
 
     const StructMetrics& GetStructMetrics(int structIndex) const;
     void InvalidateStructMetrics()
@@ -493,6 +492,10 @@ private:
     // p with (p + bias) a multiple of `alignment`; kNoOffset when full.
     uint32_t AllocateObjectData(uint32_t size, uint32_t alignment, uint32_t bias);
     int AddObjectHeader(uint32_t kind, uint32_t offset);
+    // What CreateObject makes for a struct whose size, alignment and
+    // initial body (of that size) the caller found once: the object's
+    // index, or -1 when the object data is full.
+    int CreateStructuredObject(int structIndex, uint32_t size, uint32_t align, const vnstl::vector<uint8_t>& initial);
 
     // ---- Compaction ----------------------------------------------------------
 
@@ -576,9 +579,21 @@ private:
     uint32_t m_Version;
 
     bool m_Indexing;
-    // Text of the strings [0, m_IndexedCount) to their first index. The keys
-    // view the string data, which never moves while the index holds them.
-    mutable vnstl::hash_map<std::string_view, int, TextHash> m_StringIndex;
+    // Text of the strings [0, m_IndexedCount) to their first index: an open
+    // table probed in order from a text's hash, a power of two long and at
+    // most half full (empty when nothing is indexed). A whole database's
+    // copy interns thousands of texts, which a table of nodes would allocate
+    // one by one. The texts view the string data, which never moves while
+    // the index holds them.
+    struct IndexedText {
+        const char* m_Text = nullptr;
+        uint32_t m_Length = 0;
+        uint32_t m_Hash = 0;
+        // -1 for an empty slot.
+        int32_t m_Index = -1;
+    };
+    mutable vnstl::vector<IndexedText> m_StringIndex;
+    mutable uint32_t m_IndexedTexts = 0;
     mutable uint32_t m_IndexedCount;
     // Texts found lately, by the address the caller gave them at.
     struct RecentText {

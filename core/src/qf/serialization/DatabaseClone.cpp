@@ -368,6 +368,14 @@ struct Database::CopySource {
         // not lay out or has no counterpart.
         int m_Struct = kUnknown;
         bool m_SourceValid = false;
+        // The layout of m_Struct and a copy of its initial body (the
+        // database's own may move as structs are added), for making copies
+        // without asking for them at every object; m_Made is false when
+        // the struct does not lay out here.
+        bool m_Made = false;
+        uint32_t m_Size = 0;
+        uint32_t m_Align = 0;
+        vnstl::vector<uint8_t> m_Initial;
         // The plan last found for it and the struct it copies into.
         int m_PlanStruct = -1;
         CopyPlan* m_Plan = nullptr;
@@ -578,6 +586,13 @@ int Database::CloneStructuredReference(CopySource& source, int reference,
         known.m_SourceValid = from.IsValidFieldType(FieldType(TYPE_STRUCT, sourceStruct));
         const Struct definition = known.m_SourceValid ? CloneStruct(from.GetStruct(sourceStruct)) : Struct();
         known.m_Struct = definition.IsValid() ? definition.GetIndex() : -1;
+        // A planned source declares nothing here, so the layout and the
+        // initial body hold for the whole copy.
+        if (known.m_Struct >= 0 &&
+            GetFieldLayout(FieldType(TYPE_STRUCT, known.m_Struct), known.m_Size, known.m_Align)) {
+            known.m_Initial = GetInitialBody(known.m_Struct);
+            known.m_Made = known.m_Initial.size() == known.m_Size;
+        }
     }
     if (!known.m_SourceValid)
         return -1;
@@ -587,12 +602,14 @@ int Database::CloneStructuredReference(CopySource& source, int reference,
         return GetObject(found).GetObjectIndex();
     if (known.m_Struct < 0)
         return -1;
-    const Object copy = CreateObject(Struct(this, known.m_Struct));
-    if (copy.GetObjectIndex() == -1)
+    const int copy = known.m_Made
+                         ? CreateStructuredObject(known.m_Struct, known.m_Size, known.m_Align, known.m_Initial)
+                         : CreateObject(Struct(this, known.m_Struct)).GetObjectIndex();
+    if (copy == -1)
         return -1;
-    index.Set(reference, copy.GetObjectIndex());
-    QueueCopy(&from, reference, sourceStruct, 0, copy.GetObjectIndex(), copy.GetStructIndex(), false);
-    return copy.GetObjectIndex();
+    index.Set(reference, copy);
+    QueueCopy(&from, reference, sourceStruct, 0, copy, known.m_Struct, false);
+    return copy;
 }
 
 bool Database::CopyReference(CopySource& source, FieldType type, FieldType sourceType, int32_t reference,

@@ -399,6 +399,10 @@ TEST(DatabaseClone, PlainValuesCopyAsBlocksOnlyWhereBothLayoutsAgree)
         {"a field between two neighbours",
          {{"a", TYPE_INT32}, {"b", TYPE_INT16}, {"extra", TYPE_INT16}, {"c", TYPE_INT16}, {"d", TYPE_FLOAT},
           {"label", TYPE_CSTRING}, {"next", TYPE_OBJECT}, {"at", TYPE_STRUCT}, {"big", TYPE_INT64}}},
+        // A field the source lacks keeps the value a new object starts with.
+        {"a reference the source lacks",
+         {{"a", TYPE_INT32}, {"b", TYPE_INT16}, {"c", TYPE_INT16}, {"d", TYPE_FLOAT}, {"label", TYPE_CSTRING},
+          {"next", TYPE_OBJECT}, {"spare", TYPE_OBJECT}, {"at", TYPE_STRUCT}, {"big", TYPE_INT64}}},
     };
 
     Database source;
@@ -450,6 +454,9 @@ TEST(DatabaseClone, PlainValuesCopyAsBlocksOnlyWhereBothLayoutsAgree)
         if (extra) {
             EXPECT_EQ(object.Get("extra", -1), 0);
         }
+        if (object.GetStruct().HasField("spare")) {
+            EXPECT_FALSE(object.GetObject("spare").IsValid());
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -462,7 +469,8 @@ TEST(DatabaseClone, PlainValuesCopyAsBlocksOnlyWhereBothLayoutsAgree)
             declared.AddField(field.name, FieldType(field.type, field.type == TYPE_STRUCT ? here.GetIndex() : 0));
         target.GetRoot().Clone(source.GetRoot());
 
-        const bool extra = declared.GetFieldCount() > item.GetFieldCount();
+        const bool extra = std::any_of(c.item.begin(), c.item.end(),
+                                       [](const Declared& field) { return std::strcmp(field.name, "extra") == 0; });
         const Object copy = target.GetRoot().GetObject("first");
         expect(copy, 1, extra);
         EXPECT_EQ(copy.GetStruct(), declared);

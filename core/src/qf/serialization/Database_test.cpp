@@ -92,6 +92,36 @@ TEST(Database, StringsInternOnceAndLookupsNeverIntern)
     EXPECT_EQ(database.GetCDataIfExists("new"), 2);
 }
 
+// The index grows with the table many times over: every text is found at
+// its own index however it was indexed (one at a time as interned, or the
+// whole table at once after a load or with indexing turned back on), and
+// texts never stored, the empty one aside, are not.
+TEST(Database, EveryTextIsFoundThroughTheGrowingIndex)
+{
+    Database database;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(std::string(size_t(i % 23), 'k') + std::to_string(i));
+        ASSERT_EQ(database.GetCData(texts.back().c_str()), i + 1);
+    }
+    MemoryBuffer image;
+    MemoryBufferStream stream(image);
+    ASSERT_TRUE(database.Save(stream));
+    MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+    Database loaded(input);
+    ASSERT_TRUE(loaded.IsValid());
+    Database reindexed(loaded);
+    reindexed.EnableIndexing(false);
+    reindexed.EnableIndexing(true);
+    for (Database* each : {&database, &loaded, &reindexed}) {
+        EXPECT_EQ(each->GetCDataIfExists(""), 0);
+        for (size_t i = 0; i < texts.size(); ++i)
+            ASSERT_EQ(each->GetCDataIfExists(texts[i].c_str()), int(i + 1)) << texts[i];
+        EXPECT_EQ(each->GetCDataIfExists("k3000"), -1);
+        EXPECT_EQ(each->GetCDataIfExists("kk"), -1);
+    }
+}
+
 // Lookups remember texts by the caller's address: a buffer that later holds
 // another text, and a database that loads another image, find what they hold.
 TEST(Database, LookupsFollowTheTextNotTheAddressItWasGivenAt)

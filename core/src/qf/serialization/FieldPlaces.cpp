@@ -2,6 +2,7 @@
 #include "qf/serialization/FieldPlaces.h"
 
 #include "qf/serialization/Array.h"
+#include "qf/serialization/DataAccess.h"
 #include "qf/serialization/Database.h"
 
 namespace qf::serialization {
@@ -71,6 +72,37 @@ Object FieldPlaces::GetObject(const Object& object, int field)
 Array FieldPlaces::GetArray(const Object& object, int field)
 {
     return Get<Array>(object, field, Array());
+}
+
+bool FieldPlaces::ReadSymbol(const Object& object, int field, Symbol* out)
+{
+    FieldType type;
+    const uint8_t* stored = GetTypedData(object, field, type);
+    // Only a string reads as a symbol.
+    if (!stored || !type.IsString())
+        return false;
+    const Database* database = object.GetDatabase();
+    // A string's text never changes while the database holds its image, so
+    // its symbol is found once (the empty text's, which is the empty
+    // symbol, every time).
+    if (m_SymbolDatabase != database) {
+        m_SymbolDatabase = database;
+        m_Symbols.clear();
+    }
+    const uint16_t index = internal::LoadValue<uint16_t>(stored);
+    if (index < m_Symbols.size() && m_Symbols[index] != Symbol()) {
+        *out = m_Symbols[index];
+        return true;
+    }
+    const char* text = database->GetCData(int(index));
+    if (!text)
+        return false;
+    const Symbol symbol(text);
+    if (index >= m_Symbols.size())
+        m_Symbols.resize(size_t(index) + 1);
+    m_Symbols[index] = symbol;
+    *out = symbol;
+    return true;
 }
 
 } // namespace qf::serialization

@@ -4,6 +4,7 @@
 // struct at every access. Reads give what Object's reads by name give.
 #pragma once
 
+#include "qf/Symbol.h"
 #include "qf/serialization/Binary.h"
 #include "qf/serialization/FieldType.h"
 #include "qf/serialization/Object.h"
@@ -47,6 +48,11 @@ public:
     }
     Object GetObject(const Object& object, int field);
     Array GetArray(const Object& object, int field);
+    // What Read gives for a symbol, with the symbol of each stored string
+    // interned once while the places serve one database: a save's records
+    // name the same few symbols over and over, and interning hashes the
+    // text under the symbol table's lock.
+    bool ReadSymbol(const Object& object, int field, Symbol* out);
 
 private:
     struct Place {
@@ -64,6 +70,9 @@ private:
     vnstl::vector<Place> m_Places;
     Database* m_Database = nullptr;
     int m_StructIndex = -1;
+    // By string index of m_SymbolDatabase: its symbol, empty until met.
+    vnstl::vector<Symbol> m_Symbols;
+    const Database* m_SymbolDatabase = nullptr;
 };
 
 } // namespace qf::serialization

@@ -29,6 +29,9 @@ void ExpectReadsAgree(FieldPlaces& places, const Object& object, const std::stri
         EXPECT_EQ(places.Get<double>(object, field, -7.0), object.Get<double>(kNames[field], -7.0));
         EXPECT_STREQ(places.Get<const char*>(object, field, "none"), object.Get(kNames[field], "none"));
         EXPECT_EQ(places.GetObject(object, field), object.GetObject(kNames[field]));
+        Symbol symbol("unread"), bySymbolName("unread");
+        EXPECT_EQ(places.ReadSymbol(object, field, &symbol), object.Read(kNames[field], &bySymbolName));
+        EXPECT_EQ(symbol, bySymbolName) << symbol.c_str() << " against " << bySymbolName.c_str();
     }
 }
 
@@ -121,6 +124,33 @@ TEST(FieldPlaces, AnAdHocNameInternedAfterAReadIsFound)
     EXPECT_EQ(places.Get<int>(object, 0, -1), -1);
     object.Set("late", 5);
     EXPECT_EQ(places.Get<int>(object, 0, -1), 5);
+}
+
+// Symbols are found once per string of one database: two databases whose
+// strings share indexes but not texts, read in turns through one set of
+// places, each give their own.
+TEST(FieldPlaces, SymbolsFollowTheDatabaseTheyAreReadFrom)
+{
+    Database first;
+    Database second;
+    std::vector<Object> named;
+    for (auto [database, text] : {std::pair{&first, "alpha"}, std::pair{&second, "beta"}}) {
+        Struct definition = database->CreateStruct("Named");
+        definition.AddField("id", FieldType(TYPE_SYMBOL, 0));
+        definition.AddField("n", FieldType(TYPE_INT32, 0));
+        Object object = database->CreateObject(definition);
+        object.Set("id", Symbol(text));
+        named.push_back(object);
+    }
+    ASSERT_EQ(first.GetCDataIfExists("alpha"), second.GetCDataIfExists("beta"));
+    FieldPlaces places({"id", "n"});
+    for (const char* expected : {"alpha", "beta", "alpha", "beta"}) {
+        const Object& object = named[expected[0] == 'a' ? 0 : 1];
+        Symbol symbol;
+        ASSERT_TRUE(places.ReadSymbol(object, 0, &symbol));
+        EXPECT_EQ(symbol, Symbol(expected));
+        EXPECT_FALSE(places.ReadSymbol(object, 1, &symbol)) << "a number is no symbol";
+    }
 }
 
 } // namespace
