@@ -95,9 +95,9 @@ bool PlainWalkable(uint32_t word)
 int PlainCost(uint32_t into, uint32_t from, bool straight, bool levels)
 {
     int s = 50 * int((into >> 12) & 7) + 12 * int((into >> 15) & 0x1F);
-    if ((into ^ from) & Pathfinding::ATTRIB_POOL)
+    if ((into ^ from) & qf::app::ATTRIB_POOL)
         s += 20;
-    if ((from & 2) && (into & 2) && (into & Pathfinding::ATTRIB_POOL))
+    if ((from & 2) && (into & 2) && (into & qf::app::ATTRIB_POOL))
         s += 20;
     if (levels)
         s += 20;
@@ -164,14 +164,14 @@ size_t PlainAStar(const ZebWorld& world, const PathBenchQuery& query)
             const bool diagonal = offset.dx != 0 && offset.dz != 0;
             if (diagonal && (!PlainWalkable(attribute(nx, z, level)) || !PlainWalkable(attribute(x, nz, level))))
                 continue;
-            if ((there & (offset.enter | Pathfinding::ATTRIB_BUILD_EDIT)) ||
-                (here & (offset.leave | Pathfinding::ATTRIB_BUILD_EDIT)))
+            if ((there & (offset.enter | qf::app::ATTRIB_BUILD_EDIT)) ||
+                (here & (offset.leave | qf::app::ATTRIB_BUILD_EDIT)))
                 continue;
-            if (!PlainWalkable(there) || (there & Pathfinding::ATTRIB_POOL))
+            if (!PlainWalkable(there) || (there & qf::app::ATTRIB_POOL))
                 continue;
             offer(nx, nz, level, current, PlainCost(there, here, !diagonal, false));
         }
-        if (here & Pathfinding::ATTRIB_STAIRS) {
+        if (here & qf::app::ATTRIB_STAIRS) {
             const Tile absolute(cornerX + x, cornerZ + z, level);
             for (MapObject* stairs : g_Scene->m_Stairs) {
                 for (const MapObject::ExitTile& exit : stairs->GetUsableExitsFrom(absolute, nullptr)) {
@@ -297,8 +297,8 @@ bool PreparePathfindingBench()
     const Tile foot(hx + 3, hz + 3, 0);
     const Tile head(hx + 3, hz + 7, 1);
     g_Stairs = std::make_unique<PathBenchStairs>(*g_Database, foot, head);
-    world.SetAttribute(foot, world.GetAttribute(foot) | Pathfinding::ATTRIB_STAIRS);
-    world.SetAttribute(head, world.GetAttribute(head) | Pathfinding::ATTRIB_STAIRS);
+    world.SetAttribute(foot, world.GetAttribute(foot) | qf::app::ATTRIB_STAIRS);
+    world.SetAttribute(head, world.GetAttribute(head) | qf::app::ATTRIB_STAIRS);
     g_Scene->m_Stairs.push_back(g_Stairs.get());
 
     // 200 queries between walkable tiles up to 63 apart on each axis, a
@@ -311,7 +311,7 @@ bool PreparePathfindingBench()
             goal = Tile(hx + 1 + int(random() % (hw - 2)), hz + 1 + int(random() % (hd - 2)), 1);
         // Starts in the pool relax the search, which the plain A* leaves out.
         if (!world.IsWorldTileWalkable(start) || !world.IsWorldTileWalkable(goal) || start == goal ||
-            (world.GetAttribute(start) & Pathfinding::ATTRIB_POOL) || (world.GetAttribute(goal) & Pathfinding::ATTRIB_POOL))
+            (world.GetAttribute(start) & qf::app::ATTRIB_POOL) || (world.GetAttribute(goal) & qf::app::ATTRIB_POOL))
             continue;
         if (std::abs(goal.m_X - start.m_X) > 63 || std::abs(goal.m_Z - start.m_Z) > 63)
             continue;

@@ -26,6 +26,7 @@ inline constexpr uint32_t ATTRIB_FOOTPATH = 0x200;
 inline constexpr uint32_t ATTRIB_ROAD = 0x400;
 inline constexpr uint32_t ATTRIB_NOGROUND = 0x800;
 inline constexpr uint32_t ATTRIB_OCCUPANCY_COUNT = 0x7000;     // bits 12-14
+inline constexpr uint32_t ATTRIB_OCCUPANCY_SHIFT = 12;
 inline constexpr uint32_t ATTRIB_TRAFFIC_COUNT = 0xF8000;      // bits 15-19
 inline constexpr uint32_t ATTRIB_DESTINATION_RESERVED = 0x100000;
 inline constexpr uint32_t ATTRIB_OBJECT_INTEREST_POINT = 0x200000;

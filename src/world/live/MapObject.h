@@ -410,21 +410,6 @@ public:
     using Vector3 = Vectormath::Aos::Vector3;
     // Runtime flag: the object holds its tile's path-finding occupation.
     static constexpr uint32_t kRuntimeFlagPathfindOccupied = 0x8000000;
-    // The attribute bits the object writes into the world's grid.
-    static constexpr uint32_t kAttribDoor = 0x2;
-    static constexpr uint32_t kAttribWindow = 0x4;
-    static constexpr uint32_t kAttribWallPosX = 0x8;
-    static constexpr uint32_t kAttribWallNegX = 0x10;
-    static constexpr uint32_t kAttribWallPosZ = 0x20;
-    static constexpr uint32_t kAttribWallNegZ = 0x40;
-    static constexpr uint32_t kAttribNonWalkable = 0x78;
-    static constexpr uint32_t kAttribObject = 0x80;
-    static constexpr uint32_t kAttribNoBuild = 0x100;
-    static constexpr uint32_t kAttribOccupancyShift = 12;
-    static constexpr uint32_t kAttribOccupancyMask = 0x7000;
-    static constexpr uint32_t kAttribInterestPoint = 0x200000;
-    static constexpr uint32_t kAttribStairs = 0x8000000;
-    static constexpr uint32_t kAttribPool = 0x1000000;
 
     // The scene's world; null without a registered scene or world.
     ZebWorld* GetZebWorld() const;

@@ -296,7 +296,7 @@ bool MapObject::IsInPool() const
     if (HasObjectFlag(BuildPoolside))
         return false;
     const ZebWorld* world = GetZebWorld();
-    return world && (world->GetAttribute(GetTilePosition()) & kAttribPool) != 0;
+    return world && (world->GetAttribute(GetTilePosition()) & ATTRIB_POOL) != 0;
 }
 
 // ---- World marks --------------------------------------------------------
@@ -384,8 +384,8 @@ void MapObject::ApplyFootprint(bool apply)
         const bool stairs = IsType(SYMBOL_OBJECT_ABSTRACT_STAIRS);
         for (int i = 0; i < GetInterestPointCount(); ++i) {
             const uint32_t bits =
-                stairs && GetInterestPointType(i) != SYMBOL_STAIR_EXIT ? kAttribStairs | kAttribInterestPoint
-                                                                       : kAttribInterestPoint;
+                stairs && GetInterestPointType(i) != SYMBOL_STAIR_EXIT ? ATTRIB_STAIRS | ATTRIB_OBJECT_INTEREST_POINT
+                                                                       : ATTRIB_OBJECT_INTEREST_POINT;
             const Tile tile = ZebWorld::WorldToTile(GetInterestPoint(i));
             const uint32_t word = world->GetAttribute(tile);
             world->SetAttribute(tile, apply ? word | bits : word & ~bits);
@@ -396,41 +396,41 @@ void MapObject::ApplyFootprint(bool apply)
     const auto paint = [this, world](uint32_t keep, uint32_t set) { PaintFootprintAttributes(*world, keep, set); };
     if (IsType(SYMBOL_OBJECT_ABSTRACT_CAR)) {
         if (apply)
-            paint(~kAttribNonWalkable, kAttribObject);
+            paint(~ATTRIB_NONWALKABLE, ATTRIB_OBJECT);
         else
-            paint(~kAttribObject, kAttribNonWalkable);
+            paint(~ATTRIB_OBJECT, ATTRIB_NONWALKABLE);
         return;
     }
     const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     const Tile first(m_Footprint.m_X, m_Footprint.m_Z, m_Footprint.m_Floor);
     if (HasObjectFlag(BuildBenchtopOptional) &&
         !(scene && scene->FindObjectWithFlagsAt(first, BuildBenchtopCreate))) {
-        paint(apply ? kAllBits : ~kAttribObject, apply ? kAttribObject : 0);
+        paint(apply ? kAllBits : ~ATTRIB_OBJECT, apply ? ATTRIB_OBJECT : 0);
     } else if (IsType(SYMBOL_OBJECT_ABSTRACT_WINDOW)) {
-        paint(apply ? kAllBits : ~kAttribWindow, apply ? kAttribWindow : 0);
+        paint(apply ? kAllBits : ~ATTRIB_WINDOW, apply ? ATTRIB_WINDOW : 0);
     } else if (IsType(SYMBOL_OBJECT_ABSTRACT_DOOR)) {
         // The door takes the wall its tile had on its two sides; lifting it
         // leaves them open (the house's repaint restores walls).
         if (!apply)
-            paint(~kAttribDoor, 0);
+            paint(~ATTRIB_DOOR, 0);
         else if (m_Facing == 0 || m_Facing == 2)
-            paint(~(kAttribWallPosX | kAttribWallNegX), kAttribDoor);
+            paint(~(ATTRIB_WALL_POS_X | ATTRIB_WALL_NEG_X), ATTRIB_DOOR);
         else if (m_Facing == 1 || m_Facing == 3)
-            paint(~(kAttribWallPosZ | kAttribWallNegZ), kAttribDoor);
+            paint(~(ATTRIB_WALL_POS_Z | ATTRIB_WALL_NEG_Z), ATTRIB_DOOR);
         else
-            paint(kAllBits, kAttribDoor);
+            paint(kAllBits, ATTRIB_DOOR);
     } else if (HasObjectFlag(BuildBenchtop) || (flags & ObjectType::NoFootprint) != 0) {
         if ((flags & ObjectType::NoFootprint) != 0)
             return;
     } else {
-        const uint32_t bit = (flags & ObjectType::GhostFootprint) != 0 ? kAttribNoBuild : kAttribObject;
+        const uint32_t bit = (flags & ObjectType::GhostFootprint) != 0 ? ATTRIB_NOBUILD : ATTRIB_OBJECT;
         if ((flags & (ObjectType::NoFootprintSpecial | ObjectType::Ghost1Tile | ObjectType::GhostSpecial)) != 0) {
-            const uint32_t keep = apply ? kAllBits : ~(kAttribObject | kAttribNoBuild);
+            const uint32_t keep = apply ? kAllBits : ~(ATTRIB_OBJECT | ATTRIB_NOBUILD);
             for (Footprint::TileIterator it(m_Footprint, Tile::Zero); !it.IsDone(); ++it) {
                 const Tile tile = *it;
                 uint32_t set = 0;
                 if (IsGhostTile(tile))
-                    set = apply ? kAttribNoBuild : 0;
+                    set = apply ? ATTRIB_NOBUILD : 0;
                 else if (IsNoFootprintTile(tile))
                     continue;
                 else
@@ -444,8 +444,8 @@ void MapObject::ApplyFootprint(bool apply)
 
     if (HasObjectFlag(BuildWall) && !IsType(SYMBOL_OBJECT_ABSTRACT_PAINTING) && m_Model) {
         // The wall behind the fitting, by facing.
-        static constexpr uint32_t kWallBehind[4] = { kAttribWallNegX, kAttribWallNegZ, kAttribWallPosX,
-                                                     kAttribWallPosZ };
+        static constexpr uint32_t kWallBehind[4] = { ATTRIB_WALL_NEG_X, ATTRIB_WALL_NEG_Z, ATTRIB_WALL_POS_X,
+                                                     ATTRIB_WALL_POS_Z };
         const uint32_t behind = m_Facing >= 0 && m_Facing < 4 ? kWallBehind[m_Facing] : 0;
         bool onWall = behind != 0;
         for (Footprint::TileIterator it(m_Footprint, Tile::Zero); onWall && !it.IsDone(); ++it)
@@ -477,14 +477,14 @@ void MapObject::ApplyPathfindOccupiedFootprint(bool apply)
         return;
     const Tile tile = GetTilePosition();
     const uint32_t word = world->GetAttribute(tile);
-    uint32_t count = (word & kAttribOccupancyMask) >> kAttribOccupancyShift;
+    uint32_t count = (word & ATTRIB_OCCUPANCY_COUNT) >> ATTRIB_OCCUPANCY_SHIFT;
     // The count is three bits wide: it stays at 7 rather than carry into the
     // traffic count above it, and a lowering at 0 leaves it.
     if (apply && count < 7)
         ++count;
     else if (!apply && count > 0)
         --count;
-    world->SetAttribute(tile, (word & ~kAttribOccupancyMask) | (count << kAttribOccupancyShift));
+    world->SetAttribute(tile, (word & ~ATTRIB_OCCUPANCY_COUNT) | (count << ATTRIB_OCCUPANCY_SHIFT));
     SetRuntimeFlag(kRuntimeFlagPathfindOccupied, apply);
 }
 

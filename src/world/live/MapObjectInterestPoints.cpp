@@ -299,7 +299,7 @@ bool MapObject::ChairIsSittable(ZebObject* zeb, int index) const
     // Reached from the seat: a wall between the two tiles rules it out.
     if (!world->IsWorldPointWalkableFrom(target, m_Position, true))
         return false;
-    if ((world->GetAttribute(targetTile) & kAttribObject) != 0 &&
+    if ((world->GetAttribute(targetTile) & ATTRIB_OBJECT) != 0 &&
         !scene->IsObjectAt(SYMBOL_OBJECT_ABSTRACT_TABLE, target, true))
         return false;
     const Tile behind(own.m_X - Facing::GetOffsetX(m_Facing), own.m_Z - Facing::GetOffsetZ(m_Facing), own.m_Floor);
@@ -351,7 +351,7 @@ bool MapObject::IsInterestPointAppropriate(int index, bool exclusive, const IZeb
     if (!poolExit && (!world || !world->IsInterestPointUsable(tile, this)))
         return false;
     if (exclusive && !HasObjectFlag(OccupiedNever) && world) {
-        const uint32_t count = (world->GetAttribute(tile) & kAttribOccupancyMask) >> kAttribOccupancyShift;
+        const uint32_t count = (world->GetAttribute(tile) & ATTRIB_OCCUPANCY_COUNT) >> ATTRIB_OCCUPANCY_SHIFT;
         const MapObject* standing = InterestPointPersonObject(person);
         const bool onIt = standing && standing->GetTilePosition() == tile;
         if (count != 0 && !(count == 1 && onIt))

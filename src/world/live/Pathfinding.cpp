@@ -101,7 +101,7 @@ bool Pathfinding::IsWalkable(uint32_t attribute) const
 {
     if (m_Flags & PATHFLAG_DOLL)
         return (attribute & ATTRIB_DOLL) != 0;
-    return (attribute & (ATTRIB_OBJECT | ATTRIB_NOGROUND)) == 0 && (attribute & ATTRIB_WALLS) != ATTRIB_WALLS;
+    return (attribute & (ATTRIB_OBJECT | ATTRIB_NOGROUND)) == 0 && (attribute & ATTRIB_NONWALKABLE) != ATTRIB_NONWALKABLE;
 }
 
 bool Pathfinding::TileIsWalkable(const Tile& tile) const
@@ -180,12 +180,12 @@ int Pathfinding::PathTileGCost(const PathTile& a, const PathTile& b) const
     } else if ((m_Flags & PATHFLAG_TURNS) && p.m_X != 0) {
         const int dot = (p.m_Z - b.m_Z) * (b.m_Z - a.m_Z) + (p.m_X - b.m_X) * (b.m_X - a.m_X);
         s = float(dot) < 0.05f ? 3 : 0;
-        if (attributeA & ATTRIB_WALLS)
+        if (attributeA & ATTRIB_NONWALKABLE)
             s += 3;
     }
     if (m_Flags & PATHFLAG_COSTS)
         s += 50 * int((attributeA >> 12) & 0x7) + 12 * int((attributeA >> 15) & 0x1F);
-    if ((m_Flags & PATHFLAG_FOOTPATH) && (attributeA & ATTRIB_WALLS))
+    if ((m_Flags & PATHFLAG_FOOTPATH) && (attributeA & ATTRIB_NONWALKABLE))
         s += 250;
     if ((attributeA ^ attributeB) & ATTRIB_POOL)
         s += 20;
@@ -280,8 +280,8 @@ void Pathfinding::OfferNeighbours(const PathTile& current, bool relaxed)
         bool testCorners = diagonal;
         if ((m_Flags & PATHFLAG_SWIM) && !currentInPool && neighbourInPool && !diagonal) {
             // Jumping in from the edge crosses the pool's rim, not a wall.
-            attributeCurrent &= ~ATTRIB_WALLS;
-            attributeNeighbour &= ~ATTRIB_WALLS;
+            attributeCurrent &= ~ATTRIB_NONWALKABLE;
+            attributeNeighbour &= ~ATTRIB_NONWALKABLE;
             testCorners = false;
         }
         if (testCorners && (!IsWalkable(AttributeAt(nx, current.m_Z, current.m_Level)) ||
@@ -430,7 +430,7 @@ std::vector<PathNode> Pathfinding::PathFind(Tile start, Tile goal, int flags, co
 
         if (nearestFree) {
             if ((currentAttribute & kNearestFreeBlockers) == 0 &&
-                (currentAttribute & ATTRIB_WALLS) != ATTRIB_WALLS) {
+                (currentAttribute & ATTRIB_NONWALKABLE) != ATTRIB_NONWALKABLE) {
                 m_Goal = Tile(int32_t(int64_t(m_Corner.m_X) + current.m_X),
                               int32_t(int64_t(m_Corner.m_Z) + current.m_Z), current.m_Level);
                 goalTile = current;

@@ -199,17 +199,6 @@ public:
     int GetFloorCount() const { return m_Grid.GetFloorCount(); }
 
     // Attribute bits the search reads.
-    static constexpr uint32_t ATTRIB_ROOM = 0x1;
-    static constexpr uint32_t ATTRIB_DOOR = 0x2;
-    static constexpr uint32_t ATTRIB_WALLS = 0x78;
-    static constexpr uint32_t ATTRIB_NONWALKABLE = 0x78;
-    static constexpr uint32_t ATTRIB_OBJECT = 0x80;
-    static constexpr uint32_t ATTRIB_NOBUILD = 0x100;
-    static constexpr uint32_t ATTRIB_NOGROUND = 0x800;
-    static constexpr uint32_t ATTRIB_BUILD_EDIT = 0x800000;
-    static constexpr uint32_t ATTRIB_POOL = 0x1000000;
-    static constexpr uint32_t ATTRIB_STAIRS = 0x8000000;
-    static constexpr uint32_t ATTRIB_DOLL = 0x10000000;
     // A tile free of these (and not walled on all sides) ends a
     // nearest-free search: objects, no floor, occupancy, traffic.
     static constexpr uint32_t kNearestFreeBlockers = 0xFF880;

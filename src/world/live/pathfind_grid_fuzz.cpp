@@ -86,7 +86,7 @@ struct PathfindFuzzBytes {
 bool PathfindFuzzWalkable(uint32_t word, int flags)
 {
     if (flags & Pathfinding::PATHFLAG_DOLL)
-        return (word & Pathfinding::ATTRIB_DOLL) != 0;
+        return (word & qf::app::ATTRIB_DOLL) != 0;
     return (word & 0x880) == 0 && (word & 0x78) != 0x78;
 }
 
@@ -104,16 +104,16 @@ bool PathfindFuzzStepAllowed(const ZebWorld& world, const Tile& a, const Tile& b
         uint32_t leave = (flags & Pathfinding::PATHFLAG_DOLL) ? 0 : offset.leave;
         uint32_t enter = (flags & Pathfinding::PATHFLAG_DOLL) ? 0 : offset.enter;
         if (!(flags & Pathfinding::PATHFLAG_IGNORE_BUILD_EDIT)) {
-            leave |= Pathfinding::ATTRIB_BUILD_EDIT;
-            enter |= Pathfinding::ATTRIB_BUILD_EDIT;
+            leave |= qf::app::ATTRIB_BUILD_EDIT;
+            enter |= qf::app::ATTRIB_BUILD_EDIT;
         }
         uint32_t wordA = world.GetAttribute(a);
         uint32_t wordB = world.GetAttribute(b);
         if ((flags & Pathfinding::PATHFLAG_FOOTPATH) &&
-            ((wordB & (Pathfinding::ATTRIB_ROOM | Pathfinding::ATTRIB_NOBUILD)) != 0 || diagonal))
+            ((wordB & (qf::app::ATTRIB_ROOM | qf::app::ATTRIB_NOBUILD)) != 0 || diagonal))
             return false;
-        const bool poolA = (wordA & Pathfinding::ATTRIB_POOL) != 0;
-        const bool poolB = (wordB & Pathfinding::ATTRIB_POOL) != 0;
+        const bool poolA = (wordA & qf::app::ATTRIB_POOL) != 0;
+        const bool poolB = (wordB & qf::app::ATTRIB_POOL) != 0;
         bool corners = diagonal;
         if ((flags & Pathfinding::PATHFLAG_SWIM) && !poolA && poolB && !diagonal) {
             wordA &= ~0x78u;
@@ -156,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PathfindFuzzScene scene;
     qf::app::IPlacedObjectScene::SetCurrent(&scene);
     PathfindFuzzStairs stairs(database, foot, head);
-    world.SetAttribute(foot, world.GetAttribute(foot) | Pathfinding::ATTRIB_STAIRS);
-    world.SetAttribute(head, world.GetAttribute(head) | Pathfinding::ATTRIB_STAIRS);
+    world.SetAttribute(foot, world.GetAttribute(foot) | qf::app::ATTRIB_STAIRS);
+    world.SetAttribute(head, world.GetAttribute(head) | qf::app::ATTRIB_STAIRS);
     scene.m_Stairs.push_back(&stairs);
     const int32_t saveId = stairs.GetRecord().GetSaveID();
 
@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         const uint32_t startWord = world.GetAttribute(start);
         const bool relaxed = !PathfindFuzzWalkable(startWord, flags) || (flags & Pathfinding::PATHFLAG_GHOST) ||
-                             ((startWord & Pathfinding::ATTRIB_POOL) && !(flags & Pathfinding::PATHFLAG_SWIM));
+                             ((startWord & qf::app::ATTRIB_POOL) && !(flags & Pathfinding::PATHFLAG_SWIM));
         Tile previous = start;
         for (const PathNode& node : path) {
             if (node.m_Tile.m_Floor < 0)
