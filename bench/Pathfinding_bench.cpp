@@ -7,6 +7,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "world/live/Pathfinding.h"
+#include "world/live/ScriptedStairsTestSupport.h"
 #include "worldgrid/ZebWorld.h"
 
 #include "qf/serialization/Database.h"
@@ -32,47 +33,8 @@ constexpr int kPathBenchLot = 256;
 constexpr int kPathBenchQueries = 200;
 constexpr int kPathBenchFlags = Pathfinding::PATHFLAG_COSTS;
 
-class PathBenchScene : public qf::app::IPlacedObjectScene {
-public:
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const qf::app::Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
-    void FindObjectsByType(const qf::app::Symbol&, std::vector<MapObject*>& out) const override
-    {
-        out.assign(m_Stairs.begin(), m_Stairs.end());
-    }
-    uint32_t GetObjectChangeCounter() const override { return 1; }
-    std::vector<MapObject*> m_Stairs;
-};
-
-class PathBenchStairs : public MapObject {
-public:
-    PathBenchStairs(qf::serialization::Database& database, const Tile& foot, const Tile& head)
-        : MapObject(qf::app::Symbol("OBJECT_STAIRS_STRAIGHT"), qf::app::Symbol("stairs_bench")), m_Foot(foot), m_Head(head)
-    {
-        SetRecord(qf::app::ObjectRecord(database.CreateObject()));
-        SetPos(ZebWorld::TileToWorld(foot));
-        AddInterestPoint({ZebWorld::TileToWorld(foot), 0, true});
-        AddInterestPoint({ZebWorld::TileToWorld(head), 0, true});
-    }
-    std::vector<ExitTile> GetUsableExitsFrom(const Tile& from, const qf::app::IZebObject*) override
-    {
-        if (from == m_Foot)
-            return {{m_Head, qf::app::Symbol(), qf::app::Symbol()}};
-        if (from == m_Head)
-            return {{m_Foot, qf::app::Symbol(), qf::app::Symbol()}};
-        return {};
-    }
-    qf::app::Symbol GetStairAction() const override { return qf::app::Symbol("ACTION_USE_STAIRS"); }
-    Tile GetClosestTileInFootprintTo(const Tile& tile) const override
-    {
-        return tile.m_Floor == m_Head.m_Floor ? m_Head : m_Foot;
-    }
-    Tile m_Foot;
-    Tile m_Head;
-};
+using qf::app::test::ScriptedStairs;
+using qf::app::test::StairsScene;
 
 struct PathBenchQuery {
     Tile m_Start;
@@ -81,8 +43,8 @@ struct PathBenchQuery {
 
 std::unique_ptr<ZebWorld> g_World;
 std::unique_ptr<qf::serialization::Database> g_Database;
-std::unique_ptr<PathBenchScene> g_Scene;
-std::unique_ptr<PathBenchStairs> g_Stairs;
+std::unique_ptr<StairsScene> g_Scene;
+std::unique_ptr<ScriptedStairs> g_Stairs;
 std::vector<PathBenchQuery> g_Queries;
 
 // ---- The plain A* -------------------------------------------------------------
@@ -173,7 +135,7 @@ size_t PlainAStar(const ZebWorld& world, const PathBenchQuery& query)
         }
         if (here & qf::app::ATTRIB_STAIRS) {
             const Tile absolute(cornerX + x, cornerZ + z, level);
-            for (MapObject* stairs : g_Scene->m_Stairs) {
+            for (MapObject* stairs : g_Scene->m_Objects) {
                 for (const MapObject::ExitTile& exit : stairs->GetUsableExitsFrom(absolute, nullptr)) {
                     const int ex = exit.m_Tile.m_X - cornerX;
                     const int ez = exit.m_Tile.m_Z - cornerZ;
@@ -292,14 +254,14 @@ bool PreparePathfindingBench()
             world.SetAttribute(Tile(x, z, 0), 0x1000000);
     }
     g_Database = std::make_unique<qf::serialization::Database>();
-    g_Scene = std::make_unique<PathBenchScene>();
-    qf::app::IPlacedObjectScene::SetCurrent(g_Scene.get());
+    g_Scene = std::make_unique<StairsScene>();
+    g_Scene->m_Counter = 1;
     const Tile foot(hx + 3, hz + 3, 0);
     const Tile head(hx + 3, hz + 7, 1);
-    g_Stairs = std::make_unique<PathBenchStairs>(*g_Database, foot, head);
+    g_Stairs = std::make_unique<ScriptedStairs>(*g_Database, foot, head);
     world.SetAttribute(foot, world.GetAttribute(foot) | qf::app::ATTRIB_STAIRS);
     world.SetAttribute(head, world.GetAttribute(head) | qf::app::ATTRIB_STAIRS);
-    g_Scene->m_Stairs.push_back(g_Stairs.get());
+    g_Scene->m_Objects.push_back(g_Stairs.get());
 
     // 200 queries between walkable tiles up to 63 apart on each axis, a
     // quarter of them to or from the upper storey, most around the house.

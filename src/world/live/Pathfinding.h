@@ -150,8 +150,8 @@ public:
         uint32_t order = 0;
         PathTile parent;
         uint8_t closed = 0;
-        // Whether the tile is in the open list: answers the Part's linear
-        // look-up of the open list (reached and not closed) in one read.
+        // Whether the tile is in the open list (reached and not closed), in
+        // one read instead of a linear look-up of the list.
         uint8_t listed = 0;
         // Whether `attribute` holds the tile's word for this query: every
         // word is read from the world once per query.

@@ -5,6 +5,7 @@
 // random grids.
 #include "world/live/CornerGridTestSupport.h"
 #include "world/live/Pathfinding.h"
+#include "world/live/ScriptedStairsTestSupport.h"
 
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
@@ -490,65 +491,8 @@ TEST(Pathfinding, TileIsWalkableFollowsTheLastQuerysDollFlag)
 
 // ---- Stairs -----------------------------------------------------------------
 
-// The scene as the pathfinder sees it: its stairs and the change counter.
-class StairsScene : public IPlacedObjectScene {
-public:
-    StairsScene() { SetCurrent(this); }
-    ~StairsScene() { SetCurrent(nullptr); }
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
-    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override
-    {
-        ++m_Lookups;
-        out.clear();
-        for (MapObject* object : m_Objects) {
-            if (object->GetType() == Symbol("OBJECT_STAIRS_STRAIGHT") && type == Symbol(OBJECT_ABSTRACT_STAIRS))
-                out.push_back(object);
-        }
-    }
-    uint32_t GetObjectChangeCounter() const override { return m_Counter; }
-
-    std::vector<MapObject*> m_Objects;
-    uint32_t m_Counter = 0;
-    mutable int m_Lookups = 0;
-};
-
-// A straight staircase of the C2 type, one tile wide and four deep, facing
-// +z: its entry point at its foot on the lower storey and its exit at its
-// head on the upper one; the exits are scripted as the type's "exits" give
-// them.
-class FakeStairs : public MapObject {
-public:
-    FakeStairs(serialization::Database& database, const Tile& foot, const Tile& head)
-        : MapObject(Symbol("OBJECT_STAIRS_STRAIGHT"), Symbol("stairs_1")), m_Foot(foot), m_Head(head)
-    {
-        SetRecord(ObjectRecord(database.CreateObject()));
-        SetPos(ZebWorld::TileToWorld(foot));
-        AddInterestPoint({ZebWorld::TileToWorld(foot), 0, true});
-        AddInterestPoint({ZebWorld::TileToWorld(head), 0, true});
-    }
-    std::vector<ExitTile> GetUsableExitsFrom(const Tile& from, const IZebObject*) override
-    {
-        ++m_Asked;
-        if (from == m_Foot)
-            return {{m_Head, Symbol("ANIM_STAIRS_UP"), Symbol()}};
-        if (from == m_Head)
-            return {{m_Foot, Symbol("ANIM_STAIRS_DOWN"), Symbol()}};
-        return {};
-    }
-    Symbol GetStairAction() const override { return Symbol("ACTION_USE_STAIRS"); }
-    Tile GetClosestTileInFootprintTo(const Tile& tile) const override
-    {
-        return tile.m_Floor == m_Head.m_Floor ? m_Head : m_Foot;
-    }
-
-    Tile m_Foot;
-    Tile m_Head;
-    int m_Asked = 0;
-};
+using test::ScriptedStairs;
+using test::StairsScene;
 
 TEST(Pathfinding, TwoStoreysJoinedByAStaircase)
 {
@@ -565,7 +509,7 @@ TEST(Pathfinding, TwoStoreysJoinedByAStaircase)
         Paint(world, 1, {"......",
                          "......",
                          "..S..."});
-        FakeStairs stairs(database, Tile(2, 1, 0), Tile(2, 2, 1));
+        ScriptedStairs stairs(database, Tile(2, 1, 0), Tile(2, 2, 1));
         scene.m_Objects.push_back(&stairs);
         scene.m_Counter = 1;
 
@@ -600,7 +544,7 @@ TEST(Pathfinding, AStairsExitBelowStoreyZeroIsNoStep)
     StairsScene scene;
     ZebWorld world;
     Paint(world, 0, {"..S..."});
-    FakeStairs stairs(database, Tile(2, 0, 0), Tile(2, 0, -1));
+    ScriptedStairs stairs(database, Tile(2, 0, 0), Tile(2, 0, -1));
     scene.m_Objects.push_back(&stairs);
     Pathfinding& finder = world.GetPathfinding();
     EXPECT_EQ(finder.PathFind(Tile(0, 0, 0), Tile(5, 0, 0), 0, nullptr).size(), 5u);

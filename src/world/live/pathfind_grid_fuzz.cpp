@@ -6,6 +6,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "world/live/Pathfinding.h"
+#include "world/live/ScriptedStairsTestSupport.h"
 #include "worldgrid/ZebWorld.h"
 
 #include "qf/serialization/Database.h"
@@ -32,48 +33,8 @@ constexpr uint32_t kPathfindFuzzBits[] = {
 };
 constexpr int kPathfindFuzzFlags = 0x0001 | 0x0080 | 0x0100 | 0x0200 | 0x0400 | 0x0800 | 0x1000 | 0x2000;
 
-class PathfindFuzzScene : public qf::app::IPlacedObjectScene {
-public:
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const qf::app::Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
-    void FindObjectsByType(const qf::app::Symbol&, std::vector<MapObject*>& out) const override
-    {
-        out.assign(m_Stairs.begin(), m_Stairs.end());
-    }
-    uint32_t GetObjectChangeCounter() const override { return m_Counter; }
-    std::vector<MapObject*> m_Stairs;
-    uint32_t m_Counter = 1;
-};
-
-class PathfindFuzzStairs : public MapObject {
-public:
-    PathfindFuzzStairs(qf::serialization::Database& database, const Tile& foot, const Tile& head)
-        : MapObject(qf::app::Symbol("OBJECT_STAIRS_STRAIGHT"), qf::app::Symbol("stairs_fuzz")), m_Foot(foot), m_Head(head)
-    {
-        SetRecord(qf::app::ObjectRecord(database.CreateObject()));
-        SetPos(ZebWorld::TileToWorld(foot));
-        AddInterestPoint({ZebWorld::TileToWorld(foot), 0, true});
-        AddInterestPoint({ZebWorld::TileToWorld(head), 0, true});
-    }
-    std::vector<ExitTile> GetUsableExitsFrom(const Tile& from, const qf::app::IZebObject*) override
-    {
-        if (from == m_Foot)
-            return {{m_Head, qf::app::Symbol(), qf::app::Symbol()}};
-        if (from == m_Head)
-            return {{m_Foot, qf::app::Symbol(), qf::app::Symbol()}};
-        return {};
-    }
-    qf::app::Symbol GetStairAction() const override { return qf::app::Symbol("ACTION_USE_STAIRS"); }
-    Tile GetClosestTileInFootprintTo(const Tile& tile) const override
-    {
-        return tile.m_Floor == m_Head.m_Floor ? m_Head : m_Foot;
-    }
-    Tile m_Foot;
-    Tile m_Head;
-};
+using qf::app::test::ScriptedStairs;
+using qf::app::test::StairsScene;
 
 struct PathfindFuzzBytes {
     const uint8_t* m_Data;
@@ -153,12 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Tile foot(bytes.Next() % width, bytes.Next() % depth, 0);
     const Tile head(bytes.Next() % width, bytes.Next() % depth, headLevel);
     qf::serialization::Database database;
-    PathfindFuzzScene scene;
-    qf::app::IPlacedObjectScene::SetCurrent(&scene);
-    PathfindFuzzStairs stairs(database, foot, head);
+    StairsScene scene;
+    scene.m_Counter = 1;
+    ScriptedStairs stairs(database, foot, head);
     world.SetAttribute(foot, world.GetAttribute(foot) | qf::app::ATTRIB_STAIRS);
     world.SetAttribute(head, world.GetAttribute(head) | qf::app::ATTRIB_STAIRS);
-    scene.m_Stairs.push_back(&stairs);
+    scene.m_Objects.push_back(&stairs);
     const int32_t saveId = stairs.GetRecord().GetSaveID();
 
     const qf::app::Symbol stairAction("ACTION_USE_STAIRS");
@@ -209,6 +170,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             previous = node.m_Tile;
         }
     }
-    qf::app::IPlacedObjectScene::SetCurrent(nullptr);
     return 0;
 }
