@@ -395,6 +395,38 @@ TEST_F(MapObjectDevicesTest, LampFollowsItsRoomOrTheNight)
     }
 }
 
+// A kicked can falls three tiles' length ahead of its facing and stands up
+// where it stood; being kicked and standing up from it move nothing.
+TEST_F(MapObjectDevicesTest, KnockedOverTrashCanMovesAlongItsFacingAndBack)
+{
+    struct Case {
+        const char* m_What;
+        int m_Facing;
+        std::vector<int> m_States;
+        float m_DX;
+        float m_DZ;
+        const char* m_LastAnim;
+    };
+    const Case cases[] = {
+        { "kicked over", 0, { 2, 1 }, 96.0f, 0.0f, "ANIM_TRASH_CAN_KICKEDOVER_IDLE_OFFSET" },
+        { "kicked over, turned", 1, { 2, 1 }, 0.0f, 96.0f, "ANIM_TRASH_CAN_KICKEDOVER_IDLE_OFFSET" },
+        { "kicked over and stood up", 0, { 2, 1, 0 }, 0.0f, 0.0f, "ANIM_TRASH_CAN_IDLE" },
+        { "kick interrupted", 3, { 2, 0 }, 0.0f, 0.0f, "ANIM_TRASH_CAN_IDLE" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        DeviceObject* can = Create("OBJECT_TRASHCAN_BASIC", c.m_Facing);
+        const Point3 start = can->GetPos();
+        for (int state : c.m_States)
+            can->StateTransition(state);
+        EXPECT_FLOAT_EQ(can->GetPos().getX() - start.getX(), c.m_DX);
+        EXPECT_FLOAT_EQ(can->GetPos().getZ() - start.getZ(), c.m_DZ);
+        EXPECT_EQ(can->m_Anims.back(), c.m_LastAnim);
+        EXPECT_FALSE(can->GetRuntimeFlag(MapObject::kRuntimeFlagLoop));
+        can->Destroy();
+    }
+}
+
 // The stereo counts as on only while someone holds it, whatever its switch.
 TEST_F(MapObjectDevicesTest, StereoIsOnOnlyWhileHeld)
 {
