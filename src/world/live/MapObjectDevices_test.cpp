@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -461,6 +462,108 @@ TEST_F(MapObjectDevicesTest, StereoIsOnOnlyWhileHeld)
     EXPECT_EQ(stereo->GetStereoChannel2D(), Symbol("SOUND_STEREO_2DSHUFFLE"));
     stereo->SetStereoChannels(Symbol("SOUND_STEREO_2D_TEST"), Symbol("SOUND_STEREO_3D_TEST"));
     EXPECT_EQ(stereo->GetStereoChannel2D(), Symbol("SOUND_STEREO_2D_TEST"));
+    sound::MusicManager::Install(nullptr);
+}
+
+// The other kinds of the state table, on types made here without models:
+// what each transition starts, plays and switches.
+TEST_F(MapObjectDevicesTest, OtherKindsShowTheirStates)
+{
+    test::DefinitionsDatabaseBuilder types;
+    DeclareEnums(types);
+    const std::pair<const char*, const char*> chain[] = {
+        { "OBJECT_ABSTRACT_COMPUTER", nullptr },
+        { "OBJECT_COMPUTER_TEST", "OBJECT_ABSTRACT_COMPUTER" },
+        { "OBJECT_ABSTRACT_EFFECT_PEE", nullptr },
+        { "OBJECT_ABSTRACT_TRANSIENT_EFFECT", "OBJECT_ABSTRACT_EFFECT_PEE" },
+        { "OBJECT_PEE_TEST", "OBJECT_ABSTRACT_TRANSIENT_EFFECT" },
+        { "OBJECT_ABSTRACT_SHOWER", nullptr },
+        { "OBJECT_SHOWER_TEST", "OBJECT_ABSTRACT_SHOWER" },
+        { "OBJECT_MOVIE_CAMERA", nullptr },
+        { "OBJECT_PLACABLE_CLUB_DANCEFLOOR", nullptr },
+        { "OBJECT_ABSTRACT_STEREO", nullptr },
+        { "OBJECT_STEREO_TEST", "OBJECT_ABSTRACT_STEREO" },
+    };
+    for (const auto& [type, super] : chain) {
+        serialization::Object entry = types.Add();
+        entry.Set("typeid", Symbol(type));
+        if (super != nullptr)
+            entry.Set("supertype", Symbol(super));
+    }
+    LoadTypes(types);
+    RecordingStereoMusic music;
+    sound::MusicManager::Install(&music);
+
+    struct Case {
+        const char* m_What;
+        const char* m_Type;
+        std::function<void(DeviceObject&)> m_Do;
+        std::vector<std::string> m_Anims;
+        std::vector<std::string> m_Sounds;
+        int m_State;
+        bool m_On;
+        bool m_Loop;
+        bool m_TurnedOn;
+        bool m_Flagged;
+    };
+    const Case cases[] = {
+        { "computer playing", "OBJECT_COMPUTER_TEST", [](DeviceObject& o) { o.PlayZebs(); }, {}, {}, 2, true, true, false,
+          false },
+        { "computer in an unknown state", "OBJECT_COMPUTER_TEST",
+          [](DeviceObject& o) {
+              o.TurnOn();
+              o.StateTransition(7);
+          },
+          {}, {}, 7, false, true, false, false },
+        { "transient puddle lying", "OBJECT_PEE_TEST", [](DeviceObject& o) { o.StateTransition(1); },
+          { "ANIM_PEE_PUDDLE_APPEAR" }, {}, 1, false, false, false, true },
+        { "puddle in an unknown state appears", "OBJECT_PEE_TEST", [](DeviceObject& o) { o.StateTransition(4); },
+          { "ANIM_PEE_PUDDLE_APPEAR" }, {}, 4, false, false, false, false },
+        { "shower running", "OBJECT_SHOWER_TEST", [](DeviceObject& o) { o.ShowerStart(); }, {},
+          { "play SOUND_AMBIENT_SFXSHOWERRUNNING" }, 1, false, true, false, false },
+        { "shower running, then closed", "OBJECT_SHOWER_TEST",
+          [](DeviceObject& o) {
+              o.ShowerStart();
+              o.ShowerEnd();
+              o.ShowerClose();
+          },
+          { "ANIM_SHOWER_CLOSE" }, { "play SOUND_AMBIENT_SFXSHOWERRUNNING", "stop" }, 0, false, false, false, false },
+        { "camera taken", "OBJECT_MOVIE_CAMERA", [](DeviceObject& o) { o.StateTransition(1); },
+          { "ANIM_IDLE_WITHOUTCAMERA" }, {}, 1, false, true, false, false },
+        { "camera back", "OBJECT_MOVIE_CAMERA",
+          [](DeviceObject& o) {
+              o.StateTransition(1);
+              o.FilmCameraSetIdle();
+          },
+          { "ANIM_IDLE_WITHOUTCAMERA", "ANIM_IDLE" }, {}, 0, false, true, false, false },
+        { "dancefloor on", "OBJECT_PLACABLE_CLUB_DANCEFLOOR", [](DeviceObject& o) { o.TurnOn(); }, { "ANIM_ON" }, {},
+          0, true, true, true, false },
+        { "dancefloor off again", "OBJECT_PLACABLE_CLUB_DANCEFLOOR",
+          [](DeviceObject& o) {
+              o.TurnOn();
+              o.TurnOff();
+          },
+          { "ANIM_ON", "ANIM_IDLE" }, {}, 0, false, false, false, false },
+        { "stereo in an unknown state", "OBJECT_STEREO_TEST", [](DeviceObject& o) { o.StateTransition(5); }, {}, {}, 5,
+          false, true, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        DeviceObject* object = Create(c.m_Type, 0);
+        object->m_Anims.clear();
+        object->m_Sounds.clear();
+        music.m_Calls.clear();
+        c.m_Do(*object);
+        EXPECT_EQ(object->m_Anims, c.m_Anims);
+        EXPECT_EQ(object->m_Sounds, c.m_Sounds);
+        EXPECT_EQ(object->GetStateNumber(), c.m_State);
+        EXPECT_EQ(object->GetRuntimeFlag(MapObject::kRuntimeFlagOn), c.m_On);
+        EXPECT_EQ(object->GetRuntimeFlag(MapObject::kRuntimeFlagLoop), c.m_Loop);
+        EXPECT_EQ(object->IsTurnedOn(), c.m_TurnedOn);
+        EXPECT_EQ(object->IsFlaggedForDestroy(), c.m_Flagged);
+        EXPECT_TRUE(music.m_Calls.empty()) << "only the stereo's own states touch its music";
+        object->Destroy();
+    }
     sound::MusicManager::Install(nullptr);
 }
 
