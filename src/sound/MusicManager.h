@@ -36,6 +36,10 @@ public:
         (void)backToMusic;
     }
 
+    // ---- Device states ----
+    // Starts the stereo's channel music; built with the sound stand-ins.
+    virtual void PlayStereo(MapObject* stereo) { (void)stereo; }
+
 protected:
     MusicManager() = default;
 };

@@ -369,6 +369,11 @@ public:
     bool TileIsWalkable(const Tile& tile) const;
     Pathfinding& GetPathfinding() const { return *m_Pathfinding; }
 
+    // ---- Device states ----
+    // The night flag of the day and night tint, which lamps outside rooms
+    // follow; built with the render pass (false until then).
+    virtual bool IsNight() const { return false; }
+
 private:
     std::unique_ptr<Pathfinding> m_Pathfinding;
 

@@ -251,7 +251,9 @@ public:
     virtual void CollectRevenue() {}
     // False for a poolside type; otherwise the pool bit of the own tile.
     virtual bool IsInPool() const;
-    virtual bool IsTurnedOn() const { return false; }
+    // A TV in state 1, a stereo while someone holds it, a dancefloor while
+    // switched on; anything else never.
+    virtual bool IsTurnedOn() const;
     virtual void SetAnim3D(const Symbol& anim, bool flag) { (void)anim; (void)flag; }
     virtual void SetSoundVolume(float volume) { (void)volume; }
     virtual void ConsumableContainerRefresh() {}
@@ -362,14 +364,14 @@ public:
     }
     virtual bool HasParticleFX(const Symbol& name) const { (void)name; return false; }
     virtual void RemoveParticleFX(const Symbol& name) { (void)name; }
-    // Device states. StateTransition only keeps the state and restarts its
-    // clock until the device states are built.
+    // Device states (MapObjectDevices.cpp): StateTransition shows the kind's
+    // state on the model, keeps it and stores it in the save.
     virtual void StateTransition(int state);
-    virtual void DoorUpdate(int dtMs) { (void)dtMs; }
-    virtual void UpdateLightStatus() {}
+    virtual void DoorUpdate(int dtMs);
+    virtual void UpdateLightStatus();
     virtual void ShowerUpdate() {}
-    virtual void TurnOnOff(bool on) { (void)on; }
-    virtual void TurnOff() { TurnOnOff(false); }
+    virtual void TurnOnOff(bool on);
+    virtual void TurnOff();
     // The context menu's answers and animation triggers.
     virtual void RespondToAction(const Symbol& action, IZebObject* actor) { (void)action; (void)actor; }
     virtual void OnAnimTrigger(const Symbol& trigger) { (void)trigger; }
@@ -388,6 +390,47 @@ public:
     virtual void InitFishtank() {}
     virtual void UpdateRabbit() {}
     virtual void BuildingStateTransition(int state) { (void)state; }
+
+    // ---- Device states ----
+    // The kinds' own transitions, which StateTransition hands the model work
+    // to; each takes the new state while m_StateNumber still holds the old.
+    void PeePuddleStateTransition(int state);
+    void BasinStateTransition(int state);
+    void DoorStateTransition(int state);
+    void ShowerStateTransition(int state);
+    void TrashCanStateTransition(int state);
+    void TvStateTransition(int state);
+    void StereoStateTransition(int state);
+    // Starts opening forward unless the door is open forward or opening so.
+    void DoorOpen(ZebObject* zeb);
+    // The TV's channel and sound and the stereo's channels, kept in the save.
+    void SetTVChannel(const Symbol& channel);
+    void SetTVAudio(const Symbol& sound);
+    void SetStereoChannels(const Symbol& channel2D, const Symbol& channel3D);
+    Symbol GetStereoChannel2D() const;
+    void ShowerStart() { StateTransition(1); }
+    void ShowerEnd() { StateTransition(0); }
+    void ShowerClose();
+    void BasinStart() { StateTransition(1); }
+    void BasinEnd() { StateTransition(0); }
+    void FilmCameraSetIdle() { StateTransition(0); }
+    // A computer switched on and showing its play screen.
+    void PlayZebs();
+    // The player's switch: a lamp leaves automatic light control first.
+    void TurnOn();
+    void SetAutoLight(bool on);
+    bool IsAutoLight() const;
+    // Hands a lamp back to automatic light control.
+    void TurnAutoLight();
+    bool IsBurning() const;
+    bool IsBroken() const;
+    // Recharge: the type's "recharge_time" in seconds; the progress is 0 right
+    // after DepleteCharge and 1 once charged.
+    bool IsRechargable() const;
+    void DepleteCharge();
+    float GetRechargeProgress() const;
+    // Runtime bit: the player handed the lamp back to automatic light.
+    static constexpr uint32_t kRuntimeFlagAutoLightRestored = 0x8000;
 
     // ---- What the pathfinder asks of stairs ----
     // One usable exit of a multi-tile object such as stairs.
@@ -510,6 +553,11 @@ public:
     void UpdateBenchtopChildren();
 
 private:
+    // Device states: starts the animation and jumps to its end with the
+    // animation triggers muted, so that no trigger sound plays.
+    void JumpAnimToEnd(const Symbol& anim);
+    // The trash can lifts its footprint, moves by `offset` and puts it back.
+    void MoveTrashCan(const Vector3& offset);
     // Life cycle helpers.
     bool IsModelAnimating() const;
     void InitModel(const Symbol& type);

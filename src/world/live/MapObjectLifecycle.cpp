@@ -350,12 +350,6 @@ void MapObject::InitKind()
     }
 }
 
-void MapObject::StateTransition(int state)
-{
-    m_StateNumber = state;
-    m_StateTime = 0;
-}
-
 void MapObject::Update(int dtMs)
 {
     const LifecycleSymbols& n = LifecycleNames();

@@ -205,12 +205,15 @@ TEST_F(MapObjectLifecycleTest, InitPerKindOnTheShippedTypes)
         const char* m_Type;
         bool m_Model;
         const char* m_Calls; // after the footprint, recomputed twice (the facing changes)
+        uint32_t m_RuntimeFlags = MapObject::kRuntimeFlagLoop;
     };
     const Case cases[] = {
         { "OBJECT_CHAIR_WOOD", true, "state 0, update model" },
         // A lamp under automatic light control, switched off as a device.
         { "OBJECT_LAMP_FLOOR", true, "light status, turn off, state 0, update model" },
-        { "OBJECT_TRASHCAN_01", true, "anim ANIM_TRASH_CAN_IDLE, state 0, update model" },
+        // The can's standing state jumps its idle clip to the end, without
+        // the loop.
+        { "OBJECT_TRASHCAN_01", true, "anim ANIM_TRASH_CAN_IDLE, state 0, anim ANIM_TRASH_CAN_IDLE, update model", 0 },
         { "OBJECT_LETTERBOX", true, "mailbox, state 0, update model" },
         { "OBJECT_MM_SCHOOL", true, "state 0, update model" },
         // No mesh, a start marker, a person: no model of their own.
@@ -229,7 +232,7 @@ TEST_F(MapObjectLifecycleTest, InitPerKindOnTheShippedTypes)
         ASSERT_NE(definition, nullptr);
         EXPECT_EQ(object->GetTypeDefinition(), definition);
         EXPECT_EQ(object->GetObjectFlags(), definition->GetFlags());
-        EXPECT_EQ(object->GetRuntimeFlags(), MapObject::kRuntimeFlagLoop);
+        EXPECT_EQ(object->GetRuntimeFlags(), c.m_RuntimeFlags);
         EXPECT_EQ(object->GetFacing(), 2);
         EXPECT_EQ(object->GetID(), Symbol("object_1"));
         EXPECT_FALSE(object->IsSuppressingFootprint()) << "restored at the end";
