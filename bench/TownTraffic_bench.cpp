@@ -52,7 +52,6 @@ public:
         m_Objects.push_back(object);
         return object.get();
     }
-    int32_t GetTownmapZebCount() const override { return 1000; }
 
     ZebWorld* m_World = nullptr;
     std::vector<qf::Ref<qf::app::MapObject>> m_Objects;
@@ -66,7 +65,8 @@ struct TrafficBenchTown {
     TrafficBenchTown()
     {
         qf::app::Random::Seed(47);
-        qf::app::Tweaks::MOVE_SPEED_CAR = 0.2f;
+        // The shipped tuning value.
+        qf::app::Tweaks::MOVE_SPEED_CAR = 6.0f;
         m_World.SetAttributeLayer(0, 512, 512);
         m_Scene.m_World = &m_World;
         qf::app::IPlacedObjectScene::SetCurrent(&m_Scene);
@@ -79,9 +79,18 @@ struct TrafficBenchTown {
         TownmapRoadHelper& roads = m_World.GetRoadHelper();
         roads.CalculateRoad(&layer);
         roads.InitTownCars();
-        roads.SpawnTownCars();
-        for (TownCarObject* car : roads.GetCars()) {
+        // Placed as spawning places them (the traffic database is not
+        // mounted here).
+        while (int(m_Cars.size()) < kTrafficBenchCars) {
+            int facing = 0;
+            Vectormath::Aos::Point3 position(0.0f, 0.0f, 0.0f);
+            if (!roads.FindRandomRoadPositionOnMap(facing, position))
+                break;
+            auto* car = static_cast<TownCarObject*>(m_Scene.CreateObject(
+                qf::app::Symbol("OBJECT_TOWNMAP_CAR_RED"), position, facing, qf::app::Symbol(), {}, false));
+            car->CreateCarFootprint();
             car->GetNewDest(true);
+            roads.AddCar(car);
             m_Cars.push_back(car);
         }
     }
@@ -97,6 +106,10 @@ TrafficBenchTown& Town()
 void BM_TownTrafficFrame(benchmark::State& state)
 {
     TrafficBenchTown& town = Town();
+    if (town.m_Cars.size() != size_t(kTrafficBenchCars)) {
+        state.SkipWithError("the town has too few lanes for its cars");
+        return;
+    }
     for (auto _ : state) {
         for (TownCarObject* car : town.m_Cars)
             car->Update(kTrafficBenchFrameMs);
@@ -110,6 +123,10 @@ void BM_TownTrafficValuesAlone(benchmark::State& state)
 {
     TrafficBenchTown& town = Town();
     TownmapRoadHelper& roads = town.m_World.GetRoadHelper();
+    if (town.m_Cars.empty()) {
+        state.SkipWithError("no cars");
+        return;
+    }
     for (auto _ : state) {
         int sum = 0;
         for (int c = 0; c < kTrafficBenchCars; ++c) {

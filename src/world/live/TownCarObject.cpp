@@ -21,6 +21,7 @@
 #include "worldview/ui/Moodgem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -71,6 +72,20 @@ int TownCarGameTime()
     return scene ? scene->GetGameTime() : 0;
 }
 
+// The full facing of a direction whose components are -1, 0 or 1, worked
+// out once: the cars ask every frame.
+int TownCarFacingOf(int dx, int dz)
+{
+    static const auto s_Table = [] {
+        std::array<int, 9> table{};
+        for (int x = -1; x <= 1; ++x)
+            for (int z = -1; z <= 1; ++z)
+                table[size_t((x + 1) * 3 + z + 1)] = MapObject::GetFacingDirFull(x, z);
+        return table;
+    }();
+    return s_Table[size_t((dx + 1) * 3 + dz + 1)];
+}
+
 void TownCarCollect(::m3g::Node* node, int32_t userID, std::vector<::m3g::Node*>& out)
 {
     if (!node)
@@ -102,6 +117,7 @@ void TownCarObject::ResetCar()
     m_Moving = 0;
     m_Target = GetPos();
     m_Route.clear();
+    m_RouteTiles.clear();
     m_RouteIndex = 0;
     m_AtJunction = false;
 }
@@ -146,6 +162,7 @@ void TownCarObject::CreateCarFootprint()
 void TownCarObject::GetNewDest(bool keepDirection)
 {
     m_Route.resize(kRouteLength);
+    m_RouteTiles.resize(kRouteLength);
     const ZebWorld* world = GetZebWorld();
     const TownmapRoadHelper* roads = world ? &world->GetRoadHelper() : nullptr;
     int dx = 0;
@@ -202,7 +219,11 @@ void TownCarObject::GetNewDest(bool keepDirection)
     int x = start.m_X + dx;
     int z = start.m_Z + dz;
     size_t written = 0;
-    m_Route[written++] = ZebWorld::TileToWorld(Tile(x, z, 0));
+    const auto write = [&]() {
+        m_RouteTiles[written] = Tile(x, z, 0);
+        m_Route[written++] = ZebWorld::TileToWorld(Tile(x, z, 0));
+    };
+    write();
     // The cut across the intersection: diagonal when turning. Touching
     // blocks could make it longer than the route holds room for.
     const int sx = dx | nx;
@@ -212,16 +233,17 @@ void TownCarObject::GetNewDest(bool keepDirection)
          ++steps) {
         x += sx;
         z += sz;
-        m_Route[written++] = ZebWorld::TileToWorld(Tile(x, z, 0));
+        write();
     }
     for (int steps = 0; steps < kStraightSteps; ++steps) {
         x += nx;
         z += nz;
-        m_Route[written++] = ZebWorld::TileToWorld(Tile(x, z, 0));
+        write();
     }
     // A shorter cut leaves entries over: they hold the last waypoint, not
     // the end of an older route.
     std::fill(m_Route.begin() + std::ptrdiff_t(written), m_Route.end(), m_Route[written - 1]);
+    std::fill(m_RouteTiles.begin() + std::ptrdiff_t(written), m_RouteTiles.end(), m_RouteTiles[written - 1]);
     m_RouteIndex = 0;
     m_Moving = 1;
     m_Target = m_Route[0];
@@ -269,7 +291,7 @@ void TownCarObject::UpdateMoving(int ms)
             return;
         }
         const auto value = [&](int k) {
-            const Tile tile = ZebWorld::WorldToTile(m_Route[size_t(m_RouteIndex + k)]);
+            const Tile& tile = m_RouteTiles[size_t(m_RouteIndex + k)];
             return roads->GetTownCarPositionValue(tile.m_X, tile.m_Z);
         };
         const auto isCar = [](int v) { return v >= 1 && v <= 14; };
@@ -281,7 +303,7 @@ void TownCarObject::UpdateMoving(int ms)
         if (blocked || value(2) > 0 || value(3) > 0 || value(4) > 0 || value(5) > 0)
             m_Speed = 0.0f;
         m_Speed = std::min(m_Speed, maxSpeed);
-        const Tile targetTile = ZebWorld::WorldToTile(m_Target);
+        const Tile& targetTile = m_RouteTiles[size_t(m_RouteIndex)];
         if (remaining < 2 || (roads->GetAttribute(targetTile.m_X, targetTile.m_Z) & ATTRIB_ROAD) == 0) {
             Respawn();
             return;
@@ -296,18 +318,25 @@ void TownCarObject::UpdateMoving(int ms)
         x = m_Target.getX();
     if ((dirZ > 0 && z > m_Target.getZ()) || (dirZ < 0 && z < m_Target.getZ()))
         z = m_Target.getZ();
-    int facing = GetFacingDirFull(dirX, dirZ);
+    int facing = TownCarFacingOf(dirX, dirZ);
     if (turning && m_Speed > 0.0f && size_t(m_RouteIndex + 1) < m_Route.size()) {
         const Point3& next = m_Route[size_t(m_RouteIndex + 1)];
-        facing = GetFacingDirFull(TownCarSign(next.getX() - m_Target.getX()), TownCarSign(next.getZ() - m_Target.getZ()));
+        facing = TownCarFacingOf(TownCarSign(next.getX() - m_Target.getX()), TownCarSign(next.getZ() - m_Target.getZ()));
     }
-    Reposition(Point3(x, position.getY(), z), facing);
+    // A car standing still keeps its place: moving it onto itself would
+    // only lift and lay its marks again.
+    Tile now = own;
+    if (x != position.getX() || z != position.getZ() || facing != GetFacing()) {
+        Reposition(Point3(x, position.getY(), z), facing);
+        now = GetTilePosition();
+    }
 
     if (x == m_Target.getX() && z == m_Target.getZ() && roads) {
         const int remaining = int(m_Route.size()) - m_RouteIndex;
-        const Tile here = ZebWorld::WorldToTile(m_Target);
         const bool nextExists = size_t(m_RouteIndex + 1) < m_Route.size();
-        const Tile next = nextExists ? ZebWorld::WorldToTile(m_Route[size_t(m_RouteIndex + 1)]) : here;
+        const bool onRoute = size_t(m_RouteIndex) < m_RouteTiles.size();
+        const Tile here = onRoute ? m_RouteTiles[size_t(m_RouteIndex)] : ZebWorld::WorldToTile(m_Target);
+        const Tile next = nextExists ? m_RouteTiles[size_t(m_RouteIndex + 1)] : here;
         m_AtJunction = (roads->GetAttribute(here.m_X, here.m_Z) & ATTRIB_FOOTPATH) == 0 && nextExists &&
                        (roads->GetAttribute(next.m_X, next.m_Z) & ATTRIB_FOOTPATH) != 0;
         if (m_AtJunction) {
@@ -337,10 +366,8 @@ void TownCarObject::UpdateMoving(int ms)
     }
     SetOverrideFacingAngle(o);
 
-    if (roads) {
-        const Tile now = GetTilePosition();
+    if (roads)
         roads->IncrementTownCarPositionValue(now.m_X, now.m_Z, 1);
-    }
 }
 
 void TownCarObject::UpdateWheels()

@@ -75,6 +75,9 @@ private:
     ISceneGame* m_Scene;
     Point3 m_Target{0.0f, 0.0f, 0.0f};
     std::vector<Point3> m_Route;
+    // The tiles of the route's waypoints, so that the speed rules read the
+    // position values ahead without converting positions every frame.
+    std::vector<Tile> m_RouteTiles;
     int m_RouteIndex = 0;
     bool m_AtJunction = false;
     float m_Speed = 0.0f;
