@@ -437,6 +437,37 @@ TEST_F(TownRoads, ACarStopsForCarsAheadAndForAnyMarkTwoToFiveTilesAhead)
     }
 }
 
+TEST_F(TownRoads, ACarWhoseRouteLeavesTheRoadOrRunsShortReappearsOnALane)
+{
+    PaintRoads({{-150, -3, 300, 6}});
+    Roads().InitTownCars();
+    struct Row {
+        const char* name;
+        Tile start;
+        int skip;  // waypoints already driven
+    };
+    const Row rows[] = {
+        {"off the road", Tile(149, 1, 0), 0},  // the next waypoint lies past the road's end
+        {"short", Tile(-20, 1, 0), 122},        // eight waypoints left
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TownCarObject* car = PlaceCar(r.start, Facing::FACING_X_POS);
+        car->GetNewDest(true);
+        for (int k = 0; k < r.skip; ++k) {
+            car->Reposition(car->GetTarget(), Facing::FACING_X_POS);
+            car->UpdateMoving(16);
+        }
+        car->Reposition(ZebWorld::TileToWorld(r.start), Facing::FACING_X_POS);
+        car->UpdateMoving(16);
+        const Tile tile = car->GetTilePosition();
+        EXPECT_NE(Roads().GetAttribute(tile.m_X, tile.m_Z) & ROAD_CENTRE, 0u);
+        EXPECT_EQ(car->GetRouteIndex(), 0);
+        EXPECT_TRUE(car->IsMoving());
+        m_Scene.RemoveObject(car);
+    }
+}
+
 TEST_F(TownRoads, AtADeadEndTheCarTurnsBack)
 {
     // Two crossings along x; the right one's only exit is back (-x).
