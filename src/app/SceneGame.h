@@ -767,7 +767,10 @@ public:
     // SetPlayer, at once or, for a person in another lot, after the scene
     // change; the scene tells its UI when the player changed.
 
-    ZebObject* GetPlayerZebObject() const { return m_Player.GetPlayerZebObject(); }
+    ZebObject* GetPlayerZebObject() const override { return m_Player.GetPlayerZebObject(); }
+    // ---- What the town's roads and cars ask (town roads) ----
+    int32_t GetTownmapZebCount() const override { return m_TownmapZebCount; }
+    std::vector<DrivingZeb> GetZebsWithAction(const Symbol& action) const override;
     IZebObject* GetPlayerZeb() const override;
     std::shared_ptr<ZebRecord> GetPlayerZebRecord() const { return m_Player.GetPlayerZebRecord(); }
     virtual void SetPlayer(const Symbol& id)

@@ -10,6 +10,8 @@
 #include "maz/MAZDescription.h"
 #include "people/live/TriggerVolume.h"
 #include "people/live/ZebObject.h"
+#include "world/live/TownCarObject.h"
+#include "world/live/TrafficLightObject.h"
 #include "symbols/SymbolConstants.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
@@ -65,9 +67,9 @@ qf::Ref<MapObject> SceneGame::NewObjectOfClass(CreatedObjectClass kind, const Sy
     case CreatedObjectClass::TriggerVolume:
         return qf::Ref<MapObject>(new TriggerVolume(this, type));
     case CreatedObjectClass::TownCar:
+        return qf::Ref<MapObject>(new TownCarObject(this, type));
     case CreatedObjectClass::TrafficLight:
-        // The town map's cars and lights behave as plain placed objects
-        // until the town's own classes are joined to the scene.
+        return qf::Ref<MapObject>(new TrafficLightObject(this, type));
     case CreatedObjectClass::Plain:
         return qf::Ref<MapObject>(new MapObject(type, Symbol()));
     case CreatedObjectClass::None:

@@ -246,8 +246,14 @@ public:
     virtual bool FindClosestWalkableLocation(IZebObject* zeb, Vectormath::Aos::Point3& out) const;
     // Drops the pathfinder's cached query.
     virtual void InvalidatePathCache();
-    // The stand-in drives no cars: null.
+    // The first town car the Zeb drives; null when it drives none.
     virtual TownCarObject* GetTownCarWithZebIn(ZebObject* zeb) const;
+    // ---- Town cars (town roads) ----
+    // Takes the Zeb's car off the map (the drive has ended).
+    void RemoveTownCarWithZebInside(ZebObject* zeb);
+    // The car type recorded for the house; built with the town houses and
+    // lookups work.
+    Symbol GetCarForHouse(Symbol houseId) const;
     // The town's roads; the world owns them from its construction.
     TownmapRoadHelper& GetRoadHelper() const { return *m_RoadHelper; }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/TimeValue.h"
+#include "savegame/ObjectRecord.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 #include "worldgrid/Tile.h"
@@ -129,6 +130,46 @@ public:
     // ---- What a placed object's destruction and restore ask ----
     // The layer of icons drawn over the world, or null.
     virtual IconLayer* GetIconLayer() const { return nullptr; }
+
+    // ---- What the town's roads and cars ask of the scene (town roads) ----
+    // A person of the scene with the current action asked for, the location
+    // it came from and its home (where its car is recorded).
+    struct DrivingZeb {
+        ZebObject* m_Zeb = nullptr;
+        Symbol m_PreviousLocation;
+        Symbol m_Home;
+    };
+    // Creates, initialises and adds a placed object (the town's cars and
+    // lights get their own classes); null when the type makes none.
+    virtual MapObject* CreateObject(const Symbol& type, const Vectormath::Aos::Point3& position, int32_t facing,
+                                    Symbol id, ObjectRecord record, bool applyFootprint)
+    {
+        (void)type;
+        (void)position;
+        (void)facing;
+        (void)id;
+        (void)record;
+        (void)applyFootprint;
+        return nullptr;
+    }
+    // The town-map population taken when the scene started.
+    virtual int32_t GetTownmapZebCount() const { return 0; }
+    // The controllable people whose current action is `action`.
+    virtual std::vector<DrivingZeb> GetZebsWithAction(const Symbol& action) const
+    {
+        (void)action;
+        return {};
+    }
+    // The player's person, or null.
+    virtual ZebObject* GetPlayerZebObject() const { return nullptr; }
+    // The minute of the day, 0 to 1439.
+    virtual int32_t GetGameTime() const { return 0; }
+    // Counts a watched event for the goals.
+    virtual void WatchedConditionalEvent(const Symbol& watcherType, const Symbol& subject)
+    {
+        (void)watcherType;
+        (void)subject;
+    }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

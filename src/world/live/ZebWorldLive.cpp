@@ -80,7 +80,7 @@ Matrix4 ZebWorldCameraToWorld()
 } // namespace
 
 ZebWorld::ZebWorld()
-    : m_Pathfinding(std::make_unique<Pathfinding>(this)), m_RoadHelper(std::make_unique<TownmapRoadHelper>())
+    : m_Pathfinding(std::make_unique<Pathfinding>(this)), m_RoadHelper(std::make_unique<TownmapRoadHelper>(this))
 {
 }
 
@@ -181,11 +181,6 @@ bool ZebWorld::IsWorldTileWalkable(const Tile& tile) const
 bool ZebWorld::IsWorldPointWalkable(const Point3& point) const
 {
     return IsWorldTileWalkable(WorldToTile(point));
-}
-
-TownCarObject* ZebWorld::GetTownCarWithZebIn(ZebObject* /*zeb*/) const
-{
-    return nullptr;
 }
 
 // ---- Storeys --------------------------------------------------------------

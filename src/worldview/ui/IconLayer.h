@@ -3,11 +3,17 @@
 // the world view's icon work fills in the rest, until then it does nothing.
 #pragma once
 
+#include "game/TimeValue.h"
+#include "vectormath/Point3.h"
+
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace qf::app {
 
 class MapObject;
+class TownCarObject;
 class ZebObject;
 
 class IconLayer {
@@ -43,8 +49,44 @@ public:
         (void)iconPath;
     }
 
+    // ---- Town cars' reward bubbles (town roads) ----
+    // A tappable bubble over a car, kept until tapped; the icon work shows it
+    // and lets it go at its timeout.
+    struct CarPrize {
+        TownCarObject* m_Car = nullptr;
+        TimeValue m_Timeout;
+    };
+    using CarPrizeTap = std::function<void(TownCarObject*)>;
+    // Adds the car's bubble; its tap calls the handler the car gave.
+    virtual void AddCarPrize(TownCarObject* car, const TimeValue& timeout);
+    void SetCarPrizeTapHandler(CarPrizeTap tap) { m_CarPrizeTap = std::move(tap); }
+    const std::vector<CarPrize>& GetCarPrizes() const { return m_CarPrizes; }
+    // Taps the bubble at the index: removes it and calls the handler; false
+    // for an index without a bubble.
+    bool TapCarPrize(size_t index);
+    // Drops the car's bubbles (the car is going).
+    void RemoveCarPrizes(const TownCarObject* car);
+    // Floating values at a position; the icon work draws them (built with
+    // the camera and overlays work), until then they do nothing.
+    virtual void AddMoneyEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
+                                int index)
+    {
+        (void)object, (void)position, (void)amount, (void)index;
+    }
+    virtual void AddLifeStylePointEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
+                                         int index)
+    {
+        (void)object, (void)position, (void)amount, (void)index;
+    }
+    virtual void AddXPEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount, int index)
+    {
+        (void)object, (void)position, (void)amount, (void)index;
+    }
+
 private:
     int m_MapObjectIconState = kIconsEnabled;
+    std::vector<CarPrize> m_CarPrizes;
+    CarPrizeTap m_CarPrizeTap;
 };
 
 } // namespace qf::app
