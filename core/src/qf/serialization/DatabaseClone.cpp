@@ -616,13 +616,23 @@ bool Database::CopyReference(CopySource& source, FieldType type, FieldType sourc
                              int32_t& copy)
 {
     Database& from = *source.m_From;
-    // Only an array object reads as an array: others skip the handle.
     const binary::ObjectHeaderDefinition* header = from.GetObjectHeader(reference);
-    const uint32_t kind = header ? header->GetKind() : binary::OBJECT_STRUCTURED;
-    const Array array = header && kind == binary::OBJECT_ARRAY ? from.GetArray(reference) : Array();
-    if (array.IsValid()) {
-        copy = CloneObject(array).GetObjectIndex();
+    if (!header) {
+        // No object (most references of a save are empty): what the handles
+        // read for it, without making them.
+        if (type.m_Type != TYPE_ARRAY && sourceType.m_Type != TYPE_OBJECT)
+            return false;
+        copy = -1;
         return true;
+    }
+    // Only an array object reads as an array: others skip the handle.
+    const uint32_t kind = header->GetKind();
+    if (kind == binary::OBJECT_ARRAY) {
+        const Array array = from.GetArray(reference);
+        if (array.IsValid()) {
+            copy = CloneObject(array).GetObjectIndex();
+            return true;
+        }
     }
     if (type.m_Type == TYPE_ARRAY) {
         copy = Array().GetObjectIndex();
@@ -630,7 +640,7 @@ bool Database::CopyReference(CopySource& source, FieldType type, FieldType sourc
     }
     if (sourceType.m_Type != TYPE_OBJECT)
         return false;
-    if (header && kind == binary::OBJECT_STRUCTURED) {
+    if (kind == binary::OBJECT_STRUCTURED) {
         copy = CloneStructuredReference(source, reference, *header);
         return true;
     }
