@@ -616,13 +616,23 @@ bool Database::CopyReference(CopySource& source, FieldType type, FieldType sourc
                              int32_t& copy)
 {
     Database& from = *source.m_From;
-    // Only an array object reads as an array: others skip the handle.
     const binary::ObjectHeaderDefinition* header = from.GetObjectHeader(reference);
-    const uint32_t kind = header ? header->GetKind() : binary::OBJECT_STRUCTURED;
-    const Array array = header && kind == binary::OBJECT_ARRAY ? from.GetArray(reference) : Array();
-    if (array.IsValid()) {
-        copy = CloneObject(array).GetObjectIndex();
+    if (!header) {
+        // No object (most references of a save are empty): what the handles
+        // read for it, without making them.
+        if (type.m_Type != TYPE_ARRAY && sourceType.m_Type != TYPE_OBJECT)
+            return false;
+        copy = -1;
         return true;
+    }
+    // Only an array object reads as an array: others skip the handle.
+    const uint32_t kind = header->GetKind();
+    if (kind == binary::OBJECT_ARRAY) {
+        const Array array = from.GetArray(reference);
+        if (array.IsValid()) {
+            copy = CloneObject(array).GetObjectIndex();
+            return true;
+        }
     }
     if (type.m_Type == TYPE_ARRAY) {
         copy = Array().GetObjectIndex();
@@ -630,7 +640,7 @@ bool Database::CopyReference(CopySource& source, FieldType type, FieldType sourc
     }
     if (sourceType.m_Type != TYPE_OBJECT)
         return false;
-    if (header && kind == binary::OBJECT_STRUCTURED) {
+    if (kind == binary::OBJECT_STRUCTURED) {
         copy = CloneStructuredReference(source, reference, *header);
         return true;
     }
@@ -665,15 +675,33 @@ void Database::CopyByPlan(CopySource& source, const CopyPlan& plan, int sourceOb
         uint8_t* storage = body + step.m_Offset;
         switch (step.m_Kind) {
         case Step::kBytes:
-            std::memcpy(storage, stored, step.m_Size);
+            // Most blocks are one value: copied by a move of its width rather
+            // than a call.
+            switch (step.m_Size) {
+            case 4:
+                std::memcpy(storage, stored, 4);
+                break;
+            case 8:
+                std::memcpy(storage, stored, 8);
+                break;
+            default:
+                std::memcpy(storage, stored, step.m_Size);
+                break;
+            }
             break;
         case Step::kConvert:
             internal::TypeConversion::ConvertNumeric(storage, step.m_Type, stored, step.m_SourceType);
             break;
         case Step::kString:
         case Step::kEmptyString: {
-            const int index =
-                step.m_Kind == Step::kString ? CopyString(source, LoadValue<uint16_t>(stored)) : GetCData("");
+            // A text met before is looked up here, without the call.
+            const uint16_t sourceIndex = LoadValue<uint16_t>(stored);
+            const int known = step.m_Kind == Step::kString && sourceIndex < source.m_Strings.size()
+                                  ? source.m_Strings[sourceIndex]
+                                  : CopySource::kUnknown;
+            const int index = known != CopySource::kUnknown ? known
+                              : step.m_Kind == Step::kString ? CopyString(source, sourceIndex)
+                                                             : GetCData("");
             if (index >= 0 && index <= 0xFFFF)
                 StoreValue<uint16_t>(storage, uint16_t(index));
             break;
@@ -910,6 +938,10 @@ void Database::FinishCopies()
 {
     // Copies made while filling others join the end of the list; filling by
     // list rather than by recursion keeps long reference chains off the stack.
+    // The planned source last asked for is kept: the copy state stays while
+    // the list is filled (only the outermost scope's end drops it).
+    const Database* lastFrom = nullptr;
+    CopySource* lastPlanned = nullptr;
     for (size_t i = 0; i < m_PendingCopies.size(); ++i) {
         const PendingCopy pending = m_PendingCopies[i];
         if (pending.m_IsArray) {
@@ -922,16 +954,33 @@ void Database::FinishCopies()
             // without its passes over the handles.
             if (pending.m_SourceStruct != -1 && pending.m_CopyStruct != -1 &&
                 pending.m_From->IsObjectAlive(pending.m_Source) && IsObjectAlive(pending.m_Copy)) {
-                if (CopySource* planned = GetPlannedSource(pending.m_From)) {
+                if (pending.m_From != lastFrom) {
+                    lastFrom = pending.m_From;
+                    lastPlanned = GetPlannedSource(lastFrom);
+                }
+                if (CopySource* planned = lastPlanned) {
                     CopyScope scope(*this);
-                    if (CopyPlan* plan = GetCopyPlan(*planned, pending.m_SourceStruct, pending.m_CopyStruct, 0)) {
+                    // The plan that the source struct last used, else the one found by pair.
+                    CopyPlan* plan = nullptr;
+                    if (uint32_t(pending.m_SourceStruct) < planned->m_Structs.size()) {
+                        const CopySource::StructCopy& known = planned->m_Structs[uint32_t(pending.m_SourceStruct)];
+                        if (known.m_PlanStruct == pending.m_CopyStruct)
+                            plan = known.m_Plan;
+                    }
+                    if (!plan)
+                        plan = GetCopyPlan(*planned, pending.m_SourceStruct, pending.m_CopyStruct, 0);
+                    if (plan) {
                         CopyByPlan(*planned, *plan, pending.m_Source, pending.m_SourcePosition, pending.m_Copy, 0, 0);
                         continue;
                     }
                 }
             }
             if (pending.m_SourceStruct == -1 && pending.m_CopyStruct == -1) {
-                if (CopySource* planned = GetPlannedSource(pending.m_From)) {
+                if (pending.m_From != lastFrom) {
+                    lastFrom = pending.m_From;
+                    lastPlanned = GetPlannedSource(lastFrom);
+                }
+                if (CopySource* planned = lastPlanned) {
                     CopyScope scope(*this);
                     if (CopyUnstructuredByPlan(*planned, pending.m_Source, pending.m_Copy))
                         continue;

@@ -493,6 +493,73 @@ TEST(DatabaseClone, PlainValuesCopyAsBlocksOnlyWhereBothLayoutsAgree)
     }
 }
 
+TEST(DatabaseClone, EmptyAndDanglingReferencesCopyAsNoObjectWhateverEitherSideDeclares)
+{
+    // Most references of a save name no object: each copies as a reference
+    // to nothing, in a field or an array element, whether each side declares
+    // the slot as an object or an array, and next to one that names an
+    // object, which is copied.
+    struct Case {
+        PrimitiveType source;
+        PrimitiveType destination;
+    };
+    const Case cases[] = {
+        {TYPE_OBJECT, TYPE_OBJECT}, {TYPE_OBJECT, TYPE_ARRAY}, {TYPE_ARRAY, TYPE_OBJECT}, {TYPE_ARRAY, TYPE_ARRAY}};
+    const auto referenceType = [](Database& database, PrimitiveType type) {
+        return type == TYPE_ARRAY ? FieldType(TYPE_ARRAY, database.AllocateArrayField(TYPE_INT32, 0))
+                                  : FieldType(TYPE_OBJECT, 0);
+    };
+    const auto store = [](uint8_t* slot, int32_t value) {
+        ASSERT_NE(slot, nullptr);
+        std::memcpy(slot, &value, 4);
+    };
+    const auto stored = [](const uint8_t* slot) {
+        int32_t value = 0;
+        if (slot)
+            std::memcpy(&value, slot, 4);
+        return value;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + " into " + std::to_string(c.destination));
+        Database source;
+        const FieldType sourceType = referenceType(source, c.source);
+        Struct holder = source.CreateStruct("Holder");
+        holder.AddField("none", sourceType);
+        holder.AddField("dangling", sourceType);
+        holder.AddField("kept", FieldType(TYPE_OBJECT, 0));
+        Object object = source.CreateObject(holder);
+        store(object.GetDataForWrite("dangling", sourceType), 100000);
+        object.Set("kept", source.CreateObject(holder));
+        Array list = source.CreateArray(sourceType, 3);
+        store(list.GetDataForWrite(1, sourceType), 100000);
+        list.Set(2, source.CreateArray(FieldType(TYPE_INT32, 0), 1));
+        source.GetRoot().Set("holder", object);
+        source.GetRoot().Set("list", list);
+
+        Database target;
+        const FieldType type = referenceType(target, c.destination);
+        Struct here = target.CreateStruct("Holder");
+        here.AddField("none", type);
+        here.AddField("dangling", type);
+        here.AddField("kept", FieldType(TYPE_OBJECT, 0));
+        target.GetRoot().Clone(source.GetRoot());
+
+        Object copy = target.GetRoot().GetObject("holder");
+        ASSERT_TRUE(copy.IsValid());
+        EXPECT_EQ(stored(copy.GetDataForWrite("none", type)), -1);
+        EXPECT_EQ(stored(copy.GetDataForWrite("dangling", type)), -1);
+        EXPECT_TRUE(copy.GetObject("kept").IsValid());
+        Array copiedList = target.GetRoot().GetArray("list");
+        ASSERT_EQ(copiedList.Size(), 3);
+        const FieldType elementType = copiedList.GetElementType();
+        EXPECT_EQ(stored(copiedList.GetDataForWrite(0, elementType)), -1);
+        EXPECT_EQ(stored(copiedList.GetDataForWrite(1, elementType)), -1);
+        EXPECT_EQ(copiedList.GetArray(2).Size(), 1);
+        // The root, the two holders, the list and the array it holds.
+        EXPECT_EQ(target.GetObjectCount(), 5);
+    }
+}
+
 TEST(DatabaseClone, StructNestingOneThatListsItStillGetsItsLayout)
 {
     // "Owner" lists "Part"s in an array, and each "Part" holds an "Owner"
