@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace Vectormath::Aos {
+class Point3;
+}
+
 namespace qf::app {
 
 class MapObject;
@@ -42,6 +46,37 @@ public:
         (void)object;
         (void)iconPath;
     }
+
+    // -- Floating values and the censor patch (declared for the world's
+    // objects; the world view's icon work draws them) --
+    // A floating value of money, lifestyle points or experience rising at
+    // the position over the object (which may be null); `index` keys the
+    // value among the object's others.
+    virtual void AddMoneyEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
+                                int index)
+    {
+        (void)object;
+        (void)position;
+        (void)amount;
+        (void)index;
+    }
+    virtual void AddLifeStylePointEffect(const MapObject* object, const Vectormath::Aos::Point3& position,
+                                         int amount, int index)
+    {
+        (void)object;
+        (void)position;
+        (void)amount;
+        (void)index;
+    }
+    virtual void AddXPEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount, int index)
+    {
+        (void)object;
+        (void)position;
+        (void)amount;
+        (void)index;
+    }
+    // Removes the person's censor patch at once, when it has one.
+    virtual void RemoveCensor(const ZebObject* zeb) { (void)zeb; }
 
 private:
     int m_MapObjectIconState = kIconsEnabled;
