@@ -13,6 +13,7 @@
 #include "microedition/m3g/World.h"
 #include "qf/serialization/Database.h"
 #include "savegame/HouseRecord.h"
+#include "savegame/LocationData.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -55,6 +56,7 @@ public:
     float GetCameraMaxZoom() const override { return m_MaxZoom; }
     bool UsesLargeScreenZoomLevels() const override { return m_LargeScreen; }
     const Symbol& GetLocation() const override { return m_Location; }
+    std::string GetNextZoomMapID() const override { return m_NextZoomMap; }
     int32_t GetGameLayerWidth() const override { return m_Width; }
     int32_t GetGameLayerHeight() const override { return m_Height; }
 
@@ -63,6 +65,7 @@ public:
     float m_MaxZoom = 1.0f;
     bool m_LargeScreen = false;
     Symbol m_Location;
+    std::string m_NextZoomMap;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
 };
@@ -265,6 +268,43 @@ TEST(ZebWorldCamera, TheBoxFollowsThePlaceTheLotTheZoomAndTheStorey)
         EXPECT_FLOAT_EQ(box.m_Min.getY(), 96.0f * float(c.m_Storey) - 32.0f);
         EXPECT_FLOAT_EQ(box.m_Max.getY(), 96.0f * float(c.m_Storey) + 32.0f);
     }
+}
+
+TEST(ZebWorldCamera, AWideLotMovesTheCentreUnlessAtTheLakeOrBoundForTheStreetSide)
+{
+    LocationData* previous = LocationData::m_Instance;
+    LocationData towns(CString((std::string("@") + ZT_PUBLISHED_CONTENT_DIR + "/data/locations.sb").c_str()));
+    LocationData::m_Instance = &towns;
+    const std::string street = towns.GetLocation(SYMBOL_LOCATION_BRIARCOMBE).m_StreetsideScene.c_str();
+    ASSERT_FALSE(street.empty());
+    serialization::Database database;
+    const struct {
+        const char* m_Name;
+        int32_t m_Width;
+        int32_t m_Depth;
+        const char* m_Location;
+        std::string m_NextZoomMap;
+        float m_CentreX;
+    } cases[] = {
+        {"a lot 20 wide", 20, 18, "HOME", "", -288.0f},
+        {"a lot 18 wide and 20 deep", 18, 20, "HOME", "", 0.0f},
+        {"a lot 20 wide at the lake", 20, 20, "LAKE", "", 0.0f},
+        {"a lot 20 wide, next to the street side", 20, 20, "HOME", street, 0.0f},
+        {"a lot 20 wide, next to another map", 20, 20, "HOME", "townmap_elsewhere", -288.0f},
+    };
+    for (const auto& c : cases) {
+        CameraTestScene scene;
+        scene.m_Location = Symbol(c.m_Location);
+        scene.m_NextZoomMap = c.m_NextZoomMap;
+        ZebWorld world;
+        world.AddTownHouse({Symbol("HOUSE_WIDE"), Symbol(), nullptr, LotHouse(database, "HOUSE_WIDE", c.m_Width,
+                                                                             c.m_Depth)});
+        world.PrepareWorldHouse(Symbol("HOUSE_WIDE"));
+        world.InitCamera();
+        EXPECT_EQ(world.GetCameraCentreX(), c.m_CentreX) << c.m_Name;
+        EXPECT_EQ(world.GetCameraCentreZ(), 0.0f) << c.m_Name;
+    }
+    LocationData::m_Instance = previous;
 }
 
 TEST(ZebWorldCamera, OnTheTownMapTheCentreIsTheSceneryLocator)
