@@ -343,8 +343,6 @@ public:
     bool IsMapMode() const;
     float GetCameraCentreX() const { return m_CameraCentreX; }
     float GetCameraCentreZ() const { return m_CameraCentreZ; }
-    int32_t GetViewportX() const { return m_ViewportX; }
-    int32_t GetViewportY() const { return m_ViewportY; }
     // The location's scene graph root; null until world preparation builds it.
     ::m3g::World* GetWorld() const { return m_World.get(); }
 
