@@ -9,6 +9,7 @@
 #include "house/CameraRay.h"
 #include "vectormath/Matrix4.h"
 #include "world/live/MapObject.h"
+#include "world/live/WorldCameraTestSupport.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
 #include "worldgrid/ZebWorld.h"
@@ -24,6 +25,7 @@ using qf::app::MapObject;
 using qf::app::SceneGame;
 using qf::app::Symbol;
 using qf::app::Tile;
+using qf::app::AimedCameraWorld;
 using qf::app::ZebWorld;
 using PickingPoint = Vectormath::Aos::Point3;
 
@@ -71,13 +73,15 @@ public:
 struct PickingBenchLot {
     PickingBenchLot() : m_Scene(zt::bench::GetScenePlayBenchEngine())
     {
-        m_World = std::make_shared<ZebWorld>();
+        m_World = std::make_shared<AimedCameraWorld>();
         m_World->SetViewport(0, 0, kPickingBenchWidth, kPickingBenchHeight);
         m_World->SetAttributeLayer(0, 4 * kPickingBenchColumns, 4 * kPickingBenchColumns);
         m_World->PrepareWorldHouse(Symbol("HOUSE_BENCH"));
         m_Scene.SetZebWorld(m_World);
         m_Scene.Start(97, SceneGame::kStateLoadingFirst);
         m_Scene.StateTransition(SceneGame::kStatePlaying);
+        // Taps look from (0, 640, 640) down at the lot's corner.
+        m_World->AimCamera(PickingPoint(0.0f, 640.0f, 640.0f), PickingPoint(0.0f, 0.0f, 0.0f));
         for (int i = 0; i < kPickingBenchObjects; ++i) {
             const Tile tile(2 * (i % kPickingBenchColumns) - 10, 2 * (i / kPickingBenchColumns), 0);
             qf::Ref<MapObject> box(new PickingBenchBox(ZebWorld::TileToWorld(tile), m_Model.m_Model));
@@ -88,7 +92,7 @@ struct PickingBenchLot {
     ~PickingBenchLot() { m_Scene.RemoveObjectAll(); }
 
     PickingBenchModel m_Model;
-    std::shared_ptr<ZebWorld> m_World;
+    std::shared_ptr<AimedCameraWorld> m_World;
     SceneGame m_Scene;
     std::vector<qf::Ref<MapObject>> m_Boxes;
 };

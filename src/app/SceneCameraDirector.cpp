@@ -5,6 +5,7 @@
 
 #include "app/SceneGame.h"
 
+#include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/Tier.h"
 #include "buildmode/live/BuildMode.h"
@@ -12,6 +13,8 @@
 #include "people/live/ZebObject.h"
 #include "qf/LogBuffer.h"
 #include "qf/Timestep.h"
+#include "microedition/m3g/Camera.h"
+#include "microedition/m3g/World.h"
 #include "qf/math/AABB.h"
 #include "savegame/SaveGame.h"
 #include "symbols/Tweaks.h"
@@ -279,11 +282,21 @@ bool SceneCameraDirector::ContinueIntroCamera()
 
 void SceneCameraDirector::StartAnimatingCamera(const char* file)
 {
+    ::m3g::World* graph = World() ? World()->GetWorld() : nullptr;
+    // The camera it replaces leaves the world's graph with it.
+    if (graph && m_IntroCamera && m_IntroCamera->GetM3GCamera() &&
+        m_IntroCamera->GetM3GCamera()->GetParent() == graph)
+        graph->RemoveChild(m_IntroCamera->GetM3GCamera().get());
     m_IntroCamera = std::make_shared<gamecamera::GameCameraAnimating>(file ? file : "");
     const auto [width, heightPixels] = m_Hooks.m_Viewport();
     const float height = float(heightPixels);
     m_IntroCamera->SetAspectRatio(height != 0.0f ? float(width) / height : 0.0f);
     m_IntroCamera->SetFarDistance(kCameraIntroFarDistance);
+    // The world draws and projects through the intro's camera while it flies.
+    if (graph) {
+        graph->AddChild(m_IntroCamera->GetM3GCamera().get());
+        graph->SetActiveCamera(m_IntroCamera->GetM3GCamera().get());
+    }
     m_IntroAnimData = m_Hooks.m_LoadIntroAnimData(m_IntroCamera->GetAnimDataPath());
 }
 
@@ -496,6 +509,21 @@ bool SceneGame::IsGameModeFading() const
     const GameLayer* layer = GameLayer::GetInstance();
     return layer && layer->IsChangingGameMode() &&
            ((layer->GetGameMode() | layer->GetTargetGameMode()) & GameLayer::kGameModeFade) != 0;
+}
+
+std::string SceneGame::GetNextZoomMapID() const
+{
+    return GetEngine() ? GetEngine()->GetNextZoomMapID() : std::string();
+}
+
+int32_t SceneGame::GetGameLayerWidth() const
+{
+    return GetEngine() ? int32_t(GetEngine()->GetWidth()) : 0;
+}
+
+int32_t SceneGame::GetGameLayerHeight() const
+{
+    return GetEngine() ? int32_t(GetEngine()->GetHeight()) : 0;
 }
 
 std::shared_ptr<AnimData3D> SceneGame::LoadIntroAnimData(const std::string& path)

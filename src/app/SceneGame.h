@@ -168,7 +168,7 @@ public:
     static void SetGameThreadQueue(FutureQueue* queue);
 
     void SetLocation(const Symbol& location) { m_Location = location; }
-    const Symbol& GetLocation() const { return m_Location; }
+    const Symbol& GetLocation() const override { return m_Location; }
     int32_t GetState() const { return m_State; }
     int64_t GetTimeInState() const { return m_TimeInState; }
     int32_t GetPendingState() const { return m_PendingState; }
@@ -416,8 +416,8 @@ public:
     virtual bool IsPointInCameraFrustum(const Vectormath::Aos::Point3& point) const;
     float GetZoom() const { return m_Camera.GetZoom(); }
     virtual void SetZoom(float zoom) { m_Camera.SetZoom(zoom); }
-    virtual float GetCameraMinZoom() const { return m_Camera.GetCameraMinZoom(); }
-    float GetCameraMaxZoom() const { return m_Camera.GetCameraMaxZoom(); }
+    float GetCameraMinZoom() const override { return m_Camera.GetCameraMinZoom(); }
+    float GetCameraMaxZoom() const override { return m_Camera.GetCameraMaxZoom(); }
     virtual void SetCameraLookAt(MapObject* object) { m_Camera.SetCameraLookAt(object); }
     virtual MapObject* GetCameraLookAt() const { return m_Camera.GetCameraTarget(); }
     virtual void SetCameraFollow(MapObject* object) { m_Camera.SetCameraFollow(object); }
@@ -447,7 +447,7 @@ protected:
     // What the camera reads of its neighbours; test scenes script them.
     virtual std::string GetCameraFilePath() const { return CameraDirector::kCameraFile; }
     // Whether the device tier uses the larger screens' zoom levels.
-    virtual bool UsesLargeScreenZoomLevels() const;
+    bool UsesLargeScreenZoomLevels() const override;
     // Whether the game layer is changing modes with the fade among them.
     virtual bool IsGameModeFading() const;
     // Whether build mode's catalogue shows a category used zoomed out only;
@@ -638,6 +638,10 @@ public:
     // runs (from Start until End).
 
     bool IsTownMapView() const override { return IsMapMode(); }
+    // What the world's camera reads of the game layer host.
+    std::string GetNextZoomMapID() const override;
+    int32_t GetGameLayerWidth() const override;
+    int32_t GetGameLayerHeight() const override;
     MapObject* FindZebToLoad(const Symbol& id) override;
     void BuildZebModels(MapObject& zeb) override;
     void PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,

@@ -1,7 +1,8 @@
 // The scene camera over the published camera file and the world's lot mode:
 // zoom limits by tier, mode and build mode; pinch, twist and pitch with their
 // dead zones and damping; pans with the cooldown and an open menu; look-at
-// transitions; follow through the filter; the intro clip's event windows.
+// transitions; follow through the filter; the intro clip's event windows,
+// and the published intro flying in the world's graph.
 #include "app/SceneGame.h"
 
 #include "buildmode/live/BuildMode.h"
@@ -11,7 +12,10 @@
 #include "symbols/Tweaks.h"
 #include "world/model/AnimData3D.h"
 #include "world/model/AnimDataTestFile.h"
+#include "microedition/m3g/Camera.h"
+#include "microedition/m3g/World.h"
 #include "world/live/MapObject.h"
+#include "world/live/WorldCameraTestSupport.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldview/ui/gamecamera/BoomSplineController.h"
 #include "worldview/ui/gamecamera/Camera.h"
@@ -485,6 +489,68 @@ TEST_F(SceneGameCameraTest, IntroEventsFireOnceByFrameWindow)
     scene.GetAnimatingCamera()->SetAnimSpeed(0);
     EXPECT_TRUE(scene.ContinueIntroCamera());
     EXPECT_EQ(scene.GetAnimatingCamera()->GetAnimSpeed(), gamecamera::GameCameraAnimating::kAnimSpeedNormal);
+}
+
+TEST_F(SceneGameCameraTest, ThePublishedIntroFliesInTheWorldsGraphAndFiresItsEventsByFrameWindow)
+{
+    CameraScene scene;
+    auto world = std::make_shared<AimedCameraWorld>();
+    scene.SetZebWorld(world);
+    scene.Start(SceneGame::kStateTownmapIntro, SceneGame::kStateLoadingFirst);
+    ASSERT_EQ(scene.GetStateAfterLoading(), SceneGame::kStateTownmapIntro);
+    // The graph world preparation leaves, with the game camera active.
+    world->SetViewport(0, 0, 320, 480);
+    world->AimCamera(Point3(0.0f, 640.0f, 640.0f), Point3(0.0f, 0.0f, 0.0f));
+    ::m3g::World* graph = world->GetWorld();
+
+    const std::string intro = std::string("@") + ZT_PUBLISHED_CONTENT_DIR + "/models/camera_townmap_intro";
+    scene.m_IntroData = scene.LoadSceneIntroAnimData(intro + ".bin");
+    ASSERT_TRUE(scene.m_IntroData);
+    scene.StartAnimatingCamera((intro + ".m3g").c_str());
+    gamecamera::GameCameraAnimating* camera = scene.GetAnimatingCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(graph->GetActiveCamera(), camera->GetM3GCamera().get());
+    EXPECT_EQ(camera->GetM3GCamera()->GetParent(), graph);
+    camera->SetAspectRatio(320.0f / 480.0f);
+    camera->StartAnim(Symbol("ANIM_TOWNMAP_INTRO_CAMERA"), 0);
+    const Point3 start = camera->GetLookFromPos();
+
+    // Frames of 40 ms; each update fires the events of the frames it passed.
+    struct Case {
+        int32_t ms;
+        std::vector<std::string> fired;
+    };
+    const Case cases[] = {
+        { 40, {} },
+        { 80, { "layout:hud_townmap_intro" } },
+        { 3880, {} },
+        { 40, { "icon" } },
+        { 1000, { "pause" } },
+        { 2000, {} },
+    };
+    int32_t elapsed = 0;
+    for (const Case& c : cases) {
+        scene.m_IntroEvents.clear();
+        scene.UpdateCamera(c.ms);
+        elapsed += c.ms;
+        EXPECT_EQ(scene.m_IntroEvents, c.fired) << elapsed << " ms";
+    }
+    EXPECT_FALSE(camera->IsAnimPlaying()) << "the clip does not loop";
+    // The camera flew in, and the world projects through it: the point it
+    // aims at is the viewport's centre.
+    EXPECT_LT(camera->GetLookFromPos().getY(), start.getY());
+    const Point3 aim = world->CoordWorldToScreen(Point3(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(aim.getX(), 160.0f, 0.5f);
+    EXPECT_NEAR(aim.getY(), 240.0f, 0.5f);
+
+    // A new intro camera takes the old one's place in the graph.
+    scene.StartAnimatingCamera((intro + ".m3g").c_str());
+    EXPECT_EQ(graph->GetActiveCamera(), scene.GetAnimatingCamera()->GetM3GCamera().get());
+    int introCameras = 0;
+    for (int i = 0; i < graph->GetChildCount(); ++i)
+        introCameras += graph->GetChild(i) == scene.GetAnimatingCamera()->GetM3GCamera().get() ? 1 : 0;
+    EXPECT_EQ(introCameras, 1);
+    EXPECT_EQ(graph->GetChildCount(), 2) << "the game camera and the new intro camera";
 }
 
 TEST_F(SceneGameCameraTest, FocusOnAPositionJumpsThereAndBlendsBackToTheMainProfile)

@@ -17,6 +17,7 @@
 #include "house/live/RoomWall.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ZebObject.h"
+#include "world/live/WorldCameraTestSupport.h"
 #include "world/live/ZebLoader.h"
 #include "worldgrid/ZebWorld.h"
 
@@ -199,7 +200,7 @@ public:
     void BuildLot(int32_t request = 97, int32_t state = SceneGame::kStatePlaying)
     {
         const bool townMap = SceneGame::PlanStart(request).m_WorldMode == SceneGame::kWorldTownMap;
-        m_World = std::make_shared<ZebWorld>();
+        m_World = std::make_shared<AimedCameraWorld>();
         m_World->SetViewport(0, 0, kViewportWidth, kViewportHeight);
         // Layers are centred on tile (0, 0): twice the lot covers its tiles.
         m_World->SetAttributeLayer(0, 2 * kLotTiles, 2 * kLotTiles);
@@ -243,6 +244,9 @@ public:
         m_Scene->Start(request, SceneGame::kStateLoadingFirst);
         m_Scene->StateTransition(state);
         m_Scene->InitZebs();
+        // The camera the lot is picked through: from (0, 640, 640) down at
+        // the lot's corner, 45 degrees over the viewport.
+        m_World->AimCamera(LotPoint(0.0f, 640.0f, 640.0f), LotPoint(0.0f, 0.0f, 0.0f));
         if (!townMap) {
             PlaceZeb("ANN", 6, 8);
             PlaceZeb("BOB", 9, 4);
@@ -305,7 +309,7 @@ public:
     std::shared_ptr<SaveGame> m_Save;
     std::unique_ptr<AppEngine> m_Engine;
     std::unique_ptr<GameLayer> m_GameLayer;
-    std::shared_ptr<ZebWorld> m_World;
+    std::shared_ptr<AimedCameraWorld> m_World;
     std::shared_ptr<House> m_House;
     std::shared_ptr<Room> m_RoomA;
     std::shared_ptr<Room> m_RoomB;

@@ -7,15 +7,15 @@
 namespace qf::app {
 
 bool CameraRay::HitsBox(const Vectormath::Aos::Point3& minimum, const Vectormath::Aos::Point3& maximum,
-                        float& distance) const
+                        float& distance, float epsilon) const
 {
     float enter = -INFINITY;
     float leave = INFINITY;
     for (int axis = 0; axis < 3; ++axis) {
         const float start = m_Start[axis];
         const float direction = m_Direction[axis];
-        const float low = minimum[axis];
-        const float high = maximum[axis];
+        const float low = minimum[axis] - epsilon;
+        const float high = maximum[axis] + epsilon;
         if (direction == 0.0f) {
             // Parallel to this pair of faces: inside the slab the axis
             // decides nothing, outside it the ray misses.

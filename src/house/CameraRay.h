@@ -23,9 +23,11 @@ struct CameraRay {
     // The slab test against the axis-aligned box of the two corners: true
     // when the ray's first point in the box (its start, when it begins
     // inside) lies at a distance d with m_Near < d <= m_Far; `distance` is
-    // then d. A ray that only grazes the box along a face counts.
+    // then d. A ray that only grazes the box along a face counts. The box
+    // is first grown by `epsilon` on every side, so that a hit on an edge
+    // is not lost to rounding. This is the one ray-box test of the game.
     bool HitsBox(const Vectormath::Aos::Point3& minimum, const Vectormath::Aos::Point3& maximum,
-                 float& distance) const;
+                 float& distance, float epsilon = 0.0f) const;
 };
 
 } // namespace qf::app

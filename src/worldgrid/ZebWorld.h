@@ -12,6 +12,7 @@
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Tile.h"
 
+#include "microedition/ReferenceCountedPointer.h"
 #include "qf/math/AABB.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Matrix4.h"
@@ -32,8 +33,11 @@ class array;
 }
 
 namespace m3g {
+class Camera;
 class Group;
 class Node;
+class Transform;
+class World;
 }
 
 namespace qf::app {
@@ -270,17 +274,25 @@ public:
     virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
     int32_t GetViewportWidth() const { return m_ViewportWidth; }
     int32_t GetViewportHeight() const { return m_ViewportHeight; }
-    // The camera work builds this.
-    virtual void InitCamera() {}
+    // The centre of the camera's box: on a lot -288 in x for a lot wider
+    // than 18 tiles, else the origin; on the town map the camera-centre
+    // locator of the scenery, else the origin; the origin at the lake and
+    // when the next zoom map is the street side.
+    virtual void InitCamera();
     // Gives the world the camera whose profiles and controllers the camera
-    // modes resolve; a new camera drops everything resolved from the old.
+    // modes resolve, and shares its node and its three transforms; a new
+    // camera drops everything resolved from the old.
     virtual void SetGameCamera(const std::shared_ptr<gamecamera::Camera>& camera);
+    // Releases the node, the transforms, the camera, every controller and
+    // every profile; nothing without a camera.
     void ClearGameCamera();
     const std::shared_ptr<gamecamera::Camera>& GetGameCamera() const { return m_GameCamera; }
     // Resolves the profiles and controllers of mode 0 (lot), 1 (older lot
-    // camera) or 2 (town map), switches the camera to the mode's profile and
-    // records the boom spline's base height. Modes outside 0 to 2 and a
-    // world without a camera change nothing.
+    // camera) or 2 (town map), switches the camera to the mode's profile,
+    // records the boom spline's base height (kept when the mode's boom does
+    // not resolve), keeps the zoom within the scene's limits and, off the
+    // larger screens, gives build mode its zoom tweaks. Modes outside 0 to 2
+    // and a world without a camera change nothing.
     virtual void ApplyCameraMode(int mode);
     int GetStoredMode() const { return m_StoredCameraMode; }
     float GetSavedBoomHeight() const { return m_SavedBoomHeight; }
@@ -297,28 +309,48 @@ public:
     const std::shared_ptr<gamecamera::PitchController>& GetPitch() const { return m_Pitch; }
     const std::shared_ptr<gamecamera::OffsetController>& GetBuildOffset() const { return m_BuildOffset; }
     const std::shared_ptr<gamecamera::PerspectiveController>& GetPerspective() const { return m_Perspective; }
-    // The box the dolly may move in: half-size 550 about the lot's centre
-    // (800 for a lot wider or deeper than 18 tiles), 2000 on the town map;
-    // 32 above and below the current storey's floor.
+    // The box the dolly may move in, about the camera centre: half-size
+    // CAMERA_MAP_HARD_LIMIT on the town map, 800 at the lake, 170 in the
+    // club, 800 for a lot wider or deeper than 18 tiles, else 550; widened
+    // towards the closest zoom (the town map by up to a tenth, the lake by
+    // up to three tenths); 32 above and below the current storey's floor.
+    // With equal zoom limits it is the farthest zoom's box.
     virtual math::AABB GetCurrentCameraBoundingBox() const;
-    // The per-frame follow-up of the camera; the camera work builds it.
-    virtual void UpdateCameraPos(int32_t ms) { (void)ms; }
+    // The per-frame follow-up of the camera: the house's camera position,
+    // the sky dome under the dolly and the sound listener.
+    virtual void UpdateCameraPos(int32_t ms);
     bool IsDebugCameraStateToggled() const { return m_DebugCameraState; }
     void DebugToggleState() { m_DebugCameraState = !m_DebugCameraState; }
 
-    // -- Picking, through the world's fixed camera: at (0, 640, 640) looking
-    // at the origin, 45 degrees vertically over the viewport's shape --
-    // The ray from the camera through the screen point, near 0, far the
-    // largest float. Without a viewport it is the ray through the centre.
+    // -- Picking, through the game camera --
+    // The ray from the camera's position through the screen point (the game
+    // layer's pixels), near 0, far the largest float. Without a camera the
+    // ray starts at the origin and looks down -z.
     virtual CameraRay GetCameraPickingRay(int32_t x, int32_t y) const;
-    // Where the ray meets the current storey's floor; the ray's start when
-    // it runs level with the floor (|direction y| < 0.01).
+    // Where the ray meets the current storey's floor. A ray level with the
+    // floor (|direction y| < 0.01) meets none: its start dropped onto the
+    // floor then, at distance 0.
     Vectormath::Aos::Point3 CoordScreenToWorld(int32_t x, int32_t y) const;
-    // The same, writing the distance along the ray (0 when level).
+    // The same, writing the distance along the ray.
     Vectormath::Aos::Point3 CoordScreenToWorld(float& distance, int32_t x, int32_t y) const;
     Vectormath::Aos::Point3 CoordScreenToWorldAtFloor(int32_t x, int32_t y, int32_t storey) const;
-    // Screen x and y of the point and its depth.
+    // Screen x and y of the point through the scene graph's active camera,
+    // and a depth (clip z plus the near distance); (0, 0, 0) without an
+    // active camera.
     Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const;
+
+    // ---- Camera modes, picking and screen conversion (ZebWorldCamera.cpp) ----
+    // Developer tools: mode 0 becomes 1 and 1 becomes 0; otherwise nothing.
+    void DebugToggleMode();
+    // Whether the game layer host's next zoom map is the town's street side.
+    bool NextZoomMapIsStreetside() const;
+    // Whether the scene shows the town map (the world's own preparation
+    // decides without a scene).
+    bool IsMapMode() const;
+    float GetCameraCentreX() const { return m_CameraCentreX; }
+    float GetCameraCentreZ() const { return m_CameraCentreZ; }
+    // The location's scene graph root; null until world preparation builds it.
+    ::m3g::World* GetWorld() const { return m_World.get(); }
 
     // -- Frame --
     // The world's update and day-night tint come with the world work; until
@@ -383,7 +415,6 @@ public:
 private:
     std::unique_ptr<Pathfinding> m_Pathfinding;
 
-    Vectormath::Aos::Point3 FloorPointOnRay(float& distance, int32_t x, int32_t y, int32_t storey) const;
     const TownHouse* FindTownHouse(const Symbol& houseID) const;
 
     std::unique_ptr<TownmapRoadHelper> m_RoadHelper;
@@ -414,6 +445,28 @@ private:
     int m_StoredCameraMode = -1;
     float m_SavedBoomHeight = 0.0f;
     bool m_DebugCameraState = false;
+
+    // -- Camera modes, picking and screen conversion --
+    Vectormath::Aos::Point3 FloorPointOnRay(float& distance, int32_t x, int32_t y, int32_t storey) const;
+    // The game camera's node and its three transforms, in the camera's
+    // order: the picking ray reads the first, the listener the second.
+    midp::ReferenceCountedPointer<::m3g::Camera> m_Camera;
+    midp::ReferenceCountedPointer<::m3g::Transform> m_CameraTransform;
+    midp::ReferenceCountedPointer<::m3g::Transform> m_ListenerTransform;
+    midp::ReferenceCountedPointer<::m3g::Transform> m_CameraTransform3;
+    float m_CameraCentreX = 0.0f;
+    float m_CameraCentreZ = 0.0f;
+
+protected:
+    // The location's scene graph as world preparation builds it (declared
+    // here for the camera; world preparation fills them): the root with its
+    // active camera, the scenery holding the camera-centre locator, and the
+    // sky dome group (a child of the scenery, not owned).
+    midp::ReferenceCountedPointer<::m3g::World> m_World;
+    midp::ReferenceCountedPointer<::m3g::Group> m_TintedVisuals;
+    ::m3g::Group* m_SkyDome = nullptr;
+
+private:
 
     int32_t m_ViewportX = 0;
     int32_t m_ViewportY = 0;

@@ -64,6 +64,18 @@ public:
     // it, until then the grid stays as painted.
     virtual void RefreshAttributeLayer() {}
 
+    // -- The camera's position, fed by the world every frame --
+    // The camera's x and z, yaw and pitch (radians) and the frame time; the
+    // house pieces fade walls by it, until then it does nothing.
+    virtual void UpdateCameraPos(float x, float z, float yaw, float pitch, int32_t dt)
+    {
+        (void)x;
+        (void)z;
+        (void)yaw;
+        (void)pitch;
+        (void)dt;
+    }
+
 private:
     Symbol m_ID;
     std::shared_ptr<HouseRecord> m_Record;

@@ -11,6 +11,7 @@
 #include "worldgrid/Tile.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qf::app {
@@ -170,6 +171,25 @@ public:
         (void)watcherType;
         (void)subject;
     }
+
+    // ---- What the world's camera asks of the scene ----
+    // The zoom range the boom is kept in; [0, 1] without a scene that
+    // answers.
+    virtual float GetCameraMinZoom() const { return 0.0f; }
+    virtual float GetCameraMaxZoom() const { return 1.0f; }
+    // Whether the device tier uses the larger screens' zoom levels.
+    virtual bool UsesLargeScreenZoomLevels() const { return false; }
+    // The location the scene shows (LAKE, CLUB, TOWN, ...); empty without one.
+    virtual const Symbol& GetLocation() const
+    {
+        static const Symbol s_None;
+        return s_None;
+    }
+    // The game layer host's next zoom map id; empty without one.
+    virtual std::string GetNextZoomMapID() const { return {}; }
+    // The game layer host's size in pixels; 0 x 0 without one.
+    virtual int32_t GetGameLayerWidth() const { return 0; }
+    virtual int32_t GetGameLayerHeight() const { return 0; }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

@@ -1,13 +1,13 @@
 // The live world's stand-in: painted attributes and walkability, the houses
 // of the town and what preparing shows, camera modes over the published
-// camera file, picking through the fixed camera, and the frame's colour.
+// camera file, and the frame's colour.
 #include "worldgrid/ZebWorld.h"
 
 #include "game/CameraAlignedGroup.h"
-#include "house/CameraRay.h"
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
+#include "symbols/Tweaks.h"
 #include "world/live/TownCarObject.h"
 #include "world/live/TrafficLightObject.h"
 #include "worldview/ui/gamecamera/BoomSplineController.h"
@@ -252,6 +252,8 @@ TEST(ZebWorld, ACameraFileWithoutTheModesNamesLeavesTheirSlotsEmpty)
 
 TEST(ZebWorld, CameraBoxFollowsTheStoreyAndTheTownMap)
 {
+    const float hardLimit = Tweaks::CAMERA_MAP_HARD_LIMIT;
+    Tweaks::CAMERA_MAP_HARD_LIMIT = 2000.0f;
     ZebWorld world;
     world.SetAttributeLayer(0, 2, 2);
     world.SetAttributeLayer(1, 2, 2);
@@ -266,58 +268,7 @@ TEST(ZebWorld, CameraBoxFollowsTheStoreyAndTheTownMap)
     box = world.GetCurrentCameraBoundingBox();
     EXPECT_EQ(box.m_Min.getX(), -2000.0f);
     EXPECT_EQ(box.m_Max.getY(), 32.0f);
-}
-
-TEST(ZebWorld, ScreenPointsAndFloorPointsConvertBothWays)
-{
-    ZebWorld world;
-    world.SetViewport(0, 0, 1024, 768);
-    // The fixed camera looks at the origin through the viewport's centre.
-    const Point3 centre = world.CoordScreenToWorld(512, 384);
-    EXPECT_NEAR(centre.getX(), 0.0f, 0.01f);
-    EXPECT_NEAR(centre.getY(), 0.0f, 0.01f);
-    EXPECT_NEAR(centre.getZ(), 0.0f, 0.01f);
-
-    struct Case {
-        int x, y, storey;
-    } cases[] = {{512, 384, 0}, {0, 0, 0}, {1023, 767, 0}, {100, 700, 0}, {900, 200, 1}, {300, 400, 2}};
-    for (const Case& c : cases) {
-        const Point3 floor = world.CoordScreenToWorldAtFloor(c.x, c.y, c.storey);
-        EXPECT_NEAR(floor.getY(), ZebWorld::FloorToWorldY(c.storey), 0.01f);
-        const Point3 screen = world.CoordWorldToScreen(floor);
-        EXPECT_NEAR(screen.getX(), float(c.x), 0.05f) << c.x << "," << c.y;
-        EXPECT_NEAR(screen.getY(), float(c.y), 0.05f) << c.x << "," << c.y;
-        EXPECT_GT(screen.getZ(), 0.0f);
-    }
-    // Nearer the bottom of the screen is nearer the camera.
-    EXPECT_GT(world.CoordScreenToWorld(512, 700).getZ(), world.CoordScreenToWorld(512, 100).getZ());
-
-    // The distance along the ray reaches the same floor point.
-    world.SetAttributeLayer(0, 2, 2);
-    world.SetAttributeLayer(1, 2, 2);
-    world.SetCurrentFloor(1);
-    float distance = 0.0f;
-    const Point3 point = world.CoordScreenToWorld(distance, 200, 500);
-    const CameraRay ray = world.GetCameraPickingRay(200, 500);
-    EXPECT_GT(distance, 0.0f);
-    EXPECT_NEAR(ray.GetPoint(distance).getX(), point.getX(), 0.01f);
-    EXPECT_NEAR(point.getY(), 96.0f, 0.01f);
-    EXPECT_EQ(ray.m_Near, 0.0f);
-    EXPECT_EQ(ray.m_Far, std::numeric_limits<float>::max());
-}
-
-TEST(ZebWorld, WithoutAViewportEveryPointPicksThroughTheCentre)
-{
-    ZebWorld world;
-    const Point3 a = world.CoordScreenToWorld(10, 10);
-    const Point3 b = world.CoordScreenToWorld(900, 700);
-    EXPECT_NEAR(a.getX(), b.getX(), 0.001f);
-    EXPECT_NEAR(a.getZ(), b.getZ(), 0.001f);
-    EXPECT_TRUE(std::isfinite(world.CoordWorldToScreen(Point3(5.0f, 0.0f, 5.0f)).getX()));
-    // A point in the camera's own plane has no projection: the centre.
-    world.SetViewport(0, 0, 640, 480);
-    const Point3 atEye = world.CoordWorldToScreen(Point3(0.0f, 640.0f, 640.0f));
-    EXPECT_TRUE(std::isfinite(atEye.getX()) && std::isfinite(atEye.getY()));
+    Tweaks::CAMERA_MAP_HARD_LIMIT = hardLimit;
 }
 
 TEST(ZebWorld, TownCarsAndLightsArePlacedObjectsOfTheirType)

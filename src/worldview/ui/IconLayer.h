@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace Vectormath::Aos {
+class Point3;
+}
+
 namespace qf::app {
 
 class MapObject;
@@ -66,22 +70,36 @@ public:
     bool TapCarPrize(size_t index);
     // Drops the car's bubbles (the car is going).
     void RemoveCarPrizes(const TownCarObject* car);
-    // Floating values at a position; the icon work draws them (built with
-    // the camera and overlays work), until then they do nothing.
+    // -- Floating values and the censor patch (declared for the world's
+    // objects; the world view's icon work draws them) --
+    // A floating value of money, lifestyle points or experience rising at
+    // the position over the object (which may be null); `index` keys the
+    // value among the object's others.
     virtual void AddMoneyEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
                                 int index)
     {
-        (void)object, (void)position, (void)amount, (void)index;
+        (void)object;
+        (void)position;
+        (void)amount;
+        (void)index;
     }
-    virtual void AddLifeStylePointEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
-                                         int index)
+    virtual void AddLifeStylePointEffect(const MapObject* object, const Vectormath::Aos::Point3& position,
+                                         int amount, int index)
     {
-        (void)object, (void)position, (void)amount, (void)index;
+        (void)object;
+        (void)position;
+        (void)amount;
+        (void)index;
     }
     virtual void AddXPEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount, int index)
     {
-        (void)object, (void)position, (void)amount, (void)index;
+        (void)object;
+        (void)position;
+        (void)amount;
+        (void)index;
     }
+    // Removes the person's censor patch at once, when it has one.
+    virtual void RemoveCensor(const ZebObject* zeb) { (void)zeb; }
 
 private:
     int m_MapObjectIconState = kIconsEnabled;

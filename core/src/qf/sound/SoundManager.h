@@ -4,6 +4,7 @@
 #pragma once
 
 #include "qf/String.h"
+#include "vectormath/Vector3.h"
 
 #include <cstdint>
 
@@ -54,6 +55,17 @@ public:
     const CString& GetPlayingSample() const { return m_Playing; }
     // The sample that waits for the music to resume; empty when none does.
     const CString& GetPendingSample() const { return m_Pending; }
+
+    // -- The listener, placed by the world's camera every frame --
+    // Built with the sound stand-ins' listener; until then it does nothing.
+    void SetListenerAttributes(const Vectormath::Aos::Vector3& position, const Vectormath::Aos::Vector3& velocity,
+                               const Vectormath::Aos::Vector3& forward, const Vectormath::Aos::Vector3& up)
+    {
+        (void)position;
+        (void)velocity;
+        (void)forward;
+        (void)up;
+    }
 
 private:
     bool m_Initialized = false;

@@ -72,4 +72,19 @@ bool Frustum::TestPoint(const Point3& centre, float radius) const
     return true;
 }
 
+bool Frustum::TestAABB(const Vector3& centre, const Vector3& halfSize) const
+{
+    // The box's reach towards a plane is its half sizes along the plane's
+    // normal: the corner nearest the inner side decides.
+    static constexpr int kOrder[kPlaneCount] = {kRight, kLeft, kTop, kBottom, kNear, kFar};
+    for (int index : kOrder) {
+        const Vector4& plane = m_Planes[index];
+        const Vector3 normal = plane.getXYZ();
+        const float reach = dot(absPerElem(normal), halfSize);
+        if (dot(normal, centre) + plane.getW() + reach < 0.0f)
+            return false;
+    }
+    return true;
+}
+
 } // namespace qf::app::gamecamera

@@ -26,6 +26,10 @@ public:
     // True unless the sphere of `radius` around `centre` lies wholly outside
     // a plane (n·centre + d >= -radius for every plane).
     bool TestPoint(const Vectormath::Aos::Point3& centre, float radius) const;
+    // True unless the axis-aligned box with that centre and those half sizes
+    // lies wholly outside a plane (n·centre + d + |nx|·hx + |ny|·hy + |nz|·hz
+    // >= 0 for every plane). Meshes are culled by their boxes this way.
+    bool TestAABB(const Vectormath::Aos::Vector3& centre, const Vectormath::Aos::Vector3& halfSize) const;
 
     // (nx, ny, nz, d) of a plane, in the order top, bottom, right, left, near, far.
     const Vectormath::Aos::Vector4& GetPlane(int index) const { return m_Planes[index]; }

@@ -1,4 +1,4 @@
-// The view frustum's sphere test for a camera at the origin looking along -Z
+// The view frustum's sphere and box tests for a camera at the origin looking along -Z
 // with a 90 degree field of view, aspect 2, near 10 and far 100.
 #include "worldview/ui/gamecamera/Frustum.h"
 
@@ -44,6 +44,36 @@ TEST(Frustum, TestPointKeepsSpheresNotWhollyOutside)
     frustum.Update(world, std::numbers::pi_v<float> / 2.0f, 2.0f, 10.0f, 100.0f);
     EXPECT_TRUE(frustum.TestPoint(Point3(950.0f, 0.0f, 0.0f), 0.0f));
     EXPECT_FALSE(frustum.TestPoint(Point3(0.0f, 0.0f, -50.0f), 0.0f));
+}
+
+TEST(Frustum, TestAABBKeepsBoxesNotWhollyOutside)
+{
+    using Vectormath::Aos::Vector3;
+    qf::app::gamecamera::Frustum frustum;
+    frustum.Update(Matrix4::identity(), std::numbers::pi_v<float> / 2.0f, 2.0f, 10.0f, 100.0f);
+    struct Case {
+        const char* name;
+        Vector3 centre;
+        Vector3 halfSize;
+        bool inside;
+    };
+    // At depth 50 the view spans |y| <= 50 and |x| <= 100.
+    const Case cases[] = {
+        {"straight ahead", Vector3(0.0f, 0.0f, -50.0f), Vector3(1.0f, 1.0f, 1.0f), true},
+        {"enclosing the camera", Vector3(0.0f, 0.0f, 0.0f), Vector3(500.0f, 500.0f, 500.0f), true},
+        {"behind the camera", Vector3(0.0f, 0.0f, 50.0f), Vector3(5.0f, 5.0f, 5.0f), false},
+        {"reaching past the near plane from behind", Vector3(0.0f, 0.0f, 5.0f), Vector3(1.0f, 1.0f, 20.0f), true},
+        {"right of the view", Vector3(110.0f, 0.0f, -50.0f), Vector3(2.0f, 2.0f, 2.0f), false},
+        {"reaching into the view from the right", Vector3(110.0f, 0.0f, -50.0f), Vector3(12.0f, 1.0f, 1.0f), true},
+        {"above the top, tall only in z", Vector3(0.0f, 60.0f, -50.0f), Vector3(1.0f, 1.0f, 5.0f), false},
+        {"beyond the far plane", Vector3(0.0f, 0.0f, -120.0f), Vector3(10.0f, 10.0f, 10.0f), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frustum.TestAABB(c.centre, c.halfSize), c.inside) << c.name;
+
+    // A box of no size is the point itself.
+    for (const Point3& point : {Point3(0.0f, 0.0f, -50.0f), Point3(105.0f, 0.0f, -50.0f), Point3(0.0f, 0.0f, -5.0f)})
+        EXPECT_EQ(frustum.TestAABB(Vector3(point), Vector3(0.0f)), frustum.TestPoint(point, 0.0f));
 }
 
 } // namespace

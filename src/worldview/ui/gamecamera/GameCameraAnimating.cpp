@@ -2,6 +2,7 @@
 #include "worldview/ui/gamecamera/GameCameraAnimating.h"
 
 #include "microedition/m3g/Camera.h"
+#include "microedition/m3g/Group.h"
 #include "microedition/m3g/Node.h"
 #include "microedition/m3g/Transform.h"
 #include "qf/Timestep.h"
@@ -28,6 +29,20 @@ constexpr float kAnimatingCameraNear = 10.0f;
 Point3 AnimatingCameraTranslation(const ::m3g::Node& node)
 {
     return Point3(node.GetXTranslation(), node.GetYTranslation(), node.GetZTranslation());
+}
+
+// Scene files name their locators after the symbols code looks for: a node
+// without a user id takes its name's, as every loaded scene does.
+void AnimatingCameraNumberFromNames(::m3g::Node* node, int depth)
+{
+    if (!node || depth > 64)
+        return;
+    if (node->GetUserID() == 0 && !node->GetName().empty())
+        node->SetUserID(int(Symbol(node->GetName().c_str())));
+    if (const ::m3g::Group* group = node->AsGroup()) {
+        for (int i = 0; i < group->GetChildCount(); ++i)
+            AnimatingCameraNumberFromNames(group->GetChild(i), depth + 1);
+    }
 }
 
 } // namespace
@@ -58,6 +73,7 @@ bool GameCameraAnimating::Load(const char* path)
     if (!scene)
         return false;
     m_Scene = scene;
+    AnimatingCameraNumberFromNames(scene, 0);
     m_EyeNode = scene->FindNode(int(Symbol(USERID_CAMERA_STATIC_POSITION)));
     m_AimNode = scene->FindNode(int(Symbol(USERID_CAMERA_STATIC_AIM)));
     m_FovNode = scene->FindNode(int(Symbol(USERID_NODE_CAMERA_FOV)));
