@@ -12,6 +12,7 @@
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
 
+#include <mutex>
 #include <utility>
 
 namespace qf::app {
@@ -78,7 +79,13 @@ void ZebModelLoadingWorker::Stop()
 
 ZebLoader* ZebLoader::GetInstance()
 {
-    static SystemShutdownPointer<ZebLoader>* s_Item = new SystemShutdownPointer<ZebLoader>(new ZebLoader());
+    // The shutdown deletes the loader, not its item; a caller after the
+    // shutdown gets a new loader rather than none.
+    static std::mutex s_Mutex;
+    static SystemShutdownPointer<ZebLoader>* s_Item = nullptr;
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    if (s_Item == nullptr || s_Item->Get() == nullptr)
+        s_Item = new SystemShutdownPointer<ZebLoader>(new ZebLoader());
     return s_Item->Get();
 }
 
