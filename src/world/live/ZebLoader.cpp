@@ -172,7 +172,10 @@ void ZebLoader::StartNextTaskIfOk()
         ZebModelLoadingWorker::RunInCallingThread(*m_Current);
         return;
     }
-    if (!m_Worker->GetMonitor().Poll(kZebLoaderIdle, kZebLoaderIdle))
+    // Change, not Poll: the worker holds the monitor's lock only for a
+    // moment, never during a build, and a missed moment would hold the task
+    // back to the next frame.
+    if (!m_Worker->GetMonitor().Change(kZebLoaderIdle, kZebLoaderIdle))
         return;
     m_Current = m_Queue.front();
     m_Queue.pop_front();
@@ -186,7 +189,7 @@ void ZebLoader::Update()
             StartNextTaskIfOk();
         return;
     }
-    if (m_Threaded && !m_Worker->GetMonitor().Poll(kZebLoaderIdle, kZebLoaderIdle))
+    if (m_Threaded && !m_Worker->GetMonitor().Change(kZebLoaderIdle, kZebLoaderIdle))
         return;
     // The completion drops the loader's reference; this one keeps the task
     // and its completion alive until it returns.
