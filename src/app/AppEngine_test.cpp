@@ -20,11 +20,14 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "world/live/ZebLoader.h"
+#include "people/live/ZebObject.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -500,19 +503,32 @@ public:
     }
     void ChangeBackgroundZebLoads(int delta) override { m_Loads += delta; }
 
-    qf::Ref<qf::app::MapObject> m_Zeb { new qf::app::MapObject(Symbol("OBJECT_ADULT"), Symbol("ANN")) };
+    qf::Ref<qf::app::ZebObject> m_Zeb = MakeZeb();
+
+    static qf::Ref<qf::app::ZebObject> MakeZeb()
+    {
+        qf::Ref<qf::app::ZebObject> zeb = new qf::app::ZebObject(nullptr, nullptr);
+        zeb->Init(Symbol("ANN"), Symbol("OBJECT_ADULT"));
+        return zeb;
+    }
     int m_Placed = 0;
     int m_Loads = 0;
 };
 
-TEST_F(AppEngineTest, TheFrameFinishesThePersonLoadsQueuedBeforeIt)
+TEST_F(AppEngineTest, TheFramesFinishAPersonLoadOnceItsModelsAreBuilt)
 {
     AppEngine engine;
     AppEngineLoaderScene scene;
     qf::app::IPlacedObjectScene::SetCurrent(&scene);
     qf::app::ZebLoader::GetInstance()->LoadZeb(Symbol("ANN"), Vectormath::Aos::Point3(0.0f, 0.0f, 0.0f), 0, {}, true);
     EXPECT_EQ(scene.m_Loads, 1);
-    engine.Update(16);
+    // The worker builds while frames pass; a frame after it finished places
+    // the person.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (scene.m_Placed == 0 && std::chrono::steady_clock::now() < deadline) {
+        engine.Update(16);
+        std::this_thread::yield();
+    }
     EXPECT_EQ(scene.m_Placed, 1);
     EXPECT_EQ(scene.m_Loads, 0);
     qf::app::ZebLoader::GetInstance()->Reset();

@@ -418,7 +418,7 @@ public:
     virtual void SetZoom(float zoom) { m_Camera.SetZoom(zoom); }
     float GetCameraMinZoom() const override { return m_Camera.GetCameraMinZoom(); }
     float GetCameraMaxZoom() const override { return m_Camera.GetCameraMaxZoom(); }
-    virtual void SetCameraLookAt(MapObject* object) { m_Camera.SetCameraLookAt(object); }
+    void SetCameraLookAt(MapObject* object) override { m_Camera.SetCameraLookAt(object); }
     virtual MapObject* GetCameraLookAt() const { return m_Camera.GetCameraTarget(); }
     virtual void SetCameraFollow(MapObject* object) { m_Camera.SetCameraFollow(object); }
     void SetFindMyZebCameraLookat() { m_Camera.SetFindMyZebCameraLookat(); }
@@ -647,6 +647,9 @@ public:
     void PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,
                         MapObject* support) override;
     bool FindWalkableSpotInRoomOf(const MapObject& object, MapObject& zeb, Vectormath::Aos::Point3& out) override;
+    // A loaded person whose saved state is valid here: listed, restored and
+    // made active (never on the town map).
+    void RestoreLoadedZeb(MapObject& zeb) override;
     // The placed objects' fire reaches the burning register.
     void AddBurningObject(MapObject& object) override { RegisterBurningObject(&object); }
     void RemoveBurningObject(MapObject& object) override { UnregisterBurningObject(&object); }

@@ -3,6 +3,7 @@
 #include "app/SceneGamePeopleTestLot.h"
 
 #include "MessageBoxTestSupport.h"
+#include "ZebLoaderTestSupport.h"
 
 #include "savegame/GoalList.h"
 #include "savegame/HouseRecord.h"
@@ -310,7 +311,7 @@ TEST_F(SceneGameHouseholdTest, PetsCountThreeTimesAndOnlyThoseOfTheHouseShownAre
         EXPECT_EQ(Watched("GOAL_TEST_KIND"), 1) << c.what;
         EXPECT_EQ(Watched("GOAL_TEST_PET"), 1) << c.what;
         EXPECT_EQ(ZebLoader::GetInstance()->GetPendingCount(), c.placed ? 1 : 0) << c.what;
-        ZebLoader::GetInstance()->Update();
+        ASSERT_TRUE(FinishZebLoads()) << c.what;
         EXPECT_EQ(m_Scene->FindActiveZeb(id) != nullptr, c.placed) << c.what;
     }
 }

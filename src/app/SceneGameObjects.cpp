@@ -232,7 +232,7 @@ void SceneGame::PlaceZeb(ZebObject& zeb, const ScenePoint3& position, int32_t fa
 {
     AddObject(&zeb, true);
     if (buildModels)
-        zeb.LoadZebModelsBackgroundThread();
+        zeb.LoadZebModelsInCallingThread();
     zeb.Activate(position, facing, support);
     AddToActiveZebs(&zeb);
 }

@@ -158,7 +158,7 @@ void SceneGame::RestoreZeb(const Symbol& id)
         return;
     }
     AddObject(zeb, true);
-    zeb->LoadZebModelsBackgroundThread();
+    zeb->LoadZebModelsInCallingThread();
     zeb->RestoreZeb();
     AddToActiveZebs(zeb);
 }

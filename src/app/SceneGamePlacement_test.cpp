@@ -3,6 +3,7 @@
 // markers whatever the shuffle, the first room, a town object; restoring a
 // saved person; loading one whose location is the lot; calling one over.
 #include "app/SceneGamePeopleTestLot.h"
+#include "ZebLoaderTestSupport.h"
 
 #include "savegame/ObjectRecord.h"
 #include "savegame/ZebRecord.h"
@@ -212,7 +213,7 @@ TEST_F(SceneGamePlacementTest, APersonWhoseLocationIsTheLotLoadsAtTheTownObjectO
     m_Scene->SpawnZebIfInCurrentScene(bob, SceneGame::kSpawnInBackground);
     EXPECT_EQ(ZebLoader::GetInstance()->GetPendingCount(), 1);
     EXPECT_FALSE(IsActive("BOB"));
-    ZebLoader::GetInstance()->Update();
+    ASSERT_TRUE(FinishZebLoads());
     EXPECT_TRUE(IsActive("BOB"));
     EXPECT_EQ(TileOf("BOB"), Tile(2, 3, 0));
 
@@ -247,7 +248,7 @@ TEST_F(SceneGamePlacementTest, ACalledPersonEntersByAnExitAndTakesControlOnceLoa
     EXPECT_TRUE(vis->GetActionQueue().empty());
     EXPECT_FALSE(IsActive("VIS"));
     EXPECT_EQ(m_Save->GetPlayerZeb(), Symbol("ANN"));
-    ZebLoader::GetInstance()->Update();
+    ASSERT_TRUE(FinishZebLoads());
     EXPECT_TRUE(IsActive("VIS"));
     EXPECT_EQ(TileOf("VIS"), Tile(1, 8, 0));
     EXPECT_EQ(m_Save->GetPlayerZeb(), Symbol("VIS"));

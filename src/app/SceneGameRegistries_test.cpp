@@ -4,6 +4,7 @@
 // creation by class in house and town-map view, and the queries.
 #include "RecordingIconLayer.h"
 #include "RecordingZebObject.h"
+#include "ZebLoaderTestSupport.h"
 #include "savegame/SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
@@ -680,7 +681,7 @@ TEST_F(SceneGameRegistriesTest, TheLoaderPlacesAPersonInTheLotAtOnceOrNextUpdate
         const bool waits = c.m_Background && c.m_Placed;
         EXPECT_EQ(m_Scene->GetBackgroundLoadCount(), waits ? 1 : 0) << c.m_Name;
         EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")) != nullptr, c.m_Placed && !waits) << c.m_Name;
-        loader.Update();
+        ASSERT_TRUE(FinishZebLoads(loader)) << c.m_Name;
         EXPECT_EQ(m_Scene->GetBackgroundLoadCount(), 0) << c.m_Name;
         EXPECT_EQ(completions, c.m_Placed ? 1 : 0) << c.m_Name;
         EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")), c.m_Placed ? bob : nullptr) << c.m_Name;
@@ -770,7 +771,7 @@ TEST_F(SceneGameRegistriesTest, LeavingForALotPreloadsItsPeopleWithinTheModelBud
         m_Scene->ChangeSceneWithFade(AppEngine::kSceneGame, 97, Symbol("HOUSE_PLAYER_HOME"));
         EXPECT_TRUE(m_Scene->Zeb("ANN")->m_NeededByNextLot) << c.m_Name;
         EXPECT_EQ(m_Scene->GetBackgroundLoadCount(), static_cast<int32_t>(c.m_Preloaded.size())) << c.m_Name;
-        ZebLoader::GetInstance()->Update();
+        ASSERT_TRUE(FinishZebLoads()) << c.m_Name;
         std::vector<std::string> preloaded;
         for (const char* id : { "BOB", "TOD", "BABY", "ACTOR" }) {
             if (m_Scene->Zeb(id)->m_ModelLoadingOrLoaded)

@@ -11,6 +11,7 @@
 #include "app/SceneGame.h"
 #include "house/CameraRay.h"
 #include "house/live/House.h"
+#include "savegame/HouseRecord.h"
 #include "house/live/HouseExternalMesh.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
@@ -206,6 +207,9 @@ public:
         m_World->SetAttributeLayer(0, 2 * kLotTiles, 2 * kLotTiles);
         m_World->SetAttributeLayer(1, 2 * kLotTiles, 2 * kLotTiles);
         m_House = std::make_shared<House>(Symbol(kHouse), m_Save->GetHouseRecord(Symbol(kHouse)));
+        // The world's storeys are the house record's: two, as the layers.
+        if (m_House->GetRecord())
+            m_House->GetRecord()->SetFloors(2);
         m_RoomA = std::make_shared<Room>(Footprint(0, 0, 0, 6, 6));
         m_RoomB = std::make_shared<Room>(Footprint(0, 6, 0, 6, 6));
         m_House->AddRoom(m_RoomA);

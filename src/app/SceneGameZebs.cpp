@@ -186,7 +186,7 @@ MapObject* SceneGame::FindZebToLoad(const Symbol& id)
 void SceneGame::BuildZebModels(MapObject& zeb)
 {
     if (auto* person = dynamic_cast<ZebObject*>(&zeb))
-        person->LoadZebModelsBackgroundThread();
+        person->LoadZebModelsInCallingThread();
 }
 
 void SceneGame::PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,
@@ -198,6 +198,16 @@ void SceneGame::PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& po
     if (person == nullptr || m_Zebs.Get(person->GetID()) != person || IsTownMapView())
         return;
     PlaceZeb(*person, position, facing, support, false);
+}
+
+void SceneGame::RestoreLoadedZeb(MapObject& zeb)
+{
+    auto* person = dynamic_cast<ZebObject*>(&zeb);
+    if (person == nullptr || m_Zebs.Get(person->GetID()) != person || IsTownMapView())
+        return;
+    AddObject(person, true);
+    person->RestoreZeb();
+    AddToActiveZebs(person);
 }
 
 bool SceneGame::FindWalkableSpotInRoomOf(const MapObject& object, MapObject& zeb, Vectormath::Aos::Point3& out)

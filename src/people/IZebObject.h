@@ -82,6 +82,24 @@ public:
         return true;
     }
 
+    // ---- What the person-model loader asks (neutral until the people
+    // simulation builds the models) ----
+    // Takes the appearance and outfit the models are built from; game
+    // thread, before the build.
+    virtual void PrepareBackgroundLoadParams() {}
+    // Builds the models from the prepared parameters; on any one thread,
+    // while the game thread keeps away from them.
+    virtual void LoadZebModelsBackgroundThread() {}
+    // Takes the built models into the scene and clears the loading flag;
+    // game thread.
+    virtual void FinishThreadedLoad() {}
+    // Whether the saved state is valid at the place (a house id).
+    virtual bool IsPersistenceValid(const Symbol& place) const { (void)place; return false; }
+    // Resumes the saved state in the scene.
+    virtual void RestoreZeb() {}
+    // Offers the person a new inspiration once it is in the lot.
+    virtual void MaybeInspireOnLoad() {}
+
     // The live Zeb registered under the id; null when it is not in the scene.
     static IZebObject* Find(const Symbol& zebId);
     // Registers the Zeb under the id, replacing any earlier one; null

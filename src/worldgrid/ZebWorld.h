@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,7 @@ class HouseRecord;
 class ISceneGame;
 class IZebObject;
 class MapObject;
+class ObjectRecord;
 class Pathfinding;
 struct Footprint;
 class Pool;
@@ -143,7 +145,8 @@ public:
     const std::shared_ptr<House>& GetHouse() const { return m_House; }
     // The shown house's id, or the symbol TOWN without a house.
     virtual Symbol GetHouseID() const;
-    // The shown house's record; null without a house or record.
+    // The shown house's record; null without a house or record (the town
+    // map).
     std::shared_ptr<HouseRecord> GetHouseRecord() const;
     // The town's houses in the order they were added; later entries with
     // an id already listed replace the earlier one in place.
@@ -255,19 +258,22 @@ public:
     // ---- Town cars (town roads) ----
     // Takes the Zeb's car off the map (the drive has ended).
     void RemoveTownCarWithZebInside(ZebObject* zeb);
-    // The car type recorded for the house; built with the town houses and
-    // lookups work.
+    // The car type recorded in the save's record of the house; the empty
+    // symbol for the empty id or a house the save does not hold.
     Symbol GetCarForHouse(Symbol houseId) const;
     // The town's roads; the world owns them from its construction.
     TownmapRoadHelper& GetRoadHelper() const { return *m_RoadHelper; }
 
     // -- Storeys --
     int32_t GetCurrentFloor() const { return m_CurrentFloor; }
-    // The storey being viewed, kept within [0, top storey].
+    // The storey being viewed, kept within [0, top storey]; a change clears
+    // the scene's camera look-at and moves the camera (PostFloorChange).
     virtual void SetCurrentFloor(int32_t storey);
-    // The storey of a position, kept as SetCurrentFloor keeps it.
+    // The storey of a position, kept within [0, top storey]; a change moves
+    // the camera, the look-at stays.
     void UpdateFloorFromPosition(const Vectormath::Aos::Vector3& position);
-    // The highest storey with a layer; 0 without layers.
+    // The house's storeys - 1; without a house record, the layers - 1; never
+    // below 0.
     int32_t GetTopFloor() const;
 
     // -- Camera --
@@ -412,6 +418,42 @@ public:
     // follow; built with the render pass (false until then).
     virtual bool IsNight() const { return false; }
 
+    // ---- Town-map houses, storeys and world lookups (ZebWorldTown.cpp) ----
+    // Paints the house onto the town grid (no-building bit 0x100 with its
+    // pools grown by a tile, then its walls) and makes its exterior mesh
+    // anew, hiding the old one; the object is not read.
+    void PrepareTownMapHouse(const std::shared_ptr<HouseRecord>& house, MapObject* object);
+    // Hides the house's mesh and takes its walls off the town grid; the
+    // no-building bit stays. Nothing for a house that is not on the map.
+    void RemoveTownHouse(const std::shared_ptr<HouseRecord>& house);
+    // The house's exterior mesh on the town map; null when it has none.
+    std::shared_ptr<HouseExternalMesh> GetExternalMeshForHouseRecord(const std::shared_ptr<HouseRecord>& house) const;
+    // One storey up or down, as SetCurrentFloor does it.
+    void IncrementCurrentFloor();
+    void DecrementCurrentFloor();
+    // Moves the camera to the current storey: the dolly's box and target,
+    // or build mode's target while build mode drives the camera.
+    void PostFloorChange();
+    // The object type's footprint in tiles along x and z; 0 for an unknown
+    // type.
+    int32_t GetObjectFootprintWidth(const Symbol& type) const;
+    int32_t GetObjectFootprintHeight(const Symbol& type) const;
+    // Whether the door on the ground floor leads outside: its own tile or a
+    // neighbour across its facing lies in no room of the house; `outside`
+    // is that tile.
+    bool IsExternalDoor(const std::shared_ptr<HouseRecord>& house, ObjectRecord door, Tile& outside);
+    // Whether the tile lies on the lot: 9 - W <= x <= 8 and -9 <= z < H - 9
+    // for a lot of W x H tiles (18 x 18 without a house); every tile while
+    // the scene lifts the bounds.
+    bool IsPointInBounds(const Tile& tile) const;
+    // Adds an object record to the shown house's record, storing the facing
+    // as degrees; an empty record, adding nothing, without a house record
+    // (the town map).
+    ObjectRecord AddObject(const Symbol& type, const Tile& tile, int facing);
+    ObjectRecord AddObject(const Symbol& type, const Vectormath::Aos::Point3& position, int facing);
+    // Removes the record from the shown house's record; nothing without one.
+    void RemoveObject(ObjectRecord record);
+
 private:
     std::unique_ptr<Pathfinding> m_Pathfinding;
 
@@ -477,6 +519,9 @@ private:
     bool m_Loaded = false;
     bool m_Macromap = false;
     bool m_MacromapFlags[2] = {false, false};
+
+    // ---- Town-map houses ----
+    std::map<std::shared_ptr<HouseRecord>, std::shared_ptr<HouseExternalMesh>> m_TownHouseMeshes;
 };
 
 } // namespace qf::app

@@ -4,9 +4,13 @@
 
 #include "vectormath/Point3.h"
 
+#include <memory>
+
 namespace qf::app {
 
 struct CameraRay;
+class HouseRecord;
+class MeshBatcher;
 
 class HouseExternalMesh {
 public:
@@ -18,6 +22,13 @@ public:
 
     // True when the ray meets the box at a distance d with near < d <= far.
     virtual bool Intersection(const CameraRay& ray) const;
+
+    // ---- Town-map houses ----
+    // The record's exterior on the town map, drawn through the batcher;
+    // built with the render pass work (HouseExternalMeshPending.cpp).
+    HouseExternalMesh(const std::shared_ptr<HouseRecord>& record, MeshBatcher* batcher);
+    virtual void HideMeshes(MeshBatcher* batcher);
+    virtual void SetVisible(bool visible, bool immediate);
 
 private:
     Vectormath::Aos::Point3 m_Min;

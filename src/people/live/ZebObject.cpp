@@ -101,10 +101,28 @@ void ZebObject::Deactivate()
         IZebObject::Register(GetID(), nullptr);
 }
 
-void ZebObject::LoadZebModelsBackgroundThread()
+void ZebObject::PrepareBackgroundLoadParams()
 {
     m_ModelLoadingOrLoaded = true;
+}
+
+void ZebObject::LoadZebModelsBackgroundThread()
+{
+    // The people simulation builds the models here, from what the first
+    // step took; it touches nothing the game thread reads meanwhile.
+}
+
+void ZebObject::FinishThreadedLoad()
+{
+    SetRuntimeFlag(kRuntimeFlagZebLoading, false);
     m_InScene = true;
+}
+
+void ZebObject::LoadZebModelsInCallingThread()
+{
+    PrepareBackgroundLoadParams();
+    LoadZebModelsBackgroundThread();
+    FinishThreadedLoad();
 }
 
 void ZebObject::Serialize(bool currentActionOnly)

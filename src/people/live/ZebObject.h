@@ -57,10 +57,17 @@ public:
     virtual void Deactivate();
     bool IsActive() const override { return m_Active; }
     MapObject* GetActivationSupport() const { return m_Support.get(); }
-    // Builds the person's models; they are loaded into the scene.
-    virtual void LoadZebModelsBackgroundThread();
+    // Loading the person's models, in three steps (the middle one may run
+    // on the loader's worker thread): the game thread marks the models as
+    // loading or loaded; the build comes with the people simulation; the
+    // game thread takes them into the scene and clears the loading flag.
+    void PrepareBackgroundLoadParams() override;
+    void LoadZebModelsBackgroundThread() override;
+    void FinishThreadedLoad() override;
+    // The three steps on the calling thread, for a person placed at once.
+    void LoadZebModelsInCallingThread();
     // Resumes the saved state in the scene; the people simulation builds it.
-    virtual void RestoreZeb() {}
+    void RestoreZeb() override {}
     virtual void HideForIntro(bool hide) { m_HiddenForIntro = hide; }
     bool IsHiddenForIntro() const { return m_HiddenForIntro; }
 
@@ -73,7 +80,7 @@ public:
     virtual bool RestoreRealTimeActionState(float seconds);
     virtual void PostRestoreRealTimeActionState(float seconds) { (void)seconds; }
     // The saved state is marked valid, located at the place and consistent.
-    virtual bool IsPersistenceValid(const Symbol& place) const;
+    bool IsPersistenceValid(const Symbol& place) const override;
     virtual bool IsPersistenceMarkedValid() const { return m_PersistenceMarkedValid; }
     void SetPersistence(bool markedValid, const Symbol& place);
 

@@ -31,7 +31,7 @@ TEST(ZebObject, ActivationEntersTheRegistryAndDeactivationLeavesIt)
 
     qf::Ref<MapObject> bed = new MapObject(Symbol("OBJECT_BED"), Symbol("bed_1"));
     zeb->Activate(MapObject::Point3(32.0f, 0.0f, 64.0f), 2, bed.get());
-    zeb->LoadZebModelsBackgroundThread();
+    zeb->LoadZebModelsInCallingThread();
     EXPECT_TRUE(zeb->IsActive());
     EXPECT_TRUE(zeb->m_InScene);
     EXPECT_TRUE(zeb->m_ModelLoadingOrLoaded);

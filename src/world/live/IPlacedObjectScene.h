@@ -191,6 +191,21 @@ public:
     virtual int32_t GetGameLayerWidth() const { return 0; }
     virtual int32_t GetGameLayerHeight() const { return 0; }
 
+    // ---- What the person-model loader asks ----
+    // Adds the loaded person, whose saved state is valid here, to the
+    // object list, resumes that state and makes it an active person.
+    virtual void RestoreLoadedZeb(MapObject& zeb) { (void)zeb; }
+
+    // ---- What the world's storeys and lot bounds ask ----
+    // The object the camera follows; null clears it.
+    virtual void SetCameraLookAt(MapObject* object) { (void)object; }
+    // Makes the scene ignore the next camera-navigation input (a storey
+    // change moved the camera).
+    virtual void IgnoreNextCameraNavigation() {}
+    // Whether every tile counts as on the lot (character creation's shop
+    // lifts the bounds).
+    virtual bool AreLotBoundsLifted() const { return false; }
+
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }
     // Registers the scene (null unregisters).

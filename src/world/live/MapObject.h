@@ -62,6 +62,9 @@ public:
     static constexpr uint32_t kRuntimeFlagOn = 0x40;
     static constexpr uint32_t kRuntimeFlagLoop = 0x80;
     static constexpr uint32_t kRuntimeFlagBuildModeHeld = 0x200000;
+    // ---- The person-model loader ----
+    // Set on a person while its models are being built.
+    static constexpr uint32_t kRuntimeFlagZebLoading = 0x2000000;
 
     // What preparing the circular menu found: control passes to the tapped
     // person first (house mode), no action for this person, or a menu.

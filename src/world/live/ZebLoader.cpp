@@ -1,119 +1,275 @@
-// Person loads: the building is the scene's; the loader chooses when and
-// where, and counts the loads it defers.
+// Person loads: one model build at a time on the worker thread, everything
+// else on the game thread. The two threads share only the current task and
+// the worker's monitor: the worker reads the current task only while the
+// monitor is 1, the game thread changes it only while the monitor is 0.
 #include "world/live/ZebLoader.h"
 
+#include "house/live/House.h"
+#include "people/IZebObject.h"
+#include "qf/SystemShutdownItem.h"
+#include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
+#include "worldgrid/ZebWorld.h"
 
+#include <mutex>
 #include <utility>
 
 namespace qf::app {
 
-ZebLoader* ZebLoader::GetInstance()
+namespace {
+
+constexpr int32_t kZebLoaderIdle = 0;
+constexpr int32_t kZebLoaderGiven = 1;
+
+} // namespace
+
+// ---- The worker ------------------------------------------------------------
+
+bool ZebModelLoadingWorker::StartThread()
 {
-    static ZebLoader s_Instance;
-    return &s_Instance;
+    // Held from before the thread exists, so that a loader deleted before
+    // the thread first runs cannot take the worker with it.
+    m_KeepAlive = shared_from_this();
+    if (Start())
+        return true;
+    m_KeepAlive.reset();
+    return false;
 }
 
-void ZebLoader::LoadZeb(const Symbol& id, const Vectormath::Aos::Point3& point, int facing, Completion completion,
+void ZebModelLoadingWorker::Run()
+{
+    while (!m_Stop.load()) {
+        m_Monitor.Wait(kZebLoaderGiven, kZebLoaderGiven);
+        if (m_Stop.load()) {
+            // Woken to leave, or given a task as the loader went: the loader
+            // waits for the monitor to come back to idle.
+            m_Monitor.Set(kZebLoaderIdle);
+            break;
+        }
+        {
+            const std::shared_ptr<ZebLoader::TaskInfo> task = m_Loader->m_Current;
+            if (task)
+                RunInCallingThread(*task);
+            // The reference goes before the hand-back: the game thread
+            // releases the task, and with it the person, on its own thread.
+        }
+        m_Monitor.Set(kZebLoaderIdle);
+    }
+    // The last reference may be this one: the worker ends with its thread.
+    std::shared_ptr<ZebModelLoadingWorker> self = std::move(m_KeepAlive);
+}
+
+void ZebModelLoadingWorker::RunInCallingThread(ZebLoader::TaskInfo& task)
+{
+    if (task.person)
+        task.person->LoadZebModelsBackgroundThread();
+    task.done = true;
+}
+
+void ZebModelLoadingWorker::Stop()
+{
+    m_Stop.store(true);
+    // Waits for a task being built to be handed back, then wakes an idle
+    // worker, which sees the stop and leaves.
+    m_Monitor.Wait(kZebLoaderIdle, kZebLoaderGiven);
+}
+
+// ---- The loader ------------------------------------------------------------
+
+ZebLoader* ZebLoader::GetInstance()
+{
+    // The shutdown deletes the loader, not its item; a caller after the
+    // shutdown gets a new loader rather than none.
+    static std::mutex s_Mutex;
+    static SystemShutdownPointer<ZebLoader>* s_Item = nullptr;
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    if (s_Item == nullptr || s_Item->Get() == nullptr)
+        s_Item = new SystemShutdownPointer<ZebLoader>(new ZebLoader());
+    return s_Item->Get();
+}
+
+ZebLoader::ZebLoader() : m_Worker(std::make_shared<ZebModelLoadingWorker>(this))
+{
+    m_Threaded = m_Worker->StartThread();
+}
+
+ZebLoader::~ZebLoader()
+{
+    if (m_Threaded)
+        m_Worker->Stop();
+    m_Queue.clear();
+    m_Current.reset();
+    m_Worker.reset();
+}
+
+void ZebLoader::LoadZeb(const Symbol& id, const Vectormath::Aos::Point3& position, int facing, Completion completion,
                         bool background)
 {
-    Load load;
-    load.m_ID = id;
-    load.m_Point = point;
-    load.m_Facing = facing;
-    load.m_Completion = std::move(completion);
-    Start(std::move(load), background);
+    StartBackgroundModelLoad(
+        id,
+        [this, position, facing, completion = std::move(completion)] { FinishLoadZeb(position, facing, completion); },
+        background);
 }
 
 void ZebLoader::LoadZebOnObjectInterestPoint(const Symbol& id, MapObject* object, Completion completion,
                                              bool background)
 {
-    Load load;
-    load.m_ID = id;
-    load.m_Support = object;
-    load.m_OnInterestPoint = true;
-    load.m_Completion = std::move(completion);
-    Start(std::move(load), background);
+    // The task holds the object: the caller's reference may go meanwhile.
+    StartBackgroundModelLoad(
+        id,
+        [this, held = qf::Ref<MapObject>(object), completion = std::move(completion)] {
+            FinishLoadZebOnObjectInterestPoint(held.get(), completion);
+        },
+        background);
 }
 
 void ZebLoader::PreloadZebModel(const Symbol& id, bool background)
 {
-    Load load;
-    load.m_ID = id;
-    load.m_Place = false;
-    Start(std::move(load), background);
+    StartBackgroundModelLoad(id, [this] { FinishLoad(Completion()); }, background);
 }
 
-void ZebLoader::Start(Load load, bool background)
+void ZebLoader::StartBackgroundModelLoad(const Symbol& id, Completion taskCompletion, bool background)
 {
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    if (!scene || !scene->FindZebToLoad(load.m_ID))
+    if (!scene || scene->IsTownMapView())
         return;
-    // A preload readies a person for the next lot, so it runs on the town
-    // map too; placing someone there does not.
-    if (load.m_Place && scene->IsTownMapView())
+    // Only a person the scene holds is loaded: anything else would be
+    // counted and never placed.
+    MapObject* zeb = scene->FindZebToLoad(id);
+    IZebObject* person = dynamic_cast<IZebObject*>(zeb);
+    if (!person)
         return;
-    if (!background) {
-        Finish(load);
+    scene->ChangeBackgroundZebLoads(1);
+    zeb->SetRuntimeFlag(MapObject::kRuntimeFlagZebLoading, true);
+    person->PrepareBackgroundLoadParams();
+
+    auto task = std::make_shared<TaskInfo>();
+    task->zeb = zeb;
+    task->person = person;
+    task->completion = std::move(taskCompletion);
+
+    if (!background && !m_Current && m_Queue.empty()) {
+        m_Current = task;
+        ZebModelLoadingWorker::RunInCallingThread(*task);
+        task->completion();
         return;
     }
-    scene->ChangeBackgroundZebLoads(1);
-    m_Pending.push_back(std::move(load));
+    // A foreground request while another task runs or waits cannot be
+    // built at once without two builds in flight: it waits its turn.
+    m_Queue.push_back(std::move(task));
+    StartNextTaskIfOk();
+}
+
+void ZebLoader::StartNextTaskIfOk()
+{
+    if (m_Queue.empty() || m_Current)
+        return;
+    if (!m_Threaded) {
+        // No worker: the game thread builds, and Update completes.
+        m_Current = m_Queue.front();
+        m_Queue.pop_front();
+        ZebModelLoadingWorker::RunInCallingThread(*m_Current);
+        return;
+    }
+    // Change, not Poll: the worker holds the monitor's lock only for a
+    // moment, never during a build, and a missed moment would hold the task
+    // back to the next frame.
+    if (!m_Worker->GetMonitor().Change(kZebLoaderIdle, kZebLoaderIdle))
+        return;
+    m_Current = m_Queue.front();
+    m_Queue.pop_front();
+    m_Worker->GetMonitor().Set(kZebLoaderGiven);
 }
 
 void ZebLoader::Update()
 {
-    // Loads queued by a completion run on the next update.
-    std::vector<Load> ready;
-    ready.swap(m_Pending);
-    for (const Load& load : ready) {
-        Finish(load);
-        if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
-            scene->ChangeBackgroundZebLoads(-1);
+    if (!m_Current) {
+        if (!m_Queue.empty())
+            StartNextTaskIfOk();
+        return;
     }
+    if (m_Threaded && !m_Worker->GetMonitor().Change(kZebLoaderIdle, kZebLoaderIdle))
+        return;
+    // The completion drops the loader's reference; this one keeps the task
+    // and its completion alive until it returns.
+    const std::shared_ptr<TaskInfo> task = m_Current;
+    task->completion();
 }
 
 void ZebLoader::Reset()
 {
+    if (m_Current && m_Threaded)
+        m_Worker->GetMonitor().Wait(kZebLoaderIdle, kZebLoaderIdle);
+    std::list<std::shared_ptr<TaskInfo>> dropped;
+    dropped.swap(m_Queue);
+    if (m_Current)
+        dropped.push_front(std::move(m_Current));
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    for (size_t i = 0; scene && i < m_Pending.size(); ++i)
-        scene->ChangeBackgroundZebLoads(-1);
-    m_Pending.clear();
+    for (const std::shared_ptr<TaskInfo>& task : dropped) {
+        task->person->FinishThreadedLoad();
+        if (scene)
+            scene->ChangeBackgroundZebLoads(-1);
+    }
 }
 
-void ZebLoader::Finish(const Load& load)
+void ZebLoader::FinishLoad(const Completion& completion)
+{
+    if (m_Current)
+        m_Current->person->FinishThreadedLoad();
+    m_Current.reset();
+    if (!m_Queue.empty())
+        StartNextTaskIfOk();
+    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+        scene->ChangeBackgroundZebLoads(-1);
+    if (completion)
+        completion();
+}
+
+void ZebLoader::FinishLoadZeb(const Vectormath::Aos::Point3& position, int facing, const Completion& completion)
 {
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    if (!scene)
-        return;
-    // The person may have left the scene while its load waited.
-    qf::Ref<MapObject> zeb = scene->FindZebToLoad(load.m_ID);
-    if (!zeb || (load.m_Place && scene->IsTownMapView()))
-        return;
-    scene->BuildZebModels(*zeb);
-    if (load.m_Place) {
-        Vectormath::Aos::Point3 point = load.m_Point;
-        int facing = load.m_Facing;
-        if (load.m_OnInterestPoint && load.m_Support) {
-            const MapObject& support = *load.m_Support;
-            const int index = support.GetWalkableInterestPoint();
-            if (index >= 0) {
-                point = support.GetInterestPoint(index);
-                facing = support.GetInterestPointFacing(index);
-            } else if (scene->FindWalkableSpotInRoomOf(support, *zeb, point)) {
-                facing = 0;
-            } else {
-                // Neither an interest point nor the room has room for the
-                // person: it stands where the object stands.
-                point = support.GetPos();
-                facing = support.GetFacing();
-            }
-        }
-        scene->PlaceLoadedZeb(*zeb, point, facing, load.m_OnInterestPoint ? load.m_Support.get() : nullptr);
+    if (scene && m_Current) {
+        // Only a seat beside a table or a dance floor holds a person placed
+        // on it from the start.
+        MapObject* support = scene->GetObjectAt(ZebWorld::WorldToTile(position), false);
+        if (support && !support->IsType(Symbol(OBJECT_ABSTRACT_SIDE_CHAIR)) &&
+            !support->IsType(Symbol(OBJECT_DANCEFLOOR)))
+            support = nullptr;
+        const ZebWorld* world = scene->GetZebWorld();
+        const Symbol house = world ? world->GetHouseID() : Symbol("TOWN");
+        if (m_Current->person->IsPersistenceValid(house))
+            scene->RestoreLoadedZeb(*m_Current->zeb);
+        else
+            scene->PlaceLoadedZeb(*m_Current->zeb, position, facing, support);
+        m_Current->person->MaybeInspireOnLoad();
     }
-    if (load.m_Completion)
-        load.m_Completion();
+    FinishLoad(completion);
+}
+
+void ZebLoader::FinishLoadZebOnObjectInterestPoint(MapObject* object, const Completion& completion)
+{
+    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const ZebWorld* world = scene ? scene->GetZebWorld() : nullptr;
+    if (!scene || !object || !m_Current) {
+        FinishLoad(completion);
+        return;
+    }
+    for (int index = 0; index < object->GetInterestPointCount(); ++index) {
+        const Vectormath::Aos::Point3 point = object->GetInterestPoint(index);
+        if (world && world->IsWorldPointWalkable(point) && !scene->IsZebAt(point, nullptr)) {
+            FinishLoadZeb(point, 0, completion);
+            return;
+        }
+    }
+    const std::shared_ptr<House> house = world ? world->GetHouse() : nullptr;
+    Vectormath::Aos::Point3 spot;
+    if (house && !house->GetRooms().empty() &&
+        world->FindWalkableLocationInRoom(house->GetRooms().front(), m_Current->person, spot)) {
+        FinishLoadZeb(spot, 0, completion);
+        return;
+    }
+    FinishLoadZeb(object->GetPos(), 0, completion);
 }
 
 } // namespace qf::app

@@ -13,6 +13,7 @@
 #include "microedition/m3g/World.h"
 #include "qf/scene2dnew/BackgroundLayer.h"
 #include "vectormath/Matrix4.h"
+#include "world/live/IPlacedObjectScene.h"
 #include "world/live/Pathfinding.h"
 #include "world/live/TownmapRoadHelper.h"
 #include "worldview/ui/gamecamera/Camera.h"
@@ -148,21 +149,29 @@ bool ZebWorld::IsWorldPointWalkable(const Point3& point) const
 
 int32_t ZebWorld::GetTopFloor() const
 {
-    for (int32_t storey = int32_t(m_AttributeLayers.size()) - 1; storey > 0; --storey) {
-        if (m_AttributeLayers[size_t(storey)])
-            return storey;
-    }
-    return 0;
+    const std::shared_ptr<HouseRecord> record = GetHouseRecord();
+    const int32_t storeys = record ? record->GetFloors() : int32_t(m_AttributeLayers.size());
+    return std::max(storeys - 1, 0);
 }
 
 void ZebWorld::SetCurrentFloor(int32_t storey)
 {
-    m_CurrentFloor = std::clamp(storey, 0, GetTopFloor());
+    const int32_t clamped = std::clamp(storey, 0, GetTopFloor());
+    if (clamped == m_CurrentFloor)
+        return;
+    m_CurrentFloor = clamped;
+    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+        scene->SetCameraLookAt(nullptr);
+    PostFloorChange();
 }
 
 void ZebWorld::UpdateFloorFromPosition(const Vector3& position)
 {
-    SetCurrentFloor(WorldToFloor(position.getY()));
+    const int32_t storey = std::clamp(WorldToFloor(position.getY()), 0, GetTopFloor());
+    if (storey == m_CurrentFloor)
+        return;
+    m_CurrentFloor = storey;
+    PostFloorChange();
 }
 
 // ---- Frame ----------------------------------------------------------------
