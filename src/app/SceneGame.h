@@ -638,6 +638,8 @@ public:
     // runs (from Start until End).
 
     bool IsTownMapView() const override { return IsMapMode(); }
+    // World preparation reads the scene's state (the town-map introduction).
+    int32_t GetSceneState() const override { return GetState(); }
     MapObject* FindZebToLoad(const Symbol& id) override;
     void BuildZebModels(MapObject& zeb) override;
     void PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,

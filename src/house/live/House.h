@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace m3g {
+class Node;
+}
+
 namespace qf::app {
 
 class HouseRecord;
@@ -63,6 +67,11 @@ public:
     // Repaints the world's grid from the house; the house model work fills
     // it, until then the grid stays as painted.
     virtual void RefreshAttributeLayer() {}
+
+    // ---- What world preparation calls ----
+    // Builds the rooms, pools and walls over the lot's scene mesh, or none;
+    // built with the render pass's house stand-ins.
+    virtual void Create(::m3g::Node* sceneMesh) { (void)sceneMesh; }
 
 private:
     Symbol m_ID;

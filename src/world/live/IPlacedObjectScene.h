@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/TimeValue.h"
+#include "savegame/ObjectRecord.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 #include "worldgrid/Tile.h"
@@ -129,6 +130,22 @@ public:
     // ---- What a placed object's destruction and restore ask ----
     // The layer of icons drawn over the world, or null.
     virtual IconLayer* GetIconLayer() const { return nullptr; }
+
+    // ---- World preparation: what it asks of the scene ----
+    // The new placed object, or null (an unknown or abstract type).
+    virtual MapObject* CreateObject(const Symbol& type, const Vectormath::Aos::Point3& position, int32_t facing,
+                                    Symbol id, ObjectRecord record, bool applyFootprint)
+    {
+        (void)type;
+        (void)position;
+        (void)facing;
+        (void)id;
+        (void)record;
+        (void)applyFootprint;
+        return nullptr;
+    }
+    // The scene's state (151: the town-map introduction).
+    virtual int32_t GetSceneState() const { return 0; }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace m3g {
+class Group;
+}
+
 namespace qf::app {
 
 class AttributeLayer;
@@ -22,6 +26,11 @@ public:
         m_TrafficLightMs += ms;
         ++m_TrafficLightUpdates;
     }
+    // ---- What town-map preparation calls; built with the town's roads and
+    // cars ----
+    virtual void InitTownCars() {}
+    virtual void SpawnTownCars() {}
+    virtual void SpawnTrafficLights(::m3g::Group* scene) { (void)scene; }
     int64_t GetTrafficLightMs() const { return m_TrafficLightMs; }
     int GetTrafficLightUpdateCount() const { return m_TrafficLightUpdates; }
 
