@@ -329,7 +329,8 @@ void ZebWorld::PrepareWorldHouseScenery(const Symbol& houseID, const std::shared
 
 void ZebWorld::AddSceneMesh(const CString& meshName, const std::shared_ptr<HouseRecord>& record)
 {
-    const midp::ReferenceCountedPointer<::m3g::Node> loaded = ResourceManager::LoadM3GNode(meshName);
+    // Names in house records are files of the published models folder.
+    const midp::ReferenceCountedPointer<::m3g::Node> loaded = ResourceManager::LoadM3GNode(CString("models/") + meshName);
     if (!loaded)
         return;
     // The cache shares its instance; the lot changes its copy.
@@ -444,7 +445,7 @@ void FixSkydomeLayer(::m3g::Node* node)
 
 void ZebWorld::CreateSkyDome(const CString& name)
 {
-    const midp::ReferenceCountedPointer<::m3g::Node> dome = ResourceManager::LoadM3GNode(name);
+    const midp::ReferenceCountedPointer<::m3g::Node> dome = ResourceManager::LoadM3GNode(CString("models/") + name);
     if (!dome || !m_TintedVisuals)
         return;
     const midp::ReferenceCountedPointer<::m3g::Group> group = PrepareNewGroup(nullptr);

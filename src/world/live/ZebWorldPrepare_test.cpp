@@ -1,14 +1,30 @@
-// World preparation: the ground layer kept at equal size, unloading that
-// clears and keeps the layers, the names a house record may give its scene
-// mesh and sky dome, and a light's trigger volume box.
+// World preparation: the ground layer by lot size and kept at equal size,
+// unloading that clears and keeps the layers, the names a house record may
+// give its scene mesh and sky dome, the lot-scene fixture prepared as a lot
+// (scenery, bounds, the additive node with its light's trigger volume, the
+// placed scene objects and their records).
 #include "worldgrid/ZebWorld.h"
 
 #include "microedition/m3g/Group.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "qf/m3g/ObjectCache.h"
+#include "qf/serialization/Object.h"
+#include "savegame/HouseRecord.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectFactoryTestSupport.h"
+#include "savegame/SaveGame.h"
+#include "symbols/DataSetFoldersTestSupport.h"
+#include "TestAppEngine.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
+#include "world/model/ModelTestSupport.h"
+#include "world/model/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +102,297 @@ TEST(ZebWorldPrepare, ACameraAlignedLightBelowTheAdditiveNodeBecomesATriggerVolu
     EXPECT_FLOAT_EQ(maximum.getX(), -128.0f);
     EXPECT_FLOAT_EQ(maximum.getY(), 0.0f);
     EXPECT_FALSE(scene.m_Made[0]->IsBoundsDirty());
+}
+
+// ---- A lot prepared from its house record ------------------------------------------
+
+// Hands out scenes built by a test under their paths and reads every other
+// file as the application's cache does.
+class PrepareCache : public qf::m3g::ObjectCache {
+public:
+    std::map<std::string, midp::ReferenceCountedPointer<::m3g::Node>> m_Scenes;
+
+protected:
+    qf::m3g::Object3DVector LoadFile(const CString& path) override
+    {
+        const auto found = m_Scenes.find(path.c_str());
+        if (found == m_Scenes.end())
+            return qf::m3g::ObjectCache::LoadFile(path);
+        qf::m3g::Object3DVector roots;
+        roots.push_back(midp::ReferenceCountedPointer<::m3g::Object3D>(found->second.get()));
+        return roots;
+    }
+};
+
+// A scene that creates plain placed objects of the factory's types.
+class PrepareLotScene : public IPlacedObjectScene {
+public:
+    PrepareLotScene() { SetCurrent(this); }
+    ~PrepareLotScene() { SetCurrent(nullptr); }
+    bool IsTownMapView() const override { return false; }
+    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
+    void BuildZebModels(MapObject&) override {}
+    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
+    void ChangeBackgroundZebLoads(int) override {}
+    MapObject* CreateObject(const Symbol& type, const Vectormath::Aos::Point3& position, int32_t facing, Symbol id,
+                            ObjectRecord record, bool) override
+    {
+        Ref<MapObject> object(new MapObject(type, Symbol()));
+        if (record.IsValid())
+            object->SetRecord(record);
+        object->Init(type, position, facing, id);
+        m_Objects.push_back(object);
+        return object.get();
+    }
+    MapObject* FindFirstObjectOfType(const Symbol& type) const override
+    {
+        for (const Ref<MapObject>& object : m_Objects)
+            if (object->GetType() == type)
+                return object.get();
+        return nullptr;
+    }
+    int32_t GetSceneState() const override { return m_State; }
+    std::vector<MapObject*> OfType(const char* type) const
+    {
+        std::vector<MapObject*> out;
+        for (const Ref<MapObject>& object : m_Objects)
+            if (object->GetType() == Symbol(type))
+                out.push_back(object.get());
+        return out;
+    }
+    std::vector<Ref<MapObject>> m_Objects;
+    int32_t m_State = 0;
+};
+
+class ZebWorldPrepareLot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::DataSetFolders::Get().Reset();
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_FIXTURES_DIR "/lot-scene", "/published");
+        // Two scene-placeable types of the starter home: a planter whose
+        // objects keep a record, a statue without.
+        test::ObjectsDatabaseBuilder types;
+        const int32_t object = types.Bits("ObjectFlags", {"Object"});
+        const struct {
+            const char* m_Type;
+            const char* m_Locator;
+            bool m_Record;
+        } placeable[] = {{"OBJECT_TEST_PLANTER", "USERID_LOCATOR_PLACEABLE_01", true},
+                         {"OBJECT_TEST_STATUE", "USERID_LOCATOR_PLACEABLE_02", false}};
+        for (const auto& p : placeable) {
+            serialization::Object entry = types.AddType(p.m_Type);
+            entry.Set<int32_t>("flags", object);
+            entry.Set("locator", Symbol(p.m_Locator));
+            serialization::Object extra = types.GetDatabase().CreateObject();
+            extra.Set("sceneid", Symbol(kHome));
+            extra.Set("spawn_objectrecord", p.m_Record);
+            entry.Set("extra", extra);
+        }
+        ASSERT_TRUE(test::DataSetFolders::Get().WriteDownloaded("prepare_types", types.Image()));
+        m_Factory = std::make_unique<ObjectFactory>();
+        ASSERT_TRUE(m_Factory->GetObjectsDatabase().Reload(CString("/updates/prepare_types.sb")));
+        m_Save = std::make_shared<SaveGame>(VFS::GetVFS()->OpenInputStream(CString("/published/savegames/default.sb")));
+        ASSERT_TRUE(m_Save->IsLoaded());
+        m_Engine.SetSaveGame(m_Save);
+    }
+    void TearDown() override
+    {
+        m_Scene.m_Objects.clear();
+        m_World.reset();
+        VFS::GetVFS()->Clear();
+    }
+
+    serialization::Object Home() const { return m_Save->GetHouseRecord(Symbol(kHome))->GetRecordObject(); }
+    void SetLot(const char* mesh, int32_t width, int32_t depth)
+    {
+        serialization::Object home = Home();
+        home.Set("mesh", CString(mesh));
+        serialization::Object extra = home.GetObject("extra");
+        extra.Set<int32_t>("lot_width", width);
+        extra.Set<int32_t>("lot_height", depth);
+    }
+
+    static constexpr const char* kHome = "HOUSE_PLAYER_HOME";
+    PrepareCache m_Cache;
+    test::CacheApplication m_Application{&m_Cache};
+    std::unique_ptr<ObjectFactory> m_Factory;
+    std::shared_ptr<SaveGame> m_Save;
+    TestAppEngine m_Engine;
+    PrepareLotScene m_Scene;
+    std::unique_ptr<ZebWorld> m_World = std::make_unique<ZebWorld>();
+};
+
+TEST_F(ZebWorldPrepareLot, TheGroundLayerFollowsTheLotsSizeAndSceneMesh)
+{
+    struct Case {
+        const char* m_Mesh;
+        int32_t m_Width;
+        int32_t m_Depth;
+        int32_t m_Ground;
+    };
+    const Case cases[] = {
+        {"", 19, 10, 128}, {"", 10, 19, 128}, {"", 18, 18, 64}, {"lot_scene.m3g", 18, 18, 256},
+        {"lot_scene.m3g", 30, 30, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_Mesh) + " " + std::to_string(c.m_Width) + "x" + std::to_string(c.m_Depth));
+        SetLot(c.m_Mesh, c.m_Width, c.m_Depth);
+        m_World->PrepareWorldHouse(Symbol(kHome));
+        ASSERT_NE(m_World->GetAttributeLayer(0), nullptr);
+        EXPECT_EQ(m_World->GetAttributeLayer(0)->GetWidth(), c.m_Ground);
+        EXPECT_EQ(m_World->GetAttributeLayer(0)->GetHeight(), c.m_Ground);
+        m_World->Unload();
+    }
+    m_World->PrepareWorldMacromap(false, false);
+    ASSERT_NE(m_World->GetAttributeLayer(0), nullptr);
+    EXPECT_EQ(m_World->GetAttributeLayer(0)->GetWidth(), 512);
+    EXPECT_EQ(m_World->GetAttributeLayerCount(), 1);
+}
+
+// The lot scene fixture: its meshes node is the scenery, its bounds are
+// painted, its additive node is found with the light's trigger volume below
+// it, and its two locators become placed objects.
+TEST_F(ZebWorldPrepareLot, TheLotSceneBecomesSceneryBoundsLightVolumeAndPlacedObjects)
+{
+    SetLot("lot_scene.m3g", 18, 18);
+    m_World->PrepareWorldHouse(Symbol(kHome));
+    ::m3g::Group* tinted = m_World->GetTintedVisuals();
+    ASSERT_NE(tinted, nullptr);
+    ASSERT_EQ(tinted->GetChildCount(), 1);
+    ::m3g::Group* scene = tinted->GetChild(0)->AsGroup();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->GetChildCount(), 1);
+    EXPECT_EQ(scene->GetChild(0)->GetUserID(), int32_t(Symbol("USERID_NODE_MESHES_ALL")));
+    EXPECT_EQ(m_World->GetVisuals()->GetChild(0), tinted);
+
+    // Walkable ground, the pond at tiles (5, 5) to (6, 6), the path's row.
+    EXPECT_TRUE(m_World->IsWorldTileWalkable(Tile(0, 0, 0)));
+    EXPECT_FALSE(m_World->IsWorldTileWalkable(Tile(5, 5, 0)));
+    EXPECT_FALSE(m_World->IsWorldTileWalkable(Tile(6, 6, 0)));
+
+    ASSERT_NE(m_World->GetAdditiveVisuals(), nullptr);
+    EXPECT_EQ(m_World->GetAdditiveVisuals()->GetUserID(), int32_t(Symbol("USERID_ADDITIVE_FX")));
+    const std::vector<MapObject*> volumes = m_Scene.OfType("OBJECT_TRIGGER_VOLUME");
+    ASSERT_EQ(volumes.size(), 1u);
+    Vectormath::Aos::Point3 minimum, maximum;
+    volumes[0]->GetWorldBoundingBox(minimum, maximum);
+    // The light hangs at (-192, 64, -192) below the additive node; the
+    // volume takes the summed translations above it.
+    EXPECT_FLOAT_EQ(minimum.getX(), -256.0f);
+    EXPECT_FLOAT_EQ(minimum.getY(), -128.0f);
+    EXPECT_FLOAT_EQ(minimum.getZ(), -256.0f);
+    EXPECT_FLOAT_EQ(maximum.getX(), -128.0f);
+    EXPECT_FLOAT_EQ(maximum.getY(), 0.0f);
+    EXPECT_FLOAT_EQ(maximum.getZ(), -128.0f);
+
+    ASSERT_EQ(m_Scene.OfType("OBJECT_TEST_PLANTER").size(), 1u);
+    ASSERT_EQ(m_Scene.OfType("OBJECT_TEST_STATUE").size(), 1u);
+    MapObject* planter = m_Scene.OfType("OBJECT_TEST_PLANTER")[0];
+    EXPECT_EQ(planter->GetTilePosition(), Tile(-3, 3, 0));
+    EXPECT_TRUE(planter->GetRecord().IsValid());
+    EXPECT_FALSE(m_Scene.OfType("OBJECT_TEST_STATUE")[0]->GetRecord().IsValid());
+}
+
+// A spawned object's new record keeps its facing in degrees, as every
+// record does: the facing a reload reads back from the stored record (a new
+// house record over the saved house) is the object's.
+TEST_F(ZebWorldPrepareLot, ASpawnedRecordKeepsItsFacingThroughAReload)
+{
+    SetLot("lot_scene.m3g", 18, 18);
+    midp::ReferenceCountedPointer<::m3g::Node> loaded = ResourceManager::LoadM3GNode("models/lot_scene.m3g");
+    ASSERT_NE(loaded.get(), nullptr);
+    ::m3g::Node* locator = loaded->FindNode(int32_t(Symbol("USERID_LOCATOR_PLACEABLE_01")));
+    ASSERT_NE(locator, nullptr);
+    // A half turn: the record's facing must come back as the object's.
+    locator->SetOrientation(180.0f, 0.0f, 1.0f, 0.0f);
+    m_World->PrepareWorldHouse(Symbol(kHome));
+    ASSERT_EQ(m_Scene.OfType("OBJECT_TEST_PLANTER").size(), 1u);
+    MapObject* planter = m_Scene.OfType("OBJECT_TEST_PLANTER")[0];
+    const int facing = planter->GetFacing();
+    ASSERT_NE(facing, 0);
+    m_World->Unload();
+
+    const HouseRecord reloaded(Home());
+    const ObjectRecord record = reloaded.GetObjectAt(planter->GetTilePosition());
+    ASSERT_TRUE(record.IsValid());
+    EXPECT_EQ(record.GetType(), Symbol("OBJECT_TEST_PLANTER"));
+    EXPECT_EQ(record.GetFacingEnum(), facing);
+}
+
+// Mesh names a save could carry that must not become model paths: the lot
+// is laid out without a scene mesh.
+TEST_F(ZebWorldPrepareLot, RefusedMeshNamesLeaveTheLotWithoutSceneMesh)
+{
+    for (const std::string& name : {std::string("../x"), std::string("/x"), std::string(65, 'a')}) {
+        SCOPED_TRACE(name);
+        SetLot(name.c_str(), 18, 18);
+        m_World->PrepareWorldHouse(Symbol(kHome));
+        EXPECT_EQ(m_World->GetTintedVisuals()->GetChildCount(), 0);
+        EXPECT_EQ(m_World->GetAttributeLayer(0)->GetWidth(), 64);
+        m_World->Unload();
+    }
+}
+
+// A scene without its meshes node is used whole.
+TEST_F(ZebWorldPrepareLot, ASceneWithoutItsMeshesNodeIsUsedWhole)
+{
+    midp::ReferenceCountedPointer<::m3g::Group> bare(new ::m3g::Group());
+    for (const char* name : {"ground", "shed"}) {
+        midp::ReferenceCountedPointer<::m3g::Group> child(new ::m3g::Group());
+        child->SetName(name);
+        bare->AddChild(child.get());
+    }
+    m_Cache.m_Scenes["/published/models/bare_scene.m3g"] = midp::ReferenceCountedPointer<::m3g::Node>(bare.get());
+    SetLot("bare_scene.m3g", 18, 18);
+    m_World->PrepareWorldHouse(Symbol(kHome));
+    ASSERT_EQ(m_World->GetTintedVisuals()->GetChildCount(), 1);
+    ::m3g::Group* scene = m_World->GetTintedVisuals()->GetChild(0)->AsGroup();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetChildCount(), 2);
+}
+
+// Preparing and unloading ten times leaves no scene graph, scenery or
+// layers behind, and the ground layer object is the same throughout.
+TEST_F(ZebWorldPrepareLot, TenPrepareAndUnloadCyclesLeaveNothingBehind)
+{
+    SetLot("lot_scene.m3g", 18, 18);
+    m_World->PrepareWorldHouse(Symbol(kHome));
+    const AttributeLayer* ground = m_World->GetAttributeLayer(0);
+    const int32_t layers = m_World->GetAttributeLayerCount();
+    m_World->Unload();
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        SCOPED_TRACE(cycle);
+        m_World->PrepareWorldHouse(Symbol(kHome));
+        EXPECT_EQ(m_World->GetAttributeLayer(0), ground);
+        m_World->Unload();
+        EXPECT_EQ(m_World->GetAttributeLayer(0), ground);
+        EXPECT_EQ(m_World->GetAttributeLayerCount(), layers);
+        EXPECT_EQ(m_World->GetAttribute(Tile(5, 5, 0)), 0u);
+        EXPECT_EQ(m_World->GetWorld(), nullptr);
+        EXPECT_EQ(m_World->GetVisuals(), nullptr);
+        EXPECT_EQ(m_World->GetTintedVisuals(), nullptr);
+        EXPECT_EQ(m_World->GetAdditiveVisuals(), nullptr);
+        EXPECT_EQ(m_World->GetMeshCompactor(), nullptr);
+        EXPECT_TRUE(m_World->GetAdditiveSubMeshes().empty());
+        EXPECT_EQ(m_World->GetHouse(), nullptr);
+        EXPECT_TRUE(m_World->GetFishLeapSpots().empty());
+    }
+}
+
+// The lake's fish leap spots go with the lake.
+TEST_F(ZebWorldPrepareLot, UnloadingEmptiesTheFishLeapSpots)
+{
+    midp::ReferenceCountedPointer<::m3g::Group> lake(new ::m3g::Group());
+    midp::ReferenceCountedPointer<::m3g::Group> spot(new ::m3g::Group());
+    spot->SetName("USERID_FISH_LEAPSPOT");
+    spot->SetTranslation(32.0f, 0.0f, 64.0f);
+    lake->AddChild(spot.get());
+    m_World->PrepareWorldLakeExtra(midp::ReferenceCountedPointer<::m3g::Node>(lake.get()));
+    ASSERT_EQ(m_World->GetFishLeapSpots().size(), 1u);
+    m_World->Unload();
+    EXPECT_TRUE(m_World->GetFishLeapSpots().empty());
 }
 
 } // namespace
