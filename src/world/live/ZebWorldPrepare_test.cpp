@@ -14,6 +14,7 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "symbols/DataSetFoldersTestSupport.h"
 #include "TestAppEngine.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -135,15 +136,24 @@ public:
     void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
     void ChangeBackgroundZebLoads(int) override {}
     MapObject* CreateObject(const Symbol& type, const Vectormath::Aos::Point3& position, int32_t facing, Symbol id,
-                            ObjectRecord record, bool) override
+                            ObjectRecord record, bool applyFootprint) override
     {
         Ref<MapObject> object(new MapObject(type, Symbol()));
         if (record.IsValid())
             object->SetRecord(record);
         object->Init(type, position, facing, id);
+        if (applyFootprint)
+            object->ApplyFootprint(true);
         m_Objects.push_back(object);
         return object.get();
     }
+    // As the scene does: the object's footprint is lifted.
+    void RemoveObject(MapObject* object) override
+    {
+        object->ApplyFootprint(false);
+        std::erase_if(m_Objects, [object](const Ref<MapObject>& held) { return held.get() == object; });
+    }
+    ZebWorld* GetZebWorld() const override { return m_World; }
     MapObject* FindFirstObjectOfType(const Symbol& type) const override
     {
         for (const Ref<MapObject>& object : m_Objects)
@@ -162,6 +172,7 @@ public:
     }
     std::vector<Ref<MapObject>> m_Objects;
     int32_t m_State = 0;
+    ZebWorld* m_World = nullptr;
 };
 
 class ZebWorldPrepareLot : public ::testing::Test {
@@ -179,23 +190,31 @@ protected:
             const char* m_Type;
             const char* m_Locator;
             bool m_Record;
-        } placeable[] = {{"OBJECT_TEST_PLANTER", "USERID_LOCATOR_PLACEABLE_01", true},
-                         {"OBJECT_TEST_STATUE", "USERID_LOCATOR_PLACEABLE_02", false}};
+            const char* m_Scene;
+        } placeable[] = {{"OBJECT_TEST_PLANTER", "USERID_LOCATOR_PLACEABLE_01", true, kHome},
+                         {"OBJECT_TEST_STATUE", "USERID_LOCATOR_PLACEABLE_02", false, kHome},
+                         {"OBJECT_TEST_TOWN_SPOT", "USERID_LOCATOR_TEST_SPOT", false, "TOWN"}};
         for (const auto& p : placeable) {
             serialization::Object entry = types.AddType(p.m_Type);
             entry.Set<int32_t>("flags", object);
             entry.Set("locator", Symbol(p.m_Locator));
             serialization::Object extra = types.GetDatabase().CreateObject();
-            extra.Set("sceneid", Symbol(kHome));
+            extra.Set("sceneid", Symbol(p.m_Scene));
             extra.Set("spawn_objectrecord", p.m_Record);
             entry.Set("extra", extra);
         }
+        types.AddType("OBJECT_ROAD_PATH").Set<int32_t>("flags", object);
+        serialization::Object car = types.AddType("OBJECT_TEST_CAR");
+        car.Set<int32_t>("flags", object);
+        car.Set<int32_t>("footprint_width", 2);
+        car.Set<int32_t>("footprint_height", 1);
         ASSERT_TRUE(test::DataSetFolders::Get().WriteDownloaded("prepare_types", types.Image()));
         m_Factory = std::make_unique<ObjectFactory>();
         ASSERT_TRUE(m_Factory->GetObjectsDatabase().Reload(CString("/updates/prepare_types.sb")));
         m_Save = std::make_shared<SaveGame>(VFS::GetVFS()->OpenInputStream(CString("/published/savegames/default.sb")));
         ASSERT_TRUE(m_Save->IsLoaded());
         m_Engine.SetSaveGame(m_Save);
+        m_Scene.m_World = m_World.get();
     }
     void TearDown() override
     {
@@ -393,6 +412,75 @@ TEST_F(ZebWorldPrepareLot, UnloadingEmptiesTheFishLeapSpots)
     ASSERT_EQ(m_World->GetFishLeapSpots().size(), 1u);
     m_World->Unload();
     EXPECT_TRUE(m_World->GetFishLeapSpots().empty());
+}
+
+// In the town-map introduction the objects under the sixth to eleventh empty
+// friend houses and under the skipped building locators are not made;
+// outside it they are.
+TEST_F(ZebWorldPrepareLot, TheIntroductionSkipsLaterFriendHousesAndUnbuiltBuildings)
+{
+    const auto group = [](::m3g::Group* parent, const char* id) {
+        midp::ReferenceCountedPointer<::m3g::Group> child(new ::m3g::Group());
+        if (id)
+            child->SetUserID(int32_t(Symbol(id)));
+        parent->AddChild(child.get());
+        return child.get();
+    };
+    midp::ReferenceCountedPointer<::m3g::Group> root(new ::m3g::Group());
+    // Twelve empty friend houses, each holding a spot two levels down, an
+    // unbuilt apartment holding one, and one spot straight under the root.
+    for (int i = 0; i < 12; ++i)
+        group(group(group(root.get(), "USERID_NODE_FRIEND_HOUSE_EMPTY"), nullptr), "USERID_LOCATOR_TEST_SPOT");
+    group(group(group(root.get(), "USERID_LOCATOR_APARTMENT_EMPTY"), nullptr), "USERID_LOCATOR_TEST_SPOT");
+    group(root.get(), "USERID_LOCATOR_TEST_SPOT");
+
+    struct Case {
+        int32_t m_State;
+        size_t m_Made;
+    };
+    const Case cases[] = {{0, 14u}, {ZebWorld::kTownmapIntroState, 7u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_State);
+        m_Scene.m_Objects.clear();
+        m_Scene.m_State = c.m_State;
+        m_World->ConstructPlacableSceneObjects(Symbol("TOWN"), root.get(), nullptr);
+        EXPECT_EQ(m_Scene.OfType("OBJECT_TEST_TOWN_SPOT").size(), c.m_Made);
+    }
+}
+
+// The house car parks beside the road path's car-spawn point; when the car
+// is out for a drive (its record says so and a person of the save is out
+// driving) it leaves the scene but keeps its parking tiles taken.
+TEST_F(ZebWorldPrepareLot, TheCarOutForADriveLeavesItsParkingTilesTaken)
+{
+    SetLot("", 18, 18);
+    const std::shared_ptr<HouseRecord> home = m_Save->GetHouseRecord(Symbol(kHome));
+    home->AddObject(Symbol("OBJECT_ROAD_PATH"), Tile(-9, 8, 0), 0);
+    home->SetHouseCar(Symbol("OBJECT_TEST_CAR"));
+    // The record reads whether it needs a footpath from its road path.
+    home->RefreshTextureNames();
+    const std::shared_ptr<ZebRecord> player = m_Save->GetZebRecord(Symbol("ZEB_PLAYER_CREATED"));
+    ASSERT_NE(player, nullptr);
+    const Symbol homeLocation = player->GetMapLocation();
+
+    struct Case {
+        bool m_Driving;
+        bool m_ZebOutDriving;
+        bool m_Away;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.m_Driving) + std::to_string(c.m_ZebOutDriving));
+        m_Scene.m_Objects.clear();
+        home->GetCarObjectRecord().CreateState().Set<bool>("driving", c.m_Driving);
+        player->SetMapLocation(c.m_ZebOutDriving ? Symbol("TOWN_DRIVING") : homeLocation);
+        EXPECT_EQ(m_World->CarIsOutForDrive(Symbol(kHome)), c.m_Away);
+        m_World->PrepareWorldHouse(Symbol(kHome));
+        EXPECT_EQ(m_Scene.OfType("OBJECT_TEST_CAR").size(), c.m_Away ? 0u : 1u);
+        // x 15.68 and z (2 / 2 - 0.2) x 32 from the identity: tile (0, 0).
+        EXPECT_FALSE(m_World->IsWorldTileWalkable(Tile(0, 0, 0)));
+        m_World->Unload();
+    }
 }
 
 } // namespace
