@@ -642,6 +642,9 @@ public:
     std::string GetNextZoomMapID() const override;
     int32_t GetGameLayerWidth() const override;
     int32_t GetGameLayerHeight() const override;
+
+    // World preparation reads the scene's state (the town-map introduction).
+    int32_t GetSceneState() const override { return GetState(); }
     MapObject* FindZebToLoad(const Symbol& id) override;
     void BuildZebModels(MapObject& zeb) override;
     void PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,

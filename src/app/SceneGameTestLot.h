@@ -203,13 +203,23 @@ public:
         const bool townMap = SceneGame::PlanStart(request).m_WorldMode == SceneGame::kWorldTownMap;
         m_World = std::make_shared<AimedCameraWorld>();
         m_World->SetViewport(0, 0, kViewportWidth, kViewportHeight);
-        // Layers are centred on tile (0, 0): twice the lot covers its tiles.
-        m_World->SetAttributeLayer(0, 2 * kLotTiles, 2 * kLotTiles);
-        m_World->SetAttributeLayer(1, 2 * kLotTiles, 2 * kLotTiles);
         m_House = std::make_shared<House>(Symbol(kHouse), m_Save->GetHouseRecord(Symbol(kHouse)));
         // The world's storeys are the house record's: two, as the layers.
         if (m_House->GetRecord())
             m_House->GetRecord()->SetFloors(2);
+        m_World->AddTownHouse({ Symbol(kHouse), Symbol(kHouseMacroType),
+                                std::make_shared<HouseExternalMesh>(LotPoint(0.0f, 0.0f, 0.0f),
+                                                                    LotPoint(384.0f, 96.0f, 192.0f)),
+                                m_House });
+        // Preparing lays out the location's own ground; the test's grid is
+        // painted over it afterwards.
+        if (townMap)
+            m_World->PrepareWorldMacromap(false, false);
+        else
+            m_World->PrepareWorldHouse(Symbol(kHouse));
+        // Layers are centred on tile (0, 0): twice the lot covers its tiles.
+        m_World->SetAttributeLayer(0, 2 * kLotTiles, 2 * kLotTiles);
+        m_World->SetAttributeLayer(1, 2 * kLotTiles, 2 * kLotTiles);
         m_RoomA = std::make_shared<Room>(Footprint(0, 0, 0, 6, 6));
         m_RoomB = std::make_shared<Room>(Footprint(0, 6, 0, 6, 6));
         m_House->AddRoom(m_RoomA);
@@ -234,14 +244,6 @@ public:
         }
         m_World->SetAttribute(kBlocked, ZebWorld::kAttributeBlocked);
         m_World->SetAttribute(kTapOnly, ZebWorld::kAttributeBlocked | ZebWorld::kAttributeWalkTap);
-        m_World->AddTownHouse({ Symbol(kHouse), Symbol(kHouseMacroType),
-                                std::make_shared<HouseExternalMesh>(LotPoint(0.0f, 0.0f, 0.0f),
-                                                                    LotPoint(384.0f, 96.0f, 192.0f)),
-                                m_House });
-        if (townMap)
-            m_World->PrepareWorldMacromap(false, false);
-        else
-            m_World->PrepareWorldHouse(Symbol(kHouse));
 
         m_Scene = std::make_unique<TScene>(m_Engine.get());
         m_Scene->SetZebWorld(m_World);

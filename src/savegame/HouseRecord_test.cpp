@@ -3,6 +3,7 @@
 // the car, textures, and taking over or emptying a lot.
 #include "savegame/HouseRecord.h"
 #include "savegame/HouseRecordTestSupport.h"
+#include "savegame/ObjectRecord.h"
 #include "savegame/RoomRecord.h"
 #include "buildmode/Footprint.h"
 #include "house/PoolRecord.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -437,22 +439,32 @@ TEST_F(HouseRecordTest, ArraysOfTheWrongKindReadDefaultsAndTakeNothing)
     EXPECT_EQ(house.GetObjectCount(), 3);
 }
 
-TEST_F(HouseRecordTest, TemplateHomeIsAnEmptyEighteenTileLotWithItsPool)
+TEST_F(HouseRecordTest, TemplateHomeIsTheFurnishedEighteenTileLotCentredOnTheOrigin)
 {
-    // A new game starts on a bare lot: the rooms and objects come with the
-    // player's building, not with the template.
+    // A new game starts in the starter household: two rooms, their
+    // furniture and a pool, on tiles -9 to 8 as lots are centred on tile
+    // (0, 0); new objects number on after the furniture's save ids.
     ASSERT_EQ(GetHouses().Size(), 1);
     HouseRecord home(GetHouses().GetObject(0));
     EXPECT_EQ(home.GetID(), Symbol("HOUSE_PLAYER_HOME"));
-    EXPECT_EQ(home.GetRoomCount(), 0);
+    EXPECT_EQ(home.GetRoomCount(), 2);
     ExpectRoomsMirrorArray(home);
-    EXPECT_EQ(home.GetObjectCount(), 0);
+    EXPECT_EQ(home.GetObjectCount(), 19);
     EXPECT_EQ(home.GetPoolCount(), 1);
     EXPECT_GT(home.GetPool(0)->GetFootprint().m_Width, 0);
     const serialization::Object extra = GetHouses().GetObject(0).GetObject("extra");
     EXPECT_EQ(extra.Get<int32_t>("lot_width", 0), 18);
     EXPECT_EQ(extra.Get<int32_t>("lot_height", 0), 18);
-    EXPECT_EQ(m_Database.GetRoot().Get<int32_t>("next_object_sid", 0), 1);
+    int32_t highest = 0;
+    for (int i = 0; i < home.GetObjectCount(); ++i) {
+        const ObjectRecord object = home.GetObject(i);
+        const Tile tile = object.GetPosition();
+        EXPECT_TRUE(tile.m_X >= -9 && tile.m_X <= 8 && tile.m_Z >= -9 && tile.m_Z <= 8) << object.GetType().c_str();
+        highest = std::max(highest, object.GetSaveIDIfExists());
+    }
+    const Footprint pool = home.GetPool(0)->GetFootprint();
+    EXPECT_TRUE(pool.m_X >= -9 && pool.m_X + pool.m_Width <= 9 && pool.m_Z >= -9 && pool.m_Z + pool.m_Depth <= 9);
+    EXPECT_EQ(m_Database.GetRoot().Get<int32_t>("next_object_sid", 0), highest + 1);
 }
 
 } // namespace

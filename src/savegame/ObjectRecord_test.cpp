@@ -17,7 +17,8 @@ using ObjectRecordTest = test::HouseRecordTest;
 TEST_F(ObjectRecordTest, SaveIdsComeFromTheCounterOnlyWhenAskedAndAreNeverReused)
 {
     serialization::Object root = m_Database.GetRoot();
-    ASSERT_EQ(root.Get<int32_t>("next_object_sid", 0), 1);
+    // A fresh counter; the template's counts on after its furniture.
+    root.Set<int32_t>("next_object_sid", 1);
     ObjectRecord first(NewStructObject("ObjectRecord"));
     ObjectRecord second(NewStructObject("ObjectRecord"));
     EXPECT_EQ(first.GetSaveIDIfExists(), 0);

@@ -94,7 +94,7 @@ TEST_F(SaveGameTest, TemplatePassesTheSaveFilesValidationAndDeclaresTheSchema)
     EXPECT_EQ(root.GetArray("buildingunlocks").Size(), 5);
 }
 
-TEST_F(SaveGameTest, TemplateStartsARunningGameWithAnAdultOnAnEmptyHomeLot)
+TEST_F(SaveGameTest, TemplateStartsARunningGameWithAnAdultOnTheFurnishedHomeLot)
 {
     Database database(CString(SaveGame::kTemplatePath));
     ASSERT_TRUE(database.IsValid());
@@ -118,8 +118,9 @@ TEST_F(SaveGameTest, TemplateStartsARunningGameWithAnAdultOnAnEmptyHomeLot)
     const Object extra = home.GetObject("extra");
     EXPECT_EQ(extra.Get<int32_t>("lot_width", 0), 18);
     EXPECT_EQ(extra.Get<int32_t>("lot_height", 0), 18);
-    EXPECT_EQ(extra.GetArray("rooms").Size(), 0);
-    EXPECT_EQ(home.GetArray("objects").Size(), 0);
+    // The starter household's two rooms and their furniture.
+    EXPECT_EQ(extra.GetArray("rooms").Size(), 2);
+    EXPECT_EQ(home.GetArray("objects").Size(), 19);
 
     // As the game loads it.
     SaveGame game;

@@ -12,7 +12,10 @@
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Tile.h"
 
+#include "house/SubmeshInstance.h"
 #include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Transform.h"
+#include "qf/String.h"
 #include "qf/math/AABB.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Matrix4.h"
@@ -35,6 +38,7 @@ class array;
 
 namespace m3g {
 class Camera;
+class Background;
 class Group;
 class Node;
 class Transform;
@@ -43,8 +47,11 @@ class World;
 
 namespace qf::app {
 
+class AnimPlayer3D;
 class House;
 class HouseExternalMesh;
+class MeshCompactor;
+class ObjectType;
 class HouseRecord;
 class ISceneGame;
 class IZebObject;
@@ -223,9 +230,10 @@ public:
     // and rotation, each grown by one tile when asked.
     void PaintTownmapHouseAttributes(const std::shared_ptr<HouseRecord>& house, int keep, int set, bool growRooms,
                                      bool growPools);
-    // The group that takes the scene's bounds nodes once they are painted;
-    // world preparation builds it, until then there is none.
-    ::m3g::Group* GetVisuals() const { return nullptr; }
+    // The group that takes the scene's bounds nodes once they are painted:
+    // the prepared location's root of everything drawn; null while none is
+    // prepared.
+    ::m3g::Group* GetVisuals() const;
 
     // Not all four bits of 0x78, and neither 0x80 nor 0x800.
     virtual bool IsWorldTileWalkable(const Tile& tile) const;
@@ -355,8 +363,6 @@ public:
     bool IsMapMode() const;
     float GetCameraCentreX() const { return m_CameraCentreX; }
     float GetCameraCentreZ() const { return m_CameraCentreZ; }
-    // The location's scene graph root; null until world preparation builds it.
-    ::m3g::World* GetWorld() const { return m_World.get(); }
 
     // -- Frame --
     // The world's update and day-night tint come with the world work; until
@@ -364,6 +370,8 @@ public:
     virtual void Update(int32_t ms) { (void)ms; }
     virtual void UpdateDayNightTint(int32_t ms) { (void)ms; }
     virtual void ApplyDayNightTint() {}
+    // Built with the render pass's day/night tint.
+    virtual void CalcDayNightTint() {}
     // Clears the frame to the lot colour.
     virtual void RenderWorld();
 
@@ -372,6 +380,48 @@ public:
     // lot: world preparation builds them; until then they do nothing.
     void GetSceneAdditiveVisuals(::m3g::Node* node);
     void RemoveObject(MapObject* object);
+
+    // ---- World preparation (ZebWorldPrepare.cpp) ----------------------------
+    // Ground layers: a lot without scene mesh, a large one (wider or deeper
+    // than 18 tiles), a lot with a scene mesh, the town map.
+    static constexpr int32_t kGroundTiles = 64;
+    static constexpr int32_t kLargeGroundTiles = 128;
+    static constexpr int32_t kSceneMeshGroundTiles = 256;
+    static constexpr int32_t kTownGroundTiles = 512;
+    static constexpr int32_t kLargeLotTiles = 18;
+    // The scene's state during the town-map introduction.
+    static constexpr int32_t kTownmapIntroState = 151;
+    // The common first step of both preparations: the layers (storey 0 kept
+    // when its size is width x depth), the background, a new scene-graph
+    // world holding the camera.
+    void PrepareWorld(int storeys, int width, int depth);
+    // Creates the placed objects that the scene's locators stand for; their
+    // model instances hang under `parent`, or under the locator's parent.
+    void ConstructPlacableSceneObjects(const Symbol& sceneId, ::m3g::Node* root, ::m3g::Group* parent);
+    // Loads the lot's scene mesh into the tinted scenery.
+    void AddSceneMesh(const CString& meshName, const std::shared_ptr<HouseRecord>& record);
+    // The lake lot's extra objects and fish leap spots.
+    void PrepareWorldLakeExtra(const midp::ReferenceCountedPointer<::m3g::Node>& scene);
+    // A trigger volume under every camera-aligned light below the node.
+    void PrepareLightBoundingVolume(::m3g::Node* node, const Vectormath::Aos::Point3& offset);
+    void CreateSkyDome(const CString& name);
+    // Adds the node as the last child of the visuals.
+    void AddWorldNode(::m3g::Node* node);
+    // Parks the house's car at the road path's car-spawn locator.
+    void SpawnCarAtHouse(Symbol houseID);
+    bool CarIsOutForDrive(Symbol houseID) const;
+    // Whether a mesh or sky-dome name from a house record may become a model
+    // path: 1 to 64 characters of [A-Za-z0-9_.-], without "..".
+    static bool IsSceneNameAcceptable(const CString& name);
+    ::m3g::World* GetWorld() const { return m_World.get(); }
+    ::m3g::Background* GetBackground() const { return m_Background.get(); }
+    ::m3g::Group* GetTintedVisuals() const { return m_TintedVisuals.get(); }
+    ::m3g::Node* GetAdditiveVisuals() const { return m_AdditiveVisuals.get(); }
+    const std::vector<SubmeshInstance>& GetAdditiveSubMeshes() const { return m_AdditiveSubMeshes; }
+    ::m3g::Group* GetSkyDome() const { return m_SkyDome; }
+    MeshCompactor* GetMeshCompactor() const { return m_MeshCompactor.get(); }
+    AnimPlayer3D* GetAmbientAnimPlayer() const { return m_AmbientAnimPlayer.get(); }
+    const std::vector<::m3g::Transform>& GetFishLeapSpots() const { return m_FishLeapSpots; }
 
     // ---- Walkability, location searches and paths (zebtownworldlive) ----
     // Further attribute bits these read: the footpath, the occupancy count
@@ -500,10 +550,9 @@ private:
     float m_CameraCentreZ = 0.0f;
 
 protected:
-    // The location's scene graph as world preparation builds it (declared
-    // here for the camera; world preparation fills them): the root with its
-    // active camera, the scenery holding the camera-centre locator, and the
-    // sky dome group (a child of the scenery, not owned).
+    // The location's scene graph as world preparation builds it: the root
+    // with its active camera, the scenery holding the camera-centre locator,
+    // and the sky dome group (a child of the scenery, not owned).
     midp::ReferenceCountedPointer<::m3g::World> m_World;
     midp::ReferenceCountedPointer<::m3g::Group> m_TintedVisuals;
     ::m3g::Group* m_SkyDome = nullptr;
@@ -514,6 +563,23 @@ private:
     int32_t m_ViewportY = 0;
     int32_t m_ViewportWidth = 0;
     int32_t m_ViewportHeight = 0;
+
+    // ---- World preparation: the location's scene graph ----
+    void PrepareWorldHouseScenery(const Symbol& houseID, const std::shared_ptr<HouseRecord>& record);
+    void ConstructTownmapBuildings();
+    void SpawnSceneObject(::m3g::Group* group, ::m3g::Node* root, ::m3g::Group* parent,
+                          const std::vector<const ObjectType*>& candidates);
+    midp::ReferenceCountedPointer<::m3g::Background> m_Background;
+    midp::ReferenceCountedPointer<::m3g::Group> m_Visuals;
+    midp::ReferenceCountedPointer<::m3g::Node> m_AdditiveVisuals;
+    std::vector<SubmeshInstance> m_AdditiveSubMeshes;
+    std::unique_ptr<MeshCompactor> m_MeshCompactor;
+    midp::ReferenceCountedPointer<AnimPlayer3D> m_AmbientAnimPlayer;
+    std::vector<::m3g::Transform> m_FishLeapSpots;
+    // Counts the town-map introduction's empty friend-house groups while the
+    // scene's locators are visited.
+    int m_EmptyFriendHouseCount = 0;
+    bool m_SpawningInIntro = false;
 
     std::shared_ptr<BackgroundLayer> m_Clear;
     bool m_Loaded = false;

@@ -184,12 +184,11 @@ TEST_F(ContentLoadTest, SaveTemplatePassesTheSaveFilesValidation)
     EXPECT_TRUE(qf::app::generic::MarkInvalidContentFilesForEachHandler::IsValidSave("/published/savegames/default.sb"));
 }
 
-// The starter household's save validates, and every object it places is a
+// The save template (the starter household) validates, and every object it places is a
 // concrete type that ships.
 TEST_F(ContentLoadTest, StarterHouseholdSaveValidatesAndPlacesShippedTypes)
 {
-    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_SAVES_DIR, "/saves");
-    EXPECT_TRUE(qf::app::generic::MarkInvalidContentFilesForEachHandler::IsValidSave("/saves/starter-household.sb"));
+    EXPECT_TRUE(qf::app::generic::MarkInvalidContentFilesForEachHandler::IsValidSave("/published/savegames/default.sb"));
     qf::serialization::Database objects(Published("data/objects.sb"));
     ASSERT_TRUE(objects.IsValid());
     std::set<std::string> concrete;
@@ -197,7 +196,7 @@ TEST_F(ContentLoadTest, StarterHouseholdSaveValidatesAndPlacesShippedTypes)
     for (int index = 0; index < types.Size(); ++index)
         if (!types.GetObject(index).Get<bool>("abstract", false))
             concrete.insert(types.GetObject(index).GetSymbol("typeid").c_str());
-    qf::serialization::Database save("/saves/starter-household.sb");
+    qf::serialization::Database save(Published("savegames/default.sb"));
     ASSERT_TRUE(save.IsValid());
     const qf::serialization::Array houses = save.GetRoot().GetArray("houses");
     ASSERT_EQ(houses.Size(), 1);

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace m3g {
+class Node;
+}
+
 namespace qf::app {
 
 class HouseRecord;
@@ -75,6 +79,11 @@ public:
         (void)pitch;
         (void)dt;
     }
+
+    // ---- What world preparation calls ----
+    // Builds the rooms, pools and walls over the lot's scene mesh, or none;
+    // built with the render pass's house stand-ins.
+    virtual void Create(::m3g::Node* sceneMesh) { (void)sceneMesh; }
 
 private:
     Symbol m_ID;

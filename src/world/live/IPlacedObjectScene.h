@@ -206,6 +206,9 @@ public:
     // lifts the bounds).
     virtual bool AreLotBoundsLifted() const { return false; }
 
+    // The scene's state (151: the town-map introduction).
+    virtual int32_t GetSceneState() const { return 0; }
+
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }
     // Registers the scene (null unregisters).

@@ -21,6 +21,8 @@
 #include <vector>
 
 namespace m3g {
+class Group;
+class Node;
 class NodeInstance;
 }
 
@@ -434,6 +436,28 @@ public:
     float GetRechargeProgress() const;
     // Runtime bit: the player handed the lamp back to automatic light.
     static constexpr uint32_t kRuntimeFlagAutoLightRestored = 0x8000;
+
+    // ---- World preparation: what it asks of placed objects ----
+    // A town-map building's nodes in the town scene and a lake object's
+    // node; the behaviours of town-map buildings fill them.
+    virtual void InitMacromapObject(::m3g::Group* scene, ::m3g::Node* node, ::m3g::Node* empty,
+                                    ::m3g::Node* construction, ::m3g::Node* walkTo)
+    {
+        (void)scene;
+        (void)node;
+        (void)empty;
+        (void)construction;
+        (void)walkTo;
+    }
+    virtual void InitLakeObject(::m3g::Node* node) { (void)node; }
+    // Writes the cached world box and its dirty flag: a light's trigger
+    // volume has no model, its box is the world's.
+    void SetCachedWorldBox(const Point3& minimum, const Point3& maximum, bool dirty)
+    {
+        m_CachedBoundsMin = minimum;
+        m_CachedBoundsMax = maximum;
+        m_BoundsDirty = dirty;
+    }
 
     // ---- What the pathfinder asks of stairs ----
     // One usable exit of a multi-tile object such as stairs.

@@ -505,11 +505,6 @@ void MapObject::CheckAndRepairState()
         StateTransition(0);
 }
 
-void ZebWorld::GetSceneAdditiveVisuals(::m3g::Node* node)
-{
-    (void)node; // world preparation collects the road's additive meshes
-}
-
 void ZebWorld::RemoveObject(MapObject* object)
 {
     (void)object; // world preparation removes the object's record from the house

@@ -385,7 +385,7 @@ TEST_F(MapObjectPersistenceTest, AStoveRestoredWithAMealShowsItReady)
     EXPECT_STREQ(IZebObject::GetMealIcon(Symbol("MEAL_BIRTHDAYCAKE")), "");
 }
 
-// Timers written into the starter household's save, saved as a generation
+// Timers written into the starter household's save (the new-game template), saved as a generation
 // of the save file, loaded by a new start and read back: lengths in whole
 // seconds, the long ones ended by the first game tick after their end.
 class MapObjectSaveFileTest : public test::SaveGameTest {
@@ -393,7 +393,7 @@ protected:
     void SetUp() override
     {
         test::SaveGameTest::SetUp();
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_SAVES_DIR, "/saves");
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR "/savegames", "/saves");
         Time::Get().SetFixedNowUTC(kPersistenceNow);
     }
     void TearDown() override
@@ -423,7 +423,7 @@ TEST_F(MapObjectSaveFileTest, TimersSurviveASaveAndReloadAndEndInTime)
         { "EVENT_3999", 3999, 3 }, { "EVENT_4000", 4000, 4 }, { "EVENT_1H", 3600000, 3600 },
     };
     {
-        SaveGame game(VFS::GetVFS()->OpenInputStream(CString("/saves/starter-household.sb")));
+        SaveGame game(VFS::GetVFS()->OpenInputStream(CString("/saves/default.sb")));
         ASSERT_TRUE(game.IsLoaded());
         TimerObject object;
         object.SetRecord(FirstObject(game));

@@ -24,7 +24,8 @@ protected:
     void SetUp() override
     {
         PlacedObjectGridTest::SetUp();
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_SAVES_DIR, "/saves_starter_path");
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR "/savegames",
+                             "/saves_starter_path");
     }
 
     // The index of the house's room that covers the tile; -1 for none.
@@ -50,14 +51,14 @@ std::string StarterHouseSteps(const std::vector<PathNode>& path)
 
 TEST_F(StarterHousePath, FromTheFrontDoorToTheBedThroughBothRooms)
 {
-    SaveGame game(VFS::GetVFS()->OpenInputStream(CString("/saves_starter_path/starter-household.sb")));
+    SaveGame game(VFS::GetVFS()->OpenInputStream(CString("/saves_starter_path/default.sb")));
     ASSERT_TRUE(game.IsLoaded());
     const std::shared_ptr<HouseRecord> house = game.GetHouseRecord(Symbol("HOUSE_PLAYER_HOME"));
     ASSERT_NE(house, nullptr);
     ASSERT_EQ(house->GetRoomCount(), 2);
 
-    // The record's tiles run from the lot's corner, as the fixtures here do.
-    ASSERT_TRUE(SetCornerAttributeLayer(m_World, 0, house->GetLotWidth(), house->GetLotHeight()));
+    // The record's lot is centred on tile (0, 0), as the world's layers are.
+    ASSERT_TRUE(m_World.SetAttributeLayer(0, house->GetLotWidth(), house->GetLotHeight()));
     m_World.ClearAndPaintHouseAttributes(house, false, false);
 
     // Every object of the record where the record puts it. The front door
@@ -90,7 +91,7 @@ TEST_F(StarterHousePath, FromTheFrontDoorToTheBedThroughBothRooms)
     // Through the front door's wall into the living room, past the couch,
     // through the inner door at (7, 4) | (8, 4), and around the bed to the
     // interest point beside it, (10, 5).
-    EXPECT_EQ(StarterHouseSteps(path), "(4,6) (5,6) (6,6) (7,5) (7,4) (8,4) (8,5) (9,5) (10,5) ");
+    EXPECT_EQ(StarterHouseSteps(path), "(-5,-3) (-4,-3) (-3,-3) (-2,-4) (-2,-5) (-1,-5) (-1,-4) (0,-4) (1,-4) ");
 
     // Every step goes to a neighbouring walkable tile without crossing a
     // wall, and the walk enters the first room, then the second.

@@ -13,6 +13,10 @@ namespace m3g {
 class Group;
 }
 
+namespace m3g {
+class Group;
+}
+
 namespace qf::app {
 
 class AttributeLayer;

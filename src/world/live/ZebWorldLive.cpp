@@ -4,6 +4,11 @@
 
 #include "game/CameraAlignedGroup.h"
 #include "house/live/House.h"
+#include "house/live/MeshCompactor.h"
+#include "microedition/m3g/Background.h"
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/World.h"
+#include "world/model/AnimPlayer3D.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
 #include "savegame/HouseRecord.h"
@@ -44,41 +49,6 @@ Matrix4 ZebWorldCameraToWorld()
 ZebWorld::ZebWorld()
     : m_Pathfinding(std::make_unique<Pathfinding>(this)), m_RoadHelper(std::make_unique<TownmapRoadHelper>(this))
 {
-}
-
-ZebWorld::~ZebWorld() = default;
-
-// ---- Preparing and unloading ----------------------------------------------
-
-void ZebWorld::PrepareWorldHouse(const Symbol& houseID)
-{
-    const TownHouse* entry = FindTownHouse(houseID);
-    m_House = entry && entry->m_House ? entry->m_House : std::make_shared<House>(houseID);
-    m_Loaded = true;
-    m_Macromap = false;
-    m_CurrentFloor = 0;
-    ApplyCameraMode(0);
-}
-
-void ZebWorld::PrepareWorldMacromap(bool intro, bool second)
-{
-    m_MacromapFlags[0] = intro;
-    m_MacromapFlags[1] = second;
-    m_House.reset();
-    m_Loaded = true;
-    m_Macromap = true;
-    m_CurrentFloor = 0;
-    ApplyCameraMode(2);
-}
-
-void ZebWorld::Unload()
-{
-    m_House.reset();
-    m_AttributeLayers.clear();
-    m_Loaded = false;
-    m_Macromap = false;
-    m_CurrentFloor = 0;
-    ClearGameCamera();
 }
 
 // ---- Houses ---------------------------------------------------------------

@@ -226,9 +226,10 @@ TEST(ZebWorld, CameraModesResolveTheirProfilesAndControllers)
     EXPECT_EQ(world.GetStoredMode(), 2);
     EXPECT_EQ(world.GetModeProfile(), camera->ResolveProfile("townMode"));
 
-    // Preparing a lot applies the lot's mode; unloading drops the camera.
+    // Preparing a lot applies the lot preparation's mode 1; unloading drops
+    // the camera.
     world.PrepareWorldHouse(Symbol("HOUSE_PLAYER_HOME"));
-    EXPECT_EQ(world.GetStoredMode(), 0);
+    EXPECT_EQ(world.GetStoredMode(), 1);
     world.Unload();
     EXPECT_EQ(world.GetGameCamera(), nullptr);
     EXPECT_EQ(world.GetDolly(), nullptr);
