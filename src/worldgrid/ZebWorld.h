@@ -369,6 +369,12 @@ public:
     bool TileIsWalkable(const Tile& tile) const;
     Pathfinding& GetPathfinding() const { return *m_Pathfinding; }
 
+    // ---- The day/night tint as the placed objects' tint reads it ----
+    // The current object tint (0xAARRGGBB) and the night flag; built with
+    // the render pass's day/night tint (white by day until then).
+    virtual uint32_t GetTint() const { return 0xFFFFFFFF; }
+    virtual bool IsNight() const { return false; }
+
 private:
     std::unique_ptr<Pathfinding> m_Pathfinding;
 
