@@ -15,9 +15,11 @@
 #include "savegame/ObjectFactory.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/Tweaks.h"
+#include "world/live/CornerGridTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
+#include "worldgrid/AttributeLayer.h"
 #include "worldgrid/ZebWorld.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +351,70 @@ TEST_F(MapObjectModelTest, ADoorTakesTheWallFacesAroundIt)
     object->SetRuntimeFlag(MapObject::kRuntimeFlagBuildModeCarried, true);
     object->UpdateTint();
     EXPECT_EQ(object->GetTint(), 0xFF445566u);
+}
+
+// Stairs span two storeys: the walls beside them on each storey decide
+// their shadows, the storey above their upper walls and corner shadows, and
+// the storey viewed whether their upstairs part shows.
+TEST_F(MapObjectModelTest, WallShadowsAndUpstairsPartsFollowTheWallsAndTheStoreyViewed)
+{
+    const char* const names[] = {
+        "USERID_MESH_SHADOW_NORTHWALL", "USERID_MESH_SHADOW_EASTWALL", "USERID_MESH_SHADOW_SOUTHWALL",
+        "USERID_MESH_SHADOW_WESTWALL", "USERID_NODE_NORTHWALL", "USERID_NODE_EASTWALL", "USERID_NODE_SOUTHWALL",
+        "USERID_NODE_WESTWALL", "USERID_MESH_SHADOW_UP_NORTHWALL", "USERID_MESH_SHADOW_UP_EASTWALL",
+        "USERID_MESH_SHADOW_UP_SOUTHWALL", "USERID_MESH_SHADOW_UP_WESTWALL", "USERID_MESH_SHADOW_UP_EASTNORTHWALL",
+        "USERID_MESH_SHADOW_UP_WESTSOUTHWALL", "USERID_LOCATOR_UPSTAIRS",
+    };
+    struct Case {
+        const char* m_Name;
+        uint32_t m_Walls;   // on the stairs' tile, storey 0
+        uint32_t m_WallsUp; // storey 1
+        const char* m_Shown; // one letter per name above: 1 shown, 0 hidden
+    };
+    // Facing 0: the status reads sides +x, +z, -x, -z as north, east, south, west.
+    const Case cases[] = {
+        {"no walls", 0, 0, "0000" "1111" "0000" "00"},
+        {"north wall below", ATTRIB_WALL_POS_X, 0, "1000" "1111" "0000" "00"},
+        {"south wall above", 0, ATTRIB_WALL_NEG_X, "0000" "1101" "0010" "00"},
+        {"east and north above: a corner", 0, ATTRIB_WALL_POS_X | ATTRIB_WALL_POS_Z, "0000" "0011" "0000" "10"},
+    };
+    ASSERT_TRUE(test::SetCornerAttributeLayer(m_World, 0, 8, 8));
+    ASSERT_TRUE(test::SetCornerAttributeLayer(m_World, 1, 8, 8));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        midp::ReferenceCountedPointer<Model> model(new Model());
+        ::m3g::Group* root = test::AddGroup(nullptr, "stairs");
+        std::vector<::m3g::Group*> parts;
+        for (const char* name : names) {
+            parts.push_back(test::AddGroup(root, name));
+            parts.back()->SetUserID(UserID(name));
+        }
+        model->AssembleObject(root, false, false);
+        qf::Ref<MapObject> stairs(new MapObject(Symbol("OBJECT_ABSTRACT_STAIRS"), Symbol("stairs")));
+        stairs->SetModel(model.get());
+        stairs->SetPos(ZebWorld::TileToWorld(Tile(2, 2, 0)));
+        ASSERT_EQ(stairs->GetFootprint().m_FloorCount, 2);
+        m_World.SetAttribute(Tile(2, 2, 0), c.m_Walls);
+        m_World.SetAttribute(Tile(2, 2, 1), c.m_WallsUp);
+        stairs->UpdateModelShadows();
+        for (size_t i = 0; i + 1 < parts.size(); ++i)
+            EXPECT_EQ(parts[i]->IsRenderingEnabled(), c.m_Shown[i] == '1') << names[i];
+    }
+
+    // The upstairs part shows only while the storey above is viewed.
+    midp::ReferenceCountedPointer<Model> model(new Model());
+    ::m3g::Group* root = test::AddGroup(nullptr, "stairs");
+    ::m3g::Group* upstairs = test::AddGroup(root, "up");
+    upstairs->SetUserID(UserID("USERID_LOCATOR_UPSTAIRS"));
+    model->AssembleObject(root, false, false);
+    qf::Ref<MapObject> stairs(new MapObject(Symbol("OBJECT_ABSTRACT_STAIRS"), Symbol("stairs")));
+    stairs->SetModel(model.get());
+    stairs->SetPos(ZebWorld::TileToWorld(Tile(2, 2, 0)));
+    for (int floor : {1, 0, 1}) {
+        m_World.SetCurrentFloor(floor);
+        stairs->UpdateModel();
+        EXPECT_EQ(upstairs->IsRenderingEnabled(), floor == 1) << floor;
+    }
 }
 
 TEST_F(MapObjectModelTest, EffectsHangOnEveryGroupLocatorAndLeaveByID)
