@@ -17,6 +17,7 @@
 #include "symbols/Tweaks.h"
 #include "world/live/CornerGridTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
 #include "worldgrid/AttributeLayer.h"
@@ -469,6 +470,35 @@ TEST_F(MapObjectModelTest, TheDrawnNodeStandsAtThePositionAndFacing)
     EXPECT_NEAR(q[1], std::sin(90.0f * 0.008726645f), 1e-6f);
     EXPECT_NEAR(q[3], std::cos(90.0f * 0.008726645f), 1e-6f);
     EXPECT_FALSE(object->IsTransformDirty());
+}
+
+// SetAnim3D restarts the clip at normal speed, looping only under runtime
+// 0x80, clears runtime 0x10000 and lets the support model go.
+TEST_F(MapObjectModelTest, SetAnim3DRestartsAtNormalSpeedAndLoopsOnlyWhenAsked)
+{
+    struct Case {
+        bool m_Loop;
+        bool m_NoFade;
+    };
+    const Case cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "loop " << c.m_Loop << ", no fade " << c.m_NoFade);
+        ::m3g::Group* root = nullptr;
+        const midp::ReferenceCountedPointer<Model> model = MakeModel(root);
+        const qf::Ref<TappableObject> object = MakeObject(model);
+        const midp::ReferenceCountedPointer<Model> support(new Model());
+        model->SetSupportModel(support.get(), Model::SUPPORT_END_START, 0);
+        AnimPlayer3D& player = *model->GetAnimPlayer();
+        player.m_Speed = 90;
+        object->SetRuntimeFlag(MapObject::kRuntimeFlagAnimStarted, true);
+        object->SetRuntimeFlag(MapObject::kRuntimeFlagLoop, c.m_Loop);
+        object->SetAnim3D(Symbol("ANIM_IDLE"), c.m_NoFade);
+        EXPECT_EQ(player.m_CurrentAnim, Symbol("ANIM_IDLE"));
+        EXPECT_EQ(player.m_Speed, 128);
+        EXPECT_EQ((player.m_StateFlags & AnimPlayer3D::FLAG_LOOP) != 0, c.m_Loop);
+        EXPECT_FALSE(object->GetRuntimeFlag(MapObject::kRuntimeFlagAnimStarted));
+        EXPECT_EQ(model->GetSupportModel(), nullptr);
+    }
 }
 
 TEST_F(MapObjectModelTest, SoundStopsOnSoundStopAndVolumeIsClamped)
