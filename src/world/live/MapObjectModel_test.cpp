@@ -13,6 +13,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "savegame/ObjectFactory.h"
+#include "savegame/ObjectFactoryTestSupport.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/Tweaks.h"
 #include "world/live/CornerGridTestSupport.h"
@@ -23,9 +24,12 @@
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/ZebWorld.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -59,9 +63,11 @@ public:
     void ChangeBackgroundZebLoads(int) override {}
     ZebWorld* GetZebWorld() const override { return m_World; }
     int64_t GetSceneClockMs() const override { return m_Now; }
+    bool IsMinigameActive() const override { return m_Minigame; }
 
     ZebWorld* m_World = nullptr;
     int64_t m_Now = 0;
+    bool m_Minigame = false;
 };
 
 // Records where sounds are played.
@@ -415,6 +421,71 @@ TEST_F(MapObjectModelTest, WallShadowsAndUpstairsPartsFollowTheWallsAndTheStorey
         m_World.SetCurrentFloor(floor);
         stairs->UpdateModel();
         EXPECT_EQ(upstairs->IsRenderingEnabled(), floor == 1) << floor;
+    }
+}
+
+// The house's wall fading: the halo and wall-replacing faces show above
+// alpha 0; a window hides itself at 0, except the community centre's while
+// a minigame runs.
+TEST_F(MapObjectModelTest, FadedWallsHideHalosAndWindows)
+{
+    struct Case {
+        const char* m_Type;
+        bool m_Minigame;
+        int m_Alpha;
+        bool m_PartsShown;
+        bool m_Hidden;
+    };
+    // The community centre's window is a window.
+    test::DefinitionsDatabaseBuilder types;
+    types.DeclareEnum("ObjectFlags", {"Object"});
+    types.DeclareEnum("FootprintFlags", {"Static"});
+    types.DeclareEnum("BuyCategory", {"Kitchen"});
+    types.DeclareEnum("BuyCategoryExt", {"Floors"});
+    types.DeclareEnum("RepositionFlags", {"OffsetOrigin"});
+    serialization::Object abstract = types.Add();
+    abstract.Set("typeid", Symbol("OBJECT_ABSTRACT_WINDOW"));
+    abstract.Set("abstract", true);
+    serialization::Object centre = types.Add();
+    centre.Set("typeid", Symbol("OBJECT_WINDOW_COMMUNITY_CENTER"));
+    centre.Set("supertype", Symbol("OBJECT_ABSTRACT_WINDOW"));
+    const std::string folder = zt::MakeTempDir("window-types");
+    {
+        std::ofstream out(folder + "/objects.sb", std::ios::binary);
+        out << types.Image("object_types", 1);
+    }
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(folder.c_str()), "/window_types");
+    ObjectFactory factory;
+    ASSERT_TRUE(factory.GetObjectsDatabase().Reload(CString("/window_types/objects.sb")));
+
+    const Case cases[] = {
+        {"OBJECT_ABSTRACT_WINDOW", false, 0, false, true},
+        {"OBJECT_ABSTRACT_WINDOW", false, 255, true, false},
+        {"OBJECT_WINDOW_COMMUNITY_CENTER", true, 0, false, false},
+        {"OBJECT_WINDOW_COMMUNITY_CENTER", false, 0, false, true},
+        {"OBJECT_TEST", false, 0, false, false},
+    };
+    const char* const parts[] = {"USERID_MESH_HALO_SHADOW", "USERID_MESH_WALL_REPLACE_SOUTHFACES",
+                                 "USERID_MESH_WALL_REPLACE_NORTHFACES"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.m_Type << ", minigame " << c.m_Minigame << ", alpha " << c.m_Alpha);
+        m_Scene.m_Minigame = c.m_Minigame;
+        midp::ReferenceCountedPointer<Model> model(new Model());
+        ::m3g::Group* root = test::AddGroup(nullptr, "window");
+        std::vector<::m3g::Group*> nodes;
+        for (const char* part : parts) {
+            nodes.push_back(test::AddGroup(root, part));
+            nodes.back()->SetUserID(UserID(part));
+        }
+        model->AssembleObject(root, false, false);
+        qf::Ref<MapObject> window(new MapObject(Symbol(c.m_Type), Symbol("window")));
+        window->SetObjectType(factory.GetObjectType(Symbol(c.m_Type)));
+        window->SetModel(model.get());
+        window->WallFadableSetAlpha(255 - c.m_Alpha);
+        window->WallFadableSetAlpha(c.m_Alpha);
+        for (const ::m3g::Group* node : nodes)
+            EXPECT_EQ(node->IsRenderingEnabled(), c.m_PartsShown);
+        EXPECT_EQ(window->IsHidden(), c.m_Hidden);
     }
 }
 
