@@ -173,6 +173,33 @@ protected:
         return object;
     }
 
+    // The community centre's window (a window) and a haunted mirror.
+    static bool LoadTestTypes(ObjectFactory& factory)
+    {
+        test::DefinitionsDatabaseBuilder types;
+        types.DeclareEnum("ObjectFlags", {"Object"});
+        types.DeclareEnum("FootprintFlags", {"Static"});
+        types.DeclareEnum("BuyCategory", {"Kitchen"});
+        types.DeclareEnum("BuyCategoryExt", {"Floors"});
+        types.DeclareEnum("RepositionFlags", {"OffsetOrigin"});
+        serialization::Object abstract = types.Add();
+        abstract.Set("typeid", Symbol("OBJECT_ABSTRACT_WINDOW"));
+        abstract.Set("abstract", true);
+        serialization::Object centre = types.Add();
+        centre.Set("typeid", Symbol("OBJECT_WINDOW_COMMUNITY_CENTER"));
+        centre.Set("supertype", Symbol("OBJECT_ABSTRACT_WINDOW"));
+        serialization::Object mirror = types.Add();
+        mirror.Set("typeid", Symbol("OBJECT_HAUNTED_MIRROR"));
+        mirror.GetOrCreateObject("extra").Set<int32_t>("haunted_value", 2);
+        const std::string folder = zt::MakeTempDir("model-types");
+        {
+            std::ofstream out(folder + "/objects.sb", std::ios::binary);
+            out << types.Image("object_types", 1);
+        }
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(folder.c_str()), "/model_types");
+        return factory.GetObjectsDatabase().Reload(CString("/model_types/objects.sb"));
+    }
+
     TintWorld m_World;
     ModelScene m_Scene;
     IPlacedObjectScene* m_SceneBefore = nullptr;
@@ -287,20 +314,30 @@ TEST_F(MapObjectModelTest, TintFollowsWorldRoomAndUnlitStates)
 {
     struct Case {
         const char* m_Name;
+        const char* m_Type;
+        bool m_HauntedHouse;
         uint32_t m_RoomTint; // 0: no room
         uint32_t m_RuntimeFlags;
         bool m_EnRouteUnlit;
         uint32_t m_Tint;       // m_Tint
         uint32_t m_ModelColour; // the model's appearance colour
     };
-    // World tint 0xFF112233; a room's inside tint has red in its low byte.
+    // World tint 0xFF112233; a room's inside tint has red in its low byte;
+    // a haunted house flickers 0xFF405060 on its haunted objects.
+    const char* const plain = "OBJECT_TEST";
+    const char* const mirror = "OBJECT_HAUNTED_MIRROR";
     const Case cases[] = {
-        {"world tint", 0, 0, false, 0xFF112233, 0xFF332211},
-        {"room tint", 0xFF0000AA, 0, false, 0xFFAA0000, 0xFF0000AA},
-        {"en route, EN_ROUTE_UNLIT", 0, MapObject::kRuntimeFlagEnRoute, true, 0xFF112233, 0xFFFFFFFF},
-        {"en route, lit", 0, MapObject::kRuntimeFlagEnRoute, false, 0xFF112233, 0xFF332211},
-        {"unlit 0x1000000", 0xFF0000AA, MapObject::kRuntimeFlagUnlit, false, 0xFFAA0000, 0xFFFFFFFF},
+        {"world tint", plain, false, 0, 0, false, 0xFF112233, 0xFF332211},
+        {"room tint", plain, false, 0xFF0000AA, 0, false, 0xFFAA0000, 0xFF0000AA},
+        {"en route, EN_ROUTE_UNLIT", plain, false, 0, MapObject::kRuntimeFlagEnRoute, true, 0xFF112233, 0xFFFFFFFF},
+        {"en route, lit", plain, false, 0, MapObject::kRuntimeFlagEnRoute, false, 0xFF112233, 0xFF332211},
+        {"unlit 0x1000000", plain, false, 0xFF0000AA, MapObject::kRuntimeFlagUnlit, false, 0xFFAA0000, 0xFFFFFFFF},
+        {"haunted object, haunted house", mirror, true, 0xFF0000AA, 0, false, 0xFF405060, 0xFF605040},
+        {"haunted object, quiet house", mirror, false, 0xFF0000AA, 0, false, 0xFFAA0000, 0xFF0000AA},
+        {"plain object, haunted house", plain, true, 0xFF0000AA, 0, false, 0xFFAA0000, 0xFF0000AA},
     };
+    ObjectFactory factory;
+    ASSERT_TRUE(LoadTestTypes(factory));
     m_World.m_Tint = 0xFF112233;
     const std::shared_ptr<House> house = std::make_shared<House>(Symbol("HOUSE_TEST"));
     const std::shared_ptr<Room> room = std::make_shared<Room>(Footprint(0, 0, 0, 4, 4));
@@ -311,9 +348,11 @@ TEST_F(MapObjectModelTest, TintFollowsWorldRoomAndUnlitStates)
         SCOPED_TRACE(c.m_Name);
         Tweaks::EN_ROUTE_UNLIT = c.m_EnRouteUnlit;
         room->SetTintInside(c.m_RoomTint);
+        house->SetHaunting(c.m_HauntedHouse, 0xFF405060);
         ::m3g::Group* root = nullptr;
         const midp::ReferenceCountedPointer<Model> model = MakeModel(root);
         const qf::Ref<TappableObject> object = MakeObject(model, c.m_RoomTint != 0 ? Tile(1, 1, 0) : Tile(9, 9, 0));
+        object->SetObjectType(factory.GetObjectType(Symbol(c.m_Type)));
         object->SetRuntimeFlag(c.m_RuntimeFlags, true);
         object->UpdateTint();
         EXPECT_EQ(object->GetTint(), c.m_Tint);
@@ -436,28 +475,8 @@ TEST_F(MapObjectModelTest, FadedWallsHideHalosAndWindows)
         bool m_PartsShown;
         bool m_Hidden;
     };
-    // The community centre's window is a window.
-    test::DefinitionsDatabaseBuilder types;
-    types.DeclareEnum("ObjectFlags", {"Object"});
-    types.DeclareEnum("FootprintFlags", {"Static"});
-    types.DeclareEnum("BuyCategory", {"Kitchen"});
-    types.DeclareEnum("BuyCategoryExt", {"Floors"});
-    types.DeclareEnum("RepositionFlags", {"OffsetOrigin"});
-    serialization::Object abstract = types.Add();
-    abstract.Set("typeid", Symbol("OBJECT_ABSTRACT_WINDOW"));
-    abstract.Set("abstract", true);
-    serialization::Object centre = types.Add();
-    centre.Set("typeid", Symbol("OBJECT_WINDOW_COMMUNITY_CENTER"));
-    centre.Set("supertype", Symbol("OBJECT_ABSTRACT_WINDOW"));
-    const std::string folder = zt::MakeTempDir("window-types");
-    {
-        std::ofstream out(folder + "/objects.sb", std::ios::binary);
-        out << types.Image("object_types", 1);
-    }
-    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(folder.c_str()), "/window_types");
     ObjectFactory factory;
-    ASSERT_TRUE(factory.GetObjectsDatabase().Reload(CString("/window_types/objects.sb")));
-
+    ASSERT_TRUE(LoadTestTypes(factory));
     const Case cases[] = {
         {"OBJECT_ABSTRACT_WINDOW", false, 0, false, true},
         {"OBJECT_ABSTRACT_WINDOW", false, 255, true, false},
