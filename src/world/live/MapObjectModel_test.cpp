@@ -591,6 +591,31 @@ TEST_F(MapObjectModelTest, SetAnim3DRestartsAtNormalSpeedAndLoopsOnlyWhenAsked)
     }
 }
 
+// A support model is attached and its clip started as the object's loop
+// flag says; none given changes nothing; releasing lets it go.
+TEST_F(MapObjectModelTest, SupportModelsPlayTheirClipAndLeaveOnRelease)
+{
+    ::m3g::Group* root = nullptr;
+    const midp::ReferenceCountedPointer<Model> model = MakeModel(root);
+    const qf::Ref<TappableObject> object = MakeObject(model);
+    object->SetSupportModel(static_cast<Model*>(nullptr), Symbol("ANIM_MOP"), Model::SUPPORT_END_START,
+                            Model::SUPPORT_ON_END_APART);
+    EXPECT_EQ(model->GetSupportModel(), nullptr);
+
+    for (bool loop : {false, true}) {
+        const midp::ReferenceCountedPointer<Model> support(new Model());
+        object->SetRuntimeFlag(MapObject::kRuntimeFlagLoop, loop);
+        object->SetSupportModel(support.get(), Symbol("ANIM_MOP"), Model::SUPPORT_END_START,
+                                Model::SUPPORT_ON_END_APART);
+        ASSERT_EQ(model->GetSupportModel(), support.get());
+        const AnimPlayer3D& player = *support->GetAnimPlayer();
+        EXPECT_EQ(player.m_CurrentAnim, Symbol("ANIM_MOP"));
+        EXPECT_EQ((player.m_StateFlags & AnimPlayer3D::FLAG_LOOP) != 0, loop);
+        object->ReleaseSupportModel();
+        EXPECT_EQ(model->GetSupportModel(), nullptr);
+    }
+}
+
 TEST_F(MapObjectModelTest, SoundStopsOnSoundStopAndVolumeIsClamped)
 {
     RecordingSounds sounds;
