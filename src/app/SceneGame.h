@@ -234,7 +234,7 @@ public:
     static Symbol TakeStoreDeepLink(String& url, bool iPad);
 
     uint32_t GetSelectionMask() const { return m_SelectionMask; }
-    bool IsMinigameActive() const { return (m_SelectionMask & kSelectMinigameActor) != 0; }
+    bool IsMinigameActive() const override { return (m_SelectionMask & kSelectMinigameActor) != 0; }
     int32_t GetNavigationCooldown() const { return m_NavigationCooldown; }
     void SetNavigationCooldown(int32_t ms) { m_NavigationCooldown = ms; }
     int32_t GetClockAccumulator() const { return m_Clock.GetAccumulator(); }
@@ -338,6 +338,8 @@ private:
 
     int32_t m_State = kStateNone;
     int64_t m_TimeInState = 0;
+    // The object model's highlight clock.
+    int64_t m_SceneClockMs = 0;
     int32_t m_PendingState = 0;
     uint32_t m_FadeBackMode = kGameModeFaded;
     SceneRequest m_NextRequest;
@@ -611,6 +613,8 @@ public:
     void RemoveObjectAllNonPlayer();
     ZebWorld* GetZebWorld() const override { return m_ZebWorld.get(); }
     IconLayer* GetIconLayer() const override { return GetSceneIconLayer(); }
+    // The object model's highlight clock: every frame's time, whatever the state.
+    int64_t GetSceneClockMs() const override { return m_SceneClockMs; }
     void SetZebWorld(std::shared_ptr<ZebWorld> world) { m_ZebWorld = std::move(world); }
 
     ZebObject* GetZeb(const Symbol& id) const override { return m_Zebs.Get(id); }

@@ -66,6 +66,7 @@ void SceneGame::Update(int32_t ms)
     // The gestures' own timing (holds) first.
     Scene::Update(ms);
     m_TimeInState += ms;
+    m_SceneClockMs += ms;
     m_NavigationCooldown = std::max(0, m_NavigationCooldown - ms);
 
     if (m_State == kStateLoadingFirst || m_State == kStateLoadingChange) {

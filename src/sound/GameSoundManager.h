@@ -37,8 +37,8 @@ public:
 
     // A placed object's one sound: playing replaces the previous one and
     // emptying the handle lets it go. Sounds play through the installed
-    // manager; stopping, muting and volume wait for the sound layer, which
-    // keeps the playing sound.
+    // manager; the handle keeps its volume and muting for the sound layer,
+    // which applies them to the sound that plays.
     class AutoSoundHandle {
     public:
         void PlaySound(const Symbol& sound, const Vectormath::Aos::Point3& position)
@@ -47,9 +47,12 @@ public:
             GameSoundManager::GetInstance().PlaySound(sound, position);
         }
         void Stop() { m_Sound = Symbol(); }
+        // The stand-in's sounds are one-shot events: nothing loops.
         void StopIfLooping() {}
-        void Mute(bool mute) { (void)mute; }
-        void SetVolume(float volume) { (void)volume; }
+        void Mute(bool mute) { m_Muted = mute; }
+        void SetVolume(float volume) { m_Volume = volume; }
+        float GetVolume() const { return m_Volume; }
+        bool IsMuted() const { return m_Muted; }
         // Lets the sound go.
         void Reset() { m_Sound = Symbol(); }
         const Symbol& GetSound() const { return m_Sound; }
@@ -57,6 +60,8 @@ public:
 
     private:
         Symbol m_Sound;
+        float m_Volume = 1.0f;
+        bool m_Muted = false;
     };
 
 protected:

@@ -28,6 +28,8 @@ public:
 
     virtual void Update(const Timestep& timestep);
     virtual void PlayMusic(const Symbol& music, bool flag);
+    // Starts the stereo's channel music; the sound layer builds it.
+    virtual void PlayStereo(MapObject* stereo) { (void)stereo; }
     // Stops the stereo's channel music (back to the background music when
     // asked and no stereo plays); the sound layer builds it.
     virtual void StopStereo(MapObject* stereo, bool backToMusic)
@@ -35,10 +37,6 @@ public:
         (void)stereo;
         (void)backToMusic;
     }
-
-    // ---- Device states ----
-    // Starts the stereo's channel music; built with the sound stand-ins.
-    virtual void PlayStereo(MapObject* stereo) { (void)stereo; }
 
 protected:
     MusicManager() = default;

@@ -463,11 +463,6 @@ public:
     bool TileIsWalkable(const Tile& tile) const;
     Pathfinding& GetPathfinding() const { return *m_Pathfinding; }
 
-    // ---- Device states ----
-    // The night flag of the day and night tint, which lamps outside rooms
-    // follow; built with the render pass (false until then).
-    virtual bool IsNight() const { return false; }
-
     // ---- Town-map houses, storeys and world lookups (ZebWorldTown.cpp) ----
     // Paints the house onto the town grid (no-building bit 0x100 with its
     // pools grown by a tile, then its walls) and makes its exterior mesh
@@ -503,6 +498,12 @@ public:
     ObjectRecord AddObject(const Symbol& type, const Vectormath::Aos::Point3& position, int facing);
     // Removes the record from the shown house's record; nothing without one.
     void RemoveObject(ObjectRecord record);
+
+    // ---- The day/night tint as the placed objects' tint reads it ----
+    // The current object tint (0xAARRGGBB) and the night flag; built with
+    // the render pass's day/night tint (white by day until then).
+    virtual uint32_t GetTint() const { return 0xFFFFFFFF; }
+    virtual bool IsNight() const { return false; }
 
 private:
     std::unique_ptr<Pathfinding> m_Pathfinding;

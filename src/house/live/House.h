@@ -85,6 +85,24 @@ public:
     // built with the render pass's house stand-ins.
     virtual void Create(::m3g::Node* sceneMesh) { (void)sceneMesh; }
 
+    // ---- What the object model's tint reads ----
+    // Whether the house is haunted, and the flickering tint it then gives
+    // its haunted objects; the house model work builds the haunting.
+    virtual bool IsHaunted() const { return m_Haunted; }
+    virtual uint32_t GetHauntingTintForHaunted() const { return m_HauntingTint; }
+    void SetHaunting(bool haunted, uint32_t tint)
+    {
+        m_Haunted = haunted;
+        m_HauntingTint = tint;
+    }
+    // The wall a door or window hangs in; none until the house model work
+    // builds walls from the house record (tests give one).
+    virtual RoomWall* FindWall(const MapObject* object) const
+    {
+        (void)object;
+        return nullptr;
+    }
+
 private:
     Symbol m_ID;
     std::shared_ptr<HouseRecord> m_Record;
@@ -95,6 +113,8 @@ private:
     std::vector<Symbol> m_Residents;
     ISceneGame* m_Scene = nullptr;
     int m_PoolDirtinessUpdates = 0;
+    bool m_Haunted = false;
+    uint32_t m_HauntingTint = 0xFFFFFFFF;
 };
 
 } // namespace qf::app

@@ -5,6 +5,8 @@
 
 #include "buildmode/Footprint.h"
 
+#include <cstdint>
+
 namespace qf::app {
 
 class ZebObject;
@@ -32,11 +34,18 @@ public:
     }
     int GetLightCount() const { return m_Lights; }
 
+    // ---- What the object model's tint reads ----
+    // The colour inside the room, red in the low byte; white until the house
+    // model work lights rooms (tests set it).
+    virtual uint32_t GetTintInside() const { return m_TintInside; }
+    void SetTintInside(uint32_t tint) { m_TintInside = tint; }
+
 private:
     Footprint m_Footprint;
     int m_ZebCount = 0;
     int m_LightUpdates = 0;
     int m_Lights = 0;
+    uint32_t m_TintInside = 0xFFFFFFFF;
 };
 
 } // namespace qf::app

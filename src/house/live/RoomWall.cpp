@@ -14,6 +14,14 @@ RoomWall::RoomWall(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t store
 {
 }
 
+RoomWallFace* RoomWall::GetFace(const Tile& tile)
+{
+    // A tile's column and row are the grid lines at its lower edges.
+    const bool alongX = m_Z0 == m_Z1;
+    const bool lowerSide = alongX ? tile.m_Z < m_Z0 : tile.m_X < m_X0;
+    return &m_Faces[lowerSide ? 0 : 1];
+}
+
 bool RoomWall::Intersection(CameraRay& ray, float& distance, Tile& tile, bool /*flag*/)
 {
     // The panel's plane is x = const for a wall along z, z = const along x.

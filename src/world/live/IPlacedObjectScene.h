@@ -128,6 +128,11 @@ public:
         return false;
     }
 
+    // ---- What the object model's highlight and wall fading ask ----
+    // The scene's clock in milliseconds: the frame time it has run.
+    virtual int64_t GetSceneClockMs() const { return 0; }
+    virtual bool IsMinigameActive() const { return false; }
+
     // ---- What a placed object's destruction and restore ask ----
     // The layer of icons drawn over the world, or null.
     virtual IconLayer* GetIconLayer() const { return nullptr; }

@@ -9,11 +9,13 @@
 #include "buildmode/Footprint.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/ObjectType.h"
+#include "sound/GameSoundManager.h"
 #include "qf/RefCounted.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 #include "vectormath/Vector3.h"
 #include "world/IMapObject.h"
+#include "world/model/Model.h"
 #include "worldgrid/Tile.h"
 
 #include <cstdint>
@@ -158,7 +160,8 @@ public:
     // The model and build-mode offsets of the object's type and facing, then
     // the footprint.
     virtual void CenterObject();
-    virtual void UpdateModel() {}
+    // Places the model at the position and facing (the model block below).
+    virtual void UpdateModel();
     // Save record in and out, and the repair of a state that no longer fits.
     virtual void Serialize();
     virtual void Deserialize();
@@ -259,8 +262,11 @@ public:
     // A TV in state 1, a stereo while someone holds it, a dancefloor while
     // switched on; anything else never.
     virtual bool IsTurnedOn() const;
-    virtual void SetAnim3D(const Symbol& anim, bool flag) { (void)anim; (void)flag; }
-    virtual void SetSoundVolume(float volume) { (void)volume; }
+    // Starts an animation on the model: restarted at once with noFade,
+    // else blended in from what plays; looped while runtime 0x80 is set.
+    virtual void SetAnim3D(const Symbol& anim, bool noFade);
+    // The sound handle's volume, clamped to 0..1.
+    virtual void SetSoundVolume(float volume);
     virtual void ConsumableContainerRefresh() {}
 
     // Fire: the object joins the scene's burning list while it burns.
@@ -352,23 +358,20 @@ public:
     virtual void DestroyModels();
     virtual void UpdateInView() {}
     virtual void Render2D() {}
-    virtual void UpdateModelShadows() {}
-    virtual void UpdateTint() {}
+    virtual void UpdateModelShadows();
+    virtual void UpdateTint();
     virtual void AbstractExecuteAnimation(int kind, const Symbol& animation) { (void)kind; (void)animation; }
-    virtual void UpdateAnim3D(int dtMs) { (void)dtMs; }
-    virtual void UpdateHighlight() {}
-    virtual void PlaySound(const Symbol& sound) { (void)sound; }
-    virtual void StopSound() {}
-    virtual void AddParticleFX(const Symbol& name, const CString& file, float scale) { (void)name; (void)file; (void)scale; }
-    virtual void AddParticleFXOnUserID(const Symbol& name, const CString& file, float scale, const Symbol& userId)
-    {
-        (void)name;
-        (void)file;
-        (void)scale;
-        (void)userId;
-    }
-    virtual bool HasParticleFX(const Symbol& name) const { (void)name; return false; }
-    virtual void RemoveParticleFX(const Symbol& name) { (void)name; }
+    virtual void UpdateAnim3D(int dtMs);
+    virtual void UpdateHighlight();
+    // A symbol other than SOUND_STOP plays at the position; the empty
+    // symbol or SOUND_STOP empties the handle.
+    virtual void PlaySound(const Symbol& sound);
+    virtual void StopSound();
+    // Particle effects by id: attached at every group locator of the model
+    // with the user id, removed (all with that id) and asked for.
+    virtual void AddParticleFXOnUserID(const Symbol& userId, const Symbol& id, const CString& file, float scale);
+    virtual bool HasFX(const Symbol& id) const;
+    virtual void RemoveFX(const Symbol& id);
     // Device states (MapObjectDevices.cpp): StateTransition shows the kind's
     // state on the model, keeps it and stores it in the save.
     virtual void StateTransition(int state);
@@ -578,6 +581,89 @@ public:
     void RemoveBenchtopChild(MapObject* child);
     // Moves every child to its slot.
     void UpdateBenchtopChildren();
+
+    // ---- The object's model: placement, wall shadows, highlight, tint,
+    // particle effects, sound, animation and support models ----
+    // The highlight effects; 3 to 5 follow their runtime flags.
+    enum HighlightEffect : int {
+        kHighlightNone = 0,
+        kHighlightSuccessfulTap = 1,
+        kHighlightIgnoredTap = 2,
+        kHighlightEnRoute = 3,
+        kHighlightInvalidPosition = 4,
+        kHighlightBuildModeBlocking = 5,
+    };
+    // Cleared whenever SetAnim3D starts an animation.
+    static constexpr uint32_t kRuntimeFlagAnimStarted = 0x10000;
+    // Drawn untinted (white).
+    static constexpr uint32_t kRuntimeFlagUnlit = 0x1000000;
+    // A person is on the way to use the object.
+    static constexpr uint32_t kRuntimeFlagEnRoute = 0x4000000;
+    // The object blocks what build mode is placing.
+    static constexpr uint32_t kRuntimeFlagBuildModeBlocking = 0x20000000;
+
+    // The model, first made empty with its animation triggers reported to
+    // OnAnimTrigger.
+    Model* GetModelCreate();
+    // A fresh node instance of the model's root (the previous one let go).
+    void InstanceModel();
+    // Shows (alpha above 0) or hides the halo shadow and the wall-replacing
+    // faces; a window also hides itself at 0, except the community centre's
+    // while a minigame runs.
+    void HaloSetAlpha(int alpha);
+    void WallFadableSetAlpha(int alpha);
+    // The tint of the model: white while one of the unlit states holds,
+    // else the colour with its red and blue bytes exchanged.
+    void SetTint(int colour);
+    uint32_t GetTint() const { return m_Tint; }
+    HighlightEffect GetHighlightEffect() const { return m_HighlightEffect; }
+    int64_t GetHighlightStart() const { return m_HighlightStart; }
+    int64_t GetHighlightEnd() const { return m_HighlightEnd; }
+    // The effect's colours (white outside 1-5), its fade at a time into it
+    // (0 to 1 along one cycle) and how long it runs at least once it has
+    // run `elapsedMs`.
+    static uint32_t GetFadedOutColorForHighlightEffect(int effect);
+    static uint32_t GetFadedInColorForHighlightEffect(int effect);
+    static float GetLinearFadeAmountForHighlightEffect(int effect, int elapsedMs);
+    static int GetMinimumDurationForHighlightEffect(int effect, int elapsedMs);
+    void AddParticleFXOnNode(::m3g::Group* parent, const Symbol& id, const CString& file, float scale);
+    void RemoveAllParticleFx();
+    void UpdateParticleFX(int dtMs);
+    size_t GetParticleFXCount() const { return m_Effects.size(); }
+    bool HasAnim(const Symbol& anim) const;
+    bool IsAnimating3D() const;
+    bool IsNearEndOfAnim() const;
+    void SetSupportModel(Model* model, const Symbol& anim, Model::SupportAnimEndState endState,
+                         Model::SupportAnimOnEnd onEnd);
+    midp::ReferenceCountedPointer<Model> SetSupportModel(const CString& file, const Symbol& anim,
+                                                         Model::SupportAnimEndState endState,
+                                                         Model::SupportAnimOnEnd onEnd);
+    void ReleaseSupportModel();
+    void StopSoundIfLooping();
+    void MuteSound(bool mute);
+    // The garden plants work fills these: the plant models take the
+    // stake's tint, and the fruit models go with the object's models.
+    virtual void SetPlantModelsTint(uint32_t tint) { (void)tint; }
+    virtual void PlantClearFruit() {}
+    const sound::GameSoundManager::AutoSoundHandle& GetSoundHandle() const { return m_Sound; }
+
+protected:
+    // The running highlight: the context menu starts a tap's with the
+    // scene's clock and an end of 0 (worked out once the effect may end).
+    HighlightEffect m_HighlightEffect = kHighlightNone;
+    int64_t m_HighlightStart = 0;
+    int64_t m_HighlightEnd = 0;
+
+private:
+    // Starts the animation with the restart option (plus loop under
+    // runtime 0x80) and the extra options.
+    void StartModelAnim(Model& model, const Symbol& anim, uint32_t options) const;
+    // Refreshes the model's cached meshes after attaching or detaching.
+    void RefreshModelMeshes();
+    uint32_t m_Tint = 0xFFFFFFFF;
+    int32_t m_CurrentFloorSeen = -1;
+    std::vector<std::pair<Symbol, midp::ReferenceCountedPointer<Model>>> m_Effects;
+    sound::GameSoundManager::AutoSoundHandle m_Sound;
 
 private:
     // Device states: starts the animation and jumps to its end with the

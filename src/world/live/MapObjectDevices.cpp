@@ -6,6 +6,7 @@
 
 #include "game/Time.h"
 #include "house/live/Room.h"
+#include "microedition/m3g/Group.h"
 #include "sound/MusicManager.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/AnimPlayer3D.h"
@@ -192,9 +193,9 @@ void MapObject::BasinStateTransition(int state)
 {
     const DeviceSymbols& n = DeviceNames();
     if (state == 1)
-        AddParticleFXOnUserID(n.FxSteam, CString("shower_steam.bin"), 8.0f, n.Hotspot1);
+        AddParticleFXOnUserID(n.Hotspot1, n.FxSteam, CString("shower_steam.bin"), 8.0f);
     else
-        RemoveParticleFX(n.FxSteam);
+        RemoveFX(n.FxSteam);
 }
 
 void MapObject::DoorStateTransition(int state)
@@ -235,10 +236,12 @@ void MapObject::ShowerStateTransition(int state)
 {
     const DeviceSymbols& n = DeviceNames();
     if (state == 1) {
-        AddParticleFX(n.FxSteam, CString("shower_steam.bin"), 16.0f);
+        // At the object's position: on the model's root.
+        AddParticleFXOnNode(m_Model ? ::m3g::m3g_cast<::m3g::Group>(m_Model->GetNode()) : nullptr, n.FxSteam,
+                            CString("shower_steam.bin"), 16.0f);
         PlaySound(n.SoundShower);
     } else {
-        RemoveParticleFX(n.FxSteam);
+        RemoveFX(n.FxSteam);
         StopSound();
     }
 }
@@ -310,12 +313,12 @@ void MapObject::StereoStateTransition(int state)
         UnsetRuntimeFlag(kRuntimeFlagOn);
         sound::MusicManager::GetInstance().StopStereo(this, true);
         SetAnim3D(n.AnimStereoIdle, false);
-        RemoveParticleFX(n.FxMusic);
+        RemoveFX(n.FxMusic);
     } else if (state == 1) {
         SetRuntimeFlag(kRuntimeFlagLoop);
         SetAnim3D(n.AnimStereo, false);
         sound::MusicManager::GetInstance().PlayStereo(this);
-        AddParticleFXOnUserID(n.FxMusic, CString("music_fx.bin"), 10.0f, n.SpeakerFx);
+        AddParticleFXOnUserID(n.SpeakerFx, n.FxMusic, CString("music_fx.bin"), 10.0f);
         SetRuntimeFlag(kRuntimeFlagOn);
     }
 }
@@ -439,11 +442,11 @@ void MapObject::TurnOnOff(bool on)
         }
         if (IsType(n.Fire)) {
             if (!on) {
-                RemoveParticleFX(n.FxFire);
+                RemoveFX(n.FxFire);
                 StopSound();
             } else {
-                AddParticleFXOnUserID(n.FxFire, CString("fire_fx.bin"), IsType(n.LampBamboo) ? 2.0f : 7.0f, n.Flame);
-                if (HasParticleFX(n.FxFire))
+                AddParticleFXOnUserID(n.Flame, n.FxFire, CString("fire_fx.bin"), IsType(n.LampBamboo) ? 2.0f : 7.0f);
+                if (HasFX(n.FxFire))
                     PlaySound(n.SoundSmallFire);
             }
         }
@@ -451,9 +454,9 @@ void MapObject::TurnOnOff(bool on)
         if (m_Model != nullptr)
             m_Model->SwitchRoot(root);
         if (on)
-            AddParticleFXOnUserID(n.FxKettleSteam, CString("steam_kettle.bin"), 3.0f, n.Steam);
+            AddParticleFXOnUserID(n.Steam, n.FxKettleSteam, CString("steam_kettle.bin"), 3.0f);
         else
-            RemoveParticleFX(n.FxKettleSteam);
+            RemoveFX(n.FxKettleSteam);
     } else if (IsType(n.Computer) || IsType(n.Stereo) || IsType(n.Tv)) {
         StateTransition(on ? 1 : 0);
     } else if (IsType(n.WatchableToy)) {

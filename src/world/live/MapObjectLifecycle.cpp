@@ -8,6 +8,7 @@
 #include "game/Random.h"
 #include "game/Time.h"
 #include "house/live/Room.h"
+#include "microedition/m3g/Group.h"
 #include "microedition/m3g/NodeInstance.h"
 #include "people/IZebObject.h"
 #include "qf/LogBuffer.h"
@@ -16,6 +17,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
+#include "world/model/ModelManager.h"
 #include "worldgrid/ZebWorld.h"
 
 #include <cstdio>
@@ -209,7 +211,7 @@ void MapObject::Init(const Symbol& type, const Point3& position, int facing, con
         if (GetPersistentValue("burning", false))
             StartFire();
         if (IsType(n.FountainLarge) || IsType(n.ToddlerPool))
-            AddParticleFXOnUserID(n.FxFountain, CString("fountain.bin"), 20.0f, n.UserIdFxFountain);
+            AddParticleFXOnUserID(n.UserIdFxFountain, n.FxFountain, CString("fountain.bin"), 20.0f);
         // 16. One free slot per benchtop locator.
         if ((definition->GetFlags() & BuildBenchtopCreate) != 0 && m_Model != nullptr)
             m_BenchtopChildren.resize(m_BenchtopChildren.size() + size_t(m_Model->GetBenchtopCount()), nullptr);
@@ -246,7 +248,8 @@ void MapObject::InitModel(const Symbol& type)
         midp::ReferenceCountedPointer<Model> model(new Model());
         m_ModelHold = model.get();
         m_Model = model.get();
-        AddParticleFX(n.FxPlacable, effect, definition->GetExtraData<float>("particle_scale", 0.0f));
+        AddParticleFXOnNode(::m3g::m3g_cast<::m3g::Group>(m_Model->GetNode()), n.FxPlacable, effect,
+                            definition->GetExtraData<float>("particle_scale", 0.0f));
         m_ModelAssembled = true;
         return;
     }
@@ -323,6 +326,7 @@ void MapObject::InitKind()
         SetAnim3D(n.AnimIdle, false);
         if (player != nullptr)
             player->m_Speed = Random::GetInt(90, 110);
+        m_Model->SetIsMacromap(true);
     } else if (IsType(n.Bowl)) {
         SetAnim3D(GetPersistentValue("bowl_full", true) ? n.AnimFull : n.AnimEmpty, false);
     } else if (IsType(n.PlantMonster)) {
@@ -481,12 +485,23 @@ void MapObject::Destroy()
 
 void MapObject::DestroyModels()
 {
+    // The effects go first: some hang in the world rather than the model.
+    for (auto& effect : m_Effects) {
+        ::m3g::Node* root = effect.second ? effect.second->GetNode() : nullptr;
+        if (root != nullptr && root->GetParent() != nullptr)
+            ModelManager::OrphanNode(root);
+    }
+    m_Effects.clear();
+    // A town-map model's root belongs to the town scene: it is only let go.
+    if (m_Model != nullptr && m_ModelAssembled && !m_Model->IsMacromap())
+        m_Model->Unload();
     m_ModelInstanceHold = nullptr;
     m_ModelInstance = nullptr;
     m_ModelHold = nullptr;
     m_Model = nullptr;
     m_SharesModel = false;
     m_ModelAssembled = false;
+    PlantClearFruit();
 }
 
 void MapObject::CheckAndRepairState()

@@ -9,6 +9,7 @@
 #include "game/Time.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
+#include "microedition/m3g/Group.h"
 #include "microedition/m3g/NodeInstance.h"
 #include "people/IZebObject.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -109,7 +110,7 @@ class LotScene : public IPlacedObjectScene {
 public:
     LotScene() { SetCurrent(this); }
     ~LotScene() { SetCurrent(nullptr); }
-    bool IsTownMapView() const override { return false; }
+    bool IsTownMapView() const override { return m_TownMap; }
     MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
     void BuildZebModels(MapObject&) override {}
     void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
@@ -142,6 +143,7 @@ public:
     std::vector<Symbol> m_Killed;
     std::vector<IZebObject*> m_People;
     int32_t m_GameTime = 0;
+    bool m_TownMap = false;
 };
 
 // The music and icon layer, recording what a destroyed object asks of them.
@@ -299,6 +301,26 @@ TEST_F(MapObjectLifecycleTest, SceneDecorationsShareTheFirstModelUnlessSharingIs
         EXPECT_EQ(own->GetModelInstance(), nullptr);
     }
     EXPECT_NE(own1->GetModel(), own2->GetModel());
+
+    // On the town map the shared model is a town-map model: the builder
+    // going leaves the tree that the others' instances draw.
+    m_Scene.m_Objects.clear();
+    g_DisableModelInstance = false;
+    m_Scene.m_TownMap = true;
+    RecordingObject* builder = Create("OBJECT_SCENE_PALM", true, "palm_5");
+    RecordingObject* other = Create("OBJECT_SCENE_PALM", true, "palm_6");
+    ASSERT_NE(builder->GetModel(), nullptr);
+    EXPECT_TRUE(builder->GetModel()->IsMacromap());
+    const midp::ReferenceCountedPointer<Model> townModel(builder->GetModel());
+    const auto* root = ::m3g::m3g_cast<::m3g::Group>(townModel->GetNode());
+    ASSERT_NE(root, nullptr);
+    const int children = root->GetChildCount();
+    ASSERT_GT(children, 0);
+    const qf::Ref<MapObject> builderHeld(builder);
+    builder->FlagForDestroy();
+    builder->Update(16);
+    EXPECT_EQ(other->GetModel(), townModel.get());
+    EXPECT_EQ(root->GetChildCount(), children);
 }
 
 // A trash can comes back in its stored state for one game day after it was

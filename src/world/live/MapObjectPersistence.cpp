@@ -221,8 +221,8 @@ void MapObject::OnPersistentTimerComplete(const Symbol& eventId)
 {
     const PersistenceSymbols& n = PersistenceNames();
     if (eventId == n.FxAge) {
-        if (HasParticleFX(n.FxAge)) {
-            RemoveParticleFX(n.FxAge);
+        if (HasFX(n.FxAge)) {
+            RemoveFX(n.FxAge);
             SetupCot();
         }
     } else if (eventId == n.InfantTimer) {

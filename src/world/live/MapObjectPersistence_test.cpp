@@ -37,8 +37,8 @@ public:
         m_Completed.push_back(eventId.c_str());
         MapObject::OnPersistentTimerComplete(eventId);
     }
-    bool HasParticleFX(const Symbol& name) const override { return m_HasAgeEffect && name == Symbol("FX_AGE"); }
-    void RemoveParticleFX(const Symbol& name) override { m_Calls.push_back(std::string("remove ") + name.c_str()); }
+    bool HasFX(const Symbol& name) const override { return m_HasAgeEffect && name == Symbol("FX_AGE"); }
+    void RemoveFX(const Symbol& name) override { m_Calls.push_back(std::string("remove ") + name.c_str()); }
     void SetupCot() override { m_Calls.push_back("cot"); }
     void TurnOnOff(bool on) override { m_Calls.push_back(on ? "on" : "off"); }
 

@@ -116,7 +116,10 @@ std::shared_ptr<House> LotHouse(serialization::Database& database, const char* i
     extra.Set<int32_t>("lot_width", width);
     extra.Set<int32_t>("lot_height", depth);
     record.Set("extra", extra);
-    return std::make_shared<House>(Symbol(id), std::make_shared<HouseRecord>(record));
+    auto house = std::make_shared<HouseRecord>(record);
+    // Two storeys, so that the box can follow the upper one.
+    house->SetFloors(2);
+    return std::make_shared<House>(Symbol(id), house);
 }
 
 TEST(ZebWorldCamera, TheDebugToggleSwapsOnlyTheTwoLotModes)

@@ -178,6 +178,10 @@ public:
     // ---- state ----
     AssemblyKind GetAssemblyKind() const { return m_Kind; }
     bool IsMacromap() const { return m_IsMacromap; }
+    // Marks a model whose root is shared with the town scene (a decoration's
+    // model drawn through instances on the town map): unloading it then
+    // leaves its root's children where they are.
+    void SetIsMacromap(bool macromap) { m_IsMacromap = macromap; }
     bool IsMacromapAssembled() const { return m_MacromapAssembled; }
     const std::vector<::m3g::Mesh*>& GetMeshes() const { return m_Meshes; }
     bool HasSkinnedMesh() const { return m_HasSkinnedMesh; }

@@ -32,6 +32,16 @@ void SoundManager::SetMute(bool mute)
     m_Muted = mute;
 }
 
+void SoundManager::SetListenerAttributes(const Vectormath::Aos::Vector3& position,
+                                         const Vectormath::Aos::Vector3& velocity,
+                                         const Vectormath::Aos::Vector3& forward, const Vectormath::Aos::Vector3& up)
+{
+    m_ListenerPosition = position;
+    m_ListenerVelocity = velocity;
+    m_ListenerForward = forward;
+    m_ListenerUp = up;
+}
+
 void SoundManager::Update(const Timestep& timestep)
 {
     (void)timestep;

@@ -50,22 +50,21 @@ public:
     // Stops the user's own music, then resumes the game's.
     void StopUserMusic();
 
+    // Places the listener of positioned sounds: its position, velocity and
+    // the forward and up directions of its head. The manager keeps them for
+    // the sounds it mixes.
+    void SetListenerAttributes(const Vectormath::Aos::Vector3& position, const Vectormath::Aos::Vector3& velocity,
+                               const Vectormath::Aos::Vector3& forward, const Vectormath::Aos::Vector3& up);
+    const Vectormath::Aos::Vector3& GetListenerPosition() const { return m_ListenerPosition; }
+    const Vectormath::Aos::Vector3& GetListenerVelocity() const { return m_ListenerVelocity; }
+    const Vectormath::Aos::Vector3& GetListenerForward() const { return m_ListenerForward; }
+    const Vectormath::Aos::Vector3& GetListenerUp() const { return m_ListenerUp; }
+
     bool IsMusicSuspended() const { return m_Suspended; }
     // The sample that plays; empty when no game music plays.
     const CString& GetPlayingSample() const { return m_Playing; }
     // The sample that waits for the music to resume; empty when none does.
     const CString& GetPendingSample() const { return m_Pending; }
-
-    // -- The listener, placed by the world's camera every frame --
-    // Built with the sound stand-ins' listener; until then it does nothing.
-    void SetListenerAttributes(const Vectormath::Aos::Vector3& position, const Vectormath::Aos::Vector3& velocity,
-                               const Vectormath::Aos::Vector3& forward, const Vectormath::Aos::Vector3& up)
-    {
-        (void)position;
-        (void)velocity;
-        (void)forward;
-        (void)up;
-    }
 
 private:
     bool m_Initialized = false;
@@ -75,6 +74,11 @@ private:
     bool m_Suspended = false;
     CString m_Playing;
     CString m_Pending;
+    // The listener starts at the origin, looking down -z with +y up.
+    Vectormath::Aos::Vector3 m_ListenerPosition { 0.0f, 0.0f, 0.0f };
+    Vectormath::Aos::Vector3 m_ListenerVelocity { 0.0f, 0.0f, 0.0f };
+    Vectormath::Aos::Vector3 m_ListenerForward { 0.0f, 0.0f, -1.0f };
+    Vectormath::Aos::Vector3 m_ListenerUp { 0.0f, 1.0f, 0.0f };
 };
 
 } // namespace qf::sound
