@@ -610,6 +610,15 @@ public:
     // Stores and removes every object and person but the player's person.
     void RemoveObjectAllNonPlayer();
     ZebWorld* GetZebWorld() const override { return m_ZebWorld.get(); }
+    // The world's render pass visits the objects in update order.
+    void VisitMapObjects(const std::function<void(MapObject&)>& visit) const override
+    {
+        m_Objects.FindFirst([&visit](MapObject* object) {
+            if (object)
+                visit(*object);
+            return false;
+        });
+    }
     IconLayer* GetIconLayer() const override { return GetSceneIconLayer(); }
     void SetZebWorld(std::shared_ptr<ZebWorld> world) { m_ZebWorld = std::move(world); }
 

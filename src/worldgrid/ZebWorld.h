@@ -12,7 +12,11 @@
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Tile.h"
 
+#include "house/SubmeshInstance.h"
+#include "house/live/MeshBatcher.h"
+#include "microedition/ReferenceCountedPointer.h"
 #include "qf/math/AABB.h"
+#include "qf/renderer/SortedRenderNode.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Matrix4.h"
 #include "vectormath/Point3.h"
@@ -32,14 +36,20 @@ class array;
 }
 
 namespace m3g {
+class Background;
+class Camera;
 class Group;
 class Node;
+class Renderer;
+class Transform;
+class World;
 }
 
 namespace qf::app {
 
 class House;
 class HouseExternalMesh;
+class MeshCompactor;
 class HouseRecord;
 class ISceneGame;
 class IZebObject;
@@ -56,6 +66,7 @@ class ZebObject;
 struct CameraRay;
 
 namespace gamecamera {
+class Frustum;
 class BoomSplineController;
 class Camera;
 class CameraProfile;
@@ -218,7 +229,7 @@ public:
                                      bool growPools);
     // The group that takes the scene's bounds nodes once they are painted;
     // world preparation builds it, until then there is none.
-    ::m3g::Group* GetVisuals() const { return nullptr; }
+    ::m3g::Group* GetVisuals() const { return m_Visuals.get(); }
 
     // Not all four bits of 0x78, and neither 0x80 nor 0x800.
     virtual bool IsWorldTileWalkable(const Tile& tile) const;
@@ -314,13 +325,18 @@ public:
     // Screen x and y of the point and its depth.
     Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const;
 
-    // -- Frame --
-    // The world's update and day-night tint come with the world work; until
-    // then they do nothing.
-    virtual void Update(int32_t ms) { (void)ms; }
-    virtual void UpdateDayNightTint(int32_t ms) { (void)ms; }
-    virtual void ApplyDayNightTint() {}
-    // Clears the frame to the lot colour.
+    // -- Frame (ZebWorldRender.cpp) --
+    // On a lot the house's haunting; on the town map the water's scroll.
+    virtual void Update(int32_t ms);
+    // Counts the tint period down by the frame time; at its end, or when
+    // forced, recomputes the tint and applies it when it changed or was
+    // forced.
+    virtual void UpdateDayNightTint(int32_t ms);
+    // Pushes the tint and the night flag to the house or the town's house
+    // exteriors, every placed object, the scenery, the compacted meshes and
+    // the night textures; the additive lights show only at night.
+    virtual void ApplyDayNightTint();
+    // The frame's 3D pass.
     virtual void RenderWorld();
 
     // -- Placed objects' calls into world preparation --
@@ -369,6 +385,65 @@ public:
     bool TileIsWalkable(const Tile& tile) const;
     Pathfinding& GetPathfinding() const { return *m_Pathfinding; }
 
+    // ---- The render pass and the day-night tint (ZebWorldRender.cpp) ----
+    // The tint is recomputed at most this often.
+    static constexpr int32_t kTintPeriodMs = 750;
+    // The frame's 3D pass: decides which placed objects are in view,
+    // refreshes their models, collects the meshes to draw and draws them.
+    virtual void RenderWorld3D();
+    // Adds the meshes of the visible subtree to the list.
+    void RenderNode(::m3g::Node* node, ::m3g::RenderNodeList& list) const;
+    // Recomputes the tint, the stage colour and the night flag from the
+    // location's fog stages at the scene's time of day; true when any of
+    // them changed.
+    bool CalcDayNightTint();
+    // Every placed object of the scene refreshes its tint.
+    void ApplyMapObjectTint();
+    uint32_t GetTint() const { return m_Tint; }
+    uint32_t GetStageColour() const { return m_StageColour; }
+    bool IsNight() const { return m_IsNight; }
+    int32_t GetTintTimer() const { return m_TintTimer; }
+    bool GetForceTint() const { return m_ForceTint; }
+    // The scene sets it when a scene has finished loading.
+    void SetForceTint(bool force) { m_ForceTint = force; }
+    ::m3g::World* GetWorld() const { return m_World.get(); }
+    MeshBatcher& GetMeshBatcher() { return m_MeshBatcher; }
+    MeshCompactor* GetMeshCompactor() const { return m_MeshCompactor.get(); }
+    // The frame's list: empty between frames, its storage kept.
+    const ::m3g::RenderNodeList& GetRenderList() const { return m_RenderList; }
+    // The developer switch "Don't Render World 3D": the frame is only
+    // cleared with the world's background.
+    static bool s_DontRenderWorld3D;
+
+protected:
+    // What world preparation builds and the render pass draws.
+    midp::ReferenceCountedPointer<::m3g::World> m_World;
+    midp::ReferenceCountedPointer<::m3g::Group> m_Visuals;
+    midp::ReferenceCountedPointer<::m3g::Group> m_TintedVisuals;
+    midp::ReferenceCountedPointer<::m3g::Node> m_AdditiveVisuals;
+    std::vector<SubmeshInstance> m_AdditiveSubMeshes;
+    // Batches the town's house exteriors.
+    MeshBatcher m_MeshBatcher{0, -10};
+    std::unique_ptr<MeshCompactor> m_MeshCompactor;
+
+private:
+    // The fixed camera's camera-to-world matrix (ZebWorldLive.cpp).
+    static Vectormath::Aos::Matrix4 FixedCameraToWorld();
+    // The frame's camera-to-world transform: the world's active camera,
+    // else the game camera, else the fixed camera picking looks through.
+    ::m3g::Camera* FrameCamera(::m3g::Transform& cameraToWorld, ::m3g::Transform& worldToCamera) const;
+    // The in-view decision of one placed object (step 5 of the pass).
+    void CollectMapObject(MapObject& object, const gamecamera::Frustum& frustum, ::m3g::Renderer* renderer);
+
+    ::m3g::RenderNodeList m_RenderList;
+    // The background the frame is cleared with before a world is prepared.
+    midp::ReferenceCountedPointer<::m3g::Background> m_LotBackground;
+    int32_t m_TintTimer = 0;
+    bool m_ForceTint = false;
+    uint32_t m_Tint = 0xFFFFFFFFu;
+    uint32_t m_StageColour = 0;
+    bool m_IsNight = false;
+
 private:
     std::unique_ptr<Pathfinding> m_Pathfinding;
 
@@ -409,7 +484,6 @@ private:
     int32_t m_ViewportWidth = 0;
     int32_t m_ViewportHeight = 0;
 
-    std::shared_ptr<BackgroundLayer> m_Clear;
     bool m_Loaded = false;
     bool m_Macromap = false;
     bool m_MacromapFlags[2] = {false, false};

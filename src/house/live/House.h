@@ -7,8 +7,17 @@
 #include "symbols/ZebSymbol.h"
 #include "worldgrid/Tile.h"
 
+#include "microedition/ReferenceCountedPointer.h"
+#include "qf/renderer/SortedRenderNode.h"
+
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace m3g {
+class Mesh;
+class Node;
+} // namespace m3g
 
 namespace qf::app {
 
@@ -64,6 +73,29 @@ public:
     // it, until then the grid stays as painted.
     virtual void RefreshAttributeLayer() {}
 
+    // ---- What the world's preparation and render pass reach ----
+    // The wall mode that ForceShowWalls(true) sets; the render pass then
+    // culls upper-storey objects by the frustum only.
+    static constexpr int kWallModeForceShow = 3;
+    // Builds the house over the lot's scene mesh (null for a lot without
+    // one). Until the house geometry lands the house is one flat quad of the
+    // lot's size with the grass texture, centred on tile (0, 0).
+    virtual void Create(::m3g::Node* sceneMesh);
+    ::m3g::Node* GetSceneMesh() const { return m_SceneMesh; }
+    // The walls' geometry follows the camera; nothing to refresh until the
+    // house geometry lands.
+    virtual void DoRefreshWallGeometry() {}
+    virtual void ForceShowWalls(bool show) { m_WallMode = show ? kWallModeForceShow : 0; }
+    int GetWallMode() const { return m_WallMode; }
+    // The day-night tint and the haunting flicker: neutral until the house
+    // geometry lands (test fakes record them).
+    virtual void ApplyDayNightTint(uint32_t colour) { (void)colour; }
+    virtual void UpdateHaunting(int dt) { (void)dt; }
+    // Adds the house's meshes to the frame's render list: the grass quad.
+    virtual void OnRender(::m3g::RenderNodeList& list);
+    // The grass quad Create made; null before.
+    ::m3g::Mesh* GetGroundMesh() const { return m_Ground.get(); }
+
 private:
     Symbol m_ID;
     std::shared_ptr<HouseRecord> m_Record;
@@ -74,6 +106,10 @@ private:
     std::vector<Symbol> m_Residents;
     ISceneGame* m_Scene = nullptr;
     int m_PoolDirtinessUpdates = 0;
+    // The render pass's stand-in geometry.
+    ::m3g::Node* m_SceneMesh = nullptr;
+    midp::ReferenceCountedPointer<::m3g::Mesh> m_Ground;
+    int m_WallMode = 0;
 };
 
 } // namespace qf::app

@@ -8,8 +8,10 @@
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 #include "worldgrid/Tile.h"
+#include "worldview/ui/gamecamera/Frustum.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace qf::app {
@@ -129,6 +131,16 @@ public:
     // ---- What a placed object's destruction and restore ask ----
     // The layer of icons drawn over the world, or null.
     virtual IconLayer* GetIconLayer() const { return nullptr; }
+
+    // ---- What the world's render pass and day-night tint read ----
+    // The frustum of the current camera; one that culls nothing without a
+    // camera.
+    virtual gamecamera::Frustum GetCameraFrustum() const { return gamecamera::Frustum(); }
+    // The minute of the day, 0 to 1439.
+    virtual int GetGameTime() const { return 0; }
+    // Visits every placed object of the scene, people included, in the
+    // scene's (update) order.
+    virtual void VisitMapObjects(const std::function<void(MapObject&)>& visit) const { (void)visit; }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

@@ -1,16 +1,18 @@
 // The live world's stand-in: the houses of the town, the attribute grid that
 // tests paint, the camera modes over the game camera, picking through a fixed
-// camera, and a frame cleared to the lot colour.
+// camera.
 #include "worldgrid/ZebWorld.h"
 
-#include "game/CameraAlignedGroup.h"
 #include "house/CameraRay.h"
 #include "house/live/House.h"
+#include "house/live/MeshCompactor.h"
+#include "microedition/m3g/Background.h"
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/World.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
 #include "savegame/HouseRecord.h"
 #include "microedition/m3g/Transform.h"
-#include "qf/scene2dnew/BackgroundLayer.h"
 #include "vectormath/Matrix4.h"
 #include "world/live/Pathfinding.h"
 #include "world/live/TownmapRoadHelper.h"
@@ -92,6 +94,8 @@ void ZebWorld::PrepareWorldHouse(const Symbol& houseID)
 {
     const TownHouse* entry = FindTownHouse(houseID);
     m_House = entry && entry->m_House ? entry->m_House : std::make_shared<House>(houseID);
+    // The house's ground, which the render pass draws.
+    m_House->Create(nullptr);
     m_Loaded = true;
     m_Macromap = false;
     m_CurrentFloor = 0;
@@ -353,27 +357,9 @@ Point3 ZebWorld::CoordWorldToScreen(const Point3& point) const
     return Point3(screenX, screenY, clip.getZ() + kZebWorldCameraNear);
 }
 
-// ---- Frame ----------------------------------------------------------------
-
-void ZebWorld::RenderWorld()
+Matrix4 ZebWorld::FixedCameraToWorld()
 {
-    // Camera-facing parts turn towards the camera before anything is drawn:
-    // the game camera once the scene has given one, else the fixed camera
-    // the world picks through.
-    ::m3g::Transform cameraToWorld(ZebWorldCameraToWorld());
-    ::m3g::Transform worldToCamera(Matrix4::lookAt(kZebWorldCameraEye, kZebWorldCameraTarget, Vector3(0.0f, 1.0f, 0.0f)));
-    if (m_GameCamera && m_GameCamera->GetWorldTransform() && m_GameCamera->GetViewTransform()) {
-        cameraToWorld = *m_GameCamera->GetWorldTransform();
-        worldToCamera = *m_GameCamera->GetViewTransform();
-    }
-    CameraAlignedGroup::PreRenderAll(&cameraToWorld, &worldToCamera);
-    if (!m_Clear) {
-        const Color colour(uint8_t(kLotColour >> 16), uint8_t(kLotColour >> 8), uint8_t(kLotColour),
-                           uint8_t(kLotColour >> 24));
-        m_Clear = std::make_shared<BackgroundLayer>(colour, "ZebWorldLot");
-    }
-    // The clear needs no renderer of its own.
-    m_Clear->OnDraw(nullptr);
+    return ZebWorldCameraToWorld();
 }
 
 } // namespace qf::app

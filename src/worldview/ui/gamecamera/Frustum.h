@@ -27,6 +27,11 @@ public:
     // a plane (n·centre + d >= -radius for every plane).
     bool TestPoint(const Vectormath::Aos::Point3& centre, float radius) const;
 
+    // ---- Box test, for the world's render pass ----
+    // True unless the box of half size `halfSize` around `centre` lies
+    // wholly outside a plane.
+    bool TestAABB(const Vectormath::Aos::Vector3& centre, const Vectormath::Aos::Vector3& halfSize) const;
+
     // (nx, ny, nz, d) of a plane, in the order top, bottom, right, left, near, far.
     const Vectormath::Aos::Vector4& GetPlane(int index) const { return m_Planes[index]; }
     void SetPlane(int index, const Vectormath::Aos::Vector4& plane) { m_Planes[index] = plane; }
