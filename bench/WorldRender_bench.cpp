@@ -1,7 +1,8 @@
 // The world's render pass over a lot of 200 placed objects (three meshes a
 // model, spread over an 18 x 18 lot, a frustum that sees half of it): the
 // in-view tests, the model refresh and the render-list entries of one frame,
-// against a plain loop adding the meshes of the same objects to a list. The
+// against a plain loop adding the same meshes (those of the objects in view)
+// to a list. The
 // frame is only cleared (the world has no camera), so the ratio is the
 // collection's cost over the entries' own.
 #include "BenchSupport.h"
@@ -166,6 +167,26 @@ void BM_WorldRenderCollection(benchmark::State& state)
 }
 BENCHMARK(BM_WorldRenderCollection);
 
+// The frame's clear alone, as the developer switch leaves it: the part of
+// the pass's time that is not collection.
+void BM_WorldRenderClearOnly(benchmark::State& state)
+{
+    WorldRenderScene* scene = GetWorldRenderScene();
+    if (!scene) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    qf::app::ZebWorld::s_DontRenderWorld3D = true;
+    scene->m_Renderer->Bind(scene->m_Frame);
+    for (auto _ : state) {
+        scene->m_World->RenderWorld3D();
+        benchmark::ClobberMemory();
+    }
+    scene->m_Renderer->Release();
+    qf::app::ZebWorld::s_DontRenderWorld3D = false;
+}
+BENCHMARK(BM_WorldRenderClearOnly);
+
 void BM_PlainMeshList(benchmark::State& state)
 {
     WorldRenderScene* scene = GetWorldRenderScene();
@@ -173,11 +194,19 @@ void BM_PlainMeshList(benchmark::State& state)
         state.SkipWithError("no headless GL context");
         return;
     }
+    // The meshes the pass draws: those of the objects it found in view.
+    scene->m_Renderer->Bind(scene->m_Frame);
+    scene->m_World->RenderWorld3D();
+    scene->m_Renderer->Release();
+    std::vector<::m3g::Mesh*> meshes;
+    for (const qf::Ref<qf::app::MapObject>& object : scene->m_Objects)
+        if (object->IsInView())
+            meshes.insert(meshes.end(), object->GetModel()->GetMeshes().begin(), object->GetModel()->GetMeshes().end());
+    state.counters["meshes"] = double(meshes.size());
     ::m3g::RenderNodeList list;
     for (auto _ : state) {
-        for (const midp::ReferenceCountedPointer<qf::app::Model>& model : scene->m_Models)
-            for (::m3g::Mesh* mesh : model->GetMeshes())
-                scene->m_Renderer->AddToRenderNodeList(list, *mesh, mesh->GetWorldTransform()->GetMatrix(), 0, nullptr);
+        for (::m3g::Mesh* mesh : meshes)
+            scene->m_Renderer->AddToRenderNodeList(list, *mesh, mesh->GetWorldTransform()->GetMatrix(), 0, nullptr);
         benchmark::DoNotOptimize(list.data());
         list.clear();
     }
@@ -187,5 +216,7 @@ BENCHMARK(BM_PlainMeshList);
 const zt::bench::RegisterRatio s_WorldRenderRatio(
     "render pass collection of 200 objects / plain mesh list (goal at most 1.25)", "BM_WorldRenderCollection",
     "BM_PlainMeshList");
+const zt::bench::RegisterRatio s_WorldRenderClearRatio("the frame's clear alone / plain mesh list (reported only)",
+                                                       "BM_WorldRenderClearOnly", "BM_PlainMeshList");
 
 } // namespace
