@@ -342,6 +342,23 @@ TEST_F(ZebWorldRenderTest, ThePassRefreshesTheWallsAndDrawsTheHousesGrassAndTheV
     EXPECT_TRUE(m_World.GetRenderList().empty());
 }
 
+TEST_F(ZebWorldRenderTest, TownExteriorsShowEachBoxByTheFrustumAndDrawTheirFootpathUnculled)
+{
+    // The lower box is in view, the upper one beside it is not; the
+    // footpath lies outside the frustum and is drawn all the same.
+    auto exterior = std::make_shared<HouseExternalMesh>(Point3(-20.0f, 0.0f, -20.0f), Point3(20.0f, 40.0f, 20.0f),
+                                                        Point3(400.0f, 40.0f, -20.0f), Point3(440.0f, 80.0f, 20.0f));
+    RenderCountingMesh* footPath = MakeCountingMesh(true);
+    footPath->SetTranslation(600.0f, 0.0f, 0.0f);
+    exterior->SetFootPathMesh(std::make_unique<HouseFootPathMesh>(footPath));
+    m_World.AddTownHouse({Symbol("HOUSE_TOWN_EXTERIOR"), Symbol(), exterior, nullptr});
+    m_World.PrepareWorldMacromap(false, false);
+    m_World.RenderWorld();
+    EXPECT_TRUE(exterior->IsBoxVisible(0));
+    EXPECT_FALSE(exterior->IsBoxVisible(1));
+    EXPECT_EQ(footPath->m_PreRenders, 1);
+}
+
 TEST_F(ZebWorldRenderTest, DontRenderWorld3DLeavesOnlyTheWorldsBackground)
 {
     const Made made = AddObject(Point3(0.0f, 0.0f, 0.0f), 0);
