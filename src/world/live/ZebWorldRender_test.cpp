@@ -102,7 +102,7 @@ public:
 };
 
 // The house of the lot: records the tint and the haunting it is given.
-class RecordingHouse : public House {
+class RenderPassHouse : public House {
 public:
     using House::House;
     void ApplyDayNightTint(uint32_t colour) override { m_Tints.push_back(colour); }
@@ -150,7 +150,7 @@ public:
 
 // A frustum that takes everything with -100 <= x <= 100: the other planes
 // are zero and accept every point.
-gamecamera::Frustum SlabFrustum()
+gamecamera::Frustum RenderPassSlabFrustum()
 {
     gamecamera::Frustum frustum;
     frustum.SetPlane(gamecamera::Frustum::kLeft, Vector4(1.0f, 0.0f, 0.0f, 100.0f));
@@ -167,7 +167,7 @@ protected:
         ::m3g::Renderer::SetApplicationRenderer(m_Renderer.get());
         m_SceneBefore = IPlacedObjectScene::GetCurrent();
         m_Scene.m_World = &m_World;
-        m_Scene.m_Frustum = SlabFrustum();
+        m_Scene.m_Frustum = RenderPassSlabFrustum();
         IPlacedObjectScene::SetCurrent(&m_Scene);
         m_World.AddTownHouse({Symbol("HOUSE_RENDER_TEST"), Symbol(), nullptr, m_House});
         m_World.PrepareWorldHouse(Symbol("HOUSE_RENDER_TEST"));
@@ -212,7 +212,7 @@ protected:
 
     RenderTestWorld m_World;
     RenderTestScene m_Scene;
-    std::shared_ptr<RecordingHouse> m_House = std::make_shared<RecordingHouse>(Symbol("HOUSE_RENDER_TEST"));
+    std::shared_ptr<RenderPassHouse> m_House = std::make_shared<RenderPassHouse>(Symbol("HOUSE_RENDER_TEST"));
     std::vector<midp::ReferenceCountedPointer<Model>> m_Models;
     IPlacedObjectScene* m_SceneBefore = nullptr;
     ::m3g::Renderer* m_RendererBefore = nullptr;
@@ -533,7 +533,7 @@ TEST_F(ZebWorldTintTest, TheTintIsRecomputedEvery750MsAndAppliedWhenChangedOrFor
 
 TEST_F(ZebWorldTintTest, ApplyingReachesTheHouseObjectsScenerySubmeshesAndNightLights)
 {
-    auto house = std::make_shared<RecordingHouse>(Symbol("HOUSE_RENDER_TEST"));
+    auto house = std::make_shared<RenderPassHouse>(Symbol("HOUSE_RENDER_TEST"));
     m_World.AddTownHouse({Symbol("HOUSE_RENDER_TEST"), Symbol(), nullptr, house});
     m_World.PrepareWorldHouse(Symbol("HOUSE_RENDER_TEST"));
     qf::Ref<RenderTestObject> object(new RenderTestObject(Symbol("OBJECT_RENDER_TEST"), Symbol()));
