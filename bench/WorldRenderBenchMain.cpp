@@ -1,5 +1,5 @@
-// The world's benchmarks' program: runs every registered benchmark, then
-// prints each registered ratio of best times.
+// The world's benchmarks: the render pass's collection and the town's
+// traffic frame; prints the ratios they register (lower is better).
 #include "BenchSupport.h"
 
 int main(int argc, char** argv)

@@ -612,6 +612,15 @@ public:
     // Stores and removes every object and person but the player's person.
     void RemoveObjectAllNonPlayer();
     ZebWorld* GetZebWorld() const override { return m_ZebWorld.get(); }
+    // The world's render pass visits the objects in update order.
+    void VisitMapObjects(const std::function<void(MapObject&)>& visit) const override
+    {
+        m_Objects.FindFirst([&visit](MapObject* object) {
+            if (object)
+                visit(*object);
+            return false;
+        });
+    }
     IconLayer* GetIconLayer() const override { return GetSceneIconLayer(); }
     // The object model's highlight clock: every frame's time, whatever the state.
     int64_t GetSceneClockMs() const override { return m_SceneClockMs; }
@@ -649,6 +658,7 @@ public:
 
     // World preparation reads the scene's state (the town-map introduction).
     int32_t GetSceneState() const override { return GetState(); }
+    ISceneGame* GetSceneGame() override { return this; }
     MapObject* FindZebToLoad(const Symbol& id) override;
     void BuildZebModels(MapObject& zeb) override;
     void PlaceLoadedZeb(MapObject& zeb, const Vectormath::Aos::Point3& position, int facing,
@@ -696,7 +706,7 @@ public:
     MapObject* CreateObject(const Symbol& type, const Vectormath::Aos::Point3& position, int32_t facing, Symbol id,
                             ObjectRecord record, bool applyFootprint);
     MapObject* CreateObjectOnWorldTile(const Symbol& type, const Tile& tile, int32_t facing, Symbol id,
-                                       ObjectRecord record, bool applyFootprint);
+                                       ObjectRecord record, bool applyFootprint) override;
     MapObject* CreateObjectInRoom(const Symbol& type, const std::shared_ptr<Room>& room, Symbol id, ObjectRecord record);
 
     // Queries walk the list in order; "first" is the earliest added.

@@ -4,11 +4,16 @@
 // from build mode and restores a house's residents.
 #pragma once
 
+#include <cstdint>
+
 namespace qf::app {
 
 class IGoalKeeper;
 class IZebObject;
+class MapObject;
+class ObjectRecord;
 class Symbol;
+struct Tile;
 struct GameInputEventArg;
 struct TownValueReward;
 
@@ -41,6 +46,12 @@ public:
     // Places the person of that id on the lot as its save left it; nothing
     // for a scene without people.
     virtual void RestoreZeb(const Symbol& /*id*/) {}
+
+    // Creates, initialises and places an object of the type for the record:
+    // at the tile's centre, or at the position; null when the type makes
+    // none. The house creates the objects of its record through these.
+    virtual MapObject* CreateObjectOnWorldTile(const Symbol& type, const Tile& tile, int32_t facing, Symbol id,
+                                               ObjectRecord record, bool applyFootprint) = 0;
 
 protected:
     virtual ~ISceneGame() = default;

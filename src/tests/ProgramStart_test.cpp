@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 #include "platform/linux/host/FramePNG.h"
 #include "qf/renderer/FramePixels.h"
-#include "worldgrid/ZebWorld.h"
 
 #include <chrono>
 #include <cstdint>
@@ -189,14 +188,20 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;
     ExpectLoadingScreenHandedOver(run);
 
-    // The game scene plays the player's lot, drawn in the lot's colour, with
-    // no dialog over it. Frames read as RGBA, the colour is ARGB.
+    // The game scene plays the player's lot, with no dialog over it: its
+    // grass in the middle of the frame, the home's sky colour (0xFF9CC8E8
+    // in the template) in the left corners. Frames read as RGBA.
     EXPECT_TRUE(run.Find("SceneGame: state 6 in world mode 0")) << log;
     qf::m3g::FramePixels frame;
     ASSERT_TRUE(qf::ReadFramePNG(run.m_Screenshot.c_str(), frame)) << log;
     EXPECT_GT(frame.m_Width, frame.m_Height);
-    constexpr uint32_t kLotRGBA = (qf::app::ZebWorld::kLotColour << 8) | (qf::app::ZebWorld::kLotColour >> 24);
-    EXPECT_EQ(ProgramStartCentre(frame), kLotRGBA) << log;
+    const uint32_t centre = ProgramStartCentre(frame);
+    const uint32_t r = centre >> 24, g = (centre >> 16) & 0xFF, b = (centre >> 8) & 0xFF;
+    EXPECT_GT(g, r + 40) << std::hex << centre << "\n" << log;
+    EXPECT_GT(g, b + 40) << std::hex << centre << "\n" << log;
+    constexpr uint32_t kSkyRGBA = 0x9CC8E8FFu;
+    EXPECT_EQ(frame.GetPixel(0, 0), kSkyRGBA);
+    EXPECT_EQ(frame.GetPixel(0, frame.m_Height - 1), kSkyRGBA);
 }
 
 TEST(ProgramStart, WithoutABackEndTheRetryDialogStaysAndTheProgramStillEndsByItself)

@@ -22,6 +22,9 @@ public:
     };
 
     void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) override;
+    // Creates nothing.
+    MapObject* CreateObjectOnWorldTile(const Symbol& type, const Tile& tile, int32_t facing, Symbol id,
+                                       ObjectRecord record, bool applyFootprint) override;
     void Save() override { ++m_SaveCount; }
     IGoalKeeper* GetGoalKeeper() override { return m_GoalKeeper; }
     int GetGameTimeAbs() const override { return m_GameTimeAbs; }

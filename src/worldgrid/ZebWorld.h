@@ -13,10 +13,12 @@
 #include "worldgrid/Tile.h"
 
 #include "house/SubmeshInstance.h"
+#include "house/live/MeshBatcher.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Transform.h"
 #include "qf/String.h"
 #include "qf/math/AABB.h"
+#include "qf/renderer/SortedRenderNode.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Matrix4.h"
 #include "vectormath/Point3.h"
@@ -37,10 +39,11 @@ class array;
 }
 
 namespace m3g {
-class Camera;
 class Background;
+class Camera;
 class Group;
 class Node;
+class Renderer;
 class Transform;
 class World;
 }
@@ -69,6 +72,7 @@ class ZebObject;
 struct CameraRay;
 
 namespace gamecamera {
+class Frustum;
 class BoomSplineController;
 class Camera;
 class CameraProfile;
@@ -364,15 +368,18 @@ public:
     float GetCameraCentreX() const { return m_CameraCentreX; }
     float GetCameraCentreZ() const { return m_CameraCentreZ; }
 
-    // -- Frame --
-    // The world's update and day-night tint come with the world work; until
-    // then they do nothing.
-    virtual void Update(int32_t ms) { (void)ms; }
-    virtual void UpdateDayNightTint(int32_t ms) { (void)ms; }
-    virtual void ApplyDayNightTint() {}
-    // Built with the render pass's day/night tint.
-    virtual void CalcDayNightTint() {}
-    // Clears the frame to the lot colour.
+    // -- Frame (ZebWorldRender.cpp) --
+    // On a lot the house's haunting; on the town map the water's scroll.
+    virtual void Update(int32_t ms);
+    // Counts the tint period down by the frame time; at its end, or when
+    // forced, recomputes the tint and applies it when it changed or was
+    // forced.
+    virtual void UpdateDayNightTint(int32_t ms);
+    // Pushes the tint and the night flag to the house or the town's house
+    // exteriors, every placed object, the scenery, the compacted meshes and
+    // the night textures; the additive lights show only at night.
+    virtual void ApplyDayNightTint();
+    // The frame's 3D pass.
     virtual void RenderWorld();
 
     // -- Placed objects' calls into world preparation --
@@ -499,11 +506,64 @@ public:
     // Removes the record from the shown house's record; nothing without one.
     void RemoveObject(ObjectRecord record);
 
-    // ---- The day/night tint as the placed objects' tint reads it ----
-    // The current object tint (0xAARRGGBB) and the night flag; built with
-    // the render pass's day/night tint (white by day until then).
-    virtual uint32_t GetTint() const { return 0xFFFFFFFF; }
-    virtual bool IsNight() const { return false; }
+    // ---- The render pass and the day-night tint (ZebWorldRender.cpp) ----
+    // The tint is recomputed at most this often.
+    static constexpr int32_t kTintPeriodMs = 750;
+    // The frame's 3D pass: decides which placed objects are in view,
+    // refreshes their models, collects the meshes to draw and draws them.
+    virtual void RenderWorld3D();
+    // Adds the meshes of the visible subtree to the list.
+    void RenderNode(::m3g::Node* node, ::m3g::RenderNodeList& list) const;
+    // Recomputes the tint, the stage colour and the night flag from the
+    // location's fog stages at the scene's time of day; true when any of
+    // them changed.
+    bool CalcDayNightTint();
+    // Every placed object of the scene refreshes its tint.
+    void ApplyMapObjectTint();
+    // Every town house's exterior mesh: those of the save's houses placed on
+    // the town map, then those of the town's list.
+    void VisitTownHouseMeshes(const std::function<void(HouseExternalMesh*)>& visit) const;
+    // Virtual: tests of the placed objects' tint give their own.
+    virtual uint32_t GetTint() const { return m_Tint; }
+    uint32_t GetStageColour() const { return m_StageColour; }
+    virtual bool IsNight() const { return m_IsNight; }
+    int32_t GetTintTimer() const { return m_TintTimer; }
+    bool GetForceTint() const { return m_ForceTint; }
+    // The scene sets it when a scene has finished loading.
+    void SetForceTint(bool force) { m_ForceTint = force; }
+    MeshBatcher& GetMeshBatcher() { return m_MeshBatcher; }
+    // The frame's list: empty between frames, its storage kept.
+    const ::m3g::RenderNodeList& GetRenderList() const { return m_RenderList; }
+    // The developer switch "Don't Render World 3D": the frame is only
+    // cleared with the world's background.
+    static bool s_DontRenderWorld3D;
+
+protected:
+    // What world preparation builds and the render pass draws.
+    midp::ReferenceCountedPointer<::m3g::Group> m_Visuals;
+    midp::ReferenceCountedPointer<::m3g::Node> m_AdditiveVisuals;
+    std::vector<SubmeshInstance> m_AdditiveSubMeshes;
+    // Batches the town's house exteriors.
+    MeshBatcher m_MeshBatcher{0, -10};
+    std::unique_ptr<MeshCompactor> m_MeshCompactor;
+
+private:
+    // The fixed camera's camera-to-world matrix (ZebWorldLive.cpp).
+    static Vectormath::Aos::Matrix4 FixedCameraToWorld();
+    // The frame's camera-to-world transform: the world's active camera,
+    // else the game camera, else the fixed camera picking looks through.
+    ::m3g::Camera* FrameCamera(::m3g::Transform& cameraToWorld, ::m3g::Transform& worldToCamera) const;
+    // The in-view decision of one placed object (step 5 of the pass).
+    void CollectMapObject(MapObject& object, const gamecamera::Frustum& frustum, ::m3g::Renderer* renderer);
+
+    ::m3g::RenderNodeList m_RenderList;
+    // The background the frame is cleared with before a world is prepared.
+    midp::ReferenceCountedPointer<::m3g::Background> m_LotBackground;
+    int32_t m_TintTimer = 0;
+    bool m_ForceTint = false;
+    uint32_t m_Tint = 0xFFFFFFFFu;
+    uint32_t m_StageColour = 0;
+    bool m_IsNight = false;
 
 private:
     std::unique_ptr<Pathfinding> m_Pathfinding;
@@ -571,10 +631,6 @@ private:
     void SpawnSceneObject(::m3g::Group* group, ::m3g::Node* root, ::m3g::Group* parent,
                           const std::vector<const ObjectType*>& candidates);
     midp::ReferenceCountedPointer<::m3g::Background> m_Background;
-    midp::ReferenceCountedPointer<::m3g::Group> m_Visuals;
-    midp::ReferenceCountedPointer<::m3g::Node> m_AdditiveVisuals;
-    std::vector<SubmeshInstance> m_AdditiveSubMeshes;
-    std::unique_ptr<MeshCompactor> m_MeshCompactor;
     midp::ReferenceCountedPointer<AnimPlayer3D> m_AmbientAnimPlayer;
     std::vector<::m3g::Transform> m_FishLeapSpots;
     // Counts the town-map introduction's empty friend-house groups while the

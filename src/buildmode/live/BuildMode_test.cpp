@@ -5,6 +5,8 @@
 
 #include "app/GameInputEventArg.h"
 #include "game/ISceneGame.h"
+#include "savegame/ObjectRecord.h"
+#include "worldgrid/Tile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,10 @@ class BuildModeRecordingScene : public ISceneGame {
 public:
     void OnTownValueRewardReceived(int, const TownValueReward&) override {}
     void Save() override {}
+    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
+    {
+        return nullptr;
+    }
     void ProcessInputCameraNavigation(int code, const GameInputEventArg& arg) override
     {
         m_Codes.push_back(code);

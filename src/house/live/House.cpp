@@ -7,6 +7,7 @@
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
 #include "house/live/RoomWall.h"
+#include "microedition/m3g/Mesh.h"
 
 namespace qf::app {
 

@@ -7,12 +7,17 @@
 #include "symbols/ZebSymbol.h"
 #include "worldgrid/Tile.h"
 
+#include "microedition/ReferenceCountedPointer.h"
+#include "qf/renderer/SortedRenderNode.h"
+
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace m3g {
+class Mesh;
 class Node;
-}
+} // namespace m3g
 
 namespace qf::app {
 
@@ -53,6 +58,7 @@ public:
     // scene.
     virtual void CreateInitialNPCs();
     void SetScene(ISceneGame* scene) { m_Scene = scene; }
+    ISceneGame* GetScene() const { return m_Scene; }
     void SetResidents(std::vector<Symbol> residents) { m_Residents = std::move(residents); }
     // The stand-in keeps the pools as they are and counts the calls.
     virtual void UpdatePoolDirtiness() { ++m_PoolDirtinessUpdates; }
@@ -80,11 +86,6 @@ public:
         (void)dt;
     }
 
-    // ---- What world preparation calls ----
-    // Builds the rooms, pools and walls over the lot's scene mesh, or none;
-    // built with the render pass's house stand-ins.
-    virtual void Create(::m3g::Node* sceneMesh) { (void)sceneMesh; }
-
     // ---- What the object model's tint reads ----
     // Whether the house is haunted, and the flickering tint it then gives
     // its haunted objects; the house model work builds the haunting.
@@ -103,6 +104,33 @@ public:
         return nullptr;
     }
 
+    // ---- What the world's preparation and render pass reach ----
+    // The wall mode that ForceShowWalls(true) sets; the render pass then
+    // culls upper-storey objects by the frustum only.
+    static constexpr int kWallModeForceShow = 3;
+    // Builds the house over the lot's scene mesh (null for a lot without
+    // one). Until the house geometry lands the house is one flat quad of the
+    // lot's size with the grass texture, centred on tile (0, 0).
+    virtual void Create(::m3g::Node* sceneMesh);
+    // Creates the placed objects of the record through the scene, in the
+    // record's order, benchtop objects last; cars and the autonomous actors
+    // are not created, and the actors' records leave the house record.
+    void CreateObjects();
+    ::m3g::Node* GetSceneMesh() const { return m_SceneMesh; }
+    // The walls' geometry follows the camera; nothing to refresh until the
+    // house geometry lands.
+    virtual void DoRefreshWallGeometry() {}
+    virtual void ForceShowWalls(bool show) { m_WallMode = show ? kWallModeForceShow : 0; }
+    int GetWallMode() const { return m_WallMode; }
+    // The day-night tint and the haunting flicker: neutral until the house
+    // geometry lands (test fakes record them).
+    virtual void ApplyDayNightTint(uint32_t colour) { (void)colour; }
+    virtual void UpdateHaunting(int dt) { (void)dt; }
+    // Adds the house's meshes to the frame's render list: the grass quad.
+    virtual void OnRender(::m3g::RenderNodeList& list);
+    // The grass quad Create made; null before.
+    ::m3g::Mesh* GetGroundMesh() const { return m_Ground.get(); }
+
 private:
     Symbol m_ID;
     std::shared_ptr<HouseRecord> m_Record;
@@ -115,6 +143,10 @@ private:
     int m_PoolDirtinessUpdates = 0;
     bool m_Haunted = false;
     uint32_t m_HauntingTint = 0xFFFFFFFF;
+    // The render pass's stand-in geometry.
+    ::m3g::Node* m_SceneMesh = nullptr;
+    midp::ReferenceCountedPointer<::m3g::Mesh> m_Ground;
+    int m_WallMode = 0;
 };
 
 } // namespace qf::app

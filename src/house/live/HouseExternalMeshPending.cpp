@@ -1,28 +1,15 @@
-// The town-map exterior's meshes: neutral until the render pass work builds
-// them.
+// The town-map exterior built from a house record: no boxes until the
+// house's town-map meshes are built.
 #include "house/live/HouseExternalMesh.h"
 
 namespace qf::app {
 
-// Built with the render pass work.
+// Built with the house's town-map meshes.
 HouseExternalMesh::HouseExternalMesh(const std::shared_ptr<HouseRecord>& record, MeshBatcher* batcher)
-    : m_Min(0.0f, 0.0f, 0.0f), m_Max(0.0f, 0.0f, 0.0f)
+    : HouseExternalMesh(Vectormath::Aos::Point3(0.0f), Vectormath::Aos::Point3(0.0f))
 {
     (void)record;
     (void)batcher;
-}
-
-// Built with the render pass work.
-void HouseExternalMesh::HideMeshes(MeshBatcher* batcher)
-{
-    (void)batcher;
-}
-
-// Built with the render pass work.
-void HouseExternalMesh::SetVisible(bool visible, bool immediate)
-{
-    (void)visible;
-    (void)immediate;
 }
 
 } // namespace qf::app

@@ -147,7 +147,17 @@ public:
     void OnTownValueRewardReceived(int, const TownValueReward&) override {}
     void Save() override {}
     void RestoreZeb(const Symbol& id) override { m_Restored.push_back(id); }
+    // Records each object asked for and makes none.
+    MapObject* CreateObjectOnWorldTile(const Symbol& type, const Tile& tile, int32_t facing, Symbol id,
+                                       ObjectRecord, bool applyFootprint) override
+    {
+        m_Created.push_back(std::string(type.c_str()) + " " + std::to_string(tile.m_X) + "," +
+                            std::to_string(tile.m_Z) + "," + std::to_string(tile.m_Floor) + " " +
+                            std::to_string(facing) + " " + id.c_str() + (applyFootprint ? " placed" : ""));
+        return nullptr;
+    }
     std::vector<Symbol> m_Restored;
+    std::vector<std::string> m_Created;
 };
 
 TEST(House, ExitsAreDrawnFromTheHousesExitsAndResidentsRestoredInOrder)
@@ -170,6 +180,52 @@ TEST(House, ExitsAreDrawnFromTheHousesExitsAndResidentsRestoredInOrder)
     house.SetScene(&scene);
     house.CreateInitialNPCs();
     EXPECT_EQ(scene.m_Restored, residents);
+}
+
+TEST_F(HouseLiveTest, CreatingTheHouseCreatesItsRecordsObjectsBenchtopsLastAndDropsItsActors)
+{
+    test::DefinitionsDatabaseBuilder types;
+    types.DeclareEnum("ObjectFlags", {"Object", "BuildBenchtop"});
+    types.DeclareEnum("FootprintFlags", {"Static", "None"});
+    types.DeclareEnum("BuyCategory", {"Kitchen"});
+    types.DeclareEnum("BuyCategoryExt", {"Floors"});
+    types.DeclareEnum("RepositionFlags", {"OffsetOrigin"});
+    const auto add = [&types](const char* id, const char* supertype, bool benchtop = false) {
+        serialization::Object entry = types.Add();
+        entry.Set("typeid", Symbol(id));
+        if (supertype)
+            entry.Set("supertype", Symbol(supertype));
+        entry.Set<int32_t>("flags", benchtop ? types.Bits("ObjectFlags", {"Object", "BuildBenchtop"})
+                                             : types.Bits("ObjectFlags", {"Object"}));
+    };
+    add("OBJECT_ABSTRACT_CAR", nullptr);
+    add("OBJECT_CAR_RED", "OBJECT_ABSTRACT_CAR");
+    add("OBJECT_ABSTRACT_AUTONOMOUS_ACTOR", nullptr);
+    add("OBJECT_ACTOR_CAT", "OBJECT_ABSTRACT_AUTONOMOUS_ACTOR");
+    add("OBJECT_CHAIR", nullptr);
+    add("OBJECT_KETTLE", nullptr, true);
+    add("OBJECT_TABLE", nullptr);
+    m_Factory = std::make_unique<ObjectFactory>();
+    ASSERT_TRUE(test::DataSetFolders::Get().WriteDownloaded("house_object_types", types.Image("object_types", 1)));
+    ASSERT_TRUE(m_Factory->GetObjectsDatabase().Reload(CString("/updates/house_object_types.sb")));
+
+    std::shared_ptr<HouseRecord> record = MakeHouse({{"OBJECT_KETTLE", Tile(1, 1, 0)},
+                                                     {"OBJECT_CHAIR", Tile(2, 3, 0)},
+                                                     {"OBJECT_CAR_RED", Tile(5, 5, 0)},
+                                                     {"OBJECT_ACTOR_CAT", Tile(6, 6, 0)},
+                                                     {"OBJECT_UNKNOWN", Tile(7, 7, 0)},
+                                                     {"OBJECT_TABLE", Tile(-4, 2, 1)}});
+    House house(Symbol("HOUSE_TEST"), record);
+    HouseRecordingScene scene;
+    house.SetScene(&scene);
+    house.Create(nullptr);
+    EXPECT_EQ(scene.m_Created, (std::vector<std::string>{"OBJECT_CHAIR 2,3,0 1 HOUSE_OBJECT_1 placed",
+                                                         "OBJECT_TABLE -4,2,1 1 HOUSE_OBJECT_5 placed",
+                                                         "OBJECT_KETTLE 1,1,0 1  placed"}));
+    // The actor's record leaves the house; the car's and the unknown one stay.
+    ASSERT_EQ(record->GetObjectCount(), 5);
+    for (int i = 0; i < record->GetObjectCount(); ++i)
+        EXPECT_NE(record->GetObject(i).GetType(), Symbol("OBJECT_ACTOR_CAT"));
 }
 
 TEST(Room, LightsUpdateWhenTheLastPersonLeavesAndTheCountNeverGoesNegative)

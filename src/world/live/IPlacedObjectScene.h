@@ -9,14 +9,17 @@
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 #include "worldgrid/Tile.h"
+#include "worldview/ui/gamecamera/Frustum.h"
 
 #include <cstdint>
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace qf::app {
 
 class IconLayer;
+class ISceneGame;
 class IZebObject;
 class MapObject;
 class ZebWorld;
@@ -211,8 +214,19 @@ public:
     // lifts the bounds).
     virtual bool AreLotBoundsLifted() const { return false; }
 
+    // The same scene as the house reaches it: the house it shows creates
+    // its objects through it; null without one.
+    virtual ISceneGame* GetSceneGame() { return nullptr; }
     // The scene's state (151: the town-map introduction).
     virtual int32_t GetSceneState() const { return 0; }
+
+    // ---- What the world's render pass and day-night tint read ----
+    // The frustum of the current camera; one that culls nothing without a
+    // camera.
+    virtual gamecamera::Frustum GetCameraFrustum() const { return gamecamera::Frustum(); }
+    // Visits every placed object of the scene, people included, in the
+    // scene's (update) order.
+    virtual void VisitMapObjects(const std::function<void(MapObject&)>& visit) const { (void)visit; }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

@@ -1,5 +1,5 @@
-// The live world's stand-in: the houses of the town, the attribute grid that
-// tests paint, and a frame cleared to the lot colour.
+// The live world: the houses of the town, the attribute grid and its
+// storeys.
 #include "worldgrid/ZebWorld.h"
 
 #include "game/CameraAlignedGroup.h"
@@ -144,27 +144,9 @@ void ZebWorld::UpdateFloorFromPosition(const Vector3& position)
     PostFloorChange();
 }
 
-// ---- Frame ----------------------------------------------------------------
-
-void ZebWorld::RenderWorld()
+Matrix4 ZebWorld::FixedCameraToWorld()
 {
-    // Camera-facing parts turn towards the camera before anything is drawn:
-    // the game camera once the scene has given one, else the fixed camera
-    // the world picks through.
-    ::m3g::Transform cameraToWorld(ZebWorldCameraToWorld());
-    ::m3g::Transform worldToCamera(Matrix4::lookAt(kZebWorldCameraEye, kZebWorldCameraTarget, Vector3(0.0f, 1.0f, 0.0f)));
-    if (m_GameCamera && m_GameCamera->GetWorldTransform() && m_GameCamera->GetViewTransform()) {
-        cameraToWorld = *m_GameCamera->GetWorldTransform();
-        worldToCamera = *m_GameCamera->GetViewTransform();
-    }
-    CameraAlignedGroup::PreRenderAll(&cameraToWorld, &worldToCamera);
-    if (!m_Clear) {
-        const Color colour(uint8_t(kLotColour >> 16), uint8_t(kLotColour >> 8), uint8_t(kLotColour),
-                           uint8_t(kLotColour >> 24));
-        m_Clear = std::make_shared<BackgroundLayer>(colour, "ZebWorldLot");
-    }
-    // The clear needs no renderer of its own.
-    m_Clear->OnDraw(nullptr);
+    return ZebWorldCameraToWorld();
 }
 
 } // namespace qf::app

@@ -269,6 +269,10 @@ void ZebWorld::PrepareWorldHouseScenery(const Symbol& houseID, const std::shared
 
     const TownHouse* entry = FindTownHouse(houseID);
     m_House = entry && entry->m_House ? entry->m_House : std::make_shared<House>(houseID, record);
+    // The house creates its objects through the scene showing it.
+    if (!m_House->GetScene())
+        if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+            m_House->SetScene(scene->GetSceneGame());
     if (!mesh.empty()) {
         m_House->Create(m_TintedVisuals.get());
     } else {

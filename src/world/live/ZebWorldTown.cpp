@@ -28,12 +28,6 @@ constexpr int kZebWorldBuildModeCamera = 2;
 constexpr int32_t kZebWorldLotEdge = 9;
 constexpr int32_t kZebWorldDefaultLotTiles = 18;
 
-// The world preparation owns the batcher the town houses draw through.
-MeshBatcher* ZebWorldTownBatcher()
-{
-    return nullptr; // built with the world preparation
-}
-
 } // namespace
 
 // ---- Town-map houses --------------------------------------------------------
@@ -47,8 +41,8 @@ void ZebWorld::PrepareTownMapHouse(const std::shared_ptr<HouseRecord>& house, Ma
     PaintTownmapHouseAttributes(house, -1, kZebWorldTownWalls, false, false);
     std::shared_ptr<HouseExternalMesh>& mesh = m_TownHouseMeshes[house];
     if (mesh)
-        mesh->HideMeshes(ZebWorldTownBatcher());
-    mesh = std::make_shared<HouseExternalMesh>(house, ZebWorldTownBatcher());
+        mesh->HideMeshes(&m_MeshBatcher);
+    mesh = std::make_shared<HouseExternalMesh>(house, &m_MeshBatcher);
 }
 
 void ZebWorld::RemoveTownHouse(const std::shared_ptr<HouseRecord>& house)

@@ -7,6 +7,8 @@
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
+#include "qf/serialization/Database.h"
+#include "savegame/HouseRecord.h"
 #include "symbols/Tweaks.h"
 #include "world/live/TownCarObject.h"
 #include "world/live/TrafficLightObject.h"
@@ -17,6 +19,10 @@
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Group.h"
+
+#include "qf/renderer/MesaFrameTestSupport.h"
+#include "microedition/m3g/Camera.h"
+#include "microedition/m3g/Transform.h"
 
 #include "OffscreenGL.h"
 
@@ -283,19 +289,47 @@ TEST(ZebWorld, TownCarsAndLightsArePlacedObjectsOfTheirType)
     EXPECT_EQ(ZebWorld().GetTownCarWithZebIn(nullptr), nullptr);
 }
 
-TEST(ZebWorld, RenderWorldClearsTheWholeFrameToTheLotColour)
+// The world's frame drawn by a renderer of its own into a frame of its own.
+using ZebWorldFrame = ::m3g::test::MesaFrameTest;
+
+TEST_F(ZebWorldFrame, RenderWorldDrawsTheLotsGroundThroughTheGameCameraOverTheLotColour)
 {
-    zt::OffscreenGL gl(2, 16, 16);
-    ASSERT_TRUE(gl.IsReady());
-    ASSERT_TRUE(gl.BindTarget(false));
+    Open(16, 16);
+    ::m3g::Renderer* before = ::m3g::Renderer::GetApplicationRenderer();
+    ::m3g::Renderer::SetApplicationRenderer(m_Renderer.get());
+
+    // An 18 x 18 lot whose record's background is the lot colour, its
+    // ground (white without the published texture) seen from straight above
+    // through the game camera: the ground fills the middle of the frame, the
+    // background its corners.
+    serialization::Database database;
+    serialization::Object record = database.CreateObject();
+    serialization::Object extra = database.CreateObject();
+    extra.Set<int32_t>("lot_width", 18);
+    extra.Set<int32_t>("lot_height", 18);
+    record.Set("extra", extra);
+    record.Set<int32_t>("background_colour", int32_t(ZebWorld::kLotColour));
+    auto house = std::make_shared<HouseRecord>(record);
     ZebWorld world;
+    world.AddTownHouse({Symbol("HOUSE_PLAYER_HOME"), Symbol(), nullptr,
+                        std::make_shared<House>(Symbol("HOUSE_PLAYER_HOME"), house)});
+    world.PrepareWorldHouse(Symbol("HOUSE_PLAYER_HOME"));
+    ASSERT_NE(world.GetHouse(), nullptr);
+    auto camera = std::make_shared<gamecamera::Camera>(std::string());
+    camera->GetM3GCamera()->SetPerspective(90.0f, 1.0f, 10.0f, 5000.0f);
+    camera->GetWorldTransform()->SetMatrix(Vectormath::Aos::Matrix4::translation({0.0f, 400.0f, 0.0f}) *
+                                           Vectormath::Aos::Matrix4::rotationX(-1.5707964f));
+    world.SetGameCamera(camera);
+    m_Renderer->Bind(m_Frame);
     world.RenderWorld();
-    const m3g::FramePixels pixels = gl.ReadPixels();
+    const m3g::FramePixels pixels = EndFrame();
+    ::m3g::Renderer::SetApplicationRenderer(before);
     ASSERT_EQ(pixels.m_Width, 16);
     // 0xAARRGGBB as 0xRRGGBBAA.
-    const uint32_t expected = (ZebWorld::kLotColour << 8) | (ZebWorld::kLotColour >> 24);
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{15, 15}, std::pair{7, 9}})
-        EXPECT_EQ(pixels.GetPixel(x, y), expected) << x << "," << y;
+    const uint32_t lot = (ZebWorld::kLotColour << 8) | (ZebWorld::kLotColour >> 24);
+    EXPECT_EQ(pixels.GetPixel(0, 0), lot);
+    EXPECT_EQ(pixels.GetPixel(15, 15), lot);
+    EXPECT_EQ(pixels.GetPixel(8, 8), 0xFFFFFFFFu);
 }
 
 TEST(ZebWorld, RenderWorldTurnsCameraAlignedGroupsToTheFixedCameraFirst)

@@ -4,6 +4,8 @@
 
 #include "TestAppEngine.h"
 #include "game/ISceneGame.h"
+#include "savegame/ObjectRecord.h"
+#include "worldgrid/Tile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,11 @@ public:
     void OnTownValueRewardReceived(int, const qf::app::TownValueReward&) override {}
     void Save() override {}
     void SetFindMyZebCameraLookat() override { ++m_Calls; }
+    qf::app::MapObject* CreateObjectOnWorldTile(const qf::app::Symbol&, const qf::app::Tile&, int32_t, qf::app::Symbol,
+                                                qf::app::ObjectRecord, bool) override
+    {
+        return nullptr;
+    }
 
     int m_Calls = 0;
 };

@@ -54,6 +54,8 @@ M3GApplication::~M3GApplication()
     m_RendererJob = nullptr;
     m_RenderTarget.reset();
     m_DisplayTarget.reset();
+    if (::m3g::Renderer::GetApplicationRenderer() == m_Renderer.get())
+        ::m3g::Renderer::SetApplicationRenderer(nullptr);
     m_Renderer.reset();
     m_View.reset();
     if (s_M3GApplication == this)
@@ -87,6 +89,7 @@ void M3GApplication::CreateApplicationView()
         return;
     }
     m_Renderer = new ::m3g::OpenGLESRenderer(m_View->GetContextBinder());
+    ::m3g::Renderer::SetApplicationRenderer(m_Renderer.get());
     CreateFrameBuffers(m_RenderTarget, m_DisplayTarget);
     if (Platform* platform = Platform::GetPlatform())
         platform->PushView(m_View);

@@ -174,6 +174,20 @@ void Renderer::CompileRenderableNodeList(RenderNodeList& list, Node* node, const
         AddToRenderNodeList(list, *mesh, world->GetMatrix(), levelOfDetail, outer ? &outer->GetMatrix() : nullptr);
 }
 
+namespace {
+Renderer* s_ApplicationRenderer = nullptr;
+} // namespace
+
+Renderer* Renderer::GetApplicationRenderer()
+{
+    return s_ApplicationRenderer;
+}
+
+void Renderer::SetApplicationRenderer(Renderer* renderer)
+{
+    s_ApplicationRenderer = renderer;
+}
+
 int Renderer::AddToRenderNodeList(RenderNodeList& list, const Mesh& mesh, const Matrix4& modelMatrix,
                                   int levelOfDetail, const Matrix4* parentMatrix)
 {

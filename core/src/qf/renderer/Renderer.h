@@ -157,6 +157,13 @@ public:
     int32_t GetDebugDrawCallCount() const { return m_DebugDrawCallCount; }
     int32_t GetDebugSkipDrawCallCount() const { return m_DebugSkipDrawCallCount; }
 
+    // The renderer the application draws its frames with: the scene-graph
+    // application registers its own while it lives, tests their own; null
+    // without one. Render lists are filled through it (AddToRenderNodeList)
+    // by whoever the frame's pass hands its list to.
+    static Renderer* GetApplicationRenderer();
+    static void SetApplicationRenderer(Renderer* renderer);
+
     // Appends a record for each submesh `mesh` draws at the level of detail,
     // all at the depth of the model matrix's translation in front of the
     // camera; returns the number of draws the mesh reported.
