@@ -492,10 +492,11 @@ private:
     // p with (p + bias) a multiple of `alignment`; kNoOffset when full.
     uint32_t AllocateObjectData(uint32_t size, uint32_t alignment, uint32_t bias);
     int AddObjectHeader(uint32_t kind, uint32_t offset);
-    // What CreateObject makes for a struct whose size, alignment and
-    // initial body (of that size) the caller found once: the object's
-    // index, or -1 when the object data is full.
-    int CreateStructuredObject(int structIndex, uint32_t size, uint32_t align, const vnstl::vector<uint8_t>& initial);
+    // What CreateObject makes for a struct whose alignment and new object
+    // bytes (the header naming the struct, then the initial body) the
+    // caller found once: the object's index, or -1 when the object data is
+    // full.
+    int CreateStructuredObject(uint32_t align, const vnstl::vector<uint8_t>& object);
 
     // ---- Compaction ----------------------------------------------------------
 
@@ -612,7 +613,7 @@ private:
     ExtendableArray<binary::FieldDefinition> m_Fields;
     ExtendableArray<binary::EnumDefinition> m_Enums;
     ExtendableArray<binary::ObjectHeaderDefinition> m_ObjectHeaders;
-    ExtendableArray<uint8_t, vnstl::vector<uint8_t>> m_ObjectData;
+    ExtendableArray<uint8_t, ContiguousRecords<uint8_t>> m_ObjectData;
     ExtendableArray<binary::CharacterHeader> m_StringHeaders;
     ChunkedByteArray m_StringData;
     ExtendableArray<binary::BulkItemDefinition> m_BulkItems;
