@@ -72,7 +72,18 @@ public:
             return source >= 0 && uint32_t(source) < m_Copies.size() ? m_Copies[uint32_t(source)] : -1;
         }
         // Records `copy` (-1 forgets the entry).
-        void Set(int source, int copy);
+        void Set(int source, int copy)
+        {
+            // A new copy of a source the table has room for, as a whole
+            // database's copy records for every object, without the call.
+            if (source >= 0 && uint32_t(source) < m_Copies.size() && copy >= 0) {
+                int& entry = m_Copies[uint32_t(source)];
+                m_Count += entry < 0 ? 1 : 0;
+                entry = copy;
+                return;
+            }
+            SetOutsideOrForget(source, copy);
+        }
         // The copy of `source`; std::out_of_range when there is none.
         int at(int source) const;
         bool empty() const { return m_Count == 0; }
@@ -93,6 +104,8 @@ public:
         }
 
     private:
+        void SetOutsideOrForget(int source, int copy);
+
         vnstl::vector<int> m_Copies;
         size_t m_Count = 0;
     };

@@ -945,7 +945,9 @@ void Database::FinishCopies()
     // Copies made while filling others join the end of the list; filling by
     // list rather than by recursion keeps long reference chains off the stack.
     // The planned source last asked for is kept: the copy state stays while
-    // the list is filled (only the outermost scope's end drops it).
+    // the list is filled (only the outermost scope's end drops it). The list
+    // is filled while that scope still counts, so the scopes of copies made
+    // meanwhile end without filling: no entry needs a scope of its own.
     const Database* lastFrom = nullptr;
     CopySource* lastPlanned = nullptr;
     for (size_t i = 0; i < m_PendingCopies.size(); ++i) {
@@ -965,7 +967,6 @@ void Database::FinishCopies()
                     lastPlanned = GetPlannedSource(lastFrom);
                 }
                 if (CopySource* planned = lastPlanned) {
-                    CopyScope scope(*this);
                     // The plan that the source struct last used, else the one found by pair.
                     CopyPlan* plan = nullptr;
                     if (uint32_t(pending.m_SourceStruct) < planned->m_Structs.size()) {
@@ -987,7 +988,6 @@ void Database::FinishCopies()
                     lastPlanned = GetPlannedSource(lastFrom);
                 }
                 if (CopySource* planned = lastPlanned) {
-                    CopyScope scope(*this);
                     if (CopyUnstructuredByPlan(*planned, pending.m_Source, pending.m_Copy))
                         continue;
                 }
@@ -1028,7 +1028,7 @@ vnstl::vector<Database::ClonedField>* Database::GetClonedFields(const Object& so
 
 // ---- Clone indexes -------------------------------------------------------------
 
-void Database::CloneIndex::Set(int source, int copy)
+void Database::CloneIndex::SetOutsideOrForget(int source, int copy)
 {
     if (source < 0)
         return;
