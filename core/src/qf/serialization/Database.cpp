@@ -822,8 +822,22 @@ void Database::InitializeArrayElements(uint8_t* first, FieldType type, uint32_t 
     // Every element starts alike: the first is copied, its padding left alone.
     InitializeValue(first, type);
     const uint32_t size = GetFieldSize(type);
-    for (uint32_t i = 1; i < count; ++i)
-        std::memcpy(first + uint64_t(i) * stride, first, size);
+    // Most elements are one value of 4 or 8 bytes (references, numbers):
+    // copied by a move of that width rather than a call each.
+    switch (size) {
+    case 4:
+        for (uint32_t i = 1; i < count; ++i)
+            std::memcpy(first + uint64_t(i) * stride, first, 4);
+        break;
+    case 8:
+        for (uint32_t i = 1; i < count; ++i)
+            std::memcpy(first + uint64_t(i) * stride, first, 8);
+        break;
+    default:
+        for (uint32_t i = 1; i < count; ++i)
+            std::memcpy(first + uint64_t(i) * stride, first, size);
+        break;
+    }
 }
 
 // ---- Objects -------------------------------------------------------------------
