@@ -37,8 +37,17 @@ MotiveKeeper::MotiveKeeper(const serialization::Array& motives, serialization::F
 void MotiveKeeper::ReadElements(serialization::FieldPlaces& places)
 {
     const int count = m_Motives.Size();
+    // Elements laid out in the array (as the game makes them) are named by
+    // their place, which is what a read by index gives for them, without
+    // its checks of the array at every element; the reads below check the
+    // storage of each value they read.
+    const serialization::FieldType type = m_Motives.GetElementType();
+    const bool inlined = count > 0 && type.m_Type == serialization::TYPE_STRUCT;
     for (int index = 0; index < count; ++index) {
-        const serialization::Object element = m_Motives.GetObject(index);
+        const serialization::Object element =
+            inlined ? serialization::Object(*m_Motives.GetDatabase(), m_Motives.GetObjectIndex(), type.m_Parameter,
+                                            index * m_Motives.GetStride())
+                    : m_Motives.GetObject(index);
         qf::Symbol read;
         places.ReadSymbol(element, kMotiveId, &read);
         const Symbol id(read);

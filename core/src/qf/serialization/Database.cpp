@@ -822,8 +822,22 @@ void Database::InitializeArrayElements(uint8_t* first, FieldType type, uint32_t 
     // Every element starts alike: the first is copied, its padding left alone.
     InitializeValue(first, type);
     const uint32_t size = GetFieldSize(type);
-    for (uint32_t i = 1; i < count; ++i)
-        std::memcpy(first + uint64_t(i) * stride, first, size);
+    // Most elements are one value of 4 or 8 bytes (references, numbers):
+    // copied by a move of that width rather than a call each.
+    switch (size) {
+    case 4:
+        for (uint32_t i = 1; i < count; ++i)
+            std::memcpy(first + uint64_t(i) * stride, first, 4);
+        break;
+    case 8:
+        for (uint32_t i = 1; i < count; ++i)
+            std::memcpy(first + uint64_t(i) * stride, first, 8);
+        break;
+    default:
+        for (uint32_t i = 1; i < count; ++i)
+            std::memcpy(first + uint64_t(i) * stride, first, size);
+        break;
+    }
 }
 
 // ---- Objects -------------------------------------------------------------------
@@ -949,23 +963,15 @@ Object Database::CreateObject(const Struct& definition)
     return Object(*this, index, definition.GetIndex(), 0);
 }
 
-int Database::CreateStructuredObject(int structIndex, uint32_t size, uint32_t align,
-                                     const vnstl::vector<uint8_t>& initial)
+int Database::CreateStructuredObject(uint32_t align, const vnstl::vector<uint8_t>& object)
 {
     constexpr uint32_t headerSize = binary::kStructuredObjectHeaderSize;
     const uint32_t end = m_ObjectData.GetCount();
     const uint64_t offset = AlignUp(uint64_t(end) + headerSize, std::max(2u, align)) - headerSize;
-    if (offset + headerSize + size >= kMaxObjectData || initial.size() != size || structIndex < 0 ||
-        structIndex > 0xFFFF)
+    if (object.size() < headerSize || offset + object.size() >= kMaxObjectData)
         return -1;
-    m_ObjectData.Grow(uint32_t(offset + headerSize + size - end));
-    uint8_t* bytes = m_ObjectData.GetRange(offset, headerSize + size);
-    if (!bytes)
-        return -1;
-    StoreValue<uint16_t>(bytes, uint16_t(structIndex));
-    // An empty body has no bytes to copy from (its data pointer may be null).
-    if (size != 0)
-        std::memcpy(bytes + headerSize, initial.data(), size);
+    // The padding holds the fill byte, as AllocateObjectData leaves it.
+    m_ObjectData.Append(object.data(), uint32_t(object.size()), uint32_t(offset - end));
     return AddObjectHeader(binary::OBJECT_STRUCTURED, uint32_t(offset));
 }
 

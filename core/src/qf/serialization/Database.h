@@ -72,7 +72,18 @@ public:
             return source >= 0 && uint32_t(source) < m_Copies.size() ? m_Copies[uint32_t(source)] : -1;
         }
         // Records `copy` (-1 forgets the entry).
-        void Set(int source, int copy);
+        void Set(int source, int copy)
+        {
+            // A new copy of a source the table has room for, as a whole
+            // database's copy records for every object, without the call.
+            if (source >= 0 && uint32_t(source) < m_Copies.size() && copy >= 0) {
+                int& entry = m_Copies[uint32_t(source)];
+                m_Count += entry < 0 ? 1 : 0;
+                entry = copy;
+                return;
+            }
+            SetOutsideOrForget(source, copy);
+        }
         // The copy of `source`; std::out_of_range when there is none.
         int at(int source) const;
         bool empty() const { return m_Count == 0; }
@@ -93,6 +104,8 @@ public:
         }
 
     private:
+        void SetOutsideOrForget(int source, int copy);
+
         vnstl::vector<int> m_Copies;
         size_t m_Count = 0;
     };
@@ -492,10 +505,11 @@ private:
     // p with (p + bias) a multiple of `alignment`; kNoOffset when full.
     uint32_t AllocateObjectData(uint32_t size, uint32_t alignment, uint32_t bias);
     int AddObjectHeader(uint32_t kind, uint32_t offset);
-    // What CreateObject makes for a struct whose size, alignment and
-    // initial body (of that size) the caller found once: the object's
-    // index, or -1 when the object data is full.
-    int CreateStructuredObject(int structIndex, uint32_t size, uint32_t align, const vnstl::vector<uint8_t>& initial);
+    // What CreateObject makes for a struct whose alignment and new object
+    // bytes (the header naming the struct, then the initial body) the
+    // caller found once: the object's index, or -1 when the object data is
+    // full.
+    int CreateStructuredObject(uint32_t align, const vnstl::vector<uint8_t>& object);
 
     // ---- Compaction ----------------------------------------------------------
 
@@ -612,7 +626,7 @@ private:
     ExtendableArray<binary::FieldDefinition> m_Fields;
     ExtendableArray<binary::EnumDefinition> m_Enums;
     ExtendableArray<binary::ObjectHeaderDefinition> m_ObjectHeaders;
-    ExtendableArray<uint8_t, vnstl::vector<uint8_t>> m_ObjectData;
+    ExtendableArray<uint8_t, ContiguousRecords<uint8_t>> m_ObjectData;
     ExtendableArray<binary::CharacterHeader> m_StringHeaders;
     ChunkedByteArray m_StringData;
     ExtendableArray<binary::BulkItemDefinition> m_BulkItems;

@@ -368,14 +368,14 @@ struct Database::CopySource {
         // not lay out or has no counterpart.
         int m_Struct = kUnknown;
         bool m_SourceValid = false;
-        // The layout of m_Struct and a copy of its initial body (the
-        // database's own may move as structs are added), for making copies
-        // without asking for them at every object; m_Made is false when
-        // the struct does not lay out here.
+        // The alignment of m_Struct and the bytes of a new object of it
+        // (its header, then a copy of the initial body, as the database's
+        // own may move as structs are added), for making copies without
+        // asking for them at every object; m_Made is false when the struct
+        // does not lay out here.
         bool m_Made = false;
-        uint32_t m_Size = 0;
         uint32_t m_Align = 0;
-        vnstl::vector<uint8_t> m_Initial;
+        vnstl::vector<uint8_t> m_Object;
         // The plan last found for it and the struct it copies into.
         int m_PlanStruct = -1;
         CopyPlan* m_Plan = nullptr;
@@ -588,10 +588,16 @@ int Database::CloneStructuredReference(CopySource& source, int reference,
         known.m_Struct = definition.IsValid() ? definition.GetIndex() : -1;
         // A planned source declares nothing here, so the layout and the
         // initial body hold for the whole copy.
-        if (known.m_Struct >= 0 &&
-            GetFieldLayout(FieldType(TYPE_STRUCT, known.m_Struct), known.m_Size, known.m_Align)) {
-            known.m_Initial = GetInitialBody(known.m_Struct);
-            known.m_Made = known.m_Initial.size() == known.m_Size;
+        uint32_t size = 0;
+        if (known.m_Struct >= 0 && known.m_Struct <= 0xFFFF &&
+            GetFieldLayout(FieldType(TYPE_STRUCT, known.m_Struct), size, known.m_Align)) {
+            const vnstl::vector<uint8_t>& initial = GetInitialBody(known.m_Struct);
+            known.m_Made = initial.size() == size;
+            if (known.m_Made) {
+                known.m_Object.resize(binary::kStructuredObjectHeaderSize);
+                StoreValue<uint16_t>(known.m_Object.data(), uint16_t(known.m_Struct));
+                known.m_Object.insert(known.m_Object.end(), initial.begin(), initial.end());
+            }
         }
     }
     if (!known.m_SourceValid)
@@ -603,7 +609,7 @@ int Database::CloneStructuredReference(CopySource& source, int reference,
     if (known.m_Struct < 0)
         return -1;
     const int copy = known.m_Made
-                         ? CreateStructuredObject(known.m_Struct, known.m_Size, known.m_Align, known.m_Initial)
+                         ? CreateStructuredObject(known.m_Align, known.m_Object)
                          : CreateObject(Struct(this, known.m_Struct)).GetObjectIndex();
     if (copy == -1)
         return -1;
@@ -939,7 +945,9 @@ void Database::FinishCopies()
     // Copies made while filling others join the end of the list; filling by
     // list rather than by recursion keeps long reference chains off the stack.
     // The planned source last asked for is kept: the copy state stays while
-    // the list is filled (only the outermost scope's end drops it).
+    // the list is filled (only the outermost scope's end drops it). The list
+    // is filled while that scope still counts, so the scopes of copies made
+    // meanwhile end without filling: no entry needs a scope of its own.
     const Database* lastFrom = nullptr;
     CopySource* lastPlanned = nullptr;
     for (size_t i = 0; i < m_PendingCopies.size(); ++i) {
@@ -959,7 +967,6 @@ void Database::FinishCopies()
                     lastPlanned = GetPlannedSource(lastFrom);
                 }
                 if (CopySource* planned = lastPlanned) {
-                    CopyScope scope(*this);
                     // The plan that the source struct last used, else the one found by pair.
                     CopyPlan* plan = nullptr;
                     if (uint32_t(pending.m_SourceStruct) < planned->m_Structs.size()) {
@@ -981,7 +988,6 @@ void Database::FinishCopies()
                     lastPlanned = GetPlannedSource(lastFrom);
                 }
                 if (CopySource* planned = lastPlanned) {
-                    CopyScope scope(*this);
                     if (CopyUnstructuredByPlan(*planned, pending.m_Source, pending.m_Copy))
                         continue;
                 }
@@ -1022,7 +1028,7 @@ vnstl::vector<Database::ClonedField>* Database::GetClonedFields(const Object& so
 
 // ---- Clone indexes -------------------------------------------------------------
 
-void Database::CloneIndex::Set(int source, int copy)
+void Database::CloneIndex::SetOutsideOrForget(int source, int copy)
 {
     if (source < 0)
         return;

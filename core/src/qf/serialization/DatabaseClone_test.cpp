@@ -105,6 +105,29 @@ TEST(DatabaseClone, CloneIndexGivesTheSameCopyUntilBeginClone)
     EXPECT_EQ(target.GetCDataCount(), strings);
 }
 
+TEST(DatabaseClone, CloneIndexCountsEachSourceOnceWhereverItsEntryLies)
+{
+    // Entries inside the reserved room and beyond it, replaced and forgotten.
+    struct Step {
+        int source;
+        int copy;
+        size_t count;
+        int found;
+    };
+    const Step steps[] = {
+        {1, 5, 1, 5}, {1, 6, 1, 6}, {3, 0, 2, 0}, {9, 7, 3, 7}, {9, 8, 3, 8},
+        {1, -1, 2, -1}, {1, -1, 2, -1}, {20, -1, 2, -1}, {-1, 4, 2, -1}, {3, -1, 1, -1},
+    };
+    Database::CloneIndex index;
+    index.Reserve(4);
+    for (const Step& step : steps) {
+        index.Set(step.source, step.copy);
+        EXPECT_EQ(index.size(), step.count) << "after " << step.source << " -> " << step.copy;
+        EXPECT_EQ(index.Find(step.source), step.found) << "after " << step.source << " -> " << step.copy;
+    }
+    EXPECT_FALSE(index.empty());
+}
+
 TEST(DatabaseClone, EmptyDeadAndInvalidSourcesGiveEmptyHandles)
 {
     Database source;

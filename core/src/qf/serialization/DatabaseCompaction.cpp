@@ -70,7 +70,7 @@ bool Database::InternalCompact(bool renumber)
     if (end >= kMaxObjectData || end > uint64_t(m_ObjectData.GetCount()) + 3 * live)
         return false;
 
-    vnstl::vector<uint8_t> data(size_t(end), ExtendableArray<uint8_t>::kFillByte);
+    ContiguousRecords<uint8_t> data(size_t(end), ExtendableArray<uint8_t>::kFillByte);
     for (uint32_t i = 0; i < count; ++i) {
         if (!IsObjectAlive(int(i)))
             continue;

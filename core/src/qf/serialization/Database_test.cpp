@@ -269,6 +269,35 @@ TEST(Database, NewObjectsArePlacedAndInitialised)
     EXPECT_TRUE(database.CreateObject(empty).IsValid());
 }
 
+TEST(Database, NewArrayElementsOfEveryWidthStartAtTheInitialValue)
+{
+    // Zero for values, -1 (every bit set) for references.
+    struct Case {
+        PrimitiveType type;
+        uint32_t size;
+        uint8_t byte;
+    };
+    const Case cases[] = {
+        {TYPE_INT8, 1, 0x00},   {TYPE_INT16, 2, 0x00}, {TYPE_STRING, 2, 0x00}, {TYPE_INT32, 4, 0x00},
+        {TYPE_FLOAT, 4, 0x00},  {TYPE_OBJECT, 4, 0xFF}, {TYPE_ARRAY, 4, 0xFF}, {TYPE_INT64, 8, 0x00},
+        {TYPE_DOUBLE, 8, 0x00},
+    };
+    for (const Case& c : cases) {
+        Database database;
+        FieldType type(c.type, 0);
+        if (c.type == TYPE_ARRAY)
+            type = FieldType(TYPE_ARRAY, database.AllocateArrayField(TYPE_INT32, 0));
+        const Array array = database.CreateArray(type, 5);
+        ASSERT_EQ(array.Size(), 5) << "type " << int(c.type);
+        for (int i = 0; i < 5; ++i) {
+            const uint8_t* value = array.GetData(i);
+            ASSERT_NE(value, nullptr);
+            for (uint32_t b = 0; b < c.size; ++b)
+                EXPECT_EQ(value[b], c.byte) << "type " << int(c.type) << ", element " << i << ", byte " << b;
+        }
+    }
+}
+
 TEST(Database, ShrunkArrayGrowsBackWithFreshElements)
 {
     Database database;

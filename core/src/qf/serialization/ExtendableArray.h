@@ -20,6 +20,39 @@ namespace qf::serialization {
 template <class T>
 using StableRecords = std::deque<T, vnstl::allocator<T, VNSTLAllocator>>;
 
+// The engine's allocator, except that a vector's growth leaves new records
+// unwritten: a table that lends runs of records writes each new record
+// itself, once (the fill byte, or the bytes it is given).
+template <class T>
+class UnwrittenGrowthAllocator : public vnstl::allocator<T, VNSTLAllocator> {
+public:
+    template <class U>
+    struct rebind {
+        using other = UnwrittenGrowthAllocator<U>;
+    };
+    UnwrittenGrowthAllocator() noexcept = default;
+    template <class U>
+    UnwrittenGrowthAllocator(const UnwrittenGrowthAllocator<U>&) noexcept
+    {
+    }
+
+    template <class U>
+    void construct(U* record) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(record)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* record, Arguments&&... arguments)
+    {
+        ::new (static_cast<void*>(record)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+
+// Appended records of a table that lends runs of them: one block, which
+// moves as it grows.
+template <class T>
+using ContiguousRecords = std::vector<T, UnwrittenGrowthAllocator<T>>;
+
 template <class T, class Appended = StableRecords<T>>
 class ExtendableArray {
 public:
@@ -29,7 +62,7 @@ public:
     static constexpr uint8_t kFillByte = 0xCD;
     // Returned by Realloc when the block does not lie inside the table.
     static constexpr uint32_t kNoOffset = UINT32_MAX;
-    static constexpr bool kContiguous = std::is_same_v<Appended, vnstl::vector<T>>;
+    static constexpr bool kContiguous = std::is_same_v<Appended, ContiguousRecords<T>>;
 
     ExtendableArray() : m_Loaded(nullptr), m_LoadedCount(0) {}
 
@@ -97,7 +130,14 @@ public:
     uint32_t Grow(uint32_t count)
     {
         const uint32_t first = GetCount();
-        m_Appended.resize(m_Appended.size() + count, Filled());
+        if constexpr (kContiguous) {
+            const size_t end = m_Appended.size();
+            m_Appended.resize(end + count);
+            if (count)
+                std::memset(static_cast<void*>(m_Appended.data() + end), kFillByte, count * sizeof(T));
+        } else {
+            m_Appended.resize(m_Appended.size() + count, Filled());
+        }
         m_Count = first + count;
         return first;
     }
@@ -108,6 +148,25 @@ public:
         m_Appended.push_back(record);
         m_Count = index + 1;
         return index;
+    }
+
+    // Appends `padding` records of the fill byte, then `count` records
+    // copied from `records` (which must not lie in this table); returns the
+    // index of the first copied record. Each record is written once, where
+    // Grow and a copy over it would write the copied ones twice.
+    uint32_t Append(const T* records, uint32_t count, uint32_t padding)
+    {
+        static_assert(kContiguous, "only a vector-backed table appends runs of records");
+        const uint32_t first = GetCount() + padding;
+        const size_t end = m_Appended.size();
+        m_Appended.resize(end + padding + count);
+        T* written = m_Appended.data() + end;
+        if (padding)
+            std::memset(static_cast<void*>(written), kFillByte, padding * sizeof(T));
+        if (count)
+            std::memcpy(static_cast<void*>(written + padding), records, count * sizeof(T));
+        m_Count = first + count;
+        return first;
     }
 
     // Makes room for `newCount` records for the block of `oldCount` records at
