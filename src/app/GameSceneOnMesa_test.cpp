@@ -1,7 +1,9 @@
-// The new game's lot drawn on Mesa by the running game scene: the save
-// template's home with the objects its record made through the scene, seen
-// through the scene's own camera at noon and at 22:00 with the TV and the
-// floor lamp switched on; checked at probe pixels and against kept frames.
+// The running game scene drawn on Mesa through its own camera: the new
+// game's lot (the save template's home with the objects its record made
+// through the scene) at noon and at 22:00 with the TV and the floor lamp
+// switched on, and the small town fixture as the town map after five seconds
+// of frames with its cars and traffic lights; checked at probe pixels and
+// against kept frames.
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
@@ -10,12 +12,17 @@
 #include "DevServicesProcess.h"
 #include "ReferenceImage.h"
 #include "TestProcess.h"
+#include "TestSupport.h"
+#include "game/Random.h"
 #include "game/Time.h"
 #include "qf/renderer/FramePixels.h"
 #include "qf/renderer/MesaFrameTestSupport.h"
 #include "qf/renderer/Renderer.h"
 #include "savegame/SaveGame.h"
 #include "world/live/MapObject.h"
+#include "world/live/TownCarObject.h"
+#include "world/live/TownmapRoadHelper.h"
+#include "world/live/TrafficLightObject.h"
 #include "worldgrid/ZebWorld.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +31,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -161,6 +170,82 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
         }
         EXPECT_EQ(changedElsewhere, 0) << "first at " << firstElsewhere;
         EXPECT_GE(changedNearLamp, 40);
+    });
+}
+
+
+// The published content with the small town fixture as the town's scene (the
+// town location names its scene file "townmap_briarcombe") and its traffic
+// data, in a resource folder of the test's own.
+std::string GameSceneOnMesaTownResources()
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(zt::MakeTempDir("town-resources"));
+    const fs::path published = root / "published";
+    fs::copy(ZT_PUBLISHED_CONTENT_DIR, published, fs::copy_options::recursive);
+    const fs::path fixture = fs::path(ZT_FIXTURES_DIR) / "town-small";
+    fs::copy_file(fixture / "models" / "town_small.m3g", published / "townmap_briarcombe",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fixture / "data" / "traffic.sb", published / "data" / "traffic.sb",
+                  fs::copy_options::overwrite_existing);
+    return root.string();
+}
+
+TEST_F(GameSceneOnMesa, TheSmallTownAfterFiveSecondsWithItsCarsAndLights)
+{
+    zt::RunInChildProcess([this] {
+        Open(kGameSceneOnMesaWidth, kGameSceneOnMesaHeight);
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        zt::GameSceneRunUseServices(services, GameSceneOnMesaTownResources());
+        Application application;
+        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+        ASSERT_NE(scene, nullptr) << "the game scene never played";
+        // The town's cars take random lanes and routes: the same ones each run.
+        Random::Seed(47);
+        scene->GotoMap();
+        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] {
+            SceneGame* now = application.GetAppEngine()->GetGameScene();
+            return now && now->GetWorldMode() == SceneGame::kWorldTownMap
+                   && now->GetState() == SceneGame::kStatePlaying;
+        }));
+        scene = application.GetAppEngine()->GetGameScene();
+        ASSERT_TRUE(SetMinute(application, *scene, 720));
+        // Five seconds of frames at a fixed step.
+        for (int frame = 0; frame < 250; ++frame)
+            scene->Update(20);
+        const ZebWorld& world = *scene->GetZebWorld();
+        const TownmapRoadHelper& roads = world.GetRoadHelper();
+        // The fixture's four lights at its two middle crossings, and the
+        // one car of a household under four people.
+        std::vector<MapObject*> traffic(roads.GetCars().begin(), roads.GetCars().end());
+        EXPECT_EQ(traffic.size(), 1u);
+        for (const TownmapRoadHelper::Intersection& crossing : roads.GetIntersections()) {
+            for (TrafficLightObject* light : { crossing.m_LightA1, crossing.m_LightA2, crossing.m_LightB1,
+                                               crossing.m_LightB2 })
+                if (light)
+                    traffic.push_back(light);
+        }
+        EXPECT_EQ(traffic.size(), 5u);
+
+        const qf::m3g::FramePixels town = Draw(*scene);
+        EXPECT_TRUE(zt::MatchesReferenceImage(town, "src/app/testdata/gl-references/SmallTownFiveSeconds.png"));
+        // The town's ground in the middle of the frame; each car and light
+        // drawn where it stands: some pixel of its own near its point.
+        constexpr uint32_t kGroundRgba = 0x85D273FFu;
+        EXPECT_EQ(town.GetPixel(kGameSceneOnMesaWidth / 2, kGameSceneOnMesaHeight * 4 / 7), kGroundRgba);
+        for (MapObject* object : traffic) {
+            const auto [x, y] = FramePointOf(world, object->GetPos() + Vector3(0.0f, 4.0f, 0.0f));
+            int own = 0;
+            for (int dy = -4; dy <= 4; ++dy) {
+                for (int dx = -4; dx <= 4; ++dx) {
+                    const int px = std::clamp(x + dx, 0, kGameSceneOnMesaWidth - 1);
+                    const int py = std::clamp(y + dy, 0, kGameSceneOnMesaHeight - 1);
+                    own += town.GetPixel(px, py) != kGroundRgba ? 1 : 0;
+                }
+            }
+            EXPECT_GT(own, 0) << object->GetType().c_str() << " at " << x << "," << y;
+        }
     });
 }
 

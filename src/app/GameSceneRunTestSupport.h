@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 namespace zt {
@@ -41,12 +42,15 @@ bool GameSceneRunFramesUntil(qf::app::Application& application, Condition condit
     return true;
 }
 
-// Points the platform at the published content and the back-end at
-// `services`; before the application is made, which reads the settings.
-inline void GameSceneRunUseServices(const DevServicesProcess& services)
+// Points the platform at the resources (the folder holding published/, by
+// default the build's) and the back-end at `services`; before the
+// application is made, which reads the settings.
+inline void GameSceneRunUseServices(const DevServicesProcess& services, std::string resources = std::string())
 {
+    if (resources.empty())
+        resources = std::filesystem::path(ZT_PUBLISHED_CONTENT_DIR).parent_path().string();
     qf::PlatformSettings& settings = qf::PlatformSettings::Get();
-    settings.m_ResourcePath = std::filesystem::path(ZT_PUBLISHED_CONTENT_DIR).parent_path().string().c_str();
+    settings.m_ResourcePath = resources.c_str();
     settings.m_PropertyOverrides.push_back({ "RuckusServerURL", services.GetBaseURL().c_str() });
     qf::Platform::GetPlatform();
 }
