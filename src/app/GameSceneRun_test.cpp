@@ -1,13 +1,22 @@
 // The game application run in this process on the published content with a
 // back-end of its own: the game scene plays on the player's lot, its clock
-// follows the device's local time, and a deactivation saves the game.
+// follows the device's local time, and a deactivation saves the game; a new
+// game's lot holds its house record's objects, placed and painted.
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
 
 #include "DevServicesProcess.h"
+#include "GameSceneRunTestSupport.h"
+#include "savegame/HouseRecord.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/ObjectType.h"
 #include "savegame/SaveGame.h"
 #include "TestProcess.h"
+#include "world/live/MapObject.h"
+#include "worldgrid/AttributeLayer.h"
+#include "worldgrid/ZebWorld.h"
 #include "game/Time.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
@@ -20,34 +29,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using qf::app::Application;
 using qf::app::SceneGame;
-
-void GameSceneRunFrame(Application& application)
-{
-    application.OnUpdate();
-    if (const std::shared_ptr<qf::app::FadeLayer>& fade = application.GetFadeLayer())
-        fade->OnDraw(nullptr);
-}
-
-// Runs frames until `condition` holds; false after a minute.
-template <class Condition>
-bool GameSceneRunFramesUntil(Application& application, Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        GameSceneRunFrame(application);
-        std::this_thread::yield();
-    }
-    return true;
-}
+using zt::GameSceneRunFramesUntil;
 
 // The number of complete generations of the save file.
 size_t GameSceneRunSavedGenerations()
@@ -67,20 +58,9 @@ TEST(GameSceneRun, PlaysOnThePlayersLotFollowsTheLocalClockAndSavesOnDeactivatio
     zt::RunInChildProcess([] {
         zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
-        qf::PlatformSettings& settings = qf::PlatformSettings::Get();
-        settings.m_ResourcePath =
-            std::filesystem::path(ZT_PUBLISHED_CONTENT_DIR).parent_path().string().c_str();
-        settings.m_PropertyOverrides.push_back({ "RuckusServerURL", services.GetBaseURL().c_str() });
-        qf::Platform::GetPlatform();
+        zt::GameSceneRunUseServices(services);
         Application application;
-        application.OnCreate();
-
-        const auto playing = [&] {
-            const qf::app::AppEngine* engine = application.GetAppEngine();
-            const SceneGame* scene = engine ? engine->GetGameScene() : nullptr;
-            return scene && scene->GetState() == SceneGame::kStatePlaying && !qf::app::Time::m_Time.IsWaitingForServer();
-        };
-        ASSERT_TRUE(GameSceneRunFramesUntil(application, playing));
+        ASSERT_NE(zt::GameSceneRunBootToPlaying(application), nullptr);
         SceneGame& scene = *application.GetAppEngine()->GetGameScene();
         EXPECT_EQ(scene.GetLocation(), qf::app::Symbol(qf::app::HOUSE_PLAYER_HOME));
         EXPECT_EQ(scene.GetWorldMode(), SceneGame::kWorldHouse);
@@ -122,3 +102,80 @@ TEST(GameSceneRun, PlaysOnThePlayersLotFollowsTheLocalClockAndSavesOnDeactivatio
 }
 
 } // namespace
+
+// A new game from the save template: the player's lot shows every object of
+// the home's record that a lot without walls can hold, once, on its record's
+// tile and storey, with its footprint in the world's grid. Doors and windows
+// stand in walls, which the house stand-in does not build yet: their records
+// stay in the save and no object is made for them.
+TEST(GameSceneRun, ANewGameShowsTheHomesRecordObjectsPlacedAndPaintedIntoTheGrid)
+{
+    zt::RunInChildProcess([] {
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        zt::GameSceneRunUseServices(services);
+        Application application;
+        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+        ASSERT_NE(scene, nullptr) << "the game scene never played";
+        const auto save = std::dynamic_pointer_cast<qf::app::SaveGame>(application.GetAppEngine()->GetSaveGame());
+        ASSERT_NE(save, nullptr);
+        const qf::app::Symbol home(qf::app::HOUSE_PLAYER_HOME);
+        const auto record = save->GetHouseRecord(home);
+        ASSERT_NE(record, nullptr) << home.c_str();
+        ASSERT_EQ(scene->GetLocation(), home);
+        const qf::app::ZebWorld* world = scene->GetZebWorld();
+        ASSERT_NE(world, nullptr);
+        const qf::app::ObjectFactory* factory = qf::app::ObjectFactory::GetInstance();
+        ASSERT_NE(factory, nullptr);
+
+        // The scene's objects by the record they were made from.
+        std::map<int32_t, std::vector<qf::app::MapObject*>> made;
+        scene->VisitMapObjects([&made](qf::app::MapObject& object) {
+            const qf::app::ObjectRecord objectRecord = object.GetRecord();
+            if (objectRecord.IsValid())
+                made[objectRecord.GetSaveIDIfExists()].push_back(&object);
+        });
+
+        const qf::app::Symbol door("OBJECT_ABSTRACT_DOOR");
+        const qf::app::Symbol window("OBJECT_ABSTRACT_WINDOW");
+        int expected = 0;
+        int walled = 0;
+        for (int i = 0; i < record->GetObjectCount(); ++i) {
+            const qf::app::ObjectRecord objectRecord = record->GetObject(i);
+            const qf::app::Symbol type = objectRecord.GetType();
+            SCOPED_TRACE(type.c_str());
+            const qf::app::ObjectType* objectType = factory->GetObjectType(type);
+            ASSERT_NE(objectType, nullptr) << "the template names a type the content does not know";
+            ASSERT_NE(objectRecord.GetSaveIDIfExists(), 0);
+            const auto found = made.find(objectRecord.GetSaveIDIfExists());
+            if (objectType->IsType(door) || objectType->IsType(window)) {
+                ++walled;
+                EXPECT_EQ(found, made.end()) << "made without a wall to stand in";
+                continue;
+            }
+            ++expected;
+            ASSERT_NE(found, made.end()) << "not made";
+            ASSERT_EQ(found->second.size(), 1u);
+            const qf::app::MapObject& object = *found->second[0];
+            EXPECT_EQ(object.GetTilePosition(), objectRecord.GetPosition());
+            // Every tile under a plain footprint carries the object bit.
+            const uint32_t footprint = uint32_t(object.GetFootprintFlag());
+            constexpr uint32_t kNotPlain = qf::app::ObjectType::NoFootprint | qf::app::ObjectType::NoFootprintSpecial
+                                           | qf::app::ObjectType::GhostFootprint | qf::app::ObjectType::Ghost1Tile
+                                           | qf::app::ObjectType::GhostSpecial;
+            if ((footprint & kNotPlain) != 0 || object.HasObjectFlag(qf::app::MapObject::BuildBenchtop))
+                continue;
+            int tiles = 0;
+            for (qf::app::Footprint::TileIterator it(object.GetFootprint(), qf::app::Tile::Zero); !it.IsDone(); ++it) {
+                ++tiles;
+                EXPECT_NE(world->GetAttribute(*it) & qf::app::ATTRIB_OBJECT, 0u)
+                    << (*it).m_X << "," << (*it).m_Z << "," << (*it).m_Floor;
+            }
+            EXPECT_GT(tiles, 0);
+        }
+        // The furnished starter home: two doors and three windows in its
+        // walls, the rest in its rooms and yard.
+        EXPECT_EQ(walled, 5);
+        EXPECT_EQ(expected, 14);
+    });
+}

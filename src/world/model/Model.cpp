@@ -475,10 +475,26 @@ void Model::Unload()
     return root ? root->FindNode(userID) : nullptr;
 }
 
+namespace {
+
+// A part shown again takes its place under its parent at once: while it was
+// hidden, placing the model passed it by, and drawn before the next placing
+// it would stand at the world's origin.
+void ModelPlaceShownPart(::m3g::Node* node)
+{
+    if (::m3g::Node* parent = node->GetParent())
+        MeshUtil::UpdateWorldTransform(node, parent->GetWorldTransform()->GetMatrix());
+}
+
+} // namespace
+
 void Model::SetNodeRenderingEnable(int32_t userID, bool enable)
 {
-    if (::m3g::Node* node = GetLocator(userID))
+    if (::m3g::Node* node = GetLocator(userID)) {
         node->SetRenderingEnable(enable);
+        if (enable)
+            ModelPlaceShownPart(node);
+    }
 }
 
 void Model::AttachUnderLocator(::m3g::Node* node, const Symbol& locator)
@@ -518,8 +534,11 @@ void Model::SwitchRoot(const Symbol& root)
     ::m3g::Node* where = m_LocatorRoot && m_LocatorRoot->GetParent() ? m_LocatorRoot->GetParent() : m_Root.get();
     if (where) {
         for (int32_t id : Lists().m_Root) {
-            if (::m3g::Node* found = where->FindNode(id))
+            if (::m3g::Node* found = where->FindNode(id)) {
                 found->SetRenderingEnable(id == value);
+                if (id == value)
+                    ModelPlaceShownPart(found);
+            }
         }
     }
     m_Hotspots = FindHotspotNodeList();

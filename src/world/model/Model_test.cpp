@@ -6,6 +6,7 @@
 #include "world/model/AnimDataTestFile.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
+#include "world/model/MeshUtil.h"
 #include "world/model/ModelManager.h"
 #include "world/model/ModelTestSupport.h"
 #include "world/model/PersonStubModels.h"
@@ -268,6 +269,39 @@ TEST(Model, SwitchRootShowsTheChosenRootAndHidesItsSiblings)
     EXPECT_FALSE(off->GetRenderingEnable());
     ASSERT_EQ(model.GetHotspotCount(), 1);
     ExpectPoint(model.GetHotspot(0, true), 9, 0, 0, "the ON root's hotspot");
+}
+
+// Placing a model passes hidden parts by; one shown later (a lamp switched
+// on, a TV's screen) stands under its parent at once, not at the origin.
+TEST(Model, APartShownAfterPlacingStandsWhereItsParentIs)
+{
+    struct Case {
+        const char* m_What;
+        bool m_BySwitch;
+    };
+    const Case cases[] = {{"a switched root", true}, {"a shown node", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        ReferenceCountedPointer<::m3g::Group> root(AddGroup(nullptr, "root"));
+        ::m3g::Group* on = Named(root.get(), "USERID_NODE_MODEL_ON");
+        ::m3g::Group* shade = Named(on, "shade", 0, 50, 0);
+        Named(root.get(), "USERID_NODE_MODEL_OFF");
+        Model model;
+        model.AssembleObject(root.get(), false, false);
+        root->SetTranslation(100.0f, 0.0f, -40.0f);
+        MeshUtil::UpdateWorldTransform(root.get(), Vectormath::Aos::Matrix4::identity());
+        ASSERT_FALSE(on->GetRenderingEnable()) << "hidden by assembly";
+
+        if (c.m_BySwitch)
+            model.SwitchRoot(Symbol(USERID_NODE_MODEL_ON));
+        else
+            model.SetNodeRenderingEnable(int(Symbol(USERID_NODE_MODEL_ON)), true);
+        ASSERT_TRUE(on->GetRenderingEnable());
+        const Vectormath::Aos::Vector4 at = shade->GetWorldTransform()->GetMatrix().getCol3();
+        EXPECT_FLOAT_EQ(at.getX(), 100.0f);
+        EXPECT_FLOAT_EQ(at.getY(), 50.0f);
+        EXPECT_FLOAT_EQ(at.getZ(), -40.0f);
+    }
 }
 
 TEST(Model, PersonHotspotsByJointNamesCensorFallbackAndWidenedBox)

@@ -1,0 +1,253 @@
+// The running game scene drawn on Mesa through its own camera: the new
+// game's lot (the save template's home with the objects its record made
+// through the scene) at noon and at 22:00 with the TV and the floor lamp
+// switched on, and the small town fixture as the town map after five seconds
+// of frames with its cars and traffic lights; checked at probe pixels and
+// against kept frames.
+#include "app/AppEngine.h"
+#include "app/Application.h"
+#include "app/SceneGame.h"
+
+#include "GameSceneRunTestSupport.h"
+#include "DevServicesProcess.h"
+#include "ReferenceImage.h"
+#include "TestProcess.h"
+#include "TestSupport.h"
+#include "game/Random.h"
+#include "game/Time.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/renderer/MesaFrameTestSupport.h"
+#include "qf/renderer/Renderer.h"
+#include "savegame/SaveGame.h"
+#include "world/live/MapObject.h"
+#include "world/live/TownCarObject.h"
+#include "world/live/TownmapRoadHelper.h"
+#include "world/live/TrafficLightObject.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qf::app {
+namespace {
+
+constexpr int kGameSceneOnMesaWidth = 256;
+constexpr int kGameSceneOnMesaHeight = 192;
+
+using Vectormath::Aos::Vector3;
+
+// The colour channels of a read-back pixel (RGBA).
+struct Rgb {
+    explicit Rgb(uint32_t pixel) : r(int(pixel >> 24)), g(int((pixel >> 16) & 0xFFu)), b(int((pixel >> 8) & 0xFFu)) {}
+    int r, g, b;
+};
+
+class GameSceneOnMesa : public ::m3g::test::MesaFrameTest {
+protected:
+    void TearDown() override
+    {
+        ::m3g::Renderer::SetApplicationRenderer(nullptr);
+        ::m3g::test::MesaFrameTest::TearDown();
+    }
+
+    // The scene's clock at `minute` of the day, and the world's tint
+    // brought to it at once.
+    static bool SetMinute(Application& application, SceneGame& scene, int minute)
+    {
+        const auto save = std::dynamic_pointer_cast<SaveGame>(application.GetAppEngine()->GetSaveGame());
+        if (!save)
+            return false;
+        save->SetOriginTime(Time::m_Time.NowLocal() - int64_t(minute) * 60);
+        if (!zt::GameSceneRunFramesUntil(application, [&] { return scene.GetGameTime() == minute; }))
+            return false;
+        scene.GetZebWorld()->CalcDayNightTint();
+        scene.GetZebWorld()->ApplyDayNightTint();
+        return true;
+    }
+
+    // The frame's pixel of a world point, from the scene's viewport.
+    static std::pair<int, int> FramePointOf(const ZebWorld& world, const Vectormath::Aos::Point3& point)
+    {
+        const Vectormath::Aos::Point3 screen = world.CoordWorldToScreen(point);
+        return { int(std::lround(screen.getX() * float(kGameSceneOnMesaWidth) / float(world.GetViewportWidth()))),
+                 int(std::lround(screen.getY() * float(kGameSceneOnMesaHeight) / float(world.GetViewportHeight()))) };
+    }
+
+    // One frame of the world through the scene's camera, read back.
+    qf::m3g::FramePixels Draw(SceneGame& scene)
+    {
+        ::m3g::Renderer::SetApplicationRenderer(m_Renderer.get());
+        m_Renderer->Bind(m_Frame);
+        scene.GetZebWorld()->RenderWorld();
+        return EndFrame();
+    }
+};
+
+TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
+{
+    zt::RunInChildProcess([this] {
+        Open(kGameSceneOnMesaWidth, kGameSceneOnMesaHeight);
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        zt::GameSceneRunUseServices(services);
+        Application application;
+        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+        ASSERT_NE(scene, nullptr) << "the game scene never played";
+        MapObject* tv = scene->FindFirstObjectOfType(Symbol("OBJECT_TV_BASIC"));
+        MapObject* lamp = scene->FindFirstObjectOfType(Symbol("OBJECT_LAMP_FLOOR"));
+        ASSERT_NE(tv, nullptr);
+        ASSERT_NE(lamp, nullptr);
+
+        const ZebWorld& world = *scene->GetZebWorld();
+        MapObject* bed = scene->FindFirstObjectOfType(Symbol("OBJECT_BED_DOUBLE"));
+        ASSERT_NE(bed, nullptr);
+        // The bed's white cover, the lamp's shade and the glow beside its
+        // pole, the grass in front of the house, the sky in the corner.
+        const auto [bedX, bedY] = FramePointOf(world, bed->GetPos() + Vector3(0.0f, 24.0f, 0.0f));
+        const auto [shadeX, shadeY] = FramePointOf(world, lamp->GetPos() + Vector3(0.0f, 50.0f, 0.0f));
+        const auto [lampX, lampY] = FramePointOf(world, lamp->GetPos());
+        const auto [tvX, tvY] = FramePointOf(world, tv->GetPos());
+        const int grassX = kGameSceneOnMesaWidth / 2, grassY = kGameSceneOnMesaHeight * 5 / 6;
+
+        ASSERT_TRUE(SetMinute(application, *scene, 720));
+        const qf::m3g::FramePixels noon = Draw(*scene);
+        ASSERT_EQ(noon.m_Width, kGameSceneOnMesaWidth);
+        EXPECT_TRUE(zt::MatchesReferenceImage(noon, "src/app/testdata/gl-references/StarterLotNoon.png"));
+
+        ASSERT_TRUE(SetMinute(application, *scene, 22 * 60));
+        tv->TurnOff();
+        lamp->TurnOff();
+        const qf::m3g::FramePixels off = Draw(*scene);
+        tv->TurnOn();
+        lamp->TurnOn();
+        EXPECT_TRUE(tv->IsTurnedOn());
+        const qf::m3g::FramePixels night = Draw(*scene);
+        EXPECT_TRUE(zt::MatchesReferenceImage(night, "src/app/testdata/gl-references/StarterLotNight.png"));
+
+        // The home's sky colour at noon; the grass at both hours.
+        EXPECT_EQ(noon.GetPixel(2, 2), 0x9CC8E8FFu);
+        for (const qf::m3g::FramePixels* frame : { &noon, &night }) {
+            const Rgb grass(frame->GetPixel(grassX, grassY));
+            EXPECT_GT(grass.g, grass.r + 40) << std::hex << frame->GetPixel(grassX, grassY);
+            EXPECT_GT(grass.g, grass.b + 40) << std::hex << frame->GetPixel(grassX, grassY);
+        }
+        // The night's tint darkens the bed's white cover to under a third.
+        const Rgb bedNoon(noon.GetPixel(bedX, bedY));
+        const Rgb bedNight(night.GetPixel(bedX, bedY));
+        EXPECT_GE(std::min({ bedNoon.r, bedNoon.g, bedNoon.b }), 0xE0) << std::hex << noon.GetPixel(bedX, bedY);
+        EXPECT_LT(std::max({ bedNight.r, bedNight.g, bedNight.b }), 0x55) << std::hex << night.GetPixel(bedX, bedY);
+        // The lamp switched on: its shade brightens and its glow lights the
+        // grass beside it.
+        const Rgb shadeOff(off.GetPixel(shadeX, shadeY));
+        const Rgb shadeOn(night.GetPixel(shadeX, shadeY));
+        EXPECT_GT(shadeOn.r, shadeOff.r + 8) << std::hex << off.GetPixel(shadeX, shadeY) << " "
+                                              << night.GetPixel(shadeX, shadeY);
+        // Switching on shows only at the lamp and the TV (whose screen faces
+        // away from this camera): nothing of them is drawn anywhere else (a
+        // part shown again stood at the world's origin until the object
+        // moved).
+        int changedNearLamp = 0;
+        int changedElsewhere = 0;
+        std::string firstElsewhere;
+        for (int y = 0; y < kGameSceneOnMesaHeight; ++y) {
+            for (int x = 0; x < kGameSceneOnMesaWidth; ++x) {
+                if (off.GetPixel(x, y) == night.GetPixel(x, y))
+                    continue;
+                const bool nearLamp = std::abs(x - lampX) <= 8 && y >= shadeY - 4 && y <= lampY + 2;
+                const bool nearTv = std::abs(x - tvX) <= 8 && y >= tvY - 12 && y <= tvY + 2;
+                changedNearLamp += nearLamp ? 1 : 0;
+                if (!nearLamp && !nearTv && changedElsewhere++ == 0)
+                    firstElsewhere = std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+        EXPECT_EQ(changedElsewhere, 0) << "first at " << firstElsewhere;
+        EXPECT_GE(changedNearLamp, 40);
+    });
+}
+
+
+// The published content with the small town fixture as the town's scene (the
+// town location names its scene file "townmap_briarcombe") and its traffic
+// data, in a resource folder of the test's own.
+std::string GameSceneOnMesaTownResources()
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(zt::MakeTempDir("town-resources"));
+    const fs::path published = root / "published";
+    fs::copy(ZT_PUBLISHED_CONTENT_DIR, published, fs::copy_options::recursive);
+    const fs::path fixture = fs::path(ZT_FIXTURES_DIR) / "town-small";
+    fs::copy_file(fixture / "models" / "town_small.m3g", published / "townmap_briarcombe",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fixture / "data" / "traffic.sb", published / "data" / "traffic.sb",
+                  fs::copy_options::overwrite_existing);
+    return root.string();
+}
+
+TEST_F(GameSceneOnMesa, TheSmallTownAfterFiveSecondsWithItsCarsAndLights)
+{
+    zt::RunInChildProcess([this] {
+        Open(kGameSceneOnMesaWidth, kGameSceneOnMesaHeight);
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        zt::GameSceneRunUseServices(services, GameSceneOnMesaTownResources());
+        Application application;
+        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+        ASSERT_NE(scene, nullptr) << "the game scene never played";
+        // The town's cars take random lanes and routes: the same ones each run.
+        Random::Seed(47);
+        scene->GotoMap();
+        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] {
+            SceneGame* now = application.GetAppEngine()->GetGameScene();
+            return now && now->GetWorldMode() == SceneGame::kWorldTownMap
+                   && now->GetState() == SceneGame::kStatePlaying;
+        }));
+        scene = application.GetAppEngine()->GetGameScene();
+        ASSERT_TRUE(SetMinute(application, *scene, 720));
+        // Five seconds of frames at a fixed step.
+        for (int frame = 0; frame < 250; ++frame)
+            scene->Update(20);
+        const ZebWorld& world = *scene->GetZebWorld();
+        const TownmapRoadHelper& roads = world.GetRoadHelper();
+        // The fixture's four lights at its two middle crossings, and the
+        // one car of a household under four people.
+        std::vector<MapObject*> traffic(roads.GetCars().begin(), roads.GetCars().end());
+        EXPECT_EQ(traffic.size(), 1u);
+        for (const TownmapRoadHelper::Intersection& crossing : roads.GetIntersections()) {
+            for (TrafficLightObject* light : { crossing.m_LightA1, crossing.m_LightA2, crossing.m_LightB1,
+                                               crossing.m_LightB2 })
+                if (light)
+                    traffic.push_back(light);
+        }
+        EXPECT_EQ(traffic.size(), 5u);
+
+        const qf::m3g::FramePixels town = Draw(*scene);
+        EXPECT_TRUE(zt::MatchesReferenceImage(town, "src/app/testdata/gl-references/SmallTownFiveSeconds.png"));
+        // The town's ground in the middle of the frame; each car and light
+        // drawn where it stands: some pixel of its own near its point.
+        constexpr uint32_t kGroundRgba = 0x85D273FFu;
+        EXPECT_EQ(town.GetPixel(kGameSceneOnMesaWidth / 2, kGameSceneOnMesaHeight * 4 / 7), kGroundRgba);
+        for (MapObject* object : traffic) {
+            const auto [x, y] = FramePointOf(world, object->GetPos() + Vector3(0.0f, 4.0f, 0.0f));
+            int own = 0;
+            for (int dy = -4; dy <= 4; ++dy) {
+                for (int dx = -4; dx <= 4; ++dx) {
+                    const int px = std::clamp(x + dx, 0, kGameSceneOnMesaWidth - 1);
+                    const int py = std::clamp(y + dy, 0, kGameSceneOnMesaHeight - 1);
+                    own += town.GetPixel(px, py) != kGroundRgba ? 1 : 0;
+                }
+            }
+            EXPECT_GT(own, 0) << object->GetType().c_str() << " at " << x << "," << y;
+        }
+    });
+}
+
+} // namespace
+} // namespace qf::app

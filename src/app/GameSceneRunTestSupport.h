@@ -1,0 +1,74 @@
+// The game application started in the test's process on the published
+// content, with the dev services as its back-end, and run frame by frame
+// until its game scene plays. The platform reads its settings once: each
+// test runs it in a child process of its own.
+#pragma once
+
+#include "app/AppEngine.h"
+#include "app/Application.h"
+#include "app/SceneGame.h"
+
+#include "DevServicesProcess.h"
+#include "game/Time.h"
+#include "notifications/ui/FadeLayer.h"
+#include "qf/Platform.h"
+#include "qf/PlatformSettings.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace zt {
+
+inline void GameSceneRunFrame(qf::app::Application& application)
+{
+    application.OnUpdate();
+    if (const std::shared_ptr<qf::app::FadeLayer>& fade = application.GetFadeLayer())
+        fade->OnDraw(nullptr);
+}
+
+// Runs frames until `condition` holds; false after a minute.
+template <class Condition>
+bool GameSceneRunFramesUntil(qf::app::Application& application, Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        GameSceneRunFrame(application);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Points the platform at the resources (the folder holding published/, by
+// default the build's) and the back-end at `services`; before the
+// application is made, which reads the settings.
+inline void GameSceneRunUseServices(const DevServicesProcess& services, std::string resources = std::string())
+{
+    if (resources.empty())
+        resources = std::filesystem::path(ZT_PUBLISHED_CONTENT_DIR).parent_path().string();
+    qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+    settings.m_ResourcePath = resources.c_str();
+    settings.m_PropertyOverrides.push_back({ "RuckusServerURL", services.GetBaseURL().c_str() });
+    qf::Platform::GetPlatform();
+}
+
+// Starts the application and runs it until the game scene plays with the
+// back-end's time; null when it never does.
+inline qf::app::SceneGame* GameSceneRunBootToPlaying(qf::app::Application& application)
+{
+    application.OnCreate();
+    const auto playing = [&application] {
+        const qf::app::AppEngine* engine = application.GetAppEngine();
+        const qf::app::SceneGame* scene = engine ? engine->GetGameScene() : nullptr;
+        return scene && scene->GetState() == qf::app::SceneGame::kStatePlaying
+               && !qf::app::Time::m_Time.IsWaitingForServer();
+    };
+    if (!GameSceneRunFramesUntil(application, playing))
+        return nullptr;
+    return application.GetAppEngine()->GetGameScene();
+}
+
+} // namespace zt
