@@ -117,7 +117,7 @@ TEST_F(ObjectFactoryContentTest, InheritanceAndModificationsReadAsWritten)
         {"second trash can flags", trashcan01.GetFlags() == kPlacedObject},
         {"TV flags", tv.GetFlags() == (kPlacedObject | ObjectType::TurnsOn)},
         {"stove flags", stove.GetFlags() == (kPlacedObject | ObjectType::BuildBenchtopCreate)},
-        {"town car flags", car.GetFlags() == (ObjectType::MacroMap | ObjectType::NoCull)},
+        {"town car flags", car.GetFlags() == (ObjectType::Object | ObjectType::NoCull)},
         {"traffic light flags", light.GetFlags() == (ObjectType::Object | ObjectType::NoCull)},
         {"chair requires none", chair.m_Price.GetFriendsCount() == 0},
     };

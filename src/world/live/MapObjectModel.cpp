@@ -215,11 +215,7 @@ void MapObject::UpdateModel()
     ::m3g::Node* node = nullptr;
     if (m_TransformDirty || rootChanged) {
         if (m_ModelAssembled && !m_SharesModel) {
-            // A town-map building assembled from the town's scene stands
-            // where the scene put it; a town-map object with a model of its
-            // own (a car) is placed like any other.
-            const bool sceneBuilding = HasObjectFlag(MacroMap) && m_Model->IsMacromapAssembled();
-            if (!sceneBuilding && IsInView() && root != nullptr) {
+            if (!HasObjectFlag(MacroMap) && IsInView() && root != nullptr) {
                 if (!IsHidden())
                     root->SetRenderingEnable(true);
                 node = root;
