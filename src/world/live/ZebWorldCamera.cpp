@@ -14,6 +14,7 @@
 #include "qf/sound/SoundManager.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/LocationData.h"
+#include "world/model/AnimPlayer3D.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 #include "vectormath/Matrix4.h"
@@ -348,6 +349,8 @@ void ZebWorld::UpdateCameraPos(int32_t ms)
         const Point3& position = m_Dolly->m_Position;
         m_SkyDome->SetTranslation(position.getX(), position.getY(), position.getZ());
     }
+    if (m_AmbientAnimPlayer)
+        m_AmbientAnimPlayer->UpdateAnim(ms, false);
     if (m_ListenerTransform) {
         const Matrix4& listener = m_ListenerTransform->GetMatrix();
         qf::sound::SoundManager::GetSoundManager()->SetListenerAttributes(
