@@ -227,7 +227,7 @@ void ZebWorld::CollectMapObject(MapObject& object, const gamecamera::Frustum& fr
 
     if (object.HasObjectFlag(MapObject::NoCull)) {
         object.SetInView(true);
-    } else if (WorldToFloor(object.GetPos().getY()) > m_CurrentFloor && !object.HasObjectFlag(MapObject::ObjectZeb) &&
+    } else if (IsAboveFloor(object.GetPos().getY(), m_CurrentFloor) && !object.HasObjectFlag(MapObject::ObjectZeb) &&
                !(m_House && m_House->GetWallMode() == House::kWallModeForceShow) &&
                !object.GetRuntimeFlag(kZebWorldRuntimeBuildModeMoving)) {
         object.SetInView(false);
