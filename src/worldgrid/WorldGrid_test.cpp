@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -105,6 +106,26 @@ TEST(Facing, RotationsNormaliseIntoTheTableAndBack)
         EXPECT_EQ(Facing::RotationToFacing(Facing::FacingToRotation(facing)), facing);
     for (int outside : {-1, 8, kIntMax, kIntMin})
         EXPECT_EQ(Facing::FacingToRotation(outside), 0) << outside;
+}
+
+TEST(WorldGrid, IsAboveFloorAgreesWithTheStoreyOfEveryHeight)
+{
+    // Storey edges and the floats either side of them, far and damaged
+    // heights, against storeys about them and at the ends of the range.
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::vector<float> heights = {-16.0f,  80.0f,     176.0f,    272.0f,   -112.0f,  0.0f,     -0.0f,
+                                  79.9f,   1.0e30f,   -1.0e30f,  infinity, -infinity, std::numeric_limits<float>::max(),
+                                  std::numeric_limits<float>::quiet_NaN()};
+    for (const float edge : {-16.0f, 80.0f, 176.0f, -112.0f}) {
+        heights.push_back(std::nextafter(edge, -infinity));
+        heights.push_back(std::nextafter(edge, infinity));
+    }
+    const int32_t storeys[] = {-2, -1, 0, 1, 2, std::numeric_limits<int32_t>::min(),
+                               std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() - 1};
+    for (const float y : heights)
+        for (const int32_t storey : storeys)
+            EXPECT_EQ(ZebWorld::IsAboveFloor(y, storey), ZebWorld::WorldToFloor(y) > storey)
+                << "height " << y << ", storey " << storey;
 }
 
 } // namespace

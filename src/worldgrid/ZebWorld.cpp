@@ -60,4 +60,16 @@ int32_t ZebWorld::WorldToFloor(float y)
     return ZebWorldFloorToInt32((y + kStoreyOffset) * kZebWorldPerStorey);
 }
 
+bool ZebWorld::IsAboveFloor(float y, int32_t storey)
+{
+    // The same scaled height as WorldToFloor: its storey lies above `storey`
+    // exactly when the height reaches storey + 1 (compared in double, where
+    // every storey and float is exact). Clamping changes nothing, a height
+    // that is not a number is storey 0.
+    const float scaled = (y + kStoreyOffset) * kZebWorldPerStorey;
+    if (std::isnan(scaled))
+        return storey < 0;
+    return storey < std::numeric_limits<int32_t>::max() && double(scaled) >= double(storey) + 1.0;
+}
+
 } // namespace qf::app

@@ -106,6 +106,9 @@ public:
     static float FloorToWorldY(int32_t storey);
     // The storey of a height: floor((y + 16) / 96).
     static int32_t WorldToFloor(float y);
+    // ---- Render pass: the storey test of each object and frame ----
+    // WorldToFloor(y) > storey, without rounding the height down to a storey.
+    static bool IsAboveFloor(float y, int32_t storey);
 
     // ---- The live world (zebtownworldlive) -------------------------------
 

@@ -202,14 +202,8 @@ void MapObject::UpdateModel()
 {
     if (m_Model == nullptr)
         return;
-    const ModelSymbols& n = ModelNames();
-    // 1.
-    const float angle = GetFacingAngle();
-    Point3 position = m_Position + m_ModelOffset;
-    if (GetRuntimeFlag(kRuntimeFlagBuildModeCarried))
-        position += m_BuildModeOffset;
-
-    // 2. The node to place.
+    // 2. The node to place. Most frames place nothing: the placement (1.)
+    // is worked out only for a node that needs it.
     ::m3g::Node* root = m_Model->GetNode();
     const bool rootChanged = root != nullptr && !root->IsCompositeTransformValid();
     ::m3g::Node* node = nullptr;
@@ -228,15 +222,22 @@ void MapObject::UpdateModel()
     }
 
     // 3. Upstairs parts show only while the storey above the object is hidden.
-    ZebWorld* world = GetZebWorld();
-    if (m_Footprint.m_FloorCount >= 2 && world != nullptr && world->GetCurrentFloor() != m_CurrentFloorSeen) {
-        m_CurrentFloorSeen = world->GetCurrentFloor();
-        ShowLocator(*m_Model, n.LocatorUpstairs, m_Footprint.m_Floor < m_CurrentFloorSeen);
+    if (m_Footprint.m_FloorCount >= 2) {
+        ZebWorld* world = GetZebWorld();
+        if (world != nullptr && world->GetCurrentFloor() != m_CurrentFloorSeen) {
+            m_CurrentFloorSeen = world->GetCurrentFloor();
+            ShowLocator(*m_Model, ModelNames().LocatorUpstairs, m_Footprint.m_Floor < m_CurrentFloorSeen);
+        }
     }
 
     // 4.
     if (node == nullptr)
         return;
+    // 1.
+    const float angle = GetFacingAngle();
+    Point3 position = m_Position + m_ModelOffset;
+    if (GetRuntimeFlag(kRuntimeFlagBuildModeCarried))
+        position += m_BuildModeOffset;
     const float half = angle * 0.008726645f;
     node->SetTranslation(position.getX(), position.getY(), position.getZ());
     node->SetOrientation(Vectormath::Aos::Quat(0.0f, std::sin(half), 0.0f, std::cos(half)));

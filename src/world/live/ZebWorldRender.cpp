@@ -56,6 +56,20 @@ constexpr const char* kZebWorldTintLocation = "LOCATION_BRIARCOMBE";
 // Without fog stages the tint leaves every colour as it is.
 constexpr uint32_t kZebWorldNeutralTint = 0xFFFFFFFFu;
 
+// A model mesh's visibility through its line of ancestors, where the walk
+// stops at the model's root: the root's own line is walked once per object
+// (`rootVisible`), not again for every mesh below it.
+bool ZebWorldIsMeshVisible(const ::m3g::Node* mesh, const ::m3g::Node* root, bool rootVisible)
+{
+    for (const ::m3g::Node* each = mesh; each; each = each->GetParent()) {
+        if (each == root)
+            return rootVisible;
+        if (!each->GetRenderingEnable() || !each->GetParentVisibility())
+            return false;
+    }
+    return true;
+}
+
 // Footprints smaller than one tile's diagonal radius are not frustum-tested:
 // they keep their last decision.
 float ZebWorldSmallestCulledRadius()
@@ -213,7 +227,7 @@ void ZebWorld::CollectMapObject(MapObject& object, const gamecamera::Frustum& fr
 
     if (object.HasObjectFlag(MapObject::NoCull)) {
         object.SetInView(true);
-    } else if (WorldToFloor(object.GetPos().getY()) > m_CurrentFloor && !object.HasObjectFlag(MapObject::ObjectZeb) &&
+    } else if (IsAboveFloor(object.GetPos().getY(), m_CurrentFloor) && !object.HasObjectFlag(MapObject::ObjectZeb) &&
                !(m_House && m_House->GetWallMode() == House::kWallModeForceShow) &&
                !object.GetRuntimeFlag(kZebWorldRuntimeBuildModeMoving)) {
         object.SetInView(false);
@@ -246,8 +260,10 @@ void ZebWorld::CollectMapObject(MapObject& object, const gamecamera::Frustum& fr
     if (!renderer || !object.IsInView() || !model || (instance && !MeshUtil::IsVisible(instance)))
         return;
     const Matrix4* instanceMatrix = instance ? &instance->GetWorldTransform()->GetMatrix() : nullptr;
+    const ::m3g::Node* root = model->GetNode();
+    const bool rootVisible = root && MeshUtil::IsVisible(root);
     for (::m3g::Mesh* mesh : model->GetMeshes())
-        if (mesh && MeshUtil::IsVisible(mesh))
+        if (mesh && ZebWorldIsMeshVisible(mesh, root, rootVisible))
             renderer->AddToRenderNodeList(m_RenderList, *mesh, mesh->GetWorldTransform()->GetMatrix(), 0,
                                           instanceMatrix);
 }

@@ -319,11 +319,37 @@ TEST_F(ZebWorldRenderTest, AtmosphereObjectsModelLessObjectsAndTownBuildingsAreN
 
 TEST_F(ZebWorldRenderTest, HiddenMeshesOfAnInViewModelAreNotDrawn)
 {
-    const Made made = AddObject(Point3(0.0f, 0.0f, 0.0f), 0);
-    made.m_Mesh->SetRenderingEnable(false);
-    m_World.RenderWorld();
-    EXPECT_TRUE(made.m_Object->IsInView());
-    EXPECT_EQ(made.m_Mesh->m_PreRenders, 0);
+    // Whatever hides a mesh on its line of ancestors, in the model or above
+    // its root, keeps it out of the list; its object stays in view.
+    enum Hidden { kNothing, kMesh, kRoot, kAboveRoot };
+    struct Case {
+        const char* name;
+        Hidden hidden;
+        int preRenders;
+    };
+    const Case cases[] = {
+        {"nothing hidden", kNothing, 1},
+        {"the mesh", kMesh, 0},
+        {"the model's root", kRoot, 0},
+        {"a group holding the root", kAboveRoot, 0},
+    };
+    for (const Case& c : cases) {
+        m_Scene.m_Objects.clear();
+        const Made made = AddObject(Point3(0.0f, 0.0f, 0.0f), 0);
+        ::m3g::Node* root = made.m_Object->GetModel()->GetNode();
+        midp::ReferenceCountedPointer<::m3g::Group> holder(new ::m3g::Group());
+        holder->AddChild(root);
+        if (c.hidden == kMesh)
+            made.m_Mesh->SetRenderingEnable(false);
+        else if (c.hidden == kRoot)
+            root->SetRenderingEnable(false);
+        else if (c.hidden == kAboveRoot)
+            holder->SetRenderingEnable(false);
+        m_World.RenderWorld();
+        EXPECT_TRUE(made.m_Object->IsInView()) << c.name;
+        EXPECT_EQ(made.m_Mesh->m_PreRenders, c.preRenders) << c.name;
+        holder->RemoveChild(root);
+    }
 }
 
 TEST_F(ZebWorldRenderTest, ThePassRefreshesTheWallsAndDrawsTheHousesGrassAndTheVisuals)

@@ -57,6 +57,26 @@ void Frustum::Update(const Matrix4& world, float fovRadians, float aspect, float
     m_Planes[kLeft] = FrustumPlaneThrough(n[0], n[3], f[3], inside);
     m_Planes[kNear] = FrustumPlaneThrough(n[0], n[1], n[2], inside);
     m_Planes[kFar] = FrustumPlaneThrough(f[0], f[1], f[2], inside);
+    for (int index = 0; index < kPlaneCount; ++index)
+        SetBoxLanes(index);
+}
+
+void Frustum::SetPlane(int index, const Vector4& plane)
+{
+    m_Planes[index] = plane;
+    SetBoxLanes(index);
+}
+
+void Frustum::SetBoxLanes(int index)
+{
+    const Vector4& plane = m_Planes[index];
+    m_BoxNormalX[index] = plane.getX();
+    m_BoxNormalY[index] = plane.getY();
+    m_BoxNormalZ[index] = plane.getZ();
+    m_BoxDistance[index] = plane.getW();
+    m_BoxReachX[index] = std::fabs(plane.getX());
+    m_BoxReachY[index] = std::fabs(plane.getY());
+    m_BoxReachZ[index] = std::fabs(plane.getZ());
 }
 
 bool Frustum::TestPoint(const Point3& centre, float radius) const
@@ -75,16 +95,23 @@ bool Frustum::TestPoint(const Point3& centre, float radius) const
 bool Frustum::TestAABB(const Vector3& centre, const Vector3& halfSize) const
 {
     // The box's reach towards a plane is its half sizes along the plane's
-    // normal: the corner nearest the inner side decides.
-    static constexpr int kOrder[kPlaneCount] = {kRight, kLeft, kTop, kBottom, kNear, kFar};
-    for (int index : kOrder) {
-        const Vector4& plane = m_Planes[index];
-        const Vector3 normal = plane.getXYZ();
-        const float reach = dot(absPerElem(normal), halfSize);
-        if (dot(normal, centre) + plane.getW() + reach < 0.0f)
-            return false;
+    // normal: the corner nearest the inner side decides. Every lane is
+    // evaluated without an early exit, so that they go at once; the sums
+    // are formed in the same order as n·centre + d + reach per plane.
+    const float cx = centre.getX();
+    const float cy = centre.getY();
+    const float cz = centre.getZ();
+    const float hx = halfSize.getX();
+    const float hy = halfSize.getY();
+    const float hz = halfSize.getZ();
+    int outside = 0;
+    for (int lane = 0; lane < kBoxLanes; ++lane) {
+        const float distance =
+            m_BoxNormalX[lane] * cx + m_BoxNormalY[lane] * cy + m_BoxNormalZ[lane] * cz + m_BoxDistance[lane];
+        const float reach = m_BoxReachX[lane] * hx + m_BoxReachY[lane] * hy + m_BoxReachZ[lane] * hz;
+        outside |= int(distance + reach < 0.0f);
     }
-    return true;
+    return outside == 0;
 }
 
 } // namespace qf::app::gamecamera

@@ -33,10 +33,24 @@ public:
 
     // (nx, ny, nz, d) of a plane, in the order top, bottom, right, left, near, far.
     const Vectormath::Aos::Vector4& GetPlane(int index) const { return m_Planes[index]; }
-    void SetPlane(int index, const Vectormath::Aos::Vector4& plane) { m_Planes[index] = plane; }
+    void SetPlane(int index, const Vectormath::Aos::Vector4& plane);
 
 private:
+    // The box test runs once per object and frame, so it reads the planes
+    // laid out by component (normal, distance and the normal's absolute
+    // values), eight lanes at once. The two lanes past the six planes are
+    // zero and never reject. Kept in step with m_Planes by Update and SetPlane.
+    static constexpr int kBoxLanes = 8;
+    void SetBoxLanes(int index);
+
     Vectormath::Aos::Vector4 m_Planes[kPlaneCount];
+    float m_BoxNormalX[kBoxLanes] = {};
+    float m_BoxNormalY[kBoxLanes] = {};
+    float m_BoxNormalZ[kBoxLanes] = {};
+    float m_BoxDistance[kBoxLanes] = {};
+    float m_BoxReachX[kBoxLanes] = {};
+    float m_BoxReachY[kBoxLanes] = {};
+    float m_BoxReachZ[kBoxLanes] = {};
 };
 
 } // namespace qf::app::gamecamera

@@ -76,4 +76,34 @@ TEST(Frustum, TestAABBKeepsBoxesNotWhollyOutside)
         EXPECT_EQ(frustum.TestAABB(Vector3(point), Vector3(0.0f)), frustum.TestPoint(point, 0.0f));
 }
 
+TEST(Frustum, TestAABBUsesEachPlaneAsSetAndNoOther)
+{
+    using Vectormath::Aos::Vector3;
+    using Vectormath::Aos::Vector4;
+    using qf::app::gamecamera::Frustum;
+    // One plane at a time, the others as a default frustum leaves them: the
+    // side x <= 4 is inside, so the box test reaches the half sizes through
+    // the normal's absolute value.
+    for (int index = 0; index < Frustum::kPlaneCount; ++index) {
+        Frustum frustum;
+        EXPECT_TRUE(frustum.TestAABB(Vector3(1.0e6f, -1.0e6f, 0.0f), Vector3(0.0f))) << index;
+        frustum.SetPlane(index, Vector4(-1.0f, 0.0f, 0.0f, 4.0f));
+        EXPECT_TRUE(frustum.TestAABB(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f))) << index;
+        EXPECT_FALSE(frustum.TestAABB(Vector3(10.0f, 0.0f, 0.0f), Vector3(1.0f))) << index;
+        EXPECT_TRUE(frustum.TestAABB(Vector3(10.0f, 0.0f, 0.0f), Vector3(6.0f, 0.0f, 0.0f))) << index;
+        // Set again, the plane replaces what it was.
+        frustum.SetPlane(index, Vector4(1.0f, 0.0f, 0.0f, -20.0f));
+        EXPECT_FALSE(frustum.TestAABB(Vector3(10.0f, 0.0f, 0.0f), Vector3(6.0f, 0.0f, 0.0f))) << index;
+        EXPECT_TRUE(frustum.TestAABB(Vector3(25.0f, 0.0f, 0.0f), Vector3(1.0f))) << index;
+    }
+
+    // A plane set over an updated frustum changes that plane only.
+    Frustum frustum;
+    frustum.Update(Matrix4::identity(), std::numbers::pi_v<float> / 2.0f, 2.0f, 10.0f, 100.0f);
+    frustum.SetPlane(Frustum::kFar, Vector4(0.0f, 0.0f, 1.0f, 200.0f));
+    EXPECT_TRUE(frustum.TestAABB(Vector3(0.0f, 0.0f, -150.0f), Vector3(1.0f)));
+    EXPECT_FALSE(frustum.TestAABB(Vector3(0.0f, 0.0f, -250.0f), Vector3(1.0f)));
+    EXPECT_FALSE(frustum.TestAABB(Vector3(0.0f, 0.0f, 50.0f), Vector3(1.0f)));
+}
+
 } // namespace
