@@ -45,10 +45,13 @@ void IThread::SetName(const char* name)
 {
     if (!name)
         return;
-    // Very old systems cannot name threads. Once the platform object has
-    // been released at shutdown the rule has nobody to ask; any system that
-    // is still running by then is recent enough.
-    Platform* platform = Platform::GetPlatform();
+    // Very old systems cannot name threads. The rule asks the platform only
+    // once it exists: every new thread names itself as it starts, and one
+    // that starts late could otherwise make the platform, with its start-up
+    // logging, while the process is already ending. Before the platform is
+    // made and after it is released at shutdown, the system counts as
+    // recent enough.
+    Platform* platform = Platform::IsInitialized() ? Platform::GetPlatform() : nullptr;
     if (platform && platform->CompareDeviceVersion(L"4.0") < 0)
         return;
     char cut[kMaxNameBytes + 1];

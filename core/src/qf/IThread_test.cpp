@@ -1,6 +1,7 @@
 // Engine threads: starting detached bodies, thread identity, the sleep
 // arithmetic and thread names.
 #include "qf/IThread.h"
+#include "qf/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,16 @@ std::string NameOfThreadAfterSetName(const char* name)
     });
     other.join();
     return result;
+}
+
+TEST(IThread, NamingAThreadDoesNotMakeThePlatform)
+{
+    // Run alone (one test a process) nothing has made the platform yet; a
+    // thread starting, as every started thread names itself, must not.
+    if (qf::Platform::IsInitialized())
+        GTEST_SKIP() << "the platform exists already in this process";
+    EXPECT_EQ(NameOfThreadAfterSetName("Loader"), "Loader");
+    EXPECT_FALSE(qf::Platform::IsInitialized());
 }
 
 TEST(IThread, SetNameNamesTheCallingThreadWithinTheSystemLimit)
