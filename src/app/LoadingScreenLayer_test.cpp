@@ -66,6 +66,9 @@ bool WaitForTaskThread(ManualLoadingTask& task)
 
 void SetSplash(bool canHide, bool visible)
 {
+    // The splash shows on the platform's main view, and the game has made
+    // the platform long before its loading screen runs.
+    Platform::GetPlatform();
     // Splash changes post to the main thread: make this one it.
     Platform::SetMainThread();
     Platform::SetSplashScreenCanHide(true);
