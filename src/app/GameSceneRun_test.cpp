@@ -75,10 +75,12 @@ TEST(GameSceneRun, PlaysOnThePlayersLotFollowsTheLocalClockAndSavesOnDeactivatio
         EXPECT_NE(player, qf::app::Symbol());
         EXPECT_NE(scene.GetZebRegistry().Get(player), nullptr) << player.c_str();
 
-        // Two days, three hours and seven minutes since the week's start: the
-        // clock's next second says so, in minutes (one more when a minute
-        // turns meanwhile).
-        const int64_t elapsed = (2 * 24 * 60 + 3 * 60 + 7) * 60;
+        // A week, two days, three hours and seven minutes since the origin:
+        // the clock's next second says so, in minutes (one more when a minute
+        // turns meanwhile). More than a week, so that the time the new game
+        // began with (since this week's start) is always below it and the
+        // wait sees the clock take the new origin.
+        const int64_t elapsed = (9 * 24 * 60 + 3 * 60 + 7) * 60;
         save->SetOriginTime(qf::app::Time::m_Time.NowLocal() - elapsed);
         ASSERT_TRUE(GameSceneRunFramesUntil(application, [&] { return save->GetGameTimeAbsolute() >= elapsed / 60; }))
             << save->GetGameTimeAbsolute();
