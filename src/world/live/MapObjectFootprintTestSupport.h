@@ -5,6 +5,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "savegame/ObjectFactory.h"
+#include "world/live/PublishedObjectTypesTestSupport.h"
 #include "symbols/UpdatableDatabase.h"
 #include "world/live/CornerGridTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -75,12 +76,8 @@ protected:
 
     void SetUp() override
     {
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/content_footprint");
         m_Factory = std::make_unique<ObjectFactory>();
-        ASSERT_TRUE(m_Factory->GetObjectsDatabase().Reload("/content_footprint/data/objects.sb"));
-        // As the game loads them: the second load links the types whose
-        // parents come later in the file.
-        ASSERT_TRUE(m_Factory->GetModificationsDatabase().Reload("/content_footprint/data/objects_modifications.sb"));
+        ASSERT_TRUE(test::LoadPublishedObjectTypes(*m_Factory, "/content_footprint"));
         // The fixtures draw from the lot's corner at tile (0, 0).
         ASSERT_TRUE(SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
         ASSERT_TRUE(SetCornerAttributeLayer(m_World, 1, kLotTiles, kLotTiles));

@@ -17,6 +17,7 @@
 #include "qf/m3g/ObjectCache.h"
 #include "qf/serialization/Database.h"
 #include "savegame/ObjectFactory.h"
+#include "world/live/PublishedObjectTypesTestSupport.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "symbols/UpdatableDatabase.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -164,10 +165,8 @@ protected:
     void SetUp() override
     {
         AnimData3D::ClearCache();
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
         m_Factory = std::make_unique<ObjectFactory>();
-        ASSERT_TRUE(m_Factory->GetObjectsDatabase().Reload(CString("/published/data/objects.sb")));
-        ASSERT_TRUE(m_Factory->GetModificationsDatabase().Reload(CString("/published/data/objects_modifications.sb")));
+        ASSERT_TRUE(test::LoadPublishedObjectTypes(*m_Factory, "/published"));
         Time::Get().SetFixedNowUTC(kLifecycleNow);
         g_DisableModelInstance = false;
     }

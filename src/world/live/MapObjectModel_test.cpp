@@ -13,6 +13,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "savegame/ObjectFactory.h"
+#include "world/live/PublishedObjectTypesTestSupport.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/Tweaks.h"
@@ -362,10 +363,8 @@ TEST_F(MapObjectModelTest, TintFollowsWorldRoomAndUnlitStates)
 
 TEST_F(MapObjectModelTest, ADoorTakesTheWallFacesAroundIt)
 {
-    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/content_model");
     ObjectFactory factory;
-    ASSERT_TRUE(factory.GetObjectsDatabase().Reload("/content_model/data/objects.sb"));
-    ASSERT_TRUE(factory.GetModificationsDatabase().Reload("/content_model/data/objects_modifications.sb"));
+    ASSERT_TRUE(test::LoadPublishedObjectTypes(factory, "/content_model"));
     const ObjectType* door = factory.GetObjectType(Symbol("OBJECT_DOOR_BASIC"));
     ASSERT_NE(door, nullptr);
 
