@@ -372,12 +372,14 @@ void LoadPublishedInterface()
     LayoutCache* cache = LayoutCache::GetLayoutCache();
     cache->LoadFonts("/published/fonts/fonts.sb", "/published/fonts");
     cache->LoadLayouts("/published/layouts/layouts.sb", false);
-    cache->LoadTexturePack("/published/texturepacks_ui/common.m3g");
+    // Loaded afresh: a pack an earlier test of this process loaded holds
+    // textures of that test's GL context, which is gone.
+    cache->ReloadTexturePack("/published/texturepacks_ui/common.m3g");
     const std::shared_ptr<TexturePack> common = cache->FindTexturePack("/published/texturepacks_ui/common.m3g");
     ASSERT_TRUE(common && common->IsValid());
     SpriteGraphics::GetSpriteGraphics().AddGlyphTextureImage(
         common->GetImage(TexturePack::kGlyphsImageName, TexturePack::kImageWarningsOn));
-    cache->LoadTexturePack("/published/texturepacks_ui/alphamask.m3g");
+    cache->ReloadTexturePack("/published/texturepacks_ui/alphamask.m3g");
     cache->ReloadTexturePack("/published/texturepacks_ui/localized/ui_localized.m3g");
 }
 
