@@ -62,6 +62,18 @@ public:
         m_TintedVisuals = ::m3g::m3g_cast<::m3g::Group>(roots[0].get());
         if (!m_TintedVisuals)
             return false;
+        // As preparation does, the scene keeps only its meshes node: the
+        // bounds boxes paint the grid and are never drawn. Drawn, the
+        // walkable box's front face and the path box's lie in one plane,
+        // and which shows would follow the render list's state order, that
+        // is where the heap put their vertex buffers.
+        const midp::ReferenceCountedPointer<::m3g::Node> meshes(
+            m_TintedVisuals->FindNode(int(Symbol("USERID_NODE_MESHES_ALL"))));
+        if (!meshes || meshes.get() == m_TintedVisuals.get())
+            return false;
+        while (m_TintedVisuals->GetChildCount() > 0)
+            m_TintedVisuals->RemoveChild(m_TintedVisuals->GetChild(0));
+        m_TintedVisuals->AddChild(meshes.get());
         m_AdditiveVisuals = m_TintedVisuals->FindNode(int(Symbol("USERID_ADDITIVE_FX")));
 
         m_World = new ::m3g::World();
@@ -126,6 +138,7 @@ TEST_F(ZebWorldOnMesa, TheLotSceneDrawnThroughTheWorldsCameraAtNoon)
         {"beside the lot", 5, 60, 0x6080B0FFu},
         {"the lot's ground", 64, 50, 0x292929FFu},
         {"the path along the lot's front", 64, 76, 0xDEC9B4FFu},
+        {"just below the lot's front edge, where the bounds boxes are not drawn", 64, 78, 0x6080B0FFu},
     };
     for (const Probe& probe : probes) {
         const uint32_t pixel = pixels.GetPixel(probe.m_X, probe.m_Y);
