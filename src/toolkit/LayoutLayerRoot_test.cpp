@@ -103,6 +103,7 @@ TEST(LayoutLayerRoot, AButtonRemovingItsOwnScreenFinishesItsClickAndTheScreenGoe
         std::weak_ptr<UIButton> buttonAlive;
         bool detachedInHandler = false;
         bool aliveInHandler = false;
+        size_t pendingInHandler = 0;
         int clicks = 0;
         {
             RootScreen rig(layer);
@@ -122,6 +123,7 @@ TEST(LayoutLayerRoot, AButtonRemovingItsOwnScreenFinishesItsClickAndTheScreenGoe
                     button->SetBox(0.0f, 0.0f, 90.0f, 40.0f, false);
                     clicks += screen->GetChildCount();
                     aliveInHandler = !screenAlive.expired() && !buttonAlive.expired();
+                    pendingInHandler = layer.GetLayoutRoot()->GetPendingRemovals().size();
                 },
                 UIButton::ButtonEventClick);
         }
@@ -129,6 +131,7 @@ TEST(LayoutLayerRoot, AButtonRemovingItsOwnScreenFinishesItsClickAndTheScreenGoe
         EXPECT_EQ(clicks, 1);
         EXPECT_TRUE(detachedInHandler);
         EXPECT_TRUE(aliveInHandler);
+        EXPECT_EQ(pendingInHandler, 1u) << "the root holds the screen until its update ends";
         // The click ran in the widgets' update, so the screen went at its end.
         EXPECT_TRUE(screenAlive.expired());
         EXPECT_TRUE(buttonAlive.expired());
