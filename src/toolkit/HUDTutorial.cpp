@@ -76,7 +76,7 @@ bool HUDTutorial::ZebTrackerAvailable() const
         return false;
     if (!HUDTutorialGoalTriggered(scene, Symbol(GOAL_TUTE_WHISTLEFORZEB)))
         return false;
-    if (s_HelpGuideShown != nullptr && s_HelpGuideShown(Symbol(GUIDE_DISABLE_HOUSE_TO_TOWN)))
+    if (IsHelpGuideShown(Symbol(GUIDE_DISABLE_HOUSE_TO_TOWN)))
         return false;
     return true;
 }

@@ -44,6 +44,7 @@ public:
     // guide is shown until then (and for a null function).
     using HelpGuideFunction = bool (*)(const Symbol& guide);
     static void InstallHelpGuideShown(HelpGuideFunction function) { s_HelpGuideShown = function; }
+    static bool IsHelpGuideShown(const Symbol& guide) { return s_HelpGuideShown != nullptr && s_HelpGuideShown(guide); }
 
 private:
     bool m_HUDUnlocked = false;
