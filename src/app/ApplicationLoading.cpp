@@ -21,6 +21,8 @@
 #include "goals/live/WhatsNew.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
+#include "notifications/ui/HelpGuideWidget.h"
+#include "notifications/ui/HelpLayer.h"
 #include "people/live/PhaseTimingData.h"
 #include "people/live/PostureData.h"
 #include "qf/IFileSystem.h"
@@ -78,6 +80,16 @@ void CheckLoadingDatabases(const char* const (&files)[FileCount], const char* co
 CString LoadingAppearancePath(const char* name)
 {
     return CString("/published/data/") + name + ".sb";
+}
+
+// ---- The HUD's tutorial gating ----
+// Whether the help layer's guide widget shows the guide: the HUD tutorial
+// lies below the help screens and asks through this.
+bool ApplicationHelpGuideShown(const Symbol& guide)
+{
+    const std::shared_ptr<HelpLayer> help = GameLayer::GetHelpLayer();
+    const HelpGuideWidget* widget = help ? help->GetGuideWidget() : nullptr;
+    return widget != nullptr && widget->HasGuide(guide);
 }
 
 } // namespace
@@ -222,6 +234,7 @@ void Application::InitSingletonData()
     new WhatsNew(kLoadingWhatsNewPath);
     if (HUDTutorial::GetInstance() == nullptr)
         new HUDTutorial;
+    HUDTutorial::InstallHelpGuideShown(&ApplicationHelpGuideShown);
     if (DigReward::m_Instance == nullptr)
         DigReward::m_Instance = new DigReward;
     if (Competitions::GetInstance() == nullptr)

@@ -14,6 +14,7 @@
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
 #include "world/live/TownMapRevenue.h"
+#include "ui/world/AtmosphereLayer.h"
 #include "worldview/ui/AccelerometerGestureDetector.h"
 
 #include <utility>
@@ -27,6 +28,7 @@ SceneGame::SceneGame(AppEngine* engine)
       m_TownMapRevenue(std::make_unique<TownMapRevenue>())
 {
     SetZebWorld(std::make_shared<ZebWorld>());
+    m_AtmosphereLayer = std::make_shared<AtmosphereLayer>();
 }
 
 SceneGame::~SceneGame()

@@ -56,6 +56,8 @@ class GameCameraAnimating;
 class AccelerometerGestureDetector;
 class AnimData3D;
 class AppEngine;
+// The atmosphere layer.
+class AtmosphereLayer;
 class BuildMode;
 class Career;
 class Goal;
@@ -1123,6 +1125,15 @@ private:
     ObjectList m_Objects;
     std::shared_ptr<ZebWorld> m_ZebWorld;
     IconLayer* m_IconLayer = nullptr;
+
+    // ---- The atmosphere layer ----
+public:
+    // The layer that draws the scene's atmosphere objects over the world;
+    // made with the scene and released with it. The game layer places it.
+    const std::shared_ptr<AtmosphereLayer>& GetAtmosphereLayer() const { return m_AtmosphereLayer; }
+
+private:
+    std::shared_ptr<AtmosphereLayer> m_AtmosphereLayer;
 };
 
 } // namespace qf::app

@@ -47,6 +47,10 @@ public:
     // for a scene without people.
     virtual void RestoreZeb(const Symbol& /*id*/) {}
 
+    // ---- What the HUD's tutorial gating asks ----
+    // True while the scene shows a house lot; a scene without a lot does not.
+    virtual bool IsHouseMode() const { return false; }
+
     // Creates, initialises and places an object of the type for the record:
     // at the tile's centre, or at the position; null when the type makes
     // none. The house creates the objects of its record through these.

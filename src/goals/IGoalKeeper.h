@@ -23,6 +23,15 @@ public:
     // The starting "current_count" of a watcher entry the keeper adds.
     virtual int GetWatcherSetupValue(const Watcher& watcher) const = 0;
 
+    // ---- What the HUD's tutorial gating asks ----
+    // Whether the goal is completed; a keeper that tracks none has completed
+    // none.
+    virtual bool IsCompleted(const Symbol& goal) const
+    {
+        (void)goal;
+        return false;
+    }
+
     // The current game scene's keeper; null without a scene or keeper.
     static IGoalKeeper* GetCurrent();
 

@@ -12,15 +12,23 @@ LayoutLayerRoot::~LayoutLayerRoot() = default;
 
 bool LayoutLayerRoot::OnEvent(const Event& event)
 {
-    if (event.m_Type == EventSafeRemove) {
-        RemoveNodeSafely(static_cast<const SafeRemoveEvent&>(event).m_Node);
+    if (event.m_Type == EventSafeRemove)
+        return OnSafeRemoveNode(static_cast<const SafeRemoveEvent&>(event));
+    if (event.m_Type == EventLayerResize && OnResizeLayer(static_cast<const LayerResizeEvent&>(event)))
         return true;
-    }
-    if (event.m_Type == EventLayerResize) {
-        const auto& resize = static_cast<const LayerResizeEvent&>(event);
-        SetBox(0.0f, 0.0f, static_cast<float>(resize.m_Width), static_cast<float>(resize.m_Height), true);
-    }
     return LayoutWidget::OnEvent(event);
+}
+
+bool LayoutLayerRoot::OnSafeRemoveNode(const SafeRemoveEvent& event)
+{
+    RemoveNodeSafely(event.m_Node);
+    return true;
+}
+
+bool LayoutLayerRoot::OnResizeLayer(const LayerResizeEvent& event)
+{
+    SetBox(0.0f, 0.0f, static_cast<float>(event.m_Width), static_cast<float>(event.m_Height), true);
+    return false;
 }
 
 void LayoutLayerRoot::RemoveNodeSafely(const NodePtr& node)

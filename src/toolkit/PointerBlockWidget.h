@@ -1,5 +1,5 @@
-// The game's widget class that layouts name for pointer-blocking panels: so
-// far only its construction from a layout entity, which the layout factory needs.
+// The widget class layouts name for pointer-blocking panels: it swallows the
+// presses made on its own box, so that nothing behind it is pressed.
 #pragma once
 
 #include "toolkit/LayoutWidget.h"

@@ -1,0 +1,52 @@
+// The HUD tutorial asks the help layer's guide widget through the function
+// the application installs with its singletons.
+#include "app/Application.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/HelpGuideWidget.h"
+#include "notifications/ui/HelpLayer.h"
+#include "symbols/SymbolConstant.h"
+#include "toolkit/HUDTutorial.h"
+
+#include "TestProcess.h"
+#include "qf/Platform.h"
+#include "qf/PlatformSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace qf::app {
+namespace {
+
+TEST(HUDTutorialHelpGuide, TheApplicationInstallsTheHelpLayersGuideAsTheTutorialsAnswer)
+{
+    zt::RunInChildProcess([] {
+        PlatformSettings::Get().m_ResourcePath =
+            std::filesystem::path(ZT_PUBLISHED_CONTENT_DIR).parent_path().string().c_str();
+        Platform::GetPlatform();
+        Application application;
+        application.SetupVFSMounts();
+        application.Init();
+        application.InitSingletonData();
+        const Symbol guide(GUIDE_DISABLE_HOUSE_TO_TOWN);
+
+        // No game layer, then one without a help layer, then one whose help
+        // layer has no guide widget yet.
+        EXPECT_FALSE(HUDTutorial::IsHelpGuideShown(guide));
+        GameLayer gameLayer;
+        EXPECT_FALSE(HUDTutorial::IsHelpGuideShown(guide));
+        auto help = std::make_shared<HelpLayer>();
+        gameLayer.SetHelpLayer(help);
+        EXPECT_FALSE(HUDTutorial::IsHelpGuideShown(guide));
+
+        auto widget = std::make_shared<HelpGuideWidget>();
+        help->SetGuideWidget(widget);
+        EXPECT_FALSE(HUDTutorial::IsHelpGuideShown(guide));
+        widget->SetHasGuide(true);
+        EXPECT_TRUE(HUDTutorial::IsHelpGuideShown(guide));
+    });
+}
+
+} // namespace
+} // namespace qf::app
