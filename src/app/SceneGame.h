@@ -75,6 +75,7 @@ class RoomWall;
 struct CameraRay;
 class SaveGame;
 class ZebObject;
+class LocationAI;
 class ZebRecord;
 class ZebWorld;
 
@@ -591,7 +592,7 @@ public:
 
     // Makes the person's live object from its record and stores it under
     // the record's id, replacing (and releasing) an object of that id.
-    ZebObject* InitZeb(std::shared_ptr<ZebRecord> record);
+    ZebObject* InitZeb(std::shared_ptr<ZebRecord> record) override;
     // The live objects of every living person of the save, in the save's
     // order; nothing when the Zeb map already holds people.
     void InitZebs();
@@ -797,7 +798,7 @@ public:
     std::vector<DrivingZeb> GetZebsWithAction(const Symbol& action) const override;
     IZebObject* GetPlayerZeb() const override;
     std::shared_ptr<ZebRecord> GetPlayerZebRecord() const { return m_Player.GetPlayerZebRecord(); }
-    virtual void SetPlayer(const Symbol& id)
+    void SetPlayer(const Symbol& id) override
     {
         if (m_Player.SetPlayer(id))
             SendZebChangedEvent();
@@ -1123,6 +1124,15 @@ private:
     ObjectList m_Objects;
     std::shared_ptr<ZebWorld> m_ZebWorld;
     IconLayer* m_IconLayer = nullptr;
+    // ---- The developer test houses' driver ----
+public:
+    // The world installs it while preparing a lot; null removes it.
+    void SetLocationAI(const std::shared_ptr<LocationAI>& ai) override { m_LocationAI = ai; }
+    const std::shared_ptr<LocationAI>& GetLocationAI() const { return m_LocationAI; }
+    bool SpawnLocationZebs() override;
+
+private:
+    std::shared_ptr<LocationAI> m_LocationAI;
 };
 
 } // namespace qf::app

@@ -47,6 +47,10 @@ public:
     // for a scene without people.
     virtual void RestoreZeb(const Symbol& /*id*/) {}
 
+    // Lets the lot's driver of a developer test house put its people in;
+    // false, with nothing done, when the scene holds none.
+    virtual bool SpawnLocationZebs() { return false; }
+
     // Creates, initialises and places an object of the type for the record:
     // at the tile's centre, or at the position; null when the type makes
     // none. The house creates the objects of its record through these.
