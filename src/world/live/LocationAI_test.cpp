@@ -232,7 +232,7 @@ TEST_F(LocationAITest, TheMemoryTestMakesTheMissingZebsAndLoadsAllTen)
     EXPECT_TRUE(m_Scene.m_Inited.empty());
 }
 
-class ActionTestAITest : public LocationAITest {
+class LocationAIActionTest : public LocationAITest {
 protected:
     void SetUp() override
     {
@@ -294,7 +294,7 @@ protected:
     std::unique_ptr<ObjectFactory> m_Factory;
 };
 
-TEST_F(ActionTestAITest, OneZebTriesEveryActionOfTheBuyableTypesOnceAndStopsForGood)
+TEST_F(LocationAIActionTest, OneZebTriesEveryActionOfTheBuyableTypesOnceAndStopsForGood)
 {
     ActionTestAI ai(&m_Scene);
     // Before the spawn there is no test Zeb: the frames do nothing.
@@ -340,7 +340,7 @@ TEST_F(ActionTestAITest, OneZebTriesEveryActionOfTheBuyableTypesOnceAndStopsForG
     EXPECT_EQ(ai.GetFailures().size(), 2u);
 }
 
-TEST_F(ActionTestAITest, TheTestZebIsMadeFromThePlayersLooksOnlyWhenMissing)
+TEST_F(LocationAIActionTest, TheTestZebIsMadeFromThePlayersLooksOnlyWhenMissing)
 {
     m_Scene.AddZeb(ActionTestAI::kTestZebID);
     ActionTestAI ai(&m_Scene);
@@ -358,7 +358,7 @@ TEST_F(ActionTestAITest, TheTestZebIsMadeFromThePlayersLooksOnlyWhenMissing)
     EXPECT_EQ(record->GetObjectType(), Symbol(OBJECT_SPECIAL_ZEB));
 }
 
-TEST_F(ActionTestAITest, TypesSortByTheirIdTextByteForByte)
+TEST_F(LocationAIActionTest, TypesSortByTheirIdTextByteForByte)
 {
     struct Case {
         const char* m_First;
