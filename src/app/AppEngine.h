@@ -152,7 +152,7 @@ public:
     // volumes.
     void LoadSounds();
 
-    AppSettings* GetSettings() const { return m_Settings.get(); }
+    AppSettings* GetSettings() const override { return m_Settings.get(); }
     bool IsMotiveDecayEnabled() const override { return m_MotiveDecayEnabled; }
     void SetMotiveDecayEnabled(bool enabled) { m_MotiveDecayEnabled = enabled; }
     bool IsShuttingDown() const override { return m_ShuttingDown; }

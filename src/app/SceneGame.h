@@ -77,6 +77,7 @@ class RoomWall;
 struct CameraRay;
 class SaveGame;
 class ZebObject;
+class LocationAI;
 class ZebRecord;
 class ZebWorld;
 
@@ -593,7 +594,7 @@ public:
 
     // Makes the person's live object from its record and stores it under
     // the record's id, replacing (and releasing) an object of that id.
-    ZebObject* InitZeb(std::shared_ptr<ZebRecord> record);
+    ZebObject* InitZeb(std::shared_ptr<ZebRecord> record) override;
     // The live objects of every living person of the save, in the save's
     // order; nothing when the Zeb map already holds people.
     void InitZebs();
@@ -799,7 +800,7 @@ public:
     std::vector<DrivingZeb> GetZebsWithAction(const Symbol& action) const override;
     IZebObject* GetPlayerZeb() const override;
     std::shared_ptr<ZebRecord> GetPlayerZebRecord() const { return m_Player.GetPlayerZebRecord(); }
-    virtual void SetPlayer(const Symbol& id)
+    void SetPlayer(const Symbol& id) override
     {
         if (m_Player.SetPlayer(id))
             SendZebChangedEvent();
@@ -1134,6 +1135,16 @@ public:
 
 private:
     std::shared_ptr<AtmosphereLayer> m_AtmosphereLayer;
+
+    // ---- The developer test houses' driver ----
+public:
+    // The world installs it while preparing a lot; null removes it.
+    void SetLocationAI(const std::shared_ptr<LocationAI>& ai) override { m_LocationAI = ai; }
+    const std::shared_ptr<LocationAI>& GetLocationAI() const { return m_LocationAI; }
+    bool SpawnLocationZebs() override;
+
+private:
+    std::shared_ptr<LocationAI> m_LocationAI;
 };
 
 } // namespace qf::app

@@ -2,6 +2,7 @@
 // driven from the frame time, the people's own ticks handed out a few a
 // frame, the pickable-object mask, store deep links and shake sickness.
 #include "app/SceneGame.h"
+#include "world/live/LocationAI.h"
 
 #include "toolkit/GameUIEvents.h"
 #include "savegame/SaveGame.h"
@@ -122,6 +123,9 @@ void SceneGame::UpdateMain(int32_t ms)
     UpdateWorld(ms);
     UpdateObjects(ms);
     UpdateZebData(ms);
+    // A copy: the driver may change the lot, which installs another.
+    if (const std::shared_ptr<LocationAI> ai = m_LocationAI)
+        ai->UpdateEvents(ms);
 
     if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame(); save && save->CheckLevelUp(true)) {
         const int32_t level = save->GetMetascoreLevel();

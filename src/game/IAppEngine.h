@@ -7,6 +7,7 @@
 
 namespace qf::app {
 
+class AppSettings;
 class ISaveGame;
 class ISceneGame;
 
@@ -36,6 +37,9 @@ public:
     virtual bool IsShuttingDown() const { return false; }
     // Asks for a save at the next safe moment of the game thread.
     virtual void SaveWhenSafe() {}
+    // ---- Common UI functions: the music volume after a full-screen ad ----
+    // The persisted settings; null for a host without them.
+    virtual AppSettings* GetSettings() const { return nullptr; }
 
 protected:
     // Becomes the registered layer host.

@@ -51,6 +51,10 @@ public:
     // True while the scene shows a house lot; a scene without a lot does not.
     virtual bool IsHouseMode() const { return false; }
 
+    // Lets the lot's driver of a developer test house put its people in;
+    // false, with nothing done, when the scene holds none.
+    virtual bool SpawnLocationZebs() { return false; }
+
     // Creates, initialises and places an object of the type for the record:
     // at the tile's centre, or at the position; null when the type makes
     // none. The house creates the objects of its record through these.

@@ -11,6 +11,7 @@ namespace qf::app {
 class Action;
 class ActionRelationshipEffect;
 class IMapObject;
+class ZebObject;
 class ZebRecord;
 
 class IZebObject {
@@ -99,6 +100,24 @@ public:
     virtual void RestoreZeb() {}
     // Offers the person a new inspiration once it is in the lot.
     virtual void MaybeInspireOnLoad() {}
+
+    // ---- What the developer test houses' drivers ask (neutral until the
+    // people simulation answers) ----
+    // Queues the action on the object, with no target tile and no partner.
+    virtual void QueueZebAction(const Symbol& action, IMapObject* object)
+    {
+        (void)action;
+        (void)object;
+    }
+    // Completes the current action at once, as the interface's skip does.
+    virtual void CompleteCurrentActionForUI(bool fromUI) { (void)fromUI; }
+    // The posture and the current phase's id; empty for a Zeb that keeps
+    // none.
+    virtual Symbol GetPosture() const { return Symbol(); }
+    virtual Symbol GetZebPhaseID() const { return Symbol(); }
+    // The scene's person behind this interface, for the object's action
+    // filter; null for a Zeb that is not one.
+    virtual qf::app::ZebObject* GetSceneZeb() { return nullptr; }
 
     // The live Zeb registered under the id; null when it is not in the scene.
     static IZebObject* Find(const Symbol& zebId);

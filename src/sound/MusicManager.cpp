@@ -30,4 +30,10 @@ void MusicManager::PlayMusic(const Symbol& music, bool flag)
     (void)flag;
 }
 
+void MusicManager::SetVolume(float volume)
+{
+    // Written so that a NaN counts as silence.
+    m_Volume = volume > 1.0f ? 1.0f : (volume >= 0.0f ? volume : 0.0f);
+}
+
 } // namespace qf::app::sound

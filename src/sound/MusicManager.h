@@ -38,8 +38,20 @@ public:
         (void)backToMusic;
     }
 
+    // ---- Quieting the music around full-screen ads ----
+    // Records a volume of 0; the sound layer also silences the music's
+    // category.
+    virtual void BeQuiet() { m_Volume = 0.0f; }
+    // Records the volume, kept to 0..1; the sound layer also sets the
+    // music's category to it.
+    virtual void SetVolume(float volume);
+    float GetVolume() const { return m_Volume; }
+
 protected:
     MusicManager() = default;
+
+private:
+    float m_Volume = 1.0f;
 };
 
 } // namespace qf::app::sound

@@ -6,6 +6,7 @@
 #include "symbols/ZebSymbol.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace qf::burstly {
 
@@ -20,8 +21,15 @@ public:
     // Neither loaded nor visible any more.
     void HideAndDestroy() override;
 
-    // Test control: the ad network showing or hiding the view.
-    void SetVisible(bool visible) { m_Visible.store(visible); }
+    void SetCallbacks(const Callbacks& callbacks) override;
+
+    // Test control: the ad network showing or hiding the view. An
+    // interstitial that starts or stops being shown takes over the screen or
+    // gives it back, and says so through its callbacks.
+    void SetVisible(bool visible);
+    // Test control: the ad network starting to load an ad the player asked
+    // for.
+    void StartLoading();
 
     Kind GetKind() const { return m_Kind; }
     const app::Symbol& GetPlacement() const { return m_Placement; }
@@ -37,6 +45,10 @@ private:
     std::atomic<bool> m_Visible { false };
     std::atomic<bool> m_Destroyed { false };
     std::atomic<int> m_InitializeCount { 0 };
+    // The callbacks are called outside the lock, on the thread that changed
+    // the view.
+    std::mutex m_CallbacksLock;
+    Callbacks m_Callbacks;
 };
 
 } // namespace qf::burstly

@@ -12,6 +12,21 @@ public:
     virtual void Initialize() = 0;
     // Hides the view and releases what the ad network holds for it.
     virtual void HideAndDestroy() = 0;
+
+    // ---- The ad widgets' callbacks ----
+    // What the ad network calls back about the view, each with the context
+    // given here; a null function is not called.
+    struct Callbacks {
+        using Callback = void (*)(void* context);
+        // The view starts loading an ad that the player asked for.
+        Callback m_LoadingStarted = nullptr;
+        // The ad takes over the whole screen, and gives it back.
+        Callback m_FullScreenShown = nullptr;
+        Callback m_FullScreenHidden = nullptr;
+        void* m_Context = nullptr;
+    };
+    // Replaces the view's callbacks.
+    virtual void SetCallbacks(const Callbacks& callbacks) = 0;
 };
 
 } // namespace qf::burstly

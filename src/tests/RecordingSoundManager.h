@@ -8,6 +8,7 @@
 #include "qf/String.h"
 #include "vectormath/Point3.h"
 
+#include <string>
 #include <vector>
 
 namespace qf::app::sound {
@@ -63,8 +64,20 @@ public:
         ++m_UpdateCount;
     }
     void PlayMusic(const Symbol& music, bool flag) override { m_Requests.push_back(MusicRequest { music, flag }); }
+    // The volume changes, in order: "quiet", or the volume asked for.
+    void BeQuiet() override
+    {
+        MusicManager::BeQuiet();
+        m_VolumeCalls.push_back("quiet");
+    }
+    void SetVolume(float volume) override
+    {
+        MusicManager::SetVolume(volume);
+        m_VolumeCalls.push_back(std::to_string(volume));
+    }
 
     std::vector<MusicRequest> m_Requests;
+    std::vector<std::string> m_VolumeCalls;
     int m_UpdateCount = 0;
 };
 

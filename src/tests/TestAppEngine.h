@@ -33,6 +33,9 @@ public:
     // Counts the save requests.
     void SaveWhenSafe() override { ++m_SaveRequests; }
     int GetSaveRequests() const { return m_SaveRequests; }
+    // The settings the test gives; the test keeps them alive.
+    AppSettings* GetSettings() const override { return m_Settings; }
+    void SetSettings(AppSettings* settings) { m_Settings = settings; }
 
 private:
     std::shared_ptr<ISaveGame> m_SaveGame;
@@ -40,6 +43,7 @@ private:
     bool m_MotiveDecayEnabled = true;
     bool m_ShuttingDown = false;
     int m_SaveRequests = 0;
+    AppSettings* m_Settings = nullptr;
 };
 
 } // namespace qf::app

@@ -75,6 +75,9 @@ void House::CreateInitialNPCs()
 {
     if (!m_Scene)
         return;
+    // A developer test house's driver puts its own people in instead.
+    if (m_Scene->SpawnLocationZebs())
+        return;
     // A copy: restoring a person may change who the house lists.
     const std::vector<Symbol> residents = m_Residents;
     for (const Symbol& id : residents)

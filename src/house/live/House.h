@@ -54,8 +54,8 @@ public:
     // home (HOUSE_PLAYER_HOME), else of the first OBJECT_STARTPOS_VISITOR;
     // an empty record without a house record or marker.
     virtual ObjectRecord GetPlayerStartPos() const;
-    // Asks the scene to restore each resident, in order; nothing without a
-    // scene.
+    // Asks the scene to restore each resident, in order, unless the scene's
+    // test-house driver puts the people in; nothing without a scene.
     virtual void CreateInitialNPCs();
     void SetScene(ISceneGame* scene) { m_Scene = scene; }
     ISceneGame* GetScene() const { return m_Scene; }

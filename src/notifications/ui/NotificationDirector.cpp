@@ -1,7 +1,10 @@
 // The stand-in notification queue.
 #include "notifications/ui/NotificationDirector.h"
 
+#include "game/IGameApplication.h"
+#include "notifications/ui/TimedNotification.h"
 #include "qf/LogBuffer.h"
+#include "toolkit/UILayoutFactory.h"
 
 #include <algorithm>
 #include <utility>
@@ -72,13 +75,13 @@ const NotificationDirector::Request* NotificationDirector::GetActiveNotification
 
 bool NotificationDirector::IsDisplayingNotificationOfType(int32_t type) const
 {
-    return !m_Queue.empty() && m_Queue.front().m_Type == type;
+    return !m_Queue.empty() && GetRequestType(m_Queue.front()) == type;
 }
 
 void NotificationDirector::CloseNotificationOfType(int32_t type)
 {
     m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(),
-                                 [type](const Request& request) { return request.m_Type == type; }),
+                                 [type](const Request& request) { return GetRequestType(request) == type; }),
                   m_Queue.end());
 }
 
@@ -86,6 +89,27 @@ void NotificationDirector::DebugDump() const
 {
     for (const Request& request : m_Queue)
         log::info.GetStream() << "notification " << request.m_Type << " " << request.m_Kind << "\n";
+}
+
+std::shared_ptr<TimedNotification> NotificationDirector::AddTimedNotification(const char* layout, int32_t milliseconds,
+                                                                            std::function<void()> callback)
+{
+    IGameApplication* application = GetApplication();
+    NotificationDirector* director = application ? application->GetNotificationDirector().get() : nullptr;
+    if (!director || !layout)
+        return nullptr;
+    std::shared_ptr<TimedNotification> notice = UILayoutFactory::CreateLayoutOfType<TimedNotification>(CString(layout));
+    if (!notice)
+        return nullptr;
+    notice->SetTime(milliseconds);
+    notice->SetCallback(std::move(callback));
+    director->Add({ "TimedNotification", kTypeDialog, layout, {}, {}, notice });
+    return notice;
+}
+
+int32_t NotificationDirector::GetRequestType(const Request& request)
+{
+    return request.m_Notification ? request.m_Notification->GetNotificationType() : request.m_Type;
 }
 
 } // namespace qf::app

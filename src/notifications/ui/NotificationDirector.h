@@ -15,6 +15,8 @@
 namespace qf::app {
 
 class MessageBoxDialog;
+class NotificationWidget;
+class TimedNotification;
 
 class NotificationDirector {
 public:
@@ -34,6 +36,10 @@ public:
         std::function<void()> m_Callback = {};
         // The queued box of a message-box request; empty otherwise.
         std::shared_ptr<MessageBoxDialog> m_Dialog = {};
+        // ---- Timed notifications ----
+        // The notice of a request built as a widget; its own type, which
+        // its maker may set after queueing it, is the request's type.
+        std::shared_ptr<NotificationWidget> m_Notification = {};
     };
 
     // A request of any type; the typed Add* calls below go through it.
@@ -61,6 +67,16 @@ public:
     int64_t GetGameTimeMs() const { return m_GameTimeMs; }
     // The queue, one request a line, on the debug channel.
     void DebugDump() const;
+
+    // ---- Timed notifications ----
+    // Builds a notice from the layout that closes itself `milliseconds`
+    // after it is shown and then runs `callback`, and queues it (kind
+    // "TimedNotification") in the application's director. Empty when there
+    // is no director or the layout builds nothing.
+    static std::shared_ptr<TimedNotification> AddTimedNotification(const char* layout, int32_t milliseconds,
+                                                                   std::function<void()> callback);
+    // The request's type: its notice's own when it has one.
+    static int32_t GetRequestType(const Request& request);
 
 private:
     std::deque<Request> m_Queue;

@@ -169,6 +169,11 @@ void ZebObject::QueueZebAction(const Symbol& action, MapObject* object, const Ti
         m_Queue.push_back(std::move(queued));
 }
 
+void ZebObject::QueueZebAction(const Symbol& action, IMapObject* object)
+{
+    QueueZebAction(action, dynamic_cast<MapObject*>(object), Tile::NotSet, Symbol(), -1);
+}
+
 bool ZebObject::IsActionInQueue(const Symbol& kind) const
 {
     return std::any_of(m_Queue.begin(), m_Queue.end(),

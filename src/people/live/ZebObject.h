@@ -95,6 +95,9 @@ public:
     // waiting actions, any other position at the end.
     virtual void QueueZebAction(const Symbol& action, MapObject* object, const Tile& tile, const Symbol& argument,
                                 int position);
+    // The same from the test houses' drivers: in front, no tile or partner.
+    void QueueZebAction(const Symbol& action, IMapObject* object) override;
+    ZebObject* GetSceneZeb() override { return this; }
     virtual void ClearActionQueue() { m_Queue.clear(); }
     const std::vector<QueuedAction>& GetActionQueue() const { return m_Queue; }
     // True when the current or a queued action is of the kind.
@@ -110,7 +113,7 @@ public:
     virtual bool DoingSignificantAction() const { return false; }
     virtual void DisplayActionProgressPanel() {}
     virtual IZebObject* GetActionAssociatedZeb() const { return nullptr; }
-    virtual Symbol GetZebPhaseID() const { return Symbol(); }
+    Symbol GetZebPhaseID() const override { return Symbol(); }
     float GetCurrentActionCompletionPercentage(int unused) const override { (void)unused; return 0.0f; }
     MapObject* GetPostureObject() const override { return nullptr; }
     virtual void HandleNoAvailableActions(MapObject* object, bool& switchPlayer);

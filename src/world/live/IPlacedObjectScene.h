@@ -14,12 +14,15 @@
 #include <cstdint>
 #include <string>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qf::app {
 
 class IconLayer;
 class ISceneGame;
+class LocationAI;
+class ZebRecord;
 class IZebObject;
 class MapObject;
 class ZebWorld;
@@ -227,6 +230,20 @@ public:
     // Visits every placed object of the scene, people included, in the
     // scene's (update) order.
     virtual void VisitMapObjects(const std::function<void(MapObject&)>& visit) const { (void)visit; }
+
+    // ---- What the developer test houses' drivers ask ----
+    // Installs the lot's driver (null removes it); the scene tells it of
+    // every frame while it holds one.
+    virtual void SetLocationAI(const std::shared_ptr<LocationAI>& ai) { (void)ai; }
+    // Puts a person of a new record into the scene; its live object, or
+    // null.
+    virtual MapObject* InitZeb(std::shared_ptr<ZebRecord> record)
+    {
+        (void)record;
+        return nullptr;
+    }
+    // Makes the person of that id the player's.
+    virtual void SetPlayer(const Symbol& id) { (void)id; }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

@@ -354,6 +354,10 @@ public:
     virtual void OnPersistentTimerComplete(const Symbol& eventId);
 
     // ---- Calls into later work (neutral until the behaviours are built) ------
+    // ---- The action filter (the test houses' drivers ask it) ----
+    // True when the action must not be offered on this object to this
+    // person.
+    bool InvalidActionConditions(ZebObject* person, const Action* action, const Symbol& actionId) const;
     // Model, highlight, effects, sound and animation.
     virtual void DestroyModels();
     virtual void UpdateInView() {}

@@ -25,6 +25,7 @@
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/LocationAI.h"
 #include "world/live/MapObject.h"
 #include "world/live/TownmapRoadHelper.h"
 #include "world/model/AnimPlayer3D.h"
@@ -238,6 +239,10 @@ void ZebWorld::PrepareWorldHouse(const Symbol& houseID)
         m_House = entry->m_House;
     if (!m_House)
         m_House = std::make_shared<House>(houseID, record);
+    // Only the developer test houses carry a driver; every other lot clears
+    // the scene's slot. Installed before the house puts its people in.
+    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+        scene->SetLocationAI(LocationAI::MakeForHouse(houseID, scene));
     m_Loaded = true;
     m_Macromap = false;
     if (record) {
