@@ -43,8 +43,8 @@ constexpr size_t kPortraitNameLimit = 64;
 // Portraits are drawn at four times their size and halved twice, which
 // smooths their edges.
 constexpr int32_t kPortraitOversample = 4;
-// The look-at camera's aspect: portraits are square.
-constexpr float kPortraitAspect = 1.0f;
+// The look-at camera's field of view.
+constexpr float kPortraitFieldOfView = 1.0f;
 
 void PortraitPutInt32(uint8_t* out, int32_t value)
 {
@@ -117,7 +117,7 @@ void PortraitManager::LoadData()
         data.m_Anim = row.Get<Symbol>("anim", Symbol());
         data.m_Model = new Model();
         data.m_Model->AssembleObject(CString(row.Get("camera_filename", "")), CString(), Symbol(), false, false);
-        data.m_LookAt = std::make_shared<gamecamera::GameCameraLookAt>(data.m_Model->GetNode(), kPortraitAspect);
+        data.m_LookAt = std::make_shared<gamecamera::GameCameraLookAt>(data.m_Model->GetNode(), kPortraitFieldOfView);
         cameras[row.Get<Symbol>("typeid", Symbol())] = data;
     }
     std::vector<std::pair<Symbol, int32_t>> types;
@@ -156,6 +156,10 @@ void PortraitManager::UnloadPortraits()
 
 void PortraitManager::OnDraw(::m3g::Renderer* renderer)
 {
+    // The loading step draws without a renderer before each person it asks
+    // for: the people asked for so far wait for a draw that can render them.
+    if (!renderer)
+        return;
     // Taken first: a refresh asked for while drawing waits for the next draw.
     std::vector<Symbol> pending;
     pending.swap(m_Pending);

@@ -71,8 +71,8 @@ public:
     virtual void DeleteAllPortraitFiles();
     // Drops the cached portrait textures.
     virtual void UnloadPortraits();
-    // Renders the portraits of every waiting person, in request order (none
-    // without a renderer), and forgets the waiting list.
+    // Renders the portraits of every waiting person, in request order, and
+    // forgets the waiting list; without a renderer the people keep waiting.
     virtual void OnDraw(::m3g::Renderer* renderer);
     // The person's portrait of the type: from the cache, else from its file;
     // empty while it waits to be rendered, and then the person is queued.

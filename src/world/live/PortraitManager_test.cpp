@@ -182,12 +182,41 @@ TEST_F(PortraitFiles, APersonWithoutAFileIsQueuedOnceUntilTheNextDraw)
     m_Portraits->GetPortrait(Symbol("ZEB_OTHER"), Symbol(kNormal));
     EXPECT_EQ(m_Portraits->GetPending(), (std::vector<Symbol>{Symbol(kPlayer), Symbol("ZEB_OTHER")}));
 
-    // Without a renderer the draw renders nothing, but the list is done.
+    // A draw without a renderer (the loading step's, before each person it
+    // asks for) renders nothing and forgets nobody.
     m_Portraits->OnDraw(nullptr);
-    EXPECT_TRUE(m_Portraits->GetPending().empty());
+    EXPECT_EQ(m_Portraits->GetPending(), (std::vector<Symbol>{Symbol(kPlayer), Symbol("ZEB_OTHER")}));
     EXPECT_EQ(m_Portraits->GetRenderedCount(), 0);
-    m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal));
-    EXPECT_EQ(m_Portraits->GetPending(), std::vector<Symbol>{Symbol(kPlayer)});
+    m_Portraits->OnDraw(m_Renderer.get());
+    EXPECT_TRUE(m_Portraits->GetPending().empty());
+    EXPECT_EQ(m_Portraits->GetRenderedCount(), 1) << "the player; the other person has no record";
+    EXPECT_NE(m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal)), nullptr);
+    m_Portraits->GetPortrait(Symbol("ZEB_OTHER"), Symbol(kNormal));
+    EXPECT_EQ(m_Portraits->GetPending(), std::vector<Symbol>{Symbol("ZEB_OTHER")});
+}
+
+TEST_F(PortraitFiles, PeopleOfATypeWithACameraArePortrayed)
+{
+    // The starter's person is an adult; people moved in later are made as
+    // the adult kind of person: both have the portrait camera.
+    const struct {
+        const char* m_Zeb;
+        const char* m_Type;
+        bool m_Portrayed;
+    } cases[] = {
+        {"ZEB_ADULT", "OBJECT_ADULT", true},
+        {"ZEB_MOVED_IN", "OBJECT_ADULT_ZEB", true},
+        {"ZEB_CAT", "OBJECT_ABSTRACT_CAT", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_Zeb);
+        ASSERT_TRUE(m_Save->CreateZebRecord(Symbol(c.m_Zeb), Symbol(c.m_Type)));
+        const int before = m_Portraits->GetRenderedCount();
+        EXPECT_EQ(m_Portraits->GetPortrait(Symbol(c.m_Zeb), Symbol(kNormal)), nullptr);
+        m_Portraits->OnDraw(m_Renderer.get());
+        EXPECT_EQ(m_Portraits->GetRenderedCount() - before, c.m_Portrayed ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(DiskPath(c.m_Zeb, kNormal)), c.m_Portrayed);
+    }
 }
 
 TEST_F(PortraitFiles, DamagedFilesCountAsMissing)
@@ -213,8 +242,7 @@ TEST_F(PortraitFiles, DamagedFilesCountAsMissing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m_What);
-        m_Portraits->UnloadPortraits();
-        m_Portraits->OnDraw(nullptr);
+        m_Portraits = std::make_unique<TestPortraits>();
         WriteFile(DiskPath(kPlayer, kNormal), c.m_Bytes);
         const std::shared_ptr<TextureImage> texture = m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal));
         EXPECT_EQ(texture != nullptr, c.m_Loads);

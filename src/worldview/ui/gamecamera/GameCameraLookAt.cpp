@@ -10,13 +10,15 @@ namespace {
 // The near and far planes of the look-at camera's projection.
 constexpr float kLookAtNear = 10.0f;
 constexpr float kLookAtFar = 500.0f;
-constexpr float kLookAtStandInFov = 60.0f;
+// The stand-in's projection: square, 60 degrees high.
+constexpr float kLookAtStandInFovDegrees = 60.0f;
+constexpr float kLookAtStandInAspect = 1.0f;
 } // namespace
 
-GameCameraLookAt::GameCameraLookAt(::m3g::Node* node, float aspect)
-    : m_Camera(new ::m3g::Camera()), m_Node(node), m_Aspect(aspect)
+GameCameraLookAt::GameCameraLookAt(::m3g::Node* node, float fieldOfView)
+    : m_Camera(new ::m3g::Camera()), m_Node(node), m_FieldOfView(fieldOfView)
 {
-    m_Camera->SetPerspective(kLookAtStandInFov, m_Aspect, kLookAtNear, kLookAtFar);
+    m_Camera->SetPerspective(kLookAtStandInFovDegrees, kLookAtStandInAspect, kLookAtNear, kLookAtFar);
 }
 
 GameCameraLookAt::~GameCameraLookAt() = default;

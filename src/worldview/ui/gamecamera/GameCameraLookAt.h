@@ -16,8 +16,9 @@ namespace qf::app::gamecamera {
 
 class GameCameraLookAt {
 public:
-    // Over the portrait scene's node, with the projection's aspect ratio.
-    GameCameraLookAt(::m3g::Node* node, float aspect);
+    // Over the portrait scene's node, with its field of view (which the
+    // world view's camera work applies; the stand-in's projection is fixed).
+    GameCameraLookAt(::m3g::Node* node, float fieldOfView);
     ~GameCameraLookAt();
     GameCameraLookAt(const GameCameraLookAt&) = delete;
     GameCameraLookAt& operator=(const GameCameraLookAt&) = delete;
@@ -34,7 +35,7 @@ public:
 private:
     midp::ReferenceCountedPointer<::m3g::Camera> m_Camera;
     midp::ReferenceCountedPointer<::m3g::Node> m_Node;
-    float m_Aspect;
+    float m_FieldOfView;
 };
 
 } // namespace qf::app::gamecamera
