@@ -31,6 +31,7 @@ public:
     void SetNextCamera(const Symbol& id);
 
     ::m3g::Camera* GetCameraNode() const { return m_Camera.get(); }
+    float GetFieldOfView() const { return m_FieldOfView; }
 
 private:
     midp::ReferenceCountedPointer<::m3g::Camera> m_Camera;
