@@ -173,6 +173,25 @@ TEST_F(PortraitFiles, ASecondRequestTouchesNoFile)
     EXPECT_EQ(m_Files->m_Opens, 1);
 }
 
+TEST_F(PortraitFiles, ARefreshedPersonsFileIsOverwrittenByTheNextDraw)
+{
+    const std::string kept = PortraitBytes(kNormalSize, kNormalSize, 1, 32868, kNormalSize * kNormalSize * 4);
+    WriteFile(DiskPath(kPlayer, kNormal), kept);
+    ASSERT_NE(m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal)), nullptr);
+
+    m_Portraits->RefreshZebPortraits(Symbol(kPlayer));
+    EXPECT_EQ(ReadFile(DiskPath(kPlayer, kNormal)), kept) << "kept until the draw";
+    m_Portraits->OnDraw(m_Renderer.get());
+    EXPECT_EQ(m_Portraits->GetRenderedCount(), 1);
+    const std::string drawn = ReadFile(DiskPath(kPlayer, kNormal));
+    EXPECT_EQ(drawn.size(), kept.size());
+    EXPECT_NE(drawn, kept);
+    const std::shared_ptr<TextureImage> loaded = m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal));
+    ASSERT_NE(loaded, nullptr);
+    const ::m3g::Image2D* image = loaded->GetTexture()->GetImage();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image->GetMipMapData(0)), drawn.size() - 16), drawn.substr(16));
+}
+
 TEST_F(PortraitFiles, APersonWithoutAFileIsQueuedOnceUntilTheNextDraw)
 {
     for (int ask = 0; ask < 3; ++ask)
