@@ -4,6 +4,7 @@
 
 #include "world/live/PortraitManager.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
         (void)renderer;
         ++m_DrawCount;
     }
-    void* GetPortrait(const Symbol& zebId, const Symbol& portraitType) override
+    std::shared_ptr<TextureImage> GetPortrait(const Symbol& zebId, const Symbol& portraitType) override
     {
         m_Requested.emplace_back(zebId, portraitType);
         return nullptr;
