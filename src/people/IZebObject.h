@@ -6,11 +6,14 @@
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 
+#include <cstdint>
+
 namespace qf::app {
 
 class Action;
 class ActionRelationshipEffect;
 class IMapObject;
+class ZebObject;
 class ZebRecord;
 
 class IZebObject {
@@ -99,6 +102,39 @@ public:
     virtual void RestoreZeb() {}
     // Offers the person a new inspiration once it is in the lot.
     virtual void MaybeInspireOnLoad() {}
+
+    // ---- What the placed object's context menu asks of a person (neutral
+    // until the people simulation answers) ----
+    // The person as a placed object (its id and type); null for a person
+    // that is none.
+    virtual const IMapObject* GetPersonObject() const { return nullptr; }
+    virtual bool IsPlayerZeb() const { return false; }
+    virtual bool IsPerformingUsefulAction() const { return false; }
+    virtual void DisplayActionProgressPanel() {}
+    // The actor bits (kind, age, gender) an action's "actor" mask is
+    // compared with; a person that keeps none may do anything.
+    virtual uint32_t GetActorFlags() const { return ~uint32_t(0); }
+    virtual bool IsHousebound() const { return false; }
+    virtual bool IsWearingWorkClothes() const { return false; }
+    virtual bool IsInBartendingState() const { return false; }
+    virtual Symbol GetPosture() const { return Symbol(); }
+    virtual Symbol GetPersona() const { return Symbol(); }
+    virtual Symbol GetCurrentShellActionID() const { return Symbol(); }
+    virtual int GetZebcoanCostForAction(const Symbol& action) const { (void)action; return 0; }
+    // The appearance state of the person's model; -1 without a model.
+    virtual int GetAppearanceState() const { return -1; }
+    // Queues the action on the person with the object as its target (no
+    // tile, no argument, at the front of the waiting actions).
+    virtual void QueueZebActionOn(const Symbol& action, IMapObject* target) { (void)action; (void)target; }
+    // Replaces the queue with what the person would choose for the object.
+    virtual void QueueAutonomousActionFor(IMapObject* object) { (void)object; }
+    // The live Zeb behind the scene's person pointer: the people simulation
+    // installs the conversion (null until then, and for null).
+    // (The class is named as a class: a test may define a function of that
+    // name in the same unity batch.)
+    using FromZebObjectFunction = IZebObject* (*)(class ZebObject* zeb);
+    static IZebObject* FromZebObject(class ZebObject* zeb);
+    static void InstallFromZebObject(FromZebObjectFunction function);
 
     // The live Zeb registered under the id; null when it is not in the scene.
     static IZebObject* Find(const Symbol& zebId);

@@ -28,6 +28,8 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     : m_Scene(scene), m_ZebRecord(std::move(record))
 {
     SetObjectFlags(MapObject::ObjectZeb | MapObject::Selectable);
+    // The placed objects below reach a scene's person through the live Zeb.
+    IZebObject::InstallFromZebObject([](ZebObject* zeb) -> IZebObject* { return zeb; });
     if (m_ZebRecord)
         SetID(m_ZebRecord->GetID());
 }
@@ -276,6 +278,13 @@ void ZebObject::NewAppearance(const std::function<void()>& completion, int rando
     (void)amount;
     if (completion)
         completion();
+}
+
+// ---- What the placed object's context menu asks ----
+
+void ZebObject::QueueZebActionOn(const Symbol& action, IMapObject* target)
+{
+    QueueZebAction(action, dynamic_cast<MapObject*>(target), Tile::NotSet, Symbol(), 0);
 }
 
 } // namespace qf::app

@@ -181,6 +181,11 @@ public:
     virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
                                int amount);
 
+    // ---- What the placed object's context menu asks ----
+    const IMapObject* GetPersonObject() const override { return this; }
+    // QueueZebAction with the object, no tile, no argument, position 0.
+    void QueueZebActionOn(const Symbol& action, IMapObject* target) override;
+
     // ---- Fields the scene reads and writes ----
     // Milliseconds since the epoch, UTC, of the last update.
     int64_t m_LastUpdateTime = 0;
