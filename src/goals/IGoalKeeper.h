@@ -8,6 +8,7 @@
 namespace qf::app {
 
 class Goal;
+class ObjectType;
 struct Watcher;
 
 class IGoalKeeper {
@@ -22,6 +23,22 @@ public:
     virtual bool IsWithinFocusTime(const Goal& goal) const = 0;
     // The starting "current_count" of a watcher entry the keeper adds.
     virtual int GetWatcherSetupValue(const Watcher& watcher) const = 0;
+
+    // ---- What the placed objects and town-map buildings ask (neutral in a
+    // keeper that does not answer) ----
+    // Whether the goal is completed.
+    virtual bool IsCompleted(const Symbol& goal) const { (void)goal; return false; }
+    // Whether a goal that makes the player spend lifestyle points is active.
+    virtual bool IsForceSpendLPGoalActive() const { return false; }
+    // The lifestyle points a new building's construction starts with.
+    virtual int GetStartBuildingLPReward() const { return 0; }
+    // Completes the goals of the type that wait for the object type
+    // (BuildBuilding for a finished building).
+    virtual void CheckGoalComplete(const ObjectType* objectType, GoalType type)
+    {
+        (void)objectType;
+        (void)type;
+    }
 
     // The current game scene's keeper; null without a scene or keeper.
     static IGoalKeeper* GetCurrent();
