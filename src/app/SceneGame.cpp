@@ -27,6 +27,8 @@ SceneGame::SceneGame(AppEngine* engine)
       m_TownMapRevenue(std::make_unique<TownMapRevenue>())
 {
     SetZebWorld(std::make_shared<ZebWorld>());
+    // The placed objects' context menu: a car's relocation list.
+    InstallContextMenuBuilders();
 }
 
 SceneGame::~SceneGame()

@@ -925,6 +925,8 @@ public:
     bool HoldsObject(const MapObject* object) const override;
     void ShowQuitJobFor(IZebObject* zeb) override;
     void QueueOnGameThread(std::function<void()> work) override { RunOnGameThread(std::move(work)); }
+    // Installs the menus the context-menu factory opens for placed objects.
+    static void InstallContextMenuBuilders();
     void AttemptToSwitchToPlayerWithAvailableActions(MapObject* object)
     {
         m_Tap.AttemptToSwitchToPlayerWithAvailableActions(object);

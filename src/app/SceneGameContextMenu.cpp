@@ -1,8 +1,11 @@
 // What the placed objects' context menus ask of the scene: whether an object
-// is still in it, and the quit-job question for a live Zeb.
+// is still in it, the quit-job question for a live Zeb, and the menus the
+// context-menu factory opens.
 #include "app/SceneGame.h"
 
+#include "contextmenus/ui/ContextMenuFactory.h"
 #include "people/live/ZebObject.h"
+#include "world/live/RelocateCarContextMenu.h"
 
 namespace qf::app {
 
@@ -15,6 +18,11 @@ void SceneGame::ShowQuitJobFor(IZebObject* zeb)
 {
     if (auto* person = dynamic_cast<ZebObject*>(zeb))
         ShowQuitJob(person);
+}
+
+void SceneGame::InstallContextMenuBuilders()
+{
+    ContextMenuFactory::InstallCarRelocateMenu(&RelocateCarContextMenu::Open);
 }
 
 } // namespace qf::app
