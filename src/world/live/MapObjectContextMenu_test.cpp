@@ -19,6 +19,7 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "symbols/UpdatableDatabase.h"
+#include "sound/MusicManager.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/ModelTestSupport.h"
 #include "worldgrid/ZebWorld.h"
@@ -277,6 +278,50 @@ TEST_F(MapObjectContextMenuTest, ChoiceActsOnlyWhileItsObjectAndPersonAreInTheSc
         if (object)
             m_Scene.RemoveObject(object.get());
     }
+}
+
+// An object that records the sounds it plays; the placed object's own
+// condition rule (only HOME) decides what a conditional trigger plays.
+class TriggerSoundObject : public MapObject {
+public:
+    void PlaySound(const Symbol& sound) override { m_Played.push_back(sound.c_str()); }
+    std::vector<std::string> m_Played;
+};
+
+class TriggerMusic final : public sound::MusicManager {
+public:
+    void PlayMusic(const Symbol& music, bool flag) override
+    {
+        m_Played.push_back(std::string(music.c_str()) + (flag ? " looped" : ""));
+    }
+    std::vector<std::string> m_Played;
+};
+
+TEST(MapObjectAnimTrigger, SoundTriggersPlayWhatTheirConditionAllows)
+{
+    struct Case {
+        const char* trigger;
+        std::vector<std::string> sounds;
+        std::vector<std::string> music;
+    };
+    const std::vector<Case> cases = {
+        { "SOUND_DOOR_CREAK", { "SOUND_DOOR_CREAK" }, {} },
+        { "SOUND_DOOR_CREAK:HOME", { "SOUND_DOOR_CREAK" }, {} },
+        { "SOUND_DOOR_CREAK:AWAY", {}, {} },
+        { "MUSIC_PARTY", {}, { "MUSIC_PARTY looped" } },
+        { "TRIGGER_SOMETHING_ELSE", {}, {} },
+    };
+    TriggerMusic music;
+    sound::MusicManager::Install(&music);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trigger);
+        music.m_Played.clear();
+        TriggerSoundObject object;
+        object.OnAnimTrigger(Symbol(c.trigger));
+        EXPECT_EQ(object.m_Played, c.sounds);
+        EXPECT_EQ(music.m_Played, c.music);
+    }
+    sound::MusicManager::Install(nullptr);
 }
 
 } // namespace
