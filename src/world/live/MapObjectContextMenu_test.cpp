@@ -107,6 +107,10 @@ protected:
         AddType(types, "OBJECT_STAKE_TEST", "STRING_STAKE", { "ACTION_PLANT", "ACTION_KICKOVER" });
         AddType(types, "OBJECT_LETTERBOX", "STRING_LETTERBOX", { "ACTION_KICKOVER" });
         AddType(types, "OBJECT_ABSTRACT_CHILD", "", {});
+        for (const char* type : { "OBJECT_ABSTRACT_TRASHCAN", "OBJECT_ABSTRACT_DOOR", "OBJECT_ASH" })
+            AddType(types, type, "", {});
+        AddType(types, "OBJECT_TRASH_TEST", "", {}).Set("supertype", Symbol("OBJECT_ABSTRACT_TRASHCAN"));
+        AddType(types, "OBJECT_DOOR_TEST", "", {}).Set("supertype", Symbol("OBJECT_ABSTRACT_DOOR"));
         const std::string folder = zt::MakeTempDir("menu-types");
         {
             std::ofstream out(folder + "/objects.sb", std::ios::binary);
@@ -128,8 +132,8 @@ protected:
         ActionFactory::m_Instance = nullptr;
         VFS::GetVFS()->Clear();
     }
-    static void AddType(test::DefinitionsDatabaseBuilder& types, const char* id, const char* name,
-                        std::initializer_list<const char*> actionIds)
+    static serialization::Object AddType(test::DefinitionsDatabaseBuilder& types, const char* id, const char* name,
+                                         std::initializer_list<const char*> actionIds)
     {
         serialization::Object type = types.Add();
         type.Set("typeid", Symbol(id));
@@ -140,6 +144,7 @@ protected:
         int index = 0;
         for (const char* action : actionIds)
             list.Set(index++, Symbol(action));
+        return type;
     }
     qf::Ref<MapObject> Create(const char* type)
     {
@@ -277,6 +282,35 @@ TEST_F(MapObjectContextMenuTest, ChoiceActsOnlyWhileItsObjectAndPersonAreInTheSc
         EXPECT_EQ(*queued, c.queued);
         if (object)
             m_Scene.RemoveObject(object.get());
+    }
+}
+
+TEST_F(MapObjectContextMenuTest, FinishedActionsChangeTheirObject)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+        int state;
+        const char* action;
+        int stateAfter;
+        bool destroyed;
+    };
+    const std::vector<Case> cases = {
+        { "a trash can cleaned up stands again", "OBJECT_TRASH_TEST", 1, "ACTION_CLEANUP", 0, false },
+        { "mopping up removes any object", "OBJECT_COUCH_TEST", 0, "ACTION_MOPUP", 0, true },
+        { "ash cleaned up goes", "OBJECT_ASH", 0, "ACTION_CLEANUP", 0, true },
+        { "a closed door opened opens forward", "OBJECT_DOOR_TEST", 0, "ACTION_OPEN", 3, false },
+        { "a door open forward stays so", "OBJECT_DOOR_TEST", 1, "ACTION_OPEN", 1, false },
+        { "another action on a couch changes nothing", "OBJECT_COUCH_TEST", 2, "ACTION_CLEANUP", 2, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qf::Ref<MapObject> object = Create(c.type);
+        object->SetStateNumber(c.state);
+        object->RespondToAction(Symbol(c.action), nullptr);
+        EXPECT_EQ(object->GetStateNumber(), c.stateAfter);
+        EXPECT_EQ(object->IsFlaggedForDestroy(), c.destroyed);
+        m_Scene.RemoveObject(object.get());
     }
 }
 
