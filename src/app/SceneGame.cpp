@@ -29,6 +29,8 @@ SceneGame::SceneGame(AppEngine* engine)
 {
     SetZebWorld(std::make_shared<ZebWorld>());
     m_AtmosphereLayer = std::make_shared<AtmosphereLayer>();
+    // The placed objects' context menu: a car's relocation list.
+    InstallContextMenuBuilders();
 }
 
 SceneGame::~SceneGame()

@@ -923,6 +923,13 @@ public:
     MapObject* GetContextMenuObject() const { return m_Tap.GetContextMenuObject(); }
     bool IsContextMenuOpen() const { return m_Tap.IsContextMenuOpen(); }
     ContextMenuLayer& GetContextMenuLayer() { return m_Tap.GetContextMenuLayer(); }
+    // ---- What the placed object's context menu asks of the scene ----
+    ContextMenuLayer* GetSceneContextMenuLayer() override { return &GetContextMenuLayer(); }
+    bool HoldsObject(const MapObject* object) const override;
+    void ShowQuitJobFor(IZebObject* zeb) override;
+    void QueueOnGameThread(std::function<void()> work) override { RunOnGameThread(std::move(work)); }
+    // Installs the menus the context-menu factory opens for placed objects.
+    static void InstallContextMenuBuilders();
     void AttemptToSwitchToPlayerWithAvailableActions(MapObject* object)
     {
         m_Tap.AttemptToSwitchToPlayerWithAvailableActions(object);

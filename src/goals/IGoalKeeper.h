@@ -8,6 +8,7 @@
 namespace qf::app {
 
 class Goal;
+class ObjectType;
 struct Watcher;
 
 class IGoalKeeper {
@@ -23,13 +24,20 @@ public:
     // The starting "current_count" of a watcher entry the keeper adds.
     virtual int GetWatcherSetupValue(const Watcher& watcher) const = 0;
 
-    // ---- What the HUD's tutorial gating asks ----
-    // Whether the goal is completed; a keeper that tracks none has completed
-    // none.
-    virtual bool IsCompleted(const Symbol& goal) const
+    // ---- What the placed objects, town-map buildings and the HUD's tutorial
+    // gating ask (neutral in a keeper that does not answer) ----
+    // Whether the goal is completed.
+    virtual bool IsCompleted(const Symbol& goal) const { (void)goal; return false; }
+    // Whether a goal that makes the player spend lifestyle points is active.
+    virtual bool IsForceSpendLPGoalActive() const { return false; }
+    // The lifestyle points a new building's construction starts with.
+    virtual int GetStartBuildingLPReward() const { return 0; }
+    // Completes the goals of the type that wait for the object type
+    // (BuildBuilding for a finished building).
+    virtual void CheckGoalComplete(const ObjectType* objectType, GoalType type)
     {
-        (void)goal;
-        return false;
+        (void)objectType;
+        (void)type;
     }
 
     // The current game scene's keeper; null without a scene or keeper.

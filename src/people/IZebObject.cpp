@@ -53,3 +53,24 @@ void IZebObject::UnregisterAll()
 }
 
 } // namespace qf::app
+
+// ---- The placed object's context menu: the scene's person as a live Zeb ----
+namespace qf::app {
+
+namespace {
+
+IZebObject::FromZebObjectFunction s_FromZebObject = nullptr;
+
+} // namespace
+
+IZebObject* IZebObject::FromZebObject(ZebObject* zeb)
+{
+    return zeb && s_FromZebObject ? s_FromZebObject(zeb) : nullptr;
+}
+
+void IZebObject::InstallFromZebObject(FromZebObjectFunction function)
+{
+    s_FromZebObject = function;
+}
+
+} // namespace qf::app

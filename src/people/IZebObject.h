@@ -6,6 +6,8 @@
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 
+#include <cstdint>
+
 namespace qf::app {
 
 class Action;
@@ -103,7 +105,8 @@ public:
 
     // ---- What the developer test houses' drivers ask (neutral until the
     // people simulation answers) ----
-    // Queues the action on the object, with no target tile and no partner.
+    // Queues the action on the object, with no target tile, no argument and
+    // no partner, at the front of the waiting actions.
     virtual void QueueZebAction(const Symbol& action, IMapObject* object)
     {
         (void)action;
@@ -115,9 +118,34 @@ public:
     // none.
     virtual Symbol GetPosture() const { return Symbol(); }
     virtual Symbol GetZebPhaseID() const { return Symbol(); }
-    // The scene's person behind this interface, for the object's action
-    // filter; null for a Zeb that is not one.
-    virtual qf::app::ZebObject* GetSceneZeb() { return nullptr; }
+    // ---- What the placed object's context menu asks of a person (neutral
+    // until the people simulation answers) ----
+    // The person as a placed object (its id and type); null for a person
+    // that is none.
+    virtual const IMapObject* GetPersonObject() const { return nullptr; }
+    virtual bool IsPlayerZeb() const { return false; }
+    virtual bool IsPerformingUsefulAction() const { return false; }
+    virtual void DisplayActionProgressPanel() {}
+    // The actor bits (kind, age, gender) an action's "actor" mask is
+    // compared with; a person that keeps none may do anything.
+    virtual uint32_t GetActorFlags() const { return ~uint32_t(0); }
+    virtual bool IsHousebound() const { return false; }
+    virtual bool IsWearingWorkClothes() const { return false; }
+    virtual bool IsInBartendingState() const { return false; }
+    virtual Symbol GetPersona() const { return Symbol(); }
+    virtual Symbol GetCurrentShellActionID() const { return Symbol(); }
+    virtual int GetZebcoanCostForAction(const Symbol& action) const { (void)action; return 0; }
+    // The appearance state of the person's model; -1 without a model.
+    virtual int GetAppearanceState() const { return -1; }
+    // Replaces the queue with what the person would choose for the object.
+    virtual void QueueAutonomousActionFor(IMapObject* object) { (void)object; }
+    // The live Zeb behind the scene's person pointer: the people simulation
+    // installs the conversion (null until then, and for null).
+    // (The class is named as a class: a test may define a function of that
+    // name in the same unity batch.)
+    using FromZebObjectFunction = IZebObject* (*)(class ZebObject* zeb);
+    static IZebObject* FromZebObject(class ZebObject* zeb);
+    static void InstallFromZebObject(FromZebObjectFunction function);
 
     // The live Zeb registered under the id; null when it is not in the scene.
     static IZebObject* Find(const Symbol& zebId);

@@ -6,9 +6,10 @@
 namespace qf::app {
 
 ContextMenuItem& CircularContextMenu::AddItem(std::function<void()> onChosen, const Symbol& label, const Symbol& icon,
-                                              bool /*flag*/)
+                                              bool flag)
 {
     m_Items.push_back(std::make_unique<ContextMenuItem>(std::move(onChosen), label, icon));
+    m_Items.back()->SetForceGroup(flag);
     return *m_Items.back();
 }
 
@@ -16,6 +17,22 @@ ContextMenuItem& CircularContextMenu::AddItem(std::function<void()> onChosen, co
 {
     m_Items.push_back(std::make_unique<ContextMenuItem>(std::move(onChosen), action));
     return *m_Items.back();
+}
+
+ContextMenuItem& CircularContextMenu::AddItem(std::function<void()> onChosen, const String& labelText,
+                                              const Symbol& icon, bool flag)
+{
+    ContextMenuItem& item = AddItem(std::move(onChosen), Symbol(), icon, flag);
+    item.SetLabelText(labelText);
+    return item;
+}
+
+ContextMenuItem& CircularContextMenu::AddItemWithConfirmation(const Symbol& header, const String& text,
+                                                              std::function<void()> onChosen, const Action* action)
+{
+    ContextMenuItem& item = AddItem(std::move(onChosen), action);
+    item.SetConfirmation(header, text);
+    return item;
 }
 
 const ContextMenuItem* CircularContextMenu::GetItem(int index) const

@@ -3,11 +3,67 @@
 
 #include "contextmenus/ui/CircularContextMenu.h"
 
+#include <utility>
+
 namespace qf::app {
+namespace {
+
+ContextMenuFactory::PickListOpener& SeedMenu()
+{
+    static ContextMenuFactory::PickListOpener s_Opener;
+    return s_Opener;
+}
+
+ContextMenuFactory::PickListOpener& MealMenu()
+{
+    static ContextMenuFactory::PickListOpener s_Opener;
+    return s_Opener;
+}
+
+ContextMenuFactory::CarMenuOpener& CarMenu()
+{
+    static ContextMenuFactory::CarMenuOpener s_Opener;
+    return s_Opener;
+}
+
+} // namespace
 
 std::shared_ptr<CircularContextMenu> ContextMenuFactory::CreateCircularMenu(MapObject* owner, bool platinum)
 {
     return std::make_shared<CircularContextMenu>(owner, platinum);
+}
+
+void ContextMenuFactory::CreateSeedMenu(ZebObject* zeb, MapObject* object)
+{
+    if (SeedMenu())
+        SeedMenu()(zeb, object);
+}
+
+void ContextMenuFactory::CreateMealMenu(ZebObject* zeb, MapObject* object)
+{
+    if (MealMenu())
+        MealMenu()(zeb, object);
+}
+
+void ContextMenuFactory::CreateCarRelocateMenu(MapObject* car)
+{
+    if (CarMenu())
+        CarMenu()(car);
+}
+
+void ContextMenuFactory::InstallSeedMenu(PickListOpener opener)
+{
+    SeedMenu() = std::move(opener);
+}
+
+void ContextMenuFactory::InstallMealMenu(PickListOpener opener)
+{
+    MealMenu() = std::move(opener);
+}
+
+void ContextMenuFactory::InstallCarRelocateMenu(CarMenuOpener opener)
+{
+    CarMenu() = std::move(opener);
 }
 
 } // namespace qf::app

@@ -3,6 +3,7 @@
 // shows.
 #pragma once
 
+#include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 
 #include <functional>
@@ -30,6 +31,32 @@ public:
     // The action the entry offers; null for a labelled entry.
     const Action* GetAction() const { return m_Action; }
 
+    // ---- Locks, text labels, the group flag and confirmation ----
+    // Shows the entry locked until the player reaches `level`.
+    void Lock(int level)
+    {
+        m_Locked = true;
+        m_LockLevel = level;
+    }
+    bool IsLocked() const { return m_Locked; }
+    int GetLockLevel() const { return m_LockLevel; }
+    // A label that is a text already made; empty for an entry labelled by
+    // string id or action.
+    void SetLabelText(const String& text) { m_LabelText = text; }
+    const String& GetLabelText() const { return m_LabelText; }
+    void SetForceGroup(bool force) { m_ForceGroup = force; }
+    bool GetForceGroup() const { return m_ForceGroup; }
+    // The confirmation asked before the callback runs: its header's string
+    // id (empty: none) and its text.
+    void SetConfirmation(const Symbol& header, const String& text)
+    {
+        m_ConfirmationHeader = header;
+        m_ConfirmationText = text;
+    }
+    bool NeedsConfirmation() const { return int(m_ConfirmationHeader) != 0; }
+    const Symbol& GetConfirmationHeader() const { return m_ConfirmationHeader; }
+    const String& GetConfirmationText() const { return m_ConfirmationText; }
+
 private:
     std::function<void()> m_OnChosen;
     Symbol m_Label;
@@ -38,6 +65,12 @@ private:
     int m_Time = 0;
     int m_XP = 0;
     Symbol m_Motive;
+    bool m_Locked = false;
+    int m_LockLevel = 0;
+    String m_LabelText;
+    bool m_ForceGroup = false;
+    Symbol m_ConfirmationHeader;
+    String m_ConfirmationText;
 };
 
 } // namespace qf::app

@@ -48,7 +48,24 @@ bool ContextMenuLayer::ChooseItem(int index)
     if (!item)
         return false;
     CloseContextMenu();
+    if (item->NeedsConfirmation()) {
+        m_ConfirmingMenu = menu;
+        m_PendingConfirmation = item;
+        return true;
+    }
     item->Choose();
+    return true;
+}
+
+bool ContextMenuLayer::AnswerConfirmation(bool yes)
+{
+    if (!m_PendingConfirmation)
+        return false;
+    const std::shared_ptr<CircularContextMenu> menu = std::move(m_ConfirmingMenu);
+    const ContextMenuItem* item = m_PendingConfirmation;
+    m_PendingConfirmation = nullptr;
+    if (yes)
+        item->Choose();
     return true;
 }
 

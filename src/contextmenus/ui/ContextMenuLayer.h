@@ -12,6 +12,7 @@
 namespace qf::app {
 
 class CircularContextMenu;
+class ContextMenuItem;
 
 class ContextMenuLayer {
 public:
@@ -41,11 +42,21 @@ public:
     unsigned GetHideFlags() const { return m_HideFlags; }
     void SetHideFlags(unsigned flags) { m_HideFlags = flags; }
 
+    // An entry that asks for confirmation does not run at once: the menu
+    // closes and its question waits for the answer; yes runs the entry's
+    // action, no drops it. False without a question waiting.
+    bool HasPendingConfirmation() const { return m_PendingConfirmation != nullptr; }
+    const ContextMenuItem* GetPendingConfirmation() const { return m_PendingConfirmation; }
+    bool AnswerConfirmation(bool yes);
+
     // What runs when an open menu closes; empty removes it.
     void SetCloseHandler(std::function<void()> handler) { m_OnClose = std::move(handler); }
 
 private:
     std::shared_ptr<CircularContextMenu> m_Prepared;
+    // The menu whose entry waits for its confirmation, kept until answered.
+    std::shared_ptr<CircularContextMenu> m_ConfirmingMenu;
+    const ContextMenuItem* m_PendingConfirmation = nullptr;
     std::function<void()> m_OnClose;
     Rectangle m_Rectangle;
     unsigned m_HideFlags = 0;

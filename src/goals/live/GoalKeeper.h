@@ -41,8 +41,8 @@ public:
     // Whether the goal is in the save's goal list.
     virtual bool HasGoal(const Symbol& goal) const;
     bool IsTriggered(const Symbol& goal) const override;
-    virtual bool IsCompleted(const Symbol& goal) const;
-    virtual bool IsForceSpendLPGoalActive() const { return m_ForceSpendLPGoalActive; }
+    bool IsCompleted(const Symbol& goal) const override;
+    bool IsForceSpendLPGoalActive() const override { return m_ForceSpendLPGoalActive; }
     void SetForceSpendLPGoalActive(bool active) { m_ForceSpendLPGoalActive = active; }
     // The goals work builds this.
     virtual void CheckBuyHouseQualityComplete(const Symbol& houseTemplate) { (void)houseTemplate; }
@@ -52,6 +52,15 @@ public:
     void CheckGoalComplete(const Symbol& symbol, GoalType type) override
     {
         (void)symbol;
+        (void)type;
+    }
+    // The lifestyle points a new building starts with, as set.
+    int GetStartBuildingLPReward() const override { return m_StartBuildingLPReward; }
+    void SetStartBuildingLPReward(int reward) { m_StartBuildingLPReward = reward; }
+    // The goals work builds this.
+    void CheckGoalComplete(const ObjectType* objectType, GoalType type) override
+    {
+        (void)objectType;
         (void)type;
     }
     // The goal's price in the keeper's currency: its Zebcoin reward here.
@@ -67,6 +76,7 @@ private:
     std::vector<Symbol> m_Triggered;
     std::vector<Symbol> m_Completed;
     bool m_ForceSpendLPGoalActive = false;
+    int m_StartBuildingLPReward = 0;
 };
 
 } // namespace qf::app

@@ -2,7 +2,7 @@
 // the live-event singletons: what they hold.
 #include "goals/live/GoalKeeper.h"
 
-#include "goals/live/Competitions.h"
+#include "goals/Competitions.h"
 #include "goals/live/TimeTabler.h"
 #include "goals/live/TimedEventData.h"
 #include "goals/live/UnlockData.h"
@@ -85,6 +85,42 @@ TEST(LiveEvents, TheSingletonsKeepTheirStateAndInstances)
     EXPECT_EQ(UnlockData::GetInstance()->GetDatabaseName(), CString("unlock_data"));
     UnlockData::DestroyInstance();
     EXPECT_EQ(UnlockData::GetInstance(), nullptr);
+}
+
+} // namespace
+} // namespace qf::app
+
+// ---- What the placed objects and town-map buildings ask of goals ----
+namespace qf::app {
+namespace {
+
+TEST(GoalKeeper, AnswersTheWorldsQueriesThroughItsBaseInterface)
+{
+    GoalKeeper keeper(nullptr);
+    keeper.SetCompleted(Symbol("GOAL_DONE"));
+    keeper.SetForceSpendLPGoalActive(true);
+    keeper.SetStartBuildingLPReward(25);
+    const IGoalKeeper& base = keeper;
+    EXPECT_TRUE(base.IsCompleted(Symbol("GOAL_DONE")));
+    EXPECT_FALSE(base.IsCompleted(Symbol("GOAL_OPEN")));
+    EXPECT_TRUE(base.IsForceSpendLPGoalActive());
+    EXPECT_EQ(base.GetStartBuildingLPReward(), 25);
+}
+
+// A competitions fake records the dialog it is asked to open, through the
+// one instance the world reaches.
+class RecordingCompetitions final : public Competitions {
+public:
+    void ShowCompetitionDialog() override { ++m_Dialogs; }
+    int m_Dialogs = 0;
+};
+
+TEST(Competitions, DialogIsOpenedThroughTheInstance)
+{
+    RecordingCompetitions competitions;
+    ASSERT_EQ(Competitions::GetInstance(), &competitions);
+    Competitions::GetInstance()->ShowCompetitionDialog();
+    EXPECT_EQ(competitions.m_Dialogs, 1);
 }
 
 } // namespace

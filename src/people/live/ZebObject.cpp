@@ -28,6 +28,8 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     : m_Scene(scene), m_ZebRecord(std::move(record))
 {
     SetObjectFlags(MapObject::ObjectZeb | MapObject::Selectable);
+    // The placed objects below reach a scene's person through the live Zeb.
+    IZebObject::InstallFromZebObject([](ZebObject* zeb) -> IZebObject* { return zeb; });
     if (m_ZebRecord)
         SetID(m_ZebRecord->GetID());
 }
@@ -282,5 +284,7 @@ void ZebObject::NewAppearance(const std::function<void()>& completion, int rando
     if (completion)
         completion();
 }
+
+// ---- What the placed object's context menu asks ----
 
 } // namespace qf::app

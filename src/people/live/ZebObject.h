@@ -95,9 +95,9 @@ public:
     // waiting actions, any other position at the end.
     virtual void QueueZebAction(const Symbol& action, MapObject* object, const Tile& tile, const Symbol& argument,
                                 int position);
-    // The same from the test houses' drivers: in front, no tile or partner.
+    // The same from the test houses' drivers and the context menu: in
+    // front, no tile or partner.
     void QueueZebAction(const Symbol& action, IMapObject* object) override;
-    ZebObject* GetSceneZeb() override { return this; }
     virtual void ClearActionQueue() { m_Queue.clear(); }
     const std::vector<QueuedAction>& GetActionQueue() const { return m_Queue; }
     // True when the current or a queued action is of the kind.
@@ -183,6 +183,9 @@ public:
     // 2 a new baby); the stand-in closes it at once.
     virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
                                int amount);
+
+    // ---- What the placed object's context menu asks ----
+    const IMapObject* GetPersonObject() const override { return this; }
 
     // ---- Fields the scene reads and writes ----
     // Milliseconds since the epoch, UTC, of the last update.

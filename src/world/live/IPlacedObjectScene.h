@@ -19,6 +19,7 @@
 
 namespace qf::app {
 
+class ContextMenuLayer;
 class IconLayer;
 class ISceneGame;
 class LocationAI;
@@ -244,6 +245,32 @@ public:
     }
     // Makes the person of that id the player's.
     virtual void SetPlayer(const Symbol& id) { (void)id; }
+    // ---- What the placed object's context menu asks of the scene ----
+    // Neutral without a scene that answers.
+    // The layer the prepared circular menu is handed to; null without one.
+    virtual ContextMenuLayer* GetSceneContextMenuLayer() { return nullptr; }
+    // Whether the object is in the scene's list (a menu's choice acts only
+    // on an object that is).
+    virtual bool HoldsObject(const MapObject* object) const { (void)object; return false; }
+    // The object of the type nearest to the point, or null.
+    virtual MapObject* FindObjectByTypeNearest(const Symbol& type, const Vectormath::Aos::Point3& point,
+                                               bool byFootprint) const
+    {
+        (void)type;
+        (void)point;
+        (void)byFootprint;
+        return nullptr;
+    }
+    // A random object of the type among at most 256 that build mode does not
+    // hold; null when none.
+    virtual MapObject* FindRandomObjectByType(const Symbol& type) { (void)type; return nullptr; }
+    virtual bool IsDay() const { return true; }
+    virtual bool IsNight() const { return false; }
+    virtual void ShowQuitJobFor(IZebObject* zeb) { (void)zeb; }
+    virtual void GotoMapForObject(MapObject* object) { (void)object; }
+    // Runs the work later on the game thread (the scene's RunOnGameThread);
+    // without a scene, never.
+    virtual void QueueOnGameThread(std::function<void()> work) { (void)work; }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

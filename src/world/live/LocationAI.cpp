@@ -144,7 +144,7 @@ bool ActionTestAI::FindNextAction(Symbol& actionId)
             // Asked of the test object as it stands, which is still the
             // previous type's just after the cursor moved.
             if (m_TestObject &&
-                m_TestObject->InvalidActionConditions(zeb ? zeb->GetSceneZeb() : nullptr, action, action->GetID()))
+                m_TestObject->InvalidActionConditions(zeb, action, action->GetID()))
                 continue;
             if (m_Tried.count(action->GetID()) != 0)
                 continue;

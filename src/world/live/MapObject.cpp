@@ -63,13 +63,6 @@ Tile MapObject::GetTilePosition() const
     return ZebWorld::WorldToTile(m_Position);
 }
 
-MapObject::CreateContextMenuResult MapObject::CreateContextMenu(ZebObject* zeb, bool probe)
-{
-    (void)zeb;
-    (void)probe;
-    return kContextMenuNoActions;
-}
-
 void MapObject::StartFire()
 {
     if (m_OnFire)

@@ -30,6 +30,8 @@ class NodeInstance;
 
 namespace qf::app {
 
+class Action;
+class CircularContextMenu;
 struct CameraRay;
 class IZebObject;
 class Model;
@@ -354,10 +356,6 @@ public:
     virtual void OnPersistentTimerComplete(const Symbol& eventId);
 
     // ---- Calls into later work (neutral until the behaviours are built) ------
-    // ---- The action filter (the test houses' drivers ask it) ----
-    // True when the action must not be offered on this object to this
-    // person.
-    bool InvalidActionConditions(ZebObject* person, const Action* action, const Symbol& actionId) const;
     // Model, highlight, effects, sound and animation.
     virtual void DestroyModels();
     virtual void UpdateInView() {}
@@ -384,9 +382,10 @@ public:
     virtual void ShowerUpdate() {}
     virtual void TurnOnOff(bool on);
     virtual void TurnOff();
-    // The context menu's answers and animation triggers.
-    virtual void RespondToAction(const Symbol& action, IZebObject* actor) { (void)action; (void)actor; }
-    virtual void OnAnimTrigger(const Symbol& trigger) { (void)trigger; }
+    // The context menu's answers and animation triggers
+    // (MapObjectContextMenu.cpp).
+    virtual void RespondToAction(const Symbol& action, IZebObject* actor);
+    virtual void OnAnimTrigger(const Symbol& trigger);
     // Per-kind behaviours: letterbox, plants and monsters, stove, dancefloor,
     // fish tank, rabbit hutch and town-map buildings.
     virtual void InitMailbox() {}
@@ -402,6 +401,33 @@ public:
     virtual void InitFishtank() {}
     virtual void UpdateRabbit() {}
     virtual void BuildingStateTransition(int state) { (void)state; }
+
+    // ---- The placed object's context menu (MapObjectContextMenu.cpp) ----
+    // The menu as CreateContextMenu builds it for a live Zeb: the person, the
+    // test-only flag; the scene's person is converted to its live Zeb first.
+    CreateContextMenuResult CreateContextMenuFor(IZebObject* person, bool testOnly);
+    // True when the action must not be offered on this object to the person.
+    bool InvalidActionConditions(const IZebObject* person, const Action* action, const Symbol& actionId) const;
+    // A join-in entry for what `other` (the first occupant in the second
+    // form) does here: 2 when added, or when the object has that action but
+    // the person may not do it; else 1.
+    int AddJoinInAction(const std::shared_ptr<CircularContextMenu>& menu, IZebObject* person, IZebObject* other);
+    int AddJoinInAction(const std::shared_ptr<CircularContextMenu>& menu, IZebObject* person);
+    // True when a tap on this kind of object shows no menu.
+    bool HandleMapObjectSpecificEarlyOut(IZebObject* person);
+    // Calls a pet of the type to this object; 0 when it cannot be used.
+    int CallOver(const Symbol& petType);
+    // The chance weight with which timed mishaps hit the object.
+    int GetTimeEventSusceptibility() const;
+    // Starts a tap's highlight on the scene's clock.
+    void StartTapHighlight(int effect);
+    // Declared toward the behaviours of the town-map buildings, the garden
+    // and the letterbox (neutral here; MapObjectContextMenuPending.cpp).
+    virtual bool HandleMacromapContextMenu(ZebObject* person);
+    virtual Symbol GetPlantSeed() const;
+    virtual int GetPlantMask() const;
+    virtual void MonsterDefeated();
+    virtual void ShowDailyReward();
 
     // ---- Device states ----
     // The kinds' own transitions, which StateTransition hands the model work

@@ -100,6 +100,9 @@ public:
     }
     // Removes the person's censor patch at once, when it has one.
     virtual void RemoveCensor(const ZebObject* zeb) { (void)zeb; }
+    // ---- What the placed object's context menu shows ----
+    // The action-effect icons over an object a busy person was tapped at.
+    virtual void ShowObjectActionEffectsOn(MapObject* object) { (void)object; }
 
 private:
     int m_MapObjectIconState = kIconsEnabled;

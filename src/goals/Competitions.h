@@ -1,6 +1,7 @@
 // The competitions: one per process, made by the application while it loads;
 // the scene updates it every game tick, which the competitions work builds
-// (until then the update does nothing).
+// (until then the update does nothing). It sits in the goals' base so that
+// the town-map buildings can open its dialog.
 #pragma once
 
 namespace qf::app {
@@ -8,7 +9,7 @@ namespace qf::app {
 class Competitions {
 public:
     Competitions() { s_Instance = this; }
-    ~Competitions()
+    virtual ~Competitions()
     {
         if (s_Instance == this)
             s_Instance = nullptr;
@@ -20,6 +21,9 @@ public:
     static Competitions* GetInstance() { return s_Instance; }
 
     void Update() {}
+    // Opens the competition dialog that fits the current competition; the
+    // competitions work builds it (nothing until then).
+    virtual void ShowCompetitionDialog() {}
 
 private:
     static inline Competitions* s_Instance = nullptr;

@@ -1,0 +1,28 @@
+// What the placed objects' context menus ask of the scene: whether an object
+// is still in it, the quit-job question for a live Zeb, and the menus the
+// context-menu factory opens.
+#include "app/SceneGame.h"
+
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "people/live/ZebObject.h"
+#include "world/live/RelocateCarContextMenu.h"
+
+namespace qf::app {
+
+bool SceneGame::HoldsObject(const MapObject* object) const
+{
+    return object && m_Objects.FindFirst([object](const MapObject* listed) { return listed == object; });
+}
+
+void SceneGame::ShowQuitJobFor(IZebObject* zeb)
+{
+    if (auto* person = dynamic_cast<ZebObject*>(zeb))
+        ShowQuitJob(person);
+}
+
+void SceneGame::InstallContextMenuBuilders()
+{
+    ContextMenuFactory::InstallCarRelocateMenu(&RelocateCarContextMenu::Open);
+}
+
+} // namespace qf::app
