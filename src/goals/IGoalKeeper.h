@@ -8,6 +8,7 @@
 namespace qf::app {
 
 class Goal;
+class ObjectType;
 struct Watcher;
 
 class IGoalKeeper {
@@ -22,6 +23,16 @@ public:
     virtual bool IsWithinFocusTime(const Goal& goal) const = 0;
     // The starting "current_count" of a watcher entry the keeper adds.
     virtual int GetWatcherSetupValue(const Watcher& watcher) const = 0;
+
+    // ---- What the town map's buildings ask (also built by the goals stand-ins) ----
+    virtual bool IsForceSpendLPGoalActive() const { return false; }
+    virtual int GetStartBuildingLPReward() const { return 0; }
+    // Completes the goals of that type that wait for the object type.
+    virtual void CheckGoalComplete(const ObjectType* type, GoalType goalType)
+    {
+        (void)type;
+        (void)goalType;
+    }
 
     // The current game scene's keeper; null without a scene or keeper.
     static IGoalKeeper* GetCurrent();

@@ -15,6 +15,7 @@
 namespace qf::app {
 
 class MessageBoxDialog;
+class MapObject;
 
 class NotificationDirector {
 public:
@@ -61,6 +62,21 @@ public:
     int64_t GetGameTimeMs() const { return m_GameTimeMs; }
     // The queue, one request a line, on the debug channel.
     void DebugDump() const;
+
+    // ---- Town-map buildings' dialogs (the lot dialogs' work shows them) ----
+    virtual ~NotificationDirector() = default;
+    // The house options of a built house (create its household, demolish).
+    virtual void AddHouseOptionsDialog(MapObject* building) { (void)building; }
+    // The construction's progress, with the offer to skip the wait.
+    virtual void AddTownProgressDialog(MapObject* building) { (void)building; }
+    // The house designs for a plot; `lifestylePoints` is charged when one
+    // is picked.
+    virtual void AddHouseAddDialog(MapObject* building, int lifestylePoints)
+    {
+        (void)building;
+        (void)lifestylePoints;
+    }
+    virtual void AddConstructionRequirementsDialog(MapObject* building) { (void)building; }
 
 private:
     std::deque<Request> m_Queue;
