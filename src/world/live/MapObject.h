@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace m3g {
@@ -659,6 +660,9 @@ public:
     // count past the table takes its last entry, a negative one entry 0 (one
     // log line each); null without a table.
     static const HouseCost* GetBoundedHouseCosts(int n);
+    // The reason text of a new house: the template id, ":H" and the build
+    // number, its last 20 characters when longer, so the number stays.
+    static std::string GetBuildReasonText(const Symbol& templateId, int buildNumber);
     void SetMacromapMesh(Model::BuildingNode node);
     void SetModeOnTownmapIcon();
     void StartConstruction(const BuildableLot* lot);

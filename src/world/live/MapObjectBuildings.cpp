@@ -41,6 +41,7 @@
 #include "worldview/ui/TownMapIconLayer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -154,6 +155,14 @@ const HouseCost* MapObject::GetBoundedHouseCosts(int n)
         n = 0;
     }
     return lots->GetHouseCosts(n);
+}
+
+std::string MapObject::GetBuildReasonText(const Symbol& templateId, int buildNumber)
+{
+    std::string reason = std::string(templateId.c_str()) + ":H" + std::to_string(buildNumber);
+    if (reason.size() > kBuildReasonLength)
+        reason = reason.substr(reason.size() - kBuildReasonLength);
+    return reason;
 }
 
 void MapObject::SetMacromapMesh(Model::BuildingNode node)
@@ -452,13 +461,15 @@ void MapObject::StartNPCHouseConstruction(const Symbol& templateId, int template
         }
     }
 
-    int buildNumber = 0;
-    do
+    // Raised at least once, and up to the town's count of other households'
+    // houses when it lags; a counter that does not rise ends the climb.
+    const int npcHouses = save->GetBuildings().GetTownmapNPCHouseCount();
+    int buildNumber = save->IncrementCounter("house_build_count");
+    for (int previous = INT_MIN; buildNumber < npcHouses && buildNumber > previous;) {
+        previous = buildNumber;
         buildNumber = save->IncrementCounter("house_build_count");
-    while (buildNumber < save->GetBuildings().GetTownmapNPCHouseCount());
-    std::string reason = std::string(templateId.c_str()) + ":H" + std::to_string(buildNumber);
-    if (reason.size() > kBuildReasonLength)
-        reason = reason.substr(reason.size() - kBuildReasonLength);
+    }
+    const std::string reason = GetBuildReasonText(templateId, buildNumber);
     const std::wstring reasonText(reason.begin(), reason.end());
 
     const bool freeHaunted = templateId == Symbol(HOUSE_HAUNTED) &&

@@ -10,7 +10,9 @@
 #include "definitions/ActionTestSupport.h"
 #include "definitions/BuildableLotData.h"
 #include "game/Time.h"
+#include "data/HouseTemplateData.h"
 #include "social/ui/PartyBoatLayer.h"
+#include "worldview/ui/TownMapIcon.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/TownMapRevenue.h"
 
@@ -86,15 +88,25 @@ protected:
         school.Set<int32_t>("revenue_time_secs", 120);
         school.Set<int32_t>("revenue_xp", 3);
         school.Set<int32_t>("revenue_currency3", 0);
-        serialization::Object house = test::ActionDatabaseBuilder::AddElement(root, "zebs");
-        house.Set<int32_t>("time", 300);
-        // Two house cost rows; the new game's town already has more houses.
+        // The lots of the next houses, by the town's house count.
+        for (int row = 0; row < 2; ++row)
+            test::ActionDatabaseBuilder::AddElement(root, "zebs").Set<int32_t>("time", 300);
+        // Two house cost rows with the same prices of the published designs:
+        // one in both currencies, one in Zebcoins only; the player's home
+        // design has no entry.
         for (int row = 0; row < 2; ++row) {
             serialization::Object costs = test::ActionDatabaseBuilder::AddElement(root, "houses");
-            serialization::Object cost = test::ActionDatabaseBuilder::AddElement(costs, "house_costs");
-            cost.Set("houseid", Symbol("HOUSE_TEST"));
-            cost.Set<int32_t>("cost_lifepoints", 10 + row);
-            cost.Set<int32_t>("townvalue", 100 + row);
+            struct Price {
+                const char* m_House;
+                int m_Lifepoints;
+                int m_Zebcoins;
+            };
+            for (const Price& price : { Price { "HOUSE_INTRO_MANSION", 10, 500 }, Price { "HOUSE_EMPTY_LOT_BIG", 0, 40 } }) {
+                serialization::Object cost = test::ActionDatabaseBuilder::AddElement(costs, "house_costs");
+                cost.Set("houseid", Symbol(price.m_House));
+                cost.Set<int32_t>("cost_lifepoints", price.m_Lifepoints);
+                cost.Set<int32_t>("cost_zebcoins", price.m_Zebcoins);
+            }
         }
         EXPECT_TRUE(zt::WriteFile(m_Root + "/tmp/building_lots.sb", test::DatabaseImage(lots)));
         return CString("/tmp/building_lots.sb");
@@ -245,6 +257,123 @@ TEST_F(MapObjectBuildingsTest, TheHouseCostTableIsReadWithinItsRows)
     house->StartConstruction(m_Lots.GetLotByIndex(kLotTypeHouse, 0));
     EXPECT_EQ(m_Game->GetBuildingDataHouseIndex(kBuildingNPCHouse), 1);
     EXPECT_TRUE(m_Game->GetBuildings().IsHouseConstructionInProgress());
+}
+
+TEST_F(MapObjectBuildingsTest, ABuildReasonKeepsItsLastTwentyCharacters)
+{
+    struct Case {
+        const char* m_Template;
+        int m_Number;
+        const char* m_Reason;
+    };
+    const Case cases[] = {
+        { "HOUSE_A", 3, "HOUSE_A:H3" },
+        { "HOUSE_INTRO_MANSI", 1, "HOUSE_INTRO_MANSI:H1" },
+        { "HOUSE_INTRO_MANSION", 12, "SE_INTRO_MANSION:H12" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MapObject::GetBuildReasonText(Symbol(c.m_Template), c.m_Number), c.m_Reason) << c.m_Template;
+}
+
+TEST_F(MapObjectBuildingsTest, ANewHouseChargesOneCurrencyAndCountsItsBuild)
+{
+    HouseTemplateData* previous = HouseTemplateData::m_Instance;
+    HouseTemplateData templates;
+    templates.ApplyDatabaseUpdate(CString("/published/data/houses.sb"));
+    HouseTemplateData::m_Instance = &templates;
+    // Two other households' houses stand already; the counter lags behind.
+    m_Game->SetBuildingActive(kBuildingNPCHouse, 0, 0);
+    m_Game->SetBuildingActive(Symbol("OBJECT_HOUSE_BRC_LOT_HOUSE_1"), 0, 0);
+    const int npcHouses = m_Game->GetBuildings().GetTownmapNPCHouseCount();
+    ASSERT_GE(npcHouses, 2);
+    m_Game->SetCounter("house_build_count", 0);
+    m_Game->AdjustLifestylePointsNoTelemetry(100);
+    m_Game->AdjustMoneyNoTelemetry(1000);
+
+    struct Case {
+        const char* m_Template;
+        int m_Lifepoints;
+        int m_Zebcoins;
+        int m_BuildCount;
+    };
+    const Case cases[] = {
+        { "HOUSE_INTRO_MANSION", -10, 0, npcHouses },
+        { "HOUSE_EMPTY_LOT_BIG", 0, -40, npcHouses + 1 },
+        { "HOUSE_PLAYER_HOME", 0, 0, npcHouses + 2 },
+    };
+    for (const Case& c : cases) {
+        const int index = templates.GetHouseIndexByID(Symbol(c.m_Template));
+        ASSERT_GE(index, 0) << c.m_Template;
+        qf::Ref<MapObject> house = Building(kBuildingNPCHouse, MapObject::MacroMap | MapObject::House);
+        const int lifepoints = m_Game->GetLifestylePoints();
+        const int money = m_Game->GetMoney();
+        house->StartNPCHouseConstruction(Symbol(c.m_Template), index);
+        EXPECT_EQ(m_Game->GetLifestylePoints() - lifepoints, c.m_Lifepoints) << c.m_Template;
+        EXPECT_EQ(m_Game->GetMoney() - money, c.m_Zebcoins) << c.m_Template;
+        EXPECT_EQ(house->GetStateNumber(), 1) << c.m_Template;
+        EXPECT_EQ(m_Game->GetHouseTemplateUnderConstruction(), Symbol(c.m_Template)) << c.m_Template;
+        EXPECT_EQ(m_Game->IncrementCounter("house_build_count") - 1, c.m_BuildCount) << c.m_Template;
+        m_Game->SetCounter("house_build_count", c.m_BuildCount);
+    }
+
+    // A design index outside the templates changes nothing.
+    qf::Ref<MapObject> house = Building(kBuildingNPCHouse, MapObject::MacroMap | MapObject::House);
+    const int lifepoints = m_Game->GetLifestylePoints();
+    house->StartNPCHouseConstruction(Symbol("HOUSE_INTRO_MANSION"), 999);
+    EXPECT_EQ(m_Game->GetLifestylePoints(), lifepoints);
+    EXPECT_EQ(house->GetStateNumber(), 0);
+    HouseTemplateData::m_Instance = previous;
+}
+
+TEST_F(MapObjectBuildingsTest, TheIconShowsTheStateAndSwallowsTapsWhileHidden)
+{
+    // An icon that draws while asked to, as the icon work's will.
+    class ShownIcon : public TownMapIcon {
+    public:
+        ShownIcon() : TownMapIcon(nullptr) {}
+        bool ShouldRender() const override { return m_Shown; }
+        bool m_Shown = true;
+    };
+    qf::Ref<MapObject> school = Building(kBuildingSchool, MapObject::MacroMap);
+    auto icon = std::make_shared<ShownIcon>();
+    school->SetTownMapIcon(icon);
+    struct Case {
+        int m_State;
+        int m_Mode;
+    };
+    // Any other state keeps the mode it had.
+    const Case cases[] = { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 5 }, { 4, 6 }, { 7, 6 } };
+    for (const Case& c : cases) {
+        school->BuildingStateTransition(c.m_State);
+        EXPECT_EQ(icon->GetMode(), c.m_Mode) << c.m_State;
+    }
+
+    // A building waiting for completion: an undrawn icon or one in its
+    // outro animation swallows the tap.
+    school->SetBuildableLot(m_Lots.GetLotByIndex(kLotTypeWorkplace, 0));
+    school->BuildingStateTransition(2);
+    icon->m_Shown = false;
+    EXPECT_TRUE(school->HandleMacromapContextMenu(nullptr));
+    EXPECT_EQ(school->GetStateNumber(), 2);
+    icon->m_Shown = true;
+    icon->SetMode(4);
+    EXPECT_TRUE(school->HandleMacromapContextMenu(nullptr));
+    EXPECT_EQ(school->GetStateNumber(), 2);
+    icon->SetMode(3);
+    EXPECT_TRUE(school->HandleMacromapContextMenu(nullptr));
+    EXPECT_EQ(school->GetStateNumber(), 4);
+    EXPECT_EQ(icon->GetMode(), 6);
+}
+
+TEST_F(MapObjectBuildingsTest, ABuiltHouseOfTheFourthStateOnlyPlaysItsVisitSound)
+{
+    // Stored state 8 restores as built, not active: the tap does nothing more.
+    qf::Ref<MapObject> house = Building(kBuildingNPCHouse, MapObject::MacroMap | MapObject::House);
+    house->BuildingStateTransition(MapObject::RestoredBuildingState(SaveGame::kBuildingReadyToAddZeb));
+    EXPECT_EQ(house->GetStateNumber(), 3);
+    EXPECT_TRUE(house->HandleMacromapContextMenu(nullptr));
+    EXPECT_EQ(house->GetStateNumber(), 3);
+    EXPECT_TRUE(m_Scene.m_Calls.empty());
 }
 
 } // namespace
