@@ -1,4 +1,4 @@
-// Town-map buildings over a new game with buildable lots written here: the
+// Town-map buildings over a new game with the small town's buildable lots: the
 // states restored from the save, a workplace from construction through
 // completion to collection, the party boat's tap, and the house cost table
 // kept to its rows.
@@ -6,10 +6,10 @@
 
 #include "savegame/SaveGame.h"
 #include "savegame/SaveGameTownTestSupport.h"
-#include "data/DataTableTestSupport.h"
-#include "definitions/ActionTestSupport.h"
 #include "definitions/BuildableLotData.h"
 #include "game/Time.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
 #include "data/HouseTemplateData.h"
 #include "social/ui/PartyBoatLayer.h"
 #include "worldview/ui/TownMapIcon.h"
@@ -76,40 +76,11 @@ protected:
         types.AddType("OBJECT_MM_PARTYBOAT", "OBJECT_ABSTRACT_TOWN_BUILDING");
     }
 
+    // The small town's buildable lots.
     CString WriteLots() override
     {
-        serialization::Database lots;
-        serialization::Object root = lots.GetRoot();
-        serialization::Object school = test::ActionDatabaseBuilder::AddElement(root, "workplaces");
-        school.Set("buildingid", kBuildingSchool);
-        school.Set<int32_t>("time", 600);
-        school.Set<int32_t>("town_value", 7);
-        school.Set<int32_t>("revenue_zebcoins", 30);
-        school.Set<int32_t>("revenue_time_secs", 120);
-        school.Set<int32_t>("revenue_xp", 3);
-        school.Set<int32_t>("revenue_currency3", 0);
-        // The lots of the next houses, by the town's house count.
-        for (int row = 0; row < 2; ++row)
-            test::ActionDatabaseBuilder::AddElement(root, "zebs").Set<int32_t>("time", 300);
-        // Two house cost rows with the same prices of the published designs:
-        // one in both currencies, one in Zebcoins only; the player's home
-        // design has no entry.
-        for (int row = 0; row < 2; ++row) {
-            serialization::Object costs = test::ActionDatabaseBuilder::AddElement(root, "houses");
-            struct Price {
-                const char* m_House;
-                int m_Lifepoints;
-                int m_Zebcoins;
-            };
-            for (const Price& price : { Price { "HOUSE_INTRO_MANSION", 10, 500 }, Price { "HOUSE_EMPTY_LOT_BIG", 0, 40 } }) {
-                serialization::Object cost = test::ActionDatabaseBuilder::AddElement(costs, "house_costs");
-                cost.Set("houseid", Symbol(price.m_House));
-                cost.Set<int32_t>("cost_lifepoints", price.m_Lifepoints);
-                cost.Set<int32_t>("cost_zebcoins", price.m_Zebcoins);
-            }
-        }
-        EXPECT_TRUE(zt::WriteFile(m_Root + "/tmp/building_lots.sb", test::DatabaseImage(lots)));
-        return CString("/tmp/building_lots.sb");
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_FIXTURES_DIR "/town-small", "/town-small");
+        return CString("/town-small/data/buildable_lots.sb");
     }
 
     qf::Ref<MapObject> Building(const Symbol& type, uint32_t flags)

@@ -1,13 +1,13 @@
-// The town map's revenue over a new game with buildable lots written here:
+// The town map's revenue over a new game with the small town's buildable lots:
 // the countdowns by building, time away, the summary's period limit, the
 // rebuild for a building unlocked later and the party boat's seconds.
 #include "world/live/TownMapRevenue.h"
 
 #include "savegame/SaveGame.h"
 #include "savegame/SaveGameTownTestSupport.h"
-#include "data/DataTableTestSupport.h"
-#include "definitions/ActionTestSupport.h"
 #include "game/Time.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
 
 #include "TestSupport.h"
 
@@ -17,40 +17,19 @@ namespace qf::app {
 namespace {
 
 const Symbol kRevenueSchool("OBJECT_MM_SCHOOL");
-const Symbol kRevenueSalon("OBJECT_MM_SALON");
-const Symbol kRevenuePark("OBJECT_MM_COMMUNITYCENTER");
+// The new game's house, and another household's plot that it leaves vacant.
+const Symbol kRevenueHouse("OBJECT_HOUSE_BRC_LOT_HOUSE_1");
+const Symbol kRevenueNewHouse("OBJECT_MM_BRC_NPC_HOUSE_01");
 const Symbol kRevenueBoat(OBJECT_MM_PARTYBOAT);
 
 class TownMapRevenueTest : public test::SaveGameTownTest {
 protected:
+    // The small town's buildable lots: the school pays every two minutes,
+    // a house every hour from its house cost row.
     CString WriteLots() override
     {
-        serialization::Database lots;
-        serialization::Object root = lots.GetRoot();
-        struct Row {
-            const char* m_Array;
-            const char* m_Building;
-            int m_Zebcoins;
-            int m_Seconds;
-            int m_XP;
-        };
-        // A workplace with a two-hour period, a business under the summary's
-        // limit and a social building that pays experience only.
-        const Row rows[] = {
-            { "workplaces", "OBJECT_MM_SCHOOL", 30, 7200, 3 },
-            { "businesses", "OBJECT_MM_SALON", 50, 120, 0 },
-            { "social", "OBJECT_MM_COMMUNITYCENTER", 0, 600, 5 },
-        };
-        for (const Row& row : rows) {
-            serialization::Object lot = test::ActionDatabaseBuilder::AddElement(root, row.m_Array);
-            lot.Set("buildingid", Symbol(row.m_Building));
-            lot.Set<int32_t>("revenue_zebcoins", row.m_Zebcoins);
-            lot.Set<int32_t>("revenue_time_secs", row.m_Seconds);
-            lot.Set<int32_t>("revenue_xp", row.m_XP);
-            lot.Set<int32_t>("revenue_currency3", 0);
-        }
-        EXPECT_TRUE(zt::WriteFile(m_Root + "/tmp/town_revenue_lots.sb", test::DatabaseImage(lots)));
-        return CString("/tmp/town_revenue_lots.sb");
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_FIXTURES_DIR "/town-small", "/town-small");
+        return CString("/town-small/data/buildable_lots.sb");
     }
 
     // Moves the fixed clock on by `seconds`.
@@ -66,8 +45,7 @@ protected:
 TEST_F(TownMapRevenueTest, CountsDownByBuildingAndLightsTheSummaryOnlyForLongPeriods)
 {
     m_Game->SetBuildingActive(kRevenueSchool, 0, -1);
-    m_Game->SetBuildingActive(kRevenueSalon, 0, -1);
-    m_Game->SetBuildingActive(kRevenuePark, 0, -1);
+    m_Game->SetBuildingActive(kRevenueHouse, 0, 0);
 
     TownMapRevenue revenue;
     EXPECT_TRUE(revenue.IsDirty());
@@ -85,14 +63,14 @@ TEST_F(TownMapRevenueTest, CountsDownByBuildingAndLightsTheSummaryOnlyForLongPer
         int32_t m_Summary;
     };
     // The first tick only stamps the revenue clock; then the game is away
-    // for an hour, then for two more.
+    // for a minute, then for an hour.
     const Case cases[] = {
-        { "fresh workplace", 0, kRevenueSchool, 7200000, true, 0, false, 0 },
-        { "fresh business", 0, kRevenueSalon, 120000, false, 0, false, 0 },
-        { "an hour away: the workplace", 3600, kRevenueSchool, 3600000, true, 0, false, 1 },
-        { "an hour away: the short period is ready but unsummarised", 0, kRevenueSalon, 0, false, 2, true, 1 },
-        { "an hour away: the social building is ready", 0, kRevenuePark, 0, true, 1, true, 1 },
-        { "three hours: every building is ready", 7200, kRevenueSchool, 0, true, 3, true, 3 },
+        { "fresh workplace", 0, kRevenueSchool, 120000, false, 0, false, 0 },
+        { "fresh house", 0, kRevenueHouse, 3600000, true, 0, false, 0 },
+        { "a minute away: the workplace", 60, kRevenueSchool, 60000, false, 0, false, 0 },
+        { "a minute away: the house", 0, kRevenueHouse, 3540000, true, 0, false, 0 },
+        { "two minutes: the short period is ready but unsummarised", 60, kRevenueSchool, 0, false, 3, true, 0 },
+        { "an hour away: the house counts the hour at once", 3600, kRevenueHouse, 0, true, 3, true, 3 },
     };
     for (const Case& c : cases) {
         if (c.m_Advance) {
@@ -109,7 +87,7 @@ TEST_F(TownMapRevenueTest, CountsDownByBuildingAndLightsTheSummaryOnlyForLongPer
     }
     // The countdown was written back to the save.
     SaveGame::BuildingUnlockIterator walk(SaveGame::kBuildingUnlocked);
-    while (walk.MoveNext() && walk.GetId() != kRevenueSchool) {
+    while (walk.MoveNext() && walk.GetId() != kRevenueHouse) {
     }
     EXPECT_EQ(walk.UpdateRewardTimeMillis(0), 0);
 }
@@ -121,17 +99,18 @@ TEST_F(TownMapRevenueTest, ABuildingUnlockedAfterTheRebuildJoinsOnTheNextTick)
     revenue.Update();
     EXPECT_TRUE(revenue.Find(kRevenueSchool).hasRevenue);
 
-    m_Game->SetBuildingActive(kRevenueSalon, 0, -1);
+    m_Game->SetBuildingActive(kRevenueNewHouse, 0, 0);
     revenue.Update();
     EXPECT_TRUE(revenue.IsDirty());
-    EXPECT_FALSE(revenue.Find(kRevenueSalon).hasRevenue);
-    EXPECT_EQ(revenue.Find(kRevenueSalon).timeLeft, -1);
+    EXPECT_FALSE(revenue.Find(kRevenueNewHouse).hasRevenue);
+    EXPECT_EQ(revenue.Find(kRevenueNewHouse).timeLeft, -1);
 
+    Advance(30);
     revenue.Update();
     EXPECT_FALSE(revenue.IsDirty());
-    EXPECT_EQ(revenue.Find(kRevenueSalon).timeLeft, 120000);
-    // The earlier building kept its countdown across the rebuild.
-    EXPECT_EQ(revenue.Find(kRevenueSchool).timeLeft, 7200000);
+    EXPECT_EQ(revenue.Find(kRevenueNewHouse).timeLeft, 3570000);
+    // The earlier building kept counting across the rebuild.
+    EXPECT_EQ(revenue.Find(kRevenueSchool).timeLeft, 90000);
 
     revenue.Clear();
     EXPECT_TRUE(revenue.IsDirty());
@@ -156,13 +135,16 @@ TEST_F(TownMapRevenueTest, ThePartyBoatCountsItsSocialGiftInSeconds)
     EXPECT_TRUE(boat.inSummary);
     EXPECT_EQ(boat.timeLeft, countdown - 3600);
     EXPECT_EQ(boat.readyKinds, 0);
-    EXPECT_EQ(revenue.Find(kRevenueSchool).timeLeft, 3600000);
+    EXPECT_EQ(revenue.Find(kRevenueSchool).timeLeft, 0);
 
     m_Game->GetSocialGifts().ForceSocialGift();
     revenue.Update();
     EXPECT_EQ(revenue.Find(kRevenueBoat).timeLeft, 0);
     EXPECT_EQ(revenue.Find(kRevenueBoat).readyKinds, int(TownMapRevenue::kReadySocialGift));
-    EXPECT_EQ(revenue.GetSummary(), int(TownMapRevenue::kReadySocialGift));
+    // The new game's house is ready as well; the school is too, but its
+    // short period stays out of the summary.
+    EXPECT_EQ(revenue.GetSummary(), int(TownMapRevenue::kReadySocialGift | TownMapRevenue::kReadyZebcoins |
+                                        TownMapRevenue::kReadyXP));
     EXPECT_TRUE(revenue.HasRevenueToBeCollected(kRevenueBoat));
 }
 
