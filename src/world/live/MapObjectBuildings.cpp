@@ -798,11 +798,11 @@ void MapObject::AddHouseForLP()
     if (save->GetLifestylePoints() < price) {
         PlaySound(Symbol("SOUND_UI_MISC_NOTENOUGHLPS"));
         qf::Ref<MapObject> self(this);
-        std::shared_ptr<MessageBoxDialog> box = MessageBox::CreateBuyFailMTX(
-            CString("Add House For LP"), Symbol("STRING_ADD_HOUSE_TITLE"), Symbol("STRING_MSG_BUY_THIS_FAIL"),
-            [self] { self->HandleMacromapContextMenu(nullptr); }, Symbol("SOUND_UI_MAINHUD_GOTOMTX"),
-            Symbol("SOUND_UI_GENERIC_CANCELITEM"));
-        (void)box;
+        // The factory queues the prompt with the director.
+        MessageBox::CreateBuyFailMTX(CString("Add House For LP"), Symbol("STRING_ADD_HOUSE_TITLE"),
+                                     Symbol("STRING_MSG_BUY_THIS_FAIL"),
+                                     [self] { self->HandleMacromapContextMenu(nullptr); },
+                                     Symbol("SOUND_UI_MAINHUD_GOTOMTX"), Symbol("SOUND_UI_GENERIC_CANCELITEM"));
         return;
     }
     if (director)
