@@ -8,6 +8,7 @@
 #include "savegame/SaveGameTownTestSupport.h"
 #include "definitions/BuildableLotData.h"
 #include "game/Time.h"
+#include "microedition/m3g/Group.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "data/HouseTemplateData.h"
@@ -345,6 +346,45 @@ TEST_F(MapObjectBuildingsTest, ABuiltHouseOfTheFourthStateOnlyPlaysItsVisitSound
     EXPECT_TRUE(house->HandleMacromapContextMenu(nullptr));
     EXPECT_EQ(house->GetStateNumber(), 3);
     EXPECT_TRUE(m_Scene.m_Calls.empty());
+}
+
+TEST_F(MapObjectBuildingsTest, BindingToTheTownMeshPlacesTheBuildingAndRestoresItsStoredState)
+{
+    // The town: the building's node, turned a quarter, with its walk-to
+    // point in front of it.
+    midp::ReferenceCountedPointer<::m3g::Group> town(new ::m3g::Group());
+    midp::ReferenceCountedPointer<::m3g::Group> node(new ::m3g::Group());
+    midp::ReferenceCountedPointer<::m3g::Group> walkTo(new ::m3g::Group());
+    node->SetTranslation(320.0f, 0.0f, 640.0f);
+    walkTo->SetTranslation(0.0f, 0.0f, 64.0f);
+    node->AddChild(walkTo.get());
+    town->AddChild(node.get());
+
+    struct Case {
+        const char* m_Name;
+        int m_Saved;
+        bool m_WithNode;
+        int m_State;
+    };
+    const Case cases[] = {
+        { "vacant", SaveGame::kBuildingVacant, true, 0 },
+        { "constructing", SaveGame::kBuildingConstructing, true, 1 },
+        { "the fourth stored state", SaveGame::kBuildingReadyToAddZeb, true, 3 },
+        { "active", SaveGame::kBuildingUnlocked, true, 4 },
+        { "without its node nothing is restored", SaveGame::kBuildingUnlocked, false, -1 },
+    };
+    for (const Case& c : cases) {
+        m_Game->SetBuildingState(kBuildingSchool, c.m_Saved, 0, 0, -1);
+        qf::Ref<MapObject> school = Building(kBuildingSchool, MapObject::MacroMap);
+        school->InitMacromapObject(town.get(), c.m_WithNode ? node.get() : nullptr, nullptr, nullptr,
+                                   c.m_WithNode ? walkTo.get() : nullptr);
+        EXPECT_EQ(school->GetStateNumber(), c.m_State) << c.m_Name;
+        ASSERT_NE(school->GetModel(), nullptr) << c.m_Name;
+        if (c.m_WithNode) {
+            EXPECT_FLOAT_EQ(school->GetPos().getX(), 320.0f) << c.m_Name;
+            EXPECT_FLOAT_EQ(school->GetPos().getZ(), 704.0f) << c.m_Name;
+        }
+    }
 }
 
 } // namespace
