@@ -196,6 +196,11 @@ public:
     // ignored, the scene always has a keeper.
     void SetGoalKeeper(std::unique_ptr<GoalKeeper> keeper);
     TownMapRevenue* GetTownMapRevenue() const { return m_TownMapRevenue.get(); }
+    // ---- Town-map buildings: their construction alarms (SceneGameTownMapBuildings.cpp) ----
+    void CreateWorkplaceAlarm(MapObject* object, float seconds) override;
+    void CreateBusinessAlarm(MapObject* object, float seconds) override;
+    void CreateHouseAlarm(MapObject* object, float seconds) override;
+    void CancelAlarm(const CString& name) override;
     // Every person of the lot, then every placed object that is no person,
     // writes itself into the save.
     void SerializeObjects();

@@ -89,7 +89,9 @@ public:
     ObjectsDatabaseBuilder()
     {
         DeclareEnum("ObjectFlags", {"BuildWall", "Disabled", "ObjectZeb", "Selectable", "NoStarRating",
-                                    "BuildWallIntersect", "FutureFlag", "Object", "BuildNoPool"});
+                                    "BuildWallIntersect", "FutureFlag", "Object", "BuildNoPool",
+                                    // Town-map buildings.
+                                    "MacroMap"});
         DeclareEnum("FootprintFlags", {"Static", "None", "NoFootprint", "GhostSpecial"});
         DeclareEnum("BuyCategory", {"Kitchen", "Living", "Social", "Disabled", "Pets"});
         DeclareEnum("BuyCategoryExt", {"Floors", "Construction"});

@@ -53,6 +53,13 @@ void GameLayer::SetTownMapIconLayer(std::unique_ptr<TownMapIconLayer> layer)
         m_TownMapIconLayer = std::move(layer);
 }
 
+// Town-map buildings: a test's HUD layer that records.
+void GameLayer::SetHUDLayer(std::unique_ptr<HUDLayer> layer)
+{
+    if (layer)
+        m_HUDLayer = std::move(layer);
+}
+
 bool GameLayer::OnEvent(const Event& event)
 {
     if (event.m_Type == EventLayerInsert && GetStack()) {

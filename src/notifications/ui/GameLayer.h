@@ -73,6 +73,9 @@ public:
     // ignored, the game layer always has both.
     void SetIconLayer(std::unique_ptr<IconLayer> layer);
     void SetTownMapIconLayer(std::unique_ptr<TownMapIconLayer> layer);
+    // Town-map buildings: replaces the HUD layer (a test installs one that
+    // records); null is ignored.
+    void SetHUDLayer(std::unique_ptr<HUDLayer> layer);
     // The live game layer's help layer; empty without a game layer or while
     // it has none (the help screens make it; a test sets one).
     static std::shared_ptr<HelpLayer> GetHelpLayer();

@@ -17,6 +17,7 @@ namespace qf::app {
 class MessageBoxDialog;
 class NotificationWidget;
 class TimedNotification;
+class MapObject;
 
 class NotificationDirector {
 public:
@@ -77,6 +78,20 @@ public:
                                                                    std::function<void()> callback);
     // The request's type: its notice's own when it has one.
     static int32_t GetRequestType(const Request& request);
+    // ---- Town-map buildings' dialogs (the lot dialogs' work shows them) ----
+    virtual ~NotificationDirector() = default;
+    // The house options of a built house (create its household, demolish).
+    virtual void AddHouseOptionsDialog(MapObject* building) { (void)building; }
+    // The construction's progress, with the offer to skip the wait.
+    virtual void AddTownProgressDialog(MapObject* building) { (void)building; }
+    // The house designs for a plot; `lifestylePoints` is charged when one
+    // is picked.
+    virtual void AddHouseAddDialog(MapObject* building, int lifestylePoints)
+    {
+        (void)building;
+        (void)lifestylePoints;
+    }
+    virtual void AddConstructionRequirementsDialog(MapObject* building) { (void)building; }
 
 private:
     std::deque<Request> m_Queue;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/TimeValue.h"
+#include "qf/String.h"
 #include "savegame/ObjectRecord.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
@@ -21,6 +22,7 @@ namespace qf::app {
 
 class ContextMenuLayer;
 class IconLayer;
+class TownMapRevenue;
 class ISceneGame;
 class LocationAI;
 class ZebRecord;
@@ -271,6 +273,26 @@ public:
     // Runs the work later on the game thread (the scene's RunOnGameThread);
     // without a scene, never.
     virtual void QueueOnGameThread(std::function<void()> work) { (void)work; }
+    // ---- What the town map's buildings ask of the scene ----
+    // The scene's town-map revenue; null without one.
+    virtual TownMapRevenue* GetTownMapRevenue() const { return nullptr; }
+    // The notification for the end of a building's construction, `seconds`
+    // from now, kept as the building's alarm; and the cancellation by name.
+    virtual void CreateWorkplaceAlarm(MapObject* object, float seconds) { (void)object; (void)seconds; }
+    virtual void CreateBusinessAlarm(MapObject* object, float seconds) { (void)object; (void)seconds; }
+    virtual void CreateHouseAlarm(MapObject* object, float seconds) { (void)object; (void)seconds; }
+    virtual void CancelAlarm(const CString& name) { (void)name; }
+    // Completes the goal event.
+    virtual void CompleteEvent(const Symbol& event) { (void)event; }
+    // Opens the building's shop, starts a new member of the household of the
+    // house (changing to the building's lot is the menu's GotoMapForObject).
+    virtual void OpenShop(MapObject* object) { (void)object; }
+    virtual void CreateNewZeb(MapObject* house, int currencyKind, int amount)
+    {
+        (void)house;
+        (void)currencyKind;
+        (void)amount;
+    }
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace m3g {
@@ -40,6 +41,10 @@ class Room;
 class ZebObject;
 class ZebWorld;
 class MapObject;
+// Town-map buildings.
+class BuildableLot;
+class HouseCost;
+class TownMapIcon;
 
 // A lock a person holds on a placed object at one of its interest points;
 // the object keeps a copy of every lock it grants.
@@ -181,8 +186,10 @@ public:
         UpdateTappableObjectFlags();
     }
     virtual void SetupCot() {}
-    virtual void InitializeTownMapIcon() {}
-    virtual Point3 GetMacroMapCenter() const { return m_Position; }
+    // Registers the icon with the town map's icon layer (town-map buildings).
+    virtual void InitializeTownMapIcon();
+    // The building's centre on the town map (town-map buildings).
+    virtual Point3 GetMacroMapCenter() const;
     // The model's town-map bounds: 0 their minimum, 1 their maximum, 2 the
     // third as stored, (0, 0, 0) for any other index; none without a model.
     virtual int GetMacroMapBoundsCount() const;
@@ -257,8 +264,10 @@ public:
     // tile (the footprint's centre, GetCentrePosition, would jump a tile
     // at a time).
     virtual Point3 GetCameraFollowPosition() const { return m_Position; }
-    virtual bool CanCollectRevenue() const { return false; }
-    virtual void CollectRevenue() {}
+    // Town-map buildings: whether a tap collects waiting revenue (never for
+    // the party boat), and the collection.
+    virtual bool CanCollectRevenue() const;
+    virtual void CollectRevenue();
     // False for a poolside type; otherwise the pool bit of the own tile.
     virtual bool IsInPool() const;
     // A TV in state 1, a stereo while someone holds it, a dancefloor while
@@ -400,7 +409,9 @@ public:
     virtual void DancefloorDeserialize() {}
     virtual void InitFishtank() {}
     virtual void UpdateRabbit() {}
-    virtual void BuildingStateTransition(int state) { (void)state; }
+    // Town-map buildings: moves to a building state (0 vacant plot, 1 under
+    // construction, 2 waiting for completion, 3 built, 4 active).
+    virtual void BuildingStateTransition(int state);
 
     // ---- The placed object's context menu (MapObjectContextMenu.cpp) ----
     // The menu as CreateContextMenu builds it for a live Zeb: the person, the
@@ -421,9 +432,8 @@ public:
     int GetTimeEventSusceptibility() const;
     // Starts a tap's highlight on the scene's clock.
     void StartTapHighlight(int effect);
-    // Declared toward the behaviours of the town-map buildings, the garden
-    // and the letterbox (neutral here; MapObjectContextMenuPending.cpp).
-    virtual bool HandleMacromapContextMenu(ZebObject* person);
+    // Declared toward the behaviours of the garden and the letterbox
+    // (neutral here; MapObjectContextMenuPending.cpp).
     virtual Symbol GetPlantSeed() const;
     virtual int GetPlantMask() const;
     virtual void MonsterDefeated();
@@ -474,15 +484,8 @@ public:
     // A town-map building's nodes in the town scene and a lake object's
     // node; the behaviours of town-map buildings fill them.
     virtual void InitMacromapObject(::m3g::Group* scene, ::m3g::Node* node, ::m3g::Node* empty,
-                                    ::m3g::Node* construction, ::m3g::Node* walkTo)
-    {
-        (void)scene;
-        (void)node;
-        (void)empty;
-        (void)construction;
-        (void)walkTo;
-    }
-    virtual void InitLakeObject(::m3g::Node* node) { (void)node; }
+                                    ::m3g::Node* construction, ::m3g::Node* walkTo);
+    virtual void InitLakeObject(::m3g::Node* node);
     // Writes the cached world box and its dirty flag: a light's trigger
     // volume has no model, its box is the world's.
     void SetCachedWorldBox(const Point3& minimum, const Point3& maximum, bool dirty)
@@ -676,6 +679,46 @@ public:
     virtual void SetPlantModelsTint(uint32_t tint) { (void)tint; }
     virtual void PlantClearFruit() {}
     const sound::GameSoundManager::AutoSoundHandle& GetSoundHandle() const { return m_Sound; }
+
+    // ---- Town-map buildings (MapObjectBuildings.cpp) ----
+    // The save's building state and the building state it restores: vacant
+    // (and no record) 0, constructing 1, the fourth stored state 3, active
+    // 4; -1 for anything else.
+    static int RestoredBuildingState(int savedState);
+    // "houses" entry n of the buildable lots with n kept to the table: a
+    // count past the table takes its last entry, a negative one entry 0 (one
+    // log line each); null without a table.
+    static const HouseCost* GetBoundedHouseCosts(int n);
+    // The reason text of a new house: the template id, ":H" and the build
+    // number, its last 20 characters when longer, so the number stays.
+    static std::string GetBuildReasonText(const Symbol& templateId, int buildNumber);
+    void SetMacromapMesh(Model::BuildingNode node);
+    void SetModeOnTownmapIcon();
+    void StartConstruction(const BuildableLot* lot);
+    void StartNPCHouseConstruction(const Symbol& templateId, int templateIndex);
+    void SkipConstructionTime();
+    void CompleteConstruction(bool quiet);
+    void ActivateBuilding();
+    void ResetBuilding();
+    bool BuildingShouldReceiveUpdates() const { return m_StateNumber != 0; }
+    // Stored construction end minus now, in seconds (negative once passed).
+    TimeValue BuildingTimeTilConstructed() const;
+    bool BuildingConstructionFinished() const;
+    bool HasRevenueToBeCollected() const;
+    // A tap on a town-map object; true when it was consumed. The menu's
+    // CreateContextMenu asks this first.
+    bool HandleMacromapContextMenu(ZebObject* person);
+    // Offers a further house for lifestyle points.
+    void AddHouseForLP();
+    const BuildableLot* GetBuildableLot() const { return m_BuildableLot; }
+    void SetBuildableLot(const BuildableLot* lot) { m_BuildableLot = lot; }
+    const std::shared_ptr<TownMapIcon>& GetTownMapIcon() const { return m_TownMapIcon; }
+    void SetTownMapIcon(const std::shared_ptr<TownMapIcon>& icon) { m_TownMapIcon = icon; }
+
+protected:
+    // Town-map buildings: the lot the building is built from and its icon.
+    const BuildableLot* m_BuildableLot = nullptr;
+    std::shared_ptr<TownMapIcon> m_TownMapIcon;
 
 protected:
     // The running highlight: the context menu starts a tap's with the

@@ -4,13 +4,6 @@
 
 namespace qf::app {
 
-// built with the town-map buildings
-bool MapObject::HandleMacromapContextMenu(ZebObject* person)
-{
-    (void)person;
-    return false;
-}
-
 // built with the garden plants
 Symbol MapObject::GetPlantSeed() const
 {

@@ -5,6 +5,7 @@
 #include "worldgrid/ZebWorld.h"
 
 #include "data/Triggers.h"
+#include "game/IGameApplication.h"
 #include "game/Time.h"
 #include "house/live/House.h"
 #include "house/live/MeshCompactor.h"
@@ -66,6 +67,9 @@ constexpr float kPrepareCarOffsetTiles = 0.2f;
 // Type flags read here: town-map buildings and the low-poly introduction
 // objects.
 constexpr uint32_t kPrepareFlagMacroMap = 0x20;
+// The object cache's load flags while the town map creates the player's home
+// and the other households' houses.
+constexpr uint32_t kPrepareTownHouseLoadFlags = 128;
 constexpr uint32_t kPrepareFlagLowPoly = 0x4000000;
 constexpr std::size_t kPrepareMaxSceneName = 64;
 
@@ -595,7 +599,10 @@ void ZebWorld::ConstructTownmapBuildings()
     });
     std::size_t nextFriend = 0;
     const std::size_t friendCount = std::min({friends.size(), friendsEmpty.size(), friendsBuilding.size()});
+    IGameApplication* application = GetApplication();
+    qf::m3g::ObjectCache* cache = application ? application->GetObjectCache() : nullptr;
     for (const ObjectType* type : types) {
+        uint32_t loadFlags = 0;
         ::m3g::Node* node = type->m_Locator == Symbol() ? nullptr : MeshUtil::FindFirstLocator(root, type->m_Locator);
         ::m3g::Node* walkTo = node ? node->FindNode(PrepareUserID("USERID_NODE_WALK_TO")) : nullptr;
         ::m3g::Node* empty = MeshUtil::FindFirstLocator(root, type->GetExtraData<Symbol>("empty_userid", Symbol()));
@@ -604,14 +611,20 @@ void ZebWorld::ConstructTownmapBuildings()
         if (type->IsType(Symbol("OBJECT_MM_PLAYER_HOME"))) {
             empty = MeshUtil::FindFirstLocator(root, Symbol("USERID_NODE_PLAYER_HOUSE_EMPTY"));
             building = MeshUtil::FindFirstLocator(root, Symbol("USERID_NODE_PLAYER_HOUSE_CONSTRUCTION"));
+            loadFlags = kPrepareTownHouseLoadFlags;
         } else if (nextFriend < friendCount && type->IsType(Symbol("OBJECT_ABSTRACT_NPC_HOUSE"))) {
             node = friends[nextFriend].get();
             empty = friendsEmpty[nextFriend].get();
             building = friendsBuilding[nextFriend].get();
             ++nextFriend;
+            loadFlags = kPrepareTownHouseLoadFlags;
         }
+        if (cache)
+            cache->SetLoadFlags(loadFlags);
         MapObject* object =
             scene->CreateObject(type->GetID(), Point3(0.0f, 0.0f, 0.0f), 0, Symbol(), ObjectRecord(), true);
+        if (cache)
+            cache->SetLoadFlags(0);
         if (object && node)
             object->InitMacromapObject(root, node, empty, building, walkTo);
     }

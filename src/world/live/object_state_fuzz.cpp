@@ -61,6 +61,7 @@ public:
         add("OBJECT_CANDYCANE", "OBJECT_ABSTRACT_WATCHABLE_TOY", { "Object" });
         add("OBJECT_TV_BASIC", "OBJECT_ABSTRACT_OBJECT", { "Object", "TurnsOn" });
         add("OBJECT_MM_SCHOOL", "OBJECT_ABSTRACT_OBJECT", { "MacroMap" });
+        add("OBJECT_MM_PARTYBOAT", "OBJECT_ABSTRACT_OBJECT", { "MacroMap" });
         add("OBJECT_PEE_CLEANER_STATION", "OBJECT_ABSTRACT_OBJECT", { "Object" });
         add("OBJECT_ABSTRACT_BOWL", "OBJECT_ABSTRACT_OBJECT", { "Object" });
         add("OBJECT_PET_BOWL", "OBJECT_ABSTRACT_BOWL", { "Object" });
@@ -114,6 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int tick = 1; tick <= 5; ++tick) {
         qf::app::Time::Get().SetFixedNowUTC(kFuzzNow + 3600 * tick);
         object->UpdateGameTick(1000);
+    }
+    // A town-map building: its state shown again, its revenue and a tap.
+    if (object->HasObjectFlag(qf::app::MapObject::MacroMap)) {
+        object->BuildingStateTransition(object->GetStateNumber());
+        sink += uint32_t(object->CanCollectRevenue()) + uint32_t(object->HandleMacromapContextMenu(nullptr));
+        sink += uint32_t(object->GetMacroMapCenter().getX() > 0.0f);
     }
     object->Serialize();
     for (const qf::app::MapObject::TimerData& timer : object->GetPersistentTimers())

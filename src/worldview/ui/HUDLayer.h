@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace qf {
+class Event;
+}
+
 namespace qf::app {
 
 class LevelProgress;
@@ -31,6 +35,17 @@ public:
     const std::vector<unsigned>& GetHideCalls() const { return m_HideCalls; }
     // The flags of each Show, oldest first.
     const std::vector<unsigned>& GetShowCalls() const { return m_ShowCalls; }
+
+    // ---- What the town map's buildings ask (the HUD's own work fills them) ----
+    virtual ~HUDLayer() = default;
+    // Opens the career panel (a tapped workplace).
+    virtual void ShowCareerPanel() {}
+    // Events sent to the layer (a RefreshEvent after a building changed).
+    virtual bool OnEvent(const Event& event)
+    {
+        (void)event;
+        return false;
+    }
 
 private:
     unsigned m_HiddenFlags = 0;

@@ -98,6 +98,18 @@ public:
         (void)amount;
         (void)index;
     }
+    // ---- Town-map buildings and the letterbox (the icon work draws them) ----
+    // A floating amount of the third currency.
+    virtual void AddCurrency3Effect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
+                                    int index)
+    {
+        (void)object;
+        (void)position;
+        (void)amount;
+        (void)index;
+    }
+    // The portrait of the object's owner over it.
+    virtual void AddOwnerPortrait(MapObject* object) { (void)object; }
     // Removes the person's censor patch at once, when it has one.
     virtual void RemoveCensor(const ZebObject* zeb) { (void)zeb; }
     // ---- What the placed object's context menu shows ----

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "symbols/ZebSymbol.h"
+#include "vectormath/Point3.h"
 #include "worldview/ui/WorldspaceWidget.h"
 
 #include <memory>
@@ -35,7 +36,13 @@ public:
     const Symbol& GetObjectType() const { return m_ObjectType; }
     virtual bool ShouldRender() const { return false; }
 
+    // ---- Town-map buildings ----
+    // Where in the world the icon stands (the building's centre).
+    void SetWorldPosition(const Vectormath::Aos::Point3& position) { m_WorldPosition = position; }
+    const Vectormath::Aos::Point3& GetWorldPosition() const { return m_WorldPosition; }
+
 private:
+    Vectormath::Aos::Point3 m_WorldPosition { 0.0f, 0.0f, 0.0f };
     int m_Mode = 0;
     MapObject* m_MapObject = nullptr;
     Symbol m_ObjectType;

@@ -43,6 +43,12 @@ public:
     bool IsShown() const { return m_Shown; }
     void SetShown(bool shown) { m_Shown = shown; }
 
+    // ---- What the town map's buildings ask (the icon work fills them) ----
+    // Takes a building's icon into the layer.
+    virtual void AddTownMapIcon(const std::shared_ptr<TownMapIcon>& icon) { (void)icon; }
+    // Has the next update work the intro level out again.
+    virtual void UpdateTownMapIntroLevel() {}
+
 private:
     int m_IntroLevel = 2;
     bool m_IconsHidden = false;

@@ -52,6 +52,11 @@ public:
 
     void SetExternalTexturePathHook(ExternalTexturePathHook hook);
 
+    // Flags for what loads next, set by a caller before it loads and reset
+    // to 0 after (the town map sets 128 while it creates its buildings).
+    void SetLoadFlags(uint32_t flags) { m_LoadFlags = flags; }
+    uint32_t GetLoadFlags() const { return m_LoadFlags; }
+
     // While above 0, the loader drops the mip-map levels of compressed images
     // that are larger than this in either dimension.
     int32_t m_MaxCompressedTextureSize;
@@ -72,6 +77,7 @@ private:
     ExternalTexturePathHook m_ExternalTexturePathHook;
     ThreadLock m_Lock;
     midp::ReferenceCountedPointer<::m3g::Image2D> m_Placeholder;
+    uint32_t m_LoadFlags = 0;
 };
 
 } // namespace m3g
