@@ -228,6 +228,10 @@ public:
     // scene's (update) order.
     virtual void VisitMapObjects(const std::function<void(MapObject&)>& visit) const { (void)visit; }
 
+    // ---- What garden plants and plant monsters ask ----
+    // Reports a goal event (a harvest) to the goal keeper.
+    virtual void CompleteEvent(const Symbol& event) { (void)event; }
+
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }
     // Registers the scene (null unregisters).

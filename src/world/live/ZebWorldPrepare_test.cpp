@@ -16,6 +16,7 @@
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/DataSetFoldersTestSupport.h"
+#include "symbols/UpdatableDatabase.h"
 #include "TestAppEngine.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"

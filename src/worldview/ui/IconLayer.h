@@ -101,6 +101,19 @@ public:
     // Removes the person's censor patch at once, when it has one.
     virtual void RemoveCensor(const ZebObject* zeb) { (void)zeb; }
 
+    // ---- Garden plants' fruit-ready icons and action effects (the world
+    // view's icon work draws them) ----
+    // The fruit-ready icon of a plant slot; removing it sells that plant.
+    virtual void AddFruitReadyEffect(MapObject* object, int slot)
+    {
+        (void)object;
+        (void)slot;
+    }
+    // Removes every fruit-ready icon of the object.
+    virtual void RemoveFruitEffects(MapObject* object) { (void)object; }
+    // Shows the action-effect icons over the object.
+    virtual void ShowObjectActionEffectsOn(MapObject* object) { (void)object; }
+
 private:
     int m_MapObjectIconState = kIconsEnabled;
     std::vector<CarPrize> m_CarPrizes;
