@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -533,6 +534,78 @@ TEST_F(MapObjectPlantsTest, MonsterTurnsToFaceItsTarget)
         EXPECT_TRUE(facing);
         EXPECT_NEAR(monster->GetFacingAngle(), c.m_TurnAngle, 0.5f);
     }
+}
+
+// The monster's frame by frame: each state moves on only once its
+// animation has ended (or at once where it watches its target), and shows
+// what it does next on its model.
+TEST_F(MapObjectPlantsTest, MonsterStatesMoveOnAsTheirAnimationsEnd)
+{
+    struct Case {
+        const char* m_What;
+        int m_State;
+        bool m_Animating;
+        bool m_Target;      // a person stands two tiles along +x
+        bool m_Facing;      // turned to the target before the frame
+        int m_HarassChance; // both harass chances, percent
+        int m_Next;
+        std::vector<std::string> m_Anims; // what may play after the frame; empty: anything
+        bool m_Loop;
+        bool m_Destroyed;
+    };
+    const Case cases[] = {
+        { "spawning, still playing", 0, true, false, false, 0, 0, {}, false, false },
+        { "spawned", 0, false, false, false, 0, 1, {}, false, false },
+        { "idle without a target", 1, false, false, false, 100, 1, { "ANIM_IDLE", "ANIM_IDLEFIDGET_CHECKWATCH" }, false,
+          false },
+        { "idle, the chance says harass", 1, false, true, false, 100, 3, { "ANIM_IDLE" }, false, false },
+        { "idle, the chance says no", 5, false, true, false, 0, 5, { "ANIM_IDLE" }, false, false },
+        { "turning without a target", 3, false, false, false, 0, 1, {}, false, false },
+        { "facing its target", 4, false, true, true, 0, 5, { "ANIM_HARRASS_BYSTANDER1", "ANIM_HARRASS_BYSTANDER2" },
+          false, false },
+        { "no longer facing", 4, false, true, false, 0, 3, {}, false, false },
+        { "tentacles loop", 6, false, false, false, 0, 6, { "ANIM_TENTACLES_LOOP" }, true, false },
+        { "tentacles retracting", 7, true, false, false, 0, 7, {}, false, false },
+        { "tentacles retracted", 7, false, false, false, 0, 7, {}, false, true },
+    };
+    const int initialBefore = Tweaks::PLANT_MONSTER_HARASS_CHANCE_INITIAL;
+    const int repeatBefore = Tweaks::PLANT_MONSTER_HARASS_CHANCE_REPEAT;
+    Tweaks::PLANT_MONSTER_ALWAYS_SPAWN = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        m_Scene.m_Objects.clear();
+        m_Scene.m_People.clear();
+        MapObject* stake = Plant(kStake, kFruitBush);
+        stake->SetPlantGrowthComplete();
+        MapObject* monster = Monster();
+        ASSERT_NE(monster, nullptr);
+        AnimPlayer3D* player = monster->GetModel()->GetAnimPlayer();
+        ASSERT_NE(player, nullptr);
+        qf::Ref<Person> person = new Person();
+        person->SetPos(ZebWorld::TileToWorld(Tile(4, 3, 0)));
+        if (c.m_Target) {
+            m_Scene.m_People.push_back(person.get());
+            monster->SetStateNumber(1);
+            monster->MonsterUpdateGameTick();
+            ASSERT_EQ(monster->GetMonsterTarget(), person.get());
+        }
+        monster->SetOverrideFacingAngle(c.m_Facing ? 90.0f : 0.0f);
+        Tweaks::PLANT_MONSTER_HARASS_CHANCE_INITIAL = c.m_HarassChance;
+        Tweaks::PLANT_MONSTER_HARASS_CHANCE_REPEAT = c.m_HarassChance;
+        monster->SetStateNumber(c.m_State);
+        monster->SetAnim3D(Symbol("ANIM_SPAWN"), true);
+        player->SetAnimating(c.m_Animating);
+        monster->MonsterUpdate(40);
+        EXPECT_EQ(monster->GetStateNumber(), c.m_Next);
+        if (!c.m_Anims.empty()) {
+            EXPECT_NE(std::find(c.m_Anims.begin(), c.m_Anims.end(), player->m_CurrentAnim.c_str()), c.m_Anims.end())
+                << player->m_CurrentAnim.c_str();
+        }
+        EXPECT_EQ(monster->GetRuntimeFlag(MapObject::kRuntimeFlagLoop), c.m_Loop);
+        EXPECT_EQ(monster->IsFlaggedForDestroy(), c.m_Destroyed);
+    }
+    Tweaks::PLANT_MONSTER_HARASS_CHANCE_INITIAL = initialBefore;
+    Tweaks::PLANT_MONSTER_HARASS_CHANCE_REPEAT = repeatBefore;
 }
 
 // Plant states saved into the starter household's save file and loaded by
