@@ -349,6 +349,36 @@ TEST_F(MapObjectPlantsTest, HarvestRewardsAndTheSaleReason)
     zorb::InstallTelemetrySink(nullptr);
 }
 
+// Planting tells once about risky plants (a full stake of a risky seed),
+// else once about refunded consumables; each tutorial flag is set once.
+TEST_F(MapObjectPlantsTest, PlantingDisablesTheFirstRiskOrTheRefundTutorial)
+{
+    struct Case {
+        const char* m_Stake;
+        const char* m_Seed;
+        bool m_RiskDisabled;
+        bool m_RefundDisabled;
+    };
+    const Case cases[] = {
+        { kStake, kFruitBush, true, false },
+        { kOneSlotStake, kFruitBush, false, true },
+        { kStake, kFlower, false, true },
+    };
+    const Symbol risk("TUTORIAL_SEED_MONSTER");
+    const Symbol refund("CONSUMABLE_REFUND");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_Stake) + " " + c.m_Seed);
+        m_Save = std::make_shared<SaveGame>(VFS::GetVFS()->OpenInputStream(CString("/saves/default.sb")));
+        m_Engine.SetSaveGame(m_Save);
+        ASSERT_FALSE(m_Save->IsTutorialDisabled(risk));
+        ASSERT_FALSE(m_Save->IsTutorialDisabled(refund));
+        Plant(c.m_Stake, c.m_Seed);
+        EXPECT_EQ(m_Save->IsTutorialDisabled(risk), c.m_RiskDisabled);
+        EXPECT_EQ(m_Save->IsTutorialDisabled(refund), c.m_RefundDisabled);
+        m_Scene.m_Objects.clear();
+    }
+}
+
 // Harvesting slot by slot: the stake stays grown until its last plant goes
 // and then is empty again; a slot past the end harvests the last one.
 TEST_F(MapObjectPlantsTest, TheLastHarvestClearsTheStake)
