@@ -456,6 +456,7 @@ public:
         (void)walkTo;
     }
     virtual void InitLakeObject(::m3g::Node* node) { (void)node; }
+
     // ---- Garden plants and plant monsters (MapObjectPlants.cpp) ----
     // A garden stake grows one planted seed in one plant model per spawn
     // node of its model; a risky harvest turns into a plant monster, a
@@ -491,7 +492,6 @@ public:
     int GetPlantAge() const { return m_PlantAge; }
     const std::vector<ModelPointer>& GetPlantModels() const { return m_PlantModels; }
     const std::map<Model*, std::vector<ModelPointer>>& GetPlantFruits() const { return m_PlantFruits; }
-    bool GetKindFlag() const { return m_KindFlag; }
     MapObject* FindOrCreatePlantMonster();
     IZebObject* MonsterFindNearbyZeb();
     bool MonsterFaceZeb(IZebObject* zeb, int dtMs);
