@@ -58,6 +58,9 @@ public:
     // test-house driver puts the people in; nothing without a scene.
     virtual void CreateInitialNPCs();
     void SetScene(ISceneGame* scene) { m_Scene = scene; }
+    // ---- Garden plants: a plant monster joins the house shown ----
+    // Registers a placed object with the house; the runtime house fills it.
+    virtual void AddObject(MapObject* object) { (void)object; }
     ISceneGame* GetScene() const { return m_Scene; }
     void SetResidents(std::vector<Symbol> residents) { m_Residents = std::move(residents); }
     // The stand-in keeps the pools as they are and counts the calls.

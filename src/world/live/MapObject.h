@@ -19,6 +19,7 @@
 #include "worldgrid/Tile.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ namespace qf::app {
 class Action;
 class CircularContextMenu;
 struct CameraRay;
+struct PlantGrowthStyle;
 class IZebObject;
 class Model;
 class IZebObject;
@@ -399,11 +401,11 @@ public:
     // fish tank, rabbit hutch and town-map buildings.
     virtual void InitMailbox() {}
     virtual void UpdateDailyMail() {}
-    virtual void PlantUpdate(int dtMs) { (void)dtMs; }
-    virtual void PlantSerialize() {}
-    virtual void PlantDeserialize() {}
-    virtual void MonsterUpdate(int dtMs) { (void)dtMs; }
-    virtual void MonsterUpdateGameTick() {}
+    virtual void PlantUpdate(int dtMs);
+    virtual void PlantSerialize();
+    virtual void PlantDeserialize();
+    virtual void MonsterUpdate(int dtMs);
+    virtual void MonsterUpdateGameTick();
     virtual void UpdateDancefloorGameTick() {}
     virtual void DancefloorSerialize() {}
     virtual void DancefloorDeserialize() {}
@@ -432,11 +434,8 @@ public:
     int GetTimeEventSusceptibility() const;
     // Starts a tap's highlight on the scene's clock.
     void StartTapHighlight(int effect);
-    // Declared toward the behaviours of the garden and the letterbox
-    // (neutral here; MapObjectContextMenuPending.cpp).
-    virtual Symbol GetPlantSeed() const;
-    virtual int GetPlantMask() const;
-    virtual void MonsterDefeated();
+    // Declared toward the letterbox's behaviour (neutral here;
+    // MapObjectContextMenuPending.cpp).
     virtual void ShowDailyReward();
 
     // ---- Device states ----
@@ -486,6 +485,51 @@ public:
     virtual void InitMacromapObject(::m3g::Group* scene, ::m3g::Node* node, ::m3g::Node* empty,
                                     ::m3g::Node* construction, ::m3g::Node* walkTo);
     virtual void InitLakeObject(::m3g::Node* node);
+
+    // ---- Garden plants and plant monsters (MapObjectPlants.cpp) ----
+    // A garden stake grows one planted seed in one plant model per spawn
+    // node of its model; a risky harvest turns into a plant monster, a
+    // placed object of its own on the stake's tile.
+    using ModelPointer = midp::ReferenceCountedPointer<Model>;
+    void PlantSeed(const Symbol& seed, IZebObject* planter);
+    void SetPlantPersistence(const Symbol& seed, IZebObject* planter);
+    void SetupPlantModel(const Symbol& seed);
+    void SpawnPlantModels(const PlantGrowthStyle* style);
+    // Hangs the fruits whose share of the spawning phase has passed.
+    void DelayedFruitSpawnForModel(int spawnDuration, int elapsed, Model* plant, std::vector<ModelPointer>& fruits);
+    void SetPlantGrowthComplete();
+    // Milliseconds; 0 when the seed type is missing.
+    static int GetPlantMaturityAge(const Symbol& seed);
+    int GetPlantMaturityAge() const { return GetPlantMaturityAge(m_PlantSeed); }
+    // A slot past the end means the last slot; an empty slot gives the
+    // footprint centre.
+    Point3 GetPlantPosition(unsigned slot);
+    std::string GetFruitIconPathForSeed() const;
+    bool PlantCanSpawnMonster();
+    bool PlantWillSpawnMonster();
+    bool PlantSpawnMonster();
+    int PlantSellHarvest(int slot);
+    void PlantRemoveAtIndex(unsigned slot);
+    void PlantClearData();
+    void ClearActivePlants();
+    // Bit i set when plant slot i holds a plant.
+    uint32_t GetPlantMask() const;
+    // The seed's "monster_susceptibility" while slots 0 to 3, and no other,
+    // hold a plant; else 0.
+    int GetPlantMonsterSusceptibility() const;
+    const Symbol& GetPlantSeed() const { return m_PlantSeed; }
+    int GetPlantAge() const { return m_PlantAge; }
+    const std::vector<ModelPointer>& GetPlantModels() const { return m_PlantModels; }
+    const std::map<Model*, std::vector<ModelPointer>>& GetPlantFruits() const { return m_PlantFruits; }
+    MapObject* FindOrCreatePlantMonster();
+    IZebObject* MonsterFindNearbyZeb();
+    bool MonsterFaceZeb(IZebObject* zeb, int dtMs);
+    void MonsterSnapToFace(IZebObject* zeb);
+    void MonsterDefeated();
+    void DestroyMonsterVines();
+    bool HasSpawnedPlantMonster() const;
+    IZebObject* GetMonsterTarget() const;
+
     // Writes the cached world box and its dirty flag: a light's trigger
     // volume has no model, its box is the world's.
     void SetCachedWorldBox(const Point3& minimum, const Point3& maximum, bool dirty)
@@ -674,10 +718,10 @@ public:
     void ReleaseSupportModel();
     void StopSoundIfLooping();
     void MuteSound(bool mute);
-    // The garden plants work fills these: the plant models take the
-    // stake's tint, and the fruit models go with the object's models.
-    virtual void SetPlantModelsTint(uint32_t tint) { (void)tint; }
-    virtual void PlantClearFruit() {}
+    // The plant models take the stake's tint, and the fruit models go with
+    // the object's models.
+    virtual void SetPlantModelsTint(uint32_t tint);
+    virtual void PlantClearFruit();
     const sound::GameSoundManager::AutoSoundHandle& GetSoundHandle() const { return m_Sound; }
 
     // ---- Town-map buildings (MapObjectBuildings.cpp) ----
@@ -828,6 +872,17 @@ private:
 
     // Destruction: whether the type (asked when set) is a stereo.
     bool m_TypeIsStereo = false;
+
+    // ---- Garden plants and plant monsters ----
+    Symbol m_PlantSeed;
+    int32_t m_PlantAge = 0;
+    std::vector<ModelPointer> m_PlantModels;
+    std::map<Model*, std::vector<ModelPointer>> m_PlantFruits;
+    // Garden stake: the next harvest spawns a monster.
+    bool m_KindFlag = false;
+    // Plant monster: the person it harasses; held so that a person leaving
+    // the scene between two ticks leaves no dangling target.
+    qf::Ref<MapObject> m_TargetZeb;
 };
 
 } // namespace qf::app

@@ -721,13 +721,8 @@ int MapObject::GetTimeEventSusceptibility() const
         const Meal* found = meals && !IsEmpty(meal) ? meals->GetMeal(meal) : nullptr;
         return found ? found->m_FireSusceptibility : 0;
     }
-    if (IsType(n.AbstractGardenStake)) {
-        if (GetPlantMask() != 15)
-            return 0;
-        const ObjectFactory* factory = ObjectFactory::GetInstance();
-        const ObjectType* seed = factory ? factory->GetObjectType(GetPlantSeed()) : nullptr;
-        return seed ? seed->GetExtraData<int>("monster_susceptibility", 0) : 0;
-    }
+    if (IsType(n.AbstractGardenStake))
+        return GetPlantMonsterSusceptibility();
     return 0;
 }
 

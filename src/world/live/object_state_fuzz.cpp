@@ -71,6 +71,19 @@ public:
         add("OBJECT_STOVE_BASIC", "OBJECT_ABSTRACT_STOVE", { "Object" });
         add("OBJECT_ABSTRACT_COT", "OBJECT_ABSTRACT_OBJECT", { "Object" });
         add("OBJECT_COT", "OBJECT_ABSTRACT_COT", { "Object" });
+        // Garden plants: the stake, its monster and a seed that grows (no
+        // seed table: the stake walks its states without plant models).
+        add("OBJECT_ABSTRACT_GARDEN_STAKE", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        add("OBJECT_GARDEN_STAKE", "OBJECT_ABSTRACT_GARDEN_STAKE", { "Object" });
+        add("OBJECT_PLANT_MONSTER", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        {
+            qf::serialization::Object seed = types.Add();
+            seed.Set("typeid", Symbol("OBJECT_SEED_FRUIT_BUSH"));
+            seed.Set<int32_t>("time_to_maturity", 100);
+            seed.Set<int32_t>("fruit_spawn_duration", 20000);
+            seed.Set<int32_t>("monster_susceptibility", 25);
+            seed.Set("growth_style", Symbol("GROWTHSTYLE_FRUIT_BUSH"));
+        }
         {
             std::ofstream out(m_Folder.GetRoot() + "/objects.sb", std::ios::binary);
             out << types.Image("object_types", 1);

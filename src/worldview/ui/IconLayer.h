@@ -112,9 +112,21 @@ public:
     virtual void AddOwnerPortrait(MapObject* object) { (void)object; }
     // Removes the person's censor patch at once, when it has one.
     virtual void RemoveCensor(const ZebObject* zeb) { (void)zeb; }
-    // ---- What the placed object's context menu shows ----
-    // The action-effect icons over an object a busy person was tapped at.
+    // ---- What the placed object's context menu and the garden show ----
+    // The action-effect icons over an object (a busy person was tapped at
+    // it, or a plant was harvested).
     virtual void ShowObjectActionEffectsOn(MapObject* object) { (void)object; }
+
+    // ---- Garden plants' fruit-ready icons and action effects (the world
+    // view's icon work draws them) ----
+    // The fruit-ready icon of a plant slot; removing it sells that plant.
+    virtual void AddFruitReadyEffect(MapObject* object, int slot)
+    {
+        (void)object;
+        (void)slot;
+    }
+    // Removes every fruit-ready icon of the object.
+    virtual void RemoveFruitEffects(MapObject* object) { (void)object; }
 
 private:
     int m_MapObjectIconState = kIconsEnabled;
