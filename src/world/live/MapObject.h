@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace m3g {
@@ -31,6 +32,7 @@ class NodeInstance;
 namespace qf::app {
 
 struct CameraRay;
+class ActionRelationshipEffect;
 class IZebObject;
 class Model;
 class IZebObject;
@@ -178,7 +180,7 @@ public:
         m_InView = inView || HasObjectFlag(NoCull);
         UpdateTappableObjectFlags();
     }
-    virtual void SetupCot() {}
+    virtual void SetupCot();
     virtual void InitializeTownMapIcon() {}
     virtual Point3 GetMacroMapCenter() const { return m_Position; }
     // The model's town-map bounds: 0 their minimum, 1 their maximum, 2 the
@@ -245,10 +247,10 @@ public:
     // Whether a chair can be sat on from its front (index -1) or from
     // interest point `interestPoint`; the person is not consulted.
     virtual bool ChairIsSittable(ZebObject* zeb, int interestPoint) const;
-    virtual int TvViewingScore(MapObject* seat) const { (void)seat; return 0; }
-    virtual int TvViewingScore(const Tile& tile, ZebObject* zeb) const { (void)tile; (void)zeb; return 0; }
-    virtual int RadioDancingScore(const Tile& tile, ZebObject* zeb) const { (void)tile; (void)zeb; return 0; }
-    virtual bool DancefloorContainsZeb(const Symbol& id) const { (void)id; return false; }
+    virtual int TvViewingScore(MapObject* seat) const;
+    virtual int TvViewingScore(const Tile& tile, ZebObject* zeb) const;
+    virtual int RadioDancingScore(const Tile& tile, ZebObject* zeb) const;
+    virtual bool DancefloorContainsZeb(const Symbol& id) const;
 
     virtual CreateContextMenuResult CreateContextMenu(ZebObject* zeb, bool probe);
     // The position: the scene's camera follows it as it moves within a
@@ -267,7 +269,7 @@ public:
     virtual void SetAnim3D(const Symbol& anim, bool noFade);
     // The sound handle's volume, clamped to 0..1.
     virtual void SetSoundVolume(float volume);
-    virtual void ConsumableContainerRefresh() {}
+    virtual void ConsumableContainerRefresh();
 
     // Fire: the object joins the scene's burning list while it burns.
     virtual void StartFire();
@@ -385,19 +387,67 @@ public:
     virtual void OnAnimTrigger(const Symbol& trigger) { (void)trigger; }
     // Per-kind behaviours: letterbox, plants and monsters, stove, dancefloor,
     // fish tank, rabbit hutch and town-map buildings.
-    virtual void InitMailbox() {}
-    virtual void UpdateDailyMail() {}
+    virtual void InitMailbox();
+    virtual void UpdateDailyMail();
     virtual void PlantUpdate(int dtMs) { (void)dtMs; }
     virtual void PlantSerialize() {}
     virtual void PlantDeserialize() {}
     virtual void MonsterUpdate(int dtMs) { (void)dtMs; }
     virtual void MonsterUpdateGameTick() {}
-    virtual void UpdateDancefloorGameTick() {}
-    virtual void DancefloorSerialize() {}
-    virtual void DancefloorDeserialize() {}
-    virtual void InitFishtank() {}
-    virtual void UpdateRabbit() {}
+    virtual void UpdateDancefloorGameTick();
+    virtual void DancefloorSerialize();
+    virtual void DancefloorDeserialize();
+    virtual void InitFishtank();
+    virtual void UpdateRabbit();
     virtual void BuildingStateTransition(int state) { (void)state; }
+
+    // ---- Meals, stoves, fire, pet bowls and consumable containers ----
+    // (MapObjectMeals.cpp) The stove keeps the meal being cooked and the one
+    // waiting to be sold in its save; the meal-ready icon sells it or, by
+    // the meal's fire risk, sets the stove on fire.
+    void SetMealPersistence(const Symbol& meal, bool platinum);
+    void SetMealCooked(const Symbol& meal);
+    void ResetMealPersistence();
+    void SellMealFromStove();
+    bool StoveCanStartFire();
+    // Takes the fire decision for the next sale and keeps it.
+    bool StoveWillStartFire();
+    // Bowls: full unless a pet emptied it; filling plays the full clip.
+    bool IsBowlFull();
+    void FillBowl();
+    // The chance weight with which timed mishaps hit the object: a stove's
+    // meal in progress gives its fire susceptibility.
+    virtual int GetTimeEventSusceptibility();
+
+    // ---- Dancefloor, viewing scores, easel, letterbox, fish tank, rabbit
+    // hutch and cot ---- (MapObjectBehaviours.cpp)
+    struct Dancer {
+        Symbol m_ID;
+        int64_t m_JoinTime = 0;
+    };
+    // Appends the person with the current time; duplicates are kept.
+    void DancefloorAddZeb(const Symbol& id);
+    // People leave through the game-second tick; nothing happens here.
+    void DancefloorRemoveZeb(const Symbol& id);
+    const std::vector<Dancer>& GetDancers() const { return m_Dancers; }
+    int32_t GetDanceAccumulator() const { return m_DanceAccumulator; }
+    // Grows the dancers' relationships for `elapsed` seconds between `last`
+    // and `now`, catching up dance by dance after a long absence.
+    void UpdateDancefloorRelationships(int elapsed, int64_t last, int64_t now);
+    void ApplyDancefloorRelationships(const ActionRelationshipEffect& effect, int count);
+    // Shows canvas state 0 to 7 on the model and keeps the state.
+    void EaselSwitchCanvas(int state);
+    void TriggerDailyReward();
+    void ShowDailyReward();
+    // Lettuce in the rabbit hutch, shown on its model.
+    void ToggleLettuce(bool on);
+    const std::vector<midp::ReferenceCountedPointer<Model>>& GetExtraModels() const { return m_ExtraModels; }
+    bool CotIsBuildingBaby();
+    // Why the cot cannot offer a baby now (true with the text), and whether
+    // buying one with lifestyle points is offered instead.
+    bool GetCotDisabledString(std::wstring& text, bool& offerBuy);
+    void DisplayCotDisabledMessage();
+    void AddBabyForLP(int price);
 
     // ---- Device states ----
     // The kinds' own transitions, which StateTransition hands the model work
@@ -755,6 +805,15 @@ private:
 
     // Destruction: whether the type (asked when set) is a stereo.
     bool m_TypeIsStereo = false;
+
+    // ---- Meals and the smaller behaviours' state ----
+    // A decision taken by one step and taken by the next (a stove's coming
+    // fire).
+    bool m_KindFlag = false;
+    std::vector<Dancer> m_Dancers;
+    int32_t m_DanceAccumulator = 0;
+    // The fish of a fish tank.
+    std::vector<midp::ReferenceCountedPointer<Model>> m_ExtraModels;
 };
 
 } // namespace qf::app

@@ -272,7 +272,7 @@ void MapObject::InitModel(const Symbol& type)
     m_ModelHold = model.get();
     m_Model = model.get();
     if (IsType(n.Easel))
-        (void)GetPersistentValue("current_canvas", 0); // the easel's canvas is shown by its own behaviour
+        EaselSwitchCanvas(GetPersistentValue("current_canvas", 0));
     if (scenePlacable && !g_DisableModelInstance) {
         ::m3g::NodeInstance* instance = new ::m3g::NodeInstance(m_Model->GetNode());
         m_ModelInstanceHold = instance;
@@ -478,9 +478,11 @@ void MapObject::Destroy()
         ApplyFootprint(false);
     RemovePathfindOccupiedFootprint();
     StopSound();
-    if (scene != nullptr && GetPersistentValue("burning", false))
+    // Leaving the scene is not putting the fire out: the save keeps
+    // "burning", so that the object burns again when it is loaded.
+    if (scene != nullptr && (GetPersistentValue("burning", false) || m_OnFire))
         scene->RemoveBurningObject(*this);
-    PutOutFire();
+    m_OnFire = false;
 }
 
 void MapObject::DestroyModels()

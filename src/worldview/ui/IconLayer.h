@@ -16,6 +16,7 @@ class Point3;
 
 namespace qf::app {
 
+class ConstructionProgressIcon;
 class MapObject;
 class TownCarObject;
 class ZebObject;
@@ -100,6 +101,28 @@ public:
     }
     // Removes the person's censor patch at once, when it has one.
     virtual void RemoveCensor(const ZebObject* zeb) { (void)zeb; }
+
+    // ---- Meals, the cot, the letterbox and currency-3 values (the world
+    // view's icon work draws them; until then nothing is shown) ----
+    // The cot's infant icon; null when none is made.
+    virtual ConstructionProgressIcon* AddInfantIcon(MapObject* object)
+    {
+        (void)object;
+        return nullptr;
+    }
+    // The household owner's portrait over the letterbox, and the waiting
+    // daily mail shown or hidden.
+    virtual void AddOwnerPortrait(MapObject* object) { (void)object; }
+    virtual void ShowDailyMailEffect() {}
+    virtual void HideDailyMailEffect() {}
+    virtual void AddCurrency3Effect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
+                                    int index)
+    {
+        (void)object;
+        (void)position;
+        (void)amount;
+        (void)index;
+    }
 
 private:
     int m_MapObjectIconState = kIconsEnabled;
