@@ -388,17 +388,17 @@ public:
     // Per-kind behaviours: letterbox, plants and monsters, stove, dancefloor,
     // fish tank, rabbit hutch and town-map buildings.
     virtual void InitMailbox();
-    virtual void UpdateDailyMail();
+    virtual void UpdateDailyMail(int ms);
     virtual void PlantUpdate(int dtMs) { (void)dtMs; }
     virtual void PlantSerialize() {}
     virtual void PlantDeserialize() {}
     virtual void MonsterUpdate(int dtMs) { (void)dtMs; }
     virtual void MonsterUpdateGameTick() {}
-    virtual void UpdateDancefloorGameTick();
+    virtual void UpdateDancefloorGameTick(int ms);
     virtual void DancefloorSerialize();
     virtual void DancefloorDeserialize();
     virtual void InitFishtank();
-    virtual void UpdateRabbit();
+    virtual void UpdateRabbit(int dtMs);
     virtual void BuildingStateTransition(int state) { (void)state; }
 
     // ---- Meals, stoves, fire, pet bowls and consumable containers ----

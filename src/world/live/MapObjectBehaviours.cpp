@@ -149,8 +149,11 @@ void MapObject::DancefloorDeserialize()
     m_DanceAccumulator = 0;
 }
 
-void MapObject::UpdateDancefloorGameTick()
+void MapObject::UpdateDancefloorGameTick(int ms)
 {
+    // Time away counts: the step is the real time since the last update,
+    // not the game second that called.
+    (void)ms;
     const int64_t now = Time::Get().NowUTC();
     int64_t last = now;
     if (const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent()) {
@@ -343,8 +346,10 @@ void MapObject::InitMailbox()
         icons->HideDailyMailEffect();
 }
 
-void MapObject::UpdateDailyMail()
+void MapObject::UpdateDailyMail(int ms)
 {
+    // The reward time is real time; the tick's length plays no part.
+    (void)ms;
     const IGoalKeeper* goals = IGoalKeeper::GetCurrent();
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (goals == nullptr || save == nullptr || !goals->IsTriggered(BehaviourNames().GoalCheckMail))
@@ -420,9 +425,7 @@ void MapObject::InitFishtank()
     }
     if (meshes.empty())
         names.clear();
-    if (names.empty())
-        return;
-    for (::m3g::Node* node : m_Model->FindSpawnFishNodeList()) {
+    for (::m3g::Node* node : names.empty() ? std::vector<::m3g::Node*>() : m_Model->FindSpawnFishNodeList()) {
         const int choice = random.NextInt(int32_t(names.size()));
         const float size = random.NextFloat() * 0.4f + 0.6f;
         midp::ReferenceCountedPointer<Model> fish(new Model());
@@ -442,8 +445,10 @@ void MapObject::InitFishtank()
 
 // ---- Rabbit hutch ------------------------------------------------------------------
 
-void MapObject::UpdateRabbit()
+void MapObject::UpdateRabbit(int dtMs)
 {
+    // The rabbit follows its clips' ends, not the frame's length.
+    (void)dtMs;
     const BehaviourSymbols& n = BehaviourNames();
     if (m_Model == nullptr || IsModelAnimating())
         return;
