@@ -28,6 +28,8 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
+#include "maz/MAZDescription.h"
 #include "symbols/Tweaks.h"
 #include "symbols/UpdatableDatabase.h"
 #include "ui/StringHelper.h"
@@ -227,6 +229,21 @@ protected:
         };
         for (const char* fish : { "fish_a", "fish_b", "fish_c" })
             m_Models.m_Files[std::string("/published/models/") + fish + ".m3g"] = [fish] { return Tree(fish, {}); };
+        m_Models.m_Files["/published/models/hutch_test.m3g"] = [] {
+            // Its idle and feeding clips, 80 ms each.
+            qf::m3g::Object3DVector tree = Tree("hutch", { "USERID_RABBIT_LETTUCE" });
+            auto clips = std::make_shared<::m3g::AnimationGroup::AnimationMap>();
+            const std::pair<const char*, int> rows[] = { { "ANIM_IDLE", 0 }, { "ANIM_FEED", 80 } };
+            for (const auto& [name, start] : rows) {
+                ::m3g::Animation clip;
+                clip.m_Flags = 0;
+                clip.m_Start = start;
+                clip.m_Duration = 80;
+                (*clips)[qf::Symbol(name)] = clip;
+            }
+            static_cast<::m3g::Group*>(tree.front().get())->SetAnimationMap(clips);
+            return tree;
+        };
         m_Models.m_Files["/published/models/shelf_test.m3g"] = [] {
             return Tree("shelf", { "USERID_NODE_CONSUMABLE_CAKE", "USERID_NODE_CONSUMABLE_SALAD" });
         };
@@ -278,6 +295,8 @@ protected:
         add("OBJECT_BOWL_TEST", "OBJECT_ABSTRACT_BOWL", nullptr);
         add("OBJECT_RADIO_TEST", "OBJECT_ABSTRACT_RADIO", nullptr);
         add("OBJECT_FISHTANK_BARE", "OBJECT_ABSTRACT_FISHTANK", "fishtank_test.m3g");
+        add("OBJECT_ABSTRACT_RABBIT_HUTCH", nullptr, nullptr);
+        add("OBJECT_HUTCH_TEST", "OBJECT_ABSTRACT_RABBIT_HUTCH", "hutch_test.m3g");
         serialization::Object tank = add("OBJECT_FISHTANK_TEST", "OBJECT_ABSTRACT_FISHTANK", "fishtank_test.m3g");
         serialization::Object tankExtra = types.GetDatabase().CreateObject();
         tankExtra.Set("fish_meshes", "fish_a.m3g,fish_b.m3g,fish_c.m3g");
@@ -749,6 +768,41 @@ TEST_F(MapObjectBehavioursTest, LetterboxDeliversTheDailyReward)
     EXPECT_EQ(m_Scene.m_Icons.m_Calls, (std::vector<std::string> { "owner portrait", "show mail" }));
 }
 
+// ---- Rabbit hutch -----------------------------------------------------------------------
+
+// Lettuce shows on the model and is kept in the save; with lettuce the
+// rabbit feeds after each idle clip, without it it idles.
+TEST_F(MapObjectBehavioursTest, RabbitFeedsWhileLettuceIsInTheHutch)
+{
+    serialization::Object record = m_Save->GetDatabase().CreateObject();
+    m_Save->GetRoot().Set("test_hutch", record);
+    BehaviourObject* hutch = Create("OBJECT_HUTCH_TEST", record);
+    ASSERT_NE(hutch->GetModel(), nullptr);
+    ASSERT_TRUE(hutch->HasAnim(Symbol("ANIM_FEED")));
+    hutch->SetInView(true);
+    const auto lettuce = [](const MapObject& object) {
+        return object.GetModel()->GetLocator(int(Symbol("USERID_RABBIT_LETTUCE")))->GetRenderingEnable();
+    };
+    // The next three clips the hutch asks for, each when the last has ended.
+    const auto nextClips = [hutch] {
+        hutch->m_Anims.clear();
+        for (int frame = 0; frame < 100 && hutch->m_Anims.size() < 3; ++frame)
+            hutch->Update(20);
+        return hutch->m_Anims;
+    };
+    EXPECT_EQ(nextClips(), (std::vector<std::string> { "ANIM_IDLE", "ANIM_IDLE", "ANIM_IDLE" }));
+    hutch->ToggleLettuce(true);
+    EXPECT_TRUE(lettuce(*hutch));
+    EXPECT_EQ(nextClips(), (std::vector<std::string> { "ANIM_FEED", "ANIM_IDLE", "ANIM_FEED" }));
+
+    SaveAndReload();
+    BehaviourObject* again = Create("OBJECT_HUTCH_TEST", m_Save->GetRoot().GetObject("test_hutch"));
+    EXPECT_TRUE(again->GetPersistentValue("rabbit_food", false));
+    again->ToggleLettuce(false);
+    EXPECT_FALSE(lettuce(*again));
+    EXPECT_FALSE(again->GetPersistentValue("rabbit_food", true));
+}
+
 // ---- Cot ------------------------------------------------------------------------------
 
 // A baby for lifestyle points: refused without enough points (nothing
@@ -803,28 +857,58 @@ TEST_F(MapObjectBehavioursTest, CotAddsABabyForLifestylePoints)
 
 // Why the cot offers no baby, first match: a baby on its way gives no
 // reason; then a baby under construction elsewhere; then a house without a
-// married couple.
+// married couple; then a full house (4 people), whatever the level asks.
 TEST_F(MapObjectBehavioursTest, CotTellsWhyItOffersNoBaby)
 {
-    BehaviourObject* cot = Create("OBJECT_COT_TEST");
-    const auto reason = [cot](bool& offerBuy) {
+    const auto person = [this](const char* id, const char* home, const Symbol& age) {
+        std::shared_ptr<ZebRecord> record = m_Save->CreateZebRecord(Symbol(id), Symbol("OBJECT_ADULT"));
+        record->SetHome(Symbol(home));
+        MAZDescription look;
+        look.m_Age = age;
+        record->SetMAZDescription(look, MAZDescription::Default);
+        return record;
+    };
+    const Symbol adult = MAZDescription::AgeAdult;
+    person("ADULT_81", "HOUSE_UNMARRIED", adult);
+    person("ADULT_82", "HOUSE_UNMARRIED", adult);
+    const std::shared_ptr<ZebRecord> wife = person("ADULT_83", "HOUSE_FULL", adult);
+    person("ADULT_84", "HOUSE_FULL", adult);
+    wife->ChangeRelationshipState(Symbol("ADULT_84"), Symbol("RELATIONSHIP_SPOUSE"));
+    person("TWEEN_85", "HOUSE_FULL", MAZDescription::AgeTween);
+    person("TWEEN_86", "HOUSE_FULL", MAZDescription::AgeTween);
+    ASSERT_TRUE(m_Save->HasMarriedCouple(Symbol("HOUSE_FULL")));
+    const int code = int(m_Save->GetAddNewZebRequirement(Symbol("object_1")));
+    ASSERT_FALSE(code >= 1 && code <= 127) << "the level asks nothing";
+
+    struct Case {
+        const char* m_What;
+        const char* m_House;
+        bool m_BabyElsewhere;
+        bool m_BabyHere;
+        const char* m_Reason; // null: none
+    };
+    const Case cases[] = {
+        { "no married couple", "HOUSE_UNMARRIED", false, false, "STRING_BABY_MARRIED" },
+        { "four people in the house", "HOUSE_FULL", false, false, "STRING_ZEB_MAX" },
+        { "a baby built elsewhere", "HOUSE_FULL", true, false, "STRING_ALREADY_UNDER_CONSTRUCTION" },
+        { "this cot's baby on its way", "HOUSE_UNMARRIED", true, true, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        m_Scene.m_Location = Symbol(c.m_House);
+        m_Save->GetBuildings().SetBabyConstructionHouse(c.m_BabyElsewhere ? Symbol("HOUSE_OTHER") : Symbol());
+        BehaviourObject* cot = Create("OBJECT_COT_TEST");
+        cot->SetPersistentValue("infant_ready_for_maz", c.m_BabyHere);
         std::wstring text;
-        offerBuy = true;
-        return cot->GetCotDisabledString(text, offerBuy) ? text : std::wstring(L"(none)");
-    };
-    const auto localised = [](const char* id) {
-        const String text = StringHelper::GetInstance().GetLocalizedString(Symbol(id));
-        return std::wstring(text.c_str(), text.size());
-    };
-    bool offerBuy = true;
-    ASSERT_FALSE(m_Save->HasMarriedCouple(Symbol("HOUSE_PLAYER")));
-    EXPECT_EQ(reason(offerBuy), localised("STRING_BABY_MARRIED"));
-    EXPECT_FALSE(offerBuy);
-    m_Save->GetBuildings().SetBabyConstructionHouse(Symbol("HOUSE_OTHER"));
-    EXPECT_EQ(reason(offerBuy), localised("STRING_ALREADY_UNDER_CONSTRUCTION"));
-    cot->SetPersistentValue("infant_ready_for_maz", true);
-    EXPECT_EQ(reason(offerBuy), L"(none)") << "the baby is on its way";
-    EXPECT_FALSE(offerBuy);
+        bool offerBuy = true;
+        EXPECT_EQ(cot->GetCotDisabledString(text, offerBuy), c.m_Reason != nullptr);
+        EXPECT_FALSE(offerBuy);
+        if (c.m_Reason != nullptr) {
+            const String expected = StringHelper::GetInstance().GetLocalizedString(Symbol(c.m_Reason));
+            EXPECT_EQ(text, std::wstring(expected.c_str(), expected.size()));
+        }
+        m_Objects.clear();
+    }
 }
 
 // ---- Bowls and containers ---------------------------------------------------------------
