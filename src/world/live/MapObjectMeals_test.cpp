@@ -4,6 +4,7 @@
 // file and loaded again.
 #include "world/live/MapObject.h"
 
+#include "MessageBoxTestSupport.h"
 #include "TestAppEngine.h"
 #include "data/MealFactory.h"
 #include "game/Time.h"
@@ -199,6 +200,47 @@ TEST_F(MapObjectMealsTest, PutOutFireOnlyWhenBurning)
     EXPECT_EQ(stove->m_Sounds.back(), "stop");
     EXPECT_FALSE(stove->GetPersistentValue("burning", true));
     EXPECT_EQ(m_Scene.m_Burning, 0);
+}
+
+// Putting a meal on: the first one with a fire risk explains the risk, once;
+// after that (or for a safe meal) the consumables-refund check runs once.
+TEST_F(MapObjectMealsTest, TheFirstRiskyMealExplainsTheFireOnce)
+{
+    StoveObject* stove = Create(kStove);
+    const Symbol riskTutorial("TUTORIAL_MEAL_FIRE");
+    const Symbol refundCheck("CONSUMABLE_REFUND");
+    struct Case {
+        const char* m_What;
+        const char* m_Meal;
+        const char* m_Title; // null: no box
+        bool m_RiskToldAfter;
+        bool m_RefundCheckedAfter;
+    };
+    const Case cases[] = {
+        { "a safe meal first: the refund check", kSalad, nullptr, false, true },
+        { "the first risky meal", kCake, "STRING_FIRST_RISKREWARD_BAKED_GOOD_TITLE", true, true },
+        { "a risky meal again", kCake, nullptr, true, true },
+    };
+    {
+        MessageBoxTestApplication boxes;
+        ASSERT_FALSE(m_Save->IsTutorialDisabled(riskTutorial));
+        ASSERT_FALSE(m_Save->IsTutorialDisabled(refundCheck));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.m_What);
+            boxes.ClearBoxes();
+            stove->SetMealPersistence(Symbol(c.m_Meal), false);
+            EXPECT_EQ(stove->GetPersistentValue("meal_in_progress", Symbol()), Symbol(c.m_Meal));
+            const auto shown = boxes.Boxes();
+            ASSERT_EQ(shown.size(), c.m_Title != nullptr ? 1u : 0u);
+            if (c.m_Title != nullptr) {
+                EXPECT_EQ(MessageBoxTestApplication::TextID(*shown.front(), "TITLE"), Symbol(c.m_Title));
+            }
+            EXPECT_EQ(m_Save->IsTutorialDisabled(riskTutorial), c.m_RiskToldAfter);
+            EXPECT_EQ(m_Save->IsTutorialDisabled(refundCheck), c.m_RefundCheckedAfter);
+        }
+        boxes.ClearBoxes();
+    }
+    RegisterApplication(&m_Application);
 }
 
 // A stove saved with a meal waiting and one saved burning, written as the
