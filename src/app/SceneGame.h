@@ -630,6 +630,9 @@ public:
         });
     }
     IconLayer* GetIconLayer() const override { return GetSceneIconLayer(); }
+    // ---- The letterbox's reward shown on the town map ----
+    // The game layer's town-map icons, or null without a game layer.
+    IconLayer* GetTownMapIconLayer() const override;
     // The object model's highlight clock: every frame's time, whatever the state.
     int64_t GetSceneClockMs() const override { return m_SceneClockMs; }
     void SetZebWorld(std::shared_ptr<ZebWorld> world) { m_ZebWorld = std::move(world); }

@@ -73,6 +73,16 @@ public:
     static const char* GetMealIcon(const Symbol& meal);
     static void InstallMealIcon(MealIconFunction function);
 
+    // ---- What the dancefloor asks (neutral until the people simulation
+    // applies relationships) ----
+    // Applies the effect from this Zeb toward `other` `count` times.
+    virtual void ApplyRelationshipEffect(const ActionRelationshipEffect& effect, IZebObject* other, int count)
+    {
+        (void)effect;
+        (void)other;
+        (void)count;
+    }
+
     // Whether the Zeb is taken up by what it does (a baby being looked
     // after); a Zeb that does nothing is not.
     virtual bool IsBusy() const { return false; }

@@ -146,6 +146,10 @@ public:
     // The layer of icons drawn over the world, or null.
     virtual IconLayer* GetIconLayer() const { return nullptr; }
 
+    // ---- What the letterbox asks ----
+    // The icon layer of the town map, or null.
+    virtual IconLayer* GetTownMapIconLayer() const { return nullptr; }
+
     // ---- What the town's roads and cars ask of the scene (town roads) ----
     // A person of the scene with the current action asked for, the location
     // it came from and its home (where its car is recorded).

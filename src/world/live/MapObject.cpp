@@ -1,5 +1,6 @@
 // The placed object's own state: flags, record values, interest points, and
-// its place on the scene's burning list.
+// its removal from the scene's burning list (fire itself is the meals'
+// work).
 #include "world/live/MapObject.h"
 
 #include "definitions/IObjectType.h"
@@ -61,24 +62,6 @@ void MapObject::SetRuntimeFlag(uint32_t bits, bool on)
 Tile MapObject::GetTilePosition() const
 {
     return ZebWorld::WorldToTile(m_Position);
-}
-
-void MapObject::StartFire()
-{
-    if (m_OnFire)
-        return;
-    m_OnFire = true;
-    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
-        scene->AddBurningObject(*this);
-}
-
-void MapObject::PutOutFire()
-{
-    if (!m_OnFire)
-        return;
-    m_OnFire = false;
-    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
-        scene->RemoveBurningObject(*this);
 }
 
 } // namespace qf::app

@@ -36,6 +36,7 @@ class Action;
 class CircularContextMenu;
 struct CameraRay;
 struct PlantGrowthStyle;
+class ActionRelationshipEffect;
 class IZebObject;
 class Model;
 class IZebObject;
@@ -187,7 +188,7 @@ public:
         m_InView = inView || HasObjectFlag(NoCull);
         UpdateTappableObjectFlags();
     }
-    virtual void SetupCot() {}
+    virtual void SetupCot();
     // Registers the icon with the town map's icon layer (town-map buildings).
     virtual void InitializeTownMapIcon();
     // The building's centre on the town map (town-map buildings).
@@ -256,10 +257,10 @@ public:
     // Whether a chair can be sat on from its front (index -1) or from
     // interest point `interestPoint`; the person is not consulted.
     virtual bool ChairIsSittable(ZebObject* zeb, int interestPoint) const;
-    virtual int TvViewingScore(MapObject* seat) const { (void)seat; return 0; }
-    virtual int TvViewingScore(const Tile& tile, ZebObject* zeb) const { (void)tile; (void)zeb; return 0; }
-    virtual int RadioDancingScore(const Tile& tile, ZebObject* zeb) const { (void)tile; (void)zeb; return 0; }
-    virtual bool DancefloorContainsZeb(const Symbol& id) const { (void)id; return false; }
+    virtual int TvViewingScore(MapObject* seat) const;
+    virtual int TvViewingScore(const Tile& tile, ZebObject* zeb) const;
+    virtual int RadioDancingScore(const Tile& tile, ZebObject* zeb) const;
+    virtual bool DancefloorContainsZeb(const Symbol& id) const;
 
     virtual CreateContextMenuResult CreateContextMenu(ZebObject* zeb, bool probe);
     // The position: the scene's camera follows it as it moves within a
@@ -280,7 +281,7 @@ public:
     virtual void SetAnim3D(const Symbol& anim, bool noFade);
     // The sound handle's volume, clamped to 0..1.
     virtual void SetSoundVolume(float volume);
-    virtual void ConsumableContainerRefresh() {}
+    virtual void ConsumableContainerRefresh();
 
     // Fire: the object joins the scene's burning list while it burns.
     virtual void StartFire();
@@ -399,18 +400,18 @@ public:
     virtual void OnAnimTrigger(const Symbol& trigger);
     // Per-kind behaviours: letterbox, plants and monsters, stove, dancefloor,
     // fish tank, rabbit hutch and town-map buildings.
-    virtual void InitMailbox() {}
-    virtual void UpdateDailyMail() {}
+    virtual void InitMailbox();
+    virtual void UpdateDailyMail(int ms);
     virtual void PlantUpdate(int dtMs);
     virtual void PlantSerialize();
     virtual void PlantDeserialize();
     virtual void MonsterUpdate(int dtMs);
     virtual void MonsterUpdateGameTick();
-    virtual void UpdateDancefloorGameTick() {}
-    virtual void DancefloorSerialize() {}
-    virtual void DancefloorDeserialize() {}
-    virtual void InitFishtank() {}
-    virtual void UpdateRabbit() {}
+    virtual void UpdateDancefloorGameTick(int ms);
+    virtual void DancefloorSerialize();
+    virtual void DancefloorDeserialize();
+    virtual void InitFishtank();
+    virtual void UpdateRabbit(int dtMs);
     // Town-map buildings: moves to a building state (0 vacant plot, 1 under
     // construction, 2 waiting for completion, 3 built, 4 active).
     virtual void BuildingStateTransition(int state);
@@ -430,13 +431,57 @@ public:
     bool HandleMapObjectSpecificEarlyOut(IZebObject* person);
     // Calls a pet of the type to this object; 0 when it cannot be used.
     int CallOver(const Symbol& petType);
-    // The chance weight with which timed mishaps hit the object.
+    // The chance weight with which timed mishaps hit the object: a stove's
+    // meal in progress gives its fire susceptibility, a full garden stake its
+    // seed's monster susceptibility.
     int GetTimeEventSusceptibility() const;
     // Starts a tap's highlight on the scene's clock.
     void StartTapHighlight(int effect);
-    // Declared toward the letterbox's behaviour (neutral here;
-    // MapObjectContextMenuPending.cpp).
-    virtual void ShowDailyReward();
+
+    // ---- Meals, stoves, fire, pet bowls and consumable containers ----
+    // (MapObjectMeals.cpp) The stove keeps the meal being cooked and the one
+    // waiting to be sold in its save; the meal-ready icon sells it or, by
+    // the meal's fire risk, sets the stove on fire.
+    void SetMealPersistence(const Symbol& meal, bool platinum);
+    void SetMealCooked(const Symbol& meal);
+    void ResetMealPersistence();
+    void SellMealFromStove();
+    bool StoveCanStartFire();
+    // Takes the fire decision for the next sale and keeps it.
+    bool StoveWillStartFire();
+    // Bowls: full unless a pet emptied it; filling plays the full clip.
+    bool IsBowlFull();
+    void FillBowl();
+
+    // ---- Dancefloor, viewing scores, easel, letterbox, fish tank, rabbit
+    // hutch and cot ---- (MapObjectBehaviours.cpp)
+    struct Dancer {
+        Symbol m_ID;
+        int64_t m_JoinTime = 0;
+    };
+    // Appends the person with the current time; duplicates are kept.
+    void DancefloorAddZeb(const Symbol& id);
+    // People leave through the game-second tick; nothing happens here.
+    void DancefloorRemoveZeb(const Symbol& id);
+    const std::vector<Dancer>& GetDancers() const { return m_Dancers; }
+    int32_t GetDanceAccumulator() const { return m_DanceAccumulator; }
+    // Grows the dancers' relationships for `elapsed` seconds between `last`
+    // and `now`, catching up dance by dance after a long absence.
+    void UpdateDancefloorRelationships(int elapsed, int64_t last, int64_t now);
+    void ApplyDancefloorRelationships(const ActionRelationshipEffect& effect, int count);
+    // Shows canvas state 0 to 7 on the model and keeps the state.
+    void EaselSwitchCanvas(int state);
+    void TriggerDailyReward();
+    void ShowDailyReward();
+    // Lettuce in the rabbit hutch, shown on its model.
+    void ToggleLettuce(bool on);
+    const std::vector<midp::ReferenceCountedPointer<Model>>& GetExtraModels() const { return m_ExtraModels; }
+    bool CotIsBuildingBaby();
+    // Why the cot cannot offer a baby now (true with the text), and whether
+    // buying one with lifestyle points is offered instead.
+    bool GetCotDisabledString(std::wstring& text, bool& offerBuy);
+    void DisplayCotDisabledMessage();
+    void AddBabyForLP(int price);
 
     // ---- Device states ----
     // The kinds' own transitions, which StateTransition hands the model work
@@ -878,11 +923,18 @@ private:
     int32_t m_PlantAge = 0;
     std::vector<ModelPointer> m_PlantModels;
     std::map<Model*, std::vector<ModelPointer>> m_PlantFruits;
-    // Garden stake: the next harvest spawns a monster.
-    bool m_KindFlag = false;
     // Plant monster: the person it harasses; held so that a person leaving
     // the scene between two ticks leaves no dangling target.
     qf::Ref<MapObject> m_TargetZeb;
+
+    // ---- Meals and the smaller behaviours' state ----
+    // A decision taken by one step and acted on by the next: a stove's coming
+    // fire, a garden stake's next harvest spawning a monster.
+    bool m_KindFlag = false;
+    std::vector<Dancer> m_Dancers;
+    int32_t m_DanceAccumulator = 0;
+    // The fish of a fish tank.
+    std::vector<midp::ReferenceCountedPointer<Model>> m_ExtraModels;
 };
 
 } // namespace qf::app

@@ -272,7 +272,7 @@ void MapObject::InitModel(const Symbol& type)
     m_ModelHold = model.get();
     m_Model = model.get();
     if (IsType(n.Easel))
-        (void)GetPersistentValue("current_canvas", 0); // the easel's canvas is shown by its own behaviour
+        EaselSwitchCanvas(GetPersistentValue("current_canvas", 0));
     if (scenePlacable && !g_DisableModelInstance) {
         ::m3g::NodeInstance* instance = new ::m3g::NodeInstance(m_Model->GetNode());
         m_ModelInstanceHold = instance;
@@ -381,7 +381,7 @@ void MapObject::Update(int dtMs)
             SetAnim3D(n.AnimDucks[Random::GetInt(0, 3)], false);
         }
     } else if (IsType(n.RabbitHutch)) {
-        UpdateRabbit();
+        UpdateRabbit(dtMs);
     } else if (IsType(n.Bowl)) {
         const AnimPlayer3D* player = m_Model != nullptr ? m_Model->GetAnimPlayer() : nullptr;
         if (player != nullptr && !IsModelAnimating() && player->m_CurrentAnim == n.AnimBeingConsumed) {
@@ -410,7 +410,6 @@ void MapObject::Update(int dtMs)
 
 void MapObject::UpdateGameTick(int ms)
 {
-    (void)ms;
     const LifecycleSymbols& n = LifecycleNames();
     if (HasObjectFlag(MacroMap) && m_StateNumber == 1) {
         const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
@@ -418,9 +417,9 @@ void MapObject::UpdateGameTick(int ms)
             BuildingStateTransition(2);
     }
     if (IsType(n.Dancefloor))
-        UpdateDancefloorGameTick();
+        UpdateDancefloorGameTick(ms);
     else if (IsType(n.Letterbox))
-        UpdateDailyMail();
+        UpdateDailyMail(ms);
     else if (IsType(n.PlantMonster))
         MonsterUpdateGameTick();
     UpdatePersistentTimersOnGameTick();
@@ -478,9 +477,11 @@ void MapObject::Destroy()
         ApplyFootprint(false);
     RemovePathfindOccupiedFootprint();
     StopSound();
-    if (scene != nullptr && GetPersistentValue("burning", false))
+    // Leaving the scene is not putting the fire out: the save keeps
+    // "burning", so that the object burns again when it is loaded.
+    if (scene != nullptr && (GetPersistentValue("burning", false) || m_OnFire))
         scene->RemoveBurningObject(*this);
-    PutOutFire();
+    m_OnFire = false;
 }
 
 void MapObject::DestroyModels()

@@ -65,7 +65,7 @@ public:
     void StartFire() override { Record("fire"); }
     void DoorUpdate(int) override { Record("door"); }
     void ShowerUpdate() override { Record("shower"); }
-    void UpdateDailyMail() override { Record("daily mail"); }
+    void UpdateDailyMail(int) override { Record("daily mail"); }
     void UpdateAnim3D(int) override { Record("anim3d"); }
     void UpdateHighlight() override { Record("highlight"); }
     void UpdateGameTick(int ms) override

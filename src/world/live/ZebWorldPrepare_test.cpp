@@ -14,6 +14,7 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/SaveGame.h"
+#include "symbols/UpdatableDatabase.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/DataSetFoldersTestSupport.h"
 #include "symbols/UpdatableDatabase.h"

@@ -2,10 +2,13 @@
 // object is created from it as the scene creates objects, restored from its
 // "state", run for 100 frames and 5 game ticks and saved again. The object
 // types are a small set made here, one per kind the save touches, so the
-// run needs no published content.
+// run needs no published content. A record that also holds the save's
+// player data (a dancefloor's dancers live there) is read as the save game
+// too, installed while the object runs.
 #include "world/live/MapObject.h"
 
 #include "FuzzFolder.h"
+#include "game/IAppEngine.h"
 #include "game/Time.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/MemoryBuffer.h"
@@ -14,6 +17,7 @@
 #include "qf/serialization/Database.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
+#include "savegame/SaveGame.h"
 #include "symbols/UpdatableDatabase.h"
 #include "worldgrid/ZebWorld.h"
 
@@ -84,6 +88,8 @@ public:
             seed.Set<int32_t>("monster_susceptibility", 25);
             seed.Set("growth_style", Symbol("GROWTHSTYLE_FRUIT_BUSH"));
         }
+        add("OBJECT_PLACABLE_CLUB_DANCEFLOOR", "OBJECT_ABSTRACT_OBJECT", { "Object" });
+        add("OBJECT_DANCEFLOOR_CLUB", "OBJECT_PLACABLE_CLUB_DANCEFLOOR", { "Object" });
         {
             std::ofstream out(m_Folder.GetRoot() + "/objects.sb", std::ios::binary);
             out << types.Image("object_types", 1);
@@ -97,6 +103,19 @@ public:
 private:
     zt::FuzzFolder m_Folder;
     qf::app::ObjectFactory m_Factory;
+};
+
+// The layer host while a record runs: it answers the record's save game.
+class RecordSaveHost final : public qf::app::IAppEngine {
+public:
+    explicit RecordSaveHost(std::shared_ptr<qf::app::SaveGame> save) : m_Save(std::move(save)) {}
+    qf::app::ISceneGame* GetSceneGame() const override { return nullptr; }
+    std::shared_ptr<qf::app::ISaveGame> GetSaveGame() const override { return m_Save; }
+    bool CanSaveNow() const override { return false; }
+    bool DoSave() override { return false; }
+
+private:
+    std::shared_ptr<qf::app::SaveGame> m_Save;
 };
 
 } // namespace
@@ -114,6 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     qf::app::Time::Get().SetFixedNowUTC(kFuzzNow);
+    std::shared_ptr<qf::app::SaveGame> save;
+    if (root.GetObject(qf::app::ISaveGame::kPlayerDataName).IsValid()) {
+        save = std::make_shared<qf::app::SaveGame>(std::make_unique<qf::MemoryBufferStream>(bytes));
+        if (!save->IsLoaded())
+            save.reset();
+    }
+    RecordSaveHost host(save);
     const qf::app::ObjectRecord record(root);
     qf::Ref<qf::app::MapObject> object = new qf::app::MapObject();
     object->SetRecord(record);

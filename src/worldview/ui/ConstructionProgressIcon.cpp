@@ -11,4 +11,14 @@ ConstructionProgressIcon::ConstructionProgressIcon(const Symbol& identifier,
 
 ConstructionProgressIcon::~ConstructionProgressIcon() = default;
 
+bool ConstructionProgressIcon::Tap()
+{
+    if (!m_TapHandler)
+        return false;
+    // The handler may replace itself (a message box sets the icon up again).
+    const std::function<void()> handler = m_TapHandler;
+    handler();
+    return true;
+}
+
 } // namespace qf::app

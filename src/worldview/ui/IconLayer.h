@@ -16,6 +16,7 @@ class Point3;
 
 namespace qf::app {
 
+class ConstructionProgressIcon;
 class MapObject;
 class TownCarObject;
 class ZebObject;
@@ -99,7 +100,8 @@ public:
         (void)index;
     }
     // ---- Town-map buildings and the letterbox (the icon work draws them) ----
-    // A floating amount of the third currency.
+    // A floating amount of the third currency (a building's revenue, the
+    // letterbox's daily reward).
     virtual void AddCurrency3Effect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
                                     int index)
     {
@@ -127,6 +129,19 @@ public:
     }
     // Removes every fruit-ready icon of the object.
     virtual void RemoveFruitEffects(MapObject* object) { (void)object; }
+
+    // ---- Meals, the cot, the letterbox and currency-3 values (the world
+    // view's icon work draws them; until then nothing is shown) ----
+    // The cot's infant icon; null when none is made.
+    virtual ConstructionProgressIcon* AddInfantIcon(MapObject* object)
+    {
+        (void)object;
+        return nullptr;
+    }
+    // The waiting daily mail shown or hidden (the owner's portrait over the
+    // letterbox is the town-map buildings' AddOwnerPortrait).
+    virtual void ShowDailyMailEffect() {}
+    virtual void HideDailyMailEffect() {}
 
 private:
     int m_MapObjectIconState = kIconsEnabled;

@@ -1,0 +1,234 @@
+// Meals on the stove (cooked, kept, sold or burnt), fire and its putting
+// out, pet bowls, and the consumable containers that show what the player
+// holds.
+#include "world/live/MapObject.h"
+
+#include "data/MealFactory.h"
+#include "game/Random.h"
+#include "microedition/m3g/Node.h"
+#include "people/IZebObject.h"
+#include "savegame/Inventory.h"
+#include "savegame/SaveGame.h"
+#include "symbols/Tweaks.h"
+#include "ui/dialogs/MessageBox.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "world/model/Model.h"
+#include "worldview/ui/IconLayer.h"
+
+#include "qf/serialization/Array.h"
+
+namespace qf::app {
+
+namespace {
+
+struct MealSymbols {
+    Symbol Stove { "OBJECT_ABSTRACT_STOVE" };
+    Symbol Bowl { "OBJECT_ABSTRACT_BOWL" };
+    Symbol ConsumableContainer { "OBJECT_ABSTRACT_CONSUMABLE_CONTAINER" };
+    Symbol BirthdayCake { "OBJECT_MEAL_BIRTHDAYCAKE" };
+    Symbol BirthdayCakeBaked { "OBJECT_MEAL_BIRTHDAYCAKE_BAKED" };
+    Symbol FxSmoke { "FX_SMOKE" };
+    Symbol FxFire { "FX_FIRE" };
+    Symbol UserIdFlame { "USERID_NODE_FLAME" };
+    Symbol SoundOvenOnFire { "SOUND_OBJECTS_OVENONFIRE" };
+    Symbol SoundSelect { "SOUND_UI_GENERIC_SELECTITEM" };
+    Symbol TutorialMealFire { "TUTORIAL_MEAL_FIRE" };
+    Symbol ConsumableRefund { "CONSUMABLE_REFUND" };
+    Symbol RiskTitle { "STRING_FIRST_RISKREWARD_BAKED_GOOD_TITLE" };
+    Symbol RiskText { "STRING_FIRST_RISKREWARD_BAKED_GOOD" };
+    Symbol GoneTitle { "STRING_CONSUMABLES_GONE_TITLE" };
+    Symbol GoneText { "STRING_CONSUMABLES_GONE" };
+    Symbol AnimFull { "ANIM_FULL" };
+};
+
+const MealSymbols& MealNames()
+{
+    static const MealSymbols names;
+    return names;
+}
+
+const Meal* FindMeal(const Symbol& id)
+{
+    const MealFactory* meals = MealFactory::m_Instance;
+    return meals != nullptr && id != Symbol() ? meals->GetMeal(id) : nullptr;
+}
+
+// The money and experience reason: the meal's name, shortened to its last
+// 14 characters from 15 on.
+std::wstring SaleReason(const Symbol& meal)
+{
+    const std::string name = meal.c_str();
+    const std::string tail = name.size() >= 15 ? name.substr(name.size() - 14) : name;
+    return L"Sell:" + std::wstring(tail.begin(), tail.end());
+}
+
+} // namespace
+
+void MapObject::SetMealPersistence(const Symbol& meal, bool platinum)
+{
+    const MealSymbols& n = MealNames();
+    SetPersistentValue("meal_in_progress", meal);
+    SetPersistentValue("was_platinum", platinum);
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (save == nullptr)
+        return;
+    if (GetTimeEventSusceptibility() >= 1 && !save->IsTutorialDisabled(n.TutorialMealFire)) {
+        MessageBox::CreateMessage(n.RiskTitle, n.RiskText, n.SoundSelect);
+        save->DisableTutorial(n.TutorialMealFire);
+    } else if (!save->IsTutorialDisabled(n.ConsumableRefund)) {
+        if (save->GetPurchases().RefundConsumables())
+            MessageBox::CreateMessage(n.GoneTitle, n.GoneText, n.SoundSelect);
+        save->DisableTutorial(n.ConsumableRefund);
+    }
+}
+
+void MapObject::SetMealCooked(const Symbol& meal)
+{
+    const MealSymbols& n = MealNames();
+    SetPersistentValue("meal_made", meal);
+    SetPersistentValue("meal_in_progress", meal);
+    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    if (IconLayer* icons = scene != nullptr ? scene->GetIconLayer() : nullptr)
+        icons->AddMealReadyEffect(this, IZebObject::GetMealIcon(meal));
+    if (GetTimeEventSusceptibility() > 0 && m_Model != nullptr && !HasFX(n.FxSmoke))
+        AddParticleFXOnNode(::m3g::m3g_cast<::m3g::Group>(m_Model->GetNode()), n.FxSmoke, CString("smoke_oven.bin"),
+                            6.0f);
+}
+
+void MapObject::ResetMealPersistence()
+{
+    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    if (IconLayer* icons = scene != nullptr ? scene->GetIconLayer() : nullptr)
+        icons->RemoveMapObjectEffect(this);
+    SetPersistentValue("meal_made", Symbol());
+    SetPersistentValue("meal_in_progress", Symbol());
+    SetPersistentValue("was_platinum", false);
+    SetPersistentValue("gardening_bonus", false);
+    RemoveFX(MealNames().FxSmoke);
+    m_KindFlag = false;
+}
+
+void MapObject::SellMealFromStove()
+{
+    const MealSymbols& n = MealNames();
+    const Symbol meal = GetPersistentValue("meal_made", Symbol());
+    const Meal* definition = IsType(n.Stove) ? FindMeal(meal) : nullptr;
+    if (definition == nullptr) {
+        ResetMealPersistence();
+        return;
+    }
+    const bool fire = m_KindFlag;
+    m_KindFlag = false;
+    if (fire) {
+        StartFire();
+        ResetMealPersistence();
+        return;
+    }
+    float xp = float(definition->m_CookXP);
+    float reward = float(definition->m_SaleReward);
+    if (GetPersistentValue("was_platinum", false)) {
+        SetPersistentValue("was_platinum", false);
+        xp *= Tweaks::PLATINUM_MOOD_ACTION_XP_MODIFIER;
+        reward *= Tweaks::PLATINUM_MOOD_ACTION_XP_MODIFIER;
+    }
+    Point3 boxMin;
+    Point3 boxMax;
+    GetWorldBoundingBox(boxMin, boxMax);
+    const Point3 centre = m_Footprint.GetCenterInWorldSpace();
+    const Point3 position(centre.getX(), boxMax.getY(), centre.getZ());
+    const std::wstring reason = SaleReason(meal);
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IconLayer* icons = scene != nullptr ? scene->GetIconLayer() : nullptr;
+    if (reward > 0.0f) {
+        if (save != nullptr)
+            save->GetProgress().AdjustMoney(int(reward), reason);
+        if (icons != nullptr)
+            icons->AddMoneyEffect(this, position, int(reward), 0);
+    }
+    if (xp > 0.0f) {
+        if (save != nullptr)
+            save->GetProgress().AdjustMetascoreXP(int(xp), reason);
+        if (icons != nullptr)
+            icons->AddXPEffect(this, position, int(xp), 0);
+    }
+    if (meal == n.BirthdayCake && save != nullptr)
+        save->GetInventory().AdjustQuantity(n.BirthdayCakeBaked, 1);
+    ResetMealPersistence();
+}
+
+bool MapObject::StoveCanStartFire()
+{
+    return GetTimeEventSusceptibility() > 0 || Tweaks::PYROMANIAC;
+}
+
+bool MapObject::StoveWillStartFire()
+{
+    m_KindFlag = Tweaks::PYROMANIAC || Random::GetPercent() < GetTimeEventSusceptibility();
+    return m_KindFlag;
+}
+
+void MapObject::StartFire()
+{
+    const MealSymbols& n = MealNames();
+    if (m_OnFire)
+        return;
+    PlaySound(n.SoundOvenOnFire);
+    AddParticleFXOnUserID(n.UserIdFlame, n.FxFire, CString("fire_oven.bin"), 3.0f);
+    SetPersistentValue("burning", true);
+    m_OnFire = true;
+    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+        scene->AddBurningObject(*this);
+}
+
+void MapObject::PutOutFire()
+{
+    // An object without a save record burns only in memory.
+    if (!GetPersistentValue("burning", false) && !m_OnFire)
+        return;
+    StopSound();
+    RemoveFX(MealNames().FxFire);
+    SetPersistentValue("burning", false);
+    m_OnFire = false;
+    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+        scene->RemoveBurningObject(*this);
+}
+
+bool MapObject::IsBowlFull()
+{
+    if (!IsType(MealNames().Bowl))
+        return false;
+    return GetPersistentValue("bowl_full", true);
+}
+
+void MapObject::FillBowl()
+{
+    if (!IsType(MealNames().Bowl) || GetPersistentValue("bowl_full", true))
+        return;
+    SetPersistentValue("bowl_full", true);
+    SetRuntimeFlag(kRuntimeFlagLoop);
+    SetAnim3D(MealNames().AnimFull, false);
+}
+
+void MapObject::ConsumableContainerRefresh()
+{
+    if (!IsType(MealNames().ConsumableContainer) || m_TypeDefinition == nullptr || m_Model == nullptr)
+        return;
+    if (!m_TypeDefinition->IsExtraDataUsable())
+        return;
+    const serialization::Array items = m_TypeDefinition->m_Extra.GetArray("items");
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    for (int i = 0; i < items.Size(); ++i) {
+        const serialization::Object item = items.GetObject(i);
+        if (!item.IsValid())
+            continue;
+        const Symbol userId = item.Get<Symbol>("userid", Symbol());
+        const Symbol type = item.Get<Symbol>("object_type", Symbol());
+        if (m_Model->GetLocator(int32_t(int(userId))) == nullptr)
+            continue;
+        const bool held = save != nullptr && save->GetInventory().HasObjectType(type);
+        m_Model->SetNodeRenderingEnable(int32_t(int(userId)), held);
+    }
+}
+
+} // namespace qf::app
