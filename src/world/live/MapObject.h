@@ -687,9 +687,12 @@ private:
     // up to date, holds it.
     const Point3* WorldBoxOfModel(const Model& model, Point3& minimum, Point3& maximum) const;
     void RefreshWorldBoxCache(const Point3& localMin, const Point3& localMax) const;
+    // IsInBounds of every object its fast path leaves: no model, a cached
+    // box to make again, and the other objects below.
+    [[gnu::noinline]] bool IsInBoundsOfModel(CameraRay& ray, float& distance) const;
     // IsInBounds of every other object: people, town-map and custom boxes,
     // stairs.
-    [[gnu::noinline]] bool IsInBoundsOfModel(const Model& model, CameraRay& ray, float& distance) const;
+    bool IsInBoundsOfOtherModel(const Model& model, CameraRay& ray, float& distance) const;
     // The type's footprint width and depth in tiles, each at least 1.
     void GetTypeFootprintSize(int32_t& width, int32_t& depth) const;
     // Every footprint tile's word becomes (word AND keep) OR set.
