@@ -733,8 +733,8 @@ bool MapObject::IsInBounds(CameraRay& ray, float& distance) const
     // date, tests that box alone. Nothing else is done here, so that the
     // common object costs no frame of its own on the way to the box test.
     const Model* model = m_Model;
-    if (model && model->GetAssemblyKind() == Model::KIND_OBJECT && !m_BoundsDirty && !m_UseMacroMapBounds &&
-        !HasObjectFlag(MacroMap) && m_Footprint.m_FloorCount < 2 && model->GetCustomBoxes().empty()) [[likely]]
+    if (model && model->IsPlainObjectBox() && !m_BoundsDirty && !m_UseMacroMapBounds && !HasObjectFlag(MacroMap) &&
+        m_Footprint.m_FloorCount < 2) [[likely]]
         return ray.HitsBox(m_CachedBoundsMin, m_CachedBoundsMax, distance);
     return IsInBoundsOfModel(ray, distance);
 }
@@ -744,8 +744,8 @@ bool MapObject::IsInBoundsOfModel(CameraRay& ray, float& distance) const
     const Model* model = m_Model;
     if (!model)
         return false;
-    if (model->GetAssemblyKind() == Model::KIND_OBJECT && !m_UseMacroMapBounds && !HasObjectFlag(MacroMap) &&
-        m_Footprint.m_FloorCount < 2 && model->GetCustomBoxes().empty()) {
+    if (model->IsPlainObjectBox() && !m_UseMacroMapBounds && !HasObjectFlag(MacroMap) &&
+        m_Footprint.m_FloorCount < 2) {
         // The cache is out of date after a move, a turn or a new model.
         RefreshWorldBoxCache(model->GetBoundingBoxMin(), model->GetBoundingBoxMax());
         return ray.HitsBox(m_CachedBoundsMin, m_CachedBoundsMax, distance);
