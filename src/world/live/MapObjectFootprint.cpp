@@ -639,6 +639,12 @@ void MapObject::RotateLocalAABB(float degrees, Point3& minimum, Point3& maximum)
     return nullptr;
 }
 
+bool MapObject::WorldBoxIsCached(const Model& model) const
+{
+    return model.GetAssemblyKind() != Model::KIND_ZEB &&
+           !((m_UseMacroMapBounds || HasObjectFlag(MacroMap)) && model.GetMacroMapBoundsCount() >= 1);
+}
+
 void MapObject::RefreshWorldBoxCache(const Point3& localMin, const Point3& localMax) const
 {
     Point3 turnedMin = localMin;
@@ -649,6 +655,7 @@ void MapObject::RefreshWorldBoxCache(const Point3& localMin, const Point3& local
     m_CachedBoundsMin = turnedMin + move;
     m_CachedBoundsMax = turnedMax + move;
     m_BoundsDirty = false;
+    m_CullStamp = 0;
 }
 
 void MapObject::GetWorldBoundingBox(Point3& minimum, Point3& maximum) const
