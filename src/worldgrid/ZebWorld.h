@@ -22,6 +22,7 @@
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Matrix4.h"
 #include "vectormath/Point3.h"
+#include "vectormath/Vector4.h"
 
 #include <cstdint>
 #include <functional>
@@ -556,10 +557,18 @@ private:
     // The frame's camera-to-world transform: the world's active camera,
     // else the game camera, else the fixed camera picking looks through.
     ::m3g::Camera* FrameCamera(::m3g::Transform& cameraToWorld, ::m3g::Transform& worldToCamera) const;
+    // Takes a new cull stamp when the camera's planes differ from the last
+    // frame's.
+    void NoteCullPlanes(const gamecamera::Frustum& frustum);
     // The in-view decision of one placed object (step 5 of the pass).
     void CollectMapObject(MapObject& object, const gamecamera::Frustum& frustum, ::m3g::Renderer* renderer);
 
     ::m3g::RenderNodeList m_RenderList;
+    // The camera planes the render pass last culled with and their stamp
+    // (MapObject::RecallInViewTest): a new stamp, unique in the process,
+    // whenever the planes change.
+    Vectormath::Aos::Vector4 m_CullPlanes[6];
+    uint64_t m_CullStamp = 0;
     // The background the frame is cleared with before a world is prepared.
     midp::ReferenceCountedPointer<::m3g::Background> m_LotBackground;
     int32_t m_TintTimer = 0;

@@ -582,6 +582,7 @@ public:
         m_CachedBoundsMin = minimum;
         m_CachedBoundsMax = maximum;
         m_BoundsDirty = dirty;
+        m_CullStamp = 0;
     }
 
     // ---- What the pathfinder asks of stairs ----
@@ -644,6 +645,26 @@ public:
     // The world box; the cached one without a model.
     void GetWorldBoundingBox(Point3& minimum, Point3& maximum) const;
     void GetWorldAABB(Point3& centre, Vector3& halfSize) const;
+    // The render pass's box test remembered: the answer it gave for the
+    // camera planes that `stamp` names (a stamp is never 0), while the
+    // world box it tested is the cached one, unchanged since. A person's
+    // box is never kept; the pass does not ask for people. False when the
+    // test must run again.
+    bool RecallInViewTest(uint64_t stamp, bool& inView) const
+    {
+        // Town-map bounds, once asked for, are read in place of the cache.
+        if (m_CullStamp != stamp || m_BoundsDirty || m_UseMacroMapBounds || HasObjectFlag(MacroMap)) [[unlikely]]
+            return false;
+        inView = m_CulledInView;
+        return true;
+    }
+    // Keeps the answer of the box test just run on GetWorldAABB's box for
+    // the planes of `stamp`; a box not read from the cache is not kept.
+    void KeepInViewTest(uint64_t stamp, bool inView) const
+    {
+        m_CullStamp = m_Model && !m_BoundsDirty && WorldBoxIsCached(*m_Model) ? stamp : 0;
+        m_CulledInView = inView;
+    }
     float GetWorldBBHeight() const;
     bool GetWorldCustomBoundingBoxes(std::vector<std::pair<Point3, Point3>>& out) const;
     // Turns the box's four corners in x and z by `degrees` and takes their
@@ -849,9 +870,15 @@ private:
     // up to date, holds it.
     const Point3* WorldBoxOfModel(const Model& model, Point3& minimum, Point3& maximum) const;
     void RefreshWorldBoxCache(const Point3& localMin, const Point3& localMax) const;
+    // Whether GetWorldBoundingBox reads the cache for this model: not for a
+    // person's box or the town-map bounds.
+    bool WorldBoxIsCached(const Model& model) const;
+    // IsInBounds of every object its fast path leaves: no model, a cached
+    // box to make again, and the other objects below.
+    [[gnu::noinline]] bool IsInBoundsOfModel(CameraRay& ray, float& distance) const;
     // IsInBounds of every other object: people, town-map and custom boxes,
     // stairs.
-    [[gnu::noinline]] bool IsInBoundsOfModel(const Model& model, CameraRay& ray, float& distance) const;
+    bool IsInBoundsOfOtherModel(const Model& model, CameraRay& ray, float& distance) const;
     // The type's footprint width and depth in tiles, each at least 1.
     void GetTypeFootprintSize(int32_t& width, int32_t& depth) const;
     // Every footprint tile's word becomes (word AND keep) OR set.
@@ -868,6 +895,10 @@ private:
     mutable Point3 m_CachedBoundsMax { 0.0f, 0.0f, 0.0f };
     mutable bool m_BoundsDirty = true;
     bool m_UseMacroMapBounds = false;
+    // The render pass's last box test (RecallInViewTest); 0: none to recall.
+    // Forgotten whenever the cached box is made again or set.
+    mutable uint64_t m_CullStamp = 0;
+    mutable bool m_CulledInView = false;
     Footprint m_Footprint;
     Vector3 m_ModelOffset { 0.0f, 0.0f, 0.0f };
     Vector3 m_BuildModeOffset { 0.0f, 0.0f, 0.0f };

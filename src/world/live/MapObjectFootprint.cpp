@@ -639,6 +639,12 @@ void MapObject::RotateLocalAABB(float degrees, Point3& minimum, Point3& maximum)
     return nullptr;
 }
 
+bool MapObject::WorldBoxIsCached(const Model& model) const
+{
+    return model.GetAssemblyKind() != Model::KIND_ZEB &&
+           !((m_UseMacroMapBounds || HasObjectFlag(MacroMap)) && model.GetMacroMapBoundsCount() >= 1);
+}
+
 void MapObject::RefreshWorldBoxCache(const Point3& localMin, const Point3& localMax) const
 {
     Point3 turnedMin = localMin;
@@ -649,6 +655,7 @@ void MapObject::RefreshWorldBoxCache(const Point3& localMin, const Point3& local
     m_CachedBoundsMin = turnedMin + move;
     m_CachedBoundsMax = turnedMax + move;
     m_BoundsDirty = false;
+    m_CullStamp = 0;
 }
 
 void MapObject::GetWorldBoundingBox(Point3& minimum, Point3& maximum) const
@@ -728,21 +735,32 @@ bool MapObject::GetWorldCustomBoundingBoxes(std::vector<std::pair<Point3, Point3
 
 bool MapObject::IsInBounds(CameraRay& ray, float& distance) const
 {
+    // Picking asks this of every object of the lot: an object model of one
+    // storey, without town-map or custom boxes, whose cached box is up to
+    // date, tests that box alone. Nothing else is done here, so that the
+    // common object costs no frame of its own on the way to the box test.
+    const Model* model = m_Model;
+    if (model && model->IsPlainObjectBox() && !m_BoundsDirty && !m_UseMacroMapBounds && !HasObjectFlag(MacroMap) &&
+        m_Footprint.m_FloorCount < 2) [[likely]]
+        return ray.HitsBox(m_CachedBoundsMin, m_CachedBoundsMax, distance);
+    return IsInBoundsOfModel(ray, distance);
+}
+
+bool MapObject::IsInBoundsOfModel(CameraRay& ray, float& distance) const
+{
     const Model* model = m_Model;
     if (!model)
         return false;
-    // Picking asks this of every object of the lot: an object model of one
-    // storey, without town-map or custom boxes, tests its cached box alone.
-    if (model->GetAssemblyKind() == Model::KIND_OBJECT && !m_UseMacroMapBounds && !HasObjectFlag(MacroMap) &&
-        m_Footprint.m_FloorCount < 2 && model->GetCustomBoxes().empty()) [[likely]] {
-        if (m_BoundsDirty) [[unlikely]]
-            RefreshWorldBoxCache(model->GetBoundingBoxMin(), model->GetBoundingBoxMax());
+    if (model->IsPlainObjectBox() && !m_UseMacroMapBounds && !HasObjectFlag(MacroMap) &&
+        m_Footprint.m_FloorCount < 2) {
+        // The cache is out of date after a move, a turn or a new model.
+        RefreshWorldBoxCache(model->GetBoundingBoxMin(), model->GetBoundingBoxMax());
         return ray.HitsBox(m_CachedBoundsMin, m_CachedBoundsMax, distance);
     }
-    return IsInBoundsOfModel(*model, ray, distance);
+    return IsInBoundsOfOtherModel(*model, ray, distance);
 }
 
-bool MapObject::IsInBoundsOfModel(const Model& model, CameraRay& ray, float& distance) const
+bool MapObject::IsInBoundsOfOtherModel(const Model& model, CameraRay& ray, float& distance) const
 {
     if (!model.HasValidAABB())
         return false;

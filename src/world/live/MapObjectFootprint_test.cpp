@@ -489,6 +489,65 @@ TEST_F(MapObjectFootprint, WorldBoxFollowsPositionAndFacingAndPicking)
     object->SetModel(nullptr);
 }
 
+// A model with a custom box in one quarter of its own box: a ray is met
+// only there, until the model is assembled again without it.
+TEST_F(MapObjectFootprint, PickingMeetsOnlyTheCustomBoxesOfAModelThatHasThem)
+{
+    const auto assemble = [](Model& model, bool custom) {
+        midp::ReferenceCountedPointer<::m3g::Group> node(AddGroup(nullptr, "box"));
+        AddMesh(node.get(), "mesh", { -16.0f, 0.0f, -16.0f, 16.0f, 40.0f, 16.0f }, { MakeAppearance() });
+        if (custom)
+            AddMesh(AddGroup(node.get(), "USERID_NODE_CUSTOM_BOUNDS"), "custom",
+                    { -16.0f, 0.0f, -16.0f, 0.0f, 40.0f, 0.0f }, { MakeAppearance() });
+        model.AssembleObject(node.get(), false, false);
+        model.CalculateBoundingBox(Vectormath::Aos::Matrix4::identity());
+    };
+    Model model;
+    assemble(model, true);
+    ASSERT_EQ(model.GetCustomBoxes().size(), 1u);
+    qf::Ref<MapObject> object(new MapObject(Symbol("OBJECT_CHAIR_WOOD"), Symbol()));
+    object->SetModel(&model);
+    object->SetPos(ZebWorld::TileToWorld(Tile(2, 2, 0)));
+    std::vector<std::pair<Point3, Point3>> customBoxes;
+    ASSERT_TRUE(object->GetWorldCustomBoundingBoxes(customBoxes));
+    Point3 minimum(0.0f);
+    Point3 maximum(0.0f);
+    object->GetWorldBoundingBox(minimum, maximum);
+    // Straight down through the custom box's middle, and through the
+    // corner of the object's box that lies farthest from it.
+    const Point3 inCustom = customBoxes[0].first + (customBoxes[0].second - customBoxes[0].first) * 0.5f;
+    const bool customAtMinimum = inCustom.getX() < (minimum.getX() + maximum.getX()) * 0.5f;
+    const float outsideX = customAtMinimum ? maximum.getX() - 4.0f : minimum.getX() + 4.0f;
+    const bool customAtMinimumZ = inCustom.getZ() < (minimum.getZ() + maximum.getZ()) * 0.5f;
+    const float outsideZ = customAtMinimumZ ? maximum.getZ() - 4.0f : minimum.getZ() + 4.0f;
+    struct Case {
+        const char* what;
+        bool custom;
+        float x;
+        float z;
+        bool hit;
+    } cases[] = {
+        { "through the custom box", true, inCustom.getX(), inCustom.getZ(), true },
+        { "through the object's box beside the custom box", true, outsideX, outsideZ, false },
+        { "there once the model has no custom box", false, outsideX, outsideZ, true },
+        { "through the custom box's place without it", false, inCustom.getX(), inCustom.getZ(), true },
+    };
+    for (const Case& c : cases) {
+        if (!c.custom && !model.GetCustomBoxes().empty()) {
+            assemble(model, false);
+            object->MarkBoundsDirty();
+        }
+        CameraRay down;
+        down.m_Start = Point3(c.x, 500.0f, c.z);
+        down.m_Direction = Vector3(0.0f, -1.0f, 0.0f);
+        float distance = 0.0f;
+        // Twice: the first test may bring the object's cached box up to date.
+        EXPECT_EQ(object->IsInBounds(down, distance), c.hit) << c.what;
+        EXPECT_EQ(object->IsInBounds(down, distance), c.hit) << c.what << ", asked again";
+    }
+    object->SetModel(nullptr);
+}
+
 TEST_F(MapObjectFootprint, PickingCutsStairsAboveTheStoreyShownInHouseMode)
 {
     Model model;

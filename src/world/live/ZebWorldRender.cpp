@@ -29,6 +29,7 @@
 #include "qf/renderer/Renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -162,6 +163,7 @@ void ZebWorld::RenderWorld3D()
         m_House->DoRefreshWallGeometry();
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     const gamecamera::Frustum frustum = scene ? scene->GetCameraFrustum() : gamecamera::Frustum();
+    NoteCullPlanes(frustum);
     ::m3g::Transform cameraToWorld;
     ::m3g::Transform worldToCamera;
     ::m3g::Camera* camera = FrameCamera(cameraToWorld, worldToCamera);
@@ -213,6 +215,25 @@ void ZebWorld::RenderWorld3D()
     m_RenderList.clear();
 }
 
+static_assert(gamecamera::Frustum::kPlaneCount == 6, "the world keeps six culling planes");
+
+void ZebWorld::NoteCullPlanes(const gamecamera::Frustum& frustum)
+{
+    static std::atomic<uint64_t> s_LastStamp { 0 };
+    bool same = m_CullStamp != 0;
+    for (int i = 0; same && i < gamecamera::Frustum::kPlaneCount; ++i) {
+        const Vectormath::Aos::Vector4& plane = frustum.GetPlane(i);
+        const Vectormath::Aos::Vector4& kept = m_CullPlanes[i];
+        same = plane.getX() == kept.getX() && plane.getY() == kept.getY() && plane.getZ() == kept.getZ() &&
+               plane.getW() == kept.getW();
+    }
+    if (same)
+        return;
+    for (int i = 0; i < gamecamera::Frustum::kPlaneCount; ++i)
+        m_CullPlanes[i] = frustum.GetPlane(i);
+    m_CullStamp = ++s_LastStamp;
+}
+
 void ZebWorld::CollectMapObject(MapObject& object, const gamecamera::Frustum& frustum, ::m3g::Renderer* renderer)
 {
     if (object.HasObjectFlag(MapObject::AtmosphereLayer))
@@ -236,10 +257,17 @@ void ZebWorld::CollectMapObject(MapObject& object, const gamecamera::Frustum& fr
     } else if (model->GetAssemblyKind() == Model::KIND_ZEB) {
         object.UpdateInView();
     } else if (model->IsMeshBoxValid()) {
-        Point3 centre;
-        Vector3 halfSize;
-        object.GetWorldAABB(centre, halfSize);
-        object.SetInView(frustum.TestAABB(Vector3(centre), halfSize));
+        // Most objects stand still under a still camera: their last answer
+        // holds.
+        bool inView = false;
+        if (!object.RecallInViewTest(m_CullStamp, inView)) {
+            Point3 centre;
+            Vector3 halfSize;
+            object.GetWorldAABB(centre, halfSize);
+            inView = frustum.TestAABB(Vector3(centre), halfSize);
+            object.KeepInViewTest(m_CullStamp, inView);
+        }
+        object.SetInView(inView);
     } else {
         // The type's own sizes: a side of 0 (a door's depth) is not widened
         // to a tile here, so such an object keeps its decision.

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -254,6 +255,50 @@ TEST_F(ZebWorldRenderTest, InViewRulesDecideWhichObjectsAreRefreshedAndDrawn)
         EXPECT_EQ(made.m_Object->m_ModelUpdates, c.m_InView ? 1 : 0) << c.m_What;
         EXPECT_EQ(made.m_Mesh->m_PreRenders, c.m_InView ? 1 : 0) << c.m_What;
         EXPECT_TRUE(m_World.GetRenderList().empty()) << c.m_What;
+    }
+}
+
+// The pass may keep an object's in-view answer from frame to frame: every
+// move of the object, change of its box or of the camera's planes, and a
+// decision set in between still gives the frame's own answer.
+TEST_F(ZebWorldRenderTest, InViewFollowsMovesBoxesAndTheCameraFromFrameToFrame)
+{
+    const Made made = AddObject(Point3(0.0f, 0.0f, 0.0f), 0);
+    MapObject& object = *made.m_Object;
+    gamecamera::Frustum wide;
+    wide.SetPlane(gamecamera::Frustum::kLeft, Vector4(1.0f, 0.0f, 0.0f, 400.0f));
+    wide.SetPlane(gamecamera::Frustum::kRight, Vector4(-1.0f, 0.0f, 0.0f, 400.0f));
+    struct Step {
+        const char* m_What;
+        std::function<void()> m_Change;
+        bool m_InView;
+    };
+    const Step steps[] = {
+        {"in the frustum", [] {}, true},
+        {"the same frame again", [] {}, true},
+        {"after the decision was set to out", [&] { object.SetInView(false); }, true},
+        {"moved outside", [&] { object.SetPos(Point3(300.0f, 0.0f, 0.0f)); }, false},
+        {"the same frame again, outside", [] {}, false},
+        {"after the decision was set to in", [&] { object.SetInView(true); }, false},
+        {"the camera widened", [&] { m_Scene.m_Frustum = wide; }, true},
+        {"the camera narrowed again", [&] { m_Scene.m_Frustum = RenderPassSlabFrustum(); }, false},
+        {"its cached box set inside",
+         [&] { object.SetCachedWorldBox(Point3(-10.0f, 0.0f, -10.0f), Point3(10.0f, 20.0f, 10.0f), false); }, true},
+        {"its box marked out of date", [&] { object.MarkBoundsDirty(); }, false},
+        {"moved back inside", [&] { object.SetPos(Point3(50.0f, 0.0f, 0.0f)); }, true},
+        {"moved outside, its box brought up to date before the frame (as picking does)",
+         [&] {
+             object.SetPos(Point3(-300.0f, 0.0f, 0.0f));
+             Point3 minimum(0.0f);
+             Point3 maximum(0.0f);
+             object.GetWorldBoundingBox(minimum, maximum);
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        step.m_Change();
+        m_World.RenderWorld();
+        EXPECT_EQ(object.IsInView(), step.m_InView) << step.m_What;
     }
 }
 

@@ -318,7 +318,7 @@ bool Model::AssembleObject(::m3g::Node* node, bool burnt, bool hemisphere)
         if (::m3g::Node* hidden = GetLocator(id))
             hidden->SetRenderingEnable(false);
     }
-    m_Kind = KIND_OBJECT;
+    SetAssemblyKind(KIND_OBJECT);
     return true;
 }
 
@@ -352,7 +352,7 @@ void Model::AssembleZeb(const MAZDescription& description, uint32_t flags)
         factory->CreateModel(copy, (flags & MODEL_FLAG_KEEP_CAMERA_ALIGNED) != 0);
     m_AnimData = factory->GetAnimData3D(copy);
     BindNode(node.get());
-    m_Kind = KIND_ZEB;
+    SetAssemblyKind(KIND_ZEB);
     CacheZebLocators();
     CacheMeshes();
     m_AppearanceState = 0;
@@ -375,7 +375,7 @@ void Model::SetZebAppearance(const MAZDescription& description, AppearanceState 
             factory->CreateModel(copy, (flags & MODEL_FLAG_KEEP_CAMERA_ALIGNED) != 0);
         if (node) {
             BindNode(node.get());
-            m_Kind = KIND_ZEB;
+            SetAssemblyKind(KIND_ZEB);
         }
     }
     CacheMeshes();
@@ -402,7 +402,7 @@ void Model::AssembleMacromap(::m3g::Node* building, ::m3g::Node* empty, ::m3g::N
 {
     Unload();
     m_IsMacromap = true;
-    m_Kind = KIND_OBJECT;
+    SetAssemblyKind(KIND_OBJECT);
     if (building) {
         IMeshCompactor* compactor = GetMeshCompactor();
         ::m3g::Node* const nodes[3] = {building, empty, construction};
@@ -452,7 +452,7 @@ void Model::Unload()
     m_Hotspots.clear();
     m_Benchtops.clear();
     m_MacromapBounds.clear();
-    m_Kind = KIND_UNLOADED;
+    SetAssemblyKind(KIND_UNLOADED);
     m_ParticleSystem = nullptr;
     m_MeshCacheCurrent = false;
 }
@@ -677,6 +677,7 @@ void Model::CalculateBoundingBox(const Matrix4& matrix)
                 m_CustomBoxes.emplace_back(min, max);
             }
         }
+        NotePlainObjectBox();
         Point3 min(kFloatMax, kFloatMax, kFloatMax);
         Point3 max(-kFloatMax, -kFloatMax, -kFloatMax);
         bool contributed = false;
@@ -687,6 +688,7 @@ void Model::CalculateBoundingBox(const Matrix4& matrix)
         m_BoxMax = contributed ? max : Point3(0.0f, 0.0f, 0.0f);
         return;
     }
+    NotePlainObjectBox();
     // One bounds node alone marks a point: its position is both corners.
     const Point3 p0 = GetLocatorPos(m_MacromapBounds[0], true);
     const Point3 p1 = m_MacromapBounds.size() > 1 ? GetLocatorPos(m_MacromapBounds[1], true) : p0;
@@ -694,6 +696,17 @@ void Model::CalculateBoundingBox(const Matrix4& matrix)
     m_BoxMin = Vectormath::Aos::minPerElem(Vectormath::Aos::minPerElem(p0, p1), p2);
     m_BoxMax = Vectormath::Aos::maxPerElem(Vectormath::Aos::maxPerElem(p0, p1), p2);
     m_MeshBoxValid = false;
+}
+
+void Model::SetAssemblyKind(AssemblyKind kind)
+{
+    m_Kind = kind;
+    NotePlainObjectBox();
+}
+
+void Model::NotePlainObjectBox()
+{
+    m_PlainObjectBox = m_Kind == KIND_OBJECT && m_CustomBoxes.empty();
 }
 
 void Model::CalculateZebBoundingBox()

@@ -132,6 +132,9 @@ public:
     const Point3& GetBoundingBoxMax() const { return m_BoxMax; }
     bool IsMeshBoxValid() const { return m_MeshBoxValid; }
     const std::vector<Box>& GetCustomBoxes() const { return m_CustomBoxes; }
+    // An object model without custom boxes, whose own box is all that a ray
+    // can meet: one read for the picking test that asks it of every object.
+    bool IsPlainObjectBox() const { return m_PlainObjectBox; }
 
     // ---- caches ----
     void CacheLocators();
@@ -205,8 +208,12 @@ private:
     void BindNode(::m3g::Node* node);
     bool CalcBoundingBox(::m3g::Node* node, Point3& min, Point3& max, const Vectormath::Aos::Matrix4& matrix) const;
     ::m3g::Node* SearchRoot() const;
+    // The only writers of m_Kind and of what m_PlainObjectBox follows.
+    void SetAssemblyKind(AssemblyKind kind);
+    void NotePlainObjectBox();
 
     AssemblyKind m_Kind = KIND_UNLOADED;
+    bool m_PlainObjectBox = false;
     midp::ReferenceCountedPointer<::m3g::Group> m_Root;
     std::vector<::m3g::Mesh*> m_Meshes;
     bool m_HasSkinnedMesh = false;
