@@ -300,6 +300,8 @@ public:
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }
+    // The registered scene's icon layer; null without a scene or layer.
+    static IconLayer* GetCurrentIconLayer() { return s_Current != nullptr ? s_Current->GetIconLayer() : nullptr; }
     // Registers the scene (null unregisters).
     static void SetCurrent(IPlacedObjectScene* scene) { s_Current = scene; }
 

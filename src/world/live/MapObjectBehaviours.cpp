@@ -79,12 +79,6 @@ const BehaviourSymbols& BehaviourNames()
     return names;
 }
 
-IconLayer* SceneIcons()
-{
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    return scene != nullptr ? scene->GetIconLayer() : nullptr;
-}
-
 // Tile attribute bits that rule a tile out for watching or dancing: blocked
 // by an object, occupancy counters, a reserved destination, a pool.
 constexpr uint32_t kViewingBlockedBits = 0x1107080u;
@@ -335,7 +329,7 @@ void MapObject::EaselSwitchCanvas(int state)
 
 void MapObject::InitMailbox()
 {
-    IconLayer* icons = SceneIcons();
+    IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer();
     if (icons == nullptr)
         return;
     icons->AddOwnerPortrait(this);
@@ -359,7 +353,7 @@ void MapObject::UpdateDailyMail(int ms)
         if (Time::Get().NowUTC() < next)
             return;
         TriggerDailyReward();
-        if (IconLayer* icons = SceneIcons())
+        if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
             icons->ShowDailyMailEffect();
     } else if (save->GetRewards().GetCurrentDailyReward() <= 0) {
         save->GetRewards().SetupNextDailyRewardTime();
@@ -379,14 +373,14 @@ void MapObject::TriggerDailyReward()
     }
     save->GetRewards().SetCurrentDailyReward(reward);
     save->GetRewards().ClearNextDailyRewardTime();
-    if (IconLayer* icons = SceneIcons())
+    if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
         icons->ShowDailyMailEffect();
 }
 
 void MapObject::ShowDailyReward()
 {
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    if (IconLayer* icons = SceneIcons())
+    if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
         icons->HideDailyMailEffect();
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     IconLayer* townIcons = scene != nullptr ? scene->GetTownMapIconLayer() : nullptr;
@@ -513,7 +507,7 @@ bool MapObject::GetCotDisabledString(std::wstring& text, bool& offerBuy)
 void MapObject::SetupCot()
 {
     const BehaviourSymbols& n = BehaviourNames();
-    IconLayer* icons = SceneIcons();
+    IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer();
     if (icons == nullptr)
         return;
     if (!m_Occupants.empty() || HasFX(n.FxAge)) {

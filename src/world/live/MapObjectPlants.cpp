@@ -150,12 +150,6 @@ void RequestSaveWhenSafe()
         engine->SaveWhenSafe();
 }
 
-IconLayer* SceneIcons()
-{
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    return scene != nullptr ? scene->GetIconLayer() : nullptr;
-}
-
 } // namespace
 
 // ---- Planting ----------------------------------------------------------------
@@ -344,7 +338,7 @@ void MapObject::DelayedFruitSpawnForModel(int spawnDuration, int elapsed, Model*
 void MapObject::SetPlantGrowthComplete()
 {
     m_PlantAge = GetPlantMaturityAge(m_PlantSeed);
-    if (IconLayer* icons = SceneIcons()) {
+    if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer()) {
         for (size_t slot = 0; slot < m_PlantModels.size(); ++slot) {
             if (m_PlantModels[slot])
                 icons->AddFruitReadyEffect(this, int(slot));
@@ -453,7 +447,7 @@ bool MapObject::PlantSpawnMonster()
             monster->SetAnim3D(n.AnimSpawn, false);
             monster->StateTransition(0);
         }
-        if (IconLayer* icons = SceneIcons())
+        if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
             icons->RemoveFruitEffects(this);
         PlantClearFruit();
         if (m_Model != nullptr)
@@ -496,7 +490,7 @@ int MapObject::PlantSellHarvest(int slot)
     const int money = int(reward);
     const int experience = int(xp);
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    IconLayer* icons = SceneIcons();
+    IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer();
     if (reward > 0.0f) {
         if (save != nullptr)
             save->GetProgress().AdjustMoney(money, reason);
