@@ -3,7 +3,7 @@
 // save, a workplace from construction through completion to collection, the
 // party boat's tap, the house cost table kept to its rows, the taps on active
 // buildings, other households' houses and their demolition, the binding to
-// the town mesh and the lake.
+// the town mesh and the lake, and the home's icon during the town-map intro.
 #include "world/live/MapObject.h"
 
 #include "savegame/SaveGame.h"
@@ -26,6 +26,8 @@
 #include "game/Time.h"
 #include "microedition/m3g/Group.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "qf/scene2dnew/LayoutCache.h"
+#include "qf/scene2dnew/LayoutTestSupport.h"
 #include "qf/VFS.h"
 #include "data/HouseTemplateData.h"
 #include "social/ui/PartyBoatLayer.h"
@@ -684,6 +686,71 @@ TEST_F(MapObjectBuildingsTest, ABuildingAndALakeStandAtTheMiddleOfTheirBounds)
     EXPECT_FLOAT_EQ(water->GetPos().getX(), 200.0f);
     EXPECT_FLOAT_EQ(water->GetPos().getY(), 40.0f);
     EXPECT_FLOAT_EQ(water->GetPos().getZ(), 230.0f);
+}
+
+TEST_F(MapObjectBuildingsTest, DuringTheTownMapIntroTheHomesIconSitsOnItsIntroNode)
+{
+    // The icon's layout with a widget class, so that its root is made as
+    // the icon; once for the process (the cache keeps what it loaded). It
+    // is written in this test's own folder: the shared layout test folder
+    // is mounted once per process, and this fixture's tear-down clears the
+    // mounts.
+    static const bool s_Layouts = [this] {
+        scene2d_new::layouts::LayoutTestLayouts db;
+        db.AddLayout("_hud_construct_building_icon_townmap_root").Set("widget_class", "TownMapIcon");
+        EXPECT_TRUE(zt::WriteFile(m_Root + "/tmp/town_icon_layouts.sb",
+                                  scene2d_new::layouts::LayoutTestImage(db.GetDatabase())));
+        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(CString("/tmp/town_icon_layouts.sb"), false);
+        return true;
+    }();
+    (void)s_Layouts;
+    struct Case {
+        const char* m_Name;
+        int32_t m_SceneState;
+        bool m_IntroNode;
+        float m_X, m_Y, m_Z;
+    };
+    // The bounds put the centre at (200, 40, 230); the intro node stands at
+    // (16, 8, 48) under the home's locator.
+    const Case cases[] = {
+        { "outside the intro: the centre", 0, true, 200.0f, 40.0f, 230.0f },
+        { "in the intro: the intro node", 151, true, 16.0f, 8.0f, 48.0f },
+        { "in the intro without the node: the centre", 151, false, 200.0f, 40.0f, 230.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        midp::ReferenceCountedPointer<::m3g::Group> town(new ::m3g::Group());
+        ::m3g::Group* node = test::AddGroup(town.get(), "home");
+        const struct {
+            const char* m_UserId;
+            float m_X, m_Y, m_Z;
+        } locators[] = {
+            { "USERID_NODE_HOTSPOT_BOUNDING_TL", 300.0f, 0.0f, 200.0f },
+            { "USERID_NODE_HOTSPOT_BOUNDING_BR", 100.0f, 0.0f, 260.0f },
+            { "USERID_NODE_HOTSPOT_BOUNDING_HEIGHT", 0.0f, 40.0f, 0.0f },
+            { "USERID_LOCATOR_PLAYER_HOUSE", 0.0f, 0.0f, 0.0f },
+        };
+        for (const auto& l : locators) {
+            ::m3g::Group* locator = test::AddGroup(node, l.m_UserId);
+            locator->SetUserID(int32_t(Symbol(l.m_UserId)));
+            locator->SetTranslation(l.m_X, l.m_Y, l.m_Z);
+            if (c.m_IntroNode && std::string(l.m_UserId) == "USERID_LOCATOR_PLAYER_HOUSE") {
+                ::m3g::Group* intro = test::AddGroup(locator, "node_intro_icon");
+                intro->SetUserID(int32_t(Symbol("node_intro_icon")));
+                intro->SetTranslation(16.0f, 8.0f, 48.0f);
+            }
+        }
+        m_Scene.m_State = c.m_SceneState;
+        qf::Ref<MapObject> home = Building(Symbol(OBJECT_MM_PLAYER_HOME));
+        home->InitMacromapObject(town.get(), node, nullptr, nullptr, nullptr);
+        const std::shared_ptr<TownMapIcon>& icon = home->GetTownMapIcon();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->GetMapObject(), home.get());
+        EXPECT_EQ(icon->GetObjectType(), Symbol(OBJECT_MM_PLAYER_HOME));
+        EXPECT_FLOAT_EQ(icon->GetWorldPosition().getX(), c.m_X);
+        EXPECT_FLOAT_EQ(icon->GetWorldPosition().getY(), c.m_Y);
+        EXPECT_FLOAT_EQ(icon->GetWorldPosition().getZ(), c.m_Z);
+    }
 }
 
 } // namespace
