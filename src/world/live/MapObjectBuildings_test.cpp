@@ -570,6 +570,7 @@ TEST_F(MapObjectBuildingsTest, AnotherHouseholdsCompletedHouseAsksForItsHousehol
         m_Goals.m_ForceSpend = c.m_ForceSpend;
         const Symbol zeb(OBJECT_ABSTRACT_ZEB);
         const bool registered = m_Game->TokenRegistered(zeb);
+        const int tokens = registered ? m_Game->GetTokenCount(zeb, Symbol(TOKEN_CONTEXT_FREE)) : 0;
         qf::Ref<MapObject> house = Building(kBuildingNPCHouse);
         house->SetBuildableLot(m_Lots.GetLotByIndex(kLotTypeHouse, 0));
         house->BuildingStateTransition(2);
@@ -577,6 +578,9 @@ TEST_F(MapObjectBuildingsTest, AnotherHouseholdsCompletedHouseAsksForItsHousehol
         EXPECT_EQ(house->GetStateNumber(), 4);
         EXPECT_TRUE(m_Game->IsBuildingUnlocked(kBuildingNPCHouse));
         EXPECT_EQ(m_Game->TokenRegistered(zeb), registered || c.m_Token);
+        if (c.m_Token) {
+            EXPECT_EQ(m_Game->GetTokenCount(zeb, Symbol(TOKEN_CONTEXT_FREE)), tokens + 1);
+        }
         EXPECT_EQ(m_Scene.m_Calls, c.m_Scene);
         EXPECT_EQ(m_Screens, c.m_Screens);
         m_Game->SetBuildingVacant(kBuildingNPCHouse);
