@@ -34,22 +34,15 @@ public:
         Tweaks::ALL_BUILDINGS_ON = false;
         Time::m_Time.SetFixedNowUTC(kTownTestNow);
 
-        ObjectsDatabaseBuilder types;
-        types.AddType("OBJECT_ABSTRACT_TOWN_BUILDING");
-        for (const char* abstract : { "OBJECT_ABSTRACT_NPC_HOUSE", "OBJECT_ABSTRACT_WORKPLACE", "OBJECT_ABSTRACT_BUSINESS",
-                                      "OBJECT_ABSTRACT_BUILDING_SOCIAL", "OBJECT_MM_PLAYER_HOME" })
-            types.AddType(abstract, "OBJECT_ABSTRACT_TOWN_BUILDING");
-        // The template's buildings.
-        types.AddType("OBJECT_HOUSE_BRC_LOT_HOUSE_1", "OBJECT_ABSTRACT_NPC_HOUSE");
-        types.AddType("OBJECT_MM_BRC_NPC_HOUSE_01", "OBJECT_ABSTRACT_NPC_HOUSE");
-        types.AddType("OBJECT_MM_SCHOOL", "OBJECT_ABSTRACT_WORKPLACE");
-        types.AddType("OBJECT_MM_SALON", "OBJECT_ABSTRACT_BUSINESS");
-        types.AddType("OBJECT_MM_COMMUNITYCENTER", "OBJECT_ABSTRACT_BUILDING_SOCIAL");
-        AddTypes(types);
-        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/town_types.sb", types.Image()));
         m_PreviousObjects = ObjectFactory::m_Instance;
         m_Objects = std::make_unique<ObjectFactory>();
-        ASSERT_TRUE(m_Objects->GetObjectsDatabase().Reload(CString("/tmp/town_types.sb")));
+        const CString typesPath = TypesPath();
+        if (!typesPath.empty()) {
+            ASSERT_TRUE(m_Objects->GetObjectsDatabase().Reload(typesPath));
+        } else {
+            BuildTypes();
+            ASSERT_FALSE(HasFatalFailure());
+        }
 
         m_PreviousLots = BuildableLotData::m_Instance;
         const CString lotsPath = WriteLots();
@@ -76,6 +69,28 @@ public:
     }
 
 protected:
+    // The object types of the town's building kinds, made here.
+    void BuildTypes()
+    {
+        ObjectsDatabaseBuilder types;
+        types.AddType("OBJECT_ABSTRACT_TOWN_BUILDING");
+        for (const char* abstract : { "OBJECT_ABSTRACT_NPC_HOUSE", "OBJECT_ABSTRACT_WORKPLACE", "OBJECT_ABSTRACT_BUSINESS",
+                                      "OBJECT_ABSTRACT_BUILDING_SOCIAL", "OBJECT_MM_PLAYER_HOME" })
+            types.AddType(abstract, "OBJECT_ABSTRACT_TOWN_BUILDING");
+        // The template's buildings.
+        types.AddType("OBJECT_HOUSE_BRC_LOT_HOUSE_1", "OBJECT_ABSTRACT_NPC_HOUSE");
+        types.AddType("OBJECT_MM_BRC_NPC_HOUSE_01", "OBJECT_ABSTRACT_NPC_HOUSE");
+        types.AddType("OBJECT_MM_SCHOOL", "OBJECT_ABSTRACT_WORKPLACE");
+        types.AddType("OBJECT_MM_SALON", "OBJECT_ABSTRACT_BUSINESS");
+        types.AddType("OBJECT_MM_COMMUNITYCENTER", "OBJECT_ABSTRACT_BUILDING_SOCIAL");
+        AddTypes(types);
+        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/town_types.sb", types.Image()));
+        ASSERT_TRUE(m_Objects->GetObjectsDatabase().Reload(CString("/tmp/town_types.sb")));
+    }
+
+    // An objects database of the town's buildings to load instead of the
+    // types made here (empty: made here).
+    virtual CString TypesPath() { return CString(); }
     // Object types the test adds to the town's.
     virtual void AddTypes(ObjectsDatabaseBuilder&) {}
     // The buildable-lot data to load: the published set unless the test

@@ -11,6 +11,7 @@
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
 #include "game/Time.h"
+#include "goals/Competitions.h"
 #include "goals/IGoalKeeper.h"
 #include "house/live/HouseExternalMesh.h"
 #include "house/live/MeshCompactor.h"
@@ -741,8 +742,8 @@ bool MapObject::HandleMacromapContextMenu(ZebObject* person)
                     return true;
                 }
                 if (action->IsType(Symbol(ACTION_GOTO_WORLD_RECORD_CENTER))) {
-                    // The competition dialog opens here once the competitions
-                    // reach the goals' base (the goals stand-ins' work).
+                    if (Competitions* competitions = Competitions::GetInstance())
+                        competitions->ShowCompetitionDialog();
                     return true;
                 }
             }

@@ -24,13 +24,14 @@ const Symbol kRevenueBoat(OBJECT_MM_PARTYBOAT);
 
 class TownMapRevenueTest : public test::SaveGameTownTest {
 protected:
-    // The small town's buildable lots: the school pays every two minutes,
-    // a house every hour from its house cost row.
-    CString WriteLots() override
+    // The small town's building types and buildable lots: the school pays
+    // every two minutes, a house every hour from its house cost row.
+    CString TypesPath() override
     {
         VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_FIXTURES_DIR "/town-small", "/town-small");
-        return CString("/town-small/data/buildable_lots.sb");
+        return CString("/town-small/data/objects.sb");
     }
+    CString WriteLots() override { return CString("/town-small/data/buildable_lots.sb"); }
 
     // Moves the fixed clock on by `seconds`.
     void Advance(int64_t seconds)
