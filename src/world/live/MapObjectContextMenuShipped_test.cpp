@@ -61,6 +61,7 @@ public:
     const IMapObject* GetPersonObject() const override { return this; }
     bool IsActive() const override { return true; }
     bool IsBusy() const override { return m_Busy; }
+    uint32_t GetActorFlags() const override { return Action::ActorAdult; }
     bool IsInBartendingState() const override { return m_Bartending; }
     Symbol GetCurrentShellActionID() const override { return m_ShellAction; }
     int GetZebcoanCostForAction(const Symbol&) const override { return 25; }
@@ -207,6 +208,9 @@ public:
             test::ActionDatabaseBuilder::AddPhase(action, "PHASE_USE").Set("motive", Symbol("MOTIVE_FUN"));
             test::ActionDatabaseBuilder::AddPhase(action, "PHASE_LOOP").Set<int32_t>("loop_time", 90);
         }
+        serialization::Object fetch = data.Add("ACTION_FETCH_TEST", "ACTION_USE_TEST");
+        data.SetActorFlags(fetch, { "Dog" });
+        fetch.Set<int32_t>("xp", 3);
         // Sub-actions take their super type's phases; their experience is
         // their own.
         serialization::Object locked = data.Add("ACTION_LOCKED_TEST", "ACTION_USE_TEST");
@@ -235,7 +239,8 @@ public:
     void AddTypesWithActions()
     {
         test::DefinitionsDatabaseBuilder types;
-        types.DeclareEnum("ObjectFlags", { "Object", "Selectable", "BuildWall", "BuildPoolside", "House", "MacroMap" });
+        types.DeclareEnum("ObjectFlags", { "Object", "Selectable", "BuildWall", "BuildPoolside", "House", "MacroMap",
+                                           "TurnsOn", "OccupiedMulti" });
         types.DeclareEnum("FootprintFlags", { "Static", "None" });
         types.DeclareEnum("BuyCategory", { "Kitchen" });
         types.DeclareEnum("BuyCategoryExt", { "Floors" });
@@ -262,6 +267,9 @@ public:
         add("OBJECT_POOL_TOY_MENU", "OBJECT_COUCH_BASIC", { "ACTION_SWIM_TEST", "ACTION_USE_TEST" });
         add("OBJECT_POOLSIDE_MENU", "OBJECT_COUCH_BASIC", { "ACTION_SWIM_TEST", "ACTION_USE_TEST" })
             .Set<int32_t>("flags", types.Bits("ObjectFlags", { "Object", "Selectable", "BuildPoolside" }));
+        serialization::Object seats = add("OBJECT_TV_MULTI_MENU", "OBJECT_TV_BASIC", { "ACTION_USE_TEST", "ACTION_FETCH_TEST" });
+        seats.Set<int32_t>("flags", types.Bits("ObjectFlags", { "Object", "Selectable", "TurnsOn", "OccupiedMulti" }));
+        seats.Set<int32_t>("occupied_count", 3);
         add("OBJECT_MOVIE_CAMERA", "OBJECT_COUCH_BASIC", { "ACTION_FILM_TEST" });
         add("OBJECT_PLACABLE_CLUB_BAR_FRONT", "OBJECT_COUCH_BASIC",
             { "ACTION_BECOMEBARTENDER", "ACTION_CLUB_ORDERDRINK", "ACTION_BECOMEDJ", "ACTION_CLUB_DANCE" });
@@ -289,6 +297,14 @@ public:
         return object.get();
     }
 
+    // The Zeb takes a seat on the object, doing the action.
+    void SitOn(MapObject& object, ShippedMenuPerson& zeb, const char* action)
+    {
+        zeb.m_Action = m_Actions->GetAction(Symbol(action));
+        zeb.m_ActionID = Symbol(action);
+        OccupiedLock lock;
+        ASSERT_TRUE(object.OccupiedCapture(0, &zeb, lock));
+    }
     static std::string Narrow(const String& text)
     {
         std::string out;
@@ -404,6 +420,15 @@ TEST_F(MapObjectContextMenuShippedTest, EntriesFollowTheRulesForTheStarterZeb)
           MapObject::kContextMenuPrepared, { "ACTION_USE_TEST 90s 12xp MOTIVE_FUN" }, {} },
         { "a movie camera at rest is used", "OBJECT_MOVIE_CAMERA", 0, none, MapObject::kContextMenuPrepared,
           { "ACTION_FILM_TEST 90s 12xp MOTIVE_FUN" }, {} },
+        { "another Zeb watching the multi-seat TV: join in, nothing else", "OBJECT_TV_MULTI_MENU", 0,
+          [](auto& t, MapObject& tv, ShippedMenuPerson& watcher) { t.SitOn(tv, watcher, "ACTION_USE_TEST"); },
+          MapObject::kContextMenuPrepared, { "STRING_JOIN_IN_ACTION 90s 12xp MOTIVE_FUN" }, {} },
+        { "what the other does is not the TV's: its own list", "OBJECT_TV_MULTI_MENU", 0,
+          [](auto& t, MapObject& tv, ShippedMenuPerson& watcher) { t.SitOn(tv, watcher, "ACTION_WALKTO"); },
+          MapObject::kContextMenuPrepared, { "ACTION_USE_TEST 90s 12xp MOTIVE_FUN" }, {} },
+        { "the other's use is for dogs: handled, nothing offered", "OBJECT_TV_MULTI_MENU", 0,
+          [](auto& t, MapObject& tv, ShippedMenuPerson& dog) { t.SitOn(tv, dog, "ACTION_FETCH_TEST"); },
+          MapObject::kContextMenuPrepared, {}, {} },
         { "a movie camera picked up offers nothing", "OBJECT_MOVIE_CAMERA", 1, none, MapObject::kContextMenuNoActions,
           {}, {} },
         { "an empty club: tend the bar or play the music", "OBJECT_PLACABLE_CLUB_BAR_FRONT", 0, none,
@@ -458,6 +483,9 @@ TEST_F(MapObjectContextMenuShippedTest, EntriesFollowTheRulesForTheStarterZeb)
         EXPECT_EQ(m_Scene.m_Events, c.events);
         EXPECT_TRUE(person.m_Queued.empty());
         m_Scene.m_Active.clear();
+        const std::vector<OccupiedLock> seated = object->GetOccupants();
+        for (const OccupiedLock& lock : seated)
+            object->OccupiedRelease(lock);
     }
 }
 
