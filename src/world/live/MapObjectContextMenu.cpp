@@ -259,6 +259,14 @@ IZebObject* FindActiveZebWith(const Symbol& action, bool shell)
     return nullptr;
 }
 
+// The scene's own person behind a live Zeb, for the calls that take it: the
+// player's, or none.
+ZebObject* SceneZebFor(const IPlacedObjectScene* scene, IZebObject* person)
+{
+    ZebObject* player = scene && person ? scene->GetPlayerZebObject() : nullptr;
+    return player && IZebObject::FromZebObject(player) == person ? player : nullptr;
+}
+
 } // namespace
 
 MapObject::CreateContextMenuResult MapObject::CreateContextMenu(ZebObject* zeb, bool probe)
@@ -278,6 +286,10 @@ MapObject::CreateContextMenuResult MapObject::CreateContextMenuFor(IZebObject* p
 {
     const MenuSymbols& n = MenuNames();
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    // A town-map building answers its own tap (visit, shop, construction),
+    // whoever is the player.
+    if (HandleMacromapContextMenu(SceneZebFor(scene, person)))
+        return kContextMenuPrepared;
     if (!person)
         return kContextMenuNoActions;
     const IMapObject* personObject = person->GetPersonObject();
@@ -467,9 +479,7 @@ MapObject::CreateContextMenuResult MapObject::CreateContextMenuFor(IZebObject* p
                 continue;
             if (testOnly)
                 return kContextMenuPrepared;
-            ZebObject* zeb = nullptr;
-            if (scene && scene->GetPlayerZebObject() && IZebObject::FromZebObject(scene->GetPlayerZebObject()) == person)
-                zeb = scene->GetPlayerZebObject();
+            ZebObject* zeb = SceneZebFor(scene, person);
             if (id == n.Plant)
                 ContextMenuFactory::CreateSeedMenu(zeb, this);
             else
@@ -686,8 +696,12 @@ bool MapObject::HandleMapObjectSpecificEarlyOut(IZebObject* person)
     const MenuSymbols& n = MenuNames();
     // The letterbox shows its reward, when one waits, through its own
     // behaviour; a tap never opens a menu on it.
-    if (IsType(n.Letterbox))
+    if (IsType(n.Letterbox)) {
+        const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+        if (save && save->GetRewards().GetCurrentDailyReward() > 0)
+            ShowDailyReward();
         return true;
+    }
     if (IsType(n.Stove) && !IsEmpty(GetPersistentValue("meal_made", Symbol())) && !GetPersistentValue("burning", false))
         return true;
     if (IsType(n.GardenStake) && m_StateNumber == 1)

@@ -436,6 +436,35 @@ TEST_F(MapObjectPlantsTest, OnlyTheFirstHarvestOfAFullRiskyStakeCanSpawnAMonster
     }
 }
 
+// Timed mishaps weigh a stake only while all four slots hold a plant, by
+// its seed's monster weight.
+TEST_F(MapObjectPlantsTest, TimedMishapsWeighOnlyAFullFourSlotStake)
+{
+    struct Case {
+        const char* m_What;
+        const char* m_Stake;
+        const char* m_Seed;
+        bool m_HarvestFirst;
+        int m_Weight;
+    };
+    const Case cases[] = {
+        { "risky, full", kStake, kFruitBush, false, 25 },
+        { "risky, one slot harvested", kStake, kFruitBush, true, 0 },
+        { "risky, one-slot stake", kOneSlotStake, kFruitBush, false, 0 },
+        { "safe seed, full", kStake, kFlower, false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        MapObject* stake = Plant(c.m_Stake, c.m_Seed);
+        stake->SetPlantGrowthComplete();
+        if (c.m_HarvestFirst)
+            stake->PlantSellHarvest(0);
+        EXPECT_EQ(stake->GetTimeEventSusceptibility(), c.m_Weight);
+        m_Scene.m_Objects.clear();
+    }
+    EXPECT_EQ(CreateStake(kStake)->GetTimeEventSusceptibility(), 0) << "nothing planted";
+}
+
 // A risky plant grows its monster's tentacles when complete; a harvest tap
 // decided for a monster sends it out and leaves the stake to it, one
 // decided against retracts the tentacles; the defeat clears the stake.

@@ -5,6 +5,7 @@
 
 #include "contextmenus/ui/ContextMenuFactory.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
+#include "qf/scene2dnew/Sprite.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/SaveGameZebsTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -161,6 +162,28 @@ TEST_F(RelocateCarContextMenuTest, PickingAHomeMovesTheCarOnlyWhenItsGarageIsFre
         EXPECT_EQ(m_Engine.GetSaveRequests() - savesBefore, c.saves);
         EXPECT_EQ(RelocateCarContextMenu::GetShown(), nullptr) << "the list closes";
     }
+}
+
+TEST_F(RelocateCarContextMenuTest, TouchesBelongToTheMenuOnlyInsideItsBase)
+{
+    // The list's "BASE" node covers 100 x 50 from (20, 30) of the list.
+    const auto menu = std::make_shared<RelocateCarContextMenu>();
+    auto base = std::make_shared<scene2d_new::Sprite>();
+    base->SetIdentifier(qf::Symbol("BASE"));
+    base->SetBounds(BaseRectangle<int> { 20, 30, 100, 50 });
+    menu->AppendChild(base);
+    menu->Setup(m_Car.get());
+    struct Case {
+        int x;
+        int y;
+        bool inside;
+    };
+    const Case cases[] = {
+        { 20, 30, true }, { 119, 79, true }, { 70, 55, true },
+        { 19, 55, false }, { 120, 55, false }, { 70, 29, false }, { 70, 80, false }, { -500, 9000, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(menu->BlockerHitTest(c.x, c.y), c.inside) << c.x << ", " << c.y;
 }
 
 } // namespace
