@@ -150,7 +150,7 @@ void RequestSaveWhenSafe()
         engine->SaveWhenSafe();
 }
 
-IconLayer* SceneIcons()
+IconLayer* PlantSceneIcons()
 {
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     return scene != nullptr ? scene->GetIconLayer() : nullptr;
@@ -344,7 +344,7 @@ void MapObject::DelayedFruitSpawnForModel(int spawnDuration, int elapsed, Model*
 void MapObject::SetPlantGrowthComplete()
 {
     m_PlantAge = GetPlantMaturityAge(m_PlantSeed);
-    if (IconLayer* icons = SceneIcons()) {
+    if (IconLayer* icons = PlantSceneIcons()) {
         for (size_t slot = 0; slot < m_PlantModels.size(); ++slot) {
             if (m_PlantModels[slot])
                 icons->AddFruitReadyEffect(this, int(slot));
@@ -453,7 +453,7 @@ bool MapObject::PlantSpawnMonster()
             monster->SetAnim3D(n.AnimSpawn, false);
             monster->StateTransition(0);
         }
-        if (IconLayer* icons = SceneIcons())
+        if (IconLayer* icons = PlantSceneIcons())
             icons->RemoveFruitEffects(this);
         PlantClearFruit();
         if (m_Model != nullptr)
@@ -496,7 +496,7 @@ int MapObject::PlantSellHarvest(int slot)
     const int money = int(reward);
     const int experience = int(xp);
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    IconLayer* icons = SceneIcons();
+    IconLayer* icons = PlantSceneIcons();
     if (reward > 0.0f) {
         if (save != nullptr)
             save->GetProgress().AdjustMoney(money, reason);
