@@ -44,6 +44,7 @@ public:
                   uint32_t flags = SceneGame::kSelectSelectable)
         : MapObject(Symbol(type), Symbol(id)), m_Min(minimum), m_Max(maximum)
     {
+        DeclareOwnRayTest();
         SetObjectFlags(flags);
         SetInView(true);
         SetPos(LotPoint((minimum.getX() + maximum.getX()) * 0.5f, minimum.getY(),
@@ -96,6 +97,7 @@ public:
 
     TestLotZeb(ISceneGame* scene, std::shared_ptr<ZebRecord> record) : RecordingZebObject(scene, std::move(record))
     {
+        DeclareOwnRayTest();
         SetInView(true);
     }
 

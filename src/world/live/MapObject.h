@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/TimeValue.h"
+#include "house/CameraRay.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "buildmode/Footprint.h"
 #include "savegame/ObjectRecord.h"
@@ -251,8 +252,20 @@ public:
     // Where the object is met may depend on far (custom boxes are tried in
     // their order, the first met counts), so a caller must not reuse a hit
     // found with one far limit as the hit under another.
-    // Without a model or a valid model box, false.
+    // Without a model or a valid model box, false. A class that overrides
+    // this declares so in its constructor (DeclareOwnRayTest), or picking,
+    // which asks HitsPickingRay, never calls its test.
     virtual bool IsInBounds(CameraRay& ray, float& distance) const;
+    // What IsInBounds answers, as picking asks it of every object of the
+    // lot: the common object (no test of its own, a plain box up to date)
+    // is tested here without a call; the rest through IsInBounds.
+    bool HitsPickingRay(CameraRay& ray, float& distance) const
+    {
+        if (!m_OwnRayTest && PlainBoxIsCurrent()) [[likely]]
+            return ray.HitsBox(m_CachedBoundsMin, m_CachedBoundsMax, distance);
+        return IsInBounds(ray, distance);
+    }
+    bool HasOwnRayTest() const { return m_OwnRayTest; }
 
     // Whether a chair can be sat on from its front (index -1) or from
     // interest point `interestPoint`; the person is not consulted.
@@ -831,6 +844,10 @@ protected:
     std::shared_ptr<TownMapIcon> m_TownMapIcon;
 
 protected:
+    // A class whose IsInBounds is not this one's calls this where it is
+    // made: the flag belongs to the class, not to any state of the object.
+    void DeclareOwnRayTest() { m_OwnRayTest = true; }
+
     // The running highlight: the context menu starts a tap's with the
     // scene's clock and an end of 0 (worked out once the effect may end).
     HighlightEffect m_HighlightEffect = kHighlightNone;
@@ -873,6 +890,15 @@ private:
     // Whether GetWorldBoundingBox reads the cache for this model: not for a
     // person's box or the town-map bounds.
     bool WorldBoxIsCached(const Model& model) const;
+    // Whether the ray test is the cached world box alone: an object model of
+    // one storey, without town-map or custom boxes, whose cached box is up
+    // to date.
+    bool PlainBoxIsCurrent() const
+    {
+        const Model* model = m_Model;
+        return model && model->IsPlainObjectBox() && !m_BoundsDirty && !m_UseMacroMapBounds &&
+               !HasObjectFlag(MacroMap) && m_Footprint.m_FloorCount < 2;
+    }
     // IsInBounds of every object its fast path leaves: no model, a cached
     // box to make again, and the other objects below.
     [[gnu::noinline]] bool IsInBoundsOfModel(CameraRay& ray, float& distance) const;
@@ -895,6 +921,8 @@ private:
     mutable Point3 m_CachedBoundsMax { 0.0f, 0.0f, 0.0f };
     mutable bool m_BoundsDirty = true;
     bool m_UseMacroMapBounds = false;
+    // Set by a class with a ray test of its own (DeclareOwnRayTest).
+    bool m_OwnRayTest = false;
     // The render pass's last box test (RecallInViewTest); 0: none to recall.
     // Forgotten whenever the cached box is made again or set.
     mutable uint64_t m_CullStamp = 0;
