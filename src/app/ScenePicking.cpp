@@ -66,7 +66,7 @@ MapObject* NearestObjectAlong(const std::vector<qf::Ref<MapObject>>& objects, Ca
     const auto test = [&](MapObject* object) {
         if (!object || skip(object))
             return;
-        if (object->IsInBounds(ray, distance)) {
+        if (object->HitsPickingRay(ray, distance)) {
             nearest = object;
             ray.m_Far = distance;
         }

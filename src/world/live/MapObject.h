@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/TimeValue.h"
+#include "house/CameraRay.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "buildmode/Footprint.h"
 #include "savegame/ObjectRecord.h"
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace m3g {
@@ -253,6 +255,19 @@ public:
     // found with one far limit as the hit under another.
     // Without a model or a valid model box, false.
     virtual bool IsInBounds(CameraRay& ray, float& distance) const;
+    // What IsInBounds answers, as picking asks it of every object of the
+    // lot: an object of this class itself with a plain box up to date (the
+    // common object) is tested here without a call; objects of derived
+    // classes, which may have a ray test of their own, and the rest through
+    // IsInBounds. The class is learned on the first ask: it never changes.
+    bool HitsPickingRay(CameraRay& ray, float& distance) const
+    {
+        if (m_RayTestClass == kRayTestClassUnknown) [[unlikely]]
+            m_RayTestClass = typeid(*this) == typeid(MapObject) ? kRayTestClassPlain : kRayTestClassDerived;
+        if (m_RayTestClass == kRayTestClassPlain && PlainBoxIsCurrent()) [[likely]]
+            return ray.HitsBox(m_CachedBoundsMin, m_CachedBoundsMax, distance);
+        return IsInBounds(ray, distance);
+    }
 
     // Whether a chair can be sat on from its front (index -1) or from
     // interest point `interestPoint`; the person is not consulted.
@@ -873,6 +888,15 @@ private:
     // Whether GetWorldBoundingBox reads the cache for this model: not for a
     // person's box or the town-map bounds.
     bool WorldBoxIsCached(const Model& model) const;
+    // Whether the ray test is the cached world box alone: an object model of
+    // one storey, without town-map or custom boxes, whose cached box is up
+    // to date.
+    bool PlainBoxIsCurrent() const
+    {
+        const Model* model = m_Model;
+        return model && model->IsPlainObjectBox() && !m_BoundsDirty && !m_UseMacroMapBounds &&
+               !HasObjectFlag(MacroMap) && m_Footprint.m_FloorCount < 2;
+    }
     // IsInBounds of every object its fast path leaves: no model, a cached
     // box to make again, and the other objects below.
     [[gnu::noinline]] bool IsInBoundsOfModel(CameraRay& ray, float& distance) const;
@@ -895,6 +919,10 @@ private:
     mutable Point3 m_CachedBoundsMax { 0.0f, 0.0f, 0.0f };
     mutable bool m_BoundsDirty = true;
     bool m_UseMacroMapBounds = false;
+    // Whether picking may test the plain box without the virtual call: only
+    // for an object of this class itself (HitsPickingRay).
+    enum RayTestClass : uint8_t { kRayTestClassUnknown, kRayTestClassPlain, kRayTestClassDerived };
+    mutable RayTestClass m_RayTestClass = kRayTestClassUnknown;
     // The render pass's last box test (RecallInViewTest); 0: none to recall.
     // Forgotten whenever the cached box is made again or set.
     mutable uint64_t m_CullStamp = 0;

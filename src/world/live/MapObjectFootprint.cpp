@@ -735,13 +735,9 @@ bool MapObject::GetWorldCustomBoundingBoxes(std::vector<std::pair<Point3, Point3
 
 bool MapObject::IsInBounds(CameraRay& ray, float& distance) const
 {
-    // Picking asks this of every object of the lot: an object model of one
-    // storey, without town-map or custom boxes, whose cached box is up to
-    // date, tests that box alone. Nothing else is done here, so that the
-    // common object costs no frame of its own on the way to the box test.
-    const Model* model = m_Model;
-    if (model && model->IsPlainObjectBox() && !m_BoundsDirty && !m_UseMacroMapBounds && !HasObjectFlag(MacroMap) &&
-        m_Footprint.m_FloorCount < 2) [[likely]]
+    // Nothing else is done here for the plain box, so that the common
+    // object costs no frame of its own on the way to the box test.
+    if (PlainBoxIsCurrent()) [[likely]]
         return ray.HitsBox(m_CachedBoundsMin, m_CachedBoundsMax, distance);
     return IsInBoundsOfModel(ray, distance);
 }

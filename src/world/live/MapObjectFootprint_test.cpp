@@ -548,6 +548,69 @@ TEST_F(MapObjectFootprint, PickingMeetsOnlyTheCustomBoxesOfAModelThatHasThem)
     object->SetModel(nullptr);
 }
 
+// An object of a class with its own ray test: its box is a tile beside
+// the model's.
+class OwnRayTestObject final : public MapObject {
+public:
+    OwnRayTestObject() : MapObject(Symbol("OBJECT_CHAIR_WOOD"), Symbol()) {}
+    bool IsInBounds(CameraRay& ray, float& distance) const override
+    {
+        const Point3 at = GetPos() + Vector3(32.0f, 0.0f, 0.0f);
+        return ray.HitsBox(at - Vector3(8.0f, 0.0f, 8.0f), at + Vector3(8.0f, 40.0f, 8.0f), distance);
+    }
+};
+
+// Picking's test answers as IsInBounds does, whether the object's plain box
+// is up to date or was just moved, and asks a class with its own test that
+// test even where the object's model box is current.
+TEST_F(MapObjectFootprint, PickingRayTestAnswersAsTheObjectsOwnTest)
+{
+    Model model;
+    midp::ReferenceCountedPointer<::m3g::Group> node(AddGroup(nullptr, "box"));
+    AddMesh(node.get(), "mesh", { -8.0f, 0.0f, -8.0f, 8.0f, 40.0f, 8.0f }, { MakeAppearance() });
+    model.AssembleObject(node.get(), false, false);
+    model.CalculateBoundingBox(Vectormath::Aos::Matrix4::identity());
+    ASSERT_TRUE(model.IsPlainObjectBox());
+    qf::Ref<MapObject> plain(new MapObject(Symbol("OBJECT_CHAIR_WOOD"), Symbol()));
+    qf::Ref<MapObject> own(new OwnRayTestObject());
+    const Point3 tile = ZebWorld::TileToWorld(Tile(2, 2, 0));
+    struct Case {
+        const char* what;
+        bool moved;
+        float dx;
+        bool plainHit;
+        bool ownHit;
+    } cases[] = {
+        { "through the model's box", false, 0.0f, true, false },
+        { "through the own test's box", false, 32.0f, false, true },
+        { "through the model's box, just moved there", true, 0.0f, true, false },
+        { "through the own test's box, just moved", true, 32.0f, false, true },
+    };
+    for (const Case& c : cases) {
+        for (MapObject* object : { plain.get(), own.get() }) {
+            object->SetModel(&model);
+            object->SetPos(c.moved ? tile + Vector3(0.0f, 0.0f, 1.0f) : tile);
+            if (!c.moved) {
+                Point3 minimum(0.0f);
+                Point3 maximum(0.0f);
+                object->GetWorldBoundingBox(minimum, maximum);
+            }
+            ASSERT_EQ(object->IsBoundsDirty(), c.moved) << c.what;
+            CameraRay down;
+            down.m_Start = object->GetPos() + Vector3(c.dx, 500.0f, 0.0f);
+            down.m_Direction = Vector3(0.0f, -1.0f, 0.0f);
+            float distance = 0.0f;
+            const bool hit = object == plain.get() ? c.plainHit : c.ownHit;
+            EXPECT_EQ(object->HitsPickingRay(down, distance), hit) << c.what << (object == own.get() ? ", own" : "");
+            if (hit) {
+                EXPECT_FLOAT_EQ(distance, 460.0f) << c.what;
+            }
+            EXPECT_EQ(object->IsInBounds(down, distance), hit) << c.what;
+            object->SetModel(nullptr);
+        }
+    }
+}
+
 TEST_F(MapObjectFootprint, PickingCutsStairsAboveTheStoreyShownInHouseMode)
 {
     Model model;

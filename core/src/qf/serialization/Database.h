@@ -274,11 +274,15 @@ public:
     Object GetObject(int index);
     // A handle for an array object, else an empty handle.
     Array GetArray(int index);
-    bool IsObjectAlive(int index) const
+    bool IsObjectAlive(int index) const { return GetAliveObjectHeader(index) != nullptr; }
+    // The table entry of a live object (what IsObjectAlive accepts); null
+    // otherwise: one look-up where the check and the entry are both wanted.
+    const binary::ObjectHeaderDefinition* GetAliveObjectHeader(int index) const
     {
         if (index < 0 || uint32_t(index) >= m_ObjectHeaders.GetCount())
-            return false;
-        return index == 0 || m_ObjectHeaders[uint32_t(index)].m_Value >= 8;
+            return nullptr;
+        const binary::ObjectHeaderDefinition& header = m_ObjectHeaders[uint32_t(index)];
+        return index == 0 || header.m_Value >= 8 ? &header : nullptr;
     }
     int GetObjectCount() const { return int(m_ObjectHeaders.GetCount()); }
     // The object table entry; null outside the table. Entries never move.

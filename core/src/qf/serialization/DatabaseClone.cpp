@@ -714,11 +714,16 @@ void Database::CopyByPlan(CopySource& source, const CopyPlan& plan, int sourceOb
         }
         case Step::kReference: {
             int32_t copy = -1;
+            const uint32_t dataBefore = m_ObjectData.GetCount();
             const bool copied =
                 CopyReference(source, step.m_Type, step.m_SourceType, LoadValue<int32_t>(stored), copy);
-            body = GetObjectData(bodyOffset, plan.m_Size);
-            if (!body)
-                return;
+            // The object data moves only as it grows: an empty reference, or
+            // one to an object copied before, leaves the body where it was.
+            if (m_ObjectData.GetCount() != dataBefore) {
+                body = GetObjectData(bodyOffset, plan.m_Size);
+                if (!body)
+                    return;
+            }
             if (copied)
                 StoreValue<int32_t>(body + step.m_Offset, copy);
             break;

@@ -161,8 +161,19 @@ public:
         const size_t end = m_Appended.size();
         m_Appended.resize(end + padding + count);
         T* written = m_Appended.data() + end;
-        if (padding)
+        if constexpr (sizeof(T) == 1) {
+            // An object's few bytes of alignment padding: one 8-byte store of
+            // the fill byte rather than a call, when the run written after
+            // it covers what the store passes.
+            if (padding != 0 && padding <= 8 && padding + count >= 8) {
+                constexpr uint64_t kFilled = 0x0101010101010101ull * kFillByte;
+                std::memcpy(static_cast<void*>(written), &kFilled, 8);
+            } else if (padding) {
+                std::memset(static_cast<void*>(written), kFillByte, padding);
+            }
+        } else if (padding) {
             std::memset(static_cast<void*>(written), kFillByte, padding * sizeof(T));
+        }
         if (count)
             std::memcpy(static_cast<void*>(written + padding), records, count * sizeof(T));
         m_Count = first + count;

@@ -24,7 +24,7 @@ std::vector<uint8_t> TableContents(const ByteTable& table)
 TEST(ExtendableArray, AppendedRunsFollowTheirPaddingOfTheFillByte)
 {
     uint8_t loaded[3] = {1, 2, 3};
-    const uint8_t given[4] = {7, 8, 9, 10};
+    const uint8_t given[8] = {7, 8, 9, 10, 11, 12, 13, 14};
     struct Case {
         uint32_t padding;
         uint32_t count;
@@ -35,6 +35,13 @@ TEST(ExtendableArray, AppendedRunsFollowTheirPaddingOfTheFillByte)
         {3, 2, {1, 2, 3, kTableFill, kTableFill, kTableFill, 7, 8}},
         {2, 0, {1, 2, 3, kTableFill, kTableFill}},
         {0, 0, {1, 2, 3}},
+        // Padding and run together reach 8 bytes, or just do.
+        {3, 8, {1, 2, 3, kTableFill, kTableFill, kTableFill, 7, 8, 9, 10, 11, 12, 13, 14}},
+        {1, 7, {1, 2, 3, kTableFill, 7, 8, 9, 10, 11, 12, 13}},
+        {8, 1, {1, 2, 3, kTableFill, kTableFill, kTableFill, kTableFill, kTableFill, kTableFill, kTableFill,
+                kTableFill, 7}},
+        {9, 2, {1, 2, 3, kTableFill, kTableFill, kTableFill, kTableFill, kTableFill, kTableFill, kTableFill,
+                kTableFill, kTableFill, 7, 8}},
     };
     for (const Case& c : cases) {
         ByteTable table;

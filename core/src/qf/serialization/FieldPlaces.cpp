@@ -34,25 +34,31 @@ void FieldPlaces::Resolve(Database& database, int structIndex)
 const uint8_t* FieldPlaces::GetTypedData(const Object& object, int field, FieldType& type)
 {
     type = FieldType();
-    if (field < 0 || size_t(field) >= m_Names.size() || !object.IsValid())
+    Database* const from = object.GetDatabase();
+    if (field < 0 || size_t(field) >= m_Names.size() || !from)
         return nullptr;
-    Database& database = *object.GetDatabase();
+    Database& database = *from;
+    // What IsValid asks, and the entry read below, in one look-up.
+    const binary::ObjectHeaderDefinition* header = database.GetAliveObjectHeader(object.GetObjectIndex());
+    if (!header)
+        return nullptr;
     const int structIndex = object.GetStructIndex();
     if (structIndex == -1) {
         // An ad-hoc object: the name is looked up each time, as a name
         // missing now may be interned by the next write.
         return object.GetDataByNameIndex(database.GetCDataIfExists(m_Names[size_t(field)]), type);
     }
-    // A struct that does not lay out is checked afresh: a later declaration
-    // may complete it.
-    if (!database.IsValidFieldType(FieldType(TYPE_STRUCT, structIndex)))
-        return nullptr;
-    if (m_Database != &database || m_StructIndex != structIndex)
+    if (m_Database != &database || m_StructIndex != structIndex) {
+        // A struct that does not lay out is checked afresh: a later
+        // declaration may complete it. One that does stays laid out, so the
+        // struct the places were found in needs no check.
+        if (!database.IsValidFieldType(FieldType(TYPE_STRUCT, structIndex)))
+            return nullptr;
         Resolve(database, structIndex);
+    }
     const Place& place = m_Places[size_t(field)];
-    const binary::ObjectHeaderDefinition* header = database.GetObjectHeader(object.GetObjectIndex());
     const int position = object.GetDataOffset();
-    if (!place.m_Found || !header || position < 0)
+    if (!place.m_Found || position < 0)
         return nullptr;
     const uint32_t headerSize = Database::GetObjectHeaderSize(header->GetKind());
     if (headerSize == 0)
