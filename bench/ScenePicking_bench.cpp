@@ -49,21 +49,20 @@ public:
     qf::app::Model m_Model;
 };
 
-// A placed object whose box picking tests with the object's own test, and
-// that box in world units for the plain loop.
-class PickingBenchBox final : public MapObject {
-public:
+// A placed object as the game makes one (of the placed object's own class,
+// whose box picking tests), and that box in world units for the plain loop.
+struct PickingBenchBox {
     PickingBenchBox(const PickingPoint& position, qf::app::Model& model)
-        : MapObject(Symbol("OBJECT_BENCH_LAMP"), Symbol())
+        : m_Object(new MapObject(Symbol("OBJECT_BENCH_LAMP"), Symbol()))
     {
-        SetObjectFlags(SceneGame::kSelectSelectable);
-        SetInView(true);
-        SetModel(&model);
-        SetPos(position);
-        GetWorldBoundingBox(m_Min, m_Max);
+        m_Object->SetObjectFlags(SceneGame::kSelectSelectable);
+        m_Object->SetInView(true);
+        m_Object->SetModel(&model);
+        m_Object->SetPos(position);
+        m_Object->GetWorldBoundingBox(m_Min, m_Max);
     }
-    ~PickingBenchBox() override { SetModel(nullptr); }
 
+    qf::Ref<MapObject> m_Object;
     PickingPoint m_Min;
     PickingPoint m_Max;
 };
@@ -84,17 +83,22 @@ struct PickingBenchLot {
         m_World->AimCamera(PickingPoint(0.0f, 640.0f, 640.0f), PickingPoint(0.0f, 0.0f, 0.0f));
         for (int i = 0; i < kPickingBenchObjects; ++i) {
             const Tile tile(2 * (i % kPickingBenchColumns) - 10, 2 * (i / kPickingBenchColumns), 0);
-            qf::Ref<MapObject> box(new PickingBenchBox(ZebWorld::TileToWorld(tile), m_Model.m_Model));
-            m_Scene.AddObject(box.get(), false);
-            m_Boxes.push_back(box);
+            m_Boxes.emplace_back(ZebWorld::TileToWorld(tile), m_Model.m_Model);
+            m_Scene.AddObject(m_Boxes.back().m_Object.get(), false);
         }
     }
-    ~PickingBenchLot() { m_Scene.RemoveObjectAll(); }
+    ~PickingBenchLot()
+    {
+        m_Scene.RemoveObjectAll();
+        // The model is the lot's own, not the objects'.
+        for (PickingBenchBox& box : m_Boxes)
+            box.m_Object->SetModel(nullptr);
+    }
 
     PickingBenchModel m_Model;
     std::shared_ptr<AimedCameraWorld> m_World;
     SceneGame m_Scene;
-    std::vector<qf::Ref<MapObject>> m_Boxes;
+    std::vector<PickingBenchBox> m_Boxes;
 };
 
 // Screen points the taps cycle through: on objects, between them and off
@@ -127,11 +131,10 @@ void BM_PlainRayBoxLoop(benchmark::State& state)
         const auto& at = kPickingBenchTaps[tap++ % std::size(kPickingBenchTaps)];
         CameraRay ray = lot.m_World->GetCameraPickingRay(at.first, at.second);
         const MapObject* nearest = nullptr;
-        for (const qf::Ref<MapObject>& box : lot.m_Boxes) {
-            const auto* tested = static_cast<const PickingBenchBox*>(box.get());
+        for (const PickingBenchBox& box : lot.m_Boxes) {
             float distance = 0.0f;
-            if (ray.HitsBox(tested->m_Min, tested->m_Max, distance)) {
-                nearest = tested;
+            if (ray.HitsBox(box.m_Min, box.m_Max, distance)) {
+                nearest = box.m_Object.get();
                 ray.m_Far = distance;
             }
         }

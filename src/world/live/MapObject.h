@@ -262,10 +262,12 @@ public:
     // IsInBounds. The class is learned on the first ask: it never changes.
     bool HitsPickingRay(CameraRay& ray, float& distance) const
     {
-        if (m_RayTestClass == kRayTestClassUnknown) [[unlikely]]
-            m_RayTestClass = typeid(*this) == typeid(MapObject) ? kRayTestClassPlain : kRayTestClassDerived;
         if (m_RayTestClass == kRayTestClassPlain && PlainBoxIsCurrent()) [[likely]]
             return ray.HitsBox(m_CachedBoundsMin, m_CachedBoundsMax, distance);
+        if (m_RayTestClass == kRayTestClassUnknown) {
+            m_RayTestClass = typeid(*this) == typeid(MapObject) ? kRayTestClassPlain : kRayTestClassDerived;
+            return HitsPickingRay(ray, distance);
+        }
         return IsInBounds(ray, distance);
     }
 
