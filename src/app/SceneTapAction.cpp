@@ -45,21 +45,6 @@ HUDLayer* InputHUDLayer()
     return gameLayer ? gameLayer->GetHUDLayer() : nullptr;
 }
 
-// The motive icon of an action's menu entry: the first "context_menu_icon"
-// along the action and its ancestors (a bounded walk: a reloaded table may
-// hold a loop), else the motive the action affects.
-Symbol InputActionMotiveIcon(const Action& action)
-{
-    const Action* current = &action;
-    for (int steps = 0; current && steps < Action::kMaxTypeChainActions; ++steps) {
-        const serialization::Object& extra = current->GetExtra();
-        if (extra.IsValid() && extra.HasField("context_menu_icon"))
-            return extra.Get<Symbol>("context_menu_icon", Symbol());
-        current = current->GetSuperAction();
-    }
-    return action.GetMotiveAffected();
-}
-
 } // namespace
 
 SceneTapAction::SceneTapAction(SceneGame& scene, Hooks hooks) : m_Scene(scene), m_Hooks(std::move(hooks)) {}
@@ -312,7 +297,7 @@ void SceneTapAction::DisplayContextMenuForPool(const Point3& position, ZebObject
             [swimmer, tile, cleanId] { swimmer->QueueZebAction(cleanId, nullptr, tile, Symbol(), 0); }, clean);
         item.SetTime(int(clean->GetIdealizedTime(zeb, nullptr)));
         item.SetXP(clean->GetXP(zeb, static_cast<IMapObject*>(nullptr)));
-        item.SetMotive(InputActionMotiveIcon(*clean));
+        item.SetMotive(clean->GetContextMenuIcon());
     }
     InitContextMenuLayer(nullptr);
 }

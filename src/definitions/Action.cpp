@@ -97,6 +97,18 @@ Symbol Action::GetMotiveAffected() const
     return Symbol();
 }
 
+Symbol Action::GetContextMenuIcon() const
+{
+    const Action* current = this;
+    for (int steps = 0; current && steps < kMaxTypeChainActions; ++steps) {
+        const serialization::Object& extra = current->GetExtra();
+        if (extra.IsValid() && extra.HasField("context_menu_icon"))
+            return extra.Get<Symbol>("context_menu_icon", Symbol());
+        current = current->GetSuperAction();
+    }
+    return GetMotiveAffected();
+}
+
 int Action::GetRelationshipEffectCount() const
 {
     return m_RelationshipEffects.Size();

@@ -125,6 +125,10 @@ public:
     bool IsUnlocked() const;
     // The first motive, or support motive, that a phase names.
     Symbol GetMotiveAffected() const;
+    // The motive icon of the action's menu entry: the first
+    // "context_menu_icon" along the action and its ancestors (a bounded
+    // walk: a reloaded table may hold a loop), else the motive it affects.
+    Symbol GetContextMenuIcon() const;
 
     int GetRelationshipEffectCount() const;
     ActionRelationshipEffect GetRelationshipEffect(int index) const;

@@ -213,18 +213,6 @@ std::function<void()> ObjectChoice(MapObject* object, std::function<void(MapObje
     };
 }
 
-Symbol MotiveIcon(const Action& action)
-{
-    const Action* current = &action;
-    for (int steps = 0; current && steps < Action::kMaxTypeChainActions; ++steps) {
-        const serialization::Object& extra = current->GetExtra();
-        if (extra.IsValid() && extra.HasField("context_menu_icon"))
-            return extra.Get<Symbol>("context_menu_icon", Symbol());
-        current = current->GetSuperAction();
-    }
-    return action.GetMotiveAffected();
-}
-
 void SetTime(ContextMenuItem& item, const Action& action, const IZebObject* person, const MapObject* object)
 {
     item.SetTime(int(action.GetIdealizedTime(person, object)));
@@ -598,7 +586,7 @@ MapObject::CreateContextMenuResult MapObject::CreateContextMenuFor(IZebObject* p
         }
         SetTime(*item, *action, person, this);
         SetXP(*item, *action, person, this);
-        item->SetMotive(MotiveIcon(*action));
+        item->SetMotive(action->GetContextMenuIcon());
         SetLock(*item, *action);
     }
 
