@@ -560,7 +560,8 @@ private:
     // Takes a new cull stamp when the camera's planes differ from the last
     // frame's.
     void NoteCullPlanes(const gamecamera::Frustum& frustum);
-    // The in-view decision of one placed object (step 5 of the pass).
+    // The in-view decision of one placed object, as the pass visits the
+    // scene's objects.
     void CollectMapObject(MapObject& object, const gamecamera::Frustum& frustum, ::m3g::Renderer* renderer);
 
     ::m3g::RenderNodeList m_RenderList;
