@@ -50,21 +50,27 @@ public:
 };
 
 // A placed object as the game makes one (of the placed object's own class,
-// whose box picking tests), and that box in world units for the plain loop.
+// whose box picking tests), and that box in world units for the plain loop,
+// allocated beside the object, as the object's own box is, so that the loop
+// reaches each box through a pointer as picking does.
 struct PickingBenchBox {
+    struct Box {
+        PickingPoint m_Min;
+        PickingPoint m_Max;
+    };
+
     PickingBenchBox(const PickingPoint& position, qf::app::Model& model)
-        : m_Object(new MapObject(Symbol("OBJECT_BENCH_LAMP"), Symbol()))
+        : m_Object(new MapObject(Symbol("OBJECT_BENCH_LAMP"), Symbol())), m_Box(std::make_unique<Box>())
     {
         m_Object->SetObjectFlags(SceneGame::kSelectSelectable);
         m_Object->SetInView(true);
         m_Object->SetModel(&model);
         m_Object->SetPos(position);
-        m_Object->GetWorldBoundingBox(m_Min, m_Max);
+        m_Object->GetWorldBoundingBox(m_Box->m_Min, m_Box->m_Max);
     }
 
     qf::Ref<MapObject> m_Object;
-    PickingPoint m_Min;
-    PickingPoint m_Max;
+    std::unique_ptr<Box> m_Box;
 };
 
 // A scene in play on a lot with the boxes placed, and the same boxes for the
@@ -133,7 +139,7 @@ void BM_PlainRayBoxLoop(benchmark::State& state)
         const MapObject* nearest = nullptr;
         for (const PickingBenchBox& box : lot.m_Boxes) {
             float distance = 0.0f;
-            if (ray.HitsBox(box.m_Min, box.m_Max, distance)) {
+            if (ray.HitsBox(box.m_Box->m_Min, box.m_Box->m_Max, distance)) {
                 nearest = box.m_Object.get();
                 ray.m_Far = distance;
             }
