@@ -460,6 +460,10 @@ public:
     // waiting to be sold in its save; the meal-ready icon sells it or, by
     // the meal's fire risk, sets the stove on fire.
     void SetMealPersistence(const Symbol& meal, bool platinum);
+    // What starting a meal or planting a seed explains once: a risky one's
+    // first-risk message (the tutorial and the two texts), else whether the
+    // player's consumables were refunded.
+    void ExplainFirstRiskOrRefund(const Symbol& riskTutorial, const Symbol& riskTitle, const Symbol& riskText);
     void SetMealCooked(const Symbol& meal);
     void ResetMealPersistence();
     void SellMealFromStove();

@@ -9,6 +9,7 @@
 #include "people/IZebObject.h"
 #include "savegame/Inventory.h"
 #include "savegame/SaveGame.h"
+#include "savegame/SaveGamePurchases.h"
 #include "symbols/Tweaks.h"
 #include "ui/dialogs/MessageBox.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -69,12 +70,18 @@ void MapObject::SetMealPersistence(const Symbol& meal, bool platinum)
     const MealSymbols& n = MealNames();
     SetPersistentValue("meal_in_progress", meal);
     SetPersistentValue("was_platinum", platinum);
+    ExplainFirstRiskOrRefund(n.TutorialMealFire, n.RiskTitle, n.RiskText);
+}
+
+void MapObject::ExplainFirstRiskOrRefund(const Symbol& riskTutorial, const Symbol& riskTitle, const Symbol& riskText)
+{
+    const MealSymbols& n = MealNames();
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (save == nullptr)
         return;
-    if (GetTimeEventSusceptibility() >= 1 && !save->IsTutorialDisabled(n.TutorialMealFire)) {
-        MessageBox::CreateMessage(n.RiskTitle, n.RiskText, n.SoundSelect);
-        save->DisableTutorial(n.TutorialMealFire);
+    if (GetTimeEventSusceptibility() >= 1 && !save->IsTutorialDisabled(riskTutorial)) {
+        MessageBox::CreateMessage(riskTitle, riskText, n.SoundSelect);
+        save->DisableTutorial(riskTutorial);
     } else if (!save->IsTutorialDisabled(n.ConsumableRefund)) {
         if (save->GetPurchases().RefundConsumables())
             MessageBox::CreateMessage(n.GoneTitle, n.GoneText, n.SoundSelect);

@@ -18,9 +18,7 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/SaveGame.h"
 #include "savegame/SaveGameProgress.h"
-#include "savegame/SaveGamePurchases.h"
 #include "symbols/Tweaks.h"
-#include "ui/dialogs/MessageBox.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/ModelManager.h"
@@ -52,12 +50,8 @@ struct PlantSymbols {
     Symbol AnimTentaclesOutro { "ANIM_TENTACLES_OUTRO" };
     Symbol GoalHarvest { "GOAL_HARVESTSOMETHING" };
     Symbol TutorialSeedMonster { "TUTORIAL_SEED_MONSTER" };
-    Symbol TutorialConsumableRefund { "CONSUMABLE_REFUND" };
     Symbol RiskTitle { "STRING_FIRST_RISKREWARD_PLANT_TITLE" };
     Symbol RiskText { "STRING_FIRST_RISKREWARD_PLANT" };
-    Symbol RefundTitle { "STRING_CONSUMABLES_GONE_TITLE" };
-    Symbol RefundText { "STRING_CONSUMABLES_GONE" };
-    Symbol SelectSound { "SOUND_UI_GENERIC_SELECTITEM" };
 };
 
 const PlantSymbols& PlantNames()
@@ -168,17 +162,7 @@ void MapObject::PlantSeed(const Symbol& seed, IZebObject* planter)
     (void)planter;
     const PlantSymbols& n = PlantNames();
     SetupPlantModel(seed);
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    if (save == nullptr)
-        return;
-    if (GetTimeEventSusceptibility() >= 1 && !save->IsTutorialDisabled(n.TutorialSeedMonster)) {
-        MessageBox::CreateMessage(n.RiskTitle, n.RiskText, n.SelectSound);
-        save->DisableTutorial(n.TutorialSeedMonster);
-    } else if (!save->IsTutorialDisabled(n.TutorialConsumableRefund)) {
-        if (save->GetPurchases().RefundConsumables())
-            MessageBox::CreateMessage(n.RefundTitle, n.RefundText, n.SelectSound);
-        save->DisableTutorial(n.TutorialConsumableRefund);
-    }
+    ExplainFirstRiskOrRefund(n.TutorialSeedMonster, n.RiskTitle, n.RiskText);
 }
 
 void MapObject::SetupPlantModel(const Symbol& seed)
