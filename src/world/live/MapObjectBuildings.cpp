@@ -327,13 +327,7 @@ void MapObject::InitLakeObject(::m3g::Node* node)
     model->CalculateBoundingBox(Matrix4::identity());
     SetModel(model);
     m_UseMacroMapBounds = true;
-    const Point3 centre = GetMacroMapCenter();
-    RemovePathfindOccupiedFootprint();
-    m_Position = centre;
-    m_BoundsDirty = true;
-    m_TransformDirty = true;
-    RefreshFootprint();
-    ApplyPathfindOccupiedFootprint(true);
+    SetPos(GetMacroMapCenter());
     UpdateModel();
 }
 
