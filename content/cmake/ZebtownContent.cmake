@@ -15,6 +15,7 @@
 #                [ROOT_COPY <path.m3g>] [ROOT <dir>])
 #   zebtown_copy(OUTPUT <path> SOURCE <file> [ROOT <dir>])
 #   zebtown_model(SOURCE <recipe.json> [OUTPUT <path.m3g>] [ROOT <dir>])
+#   zebtown_humanoid(SOURCES <folder> BASE_MODEL <name> [OUTPUT <path.m3g>] [ROOT <dir>])
 #   zebtown_texture(SOURCE <picture.txt|.png> [OUTPUT <path.m3g>] [ROOT <dir>])
 #   zebtown_particle(SOURCE <effect.json> [OUTPUT <path.bin>] [ROOT <dir>])
 #   zebtown_content_target(<name>)
@@ -236,6 +237,37 @@ function(zebtown_model)
         DEPENDS ${source} zm3g
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         COMMENT "Content: ${source_from_root}"
+        VERBATIM)
+    foreach(each ${outputs})
+        zt_content_add_output(${each})
+    endforeach()
+endfunction()
+
+# A person's model and its animation data (<name>.bin beside it), written by
+# zhumanoid from the humanoid sources of FOLDER (rig, parts, clips and
+# aliases) for one base model; OUTPUT defaults to models/<base model>.m3g.
+# zhumanoid writes nothing when the sources are broken and names the file.
+function(zebtown_humanoid)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "SOURCES;BASE_MODEL;OUTPUT;ROOT" "")
+    zt_content_source(folder ${ZT_SOURCES})
+    if(NOT ZT_OUTPUT)
+        set(ZT_OUTPUT models/${ZT_BASE_MODEL}.m3g)
+    endif()
+    zt_content_output(output ${ZT_OUTPUT} "${ZT_ROOT}")
+    get_filename_component(output_dir ${output} DIRECTORY)
+    get_filename_component(output_name ${output} NAME_WE)
+    set(outputs ${output} ${output_dir}/${output_name}.bin)
+    set(sources)
+    foreach(file rig parts clips aliases)
+        list(APPEND sources ${folder}/${file}.json)
+    endforeach()
+    file(RELATIVE_PATH folder_from_root ${PROJECT_SOURCE_DIR} ${folder})
+    add_custom_command(OUTPUT ${outputs}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND zhumanoid ${folder_from_root} ${ZT_BASE_MODEL} ${output}
+        DEPENDS ${sources} zhumanoid
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        COMMENT "Content: ${ZT_OUTPUT}"
         VERBATIM)
     foreach(each ${outputs})
         zt_content_add_output(${each})

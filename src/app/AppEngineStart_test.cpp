@@ -137,7 +137,12 @@ TEST_F(AppEngineStartTest, StartStateByKindAndPlayer)
           [](AppEngineStartTest& t) { t.m_Save->SetPlayerZeb(Symbol("NOBODY_AT_ALL")); }, 97, true },
         { "no player record and no adult", 105,
           [](AppEngineStartTest& t) {
-              t.Player()->SetDead(true);
+              // The household has more adults than the player: none lives.
+              for (const Symbol& id : t.m_Save->GetZebIds()) {
+                  const std::shared_ptr<ZebRecord> zeb = t.m_Save->GetZebRecord(id);
+                  if (zeb && zeb->IsAdult())
+                      zeb->SetDead(true);
+              }
               t.m_Save->SetPlayerZeb(Symbol("NOBODY_AT_ALL"));
           },
           98, false },

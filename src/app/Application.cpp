@@ -27,7 +27,7 @@
 #include "zorb/ServerSettings.h"
 #include "zorb/ZORBDelegate.h"
 #include "qf/Future.h"
-#include "world/model/PersonStubModels.h"
+#include "world/model/PersonModels.h"
 #include "qf/IFileSystem.h"
 #include "qf/IThread.h"
 #include "qf/IViewM3G.h"
@@ -328,8 +328,8 @@ void Application::EndWithMessage(const char* stringId)
 
 void Application::PublishMAZModelFactory()
 {
-    // Until character creation builds people, every person is the stub.
-    PersonStubModels::Install(m_ModelFactory, "person_stub.m3g");
+    // People are assembled from the mesh groups of the appearance databases.
+    PersonModels::Install(m_ModelFactory);
     m_TickedModelFactory.store(&m_ModelFactory, std::memory_order_release);
 }
 

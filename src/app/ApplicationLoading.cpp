@@ -24,6 +24,7 @@
 #include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/HelpLayer.h"
 #include "people/live/PhaseTimingData.h"
+#include "people/live/PhaseTimings.h"
 #include "people/live/PostureData.h"
 #include "qf/IFileSystem.h"
 #include "qf/LogBuffer.h"
@@ -199,9 +200,12 @@ void Application::Init()
         m_ModelFactory.ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(MAZModelFactory::kModificationsName));
     }
     qf::sound::SoundManager::GetSoundManager()->Initialize(0, kLoadingSoundChannels);
-    // A fresh set of phase timings, as for a new instance.
-    PhaseTimingData::GetInstance()->Reset();
-    PhaseTimingData::GetInstance()->AddDatabase(kLoadingPhaseTimingsPath);
+    // A new phase-timing table replaces the last, and the definitions'
+    // lengths come from it from now on.
+    delete PhaseTimingData::m_Instance;
+    PhaseTimingData::m_Instance = new PhaseTimingData;
+    PhaseTimingData::m_Instance->AddDatabase(kLoadingPhaseTimingsPath);
+    InstallActionLength();
     CreateGameDefinitionsFirstPart();
     PublishMAZModelFactory();
 }

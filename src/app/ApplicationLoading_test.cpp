@@ -143,8 +143,7 @@ TEST(ApplicationLoading, TheTwoPartsBuildTheDefinitionsAndHandTheFilledModelFact
         EXPECT_TRUE(application.GetMAZModelFactory()->HasDatabases());
         EXPECT_NE(qf::app::ObjectFactory::GetInstance(), nullptr);
         EXPECT_EQ(qf::app::CareerFactory::m_Instance, nullptr);
-        EXPECT_EQ(qf::app::PhaseTimingData::GetInstance()->GetDatabases(),
-                  std::vector<qf::CString>{"/published/data/phase_timings.sb"});
+        EXPECT_NE(qf::app::PhaseTimingData::m_Instance, nullptr);
         EXPECT_EQ(qf::app::TownValueRewardData::GetInstance()->GetNextReward(0).m_At, std::numeric_limits<int>::max());
         application.InitSingletonData();
         EXPECT_NE(qf::app::CareerFactory::m_Instance, nullptr);

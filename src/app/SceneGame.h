@@ -154,8 +154,8 @@ public:
     void StateTransition(int32_t state);
     void InitHouseMap();
     // Leaves towards another lot or the town map through a fade.
-    void ChangeSceneWithFade(int32_t kind, int32_t state, const Symbol& location);
-    void GotoMap();
+    void ChangeSceneWithFade(int32_t kind, int32_t state, const Symbol& location) override;
+    void GotoMap() override;
     void GoHome(bool flag);
     // Nothing for a null object or one in no house.
     void GotoMapForObject(MapObject* object);
@@ -421,7 +421,7 @@ public:
     static constexpr float kLookBackSeconds = CameraDirector::kLookBackSeconds;
     static constexpr int32_t kNavigationCooldownMs = CameraDirector::kNavigationCooldownMs;
 
-    MapObject* GetCameraTarget() const { return m_Camera.GetCameraTarget(); }
+    MapObject* GetCameraTarget() const override { return m_Camera.GetCameraTarget(); }
     virtual gamecamera::Frustum GetCameraFrustum() const;
     virtual bool IsPointInCameraFrustum(const Vectormath::Aos::Point3& point) const;
     float GetZoom() const { return m_Camera.GetZoom(); }
@@ -430,7 +430,7 @@ public:
     float GetCameraMaxZoom() const override { return m_Camera.GetCameraMaxZoom(); }
     void SetCameraLookAt(MapObject* object) override { m_Camera.SetCameraLookAt(object); }
     virtual MapObject* GetCameraLookAt() const { return m_Camera.GetCameraTarget(); }
-    virtual void SetCameraFollow(MapObject* object) { m_Camera.SetCameraFollow(object); }
+    void SetCameraFollow(MapObject* object) override { m_Camera.SetCameraFollow(object); }
     void SetFindMyZebCameraLookat() { m_Camera.SetFindMyZebCameraLookat(); }
     virtual void StartAnimatingCamera(const char* file) { m_Camera.StartAnimatingCamera(file); }
     virtual gamecamera::GameCameraAnimating* GetAnimatingCamera() const { return m_Camera.GetAnimatingCamera(); }
@@ -606,9 +606,9 @@ public:
     // Enters the person into the lot under its record's id, or holds it
     // back until the end of a running update pass.
     void AddToActiveZebs(ZebObject* zeb);
-    void FlagZebForRemoval(ZebObject* zeb);
+    void FlagZebForRemoval(ZebObject* zeb) override;
     // Drops every occurrence of the person from the removal list.
-    void UnflagZebForRemoval(ZebObject* zeb);
+    void UnflagZebForRemoval(ZebObject* zeb) override;
     void FlagZebForBackgroundAddition(ZebObject* zeb);
     // Run after every update pass, in this order.
     void RemoveFlaggedZebs();
@@ -639,7 +639,7 @@ public:
 
     ZebObject* GetZeb(const Symbol& id) const override { return m_Zebs.Get(id); }
     ZebObject* FindActiveZeb(const Symbol& id) const { return m_Zebs.FindActive(id); }
-    ZebObject* FindZebByType(const Symbol& type) const;
+    ZebObject* FindZebByType(const Symbol& type) const override;
     ZebObject* FindActiveZebByType(const Symbol& type) const;
     // Active people on the tile, storey included.
     std::vector<ZebObject*> GetZebsAt(const Tile& tile) const;
@@ -688,6 +688,11 @@ public:
     std::vector<IZebObject*> GetActiveZebObjects() const override;
     void CreateBabyAlarm(MapObject* object, const TimeValue& delay) override;
     void CancelBabyAlarmFor(MapObject* object) override;
+    // ---- queue: a person's action alarms ----
+    void CreateWakeupAlarm(ZebObject* zeb, float seconds) override;
+    void CreateBakingAlarm(ZebObject* zeb, const Symbol& messageId, float seconds) override;
+    void CreateGardeningAlarm(ZebObject* zeb, const Symbol& messageId, float seconds) override;
+    void CancelActionAlarmFor(ZebObject* zeb) override;
 
     // The save's people, looked up in the Zeb map, whose map location is the
     // house; appended to `out` in the save's order.
@@ -730,7 +735,7 @@ public:
                                        bool occupableOnly) const;
     // Smallest x/z Manhattan distance; the first on a tie.
     MapObject* FindObjectByParentTypeNearest(const Symbol& type, const Vectormath::Aos::Point3& point,
-                                             bool unused) const;
+                                             bool unused) const override;
     // Clears `out` first.
     void GetObjectsAt(const Tile& tile, std::vector<MapObject*>& out, bool withModelOnly) const;
     MapObject* GetObjectAt(const Tile& tile, bool withModelOnly) const override;
@@ -743,7 +748,7 @@ public:
     void GetObjectsWithFlagsAt(const Tile& tile, uint32_t objectFlags, int32_t footprintFlags,
                                std::vector<MapObject*>& out, bool withModelOnly) const;
     // The placed objects first, then the people of the Zeb map.
-    MapObject* FindObjectBySaveID(int32_t saveId, bool unused) const;
+    MapObject* FindObjectBySaveID(int32_t saveId, bool unused) const override;
     MapObject* FindClosestObjectWithAction(const Vectormath::Aos::Point3& point, const Symbol& kind) const;
     // Whether an occupant of the house is a toddler or an infant; occupants
     // without a live object are skipped.
@@ -784,7 +789,7 @@ public:
     void RestoreZeb(const Symbol& id) override;
     // Places the person at the town object through the model loader when its
     // map location is the house shown and it is not yet in the scene.
-    virtual void SpawnZebIfInCurrentScene(ZebObject* zeb, int thread);
+    void SpawnZebIfInCurrentScene(ZebObject* zeb, int thread) override;
     // Brings the person to the lot shown by an exit and hands it control
     // once placed; without an exit it is spawned and control stays.
     void CallOver(const Symbol& id);
@@ -818,7 +823,7 @@ public:
         if (m_Player.SwitchPlayer(id, playSound))
             SendZebChangedEvent();
     }
-    void MakeActiveZebPlayer() { m_Player.MakeActiveZebPlayer(); }
+    void MakeActiveZebPlayer() override { m_Player.MakeActiveZebPlayer(); }
     int32_t GetActiveControllableZebCount() const { return m_Player.GetActiveControllableZebCount(); }
     // Only people (ZebObjects) with the ObjectZeb flag can be: picking asks
     // it of the people alone, and reads the flag first.
@@ -1008,12 +1013,12 @@ public:
     // rewards the relationship and town-value tables pay out, the goal
     // presentation, photo goals, and the checks of every game tick.
 
-    void AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject* target, int radius)
+    void AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject* target, int radius) override
     {
         m_Events.AdvertiseEvent(event, source, target, radius);
     }
     virtual void CompleteEvent(const Symbol& event) { CompleteEvent(event, nullptr); }
-    void CompleteEvent(const Symbol& event, ZebObject* zeb) { m_Events.CompleteEvent(event, zeb); }
+    void CompleteEvent(const Symbol& event, ZebObject* zeb) override { m_Events.CompleteEvent(event, zeb); }
     void WatchedConditionalEvent(const Symbol& type, const Symbol& object)
     {
         m_Events.WatchedConditionalEvent(type, object);

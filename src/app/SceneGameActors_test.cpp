@@ -75,13 +75,16 @@ public:
 
     size_t RecordCount() const { return m_Save->GetZebRecords().size(); }
     std::shared_ptr<ZebRecord> Record(const Symbol& id) const { return m_Save->GetZebRecord(id); }
-    // The person's queued actions, as "ACTION:target".
+    // The actions the scene queued on the person, as "ACTION:target:arg6".
     static std::vector<std::string> Queue(const ZebObject* zeb)
     {
         std::vector<std::string> out;
-        for (const ZebObject::QueuedAction& action : zeb->GetActionQueue())
-            out.push_back(std::string(action.m_Action.c_str()) + ":" +
-                          (action.m_Object ? action.m_Object->GetID().c_str() : ""));
+        const auto* recording = dynamic_cast<const RecordingZebObject*>(zeb);
+        if (!recording)
+            return { "(not a recording person)" };
+        for (const RecordingZebObject::QueuedCall& call : recording->GetQueuedCalls())
+            out.push_back(std::string(call.m_Action.c_str()) + ":" +
+                          (call.m_Arg1 ? call.m_Arg1->GetID().c_str() : "") + ":" + std::to_string(call.m_Arg6));
         return out;
     }
     // The actor killed and its removal done, so that it is out of the lot.
@@ -121,7 +124,7 @@ TEST_F(SceneGameActorsTest, DeadFishRecordIsReusedAcrossFishTypes)
     ASSERT_TRUE(IsActive(id.c_str()));
     EXPECT_EQ(trout->GetTilePosition(), Tile(4, 4, 0));
     EXPECT_EQ(trout->GetFacing(), 3);
-    EXPECT_EQ(Queue(trout), (std::vector<std::string> { "ACTION_BEAFISH:ANN" }));
+    EXPECT_EQ(Queue(trout), (std::vector<std::string> { "ACTION_BEAFISH:ANN:-1" }));
     EXPECT_EQ(Record(id)->GetHome(), Symbol(kHome));
     KillAndRemove(trout);
     ASSERT_TRUE(Record(id)->IsDead());
@@ -195,7 +198,7 @@ TEST_F(SceneGameActorsTest, PeeCleanerComesOncePerObject)
     EXPECT_TRUE(cleaner->IsType(Symbol(OBJECT_PEE_CLEANER)));
     EXPECT_EQ(cleaner->GetTilePosition(), Tile(3, 2, 0));
     EXPECT_EQ(cleaner->GetFacing(), 2);
-    EXPECT_EQ(Queue(cleaner), (std::vector<std::string> { "ACTION_PEE_CLEANER_RUN:" }));
+    EXPECT_EQ(Queue(cleaner), (std::vector<std::string> { "ACTION_PEE_CLEANER_RUN::-1" }));
     EXPECT_TRUE(m_Engine->IsSavePending());
 
     m_Scene->AddPeeCleaner(toilet, ZebWorld::TileToWorld(Tile(3, 2, 0)), 2);
@@ -258,7 +261,7 @@ TEST_F(SceneGameActorsTest, PoolCleanerRepairKeepsFifteenInPoolsOnce)
         ASSERT_EQ(cleaners.size(), size_t(c.m_InPools + c.m_Outside)) << c.m_Name;
         for (ZebObject* cleaner : cleaners) {
             ASSERT_NE(cleaner, nullptr) << c.m_Name;
-            EXPECT_EQ(Queue(cleaner), (std::vector<std::string> { "ACTION_POOL_CLEANER_RUN:" })) << c.m_Name;
+            EXPECT_EQ(Queue(cleaner), (std::vector<std::string> { "ACTION_POOL_CLEANER_RUN::-1" })) << c.m_Name;
         }
 
         m_Scene->DeleteExcessivePoolCleaners();
@@ -392,7 +395,7 @@ TEST_F(SceneGameActorsTest, NullPersonMeansThePlayersPerson)
     ZebObject* fish = m_Scene->AddDummyFish(nullptr, Symbol("OBJECT_TEST_FISH_TROUT"));
     ASSERT_NE(fish, nullptr);
     EXPECT_EQ(fish->GetTilePosition(), Tile(6, 6, 0));
-    EXPECT_EQ(Queue(fish), (std::vector<std::string> { "ACTION_BEAFISH:ANN" }));
+    EXPECT_EQ(Queue(fish), (std::vector<std::string> { "ACTION_BEAFISH:ANN:-1" }));
     ZebObject* doll = m_Scene->AddDoll(nullptr, Symbol("OBJECT_TEST_DOLL"));
     ASSERT_NE(doll, nullptr);
     EXPECT_EQ(doll->GetTilePosition(), Tile(6, 9, 0));

@@ -5,6 +5,7 @@
 // and motives.
 #pragma once
 
+#include "RecordingZebObject.h"
 #include "savegame/MotiveFactory.h"
 #include "savegame/NeedsTestSupport.h"
 #include "savegame/SaveGameZebsTestSupport.h"
@@ -31,9 +32,9 @@
 namespace qf::app::test {
 
 // A person that counts its vomits.
-class CheatsZeb final : public ZebObject {
+class CheatsZeb final : public RecordingZebObject {
 public:
-    using ZebObject::ZebObject;
+    using RecordingZebObject::RecordingZebObject;
     void StartVomit() override { ++m_Vomits; }
     int m_Vomits = 0;
 };

@@ -58,7 +58,7 @@ public:
     void PostRestoreRealTimeActionState(float seconds) override
     {
         m_PostSeconds = seconds;
-        m_WasRestoringAtPost = m_Restoring;
+        m_WasRestoringAtPost = IsAbstractUpdate();
     }
     Symbol GetZebPhaseID() const override { return m_Phase; }
     void SetMotiveLevel(const Symbol& motive, float level) override

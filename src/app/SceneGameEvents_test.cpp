@@ -222,8 +222,9 @@ TEST_F(SceneGameEventsCheckTest, TheGoalFinishedNoticeWaitsForTheCameraOnlyForAP
     m_Scene->ShowGoalCompleted(bob, &personal);
     EXPECT_EQ(m_Scene->m_Log, (EventsLog { "look-at:BOB", "zoom:0.250000" }));
     EXPECT_TRUE(Queued().empty()) << "held until the camera arrives";
-    ASSERT_FALSE(bob->GetActionQueue().empty());
-    EXPECT_EQ(bob->GetActionQueue().back().m_Action, Symbol(ACTION_PERSONALITY));
+    ASSERT_FALSE(bob->GetQueuedCalls().empty());
+    EXPECT_EQ(bob->GetQueuedCalls().back().m_Action, Symbol(ACTION_PERSONALITY));
+    EXPECT_EQ(bob->GetQueuedCalls().back().m_Arg6, -1);
     EXPECT_EQ(m_Scene->Goals().m_Completions.back().m_Event, Symbol(EVENT_GOALCOMPLETE));
     EXPECT_TRUE(m_Engine->IsSavePending());
     gamecamera::CameraData from;

@@ -126,7 +126,7 @@ public:
     bool IsWorking() const override { return m_Working; }
     bool DoingSignificantAction() const override { return m_Significant; }
     void DisplayActionProgressPanel() override { ++m_ProgressPanels; }
-    bool HasOccupied(MapObject* object) const override { return object != nullptr && object == m_Held; }
+    bool HasOccupied(const MapObject* object) const override { return object != nullptr && object == m_Held; }
 
     // The appearance editor stays open until the test runs its close step.
     void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,

@@ -29,4 +29,24 @@ void SceneGame::CancelBabyAlarmFor(MapObject* object)
     Alarm::CancelBabyAlarmFor(object);
 }
 
+void SceneGame::CreateWakeupAlarm(ZebObject* zeb, float seconds)
+{
+    Alarm::CreateWakeupAlarm(zeb, seconds);
+}
+
+void SceneGame::CreateBakingAlarm(ZebObject* zeb, const Symbol& messageId, float seconds)
+{
+    Alarm::CreateBakingAlarm(zeb, messageId, seconds);
+}
+
+void SceneGame::CreateGardeningAlarm(ZebObject* zeb, const Symbol& messageId, float seconds)
+{
+    Alarm::CreateGardeningAlarm(zeb, messageId, seconds);
+}
+
+void SceneGame::CancelActionAlarmFor(ZebObject* zeb)
+{
+    Alarm::CancelActionAlarmFor(zeb);
+}
+
 } // namespace qf::app

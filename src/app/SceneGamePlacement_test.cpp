@@ -149,7 +149,10 @@ TEST_F(SceneGamePlacementTest, AVisitorChairMarkerTakesThePersonOnlyWhileNobodyS
     m_Scene->SpawnZeb(Symbol("VIS"));
     ASSERT_TRUE(IsActive("VIS"));
     EXPECT_EQ(TileOf("VIS"), Tile(8, 3, 0));
-    EXPECT_EQ(m_Scene->GetZeb(Symbol("VIS"))->GetFacing(), 0);
+    // The loader places the visitor facing 0; activation then seats it on
+    // the chair, facing as the chair (which offers no interest point) does.
+    EXPECT_EQ(m_Scene->GetZeb(Symbol("VIS"))->GetFacing(), 2);
+    EXPECT_EQ(m_Scene->GetZeb(Symbol("VIS"))->GetPosture(), Symbol(POSTURE_SITTING_CHAIR));
 }
 
 TEST_F(SceneGamePlacementTest, WithoutRoomsOrMarkersAPersonGoesToARandomTownObjectElseNowhere)
@@ -170,10 +173,9 @@ TEST_F(SceneGamePlacementTest, WithoutRoomsOrMarkersAPersonGoesToARandomTownObje
 TEST_F(SceneGamePlacementTest, SpawningAPersonAlreadyInTheLotLeavesItAlone)
 {
     LotZeb* bob = Enter("BOB", Tile(3, 3, 0));
-    bob->QueueZebAction(Symbol("ACTION_TEST_SIT"), nullptr, Tile(), Symbol(), 1);
     AddRoom(Footprint(0, 12, 12, 1, 1));
     m_Scene->SpawnZeb(Symbol("BOB"));
-    EXPECT_EQ(bob->GetActionQueue().size(), 1u);
+    EXPECT_TRUE(bob->GetQueueChanges().empty()) << "its actions are left alone";
     EXPECT_EQ(TileOf("BOB"), Tile(3, 3, 0));
     m_Scene->SpawnZeb(Symbol("NOBODY"));
 }
@@ -242,10 +244,9 @@ TEST_F(SceneGamePlacementTest, ACalledPersonEntersByAnExitAndTakesControlOnceLoa
     m_House->AddExit(exit);
     Enter("ANN", Tile(5, 5, 0));
     LotZeb* vis = m_Scene->Zeb("VIS");
-    vis->QueueZebAction(Symbol("ACTION_TEST_SIT"), nullptr, Tile(), Symbol(), 1);
     m_Scene->CallOver(Symbol("VIS"));
     EXPECT_EQ(vis->GetZebRecord()->GetMapLocation(), Symbol(kHome));
-    EXPECT_TRUE(vis->GetActionQueue().empty());
+    EXPECT_EQ(vis->GetQueueChanges(), std::vector<std::string> { "clear" });
     EXPECT_FALSE(IsActive("VIS"));
     EXPECT_EQ(m_Save->GetPlayerZeb(), Symbol("ANN"));
     ASSERT_TRUE(FinishZebLoads());

@@ -87,20 +87,20 @@ TEST(SceneGamePlayerApp, NoNewPlayerIsChosenWhileTheActionProgressDialogShows)
         ZebObject* player = scene->GetPlayerZebObject();
         ASSERT_NE(player, nullptr);
 
-        // Another idle, controllable person in the lot, and the player busy
-        // in it: without the dialog, control would pass.
+        // Another idle, controllable person in the lot, and the player's
+        // models not in the scene: without the dialog, control would pass.
         ZebObject* other = PlayerAppAddPerson(application, *scene);
         ASSERT_NE(other, nullptr);
         for (ZebObject* zeb : { player, other }) {
             zeb->m_InScene = true;
-            zeb->SetControllable(true);
             if (!scene->GetZebRegistry().IsActive(zeb->GetID())) {
                 scene->AddObject(zeb, false);
                 scene->AddToActiveZebs(zeb);
             }
         }
-        player->SetBusy(true);
-        other->SetBusy(false);
+        ASSERT_TRUE(other->IsControllable());
+        ASSERT_FALSE(other->IsBusy());
+        player->m_InScene = false;
 
         NotificationDirector::Request dialog;
         dialog.m_Kind = "ActionProgress";

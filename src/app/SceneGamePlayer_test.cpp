@@ -99,7 +99,11 @@ TEST_F(SceneGamePlayerTest, SwitchingToAPersonInTheLotShowsItsProgressWhenItIsBu
     EXPECT_EQ(bob->m_ProgressPanels, 1);
     EXPECT_EQ(m_Scene->m_Log, (PlayerLog { "follow:BOB", "zeb-changed", "follow:BOB", "complete:GOAL_SWITCHPLAYER",
                                            "zeb-changed" }));
-    EXPECT_TRUE(m_Sounds.m_Played.empty());
+    // No interface sound; only the person itself answers, where it stands.
+    const auto& played = m_Sounds.m_Played;
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(std::string(played[0].m_Event.c_str()), "sound/zebbish/switchto");
+    EXPECT_TRUE(played[0].m_Positioned);
 }
 
 TEST_F(SceneGamePlayerTest, SwitchingToAPersonAtWorkOnlyShowsItsProgressAfterControlPasses)

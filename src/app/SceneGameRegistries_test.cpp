@@ -340,19 +340,17 @@ TEST_F(SceneGameRegistriesTest, RemovingAPersonStoresItCancelsWhatUsesItAndKeeps
 {
     ScriptedZeb* ann = Enter("ANN");
     ScriptedZeb* bob = Enter("BOB");
-    ScriptedObject* lamp = Place("lamp");
-    ann->QueueZebAction(Symbol("ACTION_TEST_SIT"), bob, Tile(), Symbol(), 0);
-    bob->QueueZebAction(Symbol("ACTION_TEST_SIT"), lamp, Tile(), Symbol(), 0);
     m_Scene->m_Focus = bob;
     const uint32_t before = m_Scene->GetObjectChangeCounter();
 
     m_Scene->RemoveObject(bob);
-    EXPECT_EQ(bob->GetSerializeCount(), 1);
+    // Stored by the scene first, then once more by its own deactivation.
+    EXPECT_EQ(bob->GetSerializeCount(), 2);
     EXPECT_EQ(m_Scene->m_Focus, nullptr);
     EXPECT_EQ(m_Scene->m_LookAtCalls, 1);
     EXPECT_EQ(m_Icons.m_RemovedActionEffects, std::vector<MapObject*> { bob });
     EXPECT_EQ(m_Icons.m_RemovedBusyEffects, std::vector<const ZebObject*> { bob });
-    EXPECT_EQ(ann->GetZebActionArg1(), nullptr);
+    EXPECT_EQ(ann->GetQueueChanges(), (RegistryNames { "cancel-queued:BOB", "cancel-current:BOB" }));
     EXPECT_FALSE(bob->IsActive());
     EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")), nullptr);
     EXPECT_EQ(bob->GetGameTickCount(), 1);
@@ -559,7 +557,13 @@ TEST_F(SceneGameRegistriesTest, FlagSaveIdAndActionQueriesAndTheBroadcastsReachT
     fridge->SetObjectFlags(MapObject::Object);
     fridge->m_FootprintFlag = 4;
 
-    // A person's flags are ObjectZeb and Selectable.
+    // A person's flags are its type's (ObjectZeb) and, in house mode at its
+    // own home, Selectable: ANN is reset there, in the scene as it runs.
+    m_World->PrepareWorldHouse(Symbol("HOUSE_PLAYER_HOME"));
+    IPlacedObjectScene::SetCurrent(m_Scene.get());
+    ann->ResetZeb(nullptr);
+    IPlacedObjectScene::SetCurrent(nullptr);
+    ASSERT_TRUE(ann->HasObjectFlag(MapObject::Selectable));
     EXPECT_EQ(m_Scene->FindObjectWithFlagsAt(Tile(0, 0, 0), MapObject::Object), fridge);
     EXPECT_EQ(m_Scene->FindObjectWithFlagsAt(Tile(0, 0, 0), MapObject::Object | MapObject::Selectable), ann);
     EXPECT_EQ(m_Scene->FindObjectWithFlagsAt(Tile(2, 0, 0), MapObject::Object), nullptr);
@@ -649,8 +653,9 @@ TEST_F(SceneGameRegistriesTest, RemovingAllButThePlayerStoresAndRemovesTheRest)
     EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("ANN")), ann);
     EXPECT_EQ(m_Scene->FindActiveZeb(Symbol("BOB")), nullptr);
     EXPECT_EQ(ann->GetSerializeCount(), 0);
-    // Stored once before the removal and once more as a person by it.
-    EXPECT_EQ(bob->GetSerializeCount(), 2);
+    // Stored once before the removal, once more as a person by it and once
+    // by its own deactivation.
+    EXPECT_EQ(bob->GetSerializeCount(), 3);
     EXPECT_EQ(lamp->m_Stored, 1);
     EXPECT_TRUE(lamp->IsHidden());
     EXPECT_FALSE(m_Scene->GetObjectList().IsUpdatePassRunning());

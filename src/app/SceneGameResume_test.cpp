@@ -92,7 +92,7 @@ TEST_F(SceneGameResumeTest, CatchUpRunsTheSupportedFirstAndStopsAfter51Passes)
     // Whole seconds of the stamp count: 999 ms more changes nothing.
     cal->m_LastUpdateTime += 999;
     bool restoringSeen = true;
-    cal->m_OnRestore = [&] { restoringSeen = restoringSeen && ann->m_Restoring && bob->m_Restoring; };
+    cal->m_OnRestore = [&] { restoringSeen = restoringSeen && ann->IsAbstractUpdate() && bob->IsAbstractUpdate(); };
 
     m_Scene->RestoreRealTimeActionStateOnAllActiveZebs();
     const std::vector<std::string> restored = Restored();
@@ -108,7 +108,7 @@ TEST_F(SceneGameResumeTest, CatchUpRunsTheSupportedFirstAndStopsAfter51Passes)
     for (EventsZeb* zeb : { ann, bob, cal }) {
         EXPECT_EQ(zeb->m_PostSeconds, 90.0f) << zeb->GetID().c_str();
         EXPECT_TRUE(zeb->m_WasRestoringAtPost);
-        EXPECT_FALSE(zeb->m_Restoring);
+        EXPECT_FALSE(zeb->IsAbstractUpdate());
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(SceneGameResumeTest, AWaitingPersonStopsWhenItsPartnerIsCaughtUpAndAnInva
         cal->m_LastUpdateTime = (kResumeNow - c.partnerBehind) * 1000;
         m_Scene->RestoreRealTimeActionStateOnAllActiveZebs();
         EXPECT_EQ(bob->m_Passes, c.passes);
-        EXPECT_FALSE(bob->m_Restoring);
+        EXPECT_FALSE(bob->IsAbstractUpdate());
     }
 }
 
@@ -324,7 +324,6 @@ TEST_F(SceneGameResumeTest, EndingTheIntroHandsThePlayerItsHomeAndOpensTheEditor
     sound::RecordingSoundManager sounds;
     EventsZeb* ann = Enter("ANN");
     ann->GetZebRecord()->SetMapLocation(Symbol(TOWN));
-    ann->QueueZebAction(Symbol("ACTION_TEST_SIT"), nullptr, Tile::NotSet, Symbol(), 0);
     const int serialized = ann->GetSerializeCount();
     m_Save->EnableMetascore(false);
 
@@ -332,7 +331,7 @@ TEST_F(SceneGameResumeTest, EndingTheIntroHandsThePlayerItsHomeAndOpensTheEditor
     EXPECT_EQ(m_Scene->GetStateAfterLoading(), 0);
     EXPECT_TRUE(m_Save->IsMetascoreEnabled());
     EXPECT_TRUE(ann->m_NeedsAdjustment);
-    EXPECT_TRUE(ann->GetActionQueue().empty());
+    EXPECT_EQ(ann->GetQueueChanges(), std::vector<std::string> { "clear" });
     EXPECT_EQ(ann->GetSerializeCount(), serialized + 1);
     EXPECT_EQ(ann->GetZebRecord()->GetMapLocation(), Symbol(HOUSE_PLAYER_HOME));
     EXPECT_EQ(m_Scene->m_Log,

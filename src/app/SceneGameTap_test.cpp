@@ -88,9 +88,12 @@ public:
     }
     void TearDown() override
     {
-        SceneGameTestLot<TapScene>::TearDown();
+        // Undone before the base's, which set up the factory saved here and
+        // frees it: restored after, the instance would point at freed memory
+        // for the next test.
         ActionFactory::m_Instance = m_PreviousActions;
         m_Actions.reset();
+        SceneGameTestLot<TapScene>::TearDown();
     }
 
     TapScene& Scene() { return *m_Scene; }
@@ -114,15 +117,17 @@ TEST_F(SceneGameTapTest, GroundTapWalksTheIdlePlayerAndASecondTapRedirects)
     TestLotZeb* ann = Zeb("ANN");
     ASSERT_NE(ann, nullptr);
     TapTile(kOpenGround);
-    ASSERT_EQ(ann->GetActionQueue().size(), 1u);
-    EXPECT_EQ(ann->GetActionQueue()[0].m_Action, Symbol(ACTION_WALKTO));
-    EXPECT_EQ(ann->GetActionQueue()[0].m_Tile, kOpenGround);
-    EXPECT_EQ(ann->GetActionQueue()[0].m_Object.get(), nullptr);
+    ASSERT_EQ(ann->GetQueuedCalls().size(), 1u);
+    EXPECT_EQ(ann->GetQueuedCalls()[0].m_Action, Symbol(ACTION_WALKTO));
+    EXPECT_EQ(ann->GetQueuedCalls()[0].m_ArgTile, kOpenGround);
+    EXPECT_EQ(ann->GetQueuedCalls()[0].m_Arg1.get(), nullptr);
+    EXPECT_EQ(ann->GetQueuedCalls()[0].m_Arg4, Symbol());
+    EXPECT_EQ(ann->GetQueuedCalls()[0].m_Arg6, -1);
 
     // While the walk runs, the next tap moves its goal.
     ann->m_ActionForUI = Symbol(ACTION_WALKTO);
     TapTile(kTapOnly);
-    EXPECT_EQ(ann->GetActionQueue().size(), 1u);
+    EXPECT_EQ(ann->GetQueuedCalls().size(), 1u);
     EXPECT_EQ(ann->GetRedirectedTo(), kTapOnly);
 }
 
@@ -175,15 +180,15 @@ TEST_F(SceneGameTapTest, GroundTapRules)
         m_SecondFinger = false;
         Build();
         c.m_Change(*this);
-        ZebObject* player = Zeb(m_Save->GetPlayerZeb().c_str());
+        TestLotZeb* player = Zeb(m_Save->GetPlayerZeb().c_str());
         ASSERT_NE(player, nullptr);
         TapTile(c.m_Tile, m_SecondFinger);
         if (c.m_Walks) {
-            ASSERT_EQ(player->GetActionQueue().size(), 1u);
-            EXPECT_EQ(player->GetActionQueue()[0].m_Action, Symbol(ACTION_WALKTO));
-            EXPECT_EQ(player->GetActionQueue()[0].m_Tile, c.m_Tile);
+            ASSERT_EQ(player->GetQueuedCalls().size(), 1u);
+            EXPECT_EQ(player->GetQueuedCalls()[0].m_Action, Symbol(ACTION_WALKTO));
+            EXPECT_EQ(player->GetQueuedCalls()[0].m_ArgTile, c.m_Tile);
         } else {
-            EXPECT_TRUE(player->GetActionQueue().empty());
+            EXPECT_TRUE(player->GetQueuedCalls().empty());
         }
         EXPECT_FALSE(Scene().IsContextMenuOpen());
     }
@@ -231,7 +236,7 @@ TEST_F(SceneGameTapTest, PoolWaterOpensThePoolMenuWithTheCleanItemOnlyForAdultsO
         EXPECT_EQ(menu->GetTitle(), Symbol(STRING_POOL_MENU_TITLE));
         ASSERT_EQ(menu->GetItemCount(), c.m_Items);
         EXPECT_EQ(menu->GetItem(0)->GetLabel(), Symbol("STRING_ACTION_POOL_SWIM"));
-        EXPECT_TRUE(ann->GetActionQueue().empty());
+        EXPECT_TRUE(ann->GetQueuedCalls().empty());
         const int chosen = c.m_Items - 1;
         const Symbol expected = chosen == 0 ? Symbol(ACTION_WALKTO) : Symbol(ACTION_POOL_CLEAN);
         if (chosen == 1) {
@@ -239,10 +244,11 @@ TEST_F(SceneGameTapTest, PoolWaterOpensThePoolMenuWithTheCleanItemOnlyForAdultsO
             EXPECT_EQ(menu->GetItem(1)->GetMotive(), Symbol("ICON_TEST_CLEANING"));
         }
         ASSERT_TRUE(layer.ChooseItem(chosen));
-        ASSERT_EQ(ann->GetActionQueue().size(), 1u);
-        EXPECT_EQ(ann->GetActionQueue()[0].m_Action, expected);
-        EXPECT_EQ(ann->GetActionQueue()[0].m_Tile, kPoolWater);
-        EXPECT_EQ(ann->GetActionQueue()[0].m_Position, 0);
+        ASSERT_EQ(ann->GetQueuedCalls().size(), 1u);
+        EXPECT_EQ(ann->GetQueuedCalls()[0].m_Action, expected);
+        EXPECT_EQ(ann->GetQueuedCalls()[0].m_ArgTile, kPoolWater);
+        EXPECT_EQ(ann->GetQueuedCalls()[0].m_Arg1.get(), nullptr);
+        EXPECT_EQ(ann->GetQueuedCalls()[0].m_Arg6, 0) << "the pool menu passes 0";
         EXPECT_FALSE(Scene().IsContextMenuOpen()) << "choosing closed the menu through the scene";
     }
 }
@@ -399,7 +405,7 @@ TEST_F(SceneGameTapTest, ObjectRules)
               TestLotObject* object = AddMenuObject(t);
               object->m_MenuResult = MapObject::kContextMenuNoActions;
               object->m_ProbeAnswers[Symbol("BOB")] = MapObject::kContextMenuPrepared;
-              t.Zeb("ANN")->m_SwitchWhenNoActions = true;
+              t.Zeb("ANN")->SetAlreadyReported(true);
               return object;
           },
           { "look-at:LAMP", "switch:BOB:sound" }, false },
@@ -426,7 +432,9 @@ TEST_F(SceneGameTapTest, ObjectRules)
             EXPECT_EQ(Zeb("ANN")->m_ProgressPanels, 1);
         }
         if (std::string(c.m_Name).rfind("menu result 1", 0) == 0 && c.m_Request == 97) {
-            EXPECT_TRUE(Zeb("ANN")->HasNoAvailableActions() != (c.m_Log.size() == 2));
+            // The player is told once; the switch clears its report.
+            EXPECT_EQ(Zeb("ANN")->GetNoActionsReports(), std::vector<MapObject*> { object });
+            EXPECT_EQ(Zeb("ANN")->GetNoActionsResets(), c.m_Log.size() == 2 ? 1 : 0);
         }
     }
 }
@@ -472,7 +480,7 @@ TEST_F(SceneGameTapTest, ObjectTapCountsOnlyForALoneFirstFinger)
     Tap(LotPoint(144.0f, 20.0f, 208.0f), true);
     EXPECT_TRUE(lamp->m_MenuAsked.empty());
     EXPECT_FALSE(Scene().IsContextMenuOpen());
-    EXPECT_TRUE(Zeb("ANN")->GetActionQueue().empty()) << "an object under the finger is no ground tap";
+    EXPECT_TRUE(Zeb("ANN")->GetQueuedCalls().empty()) << "an object under the finger is no ground tap";
     Tap(LotPoint(144.0f, 20.0f, 208.0f));
     EXPECT_EQ(lamp->m_MenuAsked.size(), 1u);
 }
@@ -491,7 +499,7 @@ TEST_F(SceneGameTapTest, SwitchToAPersonWithActionsSkipsIdsWithoutAPerson)
     lamp->m_MenuResult = MapObject::kContextMenuNoActions;
     lamp->m_ProbeAnswers[Symbol("LAST")] = MapObject::kContextMenuPrepared;
     Zeb("BOB")->SetBusy(true);
-    Zeb("ANN")->m_SwitchWhenNoActions = true;
+    Zeb("ANN")->SetAlreadyReported(true);
     Scene().AttemptToSwitchToPlayerWithAvailableActions(lamp);
     EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "switch:LAST:sound" }));
     std::vector<std::string> asked;
@@ -519,17 +527,17 @@ TEST_F(SceneGameTapTest, DispatchByStateAndGameModeChange)
     m_GameLayer->GoToGameMode(m_GameLayer->GetGameMode() + 2);
     TapTile(kOpenGround);
     Scene().ProcessInput(Scene::kInputTwoFingerDragUpdate, drag);
-    EXPECT_TRUE(Zeb("ANN")->GetActionQueue().empty());
+    EXPECT_TRUE(Zeb("ANN")->GetQueuedCalls().empty());
     EXPECT_TRUE(Scene().m_Log.empty());
     m_GameLayer->OnUpdate(Timestep(16));
 
     // Nor while loading.
     Scene().StateTransition(SceneGame::kStateLoadingChange);
     TapTile(kOpenGround);
-    EXPECT_TRUE(Zeb("ANN")->GetActionQueue().empty());
+    EXPECT_TRUE(Zeb("ANN")->GetQueuedCalls().empty());
     Scene().StateTransition(SceneGame::kStatePlaying);
     TapTile(kOpenGround);
-    EXPECT_EQ(Zeb("ANN")->GetActionQueue().size(), 1u);
+    EXPECT_EQ(Zeb("ANN")->GetQueuedCalls().size(), 1u);
 }
 
 TEST_F(SceneGameTapTest, IntroTapContinuesThePausedIntroAndNothingElse)

@@ -110,11 +110,6 @@ public:
     Symbol GetCurrentActionIDForUI() const override { return m_ActionForUI; }
     const Action* GetAction() const override { return m_Action; }
     void DisplayActionProgressPanel() override { ++m_ProgressPanels; }
-    void HandleNoAvailableActions(MapObject* object, bool& switchPlayer) override
-    {
-        ZebObject::HandleNoAvailableActions(object, switchPlayer);
-        switchPlayer = m_SwitchWhenNoActions;
-    }
     CreateContextMenuResult CreateContextMenu(ZebObject* zeb, bool probe) override
     {
         (void)zeb;
@@ -127,7 +122,6 @@ public:
     Symbol m_ActionForUI;
     const Action* m_Action = nullptr;
     int m_ProgressPanels = 0;
-    bool m_SwitchWhenNoActions = false;
     CreateContextMenuResult m_MenuResult = kContextMenuPrepared;
 };
 

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,9 +34,9 @@ namespace qf::app::test {
 namespace {
 
 // A person whose work state the test sets and whose work calls are counted.
-class WorkZeb final : public ZebObject {
+class WorkZeb final : public RecordingZebObject {
 public:
-    using ZebObject::ZebObject;
+    using RecordingZebObject::RecordingZebObject;
 
     bool IsBabysitting() const override { return m_Babysitting; }
     bool NeedsToTakeCareOfBabyInCot() const override { return m_BabyInCot; }
@@ -49,6 +50,10 @@ public:
     }
     void SetupBeingAtWork() override { ++m_SetUpAtWork; }
     void LoseJob() override { ++m_JobsLost; }
+    bool IsActionInQueue(const Symbol& type) const override
+    {
+        return std::find(m_ActionsInQueue.begin(), m_ActionsInQueue.end(), type) != m_ActionsInQueue.end();
+    }
 
     bool m_Babysitting = false;
     bool m_BabyInCot = false;
@@ -59,6 +64,8 @@ public:
     mutable Symbol m_ShiftAskedFor;
     int m_SetUpAtWork = 0;
     int m_JobsLost = 0;
+    // The kinds of the current and waiting actions.
+    std::vector<Symbol> m_ActionsInQueue;
 };
 
 class WorkScene final : public SceneGame {
@@ -274,14 +281,15 @@ TEST_F(SceneGameWorkTest, GotoWorkLeavesByAnExitInTheLotOrIsAtWorkAtOnceWithTheS
         const int64_t after = VN::StdC::DateTime(VN::StdC::DateTime::kTimeFrameUTC).GetSeconds();
 
         if (c.action) {
-            ASSERT_EQ(zeb->GetActionQueue().size(), 1u);
-            const ZebObject::QueuedAction& queued = zeb->GetActionQueue()[0];
+            ASSERT_EQ(zeb->GetQueuedCalls().size(), 1u);
+            const RecordingZebObject::QueuedCall& queued = zeb->GetQueuedCalls()[0];
             EXPECT_EQ(queued.m_Action, Symbol(c.action));
-            EXPECT_EQ(queued.m_Object.get(), door);
-            EXPECT_EQ(queued.m_Tile, Tile::NotSet);
-            EXPECT_EQ(queued.m_Argument, Symbol());
+            EXPECT_EQ(queued.m_Arg1.get(), door);
+            EXPECT_EQ(queued.m_ArgTile, Tile::NotSet);
+            EXPECT_EQ(queued.m_Arg4, Symbol());
+            EXPECT_EQ(queued.m_Arg6, -1);
         } else {
-            EXPECT_TRUE(zeb->GetActionQueue().empty());
+            EXPECT_TRUE(zeb->GetQueuedCalls().empty());
         }
         EXPECT_EQ(zeb->m_SetUpAtWork, c.setUps);
 
@@ -357,7 +365,7 @@ TEST_F(SceneGameWorkTest, QuittingOnTheWayToWorkIsRefusedByTheConfirmationAndAga
     EXPECT_EQ(Boxes()[0].m_Prompt, m_Work->CreateQuitMessage(ann, chef->GetQuitConfirmationText()));
 
     // Sent to work while the question is open: the yes refuses too.
-    ann->QueueZebAction(Symbol(ACTION_GOTOWORK), nullptr, Tile::NotSet, Symbol(), -1);
+    ann->m_ActionsInQueue = { Symbol(ACTION_GOTOWORK) };
     ASSERT_TRUE(AnswerBox(0, true));
     EXPECT_EQ(m_Heard, Heard(select));
     ASSERT_EQ(Boxes().size(), 2u);
@@ -373,7 +381,7 @@ TEST_F(SceneGameWorkTest, QuittingOnTheWayToWorkIsRefusedByTheConfirmationAndAga
     EXPECT_EQ(ann->m_JobsLost, 0);
 
     // At home again: yes ends the job after telling so.
-    ann->ClearActionQueue();
+    ann->m_ActionsInQueue.clear();
     m_Boxes.ClearBoxes();
     m_Work->ShowQuitJob(ann);
     ASSERT_TRUE(AnswerBox(0, true));

@@ -70,7 +70,7 @@ void SceneResume::RestoreRealTimeActionStateOnAllActiveZebs()
 {
     std::vector<ZebObject*> pass;
     for (const auto& entry : m_Scene.GetZebRegistry().GetActive()) {
-        entry.second->m_Restoring = true;
+        entry.second->SetAbstractUpdate(true);
         pass.push_back(entry.second);
     }
     std::stable_sort(pass.begin(), pass.end(), &SceneResume::sort_by_support_action);
@@ -100,7 +100,7 @@ void SceneResume::RestoreRealTimeActionStateOnAllActiveZebs()
 
     for (const auto& entry : m_Scene.GetZebRegistry().GetActive()) {
         entry.second->PostRestoreRealTimeActionState(ResumeElapsed(*entry.second, now));
-        entry.second->m_Restoring = false;
+        entry.second->SetAbstractUpdate(false);
     }
 }
 

@@ -198,9 +198,12 @@ void SceneTapAction::ShowContextMenu(MapObject* object)
         m_ContextMenuObject = nullptr;
         m_ContextMenuOpen = false;
         if (player) {
-            bool switchPlayer = false;
-            player->HandleNoAvailableActions(object, switchPlayer);
-            if (switchPlayer)
+            // The player shrugs at the first tap; a second tap on the same
+            // object soon after, already reported, hands control to someone
+            // who can use it.
+            bool alreadyReported = false;
+            player->HandleNoAvailableActions(object, alreadyReported);
+            if (alreadyReported)
                 AttemptToSwitchToPlayerWithAvailableActions(object);
         }
         return;

@@ -9,7 +9,8 @@
 // locations, inventory packs, actions, chat selection, motives, buffs,
 // traits), loaded once and again over the first load, with every type's type
 // test and each search, every action's type tests and formulas, and a Zeb's
-// motives, buffs and traits kept over the loaded definitions.
+// motives, buffs and traits kept over the loaded definitions; and as the
+// phase-timing table, with the length of every fuzzed action.
 #include "savegame/BuffFactory.h"
 #include "savegame/BuffKeeper.h"
 #include "savegame/CareerFactory.h"
@@ -42,6 +43,10 @@
 #include "definitions/BuildableLotData.h"
 #include "definitions/ChatSelectionData.h"
 #include "definitions/ObjectTypeTestSupport.h"
+#include "people/ActionLength.h"
+#include "people/live/PhaseTimingData.h"
+#include "people/live/PhaseTimings.h"
+#include "people/live/ZebObject.h"
 #include "savegame/GoalFactory.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Symbol.h"
@@ -79,7 +84,8 @@ const char kGameDataFuzzTable[] = "/published/data/fuzzed-table.sb";
 const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors", "objects",
                                            "objects_modifications", "surfaces", "days", "locations",
                                            "inventory_packs", "motives", "buffs", "traits",
-                                           "goals", "achievements", "parallel_goals"};
+                                           "goals", "achievements", "parallel_goals", "phase_timings"};
+const char kGameDataPhaseTimings[] = "/published/data/phase_timings.sb";
 
 volatile int g_GameDataSink;
 
@@ -303,9 +309,55 @@ unsigned FeedGameDataNeeds()
     return sink;
 }
 
+// The phase-timing table loaded twice from the fuzzed file, then the length
+// of every fuzzed action (its sub-actions found among them, a sub-action may
+// name itself) without a person and for a bare person running it (its
+// target is itself), with its first phases' lengths and loop counts and the
+// person's completion. The definitions' formulas get these lengths too.
+unsigned FeedGameDataPhaseTimings(qf::app::ActionFactory& factory)
+{
+    using namespace qf::app;
+    constexpr int kPhaseTimingFuzzPhaseLimit = 64;
+    PhaseTimingData timings;
+    timings.AddDatabase(kGameDataPhaseTimings);
+    timings.AddDatabase(kGameDataPhaseTimings);
+    PhaseTimingData* const previousTimings = PhaseTimingData::m_Instance;
+    ActionFactory* const previousActions = ActionFactory::m_Instance;
+    PhaseTimingData::m_Instance = &timings;
+    ActionFactory::m_Instance = &factory;
+    InstallActionLength();
+    unsigned sink = 0;
+    qf::Ref<ZebObject> person = new ZebObject(nullptr, nullptr);
+    for (const Action* action : factory.GetActions()) {
+        sink += unsigned(GetLengthOfAction(static_cast<ZebObject*>(nullptr), action, nullptr, nullptr));
+        sink += unsigned(action->GetIdealizedTime(nullptr, nullptr)) + unsigned(action->GetLSPCost(nullptr, nullptr));
+        auto entry = std::make_shared<ActionData>(action);
+        entry->m_Arg1 = person.get();
+        person->m_ActionQueue.assign(1, entry);
+        person->m_ActionLength = 0;
+        sink += unsigned(GetLengthOfAction(person.get(), action, nullptr, nullptr));
+        for (int index = 0; index < action->GetPhaseCount() && index < kPhaseTimingFuzzPhaseLimit; ++index) {
+            entry->m_PhaseIndex = index;
+            entry->m_CurrentPhase = action->GetPhase(index);
+            sink += unsigned(GetLengthOfPhase(person.get(), action, nullptr, entry->m_CurrentPhase));
+            sink += unsigned(CalculateNumLoopsFromRequiredTime(person.get(), entry->m_CurrentPhase, nullptr,
+                                                               action->GetID(), Symbol()));
+        }
+        int64_t total = 0;
+        sink += unsigned(person->GetCurrentActionCompletionMS(total, 0)) + unsigned(total);
+    }
+    // The entries refer to the person: let them go before it.
+    person->m_ActionQueue.clear();
+    SetActionLengthFunction(nullptr);
+    PhaseTimingData::m_Instance = previousTimings;
+    ActionFactory::m_Instance = previousActions;
+    return sink;
+}
+
 // Actions loaded and reloaded from the fuzzed file (a reload can join super
 // types into loops), each asked its type tests and formulas and every
-// phase's variation choice; then the chat selection table.
+// phase's variation choice; then the chat selection table and the phase
+// timings.
 unsigned FeedGameDataActions()
 {
     using namespace qf::app;
@@ -345,7 +397,7 @@ unsigned FeedGameDataActions()
                 sink += unsigned(int(choices->GetItem(size_t(slot))));
         }
     }
-    return sink;
+    return sink + FeedGameDataPhaseTimings(factory);
 }
 
 // Careers and hobbies: the career factory loads the fuzzed file, reloads it

@@ -181,4 +181,21 @@ bool Action::IsType(const Symbol& typeId) const
     }
 }
 
+// ---- occupancy: settings inherited from parent actions ----
+serialization::Object Action::FindExtraWithKey(const char* key) const
+{
+    const Action* current = this;
+    for (int examined = 1; current; ++examined) {
+        const serialization::Object& extra = current->GetExtra();
+        if (extra.IsValid() && extra.HasField(key))
+            return extra;
+        // A reloaded table may hold a loop: the walk stops as IsType's does.
+        if (examined == kMaxTypeChainActions || current->m_ID == current->m_SuperType ||
+            int(current->m_SuperType) == 0)
+            break;
+        current = current->m_Factory->GetAction(current->m_SuperType);
+    }
+    return serialization::Object();
+}
+
 } // namespace qf::app

@@ -121,6 +121,8 @@ public:
 
     // The "learning" symbol when the career data knows it as a hobby.
     Symbol GetLearningHobby() const;
+    // The "learning" symbol as stored (a career or a hobby).
+    const Symbol& GetLearning() const { return m_Learning; }
     // Whether the player's level reaches the unlock level.
     bool IsUnlocked() const;
     // The first motive, or support motive, that a phase names.
@@ -147,6 +149,12 @@ public:
     // True when this action or one of its first eleven ancestors (looked up
     // by super type in the owning table) has `typeId` as id or super type.
     bool IsType(const Symbol& typeId) const;
+
+    // ---- occupancy: settings inherited from parent actions ----
+    // The first "extra" object along this action and its super actions
+    // (looked up by super type in the owning table, a bounded walk) that
+    // holds `key`; an invalid object when none does.
+    serialization::Object FindExtraWithKey(const char* key) const;
 
 private:
     friend class ActionFactory;

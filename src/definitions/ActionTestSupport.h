@@ -20,7 +20,7 @@ public:
     {
         m_ActionFlags = AddStoredEnum(*m_Database, "ActionFlag",
                                       {"ChangesScene", "Idle", "Solo", "Zeb", "Uncancellable", "HiddenAction",
-                                       "AtHome", "ActionEventOnce", "Pool"});
+                                       "AtHome", "ActionEventOnce", "Pool", "SupportAction"});
         m_ActorFlags = AddStoredEnum(*m_Database, "ActorFlag",
                                      {"PeeCleaner", "Adult", "PoolCleaner", "Dog", "Infant", "AdultFemale"});
         m_WalkSpeedFlags = AddStoredEnum(*m_Database, "WalkSpeedFlags", {"Run", "Walk"});

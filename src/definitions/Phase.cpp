@@ -91,6 +91,13 @@ Phase::Phase() = default;
 
 Phase::Phase(const Symbol& id) : m_ID(id) {}
 
+// ---- occupancy: the phase of a person without an action ----
+const Phase& Phase::DefaultInstance()
+{
+    static const Phase s_Default;
+    return s_Default;
+}
+
 Phase Phase::Read(const serialization::Object& entry, const serialization::BoundEnumLayout& variationFlags)
 {
     Phase phase;

@@ -77,6 +77,10 @@ public:
     Phase();
     explicit Phase(const Symbol& id);
 
+    // ---- occupancy: the phase of a person without an action ----
+    // The empty phase (identifier empty), shared for the process.
+    static const Phase& DefaultInstance();
+
     // The phase of one entry of an action's "phases"; variation flags are
     // translated through `variationFlags`.
     static Phase Read(const serialization::Object& entry, const serialization::BoundEnumLayout& variationFlags);

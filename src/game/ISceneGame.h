@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace Vectormath::Aos {
+class Point3;
+}
+
 namespace qf::app {
 
 class IGoalKeeper;
@@ -13,6 +17,7 @@ class IZebObject;
 class MapObject;
 class ObjectRecord;
 class Symbol;
+class ZebObject;
 struct Tile;
 struct GameInputEventArg;
 struct TownValueReward;
@@ -60,6 +65,79 @@ public:
     // none. The house creates the objects of its record through these.
     virtual MapObject* CreateObjectOnWorldTile(const Symbol& type, const Tile& tile, int32_t facing, Symbol id,
                                                ObjectRecord record, bool applyFootprint) = 0;
+
+    // ---- occupancy: what a person's action arguments name ----
+    // The placed object or person whose record has the save identifier;
+    // null for 0 and for a scene that holds none.
+    virtual MapObject* FindObjectBySaveID(int32_t saveId, bool unused) const
+    {
+        (void)saveId;
+        (void)unused;
+        return nullptr;
+    }
+
+    // ---- phases: what a person's phase machine asks of its scene; neutral
+    // for a scene without people ----
+    // Takes the person out of the lot after the current update pass, and
+    // drops it from that list again.
+    virtual void FlagZebForRemoval(ZebObject* zeb) { (void)zeb; }
+    virtual void UnflagZebForRemoval(ZebObject* zeb) { (void)zeb; }
+    // Hands the player's control to a person that is not busy when the
+    // player person is missing, inactive or busy.
+    virtual void MakeActiveZebPlayer() {}
+    // The first person of the type (or deriving from it), or null.
+    virtual ZebObject* FindZebByType(const Symbol& type) const
+    {
+        (void)type;
+        return nullptr;
+    }
+    // The object deriving from the type nearest to the point, or null.
+    virtual MapObject* FindObjectByParentTypeNearest(const Symbol& type, const Vectormath::Aos::Point3& point,
+                                                     bool unused) const
+    {
+        (void)type;
+        (void)point;
+        (void)unused;
+        return nullptr;
+    }
+    // Places the person when its map location is the house shown.
+    virtual void SpawnZebIfInCurrentScene(ZebObject* zeb, int thread)
+    {
+        (void)zeb;
+        (void)thread;
+    }
+    // Leaves towards another lot or the town map through a fade.
+    virtual void ChangeSceneWithFade(int32_t kind, int32_t state, const Symbol& location)
+    {
+        (void)kind;
+        (void)state;
+        (void)location;
+    }
+
+    // ---- queue: what a person's action queue asks of the scene; neutral in
+    // a scene that does not answer ----
+    // Tells the people around that the event happened; they may respond.
+    virtual void AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject* target, int radius)
+    {
+        (void)event;
+        (void)source;
+        (void)target;
+        (void)radius;
+    }
+    // Completes the game event (goals, help notices) for the person, or for
+    // none.
+    virtual void CompleteEvent(const Symbol& event, ZebObject* zeb)
+    {
+        (void)event;
+        (void)zeb;
+    }
+    // The camera follows the object; null stops following.
+    virtual void SetCameraFollow(MapObject* object) { (void)object; }
+    // The object the camera follows or looks at; null when none.
+    virtual MapObject* GetCameraTarget() const { return nullptr; }
+    // Scene changes: to the town map, and to the lot of the family named.
+    virtual void GotoMap() {}
+    virtual void GotoMapForNPCFamily(const Symbol& family) { (void)family; }
 
 protected:
     virtual ~ISceneGame() = default;

@@ -4,6 +4,10 @@
 // the town-map buildings can open its dialog.
 #pragma once
 
+#include "game/Time.h"
+
+#include <cstdint>
+
 namespace qf::app {
 
 class Competitions {
@@ -21,6 +25,8 @@ public:
     static Competitions* GetInstance() { return s_Instance; }
 
     void Update() {}
+    // The length of a competition in seconds: one day.
+    static int64_t GetCompetitionDuration() { return Time::GetDayInSecs(); }
     // Opens the competition dialog that fits the current competition; the
     // competitions work builds it (nothing until then).
     virtual void ShowCompetitionDialog() {}

@@ -97,6 +97,8 @@ TEST(Hobby, SetupWritesAStartAndReadsDefaultWithoutOne)
     hobby.Setup(Symbol("HOBBY_FISHING"));
     EXPECT_EQ(hobby.GetID(), Symbol("HOBBY_FISHING"));
     EXPECT_EQ(hobby.GetCurrentLevel(), 0);
+    EXPECT_EQ(hobby.GetProgress(), 0.0f);
+    EXPECT_EQ(missing.GetProgress(), 0.0f);
 }
 
 TEST(Collectibles, CollectionIsFoundByHobbyNotById)

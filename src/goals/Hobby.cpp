@@ -22,4 +22,9 @@ int Hobby::GetCurrentLevel() const
     return m_Object.Get<int32_t>("level", -1);
 }
 
+float Hobby::GetProgress() const
+{
+    return m_Object.Get<float>("progress", 0.0f);
+}
+
 } // namespace qf::app

@@ -19,6 +19,8 @@ public:
     Symbol GetID() const;
     // "level"; -1 when absent.
     int GetCurrentLevel() const;
+    // ---- queue: "progress" towards the next level; 0 when absent ----
+    float GetProgress() const;
 
 private:
     serialization::Object m_Object;

@@ -7,8 +7,12 @@
 
 namespace qf::app {
 
+class Action;
 class Goal;
+class IMapObject;
+class IZebObject;
 class ObjectType;
+class Phase;
 struct Watcher;
 
 class IGoalKeeper {
@@ -38,6 +42,35 @@ public:
     {
         (void)objectType;
         (void)type;
+    }
+
+    // ---- queue: what a person's actions ask of the goals (neutral in a
+    // keeper that does not answer) ----
+    // Refreshes the use-object prompts of the active goals.
+    virtual void ReloadGoalUseObjectPrompt() {}
+    // Completes the active goals of the type whose two focus symbols match
+    // (a relationship state and a person's id).
+    virtual void CheckGoalComplete(const Symbol& first, const Symbol& second, GoalType type)
+    {
+        (void)first;
+        (void)second;
+        (void)type;
+    }
+    // Tests the goals that count begun actions against the action and the
+    // target's object type (empty for none).
+    virtual void CheckTimedActionGoalComplete(const Action* action, const Symbol& objectType)
+    {
+        (void)action;
+        (void)objectType;
+    }
+    // Tests the goals that wait for the person's action to end well.
+    virtual void CheckGoalCompleteOnActionEnd(const Action* action, IZebObject* zeb, IMapObject* object,
+                                              const Phase& phase)
+    {
+        (void)action;
+        (void)zeb;
+        (void)object;
+        (void)phase;
     }
 
     // The current game scene's keeper; null without a scene or keeper.

@@ -11,6 +11,7 @@
 namespace qf::app {
 
 class MAZModelFactory;
+struct MAZItem;
 
 class MAZEditor_Simplified {
 public:
@@ -23,6 +24,12 @@ public:
     MAZEditor_Simplified(const MAZDescription& record, int settings);
     // The same over a given factory (null for none).
     MAZEditor_Simplified(const MAZModelFactory* factory, const MAZDescription& record, int settings);
+    // ---- life: a person's stored appearance, dressed and undressed ----
+    // Over a person's four stored appearances as they are (nothing is
+    // randomised): age and sex from the everyday one ("adult" and "male"
+    // when empty).
+    MAZEditor_Simplified(const PersistentZebAppearance& appearance, int settings);
+    MAZEditor_Simplified(const MAZModelFactory* factory, const PersistentZebAppearance& appearance, int settings);
 
     const Symbol& GetAge() const { return m_Age; }
     const Symbol& GetSex() const { return m_Sex; }
@@ -32,6 +39,17 @@ public:
     // The factory's outfit of that id for the base model; a default record
     // when there is none.
     MAZDescription GetOutfitDescription(const Symbol& outfitId) const;
+    // The record of an outfit kind: Naked is the everyday parts under the
+    // own clothes under the naked parts (later ones win); the user-selectable
+    // outfit is the own clothes alone; any other kind the own clothes under
+    // the everyday parts, of kind Default. Age and sex are the editor's.
+    MAZDescription GetDescription(MAZDescription::Type kind) const;
+    // Puts the outfit on: its parts replace the everyday ones, and the parts
+    // it does not name keep what the person wears (its own clothes first
+    // while it wears a costume, a part no player may choose).
+    void ApplyOutfit(const MAZDescription& outfit);
+    // The factory's outfit of that id for the base model.
+    void ApplyOutfit(const Symbol& outfitId) { ApplyOutfit(GetOutfitDescription(outfitId)); }
     // Writes the held record as the person's everyday appearance.
     void SaveIntoZeb(PersistentZebAppearance& appearance) const
     {
@@ -40,12 +58,17 @@ public:
 
 private:
     void Randomize();
+    // The part's item among the base model's items of its type: by part
+    // and colour, else by part; null when none.
+    const MAZItem* FindItem(const MAZDescription::PartType& type, const ColoredPartData& part) const;
 
     const MAZModelFactory* m_Factory;
     int m_Settings;
     Symbol m_Age;
     Symbol m_Sex;
     MAZDescription m_Description;
+    MAZDescription m_Naked;
+    MAZDescription m_UserSelectable;
 };
 
 } // namespace qf::app

@@ -107,6 +107,10 @@ public:
     // without an installed function.
     std::shared_ptr<AnimData3D> GetAnimData3D(const MAZDescription& description) const;
 
+    // ---- life: the person models read the mesh groups of the databases ----
+    // Every database added, in the order added.
+    const vnstl::vector<std::shared_ptr<serialization::Database>>& GetDatabases() const { return m_Databases; }
+
     // The base model's outfits in data order; null when it has none.
     const vnstl::vector<MAZDescription>* GetOutfits(const Symbol& baseModel) const;
     // A copy of the base model's first outfit of that id; a default record

@@ -13,6 +13,7 @@ namespace qf::app {
 class Action;
 class ActionRelationshipEffect;
 class IMapObject;
+class MapObject;
 class ZebObject;
 class ZebRecord;
 
@@ -115,8 +116,8 @@ public:
 
     // ---- What the developer test houses' drivers ask (neutral until the
     // people simulation answers) ----
-    // Queues the action on the object, with no target tile, no argument and
-    // no partner, at the front of the waiting actions.
+    // Queues the action on the object as a command, with no target tile, no
+    // argument and no free integer (-1).
     virtual void QueueZebAction(const Symbol& action, IMapObject* object)
     {
         (void)action;
@@ -149,6 +150,26 @@ public:
     virtual int GetAppearanceState() const { return -1; }
     // Replaces the queue with what the person would choose for the object.
     virtual void QueueAutonomousActionFor(IMapObject* object) { (void)object; }
+    // ---- What the placed objects' device states ask of a person (neutral
+    // until the people simulation answers) ----
+    // The scene's person pointer of this live Zeb, for the calls that take
+    // one (the reverse of FromZebObject); null for a Zeb that is none.
+    // (Classes named as classes, as FromZebObject's below.)
+    virtual class ZebObject* ToZebObject() { return nullptr; }
+    // Moves the person to the position with the facing; a Zeb that is not
+    // placed does not move.
+    virtual void Reposition(const Vectormath::Aos::Point3& position, int facing)
+    {
+        (void)position;
+        (void)facing;
+    }
+    // Whether the pee cleaner stands at its station; a Zeb that is no
+    // cleaner never does.
+    virtual bool CheckPeeCleanerAtStation(class MapObject* station) const
+    {
+        (void)station;
+        return false;
+    }
     // The live Zeb behind the scene's person pointer: the people simulation
     // installs the conversion (null until then, and for null).
     // (The class is named as a class: a test may define a function of that

@@ -105,7 +105,7 @@ TEST_F(ObjectFactoryContentTest, InheritanceAndModificationsReadAsWritten)
          mirror.GetRepositionFlags() == (ObjectType::OffsetOrigin | ObjectType::IPInfront)},
         {"adult is a Zeb", adult.IsType(Symbol("OBJECT_ABSTRACT_ZEB")) &&
                                (adult.GetFlags() & ObjectType::ObjectZeb) != 0},
-        {"adult animation from the Zeb kind", adult.m_AnimationFile == CString("zeb.anim")},
+        {"adult animation from the Zeb kind", adult.m_AnimationFile == CString("/published/models/adult_female.bin")},
         {"adult has no mesh", !adult.m_Mesh},
         {"trashcan in the inventory tab", trashcan.m_BuyCategory == (BuyCategory(BuyCategory::Kitchen) |
                                                                      BuyCategory(BuyCategory::Inventory))},

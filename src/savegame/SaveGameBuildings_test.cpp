@@ -49,6 +49,10 @@ protected:
     void SetUp() override
     {
         test::SaveGameTownTest::SetUp();
+        // The cases count the adults added here beside the player alone:
+        // the template's second adult, last in its list, is left out.
+        m_Game->GetRoot().GetArray("zebs").Resize(1);
+        m_Game->CreateZebRecords(false);
         m_Scene.SetGoalKeeper(&m_Keeper);
         m_Engine.SetSceneGame(&m_Scene);
     }

@@ -31,6 +31,10 @@ public:
     {
         SaveGameZebsTest::SetUp();
         SaveGame& game = Game();
+        // The rows count the Zebs added here beside the player alone: the
+        // template's second adult, last in its list, is left out.
+        game.GetRoot().GetArray("zebs").Resize(1);
+        game.CreateZebRecords(false);
         AddHouse(game, "HOUSE_LOCKED", "OBJECT_TEST_LOCKED", kVacant);
         AddHouse(game, "HOUSE_NPC", "OBJECT_TEST_NPC", kUnlocked);
         const Symbol adult = MAZDescription::AgeAdult;

@@ -63,6 +63,9 @@ public:
     const Symbol& GetObjectType() const { return m_ObjectType; }
     void SetObjectType(Symbol type);
     serialization::Object GetZebObject() const { return m_Zeb; }
+    // ---- life: the person asks the save game why it may not leave ----
+    // The save game holding the record; null for a record made alone.
+    SaveGame* GetSaveGame() const { return m_SaveGame; }
     // The Zeb's placed-object state ("object_record"); empty when absent.
     serialization::Object GetObjectRecordObject() const { return m_ObjectRecordObject; }
 
@@ -95,6 +98,9 @@ public:
     void ResetLastUpdateTime();
     // "zeb_persistence"."valid"; false when absent.
     bool IsPersistentStateValid() const;
+    // ---- occupancy: the saved queue of a person outside the scene ----
+    // "zeb_persistence" as read; an invalid object when the record has none.
+    serialization::Object GetZebPersistence() const { return m_ZebPersistence; }
 
     // ---- Flags ----
     bool GetInspireOnLoadFlag() const;

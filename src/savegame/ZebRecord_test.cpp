@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -390,9 +391,14 @@ TEST_F(ZebRecordTest, ReachingTheHighestMotiveLevelChecksTheGoalsOnce)
     EXPECT_EQ(goals.m_Checks, 1) << "already at the top";
     EXPECT_FLOAT_EQ(record.GetMotiveLevel(hunger), top);
 
-    // Every other held motive reaches the top once, each checked once.
+    // Every other held motive reaches the top once, each checked once. The
+    // template's own motives and those Initialize added share their ids.
     record.SetMotivesMax();
-    const int held = int(record.GetMotiveKeeper().GetArray().Size());
+    const serialization::Array& elements = record.GetMotiveKeeper().GetArray();
+    std::set<Symbol> ids;
+    for (int i = 0; i < elements.Size(); ++i)
+        ids.insert(elements.GetObject(i).Get<Symbol>("motiveid", Symbol()));
+    const int held = int(ids.size());
     EXPECT_EQ(goals.m_Checks, held);
     EXPECT_FLOAT_EQ(record.GetMotiveAverage(), top);
     EXPECT_FLOAT_EQ(record.GetMotiveLevel(Symbol("MOTIVE_TEST_NOT_HELD")), MotiveKeeper::kMissingMotiveLevel);

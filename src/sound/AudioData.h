@@ -1,8 +1,22 @@
-// The game's audio tables as far as the save game reads them: the number of
-// distinct Zeb voices, which a new Zeb's voice index is drawn below.
+// The game's audio tables as far as the save game and the people read them:
+// the number of distinct Zeb voices, which a new Zeb's voice index is drawn
+// below, and the vocalisations by id.
 #pragma once
 
+#include "symbols/ZebSymbol.h"
+
+#include <cstdint>
+#include <unordered_map>
+
 namespace qf::app {
+
+// ---- queue: a vocalisation: when it starts and how often it repeats ----
+struct Vocalisation {
+    Symbol m_ID;
+    // Milliseconds; read in seconds.
+    int32_t m_StartTime = 0;
+    int32_t m_Frequency = 0;
+};
 
 class AudioData {
 public:
@@ -13,6 +27,9 @@ public:
     // The number of Zeb voices; 0 without audio data.
     int GetNumZebVoices() const { return m_NumZebVoices; }
     void SetNumZebVoices(int count) { m_NumZebVoices = count; }
+    // ---- queue: the vocalisation with that id ("vocalisations"), or null;
+    // the first database to name an id keeps it ----
+    const Vocalisation* GetVocalisation(const Symbol& id) const;
 
     // The game's tables; null until the start-up creates them.
     static AudioData* GetInstance() { return m_Instance; }
@@ -20,6 +37,7 @@ public:
 
 private:
     int m_NumZebVoices = 0;
+    std::unordered_map<Symbol, Vocalisation> m_Vocalisations;
 };
 
 } // namespace qf::app

@@ -77,4 +77,31 @@ TEST_F(AudioDataTest, AMissingDatabaseChangesNothing)
     EXPECT_EQ(audio.GetNumZebVoices(), 3);
 }
 
+TEST_F(AudioDataTest, VocalisationsAreFoundByIdWithTheirTimesInMilliseconds)
+{
+    serialization::Database database;
+    serialization::Array list = database.GetRoot().GetOrCreateArray(
+        "vocalisations", serialization::FieldType(serialization::TYPE_OBJECT, 0), 3);
+    const struct {
+        const char* m_Id;
+        int m_Start;
+        int m_Frequency;
+    } rows[] = {{"SOUND_TEST_SNORE", 2, 7}, {"", 1, 1}, {"SOUND_TEST_SNORE", 9, 9}};
+    for (int index = 0; index < 3; ++index) {
+        serialization::Object entry = list.GetOrCreateObject(index);
+        entry.Set("vocal_id", qf::app::Symbol(rows[index].m_Id));
+        entry.Set<int32_t>("start_time", rows[index].m_Start);
+        entry.Set<int32_t>("frequency", rows[index].m_Frequency);
+    }
+    ASSERT_TRUE(database.Save(qf::CString("/audio/voices.sb")));
+    AudioData audio;
+    audio.AddDatabase("/audio/voices.sb");
+    const qf::app::Vocalisation* snore = audio.GetVocalisation(qf::app::Symbol("SOUND_TEST_SNORE"));
+    ASSERT_NE(snore, nullptr);
+    EXPECT_EQ(snore->m_StartTime, 2000) << "the first entry of an id is kept";
+    EXPECT_EQ(snore->m_Frequency, 7000);
+    EXPECT_EQ(audio.GetVocalisation(qf::app::Symbol()), nullptr);
+    EXPECT_EQ(audio.GetVocalisation(qf::app::Symbol("SOUND_TEST_OTHER")), nullptr);
+}
+
 } // namespace

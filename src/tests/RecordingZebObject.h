@@ -1,10 +1,16 @@
-// A live person for tests: it behaves as the game's stand-in person and
-// records what the scene asks of it (updates, ticks, saves, restores, path
-// changes, events offered). A test scene makes its people of this kind.
+// A live person for tests: it behaves as the game's person and records what
+// the scene asks of it (updates, ticks, saves, restores, path changes, events
+// offered, actions queued, cancelled and cleared, taps without actions); its
+// busy and controllable answers can be scripted. A test scene makes its
+// people of this kind. What the person asks of its own queue while one of
+// its operations runs (an idle action after the last one ends, say) is its
+// own business and is not recorded.
 #pragma once
 
 #include "people/live/ZebObject.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace qf::app {
@@ -13,14 +19,36 @@ class RecordingZebObject : public ZebObject {
 public:
     using ZebObject::ZebObject;
 
+    using ZebObject::Init;
+    void Init(const Symbol& id, const Symbol& type) override
+    {
+        const OwnCall own(*this);
+        ZebObject::Init(id, type);
+    }
+    void Activate(const Point3& position, int facing, MapObject* spawnObject) override
+    {
+        const OwnCall own(*this);
+        ZebObject::Activate(position, facing, spawnObject);
+    }
+    void Deactivate() override
+    {
+        const OwnCall own(*this);
+        ZebObject::Deactivate();
+    }
     void Update(int ms) override
     {
-        ZebObject::Update(ms);
+        {
+            const OwnCall own(*this);
+            ZebObject::Update(ms);
+        }
         ++m_UpdateCount;
     }
     void UpdateGameTick(int ms) override
     {
-        ZebObject::UpdateGameTick(ms);
+        {
+            const OwnCall own(*this);
+            ZebObject::UpdateGameTick(ms);
+        }
         ++m_GameTickCount;
         m_LastGameTickMs = ms;
     }
@@ -36,6 +64,7 @@ public:
     bool RestoreRealTimeActionState(float seconds) override
     {
         m_RestoredSeconds.push_back(seconds);
+        const OwnCall own(*this);
         return ZebObject::RestoreRealTimeActionState(seconds);
     }
     void InvalidatePathfinding() override { ++m_PathInvalidations; }
@@ -45,6 +74,71 @@ public:
         m_ReceivedEvents.push_back(event);
         return ZebObject::RespondToEvent(event, source, target);
     }
+
+    // A QueueZebAction call as the caller made it.
+    struct QueuedCall {
+        Symbol m_Action;
+        qf::Ref<MapObject> m_Arg1;
+        Tile m_ArgTile;
+        Symbol m_Arg4;
+        int m_Arg6 = 0;
+    };
+    using ZebObject::QueueZebAction;
+    void QueueZebAction(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4,
+                        int arg6) override
+    {
+        if (m_OwnCalls == 0)
+            m_QueuedCalls.push_back({ action, arg1, argTile, arg4, arg6 });
+        const OwnCall own(*this);
+        ZebObject::QueueZebAction(action, arg1, argTile, arg4, arg6);
+    }
+    void ClearActionQueue() override
+    {
+        if (m_OwnCalls == 0)
+            m_QueueChanges.push_back("clear");
+        const OwnCall own(*this);
+        ZebObject::ClearActionQueue();
+    }
+    void CancelQueuedActionsWith(MapObject* object) override
+    {
+        if (m_OwnCalls == 0)
+            m_QueueChanges.push_back(std::string("cancel-queued:") + IdOf(object));
+        const OwnCall own(*this);
+        ZebObject::CancelQueuedActionsWith(object);
+    }
+    void CancelCurrentActionWith(MapObject* object) override
+    {
+        if (m_OwnCalls == 0)
+            m_QueueChanges.push_back(std::string("cancel-current:") + IdOf(object));
+        const OwnCall own(*this);
+        ZebObject::CancelCurrentActionWith(object);
+    }
+    void HandleNoAvailableActions(MapObject* object, bool& alreadyReported) override
+    {
+        if (m_OwnCalls == 0)
+            m_NoActionsReports.push_back(object);
+        {
+            const OwnCall own(*this);
+            ZebObject::HandleNoAvailableActions(object, alreadyReported);
+        }
+        if (m_AlreadyReported)
+            alreadyReported = *m_AlreadyReported;
+    }
+    void ResetNoAvailableActions() override
+    {
+        if (m_OwnCalls == 0)
+            ++m_NoActionsResets;
+        const OwnCall own(*this);
+        ZebObject::ResetNoAvailableActions();
+    }
+
+    // Scripted answers; without one the person answers itself.
+    bool IsBusy() const override { return m_Busy.value_or(ZebObject::IsBusy()); }
+    bool IsControllable() const override { return m_Controllable.value_or(ZebObject::IsControllable()); }
+    void SetBusy(bool busy) { m_Busy = busy; }
+    void SetControllable(bool controllable) { m_Controllable = controllable; }
+    // What HandleNoAvailableActions reports back to the scene.
+    void SetAlreadyReported(bool alreadyReported) { m_AlreadyReported = alreadyReported; }
 
     int GetUpdateCount() const { return m_UpdateCount; }
     int GetGameTickCount() const { return m_GameTickCount; }
@@ -56,8 +150,27 @@ public:
     int GetPathInvalidations() const { return m_PathInvalidations; }
     const Tile& GetRedirectedTo() const { return m_RedirectedTo; }
     const std::vector<Symbol>& GetReceivedEvents() const { return m_ReceivedEvents; }
+    const std::vector<QueuedCall>& GetQueuedCalls() const { return m_QueuedCalls; }
+    // "clear", "cancel-queued:ID" and "cancel-current:ID" in call order.
+    const std::vector<std::string>& GetQueueChanges() const { return m_QueueChanges; }
+    const std::vector<MapObject*>& GetNoActionsReports() const { return m_NoActionsReports; }
+    int GetNoActionsResets() const { return m_NoActionsResets; }
 
 private:
+    // Marks the span of one of the person's own operations.
+    class OwnCall {
+    public:
+        explicit OwnCall(RecordingZebObject& person) : m_Person(person) { ++m_Person.m_OwnCalls; }
+        ~OwnCall() { --m_Person.m_OwnCalls; }
+        OwnCall(const OwnCall&) = delete;
+        OwnCall& operator=(const OwnCall&) = delete;
+
+    private:
+        RecordingZebObject& m_Person;
+    };
+
+    static const char* IdOf(const MapObject* object) { return object ? object->GetID().c_str() : ""; }
+
     int m_UpdateCount = 0;
     int m_GameTickCount = 0;
     int m_LastGameTickMs = 0;
@@ -68,6 +181,14 @@ private:
     int m_PathInvalidations = 0;
     Tile m_RedirectedTo;
     std::vector<Symbol> m_ReceivedEvents;
+    std::vector<QueuedCall> m_QueuedCalls;
+    std::vector<std::string> m_QueueChanges;
+    std::vector<MapObject*> m_NoActionsReports;
+    int m_NoActionsResets = 0;
+    int m_OwnCalls = 0;
+    std::optional<bool> m_Busy;
+    std::optional<bool> m_Controllable;
+    std::optional<bool> m_AlreadyReported;
 };
 
 } // namespace qf::app

@@ -49,6 +49,9 @@ using qf::scene2d_new::layouts::TextEntity;
 constexpr const char* kLintLocationsPath = "data/locations.sb";
 constexpr const char* kLintHousesPath = "data/houses.sb";
 constexpr const char* kLintTweaksPath = "data/tweaks.sb";
+constexpr const char* kLintMeshGroupsPath = "data/maz_mesh_groups.sb";
+constexpr const char* kLintActionsPath = "data/actions.sb";
+constexpr const char* kLintPhaseTimingsPath = "data/phase_timings.sb";
 constexpr const char* kLintLayoutsPath = "layouts/layouts.sb";
 constexpr const char* kLintCommonPackPath = "texturepacks_ui/common.m3g";
 constexpr const char* kLintStringsFolder = "strings";
@@ -102,6 +105,7 @@ public:
         CheckLanguages();
         CheckHighlights();
         CheckModels();
+        CheckPeople();
         CheckAnimData();
         return std::move(m_Failures);
     }
@@ -569,6 +573,98 @@ private:
         m3g::Group* group = m3g::m3g_cast<m3g::Group>(&node);
         for (int i = 0; group && i < group->GetChildCount(); ++i)
             CheckUserIds(model, *group->GetChild(i), numbered);
+    }
+
+    // The people's models are the meshes of the appearance mesh groups: each
+    // has its animation data with a channel for every clip, and no numbered
+    // node hides a named one from the loader. What they can play is every
+    // animation that an action or a phase timing may name.
+    void CheckPeople()
+    {
+        auto groups = OpenDatabase(kLintMeshGroupsPath, kRuleModelPublished);
+        if (!groups)
+            return;
+        std::set<std::string> playable;
+        qf::m3g::ObjectCache cache;
+        const qf::serialization::Array records = groups->GetRoot().GetArray("mesh_groups");
+        for (int index = 0; index < records.Size(); ++index) {
+            const qf::serialization::Array meshes = records.GetObject(index).GetArray("meshes");
+            for (int each = 0; each < meshes.Size(); ++each) {
+                const char* path = meshes.GetObject(each).Get("path", "");
+                const std::string mesh = path ? path : "";
+                const std::string model = std::string(kLintModelsFolder) + "/" + mesh;
+                const qf::m3g::Object3DVector roots = IsPublished(model)
+                                                          ? cache.GetObjects(qf::CString(("/published/" + model).c_str()))
+                                                          : qf::m3g::Object3DVector();
+                m3g::Group* root = roots.empty() ? nullptr : m3g::m3g_cast<m3g::Group>(roots.front().get());
+                if (!root) {
+                    Fail(model, kRuleModelPublished, "a mesh group of " + std::string(kLintMeshGroupsPath) +
+                                                         " names it but it is no published model");
+                    continue;
+                }
+                CheckUserIds(model, *root, false);
+                const std::string animData = model.substr(0, model.rfind('.')) + ".bin";
+                const std::shared_ptr<m3g::AnimationGroup::AnimationMap> clips =
+                    root->GetAnimationGroup() ? root->GetAnimationGroup()->GetAnimationMap() : nullptr;
+                if (!clips || clips->empty())
+                    continue;
+                if (!IsPublished(animData)) {
+                    Fail(animData, kRuleModelPublished, "the people's model " + mesh + " has clips but no animation data beside it");
+                    continue;
+                }
+                const std::vector<std::string> channels = ChannelNames(animData);
+                std::set<std::string> names;
+                for (const auto& [clip, animation] : *clips)
+                    names.insert(clip.c_str());
+                for (const std::string& clip : names) {
+                    if (std::find(channels.begin(), channels.end(), clip) == channels.end())
+                        Fail(animData, kRuleAnimData, "has no channel for the clip " + clip + " of " + mesh);
+                    else
+                        playable.insert(clip);
+                }
+            }
+        }
+        CheckNamedAnimations(playable);
+    }
+
+    void CheckNamedAnimation(const std::set<std::string>& playable, const char* file, const std::string& owner,
+                             const qf::serialization::Object& record, const char* field)
+    {
+        const std::string anim = record.GetSymbol(field).c_str();
+        if (!anim.empty() && !playable.count(anim))
+            Fail(file, kRuleActionAnimation, owner + " names " + anim + ", which is no clip of the people's models");
+    }
+
+    void CheckNamedAnimations(const std::set<std::string>& playable)
+    {
+        if (auto actions = OpenDatabase(kLintActionsPath, kRuleActionAnimation)) {
+            const qf::serialization::Array records = actions->GetRoot().GetArray("actions");
+            for (int index = 0; index < records.Size(); ++index) {
+                const qf::serialization::Object action = records.GetObject(index);
+                const std::string id = action.GetSymbol("actionid").c_str();
+                const qf::serialization::Array phases = action.GetArray("phases");
+                for (int p = 0; p < phases.Size(); ++p) {
+                    const qf::serialization::Object phase = phases.GetObject(p);
+                    CheckNamedAnimation(playable, kLintActionsPath, id, phase, "anim");
+                    const qf::serialization::Array variations = phase.GetObject("phase_extra").GetArray("anim_variations");
+                    for (int v = 0; v < variations.Size(); ++v)
+                        for (const char* field : {"anim", "anim_synced"})
+                            CheckNamedAnimation(playable, kLintActionsPath, id, variations.GetObject(v), field);
+                }
+                const qf::serialization::Array overrides = action.GetArray("loop_times");
+                for (int o = 0; o < overrides.Size(); ++o)
+                    CheckNamedAnimation(playable, kLintActionsPath, id, overrides.GetObject(o), "anim");
+            }
+        }
+        if (auto timings = OpenDatabase(kLintPhaseTimingsPath, kRuleActionAnimation)) {
+            const qf::serialization::Array records = timings->GetRoot().GetArray("phases");
+            for (int index = 0; index < records.Size(); ++index) {
+                const qf::serialization::Object timing = records.GetObject(index);
+                if (std::string(timing.GetSymbol("type").c_str()) == "ANIMATION")
+                    CheckNamedAnimation(playable, kLintPhaseTimingsPath, timing.GetSymbol("phaseid").c_str(), timing,
+                                        "animation");
+            }
+        }
     }
 
     // The animation data's channel names, in file order (empty when it does not read).

@@ -1,8 +1,10 @@
 // Checks a published content tree against the contracts that code and content
 // share: fixed paths, required records, string placeholders, widget classes,
 // contract layouts, files that must never ship, the models object types name
-// (their kind's nodes and clips, extent and user ids), animation data and the
-// highlight blocks of the tuning values. Each failure names the
+// (their kind's nodes and clips, extent and user ids), the people's models
+// (their animation data and user ids) and the animations that actions and
+// phase timings name, animation data and the highlight blocks of the tuning
+// values. Each failure names the
 // file and the rule it breaks, so a failed build says what to mend where.
 #pragma once
 
@@ -41,6 +43,7 @@ inline constexpr const char* kRuleModelExtent = "model-extent";
 inline constexpr const char* kRuleModelUserId = "model-user-id";
 inline constexpr const char* kRuleAnimData = "anim-data";
 inline constexpr const char* kRuleHighlightCycle = "highlight-cycle";
+inline constexpr const char* kRuleActionAnimation = "action-animation";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

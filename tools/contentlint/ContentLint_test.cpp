@@ -5,6 +5,8 @@
 #include "ContentLint.h"
 #include "LayoutStubs.h"
 
+#include "BinxObjectBuilder.h"
+#include "BinxWriter.h"
 #include "DatabaseBuilder.h"
 #include "ModelRecipe.h"
 #include "SceneGraphWriter.h"
@@ -20,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zt::content {
 namespace {
@@ -104,6 +108,29 @@ void ReplaceModel(ContentLintTest& test, const std::string& with, const std::str
 {
     fs::copy_file(test.m_Published + "/models/" + with, test.m_Published + "/models/" + replaced,
                   fs::copy_options::overwrite_existing);
+}
+
+// Gives the first record of `list` whose `idField` is `id` (or, with a
+// `phases` index, that phase of it) another `field` value.
+void SetRecordSymbol(ContentLintTest& test, const std::string& relative, const char* list, const char* idField,
+                     const char* id, int phase, const char* field, const char* value)
+{
+    test.MountSeedTree();
+    const qf::CString path(("/seed/" + relative).c_str());
+    qf::serialization::Database database(path, qf::serialization::Database::kLoadCopy);
+    ASSERT_TRUE(database.IsValid());
+    const qf::serialization::Array records = database.GetRoot().GetArray(list);
+    bool set = false;
+    for (int index = 0; index < records.Size() && !set; ++index) {
+        qf::serialization::Object record = records.GetObject(index);
+        if (std::string(record.GetSymbol(idField).c_str()) != id)
+            continue;
+        if (phase >= 0)
+            record = record.GetArray("phases").GetObject(phase);
+        set = record.Set(field, qf::Symbol(value));
+    }
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(database.Save(path));
 }
 
 // A string table of one pair, in the language folder given.
@@ -238,6 +265,54 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          },
          "models/tree_palm.bin: anim-data: channel ANIM_PALM_SWAY: trigger TRIGGER_LATE at frame 12 lies outside "
          "frames 0 to 10"},
+        {"an action names an animation no person has",
+         [](ContentLintTest& test) {
+             SetRecordSymbol(test, "data/actions.sb", "actions", "actionid", "ACTION_IDLE", 0, "anim", "ANIM_NO_SUCH");
+         },
+         "data/actions.sb: action-animation: ACTION_IDLE names ANIM_NO_SUCH, which is no clip of the people's models"},
+        {"a phase timing names an animation no person has",
+         [](ContentLintTest& test) {
+             SetRecordSymbol(test, "data/phase_timings.sb", "phases", "phaseid", "PHASE_FACE", -1, "animation",
+                             "ANIM_NO_SUCH");
+         },
+         "data/phase_timings.sb: action-animation: PHASE_FACE names ANIM_NO_SUCH, which is no clip"},
+        {"a person's model lacks its animation data",
+         [](ContentLintTest& test) { fs::remove(test.m_Published + "/models/adult_male.bin"); },
+         "models/adult_male.bin: model-published: the people's model adult_male.m3g has clips but no animation data"},
+        {"a person's animation data lacks a clip's channel",
+         [](ContentLintTest& test) { ReplaceModel(test, "tree_palm.bin", "adult_male.bin"); },
+         "models/adult_male.bin: anim-data: has no channel for the clip ANIM_IDLE of adult_male.m3g"},
+        {"a person's animation data has no frame rate",
+         [](ContentLintTest& test) {
+             zchunk::BinxWriter file;
+             const zchunk::BinxType modelType =
+                 zchunk::BinxType::Layout("model", {{"fps", 1, 11, 0}, {"blended", 1, 9, 0}, {"Children", 4, 6, 0}});
+             zchunk::BinxObjectBuilder model(modelType);
+             model.SetFloat("fps", 0.0f);
+             const uint32_t modelObject = file.AddObject({file.AddType(modelType), model.GetBytes(), 0});
+             const zchunk::BinxType rootType = zchunk::BinxType::Layout("Root", {{"Children", 4, 6, 0}});
+             zchunk::BinxObjectBuilder root(rootType);
+             root.SetArray("Children", &modelObject, 1);
+             file.AddRoot("Root", file.AddObject({file.AddType(rootType), root.GetBytes(), 0}));
+             const std::vector<uint8_t> bytes = file.Write();
+             ASSERT_TRUE(WriteFile(test.m_Published + "/models/adult_female.bin", std::string(bytes.begin(), bytes.end())));
+         },
+         "models/adult_female.bin: anim-data: fps 0.000000 is not above 0"},
+        {"a named node of a person's model lies under a node with a user id",
+         [](ContentLintTest& test) {
+             midp::ReferenceCountedPointer<m3g::Group> root(new m3g::Group());
+             midp::ReferenceCountedPointer<m3g::Group> numbered(new m3g::Group());
+             numbered->SetUserID(7);
+             midp::ReferenceCountedPointer<m3g::Group> anchor(new m3g::Group());
+             anchor->SetName("USERID_MOOD_GEM_ANCHOR");
+             numbered->AddChild(anchor.get());
+             root->AddChild(numbered.get());
+             zm3g::SceneGraphWriter writer;
+             ASSERT_TRUE(writer.AddRoot(root.get()));
+             const std::vector<uint8_t> bytes = writer.Write();
+             ASSERT_TRUE(WriteFile(test.m_Published + "/models/adult_female.m3g", std::string(bytes.begin(), bytes.end())));
+         },
+         "models/adult_female.m3g: model-user-id: the node USERID_MOOD_GEM_ANCHOR lies under a node with a user id"},
         {"a highlight block has no cycle",
          [](ContentLintTest& test) { ZeroHighlightCycle(test, "EN_ROUTE"); },
          "data/tweaks.sb: highlight-cycle: the highlight block HIGHLIGHT_EN_ROUTE has no positive cycle"},

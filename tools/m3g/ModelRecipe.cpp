@@ -183,12 +183,26 @@ struct Look {
     std::string m_Texture;
 };
 
+// Four bone slots and their weights (in 1/255, summing to 255, the largest
+// first, unused slots 0) of one vertex.
+struct Influence {
+    uint8_t m_Slots[4] = {0, 0, 0, 0};
+    uint8_t m_Weights[4] = {0, 0, 0, 0};
+};
+
 // One primitive of a mesh: its triangles, its look and, in a skinned mesh,
-// the palette slot of the bone that carries all its vertices.
+// the palette slot of the bone that carries all its vertices, or with a
+// blend, each vertex's four weighted bones. Primitives naming the same
+// submesh share one.
 struct Primitive {
     Surface m_Surface;
     Look m_Look;
     int m_Bone = 0;
+    std::string m_Submesh;
+    // The joints that the vertices near them follow too, and how near.
+    std::vector<std::string> m_BlendJoints;
+    float m_BlendRadius = 0.0f;
+    std::vector<Influence> m_Influences;
 };
 
 // The published file of a texture, which the loader reads in place of the
@@ -198,10 +212,41 @@ std::string TexturePath(const std::string& name)
     return "/published/textures/" + name + ".m3g";
 }
 
-// One vertex buffer over all primitives, one submesh (with its own
-// appearance) per primitive; with `skinned`, each vertex bound wholly to its
-// primitive's bone. Textures are shared by name through `textures`.
-void FillMesh(m3g::Mesh& mesh, const std::vector<Primitive>& primitives, bool skinned,
+// Positions as 16-bit values with one scale and a bias per axis: the bias
+// is the box's centre, the scale fits its longest half side into 32767.
+m3g::VertexArray* ShortPositions(const std::vector<float>& positions, float& scale, float* bias)
+{
+    const int count = int(positions.size() / 3);
+    float low[3] = {0.0f, 0.0f, 0.0f};
+    float high[3] = {0.0f, 0.0f, 0.0f};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int v = 0; v < count; ++v) {
+            const float value = positions[size_t(v) * 3 + size_t(axis)];
+            low[axis] = v == 0 ? value : std::min(low[axis], value);
+            high[axis] = v == 0 ? value : std::max(high[axis], value);
+        }
+    }
+    float half = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        bias[axis] = (low[axis] + high[axis]) * 0.5f;
+        half = std::max(half, (high[axis] - low[axis]) * 0.5f);
+    }
+    scale = half > 0.0f ? half / 32767.0f : 1.0f;
+    midp::array<short> stored(int(positions.size()));
+    for (size_t i = 0; i < positions.size(); ++i)
+        stored[int(i)] = static_cast<short>(
+            std::clamp(std::lround((positions[i] - bias[i % 3]) / scale), long(-32767), long(32767)));
+    auto* array = new m3g::VertexArray(count, 3, m3g::VertexArray::SHORT);
+    array->Set(0, count, stored);
+    return array;
+}
+
+// One vertex buffer over all primitives, one submesh (with the appearance of
+// its first primitive) per primitive or per submesh name; with `skinned`,
+// each vertex bound wholly to its primitive's bone, or to its four weighted
+// bones when any primitive blends. Textures are shared by name through
+// `textures`.
+void FillMesh(m3g::Mesh& mesh, const std::vector<Primitive>& primitives, bool skinned, bool shortPositions,
               std::map<std::string, midp::ReferenceCountedPointer<m3g::Texture2D>>& textures,
               SceneGraphWriter& writer)
 {
@@ -219,13 +264,20 @@ void FillMesh(m3g::Mesh& mesh, const std::vector<Primitive>& primitives, bool sk
         textured = textured || !primitive.m_Look.m_Texture.empty();
     }
     const int count = int(all.m_Positions.size() / 3);
-    auto* positionArray = new m3g::VertexArray(count, 3, m3g::VertexArray::FLOAT);
-    positionArray->Set(0, count, all.m_Positions.data());
     auto* normalArray = new m3g::VertexArray(count, 3, m3g::VertexArray::BYTE);
     normalArray->Set(0, count, all.m_Normals.data());
     auto* vertices = new m3g::VertexBuffer();
     const float bias[3] = {0.0f, 0.0f, 0.0f};
-    vertices->SetPositions(positionArray, 1.0f, bias);
+    if (shortPositions) {
+        float scale = 1.0f;
+        float positionBias[3];
+        m3g::VertexArray* positionArray = ShortPositions(all.m_Positions, scale, positionBias);
+        vertices->SetPositions(positionArray, scale, positionBias);
+    } else {
+        auto* positionArray = new m3g::VertexArray(count, 3, m3g::VertexArray::FLOAT);
+        positionArray->Set(0, count, all.m_Positions.data());
+        vertices->SetPositions(positionArray, 1.0f, bias);
+    }
     vertices->SetNormals(normalArray);
     // The buffer's colour is the first primitive's; primitives of other
     // colours sharing the buffer give every vertex its own.
@@ -252,7 +304,30 @@ void FillMesh(m3g::Mesh& mesh, const std::vector<Primitive>& primitives, bool sk
         uvArray->Set(0, count, uvs);
         vertices->SetTexCoords(0, uvArray, 1.0f / kTexCoordUnits, bias);
     }
-    if (skinned) {
+    const bool blended = std::any_of(primitives.begin(), primitives.end(),
+                                     [](const Primitive& primitive) { return !primitive.m_Influences.empty(); });
+    if (skinned && blended) {
+        std::vector<signed char> slots;
+        std::vector<signed char> weights;
+        for (const Primitive& primitive : primitives) {
+            const size_t vertexCount = primitive.m_Surface.m_Positions.size() / 3;
+            for (size_t v = 0; v < vertexCount; ++v) {
+                Influence whole;
+                whole.m_Slots[0] = uint8_t(primitive.m_Bone);
+                whole.m_Weights[0] = 255;
+                const Influence& influence = primitive.m_Influences.empty() ? whole : primitive.m_Influences[v];
+                for (int k = 0; k < 4; ++k) {
+                    slots.push_back(static_cast<signed char>(influence.m_Slots[k]));
+                    weights.push_back(static_cast<signed char>(influence.m_Weights[k]));
+                }
+            }
+        }
+        auto* indexArray = new m3g::VertexArray(count, 4, m3g::VertexArray::BYTE);
+        indexArray->Set(0, count, slots.data());
+        auto* weightArray = new m3g::VertexArray(count, 4, m3g::VertexArray::BYTE);
+        weightArray->Set(0, count, weights.data());
+        vertices->SetBoneInfluences(indexArray, weightArray);
+    } else if (skinned) {
         auto* indexArray = new m3g::VertexArray(count, 1, m3g::VertexArray::BYTE);
         indexArray->Set(0, count, bones.data());
         auto* weightArray = new m3g::VertexArray(count, 1, m3g::VertexArray::BYTE);
@@ -262,15 +337,31 @@ void FillMesh(m3g::Mesh& mesh, const std::vector<Primitive>& primitives, bool sk
     }
     mesh.SetVertexBuffer(vertices);
 
+    // Each primitive's triangles, numbered in the shared buffer, gathered
+    // by submesh in the order the submeshes are first met.
+    std::vector<std::pair<size_t, std::vector<unsigned short>>> groups;
+    std::map<std::string, size_t> groupOfName;
     unsigned short first = 0;
-    for (const Primitive& primitive : primitives) {
-        const Surface& surface = primitive.m_Surface;
-        midp::array<unsigned short> indices(int(surface.m_Indices.size()));
-        for (size_t i = 0; i < surface.m_Indices.size(); ++i)
-            indices[int(i)] = static_cast<unsigned short>(surface.m_Indices[i] + first);
-        first = static_cast<unsigned short>(first + surface.m_Positions.size() / 3);
+    for (size_t p = 0; p < primitives.size(); ++p) {
+        const Primitive& primitive = primitives[p];
+        size_t group = groups.size();
+        if (!primitive.m_Submesh.empty()) {
+            const auto named = groupOfName.emplace(primitive.m_Submesh, groups.size());
+            group = named.first->second;
+        }
+        if (group == groups.size())
+            groups.emplace_back(p, std::vector<unsigned short>());
+        for (unsigned short index : primitive.m_Surface.m_Indices)
+            groups[group].second.push_back(static_cast<unsigned short>(index + first));
+        first = static_cast<unsigned short>(first + primitive.m_Surface.m_Positions.size() / 3);
+    }
+    for (const auto& [firstPrimitive, groupIndices] : groups) {
+        const Primitive& primitive = primitives[firstPrimitive];
+        midp::array<unsigned short> indices(int(groupIndices.size()));
+        for (size_t i = 0; i < groupIndices.size(); ++i)
+            indices[int(i)] = groupIndices[i];
         auto* triangles =
-            new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, int(surface.m_Indices.size() / 3), indices, true);
+            new m3g::IndexBuffer(m3g::IndexBuffer::TRIANGLES, int(groupIndices.size() / 3), indices, true);
         const Look& look = primitive.m_Look;
         auto* appearance = new m3g::Appearance();
         appearance->SetLayer(look.m_Layer);
@@ -296,7 +387,10 @@ void FillMesh(m3g::Mesh& mesh, const std::vector<Primitive>& primitives, bool sk
             }
             appearance->SetTexture(0, texture.get());
         }
-        mesh.AddSubmesh(new m3g::Submesh(triangles, appearance));
+        auto* submesh = new m3g::Submesh(triangles, appearance);
+        if (!primitive.m_Submesh.empty())
+            submesh->SetName(primitive.m_Submesh.c_str());
+        mesh.AddSubmesh(submesh);
     }
 }
 
@@ -320,15 +414,41 @@ public:
         return false;
     }
 
+    // A bone primitive's blend: {"joints": up to three other "J_" joints,
+    // "radius": how far from where two bones meet their weights mix}.
+    bool ReadBlend(const Value& value, const std::string& where, std::vector<std::string>& joints, float& radius)
+    {
+        if (!value.IsObject() || !value.HasMember("joints") || !value.HasMember("radius") || value.MemberCount() != 2)
+            return Fail(where, "must be {\"joints\": [...], \"radius\": number}");
+        const Value& list = value["joints"];
+        if (!list.IsArray() || list.Empty() || list.Size() > 3)
+            return Fail(where + ".joints", "must list one to three joints");
+        for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+            if (!list[i].IsString() || std::string(list[i].GetString()).rfind("J_", 0) != 0)
+                return Fail(where + ".joints[" + std::to_string(i) + "]", "must name a \"J_\" joint");
+            joints.push_back(list[i].GetString());
+        }
+        const Value& reach = value["radius"];
+        if (!reach.IsNumber() || !(reach.GetDouble() > 0.0) || !std::isfinite(reach.GetDouble()))
+            return Fail(where + ".radius", "must be a number above 0");
+        radius = reach.GetFloat();
+        return true;
+    }
+
     // The primitive of a node; on a bone (`bone` not null) it is kept for
     // the skinned mesh, else it becomes a mesh child of the group.
     bool ReadPrimitive(const std::string& kind, const Value& value, const std::string& where, m3g::Group& group,
-                       bool bone)
+                       bool bone, bool listed = false)
     {
         if (!value.IsObject())
             return Fail(where, "must be an object");
         float size[3] = {1.0f, 1.0f, 1.0f};
         Look look;
+        std::string submesh;
+        std::vector<std::string> blendJoints;
+        float blendRadius = 0.0f;
+        // Where in the node the primitive's centre lies.
+        float at[3] = {0.0f, 0.0f, 0.0f};
         for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
             const std::string key = member->name.GetString();
             const Value& field = member->value;
@@ -354,6 +474,18 @@ public:
                 if (!field.IsInt() || field.GetInt() < -63 || field.GetInt() > 63)
                     return Fail(where + ".layer", "must be a whole number from -63 to 63");
                 look.m_Layer = field.GetInt();
+            } else if (key == "at") {
+                if (!ReadVector(field, 3, at))
+                    return Fail(where + ".at", "must be three numbers");
+            } else if (key == "kind" && listed) {
+                continue;
+            } else if (key == "submesh") {
+                if (!field.IsString() || field.GetStringLength() == 0)
+                    return Fail(where + ".submesh", "must be a submesh's name");
+                submesh = field.GetString();
+            } else if (key == "blend" && bone) {
+                if (!ReadBlend(field, where + ".blend", blendJoints, blendRadius))
+                    return false;
             } else if (key == "texture") {
                 const std::string name = field.IsString() ? field.GetString() : "";
                 if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
@@ -369,12 +501,17 @@ public:
         primitive.m_Surface = kind == "box" ? BoxSurface(size) : kind == "cylinder" ? CylinderSurface(size)
                                                                                     : QuadSurface(size);
         primitive.m_Look = look;
+        for (size_t v = 0; v < primitive.m_Surface.m_Positions.size(); ++v)
+            primitive.m_Surface.m_Positions[v] += at[v % 3];
+        primitive.m_Submesh = submesh;
+        primitive.m_BlendJoints = blendJoints;
+        primitive.m_BlendRadius = blendRadius;
         if (bone) {
             m_SkinPrimitives.emplace_back(&group, std::move(primitive));
             return true;
         }
         midp::ReferenceCountedPointer<m3g::Mesh> mesh(new m3g::Mesh());
-        FillMesh(*mesh, {primitive}, false, m_Textures, *m_Writer);
+        FillMesh(*mesh, {primitive}, false, m_ShortPositions, m_Textures, *m_Writer);
         group.AddChild(mesh.get());
         return true;
     }
@@ -433,14 +570,38 @@ public:
             } else if (key == "box" || key == "cylinder" || key == "quad") {
                 if (!ReadPrimitive(key, field, where + "." + key, *group, bone))
                     return nullptr;
+            } else if (key == "primitives") {
+                // More than one primitive: each names its "kind".
+                if (!field.IsArray()) {
+                    Fail(where + ".primitives", "must be a list");
+                    return nullptr;
+                }
+                for (rapidjson::SizeType i = 0; i < field.Size(); ++i) {
+                    const std::string at = where + ".primitives[" + std::to_string(i) + "]";
+                    const Value& each = field[i];
+                    const std::string kind = each.IsObject() && each.HasMember("kind") && each["kind"].IsString()
+                                                 ? each["kind"].GetString()
+                                                 : "";
+                    if (kind != "box" && kind != "cylinder" && kind != "quad") {
+                        Fail(at + ".kind", "must be \"box\", \"cylinder\" or \"quad\"");
+                        return nullptr;
+                    }
+                    if (!ReadPrimitive(kind, each, at, *group, bone, true))
+                        return nullptr;
+                }
             } else if (key == "children") {
                 if (!field.IsArray()) {
                     Fail(where + ".children", "must be a list");
                     return nullptr;
                 }
                 for (rapidjson::SizeType i = 0; i < field.Size(); ++i) {
+                    // A joint's child not named "J_" is a node the joint
+                    // carries (a locator, a prop), not a bone.
+                    const bool childBone = bone && field[i].IsObject() && field[i].HasMember("name") &&
+                                           field[i]["name"].IsString() &&
+                                           std::string(field[i]["name"].GetString()).rfind("J_", 0) == 0;
                     midp::ReferenceCountedPointer<m3g::Group> child =
-                        ReadNode(field[i], where + ".children[" + std::to_string(i) + "]", depth + 1, bone);
+                        ReadNode(field[i], where + ".children[" + std::to_string(i) + "]", depth + 1, childBone);
                     if (!child)
                         return nullptr;
                     group->AddChild(child.get());
@@ -463,6 +624,12 @@ public:
                 }
             } else if (depth == 0 && (key == "clips" || key == "fps")) {
                 continue;
+            } else if (depth == 0 && key == "shortPositions") {
+                if (!field.IsBool()) {
+                    Fail(where + ".shortPositions", "must be true or false");
+                    return nullptr;
+                }
+                m_ShortPositions = field.GetBool();
             } else {
                 Fail(where, "unknown key \"" + key + "\"");
                 return nullptr;
@@ -504,6 +671,8 @@ public:
     };
 
     float m_FPS = 25.0f;
+    // Meshes store 16-bit positions with a scale and bias.
+    bool m_ShortPositions = false;
     std::vector<Clip> m_Clips;
     std::map<std::pair<m3g::Group*, int>, Track> m_Tracks;
 
@@ -613,6 +782,8 @@ public:
     {
         if (!value.IsObject())
             return Fail(where, "must be an object");
+        if (value.HasMember("as"))
+            return ReadAlias(value, where);
         Clip clip;
         clip.m_Start = start;
         const Value* keys = nullptr;
@@ -683,6 +854,24 @@ public:
         return true;
     }
 
+    // Another name for an earlier clip: {"name", "as"}; it plays the same
+    // window of the timeline and has a channel of its own in the data file.
+    bool ReadAlias(const Value& value, const std::string& where)
+    {
+        if (value.MemberCount() != 2 || !value.HasMember("name") || !value["name"].IsString() ||
+            value["name"].GetStringLength() == 0 || !value["as"].IsString())
+            return Fail(where, "an alias is {\"name\": text, \"as\": an earlier clip's name}");
+        const std::string original = value["as"].GetString();
+        const auto found = std::find_if(m_Clips.begin(), m_Clips.end(),
+                                        [&](const Clip& clip) { return clip.m_Name == original; });
+        if (found == m_Clips.end())
+            return Fail(where + ".as", "names no earlier clip: \"" + original + "\"");
+        Clip alias = *found;
+        alias.m_Name = value["name"].GetString();
+        m_Clips.push_back(std::move(alias));
+        return true;
+    }
+
     // The clip list of the recipe's root, one after another on the timeline.
     bool ReadClips(const Value& root)
     {
@@ -702,8 +891,100 @@ public:
             if (!ReadClip(clips[i], "model.clips[" + std::to_string(i) + "]", start))
                 return false;
             // A gap of one time unit: each clip's window wraps with a period
-            // of its duration + 1.
-            start = m_Clips.back().m_Start + m_Clips.back().m_Duration + 1;
+            // of its duration + 1. An alias takes no time of its own.
+            start = std::max(start, m_Clips.back().m_Start + m_Clips.back().m_Duration + 1);
+        }
+        return true;
+    }
+
+    // Where a joint stands in the mesh's space at rest.
+    static bool JointOrigin(m3g::Group& joint, m3g::Node& mesh, float* origin)
+    {
+        m3g::Transform toMesh;
+        if (!joint.GetTransformTo(&mesh, &toMesh))
+            return false;
+        float point[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        toMesh.TransformVector(point);
+        std::copy(point, point + 3, origin);
+        return true;
+    }
+
+    static bool IsBelow(const m3g::Node* node, const m3g::Node* ancestor)
+    {
+        for (const m3g::Node* each = node ? node->GetParent() : nullptr; each; each = each->GetParent())
+            if (each == ancestor)
+                return true;
+        return false;
+    }
+
+    // Each vertex's four weighted bones: a joint of the blend takes up to
+    // half of a vertex where it meets the primitive's own bone (at the
+    // lower one's origin), falling to nothing at the radius; the own bone
+    // keeps the rest. Weights are bytes summing to 255, the largest first.
+    bool Blend(m3g::Node& mesh, const vnstl::vector<midp::ReferenceCountedPointer<m3g::Node>, qf::VNSTLAllocator>& bones,
+               m3g::Group& own, Primitive& primitive)
+    {
+        struct Other {
+            int m_Slot;
+            float m_Meet[3];
+        };
+        std::vector<Other> others;
+        for (const std::string& name : primitive.m_BlendJoints) {
+            const auto named = m_Named.find(name);
+            const auto slot = named == m_Named.end()
+                                  ? bones.end()
+                                  : std::find_if(bones.begin(), bones.end(),
+                                                 [&](const auto& each) { return each.get() == named->second; });
+            if (slot == bones.end() || named->second == &own)
+                return Fail("model.joints", "a blend names \"" + name + "\", which is no other joint");
+            Other other{int(slot - bones.begin()), {0, 0, 0}};
+            m3g::Group& meets = IsBelow(named->second, &own) ? *named->second : own;
+            if (!JointOrigin(meets, mesh, other.m_Meet))
+                return Fail("model.joints", "the joint " + name + " cannot be placed");
+            others.push_back(other);
+        }
+        const std::vector<float>& positions = primitive.m_Surface.m_Positions;
+        for (size_t v = 0; v < positions.size(); v += 3) {
+            std::vector<std::pair<float, int>> weights;
+            float taken = 0.0f;
+            for (const Other& other : others) {
+                float distance = 0.0f;
+                for (int axis = 0; axis < 3; ++axis)
+                    distance += (positions[v + size_t(axis)] - other.m_Meet[axis]) *
+                                (positions[v + size_t(axis)] - other.m_Meet[axis]);
+                const float weight = 0.5f * std::max(0.0f, 1.0f - std::sqrt(distance) / primitive.m_BlendRadius);
+                weights.emplace_back(weight, other.m_Slot);
+                taken += weight;
+            }
+            weights.emplace_back(std::max(0.0f, 1.0f - taken), primitive.m_Bone);
+            float total = 0.0f;
+            for (const auto& each : weights)
+                total += each.first;
+            // The largest first; a tie keeps the lower slot first, so the
+            // file does not depend on the order of the sort.
+            std::sort(weights.begin(), weights.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first > b.first : a.second < b.second;
+            });
+            Influence influence;
+            int given = 0;
+            std::vector<std::pair<float, int>> remainders;
+            for (size_t k = 0; k < weights.size() && k < 4; ++k) {
+                const float exact = weights[k].first / total * 255.0f;
+                influence.m_Slots[k] = uint8_t(weights[k].second);
+                influence.m_Weights[k] = uint8_t(std::floor(exact));
+                given += influence.m_Weights[k];
+                remainders.emplace_back(exact - std::floor(exact), int(k));
+            }
+            // What rounding down left goes to the largest remainders.
+            std::stable_sort(remainders.begin(), remainders.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            for (size_t k = 0; given < 255; k = (k + 1) % remainders.size(), ++given)
+                ++influence.m_Weights[remainders[k].second];
+            // A slot left without weight names bone 0, as unused slots do.
+            for (int k = 0; k < 4; ++k)
+                if (influence.m_Weights[k] == 0)
+                    influence.m_Slots[k] = 0;
+            primitive.m_Influences.push_back(influence);
         }
         return true;
     }
@@ -748,9 +1029,11 @@ public:
             const auto slot = std::find_if(bones.begin(), bones.end(),
                                            [joint](const auto& each) { return each.get() == joint; });
             primitive.m_Bone = int(slot - bones.begin());
+            if (!primitive.m_BlendJoints.empty() && !Blend(*mesh, bones, *bone, primitive))
+                return false;
             primitives.push_back(std::move(primitive));
         }
-        FillMesh(*mesh, primitives, true, m_Textures, *m_Writer);
+        FillMesh(*mesh, primitives, true, m_ShortPositions, m_Textures, *m_Writer);
         root.AddChild(mesh.get());
         return true;
     }
@@ -861,6 +1144,9 @@ bool ModelRecipe::Build(const std::string& recipe, const GraphOptions& options, 
     SceneGraphWriter writer(options);
     Builder builder;
     builder.m_Writer = &writer;
+    // Read before the tree, whose meshes it shapes, wherever the key stands.
+    if (document.IsObject() && document.HasMember("shortPositions") && document["shortPositions"].IsBool())
+        builder.m_ShortPositions = document["shortPositions"].GetBool();
     midp::ReferenceCountedPointer<m3g::Group> root(builder.ReadNode(document, "model", 0));
     if (!root || !builder.Skin(*root) || !builder.ReadClips(document)) {
         error = builder.m_Error;

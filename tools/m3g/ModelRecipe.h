@@ -1,11 +1,15 @@
 // Builds a model's scene file from its recipe, a JSON tree of named groups
 // with translate, rotate and scale, each holding its children and, where
 // given, a box, cylinder or quad mesh of a size and colour or texture with
-// its blending and layer; a skeleton of "J_" joints under a group "joints",
-// each joint's primitives skinned to it in one skinned mesh; with clips, the
-// clips' keys as
-// named animations of the root and, from the same clip list, the animation
-// data file that goes beside the scene file.
+// its blending and layer ("primitives" lists several, each with its "kind"
+// and its centre "at"); a skeleton of "J_" joints under a group "joints",
+// each joint's primitives skinned to it in one skinned mesh (a "blend" lets
+// vertices near up to three other joints follow them too, four weighted bones
+// a vertex; primitives naming the same "submesh" share one, named so; other
+// children of a joint are nodes it carries); "shortPositions" stores 16-bit
+// positions; with clips (an "as" clip names an earlier one again), the clips'
+// keys as named animations of the root and, from the same clip list, the
+// animation data file that goes beside the scene file.
 #pragma once
 
 #include "SceneGraphWriter.h"

@@ -257,6 +257,14 @@ TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
         {R"({"joints": {}})", "model.joints: must be a list"},
         {R"({"box": {"texture": "../wood"}})", "model.box.texture"},
         {R"({"children": [{"joints": []}]})", "unknown key \"joints\""},
+        {R"({"joints": [{"name": "J_a", "box": {"blend": {"joints": ["J_b"], "radius": 2}}}]})",
+         "a blend names \"J_b\", which is no other joint"},
+        {R"({"joints": [{"name": "J_a", "box": {"blend": {"joints": [], "radius": 2}}}]})", "model.joints[0].box.blend.joints"},
+        {R"({"joints": [{"name": "J_a", "box": {"blend": {"joints": ["J_a"], "radius": 0}}}]})", "blend.radius"},
+        {R"({"children": [{"primitives": [{"kind": "sphere"}]}]})", "model.children[0].primitives[0].kind"},
+        {R"({"box": {"submesh": 3}})", "model.box.submesh"},
+        {R"({"clips": [{"name": "ANIM_Y", "as": "ANIM_X"}]})", "model.clips[0].as: names no earlier clip"},
+        {R"({"shortPositions": 1})", "model.shortPositions"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);

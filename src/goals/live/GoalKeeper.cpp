@@ -1,6 +1,11 @@
 // The keeper's goal list.
 #include "goals/live/GoalKeeper.h"
 
+#include "definitions/Action.h"
+#include "definitions/Phase.h"
+#include "definitions/IObjectType.h"
+#include "world/IMapObject.h"
+
 #include <algorithm>
 
 namespace qf::app {
@@ -39,6 +44,21 @@ void GoalKeeper::ActiveGoalsWithType(GoalType type, std::vector<const Goal*>& go
         if (goal.m_GoalType == type && IsTriggered(goal.m_ID) && !IsCompleted(goal.m_ID))
             goals.push_back(&goal);
     }
+}
+
+// ---- queue: the goal checks of a person's actions, recorded ----
+
+void GoalKeeper::CheckTimedActionGoalComplete(const Action* action, const Symbol& objectType)
+{
+    m_TimedActionChecks.push_back(ActionCheck{action ? action->GetID() : Symbol(), objectType, nullptr, Symbol()});
+}
+
+void GoalKeeper::CheckGoalCompleteOnActionEnd(const Action* action, IZebObject* zeb, IMapObject* object,
+                                              const Phase& phase)
+{
+    const IObjectType* type = object ? object->GetObjectType() : nullptr;
+    const Symbol objectType = type ? type->GetID() : Symbol();
+    m_ActionEndChecks.push_back(ActionCheck{action ? action->GetID() : Symbol(), objectType, zeb, phase.GetID()});
 }
 
 } // namespace qf::app

@@ -68,6 +68,32 @@ public:
     bool IsWithinFocusTime(const Goal& goal) const override { (void)goal; return true; }
     int GetWatcherSetupValue(const Watcher& watcher) const override { (void)watcher; return 0; }
 
+    // ---- queue: the goal checks of a person's actions, recorded until the
+    // goals work builds them ----
+    struct ActionCheck {
+        Symbol m_Action;
+        Symbol m_ObjectType;
+        IZebObject* m_Zeb = nullptr;
+        Symbol m_Phase;
+    };
+    void ReloadGoalUseObjectPrompt() override { ++m_UseObjectPromptReloads; }
+    void CheckGoalComplete(const Symbol& first, const Symbol& second, GoalType type) override
+    {
+        m_PairChecks.push_back(PairCheck{first, second, type});
+    }
+    void CheckTimedActionGoalComplete(const Action* action, const Symbol& objectType) override;
+    void CheckGoalCompleteOnActionEnd(const Action* action, IZebObject* zeb, IMapObject* object,
+                                      const Phase& phase) override;
+    struct PairCheck {
+        Symbol m_First;
+        Symbol m_Second;
+        GoalType m_Type = GoalTypeNone;
+    };
+    int m_UseObjectPromptReloads = 0;
+    std::vector<PairCheck> m_PairChecks;
+    std::vector<ActionCheck> m_TimedActionChecks;
+    std::vector<ActionCheck> m_ActionEndChecks;
+
 private:
     static bool Contains(const std::vector<Symbol>& list, const Symbol& goal);
 

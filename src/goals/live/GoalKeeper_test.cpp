@@ -3,6 +3,7 @@
 #include "goals/live/GoalKeeper.h"
 
 #include "goals/Competitions.h"
+#include "definitions/Phase.h"
 #include "goals/live/TimeTabler.h"
 #include "goals/live/TimedEventData.h"
 #include "goals/live/UnlockData.h"
@@ -114,6 +115,29 @@ public:
     void ShowCompetitionDialog() override { ++m_Dialogs; }
     int m_Dialogs = 0;
 };
+
+TEST(GoalKeeper, RecordsTheGoalChecksOfAPersonsActions)
+{
+    GoalKeeper keeper(nullptr);
+    IGoalKeeper& goals = keeper;
+    goals.ReloadGoalUseObjectPrompt();
+    goals.CheckGoalComplete(Symbol("RELATIONSHIP_FRIEND"), Symbol("zeb_b"), ZebWithRelationships);
+    goals.CheckTimedActionGoalComplete(nullptr, Symbol("OBJECT_BED"));
+    goals.CheckGoalCompleteOnActionEnd(nullptr, nullptr, nullptr, Phase(Symbol("PHASE_ANIM")));
+    EXPECT_EQ(keeper.m_UseObjectPromptReloads, 1);
+    ASSERT_EQ(keeper.m_PairChecks.size(), 1u);
+    EXPECT_EQ(keeper.m_PairChecks[0].m_Second, Symbol("zeb_b"));
+    EXPECT_EQ(keeper.m_PairChecks[0].m_Type, ZebWithRelationships);
+    ASSERT_EQ(keeper.m_TimedActionChecks.size(), 1u);
+    EXPECT_EQ(keeper.m_TimedActionChecks[0].m_ObjectType, Symbol("OBJECT_BED"));
+    ASSERT_EQ(keeper.m_ActionEndChecks.size(), 1u);
+    EXPECT_EQ(keeper.m_ActionEndChecks[0].m_Phase, Symbol("PHASE_ANIM"));
+}
+
+TEST(Competitions, ACompetitionLastsADay)
+{
+    EXPECT_EQ(Competitions::GetCompetitionDuration(), 86400);
+}
 
 TEST(Competitions, DialogIsOpenedThroughTheInstance)
 {

@@ -119,6 +119,11 @@ public:
     // record's order, benchtop objects last; cars and the autonomous actors
     // are not created, and the actors' records leave the house record.
     void CreateObjects();
+    // ---- integration: the record's rooms, as rectangles, so that people
+    // entering the lot find a room to stand in ----
+    // Replaces the rooms with one per room of the record, in the record's
+    // order; a record without rooms keeps the rooms given.
+    void CreateRooms();
     ::m3g::Node* GetSceneMesh() const { return m_SceneMesh; }
     // The walls' geometry follows the camera; nothing to refresh until the
     // house geometry lands.
@@ -126,9 +131,14 @@ public:
     virtual void ForceShowWalls(bool show) { m_WallMode = show ? kWallModeForceShow : 0; }
     int GetWallMode() const { return m_WallMode; }
     // The day-night tint and the haunting flicker: neutral until the house
-    // geometry lands (test fakes record them).
-    virtual void ApplyDayNightTint(uint32_t colour) { (void)colour; }
+    // geometry lands (test fakes record them), except that the rooms take
+    // the tint (as rooms whose lights are off), so that what stands in a
+    // room is lit as what stands outside.
+    virtual void ApplyDayNightTint(uint32_t colour);
     virtual void UpdateHaunting(int dt) { (void)dt; }
+    // ---- phases: a ghost hunt's wait starts the haunting at once (the
+    // haunting work fills it) ----
+    virtual void StartHauntingRightNow() {}
     // Adds the house's meshes to the frame's render list: the grass quad.
     virtual void OnRender(::m3g::RenderNodeList& list);
     // The grass quad Create made; null before.

@@ -8,12 +8,35 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/ObjectType.h"
+#include "savegame/RoomRecord.h"
+#include "house/live/Room.h"
 #include "worldgrid/Tile.h"
 
 #include <cstdio>
 #include <vector>
 
 namespace qf::app {
+
+void House::CreateRooms()
+{
+    const int count = m_Record ? m_Record->GetRoomCount() : 0;
+    if (count <= 0)
+        return;
+    m_Rooms.clear();
+    for (int i = 0; i < count; ++i) {
+        if (const HouseRecord::RoomPointer room = m_Record->GetRoom(i))
+            m_Rooms.push_back(std::make_shared<Room>(room->GetFootprint()));
+    }
+}
+
+void House::ApplyDayNightTint(uint32_t colour)
+{
+    // The world's tint has red in the low byte; a room's tint is ARGB.
+    const uint32_t argb = (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
+    for (const std::shared_ptr<Room>& room : m_Rooms)
+        if (room)
+            room->SetTintInside(argb);
+}
 
 void House::CreateObjects()
 {

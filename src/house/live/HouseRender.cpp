@@ -79,6 +79,7 @@ void House::Create(::m3g::Node* sceneMesh)
         m_Ground.reset();
     else
         m_Ground = MakeHouseGround(width, depth);
+    CreateRooms();
     CreateObjects();
 }
 

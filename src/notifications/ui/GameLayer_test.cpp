@@ -14,10 +14,12 @@
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/IconLayer.h"
 #include "worldview/ui/TownMapIconLayer.h"
+#include "world/IMapObject.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -184,6 +186,35 @@ TEST(NotificationDirector, ShowsTheOldestAndClosesByType)
     ASSERT_EQ(director.GetQueue().size(), 1u);
     EXPECT_EQ(director.GetActiveNotification()->m_Kind, "LevelUpRewardDialog 4");
     EXPECT_FALSE(director.IsDisplayingNotificationOfType(1));
+}
+
+// A placed object known by its id alone.
+class NamedObject final : public qf::app::IMapObject {
+public:
+    explicit NamedObject(const char* id) : m_ID(id) {}
+    qf::app::Symbol GetID() const override { return m_ID; }
+    const qf::app::IObjectType* GetObjectType() const override { return nullptr; }
+
+private:
+    qf::app::Symbol m_ID;
+};
+
+TEST(NotificationDirector, RecordsAPersonsDialogsAndKeepsOneActionProgress)
+{
+    qf::app::NotificationDirector director;
+    const NamedObject zeb("zeb_a");
+    const NamedObject bed("bed_1");
+    director.AddActionProgressDialog(&zeb, qf::app::Symbol("ACTION_NAP"), &bed);
+    director.AddCareerPromotionDialog(&zeb, qf::app::Symbol("CAREER_CHEF"));
+    director.AddCareerDemotionDialog(&zeb);
+    director.AddChangePetNameDialog(nullptr);
+    director.AddActionProgressDialog(&zeb, qf::app::Symbol("ACTION_SLEEP"), nullptr);
+    std::vector<std::string> kinds;
+    for (const auto& request : director.GetQueue())
+        kinds.push_back(request.m_Kind);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"CareerPromotionDialog zeb_a CAREER_CHEF", "CareerDemotionDialog zeb_a",
+                                               "ChangePetNameDialog ", "ActionProgressDialog zeb_a ACTION_SLEEP "}));
+    EXPECT_EQ(director.GetQueue().back().m_Type, qf::app::NotificationDirector::kTypeActionProgress);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "game/IGameApplication.h"
 #include "notifications/ui/TimedNotification.h"
+#include "symbols/ZebSymbol.h"
+#include "world/IMapObject.h"
 #include "qf/LogBuffer.h"
 #include "toolkit/UILayoutFactory.h"
 
@@ -49,6 +51,37 @@ void NotificationDirector::AddGoalFinished(const CString& goal, int32_t price)
 void NotificationDirector::AddDialog(int32_t type, const std::string& layout)
 {
     Add({ "Dialog", type, layout });
+}
+
+namespace {
+
+std::string IdOf(const IMapObject* object)
+{
+    return object ? object->GetID().c_str() : "";
+}
+
+} // namespace
+
+void NotificationDirector::AddCareerPromotionDialog(const IMapObject* person, const Symbol& career)
+{
+    Add({ "CareerPromotionDialog " + IdOf(person) + " " + career.c_str() });
+}
+
+void NotificationDirector::AddCareerDemotionDialog(const IMapObject* person)
+{
+    Add({ "CareerDemotionDialog " + IdOf(person) });
+}
+
+void NotificationDirector::AddChangePetNameDialog(const IMapObject* pet)
+{
+    Add({ "ChangePetNameDialog " + IdOf(pet) });
+}
+
+void NotificationDirector::AddActionProgressDialog(const IMapObject* person, const Symbol& action,
+                                                   const IMapObject* target)
+{
+    CloseNotificationOfType(kTypeActionProgress);
+    Add({ "ActionProgressDialog " + IdOf(person) + " " + action.c_str() + " " + IdOf(target), kTypeActionProgress });
 }
 
 void NotificationDirector::AddMessageBoxDialog(const std::shared_ptr<MessageBoxDialog>& dialog)

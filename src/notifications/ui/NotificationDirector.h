@@ -18,6 +18,8 @@ class MessageBoxDialog;
 class NotificationWidget;
 class TimedNotification;
 class MapObject;
+class IMapObject;
+class Symbol;
 
 class NotificationDirector {
 public:
@@ -52,6 +54,15 @@ public:
     void AddTownValueRewardDialog(int32_t value, int32_t reward);
     void AddGoalFinished(const CString& goal, int32_t price);
     void AddDialog(int32_t type, const std::string& layout);
+    // ---- queue: the dialogs a person's actions and career raise ----
+    // The promotion in a career or hobby, and the demotion, of the person.
+    void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career);
+    void AddCareerDemotionDialog(const IMapObject* person);
+    // The naming of a new pet.
+    void AddChangePetNameDialog(const IMapObject* pet);
+    // The progress of the person's running action (type kTypeActionProgress);
+    // it replaces any action-progress dialog.
+    void AddActionProgressDialog(const IMapObject* person, const Symbol& action, const IMapObject* target);
     // Queues the box (kind "MessageBoxDialog", type kTypeMessageBox) for a
     // later update to show; an empty box is not queued.
     void AddMessageBoxDialog(const std::shared_ptr<MessageBoxDialog>& dialog);

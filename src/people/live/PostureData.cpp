@@ -9,4 +9,11 @@ PostureData* PostureData::GetInstance()
     return &s_Instance;
 }
 
+Symbol PostureData::GetIdleAnimForPosture(const Symbol& posture, int variationFlags) const
+{
+    (void)posture;
+    (void)variationFlags;
+    return Symbol();
+}
+
 } // namespace qf::app

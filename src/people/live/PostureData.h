@@ -3,12 +3,17 @@
 #pragma once
 
 #include "people/live/DatabaseSet.h"
+#include "symbols/ZebSymbol.h"
 
 namespace qf::app {
 
 class PostureData : public DatabaseSet {
 public:
     static PostureData* GetInstance();
+
+    // ---- phases: the idle animation of a posture for the variation flags;
+    // empty until the posture work reads it from the postures data ----
+    Symbol GetIdleAnimForPosture(const Symbol& posture, int variationFlags) const;
 };
 
 } // namespace qf::app

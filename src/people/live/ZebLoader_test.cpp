@@ -51,10 +51,7 @@ private:
 // can be held at a gate.
 class LoadedZeb : public ZebObject {
 public:
-    LoadedZeb(const char* id, Gate* gate = nullptr) : ZebObject(nullptr, nullptr), m_Gate(gate)
-    {
-        Init(Symbol(id), Symbol("OBJECT_ADULT"));
-    }
+    explicit LoadedZeb(Gate* gate) : ZebObject(nullptr, nullptr), m_Gate(gate) {}
     void LoadZebModelsBackgroundThread() override
     {
         m_BuildThread = std::this_thread::get_id();
@@ -98,7 +95,10 @@ public:
 
     LoadedZeb* Add(const char* id, Gate* gate = nullptr)
     {
-        m_Zebs.push_back(new LoadedZeb(id, gate));
+        // Held before Init: beginning its first action holds the person by a
+        // counted reference, which would free a person nobody held yet.
+        m_Zebs.push_back(new LoadedZeb(gate));
+        m_Zebs.back()->Init(Symbol(id), Symbol("OBJECT_ADULT"));
         return m_Zebs.back().get();
     }
 

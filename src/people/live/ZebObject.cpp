@@ -1,15 +1,33 @@
-// The live person's neutral behaviour: what it keeps and answers until the
-// simulation's own person takes over.
+// The live person's life cycle: made for a record, initialised, activated,
+// updated each frame and game second, deactivated; and its view upkeep.
 #include "people/live/ZebObject.h"
 
-#include "savegame/MotiveFactory.h"
-#include "savegame/ZebRecord.h"
-#include "definitions/ActionRelationshipEffect.h"
+#include "microedition/m3g/Node.h"
+
+#include "definitions/Action.h"
+#include "definitions/ActionFactory.h"
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
+#include "game/Random.h"
+#include "game/Time.h"
+#include "goals/FashionDesignComponent.h"
+#include "goals/IGoalKeeper.h"
+#include "goals/MinigameComponent.h"
+#include "people/live/PathfindComponent.h"
+#include "qf/LogBuffer.h"
+#include "people/live/RandomAnimComponent.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
+#include "symbols/Tweaks.h"
 #include "symbols/ZebSymbol.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "world/live/PortraitManager.h"
+#include "worldgrid/Facing.h"
+#include "worldgrid/ZebWorld.h"
+#include "worldview/ui/Moodgem.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace qf::app {
@@ -25,13 +43,22 @@ bool ZebObjectShuttingDown()
 } // namespace
 
 ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
-    : m_Scene(scene), m_ZebRecord(std::move(record))
+    : MapObject(record ? record->GetObjectType() : Symbol(), record ? record->GetID() : Symbol()),
+      m_Scene(scene), m_ZebRecord(std::move(record))
 {
+    // A person's type decides its flags once Init has looked it up; until
+    // then, and for a type without a definition, a person is a selectable
+    // person.
     SetObjectFlags(MapObject::ObjectZeb | MapObject::Selectable);
     // The placed objects below reach a scene's person through the live Zeb.
     IZebObject::InstallFromZebObject([](ZebObject* zeb) -> IZebObject* { return zeb; });
-    if (m_ZebRecord)
-        SetID(m_ZebRecord->GetID());
+    m_PathfindComponent = std::make_unique<PathfindComponent>(GetZebWorld(), this);
+    if (m_ZebRecord) {
+        m_ZebRecord->GetTraitKeeper().UpdateModifiers();
+        m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();
+    }
+    // The person builds its own model: DestroyModels unloads it.
+    SetModelAssembled(true);
 }
 
 ZebObject::~ZebObject()
@@ -42,167 +69,504 @@ ZebObject::~ZebObject()
         IZebObject::Register(GetID(), nullptr);
     if (ZebObjectShuttingDown())
         return;
-    m_Queue.clear();
+    // What the person owns goes in this order: the components may still ask
+    // the person about its queue and locks while they go.
+    m_FashionComponent.reset();
+    m_CreatureComponent.reset();
+    m_RandomAnimComponent.reset();
+    m_ShellAction.reset();
+    m_BackgroundLoadParams.reset();
+    m_CompletedEvents.clear();
+    m_Moodgem.reset();
+    m_OccupiedObjects.clear();
+    m_SupportController.reset();
+    m_PathfindComponent.reset();
+    m_ActionQueue.clear();
     m_Support.reset();
+    m_ZebRecord.reset();
 }
 
 void ZebObject::Init(const Symbol& id, const Symbol& type)
 {
     SetID(id);
-    const uint32_t personFlags = GetObjectFlags();
-    MapObject::Init(type, GetPos(), GetFacing(), id);
-    // Until the people simulation sets a person up itself, a person keeps
-    // the person flags it was made with, whatever its type's definition
-    // says or lacks (the placed object's set-up copies the type's flags).
-    SetObjectFlags(GetObjectFlags() | personFlags);
-}
+    MapObject::Init(type, Point3(0.0f, 0.0f, 0.0f), 0, id);
+    if (!GetTypeDefinition())
+        SetObjectFlags(GetObjectFlags() | MapObject::ObjectZeb | MapObject::Selectable);
+    else
+        SetObjectFlags(GetObjectFlags() | MapObject::ObjectZeb);
 
-void ZebObject::Update(int ms)
-{
-    (void)ms;
-}
+    m_CreatureComponent.reset();
+    if (IsType(Symbol(OBJECT_SPECIAL_ZEB))) {
+        if (m_ZebRecord)
+            m_ZebRecord->SetDead(true);
+    } else if (IsType(Symbol(OBJECT_ABSTRACT_GHOST))) {
+        m_CreatureComponent = std::make_unique<GhostComponent>(this);
+    } else if (IsType(Symbol(OBJECT_ABSTRACT_DOLL))) {
+        m_CreatureComponent = std::make_unique<DollComponent>(this);
+    } else if (IsType(Symbol("OBJECT_ABSTRACT_AUTONOMOUS_FISH"))) {
+        m_CreatureComponent = std::make_unique<FishyComponent>(this);
+    }
+    m_FashionComponent = std::make_unique<FashionDesignComponent>(this);
 
-void ZebObject::UpdateGameTick(int ms)
-{
-    UpdateMotives(ms);
-}
+    ResetZeb(nullptr);
 
-void ZebObject::UpdateMotives(int ms)
-{
-    (void)ms;
-    const IAppEngine* engine = IAppEngine::GetCanvas();
-    if (!m_ZebRecord || !engine || engine->IsMotiveDecayEnabled())
-        return;
-    const MotiveFactory* motives = MotiveFactory::GetInstance();
-    if (!motives)
-        return;
-    const float half = motives->m_Highest * 0.5f;
-    const serialization::Array& elements = m_ZebRecord->GetMotiveKeeper().GetArray();
-    for (int index = 0; index < elements.Size(); ++index) {
-        const Symbol motive = elements.GetObject(index).Get<Symbol>("motiveid", Symbol());
-        if (m_ZebRecord->GetMotiveKeeper().HasMotive(motive))
-            m_ZebRecord->GetMotiveKeeper().SetMotiveLevel(motive, half);
+    m_ActionQueue.clear();
+    if (m_ZebRecord)
+        DeserializeActions(m_ZebRecord->GetZebObject(), true);
+    // Restored actions begin on activation; a person without any idles.
+    if (m_ActionQueue.empty()) {
+        const ActionFactory* factory = ActionFactory::GetInstance();
+        m_ActionQueue.push_back(
+            std::make_shared<ActionData>(factory ? factory->GetAction(Symbol(ACTION_IDLE)) : nullptr));
+        BeginZebAction();
     }
 }
 
-void ZebObject::Activate(const Point3& position, int facing, MapObject* support)
+void ZebObject::ResetZeb(MapObject* spawnObject)
+{
+    // The one change of state outside the transition: the transition below
+    // must not undo a state that was never set up.
+    m_ZebState = Symbol(ZEB_STATE_NONE);
+    m_TimeInState = 0;
+
+    m_Posture = IsType(Symbol(OBJECT_TODDLER)) ? Symbol(POSTURE_SITTING_FLOOR) : Symbol(POSTURE_STANDING);
+    m_TargetPosture = m_Posture;
+    // Forgotten, not released: the caller has released them or never held
+    // them.
+    m_PostureLock = OccupiedLock();
+    m_CarryLock = OccupiedLock();
+
+    if (spawnObject) {
+        if (spawnObject->IsType(Symbol(OBJECT_ABSTRACT_SIDE_CHAIR))) {
+            const int point = spawnObject->GetWalkableInterestPoint();
+            SetPos(spawnObject->GetInterestPoint(point));
+            SetFacingDir(spawnObject->GetInterestPointFacing(point));
+            m_Posture = Symbol(POSTURE_SITTING_CHAIR);
+            m_TargetPosture = m_Posture;
+            if (OccupySpecialObject(m_PostureLock, spawnObject, false))
+                RepositionForChairSitting();
+        } else if (spawnObject->IsType(Symbol(OBJECT_DANCEFLOOR))) {
+            const ObjectType* floorType = spawnObject->GetTypeDefinition();
+            const Action* dance = floorType && !floorType->m_Actions.empty() ? floorType->m_Actions.front() : nullptr;
+            if (dance)
+                QueueZebAction(dance->GetID(), spawnObject, Tile::NotSet, Symbol(), -1);
+        } else if (IsType(Symbol(OBJECT_INFANT)) && spawnObject->IsType(Symbol(OBJECT_ABSTRACT_COT))) {
+            // A baby lies in its cot standing, as the cot's animations
+            // expect.
+            m_Posture = Symbol(POSTURE_STANDING);
+            m_TargetPosture = m_Posture;
+            OccupySpecialObject(m_PostureLock, spawnObject, false);
+        }
+    }
+
+    // The tweak is downloadable data: its milliseconds are kept to 32 bits.
+    const int64_t cooldownMs = std::clamp<int64_t>(int64_t(Tweaks::AUTONOMY_COOLDOWN) * 1000, 0,
+                                                   std::numeric_limits<int32_t>::max());
+    m_NeedCheckTimer = Random::GetInt(0, int(cooldownMs));
+
+    m_Running = false;
+    m_ConversationPartner = Symbol();
+    m_PreviousConversationPartner = Symbol();
+    m_FeedbackAnim = Symbol();
+    m_FeedbackIsTimed = true;
+    m_StateDeadline = -1;
+    m_ActionLength = 0;
+    m_CurrentAnim = Symbol(ANIM_IDLE);
+
+    const ZebWorld* world = GetZebWorld();
+    if (m_Scene && m_Scene->IsHouseMode() && world && m_ZebRecord && world->GetHouseID() == m_ZebRecord->GetHome())
+        SetFlag(MapObject::Selectable);
+
+    ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+    m_LastUpdateTime = Time::Get().NowUTC_unsafe() * 1000;
+
+    if (m_ZebRecord) {
+        if (m_ZebRecord->HasAppearanceChanged()) {
+            if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+                scene->CompleteEvent(Symbol(GOAL_CHANGECLOTHES));
+        }
+        m_ZebRecord->ResetCachedAppearance();
+    }
+}
+
+void ZebObject::Activate(const Point3& position, int facing, MapObject* spawnObject)
 {
     SetPos(position);
-    SetFacing(facing);
-    m_Support = support;
-    m_Active = true;
-    IZebObject::Register(GetID(), this);
+    SetFacingDir(facing);
+    m_FacingAngle = float(Facing::FacingToRotation(facing));
+    m_Support = spawnObject;
+
+    if (m_ZebRecord) {
+        const int64_t saved = m_ZebRecord->GetZebObject().Get<int64_t>("last_update_time", 0);
+        m_LastUpdateTime = std::max(saved, m_LastUpdateTime);
+    }
+    // The time away: a clock moved back gives nothing.
+    const int64_t now = Time::Get().NowUTC_unsafe() * 1000;
+    if (now > m_LastUpdateTime)
+        UpdateMotives(int(std::min<int64_t>(now - m_LastUpdateTime, std::numeric_limits<int>::max())));
+    m_LastUpdateTime = now;
+
+    LoadZebModelsGameThread();
+    ResetZeb(spawnObject);
+
+    const Symbol animation = m_CurrentAnim;
+    m_CurrentAnim = Symbol();
+    SetAnimation(animation, true);
+
+    if (m_ZebRecord) {
+        if (const ZebWorld* world = GetZebWorld())
+            m_ZebRecord->SetMapLocation(world->GetHouseID());
+    }
+
+    Symbol opening;
+    if (auto* ghost = dynamic_cast<GhostComponent*>(m_CreatureComponent.get()))
+        opening = ghost->GetRunaroundAction(this);
+    else if (auto* doll = dynamic_cast<DollComponent*>(m_CreatureComponent.get()))
+        opening = doll->GetRunaroundAction(this);
+    else if (IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
+        opening = Symbol(ACTION_PERSONALITY);
+    if (int(opening) != 0) {
+        QueueZebAction(opening, nullptr, Tile::NotSet, Symbol(), -1);
+        BeginZebAction();
+    }
+    // The one line that says who entered the lot, where, and doing what.
+    log::info.GetStream() << "Zeb " << GetID().c_str() << " activated at " << GetPos().getX() << ","
+                          << GetPos().getY() << "," << GetPos().getZ() << " doing " << GetZebActionID().c_str() << "\n";
+}
+
+void ZebObject::RestoreZeb()
+{
+    LoadZebModelsGameThread();
+    ResetZeb(nullptr);
+    Deserialize();
+    const Symbol animation = m_CurrentAnim;
+    m_CurrentAnim = Symbol();
+    SetAnimation(animation, true);
+    TryShowBusyBar();
 }
 
 void ZebObject::Deactivate()
 {
     m_Active = false;
     m_InScene = false;
+
+    if (GetZebActionID() == ACTION_LEAVEAREA) {
+        const Symbol arg4 = m_ActionQueue.front()->m_Arg4;
+        const Symbol destination = int(arg4) != 0 ? arg4 : (m_ZebRecord ? m_ZebRecord->GetHome() : Symbol());
+        if (m_ZebRecord)
+            m_ZebRecord->SetMapLocation(destination);
+        m_QueueChanged = true;
+        m_ActionQueue.erase(m_ActionQueue.begin());
+        Serialize(true);
+    }
+    if (GetZebActionID() == ACTION_GOTOWORK)
+        SetupBeingAtWork();
+    if (GetZebActionID() == ACTION_GOFORDRIVE) {
+        RestoreRealTimeActionState(1.0f);
+        Serialize(true);
+    }
+    // The save writes what an active person writes.
+    m_Active = true;
+    Serialize(false);
+    m_Active = false;
+
+    ClearActionQueue();
+    m_DelayedSound = Symbol();
+    StopSoundIfLooping();
+    StopSound();
+
+    if (m_PostureLock.m_Valid) {
+        if (m_PostureLock.m_Object)
+            m_PostureLock.m_Object->OccupiedRelease(m_PostureLock);
+        m_PostureLock = OccupiedLock();
+    }
+    for (const OccupiedLock& lock : m_OccupiedObjects) {
+        if (lock.m_Object)
+            lock.m_Object->OccupiedRelease(lock);
+    }
+    m_OccupiedObjects.clear();
+    ReleaseCarryObject(Symbol(ANIM_IDLE));
+    RemoveFX(Symbol(FX_FIRE));
+    RemoveFX(Symbol(FX_STINK));
+
+    if (!m_KeepModelOnDeactivation)
+        DestroyModels();
+    m_KeepModelOnDeactivation = false;
+
+    RemovePathfindOccupiedFootprint();
+    if (m_PathfindComponent)
+        m_PathfindComponent->Cancel();
+    m_Moodgem.reset();
     m_Support.reset();
     if (IZebObject::Find(GetID()) == this)
         IZebObject::Register(GetID(), nullptr);
+    ReloadGoalPrompt();
 }
 
-void ZebObject::PrepareBackgroundLoadParams()
+void ZebObject::Update(int frameMS)
 {
-    m_ModelLoadingOrLoaded = true;
+    m_FailuresThisFrame = 0;
+
+    if (GetAction()) {
+        // Unsigned, as the length may be unset (negative) and the posture
+        // change runs past it: the sum wraps rather than overflows.
+        m_PhaseElapsedTime = int32_t(uint32_t(m_PhaseElapsedTime) + uint32_t(frameMS));
+        if (GetZebPhaseID() != PHASE_POSTURE_CHANGE && uint32_t(m_PhaseElapsedTime) > uint32_t(m_PhaseLength))
+            m_PhaseElapsedTime = m_PhaseLength;
+        // A significant action never idles in the idle state.
+        if (DoingSignificantAction() && m_ZebState == ZEB_STATE_IDLE)
+            EndZebPhase(false);
+    }
+
+    if (m_TimeInState <= kTimeInStateLimit - 1)
+        m_TimeInState += frameMS;
+
+    UpdateFacing(frameMS);
+
+    if (!IsAbstractUpdate() && m_DelayedSoundCountdown >= 0 && int(m_DelayedSound) != 0) {
+        m_DelayedSoundCountdown -= frameMS;
+        if (m_DelayedSoundCountdown <= 0)
+            PlaySound(m_DelayedSound);
+    }
+
+    UpdateState(frameMS);
+
+    if (GetRuntimeFlag(kRuntimeFlagRefreshTint)) {
+        SetRuntimeFlag(kRuntimeFlagRefreshTint, false);
+        UpdateTint();
+    }
+    if (m_Active && GetModel())
+        GetModel()->CalculateZebBoundingBox();
+    if (m_Moodgem && !IsPlayerZeb())
+        m_Moodgem->SetVisible(false);
+    UpdatePersistentTimersOnUpdate(frameMS);
 }
 
-void ZebObject::LoadZebModelsBackgroundThread()
+void ZebObject::UpdateState(int frameMS)
 {
-    // The people simulation builds the models here, from what the first
-    // step took; it touches nothing the game thread reads meanwhile.
+    const Symbol state = m_ZebState;
+    if (state == ZEB_STATE_IDLE)
+        ZebUpdateIdle(frameMS);
+    else if (state == ZEB_STATE_CHANGEPOSTURE)
+        ZebUpdateChangePosture(frameMS);
+    else if (state == ZEB_STATE_WALKING)
+        ZebUpdateWalking(frameMS);
+    else if (state == ZEB_STATE_FACING_ANIMATION)
+        ZebUpdateFacingAnimation(frameMS);
+    else if (state == ZEB_STATE_FEEDBACK)
+        ZebUpdateFeedback(frameMS);
+    else if (state == ZEB_STATE_GETATTENTION)
+        ZebUpdateGetAttention(frameMS);
+    else if (state == ZEB_STATE_GETOCCUPIED)
+        ZebUpdateGetOccupied(frameMS);
+    else if (state == ZEB_STATE_LISTEN)
+        ZebUpdateListen(frameMS);
+    else if (state == ZEB_STATE_HIDE)
+        ZebUpdateHide();
+    else if (state == ZEB_STATE_WAITFORPOSTURE)
+        ZebUpdateWaitForPosture(frameMS);
+    else if (state == ZEB_STATE_WAIT)
+        ZebUpdateWait(frameMS);
+    else if (state == ZEB_STATE_SEASICK)
+        ZebUpdateSeaSickness(frameMS);
+    else if (state == ZEB_STATE_SUPPORT)
+        ZebUpdateSupport(frameMS);
+    else if (state == ZEB_STATE_LOOPANIM)
+        ZebUpdateLoopAnim(frameMS);
+    else if (state == ZEB_STATE_RANDOMANIM)
+        ZebUpdateRandomAnim(frameMS);
+    else if (state == ZEB_STATE_BARTENDER)
+        ZebUpdateBartender(frameMS);
+    // ZEB_STATE_NONE and ZEB_STATE_REMOVE have nothing to do.
 }
 
-void ZebObject::FinishThreadedLoad()
+void ZebObject::ZebUpdateHide()
 {
-    SetRuntimeFlag(kRuntimeFlagZebLoading, false);
-    m_InScene = true;
+    SetRuntimeFlag(kRuntimeFlagHidden, true);
+    // Without a deadline the person stays hidden until other code ends the
+    // phase.
+    if (m_StateDeadline != -1 && Time::Get().NowUTC() >= m_StateDeadline)
+        EndZebPhase(false);
 }
 
-void ZebObject::LoadZebModelsInCallingThread()
+void ZebObject::UpdateGameTick(int tickMS)
 {
-    PrepareBackgroundLoadParams();
-    LoadZebModelsBackgroundThread();
-    FinishThreadedLoad();
+    MapObject::UpdateGameTick(tickMS);
+    m_FailuresThisFrame = 0;
+    if (m_Active) {
+        UpdateMotives(tickMS);
+        if (m_ZebRecord && m_ZebRecord->BuffsEnabled()) {
+            UpdateExistingBuffs(tickMS);
+            CheckForNewBuffs();
+            m_CompletedEvents.clear();
+        }
+        m_RegularAutonomousActionTimer += tickMS;
+        m_LastUpdateTime = Time::Get().NowUTC() * 1000;
+        SetAbstractUpdate(false);
+    } else if (!m_ModelLoadStarted.load()) {
+        ProcessActionsOnInactiveZeb();
+    }
+    if (m_Active && IsType(Symbol(OBJECT_ABSTRACT_GHOST))) {
+        if (m_Scene)
+            m_Scene->AdvertiseEvent(Symbol(EVENT_GHOST), this, nullptr, 96);
+    }
 }
 
-void ZebObject::Serialize(bool currentActionOnly)
+void ZebObject::ProcessActionsOnInactiveZeb()
 {
-    // Writing the whole person is the people simulation's.
-    if (currentActionOnly)
-        SerializeCurrentActionOnly();
-}
-
-bool ZebObject::RestoreRealTimeActionState(float seconds)
-{
-    (void)seconds;
-    return false;
-}
-
-bool ZebObject::IsPersistenceValid(const Symbol& place) const
-{
-    return m_PersistenceMarkedValid && place == m_PersistencePlace;
-}
-
-void ZebObject::SetPersistence(bool markedValid, const Symbol& place)
-{
-    m_PersistenceMarkedValid = markedValid;
-    m_PersistencePlace = place;
-}
-
-Symbol ZebObject::GetZebActionID() const
-{
-    return m_Queue.empty() ? Symbol() : m_Queue.front().m_Action;
-}
-
-MapObject* ZebObject::GetZebActionArg1() const
-{
-    return m_Queue.empty() ? nullptr : m_Queue.front().m_Object.get();
-}
-
-void ZebObject::QueueZebAction(const Symbol& action, MapObject* object, const Tile& tile, const Symbol& argument,
-                               int position)
-{
-    QueuedAction queued{action, object, tile, argument, position};
-    if (position == -1 || position == 0)
-        m_Queue.insert(m_Queue.begin(), std::move(queued));
-    else
-        m_Queue.push_back(std::move(queued));
-}
-
-void ZebObject::QueueZebAction(const Symbol& action, IMapObject* object)
-{
-    QueueZebAction(action, dynamic_cast<MapObject*>(object), Tile::NotSet, Symbol(), -1);
-}
-
-bool ZebObject::IsActionInQueue(const Symbol& kind) const
-{
-    return std::any_of(m_Queue.begin(), m_Queue.end(),
-                       [&](const QueuedAction& queued) { return queued.m_Action == kind; });
-}
-
-void ZebObject::CancelQueuedActionsWith(MapObject* object)
-{
-    if (m_Queue.size() < 2)
+    if (!m_ZebRecord || IsType(Symbol(OBJECT_SPECIAL_ZEB)) || m_ZebRecord->IsDead())
         return;
-    m_Queue.erase(std::remove_if(m_Queue.begin() + 1, m_Queue.end(),
-                                 [&](const QueuedAction& queued) { return queued.m_Object.get() == object; }),
-                  m_Queue.end());
+    serialization::Object saved = m_ZebRecord->GetZebObject();
+    DeserializeActions(saved, true);
+    if (!IsValidBackgroundAction(GetAction()))
+        return;
+    const float elapsed = float(Time::Get().NowUTC() - m_LastUpdateTime / 1000);
+    RestoreRealTimeActionState(elapsed);
+    SerializeActions(saved);
 }
 
-void ZebObject::CancelCurrentActionWith(MapObject* object)
+void ZebObject::StartPlayerBehaviour()
 {
-    if (!m_Queue.empty() && m_Queue.front().m_Object.get() == object)
-        m_Queue.erase(m_Queue.begin());
+    m_PlayerBehaviour = true;
+    ForceUpdateModel();
+    if (m_ZebRecord)
+        m_ZebRecord->SetTimeoutDelay(2500);
+    if (m_Moodgem) {
+        m_Moodgem->SetEnabled(true);
+        m_Moodgem->SetVisible(IsInView());
+    }
+    KillAutonomousActions();
+    ReloadGoalPrompt();
+    if (!IsHidden())
+        PlaySound(Symbol(SOUND_ZEBBISH_SWITCHTO));
 }
 
-void ZebObject::HandleNoAvailableActions(MapObject* object, bool& switchPlayer)
+void ZebObject::StartNPCBehaviour()
 {
-    (void)object;
-    m_NoAvailableActions = true;
-    switchPlayer = false;
+    m_PlayerBehaviour = false;
+    if (m_Moodgem)
+        m_Moodgem->SetEnabled(false);
+    SetWalkToMarkerVisible(false);
+    m_NeedCheckTimer = 0;
 }
+
+void ZebObject::UpdateAppearance()
+{
+    if (Model* model = GetModel(); model && m_ZebRecord)
+    {
+        const MAZDescription description = m_ZebRecord->GetMAZDescription(MAZDescription::Default);
+        model->ModifyZeb(description, 0);
+        ShowWornParts(*model, description);
+    }
+    if (PortraitManager* portraits = PortraitManager::GetInstance())
+        portraits->RefreshZebPortraits(GetID());
+}
+
+void ZebObject::HideForIntro(bool hide)
+{
+    if (m_StateDeadline == -1 && !hide)
+        m_StateDeadline = m_LastUpdateTime / 1000;
+    ZebStateTransition(Symbol(ZEB_STATE_HIDE));
+}
+
+void ZebObject::SetType(const Symbol& type)
+{
+    MapObject::SetType(type);
+    if (m_ZebRecord)
+        m_ZebRecord->SetObjectType(type);
+}
+
+bool ZebObject::MeetsCondition(const Symbol& condition) const
+{
+    const Action* action = GetAction();
+    if (action && action->IsType(condition))
+        return true;
+    return MapObject::MeetsCondition(condition);
+}
+
+bool ZebObject::IsPlayerZeb() const
+{
+    return m_Scene && m_Scene->GetPlayerZeb() == this;
+}
+
+bool ZebObject::IsControllable() const { return IsType(Symbol(OBJECT_ABSTRACT_ZEB)); }
+
+bool ZebObject::ShouldAffectRoomLighting() const
+{
+    return m_Posture != POSTURE_LYING_BED && !IsType(Symbol(OBJECT_PEE_CLEANER));
+}
+
+Symbol ZebObject::CanLeaveScene() const
+{
+    if (IsBabysitting())
+        return Symbol(STRING_BABYSITTER_MSG);
+    SaveGame* save = m_ZebRecord ? m_ZebRecord->GetSaveGame() : nullptr;
+    if (save && m_ZebRecord->IsAdult()) {
+        const Symbol location = m_ZebRecord->GetMapLocation();
+        if (save->GetAdultCountAtHouse(location) == 1 && save->GetBuildings().GetBabyConstructionHouse() == location)
+            return Symbol(STRING_BABYBUILDING_MSG);
+    }
+    return Symbol();
+}
+
+DollComponent* ZebObject::GetDollComponent() const { return dynamic_cast<DollComponent*>(m_CreatureComponent.get()); }
+
+void ZebObject::UpdateInView()
+{
+    bool inView = !IsHidden();
+    const ZebWorld* world = GetZebWorld();
+    if (inView && world) {
+        const int32_t shown = world->GetCurrentFloor();
+        float height = GetPos().getY();
+        bool onStairs = false;
+        if (OnStairsSpanning(shown)) {
+            const MapObject* stairs = GetZebActionArg1();
+            onStairs = stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_BEND)) ||
+                       stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_SPIRAL)) ||
+                       stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_STRAIGHT));
+            if (!onStairs && GetModel())
+                height = GetModel()->GetLocatorPos(int(Symbol(USERID_CAMERA_FOLLOW_TARGET)), true).getY() +
+                         float(Tweaks::ZEB_FOLLOW_HEIGHT);
+        }
+        inView = onStairs || ZebWorld::WorldToFloor(height) <= shown;
+    }
+    const bool changed = inView != IsInView();
+    SetInView(inView);
+    if (changed && m_Moodgem && IsPlayerZeb())
+        m_Moodgem->SetVisible(IsInView());
+}
+
+bool ZebObject::OnStairsSpanning(int32_t storey) const
+{
+    const MapObject* stairs = GetZebActionArg1();
+    if (GetZebActionID() != ACTION_USE_STAIRS || !stairs)
+        return false;
+    const Footprint& footprint = stairs->GetFootprint();
+    return storey >= footprint.m_Floor && storey < footprint.m_Floor + footprint.m_FloorCount;
+}
+
+ZebObject::Point3 ZebObject::GetCameraFollowPosition() const
+{
+    const ZebWorld* world = GetZebWorld();
+    const bool onStairs = world && OnStairsSpanning(world->GetCurrentFloor());
+    Model* model = GetModel();
+    ::m3g::Node* target = model ? model->GetLocator(int(Symbol(USERID_CAMERA_FOLLOW_TARGET))) : nullptr;
+    if ((IsInView() || onStairs) && target) {
+        Point3 position = Model::GetLocatorPos(target, true);
+        position.setY(position.getY() + float(Tweaks::ZEB_FOLLOW_HEIGHT));
+        return position;
+    }
+    return GetPos();
+}
+
+void ZebObject::ReloadGoalPrompt() const
+{
+    IGoalKeeper* keeper = m_Scene ? m_Scene->GetGoalKeeper() : IGoalKeeper::GetCurrent();
+    if (keeper)
+        keeper->ReloadGoalUseObjectPrompt();
+}
+
+// ---- Kept from the scene's and screens' earlier use ----
 
 bool ZebObject::RespondToEvent(const Symbol& event, MapObject* source, MapObject* target)
 {
@@ -222,11 +586,6 @@ void ZebObject::CompleteEvent(const Symbol& event)
 bool ZebObject::HasCompletedEvent(const Symbol& event) const
 {
     return std::find(m_CompletedEvents.begin(), m_CompletedEvents.end(), event) != m_CompletedEvents.end();
-}
-
-bool ZebObject::IsPlayerZeb() const
-{
-    return m_Scene && m_Scene->GetPlayerZeb() == this;
 }
 
 bool ZebObject::IsAdult() const
@@ -254,25 +613,12 @@ void ZebObject::SetCareer(const Symbol& career, int level, int optionalStartTime
         m_ZebRecord->SetCareer(career, level, optionalStartTimeIndex, true);
 }
 
-ActionRelationshipEffect ZebObject::GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const
-{
-    (void)actionId;
-    (void)targetId;
-    return ActionRelationshipEffect();
-}
-
-void ZebObject::SetMotiveLevel(const Symbol& motive, float level)
-{
-    if (m_ZebRecord)
-        m_ZebRecord->SetMotiveLevel(motive, level);
-}
-
 bool ZebObject::StartSeaSickness()
 {
     const bool ageAccepted = m_ZebRecord && (m_ZebRecord->IsAdult() || m_ZebRecord->IsTween());
     if (!ageAccepted || IsBusy() || IsInPool())
         return false;
-    m_CurrentState = Symbol(ZEB_STATE_SEASICK);
+    ZebStateTransition(Symbol(ZEB_STATE_SEASICK));
     return true;
 }
 
@@ -284,7 +630,5 @@ void ZebObject::NewAppearance(const std::function<void()>& completion, int rando
     if (completion)
         completion();
 }
-
-// ---- What the placed object's context menu asks ----
 
 } // namespace qf::app

@@ -1,196 +1,538 @@
-// The live person of a scene: a placed object made for a scene and a save
-// record, with the operations the scene, its screens and the other people
-// call. Every operation has a neutral default; the people simulation's own
-// behaviour derives from it.
+// The live person of a scene: a placed object made for a save record while
+// the person is in the scene. It keeps the action queue and runs the current
+// action through its phases, its person state with the per-frame handler of
+// that state, its posture and occupancy locks, its model loading and the
+// components of special creatures. The record keeps what lasts.
+//
+// The sources are split by concern: ZebObject.cpp (life cycle, updates,
+// view), ZebObjectModels.cpp (model loading), ZebObjectActionQueue.cpp and
+// ActionData*.cpp (the queue), ZebObjectPhases.cpp (the phase machine and
+// the state transition), PhaseTimings.cpp (lengths and completion),
+// ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
+// (locks, carried objects, support), ZebObjectPending.cpp (what the
+// movement, house, saving and later people work fill).
 #pragma once
 
 #include "game/TimeValue.h"
+#include "maz/MAZDescription.h"
 #include "people/IZebObject.h"
+#include "people/OccupiedLock.h"
+#include "people/live/ActionData.h"
 #include "symbols/ZebSymbol.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+namespace m3g {
+class Node;
+}
+
+namespace qf::serialization {
+class Object;
+}
+
 namespace qf::app {
 
+class DollComponent;
+class FashionDesignComponent;
 class ISceneGame;
+class MinigameComponent;
+class Moodgem;
+class PathfindComponent;
+class RandomAnimComponent;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
-    // An action handed to QueueZebAction, as the person keeps it.
-    struct QueuedAction {
-        Symbol m_Action;
-        qf::Ref<MapObject> m_Object;
-        Tile m_Tile;
-        Symbol m_Argument;
-        int m_Position = 0;
+    using ActionQueue = std::vector<std::shared_ptr<ActionData>>;
+
+    // An animation request: the symbol and whether the model blends into it.
+    struct Animation {
+        Symbol m_Anim;
+        bool m_Blend = true;
+    };
+
+    // The stages of a loop animation (intro, loop, outro) and their counters.
+    struct LoopAnimState {
+        int32_t m_Stage = 0;
+        int32_t m_Loops = 0;
+        int32_t m_LoopsDone = 0;
+        int64_t m_StageStart = 0;
+        int64_t m_StageEnd = 0;
+        // Set by Interrupt and by a failing loop phase: the loop plays its
+        // end stage at its next stage end.
+        bool m_EndRequested = false;
+        bool m_Started = false;
+        Symbol m_LoopAnim;
+        Symbol m_EndAnim;
+    };
+
+    // What sea sickness restores when it ends.
+    struct SeaSicknessState {
+        Symbol m_Anim;
+        uint32_t m_AnimFlags = 0;
+        Symbol m_State;
+        float m_Facing = 0.0f;
+        // Cleared when vomiting starts, set once the puddle is placed.
+        bool m_Vomited = false;
+    };
+
+    // The appearance a background model load builds from, prepared on the
+    // game thread.
+    struct BackgroundLoadParams {
+        MAZDescription m_Description;
+        int m_AppearanceState = 0;
     };
 
     ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record);
-    // Leaves the live-person registry; unless the game is shutting down, also
-    // leaves the scene as Deactivate does.
+    // Releases what the person owns; unless the game is shutting down, also
+    // leaves the registry of live people.
     ~ZebObject() override;
 
     ISceneGame* GetScene() const { return m_Scene; }
+    // The record is GetZebRecord (the placed object's GetRecord is its object
+    // record); the shared pointer to it:
+    const std::shared_ptr<ZebRecord>& GetRecordRef() const { return m_ZebRecord; }
     const std::shared_ptr<ZebRecord>& GetRecordPointer() const { return m_ZebRecord; }
 
-    // ---- Set-up, per-frame and per-tick updates ----
-    // Sets the new person up with its id and type.
+    // ---- Life cycle (ZebObject.cpp) ----
+    // First set-up of a person made for a record: components, the saved
+    // queue restored, or ACTION_IDLE begun.
     virtual void Init(const Symbol& id, const Symbol& type);
     using MapObject::Init;
-    // The people simulation builds the frame update; it does nothing yet.
-    void Update(int ms) override;
-    void UpdateGameTick(int ms) override;
-    // Holds every need at half of its maximum while the game's motive decay
-    // is off; the simulation's decay runs otherwise.
-    virtual void UpdateMotives(int ms);
-
-    // ---- Being in the lot ----
-    // Places the person and starts it: it enters the scene and the registry
-    // of live people under its id.
-    virtual void Activate(const Point3& position, int facing, MapObject* support);
-    // Takes the person out of the lot and clears its in-scene flag.
+    // Brings the person into the scene at the position, on a special object
+    // (a chair, a dance floor, a cot) when given.
+    virtual void Activate(const Point3& position, int facing, MapObject* spawnObject);
+    // Rebuilds a person whose model was kept or reloaded and resumes its
+    // saved live state.
+    void RestoreZeb() override;
+    // Resets the per-activation state.
+    virtual void ResetZeb(MapObject* spawnObject);
+    // Takes the person out of the scene, saving first.
     virtual void Deactivate();
+    void Update(int frameMS) override;
+    void UpdateGameTick(int tickMS) override;
+    // Advances the saved background actions of a person who is away.
+    virtual void ProcessActionsOnInactiveZeb();
     bool IsActive() const override { return m_Active; }
-    MapObject* GetActivationSupport() const { return m_Support.get(); }
-    // Loading the person's models, in three steps (the middle one may run
-    // on the loader's worker thread): the game thread marks the models as
-    // loading or loaded; the build comes with the people simulation; the
-    // game thread takes them into the scene and clears the loading flag.
+    virtual void StartPlayerBehaviour();
+    virtual void StartNPCBehaviour();
+    virtual void UpdateAppearance();
+    virtual void HideForIntro(bool hide);
+    void SetType(const Symbol& type) override;
+    bool MeetsCondition(const Symbol& condition) const override;
+    bool IsPlayerZeb() const override;
+    // A human, not a pet or creature.
+    virtual bool IsControllable() const;
+    virtual bool ShouldAffectRoomLighting() const;
+    // The string id that explains why the person may not leave, or empty.
+    virtual Symbol CanLeaveScene() const;
+    DollComponent* GetDollComponent() const;
+    MinigameComponent* GetCreatureComponent() const { return m_CreatureComponent.get(); }
+    FashionDesignComponent* GetFashionComponent() const { return m_FashionComponent.get(); }
+    void SetMotivesEnabled(bool enabled) { m_MotivesEnabled = enabled; }
+    bool AreMotivesEnabled() const { return m_MotivesEnabled; }
+    void Render2D() override {}
+    void SetKeepModelOnDeactivation(bool keep) { m_KeepModelOnDeactivation = keep; }
+
+    // ---- View, camera and models (ZebObject.cpp, ZebObjectModels.cpp) ----
+    void UpdateInView() override;
+    Point3 GetCameraFollowPosition() const override;
+    void UpdateModel() override;
+    virtual void ForceUpdateModel();
+    void UpdateAnim3D(int frameMS) override;
+    void DestroyModels() override;
+    float GetFacingAngle() const override { return m_FacingAngle; }
+    // The model-loading runtime flag is set.
+    bool IsLoading() const { return GetRuntimeFlag(kRuntimeFlagZebLoading); }
+    // Loading in halves: prepared on the game thread, built on the loader's
+    // worker, finished on the game thread.
     void PrepareBackgroundLoadParams() override;
     void LoadZebModelsBackgroundThread() override;
     void FinishThreadedLoad() override;
-    // The three steps on the calling thread, for a person placed at once.
+    virtual void LoadZebModelsGameThread();
+    // The three loading steps on the calling thread, for a person placed at
+    // once.
     void LoadZebModelsInCallingThread();
-    // Resumes the saved state in the scene; the people simulation builds it.
-    void RestoreZeb() override {}
-    virtual void HideForIntro(bool hide) { m_HiddenForIntro = hide; }
-    bool IsHiddenForIntro() const { return m_HiddenForIntro; }
+    bool IsModelLoadStarted() const { return m_ModelLoadStarted.load(); }
+    bool IsModelLoaded() const { return m_ModelLoaded.load(); }
+    Moodgem* GetMoodgem() const { return m_Moodgem.get(); }
+    // ---- integration: the model shows the parts the appearance wears ----
+    // Of the submeshes that the base model's part records name, shows those
+    // of the worn parts and hides the other variants (on the game thread:
+    // FinishThreadedLoad and UpdateAppearance call it).
+    static void ShowWornParts(Model& model, const MAZDescription& description);
 
-    // ---- Saving and resuming ----
-    // The people simulation builds saving the person and its actions.
-    virtual void Serialize(bool currentActionOnly);
+    // ---- The action queue (ZebObjectActionQueue.cpp) ----
+    // Queues a command: replaces the waiting action, begins it at once when
+    // the person idles. An undefined action queues nothing.
+    virtual void QueueZebAction(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4,
+                                int arg6);
+    // The same from the test houses' drivers and the context menu.
+    void QueueZebAction(const Symbol& action, IMapObject* object) override;
+    // Queues right behind the current action (the queue may then hold
+    // three).
+    virtual void QueueZebActionAtFront(const Symbol& action, MapObject* arg1, const Tile& argTile,
+                                       const Symbol& arg4, int arg6);
+    // Puts the action in front of the current one and begins it.
+    virtual void InterruptWithAction(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4,
+                                     int arg6);
+    void BeginZebAction();
+    // Ends the current action and begins the next; the queue is never left
+    // empty.
+    virtual void EndZebAction();
+    // Asks the current action to stop at the next safe point.
+    virtual void Interrupt();
+    // Ends the current action at once (call with 0).
+    void ActuallyInterruptImmediately(int depth);
+    virtual void CancelCurrentActionWith(MapObject* object);
+    void CancelQueuedActions();
+    virtual void CancelQueuedActionsWith(MapObject* object);
+    // Empties the queue without ending any entry and releases the locks.
+    virtual void ClearActionQueue();
+    void RemoveQueuedAction(int index);
+    void KillAutonomousActions();
+    void BeginShellAction();
+    // alreadyReported: the same object's lack of actions was reported less
+    // than 10 seconds ago.
+    virtual void HandleNoAvailableActions(MapObject* object, bool& alreadyReported);
+    virtual void ResetNoAvailableActions();
+    bool HasNoAvailableActions() const { return bool(m_LastNoActionsReportObject); }
+    const ActionQueue& GetActionQueue() const { return m_ActionQueue; }
+    // The current entry; null with an empty queue.
+    ActionData* GetCurrentActionData() const { return m_ActionQueue.empty() ? nullptr : m_ActionQueue.front().get(); }
+    const std::shared_ptr<ActionData>& GetShellAction() const { return m_ShellAction; }
+
+    // ---- The phase machine (ZebObjectPhases.cpp) ----
+    void BeginZebPhase(const Phase& phase);
+    void EndZebPhase(bool holdNext = false);
+    void FailZebPhase(bool quiet);
+    bool FailZebPhaseSpecialCases();
+    bool JumpToLabeledPhase(const Symbol& label);
+    void InjectPhase(const Symbol& phaseId);
+    bool ContinueNextPhaseDoLoop(bool onlySetIndex);
+    bool IsPhaseConditionalSatisfied(const Symbol& condition) const;
+    bool OnErrorResumeNextEnabled() const;
+    bool AllowAbstractUpdateOfLoop() const;
+    int GetWaitPhaseWait(const Symbol& actionId, const Phase& phase) const;
+    int GetWaitPhaseTimeOut(const Symbol& actionId) const;
+    void ZebUpdateWait(int frameMS);
+    void OnPhaseMsgBoxDismissed(const Symbol& tutorialId);
+    // The only way the person state changes: the old state's exit, the
+    // common step, the new state's entry.
+    void ZebStateTransition(const Symbol& newState);
+    void EndZebPhaseSpecificCleanup(bool unused);
+    // ---- phases: the bound on phases that end at once ----
+    // Phases begun within one outermost BeginZebPhase: past this many the
+    // action fails, so that a loop body of no length cannot exhaust the
+    // stack.
+    static constexpr int kMaxChainedPhases = 256;
+    // Moves the person to the position with the facing; positioning work
+    // refines it.
+    void Reposition(const Point3& position, int facing) override;
+
+    // ---- Completion (PhaseTimings.cpp) ----
+    // The completed milliseconds of the current action; sets total.
+    int64_t GetCurrentActionCompletionMS(int64_t& total, int depth);
+    float GetCurrentActionTimeLeft();
+    int64_t GetCurrentActionTimeLeftMS();
+    // A fraction from 0 to 1.
+    float GetCurrentActionCompletionPercentage(int depth) const override;
+
+    // ---- What the person does (ZebObjectQueries.cpp) ----
+    const Action* GetAction() const override;
+    Symbol GetZebActionID() const override;
+    const Phase& GetZebPhase() const;
+    Symbol GetZebPhaseID() const override;
+    MapObject* GetZebActionArg1() const override;
+    void SetZebActionArg1(MapObject* object);
+    // Arg1 when it is a person.
+    ZebObject* GetZebActionArg1ZebObject() const;
+    IZebObject* GetZebActionArg1Zeb() const override;
+    Tile GetZebActionArgTile() const;
+    Symbol GetZebActionArg4() const;
+    Symbol GetZebActionQualityObjectType() const;
+    bool IsCurrentActionPlatinum() const override;
+    Symbol GetCurrentShellActionID() const override;
+    bool IsDoingSupportAction() const override;
+    bool IsPerformingHiddenAction() const;
+    bool IsInBartendingState() const override;
+    virtual bool IsIdle() const;
+    virtual bool DoingSignificantAction() const;
+    bool IsBusy() const override;
+    bool IsPerformingUsefulAction() const override;
+    bool IsLearning() const override;
+    static bool IsValidBackgroundAction(const Action* action);
+    virtual bool IsActionInQueue(const Symbol& type) const;
+    bool IsObjectInActionQueue(const IMapObject* object) const override;
+    Symbol GetCurrentActionID() const;
+    virtual Symbol GetCurrentActionIDForUI() const;
+    const Action* GetActionForDisplay(int depth) const;
+    virtual IZebObject* GetActionAssociatedZeb() const;
+    MapObject* GetSwapArgMapObject() const;
+    MapObject* GetMapObjectForQuality() const;
+    int GetActionArgQuality() const;
+    ZebObject* GetSerializedActionArg1Zeb() const;
+
+    // ---- Occupancy, carried objects, support (ZebObjectOccupancy.cpp) ----
+    bool SetOccupied(MapObject* object, int slot, bool checkWalkable);
+    bool GetClosestOccupiedLock(MapObject* object, OccupiedLock& lock, bool appropriate);
+    bool OccupySpecialObject(OccupiedLock& lock, MapObject* object, bool appropriate);
+    bool OccupyPostureObject(MapObject* object, bool appropriate);
+    void OccupyCarryObject(MapObject* object);
+    void ReleasePostureObject();
+    void ReleaseOccupiedObject(MapObject* object);
+    void ReleaseOccupiedObjects();
+    void ReleaseCarryObject(const Symbol& animation);
+    void AttachCarryObject(MapObject* object);
+    void DetachCarryObject(MapObject* object);
+    OccupiedLock GetOccupiedObject(const MapObject* object) const;
+    virtual bool HasOccupied(const MapObject* object) const;
+    void SetSupportNode(const Symbol& locator);
+    void SetupSwingSupportModels(const Symbol& first, const Symbol& second);
+    void ZebUpdateGetOccupied(int frameMS);
+    void ZebUpdateSupport(int frameMS);
+    void ZebUpdateBartender(int frameMS);
+    const OccupiedLock& GetPostureLock() const { return m_PostureLock; }
+    const OccupiedLock& GetCarryLock() const { return m_CarryLock; }
+    const std::vector<OccupiedLock>& GetOccupiedObjects() const { return m_OccupiedObjects; }
+    MapObject* GetPostureObject() const override { return m_PostureLock.m_Valid ? m_PostureLock.m_Object : nullptr; }
+
+    // ---- Filled by later work (ZebObjectPending.cpp): each neutral until
+    // then ----
+    // Per-state handlers of movement, postures, animations, autonomy and the
+    // rest of a person's life: the state does nothing yet.
+    virtual void ZebUpdateIdle(int frameMS);
+    virtual void ZebUpdateChangePosture(int frameMS);
+    virtual void ZebUpdateWalking(int frameMS);
+    virtual void ZebUpdateFacingAnimation(int frameMS);
+    virtual void ZebUpdateFeedback(int frameMS);
+    virtual void ZebUpdateGetAttention(int frameMS);
+    virtual void ZebUpdateListen(int frameMS);
+    virtual void ZebUpdateWaitForPosture(int frameMS);
+    virtual void ZebUpdateSeaSickness(int frameMS);
+    virtual void ZebUpdateLoopAnim(int frameMS);
+    virtual void ZebUpdateRandomAnim(int frameMS);
+    // A phase's own set-up: runs the installed set-up (tests script one);
+    // without one the phase keeps running.
+    virtual void BeginZebPhaseSpecificActions(const Phase& phase);
+    using PhaseSetupFunction = std::function<void(ZebObject& person, const Phase& phase)>;
+    static void InstallPhaseSetup(PhaseSetupFunction setup);
+    // Animation: the named animation starts unchanged.
+    virtual void SetAnimation(const Animation& request, bool force);
+    void SetAnimation(const Symbol& anim, bool force) { SetAnimation(Animation{anim, true}, force); }
+    virtual Symbol GetAnimationForFeedback(const Action* action, const Phase& phase) const;
+    virtual Symbol GetChatAnimation(const ObjectType* partnerType) const;
+    virtual Symbol LoopAnimGetAnimForStage(const Phase& phase, int stage, int index) const;
+    virtual uint32_t GetAnimationVariationFlags(bool otherGender) const;
+    virtual void SetRandomAnim();
+    virtual void BeginVocalisation(const Symbol& sound);
+    virtual void ZebStateTransitionChangePosture();
+    // Movement and positioning.
+    virtual void UpdateFacing(int frameMS);
+    virtual void SetWalkToMarkerVisible(bool show);
+    virtual void SetFacingFromInterestPoint(MapObject* object);
+    virtual void RepositionForChairSitting();
+    virtual void RepositionForUpHigh();
+    virtual void RepositionToObject(MapObject* object);
+    virtual void SnapFacingAngle();
+    virtual void InvalidatePathfinding() {}
+    virtual void RedirectPath(const Tile& tile) { (void)tile; }
+    virtual bool ZebCanWalkTo(MapObject* object) const { (void)object; return true; }
+    PathfindComponent* GetPathfindComponent() const { return m_PathfindComponent.get(); }
+    // Needs: held at half while the game's motive decay is off.
+    virtual void UpdateMotives(int ms);
+    virtual void SetMotiveLevel(const Symbol& motive, float level);
+    // Saving and resuming.
+    virtual void Serialize(bool force);
     void Serialize() override { Serialize(false); }
     virtual void SerializeCurrentActionOnly() {}
-    // True when it wants another pass; the stand-in never does.
+    virtual bool DeserializeActions(const serialization::Object& object, bool fromRecord);
+    virtual void SerializeActions(serialization::Object& object);
+    void Deserialize() override {}
+    // True when it wants another pass.
     virtual bool RestoreRealTimeActionState(float seconds);
     virtual void PostRestoreRealTimeActionState(float seconds) { (void)seconds; }
-    // The saved state is marked valid, located at the place and consistent.
     bool IsPersistenceValid(const Symbol& place) const override;
     virtual bool IsPersistenceMarkedValid() const { return m_PersistenceMarkedValid; }
     void SetPersistence(bool markedValid, const Symbol& place);
+    // Buffs, relationships, work, money and the interface's hooks.
+    virtual void UpdateExistingBuffs(int ms);
+    virtual void CheckForNewBuffs();
+    virtual void ReapplyBuffFX();
+    virtual void SetConversation(ZebObject* a, ZebObject* b);
+    virtual void ClearConversation();
+    virtual void ChangeRelationshipState(ZebObject* other, const Symbol& newState);
+    ActionRelationshipEffect GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const override;
+    virtual void AdjustXP(int amount, const std::wstring* reason);
+    virtual void AwardTreasure();
+    virtual float GetSkillIncreaseFactor() const;
+    virtual void HandleHobbySkillIncrease(const Symbol& hobby, float amount);
+    // The celebration action (possibly empty) and its target.
+    virtual Symbol GetActionCompleteCelebration(bool cancelled, MapObject*& target);
+    virtual bool HasHobbyWaitIcon() const;
+    bool IsHobbyTraining() const override { return false; }
+    virtual void TryShowBusyBar();
+    virtual void SetupBeingAtWork() {}
+    virtual void PutOnHomeClothes();
+    bool IsWearingWorkClothes() const override { return false; }
+    // The work outfit; isFullOutfit says whether it replaces the whole
+    // appearance.
+    virtual bool GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const;
+    virtual TimeValue GetWorkDuration(const Symbol& career) const { (void)career; return TimeValue(); }
+    virtual void PerformPhaseWorkEnd();
+    virtual void PerformPhaseCompeteEnd();
+    virtual void HandleSpinChangeCostume();
+    virtual void ApplyCostume();
+    virtual void UpdateNakedState(const Action* action);
+    virtual void PerformPhaseUseStairsEnd();
+    virtual bool PoolIsTooDirty() const;
+    bool CheckPeeCleanerAtStation(MapObject* station) const override;
 
-    // ---- Actions ----
-    const Action* GetAction() const override { return nullptr; }
-    Symbol GetZebActionID() const override;
-    MapObject* GetZebActionArg1() const override;
-    IZebObject* GetZebActionArg1Zeb() const override { return nullptr; }
-    virtual Symbol GetCurrentShellActionID() const { return Symbol(); }
-    virtual Symbol GetCurrentActionIDForUI() const { return GetZebActionID(); }
-    // Queues the action; position -1 and 0 put it in front of the queue's
-    // waiting actions, any other position at the end.
-    virtual void QueueZebAction(const Symbol& action, MapObject* object, const Tile& tile, const Symbol& argument,
-                                int position);
-    // The same from the test houses' drivers and the context menu: in
-    // front, no tile or partner.
-    void QueueZebAction(const Symbol& action, IMapObject* object) override;
-    virtual void ClearActionQueue() { m_Queue.clear(); }
-    const std::vector<QueuedAction>& GetActionQueue() const { return m_Queue; }
-    // True when the current or a queued action is of the kind.
-    virtual bool IsActionInQueue(const Symbol& kind) const;
-    virtual void CancelQueuedActionsWith(MapObject* object);
-    virtual void CancelCurrentActionWith(MapObject* object);
-    // Path finding comes with the people simulation; until then these do
-    // nothing.
-    virtual void InvalidatePathfinding() {}
-    virtual void RedirectPath(const Tile& tile) { (void)tile; }
-    bool IsDoingSupportAction() const override { return false; }
-    bool IsCurrentActionPlatinum() const override { return false; }
-    virtual bool DoingSignificantAction() const { return false; }
-    virtual void DisplayActionProgressPanel() {}
-    virtual IZebObject* GetActionAssociatedZeb() const { return nullptr; }
-    Symbol GetZebPhaseID() const override { return Symbol(); }
-    float GetCurrentActionCompletionPercentage(int unused) const override { (void)unused; return 0.0f; }
-    MapObject* GetPostureObject() const override { return nullptr; }
-    virtual void HandleNoAvailableActions(MapObject* object, bool& switchPlayer);
-    virtual void ResetNoAvailableActions() { m_NoAvailableActions = false; }
-    bool HasNoAvailableActions() const { return m_NoAvailableActions; }
+    // ---- Kept from the scene's and screens' earlier use ----
     virtual bool IsWaitingForTreasureTap() const { return false; }
     virtual void DigUpTreasureIconTapped() {}
-    virtual bool HasOccupied(MapObject* object) const { (void)object; return false; }
-    virtual bool ZebCanWalkTo(MapObject* object) const { (void)object; return true; }
-
-    // ---- Events ----
-    // Whether the person responded; the people simulation builds the
-    // answers, the stand-in never responds.
     virtual bool RespondToEvent(const Symbol& event, MapObject* source, MapObject* target);
-    // The events the person completed, each kept once.
     void CompleteEvent(const Symbol& event) override;
     bool HasCompletedEvent(const Symbol& event) const override;
-
-    // ---- Who the person is ----
     ZebRecord* GetZebRecord() const override { return m_ZebRecord.get(); }
-    virtual bool IsPlayerZeb() const;
-    // The humans.
-    virtual bool IsControllable() const { return m_Controllable; }
-    void SetControllable(bool controllable) { m_Controllable = controllable; }
-    virtual bool IsBusy() const { return m_Busy; }
-    void SetBusy(bool busy) { m_Busy = busy; }
     virtual bool CanSwim() const { return false; }
-    // The record's age; false without a record.
     virtual bool IsAdult() const;
     virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
     virtual bool IsBabysitting() const { return false; }
     virtual bool NeedsToTakeCareOfBabyInCot() const { return false; }
-    virtual bool IsHousebound() const { return false; }
-    // The current state symbol (for example ZEB_STATE_SEASICK).
-    Symbol GetCurrentState() const { return m_CurrentState; }
-    void SetCurrentState(const Symbol& state) { m_CurrentState = state; }
-
-    // ---- Work and careers ----
+    bool IsHousebound() const override { return false; }
+    Symbol GetCurrentState() const { return m_ZebState; }
+    Symbol GetPosture() const override { return m_Posture; }
     virtual bool IsWorking() const { return false; }
     virtual bool IsCompeting() const { return false; }
     virtual bool GoToWorkMessageNeeded() const { return m_GoToWorkMessageNeeded; }
     virtual void GotoWorkMessageShown() { m_GoToWorkMessageNeeded = false; }
     void SetGoToWorkMessageNeeded(bool needed) { m_GoToWorkMessageNeeded = needed; }
     virtual Symbol GetWorkAction() const;
-    virtual TimeValue GetWorkDuration(const Symbol& career) const { (void)career; return TimeValue(); }
-    virtual void SetupBeingAtWork() {}
     virtual void LoseJob() {}
     virtual void CareerDayWorked() {}
     bool CareerPassNextLevelRequirements() const override { return false; }
     void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override;
-    bool IsLearning() const override { return false; }
-    bool IsHobbyTraining() const override { return false; }
-    ActionRelationshipEffect GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const override;
     int CheckXPRequirements(int xp, IMapObject* placedObject) const override { (void)placedObject; return xp; }
-
-    // ---- Needs and behaviour ----
-    // Sets the record's motive; nothing without a record.
-    virtual void SetMotiveLevel(const Symbol& motive, float level);
     virtual void StartVomit() {}
-    // Accepts only standing, idle adults and tweens outside pools: here one
-    // that is not busy; the person's state becomes ZEB_STATE_SEASICK.
+    // Accepts only standing, idle adults and tweens outside pools.
     virtual bool StartSeaSickness();
-    virtual void StartNPCBehaviour() { m_PlayerBehaviour = false; }
-    virtual void StartPlayerBehaviour() { m_PlayerBehaviour = true; }
     bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }
     // Opens the appearance editor with a randomise option (1 a new adult,
-    // 2 a new baby); the stand-in closes it at once.
+    // 2 a new baby); closed at once until the editor is reached.
     virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
                                int amount);
-
-    // ---- What the placed object's context menu asks ----
+    virtual void DisplayActionProgressPanel() {}
+    bool IsHiddenForIntro() const { return m_ZebState == Symbol(ZEB_STATE_HIDE); }
+    MapObject* GetActivationSupport() const { return m_Support.get(); }
     const IMapObject* GetPersonObject() const override { return this; }
+    ZebObject* ToZebObject() override { return this; }
+
+    // ---- The person's fields, named as every part of the simulation uses
+    // them ----
+    // Runtime flag bits of a person.
+    static constexpr uint32_t kRuntimeFlagInterrupted = 0x2;
+    static constexpr uint32_t kRuntimeFlagEndedEarly = 0x4;
+    static constexpr uint32_t kRuntimeFlagCleared8 = 0x8;
+    static constexpr uint32_t kRuntimeFlagFailNextAction = 0x10;
+    static constexpr uint32_t kRuntimeFlagCleared1000 = 0x1000;
+    static constexpr uint32_t kRuntimeFlagPostureLeftSide = 0x2000;
+    static constexpr uint32_t kRuntimeFlagRefreshTint = 0x1000000;
+    static constexpr uint32_t kRuntimeFlagTargetHighlight = 0x4000000;
+
+    Point3 m_WalkTargetPos{0.0f, 0.0f, 0.0f};
+    Symbol m_ConversationPartner;
+    Symbol m_PreviousConversationPartner;
+    Symbol m_FeedbackAnim;
+    bool m_FeedbackIsTimed = false;
+    // Whether the feedback animation loops, and its two variation indices
+    // (-1 between phases).
+    bool m_FeedbackAnimLoops = false;
+    int32_t m_FeedbackAnimIndex = -1;
+    int32_t m_FeedbackAnimVariation = -1;
+    // UTC seconds; -1 for none. Saved as "feedback_time".
+    int64_t m_StateDeadline = -1;
+    Symbol m_CurrentAnim;
+    Symbol m_ZebState{ZEB_STATE_NONE};
+    // Milliseconds since the last state transition; stops growing at
+    // 3,000,000.
+    int32_t m_TimeInState = 0;
+    float m_FacingAngle = 0.0f;
+    Symbol m_Posture{POSTURE_STANDING};
+    Symbol m_TargetPosture;
+    OccupiedLock m_PostureLock;
+    int32_t m_NeedCheckTimer = 0;
+    int32_t m_RegularAutonomousActionTimer = 0;
+    Symbol m_DelayedSound;
+    int32_t m_DelayedSoundCountdown = -1;
+    Symbol m_LoopingSound;
+    ActionQueue m_ActionQueue;
+    std::unique_ptr<PathfindComponent> m_PathfindComponent;
+    bool m_Running = false;
+    Symbol m_MovementAnim;
+    Symbol m_OneShotMovementAnim;
+    qf::Ref<ZebObject> m_SupportController;
+    midp::ReferenceCountedPointer<::m3g::Node> m_SupportNode;
+    // UTC seconds at which the running phase loop ends; 0 when none runs.
+    int64_t m_PhaseLoopTimer = 0;
+    int64_t m_PhaseLoopLastTime = 0;
+    bool m_QueueChanged = false;
+    std::vector<OccupiedLock> m_OccupiedObjects;
+    Symbol m_PendingAction;
+    qf::Ref<MapObject> m_PendingActionTarget;
+    LoopAnimState m_LoopAnim;
+    bool m_WalkingFlag1 = false;
+    bool m_WalkingFlag2 = false;
+    std::unique_ptr<Moodgem> m_Moodgem;
+    std::vector<Symbol> m_CompletedEvents;
+    int32_t m_CommodityDecayTimer = 0;
+    int32_t m_RelationshipDecayTimer = 0;
+    SeaSicknessState m_SeaSickness;
+    // UTC milliseconds of the last game tick.
+    int64_t m_LastUpdateTime = 0;
+    // 0 while the phase runs, 1 ended and 2 failed during an abstract
+    // update, 3 once the action ended.
+    int32_t m_AbstractPhaseResult = 0;
+    int32_t m_CompletedPhaseTime = 0;
+    int32_t m_PhaseElapsedTime = 0;
+    int32_t m_PhaseLength = 0;
+    // Computed on first use; 0 = not yet.
+    int32_t m_ActionLength = 0;
+    int32_t m_MotiveTickAccumulator = 0;
+    bool m_MotivesEnabled = true;
+    bool m_Active = false;
+    bool m_KeepModelOnDeactivation = false;
+    // Written by the loader's worker, read by the game thread.
+    std::atomic<bool> m_ModelLoadStarted{false};
+    std::atomic<bool> m_ModelLoaded{false};
+    std::unique_ptr<BackgroundLoadParams> m_BackgroundLoadParams;
+    OccupiedLock m_CarryLock;
+    std::shared_ptr<ActionData> m_ShellAction;
+    int32_t m_ShellElapsedTime = 0;
+    int32_t m_ShellActionLength = 0;
+    std::unique_ptr<RandomAnimComponent> m_RandomAnimComponent;
+    std::unique_ptr<MinigameComponent> m_CreatureComponent;
+    std::unique_ptr<FashionDesignComponent> m_FashionComponent;
+    int64_t m_LastNoActionsReportTime = 0;
+    qf::Ref<MapObject> m_LastNoActionsReportObject;
+    int32_t m_FailuresThisFrame = 0;
+    // ---- phases: the chain of phases begun within one outermost call ----
+    int32_t m_PhaseChainDepth = 0;
+    int32_t m_PhaseChainCount = 0;
+    // The chain has failed its action once in this outermost call.
+    bool m_PhaseChainFailed = false;
+    // The action whose chain ran away, failed once the chain has unwound.
+    std::weak_ptr<ActionData> m_PhaseChainRunaway;
 
     // ---- Fields the scene reads and writes ----
-    // Milliseconds since the epoch, UTC, of the last update.
-    int64_t m_LastUpdateTime = 0;
-    bool m_Restoring = false;
+    // ---- life: how they follow the person's own: m_InScene from a
+    // finished model load (FinishThreadedLoad) until Deactivate;
+    // m_ModelLoadingOrLoaded from a prepared load until DestroyModels ----
     // Its models are loaded into the scene.
     bool m_InScene = false;
     bool m_NeedsAdjustment = false;
@@ -198,20 +540,24 @@ public:
     bool m_NeededByNextLot = false;
 
 private:
+    // ---- life: the update's own steps ----
+    // Time in state stops growing once it has reached this.
+    static constexpr int32_t kTimeInStateLimit = 3000000;
+    // Calls the handler of the person state.
+    void UpdateState(int frameMS);
+    // The hidden state: hidden every frame until its deadline, if any.
+    void ZebUpdateHide();
+    // The current action uses stairs whose footprint spans the storey.
+    bool OnStairsSpanning(int32_t storey) const;
+    // Asks the goal keeper to refresh its use-object prompts.
+    void ReloadGoalPrompt() const;
+
     ISceneGame* m_Scene;
     std::shared_ptr<ZebRecord> m_ZebRecord;
-    bool m_Active = false;
     qf::Ref<MapObject> m_Support;
-    std::vector<QueuedAction> m_Queue;
-    std::vector<Symbol> m_CompletedEvents;
-    Symbol m_CurrentState;
     Symbol m_PersistencePlace;
     bool m_PersistenceMarkedValid = false;
-    bool m_HiddenForIntro = false;
-    bool m_Controllable = true;
-    bool m_Busy = false;
     bool m_GoToWorkMessageNeeded = false;
-    bool m_NoAvailableActions = false;
     bool m_PlayerBehaviour = false;
 };
 

@@ -298,6 +298,28 @@ public:
         (void)amount;
     }
 
+    // ---- queue: the alarms a person's actions schedule and cancel ----
+    // The wake-up, baking and gardening notifications, `seconds` from now,
+    // recorded on the person; and the cancellation of its action alarm.
+    virtual void CreateWakeupAlarm(ZebObject* zeb, float seconds)
+    {
+        (void)zeb;
+        (void)seconds;
+    }
+    virtual void CreateBakingAlarm(ZebObject* zeb, const Symbol& messageId, float seconds)
+    {
+        (void)zeb;
+        (void)messageId;
+        (void)seconds;
+    }
+    virtual void CreateGardeningAlarm(ZebObject* zeb, const Symbol& messageId, float seconds)
+    {
+        (void)zeb;
+        (void)messageId;
+        (void)seconds;
+    }
+    virtual void CancelActionAlarmFor(ZebObject* zeb) { (void)zeb; }
+
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }
     // The registered scene's icon layer; null without a scene or layer.

@@ -7,6 +7,7 @@
 #include "game/TimeValue.h"
 #include "house/CameraRay.h"
 #include "microedition/ReferenceCountedPointer.h"
+#include "people/OccupiedLock.h"
 #include "buildmode/Footprint.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/ObjectType.h"
@@ -50,15 +51,6 @@ class MapObject;
 class BuildableLot;
 class HouseCost;
 class TownMapIcon;
-
-// A lock a person holds on a placed object at one of its interest points;
-// the object keeps a copy of every lock it grants.
-struct OccupiedLock {
-    IZebObject* m_Person = nullptr;
-    MapObject* m_Object = nullptr;
-    int32_t m_InterestPoint = -1;
-    bool m_Held = false;
-};
 
 // Model sharing through node instances among scene decorations is off while
 // this is set.
@@ -124,6 +116,11 @@ public:
     uint32_t GetRuntimeFlags() const { return m_RuntimeFlags; }
     void Hide() { SetRuntimeFlag(kRuntimeFlagHidden, true); }
     bool IsHidden() const { return GetRuntimeFlag(kRuntimeFlagHidden); }
+    // Set while a person's actions run without animation (the catch-up after
+    // a resume, the interface's quick completion); a person's game tick
+    // clears it.
+    bool IsAbstractUpdate() const { return m_AbstractUpdate; }
+    void SetAbstractUpdate(bool on) { m_AbstractUpdate = on; }
     bool IsOccupiedByBuildMode() const { return GetRuntimeFlag(kRuntimeFlagBuildModeCarried | kRuntimeFlagBuildModeHeld); }
     // The flag word while a tap can reach the object (in view, not hidden,
     // not disabled), else 0: kept by the setters of those states, so that
@@ -336,6 +333,9 @@ public:
     // and later ones draw it through node instances of their own.
     bool SharesModel() const { return m_SharesModel; }
     bool IsModelAssembled() const { return m_ModelAssembled; }
+    // ---- life: a person builds its model itself and marks it as its own
+    // for DestroyModels to unload ----
+    void SetModelAssembled(bool assembled) { m_ModelAssembled = assembled; }
     ::m3g::NodeInstance* GetModelInstance() const { return m_ModelInstance; }
     MapObject* GetBenchtopParent() const { return m_BenchtopParent; }
     void SetBenchtopParent(MapObject* parent) { m_BenchtopParent = parent; }
@@ -408,7 +408,9 @@ public:
     virtual void StateTransition(int state);
     virtual void DoorUpdate(int dtMs);
     virtual void UpdateLightStatus();
-    virtual void ShowerUpdate() {}
+    // Once the closing clip of a running shower has played out, its one
+    // user's censor goes.
+    virtual void ShowerUpdate();
     virtual void TurnOnOff(bool on);
     virtual void TurnOff();
     // The context menu's answers and animation triggers
@@ -521,6 +523,19 @@ public:
     void SetTVAudio(const Symbol& sound);
     void SetStereoChannels(const Symbol& channel2D, const Symbol& channel3D);
     Symbol GetStereoChannel2D() const;
+    // The kicker's kick: the scene tells the people around, the can turns
+    // as the kicker faces and is being kicked.
+    void TrashCanKick(ZebObject* kicker);
+    // The bath's clips, a toddler's own for a toddler: filling (with its
+    // sound) and draining play once, the bath between them loops.
+    void BathFill(ZebObject* zeb);
+    void BathIdle(ZebObject* zeb);
+    void BathDrain(ZebObject* zeb);
+    // The pee cleaner station's person ("pee_cleaner_id"), null when the
+    // scene holds none; and its return to the tile with the facing, when it
+    // is free and at the station.
+    IZebObject* GetPeeCleaner() const;
+    void ResetPeeCleanerPositionAndFacing(const Tile& tile, int facing);
     void ShowerStart() { StateTransition(1); }
     void ShowerEnd() { StateTransition(0); }
     void ShowerClose();
@@ -955,6 +970,7 @@ private:
     const IObjectType* m_ObjectType = nullptr;
     uint32_t m_ObjectFlags = 0;
     uint32_t m_RuntimeFlags = 0;
+    bool m_AbstractUpdate = false;
     Point3 m_Position;
     int m_Facing = 0;
     int m_StateNumber = 0;

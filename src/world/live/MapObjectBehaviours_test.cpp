@@ -657,10 +657,14 @@ TEST_F(MapObjectBehavioursTest, FishTankShowsTheSameFishOnEveryLoad)
     serialization::Object record = m_Save->GetDatabase().CreateObject();
     m_Save->GetRoot().Set("test_tank", record);
     BehaviourObject* tank = Create("OBJECT_FISHTANK_TEST", record);
-    const std::vector<std::string> first = fish(*tank);
-    ASSERT_EQ(first.size(), 5u) << "one fish per spawn node";
+    ASSERT_EQ(fish(*tank).size(), 5u) << "one fish per spawn node";
     int seed = 0;
-    EXPECT_TRUE(tank->GetPersistentValue("fishtank_rand_seed", seed, 0));
+    EXPECT_TRUE(tank->GetPersistentValue("fishtank_rand_seed", seed, 0)) << "a new tank keeps the clock's seed";
+    // A seed of the test's own from here on: the clock's may draw five fish
+    // of one kind.
+    tank->SetPersistentValue("fishtank_rand_seed", 20261216);
+    tank->InitFishtank();
+    const std::vector<std::string> first = fish(*tank);
     std::vector<std::string> kinds;
     for (const std::string& one : first)
         kinds.push_back(one.substr(0, one.find(' ')));

@@ -530,8 +530,8 @@ MapObject::CreateContextMenuResult MapObject::CreateContextMenuFor(IZebObject* p
         if (action->IsType(n.Volleyball) && !m_Occupants.empty()) {
             IZebObject* player = nullptr;
             for (const OccupiedLock& lock : m_Occupants) {
-                if (lock.m_Person && !lock.m_Person->GetZebActionArg1Zeb()) {
-                    player = lock.m_Person;
+                if (lock.m_Holder && !lock.m_Holder->GetZebActionArg1Zeb()) {
+                    player = lock.m_Holder;
                     break;
                 }
             }

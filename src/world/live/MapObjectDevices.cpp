@@ -1,12 +1,15 @@
 // Device states of placed objects: the state number each kind shows on its
-// model and keeps in the save, the door that opens for passing people,
-// switching TVs, stereos, lamps and other devices on and off, the lamps'
-// automatic light, and recharging.
+// model and keeps in the save, the door that opens for passing people, the
+// kicked trash can, the shower's and the bath's clips, the pee cleaner at its
+// station, switching TVs, stereos, lamps and other devices on and off, the
+// lamps' automatic light, and recharging.
 #include "world/live/MapObject.h"
 
+#include "game/ISceneGame.h"
 #include "game/Time.h"
 #include "house/live/Room.h"
 #include "microedition/m3g/Group.h"
+#include "people/IZebObject.h"
 #include "sound/MusicManager.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/AnimPlayer3D.h"
@@ -14,6 +17,7 @@
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
 #include "worldgrid/ZebWorld.h"
+#include "worldview/ui/IconLayer.h"
 
 #include <algorithm>
 
@@ -59,6 +63,14 @@ struct DeviceSymbols {
     Symbol AnimOn { "ANIM_ON" };
     Symbol AnimBattleship { "ANIM_BATTLESHIP_TABLE" };
     Symbol AnimShowerClose { "ANIM_SHOWER_CLOSE" };
+    Symbol AnimBathIntro { "ANIM_BATH_INTRO" };
+    Symbol AnimBathLoop { "ANIM_BATH_LOOP" };
+    Symbol AnimBathOutro { "ANIM_BATH_OUTRO" };
+    Symbol AnimBathToddlerIntro { "ANIM_BATH_TODDLER_INTRO" };
+    Symbol AnimBathToddlerLoop { "ANIM_BATH_TODDLER_LOOP" };
+    Symbol AnimBathToddlerOutro { "ANIM_BATH_TODDLER_OUTRO" };
+    Symbol Toddler { "OBJECT_TODDLER" };
+    Symbol EventKickedTrashcan { "ACTION_EVENT_KICKED_TRASHCAN" };
 
     Symbol ScreenOff { "USERID_MESH_SCREEN_OFF" };
     Symbol ScreenOn { "USERID_MESH_SCREEN_ON" };
@@ -77,6 +89,7 @@ struct DeviceSymbols {
     Symbol FxFire { "FX_FIRE" };
     Symbol FxKettleSteam { "FX_KETTLE_STEAM" };
     Symbol SoundShower { "SOUND_AMBIENT_SFXSHOWERRUNNING" };
+    Symbol SoundBath { "SOUND_AMBIENT_BATH" };
     Symbol SoundSmallFire { "SOUND_AMBIENT_SMALLFIRE" };
     Symbol StereoShuffle { "SOUND_STEREO_2DSHUFFLE" };
     Symbol ChannelAction { "TV_CHANNEL_ACTION" };
@@ -106,6 +119,25 @@ DoorSide ReadDoorSide(const ZebWorld* world, const Tile* tiles, int count)
         side.m_Occupied = side.m_Occupied || (word & ATTRIB_OCCUPANCY_COUNT) != 0;
     }
     return side;
+}
+
+// The scene's person as a placed object: its facing and type; null without
+// a live person behind the pointer.
+const MapObject* PlacedPersonOf(ZebObject* zeb)
+{
+    return dynamic_cast<const MapObject*>(IZebObject::FromZebObject(zeb));
+}
+
+bool IsToddlerBather(ZebObject* zeb)
+{
+    const MapObject* person = PlacedPersonOf(zeb);
+    return person != nullptr && person->IsType(DeviceNames().Toddler);
+}
+
+ISceneGame* CurrentDeviceSceneGame()
+{
+    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    return scene != nullptr ? scene->GetSceneGame() : nullptr;
 }
 
 // A door wider than this many tiles reads only this many.
@@ -386,6 +418,64 @@ void MapObject::DoorUpdate(int dtMs)
     }
 }
 
+// ---- Trash can, bath, pee cleaner station ------------------------------------
+
+void MapObject::TrashCanKick(ZebObject* kicker)
+{
+    const DeviceSymbols& n = DeviceNames();
+    // Everyone in the lot may react, whatever room they are in.
+    if (ISceneGame* game = CurrentDeviceSceneGame())
+        game->AdvertiseEvent(n.EventKickedTrashcan, kicker, this, 0);
+    // The can falls the way it was kicked.
+    if (const MapObject* person = PlacedPersonOf(kicker))
+        SetFacingDir(person->GetFacing());
+    StateTransition(2);
+}
+
+void MapObject::BathFill(ZebObject* zeb)
+{
+    const DeviceSymbols& n = DeviceNames();
+    UnsetRuntimeFlag(kRuntimeFlagLoop);
+    SetAnim3D(IsToddlerBather(zeb) ? n.AnimBathToddlerIntro : n.AnimBathIntro, false);
+    PlaySound(n.SoundBath);
+}
+
+void MapObject::BathIdle(ZebObject* zeb)
+{
+    const DeviceSymbols& n = DeviceNames();
+    SetRuntimeFlag(kRuntimeFlagLoop);
+    SetAnim3D(IsToddlerBather(zeb) ? n.AnimBathToddlerLoop : n.AnimBathLoop, false);
+}
+
+void MapObject::BathDrain(ZebObject* zeb)
+{
+    const DeviceSymbols& n = DeviceNames();
+    UnsetRuntimeFlag(kRuntimeFlagLoop);
+    SetAnim3D(IsToddlerBather(zeb) ? n.AnimBathToddlerOutro : n.AnimBathOutro, false);
+}
+
+IZebObject* MapObject::GetPeeCleaner() const
+{
+    const Symbol id = GetPersistentValue("pee_cleaner_id", Symbol());
+    if (id == Symbol())
+        return nullptr;
+    const ISceneGame* game = CurrentDeviceSceneGame();
+    return game != nullptr ? game->GetZeb(id) : nullptr;
+}
+
+void MapObject::ResetPeeCleanerPositionAndFacing(const Tile& tile, int facing)
+{
+    IZebObject* cleaner = GetPeeCleaner();
+    if (cleaner == nullptr || cleaner->IsBusy() || !cleaner->CheckPeeCleanerAtStation(this))
+        return;
+    cleaner->Reposition(ZebWorld::TileToWorld(tile), facing);
+    if (MapObject* person = dynamic_cast<MapObject*>(cleaner)) {
+        person->CenterObject();
+        person->UpdateModel();
+        person->UpdateModelShadows();
+    }
+}
+
 // ---- TV, stereo, shower, computer --------------------------------------------
 
 void MapObject::SetTVChannel(const Symbol& channel)
@@ -413,6 +503,19 @@ void MapObject::ShowerClose()
 {
     UnsetRuntimeFlag(kRuntimeFlagLoop);
     SetAnim3D(DeviceNames().AnimShowerClose, false);
+}
+
+void MapObject::ShowerUpdate()
+{
+    if (m_StateNumber != 1 || m_Occupants.size() != 1 || IsModelAnimating())
+        return;
+    const AnimPlayer3D* player = m_Model != nullptr ? m_Model->GetAnimPlayer() : nullptr;
+    if (player == nullptr || player->m_CurrentAnim != DeviceNames().AnimShowerClose)
+        return;
+    IZebObject* person = m_Occupants.front().m_Holder;
+    IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer();
+    if (person != nullptr && icons != nullptr)
+        icons->RemoveCensor(person->ToZebObject());
 }
 
 void MapObject::PlayZebs()
@@ -513,7 +616,7 @@ bool MapObject::IsTurnedOn() const
         return m_StateNumber == 1;
     if (IsType(n.Stereo)) {
         return std::any_of(m_Occupants.begin(), m_Occupants.end(),
-                           [](const OccupiedLock& lock) { return lock.m_Person != nullptr; });
+                           [](const OccupiedLock& lock) { return lock.m_Holder != nullptr; });
     }
     if (IsType(n.Dancefloor))
         return GetRuntimeFlag(kRuntimeFlagOn);

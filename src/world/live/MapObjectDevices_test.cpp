@@ -1,11 +1,14 @@
-// Device states over the shipped door, TV and lamp (and small types made here
-// for the stereo and a rechargeable object): the door's traffic rule, states
-// shown on the model and jumped to their end, switching, automatic light,
-// recharge and the state kept in the save.
+// Device states over the shipped door, TV, lamp, trash can and shower (and
+// small types made here for the stereo, a rechargeable object, the bath and
+// the pee cleaner station): the door's traffic rule, states shown on the
+// model and jumped to their end, switching, automatic light, recharge, the
+// state kept in the save, and what the devices do with the people who use
+// them.
 #include "world/live/MapObject.h"
 
 #include "TestAppEngine.h"
 #include "definitions/ZebObjectTestSupport.h"
+#include "game/ISceneGame.h"
 #include "game/Time.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
@@ -25,6 +28,7 @@
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
 #include "worldgrid/ZebWorld.h"
+#include "worldview/ui/IconLayer.h"
 
 #include "TestSupport.h"
 
@@ -95,10 +99,50 @@ public:
     bool m_Night = false;
 };
 
-class DevicesScene : public IPlacedObjectScene {
+// A person of the lot: a placed object of a person's type that answers as a
+// person, records how the devices move it, and stands for the scene's person
+// pointer with its own address (that pointer is opaque below the people).
+class DevicePerson final : public MapObject, public test::FakeZebObject {
 public:
-    DevicesScene() { SetCurrent(this); }
-    ~DevicesScene() { SetCurrent(nullptr); }
+    DevicePerson(const char* type, const char* id) : MapObject(Symbol(), Symbol(id)), FakeZebObject(Symbol(id))
+    {
+        SetType(Symbol(type));
+        SetObjectFlags(MapObject::ObjectZeb);
+    }
+    static IZebObject* FromToken(ZebObject* zeb) { return reinterpret_cast<DevicePerson*>(zeb); }
+    ZebObject* ToZebObject() override { return reinterpret_cast<ZebObject*>(this); }
+    bool IsBusy() const override { return m_Busy; }
+    bool CheckPeeCleanerAtStation(MapObject* station) const override
+    {
+        m_AskedStation = station;
+        return m_AtStation;
+    }
+    void Reposition(const Point3& position, int facing) override
+    {
+        m_Calls.push_back("reposition");
+        MapObject::Reposition(position, facing);
+    }
+    void CenterObject() override { m_Calls.push_back("centre"); }
+    void UpdateModel() override { m_Calls.push_back("model"); }
+    void UpdateModelShadows() override { m_Calls.push_back("shadows"); }
+
+    bool m_Busy = false;
+    bool m_AtStation = true;
+    mutable MapObject* m_AskedStation = nullptr;
+    std::vector<std::string> m_Calls;
+};
+
+// The icon layer, recording whose censor it removes.
+class CensorIcons final : public IconLayer {
+public:
+    void RemoveCensor(const ZebObject* zeb) override { m_Removed.push_back(zeb); }
+    std::vector<const ZebObject*> m_Removed;
+};
+
+class DevicesScene : public IPlacedObjectScene, public ISceneGame {
+public:
+    DevicesScene() { IPlacedObjectScene::SetCurrent(this); }
+    ~DevicesScene() { IPlacedObjectScene::SetCurrent(nullptr); }
     bool IsTownMapView() const override { return false; }
     MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
     void BuildZebModels(MapObject&) override {}
@@ -106,9 +150,33 @@ public:
     void ChangeBackgroundZebLoads(int) override {}
     int32_t GetGameTimeAbs() const override { return m_GameTime; }
     ZebWorld* GetZebWorld() const override { return m_World; }
+    IconLayer* GetIconLayer() const override { return &m_Icons; }
+    ISceneGame* GetSceneGame() override { return m_HasGame ? this : nullptr; }
+    // ISceneGame: the people registered by id, and the events advertised.
+    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
+    void Save() override {}
+    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
+    {
+        return nullptr;
+    }
+    IZebObject* GetZeb(const Symbol& id) const override { return IZebObject::Find(id); }
+    void AdvertiseEvent(const Symbol& event, ZebObject* source, MapObject* target, int radius) override
+    {
+        m_Adverts.push_back({ event.c_str(), source, target, radius });
+    }
 
+    struct Advert {
+        std::string m_Event;
+        ZebObject* m_Source;
+        MapObject* m_Target;
+        int m_Radius;
+        bool operator==(const Advert&) const = default;
+    };
     ZebWorld* m_World = nullptr;
     int32_t m_GameTime = 0;
+    bool m_HasGame = true;
+    mutable CensorIcons m_Icons;
+    std::vector<Advert> m_Adverts;
 };
 
 class RecordingStereoMusic final : public sound::MusicManager {
@@ -129,6 +197,7 @@ protected:
         m_Factory = std::make_unique<ObjectFactory>();
         ASSERT_TRUE(test::LoadPublishedObjectTypes(*m_Factory, "/published"));
         Time::Get().SetFixedNowUTC(kDevicesNow);
+        IZebObject::InstallFromZebObject(&DevicePerson::FromToken);
         m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
         ASSERT_TRUE(m_World.SetAttributeLayer(0, 16, 16));
         m_Scene.m_World = &m_World;
@@ -136,6 +205,7 @@ protected:
     void TearDown() override
     {
         m_Objects.clear();
+        IZebObject::InstallFromZebObject(nullptr);
         Time::Get().ClearFixedNowUTC();
         VFS::GetVFS()->Clear();
         AnimData3D::ClearCache();
@@ -653,6 +723,223 @@ TEST_F(MapObjectDevicesTest, RestoredDevicesShowTheirState)
     EXPECT_TRUE(restoredTv->IsTurnedOn());
     EXPECT_TRUE(restoredTv->IsShown("USERID_MESH_SCREEN_ON_COMEDY"));
     EXPECT_FALSE(restoredTv->IsShown("USERID_MESH_SCREEN_OFF"));
+}
+
+// The kicked can turns as its kicker faces, the lot hears of it from the
+// kicker and the can, and the can falls that way once the kick is over;
+// kicked by nobody it keeps its facing.
+TEST_F(MapObjectDevicesTest, KickedTrashCanTakesTheKickersFacingAndTellsTheLot)
+{
+    struct Case {
+        const char* m_What;
+        int m_CanFacing;
+        int m_KickerFacing; // -1: no kicker
+        int m_Facing;
+        float m_DX;
+        float m_DZ;
+    };
+    const Case cases[] = {
+        { "kicker facing along z", 0, 1, 1, 0.0f, 96.0f },
+        { "kicker facing along x", 1, 0, 0, 96.0f, 0.0f },
+        { "kicker facing as the can", 1, 1, 1, 0.0f, 96.0f },
+        { "no kicker", 1, -1, 1, 0.0f, 96.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        DeviceObject* can = Create("OBJECT_TRASHCAN_BASIC", c.m_CanFacing);
+        const Point3 start = can->GetPos();
+        qf::Ref<DevicePerson> kicker = new DevicePerson("OBJECT_ADULT", "zeb_kicker");
+        kicker->SetFacing(c.m_KickerFacing);
+        ZebObject* token = c.m_KickerFacing >= 0 ? kicker->ToZebObject() : nullptr;
+        can->m_Anims.clear();
+        m_Scene.m_Adverts.clear();
+
+        can->TrashCanKick(token);
+        EXPECT_EQ(m_Scene.m_Adverts,
+                  std::vector<DevicesScene::Advert>({ { "ACTION_EVENT_KICKED_TRASHCAN", token, can, 0 } }));
+        EXPECT_EQ(can->GetFacing(), c.m_Facing);
+        EXPECT_EQ(can->GetStateNumber(), 2);
+        EXPECT_TRUE(can->m_Anims.empty()) << "being kicked shows nothing new";
+
+        can->Update(16);
+        EXPECT_EQ(can->GetStateNumber(), 1) << "knocked over once the kick is over";
+        EXPECT_FLOAT_EQ(can->GetPos().getX() - start.getX(), c.m_DX);
+        EXPECT_FLOAT_EQ(can->GetPos().getZ() - start.getZ(), c.m_DZ);
+        can->Destroy();
+    }
+}
+
+// Only when the closing clip of a running shower has played out and one
+// person holds it does that person's censor go.
+TEST_F(MapObjectDevicesTest, ClosedRunningShowerRemovesTheCensorOfItsOneUser)
+{
+    struct Case {
+        const char* m_What;
+        bool m_Running;
+        int m_Users;
+        const char* m_ClipAfterClose; // nullptr: none
+        int m_PlayMs;
+        bool m_Removed;
+    };
+    const Case cases[] = {
+        { "closed and played out", true, 1, nullptr, 16, true },
+        { "closing clip still playing", true, 1, nullptr, 0, false },
+        { "another clip after closing", true, 1, "ANIM_IDLE", 16, false },
+        { "shower off", false, 1, nullptr, 16, false },
+        { "two users", true, 2, nullptr, 16, false },
+        { "nobody", true, 0, nullptr, 16, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        DeviceObject* shower = Create("OBJECT_SHOWER_BASIC", 0);
+        ASSERT_NE(shower->GetModel(), nullptr);
+        // Nothing stops a second lock.
+        shower->SetFlag(MapObject::OccupiedNever);
+        qf::Ref<DevicePerson> ann = new DevicePerson("OBJECT_ADULT", "zeb_ann");
+        qf::Ref<DevicePerson> bob = new DevicePerson("OBJECT_ADULT", "zeb_bob");
+        DevicePerson* users[] = { ann.get(), bob.get() };
+        std::vector<OccupiedLock> locks(size_t(c.m_Users));
+        for (int i = 0; i < c.m_Users; ++i)
+            ASSERT_TRUE(shower->OccupiedCapture(0, users[i], locks[size_t(i)]));
+        if (c.m_Running)
+            shower->ShowerStart();
+        shower->ShowerClose();
+        if (c.m_ClipAfterClose != nullptr)
+            shower->SetAnim3D(Symbol(c.m_ClipAfterClose), false);
+        if (c.m_PlayMs > 0)
+            shower->UpdateAnim3D(c.m_PlayMs);
+        m_Scene.m_Icons.m_Removed.clear();
+
+        shower->ShowerUpdate();
+        EXPECT_EQ(m_Scene.m_Icons.m_Removed,
+                  c.m_Removed ? std::vector<const ZebObject*>({ ann->ToZebObject() }) : std::vector<const ZebObject*>());
+        for (const OccupiedLock& lock : locks)
+            shower->OccupiedRelease(lock);
+        shower->Destroy();
+    }
+}
+
+// Filling, bathing and draining play the bath's clips, a toddler's own for
+// a toddler (a type under the toddler's too), the adult's for anyone else
+// and for nobody; filling alone makes the bath's sound, bathing alone loops.
+TEST_F(MapObjectDevicesTest, BathPlaysTheToddlersOrTheAdultsClips)
+{
+    test::DefinitionsDatabaseBuilder types;
+    DeclareEnums(types);
+    const std::pair<const char*, const char*> chain[] = {
+        { "OBJECT_ABSTRACT_BATH", nullptr },
+        { "OBJECT_BATH_TEST", "OBJECT_ABSTRACT_BATH" },
+        { "OBJECT_ABSTRACT_ZEB", nullptr },
+        { "OBJECT_ADULT", "OBJECT_ABSTRACT_ZEB" },
+        { "OBJECT_TODDLER", "OBJECT_ABSTRACT_ZEB" },
+        { "OBJECT_TODDLER_TEST", "OBJECT_TODDLER" },
+    };
+    for (const auto& [type, super] : chain) {
+        serialization::Object entry = types.Add();
+        entry.Set("typeid", Symbol(type));
+        if (super != nullptr)
+            entry.Set("supertype", Symbol(super));
+    }
+    LoadTypes(types);
+
+    enum class Step { Fill, Idle, Drain };
+    struct Case {
+        Step m_Step;
+        const char* m_Person; // nullptr: nobody
+        const char* m_Anim;
+        bool m_Loop;
+        bool m_Sound;
+    };
+    const Case cases[] = {
+        { Step::Fill, "OBJECT_TODDLER", "ANIM_BATH_TODDLER_INTRO", false, true },
+        { Step::Fill, "OBJECT_TODDLER_TEST", "ANIM_BATH_TODDLER_INTRO", false, true },
+        { Step::Fill, "OBJECT_ADULT", "ANIM_BATH_INTRO", false, true },
+        { Step::Fill, nullptr, "ANIM_BATH_INTRO", false, true },
+        { Step::Idle, "OBJECT_TODDLER", "ANIM_BATH_TODDLER_LOOP", true, false },
+        { Step::Idle, "OBJECT_ADULT", "ANIM_BATH_LOOP", true, false },
+        { Step::Idle, nullptr, "ANIM_BATH_LOOP", true, false },
+        { Step::Drain, "OBJECT_TODDLER", "ANIM_BATH_TODDLER_OUTRO", false, false },
+        { Step::Drain, "OBJECT_ADULT", "ANIM_BATH_OUTRO", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_Anim) + " for " + (c.m_Person != nullptr ? c.m_Person : "nobody"));
+        DeviceObject* bath = Create("OBJECT_BATH_TEST", 0);
+        qf::Ref<DevicePerson> bather = new DevicePerson(c.m_Person != nullptr ? c.m_Person : "OBJECT_ADULT", "zeb_bather");
+        ZebObject* token = c.m_Person != nullptr ? bather->ToZebObject() : nullptr;
+        bath->SetRuntimeFlag(MapObject::kRuntimeFlagLoop, !c.m_Loop);
+        bath->m_Anims.clear();
+        bath->m_Sounds.clear();
+        switch (c.m_Step) {
+        case Step::Fill:
+            bath->BathFill(token);
+            break;
+        case Step::Idle:
+            bath->BathIdle(token);
+            break;
+        case Step::Drain:
+            bath->BathDrain(token);
+            break;
+        }
+        EXPECT_EQ(bath->m_Anims, std::vector<std::string>({ c.m_Anim }));
+        EXPECT_EQ(bath->GetRuntimeFlag(MapObject::kRuntimeFlagLoop), c.m_Loop);
+        EXPECT_EQ(bath->m_Sounds,
+                  c.m_Sound ? std::vector<std::string>({ "play SOUND_AMBIENT_BATH" }) : std::vector<std::string>());
+        bath->Destroy();
+    }
+}
+
+// The station's cleaner is the scene's person of its stored id; it returns
+// to the tile's centre with the facing, centred and shown there, only when
+// it is free and at the station.
+TEST_F(MapObjectDevicesTest, PeeCleanerReturnsToTheTileOnlyWhenFreeAtItsStation)
+{
+    test::DefinitionsDatabaseBuilder types;
+    DeclareEnums(types);
+    for (const char* type : { "OBJECT_PEE_CLEANER_STATION", "OBJECT_PEE_CLEANER" }) {
+        serialization::Object entry = types.Add();
+        entry.Set("typeid", Symbol(type));
+    }
+    LoadTypes(types);
+
+    struct Case {
+        const char* m_What;
+        const char* m_StoredId; // nullptr: none stored
+        bool m_SceneGame;
+        bool m_Busy;
+        bool m_AtStation;
+        bool m_Found;
+        bool m_Moved;
+    };
+    const Case cases[] = {
+        { "free at its station", "zeb_cleaner", true, false, true, true, true },
+        { "busy", "zeb_cleaner", true, true, true, true, false },
+        { "away from its station", "zeb_cleaner", true, false, false, true, false },
+        { "no cleaner stored", nullptr, true, false, true, false, false },
+        { "cleaner not in the scene", "zeb_gone", true, false, true, false, false },
+        { "no game scene", "zeb_cleaner", false, false, true, false, false },
+    };
+    const Tile tile(5, 4, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        DeviceObject* station = Create("OBJECT_PEE_CLEANER_STATION", 0);
+        qf::Ref<DevicePerson> cleaner = new DevicePerson("OBJECT_PEE_CLEANER", "zeb_cleaner");
+        cleaner->SetPos(ZebWorld::TileToWorld(Tile(1, 1, 0)));
+        cleaner->m_Busy = c.m_Busy;
+        cleaner->m_AtStation = c.m_AtStation;
+        if (c.m_StoredId != nullptr)
+            station->SetPersistentValue("pee_cleaner_id", Symbol(c.m_StoredId));
+        m_Scene.m_HasGame = c.m_SceneGame;
+
+        EXPECT_EQ(station->GetPeeCleaner(), c.m_Found ? static_cast<IZebObject*>(cleaner.get()) : nullptr);
+        station->ResetPeeCleanerPositionAndFacing(tile, 2);
+        const std::vector<std::string> moved = { "reposition", "centre", "model", "shadows" };
+        EXPECT_EQ(cleaner->m_Calls, c.m_Moved ? moved : std::vector<std::string>());
+        EXPECT_EQ(cleaner->GetTilePosition(), c.m_Moved ? tile : Tile(1, 1, 0));
+        EXPECT_EQ(cleaner->GetFacing(), c.m_Moved ? 2 : 0);
+        EXPECT_EQ(cleaner->m_AskedStation, c.m_Found && !c.m_Busy ? station : nullptr);
+        m_Scene.m_HasGame = true;
+        station->Destroy();
+    }
 }
 
 } // namespace

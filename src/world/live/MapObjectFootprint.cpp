@@ -577,7 +577,7 @@ void MapObject::UpdateBenchtopChildren()
     }
     // A cot's baby lies in slot 0 as the cot faces.
     if (IsType(SYMBOL_OBJECT_ABSTRACT_COT) && !m_Occupants.empty()) {
-        if (MapObject* baby = dynamic_cast<MapObject*>(m_Occupants.front().m_Person)) {
+        if (MapObject* baby = dynamic_cast<MapObject*>(m_Occupants.front().m_Holder)) {
             baby->SetPos(GetBenchtopPosition(0));
             baby->SetFacingDir(Facing::RotationToFacing(int(GetFacingAngle())));
         }

@@ -177,7 +177,7 @@ int MapObject::GetAppropriateInterestPoint(int point, bool flag, ZebObject* zeb,
 bool MapObject::IsHeldBy(const IZebObject* person) const
 {
     for (const OccupiedLock& lock : m_Occupants) {
-        if (person && lock.m_Person == person)
+        if (person && lock.m_Holder == person)
             return true;
     }
     return false;
@@ -201,7 +201,7 @@ bool MapObject::CanOccupy() const
     if (!type || int64_t(m_Occupants.size()) >= type->m_OccupiedCount)
         return false;
     if (IsType(SYMBOL_OBJECT_TODDLER_SWING)) {
-        const IZebObject* first = m_Occupants.front().m_Person;
+        const IZebObject* first = m_Occupants.front().m_Holder;
         return !first || first->GetZebActionID() != SYMBOL_ACTION_PLAY_SWING_SINGLE;
     }
     return true;
@@ -211,10 +211,10 @@ bool MapObject::OccupiedCapture(int index, IZebObject* person, OccupiedLock& loc
 {
     if (!CanOccupy())
         return IsHeldBy(person);
-    lock.m_Person = person;
+    lock.m_Holder = person;
     lock.m_Object = this;
-    lock.m_InterestPoint = index;
-    lock.m_Held = true;
+    lock.m_Slot = index;
+    lock.m_Valid = true;
     m_Occupants.push_back(lock);
     return true;
 }
@@ -222,7 +222,7 @@ bool MapObject::OccupiedCapture(int index, IZebObject* person, OccupiedLock& loc
 void MapObject::OccupiedRelease(const OccupiedLock& lock)
 {
     for (auto it = m_Occupants.begin(); it != m_Occupants.end(); ++it) {
-        if (it->m_Person == lock.m_Person && it->m_InterestPoint == lock.m_InterestPoint) {
+        if (it->m_Holder == lock.m_Holder && it->m_Slot == lock.m_Slot) {
             m_Occupants.erase(it);
             return;
         }
@@ -232,8 +232,8 @@ void MapObject::OccupiedRelease(const OccupiedLock& lock)
 IZebObject* MapObject::GetFirstOccupant() const
 {
     for (const OccupiedLock& lock : m_Occupants) {
-        if (lock.m_Person)
-            return lock.m_Person;
+        if (lock.m_Holder)
+            return lock.m_Holder;
     }
     return nullptr;
 }
@@ -241,8 +241,8 @@ IZebObject* MapObject::GetFirstOccupant() const
 bool MapObject::IsOccupied(int index) const
 {
     for (const OccupiedLock& lock : m_Occupants) {
-        if (lock.m_InterestPoint == index)
-            return lock.m_Person != nullptr;
+        if (lock.m_Slot == index)
+            return lock.m_Holder != nullptr;
     }
     return false;
 }
@@ -329,9 +329,9 @@ bool MapObject::IsInterestPointAppropriate(int index, bool exclusive, const IZeb
         return false;
     if (exclusive) {
         for (const OccupiedLock& lock : m_Occupants) {
-            if (lock.m_InterestPoint != index)
+            if (lock.m_Slot != index)
                 continue;
-            if (lock.m_Person && lock.m_Person != person)
+            if (lock.m_Holder && lock.m_Holder != person)
                 return false;
             break;
         }
@@ -424,7 +424,7 @@ int MapObject::GetClosestInterestPointForPartner(const IZebObject* partner, cons
 {
     const OccupiedLock* partnerLock = nullptr;
     for (const OccupiedLock& lock : m_Occupants) {
-        if (partner && lock.m_Person == partner) {
+        if (partner && lock.m_Holder == partner) {
             partnerLock = &lock;
             break;
         }
@@ -444,7 +444,7 @@ int MapObject::GetClosestInterestPointForPartner(const IZebObject* partner, cons
         }
     } else {
         for (const ObjectType::InterestPointGroup& group : type->m_InterestPointGroups) {
-            if (!group.HasIndexWithType(partnerLock->m_InterestPoint, partnerType))
+            if (!group.HasIndexWithType(partnerLock->m_Slot, partnerType))
                 continue;
             for (const int index : group.GetInterestPointsForType(personType)) {
                 if (!IsOccupied(index))
@@ -471,9 +471,9 @@ int MapObject::GetAppropriateInterestPoint(const Point3& from, bool exclusive, c
         // A partner's group first: the second person on a sofa sits by the
         // first.
         for (const OccupiedLock& lock : m_Occupants) {
-            if (!lock.m_Person || lock.m_Person == person)
+            if (!lock.m_Holder || lock.m_Holder == person)
                 continue;
-            const int index = GetClosestInterestPointForPartner(lock.m_Person, person);
+            const int index = GetClosestInterestPointForPartner(lock.m_Holder, person);
             if (index != -1)
                 return index;
         }
@@ -488,8 +488,8 @@ bool MapObject::IsSharingInterestPointGroup(const IZebObject* a, const IZebObjec
         return false;
     const auto pointOf = [this](const IZebObject* person) {
         for (const OccupiedLock& lock : m_Occupants) {
-            if (lock.m_Person == person)
-                return lock.m_InterestPoint;
+            if (lock.m_Holder == person)
+                return lock.m_Slot;
         }
         return -1;
     };

@@ -92,14 +92,14 @@ TEST_F(MapObjectInterestPoints, LocksUpToTheOccupiedCount)
     OccupiedLock catLock;
     EXPECT_TRUE(bed->CanOccupy());
     EXPECT_TRUE(bed->OccupiedCapture(0, &ann, annLock));
-    EXPECT_EQ(annLock.m_Person, &ann);
+    EXPECT_EQ(annLock.m_Holder, &ann);
     EXPECT_EQ(annLock.m_Object, bed.get());
-    EXPECT_EQ(annLock.m_InterestPoint, 0);
-    EXPECT_TRUE(annLock.m_Held);
+    EXPECT_EQ(annLock.m_Slot, 0);
+    EXPECT_TRUE(annLock.m_Valid);
     EXPECT_TRUE(bed->OccupiedCapture(1, &bob, bobLock));
     EXPECT_FALSE(bed->CanOccupy());
     EXPECT_FALSE(bed->OccupiedCapture(1, &cat, catLock)) << "a third person";
-    EXPECT_FALSE(catLock.m_Held);
+    EXPECT_FALSE(catLock.m_Valid);
     EXPECT_TRUE(bed->OccupiedCapture(0, &ann, annLock)) << "a person who already holds it";
     EXPECT_EQ(bed->GetOccupantCount(), 2);
     EXPECT_TRUE(bed->IsOccupied(0));

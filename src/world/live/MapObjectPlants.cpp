@@ -751,7 +751,7 @@ void MapObject::MonsterUpdate(int dtMs)
     const bool idle = !IsModelAnimating();
     const auto anyLock = [this] {
         return std::any_of(m_Occupants.begin(), m_Occupants.end(),
-                           [](const OccupiedLock& lock) { return lock.m_Person != nullptr; });
+                           [](const OccupiedLock& lock) { return lock.m_Holder != nullptr; });
     };
     const auto playOnce = [this](const Symbol& anim) {
         UnsetRuntimeFlag(kRuntimeFlagLoop);
@@ -832,7 +832,7 @@ void MapObject::MonsterUpdate(int dtMs)
 void MapObject::MonsterUpdateGameTick()
 {
     if (std::any_of(m_Occupants.begin(), m_Occupants.end(),
-                    [](const OccupiedLock& lock) { return lock.m_Person != nullptr; }))
+                    [](const OccupiedLock& lock) { return lock.m_Holder != nullptr; }))
         return;
     const auto asObject = [](IZebObject* zeb) { return dynamic_cast<MapObject*>(zeb); };
     switch (GetStateNumber()) {

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace qf::app {
 
@@ -87,6 +88,29 @@ std::shared_ptr<HouseRecord> PrepareHouseRecord(const Symbol& houseID)
 {
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     return save ? save->GetHouseRecord(houseID) : nullptr;
+}
+
+// The people the save locates at the house, in the save's order, children
+// after the others (the house puts children in once the adults are there);
+// the dead stay out.
+std::vector<Symbol> PrepareResidents(const Symbol& houseID)
+{
+    std::vector<Symbol> residents;
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!save)
+        return residents;
+    const ObjectFactory* factory = ObjectFactory::GetInstance();
+    const Symbol childType("OBJECT_ABSTRACT_CHILD");
+    std::vector<Symbol> children;
+    for (const Symbol& id : save->GetZebIds()) {
+        const std::shared_ptr<ZebRecord> zeb = save->GetZebRecord(id);
+        if (!zeb || zeb->IsDead() || zeb->GetMapLocation() != houseID)
+            continue;
+        const ObjectType* type = factory ? factory->GetObjectType(zeb->GetObjectType()) : nullptr;
+        (type && type->IsType(childType) ? children : residents).push_back(id);
+    }
+    residents.insert(residents.end(), children.begin(), children.end());
+    return residents;
 }
 
 bool PrepareInIntro()
@@ -250,6 +274,7 @@ void ZebWorld::PrepareWorldHouse(const Symbol& houseID)
     m_Loaded = true;
     m_Macromap = false;
     if (record) {
+        m_House->SetResidents(PrepareResidents(houseID));
         m_House->CreateInitialNPCs();
         ModelManager* models = ModelManager::GetInstance();
         if (models)

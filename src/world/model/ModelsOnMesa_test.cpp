@@ -5,19 +5,11 @@
 #include "world/model/AnimData3D.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
-#include "world/model/ModelTestSupport.h"
+#include "world/model/PublishedModelsFrameTestSupport.h"
 
-#include "microedition/m3g/Background.h"
-#include "microedition/m3g/Camera.h"
 #include "microedition/m3g/World.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "qf/VFS.h"
-#include "qf/m3g/ObjectCache.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/MesaFrameTestSupport.h"
 #include "symbols/ZebSymbol.h"
-#include "vectormath/Quat.h"
-#include "vectormath/Vector3.h"
 
 #include "ReferenceImage.h"
 
@@ -35,23 +27,7 @@ constexpr int kWidth = 256;
 constexpr int kHeight = 96;
 constexpr float kSpacing = 40.0f;
 
-class ModelsOnMesa : public ::m3g::test::MesaFrameTest {
-protected:
-    void SetUp() override
-    {
-        AnimData3D::ClearCache();
-        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
-    }
-    void TearDown() override
-    {
-        ::m3g::test::MesaFrameTest::TearDown();
-        qf::VFS::GetVFS()->Clear();
-        AnimData3D::ClearCache();
-    }
-
-    qf::m3g::ObjectCache m_Cache;
-    test::CacheApplication m_Application{&m_Cache};
-};
+using ModelsOnMesa = test::PublishedModelsFrameTest;
 
 TEST_F(ModelsOnMesa, ShippedModelsInARowWithTheTvAndLampOnAndTheDoorHalfOpen)
 {
@@ -80,25 +56,8 @@ TEST_F(ModelsOnMesa, ShippedModelsInARowWithTheTvAndLampOnAndTheDoorHalfOpen)
     tv.SetNodeRenderingEnable(int(Symbol(USERID_MESH_SCREEN_ON_ACTION)), true);
     models[2]->SwitchRoot(Symbol(USERID_NODE_MODEL_ON));
 
-    // A parallel camera above the row and to its right, looking down at its
-    // middle.
-    using namespace Vectormath::Aos;
-    const Quat view = Quat::rotationY(20.0f * float(M_PI) / 180.0f) * Quat::rotationX(-25.0f * float(M_PI) / 180.0f);
-    const Vector3 eye = Vector3(0.0f, 30.0f, 0.0f) - rotate(view, Vector3(0.0f, 0.0f, -1.0f)) * 300.0f;
-    auto* camera = new ::m3g::Camera();
-    camera->SetParallel(100.0f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
-    camera->SetTranslation(eye.getX(), eye.getY(), eye.getZ());
-    camera->SetOrientation(view);
-    world->AddChild(camera);
-    world->SetActiveCamera(camera);
-    midp::ReferenceCountedPointer<::m3g::Background> background(new ::m3g::Background());
-    background->SetColor(int(0xFF4060A0u));
-    world->SetBackground(background.get());
-
-    Open(kWidth, kHeight);
-    m_Renderer->Bind(m_Frame);
-    m_Renderer->Render(world.get());
-    const qf::m3g::FramePixels pixels = EndFrame();
+    // Above the row and to its right, looking down at its middle.
+    const qf::m3g::FramePixels pixels = RenderRow(*world, kWidth, kHeight, 25.0f, 30.0f, 100.0f);
 
     struct Probe {
         const char* m_What;

@@ -13,6 +13,8 @@ class Event;
 namespace qf::app {
 
 class LevelProgress;
+class Symbol;
+class ZebObject;
 
 class HUDLayer {
 public:
@@ -45,6 +47,14 @@ public:
     {
         (void)event;
         return false;
+    }
+
+    // ---- phases: the info-panel tutorial a phase of a learning action
+    // starts (the HUD's own work runs it) ----
+    virtual void DoInfoPanelTutorial(const Symbol& tutorial, ZebObject* zeb)
+    {
+        (void)tutorial;
+        (void)zeb;
     }
 
 private:

@@ -16,8 +16,10 @@ class Point3;
 
 namespace qf::app {
 
+class Action;
 class ConstructionProgressIcon;
 class MapObject;
+class Symbol;
 class TownCarObject;
 class ZebObject;
 
@@ -45,6 +47,11 @@ public:
     virtual void RemoveObjectActionEffects(MapObject* object) { (void)object; }
     // Removes the progress bar shown while the person is busy.
     virtual void RemoveBusyEffect(const ZebObject* zeb) { (void)zeb; }
+    // ---- queue: the object-action prompts while a person's action runs ----
+    // Hides every object-action effect shown for the action (empty: all).
+    virtual void HideObjectActionEffects(const Symbol& actionId) { (void)actionId; }
+    // Shows every object-action effect again and resets its pressed state.
+    virtual void ShowObjectActionEffects() {}
     // Dismisses every effect widget shown over the object.
     virtual void RemoveMapObjectEffect(const MapObject* object) { (void)object; }
     // Shows the meal-ready icon over the stove with the meal's icon.
@@ -142,6 +149,51 @@ public:
     // letterbox is the town-map buildings' AddOwnerPortrait).
     virtual void ShowDailyMailEffect() {}
     virtual void HideDailyMailEffect() {}
+
+    // ---- phases: what a person's phases show over it (the world view's
+    // icon work draws them; until then nothing is shown) ----
+    // A speech bubble with the icon, or with the action's icon, above the
+    // person for the given seconds.
+    virtual void AddSpeech(const Symbol& icon, const ZebObject* zeb, float seconds, float delay)
+    {
+        (void)icon;
+        (void)zeb;
+        (void)seconds;
+        (void)delay;
+    }
+    virtual void AddSpeech(const Action& action, const ZebObject* zeb, float seconds)
+    {
+        (void)action;
+        (void)zeb;
+        (void)seconds;
+    }
+    // The icon over a pet waiting for a tap during its action, and its
+    // removal.
+    virtual void AddPetActionIcon(ZebObject* zeb, const Symbol& action)
+    {
+        (void)zeb;
+        (void)action;
+    }
+    virtual void RemovePetActionIcon(ZebObject* zeb) { (void)zeb; }
+    // A tappable hobby icon over the object for the person's action.
+    virtual void AddHobbyReadyIcon(MapObject* object, ZebObject* zeb, const Symbol& action)
+    {
+        (void)object;
+        (void)zeb;
+        (void)action;
+    }
+    // The fashion slot machine over the person, spinning at the speed; and
+    // whether the person already has one.
+    virtual void AddPlayerSlotMachineEffect(ZebObject* zeb, float spinSpeed)
+    {
+        (void)zeb;
+        (void)spinSpeed;
+    }
+    virtual bool HasPlayerSlotMachineEffect(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return false;
+    }
 
 private:
     int m_MapObjectIconState = kIconsEnabled;

@@ -1,4 +1,4 @@
-// The marker gem over a car driven by the player's Zeb.
+// The marker gem over the player's Zeb or the car it drives.
 #include "worldview/ui/Moodgem.h"
 
 #include "microedition/m3g/Group.h"
@@ -20,7 +20,7 @@ Moodgem::Moodgem(::m3g::Group* parent, const CString& file) : m_Parent(parent)
     if (m_Node && !parent->AddChild(m_Node.get()))
         m_Node.reset();
     if (m_Node)
-        m_Node->SetRenderingEnable(m_Visible);
+        m_Node->SetRenderingEnable(m_Visible && m_Enabled);
 }
 
 Moodgem::~Moodgem()
@@ -33,7 +33,14 @@ void Moodgem::SetVisible(bool visible)
 {
     m_Visible = visible;
     if (m_Node)
-        m_Node->SetRenderingEnable(visible);
+        m_Node->SetRenderingEnable(m_Visible && m_Enabled);
+}
+
+void Moodgem::SetEnabled(bool enabled)
+{
+    m_Enabled = enabled;
+    if (m_Node)
+        m_Node->SetRenderingEnable(m_Visible && m_Enabled);
 }
 
 void Moodgem::Update(const Vectormath::Aos::Point3& position)

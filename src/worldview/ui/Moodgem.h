@@ -1,5 +1,5 @@
-// The marker model shown over a town car that the player's Zeb drives:
-// loaded from a model file under a group of the car's model.
+// The marker gem shown over the player's Zeb, on foot or driving a town car:
+// loaded from a model file under a group of the person's or the car's model.
 #pragma once
 
 #include "microedition/ReferenceCountedPointer.h"
@@ -24,6 +24,11 @@ public:
 
     void SetVisible(bool visible);
     bool IsVisible() const { return m_Visible; }
+    // ---- life: the gem over the player's person ----
+    // A disabled gem is never drawn, whatever its visibility says; a new
+    // gem is enabled.
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return m_Enabled; }
     // Places the gem at the position, given in its parent's space.
     void Update(const Vectormath::Aos::Point3& position);
     ::m3g::Node* GetNode() const { return m_Node.get(); }
@@ -32,6 +37,7 @@ private:
     midp::ReferenceCountedPointer<::m3g::Node> m_Node;
     ::m3g::Group* m_Parent = nullptr;
     bool m_Visible = true;
+    bool m_Enabled = true;
 };
 
 } // namespace qf::app

@@ -49,6 +49,10 @@ public:
     // Has the next update work the intro level out again.
     virtual void UpdateTownMapIntroLevel() {}
 
+    // ---- phases: a person came back from a drive (the icon work fills it) ----
+    // Refreshes the count of people on every town-map icon.
+    virtual void UpdateTownMapIconZebCounts() {}
+
 private:
     int m_IntroLevel = 2;
     bool m_IconsHidden = false;

@@ -1,0 +1,204 @@
+// The live person's per-frame cost over this build's published content: one
+// frame of 8 people sitting on a couch in the loop of their sitting action
+// against one frame of 8 bare couches, and the completion query with the
+// action's length cached against the same query recomputing the length on
+// every call.
+#include "BenchSupport.h"
+
+#include "definitions/Action.h"
+#include "definitions/ActionFactory.h"
+#include "definitions/Phase.h"
+#include "people/live/PhaseTimingData.h"
+#include "people/live/PhaseTimings.h"
+#include "people/live/ZebObject.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "savegame/GameDefinitions.h"
+#include "symbols/ZebSymbol.h"
+#include "world/live/MapObject.h"
+#include "worldgrid/Tile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qf::app::MapObject;
+using qf::app::Phase;
+using qf::app::PhaseTimingData;
+using qf::app::Symbol;
+using qf::app::Tile;
+using qf::app::ZebObject;
+
+constexpr int kBenchPeople = 8;
+constexpr int kBenchFrameMs = 16;
+// The sitting action of the published content: walk to the couch, sit, loop
+// sitting, stand up.
+constexpr const char* kBenchAction = "ACTION_SIT_COUCH";
+constexpr const char* kBenchPersonType = "OBJECT_ADULT";
+constexpr const char* kBenchObjectType = "OBJECT_COUCH_BASIC";
+
+// Where the phases' own set-up stands until the movement work fills it: a
+// loop phase puts the person in the loop state and keeps running; an idle
+// phase keeps running; every other phase (the walk, the posture changes) ends
+// at once, so that the person reaches the loop as if it had walked and sat.
+void BenchPhaseSetup(ZebObject& person, const Phase& phase)
+{
+    const Symbol id = phase.GetID();
+    if (id == Symbol(qf::app::PHASE_LOOPANIM))
+        person.ZebStateTransition(Symbol(qf::app::ZEB_STATE_LOOPANIM));
+    else if (id != Symbol(qf::app::PHASE_IDLE))
+        person.EndZebPhase(false);
+}
+
+// Whether the person runs the sitting action's loop phase in the loop state.
+bool InSittingLoop(const ZebObject& person)
+{
+    return person.GetZebActionID() == Symbol(kBenchAction) &&
+           person.GetZebPhaseID() == Symbol(qf::app::PHASE_LOOPANIM) &&
+           person.GetCurrentState() == Symbol(qf::app::ZEB_STATE_LOOPANIM);
+}
+
+// 8 active people who were told to sit on the couch and now sit in its loop,
+// and 8 couches of the content's type beside them.
+struct BenchLot {
+    BenchLot()
+    {
+        for (int i = 0; i < kBenchPeople; ++i) {
+            const std::string id = "BENCH_ZEB_" + std::to_string(i);
+            qf::Ref<ZebObject> person(new ZebObject(nullptr, nullptr));
+            person->Init(Symbol(id.c_str()), Symbol(kBenchPersonType));
+            person->m_Active = true;
+            person->QueueZebAction(Symbol(kBenchAction), nullptr, Tile::NotSet, Symbol(), -1);
+            m_People.push_back(person);
+
+            const std::string objectId = "BENCH_COUCH_" + std::to_string(i);
+            qf::Ref<MapObject> couch(new MapObject());
+            couch->Init(Symbol(kBenchObjectType), Vectormath::Aos::Point3(float(i), 0.0f, 0.0f), 0,
+                        Symbol(objectId.c_str()));
+            m_Objects.push_back(couch);
+        }
+    }
+    ~BenchLot()
+    {
+        for (const qf::Ref<ZebObject>& person : m_People)
+            person->ClearActionQueue();
+    }
+
+    // False (and the run marked failed) unless every person sits in the
+    // loop.
+    bool AllInLoop(benchmark::State& state) const
+    {
+        for (const qf::Ref<ZebObject>& person : m_People) {
+            if (!InSittingLoop(*person)) {
+                state.SkipWithError("a person is not in the sitting loop");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<qf::Ref<ZebObject>> m_People;
+    std::vector<qf::Ref<MapObject>> m_Objects;
+};
+
+void BM_ZebUpdateSittingLoop(benchmark::State& state)
+{
+    BenchLot lot;
+    if (!lot.AllInLoop(state))
+        return;
+    for (auto _ : state) {
+        for (const qf::Ref<ZebObject>& person : lot.m_People)
+            person->Update(kBenchFrameMs);
+    }
+    // The frames must not have ended the loop: then they measured something
+    // else.
+    lot.AllInLoop(state);
+    state.SetItemsProcessed(state.iterations() * kBenchPeople);
+}
+BENCHMARK(BM_ZebUpdateSittingLoop);
+
+void BM_BareObjectUpdate(benchmark::State& state)
+{
+    BenchLot lot;
+    for (auto _ : state) {
+        for (const qf::Ref<MapObject>& object : lot.m_Objects)
+            object->Update(kBenchFrameMs);
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchPeople);
+}
+BENCHMARK(BM_BareObjectUpdate);
+
+// The completion of the 8 people's actions; `recompute` forgets the cached
+// lengths before every query.
+void RunCompletionQueries(benchmark::State& state, bool recompute)
+{
+    BenchLot lot;
+    if (!lot.AllInLoop(state))
+        return;
+    // A length of none would answer the query before any cache is read.
+    int64_t total = 0;
+    if (lot.m_People.front()->GetCurrentActionCompletionMS(total, 0) < 0) {
+        state.SkipWithError("the sitting action has no length");
+        return;
+    }
+    float sum = 0.0f;
+    for (auto _ : state) {
+        for (const qf::Ref<ZebObject>& person : lot.m_People) {
+            if (recompute)
+                person->m_ActionLength = 0;
+            sum += person->GetCurrentActionCompletionPercentage(0);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kBenchPeople);
+    state.counters["action_ms"] = double(total);
+}
+
+void BM_CompletionCached(benchmark::State& state)
+{
+    RunCompletionQueries(state, false);
+}
+BENCHMARK(BM_CompletionCached);
+
+void BM_CompletionRecomputed(benchmark::State& state)
+{
+    RunCompletionQueries(state, true);
+}
+BENCHMARK(BM_CompletionRecomputed);
+
+// The published content mounted, the definitions and the phase timings
+// made, the action lengths installed and the phases' stand-in set-up.
+bool PrepareZebUpdateBench(const std::string& folder)
+{
+    (void)folder;
+    const auto posix = std::make_shared<qf::PosixFileSystem>();
+    qf::VFS::GetVFS()->Mount(posix, ZT_PUBLISHED_CONTENT_DIR, "/published");
+    qf::app::CreateGameDefinitionsFirstPart();
+    PhaseTimingData::m_Instance = new PhaseTimingData;
+    PhaseTimingData::m_Instance->AddDatabase(qf::CString("/published/data/phase_timings.sb"));
+    qf::app::InstallActionLength();
+    ZebObject::InstallPhaseSetup(&BenchPhaseSetup);
+    return qf::app::ActionFactory::GetInstance() &&
+           qf::app::ActionFactory::GetInstance()->GetAction(Symbol(kBenchAction));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return zt::bench::RunPreparedBenchmarks(
+        argc, argv, PrepareZebUpdateBench, "the published actions could not be loaded",
+        {
+            {"one frame of 8 people in a loop phase / 8 bare placed objects (goal 3.00 or less)",
+             "BM_ZebUpdateSittingLoop", "BM_BareObjectUpdate"},
+            {"completion query, lengths cached / recomputed every call (goal 0.25 or less)", "BM_CompletionCached",
+             "BM_CompletionRecomputed"},
+        },
+        [] {
+            ZebObject::InstallPhaseSetup(nullptr);
+            qf::VFS::GetVFS()->Clear();
+        });
+}

@@ -1,0 +1,59 @@
+// The hobby mini-games' creatures (ghosts, dolls, dummy fish): the part of a
+// person that runs its creature's game. The hobby mini-games work builds
+// what each creature does; until then each keeps to the calls people make.
+#pragma once
+
+#include "symbols/ZebSymbol.h"
+
+#include <vector>
+
+namespace qf::app {
+
+class ZebObject;
+
+class MinigameComponent {
+public:
+    explicit MinigameComponent(ZebObject* owner) : m_Owner(owner) {}
+    virtual ~MinigameComponent() = default;
+    MinigameComponent(const MinigameComponent&) = delete;
+    MinigameComponent& operator=(const MinigameComponent&) = delete;
+
+    ZebObject* GetOwner() const { return m_Owner; }
+    // The action the creature runs around with when it enters the lot;
+    // empty for none.
+    virtual Symbol GetRunaroundAction(ZebObject* person) const
+    {
+        (void)person;
+        return Symbol();
+    }
+    // The player's person caught the creature, or it escaped: kept, in
+    // order, until the mini-games react.
+    virtual void OnActorCaught(ZebObject* person) { m_Caught.push_back(person); }
+    virtual void OnActorEscape(ZebObject* person) { m_Escaped.push_back(person); }
+    const std::vector<ZebObject*>& GetCaught() const { return m_Caught; }
+    const std::vector<ZebObject*>& GetEscaped() const { return m_Escaped; }
+
+private:
+    ZebObject* m_Owner;
+    std::vector<ZebObject*> m_Caught;
+    std::vector<ZebObject*> m_Escaped;
+};
+
+class GhostComponent : public MinigameComponent {
+public:
+    using MinigameComponent::MinigameComponent;
+};
+
+class DollComponent : public MinigameComponent {
+public:
+    using MinigameComponent::MinigameComponent;
+    // Starts the doll's end of its run-around.
+    virtual void StartDollFinishAction(ZebObject* person) { (void)person; }
+};
+
+class FishyComponent : public MinigameComponent {
+public:
+    using MinigameComponent::MinigameComponent;
+};
+
+} // namespace qf::app

@@ -1,0 +1,57 @@
+// What the action queue and its entries reach around a person: the scene's
+// two faces, its icon layer and goal keeper, the action definitions, and the
+// target of an entry seen as a person.
+#pragma once
+
+#include "definitions/Action.h"
+#include "definitions/ActionFactory.h"
+#include "game/ISceneGame.h"
+#include "goals/IGoalKeeper.h"
+#include "people/live/ZebObject.h"
+#include "world/live/IPlacedObjectScene.h"
+
+namespace qf::app::queue {
+
+// The definition of the action symbol; null for an undefined one.
+inline const Action* LookUpAction(const Symbol& action)
+{
+    ActionFactory* factory = ActionFactory::m_Instance;
+    return factory ? factory->GetAction(action) : nullptr;
+}
+
+// The object as a person; null for none or for any other object.
+inline ZebObject* AsPerson(MapObject* object)
+{
+    if (!object || !object->HasObjectFlag(MapObject::ObjectZeb))
+        return nullptr;
+    return dynamic_cast<ZebObject*>(object);
+}
+
+inline bool HasActionFlag(const Action* action, uint32_t flag)
+{
+    return action && action->HasFlag(flag);
+}
+
+inline bool IsAction(const Action* action, SymbolConstant id)
+{
+    return action && action->GetID() == Symbol(id);
+}
+
+inline IPlacedObjectScene* PlacedScene()
+{
+    return IPlacedObjectScene::GetCurrent();
+}
+
+inline IconLayer* Icons()
+{
+    return IPlacedObjectScene::GetCurrentIconLayer();
+}
+
+// Build mode is the scene's state 7.
+inline bool InBuildMode()
+{
+    const IPlacedObjectScene* scene = PlacedScene();
+    return scene && scene->GetSceneState() == 7;
+}
+
+} // namespace qf::app::queue

@@ -1,0 +1,196 @@
+// Test support for what people do and the spots they claim: a small open
+// lot (a real world grid registered with a scene that knows its people and
+// the objects by save identifier), action definitions built in code with
+// the flags the people read, and people whose queue a test fills directly.
+#pragma once
+
+#include "definitions/Action.h"
+#include "definitions/ActionFactory.h"
+#include "definitions/StoredEnumTestSupport.h"
+#include "game/ISceneGame.h"
+#include "people/live/ZebObject.h"
+#include "qf/serialization/Database.h"
+#include "savegame/ObjectType.h"
+#include "world/live/CornerGridTestSupport.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qf::app::test {
+
+// The scene of the lot: its world, its active people and the objects it
+// finds by save identifier, as the test registers them.
+class PeopleTestScene final : public ISceneGame, public IPlacedObjectScene {
+public:
+    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
+    void Save() override {}
+    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
+    {
+        return nullptr;
+    }
+    IZebObject* GetZeb(const Symbol& id) const override
+    {
+        for (IZebObject* person : m_People) {
+            const MapObject* object = dynamic_cast<const MapObject*>(person);
+            if (object && object->GetID() == id)
+                return person;
+        }
+        return nullptr;
+    }
+    MapObject* FindObjectBySaveID(int32_t saveId, bool) const override
+    {
+        const auto found = m_BySaveID.find(saveId);
+        return found == m_BySaveID.end() ? nullptr : found->second;
+    }
+
+    bool IsTownMapView() const override { return false; }
+    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
+    void BuildZebModels(MapObject&) override {}
+    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
+    void ChangeBackgroundZebLoads(int) override {}
+    ZebWorld* GetZebWorld() const override { return m_World; }
+    std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
+
+    ZebWorld* m_World = nullptr;
+    std::vector<IZebObject*> m_People;
+    std::map<int32_t, MapObject*> m_BySaveID;
+};
+
+// Action definitions built in code: flags by name, a super type and
+// settings in "extra".
+class PeopleTestActions {
+public:
+    PeopleTestActions() : m_Database(std::make_shared<serialization::Database>())
+    {
+        m_Flags = AddStoredEnum(*m_Database, "ActionFlag", {"Idle", "HiddenAction", "SupportAction"});
+        AddStoredEnum(*m_Database, "ActorFlag", {"Adult"});
+        AddStoredEnum(*m_Database, "WalkSpeedFlags", {"Walk"});
+        AddStoredEnum(*m_Database, "AnimVariationFlag", {"Adult"});
+        m_Entries = ObjectArray(m_Database->GetRoot(), "actions");
+    }
+
+    serialization::Object Add(const char* id, std::initializer_list<const char*> flags = {},
+                              const char* superType = nullptr)
+    {
+        serialization::Object entry = AppendObject(m_Entries);
+        entry.Set("actionid", id);
+        if (superType)
+            entry.Set("superType", superType);
+        entry.Set("flags", StoredBits(m_Flags, flags));
+        return entry;
+    }
+    static serialization::Object Extra(serialization::Object entry) { return entry.GetOrCreateObject("extra"); }
+    // Appends a phase with the loop time in seconds; its settings go in
+    // PhaseExtra.
+    static serialization::Object AddPhase(serialization::Object entry, const char* phaseId, int32_t loopTime = 0)
+    {
+        serialization::Object phase = AppendObject(ObjectArray(entry, "phases"));
+        phase.Set("phaseid", Symbol(phaseId));
+        phase.Set<int32_t>("loop_time", loopTime);
+        return phase;
+    }
+    static serialization::Object PhaseExtra(serialization::Object phase)
+    {
+        return phase.GetOrCreateObject("phase_extra");
+    }
+
+    // Loads what was added into the factory and makes it the game's.
+    void Install(ActionFactory& factory)
+    {
+        ASSERT_TRUE(factory.ApplyDatabase(m_Database));
+        m_Previous = ActionFactory::m_Instance;
+        ActionFactory::m_Instance = &factory;
+        m_Installed = true;
+    }
+    ~PeopleTestActions()
+    {
+        if (m_Installed)
+            ActionFactory::m_Instance = m_Previous;
+    }
+
+private:
+    std::shared_ptr<serialization::Database> m_Database;
+    serialization::Enum m_Flags;
+    serialization::Array m_Entries;
+    ActionFactory* m_Previous = nullptr;
+    bool m_Installed = false;
+};
+
+// An open lot of 16 x 16 tiles with its scene registered.
+class PeopleTestLot : public ::testing::Test {
+protected:
+    static constexpr int32_t kLotTiles = 16;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
+        m_Scene.m_World = &m_World;
+        m_SceneBefore = IPlacedObjectScene::GetCurrent();
+        IPlacedObjectScene::SetCurrent(&m_Scene);
+    }
+    void TearDown() override { IPlacedObjectScene::SetCurrent(m_SceneBefore); }
+
+    // A person of the type on the tile; active ones join the scene's list.
+    qf::Ref<ZebObject> MakePerson(const char* id, const Tile& tile, bool active = true,
+                                  std::shared_ptr<ZebRecord> record = nullptr, const char* type = "OBJECT_ADULT")
+    {
+        qf::Ref<ZebObject> person = new ZebObject(&m_Scene, std::move(record));
+        person->Init(Symbol(id), Symbol(type));
+        // A person made without a saved queue starts idling; the tests
+        // fill the queue themselves.
+        person->m_ActionQueue.clear();
+        person->SetPos(ZebWorld::TileToWorld(tile));
+        if (active) {
+            person->m_Active = true;
+            m_Scene.m_People.push_back(person.get());
+        }
+        return person;
+    }
+
+    // An object of a type made in code on the tile.
+    qf::Ref<MapObject> Place(const char* type, const ObjectType* definition, const Tile& tile, uint32_t flags = 0)
+    {
+        qf::Ref<MapObject> object(new MapObject(Symbol(type), Symbol()));
+        object->SetObjectType(definition);
+        object->SetObjectFlags(flags);
+        object->SetFacing(1);
+        object->SetPos(ZebWorld::TileToWorld(tile));
+        return object;
+    }
+
+    // Puts an entry of the action (none when the id is null) at the end of
+    // the person's queue.
+    static ActionData& Queue(ZebObject& person, const char* action, MapObject* arg1 = nullptr)
+    {
+        const ActionFactory* factory = ActionFactory::GetInstance();
+        const Action* definition = action && factory ? factory->GetAction(Symbol(action)) : nullptr;
+        if (action) {
+            EXPECT_NE(definition, nullptr) << action;
+        }
+        person.m_ActionQueue.push_back(std::make_shared<ActionData>(definition));
+        person.m_ActionQueue.back()->m_Arg1 = arg1;
+        return *person.m_ActionQueue.back();
+    }
+    // As Queue, the entry running the action's phase at the index.
+    static ActionData& QueueAtPhase(ZebObject& person, const char* action, MapObject* arg1, int32_t phaseIndex)
+    {
+        ActionData& entry = Queue(person, action, arg1);
+        entry.m_PhaseIndex = phaseIndex;
+        if (entry.m_Action)
+            entry.m_CurrentPhase = entry.m_Action->GetPhase(phaseIndex);
+        return entry;
+    }
+
+    ZebWorld m_World;
+    PeopleTestScene m_Scene;
+    IPlacedObjectScene* m_SceneBefore = nullptr;
+};
+
+} // namespace qf::app::test

@@ -1,0 +1,270 @@
+// The humanoid tool on a small rig: the model it writes loads with one skin
+// whose vertices' weights make a whole, the locators and part submeshes the
+// model assembly looks for, and clips of their frames' length; broken sources
+// stop it with the file and the place, writing nothing.
+#include "Humanoid.h"
+
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/SkinnedMesh.h"
+#include "microedition/m3g/Submesh.h"
+#include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
+#include "qf/Symbol.h"
+#include "qf/m3g/ObjectCache.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kRig[] = R"({"fps": 25, "blendRadius": 3,
+  "bones": [{"name": "J_pelvis", "at": [0, 10, 0]}, {"name": "J_head", "parent": "J_pelvis", "at": [0, 10, 0]},
+            {"name": "J_left_wrist", "parent": "J_pelvis", "at": [4, 0, 0]},
+            {"name": "J_right_wrist", "parent": "J_pelvis", "at": [-4, 0, 0]}],
+  "locators": [{"name": "USERID_CAMERA_FOLLOW_TARGET", "at": [0, 12, 0]},
+               {"name": "USERID_MOOD_GEM_ANCHOR", "joint": "J_head", "at": [0, 6, 0]},
+               {"name": "USERID_FOOD_NODE", "joint": "J_right_wrist", "at": [0, -1, 0]}],
+  "shadow": {"size": [8, 8], "colour": "#60000000"},
+  "baseModels": [{"name": "small_a", "height": 1, "width": 1}, {"name": "small_b", "height": 2, "width": 1}]})";
+
+const char kParts[] = R"({"parts": [
+  {"submesh": "USERID_SM_BODY", "pieces": [{"joint": "J_pelvis", "box": [6, 12, 4], "at": [0, 5, 0], "colour": "#806040"},
+      {"joint": "J_left_wrist", "box": [2, 2, 2], "colour": "#806040", "mirror": true}]},
+  {"submesh": "USERID_SM_HEAD", "pieces": [{"joint": "J_head", "box": [4, 4, 4], "at": [0, 2, 0], "colour": "#E0B090"}]},
+  {"submesh": "USERID_SM_HAT", "only": "small_b",
+   "pieces": [{"joint": "J_head", "cylinder": [5, 1, 5], "at": [0, 4.5, 0], "colour": "#202020"}]}]})";
+
+const char kClips[] = R"({"poses": {"stand": {}, "nod": {"turn": {"J_head": [20, 1, 0, 0]}},
+    "wave": {"base": "stand", "turn": {"J_right_wrist": [30, 0, 0, 1]}},
+    "sit": {"move": [0, -4, 0], "turn": {"J_pelvis": [10, 1, 0, 0]}}},
+  "clips": [{"name": "ANIM_IDLE", "frames": 50, "loop": true, "keys": [[0, "stand"], [25, "nod"], [50, "stand"]]},
+            {"name": "ANIM_WAVE_RIGHT", "frames": 10, "triggers": [{"id": "TRIGGER_X", "frame": 5}],
+             "keys": [[0, "stand"], [10, "wave"]]}]})";
+
+const char kAliases[] = R"({"standing": "stand", "transitionFrames": 20, "loopFrames": 30,
+  "postures": [{"pose": "sit", "intro": "ANIM_STAND_TO_SIT", "loop": "ANIM_SIT_IDLE", "outro": "ANIM_SIT_TO_STAND"}],
+  "mirrors": [{"name": "ANIM_WAVE_LEFT", "of": "ANIM_WAVE_RIGHT"}],
+  "names": [{"name": "ANIM_TALK", "as": "ANIM_IDLE"}]})";
+
+zhumanoid::Sources SmallSources()
+{
+    return {kRig, kParts, kClips, kAliases};
+}
+
+void WriteSources(const std::string& dir, const zhumanoid::Sources& sources)
+{
+    ASSERT_TRUE(zt::WriteFile(dir + "/rig.json", sources.m_Rig));
+    ASSERT_TRUE(zt::WriteFile(dir + "/parts.json", sources.m_Parts));
+    ASSERT_TRUE(zt::WriteFile(dir + "/clips.json", sources.m_Clips));
+    ASSERT_TRUE(zt::WriteFile(dir + "/aliases.json", sources.m_Aliases));
+}
+
+zt::CommandResult RunTool(const std::string& dir, const std::string& baseModel, const std::string& out)
+{
+    return zt::RunCommandCapturingOutput(std::string(ZHUMANOID_BINARY) + " '" + dir + "' " + baseModel + " '" + out + "'",
+                                         "zhumanoid");
+}
+
+m3g::SkinnedMesh* FindSkin(m3g::Group& root)
+{
+    for (int i = 0; i < root.GetChildCount(); ++i)
+        if (auto* skin = m3g::m3g_cast<m3g::SkinnedMesh>(static_cast<m3g::Object3D*>(root.GetChild(i))))
+            return skin;
+    return nullptr;
+}
+
+TEST(Humanoid, SmallRigGivesOneWeightedSkinItsLocatorsPartSubmeshesAndClips)
+{
+    const std::string dir = zt::MakeTempDir("zhumanoid");
+    WriteSources(dir, SmallSources());
+    for (const char* baseModel : {"small_a", "small_b"}) {
+        SCOPED_TRACE(baseModel);
+        const std::string out = dir + "/" + baseModel + ".m3g";
+        const zt::CommandResult result = RunTool(dir, baseModel, out);
+        ASSERT_EQ(result.m_Status, 0) << result.m_Output;
+        EXPECT_GT(zt::ReadFile(dir + "/" + baseModel + ".bin").size(), 0u);
+
+        qf::m3g::ObjectCache cache;
+        qf::m3g::Object3DVector roots = cache.GetObjects(("@" + out).c_str());
+        ASSERT_EQ(roots.size(), 1u);
+        auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
+        ASSERT_NE(root, nullptr);
+        m3g::SkinnedMesh* skin = FindSkin(*root);
+        ASSERT_NE(skin, nullptr);
+
+        // 16-bit positions; four bones a vertex whose byte weights make 255,
+        // and vertices near where two bones meet follow both.
+        const m3g::VertexBuffer* vertices = skin->GetVertexBuffer();
+        float scaleBias[4];
+        EXPECT_EQ(vertices->GetPositions(scaleBias)->GetComponentType(), m3g::VertexArray::SHORT);
+        const m3g::VertexArray* weights = vertices->GetSkinWeights();
+        ASSERT_NE(weights, nullptr);
+        ASSERT_EQ(weights->GetComponentType(), m3g::VertexArray::BYTE);
+        ASSERT_EQ(weights->GetComponentCount(), 4);
+        const int count = vertices->GetVertexCount();
+        std::vector<signed char> bytes(size_t(count) * 4);
+        weights->Get(0, count, bytes.data());
+        int shared = 0;
+        for (int v = 0; v < count; ++v) {
+            int sum = 0;
+            int used = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int weight = static_cast<uint8_t>(bytes[size_t(v) * 4 + size_t(k)]);
+                sum += weight;
+                used += weight > 0;
+                if (k > 0) {
+                    EXPECT_LE(weight, static_cast<uint8_t>(bytes[size_t(v) * 4 + size_t(k) - 1])) << "largest first";
+                }
+            }
+            EXPECT_EQ(sum, 255) << "vertex " << v;
+            shared += used > 1;
+        }
+        EXPECT_GT(shared, 0);
+
+        // A submesh per part variant that the base model wears, named by
+        // its mesh user id.
+        std::set<std::string> submeshes;
+        for (int i = 0; i < skin->GetSubmeshCount(); ++i)
+            submeshes.insert(skin->GetSubmesh(i)->GetName().c_str());
+        std::set<std::string> expected = {"USERID_SM_BODY", "USERID_SM_HEAD"};
+        if (std::string(baseModel) == "small_b")
+            expected.insert("USERID_SM_HAT");
+        EXPECT_EQ(submeshes, expected);
+
+        // The locators, where the game looks for them, and user ids left
+        // for the loader to give from the names.
+        for (const char* name : {"USERID_MESH_SHADOW_FLOOR", "USERID_CAMERA_FOLLOW_TARGET", "USERID_MOOD_GEM_ANCHOR",
+                                 "USERID_FOOD_NODE", "J_right_wrist"}) {
+            m3g::Object3D* node = root->Find(qf::CString(name));
+            ASSERT_NE(node, nullptr) << name;
+            EXPECT_EQ(node->GetUserID(), 0) << name;
+        }
+        auto* gem = m3g::m3g_cast<m3g::Node>(root->Find(qf::CString("USERID_MOOD_GEM_ANCHOR")));
+        EXPECT_EQ(gem->GetParent()->GetName(), "J_head");
+        EXPECT_EQ(root->GetUserID(), 0);
+        EXPECT_EQ(skin->GetUserID(), 0);
+
+        // The base model's proportions place the bones.
+        float head[3];
+        m3g::m3g_cast<m3g::Node>(root->Find(qf::CString("J_head")))->GetTranslation(head);
+        EXPECT_FLOAT_EQ(head[1], std::string(baseModel) == "small_b" ? 20.0f : 10.0f);
+
+        // Authored, posture, mirrored and renamed clips last their frames at
+        // 25 a second.
+        const struct {
+            const char* m_Clip;
+            float m_Milliseconds;
+        } clips[] = {{"ANIM_IDLE", 2000}, {"ANIM_WAVE_RIGHT", 400}, {"ANIM_STAND_TO_SIT", 800},
+                     {"ANIM_SIT_IDLE", 1200}, {"ANIM_SIT_TO_STAND", 800}, {"ANIM_WAVE_LEFT", 400}, {"ANIM_TALK", 2000}};
+        for (const auto& clip : clips)
+            EXPECT_EQ(root->GetAnimationDuration(qf::Symbol(clip.m_Clip)), clip.m_Milliseconds) << clip.m_Clip;
+    }
+    // The same sources give the same bytes.
+    ASSERT_EQ(RunTool(dir, "small_a", dir + "/again.m3g").m_Status, 0);
+    EXPECT_EQ(zt::ReadFile(dir + "/again.m3g"), zt::ReadFile(dir + "/small_a.m3g"));
+    EXPECT_EQ(zt::ReadFile(dir + "/again.bin"), zt::ReadFile(dir + "/small_a.bin"));
+}
+
+// A mirrored clip turns the other side's bones the other way; a posture's
+// intro goes from standing into the pose and its outro back.
+TEST(Humanoid, MirrorsSwapSidesAndPosturesBlendFromStanding)
+{
+    std::string recipe;
+    std::string error;
+    ASSERT_TRUE(zhumanoid::Humanoid::MakeRecipe(SmallSources(), "small_a", recipe, error)) << error;
+    rapidjson::Document document;
+    document.Parse(recipe.c_str());
+    ASSERT_FALSE(document.HasParseError());
+    auto keysOf = [&](const char* clip, const char* node, const char* property) -> const rapidjson::Value* {
+        for (const auto& each : document["clips"].GetArray()) {
+            if (std::string(each["name"].GetString()) != clip || !each.HasMember("keys"))
+                continue;
+            for (const auto& keys : each["keys"].GetArray())
+                if (std::string(keys["node"].GetString()) == node && std::string(keys["property"].GetString()) == property)
+                    return &keys["frames"];
+        }
+        return nullptr;
+    };
+    const rapidjson::Value* left = keysOf("ANIM_WAVE_LEFT", "J_left_wrist", "rotate");
+    ASSERT_NE(left, nullptr);
+    const rapidjson::Value& last = (*left)[left->Size() - 1];
+    EXPECT_DOUBLE_EQ(last[1].GetDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(last[4].GetDouble(), -1.0) << "about -z, the mirror of +z";
+    const rapidjson::Value* right = keysOf("ANIM_WAVE_LEFT", "J_right_wrist", "rotate");
+    ASSERT_NE(right, nullptr);
+    EXPECT_DOUBLE_EQ((*right)[right->Size() - 1][1].GetDouble(), 0.0);
+
+    const rapidjson::Value* intro = keysOf("ANIM_STAND_TO_SIT", "J_pelvis", "translate");
+    const rapidjson::Value* outro = keysOf("ANIM_SIT_TO_STAND", "J_pelvis", "translate");
+    ASSERT_NE(intro, nullptr);
+    ASSERT_NE(outro, nullptr);
+    EXPECT_DOUBLE_EQ((*intro)[0][2].GetDouble(), 10.0);
+    EXPECT_DOUBLE_EQ((*intro)[intro->Size() - 1][2].GetDouble(), 6.0);
+    EXPECT_DOUBLE_EQ((*outro)[0][2].GetDouble(), 6.0);
+    EXPECT_DOUBLE_EQ((*outro)[outro->Size() - 1][2].GetDouble(), 10.0);
+    EXPECT_EQ(keysOf("ANIM_TALK", "J_head", "rotate"), nullptr) << "a second name has no keys of its own";
+}
+
+TEST(Humanoid, BrokenSourcesStopItNamingTheFileAndWriteNothing)
+{
+    struct Case {
+        const char* m_File;
+        const char* m_From;
+        const char* m_To;
+        const char* m_Expected;
+    };
+    const Case cases[] = {
+        {"rig.json", R"("parent": "J_pelvis", "at": [0, 10, 0])", R"("parent": "J_nose", "at": [0, 10, 0])",
+         "rig.json: bones[1].parent: must name an earlier bone"},
+        {"rig.json", R"("blendRadius": 3)", R"("blendRadius": 0)", "rig.json: blendRadius"},
+        {"parts.json", R"("joint": "J_head", "box")", R"("joint": "J_hat", "box")", "parts.json: parts[1].pieces[0].joint"},
+        {"parts.json", R"("colour": "#E0B090"})", R"("colour": "#E0B090", "mirror": true})",
+         "parts.json: parts[1].pieces[0].mirror: the joint has no other side"},
+        {"clips.json", R"([25, "nod"])", R"([25, "shrug"])", "clips.json: clips[0].keys[1]: names no pose \"shrug\""},
+        {"clips.json", R"([50, "stand"])", R"([49, "stand"])", "clips.json: clips[0].keys[2]: frames must rise"},
+        {"clips.json", R"("nod": {"turn")", R"("nod": {"base": "nod", "turn")",
+         "clips.json: poses.nod.base: poses build on each other deeper than 8"},
+        {"clips.json", R"({"poses")", R"({poses)", "clips.json: byte"},
+        {"aliases.json", R"("of": "ANIM_WAVE_RIGHT")", R"("of": "ANIM_WAVE_UP")", "aliases.json: mirrors[0].of"},
+        {"aliases.json", R"("name": "ANIM_TALK")", R"("name": "ANIM_IDLE")",
+         "aliases.json: names[0]: the clip \"ANIM_IDLE\" is made twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Expected);
+        zhumanoid::Sources sources = SmallSources();
+        std::string& text = std::string(c.m_File) == "rig.json"     ? sources.m_Rig
+                            : std::string(c.m_File) == "parts.json" ? sources.m_Parts
+                            : std::string(c.m_File) == "clips.json" ? sources.m_Clips
+                                                                    : sources.m_Aliases;
+        const size_t at = text.find(c.m_From);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.m_From).size(), c.m_To);
+        const std::string dir = zt::MakeTempDir("zhumanoid-broken");
+        WriteSources(dir, sources);
+        const zt::CommandResult result = RunTool(dir, "small_a", dir + "/out.m3g");
+        EXPECT_EQ(result.m_Status, 1);
+        EXPECT_NE(result.m_Output.find(dir + "/" + c.m_Expected), std::string::npos) << result.m_Output;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
+        EXPECT_FALSE(std::filesystem::exists(dir + "/out.bin"));
+    }
+    const std::string dir = zt::MakeTempDir("zhumanoid-base");
+    WriteSources(dir, SmallSources());
+    const zt::CommandResult unknown = RunTool(dir, "small_c", dir + "/out.m3g");
+    EXPECT_EQ(unknown.m_Status, 1);
+    EXPECT_NE(unknown.m_Output.find(dir + "/rig.json: baseModels: has no base model \"small_c\""), std::string::npos)
+        << unknown.m_Output;
+    std::filesystem::remove(dir + "/clips.json");
+    const zt::CommandResult missing = RunTool(dir, "small_a", dir + "/out.m3g");
+    EXPECT_EQ(missing.m_Status, 1);
+    EXPECT_NE(missing.m_Output.find(dir + "/clips.json: cannot be read"), std::string::npos) << missing.m_Output;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
+}
+
+} // namespace
