@@ -88,13 +88,20 @@ SaveGame::SaveGame(std::unique_ptr<IInputStream> stream) : m_Database(std::make_
 {
     if (!stream)
         return;
-    // No compaction: the copy into a fresh database below carries over only
-    // what the root reaches, so packing the loaded one first is wasted work.
-    serialization::Database loaded(*stream);
+    // No compaction: the copy into a fresh database carries over only what
+    // the root reaches, so packing the loaded one first is wasted work. The
+    // copy is made while the loaded image's checksums are computed beside
+    // it, and is thrown away when they do not match.
+    serialization::Database loaded;
+    std::shared_ptr<serialization::Database> copy;
+    const bool valid = loaded.LoadWhileChecking(*stream, [&copy](serialization::Database& image) {
+        if (image.GetRoot().IsValid())
+            copy = CopyLoadedDatabase(image);
+    });
     stream.reset();
-    if (!loaded.IsValid() || !loaded.GetRoot().IsValid())
+    if (!valid || !copy)
         return;
-    AdoptLoadedDatabase(loaded);
+    AdoptDatabase(std::move(copy));
     Init(false);
     // The game always writes a key; a save without one has its progress reset.
     if (m_Progress.GetSynchronizationValue() == 0) {
@@ -134,9 +141,19 @@ bool SaveGame::LoadTemplate()
 
 void SaveGame::AdoptLoadedDatabase(serialization::Database& loaded)
 {
+    AdoptDatabase(CopyLoadedDatabase(loaded));
+}
+
+std::shared_ptr<serialization::Database> SaveGame::CopyLoadedDatabase(serialization::Database& loaded)
+{
     auto database = std::make_shared<serialization::Database>();
     database->CloneDeclarations(loaded);
     database->GetRoot().Clone(loaded.GetRoot());
+    return database;
+}
+
+void SaveGame::AdoptDatabase(std::shared_ptr<serialization::Database> database)
+{
     m_Database = std::move(database);
     m_ExistencePlaces = {};
     m_Loaded = true;

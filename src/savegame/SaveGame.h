@@ -555,6 +555,9 @@ private:
     // Copies the loaded database's root and declarations into a fresh one,
     // so that objects no longer reachable are not carried over.
     void AdoptLoadedDatabase(serialization::Database& loaded);
+    // The copy AdoptLoadedDatabase adopts; it only reads `loaded`.
+    static std::shared_ptr<serialization::Database> CopyLoadedDatabase(serialization::Database& loaded);
+    void AdoptDatabase(std::shared_ptr<serialization::Database> database);
     // The file-local step of the save list: the save enters only when it
     // loaded, is not deleted and its existence state is known.
     static bool TryLoadSaveGame(std::unique_ptr<IInputStream> stream, SaveGameList& list);

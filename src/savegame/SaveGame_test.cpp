@@ -417,6 +417,24 @@ TEST_F(SaveGameTest, NewestGenerationThatNoLongerLoadsIsSetAsideAndThePreviousIs
     EXPECT_EQ(List("content"), (Names { "0.invalid", "1.invalid", "2" }));
 }
 
+TEST_F(SaveGameTest, NewestGenerationWithOneChangedLetterIsSetAsideByTheList)
+{
+    WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 1); });
+    WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 2); });
+    ASSERT_TRUE(SaveGame::ReopenSafeSaveFile());
+    // Changed after the file was checked, in a stored text: the image's
+    // structure holds and only its checksum tells.
+    std::string bytes = zt::ReadFile(Folder("content/1"));
+    const size_t at = bytes.find("test_counter");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'T';
+    ASSERT_TRUE(zt::WriteFile(Folder("content/1"), bytes));
+    const std::shared_ptr<SaveGame> loaded = LoadOne();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Counter(*loaded), 1);
+    EXPECT_EQ(List("content"), (Names { "0", "1.invalid" }));
+}
+
 // The newest generation cannot be opened: it is set aside, or skipped when it
 // cannot be moved either, and the one before it is listed and outlives the
 // saves that follow.

@@ -158,6 +158,14 @@ public:
     // everything the database held. False, and an invalid database, when the
     // bytes are not a valid image.
     bool Load(IInputStream& stream, LoadOptions options = 0);
+    // Loads as Load does and, once the image's structure holds, runs `use`
+    // on the database while a second thread computes the section checksums,
+    // so that their long serial computation overlaps the caller's reading.
+    // `use` only reads the database: the checksums are being computed over
+    // its bytes. False, and an invalid database, when the bytes are not a
+    // valid image; `use` may then have run, on bytes whose checksums did not
+    // match, and the caller throws away whatever it made of them.
+    bool LoadWhileChecking(IInputStream& stream, const std::function<void(Database&)>& use);
     // Swaps a file mapping for an owned copy of the image; an owned image is
     // left as it is. Text handed out before stays readable.
     void ReleaseMemoryMap();
@@ -460,7 +468,9 @@ private:
     };
 
     // `follower` may already be checksumming `image` as it arrived.
-    bool LoadImage(const Ref<MemoryMap>& image, LoadOptions options, internal::SectionChecksummer& follower);
+    // `use`, when given, runs on the loaded database as LoadWhileChecking says.
+    bool LoadImage(const Ref<MemoryMap>& image, LoadOptions options, internal::SectionChecksummer& follower,
+                   const std::function<void(Database&)>* use = nullptr);
     // Binds the tables to their sections; the checksums are collected in
     // `sections` and verified by VerifyImage.
     bool LoadUncompressed(const uint8_t* image, uint32_t length, vnstl::vector<SectionData>& sections);
@@ -468,6 +478,9 @@ private:
     // Every checksum matches and the structure holds. Checksums that
     // `follower` computed while the image inflated are used as they are.
     bool VerifyImage(const vnstl::vector<SectionData>& sections, internal::SectionChecksummer& follower);
+    // What VerifyImage checks, with `use` run on the database between the
+    // structure's check and the checksums' result.
+    bool VerifyWhileUsing(const vnstl::vector<SectionData>& sections, const std::function<void(Database&)>& use);
     bool SaveUncompressed(IOutputStream& stream);
     bool WriteBulkItems(IOutputStream& stream);
     // The current bytes of a bulk item: its buffer, or its bytes in the image.

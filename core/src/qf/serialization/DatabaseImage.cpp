@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -251,6 +252,17 @@ void ReportUnloadableFile(VFS& vfs, const CString& path, const char* fault)
     internal::ErrorLog().GetStream() << "object database " << path.c_str() << " does not load: " << fault << "\n";
 }
 
+// Joins a checksum thread on every way out, a thrown allocation failure
+// included.
+struct WorkerJoiner {
+    std::optional<std::thread>& m_Worker;
+    ~WorkerJoiner()
+    {
+        if (m_Worker && m_Worker->joinable())
+            m_Worker->join();
+    }
+};
+
 } // namespace
 
 // ---- Loading ---------------------------------------------------------------------
@@ -308,7 +320,20 @@ bool Database::Load(IInputStream& stream, LoadOptions options)
     return LoadImage(image, options, follower);
 }
 
-bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions options, internal::SectionChecksummer& follower)
+bool Database::LoadWhileChecking(IInputStream& stream, const std::function<void(Database&)>& use)
+{
+    internal::SectionChecksummer follower;
+    Ref<MemoryMap> image = ReadWholeStream(stream, follower);
+    if (!image) {
+        Reset();
+        m_LoadFault = "too large to hold in memory";
+        return false;
+    }
+    return LoadImage(image, 0, follower, &use);
+}
+
+bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions options, internal::SectionChecksummer& follower,
+                         const std::function<void(Database&)>* use)
 {
     Reset();
     m_LoadFault = nullptr;
@@ -329,9 +354,12 @@ bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions options, inter
             m_LoadFault = "its compressed image is damaged, cut short or too large";
     }
     vnstl::vector<SectionData> sections;
+    // An image the follower checksummed as it arrived has nothing left to
+    // overlap: it is verified first and used after.
+    const bool useWhileChecking = use && !follower.IsFollowing();
     if (!m_Image || m_Image->GetLength() < 0 ||
         !LoadUncompressed(m_Image->GetAddress(), uint32_t(m_Image->GetLength()), sections) ||
-        !VerifyImage(sections, follower)) {
+        !(useWhileChecking ? VerifyWhileUsing(sections, *use) : VerifyImage(sections, follower))) {
         follower.Abandon();
         Reset();
         if (!m_LoadFault)
@@ -341,6 +369,8 @@ bool Database::LoadImage(const Ref<MemoryMap>& image, LoadOptions options, inter
     m_Valid = true;
     if (options & kLoadCopy)
         InternalCompact(true);
+    if (use && !useWhileChecking)
+        (*use)(*this);
     return true;
 }
 
@@ -389,15 +419,7 @@ bool Database::VerifyImage(const vnstl::vector<SectionData>& sections, internal:
         return binary::Checksum::Of(section.m_Bytes, section.m_Length) == section.m_Checksum;
     };
     std::optional<std::thread> worker;
-    // Joined on every way out, a thrown allocation failure included.
-    struct Joiner {
-        std::optional<std::thread>& m_Worker;
-        ~Joiner()
-        {
-            if (m_Worker && m_Worker->joinable())
-                m_Worker->join();
-        }
-    } joiner{worker};
+    const WorkerJoiner joiner{worker};
     bool largestMatches = true;
     if (total >= kParallelVerifySize) {
         try {
@@ -427,6 +449,49 @@ bool Database::VerifyImage(const vnstl::vector<SectionData>& sections, internal:
     else if (!structureHolds)
         m_LoadFault = kStructureFault;
     return valid && largestMatches && structureHolds;
+}
+
+bool Database::VerifyWhileUsing(const vnstl::vector<SectionData>& sections, const std::function<void(Database&)>& use)
+{
+    // The thread reads the sections' bytes and nothing else of the database;
+    // `use` reads them too and writes none.
+    bool matches = true;
+    const auto checkAll = [&sections, &matches] {
+        for (const SectionData& section : sections)
+            if (matches)
+                matches = binary::Checksum::Of(section.m_Bytes, section.m_Length) == section.m_Checksum;
+    };
+    std::optional<std::thread> worker;
+    const WorkerJoiner joiner{worker};
+    try {
+        worker.emplace(checkAll);
+    } catch (...) {
+        // Without a thread the checksums come first, as VerifyImage has them.
+    }
+    if (!worker) {
+        checkAll();
+        if (!matches)
+            return m_LoadFault = kChecksumFault, false;
+    }
+    const bool structureHolds = internal::ImageValidator(*this).Validate();
+    if (structureHolds) {
+        // Handles read only a valid database.
+        m_Valid = true;
+        try {
+            use(*this);
+        } catch (...) {
+            // Not known to match its checksums: not valid.
+            m_Valid = false;
+            throw;
+        }
+    }
+    if (worker)
+        worker->join();
+    if (!matches)
+        m_LoadFault = kChecksumFault;
+    else if (!structureHolds)
+        m_LoadFault = kStructureFault;
+    return matches && structureHolds;
 }
 
 bool Database::LoadUncompressed(const uint8_t* image, uint32_t length, vnstl::vector<SectionData>& sections)

@@ -42,10 +42,26 @@ Bytes SaveToBytes(Database& database, bool compressed = false)
     return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
+// Whether the bytes load; a load that lets its caller read while the
+// checksums are computed beside it accepts and refuses the same bytes, for
+// the same fault, and has its caller read an accepted image once.
 bool LoadsFrom(const Bytes& bytes)
 {
     MemoryInputStream stream(bytes.data(), uint32_t(bytes.size()));
     Database database(stream);
+    MemoryInputStream again(bytes.data(), uint32_t(bytes.size()));
+    Database beside;
+    int uses = 0;
+    const bool loaded = beside.LoadWhileChecking(again, [&uses](Database& image) {
+        uses += image.GetRoot().IsValid() ? 1 : 100;
+    });
+    EXPECT_EQ(loaded, database.IsValid());
+    EXPECT_EQ(loaded, beside.IsValid());
+    EXPECT_EQ(std::string(beside.GetLoadFault() ? beside.GetLoadFault() : ""),
+              std::string(database.GetLoadFault() ? database.GetLoadFault() : ""));
+    if (loaded) {
+        EXPECT_EQ(uses, 1);
+    }
     return database.IsValid();
 }
 
