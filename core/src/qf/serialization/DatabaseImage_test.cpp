@@ -25,6 +25,7 @@
 #include <string>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace qf::serialization {
@@ -233,6 +234,36 @@ TEST(DatabaseImage, SampleRoundTripsInBothForms)
         // Loading and saving again gives the same sections, byte for byte.
         EXPECT_EQ(SaveToBytes(loaded), plain);
     }
+}
+
+TEST(DatabaseImage, CopiesMadeWhileTheChecksumsRunOnSeveralThreadsHoldTheSample)
+{
+    // Each load's checksum thread reads the image while its caller copies
+    // from it; loads on several threads share nothing.
+    Database original;
+    BuildSample(original);
+    const Bytes plain = SaveToBytes(original);
+    constexpr int kThreads = 4;
+    std::vector<int> counts(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&plain, &counts, t] {
+            for (int round = 0; round < 5; ++round) {
+                MemoryInputStream stream(plain.data(), uint32_t(plain.size()));
+                Database loaded;
+                Database copy;
+                const bool valid = loaded.LoadWhileChecking(stream, [&copy](Database& image) {
+                    copy.CloneDeclarations(image);
+                    copy.GetRoot().Clone(image.GetRoot());
+                });
+                counts[size_t(t)] = valid ? copy.GetRoot().Get<int>("count") : -1;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int count : counts)
+        EXPECT_EQ(count, 5);
 }
 
 TEST(DatabaseImage, LoadedDatabaseKeepsItsVersion)
