@@ -344,40 +344,61 @@ void ZebObject::Update(int frameMS)
 
 void ZebObject::UpdateState(int frameMS)
 {
-    const Symbol state = m_ZebState;
-    if (state == ZEB_STATE_IDLE)
+    // One switch on the state's number: every frame of every person passes
+    // here, and comparing symbols one by one made a symbol of each state.
+    switch (int(m_ZebState)) {
+    case ZEB_STATE_IDLE:
         ZebUpdateIdle(frameMS);
-    else if (state == ZEB_STATE_CHANGEPOSTURE)
+        break;
+    case ZEB_STATE_CHANGEPOSTURE:
         ZebUpdateChangePosture(frameMS);
-    else if (state == ZEB_STATE_WALKING)
+        break;
+    case ZEB_STATE_WALKING:
         ZebUpdateWalking(frameMS);
-    else if (state == ZEB_STATE_FACING_ANIMATION)
+        break;
+    case ZEB_STATE_FACING_ANIMATION:
         ZebUpdateFacingAnimation(frameMS);
-    else if (state == ZEB_STATE_FEEDBACK)
+        break;
+    case ZEB_STATE_FEEDBACK:
         ZebUpdateFeedback(frameMS);
-    else if (state == ZEB_STATE_GETATTENTION)
+        break;
+    case ZEB_STATE_GETATTENTION:
         ZebUpdateGetAttention(frameMS);
-    else if (state == ZEB_STATE_GETOCCUPIED)
+        break;
+    case ZEB_STATE_GETOCCUPIED:
         ZebUpdateGetOccupied(frameMS);
-    else if (state == ZEB_STATE_LISTEN)
+        break;
+    case ZEB_STATE_LISTEN:
         ZebUpdateListen(frameMS);
-    else if (state == ZEB_STATE_HIDE)
+        break;
+    case ZEB_STATE_HIDE:
         ZebUpdateHide();
-    else if (state == ZEB_STATE_WAITFORPOSTURE)
+        break;
+    case ZEB_STATE_WAITFORPOSTURE:
         ZebUpdateWaitForPosture(frameMS);
-    else if (state == ZEB_STATE_WAIT)
+        break;
+    case ZEB_STATE_WAIT:
         ZebUpdateWait(frameMS);
-    else if (state == ZEB_STATE_SEASICK)
+        break;
+    case ZEB_STATE_SEASICK:
         ZebUpdateSeaSickness(frameMS);
-    else if (state == ZEB_STATE_SUPPORT)
+        break;
+    case ZEB_STATE_SUPPORT:
         ZebUpdateSupport(frameMS);
-    else if (state == ZEB_STATE_LOOPANIM)
+        break;
+    case ZEB_STATE_LOOPANIM:
         ZebUpdateLoopAnim(frameMS);
-    else if (state == ZEB_STATE_RANDOMANIM)
+        break;
+    case ZEB_STATE_RANDOMANIM:
         ZebUpdateRandomAnim(frameMS);
-    else if (state == ZEB_STATE_BARTENDER)
+        break;
+    case ZEB_STATE_BARTENDER:
         ZebUpdateBartender(frameMS);
-    // ZEB_STATE_NONE and ZEB_STATE_REMOVE have nothing to do.
+        break;
+    default:
+        // ZEB_STATE_NONE and ZEB_STATE_REMOVE have nothing to do.
+        break;
+    }
 }
 
 void ZebObject::ZebUpdateHide()
