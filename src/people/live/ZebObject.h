@@ -9,8 +9,12 @@
 // ActionData*.cpp (the queue), ZebObjectPhases.cpp (the phase machine and
 // the state transition), PhaseTimings.cpp (lengths and completion),
 // ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
-// (locks, carried objects, support), ZebObjectPending.cpp (what the
-// movement, house, saving and later people work fill).
+// (locks, carried objects, support), ZebObjectWalking.cpp and
+// PathfindComponent.cpp (walks), ZebObjectPhaseSetup.cpp (each kind of
+// phase), ZebObjectAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
+// ZebObjectPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
+// ZebObjectNeeds.cpp, ZebObjectAutonomy.cpp, ZebObjectPending.cpp (what the
+// house, saving and later people work fill).
 #pragma once
 
 #include "game/TimeValue.h"
@@ -231,9 +235,6 @@ public:
     // action fails, so that a loop body of no length cannot exhaust the
     // stack.
     static constexpr int kMaxChainedPhases = 256;
-    // Moves the person to the position with the facing; positioning work
-    // refines it.
-    void Reposition(const Point3& position, int facing) override;
 
     // ---- Completion (PhaseTimings.cpp) ----
     // The completed milliseconds of the current action; sets total.
@@ -304,49 +305,140 @@ public:
 
     // ---- Filled by later work (ZebObjectPending.cpp): each neutral until
     // then ----
-    // Per-state handlers of movement, postures, animations, autonomy and the
-    // rest of a person's life: the state does nothing yet.
-    virtual void ZebUpdateIdle(int frameMS);
-    virtual void ZebUpdateChangePosture(int frameMS);
-    virtual void ZebUpdateWalking(int frameMS);
-    virtual void ZebUpdateFacingAnimation(int frameMS);
-    virtual void ZebUpdateFeedback(int frameMS);
+    // The rest of a person's life: the states do nothing yet.
     virtual void ZebUpdateGetAttention(int frameMS);
     virtual void ZebUpdateListen(int frameMS);
-    virtual void ZebUpdateWaitForPosture(int frameMS);
     virtual void ZebUpdateSeaSickness(int frameMS);
-    virtual void ZebUpdateLoopAnim(int frameMS);
-    virtual void ZebUpdateRandomAnim(int frameMS);
-    // A phase's own set-up: runs the installed set-up (tests script one);
-    // without one the phase keeps running.
+
+    // ---- walking: the path follower's use (ZebObjectWalking.cpp) ----
+    // Starts the walk of the current walk phase towards an interest point of
+    // target, or towards point without one.
+    virtual void ZebWalkTo(MapObject* target, const Point3& point);
+    virtual void ZebUpdateWalking(int frameMS);
+    void EndZebWalk();
+    float GetMovementSpeed() const;
+    void SelectMovementAnim();
+    Symbol GetMovementAnim(int walkSpeedFlag) const;
+    int GetZebPathFlags() const;
+    void StartOneShotMovementAnim(const Symbol& anim);
+    virtual void RedirectPath(const Tile& tile);
+    virtual void InvalidatePathfinding();
+    virtual void SetWalkToMarkerVisible(bool show);
+    bool ZebCanWalkTo(const Point3& point) const override;
+    virtual bool ZebCanWalkTo(MapObject* object) const;
+    // Sends the person off the lot through one of the house's exits.
+    void QueueLeaveArea(const Symbol& destination);
+    PathfindComponent* GetPathfindComponent() const { return m_PathfindComponent.get(); }
+    // ---- end walking ----
+
+    // ---- phase set-up: each kind of phase does its own (ZebObjectPhaseSetup.cpp) ----
     virtual void BeginZebPhaseSpecificActions(const Phase& phase);
     using PhaseSetupFunction = std::function<void(ZebObject& person, const Phase& phase)>;
     static void InstallPhaseSetup(PhaseSetupFunction setup);
-    // Animation: the named animation starts unchanged.
+    // ---- end phase set-up ----
+
+    // ---- animation selection (ZebObjectAnimation.cpp) ----
+    // Renames, varies, records and plays the request.
     virtual void SetAnimation(const Animation& request, bool force);
     void SetAnimation(const Symbol& anim, bool force) { SetAnimation(Animation{anim, true}, force); }
-    virtual Symbol GetAnimationForFeedback(const Action* action, const Phase& phase) const;
-    virtual Symbol GetChatAnimation(const ObjectType* partnerType) const;
-    virtual Symbol LoopAnimGetAnimForStage(const Phase& phase, int stage, int index) const;
+    Symbol RenameAnimation(const Symbol& anim) const;
+    Symbol RenameAnimationForVanity(const Symbol& anim, int slot) const;
+    Symbol RenameAnimationForRecliner(const Symbol& anim) const;
     virtual uint32_t GetAnimationVariationFlags(bool otherGender) const;
+    virtual Symbol GetChatAnimation(const ObjectType* partnerType) const;
+    // ---- end animation selection ----
+
+    // ---- loop, random and feedback animations, triggers and voices
+    // (ZebObjectLoopAnim.cpp) ----
+    // Loop stages: 0 intro, 1 loop, 2 outro, 3 finished.
+    bool BeginLoopAnim(const Symbol& anim, const Phase& phase);
+    bool PlayNextLoopAnimStage(int stage);
+    virtual void ZebUpdateLoopAnim(int frameMS);
+    void LoopAnimStageStartSpecialCases(int stage);
+    void LoopAnimLoopEndSpecialCases();
+    virtual Symbol LoopAnimGetAnimForStage(const Phase& phase, int stage, int sequenceIndex) const;
+    void BeginRandomAnim(const Symbol& anim, const Phase& phase);
     virtual void SetRandomAnim();
+    // True: wait for the postures first.
+    bool SetupRandomAnimPostures(const Symbol& posture, const Symbol& partnerPosture);
+    virtual void ZebUpdateRandomAnim(int frameMS);
+    void ZebFeedback(const Symbol& anim, TimeValue duration);
+    virtual void ZebUpdateFeedback(int frameMS);
+    void CheckOneShotFeedback();
+    virtual Symbol GetAnimationForFeedback(const Action* action, const Phase& phase) const;
+    void PlayDivingAnimations(const Symbol& medal);
     virtual void BeginVocalisation(const Symbol& sound);
+    void PlayZebbishSoundAction(const Symbol& action, bool unused);
+    // ---- end loop, random and feedback animations ----
+
+    // ---- postures (ZebObjectPostures.cpp, PostureData.cpp) ----
+    // The set-up of the posture phases.
+    void PerformPhasePosture(const Phase& phase);
+    // One posture step.
     virtual void ZebStateTransitionChangePosture();
-    // Movement and positioning.
-    virtual void UpdateFacing(int frameMS);
-    virtual void SetWalkToMarkerVisible(bool show);
-    virtual void SetFacingFromInterestPoint(MapObject* object);
+    virtual void ZebUpdateChangePosture(int frameMS);
+    virtual void ZebUpdateWaitForPosture(int frameMS);
+    void ProcessPostureEvent(const Symbol& event);
+    void SetPostureModel();
     virtual void RepositionForChairSitting();
+    int GetFacingForChairType(MapObject* chair, int side, int interestPoint) const;
+    // ---- end postures ----
+
+    // ---- positioning and facing (ZebObjectPositioning.cpp) ----
+    // Moves the person to the position with the facing, keeping the rooms'
+    // lists of people right.
+    void Reposition(const Point3& position, int facing) override;
+    void SnapToWalkableLocation();
+    bool RepositionFromInterestPoint(const Tile& relative, int ipFacing, MapObject* object, bool entering);
+    bool RepositionFromIPOffsetOrigin(const Point3& offsetBase, int facing, MapObject* object, bool entering);
     virtual void RepositionForUpHigh();
     virtual void RepositionToObject(MapObject* object);
     virtual void SnapFacingAngle();
-    virtual void InvalidatePathfinding() {}
-    virtual void RedirectPath(const Tile& tile) { (void)tile; }
-    virtual bool ZebCanWalkTo(MapObject* object) const { (void)object; return true; }
-    PathfindComponent* GetPathfindComponent() const { return m_PathfindComponent.get(); }
-    // Needs: held at half while the game's motive decay is off.
+    virtual void UpdateFacing(int frameMS);
+    void UpdateInterpolatedTurn(int frameMS);
+    bool StartAnimatedTurn();
+    virtual void ZebUpdateFacingAnimation(int frameMS);
+    bool SetFacingFromSpecificInterestPoint(MapObject* object, int slot);
+    bool SetFacingFromInterestPointSpecialCase(MapObject* object);
+    virtual bool SetFacingFromInterestPoint(MapObject* object);
+    int GetClearPathLength(const Tile& from, const Tile& to) const;
+    // A facing, and the clear length in tiles.
+    int GetClearFrisbeeThrowDir(int& length) const;
+    // A facing, or -1.
+    int GetClearFacingDir(bool allowDiagonal) const;
+    // ---- end positioning ----
+
+    // ---- random walk targets (ZebObjectRandomSpots.cpp): each writes the
+    // current action's target tile ----
+    void WalkToRandomSpotCloseBy();
+    void WalkToRandomSpotInRoom();
+    void WalkToRandomSpotOutside();
+    void WalkToRandomSpotNearHouse(bool leaveRoom, bool teleportIfNeeded);
+    // ---- end random walk targets ----
+
+    // ---- needs (ZebObjectNeeds.cpp) ----
     virtual void UpdateMotives(int ms);
     virtual void SetMotiveLevel(const Symbol& motive, float level);
+    // Adds a change after the trait and buff modifiers.
+    void AdjustMotiveLevel(const Symbol& motive, float change);
+    float GetMotiveIncreaseFromAction(const Symbol& motive, int ms) const;
+    void UpdateMotivesForPhaseDoLoop(const Phase& phase, TimeValue elapsed);
+    // The average the person would have had it been ticking since its last
+    // tick.
+    float GetPredictedMotiveAverage() const;
+    bool IsHousebound() const override;
+    bool IsSleeping() const;
+    void MaybeInspireOnLoad();
+    // ---- end needs ----
+
+    // ---- autonomy (ZebObjectAutonomy.cpp, Autonomy.cpp) ----
+    virtual void ZebUpdateIdle(int frameMS);
+    // Chooses and queues an action of the person's own.
+    void DoAutonomy();
+    // A pet goes to the object that called it over.
+    void QueueAutonomousActionFor(MapObject* object);
+    // ---- end autonomy ----
+
     // Saving and resuming.
     virtual void Serialize(bool force);
     void Serialize() override { Serialize(false); }
@@ -405,7 +497,6 @@ public:
     virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
     virtual bool IsBabysitting() const { return false; }
     virtual bool NeedsToTakeCareOfBabyInCot() const { return false; }
-    bool IsHousebound() const override { return false; }
     Symbol GetCurrentState() const { return m_ZebState; }
     Symbol GetPosture() const override { return m_Posture; }
     virtual bool IsWorking() const { return false; }

@@ -1151,12 +1151,4 @@ void ZebObject::EndZebPhaseSpecificCleanup(bool unused)
     }
 }
 
-// Positioning refines the move (footprint, facing angle); until then the
-// person is placed and turned.
-void ZebObject::Reposition(const Point3& position, int facing)
-{
-    SetPos(position);
-    SetFacing(facing);
-}
-
 } // namespace qf::app
