@@ -271,12 +271,17 @@ std::unique_ptr<SafeSaveFile::OutputStream> SafeSaveFile::StartWrite()
         m_Lock.Unlock();
         return nullptr;
     }
+    // A folder that the scan just above found names in (or that holds one
+    // this object moved there) exists, and so does the folder holding it:
+    // only the folders not shown so are asked for.
+    const bool contentExists = !m_ContentNames.empty();
+    const bool successExists = !m_SuccessNames.empty();
     m_NewFolders = 0;
-    if (!vfs->DirectoryExists(m_FolderPath))
+    if (!contentExists && !successExists && !vfs->DirectoryExists(m_FolderPath))
         m_NewFolders |= kFolderIsNew;
-    if (!vfs->DirectoryExists(m_ContentFolder))
+    if (!contentExists && !vfs->DirectoryExists(m_ContentFolder))
         m_NewFolders |= kContentFolderIsNew;
-    if (!vfs->DirectoryExists(m_SuccessFolder))
+    if (!successExists && !vfs->DirectoryExists(m_SuccessFolder))
         m_NewFolders |= kSuccessFolderIsNew;
     std::unique_ptr<IOutputStream> inner = vfs->OpenOutputStream(GetContentPath(m_NextGeneration));
     if (!inner) {

@@ -47,7 +47,8 @@ int SafeSaveInvalidEvents(const zorb::RecordingTelemetry& telemetry)
     return count;
 }
 
-// Counts the folder scans that reach the disk.
+// Counts the folder scans and the questions about a path (whether it
+// exists, what it is) that reach the disk.
 class ScanCountingFileSystem : public FailingFileSystem {
 public:
     using FailingFileSystem::FailingFileSystem;
@@ -58,7 +59,14 @@ public:
         FailingFileSystem::ForEach(path, function);
     }
 
+    bool GetFileInfo(const CString& path, FileInfo& info) override
+    {
+        ++m_Questions;
+        return FailingFileSystem::GetFileInfo(path, info);
+    }
+
     std::atomic<int> m_Scans{0};
+    std::atomic<int> m_Questions{0};
 };
 
 class SafeSaveFileTest : public testing::Test {
@@ -756,6 +764,62 @@ TEST_F(SafeSaveFileTest, ContentReachesTheDiskBeforeItsMarker)
         {Operation::Delete, content + "/0"},
     };
     EXPECT_EQ(log, expected);
+}
+
+// Only the folders a write makes get their holders synced; a folder that
+// the write's own scan found names in is known to exist and is not asked
+// about again.
+TEST_F(SafeSaveFileTest, AWriteSyncsTheHoldersOfTheFoldersItMakesAndAsksOnlyAboutFoldersItsScanShowedNothingIn)
+{
+    const std::string content = m_Folder + "/content";
+    const std::string success = m_Folder + "/success";
+    using Call = FailingFileSystem::Call;
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        int questions;
+        std::vector<Call> expected;
+    };
+    // Names that are not generations: they make a folder show up in its
+    // scan and are never touched.
+    const Case cases[] = {
+        {"nothing there", [] {}, 3,
+         {{Operation::Sync, content + "/0"}, {Operation::Sync, content}, {Operation::Sync, m_Folder},
+          {Operation::Sync, m_Root}, {Operation::Sync, success}, {Operation::Sync, m_Folder}}},
+        {"both folders empty",
+         [&] {
+             std::filesystem::create_directories(content);
+             std::filesystem::create_directories(success);
+         },
+         3, {{Operation::Sync, content + "/0"}, {Operation::Sync, content}, {Operation::Sync, success}}},
+        {"a complete generation", [&] { PutGeneration(1, SaveBytes(1)); }, 0,
+         {{Operation::Sync, content + "/2"}, {Operation::Sync, content}, {Operation::Sync, success}}},
+        {"names in the content folder, no marker folder", [&] { Put("content", "notes", "kept"); }, 1,
+         {{Operation::Sync, content + "/0"}, {Operation::Sync, content}, {Operation::Sync, success},
+          {Operation::Sync, m_Folder}}},
+        {"an empty content folder, names among the markers",
+         [&] {
+             std::filesystem::create_directories(content);
+             Put("success", "notes", "");
+         },
+         1, {{Operation::Sync, content + "/0"}, {Operation::Sync, content}, {Operation::Sync, success}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_Folder);
+        c.plant();
+        SafeSaveFile file(m_Virtual);
+        m_Files->Reset();
+        m_Scanning->m_Questions = 0;
+        ASSERT_TRUE(Write(file, "save"));
+        EXPECT_EQ(m_Scanning->m_Questions.load(), c.questions);
+        std::vector<Call> syncs;
+        for (const Call& call : m_Files->GetCallLog())
+            if (call.m_Operation == Operation::Sync)
+                syncs.push_back(call);
+        EXPECT_EQ(syncs, c.expected);
+        EXPECT_EQ(Read(file), "save");
+    }
 }
 
 // A kill before any call of a write leaves a folder that reads either the
