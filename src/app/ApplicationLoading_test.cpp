@@ -156,8 +156,8 @@ TEST(ApplicationLoading, TheTwoPartsBuildTheDefinitionsAndHandTheFilledModelFact
         EXPECT_NE(qf::app::HUDTutorial::GetInstance(), nullptr);
         ASSERT_NE(qf::app::DigReward::m_Instance, nullptr);
         EXPECT_NE(qf::app::LevelUpMtxOffers::GetInstance(), nullptr);
-        EXPECT_EQ(qf::app::PostureData::GetInstance()->GetDatabases(),
-                  std::vector<qf::CString>{"/published/data/postures.sb"});
+        EXPECT_EQ(qf::app::PostureData::GetInstance()->GetPath(), "/published/data/postures.sb");
+        EXPECT_TRUE(qf::app::PostureData::GetInstance()->HasDatabase());
         ASSERT_NE(qf::app::WhatsNew::GetInstance(), nullptr);
         EXPECT_EQ(qf::app::WhatsNew::GetInstance()->GetPath(), "/published/data/whats_new.sb");
         EXPECT_NE(qf::app::Competitions::GetInstance(), nullptr);

@@ -518,6 +518,8 @@ public:
     void OpenEditZebShop(const Symbol& shopId, const CString& telemetryContext);
     // The character editor restyling the person; the game scene ends for it.
     void OpenMAZShop(ZebObject* zeb, const CString& telemetryContext);
+    // ---- phase set-up: the shop a person's phase opens ----
+    void OpenMAZShop(ZebObject* zeb, const Symbol& context) override { OpenMAZShop(zeb, context.ToCString()); }
 
     // The developer menu's inventory cheats; each changes only the types its
     // filter lets through.
@@ -650,7 +652,7 @@ public:
     int32_t GetActiveZebCountWithAction(const Symbol& kind) const override;
     // The placed object with the id when it is a child; the first object
     // with the id decides.
-    MapObject* FindChildZeb(const Symbol& id) const;
+    MapObject* FindChildZeb(const Symbol& id) const override;
     // Asked by an idle person before its autonomy runs; true grants the
     // needs check.
     bool CanCheckNeedsNow(ZebObject* zeb);

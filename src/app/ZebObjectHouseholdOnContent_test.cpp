@@ -86,6 +86,25 @@ TEST(ZebObjectHouseholdOnContent, TheStarterAdultsStandIdleDressedAndOneSitsOnAC
         const auto save = std::dynamic_pointer_cast<qf::app::SaveGame>(application.GetAppEngine()->GetSaveGame());
         ASSERT_NE(save, nullptr);
 
+        // Each adult opens with the reaction of its persona, playing its
+        // animation; then it idles.
+        for (const char* id : {"ZEB_PLAYER_CREATED", "ZEB_PLAYER_PARTNER"}) {
+            SCOPED_TRACE(id);
+            const ZebObject* person = scene->GetZebRegistry().Get(Symbol(id));
+            ASSERT_NE(person, nullptr);
+            EXPECT_EQ(person->GetCurrentActionID(), Symbol("ACTION_PERSONALITY"));
+            EXPECT_EQ(person->GetCurrentState(), Symbol("ZEB_STATE_FEEDBACK"));
+        }
+        const auto bothIdle = [scene] {
+            for (const char* id : {"ZEB_PLAYER_CREATED", "ZEB_PLAYER_PARTNER"}) {
+                const ZebObject* person = scene->GetZebRegistry().Get(Symbol(id));
+                if (person == nullptr || person->GetCurrentActionID() != Symbol(qf::app::ACTION_IDLE))
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, bothIdle));
+
         // Both adults of the template: made, placed on their lot with their
         // models built on the game thread, idle, dressed as described.
         const struct {
@@ -132,6 +151,11 @@ TEST(ZebObjectHouseholdOnContent, TheStarterAdultsStandIdleDressedAndOneSitsOnAC
             begun.push_back({std::string(person.GetID().c_str()) + " " + person.GetCurrentActionID().c_str() + " " +
                                  phase.GetID().c_str(),
                              person.m_PhaseLength});
+            // ---- postures: sitting down holds the chair as the posture
+            // object, as the posture step would, for the seat placement at
+            // the phase's end ----
+            if (phase.GetID() == Symbol(qf::app::PHASE_POSTURE_SITTING_CHAIR))
+                person.OccupyPostureObject(person.GetZebActionArg1(), true);
             if (person.m_PhaseLength > 0)
                 person.ZebStateTransition(Symbol(qf::app::ZEB_STATE_LOOPANIM));
             else
@@ -170,12 +194,11 @@ TEST(ZebObjectHouseholdOnContent, TheStarterAdultsStandIdleDressedAndOneSitsOnAC
         // Once the woman is busy, control passes to the man, who is idle:
         // taking control interrupts his idling, which begins again.
         const std::vector<std::pair<std::string, int32_t>> expected = {
-            {"ZEB_PLAYER_CREATED ACTION_SIT_CHAIR PHASE_FINDSEAT", 0},
+            {"ZEB_PLAYER_CREATED ACTION_SIT_CHAIR PHASE_WALK", 0},
             {"ZEB_PLAYER_CREATED ACTION_SIT_CHAIR PHASE_POSTURE_SITTING_CHAIR", sitDown},
             {"ZEB_PLAYER_PARTNER ACTION_IDLE PHASE_IDLE", 5000},
             {"ZEB_PLAYER_CREATED ACTION_SIT_CHAIR PHASE_LOOPANIM", loop},
             {"ZEB_PLAYER_CREATED ACTION_SIT_CHAIR PHASE_POSTURE_STANDING", standUp},
-            {"ZEB_PLAYER_CREATED ACTION_SIT_CHAIR PHASE_ENDACTION", 0},
             {"ZEB_PLAYER_CREATED ACTION_IDLE PHASE_IDLE", 5000}};
         std::vector<std::pair<std::string, int32_t>> actual;
         for (const HouseholdPhase& phase : begun)

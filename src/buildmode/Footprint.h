@@ -50,6 +50,25 @@ struct Footprint {
 
     // Walks every tile of a footprint once (below).
     class TileIterator;
+
+    // ---- random walk targets: squares around a person and rectangles
+    // from bounds ----
+    // The size x size square on the tile's storey whose corner is
+    // (x - size / 2, z - size / 2).
+    static Footprint CreateCentered(const Tile& tile, int32_t size)
+    {
+        const int32_t half = size / 2;
+        return Footprint(tile.m_Floor, int32_t(int64_t(tile.m_X) - half), int32_t(int64_t(tile.m_Z) - half), size,
+                         size);
+    }
+    // Covers the rectangle (column, row, width, depth); the storeys stay.
+    void ResetRect(int32_t x, int32_t z, int32_t width, int32_t depth)
+    {
+        m_X = x;
+        m_Z = z;
+        m_Width = width;
+        m_Depth = depth;
+    }
 };
 
 // Walks every tile of a footprint once, row by row (columns first), then

@@ -39,6 +39,30 @@ TEST(Footprint, DerivedRectangles)
     EXPECT_TRUE(Footprint(0, 0, 0, 1, 1).GetInset(1).IsEmpty());
 }
 
+TEST(Footprint, CenteredSquaresAndResetRectangles)
+{
+    struct Case {
+        const char* what;
+        Footprint made;
+        Footprint expected;
+    } cases[] = {
+        {"6 around (3, 4)", Footprint::CreateCentered(Tile(3, 4, 0), 6), Footprint(0, 0, 1, 6, 6)},
+        {"an odd size keeps the tile off centre", Footprint::CreateCentered(Tile(0, 0, 2), 5),
+         Footprint(2, -2, -2, 5, 5)},
+        {"1 is the tile itself", Footprint::CreateCentered(Tile(-7, 9, 1), 1), Footprint(1, -7, 9, 1, 1)},
+        {"0 holds no tile", Footprint::CreateCentered(Tile(5, 5, 0), 0), Footprint(0, 5, 5, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.made, c.expected) << c.what;
+
+    // Resetting the rectangle keeps the storeys.
+    Footprint rect = TwoStoreys(1, 2, 3, 4, 5);
+    rect.ResetRect(-3, 7, 10, 2);
+    Footprint expected(1, -3, 7, 10, 2);
+    expected.m_FloorCount = 2;
+    EXPECT_EQ(rect, expected);
+}
+
 TEST(Footprint, CentreInWorldSpace)
 {
     struct Case {

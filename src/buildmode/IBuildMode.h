@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vectormath/Point3.h"
+#include "worldgrid/Tile.h"
 
 namespace qf::app {
 
@@ -18,6 +19,52 @@ public:
     virtual void OnHouseFloorChanged() = 0;
     // Clears the object's placement state flags.
     virtual void ClearValidState(MapObject* object) = 0;
+
+    // ---- build mode's services to the house and the people: its active
+    // state, the arc tool, placement tests, the placement flags and the
+    // pool-side anchor (neutral here; build mode answers) ----
+    // The state value while build mode is active.
+    static constexpr int kStateActive = 2;
+    // Build mode counts as active while its state is the active state.
+    bool IsInActiveState() const { return GetState() == kStateActive; }
+    // Whether an arc tool is open.
+    virtual bool IsArcToolActive() const { return false; }
+    // Whether the object being placed hangs on a wall.
+    virtual bool IsPlacedOnWall(MapObject* object) const
+    {
+        (void)object;
+        return false;
+    }
+    // Whether the object being placed stands in a room it may stand in.
+    virtual bool InValidRoom(MapObject* object) const
+    {
+        (void)object;
+        return true;
+    }
+    // Whether the object lies on a wall between the two tiles.
+    virtual bool IsObjectOnWall(MapObject* object, const Tile& start, const Tile& end, bool flag) const
+    {
+        (void)object;
+        (void)start;
+        (void)end;
+        (void)flag;
+        return false;
+    }
+    virtual bool CanSelectObjects() const { return true; }
+    // Marks the object's placement valid (runtime flag 0x200000) or invalid
+    // (0x100000), the other cleared, and the same on its benchtop.
+    virtual void SetValidState(MapObject* object, bool valid)
+    {
+        (void)object;
+        (void)valid;
+    }
+    // The tile a pool-side object (a ladder) snaps to at the pool's edge;
+    // Tile::NotSet when there is none.
+    virtual Tile GetPoolsideAnchor(MapObject* object) const
+    {
+        (void)object;
+        return Tile::NotSet;
+    }
 
     // The registered build mode; null while there is none.
     static IBuildMode* GetCurrent() { return s_Current; }

@@ -10,7 +10,10 @@
 // traits), loaded once and again over the first load, with every type's type
 // test and each search, every action's type tests and formulas, and a Zeb's
 // motives, buffs and traits kept over the loaded definitions; and as the
-// phase-timing table, with the length of every fuzzed action.
+// phase-timing table, with the length of every fuzzed action; and as the
+// posture table, asked for every step between the shipped postures.
+// ---- autonomy: also as the autonomy tables, with a table draw for every
+// posture of every kind of person ----
 #include "savegame/BuffFactory.h"
 #include "savegame/BuffKeeper.h"
 #include "savegame/CareerFactory.h"
@@ -45,7 +48,11 @@
 #include "definitions/ObjectTypeTestSupport.h"
 #include "people/ActionLength.h"
 #include "people/live/PhaseTimingData.h"
+// ---- autonomy: the tables and their draw ----
+#include "people/live/Autonomy.h"
+#include "people/live/AutonomyData.h"
 #include "people/live/PhaseTimings.h"
+#include "people/live/PostureData.h"
 #include "people/live/ZebObject.h"
 #include "savegame/GoalFactory.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -74,6 +81,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +94,9 @@ const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors",
                                            "inventory_packs", "motives", "buffs", "traits",
                                            "goals", "achievements", "parallel_goals", "phase_timings"};
 const char kGameDataPhaseTimings[] = "/published/data/phase_timings.sb";
+// ---- autonomy: the autonomy tables read the fuzzed file through their own
+// link ----
+const char* const kGameDataAutonomyTables[] = {"autonomy"};
 
 volatile int g_GameDataSink;
 
@@ -110,6 +121,13 @@ public:
         if (!shipped.Save(qf::app::DataUpdater::GetOriginalPath(kGameDataFuzzSet)))
             std::abort();
         for (const char* table : kGameDataFixedTables) {
+            std::error_code failed;
+            std::filesystem::create_symlink("fuzzed-table.sb", m_Root + "/published/data/" + table + ".sb", failed);
+            if (failed)
+                std::abort();
+        }
+        // ---- autonomy: its link ----
+        for (const char* table : kGameDataAutonomyTables) {
             std::error_code failed;
             std::filesystem::create_symlink("fuzzed-table.sb", m_Root + "/published/data/" + table + ".sb", failed);
             if (failed)
@@ -639,6 +657,49 @@ void FeedGameDataTables()
     g_GameDataSink = int(sink & 0x7fffffff);
 }
 
+// ---- autonomy: the tables over the fuzzed file ----
+// Every kind's table asked for every posture, a draw for a bare person in
+// each posture, every group resolved and every table's called-over entry
+// looked up. Importances are summed unsigned: damaged ones may be anywhere
+// in the int range.
+void FeedGameDataAutonomy()
+{
+    using namespace qf::app;
+    static const char* const kTables[] = {"autonomy_adult", "autonomy_adult_player", "autonomy_toddler",
+                                          "autonomy_toddler_player", "autonomy_infant", "autonomy_dog",
+                                          "autonomy_cat", "autonomy_pool_cleaner", "autonomy_pee_cleaner",
+                                          "autonomy_alien"};
+    static const char* const kPostures[] = {"POSTURE_STANDING", "POSTURE_SITTING_CHAIR", "POSTURE_SITTING_BED",
+                                            "POSTURE_SITTING_TOILET", "POSTURE_LYING_BED", "POSTURE_LYING_COUCH",
+                                            "POSTURE_RELAXING", "POSTURE_SHOWER", ""};
+    constexpr size_t kResolvedGroups = 4;
+    unsigned sink = 0;
+    const AutonomyData& data = AutonomyData::GetInstance();
+    const test::FakeObjectType pet(Symbol("OBJECT_ABSTRACT_PET"), nullptr);
+    qf::Ref<ZebObject> person = new ZebObject(nullptr, nullptr);
+    for (const char* table : kTables) {
+        for (const char* posture : kPostures) {
+            const std::vector<AutonomyData::ActionGroup> groups = data.GetActionGroupsForPosture(table, Symbol(posture));
+            for (size_t index = 0; index < groups.size(); ++index) {
+                const AutonomyData::ActionGroup& group = groups[index];
+                sink += unsigned(group.m_Importance) + unsigned(int(group.m_ObjectRequired));
+                // Each resolution reads the file again: a few are enough.
+                if (index >= kResolvedGroups)
+                    continue;
+                Symbol action;
+                Symbol arg1;
+                data.GetSpecificActionFromGroup(group.m_GroupId, action, arg1);
+                sink += unsigned(int(action)) + unsigned(int(arg1));
+            }
+            person->m_Posture = Symbol(posture);
+            sink += unsigned(Autonomy().DoAutonomyAction(person.get(), table));
+        }
+        sink += unsigned(int(data.GetActionWithRequiredObject(table, &pet)));
+    }
+    person->m_ActionQueue.clear();
+    g_GameDataSink = int(sink & 0x7fffffffu);
+}
+
 // The buildable-lot data over the fuzzed file: loaded (a second load is
 // ignored), every lot and cost row read, and the lookups against a save
 // whose counts walk past both ends of the lists.
@@ -680,6 +741,35 @@ void FeedGameDataBuildableLots()
     sink += unsigned(lots.GetMoveZebCost().m_Zebcoins) + unsigned(lots.GetMoveZebGroupCost().m_Zebcoins);
     sink += unsigned(lots.GetAddBabyPriceLP()) + unsigned(lots.GetPlayerRevenue().m_IntervalSeconds);
     g_GameDataSink = int(sink & 0x7fffffff);
+}
+
+// ---- postures: the posture table over the fuzzed file, asked for the
+// idle of every shipped posture and the step between every pair of them,
+// for nobody and for a bare person on either side, male or not ----
+unsigned FeedGameDataPostures()
+{
+    using namespace qf::app;
+    static const char* const kPostureFuzzPostures[] = {
+        "POSTURE_STANDING",   "POSTURE_SITTING_CHAIR", "POSTURE_SITTING_BED", "POSTURE_SITTING_TOILET",
+        "POSTURE_LYING_BED",  "POSTURE_LYING_COUCH",   "POSTURE_RELAXING",    "POSTURE_SHOWER"};
+    unsigned sink = 0;
+    PostureData postures;
+    postures.AddDatabase(kGameDataFuzzTable);
+    qf::Ref<ZebObject> person = new ZebObject(nullptr, nullptr);
+    for (const char* current : kPostureFuzzPostures) {
+        sink += unsigned(int(postures.GetIdleAnimForPosture(Symbol(current), PostureData::Female)));
+        for (const char* target : kPostureFuzzPostures) {
+            for (int variant = 0; variant < 4; ++variant) {
+                person->SetRuntimeFlag(ZebObject::kRuntimeFlagPostureLeftSide, (variant & 1) != 0);
+                PostureData::PostureTransition step;
+                const ZebObject* who = variant < 2 ? nullptr : person.get();
+                if (postures.ChangePosture(step, Symbol(current), Symbol(target), who, (variant & 1) != 0, who))
+                    sink += unsigned(int(step.m_EndPosture)) + unsigned(int(step.m_Anim)) +
+                            unsigned(int(step.m_AnimSynced)) + unsigned(int(step.m_PostureEvent));
+            }
+        }
+    }
+    return sink;
 }
 
 } // namespace
@@ -725,8 +815,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (folders.WriteTable(data, size)) {
         FeedGameDataTables();
         FeedGameDataBuildableLots();
+        // ---- autonomy ----
+        FeedGameDataAutonomy();
     }
     if (folders.WriteTable(data, size))
         g_GameDataSink = int(FeedGameDataCareers() & 0x7fffffffu);
+    // ---- postures ----
+    if (folders.WriteTable(data, size))
+        g_GameDataSink = int(FeedGameDataPostures() & 0x7fffffffu);
     return 0;
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <memory>
 
 namespace Vectormath::Aos {
 class Point3;
@@ -14,6 +16,7 @@ namespace qf::app {
 
 class IGoalKeeper;
 class IZebObject;
+class LocationAI;
 class MapObject;
 class ObjectRecord;
 class Symbol;
@@ -138,6 +141,90 @@ public:
     // Scene changes: to the town map, and to the lot of the family named.
     virtual void GotoMap() {}
     virtual void GotoMapForNPCFamily(const Symbol& family) { (void)family; }
+
+    // ---- autonomy: what an idle person's choice asks of its scene; neutral
+    // for a scene without people ----
+    // The scene's fairness queue grants the person its needs check now; a
+    // scene without one grants none.
+    virtual bool CanCheckNeedsNow(ZebObject* zeb)
+    {
+        (void)zeb;
+        return false;
+    }
+    // The developer test lot's driver, whose need check replaces the
+    // people's own; empty on every other lot.
+    virtual const std::shared_ptr<LocationAI>& GetLocationAI() const
+    {
+        static const std::shared_ptr<LocationAI> s_None;
+        return s_None;
+    }
+    // The burning object nearest to the point, or null.
+    virtual MapObject* GetClosestBurningObject(const Vectormath::Aos::Point3& point) const
+    {
+        (void)point;
+        return nullptr;
+    }
+    // An object of the type that can still be occupied, or null.
+    virtual MapObject* FindOccupableObjectOfType(const Symbol& type) const
+    {
+        (void)type;
+        return nullptr;
+    }
+    // How many people's models the device keeps loaded at once.
+    virtual int32_t GetMaxZebModelsLoaded() const { return std::numeric_limits<int32_t>::max(); }
+    // Changes the scene to the player's home lot.
+    virtual void GoHome(bool flag) { (void)flag; }
+
+    // ---- phase set-up: what the set-up of a person's phase asks of its
+    // scene; neutral in a scene that does not answer ----
+    // True while the scene shows the town map.
+    virtual bool IsMapMode() const { return false; }
+    // True while the game itself runs (not a loading or editing screen).
+    virtual bool IsInMainGame() const { return false; }
+    // Makes the person of the id the player's person.
+    virtual void SwitchPlayer(const Symbol& id, bool playSound)
+    {
+        (void)id;
+        (void)playSound;
+    }
+    // Opens the shop of the object.
+    virtual void OpenShop(MapObject* object) { (void)object; }
+    // Opens the character-creation shop for the person; the context names
+    // what opened it.
+    virtual void OpenMAZShop(ZebObject* zeb, const Symbol& context)
+    {
+        (void)zeb;
+        (void)context;
+    }
+    // Whether another active person than `except` stands on the point's tile.
+    virtual bool IsZebAt(const Vectormath::Aos::Point3& point, const ZebObject* except) const
+    {
+        (void)point;
+        (void)except;
+        return false;
+    }
+    // Tells the scene's AI handler, when it has one, that a person's phase
+    // raised the event.
+    virtual void NotifyAIHandler(const Symbol& event, const Symbol& actionId, ZebObject* zeb, MapObject* target)
+    {
+        (void)event;
+        (void)actionId;
+        (void)zeb;
+        (void)target;
+    }
+    // ---- postures: a person waiting for a child's posture finds the child
+    // by id ----
+    // The placed object with the id when it is a child, or null.
+    virtual MapObject* FindChildZeb(const Symbol& id) const
+    {
+        (void)id;
+        return nullptr;
+    }
+    // ---- walking: the marker of a commanded walk ----
+    // The single placed object that marks where the selected person's walk
+    // command goes; null for a scene without one.
+    virtual MapObject* GetWalkToMarker() const { return nullptr; }
+    // ---- end walking ----
 
 protected:
     virtual ~ISceneGame() = default;

@@ -42,6 +42,11 @@ private:
 class GhostComponent : public MinigameComponent {
 public:
     using MinigameComponent::MinigameComponent;
+    // ---- walking: the ghost's pace ----
+    // The factor on the ghost's tuned move speed; 1 until the hunting game
+    // sets its pace by the taps so far.
+    virtual float GetMovementSpeed() const { return 1.0f; }
+    // ---- end walking ----
 };
 
 class DollComponent : public MinigameComponent {

@@ -5,14 +5,11 @@ namespace qf::app {
 
 namespace {
 
-// Only predefined symbols restrict a modifier: the empty symbol and symbols
-// named by data alone match anything.
+// An empty restriction matches anything; any other matches only the same
+// symbol, whether predefined or named by data alone.
 bool ModifierSymbolMatches(const Symbol& restriction, const Symbol& asked)
 {
-    const int value = int(restriction);
-    if (value == 0 || value >= Symbol::kFirstIdentityValue)
-        return true;
-    return restriction == asked;
+    return int(restriction) == 0 || restriction == asked;
 }
 
 } // namespace

@@ -11,9 +11,9 @@ namespace qf::app {
 class Modifier {
 public:
     // `value` multiplied by the value of every modifier of the kind whose
-    // action matches `action` and whose modifier matches `target`; an empty
-    // or non-predefined action or modifier matches anything. Null entries
-    // are skipped.
+    // action matches `action` and whose modifier matches `target`: an empty
+    // action or modifier matches anything, any other only the same symbol.
+    // Null entries are skipped.
     static float GetModifier(const vnstl::vector<const ModifierData*>& modifiers, int eventKind,
                              const Symbol& target, float value, const Symbol& action);
 };

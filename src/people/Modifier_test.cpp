@@ -8,7 +8,7 @@
 namespace qf::app {
 namespace {
 
-TEST(Modifier, OnlyPredefinedRestrictionsLimitAModifier)
+TEST(Modifier, EveryRestrictionButTheEmptyOneLimitsAModifier)
 {
     const Symbol dataOnly("A_NAME_ONLY_DATA_KNOWS");
     struct Case {
@@ -24,8 +24,10 @@ TEST(Modifier, OnlyPredefinedRestrictionsLimitAModifier)
         {"empty action and modifier match anything", {ModifierData::MotiveIncrease, Symbol(), Symbol(), 0.5f}, 5.0f},
         {"other predefined action", {ModifierData::MotiveIncrease, SYMBOL_ACTION_WALKTO, Symbol(), 2.0f}, 10.0f},
         {"other predefined target", {ModifierData::MotiveIncrease, Symbol(), SYMBOL_ACTION_WALKTO, 2.0f}, 10.0f},
-        {"data-only action matches", {ModifierData::MotiveIncrease, dataOnly, SYMBOL_MOTIVE_HUNGER, 3.0f}, 30.0f},
-        {"data-only target matches", {ModifierData::MotiveIncrease, SYMBOL_ACTION_EAT, dataOnly, 3.0f}, 30.0f},
+        {"data-only action does not match", {ModifierData::MotiveIncrease, dataOnly, SYMBOL_MOTIVE_HUNGER, 3.0f},
+         10.0f},
+        {"data-only target does not match", {ModifierData::MotiveIncrease, SYMBOL_ACTION_EAT, dataOnly, 3.0f},
+         10.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
@@ -34,6 +36,18 @@ TEST(Modifier, OnlyPredefinedRestrictionsLimitAModifier)
                                               SYMBOL_ACTION_EAT),
                         c.m_Expected);
     }
+}
+
+TEST(Modifier, ADataOnlyRestrictionMatchesItsOwnSymbol)
+{
+    const Symbol dataAction("A_DATA_ONLY_ACTION");
+    const Symbol dataMotive("A_DATA_ONLY_MOTIVE");
+    const ModifierData both {ModifierData::MotiveDecrease, dataAction, dataMotive, 2.0f};
+    const ModifierData predefined {ModifierData::MotiveDecrease, SYMBOL_ACTION_EAT, Symbol(), 5.0f};
+    const vnstl::vector<const ModifierData*> list {&both, &predefined};
+    EXPECT_FLOAT_EQ(Modifier::GetModifier(list, ModifierData::MotiveDecrease, dataMotive, 1.0f, dataAction), 2.0f);
+    EXPECT_FLOAT_EQ(Modifier::GetModifier(list, ModifierData::MotiveDecrease, dataMotive, 1.0f, SYMBOL_ACTION_EAT),
+                    5.0f);
 }
 
 TEST(Modifier, EveryApplyingModifierMultipliesAndNullEntriesAreSkipped)

@@ -270,9 +270,9 @@ TEST_F(TraitDataTest, ModifiersScaleTheLiveZebsChangesAndPricesForItsCurrentActi
         zeb.m_ActionID = Symbol(c.m_Action);
         EXPECT_FLOAT_EQ(keeper.MotiveModifier(c.m_Motive, c.m_Change), c.m_Result);
     }
-    // Price modifiers without a target, or with one named by data alone,
-    // apply; one naming a predefined symbol does not.
-    EXPECT_FLOAT_EQ(keeper.PriceModifier(Symbol("ACTION_ANY"), 100.0f), 40.0f);
+    // Price modifiers without a target apply; one naming a target does not,
+    // whether the symbol is predefined or named by data alone.
+    EXPECT_FLOAT_EQ(keeper.PriceModifier(Symbol("ACTION_ANY"), 100.0f), 80.0f);
     EXPECT_EQ(keeper.GetModifiers().size(), 5u);
 }
 

@@ -443,7 +443,8 @@ TEST_F(ZebRecordTest, SaveWritesThePersonaOfTheTraitKeeper)
 {
     ZebRecord record = PlayerRecord();
     record.GetTraitKeeper().SetPersona(Symbol("PERSONA_TEST"));
-    EXPECT_EQ(int(PlayerZeb().Get<Symbol>("persona", Symbol())), 0);
+    // Setting it alone leaves the stored record as the template made it.
+    EXPECT_NE(PlayerZeb().Get<Symbol>("persona", Symbol()), Symbol("PERSONA_TEST"));
     record.Save();
     EXPECT_EQ(PlayerZeb().Get<Symbol>("persona", Symbol()), Symbol("PERSONA_TEST"));
     EXPECT_EQ(PlayerRecord().GetTraitKeeper().GetPersona(), Symbol("PERSONA_TEST"));

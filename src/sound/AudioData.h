@@ -16,6 +16,16 @@ struct Vocalisation {
     // Milliseconds; read in seconds.
     int32_t m_StartTime = 0;
     int32_t m_Frequency = 0;
+    // ---- animation: the voice a person of the voice type, sex and age
+    // gives the vocalisation; the vocalisation itself until the audio
+    // tables name voices ----
+    Symbol GetVoiceFor(int voiceType, bool male, bool adult) const
+    {
+        (void)voiceType;
+        (void)male;
+        (void)adult;
+        return m_ID;
+    }
 };
 
 class AudioData {
@@ -30,6 +40,16 @@ public:
     // ---- queue: the vocalisation with that id ("vocalisations"), or null;
     // the first database to name an id keeps it ----
     const Vocalisation* GetVocalisation(const Symbol& id) const;
+    // ---- animation: the conversation sounds; none until the audio tables
+    // name them ----
+    // A random theme of idle chat.
+    Symbol GetRandomIdleChat() const { return Symbol(); }
+    // The conversation style of an action.
+    Symbol GetConversationStyleForAction(const Symbol& action) const
+    {
+        (void)action;
+        return Symbol();
+    }
 
     // The game's tables; null until the start-up creates them.
     static AudioData* GetInstance() { return m_Instance; }

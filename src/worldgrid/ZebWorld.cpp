@@ -4,9 +4,13 @@
 
 #include "vectormath/Point3.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace qf::app {
 namespace {
@@ -19,14 +23,17 @@ constexpr float kZebWorldPerStorey = 0.010416667f;
 
 int32_t ZebWorldFloorToInt32(float value)
 {
+    // Inside the 32-bit range the truncation, one lower for a negative
+    // fraction, is the floor without a library call: walking people convert
+    // their position several times a frame. A value that is not a number
+    // fails both comparisons.
+    if (value > -2147483648.0f && value < 2147483648.0f) {
+        const int32_t truncated = int32_t(value);
+        return truncated - int32_t(float(truncated) > value);
+    }
     if (std::isnan(value))
         return 0;
-    const double floored = double(std::floor(value));
-    if (floored <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (floored >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(floored);
+    return value < 0.0f ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
 }
 
 } // namespace
@@ -38,9 +45,17 @@ Tile ZebWorld::WorldToTile(const Vectormath::Aos::Point3& point)
 
 Tile ZebWorld::WorldToTile(float x, float y, float z)
 {
-    // In single precision, as the grid has always computed it.
-    return Tile(ZebWorldFloorToInt32(x * kZebWorldPerTile), ZebWorldFloorToInt32(z * kZebWorldPerTile),
-                WorldToFloor(y));
+    // In single precision, as the grid has always computed it. The column
+    // and row are joined in one register: set one by one, they went through
+    // memory and were read back as a pair, which stalled every conversion.
+    static_assert(std::is_trivially_copyable_v<Tile> && offsetof(Tile, m_X) == 0 && offsetof(Tile, m_Z) == 4 &&
+                  std::endian::native == std::endian::little);
+    const uint64_t columnAndRow = uint64_t(uint32_t(ZebWorldFloorToInt32(x * kZebWorldPerTile))) |
+                                  (uint64_t(uint32_t(ZebWorldFloorToInt32(z * kZebWorldPerTile))) << 32);
+    Tile tile;
+    std::memcpy(static_cast<void*>(&tile), &columnAndRow, sizeof(columnAndRow));
+    tile.m_Floor = WorldToFloor(y);
+    return tile;
 }
 
 Vectormath::Aos::Point3 ZebWorld::TileToWorld(const Tile& tile)

@@ -52,6 +52,8 @@ constexpr const char* kLintTweaksPath = "data/tweaks.sb";
 constexpr const char* kLintMeshGroupsPath = "data/maz_mesh_groups.sb";
 constexpr const char* kLintActionsPath = "data/actions.sb";
 constexpr const char* kLintPhaseTimingsPath = "data/phase_timings.sb";
+// ---- postures: the animations of the posture table ----
+constexpr const char* kLintPosturesPath = "data/postures.sb";
 constexpr const char* kLintLayoutsPath = "layouts/layouts.sb";
 constexpr const char* kLintCommonPackPath = "texturepacks_ui/common.m3g";
 constexpr const char* kLintStringsFolder = "strings";
@@ -578,7 +580,8 @@ private:
     // The people's models are the meshes of the appearance mesh groups: each
     // has its animation data with a channel for every clip, and no numbered
     // node hides a named one from the loader. What they can play is every
-    // animation that an action or a phase timing may name.
+    // animation that an action, a phase timing or the posture table may
+    // name.
     void CheckPeople()
     {
         auto groups = OpenDatabase(kLintMeshGroupsPath, kRuleModelPublished);
@@ -663,6 +666,25 @@ private:
                 if (std::string(timing.GetSymbol("type").c_str()) == "ANIMATION")
                     CheckNamedAnimation(playable, kLintPhaseTimingsPath, timing.GetSymbol("phaseid").c_str(), timing,
                                         "animation");
+            }
+        }
+        // ---- postures: each posture's idle and the animation of each step
+        // (a step's synchronised animation plays on the object, not on the
+        // person) ----
+        if (auto postures = OpenDatabase(kLintPosturesPath, kRuleActionAnimation)) {
+            const qf::serialization::Array records = postures->GetRoot().GetArray("postures");
+            for (int index = 0; index < records.Size(); ++index) {
+                const qf::serialization::Object posture = records.GetObject(index);
+                const std::string id = posture.GetSymbol("current_posture").c_str();
+                CheckNamedAnimation(playable, kLintPosturesPath, id, posture, "idle");
+                const qf::serialization::Array changes = posture.GetArray("posture_change");
+                for (int c = 0; c < changes.Size(); ++c) {
+                    const qf::serialization::Object change = changes.GetObject(c);
+                    const std::string owner = id + " to " + change.GetSymbol("posture").c_str();
+                    const qf::serialization::Array steps = change.GetArray("anim_list");
+                    for (int s = 0; s < steps.Size(); ++s)
+                        CheckNamedAnimation(playable, kLintPosturesPath, owner, steps.GetObject(s), "anim");
+                }
             }
         }
     }

@@ -276,6 +276,30 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
                              "ANIM_NO_SUCH");
          },
          "data/phase_timings.sb: action-animation: PHASE_FACE names ANIM_NO_SUCH, which is no clip"},
+        {"a posture's idle names an animation no person has",
+         [](ContentLintTest& test) {
+             SetRecordSymbol(test, "data/postures.sb", "postures", "current_posture", "POSTURE_SHOWER", -1, "idle",
+                             "ANIM_NO_SUCH");
+         },
+         "data/postures.sb: action-animation: POSTURE_SHOWER names ANIM_NO_SUCH, which is no clip"},
+        {"a posture step names an animation no person has",
+         [](ContentLintTest& test) {
+             test.MountSeedTree();
+             const qf::CString path("/seed/data/postures.sb");
+             qf::serialization::Database database(path, qf::serialization::Database::kLoadCopy);
+             ASSERT_TRUE(database.IsValid());
+             qf::serialization::Object step = database.GetRoot()
+                                                  .GetArray("postures")
+                                                  .GetObject(0)
+                                                  .GetArray("posture_change")
+                                                  .GetObject(0)
+                                                  .GetArray("anim_list")
+                                                  .GetObject(0);
+             ASSERT_TRUE(step.Set("anim", qf::Symbol("ANIM_NO_SUCH")));
+             ASSERT_TRUE(database.Save(path));
+         },
+         "data/postures.sb: action-animation: POSTURE_STANDING to POSTURE_SITTING_CHAIR names ANIM_NO_SUCH, which is "
+         "no clip"},
         {"a person's model lacks its animation data",
          [](ContentLintTest& test) { fs::remove(test.m_Published + "/models/adult_male.bin"); },
          "models/adult_male.bin: model-published: the people's model adult_male.m3g has clips but no animation data"},

@@ -163,18 +163,34 @@ LogBuffer::int_type LogBuffer::overflow(int_type ch)
 {
     if (traits_type::eq_int_type(ch, traits_type::eof()))
         return traits_type::eof();
-    const char c = traits_type::to_char_type(ch);
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    PutLocked(traits_type::to_char_type(ch));
+    return ch;
+}
+
+std::streamsize LogBuffer::xsputn(const char* text, std::streamsize count)
+{
+    // A line written piece by piece would otherwise take the lock for every
+    // character.
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    for (std::streamsize i = 0; i < count; ++i)
+        PutLocked(text[i]);
+    return count;
+}
+
+void LogBuffer::PutLocked(char c)
+{
+    // The line is looked up for each character: a listener that a delivered
+    // line reaches may write to this channel in turn.
     ThreadLine& line = LineOfThisThread();
     if (c == '\n') {
         line.m_Text[line.m_Length++] = c;
         DeliverLocked(line);
-        return ch;
+        return;
     }
     if (line.m_Length >= kLineCapacity)
         DeliverLocked(line);
     line.m_Text[line.m_Length++] = c;
-    return ch;
 }
 
 void LogBuffer::DeliverLocked(ThreadLine& line)

@@ -81,12 +81,17 @@ public:
 
 protected:
     int_type overflow(int_type ch) override;
+    // A run of characters under one lock, each as overflow takes it.
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
 
 private:
     // One thread's stream into the channel and its line in progress.
     struct ThreadLine;
 
     ThreadLine& LineOfThisThread();
+    // Adds one character to the calling thread's line, delivering the line
+    // at its end or when it is full. The lock is held.
+    void PutLocked(char c);
     void DeliverLocked(ThreadLine& line);
     void DeliverAllLocked();
 

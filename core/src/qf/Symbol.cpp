@@ -256,14 +256,15 @@ struct SymbolTable {
         return grown;
     }
 
-    // The switch value's cell for an interned text, or null when the text
-    // is not in the table.
+    // The switch value's cell for a symbol's text, or null for the empty
+    // text before it was ever looked up. Every other text a symbol holds is
+    // the character part of its entry, so the cell is found without hashing:
+    // switches on symbols read it on every frame.
     std::atomic<int32_t>* SwitchValueOf(const char* text)
     {
         if (!*text)
             return m_HasEmpty.load(std::memory_order_acquire) ? &m_EmptySwitchValue : nullptr;
-        Entry* entry = Find(MakeKey(text));
-        return entry ? &entry->m_SwitchValue : nullptr;
+        return &(reinterpret_cast<Entry*>(const_cast<char*>(text)) - 1)->m_SwitchValue;
     }
 };
 

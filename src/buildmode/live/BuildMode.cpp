@@ -2,6 +2,7 @@
 #include "buildmode/live/BuildMode.h"
 
 #include "game/ISceneGame.h"
+#include "world/live/MapObject.h"
 
 namespace qf::app {
 namespace {
@@ -28,6 +29,41 @@ void BuildMode::Init(ISceneGame* scene, ZebWorld* world)
 void BuildMode::Activate()
 {
     m_Active = true;
+}
+
+// ---- build mode's services ----
+namespace {
+
+constexpr uint32_t kBuildModeInvalid = 0x100000;
+constexpr uint32_t kBuildModeValid = 0x200000;
+
+// Sets the placement flags on the object and the objects on its benchtop.
+void BuildModeSetPlacementFlags(MapObject* object, uint32_t set)
+{
+    if (object == nullptr)
+        return;
+    const auto apply = [set](MapObject& target) {
+        target.SetRuntimeFlag(kBuildModeInvalid | kBuildModeValid, false);
+        target.SetRuntimeFlag(set, true);
+        target.UpdateTint();
+    };
+    apply(*object);
+    for (MapObject* child : object->GetBenchtopChildren()) {
+        if (child)
+            apply(*child);
+    }
+}
+
+} // namespace
+
+void BuildMode::ClearValidState(MapObject* object)
+{
+    BuildModeSetPlacementFlags(object, 0);
+}
+
+void BuildMode::SetValidState(MapObject* object, bool valid)
+{
+    BuildModeSetPlacementFlags(object, valid ? kBuildModeValid : kBuildModeInvalid);
 }
 
 bool BuildMode::IsCameraCode(int code)

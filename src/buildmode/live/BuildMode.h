@@ -61,7 +61,10 @@ public:
         (void)immediate;
     }
     void OnHouseFloorChanged() override {}
-    void ClearValidState(MapObject* object) override { (void)object; }
+    // ---- build mode's services: the placement flags on the object and
+    // its benchtop, their tint refreshed ----
+    void ClearValidState(MapObject* object) override;
+    void SetValidState(MapObject* object, bool valid) override;
 
     ISceneGame* GetScene() const { return m_Scene; }
     ZebWorld* GetWorld() const { return m_World; }

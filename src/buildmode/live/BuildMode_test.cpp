@@ -8,6 +8,8 @@
 #include "savegame/ObjectRecord.h"
 #include "worldgrid/Tile.h"
 
+#include "world/live/MapObject.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -89,6 +91,45 @@ TEST(BuildMode, IsNeverBusyAndReportsItsStateValue)
     EXPECT_FALSE(layer.IsCurrentCategoryZoomOutOnly());
     layer.SetCurrentCategoryZoomOutOnly(true);
     EXPECT_TRUE(layer.IsCurrentCategoryZoomOutOnly());
+}
+
+TEST(BuildMode, PlacementFlagsMarkTheObjectAndItsBenchtop)
+{
+    constexpr uint32_t kInvalid = 0x100000;
+    constexpr uint32_t kValid = 0x200000;
+    BuildMode mode;
+    qf::Ref<MapObject> counter(new MapObject(Symbol("OBJECT_TEST_COUNTER"), Symbol()));
+    qf::Ref<MapObject> kettle(new MapObject(Symbol("OBJECT_TEST_KETTLE"), Symbol()));
+    counter->GetBenchtopChildren().push_back(kettle.get());
+    kettle->SetRuntimeFlag(0x1, true);
+    struct Case {
+        const char* what;
+        int call;
+        uint32_t flags;
+    } cases[] = {
+        {"valid", 1, kValid},
+        {"invalid", 0, kInvalid},
+        {"valid again", 1, kValid},
+        {"cleared", -1, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.call < 0)
+            mode.ClearValidState(counter.get());
+        else
+            mode.SetValidState(counter.get(), c.call == 1);
+        EXPECT_EQ(counter->GetRuntimeFlags() & (kInvalid | kValid), c.flags) << c.what;
+        EXPECT_EQ(kettle->GetRuntimeFlags() & (kInvalid | kValid), c.flags) << c.what;
+        EXPECT_TRUE(kettle->GetRuntimeFlag(0x1)) << "other flags stay: " << c.what;
+    }
+    mode.SetValidState(nullptr, true);
+    mode.ClearValidState(nullptr);
+    counter->GetBenchtopChildren().clear();
+
+    // Build mode counts as active in its active state.
+    mode.SetState(IBuildMode::kStateActive);
+    EXPECT_TRUE(mode.IsInActiveState());
+    mode.SetState(BuildMode::kStateIdle);
+    EXPECT_FALSE(mode.IsInActiveState());
 }
 
 TEST(BuildMode, IsTheWorldsBuildModeFromItsInitUntilItGoes)

@@ -10,4 +10,10 @@ CareerDialog::CareerDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEnt
 
 CareerDialog::~CareerDialog() = default;
 
+// ---- context menus: the careers offered to a person ----
+void CareerDialog::Setup(ZebObject* zeb)
+{
+    (void)zeb;
+}
+
 } // namespace qf::app

@@ -35,6 +35,14 @@ ContextMenuItem& CircularContextMenu::AddItemWithConfirmation(const Symbol& head
     return item;
 }
 
+// ---- context menus: the entry that makes a person the controlled one ----
+ContextMenuItem& CircularContextMenu::AddSwitchZebItem(std::function<void()> onChosen)
+{
+    ContextMenuItem& item = AddItem(std::move(onChosen), Symbol(), Symbol(), false);
+    item.SetSwitchZeb(true);
+    return item;
+}
+
 const ContextMenuItem* CircularContextMenu::GetItem(int index) const
 {
     if (index < 0 || index >= GetItemCount())

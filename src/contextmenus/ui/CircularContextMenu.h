@@ -49,6 +49,11 @@ public:
     // Removes every entry; the title stays.
     void Empty() { m_Items.clear(); }
 
+    // ---- context menus: the entry that makes a person the controlled one ----
+    // An entry without label or icon, marked as the switch entry; choosing
+    // it runs onChosen.
+    ContextMenuItem& AddSwitchZebItem(std::function<void()> onChosen);
+
 private:
     MapObject* m_Owner = nullptr;
     bool m_Platinum = false;

@@ -26,6 +26,19 @@ ContextMenuFactory::CarMenuOpener& CarMenu()
     return s_Opener;
 }
 
+// ---- context menus: the pet relocation menu and the ring pick list ----
+ContextMenuFactory::PetMenuOpener& PetMenu()
+{
+    static ContextMenuFactory::PetMenuOpener s_Opener;
+    return s_Opener;
+}
+
+ContextMenuFactory::ProposeMenuOpener& ProposeMenu()
+{
+    static ContextMenuFactory::ProposeMenuOpener s_Opener;
+    return s_Opener;
+}
+
 } // namespace
 
 std::shared_ptr<CircularContextMenu> ContextMenuFactory::CreateCircularMenu(MapObject* owner, bool platinum)
@@ -64,6 +77,29 @@ void ContextMenuFactory::InstallMealMenu(PickListOpener opener)
 void ContextMenuFactory::InstallCarRelocateMenu(CarMenuOpener opener)
 {
     CarMenu() = std::move(opener);
+}
+
+// ---- context menus: the pet relocation menu and the ring pick list ----
+void ContextMenuFactory::CreatePetRelocateMenu(ZebObject* pet)
+{
+    if (PetMenu())
+        PetMenu()(pet);
+}
+
+void ContextMenuFactory::CreateProposeMenu(ZebObject* proposer, ZebObject* partner)
+{
+    if (ProposeMenu())
+        ProposeMenu()(proposer, partner);
+}
+
+void ContextMenuFactory::InstallPetRelocateMenu(PetMenuOpener opener)
+{
+    PetMenu() = std::move(opener);
+}
+
+void ContextMenuFactory::InstallProposeMenu(ProposeMenuOpener opener)
+{
+    ProposeMenu() = std::move(opener);
 }
 
 } // namespace qf::app

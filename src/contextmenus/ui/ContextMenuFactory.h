@@ -30,6 +30,17 @@ public:
     static void InstallSeedMenu(PickListOpener opener);
     static void InstallMealMenu(PickListOpener opener);
     static void InstallCarRelocateMenu(CarMenuOpener opener);
+
+    // ---- context menus: the pet relocation menu and the ring pick list ----
+    // Built above this target as the car menu is (the pets' and the
+    // relationships' screens); without an installed builder the call opens
+    // nothing.
+    using PetMenuOpener = std::function<void(ZebObject* pet)>;
+    using ProposeMenuOpener = std::function<void(ZebObject* proposer, ZebObject* partner)>;
+    static void CreatePetRelocateMenu(ZebObject* pet);
+    static void CreateProposeMenu(ZebObject* proposer, ZebObject* partner);
+    static void InstallPetRelocateMenu(PetMenuOpener opener);
+    static void InstallProposeMenu(ProposeMenuOpener opener);
 };
 
 } // namespace qf::app

@@ -57,6 +57,19 @@ public:
     const Symbol& GetConfirmationHeader() const { return m_ConfirmationHeader; }
     const String& GetConfirmationText() const { return m_ConfirmationText; }
 
+    // ---- context menus: colour, special attention and the switch entry ----
+    // The colour by name (IDLE_GREEN, IDLE_PINK, IDLE_RED); empty: the
+    // menu's own.
+    void SetColour(const Symbol& colour) { m_Colour = colour; }
+    const Symbol& GetColour() const { return m_Colour; }
+    // The state of the entry's special-attention look ("MARRIAGE_ATTENTION");
+    // empty: none.
+    void SetSpecialAttentionState(const Symbol& state) { m_SpecialAttentionState = state; }
+    const Symbol& GetSpecialAttentionState() const { return m_SpecialAttentionState; }
+    // The entry that makes a person the controlled one.
+    void SetSwitchZeb(bool switchZeb) { m_SwitchZeb = switchZeb; }
+    bool IsSwitchZeb() const { return m_SwitchZeb; }
+
 private:
     std::function<void()> m_OnChosen;
     Symbol m_Label;
@@ -71,6 +84,10 @@ private:
     bool m_ForceGroup = false;
     Symbol m_ConfirmationHeader;
     String m_ConfirmationText;
+    // ---- context menus: colour, special attention and the switch entry ----
+    Symbol m_Colour;
+    Symbol m_SpecialAttentionState;
+    bool m_SwitchZeb = false;
 };
 
 } // namespace qf::app

@@ -29,6 +29,8 @@ public:
     // Shows the prepared menu within the rectangle; nothing when it is empty.
     void OpenPreparedMenu(int left, int top, int right, int bottom);
     bool IsOpen() const { return m_Open; }
+    // ---- context menus: the name the people's autonomy asks by ----
+    bool IsMenuOpen() const { return IsOpen(); }
     // The rectangle of the last opening.
     const Rectangle& GetOpenRectangle() const { return m_Rectangle; }
     // Closes the menu and drops the prepared one; the close handler runs

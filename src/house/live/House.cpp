@@ -8,6 +8,10 @@
 #include "house/live/Room.h"
 #include "house/live/RoomWall.h"
 #include "microedition/m3g/Mesh.h"
+#include "world/live/MapObject.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <algorithm>
 
 namespace qf::app {
 
@@ -20,6 +24,39 @@ MapObject* House::GetExit() const
     if (m_Exits.empty())
         return nullptr;
     return m_Exits[size_t(Random::GetInt(0, int(m_Exits.size())))];
+}
+
+// ---- random walk targets ----
+Tile House::GetTilePositionOfExit() const
+{
+    if (m_Exits.empty())
+        return Tile::NotSet;
+    const MapObject* exit = m_Exits[size_t(Random::GetInt(0, int(m_Exits.size())))];
+    return exit ? ZebWorld::WorldToTile(exit->GetPos()) : Tile::NotSet;
+}
+
+Footprint House::GetBoundsOfRooms() const
+{
+    constexpr int32_t kNotSet = 2147483647;
+    Footprint bounds(kNotSet, kNotSet, kNotSet, 0, 0);
+    for (const std::shared_ptr<Room>& room : m_Rooms) {
+        if (!room || room->GetFootprint().m_Floor != 0)
+            continue;
+        const Footprint& rect = room->GetFootprint();
+        if (bounds.m_Width == 0 || bounds.m_Depth == 0) {
+            bounds = rect;
+            continue;
+        }
+        // In 64 bits: the far edges of rooms at the grid's end do not wrap.
+        const int64_t x = std::min<int64_t>(bounds.m_X, rect.m_X);
+        const int64_t z = std::min<int64_t>(bounds.m_Z, rect.m_Z);
+        const int64_t right = std::max<int64_t>(int64_t(bounds.m_X) + bounds.m_Width, int64_t(rect.m_X) + rect.m_Width);
+        const int64_t bottom =
+            std::max<int64_t>(int64_t(bounds.m_Z) + bounds.m_Depth, int64_t(rect.m_Z) + rect.m_Depth);
+        bounds.ResetRect(int32_t(x), int32_t(z), int32_t(std::min<int64_t>(right - x, kNotSet)),
+                         int32_t(std::min<int64_t>(bottom - z, kNotSet)));
+    }
+    return bounds;
 }
 
 ObjectRecord House::GetPlayerStartPos() const

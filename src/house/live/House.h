@@ -3,6 +3,7 @@
 // from the data that the scene or a test gives; tests derive fakes.
 #pragma once
 
+#include "buildmode/Footprint.h"
 #include "savegame/ObjectRecord.h"
 #include "symbols/ZebSymbol.h"
 #include "worldgrid/Tile.h"
@@ -50,6 +51,14 @@ public:
 
     // One of the exits, drawn with Random::GetInt; null without exits.
     virtual MapObject* GetExit() const;
+    // ---- random walk targets: where the house lies and where it is left ----
+    // The tile of an exit drawn with Random::GetInt (a draw of its own, not
+    // GetExit's); Tile::NotSet without exits.
+    virtual Tile GetTilePositionOfExit() const;
+    // The smallest rectangle holding every room of storey 0, with the first
+    // such room's storey fields; the not-set footprint (column, row and
+    // storey 2147483647, no width or depth) when storey 0 has no room.
+    virtual Footprint GetBoundsOfRooms() const;
     // The record of the first OBJECT_STARTPOS_ATHOME marker at the player's
     // home (HOUSE_PLAYER_HOME), else of the first OBJECT_STARTPOS_VISITOR;
     // an empty record without a house record or marker.

@@ -60,6 +60,9 @@ protected:
         m_Previous = ActionFactory::m_Instance;
         ActionFactory::m_Instance = &m_Factory;
         m_Engine.SetSceneGame(&m_Scene);
+        // The queue's own behaviour: every phase keeps running until a test
+        // ends it, whatever its kind's set-up would do.
+        ZebObject::InstallPhaseSetup([](ZebObject&, const Phase&) {});
     }
     void TearDown() override
     {

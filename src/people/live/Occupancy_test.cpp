@@ -79,7 +79,10 @@ public:
         PeopleTestActions::Extra(m_Actions.Add("ACTION_TEST_ANYWHERE", {}, "ACTION_TEST_ANYWHERE_BASE"))
             .Set("context_menu_icon", Symbol("ICON_TEST_ANYWHERE"));
         m_Actions.Install(m_Factory);
+        // The made-up phases keep running until a test ends them.
+        ZebObject::InstallPhaseSetup([](ZebObject&, const Phase&) {});
     }
+    ~OccupancyActions() { ZebObject::InstallPhaseSetup(nullptr); }
 
 private:
     ActionFactory m_Factory;

@@ -25,9 +25,9 @@
 
 namespace qf::app::test {
 
-// The scene of the lot: its world, its active people and the objects it
-// finds by save identifier, as the test registers them.
-class PeopleTestScene final : public ISceneGame, public IPlacedObjectScene {
+// A scene that answers nothing of its own: tests derive the scene they need
+// and override only what they ask of it.
+class PeopleSceneBase : public ISceneGame, public IPlacedObjectScene {
 public:
     void OnTownValueRewardReceived(int, const TownValueReward&) override {}
     void Save() override {}
@@ -35,6 +35,17 @@ public:
     {
         return nullptr;
     }
+    bool IsTownMapView() const override { return false; }
+    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
+    void BuildZebModels(MapObject&) override {}
+    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
+    void ChangeBackgroundZebLoads(int) override {}
+};
+
+// The scene of the lot: its world, its active people and the objects it
+// finds by save identifier, as the test registers them.
+class PeopleTestScene final : public PeopleSceneBase {
+public:
     IZebObject* GetZeb(const Symbol& id) const override
     {
         for (IZebObject* person : m_People) {
@@ -50,13 +61,18 @@ public:
         return found == m_BySaveID.end() ? nullptr : found->second;
     }
 
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
     ZebWorld* GetZebWorld() const override { return m_World; }
     std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
+    // ---- postures: a child among the people, by id ----
+    MapObject* FindChildZeb(const Symbol& id) const override
+    {
+        for (IZebObject* person : m_People) {
+            MapObject* object = dynamic_cast<MapObject*>(person);
+            if (object && object->GetID() == id && object->IsType(Symbol(OBJECT_ABSTRACT_CHILD)))
+                return object;
+        }
+        return nullptr;
+    }
 
     ZebWorld* m_World = nullptr;
     std::vector<IZebObject*> m_People;

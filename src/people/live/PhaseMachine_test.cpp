@@ -836,8 +836,9 @@ TEST_F(PhaseMachine, StatesAreLeftAndEnteredThroughTheTransition)
         listener->m_Posture = Symbol(posture);
         Start(*listener, "ACTION_TEST_LISTEN", 0);
         listener->ZebStateTransition(Symbol(ZEB_STATE_LISTEN));
-        EXPECT_EQ(listener->m_CurrentAnim,
-                  Symbol(posture == POSTURE_STANDING ? ANIM_LISTEN : ANIM_SEATED_LISTEN));
+        // What was asked: the animation selection then plays a variation.
+        ASSERT_FALSE(listener->m_Anims.empty());
+        EXPECT_EQ(listener->m_Anims.back(), Symbol(posture == POSTURE_STANDING ? ANIM_LISTEN : ANIM_SEATED_LISTEN));
     }
 }
 

@@ -33,7 +33,9 @@
 #include <vector>
 
 namespace m3g {
+class Mesh;
 class Node;
+class Texture2D;
 }
 
 namespace qf::serialization {
@@ -150,7 +152,9 @@ public:
     virtual void ForceUpdateModel();
     void UpdateAnim3D(int frameMS) override;
     void DestroyModels() override;
-    float GetFacingAngle() const override { return m_FacingAngle; }
+    // The override angle while one is active, else the eased facing angle
+    // (ZebObjectPositioning.cpp).
+    float GetFacingAngle() const override;
     // The model-loading runtime flag is set.
     bool IsLoading() const { return GetRuntimeFlag(kRuntimeFlagZebLoading); }
     // Loading in halves: prepared on the game thread, built on the loader's
@@ -309,6 +313,13 @@ public:
     virtual void ZebUpdateGetAttention(int frameMS);
     virtual void ZebUpdateListen(int frameMS);
     virtual void ZebUpdateSeaSickness(int frameMS);
+    // ---- animation: calls into later work, neutral until then ----
+    // Pools: whether a toddler in the bath faces left (never yet).
+    virtual bool IsToddlerFacingLeftInBath() const { return false; }
+    // Buff effects of snuggling and of a wedding (none yet).
+    virtual void AddSnuggleFX() {}
+    virtual void AddWeddingFX() {}
+    // ---- end animation: calls into later work ----
 
     // ---- walking: the path follower's use (ZebObjectWalking.cpp) ----
     // Starts the walk of the current walk phase towards an interest point of
@@ -329,12 +340,21 @@ public:
     // Sends the person off the lot through one of the house's exits.
     void QueueLeaveArea(const Symbol& destination);
     PathfindComponent* GetPathfindComponent() const { return m_PathfindComponent.get(); }
+    // Pools fill it (ZebObjectPending.cpp): the no-ladder tutorial's test.
+    virtual void CheckForNoLadderTutorial();
     // ---- end walking ----
 
     // ---- phase set-up: each kind of phase does its own (ZebObjectPhaseSetup.cpp) ----
     virtual void BeginZebPhaseSpecificActions(const Phase& phase);
     using PhaseSetupFunction = std::function<void(ZebObject& person, const Phase& phase)>;
     static void InstallPhaseSetup(PhaseSetupFunction setup);
+    // Operations of later work that the set-up calls; until that work lands
+    // (ZebObjectPending.cpp) the ageing effect and the transient effect do
+    // nothing, and a feedback phase plays its feedback animation with the
+    // action's voice, without the one-off effects of particular actions.
+    virtual void AddAgeFX();
+    virtual void SpawnTransientEffect(const Symbol& type, const Symbol& locator);
+    virtual void PerformPhaseFeedback(const Symbol& actionId, const Phase& phase);
     // ---- end phase set-up ----
 
     // ---- animation selection (ZebObjectAnimation.cpp) ----
@@ -346,34 +366,88 @@ public:
     Symbol RenameAnimationForRecliner(const Symbol& anim) const;
     virtual uint32_t GetAnimationVariationFlags(bool otherGender) const;
     virtual Symbol GetChatAnimation(const ObjectType* partnerType) const;
+    // The plate texture of an eating loop for the action entry: the meal's,
+    // the action's or the default one (stored as "arg4" when it was empty);
+    // a saved name that is no meal is taken only when it is a plain file
+    // name (IsPlainTextureFileName), else the default.
+    static CString ResolvePlateTexture(ActionData& data);
+    // At most 64 characters of [A-Za-z0-9_.-], without "..".
+    static bool IsPlainTextureFileName(const char* name);
+    // The interest point this person holds on the object (an occupied lock
+    // first, then the posture lock); -1 without one.
+    int GetSlotHeldOn(const MapObject* object) const;
+    // The gender the variation flags use: the record's, male without one.
+    bool IsMaleForAnimation() const;
+
+private:
+    // The renaming rules by the current action (true when one applied) and
+    // by the animation (false when the rule returns without the recliner
+    // step).
+    bool RenameByAction(const Symbol& anim, Symbol& renamed) const;
+    bool RenameByAnimation(const Symbol& anim, Symbol& renamed) const;
+    // The set-up that goes with the started animation; true when it asks
+    // for the censor.
+    bool SetupAnimationSpecialCases(const Symbol& anim);
+    bool CensorForSeatedAnim() const;
+    bool AnyoneStillBathingIn(const MapObject* bath) const;
+    void SetupPlate();
+    void ShowCensor(bool on);
+
+public:
+    // fields:
+    // Whether the icon layer shows this person's censor.
+    bool m_CensorShown = false;
     // ---- end animation selection ----
 
     // ---- loop, random and feedback animations, triggers and voices
     // (ZebObjectLoopAnim.cpp) ----
     // Loop stages: 0 intro, 1 loop, 2 outro, 3 finished.
-    bool BeginLoopAnim(const Symbol& anim, const Phase& phase);
+    virtual bool BeginLoopAnim(const Symbol& anim, const Phase& phase);
     bool PlayNextLoopAnimStage(int stage);
     virtual void ZebUpdateLoopAnim(int frameMS);
     void LoopAnimStageStartSpecialCases(int stage);
     void LoopAnimLoopEndSpecialCases();
     virtual Symbol LoopAnimGetAnimForStage(const Phase& phase, int stage, int sequenceIndex) const;
-    void BeginRandomAnim(const Symbol& anim, const Phase& phase);
+    virtual void BeginRandomAnim(const Symbol& anim, const Phase& phase);
     virtual void SetRandomAnim();
     // True: wait for the postures first.
     bool SetupRandomAnimPostures(const Symbol& posture, const Symbol& partnerPosture);
     virtual void ZebUpdateRandomAnim(int frameMS);
-    void ZebFeedback(const Symbol& anim, TimeValue duration);
+    virtual void ZebFeedback(const Symbol& anim, TimeValue duration);
     virtual void ZebUpdateFeedback(int frameMS);
     void CheckOneShotFeedback();
     virtual Symbol GetAnimationForFeedback(const Action* action, const Phase& phase) const;
     void PlayDivingAnimations(const Symbol& medal);
     virtual void BeginVocalisation(const Symbol& sound);
     void PlayZebbishSoundAction(const Symbol& action, bool unused);
+    // The names of a loop stage: the prefixed phase key, else the phase's
+    // prefixed base name with the stage's ending, else (the person's loop
+    // only) the phase's animation; a chosen outro wins.
+    static Symbol LoopAnimGetAnimsImpl(const Phase& phase, int stage, int sequenceIndex, const char* prefix,
+                                       const Symbol& chosen);
+    static Symbol LoopAnimGetDefaultAnimForStage(int stage, const std::string& baseName, int sequenceIndex);
+    // The partner of a loop: by the saved id in "arg6", else the id "arg4".
+    MapObject* LoopAnimPartner() const;
+    void OnAnimTrigger(const Symbol& trigger) override;
+    void PlaySound(const Symbol& sound) override;
+
+private:
+    // Moves the person after an animation that carried it forward: to the
+    // walkable point, or the tile centre, that many tiles in front.
+    void MoveInFrontAfterAnim(int tiles, bool centre);
+
+public:
+    // fields:
+    // 1-based index within a loop sequence, and the phase's sequence count.
+    int32_t m_LoopAnimSequenceIndex = 1;
+    int32_t m_LoopAnimSequenceLength = -1;
+    // Used for the support model's outro instead of the phase's when set.
+    Symbol m_LoopAnimChosenSupportOutro;
     // ---- end loop, random and feedback animations ----
 
     // ---- postures (ZebObjectPostures.cpp, PostureData.cpp) ----
     // The set-up of the posture phases.
-    void PerformPhasePosture(const Phase& phase);
+    virtual void PerformPhasePosture(const Phase& phase);
     // One posture step.
     virtual void ZebStateTransitionChangePosture();
     virtual void ZebUpdateChangePosture(int frameMS);
@@ -382,6 +456,45 @@ public:
     void SetPostureModel();
     virtual void RepositionForChairSitting();
     int GetFacingForChairType(MapObject* chair, int side, int interestPoint) const;
+    // The appearance changes a posture step asks for, neutral until the
+    // appearance work: undressing, and the work-clothes mark.
+    virtual void MakeModelNaked();
+    virtual void SetWearingWorkClothes(bool on);
+    // Runtime flag: the spin costume change has switched to the posture
+    // model (the bit that starting an animation clears).
+    static constexpr uint32_t kRuntimeFlagSpinChangeSwitched = 0x10000;
+    // A posture change that takes more steps than this has met a table
+    // whose steps lead nowhere: the target posture is taken at once.
+    static constexpr int kMaxPostureSteps = 32;
+    // fields:
+    // Steps taken in the posture change under way (since its phase began
+    // or the last change ended).
+    int32_t m_PostureSteps = 0;
+
+private:
+    // What one posture step plays and reaches.
+    struct PostureStep {
+        Symbol m_Anim;
+        Symbol m_Next;
+        Symbol m_Event;
+        Symbol m_AnimSynced;
+    };
+    // The fixed steps from standing, from undressed, getting down from up
+    // high and standing up from a chair; false when the step stops (the
+    // phase failed or a turn was injected).
+    bool PostureStepFromStanding(PostureStep& step, MapObject* target);
+    bool PostureStepDressing(PostureStep& step, MapObject* target);
+    bool PostureStepGettingDown(PostureStep& step, MapObject* target);
+    bool PostureStepStandUpFromChair(PostureStep& step);
+    // The table's step; false when it has none.
+    bool PostureStepFromTable(PostureStep& step) const;
+    void ApplyPostureStep(const PostureStep& step, MapObject* target);
+    // Turns to the reverse facing on the spot.
+    void PostureTurnAround();
+    // Moves to the point with the facing, the rotation following.
+    void PosturePlace(const Point3& point, int facing);
+
+public:
     // ---- end postures ----
 
     // ---- positioning and facing (ZebObjectPositioning.cpp) ----
@@ -396,16 +509,16 @@ public:
     virtual void SnapFacingAngle();
     virtual void UpdateFacing(int frameMS);
     void UpdateInterpolatedTurn(int frameMS);
-    bool StartAnimatedTurn();
+    virtual bool StartAnimatedTurn();
     virtual void ZebUpdateFacingAnimation(int frameMS);
     bool SetFacingFromSpecificInterestPoint(MapObject* object, int slot);
     bool SetFacingFromInterestPointSpecialCase(MapObject* object);
     virtual bool SetFacingFromInterestPoint(MapObject* object);
     int GetClearPathLength(const Tile& from, const Tile& to) const;
     // A facing, and the clear length in tiles.
-    int GetClearFrisbeeThrowDir(int& length) const;
+    virtual int GetClearFrisbeeThrowDir(int& length) const;
     // A facing, or -1.
-    int GetClearFacingDir(bool allowDiagonal) const;
+    virtual int GetClearFacingDir(bool allowDiagonal) const;
     // ---- end positioning ----
 
     // ---- random walk targets (ZebObjectRandomSpots.cpp): each writes the
@@ -428,7 +541,10 @@ public:
     float GetPredictedMotiveAverage() const;
     bool IsHousebound() const override;
     bool IsSleeping() const;
-    void MaybeInspireOnLoad();
+    void MaybeInspireOnLoad() override;
+    // Every held need at half the maximum: the hold while the game's motive
+    // decay is off.
+    void NeedsHoldAtHalf();
     // ---- end needs ----
 
     // ---- autonomy (ZebObjectAutonomy.cpp, Autonomy.cpp) ----
@@ -437,6 +553,13 @@ public:
     void DoAutonomy();
     // A pet goes to the object that called it over.
     void QueueAutonomousActionFor(MapObject* object);
+    // Whether this person can start a chat with the other; the
+    // relationships work answers it, until then nobody is talkable.
+    virtual bool IsZebTalkableTo(ZebObject* other) const;
+    // Tile attribute bits of the in-the-way check: a stair-use count of 2
+    // or more, an intention count of 2 or more.
+    static constexpr uint32_t kAutonomyStairUseCrowded = 0x6000;
+    static constexpr uint32_t kAutonomyIntentionCrowded = 0xF0000;
     // ---- end autonomy ----
 
     // Saving and resuming.
@@ -651,5 +774,13 @@ private:
     bool m_GoToWorkMessageNeeded = false;
     bool m_PlayerBehaviour = false;
 };
+
+// ---- animation selection: free helpers ----
+// A random variation of a chat, laugh, listen or annoyed animation; any
+// other is returned unchanged (a percentage is drawn either way).
+Symbol GetAnimationVariation(const Symbol& anim);
+// Puts the texture into texture unit 0 of the mesh's first appearance.
+void ApplyTextures(::m3g::Texture2D* texture, ::m3g::Mesh* mesh);
+// ---- end animation selection: free helpers ----
 
 } // namespace qf::app

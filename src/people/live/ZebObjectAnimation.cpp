@@ -1,40 +1,600 @@
 // Turns an animation request into the animation that fits the person and
-// the situation. Neutral until the animation work: the named animation
-// starts unchanged.
+// the situation (action, age and gender, object and side, posture object),
+// picks a variation, and starts it with what goes with it: props on support
+// models, baths, the plate, the privacy censor, effects and the speed.
 #include "people/live/ZebObject.h"
 
+#include "data/MealFactory.h"
+#include "definitions/Action.h"
 #include "definitions/Phase.h"
+#include "game/ISceneGame.h"
+#include "game/Random.h"
+#include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/Node.h"
+#include "microedition/m3g/Texture2D.h"
+#include "people/live/ActionData.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectType.h"
+#include "savegame/ZebRecord.h"
+#include "notifications/ui/GameLayer.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
+#include "world/model/ResourceManager.h"
+#include "worldgrid/Facing.h"
+#include "worldgrid/ZebWorld.h"
+#include "worldview/ui/IconLayer.h"
+
+#include <cstring>
+#include <string>
 
 namespace qf::app {
 
-void ZebObject::SetAnimation(const Animation& request, bool force)
+namespace {
+
+// The action flag of actions whose animations are hidden behind a censor.
+constexpr uint32_t kActionFlagCensor = 0x4000;
+// The plate of the eating loops and its texture when nothing names one.
+const char* const kPlateModel = "object_food_plate.m3g";
+const char* const kDefaultPlateTexture = "texture_object_food_cheeseburgers.m3g";
+// The longest texture name an action's saved argument may give.
+constexpr size_t kMaxPlateTextureName = 64;
+
+bool AnimIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
+
+// Case-insensitive prefix test on a symbol's text.
+bool AnimStartsWith(const std::string& name, const char* prefix)
 {
-    (void)force;
-    m_CurrentAnim = request.m_Anim;
-    if (GetModel())
-        SetAnim3D(request.m_Anim, !request.m_Blend || IsAbstractUpdate());
+    const size_t length = std::strlen(prefix);
+    return name.size() >= length && strncasecmp(name.c_str(), prefix, length) == 0;
 }
 
-Symbol ZebObject::RenameAnimation(const Symbol& anim) const { return anim; }
-
-Symbol ZebObject::RenameAnimationForVanity(const Symbol& anim, int slot) const
+// A symbol is the name when its text is: comparing the text spares
+// interning the name at every animation a person starts.
+bool AnimIs(const Symbol& anim, const char* name)
 {
-    (void)slot;
+    return std::strcmp(anim.c_str(), name) == 0;
+}
+
+bool AnimIn(const Symbol& anim, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (AnimIs(anim, name))
+            return true;
+    return false;
+}
+
+// The renaming of one symbol by a table of pairs; unchanged when absent.
+Symbol AnimMap(const Symbol& anim, std::initializer_list<std::pair<const char*, const char*>> table)
+{
+    for (const auto& [from, to] : table)
+        if (anim == Symbol(from))
+            return Symbol(to);
     return anim;
 }
 
-Symbol ZebObject::RenameAnimationForRecliner(const Symbol& anim) const { return anim; }
+IconLayer* AnimIcons()
+{
+    GameLayer* layer = GameLayer::GetInstance();
+    return layer ? layer->GetIconLayer() : nullptr;
+}
+
+bool AnimTownMapShown()
+{
+    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    return scene && scene->IsTownMapView();
+}
+
+ZebObject* AnimAsPerson(MapObject* object)
+{
+    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
+}
+
+const ObjectType* AnimObjectType(const Symbol& id)
+{
+    const ObjectFactory* factory = ObjectFactory::GetInstance();
+    return factory && int(id) != 0 ? factory->GetObjectType(id) : nullptr;
+}
+
+Symbol AnimPlayingOn(const MapObject* object)
+{
+    const Model* model = object ? object->GetModel() : nullptr;
+    const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
+    return player ? player->m_CurrentAnim : Symbol();
+}
+
+} // namespace
+
+// ---- Free helpers ----
+
+Symbol GetAnimationVariation(const Symbol& anim)
+{
+    // Drawn for every animation, so that the sequence of draws does not
+    // depend on which animations have variations.
+    const int p = Random::GetPercent();
+    if (AnimIs(anim, "ANIM_CHAT")) {
+        if (p <= 34)
+            return Symbol("ANIM_CHAT_01");
+        if (p <= 64)
+            return Symbol("ANIM_CHAT_02");
+        if (p == 65)
+            return anim;
+        return Symbol("ANIM_CHAT_03");
+    }
+    if (AnimIs(anim, "ANIM_ANNOYED")) {
+        static const char* const annoyed[] = {"ANIM_ANNOYED_01", "ANIM_ANNOYED_02", "ANIM_CHAT_ANNOYED_01",
+                                              "ANIM_CHAT_ANNOYED_02"};
+        return Symbol(annoyed[p / 25]);
+    }
+    if (AnimIs(anim, "ANIM_LAUGH"))
+        return Symbol(p < 50 ? "ANIM_LAUGH_01" : "ANIM_LAUGH_02");
+    if (AnimIs(anim, "ANIM_LISTEN"))
+        return Symbol(p <= 32 ? "ANIM_LISTEN_01" : p <= 65 ? "ANIM_LISTEN_02" : "ANIM_LISTEN_03");
+    if (AnimIs(anim, "ANIM_SEATED_LISTEN"))
+        return Symbol(p < 50 ? "ANIM_SEATED_LISTENING_INTERESTED" : "ANIM_SEATED_LISTENING_UNINTERESTED");
+    return anim;
+}
+
+void ApplyTextures(::m3g::Texture2D* texture, ::m3g::Mesh* mesh)
+{
+    if (!mesh)
+        return;
+    auto* appearance = dynamic_cast<::m3g::Appearance*>(mesh->GetAppearance(0));
+    if (appearance)
+        appearance->SetTexture(0, texture);
+}
+
+// ---- Plate texture ----
+
+bool ZebObject::IsPlainTextureFileName(const char* name)
+{
+    if (!name)
+        return false;
+    const size_t length = std::strlen(name);
+    if (length == 0 || length > kMaxPlateTextureName || std::strstr(name, "..") != nullptr)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = name[i];
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '.' || c == '-';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+CString ZebObject::ResolvePlateTexture(ActionData& data)
+{
+    const MealFactory* meals = MealFactory::m_Instance;
+    if (AnimIsEmpty(data.m_Arg4)) {
+        CString texture;
+        if (meals && data.m_Action)
+            texture = meals->GetPlateTextureForAction(data.m_Action->GetID());
+        if (texture.empty() || !IsPlainTextureFileName(texture.c_str()))
+            texture = kDefaultPlateTexture;
+        data.m_Arg4 = Symbol(texture);
+        return texture;
+    }
+    if (const Meal* meal = meals ? meals->GetMeal(data.m_Arg4) : nullptr)
+        return meal->m_PlateTexture.empty() ? CString(kDefaultPlateTexture) : meal->m_PlateTexture;
+    // The argument is saved, and a save can come from elsewhere: a name that
+    // is no meal is loaded only when it cannot leave the textures folder.
+    if (IsPlainTextureFileName(data.m_Arg4.c_str()))
+        return CString(data.m_Arg4.c_str());
+    return CString(kDefaultPlateTexture);
+}
+
+void ZebObject::SetupPlate()
+{
+    midp::ReferenceCountedPointer<Model> plate =
+        SetSupportModel(CString(kPlateModel), Symbol(), Model::SUPPORT_END_START, Model::SupportAnimOnEnd(0));
+    Model* model = GetModel();
+    Model* support = model ? model->GetSupportModel() : nullptr;
+    if (!support)
+        return;
+    if (::m3g::Node* food = model->GetLocator(int(Symbol("USERID_FOOD_NODE")))) {
+        const Point3 at = Model::GetLocatorPos(food, false);
+        if (::m3g::Node* node = support->GetNode())
+            node->SetTranslation(at.getX(), at.getY(), at.getZ());
+    }
+    ActionData* data = GetCurrentActionData();
+    if (!data)
+        return;
+    const CString name = ResolvePlateTexture(*data);
+    const midp::ReferenceCountedPointer<::m3g::Texture2D> texture = ResourceManager::LoadM3GTexture2D(name);
+    if (!texture)
+        return;
+    for (::m3g::Mesh* mesh : support->GetMeshes())
+        ApplyTextures(texture.get(), mesh);
+}
+
+// ---- Renaming ----
+
+int ZebObject::GetSlotHeldOn(const MapObject* object) const
+{
+    if (!object)
+        return -1;
+    for (const OccupiedLock& lock : m_OccupiedObjects)
+        if (lock.m_Valid && lock.m_Object == object)
+            return lock.m_Slot;
+    if (m_PostureLock.m_Valid && m_PostureLock.m_Object == object)
+        return m_PostureLock.m_Slot;
+    return -1;
+}
+
+Symbol ZebObject::RenameAnimationForVanity(const Symbol& anim, int slot) const
+{
+    const std::string name = anim.c_str();
+    if (slot < 0 || !AnimStartsWith(name, "ANIM_USE_PRESENT_VANITY_"))
+        return anim;
+    if (name.find("INTRO") == std::string::npos && name.find("OUTRO") == std::string::npos)
+        return anim;
+    if (slot == 1)
+        return Symbol((name + "_RIGHT").c_str());
+    if (slot == 0)
+        return Symbol((name + "_LEFT").c_str());
+    return anim;
+}
+
+Symbol ZebObject::RenameAnimationForRecliner(const Symbol& anim) const
+{
+    return AnimMap(anim, {{"ANIM_SIT_CHAIR_IDLE", "ANIM_RECLINER_CHAIR_LOOP"},
+                          {"ANIM_STAND_TO_SIT_CHAIR", "ANIM_RECLINER_CHAIR_INTRO"},
+                          {"ANIM_SIT_CHAIR_TO_STAND", "ANIM_RECLINER_CHAIR_OUTRO"},
+                          {"ANIM_STAND_TO_SIT_FROM_LEFT", "ANIM_RECLINER_CHAIR_LEFT_INTRO"},
+                          {"ANIM_SIT_TO_STAND_FROM_LEFT", "ANIM_RECLINER_CHAIR_LEFT_OUTRO"},
+                          {"ANIM_STAND_TO_SIT_FROM_RIGHT", "ANIM_RECLINER_CHAIR_RIGHT_INTRO"},
+                          {"ANIM_SIT_TO_STAND_FROM_RIGHT", "ANIM_RECLINER_CHAIR_RIGHT_OUTRO"}});
+}
+
+bool ZebObject::RenameByAction(const Symbol& anim, Symbol& renamed) const
+{
+    const Action* action = GetAction();
+    if (!action)
+        return false;
+    if (action->IsType(Symbol("ACTION_WATCHTV")) && IsAdult()) {
+        renamed = IsMaleForAnimation() ? anim
+                       : AnimMap(anim, {{"ANIM_WATCH_TV_FLOOR_LOOP", "ANIM_WATCH_TV_FLOOR_FEMALE_LOOP"},
+                                        {"ANIM_SIT_TO_STAND", "ANIM_WATCH_TV_FLOOR_FEMALE_OUTRO"},
+                                        {"ANIM_STAND_TO_SIT", "ANIM_WATCH_TV_FLOOR_FEMALE_INTRO"}});
+        return true;
+    }
+    if (action->GetID() == Symbol("ACTION_PROPOSEMARRIAGE")) {
+        renamed = anim;
+        const ObjectType* ring = AnimObjectType(GetZebActionArg4());
+        const CString bit = ring ? ring->GetExtraData<CString>("anim_bit", CString()) : CString();
+        if (bit.empty())
+            return true;
+        static const char* const kinds[] = {"PROPOSE", "PROPOSE_LOOP", "PROPOSE_SUCCESS", "PROPOSE_FAILURE"};
+        for (const char* kind : kinds) {
+            if (anim == Symbol((std::string("ANIM_SOCIAL_RING1_") + kind).c_str())) {
+                renamed = Symbol((std::string("ANIM_SOCIAL_") + bit.c_str() + "_" + kind).c_str());
+                break;
+            }
+        }
+        return true;
+    }
+    if (action->GetID() == Symbol("ACTION_GIVE_TODDLER_BATH")) {
+        renamed = anim;
+        if (IsToddlerFacingLeftInBath())
+            renamed = AnimMap(anim, {{"ANIM_WATCH_TODDLER_BATH_INTRO", "ANIM_WATCH_TODDLER_BATH_LEFT_INTRO"},
+                                     {"ANIM_WATCH_TODDLER_BATH_LOOP", "ANIM_WATCH_TODDLER_BATH_LEFT_LOOP"},
+                                     {"ANIM_WATCH_TODDLER_BATH_OUTRO", "ANIM_WATCH_TODDLER_BATH_LEFT_OUTRO"}});
+        return true;
+    }
+    return false;
+}
+
+// Rules 4 to 14; false when the rule returns at once (no recliner step).
+bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
+{
+    renamed = anim;
+    MapObject* target = GetZebActionArg1();
+    MapObject* posture = GetPostureObject();
+    const auto isDesk = [&]() {
+        const Symbol desk("OBJECT_ABSTRACT_DESK");
+        return (target && target->IsType(desk)) || (posture && posture->IsType(desk));
+    };
+    const auto underTarget = [&]() -> MapObject* {
+        ZebWorld* world = target ? target->GetZebWorld() : nullptr;
+        return world ? world->GetBenchtopSupplierAt(target->GetPos()) : nullptr;
+    };
+    const std::string name = anim.c_str();
+
+    // 4.
+    if (AnimIn(anim, {"ANIM_ROCKING_HORSE_INTRO", "ANIM_ROCKING_HORSE_LOOP", "ANIM_ROCKING_HORSE_OUTRO"})) {
+        if (target && Facing::GetDifference(int(GetFacingAngle()), int(target->GetFacingAngle())) > 0)
+            renamed = Symbol(("ANIM_ROCKING_HORSE_MIRROR_" + name.substr(std::strlen("ANIM_ROCKING_HORSE_"))).c_str());
+        return true;
+    }
+    // 5.
+    if (AnimIs(anim, "ANIM_SIT_CHAIR_IDLE")) {
+        if (IsType(Symbol("OBJECT_TODDLER")) && posture &&
+            (posture->IsType(Symbol("OBJECT_ABSTRACT_COUCH")) || posture->IsType(Symbol("OBJECT_ABSTRACT_LIVINGCHAIR"))))
+            renamed = Symbol("ANIM_RELAX_COUCH_IDLE");
+        if (isDesk())
+            renamed = Symbol("ANIM_SIT_CHAIR_IDLE_STUDY");
+        return true;
+    }
+    // 6.
+    if (AnimIn(anim, {"ANIM_SIT_TO_STAND_FROM_LEFT", "ANIM_SIT_TO_STAND_FROM_RIGHT", "ANIM_STAND_TO_SIT_FROM_LEFT",
+                      "ANIM_STAND_TO_SIT_FROM_RIGHT"})) {
+        if (isDesk())
+            renamed = Symbol((name + "_STUDY").c_str());
+        return true;
+    }
+    // 7.
+    if (AnimIn(anim, {"ANIM_FOOSEBALL_1_INTRO", "ANIM_FOOSEBALL_1_LOOP", "ANIM_FOOSEBALL_1_OUTRO"})) {
+        if (target && GetSlotHeldOn(target) == 0)
+            renamed = Symbol(("ANIM_FOOSEBALL_2_" + name.substr(std::strlen("ANIM_FOOSEBALL_1_"))).c_str());
+        return true;
+    }
+    // 8.
+    if (AnimIn(anim, {"ANIM_MUSICDEVICE_INTRO", "ANIM_MUSICDEVICE_OUTRO"})) {
+        const bool intro = AnimIs(anim, "ANIM_MUSICDEVICE_INTRO");
+        if (MapObject* under = underTarget()) {
+            if (under->IsType(Symbol("OBJECT_ABSTRACT_COFFEETABLE"))) {
+                renamed = Symbol(intro ? "ANIM_MUSICDEVICE_LOW_INTRO" : "ANIM_MUSICDEVICE_LOW_OUTRO");
+                return false;
+            }
+            if (under->IsType(Symbol("OBJECT_ABSTRACT_BENCH"))) {
+                renamed = Symbol(intro ? "ANIM_MUSICDEVICE_HIGH_INTRO" : "ANIM_MUSICDEVICE_HIGH_OUTRO");
+                return false;
+            }
+        }
+        return true;
+    }
+    // 9.
+    if (AnimIs(anim, "ANIM_SELECT_MAGAZINE_TABLE")) {
+        MapObject* under = underTarget();
+        if (under && under->IsType(Symbol("OBJECT_ABSTRACT_COFFEETABLE"))) {
+            renamed = Symbol("ANIM_SELECT_MAGAZINE_COFFEETABLE");
+            return false;
+        }
+        return true;
+    }
+    // 10.
+    if (target && AnimStartsWith(name, "ANIM_WRITE_IN_DIARY_") && name.find("OTHER_SIDE") == std::string::npos) {
+        if (GetSlotHeldOn(target) == 0) {
+            const size_t prefix = std::strlen("ANIM_WRITE_IN_DIARY_");
+            renamed = Symbol((name.substr(0, prefix) + "OTHER_SIDE_" + name.substr(prefix)).c_str());
+        }
+        return true;
+    }
+    // 11.
+    if (target && (AnimStartsWith(name, "ANIM_HERBICIDE") || AnimStartsWith(name, "ANIM_FIGHTPLANT")) &&
+        name.find("FROM_RIGHT") == std::string::npos) {
+        const int slot = GetSlotHeldOn(target);
+        const size_t left = name.find("LEFT");
+        if (slot >= 0 && slot % 2 == 0 && left != std::string::npos)
+            renamed = Symbol((name.substr(0, left) + "RIGHT" + name.substr(left + 4)).c_str());
+        return true;
+    }
+    // 12.
+    if (target && target->IsType(Symbol("OBJECT_ABSTRACT_VANITY"))) {
+        renamed = RenameAnimationForVanity(anim, GetSlotHeldOn(target));
+        return true;
+    }
+    // 13.
+    if (target && target->IsType(Symbol("OBJECT_ABSTRACT_TODDLER_POOL"))) {
+        renamed = AnimMap(anim, {{"ANIM_BATH_INTRO", "ANIM_WADING_POOL_MIRROR_INTRO"},
+                                 {"ANIM_BATH_OUTRO", "ANIM_WADING_POOL_MIRROR_OUTRO"},
+                                 {"ANIM_BATH_LEFT_INTRO", "ANIM_WADING_POOL_INTRO"},
+                                 {"ANIM_BATH_LEFT_OUTRO", "ANIM_WADING_POOL_OUTRO"}});
+        return true;
+    }
+    // 14.
+    if (IsInPool())
+        renamed = AnimMap(anim, {{"ANIM_ACTION_FAILED", "ANIM_POOL_REFUSE_ACTION"}, {"ANIM_IDLE", "ANIM_POOL_IDLE"}});
+    return true;
+}
+
+Symbol ZebObject::RenameAnimation(const Symbol& anim) const
+{
+    Symbol renamed = anim;
+    if (!RenameByAction(anim, renamed) && !RenameByAnimation(anim, renamed))
+        return renamed;
+    MapObject* posture = GetPostureObject();
+    if (posture && posture->IsType(Symbol("OBJECT_ABSTRACT_RECLINER")))
+        renamed = RenameAnimationForRecliner(renamed);
+    return renamed;
+}
+
+// ---- Flags and chat ----
+
+bool ZebObject::IsMaleForAnimation() const { return m_ZebRecord ? m_ZebRecord->IsMale() : true; }
 
 uint32_t ZebObject::GetAnimationVariationFlags(bool otherGender) const
 {
-    (void)otherGender;
-    return 0;
+    bool male = IsMaleForAnimation();
+    if (otherGender)
+        male = !male;
+    if (IsAdult())
+        return male ? 0x1600 : 0x2A00;
+    if (IsType(Symbol("OBJECT_TWEEN")))
+        return male ? 0x10C0 : 0x2140;
+    if (IsType(Symbol("OBJECT_TODDLER")))
+        return male ? 0x1018 : 0x2028;
+    if (IsType(Symbol("OBJECT_INFANT")))
+        return male ? 0x1003 : 0x2005;
+    return male ? 0x1000 : 0x2000;
 }
 
 Symbol ZebObject::GetChatAnimation(const ObjectType* partnerType) const
 {
-    (void)partnerType;
-    return Symbol(ANIM_CHAT);
+    Symbol anim("ANIM_CHAT");
+    if (IsType(Symbol("OBJECT_TODDLER"))) {
+        const bool partnerToddler = partnerType && partnerType->IsType(Symbol("OBJECT_TODDLER"));
+        anim = Symbol(partnerToddler ? "ANIM_TODDLER_TALK_TO_TODDLER" : "ANIM_TODDLER_TALK");
+    }
+    if (AnimIs(m_Posture, "POSTURE_SITTING_CHAIR"))
+        anim = Symbol("ANIM_SEATED_TALKING");
+    return anim;
+}
+
+// ---- Starting an animation ----
+
+bool ZebObject::CensorForSeatedAnim() const
+{
+    const Symbol toilet("OBJECT_ABSTRACT_TOILET");
+    if (MapObject* posture = GetPostureObject())
+        return posture->IsType(toilet);
+    MapObject* target = GetZebActionArg1();
+    const Action* action = GetAction();
+    return target && target->IsType(toilet) && action && (action->GetFlags() & kActionFlagCensor) != 0;
+}
+
+bool ZebObject::SetupAnimationSpecialCases(const Symbol& anim)
+{
+    MapObject* posture = GetPostureObject();
+    MapObject* target = GetZebActionArg1();
+    const auto support = [this](MapObject* from, const Symbol& play, int endState, int onEnd) {
+        if (from && from->GetModel())
+            SetSupportModel(from->GetModel(), play, Model::SupportAnimEndState(endState),
+                            Model::SupportAnimOnEnd(onEnd));
+    };
+    const auto supportFile = [this](const char* file, const char* play) {
+        SetSupportModel(CString(file), Symbol(play), Model::SUPPORT_END_START, Model::SupportAnimOnEnd(0));
+    };
+    const std::string name = anim.c_str();
+
+    if (AnimIn(anim, {"ANIM_BATH_LOOP", "ANIM_BATH_LEFT_LOOP", "ANIM_TODDLER_TAKE_BATH_LOOP"})) {
+        if (posture)
+            posture->BathIdle(this);
+    } else if (AnimIn(anim, {"ANIM_BATH_INTRO", "ANIM_BATH_LEFT_INTRO", "ANIM_TODDLER_TAKE_BATH_INTRO"})) {
+        const Symbol playing = AnimPlayingOn(posture);
+        if (posture && (AnimIs(playing, "ANIM_IDLE") || AnimIs(playing, "ANIM_BATH_OUTRO")))
+            posture->BathFill(this);
+    } else if (AnimIn(anim, {"ANIM_BATH_OUTRO", "ANIM_BATH_LEFT_OUTRO", "ANIM_TODDLER_TAKE_BATH_OUTRO"})) {
+        if (posture && !AnyoneStillBathingIn(posture))
+            posture->BathDrain(this);
+    } else if (AnimIn(anim, {"ANIM_DANCE", "ANIM_DEVIANTDANCE"})) {
+        if (AnimPlayer3D* player = GetModel() ? GetModel()->GetAnimPlayer() : nullptr)
+            player->m_Speed = Random::GetInt(100, 140);
+        else
+            (void)Random::GetInt(100, 140);
+    } else if (AnimIn(anim, {"ANIM_EAT_STANDING_LOOP", "ANIM_SIT_CHAIR_EAT_LOOP"})) {
+        SetupPlate();
+    } else if (AnimIs(anim, "ANIM_FRIDGE_CLOSE")) {
+        support(posture, anim, 1, 1);
+    } else if (AnimIs(anim, "ANIM_FRIDGE_OPEN")) {
+        support(target, anim, 1, 1);
+    } else if (AnimIs(anim, "ANIM_GARDENING_WATERCAN")) {
+        supportFile("support_watering_can.m3g", "ANIM_WATERING_CAN_GARDENING_WATERCAN");
+    } else if (AnimIs(anim, "ANIM_MOPFLOOR")) {
+        supportFile("support_mop.m3g", "ANIM_MOP_MOPFLOOR");
+    } else if (AnimIn(anim, {"ANIM_SANDPIT_INTRO", "ANIM_SANDPIT_LOOP", "ANIM_SANDPIT_OUTRO"})) {
+        support(target, Symbol(("ANIM_TODDLER_" + name.substr(std::strlen("ANIM_"))).c_str()), 0, 1);
+    } else if (AnimIn(anim, {"ANIM_TELESCOPE_DISCOVERY", "ANIM_TELESCOPE_INTRO", "ANIM_TELESCOPE_LOOP",
+                             "ANIM_TELESCOPE_OUTRO"})) {
+        support(target, Symbol(("ANIM_OBJECT_" + name.substr(std::strlen("ANIM_"))).c_str()), 0, 1);
+    } else if (AnimIn(anim, {"ANIM_TODDLER_CHAIR_EAT_INTRO", "ANIM_TODDLER_CHAIR_EAT_LOOP",
+                             "ANIM_TODDLER_CHAIR_EAT_OUTRO"})) {
+        const std::string stage = name.substr(std::strlen("ANIM_TODDLER_CHAIR_EAT_"));
+        SetSupportModel(CString("support_dp_toddler_foodbowl.m3g"),
+                        Symbol(("ANIM_FOODBOWL_CHAIR_EAT_" + stage).c_str()), Model::SUPPORT_END_START,
+                        Model::SupportAnimOnEnd(0));
+    } else if (AnimIn(anim, {"ANIM_SWING_INTRO", "ANIM_SWING_LOOP", "ANIM_SWING_OUTRO"})) {
+        const Action* action = GetAction();
+        const Symbol reverse((name + "_REVERSE").c_str());
+        if (action && !action->IsType(Symbol("ACTION_PLAY_SWING_SINGLE"))) {
+            SetupSwingSupportModels(anim, reverse);
+        } else if (target) {
+            const std::string chosen = GetSlotHeldOn(target) == 0 ? std::string(reverse.c_str()) : name;
+            support(target, Symbol(("ANIM_GROWNUP_" + chosen.substr(std::strlen("ANIM_"))).c_str()), 0, 1);
+        }
+    } else if (AnimIn(anim, {"ANIM_SIT_CHAIR_IDLE", "ANIM_SIT_CHAIR_TO_STAND", "ANIM_SPINCHANGE",
+                             "ANIM_STAND_TOILET_IDLE", "ANIM_STAND_TO_SIT_CHAIR", "ANIM_STAND_TO_SIT_TOILET",
+                             "ANIM_TOILET_LOOP"})) {
+        return CensorForSeatedAnim();
+    }
+    return false;
+}
+
+bool ZebObject::AnyoneStillBathingIn(const MapObject* bath) const
+{
+    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    if (!scene)
+        return false;
+    for (IZebObject* other : scene->GetActiveZebObjects()) {
+        const ZebObject* person = dynamic_cast<const ZebObject*>(other);
+        if (!person || !person->HasOccupied(bath))
+            continue;
+        if (AnimIn(person->m_CurrentAnim,
+                   {"ANIM_BATH_INTRO", "ANIM_BATH_LOOP", "ANIM_BATH_LEFT_INTRO", "ANIM_BATH_LEFT_LOOP"}))
+            return true;
+    }
+    return false;
+}
+
+void ZebObject::ShowCensor(bool on)
+{
+    if (on == m_CensorShown)
+        return;
+    m_CensorShown = on;
+    IconLayer* icons = AnimIcons();
+    if (!icons)
+        return;
+    if (!on || AnimTownMapShown())
+        icons->RemoveCensor(this);
+    else
+        icons->AddCensor(this);
+}
+
+void ZebObject::SetAnimation(const Animation& request, bool force)
+{
+    // 1.
+    const Symbol anim = GetAnimationVariation(RenameAnimation(request.m_Anim));
+    // 2.
+    const Symbol previous = m_CurrentAnim;
+    m_CurrentAnim = anim;
+    // 3. The model starts the recorded animation when it is built.
+    if (!IsActive())
+        return;
+    // 4.
+    Model* model = GetModel();
+    const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
+    if (!force && anim == previous && player && player->m_CurrentAnim == anim && IsAnimating3D() &&
+        !IsNearEndOfAnim())
+        return;
+    // 5.
+    SetAnim3D(anim, IsAbstractUpdate() || !request.m_Blend);
+    // 6.
+    bool censor = SetupAnimationSpecialCases(anim);
+    // 7.
+    const Action* action = GetAction();
+    if (action && (action->GetFlags() & kActionFlagCensor) != 0 && action->GetID() == Symbol("ACTION_SNUGGLE") &&
+        (AnimIs(m_Posture, "POSTURE_KISSING") || AnimIs(m_Posture, "POSTURE_HUGGING"))) {
+        AddSnuggleFX();
+        censor = true;
+    }
+    if (AnimIs(anim, "ANIM_SOCIAL_WEDDING"))
+        AddWeddingFX();
+    // 8.
+    const Phase& phase = GetZebPhase();
+    MapObject* target = GetZebActionArg1();
+    if (!phase.GetSupportModel().empty()) {
+        SetSupportModel(phase.GetSupportModel(), phase.GetSupportAnim(), Model::SUPPORT_END_START,
+                        Model::SupportAnimOnEnd(0));
+    } else if (target && !AnimIsEmpty(phase.GetSupportAnim())) {
+        const Symbol supportAnim = RenameAnimationForVanity(phase.GetSupportAnim(), GetSlotHeldOn(target));
+        if (target->GetModel())
+            SetSupportModel(target->GetModel(), supportAnim, Model::SupportAnimEndState(phase.GetSupportAnimEndState()),
+                            Model::SUPPORT_ON_END_APART);
+        if (ZebObject* person = AnimAsPerson(target)) {
+            person->m_SupportController = this;
+            person->ZebStateTransition(Symbol(ZEB_STATE_SUPPORT));
+        }
+    }
+    // 9.
+    SetSupportNode(phase.LookupExtra<Symbol>("support_node_id", Symbol()));
+    // 10.
+    ShowCensor(censor);
+    // 11.
+    const int speed = phase.LookupExtra<int32_t>("anim_playback_speed", 0);
+    if (speed != 0 && model && model->GetAnimPlayer())
+        model->GetAnimPlayer()->m_Speed = speed;
 }
 
 } // namespace qf::app

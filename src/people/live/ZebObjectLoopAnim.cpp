@@ -1,75 +1,801 @@
-// Loop, random and feedback animations in their stages, animation triggers
-// and voices. Neutral until the animation work: the states do nothing and
-// a loop has the phase's own animation.
+// The animation phases of a person: an intro, a loop repeated for the
+// phase's time and an outro; a stream of random variations, kept in step
+// with a partner; a single feedback animation, timed or played once with
+// its one-shot moments. Also the triggers that animation data fires while
+// playing, and the person's voices.
 #include "people/live/ZebObject.h"
 
+#include "definitions/Action.h"
 #include "definitions/Phase.h"
+#include "game/ISceneGame.h"
+#include "game/Random.h"
+#include "game/Time.h"
+#include "goals/DivingHobby.h"
+#include "notifications/ui/GameLayer.h"
+#include "people/live/ActionData.h"
+#include "people/live/PhaseTimings.h"
+#include "people/live/PostureData.h"
+#include "people/live/RandomAnimComponent.h"
+#include "savegame/MotiveFactory.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectType.h"
+#include "savegame/ZebRecord.h"
+#include "sound/AudioData.h"
+#include "sound/MusicManager.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
+#include "worldgrid/ZebWorld.h"
+#include "worldview/ui/HUDLayer.h"
+#include "worldview/ui/IconLayer.h"
+
+#include <algorithm>
+#include <string>
 
 namespace qf::app {
 
+namespace {
+
+constexpr uint32_t kLoopInterrupted = ZebObject::kRuntimeFlagInterrupted;
+constexpr uint32_t kLoopFailing = ZebObject::kRuntimeFlagEndedEarly;
+constexpr uint32_t kLoopAnimLoops = MapObject::kRuntimeFlagLoop;
+constexpr uint32_t kLoopHidden = MapObject::kRuntimeFlagHidden;
+// The moment of the current one-shot animation has passed; starting an
+// animation clears it.
+constexpr uint32_t kLoopMomentPassed = MapObject::kRuntimeFlagAnimStarted;
+// Start flags of a support model's animation started directly.
+constexpr uint32_t kLoopSupportStart = 16;
+constexpr uint32_t kLoopSupportBlend = 32;
+
+bool LoopIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
+
+ZebObject* LoopAsPerson(MapObject* object)
+{
+    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
+}
+
+IconLayer* LoopIcons()
+{
+    GameLayer* layer = GameLayer::GetInstance();
+    return layer ? layer->GetIconLayer() : nullptr;
+}
+
+const ObjectType* LoopObjectType(const Symbol& id)
+{
+    const ObjectFactory* factory = ObjectFactory::GetInstance();
+    return factory && !LoopIsEmpty(id) ? factory->GetObjectType(id) : nullptr;
+}
+
+bool LoopActionIs(const Action* action, const char* id) { return action && action->GetID() == Symbol(id); }
+
+bool LoopActionIsType(const Action* action, const char* id) { return action && action->IsType(Symbol(id)); }
+
+// A target person still turning to face: the person waits for it.
+bool LoopTargetStillTurning(const ZebObject& person)
+{
+    const ZebObject* target = LoopAsPerson(person.GetZebActionArg1());
+    return target && target->GetCurrentState() == Symbol(ZEB_STATE_FACING_ANIMATION);
+}
+
+// Stops the looping of what the model plays, so that it plays out.
+void LoopStopLooping(ZebObject& person)
+{
+    person.UnsetRuntimeFlag(kLoopAnimLoops);
+    Model* model = person.GetModel();
+    if (AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr)
+        player->m_StateFlags &= ~uint32_t(AnimPlayer3D::FLAG_LOOP);
+}
+
+bool LoopEnergyAboveDanger(const ZebObject& person)
+{
+    const ZebRecord* record = person.GetZebRecord();
+    const MotiveFactory* motives = MotiveFactory::GetInstance();
+    return record && motives && record->GetMotiveLevel(Symbol("MOTIVE_ENERGY")) > motives->m_Danger;
+}
+
+} // namespace
+
+// ---- Loop animation names ----
+
+Symbol ZebObject::LoopAnimGetDefaultAnimForStage(int stage, const std::string& baseName, int sequenceIndex)
+{
+    switch (stage) {
+    case 0:
+        return Symbol((baseName + "_INTRO").c_str());
+    case 2:
+        return Symbol((baseName + "_OUTRO").c_str());
+    case 1:
+        if (sequenceIndex == -1)
+            return Symbol((baseName + "_LOOP").c_str());
+        return Symbol((baseName + "_LOOP_" + std::to_string(sequenceIndex)).c_str());
+    default:
+        return Symbol();
+    }
+}
+
+Symbol ZebObject::LoopAnimGetAnimsImpl(const Phase& phase, int stage, int sequenceIndex, const char* prefix,
+                                       const Symbol& chosen)
+{
+    if (stage == 2 && !LoopIsEmpty(chosen))
+        return chosen;
+    static const char* const keys[] = {"intro_anim", "loop_anim", "outro_anim"};
+    if (stage < 0 || stage > 2)
+        return Symbol();
+    const std::string start(prefix ? prefix : "");
+    const Symbol named = phase.LookupExtra<Symbol>((start + keys[stage]).c_str(), Symbol());
+    if (!LoopIsEmpty(named))
+        return named;
+    const CString base = phase.LookupExtra<CString>((start + "anim_name").c_str(), CString());
+    if (!base.empty())
+        return LoopAnimGetDefaultAnimForStage(stage, std::string(base.c_str()), sequenceIndex);
+    // The shipped loop phases name only their loop clip, as the phase's own
+    // animation: it is the person's loop when nothing else names one.
+    if (stage == 1 && start.empty())
+        return phase.GetAnim();
+    return Symbol();
+}
+
+Symbol ZebObject::LoopAnimGetAnimForStage(const Phase& phase, int stage, int sequenceIndex) const
+{
+    return LoopAnimGetAnimsImpl(phase, stage, sequenceIndex, "", Symbol());
+}
+
+// ---- Loop animation ----
+
+MapObject* ZebObject::LoopAnimPartner() const
+{
+    const ActionData* data = GetCurrentActionData();
+    if (!data || !m_Scene)
+        return nullptr;
+    if (data->m_Arg6 > 0)
+        return m_Scene->FindObjectBySaveID(data->m_Arg6, false);
+    if (LoopIsEmpty(data->m_Arg4))
+        return nullptr;
+    return dynamic_cast<MapObject*>(m_Scene->GetZeb(data->m_Arg4));
+}
+
 bool ZebObject::BeginLoopAnim(const Symbol& anim, const Phase& phase)
 {
-    (void)anim;
-    (void)phase;
-    return false;
+    // 1.
+    m_LoopAnim.m_Stage = 0;
+    m_LoopAnim.m_LoopsDone = 0;
+    m_LoopAnimSequenceIndex = 1;
+    m_LoopAnimSequenceLength = phase.GetLoopSequenceCount();
+    // 2.
+    const ActionData* data = GetCurrentActionData();
+    MapObject* target = GetZebActionArg1();
+    MapObject* counter = target && !LoopAsPerson(target) ? target : LoopAnimPartner();
+    const ObjectType* type = counter ? counter->GetTypeDefinition() : nullptr;
+    if (const ObjectType* quality = data ? LoopObjectType(data->m_QualityObjectType) : nullptr)
+        type = quality;
+    // 3.
+    m_LoopAnim.m_Loops = CalculateNumLoopsFromRequiredTime(this, phase, type, anim, data ? data->m_Arg4 : Symbol());
+    // 4.
+    m_LoopAnim.m_EndRequested = false;
+    m_LoopAnim.m_EndAnim = Symbol();
+    m_LoopAnimChosenSupportOutro = Symbol();
+    // 5.
+    if (!PlayNextLoopAnimStage(0))
+        return false;
+    LoopAnimStageStartSpecialCases(0);
+    ZebStateTransition(Symbol(ZEB_STATE_LOOPANIM));
+    return true;
 }
 
 bool ZebObject::PlayNextLoopAnimStage(int stage)
 {
-    (void)stage;
-    return false;
+    const Phase& phase = GetZebPhase();
+    m_LoopAnim.m_Stage = stage;
+    // 1.
+    const int index = phase.IsLoopSequence() ? m_LoopAnimSequenceIndex : -1;
+    const Symbol own = LoopAnimGetAnimsImpl(phase, stage, index, "", m_LoopAnim.m_EndAnim);
+    const Symbol support = LoopAnimGetAnimsImpl(phase, stage, index, "support_", m_LoopAnimChosenSupportOutro);
+    const Symbol partnerAnim = LoopAnimGetAnimsImpl(phase, stage, index, "support_support_", Symbol());
+    // 2.
+    UnsetRuntimeFlag(kLoopAnimLoops);
+    const bool blend = stage == 1 ? false : phase.GetMagicBlending();
+    m_StateDeadline = -1;
+    m_CurrentAnim = Symbol();
+    SetAnimation(Animation{own, blend}, false);
+    // 3.
+    MapObject* target = GetZebActionArg1();
+    if (!LoopIsEmpty(support)) {
+        Model* model = GetModel();
+        if (IsActive() && !phase.GetSupportModel().empty()) {
+            Model* attached = model ? model->GetSupportModel() : nullptr;
+            if (AnimPlayer3D* player = attached ? attached->GetAnimPlayer() : nullptr)
+                player->StartAnim(support, kLoopSupportStart | (blend ? kLoopSupportBlend : 0u));
+        } else if (target && target->GetModel()) {
+            ZebObject* person = LoopAsPerson(target);
+            if (person && person->GetCurrentState() == Symbol(ZEB_STATE_FACING_ANIMATION)) {
+                InjectPhase(Symbol(PHASE_WAIT_FOR_FACING));
+                return false;
+            }
+            SetSupportModel(target->GetModel(), support, Model::SUPPORT_END_END, Model::SUPPORT_ON_END_APART);
+            if (person) {
+                person->m_SupportController = this;
+                person->ZebStateTransition(Symbol(ZEB_STATE_SUPPORT));
+            }
+        }
+        if (LoopActionIsType(GetAction(), "ACTION_ABSTRACT_HERBICIDE") && target && target->GetModel()) {
+            target->MonsterSnapToFace(this);
+            target->SetAnim3D(support, false);
+        }
+    }
+    // 4.
+    if (!LoopIsEmpty(partnerAnim)) {
+        if (MapObject* partner = LoopAnimPartner()) {
+            if (target && partner->GetModel())
+                target->SetSupportModel(partner->GetModel(), partnerAnim, Model::SUPPORT_END_START,
+                                        Model::SUPPORT_ON_END_APART);
+            if (ZebObject* person = LoopAsPerson(partner)) {
+                person->m_SupportController = this;
+                person->ZebStateTransition(Symbol(ZEB_STATE_SUPPORT));
+            }
+        }
+    }
+    // 5.
+    const Action* action = GetAction();
+    if (!IsAbstractUpdate() && stage == 1 && action && !LoopIsEmpty(action->GetIconGroupID()))
+        if (IconLayer* icons = LoopIcons())
+            icons->AddSpeech(*action, this, 3.0f);
+    return true;
 }
 
-void ZebObject::ZebUpdateLoopAnim(int frameMS) { (void)frameMS; }
-void ZebObject::LoopAnimStageStartSpecialCases(int stage) { (void)stage; }
-void ZebObject::LoopAnimLoopEndSpecialCases() {}
-
-Symbol ZebObject::LoopAnimGetAnimForStage(const Phase& phase, int stage, int sequenceIndex) const
+void ZebObject::ZebUpdateLoopAnim(int frameMS)
 {
-    (void)stage;
-    (void)sequenceIndex;
-    return phase.GetAnim();
+    // 1.
+    if (LoopTargetStillTurning(*this)) {
+        InjectPhase(Symbol(PHASE_WAIT_FOR_FACING));
+        return;
+    }
+    // 2.
+    UpdateAnim3D(frameMS);
+    // 3.
+    const int stage = m_LoopAnim.m_Stage;
+    if (IsAnimating3D() && !(m_LoopAnim.m_EndRequested && stage == 1))
+        return;
+    // 4.
+    if (stage == 1 && !m_LoopAnim.m_EndRequested) {
+        ++m_LoopAnimSequenceIndex;
+        if (m_LoopAnimSequenceIndex <= m_LoopAnimSequenceLength) {
+            PlayNextLoopAnimStage(1);
+            return;
+        }
+        ++m_LoopAnim.m_LoopsDone;
+        if (m_LoopAnim.m_LoopsDone < m_LoopAnim.m_Loops) {
+            m_LoopAnimSequenceIndex = 1;
+            LoopAnimLoopEndSpecialCases();
+            if (!m_LoopAnim.m_EndRequested) {
+                PlayNextLoopAnimStage(1);
+                return;
+            }
+        } else {
+            LoopAnimLoopEndSpecialCases();
+        }
+    }
+    // 5. A sequence of no animations has no loop to play.
+    int next = stage + 1;
+    const bool emptySequence = GetZebPhase().IsLoopSequence() && m_LoopAnimSequenceLength <= 0;
+    if (stage == 0 && (m_LoopAnim.m_EndRequested || emptySequence))
+        next = 2;
+    m_LoopAnim.m_Stage = next;
+    LoopAnimStageStartSpecialCases(next);
+    // 6.
+    if (next >= 3) {
+        ReleaseSupportModel();
+        if (GetRuntimeFlag(kLoopInterrupted))
+            EndZebAction();
+        else
+            EndZebPhase(false);
+        return;
+    }
+    PlayNextLoopAnimStage(next);
 }
+
+void ZebObject::LoopAnimStageStartSpecialCases(int stage)
+{
+    const Action* action = GetAction();
+    if (!action)
+        return;
+    MapObject* target = GetZebActionArg1();
+    if (LoopActionIs(action, "ACTION_BECOMEDJ")) {
+        if (stage == 0)
+            sound::MusicManager::GetInstance().PlayMusic(Symbol("MUSIC_CLUB_DJ"), false);
+        if (target)
+            target->TurnOnOff(true);
+    } else if (LoopActionIs(action, "ACTION_PROPOSEMARRIAGE")) {
+        if (stage == 2) {
+            const ObjectType* ring = LoopObjectType(GetZebActionArg4());
+            const int rate = ring ? ring->GetExtraData<int32_t>("success_rate", 0) : 0;
+            const bool fails = rate < Random::GetPercent();
+            if (fails)
+                SetRuntimeFlag(kLoopFailing);
+            m_LoopAnim.m_EndAnim =
+                RenameAnimation(Symbol(fails ? "ANIM_SOCIAL_RING1_PROPOSE_FAILURE" : "ANIM_SOCIAL_RING1_PROPOSE_SUCCESS"));
+            m_LoopAnimChosenSupportOutro =
+                Symbol(fails ? "ANIM_SOCIAL_PROPOSE_FAILURE_LISTEN" : "ANIM_SOCIAL_PROPOSE_SUCCESS_LISTEN");
+        }
+    } else if (LoopActionIs(action, "ACTION_MAKE_SPEECH") || LoopActionIs(action, "ACTION_PRACTICE_SPEECH") ||
+               LoopActionIs(action, "ACTION_WARN_ZEBANITY") || LoopActionIs(action, "ACTION_OCCUPY_PARK") ||
+               LoopActionIs(action, "ACTION_THE_END_IS_NIGH")) {
+        if (stage == 1)
+            PlayZebbishSoundAction(action->GetID(), false);
+        else if (stage == 2)
+            StopSound();
+    } else if (LoopActionIsType(action, "ACTION_ABSTRACT_EXTINGUISH")) {
+        if (stage == 2 && target && !GetRuntimeFlag(kLoopFailing))
+            target->PutOutFire();
+    }
+    const Symbol sound = GetZebPhase().GetLoopAnimSound();
+    if (!LoopIsEmpty(sound) && target) {
+        if (stage == 1)
+            target->PlaySound(sound);
+        else if (stage == 2)
+            target->StopSound();
+    }
+}
+
+void ZebObject::LoopAnimLoopEndSpecialCases()
+{
+    if (LoopActionIs(GetAction(), "ACTION_PASSOUT") && LoopEnergyAboveDanger(*this))
+        m_LoopAnim.m_EndRequested = true;
+}
+
+// ---- Random animations ----
 
 void ZebObject::BeginRandomAnim(const Symbol& anim, const Phase& phase)
 {
-    (void)anim;
-    (void)phase;
+    if (!m_RandomAnimComponent)
+        m_RandomAnimComponent = std::make_unique<RandomAnimComponent>();
+    if (ActionData* data = GetCurrentActionData()) {
+        data->m_Arg5 = Symbol();
+        data->m_ArgIndex = 0;
+    }
+    if (phase.GetNumAnimVariations() == 0) {
+        PerformPhaseFeedback(anim, phase);
+        return;
+    }
+    ZebStateTransition(Symbol(ZEB_STATE_RANDOMANIM));
+    if (LoopActionIs(GetAction(), "ACTION_CONVERSATION_BEFUNNY"))
+        if (HUDLayer* hud = GameLayer::GetInstance() ? GameLayer::GetInstance()->GetHUDLayer() : nullptr)
+            hud->DoInfoPanelTutorial(Symbol("GOAL_TUTE_INTERACTWITHZEB"), this);
 }
 
-void ZebObject::SetRandomAnim() {}
+void ZebObject::SetRandomAnim()
+{
+    const Phase& phase = GetZebPhase();
+    if (phase.GetNumAnimVariations() == 0)
+        return;
+    if (!m_RandomAnimComponent)
+        m_RandomAnimComponent = std::make_unique<RandomAnimComponent>();
+    RandomAnimComponent& component = *m_RandomAnimComponent;
+    // 1.
+    UnsetRuntimeFlag(kLoopAnimLoops);
+    ActionData* data = GetCurrentActionData();
+    ZebObject* partner = LoopAsPerson(GetZebActionArg1());
+    ActionData* partnerData = partner ? partner->GetCurrentActionData() : nullptr;
+
+    Symbol partnerAnim;
+    bool partnerBlend = true;
+    Symbol partnerPosture;
+    const Phase::AnimVariant* variant = nullptr;
+    // 2. A variation that waited for a posture change goes on.
+    if (component.m_Index > 0 && component.m_Index <= phase.GetNumAnimVariations() &&
+        (!LoopIsEmpty(component.m_PendingPosture) || (partnerData && !LoopIsEmpty(partnerData->m_Arg5)))) {
+        variant = &phase.GetAnimVariation(component.m_Index - 1);
+        partnerPosture = variant->m_PostureSynced;
+        if (partner && component.m_PartnerIndex > 0 && component.m_PartnerIndex <= phase.GetNumAnimVariations()) {
+            const Phase::AnimVariant& own = phase.GetAnimVariation(component.m_PartnerIndex - 1);
+            partnerAnim = own.m_Anim;
+            partnerBlend = own.m_MagicBlending;
+            partnerPosture = own.m_Posture;
+        }
+        if (SetupRandomAnimPostures(variant->m_Posture, partnerPosture))
+            return;
+    } else {
+        // 3.
+        const uint32_t partnerFlags =
+            partner ? partner->GetAnimationVariationFlags(partner->IsMaleForAnimation() == IsMaleForAnimation()) : 0;
+        const ZebRecord* record = GetZebRecord();
+        const Phase::AnimVariantMatcher matcher(
+            int32_t(GetAnimationVariationFlags(false)), int32_t(partnerFlags),
+            [record](const Symbol& hobby) { return record ? record->GetHobbyLevel(hobby) : -1; });
+        const int recorded = data ? data->m_ArgIndex : -1;
+        const int index = phase.GetRandomAnimVariant(matcher, recorded - 1, -1);
+        component.m_Index = index + 1;
+        component.m_PartnerIndex = 0;
+        variant = &phase.GetAnimVariation(index);
+        component.m_Blending = variant->m_MagicBlending;
+        partnerPosture = variant->m_PostureSynced;
+        if (partner && LoopIsEmpty(variant->m_AnimSynced) && variant->m_SyncVisibility) {
+            const int partnerRecorded = partnerData ? partnerData->m_ArgIndex : -1;
+            const int partnerIndex = phase.GetRandomAnimVariant(matcher, partnerRecorded - 1, index);
+            const Phase::AnimVariant& own = phase.GetAnimVariation(partnerIndex);
+            partnerAnim = own.m_Anim;
+            partnerBlend = own.m_MagicBlending;
+            partnerPosture = own.m_Posture;
+            component.m_PartnerIndex = partnerIndex + 1;
+            if (partnerData)
+                partnerData->m_ArgIndex = partnerIndex + 1;
+        }
+        if (m_PhaseLength == 0)
+            m_PhaseLength = LengthOfAnim(GetTypeDefinition(), variant->m_Anim);
+        if (SetupRandomAnimPostures(variant->m_Posture, partnerPosture))
+            return;
+    }
+    // 4.
+    if (data)
+        data->m_Arg5 = Symbol();
+    if (partnerData)
+        partnerData->m_Arg5 = Symbol();
+    component.m_PendingPosture = Symbol();
+    component.m_PendingPartnerPosture = Symbol();
+    SetAnimation(Animation{variant->m_Anim, variant->m_MagicBlending}, false);
+    SetRuntimeFlag(kLoopHidden, !variant->m_Visibility);
+    // 5.
+    if (partner) {
+        if (!LoopIsEmpty(variant->m_AnimSynced)) {
+            partnerAnim = variant->m_AnimSynced;
+            partnerBlend = variant->m_SyncedMagicBlending;
+        }
+        if (!LoopIsEmpty(partnerAnim)) {
+            partner->UnsetRuntimeFlag(kLoopHidden | kLoopAnimLoops);
+            partner->SetAnimation(Animation{partnerAnim, partnerBlend}, false);
+        } else if (!variant->m_SyncVisibility) {
+            partner->SetRuntimeFlag(kLoopHidden, true);
+        }
+    }
+    // 6.
+    MapObject* target = GetZebActionArg1();
+    if (target && !partner && !LoopIsEmpty(variant->m_AnimSynced) && target->GetModel())
+        SetSupportModel(target->GetModel(), variant->m_AnimSynced, Model::SUPPORT_END_END,
+                        Model::SUPPORT_ON_END_APART);
+}
 
 bool ZebObject::SetupRandomAnimPostures(const Symbol& posture, const Symbol& partnerPosture)
 {
-    (void)posture;
-    (void)partnerPosture;
-    return false;
+    if (!m_RandomAnimComponent)
+        m_RandomAnimComponent = std::make_unique<RandomAnimComponent>();
+    m_RandomAnimComponent->m_PendingPosture = posture;
+    m_RandomAnimComponent->m_PendingPartnerPosture = partnerPosture;
+    bool wait = false;
+    ActionData* data = GetCurrentActionData();
+    if (!LoopIsEmpty(posture) && posture != m_Posture) {
+        if (IsAbstractUpdate()) {
+            m_Posture = posture;
+            SetPostureModel();
+        } else if (data) {
+            data->m_Arg5 = posture;
+            InjectPhase(Symbol(PHASE_POSTURE_CHANGE));
+            wait = true;
+        }
+    } else if (data) {
+        data->m_Arg5 = Symbol();
+    }
+    ZebObject* partner = LoopAsPerson(GetZebActionArg1());
+    if (!partner)
+        return wait;
+    ActionData* partnerData = partner->GetCurrentActionData();
+    const bool supporting = partner->IsActive() && partner->GetZebPhaseID() == Symbol(PHASE_SUPPORTANIM);
+    if (supporting && !LoopIsEmpty(partnerPosture) && partnerPosture != partner->GetPosture()) {
+        if (partner->IsAbstractUpdate()) {
+            partner->m_Posture = partnerPosture;
+            partner->SetPostureModel();
+        } else if (partnerData) {
+            partnerData->m_Arg5 = partnerPosture;
+            partner->InjectPhase(Symbol(PHASE_POSTURE_CHANGE));
+            wait = true;
+        }
+    } else if (partnerData) {
+        partnerData->m_Arg5 = Symbol();
+    }
+    return wait || !supporting;
 }
 
-void ZebObject::ZebUpdateRandomAnim(int frameMS) { (void)frameMS; }
+void ZebObject::ZebUpdateRandomAnim(int frameMS)
+{
+    // 1.
+    UpdateAnim3D(frameMS);
+    // 2.
+    const bool abstract = IsAbstractUpdate();
+    const int64_t elapsed = int64_t(m_PhaseElapsedTime) + (abstract ? frameMS : 0);
+    if (elapsed >= m_PhaseLength) {
+        if (abstract)
+            return;
+        if (!IsAnimating3D() || IsNearEndOfAnim())
+            EndZebPhase(false);
+        return;
+    }
+    // 3.
+    if (IsAnimating3D() && m_CurrentAnim != Symbol("ANIM_IDLE")) {
+        if (!IsNearEndOfAnim())
+            return;
+        const int64_t left = int64_t(m_PhaseLength) - elapsed;
+        if (left > 0 && left <= AnimPlayer3D::s_AnimBlendTime)
+            return;
+        if (m_RandomAnimComponent && !m_RandomAnimComponent->IsBlending())
+            return;
+    }
+    // 4.
+    if (GetRuntimeFlag(kLoopHidden))
+        return;
+    // 5.
+    ZebObject* partner = LoopAsPerson(GetZebActionArg1());
+    if (!abstract && partner && partner->IsActive() && partner->m_CurrentAnim != Symbol("ANIM_IDLE") &&
+        partner->GetPosture() == Symbol("POSTURE_STANDING") && !LoopActionIs(GetAction(), "ACTION_CONVERSATION_DANCE")) {
+        const PostureData* postures = PostureData::GetInstance();
+        const Symbol idle = postures ? postures->GetIdleAnimForPosture(
+                                           m_Posture, int(partner->GetAnimationVariationFlags(false)))
+                                     : Symbol();
+        SetAnimation(Animation{LoopIsEmpty(idle) ? Symbol("ANIM_IDLE") : idle, true}, false);
+        return;
+    }
+    // 6.
+    SetRandomAnim();
+    MapObject* target = GetZebActionArg1();
+    if (LoopActionIs(GetAction(), "ACTION_PAINT") && target && target->GetPersistentValue("current_canvas", 0) != 1)
+        target->EaselSwitchCanvas(1);
+}
+
+// ---- Feedback ----
 
 void ZebObject::ZebFeedback(const Symbol& anim, TimeValue duration)
 {
-    (void)anim;
-    (void)duration;
+    m_FeedbackAnim = anim;
+    const int32_t ms = duration.GetMilliseconds();
+    m_FeedbackIsTimed = ms >= 0;
+    if (m_StateDeadline <= 0 && ms >= 0)
+        m_StateDeadline = (m_LastUpdateTime + ms) / 1000;
+    ZebStateTransition(Symbol(ZEB_STATE_FEEDBACK));
 }
 
-void ZebObject::ZebUpdateFeedback(int frameMS) { (void)frameMS; }
-void ZebObject::CheckOneShotFeedback() {}
+void ZebObject::ZebUpdateFeedback(int frameMS)
+{
+    // 1.
+    if (LoopTargetStillTurning(*this)) {
+        InjectPhase(Symbol(PHASE_WAIT_FOR_FACING));
+        return;
+    }
+    // 2.
+    UpdateAnim3D(frameMS);
+    CheckOneShotFeedback();
+    // 3.
+    bool done = false;
+    if (m_FeedbackIsTimed && m_StateDeadline > 0) {
+        if (Time::Get().NowUTC() >= m_StateDeadline) {
+            LoopStopLooping(*this);
+            m_FeedbackIsTimed = false;
+            m_StateDeadline = -1;
+            done = true;
+        }
+    } else if (!m_FeedbackIsTimed) {
+        done = !IsAnimating3D() || GetRuntimeFlag(kLoopInterrupted);
+    }
+    // 4.
+    const Action* action = GetAction();
+    if (!done && m_FeedbackIsTimed && (LoopActionIs(action, "ACTION_RUNANDNOTICE") || LoopActionIs(action, "ACTION_PANIC"))) {
+        MapObject* target = GetZebActionArg1();
+        if (!target || !target->IsBurning()) {
+            LoopStopLooping(*this);
+            m_FeedbackIsTimed = false;
+        }
+    }
+    // 5.
+    if (m_CurrentAnim == Symbol("ANIM_SPINCHANGE") && !GetRuntimeFlag(kLoopMomentPassed)) {
+        Model* model = GetModel();
+        const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
+        if (player && int64_t(player->GetAnimTime()) * 2 > int64_t(player->GetAnimDuration())) {
+            SetRuntimeFlag(kLoopMomentPassed, true);
+            HandleSpinChangeCostume();
+        }
+    }
+    // 6.
+    if (done) {
+        m_FeedbackAnim = Symbol();
+        m_StateDeadline = -1;
+        m_FeedbackIsTimed = true;
+        EndZebPhase(false);
+    }
+}
+
+void ZebObject::CheckOneShotFeedback()
+{
+    if (GetRuntimeFlag(kLoopMomentPassed))
+        return;
+    const Action* action = GetAction();
+    Model* model = GetModel();
+    const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
+    if (!action || !player || !IsAnimating3D())
+        return;
+    struct Moment {
+        const char* m_Action;
+        const char* m_Anim;
+        int32_t m_From;
+    };
+    static const Moment moments[] = {{"ACTION_FART", "ANIM_FART", 800},
+                                     {"ACTION_JOYBUZZER", "ANIM_GIVE_JOYBUZZ", 1450},
+                                     {"ACTION_KICKOVER", "ANIM_KICK", 900},
+                                     {"ACTION_KISS", "ANIM_KISS", 1500},
+                                     {"ACTION_SLAP", "ANIM_SLAP", 800}};
+    const Moment* moment = nullptr;
+    for (const Moment& candidate : moments)
+        if (action->GetID() == Symbol(candidate.m_Action) && m_CurrentAnim == Symbol(candidate.m_Anim))
+            moment = &candidate;
+    if (!moment || player->GetAnimTime() < moment->m_From)
+        return;
+    MapObject* target = GetZebActionArg1();
+    ZebObject* person = LoopAsPerson(target);
+    const Symbol id = action->GetID();
+    if (id == Symbol("ACTION_FART")) {
+        SetRuntimeFlag(kLoopMomentPassed, true);
+        const bool selected = m_Scene && m_Scene->GetPlayerZeb() == static_cast<IZebObject*>(this);
+        if (selected && Random::GetPercent() <= 24) {
+            PlaySound(Symbol("SOUND_AMBIENT_SFXFARTINGFAIL"));
+            const Symbol hygiene("MOTIVE_HYGIENE");
+            const float level = m_ZebRecord ? m_ZebRecord->GetMotiveLevel(hygiene) : 0.0f;
+            SetMotiveLevel(hygiene, level - 1.0f);
+        } else {
+            PlaySound(Symbol("SOUND_AMBIENT_SFXFARTING"));
+        }
+    } else if (id == Symbol("ACTION_KISS")) {
+        if (person)
+            SetRuntimeFlag(kLoopMomentPassed, true);
+    } else if (id == Symbol("ACTION_SLAP")) {
+        if (person) {
+            SetRuntimeFlag(kLoopMomentPassed, true);
+            if (m_Scene)
+                m_Scene->AdvertiseEvent(Symbol("ACTION_SLAP"), this, target, 0);
+        }
+    } else {
+        SetRuntimeFlag(kLoopMomentPassed, true);
+    }
+}
 
 Symbol ZebObject::GetAnimationForFeedback(const Action* action, const Phase& phase) const
 {
-    (void)action;
-    return phase.GetAnim();
+    Symbol anim = phase.GetAnim();
+    if (phase.GetID() == Symbol(PHASE_SINGLEANIM) && m_Posture == Symbol("POSTURE_SITTING_CHAIR")) {
+        const Symbol seated = phase.GetIsSeatedAnim();
+        if (!LoopIsEmpty(seated))
+            anim = seated;
+    }
+    const bool sleeping = LoopActionIsType(action, "ACTION_ABSTRACT_SLEEP");
+    if (!sleeping && !(LoopIsEmpty(anim) && m_Posture == Symbol("POSTURE_LYING_BED")))
+        return anim;
+    if (m_PostureLock.m_Valid && m_PostureLock.m_Object && m_PostureLock.m_Object->IsType(Symbol("OBJECT_ABSTRACT_COUCH")))
+        return Symbol("ANIM_SLEEPCOUCH_IDLE");
+    if (IsType(Symbol("OBJECT_INFANT")))
+        return Symbol("ANIM_SLEEP_IDLE");
+    return Symbol(GetRuntimeFlag(kRuntimeFlagPostureLeftSide) ? "ANIM_LIE_IDLE_LEFTSIDE" : "ANIM_LIE_IDLE_RIGHTSIDE");
 }
 
-void ZebObject::PlayDivingAnimations(const Symbol& medal) { (void)medal; }
-void ZebObject::BeginVocalisation(const Symbol& sound) { (void)sound; }
+void ZebObject::PlayDivingAnimations(const Symbol& medal)
+{
+    const Symbol anim = DivingHobby::GetAnimationForMedal(medal);
+    ZebFeedback(anim, TimeValue());
+    MapObject* target = GetZebActionArg1();
+    if (target && target->IsType(Symbol("OBJECT_ABSTRACT_DIVING_BOARD")) && target->GetModel())
+        SetSupportModel(target->GetModel(), anim, Model::SUPPORT_END_START, Model::SUPPORT_ON_END_APART);
+}
+
+// ---- Animation triggers ----
+
+void ZebObject::MoveInFrontAfterAnim(int tiles, bool centre)
+{
+    const Point3 to = centre ? ZebWorld::TileToWorld(GetTilePositionInFront(tiles)) : GetWalkablePositionInFront(tiles);
+    Reposition(to, GetFacing());
+}
+
+void ZebObject::OnAnimTrigger(const Symbol& trigger)
+{
+    MapObject::OnAnimTrigger(trigger);
+    const bool abstract = IsAbstractUpdate();
+    MapObject* target = GetZebActionArg1();
+    const ActionData* data = GetCurrentActionData();
+    const Action* action = GetAction();
+    if (trigger == Symbol("TRIGGER_TREASURE")) {
+        if (!abstract)
+            AwardTreasure();
+    } else if (trigger == Symbol("TRIGGER_PICKUP") || trigger == Symbol("PICKUP_FRISBEE")) {
+        if (target)
+            OccupyCarryObject(target);
+    } else if (trigger == Symbol("TRIGGER_PUTDOWN")) {
+        ReleaseCarryObject(Symbol("ANIM_IDLE"));
+    } else if (trigger == Symbol("TRIGGER_ANIM_END")) {
+        if (m_CurrentAnim == Symbol("ANIM_PICKUP_FRISBEE") || m_CurrentAnim == Symbol("ANIM_POOL_JUMP_IN")) {
+            MoveInFrontAfterAnim(1, false);
+        } else if (m_CurrentAnim == Symbol("ANIM_POOL_CLIMB_OUT")) {
+            MoveInFrontAfterAnim(1, false);
+        } else if (m_CurrentAnim == Symbol("ANIM_WOODWORKING_OUTRO_ALIVE_DOLL_PART_2")) {
+            MoveInFrontAfterAnim(3, false);
+        } else if (m_CurrentAnim == Symbol("ANIM_CLIMB") && IsType(Symbol("OBJECT_ABSTRACT_DOLL"))) {
+            MoveInFrontAfterAnim(2, true);
+        }
+    } else if (trigger == Symbol("THROW_FRISBEE")) {
+        if (MapObject* carried = m_CarryLock.m_Valid ? m_CarryLock.m_Object : nullptr) {
+            carried->SetFacing(GetFacing());
+            const int tiles = data ? data->m_ArgIndex : 0;
+            const std::string anim = tiles >= 3 && tiles <= 7 ? "ANIM_THROW_" + std::to_string(tiles) + "_TILES"
+                                                              : std::string("ANIM_THROW_2_TILES");
+            ReleaseCarryObject(Symbol(anim.c_str()));
+        }
+    } else if (trigger == Symbol("MAKE_ZEB_INVISIBLE") || trigger == Symbol("DISAPPEAR")) {
+        SetRuntimeFlag(kLoopHidden, true);
+    } else if (trigger == Symbol("REAPPEAR")) {
+        SetRuntimeFlag(kLoopHidden, false);
+    } else if (trigger == Symbol("APPEAR_FISH")) {
+        // The fish's own model comes from the fishing game, which does not
+        // name one yet; without a fish the phase cannot go on.
+        if (!data || LoopIsEmpty(data->m_Arg4))
+            FailZebPhase(false);
+    } else if (trigger == Symbol("DISAPPEAR_FISH")) {
+        ReleaseSupportModel();
+    } else if (trigger == Symbol("SPAWN_EFFECT_SPLASH")) {
+        if (!abstract && !LoopActionIsType(action, "ACTION_ABSTRACT_DIVE") && !LoopActionIs(action, "ACTION_DIVE_WAIT")) {
+            SetSupportModel(CString("indprop_diving_splash_medium.m3g"), Symbol("ANIM_PEE_PUDDLE_APPEAR"),
+                            Model::SUPPORT_END_START, Model::SupportAnimOnEnd(0));
+            const Symbol node("USERID_NODE_FIRE_EXTINGUISHER");
+            if (GetModel() && GetModel()->GetLocator(int(node)))
+                SetSupportNode(node);
+        }
+    } else if (trigger == Symbol("TAPPABLE_ON")) {
+        if (IconLayer* icons = LoopIcons())
+            icons->AddHobbyReadyIcon(this, this, Symbol("ACTION_FISH_WAIT"));
+    } else if (trigger == Symbol("TAPPABLE_OFF")) {
+        if (IconLayer* icons = LoopIcons())
+            icons->RemoveMapObjectEffect(this);
+    }
+}
+
+// ---- Voices ----
+
+void ZebObject::BeginVocalisation(const Symbol& sound)
+{
+    m_DelayedSound = Symbol();
+    StopSoundIfLooping();
+    const AudioData* audio = AudioData::GetInstance();
+    const Vocalisation* vocalisation = audio && !LoopIsEmpty(sound) ? audio->GetVocalisation(sound) : nullptr;
+    if (!vocalisation)
+        return;
+    m_DelayedSound = sound;
+    m_DelayedSoundCountdown = std::max(m_DelayedSoundCountdown, vocalisation->m_StartTime);
+    if (m_DelayedSoundCountdown == 0 && !IsAbstractUpdate())
+        PlaySound(sound);
+}
+
+void ZebObject::PlaySound(const Symbol& sound)
+{
+    const AudioData* audio = AudioData::GetInstance();
+    const Vocalisation* vocalisation = audio && !LoopIsEmpty(sound) ? audio->GetVocalisation(sound) : nullptr;
+    if (vocalisation && (sound != m_DelayedSound || m_DelayedSoundCountdown > 0)) {
+        BeginVocalisation(sound);
+    } else if (vocalisation) {
+        const ZebRecord* record = GetZebRecord();
+        MapObject::PlaySound(
+            vocalisation->GetVoiceFor(record ? record->GetVoice() : 0, record && record->IsMale(), IsAdult()));
+        if (vocalisation->m_Frequency <= 0) {
+            m_DelayedSound = Symbol();
+            StopSoundIfLooping();
+        } else {
+            m_DelayedSoundCountdown += vocalisation->m_Frequency;
+        }
+    } else {
+        MapObject::PlaySound(sound);
+    }
+    MuteSound(IsAbstractUpdate());
+}
 
 void ZebObject::PlayZebbishSoundAction(const Symbol& action, bool unused)
 {
-    (void)action;
     (void)unused;
+    const AudioData* audio = AudioData::GetInstance();
+    Symbol sound;
+    if (action == Symbol("ACTION_IDLE_CHAT"))
+        sound = Random::GetPercent() > 59 && audio ? audio->GetRandomIdleChat() : Symbol("SOUND_ZEBBISH_CONVO");
+    else if (audio)
+        sound = audio->GetConversationStyleForAction(action);
+    if (!LoopIsEmpty(sound))
+        PlaySound(sound);
 }
 
 } // namespace qf::app

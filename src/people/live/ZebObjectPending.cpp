@@ -112,12 +112,37 @@ void ZebObject::ApplyCostume() {}
 void ZebObject::UpdateNakedState(const Action* action) { (void)action; }
 void ZebObject::PerformPhaseUseStairsEnd() {}
 bool ZebObject::PoolIsTooDirty() const { return false; }
+// ---- walking: pools fill the ladder tutorial ----
+void ZebObject::CheckForNoLadderTutorial() {}
+// ---- end walking ----
 
 // The pools-and-stairs work fills this; until then no cleaner is at its station.
 bool ZebObject::CheckPeeCleanerAtStation(MapObject* station) const
 {
     (void)station;
     return false;
+}
+
+// ---- phase set-up: later work's operations that the set-up calls ----
+// Buffs fill the ageing effect, money and rewards the transient effect; the
+// payment and feedback work adds the one-off effects of particular actions
+// (the club toilet's exit, a kicked bin, a bladder failure, the sleep pace)
+// to the feedback phase, which until then plays its animation with the
+// action's voice.
+
+void ZebObject::AddAgeFX() {}
+
+void ZebObject::SpawnTransientEffect(const Symbol& type, const Symbol& locator)
+{
+    (void)type;
+    (void)locator;
+}
+
+void ZebObject::PerformPhaseFeedback(const Symbol& actionId, const Phase& phase)
+{
+    PlayZebbishSoundAction(actionId, false);
+    const Symbol anim = GetAnimationForFeedback(GetAction(), GetZebPhase());
+    ZebFeedback(anim, phase.GetLoopTimer(GetActionArgQuality()));
 }
 
 } // namespace qf::app

@@ -1,79 +1,451 @@
-// Where a person stands and which way it faces: interest-point placement,
-// turns and the clear-direction searches. Neutral until the positioning
-// work: a person is moved and faced at once.
+// Where a person stands and which way it faces: moving with the rooms'
+// counts kept right, placement at and away from an object's interest point,
+// the eased and animated turns, facing an object, and the searches for a
+// clear line or direction around the person.
 #include "people/live/ZebObject.h"
+
+#include "definitions/Phase.h"
+#include "game/ChoiceDistribution.h"
+#include "house/live/Room.h"
+#include "people/live/PathfindComponent.h"
+#include "savegame/ObjectType.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
+#include "worldgrid/Facing.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace qf::app {
 
-void ZebObject::Reposition(const Point3& position, int facing)
+// A direction the person could face and how many tiles are clear along it.
+struct facing_t {
+    int m_Facing = 0;
+    int m_Length = 0;
+};
+
+namespace {
+
+using Vectormath::Aos::Point3;
+using Vectormath::Aos::Vector3;
+
+// The person's own tile mark and the occupancy count of other people.
+constexpr int kPositioningSnapForbidden = 0x7080;
+constexpr int kPositioningSnapRings = 3;
+constexpr uint32_t kPositioningOccupancy = ZebWorld::kAttributeOccupancyMask;
+// A reposition flag that says the person needs no move at all; the data
+// names no bit for it, so only a program value carries it.
+constexpr uint32_t kPositioningNoReposition = 0x10;
+// Heights above the floor of a person up high: on a chair, or on anything
+// else it climbed.
+constexpr float kPositioningUpHighOnChair = 15.6f;
+constexpr float kPositioningUpHighElsewhere = 26.7f;
+// The eased turn's rate: a share of the remaining angle per second, faster
+// for a person in a hurry.
+constexpr float kPositioningTurnShare = 0.65f;
+constexpr float kPositioningTurnRate = 15.0f;
+constexpr float kPositioningTurnRateFast = 35.0f;
+constexpr uint32_t kPositioningFastTurnFlag = 0x40000;
+// The walking turn's rate of the override angle.
+constexpr float kPositioningWalkTurnRate = 4.5f;
+// Turns up to this many degrees are eased; beyond it a turn animation plays,
+// a half turn beyond kPositioningHalfTurn.
+constexpr int kPositioningEasedTurn = 70;
+constexpr int kPositioningHalfTurn = 135;
+// Flag 0x80 asks for a looped animation, which a turn is not.
+constexpr uint32_t kPositioningLoopFlag = MapObject::kRuntimeFlagLoop;
+// Set once a spin change has swapped the costume half-way; starting the
+// next animation clears it.
+constexpr uint32_t kPositioningSpinChangeDone = MapObject::kRuntimeFlagAnimStarted;
+// Facing an interest point needs the person within a tile of it.
+constexpr float kPositioningFaceDistanceSquared = 1024.0f;
+// A clear line is followed for at most this many steps.
+constexpr int kPositioningClearLineSteps = 21;
+constexpr int kPositioningFrisbeeReach = 7;
+constexpr int kPositioningFrisbeeMinimum = 2;
+
+// An angle in degrees brought into (-180, 180]; an angle that is not finite
+// gives 0, so that a damaged angle cannot stall the turn.
+float PositioningNormalise(float angle)
 {
-    SetPos(position);
-    SetFacing(facing);
+    // An angle in range is its own remainder; every turning person asks
+    // several times a frame.
+    if (angle > -180.0f && angle <= 180.0f)
+        return angle;
+    if (!std::isfinite(angle))
+        return 0.0f;
+    float wrapped = std::fmod(angle, 360.0f);
+    if (wrapped > 180.0f)
+        wrapped -= 360.0f;
+    else if (wrapped <= -180.0f)
+        wrapped += 360.0f;
+    return wrapped;
 }
 
-void ZebObject::SnapToWalkableLocation() {}
+int PositioningSign(float value)
+{
+    return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0);
+}
+
+// One step of a turn from angle towards target: across the +-180 seam the
+// step keeps going the short way round.
+float PositioningStepTowards(float angle, float target, float delta, float step)
+{
+    if (target < -90.0f && angle > 90.0f)
+        return PositioningNormalise(angle + step);
+    if (target > 90.0f && angle < -90.0f)
+        return PositioningNormalise(angle - step);
+    return PositioningNormalise(angle + float(PositioningSign(delta)) * step);
+}
+
+bool PositioningIsFinite(const Point3& point)
+{
+    return std::isfinite(point.getX()) && std::isfinite(point.getY()) && std::isfinite(point.getZ());
+}
+
+Tile PositioningStep(const Tile& tile, int dx, int dz)
+{
+    return Tile(int32_t(int64_t(tile.m_X) + dx), int32_t(int64_t(tile.m_Z) + dz), tile.m_Floor);
+}
+
+} // namespace
+
+// ---- Moving -------------------------------------------------------------
+
+void ZebObject::Reposition(const Point3& position, int facing)
+{
+    // Rooms are made of tiles: a step within the tile, as most frames of a
+    // walk are, leaves the person in its room.
+    const Tile tileBefore = GetTilePosition();
+    if (ZebWorld::WorldToTile(position) == tileBefore) {
+        MapObject::Reposition(position, facing);
+        return;
+    }
+    const std::shared_ptr<Room> before = GetRoom();
+    MapObject::Reposition(position, facing);
+    const std::shared_ptr<Room> after = GetRoom();
+    if (before == after)
+        return;
+    if (before)
+        before->RemoveZeb(this);
+    if (after)
+        after->AddZeb(this);
+    UpdateTint();
+}
+
+void ZebObject::SnapToWalkableLocation()
+{
+    ZebWorld* world = GetZebWorld();
+    if (world == nullptr)
+        return;
+    // The person's own mark would make its own tile look taken.
+    ApplyPathfindOccupiedFootprint(false);
+    Point3 spot(0.0f);
+    if (world->FindWalkableLocationNearby(GetPos(), 0, kPositioningSnapRings, 0, kPositioningSnapForbidden, spot))
+        Reposition(spot, GetFacing());
+    ApplyPathfindOccupiedFootprint(true);
+}
 
 bool ZebObject::RepositionFromInterestPoint(const Tile& relative, int ipFacing, MapObject* object, bool entering)
 {
-    (void)relative;
-    (void)ipFacing;
-    (void)object;
-    (void)entering;
-    return false;
+    const ObjectType* type = object ? object->GetTypeDefinition() : nullptr;
+    if (type == nullptr)
+        return false;
+    const uint32_t flags = type->GetRepositionFlags();
+    if (flags == 0)
+        return false;
+    if (flags == kPositioningNoReposition)
+        return true;
+    if ((flags & ObjectType::OffsetOrigin) != 0) {
+        const Point3 base(float(relative.m_X) * ZebWorld::kTileSize + ZebWorld::kTileSize / 2,
+                          float(relative.m_Floor) * ZebWorld::kStoreyHeight,
+                          float(relative.m_Z) * ZebWorld::kTileSize + ZebWorld::kTileSize / 2);
+        return RepositionFromIPOffsetOrigin(base, ipFacing, object, entering);
+    }
+    if ((flags & (ObjectType::IPInfront | ObjectType::IPBehind)) == 0)
+        return false;
+    // In front: step towards the point's facing on the way in, away from it
+    // on the way out; behind the other way round.
+    const bool inFront = (flags & ObjectType::IPInfront) != 0;
+    const int step = entering == inFront ? 1 : -1;
+    const Tile own = object->GetTilePosition();
+    const Tile tile(int32_t(int64_t(own.m_X) + relative.m_X + step * Facing::GetOffsetX(ipFacing)),
+                    int32_t(int64_t(own.m_Z) + relative.m_Z + step * Facing::GetOffsetZ(ipFacing)), own.m_Floor);
+    Reposition(ZebWorld::TileToWorld(tile), GetFacing());
+    return true;
 }
 
 bool ZebObject::RepositionFromIPOffsetOrigin(const Point3& offsetBase, int facing, MapObject* object, bool entering)
 {
-    (void)offsetBase;
-    (void)facing;
-    (void)object;
-    (void)entering;
-    return false;
+    const ObjectType* type = object ? object->GetTypeDefinition() : nullptr;
+    if (type == nullptr)
+        return false;
+    const Vector3 offset = Facing::GetFacingOffset(
+        Vector3(float(type->GetExtraData<int32_t>("offset_x", 0)), 0.0f, float(type->GetExtraData<int32_t>("offset_z", 0))),
+        object->GetFacing());
+    const Point3& at = GetPos();
+    const float sign = entering ? -1.0f : 1.0f;
+    const Point3 position(at.getX() + sign * offsetBase.getX() - sign * offset.getX() * ZebWorld::kTileSize,
+                          at.getY() + offsetBase.getY(),
+                          at.getZ() + sign * offsetBase.getZ() - sign * offset.getZ() * ZebWorld::kTileSize);
+    // A damaged base (not finite) leaves the person where it stands.
+    if (!PositioningIsFinite(position))
+        return false;
+    int newFacing = facing;
+    if (entering) {
+        const int rotation = Facing::MultiplyRotations(Facing::FacingToRotation(object->GetFacing()),
+                                                       type->GetExtraData<int32_t>("offset_facing", 0));
+        newFacing = Facing::RotationToFacing(rotation);
+    }
+    Reposition(position, newFacing);
+    SnapFacingAngle();
+    return true;
 }
 
-void ZebObject::RepositionForUpHigh() {}
-void ZebObject::RepositionToObject(MapObject* object) { (void)object; }
-void ZebObject::SnapFacingAngle() {}
-void ZebObject::UpdateFacing(int frameMS) { (void)frameMS; }
-void ZebObject::UpdateInterpolatedTurn(int frameMS) { (void)frameMS; }
-bool ZebObject::StartAnimatedTurn() { return false; }
-void ZebObject::ZebUpdateFacingAnimation(int frameMS) { (void)frameMS; }
+void ZebObject::RepositionForUpHigh()
+{
+    Point3 position = ZebWorld::TileToWorld(GetTilePositionInFront(1));
+    if (m_Posture == Symbol(POSTURE_UP_HIGH)) {
+        const MapObject* target = GetZebActionArg1();
+        const bool chair = target && target->IsType(Symbol(OBJECT_ABSTRACT_CHAIR));
+        position.setY(position.getY() + (chair ? kPositioningUpHighOnChair : kPositioningUpHighElsewhere));
+    }
+    SetPos(position);
+}
+
+void ZebObject::RepositionToObject(MapObject* object)
+{
+    if (object == nullptr)
+        return;
+    const int slot = object->GetClosestInterestPoint(GetPos(), false, this, GetTypeDefinition());
+    if (slot < 0)
+        return;
+    Reposition(object->GetInterestPoint(slot), object->GetInterestPointFacing(slot));
+    SnapFacingAngle();
+    SetAnimation(Symbol(IsInPool() ? ANIM_POOL_IDLE : ANIM_IDLE), false);
+}
+
+// ---- The facing angle ------------------------------------------------------
+
+float ZebObject::GetFacingAngle() const
+{
+    return GetFacingOverrideMode() != 0 ? MapObject::GetFacingAngle() : m_FacingAngle;
+}
+
+void ZebObject::SnapFacingAngle()
+{
+    m_FacingAngle = float(Facing::FacingToRotation(GetFacing()));
+}
+
+void ZebObject::UpdateFacing(int frameMS)
+{
+    float target = float(Facing::FacingToRotation(GetFacing()));
+    // A turn animation turns the body itself; the angle waits where the
+    // animation will end.
+    if (m_ZebState == Symbol(ZEB_STATE_FACING_ANIMATION)) {
+        if (m_CurrentAnim == Symbol(ANIM_TURN90_LEFT))
+            target -= 90.0f;
+        else if (m_CurrentAnim == Symbol(ANIM_TURN90_RIGHT))
+            target += 90.0f;
+        else if (m_CurrentAnim == Symbol(ANIM_TURN180))
+            target += 180.0f;
+    }
+    target = PositioningNormalise(target);
+    if (!std::isfinite(m_FacingAngle)) {
+        m_FacingAngle = target;
+        return;
+    }
+    const float delta = PositioningNormalise(target - m_FacingAngle);
+    const float rate = GetRuntimeFlag(kPositioningFastTurnFlag) ? kPositioningTurnRateFast : kPositioningTurnRate;
+    const float step = std::fabs(delta) * kPositioningTurnShare * rate * float(frameMS) / 1000.0f;
+    const float turned = PositioningStepTowards(m_FacingAngle, target, delta, step);
+    // A step past the target ends on it.
+    m_FacingAngle = PositioningSign(PositioningNormalise(target - turned)) != PositioningSign(delta) ? target : turned;
+}
+
+void ZebObject::UpdateInterpolatedTurn(int frameMS)
+{
+    const float angle = PositioningNormalise(GetFacingOverrideAngle());
+    const float target = float(Facing::FacingToRotation(GetFacing()));
+    const float delta = PositioningNormalise(target - angle);
+    const float step = std::fabs(delta) * kPositioningWalkTurnRate * float(frameMS) / 1000.0f;
+    SetOverrideFacingAngle(PositioningStepTowards(angle, target, delta, step));
+}
+
+bool ZebObject::StartAnimatedTurn()
+{
+    if (!HasAnim(Symbol(ANIM_TURN90_LEFT)))
+        return false;
+    const int turn = int(PositioningNormalise(float(Facing::FacingToRotation(GetFacing()) - int(GetFacingAngle()))));
+    if (std::abs(turn) <= kPositioningEasedTurn)
+        return false;
+    UnsetRuntimeFlag(kPositioningLoopFlag);
+    Symbol anim(ANIM_TURN180);
+    if (turn < 0 && turn >= -kPositioningHalfTurn)
+        anim = Symbol(ANIM_TURN90_RIGHT);
+    else if (turn > 0 && turn <= kPositioningHalfTurn)
+        anim = Symbol(ANIM_TURN90_LEFT);
+    SetAnimation(anim, false);
+    ZebStateTransition(Symbol(ZEB_STATE_FACING_ANIMATION));
+    return true;
+}
+
+void ZebObject::ZebUpdateFacingAnimation(int frameMS)
+{
+    UpdateAnim3D(frameMS);
+    if (m_CurrentAnim == Symbol(ANIM_SPINCHANGE) && !GetRuntimeFlag(kPositioningSpinChangeDone)) {
+        const AnimPlayer3D* player = GetModel() ? GetModel()->GetAnimPlayer() : nullptr;
+        if (player && int64_t(player->GetAnimTime()) * 2 > int64_t(player->GetAnimDuration())) {
+            SetRuntimeFlag(kPositioningSpinChangeDone, true);
+            HandleSpinChangeCostume();
+        }
+    }
+    if (IsAnimating3D())
+        return;
+    SetRuntimeFlag(kPositioningSpinChangeDone, false);
+    SnapFacingAngle();
+    const Symbol phase = GetZebPhaseID();
+    if (phase != Symbol(PHASE_WALK_TO) && phase != Symbol(PHASE_WALK)) {
+        EndZebPhase(false);
+        return;
+    }
+    ZebStateTransition(Symbol(ZEB_STATE_WALKING));
+    SelectMovementAnim();
+    if (m_PathfindComponent)
+        m_PathfindComponent->SetPosition(GetPos());
+    ZebUpdateWalking(frameMS);
+    if (m_ZebState == Symbol(ZEB_STATE_WALKING) && IsInPool() && PoolIsTooDirty())
+        FailZebPhase(false);
+}
+
+// ---- Facing an object ------------------------------------------------------
 
 bool ZebObject::SetFacingFromSpecificInterestPoint(MapObject* object, int slot)
 {
-    (void)object;
-    (void)slot;
-    return false;
+    if (object == nullptr || slot < 0 || slot >= object->GetInterestPointCount())
+        return false;
+    const Point3 point = object->GetInterestPoint(slot);
+    const Vector3 apart = point - GetPos();
+    if (Vectormath::Aos::lengthSqr(apart) >= kPositioningFaceDistanceSquared)
+        return false;
+    int facing = object->GetInterestPointFacing(slot);
+    // A pet lies in a bed the other way round.
+    if (IsType(Symbol(OBJECT_ABSTRACT_PET)) && object->IsType(Symbol(OBJECT_ABSTRACT_BED)))
+        facing = Facing::RotationToFacing(Facing::MultiplyRotations(Facing::FacingToRotation(facing), 180));
+    SetFacingDir(facing);
+    return true;
 }
 
 bool ZebObject::SetFacingFromInterestPointSpecialCase(MapObject* object)
 {
-    (void)object;
+    if (object == nullptr || !object->IsType(Symbol(OBJECT_ABSTRACT_STAIRS)))
+        return false;
+    for (int slot = 0; slot < object->GetInterestPointCount(); ++slot) {
+        if (object->GetInterestPointType(slot) != Symbol(STAIR_EXIT) && SetFacingFromSpecificInterestPoint(object, slot))
+            return true;
+    }
     return false;
 }
 
 bool ZebObject::SetFacingFromInterestPoint(MapObject* object)
 {
-    (void)object;
+    if (object != nullptr) {
+        const OccupiedLock lock = GetOccupiedObject(object);
+        if (lock.m_Valid && SetFacingFromSpecificInterestPoint(object, lock.m_Slot))
+            return true;
+        if (SetFacingFromInterestPointSpecialCase(object))
+            return true;
+    }
+    // A copy: facing never changes the locks, but the list is the person's.
+    const std::vector<OccupiedLock> locks = m_OccupiedObjects;
+    for (const OccupiedLock& lock : locks) {
+        if (lock.m_Valid && SetFacingFromSpecificInterestPoint(lock.m_Object, lock.m_Slot))
+            return true;
+    }
     return false;
 }
 
+// ---- Clear lines and directions --------------------------------------------
+
 int ZebObject::GetClearPathLength(const Tile& from, const Tile& to) const
 {
-    (void)from;
-    (void)to;
+    const ZebWorld* world = GetZebWorld();
+    if (world == nullptr || from.m_Floor != to.m_Floor)
+        return 0;
+    const int64_t dx = std::llabs(int64_t(to.m_X) - from.m_X);
+    const int64_t dz = std::llabs(int64_t(to.m_Z) - from.m_Z);
+    const int sx = to.m_X > from.m_X ? 1 : (to.m_X < from.m_X ? -1 : 0);
+    const int sz = to.m_Z > from.m_Z ? 1 : (to.m_Z < from.m_Z ? -1 : 0);
+    int64_t error = dx - dz;
+    Tile previous = from;
+    Tile current = from;
+    for (int i = 0; i <= kPositioningClearLineSteps; ++i) {
+        if (!world->IsWorldTileWalkableFrom(previous, current, false))
+            return i - 1;
+        if (current == to)
+            return i;
+        const int64_t twice = 2 * error;
+        Tile next = current;
+        if (twice > -dz) {
+            error -= dz;
+            next = PositioningStep(next, sx, 0);
+        }
+        if (twice < dx) {
+            error += dx;
+            next = PositioningStep(next, 0, sz);
+        }
+        previous = current;
+        current = next;
+    }
     return 0;
 }
 
 int ZebObject::GetClearFrisbeeThrowDir(int& length) const
 {
-    length = 0;
-    return GetFacing();
+    const Tile own = GetTilePosition();
+    Random::ChoiceDistribution<facing_t> choices;
+    for (int facing = Facing::FACING_X_POS; facing <= Facing::FACING_Z_NEG; ++facing) {
+        const Tile far = PositioningStep(own, Facing::GetOffsetX(facing) * kPositioningFrisbeeReach,
+                                         Facing::GetOffsetZ(facing) * kPositioningFrisbeeReach);
+        const int clear = GetClearPathLength(own, far);
+        if (clear >= kPositioningFrisbeeMinimum)
+            choices.Add(float(clear), facing_t{facing, clear});
+    }
+    const int slot = choices.GetRandomSlot();
+    if (slot < 0) {
+        length = 0;
+        return Facing::FACING_X_POS;
+    }
+    const facing_t& chosen = choices.GetItem(size_t(slot));
+    length = chosen.m_Length;
+    return chosen.m_Facing;
 }
 
 int ZebObject::GetClearFacingDir(bool allowDiagonal) const
 {
-    (void)allowDiagonal;
+    const ZebWorld* world = GetZebWorld();
+    if (world == nullptr)
+        return -1;
+    const Tile own = GetTilePosition();
+    const int facing = GetFacing();
+    const Tile ahead = PositioningStep(own, Facing::GetOffsetX(facing), Facing::GetOffsetZ(facing));
+    if (world->IsWorldTileWalkableFrom(own, ahead, false) && (world->GetAttribute(ahead) & kPositioningOccupancy) == 0 &&
+        (facing <= Facing::FACING_Z_NEG || allowDiagonal))
+        return facing;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dz = -1; dz <= 1; ++dz) {
+            if (dx == 0 && dz == 0)
+                continue;
+            if (!allowDiagonal && dx != 0 && dz != 0)
+                continue;
+            const Tile next = PositioningStep(own, dx, dz);
+            if ((world->GetAttribute(next) & kPositioningOccupancy) != 0)
+                continue;
+            if (world->IsWorldTileWalkableFrom(own, next, false))
+                return Facing::GetFacingFromOffset(dx, dz);
+        }
+    }
     return -1;
 }
 

@@ -1,23 +1,821 @@
-// A person's postures: sitting, lying and standing up through the steps of
-// the posture database. Neutral until the posture work: no step is taken.
+// A person's postures: the posture phases, the steps that take a person from
+// one posture to another (the common furniture in code, everything else from
+// the posture table), placing a seated person, and the posture events that
+// work showers and park toilets.
 #include "people/live/ZebObject.h"
 
-namespace qf::app {
+#include "definitions/Action.h"
+#include "definitions/Phase.h"
+#include "game/ISceneGame.h"
+#include "house/live/Room.h"
+#include "maz/MAZDescription.h"
+#include "people/live/PostureData.h"
+#include "qf/serialization/Object.h"
+#include "savegame/ObjectType.h"
+#include "savegame/ZebRecord.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "world/model/Model.h"
+#include "world/model/AnimPlayer3D.h"
+#include "worldgrid/Facing.h"
+#include "worldgrid/ZebWorld.h"
 
-void ZebObject::PerformPhasePosture(const Phase& phase) { (void)phase; }
-void ZebObject::ZebStateTransitionChangePosture() {}
-void ZebObject::ZebUpdateChangePosture(int frameMS) { (void)frameMS; }
-void ZebObject::ZebUpdateWaitForPosture(int frameMS) { (void)frameMS; }
-void ZebObject::ProcessPostureEvent(const Symbol& event) { (void)event; }
-void ZebObject::SetPostureModel() {}
-void ZebObject::RepositionForChairSitting() {}
+#include <cstring>
+
+namespace qf::app {
+namespace {
+
+using PostureVector3 = MapObject::Vector3;
+using Point3 = MapObject::Point3;
+
+bool PostureIsEmptySymbol(const Symbol& symbol) { return int(symbol) == 0; }
+
+// (a - b) brought into 0 .. 3.
+int PostureModulo4(int a, int b) { return ((a - b) % 4 + 4) % 4; }
+
+bool PostureIsCouch(const MapObject* object)
+{
+    return object &&
+           (object->IsType(Symbol(OBJECT_ABSTRACT_COUCH)) || object->IsType(Symbol(OBJECT_ABSTRACT_LIVINGCHAIR)));
+}
+
+bool PostureIsType(const MapObject* object, SymbolConstant type) { return object && object->IsType(Symbol(type)); }
+
+bool PostureIsClubBooth(const MapObject* object)
+{
+    return object && object->IsType(Symbol("OBJECT_PLACABLE_CLUB_BOOTH"));
+}
+
+// The whole-unit difference of two coordinates.
+int PostureWholeDifference(float a, float b) { return int(a - b); }
+
+Point3 PostureOffset(const Point3& point, const PostureVector3& offset) { return point + offset; }
+
+float PostureDistanceSquared(const Point3& a, const Point3& b)
+{
+    const PostureVector3 d = a - b;
+    return d.getX() * d.getX() + d.getY() * d.getY() + d.getZ() * d.getZ();
+}
+
+bool PostureReachable(const ZebWorld* world, const Point3& to, const Point3& from, bool ignoreObjects)
+{
+    return world && world->IsWorldPointWalkableFrom(to, from, ignoreObjects);
+}
+
+// A table stands on the tile of the point.
+bool PostureTableOnTile(const Point3& point)
+{
+    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    return scene && scene->GetObjectAtByType(Symbol(OBJECT_ABSTRACT_TABLE), ZebWorld::WorldToTile(point), false);
+}
+
+// The appearance's type field as the posture steps read and keep it.
+serialization::Object PostureAppearanceObject(const ZebObject& person)
+{
+    const ZebRecord* record = person.GetZebRecord();
+    return record ? record->GetZebObject() : serialization::Object();
+}
+
+} // namespace
+
+// ---- The posture phases ----
+
+void ZebObject::PerformPhasePosture(const Phase& phase)
+{
+    MapObject* target = GetZebActionArg1();
+    // 1. Without a floor-sitting animation a person sits on what it was
+    // given.
+    int id = int(phase.GetID());
+    if (id == PHASE_POSTURE_SITTING && !HasAnim(Symbol(ANIM_STAND_TO_SIT)) && target) {
+        id = PHASE_POSTURE_SITTING_CHAIR;
+        if (PostureIsCouch(target))
+            PostureTurnAround();
+        else if (PostureIsType(target, OBJECT_ABSTRACT_BED))
+            id = PHASE_POSTURE_SITTING_BED;
+    }
+
+    // 2.
+    Symbol wanted;
+    switch (id) {
+    case PHASE_POSTURE_STANDING:
+        wanted = Symbol(POSTURE_STANDING);
+        break;
+    case PHASE_POSTURE_SITTING:
+        wanted = Symbol(POSTURE_SITTING_FLOOR);
+        break;
+    case PHASE_POSTURE_SITTING_BED:
+        wanted = Symbol(POSTURE_SITTING_BED);
+        break;
+    case PHASE_POSTURE_SITTING_CHAIR:
+        wanted = Symbol(POSTURE_SITTING_CHAIR);
+        break;
+    case PHASE_POSTURE_SITTING_TOILET:
+        wanted = Symbol(POSTURE_SITTING_TOILET);
+        break;
+    case PHASE_POSTURE_CROUCHING:
+        wanted = Symbol(POSTURE_CROUCHING);
+        break;
+    case PHASE_POSTURE_HIDE:
+        wanted = Symbol(POSTURE_HIDING);
+        break;
+    case PHASE_POSTURE_LYING:
+        wanted = Symbol(POSTURE_LYING_FLOOR);
+        if (target && !IsType(Symbol(OBJECT_ABSTRACT_PET)))
+            wanted = Symbol(PostureIsType(target, OBJECT_ABSTRACT_COUCH) ? POSTURE_LYING_COUCH : POSTURE_LYING_BED);
+        break;
+    case PHASE_POSTURE_RELAX:
+        wanted = Symbol(POSTURE_RELAXING);
+        break;
+    case PHASE_POSTURE_BATH:
+        wanted = Symbol(POSTURE_BATH);
+        break;
+    case PHASE_POSTURE_SHOWER:
+        wanted = Symbol(POSTURE_SHOWER);
+        break;
+    case PHASE_POSTURE_PARKTOILET:
+        wanted = Symbol(POSTURE_PARKTOILET);
+        break;
+    case PHASE_POSTURE_CHANGE: {
+        const ActionData* data = GetCurrentActionData();
+        wanted = data && !PostureIsEmptySymbol(data->m_Arg5) ? data->m_Arg5 : phase.GetPostureChange();
+        break;
+    }
+    default:
+        wanted = phase.GetPostureChange();
+        break;
+    }
+
+    // 3.
+    if (wanted == m_Posture) {
+        EndZebPhase();
+        return;
+    }
+    if (PostureIsEmptySymbol(wanted)) {
+        SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
+        EndZebPhase();
+        return;
+    }
+    m_TargetPosture = wanted;
+    m_PostureSteps = 0;
+    ZebStateTransition(Symbol(ZEB_STATE_CHANGEPOSTURE));
+}
+
+// ---- One step ----
+
+void ZebObject::ZebStateTransitionChangePosture()
+{
+    MapObject* target = GetZebActionArg1();
+    PostureStep step;
+    step.m_Next = m_Posture;
+    // A table whose steps lead nowhere must not keep the person changing
+    // posture for ever.
+    if (++m_PostureSteps > kMaxPostureSteps) {
+        m_Posture = m_TargetPosture;
+        return;
+    }
+
+    const bool toddler = IsType(Symbol(OBJECT_TODDLER));
+    const Symbol& wanted = m_TargetPosture;
+    switch (int(m_Posture)) {
+    case POSTURE_CROUCHING:
+        step.m_Anim = Symbol(ANIM_CROUCH_TO_STAND);
+        step.m_Next = Symbol(POSTURE_STANDING);
+        break;
+    case POSTURE_LYING_BED: {
+        const bool left = GetRuntimeFlag(kRuntimeFlagPostureLeftSide);
+        if (IsType(Symbol(OBJECT_INFANT)))
+            break;
+        if (toddler) {
+            if (wanted == Symbol(POSTURE_STANDING) || wanted == Symbol(POSTURE_SITTING_FLOOR)) {
+                step.m_Anim = Symbol(left ? ANIM_TODDLER_GET_OFF_BED_LEFT : ANIM_TODDLER_GET_OFF_BED_RIGHT);
+                ReleasePostureObject();
+                step.m_Next = Symbol(POSTURE_STANDING);
+            }
+            break;
+        }
+        step.m_Anim = Symbol(left ? ANIM_LIE_TO_SIT_BED_LEFTSIDE : ANIM_LIE_TO_SIT_BED_RIGHTSIDE);
+        step.m_Next = Symbol(POSTURE_SITTING_BED);
+        break;
+    }
+    case POSTURE_LYING_COUCH:
+        step.m_Anim = Symbol(ANIM_SLEEPCOUCH_TO_COUCHRELAX);
+        step.m_Next = Symbol(POSTURE_RELAXING);
+        break;
+    case POSTURE_RELAXING:
+        if (wanted == Symbol(POSTURE_LYING_COUCH)) {
+            step.m_Anim = Symbol(ANIM_COUCHRELAX_TO_SLEEPCOUCH);
+            step.m_Next = Symbol(POSTURE_LYING_COUCH);
+        } else {
+            step.m_Anim = Symbol(ANIM_RELAX_COUCH_TO_SIT);
+            step.m_Next = Symbol(POSTURE_SITTING_CHAIR);
+        }
+        break;
+    case POSTURE_SITTING_BED:
+        if (wanted == Symbol(POSTURE_STANDING)) {
+            step.m_Anim = Symbol(ANIM_SIT_BED_TO_STAND);
+            ReleasePostureObject();
+            step.m_Next = Symbol(POSTURE_STANDING);
+        } else if (wanted == Symbol(POSTURE_LYING_BED)) {
+            if (target) {
+                const bool left = PostureModulo4(GetFacing(), target->GetFacing()) == 3;
+                SetRuntimeFlag(kRuntimeFlagPostureLeftSide, left);
+                step.m_Anim = Symbol(left ? ANIM_SIT_BED_TO_LIE_LEFTSIDE : ANIM_SIT_BED_TO_LIE_RIGHTSIDE);
+            }
+            step.m_Next = Symbol(POSTURE_LYING_BED);
+        }
+        break;
+    case POSTURE_SITTING_CHAIR:
+        if (wanted == Symbol(POSTURE_RELAXING) || wanted == Symbol(POSTURE_LYING_COUCH)) {
+            step.m_Anim = Symbol(ANIM_SIT_COUCH_TO_RELAX);
+            step.m_Next = Symbol(POSTURE_RELAXING);
+        } else if (!PostureStepStandUpFromChair(step)) {
+            return;
+        }
+        break;
+    case POSTURE_SITTING_FLOOR:
+        step.m_Anim = Symbol(ANIM_SIT_TO_STAND);
+        step.m_Next = Symbol(POSTURE_STANDING);
+        break;
+    case POSTURE_SITTING_TOILET:
+        step.m_Anim = Symbol(ANIM_SIT_CHAIR_TO_STAND);
+        step.m_Next = Symbol(POSTURE_STANDING);
+        break;
+    case POSTURE_STANDING:
+        UnsetRuntimeFlag(kRuntimeFlagPostureLeftSide);
+        if (!PostureStepFromStanding(step, target))
+            return;
+        break;
+    case POSTURE_NAKED:
+        if (!PostureStepDressing(step, target))
+            return;
+        break;
+    case POSTURE_UP_HIGH:
+        if (wanted == Symbol(POSTURE_STANDING) && !PostureStepGettingDown(step, target))
+            return;
+        break;
+    case POSTURE_KENNEL:
+        if (wanted == Symbol(POSTURE_STANDING))
+            ReleasePostureObject();
+        break;
+    default:
+        break;
+    }
+
+    if (step.m_Next == m_Posture && !PostureStepFromTable(step)) {
+        // Neither the furniture nor the table knows a way: the person takes
+        // the posture at once, playing nothing.
+        m_Posture = m_TargetPosture;
+        return;
+    }
+    ApplyPostureStep(step, target);
+}
+
+bool ZebObject::PostureStepFromTable(PostureStep& step) const
+{
+    // The same-sex test of a supporting person is between the person it
+    // supports and that person's own partner.
+    const ZebObject* flagsOf = this;
+    const Action* action = GetAction();
+    ZebObject* arg1Person = GetZebActionArg1ZebObject();
+    if (action && action->HasFlag(Action::SupportAction) && arg1Person) {
+        if (ZebObject* supported = arg1Person->GetZebActionArg1ZebObject())
+            flagsOf = supported;
+    }
+    const bool male = (flagsOf->GetAnimationVariationFlags(false) & 0x1492u) != 0;
+    PostureData::PostureTransition transition;
+    if (!PostureData::GetInstance()->ChangePosture(transition, m_Posture, m_TargetPosture, this, male, arg1Person))
+        return false;
+    // A step that names no posture would leave the person nowhere.
+    if (PostureIsEmptySymbol(transition.m_EndPosture))
+        return false;
+    step.m_Anim = transition.m_Anim;
+    step.m_Next = transition.m_EndPosture;
+    step.m_Event = transition.m_PostureEvent;
+    step.m_AnimSynced = transition.m_AnimSynced;
+    return true;
+}
+
+bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
+{
+    const bool toddler = IsType(Symbol(OBJECT_TODDLER));
+    switch (int(m_TargetPosture)) {
+    case POSTURE_SITTING_FLOOR:
+        step.m_Anim = Symbol(ANIM_STAND_TO_SIT);
+        step.m_Next = Symbol(POSTURE_SITTING_FLOOR);
+        return true;
+    case POSTURE_SITTING_TOILET:
+        step.m_Anim = Symbol(ANIM_STAND_TO_SIT_CHAIR);
+        step.m_Next = Symbol(POSTURE_SITTING_TOILET);
+        if (!OccupySpecialObject(m_PostureLock, target, true)) {
+            FailZebPhase(true);
+            return false;
+        }
+        return true;
+    case POSTURE_SITTING_BED:
+    case POSTURE_LYING_BED:
+        if (IsType(Symbol(OBJECT_INFANT)))
+            return true;
+        if (!OccupySpecialObject(m_PostureLock, target, true)) {
+            FailZebPhase(true);
+            return false;
+        }
+        if (!toddler) {
+            step.m_Anim = Symbol(ANIM_STAND_TO_SIT_BED);
+            step.m_Next = Symbol(POSTURE_SITTING_BED);
+            return true;
+        }
+        if (!target) {
+            step.m_Next = Symbol(POSTURE_SITTING_BED);
+            return true;
+        }
+        PostureTurnAround();
+        switch (PostureModulo4(target->GetFacing(), GetFacing())) {
+        case 3:
+            SetRuntimeFlag(kRuntimeFlagPostureLeftSide);
+            step.m_Anim = Symbol(ANIM_TODDLER_GET_ON_BED_LEFT);
+            break;
+        case 1:
+            UnsetRuntimeFlag(kRuntimeFlagPostureLeftSide);
+            step.m_Anim = Symbol(ANIM_TODDLER_GET_ON_BED_RIGHT);
+            break;
+        default:
+            break;
+        }
+        step.m_Next = Symbol(POSTURE_LYING_BED);
+        return true;
+    case POSTURE_CROUCHING:
+        step.m_Anim = Symbol(ANIM_STAND_TO_CROUCH);
+        step.m_Next = Symbol(POSTURE_CROUCHING);
+        return true;
+    case POSTURE_SITTING_CHAIR:
+    case POSTURE_RELAXING:
+    case POSTURE_LYING_COUCH: {
+        if (!target || !OccupySpecialObject(m_PostureLock, target, true)) {
+            FailZebPhase(true);
+            return false;
+        }
+        step.m_Next = Symbol(POSTURE_SITTING_CHAIR);
+        step.m_Anim = Symbol(ANIM_STAND_TO_SIT_CHAIR);
+        MapObject* chair = GetPostureObject();
+        if (PostureIsCouch(target)) {
+            if (!toddler)
+                PostureTurnAround();
+            return true;
+        }
+        if (PostureIsType(target, OBJECT_ABSTRACT_VANITY) || PostureIsType(chair, OBJECT_ABSTRACT_VANITY)) {
+            step.m_Anim = Symbol(ANIM_USE_PRESENT_VANITY_INTRO);
+            step.m_AnimSynced = step.m_Anim;
+            return true;
+        }
+        const int chairFacing = GetFacingForChairType(chair, -1, m_PostureLock.m_Slot);
+        switch (PostureModulo4(chairFacing, GetFacing())) {
+        case 1:
+            step.m_Anim = Symbol(ANIM_STAND_TO_SIT_FROM_RIGHT);
+            return true;
+        case 3:
+            step.m_Anim = Symbol(ANIM_STAND_TO_SIT_FROM_LEFT);
+            return true;
+        case 2:
+            if (!toddler)
+                PostureTurnAround();
+            return true;
+        default:
+            break;
+        }
+        // Behind the chair: round it on a free side when a table stands in
+        // front of it.
+        step.m_Anim = Symbol();
+        if (chair) {
+            const Point3 seat = chair->GetPos();
+            const Point3 front = PostureOffset(seat, Facing::GetFacingOffset(PostureVector3(0, 0, 32), chairFacing));
+            const Point3 plusX = PostureOffset(seat, Facing::GetFacingOffset(PostureVector3(32, 0, 0), chairFacing));
+            const Point3 minusX = PostureOffset(seat, Facing::GetFacingOffset(PostureVector3(-32, 0, 0), chairFacing));
+            const ZebWorld* world = GetZebWorld();
+            if (PostureTableOnTile(front)) {
+                if (PostureReachable(world, plusX, seat, true))
+                    step.m_Anim = Symbol(ANIM_STAND_TO_SIT_BEHIND_FROM_LEFT);
+                else if (PostureReachable(world, minusX, seat, true))
+                    step.m_Anim = Symbol(ANIM_STAND_TO_SIT_BEHIND_FROM_RIGHT);
+            }
+        }
+        if (PostureIsEmptySymbol(step.m_Anim)) {
+            FailZebPhase(false);
+            return false;
+        }
+        return true;
+    }
+    case POSTURE_LYING_FLOOR:
+        step.m_Anim = Symbol(ANIM_STAND_TO_LAY);
+        step.m_Next = Symbol(POSTURE_LYING_FLOOR);
+        return true;
+    case POSTURE_UP_HIGH:
+        step.m_Anim = Symbol(ANIM_CAT_JUMP_ON_CHAIR);
+        step.m_Next = Symbol(POSTURE_UP_HIGH);
+        if (target) {
+            if (PostureIsType(target, OBJECT_ABSTRACT_BED))
+                step.m_Anim = Symbol(ANIM_CAT_JUMP_ON_BED);
+            OccupySpecialObject(m_PostureLock, target, true);
+        }
+        return true;
+    case POSTURE_KENNEL:
+        if (target)
+            OccupySpecialObject(m_PostureLock, target, true);
+        return true;
+    case POSTURE_HUGGING:
+    case POSTURE_KISSING: {
+        step.m_Anim = Symbol(ANIM_SPINCHANGE);
+        step.m_Next = Symbol(POSTURE_NAKED);
+        serialization::Object appearance = PostureAppearanceObject(*this);
+        if (appearance.IsValid()) {
+            if (appearance.HasField("appearance_maz_type"))
+                appearance.Set<int32_t>("previous_maz_type",
+                                        int32_t(MAZDescription::GetMAZType(appearance, "appearance_maz_type")));
+            else
+                appearance.Unset("previous_maz_type");
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool ZebObject::PostureStepDressing(PostureStep& step, MapObject* target)
+{
+    // 1.
+    const serialization::Object appearance = PostureAppearanceObject(*this);
+    if (appearance.IsValid() && appearance.HasField("previous_maz_type") &&
+        m_TargetPosture == Symbol(POSTURE_STANDING) &&
+        MAZDescription::GetMAZType(appearance, "previous_maz_type") == MAZDescription::Naked) {
+        step.m_Next = Symbol(POSTURE_STANDING);
+        return true;
+    }
+    // 2.
+    if (IsActive() && GetModel() && GetModel()->GetAppearanceState() != 3)
+        SetPostureModel();
+    // 3.
+    if (m_TargetPosture == Symbol(POSTURE_BATH)) {
+        if (!target) {
+            FailZebPhase(false);
+            return false;
+        }
+        bool left = false;
+        if (target->IsType(Symbol("OBJECT_TODDLER_POOL_SC")))
+            left = GetOccupiedObject(target).m_Slot == 0;
+        else
+            left = PostureModulo4(target->GetFacing(), Facing::GetFacingDirFromFacingFull(GetFacing())) == 1;
+        SetRuntimeFlag(kRuntimeFlagPostureLeftSide, left);
+        OccupySpecialObject(m_PostureLock, target, true);
+    } else if (m_TargetPosture == Symbol(POSTURE_STANDING)) {
+        // 4.
+        if (IsType(Symbol(OBJECT_TODDLER)))
+            PostureTurnAround();
+        ReleasePostureObject();
+    }
+    return true;
+}
+
+bool ZebObject::PostureStepGettingDown(PostureStep& step, MapObject* target)
+{
+    MapObject* perch = GetPostureObject();
+    if (perch) {
+        const bool bed = PostureIsType(perch, OBJECT_ABSTRACT_BED);
+        int pointFacing = perch->GetInterestPointFacing(m_PostureLock.m_Slot);
+        if (!bed)
+            pointFacing = Facing::ReverseFacing(pointFacing);
+        if (GetFacing() == pointFacing) {
+            const bool offBed = target ? PostureIsType(target, OBJECT_ABSTRACT_BED) : bed;
+            step.m_Anim = Symbol(offBed ? ANIM_CAT_JUMP_OFF_BED : ANIM_CAT_JUMP_OFF_CHAIR);
+            step.m_Next = Symbol(POSTURE_STANDING);
+            if (target)
+                ReleasePostureObject();
+            return true;
+        }
+    }
+    // Facing the wrong way: turn first, then the step is chosen again.
+    InjectPhase(Symbol(PHASE_FACE_CUSTOM));
+    return false;
+}
+
+bool ZebObject::PostureStepStandUpFromChair(PostureStep& step)
+{
+    step.m_Next = Symbol(POSTURE_STANDING);
+    MapObject* chair = GetPostureObject();
+    // 1.
+    if (!chair) {
+        m_Posture = Symbol(POSTURE_STANDING);
+        FailZebPhase(true);
+        return false;
+    }
+    const bool toddler = IsType(Symbol(OBJECT_TODDLER));
+    // 2.
+    if (PostureIsCouch(chair)) {
+        step.m_Anim = Symbol(ANIM_SIT_CHAIR_TO_STAND);
+        return true;
+    }
+    // 3. A chair at a table, desk or booth.
+    const int point = m_PostureLock.m_Slot;
+    const bool desk = PostureIsType(chair, OBJECT_ABSTRACT_DESK);
+    const bool picnic = PostureIsType(chair, OBJECT_ABSTRACT_PICNICTABLE);
+    const bool booth = PostureIsClubBooth(chair);
+    int f = chair->GetFacing();
+    float r = 32.0f;
+    if (desk) {
+        f = Facing::ReverseFacing(f);
+        r = 64.0f;
+    } else if (picnic) {
+        f = GetFacing();
+    } else if (booth) {
+        f = 3 - 2 * point;
+    }
+    const PostureVector3 left = Facing::GetFacingOffset(PostureVector3(-r, 0, 0), f);
+    const PostureVector3 front = Facing::GetFacingOffset(PostureVector3(0, 0, 32), f);
+    const PostureVector3 back = Facing::GetFacingOffset(PostureVector3(0, 0, -32), f);
+    const PostureVector3 right = Facing::GetFacingOffset(PostureVector3(32, 0, 0), f);
+    Point3 p = chair->GetPos();
+    Point3 seat = p;
+    if (PostureIsType(chair, OBJECT_ABSTRACT_COMPUTER)) {
+        if (f == 1)
+            p.setZ(p.getZ() - 32.0f);
+        else if (f == 0)
+            p.setX(p.getX() - 32.0f);
+        seat = p;
+    } else if (desk) {
+        if (f == 0)
+            p = PostureOffset(p, PostureVector3(-32, 0, -32));
+        else if (f == 1)
+            p = PostureOffset(p, PostureVector3(0, 0, -32));
+        else if (f == 3)
+            p = PostureOffset(p, PostureVector3(-32, 0, 0));
+        seat = PostureOffset(p, Facing::GetFacingOffsetWrong(PostureVector3(0, 0, 32), f));
+    } else if (picnic) {
+        const int dx = PostureWholeDifference(chair->GetPos().getX(), GetPos().getX());
+        const int dz = PostureWholeDifference(chair->GetPos().getZ(), GetPos().getZ());
+        const int turned = f ^ ((f & 1) + 1);
+        const int tx = Facing::GetFacingOffsetWrongX(dx, dz, turned);
+        const int tz = Facing::GetFacingOffsetWrongZ(dx, dz, turned);
+        if (f & 1) {
+            if (tz != 0)
+                p.setX(p.getX() - 64.0f);
+            if (tx > 0)
+                p.setZ(p.getZ() - 64.0f);
+        } else {
+            if (tx != 0)
+                p.setZ(p.getZ() - 64.0f);
+            if (tz > 0)
+                p.setX(p.getX() - 64.0f);
+        }
+        seat = p;
+    } else if (booth) {
+        p.setZ(p.getZ() + (point == 0 ? 32.0f : -32.0f));
+        seat = p;
+    }
+
+    const ZebWorld* world = GetZebWorld();
+    // 4.
+    const ObjectType* chairType = chair->GetTypeDefinition();
+    if (chairType && chairType->GetExtraData<bool>("use_reposition_offset", false)) {
+        RepositionFromInterestPoint(chair->GetRelativeInterestPoint(point), chair->GetInterestPointFacing(point), chair,
+                                    false);
+        if (PostureIsType(chair, OBJECT_ABSTRACT_VANITY)) {
+            step.m_Anim = Symbol(ANIM_USE_PRESENT_VANITY_OUTRO);
+            step.m_AnimSynced = step.m_Anim;
+        } else {
+            step.m_Anim = Symbol(ANIM_SIT_CHAIR_TO_STAND);
+        }
+    }
+    // 5.
+    if (PostureIsEmptySymbol(step.m_Anim) && PostureReachable(world, PostureOffset(p, front), p, false)) {
+        step.m_Anim = Symbol(ANIM_SIT_CHAIR_TO_STAND);
+        if (toddler)
+            PostureTurnAround();
+    }
+    // 6.
+    if (PostureIsEmptySymbol(step.m_Anim) && PostureReachable(world, PostureOffset(p, left), p, false)) {
+        step.m_Anim = Symbol(ANIM_SIT_TO_STAND_FROM_LEFT);
+        PosturePlace(PostureOffset(p, left), (f + 3) % 4);
+    }
+    // 7. The right side wins over the left when it is the nearer one.
+    const bool leftFarther = step.m_Anim == Symbol(ANIM_SIT_TO_STAND_FROM_LEFT) &&
+                             PostureDistanceSquared(PostureOffset(p, left), chair->GetPos()) >
+                                 PostureDistanceSquared(PostureOffset(seat, right), chair->GetPos());
+    if ((PostureIsEmptySymbol(step.m_Anim) || leftFarther) &&
+        PostureReachable(world, PostureOffset(seat, right), seat, false)) {
+        step.m_Anim = Symbol(ANIM_SIT_TO_STAND_FROM_RIGHT);
+        PosturePlace(PostureOffset(p, right), (f + 1) % 4);
+    }
+    // 8.
+    if (PostureIsEmptySymbol(step.m_Anim) && PostureReachable(world, PostureOffset(p, back), p, false) &&
+        PostureTableOnTile(PostureOffset(p, front))) {
+        if (PostureReachable(world, PostureOffset(p, left), p, true))
+            step.m_Anim = Symbol(ANIM_SIT_TO_STAND_BEHIND_FROM_RIGHT);
+        else if (PostureReachable(world, PostureOffset(p, right), p, true))
+            step.m_Anim = Symbol(ANIM_SIT_TO_STAND_BEHIND_FROM_LEFT);
+        if (!PostureIsEmptySymbol(step.m_Anim))
+            PosturePlace(PostureOffset(p, back), f);
+    }
+    return true;
+}
+
+void ZebObject::ApplyPostureStep(const PostureStep& step, MapObject* target)
+{
+    const Symbol lyingBed(POSTURE_LYING_BED);
+    if (const std::shared_ptr<Room> room = GetRoom()) {
+        // Someone lying in bed does not keep the room's lights on.
+        if (step.m_Next == lyingBed && m_Posture != lyingBed)
+            room->RemoveZeb(this);
+        else if (m_Posture == lyingBed && step.m_Next != lyingBed)
+            room->AddZeb(this);
+    }
+    m_Posture = step.m_Next;
+    ProcessPostureEvent(step.m_Event);
+    UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
+    SetAnimation(Animation{step.m_Anim, false}, false);
+    UpdateAnim3D(0);
+    if (!PostureIsEmptySymbol(step.m_AnimSynced) && target) {
+        target->UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
+        target->SetAnim3D(RenameAnimationForVanity(step.m_AnimSynced, GetOccupiedObject(target).m_Slot), true);
+    }
+}
+
+// ---- Per frame ----
+
+void ZebObject::ZebUpdateChangePosture(int frameMS)
+{
+    // 1.
+    UpdateAnim3D(frameMS);
+    AnimPlayer3D* player = GetModel() ? GetModel()->GetAnimPlayer() : nullptr;
+    // 2.
+    if (m_CurrentAnim == Symbol(ANIM_SPINCHANGE) && player && player->GetAnimTime() >= 1000 &&
+        !GetRuntimeFlag(kRuntimeFlagSpinChangeSwitched)) {
+        SetRuntimeFlag(kRuntimeFlagSpinChangeSwitched);
+        SetPostureModel();
+    }
+    // 3. A step's animation plays once; a loop still running is what the
+    // person did before the step, which is not waited for.
+    if (IsAnimating3D() && !(player && (player->m_StateFlags & AnimPlayer3D::FLAG_LOOP)))
+        return;
+    // 4.
+    if (m_CurrentAnim == Symbol(ANIM_EXIT_KENNEL)) {
+        PosturePlace(GetPos(), Facing::ReverseFacing(GetFacing()));
+        SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
+    } else if (m_CurrentAnim == Symbol(ANIM_CAT_JUMP_OFF_BED) || m_CurrentAnim == Symbol(ANIM_CAT_JUMP_OFF_CHAIR)) {
+        RepositionForUpHigh();
+        SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
+    }
+    // 5.
+    const bool hidden = m_Posture == Symbol(POSTURE_BATH) || m_Posture == Symbol(POSTURE_LYING_BED) ||
+                        m_Posture == Symbol(POSTURE_SHOWER);
+    ApplyPathfindOccupiedFootprint(!hidden);
+    // 6.
+    if (m_Posture == m_TargetPosture) {
+        m_PostureSteps = 0;
+        EndZebPhase();
+    } else {
+        ZebStateTransitionChangePosture();
+    }
+}
+
+void ZebObject::ZebUpdateWaitForPosture(int frameMS)
+{
+    UpdateAnim3D(frameMS);
+    ActionData* data = GetCurrentActionData();
+    MapObject* target = GetZebActionArg1();
+    if (!data || !target || target->IsType(Symbol(OBJECT_ABSTRACT_CHILD)) ||
+        target->IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
+        return;
+    SetZebActionArg1(m_Scene ? m_Scene->FindChildZeb(data->m_Arg4) : nullptr);
+}
+
+// ---- Posture events, the posture model, seats ----
+
+void ZebObject::ProcessPostureEvent(const Symbol& event)
+{
+    MapObject* target = GetZebActionArg1();
+    switch (int(event)) {
+    case POSTUREEVENT_SHOWER_START:
+        if (target)
+            target->ShowerStart();
+        break;
+    case POSTUREEVENT_SHOWER_END:
+        if (target)
+            target->ShowerEnd();
+        ReleasePostureObject();
+        break;
+    case POSTUREEVENT_PARKTOILET_START:
+        if (target) {
+            target->ShowerClose();
+            const Point3 position = GetPos();
+            Reposition(Point3(position.getX(), position.getY(), target->GetPos().getZ() - 32.0f), GetFacing());
+        }
+        break;
+    case POSTUREEVENT_PARKTOILET_END:
+        Reposition(PostureOffset(GetPos(), 32.0f * Facing::GetFacingOffsetWrong(PostureVector3(-1, 0, 0), GetFacing())),
+                   GetFacing());
+        break;
+    default:
+        break;
+    }
+}
+
+void ZebObject::SetPostureModel()
+{
+    const int posture = int(m_Posture);
+    if (posture == POSTURE_NAKED || posture == POSTURE_KISSING || posture == POSTURE_HUGGING) {
+        MakeModelNaked();
+    } else if (posture == POSTURE_COSTUME) {
+        ApplyCostume();
+    } else if (!std::strstr(m_Posture.c_str(), "KARATE")) {
+        if (GetModel() && m_ZebRecord)
+            GetModel()->ModifyZeb(m_ZebRecord->GetMAZDescription(MAZDescription::Default), 0);
+        SetWearingWorkClothes(false);
+    }
+    RemoveAllParticleFx();
+    ReapplyBuffFX();
+}
+
+void ZebObject::RepositionForChairSitting()
+{
+    MapObject* chair = GetPostureObject();
+    // 1.
+    if (!chair) {
+        FailZebPhase(false);
+        return;
+    }
+    const int point = m_PostureLock.m_Slot;
+    const int pointFacing = chair->GetInterestPointFacing(point);
+    // 2.
+    if (RepositionFromInterestPoint(chair->GetRelativeInterestPoint(point), pointFacing, chair, true))
+        return;
+    // 3.
+    const Point3 seat = chair->GetInterestPoint(point);
+    const int f = GetFacingForChairType(chair, chair->GetFacing(), point);
+    int x = 0;
+    int z = 0;
+    if (PostureIsType(chair, OBJECT_ABSTRACT_PICNICTABLE)) {
+        static constexpr int kPicnicSides[2][2] = {{1, -1}, {-1, 1}};
+        const int dx = PostureWholeDifference(chair->GetPos().getX(), GetPos().getX());
+        const int dz = PostureWholeDifference(chair->GetPos().getZ(), GetPos().getZ());
+        const int row = dx < 1 ? 1 : 0;
+        const int column = ((f ^ int(dz > 0)) % 2 == 0) ? 1 : 0;
+        x = 1;
+        z = kPicnicSides[row][column];
+    } else if (PostureIsClubBooth(chair)) {
+        x = 1;
+        z = 1 - 2 * point;
+    } else {
+        switch (PostureModulo4(f, pointFacing)) {
+        case 3:
+            x = 1;
+            z = 1;
+            break;
+        case 1:
+            x = 1;
+            z = -1;
+            break;
+        case 0:
+            x = 2;
+            break;
+        default:
+            break;
+        }
+    }
+    if (PostureIsType(chair, OBJECT_ABSTRACT_DESK))
+        z += point;
+    // 4.
+    const PostureVector3 offset = 32.0f * Facing::GetFacingOffsetWrong(PostureVector3(float(x), 0, float(z)), f);
+    PosturePlace(PostureOffset(seat, offset), f);
+    if (IsType(Symbol(OBJECT_TODDLER)) && PostureIsCouch(chair))
+        PostureTurnAround();
+}
 
 int ZebObject::GetFacingForChairType(MapObject* chair, int side, int interestPoint) const
 {
-    (void)chair;
-    (void)side;
-    (void)interestPoint;
-    return GetFacing();
+    if (!chair)
+        return 0;
+    if (chair->IsType(Symbol(OBJECT_ABSTRACT_PICNICTABLE))) {
+        if ((side & ~2) != 0)
+            return PostureWholeDifference(chair->GetPos().getZ(), GetPos().getZ()) <= 0 ? 3 : 1;
+        return PostureWholeDifference(chair->GetPos().getX(), GetPos().getX()) > 0 ? 0 : 2;
+    }
+    if (chair->IsType(Symbol(OBJECT_ABSTRACT_DESK)))
+        return Facing::ReverseFacing(chair->GetFacing());
+    if (PostureIsClubBooth(chair))
+        return 3 - 2 * interestPoint;
+    return chair->GetFacing();
+}
+
+void ZebObject::MakeModelNaked() {}
+
+void ZebObject::SetWearingWorkClothes(bool on) { (void)on; }
+
+// ---- Helpers ----
+
+void ZebObject::PostureTurnAround() { PosturePlace(GetPos(), Facing::ReverseFacing(GetFacing())); }
+
+void ZebObject::PosturePlace(const Point3& point, int facing)
+{
+    Reposition(point, facing);
+    m_FacingAngle = float(Facing::FacingToRotation(facing));
 }
 
 } // namespace qf::app

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         PeopleTestLot::SetUp();
-        m_Actions.Add("ACTION_IDLE", {"Idle"});
+        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_IDLE", {"Idle"}), "PHASE_IDLE");
         m_Actions.Add("ACTION_WALKTO", {"HiddenAction"});
         m_Actions.Add("ACTION_WALKTO_AVOID");
         m_Actions.Add("ACTION_TEST_EAT");

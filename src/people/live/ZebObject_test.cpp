@@ -352,8 +352,14 @@ public:
         EXPECT_TRUE(m_Factory.ApplyDatabase(m_Builder.Get()));
         m_Previous = ActionFactory::m_Instance;
         ActionFactory::m_Instance = &m_Factory;
+        // The made-up phases keep running until a test ends them.
+        ZebObject::InstallPhaseSetup([](ZebObject&, const Phase&) {});
     }
-    ~LifeActions() { ActionFactory::m_Instance = m_Previous; }
+    ~LifeActions()
+    {
+        ZebObject::InstallPhaseSetup(nullptr);
+        ActionFactory::m_Instance = m_Previous;
+    }
     const Action* Get(const char* id) const { return m_Factory.GetAction(Symbol(id)); }
 
 private:

@@ -160,19 +160,35 @@ Tile MapObject::GetClosestTileInFootprintTo(const Tile& tile) const
 
 void MapObject::SetPos(const Point3& position)
 {
-    RemovePathfindOccupiedFootprint();
+    // A walking person moves every frame, mostly within its tile: its mark
+    // stays on the tile rather than being lifted and laid again.
+    const Tile tile = ZebWorld::WorldToTile(position);
+    const bool sameTile = GetRuntimeFlag(kRuntimeFlagPathfindOccupied) && tile == GetTilePosition();
+    if (!sameTile)
+        RemovePathfindOccupiedFootprint();
     m_Position = position;
     m_BoundsDirty = true;
     m_TransformDirty = true;
     RefreshFootprint();
-    ApplyPathfindOccupiedFootprint(true);
+    if (!sameTile) {
+        ApplyPathfindOccupiedFootprint(true);
+        return;
+    }
+    // Lifting and laying the mark would restore it where a repaint of the
+    // tile cleared the count; so does this.
+    ZebWorld* world = HasObjectFlag(ObjectZeb) ? GetZebWorld() : nullptr;
+    if (!world)
+        return;
+    const uint32_t word = world->GetAttribute(tile);
+    if ((word & ATTRIB_OCCUPANCY_COUNT) == 0)
+        world->SetAttribute(tile, word | (1u << ATTRIB_OCCUPANCY_SHIFT));
 }
 
 void MapObject::Reposition(const Point3& position, int facing)
 {
     // A lamp that is on takes its light from the room it leaves to the room
     // it enters.
-    const bool litLamp = IsType(SYMBOL_OBJECT_ABSTRACT_LAMP) && GetRuntimeFlag(kRuntimeFlagOn);
+    const bool litLamp = GetRuntimeFlag(kRuntimeFlagOn) && IsType(SYMBOL_OBJECT_ABSTRACT_LAMP);
     const std::shared_ptr<Room> oldRoom = litLamp ? GetRoom() : nullptr;
     SetPos(position);
     if (facing != m_Facing) {
@@ -217,10 +233,33 @@ void MapObject::SetFacingDir(int a, int b)
     SetFacingDir(facing);
 }
 
+namespace {
+
+int FootprintDegreesOf(int a, int b)
+{
+    return int(std::atan2(double(a), double(b)) * 180.0 / 3.14159265358979323846);
+}
+
+} // namespace
+
 int MapObject::GetFacingDirFull(int a, int b)
 {
-    const double degrees = std::atan2(double(a), double(b)) * 180.0 / 3.14159265358979323846;
-    return Facing::RotationToFacing(Facing::ClosestRotationTo(int(degrees)));
+    // A person walking along a row or a column asks every frame: the four
+    // directions along the axes are worked out once, by the same formula.
+    static const int s_AlongAxes[4] = {FootprintDegreesOf(0, 1), FootprintDegreesOf(1, 0), FootprintDegreesOf(0, -1),
+                                       FootprintDegreesOf(-1, 0)};
+    int degrees = 0;
+    if (a == 0 && b > 0)
+        degrees = s_AlongAxes[0];
+    else if (b == 0 && a > 0)
+        degrees = s_AlongAxes[1];
+    else if (a == 0 && b < 0)
+        degrees = s_AlongAxes[2];
+    else if (b == 0 && a < 0)
+        degrees = s_AlongAxes[3];
+    else
+        degrees = FootprintDegreesOf(a, b);
+    return Facing::RotationToFacing(Facing::ClosestRotationTo(degrees));
 }
 
 float MapObject::GetFacingAngle() const

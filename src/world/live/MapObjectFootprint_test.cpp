@@ -346,6 +346,56 @@ TEST_F(MapObjectFootprint, MovingAPersonMovesItsOccupation)
     EXPECT_EQ(person->GetFacing(), 3);
 }
 
+TEST_F(MapObjectFootprint, StepsWithinATileKeepItsOccupationCount)
+{
+    // Each case: the tile's count before a person on it steps within the
+    // tile (another person's mark, a full count, a count a repaint cleared),
+    // and after.
+    struct Case {
+        const char* what;
+        uint32_t before;
+        uint32_t after;
+    } cases[] = {
+        { "two people on the tile", 2, 2 },
+        { "a full count", 7, 7 },
+        { "a count a repaint cleared", 0, 1 },
+    };
+    const uint32_t traffic = 5u << 15;
+    for (const Case& c : cases) {
+        m_World.SetAttribute(Tile(3, 3, 0), traffic);
+        qf::Ref<MapObject> person(new MapObject(Symbol("OBJECT_ADULT"), Symbol()));
+        person->SetObjectFlags(MapObject::ObjectZeb);
+        const Point3 centre = ZebWorld::TileToWorld(Tile(3, 3, 0));
+        person->SetPos(centre);
+        m_World.SetAttribute(Tile(3, 3, 0), traffic | (c.before << 12));
+        person->SetPos(centre + Vector3(5.0f, 0.0f, -7.0f));
+        person->Reposition(centre + Vector3(-9.0f, 0.0f, 3.0f), 2);
+        EXPECT_EQ(At(3, 3), traffic | (c.after << 12)) << c.what;
+        EXPECT_EQ(person->GetFootprint().m_X, 3) << c.what;
+        // Leaving the tile still lifts the mark from it.
+        person->SetPos(ZebWorld::TileToWorld(Tile(4, 3, 0)));
+        EXPECT_EQ(At(3, 3), traffic | ((c.after - 1) << 12)) << c.what;
+        person->RemovePathfindOccupiedFootprint();
+        m_World.SetAttribute(Tile(4, 3, 0), 0);
+    }
+}
+
+TEST_F(MapObjectFootprint, APersonsFacingFollowsItsDirection)
+{
+    struct Case {
+        int a;
+        int b;
+        int expected;
+    } cases[] = {
+        // Along the axes, whatever the length.
+        { 0, 5, 1 }, { 7, 0, 0 }, { 0, -3, 3 }, { -9, 0, 2 }, { 0, 0, 1 },
+        // Across them.
+        { 4, 4, 4 }, { -4, 4, 5 }, { 4, -4, 7 }, { -4, -4, 6 }, { 1, 100, 1 }, { -1, -100, 3 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MapObject::GetFacingDirFull(c.a, c.b), c.expected) << c.a << ", " << c.b;
+}
+
 TEST_F(MapObjectFootprint, FacingAngleAndDirections)
 {
     qf::Ref<MapObject> object(new MapObject(Symbol("OBJECT_CHAIR_WOOD"), Symbol()));

@@ -121,6 +121,8 @@ public:
     virtual void AddOwnerPortrait(MapObject* object) { (void)object; }
     // Removes the person's censor patch at once, when it has one.
     virtual void RemoveCensor(const ZebObject* zeb) { (void)zeb; }
+    // ---- animation: a censor patch that follows the person ----
+    virtual void AddCensor(const ZebObject* zeb) { (void)zeb; }
     // ---- What the placed object's context menu and the garden show ----
     // The action-effect icons over an object (a busy person was tapped at
     // it, or a plant was harvested).
