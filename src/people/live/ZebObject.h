@@ -556,10 +556,6 @@ public:
     // Whether this person can start a chat with the other; the
     // relationships work answers it, until then nobody is talkable.
     virtual bool IsZebTalkableTo(ZebObject* other) const;
-    // Tile attribute bits of the in-the-way check: a stair-use count of 2
-    // or more, an intention count of 2 or more.
-    static constexpr uint32_t kAutonomyStairUseCrowded = 0x6000;
-    static constexpr uint32_t kAutonomyIntentionCrowded = 0xF0000;
     // ---- end autonomy ----
 
     // Saving and resuming.

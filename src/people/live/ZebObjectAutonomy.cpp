@@ -23,6 +23,11 @@ namespace qf::app {
 
 namespace {
 
+// Tile attribute bits of the in-the-way check: a stair-use count of 2 or
+// more, an intention count of 2 or more.
+constexpr uint32_t kAutonomyStairUseCrowded = 0x6000;
+constexpr uint32_t kAutonomyIntentionCrowded = 0xF0000;
+
 // Some other person holds a lock on this one (a baby carried, a partner).
 bool AutonomyIsOccupiedByAnyone(const ZebObject& person)
 {
@@ -47,8 +52,8 @@ bool AutonomyIsInTheWay(const ZebObject& person)
     const uint32_t attributes = world->GetAttribute(tile);
     if (!person.GetPostureObject() && !world->TileIsWalkable(tile))
         return true;
-    return (attributes & ZebObject::kAutonomyStairUseCrowded) != 0 ||
-           (attributes & ZebObject::kAutonomyIntentionCrowded) != 0;
+    return (attributes & kAutonomyStairUseCrowded) != 0 ||
+           (attributes & kAutonomyIntentionCrowded) != 0;
 }
 
 bool AutonomyMenuIsOpen()
