@@ -257,6 +257,9 @@ public:
     bool IsContentUpdateFinished() override;
     void RefreshContentUpdateCheats() override;
 
+    // ---- house construction: the device tier ----
+    bool UsesTextureSoftLimit() override { return GetTier().UsesTextureSoftLimit(); }
+
 private:
     // ---- life cycle, mounts and device tier ------------------------------
 

@@ -81,6 +81,22 @@ protected:
                  int(std::lround(screen.getY() * float(kGameSceneOnMesaHeight) / float(world.GetViewportHeight()))) };
     }
 
+    // The people live on the wall clock: where they stand, and which
+    // objects their actions light up, differ from run to run. The kept
+    // frames pin the lot, so its people leave it once it plays (their
+    // drawing has picture tests of its own).
+    static void TakeThePeopleOffTheLot(SceneGame& scene)
+    {
+        std::vector<qf::Ref<ZebObject>> people;
+        for (const auto& [id, zeb] : scene.GetZebRegistry().GetZebs())
+            if (zeb)
+                people.push_back(zeb);
+        for (const qf::Ref<ZebObject>& zeb : people) {
+            zeb->ClearActionQueue();
+            scene.RemoveObject(zeb.get());
+        }
+    }
+
     // One frame of the world through the scene's camera, read back.
     qf::m3g::FramePixels Draw(SceneGame& scene)
     {
@@ -101,6 +117,7 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
         Application application;
         SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
         ASSERT_NE(scene, nullptr) << "the game scene never played";
+        TakeThePeopleOffTheLot(*scene);
         MapObject* tv = scene->FindFirstObjectOfType(Symbol("OBJECT_TV_BASIC"));
         MapObject* lamp = scene->FindFirstObjectOfType(Symbol("OBJECT_LAMP_FLOOR"));
         ASSERT_NE(tv, nullptr);

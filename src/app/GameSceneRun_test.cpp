@@ -150,9 +150,18 @@ TEST(GameSceneRun, ANewGameShowsTheHomesRecordObjectsPlacedAndPaintedIntoTheGrid
             ASSERT_NE(objectType, nullptr) << "the template names a type the content does not know";
             ASSERT_NE(objectRecord.GetSaveIDIfExists(), 0);
             const auto found = made.find(objectRecord.GetSaveIDIfExists());
+            // The road path marks where the footpath meets the street; its
+            // type makes nothing on the lot.
+            if (type == qf::app::Symbol("OBJECT_ROAD_PATH")) {
+                EXPECT_EQ(found, made.end());
+                continue;
+            }
             if (objectType->IsType(door) || objectType->IsType(window)) {
+                // Doors and windows stand in the house's walls and open them.
                 ++walled;
-                EXPECT_EQ(found, made.end()) << "made without a wall to stand in";
+                ASSERT_NE(found, made.end()) << "not made";
+                const uint32_t bit = objectType->IsType(door) ? 0x2u : 0x4u;
+                EXPECT_NE(world->GetAttribute(objectRecord.GetPosition()) & bit, 0u);
                 continue;
             }
             ++expected;

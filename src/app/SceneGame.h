@@ -748,7 +748,7 @@ public:
     MapObject* FindObjectWithFlagsAt(const Tile& tile, uint32_t flags) const override;
     // Clears `out` first.
     void GetObjectsWithFlagsAt(const Tile& tile, uint32_t objectFlags, int32_t footprintFlags,
-                               std::vector<MapObject*>& out, bool withModelOnly) const;
+                               std::vector<MapObject*>& out, bool withModelOnly) const override;
     // The placed objects first, then the people of the Zeb map.
     MapObject* FindObjectBySaveID(int32_t saveId, bool unused) const override;
     MapObject* FindClosestObjectWithAction(const Vectormath::Aos::Point3& point, const Symbol& kind) const;
@@ -759,7 +759,7 @@ public:
     void SetMapObjectsVolume(float volume);
     void RefreshConsumableContainers();
     void RefreshCotIconVisibility() override;
-    void InvalidatePathfinding();
+    void InvalidatePathfinding() override;
 
     // The looks of a pet or minigame actor from its type's "description"
     // data; an empty age is a dog's, an empty right eye takes the left one.

@@ -65,10 +65,12 @@ public:
     {
         SceneGamePeopleTest::SetUp();
         // The lot's own world again, with the ghost's spot scripted.
+        // The house over the same record, built for this world.
         m_ActorsWorld = std::make_shared<ActorsTestWorld>();
-        ASSERT_TRUE(m_ActorsWorld->SetAttributeLayer(0, 32, 32));
+        m_House = std::make_shared<House>(m_HouseRecord, m_ActorsWorld.get());
         m_ActorsWorld->AddTownHouse({ Symbol(kHome), Symbol(), nullptr, m_House });
         m_ActorsWorld->PrepareWorldHouse(Symbol(kHome));
+        ASSERT_TRUE(m_ActorsWorld->SetAttributeLayer(0, 32, 32));
         m_World = m_ActorsWorld;
         m_Scene->SetZebWorld(m_World);
     }
@@ -249,7 +251,7 @@ TEST_F(SceneGameActorsTest, PoolCleanerRepairKeepsFifteenInPoolsOnce)
         { "outside pools whatever their number", 2, 3, 3 },
         { "sixteen in pools and one outside", 16, 1, 2 },
     };
-    m_House->AddPool(std::make_shared<Pool>(Footprint(0, 0, 0, 5, 5)));
+    AddPool(Footprint(0, 0, 0, 5, 5));
     for (const Case& c : cases) {
         SetUpForCase();
         ClearPoolCleanerFix();
@@ -303,8 +305,8 @@ TEST_F(SceneGameActorsTest, StrandedPoolCleanersMoveToFreeSpotsInPools)
     };
     // Each pool has one walkable tile, which the world offers.
     const Tile spots[] = { Tile(0, 10, 0), Tile(6, 10, 0) };
-    m_House->AddPool(std::make_shared<Pool>(Footprint(0, 0, 10, 2, 2)));
-    m_House->AddPool(std::make_shared<Pool>(Footprint(0, 6, 10, 2, 2)));
+    AddPool(Footprint(0, 0, 10, 2, 2));
+    AddPool(Footprint(0, 6, 10, 2, 2));
     for (const Case& c : cases) {
         SetUpForCase();
         for (const Tile& spot : spots) {

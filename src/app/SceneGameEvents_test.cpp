@@ -74,8 +74,9 @@ public:
 
 TEST_F(SceneGameEventsCheckTest, AnAdvertisedEventReachesThePeopleItsRadiusRoomAndFlagsAllow)
 {
-    const auto kitchen = std::make_shared<Room>(Footprint());
-    const auto hall = std::make_shared<Room>(Footprint());
+    // Two rooms that only the people point at: no house lists them.
+    const auto kitchen = std::make_shared<Room>(nullptr, nullptr);
+    const auto hall = std::make_shared<Room>(nullptr, nullptr);
     EventsZeb* ann = Enter("ANN", 0.0f, kitchen);
     EventsZeb* bob = Enter("BOB", 5.0f, kitchen);
     Enter("CAL", 5.0f, hall);

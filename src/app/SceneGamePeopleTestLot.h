@@ -11,7 +11,9 @@
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
 #include "app/SceneTestObjectTypes.h"
+#include "house/PoolRecord.h"
 #include "house/live/House.h"
+#include "house/live/Pool.h"
 #include "house/live/Room.h"
 #include "maz/MAZDescription.h"
 #include "people/live/ZebObject.h"
@@ -254,9 +256,11 @@ public:
         house.Set("extra", database.CreateObject());
         house.GetOrCreateArray("objects", serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
         m_HouseRecord = std::make_shared<HouseRecord>(house);
-        m_House = std::make_shared<House>(Symbol(kHome), m_HouseRecord);
+        m_House = std::make_shared<House>(m_HouseRecord, m_World.get());
         m_World->AddTownHouse({ Symbol(kHome), Symbol(), nullptr, m_House });
         m_World->PrepareWorldHouse(Symbol(kHome));
+        // Preparing lays out the lot's own ground; the test's grid again.
+        ASSERT_TRUE(m_World->SetAttributeLayer(0, 32, 32));
         m_SceneBefore = IPlacedObjectScene::GetCurrent();
         MakeScene();
     }
@@ -280,6 +284,8 @@ public:
     {
         m_Scene = std::make_unique<LotScene>(m_Engine.get());
         m_Scene->SetZebWorld(m_World);
+        // The house reaches the scene showing it, as in the game.
+        m_House->SetScene(m_Scene.get());
         m_Scene->SetLocation(Symbol(kHome));
         m_Scene->InitZebs();
         IPlacedObjectScene::SetCurrent(m_Scene.get());
@@ -319,7 +325,17 @@ public:
         m_Scene->AddToActiveZebs(zeb);
         return zeb;
     }
-    void AddRoom(const Footprint& footprint) { m_House->AddRoom(std::make_shared<Room>(footprint)); }
+    // A room of the house and its record; the grid stays as the test paints
+    // it.
+    std::shared_ptr<Room> AddRoom(const Footprint& footprint)
+    {
+        return m_House->AddRoom(m_HouseRecord->AddRoom(footprint, Symbol(), Symbol()), false);
+    }
+    // A clean pool of the house and its record, the grid likewise.
+    std::shared_ptr<Pool> AddPool(const Footprint& footprint)
+    {
+        return m_House->AddPool(m_HouseRecord->AddPool(footprint, 0.0f, Symbol(), Symbol(), Symbol()), false);
+    }
     bool IsActive(const char* id) const { return m_Scene->FindActiveZeb(Symbol(id)) != nullptr; }
     Tile TileOf(const char* id) const { return m_Scene->GetZeb(Symbol(id))->GetTilePosition(); }
 

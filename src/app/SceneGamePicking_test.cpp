@@ -142,7 +142,8 @@ TEST_F(SceneGameCustomBoxPickingTest, PeoplePassThenObjectsPassEachWithItsOwnRea
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
         BuildLot();
-        m_FrontWall->SetWallAppearance(SceneGame::kWallAppearanceShown);
+        ASSERT_NE(m_FrontWall, nullptr);
+        m_FrontWall->Show(BaseWall::WallAppearance(SceneGame::kWallAppearanceShown));
         // Room A's last row stands right behind the front wall.
         const auto finger = ScreenOf(TileCentre(Tile(3, 5, 0)) + Vectormath::Aos::Vector3(0.0f, 32.0f, 0.0f));
         CameraRay ray = m_World->GetCameraPickingRay(finger.first, finger.second);
@@ -196,7 +197,8 @@ TEST_F(SceneGamePickingTest, AShownWallInFrontHidesWhatLiesBehind)
         // Room A's last row stands right behind the front wall.
         TestLotZeb* bob = PlaceZeb("BOB", 3, 5);
         const LotPoint middle = TileCentre(Tile(3, 5, 0)) + PickVector(0.0f, 32.0f, 0.0f);
-        m_FrontWall->SetWallAppearance(c.m_Appearance);
+        ASSERT_NE(m_FrontWall, nullptr);
+        m_FrontWall->Show(BaseWall::WallAppearance(c.m_Appearance));
         Tile tile = Tile::NotSet;
         MapObject* picked = PickAt(middle, tile);
         EXPECT_EQ(picked, c.m_Hidden ? nullptr : bob);

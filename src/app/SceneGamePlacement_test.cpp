@@ -239,9 +239,11 @@ TEST_F(SceneGamePlacementTest, WithoutTownObjectAPersonOfTheLotIsSpawned)
 
 TEST_F(SceneGamePlacementTest, ACalledPersonEntersByAnExitAndTakesControlOnceLoaded)
 {
-    LotObject* exit = Place("OBJECT_TEST_LAMP", "exit", Tile(0, 8, 0));
+    // The lot's exit object, which the house finds.
+    LotObject* exit = Place("OBJECT_TOWN", "exit", Tile(0, 8, 0));
     exit->AddInterestPoint({ ZebWorld::TileToWorld(Tile(1, 8, 0)), 0, true });
-    m_House->AddExit(exit);
+    m_House->SpawnExitObject();
+    ASSERT_EQ(m_House->GetExits(), std::vector<MapObject*> { exit });
     Enter("ANN", Tile(5, 5, 0));
     LotZeb* vis = m_Scene->Zeb("VIS");
     m_Scene->CallOver(Symbol("VIS"));

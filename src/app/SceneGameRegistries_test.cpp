@@ -243,7 +243,8 @@ TEST_F(SceneGameRegistriesTest, EveryLivingPersonGetsOneLiveObjectAndAKilledOneN
     EXPECT_EQ(m_Scene->Zeb("BOB"), bob);
 
     Enter("BOB");
-    bob->m_Room = std::make_shared<Room>(Footprint());
+    // A room that only he points at: no house lists it.
+    bob->m_Room = std::make_shared<Room>(nullptr, nullptr);
     bob->m_Room->AddZeb(bob);
     m_Scene->KillZeb(bob);
     EXPECT_EQ(bob->m_Room->GetZebCount(), 0);

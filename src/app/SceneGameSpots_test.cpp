@@ -115,7 +115,7 @@ TEST_F(SceneGameSpotsTest, TheClosestSeatIsTheNearestWithinOneHundredThousandUni
 TEST_F(SceneGameSpotsTest, ATvInNoRoomTakesSeatsInNoRoomAndSearchesTheFloorAroundThePerson)
 {
     LotZeb* bob = Enter("BOB", Tile(10, 10, 0));
-    auto room = std::make_shared<Room>(Footprint(0, 0, 0, 3, 2));
+    const std::shared_ptr<Room> room = AddRoom(Footprint(0, 0, 0, 3, 2));
     LotObject* inRoom = Chair("in-room", Tile(1, 1, 0));
     inRoom->m_Room = room;
     LotObject* outside = Chair("outside", Tile(12, 12, 0));

@@ -216,10 +216,9 @@ TEST_F(SceneGameTapTest, PoolWaterOpensThePoolMenuWithTheCleanItemOnlyForAdultsO
         ASSERT_EQ(record->IsCommunityLot(), c.m_Community);
         Build();
         if (!c.m_HouseRecord) {
-            auto bare = std::make_shared<House>(Symbol("HOUSE_BARE"));
-            m_World->AddTownHouse({ Symbol("HOUSE_BARE"), Symbol(), nullptr, bare });
+            // A lot the save has no record of shows no house; the grid stays.
             m_World->PrepareWorldHouse(Symbol("HOUSE_BARE"));
-            bare->AddWall(m_FrontWall);
+            ASSERT_EQ(m_World->GetHouse(), nullptr);
             ASSERT_EQ(m_World->GetHouseRecord(), nullptr);
         }
         TestLotZeb* ann = Zeb("ANN");

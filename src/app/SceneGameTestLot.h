@@ -1,5 +1,6 @@
 // A small lot for scene tests that pick and place: two rooms side by side
-// with walls, an upper storey over the first room, a pool, visitor markers
+// with the walls the house builds between and around them, an upper storey
+// over the first room, a pool, visitor markers
 // and a dining table, people and objects with known boxes, and the world's
 // fixed picking camera over a 1024 x 768 viewport. Tests tap at the screen
 // point of a world position (ScreenOf) and read what the scene did.
@@ -150,7 +151,8 @@ public:
 
     // Tiles of the lot (column, row), all in the camera's view: room A is
     // columns 0-5, room B 6-11, both rows 0-5; walls stand between them
-    // (x = 6) and along their front (z = 6, the side the camera looks from);
+    // (x = 6) and along their front (z = 6, the side the camera looks from;
+    // the front wall is room A's part of it);
     // the pool covers columns 2-4, rows 7-9; BLOCKED is not walkable,
     // TAP_ONLY is blocked but takes walk taps (0x800).
     static constexpr Tile kOpenGround { 8, 8, 0 };
@@ -195,29 +197,43 @@ public:
     void BuildLot(int32_t request = 97, int32_t state = SceneGame::kStatePlaying)
     {
         const bool townMap = SceneGame::PlanStart(request).m_WorldMode == SceneGame::kWorldTownMap;
+        // A lot built again drops the last scene first: the new house must
+        // not take it for its own.
+        m_Scene.reset();
         m_World = std::make_shared<AimedCameraWorld>();
         m_World->SetViewport(0, 0, kViewportWidth, kViewportHeight);
-        m_House = std::make_shared<House>(Symbol(kHouse), m_Save->GetHouseRecord(Symbol(kHouse)));
-        // The world's storeys are the house record's: two, as the layers.
-        if (m_House->GetRecord())
-            m_House->GetRecord()->SetFloors(2);
+        // The save's lot holds rooms A and B on two storeys, as the layers;
+        // preparing builds the house from it, walls and all.
+        const std::shared_ptr<HouseRecord> record = m_Save->GetHouseRecord(Symbol(kHouse));
+        ASSERT_NE(record, nullptr);
+        record->SetFloors(2);
+        while (record->GetRoomCount() > 0)
+            record->RemoveRoom(record->GetRoom(0));
+        while (record->GetPoolCount() > 0)
+            record->RemovePool(record->GetPool(0));
+        record->AddRoom(Footprint(0, 0, 0, 6, 6), Symbol(), Symbol());
+        record->AddRoom(Footprint(0, 6, 0, 6, 6), Symbol(), Symbol());
         m_World->AddTownHouse({ Symbol(kHouse), Symbol(kHouseMacroType),
                                 std::make_shared<HouseExternalMesh>(LotPoint(0.0f, 0.0f, 0.0f),
                                                                     LotPoint(384.0f, 96.0f, 192.0f)),
-                                m_House });
+                                nullptr });
         // Preparing lays out the location's own ground; the test's grid is
         // painted over it afterwards.
         if (townMap)
             m_World->PrepareWorldMacromap(false, false);
         else
             m_World->PrepareWorldHouse(Symbol(kHouse));
+        m_House = m_World->GetHouse();
+        if (m_House) {
+            m_RoomA = m_House->GetRoomAt(Tile(0, 0, 0));
+            m_RoomB = m_House->GetRoomAt(Tile(6, 0, 0));
+            m_House->AddPool(record->AddPool(Footprint(0, 2, 7, 3, 3), 0.0f, Symbol(), Symbol(), Symbol()), false);
+            m_BetweenRooms = LotWall(Tile(6, 0, 0), Tile(6, 6, 0));
+            m_FrontWall = LotWall(Tile(0, 6, 0), Tile(6, 6, 0));
+        }
         // Layers are centred on tile (0, 0): twice the lot covers its tiles.
         m_World->SetAttributeLayer(0, 2 * kLotTiles, 2 * kLotTiles);
         m_World->SetAttributeLayer(1, 2 * kLotTiles, 2 * kLotTiles);
-        m_RoomA = std::make_shared<Room>(Footprint(0, 0, 0, 6, 6));
-        m_RoomB = std::make_shared<Room>(Footprint(0, 6, 0, 6, 6));
-        m_House->AddRoom(m_RoomA);
-        m_House->AddRoom(m_RoomB);
         for (int32_t x = 0; x < 12; ++x) {
             for (int32_t z = 0; z < 6; ++z)
                 m_World->SetAttribute(Tile(x, z, 0), ZebWorld::kAttributeRoomFloor);
@@ -227,11 +243,6 @@ public:
             for (int32_t z = 0; z < 6; ++z)
                 m_World->SetAttribute(Tile(x, z, 1), ZebWorld::kAttributeRoomFloor);
         }
-        m_BetweenRooms = std::make_shared<RoomWall>(6, 0, 6, 6, 0);
-        m_FrontWall = std::make_shared<RoomWall>(0, 6, 12, 6, 0);
-        m_House->AddWall(m_BetweenRooms);
-        m_House->AddWall(m_FrontWall);
-        m_House->AddPool(std::make_shared<Pool>(Footprint(0, 2, 7, 3, 3)));
         for (int32_t x = 2; x < 5; ++x) {
             for (int32_t z = 7; z < 10; ++z)
                 m_World->SetAttribute(Tile(x, z, 0), ZebWorld::kAttributePool);
@@ -241,6 +252,9 @@ public:
 
         m_Scene = std::make_unique<TScene>(m_Engine.get());
         m_Scene->SetZebWorld(m_World);
+        // The house reaches the scene showing it, as in the game.
+        if (m_House)
+            m_House->SetScene(m_Scene.get());
         m_Scene->Start(request, SceneGame::kStateLoadingFirst);
         m_Scene->StateTransition(state);
         m_Scene->InitZebs();
@@ -256,6 +270,18 @@ public:
             AddObject(new TestLotObject("OBJECT_STARTPOS_VISITOR", "", TileCentre(marker), TileCentre(marker), 0));
         m_Table = AddObject(new TestLotObject("OBJECT_TEST_DINING_TABLE", "TABLE", TileCorner(kTable),
                                               TileCorner(kTable) + Vectormath::Aos::Vector3(64.0f, 24.0f, 32.0f)));
+    }
+
+    // The house's wall between the two grid corners; null when it has none
+    // there.
+    std::shared_ptr<RoomWall> LotWall(const Tile& from, const Tile& to) const
+    {
+        if (m_House) {
+            for (const std::shared_ptr<RoomWall>& wall : m_House->GetWalls())
+                if (wall->GetFrom() == from && wall->GetTo() == to)
+                    return wall;
+        }
+        return nullptr;
     }
 
     static LotPoint TileCentre(const Tile& tile) { return ZebWorld::TileToWorld(tile); }

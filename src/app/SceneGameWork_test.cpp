@@ -103,6 +103,7 @@ public:
         m_Scene.reset();
         m_Work = std::make_unique<WorkScene>(m_Engine.get());
         m_Work->SetZebWorld(m_World);
+        m_House->SetScene(m_Work.get());
         m_Work->SetLocation(Symbol(kHome));
         m_Work->InitZebs();
         IPlacedObjectScene::SetCurrent(m_Work.get());
@@ -248,8 +249,10 @@ TEST_F(SceneGameWorkTest, GoToWorkChecksTellTheFirstReasonInTheirOrder)
 
 TEST_F(SceneGameWorkTest, GotoWorkLeavesByAnExitInTheLotOrIsAtWorkAtOnceWithTheShiftsAlarm)
 {
-    MapObject* door = PlaceObject("OBJECT_TEST_DOOR", "DOOR", false);
-    m_House->AddExit(door);
+    // The lot's exit object, which the house finds.
+    MapObject* door = PlaceObject("OBJECT_TOWN", "DOOR", false);
+    m_House->SpawnExitObject();
+    ASSERT_EQ(m_House->GetExits(), std::vector<MapObject*> { door });
     struct Case {
         const char* name;
         const char* id;

@@ -343,7 +343,7 @@ bool ScenePicking::IsObjectSelectable(MapObject* object) const
 
 bool ScenePicking::FilterHiddenWalls(const WallPointer& wall)
 {
-    return !wall || wall->WallAppearance() < kWallAppearanceShown;
+    return !wall || wall->GetAppearance() < kWallAppearanceShown;
 }
 
 } // namespace qf::app

@@ -82,6 +82,11 @@ public:
     // Lets the content updater register its debug-menu lines.
     virtual void RefreshContentUpdateCheats() {}
 
+    // ---- house construction: the device tier ----
+    // Whether the device loads a large house's textures smaller; no for an
+    // application without a tier.
+    virtual bool UsesTextureSoftLimit() { return false; }
+
 protected:
     ~IGameApplication() = default;
 };

@@ -29,6 +29,10 @@ public:
     void SetPaverWidth(const Symbol& width);
     bool CreateGeometry() const;
     void SetCreateGeometry(bool create);
+    // Whether the pool's edges become walls on the grid. The save keeps no
+    // flag for it: a pool whose geometry the house generates has them, one
+    // that the lot's model brings does not.
+    bool ShouldPaintWalls() const;
     float GetDirtiness() const;
     void SetDirtiness(float dirtiness);
 

@@ -18,6 +18,7 @@ TEST(PoolRecord, EmptyPoolReadsDefaults)
     EXPECT_EQ(pool.GetPaverSurface(), Symbol());
     EXPECT_EQ(pool.GetPaverWidth(), Symbol());
     EXPECT_FALSE(pool.CreateGeometry());
+    EXPECT_FALSE(pool.ShouldPaintWalls());
     EXPECT_EQ(pool.GetDirtiness(), 0.0f);
 
     const PoolRecord empty{serialization::Object()};
@@ -46,6 +47,8 @@ TEST(PoolRecord, FootprintAlwaysOnStoreyZeroAndFieldsWriteThrough)
     EXPECT_EQ(object.Get<Symbol>("pavers"), Symbol("SURFACE_PAVER_STONE"));
     EXPECT_EQ(object.Get<Symbol>("paver_width"), Symbol("PAVER_WIDE"));
     EXPECT_TRUE(object.Get<bool>("create_geometry", false));
+    // A pool of generated geometry has its edges painted as walls.
+    EXPECT_TRUE(pool.ShouldPaintWalls());
     EXPECT_EQ(object.Get<float>("dirtiness", 0.0f), 0.25f);
 
     // Re-pointed at another pool, the record reads that one.

@@ -62,6 +62,16 @@ public:
     virtual bool IsActive() const { return false; }
     // The placed object the current posture uses (a seat, a bed), or null.
     virtual IMapObject* GetPostureObject() const = 0;
+    // ---- what the house's placement asks: a baby laid in a cot ----
+    // Lets go of the posture object; nothing for a person without one.
+    virtual void ReleasePostureObject() {}
+    // Takes the object as the posture object; false when the person cannot.
+    virtual bool OccupyPostureObject(MapObject* object, bool appropriate)
+    {
+        (void)object;
+        (void)appropriate;
+        return false;
+    }
 
     // ---- What placed objects ask of a person (neutral until the people
     // simulation answers) ----
@@ -170,6 +180,12 @@ public:
         (void)station;
         return false;
     }
+    // ---- room lighting ----
+    // Whether the person counts towards a room's people for its lamps, and
+    // whether the player may control it; every person does until the
+    // people simulation answers.
+    virtual bool ShouldAffectRoomLighting() const { return true; }
+    virtual bool IsControllable() const { return true; }
     // The live Zeb behind the scene's person pointer: the people simulation
     // installs the conversion (null until then, and for null).
     // (The class is named as a class: a test may define a function of that

@@ -1,11 +1,32 @@
 // The currency amounts and the store's switches.
 #include "store/CurrencyValue.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <limits>
 
 namespace qf::app {
 
 const CurrencyValue CurrencyValue::Free {};
+
+namespace {
+
+int32_t MultiplyCurrencyAmount(int count, int32_t amount)
+{
+    const int64_t product = int64_t(count) * amount;
+    return int32_t(std::clamp<int64_t>(product, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+CurrencyValue operator*(int count, const CurrencyValue& value)
+{
+    return CurrencyValue{MultiplyCurrencyAmount(count, value.m_Zebcoins),
+                         MultiplyCurrencyAmount(count, value.m_LifestylePoints),
+                         MultiplyCurrencyAmount(count, value.m_Currency3)};
+}
 
 namespace {
 std::atomic<bool> s_Currency3Allowed { true };

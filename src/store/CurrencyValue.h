@@ -21,6 +21,10 @@ struct CurrencyValue {
     static const CurrencyValue Free;
 };
 
+// Each amount multiplied by `count` (a price per tile times the tiles),
+// held at the 32-bit range rather than wrapping.
+CurrencyValue operator*(int count, const CurrencyValue& value);
+
 // Whether the third currency may be earned: true unless the store says
 // otherwise.
 bool IsCurrency3Allowed();

@@ -41,6 +41,11 @@ int32_t DiscountPriceAmount(int32_t amount, int percent, int32_t floor)
 
 } // namespace
 
+Price::Price(const CurrencyValue& value, const Symbol& freeToken, int unlockValue)
+    : m_FriendsCount(unlockValue), m_TokenId(freeToken), m_BasePrice(value), m_CurrentPrice(value)
+{
+}
+
 Price::Price(const serialization::Object& entry, int friendsCount)
     : m_FriendsCount(friendsCount), m_TokenId(entry.Get<Symbol>("typeid"))
 {

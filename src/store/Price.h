@@ -19,6 +19,9 @@ public:
 
     // No price: no friends, no token id, nothing to pay.
     Price() = default;
+    // A price of that value: the free-item token id (empty for none) and the
+    // friends it requires to unlock.
+    Price(const CurrencyValue& value, const Symbol& freeToken, int unlockValue);
     // The entry's "typeid" as token id; lifestyle points win over Zebcoins.
     Price(const serialization::Object& entry, int friendsCount);
 

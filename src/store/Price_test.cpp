@@ -122,5 +122,41 @@ TEST(Price, FreeTokenMakesItFreeUnlessIgnored)
     Price::SetFreeTokenQuery(previous);
 }
 
+TEST(Price, FromAValueKeepsItsTokenAndUnlockValue)
+{
+    const Price untokened(CurrencyValue{12, 3, 1}, Symbol(), 0);
+    EXPECT_EQ(untokened.GetCost(false), (CurrencyValue{12, 3, 1}));
+    EXPECT_EQ(untokened.GetBasePrice(), (CurrencyValue{12, 3, 1}));
+    EXPECT_EQ(untokened.GetFriendsCount(), 0);
+    const Price::FreeTokenQuery previous = Price::GetFreeTokenQuery();
+    Price::SetFreeTokenQuery(&PriceTestHoldsChairToken);
+    const Price tokened(CurrencyValue{12, 0, 0}, Symbol("CHAIR"), 5);
+    EXPECT_EQ(tokened.GetCost(false), CurrencyValue::Free);
+    EXPECT_EQ(tokened.GetCost(true), (CurrencyValue{12, 0, 0}));
+    EXPECT_EQ(tokened.GetFriendsCount(), 5);
+    Price::SetFreeTokenQuery(previous);
+}
+
+TEST(CurrencyValue, MultiplyingScalesEveryCurrencyAndHoldsAtTheRange)
+{
+    struct Case {
+        const char* m_Name;
+        int m_Count;
+        CurrencyValue m_Value;
+        CurrencyValue m_Expected;
+    };
+    const Case cases[] = {
+        {"tiles times price", 12, CurrencyValue{25, 2, 1}, CurrencyValue{300, 24, 12}},
+        {"no tiles", 0, CurrencyValue{25, 2, 1}, CurrencyValue::Free},
+        {"negative", -2, CurrencyValue{25, -2, 0}, CurrencyValue{-50, 4, 0}},
+        {"held at the top", 3, CurrencyValue{2147483647, 1000000000, 0}, CurrencyValue{2147483647, 2147483647, 0}},
+        {"held at the bottom", 2, CurrencyValue{-2147483647 - 1, 0, 0}, CurrencyValue{-2147483647 - 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        EXPECT_EQ(c.m_Count * c.m_Value, c.m_Expected);
+    }
+}
+
 } // namespace
 } // namespace qf::app

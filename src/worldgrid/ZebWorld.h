@@ -158,6 +158,9 @@ public:
     // -- Houses --
     // The house shown; null on the town map.
     const std::shared_ptr<House>& GetHouse() const { return m_House; }
+    // Shows a house built elsewhere (preparing a lot makes its own); the
+    // house tests build theirs over a bare grid.
+    void SetHouse(const std::shared_ptr<House>& house) { m_House = house; }
     // The shown house's id, or the symbol TOWN without a house.
     virtual Symbol GetHouseID() const;
     // The shown house's record; null without a house or record (the town

@@ -14,10 +14,6 @@ constexpr float kWaterScrollU = -1.25e-5f;
 constexpr float kWaterScrollV = -2.5e-5f;
 } // namespace
 
-HouseFootPathMesh::HouseFootPathMesh(::m3g::Mesh* mesh) : m_Mesh(mesh) {}
-
-HouseFootPathMesh::~HouseFootPathMesh() = default;
-
 HouseExternalMesh::HouseExternalMesh(const Vectormath::Aos::Point3& firstMinimum,
                                      const Vectormath::Aos::Point3& firstMaximum,
                                      const Vectormath::Aos::Point3& secondMinimum,

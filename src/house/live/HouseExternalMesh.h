@@ -6,6 +6,7 @@
 #pragma once
 
 #include "microedition/ReferenceCountedPointer.h"
+#include "house/live/HouseFootPathMesh.h"
 #include "vectormath/Point3.h"
 
 #include <cstdint>
@@ -20,17 +21,6 @@ namespace qf::app {
 struct CameraRay;
 class HouseRecord;
 class MeshBatcher;
-
-// The footpath laid in front of a town house: one mesh node.
-class HouseFootPathMesh {
-public:
-    explicit HouseFootPathMesh(::m3g::Mesh* mesh);
-    ~HouseFootPathMesh();
-    ::m3g::Mesh* GetMeshNode() const { return m_Mesh.get(); }
-
-private:
-    midp::ReferenceCountedPointer<::m3g::Mesh> m_Mesh;
-};
 
 class HouseExternalMesh {
 public:

@@ -1,94 +1,99 @@
-// What the house gives the world's frame until the house geometry lands: a
-// flat quad of the lot's size with the grass texture, so that the lot is
-// seen rather than an empty clear.
+// The house cut away for the camera and drawn through the frame's render list.
 #include "house/live/House.h"
 
-#include "savegame/HouseRecord.h"
-#include "world/model/ResourceManager.h"
-
-#include "microedition/m3g/Appearance.h"
-#include "microedition/m3g/IndexBuffer.h"
+#include "house/CameraRay.h"
+#include "house/live/HouseFootPathMesh.h"
+#include "house/live/HouseGeneratedMeshes.h"
+#include "house/live/Room.h"
+#include "house/live/RoomCorner.h"
+#include "house/live/RoomWall.h"
 #include "microedition/m3g/Mesh.h"
-#include "microedition/m3g/Texture2D.h"
-#include "microedition/m3g/VertexArray.h"
-#include "microedition/m3g/VertexBuffer.h"
+#include "microedition/m3g/Transform.h"
 #include "qf/renderer/Renderer.h"
 #include "vectormath/Matrix4.h"
+#include "worldgrid/ZebWorld.h"
+#include "worldview/ui/gamecamera/Camera.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace qf::app {
+
 namespace {
 
-constexpr const char* kHouseGrassTexture = "texture_centralpark_grass.m3g";
-// A lot without a record is the default lot of the house records.
-constexpr int32_t kHouseDefaultLotTiles = 18;
-constexpr float kHouseTileSize = 32.0f;
+// How far along the camera's view the cut-away ray reaches.
+constexpr float kRenderCameraRayFar = 128.0f;
 
-// The quad's model matrix: the quad is built in world coordinates.
-const Vectormath::Aos::Matrix4& HouseGroundMatrix()
+// Adds a mesh of the house's own, with its own world transform.
+void RenderHouseMesh(::m3g::Renderer* renderer, ::m3g::RenderNodeList& list, ::m3g::Mesh* mesh)
 {
-    static const Vectormath::Aos::Matrix4 s_Identity = Vectormath::Aos::Matrix4::identity();
-    return s_Identity;
-}
-
-::m3g::Mesh* MakeHouseGround(int32_t widthTiles, int32_t depthTiles)
-{
-    const float halfX = float(widthTiles) * kHouseTileSize * 0.5f;
-    const float halfZ = float(depthTiles) * kHouseTileSize * 0.5f;
-    // Counter-clockwise seen from above, so the quad faces up.
-    const float points[12] = {-halfX, 0.0f, -halfZ, -halfX, 0.0f, halfZ, halfX, 0.0f, halfZ, halfX, 0.0f, -halfZ};
-    // The texture repeats once a tile.
-    const float w = float(widthTiles), d = float(depthTiles);
-    const float coords[8] = {0.0f, 0.0f, 0.0f, d, w, d, w, 0.0f};
-    auto* positions = new ::m3g::VertexArray(4, 3, ::m3g::VertexArray::FLOAT);
-    positions->Set(0, 4, points);
-    auto* texCoords = new ::m3g::VertexArray(4, 2, ::m3g::VertexArray::FLOAT);
-    texCoords->Set(0, 4, coords);
-    auto* vertices = new ::m3g::VertexBuffer();
-    const float noBias[3] = {0.0f, 0.0f, 0.0f};
-    vertices->SetPositions(positions, 1.0f, noBias);
-    vertices->SetTexCoords(0, texCoords, 1.0f, noBias);
-    vertices->SetDefaultColor(0xFFFFFFFFu);
-
-    midp::array<unsigned short> indices(6);
-    const unsigned short order[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; ++i)
-        indices[i] = order[i];
-    auto* triangles = new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, 2, indices, true);
-
-    auto* appearance = new ::m3g::Appearance();
-    // Without the published texture the quad is drawn in its plain colour.
-    midp::ReferenceCountedPointer<::m3g::Texture2D> grass = ResourceManager::LoadM3GTexture2D(kHouseGrassTexture);
-    if (grass) {
-        grass->SetWrapping(::m3g::Texture2D::WRAP_REPEAT, ::m3g::Texture2D::WRAP_REPEAT);
-        appearance->SetTexture(0, grass.get());
-    }
-    return new ::m3g::Mesh(vertices, triangles, appearance);
+    if (renderer && mesh)
+        renderer->AddToRenderNodeList(list, *mesh, mesh->CalculateWorldTransform()->GetMatrix(), 0, nullptr);
 }
 
 } // namespace
 
-void House::Create(::m3g::Node* sceneMesh)
+void House::UpdateCameraPos(float x, float z, float yaw, float pitch, int32_t dt)
 {
-    m_SceneMesh = sceneMesh;
-    const int32_t width = m_Record ? m_Record->GetLotWidth() : kHouseDefaultLotTiles;
-    const int32_t depth = m_Record ? m_Record->GetLotHeight() : kHouseDefaultLotTiles;
-    // Records come from saves: a lot without area has no ground.
-    if (width <= 0 || depth <= 0)
-        m_Ground.reset();
-    else
-        m_Ground = MakeHouseGround(width, depth);
-    CreateRooms();
-    CreateObjects();
+    // The world's camera values are not needed: the camera node says it all.
+    (void)x;
+    (void)z;
+    (void)yaw;
+    (void)pitch;
+    (void)dt;
+    const std::shared_ptr<gamecamera::Camera>& camera = m_World ? m_World->GetGameCamera() : nullptr;
+    const midp::ReferenceCountedPointer<::m3g::Transform>* node = camera ? &camera->GetWorldTransform() : nullptr;
+    if (!node || !*node)
+        return;
+
+    // One ray, from the camera along its view, shared by every part.
+    const Vectormath::Aos::Matrix4& cameraToWorld = (*node)->GetMatrix();
+    std::vector<CameraRay> rays(1);
+    rays[0].m_Start = Vectormath::Aos::Point3(cameraToWorld.getCol3().getXYZ());
+    rays[0].m_Direction = -cameraToWorld.getCol2().getXYZ();
+    rays[0].m_Near = 0.0f;
+    rays[0].m_Far = kRenderCameraRayFar;
+    const int32_t storey = m_World->GetCurrentFloor();
+
+    // Walls first: a corner follows the appearance of its walls.
+    for (const WallPointer& wall : m_Walls)
+        if (wall)
+            wall->UpdateCameraPos(rays, storey);
+    for (const CornerPointer& corner : m_Corners)
+        if (corner)
+            corner->UpdateCameraPos(&rays[0], storey);
+    for (const RoomPointer& room : m_Rooms)
+        if (room)
+            room->UpdateCameraPos(rays, storey);
+    if (m_InternalRoof)
+        m_InternalRoof->UpdateCameraPos(rays, storey);
+    if (m_Attic)
+        m_Attic->UpdateCameraPos(storey);
+}
+
+void House::ShowRoof(bool show)
+{
+    if (m_InternalRoof)
+        m_InternalRoof->m_Visible = show;
+}
+
+bool House::RoofVisible() const
+{
+    return m_InternalRoof && m_InternalRoof->m_Visible;
 }
 
 void House::OnRender(::m3g::RenderNodeList& list)
 {
+    m_Batcher.OnRender(list);
     ::m3g::Renderer* renderer = ::m3g::Renderer::GetApplicationRenderer();
-    if (!m_Ground || !renderer)
-        return;
-    renderer->AddToRenderNodeList(list, *m_Ground, HouseGroundMatrix(), 0, nullptr);
+    RenderHouseMesh(renderer, list, m_Shadow.get());
+    if (m_FootPath)
+        RenderHouseMesh(renderer, list, m_FootPath->GetMeshNode());
+    if (m_Grass)
+        RenderHouseMesh(renderer, list, m_Grass->GetMesh());
+    if (m_Attic)
+        m_Attic->GetBatcher().OnRender(list);
+    if (m_InternalRoof)
+        m_InternalRoof->OnRender(list);
 }
 
 } // namespace qf::app

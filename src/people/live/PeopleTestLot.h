@@ -74,9 +74,20 @@ public:
         return nullptr;
     }
 
+    // The placed objects of a type, in the order placed (the house finds
+    // its exits among them).
+    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override
+    {
+        out.clear();
+        for (MapObject* object : m_Placed)
+            if (object->IsType(type))
+                out.push_back(object);
+    }
+
     ZebWorld* m_World = nullptr;
     std::vector<IZebObject*> m_People;
     std::map<int32_t, MapObject*> m_BySaveID;
+    std::vector<MapObject*> m_Placed;
 };
 
 // Action definitions built in code: flags by name, a super type and

@@ -7,6 +7,7 @@
 #include "definitions/StoredEnumTestSupport.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "microedition/m3g/AnimationGroup.h"
 #include "microedition/m3g/Group.h"
 #include "qf/serialization/Database.h"
@@ -420,13 +421,9 @@ TEST_F(Positioning, InterestPointPlacementFollowsTheObjectsRepositionData)
 
 TEST_F(Positioning, MovingBetweenRoomsKeepsBothRoomsCountsRight)
 {
-    auto house = std::make_shared<House>(Symbol("HOUSE_TEST"));
-    m_World.AddTownHouse({Symbol("HOUSE_TEST"), Symbol(), nullptr, house});
-    m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
-    auto kitchen = std::make_shared<Room>(Footprint(0, 0, 0, 4, 4));
-    auto bedroom = std::make_shared<Room>(Footprint(0, 8, 0, 4, 4));
-    house->AddRoom(kitchen);
-    house->AddRoom(bedroom);
+    const test::ShownLotHouse house(m_World, "HOUSE_TEST");
+    const std::shared_ptr<Room> kitchen = test::AddLotRoom(*house, Footprint(0, 0, 0, 4, 4));
+    const std::shared_ptr<Room> bedroom = test::AddLotRoom(*house, Footprint(0, 8, 0, 4, 4));
     qf::Ref<ZebObject> person = MakePerson("zeb_mover", Tile(6, 8, 0));
     // Each step goes on from where the previous left the person.
     struct Step {
@@ -434,19 +431,17 @@ TEST_F(Positioning, MovingBetweenRoomsKeepsBothRoomsCountsRight)
         Tile to;
         int kitchen;
         int bedroom;
-        int kitchenLights;
     } steps[] = {
-        {"into the kitchen", Tile(1, 1, 0), 1, 0, 0},
-        {"within the kitchen", Tile(3, 2, 0), 1, 0, 0},
-        {"into the bedroom", Tile(9, 1, 0), 0, 1, 1},
-        {"out of the house", Tile(6, 8, 0), 0, 0, 1},
+        {"into the kitchen", Tile(1, 1, 0), 1, 0},
+        {"within the kitchen", Tile(3, 2, 0), 1, 0},
+        {"into the bedroom", Tile(9, 1, 0), 0, 1},
+        {"out of the house", Tile(6, 8, 0), 0, 0},
     };
     for (const Step& s : steps) {
         person->Reposition(ZebWorld::TileToWorld(s.to), Facing::FACING_Z_POS);
         EXPECT_EQ(person->GetTilePosition(), s.to) << s.what;
         EXPECT_EQ(kitchen->GetZebCount(), s.kitchen) << s.what;
         EXPECT_EQ(bedroom->GetZebCount(), s.bedroom) << s.what;
-        EXPECT_EQ(kitchen->GetLightUpdateCount(), s.kitchenLights) << s.what;
     }
 }
 

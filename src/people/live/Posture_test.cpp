@@ -9,6 +9,7 @@
 #include "definitions/Phase.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "microedition/m3g/AnimationGroup.h"
 #include "microedition/m3g/AnimationProperty.h"
 #include "microedition/m3g/Group.h"
@@ -891,17 +892,15 @@ TEST_F(Posture, AnAdultLiesDownInBedThroughTwoStepsAndLeavesTheRoomsCount)
 {
     PostureActions actions;
     const PostureSetupInstall setup;
-    const Symbol house("HOUSE_POSTURE_TEST");
-    m_World.AddTownHouse({house, Symbol(), nullptr, std::make_shared<House>(house)});
-    m_World.PrepareWorldHouse(house);
-    ASSERT_TRUE(m_World.GetHouse());
+    const test::ShownLotHouse house(m_World, "HOUSE_POSTURE_TEST");
     ASSERT_TRUE(SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
-    const auto bedroom = std::make_shared<Room>(Footprint(0, 0, 0, 8, 8));
-    m_World.GetHouse()->AddRoom(bedroom);
-    bedroom->AddZeb(nullptr);
+    const std::shared_ptr<Room> bedroom = test::AddLotRoom(*house, Footprint(0, 0, 0, 8, 8));
     const qf::Ref<MapObject> bed = PostureFurniture("OBJECT_ABSTRACT_BED", Tile(5, 5, 0), 0);
     const midp::ReferenceCountedPointer<Model> model = PostureModel();
     const qf::Ref<ZebObject> ann = MakePerson("zeb_ann", Tile(5, 5, 0));
+    // Standing in the bedroom, she counts for its lights.
+    bedroom->AddZeb(ann.get());
+    ASSERT_EQ(bedroom->GetZebCount(), 1);
     ann->SetFacing(1);
     ann->SetModel(model.get());
     ann->SetModelAssembled(true);
@@ -929,7 +928,6 @@ TEST_F(Posture, AnAdultLiesDownInBedThroughTwoStepsAndLeavesTheRoomsCount)
     EXPECT_LE(frames, 2 * kPostureClipMS / 40 + 3);
     EXPECT_EQ(ann->GetPosture(), Symbol(POSTURE_LYING_BED));
     EXPECT_EQ(bedroom->GetZebCount(), 0) << "someone lying in bed does not count for the room's lights";
-    EXPECT_EQ(bedroom->GetLightUpdateCount(), 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "game/Random.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "worldgrid/Facing.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ std::string RandomSpotText(const Tile& tile)
 
 // A lot of 32 x 32 tiles centred on tile (0, 0), so that all four squares
 // around the grid's corner lie on it, with a kitchen (0..3, 0..3), a
-// bedroom (8..11, 8..11) and an exit on (6, -2).
+// bedroom (8..11, 8..11) and an exit object on (6, -2).
 class RandomSpot : public PeopleTestLot {
 protected:
     static constexpr Footprint kKitchen{0, 0, 0, 4, 4};
@@ -107,29 +108,35 @@ protected:
         PeopleTestActions::AddPhase(wander, "PHASE_TEST_WALK");
         m_Actions.Install(m_Factory);
         ASSERT_TRUE(m_World.SetAttributeLayer(0, 32, 32));
-        m_House = std::make_shared<House>(Symbol("HOUSE_TEST"));
+        m_House = m_Records.NewHouse(m_World, "HOUSE_TEST");
         m_World.AddTownHouse({Symbol("HOUSE_TEST"), Symbol(), nullptr, m_House});
         m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
         ASSERT_TRUE(m_World.SetAttributeLayer(0, 32, 32));
-        m_Exit = new MapObject(Symbol("OBJECT_TEST_EXIT"), Symbol());
+        m_Exit = new MapObject(Symbol("OBJECT_TOWN"), Symbol());
         m_Exit->SetPos(ZebWorld::TileToWorld(Tile(6, -2, 0)));
         Random::Seed(7);
     }
     void TearDown() override
     {
         m_Scene.m_People.clear();
-        m_House->ClearExits();
+        m_Scene.m_Placed.clear();
+        // The world lets go of the house before its records go.
+        m_World.SetHouse(nullptr);
+        m_World.ClearTownHouses();
+        m_House.reset();
         PeopleTestLot::TearDown();
     }
 
-    // The two rooms with their floors painted, and the exit.
+    // The two rooms with their floors painted, and the exit the house finds
+    // among the lot's objects.
     void BuildHouse()
     {
         for (const Footprint& room : {kKitchen, kBedroom}) {
-            m_House->AddRoom(std::make_shared<Room>(room));
+            test::AddLotRoom(*m_House, room);
             m_World.PaintAttributes(room, 0, int(ZebWorld::kAttributeRoomFloor));
         }
-        m_House->AddExit(m_Exit.get());
+        m_Scene.m_Placed.push_back(m_Exit.get());
+        m_House->SpawnExitObject();
     }
 
     // A person whose queue holds the wandering action at its first phase.
@@ -145,6 +152,7 @@ protected:
 
     ActionFactory m_Factory;
     PeopleTestActions m_Actions;
+    test::LotHouseRecords m_Records;
     std::shared_ptr<House> m_House;
     qf::Ref<MapObject> m_Exit;
 };
@@ -244,7 +252,7 @@ TEST_F(RandomSpot, WithoutRoomsNearTheHouseIsTheSquareAroundThePerson)
     for (bool upstairsRoom : {false, true}) {
         SCOPED_TRACE(upstairsRoom ? "a room upstairs" : "no room");
         if (upstairsRoom)
-            m_House->AddRoom(std::make_shared<Room>(Footprint(1, 0, 0, 4, 4)));
+            test::AddLotRoom(*m_House, Footprint(1, 0, 0, 4, 4));
         qf::Ref<ZebObject> person = new ZebObject(&m_Scene, nullptr);
         Prepare(*person, Tile(4, 4, 0));
         for (int draw = 0; draw < 20; ++draw) {
@@ -272,28 +280,28 @@ TEST_F(RandomSpot, AnEmptyQueueChangesNothing)
 
 TEST_F(RandomSpot, TheHousesBoundsHoldItsGroundRoomsAndItsExitTileIsDrawn)
 {
-    House house(Symbol("HOUSE_BOUNDS"));
+    House house(m_Records.Record("HOUSE_BOUNDS", 2), &m_World);
     EXPECT_EQ(house.GetBoundsOfRooms(), Footprint(2147483647, 2147483647, 2147483647, 0, 0)) << "not set";
     EXPECT_EQ(house.GetTilePositionOfExit(), Tile::NotSet) << "no exit";
-    house.AddRoom(std::make_shared<Room>(Footprint(1, -20, -20, 4, 4)));
+    test::AddLotRoom(house, Footprint(1, -20, -20, 4, 4));
     EXPECT_TRUE(house.GetBoundsOfRooms().IsEmpty()) << "upper storeys do not count";
-    house.AddRoom(std::make_shared<Room>(Footprint(0, 0, 0, 4, 4)));
+    test::AddLotRoom(house, Footprint(0, 0, 0, 4, 4));
     EXPECT_EQ(house.GetBoundsOfRooms(), Footprint(0, 0, 0, 4, 4));
-    house.AddRoom(std::make_shared<Room>(Footprint(0, 8, 2, 3, 5)));
-    house.AddRoom(std::make_shared<Room>(Footprint(0, -1, 1, 1, 1)));
+    test::AddLotRoom(house, Footprint(0, 8, 2, 3, 5));
+    test::AddLotRoom(house, Footprint(0, -1, 1, 1, 1));
     EXPECT_EQ(house.GetBoundsOfRooms(), Footprint(0, -1, 0, 12, 7));
 
-    qf::Ref<MapObject> back(new MapObject(Symbol("OBJECT_TEST_EXIT"), Symbol()));
+    // Both exits of the lot are drawn, each its own tile.
+    qf::Ref<MapObject> back(new MapObject(Symbol("OBJECT_TOWN"), Symbol()));
     back->SetPos(ZebWorld::TileToWorld(Tile(-4, 9, 0)));
-    house.AddExit(m_Exit.get());
-    house.AddExit(back.get());
+    m_Scene.m_Placed = {m_Exit.get(), back.get()};
+    house.SpawnExitObject();
     std::set<std::pair<int, int>> seen;
     for (int draw = 0; draw < 40; ++draw) {
         const Tile tile = house.GetTilePositionOfExit();
         seen.insert({tile.m_X, tile.m_Z});
     }
     EXPECT_EQ(seen, (std::set<std::pair<int, int>>{{6, -2}, {-4, 9}}));
-    house.ClearExits();
 }
 
 } // namespace

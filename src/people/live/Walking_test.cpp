@@ -7,6 +7,7 @@
 
 #include "goals/MinigameComponent.h"
 #include "house/live/House.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "people/live/PathfindComponent.h"
 #include "qf/serialization/Database.h"
 #include "savegame/BuffKeeper.h"
@@ -508,11 +509,12 @@ TEST_F(Walking, ReachesPointsAndObjects)
 
 TEST_F(Walking, LeavingTheLotGoesThroughAnExitOrRecordsTheDestination)
 {
-    const std::shared_ptr<House> house = std::make_shared<House>(Symbol("HOUSE_TEST"), nullptr);
-    m_World.AddTownHouse({Symbol("HOUSE_TEST"), Symbol(), nullptr, house});
-    m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
-    const qf::Ref<MapObject> gate(new MapObject(Symbol("OBJECT_TEST_GATE"), Symbol()));
-    house->AddExit(gate.get());
+    // The lot's one exit object, which the house finds.
+    const test::ShownLotHouse house(m_World, "HOUSE_TEST");
+    const qf::Ref<MapObject> gate(new MapObject(Symbol("OBJECT_TOWN"), Symbol()));
+    m_Scene.m_Placed.push_back(gate.get());
+    house->SpawnExitObject();
+    ASSERT_EQ(house->GetExits(), std::vector<MapObject*>{gate.get()});
 
     const std::shared_ptr<ZebRecord> record = MakeWalkingRecord();
     const qf::Ref<ZebObject> ann = Walker("ZEB_ANN", Tile(2, 2, 0));
@@ -530,6 +532,7 @@ TEST_F(Walking, LeavingTheLotGoesThroughAnExitOrRecordsTheDestination)
     EXPECT_EQ(record->GetMapLocation(), record->GetHome()) << "an empty destination is home";
     away->QueueLeaveArea(Symbol("HOUSE_ELSEWHERE"));
     EXPECT_EQ(record->GetMapLocation(), Symbol("HOUSE_ELSEWHERE"));
+    m_Scene.m_Placed.clear();
 }
 
 // A scene with a walk-to marker and a selected person.

@@ -7,6 +7,7 @@
 
 #include "house/live/House.h"
 #include "house/live/Room.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "people/live/ZebObject.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "worldgrid/ZebWorld.h"
@@ -140,6 +141,8 @@ public:
     {
         return ZebWorld::WorldToTile(point) == m_ZebStandingAt;
     }
+    // The world shows the lot HOUSE_TEST, a house without rooms.
+    void ShowHouse() { m_World.SetHouse(m_Records.NewHouse(m_World, "HOUSE_TEST")); }
 
     struct Placement {
         Symbol m_ID;
@@ -150,6 +153,8 @@ public:
     };
     std::thread::id m_GameThread = std::this_thread::get_id();
     bool m_TownMap = false;
+    // Declared first: the records outlive the house the world holds.
+    test::LotHouseRecords m_Records;
     RoomWorld m_World;
     Tile m_ZebStandingAt = Tile::NotSet;
     std::vector<qf::Ref<LoadedZeb>> m_Zebs;
@@ -356,9 +361,9 @@ TEST(ZebLoader, APersonLoadedOnAnObjectTakesAFreeWalkablePointElseTheFirstRoomEl
         SCOPED_TRACE(c.name);
         LoaderScene scene;
         scene.Add("ANN");
-        scene.m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+        scene.ShowHouse();
         if (c.room)
-            scene.m_World.GetHouse()->AddRoom(std::make_shared<Room>(Footprint(0, 0, 0, 2, 2)));
+            test::AddLotRoom(*scene.m_World.GetHouse(), Footprint(0, 0, 0, 2, 2));
         qf::Ref<MapObject> chair = new MapObject(Symbol("OBJECT_CHAIR"), Symbol("chair"));
         chair->SetPos(Point3(80.0f, 0.0f, 80.0f));
         chair->SetFacing(6);
@@ -396,7 +401,7 @@ TEST(ZebLoader, APlacedPersonSitsOnlyOnASideChairOrDanceFloorAndAValidSaveIsRest
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoaderScene scene;
-        scene.m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+        scene.ShowHouse();
         LoadedZeb* ann = scene.Add("ANN");
         if (c.validHere)
             ann->m_ValidAt = Symbol("HOUSE_TEST");

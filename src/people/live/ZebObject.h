@@ -287,9 +287,9 @@ public:
     bool SetOccupied(MapObject* object, int slot, bool checkWalkable);
     bool GetClosestOccupiedLock(MapObject* object, OccupiedLock& lock, bool appropriate);
     bool OccupySpecialObject(OccupiedLock& lock, MapObject* object, bool appropriate);
-    bool OccupyPostureObject(MapObject* object, bool appropriate);
+    bool OccupyPostureObject(MapObject* object, bool appropriate) override;
     void OccupyCarryObject(MapObject* object);
-    void ReleasePostureObject();
+    void ReleasePostureObject() override;
     void ReleaseOccupiedObject(MapObject* object);
     void ReleaseOccupiedObjects();
     void ReleaseCarryObject(const Symbol& animation);

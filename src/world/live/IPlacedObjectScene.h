@@ -320,6 +320,24 @@ public:
     }
     virtual void CancelActionAlarmFor(ZebObject* zeb) { (void)zeb; }
 
+    // ---- what the house's placement asks ----
+    // The placed objects covering the tile whose object flags include any
+    // of `objectFlags` and whose footprint flags include any of
+    // `footprintFlags` (a 0 leaves that test out), in the scene's order;
+    // `out` is cleared first. None without a scene that answers.
+    virtual void GetObjectsWithFlagsAt(const Tile& tile, uint32_t objectFlags, int32_t footprintFlags,
+                                       std::vector<MapObject*>& out, bool withModelOnly) const
+    {
+        (void)tile;
+        (void)objectFlags;
+        (void)footprintFlags;
+        (void)withModelOnly;
+        out.clear();
+    }
+    // Drops every path planned over the grid (the world's cached query and
+    // the active people's plans); nothing without a scene that answers.
+    virtual void InvalidatePathfinding() {}
+
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }
     // The registered scene's icon layer; null without a scene or layer.

@@ -9,6 +9,7 @@
 #include "definitions/ZebObjectTestSupport.h"
 #include "game/ISceneGame.h"
 #include "house/live/House.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/SaveGame.h"
@@ -75,11 +76,11 @@ public:
     DriverScene() { SetCurrent(this); }
     ~DriverScene() { SetCurrent(nullptr); }
 
-    // A Zeb the scene holds from the start.
-    DriverTestZeb& AddZeb(const char* id)
+    // A Zeb the scene holds from the start, with its save record when given.
+    DriverTestZeb& AddZeb(const char* id, ZebRecord* record = nullptr)
     {
         auto& zeb = m_Zebs[id];
-        zeb = std::make_unique<DriverTestZeb>(Symbol(id));
+        zeb = std::make_unique<DriverTestZeb>(Symbol(id), record);
         return *zeb;
     }
     DriverTestZeb* Zeb(const char* id) { return m_Zebs.count(id) ? m_Zebs[id].get() : nullptr; }
@@ -179,6 +180,10 @@ TEST_F(LocationAITest, OnlyTheTwoTestHousesGetADriverAndOtherHousesRestoreTheirP
         { "HOUSE_PLAYER_HOME", nullptr },
         { "HOUSE_DRIVER_OTHER", nullptr },
     };
+    const std::shared_ptr<ZebRecord> resident =
+        m_Save->CreateZebRecord(Symbol("ZEB_DRIVER_RESIDENT"), Symbol("OBJECT_ADULT"));
+    ASSERT_NE(resident, nullptr);
+    m_Scene.AddZeb("ZEB_DRIVER_RESIDENT", resident.get());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_House);
         const int installs = m_Scene.m_AIInstalls;
@@ -191,14 +196,17 @@ TEST_F(LocationAITest, OnlyTheTwoTestHousesGetADriverAndOtherHousesRestoreTheirP
         EXPECT_STREQ(driver, c.m_Driver);
 
         // The house puts its people in through the driver when there is
-        // one, else restores its residents.
+        // one, else restores the people the save locates there.
         m_Scene.m_Restored.clear();
         m_Scene.m_Inited.clear();
-        House house(Symbol(c.m_House));
+        resident->SetHome(Symbol(c.m_House));
+        resident->SetMapLocation(Symbol(c.m_House));
+        test::LotHouseRecords records;
+        House house(records.Record(c.m_House), &world);
         house.SetScene(&m_Scene);
-        house.SetResidents({ Symbol("ZEB_DRIVER_RESIDENT") });
         house.CreateInitialNPCs();
-        EXPECT_EQ(m_Scene.m_Restored.empty(), c.m_Driver != nullptr);
+        const std::vector<std::string> restored = {"ZEB_DRIVER_RESIDENT"};
+        EXPECT_EQ(m_Scene.m_Restored, c.m_Driver ? std::vector<std::string>() : restored);
         EXPECT_EQ(m_Scene.m_Inited.empty(), c.m_Driver == nullptr);
     }
 }

@@ -12,6 +12,7 @@
 #include "game/Time.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "microedition/m3g/Node.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -441,16 +442,16 @@ TEST_F(MapObjectDevicesTest, LampFollowsItsRoomOrTheNight)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_What);
-        const auto room = std::make_shared<Room>(c.m_InRoom ? Footprint(0, 0, 0, 6, 6) : Footprint(8, 8, 0, 2, 2));
-        m_World.GetHouse()->AddRoom(room);
+        const test::ShownLotHouse house(m_World, "HOUSE_TEST");
+        const std::shared_ptr<Room> room =
+            test::AddLotRoom(*house, c.m_InRoom ? Footprint(0, 0, 0, 6, 6) : Footprint(0, 8, 8, 2, 2));
         m_World.m_Night = false;
         DeviceObject* lamp = Create("OBJECT_LAMP_FLOOR", 0);
         ASSERT_NE(lamp->GetModel(), nullptr);
         EXPECT_FALSE(lamp->GetRuntimeFlag(MapObject::kRuntimeFlagOn)) << "dark room, daytime";
         if (!c.m_AutoLight)
             lamp->TurnOn();
-        for (int i = 0; i < c.m_People; ++i)
-            room->AddZeb(nullptr);
+        room->SetZebCount(c.m_People);
         m_World.m_Night = c.m_Night;
         lamp->SetRuntimeFlag(MapObject::kRuntimeFlagBuildModeCarried, c.m_Carried);
         lamp->UpdateLightStatus();
@@ -461,7 +462,6 @@ TEST_F(MapObjectDevicesTest, LampFollowsItsRoomOrTheNight)
         EXPECT_EQ(lamp->IsAutoLight(), c.m_AutoLight);
         lamp->SetRuntimeFlag(MapObject::kRuntimeFlagBuildModeCarried, false);
         lamp->Destroy();
-        m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
     }
 }
 

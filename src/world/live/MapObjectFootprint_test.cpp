@@ -5,6 +5,7 @@
 #include "house/CameraRay.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Group.h"
 #include "qf/m3g/Loader.h"
@@ -162,11 +163,9 @@ TEST_F(MapObjectFootprint, ARoadPathPaintsItsModelsBoundsNodes)
 // are columns 0-3 and 4-7 of rows 0-7.
 TEST_F(MapObjectFootprint, ALitLampTakesItsLightToTheRoomItMovesTo)
 {
-    m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
-    const auto west = std::make_shared<Room>(Footprint(0, 0, 0, 4, 8));
-    const auto east = std::make_shared<Room>(Footprint(0, 4, 0, 4, 8));
-    m_World.GetHouse()->AddRoom(west);
-    m_World.GetHouse()->AddRoom(east);
+    const test::ShownLotHouse house(m_World, "HOUSE_TEST");
+    const std::shared_ptr<Room> west = test::AddLotRoom(*house, Footprint(0, 0, 0, 4, 8));
+    const std::shared_ptr<Room> east = test::AddLotRoom(*house, Footprint(0, 4, 0, 4, 8));
     const qf::Ref<MapObject> lamp = Place("OBJECT_LAMP_FLOOR", Tile(1, 1, 0), 0);
     EXPECT_EQ(lamp->GetRoom(), west);
     west->AddLight(); // its own light, switched on in the west room

@@ -9,6 +9,7 @@
 #include "game/Time.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/NodeInstance.h"
 #include "people/IZebObject.h"
@@ -419,10 +420,9 @@ TEST_F(MapObjectLifecycleTest, UpdatesRunInOrderAndAFlaggedObjectIsDestroyedOnIt
 TEST_F(MapObjectLifecycleTest, ADestroyedLitLampTakesItsLightFromItsRoom)
 {
     ZebWorld world;
-    world.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+    const test::ShownLotHouse house(world, "HOUSE_TEST");
     // Created objects stand on tile (2, 3).
-    const auto room = std::make_shared<Room>(Footprint(0, 0, 0, 4, 4));
-    world.GetHouse()->AddRoom(room);
+    const std::shared_ptr<Room> room = test::AddLotRoom(*house, Footprint(0, 0, 0, 4, 4));
     m_Scene.m_World = &world;
     struct Case {
         const char* m_What;

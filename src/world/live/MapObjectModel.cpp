@@ -292,8 +292,9 @@ void MapObject::UpdateTint()
     // 1.
     uint32_t base = world != nullptr ? world->GetTint() : 0xFFFFFFFFu;
     const bool haunted = type != nullptr && type->IsHaunted() && house != nullptr && house->IsHaunted();
+    // The house's flicker is ARGB; the object's tint keeps red in the low byte.
     if (haunted)
-        base = house->GetHauntingTintForHaunted();
+        base = SwapRedBlue(house->GetHauntingTintForHaunted());
     const bool carried = GetRuntimeFlag(kRuntimeFlagBuildModeCarried);
 
     if (type == nullptr || !type->ObjectAltersWallGeometry() || HasObjectFlag(BuildPoolside)) {
@@ -325,12 +326,10 @@ void MapObject::UpdateTint()
         }
     } else if (!carried && !haunted) {
         // 3. A door or window takes the tints of the wall faces around it.
-        RoomWall* wall = house != nullptr ? house->FindWall(this) : nullptr;
+        const std::shared_ptr<RoomWall> wall = house != nullptr ? house->FindWall(this) : nullptr;
         if (wall != nullptr && m_Model != nullptr) {
-            const RoomWallFace* own = wall->GetFace(GetTilePosition());
-            const RoomWallFace* front = wall->GetFace(GetTilePositionInFront(1));
-            const uint32_t ownTint = own != nullptr ? own->GetTint(base) : base;
-            const uint32_t frontTint = front != nullptr ? front->GetTint(base) : base;
+            const uint32_t ownTint = wall->GetFace(GetTilePosition()).GetTint(base);
+            const uint32_t frontTint = wall->GetFace(GetTilePositionInFront(1)).GetTint(base);
             m_Model->DisableHighlight();
             for (const Symbol& part : n.FrontFaceParts)
                 TintLocator(*m_Model, part, frontTint);

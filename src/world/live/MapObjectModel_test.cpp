@@ -3,6 +3,7 @@
 // placement of the drawn node, and the sound handle.
 #include "world/live/MapObject.h"
 
+#include "buildmode/IBuildMode.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
 #include "house/live/RoomWall.h"
@@ -19,6 +20,7 @@
 #include "symbols/Tweaks.h"
 #include "world/live/CornerGridTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
@@ -31,6 +33,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -47,12 +50,27 @@ public:
     uint32_t m_Tint = 0xFFFFFFFF;
 };
 
-// The wall a door hangs in, as the test gives it.
-class WallHouse final : public House {
+// Build mode as far as the house asks it which wall an object hangs in: the
+// one wall the test names.
+class WallBuildMode final : public IBuildMode {
 public:
-    WallHouse() : House(Symbol("HOUSE_TEST")) {}
-    RoomWall* FindWall(const MapObject*) const override { return m_Wall.get(); }
-    std::shared_ptr<RoomWall> m_Wall;
+    WallBuildMode(const Tile& start, const Tile& end) : m_Start(start), m_End(end) { SetCurrent(this); }
+    ~WallBuildMode() { SetCurrent(nullptr); }
+    WallBuildMode(const WallBuildMode&) = delete;
+    WallBuildMode& operator=(const WallBuildMode&) = delete;
+
+    int GetState() const override { return 0; }
+    void SetCameraTarget(const Point3&, bool) override {}
+    void OnHouseFloorChanged() override {}
+    void ClearValidState(MapObject*) override {}
+    bool IsObjectOnWall(MapObject*, const Tile& start, const Tile& end, bool) const override
+    {
+        return start == m_Start && end == m_End;
+    }
+
+private:
+    Tile m_Start;
+    Tile m_End;
 };
 
 class ModelScene final : public IPlacedObjectScene {
@@ -65,10 +83,17 @@ public:
     ZebWorld* GetZebWorld() const override { return m_World; }
     int64_t GetSceneClockMs() const override { return m_Now; }
     bool IsMinigameActive() const override { return m_Minigame; }
+    // The placed objects, as the house counts their haunted levels.
+    void VisitMapObjects(const std::function<void(MapObject&)>& visit) const override
+    {
+        for (MapObject* object : m_Objects)
+            visit(*object);
+    }
 
     ZebWorld* m_World = nullptr;
     int64_t m_Now = 0;
     bool m_Minigame = false;
+    std::vector<MapObject*> m_Objects;
 };
 
 // Records where sounds are played.
@@ -114,6 +139,40 @@ void SetEnRouteBlock(int phase, int minCycles)
     Tweaks::HIGHLIGHT_EN_ROUTE_HOLD_OUT_TIME = phase;
     Tweaks::HIGHLIGHT_EN_ROUTE_MIN_CYCLES = minCycles;
 }
+
+// The haunting's timing while a test runs: hauntings of 30 s that flicker,
+// the gaps between them from 120 to 600 s.
+class ModelHauntingTweaks {
+public:
+    ModelHauntingTweaks()
+    {
+        Tweaks::MAX_HAUNTED_CAP = 10;
+        Tweaks::HAUNT_LENGTH = 30;
+        Tweaks::HAUNTED_LIGHT_FLICKER_FREQ = 20;
+        Tweaks::HAUNTED_FREAKOUT_FREQ = 10;
+        Tweaks::HAUNTED_MIN_FREQ = 120;
+        Tweaks::HAUNTED_MAX_FREQ = 600;
+    }
+    ~ModelHauntingTweaks()
+    {
+        Tweaks::MAX_HAUNTED_CAP = m_Cap;
+        Tweaks::HAUNT_LENGTH = m_Length;
+        Tweaks::HAUNTED_LIGHT_FLICKER_FREQ = m_Flicker;
+        Tweaks::HAUNTED_FREAKOUT_FREQ = m_Freakout;
+        Tweaks::HAUNTED_MIN_FREQ = m_MinFreq;
+        Tweaks::HAUNTED_MAX_FREQ = m_MaxFreq;
+    }
+    ModelHauntingTweaks(const ModelHauntingTweaks&) = delete;
+    ModelHauntingTweaks& operator=(const ModelHauntingTweaks&) = delete;
+
+private:
+    int m_Cap = Tweaks::MAX_HAUNTED_CAP;
+    int m_Length = Tweaks::HAUNT_LENGTH;
+    int m_Flicker = Tweaks::HAUNTED_LIGHT_FLICKER_FREQ;
+    int m_Freakout = Tweaks::HAUNTED_FREAKOUT_FREQ;
+    int m_MinFreq = Tweaks::HAUNTED_MIN_FREQ;
+    int m_MaxFreq = Tweaks::HAUNTED_MAX_FREQ;
+};
 
 int UserID(const char* name)
 {
@@ -201,6 +260,8 @@ protected:
         return factory.GetObjectsDatabase().Reload(CString("/model_types/objects.sb"));
     }
 
+    // Declared first: the records outlive the houses the world holds.
+    test::LotHouseRecords m_Records;
     TintWorld m_World;
     ModelScene m_Scene;
     IPlacedObjectScene* m_SceneBefore = nullptr;
@@ -320,11 +381,11 @@ TEST_F(MapObjectModelTest, TintFollowsWorldRoomAndUnlitStates)
         uint32_t m_RoomTint; // 0: no room
         uint32_t m_RuntimeFlags;
         bool m_EnRouteUnlit;
-        uint32_t m_Tint;       // m_Tint
-        uint32_t m_ModelColour; // the model's appearance colour
+        uint32_t m_Tint;       // m_Tint; 0: the haunting's flicker
+        uint32_t m_ModelColour; // the model's appearance colour; 0: the flicker
     };
-    // World tint 0xFF112233; a room's inside tint has red in its low byte;
-    // a haunted house flickers 0xFF405060 on its haunted objects.
+    // World tint 0xFF112233 (red in the low byte); a room's inside tint is
+    // ARGB; a haunted house flickers its haunted objects.
     const char* const plain = "OBJECT_TEST";
     const char* const mirror = "OBJECT_HAUNTED_MIRROR";
     const Case cases[] = {
@@ -333,31 +394,47 @@ TEST_F(MapObjectModelTest, TintFollowsWorldRoomAndUnlitStates)
         {"en route, EN_ROUTE_UNLIT", plain, false, 0, MapObject::kRuntimeFlagEnRoute, true, 0xFF112233, 0xFFFFFFFF},
         {"en route, lit", plain, false, 0, MapObject::kRuntimeFlagEnRoute, false, 0xFF112233, 0xFF332211},
         {"unlit 0x1000000", plain, false, 0xFF0000AA, MapObject::kRuntimeFlagUnlit, false, 0xFFAA0000, 0xFFFFFFFF},
-        {"haunted object, haunted house", mirror, true, 0xFF0000AA, 0, false, 0xFF405060, 0xFF605040},
+        {"haunted object, haunted house", mirror, true, 0xFF0000AA, 0, false, 0, 0},
         {"haunted object, quiet house", mirror, false, 0xFF0000AA, 0, false, 0xFFAA0000, 0xFF0000AA},
         {"plain object, haunted house", plain, true, 0xFF0000AA, 0, false, 0xFFAA0000, 0xFF0000AA},
     };
     ObjectFactory factory;
     ASSERT_TRUE(LoadTestTypes(factory));
     m_World.m_Tint = 0xFF112233;
-    const std::shared_ptr<House> house = std::make_shared<House>(Symbol("HOUSE_TEST"));
-    const std::shared_ptr<Room> room = std::make_shared<Room>(Footprint(0, 0, 0, 4, 4));
-    house->AddRoom(room);
+    const ModelHauntingTweaks haunting;
+    const std::shared_ptr<House> house = m_Records.NewHouse(m_World, "HOUSE_TEST");
     m_World.AddTownHouse({Symbol("HOUSE_TEST"), Symbol(), nullptr, house});
     m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+    const std::shared_ptr<Room> room = test::AddLotRoom(*house, Footprint(0, 0, 0, 4, 4));
+    // A haunted mirror elsewhere on the lot gives the house its haunted
+    // level; the world's frame runs the haunting.
+    const qf::Ref<TappableObject> ghostly = new TappableObject();
+    ghostly->SetObjectType(factory.GetObjectType(Symbol(mirror)));
+    m_Scene.m_Objects.push_back(ghostly.get());
+    house->RefreshHauntedLevel();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
         Tweaks::EN_ROUTE_UNLIT = c.m_EnRouteUnlit;
-        room->SetTintInside(c.m_RoomTint);
-        house->SetHaunting(c.m_HauntedHouse, 0xFF405060);
+        if (c.m_HauntedHouse && !house->IsHaunted())
+            house->StartHauntingRightNow();
+        else if (!c.m_HauntedHouse && house->IsHaunted())
+            house->StopHaunting();
+        m_World.Update(1);
+        ASSERT_EQ(house->IsHaunted(), c.m_HauntedHouse);
+        // The room's own tint, after the haunting has flickered the house.
+        room->SetDayNightTint(c.m_RoomTint, c.m_RoomTint);
         ::m3g::Group* root = nullptr;
         const midp::ReferenceCountedPointer<Model> model = MakeModel(root);
         const qf::Ref<TappableObject> object = MakeObject(model, c.m_RoomTint != 0 ? Tile(1, 1, 0) : Tile(9, 9, 0));
         object->SetObjectType(factory.GetObjectType(Symbol(c.m_Type)));
         object->SetRuntimeFlag(c.m_RuntimeFlags, true);
         object->UpdateTint();
-        EXPECT_EQ(object->GetTint(), c.m_Tint);
-        EXPECT_EQ(ColourOf(test::AppearanceOf(m_Mesh), false), c.m_ModelColour);
+        // The flicker is ARGB; the object keeps red in the low byte.
+        const uint32_t flickerArgb = house->GetHauntingTintForHaunted();
+        const uint32_t flickerTint =
+            (flickerArgb & 0xFF00FF00u) | ((flickerArgb & 0xFFu) << 16) | ((flickerArgb >> 16) & 0xFFu);
+        EXPECT_EQ(object->GetTint(), c.m_Tint != 0 ? c.m_Tint : flickerTint);
+        EXPECT_EQ(ColourOf(test::AppearanceOf(m_Mesh), false), c.m_ModelColour != 0 ? c.m_ModelColour : flickerArgb);
     }
 }
 
@@ -368,14 +445,18 @@ TEST_F(MapObjectModelTest, ADoorTakesTheWallFacesAroundIt)
     const ObjectType* door = factory.GetObjectType(Symbol("OBJECT_DOOR_BASIC"));
     ASSERT_NE(door, nullptr);
 
-    // The wall runs along x on the grid line z = 3; the door stands on
-    // (2, 2) facing +z, so the face in front looks towards (2, 3).
-    const std::shared_ptr<WallHouse> house = std::make_shared<WallHouse>();
-    house->m_Wall = std::make_shared<RoomWall>(2, 3, 3, 3, 0);
-    house->m_Wall->GetFaceOnSide(0).SetTint(0xFF0000AA);
-    house->m_Wall->GetFaceOnSide(1).SetTint(0xFF00BB00);
+    // Two rooms share the wall along x on the grid line z = 3; the door
+    // stands on (2, 2) facing +z, so the face in front looks towards (2, 3).
+    // The rooms' tints differ, so each face has its own.
+    const std::shared_ptr<HouseRecord> record = m_Records.Record("HOUSE_TEST");
+    record->AddRoom(Footprint(0, 0, 0, 4, 3), Symbol(), Symbol());
+    record->AddRoom(Footprint(0, 0, 3, 4, 3), Symbol(), Symbol());
+    const std::shared_ptr<House> house = std::make_shared<House>(record, &m_World);
     m_World.AddTownHouse({Symbol("HOUSE_TEST"), Symbol(), nullptr, house});
     m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+    ASSERT_EQ(house->GetRooms().size(), 2u);
+    house->GetRooms()[0]->SetDayNightTint(0xFF0000AA, 0xFF0000AA);
+    house->GetRooms()[1]->SetDayNightTint(0xFF00BB00, 0xFF00BB00);
 
     midp::ReferenceCountedPointer<Model> model(new Model());
     ::m3g::Group* root = test::AddGroup(nullptr, "door");
@@ -387,9 +468,17 @@ TEST_F(MapObjectModelTest, ADoorTakesTheWallFacesAroundIt)
     const qf::Ref<TappableObject> object = MakeObject(model);
     object->SetObjectType(door);
     object->SetFacing(1);
+    // Build mode places the door in the shared wall, which the house built.
+    const WallBuildMode buildMode(Tile(0, 3, 0), Tile(4, 3, 0));
+    const std::shared_ptr<RoomWall> wall = house->FindWall(object.get());
+    ASSERT_NE(wall, nullptr);
+    const uint32_t base = m_World.GetTint();
+    const uint32_t front = wall->GetFace(Tile(2, 3, 0)).GetTint(base);
+    const uint32_t own = wall->GetFace(Tile(2, 2, 0)).GetTint(base);
+    ASSERT_NE(front & 0xFFFFFF, own & 0xFFFFFF);
     object->UpdateTint();
-    EXPECT_EQ(ColourOf(test::AppearanceOf(north), false) & 0xFFFFFF, 0x00BB00u);
-    EXPECT_EQ(ColourOf(test::AppearanceOf(south), false) & 0xFFFFFF, 0x0000AAu);
+    EXPECT_EQ(ColourOf(test::AppearanceOf(north), false) & 0xFFFFFF, front & 0xFFFFFF);
+    EXPECT_EQ(ColourOf(test::AppearanceOf(south), false) & 0xFFFFFF, own & 0xFFFFFF);
 
     // Carried by build mode: the base tint instead.
     m_World.m_Tint = 0xFF445566;

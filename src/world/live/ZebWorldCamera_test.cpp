@@ -8,6 +8,8 @@
 
 #include "house/CameraRay.h"
 #include "house/live/House.h"
+#include "house/live/RoomWall.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "microedition/m3g/Camera.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/World.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -108,18 +111,12 @@ std::shared_ptr<gamecamera::Camera> PublishedCamera()
     return camera;
 }
 
-// A house whose record has the lot's width and depth.
-std::shared_ptr<House> LotHouse(serialization::Database& database, const char* id, int32_t width, int32_t depth)
+// A house whose record has the lot's width and depth, on two storeys so
+// that the box can follow the upper one.
+std::shared_ptr<House> LotHouse(test::LotHouseRecords& records, ZebWorld& world, const char* id, int32_t width,
+                                int32_t depth)
 {
-    serialization::Object record = database.CreateObject();
-    serialization::Object extra = database.CreateObject();
-    extra.Set<int32_t>("lot_width", width);
-    extra.Set<int32_t>("lot_height", depth);
-    record.Set("extra", extra);
-    auto house = std::make_shared<HouseRecord>(record);
-    // Two storeys, so that the box can follow the upper one.
-    house->SetFloors(2);
-    return std::make_shared<House>(Symbol(id), house);
+    return records.NewHouse(world, id, 2, width, depth);
 }
 
 TEST(ZebWorldCamera, TheDebugToggleSwapsOnlyTheTwoLotModes)
@@ -210,7 +207,7 @@ TEST(ZebWorldCamera, OffTheLargerScreensBuildModeZoomsWithinItsTweaks)
 TEST(ZebWorldCamera, TheBoxFollowsThePlaceTheLotTheZoomAndTheStorey)
 {
     TweakOverride hardLimit(Tweaks::CAMERA_MAP_HARD_LIMIT, 1000.0f);
-    serialization::Database database;
+    test::LotHouseRecords records;
     struct Case {
         const char* m_Name;
         bool m_TownMap;
@@ -254,7 +251,7 @@ TEST(ZebWorldCamera, TheBoxFollowsThePlaceTheLotTheZoomAndTheStorey)
         world.SetGameCamera(PublishedCamera());
         if (c.m_House) {
             world.AddTownHouse({Symbol(c.m_House), Symbol(), nullptr,
-                                LotHouse(database, c.m_House, c.m_Width, c.m_Depth)});
+                                LotHouse(records, world, c.m_House, c.m_Width, c.m_Depth)});
             world.PrepareWorldHouse(Symbol(c.m_House));
         } else {
             world.PrepareWorldMacromap(false, false);
@@ -280,7 +277,7 @@ TEST(ZebWorldCamera, AWideLotMovesTheCentreUnlessAtTheLakeOrBoundForTheStreetSid
     LocationData::m_Instance = &towns;
     const std::string street = towns.GetLocation(SYMBOL_LOCATION_BRIARCOMBE).m_StreetsideScene.c_str();
     ASSERT_FALSE(street.empty());
-    serialization::Database database;
+    test::LotHouseRecords records;
     const struct {
         const char* m_Name;
         int32_t m_Width;
@@ -300,8 +297,8 @@ TEST(ZebWorldCamera, AWideLotMovesTheCentreUnlessAtTheLakeOrBoundForTheStreetSid
         scene.m_Location = Symbol(c.m_Location);
         scene.m_NextZoomMap = c.m_NextZoomMap;
         ZebWorld world;
-        world.AddTownHouse({Symbol("HOUSE_WIDE"), Symbol(), nullptr, LotHouse(database, "HOUSE_WIDE", c.m_Width,
-                                                                             c.m_Depth)});
+        world.AddTownHouse(
+            {Symbol("HOUSE_WIDE"), Symbol(), nullptr, LotHouse(records, world, "HOUSE_WIDE", c.m_Width, c.m_Depth)});
         world.PrepareWorldHouse(Symbol("HOUSE_WIDE"));
         world.InitCamera();
         EXPECT_EQ(world.GetCameraCentreX(), c.m_CentreX) << c.m_Name;
@@ -457,28 +454,35 @@ TEST(ZebWorldCamera, ScreenPointsComeFromTheGraphsActiveCamera)
     }
 }
 
-class RecordingCameraHouse : public House {
-public:
-    RecordingCameraHouse() : House(Symbol("HOUSE_CAMERA")) {}
-    void UpdateCameraPos(float x, float z, float yaw, float pitch, int32_t dt) override
-    {
-        m_Calls.push_back({x, z, yaw, pitch, dt});
-    }
-    struct Call {
-        float m_X, m_Z, m_Yaw, m_Pitch;
-        int32_t m_Dt;
-    };
-    std::vector<Call> m_Calls;
-};
+// The storeys' walls as the camera updates leave them: every wall of the
+// storey keeps one appearance.
+std::vector<BaseWall::WallAppearance> CameraWallAppearances(const House& house, int32_t storey)
+{
+    std::vector<BaseWall::WallAppearance> seen;
+    for (const House::WallPointer& wall : house.GetWalls())
+        if (wall->GetFloor() == storey)
+            seen.push_back(wall->GetAppearance());
+    return seen;
+}
 
 TEST(ZebWorldCamera, EachFrameFeedsTheHouseAndMovesTheSkyDomeUnderTheDolly)
 {
+    // A room on each of two storeys: the camera's update shows the walls of
+    // the storey viewed and hides those above it.
+    test::LotHouseRecords records;
     CameraTestWorld world;
-    auto house = std::make_shared<RecordingCameraHouse>();
+    const std::shared_ptr<HouseRecord> record = records.Record("HOUSE_CAMERA", 2);
+    record->AddRoom(Footprint(0, 0, 0, 4, 4), Symbol(), Symbol());
+    record->AddRoom(Footprint(1, 0, 0, 4, 4), Symbol(), Symbol());
+    const std::shared_ptr<House> house = std::make_shared<House>(record, &world);
     world.AddTownHouse({Symbol("HOUSE_CAMERA"), Symbol(), nullptr, house});
     world.PrepareWorldHouse(Symbol("HOUSE_CAMERA"));
+    const auto all = [](const std::vector<BaseWall::WallAppearance>& seen, BaseWall::WallAppearance appearance) {
+        return !seen.empty() && std::count(seen.begin(), seen.end(), appearance) == std::ptrdiff_t(seen.size());
+    };
+    ASSERT_TRUE(all(CameraWallAppearances(*house, 1), BaseWall::WALL_FULL));
     world.UpdateCameraPos(16);
-    EXPECT_TRUE(house->m_Calls.empty()) << "no camera: nothing to feed";
+    EXPECT_TRUE(all(CameraWallAppearances(*house, 1), BaseWall::WALL_FULL)) << "no camera: nothing to feed";
 
     const std::shared_ptr<gamecamera::Camera> camera = PublishedCamera();
     world.SetGameCamera(camera);
@@ -488,13 +492,10 @@ TEST(ZebWorldCamera, EachFrameFeedsTheHouseAndMovesTheSkyDomeUnderTheDolly)
     world.m_SkyDome = skyDome.get();
     world.GetDolly()->m_Position = Point3(12.0f, 3.0f, -7.0f);
     world.UpdateCameraPos(33);
-    ASSERT_EQ(house->m_Calls.size(), 1u);
-    const gamecamera::CameraData& data = camera->GetCurrentData();
-    EXPECT_EQ(house->m_Calls[0].m_X, data.m_Position.getX());
-    EXPECT_EQ(house->m_Calls[0].m_Z, data.m_Position.getZ());
-    EXPECT_EQ(house->m_Calls[0].m_Yaw, data.GetYaw());
-    EXPECT_EQ(house->m_Calls[0].m_Pitch, data.GetPitch());
-    EXPECT_EQ(house->m_Calls[0].m_Dt, 33);
+    EXPECT_TRUE(all(CameraWallAppearances(*house, 1), BaseWall::WALL_HIDDEN)) << "above the storey viewed";
+    const std::vector<BaseWall::WallAppearance> viewed = CameraWallAppearances(*house, 0);
+    EXPECT_FALSE(viewed.empty());
+    EXPECT_EQ(std::count(viewed.begin(), viewed.end(), BaseWall::WALL_HIDDEN), 0) << "on the storey viewed";
     float xyz[3] = {0.0f, 0.0f, 0.0f};
     skyDome->GetTranslation(xyz);
     EXPECT_EQ(xyz[0], 12.0f);

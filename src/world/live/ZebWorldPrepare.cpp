@@ -90,29 +90,6 @@ std::shared_ptr<HouseRecord> PrepareHouseRecord(const Symbol& houseID)
     return save ? save->GetHouseRecord(houseID) : nullptr;
 }
 
-// The people the save locates at the house, in the save's order, children
-// after the others (the house puts children in once the adults are there);
-// the dead stay out.
-std::vector<Symbol> PrepareResidents(const Symbol& houseID)
-{
-    std::vector<Symbol> residents;
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    if (!save)
-        return residents;
-    const ObjectFactory* factory = ObjectFactory::GetInstance();
-    const Symbol childType("OBJECT_ABSTRACT_CHILD");
-    std::vector<Symbol> children;
-    for (const Symbol& id : save->GetZebIds()) {
-        const std::shared_ptr<ZebRecord> zeb = save->GetZebRecord(id);
-        if (!zeb || zeb->IsDead() || zeb->GetMapLocation() != houseID)
-            continue;
-        const ObjectType* type = factory ? factory->GetObjectType(zeb->GetObjectType()) : nullptr;
-        (type && type->IsType(childType) ? children : residents).push_back(id);
-    }
-    residents.insert(residents.end(), children.begin(), children.end());
-    return residents;
-}
-
 bool PrepareInIntro()
 {
     const IPlacedObjectScene* scene = PrepareScene();
@@ -261,12 +238,13 @@ void ZebWorld::PrepareWorldHouse(const Symbol& houseID)
                      GetAttributeLayer(0) ? GetAttributeLayer(0)->GetHeight() : kGroundTiles);
         m_World->AddChild(m_Visuals.get());
     }
-    // The town's houses hold the lot's live house until the house model is
-    // built from the record (the house pieces replace this).
+    // A town entry that holds a house shows that house, built over its own
+    // record (tests and tools make theirs so); every other lot's house is
+    // built here from the save's record.
     if (entry && entry->m_House)
         m_House = entry->m_House;
-    if (!m_House)
-        m_House = std::make_shared<House>(houseID, record);
+    if (!m_House && record)
+        m_House = std::make_shared<House>(record, this);
     // Only the developer test houses carry a driver; every other lot clears
     // the scene's slot. Installed before the house puts its people in.
     if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
@@ -274,7 +252,6 @@ void ZebWorld::PrepareWorldHouse(const Symbol& houseID)
     m_Loaded = true;
     m_Macromap = false;
     if (record) {
-        m_House->SetResidents(PrepareResidents(houseID));
         m_House->CreateInitialNPCs();
         ModelManager* models = ModelManager::GetInstance();
         if (models)
@@ -302,7 +279,7 @@ void ZebWorld::PrepareWorldHouseScenery(const Symbol& houseID, const std::shared
     m_World->AddChild(m_Visuals.get());
 
     const TownHouse* entry = FindTownHouse(houseID);
-    m_House = entry && entry->m_House ? entry->m_House : std::make_shared<House>(houseID, record);
+    m_House = entry && entry->m_House ? entry->m_House : std::make_shared<House>(record, this);
     // The house creates its objects through the scene showing it.
     if (!m_House->GetScene())
         if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())

@@ -278,6 +278,13 @@ TEST_F(ZebWorldPrepareLot, TheGroundLayerFollowsTheLotsSizeAndSceneMesh)
 TEST_F(ZebWorldPrepareLot, TheLotSceneBecomesSceneryBoundsLightVolumeAndPlacedObjects)
 {
     SetLot("lot_scene.m3g", 18, 18);
+    // The scene brings the lot's bounds: generated rooms and pools would
+    // repaint the grid over them.
+    const std::shared_ptr<HouseRecord> home = m_Save->GetHouseRecord(Symbol(kHome));
+    while (home->GetRoomCount() > 0)
+        home->RemoveRoom(home->GetRoom(0));
+    while (home->GetPoolCount() > 0)
+        home->RemovePool(home->GetPool(0));
     m_World->PrepareWorldHouse(Symbol(kHome));
     ::m3g::Group* tinted = m_World->GetTintedVisuals();
     ASSERT_NE(tinted, nullptr);

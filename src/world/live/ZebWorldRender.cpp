@@ -382,7 +382,8 @@ void ZebWorld::VisitTownHouseMeshes(const std::function<void(HouseExternalMesh*)
 void ZebWorld::ApplyDayNightTint()
 {
     if (m_House) {
-        m_House->ApplyDayNightTint(m_Tint);
+        // The house takes ARGB; the world's tint keeps red in the low byte.
+        m_House->ApplyDayNightTint((m_Tint & 0xFF00FF00u) | ((m_Tint & 0xFFu) << 16) | ((m_Tint >> 16) & 0xFFu));
     } else if (m_Macromap) {
         VisitTownHouseMeshes([&](HouseExternalMesh* exterior) { exterior->ApplyDayNightTint(m_Tint, &m_MeshBatcher); });
     }

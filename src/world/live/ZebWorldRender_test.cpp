@@ -5,12 +5,16 @@
 #include "worldgrid/ZebWorld.h"
 
 #include "house/live/House.h"
+#include "world/live/PublishedObjectTypesTestSupport.h"
 #include "house/live/HouseExternalMesh.h"
 #include "house/live/MeshCompactor.h"
+#include "house/live/RoomWall.h"
 #include "savegame/DefinitionsTestSupport.h"
 #include "savegame/LocationData.h"
+#include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "world/live/MapObject.h"
 #include "world/model/MeshUtil.h"
 #include "world/model/Model.h"
@@ -102,19 +106,6 @@ public:
     int m_TintUpdates = 0;
 };
 
-// The house of the lot: records the tint and the haunting it is given.
-class RenderPassHouse : public House {
-public:
-    using House::House;
-    void ApplyDayNightTint(uint32_t colour) override { m_Tints.push_back(colour); }
-    void UpdateHaunting(int dt) override { m_Haunting += dt; }
-    void DoRefreshWallGeometry() override { ++m_WallRefreshes; }
-
-    std::vector<uint32_t> m_Tints;
-    int m_Haunting = 0;
-    int m_WallRefreshes = 0;
-};
-
 // The registered scene: its objects in order, the frustum and the minute.
 class RenderTestScene final : public IPlacedObjectScene {
 public:
@@ -170,9 +161,32 @@ protected:
         m_Scene.m_World = &m_World;
         m_Scene.m_Frustum = RenderPassSlabFrustum();
         IPlacedObjectScene::SetCurrent(&m_Scene);
+        // The shipped types: the road path is known by its type.
+        m_Factory = std::make_unique<ObjectFactory>();
+        ASSERT_TRUE(test::LoadPublishedObjectTypes(*m_Factory, "/content_render"));
+        // A room with its walls, and a road path that gives the lot its
+        // grass.
+        const std::shared_ptr<HouseRecord> record = m_Records.Record("HOUSE_RENDER_TEST");
+        record->AddRoom(Footprint(0, -2, -2, 4, 4), Symbol(), Symbol());
+        record->AddObject(Symbol("OBJECT_ROAD_PATH"), Tile(0, 8, 0), 0);
+        m_House = std::make_shared<House>(record, &m_World);
         m_World.AddTownHouse({Symbol("HOUSE_RENDER_TEST"), Symbol(), nullptr, m_House});
         m_World.PrepareWorldHouse(Symbol("HOUSE_RENDER_TEST"));
         ASSERT_EQ(m_World.GetHouse(), m_House);
+    }
+
+    // Marks every wall for a rebuild; the walls that are still dirty after.
+    void DirtyEveryWall()
+    {
+        for (const House::WallPointer& wall : m_House->GetWalls())
+            wall->RefreshGeometry();
+    }
+    size_t DirtyWalls() const
+    {
+        size_t dirty = 0;
+        for (const House::WallPointer& wall : m_House->GetWalls())
+            dirty += wall->IsDirty() ? 1 : 0;
+        return dirty;
     }
     void TearDown() override
     {
@@ -181,6 +195,11 @@ protected:
         ::m3g::Renderer::SetApplicationRenderer(m_RendererBefore);
         m_Scene.m_Objects.clear();
         m_Models.clear();
+        m_World.SetHouse(nullptr);
+        m_World.ClearTownHouses();
+        m_House.reset();
+        m_Factory.reset();
+        VFS::GetVFS()->Clear();
         ::m3g::test::MesaFrameTest::TearDown();
     }
 
@@ -211,9 +230,12 @@ protected:
         return {object.get(), mesh};
     }
 
+    // Declared first: the records outlive the house the world holds.
+    test::LotHouseRecords m_Records;
+    std::unique_ptr<ObjectFactory> m_Factory;
     RenderTestWorld m_World;
     RenderTestScene m_Scene;
-    std::shared_ptr<RenderPassHouse> m_House = std::make_shared<RenderPassHouse>(Symbol("HOUSE_RENDER_TEST"));
+    std::shared_ptr<House> m_House;
     std::vector<midp::ReferenceCountedPointer<Model>> m_Models;
     IPlacedObjectScene* m_SceneBefore = nullptr;
     ::m3g::Renderer* m_RendererBefore = nullptr;
@@ -399,14 +421,17 @@ TEST_F(ZebWorldRenderTest, HiddenMeshesOfAnInViewModelAreNotDrawn)
 
 TEST_F(ZebWorldRenderTest, ThePassRefreshesTheWallsAndDrawsTheHousesGrassAndTheVisuals)
 {
-    m_House->Create(nullptr);
-    ASSERT_NE(m_House->GetGroundMesh(), nullptr);
+    ASSERT_NE(m_House->GetGrass(), nullptr);
+    ASSERT_FALSE(m_House->GetWalls().empty());
     m_World.m_Visuals = new ::m3g::Group();
     RenderCountingMesh* plain = MakeCountingMesh(true);
     m_World.m_Visuals->AddChild(plain);
-    m_World.RenderWorld();
-    m_World.RenderWorld();
-    EXPECT_EQ(m_House->m_WallRefreshes, 2);
+    // Every frame rebuilds the walls that changed since the last.
+    for (int frame = 0; frame < 2; ++frame) {
+        DirtyEveryWall();
+        m_World.RenderWorld();
+        EXPECT_EQ(DirtyWalls(), 0u) << frame;
+    }
     // The visuals draw only the plain mesh class: a counting mesh is a
     // class of its own, and nothing of it is collected.
     EXPECT_EQ(plain->m_PreRenders, 0);
@@ -433,7 +458,6 @@ TEST_F(ZebWorldRenderTest, TownExteriorsShowEachBoxByTheFrustumAndDrawTheirFootp
 TEST_F(ZebWorldRenderTest, DontRenderWorld3DLeavesOnlyTheWorldsBackground)
 {
     const Made made = AddObject(Point3(0.0f, 0.0f, 0.0f), 0);
-    m_House->Create(nullptr);
     // A world as preparation makes it: its background and its camera, here
     // looking straight down at the lot's grass from 400 above.
     m_World.m_World = new ::m3g::World();
@@ -448,13 +472,14 @@ TEST_F(ZebWorldRenderTest, DontRenderWorld3DLeavesOnlyTheWorldsBackground)
     m_World.m_World->SetActiveCamera(camera);
     for (const bool off : {true, false}) {
         ZebWorld::s_DontRenderWorld3D = off;
+        DirtyEveryWall();
         m_Renderer->Bind(m_Frame);
         m_World.RenderWorld();
         const qf::m3g::FramePixels pixels = EndFrame();
         // Read back as RGBA.
         EXPECT_EQ(pixels.GetPixel(4, 4) == 0x204060FFu, off) << std::hex << pixels.GetPixel(4, 4);
         EXPECT_EQ(made.m_Object->m_ModelUpdates, off ? 0 : 1);
-        EXPECT_EQ(m_House->m_WallRefreshes, off ? 0 : 1);
+        EXPECT_EQ(DirtyWalls() == m_House->GetWalls().size(), off) << "walls rebuilt only by the pass";
     }
 }
 
@@ -501,6 +526,8 @@ protected:
         LocationData::m_Instance = m_Locations.get();
     }
 
+    // Declared first: the records outlive the house the world holds.
+    test::LotHouseRecords m_Records;
     RenderTestWorld m_World;
     RenderTestScene m_Scene;
     std::unique_ptr<LocationData> m_Locations;
@@ -604,7 +631,7 @@ TEST_F(ZebWorldTintTest, TheTintIsRecomputedEvery750MsAndAppliedWhenChangedOrFor
 
 TEST_F(ZebWorldTintTest, ApplyingReachesTheHouseObjectsScenerySubmeshesAndNightLights)
 {
-    auto house = std::make_shared<RenderPassHouse>(Symbol("HOUSE_RENDER_TEST"));
+    const std::shared_ptr<House> house = m_Records.NewHouse(m_World, "HOUSE_RENDER_TEST");
     m_World.AddTownHouse({Symbol("HOUSE_RENDER_TEST"), Symbol(), nullptr, house});
     m_World.PrepareWorldHouse(Symbol("HOUSE_RENDER_TEST"));
     qf::Ref<RenderTestObject> object(new RenderTestObject(Symbol("OBJECT_RENDER_TEST"), Symbol()));
@@ -629,8 +656,9 @@ TEST_F(ZebWorldTintTest, ApplyingReachesTheHouseObjectsScenerySubmeshesAndNightL
         m_Scene.m_Minute = c.m_Minute;
         m_World.CalcDayNightTint();
         m_World.ApplyDayNightTint();
-        ASSERT_FALSE(house->m_Tints.empty());
-        EXPECT_EQ(house->m_Tints.back(), 0xFF405060u);
+        // The world keeps red in the low byte; the house takes ARGB.
+        ASSERT_EQ(m_World.GetTint(), 0xFF405060u);
+        EXPECT_EQ(house->GetExteriorTint(), 0xFF605040u) << c.m_Minute;
         EXPECT_EQ(object->m_TintUpdates, c.m_Night ? 1 : 2);
         float colour[4];
         static_cast<::m3g::Appearance*>(ground->GetAppearance(0))->GetColor(colour);
@@ -641,9 +669,6 @@ TEST_F(ZebWorldTintTest, ApplyingReachesTheHouseObjectsScenerySubmeshesAndNightL
         EXPECT_TRUE(m_World.m_MeshCompactor->IsMeshShown(0)) << c.m_Minute;
         EXPECT_EQ(ModelManager::GetInstance()->GetNightTextures(), c.m_Night) << c.m_Minute;
     }
-    // On a lot the frame's update reaches the house's haunting.
-    m_World.Update(16);
-    EXPECT_EQ(house->m_Haunting, 16);
 }
 
 TEST_F(ZebWorldTintTest, OnTheTownMapTheExteriorsTakeTheTintAndTheWaterScrolls)

@@ -11,6 +11,7 @@
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
+#include "world/live/LotHouseTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 
@@ -316,23 +317,21 @@ public:
 TEST(ZebWorldSearch, ARandomOtherRoomIsNeverTheGivenOne)
 {
     ScriptedDraws draws;
+    test::LotHouseRecords records;
     ZebWorld world;
     // Without a house or without rooms: no room.
     EXPECT_EQ(world.FindRandomOtherRoom(nullptr), nullptr);
-    auto house = std::make_shared<House>(Symbol("HOUSE_TEST"));
+    const std::shared_ptr<House> house = records.NewHouse(world, "HOUSE_TEST");
     world.AddTownHouse({Symbol("HOUSE_TEST"), Symbol(), nullptr, house});
     world.PrepareWorldHouse(Symbol("HOUSE_TEST"));
     EXPECT_EQ(world.FindRandomOtherRoom(nullptr), nullptr);
 
-    auto first = std::make_shared<Room>(Footprint(0, 0, 0, 2, 2));
-    house->AddRoom(first);
+    const std::shared_ptr<Room> first = test::AddLotRoom(*house, Footprint(0, 0, 0, 2, 2));
     EXPECT_EQ(world.FindRandomOtherRoom(first), nullptr);
     EXPECT_EQ(world.FindRandomOtherRoom(nullptr), first);
 
-    auto second = std::make_shared<Room>(Footprint(0, 4, 0, 2, 2));
-    auto third = std::make_shared<Room>(Footprint(0, 8, 0, 2, 2));
-    house->AddRoom(second);
-    house->AddRoom(third);
+    const std::shared_ptr<Room> second = test::AddLotRoom(*house, Footprint(0, 4, 0, 2, 2));
+    const std::shared_ptr<Room> third = test::AddLotRoom(*house, Footprint(0, 8, 0, 2, 2));
     // Draws of the given room are drawn again, over both bounds included.
     draws.m_Draws = {1, 1, 2};
     EXPECT_EQ(world.FindRandomOtherRoom(second), third);
@@ -364,6 +363,7 @@ public:
 
 TEST(ZebWorldSearch, RoomPoolAndBenchtopLookupsAskTheHouseAndTheScene)
 {
+    test::LotHouseRecords records;
     ZebWorld world;
     // Without a house (the town map) and without a scene: nothing.
     EXPECT_EQ(world.GetRoomAt(Tile(1, 1, 0)), nullptr);
@@ -371,13 +371,13 @@ TEST(ZebWorldSearch, RoomPoolAndBenchtopLookupsAskTheHouseAndTheScene)
     EXPECT_EQ(world.GetPoolWithPaversAt(Tile(1, 1, 0)), nullptr);
     EXPECT_EQ(world.GetBenchtopSupplierAt(Tile(1, 1, 0)), nullptr);
 
-    auto house = std::make_shared<House>(Symbol("HOUSE_TEST"));
+    const std::shared_ptr<House> house = records.NewHouse(world, "HOUSE_TEST");
     world.AddTownHouse({Symbol("HOUSE_TEST"), Symbol(), nullptr, house});
     world.PrepareWorldHouse(Symbol("HOUSE_TEST"));
-    auto room = std::make_shared<Room>(Footprint(0, 0, 0, 3, 2));
-    auto pool = std::make_shared<Pool>(Footprint(0, 6, 0, 2, 2));
-    house->AddRoom(room);
-    house->AddPool(pool);
+    const std::shared_ptr<Room> room = test::AddLotRoom(*house, Footprint(0, 0, 0, 3, 2));
+    const std::shared_ptr<Pool> pool = test::AddLotPool(*house, Footprint(0, 6, 0, 2, 2));
+    // The water and its paving ring as the house paints them.
+    world.PaintPoolAttributes(pool->GetRecord());
     struct Case {
         Tile tile;
         bool room;
@@ -386,9 +386,10 @@ TEST(ZebWorldSearch, RoomPoolAndBenchtopLookupsAskTheHouseAndTheScene)
     } cases[] = {
         {Tile(0, 0, 0), true, false, false},  {Tile(2, 1, 0), true, false, false},
         {Tile(3, 1, 0), false, false, false}, {Tile(2, 1, 1), false, false, false},
-        // The paving ring is the tile around the water, corners included.
+        // The paving ring is the tile around the water, corners included;
+        // the water itself is no paving.
         {Tile(5, 0, 0), false, false, true},  {Tile(8, 2, 0), false, false, true},
-        {Tile(6, 1, 0), false, true, true},   {Tile(9, 0, 0), false, false, false},
+        {Tile(6, 1, 0), false, true, false},  {Tile(9, 0, 0), false, false, false},
         {Tile(7, 1, 1), false, false, false},
     };
     for (const Case& c : cases) {

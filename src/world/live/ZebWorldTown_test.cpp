@@ -61,7 +61,7 @@ protected:
         auto record = std::make_shared<HouseRecord>(object);
         record->SetFloors(floors);
         m_World.AddTownHouse({Symbol("HOUSE_TEST"), Symbol(), nullptr,
-                              std::make_shared<House>(Symbol("HOUSE_TEST"), record)});
+                              std::make_shared<House>(record, &m_World)});
         m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
         for (int32_t storey = 0; storey < floors; ++storey)
             m_World.SetAttributeLayer(storey, width, height);

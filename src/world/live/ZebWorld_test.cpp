@@ -7,6 +7,9 @@
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
+#include "world/live/LotHouseTestSupport.h"
+#include "world/live/PublishedObjectTypesTestSupport.h"
+#include "savegame/ObjectFactory.h"
 #include "qf/serialization/Database.h"
 #include "savegame/HouseRecord.h"
 #include "symbols/Tweaks.h"
@@ -99,15 +102,15 @@ TEST(ZebWorld, StoreysFollowPositionsWithinTheLayers)
 
 TEST(ZebWorld, WalkableSpotsInPoolsAndRoomsAreWalkableTilesOfThem)
 {
+    // Declared first: the records outlive the house the world holds.
+    test::LotHouseRecords records;
     ZebWorld world;
     world.SetAttributeLayer(0, 16, 16);
-    auto house = std::make_shared<House>(Symbol("HOUSE_TEST"));
-    auto pool = std::make_shared<Pool>(Footprint(0, 2, 2, 3, 2));
-    auto blocked = std::make_shared<Pool>(Footprint(0, 6, 6, 1, 1));
-    house->AddPool(pool);
-    house->AddPool(blocked);
+    const std::shared_ptr<House> house = records.NewHouse(world, "HOUSE_TEST");
     world.AddTownHouse({Symbol("HOUSE_TEST"), Symbol("OBJECT_HOUSE_TEST"), nullptr, house});
     world.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+    const std::shared_ptr<Pool> pool = test::AddLotPool(*house, Footprint(0, 2, 2, 3, 2));
+    const std::shared_ptr<Pool> blocked = test::AddLotPool(*house, Footprint(0, 6, 6, 1, 1));
     world.SetAttribute(Tile(2, 2, 0), 0x80);
     world.SetAttribute(Tile(3, 2, 0), 0x78);
     world.SetAttribute(Tile(6, 6, 0), 0x80);
@@ -131,7 +134,7 @@ TEST(ZebWorld, WalkableSpotsInPoolsAndRoomsAreWalkableTilesOfThem)
     EXPECT_FALSE(world.FindWalkableLocationInPool(blocked, spot));
     EXPECT_FALSE(world.FindWalkableLocationInPool(nullptr, spot));
 
-    auto room = std::make_shared<Room>(Footprint(0, 2, 2, 2, 2));
+    const std::shared_ptr<Room> room = test::AddLotRoom(*house, Footprint(0, 2, 2, 2, 2));
     for (int round = 0; round < 8; ++round) {
         ASSERT_TRUE(world.FindWalkableLocationInRoom(room, nullptr, spot));
         EXPECT_TRUE(inside(room->GetFootprint(), ZebWorld::WorldToTile(spot)));
@@ -144,9 +147,10 @@ TEST(ZebWorld, WalkableSpotsInPoolsAndRoomsAreWalkableTilesOfThem)
 
 TEST(ZebWorld, HouseLookupsFollowTheTownsHousesAndWhatIsPrepared)
 {
+    test::LotHouseRecords records;
     ZebWorld world;
     EXPECT_EQ(world.GetHouseID(), Symbol("TOWN"));
-    auto home = std::make_shared<House>(Symbol("HOUSE_PLAYER_HOME"));
+    const std::shared_ptr<House> home = records.NewHouse(world, "HOUSE_PLAYER_HOME");
     world.AddTownHouse({Symbol("HOUSE_PLAYER_HOME"), Symbol("OBJECT_HOUSE_HOME"), nullptr, home});
     world.AddTownHouse({Symbol("HOUSE_CAFE"), Symbol("OBJECT_HOUSE_CAFE_OLD"), nullptr, nullptr});
     // A later entry of the same house replaces it in place.
@@ -173,10 +177,12 @@ TEST(ZebWorld, HouseLookupsFollowTheTownsHousesAndWhatIsPrepared)
     world.PrepareWorldHouse(Symbol("HOUSE_PLAYER_HOME"));
     EXPECT_EQ(world.GetHouse(), home);
     EXPECT_EQ(world.GetHouseID(), Symbol("HOUSE_PLAYER_HOME"));
-    // A house the town does not list is shown empty under its own id.
+    EXPECT_EQ(world.GetHouseRecord(), home->GetRecord());
+    // A lot without a house record (none in the save, none in the town's
+    // entry) shows no house: the world answers as off any lot.
     world.PrepareWorldHouse(Symbol("HOUSE_CAFE"));
-    ASSERT_NE(world.GetHouse(), nullptr);
-    EXPECT_EQ(world.GetHouseID(), Symbol("HOUSE_CAFE"));
+    EXPECT_EQ(world.GetHouse(), nullptr);
+    EXPECT_EQ(world.GetHouseID(), Symbol("TOWN"));
     EXPECT_EQ(world.GetHouseRecord(), nullptr);
 
     world.PrepareWorldMacromap(true, false);
@@ -292,27 +298,26 @@ TEST(ZebWorld, TownCarsAndLightsArePlacedObjectsOfTheirType)
 // The world's frame drawn by a renderer of its own into a frame of its own.
 using ZebWorldFrame = ::m3g::test::MesaFrameTest;
 
-TEST_F(ZebWorldFrame, RenderWorldDrawsTheLotsGroundThroughTheGameCameraOverTheLotColour)
+TEST_F(ZebWorldFrame, RenderWorldDrawsTheLotsGrassThroughTheGameCameraOverTheLotColour)
 {
     Open(16, 16);
     ::m3g::Renderer* before = ::m3g::Renderer::GetApplicationRenderer();
     ::m3g::Renderer::SetApplicationRenderer(m_Renderer.get());
 
-    // An 18 x 18 lot whose record's background is the lot colour, its
-    // ground (white without the published texture) seen from straight above
-    // through the game camera: the ground fills the middle of the frame, the
+    // An 18 x 18 lot whose record's background is the lot colour and whose
+    // road path gives the house its lot grass, seen from straight above
+    // through the game camera: the grass fills the middle of the frame, the
     // background its corners.
-    serialization::Database database;
-    serialization::Object record = database.CreateObject();
-    serialization::Object extra = database.CreateObject();
-    extra.Set<int32_t>("lot_width", 18);
-    extra.Set<int32_t>("lot_height", 18);
-    record.Set("extra", extra);
-    record.Set<int32_t>("background_colour", int32_t(ZebWorld::kLotColour));
-    auto house = std::make_shared<HouseRecord>(record);
+    // The shipped types: the road path is known by its type.
+    ObjectFactory types;
+    ASSERT_TRUE(test::LoadPublishedObjectTypes(types, "/content_grass"));
+    test::LotHouseRecords records;
+    const std::shared_ptr<HouseRecord> house = records.Record("HOUSE_PLAYER_HOME", 1, 18, 18);
+    serialization::Object object = house->GetRecordObject();
+    object.Set<int32_t>("background_colour", int32_t(ZebWorld::kLotColour));
+    house->AddObject(Symbol("OBJECT_ROAD_PATH"), Tile(0, 8, 0), 0);
     ZebWorld world;
-    world.AddTownHouse({Symbol("HOUSE_PLAYER_HOME"), Symbol(), nullptr,
-                        std::make_shared<House>(Symbol("HOUSE_PLAYER_HOME"), house)});
+    world.AddTownHouse({Symbol("HOUSE_PLAYER_HOME"), Symbol(), nullptr, std::make_shared<House>(house, &world)});
     world.PrepareWorldHouse(Symbol("HOUSE_PLAYER_HOME"));
     ASSERT_NE(world.GetHouse(), nullptr);
     auto camera = std::make_shared<gamecamera::Camera>(std::string());
@@ -329,7 +334,9 @@ TEST_F(ZebWorldFrame, RenderWorldDrawsTheLotsGroundThroughTheGameCameraOverTheLo
     const uint32_t lot = (ZebWorld::kLotColour << 8) | (ZebWorld::kLotColour >> 24);
     EXPECT_EQ(pixels.GetPixel(0, 0), lot);
     EXPECT_EQ(pixels.GetPixel(15, 15), lot);
-    EXPECT_EQ(pixels.GetPixel(8, 8), 0xFFFFFFFFu);
+    // The grass takes the day's tint and its texture: not the lot colour.
+    EXPECT_NE(pixels.GetPixel(8, 8), lot);
+    VFS::GetVFS()->Clear();
 }
 
 TEST(ZebWorld, RenderWorldTurnsCameraAlignedGroupsToTheFixedCameraFirst)

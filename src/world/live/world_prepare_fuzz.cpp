@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         WorldPrepareFuzzScene scene;
         qf::app::ZebWorld world;
         world.AddTownHouse({Symbol("HOUSE_FUZZ"), Symbol(), nullptr,
-                            std::make_shared<qf::app::House>(Symbol("HOUSE_FUZZ"), record)});
+                            std::make_shared<qf::app::House>(record, &world)});
         if (town)
             world.PrepareWorldMacromap(false, false);
         else

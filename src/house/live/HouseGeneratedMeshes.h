@@ -1,0 +1,116 @@
+// The house's generated meshes: the lot grass, a flat quad, and those not
+// built yet, the ground shadow, the internal roof and the attic. Those keep
+// the state the house gives them (surface, tint, viewed storey) and draw
+// nothing; the house mesh generator builds their geometry.
+#pragma once
+
+#include "house/live/MeshBatcher.h"
+#include "microedition/ReferenceCountedPointer.h"
+#include "qf/renderer/SortedRenderNode.h"
+#include "symbols/ZebSymbol.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Vectormath::Aos {
+class Matrix4;
+}
+
+namespace m3g {
+class Mesh;
+}
+
+namespace qf::app {
+
+class HouseRecord;
+class MeshData;
+class OutlineGenerator;
+class ZebWorld;
+struct CameraRay;
+
+// The shadow under the house, from its outline.
+class ShadowMesh {
+public:
+    ShadowMesh(const OutlineGenerator& outline, int flags);
+    int GetVertexCount() const { return m_VertexCount; }
+    int GetIndexCount() const { return m_IndexCount; }
+    // Writes the shadow into mesh data sized by the two counts.
+    void Generate(MeshData& data, const Vectormath::Aos::Matrix4& transform, int flags) const;
+
+private:
+    int m_VertexCount = 0;
+    int m_IndexCount = 0;
+};
+
+// The roof drawn in the lot view.
+class HouseInternalRoofMesh {
+public:
+    HouseInternalRoofMesh();
+    // Whether the roof is shown; false at creation.
+    bool m_Visible = false;
+
+    // Takes the record's roof surface.
+    void Refresh(const std::shared_ptr<HouseRecord>& record);
+    void Repaint(const Symbol& surface);
+    void UpdateCameraPos(const std::vector<CameraRay>& rays, int32_t storey);
+    void ApplyDayNightTint(uint32_t colour);
+    void OnRender(::m3g::RenderNodeList& list);
+
+    const Symbol& GetSurface() const { return m_Surface; }
+    uint32_t GetTint() const { return m_Tint; }
+    int32_t GetStorey() const { return m_Storey; }
+
+private:
+    Symbol m_Surface;
+    uint32_t m_Tint = 0xFFFFFFFFu;
+    int32_t m_Storey = 0;
+};
+
+// The lot's grass around the house: one quad of the lot's size, in world
+// coordinates, centred on the world's origin (the corner of tile (0, 0)),
+// with the record's grass texture repeating once a tile. Until the house
+// mesh generator lands the quad keeps its colour whatever the tint.
+class HouseGrassMesh {
+public:
+    HouseGrassMesh(int32_t lotWidth, int32_t lotHeight);
+    ~HouseGrassMesh();
+    HouseGrassMesh(const HouseGrassMesh&) = delete;
+    HouseGrassMesh& operator=(const HouseGrassMesh&) = delete;
+
+    // Builds the quad again; a lot without area has none.
+    void Refresh(const std::shared_ptr<HouseRecord>& record);
+    void ApplyDayNightTint(uint32_t colour);
+    // Null before the first Refresh and for a lot without area.
+    ::m3g::Mesh* GetMesh() const { return m_Mesh.get(); }
+
+    uint32_t GetTint() const { return m_Tint; }
+    int32_t GetLotWidth() const { return m_LotWidth; }
+    int32_t GetLotHeight() const { return m_LotHeight; }
+
+private:
+    int32_t m_LotWidth;
+    int32_t m_LotHeight;
+    uint32_t m_Tint = 0xFFFFFFFFu;
+    midp::ReferenceCountedPointer<::m3g::Mesh> m_Mesh;
+};
+
+// The attic spaces over the rooms of the upper storeys.
+class HouseAtticMesh {
+public:
+    explicit HouseAtticMesh(ZebWorld* world);
+    // Storey 0 refreshes every storey.
+    void Refresh(const std::shared_ptr<HouseRecord>& record, int32_t storey);
+    void UpdateCameraPos(int32_t storey);
+    void ApplyDayNightTint(uint32_t colour) { (void)colour; }
+    MeshBatcher& GetBatcher() { return m_Batcher; }
+
+    int32_t GetViewedStorey() const { return m_Viewed; }
+
+private:
+    ZebWorld* m_World;
+    MeshBatcher m_Batcher{-5, -5};
+    int32_t m_Viewed = 0;
+};
+
+} // namespace qf::app
