@@ -26,19 +26,24 @@ std::set<std::string> ProgramSaveNames(const std::string& folder)
 TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
 {
     // The game saves only once the back-end's time is known: the runs get
-    // their own back-end, and time for the loading screen's minimum.
+    // their own back-end, and time for the loading screen's minimum. The
+    // first run also builds the new game's lot and asks for the time after
+    // it, which takes a loaded machine well past the loading screen: it gets
+    // the longer wall time.
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("save-run");
-    const std::string run = std::string(ZT_ENGINE_PATH) + " --headless --seconds 9 --root " + dir +
-                            "/root --property RuckusServerURL=" + services.GetBaseURL() + " > ";
+    const auto run = [&](int seconds) {
+        return std::string(ZT_ENGINE_PATH) + " --headless --seconds " + std::to_string(seconds) + " --root " + dir +
+               "/root --property RuckusServerURL=" + services.GetBaseURL() + " > ";
+    };
     const std::string newGame = "SaveGame: the new game's main-goal order";
-    ASSERT_EQ(zt::RunCommand(run + dir + "/first.txt 2>&1"), 0) << zt::ReadFile(dir + "/first.txt");
+    ASSERT_EQ(zt::RunCommand(run(20) + dir + "/first.txt 2>&1"), 0) << zt::ReadFile(dir + "/first.txt");
     const std::string first = zt::ReadFile(dir + "/first.txt");
     EXPECT_NE(first.find(newGame), std::string::npos) << first;
     EXPECT_NE(first.find("Time: synchronised"), std::string::npos) << first;
 
-    ASSERT_EQ(zt::RunCommand(run + dir + "/second.txt 2>&1"), 0) << zt::ReadFile(dir + "/second.txt");
+    ASSERT_EQ(zt::RunCommand(run(9) + dir + "/second.txt 2>&1"), 0) << zt::ReadFile(dir + "/second.txt");
     const std::string second = zt::ReadFile(dir + "/second.txt");
     EXPECT_NE(second.find("AppEngine: save game of slot 1 ready"), std::string::npos) << second;
     EXPECT_EQ(second.find(newGame), std::string::npos) << second;
