@@ -397,9 +397,11 @@ public:
     int32_t GetNextWorkStartTime(const ZebRecord& record) const { return m_Clock.GetNextWorkStartTime(record); }
     // Advances the game to the next 09:00.
     void SkipToNextMorning() { AdvanceGameTimeCheat(m_Clock.GetUpdateMsToNextMorning()); }
-    // Advances the people and the clock by `ms` of game update. Stand-in
-    // until the developer's time skip is built: nothing advances.
-    virtual void AdvanceGameTimeCheat(int32_t /*ms*/) {}
+    // Advances the people and the clock by `ms` of game update: each
+    // controllable person in the scene, or away at work, catches up the
+    // whole seconds and writes its current action; then the clock
+    // (SceneGameClock.cpp).
+    virtual void AdvanceGameTimeCheat(int32_t ms);
 
 private:
     SceneClock m_Clock { [this] { return GetClockSaveGame(); } };
@@ -757,7 +759,7 @@ public:
     bool HouseContainsChildren(const Symbol& houseId) const;
 
     void SetMapObjectsVolume(float volume);
-    void RefreshConsumableContainers();
+    void RefreshConsumableContainers() override;
     void RefreshCotIconVisibility() override;
     void InvalidatePathfinding() override;
 
@@ -852,21 +854,24 @@ public:
         return m_Spots.IsValidSitObject(zeb, object, needTable, seatType, tableType);
     }
     MapObject* FindSitObject(const ZebObject* zeb, bool needTable, const Symbol& seatType,
-                             const Symbol& tableType) const
+                             const Symbol& tableType) const override
     {
         return m_Spots.FindSitObject(zeb, needTable, seatType, tableType);
     }
     MapObject* FindSitObjectClosest(const ZebObject* zeb, const Vectormath::Aos::Point3& point, bool needTable,
-                                    const Symbol& seatType, const Symbol& tableType) const
+                                    const Symbol& seatType, const Symbol& tableType) const override
     {
         return m_Spots.FindSitObjectClosest(zeb, point, needTable, seatType, tableType);
     }
-    MapObject* FindSitObjectTV(const ZebObject* zeb, const MapObject* tv) const
+    MapObject* FindSitObjectTV(const ZebObject* zeb, const MapObject* tv) const override
     {
         return m_Spots.FindSitObjectTV(zeb, tv);
     }
-    bool FindSitFloorTV(ZebObject* zeb, MapObject* tv, Tile& out) const { return m_Spots.FindSitFloorTV(zeb, tv, out); }
-    bool FindRandomDancePosInRoom(ZebObject* zeb, MapObject* radio, Tile& out) const
+    bool FindSitFloorTV(ZebObject* zeb, MapObject* tv, Tile& out) const override
+    {
+        return m_Spots.FindSitFloorTV(zeb, tv, out);
+    }
+    bool FindRandomDancePosInRoom(ZebObject* zeb, MapObject* radio, Tile& out) const override
     {
         return m_Spots.FindRandomDancePosInRoom(zeb, radio, out);
     }
@@ -874,7 +879,10 @@ public:
     {
         return m_Spots.ChairHasDinnerTable(seat, tableType);
     }
-    bool GetChairDinnerBenchtop(MapObject* seat, Tile& out) const { return m_Spots.GetChairDinnerBenchtop(seat, out); }
+    bool GetChairDinnerBenchtop(MapObject* seat, Tile& out) const override
+    {
+        return m_Spots.GetChairDinnerBenchtop(seat, out);
+    }
     virtual bool DancefloorContainsZebs(const ZebObject* a, const ZebObject* b) const
     {
         return m_Spots.DancefloorContainsZebs(a, b);
@@ -1132,7 +1140,10 @@ public:
     }
     ZebObject* AddDoll(ZebObject* person, const Symbol& dollType) { return m_Actors.AddDoll(person, dollType); }
     ZebObject* AddGhost(ZebObject* person, const Symbol& ghostType) { return m_Actors.AddGhost(person, ghostType); }
-    MapObject* FindRandomObjectForGhostHunt(ZebObject* hunter) { return m_Actors.FindRandomObjectForGhostHunt(hunter); }
+    MapObject* FindRandomObjectForGhostHunt(ZebObject* hunter) override
+    {
+        return m_Actors.FindRandomObjectForGhostHunt(hunter);
+    }
 
 private:
     // Service and minigame actors: the steps behind the operations above. A

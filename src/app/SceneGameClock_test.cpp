@@ -3,12 +3,16 @@
 // in a fixed time zone (the device clock set back included), and the next
 // working day of the published careers.
 #include "app/SceneGame.h"
+#include "app/SceneGameEventsTestScene.h"
 
 #include "savegame/CareerFactory.h"
 #include "savegame/DayData.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "savegame/ZebRecord.h"
 #include "app/AppEngine.h"
+#include "definitions/ActionFactory.h"
+#include "definitions/ActionTestSupport.h"
+#include "people/live/ActionData.h"
 #include "game/Time.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
@@ -225,6 +229,43 @@ TEST_F(SceneGameClockTest, NextWorkStartIsTheNextWorkingDayNeverToday)
         EXPECT_EQ(m_Scene->GetNextWorkStartTime(record), c.m_Expected);
     }
     DayData::m_Instance = previousDays;
+}
+
+// The developer's time skip over a household: who catches up, with how much.
+class SceneGameTimeSkipTest : public test::SceneGameEventsTest {};
+
+TEST_F(SceneGameTimeSkipTest, PeopleInTheSceneOrAtWorkCatchUpTheWholeSecondsToTheMorning)
+{
+    test::ActionDatabaseBuilder actions;
+    actions.Add("ACTION_GOTOWORK");
+    ActionFactory work;
+    ASSERT_TRUE(work.ApplyDatabase(actions.Get()));
+
+    test::EventsZeb* ann = m_Scene->Zeb("ANN");
+    test::EventsZeb* bob = m_Scene->Zeb("BOB");
+    test::EventsZeb* cal = m_Scene->Zeb("CAL");
+    ann->m_InScene = true;
+    bob->m_ActionQueue.push_back(std::make_shared<ActionData>(work.GetAction(Symbol("ACTION_GOTOWORK"))));
+
+    // 22:00: eleven game hours to the next 09:00.
+    m_Save->SetGameTimeAbsolute(1320);
+    const int32_t ms = (1980 - 1320) * Tweaks::GAME_TIME_RATIO;
+    m_Scene->SkipToNextMorning();
+
+    struct Case {
+        test::EventsZeb* zeb;
+        bool catchesUp;
+    };
+    for (const Case& c : {Case{ann, true}, Case{bob, true}, Case{cal, false}}) {
+        SCOPED_TRACE(c.zeb->GetID().c_str());
+        EXPECT_EQ(c.zeb->m_Seconds, c.catchesUp ? std::vector<float>{float(ms / 1000)} : std::vector<float>{});
+        EXPECT_EQ(c.zeb->GetSerializeCurrentActionCount(), c.catchesUp ? 1 : 0);
+    }
+
+    // A skip of less than a second catches up nothing.
+    m_Scene->AdvanceGameTimeCheat(999);
+    EXPECT_EQ(ann->m_Seconds.back(), 0.0f);
+    bob->m_ActionQueue.clear();
 }
 
 } // namespace

@@ -242,6 +242,9 @@ public:
         AddZeb(game, "PLAYER2", "OBJECT_TEST_MINIGAME_ACTOR", kHome, adult);
         serialization::Object worker = FindZeb(game, "WORKER");
         SetRunningAction(worker, "ACTION_TEST_TRAVEL", "");
+        // ---- saved state: the worker left the lot with its state saved,
+        // so it stays at work rather than being sent home ----
+        worker.GetObject("zeb_persistence").Set("valid", true);
         game.SetPlayerZeb(Symbol("ANN"));
         m_Save = SaveAndLoad();
         ASSERT_NE(m_Save, nullptr);

@@ -5,6 +5,7 @@
 #include "app/SceneGamePeopleTestLot.h"
 #include "ZebLoaderTestSupport.h"
 
+#include "people/live/PersistenceTestSupport.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/ZebRecord.h"
 #include "game/Random.h"
@@ -184,20 +185,20 @@ TEST_F(SceneGamePlacementTest, RestoringResumesAValidSaveSpawnsOtherwiseAndDoesN
 {
     AddRoom(Footprint(0, 12, 12, 1, 1));
     LotZeb* bob = m_Scene->Zeb("BOB");
-    bob->SetPersistence(true, Symbol(kHome));
+    test::WriteRestorableState(*bob->GetZebRecord(), Symbol(kHome));
     m_Scene->RestoreZeb(Symbol("BOB"));
     EXPECT_EQ(bob->GetRestoreCount(), 1);
     EXPECT_TRUE(IsActive("BOB"));
 
     LotZeb* vis = m_Scene->Zeb("VIS");
-    vis->SetPersistence(true, Symbol("HOUSE_OTHER"));
+    test::WriteRestorableState(*vis->GetZebRecord(), Symbol("HOUSE_OTHER"));
     m_Scene->RestoreZeb(Symbol("VIS"));
     EXPECT_EQ(vis->GetRestoreCount(), 0);
     EXPECT_EQ(TileOf("VIS"), Tile(12, 12, 0));
 
     m_Scene->Start(98, SceneGame::kStateLoadingChange); // the town map
     LotZeb* tod = m_Scene->Zeb("TOD");
-    tod->SetPersistence(true, Symbol(kHome));
+    test::WriteRestorableState(*tod->GetZebRecord(), Symbol(kHome));
     m_Scene->RestoreZeb(Symbol("TOD"));
     EXPECT_FALSE(IsActive("TOD"));
     m_Scene->RestoreZeb(Symbol("NOBODY"));

@@ -225,6 +225,74 @@ public:
     // command goes; null for a scene without one.
     virtual MapObject* GetWalkToMarker() const { return nullptr; }
     // ---- end walking ----
+    // ---- search phases ----
+    // The seat and spot searches a person's search phases run; none found
+    // in a scene that does not answer.
+    // A free seat for the person (with a table, of the chair and table
+    // types when given); the closest one to the point.
+    virtual MapObject* FindSitObject(const ZebObject* zeb, bool needTable, const Symbol& seatType,
+                                     const Symbol& tableType) const
+    {
+        (void)zeb;
+        (void)needTable;
+        (void)seatType;
+        (void)tableType;
+        return nullptr;
+    }
+    virtual MapObject* FindSitObjectClosest(const ZebObject* zeb, const Vectormath::Aos::Point3& point, bool needTable,
+                                            const Symbol& seatType, const Symbol& tableType) const
+    {
+        (void)zeb;
+        (void)point;
+        (void)needTable;
+        (void)seatType;
+        (void)tableType;
+        return nullptr;
+    }
+    // A free seat before the TV.
+    virtual MapObject* FindSitObjectTV(const ZebObject* zeb, const MapObject* tv) const
+    {
+        (void)zeb;
+        (void)tv;
+        return nullptr;
+    }
+    // A free floor tile before the TV, and a tile to dance on by the radio
+    // or dance floor: true with the tile in `out`.
+    virtual bool FindSitFloorTV(ZebObject* zeb, MapObject* tv, Tile& out) const
+    {
+        (void)zeb;
+        (void)tv;
+        (void)out;
+        return false;
+    }
+    virtual bool FindRandomDancePosInRoom(ZebObject* zeb, MapObject* radio, Tile& out) const
+    {
+        (void)zeb;
+        (void)radio;
+        (void)out;
+        return false;
+    }
+    // True with the benchtop's tile when the seat stands at a dinner
+    // benchtop.
+    virtual bool GetChairDinnerBenchtop(MapObject* seat, Tile& out) const
+    {
+        (void)seat;
+        (void)out;
+        return false;
+    }
+    // A random object for the ghost hunt, or null.
+    virtual MapObject* FindRandomObjectForGhostHunt(ZebObject* hunter)
+    {
+        (void)hunter;
+        return nullptr;
+    }
+    // ---- end search phases ----
+
+    // ---- payment phases ----
+    // The consumable containers show what the inventory now holds; nothing
+    // for a scene without them.
+    virtual void RefreshConsumableContainers() {}
+    // ---- end payment phases ----
 
 protected:
     virtual ~ISceneGame() = default;

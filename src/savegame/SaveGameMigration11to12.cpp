@@ -7,6 +7,7 @@
 #include "savegame/SaveGame.h"
 
 #include "savegame/SaveRecordFields.h"
+#include "savegame/SavedTile.h"
 #include "savegame/ScrambleKey.h"
 #include "data/HouseTemplateData.h"
 #include "maz/MAZDescription.h"
@@ -68,7 +69,7 @@ void MigrationQueueTiles(const serialization::Object& persistence)
         serialization::Object extra = action.GetOrCreateObject("extra");
         const Tile tile = ZebWorld::WorldToTile(float(x) / kMigrationFixedPointOne, 0.0f,
                                                 float(z) / kMigrationFixedPointOne);
-        extra.Set("argTile", tile);
+        WriteSavedTile(extra, "argTile", tile);
         extra.Set<int32_t>("argIndex", x != 0 ? x : z);
     }
 }

@@ -101,6 +101,9 @@ public:
     // ---- occupancy: the saved queue of a person outside the scene ----
     // "zeb_persistence" as read; an invalid object when the record has none.
     serialization::Object GetZebPersistence() const { return m_ZebPersistence; }
+    // ---- saved state: the person writes its live state here ----
+    // "zeb_persistence", made first when absent.
+    serialization::Object GetOrCreateZebPersistence();
 
     // ---- Flags ----
     bool GetInspireOnLoadFlag() const;
@@ -289,7 +292,6 @@ private:
     serialization::Array GetOrCreateActionLog();
 
     Symbol GetAppearancePart(const char* key) const;
-    serialization::Object GetOrCreateZebPersistence();
 
     serialization::Object m_Zeb;
     serialization::Object m_ObjectRecordObject;

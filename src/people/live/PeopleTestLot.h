@@ -88,6 +88,22 @@ public:
     std::vector<IZebObject*> m_People;
     std::map<int32_t, MapObject*> m_BySaveID;
     std::vector<MapObject*> m_Placed;
+
+    // ---- saved state: the first placed object of a type stands for the
+    // random and the nearest one ----
+    MapObject* FindRandomObjectByType(const Symbol& type) override { return FirstPlacedOfType(type); }
+    MapObject* FindObjectByTypeNearest(const Symbol& type, const Vectormath::Aos::Point3&, bool) const override
+    {
+        return FirstPlacedOfType(type);
+    }
+    MapObject* FirstPlacedOfType(const Symbol& type) const
+    {
+        for (MapObject* object : m_Placed)
+            if (object->IsType(type))
+                return object;
+        return nullptr;
+    }
+    // ---- end saved state ----
 };
 
 // Action definitions built in code: flags by name, a super type and

@@ -347,14 +347,6 @@ TEST_F(PhaseSetup, EachKindGroupSettlesItsPhaseAsItsRowSays)
 TEST_F(PhaseSetup, KindsWhoseSetUpComesWithLaterWorkFailSoThePersonGoesOn)
 {
     const char* const kinds[] = {
-        // payments, consumables, message boxes, sub-actions, multiplayer
-        "PHASE_PAYMONEY", "PHASE_CHECKHAPPY", "PHASE_USECONSUMABLE", "PHASE_CHECKINVENTORY_OR_PURCHASE",
-        "PHASE_MSGBOX", "PHASE_INVOKESUBACTION", "PHASE_CHECKFORMULTIPLAYER",
-        // searches
-        "PHASE_FINDSEAT", "PHASE_FINDWALKTOSPOT", "PHASE_FINDSITOBJECTTV", "PHASE_CHOOSE_RANDOMSPOT",
-        "PHASE_FINDOBJECT", "PHASE_FINDZEB",
-        // partners, loops and flow control
-        "PHASE_ENDACTION", "PHASE_DOLOOP", "PHASE_ENDLOOP", "PHASE_SYNC", "PHASE_INJECTACTION", "PHASE_SWAPACTIONS",
         // bartending and hobby mini-games
         "PHASE_BARTENDER_DO", "PHASE_DIVE_NORMAL", "PHASE_SPAWN_HOBBYZEB", "PHASE_CHOOSE_DOLL_ESCAPE",
         // teleports, tiles, repositioning and leaving

@@ -112,7 +112,7 @@ void ZebObject::Init(const Symbol& id, const Symbol& type)
 
     m_ActionQueue.clear();
     if (m_ZebRecord)
-        DeserializeActions(m_ZebRecord->GetZebObject(), true);
+        DeserializeActions(m_ZebRecord->GetZebPersistence(), true);
     // Restored actions begin on activation; a person without any idles.
     if (m_ActionQueue.empty()) {
         const ActionFactory* factory = ActionFactory::GetInstance();
@@ -437,7 +437,7 @@ void ZebObject::ProcessActionsOnInactiveZeb()
 {
     if (!m_ZebRecord || IsType(Symbol(OBJECT_SPECIAL_ZEB)) || m_ZebRecord->IsDead())
         return;
-    serialization::Object saved = m_ZebRecord->GetZebObject();
+    serialization::Object saved = m_ZebRecord->GetZebPersistence();
     DeserializeActions(saved, true);
     if (!IsValidBackgroundAction(GetAction()))
         return;

@@ -350,11 +350,9 @@ public:
     static void InstallPhaseSetup(PhaseSetupFunction setup);
     // Operations of later work that the set-up calls; until that work lands
     // (ZebObjectPending.cpp) the ageing effect and the transient effect do
-    // nothing, and a feedback phase plays its feedback animation with the
-    // action's voice, without the one-off effects of particular actions.
+    // nothing.
     virtual void AddAgeFX();
     virtual void SpawnTransientEffect(const Symbol& type, const Symbol& locator);
-    virtual void PerformPhaseFeedback(const Symbol& actionId, const Phase& phase);
     // ---- end phase set-up ----
 
     // ---- animation selection (ZebObjectAnimation.cpp) ----
@@ -558,19 +556,149 @@ public:
     virtual bool IsZebTalkableTo(ZebObject* other) const;
     // ---- end autonomy ----
 
-    // Saving and resuming.
+    // ---- saved state (ZebObjectPersistence.cpp) ----
+    // Writes the live state into the record's "zeb_persistence"; without
+    // force, only for an active person at the loaded house or away on a
+    // background action.
     virtual void Serialize(bool force);
     void Serialize() override { Serialize(false); }
-    virtual void SerializeCurrentActionOnly() {}
-    virtual bool DeserializeActions(const serialization::Object& object, bool fromRecord);
+    // The queue and its timers alone, into the record's save object.
+    virtual void SerializeCurrentActionOnly();
+    // Restores the queue, the shell action and the phase timers; inactive:
+    // the person is not in the scene, so no target object is looked up.
+    // True when a valid saved queue was read.
+    virtual bool DeserializeActions(const serialization::Object& object, bool inactive);
     virtual void SerializeActions(serialization::Object& object);
-    void Deserialize() override {}
-    // True when it wants another pass.
-    virtual bool RestoreRealTimeActionState(float seconds);
-    virtual void PostRestoreRealTimeActionState(float seconds) { (void)seconds; }
+    // Restores the live state when the saved state passes
+    // ValidateSerialisation; otherwise leaves the person as it is.
+    void Deserialize() override;
+    // One queued action in and out of its saved form; reading answers false
+    // to stop the restoring of the queue.
+    static void SerializeActionData(const ZebObject* person, serialization::Object& object,
+                                    const std::shared_ptr<ActionData>& entry);
+    static bool DeserializeActionData(const ZebObject* person, const serialization::Object& object,
+                                      const std::shared_ptr<ActionData>& entry, bool queueEntry, bool inactive);
+    // Whether the saved state may be restored.
+    bool ValidateSerialisation(const serialization::Object& object) const;
     bool IsPersistenceValid(const Symbol& place) const override;
-    virtual bool IsPersistenceMarkedValid() const { return m_PersistenceMarkedValid; }
-    void SetPersistence(bool markedValid, const Symbol& place);
+    // The saved "valid" mark alone (false when missing).
+    virtual bool IsPersistenceMarkedValid() const;
+    // Appearance work fills it (ZebObjectPending.cpp): a restored person in
+    // its work clothes.
+    virtual void PutOnWorkClothes();
+    // A save keeps at most this many queue entries and events per entry.
+    static constexpr int kMaxSavedQueueEntries = 16;
+    static constexpr int kMaxSavedEvents = 64;
+    // ---- end saved state ----
+
+    // ---- catch-up after a resume (ZebObjectCatchUp.cpp) ----
+    // Who runs actions without animation: the catch-up after a resume, the
+    // interface completing an action, or cancelling one.
+    enum AbstractUpdateType : int32_t {
+        kAbstractUpdateCatchUp = 0,
+        kAbstractUpdateComplete = 1,
+        kAbstractUpdateCancel = 2,
+    };
+    // Catches up that many seconds of real time (at most seven days, at
+    // most 50 passes over the queue). True when it stopped to wait for a
+    // partner with time left: the scene calls it again in a later pass.
+    bool RestoreRealTimeActionState(float seconds) override;
+    // The finishing step after all passes: the needs for the time left, the
+    // time stamp, the set-aside action or an idle one, and the footprint.
+    virtual void PostRestoreRealTimeActionState(float seconds);
+    // Runs the phases of the action for at most remainingMS; returns the
+    // milliseconds left. stopped: it waits for its partner.
+    int AbstractExecuteAction(const std::shared_ptr<ActionData>& data, int remainingMS, bool& stopped,
+                              AbstractUpdateType type);
+    // After an action ended, puts its shell action back at the front.
+    void AbstractExecuteEndShellAction(const std::shared_ptr<ActionData>& data, AbstractUpdateType type,
+                                       int actionMS);
+    // Runs one phase; budgetMS is its elapsed time plus the time still
+    // available. Returns the phase's elapsed time when it stops.
+    int AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stopped);
+    // The simulated forms of walking, loop, random and feedback animations.
+    void SimulateWalk(const Phase& phase, bool& stopped);
+    bool SimulateWalkToObject(bool& stopped, Point3& point, int& facing);
+    int SimulateLoopAnim(int ms, const Phase& phase);
+    int SimulateRandomAnim(int ms);
+    int SimulateFeedback(int ms);
+    // Undresses a person in a pool, dresses one out of it after a walk.
+    virtual void UpdateNakedState(const Action* action);
+    // Poses the model (and its attached model) where the animation would
+    // be after ms; returns the time posed.
+    int AbstractExecuteAnimation(int ms, const Symbol& animation) override;
+    // Runtime flag the posture stepping watches between its rounds.
+    static constexpr uint32_t kRuntimeFlagPostureStepPending = 0x20000;
+    // Rounds of posture stepping without progress before the target
+    // posture is taken at once.
+    static constexpr int kMaxIdlePostureRounds = 64;
+    // The longest catch-up: seven days.
+    static constexpr int32_t kMaxCatchUpMS = 604800000;
+    // Passes over the queue in one catch-up call.
+    static constexpr int kMaxCatchUpActions = 50;
+    // The largest budget one phase is simulated with.
+    static constexpr int32_t kMaxPhaseBudgetMS = 0x3FFFFFFF;
+    // ---- end catch-up ----
+
+    // ---- search phases (ZebObjectSearchPhases.cpp) ----
+    // The set-up of a search phase: it looks for a spot, a seat, an object
+    // or a person and writes what it found into the current action (the
+    // target, the tile, the fourth or sixth argument), then ends the phase;
+    // a search that finds nothing fails it, jumps to its label or skips
+    // forward. The action changes only when something is found, but the
+    // glass search always sets the target.
+    void BeginSearchPhase(const Phase& phase);
+    // ---- end search phases ----
+
+    // ---- partner, loop and flow-control phases (ZebObjectFlowPhases.cpp) ----
+    // The partner of these phases is the action's target when it is a
+    // person, else the person its fourth argument names. Each set-up ends
+    // its phase at once, fails it or leaves it running, as the kind says.
+    // Meets the partner's sync phase of the same label, or waits for it.
+    void PerformPhaseSync(const Phase& phase);
+    // Ends the partner's phase and this one, the supporting side's first.
+    void PerformPhaseWakeZeb();
+    // Waits while the partner still turns.
+    void PerformPhaseWaitForFacing();
+    void PerformPhaseInterrupt();
+    // Ends the phase of a target person held in its support state.
+    void PerformPhaseEndSupportAnim();
+    // Queues the phase's action on the target person unless it has one.
+    void PerformPhaseInjectAction();
+    // Exchanges the current actions and loop timers with the target person.
+    void PerformPhaseSwapActions();
+    void PerformPhaseClearArgs();
+    // Exchanges the target with the object or person the arguments keep.
+    void PerformPhaseSwapArg4();
+    // Sits down beside a seated target, or jumps to the phase of the same
+    // label while the two sit in conversation.
+    void PerformPhaseJumpIfSeatedConversation(const Phase& phase);
+    void PerformPhaseEndAction();
+    // The loop head and end on the phase-loop timer (UTC seconds).
+    void PerformPhaseDoLoop(const Phase& phase);
+    void PerformPhaseEndLoop();
+    // ---- end flow phases ----
+
+    // ---- payment, consumable, inventory, message-box, sub-action and
+    // feedback phases (ZebObjectPaymentPhases.cpp) ----
+    // Each settles its phase: ends or fails it, jumps, replaces the action
+    // or leaves a state to end it.
+    void PerformPhasePayMoney();
+    void PerformPhaseCheckHappy();
+    void PerformPhaseUseConsumable();
+    void PerformPhaseCheckInventoryOrPurchase();
+    void PerformPhaseMsgBox();
+    void PerformPhaseCheckForMultiplayer();
+    // Runs the action in place of the current one, the object as its target.
+    void PerformPhaseInvokeSubAction(const Symbol& actionId, MapObject* object);
+    // Plays the phase's feedback animation for the action and applies the
+    // action's one-off effects.
+    virtual void PerformPhaseFeedback(const Symbol& actionId, const Phase& phase);
+    // The answer to a consumable's purchase box; money and rewards fill it
+    // (ZebObjectPending.cpp), until then either answer fails the phase.
+    virtual void BuyConsumableConfirmed(bool confirmed);
+    // ---- end payment phases ----
+
     // Buffs, relationships, work, money and the interface's hooks.
     virtual void UpdateExistingBuffs(int ms);
     virtual void CheckForNewBuffs();
@@ -599,7 +727,6 @@ public:
     virtual void PerformPhaseCompeteEnd();
     virtual void HandleSpinChangeCostume();
     virtual void ApplyCostume();
-    virtual void UpdateNakedState(const Action* action);
     virtual void PerformPhaseUseStairsEnd();
     virtual bool PoolIsTooDirty() const;
     bool CheckPeeCleanerAtStation(MapObject* station) const override;
@@ -738,6 +865,16 @@ public:
     bool m_PhaseChainFailed = false;
     // The action whose chain ran away, failed once the chain has unwound.
     std::weak_ptr<ActionData> m_PhaseChainRunaway;
+    // ---- fields: saved state ----
+    // ---- end fields: saved state ----
+    // ---- fields: catch-up ----
+    // ---- end fields: catch-up ----
+    // ---- fields: search phases ----
+    // ---- end fields: search phases ----
+    // ---- fields: flow phases ----
+    // ---- end fields: flow phases ----
+    // ---- fields: payment phases ----
+    // ---- end fields: payment phases ----
 
     // ---- Fields the scene reads and writes ----
     // ---- life: how they follow the person's own: m_InScene from a
@@ -765,8 +902,6 @@ private:
     ISceneGame* m_Scene;
     std::shared_ptr<ZebRecord> m_ZebRecord;
     qf::Ref<MapObject> m_Support;
-    Symbol m_PersistencePlace;
-    bool m_PersistenceMarkedValid = false;
     bool m_GoToWorkMessageNeeded = false;
     bool m_PlayerBehaviour = false;
 };

@@ -16,39 +16,6 @@ void ZebObject::ZebUpdateGetAttention(int frameMS) { (void)frameMS; }
 void ZebObject::ZebUpdateListen(int frameMS) { (void)frameMS; }
 void ZebObject::ZebUpdateSeaSickness(int frameMS) { (void)frameMS; }
 
-// ---- The person's saved state and the catch-up fill these ----
-
-void ZebObject::Serialize(bool force)
-{
-    (void)force;
-}
-
-bool ZebObject::DeserializeActions(const serialization::Object& object, bool fromRecord)
-{
-    (void)object;
-    (void)fromRecord;
-    return false;
-}
-
-void ZebObject::SerializeActions(serialization::Object& object) { (void)object; }
-
-bool ZebObject::RestoreRealTimeActionState(float seconds)
-{
-    (void)seconds;
-    return false;
-}
-
-bool ZebObject::IsPersistenceValid(const Symbol& place) const
-{
-    return m_PersistenceMarkedValid && place == m_PersistencePlace;
-}
-
-void ZebObject::SetPersistence(bool markedValid, const Symbol& place)
-{
-    m_PersistenceMarkedValid = markedValid;
-    m_PersistencePlace = place;
-}
-
 // ---- Buffs, relationships, work, money, appearance, pools and the
 // interface's hooks fill these ----
 
@@ -97,6 +64,8 @@ Symbol ZebObject::GetActionCompleteCelebration(bool cancelled, MapObject*& targe
 bool ZebObject::HasHobbyWaitIcon() const { return false; }
 void ZebObject::TryShowBusyBar() {}
 void ZebObject::PutOnHomeClothes() {}
+// The appearance work dresses a restored person in its work clothes.
+void ZebObject::PutOnWorkClothes() {}
 
 bool ZebObject::GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const
 {
@@ -109,7 +78,6 @@ void ZebObject::PerformPhaseWorkEnd() {}
 void ZebObject::PerformPhaseCompeteEnd() {}
 void ZebObject::HandleSpinChangeCostume() {}
 void ZebObject::ApplyCostume() {}
-void ZebObject::UpdateNakedState(const Action* action) { (void)action; }
 void ZebObject::PerformPhaseUseStairsEnd() {}
 bool ZebObject::PoolIsTooDirty() const { return false; }
 // ---- walking: pools fill the ladder tutorial ----
@@ -124,11 +92,7 @@ bool ZebObject::CheckPeeCleanerAtStation(MapObject* station) const
 }
 
 // ---- phase set-up: later work's operations that the set-up calls ----
-// Buffs fill the ageing effect, money and rewards the transient effect; the
-// payment and feedback work adds the one-off effects of particular actions
-// (the club toilet's exit, a kicked bin, a bladder failure, the sleep pace)
-// to the feedback phase, which until then plays its animation with the
-// action's voice.
+// Buffs fill the ageing effect, money and rewards the transient effect.
 
 void ZebObject::AddAgeFX() {}
 
@@ -138,11 +102,12 @@ void ZebObject::SpawnTransientEffect(const Symbol& type, const Symbol& locator)
     (void)locator;
 }
 
-void ZebObject::PerformPhaseFeedback(const Symbol& actionId, const Phase& phase)
+// ---- payment phases: money and rewards fill the purchase's answer ----
+void ZebObject::BuyConsumableConfirmed(bool confirmed)
 {
-    PlayZebbishSoundAction(actionId, false);
-    const Symbol anim = GetAnimationForFeedback(GetAction(), GetZebPhase());
-    ZebFeedback(anim, phase.GetLoopTimer(GetActionArgQuality()));
+    // Money and rewards pay for a confirmed purchase; until then no answer buys.
+    (void)confirmed;
+    FailZebPhase(false);
 }
 
 } // namespace qf::app

@@ -678,6 +678,24 @@ void RunSetup(ZebObject& person, const Phase& phase)
         SetupBinCheck(person, snapshot);
         return;
 
+    // Searches.
+    case PHASE_CHOOSE_RANDOMSPOT:
+    case PHASE_CHOOSE_RANDOMOBJECT:
+    case PHASE_FINDADULT:
+    case PHASE_FINDDANCEFLOORRADIO:
+    case PHASE_FINDGLASS:
+    case PHASE_FINDHIDINGPLACE:
+    case PHASE_FINDOBJECT:
+    case PHASE_FINDSEAT:
+    case PHASE_FINDZEB:
+    case PHASE_FINDSITFLOORTV:
+    case PHASE_FINDSITOBJECTTV:
+    case PHASE_FINDSPOTINROOM:
+    case PHASE_FINDDROPSPOTINFRONT:
+    case PHASE_FINDWALKTOSPOT:
+        person.BeginSearchPhase(phase);
+        return;
+
     // Money, shops and other phases.
     case PHASE_CHECKMONEY:
         SetupCheckMoney(person, snapshot);
@@ -707,46 +725,73 @@ void RunSetup(ZebObject& person, const Phase& phase)
         person.FailZebPhase(true);
         return;
 
-    // Kinds whose set-up comes with later work fail, so that the person
-    // goes on.
-    // Payment, consumable, inventory, message-box, sub-action and
-    // multiplayer phases.
-    case PHASE_CHECKHAPPY:
-    case PHASE_USECONSUMABLE:
-    case PHASE_CHECKINVENTORY_OR_PURCHASE:
-    case PHASE_CHECKFORMULTIPLAYER:
-    case PHASE_INVOKESUBACTION:
-    case PHASE_MSGBOX:
-    case PHASE_PAYMONEY:
-    // Searches.
-    case PHASE_CHOOSE_RANDOMSPOT:
-    case PHASE_CHOOSE_RANDOMOBJECT:
-    case PHASE_FINDADULT:
-    case PHASE_FINDDANCEFLOORRADIO:
-    case PHASE_FINDGLASS:
-    case PHASE_FINDHIDINGPLACE:
-    case PHASE_FINDOBJECT:
-    case PHASE_FINDSEAT:
-    case PHASE_FINDZEB:
-    case PHASE_FINDSITFLOORTV:
-    case PHASE_FINDSITOBJECTTV:
-    case PHASE_FINDSPOTINROOM:
-    case PHASE_FINDDROPSPOTINFRONT:
-    case PHASE_FINDWALKTOSPOT:
     // Partners, loops and flow control.
     case PHASE_CLEARARGS:
+        person.PerformPhaseClearArgs();
+        return;
     case PHASE_ENDACTION:
+        person.PerformPhaseEndAction();
+        return;
     case PHASE_ENDSUPPORTANIM:
+        person.PerformPhaseEndSupportAnim();
+        return;
     case PHASE_INJECTACTION:
+        person.PerformPhaseInjectAction();
+        return;
     case PHASE_INTERUPT:
+        person.PerformPhaseInterrupt();
+        return;
     case PHASE_JUMPTO_IF_SEATED_CONVERSATION:
+        person.PerformPhaseJumpIfSeatedConversation(phase);
+        return;
     case PHASE_SYNC:
+        person.PerformPhaseSync(phase);
+        return;
     case PHASE_WAKEZEB:
+        person.PerformPhaseWakeZeb();
+        return;
     case PHASE_WAIT_FOR_FACING:
+        person.PerformPhaseWaitForFacing();
+        return;
     case PHASE_DOLOOP:
+        person.PerformPhaseDoLoop(phase);
+        return;
     case PHASE_ENDLOOP:
+        person.PerformPhaseEndLoop();
+        return;
     case PHASE_SWAPARG4:
+        person.PerformPhaseSwapArg4();
+        return;
     case PHASE_SWAPACTIONS:
+        person.PerformPhaseSwapActions();
+        return;
+
+    // Payment, consumable, inventory, message-box, sub-action and
+    // multiplayer phases.
+    case PHASE_PAYMONEY:
+        person.PerformPhasePayMoney();
+        return;
+    case PHASE_CHECKHAPPY:
+        person.PerformPhaseCheckHappy();
+        return;
+    case PHASE_USECONSUMABLE:
+        person.PerformPhaseUseConsumable();
+        return;
+    case PHASE_CHECKINVENTORY_OR_PURCHASE:
+        person.PerformPhaseCheckInventoryOrPurchase();
+        return;
+    case PHASE_MSGBOX:
+        person.PerformPhaseMsgBox();
+        return;
+    case PHASE_INVOKESUBACTION:
+        person.PerformPhaseInvokeSubAction(snapshot.m_PhaseCopy->GetInjectAction(), nullptr);
+        return;
+    case PHASE_CHECKFORMULTIPLAYER:
+        person.PerformPhaseCheckForMultiplayer();
+        return;
+
+    // Kinds whose set-up comes with later work fail, so that the person
+    // goes on.
     // Bartending.
     case PHASE_BARTENDER_AUTONOMY:
     case PHASE_BARTENDER_BREAKWAIT:

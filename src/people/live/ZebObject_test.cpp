@@ -7,6 +7,7 @@
 #include "RecordingSceneGame.h"
 #include "TestAppEngine.h"
 #include "savegame/ZebRecord.h"
+#include "people/live/PersistenceTestSupport.h"
 #include "people/live/TriggerVolume.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -84,9 +85,18 @@ TEST(ZebObject, NeutralAnswersAndTheStateTheSceneSets)
     qf::Ref<ZebObject> zeb = MakeZeb("zeb_calls", &scene);
     EXPECT_FALSE(zeb->RestoreRealTimeActionState(12.0f)) << "no second pass wanted";
 
-    zeb->SetPersistence(true, Symbol("HOUSE_PLAYER_HOME"));
-    EXPECT_TRUE(zeb->IsPersistenceValid(Symbol("HOUSE_PLAYER_HOME")));
-    EXPECT_FALSE(zeb->IsPersistenceValid(Symbol("HOUSE_OTHER")));
+    // A saved state counts only at the place where it was written.
+    auto database = std::make_shared<serialization::Database>();
+    serialization::Object zebObject = database->CreateObject();
+    zebObject.Set("zebid", Symbol("zeb_saved"));
+    zebObject.Set("object_record", database->CreateObject());
+    auto record = std::make_shared<ZebRecord>(nullptr, database, zebObject);
+    qf::Ref<ZebObject> saved = new ZebObject(&scene, record);
+    EXPECT_FALSE(saved->IsPersistenceMarkedValid());
+    test::WriteRestorableState(*record, Symbol("HOUSE_PLAYER_HOME"));
+    EXPECT_TRUE(saved->IsPersistenceMarkedValid());
+    EXPECT_TRUE(saved->IsPersistenceValid(Symbol("HOUSE_PLAYER_HOME")));
+    EXPECT_FALSE(saved->IsPersistenceValid(Symbol("HOUSE_OTHER")));
 
     zeb->SetGoToWorkMessageNeeded(true);
     zeb->GotoWorkMessageShown();

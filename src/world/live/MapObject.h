@@ -391,7 +391,15 @@ public:
     virtual void Render2D() {}
     virtual void UpdateModelShadows();
     virtual void UpdateTint();
-    virtual void AbstractExecuteAnimation(int kind, const Symbol& animation) { (void)kind; (void)animation; }
+    // ---- catch-up: posing a model where an animation would have got to ----
+    // Starts the animation without blending and poses the model (its
+    // attached model first) after ms; returns the time posed: ms, or the
+    // animation's length once it has ended. Without a model: ms.
+    virtual int AbstractExecuteAnimation(int ms, const Symbol& animation);
+    // Poses the model's player after ms as above; a player without an
+    // animation poses nothing (0).
+    static int PoseModelAfter(Model& model, int ms);
+    // ---- end catch-up ----
     virtual void UpdateAnim3D(int dtMs);
     virtual void UpdateHighlight();
     // A symbol other than SOUND_STOP plays at the position; the empty

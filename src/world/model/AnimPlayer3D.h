@@ -101,6 +101,9 @@ public:
     void SetTimeCallback(std::function<void(int32_t previousTime)> callback) { m_TimeCallback = std::move(callback); }
     void SetSymbolClipsOnly(bool only) { m_SymbolClipsOnly = only; }
     void SetBlendInAllowed(bool allowed) { m_BlendInAllowed = allowed; }
+    // Drops every blend entry, so that the next clip starts without a fade
+    // from the pose before (a person moved to a new spot).
+    void ClearBlendStack() { m_BlendStack.clear(); }
 
     static int32_t s_AnimBlendTime;
     static bool s_AllowMagicBlending;

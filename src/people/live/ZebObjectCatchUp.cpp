@@ -1,0 +1,786 @@
+// The catch-up of a person after a resume: its queued actions run through
+// their phases without animation for the time the game was away, each phase
+// consuming the time it would have taken, walks jumping to their
+// destination, loops consuming whole cycles and needs changing for the time
+// used; then the finishing step that hands the person back to live play.
+#include "people/live/ZebObject.h"
+
+#include "definitions/Action.h"
+#include "definitions/Phase.h"
+#include "game/ISceneGame.h"
+#include "game/Time.h"
+#include "people/live/ActionData.h"
+#include "people/live/PhaseTimings.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectType.h"
+#include "savegame/ZebRecord.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+namespace qf::app {
+
+namespace {
+
+// A person's phase is failing while this runtime flag is set.
+constexpr uint32_t kCatchUpFailing = ZebObject::kRuntimeFlagEndedEarly;
+// The model's appearance while the person wears nothing.
+constexpr int kCatchUpNakedAppearance = 3;
+// Rounds of posture stepping of any kind, a backstop behind the bound on
+// rounds without progress: a table whose steps cycle for ever stops here.
+constexpr int kCatchUpMaxPostureRounds = 1024;
+
+bool CatchUpIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
+
+ZebObject* CatchUpAsPerson(MapObject* object)
+{
+    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
+}
+
+// Milliseconds of a catch-up of `seconds`: truncated, at most seven days;
+// a negative time or one that is no number catches up nothing.
+int32_t CatchUpMilliseconds(float seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0.0f)
+        return 0;
+    if (seconds > 604800.0f)
+        return ZebObject::kMaxCatchUpMS;
+    return int32_t(std::min<double>(double(seconds) * 1000.0, double(ZebObject::kMaxCatchUpMS)));
+}
+
+int32_t CatchUpClamp(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+// The other person of an action: its target when that is a person, else the
+// person its fourth argument names.
+ZebObject* CatchUpPartner(const ZebObject& person, const ActionData& data)
+{
+    if (ZebObject* target = CatchUpAsPerson(data.m_Arg1.get()))
+        return target;
+    if (CatchUpIsEmpty(data.m_Arg4) || !person.GetScene())
+        return nullptr;
+    return dynamic_cast<ZebObject*>(person.GetScene()->GetZeb(data.m_Arg4));
+}
+
+bool CatchUpIsAnimationPhase(const Symbol& id)
+{
+    return id == Symbol(PHASE_RANDOMANIM) || id == Symbol(PHASE_LOOPANIM) || id == Symbol(PHASE_SINGLEANIM);
+}
+
+bool CatchUpIsPosturePhase(int id)
+{
+    switch (id) {
+    case PHASE_POSTURE_BATH:
+    case PHASE_POSTURE_CROUCHING:
+    case PHASE_POSTURE_HIDE:
+    case PHASE_POSTURE_LYING:
+    case PHASE_POSTURE_PARKTOILET:
+    case PHASE_POSTURE_RELAX:
+    case PHASE_POSTURE_SHOWER:
+    case PHASE_POSTURE_SITTING:
+    case PHASE_POSTURE_SITTING_BED:
+    case PHASE_POSTURE_SITTING_CHAIR:
+    case PHASE_POSTURE_SITTING_TOILET:
+    case PHASE_POSTURE_STANDING:
+        return true;
+    default:
+        return false;
+    }
+}
+
+AnimPlayer3D* CatchUpPlayer(const MapObject* object)
+{
+    Model* model = object ? object->GetModel() : nullptr;
+    return model ? model->GetAnimPlayer() : nullptr;
+}
+
+bool CatchUpIsNaked(const ZebObject& person)
+{
+    const Model* model = person.GetModel();
+    return model && model->GetAppearanceState() == kCatchUpNakedAppearance;
+}
+
+const ObjectType* CatchUpObjectType(const Symbol& id)
+{
+    const ObjectFactory* factory = ObjectFactory::GetInstance();
+    return factory && !CatchUpIsEmpty(id) ? factory->GetObjectType(id) : nullptr;
+}
+
+const ObjectType* CatchUpTypeOf(const MapObject* object)
+{
+    return object ? dynamic_cast<const ObjectType*>(object->GetObjectType()) : nullptr;
+}
+
+} // namespace
+
+// ---- Catching up ----
+
+bool ZebObject::RestoreRealTimeActionState(float seconds)
+{
+    // 1.
+    SetAbstractUpdate(true);
+    int available = CatchUpMilliseconds(seconds);
+    bool stopped = false;
+    // 2.
+    for (int pass = 0; pass < kMaxCatchUpActions && !m_ActionQueue.empty(); ++pass) {
+        const std::shared_ptr<ActionData> front = m_ActionQueue.front();
+        // A celebration that has not started waits for the end of the
+        // catch-up.
+        if (front->m_Action && front->m_Action->IsType(Symbol(ACTION_ABSTRACT_CELEBRATE)) &&
+            front->m_PhaseIndex < 1) {
+            m_PendingAction = front->m_Action->GetID();
+            m_PendingActionTarget = front->m_Arg1;
+            m_QueueChanged = true;
+            m_ActionQueue.erase(m_ActionQueue.begin());
+            return false;
+        }
+        if (m_AbstractPhaseResult != 3) {
+            if (pass > 0) {
+                m_AbstractPhaseResult = 0;
+                BeginZebAction();
+                if (m_AbstractPhaseResult == 3)
+                    continue;
+            }
+            available = AbstractExecuteAction(front, available, stopped, kAbstractUpdateCatchUp);
+            if (stopped)
+                break;
+        }
+        if (available <= 0 && !m_QueueChanged)
+            break;
+        // The action is finished.
+        const int32_t lengthBefore = m_ActionLength;
+        if (m_AbstractPhaseResult != 3)
+            EndZebAction();
+        if (m_ShellAction) {
+            AbstractExecuteEndShellAction(front, kAbstractUpdateCatchUp, lengthBefore);
+            if (m_ShellAction) {
+                m_AbstractPhaseResult = 0;
+                continue;
+            }
+        }
+        if (!m_ActionQueue.empty())
+            m_ActionQueue.erase(m_ActionQueue.begin());
+        m_AbstractPhaseResult = 0;
+    }
+    // 3.
+    return stopped && seconds > 0.0f;
+}
+
+// ---- Running an action ----
+
+int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, int remainingMS, bool& stopped,
+                                     AbstractUpdateType type)
+{
+    (void)type;
+    // 1.
+    m_QueueChanged = false;
+    stopped = false;
+    int remaining = std::max(remainingMS, 0);
+    if (!data || !data->m_Action) {
+        m_QueueChanged = true;
+        return remaining;
+    }
+    const std::shared_ptr<ActionData> keep = data;
+    const Action* action = data->m_Action;
+    const int loopHead = action->GetPhasePosition(Symbol(PHASE_DOLOOP));
+    const bool hidden = action->HasFlag(Action::HiddenAction);
+    bool first = true;
+    // An entry that was never begun starts at its first phase.
+    data->m_PhaseIndex = std::max(data->m_PhaseIndex, 0);
+
+    // 2.
+    while (data->m_PhaseIndex < action->GetPhaseCount()) {
+        // 1. The first phase may be one injected into the action or put in
+        // its place: that one runs.
+        const Phase& definition = action->GetPhase(data->m_PhaseIndex);
+        const Symbol running = data->m_CurrentPhase.GetID();
+        if (!(first && running != definition.GetID() && running != Symbol(PHASE_IDLE) && !CatchUpIsEmpty(running)))
+            data->m_CurrentPhase = definition;
+        Phase phase = data->m_CurrentPhase;
+        const Symbol id = phase.GetID();
+        // 2.
+        m_AbstractPhaseResult = 0;
+        ZebObject* partner = CatchUpPartner(*this, *data);
+
+        // 3. Only the supporting side passes a meeting, once both wait at
+        // meetings of the same label.
+        if (id == Symbol(PHASE_SYNC)) {
+            if (!partner || !partner->GetAction() || GetRuntimeFlag(kCatchUpFailing)) {
+                m_QueueChanged = true;
+                return remaining;
+            }
+            const bool supporting = action->HasFlag(Action::SupportAction) || phase.LookupExtra<bool>("is_support", false);
+            const Phase& other = partner->GetZebPhase();
+            if (!supporting || other.GetID() != Symbol(PHASE_SYNC) || other.GetLabel() != phase.GetLabel()) {
+                ZebStateTransition(Symbol(ZEB_STATE_WAIT));
+                stopped = true;
+                return remaining;
+            }
+        }
+
+        // 4.
+        if (id != Symbol(PHASE_WALK)) {
+            BeginZebPhase(phase);
+            if (m_QueueChanged)
+                return remaining;
+            phase = data->m_CurrentPhase;
+        } else if (GetRuntimeFlag(kCatchUpFailing)) {
+            m_QueueChanged = true;
+            return remaining;
+        }
+        const Symbol current = phase.GetID();
+
+        // 5. A loop that may not be run consumes all the time with its needs.
+        if (loopHead >= 0 && !action->GetPhase(loopHead).LookupExtra<bool>("allow_abstract_execute", false)) {
+            UpdateMotivesForPhaseDoLoop(action->GetPhase(loopHead), TimeValue(remaining, Denomination::kMilliseconds));
+            return 0;
+        }
+
+        // 6. Partner waits.
+        if (CatchUpIsAnimationPhase(current) && partner && partner->GetCurrentActionData() && partner->GetAction()) {
+            const int support = partner->GetAction()->GetPhasePosition(Symbol(PHASE_SUPPORTANIM));
+            if (support >= 0 && partner->GetCurrentActionData()->m_PhaseIndex < support &&
+                partner->GetZebPhaseID() != Symbol(PHASE_SUPPORTANIM)) {
+                stopped = true;
+                return remaining;
+            }
+        }
+        if (current == Symbol(PHASE_SUPPORTANIM)) {
+            if (remaining >= 1)
+                stopped = true;
+            return remaining;
+        }
+        if (current == Symbol(PHASE_ENDSUPPORTANIM)) {
+            const ZebObject* target = CatchUpAsPerson(data->m_Arg1.get());
+            if (target && target->GetCurrentState() != Symbol(ZEB_STATE_SUPPORT)) {
+                stopped = true;
+                return remaining;
+            }
+        }
+
+        // 7. Settled by its set-up, or no time for it.
+        if ((remaining <= 0 && !first) || m_AbstractPhaseResult != 0) {
+            if (m_AbstractPhaseResult == 1) {
+                first = false;
+                continue;
+            }
+            break;
+        }
+
+        // 8.
+        const int32_t budget = CatchUpClamp(std::min<int64_t>(int64_t(m_PhaseElapsedTime) + remaining, kMaxPhaseBudgetMS));
+        const int32_t result = std::clamp(AbstractExecutePhase(phase, budget, stopped), 0, std::max(budget, 0));
+        if (stopped)
+            return remaining;
+        const int32_t used = std::max(result - m_PhaseElapsedTime, 0);
+
+        // 9. Hidden actions consume no time.
+        if (!hidden)
+            remaining -= used;
+        m_LastUpdateTime += used;
+        if (m_AbstractPhaseResult != 1)
+            m_PhaseElapsedTime = CatchUpClamp(int64_t(m_PhaseElapsedTime) + used);
+        if (!GetRuntimeFlag(kCatchUpFailing))
+            UpdateMotives(used);
+        if (CatchUpIsAnimationPhase(current) && partner)
+            partner->m_LastUpdateTime += used;
+
+        // 10.
+        first = false;
+        if (m_AbstractPhaseResult == 1)
+            continue;
+        if (remaining > 0) {
+            if (m_QueueChanged)
+                return remaining;
+            EndZebPhase(true);
+            continue;
+        }
+        if (partner && partner->GetZebPhaseID() == Symbol(PHASE_SUPPORTANIM))
+            partner->m_LastUpdateTime = m_LastUpdateTime;
+        break;
+    }
+
+    // 3.
+    if (data->m_PhaseIndex >= action->GetPhaseCount())
+        m_QueueChanged = true;
+    return remaining;
+}
+
+void ZebObject::AbstractExecuteEndShellAction(const std::shared_ptr<ActionData>& data, AbstractUpdateType type,
+                                              int actionMS)
+{
+    if (data && data->m_Action && data->m_Action->HasFlag(Action::ShellAction)) {
+        m_ShellAction.reset();
+        m_ShellElapsedTime = 0;
+        m_ShellActionLength = 0;
+        return;
+    }
+    if (m_ActionQueue.empty() || !m_ShellAction)
+        return;
+    const std::shared_ptr<ActionData> shell = m_ShellAction;
+    m_ActionQueue.erase(m_ActionQueue.begin());
+    m_QueueChanged = false;
+    m_AbstractPhaseResult = 0;
+    m_ActionQueue.insert(m_ActionQueue.begin(), shell);
+    if (shell->m_Arg1)
+        SetOccupied(shell->m_Arg1.get(), -1, true);
+    TryShowBusyBar();
+    EndZebPhase(true);
+    if (shell->m_Action && shell->m_PhaseIndex >= 0 && shell->m_PhaseIndex < shell->m_Action->GetPhaseCount()) {
+        shell->m_CurrentPhase = shell->m_Action->GetPhase(shell->m_PhaseIndex);
+        BeginZebPhase(shell->m_CurrentPhase);
+    }
+    if (type == kAbstractUpdateCatchUp)
+        m_ShellElapsedTime = CatchUpClamp(int64_t(m_ShellElapsedTime) + actionMS);
+}
+
+// ---- Running a phase ----
+
+int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stopped)
+{
+    const int id = int(phase.GetID());
+    ActionData* data = GetCurrentActionData();
+    MapObject* target = data ? data->m_Arg1.get() : nullptr;
+    switch (id) {
+    case PHASE_WALK:
+    case PHASE_WALK_TO:
+        SimulateWalk(phase, stopped);
+        return 0;
+    case PHASE_WORK:
+    case PHASE_COMPETE:
+    case PHASE_GOFORDRIVE:
+        return SimulateFeedback(budgetMS);
+    case PHASE_WASH:
+    case PHASE_SINGLEANIM:
+    case PHASE_SPINCHANGE_NAKED:
+    case PHASE_TALK:
+    case PHASE_DIVE_NORMAL:
+    case PHASE_DIVE_SPECIAL: {
+        const int result = SimulateFeedback(budgetMS);
+        if (target && target->GetModel() && !target->HasObjectFlag(ObjectZeb)) {
+            const AnimPlayer3D* player = CatchUpPlayer(target);
+            target->AbstractExecuteAnimation(result, player ? player->m_CurrentAnim : Symbol());
+        }
+        return result;
+    }
+    case PHASE_DOLOOP:
+    case PHASE_IDLE:
+    case PHASE_POSTURE_CHANGE:
+    case PHASE_SYNC:
+    case PHASE_ENDSUPPORTANIM:
+    case PHASE_FACE_AWAY:
+    case PHASE_SUPPORTANIM:
+        return 0;
+    case PHASE_ENDLOOP:
+        break;
+    case PHASE_HAILCARANDWAIT:
+        if (ZebRecord* record = GetZebRecord())
+            record->SetMapLocation(Symbol(TOWN));
+        ZebStateTransition(Symbol(ZEB_STATE_REMOVE));
+        return 0;
+    case PHASE_LISTEN:
+        m_TimeInState = CatchUpClamp(int64_t(m_TimeInState) + budgetMS);
+        ZebUpdateListen(budgetMS);
+        return 0;
+    case PHASE_LOOPANIM: {
+        const int ms = std::min(budgetMS, m_PhaseLength);
+        SimulateLoopAnim(ms, phase);
+        return ms;
+    }
+    case PHASE_MSGBOX:
+        // The box waits for the player.
+        return budgetMS;
+    case PHASE_RANDOMANIM:
+        return SimulateRandomAnim(budgetMS);
+    default:
+        if (CatchUpIsPosturePhase(id))
+            break;
+        switch (int(m_ZebState)) {
+        case ZEB_STATE_FACING_ANIMATION:
+            return SimulateFeedback(budgetMS);
+        case ZEB_STATE_GETATTENTION:
+            m_TimeInState = CatchUpClamp(int64_t(m_TimeInState) + budgetMS);
+            ZebUpdateGetAttention(budgetMS);
+            return 0;
+        case ZEB_STATE_WAIT:
+            m_TimeInState = CatchUpClamp(int64_t(m_TimeInState) + budgetMS);
+            ZebUpdateWait(budgetMS);
+            return std::min(budgetMS, GetWaitPhaseTimeOut(GetZebActionID()));
+        case ZEB_STATE_BARTENDER: {
+            int t = budgetMS;
+            const int32_t loop = phase.GetLoopTimer(GetActionArgQuality()).GetMilliseconds();
+            if (loop >= 0 && int64_t(m_ShellElapsedTime) + budgetMS > loop)
+                t = std::clamp(loop, 0, budgetMS);
+            m_ShellElapsedTime = t;
+            m_TimeInState = t;
+            return t;
+        }
+        default:
+            return budgetMS;
+        }
+    }
+
+    if (id != PHASE_ENDLOOP) {
+        // Posture stepping: each round poses what plays for the time left
+        // and takes the next step.
+        MapObject* postureObject = GetPostureObject();
+        int used = 0;
+        int idleRounds = 0;
+        for (int round = 0; round < kCatchUpMaxPostureRounds; ++round) {
+            const int posed = std::max(AbstractExecuteAnimation(budgetMS - used, m_CurrentAnim), 0);
+            if (postureObject && postureObject->GetModel()) {
+                const AnimPlayer3D* player = CatchUpPlayer(postureObject);
+                if (player && !CatchUpIsEmpty(player->m_CurrentAnim))
+                    postureObject->AbstractExecuteAnimation(budgetMS, player->m_CurrentAnim);
+            }
+            const bool stepPending = GetRuntimeFlag(kRuntimeFlagPostureStepPending);
+            const Symbol before = m_CurrentAnim;
+            ZebUpdateChangePosture(0);
+            used = std::min(used + posed, budgetMS);
+            if (m_AbstractPhaseResult == 2)
+                return used;
+            if ((stepPending && !GetRuntimeFlag(kRuntimeFlagPostureStepPending)) || m_CurrentAnim != before) {
+                idleRounds = 0;
+                continue;
+            }
+            if (used >= budgetMS)
+                return budgetMS;
+            if (m_Posture == m_TargetPosture)
+                return used;
+            if (posed == 0 && ++idleRounds >= kMaxIdlePostureRounds)
+                break;
+        }
+        // Stepping that gets nowhere takes the target posture at once, as a
+        // change without a step does.
+        m_Posture = m_TargetPosture;
+        return used;
+    }
+
+    // The loop end.
+    if (!data || !data->m_Action)
+        return 0;
+    const Action* action = data->m_Action;
+    const int loopHead = action->GetPhasePosition(Symbol(PHASE_DOLOOP));
+    if (AllowAbstractUpdateOfLoop()) {
+        const int loopEnd = action->GetPhasePosition(Symbol(PHASE_ENDLOOP));
+        const ObjectType* type = CatchUpTypeOf(target);
+        int64_t cycle = 0;
+        for (int index = loopHead; index >= 0 && index < action->GetPhaseCount() && index != loopEnd; ++index)
+            cycle += std::max(GetLengthOfPhase(this, action, type, action->GetPhase(index)), 0);
+        // Exact modulo 2^32, as the loop's end and the time stamp are both
+        // kept that way. A loop without an end repeats for all the time.
+        int64_t toEnd = budgetMS;
+        if (m_PhaseLoopTimer > 0)
+            toEnd = std::min<int64_t>(
+                int32_t(uint32_t(uint64_t(m_PhaseLoopTimer) * 1000u) - uint32_t(uint64_t(m_LastUpdateTime))), budgetMS);
+        // A loop of no length cannot be split into cycles: it uses no time.
+        if (toEnd < 1 || cycle <= 0)
+            return 0;
+        const int64_t whole = toEnd - toEnd % cycle;
+        if (data->m_PhaseIndex > loopHead) {
+            data->m_CurrentPhase = Phase(Symbol(PHASE_DOLOOP));
+            data->m_PhaseIndex = loopHead;
+        }
+        return int(whole);
+    }
+    const int loopSeconds = data->m_CurrentPhase.GetLoopTimer(GetActionArgQuality()).Get(Denomination::kSeconds);
+    if (loopSeconds > m_CompletedPhaseTime / 1000) {
+        if (loopHead >= 0 && data->m_PhaseIndex > loopHead) {
+            data->m_CurrentPhase = Phase(Symbol(PHASE_DOLOOP));
+            data->m_PhaseIndex = loopHead;
+        }
+        EndZebPhase();
+        return 0;
+    }
+    m_PhaseLoopTimer = 0;
+    const int32_t actionTime = m_CompletedPhaseTime;
+    EndZebPhase();
+    if (ZebObject* person = CatchUpAsPerson(target)) {
+        person->m_LastUpdateTime += int64_t(actionTime) + budgetMS;
+        if (ActionData* other = person->GetCurrentActionData(); other && other->m_Action)
+            other->m_PhaseIndex = other->m_Action->GetPhaseCount();
+    }
+    return 0;
+}
+
+// ---- Simulated walks ----
+
+void ZebObject::SimulateWalk(const Phase& phase, bool& stopped)
+{
+    // 1.
+    const bool updateNaked = IsInPool() || !CatchUpIsNaked(*this);
+    ActionData* data = GetCurrentActionData();
+    if (!data)
+        return;
+    // 2.
+    Point3 destination(0.0f, 0.0f, 0.0f);
+    int facing = GetFacing();
+    if (data->m_Arg1 && phase.GetID() != Symbol(PHASE_WALK_TO)) {
+        const bool found = SimulateWalkToObject(stopped, destination, facing);
+        if (stopped)
+            return;
+        if (!found) {
+            FailZebPhase(false);
+            return;
+        }
+    } else {
+        destination = ZebWorld::TileToWorld(data->m_ArgTile);
+    }
+    // 3.
+    if (!ZebCanWalkTo(destination)) {
+        FailZebPhase(false);
+        return;
+    }
+    Reposition(destination, facing);
+    if (updateNaked)
+        UpdateNakedState(GetAction());
+    if (PoolIsTooDirty()) {
+        FailZebPhase(false);
+        return;
+    }
+    CheckForNoLadderTutorial();
+}
+
+bool ZebObject::SimulateWalkToObject(bool& stopped, Point3& point, int& facing)
+{
+    ActionData* data = GetCurrentActionData();
+    MapObject* object = data ? data->m_Arg1.get() : nullptr;
+    if (!object)
+        return false;
+    // 1. A person still getting up is waited for.
+    if (const ZebObject* person = CatchUpAsPerson(object);
+        person && person->GetZebPhaseID() == Symbol(PHASE_POSTURE_STANDING)) {
+        stopped = true;
+        return false;
+    }
+    // 2.
+    if (!ZebCanWalkTo(object))
+        return false;
+    if (m_ZebState == Symbol(ZEB_STATE_CHANGEPOSTURE))
+        ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+    // 3.
+    int slot = -1;
+    if (HasOccupied(object)) {
+        slot = GetOccupiedObject(object).m_Slot;
+        if (slot == -1)
+            return false;
+        if (!ZebCanWalkTo(object->GetInterestPoint(slot))) {
+            ReleaseOccupiedObject(object);
+            SetOccupied(object, -1, true);
+            slot = GetOccupiedObject(object).m_Slot;
+            if (slot == -1)
+                return false;
+        }
+    } else {
+        const Action* action = GetAction();
+        const serialization::Object extra = action ? action->FindExtraWithKey("restrict_ip_type")
+                                                   : serialization::Object();
+        const Symbol restricted = extra.IsValid() ? extra.Get<Symbol>("restrict_ip_type", Symbol()) : Symbol();
+        const ObjectType* type = CatchUpIsEmpty(restricted) ? GetTypeDefinition() : CatchUpObjectType(restricted);
+        slot = object->GetAppropriateInterestPoint(GetPos(), true, static_cast<const IZebObject*>(this), type);
+        if (slot == -1)
+            return false;
+    }
+    // 4.
+    point = object->GetInterestPoint(slot);
+    facing = object->GetInterestPointFacing(slot);
+    SetOccupied(object, slot, false);
+    return true;
+}
+
+void ZebObject::UpdateNakedState(const Action* action)
+{
+    const bool naked = CatchUpIsNaked(*this);
+    if (IsInPool()) {
+        if (!naked)
+            MakeModelNaked();
+    } else if (naked && !(action && action->HasFlag(Action::Bathers))) {
+        HandleSpinChangeCostume();
+    }
+}
+
+// ---- Simulated animations ----
+
+int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
+{
+    ActionData* data = GetCurrentActionData();
+    MapObject* target = data ? data->m_Arg1.get() : nullptr;
+    // 1. The intro.
+    UnsetRuntimeFlag(kRuntimeFlagLoop);
+    if (target)
+        target->UnsetRuntimeFlag(kRuntimeFlagLoop);
+    int used = 0;
+    LoopAnimStageStartSpecialCases(0);
+    m_LoopAnim.m_Stage = 0;
+    PlayNextLoopAnimStage(0);
+    used += std::max(AbstractExecuteAnimation(ms - used, m_CurrentAnim), 0);
+    if (used >= ms)
+        return ms;
+    // 2. The loop's count and cycle.
+    LoopAnimStageStartSpecialCases(1);
+    const ObjectType* type = data ? CatchUpObjectType(data->m_QualityObjectType) : nullptr;
+    if (!type)
+        type = CatchUpTypeOf(GetMapObjectForQuality());
+    const Symbol actionId = GetZebActionID();
+    m_LoopAnim.m_Loops =
+        CalculateNumLoopsFromRequiredTime(this, phase, type, actionId, data ? data->m_Arg4 : Symbol());
+    const bool sequence = phase.IsLoopSequence();
+    const int count = sequence ? phase.GetLoopSequenceCount() : -1;
+    int64_t cycle = 0;
+    if (!sequence) {
+        cycle = LengthOfAnim(GetTypeDefinition(), LoopAnimGetAnimForStage(phase, 1, -1));
+    } else {
+        for (int index = 1; index <= count; ++index)
+            cycle += LengthOfAnim(GetTypeDefinition(), LoopAnimGetAnimForStage(phase, 1, index));
+    }
+    // 3. Whole cycles at once.
+    if (actionId != Symbol(ACTION_STARGAZE)) {
+        int64_t loops = m_LoopAnim.m_Loops;
+        const int64_t left = ms - used;
+        if (cycle > 0 && cycle * loops >= left)
+            loops = left / cycle;
+        m_LoopAnim.m_LoopsDone = int32_t(loops);
+        LoopAnimLoopEndSpecialCases();
+        used = int(std::min<int64_t>(used + cycle * std::max<int64_t>(loops, 0), ms));
+    }
+    // 4. The rest of the loop, animation by animation.
+    while (m_LoopAnim.m_LoopsDone < m_LoopAnim.m_Loops) {
+        const int before = used;
+        for (m_LoopAnimSequenceIndex = 1; m_LoopAnimSequenceIndex <= (sequence ? count : 1); ++m_LoopAnimSequenceIndex) {
+            PlayNextLoopAnimStage(1);
+            used += std::max(AbstractExecuteAnimation(ms - used, m_CurrentAnim), 0);
+            if (used >= ms)
+                return ms;
+        }
+        LoopAnimLoopEndSpecialCases();
+        // A cycle that takes no time would never use the time up.
+        if (m_LoopAnim.m_EndRequested || used == before)
+            break;
+        ++m_LoopAnim.m_LoopsDone;
+    }
+    // 5. The outro, then done.
+    if (!CatchUpIsEmpty(LoopAnimGetAnimForStage(phase, 2, -1))) {
+        LoopAnimStageStartSpecialCases(2);
+        m_LoopAnim.m_Stage = 2;
+        PlayNextLoopAnimStage(2);
+        used += std::max(AbstractExecuteAnimation(ms - used, m_CurrentAnim), 0);
+        if (used >= ms)
+            return ms;
+    }
+    m_LoopAnim.m_Stage = 3;
+    LoopAnimStageStartSpecialCases(3);
+    return used;
+}
+
+int ZebObject::SimulateRandomAnim(int ms)
+{
+    const int time = std::min(ms, m_PhaseLength);
+    ZebUpdateRandomAnim(std::max(time - m_PhaseElapsedTime, 0));
+    AnimPlayer3D* player = CatchUpPlayer(this);
+    if (IsActive() && player && player->m_CurrentAnim == m_CurrentAnim) {
+        const int32_t length = player->GetAnimDuration();
+        const int32_t at = length > 0 ? ms % length : 0;
+        player->SetAnimTime(at);
+        ZebObject* partner = GetZebActionArg1ZebObject();
+        if (partner && partner->IsActive())
+            if (AnimPlayer3D* other = CatchUpPlayer(partner))
+                other->SetAnimTime(at);
+        Model* attached = GetModel()->GetSupportModel();
+        if (AnimPlayer3D* support = attached ? attached->GetAnimPlayer() : nullptr)
+            support->SetAnimTime(at);
+    }
+    return time;
+}
+
+int ZebObject::SimulateFeedback(int ms)
+{
+    AnimPlayer3D* player = CatchUpPlayer(this);
+    const int32_t length = LengthOfAnim(GetTypeDefinition(), m_FeedbackAnim);
+    if (m_FeedbackIsTimed && m_StateDeadline > 0) {
+        // Where the catch-up stands once this phase has used its time.
+        const int64_t now = m_LastUpdateTime + (int64_t(ms) - m_PhaseElapsedTime);
+        if (now < m_StateDeadline * 1000) {
+            if (player)
+                player->SetAnimTime(length > 0 ? ms % length : 0);
+            return ms;
+        }
+        m_FeedbackAnim = Symbol();
+        m_StateDeadline = -1;
+        m_FeedbackIsTimed = false;
+        if (player) {
+            player->SetAnimTime(player->GetAnimDuration());
+            player->m_StateFlags &= ~uint32_t(AnimPlayer3D::FLAG_LOOP);
+        }
+        return m_PhaseLength;
+    }
+    if (ms < length) {
+        if (player)
+            player->SetAnimTime(ms);
+        return ms;
+    }
+    if (m_FeedbackAnim == Symbol(ANIM_SPINCHANGE))
+        HandleSpinChangeCostume();
+    if (player)
+        player->SetAnimTime(player->GetAnimDuration());
+    m_FeedbackAnim = Symbol();
+    m_StateDeadline = -1;
+    m_FeedbackIsTimed = true;
+    return length;
+}
+
+int ZebObject::AbstractExecuteAnimation(int ms, const Symbol& animation)
+{
+    Model* model = GetModel();
+    if (!model)
+        return ms;
+    SetAnimation(Animation{animation, false}, false);
+    return PoseModelAfter(*model, ms);
+}
+
+// ---- Finishing ----
+
+void ZebObject::PostRestoreRealTimeActionState(float seconds)
+{
+    // 1.
+    if (m_ZebState == Symbol(ZEB_STATE_CHANGEPOSTURE) && m_Posture == m_TargetPosture &&
+        GetZebActionID() == Symbol(ACTION_SNUGGLE))
+        ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+    // 2.
+    UpdateMotives(CatchUpMilliseconds(seconds));
+    // 3.
+    m_LastUpdateTime = Time::Get().NowUTC() * 1000;
+    SetAbstractUpdate(false);
+    // 4.
+    MaybeInspireOnLoad();
+    // 5. The action set aside, else an idle one.
+    const Symbol pending = m_PendingAction;
+    const qf::Ref<MapObject> pendingTarget = m_PendingActionTarget;
+    m_PendingAction = Symbol();
+    m_PendingActionTarget = nullptr;
+    if (!CatchUpIsEmpty(pending) && m_ActionQueue.empty()) {
+        QueueZebActionAtFront(pending, pendingTarget.get(), Tile::NotSet, Symbol(), -1);
+        BeginZebAction();
+    }
+    if (m_ActionQueue.empty()) {
+        QueueZebAction(Symbol(ACTION_IDLE), nullptr, Tile::NotSet, Symbol(), -1);
+        BeginZebAction();
+    }
+    // 6.
+    MuteSound(false);
+    const bool hidden = m_Posture == Symbol(POSTURE_BATH) || m_Posture == Symbol(POSTURE_LYING_BED) ||
+                        m_Posture == Symbol(POSTURE_SHOWER);
+    ApplyPathfindOccupiedFootprint(!hidden);
+    ForceUpdateModel();
+    TryShowBusyBar();
+}
+
+} // namespace qf::app

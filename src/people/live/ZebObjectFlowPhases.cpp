@@ -1,0 +1,419 @@
+// The phases that coordinate two people (meeting, waking, waiting for a turn,
+// support ends, injected and swapped actions), pass arguments between actions
+// and steer the phase sequence itself: loops on the UTC loop timer, labelled
+// jumps and the end of the action.
+#include "people/live/ZebObject.h"
+
+#include "definitions/Action.h"
+#include "game/ISceneGame.h"
+#include "game/Time.h"
+#include "world/live/IPlacedObjectScene.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace qf::app {
+
+namespace {
+
+bool FlowIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
+
+// Holds a person while a set-up calls out, in case the last reference to it
+// goes meanwhile. A person that nobody holds yet stays uncounted: letting go
+// of the hold would destroy it.
+qf::Ref<ZebObject> FlowHold(ZebObject* person)
+{
+    return person && person->GetRefCount() > 0 ? qf::Ref<ZebObject>(person) : qf::Ref<ZebObject>();
+}
+
+ZebObject* FlowAsPerson(MapObject* object)
+{
+    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
+}
+
+// The front entry when it has a definition.
+std::shared_ptr<ActionData> FlowRunningAction(const ZebObject& person)
+{
+    const ZebObject::ActionQueue& queue = person.GetActionQueue();
+    if (queue.empty() || !queue.front() || !queue.front()->m_Action)
+        return nullptr;
+    return queue.front();
+}
+
+ZebObject* FlowTargetPerson(const ZebObject& person)
+{
+    const ActionData* data = person.GetCurrentActionData();
+    return data ? FlowAsPerson(data->m_Arg1.get()) : nullptr;
+}
+
+ZebObject* FlowNamedPerson(const ZebObject& person, const Symbol& id)
+{
+    if (FlowIsEmpty(id) || !person.GetScene())
+        return nullptr;
+    IZebObject* named = person.GetScene()->GetZeb(id);
+    return named ? named->ToZebObject() : nullptr;
+}
+
+// The target when it is a person, else the person the fourth argument names.
+ZebObject* FlowPartner(const ZebObject& person)
+{
+    const ActionData* data = person.GetCurrentActionData();
+    if (!data)
+        return nullptr;
+    if (ZebObject* target = FlowAsPerson(data->m_Arg1.get()))
+        return target;
+    return FlowNamedPerson(person, data->m_Arg4);
+}
+
+bool FlowActionHasFlag(const ZebObject& person, uint32_t flag)
+{
+    const Action* action = person.GetAction();
+    return action && action->HasFlag(flag);
+}
+
+// Where a person stood when a set-up began. Ending another person's phase
+// begins that person's next phase at once, which may already have settled
+// this one; a phase is ended only while its person still stands there, so
+// that no phase is skipped.
+struct FlowPhaseMark {
+    std::shared_ptr<ActionData> m_Data;
+    int32_t m_Index = -1;
+};
+
+FlowPhaseMark FlowMark(const ZebObject& person)
+{
+    FlowPhaseMark mark;
+    mark.m_Data = FlowRunningAction(person);
+    if (mark.m_Data)
+        mark.m_Index = mark.m_Data->m_PhaseIndex;
+    return mark;
+}
+
+void FlowEndPhaseAt(ZebObject& person, const FlowPhaseMark& mark)
+{
+    const std::shared_ptr<ActionData> data = FlowRunningAction(person);
+    if (data && data == mark.m_Data && data->m_PhaseIndex == mark.m_Index)
+        person.EndZebPhase(false);
+}
+
+// Ends the first person's phase and then the second's, each only where it
+// stood before either ended.
+void FlowEndBoth(ZebObject& first, ZebObject& second)
+{
+    const qf::Ref<ZebObject> heldFirst = FlowHold(&first);
+    const qf::Ref<ZebObject> heldSecond = FlowHold(&second);
+    const FlowPhaseMark firstMark = FlowMark(first);
+    const FlowPhaseMark secondMark = FlowMark(second);
+    FlowEndPhaseAt(first, firstMark);
+    FlowEndPhaseAt(second, secondMark);
+}
+
+// The partner's action names the person: as its target or by the id in its
+// fourth argument.
+bool FlowPointsAt(const ZebObject& partner, const ZebObject& person)
+{
+    const ActionData* data = partner.GetCurrentActionData();
+    if (!data)
+        return false;
+    if (data->m_Arg1.get() == &person)
+        return true;
+    return !FlowIsEmpty(data->m_Arg4) && data->m_Arg4 == person.GetID();
+}
+
+// Both sit on chairs, the person's target is the other, and the two stand
+// on the same point.
+bool FlowIsSeatedConversation(const ZebObject& person)
+{
+    const ZebObject* target = FlowTargetPerson(person);
+    if (!target || person.GetPosture() != Symbol(POSTURE_SITTING_CHAIR) ||
+        target->GetPosture() != Symbol(POSTURE_SITTING_CHAIR))
+        return false;
+    const ZebObject::Point3 own = person.GetPos();
+    const ZebObject::Point3 other = target->GetPos();
+    const float dx = own.getX() - other.getX();
+    const float dy = own.getY() - other.getY();
+    const float dz = own.getZ() - other.getZ();
+    return dx * dx + dy * dy + dz * dz == 0.0f;
+}
+
+// a + b, held at the ends of the 64-bit range (saved times are untrusted).
+int64_t FlowSaturatingAdd(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return sum;
+}
+
+// Whole seconds from `since` to `now` as a duration: none when the clock went
+// back, at most the int range.
+int FlowSecondsSince(int64_t now, int64_t since)
+{
+    int64_t elapsed = 0;
+    if (__builtin_sub_overflow(now, since, &elapsed))
+        elapsed = since < 0 ? std::numeric_limits<int64_t>::max() : 0;
+    return int(std::clamp<int64_t>(elapsed, 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+// ---- Pairs of people ----
+
+void ZebObject::PerformPhaseSync(const Phase& phase)
+{
+    ZebObject* const partner = FlowPartner(*this);
+    const qf::Ref<ZebObject> heldPartner = FlowHold(partner);
+    if (!partner) {
+        FailZebPhase(false);
+        return;
+    }
+    const bool meets = partner->GetZebPhaseID() == Symbol(PHASE_SYNC) && FlowPointsAt(*partner, *this) &&
+                       partner->GetZebPhase().GetLabel() == phase.GetLabel();
+    if (!meets) {
+        // The partner's sync phase ends both when it begins.
+        ZebStateTransition(Symbol(ZEB_STATE_WAIT));
+        return;
+    }
+    if (FlowActionHasFlag(*this, Action::SupportAction))
+        FlowEndBoth(*this, *partner);
+    else
+        FlowEndBoth(*partner, *this);
+}
+
+void ZebObject::PerformPhaseWakeZeb()
+{
+    ZebObject* const partner = FlowPartner(*this);
+    const qf::Ref<ZebObject> heldPartner = FlowHold(partner);
+    if (!partner) {
+        FailZebPhase(false);
+        return;
+    }
+    if (FlowActionHasFlag(*partner, Action::SupportAction))
+        FlowEndBoth(*partner, *this);
+    else
+        FlowEndBoth(*this, *partner);
+}
+
+void ZebObject::PerformPhaseWaitForFacing()
+{
+    const ZebObject* partner = FlowPartner(*this);
+    if (!partner) {
+        FailZebPhase(false);
+        return;
+    }
+    // The wait ends once the partner has turned (ZebUpdateWait).
+    if (partner->GetCurrentState() == Symbol(ZEB_STATE_FACING_ANIMATION)) {
+        ZebStateTransition(Symbol(ZEB_STATE_WAIT));
+        return;
+    }
+    EndZebPhase(false);
+}
+
+void ZebObject::PerformPhaseInterrupt()
+{
+    const FlowPhaseMark own = FlowMark(*this);
+    ZebObject* const target = FlowTargetPerson(*this);
+    const qf::Ref<ZebObject> heldTarget = FlowHold(target);
+    if (target)
+        target->Interrupt();
+    FlowEndPhaseAt(*this, own);
+}
+
+void ZebObject::PerformPhaseEndSupportAnim()
+{
+    const FlowPhaseMark own = FlowMark(*this);
+    ZebObject* const target = FlowTargetPerson(*this);
+    const qf::Ref<ZebObject> heldTarget = FlowHold(target);
+    if (target && target->GetCurrentState() == Symbol(ZEB_STATE_SUPPORT))
+        target->EndZebPhase(false);
+    // During a catch-up the catch-up settles this phase.
+    if (!IsAbstractUpdate())
+        FlowEndPhaseAt(*this, own);
+}
+
+void ZebObject::PerformPhaseInjectAction()
+{
+    const FlowPhaseMark own = FlowMark(*this);
+    const ActionData* data = own.m_Data.get();
+    const Phase& copy = data ? data->m_CurrentPhase : Phase::DefaultInstance();
+    const Symbol inject = copy.GetInjectAction();
+    ZebObject* const target = FlowTargetPerson(*this);
+    const qf::Ref<ZebObject> heldTarget = FlowHold(target);
+    if (!FlowIsEmpty(inject) && target) {
+        const ActionQueue& queue = target->GetActionQueue();
+        const bool alreadyHas = std::any_of(queue.begin(), queue.end(), [&inject](const auto& entry) {
+            return entry && entry->m_Action && entry->m_Action->IsType(inject);
+        });
+        if (!alreadyHas) {
+            Symbol arg4;
+            int arg6 = -1;
+            if (copy.LookupExtra<bool>("copy_arg4", false)) {
+                arg4 = data ? data->m_Arg4 : Symbol();
+                arg6 = data ? data->m_Arg6 : 0;
+            }
+            target->QueueZebAction(inject, this, Tile::NotSet, arg4, arg6);
+        }
+    }
+    FlowEndPhaseAt(*this, own);
+}
+
+void ZebObject::PerformPhaseSwapActions()
+{
+    ActionData* own = GetCurrentActionData();
+    ZebObject* const target = FlowTargetPerson(*this);
+    const qf::Ref<ZebObject> heldTarget = FlowHold(target);
+    const std::shared_ptr<ActionData> other = target ? FlowRunningAction(*target) : nullptr;
+    // Without a target person that runs an action nothing happens; this
+    // phase keeps running either way.
+    if (!own || !other)
+        return;
+    std::swap(own->m_Action, other->m_Action);
+    std::swap(own->m_PhaseIndex, other->m_PhaseIndex);
+    std::swap(own->m_CurrentPhase, other->m_CurrentPhase);
+    std::swap(m_PhaseLoopTimer, target->m_PhaseLoopTimer);
+    std::swap(m_PhaseLoopLastTime, target->m_PhaseLoopLastTime);
+    target->EndZebPhase(false);
+}
+
+// ---- Arguments ----
+
+void ZebObject::PerformPhaseClearArgs()
+{
+    if (ActionData* data = GetCurrentActionData()) {
+        data->m_Arg1 = nullptr;
+        data->m_Arg4 = Symbol();
+        data->m_ArgTile = Tile::NotSet;
+        data->m_ArgIndex = 0;
+        data->m_Arg6 = -1;
+    }
+    EndZebPhase(false);
+}
+
+void ZebObject::PerformPhaseSwapArg4()
+{
+    ActionData* data = GetCurrentActionData();
+    if (!data) {
+        EndZebPhase(false);
+        return;
+    }
+    const Symbol previousArg4 = data->m_Arg4;
+    const int32_t previousArg6 = data->m_Arg6;
+    const qf::Ref<MapObject> previousTarget = data->m_Arg1;
+    // The current target is remembered first.
+    if (previousTarget) {
+        if (const ZebObject* person = FlowAsPerson(previousTarget.get())) {
+            data->m_Arg4 = person->GetID();
+            data->m_Arg6 = 0;
+        } else {
+            data->m_Arg6 = previousTarget->GetRecord().GetSaveID();
+            data->m_Arg4 = Symbol();
+        }
+    }
+    MapObject* next = nullptr;
+    if (previousArg6 >= 1 && m_Scene)
+        next = m_Scene->FindObjectBySaveID(previousArg6, false);
+    if (!next)
+        next = FlowNamedPerson(*this, previousArg4);
+    if (next)
+        data->m_Arg1 = next;
+    EndZebPhase(false);
+}
+
+// ---- Jumps and the end of the action ----
+
+void ZebObject::PerformPhaseJumpIfSeatedConversation(const Phase& phase)
+{
+    ZebObject* const target = FlowTargetPerson(*this);
+    const qf::Ref<ZebObject> heldTarget = FlowHold(target);
+    if (!target) {
+        FailZebPhase(false);
+        return;
+    }
+    // Standing beside a seated partner: sit down on the chair in front of it
+    // first.
+    if (m_Posture != Symbol(POSTURE_SITTING_CHAIR) && target->GetPosture() == Symbol(POSTURE_SITTING_CHAIR)) {
+        const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+        MapObject* chair =
+            scene ? scene->GetObjectAtByType(Symbol(OBJECT_ABSTRACT_CHAIR), target->GetWalkableTilePositionInFront(1),
+                                             false)
+                  : nullptr;
+        if (chair && chair->CanOccupy()) {
+            InterruptWithAction(Symbol(ACTION_SIT_CHAIR), chair, Tile::NotSet, Symbol(), -1);
+            return;
+        }
+    }
+    const std::shared_ptr<ActionData> data = FlowRunningAction(*this);
+    if (data && FlowIsSeatedConversation(*this)) {
+        const int count = data->m_Action->GetPhaseCount();
+        const int first = data->m_PhaseIndex < 0 ? 0 : std::min(data->m_PhaseIndex, count - 1) + 1;
+        for (int index = first; index < count; ++index) {
+            if (data->m_Action->GetPhase(index).GetLabel() == phase.GetLabel()) {
+                // The phase machine steps forward onto the labelled phase.
+                data->m_PhaseIndex = index - 1;
+                break;
+            }
+        }
+    }
+    EndZebPhase(false);
+}
+
+void ZebObject::PerformPhaseEndAction()
+{
+    // During a catch-up the catch-up ends the action.
+    if (IsAbstractUpdate()) {
+        m_QueueChanged = true;
+        return;
+    }
+    EndZebAction();
+}
+
+// ---- Loops ----
+
+void ZebObject::PerformPhaseDoLoop(const Phase& phase)
+{
+    const int64_t now = Time::Get().NowUTC();
+    const int32_t loopMS = phase.GetLoopTimer(GetActionArgQuality()).GetMilliseconds();
+    if (m_PhaseLoopTimer == 0 && loopMS != TimeValue::NotSet) {
+        m_PhaseLoopTimer = FlowSaturatingAdd(loopMS, m_LastUpdateTime) / 1000;
+        m_PhaseLoopLastTime = now;
+    }
+    UpdateMotivesForPhaseDoLoop(phase, TimeValue(FlowSecondsSince(now, m_PhaseLoopLastTime), Denomination::kSeconds));
+    m_PhaseLoopLastTime = now;
+    EndZebPhase(false);
+}
+
+void ZebObject::PerformPhaseEndLoop()
+{
+    // During a catch-up the catch-up runs the loop.
+    if (IsAbstractUpdate())
+        return;
+    const std::shared_ptr<ActionData> data = FlowRunningAction(*this);
+    if (!data)
+        return;
+    const int head = data->m_Action->GetPhasePosition(Symbol(PHASE_DOLOOP));
+    if (m_PhaseLoopTimer > 0 && m_PhaseLoopTimer <= Time::Get().NowUTC()) {
+        // The loop is over: its time counts as done and the action goes on
+        // after the loop.
+        m_PhaseLoopTimer = 0;
+        if (head >= 0) {
+            const int32_t loopMS = data->m_Action->GetPhase(head).GetLoopTimer(GetActionArgQuality()).GetMilliseconds();
+            if (loopMS > 0)
+                m_CompletedPhaseTime = int32_t(std::min<int64_t>(int64_t(m_CompletedPhaseTime) + loopMS,
+                                                                 std::numeric_limits<int32_t>::max()));
+        }
+        EndZebPhase(false);
+        return;
+    }
+    // The loop goes on from its head. Without a head, or with the end before
+    // it, the phase simply ends and the action continues.
+    if (head >= 0 && data->m_PhaseIndex > head) {
+        data->m_CurrentPhase = Phase(Symbol(PHASE_DOLOOP));
+        data->m_PhaseIndex = head - 1;
+    }
+    EndZebPhase(false);
+}
+
+} // namespace qf::app

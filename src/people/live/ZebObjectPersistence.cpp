@@ -1,0 +1,678 @@
+// The person's saved state: its live state written into and read from the
+// record's "zeb_persistence" (the queue with the phase it stands in, its
+// posture, locks and timers), and the test of whether a save may be restored.
+#include "people/live/ZebObject.h"
+
+#include "definitions/Action.h"
+#include "definitions/ActionFactory.h"
+#include "definitions/IObjectFactory.h"
+#include "game/ISceneGame.h"
+#include "game/Time.h"
+#include "qf/LogBuffer.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Field.h"
+#include "qf/serialization/Struct.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/SaveArrayElement.h"
+#include "savegame/SavedTile.h"
+#include "savegame/ZebRecord.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "world/model/Model.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace qf::app {
+
+namespace {
+
+using serialization::FieldType;
+
+// The tile attribute bits of a tile somebody or something already takes.
+constexpr int kPersistenceTakenTileBits = 0x7080;
+
+// The fields of one saved occupancy lock, declared in a save made before
+// the template had them.
+struct PersistenceLockField {
+    const char* m_Name;
+    serialization::PrimitiveType m_Type;
+};
+constexpr PersistenceLockField kPersistenceLockFields[] = {
+    {"obj_type", serialization::TYPE_SYMBOL}, {"obj_x", serialization::TYPE_FLOAT},
+    {"obj_z", serialization::TYPE_FLOAT},     {"obj_id", serialization::TYPE_INT32},
+    {"holder", serialization::TYPE_SYMBOL},   {"interest_point", serialization::TYPE_INT32},
+    {"valid", serialization::TYPE_BOOL},
+};
+
+// The postures that only make sense on an object: their save must name it.
+bool PersistencePostureNeedsObject(const Symbol& posture)
+{
+    static const Symbol kSeated[] = {
+        Symbol(POSTURE_SITTING_TOILET), Symbol(POSTURE_SITTING_CHAIR), Symbol(POSTURE_SITTING_BED),
+        Symbol(POSTURE_RELAXING),       Symbol(POSTURE_LYING_COUCH),   Symbol(POSTURE_LYING_BED),
+        Symbol(POSTURE_UP_HIGH),        Symbol(POSTURE_LYING_UP_HIGH), Symbol(POSTURE_SITTING_UP_HIGH),
+    };
+    return std::find(std::begin(kSeated), std::end(kSeated), posture) != std::end(kSeated);
+}
+
+Symbol PersistenceHolderID(const OccupiedLock& lock)
+{
+    const IMapObject* holder = lock.m_Holder ? lock.m_Holder->GetPersonObject() : nullptr;
+    return holder ? holder->GetID() : Symbol();
+}
+
+// An array whose elements can hold the saved objects: inline structs or
+// object references. Any other array (a damaged save) is replaced.
+bool PersistenceArrayHoldsObjects(const serialization::Array& array)
+{
+    const serialization::PrimitiveType type = array.GetElementType().m_Type;
+    return array.IsValid() && (type == serialization::TYPE_STRUCT || type == serialization::TYPE_OBJECT);
+}
+
+// The array under `key`, sized to `count`: the stored one resized in place,
+// or, when there is none, a new one of the struct (of objects without it).
+serialization::Array PersistenceSizedArray(serialization::Object& owner, const char* key,
+                                           const serialization::Struct& definition, int count)
+{
+    serialization::Array array = owner.GetArray(key);
+    if (PersistenceArrayHoldsObjects(array)) {
+        array.Resize(count);
+        return array;
+    }
+    serialization::Database& database = *owner.GetDatabase();
+    array = definition.IsValid() ? database.CreateArray(definition, count)
+                                 : database.CreateArray(FieldType(serialization::TYPE_OBJECT, 0), count);
+    owner.Set(key, array);
+    return array;
+}
+
+// "ObjectLock", declared first when the save does not know it yet.
+serialization::Struct PersistenceLockStruct(serialization::Database& database)
+{
+    serialization::Struct lock = database.GetStruct("ObjectLock");
+    if (lock.IsValid())
+        return lock;
+    lock = database.CreateStruct("ObjectLock");
+    if (!lock.IsValid())
+        return lock;
+    for (const PersistenceLockField& field : kPersistenceLockFields)
+        lock.AddField(field.m_Name, FieldType(field.m_Type, 0));
+    return lock;
+}
+
+// Writes the five keys of a posture or carry lock under `prefix`; empty
+// keys for a lock without an object, or one on the town map when `skipMap`.
+void PersistenceWriteLock(serialization::Object& save, const char* prefix, const OccupiedLock& lock, bool skipMap)
+{
+    const std::string p(prefix);
+    MapObject* object = lock.m_Object;
+    if (!object || (skipMap && object->HasObjectFlag(MapObject::MacroMap))) {
+        save.Set((p + "_target").c_str(), Symbol());
+        save.Set<int32_t>((p + "_sid").c_str(), 0);
+        save.Set((p + "_holder").c_str(), Symbol());
+        save.Set<int32_t>((p + "_interest_point").c_str(), -1);
+        save.Set((p + "_valid").c_str(), false);
+        return;
+    }
+    save.Set((p + "_target").c_str(), object->GetID());
+    save.Set<int32_t>((p + "_sid").c_str(), object->GetRecord().GetSaveID());
+    save.Set((p + "_holder").c_str(), PersistenceHolderID(lock));
+    save.Set<int32_t>((p + "_interest_point").c_str(), lock.m_Slot);
+    save.Set((p + "_valid").c_str(), lock.m_Valid);
+}
+
+// The object a save names: a person in the scene by id, else the object
+// with the save identifier (0 names none).
+MapObject* PersistenceFindNamed(const ISceneGame* scene, const Symbol& personId, int32_t saveId)
+{
+    if (!scene)
+        return nullptr;
+    if (int(personId) != 0) {
+        if (IZebObject* person = scene->GetZeb(personId)) {
+            if (MapObject* object = person->ToZebObject())
+                return object;
+        }
+    }
+    return saveId != 0 ? scene->FindObjectBySaveID(saveId, false) : nullptr;
+}
+
+ZebObject* PersistenceFindPerson(const ISceneGame* scene, const Symbol& personId)
+{
+    if (!scene || int(personId) == 0)
+        return nullptr;
+    IZebObject* person = scene->GetZeb(personId);
+    return person ? person->ToZebObject() : nullptr;
+}
+
+// A saved identifier that is 0 or names an object in the scene.
+bool PersistenceSaveIdResolves(const ISceneGame* scene, int32_t saveId)
+{
+    return saveId == 0 || (scene && scene->FindObjectBySaveID(saveId, false));
+}
+
+// A phase index stored as a number: the integer, boolean, floating-point,
+// character and enum forms; text, raw and nested forms are not.
+bool PersistenceIsNumberField(const FieldType& type)
+{
+    return (type.m_Type >= serialization::TYPE_INT8 && type.m_Type <= serialization::TYPE_CHAR) ||
+           type.m_Type == serialization::TYPE_ENUM || type.m_Type == serialization::TYPE_ENUM_BITS;
+}
+
+// A posture target kept as four raw bytes holding a symbol's number.
+bool PersistenceRawTargetNamesObject(const serialization::Object& save)
+{
+    FieldType type;
+    const uint8_t* bytes = save.GetTypedData("posture_obj_target", type);
+    if (!bytes || type.m_Type != serialization::TYPE_BYTES || type.m_Parameter != 4)
+        return false;
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= uint32_t(bytes[i]) << (8 * i);
+    return int32_t(value) != int(Symbol(INVALID));
+}
+
+bool PersistenceObjectTypeKnown(const Symbol& type)
+{
+    const IObjectFactory* factory = GetRegisteredObjectFactory();
+    return factory && factory->GetObjectType(type);
+}
+
+int32_t PersistenceMillisecondsSince(int64_t earlier, int64_t now)
+{
+    return int32_t(std::min<int64_t>(now - earlier, std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+// ---- Writing ----
+
+void ZebObject::Serialize(bool force)
+{
+    if (!m_ZebRecord)
+        return;
+    if (!force) {
+        const ZebWorld* world = GetZebWorld();
+        const Symbol house = world ? world->GetHouseID() : Symbol();
+        if (m_ZebRecord->GetMapLocation() != house && !IsValidBackgroundAction(GetAction()))
+            return;
+        if (!m_Active)
+            return;
+    }
+    serialization::Object save = m_ZebRecord->GetOrCreateZebPersistence();
+    if (!save.IsValid())
+        return;
+    // False first and true last: a write cut short never passes for a save.
+    save.Set("valid", false);
+
+    save.Set("conversation_zeb", m_ConversationPartner);
+    PersistenceWriteLock(save, "posture_obj", m_PostureLock, true);
+    save.Set("posture", m_Posture);
+    PersistenceWriteLock(save, "carry_obj", m_CarryLock, false);
+    save.Set<int32_t>("runtime_flags", int32_t(GetRuntimeFlags() & kRuntimeFlagPostureLeftSide));
+    save.Set<int32_t>("appearance_state", GetModel() ? int32_t(GetModel()->GetAppearanceState()) : 0);
+
+    serialization::Database& database = *save.GetDatabase();
+    serialization::Array locks = PersistenceSizedArray(save, "occupied_objects", PersistenceLockStruct(database),
+                                                       int(m_OccupiedObjects.size()));
+    int written = 0;
+    for (const OccupiedLock& lock : m_OccupiedObjects) {
+        MapObject* object = lock.m_Object;
+        if (!object || object->HasObjectFlag(MacroMap) || !object->HasValidRecord())
+            continue;
+        serialization::Object element = GetOrCreateSaveArrayElement(locks, written);
+        if (!element.IsValid())
+            continue;
+        element.Set("obj_type", object->GetType());
+        element.Set<float>("obj_x", object->GetPos().getX());
+        element.Set<float>("obj_z", object->GetPos().getZ());
+        element.Set<int32_t>("obj_id", object->GetRecord().GetSaveID());
+        element.Set("holder", PersistenceHolderID(lock));
+        element.Set<int32_t>("interest_point", lock.m_Slot);
+        element.Set("valid", lock.m_Valid);
+        ++written;
+    }
+    locks.Resize(written);
+
+    save.Set<int32_t>("need_check_timer", m_NeedCheckTimer);
+    save.Set<int32_t>("regular_autonomous_action_timer", m_RegularAutonomousActionTimer);
+    save.Set<int64_t>("phase_loop_timer", m_PhaseLoopTimer);
+    save.Set<int64_t>("phase_loop_last_time", m_PhaseLoopLastTime);
+    save.Set<int64_t>("feedback_time", m_StateDeadline);
+    SerializeActions(save);
+    save.Set("running", m_Running);
+    if (m_SupportController)
+        save.Set("support_anim_controller", m_SupportController->GetID());
+    save.Set<int32_t>("commodity_decay_timer", m_CommodityDecayTimer);
+    save.Set<int32_t>("relationship_decay_timer", m_RelationshipDecayTimer);
+
+    if (!m_CompletedEvents.empty() && m_Active && m_ZebRecord->BuffsEnabled()) {
+        UpdateExistingBuffs(0);
+        CheckForNewBuffs();
+        m_CompletedEvents.clear();
+    }
+
+    // The person's placed-object record is its record's "object_record".
+    if (!HasValidRecord() && m_ZebRecord->GetObjectRecordObject().IsValid())
+        SetRecord(ObjectRecord(m_ZebRecord->GetObjectRecordObject()));
+    if (HasValidRecord()) {
+        GetRecord().SetPosition(ZebWorld::WorldToTile(GetPos()));
+        GetRecord().SetFacingDir(GetFacing());
+    }
+    SerializePersistentTimers();
+    save.Set("valid", true);
+}
+
+void ZebObject::SerializeCurrentActionOnly()
+{
+    if (!m_ZebRecord)
+        return;
+    serialization::Object save = m_ZebRecord->GetOrCreateZebPersistence();
+    if (save.IsValid())
+        SerializeActions(save);
+}
+
+void ZebObject::SerializeActions(serialization::Object& object)
+{
+    if (!object.IsValid())
+        return;
+    object.Set<uint32_t>("action_time", uint32_t(m_CompletedPhaseTime));
+    object.Set<uint32_t>("current_phase_time", uint32_t(m_PhaseElapsedTime));
+    object.Set<uint32_t>("current_phase_length", uint32_t(m_PhaseLength));
+
+    serialization::Database& database = *object.GetDatabase();
+    serialization::Array queue = PersistenceSizedArray(object, "action_queue", database.GetStruct("ActionData2"),
+                                                       int(m_ActionQueue.size()));
+    for (int i = 0; i < int(m_ActionQueue.size()); ++i) {
+        serialization::Object element = GetOrCreateSaveArrayElement(queue, i);
+        if (element.IsValid() && m_ActionQueue[size_t(i)])
+            SerializeActionData(this, element, m_ActionQueue[size_t(i)]);
+    }
+
+    if (m_ShellAction) {
+        if (!m_ActionQueue.empty() && m_ActionQueue.front() == m_ShellAction) {
+            object.Set("shell_action_in_queue", true);
+        } else {
+            serialization::Object shell = object.GetObject("shell_action");
+            if (!shell.IsValid()) {
+                shell = database.CreateObject();
+                object.Set("shell_action", shell);
+            }
+            SerializeActionData(this, shell, m_ShellAction);
+            object.Set("shell_action_in_queue", false);
+        }
+        object.Set<uint32_t>("shell_action_time", uint32_t(m_ShellElapsedTime));
+        object.Set<uint32_t>("shell_action_length", uint32_t(m_ShellActionLength));
+    }
+    object.Set("has_shell_action", bool(m_ShellAction));
+    object.Set<int64_t>("last_update_time", m_LastUpdateTime);
+    object.Set<uint32_t>("action_length", uint32_t(m_ActionLength));
+}
+
+void ZebObject::SerializeActionData(const ZebObject* person, serialization::Object& object,
+                                    const std::shared_ptr<ActionData>& entry)
+{
+    (void)person;
+    if (!object.IsValid() || !entry)
+        return;
+    object.Set("actionID", entry->GetActionID());
+    object.Set<int32_t>("phase_index", entry->m_PhaseIndex);
+    object.Set("phaseID", entry->m_CurrentPhase.GetID());
+    object.Set("obj_type", Symbol());
+    object.Set<int32_t>("obj_id", 0);
+    if (MapObject* target = entry->m_Arg1.get(); target && !target->HasObjectFlag(MacroMap)) {
+        object.Set("obj_type", target->GetType());
+        if (target->HasValidRecord())
+            object.Set<int32_t>("obj_id", target->GetRecord().GetSaveID());
+    }
+    object.Set("arg4", entry->m_Arg4);
+
+    serialization::Object extra = object.GetObject("extra");
+    if (!extra.IsValid()) {
+        extra = object.GetDatabase()->CreateObject();
+        object.Set("extra", extra);
+    }
+    extra.Set("arg5", entry->m_Arg5);
+    extra.Set<int32_t>("arg6", entry->m_Arg6);
+    WriteSavedTile(extra, "argTile", entry->m_ArgTile);
+    extra.Set<int32_t>("argIndex", entry->m_ArgIndex);
+    extra.Set("qualityObjectType", entry->m_QualityObjectType);
+    extra.Set("alreadyBegun", entry->m_AlreadyBegun);
+    // The saved action's struct has no place for these two: "extra" keeps
+    // what was added after it.
+    serialization::Array events = extra.GetArray("events");
+    if (!events.IsValid() || events.GetElementType().m_Type != serialization::TYPE_SYMBOL) {
+        events = object.GetDatabase()->CreateArray(FieldType(serialization::TYPE_SYMBOL, 0), 0);
+        extra.Set("events", events);
+    }
+    events.Resize(int(entry->m_Events.size()));
+    for (int i = 0; i < int(entry->m_Events.size()); ++i)
+        events.Set(i, entry->m_Events[size_t(i)]);
+    extra.Set("platinum_mood", entry->m_PlatinumMood);
+}
+
+// ---- Reading ----
+
+void ZebObject::Deserialize()
+{
+    if (!m_ZebRecord)
+        return;
+    const serialization::Object save = m_ZebRecord->GetZebPersistence();
+    if (!ValidateSerialisation(save))
+        return;
+    if (!HasValidRecord() && m_ZebRecord->GetObjectRecordObject().IsValid())
+        SetRecord(ObjectRecord(m_ZebRecord->GetObjectRecordObject()));
+    DeserializePersistentTimers();
+
+    m_ConversationPartner = save.Get<Symbol>("conversation_zeb", Symbol());
+
+    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    const bool infant = IsType(Symbol(OBJECT_INFANT));
+    {
+        const int32_t slot = save.Get<int32_t>("posture_obj_interest_point", -1);
+        const int32_t saveId = save.Get<int32_t>("posture_obj_sid", 0);
+        if (MapObject* object = PersistenceFindNamed(m_Scene, save.Get<Symbol>("posture_obj_target", Symbol()),
+                                                     saveId)) {
+            SetOccupied(object, slot, false);
+            OccupySpecialObject(m_PostureLock, object, false);
+        }
+        if (saveId == 0 && infant && placed) {
+            MapObject* cot = placed->FindObjectByTypeNearest(Symbol(OBJECT_ABSTRACT_COT), GetPos(), true);
+            if (cot && SetOccupied(cot, slot, false))
+                OccupySpecialObject(m_PostureLock, cot, false);
+        }
+    }
+
+    m_Posture = save.Get<Symbol>("posture", Symbol(POSTURE_STANDING));
+    m_TargetPosture = m_Posture;
+    if (m_Posture == Symbol(POSTURE_STANDING) && m_PostureLock.m_Valid && !infant) {
+        if (m_PostureLock.m_Object)
+            m_PostureLock.m_Object->OccupiedRelease(m_PostureLock);
+        m_PostureLock.Reset();
+    }
+
+    // Only the mirrored-posture bit comes back from a save, whatever a
+    // damaged one holds; the standing mark keeps its live value.
+    SetRuntimeFlag(~kRuntimeFlagPathfindOccupied, false);
+    SetRuntimeFlag(uint32_t(save.Get<int32_t>("runtime_flags", 0)) & kRuntimeFlagPostureLeftSide, true);
+
+    switch (save.Get<int32_t>("appearance_state", 0)) {
+    case 2:
+        PutOnWorkClothes();
+        break;
+    case 3:
+        MakeModelNaked();
+        break;
+    default:
+        break;
+    }
+
+    {
+        const int32_t slot = save.Get<int32_t>("carry_obj_interest_point", -1);
+        if (MapObject* object = PersistenceFindNamed(m_Scene, save.Get<Symbol>("carry_obj_target", Symbol()),
+                                                     save.Get<int32_t>("carry_obj_sid", 0))) {
+            SetOccupied(object, slot, false);
+            OccupyCarryObject(object);
+        }
+    }
+
+    const serialization::Array locks = save.GetArray("occupied_objects");
+    for (int i = 0; i < locks.Size(); ++i) {
+        const serialization::Object element = locks.GetObject(i);
+        const int32_t saveId = element.Get<int32_t>("obj_id", 0);
+        MapObject* object = saveId != 0 && m_Scene ? m_Scene->FindObjectBySaveID(saveId, false) : nullptr;
+        if (object)
+            SetOccupied(object, element.Get<int32_t>("interest_point", -1), false);
+    }
+
+    DeserializeActions(save, false);
+
+    m_NeedCheckTimer = save.Get<int32_t>("need_check_timer", 0);
+    m_RegularAutonomousActionTimer = save.Get<int32_t>("regular_autonomous_action_timer", 0);
+    m_PhaseLoopTimer = save.Get<int64_t>("phase_loop_timer", 0);
+    m_PhaseLoopLastTime = save.Get<int64_t>("phase_loop_last_time", 0);
+    m_StateDeadline = save.Get<int64_t>("feedback_time", -1);
+    m_Running = save.Get<bool>("running", false);
+    m_CommodityDecayTimer = save.Get<int32_t>("commodity_decay_timer", 0);
+    m_RelationshipDecayTimer = save.Get<int32_t>("relationship_decay_timer", 0);
+    m_SupportController = PersistenceFindPerson(m_Scene, save.Get<Symbol>("support_anim_controller", Symbol()));
+
+    Point3 position = ZebWorld::TileToWorld(GetRecord().GetPosition());
+    int facing = GetRecord().GetFacingEnum();
+
+    if (infant) {
+        MapObject* cot = nullptr;
+        if (placed) {
+            MapObject* nearest = placed->FindObjectByTypeNearest(Symbol(OBJECT_ABSTRACT_COT), position, false);
+            if (nearest && (nearest->GetFirstOccupant() == this || nearest->CanOccupy()))
+                cot = nearest;
+            if (!cot) {
+                std::vector<MapObject*> cots;
+                placed->FindObjectsByType(Symbol(OBJECT_ABSTRACT_COT), cots);
+                for (MapObject* candidate : cots) {
+                    if (candidate && (candidate->CanOccupy() || candidate->GetFirstOccupant() == this)) {
+                        cot = candidate;
+                        break;
+                    }
+                }
+            }
+        }
+        if (cot) {
+            position = cot->GetBenchtopPosition(0);
+            facing = cot->GetFacing();
+        }
+    } else {
+        const ActionData* current = GetCurrentActionData();
+        if (!current || !current->m_Action) {
+            ApplyPathfindOccupiedFootprint(false);
+            const ZebWorld* world = GetZebWorld();
+            if (world && !m_PostureLock.m_Valid &&
+                (world->GetAttribute(ZebWorld::WorldToTile(position)) & kPersistenceTakenTileBits) != 0) {
+                Point3 free = position;
+                if (world->FindWalkableLocationNearby(position, 1, 3, 0, kPersistenceTakenTileBits, free))
+                    position = free;
+            }
+            const bool lying = m_Posture == Symbol(POSTURE_BATH) || m_Posture == Symbol(POSTURE_LYING_BED) ||
+                               m_Posture == Symbol(POSTURE_SHOWER);
+            ApplyPathfindOccupiedFootprint(!lying);
+        }
+    }
+    SetPos(position);
+    SetFacingDir(facing);
+}
+
+bool ZebObject::DeserializeActions(const serialization::Object& object, bool inactive)
+{
+    if (!object.Get<bool>("valid", false)) {
+        m_ActionQueue.clear();
+        m_ActionLength = 0;
+        m_CompletedPhaseTime = 0;
+        m_PhaseElapsedTime = 0;
+        m_StateDeadline = -1;
+        const int64_t now = Time::Get().NowUTC_unsafe() * 1000;
+        if (now > m_LastUpdateTime)
+            UpdateMotives(PersistenceMillisecondsSince(m_LastUpdateTime, now));
+        m_LastUpdateTime = now;
+        if (m_ZebRecord) {
+            static const Symbol kNonHouse[] = {Symbol(LIMBO), Symbol(TOWN), Symbol("TOWN_DRIVING"), Symbol("WORK"),
+                                               Symbol("WORLDRECORDVENUE")};
+            const Symbol location = m_ZebRecord->GetMapLocation();
+            if (std::find(std::begin(kNonHouse), std::end(kNonHouse), location) != std::end(kNonHouse))
+                m_ZebRecord->SetMapLocation(m_ZebRecord->GetHome());
+        }
+        return false;
+    }
+
+    m_CompletedPhaseTime = int32_t(object.Get<uint32_t>("action_time", 0));
+    m_ActionLength = int32_t(object.Get<uint32_t>("action_length", 0));
+    m_PhaseElapsedTime = int32_t(object.Get<uint32_t>("current_phase_time", 0));
+    m_PhaseLength = int32_t(object.Get<uint32_t>("current_phase_length", 0));
+    m_LastUpdateTime = object.Get<int64_t>("last_update_time", Time::Get().NowUTC_unsafe() * 1000);
+    m_StateDeadline = object.Get<int64_t>("feedback_time", -1);
+
+    const serialization::Array queue = object.GetArray("action_queue");
+    if (!queue.IsValid()) {
+        // A person outside the scene keeps the queue it has.
+        if (!inactive)
+            m_ActionQueue.clear();
+        return false;
+    }
+    m_ActionQueue.clear();
+    const bool hasShell = object.Get<bool>("has_shell_action", false);
+    const bool shellInQueue = object.Get<bool>("shell_action_in_queue", false);
+
+    if (hasShell && !shellInQueue) {
+        auto shell = std::make_shared<ActionData>();
+        if (!DeserializeActionData(this, object.GetObject("shell_action"), shell, false, inactive))
+            return true;
+        m_ShellAction = shell;
+    }
+    if (hasShell) {
+        m_ShellElapsedTime = int32_t(object.Get<uint32_t>("shell_action_time", 0));
+        m_ShellActionLength = int32_t(object.Get<uint32_t>("shell_action_length", 0));
+    }
+
+    const int count = queue.Size();
+    if (count > kMaxSavedQueueEntries) {
+        log::error.GetStream() << "Saved queue of " << GetID().c_str() << " holds " << count << " entries; "
+                               << kMaxSavedQueueEntries << " restored\n";
+    }
+    for (int i = 0; i < std::min(count, kMaxSavedQueueEntries); ++i) {
+        auto entry = std::make_shared<ActionData>();
+        if (i == 0 && hasShell && shellInQueue)
+            m_ShellAction = entry;
+        if (!DeserializeActionData(this, queue.GetObject(i), entry, true, inactive))
+            break;
+        if (entry->m_Action)
+            m_ActionQueue.push_back(entry);
+    }
+    return true;
+}
+
+bool ZebObject::DeserializeActionData(const ZebObject* person, const serialization::Object& object,
+                                      const std::shared_ptr<ActionData>& entry, bool queueEntry, bool inactive)
+{
+    const ActionFactory* actions = ActionFactory::GetInstance();
+    const Symbol actionId = object.Get<Symbol>("actionID", Symbol());
+    const Action* action = actions && int(actionId) != 0 ? actions->GetAction(actionId) : nullptr;
+    if (!queueEntry && inactive && !IsValidBackgroundAction(action))
+        return false;
+    entry->m_Action = action;
+    if (!action)
+        return true;
+    entry->m_PhaseIndex = object.Get<int32_t>("phase_index", -1);
+    entry->m_CurrentPhase = Phase(object.Get<Symbol>("phaseID", Symbol()));
+
+    const Symbol objectType = object.Get<Symbol>("obj_type", Symbol());
+    if (int(objectType) != 0 && !PersistenceObjectTypeKnown(objectType))
+        return false;
+    if (!inactive) {
+        const int32_t saveId = object.Get<int32_t>("obj_id", 0);
+        const ISceneGame* scene = person ? person->GetScene() : nullptr;
+        if (saveId != 0 && scene)
+            entry->m_Arg1 = scene->FindObjectBySaveID(saveId, false);
+        if (!entry->m_Arg1 && int(objectType) != 0) {
+            if (IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent())
+                entry->m_Arg1 = placed->FindRandomObjectByType(objectType);
+        }
+    }
+    entry->m_Arg4 = object.Get<Symbol>("arg4", Symbol());
+
+    const serialization::Object extra = object.GetObject("extra");
+    if (extra.IsValid()) {
+        Tile tile = Tile::NotSet;
+        ReadSavedTile(extra, "argTile", tile);
+        entry->m_ArgTile = tile;
+        entry->m_ArgIndex = extra.Get<int32_t>("argIndex", 0);
+        entry->m_Arg5 = extra.Get<Symbol>("arg5", Symbol());
+        entry->m_Arg6 = extra.Get<int32_t>("arg6", 0);
+        entry->m_QualityObjectType = extra.Get<Symbol>("qualityObjectType", Symbol());
+        entry->m_AlreadyBegun = extra.Get<bool>("alreadyBegun", false);
+
+        const serialization::Array events = extra.GetArray("events");
+        const int count = events.Size();
+        if (count > kMaxSavedEvents) {
+            log::error.GetStream() << "Saved action " << actionId.c_str() << " holds " << count << " events; "
+                                   << kMaxSavedEvents << " restored\n";
+        }
+        for (int i = 0; i < std::min(count, kMaxSavedEvents); ++i)
+            entry->m_Events.push_back(events.Get<Symbol>(i, Symbol()));
+        entry->m_PlatinumMood = extra.Get<bool>("platinum_mood", false);
+    }
+    return true;
+}
+
+// ---- Validity ----
+
+bool ZebObject::ValidateSerialisation(const serialization::Object& object) const
+{
+    if (!object.Get<bool>("valid", false))
+        return false;
+    if (!object.HasField("posture"))
+        return false;
+    const Symbol posture = object.Get<Symbol>("posture", Symbol());
+    if (posture == Symbol(INVALID))
+        return false;
+    if (PersistencePostureNeedsObject(posture)) {
+        const int32_t saveId = object.Get<int32_t>("posture_obj_sid", 0);
+        const bool inScene = saveId != 0 && m_Scene && m_Scene->FindObjectBySaveID(saveId, false);
+        if (!inScene && !PersistenceRawTargetNamesObject(object))
+            return false;
+    }
+
+    const serialization::Array queue = object.GetArray("action_queue");
+    if (!queue.IsValid())
+        return false;
+    const ActionFactory* actions = ActionFactory::GetInstance();
+    const Symbol invalid(INVALID);
+    for (int i = 0; i < queue.Size(); ++i) {
+        const serialization::Object element = queue.GetObject(i);
+        const Symbol actionId = element.Get<Symbol>("actionID", invalid);
+        if (actionId == invalid || element.Get<Symbol>("phaseID", invalid) == invalid)
+            return false;
+        if (!PersistenceSaveIdResolves(m_Scene, element.Get<int32_t>("obj_id", 0)))
+            return false;
+        if (!actions || int(actionId) == 0 || !actions->GetAction(actionId))
+            return false;
+        const FieldType indexType = element.GetFieldType("phase_index");
+        if (indexType.m_Type != serialization::TYPE_NONE && !PersistenceIsNumberField(indexType))
+            return false;
+    }
+
+    const serialization::Array locks = object.GetArray("occupied_objects");
+    if (!locks.IsValid())
+        return false;
+    for (int i = 0; i < locks.Size(); ++i) {
+        const serialization::Object element = locks.GetObject(i);
+        if (!PersistenceSaveIdResolves(m_Scene, element.Get<int32_t>("obj_id", 0)) ||
+            !element.Get<bool>("valid", false))
+            return false;
+    }
+
+    const serialization::Object place =
+        HasValidRecord() ? const_cast<ZebObject*>(this)->GetRecord().GetRecordObject()
+                         : (m_ZebRecord ? m_ZebRecord->GetObjectRecordObject() : serialization::Object());
+    constexpr int32_t kNoCoordinate = 0x7FFFFFFF;
+    return place.Get<int32_t>("x", kNoCoordinate) != kNoCoordinate &&
+           place.Get<int32_t>("y", kNoCoordinate) != kNoCoordinate;
+}
+
+bool ZebObject::IsPersistenceValid(const Symbol& place) const
+{
+    if (!m_ZebRecord)
+        return false;
+    const serialization::Object save = m_ZebRecord->GetZebPersistence();
+    return save.Get<bool>("valid", false) && m_ZebRecord->GetMapLocation() == place && ValidateSerialisation(save);
+}
+
+bool ZebObject::IsPersistenceMarkedValid() const
+{
+    return m_ZebRecord && m_ZebRecord->GetZebPersistence().Get<bool>("valid", false);
+}
+
+} // namespace qf::app
