@@ -140,6 +140,10 @@ protected:
     }
     void TearDown() override
     {
+        // A queued action holds its target: a person aimed at itself or at a
+        // partner aimed back would otherwise keep both alive.
+        for (const qf::Ref<ZebObject>& person : m_People)
+            person->m_ActionQueue.clear();
         m_People.clear();
         PhaseTimingData::m_Instance = m_TimingsBefore;
         Time::Get().ClearFixedNowUTC();

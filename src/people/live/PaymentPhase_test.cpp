@@ -213,6 +213,10 @@ protected:
     }
     void TearDown() override
     {
+        // A queued action holds its target: partners aimed at each other
+        // would otherwise keep both alive.
+        for (const qf::Ref<PaymentZeb>& zeb : m_Made)
+            zeb->m_ActionQueue.clear();
         MealFactory::m_Instance = m_MealsBefore;
         IPlacedObjectScene::SetCurrent(m_SceneBefore);
         m_Engine.SetSceneGame(nullptr);
@@ -253,6 +257,7 @@ protected:
         zeb->SetPos(ZebWorld::TileToWorld(tile));
         zeb->SetFacing(0);
         zeb->m_Active = true;
+        m_Made.push_back(zeb);
         return zeb;
     }
     // A record holding the buff when given, and the bladder and hygiene
@@ -347,7 +352,8 @@ protected:
     PeopleTestActions m_Actions;
     ActionFactory m_Factory;
     std::shared_ptr<ActionData> m_Entry;
-    std::shared_ptr<serialization::Database> m_Records = std::make_shared<serialization::Database>();
+    std::shared_ptr<serialization::Database> m_Records = std::make_shared<serialization::Database>();    // Every person made, so that their queues are emptied at the end.
+    std::vector<qf::Ref<PaymentZeb>> m_Made;
 };
 
 TEST_F(PaymentPhase, PayingTakesTheCostOrFailsAndServesAHeldMealFromTheInventory)

@@ -232,6 +232,11 @@ protected:
     }
     void TearDown() override
     {
+        // A queued action holds its target: a person aimed at itself or at a
+        // partner aimed back would otherwise keep both alive.
+        for (const qf::Ref<MapObject>& kept : m_Keep)
+            if (auto* person = dynamic_cast<ZebObject*>(kept.get()))
+                person->m_ActionQueue.clear();
         m_Scene.m_People.clear();
         m_Scene.m_Placed.clear();
         m_World.SetHouse(nullptr);
