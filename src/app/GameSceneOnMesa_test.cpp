@@ -19,6 +19,7 @@
 #include "qf/renderer/MesaFrameTestSupport.h"
 #include "qf/renderer/Renderer.h"
 #include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "world/live/MapObject.h"
 #include "world/live/TownCarObject.h"
 #include "world/live/TownmapRoadHelper.h"
@@ -85,6 +86,21 @@ protected:
     // objects their actions light up, differ from run to run. The kept
     // frames pin the lot, so its people leave it once it plays (their
     // drawing has picture tests of its own).
+    // Whether every person who lives here is on the lot: a person whose
+    // model loads in the background arrives some frames after the others.
+    static bool TheHouseholdHasArrived(const SceneGame& scene)
+    {
+        if (scene.GetBackgroundLoadCount() != 0 || !scene.GetZebWorld())
+            return false;
+        const Symbol home = scene.GetZebWorld()->GetHouseID();
+        for (const auto& [id, zeb] : scene.GetZebRegistry().GetZebs()) {
+            const ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
+            if (record && record->GetHome() == home && !scene.GetZebRegistry().IsActive(id))
+                return false;
+        }
+        return true;
+    }
+
     static void TakeThePeopleOffTheLot(SceneGame& scene)
     {
         std::vector<qf::Ref<ZebObject>> people;
@@ -117,6 +133,8 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
         Application application;
         SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
         ASSERT_NE(scene, nullptr) << "the game scene never played";
+        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return TheHouseholdHasArrived(*scene); }))
+            << "the household never arrived";
         TakeThePeopleOffTheLot(*scene);
         MapObject* tv = scene->FindFirstObjectOfType(Symbol("OBJECT_TV_BASIC"));
         MapObject* lamp = scene->FindFirstObjectOfType(Symbol("OBJECT_LAMP_FLOOR"));
