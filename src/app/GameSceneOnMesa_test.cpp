@@ -153,11 +153,14 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
         const int grassX = kGameSceneOnMesaWidth / 2, grassY = kGameSceneOnMesaHeight * 5 / 6;
 
         ASSERT_TRUE(SetMinute(application, *scene, 720));
+        // A person the scene brings back while the clock moves leaves again.
+        TakeThePeopleOffTheLot(*scene);
         const qf::m3g::FramePixels noon = Draw(*scene);
         ASSERT_EQ(noon.m_Width, kGameSceneOnMesaWidth);
         EXPECT_TRUE(zt::MatchesReferenceImage(noon, "src/app/testdata/gl-references/StarterLotNoon.png"));
 
         ASSERT_TRUE(SetMinute(application, *scene, 22 * 60));
+        TakeThePeopleOffTheLot(*scene);
         tv->TurnOff();
         lamp->TurnOff();
         const qf::m3g::FramePixels off = Draw(*scene);
