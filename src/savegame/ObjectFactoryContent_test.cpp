@@ -97,7 +97,7 @@ TEST_F(ObjectFactoryContentTest, InheritanceAndModificationsReadAsWritten)
         {"lamp moved from lighting to specials", lamp.m_BuyCategory == BuyCategory(BuyCategory::Specials)},
         {"lamp discount price", lamp.m_Price.GetCost(true).m_Zebcoins == 60},
         {"lamp shows no quality", !lamp.IsQualityDisplayed()},
-        {"window size from the window kind", window.m_FootprintWidth == 1 && window.m_FootprintHeight == 0},
+        {"window size from the window kind", window.m_FootprintWidth == 2 && window.m_FootprintHeight == 1},
         {"window rotates on the wall", window.ObjectRotatesOnWall()},
         {"window alters the wall", window.ObjectAltersWallGeometry()},
         {"mirror haunted", mirror.IsHaunted() && mirror.GetHauntedLevel() == 2},

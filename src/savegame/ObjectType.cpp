@@ -140,6 +140,17 @@ bool ObjectType::ObjectRotatesOnWall() const
     return PlaceObjectOnWall() && IsExtraDataUsable() && m_Extra.GetArray("additional_rotations").Size() > 0;
 }
 
+std::vector<int32_t> ObjectType::GetAdditionalRotations() const
+{
+    std::vector<int32_t> rotations;
+    if (!IsExtraDataUsable())
+        return rotations;
+    const serialization::Array list = m_Extra.GetArray("additional_rotations");
+    for (int i = 0; i < list.Size(); ++i)
+        rotations.push_back(list.Get<int32_t>(i, 0));
+    return rotations;
+}
+
 bool ObjectType::ObjectAltersWallGeometry() const
 {
     return IsType(SYMBOL_OBJECT_ABSTRACT_WINDOW) || IsType(SYMBOL_OBJECT_ABSTRACT_DOOR);

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace qf::serialization {
 class Database;
@@ -146,6 +147,9 @@ public:
     uint32_t GetRepositionFlags() const;
     bool PlaceObjectOnWall() const { return (m_Flags & (BuildWall | BuildWallIntersect)) != 0; }
     bool ObjectRotatesOnWall() const;
+    // The "additional_rotations" of the extra object (degrees), in order;
+    // empty when the extra object is not usable or has none.
+    std::vector<int32_t> GetAdditionalRotations() const;
     bool ObjectAltersWallGeometry() const;
     Symbol GetTextureOverrideID() const;
     CString GetTextureOverride() const;

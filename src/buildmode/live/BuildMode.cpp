@@ -2,6 +2,7 @@
 #include "buildmode/live/BuildMode.h"
 
 #include "game/ISceneGame.h"
+#include "house/live/BaseWall.h"
 #include "world/live/MapObject.h"
 
 namespace qf::app {
@@ -64,6 +65,11 @@ void BuildMode::ClearValidState(MapObject* object)
 void BuildMode::SetValidState(MapObject* object, bool valid)
 {
     BuildModeSetPlacementFlags(object, valid ? kBuildModeValid : kBuildModeInvalid);
+}
+
+bool BuildMode::IsObjectOnWall(MapObject* object, const Tile& start, const Tile& end, bool rejectInvalid) const
+{
+    return object != nullptr && BaseWall::ObjectStandsOnWall(*object, start, end, rejectInvalid);
 }
 
 bool BuildMode::IsCameraCode(int code)

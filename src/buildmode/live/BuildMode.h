@@ -65,6 +65,8 @@ public:
     // its benchtop, their tint refreshed ----
     void ClearValidState(MapObject* object) override;
     void SetValidState(MapObject* object, bool valid) override;
+    // Whether the object sits in or hangs on the wall between two corners.
+    bool IsObjectOnWall(MapObject* object, const Tile& start, const Tile& end, bool rejectInvalid) const override;
 
     ISceneGame* GetScene() const { return m_Scene; }
     ZebWorld* GetWorld() const { return m_World; }

@@ -7,6 +7,7 @@
 #include "game/ISceneGame.h"
 #include "savegame/ObjectRecord.h"
 #include "worldgrid/Tile.h"
+#include "worldgrid/ZebWorld.h"
 
 #include "world/live/MapObject.h"
 
@@ -130,6 +131,21 @@ TEST(BuildMode, PlacementFlagsMarkTheObjectAndItsBenchtop)
     EXPECT_TRUE(mode.IsInActiveState());
     mode.SetState(BuildMode::kStateIdle);
     EXPECT_FALSE(mode.IsInActiveState());
+}
+
+// The full rule has tests with the house; here build mode answers with it.
+TEST(BuildMode, AnObjectBesideAWallFacingAwayHangsOnIt)
+{
+    const BuildMode mode;
+    qf::Ref<MapObject> shelf(new MapObject(Symbol("OBJECT_TEST_SHELF"), Symbol()));
+    shelf->SetFacing(0);
+    shelf->SetPos(ZebWorld::TileToWorld(Tile(0, 2, 0)));
+    shelf->CenterObject();
+    EXPECT_TRUE(mode.IsObjectOnWall(shelf.get(), Tile(0, 0, 0), Tile(0, 4, 0), true));
+    EXPECT_TRUE(mode.IsObjectOnWall(shelf.get(), Tile(0, 4, 0), Tile(0, 0, 0), true));
+    EXPECT_FALSE(mode.IsObjectOnWall(shelf.get(), Tile(0, 0, 0), Tile(0, 2, 0), true));
+    EXPECT_FALSE(mode.IsObjectOnWall(shelf.get(), Tile(1, 0, 0), Tile(1, 4, 0), true));
+    EXPECT_FALSE(mode.IsObjectOnWall(nullptr, Tile(0, 0, 0), Tile(0, 4, 0), true));
 }
 
 TEST(BuildMode, IsTheWorldsBuildModeFromItsInitUntilItGoes)

@@ -9,10 +9,12 @@
 #include "savegame/ObjectType.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
+#include "worldgrid/Facing.h"
 #include "worldgrid/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace qf::app {
@@ -32,25 +34,6 @@ bool BaseWallBuildModeActive()
 {
     const IBuildMode* buildMode = IBuildMode::GetCurrent();
     return buildMode != nullptr && buildMode->IsInActiveState();
-}
-
-// The tile beside the wall at step `i` along it and the tile across: for a
-// run along +x the rows z and z - 1, along +z the columns x - 1 and x.
-bool BaseWallTilesAt(const Tile& from, const Tile& edge, int32_t i, Tile& near, Tile& across)
-{
-    if (from.m_X == std::numeric_limits<int32_t>::min() || from.m_Z == std::numeric_limits<int32_t>::min())
-        return false;
-    if (edge.m_Z == 0 && edge.m_X > 0) {
-        near = Tile(from.m_X + i, from.m_Z, from.m_Floor);
-        across = Tile(near.m_X, near.m_Z - 1, near.m_Floor);
-        return true;
-    }
-    if (edge.m_X == 0 && edge.m_Z > 0) {
-        near = Tile(from.m_X - 1, from.m_Z + i, from.m_Floor);
-        across = Tile(from.m_X, near.m_Z, near.m_Floor);
-        return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -169,28 +152,55 @@ bool BaseWall::IsObjectOnWall(const MapObject& object) const
     IBuildMode* buildMode = IBuildMode::GetCurrent();
     // Build mode's test takes the object as it takes the objects it moves.
     return buildMode != nullptr ? buildMode->IsObjectOnWall(const_cast<MapObject*>(&object), GetFrom(), GetTo(), false)
-                                : StandsOnWall(object);
+                                : ObjectStandsOnWall(object, GetFrom(), GetTo(), false);
 }
 
-bool BaseWall::StandsOnWall(const MapObject& object) const
+bool BaseWall::ObjectStandsOnWall(const MapObject& object, const Tile& a, const Tile& b, bool rejectInvalid)
 {
-    // Without build mode to ask: an object stands on the wall when it spans
-    // both sides of it at some tile (doors, windows), or when its type hangs
-    // on walls and it covers a tile beside the wall.
-    const Tile from = GetFrom();
-    const Tile edge = Edge();
-    const ObjectType* type = dynamic_cast<const ObjectType*>(object.GetObjectType());
-    const bool hangs = type != nullptr && type->PlaceObjectOnWall();
-    const int32_t length = std::min(Length(), kMaxWallTiles);
-    for (int32_t i = 0; i < length; ++i) {
-        Tile near;
-        Tile across;
-        if (!BaseWallTilesAt(from, edge, i, near, across))
+    if (rejectInvalid && object.GetRuntimeFlag(MapObject::kRuntimeFlagBuildModeCarried))
+        return false;
+    const ObjectType* type = object.GetTypeDefinition();
+    const std::vector<int32_t> rotations = type != nullptr ? type->GetAdditionalRotations() : std::vector<int32_t>();
+    const int facing = object.GetFacing();
+    // Without rotations of its own the object must face across the wall.
+    if (rotations.empty()) {
+        const bool alongZ = a.m_X == b.m_X;
+        const bool across = alongZ ? (facing == Facing::FACING_X_POS || facing == Facing::FACING_X_NEG)
+                                   : (facing == Facing::FACING_Z_POS || facing == Facing::FACING_Z_NEG);
+        if (!across)
             return false;
-        const bool onNear = object.ContainsTile(near);
-        const bool onAcross = object.ContainsTile(across);
-        if ((onNear && onAcross) || (hangs && (onNear || onAcross)))
+    }
+    const int64_t dx = int64_t(b.m_X) - a.m_X;
+    const int64_t dz = int64_t(b.m_Z) - a.m_Z;
+    const int32_t fx = dx > 0 ? 1 : (dx < 0 ? -1 : 0);
+    const int32_t fz = dz > 0 ? 1 : (dz < 0 ? -1 : 0);
+    // A damaged wall is looked along no further than any wall is built.
+    const int64_t tiles = std::min<int64_t>(std::llabs(dx + dz), kMaxWallTiles);
+    const int away = Facing::GetFacingFromOffset(-fz, fx);
+    const int towards = Facing::ReverseFacing(away);
+    const int32_t e = (dx < 0 || dz < 0) ? -1 : 0;
+    const int32_t f = (dx > 0 || dz < 0) ? -1 : 0;
+    const bool straddles = type != nullptr && type->ObjectAltersWallGeometry();
+    for (int64_t i = 0; i < tiles; ++i) {
+        const Tile t1(BaseWallSaturate(a.m_X + i * fx + e), BaseWallSaturate(a.m_Z + i * fz + f), a.m_Floor);
+        const Tile t2(BaseWallSaturate(int64_t(t1.m_X) - fz), BaseWallSaturate(int64_t(t1.m_Z) + fx), a.m_Floor);
+        const bool on1 = object.ContainsTile(t1);
+        const bool on2 = object.ContainsTile(t2);
+        if (straddles) {
+            if (on1 && on2)
+                return true;
+            continue;
+        }
+        if (!on1 && !on2)
+            continue;
+        // A hung object faces away from the wall, or one of its rotations does.
+        const int wanted = on1 ? towards : away;
+        if (facing == wanted)
             return true;
+        for (const int32_t rotation : rotations)
+            if (Facing::RotationToFacing(Facing::MultiplyRotations(Facing::FacingToRotation(wanted), rotation)) == facing)
+                return true;
+        return false;
     }
     return false;
 }

@@ -60,8 +60,13 @@ public:
     House* GetHouse() const { return m_House; }
 
     // Whether the object stands on the wall: build mode's judgement when it
-    // is registered, else the tiles beside the wall.
+    // is registered, else the same rule without it.
     bool IsObjectOnWall(const MapObject& object) const;
+
+    // Whether the object sits in (a door or window straddling it) or hangs
+    // on (facing away from it) the wall between the corners `a` and `b`, on
+    // a's storey; `rejectInvalid` refuses an object placed invalidly.
+    static bool ObjectStandsOnWall(const MapObject& object, const Tile& a, const Tile& b, bool rejectInvalid);
 
     // The longest run a wall builds or looks along: far beyond any lot, and
     // a bound on what a damaged wall network can make a wall allocate.
@@ -71,10 +76,6 @@ protected:
     void SetAppearance(WallAppearance appearance) { m_Appearance = appearance; }
 
 private:
-    // Whether the object stands on the wall, judged from the tiles beside it
-    // (used while no build mode is registered to tell).
-    bool StandsOnWall(const MapObject& object) const;
-
     House* m_House;
     WallAppearance m_Appearance = WALL_FULL;
     std::vector<MapObject*> m_Tracked;

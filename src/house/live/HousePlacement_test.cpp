@@ -3,6 +3,7 @@
 // house creates from its record, and the lookups by tile.
 #include "house/live/HouseSceneTestSupport.h"
 
+#include "house/live/BaseWall.h"
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
@@ -10,6 +11,7 @@
 #include "house/PoolRecord.h"
 #include "game/Time.h"
 #include "symbols/Tweaks.h"
+#include "worldgrid/Facing.h"
 
 #include <gtest/gtest.h>
 
@@ -759,6 +761,43 @@ TEST_F(HousePlacementTest, AnObjectIsConnectedToAPoolGroupWhenAPoolOfTheGroupHol
     EXPECT_FALSE(house.IsConnectedToPoolGroup(nullptr, &ladder));
 }
 
+// A wall from (0, 0) to (0, 4) has row x = 0 on its +x side and x = -1 on
+// its -x side; the same wall with its corners swapped gives the same answers.
+TEST_F(HousePlacementTest, DoorsAndWindowsStraddleTheWallAndHungObjectsFaceAwayFromIt)
+{
+    Build(TwoRoomRecord(2));
+    struct Case {
+        const char* m_What;
+        const char* m_Type;
+        Tile m_Tile;
+        int m_Facing;
+        bool m_Invalid;
+        bool m_OnWall;
+    };
+    const Case cases[] = {
+        {"a door across the wall", "OBJECT_DOOR_BASIC", Tile(0, 2, 0), Facing::FACING_X_NEG, false, true},
+        {"a door beside it", "OBJECT_DOOR_BASIC", Tile(0, 2, 0), Facing::FACING_X_POS, false, false},
+        {"a door along it", "OBJECT_DOOR_BASIC", Tile(0, 2, 0), Facing::FACING_Z_POS, false, false},
+        {"a door past its end", "OBJECT_DOOR_BASIC", Tile(0, 4, 0), Facing::FACING_X_NEG, false, false},
+        {"a window across it", "OBJECT_WINDOW_BASIC", Tile(0, 2, 0), Facing::FACING_X_NEG, false, true},
+        {"a window being placed invalidly", "OBJECT_WINDOW_BASIC", Tile(0, 2, 0), Facing::FACING_X_NEG, true, false},
+        {"a chair inside facing away", "OBJECT_CHAIR_WOOD", Tile(0, 2, 0), Facing::FACING_X_POS, false, true},
+        {"a chair inside facing the wall", "OBJECT_CHAIR_WOOD", Tile(0, 2, 0), Facing::FACING_X_NEG, false, false},
+        {"a chair outside facing away", "OBJECT_CHAIR_WOOD", Tile(-1, 2, 0), Facing::FACING_X_NEG, false, true},
+        {"a chair a tile away", "OBJECT_CHAIR_WOOD", Tile(1, 2, 0), Facing::FACING_X_POS, false, false},
+    };
+    for (const Case& c : cases) {
+        MapObject& object = Put(c.m_Type, c.m_Tile, c.m_Facing);
+        object.SetRuntimeFlag(MapObject::kRuntimeFlagBuildModeCarried, c.m_Invalid);
+        EXPECT_EQ(BaseWall::ObjectStandsOnWall(object, Tile(0, 0, 0), Tile(0, 4, 0), true), c.m_OnWall) << c.m_What;
+        EXPECT_EQ(BaseWall::ObjectStandsOnWall(object, Tile(0, 4, 0), Tile(0, 0, 0), true), c.m_OnWall)
+            << c.m_What << ", corners swapped";
+        // Only the rejecting test refuses an invalid placement.
+        EXPECT_EQ(BaseWall::ObjectStandsOnWall(object, Tile(0, 0, 0), Tile(0, 4, 0), false), c.m_OnWall || c.m_Invalid)
+            << c.m_What;
+    }
+}
+
 // The west outside wall of the first room runs along x = 0 over rows 0-3.
 TEST_F(HousePlacementTest, AnObjectHangsOnTheFirstWallItStandsOn)
 {
@@ -773,11 +812,12 @@ TEST_F(HousePlacementTest, AnObjectHangsOnTheFirstWallItStandsOn)
                std::max(wall->GetFrom().m_Z, wall->GetTo().m_Z) >= 2;
     });
     ASSERT_NE(west, walls.end());
-    MapObject& window = Put("OBJECT_WINDOW_BASIC", Tile(0, 2, 0));
+    // The window faces -x, so that it straddles the wall.
+    MapObject& window = Put("OBJECT_WINDOW_BASIC", Tile(0, 2, 0), 2);
     MapObject& chair = Put("OBJECT_CHAIR_WOOD", Tile(2, 2, 0));
     EXPECT_EQ(house.FindWall(&window), *west);
     EXPECT_EQ(house.FindWall(&chair), nullptr);
-    // Without build mode to judge, the tiles beside the wall tell.
+    // Without build mode to judge, the same rule tells.
     IBuildMode::SetCurrent(nullptr);
     EXPECT_EQ(house.FindWall(&window), *west);
     EXPECT_EQ(house.FindWall(&chair), nullptr);

@@ -486,8 +486,8 @@ TEST_F(RoomWallTest, CutAwayByStoreyBuildModeAndCamera)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
         IBuildMode::SetCurrent(c.m_BuildMode ? &buildMode : nullptr);
-        // A window hanging beside the wall fades with it.
-        MapObject* window = AddObject("OBJECT_WINDOW_BASIC", Tile(1, c.m_From.m_Z, c.m_From.m_Floor), 1);
+        // A window set in the wall (facing -z, across it) fades with it.
+        MapObject* window = AddObject("OBJECT_WINDOW_BASIC", Tile(1, c.m_From.m_Z, c.m_From.m_Floor), 3);
         RoomWall& wall = Wall(c.m_From, c.m_To);
         wall.CreateGeometry();
         CameraRay ray;
@@ -630,7 +630,7 @@ TEST_F(RoomWallTest, DamagedRunsBuildNothing)
          false},
     };
     Build(TwoRoomRecord());
-    AddObject("OBJECT_WINDOW_BASIC", Tile(1, 0, 0), 1);
+    AddObject("OBJECT_WINDOW_BASIC", Tile(1, 0, 0), 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
         RoomWall& wall = Wall(c.m_From, c.m_To);
