@@ -9,6 +9,7 @@
 
 #include "microedition/array.h"
 #include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/Texture2D.h"
@@ -119,6 +120,11 @@ MeshBatcher::Batch& MeshBatcher::FindOrMakeBatch(const TextureID& key)
     auto batch = std::make_unique<Batch>();
     batch->m_Key = key;
     batch->m_Appearance = new ::m3g::Appearance();
+    // A batch carries both faces of a wall with one winding: neither side
+    // may be culled.
+    midp::ReferenceCountedPointer<::m3g::PolygonMode> polygon(new ::m3g::PolygonMode());
+    polygon->SetCulling(::m3g::PolygonMode::CULL_NONE);
+    batch->m_Appearance->SetPolygonMode(polygon.get());
     for (int unit = 0; unit < 2; ++unit) {
         if (midp::ReferenceCountedPointer<::m3g::Texture2D> texture = BatcherTexture(key.m_Names[unit]))
             batch->m_Appearance->SetTexture(unit, texture.get());

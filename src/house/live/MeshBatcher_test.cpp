@@ -9,6 +9,7 @@
 
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/IndexBuffer.h"
+#include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/Texture2D.h"
 #include "qf/renderer/RendererTestSupport.h"
 
@@ -275,6 +276,11 @@ TEST_F(MeshBatcherTest, EachKeysMeshSharesOneAppearanceWithItsTexturesLoadedOnce
     EXPECT_EQ(appearance->GetTexture(1), nullptr) << "a texture that does not load leaves its unit empty";
     const auto* none = static_cast<const ::m3g::Appearance*>(plain->GetAppearance());
     EXPECT_EQ(none->GetTexture(0), nullptr);
+    // Both faces of a wall share one winding: no batch culls either side.
+    for (const auto* each : {appearance, none}) {
+        ASSERT_TRUE(each->GetPolygonMode());
+        EXPECT_EQ(each->GetPolygonMode()->GetCulling(), ::m3g::PolygonMode::CULL_NONE);
+    }
     EXPECT_EQ(cache.m_Paths, (std::vector<std::string>{"/published/textures/wall.m3g",
                                                        "/published/textures/missing.m3g"}))
         << "loaded when the key is first used; empty names are not looked up";
