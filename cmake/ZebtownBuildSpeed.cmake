@@ -7,11 +7,12 @@
 
 option(ZT_UNITY "Compile the sources of each target in batches (unity build)" ON)
 set(ZT_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+set(ZT_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Test sources per unity batch")
 option(ZT_PCH "Precompile the test framework and the standard headers for the tests" ON)
 option(ZT_FAST_LINKER "Link with lld where the compiler can use it" ON)
 option(ZT_ENGINE_PCH "Precompile the standard headers that the engine's headers include, for every target but the tests" ON)
 option(ZT_TEST_LINE_TABLES "Give test objects line tables only (-g1), not full debug information" ON)
-option(ZT_TEST_LIGHT_OPTIMIZATION "Optimise test code lightly (-O1) where the build optimises (-O2)" ON)
+option(ZT_TEST_NO_OPTIMIZATION "Compile test code without optimisation (-O0) where the build optimises (-O2)" ON)
 option(ZT_LINE_TABLES "Give the engine's, game's and tools' objects line tables only (-g1) in RelWithDebInfo" ON)
 
 # --- compiler cache ------------------------------------------------------------
@@ -72,18 +73,23 @@ function(zt_test_code_settings target)
         # are what a debugger needs.
         target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
     endif()
-    if(ZT_TEST_LIGHT_OPTIMIZATION)
+    if(ZT_TEST_NO_OPTIMIZATION)
         # Test code is mostly assertion macros expanded once each: optimising
-        # it fully costs the build much and the test run little, as the code
-        # under test keeps its own optimisation. Still -O1, not -O0, so that
-        # the warnings that need data flow stay on.
-        target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+        # it costs the build about a quarter of each test batch's compile and
+        # the test run little, as the code under test keeps its own
+        # optimisation. The warnings that need data flow still check that
+        # code, where they matter.
+        target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
     endif()
 endfunction()
 
 # zt_test_build_settings(TARGET): what every test target compiles with.
 function(zt_test_build_settings target)
     zt_test_code_settings(${target})
+    # A test batch parses the headers of the code under test again for each
+    # batch, about a third of its compile: fewer, larger batches parse them
+    # less often.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${ZT_TEST_UNITY_BATCH_SIZE})
     get_property(pch GLOBAL PROPERTY ZT_TEST_PCH_TARGET)
     if(ZT_PCH AND pch)
         if(NOT target STREQUAL pch)
@@ -102,7 +108,7 @@ endfunction()
 # batch of the engine, the game, the tools and the benchmarks parsed them
 # again. One header precompiled with the engine core serves them all. Targets
 # that compile otherwise (the tests, their support and the corpus replays, at
-# -O1) keep their own; an object compiled with other flags could not use it.
+# -O0) keep their own; an object compiled with other flags could not use it.
 set(ZT_ENGINE_PCH_HEADERS
     <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <list> <map>
     <memory> <mutex> <string> <unordered_map> <vector>)
@@ -144,7 +150,7 @@ function(zt_engine_pch_for_directory owner directory)
         get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
         get_target_property(options ${target} COMPILE_OPTIONS)
         zt_reserved_macros(${target} zt_reserved_macros_for_${target})
-        if(own OR reused OR "${options}" MATCHES "-O1" OR zt_reserved_macros_for_${target})
+        if(own OR reused OR "${options}" MATCHES "-O0" OR zt_reserved_macros_for_${target})
             continue()
         endif()
         target_precompile_headers(${target} REUSE_FROM ${owner})

@@ -46,14 +46,14 @@ ISaveGame::TriggerData OnlyTrigger(const SaveGame& game, const char* key)
     return found.empty() ? ISaveGame::TriggerData() : found.front();
 }
 
-serialization::Object ZebObject(SaveGame& game, int index)
+serialization::Object MigratedZebObject(SaveGame& game, int index)
 {
     return game.GetRoot().GetArray("zebs").GetObject(index);
 }
 
 serialization::Object Bilateral(SaveGame& game, int zeb)
 {
-    return ZebObject(game, zeb).GetArray("relationships").GetObject(0).GetObject("bilateral");
+    return MigratedZebObject(game, zeb).GetArray("relationships").GetObject(0).GetObject("bilateral");
 }
 
 std::vector<int32_t> Facings(SaveGame& game)
@@ -351,8 +351,8 @@ TEST_F(SaveMigration, EveryFixtureOpensThroughTheSaveListAtTheCurrentVersion)
         // What no step touches survives: the root's, the player data's and a Zeb's.
         EXPECT_EQ(root.Get<Symbol>("fixture_sentinel", Symbol()), Symbol("SENTINEL_ROOT"));
         EXPECT_EQ(game->GetPlayerData().Get<Symbol>("fixture_sentinel", Symbol()), Symbol("SENTINEL_PLAYER_DATA"));
-        EXPECT_EQ(ZebObject(*game, 0).GetObject("event_extra").Get<int32_t>("fixture_sentinel", 0), 77);
-        EXPECT_STREQ(ZebObject(*game, 0).Get("name", ""), "Fixture Sentinel");
+        EXPECT_EQ(MigratedZebObject(*game, 0).GetObject("event_extra").Get<int32_t>("fixture_sentinel", 0), 77);
+        EXPECT_STREQ(MigratedZebObject(*game, 0).Get("name", ""), "Fixture Sentinel");
         if (c.m_ProgressReset) {
             EXPECT_EQ(game->GetMetascoreLevel(), 1);
             EXPECT_EQ(game->GetMoney(), 0);
@@ -426,7 +426,7 @@ TEST_F(SaveMigration, Version1FixtureCarriesTheRowsOfEveryLaterStep)
     ExpectFixtureProgress(*game, "v01");
     EXPECT_STREQ(Bilateral(*game, 0).GetStruct().GetName(), "BilateralRelationship2");
     EXPECT_EQ(Bilateral(*game, 0), Bilateral(*game, 1));
-    const serialization::Object player = ZebObject(*game, 0);
+    const serialization::Object player = MigratedZebObject(*game, 0);
 
     // Workplaces numbered from 0 in their lot type in their old order, with
     // the lot type stored; the home without an index given 0; the business

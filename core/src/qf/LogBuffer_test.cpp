@@ -24,7 +24,7 @@ struct Message {
     std::string text;
 };
 
-class RecordingListener : public qf::log::ILogListener {
+class LogRecordingListener : public qf::log::ILogListener {
 public:
     void OnMessage(LogBuffer* source, LogBuffer* channel, const char* text, int length) override
     {
@@ -69,7 +69,7 @@ TEST(LogBuffer, DeliversLinesInPiecesOfAtMost126)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingListener listener;
+        LogRecordingListener listener;
         LogBuffer channel("test", &listener, true, false);
         channel.GetStream() << c.written;
         EXPECT_EQ(listener.Texts(), c.whileOpen);
@@ -88,14 +88,14 @@ TEST(LogBuffer, DeliversLinesInPiecesOfAtMost126)
 
 TEST(LogBuffer, DestructionDeliversPartialLineOnce)
 {
-    RecordingListener listener;
+    LogRecordingListener listener;
     {
         LogBuffer channel("test", &listener, true, false);
         channel.GetStream() << "tail";
     }
     EXPECT_EQ(listener.Texts(), Texts({"tail"}));
 
-    RecordingListener afterShutdown;
+    LogRecordingListener afterShutdown;
     {
         LogBuffer channel("test", &afterShutdown, true, false);
         channel.GetStream() << "tail";
@@ -110,7 +110,7 @@ TEST(LogBuffer, ChainedChannelForwardsOnlyWhenEnabled)
 {
     for (bool enabled : {false, true}) {
         SCOPED_TRACE(enabled);
-        RecordingListener listener;
+        LogRecordingListener listener;
         LogBuffer outer("outer", &listener, enabled, false);
         LogBuffer inner("inner", &outer, true, false);
         inner.GetStream() << "hello\n";
@@ -164,7 +164,7 @@ TEST(LogBuffer, LinesFromSeveralThreadsArriveWholeAndInOrder)
     constexpr int kLines = 200;
     // The channel hands its listener one piece at a time, so this listener
     // needs no lock of its own.
-    RecordingListener listener;
+    LogRecordingListener listener;
     LogBuffer channel("threads", &listener, true, false);
     std::vector<std::thread> writers;
     for (int writer = 0; writer < kWriters; ++writer) {
@@ -190,7 +190,7 @@ TEST(LogBuffer, ThreadsForwardingThroughOneChannelKeepTheirPieces)
 {
     constexpr int kWriters = 4;
     constexpr int kLines = 100;
-    RecordingListener listener;
+    LogRecordingListener listener;
     LogBuffer outer("outer", &listener, true, false);
     std::vector<std::thread> writers;
     for (int writer = 0; writer < kWriters; ++writer) {
@@ -209,7 +209,7 @@ TEST(LogBuffer, ThreadsForwardingThroughOneChannelKeepTheirPieces)
 
 TEST(LogBuffer, PartialLinesOfEndedThreadsAreDeliveredAtShutdown)
 {
-    RecordingListener listener;
+    LogRecordingListener listener;
     LogBuffer channel("threads", &listener, true, false);
     std::vector<std::thread> writers;
     for (int writer = 0; writer < 4; ++writer)
@@ -245,7 +245,7 @@ TEST(LogBuffer, ListenerWritingBackToItsChannelStartsAFreshLine)
 
 TEST(LogBuffer, CallOperatorWritesNothing)
 {
-    RecordingListener listener;
+    LogRecordingListener listener;
     {
         LogBuffer channel("test", &listener, true, false);
         channel("value {0}\n", 42, 1.5, "text");

@@ -7,7 +7,7 @@
 
 namespace {
 
-qf::ByteVector Bytes(const qf::MemoryBuffer& buffer)
+qf::ByteVector StreamBytes(const qf::MemoryBuffer& buffer)
 {
     return buffer.GetVector();
 }
@@ -21,7 +21,7 @@ TEST(MemoryBuffer, CopiesShareOneVector)
         third.Append("c", 1);
     }
     first.Resize(4);
-    EXPECT_EQ(Bytes(second), (qf::ByteVector{'a', 'b', 'c', 0}));
+    EXPECT_EQ(StreamBytes(second), (qf::ByteVector{'a', 'b', 'c', 0}));
     second.Clear();
     EXPECT_TRUE(first.IsEmpty());
     EXPECT_TRUE(qf::MemoryBuffer().IsEmpty());
@@ -40,7 +40,7 @@ TEST(MemoryBufferStream, WritesGrowTheSharedBufferWithZeroes)
     qf::ByteVector expected = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
     expected.resize(20, 0);
     expected.push_back('!');
-    EXPECT_EQ(Bytes(buffer), expected);
+    EXPECT_EQ(StreamBytes(buffer), expected);
     EXPECT_EQ(stream.GetPosition(), 21);
 
     // Writing after Close still works; nothing is ever an error.

@@ -10,7 +10,7 @@
 
 namespace {
 
-qf::CString Bytes(std::initializer_list<int> values)
+qf::CString StringBytes(std::initializer_list<int> values)
 {
     qf::CString text;
     for (int v : values)
@@ -34,17 +34,17 @@ TEST(StringUTF8, DecodesAndRepairsMalformedBytes)
         qf::String expected;
     };
     const std::vector<Case> cases = {
-        {"two-byte", Bytes({0xC3, 0xA9}), Wide({0xE9})},
-        {"broken pair swallows next byte", Bytes({0xC3, 0x41, 0x42}), Wide({0x42})},
-        {"partial at end dropped", Bytes({0x41, 0xC3}), Wide({0x41})},
-        {"three-byte", Bytes({0xE2, 0x82, 0xAC}), Wide({0x20AC})},
-        {"four-byte", Bytes({0xF0, 0x9F, 0x98, 0x80}), Wide({0x1F600})},
-        {"stray continuation skipped", Bytes({0x80, 0x41, 0xBF}), Wide({0x41})},
-        {"F8-FF skipped", Bytes({0xF8, 0xFF, 0x41}), Wide({0x41})},
-        {"surrogate decodes to its bits", Bytes({0xED, 0xA0, 0x80}), Wide({0xD800})},
-        {"overlong decodes to its bits", Bytes({0xC0, 0x80}), Wide({0})},
-        {"embedded NUL kept", Bytes({'a', 0, 'b'}), Wide({'a', 0, 'b'})},
-        {"truncated four-byte then ascii", Bytes({0xF0, 0x9F, 0x41, 0x42}), Wide({0x42})},
+        {"two-byte", StringBytes({0xC3, 0xA9}), Wide({0xE9})},
+        {"broken pair swallows next byte", StringBytes({0xC3, 0x41, 0x42}), Wide({0x42})},
+        {"partial at end dropped", StringBytes({0x41, 0xC3}), Wide({0x41})},
+        {"three-byte", StringBytes({0xE2, 0x82, 0xAC}), Wide({0x20AC})},
+        {"four-byte", StringBytes({0xF0, 0x9F, 0x98, 0x80}), Wide({0x1F600})},
+        {"stray continuation skipped", StringBytes({0x80, 0x41, 0xBF}), Wide({0x41})},
+        {"F8-FF skipped", StringBytes({0xF8, 0xFF, 0x41}), Wide({0x41})},
+        {"surrogate decodes to its bits", StringBytes({0xED, 0xA0, 0x80}), Wide({0xD800})},
+        {"overlong decodes to its bits", StringBytes({0xC0, 0x80}), Wide({0})},
+        {"embedded NUL kept", StringBytes({'a', 0, 'b'}), Wide({'a', 0, 'b'})},
+        {"truncated four-byte then ascii", StringBytes({0xF0, 0x9F, 0x41, 0x42}), Wide({0x42})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,7 +57,7 @@ TEST(StringUTF8, DecodesAndRepairsMalformedBytes)
 
 TEST(StringUTF8, CStringStopsAtNulAndCountBelowOneAppendsNothing)
 {
-    const qf::CString bytes = Bytes({'a', 0, 'b'});
+    const qf::CString bytes = StringBytes({'a', 0, 'b'});
     EXPECT_EQ(qf::StringFromCString(bytes.c_str()), Wide({'a'}));
     EXPECT_EQ(qf::StringFromCString(static_cast<const char*>(nullptr)), qf::String());
 
@@ -77,18 +77,18 @@ TEST(StringUTF8, EncodesEachRangeAndDropsOutOfRange)
         qf::CString expected;
     };
     const std::vector<Case> cases = {
-        {0x00, Bytes({0x00})},
-        {0x7F, Bytes({0x7F})},
-        {0x80, Bytes({0xC2, 0x80})},
-        {0x7FF, Bytes({0xDF, 0xBF})},
-        {0x800, Bytes({0xE0, 0xA0, 0x80})},
-        {0xD800, Bytes({0xED, 0xA0, 0x80})},
-        {0xFFFF, Bytes({0xEF, 0xBF, 0xBF})},
-        {0x10000, Bytes({0xF0, 0x90, 0x80, 0x80})},
-        {0x10FFFF, Bytes({0xF4, 0x8F, 0xBF, 0xBF})},
-        {0x110000, Bytes({})},
-        {0x7FFFFFFF, Bytes({})},
-        {-2, Bytes({0xFE})},
+        {0x00, StringBytes({0x00})},
+        {0x7F, StringBytes({0x7F})},
+        {0x80, StringBytes({0xC2, 0x80})},
+        {0x7FF, StringBytes({0xDF, 0xBF})},
+        {0x800, StringBytes({0xE0, 0xA0, 0x80})},
+        {0xD800, StringBytes({0xED, 0xA0, 0x80})},
+        {0xFFFF, StringBytes({0xEF, 0xBF, 0xBF})},
+        {0x10000, StringBytes({0xF0, 0x90, 0x80, 0x80})},
+        {0x10FFFF, StringBytes({0xF4, 0x8F, 0xBF, 0xBF})},
+        {0x110000, StringBytes({})},
+        {0x7FFFFFFF, StringBytes({})},
+        {-2, StringBytes({0xFE})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePoint);
@@ -155,7 +155,7 @@ TEST(StringStream, LongWideTextAndNarrowText)
     EXPECT_EQ(wide.str(), std::string(qf::StringToCString(text).c_str(), qf::StringGetSizeUTF8(text)));
 
     std::ostringstream narrow;
-    qf::operator<<(narrow, Bytes({'a', 'b', 0, 'c'}));
+    qf::operator<<(narrow, StringBytes({'a', 'b', 0, 'c'}));
     EXPECT_EQ(narrow.str(), "ab");
 }
 

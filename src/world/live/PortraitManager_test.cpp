@@ -33,7 +33,7 @@
 namespace qf::app {
 namespace {
 
-constexpr const char* kPlayer = "ZEB_PLAYER_CREATED";
+constexpr const char* kPortraitPlayer = "ZEB_PLAYER_CREATED";
 constexpr const char* kNormal = "PORTRAIT_NORMAL";
 // The published portrait type's side in pixels.
 constexpr int32_t kNormalSize = 64;
@@ -132,14 +132,14 @@ protected:
 
 TEST_F(PortraitFiles, TheStubPersonIsRenderedSavedAndLoadedBackEqual)
 {
-    const Symbol player(kPlayer), normal(kNormal);
+    const Symbol player(kPortraitPlayer), normal(kNormal);
     EXPECT_EQ(m_Portraits->GetPortrait(player, normal), nullptr);
     ASSERT_TRUE(m_Portraits->IsPending(player));
 
     m_Portraits->OnDraw(m_Renderer.get());
     EXPECT_TRUE(m_Portraits->GetPending().empty());
     EXPECT_EQ(m_Portraits->GetRenderedCount(), 1);
-    const std::string bytes = ReadFile(DiskPath(kPlayer, kNormal));
+    const std::string bytes = ReadFile(DiskPath(kPortraitPlayer, kNormal));
     ASSERT_EQ(bytes.size(), size_t(16 + kNormalSize * kNormalSize * 4));
     EXPECT_EQ(bytes.substr(0, 16), PortraitBytes(kNormalSize, kNormalSize, 1, 32868, 0));
     // The frame was cleared and read back: every pixel opaque.
@@ -158,35 +158,35 @@ TEST_F(PortraitFiles, TheStubPersonIsRenderedSavedAndLoadedBackEqual)
 
 TEST_F(PortraitFiles, ASecondRequestTouchesNoFile)
 {
-    WriteFile(DiskPath(kPlayer, kNormal), PortraitBytes(kNormalSize, kNormalSize, 1, 32868, kNormalSize * kNormalSize * 4));
+    WriteFile(DiskPath(kPortraitPlayer, kNormal), PortraitBytes(kNormalSize, kNormalSize, 1, 32868, kNormalSize * kNormalSize * 4));
     m_Files->m_Opens = 0;
-    const std::shared_ptr<TextureImage> first = m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal));
+    const std::shared_ptr<TextureImage> first = m_Portraits->GetPortrait(Symbol(kPortraitPlayer), Symbol(kNormal));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(m_Files->m_Opens, 1);
-    EXPECT_EQ(m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal)), first);
+    EXPECT_EQ(m_Portraits->GetPortrait(Symbol(kPortraitPlayer), Symbol(kNormal)), first);
     EXPECT_EQ(m_Files->m_Opens, 1);
     EXPECT_TRUE(m_Portraits->GetPending().empty());
 
     // A refresh drops the cache: the person waits, and meanwhile has none.
-    m_Portraits->RefreshZebPortraits(Symbol(kPlayer));
-    EXPECT_EQ(m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal)), nullptr);
+    m_Portraits->RefreshZebPortraits(Symbol(kPortraitPlayer));
+    EXPECT_EQ(m_Portraits->GetPortrait(Symbol(kPortraitPlayer), Symbol(kNormal)), nullptr);
     EXPECT_EQ(m_Files->m_Opens, 1);
 }
 
 TEST_F(PortraitFiles, ARefreshedPersonsFileIsOverwrittenByTheNextDraw)
 {
     const std::string kept = PortraitBytes(kNormalSize, kNormalSize, 1, 32868, kNormalSize * kNormalSize * 4);
-    WriteFile(DiskPath(kPlayer, kNormal), kept);
-    ASSERT_NE(m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal)), nullptr);
+    WriteFile(DiskPath(kPortraitPlayer, kNormal), kept);
+    ASSERT_NE(m_Portraits->GetPortrait(Symbol(kPortraitPlayer), Symbol(kNormal)), nullptr);
 
-    m_Portraits->RefreshZebPortraits(Symbol(kPlayer));
-    EXPECT_EQ(ReadFile(DiskPath(kPlayer, kNormal)), kept) << "kept until the draw";
+    m_Portraits->RefreshZebPortraits(Symbol(kPortraitPlayer));
+    EXPECT_EQ(ReadFile(DiskPath(kPortraitPlayer, kNormal)), kept) << "kept until the draw";
     m_Portraits->OnDraw(m_Renderer.get());
     EXPECT_EQ(m_Portraits->GetRenderedCount(), 1);
-    const std::string drawn = ReadFile(DiskPath(kPlayer, kNormal));
+    const std::string drawn = ReadFile(DiskPath(kPortraitPlayer, kNormal));
     EXPECT_EQ(drawn.size(), kept.size());
     EXPECT_NE(drawn, kept);
-    const std::shared_ptr<TextureImage> loaded = m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal));
+    const std::shared_ptr<TextureImage> loaded = m_Portraits->GetPortrait(Symbol(kPortraitPlayer), Symbol(kNormal));
     ASSERT_NE(loaded, nullptr);
     const ::m3g::Image2D* image = loaded->GetTexture()->GetImage();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image->GetMipMapData(0)), drawn.size() - 16), drawn.substr(16));
@@ -195,21 +195,21 @@ TEST_F(PortraitFiles, ARefreshedPersonsFileIsOverwrittenByTheNextDraw)
 TEST_F(PortraitFiles, APersonWithoutAFileIsQueuedOnceUntilTheNextDraw)
 {
     for (int ask = 0; ask < 3; ++ask)
-        EXPECT_EQ(m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal)), nullptr);
-    m_Portraits->RefreshZebPortraits(Symbol(kPlayer));
-    EXPECT_EQ(m_Portraits->GetPending(), std::vector<Symbol>{Symbol(kPlayer)});
+        EXPECT_EQ(m_Portraits->GetPortrait(Symbol(kPortraitPlayer), Symbol(kNormal)), nullptr);
+    m_Portraits->RefreshZebPortraits(Symbol(kPortraitPlayer));
+    EXPECT_EQ(m_Portraits->GetPending(), std::vector<Symbol>{Symbol(kPortraitPlayer)});
     m_Portraits->GetPortrait(Symbol("ZEB_OTHER"), Symbol(kNormal));
-    EXPECT_EQ(m_Portraits->GetPending(), (std::vector<Symbol>{Symbol(kPlayer), Symbol("ZEB_OTHER")}));
+    EXPECT_EQ(m_Portraits->GetPending(), (std::vector<Symbol>{Symbol(kPortraitPlayer), Symbol("ZEB_OTHER")}));
 
     // A draw without a renderer (the loading step's, before each person it
     // asks for) renders nothing and forgets nobody.
     m_Portraits->OnDraw(nullptr);
-    EXPECT_EQ(m_Portraits->GetPending(), (std::vector<Symbol>{Symbol(kPlayer), Symbol("ZEB_OTHER")}));
+    EXPECT_EQ(m_Portraits->GetPending(), (std::vector<Symbol>{Symbol(kPortraitPlayer), Symbol("ZEB_OTHER")}));
     EXPECT_EQ(m_Portraits->GetRenderedCount(), 0);
     m_Portraits->OnDraw(m_Renderer.get());
     EXPECT_TRUE(m_Portraits->GetPending().empty());
     EXPECT_EQ(m_Portraits->GetRenderedCount(), 1) << "the player; the other person has no record";
-    EXPECT_NE(m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal)), nullptr);
+    EXPECT_NE(m_Portraits->GetPortrait(Symbol(kPortraitPlayer), Symbol(kNormal)), nullptr);
     m_Portraits->GetPortrait(Symbol("ZEB_OTHER"), Symbol(kNormal));
     EXPECT_EQ(m_Portraits->GetPending(), std::vector<Symbol>{Symbol("ZEB_OTHER")});
 }
@@ -262,10 +262,10 @@ TEST_F(PortraitFiles, DamagedFilesCountAsMissing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m_What);
         m_Portraits = std::make_unique<TestPortraits>();
-        WriteFile(DiskPath(kPlayer, kNormal), c.m_Bytes);
-        const std::shared_ptr<TextureImage> texture = m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal));
+        WriteFile(DiskPath(kPortraitPlayer, kNormal), c.m_Bytes);
+        const std::shared_ptr<TextureImage> texture = m_Portraits->GetPortrait(Symbol(kPortraitPlayer), Symbol(kNormal));
         EXPECT_EQ(texture != nullptr, c.m_Loads);
-        EXPECT_EQ(m_Portraits->IsPending(Symbol(kPlayer)), !c.m_Loads) << "queued to be rendered again";
+        EXPECT_EQ(m_Portraits->IsPending(Symbol(kPortraitPlayer)), !c.m_Loads) << "queued to be rendered again";
     }
 }
 
@@ -276,14 +276,14 @@ TEST_F(PortraitFiles, IdsAndTypesThatAreNotPlainNamesGetNoFile)
         const char* m_Type;
         bool m_Named;
     } cases[] = {
-        {kPlayer, kNormal, true},
+        {kPortraitPlayer, kNormal, true},
         {"Zeb_09", "t", true},
         {"../ZEB_PLAYER_CREATED", kNormal, false},
         {"a/b", kNormal, false},
         {"/etc/passwd", kNormal, false},
-        {kPlayer, "../PORTRAIT_NORMAL", false},
+        {kPortraitPlayer, "../PORTRAIT_NORMAL", false},
         {"", kNormal, false},
-        {kPlayer, "", false},
+        {kPortraitPlayer, "", false},
         {"ZEB ONE", kNormal, false},
         {"ZEB.ONE", kNormal, false},
     };
@@ -317,14 +317,14 @@ TEST_F(PortraitFiles, APersonWhoseIdLeavesTheFolderIsRenderedIntoMemoryOnly)
 TEST_F(PortraitFiles, DeleteAllPortraitFilesEmptiesTheFolder)
 {
     const std::string bytes = PortraitBytes(kNormalSize, kNormalSize, 1, 32868, kNormalSize * kNormalSize * 4);
-    WriteFile(DiskPath(kPlayer, kNormal), bytes);
+    WriteFile(DiskPath(kPortraitPlayer, kNormal), bytes);
     WriteFile(DiskPath("ZEB_OTHER", kNormal), bytes);
     WriteFile(m_Root + "/portraits/stray.txt", "x");
     WriteFile(m_Root + "/kept.txt", "x");
     m_Portraits->DeleteAllPortraitFiles();
     EXPECT_EQ(FileCount(), 0u);
     EXPECT_TRUE(std::filesystem::exists(m_Root + "/kept.txt"));
-    EXPECT_EQ(m_Portraits->GetPortrait(Symbol(kPlayer), Symbol(kNormal)), nullptr);
+    EXPECT_EQ(m_Portraits->GetPortrait(Symbol(kPortraitPlayer), Symbol(kNormal)), nullptr);
     // An empty or missing folder is no fault.
     m_Portraits->DeleteAllPortraitFiles();
     std::filesystem::remove_all(m_Root + "/portraits");

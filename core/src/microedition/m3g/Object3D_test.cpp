@@ -19,12 +19,12 @@ using m3g::Object3D;
 // A plain scene object that counts its commits and keeps one uncounted
 // reference to another object, repaired through the duplication context
 // the way copied animation targets are.
-class Probe : public Object3D {
+class Object3DProbe : public Object3D {
 public:
     static constexpr int s_M3GCastID = 0x1E;
     static constexpr int s_M3GCastMask = 0x1F;
 
-    Object3D* NewInstance() const override { return new Probe(); }
+    Object3D* NewInstance() const override { return new Object3DProbe(); }
     int GetM3GUniqueClassID() const override { return 250; }
     int GetM3GCastID() const override { return s_M3GCastID; }
     int GetM3GCastMask() const override { return s_M3GCastMask; }
@@ -36,7 +36,7 @@ public:
     void DuplicateTo(Object3D* copy, DuplicateContext& context) override
     {
         Object3D::DuplicateTo(copy, context);
-        Probe* target = static_cast<Probe*>(copy);
+        Object3DProbe* target = static_cast<Object3DProbe*>(copy);
         target->m_Target = m_Target;
         context.AddPendingReference(&target->m_Target);
     }
@@ -57,7 +57,7 @@ public:
 
 TEST(Object3D, NewObjectDefaults)
 {
-    Probe probe;
+    Object3DProbe probe;
     EXPECT_EQ(probe.GetUserID(), 0);
     EXPECT_EQ(probe.GetFlags(), 1u);
     EXPECT_TRUE(probe.GetName().empty());
@@ -67,7 +67,7 @@ TEST(Object3D, NewObjectDefaults)
 
 TEST(Object3D, AnimateDoesNothingWhileSwitchedOff)
 {
-    Probe probe;
+    Object3DProbe probe;
     EXPECT_EQ(probe.Animate(40), 40);
     EXPECT_EQ(probe.m_Commits, 1);
     EXPECT_EQ(probe.m_LastTime, 40);
@@ -119,7 +119,7 @@ TEST(Object3D, FindMatchesSelfFirstThenReferencesLastToFirst)
 
 TEST(Object3D, UserDataKeepsTheFirstBlockAndSharesBytes)
 {
-    Probe probe;
+    Object3DProbe probe;
     EXPECT_TRUE(probe.GetUserData(3).IsEmpty());
     EXPECT_FALSE(probe.HasUserData()) << "reading never creates the map";
 
@@ -146,12 +146,12 @@ TEST(Object3D, GetReferencesCountsThenFills)
     EXPECT_EQ(group.GetReferences(references), 2);
     EXPECT_EQ(references[0], a);
     EXPECT_EQ(references[1], b);
-    EXPECT_EQ(Probe().GetReferences(references), 0);
+    EXPECT_EQ(Object3DProbe().GetReferences(references), 0);
 }
 
 TEST(Object3D, DuplicateCopiesIdentityAndUserData)
 {
-    Probe source;
+    Object3DProbe source;
     source.SetUserID(12);
     source.SetName("probe");
     source.SetFlags(Object3D::FLAG_ANIMATION_TARGET);
@@ -170,7 +170,7 @@ TEST(Object3D, DuplicateCopiesIdentityAndUserData)
 
 TEST(Object3D, DuplicatesAreSharedWithinOneContextOnly)
 {
-    Probe source;
+    Object3DProbe source;
     Object3D::DuplicateContext context;
     Object3D* first = source.Duplicate(&context);
     EXPECT_EQ(first->GetReferenceCount(), 0);
@@ -189,15 +189,15 @@ TEST(Object3D, DuplicatesAreSharedWithinOneContextOnly)
 
 TEST(Object3D, PendingReferencesPointAtCopiesMadeLaterOrEarlier)
 {
-    Probe target;
-    Probe outside;
-    Probe holder;
+    Object3DProbe target;
+    Object3DProbe outside;
+    Object3DProbe holder;
     holder.m_Target = &target;
 
     // The holder first: its copy's slot is repaired when the target follows.
     {
         Object3D::DuplicateContext context;
-        midp::ReferenceCountedPointer<Probe> holderCopy(static_cast<Probe*>(holder.Duplicate(&context)));
+        midp::ReferenceCountedPointer<Object3DProbe> holderCopy(static_cast<Object3DProbe*>(holder.Duplicate(&context)));
         EXPECT_EQ(holderCopy->m_Target, &target);
         midp::ReferenceCountedPointer<Object3D> targetCopy(target.Duplicate(&context));
         EXPECT_EQ(holderCopy->m_Target, targetCopy.get());
@@ -206,13 +206,13 @@ TEST(Object3D, PendingReferencesPointAtCopiesMadeLaterOrEarlier)
     {
         Object3D::DuplicateContext context;
         midp::ReferenceCountedPointer<Object3D> targetCopy(target.Duplicate(&context));
-        midp::ReferenceCountedPointer<Probe> holderCopy(static_cast<Probe*>(holder.Duplicate(&context)));
+        midp::ReferenceCountedPointer<Object3DProbe> holderCopy(static_cast<Object3DProbe*>(holder.Duplicate(&context)));
         EXPECT_EQ(holderCopy->m_Target, targetCopy.get());
     }
     // A target never duplicated in the context stays the source object.
     {
         holder.m_Target = &outside;
-        midp::ReferenceCountedPointer<Probe> holderCopy(static_cast<Probe*>(holder.Duplicate()));
+        midp::ReferenceCountedPointer<Object3DProbe> holderCopy(static_cast<Object3DProbe*>(holder.Duplicate()));
         EXPECT_EQ(holderCopy->m_Target, &outside);
     }
 }
@@ -224,7 +224,7 @@ TEST(Object3D, ClassIdentifiersAndFastCasts)
     midp::ReferenceCountedPointer<m3g::Camera> camera(new m3g::Camera());
     midp::ReferenceCountedPointer<m3g::NodeInstance> instance(new m3g::NodeInstance());
     MeshLike mesh;
-    Probe probe;
+    Object3DProbe probe;
 
     struct Case {
         Object3D* object;

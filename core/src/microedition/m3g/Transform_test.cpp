@@ -18,7 +18,7 @@ using m3g::Transform;
 using vmtest::Near;
 
 // A matrix from 16 floats written row by row.
-Matrix4 Rows(std::initializer_list<float> values)
+Matrix4 TransformRows(std::initializer_list<float> values)
 {
     Matrix4 m;
     int i = 0;
@@ -77,12 +77,12 @@ TEST(Transform, PostOperationsMultiplyOnTheRight)
          Matrix4::translation(Vector3(1.0f, -2.0f, 5.0f))},
         {"scale", [](Transform& t) { t.PostScale(2.0f, 3.0f, -1.0f); }, Matrix4::scale(Vector3(2.0f, 3.0f, -1.0f))},
         {"rotate 90 about z", [](Transform& t) { t.PostRotate(90.0f, 0.0f, 0.0f, 1.0f); },
-         Rows({0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
+         TransformRows({0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
         {"rotate 30 about a diagonal", [s45](Transform& t) { t.PostRotate(30.0f, s45, 0.0f, s45); },
          Matrix4::rotation(vmtest::Radians(30.0f), Vector3(s45, 0.0f, s45))},
         {"rotate about no axis", [](Transform& t) { t.PostRotate(45.0f, 0.0f, 0.0f, 0.0f); }, Matrix4::identity()},
         {"rotate by quaternion", [](Transform& t) { t.PostRotateQuat(Quat::rotationZ(vmtest::Radians(90.0f))); },
-         Rows({0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
+         TransformRows({0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
         {"multiply", [&other](Transform& t) { t.PostMultiply(&other); }, other.GetMatrix()},
         {"multiply by null", [](Transform& t) { t.PostMultiply(nullptr); }, Matrix4::identity()},
     };
@@ -104,10 +104,10 @@ TEST(Transform, InvertFailsOnSingularAndOverflowingMatrices)
     const Case cases[] = {
         {"identity", Matrix4::identity(), true},
         {"translation, rotation and scale", Start(), true},
-        {"a projection", Rows({1.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, -1.2f, -2.2f, 0, 0, -1, 0}), true},
+        {"a projection", TransformRows({1.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, -1.2f, -2.2f, 0, 0, -1, 0}), true},
         {"zero scale on one axis", Matrix4::scale(Vector3(1.0f, 0.0f, 1.0f)), false},
         {"the zero matrix", Matrix4(0.0f), false},
-        {"two equal rows", Rows({1, 2, 3, 4, 1, 2, 3, 4, 0, 0, 1, 0, 0, 0, 0, 1}), false},
+        {"two equal rows", TransformRows({1, 2, 3, 4, 1, 2, 3, 4, 0, 0, 1, 0, 0, 0, 0, 1}), false},
         {"a determinant below the float range", Matrix4::scale(Vector3(1e-30f, 1e-30f, 1e-30f)), false},
         {"an inverse above the float range", Matrix4::scale(Vector3(1e-20f, 1e-20f, 1.0f)), false},
         {"not a number", Matrix4(nan), false},

@@ -15,7 +15,7 @@ using m3g::IndexBuffer;
 using m3g::TriangleStripArray;
 using Buffer = midp::ReferenceCountedPointer<IndexBuffer>;
 
-midp::array<int> Ints(std::initializer_list<int> values)
+midp::array<int> StripInts(std::initializer_list<int> values)
 {
     midp::array<int> array(static_cast<int32_t>(values.size()));
     int i = 0;
@@ -24,7 +24,7 @@ midp::array<int> Ints(std::initializer_list<int> values)
     return array;
 }
 
-std::vector<int> IndicesOf(const IndexBuffer& buffer)
+std::vector<int> StripIndicesOf(const IndexBuffer& buffer)
 {
     const midp::array<unsigned short>& indices = buffer.GetIndices();
     return std::vector<int>(indices.Data(), indices.Data() + indices.Length());
@@ -40,17 +40,17 @@ TEST(TriangleStripArray, CommitDuplicateMakesATriangleList)
         std::vector<int> triangles;
     };
     const Case cases[] = {
-        {"explicit, degenerate left out, odd swapped", -1, Ints({5, 5, 6, 7}), Ints({4}), {5, 7, 6}},
-        {"implicit strips of 4 and 3", 0, Ints({}), Ints({4, 3}), {0, 1, 2, 1, 3, 2, 4, 5, 6}},
-        {"implicit from 10, a strip of 2 still advances", 10, Ints({}), Ints({2, 3}), {12, 13, 14}},
-        {"explicit, a strip of 2 still advances", -1, Ints({1, 2, 3, 4, 5}), Ints({2, 3}), {3, 4, 5}},
-        {"explicit strips past the indices", -1, Ints({1, 2, 3}), Ints({3, 1}), {}},
-        {"implicit past 16 bits", 65534, Ints({}), Ints({3}), {}},
-        {"implicit up to the last 16-bit vertex", 65533, Ints({}), Ints({3, 2}), {65533, 65534, 65535}},
-        {"explicit strips stitched by degenerate triangles", -1, Ints({0, 1, 2, 3, 3, 4, 4, 5, 6}), Ints({9}),
+        {"explicit, degenerate left out, odd swapped", -1, StripInts({5, 5, 6, 7}), StripInts({4}), {5, 7, 6}},
+        {"implicit strips of 4 and 3", 0, StripInts({}), StripInts({4, 3}), {0, 1, 2, 1, 3, 2, 4, 5, 6}},
+        {"implicit from 10, a strip of 2 still advances", 10, StripInts({}), StripInts({2, 3}), {12, 13, 14}},
+        {"explicit, a strip of 2 still advances", -1, StripInts({1, 2, 3, 4, 5}), StripInts({2, 3}), {3, 4, 5}},
+        {"explicit strips past the indices", -1, StripInts({1, 2, 3}), StripInts({3, 1}), {}},
+        {"implicit past 16 bits", 65534, StripInts({}), StripInts({3}), {}},
+        {"implicit up to the last 16-bit vertex", 65533, StripInts({}), StripInts({3, 2}), {65533, 65534, 65535}},
+        {"explicit strips stitched by degenerate triangles", -1, StripInts({0, 1, 2, 3, 3, 4, 4, 5, 6}), StripInts({9}),
          {0, 1, 2, 1, 3, 2, 4, 5, 6}},
-        {"explicit, every triangle degenerate", -1, Ints({7, 7, 7, 8, 8}), Ints({5}), {}},
-        {"no strips", -1, Ints({1, 2, 3}), Ints({}), {}},
+        {"explicit, every triangle degenerate", -1, StripInts({7, 7, 7, 8, 8}), StripInts({5}), {}},
+        {"no strips", -1, StripInts({1, 2, 3}), StripInts({}), {}},
     };
     for (const Case& c : cases) {
         midp::ReferenceCountedPointer<TriangleStripArray> strips(new TriangleStripArray());
@@ -62,7 +62,7 @@ TEST(TriangleStripArray, CommitDuplicateMakesATriangleList)
         Buffer list(strips->CommitDuplicate());
         ASSERT_NE(list.get(), nullptr);
         ASSERT_NE(list.get(), strips.get());
-        EXPECT_EQ(IndicesOf(*list), c.triangles) << c.name;
+        EXPECT_EQ(StripIndicesOf(*list), c.triangles) << c.name;
         EXPECT_EQ(list->GetPrimitiveCount(), static_cast<int>(c.triangles.size() / 3)) << c.name;
         EXPECT_EQ(list->GetPrimitiveType(), IndexBuffer::TRIANGLES);
         EXPECT_EQ(list->GetFirstIndex(), -1);
@@ -123,7 +123,7 @@ TEST(TriangleStripArray, CommitDuplicateFollowsTheRuleOverManyStrips)
     strips->SetStripLengths(lengths);
     Buffer list(strips->CommitDuplicate());
     ASSERT_NE(list.get(), nullptr);
-    EXPECT_EQ(IndicesOf(*list), expected);
+    EXPECT_EQ(StripIndicesOf(*list), expected);
     EXPECT_EQ(list->GetPrimitiveCount(), static_cast<int>(expected.size() / 3));
 }
 

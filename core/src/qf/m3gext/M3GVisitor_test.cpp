@@ -21,9 +21,9 @@ using m3g::Group;
 using m3g::Node;
 
 // Records the user IDs it meets; stops at `stopAt`.
-class Recorder : public qf::m3gext::M3GVisitor {
+class VisitRecorder : public qf::m3gext::M3GVisitor {
 public:
-    explicit Recorder(int stopAt) : m_StopAt(stopAt) {}
+    explicit VisitRecorder(int stopAt) : m_StopAt(stopAt) {}
     bool Visit(Node& node) override
     {
         m_Seen.push_back(node.GetUserID());
@@ -59,11 +59,11 @@ protected:
 
 TEST_F(SceneWalk, ApplyVisitsNodeFirstThenChildrenDepthFirst)
 {
-    Recorder everything(-1);
+    VisitRecorder everything(-1);
     EXPECT_FALSE(qf::m3gext::M3GVisitor::Apply(everything, *m_World, true));
     EXPECT_EQ(everything.m_Seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 
-    Recorder early(4);
+    VisitRecorder early(4);
     EXPECT_TRUE(qf::m3gext::M3GVisitor::Apply(early, *m_World, false));
     EXPECT_EQ(early.m_Seen, (std::vector<int>{1, 2, 3, 4}));
 }
@@ -179,16 +179,16 @@ protected:
 
 TEST_F(MeshWalk, SkeletonsAreWalkedOnlyWhenIncluded)
 {
-    Recorder with(-1);
+    VisitRecorder with(-1);
     qf::m3gext::M3GVisitor::Apply(with, *m_World, true);
     EXPECT_EQ(with.m_Seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 3}));
-    Recorder without(-1);
+    VisitRecorder without(-1);
     qf::m3gext::M3GVisitor::Apply(without, *m_World, false);
     EXPECT_EQ(without.m_Seen, (std::vector<int>{1, 2, 3, 4, 3}));
 
     ASSERT_NE(m_World->FindNode(7), nullptr);
     EXPECT_EQ(m_World->FindNode(7)->GetUserID(), 7);
-    Recorder stop(7);
+    VisitRecorder stop(7);
     EXPECT_FALSE(qf::m3gext::M3GVisitor::Apply(stop, *m_World, false));
     EXPECT_TRUE(qf::m3gext::M3GVisitor::Apply(stop, *m_World, true));
 }
