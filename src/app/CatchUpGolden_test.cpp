@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -110,11 +111,16 @@ std::string CatchUpGoldenRun()
         text += line + "\n";
     for (qf::app::ZebObject* zeb : simulation.GetPeopleInLot()) {
         text += std::string("end zeb=") + zeb->GetID().c_str() + " needs";
+        // By name: the keeper's order is the order the needs were made in.
+        std::vector<std::string> needs;
         if (qf::app::ZebRecord* record = zeb->GetZebRecord()) {
             for (const qf::app::Motive* motive : record->GetMotiveKeeper().GetMotives())
-                text += std::string(" ") + motive->GetID().c_str() + "=" +
-                        CatchUpGoldenFloat(record->GetMotiveLevel(motive->GetID()));
+                needs.push_back(std::string(motive->GetID().c_str()) + "=" +
+                                CatchUpGoldenFloat(record->GetMotiveLevel(motive->GetID())));
         }
+        std::sort(needs.begin(), needs.end());
+        for (const std::string& need : needs)
+            text += " " + need;
         text += " queue";
         for (const std::shared_ptr<qf::app::ActionData>& entry : zeb->GetActionQueue())
             text += std::string(" ") + (entry->m_Action ? entry->m_Action->GetID().c_str() : "?") + "@" +
@@ -157,7 +163,7 @@ TEST(CatchUpGolden, AwayADayGivesTheKeptTrace)
         const std::string written = zt::MakeTempDir("catchup-golden") + "/catchup_24h.trace";
         std::ofstream(written, std::ios::binary) << trace;
         ADD_FAILURE() << "the catch-up left the kept trace at " << difference << "\nthe new trace is in "
-                      << written << "; ZT_UPDATE_GOLDEN=1 keeps it";
+                      << written << " (left after the run with ZT_KEEP_TEST_TMP=1); ZT_UPDATE_GOLDEN=1 keeps it";
     }
 }
 

@@ -92,7 +92,6 @@ TEST(AwaySaveMaker, WritesTheSaveTheEnvironmentNames)
         qf::app::MapObject* object = AwaySaveFirstOfType(scene, task.m_ObjectType);
         ASSERT_NE(zeb, nullptr) << task.m_Zeb;
         ASSERT_NE(object, nullptr) << task.m_ObjectType;
-        zeb->ClearActionQueue();
         zeb->QueueZebAction(Symbol(task.m_Action), object, qf::app::Tile(), Symbol(), -1);
     }
     qf::app::ZebObject* talker = simulation.GetZeb("ZEB_VISITOR_3");
@@ -100,14 +99,11 @@ TEST(AwaySaveMaker, WritesTheSaveTheEnvironmentNames)
     qf::app::ZebObject* walker = simulation.GetZeb("ZEB_VISITOR_5");
     qf::app::ZebObject* idler = simulation.GetZeb("ZEB_VISITOR_6");
     ASSERT_TRUE(talker && listener && walker && idler);
-    talker->ClearActionQueue();
     talker->QueueZebAction(Symbol("ACTION_CONVERSATION"), listener, qf::app::Tile(), Symbol(), -1);
     // The walk goes to the far corner of the lot from where the walker stands.
     const qf::app::Tile from = walker->GetTilePosition();
-    walker->ClearActionQueue();
     walker->QueueZebAction(Symbol("ACTION_WALKTO"), nullptr, qf::app::Tile(from.m_X > 8 ? 1 : 14, from.m_Z > 8 ? 1 : 14, 0),
                            Symbol(), -1);
-    idler->ClearActionQueue();
     idler->QueueZebAction(Symbol("ACTION_IDLE"), nullptr, qf::app::Tile(), Symbol(), -1);
 
     simulation.Run(kAwaySaveSettleMs);
