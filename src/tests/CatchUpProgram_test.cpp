@@ -1,7 +1,8 @@
 // The engine program catches its household up after time away: a first run
 // on a fresh root makes and saves the new game, a second run on the same
-// root, whose back-end clock stands two hours ahead, loads it and brings
-// both people of the household up to date, saying so in its log.
+// root, whose back-end clock stands two hours ahead, loads it, restores both
+// people of the household from their saved state and brings them up to
+// date, saying so in its log.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -98,5 +99,8 @@ TEST(CatchUpProgram, TwoHoursAwayCatchesUpBothOfTheHousehold)
         const long seconds = std::stol(second.substr(line + CatchUpProgramLine(zeb).size()));
         EXPECT_GE(seconds, 7200 - 60) << zeb;
         EXPECT_LE(seconds, 7200 + 600) << zeb;
+        // From the state the first run saved: nobody is placed afresh.
+        EXPECT_EQ(second.find(std::string("Zeb ") + zeb + " activated"), std::string::npos)
+            << zeb << " was placed afresh, not restored:\n" << second;
     }
 }
