@@ -1,7 +1,7 @@
 // Makes the dev save of the starter household left alone for a day: the
 // starter lot with its two residents and six visitors, each put to an
 // action (sleeping, watching TV, eating, showering, a conversation pair,
-// walking, idle) and played live until they are in the middle of it; then
+// walking, idle) and played live for a few seconds, into its middle; then
 // everybody's last update is set a day before the time the catch-up tests
 // open it, and the save is written to the file ZT_AWAY_SAVE_OUTPUT names.
 // The build runs it; without the variable it does nothing.
@@ -33,8 +33,10 @@ namespace {
 
 using qf::app::Symbol;
 
-// Live play before the save: long enough for everybody to be at their
-// object and into the action, short of any action's end.
+// Live play before the save: long enough for the sleeper to walk to the
+// bed and lie down, short of any action's end. It prints what each person
+// is doing then: an action whose phases cannot run yet ends at once and
+// leaves its person idle.
 constexpr int64_t kAwaySaveSettleMs = 8000;
 const char* const kAwaySaveVisitors[] = {"ZEB_VISITOR_1", "ZEB_VISITOR_2", "ZEB_VISITOR_3",
                                          "ZEB_VISITOR_4", "ZEB_VISITOR_5", "ZEB_VISITOR_6"};
@@ -102,8 +104,8 @@ TEST(AwaySaveMaker, WritesTheSaveTheEnvironmentNames)
     talker->QueueZebAction(Symbol("ACTION_CONVERSATION"), listener, qf::app::Tile(), Symbol(), -1);
     // The walk goes to the far corner of the lot from where the walker stands.
     const qf::app::Tile from = walker->GetTilePosition();
-    walker->QueueZebAction(Symbol("ACTION_WALKTO"), nullptr, qf::app::Tile(from.m_X > 8 ? 1 : 14, from.m_Z > 8 ? 1 : 14, 0),
-                           Symbol(), -1);
+    const qf::app::Tile corner(from.m_X > 8 ? 1 : 14, from.m_Z > 8 ? 1 : 14, 0);
+    walker->QueueZebAction(Symbol("ACTION_WALKTO"), nullptr, corner, Symbol(), -1);
     idler->QueueZebAction(Symbol("ACTION_IDLE"), nullptr, qf::app::Tile(), Symbol(), -1);
 
     simulation.Run(kAwaySaveSettleMs);
