@@ -2,14 +2,13 @@
 // this build's published content, made in the run's folder.
 #pragma once
 
+#include "RunFolderSupport.h"
+
 #include "savegame/SaveGame.h"
 #include "app/AppEngine.h"
 #include "game/Time.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "qf/VFS.h"
 #include "symbols/Tweaks.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,14 +21,7 @@ namespace zt::bench {
 inline bool PrepareRunningNewGame(const std::string& folder, std::shared_ptr<qf::app::SaveGame>& save,
                                   std::unique_ptr<qf::app::AppEngine>& engine)
 {
-    for (const char* sub : {"savegames", "tmp"})
-        std::filesystem::create_directories(folder + "/" + sub);
-    auto posix = std::make_shared<qf::PosixFileSystem>();
-    qf::VFS* vfs = qf::VFS::GetVFS();
-    vfs->Mount(posix, ZT_PUBLISHED_CONTENT_DIR, "/published");
-    vfs->Mount(posix, qf::CString((folder + "/savegames").c_str()), "/savegames");
-    vfs->Mount(posix, qf::CString((folder + "/tmp").c_str()), "/tmp");
-    if (!qf::app::SaveGame::ReopenSafeSaveFile())
+    if (!MountRunFolder(folder))
         return false;
     qf::app::Tweaks::DISABLE_REAL_TIME = true;
     qf::app::Time::m_Time.SetWaitingForServer(false);

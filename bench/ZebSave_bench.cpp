@@ -8,16 +8,14 @@
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 
-#include "platform/posix/PosixFileSystem.h"
-#include "qf/VFS.h"
 #include "qf/serialization/Database.h"
 
 #include "BenchSupport.h"
+#include "RunFolderSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,14 +52,7 @@ bool ZebSaveBenchActions()
 // Eight people of the starter save, each in the middle of three actions.
 bool PrepareZebSaveBench(const std::string& folder)
 {
-    for (const char* sub : {"savegames", "tmp"})
-        std::filesystem::create_directories(folder + "/" + sub);
-    auto posix = std::make_shared<qf::PosixFileSystem>();
-    qf::VFS* vfs = qf::VFS::GetVFS();
-    vfs->Mount(posix, ZT_PUBLISHED_CONTENT_DIR, "/published");
-    vfs->Mount(posix, qf::CString((folder + "/savegames").c_str()), "/savegames");
-    vfs->Mount(posix, qf::CString((folder + "/tmp").c_str()), "/tmp");
-    if (!qf::app::SaveGame::ReopenSafeSaveFile() || !ZebSaveBenchActions())
+    if (!zt::bench::MountRunFolder(folder) || !ZebSaveBenchActions())
         return false;
     qf::app::ZebObject::InstallPhaseSetup([](qf::app::ZebObject&, const qf::app::Phase&) {});
     g_ZebSaveGame = std::make_shared<qf::app::SaveGame>();

@@ -19,6 +19,7 @@
 #include "maz/ui/MAZLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
+#include "qf/LogBuffer.h"
 #include "people/live/ZebObject.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qf::app {
@@ -68,14 +70,17 @@ bool SceneResume::sort_by_support_action(ZebObject* a, ZebObject* b)
 
 void SceneResume::RestoreRealTimeActionStateOnAllActiveZebs()
 {
+    const int64_t now = Time::Get().NowUTC();
     std::vector<ZebObject*> pass;
+    // How far behind each person was, for the log at the end.
+    std::vector<std::pair<Symbol, float>> behind;
     for (const auto& entry : m_Scene.GetZebRegistry().GetActive()) {
         entry.second->SetAbstractUpdate(true);
         pass.push_back(entry.second);
+        behind.emplace_back(entry.second->GetID(), ResumeElapsed(*entry.second, now));
     }
     std::stable_sort(pass.begin(), pass.end(), &SceneResume::sort_by_support_action);
 
-    const int64_t now = Time::Get().NowUTC();
     const ZebWorld* const world = m_Scene.GetZebWorld();
     const Symbol house = world ? world->GetHouseID() : Symbol();
     const Symbol sync(PHASE_SYNC);
@@ -102,6 +107,11 @@ void SceneResume::RestoreRealTimeActionStateOnAllActiveZebs()
         entry.second->PostRestoreRealTimeActionState(ResumeElapsed(*entry.second, now));
         entry.second->SetAbstractUpdate(false);
     }
+    // Whoever was behind says so, for the logs of a resumed game.
+    for (const auto& [id, seconds] : behind)
+        if (seconds > 0.0f)
+            log::info.GetStream() << "Catch-up: " << id.c_str() << " caught up " << int64_t(seconds)
+                                  << " seconds\n";
 }
 
 void SceneResume::OnAppResume()

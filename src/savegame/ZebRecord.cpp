@@ -114,6 +114,13 @@ serialization::Object ZebRecord::GetOrCreateZebPersistence()
     return m_ZebPersistence;
 }
 
+serialization::Object ZebRecord::GetOrCreateObjectRecordObject()
+{
+    if (!m_ObjectRecordObject.IsValid())
+        m_ObjectRecordObject = m_Zeb.GetOrCreateObject("object_record");
+    return m_ObjectRecordObject;
+}
+
 void ZebRecord::Initialize()
 {
     if (m_SaveGame && m_SaveGame->GetHouseRecord(GetHome()))

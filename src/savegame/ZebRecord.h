@@ -68,6 +68,9 @@ public:
     SaveGame* GetSaveGame() const { return m_SaveGame; }
     // The Zeb's placed-object state ("object_record"); empty when absent.
     serialization::Object GetObjectRecordObject() const { return m_ObjectRecordObject; }
+    // As GetObjectRecordObject, made empty when absent: a person written
+    // into a save keeps its tile there (the template's people have none).
+    serialization::Object GetOrCreateObjectRecordObject();
 
     MotiveKeeper& GetMotiveKeeper() { return m_MotiveKeeper; }
     TraitKeeper& GetTraitKeeper() { return m_TraitKeeper; }

@@ -164,6 +164,13 @@ LotSimulation::LotSimulation(LotSimulationOptions options) : m_Options(std::move
     m_State->m_Definitions = std::make_unique<qf::app::test::ScopedGameDefinitions>();
     m_State->m_PeopleData = std::make_unique<LotSimPeopleData>();
 
+    if (!m_Options.m_SaveFile.empty()) {
+        // The file's folder is mounted read as it is, beside the run's own.
+        const std::filesystem::path file(m_Options.m_SaveFile);
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(),
+                                 qf::CString(file.parent_path().string().c_str()), "/devsave");
+        m_Options.m_SavePath = "/devsave/" + file.filename().string();
+    }
     if (m_Options.m_SavePath.empty())
         m_State->m_Save = std::make_shared<qf::app::SaveGame>();
     else
@@ -180,11 +187,14 @@ LotSimulation::LotSimulation(LotSimulationOptions options) : m_Options(std::move
     }
     // The people's own updates run only in a game that has been started.
     m_State->m_Save->SetExistence(qf::app::SaveGame::kGameRunning);
+    if (m_Options.m_PrepareSave)
+        m_Options.m_PrepareSave(*m_State->m_Save);
 
     m_State->m_Engine = std::make_unique<qf::app::AppEngine>();
     m_State->m_Engine->SetSaveGame(m_State->m_Save);
     m_State->m_SceneBefore = qf::app::IPlacedObjectScene::GetCurrent();
-    m_State->m_Scene = std::make_unique<qf::app::SceneGame>(m_State->m_Engine.get());
+    m_State->m_Scene = m_Options.m_MakeScene ? m_Options.m_MakeScene(m_State->m_Engine.get())
+                                             : std::make_unique<qf::app::SceneGame>(m_State->m_Engine.get());
     qf::app::SceneGame& scene = *m_State->m_Scene;
     scene.SetLocation(Symbol(m_Options.m_Location.c_str()));
     // A first start of the lot; the first frame loads it and, without a

@@ -17,6 +17,7 @@
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,13 @@ struct LotSimulationOptions {
     int32_t m_FrameMs = 40;
     // The published content's folder; the build's by default.
     std::string m_PublishedDir;
+    // ---- dev saves: a save file of the host's file system, loaded instead
+    // of m_SavePath when set, and the scene the run makes (the game's own
+    // unless a test brings one that watches its people) ----
+    std::string m_SaveFile;
+    std::function<std::unique_ptr<qf::app::SceneGame>(qf::app::AppEngine*)> m_MakeScene;
+    // Changes the loaded save before the lot is shown (people added to it).
+    std::function<void(qf::app::SaveGame&)> m_PrepareSave;
 };
 
 class LotSimulation {

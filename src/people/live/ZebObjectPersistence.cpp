@@ -257,8 +257,10 @@ void ZebObject::Serialize(bool force)
         m_CompletedEvents.clear();
     }
 
-    // The person's placed-object record is its record's "object_record".
-    if (!HasValidRecord() && m_ZebRecord->GetObjectRecordObject().IsValid())
+    // The person's placed-object record is its record's "object_record",
+    // made when the record has none: without it the tile is not kept and
+    // the save never passes for a valid one.
+    if (!HasValidRecord() && m_ZebRecord->GetOrCreateObjectRecordObject().IsValid())
         SetRecord(ObjectRecord(m_ZebRecord->GetObjectRecordObject()));
     if (HasValidRecord()) {
         GetRecord().SetPosition(ZebWorld::WorldToTile(GetPos()));
@@ -365,7 +367,7 @@ void ZebObject::Deserialize()
     const serialization::Object save = m_ZebRecord->GetZebPersistence();
     if (!ValidateSerialisation(save))
         return;
-    if (!HasValidRecord() && m_ZebRecord->GetObjectRecordObject().IsValid())
+    if (!HasValidRecord() && m_ZebRecord->GetOrCreateObjectRecordObject().IsValid())
         SetRecord(ObjectRecord(m_ZebRecord->GetObjectRecordObject()));
     DeserializePersistentTimers();
 

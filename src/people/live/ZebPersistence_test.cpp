@@ -706,6 +706,27 @@ TEST_F(ZebPersistenceLot, TheTileArgumentKeepsItsBytesAndOnlyTwelveOfThemRead)
     }
 }
 
+// A record made without a placed-object record (as the save template's
+// people are) gains one when the person is written: the tile is kept and
+// the save passes for a valid one at home.
+TEST_F(ZebPersistenceLot, ARecordWithoutAPlacedObjectRecordGainsOneAndItsSaveIsValid)
+{
+    serialization::Object zeb = m_Database->CreateObject();
+    zeb.Set("zebid", Symbol("zeb_template"));
+    zeb.Set("objectType", Symbol("OBJECT_ADULT"));
+    zeb.Set("home", Symbol(kPersistenceHome));
+    auto record = std::make_shared<ZebRecord>(nullptr, m_Database, zeb);
+    record->SetMapLocation(Symbol(kPersistenceHome));
+    ASSERT_FALSE(record->GetObjectRecordObject().IsValid());
+    const qf::Ref<ZebObject> person = MakePerson("zeb_template", Tile(6, 7, 0), true, record);
+    Queue(*person, "ACTION_IDLE");
+
+    person->Serialize(true);
+    ASSERT_TRUE(record->GetObjectRecordObject().IsValid());
+    EXPECT_EQ(ObjectRecord(record->GetObjectRecordObject()).GetPosition(), Tile(6, 7, 0));
+    EXPECT_TRUE(person->IsPersistenceValid(Symbol(kPersistenceHome)));
+}
+
 // Without force a person writes only while active, and away from the lot
 // only on a background action; with force it always writes. A person
 // outside the scene is read and written with its queue alone.
