@@ -2,7 +2,7 @@
 // opened a day after everybody in it was last brought up to date, the
 // scene's catch-up run as the lot's load runs it, and every pass of every
 // person written down (action, phase, time used) with everybody's needs and
-// queue at the end. The trace must equal catchup_24h.trace beside this file;
+// queue at the end. The trace must equal catchup_24h.trace in the tests' data folder;
 // ZT_UPDATE_GOLDEN=1 writes it anew.
 #include "AwaySave.h"
 #include "LotSimulation.h"
@@ -32,7 +32,7 @@ namespace {
 
 using qf::app::Symbol;
 
-constexpr const char* kCatchUpGoldenFile = ZT_CATCHUP_GOLDEN_DIR "/catchup_24h.trace";
+constexpr const char* kCatchUpGoldenFile = ZT_APP_TESTDATA_DIR "/catchup_24h.trace";
 
 std::string CatchUpGoldenFloat(double value)
 {
