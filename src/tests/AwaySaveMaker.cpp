@@ -20,12 +20,14 @@
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "worldgrid/Tile.h"
+#include "worldgrid/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,11 +35,13 @@ namespace {
 
 using qf::app::Symbol;
 
-// Live play before the save: long enough for the sleeper to walk to the
-// bed and lie down, short of any action's end. It prints what each person
-// is doing then: an action whose phases cannot run yet ends at once and
-// leaves its person idle.
-constexpr int64_t kAwaySaveSettleMs = 8000;
+// Live play before the save: long enough for the sleeper to lie down, the
+// viewer to sit and the meal to be on the table, short of the meal's end.
+// The conversation, whose phases take a moment, starts just before the save.
+// It prints what each person is doing then: an action whose phases cannot
+// run yet (the shower's washing) ends at once and leaves its person idle.
+constexpr int64_t kAwaySaveSettleMs = 2400;
+constexpr int64_t kAwaySaveConversationMs = 40;
 const char* const kAwaySaveVisitors[] = {"ZEB_VISITOR_1", "ZEB_VISITOR_2", "ZEB_VISITOR_3",
                                          "ZEB_VISITOR_4", "ZEB_VISITOR_5", "ZEB_VISITOR_6"};
 
@@ -89,6 +93,11 @@ TEST(AwaySaveMaker, WritesTheSaveTheEnvironmentNames)
     ASSERT_EQ(simulation.GetPeopleInLot().size(), 8u);
     qf::app::SceneGame& scene = simulation.GetScene();
 
+    // The visitors arrive on the grass before the door, out of the way of
+    // the seats and the shower they are sent to.
+    for (size_t i = 0; i < std::size(kAwaySaveVisitors); ++i)
+        if (qf::app::ZebObject* visitor = simulation.GetZeb(kAwaySaveVisitors[i]))
+            visitor->SetPos(qf::app::ZebWorld::TileToWorld(qf::app::Tile(-8 + 2 * int(i), 1, 0)));
     for (const AwaySaveTask& task : kAwaySaveTasks) {
         qf::app::ZebObject* zeb = simulation.GetZeb(task.m_Zeb);
         qf::app::MapObject* object = AwaySaveFirstOfType(scene, task.m_ObjectType);
@@ -101,14 +110,15 @@ TEST(AwaySaveMaker, WritesTheSaveTheEnvironmentNames)
     qf::app::ZebObject* walker = simulation.GetZeb("ZEB_VISITOR_5");
     qf::app::ZebObject* idler = simulation.GetZeb("ZEB_VISITOR_6");
     ASSERT_TRUE(talker && listener && walker && idler);
-    talker->QueueZebAction(Symbol("ACTION_CONVERSATION"), listener, qf::app::Tile(), Symbol(), -1);
     // The walk goes to the far corner of the lot from where the walker stands.
     const qf::app::Tile from = walker->GetTilePosition();
     const qf::app::Tile corner(from.m_X > 8 ? 1 : 14, from.m_Z > 8 ? 1 : 14, 0);
     walker->QueueZebAction(Symbol("ACTION_WALKTO"), nullptr, corner, Symbol(), -1);
     idler->QueueZebAction(Symbol("ACTION_IDLE"), nullptr, qf::app::Tile(), Symbol(), -1);
 
-    simulation.Run(kAwaySaveSettleMs);
+    simulation.Run(kAwaySaveSettleMs - kAwaySaveConversationMs);
+    talker->QueueZebAction(Symbol("ACTION_CONVERSATION"), listener, qf::app::Tile(), Symbol(), -1);
+    simulation.Run(kAwaySaveConversationMs);
     for (qf::app::ZebObject* zeb : simulation.GetPeopleInLot()) {
         // What each ended up doing, for whoever regenerates the save.
         const qf::app::ActionData* doing = zeb->GetCurrentActionData();
