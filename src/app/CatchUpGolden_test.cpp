@@ -23,7 +23,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,24 +129,6 @@ std::string CatchUpGoldenRun()
     return text;
 }
 
-// The first line where two traces part, with its number; empty when equal.
-std::string CatchUpGoldenFirstDifference(const std::string& expected, const std::string& actual)
-{
-    std::istringstream left(expected);
-    std::istringstream right(actual);
-    std::string l;
-    std::string r;
-    for (int line = 1;; ++line) {
-        const bool hasLeft = bool(std::getline(left, l));
-        const bool hasRight = bool(std::getline(right, r));
-        if (!hasLeft && !hasRight)
-            return std::string();
-        if (!hasLeft || !hasRight || l != r)
-            return "line " + std::to_string(line) + ": kept \"" + (hasLeft ? l : "<end>") + "\", now \"" +
-                   (hasRight ? r : "<end>") + "\"";
-    }
-}
-
 TEST(CatchUpGolden, AwayADayGivesTheKeptTrace)
 {
     const std::string trace = CatchUpGoldenRun();
@@ -158,7 +139,7 @@ TEST(CatchUpGolden, AwayADayGivesTheKeptTrace)
         GTEST_SKIP() << "wrote " << kCatchUpGoldenFile;
     }
     const std::string kept = zt::ReadFile(kCatchUpGoldenFile);
-    const std::string difference = CatchUpGoldenFirstDifference(kept, trace);
+    const std::string difference = zt::FirstTraceDifference(kept, trace, "kept", "now");
     if (!difference.empty()) {
         const std::string written = zt::MakeTempDir("catchup-golden") + "/catchup_24h.trace";
         std::ofstream(written, std::ios::binary) << trace;
@@ -171,7 +152,7 @@ TEST(CatchUpGolden, TwoRunsInOneProcessCatchUpAlike)
 {
     const std::string first = CatchUpGoldenRun();
     const std::string second = CatchUpGoldenRun();
-    EXPECT_EQ(CatchUpGoldenFirstDifference(first, second), "");
+    EXPECT_EQ(zt::FirstTraceDifference(first, second, "kept", "now"), "");
 }
 
 } // namespace

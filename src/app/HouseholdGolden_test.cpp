@@ -249,25 +249,6 @@ std::string GoldenRun()
     return trace.str();
 }
 
-// The number and text of the first line where two traces part; empty when
-// they agree.
-std::string GoldenFirstDifference(const std::string& actual, const std::string& expected)
-{
-    std::istringstream left(actual);
-    std::istringstream right(expected);
-    std::string l;
-    std::string r;
-    for (int line = 1;; ++line) {
-        const bool hasLeft = bool(std::getline(left, l));
-        const bool hasRight = bool(std::getline(right, r));
-        if (!hasLeft && !hasRight)
-            return std::string();
-        if (!hasLeft || !hasRight || l != r)
-            return "line " + std::to_string(line) + ": run \"" + (hasLeft ? l : "<end>") + "\", golden \"" +
-                   (hasRight ? r : "<end>") + "\"";
-    }
-}
-
 TEST(HouseholdGolden, ThirtyMinutesOfTheStarterHouseholdMatchTheGoldenTrace)
 {
     const std::string first = GoldenRun();
@@ -275,7 +256,7 @@ TEST(HouseholdGolden, ThirtyMinutesOfTheStarterHouseholdMatchTheGoldenTrace)
     // A second lot in the same process runs the same: nothing of the first
     // (addresses, statics, the clock) leaks into it.
     const std::string second = GoldenRun();
-    EXPECT_EQ(GoldenFirstDifference(second, first), "") << "the second run parted from the first";
+    EXPECT_EQ(zt::FirstTraceDifference(second, first, "run", "golden"), "") << "the second run parted from the first";
 
     const std::string golden = std::string(ZT_APP_TESTDATA_DIR) + "/" + kGoldenFile;
     const char* update = std::getenv(kGoldenUpdateVariable);
@@ -287,7 +268,7 @@ TEST(HouseholdGolden, ThirtyMinutesOfTheStarterHouseholdMatchTheGoldenTrace)
     const std::string expected = zt::ReadFile(golden);
     ASSERT_FALSE(expected.empty()) << "no golden trace " << golden << " (a developer makes it with "
                                    << kGoldenUpdateVariable << "=1)";
-    const std::string difference = GoldenFirstDifference(first, expected);
+    const std::string difference = zt::FirstTraceDifference(first, expected, "run", "golden");
     if (!difference.empty()) {
         const std::string written = zt::MakeTempDir("household-golden") + "/" + kGoldenFile;
         zt::WriteFile(written, first);

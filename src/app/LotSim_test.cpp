@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,24 +52,6 @@ std::string LotSimTenMinutes(uint32_t seed)
     EXPECT_TRUE(simulation.IsReady()) << simulation.GetError();
     simulation.RunMinutes(10);
     return simulation.GetTraceText();
-}
-
-// The first line where two traces part, with its number; empty when equal.
-std::string LotSimFirstDifference(const std::string& a, const std::string& b)
-{
-    std::istringstream left(a);
-    std::istringstream right(b);
-    std::string l;
-    std::string r;
-    for (int line = 1;; ++line) {
-        const bool hasLeft = bool(std::getline(left, l));
-        const bool hasRight = bool(std::getline(right, r));
-        if (!hasLeft && !hasRight)
-            return std::string();
-        if (!hasLeft || !hasRight || l != r)
-            return "line " + std::to_string(line) + ": \"" + (hasLeft ? l : "<end>") + "\" against \"" +
-                   (hasRight ? r : "<end>") + "\"";
-    }
 }
 
 // Runs this program again, only `test`, with the trace variable naming a
@@ -188,16 +169,16 @@ TEST(LotSim, TheSameSeedAndFrameGiveTheSameTraceTwiceAndInAnotherProcess)
     for (size_t at = first.find(" tile=("); at != std::string::npos; at = first.find(" tile=(", at + 1))
         ++places;
     EXPECT_EQ(places, 22u) << first;
-    EXPECT_EQ(LotSimFirstDifference(first, LotSimTenMinutes(1)), "");
+    EXPECT_EQ(zt::FirstTraceDifference(first, LotSimTenMinutes(1), "first", "again"), "");
     const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
     const std::string child = LotSimTraceOfChild(std::string(self->test_suite_name()) + "." + self->name());
     ASSERT_FALSE(child.empty()) << "the child run failed";
-    EXPECT_EQ(LotSimFirstDifference(first, child), "");
+    EXPECT_EQ(zt::FirstTraceDifference(first, child, "here", "in the child"), "");
 }
 
 TEST(LotSim, AnotherSeedGivesAnotherTrace)
 {
-    EXPECT_NE(LotSimFirstDifference(LotSimTenMinutes(1), LotSimTenMinutes(2)), "");
+    EXPECT_NE(zt::FirstTraceDifference(LotSimTenMinutes(1), LotSimTenMinutes(2), "seed 1", "seed 2"), "");
 }
 
 TEST(LotSim, ACommandedZebWalksRoundABlockedTileToAChairSitsLoopsAndStands)

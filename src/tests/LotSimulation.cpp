@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace zt {
@@ -349,6 +351,24 @@ std::vector<qf::app::ZebObject*> LotSimulation::GetPeopleInLot() const
             people.push_back(zeb.get());
     }
     return people;
+}
+
+std::string FirstTraceDifference(const std::string& first, const std::string& second, const char* firstName,
+                                 const char* secondName)
+{
+    std::istringstream left(first);
+    std::istringstream right(second);
+    std::string l;
+    std::string r;
+    for (int line = 1;; ++line) {
+        const bool hasLeft = bool(std::getline(left, l));
+        const bool hasRight = bool(std::getline(right, r));
+        if (!hasLeft && !hasRight)
+            return std::string();
+        if (!hasLeft || !hasRight || l != r)
+            return "line " + std::to_string(line) + ": " + firstName + " \"" + (hasLeft ? l : "<end>") + "\", " +
+                   secondName + " \"" + (hasRight ? r : "<end>") + "\"";
+    }
 }
 
 } // namespace zt

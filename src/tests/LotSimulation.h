@@ -105,4 +105,9 @@ private:
     std::vector<std::string> m_Trace;
 };
 
+// The first line where two traces part, as "line N: <first> \"..\", <second>
+// \"..\"" with the two names given; empty when they agree.
+std::string FirstTraceDifference(const std::string& first, const std::string& second, const char* firstName,
+                                 const char* secondName);
+
 } // namespace zt
