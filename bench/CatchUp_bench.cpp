@@ -41,7 +41,10 @@ std::unique_ptr<zt::LotSimulation> CatchUpBenchOpen()
     return simulation;
 }
 
-void BM_CatchUpADayOfEight(benchmark::State& state)
+// Times `timed` on a freshly opened away save for each iteration; opening
+// the lot, `prepare` and closing the lot are not timed.
+template <class Prepare, class Timed>
+void CatchUpBenchEach(benchmark::State& state, Prepare prepare, Timed timed)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -50,31 +53,27 @@ void BM_CatchUpADayOfEight(benchmark::State& state)
             state.SkipWithError("the dev save away-24h did not load");
             break;
         }
-        // A day has passed when the scene comes back.
-        qf::app::Time::m_Time.SetFixedNowUTC(zt::kAwaySaveNowUTC);
+        prepare();
         state.ResumeTiming();
-        simulation->GetScene().RestoreRealTimeActionStateOnAllActiveZebs();
+        timed(*simulation);
         state.PauseTiming();
         simulation.reset();
         state.ResumeTiming();
     }
 }
 
+void BM_CatchUpADayOfEight(benchmark::State& state)
+{
+    CatchUpBenchEach(
+        state,
+        // A day has passed when the scene comes back.
+        [] { qf::app::Time::m_Time.SetFixedNowUTC(zt::kAwaySaveNowUTC); },
+        [](zt::LotSimulation& simulation) { simulation.GetScene().RestoreRealTimeActionStateOnAllActiveZebs(); });
+}
+
 void BM_LiveMinuteOfEight(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<zt::LotSimulation> simulation = CatchUpBenchOpen();
-        if (!simulation) {
-            state.SkipWithError("the dev save away-24h did not load");
-            break;
-        }
-        state.ResumeTiming();
-        simulation->Run(kCatchUpBenchLiveMs);
-        state.PauseTiming();
-        simulation.reset();
-        state.ResumeTiming();
-    }
+    CatchUpBenchEach(state, [] {}, [](zt::LotSimulation& simulation) { simulation.Run(kCatchUpBenchLiveMs); });
 }
 
 BENCHMARK(BM_CatchUpADayOfEight)->Unit(benchmark::kMillisecond)->UseRealTime();

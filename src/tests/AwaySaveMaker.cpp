@@ -29,7 +29,6 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -69,13 +68,6 @@ void AwaySaveAddVisitors(qf::app::SaveGame& save)
     }
 }
 
-qf::app::MapObject* AwaySaveFirstOfType(qf::app::SceneGame& scene, const char* type)
-{
-    std::vector<qf::app::MapObject*> found;
-    scene.FindObjectsByType(Symbol(type), found);
-    return found.empty() ? nullptr : found.front();
-}
-
 } // namespace
 
 TEST(AwaySaveMaker, WritesTheSaveTheEnvironmentNames)
@@ -100,7 +92,7 @@ TEST(AwaySaveMaker, WritesTheSaveTheEnvironmentNames)
             visitor->SetPos(qf::app::ZebWorld::TileToWorld(qf::app::Tile(-8 + 2 * int(i), 1, 0)));
     for (const AwaySaveTask& task : kAwaySaveTasks) {
         qf::app::ZebObject* zeb = simulation.GetZeb(task.m_Zeb);
-        qf::app::MapObject* object = AwaySaveFirstOfType(scene, task.m_ObjectType);
+        qf::app::MapObject* object = scene.FindFirstObjectOfType(Symbol(task.m_ObjectType));
         ASSERT_NE(zeb, nullptr) << task.m_Zeb;
         ASSERT_NE(object, nullptr) << task.m_ObjectType;
         zeb->QueueZebAction(Symbol(task.m_Action), object, qf::app::Tile(), Symbol(), -1);

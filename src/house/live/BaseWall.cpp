@@ -160,16 +160,17 @@ bool BaseWall::ObjectStandsOnWall(const MapObject& object, const Tile& a, const 
     if (rejectInvalid && object.GetRuntimeFlag(MapObject::kRuntimeFlagBuildModeCarried))
         return false;
     const ObjectType* type = object.GetTypeDefinition();
-    const std::vector<int32_t> rotations = type != nullptr ? type->GetAdditionalRotations() : std::vector<int32_t>();
+    // The type's rotations are read only where an answer needs them: most
+    // objects face across or away from the wall, and walls ask about every
+    // placed object when they collect theirs.
+    const auto rotations = [type] { return type != nullptr ? type->GetAdditionalRotations() : std::vector<int32_t>(); };
     const int facing = object.GetFacing();
     // Without rotations of its own the object must face across the wall.
-    if (rotations.empty()) {
-        const bool alongZ = a.m_X == b.m_X;
-        const bool across = alongZ ? (facing == Facing::FACING_X_POS || facing == Facing::FACING_X_NEG)
-                                   : (facing == Facing::FACING_Z_POS || facing == Facing::FACING_Z_NEG);
-        if (!across)
-            return false;
-    }
+    const bool alongZ = a.m_X == b.m_X;
+    const bool across = alongZ ? (facing == Facing::FACING_X_POS || facing == Facing::FACING_X_NEG)
+                               : (facing == Facing::FACING_Z_POS || facing == Facing::FACING_Z_NEG);
+    if (!across && rotations().empty())
+        return false;
     const int64_t dx = int64_t(b.m_X) - a.m_X;
     const int64_t dz = int64_t(b.m_Z) - a.m_Z;
     const int32_t fx = dx > 0 ? 1 : (dx < 0 ? -1 : 0);
@@ -197,7 +198,7 @@ bool BaseWall::ObjectStandsOnWall(const MapObject& object, const Tile& a, const 
         const int wanted = on1 ? towards : away;
         if (facing == wanted)
             return true;
-        for (const int32_t rotation : rotations)
+        for (const int32_t rotation : rotations())
             if (Facing::RotationToFacing(Facing::MultiplyRotations(Facing::FacingToRotation(wanted), rotation)) == facing)
                 return true;
         return false;
