@@ -6,7 +6,7 @@
 # check a build without it.
 
 option(ZT_UNITY "Compile the sources of each target in batches (unity build)" ON)
-set(ZT_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+set(ZT_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch")
 set(ZT_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Test sources per unity batch")
 option(ZT_PCH "Precompile the test framework and the standard headers for the tests" ON)
 option(ZT_FAST_LINKER "Link with lld where the compiler can use it" ON)

@@ -63,8 +63,6 @@ const PlantSymbols& PlantNames()
 constexpr float kPi = 3.14159265358979323846f;
 // The gardening token's bonus on a harvest.
 constexpr float kGardeningBonus = 1.25f;
-// A tile is 32 units.
-constexpr float kTileSize = 32.0f;
 
 const ObjectType* SeedType(const Symbol& seed)
 {
@@ -673,7 +671,7 @@ IZebObject* MapObject::MonsterFindNearbyZeb()
     Vector3 half(0.0f, 0.0f, 0.0f);
     GetWorldFootprint(centre, half);
     const Point3 from(centre.getX(), m_Position.getY(), centre.getZ());
-    const float reach = Tweaks::PLANT_MONSTER_HARASS_DISTANCE * kTileSize;
+    const float reach = Tweaks::PLANT_MONSTER_HARASS_DISTANCE * ZebWorld::kTileSize;
     float best = reach * reach;
     IZebObject* nearest = nullptr;
     for (IZebObject* zeb : scene->GetActiveZebObjects()) {

@@ -38,7 +38,6 @@ constexpr int kCastMask = 0x7FF;
 constexpr int kCastGroup = 625;
 constexpr int kCastMesh = 1137;
 constexpr float kPerTile = 0.03125f;
-constexpr float kTileSize = 32.0f;
 constexpr float kHalfTile = 16.0f;
 constexpr float kPerStorey = 0.010416667f;
 constexpr float kRadiansPerDegree = 0.017453294f;
@@ -102,7 +101,7 @@ int32_t FloorToTile(float value)
 // A mesh's box value snapped to the nearest multiple of 32.
 float SnapToTileEdge(float value)
 {
-    return std::floor((value + kHalfTile) * kPerTile) * kTileSize;
+    return std::floor((value + kHalfTile) * kPerTile) * ZebWorld::kTileSize;
 }
 
 // Adds 0.5 to a value that is not negative and -0.5 to a negative one, then
@@ -351,10 +350,10 @@ void ZebWorld::PaintNodeAttributes(::m3g::Node* node, int keep, int set, const M
     // that swaps the corners (a half turn) still covers the same tiles.
     const Point3 low = minPerElem(a, b);
     const Point3 high = maxPerElem(a, b);
-    const int32_t x0 = FloorToTile(low.getX() / kTileSize);
-    const int32_t x1 = FloorToTile(high.getX() / kTileSize);
-    const int32_t z0 = FloorToTile(low.getZ() / kTileSize);
-    const int32_t z1 = FloorToTile(high.getZ() / kTileSize);
+    const int32_t x0 = FloorToTile(low.getX() / ZebWorld::kTileSize);
+    const int32_t x1 = FloorToTile(high.getX() / ZebWorld::kTileSize);
+    const int32_t z0 = FloorToTile(low.getZ() / ZebWorld::kTileSize);
+    const int32_t z1 = FloorToTile(high.getZ() / ZebWorld::kTileSize);
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     const int32_t storey = scene && scene->IsTownMapView() ? 0 : FloorToTile((low.getY() + kHalfTile) * kPerStorey);
     const int64_t width = int64_t(x1) - x0;
