@@ -699,6 +699,27 @@ public:
     virtual void BuyConsumableConfirmed(bool confirmed);
     // ---- end payment phases ----
 
+    // ---- context menu and interface hooks (ZebObjectContextMenu.cpp, ZebObjectUIHooks.cpp) ----
+    // ---- end context menu and interface hooks ----
+
+    // ---- buffs (ZebObjectBuffs.cpp) ----
+    // ---- end buffs ----
+
+    // ---- relationships and company (ZebObjectRelationships.cpp) ----
+    // ---- end relationships and company ----
+
+    // ---- careers and work (ZebObjectCareer.cpp) ----
+    // ---- end careers and work ----
+
+    // ---- money, experience and rewards (ZebObjectMoney.cpp) ----
+    // ---- end money, experience and rewards ----
+
+    // ---- leaving the lot, pools and stairs (ZebObjectLeaving.cpp, ZebObjectPools.cpp) ----
+    // ---- end leaving the lot, pools and stairs ----
+
+    // ---- appearance, bartending and mini-games (ZebObjectAppearance.cpp, ZebObjectBartending.cpp, ZebObjectMinigames.cpp) ----
+    // ---- end appearance, bartending and mini-games ----
+
     // Buffs, relationships, work, money and the interface's hooks.
     virtual void UpdateExistingBuffs(int ms);
     virtual void CheckForNewBuffs();
@@ -875,6 +896,20 @@ public:
     // ---- end fields: flow phases ----
     // ---- fields: payment phases ----
     // ---- end fields: payment phases ----
+    // ---- fields: context menu and interface hooks ----
+    // ---- end fields: context menu and interface hooks ----
+    // ---- fields: buffs ----
+    // ---- end fields: buffs ----
+    // ---- fields: relationships and company ----
+    // ---- end fields: relationships and company ----
+    // ---- fields: careers and work ----
+    // ---- end fields: careers and work ----
+    // ---- fields: money, experience and rewards ----
+    // ---- end fields: money, experience and rewards ----
+    // ---- fields: leaving the lot, pools and stairs ----
+    // ---- end fields: leaving the lot, pools and stairs ----
+    // ---- fields: appearance, bartending and mini-games ----
+    // ---- end fields: appearance, bartending and mini-games ----
 
     // ---- Fields the scene reads and writes ----
     // ---- life: how they follow the person's own: m_InScene from a
