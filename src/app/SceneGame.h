@@ -1178,6 +1178,13 @@ public:
 
 private:
     std::shared_ptr<LocationAI> m_LocationAI;
+
+    // ---- appearance, bartending and mini-games ----
+public:
+    // The character editor runs behind a loading screen in the editor's
+    // scene.
+    void ShowAppearanceEditor(const std::shared_ptr<MAZLayer>& editor) override;
+    // ---- end appearance, bartending and mini-games ----
 };
 
 } // namespace qf::app

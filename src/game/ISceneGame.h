@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace Vectormath::Aos {
 class Point3;
@@ -17,6 +18,7 @@ namespace qf::app {
 class IGoalKeeper;
 class IZebObject;
 class LocationAI;
+class MAZLayer;
 class MapObject;
 class ObjectRecord;
 class Symbol;
@@ -293,6 +295,50 @@ public:
     // for a scene without them.
     virtual void RefreshConsumableContainers() {}
     // ---- end payment phases ----
+
+    // ---- appearance, bartending and mini-games ----
+    // Whether the developer's house-template editing is on; off in a scene
+    // without the developer tools.
+    virtual bool IsHouseTemplateEditing() const { return false; }
+    // Runs the character editor behind a loading screen in a scene of its
+    // own; nothing in a scene that cannot change.
+    virtual void ShowAppearanceEditor(const std::shared_ptr<MAZLayer>& editor) { (void)editor; }
+    // The active person whose shell action is the id, or null.
+    virtual ZebObject* FindActiveZebWithShellAction(const Symbol& id) const
+    {
+        (void)id;
+        return nullptr;
+    }
+    // The active people whose current action targets the object, in the
+    // scene's order.
+    virtual std::vector<ZebObject*> FindActiveZebsInteractingWith(const MapObject* object) const
+    {
+        (void)object;
+        return {};
+    }
+    // The hobby mini-games' actors added near the person; null when none is
+    // made.
+    virtual ZebObject* AddDoll(ZebObject* person, const Symbol& dollType)
+    {
+        (void)person;
+        (void)dollType;
+        return nullptr;
+    }
+    virtual ZebObject* AddGhost(ZebObject* person, const Symbol& ghostType)
+    {
+        (void)person;
+        (void)ghostType;
+        return nullptr;
+    }
+    virtual ZebObject* AddDummyFish(ZebObject* person, const Symbol& fishType)
+    {
+        (void)person;
+        (void)fishType;
+        return nullptr;
+    }
+    // Removes the person from the lot for good.
+    virtual void KillZeb(ZebObject* zeb) { (void)zeb; }
+    // ---- end appearance, bartending and mini-games ----
 
 protected:
     virtual ~ISceneGame() = default;

@@ -33,6 +33,27 @@ public:
     const std::vector<ZebObject*>& GetCaught() const { return m_Caught; }
     const std::vector<ZebObject*>& GetEscaped() const { return m_Escaped; }
 
+    // ---- the hobbies' collectibles, as people's mini-game phases ask ----
+    // The hobby mini-games work fills these: the collectible of the hobby's
+    // next game (none yet), whether that game needs an actor (none yet), and
+    // the record of a collected item (nothing recorded yet).
+    static Symbol ChooseCollectible(const Symbol& hobby)
+    {
+        (void)hobby;
+        return Symbol();
+    }
+    static bool ShouldCreateMinigameActor(const Symbol& hobby, const Symbol& collectible)
+    {
+        (void)hobby;
+        (void)collectible;
+        return false;
+    }
+    static void OnCollected(const Symbol& hobby, const Symbol& collectible)
+    {
+        (void)hobby;
+        (void)collectible;
+    }
+
 private:
     ZebObject* m_Owner;
     std::vector<ZebObject*> m_Caught;
@@ -47,6 +68,13 @@ public:
     // sets its pace by the taps so far.
     virtual float GetMovementSpeed() const { return 1.0f; }
     // ---- end walking ----
+    // The ghost of a haunting fraction (the house's haunted level over its
+    // cap); the hobby mini-games work fills it, until then none.
+    static Symbol GetGhostTypeToSpawn(float hauntingFraction)
+    {
+        (void)hauntingFraction;
+        return Symbol();
+    }
 };
 
 class DollComponent : public MinigameComponent {

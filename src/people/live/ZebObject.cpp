@@ -643,13 +643,4 @@ bool ZebObject::StartSeaSickness()
     return true;
 }
 
-void ZebObject::NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind, int amount)
-{
-    (void)randomise;
-    (void)currencyKind;
-    (void)amount;
-    if (completion)
-        completion();
-}
-
 } // namespace qf::app

@@ -718,6 +718,37 @@ public:
     // ---- end leaving the lot, pools and stairs ----
 
     // ---- appearance, bartending and mini-games (ZebObjectAppearance.cpp, ZebObjectBartending.cpp, ZebObjectMinigames.cpp) ----
+    // The character editor's modes a person opens it in: its own look, a
+    // new person's, each also while the house template is edited.
+    static constexpr int kAppearanceEditorEdit = 2;
+    static constexpr int kAppearanceEditorEditTemplate = 3;
+    static constexpr int kAppearanceEditorNew = 10;
+    static constexpr int kAppearanceEditorNewTemplate = 11;
+    // The loading the editor's scene needs.
+    static constexpr uint32_t kAppearanceEditorLoadMask = 263;
+    // The model's appearance while a costume is worn.
+    static constexpr int kAppearanceCostume = 2;
+    // Opens the character editor on this person; the model takes the new
+    // look when the editor closes.
+    virtual void EditAppearance();
+    // Ages the person at once: its type, stored look, model, cot and buffs
+    // follow the new age.
+    virtual void ForceChangeAge(const Symbol& age);
+    // The set-up of the bartending kinds: the bartender's waiting phase, a
+    // customer's order and the bartender's break.
+    void BeginBartendingPhase(const Phase& phase);
+    // A customer hands its order to the bar's bartender as a sub-action.
+    void PerformPhaseBartenderDo();
+    // The bartender's break releases the customers waiting at its bar.
+    void PerformPhaseBartenderBreakWait();
+    // The set-up of the hobby mini-game kinds: the actors spawned beside
+    // the person, the targets they go to, and what was collected.
+    void BeginMinigamePhase(const Phase& phase);
+    void PerformPhaseSpawnDoll();
+    void PerformPhaseSpawnDollFinish(const Symbol& dollType);
+    void PerformPhaseSpawnGhost();
+    void PerformPhaseSpawnDummyFish();
+    void PerformPhaseChooseDollEscape();
     // ---- end appearance, bartending and mini-games ----
 
     // Buffs, relationships, work, money and the interface's hooks.
@@ -782,7 +813,8 @@ public:
     virtual bool StartSeaSickness();
     bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }
     // Opens the appearance editor with a randomise option (1 a new adult,
-    // 2 a new baby); closed at once until the editor is reached.
+    // 2 a new baby) and the new person's cost; the completion runs when
+    // the editor closes.
     virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
                                int amount);
     virtual void DisplayActionProgressPanel() {}

@@ -76,8 +76,6 @@ bool ZebObject::GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) c
 
 void ZebObject::PerformPhaseWorkEnd() {}
 void ZebObject::PerformPhaseCompeteEnd() {}
-void ZebObject::HandleSpinChangeCostume() {}
-void ZebObject::ApplyCostume() {}
 void ZebObject::PerformPhaseUseStairsEnd() {}
 bool ZebObject::PoolIsTooDirty() const { return false; }
 // ---- walking: pools fill the ladder tutorial ----

@@ -790,12 +790,13 @@ void RunSetup(ZebObject& person, const Phase& phase)
         person.PerformPhaseCheckForMultiplayer();
         return;
 
-    // Kinds whose set-up comes with later work fail, so that the person
-    // goes on.
     // Bartending.
     case PHASE_BARTENDER_AUTONOMY:
     case PHASE_BARTENDER_BREAKWAIT:
     case PHASE_BARTENDER_DO:
+        person.BeginBartendingPhase(phase);
+        return;
+
     // Hobby mini-games.
     case PHASE_MINIGAME_OBJECT_COLLECTED:
     case PHASE_DIVE_NORMAL:
@@ -806,6 +807,11 @@ void RunSetup(ZebObject& person, const Phase& phase)
     case PHASE_FINDGHOSTOBJECT:
     case PHASE_CHOOSE_MINIGAME_OBJECT:
     case PHASE_SPAWN_HOBBYZEB:
+        person.BeginMinigamePhase(phase);
+        return;
+
+    // Kinds whose set-up comes with later work fail, so that the person
+    // goes on.
     // Teleports, tile occupation, repositioning and leaving the lot.
     case PHASE_GOFORDRIVE:
     case PHASE_GOTO:
