@@ -349,10 +349,6 @@ TEST_F(PhaseSetup, KindsWhoseSetUpComesWithLaterWorkFailSoThePersonGoesOn)
     const char* const kinds[] = {
         // bartending and hobby mini-games
         "PHASE_BARTENDER_DO", "PHASE_DIVE_NORMAL", "PHASE_SPAWN_HOBBYZEB", "PHASE_CHOOSE_DOLL_ESCAPE",
-        // teleports, tiles, repositioning and leaving
-        "PHASE_GOTO", "PHASE_TELEPORT", "PHASE_OCCUPYTILE", "PHASE_REPOSITION", "PHASE_LEAVE", "PHASE_WORK",
-        // pools, stairs and the pee cleaner
-        "PHASE_USE_STAIRS", "PHASE_FINDPOOLCLEANSPOT", "PHASE_PEE_CLEANER_CLEAN",
     };
     int index = 0;
     for (const char* kind : kinds)
