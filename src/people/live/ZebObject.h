@@ -314,8 +314,8 @@ public:
     virtual void ZebUpdateListen(int frameMS);
     virtual void ZebUpdateSeaSickness(int frameMS);
     // ---- animation: calls into later work, neutral until then ----
-    // Pools: whether a toddler in the bath faces left (never yet).
-    virtual bool IsToddlerFacingLeftInBath() const { return false; }
+    // Pools: whether a toddler in the bath faces left (ZebObjectPools.cpp).
+    virtual bool IsToddlerFacingLeftInBath() const;
     // Buff effects of snuggling and of a wedding (none yet).
     virtual void AddSnuggleFX() {}
     virtual void AddWeddingFX() {}
@@ -340,7 +340,7 @@ public:
     // Sends the person off the lot through one of the house's exits.
     void QueueLeaveArea(const Symbol& destination);
     PathfindComponent* GetPathfindComponent() const { return m_PathfindComponent.get(); }
-    // Pools fill it (ZebObjectPending.cpp): the no-ladder tutorial's test.
+    // The no-ladder tutorial's test (ZebObjectPools.cpp).
     virtual void CheckForNoLadderTutorial();
     // ---- end walking ----
 
@@ -715,6 +715,48 @@ public:
     // ---- end money, experience and rewards ----
 
     // ---- leaving the lot, pools and stairs (ZebObjectLeaving.cpp, ZebObjectPools.cpp) ----
+    // The set-up of the kinds that move the person without walking, mark
+    // tiles in front of it or take it off the lot: teleport, occupy tile,
+    // reposition (and its check), go to, leave, go for a drive and work.
+    void BeginLeavingPhase(const Phase& phase);
+    // With a target and no locator id: onto the target's interest point.
+    // Otherwise onto one of the world's teleport locators drawn at random
+    // (the id only selects this mode); a lot without locators, or a target
+    // without a usable point, leaves the person where it is.
+    void PerformPhaseTeleport(const Symbol& locatorId);
+    // Raises ("set") or lowers the occupancy count of the "distance" tiles in
+    // front, the farthest first; the count stays within 0 and 7.
+    void PerformPhaseOccupyTile();
+    // The set-up of the pool, pee-cleaner and stairs kinds.
+    void BeginPoolPhase(const Phase& phase);
+    // Pools: who may swim, leave, and how dirty the water may be.
+    bool CanLeavePool() const;
+    // Cleans the pool in front (or under) the person by the share of the
+    // phase's "pool_clean_amount" that `seconds` of the phase make up.
+    void UpdatePoolCleaning(float seconds);
+    // Writes a walkable spot of the person's pool (else its own tile) into
+    // the current action's tile.
+    void WalkToRandomSpotInPool();
+    // The nearest free puddle by path on the person's storey, locked and
+    // written into the current action's tile; false without one.
+    bool WalkToRandomPeeCleanerTarget();
+    // The last tile off the water, walking the path from the other person
+    // to the point backwards, that this person can reach, and the water
+    // tile after it (all coordinates INT32_MAX when the point itself is off
+    // the water).
+    bool FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Tile& poolTile, Tile& edgeTile) const;
+    // The station whose record names this person as its cleaner; null when
+    // none.
+    MapObject* GetPeeCleanerStation() const;
+    // The phase handlers; each ends or fails its own phase.
+    void PerformPhaseFindLeavePool();
+    void PerformPhaseFindDunkSpot();
+    void PerformPhaseFindPoolCleanSpot();
+    void PerformPhasePeeCleanerClean();
+    void PerformPhaseStartReturnToPeeCleanerStation();
+    void PerformPhaseCheckPeeCleanerAtStation();
+    void PerformPhaseCheckPeeCleanerInFrontOfStation();
+    void PerformPhaseUseStairs();
     // ---- end leaving the lot, pools and stairs ----
 
     // ---- appearance, bartending and mini-games (ZebObjectAppearance.cpp, ZebObjectBartending.cpp, ZebObjectMinigames.cpp) ----
@@ -790,7 +832,7 @@ public:
     void CompleteEvent(const Symbol& event) override;
     bool HasCompletedEvent(const Symbol& event) const override;
     ZebRecord* GetZebRecord() const override { return m_ZebRecord.get(); }
-    virtual bool CanSwim() const { return false; }
+    virtual bool CanSwim() const;
     virtual bool IsAdult() const;
     virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
     virtual bool IsBabysitting() const { return false; }

@@ -76,19 +76,6 @@ bool ZebObject::GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) c
 
 void ZebObject::PerformPhaseWorkEnd() {}
 void ZebObject::PerformPhaseCompeteEnd() {}
-void ZebObject::PerformPhaseUseStairsEnd() {}
-bool ZebObject::PoolIsTooDirty() const { return false; }
-// ---- walking: pools fill the ladder tutorial ----
-void ZebObject::CheckForNoLadderTutorial() {}
-// ---- end walking ----
-
-// The pools-and-stairs work fills this; until then no cleaner is at its station.
-bool ZebObject::CheckPeeCleanerAtStation(MapObject* station) const
-{
-    (void)station;
-    return false;
-}
-
 // ---- phase set-up: later work's operations that the set-up calls ----
 // Buffs fill the ageing effect, money and rewards the transient effect.
 

@@ -790,6 +790,30 @@ void RunSetup(ZebObject& person, const Phase& phase)
         person.PerformPhaseCheckForMultiplayer();
         return;
 
+    // Teleports, tile occupation, repositioning and leaving the lot.
+    case PHASE_GOFORDRIVE:
+    case PHASE_GOTO:
+    case PHASE_LEAVE:
+    case PHASE_OCCUPYTILE:
+    case PHASE_REPOSITION:
+    case PHASE_REPOSITION_CHECK:
+    case PHASE_TELEPORT:
+    case PHASE_WORK:
+        person.BeginLeavingPhase(phase);
+        return;
+
+    // Pools, the pee cleaner and stairs.
+    case PHASE_USE_STAIRS:
+    case PHASE_FINDDUNKSPOT:
+    case PHASE_FINDPOOLCLEANSPOT:
+    case PHASE_FINDLEAVEPOOL:
+    case PHASE_PEE_CLEANER_CLEAN:
+    case PHASE_START_RETURN_TO_PEE_CLEANER_STATION:
+    case PHASE_CHECK_PEE_CLEANER_AT_STATION:
+    case PHASE_CHECK_PEE_CLEANER_IN_FRONT_OF_STATION:
+        person.BeginPoolPhase(phase);
+        return;
+
     // Bartending.
     case PHASE_BARTENDER_AUTONOMY:
     case PHASE_BARTENDER_BREAKWAIT:
@@ -808,29 +832,6 @@ void RunSetup(ZebObject& person, const Phase& phase)
     case PHASE_CHOOSE_MINIGAME_OBJECT:
     case PHASE_SPAWN_HOBBYZEB:
         person.BeginMinigamePhase(phase);
-        return;
-
-    // Kinds whose set-up comes with later work fail, so that the person
-    // goes on.
-    // Teleports, tile occupation, repositioning and leaving the lot.
-    case PHASE_GOFORDRIVE:
-    case PHASE_GOTO:
-    case PHASE_LEAVE:
-    case PHASE_OCCUPYTILE:
-    case PHASE_REPOSITION:
-    case PHASE_REPOSITION_CHECK:
-    case PHASE_TELEPORT:
-    case PHASE_WORK:
-    // Pools, the pee cleaner and stairs.
-    case PHASE_USE_STAIRS:
-    case PHASE_FINDDUNKSPOT:
-    case PHASE_FINDPOOLCLEANSPOT:
-    case PHASE_FINDLEAVEPOOL:
-    case PHASE_PEE_CLEANER_CLEAN:
-    case PHASE_START_RETURN_TO_PEE_CLEANER_STATION:
-    case PHASE_CHECK_PEE_CLEANER_AT_STATION:
-    case PHASE_CHECK_PEE_CLEANER_IN_FRONT_OF_STATION:
-        person.FailZebPhase(false);
         return;
 
     // No set-up: PHASE_CHECKLOCK, the PHASE_EVENT_ kinds, PHASE_FEEDTODDLER,
