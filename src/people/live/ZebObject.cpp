@@ -634,13 +634,4 @@ void ZebObject::SetCareer(const Symbol& career, int level, int optionalStartTime
         m_ZebRecord->SetCareer(career, level, optionalStartTimeIndex, true);
 }
 
-bool ZebObject::StartSeaSickness()
-{
-    const bool ageAccepted = m_ZebRecord && (m_ZebRecord->IsAdult() || m_ZebRecord->IsTween());
-    if (!ageAccepted || IsBusy() || IsInPool())
-        return false;
-    ZebStateTransition(Symbol(ZEB_STATE_SEASICK));
-    return true;
-}
-
 } // namespace qf::app

@@ -316,9 +316,9 @@ public:
     // ---- animation: calls into later work, neutral until then ----
     // Pools: whether a toddler in the bath faces left (ZebObjectPools.cpp).
     virtual bool IsToddlerFacingLeftInBath() const;
-    // Buff effects of snuggling and of a wedding (none yet).
-    virtual void AddSnuggleFX() {}
-    virtual void AddWeddingFX() {}
+    // Buff effects of snuggling and of a wedding.
+    virtual void AddSnuggleFX();
+    virtual void AddWeddingFX();
     // ---- end animation: calls into later work ----
 
     // ---- walking: the path follower's use (ZebObjectWalking.cpp) ----
@@ -703,6 +703,27 @@ public:
     // ---- end context menu and interface hooks ----
 
     // ---- buffs (ZebObjectBuffs.cpp) ----
+    // Starts the buff unless its resolution is already triggered: its
+    // immediate motive changes, the buffs it excludes removed, its custom
+    // effects and its trigger event. A buff the data lacks starts nothing.
+    virtual void ActivateBuff(const Symbol& buff);
+    // The particle effects, pass-out and events of a buff starting or
+    // ending.
+    void ActivateBuffCustomEffects(const Symbol& buff);
+    void DeactivateBuffCustomEffects(const Symbol& buff);
+    // No timeout chain buff held and every start condition true.
+    bool BuffStartConditionsExist(const class Buff* buff) const;
+    // Any end condition true; without end conditions, the start conditions
+    // gone.
+    bool BuffIsResolutionTriggered(const class Buff* buff) const;
+    // Whether one of the held buffs lists the buff among its exclusions.
+    static bool BuffIsExcludedByCurrentBuffs(const Symbol& buff, const std::vector<const class Buff*>& held);
+    // What a buff flagged Event does when it times out.
+    void TriggerBuffTimeoutEvent(const class Buff* buff);
+    void AddPlatinumFX();
+    void AddStinkFX();
+    // The ageing timers, before the placed object's own handling.
+    void OnPersistentTimerComplete(const Symbol& timer) override;
     // ---- end buffs ----
 
     // ---- relationships and company (ZebObjectRelationships.cpp) ----
@@ -850,7 +871,7 @@ public:
     bool CareerPassNextLevelRequirements() const override { return false; }
     void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override;
     int CheckXPRequirements(int xp, IMapObject* placedObject) const override { (void)placedObject; return xp; }
-    virtual void StartVomit() {}
+    virtual void StartVomit();
     // Accepts only standing, idle adults and tweens outside pools.
     virtual bool StartSeaSickness();
     bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }

@@ -59,14 +59,6 @@ Symbol AppearanceGoalEventForAge(const Symbol& age)
     return Symbol();
 }
 
-// Switches off what a running buff shows beyond its particle effect.
-// until buffs lands
-void AppearanceDeactivateBuffCustomEffects(ZebObject& person, const Buff* buff)
-{
-    (void)person;
-    (void)buff;
-}
-
 // The first cot of the lot that nobody lies in; null when every cot is
 // taken or there is none.
 MapObject* AppearanceFindFreeCot()
@@ -173,7 +165,7 @@ void ZebObject::ForceChangeAge(const Symbol& age)
 
     BuffKeeper& buffs = m_ZebRecord->GetBuffKeeper();
     for (const Buff* buff : buffs.GetBuffs())
-        AppearanceDeactivateBuffCustomEffects(*this, buff);
+        DeactivateBuffCustomEffects(buff->m_ID);
     buffs.ClearBuffs();
     ReloadGoalPrompt();
     CheckForNewBuffs();

@@ -14,14 +14,10 @@ namespace qf::app {
 
 void ZebObject::ZebUpdateGetAttention(int frameMS) { (void)frameMS; }
 void ZebObject::ZebUpdateListen(int frameMS) { (void)frameMS; }
-void ZebObject::ZebUpdateSeaSickness(int frameMS) { (void)frameMS; }
 
 // ---- Buffs, relationships, work, money, appearance, pools and the
 // interface's hooks fill these ----
 
-void ZebObject::UpdateExistingBuffs(int ms) { (void)ms; }
-void ZebObject::CheckForNewBuffs() {}
-void ZebObject::ReapplyBuffFX() {}
 void ZebObject::SetConversation(ZebObject* a, ZebObject* b)
 {
     (void)a;
@@ -77,9 +73,7 @@ bool ZebObject::GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) c
 void ZebObject::PerformPhaseWorkEnd() {}
 void ZebObject::PerformPhaseCompeteEnd() {}
 // ---- phase set-up: later work's operations that the set-up calls ----
-// Buffs fill the ageing effect, money and rewards the transient effect.
-
-void ZebObject::AddAgeFX() {}
+// Money and rewards fill the transient effect.
 
 void ZebObject::SpawnTransientEffect(const Symbol& type, const Symbol& locator)
 {
