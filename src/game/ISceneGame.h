@@ -294,6 +294,20 @@ public:
     virtual void RefreshConsumableContainers() {}
     // ---- end payment phases ----
 
+    // ---- relationships and company ----
+    // The object whose context menu is open; null while none is.
+    virtual MapObject* GetContextMenuObject() const { return nullptr; }
+    // Queues the milestone dialog of the state the two people reached and
+    // pays the player its rewards once more; nothing in a scene without
+    // dialogs or a save.
+    virtual void OnRelationshipRewardReceived(const Symbol& state, const ZebObject* a, const ZebObject* b)
+    {
+        (void)state;
+        (void)a;
+        (void)b;
+    }
+    // ---- end relationships and company ----
+
 protected:
     virtual ~ISceneGame() = default;
 };
