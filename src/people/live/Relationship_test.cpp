@@ -13,6 +13,7 @@
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/RelationshipTestSupport.h"
 #include "savegame/SaveGame.h"
+#include "savegame/SaveGameTestSupport.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
@@ -904,6 +905,32 @@ TEST_F(Relationship, MovingInIsRefusedForAFullHouseAndNeverForTwoWhoLiveThere)
     guest->GetZebRecord()->ChangeRelationshipState(Symbol("SOMEONE"), Symbol(RELATIONSHIP_SPOUSE));
     EXPECT_TRUE(ann->GetAskToMoveInFailMessage(guest.get(), text));
     EXPECT_EQ(text, StringHelper::GetInstance().GetLocalizedString(Symbol(STRING_RELOCATE_MARRIED_TEXT)));
+}
+
+// ---- The starter household of the new-game template ----
+
+using RelationshipStarterHousehold = SaveGameTest;
+
+TEST_F(RelationshipStarterHousehold, TheTwoZebsBeginAsAcquaintancesSharingOneRecordWithTheirTraits)
+{
+    SaveGame game;
+    ASSERT_TRUE(game.IsLoaded());
+    const std::shared_ptr<ZebRecord> player = game.GetZebRecord(Symbol(ZEB_PLAYER_CREATED));
+    const std::shared_ptr<ZebRecord> partner = game.GetZebRecord(Symbol("ZEB_PLAYER_PARTNER"));
+    ASSERT_TRUE(player && partner);
+    ASSERT_TRUE(player->HasRelationship(Symbol("ZEB_PLAYER_PARTNER")));
+    ZebRelationship mine = player->GetRelationship(Symbol("ZEB_PLAYER_PARTNER"));
+    const ZebRelationship theirs = partner->GetRelationship(Symbol(ZEB_PLAYER_CREATED));
+    EXPECT_EQ(mine.GetRelationshipState(), Symbol(RELATIONSHIP_ACQUAINTANCE));
+    EXPECT_EQ(theirs.GetRelationshipState(), Symbol(RELATIONSHIP_ACQUAINTANCE));
+    mine.SetFriendshipLevel(7.0f);
+    EXPECT_EQ(theirs.GetFriendshipLevel(), 7.0f);
+    for (const ZebRecord* record : {player.get(), partner.get()}) {
+        const serialization::Array traits = record->GetZebObject().GetArray("traits");
+        ASSERT_GE(traits.Size(), 2) << record->GetID().c_str();
+        for (int index = 0; index < 2; ++index)
+            EXPECT_NE(traits.GetObject(index).Get<Symbol>("traitid", Symbol()), Symbol()) << record->GetID().c_str();
+    }
 }
 
 } // namespace
