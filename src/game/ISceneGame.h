@@ -340,6 +340,20 @@ public:
     virtual void KillZeb(ZebObject* zeb) { (void)zeb; }
     // ---- end appearance, bartending and mini-games ----
 
+    // ---- relationships and company ----
+    // The object whose context menu is open; null while none is.
+    virtual MapObject* GetContextMenuObject() const { return nullptr; }
+    // Queues the milestone dialog of the state the two people reached and
+    // pays the player its rewards once more; nothing in a scene without
+    // dialogs or a save.
+    virtual void OnRelationshipRewardReceived(const Symbol& state, const ZebObject* a, const ZebObject* b)
+    {
+        (void)state;
+        (void)a;
+        (void)b;
+    }
+    // ---- end relationships and company ----
+
 protected:
     virtual ~ISceneGame() = default;
 };

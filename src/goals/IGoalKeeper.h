@@ -76,6 +76,13 @@ public:
     // The current game scene's keeper; null without a scene or keeper.
     static IGoalKeeper* GetCurrent();
 
+    // ---- relationships and company ----
+    // Completes the active goals of the type whose condition the town now
+    // meets; the goals work fills it, a keeper that does not answer does
+    // nothing.
+    virtual void CheckSpecialGoalTypeComplete(GoalType type) { (void)type; }
+    // ---- end relationships and company ----
+
 protected:
     ~IGoalKeeper() = default;
 };

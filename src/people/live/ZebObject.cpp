@@ -589,14 +589,6 @@ void ZebObject::ReloadGoalPrompt() const
 
 // ---- Kept from the scene's and screens' earlier use ----
 
-bool ZebObject::RespondToEvent(const Symbol& event, MapObject* source, MapObject* target)
-{
-    (void)event;
-    (void)source;
-    (void)target;
-    return false;
-}
-
 void ZebObject::CompleteEvent(const Symbol& event)
 {
     // Kept once: a person completes the same event many times in a game.

@@ -551,8 +551,8 @@ public:
     void DoAutonomy();
     // A pet goes to the object that called it over.
     void QueueAutonomousActionFor(MapObject* object);
-    // Whether this person can start a chat with the other; the
-    // relationships work answers it, until then nobody is talkable.
+    // Whether this person can start a chat with the other
+    // (ZebObjectRelationships.cpp).
     virtual bool IsZebTalkableTo(ZebObject* other) const;
     // ---- end autonomy ----
 
@@ -727,6 +727,31 @@ public:
     // ---- end buffs ----
 
     // ---- relationships and company (ZebObjectRelationships.cpp) ----
+    // Applies the effect toward the other person `count` times (once for a
+    // count below 2), each amount truncated to a whole number.
+    void ApplyRelationshipEffect(const ActionRelationshipEffect& effect, IZebObject* other, int count) override;
+    // Moves friendship and romance with the other and follows the state the
+    // new levels lead to; amounts that are not finite count 0.
+    void AdjustRelationshipLevels(ZebObject* other, float friendship, float romance);
+    // Events, goals, watchers and the milestone reward of a new state, then
+    // the record takes it; nothing without another person.
+    void OnRelationshipStateChange(ZebObject* other, const Symbol& oldState, const Symbol& newState);
+    // The answer to another person's finished action on this one; true when
+    // the chosen effect asks the caller to respond.
+    bool RespondToAction(const Symbol& action, ZebObject* actor);
+    void RespondToAction(const Symbol& action, IZebObject* actor) override;
+    // The target is a person and the two sit on chairs at the same point.
+    bool IsSeatedConversation() const;
+    // The actions either person may do with the other, by their actor flags.
+    void GetAppropriateZebToZebActions(std::vector<const Action*>& out, ZebObject* other) const;
+    uint32_t GetActorFlags() const override;
+    virtual bool IsMarried() const;
+    // True with the refusal text when the two cannot move in together.
+    bool GetAskToMoveInFailMessage(ZebObject* other, String& text) const;
+    // How far a talker may stand from the person whose attention it wants,
+    // and how long it tries.
+    static constexpr float kGetAttentionRange = 48.0f;
+    static constexpr int32_t kGetAttentionTimeoutMS = 4000;
     // ---- end relationships and company ----
 
     // ---- careers and work (ZebObjectCareer.cpp) ----
@@ -856,8 +881,8 @@ public:
     virtual bool CanSwim() const;
     virtual bool IsAdult() const;
     virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
-    virtual bool IsBabysitting() const { return false; }
-    virtual bool NeedsToTakeCareOfBabyInCot() const { return false; }
+    virtual bool IsBabysitting() const;
+    virtual bool NeedsToTakeCareOfBabyInCot() const;
     Symbol GetCurrentState() const { return m_ZebState; }
     Symbol GetPosture() const override { return m_Posture; }
     virtual bool IsWorking() const { return false; }
@@ -870,7 +895,7 @@ public:
     virtual void CareerDayWorked() {}
     bool CareerPassNextLevelRequirements() const override { return false; }
     void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override;
-    int CheckXPRequirements(int xp, IMapObject* placedObject) const override { (void)placedObject; return xp; }
+    int CheckXPRequirements(int xp, IMapObject* placedObject) const override;
     virtual void StartVomit();
     // Accepts only standing, idle adults and tweens outside pools.
     virtual bool StartSeaSickness();

@@ -10,32 +10,8 @@
 
 namespace qf::app {
 
-// ---- The rest of a person's life fills these states ----
-
-void ZebObject::ZebUpdateGetAttention(int frameMS) { (void)frameMS; }
-void ZebObject::ZebUpdateListen(int frameMS) { (void)frameMS; }
-
 // ---- Buffs, relationships, work, money, appearance, pools and the
 // interface's hooks fill these ----
-
-void ZebObject::SetConversation(ZebObject* a, ZebObject* b)
-{
-    (void)a;
-    (void)b;
-}
-void ZebObject::ClearConversation() {}
-void ZebObject::ChangeRelationshipState(ZebObject* other, const Symbol& newState)
-{
-    (void)other;
-    (void)newState;
-}
-
-ActionRelationshipEffect ZebObject::GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const
-{
-    (void)actionId;
-    (void)targetId;
-    return ActionRelationshipEffect();
-}
 
 void ZebObject::AdjustXP(int amount, const std::wstring* reason)
 {

@@ -197,6 +197,30 @@ public:
         return false;
     }
 
+    // ---- relationships and company ----
+    // A plus, heart or minus response floating above the person for the
+    // seconds given (the heart's count picks its size); the world view's
+    // icon work draws them, until then they show nothing.
+    virtual void AddPlus(const ZebObject* zeb, int amount, float seconds)
+    {
+        (void)zeb;
+        (void)amount;
+        (void)seconds;
+    }
+    virtual void AddHeart(const ZebObject* zeb, int count, float seconds)
+    {
+        (void)zeb;
+        (void)count;
+        (void)seconds;
+    }
+    virtual void AddMinus(const ZebObject* zeb, int amount, float seconds)
+    {
+        (void)zeb;
+        (void)amount;
+        (void)seconds;
+    }
+    // ---- end relationships and company ----
+
 private:
     int m_MapObjectIconState = kIconsEnabled;
     std::vector<CarPrize> m_CarPrizes;
