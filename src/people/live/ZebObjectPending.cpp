@@ -41,27 +41,6 @@ ActionRelationshipEffect ZebObject::GetRelationshipEffect(const Symbol& actionId
     return ActionRelationshipEffect();
 }
 
-void ZebObject::AdjustXP(int amount, const std::wstring* reason)
-{
-    (void)amount;
-    (void)reason;
-}
-void ZebObject::AwardTreasure() {}
-float ZebObject::GetSkillIncreaseFactor() const { return 0.0f; }
-void ZebObject::HandleHobbySkillIncrease(const Symbol& hobby, float amount)
-{
-    (void)hobby;
-    (void)amount;
-}
-
-Symbol ZebObject::GetActionCompleteCelebration(bool cancelled, MapObject*& target)
-{
-    (void)cancelled;
-    target = nullptr;
-    return Symbol();
-}
-
-bool ZebObject::HasHobbyWaitIcon() const { return false; }
 void ZebObject::TryShowBusyBar() {}
 void ZebObject::PutOnHomeClothes() {}
 // The appearance work dresses a restored person in its work clothes.
@@ -92,22 +71,8 @@ bool ZebObject::CheckPeeCleanerAtStation(MapObject* station) const
 }
 
 // ---- phase set-up: later work's operations that the set-up calls ----
-// Buffs fill the ageing effect, money and rewards the transient effect.
+// Buffs fill the ageing effect.
 
 void ZebObject::AddAgeFX() {}
-
-void ZebObject::SpawnTransientEffect(const Symbol& type, const Symbol& locator)
-{
-    (void)type;
-    (void)locator;
-}
-
-// ---- payment phases: money and rewards fill the purchase's answer ----
-void ZebObject::BuyConsumableConfirmed(bool confirmed)
-{
-    // Money and rewards pay for a confirmed purchase; until then no answer buys.
-    (void)confirmed;
-    FailZebPhase(false);
-}
 
 } // namespace qf::app
