@@ -73,15 +73,14 @@ public:
         (void)phase;
     }
 
+    // ---- money, experience and rewards ----
+    // Tests the active goals of a type whose completion the keeper works
+    // out itself (CareerOrHobbyLevel after a promotion).
+    virtual void CheckSpecialGoalTypeComplete(GoalType type) { (void)type; }
+    // ---- end money, experience and rewards ----
+
     // The current game scene's keeper; null without a scene or keeper.
     static IGoalKeeper* GetCurrent();
-
-    // ---- relationships and company ----
-    // Completes the active goals of the type whose condition the town now
-    // meets; the goals work fills it, a keeper that does not answer does
-    // nothing.
-    virtual void CheckSpecialGoalTypeComplete(GoalType type) { (void)type; }
-    // ---- end relationships and company ----
 
 protected:
     ~IGoalKeeper() = default;

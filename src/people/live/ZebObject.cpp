@@ -52,6 +52,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     SetObjectFlags(MapObject::ObjectZeb | MapObject::Selectable);
     // The placed objects below reach a scene's person through the live Zeb.
     IZebObject::InstallFromZebObject([](ZebObject* zeb) -> IZebObject* { return zeb; });
+    IZebObject::InstallMealIcon(&ZebObject::GetMealIcon);
     m_PathfindComponent = std::make_unique<PathfindComponent>(GetZebWorld(), this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();

@@ -307,13 +307,12 @@ public:
     const std::vector<OccupiedLock>& GetOccupiedObjects() const { return m_OccupiedObjects; }
     MapObject* GetPostureObject() const override { return m_PostureLock.m_Valid ? m_PostureLock.m_Object : nullptr; }
 
-    // ---- Filled by later work (ZebObjectPending.cpp): each neutral until
-    // then ----
-    // The rest of a person's life: the states do nothing yet.
+    // ---- The states of attention, listening and sea sickness
+    // (ZebObjectRelationships.cpp, ZebObjectBuffs.cpp) ----
     virtual void ZebUpdateGetAttention(int frameMS);
     virtual void ZebUpdateListen(int frameMS);
     virtual void ZebUpdateSeaSickness(int frameMS);
-    // ---- animation: calls into later work, neutral until then ----
+    // ---- animation: calls into other concerns ----
     // Pools: whether a toddler in the bath faces left (ZebObjectPools.cpp).
     virtual bool IsToddlerFacingLeftInBath() const;
     // Buff effects of snuggling and of a wedding.
@@ -348,9 +347,8 @@ public:
     virtual void BeginZebPhaseSpecificActions(const Phase& phase);
     using PhaseSetupFunction = std::function<void(ZebObject& person, const Phase& phase)>;
     static void InstallPhaseSetup(PhaseSetupFunction setup);
-    // Operations of later work that the set-up calls; until that work lands
-    // (ZebObjectPending.cpp) the ageing effect and the transient effect do
-    // nothing.
+    // Operations of other concerns that the set-up calls: the ageing effect
+    // (ZebObjectBuffs.cpp) and the transient effect (ZebObjectMoney.cpp).
     virtual void AddAgeFX();
     virtual void SpawnTransientEffect(const Symbol& type, const Symbol& locator);
     // ---- end phase set-up ----
@@ -694,8 +692,7 @@ public:
     // Plays the phase's feedback animation for the action and applies the
     // action's one-off effects.
     virtual void PerformPhaseFeedback(const Symbol& actionId, const Phase& phase);
-    // The answer to a consumable's purchase box; money and rewards fill it
-    // (ZebObjectPending.cpp), until then either answer fails the phase.
+    // The answer to a consumable's purchase box (ZebObjectMoney.cpp).
     virtual void BuyConsumableConfirmed(bool confirmed);
     // ---- end payment phases ----
 
@@ -758,6 +755,34 @@ public:
     // ---- end careers and work ----
 
     // ---- money, experience and rewards (ZebObjectMoney.cpp) ----
+    // Every change of the player's Zebcoins, lifestyle points and
+    // experience made for a person goes through these three: telemetry
+    // when a reason is given, a floating value above an active person.
+    // An amount of 0 changes nothing.
+    void AdjustZebcoins(int amount, const std::wstring& reason);
+    // Negative amounts spend; an amount of 0 still shows its value.
+    void AdjustLifestylePoints(int amount, const std::wstring& reason);
+    // The cupcake fills every need for lifestyle points while the mood is
+    // low enough; false when it is refused, nothing changed then.
+    bool CanCupcake() const;
+    bool Cupcake();
+    // The Zebcoins the action costs this person (its fourth argument names
+    // what is bought).
+    int GetZebcoanCostForAction(const Symbol& action) const override;
+    // What cooking the meal from home costs; both 0 for no meal or one the
+    // inventory holds, both untouched for a meal without an object type.
+    void GetMealCost(const struct Meal* meal, int& money, int& lifestylePoints) const;
+    // The icon of the meal's object type; empty without one.
+    static const char* GetMealIcon(const Symbol& meal);
+    // The promotion in a hobby: the dialog, the goals, the telemetry and
+    // the level's unlock or its fallback rewards.
+    void OnHobbyLevelIncrease(const class Hobby& hobby);
+    // The cancel or quick-complete effect above an active person.
+    void DisplayActionEffect(bool cancelled);
+    // The reason a phase gives the telemetry: the current action's id, its
+    // last characters when it is longer.
+    std::wstring GetActionReason() const;
+    static constexpr size_t kActionReasonLength = 20;
     // ---- end money, experience and rewards ----
 
     // ---- leaving the lot, pools and stairs (ZebObjectLeaving.cpp, ZebObjectPools.cpp) ----
@@ -854,7 +879,7 @@ public:
     // The celebration action (possibly empty) and its target.
     virtual Symbol GetActionCompleteCelebration(bool cancelled, MapObject*& target);
     virtual bool HasHobbyWaitIcon() const;
-    bool IsHobbyTraining() const override { return false; }
+    bool IsHobbyTraining() const override;
     virtual void TryShowBusyBar();
     virtual void SetupBeingAtWork() {}
     virtual void PutOnHomeClothes();

@@ -13,27 +13,6 @@ namespace qf::app {
 // ---- Buffs, relationships, work, money, appearance, pools and the
 // interface's hooks fill these ----
 
-void ZebObject::AdjustXP(int amount, const std::wstring* reason)
-{
-    (void)amount;
-    (void)reason;
-}
-void ZebObject::AwardTreasure() {}
-float ZebObject::GetSkillIncreaseFactor() const { return 0.0f; }
-void ZebObject::HandleHobbySkillIncrease(const Symbol& hobby, float amount)
-{
-    (void)hobby;
-    (void)amount;
-}
-
-Symbol ZebObject::GetActionCompleteCelebration(bool cancelled, MapObject*& target)
-{
-    (void)cancelled;
-    target = nullptr;
-    return Symbol();
-}
-
-bool ZebObject::HasHobbyWaitIcon() const { return false; }
 void ZebObject::TryShowBusyBar() {}
 void ZebObject::PutOnHomeClothes() {}
 // The appearance work dresses a restored person in its work clothes.
@@ -48,21 +27,5 @@ bool ZebObject::GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) c
 
 void ZebObject::PerformPhaseWorkEnd() {}
 void ZebObject::PerformPhaseCompeteEnd() {}
-// ---- phase set-up: later work's operations that the set-up calls ----
-// Money and rewards fill the transient effect.
-
-void ZebObject::SpawnTransientEffect(const Symbol& type, const Symbol& locator)
-{
-    (void)type;
-    (void)locator;
-}
-
-// ---- payment phases: money and rewards fill the purchase's answer ----
-void ZebObject::BuyConsumableConfirmed(bool confirmed)
-{
-    // Money and rewards pay for a confirmed purchase; until then no answer buys.
-    (void)confirmed;
-    FailZebPhase(false);
-}
 
 } // namespace qf::app

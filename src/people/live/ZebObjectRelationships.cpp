@@ -91,15 +91,6 @@ void RelAddEventOnce(ActionData& data, const Symbol& event)
         data.m_Events.push_back(event);
 }
 
-// until money lands: a person's Zebcoins change (with telemetry and a
-// floating value) is the money work's; nothing is paid here until then.
-void RelAdjustZebcoins(ZebObject& person, int amount, const std::wstring& reason)
-{
-    (void)person;
-    (void)amount;
-    (void)reason;
-}
-
 std::wstring RelMilestoneReason(const Symbol& state)
 {
     const RelationshipData* data = RelationshipData::m_Instance;
@@ -234,7 +225,7 @@ void ZebObject::OnRelationshipStateChange(ZebObject* other, const Symbol& oldSta
         const RelationshipData* data = RelationshipData::m_Instance;
         const std::wstring reason = RelMilestoneReason(newState);
         other->AdjustXP(data ? data->GetStateTransitionXP(newState) : 0, &reason);
-        RelAdjustZebcoins(*other, data ? data->GetStateTransitionZebcoins(newState) : 0, reason);
+        other->AdjustZebcoins(data ? data->GetStateTransitionZebcoins(newState) : 0, reason);
         if (m_Scene)
             m_Scene->OnRelationshipRewardReceived(newState, this, other);
     }

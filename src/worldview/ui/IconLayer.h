@@ -221,6 +221,24 @@ public:
     }
     // ---- end relationships and company ----
 
+    // ---- money, experience and rewards: what a person's rewards show over
+    // it (the world view's icon work draws them; until then nothing is
+    // shown) ----
+    // A floating value of hobby skill gained, rising at the position.
+    virtual void AddHobbySkillEffect(const MapObject* object, const Vectormath::Aos::Point3& position, float amount,
+                                     int index)
+    {
+        (void)object;
+        (void)position;
+        (void)amount;
+        (void)index;
+    }
+    // The effect over a person whose action was cancelled, or completed at
+    // once.
+    virtual void AddCancelActionEffect(const ZebObject* zeb) { (void)zeb; }
+    virtual void AddQuickCompleteEffect(const ZebObject* zeb) { (void)zeb; }
+    // ---- end money, experience and rewards ----
+
 private:
     int m_MapObjectIconState = kIconsEnabled;
     std::vector<CarPrize> m_CarPrizes;
