@@ -7,6 +7,7 @@
 #include "maz/MAZEditor_Simplified.h"
 #include "maz/ui/MAZLayer.h"
 #include "notifications/ui/GameLayer.h"
+#include "savegame/Buff.h"
 #include "savegame/BuffKeeper.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
