@@ -21,6 +21,7 @@ class MapObject;
 class ObjectRecord;
 class Symbol;
 class ZebObject;
+class ZebRecord;
 struct Tile;
 struct GameInputEventArg;
 struct TownValueReward;
@@ -293,6 +294,15 @@ public:
     // for a scene without them.
     virtual void RefreshConsumableContainers() {}
     // ---- end payment phases ----
+
+    // ---- context menu and interface hooks ----
+    // Opens the naming of the person of the record; nothing for a scene
+    // without the screen.
+    virtual void NameSelectedZeb(ZebRecord* record) { (void)record; }
+    // The developer's house-template editing switch; off unless the
+    // developer tools turn it on.
+    virtual bool IsHouseTemplateEditing() const { return false; }
+    // ---- end context menu and interface hooks ----
 
 protected:
     virtual ~ISceneGame() = default;

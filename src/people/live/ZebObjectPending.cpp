@@ -62,7 +62,6 @@ Symbol ZebObject::GetActionCompleteCelebration(bool cancelled, MapObject*& targe
 }
 
 bool ZebObject::HasHobbyWaitIcon() const { return false; }
-void ZebObject::TryShowBusyBar() {}
 void ZebObject::PutOnHomeClothes() {}
 // The appearance work dresses a restored person in its work clothes.
 void ZebObject::PutOnWorkClothes() {}
