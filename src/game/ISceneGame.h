@@ -23,6 +23,7 @@ class MapObject;
 class ObjectRecord;
 class Symbol;
 class ZebObject;
+class ZebRecord;
 struct Tile;
 struct GameInputEventArg;
 struct TownValueReward;
@@ -353,6 +354,12 @@ public:
         (void)b;
     }
     // ---- end relationships and company ----
+
+    // ---- context menu and interface hooks ----
+    // Opens the naming of the person of the record; nothing for a scene
+    // without the screen.
+    virtual void NameSelectedZeb(ZebRecord* record) { (void)record; }
+    // ---- end context menu and interface hooks ----
 
 protected:
     virtual ~ISceneGame() = default;

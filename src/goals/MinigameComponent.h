@@ -30,6 +30,9 @@ public:
     // order, until the mini-games react.
     virtual void OnActorCaught(ZebObject* person) { m_Caught.push_back(person); }
     virtual void OnActorEscape(ZebObject* person) { m_Escaped.push_back(person); }
+    // ---- context menu and interface hooks ----
+    // A tap on the creature's person; the mini-games fill what it does.
+    virtual void OnTapped(ZebObject* person) { (void)person; }
     const std::vector<ZebObject*>& GetCaught() const { return m_Caught; }
     const std::vector<ZebObject*>& GetEscaped() const { return m_Escaped; }
 

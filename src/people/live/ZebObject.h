@@ -44,6 +44,7 @@ class Object;
 
 namespace qf::app {
 
+class CircularContextMenu;
 class DollComponent;
 class FashionDesignComponent;
 class ISceneGame;
@@ -697,6 +698,37 @@ public:
     // ---- end payment phases ----
 
     // ---- context menu and interface hooks (ZebObjectContextMenu.cpp, ZebObjectUIHooks.cpp) ----
+    // A tap on this person by the actor: kContextMenuPrepared when the tap
+    // was handled or a menu with items was prepared, kContextMenuSwitchZeb
+    // when nothing was (the scene then hands control to this person). The
+    // flag is not used.
+    CreateContextMenuResult CreateContextMenu(ZebObject* actor, bool probe) override;
+    // True when the tap was consumed without a menu.
+    virtual bool HandleZebSpecificContextMenuEarlyOut(ZebObject* actor);
+    // True while the social tutorial hides the action.
+    bool RestrictActionsForTutorial(const Action* action) const;
+    // The filter of one person-to-person action between the actor and this
+    // person: adds the action's entry, an entry that explains a refusal, or
+    // nothing.
+    void AddZebInteractionItem(CircularContextMenu& menu, ZebObject* actor, const Action* action);
+    // Taps on the person's world icons: the hobby wait icon, and the stop of
+    // the fashion-design slot machine with its result.
+    void WaitIconTapped();
+    void FashionDesignIconTapped(int result);
+    // Finishes the current action at once (the progress dialog's quick
+    // completion, false; the fed toddler's own completion, true). It
+    // charges nothing.
+    void CompleteCurrentActionForUI(bool nested) override;
+    // Completes the current action as cancelled and reports the cancel.
+    virtual void CancelCurrentActionForUI();
+    // Where the censor patch sits and how large it is.
+    Point3 GetCensorPosition() const;
+    float GetCensorScale() const;
+    // Undressed: the model's state, or during an abstract update the
+    // stored appearance type.
+    bool IsNaked() const;
+    // Quick completion runs at most this many passes over its participants.
+    static constexpr int kMaxQuickCompletePasses = 11;
     // ---- end context menu and interface hooks ----
 
     // ---- buffs (ZebObjectBuffs.cpp) ----
@@ -897,8 +929,8 @@ public:
     bool CheckPeeCleanerAtStation(MapObject* station) const override;
 
     // ---- Kept from the scene's and screens' earlier use ----
-    virtual bool IsWaitingForTreasureTap() const { return false; }
-    virtual void DigUpTreasureIconTapped() {}
+    virtual bool IsWaitingForTreasureTap() const;
+    virtual void DigUpTreasureIconTapped();
     virtual bool RespondToEvent(const Symbol& event, MapObject* source, MapObject* target);
     void CompleteEvent(const Symbol& event) override;
     bool HasCompletedEvent(const Symbol& event) const override;
@@ -930,7 +962,7 @@ public:
     // the editor closes.
     virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
                                int amount);
-    virtual void DisplayActionProgressPanel() {}
+    void DisplayActionProgressPanel() override;
     bool IsHiddenForIntro() const { return m_ZebState == Symbol(ZEB_STATE_HIDE); }
     MapObject* GetActivationSupport() const { return m_Support.get(); }
     const IMapObject* GetPersonObject() const override { return this; }

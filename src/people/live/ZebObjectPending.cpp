@@ -13,7 +13,6 @@ namespace qf::app {
 // ---- Buffs, relationships, work, money, appearance, pools and the
 // interface's hooks fill these ----
 
-void ZebObject::TryShowBusyBar() {}
 void ZebObject::PutOnHomeClothes() {}
 // The appearance work dresses a restored person in its work clothes.
 void ZebObject::PutOnWorkClothes() {}

@@ -239,6 +239,14 @@ public:
     virtual void AddQuickCompleteEffect(const ZebObject* zeb) { (void)zeb; }
     // ---- end money, experience and rewards ----
 
+    // ---- context menu and interface hooks (the world view's icon work
+    // draws them; until then nothing is shown) ----
+    // The busy bar over a person occupied with an action.
+    virtual void AddBusyEffect(const ZebObject* zeb) { (void)zeb; }
+    // Removes the fashion slot machine from the person.
+    virtual void RemovePlayerSlotMachineEffect(const ZebObject* zeb) { (void)zeb; }
+    // ---- end context menu and interface hooks ----
+
 private:
     int m_MapObjectIconState = kIconsEnabled;
     std::vector<CarPrize> m_CarPrizes;
