@@ -73,6 +73,12 @@ public:
         (void)phase;
     }
 
+    // ---- careers and work ----
+    // Completes the active goals of the type whose condition now holds
+    // (career and hobby levels); neutral in a keeper that does not answer.
+    virtual void CheckSpecialGoalTypeComplete(GoalType type) { (void)type; }
+    // ---- end careers and work ----
+
     // The current game scene's keeper; null without a scene or keeper.
     static IGoalKeeper* GetCurrent();
 

@@ -63,19 +63,6 @@ Symbol ZebObject::GetActionCompleteCelebration(bool cancelled, MapObject*& targe
 
 bool ZebObject::HasHobbyWaitIcon() const { return false; }
 void ZebObject::TryShowBusyBar() {}
-void ZebObject::PutOnHomeClothes() {}
-// The appearance work dresses a restored person in its work clothes.
-void ZebObject::PutOnWorkClothes() {}
-
-bool ZebObject::GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const
-{
-    (void)description;
-    isFullOutfit = false;
-    return false;
-}
-
-void ZebObject::PerformPhaseWorkEnd() {}
-void ZebObject::PerformPhaseCompeteEnd() {}
 void ZebObject::HandleSpinChangeCostume() {}
 void ZebObject::ApplyCostume() {}
 void ZebObject::PerformPhaseUseStairsEnd() {}

@@ -721,6 +721,9 @@ void RunSetup(ZebObject& person, const Phase& phase)
         return;
     case PHASE_COMPETE:
         return;
+    case PHASE_WORK:
+        person.SetupWorkPhase();
+        return;
     case PHASE_HAILCARANDWAIT:
         person.FailZebPhase(true);
         return;
@@ -814,7 +817,6 @@ void RunSetup(ZebObject& person, const Phase& phase)
     case PHASE_REPOSITION:
     case PHASE_REPOSITION_CHECK:
     case PHASE_TELEPORT:
-    case PHASE_WORK:
     // Pools, the pee cleaner and stairs.
     case PHASE_USE_STAIRS:
     case PHASE_FINDDUNKSPOT:

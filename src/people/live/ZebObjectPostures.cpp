@@ -806,8 +806,6 @@ int ZebObject::GetFacingForChairType(MapObject* chair, int side, int interestPoi
 
 void ZebObject::MakeModelNaked() {}
 
-void ZebObject::SetWearingWorkClothes(bool on) { (void)on; }
-
 // ---- Helpers ----
 
 void ZebObject::PostureTurnAround() { PosturePlace(GetPos(), Facing::ReverseFacing(GetFacing())); }
