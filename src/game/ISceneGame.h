@@ -15,6 +15,7 @@ class Point3;
 
 namespace qf::app {
 
+class Career;
 class IGoalKeeper;
 class IZebObject;
 class LocationAI;
@@ -360,6 +361,41 @@ public:
     // without the screen.
     virtual void NameSelectedZeb(ZebRecord* record) { (void)record; }
     // ---- end context menu and interface hooks ----
+
+    // ---- careers and work ----
+    // What a person's career asks of its scene; neutral in a scene that does
+    // not answer.
+    // The building the career is worked in; null when none is found.
+    virtual MapObject* FindCareerRabbitHole(const Career* career)
+    {
+        (void)career;
+        return nullptr;
+    }
+    // The box that ends the person's work day with its pay and experience.
+    virtual void PostPayMessageBox(ZebObject* zeb, int pay, int xp)
+    {
+        (void)zeb;
+        (void)pay;
+        (void)xp;
+    }
+    // Adds the person to the active ones after the current update pass.
+    virtual void FlagZebForBackgroundAddition(ZebObject* zeb) { (void)zeb; }
+    // The absolute game minute at which the person's next shift starts; -1
+    // without a career.
+    virtual int32_t GetNextWorkStartTime(const ZebRecord& record) const
+    {
+        (void)record;
+        return -1;
+    }
+    // Schedules the person's start-of-work notification that many seconds
+    // from now, and cancels its work notification.
+    virtual void CreateStartWorkAlarm(ZebObject* zeb, float seconds)
+    {
+        (void)zeb;
+        (void)seconds;
+    }
+    virtual void CancelWorkAlarm(ZebObject* zeb) { (void)zeb; }
+    // ---- end careers and work ----
 
 protected:
     virtual ~ISceneGame() = default;

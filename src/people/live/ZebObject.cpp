@@ -615,16 +615,4 @@ void ZebObject::GetParents(Symbol& parent1, Symbol& parent2) const
         m_ZebRecord->GetParentIDs(parent1, parent2);
 }
 
-Symbol ZebObject::GetWorkAction() const
-{
-    return Symbol(ACTION_GOTOWORK);
-}
-
-void ZebObject::SetCareer(const Symbol& career, int level, int optionalStartTimeIndex)
-{
-    // A new career starts from no progress.
-    if (m_ZebRecord)
-        m_ZebRecord->SetCareer(career, level, optionalStartTimeIndex, true);
-}
-
 } // namespace qf::app

@@ -784,6 +784,30 @@ public:
     // ---- end relationships and company ----
 
     // ---- careers and work (ZebObjectCareer.cpp) ----
+    // The go-to-work flags of the shift at the current game minute.
+    static constexpr int kWorkTimeEarly = 1;
+    static constexpr int kWorkTimeOnTime = 2;
+    static constexpr int kWorkTimeLate = 4;
+    static constexpr int kWorkTimeNone = 8;
+    // The object record's value: the UTC second until which the go-to-work
+    // reminder rests.
+    static constexpr const char* kGoToWorkMessageKey = "gotowork_message";
+    // One of the flags above; none without a career, with the workplace
+    // locked, after a day's work, on a day off or with hours that are no
+    // time of day.
+    int GetTimeFlags() const;
+    bool HasWorkedToday() const;
+    bool CanGotoWork() const;
+    bool IsGoToWorkMessageAllowed();
+    // The object is of the career's workplace type.
+    bool IsPlaceForWork(const MapObject* object) const;
+    // The work day starts: at work, the day's start and the last work day
+    // recorded (again when forced).
+    void PerformPhaseWork(bool force);
+    // Puts the person into the competition phase with its whole length.
+    void SetupBeingAtWorldRecordCenter();
+    // The career's demotion layout; empty without a career.
+    CString GetCareerDemotionLayout() const;
     // ---- end careers and work ----
 
     // ---- money, experience and rewards (ZebObjectMoney.cpp) ----
@@ -913,13 +937,13 @@ public:
     virtual bool HasHobbyWaitIcon() const;
     bool IsHobbyTraining() const override;
     virtual void TryShowBusyBar();
-    virtual void SetupBeingAtWork() {}
+    virtual void SetupBeingAtWork();
     virtual void PutOnHomeClothes();
-    bool IsWearingWorkClothes() const override { return false; }
+    bool IsWearingWorkClothes() const override;
     // The work outfit; isFullOutfit says whether it replaces the whole
     // appearance.
     virtual bool GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const;
-    virtual TimeValue GetWorkDuration(const Symbol& career) const { (void)career; return TimeValue(); }
+    virtual TimeValue GetWorkDuration(const Symbol& career) const;
     virtual void PerformPhaseWorkEnd();
     virtual void PerformPhaseCompeteEnd();
     virtual void HandleSpinChangeCostume();
@@ -942,15 +966,14 @@ public:
     virtual bool NeedsToTakeCareOfBabyInCot() const;
     Symbol GetCurrentState() const { return m_ZebState; }
     Symbol GetPosture() const override { return m_Posture; }
-    virtual bool IsWorking() const { return false; }
-    virtual bool IsCompeting() const { return false; }
-    virtual bool GoToWorkMessageNeeded() const { return m_GoToWorkMessageNeeded; }
-    virtual void GotoWorkMessageShown() { m_GoToWorkMessageNeeded = false; }
-    void SetGoToWorkMessageNeeded(bool needed) { m_GoToWorkMessageNeeded = needed; }
+    virtual bool IsWorking() const;
+    virtual bool IsCompeting() const;
+    virtual bool GoToWorkMessageNeeded();
+    virtual void GotoWorkMessageShown();
     virtual Symbol GetWorkAction() const;
-    virtual void LoseJob() {}
-    virtual void CareerDayWorked() {}
-    bool CareerPassNextLevelRequirements() const override { return false; }
+    virtual void LoseJob();
+    virtual void CareerDayWorked();
+    bool CareerPassNextLevelRequirements() const override;
     void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override;
     int CheckXPRequirements(int xp, IMapObject* placedObject) const override;
     virtual void StartVomit();
@@ -1114,7 +1137,6 @@ private:
     ISceneGame* m_Scene;
     std::shared_ptr<ZebRecord> m_ZebRecord;
     qf::Ref<MapObject> m_Support;
-    bool m_GoToWorkMessageNeeded = false;
     bool m_PlayerBehaviour = false;
 };
 

@@ -13,18 +13,5 @@ namespace qf::app {
 // ---- Buffs, relationships, work, money, appearance, pools and the
 // interface's hooks fill these ----
 
-void ZebObject::PutOnHomeClothes() {}
-// The appearance work dresses a restored person in its work clothes.
-void ZebObject::PutOnWorkClothes() {}
-
-bool ZebObject::GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const
-{
-    (void)description;
-    isFullOutfit = false;
-    return false;
-}
-
-void ZebObject::PerformPhaseWorkEnd() {}
-void ZebObject::PerformPhaseCompeteEnd() {}
 
 } // namespace qf::app

@@ -804,7 +804,6 @@ int ZebObject::GetFacingForChairType(MapObject* chair, int side, int interestPoi
     return chair->GetFacing();
 }
 
-void ZebObject::SetWearingWorkClothes(bool on) { (void)on; }
 
 // ---- Helpers ----
 
