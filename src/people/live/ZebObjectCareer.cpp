@@ -367,12 +367,6 @@ bool ZebObject::IsCompeting() const
 
 // ---- At work ----
 
-    if (IsWorking())
-        return;
-    ZebStateTransition(Symbol(ZEB_STATE_REMOVE));
-    SetupBeingAtWork();
-}
-
 void ZebObject::PerformPhaseWork(bool force)
 {
     if (!m_ZebRecord || (IsWorking() && !force))
