@@ -394,7 +394,7 @@ public:
         return SceneClock::IsTimeInRange(t, start, end);
     }
     void SetGameTimeAbsFromRealClock() { m_Clock.SetGameTimeAbsFromRealClock(); }
-    int32_t GetNextWorkStartTime(const ZebRecord& record) const { return m_Clock.GetNextWorkStartTime(record); }
+    int32_t GetNextWorkStartTime(const ZebRecord& record) const override { return m_Clock.GetNextWorkStartTime(record); }
     // Advances the game to the next 09:00.
     void SkipToNextMorning() { AdvanceGameTimeCheat(m_Clock.GetUpdateMsToNextMorning()); }
     // Advances the people and the clock by `ms` of game update: each
@@ -613,7 +613,7 @@ public:
     void FlagZebForRemoval(ZebObject* zeb) override;
     // Drops every occurrence of the person from the removal list.
     void UnflagZebForRemoval(ZebObject* zeb) override;
-    void FlagZebForBackgroundAddition(ZebObject* zeb);
+    void FlagZebForBackgroundAddition(ZebObject* zeb) override;
     // Run after every update pass, in this order.
     void RemoveFlaggedZebs();
     void AddFlaggedZebsInBackground();
@@ -1063,14 +1063,14 @@ public:
 
     bool CheckGoToWorkConditions(ZebObject* zeb) { return m_Work.CheckGoToWorkConditions(zeb); }
     virtual void GotoWork(ZebObject* zeb) { m_Work.GotoWork(zeb); }
-    MapObject* FindCareerRabbitHole(const Career* career) { return m_Work.FindCareerRabbitHole(career); }
+    MapObject* FindCareerRabbitHole(const Career* career) override { return m_Work.FindCareerRabbitHole(career); }
     virtual void ShowQuitJob(ZebObject* zeb) { m_Work.ShowQuitJob(zeb); }
     void QuitJobYes(ZebObject* zeb) { m_Work.QuitJobYes(zeb); }
     String CreateQuitMessage(const ZebObject* zeb, const Symbol& textId) const
     {
         return m_Work.CreateQuitMessage(zeb, textId);
     }
-    void PostPayMessageBox(ZebObject* zeb, int pay, int xp) { m_Work.PostPayMessageBox(zeb, pay, xp); }
+    void PostPayMessageBox(ZebObject* zeb, int pay, int xp) override { m_Work.PostPayMessageBox(zeb, pay, xp); }
 
 private:
     // Work and careers: the steps behind the operations above.
@@ -1178,6 +1178,20 @@ public:
 
 private:
     std::shared_ptr<LocationAI> m_LocationAI;
+
+    // ---- appearance, bartending and mini-games ----
+public:
+    // The character editor runs behind a loading screen in the editor's
+    // scene.
+    void ShowAppearanceEditor(const std::shared_ptr<MAZLayer>& editor) override;
+    // ---- end appearance, bartending and mini-games ----
+
+    // ---- careers and work ----
+public:
+    // A person's work notifications (SceneGameCareer.cpp).
+    void CreateStartWorkAlarm(ZebObject* zeb, float seconds) override;
+    void CancelWorkAlarm(ZebObject* zeb) override;
+    // ---- end careers and work ----
 };
 
 } // namespace qf::app

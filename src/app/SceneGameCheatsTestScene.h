@@ -31,11 +31,14 @@
 
 namespace qf::app::test {
 
-// A person that counts its vomits.
+// A person that counts its vomits and stays sea-sick once it is.
 class CheatsZeb final : public RecordingZebObject {
 public:
     using RecordingZebObject::RecordingZebObject;
     void StartVomit() override { ++m_Vomits; }
+    // The nausea lasts the whole test: these people have no model whose
+    // animation would end it, and the tests time the shakes against it.
+    void ZebUpdateSeaSickness(int /*frameMS*/) override {}
     int m_Vomits = 0;
 };
 

@@ -66,6 +66,9 @@ public:
         m_Log->push_back(std::string("motive:") + motive.c_str() + "=" + std::to_string(level));
     }
     IZebObject* GetActionAssociatedZeb() const override { return m_Partner; }
+    // The reminder is due until shown, as the test says.
+    bool GoToWorkMessageNeeded() override { return m_WorkReminderDue; }
+    void GotoWorkMessageShown() override { m_WorkReminderDue = false; }
 
     std::shared_ptr<Room> m_Room;
     bool m_Responds = false;
@@ -80,6 +83,7 @@ public:
     bool m_WasRestoringAtPost = false;
     Symbol m_Phase;
     ZebObject* m_Partner = nullptr;
+    bool m_WorkReminderDue = false;
 
 private:
     EventsLog* m_Log;

@@ -316,7 +316,7 @@ TEST_F(SceneGameEventsCheckTest, GoToWorkRemindersGroupThePeopleByCareerInOrderO
                              Person { "NED", chef } }) {
         EventsZeb* zeb = m_Scene->Zeb(p.id);
         zeb->GetZebRecord()->SetCareer(p.career, 0, -1, true);
-        zeb->SetGoToWorkMessageNeeded(true);
+        zeb->m_WorkReminderDue = true;
     }
 
     m_Scene->CheckForGotoWorkMessages();

@@ -33,7 +33,8 @@
 namespace qf::app::test {
 namespace {
 
-// A person whose work state the test sets and whose work calls are counted.
+// A person whose babysitting, needs and queue the test sets; its work is its
+// own, only counted where a test asks which person lost its job.
 class WorkZeb final : public RecordingZebObject {
 public:
     using RecordingZebObject::RecordingZebObject;
@@ -41,15 +42,13 @@ public:
     bool IsBabysitting() const override { return m_Babysitting; }
     bool NeedsToTakeCareOfBabyInCot() const override { return m_BabyInCot; }
     bool IsHousebound() const override { return m_Housebound; }
-    bool IsWorking() const override { return m_Working; }
     void DisplayActionProgressPanel() override { ++m_ProgressPanels; }
-    TimeValue GetWorkDuration(const Symbol& career) const override
+    // Counted, so that a test tells which live object lost the job.
+    void LoseJob() override
     {
-        m_ShiftAskedFor = career;
-        return m_Shift;
+        ++m_JobsLost;
+        RecordingZebObject::LoseJob();
     }
-    void SetupBeingAtWork() override { ++m_SetUpAtWork; }
-    void LoseJob() override { ++m_JobsLost; }
     bool IsActionInQueue(const Symbol& type) const override
     {
         return std::find(m_ActionsInQueue.begin(), m_ActionsInQueue.end(), type) != m_ActionsInQueue.end();
@@ -58,11 +57,7 @@ public:
     bool m_Babysitting = false;
     bool m_BabyInCot = false;
     bool m_Housebound = false;
-    bool m_Working = false;
     int m_ProgressPanels = 0;
-    TimeValue m_Shift { 8, Denomination::kHours };
-    mutable Symbol m_ShiftAskedFor;
-    int m_SetUpAtWork = 0;
     int m_JobsLost = 0;
     // The kinds of the current and waiting actions.
     std::vector<Symbol> m_ActionsInQueue;
@@ -228,7 +223,7 @@ TEST_F(SceneGameWorkTest, GoToWorkChecksTellTheFirstReasonInTheirOrder)
         WorkZeb* zeb = Person(c.career ? "ANN" : "BOB", c.career);
         zeb->m_Babysitting = c.babysitting;
         zeb->m_BabyInCot = c.babyInCot;
-        zeb->m_Working = c.working;
+        zeb->GetZebRecord()->SetMapLocation(Symbol(c.working ? "WORK" : kHome));
         zeb->SetBusy(c.busy);
         zeb->m_Housebound = c.housebound;
         zeb->m_ProgressPanels = 0;
@@ -260,16 +255,20 @@ TEST_F(SceneGameWorkTest, GotoWorkLeavesByAnExitInTheLotOrIsAtWorkAtOnceWithTheS
         bool inLot;
         bool refused;
         const char* action;
-        int setUps;
+        // Where the person is afterwards: set up at work at once, or not.
+        bool atWork;
         bool alarm;
     };
     const Case cases[] = {
-        { "in the lot with a career", "ANN", "CAREER_CHEF", true, false, "ACTION_GOTOWORK", 0, true },
-        { "in the lot without a career", "BOB", nullptr, true, false, "ACTION_GOTOWORK", 0, false },
-        { "away with a career", "ROAMER", "CAREER_TEACHER", false, false, nullptr, 1, true },
-        { "away without a career", "WORKER", nullptr, false, false, nullptr, 1, false },
-        { "refused", "VIS", "CAREER_CHEF", false, true, nullptr, 0, false },
+        { "in the lot with a career", "ANN", "CAREER_CHEF", true, false, "ACTION_GOTOWORK", false, true },
+        { "in the lot without a career", "BOB", nullptr, true, false, "ACTION_GOTOWORK", false, false },
+        { "away with a career", "ROAMER", "CAREER_TEACHER", false, false, nullptr, true, true },
+        { "away without a career stays where it is", "VIS", nullptr, false, false, nullptr, false, false },
+        { "refused", "VIS", "CAREER_CHEF", false, true, nullptr, false, false },
     };
+    // Both careers' first level works eight hours: the person's own shift
+    // length in game time.
+    const int64_t shift = int64_t(480) * Tweaks::GAME_TIME_RATIO / 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_Save->CancelAllAlarms();
@@ -278,7 +277,6 @@ TEST_F(SceneGameWorkTest, GotoWorkLeavesByAnExitInTheLotOrIsAtWorkAtOnceWithTheS
         if (c.inLot)
             EnterLot(zeb);
         zeb->SetBusy(c.refused);
-        zeb->m_Shift = TimeValue(9000, Denomination::kMilliseconds);
         const int64_t before = VN::StdC::DateTime(VN::StdC::DateTime::kTimeFrameUTC).GetSeconds();
         m_Work->GotoWork(zeb);
         const int64_t after = VN::StdC::DateTime(VN::StdC::DateTime::kTimeFrameUTC).GetSeconds();
@@ -294,7 +292,11 @@ TEST_F(SceneGameWorkTest, GotoWorkLeavesByAnExitInTheLotOrIsAtWorkAtOnceWithTheS
         } else {
             EXPECT_TRUE(zeb->GetQueuedCalls().empty());
         }
-        EXPECT_EQ(zeb->m_SetUpAtWork, c.setUps);
+        EXPECT_EQ(zeb->IsWorking(), c.atWork);
+        if (c.atWork) {
+            EXPECT_NE(zeb->GetZebRecord()->GetLastTimeWorked(), 0);
+            EXPECT_TRUE(zeb->GetZebRecord()->IsPersistentStateValid()) << "saved as at work";
+        }
 
         const std::vector<Alarm::AlarmData> alarms = SavedAlarms();
         if (!c.alarm) {
@@ -304,10 +306,9 @@ TEST_F(SceneGameWorkTest, GotoWorkLeavesByAnExitInTheLotOrIsAtWorkAtOnceWithTheS
         ASSERT_EQ(alarms.size(), 1u);
         EXPECT_EQ(alarms[0].m_Type, Symbol("ALARM_ENDWORK"));
         EXPECT_EQ(alarms[0].m_ZebId, Symbol(c.id));
-        EXPECT_EQ(zeb->m_ShiftAskedFor, Symbol(c.career));
-        // The shift's whole seconds (9) plus the alarms' 10 s.
-        EXPECT_GE(alarms[0].m_Date.GetSeconds(), before + 19);
-        EXPECT_LE(alarms[0].m_Date.GetSeconds(), after + 19);
+        // The shift's whole seconds plus the alarms' 10 s.
+        EXPECT_GE(alarms[0].m_Date.GetSeconds(), before + shift + 10);
+        EXPECT_LE(alarms[0].m_Date.GetSeconds(), after + shift + 10);
     }
 }
 
@@ -375,24 +376,28 @@ TEST_F(SceneGameWorkTest, QuittingOnTheWayToWorkIsRefusedByTheConfirmationAndAga
     EXPECT_EQ(Boxes()[1].m_Title, Symbol("STRING_ACTION_QUITJOB"));
     EXPECT_EQ(Boxes()[1].m_Prompt, Shown(Symbol("STRING_ACTION_QUITJOB_FAILED")));
     EXPECT_EQ(MessageBoxTestApplication::ClickAndHear(*Boxes()[1].m_Dialog, "BTN_DISMISS"), Heard(select));
-    EXPECT_EQ(ann->m_JobsLost, 0);
+    EXPECT_EQ(ann->GetZebRecord()->GetCareerID(), Symbol("CAREER_CHEF"));
 
     // Asking again on the way to work: the failure box at once.
     m_Work->ShowQuitJob(ann);
     ASSERT_EQ(Boxes().size(), 3u);
     EXPECT_EQ(Boxes()[2].m_Prompt, Shown(Symbol("STRING_ACTION_QUITJOB_FAILED")));
-    EXPECT_EQ(ann->m_JobsLost, 0);
+    EXPECT_EQ(ann->GetZebRecord()->GetCareerID(), Symbol("CAREER_CHEF"));
 
     // At home again: yes ends the job after telling so.
     ann->m_ActionsInQueue.clear();
     m_Boxes.ClearBoxes();
     m_Work->ShowQuitJob(ann);
+    // Told while the job is still there: it names the workplace.
+    const String told = m_Work->CreateQuitMessage(ann, chef->GetQuitConfirmedText());
+    EXPECT_FALSE(told.empty());
     ASSERT_TRUE(AnswerBox(0, true));
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[1].m_Layout, MessageBox::kOkLayout);
     EXPECT_EQ(Boxes()[1].m_Title, chef->GetQuitConfirmTitle());
-    EXPECT_EQ(Boxes()[1].m_Prompt, m_Work->CreateQuitMessage(ann, chef->GetQuitConfirmedText()));
-    EXPECT_EQ(ann->m_JobsLost, 1);
+    EXPECT_EQ(Boxes()[1].m_Prompt, told);
+    EXPECT_EQ(ann->GetZebRecord()->GetCareerID(), Symbol(CAREER_NONE));
+    EXPECT_EQ(ann->GetZebRecord()->GetCareerLevelAttained(Symbol("CAREER_CHEF")), 0) << "the level left is kept";
 
     // No career: no dialog; a yes still ends what job there is.
     m_Boxes.ClearBoxes();
@@ -401,7 +406,7 @@ TEST_F(SceneGameWorkTest, QuittingOnTheWayToWorkIsRefusedByTheConfirmationAndAga
     EXPECT_TRUE(Boxes().empty());
     m_Work->QuitJobYes(bob);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(bob->m_JobsLost, 1);
+    EXPECT_EQ(bob->GetZebRecord()->GetCareerID(), Symbol(CAREER_NONE));
     m_Work->ShowQuitJob(nullptr);
     m_Work->QuitJobYes(nullptr);
     EXPECT_TRUE(Boxes().empty());
@@ -422,15 +427,18 @@ TEST_F(SceneGameWorkTest, QuitAnswerReachesThePersonTheSceneHoldsWhenTheAnswerCo
     ASSERT_TRUE(AnswerBox(0, true));
     EXPECT_EQ(after->m_JobsLost, 1);
     EXPECT_EQ(before->m_JobsLost, 0);
+    EXPECT_EQ(after->GetZebRecord()->GetCareerID(), Symbol(CAREER_NONE));
 }
 
 TEST_F(SceneGameWorkTest, QuitMessageNamesThePersonAndIsEmptyWithoutACareer)
 {
     WorkZeb* ann = Person("ANN", "CAREER_CHEF");
-    // A text of the game's tables with a {0} and a {1}; the chef's workplace
-    // text is in no table here, so {1} becomes the empty text.
+    // A text of the game's tables with a {0} and a {1}: the person's name and
+    // the chef's workplace.
+    const String workplace = Shown(m_Careers->GetCareer(Symbol("CAREER_CHEF"))->GetWorkplaceDescription());
+    EXPECT_FALSE(workplace.empty());
     const String text = m_Work->CreateQuitMessage(ann, Symbol("STRING_WORKHOURS_FORMAT"));
-    EXPECT_EQ(text, ann->GetZebRecord()->GetName() + String(L" - "));
+    EXPECT_EQ(text, ann->GetZebRecord()->GetName() + String(L" - ") + workplace);
     EXPECT_EQ(m_Work->CreateQuitMessage(Person("BOB", nullptr), Symbol("STRING_WORKHOURS_FORMAT")), String());
     EXPECT_EQ(m_Work->CreateQuitMessage(nullptr, Symbol("STRING_WORKHOURS_FORMAT")), String());
 }

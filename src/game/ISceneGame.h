@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace Vectormath::Aos {
 class Point3;
@@ -14,13 +15,16 @@ class Point3;
 
 namespace qf::app {
 
+class Career;
 class IGoalKeeper;
 class IZebObject;
 class LocationAI;
+class MAZLayer;
 class MapObject;
 class ObjectRecord;
 class Symbol;
 class ZebObject;
+class ZebRecord;
 struct Tile;
 struct GameInputEventArg;
 struct TownValueReward;
@@ -293,6 +297,105 @@ public:
     // for a scene without them.
     virtual void RefreshConsumableContainers() {}
     // ---- end payment phases ----
+
+    // ---- appearance, bartending and mini-games ----
+    // Whether the developer's house-template editing is on; off in a scene
+    // without the developer tools.
+    virtual bool IsHouseTemplateEditing() const { return false; }
+    // Runs the character editor behind a loading screen in a scene of its
+    // own; nothing in a scene that cannot change.
+    virtual void ShowAppearanceEditor(const std::shared_ptr<MAZLayer>& editor) { (void)editor; }
+    // The active person whose shell action is the id, or null.
+    virtual ZebObject* FindActiveZebWithShellAction(const Symbol& id) const
+    {
+        (void)id;
+        return nullptr;
+    }
+    // The active people whose current action targets the object, in the
+    // scene's order.
+    virtual std::vector<ZebObject*> FindActiveZebsInteractingWith(const MapObject* object) const
+    {
+        (void)object;
+        return {};
+    }
+    // The hobby mini-games' actors added near the person; null when none is
+    // made.
+    virtual ZebObject* AddDoll(ZebObject* person, const Symbol& dollType)
+    {
+        (void)person;
+        (void)dollType;
+        return nullptr;
+    }
+    virtual ZebObject* AddGhost(ZebObject* person, const Symbol& ghostType)
+    {
+        (void)person;
+        (void)ghostType;
+        return nullptr;
+    }
+    virtual ZebObject* AddDummyFish(ZebObject* person, const Symbol& fishType)
+    {
+        (void)person;
+        (void)fishType;
+        return nullptr;
+    }
+    // Removes the person from the lot for good.
+    virtual void KillZeb(ZebObject* zeb) { (void)zeb; }
+    // ---- end appearance, bartending and mini-games ----
+
+    // ---- relationships and company ----
+    // The object whose context menu is open; null while none is.
+    virtual MapObject* GetContextMenuObject() const { return nullptr; }
+    // Queues the milestone dialog of the state the two people reached and
+    // pays the player its rewards once more; nothing in a scene without
+    // dialogs or a save.
+    virtual void OnRelationshipRewardReceived(const Symbol& state, const ZebObject* a, const ZebObject* b)
+    {
+        (void)state;
+        (void)a;
+        (void)b;
+    }
+    // ---- end relationships and company ----
+
+    // ---- context menu and interface hooks ----
+    // Opens the naming of the person of the record; nothing for a scene
+    // without the screen.
+    virtual void NameSelectedZeb(ZebRecord* record) { (void)record; }
+    // ---- end context menu and interface hooks ----
+
+    // ---- careers and work ----
+    // What a person's career asks of its scene; neutral in a scene that does
+    // not answer.
+    // The building the career is worked in; null when none is found.
+    virtual MapObject* FindCareerRabbitHole(const Career* career)
+    {
+        (void)career;
+        return nullptr;
+    }
+    // The box that ends the person's work day with its pay and experience.
+    virtual void PostPayMessageBox(ZebObject* zeb, int pay, int xp)
+    {
+        (void)zeb;
+        (void)pay;
+        (void)xp;
+    }
+    // Adds the person to the active ones after the current update pass.
+    virtual void FlagZebForBackgroundAddition(ZebObject* zeb) { (void)zeb; }
+    // The absolute game minute at which the person's next shift starts; -1
+    // without a career.
+    virtual int32_t GetNextWorkStartTime(const ZebRecord& record) const
+    {
+        (void)record;
+        return -1;
+    }
+    // Schedules the person's start-of-work notification that many seconds
+    // from now, and cancels its work notification.
+    virtual void CreateStartWorkAlarm(ZebObject* zeb, float seconds)
+    {
+        (void)zeb;
+        (void)seconds;
+    }
+    virtual void CancelWorkAlarm(ZebObject* zeb) { (void)zeb; }
+    // ---- end careers and work ----
 
 protected:
     virtual ~ISceneGame() = default;

@@ -30,6 +30,10 @@ public:
     // Opens the competition dialog that fits the current competition; the
     // competitions work builds it (nothing until then).
     virtual void ShowCompetitionDialog() {}
+    // The competing person came back: an aborted competition is scheduled
+    // again, otherwise its placing is decided; the competitions work builds
+    // it (nothing until then).
+    virtual void EndCompetition(bool aborted) { (void)aborted; }
 
 private:
     static inline Competitions* s_Instance = nullptr;

@@ -20,6 +20,17 @@ public:
 
     ZebObject* GetOwner() const { return m_Owner; }
     virtual float GetSpinSpeed() const { return 1.0f; }
+    // ---- context menu and interface hooks ----
+    // The player stopped the slot machine with the result: true when the
+    // stop is accepted, with done telling whether the design is finished.
+    // The fashion work judges the designs; until then no stop is accepted.
+    virtual bool OnIconTapped(ZebObject* person, int result, bool& done)
+    {
+        (void)person;
+        (void)result;
+        done = false;
+        return false;
+    }
 
 private:
     ZebObject* m_Owner;

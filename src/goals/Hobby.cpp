@@ -27,4 +27,12 @@ float Hobby::GetProgress() const
     return m_Object.Get<float>("progress", 0.0f);
 }
 
+void Hobby::ApplyState(const NextState& state)
+{
+    if (!IsValid() || GetID() != state.m_Hobby)
+        return;
+    m_Object.Set<int32_t>("level", state.m_Level);
+    m_Object.Set("progress", state.m_Progress);
+}
+
 } // namespace qf::app

@@ -22,6 +22,20 @@ public:
     // ---- queue: "progress" towards the next level; 0 when absent ----
     float GetProgress() const;
 
+    // ---- money, experience and rewards: a step of training ----
+    // Where a step of training leaves a hobby: its id, level and progress,
+    // and whether the step gained a level.
+    struct NextState {
+        Symbol m_Hobby;
+        int m_Level = 0;
+        float m_Progress = 0.0f;
+        bool m_LevelledUp = false;
+    };
+    // Writes the state's level and progress when it is this entry's hobby;
+    // a state of another hobby changes nothing.
+    void ApplyState(const NextState& state);
+    // ---- end money, experience and rewards ----
+
 private:
     serialization::Object m_Object;
 };

@@ -73,6 +73,12 @@ public:
         (void)phase;
     }
 
+    // ---- money, experience and rewards ----
+    // Tests the active goals of a type whose completion the keeper works
+    // out itself (CareerOrHobbyLevel after a promotion).
+    virtual void CheckSpecialGoalTypeComplete(GoalType type) { (void)type; }
+    // ---- end money, experience and rewards ----
+
     // The current game scene's keeper; null without a scene or keeper.
     static IGoalKeeper* GetCurrent();
 

@@ -30,8 +30,32 @@ public:
     // order, until the mini-games react.
     virtual void OnActorCaught(ZebObject* person) { m_Caught.push_back(person); }
     virtual void OnActorEscape(ZebObject* person) { m_Escaped.push_back(person); }
+    // ---- context menu and interface hooks ----
+    // A tap on the creature's person; the mini-games fill what it does.
+    virtual void OnTapped(ZebObject* person) { (void)person; }
     const std::vector<ZebObject*>& GetCaught() const { return m_Caught; }
     const std::vector<ZebObject*>& GetEscaped() const { return m_Escaped; }
+
+    // ---- the hobbies' collectibles, as people's mini-game phases ask ----
+    // The hobby mini-games work fills these: the collectible of the hobby's
+    // next game (none yet), whether that game needs an actor (none yet), and
+    // the record of a collected item (nothing recorded yet).
+    static Symbol ChooseCollectible(const Symbol& hobby)
+    {
+        (void)hobby;
+        return Symbol();
+    }
+    static bool ShouldCreateMinigameActor(const Symbol& hobby, const Symbol& collectible)
+    {
+        (void)hobby;
+        (void)collectible;
+        return false;
+    }
+    static void OnCollected(const Symbol& hobby, const Symbol& collectible)
+    {
+        (void)hobby;
+        (void)collectible;
+    }
 
 private:
     ZebObject* m_Owner;
@@ -47,6 +71,13 @@ public:
     // sets its pace by the taps so far.
     virtual float GetMovementSpeed() const { return 1.0f; }
     // ---- end walking ----
+    // The ghost of a haunting fraction (the house's haunted level over its
+    // cap); the hobby mini-games work fills it, until then none.
+    static Symbol GetGhostTypeToSpawn(float hauntingFraction)
+    {
+        (void)hauntingFraction;
+        return Symbol();
+    }
 };
 
 class DollComponent : public MinigameComponent {

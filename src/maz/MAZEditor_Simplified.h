@@ -50,6 +50,13 @@ public:
     void ApplyOutfit(const MAZDescription& outfit);
     // The factory's outfit of that id for the base model.
     void ApplyOutfit(const Symbol& outfitId) { ApplyOutfit(GetOutfitDescription(outfitId)); }
+    // The person grows (or is made younger) to the age: the held record
+    // and every outfit looked up from now on are of the age's base model.
+    void ChangeAge(const Symbol& age)
+    {
+        m_Age = age;
+        m_Description.m_Age = age;
+    }
     // Writes the held record as the person's everyday appearance.
     void SaveIntoZeb(PersistentZebAppearance& appearance) const
     {

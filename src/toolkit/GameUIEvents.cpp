@@ -7,6 +7,7 @@ const wchar_t _RefreshEventName[] = L"RefreshEventName";
 const wchar_t _SafeRemoveEventName[] = L"SafeRemoveEvent";
 const wchar_t _ZebChangedEventName[] = L"ZebChangedEvent";
 const wchar_t _ScrollDraggingEventName[] = L"ScrollDraggingEvent";
+const wchar_t _PortraitRefreshEventName[] = L"PortraitRefreshEvent";
 
 std::shared_ptr<Event> RefreshEvent::Clone() const
 {
@@ -21,6 +22,11 @@ std::shared_ptr<Event> ScrollDraggingEvent::Clone() const
 std::shared_ptr<Event> ZebChangedEvent::Clone() const
 {
     return std::make_shared<ZebChangedEvent>(*this);
+}
+
+std::shared_ptr<Event> PortraitRefreshEvent::Clone() const
+{
+    return std::make_shared<PortraitRefreshEvent>(*this);
 }
 
 std::shared_ptr<Event> PointerBlockEvent::Clone() const

@@ -31,6 +31,7 @@ extern const wchar_t _RefreshEventName[];
 extern const wchar_t _SafeRemoveEventName[];
 extern const wchar_t _ZebChangedEventName[];
 extern const wchar_t _ScrollDraggingEventName[];
+extern const wchar_t _PortraitRefreshEventName[];
 
 // Asks widgets to show their data again; bits 1 and 2 of the flags ask
 // receivers to rebuild their lists, 0 is a plain refresh.
@@ -53,6 +54,13 @@ public:
 
 // Tells the game layers that the scene's people changed; no data.
 class ZebChangedEvent : public BaseEvent<EventZebChanged, _ZebChangedEventName> {
+public:
+    std::shared_ptr<Event> Clone() const override;
+};
+
+// A person's portraits were rendered again: the widgets that show them
+// redraw; no data.
+class PortraitRefreshEvent : public BaseEvent<EventPortraitRefresh, _PortraitRefreshEventName> {
 public:
     std::shared_ptr<Event> Clone() const override;
 };

@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qf {
@@ -545,6 +546,13 @@ public:
     // cleared with the world's background.
     static bool s_DontRenderWorld3D;
 
+    // ---- leaving the lot ----
+    // The lot's teleport locators (translation and rotation), where a
+    // teleporting person may appear; none until the lot names some.
+    const std::vector<::m3g::Transform>& GetTeleportLocators() const { return m_TeleportLocators; }
+    void SetTeleportLocators(std::vector<::m3g::Transform> locators) { m_TeleportLocators = std::move(locators); }
+    // ---- end leaving the lot ----
+
 protected:
     // What world preparation builds and the render pass draws.
     midp::ReferenceCountedPointer<::m3g::Group> m_Visuals;
@@ -649,6 +657,8 @@ private:
     midp::ReferenceCountedPointer<::m3g::Background> m_Background;
     midp::ReferenceCountedPointer<AnimPlayer3D> m_AmbientAnimPlayer;
     std::vector<::m3g::Transform> m_FishLeapSpots;
+    // ---- leaving the lot ----
+    std::vector<::m3g::Transform> m_TeleportLocators;
     // Counts the town-map introduction's empty friend-house groups while the
     // scene's locators are visited.
     int m_EmptyFriendHouseCount = 0;

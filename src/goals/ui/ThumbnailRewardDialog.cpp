@@ -10,4 +10,14 @@ ThumbnailRewardDialog::ThumbnailRewardDialog(const std::shared_ptr<scene2d_new::
 
 ThumbnailRewardDialog::~ThumbnailRewardDialog() = default;
 
+// The goals' dialog work shows the thumbnail, the name and the text.
+void ThumbnailRewardDialog::Setup(const CString& thumbnailPack, const CString& thumbnail, const Symbol& nameId,
+                                  const Symbol& textId)
+{
+    (void)thumbnailPack;
+    (void)thumbnail;
+    (void)nameId;
+    (void)textId;
+}
+
 } // namespace qf::app

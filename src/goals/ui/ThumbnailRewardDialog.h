@@ -4,6 +4,8 @@
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"
+#include "qf/String.h"
+#include "symbols/ZebSymbol.h"
 
 #include <memory>
 
@@ -17,6 +19,14 @@ class ThumbnailRewardDialog : public NotificationWidget {
 public:
     explicit ThumbnailRewardDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~ThumbnailRewardDialog() override;
+
+    // ---- money, experience and rewards ----
+    // Fills the dialog: the thumbnail of the pack, the reward's name and
+    // the text. The goals' dialog work shows them; until then it keeps
+    // nothing.
+    virtual void Setup(const CString& thumbnailPack, const CString& thumbnail, const Symbol& nameId,
+                       const Symbol& textId);
+    // ---- end money, experience and rewards ----
 };
 
 } // namespace qf::app

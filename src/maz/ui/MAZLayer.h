@@ -5,7 +5,9 @@
 #include "maz/ui/EditZebLayer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace qf::app {
 
@@ -22,11 +24,26 @@ public:
     int GetMode() const { return m_Mode; }
     void SetRandomise(MAZRandomise randomise) { m_Randomise = randomise; }
     MAZRandomise GetRandomise() const { return m_Randomise; }
+    // What runs when the editor closes; character creation calls it.
+    void SetCompletionCallback(std::function<void()> completion) { m_Completion = std::move(completion); }
+    const std::function<void()>& GetCompletionCallback() const { return m_Completion; }
+    // What the new person costs: the currency kind and the amount, which
+    // character creation charges when the person is made.
+    void SetZebCost(int currencyKind, int amount)
+    {
+        m_CostCurrencyKind = currencyKind;
+        m_CostAmount = amount;
+    }
+    int GetZebCostCurrencyKind() const { return m_CostCurrencyKind; }
+    int GetZebCostAmount() const { return m_CostAmount; }
 
 private:
     std::shared_ptr<SaveGame> m_SaveGame;
     int m_Mode;
     MAZRandomise m_Randomise = MAZRandomise::kKeep;
+    std::function<void()> m_Completion;
+    int m_CostCurrencyKind = 0;
+    int m_CostAmount = 0;
 };
 
 } // namespace qf::app

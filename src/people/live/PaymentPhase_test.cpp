@@ -480,8 +480,9 @@ TEST_F(PaymentPhase, APurchaseBoxAnswerSettlesOnlyThePhaseThatOpenedIt)
         bool gone;
         bool failed;
     };
-    // Until money and rewards pay for it, either answer fails the phase; an
-    // answer that comes after the person moved on, or left, does nothing.
+    // Without money either answer fails the phase (a buy is refused after
+    // its box); an answer that comes after the person moved on, or left,
+    // does nothing.
     const Case cases[] = {
         {"BTN_BUY_ZEBCOINS", false, false, true},
         {"BTN_NO", false, false, true},

@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,15 @@ public:
         return nullptr;
     }
     // ---- end saved state ----
+
+    // ---- money: the watched events counted, as "TYPE" or "TYPE:SUBJECT" ----
+    void WatchedEvent(const Symbol& watcher) override { m_MoneyWatched.push_back(watcher.c_str()); }
+    void WatchedConditionalEvent(const Symbol& watcher, const Symbol& subject) override
+    {
+        m_MoneyWatched.push_back(std::string(watcher.c_str()) + ":" + subject.c_str());
+    }
+    std::vector<std::string> m_MoneyWatched;
+    // ---- end money ----
 };
 
 // Action definitions built in code: flags by name, a super type and

@@ -344,32 +344,6 @@ TEST_F(PhaseSetup, EachKindGroupSettlesItsPhaseAsItsRowSays)
     }
 }
 
-TEST_F(PhaseSetup, KindsWhoseSetUpComesWithLaterWorkFailSoThePersonGoesOn)
-{
-    const char* const kinds[] = {
-        // bartending and hobby mini-games
-        "PHASE_BARTENDER_DO", "PHASE_DIVE_NORMAL", "PHASE_SPAWN_HOBBYZEB", "PHASE_CHOOSE_DOLL_ESCAPE",
-        // teleports, tiles, repositioning and leaving
-        "PHASE_GOTO", "PHASE_TELEPORT", "PHASE_OCCUPYTILE", "PHASE_REPOSITION", "PHASE_LEAVE", "PHASE_WORK",
-        // pools, stairs and the pee cleaner
-        "PHASE_USE_STAIRS", "PHASE_FINDPOOLCLEANSPOT", "PHASE_PEE_CLEANER_CLEAN",
-    };
-    int index = 0;
-    for (const char* kind : kinds)
-        AddAction(("ACTION_TEST_LATER_" + std::to_string(index++)).c_str(), kind);
-    Load();
-    index = 0;
-    for (const char* kind : kinds) {
-        qf::Ref<SetupZeb> zeb = MakeZeb("zeb_later");
-        qf::Ref<SetupTarget> target = MakeTarget("OBJECT_ABSTRACT_CHAIR", "chair_later");
-        const std::string action = "ACTION_TEST_LATER_" + std::to_string(index++);
-        EXPECT_EQ(Begin(*zeb, action.c_str(), target.get(), Tile(8, 8, 0)), SetupOutcome::Fails) << kind;
-        // Nothing was started on the way.
-        EXPECT_TRUE(zeb->CallsOf("walk").empty()) << kind;
-        EXPECT_TRUE(zeb->CallsOf("posture").empty()) << kind;
-    }
-}
-
 TEST_F(PhaseSetup, ChangeStateTakesOnlyAPersonState)
 {
     struct Case {

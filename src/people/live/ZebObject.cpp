@@ -52,6 +52,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     SetObjectFlags(MapObject::ObjectZeb | MapObject::Selectable);
     // The placed objects below reach a scene's person through the live Zeb.
     IZebObject::InstallFromZebObject([](ZebObject* zeb) -> IZebObject* { return zeb; });
+    IZebObject::InstallMealIcon(&ZebObject::GetMealIcon);
     m_PathfindComponent = std::make_unique<PathfindComponent>(GetZebWorld(), this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
@@ -589,14 +590,6 @@ void ZebObject::ReloadGoalPrompt() const
 
 // ---- Kept from the scene's and screens' earlier use ----
 
-bool ZebObject::RespondToEvent(const Symbol& event, MapObject* source, MapObject* target)
-{
-    (void)event;
-    (void)source;
-    (void)target;
-    return false;
-}
-
 void ZebObject::CompleteEvent(const Symbol& event)
 {
     // Kept once: a person completes the same event many times in a game.
@@ -620,36 +613,6 @@ void ZebObject::GetParents(Symbol& parent1, Symbol& parent2) const
     parent2 = Symbol();
     if (m_ZebRecord)
         m_ZebRecord->GetParentIDs(parent1, parent2);
-}
-
-Symbol ZebObject::GetWorkAction() const
-{
-    return Symbol(ACTION_GOTOWORK);
-}
-
-void ZebObject::SetCareer(const Symbol& career, int level, int optionalStartTimeIndex)
-{
-    // A new career starts from no progress.
-    if (m_ZebRecord)
-        m_ZebRecord->SetCareer(career, level, optionalStartTimeIndex, true);
-}
-
-bool ZebObject::StartSeaSickness()
-{
-    const bool ageAccepted = m_ZebRecord && (m_ZebRecord->IsAdult() || m_ZebRecord->IsTween());
-    if (!ageAccepted || IsBusy() || IsInPool())
-        return false;
-    ZebStateTransition(Symbol(ZEB_STATE_SEASICK));
-    return true;
-}
-
-void ZebObject::NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind, int amount)
-{
-    (void)randomise;
-    (void)currencyKind;
-    (void)amount;
-    if (completion)
-        completion();
 }
 
 } // namespace qf::app

@@ -44,6 +44,7 @@ class Object;
 
 namespace qf::app {
 
+class CircularContextMenu;
 class DollComponent;
 class FashionDesignComponent;
 class ISceneGame;
@@ -307,18 +308,17 @@ public:
     const std::vector<OccupiedLock>& GetOccupiedObjects() const { return m_OccupiedObjects; }
     MapObject* GetPostureObject() const override { return m_PostureLock.m_Valid ? m_PostureLock.m_Object : nullptr; }
 
-    // ---- Filled by later work (ZebObjectPending.cpp): each neutral until
-    // then ----
-    // The rest of a person's life: the states do nothing yet.
+    // ---- The states of attention, listening and sea sickness
+    // (ZebObjectRelationships.cpp, ZebObjectBuffs.cpp) ----
     virtual void ZebUpdateGetAttention(int frameMS);
     virtual void ZebUpdateListen(int frameMS);
     virtual void ZebUpdateSeaSickness(int frameMS);
-    // ---- animation: calls into later work, neutral until then ----
-    // Pools: whether a toddler in the bath faces left (never yet).
-    virtual bool IsToddlerFacingLeftInBath() const { return false; }
-    // Buff effects of snuggling and of a wedding (none yet).
-    virtual void AddSnuggleFX() {}
-    virtual void AddWeddingFX() {}
+    // ---- animation: calls into other concerns ----
+    // Pools: whether a toddler in the bath faces left (ZebObjectPools.cpp).
+    virtual bool IsToddlerFacingLeftInBath() const;
+    // Buff effects of snuggling and of a wedding.
+    virtual void AddSnuggleFX();
+    virtual void AddWeddingFX();
     // ---- end animation: calls into later work ----
 
     // ---- walking: the path follower's use (ZebObjectWalking.cpp) ----
@@ -340,7 +340,7 @@ public:
     // Sends the person off the lot through one of the house's exits.
     void QueueLeaveArea(const Symbol& destination);
     PathfindComponent* GetPathfindComponent() const { return m_PathfindComponent.get(); }
-    // Pools fill it (ZebObjectPending.cpp): the no-ladder tutorial's test.
+    // The no-ladder tutorial's test (ZebObjectPools.cpp).
     virtual void CheckForNoLadderTutorial();
     // ---- end walking ----
 
@@ -348,9 +348,8 @@ public:
     virtual void BeginZebPhaseSpecificActions(const Phase& phase);
     using PhaseSetupFunction = std::function<void(ZebObject& person, const Phase& phase)>;
     static void InstallPhaseSetup(PhaseSetupFunction setup);
-    // Operations of later work that the set-up calls; until that work lands
-    // (ZebObjectPending.cpp) the ageing effect and the transient effect do
-    // nothing.
+    // Operations of other concerns that the set-up calls: the ageing effect
+    // (ZebObjectBuffs.cpp) and the transient effect (ZebObjectMoney.cpp).
     virtual void AddAgeFX();
     virtual void SpawnTransientEffect(const Symbol& type, const Symbol& locator);
     // ---- end phase set-up ----
@@ -551,8 +550,8 @@ public:
     void DoAutonomy();
     // A pet goes to the object that called it over.
     void QueueAutonomousActionFor(MapObject* object);
-    // Whether this person can start a chat with the other; the
-    // relationships work answers it, until then nobody is talkable.
+    // Whether this person can start a chat with the other
+    // (ZebObjectRelationships.cpp).
     virtual bool IsZebTalkableTo(ZebObject* other) const;
     // ---- end autonomy ----
 
@@ -694,10 +693,232 @@ public:
     // Plays the phase's feedback animation for the action and applies the
     // action's one-off effects.
     virtual void PerformPhaseFeedback(const Symbol& actionId, const Phase& phase);
-    // The answer to a consumable's purchase box; money and rewards fill it
-    // (ZebObjectPending.cpp), until then either answer fails the phase.
+    // The answer to a consumable's purchase box (ZebObjectMoney.cpp).
     virtual void BuyConsumableConfirmed(bool confirmed);
     // ---- end payment phases ----
+
+    // ---- context menu and interface hooks (ZebObjectContextMenu.cpp, ZebObjectUIHooks.cpp) ----
+    // A tap on this person by the actor: kContextMenuPrepared when the tap
+    // was handled or a menu with items was prepared, kContextMenuSwitchZeb
+    // when nothing was (the scene then hands control to this person). The
+    // flag is not used.
+    CreateContextMenuResult CreateContextMenu(ZebObject* actor, bool probe) override;
+    // True when the tap was consumed without a menu.
+    virtual bool HandleZebSpecificContextMenuEarlyOut(ZebObject* actor);
+    // True while the social tutorial hides the action.
+    bool RestrictActionsForTutorial(const Action* action) const;
+    // The filter of one person-to-person action between the actor and this
+    // person: adds the action's entry, an entry that explains a refusal, or
+    // nothing.
+    void AddZebInteractionItem(CircularContextMenu& menu, ZebObject* actor, const Action* action);
+    // Taps on the person's world icons: the hobby wait icon, and the stop of
+    // the fashion-design slot machine with its result.
+    void WaitIconTapped();
+    void FashionDesignIconTapped(int result);
+    // Finishes the current action at once (the progress dialog's quick
+    // completion, false; the fed toddler's own completion, true). It
+    // charges nothing.
+    void CompleteCurrentActionForUI(bool nested) override;
+    // Completes the current action as cancelled and reports the cancel.
+    virtual void CancelCurrentActionForUI();
+    // Where the censor patch sits and how large it is.
+    Point3 GetCensorPosition() const;
+    float GetCensorScale() const;
+    // Undressed: the model's state, or during an abstract update the
+    // stored appearance type.
+    bool IsNaked() const;
+    // Quick completion runs at most this many passes over its participants.
+    static constexpr int kMaxQuickCompletePasses = 11;
+    // ---- end context menu and interface hooks ----
+
+    // ---- buffs (ZebObjectBuffs.cpp) ----
+    // Starts the buff unless its resolution is already triggered: its
+    // immediate motive changes, the buffs it excludes removed, its custom
+    // effects and its trigger event. A buff the data lacks starts nothing.
+    virtual void ActivateBuff(const Symbol& buff);
+    // The particle effects, pass-out and events of a buff starting or
+    // ending.
+    void ActivateBuffCustomEffects(const Symbol& buff);
+    void DeactivateBuffCustomEffects(const Symbol& buff);
+    // No timeout chain buff held and every start condition true.
+    bool BuffStartConditionsExist(const class Buff* buff) const;
+    // Any end condition true; without end conditions, the start conditions
+    // gone.
+    bool BuffIsResolutionTriggered(const class Buff* buff) const;
+    // Whether one of the held buffs lists the buff among its exclusions.
+    static bool BuffIsExcludedByCurrentBuffs(const Symbol& buff, const std::vector<const class Buff*>& held);
+    // What a buff flagged Event does when it times out.
+    void TriggerBuffTimeoutEvent(const class Buff* buff);
+    void AddPlatinumFX();
+    void AddStinkFX();
+    // The ageing timers, before the placed object's own handling.
+    void OnPersistentTimerComplete(const Symbol& timer) override;
+    // ---- end buffs ----
+
+    // ---- relationships and company (ZebObjectRelationships.cpp) ----
+    // Applies the effect toward the other person `count` times (once for a
+    // count below 2), each amount truncated to a whole number.
+    void ApplyRelationshipEffect(const ActionRelationshipEffect& effect, IZebObject* other, int count) override;
+    // Moves friendship and romance with the other and follows the state the
+    // new levels lead to; amounts that are not finite count 0.
+    void AdjustRelationshipLevels(ZebObject* other, float friendship, float romance);
+    // Events, goals, watchers and the milestone reward of a new state, then
+    // the record takes it; nothing without another person.
+    void OnRelationshipStateChange(ZebObject* other, const Symbol& oldState, const Symbol& newState);
+    // The answer to another person's finished action on this one; true when
+    // the chosen effect asks the caller to respond.
+    bool RespondToAction(const Symbol& action, ZebObject* actor);
+    void RespondToAction(const Symbol& action, IZebObject* actor) override;
+    // The target is a person and the two sit on chairs at the same point.
+    bool IsSeatedConversation() const;
+    // The actions either person may do with the other, by their actor flags.
+    void GetAppropriateZebToZebActions(std::vector<const Action*>& out, ZebObject* other) const;
+    uint32_t GetActorFlags() const override;
+    virtual bool IsMarried() const;
+    // True with the refusal text when the two cannot move in together.
+    bool GetAskToMoveInFailMessage(ZebObject* other, String& text) const;
+    // How far a talker may stand from the person whose attention it wants,
+    // and how long it tries.
+    static constexpr float kGetAttentionRange = 48.0f;
+    static constexpr int32_t kGetAttentionTimeoutMS = 4000;
+    // ---- end relationships and company ----
+
+    // ---- careers and work (ZebObjectCareer.cpp) ----
+    // The go-to-work flags of the shift at the current game minute.
+    static constexpr int kWorkTimeEarly = 1;
+    static constexpr int kWorkTimeOnTime = 2;
+    static constexpr int kWorkTimeLate = 4;
+    static constexpr int kWorkTimeNone = 8;
+    // The object record's value: the UTC second until which the go-to-work
+    // reminder rests.
+    static constexpr const char* kGoToWorkMessageKey = "gotowork_message";
+    // One of the flags above; none without a career, with the workplace
+    // locked, after a day's work, on a day off or with hours that are no
+    // time of day.
+    int GetTimeFlags() const;
+    bool HasWorkedToday() const;
+    bool CanGotoWork() const;
+    bool IsGoToWorkMessageAllowed();
+    // The object is of the career's workplace type.
+    bool IsPlaceForWork(const MapObject* object) const;
+    // The work day starts: at work, the day's start and the last work day
+    // recorded (again when forced).
+    void PerformPhaseWork(bool force);
+    // Puts the person into the competition phase with its whole length.
+    void SetupBeingAtWorldRecordCenter();
+    // The career's demotion layout; empty without a career.
+    CString GetCareerDemotionLayout() const;
+    // ---- end careers and work ----
+
+    // ---- money, experience and rewards (ZebObjectMoney.cpp) ----
+    // Every change of the player's Zebcoins, lifestyle points and
+    // experience made for a person goes through these three: telemetry
+    // when a reason is given, a floating value above an active person.
+    // An amount of 0 changes nothing.
+    void AdjustZebcoins(int amount, const std::wstring& reason);
+    // Negative amounts spend; an amount of 0 still shows its value.
+    void AdjustLifestylePoints(int amount, const std::wstring& reason);
+    // The cupcake fills every need for lifestyle points while the mood is
+    // low enough; false when it is refused, nothing changed then.
+    bool CanCupcake() const;
+    bool Cupcake();
+    // The Zebcoins the action costs this person (its fourth argument names
+    // what is bought).
+    int GetZebcoanCostForAction(const Symbol& action) const override;
+    // What cooking the meal from home costs; both 0 for no meal or one the
+    // inventory holds, both untouched for a meal without an object type.
+    void GetMealCost(const struct Meal* meal, int& money, int& lifestylePoints) const;
+    // The icon of the meal's object type; empty without one.
+    static const char* GetMealIcon(const Symbol& meal);
+    // The promotion in a hobby: the dialog, the goals, the telemetry and
+    // the level's unlock or its fallback rewards.
+    void OnHobbyLevelIncrease(const class Hobby& hobby);
+    // The cancel or quick-complete effect above an active person.
+    void DisplayActionEffect(bool cancelled);
+    // The reason a phase gives the telemetry: the current action's id, its
+    // last characters when it is longer.
+    std::wstring GetActionReason() const;
+    static constexpr size_t kActionReasonLength = 20;
+    // ---- end money, experience and rewards ----
+
+    // ---- leaving the lot, pools and stairs (ZebObjectLeaving.cpp, ZebObjectPools.cpp) ----
+    // The set-up of the kinds that move the person without walking, mark
+    // tiles in front of it or take it off the lot: teleport, occupy tile,
+    // reposition (and its check), go to, leave, go for a drive and work.
+    void BeginLeavingPhase(const Phase& phase);
+    // With a target and no locator id: onto the target's interest point.
+    // Otherwise onto one of the world's teleport locators drawn at random
+    // (the id only selects this mode); a lot without locators, or a target
+    // without a usable point, leaves the person where it is.
+    void PerformPhaseTeleport(const Symbol& locatorId);
+    // Raises ("set") or lowers the occupancy count of the "distance" tiles in
+    // front, the farthest first; the count stays within 0 and 7.
+    void PerformPhaseOccupyTile();
+    // The set-up of the pool, pee-cleaner and stairs kinds.
+    void BeginPoolPhase(const Phase& phase);
+    // Pools: who may swim, leave, and how dirty the water may be.
+    bool CanLeavePool() const;
+    // Cleans the pool in front (or under) the person by the share of the
+    // phase's "pool_clean_amount" that `seconds` of the phase make up.
+    void UpdatePoolCleaning(float seconds);
+    // Writes a walkable spot of the person's pool (else its own tile) into
+    // the current action's tile.
+    void WalkToRandomSpotInPool();
+    // The nearest free puddle by path on the person's storey, locked and
+    // written into the current action's tile; false without one.
+    bool WalkToRandomPeeCleanerTarget();
+    // The last tile off the water, walking the path from the other person
+    // to the point backwards, that this person can reach, and the water
+    // tile after it (all coordinates INT32_MAX when the point itself is off
+    // the water).
+    bool FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Tile& poolTile, Tile& edgeTile) const;
+    // The station whose record names this person as its cleaner; null when
+    // none.
+    MapObject* GetPeeCleanerStation() const;
+    // The phase handlers; each ends or fails its own phase.
+    void PerformPhaseFindLeavePool();
+    void PerformPhaseFindDunkSpot();
+    void PerformPhaseFindPoolCleanSpot();
+    void PerformPhasePeeCleanerClean();
+    void PerformPhaseStartReturnToPeeCleanerStation();
+    void PerformPhaseCheckPeeCleanerAtStation();
+    void PerformPhaseCheckPeeCleanerInFrontOfStation();
+    void PerformPhaseUseStairs();
+    // ---- end leaving the lot, pools and stairs ----
+
+    // ---- appearance, bartending and mini-games (ZebObjectAppearance.cpp, ZebObjectBartending.cpp, ZebObjectMinigames.cpp) ----
+    // The character editor's modes a person opens it in: its own look, a
+    // new person's, each also while the house template is edited.
+    static constexpr int kAppearanceEditorEdit = 2;
+    static constexpr int kAppearanceEditorEditTemplate = 3;
+    static constexpr int kAppearanceEditorNew = 10;
+    static constexpr int kAppearanceEditorNewTemplate = 11;
+    // The loading the editor's scene needs.
+    static constexpr uint32_t kAppearanceEditorLoadMask = 263;
+    // The model's appearance while a costume is worn.
+    static constexpr int kAppearanceCostume = 2;
+    // Opens the character editor on this person; the model takes the new
+    // look when the editor closes.
+    virtual void EditAppearance();
+    // Ages the person at once: its type, stored look, model, cot and buffs
+    // follow the new age.
+    virtual void ForceChangeAge(const Symbol& age);
+    // The set-up of the bartending kinds: the bartender's waiting phase, a
+    // customer's order and the bartender's break.
+    void BeginBartendingPhase(const Phase& phase);
+    // A customer hands its order to the bar's bartender as a sub-action.
+    void PerformPhaseBartenderDo();
+    // The bartender's break releases the customers waiting at its bar.
+    void PerformPhaseBartenderBreakWait();
+    // The set-up of the hobby mini-game kinds: the actors spawned beside
+    // the person, the targets they go to, and what was collected.
+    void BeginMinigamePhase(const Phase& phase);
+    void PerformPhaseSpawnDoll();
+    void PerformPhaseSpawnDollFinish(const Symbol& dollType);
+    void PerformPhaseSpawnGhost();
+    void PerformPhaseSpawnDummyFish();
+    void PerformPhaseChooseDollEscape();
+    // ---- end appearance, bartending and mini-games ----
 
     // Buffs, relationships, work, money and the interface's hooks.
     virtual void UpdateExistingBuffs(int ms);
@@ -714,15 +935,15 @@ public:
     // The celebration action (possibly empty) and its target.
     virtual Symbol GetActionCompleteCelebration(bool cancelled, MapObject*& target);
     virtual bool HasHobbyWaitIcon() const;
-    bool IsHobbyTraining() const override { return false; }
+    bool IsHobbyTraining() const override;
     virtual void TryShowBusyBar();
-    virtual void SetupBeingAtWork() {}
+    virtual void SetupBeingAtWork();
     virtual void PutOnHomeClothes();
-    bool IsWearingWorkClothes() const override { return false; }
+    bool IsWearingWorkClothes() const override;
     // The work outfit; isFullOutfit says whether it replaces the whole
     // appearance.
     virtual bool GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const;
-    virtual TimeValue GetWorkDuration(const Symbol& career) const { (void)career; return TimeValue(); }
+    virtual TimeValue GetWorkDuration(const Symbol& career) const;
     virtual void PerformPhaseWorkEnd();
     virtual void PerformPhaseCompeteEnd();
     virtual void HandleSpinChangeCostume();
@@ -732,39 +953,39 @@ public:
     bool CheckPeeCleanerAtStation(MapObject* station) const override;
 
     // ---- Kept from the scene's and screens' earlier use ----
-    virtual bool IsWaitingForTreasureTap() const { return false; }
-    virtual void DigUpTreasureIconTapped() {}
+    virtual bool IsWaitingForTreasureTap() const;
+    virtual void DigUpTreasureIconTapped();
     virtual bool RespondToEvent(const Symbol& event, MapObject* source, MapObject* target);
     void CompleteEvent(const Symbol& event) override;
     bool HasCompletedEvent(const Symbol& event) const override;
     ZebRecord* GetZebRecord() const override { return m_ZebRecord.get(); }
-    virtual bool CanSwim() const { return false; }
+    virtual bool CanSwim() const;
     virtual bool IsAdult() const;
     virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
-    virtual bool IsBabysitting() const { return false; }
-    virtual bool NeedsToTakeCareOfBabyInCot() const { return false; }
+    virtual bool IsBabysitting() const;
+    virtual bool NeedsToTakeCareOfBabyInCot() const;
     Symbol GetCurrentState() const { return m_ZebState; }
     Symbol GetPosture() const override { return m_Posture; }
-    virtual bool IsWorking() const { return false; }
-    virtual bool IsCompeting() const { return false; }
-    virtual bool GoToWorkMessageNeeded() const { return m_GoToWorkMessageNeeded; }
-    virtual void GotoWorkMessageShown() { m_GoToWorkMessageNeeded = false; }
-    void SetGoToWorkMessageNeeded(bool needed) { m_GoToWorkMessageNeeded = needed; }
+    virtual bool IsWorking() const;
+    virtual bool IsCompeting() const;
+    virtual bool GoToWorkMessageNeeded();
+    virtual void GotoWorkMessageShown();
     virtual Symbol GetWorkAction() const;
-    virtual void LoseJob() {}
-    virtual void CareerDayWorked() {}
-    bool CareerPassNextLevelRequirements() const override { return false; }
+    virtual void LoseJob();
+    virtual void CareerDayWorked();
+    bool CareerPassNextLevelRequirements() const override;
     void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override;
-    int CheckXPRequirements(int xp, IMapObject* placedObject) const override { (void)placedObject; return xp; }
-    virtual void StartVomit() {}
+    int CheckXPRequirements(int xp, IMapObject* placedObject) const override;
+    virtual void StartVomit();
     // Accepts only standing, idle adults and tweens outside pools.
     virtual bool StartSeaSickness();
     bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }
     // Opens the appearance editor with a randomise option (1 a new adult,
-    // 2 a new baby); closed at once until the editor is reached.
+    // 2 a new baby) and the new person's cost; the completion runs when
+    // the editor closes.
     virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
                                int amount);
-    virtual void DisplayActionProgressPanel() {}
+    void DisplayActionProgressPanel() override;
     bool IsHiddenForIntro() const { return m_ZebState == Symbol(ZEB_STATE_HIDE); }
     MapObject* GetActivationSupport() const { return m_Support.get(); }
     const IMapObject* GetPersonObject() const override { return this; }
@@ -875,6 +1096,20 @@ public:
     // ---- end fields: flow phases ----
     // ---- fields: payment phases ----
     // ---- end fields: payment phases ----
+    // ---- fields: context menu and interface hooks ----
+    // ---- end fields: context menu and interface hooks ----
+    // ---- fields: buffs ----
+    // ---- end fields: buffs ----
+    // ---- fields: relationships and company ----
+    // ---- end fields: relationships and company ----
+    // ---- fields: careers and work ----
+    // ---- end fields: careers and work ----
+    // ---- fields: money, experience and rewards ----
+    // ---- end fields: money, experience and rewards ----
+    // ---- fields: leaving the lot, pools and stairs ----
+    // ---- end fields: leaving the lot, pools and stairs ----
+    // ---- fields: appearance, bartending and mini-games ----
+    // ---- end fields: appearance, bartending and mini-games ----
 
     // ---- Fields the scene reads and writes ----
     // ---- life: how they follow the person's own: m_InScene from a
@@ -902,7 +1137,6 @@ private:
     ISceneGame* m_Scene;
     std::shared_ptr<ZebRecord> m_ZebRecord;
     qf::Ref<MapObject> m_Support;
-    bool m_GoToWorkMessageNeeded = false;
     bool m_PlayerBehaviour = false;
 };
 

@@ -183,10 +183,4 @@ void ZebObject::QueueAutonomousActionFor(MapObject* object)
     InterruptWithAction(group, object, Tile::NotSet, Symbol(), -1);
 }
 
-bool ZebObject::IsZebTalkableTo(ZebObject* other) const
-{
-    (void)other;
-    return false;
-}
-
 } // namespace qf::app

@@ -123,22 +123,6 @@ bool FlowPointsAt(const ZebObject& partner, const ZebObject& person)
     return !FlowIsEmpty(data->m_Arg4) && data->m_Arg4 == person.GetID();
 }
 
-// Both sit on chairs, the person's target is the other, and the two stand
-// on the same point.
-bool FlowIsSeatedConversation(const ZebObject& person)
-{
-    const ZebObject* target = FlowTargetPerson(person);
-    if (!target || person.GetPosture() != Symbol(POSTURE_SITTING_CHAIR) ||
-        target->GetPosture() != Symbol(POSTURE_SITTING_CHAIR))
-        return false;
-    const ZebObject::Point3 own = person.GetPos();
-    const ZebObject::Point3 other = target->GetPos();
-    const float dx = own.getX() - other.getX();
-    const float dy = own.getY() - other.getY();
-    const float dz = own.getZ() - other.getZ();
-    return dx * dx + dy * dy + dz * dz == 0.0f;
-}
-
 // a + b, held at the ends of the 64-bit range (saved times are untrusted).
 int64_t FlowSaturatingAdd(int64_t a, int64_t b)
 {
@@ -346,7 +330,7 @@ void ZebObject::PerformPhaseJumpIfSeatedConversation(const Phase& phase)
         }
     }
     const std::shared_ptr<ActionData> data = FlowRunningAction(*this);
-    if (data && FlowIsSeatedConversation(*this)) {
+    if (data && IsSeatedConversation()) {
         const int count = data->m_Action->GetPhaseCount();
         const int first = data->m_PhaseIndex < 0 ? 0 : std::min(data->m_PhaseIndex, count - 1) + 1;
         for (int index = first; index < count; ++index) {

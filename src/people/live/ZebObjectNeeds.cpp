@@ -56,6 +56,8 @@ void ZebObject::UpdateMotives(int ms)
     const int64_t steps = waiting / kNeedsStepMs;
     m_MotiveTickAccumulator = int32_t(waiting - steps * kNeedsStepMs);
     const float seconds = float(steps * kNeedsStepMs) * 0.001f;
+    // Cleaning a pool advances with the whole steps only.
+    UpdatePoolCleaning(seconds);
 
     const bool busy = IsBusy();
     const float drain = NeedsDrainFactor();

@@ -790,12 +790,37 @@ void RunSetup(ZebObject& person, const Phase& phase)
         person.PerformPhaseCheckForMultiplayer();
         return;
 
-    // Kinds whose set-up comes with later work fail, so that the person
-    // goes on.
+    // Teleports, tile occupation, repositioning and leaving the lot.
+    case PHASE_GOFORDRIVE:
+    case PHASE_GOTO:
+    case PHASE_LEAVE:
+    case PHASE_OCCUPYTILE:
+    case PHASE_REPOSITION:
+    case PHASE_REPOSITION_CHECK:
+    case PHASE_TELEPORT:
+    case PHASE_WORK:
+        person.BeginLeavingPhase(phase);
+        return;
+
+    // Pools, the pee cleaner and stairs.
+    case PHASE_USE_STAIRS:
+    case PHASE_FINDDUNKSPOT:
+    case PHASE_FINDPOOLCLEANSPOT:
+    case PHASE_FINDLEAVEPOOL:
+    case PHASE_PEE_CLEANER_CLEAN:
+    case PHASE_START_RETURN_TO_PEE_CLEANER_STATION:
+    case PHASE_CHECK_PEE_CLEANER_AT_STATION:
+    case PHASE_CHECK_PEE_CLEANER_IN_FRONT_OF_STATION:
+        person.BeginPoolPhase(phase);
+        return;
+
     // Bartending.
     case PHASE_BARTENDER_AUTONOMY:
     case PHASE_BARTENDER_BREAKWAIT:
     case PHASE_BARTENDER_DO:
+        person.BeginBartendingPhase(phase);
+        return;
+
     // Hobby mini-games.
     case PHASE_MINIGAME_OBJECT_COLLECTED:
     case PHASE_DIVE_NORMAL:
@@ -806,25 +831,7 @@ void RunSetup(ZebObject& person, const Phase& phase)
     case PHASE_FINDGHOSTOBJECT:
     case PHASE_CHOOSE_MINIGAME_OBJECT:
     case PHASE_SPAWN_HOBBYZEB:
-    // Teleports, tile occupation, repositioning and leaving the lot.
-    case PHASE_GOFORDRIVE:
-    case PHASE_GOTO:
-    case PHASE_LEAVE:
-    case PHASE_OCCUPYTILE:
-    case PHASE_REPOSITION:
-    case PHASE_REPOSITION_CHECK:
-    case PHASE_TELEPORT:
-    case PHASE_WORK:
-    // Pools, the pee cleaner and stairs.
-    case PHASE_USE_STAIRS:
-    case PHASE_FINDDUNKSPOT:
-    case PHASE_FINDPOOLCLEANSPOT:
-    case PHASE_FINDLEAVEPOOL:
-    case PHASE_PEE_CLEANER_CLEAN:
-    case PHASE_START_RETURN_TO_PEE_CLEANER_STATION:
-    case PHASE_CHECK_PEE_CLEANER_AT_STATION:
-    case PHASE_CHECK_PEE_CLEANER_IN_FRONT_OF_STATION:
-        person.FailZebPhase(false);
+        person.BeginMinigamePhase(phase);
         return;
 
     // No set-up: PHASE_CHECKLOCK, the PHASE_EVENT_ kinds, PHASE_FEEDTODDLER,

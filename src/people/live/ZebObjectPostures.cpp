@@ -804,9 +804,6 @@ int ZebObject::GetFacingForChairType(MapObject* chair, int side, int interestPoi
     return chair->GetFacing();
 }
 
-void ZebObject::MakeModelNaked() {}
-
-void ZebObject::SetWearingWorkClothes(bool on) { (void)on; }
 
 // ---- Helpers ----
 

@@ -129,20 +129,6 @@ bool SearchJumpToLabel(ZebObject& person, const SearchContext& context, const Sy
     return elsewhere && person.JumpToLabeledPhase(label);
 }
 
-// ---- stand-ins for the pool and pee-cleaner choosers ----
-
-// The pool work fills this with a walkable spot of the pool; until then the
-// chooser's own fallback, the person's tile.
-void SearchSpotInPool(ZebObject& person, ActionData& data) { data.m_ArgTile = person.GetTilePosition(); }
-
-// The pee cleaner's work fills this with the nearest puddle; until then
-// there is none.
-bool SearchPeeCleanerTarget(ZebObject& person)
-{
-    (void)person;
-    return false;
-}
-
 // ---- random spots and objects ----
 
 void SearchRandomSpot(ZebObject& person, const SearchContext& context, const Phase& phase)
@@ -154,9 +140,9 @@ void SearchRandomSpot(ZebObject& person, const SearchContext& context, const Pha
     } else if (phase.ChooseRandomInRoom()) {
         person.WalkToRandomSpotInRoom();
     } else if (phase.ChooseRandomInPool()) {
-        SearchSpotInPool(person, *context.m_Data);
+        person.WalkToRandomSpotInPool();
     } else if (phase.ChooseRandomPeeCleanerTarget()) {
-        if (!SearchPeeCleanerTarget(person)) {
+        if (!person.WalkToRandomPeeCleanerTarget()) {
             person.FailZebPhase(false);
             return;
         }

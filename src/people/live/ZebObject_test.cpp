@@ -98,9 +98,8 @@ TEST(ZebObject, NeutralAnswersAndTheStateTheSceneSets)
     EXPECT_TRUE(saved->IsPersistenceValid(Symbol("HOUSE_PLAYER_HOME")));
     EXPECT_FALSE(saved->IsPersistenceValid(Symbol("HOUSE_OTHER")));
 
-    zeb->SetGoToWorkMessageNeeded(true);
     zeb->GotoWorkMessageShown();
-    EXPECT_FALSE(zeb->GoToWorkMessageNeeded());
+    EXPECT_FALSE(zeb->GoToWorkMessageNeeded()) << "no career";
     EXPECT_EQ(zeb->GetWorkAction(), Symbol(ACTION_GOTOWORK));
     EXPECT_FALSE(zeb->IsPlayerZeb());
     EXPECT_FALSE(zeb->StartSeaSickness()) << "without a record its age is unknown";

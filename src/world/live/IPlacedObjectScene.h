@@ -337,6 +337,10 @@ public:
     // Drops every path planned over the grid (the world's cached query and
     // the active people's plans); nothing without a scene that answers.
     virtual void InvalidatePathfinding() {}
+    // ---- money, experience and rewards ----
+    // Counts a watched event without a condition for the goals.
+    virtual void WatchedEvent(const Symbol& watcherType) { (void)watcherType; }
+    // ---- end money, experience and rewards ----
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

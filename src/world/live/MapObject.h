@@ -869,6 +869,11 @@ public:
     const std::shared_ptr<TownMapIcon>& GetTownMapIcon() const { return m_TownMapIcon; }
     void SetTownMapIcon(const std::shared_ptr<TownMapIcon>& icon) { m_TownMapIcon = icon; }
 
+    // ---- leaving the lot ----
+    // Drops an override angle, so that the facing orients the model again.
+    void ClearOverrideFacingAngle() { m_FacingOverrideMode = 0; }
+    // ---- end leaving the lot ----
+
 protected:
     // Town-map buildings: the lot the building is built from and its icon.
     const BuildableLot* m_BuildableLot = nullptr;

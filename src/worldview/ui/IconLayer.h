@@ -197,6 +197,56 @@ public:
         return false;
     }
 
+    // ---- relationships and company ----
+    // A plus, heart or minus response floating above the person for the
+    // seconds given (the heart's count picks its size); the world view's
+    // icon work draws them, until then they show nothing.
+    virtual void AddPlus(const ZebObject* zeb, int amount, float seconds)
+    {
+        (void)zeb;
+        (void)amount;
+        (void)seconds;
+    }
+    virtual void AddHeart(const ZebObject* zeb, int count, float seconds)
+    {
+        (void)zeb;
+        (void)count;
+        (void)seconds;
+    }
+    virtual void AddMinus(const ZebObject* zeb, int amount, float seconds)
+    {
+        (void)zeb;
+        (void)amount;
+        (void)seconds;
+    }
+    // ---- end relationships and company ----
+
+    // ---- money, experience and rewards: what a person's rewards show over
+    // it (the world view's icon work draws them; until then nothing is
+    // shown) ----
+    // A floating value of hobby skill gained, rising at the position.
+    virtual void AddHobbySkillEffect(const MapObject* object, const Vectormath::Aos::Point3& position, float amount,
+                                     int index)
+    {
+        (void)object;
+        (void)position;
+        (void)amount;
+        (void)index;
+    }
+    // The effect over a person whose action was cancelled, or completed at
+    // once.
+    virtual void AddCancelActionEffect(const ZebObject* zeb) { (void)zeb; }
+    virtual void AddQuickCompleteEffect(const ZebObject* zeb) { (void)zeb; }
+    // ---- end money, experience and rewards ----
+
+    // ---- context menu and interface hooks (the world view's icon work
+    // draws them; until then nothing is shown) ----
+    // The busy bar over a person occupied with an action.
+    virtual void AddBusyEffect(const ZebObject* zeb) { (void)zeb; }
+    // Removes the fashion slot machine from the person.
+    virtual void RemovePlayerSlotMachineEffect(const ZebObject* zeb) { (void)zeb; }
+    // ---- end context menu and interface hooks ----
+
 private:
     int m_MapObjectIconState = kIconsEnabled;
     std::vector<CarPrize> m_CarPrizes;

@@ -1,0 +1,89 @@
+// The bar's phases: the bartender waits in its own state, customers hand
+// their orders to it as sub-actions, and its break releases the customers.
+#include "people/live/ZebObject.h"
+
+#include "definitions/Action.h"
+#include "game/ISceneGame.h"
+#include "people/live/ActionData.h"
+
+#include <memory>
+#include <vector>
+
+namespace qf::app {
+
+void ZebObject::BeginBartendingPhase(const Phase& phase)
+{
+    switch (int(phase.GetID())) {
+    case PHASE_BARTENDER_AUTONOMY:
+        // The bartender state serves from here; the phase keeps running.
+        ZebStateTransition(Symbol(ZEB_STATE_BARTENDER));
+        BeginShellAction();
+        return;
+    case PHASE_BARTENDER_DO:
+        PerformPhaseBartenderDo();
+        return;
+    case PHASE_BARTENDER_BREAKWAIT:
+        PerformPhaseBartenderBreakWait();
+        return;
+    default:
+        FailZebPhase(false);
+        return;
+    }
+}
+
+void ZebObject::PerformPhaseBartenderDo()
+{
+    ActionData* data = GetCurrentActionData();
+    const Symbol order = data ? data->m_CurrentPhase.GetInjectAction() : Symbol();
+    const qf::Ref<ZebObject> bartender =
+        m_Scene ? m_Scene->FindActiveZebWithShellAction(Symbol(ACTION_BECOMEBARTENDER)) : nullptr;
+    if (int(order) == 0 || !bartender) {
+        FailZebPhase(true);
+        return;
+    }
+    data->m_Arg4 = bartender->GetID();
+    // Once the order is served the bartender repeats the phase it was in.
+    if (ActionData* serving = bartender->GetCurrentActionData())
+        --serving->m_PhaseIndex;
+    bartender->PerformPhaseInvokeSubAction(order, this);
+    EndZebPhase(false);
+}
+
+void ZebObject::PerformPhaseBartenderBreakWait()
+{
+    std::vector<qf::Ref<ZebObject>> customers;
+    if (m_Scene) {
+        for (ZebObject* customer : m_Scene->FindActiveZebsInteractingWith(GetZebActionArg1()))
+            customers.emplace_back(customer);
+    }
+    for (const qf::Ref<ZebObject>& customer : customers) {
+        if (!customer || customer.get() == this)
+            continue;
+        // While catching up, a customer that has not reached its state
+        // change is moved there at once.
+        const std::shared_ptr<ActionData> entry =
+            customer->GetActionQueue().empty() ? nullptr : customer->GetActionQueue().front();
+        if (IsAbstractUpdate() && entry && entry->m_Action &&
+            customer->GetZebPhaseID() != Symbol(PHASE_CHANGESTATE)) {
+            const int position = entry->m_Action->GetPhasePosition(Symbol(PHASE_CHANGESTATE));
+            if (position != -1) {
+                entry->m_PhaseIndex = position - 1;
+                customer->EndZebPhase(false);
+                // Only while the same action still runs: an ended one has
+                // no state change to go to.
+                if (customer->GetCurrentActionData() == entry.get()) {
+                    const Phase next = entry->m_Action->GetPhase(position);
+                    entry->m_CurrentPhase = next;
+                    customer->BeginZebPhase(next);
+                }
+            }
+        }
+        if (customer->GetZebPhaseID() == Symbol(PHASE_BARTENDER_DO))
+            customer->EndZebPhase(false);
+        if (customer->GetZebPhaseID() == Symbol(PHASE_CHANGESTATE))
+            customer->EndZebPhase(false);
+    }
+    EndZebPhase(false);
+}
+
+} // namespace qf::app

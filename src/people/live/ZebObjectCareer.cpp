@@ -1,0 +1,728 @@
+// A person's career: when it may or should go to work, being at work (walked
+// there or sent while away), the end of a work day with pay, experience and
+// promotion, joining, leaving and changing levels, competing at the record
+// venue, and dressing for work and back.
+#include "people/live/ZebObject.h"
+
+#include "definitions/Action.h"
+#include "definitions/ActionFactory.h"
+#include "game/IAppEngine.h"
+#include "game/IGameApplication.h"
+#include "game/ISceneGame.h"
+#include "game/Time.h"
+#include "goals/Competitions.h"
+#include "goals/GoalType.h"
+#include "goals/IGoalKeeper.h"
+#include "maz/MAZEditor_Simplified.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "qf/LogBuffer.h"
+#include "savegame/Career.h"
+#include "savegame/CareerFactory.h"
+#include "savegame/CareerLevel.h"
+#include "savegame/CareerRequirement.h"
+#include "savegame/DayData.h"
+#include "savegame/MotiveFactory.h"
+#include "savegame/SaveGame.h"
+#include "savegame/WatcherList.h"
+#include "savegame/ZebRecord.h"
+#include "symbols/SymbolConstants.h"
+#include "symbols/Tweaks.h"
+#include "toolkit/GameUIEvents.h"
+#include "ui/dialogs/MessageBox.h"
+#include "world/model/Model.h"
+#include "worldview/ui/TownMapIconLayer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace qf::app {
+
+namespace {
+
+constexpr int32_t kCareerMinutesPerDay = 1440;
+// Reminders rest this long once shown.
+constexpr int64_t kCareerReminderRestSeconds = 10800;
+// What the recent-work tests of HasWorkedToday allow.
+constexpr int64_t kCareerRecentWorkSeconds = 10801;
+constexpr int32_t kCareerRecentWorkMinutes = 181;
+// The completed-phase time a person set up at work starts from.
+constexpr int32_t kCareerAtWorkCompletedMS = 1600;
+// The school career's level from which the arcade is awarded.
+constexpr int kCareerTopSchoolLevel = 6;
+// The refresh the game layers are sent after a career change.
+constexpr uint8_t kCareerRefreshFlags = 2;
+constexpr const wchar_t* kCareerFinishedWorkReason = L"Finished Work";
+
+SaveGame* CareerSave(const ZebObject& person)
+{
+    ZebRecord* record = person.GetZebRecord();
+    if (record && record->GetSaveGame())
+        return record->GetSaveGame();
+    return SaveGame::GetCurrent().get();
+}
+
+// The scene the person lives in, else the engine's.
+ISceneGame* CareerScene(const ZebObject& person)
+{
+    if (person.GetScene())
+        return person.GetScene();
+    IAppEngine* engine = IAppEngine::GetCanvas();
+    return engine ? engine->GetSceneGame() : nullptr;
+}
+
+int32_t CareerGameTimeAbs(const ZebObject& person)
+{
+    const ISceneGame* scene = CareerScene(person);
+    return scene ? scene->GetGameTimeAbs() : 0;
+}
+
+int32_t CareerMinuteOfDay(int32_t abs)
+{
+    return ((abs % kCareerMinutesPerDay) + kCareerMinutesPerDay) % kCareerMinutesPerDay;
+}
+
+// The weekday of the absolute game minute, as the scene's clock names it.
+Symbol CareerGameDay(int32_t abs)
+{
+    static const SymbolConstant kDays[] = {DAY_MON, DAY_TUE, DAY_WED, DAY_THU, DAY_FRI, DAY_SAT, DAY_SUN};
+    const int32_t day = (abs / kCareerMinutesPerDay) % 7;
+    return day < 0 ? Symbol() : Symbol(kDays[day]);
+}
+
+std::wstring CareerWide(const Symbol& symbol)
+{
+    const char* text = symbol.c_str();
+    std::wstring wide;
+    for (const char* c = text; c && *c; ++c)
+        wide.push_back(wchar_t(static_cast<unsigned char>(*c)));
+    return wide;
+}
+
+// A stored HHMM that is a time of day.
+bool CareerIsTimeOfDay(int32_t hhmm)
+{
+    return hhmm >= 0 && hhmm <= 2359 && hhmm % 100 <= 59;
+}
+
+// The shift of the level (or the career's optional time range of that index)
+// in minutes of the day; false when its hours are no time of day, which
+// makes the level unworkable.
+bool CareerShiftMinutes(const Career& career, const CareerLevel& level, int rangeIndex, int32_t& start, int32_t& end)
+{
+    int32_t startHHMM = level.GetHoursStart();
+    int32_t endHHMM = level.GetHoursEnd();
+    if (rangeIndex >= 0 && rangeIndex < career.GetOptionalTimeRangeCount()) {
+        startHHMM = career.GetOptionalTimeRange(rangeIndex).m_Start;
+        endHHMM = career.GetOptionalTimeRange(rangeIndex).m_End;
+    }
+    if (!CareerIsTimeOfDay(startHHMM) || !CareerIsTimeOfDay(endHHMM))
+        return false;
+    start = CareerLevel::MinutesFromHHMM(startHHMM);
+    end = CareerLevel::MinutesFromHHMM(endHHMM);
+    return true;
+}
+
+// The flag of the minute of the day for a shift from start to end: a shift
+// that ends before it starts ends on the next day, so its small hours still
+// count as late.
+int CareerFlagsAt(int32_t minute, int32_t start, int32_t end)
+{
+    const bool overnight = end < start;
+    const int32_t shiftEnd = overnight ? end + kCareerMinutesPerDay : end;
+    if (overnight && minute < end)
+        minute += kCareerMinutesPerDay;
+    if (start - 60 <= minute && minute < start)
+        return ZebObject::kWorkTimeEarly;
+    if (start <= minute && minute < start + 120)
+        return ZebObject::kWorkTimeOnTime;
+    if (start + 120 <= minute && minute < shiftEnd)
+        return ZebObject::kWorkTimeLate;
+    return ZebObject::kWorkTimeNone;
+}
+
+void CareerWatch(const ZebObject& person, const Symbol& type, int32_t delta)
+{
+    if (SaveGame* save = CareerSave(person))
+        save->GetGoalList().GetWatcherList().RegisterChange(type, delta);
+}
+
+void CareerWatchFor(const ZebObject& person, const Symbol& type, const Symbol& career, int32_t delta)
+{
+    if (SaveGame* save = CareerSave(person))
+        save->GetGoalList().GetWatcherList().RegisterConditionalChange(type, career, delta);
+}
+
+IGoalKeeper* CareerGoals(const ZebObject& person)
+{
+    ISceneGame* scene = CareerScene(person);
+    IGoalKeeper* keeper = scene ? scene->GetGoalKeeper() : nullptr;
+    return keeper ? keeper : IGoalKeeper::GetCurrent();
+}
+
+NotificationDirector* CareerDirector()
+{
+    IGameApplication* application = GetApplication();
+    return application ? application->GetNotificationDirector().get() : nullptr;
+}
+
+void CareerSaveWhenSafe()
+{
+    if (IAppEngine* engine = IAppEngine::GetCanvas())
+        engine->SaveWhenSafe();
+}
+
+void CareerRefreshTownMapCounts()
+{
+    GameLayer* layer = GameLayer::GetInstance();
+    if (TownMapIconLayer* icons = layer ? layer->GetTownMapIconLayer() : nullptr)
+        icons->UpdateTownMapIconZebCounts();
+}
+
+// The start-of-work notification for the person's next shift; a level whose
+// hours are no time of day gets none, and says so once on the error channel.
+void CareerCreateStartWorkAlarm(ZebObject& person)
+{
+    ZebRecord* record = person.GetZebRecord();
+    const Career* career = record ? record->GetCareer() : nullptr;
+    ISceneGame* scene = CareerScene(person);
+    if (!career || !scene)
+        return;
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!CareerShiftMinutes(*career, career->GetLevel(record->GetCareerLevel()), record->GetOptionalStartTimeIndex(),
+                            start, end)) {
+        log::error.GetStream() << "Career " << career->GetID().c_str() << " level " << record->GetCareerLevel()
+                               << ": work hours are no time of day, no work alarm\n";
+        return;
+    }
+    const int32_t next = scene->GetNextWorkStartTime(*record);
+    if (next < 0)
+        return;
+    scene->CreateStartWorkAlarm(&person, float(int64_t(next - CareerGameTimeAbs(person)) * 60));
+}
+
+// The needs catch up on the time since the last tick, and a pending
+// inspiration fills them, before the person leaves for a long phase.
+void CareerCatchUpNeeds(ZebObject& person)
+{
+    const int64_t now = Time::Get().NowUTC() * 1000;
+    if (now > person.m_LastUpdateTime) {
+        const int64_t elapsed = now - person.m_LastUpdateTime;
+        person.UpdateMotives(int(std::min<int64_t>(elapsed, INT32_MAX)));
+    }
+    person.m_LastUpdateTime = now;
+    person.MaybeInspireOnLoad();
+}
+
+// Empties the queue and puts the action in it with its current phase replaced
+// by the phase of the kind, at that phase's position, as begun.
+void CareerQueueInPhase(ZebObject& person, const Symbol& actionId, MapObject* target, const Symbol& phaseKind)
+{
+    person.ClearActionQueue();
+    const Action* action = ActionFactory::GetInstance() ? ActionFactory::GetInstance()->GetAction(actionId) : nullptr;
+    if (!action)
+        return;
+    auto entry = std::make_shared<ActionData>(action);
+    entry->m_Arg1 = target;
+    entry->m_Arg6 = -1;
+    entry->m_PhaseIndex = std::max(entry->m_PhaseIndex, 0);
+    entry->m_CurrentPhase = Phase(phaseKind);
+    entry->m_AlreadyBegun = true;
+    person.m_ActionQueue.push_back(entry);
+    person.m_QueueChanged = true;
+}
+
+// The wait for a whole phase away from the lot, without an animation.
+void CareerWaitAway(ZebObject& person, int32_t durationMS)
+{
+    person.m_FeedbackAnim = Symbol();
+    person.m_FeedbackAnimLoops = false;
+    person.m_FeedbackAnimIndex = -1;
+    person.m_FeedbackAnimVariation = -1;
+    person.ReleaseSupportModel();
+    person.m_StateDeadline = -1;
+    person.ZebFeedback(Symbol(), TimeValue(durationMS, Denomination::kMilliseconds));
+}
+
+} // namespace
+
+// ---- When to go to work ----
+
+int ZebObject::GetTimeFlags() const
+{
+    const ZebRecord* record = m_ZebRecord.get();
+    const Career* career = record ? record->GetCareer() : nullptr;
+    if (!career)
+        return kWorkTimeNone;
+    const SaveGame* save = CareerSave(*this);
+    if (!save || !save->IsBuildingUnlocked(career->GetWorkplaceObjectType()) || HasWorkedToday())
+        return kWorkTimeNone;
+    const int32_t abs = CareerGameTimeAbs(*this);
+    const CareerLevel level = career->GetLevel(record->GetCareerLevel());
+    const DayData* days = DayData::m_Instance;
+    if (!days || (days->GetFlagFromDay(CareerGameDay(abs)) & level.GetDayFlags()) == 0)
+        return kWorkTimeNone;
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!CareerShiftMinutes(*career, level, record->GetOptionalStartTimeIndex(), start, end))
+        return kWorkTimeNone;
+    return CareerFlagsAt(CareerMinuteOfDay(abs), start, end);
+}
+
+bool ZebObject::HasWorkedToday() const
+{
+    const ZebRecord* record = m_ZebRecord.get();
+    if (!record)
+        return false;
+    const Time& time = Time::Get();
+    const int64_t sinceWorked = time.NowUTC() - record->GetLastTimeWorked();
+    if (sinceWorked < kCareerRecentWorkSeconds)
+        return true;
+    if (time.NowLocal() - time.GetStartOfDayLocal() >= sinceWorked)
+        return true;
+    const int32_t started = record->GetAbsTimeStartedWork();
+    if (started == -1)
+        return false;
+    const int32_t now = CareerGameTimeAbs(*this);
+    const int32_t midnight = now - CareerMinuteOfDay(now);
+    return int64_t(now) - started < kCareerRecentWorkMinutes || started >= midnight;
+}
+
+bool ZebObject::CanGotoWork() const
+{
+    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    const SaveGame* save = CareerSave(*this);
+    if (!career || !save || !save->IsBuildingUnlocked(career->GetWorkplaceObjectType()))
+        return false;
+    const int flags = GetTimeFlags();
+    return (flags == kWorkTimeEarly || flags == kWorkTimeOnTime) && !IsWorking();
+}
+
+bool ZebObject::GoToWorkMessageNeeded()
+{
+    if (IsWorking() || !IsGoToWorkMessageAllowed())
+        return false;
+    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    const SaveGame* save = CareerSave(*this);
+    if (!career || !save || !save->IsBuildingUnlocked(career->GetWorkplaceObjectType()))
+        return false;
+    const int flags = GetTimeFlags();
+    return flags == kWorkTimeEarly || flags == kWorkTimeOnTime;
+}
+
+bool ZebObject::IsGoToWorkMessageAllowed()
+{
+    const int64_t shownUntil =
+        HasValidRecord() ? GetRecord().GetState().Get<int64_t>(kGoToWorkMessageKey, 0) : int64_t(0);
+    return shownUntil < Time::Get().NowUTC();
+}
+
+void ZebObject::GotoWorkMessageShown()
+{
+    SetPersistentValue(kGoToWorkMessageKey, int64_t(Time::Get().NowUTC() + kCareerReminderRestSeconds));
+}
+
+TimeValue ZebObject::GetWorkDuration(const Symbol& careerId) const
+{
+    const CareerFactory* careers = CareerFactory::GetInstance();
+    const Career* career = careers ? careers->GetCareer(careerId) : nullptr;
+    if (!career || !m_ZebRecord)
+        return TimeValue();
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!CareerShiftMinutes(*career, career->GetLevel(m_ZebRecord->GetCareerLevel()),
+                            m_ZebRecord->GetOptionalStartTimeIndex(), start, end))
+        return TimeValue();
+    int32_t minutes = end - start;
+    if (minutes < 0)
+        minutes += kCareerMinutesPerDay;
+    return TimeValue(int64_t(minutes) * Tweaks::GAME_TIME_RATIO, Denomination::kMilliseconds);
+}
+
+Symbol ZebObject::GetWorkAction() const
+{
+    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    if (career && int(career->GetActionID()) != 0)
+        return career->GetActionID();
+    return Symbol(ACTION_GOTOWORK);
+}
+
+bool ZebObject::IsPlaceForWork(const MapObject* object) const
+{
+    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    return career && object && object->GetType() == career->GetWorkplaceObjectType();
+}
+
+bool ZebObject::IsWorking() const
+{
+    return m_ZebRecord && m_ZebRecord->GetMapLocation() == Symbol(WORK);
+}
+
+bool ZebObject::IsCompeting() const
+{
+    return m_ZebRecord && m_ZebRecord->GetMapLocation() == Symbol(WORLDRECORDVENUE);
+}
+
+// ---- At work ----
+
+void ZebObject::PerformPhaseWork(bool force)
+{
+    if (!m_ZebRecord || (IsWorking() && !force))
+        return;
+    const MotiveFactory* motives = MotiveFactory::GetInstance();
+    ISceneGame* scene = CareerScene(*this);
+    if (motives && scene && m_ZebRecord->GetMotiveLevel(Symbol(MOTIVE_HYGIENE)) <= motives->m_Low)
+        scene->CompleteEvent(Symbol(GOAL_WORKSMELLY), this);
+    m_ZebRecord->SetMapLocation(Symbol(WORK));
+    m_ZebRecord->SetAbsTimeStartedWork();
+    m_ZebRecord->SetLastTimeWorked(Time::Get().NowUTC());
+    CareerWatch(*this, Symbol(WATCHERTYPE_ZEBATWORK), 1);
+}
+
+void ZebObject::SetupBeingAtWork()
+{
+    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    if (!career)
+        return;
+    const int32_t duration = GetWorkDuration(career->GetID()).GetMilliseconds();
+    if (GetZebPhaseID() != Symbol(PHASE_WORK)) {
+        ISceneGame* scene = CareerScene(*this);
+        CareerQueueInPhase(*this, GetWorkAction(), scene ? scene->FindCareerRabbitHole(career) : nullptr,
+                           Symbol(PHASE_WORK));
+    }
+    m_CompletedPhaseTime = kCareerAtWorkCompletedMS;
+    m_PhaseElapsedTime = 0;
+    m_PhaseLength = duration;
+    CareerCatchUpNeeds(*this);
+    CareerWaitAway(*this, duration);
+    PerformPhaseWork(true);
+    Serialize(true);
+    CareerRefreshTownMapCounts();
+    CareerSaveWhenSafe();
+}
+
+void ZebObject::PerformPhaseWorkEnd()
+{
+    if (!m_ZebRecord)
+        return;
+    const bool counts = !GetRuntimeFlag(kRuntimeFlagInterrupted | kRuntimeFlagEndedEarly);
+    CareerWatch(*this, Symbol(WATCHERTYPE_ZEBATWORK), -1);
+    m_ZebRecord->SetMapLocation(m_ZebRecord->GetHome());
+    PutOnHomeClothes();
+    if (counts) {
+        CareerDayWorked();
+    } else {
+        // The day was not worked: it may be worked again.
+        const long long previous = m_ZebRecord->GetPreviousLastTimeWorked();
+        m_ZebRecord->SetLastTimeWorked(previous);
+    }
+    if (ISceneGame* scene = CareerScene(*this))
+        scene->FlagZebForBackgroundAddition(this);
+    ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+    Serialize(true);
+    CareerCreateStartWorkAlarm(*this);
+    CareerRefreshTownMapCounts();
+}
+
+void ZebObject::CareerDayWorked()
+{
+    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    if (!career)
+        return;
+    const CareerLevel level = career->GetLevel(m_ZebRecord->GetCareerLevel());
+    const float modifier = IsCurrentActionPlatinum() ? float(Tweaks::PLATINUM_MOOD_ACTION_XP_MODIFIER) : 1.0f;
+    const int xp = int(modifier * float(level.GetXP()));
+    const std::wstring reason(kCareerFinishedWorkReason);
+    AdjustXP(xp, &reason);
+    m_ZebRecord->AdjustCareerLevelProgress(level.GetAttendanceRate());
+    const int money = int(modifier * float(level.GetIncome()));
+    if (SaveGame* save = CareerSave(*this))
+        save->GetProgress().AdjustMoney(money, kCareerFinishedWorkReason);
+    m_ZebRecord->CareerDayWorked();
+    const int missed = m_ZebRecord->GetCareerDaysMissed();
+    if (m_ZebRecord->GetCareerDaysWorked() % 3 == 2 && missed > 0)
+        m_ZebRecord->SetCareerDaysMissed(missed - 1);
+    if (ISceneGame* scene = CareerScene(*this))
+        scene->PostPayMessageBox(this, money, xp);
+    if (m_ZebRecord->GetMapLocation() != m_ZebRecord->GetHome())
+        m_ZebRecord->SetMapLocation(m_ZebRecord->GetHome());
+    const int levelIndex = m_ZebRecord->GetCareerLevel();
+    if (CareerPassNextLevelRequirements() && levelIndex < INT32_MAX)
+        SetCareer(career->GetID(), levelIndex + 1, m_ZebRecord->GetOptionalStartTimeIndex());
+    CareerSaveWhenSafe();
+}
+
+bool ZebObject::CareerPassNextLevelRequirements() const
+{
+    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    if (!career)
+        return false;
+    const int level = m_ZebRecord->GetCareerLevel();
+    if (int64_t(level) + 1 >= int64_t(career->GetLevelCount()))
+        return false;
+    const CareerLevel next = career->GetLevel(level + 1);
+    for (int index = 0; index < next.GetRequirementCount(); ++index)
+        if (!next.GetRequirement(index).IsSatisfied(*m_ZebRecord))
+            return false;
+    return m_ZebRecord->GetCareerLevelProgress() == 1.0f;
+}
+
+// ---- Joining, leaving, promotion and demotion ----
+
+void ZebObject::SetCareer(const Symbol& careerId, int level, int optionalStartTimeIndex)
+{
+    if (!m_ZebRecord)
+        return;
+    ZebRecord& record = *m_ZebRecord;
+    const Symbol oldId = record.GetCareerID();
+    const int oldLevel = record.GetCareerLevel();
+    const int oldIndex = record.GetOptionalStartTimeIndex();
+    const bool careerChanged = careerId != oldId;
+    if (!careerChanged && level == oldLevel && optionalStartTimeIndex == oldIndex)
+        return;
+    const CareerFactory* careers = CareerFactory::GetInstance();
+    // A career the data does not hold is passed over as no career.
+    const Career* oldCareer = careers && oldId != Symbol(CAREER_NONE) ? careers->GetCareer(oldId) : nullptr;
+    const Career* newCareer = careers && careerId != Symbol(CAREER_NONE) ? careers->GetCareer(careerId) : nullptr;
+    ISceneGame* scene = CareerScene(*this);
+    SaveGame* save = CareerSave(*this);
+
+    if (scene)
+        scene->CancelWorkAlarm(this);
+    SetPersistentValue(kGoToWorkMessageKey, int64_t(0));
+    if (oldCareer && careerChanged) {
+        record.SetCareer(oldId, std::max(oldLevel - 1, 0), oldIndex, true);
+        if (save)
+            save->GetTelemetry().LogCareerChangeTelemetry(CareerWide(oldId), oldLevel, L"Q");
+    }
+    const bool levelChanged = level != oldLevel;
+    record.SetCareer(careerId, level, optionalStartTimeIndex, careerChanged || levelChanged);
+    record.SetCareerRequested(Symbol());
+
+    IGoalKeeper* goals = CareerGoals(*this);
+    if (goals)
+        goals->CheckSpecialGoalTypeComplete(CareerOrHobbyLevel);
+    if (careerChanged) {
+        if (newCareer) {
+            if (goals)
+                goals->CheckGoalComplete(careerId, GetJob);
+            if (scene)
+                scene->CompleteEvent(Symbol(GOAL_TUTE_GET_1_JOB), this);
+            CareerWatchFor(*this, Symbol(WATCHERTYPE_ZEBSHAVECAREERX), careerId, 1);
+            if (save)
+                save->GetTelemetry().LogCareerChangeTelemetry(CareerWide(careerId), level, L"N");
+        }
+        if (oldCareer)
+            CareerWatchFor(*this, Symbol(WATCHERTYPE_ZEBSHAVECAREERX), oldId, -1);
+    }
+    if (careerChanged || levelChanged) {
+        if (oldCareer && int64_t(oldLevel) + 1 == int64_t(oldCareer->GetLevelCount()))
+            CareerWatchFor(*this, Symbol(WATCHERTYPE_ZEBSHAVECAREERXHIGHEST), oldId, -1);
+        if (newCareer && int64_t(level) + 1 == int64_t(newCareer->GetLevelCount())) {
+            CareerWatchFor(*this, Symbol(WATCHERTYPE_ZEBSHAVECAREERXHIGHEST), careerId, 1);
+            CareerWatchFor(*this, Symbol(WATCHERTYPE_REACHEDCAREERXHIGHEST), careerId, 1);
+        }
+    }
+    if (!careerChanged && newCareer && level > oldLevel) {
+        if (save)
+            save->GetTelemetry().LogCareerLevelUpTelemetry(CareerWide(careerId), level);
+        if (NotificationDirector* director = CareerDirector())
+            director->AddCareerPromotionDialog(this, careerId);
+        const CareerLevel reached = newCareer->GetLevel(level);
+        const Symbol unlock = reached.GetUnlockEvent();
+        if (save && int(unlock) != 0) {
+            if (save->GetTrigger(unlock).m_Key == unlock) {
+                if (reached.GetUnlockXPFallback() > 0)
+                    save->GetProgress().AdjustMetascoreXP(reached.GetUnlockXPFallback(), CareerWide(careerId));
+                if (reached.GetUnlockTVFallback() > 0)
+                    save->GetBuildings().AdjustTownmapValue(reached.GetUnlockTVFallback());
+            } else {
+                save->AddTrigger(ISaveGame::TriggerData(unlock, Symbol(), ISaveGame::TriggerData::kLasting, 0, -1));
+            }
+        }
+        const Symbol timer(EVENT_UNLOCK_TOP_SCHOOL_TIMER);
+        const Symbol awarded(EVENT_UNLOCK_TOP_SCHOOL_AWARDED);
+        if (save && careerId == Symbol(CAREER_SCHOOL_STUDENT) && level >= kCareerTopSchoolLevel &&
+            save->GetTrigger(timer).m_Key == timer && save->GetTrigger(awarded).m_Key != awarded) {
+            save->RemoveTrigger(timer);
+            save->AddTrigger(ISaveGame::TriggerData(awarded, Symbol(), ISaveGame::TriggerData::kLasting, 0, -1));
+            MessageBox::CreateMessage(Symbol(STRING_CONGRATULATIONS), Symbol(STRING_DANCE_ARCADE_UNLOCKED),
+                                      Symbol(SOUND_UI_GENERIC_SELECTITEM));
+        }
+    }
+    if (!careerChanged && newCareer && level < oldLevel && !newCareer->GetDemotionLayout().empty()) {
+        if (NotificationDirector* director = CareerDirector())
+            director->AddCareerDemotionDialog(this);
+    }
+    record.SetCareerDaysWorked(0);
+    record.SetCareerDaysMissed(0);
+    if (careerChanged && newCareer)
+        CareerCreateStartWorkAlarm(*this);
+    if (GameLayer* layer = GameLayer::GetInstance())
+        layer->SendEventToGameLayers(RefreshEvent(kCareerRefreshFlags));
+}
+
+void ZebObject::LoseJob()
+{
+    if (!IsWorking())
+        SetCareer(Symbol(CAREER_NONE), 0, -1);
+    SetWearingWorkClothes(false);
+}
+
+CString ZebObject::GetCareerDemotionLayout() const
+{
+    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    return career ? career->GetDemotionLayout() : CString();
+}
+
+// ---- Competing at the record venue ----
+
+void ZebObject::SetupBeingAtWorldRecordCenter()
+{
+    if (!m_ZebRecord)
+        return;
+    const int32_t duration = int32_t(std::min<int64_t>(Competitions::GetCompetitionDuration() * 1000, INT32_MAX));
+    if (GetZebPhaseID() != Symbol(PHASE_COMPETE))
+        CareerQueueInPhase(*this, Symbol(ACTION_GOTO_WORLD_RECORD_CENTER), nullptr, Symbol(PHASE_COMPETE));
+    m_CompletedPhaseTime = 0;
+    m_PhaseElapsedTime = 0;
+    m_PhaseLength = duration;
+    CareerCatchUpNeeds(*this);
+    CareerWaitAway(*this, duration);
+    m_ZebRecord->SetMapLocation(Symbol(WORLDRECORDVENUE));
+    CareerWatch(*this, Symbol(WATCHERTYPE_ZEBCOMPETING), 1);
+    Serialize(true);
+    CareerSaveWhenSafe();
+}
+
+void ZebObject::PerformPhaseCompeteEnd()
+{
+    if (!m_ZebRecord)
+        return;
+    const bool aborted = GetRuntimeFlag(kRuntimeFlagInterrupted | kRuntimeFlagEndedEarly);
+    CareerWatch(*this, Symbol(WATCHERTYPE_ZEBCOMPETING), -1);
+    m_ZebRecord->SetMapLocation(m_ZebRecord->GetHome());
+    if (Competitions* competitions = Competitions::GetInstance())
+        competitions->EndCompetition(aborted);
+    if (ISceneGame* scene = CareerScene(*this))
+        scene->FlagZebForBackgroundAddition(this);
+    ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+    Serialize(true);
+}
+
+// ---- Work clothes ----
+
+void ZebObject::SetWearingWorkClothes(bool on)
+{
+    if (m_ZebRecord)
+        m_ZebRecord->GetZebObject().Set<int32_t>("appearance_state", on ? 2 : 0);
+}
+
+bool ZebObject::IsWearingWorkClothes() const
+{
+    if (!m_ZebRecord)
+        return false;
+    const serialization::Object zeb = m_ZebRecord->GetZebObject();
+    switch (zeb.Get<int32_t>("appearance_state", 0)) {
+    case 3:
+        return true;
+    case 2: {
+        const Symbol costume = GetZebPhase().GetCostume();
+        return int(costume) == 0 || zeb.Get<Symbol>("appearance_outfit", Symbol()) == costume;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ZebObject::GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const
+{
+    isFullOutfit = false;
+    description = MAZDescription();
+    if (!m_ZebRecord)
+        return false;
+    const serialization::Object zeb = m_ZebRecord->GetZebObject();
+    Symbol costume = GetZebPhase().GetCostume();
+    if (int(costume) == 0) {
+        const Career* career = m_ZebRecord->GetCareer();
+        if (m_Active && career) {
+            description = career->GetLevel(m_ZebRecord->GetCareerLevel()).GetOutfit();
+            return true;
+        }
+        if (zeb.HasField("appearance_maz_type")) {
+            const MAZDescription::Type type = MAZDescription::GetMAZType(zeb, "appearance_maz_type");
+            isFullOutfit = type == MAZDescription::Naked;
+            description = m_ZebRecord->GetMAZDescription(type);
+            return true;
+        }
+        costume = zeb.Get<Symbol>("appearance_outfit", Symbol());
+    }
+    if (int(costume) == 0)
+        return false;
+    description = MAZEditor_Simplified(*m_ZebRecord, 0).GetOutfitDescription(costume);
+    return true;
+}
+
+void ZebObject::PutOnWorkClothes()
+{
+    if (!m_ZebRecord)
+        return;
+    serialization::Object zeb = m_ZebRecord->GetZebObject();
+    const Phase& phase = GetZebPhase();
+    const Action* action = GetAction();
+    Symbol costume = phase.GetCostume();
+    Symbol hobby = phase.UseHobbyClothes() && action ? action->GetLearningHobby() : Symbol();
+    bool hasType = phase.HasMAZType();
+    MAZDescription::Type type = phase.GetMAZType();
+    if (int(costume) == 0 && int(hobby) == 0 && !hasType) {
+        // A restored person dresses as it was.
+        costume = zeb.Get<Symbol>("appearance_outfit", Symbol());
+        hobby = zeb.Get<Symbol>("appearance_hobby", Symbol());
+        hasType = zeb.HasField("appearance_maz_type");
+        if (hasType)
+            type = MAZDescription::GetMAZType(zeb, "appearance_maz_type");
+    }
+    MAZEditor_Simplified editor(*m_ZebRecord, 0);
+    if (int(costume) != 0) {
+        editor.ApplyOutfit(costume);
+    } else if (!hasType) {
+        const CareerFactory* careers = CareerFactory::GetInstance();
+        const Career* hobbyCareer = careers && int(hobby) != 0 ? careers->GetHobby(hobby) : nullptr;
+        if (hobbyCareer)
+            editor.ApplyOutfit(hobbyCareer->GetLevel(m_ZebRecord->GetHobbyLevel(hobby)).GetOutfit());
+        else if (const Career* career = m_ZebRecord->GetCareer())
+            editor.ApplyOutfit(career->GetLevel(m_ZebRecord->GetCareerLevel()).GetOutfit());
+    }
+    const MAZDescription::Type shown = hasType ? type : MAZDescription::Default;
+    if (Model* model = GetModel())
+        model->SetZebAppearance(editor.GetDescription(shown), shown == MAZDescription::Naked ? 3 : 2, 0);
+    zeb.Set("appearance_outfit", costume);
+    zeb.Set("appearance_hobby", hobby);
+    if (hasType)
+        zeb.Set<int32_t>("appearance_maz_type", int32_t(type));
+    else
+        zeb.Unset("appearance_maz_type");
+    RemoveAllParticleFx();
+    ReapplyBuffFX();
+    SetWearingWorkClothes(true);
+}
+
+void ZebObject::PutOnHomeClothes()
+{
+    if (!m_ZebRecord)
+        return;
+    if (Model* model = GetModel()) {
+        model->SetZebAppearance(m_ZebRecord->GetMAZDescription(MAZDescription::Default), 0, 0);
+        RemoveAllParticleFx();
+        ReapplyBuffFX();
+    }
+    SetWearingWorkClothes(false);
+    serialization::Object zeb = m_ZebRecord->GetZebObject();
+    zeb.Set("appearance_outfit", Symbol());
+    zeb.Set("appearance_hobby", Symbol());
+    zeb.Unset("appearance_maz_type");
+}
+
+} // namespace qf::app

@@ -1,0 +1,497 @@
+// What a tap on a person offers: the early outs that take the tap at once,
+// and the circular menu of what the controlled person can do with the tapped
+// one (ageing, its own actions, pet services, the switch entry and the
+// person-to-person interactions with their time, experience, colour and lock).
+#include "people/live/ZebObject.h"
+
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuItem.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
+#include "data/Triggers.h"
+#include "definitions/Action.h"
+#include "definitions/ActionFactory.h"
+#include "definitions/ActionRelationshipEffect.h"
+#include "game/IGameApplication.h"
+#include "game/ISceneGame.h"
+#include "goals/IGoalKeeper.h"
+#include "goals/MinigameComponent.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "qf/RefCounted.h"
+#include "savegame/Inventory.h"
+#include "savegame/ObjectType.h"
+#include "savegame/RelationshipData.h"
+#include "savegame/SaveGame.h"
+#include "savegame/TraitKeeper.h"
+#include "savegame/ZebRecord.h"
+#include "savegame/ZebRelationship.h"
+#include "qf/Format.h"
+#include "ui/StringHelper.h"
+#include "ui/dialogs/MessageBox.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "worldgrid/ZebWorld.h"
+#include "worldview/ui/IconLayer.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qf::app {
+
+namespace {
+
+bool MenuIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
+
+const Action* MenuLookUpAction(const Symbol& id)
+{
+    const ActionFactory* factory = ActionFactory::GetInstance();
+    return factory && !MenuIsEmpty(id) ? factory->GetAction(id) : nullptr;
+}
+
+IGoalKeeper* MenuGoals(const ZebObject& person)
+{
+    ISceneGame* scene = person.GetScene();
+    IGoalKeeper* keeper = scene ? scene->GetGoalKeeper() : nullptr;
+    return keeper ? keeper : IGoalKeeper::GetCurrent();
+}
+
+bool MenuGoalCompleted(const ZebObject& person, SymbolConstant goal)
+{
+    const IGoalKeeper* keeper = MenuGoals(person);
+    return keeper && keeper->IsCompleted(Symbol(goal));
+}
+
+IconLayer* MenuIcons() { return IPlacedObjectScene::GetCurrentIconLayer(); }
+
+Symbol MenuHome(const ZebObject* person)
+{
+    const ZebRecord* record = person ? person->GetZebRecord() : nullptr;
+    return record ? record->GetHome() : Symbol();
+}
+
+bool MenuHasRelationshipWithState(const ZebObject* person, SymbolConstant state)
+{
+    const ZebRecord* record = person ? person->GetZebRecord() : nullptr;
+    return record && record->HasRelationshipWithState(Symbol(state));
+}
+
+// An infant that lies in no cot or seat cannot take part in an interaction.
+bool MenuIsLooseInfant(const ZebObject* person)
+{
+    return person && person->IsType(Symbol(OBJECT_INFANT)) && !person->GetPostureLock().m_Valid;
+}
+
+// A person that a chosen entry still acts on: the entry may be chosen after
+// the person has gone.
+using MenuPersonRef = qf::WeakRef<ZebObject>;
+
+void MenuRunOnGameThread(std::function<void()> work)
+{
+    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+        scene->QueueOnGameThread(std::move(work));
+}
+
+// Queues the action on the performer with the target (none when null), as a
+// command.
+std::function<void()> MenuQueueChoice(ZebObject* performer, ZebObject* target, const Symbol& action)
+{
+    return [performerRef = MenuPersonRef(performer), targetRef = MenuPersonRef(target), hasTarget = target != nullptr,
+            action] {
+        ZebObject* person = performerRef.Get();
+        ZebObject* object = targetRef.Get();
+        if (!person || (hasTarget && !object))
+            return;
+        person->QueueZebAction(action, object, Tile::NotSet, Symbol(), 0);
+    };
+}
+
+void MenuSetLock(ContextMenuItem& item, const Action& action)
+{
+    if (!action.IsUnlocked())
+        item.Lock(action.GetUnlockedAtLevel());
+}
+
+// An entry for one of the tapped person's own actions, queued on it without
+// a target.
+ContextMenuItem& MenuAddOwnItem(CircularContextMenu& menu, ZebObject& tapped, const Action& action,
+                                const IZebObject* timed, const MapObject* timedObject, IMapObject* xpObject)
+{
+    ContextMenuItem& item =
+        menu.AddItem(MenuQueueChoice(&tapped, nullptr, action.GetID()), action.GetDescription(), Symbol(), false);
+    item.SetTime(int(action.GetIdealizedTime(timed, timedObject)));
+    item.SetXP(action.GetXP(timed, xpObject));
+    item.SetMotive(action.GetContextMenuIcon());
+    MenuSetLock(item, action);
+    return item;
+}
+
+// The motive icon of a person-to-person entry.
+Symbol MenuInteractionMotive(const Action& action)
+{
+    if (action.GetID() == Symbol(ACTION_PROPOSEMARRIAGE))
+        return Symbol(PROPOSE);
+    if (action.GetID() == Symbol(ACTION_DIVORCE))
+        return Symbol(DIVORCE);
+    return action.GetContextMenuIcon();
+}
+
+bool MenuWantsMarriageAttention(const Action& action)
+{
+    return action.GetID() == Symbol(ACTION_PROPOSEMARRIAGE) || action.GetID() == Symbol(ACTION_GETMARRIED);
+}
+
+} // namespace
+
+MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor, bool probe)
+{
+    (void)probe;
+    // 1.
+    if (m_Scene && m_Scene->IsMapMode() && IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
+        return kContextMenuPrepared;
+    // 2.
+    KillAutonomousActions();
+    if (HandleZebSpecificContextMenuEarlyOut(actor))
+        return kContextMenuPrepared;
+    // Nobody to act: nothing is offered.
+    if (!actor)
+        return kContextMenuSwitchZeb;
+
+    // 3.
+    const ZebRecord* actorRecord = actor->GetZebRecord();
+    const std::shared_ptr<CircularContextMenu> menu =
+        ContextMenuFactory::CreateCircularMenu(this, actorRecord && actorRecord->HasPlatinumMood());
+    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    if (ContextMenuLayer* layer = placed ? placed->GetSceneContextMenuLayer() : nullptr)
+        layer->SetPreparedCircularMenu(menu);
+    const auto result = [&menu] { return menu->IsEmpty() ? kContextMenuSwitchZeb : kContextMenuPrepared; };
+
+    // 4.
+    if (const ZebRecord* record = GetZebRecord()) {
+        const String first = record->GetFirstName();
+        menu->SetTitle(IsType(Symbol(OBJECT_ABSTRACT_PET)) && !first.empty() ? first : record->GetName());
+    }
+
+    // 5.
+    if (m_Scene && m_Scene->IsHouseTemplateEditing()) {
+        menu->AddItem(
+            [selfRef = MenuPersonRef(this)] {
+                if (ZebObject* self = selfRef.Get())
+                    self->EditAppearance();
+            },
+            Symbol(STRING_ACTION_EDITZEB), Symbol(), false);
+        menu->AddItem(
+            [selfRef = MenuPersonRef(this)] {
+                ZebObject* self = selfRef.Get();
+                if (self && self->GetScene())
+                    self->GetScene()->NameSelectedZeb(self->GetZebRecord());
+            },
+            Symbol(STRING_ACTION_EDITNAME), Symbol(), false);
+    }
+
+    // 6.
+    if (IsType(Symbol(OBJECT_ABSTRACT_CHILD)) && !IsType(Symbol(OBJECT_TWEEN))) {
+        const Symbol ageing(IsType(Symbol(OBJECT_INFANT)) ? ACTION_INFANT_AGE : ACTION_TODDLER_AGE);
+        if (const Action* action = MenuLookUpAction(ageing))
+            MenuAddOwnItem(*menu, *this, *action, this, nullptr, nullptr);
+    }
+
+    const ObjectType* type = GetTypeDefinition();
+    // 7.
+    if (actor == this) {
+        if (const ObjectType* parent = type ? type->GetSuperType() : nullptr) {
+            for (const Action* action : parent->m_Actions)
+                if (action)
+                    MenuAddOwnItem(*menu, *this, *action, actor, this, this);
+        }
+        const ZebWorld* world = GetZebWorld();
+        if (!IsType(Symbol(OBJECT_ABSTRACT_CHILD)) && world && world->GetHouseID() == Symbol(LAKE)) {
+            if (const Action* taichi = MenuLookUpAction(Symbol(ACTION_TAICHI)))
+                MenuAddOwnItem(*menu, *this, *taichi, this, this, nullptr);
+        }
+        if (type) {
+            for (const Action* action : type->m_Actions) {
+                if (!action || !action->HasFlag(Action::Solo))
+                    continue;
+                ContextMenuItem& item = MenuAddOwnItem(*menu, *this, *action, actor, this, this);
+                item.SetColour(MenuIsEmpty(action->GetMotiveAffected()) ? Symbol() : Symbol(IDLE_GREEN));
+            }
+        }
+        return result();
+    }
+
+    // 8.
+    if (IsType(Symbol(OBJECT_ABSTRACT_PET))) {
+        if (MenuGoalCompleted(*this, GOAL_DOG_FINDTREASURE) && !IsBusy()) {
+            menu->AddItem(
+                [petRef = MenuPersonRef(this)] {
+                    MenuRunOnGameThread([petRef] {
+                        if (ZebObject* pet = petRef.Get())
+                            ContextMenuFactory::CreatePetRelocateMenu(pet);
+                    });
+                },
+                Symbol(STRING_ACTION_RELOCATEPET), Symbol(), false);
+        }
+        menu->AddItem(
+            [petRef = MenuPersonRef(this)] {
+                MenuRunOnGameThread([petRef] {
+                    ZebObject* pet = petRef.Get();
+                    IGameApplication* application = GetApplication();
+                    NotificationDirector* director =
+                        application ? application->GetNotificationDirector().get() : nullptr;
+                    if (pet && director)
+                        director->AddChangePetNameDialog(pet);
+                });
+            },
+            Symbol(STRING_ACTION_RENAMEPET), Symbol(), false);
+    }
+    if (IsBusy() || actor->IsBusy() || !actor->IsActive())
+        return result();
+    if (!IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR))) {
+        menu->AddSwitchZebItem([selfRef = MenuPersonRef(this)] {
+            ZebObject* self = selfRef.Get();
+            if (self && self->GetScene())
+                self->GetScene()->SwitchPlayer(self->GetID(), true);
+        });
+    }
+    if (MenuIsLooseInfant(this) || MenuIsLooseInfant(actor))
+        return kContextMenuSwitchZeb;
+    std::vector<const Action*> interactions;
+    GetAppropriateZebToZebActions(interactions, actor);
+    for (const Action* action : interactions)
+        AddZebInteractionItem(*menu, actor, action);
+    return result();
+}
+
+bool ZebObject::HandleZebSpecificContextMenuEarlyOut(ZebObject* actor)
+{
+    // 1.
+    if (m_CreatureComponent) {
+        m_CreatureComponent->OnTapped(this);
+        return true;
+    }
+    // 2. IsHousebound holds only for people and compares the motive average
+    // with the tuning.
+    if (GetZebActionID() == Symbol(ACTION_LEAVEAREA) && IsHousebound()) {
+        String text = StringHelper::GetInstance().GetLocalizedString(
+            Symbol(STRING_HELP_POPUP_HOUSEBOUND_LEAVING_SCENE));
+        if (const ZebRecord* record = GetZebRecord())
+            qf::internal::Replace(FormatOptions::Default, text, 0, record->GetName());
+        MessageBox::CreateMessage(Symbol(STRING_HOUSEBOUND_HEADER), text, Symbol(SOUND_UI_GENERIC_BACKBUTTON));
+        return true;
+    }
+    // 3.
+    if (IsWaitingForTreasureTap()) {
+        DigUpTreasureIconTapped();
+        return true;
+    }
+    // 4.
+    if (HasHobbyWaitIcon()) {
+        WaitIconTapped();
+        return true;
+    }
+    // 5.
+    if (GetZebActionID() == Symbol(ACTION_MAKE_CLOTHING_SLOT_MACHINE))
+        return true;
+    // 6.
+    if (m_Posture == Symbol(POSTURE_UP_HIGH) || m_Posture == Symbol(POSTURE_LYING_UP_HIGH) ||
+        m_Posture == Symbol(POSTURE_SITTING_UP_HIGH)) {
+        QueueZebAction(Symbol("ACTION_IDLE_STAND"), nullptr, Tile::NotSet, Symbol(), 0);
+        return true;
+    }
+    // 7.
+    if (!actor || !m_Scene || m_Scene->GetPlayerZeb() != static_cast<IZebObject*>(actor))
+        return false;
+    const bool blocked = actor->IsBusy() || !actor->IsActive() || IsBusy();
+    if (!blocked) {
+        if (actor == this)
+            return false;
+        std::vector<const Action*> interactions;
+        GetAppropriateZebToZebActions(interactions, actor);
+        if (!interactions.empty())
+            return false;
+    }
+    if (!IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
+        return false;
+    if (!IsBusy()) {
+        if (IconLayer* icons = MenuIcons())
+            icons->ShowObjectActionEffects();
+    }
+    m_Scene->SwitchPlayer(GetID(), false);
+    return true;
+}
+
+bool ZebObject::RestrictActionsForTutorial(const Action* action) const
+{
+    const Symbol id = action ? action->GetID() : Symbol();
+    if (!MenuGoalCompleted(*this, GOAL_TUTE_INTERACTWITHZEB))
+        return id != Symbol(ACTION_CONVERSATION_BEFUNNY);
+    if (!MenuGoalCompleted(*this, GOAL_MAKE_ACQUAINTANCE))
+        return id != Symbol(ACTION_CONVERSATION_BEFUNNY) && id != Symbol(ACTION_CONVERSATION_BENICE);
+    return false;
+}
+
+void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* actor, const Action* action)
+{
+    if (!actor || !action)
+        return;
+    const Symbol id = action->GetID();
+    const uint32_t mask = action->GetActorFlags();
+    const uint32_t actorFlags = actor->GetActorFlags();
+    const uint32_t tappedFlags = GetActorFlags();
+    const bool poolAction = action->HasFlag(Action::Pool);
+    // 1.
+    if (!action->HasFlag(Action::Zeb) || (mask & (actorFlags | tappedFlags)) == 0)
+        return;
+    // 2.
+    ZebObject* performer = actor;
+    ZebObject* target = this;
+    Symbol title = action->GetDescription();
+    if ((mask & tappedFlags) != 0 && !MenuIsEmpty(action->GetInvDescription()) &&
+        ((mask & actorFlags) == 0 || IsInPool() != poolAction)) {
+        performer = this;
+        target = actor;
+        title = action->GetInvDescription();
+    }
+    // 3.
+    if (target->IsInPool() != poolAction)
+        return;
+    // 4.
+    ZebRecord* actorRecord = actor->GetZebRecord();
+    const Symbol persona = actorRecord ? actorRecord->GetTraitKeeper().GetPersona() : Symbol();
+    if (!MenuIsEmpty(action->GetPersonaRequired()) && action->GetPersonaRequired() != persona)
+        return;
+    if (MenuIsEmpty(action->GetDescription()))
+        return;
+    // 5.
+    Symbol colour(IDLE_GREEN);
+    if (action->GetRelationshipEffectCount() > 0) {
+        const ActionRelationshipEffect effect = GetRelationshipEffect(id, actor->GetID());
+        if (!effect.IsValid())
+            return;
+        if (effect.GetAffectCommodity() == Symbol(ROMANTIC))
+            colour = Symbol(effect.GetAffectRomanceAmount() > 0.0f ? IDLE_PINK : IDLE_RED);
+        else if (effect.GetAffectCommodity() == Symbol(FRIENDLY) && effect.GetAffectFriendshipAmount() < 0.0f)
+            colour = Symbol(IDLE_RED);
+        if (effect.GetConditionRequiresCode()) {
+            const RelationshipData* data = RelationshipData::m_Instance;
+            ZebRecord* record = GetZebRecord();
+            if (!data || !record || !data->HasActionTrigger(record->GetRelationship(actor->GetID()), id))
+                return;
+        }
+    }
+    // 6.
+    if (IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && RestrictActionsForTutorial(action))
+        return;
+    // 7.
+    const ZebWorld* world = GetZebWorld();
+    const Symbol lot = world ? world->GetHouseID() : Symbol();
+    const Symbol tappedHome = MenuHome(this);
+    const Symbol actorHome = MenuHome(actor);
+    if (action->HasFlag(Action::Visitor) && !(lot == actorHome && tappedHome != lot))
+        return;
+    if (action->HasFlag(Action::AtHome) && !(lot == tappedHome && lot != actorHome))
+        return;
+    if (action->HasFlag(Action::Deactivated) || action->HasFlag(Action::Solo))
+        return;
+    // 8.
+    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    Symbol refusal;
+    String refusalText;
+    if (id == Symbol(ACTION_ASKTOMOVEIN) && tappedHome == actorHome)
+        return;
+    if (id == Symbol(ACTION_ASKTOMOVEIN) || id == Symbol(ACTION_GETMARRIED)) {
+        if (GetAskToMoveInFailMessage(actor, refusalText))
+            refusal = action->GetDescription();
+    } else if (id == Symbol(ACTION_PROPOSEMARRIAGE)) {
+        if (MenuHasRelationshipWithState(this, RELATIONSHIP_SPOUSE) ||
+            MenuHasRelationshipWithState(actor, RELATIONSHIP_SPOUSE))
+            refusal = Symbol(STRING_PROPOSE_ALREADYMARRIED_TEXT);
+        else if (MenuHasRelationshipWithState(this, RELATIONSHIP_FIANCEE) ||
+                 MenuHasRelationshipWithState(actor, RELATIONSHIP_FIANCEE))
+            refusal = Symbol(STRING_PROPOSE_ALREADYENGAGED_TEXT);
+    } else if (id == Symbol(ACTION_CALLOVER)) {
+        const int dx = int(std::fabs(GetPos().getX() - actor->GetPos().getX()));
+        const int dz = int(std::fabs(GetPos().getZ() - actor->GetPos().getZ()));
+        if (dx + dz <= 128)
+            return;
+    } else if (id == Symbol(ACTION_PLAY_IN_SANDPIT_WITH_TODDLER) || id == Symbol(ACTION_PUSH_SWING_WITH_TODDLER)) {
+        const Symbol needed(id == Symbol(ACTION_PLAY_IN_SANDPIT_WITH_TODDLER) ? OBJECT_SANDPIT : OBJECT_SWING);
+        if (!placed || !placed->FindObjectByTypeNearest(needed, GetPos(), false))
+            return;
+    } else if (id == Symbol(ACTION_INFANT_RATTLE)) {
+        const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+        if (!save || !save->GetInventory().HasObjectType(Symbol(OBJECT_RATTLE)))
+            return;
+    }
+    if (action->GetGroup() == Symbol(STRING_GROUP_BEFUNNY) && actorRecord &&
+        actorRecord->GetTraitKeeper().HasTrait(Symbol(TRAIT_NSOH)))
+        return;
+    // 9. Asking does not consume the trigger: an unlocked entry stays
+    // unlocked for every tap and every probe of the menu.
+    const serialization::Object extra = action->FindExtraWithKey("unlock_event");
+    const Symbol unlockEvent = extra.IsValid() ? extra.Get<Symbol>("unlock_event", Symbol()) : Symbol();
+    if (!MenuIsEmpty(unlockEvent) && !Triggers::Get().IsActive(unlockEvent, Triggers::s_empty))
+        return;
+
+    const int time = int(action->GetIdealizedTime(performer, target));
+    const int xp = action->GetXP(performer, static_cast<IMapObject*>(target));
+    const Symbol attention = MenuWantsMarriageAttention(*action) ? Symbol("MARRIAGE_ATTENTION") : Symbol();
+    // Refusals: an entry that explains why instead of the action.
+    if (!MenuIsEmpty(refusal)) {
+        const Symbol header = action->GetDescription();
+        std::function<void()> explain;
+        if (id == Symbol(ACTION_PROPOSEMARRIAGE)) {
+            explain = [header, refusal] {
+                MessageBox::CreateMessage(header, refusal, Symbol(SOUND_UI_GENERIC_SELECTITEM));
+            };
+        } else {
+            explain = [header, text = refusalText] {
+                MessageBox::CreateMessage(header, text, Symbol(SOUND_UI_GENERIC_SELECTITEM));
+            };
+        }
+        ContextMenuItem& item = menu.AddItem(std::move(explain), header, Symbol(), false);
+        item.SetTime(time);
+        item.SetXP(xp);
+        item.SetMotive(MenuInteractionMotive(*action));
+        item.SetColour(colour);
+        item.SetSpecialAttentionState(attention);
+        return;
+    }
+    // 10.
+    std::function<void()> choose;
+    if (id == Symbol(ACTION_PROPOSEMARRIAGE)) {
+        choose = [actorRef = MenuPersonRef(actor), tappedRef = MenuPersonRef(this)] {
+            MenuRunOnGameThread([actorRef, tappedRef] {
+                ZebObject* proposer = actorRef.Get();
+                ZebObject* partner = tappedRef.Get();
+                if (proposer && partner)
+                    ContextMenuFactory::CreateProposeMenu(proposer, partner);
+            });
+        };
+    } else {
+        choose = MenuQueueChoice(performer, target, id);
+    }
+    ContextMenuItem& item = menu.AddItem(std::move(choose), title, Symbol(), false);
+    item.SetColour(colour);
+    item.SetSpecialAttentionState(attention);
+    const Action* eating = id == Symbol(ACTION_TODDLER_FEED) ? MenuLookUpAction(Symbol(ACTION_TODDLER_EATFOOD_FLOOR))
+                                                              : nullptr;
+    if (id == Symbol(ACTION_TODDLER_FEED)) {
+        // The feeding shows what the toddler's eating takes; it is never
+        // locked.
+        if (eating) {
+            item.SetTime(int(eating->GetIdealizedTime(target, this)));
+            item.SetXP(eating->GetXP(target, static_cast<IMapObject*>(this)));
+            item.SetMotive(eating->GetContextMenuIcon());
+        }
+        return;
+    }
+    item.SetTime(time);
+    item.SetXP(xp);
+    item.SetMotive(MenuInteractionMotive(*action));
+    MenuSetLock(item, *action);
+}
+
+} // namespace qf::app

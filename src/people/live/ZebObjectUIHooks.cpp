@@ -1,0 +1,446 @@
+// The operations by which the interface talks to a person: the busy bar and
+// the action progress panel, the taps on its world icons, finishing or
+// cancelling its action at once, and where and whether its censor patch is
+// needed.
+#include "people/live/ZebObject.h"
+
+#include "buildmode/IBuildMode.h"
+#include "definitions/Action.h"
+#include "definitions/Phase.h"
+#include "game/IGameApplication.h"
+#include "game/ISceneGame.h"
+#include "game/Time.h"
+#include "goals/FashionDesignComponent.h"
+#include "maz/MAZEditor_Simplified.h"
+#include "microedition/m3g/Node.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "people/live/ActionData.h"
+#include "qf/RefCounted.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
+#include "ui/dialogs/MessageBox.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "world/model/Model.h"
+#include "worldview/ui/IconLayer.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace qf::app {
+
+namespace {
+
+// The model's appearance state while the person wears nothing.
+constexpr int kUIHooksNakedAppearance = 3;
+// The censor's scale where no model locator gives one.
+constexpr float kUIHooksDefaultCensorScale = 15.0f;
+// The budget that runs an action to its end without animation.
+constexpr int kUIHooksWholeAction = ZebObject::kMaxPhaseBudgetMS;
+
+bool UIHooksIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
+
+IconLayer* UIHooksIcons() { return IPlacedObjectScene::GetCurrentIconLayer(); }
+
+NotificationDirector* UIHooksDirector()
+{
+    IGameApplication* application = GetApplication();
+    return application ? application->GetNotificationDirector().get() : nullptr;
+}
+
+// The action's "extra" flag, the action and those it derives from asked in
+// order.
+bool UIHooksExtraFlag(const Action* action, const char* key)
+{
+    if (!action)
+        return false;
+    const serialization::Object extra = action->FindExtraWithKey(key);
+    return extra.IsValid() && extra.Get<bool>(key, false);
+}
+
+bool UIHooksIsAction(const ZebObject& person, SymbolConstant action)
+{
+    return person.GetZebActionID() == Symbol(action);
+}
+
+// Holds the person while its completion calls out. A person that nobody
+// holds yet stays uncounted: letting go of the hold would destroy it.
+qf::Ref<ZebObject> UIHooksHold(ZebObject* person)
+{
+    return person && person->GetRefCount() > 0 ? qf::Ref<ZebObject>(person) : qf::Ref<ZebObject>();
+}
+
+// One person whose action the quick completion finishes.
+struct UIHooksParticipant {
+    ZebObject* m_Person = nullptr;
+    qf::Ref<ZebObject> m_Hold;
+    Symbol m_Celebration;
+    qf::Ref<MapObject> m_CelebrationTarget;
+    // Its action ended inside a shell action that goes on.
+    bool m_InsideShell = false;
+};
+
+void UIHooksAddParticipant(std::vector<UIHooksParticipant>& participants, ZebObject* person)
+{
+    if (!person)
+        return;
+    for (const UIHooksParticipant& participant : participants)
+        if (participant.m_Person == person)
+            return;
+    UIHooksParticipant participant;
+    participant.m_Person = person;
+    participant.m_Hold = UIHooksHold(person);
+    participants.push_back(std::move(participant));
+}
+
+} // namespace
+
+// ---- Busy bar and progress panel ----
+
+void ZebObject::TryShowBusyBar()
+{
+    IconLayer* icons = UIHooksIcons();
+    if (!icons || IsAbstractUpdate())
+        return;
+    const Action* action = GetAction();
+    // 1.
+    if (DoingSignificantAction() && m_Active && IsType(Symbol(OBJECT_ABSTRACT_ZEB)) &&
+        !UIHooksExtraFlag(action, "suppress_busybar") && !GetRuntimeFlag(kRuntimeFlagHidden))
+        icons->AddBusyEffect(this);
+    // 2.
+    if (action && !action->HasFlag(Action::Idle)) {
+        const ZebObject* target = GetZebActionArg1ZebObject();
+        if (target && target->IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && !target->GetRuntimeFlag(kRuntimeFlagHidden))
+            icons->AddBusyEffect(target);
+    }
+}
+
+void ZebObject::DisplayActionProgressPanel()
+{
+    const ActionData* data = GetCurrentActionData();
+    if (!data || !data->m_Action)
+        return;
+    const Action* action = data->m_Action;
+    // 1. The leader's panel; a leader that supports someone in turn shows
+    // its own, so that two people supporting each other cannot send the
+    // tap back and forth for ever.
+    if (action->HasFlag(Action::SupportAction)) {
+        ZebObject* leader = GetZebActionArg1ZebObject();
+        if (leader && leader != this) {
+            if (!leader->IsDoingSupportAction() || leader->GetZebActionArg1ZebObject() != this) {
+                leader->DisplayActionProgressPanel();
+                return;
+            }
+        }
+    }
+    // 2.
+    if (HasHobbyWaitIcon()) {
+        WaitIconTapped();
+        return;
+    }
+    // 3.
+    if (action->GetID() == Symbol(ACTION_MAKE_CLOTHING_SLOT_MACHINE) ||
+        UIHooksExtraFlag(action, "suppress_actionprogresspanel"))
+        return;
+    // 4.
+    const Action* shown = action;
+    const MapObject* target = data->m_Arg1.get();
+    if (action->HasFlag(Action::HiddenAction) && m_ActionQueue.size() >= 2) {
+        shown = m_ActionQueue[1]->m_Action;
+        target = m_ActionQueue[1]->m_Arg1.get();
+    }
+    int32_t measure = m_ActionLength;
+    if (m_ShellAction) {
+        shown = m_ShellAction->m_Action;
+        target = nullptr;
+        measure = m_ShellActionLength;
+    }
+    // 5.
+    if (measure <= 0 || !shown || shown->HasFlag(Action::Idle))
+        return;
+    if (NotificationDirector* director = UIHooksDirector())
+        director->AddActionProgressDialog(this, shown->GetID(), target);
+}
+
+// ---- Taps on the person's icons ----
+
+void ZebObject::WaitIconTapped()
+{
+    const IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    if (placed && placed->IsMinigameActive())
+        return;
+    IconLayer* icons = UIHooksIcons();
+    if (icons && icons->GetMapObjectIconState() == IconLayer::kIconsHidden)
+        return;
+    if (icons)
+        icons->RemoveMapObjectEffect(this);
+    const ActionData* data = GetCurrentActionData();
+    const bool hasPhase = data && data->m_Action;
+    // Beginning the mini-game puts the object icons in their second state,
+    // which also keeps further wait-icon taps away.
+    if (hasPhase && icons && GetZebPhase().GetExtra().Get<bool>("begin_minigame", false))
+        icons->ToggleMapObjectIcons(int(true));
+    if (hasPhase && m_ZebState == Symbol(ZEB_STATE_WAIT) && GetZebPhaseID() == Symbol(PHASE_CHANGESTATE))
+        EndZebPhase();
+    if (!UIHooksIsAction(*this, ACTION_MAKE_CLOTHING_WAIT))
+        return;
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    const Symbol tutorial(STRING_FIRST_FIRST_FASHION_CREATED);
+    if (!save || save->IsTutorialDisabled(tutorial))
+        return;
+    save->DisableTutorial(tutorial);
+    MessageBox::CreateMessage(Symbol(STRING_HOBBY_FASHION_DESIGNER), tutorial, Symbol(SOUND_UI_GENERIC_SELECTITEM));
+}
+
+bool ZebObject::IsWaitingForTreasureTap() const
+{
+    return IsType(Symbol(OBJECT_ABSTRACT_PET)) &&
+           (UIHooksIsAction(*this, ACTION_DOG_DIGUPTREASURE) || UIHooksIsAction(*this, ACTION_CAT_POUNCETREASURE)) &&
+           m_ZebState == Symbol(ZEB_STATE_WAIT);
+}
+
+void ZebObject::DigUpTreasureIconTapped()
+{
+    if (!IsWaitingForTreasureTap())
+        return;
+    if (UIHooksIsAction(*this, ACTION_DOG_DIGUPTREASURE))
+        EndZebPhase();
+    else
+        JumpToLabeledPhase(GetZebPhase().GetLabel());
+}
+
+void ZebObject::FashionDesignIconTapped(int result)
+{
+    IconLayer* icons = UIHooksIcons();
+    if (icons)
+        icons->RemovePlayerSlotMachineEffect(this);
+    bool done = false;
+    if (m_ZebState == Symbol(ZEB_STATE_WAIT) && m_FashionComponent &&
+        m_FashionComponent->OnIconTapped(this, result, done)) {
+        if (done)
+            EndZebPhase();
+        else
+            JumpToLabeledPhase(Symbol("bad_design"));
+        return;
+    }
+    if (icons && m_FashionComponent)
+        icons->AddPlayerSlotMachineEffect(this, m_FashionComponent->GetSpinSpeed());
+}
+
+// ---- Finishing the action at once ----
+
+void ZebObject::CancelCurrentActionForUI()
+{
+    const qf::Ref<ZebObject> hold = UIHooksHold(this);
+    SetRuntimeFlag(kRuntimeFlagEndedEarly, true);
+    CompleteCurrentActionForUI(false);
+    if (m_Scene)
+        m_Scene->CompleteEvent(Symbol(GOAL_CANCEL_ACTION), this);
+}
+
+void ZebObject::CompleteCurrentActionForUI(bool nested)
+{
+    const qf::Ref<ZebObject> hold = UIHooksHold(this);
+    const bool cancelled = GetRuntimeFlag(kRuntimeFlagEndedEarly);
+    const AbstractUpdateType type = cancelled ? kAbstractUpdateCancel : kAbstractUpdateComplete;
+    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    // 1.
+    if (placed)
+        placed->CancelActionAlarmFor(this);
+    // 2.
+    if (IsPerformingHiddenAction() && m_ActionQueue.size() >= 2) {
+        const std::shared_ptr<ActionData> hidden = m_ActionQueue.front();
+        SetAbstractUpdate(true);
+        bool stopped = false;
+        AbstractExecuteAction(hidden, kUIHooksWholeAction, stopped, type);
+        const auto position = std::find(m_ActionQueue.begin(), m_ActionQueue.end(), hidden);
+        if (position != m_ActionQueue.end())
+            m_ActionQueue.erase(position);
+    }
+    // 3.
+    if (!m_Active && !IsValidBackgroundAction(GetAction()))
+        return;
+    // 4.
+    DisplayActionEffect(cancelled);
+    ClearConversation();
+
+    // 5.
+    std::vector<UIHooksParticipant> participants;
+    UIHooksAddParticipant(participants, this);
+    ZebObject* target = GetZebActionArg1ZebObject();
+    UIHooksAddParticipant(participants, target);
+    const Symbol arg4 = GetZebActionArg4();
+    if (!UIHooksIsEmpty(arg4) && m_Scene) {
+        ZebObject* named = dynamic_cast<ZebObject*>(m_Scene->GetZeb(arg4));
+        if (named != target)
+            UIHooksAddParticipant(participants, named);
+    }
+    for (UIHooksParticipant& participant : participants) {
+        ZebObject& person = *participant.m_Person;
+        person.SetAbstractUpdate(true);
+        if (cancelled)
+            person.SetRuntimeFlag(kRuntimeFlagEndedEarly, true);
+        MapObject* celebrationTarget = nullptr;
+        participant.m_Celebration = person.GetActionCompleteCelebration(cancelled, celebrationTarget);
+        participant.m_CelebrationTarget = celebrationTarget;
+    }
+
+    // 6.
+    std::vector<ZebObject*> inPlay;
+    for (const UIHooksParticipant& participant : participants)
+        inPlay.push_back(participant.m_Person);
+    for (int pass = 0; pass < kMaxQuickCompletePasses && !inPlay.empty(); ++pass) {
+        std::vector<ZebObject*> nextPass;
+        for (ZebObject* person : inPlay) {
+            if (person->m_ActionQueue.empty())
+                continue;
+            const std::shared_ptr<ActionData> front = person->m_ActionQueue.front();
+            bool stopped = false;
+            const int left = person->AbstractExecuteAction(front, kUIHooksWholeAction, stopped, type);
+            // Stopped with time left: it waits for a partner that this pass
+            // may still move on.
+            if (stopped && left >= 1) {
+                nextPass.push_back(person);
+                continue;
+            }
+            if (!person->m_QueueChanged)
+                continue;
+            person->EndZebAction();
+            if (!person->m_ShellAction)
+                continue;
+            person->AbstractExecuteEndShellAction(front, cancelled ? kAbstractUpdateCancel : kAbstractUpdateComplete, 0);
+            if (!person->m_ShellAction)
+                continue;
+            if (person == this) {
+                nextPass.push_back(person);
+            } else {
+                for (UIHooksParticipant& participant : participants)
+                    if (participant.m_Person == person)
+                        participant.m_InsideShell = true;
+            }
+        }
+        inPlay = std::move(nextPass);
+    }
+
+    // 7. The toddler being fed finishes its own eating at once.
+    if (!nested) {
+        for (auto participant = participants.begin(); participant != participants.end(); ++participant) {
+            ZebObject& person = *participant->m_Person;
+            ActionQueue& queue = person.m_ActionQueue;
+            const auto food = std::find_if(queue.begin(), queue.end(), [](const std::shared_ptr<ActionData>& entry) {
+                return entry && entry->m_Action && entry->m_Action->IsType(Symbol(ACTION_TODDLER_EATFOOD_FLOOR));
+            });
+            if (food == queue.end())
+                continue;
+            if (food == queue.begin() && person.m_AbstractPhaseResult == 3)
+                break;
+            queue.erase(queue.begin(), food);
+            queue.front()->m_Arg1 = nullptr;
+            const qf::Ref<ZebObject> toddler = participant->m_Hold;
+            participants.erase(participant);
+            (void)toddler;
+            person.CompleteCurrentActionForUI(true);
+            break;
+        }
+    }
+
+    // 8.
+    if (!m_QueueChanged) {
+        for (const UIHooksParticipant& participant : participants) {
+            const Action* action = participant.m_Person->GetAction();
+            if (action && action->GetPhasePosition(Symbol(PHASE_DOLOOP)) >= 0)
+                participant.m_Person->EndZebAction();
+        }
+    }
+
+    // 9.
+    const IBuildMode* buildMode = IBuildMode::GetCurrent();
+    const bool cameraHeld = buildMode && buildMode->GetState() == IBuildMode::kStateActive;
+    for (const UIHooksParticipant& participant : participants) {
+        ZebObject& person = *participant.m_Person;
+        if (participant.m_InsideShell) {
+            person.SetAbstractUpdate(false);
+        } else {
+            person.m_QueueChanged = true;
+            if (!person.m_ActionQueue.empty())
+                person.m_ActionQueue.erase(person.m_ActionQueue.begin());
+            const Action* next = person.GetAction();
+            if (!(next && next->IsType(Symbol(ACTION_ABSTRACT_CELEBRATE)))) {
+                person.m_ActionQueue.clear();
+                if (!UIHooksIsEmpty(participant.m_Celebration))
+                    person.QueueZebAction(participant.m_Celebration, participant.m_CelebrationTarget.get(),
+                                          Tile::NotSet, Symbol(), -1);
+                // A celebration that is not defined counts as none.
+                if (person.m_ActionQueue.empty())
+                    person.QueueZebAction(Symbol(ACTION_IDLE), nullptr, Tile::NotSet, Symbol(), -1);
+            }
+            person.m_LastUpdateTime = Time::Get().NowUTC() * 1000;
+            person.SerializeCurrentActionOnly();
+            person.MuteSound(false);
+            if (person.m_CarryLock.m_Valid && !person.IsType(Symbol(OBJECT_ABSTRACT_DOG)))
+                person.ReleaseCarryObject(Symbol(ANIM_IDLE));
+            person.SetAbstractUpdate(false);
+            person.BeginZebAction();
+        }
+        person.TryShowBusyBar();
+        person.ForceUpdateModel();
+        if (person.IsPlayerZeb() && !cameraHeld && placed)
+            placed->SetCameraLookAt(&person);
+    }
+
+    // 10.
+    if (cancelled) {
+        for (const UIHooksParticipant& participant : participants)
+            participant.m_Person->Serialize(true);
+    }
+}
+
+// ---- Censor and naked state ----
+
+ZebObject::Point3 ZebObject::GetCensorPosition() const
+{
+    const Model* model = GetModel();
+    ::m3g::Node* locator = model && !IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR))
+                               ? model->GetLocator(int32_t(Symbol(USERID_CENSOR_NODE)))
+                               : nullptr;
+    return locator ? Model::GetLocatorPos(locator, true) : GetPos();
+}
+
+float ZebObject::GetCensorScale() const
+{
+    const Model* model = GetModel();
+    const ::m3g::Node* locator = model && !IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR))
+                                     ? model->GetLocator(int32_t(Symbol(USERID_CENSOR_NODE)))
+                                     : nullptr;
+    if (!locator)
+        return kUIHooksDefaultCensorScale;
+    float scale[3] = {1.0f, 1.0f, 1.0f};
+    locator->GetScale(scale);
+    return scale[0];
+}
+
+bool ZebObject::IsNaked() const
+{
+    if (!IsAbstractUpdate()) {
+        const Model* model = GetModel();
+        return model && model->GetAppearanceState() == kUIHooksNakedAppearance;
+    }
+    const ZebRecord* record = GetZebRecord();
+    const serialization::Object object = record ? record->GetZebObject() : serialization::Object();
+    return object.IsValid() && object.HasField("appearance_maz_type") &&
+           MAZDescription::GetMAZType(object, "appearance_maz_type") == MAZDescription::Naked;
+}
+
+void ZebObject::MakeModelNaked()
+{
+    Model* model = GetModel();
+    if (!model)
+        return;
+    const MAZEditor_Simplified editor = m_ZebRecord ? MAZEditor_Simplified(*m_ZebRecord, 0)
+                                                    : MAZEditor_Simplified(MAZDescription(), 0);
+    const MAZDescription naked = editor.GetDescription(MAZDescription::Naked);
+    model->SetZebAppearance(naked, kUIHooksNakedAppearance, 0);
+    ShowWornParts(*model, naked);
+}
+
+} // namespace qf::app
