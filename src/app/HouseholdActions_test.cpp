@@ -137,7 +137,8 @@ TEST(HouseholdActions, EachSeatAndObjectActionRunsToItsEndOnTheStarterLot)
         EXPECT_EQ(run.m_LoopTimerSet, c.m_MinimumPostureMs > 0);
         EXPECT_EQ(zeb->GetPosture(), Symbol("POSTURE_STANDING"));
         EXPECT_EQ(zeb->GetPostureObject(), nullptr);
-        // Meals cost nothing until prices come with later work.
+        // Eating without a meal to buy costs nothing (a meal made from the
+        // fridge is priced: MoneyOnTheLot).
         EXPECT_EQ(simulation.GetSave()->GetMoney(), money);
     }
 }

@@ -1,7 +1,8 @@
 // The starter household's golden run: thirty simulated minutes of the new
 // game's lot with a few scripted commands, written as a trace of each change
-// of a person's action or phase (as the end of each frame shows it) and of
-// each person's saved state at the end, and compared with the trace kept in
+// of a person's action or phase (as the end of each frame shows it), of each
+// person's saved state at the end and of the household's money, experience
+// and relationships then, and compared with the trace kept in
 // testdata/lot_30min.trace. ZT_UPDATE_GOLDEN=1 rewrites that file instead.
 #include "LotSimulation.h"
 #include "TestSupport.h"
@@ -12,7 +13,9 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Field.h"
 #include "qf/serialization/Object.h"
+#include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
+#include "savegame/ZebRelationship.h"
 #include "world/live/MapObject.h"
 
 #include <gtest/gtest.h>
@@ -48,12 +51,14 @@ struct GoldenCommand {
     const char* m_Action;
     // The object tapped: a type of the lot's objects, or a person's id.
     const char* m_Target;
+    // What a pick list chose after the tap (the meal), or none.
+    const char* m_Arg4 = nullptr;
 };
 
 const GoldenCommand kGoldenScript[] = {
     {30 * 1000, kGoldenPlayer, "ACTION_WATCH_TV", "OBJECT_TV_BASIC"},
     {5 * 60 * 1000, kGoldenPartner, "ACTION_CONVERSATION", kGoldenPlayer},
-    {12 * 60 * 1000, kGoldenPlayer, "ACTION_EAT", "OBJECT_FRIDGE_BASIC"},
+    {12 * 60 * 1000, kGoldenPlayer, "ACTION_MAKEMEAL", "OBJECT_FRIDGE_BASIC", "OBJECT_MEAL_SNACK"},
 };
 
 // Simulated time as minutes, seconds and milliseconds.
@@ -226,9 +231,11 @@ std::string GoldenRun()
             EXPECT_NE(zeb, nullptr) << command.m_Person;
             EXPECT_NE(target, nullptr) << command.m_Target;
             trace << GoldenTime(simulation.GetElapsedMs()) << " command " << command.m_Person << " "
-                  << command.m_Action << " " << command.m_Target << "\n";
+                  << command.m_Action << " " << command.m_Target << (command.m_Arg4 ? " " : "")
+                  << (command.m_Arg4 ? command.m_Arg4 : "") << "\n";
             if (zeb != nullptr && target != nullptr)
-                zeb->QueueZebAction(Symbol(command.m_Action), target, qf::app::Tile(), Symbol(), -1);
+                zeb->QueueZebAction(Symbol(command.m_Action), target, qf::app::Tile(),
+                                    command.m_Arg4 ? Symbol(command.m_Arg4) : Symbol(), -1);
             poll();
         }
         simulation.Step();
@@ -245,6 +252,21 @@ std::string GoldenRun()
         trace << "saved " << id << " " << lines.size() << " keys\n";
         for (const std::string& line : lines)
             trace << id << " " << line << "\n";
+    }
+    // What the household earned and how its people stand with each other.
+    const std::shared_ptr<qf::app::SaveGame>& save = simulation.GetSave();
+    trace << "money=" << save->GetMoney() << " xp=" << save->GetMetascoreXP()
+          << " lifestyle_points=" << save->GetLifestylePoints() << "\n";
+    for (qf::app::ZebObject* zeb : simulation.GetPeopleInLot()) {
+        for (qf::app::ZebObject* other : simulation.GetPeopleInLot()) {
+            if (other == zeb || zeb->GetZebRecord() == nullptr)
+                continue;
+            const qf::app::ZebRelationship relationship = zeb->GetZebRecord()->GetRelationship(other->GetID());
+            trace << "relationship " << zeb->GetID().c_str() << " " << other->GetID().c_str() << " "
+                  << relationship.GetRelationshipState().c_str() << " friendship="
+                  << GoldenFloat(relationship.GetFriendshipLevel())
+                  << " romance=" << GoldenFloat(relationship.GetRomanceLevel()) << "\n";
+        }
     }
     return trace.str();
 }

@@ -6,6 +6,7 @@
 
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
+#include "data/MealFactory.h"
 #include "definitions/ActionFactory.h"
 #include "game/IGameApplication.h"
 #include "game/Random.h"
@@ -18,6 +19,7 @@
 #include "people/live/PostureData.h"
 #include "people/live/ZebObject.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "qf/LocalNotification.h"
 #include "qf/VFS.h"
 #include "savegame/GameDefinitionsTestSupport.h"
 #include "savegame/Motive.h"
@@ -43,6 +45,7 @@ namespace {
 
 constexpr const char* kLotSimPhaseTimingsPath = "/published/data/phase_timings.sb";
 constexpr const char* kLotSimPosturesPath = "/published/data/postures.sb";
+constexpr const char* kLotSimMealsPath = "/published/data/meals.sb";
 
 } // namespace
 
@@ -68,20 +71,25 @@ private:
     qf::app::IGameApplication* m_Previous;
 };
 
-// The phase timings, postures and action lengths the application's start
-// loads besides the shared definitions; what was there before comes back.
+// The phase timings, postures, meals and action lengths the application's
+// start loads besides the shared definitions; what was there before comes
+// back.
 class LotSimPeopleData {
 public:
-    LotSimPeopleData() : m_PreviousTimings(qf::app::PhaseTimingData::m_Instance)
+    LotSimPeopleData()
+        : m_PreviousTimings(qf::app::PhaseTimingData::m_Instance), m_PreviousMeals(qf::app::MealFactory::m_Instance)
     {
         qf::app::PhaseTimingData::m_Instance = new qf::app::PhaseTimingData;
         qf::app::PhaseTimingData::m_Instance->AddDatabase(kLotSimPhaseTimingsPath);
         qf::app::InstallActionLength();
         qf::app::PostureData::GetInstance()->Reset();
         qf::app::PostureData::GetInstance()->AddDatabase(kLotSimPosturesPath);
+        m_Meals.AddDatabase(kLotSimMealsPath);
+        qf::app::MealFactory::m_Instance = &m_Meals;
     }
     ~LotSimPeopleData()
     {
+        qf::app::MealFactory::m_Instance = m_PreviousMeals;
         qf::app::PostureData::GetInstance()->Reset();
         delete qf::app::PhaseTimingData::m_Instance;
         qf::app::PhaseTimingData::m_Instance = m_PreviousTimings;
@@ -91,6 +99,8 @@ public:
 
 private:
     qf::app::PhaseTimingData* m_PreviousTimings;
+    qf::app::MealFactory m_Meals;
+    qf::app::MealFactory* m_PreviousMeals;
 };
 
 namespace {
@@ -161,6 +171,11 @@ LotSimulation::LotSimulation(LotSimulationOptions options) : m_Options(std::move
     m_State = std::make_unique<State>(m_Options);
 
     LotSimMount(m_Options.m_PublishedDir);
+    // The device's scheduled notifications start empty: an alarm an earlier
+    // lot of the process left would hold the id this run draws for its own,
+    // and every draw after it would differ.
+    qf::LocalNotification::CancelAllScheduledNotifications();
+    qf::LocalNotification::Flush();
     // The tuning values, as the application's start reads them.
     qf::app::Tweaks::Load();
     m_State->m_Definitions = std::make_unique<qf::app::test::ScopedGameDefinitions>();
