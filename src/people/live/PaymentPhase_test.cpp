@@ -11,6 +11,7 @@
 #include "data/MealFactory.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/PeopleTestLot.h"
+#include "people/live/ValueEffectsTestSupport.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
 #include "savegame/BuffKeeper.h"
@@ -104,42 +105,6 @@ public:
     std::vector<Tile> m_Puddles;
 };
 
-// The floating values shown, as "money:-5" or "lsp:-3".
-class PaymentIconsRecorder final : public IconLayer {
-public:
-    void AddMoneyEffect(const MapObject*, const Vectormath::Aos::Point3&, int amount, int) override
-    {
-        m_Shown.push_back("money:" + std::to_string(amount));
-    }
-    void AddLifeStylePointEffect(const MapObject*, const Vectormath::Aos::Point3&, int amount, int) override
-    {
-        m_Shown.push_back("lsp:" + std::to_string(amount));
-    }
-    std::vector<std::string> m_Shown;
-};
-
-// The texts the telemetry was given with each money or lifestyle-point change.
-class PaymentTelemetryRecorder {
-public:
-    PaymentTelemetryRecorder()
-    {
-        zorb::InstallTelemetrySink([this](const zorb::TelemetryEvent& event) {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            m_Texts.push_back(event.m_Value2);
-        });
-    }
-    ~PaymentTelemetryRecorder() { zorb::InstallTelemetrySink(nullptr); }
-    std::vector<std::wstring> Texts() const
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return m_Texts;
-    }
-
-private:
-    mutable std::mutex m_Lock;
-    std::vector<std::wstring> m_Texts;
-};
-
 // The purchase question and the consumable's name, loaded once per process.
 void LoadPaymentStrings()
 {
@@ -197,7 +162,7 @@ protected:
         const serialization::FieldType objects(serialization::TYPE_OBJECT, 0);
         m_Save->GetInventory() =
             Inventory(root.GetOrCreateArray("inventory", objects, 0), root.GetOrCreateArray("clothing", objects, 0));
-        auto icons = std::make_unique<PaymentIconsRecorder>();
+        auto icons = std::make_unique<test::ValueIconsRecorder>();
         m_Icons = icons.get();
         m_GameLayer.SetIconLayer(std::move(icons));
         m_MealsBefore = MealFactory::m_Instance;
@@ -341,7 +306,7 @@ protected:
     // Texts show their marked string ids.
     MessageBoxTestApplication m_App{true, true};
     GameLayer m_GameLayer;
-    PaymentIconsRecorder* m_Icons = nullptr;
+    test::ValueIconsRecorder* m_Icons = nullptr;
     sound::RecordingSoundManager m_Sounds;
     ZebWorld m_World;
     PaymentScene m_Scene;
@@ -388,7 +353,7 @@ TEST_F(PaymentPhase, PayingTakesTheCostOrFailsAndServesAHeldMealFromTheInventory
         Items().SetQuantity(Symbol("OBJECT_MEAL_TEST_SOUP"), c.soupHeld);
         qf::Ref<PaymentZeb> zeb = MakeZeb("zeb_pay");
         zeb->m_Cost = c.cost;
-        PaymentTelemetryRecorder telemetry;
+        test::TelemetryTextRecorder telemetry;
         EXPECT_STREQ(PaymentOutcomeName(Begin(*zeb, kPaymentLongAction, nullptr, Symbol("OBJECT_MEAL_TEST_SOUP"),
                                               c.flags)),
                      PaymentOutcomeName(c.outcome));
