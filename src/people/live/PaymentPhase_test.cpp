@@ -68,9 +68,8 @@ public:
 };
 
 // The scene: what it is told, and the pee puddles it holds by tile.
-class PaymentScene final : public test::PeopleSceneBase {
+class PaymentScene final : public test::PeopleLotScene {
 public:
-    ZebWorld* GetZebWorld() const override { return m_World; }
     ISceneGame* GetSceneGame() override { return this; }
     void RefreshConsumableContainers() override { m_Told.push_back("refresh"); }
     void CompleteEvent(const Symbol& event, ZebObject* zeb) override
@@ -100,7 +99,6 @@ public:
         return std::find(m_Told.begin(), m_Told.end(), what) != m_Told.end();
     }
 
-    ZebWorld* m_World = nullptr;
     std::vector<std::string> m_Told;
     std::vector<Tile> m_Puddles;
 };
@@ -130,32 +128,16 @@ void LoadPaymentStrings()
     ASSERT_TRUE(s_Loaded);
 }
 
-enum class PaymentOutcome { Ends, Fails, Runs };
+using PaymentOutcome = test::PhaseOutcome;
 
-const char* PaymentOutcomeName(PaymentOutcome outcome)
-{
-    switch (outcome) {
-    case PaymentOutcome::Ends:
-        return "ends";
-    case PaymentOutcome::Fails:
-        return "fails";
-    case PaymentOutcome::Runs:
-        return "runs";
-    }
-    return "?";
-}
+const char* PaymentOutcomeName(PaymentOutcome outcome) { return test::PhaseOutcomeName(outcome); }
 
-class PaymentPhase : public ::testing::Test {
+class PaymentPhase : public test::PhaseLotOf<PaymentScene> {
 protected:
-    static constexpr int32_t kLotTiles = 16;
-
     void SetUp() override
     {
         LoadPaymentStrings();
-        ASSERT_TRUE(test::SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
-        m_Scene.m_World = &m_World;
-        m_SceneBefore = IPlacedObjectScene::GetCurrent();
-        IPlacedObjectScene::SetCurrent(&m_Scene);
+        test::PhaseLotOf<PaymentScene>::SetUp();
         m_Engine.SetSaveGame(m_Save);
         m_Engine.SetSceneGame(&m_Scene);
         serialization::Object root = m_Save->GetRoot();
@@ -172,18 +154,11 @@ protected:
         meal.Set("object_id", Symbol("OBJECT_MEAL_TEST_SOUP"));
         m_Meals.AddMeal(meal);
         LoadObjectTypes();
-        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_IDLE", {"Idle"}), "PHASE_IDLE");
-        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_FAIL", {"HiddenAction"}), "PHASE_COMPETE");
-        ZebObject::InstallPhaseSetup(nullptr);
     }
     void TearDown() override
     {
-        // A queued action holds its target: partners aimed at each other
-        // would otherwise keep both alive.
-        for (const qf::Ref<PaymentZeb>& zeb : m_Made)
-            zeb->m_ActionQueue.clear();
+        test::PhaseLotOf<PaymentScene>::TearDown();
         MealFactory::m_Instance = m_MealsBefore;
-        IPlacedObjectScene::SetCurrent(m_SceneBefore);
         m_Engine.SetSceneGame(nullptr);
         m_Engine.SetSaveGame(nullptr);
     }
@@ -211,18 +186,16 @@ protected:
         PeopleTestActions::AddPhase(entry, "PHASE_COMPETE");
         return phase;
     }
-    void Load() { m_Actions.Install(m_Factory); }
 
     qf::Ref<PaymentZeb> MakeZeb(const char* id, std::shared_ptr<ZebRecord> record = nullptr,
                                 const char* type = "OBJECT_ADULT", const Tile& tile = Tile(4, 4, 0))
     {
+        // Active, yet not among the scene's people.
         qf::Ref<PaymentZeb> zeb = new PaymentZeb(&m_Scene, std::move(record));
-        zeb->Init(Symbol(id), Symbol(type));
-        zeb->m_ActionQueue.clear();
-        zeb->SetPos(ZebWorld::TileToWorld(tile));
+        StandPerson(*zeb, id, type, tile);
         zeb->SetFacing(0);
         zeb->m_Active = true;
-        m_Made.push_back(zeb);
+        m_Keep.push_back(zeb);
         return zeb;
     }
     // A record holding the buff when given, and the bladder and hygiene
@@ -266,21 +239,9 @@ protected:
     PaymentOutcome Begin(PaymentZeb& zeb, const char* action, MapObject* target = nullptr,
                          const Symbol& arg4 = Symbol(), uint32_t runtimeFlags = 0)
     {
-        const Action* definition = m_Factory.GetAction(Symbol(action));
-        EXPECT_NE(definition, nullptr) << action;
-        auto data = std::make_shared<ActionData>(definition);
-        data->m_Arg1 = target;
-        data->m_Arg4 = arg4;
-        data->m_PhaseIndex = 0;
-        data->m_AlreadyBegun = true;
-        m_Entry = data;
-        zeb.m_ActionQueue.insert(zeb.m_ActionQueue.begin(), data);
-        zeb.UnsetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly);
-        zeb.SetRuntimeFlag(runtimeFlags, true);
-        zeb.BeginZebPhase(definition->GetPhase(0));
-        if (zeb.GetCurrentActionData() != data.get() || zeb.GetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly))
-            return PaymentOutcome::Fails;
-        return data->m_PhaseIndex == 1 ? PaymentOutcome::Ends : PaymentOutcome::Runs;
+        m_Entry = MakeEntry(action, target);
+        m_Entry->m_Arg4 = arg4;
+        return BeginEntry(zeb, m_Entry, runtimeFlags);
     }
 
     Inventory& Items() { return m_Save->GetInventory(); }
@@ -308,17 +269,10 @@ protected:
     GameLayer m_GameLayer;
     test::ValueIconsRecorder* m_Icons = nullptr;
     sound::RecordingSoundManager m_Sounds;
-    ZebWorld m_World;
-    PaymentScene m_Scene;
-    IPlacedObjectScene* m_SceneBefore = nullptr;
     MealFactory m_Meals;
     MealFactory* m_MealsBefore = nullptr;
     ObjectFactory m_Types;
-    PeopleTestActions m_Actions;
-    ActionFactory m_Factory;
     std::shared_ptr<ActionData> m_Entry;
-    std::shared_ptr<serialization::Database> m_Records = std::make_shared<serialization::Database>();    // Every person made, so that their queues are emptied at the end.
-    std::vector<qf::Ref<PaymentZeb>> m_Made;
 };
 
 TEST_F(PaymentPhase, PayingTakesTheCostOrFailsAndServesAHeldMealFromTheInventory)

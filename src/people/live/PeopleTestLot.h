@@ -271,18 +271,23 @@ protected:
     }
 
     // Puts the entry at the front of the person's queue as begun at its
-    // phase and begins that phase; the outcome as the entry then stands.
-    static PhaseOutcome BeginEntry(ZebObject& person, const std::shared_ptr<ActionData>& entry)
+    // phase and begins that phase with the runtime flags set; the outcome
+    // as the entry then stands (a phase that ends at once moves it to the
+    // next).
+    static PhaseOutcome BeginEntry(ZebObject& person, const std::shared_ptr<ActionData>& entry,
+                                   uint32_t runtimeFlags = 0)
     {
         const int32_t phaseIndex = entry->m_PhaseIndex;
         entry->m_CurrentPhase = entry->m_Action->GetPhase(phaseIndex);
         entry->m_AlreadyBegun = true;
         person.m_ActionQueue.insert(person.m_ActionQueue.begin(), entry);
         person.UnsetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly);
+        person.SetRuntimeFlag(runtimeFlags, true);
         person.BeginZebPhase(entry->m_Action->GetPhase(phaseIndex));
         if (person.GetCurrentActionData() != entry.get() || person.GetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly))
             return PhaseOutcome::Fails;
-        return entry->m_PhaseIndex == phaseIndex ? PhaseOutcome::Runs : PhaseOutcome::Ends;
+        // A jump to a label elsewhere keeps the action running.
+        return entry->m_PhaseIndex == phaseIndex + 1 ? PhaseOutcome::Ends : PhaseOutcome::Runs;
     }
     // An entry of the action aimed at the target, standing at the phase.
     static std::shared_ptr<ActionData> MakeEntry(const char* action, MapObject* target, int32_t phaseIndex = 0)

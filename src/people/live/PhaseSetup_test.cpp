@@ -171,20 +171,9 @@ public:
     std::vector<std::string> m_Told;
 };
 
-enum class SetupOutcome { Ends, Fails, Runs };
+using SetupOutcome = test::PhaseOutcome;
 
-const char* SetupOutcomeName(SetupOutcome outcome)
-{
-    switch (outcome) {
-    case SetupOutcome::Ends:
-        return "ends at once";
-    case SetupOutcome::Fails:
-        return "fails";
-    case SetupOutcome::Runs:
-        return "keeps running";
-    }
-    return "?";
-}
+const char* SetupOutcomeName(SetupOutcome outcome) { return test::PhaseOutcomeName(outcome); }
 
 class PhaseSetup : public ::testing::Test {
 protected:
