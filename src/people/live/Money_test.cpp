@@ -43,7 +43,7 @@ namespace {
 
 using test::PeopleTestActions;
 
-class Money : public test::PeopleTestLot {
+class Money : public test::PeopleTestLot, protected test::ValueTestApp {
 protected:
     void SetUp() override
     {
@@ -52,18 +52,8 @@ protected:
         std::filesystem::create_directories(m_Root + "/data");
         VFS::GetVFS()->Clear();
         VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(m_Root.c_str()), "/published");
-        m_Engine.SetSaveGame(m_Save);
-        m_Engine.SetSceneGame(&m_Scene);
-        serialization::Object root = m_Save->GetRoot();
-        const serialization::FieldType objects(serialization::TYPE_OBJECT, 0);
-        m_Save->GetInventory() =
-            Inventory(root.GetOrCreateArray("inventory", objects, 0), root.GetOrCreateArray("clothing", objects, 0));
+        OpenApp(m_Scene);
         m_Save->EnableMetascore(true);
-        auto icons = std::make_unique<test::ValueIconsRecorder>();
-        m_Icons = icons.get();
-        m_GameLayer.SetIconLayer(std::move(icons));
-        m_MealsBefore = MealFactory::m_Instance;
-        MealFactory::m_Instance = &m_Meals;
         m_FeeBefore = Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE;
         Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE = 0.5f;
         LoadObjectTypes();
@@ -72,9 +62,7 @@ protected:
     void TearDown() override
     {
         Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE = m_FeeBefore;
-        MealFactory::m_Instance = m_MealsBefore;
-        m_Engine.SetSceneGame(nullptr);
-        m_Engine.SetSaveGame(nullptr);
+        CloseApp();
         VFS::GetVFS()->Clear();
         test::PeopleTestLot::TearDown();
     }
@@ -129,15 +117,6 @@ protected:
         return std::make_shared<ZebRecord>(nullptr, m_Records, zeb);
     }
 
-    TestAppEngine m_Engine;
-    std::shared_ptr<SaveGame> m_Save =
-        std::make_shared<SaveGame>(std::make_shared<serialization::Database>(), SaveGame::WithoutInit{});
-    MessageBoxTestApplication m_App{true, true};
-    GameLayer m_GameLayer;
-    test::ValueIconsRecorder* m_Icons = nullptr;
-    sound::RecordingSoundManager m_Sounds;
-    MealFactory m_Meals;
-    MealFactory* m_MealsBefore = nullptr;
     float m_FeeBefore = 0.0f;
     ObjectFactory m_Types;
     PeopleTestActions m_Actions;

@@ -132,23 +132,13 @@ using PaymentOutcome = test::PhaseOutcome;
 
 const char* PaymentOutcomeName(PaymentOutcome outcome) { return test::PhaseOutcomeName(outcome); }
 
-class PaymentPhase : public test::PhaseLotOf<PaymentScene> {
+class PaymentPhase : public test::PhaseLotOf<PaymentScene>, protected test::ValueTestApp {
 protected:
     void SetUp() override
     {
         LoadPaymentStrings();
         test::PhaseLotOf<PaymentScene>::SetUp();
-        m_Engine.SetSaveGame(m_Save);
-        m_Engine.SetSceneGame(&m_Scene);
-        serialization::Object root = m_Save->GetRoot();
-        const serialization::FieldType objects(serialization::TYPE_OBJECT, 0);
-        m_Save->GetInventory() =
-            Inventory(root.GetOrCreateArray("inventory", objects, 0), root.GetOrCreateArray("clothing", objects, 0));
-        auto icons = std::make_unique<test::ValueIconsRecorder>();
-        m_Icons = icons.get();
-        m_GameLayer.SetIconLayer(std::move(icons));
-        m_MealsBefore = MealFactory::m_Instance;
-        MealFactory::m_Instance = &m_Meals;
+        OpenApp(m_Scene);
         serialization::Database meals;
         serialization::Object meal = meals.GetRoot();
         meal.Set("object_id", Symbol("OBJECT_MEAL_TEST_SOUP"));
@@ -158,9 +148,7 @@ protected:
     void TearDown() override
     {
         test::PhaseLotOf<PaymentScene>::TearDown();
-        MealFactory::m_Instance = m_MealsBefore;
-        m_Engine.SetSceneGame(nullptr);
-        m_Engine.SetSaveGame(nullptr);
+        CloseApp();
     }
 
     // A soda bought for 5 Zebcoins, a seed and a meal for lifestyle points.
@@ -261,16 +249,6 @@ protected:
         m_Scene.m_Told.clear();
     }
 
-    TestAppEngine m_Engine;
-    std::shared_ptr<SaveGame> m_Save =
-        std::make_shared<SaveGame>(std::make_shared<serialization::Database>(), SaveGame::WithoutInit{});
-    // Texts show their marked string ids.
-    MessageBoxTestApplication m_App{true, true};
-    GameLayer m_GameLayer;
-    test::ValueIconsRecorder* m_Icons = nullptr;
-    sound::RecordingSoundManager m_Sounds;
-    MealFactory m_Meals;
-    MealFactory* m_MealsBefore = nullptr;
     ObjectFactory m_Types;
     std::shared_ptr<ActionData> m_Entry;
 };
