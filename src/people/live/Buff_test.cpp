@@ -32,9 +32,8 @@ namespace {
 
 // The scene: the events it completes for people, the objects it creates and
 // the effects lying on tiles, and whether the town map shows.
-class BuffScene final : public test::PeopleSceneBase {
+class BuffScene final : public test::PeopleLotScene {
 public:
-    ZebWorld* GetZebWorld() const override { return m_World; }
     bool IsTownMapView() const override { return m_TownMap; }
     void CompleteEvent(const Symbol& event, ZebObject* zeb) override
     {
@@ -55,7 +54,6 @@ public:
     }
     bool Told(const std::string& what) const { return std::find(m_Told.begin(), m_Told.end(), what) != m_Told.end(); }
 
-    ZebWorld* m_World = nullptr;
     bool m_TownMap = false;
     std::vector<std::string> m_Told;
     std::vector<std::string> m_Created;
@@ -78,14 +76,11 @@ struct BuffSpec {
     const char* m_TriggerEvent = "";
 };
 
-class BuffTest : public ::testing::Test {
+class BuffTest : public test::PeopleLotOf<BuffScene> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(test::SetCornerAttributeLayer(m_World, 0, 16, 16));
-        m_Scene.m_World = &m_World;
-        m_SceneBefore = IPlacedObjectScene::GetCurrent();
-        IPlacedObjectScene::SetCurrent(&m_Scene);
+        test::PeopleLotOf<BuffScene>::SetUp();
         m_FactoryBefore = BuffFactory::m_Instance;
         BuffFactory::m_Instance = &m_Factory;
         m_FlagsStored = test::AddStoredEnum(m_Definitions, "BuffFlag", {"Positive", "MustTimeout", "Event", "ChainTarget"});
@@ -101,9 +96,8 @@ protected:
     }
     void TearDown() override
     {
-        m_People.clear();
+        test::PeopleLotOf<BuffScene>::TearDown();
         BuffFactory::m_Instance = m_FactoryBefore;
-        IPlacedObjectScene::SetCurrent(m_SceneBefore);
     }
 
     serialization::Object Condition(const char* event)
@@ -182,13 +176,12 @@ protected:
             .GetOrCreateObject(ZebRecord::GetMAZDescriptionObjectName(MAZDescription::Default))
             .Set("age", MAZDescription::AgeAdult);
         auto record = std::make_shared<ZebRecord>(nullptr, database, zeb);
+        // Active, yet not among the scene's people.
         qf::Ref<ZebObject> person = new ZebObject(&m_Scene, record);
-        person->Init(Symbol(id), Symbol("OBJECT_ADULT_ZEB"));
+        StandPerson(*person, id, "OBJECT_ADULT_ZEB", tile);
         person->SetObjectType(&m_AdultType);
-        person->m_ActionQueue.clear();
-        person->SetPos(ZebWorld::TileToWorld(tile));
         person->m_Active = true;
-        m_People.push_back(person);
+        m_Keep.push_back(person);
         return *person;
     }
 
@@ -238,9 +231,6 @@ protected:
         return person.GetZebRecord()->GetZebObject().GetObject("career_extra").Get<int32_t>("eventDelay", -1);
     }
 
-    ZebWorld m_World;
-    BuffScene m_Scene;
-    IPlacedObjectScene* m_SceneBefore = nullptr;
     BuffFactory m_Factory;
     BuffFactory* m_FactoryBefore = nullptr;
     serialization::Database m_Definitions;
@@ -249,7 +239,6 @@ protected:
     ActionFactory m_ActionFactory;
     test::FakeObjectType m_AbstractType{Symbol("OBJECT_ABSTRACT_ZEB"), nullptr};
     test::FakeObjectType m_AdultType{Symbol("OBJECT_ADULT_ZEB"), &m_AbstractType};
-    std::vector<qf::Ref<ZebObject>> m_People;
 };
 
 TEST_F(BuffTest, HeldBuffsAreTimedResolvedAndTimedOutOnTheTick)

@@ -67,19 +67,8 @@ public:
 
 // The scene of the lot: its people, the player, the prepared menu and what
 // the menu and the hooks ask of it.
-class MenuTestScene final : public PeopleSceneBase {
+class MenuTestScene final : public PeopleLotScene {
 public:
-    IZebObject* GetZeb(const Symbol& id) const override
-    {
-        for (IZebObject* person : m_People) {
-            const auto* object = dynamic_cast<const MapObject*>(person);
-            if (object && object->GetID() == id)
-                return person;
-        }
-        return nullptr;
-    }
-    ZebWorld* GetZebWorld() const override { return m_World; }
-    std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
     IZebObject* GetPlayerZeb() const override { return m_Player; }
     IGoalKeeper* GetGoalKeeper() override { return &m_Goals; }
     bool IsMapMode() const override { return m_MapMode; }
@@ -95,10 +84,7 @@ public:
     void QueueOnGameThread(std::function<void()> work) override { m_GameThread.push_back(std::move(work)); }
     MapObject* FindObjectByTypeNearest(const Symbol& type, const Vectormath::Aos::Point3&, bool) const override
     {
-        for (MapObject* object : m_Placed)
-            if (object->IsType(type))
-                return object;
-        return nullptr;
+        return FirstPlacedOfType(type);
     }
     bool IsMinigameActive() const override { return m_Minigame; }
     void CancelActionAlarmFor(ZebObject*) override { m_Log.push_back("cancel alarm"); }
@@ -123,9 +109,6 @@ public:
             job();
     }
 
-    ZebWorld* m_World = nullptr;
-    std::vector<IZebObject*> m_People;
-    std::vector<MapObject*> m_Placed;
     IZebObject* m_Player = nullptr;
     bool m_MapMode = false;
     bool m_TemplateEditing = false;
@@ -167,10 +150,8 @@ public:
 // OBJECT_ADULT, OBJECT_TODDLER and OBJECT_INFANT under OBJECT_ABSTRACT_CHILD,
 // OBJECT_DOG under OBJECT_ABSTRACT_PET and OBJECT_TEST_ACTOR, an autonomous
 // actor, all people.
-class MenuTestLot : public ::testing::Test {
+class MenuTestLot : public PeopleLotOf<MenuTestScene, MenuTestWorld> {
 protected:
-    static constexpr int32_t kLotTiles = 16;
-
     MenuTestLot()
     {
         m_Flags = AddStoredEnum(*m_ActionsDb, "ActionFlag",
@@ -184,18 +165,13 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
-        m_Scene.m_World = &m_World;
-        m_SceneBefore = IPlacedObjectScene::GetCurrent();
-        IPlacedObjectScene::SetCurrent(&m_Scene);
+        PeopleLotOf<MenuTestScene, MenuTestWorld>::SetUp();
         AddAction("ACTION_IDLE", {"Idle"}, {}, {"PHASE_IDLE"});
         AddAction("ACTION_IDLE_STAND", {"Idle"}, {}, {"PHASE_IDLE"});
     }
     void TearDown() override
     {
-        m_Keep.clear();
-        m_Scene.m_People.clear();
-        IPlacedObjectScene::SetCurrent(m_SceneBefore);
+        PeopleLotOf<MenuTestScene, MenuTestWorld>::TearDown();
         if (m_Installed)
             ActionFactory::m_Instance = m_PreviousActions;
     }
@@ -270,14 +246,7 @@ protected:
     qf::Ref<MenuTestZeb> MakeZeb(const char* id, const char* type = "OBJECT_ADULT", const Tile& tile = Tile(4, 4, 0),
                                  const char* home = "HOUSE_TEST")
     {
-        qf::Ref<MenuTestZeb> person = new MenuTestZeb(&m_Scene, MakeRecord(id, home));
-        person->Init(Symbol(id), Symbol(type));
-        person->m_ActionQueue.clear();
-        person->SetPos(ZebWorld::TileToWorld(tile));
-        person->m_Active = true;
-        m_Scene.m_People.push_back(person.get());
-        m_Keep.push_back(person);
-        return person;
+        return MakeKeptPerson<MenuTestZeb>(id, type, tile, MakeRecord(id, home));
     }
 
     // Puts an entry of the action at the end of the person's queue.
@@ -301,9 +270,6 @@ protected:
         return ids;
     }
 
-    MenuTestWorld m_World;
-    MenuTestScene m_Scene;
-    IPlacedObjectScene* m_SceneBefore = nullptr;
     std::shared_ptr<serialization::Database> m_ActionsDb = std::make_shared<serialization::Database>();
     std::shared_ptr<serialization::Database> m_Records = std::make_shared<serialization::Database>();
     serialization::Enum m_Flags;
@@ -313,7 +279,6 @@ protected:
     ActionFactory* m_PreviousActions = nullptr;
     bool m_Installed = false;
     std::unique_ptr<ObjectFactory> m_Types;
-    std::vector<qf::Ref<ZebObject>> m_Keep;
     // Message boxes are queued here; texts show their marked string ids.
     MessageBoxTestApplication m_App{true, true};
 };

@@ -79,21 +79,9 @@ private:
     InstalledMotiveFactory m_Motives;
 };
 
-// How a phase that began stands afterwards.
-enum class FlowOutcome { Ends, Runs, Fails };
+using FlowOutcome = test::PhaseOutcome;
 
-const char* FlowOutcomeName(FlowOutcome outcome)
-{
-    switch (outcome) {
-    case FlowOutcome::Ends:
-        return "ends at once";
-    case FlowOutcome::Runs:
-        return "keeps running";
-    case FlowOutcome::Fails:
-        return "fails";
-    }
-    return "?";
-}
+const char* FlowOutcomeName(FlowOutcome outcome) { return test::PhaseOutcomeName(outcome); }
 
 class FlowPhase : public PeopleTestLot {
 protected:

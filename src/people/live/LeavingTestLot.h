@@ -24,10 +24,8 @@
 
 namespace qf::app::test {
 
-class LeavingScene final : public PeopleSceneBase {
+class LeavingScene final : public PeopleLotScene {
 public:
-    ZebWorld* GetZebWorld() const override { return m_World; }
-    std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
     IZebObject* GetPlayerZeb() const override { return m_Player; }
     bool IsMapMode() const override { return m_MapMode; }
     int32_t GetSceneState() const override { return m_State; }
@@ -39,13 +37,6 @@ public:
     void GotoMap() override { m_Told.push_back("map"); }
     void RemoveObject(MapObject* object) override { m_Told.push_back(std::string("remove:") + object->GetID().c_str()); }
     void FlagZebForRemoval(ZebObject* zeb) override { m_Told.push_back(std::string("flag:") + zeb->GetID().c_str()); }
-    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override
-    {
-        out.clear();
-        for (MapObject* object : m_Placed)
-            if (object->IsType(type))
-                out.push_back(object);
-    }
     void GetObjectsWithFlagsAt(const Tile& tile, uint32_t, int32_t, std::vector<MapObject*>& out,
                                bool) const override
     {
@@ -64,9 +55,6 @@ public:
         return false;
     }
 
-    ZebWorld* m_World = nullptr;
-    std::vector<IZebObject*> m_People;
-    std::vector<MapObject*> m_Placed;
     IZebObject* m_Player = nullptr;
     bool m_MapMode = false;
     int32_t m_State = 0;
@@ -81,49 +69,26 @@ public:
     std::vector<std::string> m_Speech;
 };
 
-enum class LeavingOutcome { Ends, Fails, Runs };
+using LeavingOutcome = PhaseOutcome;
 
-inline const char* LeavingOutcomeName(LeavingOutcome outcome)
-{
-    switch (outcome) {
-    case LeavingOutcome::Ends:
-        return "ends";
-    case LeavingOutcome::Fails:
-        return "fails";
-    case LeavingOutcome::Runs:
-        return "runs";
-    }
-    return "?";
-}
+inline const char* LeavingOutcomeName(LeavingOutcome outcome) { return PhaseOutcomeName(outcome); }
 
 // An open lot of 16 x 16 tiles with the scene, the application and the save
 // registered, and actions whose first phase is the kind under test.
-class LeavingLot : public ::testing::Test {
+class LeavingLot : public PhaseLotOf<LeavingScene> {
 protected:
-    static constexpr int32_t kLotTiles = 16;
-
     void SetUp() override
     {
-        ASSERT_TRUE(SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
-        m_Scene.m_World = &m_World;
-        m_SceneBefore = IPlacedObjectScene::GetCurrent();
-        IPlacedObjectScene::SetCurrent(&m_Scene);
+        PhaseLotOf<LeavingScene>::SetUp();
         m_Engine.SetSaveGame(m_Save);
         m_Engine.SetSceneGame(&m_Scene);
         auto icons = std::make_unique<LeavingIcons>();
         m_Icons = icons.get();
         m_GameLayer.SetIconLayer(std::move(icons));
-        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_IDLE", {"Idle"}), "PHASE_IDLE");
-        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_FAIL", {"HiddenAction"}), "PHASE_COMPETE");
-        ZebObject::InstallPhaseSetup(nullptr);
     }
     void TearDown() override
     {
-        // A queued action holds its target: people aimed at each other would
-        // keep both alive.
-        for (const qf::Ref<ZebObject>& zeb : m_Made)
-            zeb->m_ActionQueue.clear();
-        IPlacedObjectScene::SetCurrent(m_SceneBefore);
+        PhaseLotOf<LeavingScene>::TearDown();
         m_Engine.SetSceneGame(nullptr);
         m_Engine.SetSaveGame(nullptr);
     }
@@ -138,8 +103,6 @@ protected:
         PeopleTestActions::AddPhase(entry, "PHASE_COMPETE");
         return PeopleTestActions::PhaseExtra(phase);
     }
-    void Load() { m_Actions.Install(m_Factory); }
-
     // A record of the id, at the location, whose home is HOUSE_HOME.
     std::shared_ptr<ZebRecord> MakeRecord(const char* id, const char* location = "HOUSE_TEST")
     {
@@ -154,14 +117,8 @@ protected:
     qf::Ref<ZebObject> MakeZeb(const char* id, const Tile& tile, std::shared_ptr<ZebRecord> record = nullptr,
                                const char* type = "OBJECT_ADULT")
     {
-        qf::Ref<ZebObject> zeb = new ZebObject(&m_Scene, std::move(record));
-        zeb->Init(Symbol(id), Symbol(type));
-        zeb->m_ActionQueue.clear();
-        zeb->SetPos(ZebWorld::TileToWorld(tile));
+        qf::Ref<ZebObject> zeb = MakeKeptPerson(id, type, tile, std::move(record));
         zeb->SetFacing(0);
-        zeb->m_Active = true;
-        m_Scene.m_People.push_back(zeb.get());
-        m_Made.push_back(zeb);
         return zeb;
     }
     // A placed object of the type on the tile with a record of its own.
@@ -179,21 +136,10 @@ protected:
     LeavingOutcome Begin(ZebObject& zeb, const char* action, MapObject* target = nullptr,
                          const Symbol& arg4 = Symbol(), const Tile& argTile = Tile::NotSet)
     {
-        const Action* definition = m_Factory.GetAction(Symbol(action));
-        EXPECT_NE(definition, nullptr) << action;
-        auto data = std::make_shared<ActionData>(definition);
-        data->m_Arg1 = target;
-        data->m_Arg4 = arg4;
-        data->m_ArgTile = argTile;
-        data->m_PhaseIndex = 0;
-        data->m_AlreadyBegun = true;
-        m_Entry = data;
-        zeb.m_ActionQueue.insert(zeb.m_ActionQueue.begin(), data);
-        zeb.UnsetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly);
-        zeb.BeginZebPhase(definition->GetPhase(0));
-        if (zeb.GetCurrentActionData() != data.get() || zeb.GetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly))
-            return LeavingOutcome::Fails;
-        return data->m_PhaseIndex == 1 ? LeavingOutcome::Ends : LeavingOutcome::Runs;
+        m_Entry = MakeEntry(action, target);
+        m_Entry->m_Arg4 = arg4;
+        m_Entry->m_ArgTile = argTile;
+        return BeginEntry(zeb, m_Entry);
     }
 
     uint32_t CountAt(const Tile& tile) const { return (m_World.GetAttribute(tile) >> 12) & 7u; }
@@ -204,14 +150,7 @@ protected:
     MessageBoxTestApplication m_App{true, true};
     GameLayer m_GameLayer;
     LeavingIcons* m_Icons = nullptr;
-    ZebWorld m_World;
-    LeavingScene m_Scene;
-    IPlacedObjectScene* m_SceneBefore = nullptr;
-    PeopleTestActions m_Actions;
-    ActionFactory m_Factory;
     std::shared_ptr<ActionData> m_Entry;
-    std::shared_ptr<serialization::Database> m_Records = std::make_shared<serialization::Database>();
-    std::vector<qf::Ref<ZebObject>> m_Made;
 };
 
 } // namespace qf::app::test

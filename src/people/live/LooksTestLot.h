@@ -24,34 +24,11 @@ namespace qf::app::test {
 
 // The scene of the lot: its people and placed objects as the test puts
 // them, and the actors it adds of the type the test says.
-class LooksScene final : public PeopleSceneBase {
+class LooksScene final : public PeopleLotScene {
 public:
-    IZebObject* GetZeb(const Symbol& id) const override
-    {
-        for (IZebObject* person : m_People) {
-            const auto* object = dynamic_cast<const MapObject*>(person);
-            if (object && object->GetID() == id)
-                return person;
-        }
-        return nullptr;
-    }
-    ZebWorld* GetZebWorld() const override { return m_World; }
     ISceneGame* GetSceneGame() override { return this; }
     IconLayer* GetIconLayer() const override { return const_cast<IconLayer*>(&m_Icons); }
-    std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
-    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override
-    {
-        out.clear();
-        for (MapObject* object : m_Placed)
-            if (object->IsType(type))
-                out.push_back(object);
-    }
-    MapObject* FindFirstObjectOfType(const Symbol& type) const override
-    {
-        std::vector<MapObject*> found;
-        FindObjectsByType(type, found);
-        return found.empty() ? nullptr : found.front();
-    }
+    MapObject* FindFirstObjectOfType(const Symbol& type) const override { return FirstPlacedOfType(type); }
     void CompleteEvent(const Symbol& event, ZebObject*) override { m_Told.push_back(event.c_str()); }
     void WatchedConditionalEvent(const Symbol& type, const Symbol& subject) override
     {
@@ -106,9 +83,6 @@ public:
         return actor.get();
     }
 
-    ZebWorld* m_World = nullptr;
-    std::vector<IZebObject*> m_People;
-    std::vector<MapObject*> m_Placed;
     IconLayer m_Icons;
     bool m_TemplateEditing = false;
     std::vector<std::shared_ptr<MAZLayer>> m_Editors;
@@ -119,47 +93,20 @@ public:
     MapObject* m_GhostHuntObject = nullptr;
 };
 
-// How a phase that began stands afterwards.
-enum class LooksOutcome { Ends, Runs, Fails };
+using LooksOutcome = PhaseOutcome;
 
-inline const char* LooksOutcomeName(LooksOutcome outcome)
-{
-    switch (outcome) {
-    case LooksOutcome::Ends:
-        return "ends at once";
-    case LooksOutcome::Runs:
-        return "keeps running";
-    case LooksOutcome::Fails:
-        return "fails";
-    }
-    return "?";
-}
+inline const char* LooksOutcomeName(LooksOutcome outcome) { return PhaseOutcomeName(outcome); }
 
 // An open lot of 16 x 16 tiles with the scene registered, actions built in
 // code, and people and objects kept alive until the test ends.
-class LooksTestLot : public ::testing::Test {
+class LooksTestLot : public PhaseLotOf<LooksScene> {
 protected:
-    static constexpr int32_t kLotTiles = 16;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
-        m_Scene.m_World = &m_World;
-        m_SceneBefore = IPlacedObjectScene::GetCurrent();
-        IPlacedObjectScene::SetCurrent(&m_Scene);
-        ZebObject::InstallPhaseSetup(nullptr);
-        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_IDLE", {"Idle"}), "PHASE_IDLE");
-        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_FAIL", {"HiddenAction"}), "PHASE_COMPETE");
-    }
     void TearDown() override
     {
         // People name each other through their actions.
-        for (const qf::Ref<ZebObject>& person : m_Keep)
-            person->m_ActionQueue.clear();
         for (const qf::Ref<ZebObject>& actor : m_Scene.m_Actors)
             actor->m_ActionQueue.clear();
-        m_Scene.m_People.clear();
-        IPlacedObjectScene::SetCurrent(m_SceneBefore);
+        PhaseLotOf<LooksScene>::TearDown();
     }
 
     // An action of the phase kinds (each keeps its loop time unset); the
@@ -173,20 +120,12 @@ protected:
             phases.push_back(PeopleTestActions::AddPhase(entry, kind, -1));
         return phases;
     }
-    void Load() { m_Actions.Install(m_Factory); }
-
     // An active person of the type on the tile.
     qf::Ref<ZebObject> MakeZeb(const char* id, const char* type = "OBJECT_ADULT", const Tile& tile = Tile(5, 5, 0),
                                std::shared_ptr<ZebRecord> record = nullptr)
     {
-        qf::Ref<ZebObject> person = new ZebObject(&m_Scene, std::move(record));
-        person->Init(Symbol(id), Symbol(type));
-        person->m_ActionQueue.clear();
-        person->SetPos(ZebWorld::TileToWorld(tile));
+        qf::Ref<ZebObject> person = MakeKeptPerson(id, type, tile, std::move(record));
         person->SetFacing(0);
-        person->m_Active = true;
-        m_Scene.m_People.push_back(person.get());
-        m_Keep.push_back(person);
         return person;
     }
     // A placed object of the type on the tile, known to the scene.
@@ -205,35 +144,9 @@ protected:
     LooksOutcome Begin(ZebObject& person, const char* action, MapObject* target = nullptr, int32_t phaseIndex = 0,
                        const Symbol& arg4 = Symbol())
     {
-        const Action* definition = m_Factory.GetAction(Symbol(action));
-        EXPECT_NE(definition, nullptr) << action;
-        auto entry = std::make_shared<ActionData>(definition);
-        entry->m_Arg1 = target;
+        std::shared_ptr<ActionData> entry = MakeEntry(action, target, phaseIndex);
         entry->m_Arg4 = arg4;
-        entry->m_PhaseIndex = phaseIndex;
-        entry->m_CurrentPhase = definition->GetPhase(phaseIndex);
-        entry->m_AlreadyBegun = true;
-        person.m_ActionQueue.insert(person.m_ActionQueue.begin(), entry);
-        person.UnsetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly);
-        person.BeginZebPhase(definition->GetPhase(phaseIndex));
-        if (person.GetCurrentActionData() != entry.get() || person.GetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly))
-            return LooksOutcome::Fails;
-        return entry->m_PhaseIndex == phaseIndex ? LooksOutcome::Runs : LooksOutcome::Ends;
-    }
-
-    // The action at the end of the person's queue, standing at the phase
-    // without having begun it.
-    ActionData& QueueAtPhase(ZebObject& person, const char* action, MapObject* target, int32_t phaseIndex)
-    {
-        const Action* definition = m_Factory.GetAction(Symbol(action));
-        EXPECT_NE(definition, nullptr) << action;
-        person.m_ActionQueue.push_back(std::make_shared<ActionData>(definition));
-        ActionData& entry = *person.m_ActionQueue.back();
-        entry.m_Arg1 = target;
-        entry.m_PhaseIndex = phaseIndex;
-        if (definition)
-            entry.m_CurrentPhase = definition->GetPhase(phaseIndex);
-        return entry;
+        return BeginEntry(person, entry);
     }
 
     static Symbol ActionOf(const ZebObject& person, size_t index = 0)
@@ -242,13 +155,6 @@ protected:
         return index < queue.size() && queue[index]->m_Action ? queue[index]->m_Action->GetID() : Symbol();
     }
 
-    ZebWorld m_World;
-    LooksScene m_Scene;
-    IPlacedObjectScene* m_SceneBefore = nullptr;
-    PeopleTestActions m_Actions;
-    ActionFactory m_Factory;
-    std::shared_ptr<serialization::Database> m_Records = std::make_shared<serialization::Database>();
-    std::vector<qf::Ref<ZebObject>> m_Keep;
     std::vector<qf::Ref<MapObject>> m_Objects;
 };
 

@@ -15,6 +15,7 @@
 #include "maz/MAZDescription.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/PeopleTestLot.h"
+#include "people/live/ValueEffectsTestSupport.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Enum.h"
@@ -42,56 +43,7 @@ namespace {
 
 using test::PeopleTestActions;
 
-// The floating values shown, as "money:-5", "lsp:3", "xp:7" or "skill:0.5".
-class MoneyIconsRecorder final : public IconLayer {
-public:
-    void AddMoneyEffect(const MapObject*, const Vectormath::Aos::Point3&, int amount, int) override
-    {
-        m_Shown.push_back("money:" + std::to_string(amount));
-    }
-    void AddLifeStylePointEffect(const MapObject*, const Vectormath::Aos::Point3&, int amount, int) override
-    {
-        m_Shown.push_back("lsp:" + std::to_string(amount));
-    }
-    void AddXPEffect(const MapObject*, const Vectormath::Aos::Point3&, int amount, int) override
-    {
-        m_Shown.push_back("xp:" + std::to_string(amount));
-    }
-    void AddHobbySkillEffect(const MapObject*, const Vectormath::Aos::Point3&, float amount, int) override
-    {
-        m_Shown.push_back("skill:" + std::to_string(amount).substr(0, 4));
-    }
-    std::vector<std::string> m_Shown;
-};
-
-// The texts the telemetry was given.
-class MoneyTelemetryRecorder {
-public:
-    MoneyTelemetryRecorder()
-    {
-        zorb::InstallTelemetrySink([this](const zorb::TelemetryEvent& event) {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            m_Texts.push_back(event.m_Value2);
-        });
-    }
-    ~MoneyTelemetryRecorder() { zorb::InstallTelemetrySink(nullptr); }
-    bool Heard(const std::wstring& text) const
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return std::find(m_Texts.begin(), m_Texts.end(), text) != m_Texts.end();
-    }
-    bool Silent() const
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return m_Texts.empty();
-    }
-
-private:
-    mutable std::mutex m_Lock;
-    std::vector<std::wstring> m_Texts;
-};
-
-class Money : public test::PeopleTestLot {
+class Money : public test::PeopleTestLot, protected test::ValueTestApp {
 protected:
     void SetUp() override
     {
@@ -100,18 +52,8 @@ protected:
         std::filesystem::create_directories(m_Root + "/data");
         VFS::GetVFS()->Clear();
         VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(m_Root.c_str()), "/published");
-        m_Engine.SetSaveGame(m_Save);
-        m_Engine.SetSceneGame(&m_Scene);
-        serialization::Object root = m_Save->GetRoot();
-        const serialization::FieldType objects(serialization::TYPE_OBJECT, 0);
-        m_Save->GetInventory() =
-            Inventory(root.GetOrCreateArray("inventory", objects, 0), root.GetOrCreateArray("clothing", objects, 0));
+        OpenApp(m_Scene);
         m_Save->EnableMetascore(true);
-        auto icons = std::make_unique<MoneyIconsRecorder>();
-        m_Icons = icons.get();
-        m_GameLayer.SetIconLayer(std::move(icons));
-        m_MealsBefore = MealFactory::m_Instance;
-        MealFactory::m_Instance = &m_Meals;
         m_FeeBefore = Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE;
         Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE = 0.5f;
         LoadObjectTypes();
@@ -119,12 +61,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const qf::Ref<ZebObject>& person : m_Made)
-            person->m_ActionQueue.clear();
         Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE = m_FeeBefore;
-        MealFactory::m_Instance = m_MealsBefore;
-        m_Engine.SetSceneGame(nullptr);
-        m_Engine.SetSaveGame(nullptr);
+        CloseApp();
         VFS::GetVFS()->Clear();
         test::PeopleTestLot::TearDown();
     }
@@ -167,7 +105,7 @@ protected:
                             bool active = true)
     {
         qf::Ref<ZebObject> person = MakePerson(id, Tile(4, 4, 0), active, std::move(record), type);
-        m_Made.push_back(person);
+        m_Keep.push_back(person);
         return person;
     }
     std::shared_ptr<ZebRecord> MakeRecord()
@@ -179,21 +117,11 @@ protected:
         return std::make_shared<ZebRecord>(nullptr, m_Records, zeb);
     }
 
-    TestAppEngine m_Engine;
-    std::shared_ptr<SaveGame> m_Save =
-        std::make_shared<SaveGame>(std::make_shared<serialization::Database>(), SaveGame::WithoutInit{});
-    MessageBoxTestApplication m_App{true, true};
-    GameLayer m_GameLayer;
-    MoneyIconsRecorder* m_Icons = nullptr;
-    sound::RecordingSoundManager m_Sounds;
-    MealFactory m_Meals;
-    MealFactory* m_MealsBefore = nullptr;
     float m_FeeBefore = 0.0f;
     ObjectFactory m_Types;
     PeopleTestActions m_Actions;
     ActionFactory m_Factory;
     std::shared_ptr<serialization::Database> m_Records = std::make_shared<serialization::Database>();
-    std::vector<qf::Ref<ZebObject>> m_Made;
     std::string m_Root;
 };
 
@@ -237,7 +165,7 @@ TEST_F(Money, EachCurrencyChangesTheSaveWithTelemetryOnlyForAReasonAndFloatsOver
         m_Save->AdjustMetascoreXPNoTelemetry(100 - m_Save->GetMetascoreXP());
         qf::Ref<ZebObject> person = Make("zeb_money", c.type, nullptr, c.active);
         const std::wstring reason = c.reason ? c.reason : L"";
-        MoneyTelemetryRecorder telemetry;
+        test::TelemetryTextRecorder telemetry;
         switch (c.kind) {
         case kZebcoins:
             person->AdjustZebcoins(c.amount, reason);
@@ -323,7 +251,7 @@ TEST_F(MoneyTreasure, TheFirstTreasureIsTheTutorialsLifestylePointsAndLaterOnesN
     qf::Ref<ZebObject> dog = Make("zeb_dog", "OBJECT_TEST_DOG");
     dog->m_RegularAutonomousActionTimer = 5000;
     {
-        MoneyTelemetryRecorder telemetry;
+        test::TelemetryTextRecorder telemetry;
         dog->AwardTreasure();
         Tweaks::DOG_DIG_TUTE_LP_COUNT = tutorialBefore;
         EXPECT_EQ(m_Save->GetLifestylePoints(), 5);
@@ -363,7 +291,7 @@ TEST_F(MoneyTreasure, TheFirstTreasureIsTheTutorialsLifestylePointsAndLaterOnesN
         m_Save->AdjustMetascoreXPNoTelemetry(-m_Save->GetMetascoreXP());
         qf::Ref<ZebObject> finder = Make("zeb_finder", c.finder);
         Queue(*finder, "ACTION_TEST_OPEN", c.target);
-        MoneyTelemetryRecorder telemetry;
+        test::TelemetryTextRecorder telemetry;
         finder->AwardTreasure();
         EXPECT_TRUE(telemetry.Heard(c.reason));
         EXPECT_EQ(m_Save->GetMoney(), c.money);

@@ -11,6 +11,7 @@
 #include "data/MealFactory.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/PeopleTestLot.h"
+#include "people/live/ValueEffectsTestSupport.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
 #include "savegame/BuffKeeper.h"
@@ -67,9 +68,8 @@ public:
 };
 
 // The scene: what it is told, and the pee puddles it holds by tile.
-class PaymentScene final : public test::PeopleSceneBase {
+class PaymentScene final : public test::PeopleLotScene {
 public:
-    ZebWorld* GetZebWorld() const override { return m_World; }
     ISceneGame* GetSceneGame() override { return this; }
     void RefreshConsumableContainers() override { m_Told.push_back("refresh"); }
     void CompleteEvent(const Symbol& event, ZebObject* zeb) override
@@ -99,45 +99,8 @@ public:
         return std::find(m_Told.begin(), m_Told.end(), what) != m_Told.end();
     }
 
-    ZebWorld* m_World = nullptr;
     std::vector<std::string> m_Told;
     std::vector<Tile> m_Puddles;
-};
-
-// The floating values shown, as "money:-5" or "lsp:-3".
-class PaymentIconsRecorder final : public IconLayer {
-public:
-    void AddMoneyEffect(const MapObject*, const Vectormath::Aos::Point3&, int amount, int) override
-    {
-        m_Shown.push_back("money:" + std::to_string(amount));
-    }
-    void AddLifeStylePointEffect(const MapObject*, const Vectormath::Aos::Point3&, int amount, int) override
-    {
-        m_Shown.push_back("lsp:" + std::to_string(amount));
-    }
-    std::vector<std::string> m_Shown;
-};
-
-// The texts the telemetry was given with each money or lifestyle-point change.
-class PaymentTelemetryRecorder {
-public:
-    PaymentTelemetryRecorder()
-    {
-        zorb::InstallTelemetrySink([this](const zorb::TelemetryEvent& event) {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            m_Texts.push_back(event.m_Value2);
-        });
-    }
-    ~PaymentTelemetryRecorder() { zorb::InstallTelemetrySink(nullptr); }
-    std::vector<std::wstring> Texts() const
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return m_Texts;
-    }
-
-private:
-    mutable std::mutex m_Lock;
-    std::vector<std::wstring> m_Texts;
 };
 
 // The purchase question and the consumable's name, loaded once per process.
@@ -165,62 +128,27 @@ void LoadPaymentStrings()
     ASSERT_TRUE(s_Loaded);
 }
 
-enum class PaymentOutcome { Ends, Fails, Runs };
+using PaymentOutcome = test::PhaseOutcome;
 
-const char* PaymentOutcomeName(PaymentOutcome outcome)
-{
-    switch (outcome) {
-    case PaymentOutcome::Ends:
-        return "ends";
-    case PaymentOutcome::Fails:
-        return "fails";
-    case PaymentOutcome::Runs:
-        return "runs";
-    }
-    return "?";
-}
+const char* PaymentOutcomeName(PaymentOutcome outcome) { return test::PhaseOutcomeName(outcome); }
 
-class PaymentPhase : public ::testing::Test {
+class PaymentPhase : public test::PhaseLotOf<PaymentScene>, protected test::ValueTestApp {
 protected:
-    static constexpr int32_t kLotTiles = 16;
-
     void SetUp() override
     {
         LoadPaymentStrings();
-        ASSERT_TRUE(test::SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
-        m_Scene.m_World = &m_World;
-        m_SceneBefore = IPlacedObjectScene::GetCurrent();
-        IPlacedObjectScene::SetCurrent(&m_Scene);
-        m_Engine.SetSaveGame(m_Save);
-        m_Engine.SetSceneGame(&m_Scene);
-        serialization::Object root = m_Save->GetRoot();
-        const serialization::FieldType objects(serialization::TYPE_OBJECT, 0);
-        m_Save->GetInventory() =
-            Inventory(root.GetOrCreateArray("inventory", objects, 0), root.GetOrCreateArray("clothing", objects, 0));
-        auto icons = std::make_unique<PaymentIconsRecorder>();
-        m_Icons = icons.get();
-        m_GameLayer.SetIconLayer(std::move(icons));
-        m_MealsBefore = MealFactory::m_Instance;
-        MealFactory::m_Instance = &m_Meals;
+        test::PhaseLotOf<PaymentScene>::SetUp();
+        OpenApp(m_Scene);
         serialization::Database meals;
         serialization::Object meal = meals.GetRoot();
         meal.Set("object_id", Symbol("OBJECT_MEAL_TEST_SOUP"));
         m_Meals.AddMeal(meal);
         LoadObjectTypes();
-        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_IDLE", {"Idle"}), "PHASE_IDLE");
-        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_FAIL", {"HiddenAction"}), "PHASE_COMPETE");
-        ZebObject::InstallPhaseSetup(nullptr);
     }
     void TearDown() override
     {
-        // A queued action holds its target: partners aimed at each other
-        // would otherwise keep both alive.
-        for (const qf::Ref<PaymentZeb>& zeb : m_Made)
-            zeb->m_ActionQueue.clear();
-        MealFactory::m_Instance = m_MealsBefore;
-        IPlacedObjectScene::SetCurrent(m_SceneBefore);
-        m_Engine.SetSceneGame(nullptr);
-        m_Engine.SetSaveGame(nullptr);
+        test::PhaseLotOf<PaymentScene>::TearDown();
+        CloseApp();
     }
 
     // A soda bought for 5 Zebcoins, a seed and a meal for lifestyle points.
@@ -246,18 +174,16 @@ protected:
         PeopleTestActions::AddPhase(entry, "PHASE_COMPETE");
         return phase;
     }
-    void Load() { m_Actions.Install(m_Factory); }
 
     qf::Ref<PaymentZeb> MakeZeb(const char* id, std::shared_ptr<ZebRecord> record = nullptr,
                                 const char* type = "OBJECT_ADULT", const Tile& tile = Tile(4, 4, 0))
     {
+        // Active, yet not among the scene's people.
         qf::Ref<PaymentZeb> zeb = new PaymentZeb(&m_Scene, std::move(record));
-        zeb->Init(Symbol(id), Symbol(type));
-        zeb->m_ActionQueue.clear();
-        zeb->SetPos(ZebWorld::TileToWorld(tile));
+        StandPerson(*zeb, id, type, tile);
         zeb->SetFacing(0);
         zeb->m_Active = true;
-        m_Made.push_back(zeb);
+        m_Keep.push_back(zeb);
         return zeb;
     }
     // A record holding the buff when given, and the bladder and hygiene
@@ -301,21 +227,9 @@ protected:
     PaymentOutcome Begin(PaymentZeb& zeb, const char* action, MapObject* target = nullptr,
                          const Symbol& arg4 = Symbol(), uint32_t runtimeFlags = 0)
     {
-        const Action* definition = m_Factory.GetAction(Symbol(action));
-        EXPECT_NE(definition, nullptr) << action;
-        auto data = std::make_shared<ActionData>(definition);
-        data->m_Arg1 = target;
-        data->m_Arg4 = arg4;
-        data->m_PhaseIndex = 0;
-        data->m_AlreadyBegun = true;
-        m_Entry = data;
-        zeb.m_ActionQueue.insert(zeb.m_ActionQueue.begin(), data);
-        zeb.UnsetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly);
-        zeb.SetRuntimeFlag(runtimeFlags, true);
-        zeb.BeginZebPhase(definition->GetPhase(0));
-        if (zeb.GetCurrentActionData() != data.get() || zeb.GetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly))
-            return PaymentOutcome::Fails;
-        return data->m_PhaseIndex == 1 ? PaymentOutcome::Ends : PaymentOutcome::Runs;
+        m_Entry = MakeEntry(action, target);
+        m_Entry->m_Arg4 = arg4;
+        return BeginEntry(zeb, m_Entry, runtimeFlags);
     }
 
     Inventory& Items() { return m_Save->GetInventory(); }
@@ -335,25 +249,8 @@ protected:
         m_Scene.m_Told.clear();
     }
 
-    TestAppEngine m_Engine;
-    std::shared_ptr<SaveGame> m_Save =
-        std::make_shared<SaveGame>(std::make_shared<serialization::Database>(), SaveGame::WithoutInit{});
-    // Texts show their marked string ids.
-    MessageBoxTestApplication m_App{true, true};
-    GameLayer m_GameLayer;
-    PaymentIconsRecorder* m_Icons = nullptr;
-    sound::RecordingSoundManager m_Sounds;
-    ZebWorld m_World;
-    PaymentScene m_Scene;
-    IPlacedObjectScene* m_SceneBefore = nullptr;
-    MealFactory m_Meals;
-    MealFactory* m_MealsBefore = nullptr;
     ObjectFactory m_Types;
-    PeopleTestActions m_Actions;
-    ActionFactory m_Factory;
     std::shared_ptr<ActionData> m_Entry;
-    std::shared_ptr<serialization::Database> m_Records = std::make_shared<serialization::Database>();    // Every person made, so that their queues are emptied at the end.
-    std::vector<qf::Ref<PaymentZeb>> m_Made;
 };
 
 TEST_F(PaymentPhase, PayingTakesTheCostOrFailsAndServesAHeldMealFromTheInventory)
@@ -388,7 +285,7 @@ TEST_F(PaymentPhase, PayingTakesTheCostOrFailsAndServesAHeldMealFromTheInventory
         Items().SetQuantity(Symbol("OBJECT_MEAL_TEST_SOUP"), c.soupHeld);
         qf::Ref<PaymentZeb> zeb = MakeZeb("zeb_pay");
         zeb->m_Cost = c.cost;
-        PaymentTelemetryRecorder telemetry;
+        test::TelemetryTextRecorder telemetry;
         EXPECT_STREQ(PaymentOutcomeName(Begin(*zeb, kPaymentLongAction, nullptr, Symbol("OBJECT_MEAL_TEST_SOUP"),
                                               c.flags)),
                      PaymentOutcomeName(c.outcome));

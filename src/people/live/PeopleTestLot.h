@@ -43,9 +43,10 @@ public:
     void ChangeBackgroundZebLoads(int) override {}
 };
 
-// The scene of the lot: its world, its active people and the objects it
-// finds by save identifier, as the test registers them.
-class PeopleTestScene final : public PeopleSceneBase {
+// The look-ups of a lot's scene, answered from the world, the active people
+// and the placed objects as the test registers them; the scenes of the tests
+// derive from it and add what they record.
+class PeopleLotScene : public PeopleSceneBase {
 public:
     IZebObject* GetZeb(const Symbol& id) const override
     {
@@ -56,14 +57,41 @@ public:
         }
         return nullptr;
     }
+    ZebWorld* GetZebWorld() const override { return m_World; }
+    std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
+
+    // The placed objects of a type, in the order placed (the house finds
+    // its exits among them).
+    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override
+    {
+        out.clear();
+        for (MapObject* object : m_Placed)
+            if (object->IsType(type))
+                out.push_back(object);
+    }
+    MapObject* FirstPlacedOfType(const Symbol& type) const
+    {
+        for (MapObject* object : m_Placed)
+            if (object->IsType(type))
+                return object;
+        return nullptr;
+    }
+
+    ZebWorld* m_World = nullptr;
+    std::vector<IZebObject*> m_People;
+    std::vector<MapObject*> m_Placed;
+};
+
+// The scene of the lot: its world, its active people and the objects it
+// finds by save identifier, as the test registers them.
+class PeopleTestScene final : public PeopleLotScene {
+public:
     MapObject* FindObjectBySaveID(int32_t saveId, bool) const override
     {
         const auto found = m_BySaveID.find(saveId);
         return found == m_BySaveID.end() ? nullptr : found->second;
     }
 
-    ZebWorld* GetZebWorld() const override { return m_World; }
-    std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
     // ---- postures: a child among the people, by id ----
     MapObject* FindChildZeb(const Symbol& id) const override
     {
@@ -75,34 +103,13 @@ public:
         return nullptr;
     }
 
-    // The placed objects of a type, in the order placed (the house finds
-    // its exits among them).
-    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override
-    {
-        out.clear();
-        for (MapObject* object : m_Placed)
-            if (object->IsType(type))
-                out.push_back(object);
-    }
-
-    ZebWorld* m_World = nullptr;
-    std::vector<IZebObject*> m_People;
     std::map<int32_t, MapObject*> m_BySaveID;
-    std::vector<MapObject*> m_Placed;
-
     // ---- saved state: the first placed object of a type stands for the
     // random and the nearest one ----
     MapObject* FindRandomObjectByType(const Symbol& type) override { return FirstPlacedOfType(type); }
     MapObject* FindObjectByTypeNearest(const Symbol& type, const Vectormath::Aos::Point3&, bool) const override
     {
         return FirstPlacedOfType(type);
-    }
-    MapObject* FirstPlacedOfType(const Symbol& type) const
-    {
-        for (MapObject* object : m_Placed)
-            if (object->IsType(type))
-                return object;
-        return nullptr;
     }
     // ---- end saved state ----
 
@@ -176,8 +183,26 @@ private:
     bool m_Installed = false;
 };
 
-// An open lot of 16 x 16 tiles with its scene registered.
-class PeopleTestLot : public ::testing::Test {
+// How a phase that began stands afterwards.
+enum class PhaseOutcome { Ends, Runs, Fails };
+
+inline const char* PhaseOutcomeName(PhaseOutcome outcome)
+{
+    switch (outcome) {
+    case PhaseOutcome::Ends:
+        return "ends at once";
+    case PhaseOutcome::Runs:
+        return "keeps running";
+    case PhaseOutcome::Fails:
+        return "fails";
+    }
+    return "?";
+}
+
+// An open lot of 16 x 16 tiles with its scene registered, and the people a
+// test keeps alive until it ends.
+template <class Scene, class World = ZebWorld>
+class PeopleLotOf : public ::testing::Test {
 protected:
     static constexpr int32_t kLotTiles = 16;
 
@@ -188,34 +213,38 @@ protected:
         m_SceneBefore = IPlacedObjectScene::GetCurrent();
         IPlacedObjectScene::SetCurrent(&m_Scene);
     }
-    void TearDown() override { IPlacedObjectScene::SetCurrent(m_SceneBefore); }
-
-    // A person of the type on the tile; active ones join the scene's list.
-    qf::Ref<ZebObject> MakePerson(const char* id, const Tile& tile, bool active = true,
-                                  std::shared_ptr<ZebRecord> record = nullptr, const char* type = "OBJECT_ADULT")
+    void TearDown() override
     {
-        qf::Ref<ZebObject> person = new ZebObject(&m_Scene, std::move(record));
-        person->Init(Symbol(id), Symbol(type));
-        // A person made without a saved queue starts idling; the tests
-        // fill the queue themselves.
-        person->m_ActionQueue.clear();
-        person->SetPos(ZebWorld::TileToWorld(tile));
-        if (active) {
-            person->m_Active = true;
-            m_Scene.m_People.push_back(person.get());
-        }
-        return person;
+        // A queued action holds its target: people aimed at each other would
+        // keep both alive.
+        for (const qf::Ref<ZebObject>& person : m_Keep)
+            person->m_ActionQueue.clear();
+        m_Keep.clear();
+        m_Scene.m_People.clear();
+        IPlacedObjectScene::SetCurrent(m_SceneBefore);
     }
 
-    // An object of a type made in code on the tile.
-    qf::Ref<MapObject> Place(const char* type, const ObjectType* definition, const Tile& tile, uint32_t flags = 0)
+    // Names the person, gives it the type and stands it on the tile with
+    // an empty queue (a person made without a saved queue starts idling; the
+    // tests fill the queue themselves).
+    static void StandPerson(ZebObject& person, const char* id, const char* type, const Tile& tile)
     {
-        qf::Ref<MapObject> object(new MapObject(Symbol(type), Symbol()));
-        object->SetObjectType(definition);
-        object->SetObjectFlags(flags);
-        object->SetFacing(1);
-        object->SetPos(ZebWorld::TileToWorld(tile));
-        return object;
+        person.Init(Symbol(id), Symbol(type));
+        person.m_ActionQueue.clear();
+        person.SetPos(ZebWorld::TileToWorld(tile));
+    }
+    // An active person of the type on the tile, among the scene's people and
+    // kept until the test ends.
+    template <class Person = ZebObject>
+    qf::Ref<Person> MakeKeptPerson(const char* id, const char* type, const Tile& tile,
+                                   std::shared_ptr<ZebRecord> record = nullptr)
+    {
+        qf::Ref<Person> person = new Person(&m_Scene, std::move(record));
+        StandPerson(*person, id, type, tile);
+        person->m_Active = true;
+        m_Scene.m_People.push_back(person.get());
+        m_Keep.push_back(person);
+        return person;
     }
 
     // Puts an entry of the action (none when the id is null) at the end of
@@ -241,9 +270,89 @@ protected:
         return entry;
     }
 
-    ZebWorld m_World;
-    PeopleTestScene m_Scene;
+    // Puts the entry at the front of the person's queue as begun at its
+    // phase and begins that phase with the runtime flags set; the outcome
+    // as the entry then stands (a phase that ends at once moves it to the
+    // next).
+    static PhaseOutcome BeginEntry(ZebObject& person, const std::shared_ptr<ActionData>& entry,
+                                   uint32_t runtimeFlags = 0)
+    {
+        const int32_t phaseIndex = entry->m_PhaseIndex;
+        entry->m_CurrentPhase = entry->m_Action->GetPhase(phaseIndex);
+        entry->m_AlreadyBegun = true;
+        person.m_ActionQueue.insert(person.m_ActionQueue.begin(), entry);
+        person.UnsetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly);
+        person.SetRuntimeFlag(runtimeFlags, true);
+        person.BeginZebPhase(entry->m_Action->GetPhase(phaseIndex));
+        if (person.GetCurrentActionData() != entry.get() || person.GetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly))
+            return PhaseOutcome::Fails;
+        // A jump to a label elsewhere keeps the action running.
+        return entry->m_PhaseIndex == phaseIndex + 1 ? PhaseOutcome::Ends : PhaseOutcome::Runs;
+    }
+    // An entry of the action aimed at the target, standing at the phase.
+    static std::shared_ptr<ActionData> MakeEntry(const char* action, MapObject* target, int32_t phaseIndex = 0)
+    {
+        const ActionFactory* factory = ActionFactory::GetInstance();
+        const Action* definition = factory ? factory->GetAction(Symbol(action)) : nullptr;
+        EXPECT_NE(definition, nullptr) << action;
+        auto entry = std::make_shared<ActionData>(definition);
+        entry->m_Arg1 = target;
+        entry->m_PhaseIndex = phaseIndex;
+        return entry;
+    }
+
+    World m_World;
+    Scene m_Scene;
     IPlacedObjectScene* m_SceneBefore = nullptr;
+    std::vector<qf::Ref<ZebObject>> m_Keep;
+};
+
+// A lot whose tests begin phases of actions built in code: an idling action
+// and one that fails are always there, and no phase set-up of the game is
+// installed.
+template <class Scene>
+class PhaseLotOf : public PeopleLotOf<Scene> {
+protected:
+    void SetUp() override
+    {
+        PeopleLotOf<Scene>::SetUp();
+        ZebObject::InstallPhaseSetup(nullptr);
+        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_IDLE", {"Idle"}), "PHASE_IDLE");
+        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_FAIL", {"HiddenAction"}), "PHASE_COMPETE");
+    }
+    void Load() { m_Actions.Install(m_Factory); }
+
+    PeopleTestActions m_Actions;
+    ActionFactory m_Factory;
+    std::shared_ptr<serialization::Database> m_Records = std::make_shared<serialization::Database>();
+};
+
+// An open lot of 16 x 16 tiles with its scene registered.
+class PeopleTestLot : public PeopleLotOf<PeopleTestScene> {
+protected:
+    // A person of the type on the tile; active ones join the scene's list.
+    qf::Ref<ZebObject> MakePerson(const char* id, const Tile& tile, bool active = true,
+                                  std::shared_ptr<ZebRecord> record = nullptr, const char* type = "OBJECT_ADULT")
+    {
+        qf::Ref<ZebObject> person = new ZebObject(&m_Scene, std::move(record));
+        StandPerson(*person, id, type, tile);
+        if (active) {
+            person->m_Active = true;
+            m_Scene.m_People.push_back(person.get());
+        }
+        return person;
+    }
+
+    // An object of a type made in code on the tile.
+    qf::Ref<MapObject> Place(const char* type, const ObjectType* definition, const Tile& tile, uint32_t flags = 0)
+    {
+        qf::Ref<MapObject> object(new MapObject(Symbol(type), Symbol()));
+        object->SetObjectType(definition);
+        object->SetObjectFlags(flags);
+        object->SetFacing(1);
+        object->SetPos(ZebWorld::TileToWorld(tile));
+        return object;
+    }
 };
 
 } // namespace qf::app::test

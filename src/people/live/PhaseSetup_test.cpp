@@ -132,10 +132,9 @@ public:
 };
 
 // The scene as the set-up asks it, recording what it is told.
-class SetupScene final : public test::PeopleSceneBase {
+class SetupScene final : public test::PeopleLotScene {
 public:
     IZebObject* GetPlayerZeb() const override { return m_Player; }
-    ZebWorld* GetZebWorld() const override { return m_World; }
 
     bool IsMapMode() const override { return m_MapMode; }
     bool IsInMainGame() const override { return m_MainGame; }
@@ -163,7 +162,6 @@ public:
                          ":" + (target ? target->GetID().c_str() : "none"));
     }
 
-    ZebWorld* m_World = nullptr;
     IZebObject* m_Player = nullptr;
     bool m_MapMode = false;
     bool m_MainGame = true;
@@ -171,40 +169,20 @@ public:
     std::vector<std::string> m_Told;
 };
 
-enum class SetupOutcome { Ends, Fails, Runs };
+using SetupOutcome = test::PhaseOutcome;
 
-const char* SetupOutcomeName(SetupOutcome outcome)
-{
-    switch (outcome) {
-    case SetupOutcome::Ends:
-        return "ends at once";
-    case SetupOutcome::Fails:
-        return "fails";
-    case SetupOutcome::Runs:
-        return "keeps running";
-    }
-    return "?";
-}
+const char* SetupOutcomeName(SetupOutcome outcome) { return test::PhaseOutcomeName(outcome); }
 
-class PhaseSetup : public ::testing::Test {
+class PhaseSetup : public test::PhaseLotOf<SetupScene> {
 protected:
-    static constexpr int32_t kLotTiles = 16;
-
     void SetUp() override
     {
-        ASSERT_TRUE(test::SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
-        m_Scene.m_World = &m_World;
-        m_SceneBefore = IPlacedObjectScene::GetCurrent();
-        IPlacedObjectScene::SetCurrent(&m_Scene);
+        test::PhaseLotOf<SetupScene>::SetUp();
         m_Engine.SetSaveGame(m_Save);
-        // The action a person falls back to, and the failure reaction.
-        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_IDLE", {"Idle"}), "PHASE_IDLE");
-        PeopleTestActions::AddPhase(m_Actions.Add("ACTION_FAIL", {"HiddenAction"}), "PHASE_COMPETE");
-        ZebObject::InstallPhaseSetup(nullptr);
     }
     void TearDown() override
     {
-        IPlacedObjectScene::SetCurrent(m_SceneBefore);
+        test::PhaseLotOf<SetupScene>::TearDown();
         m_Engine.SetSaveGame(nullptr);
     }
 
@@ -217,14 +195,11 @@ protected:
         PeopleTestActions::AddPhase(entry, "PHASE_COMPETE");
         return phase;
     }
-    void Load() { m_Actions.Install(m_Factory); }
 
     qf::Ref<SetupZeb> MakeZeb(const char* id, const Tile& tile = Tile(4, 4, 0), const char* type = "OBJECT_ADULT")
     {
         qf::Ref<SetupZeb> zeb = new SetupZeb(&m_Scene, nullptr);
-        zeb->Init(Symbol(id), Symbol(type));
-        zeb->m_ActionQueue.clear();
-        zeb->SetPos(ZebWorld::TileToWorld(tile));
+        StandPerson(*zeb, id, type, tile);
         zeb->SetFacing(0);
         return zeb;
     }
@@ -242,23 +217,12 @@ protected:
     SetupOutcome Begin(SetupZeb& zeb, const char* action, MapObject* target = nullptr,
                        const Tile& argTile = Tile::NotSet, const Symbol& arg4 = Symbol())
     {
-        const Action* definition = m_Factory.GetAction(Symbol(action));
-        EXPECT_NE(definition, nullptr) << action;
-        auto data = std::make_shared<ActionData>(definition);
-        data->m_Arg1 = target;
-        data->m_ArgTile = argTile;
-        data->m_Arg4 = arg4;
-        data->m_PhaseIndex = 0;
-        data->m_AlreadyBegun = true;
-        m_Entry = data;
-        zeb.m_ActionQueue.insert(zeb.m_ActionQueue.begin(), data);
+        m_Entry = MakeEntry(action, target);
+        m_Entry->m_ArgTile = argTile;
+        m_Entry->m_Arg4 = arg4;
         // A failure marks the person failing, also where the phase machine
         // then ends the phase in place of the action (a wash).
-        zeb.UnsetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly);
-        zeb.BeginZebPhase(definition->GetPhase(0));
-        if (zeb.GetCurrentActionData() != data.get() || zeb.GetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly))
-            return SetupOutcome::Fails;
-        return data->m_PhaseIndex == 1 ? SetupOutcome::Ends : SetupOutcome::Runs;
+        return BeginEntry(zeb, m_Entry);
     }
 
     TestAppEngine m_Engine;
@@ -266,11 +230,6 @@ protected:
         std::make_shared<SaveGame>(std::make_shared<serialization::Database>(), SaveGame::WithoutInit{});
     // A failed walk explains itself in a message box once.
     MessageBoxTestApplication m_App{true, true};
-    ZebWorld m_World;
-    SetupScene m_Scene;
-    IPlacedObjectScene* m_SceneBefore = nullptr;
-    PeopleTestActions m_Actions;
-    ActionFactory m_Factory;
     std::shared_ptr<ActionData> m_Entry;
 };
 

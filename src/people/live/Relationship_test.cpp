@@ -642,7 +642,7 @@ TEST_F(Relationship, AConversationPairsBothAndClearingKeepsThePreviousPartner)
     }
 }
 
-enum class RelationshipOutcome { Runs, Ends, Fails };
+using RelationshipOutcome = test::PhaseOutcome;
 
 TEST_F(Relationship, GettingAttentionQueuesTheListenerAndGivesUpAfterFourSecondsOrOutOfRange)
 {

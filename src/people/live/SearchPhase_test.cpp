@@ -59,17 +59,8 @@ struct SearchCreation {
 };
 
 // The scene's searches as a test scripts them, over the objects it placed.
-class SearchScene final : public test::PeopleSceneBase {
+class SearchScene final : public test::PeopleLotScene {
 public:
-    ZebWorld* GetZebWorld() const override { return m_World; }
-    std::vector<IZebObject*> GetActiveZebObjects() const override { return m_People; }
-    void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override
-    {
-        out.clear();
-        for (MapObject* object : m_Placed)
-            if (object->IsType(type))
-                out.push_back(object);
-    }
     MapObject* GetObjectAtByType(const Symbol& type, const Tile& tile, bool) const override
     {
         for (MapObject* object : m_Placed)
@@ -92,13 +83,7 @@ public:
         return nearest;
     }
     // The scene's draw is its own; the first of the type stands for it.
-    MapObject* FindRandomObjectByType(const Symbol& type) override
-    {
-        for (MapObject* object : m_Placed)
-            if (object->IsType(type))
-                return object;
-        return nullptr;
-    }
+    MapObject* FindRandomObjectByType(const Symbol& type) override { return FirstPlacedOfType(type); }
     MapObject* FindRandomObjectForGhostHunt(ZebObject*) override { return m_Haunted; }
     MapObject* FindSitObject(const ZebObject*, bool needTable, const Symbol& seatType,
                              const Symbol& tableType) const override
@@ -138,9 +123,6 @@ public:
         return object.get();
     }
 
-    ZebWorld* m_World = nullptr;
-    std::vector<IZebObject*> m_People;
-    std::vector<MapObject*> m_Placed;
     MapObject* m_Haunted = nullptr;
     MapObject* m_Seat = nullptr;
     Tile m_Benchtop = Tile::NotSet;
@@ -195,20 +177,9 @@ std::string SearchTileText(const Tile& tile)
     return std::to_string(tile.m_X) + "," + std::to_string(tile.m_Z) + "," + std::to_string(tile.m_Floor);
 }
 
-enum class SearchOutcome { Ends, Fails, Runs };
+using SearchOutcome = test::PhaseOutcome;
 
-const char* SearchOutcomeName(SearchOutcome outcome)
-{
-    switch (outcome) {
-    case SearchOutcome::Ends:
-        return "ends at once";
-    case SearchOutcome::Fails:
-        return "fails";
-    case SearchOutcome::Runs:
-        return "keeps running";
-    }
-    return "?";
-}
+const char* SearchOutcomeName(SearchOutcome outcome) { return test::PhaseOutcomeName(outcome); }
 
 class SearchPhase : public ::testing::Test {
 protected:

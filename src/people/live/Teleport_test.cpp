@@ -112,7 +112,7 @@ TEST_F(TeleportPhase, ADrawOfTheOwnSpotIsDrawnOnceMoreAndTheSecondDrawTaken)
         if (zeb->GetTilePosition() == Tile(2, 2, 0))
             ++stayed;
         zeb->m_ActionQueue.clear();
-        m_Made.clear();
+        m_Keep.clear();
         m_Scene.m_People.clear();
     }
     EXPECT_GT(stayed, 0) << "the second draw is taken even when it is the own spot";

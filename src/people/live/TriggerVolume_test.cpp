@@ -28,13 +28,8 @@ class TriggerVolumeNight : public test::LeavingLot {
 protected:
     qf::Ref<TriggerVolumeZeb> MakeAt(const char* id, float x, float y, float z)
     {
-        qf::Ref<TriggerVolumeZeb> zeb = new TriggerVolumeZeb(&m_Scene, nullptr);
-        zeb->Init(Symbol(id), Symbol("OBJECT_ADULT"));
-        zeb->m_ActionQueue.clear();
+        qf::Ref<TriggerVolumeZeb> zeb = MakeKeptPerson<TriggerVolumeZeb>(id, "OBJECT_ADULT", Tile(0, 0, 0));
         zeb->SetPos(ZebObject::Point3(x, y, z));
-        zeb->m_Active = true;
-        m_Scene.m_People.push_back(zeb.get());
-        m_Made.push_back(zeb);
         zeb->m_TintRefreshes = 0;
         return zeb;
     }
