@@ -5,6 +5,7 @@
 #include "savegame/BuffFactory.h"
 #include "savegame/SaveArrayElement.h"
 #include "game/Random.h"
+#include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
 #include "symbols/SymbolConstants.h"
 
@@ -21,7 +22,21 @@ BuffKeeper::BuffKeeper(const serialization::Array& buffs, const Symbol& zebId) :
 
 int BuffKeeper::FindBuff(const Symbol& id) const
 {
-    return FindSaveArrayElement(m_Buffs, "buffid", id);
+    const int count = m_Buffs.Size();
+    const serialization::Database* database = m_Buffs.GetDatabase();
+    if (count <= 0 || !database)
+        return -1;
+    // The key's name is found once per search, not once per element; the
+    // elements are still read from the array itself, so a change made to it
+    // by another path is seen.
+    const int name = database->GetCDataIfExists("buffid");
+    for (int index = 0; index < count; ++index) {
+        Symbol stored;
+        m_Buffs.GetObject(index).ReadByNameIndex(name, &stored);
+        if (stored == id)
+            return index;
+    }
+    return -1;
 }
 
 bool BuffKeeper::HasBuff(const Symbol& id) const
