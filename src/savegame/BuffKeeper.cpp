@@ -50,15 +50,16 @@ int32_t BuffKeeper::GetTime(const Symbol& id) const
     return index == -1 ? -1 : m_Buffs.GetObject(index).Get<int32_t>("time", 0);
 }
 
-void BuffKeeper::UpdateTimeBy(const Symbol& id, int32_t milliseconds)
+int32_t BuffKeeper::UpdateTimeBy(const Symbol& id, int32_t milliseconds)
 {
     const int index = FindBuff(id);
     if (index == -1)
-        return;
+        return -1;
     serialization::Object element = m_Buffs.GetObject(index);
     // A long-running buff (or a damaged save) must not wrap into a negative time.
     const int64_t sum = int64_t(element.Get<int32_t>("time", 0)) + milliseconds;
     element.Set<int32_t>("time", int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
+    return element.Get<int32_t>("time", 0);
 }
 
 void BuffKeeper::ResetTime(const Symbol& id)
@@ -89,8 +90,11 @@ vnstl::vector<const Buff*> BuffKeeper::GetBuffs() const
     if (!factory)
         return buffs;
     const int count = m_Buffs.Size();
+    const serialization::Database* database = m_Buffs.GetDatabase();
+    const int name = database ? database->GetCDataIfExists("buffid") : -1;
     for (int index = 0; index < count; ++index) {
-        const Symbol id = m_Buffs.GetObject(index).Get<Symbol>("buffid");
+        Symbol id;
+        m_Buffs.GetObject(index).ReadByNameIndex(name, &id);
         if (int(id) == 0)
             continue;
         if (const Buff* buff = factory->GetBuff(id))

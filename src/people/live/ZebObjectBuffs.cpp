@@ -86,6 +86,16 @@ bool BuffStartConditionsMet(const ZebObject& person, const Buff* buff, const std
                        [&person](const BuffCondition* condition) { return condition->IsSatisfied(person); });
 }
 
+// ZebObject::BuffIsResolutionTriggered over a held list that is current.
+bool BuffResolutionMet(const ZebObject& person, const Buff* buff, const std::vector<const Buff*>& held,
+                       const BuffKeeper& keeper)
+{
+    if (buff->m_EndConditions.empty())
+        return !BuffStartConditionsMet(person, buff, held, keeper);
+    return std::any_of(buff->m_EndConditions.begin(), buff->m_EndConditions.end(),
+                       [&person](const BuffCondition* condition) { return condition->IsSatisfied(person); });
+}
+
 bool BuffTownMapShown()
 {
     const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
@@ -196,19 +206,23 @@ void ZebObject::UpdateExistingBuffs(int ms)
     BuffKeeper& keeper = m_ZebRecord->GetBuffKeeper();
     // Ids the save names but the data lacks are left out of the list, so
     // they are never looked at.
-    for (const Buff* buff : BuffHeldNow(*m_ZebRecord)) {
+    const std::vector<const Buff*> atStart = BuffHeldNow(*m_ZebRecord);
+    // What the person holds as the pass goes on, read again after every step
+    // that may start or end a buff.
+    std::vector<const Buff*> held = atStart;
+    for (const Buff* buff : atStart) {
         const Symbol id = buff->m_ID;
         // An earlier buff of this pass may have removed it (a chain or an
         // exclusion).
-        if (!keeper.HasBuff(id))
+        if (!BuffHeldIn(held, keeper, id))
             continue;
-        if ((buff->m_Flags & Buff::MustTimeout) == 0 && BuffIsResolutionTriggered(buff)) {
+        if ((buff->m_Flags & Buff::MustTimeout) == 0 && BuffResolutionMet(*this, buff, held, keeper)) {
             keeper.RemoveBuff(id);
             DeactivateBuffCustomEffects(id);
+            held = BuffHeldNow(*m_ZebRecord);
             continue;
         }
-        keeper.UpdateTimeBy(id, ms);
-        if (buff->m_Timeout.GetMilliseconds() >= keeper.GetTime(id))
+        if (buff->m_Timeout.GetMilliseconds() >= keeper.UpdateTimeBy(id, ms))
             continue;
         keeper.ResetTime(id);
         if ((buff->m_Flags & Buff::Event) != 0)
@@ -221,6 +235,8 @@ void ZebObject::UpdateExistingBuffs(int ms)
             keeper.RemoveBuff(id);
             DeactivateBuffCustomEffects(id);
         }
+        // A time-out's event, chain or end may have started or ended buffs.
+        held = BuffHeldNow(*m_ZebRecord);
     }
 }
 
