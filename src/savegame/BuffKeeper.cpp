@@ -5,6 +5,7 @@
 #include "savegame/BuffFactory.h"
 #include "savegame/SaveArrayElement.h"
 #include "game/Random.h"
+#include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
 #include "symbols/SymbolConstants.h"
 
@@ -21,7 +22,21 @@ BuffKeeper::BuffKeeper(const serialization::Array& buffs, const Symbol& zebId) :
 
 int BuffKeeper::FindBuff(const Symbol& id) const
 {
-    return FindSaveArrayElement(m_Buffs, "buffid", id);
+    const int count = m_Buffs.Size();
+    const serialization::Database* database = m_Buffs.GetDatabase();
+    if (count <= 0 || !database)
+        return -1;
+    // The key's name is found once per search, not once per element; the
+    // elements are still read from the array itself, so a change made to it
+    // by another path is seen.
+    const int name = database->GetCDataIfExists("buffid");
+    for (int index = 0; index < count; ++index) {
+        Symbol stored;
+        m_Buffs.GetObject(index).ReadByNameIndex(name, &stored);
+        if (stored == id)
+            return index;
+    }
+    return -1;
 }
 
 bool BuffKeeper::HasBuff(const Symbol& id) const
@@ -35,15 +50,16 @@ int32_t BuffKeeper::GetTime(const Symbol& id) const
     return index == -1 ? -1 : m_Buffs.GetObject(index).Get<int32_t>("time", 0);
 }
 
-void BuffKeeper::UpdateTimeBy(const Symbol& id, int32_t milliseconds)
+int32_t BuffKeeper::UpdateTimeBy(const Symbol& id, int32_t milliseconds)
 {
     const int index = FindBuff(id);
     if (index == -1)
-        return;
+        return -1;
     serialization::Object element = m_Buffs.GetObject(index);
     // A long-running buff (or a damaged save) must not wrap into a negative time.
     const int64_t sum = int64_t(element.Get<int32_t>("time", 0)) + milliseconds;
     element.Set<int32_t>("time", int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
+    return element.Get<int32_t>("time", 0);
 }
 
 void BuffKeeper::ResetTime(const Symbol& id)
@@ -74,8 +90,11 @@ vnstl::vector<const Buff*> BuffKeeper::GetBuffs() const
     if (!factory)
         return buffs;
     const int count = m_Buffs.Size();
+    const serialization::Database* database = m_Buffs.GetDatabase();
+    const int name = database ? database->GetCDataIfExists("buffid") : -1;
     for (int index = 0; index < count; ++index) {
-        const Symbol id = m_Buffs.GetObject(index).Get<Symbol>("buffid");
+        Symbol id;
+        m_Buffs.GetObject(index).ReadByNameIndex(name, &id);
         if (int(id) == 0)
             continue;
         if (const Buff* buff = factory->GetBuff(id))

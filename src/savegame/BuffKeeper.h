@@ -23,8 +23,9 @@ public:
     bool HasBuff(const Symbol& id) const;
     // Milliseconds run; -1 when the Zeb lacks the buff.
     int32_t GetTime(const Symbol& id) const;
-    // Adds to the time, held within the 32-bit range.
-    void UpdateTimeBy(const Symbol& id, int32_t milliseconds);
+    // Adds to the time, held within the 32-bit range, and gives the new time;
+    // -1 when the Zeb lacks the buff.
+    int32_t UpdateTimeBy(const Symbol& id, int32_t milliseconds);
     void ResetTime(const Symbol& id);
     // Appends the buff at time 0 without looking for a running one.
     void AddBuff(const Symbol& id);

@@ -76,6 +76,18 @@ TEST_F(BuffKeeperTest, TimeStaysWithinTheThirtyTwoBitRange)
     EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_SAD), INT_MIN);
 }
 
+TEST_F(BuffKeeperTest, AddingToTheTimeGivesTheTimeStoredOrMinusOneWithoutTheBuff)
+{
+    BuffKeeper keeper(test::MakeZebArray(m_Save, "buffs"), Symbol("ADULT_1"));
+    EXPECT_EQ(keeper.UpdateTimeBy(SYMBOL_BUFF_SAD, 500), -1);
+    keeper.AddBuff(SYMBOL_BUFF_SLEEPY);
+    keeper.AddBuff(SYMBOL_BUFF_SAD);
+    EXPECT_EQ(keeper.UpdateTimeBy(SYMBOL_BUFF_SAD, 500), 500);
+    EXPECT_EQ(keeper.UpdateTimeBy(SYMBOL_BUFF_SAD, INT_MAX), INT_MAX);
+    EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_SAD), INT_MAX);
+    EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_SLEEPY), 0);
+}
+
 TEST_F(BuffKeeperTest, RemovingKeepsTheOthersInOrderAndActsOnTheFirstElementOnly)
 {
     BuffKeeper keeper(test::MakeZebArray(m_Save, "buffs"), Symbol("ADULT_1"));

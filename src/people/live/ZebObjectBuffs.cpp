@@ -65,6 +65,37 @@ std::vector<const Buff*> BuffHeldNow(ZebRecord& record)
     return std::vector<const Buff*>(held.begin(), held.end());
 }
 
+// Whether the person holds the buff, answered from a held list that is
+// current: a defined buff is held exactly when the list names it; an id
+// without a definition never enters the list, so the save is asked.
+bool BuffHeldIn(const std::vector<const Buff*>& held, const BuffKeeper& keeper, const Symbol& id)
+{
+    if (!BuffFindDefinition(id))
+        return keeper.HasBuff(id);
+    return std::any_of(held.begin(), held.end(), [&id](const Buff* buff) { return buff->m_ID == id; });
+}
+
+// The start conditions of a buff over a held list that is current; the
+// same test as ZebObject::BuffStartConditionsExist without reading the save.
+bool BuffStartConditionsMet(const ZebObject& person, const Buff* buff, const std::vector<const Buff*>& held,
+                            const BuffKeeper& keeper)
+{
+    if (int(buff->m_TimeoutChain) != 0 && BuffHeldIn(held, keeper, buff->m_TimeoutChain))
+        return false;
+    return std::all_of(buff->m_StartConditions.begin(), buff->m_StartConditions.end(),
+                       [&person](const BuffCondition* condition) { return condition->IsSatisfied(person); });
+}
+
+// ZebObject::BuffIsResolutionTriggered over a held list that is current.
+bool BuffResolutionMet(const ZebObject& person, const Buff* buff, const std::vector<const Buff*>& held,
+                       const BuffKeeper& keeper)
+{
+    if (buff->m_EndConditions.empty())
+        return !BuffStartConditionsMet(person, buff, held, keeper);
+    return std::any_of(buff->m_EndConditions.begin(), buff->m_EndConditions.end(),
+                       [&person](const BuffCondition* condition) { return condition->IsSatisfied(person); });
+}
+
 bool BuffTownMapShown()
 {
     const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
@@ -148,12 +179,15 @@ void ZebObject::CheckForNewBuffs()
     if (!factory || !m_ZebRecord)
         return;
     BuffKeeper& keeper = m_ZebRecord->GetBuffKeeper();
+    // The held list is read once and again only after a buff starts, the one
+    // step of this pass that changes what the person holds.
+    std::vector<const Buff*> held = BuffHeldNow(*m_ZebRecord);
     for (const Buff* buff : factory->GetBuffsFor(GetObjectType())) {
         if ((buff->m_Flags & Buff::ChainTarget) != 0)
             continue;
-        if (!BuffStartConditionsExist(buff) || BuffIsExcludedByCurrentBuffs(buff->m_ID, BuffHeldNow(*m_ZebRecord)))
+        if (!BuffStartConditionsMet(*this, buff, held, keeper) || BuffIsExcludedByCurrentBuffs(buff->m_ID, held))
             continue;
-        if (keeper.HasBuff(buff->m_ID)) {
+        if (BuffHeldIn(held, keeper, buff->m_ID)) {
             // Met again, the buzz starts over; any other buff runs on.
             if (buff->m_ID == Symbol(BUFF_BUZZED))
                 keeper.ResetTime(buff->m_ID);
@@ -161,6 +195,7 @@ void ZebObject::CheckForNewBuffs()
         }
         ActivateBuff(buff->m_ID);
         m_ZebRecord->SetTimeoutDelay(kBuffEventDelayMS);
+        held = BuffHeldNow(*m_ZebRecord);
     }
 }
 
@@ -171,19 +206,23 @@ void ZebObject::UpdateExistingBuffs(int ms)
     BuffKeeper& keeper = m_ZebRecord->GetBuffKeeper();
     // Ids the save names but the data lacks are left out of the list, so
     // they are never looked at.
-    for (const Buff* buff : BuffHeldNow(*m_ZebRecord)) {
+    const std::vector<const Buff*> atStart = BuffHeldNow(*m_ZebRecord);
+    // What the person holds as the pass goes on, read again after every step
+    // that may start or end a buff.
+    std::vector<const Buff*> held = atStart;
+    for (const Buff* buff : atStart) {
         const Symbol id = buff->m_ID;
         // An earlier buff of this pass may have removed it (a chain or an
         // exclusion).
-        if (!keeper.HasBuff(id))
+        if (!BuffHeldIn(held, keeper, id))
             continue;
-        if ((buff->m_Flags & Buff::MustTimeout) == 0 && BuffIsResolutionTriggered(buff)) {
+        if ((buff->m_Flags & Buff::MustTimeout) == 0 && BuffResolutionMet(*this, buff, held, keeper)) {
             keeper.RemoveBuff(id);
             DeactivateBuffCustomEffects(id);
+            held = BuffHeldNow(*m_ZebRecord);
             continue;
         }
-        keeper.UpdateTimeBy(id, ms);
-        if (buff->m_Timeout.GetMilliseconds() >= keeper.GetTime(id))
+        if (buff->m_Timeout.GetMilliseconds() >= keeper.UpdateTimeBy(id, ms))
             continue;
         keeper.ResetTime(id);
         if ((buff->m_Flags & Buff::Event) != 0)
@@ -196,6 +235,8 @@ void ZebObject::UpdateExistingBuffs(int ms)
             keeper.RemoveBuff(id);
             DeactivateBuffCustomEffects(id);
         }
+        // A time-out's event, chain or end may have started or ended buffs.
+        held = BuffHeldNow(*m_ZebRecord);
     }
 }
 
