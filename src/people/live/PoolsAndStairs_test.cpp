@@ -370,7 +370,7 @@ TEST_F(PoolPeeCleaner, TheNearestFreePuddleOnTheOwnStoreyByPath)
 
 TEST_F(PoolPeeCleaner, CleaningRemovesThePuddlesUnderTheCleanerAndItsLock)
 {
-    MakeStation();
+    qf::Ref<MapObject> station = MakeStation();
     qf::Ref<MapObject> pee = MakePuddle("OBJECT_EFFECT_PEEPUDDLE", Tile(4, 10, 0));
     qf::Ref<MapObject> vomit = MakePuddle("OBJECT_EFFECT_VOMITPUDDLE", Tile(4, 10, 0));
     qf::Ref<MapObject> elsewhere = MakePuddle("OBJECT_EFFECT_PEEPUDDLE", Tile(4, 11, 0));
