@@ -4,6 +4,7 @@
 // their buffs switched off; and the quick completion of a conversation
 // against one catch-up pass of the same two people.
 #include "BenchSupport.h"
+#include "PeopleBenchScene.h"
 #include "RunFolderSupport.h"
 
 #include "definitions/Action.h"
@@ -75,21 +76,8 @@ const char* const kTickBenchRelationshipEvents[] = {"EVENT_RELATIONSHIP_CHANGED"
 
 // A scene that knows its people by id and completes events for them, as the
 // game scene does.
-class TickBenchScene final : public qf::app::ISceneGame, public qf::app::IPlacedObjectScene {
+class TickBenchScene final : public zt::bench::PeopleBenchScene {
 public:
-    void OnTownValueRewardReceived(int, const qf::app::TownValueReward&) override {}
-    void Save() override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, qf::app::ObjectRecord,
-                                       bool) override
-    {
-        return nullptr;
-    }
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
-    qf::app::ZebWorld* GetZebWorld() const override { return m_World; }
     qf::app::IZebObject* GetZeb(const Symbol& id) const override
     {
         for (qf::app::IZebObject* person : m_People)
@@ -104,7 +92,6 @@ public:
             zeb->CompleteEvent(event);
     }
 
-    qf::app::ZebWorld* m_World = nullptr;
     std::vector<qf::app::IZebObject*> m_People;
 };
 

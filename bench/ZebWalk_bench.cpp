@@ -3,6 +3,7 @@
 // walking state) against one path search of the same walk divided by the
 // walk's frames.
 #include "BenchSupport.h"
+#include "PeopleBenchScene.h"
 
 #include "definitions/ActionFactory.h"
 #include "definitions/Phase.h"
@@ -42,24 +43,7 @@ using Vectormath::Aos::Point3;
 constexpr int kWalkBenchFrameMs = 40;
 
 // The scene of the bench lot: its world, and nothing else a walk asks of.
-class WalkBenchScene final : public qf::app::ISceneGame, public qf::app::IPlacedObjectScene {
-public:
-    void OnTownValueRewardReceived(int, const qf::app::TownValueReward&) override {}
-    void Save() override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, qf::app::ObjectRecord,
-                                       bool) override
-    {
-        return nullptr;
-    }
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
-    ZebWorld* GetZebWorld() const override { return m_World; }
-
-    ZebWorld* m_World = nullptr;
-};
+class WalkBenchScene final : public zt::bench::PeopleBenchScene {};
 
 // The starter household's lot: its rooms painted, its objects placed with
 // their footprints, and the walk from its front door to the bed.

@@ -62,7 +62,7 @@ public:
 
 // How a buff is defined for a test; conditions are events the person has
 // completed.
-struct BuffSpec {
+struct BuffRow {
     const char* m_Id;
     int32_t m_TimeoutSeconds = 60;
     std::initializer_list<const char*> m_Flags = {};
@@ -121,33 +121,33 @@ protected:
         }
     }
 
-    void Define(std::initializer_list<BuffSpec> specs)
+    void Define(std::initializer_list<BuffRow> rows)
     {
         const serialization::BoundEnumLayout flags(m_Factory.GetFlagLayout(), m_FlagsStored);
         const serialization::BoundEnumLayout events(
             MakeModifierEventLayout({ModifierData::MotiveIncrease, ModifierData::MotiveDecrease, ModifierData::Arbitrary}),
             m_Definitions.GetEnum("EventType"));
-        for (const BuffSpec& spec : specs) {
+        for (const BuffRow& row : rows) {
             serialization::Object buff = m_Definitions.CreateObject();
-            buff.Set("buffid", Symbol(spec.m_Id));
+            buff.Set("buffid", Symbol(row.m_Id));
             buff.Set("zebtypeid", Symbol("OBJECT_ADULT_ZEB"));
-            buff.Set<int32_t>("timeout", spec.m_TimeoutSeconds);
-            buff.Set<int32_t>("flags", test::StoredBits(m_FlagsStored, spec.m_Flags));
-            buff.Set("timeoutChain", Symbol(spec.m_Chain));
-            buff.Set("trigger_event", Symbol(spec.m_TriggerEvent));
-            Conditions(buff, "startConditions", spec.m_StartEvents);
-            Conditions(buff, "endConditions", spec.m_EndEvents);
+            buff.Set<int32_t>("timeout", row.m_TimeoutSeconds);
+            buff.Set<int32_t>("flags", test::StoredBits(m_FlagsStored, row.m_Flags));
+            buff.Set("timeoutChain", Symbol(row.m_Chain));
+            buff.Set("trigger_event", Symbol(row.m_TriggerEvent));
+            Conditions(buff, "startConditions", row.m_StartEvents);
+            Conditions(buff, "endConditions", row.m_EndEvents);
             serialization::Array excludes =
                 buff.GetOrCreateArray("excludes", serialization::FieldType(serialization::TYPE_SYMBOL, 0),
-                                      int(spec.m_Excludes.size()));
+                                      int(row.m_Excludes.size()));
             int index = 0;
-            for (const char* excluded : spec.m_Excludes)
+            for (const char* excluded : row.m_Excludes)
                 excludes.Set(index++, Symbol(excluded));
-            if (*spec.m_ArbitraryMotive) {
+            if (*row.m_ArbitraryMotive) {
                 serialization::Object effect = test::AppendObject(test::ObjectArray(buff, "effects"));
                 effect.Set<int32_t>("event", m_Definitions.GetEnum("EventType").GetValue("Arbitrary"));
-                effect.Set("modifier", Symbol(spec.m_ArbitraryMotive));
-                effect.Set<float>("value", spec.m_ArbitraryValue);
+                effect.Set("modifier", Symbol(row.m_ArbitraryMotive));
+                effect.Set<float>("value", row.m_ArbitraryValue);
             }
             m_Factory.AddBuff(flags, events, buff);
         }

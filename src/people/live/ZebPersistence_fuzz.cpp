@@ -185,7 +185,7 @@ bool ZebPersistenceInstallBuffs(qf::app::BuffFactory& factory)
         qf::app::MakeModifierEventLayout({qf::app::ModifierData::MotiveIncrease, qf::app::ModifierData::MotiveDecrease,
                                           qf::app::ModifierData::Arbitrary}),
         database->GetEnum("EventType"));
-    struct Spec {
+    struct BuffRow {
         const char* m_ID;
         int32_t m_Timeout;
         std::initializer_list<const char*> m_Flags;
@@ -195,7 +195,7 @@ bool ZebPersistenceInstallBuffs(qf::app::BuffFactory& factory)
         const char* m_EndEvent;
         const char* m_Excludes;
     };
-    const Spec specs[] = {
+    const BuffRow rows[] = {
         {"BUFF_BUZZED", 300, {"Positive"}, "BUFF_CRASHED", "EVENT_DRINKCOFFEE", nullptr, nullptr, nullptr},
         {"BUFF_CRASHED", 1, {"MustTimeout", "ChainTarget", "Event"}, "BUFF_PASSEDOUT", nullptr, nullptr, nullptr,
          nullptr},
@@ -205,32 +205,32 @@ bool ZebPersistenceInstallBuffs(qf::app::BuffFactory& factory)
         {"BUFF_PLATINUM", 3600, {"Positive"}, nullptr, "EVENT_COMPLETE_LIFETIMEWISH", nullptr, nullptr,
          "BUFF_FOUL"},
     };
-    for (const Spec& spec : specs) {
+    for (const BuffRow& row : rows) {
         qf::serialization::Object buff = database->CreateObject();
-        buff.Set("buffid", Symbol(spec.m_ID));
+        buff.Set("buffid", Symbol(row.m_ID));
         buff.Set("zebtypeid", Symbol("OBJECT_ADULT_ZEB"));
-        buff.Set<int32_t>("timeout", spec.m_Timeout);
-        buff.Set<int32_t>("flags", qf::app::test::StoredBits(flagsStored, spec.m_Flags));
-        buff.Set("timeoutChain", Symbol(spec.m_Chain ? spec.m_Chain : ""));
-        if (spec.m_StartEvent)
+        buff.Set<int32_t>("timeout", row.m_Timeout);
+        buff.Set<int32_t>("flags", qf::app::test::StoredBits(flagsStored, row.m_Flags));
+        buff.Set("timeoutChain", Symbol(row.m_Chain ? row.m_Chain : ""));
+        if (row.m_StartEvent)
             ZebPersistenceAddCondition(buff, "startConditions",
-                                       ZebPersistenceCondition(*database, "Event", "eventid", spec.m_StartEvent, 0.0f));
-        if (spec.m_StartMotive) {
+                                       ZebPersistenceCondition(*database, "Event", "eventid", row.m_StartEvent, 0.0f));
+        if (row.m_StartMotive) {
             ZebPersistenceAddCondition(
                 buff, "startConditions",
-                ZebPersistenceCondition(*database, "Motive", "motiveid", spec.m_StartMotive, -0.3f));
+                ZebPersistenceCondition(*database, "Motive", "motiveid", row.m_StartMotive, -0.3f));
             qf::serialization::Object effect = qf::app::test::AppendObject(qf::app::test::ObjectArray(buff, "effects"));
             effect.Set<int32_t>("event", database->GetEnum("EventType").GetValue("Arbitrary"));
-            effect.Set("modifier", Symbol(spec.m_StartMotive));
+            effect.Set("modifier", Symbol(row.m_StartMotive));
             effect.Set<float>("value", -0.1f);
         }
-        if (spec.m_EndEvent)
+        if (row.m_EndEvent)
             ZebPersistenceAddCondition(buff, "endConditions",
-                                       ZebPersistenceCondition(*database, "Event", "eventid", spec.m_EndEvent, 0.0f));
-        if (spec.m_Excludes) {
+                                       ZebPersistenceCondition(*database, "Event", "eventid", row.m_EndEvent, 0.0f));
+        if (row.m_Excludes) {
             qf::serialization::Array excludes =
                 buff.GetOrCreateArray("excludes", qf::serialization::FieldType(qf::serialization::TYPE_SYMBOL, 0), 1);
-            excludes.Set(0, Symbol(spec.m_Excludes));
+            excludes.Set(0, Symbol(row.m_Excludes));
         }
         factory.AddBuff(flags, events, buff);
     }
