@@ -437,7 +437,13 @@ TEST_F(Relationship, BecomingFriendsTellsTheActionsGoalsAndPaysTheOtherAndTheSce
     const std::shared_ptr<ActionData> talking = Run(*ann, "ACTION_TEST_TALK", bob.get());
     const std::shared_ptr<ActionData> listening = Run(*bob, "ACTION_LISTEN", ann.get());
 
+    ::testing::internal::CaptureStderr();
     ann->AdjustRelationshipLevels(bob.get(), 31.0f, 0.0f);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Relationship: ANN with BOB friendship "), std::string::npos) << log;
+    EXPECT_NE(log.find("Relationship: ANN with BOB from RELATIONSHIP_ACQUAINTANCE to RELATIONSHIP_FRIEND"),
+              std::string::npos)
+        << log;
 
     const ZebRelationship relationship = Between("BOB", "ANN");
     EXPECT_EQ(relationship.GetRelationshipState(), Symbol("RELATIONSHIP_FRIEND"));

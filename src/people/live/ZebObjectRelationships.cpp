@@ -11,6 +11,7 @@
 #include "people/live/ActionQueueServices.h"
 #include "people/live/Autonomy.h"
 #include "qf/Format.h"
+#include "qf/LogBuffer.h"
 #include "savegame/ObjectType.h"
 #include "savegame/RelationshipData.h"
 #include "savegame/SaveGame.h"
@@ -184,6 +185,11 @@ void ZebObject::AdjustRelationshipLevels(ZebObject* other, float friendship, flo
     ZebRelationship relationship = m_ZebRecord->GetRelationship(other->GetID());
     relationship.SetFriendshipLevel(relationship.GetFriendshipLevel() + friendship);
     relationship.SetRomanceLevel(relationship.GetRomanceLevel() + romance);
+    // A run's log shows how people grow closer, as it shows what they chose.
+    if (friendship != 0.0f || romance != 0.0f)
+        log::info.GetStream() << "Relationship: " << GetID().c_str() << " with " << other->GetID().c_str()
+                              << " friendship " << relationship.GetFriendshipLevel() << " romance "
+                              << relationship.GetRomanceLevel() << "\n";
     const RelationshipData* data = RelationshipData::m_Instance;
     if (!data)
         return;
@@ -238,6 +244,8 @@ void ZebObject::OnRelationshipStateChange(ZebObject* other, const Symbol& oldSta
         goals->CheckGoalComplete(newState, other->GetID(), RelationshipWithSpecificNPC);
     }
     m_ZebRecord->ChangeRelationshipState(other->GetID(), newState);
+    log::info.GetStream() << "Relationship: " << GetID().c_str() << " with " << other->GetID().c_str() << " from "
+                          << oldState.c_str() << " to " << newState.c_str() << "\n";
     if (goals)
         goals->CheckSpecialGoalTypeComplete(ZebWithRelationships);
 }
