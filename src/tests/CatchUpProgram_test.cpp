@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -31,11 +33,24 @@ bool CatchUpProgramAllCaughtUp(const std::string& log)
     return true;
 }
 
+// Whether the save folder holds a generation with its marker.
+bool CatchUpProgramSaved(const std::string& saveFile)
+{
+    DIR* markers = opendir((saveFile + "/success").c_str());
+    if (!markers)
+        return false;
+    bool found = false;
+    while (const dirent* entry = readdir(markers))
+        found = found || entry->d_name[0] != '.';
+    closedir(markers);
+    return found;
+}
+
 // Runs `command` (its output going to `logFile`) until its log satisfies
 // `done` or it ends by itself; a run stopped early is ended by its process
 // id. The log as it stood.
 std::string CatchUpProgramRunUntil(const std::string& command, const std::string& logFile,
-                                   bool (*done)(const std::string&))
+                                   const std::function<bool(const std::string&)>& done)
 {
     const std::string shell = "exec " + command + " > " + logFile + " 2>&1";
     pid_t pid = 0;
@@ -74,15 +89,19 @@ TEST(CatchUpProgram, TwoHoursAwayCatchesUpBothOfTheHousehold)
                "/root --property RuckusServerURL=" + services.GetBaseURL();
     };
 
-    // The first run plays its full time: the new game is saved once the
-    // back-end's time is known, which a loaded machine reaches late.
+    // The first run plays until the new game is on disk: it is saved once
+    // the back-end's time is known, which a loaded machine (or a sanitized
+    // build) reaches late.
     {
         zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
-        ASSERT_EQ(zt::RunCommand(command(services, 20) + " > " + dir + "/first.txt 2>&1"), 0)
-            << zt::ReadFile(dir + "/first.txt");
-        EXPECT_NE(zt::ReadFile(dir + "/first.txt").find("Time: synchronised"), std::string::npos)
-            << zt::ReadFile(dir + "/first.txt");
+        const std::string saveFile = dir + "/root/documents/savegames/savegame.ssf";
+        const std::string first = CatchUpProgramRunUntil(command(services, 180), dir + "/first.txt",
+                                                         [&saveFile](const std::string&) {
+                                                             return CatchUpProgramSaved(saveFile);
+                                                         });
+        EXPECT_NE(first.find("Time: synchronised"), std::string::npos) << first;
+        ASSERT_TRUE(CatchUpProgramSaved(saveFile)) << "the first run saved nothing:\n" << first;
     }
 
     // The second run's back-end is two hours ahead; it stops once both
@@ -90,7 +109,7 @@ TEST(CatchUpProgram, TwoHoursAwayCatchesUpBothOfTheHousehold)
     zt::DevServicesProcess ahead(ZDEVSERVICES_BINARY, {"--time-offset-ms", "7200000"});
     ASSERT_FALSE(ahead.GetAddress().empty()) << "the dev services did not start";
     const std::string second =
-        CatchUpProgramRunUntil(command(ahead, 60), dir + "/second.txt", &CatchUpProgramAllCaughtUp);
+        CatchUpProgramRunUntil(command(ahead, 60), dir + "/second.txt", CatchUpProgramAllCaughtUp);
     EXPECT_NE(second.find("AppEngine: save game of slot 1 ready"), std::string::npos) << second;
     for (const char* zeb : kCatchUpProgramHousehold) {
         const size_t line = second.find(CatchUpProgramLine(zeb));
