@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace qf::app {
 
@@ -184,6 +185,41 @@ MAZDescription MAZModelFactory::GetOutfit(const Symbol& baseModel, const Symbol&
         }
     }
     return MAZDescription();
+}
+
+// ---- careers: what a level's unlock event gives to dress in ----
+
+void MAZModelFactory::GetThumbnailsByUnlockEvent(const Symbol& event, vnstl::vector<Thumbnail>& out) const
+{
+    if (int(event) == 0)
+        return;
+    for (const std::shared_ptr<serialization::Database>& database : m_Databases) {
+        const serialization::Array parts = database->GetRoot().GetArray("parts");
+        for (int index = 0; index < parts.Size(); ++index) {
+            const serialization::Object part = parts.GetObject(index);
+            if (!part.IsValid() || part.Get<Symbol>("unlock_event", Symbol()) != event)
+                continue;
+            const serialization::Array colors = part.GetArray("colors");
+            for (int colorIndex = 0; colorIndex < colors.Size(); ++colorIndex) {
+                const serialization::Object color = colors.GetObject(colorIndex);
+                out.emplace_back(color.Get<CString>("thumbnail", CString()),
+                                 color.Get<Symbol>("description", Symbol()));
+            }
+        }
+    }
+    for (const std::shared_ptr<serialization::Database>& database : m_Databases) {
+        const serialization::Array outfits = database->GetRoot().GetArray("outfits");
+        for (int index = 0; index < outfits.Size(); ++index) {
+            MAZDescription outfit;
+            MAZDescription::Deserialize(outfit, outfits.GetObject(index), index);
+            if (outfit.m_UnlockEvent != event)
+                continue;
+            const std::string sex = int(outfit.m_Sex) != 0 ? outfit.m_Sex.c_str() : "";
+            const std::string path = "images_maz_adult_" + sex + "/maz_" + sex + "_outfits_" +
+                                     std::to_string(outfit.m_ListIndex) + ".tif";
+            out.emplace_back(CString(path.c_str()), Symbol());
+        }
+    }
 }
 
 } // namespace qf::app

@@ -117,6 +117,16 @@ public:
     // when there is none.
     MAZDescription GetOutfit(const Symbol& baseModel, const Symbol& outfitId) const;
 
+    // ---- careers: what a level's unlock event gives to dress in ----
+    // One thumbnail path and its text id.
+    using Thumbnail = std::pair<CString, Symbol>;
+    // Appends, for every part record of the databases whose "unlock_event"
+    // is the event, one pair per colour (its "thumbnail" and "description"),
+    // then for every outfit of that event one pair of its thumbnail path and
+    // the empty id; nothing for the empty event. Data order throughout.
+    void GetThumbnailsByUnlockEvent(const Symbol& event, vnstl::vector<Thumbnail>& out) const;
+    // ---- end careers ----
+
 private:
     uint64_t m_UpdateCount = 0;
     struct ItemKey {

@@ -3,6 +3,7 @@
 // its id while the Zeb is in the scene; tests register fakes.
 #pragma once
 
+#include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 
@@ -180,6 +181,15 @@ public:
         (void)station;
         return false;
     }
+    // ---- careers: the promotion dialog's layout ----
+    // The layout of the promotion dialog for the career or hobby that rose;
+    // empty for a Zeb that keeps no career.
+    virtual CString GetCareerPromotionLayout(const Symbol& careerOrHobby) const
+    {
+        (void)careerOrHobby;
+        return CString();
+    }
+    // ---- end careers ----
     // ---- room lighting ----
     // Whether the person counts towards a room's people for its lamps, and
     // whether the player may control it; every person does until the

@@ -3,6 +3,7 @@
 
 #include "game/IGameApplication.h"
 #include "notifications/ui/TimedNotification.h"
+#include "people/IZebObject.h"
 #include "symbols/ZebSymbol.h"
 #include "world/IMapObject.h"
 #include "qf/LogBuffer.h"
@@ -64,7 +65,11 @@ std::string IdOf(const IMapObject* object)
 
 void NotificationDirector::AddCareerPromotionDialog(const IMapObject* person, const Symbol& career)
 {
-    Add({ "CareerPromotionDialog " + IdOf(person) + " " + career.c_str() });
+    // The person chooses the layout by what the level reached and the next
+    // one unlock.
+    const IZebObject* zeb = dynamic_cast<const IZebObject*>(person);
+    const CString layout = zeb ? zeb->GetCareerPromotionLayout(career) : CString();
+    Add({ "CareerPromotionDialog " + IdOf(person) + " " + career.c_str(), kTypeDialog, layout.c_str() });
 }
 
 void NotificationDirector::AddCareerDemotionDialog(const IMapObject* person)

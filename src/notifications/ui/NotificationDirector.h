@@ -56,6 +56,7 @@ public:
     void AddDialog(int32_t type, const std::string& layout);
     // ---- queue: the dialogs a person's actions and career raise ----
     // The promotion in a career or hobby, and the demotion, of the person.
+    // The promotion's layout is the one the person chooses for it.
     void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career);
     void AddCareerDemotionDialog(const IMapObject* person);
     // The naming of a new pet.

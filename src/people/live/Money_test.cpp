@@ -1,6 +1,7 @@
 // What a person earns and spends for the player: the three currencies with
-// their telemetry and floating values, treasure, consumable purchases, the
-// costs of actions, hobby skill gains and the celebration after an action.
+// their telemetry and floating values, treasure and its prize dialog, the
+// cupcake, consumable purchases, the costs of actions, hobby skill gains and
+// the celebration after an action.
 #include "people/live/ZebObject.h"
 
 #include "MessageBoxTestSupport.h"
@@ -12,15 +13,20 @@
 #include "data/Meal.h"
 #include "data/MealFactory.h"
 #include "goals/Hobby.h"
+#include "goals/ui/ThumbnailRewardDialog.h"
 #include "maz/MAZDescription.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/PeopleTestLot.h"
 #include "people/live/ValueEffectsTestSupport.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "qf/scene2dnew/LayoutCache.h"
+#include "qf/scene2dnew/LayoutTestSupport.h"
 #include "qf/serialization/Enum.h"
+#include "savegame/BuffFactory.h"
 #include "savegame/CareerFactory.h"
 #include "savegame/CareerTestSupport.h"
+#include "savegame/NeedsTestSupport.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/SaveGame.h"
@@ -311,6 +317,159 @@ TEST_F(MoneyTreasure, AnObjectFoundJoinsTheInventoryAndOneNamingNoTypeGivesNothi
     EXPECT_EQ(m_Save->GetInventory().GetQuantity(Symbol("OBJECT_TEST_PRIZE")), 2);
     EXPECT_EQ(m_Save->GetInventory().GetQuantity(Symbol("OBJECT_TEST_NO_SUCH_PRIZE")), 0);
     EXPECT_EQ(m_Save->GetMoney(), 10);
+}
+
+TEST_F(MoneyTreasure, AnObjectFoundIsShownInTheMysteryPrizeDialog)
+{
+    // The shipped content has no layout for the dialog yet; a test one shows
+    // what the dialog is made of.
+    scene2d_new::layouts::LayoutTestLayouts layouts;
+    layouts.AddLayout("_parallel_goals_prize_unlocked").Set("widget_class", "ThumbnailRewardDialog");
+    ASSERT_TRUE(zt::WriteFile(m_Root + "/money_prize_layouts.sb",
+                              scene2d_new::layouts::LayoutTestImage(layouts.GetDatabase())));
+    scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/money_prize_layouts.sb", false);
+    ShipTreasure({{"OBJECT_TEST_DOG", "Object", 3, "OBJECT_TEST_PRIZE"}});
+    m_Save->DisableTutorial(Symbol(EVENT_DOG_TUTE_REWARD));
+    Make("zeb_dog", "OBJECT_TEST_DOG")->AwardTreasure();
+    EXPECT_EQ(m_Save->GetInventory().GetQuantity(Symbol("OBJECT_TEST_PRIZE")), 3);
+    const auto& queue = m_App.GetNotificationDirector()->GetQueue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].m_Kind, "ThumbnailRewardDialog");
+    EXPECT_EQ(queue[0].m_Layout, "_parallel_goals_prize_unlocked");
+    EXPECT_NE(std::dynamic_pointer_cast<ThumbnailRewardDialog>(queue[0].m_Notification), nullptr);
+}
+
+// ---- The cupcake ----
+
+// The scene of a cupcake eater: the game events it completes.
+class MoneyCupcakeScene final : public test::PeopleLotScene {
+public:
+    void CompleteEvent(const Symbol& event, ZebObject* zeb) override
+    {
+        m_Completed.push_back(std::string(event.c_str()) + (zeb ? ":" + std::string(zeb->GetID().c_str()) : ""));
+    }
+    std::vector<std::string> m_Completed;
+};
+
+// Two needs and one buff a person may hold, a cupcake of 10 lifestyle points
+// for a mood of at most 0.5, and housebound at 0.2.
+class MoneyCupcake : public Money {
+protected:
+    void SetUp() override
+    {
+        Money::SetUp();
+        m_CostBefore = Tweaks::CUPCAKE_LIFEPOINTS_COST;
+        m_MaxMoodBefore = Tweaks::CUPCAKE_MAX_MOOD;
+        m_HouseboundBefore = Tweaks::MOOD_HOUSEBOUND;
+        Tweaks::CUPCAKE_LIFEPOINTS_COST = 10;
+        Tweaks::CUPCAKE_MAX_MOOD = 0.5f;
+        Tweaks::MOOD_HOUSEBOUND = 0.2f;
+        serialization::Database motives;
+        test::FillMotiveTable(motives, 1.0f,
+                              {{"MOTIVE_HUNGER", {{"OBJECT_ABSTRACT_ZEB", -0.01f}}},
+                               {"MOTIVE_FUN", {{"OBJECT_ABSTRACT_ZEB", -0.01f}}}});
+        Ship("motives", motives);
+        m_Motives->ApplyDatabaseUpdate("/published/data/motives.sb");
+        serialization::Database buffs;
+        test::FillBuffTable(buffs, {{"BUFF_TEST_GLUM", "OBJECT_ABSTRACT_ZEB", ""}});
+        Ship("buffs", buffs);
+        m_Buffs.AddDatabase("/published/data/buffs.sb");
+        m_BuffsBefore = BuffFactory::m_Instance;
+        BuffFactory::m_Instance = &m_Buffs;
+        m_CupcakeScene.m_World = &m_World;
+        for (const char* action : {"ACTION_PERSONALITY", "ACTION_LEAVEAREA", "ACTION_TEST_CHORE"})
+            PeopleTestActions::AddPhase(m_Actions.Add(action), "PHASE_COMPETE");
+        m_Actions.Install(m_Factory);
+        ZebObject::InstallPhaseSetup(nullptr);
+    }
+    void TearDown() override
+    {
+        BuffFactory::m_Instance = m_BuffsBefore;
+        Tweaks::CUPCAKE_LIFEPOINTS_COST = m_CostBefore;
+        Tweaks::CUPCAKE_MAX_MOOD = m_MaxMoodBefore;
+        Tweaks::MOOD_HOUSEBOUND = m_HouseboundBefore;
+        Money::TearDown();
+    }
+
+    // An active adult whose two needs stand at `level`, feeling glum.
+    qf::Ref<ZebObject> Eater(float level)
+    {
+        serialization::Object zeb = m_Records->CreateObject();
+        zeb.Set("zebid", Symbol("ZEB_TEST_EATER"));
+        zeb.Set("objectType", Symbol("OBJECT_ADULT"));
+        const serialization::FieldType objects(serialization::TYPE_OBJECT, 0);
+        serialization::Array needs = zeb.GetOrCreateArray("motives", objects, 2);
+        const char* const names[] = {"MOTIVE_HUNGER", "MOTIVE_FUN"};
+        for (int i = 0; i < 2; ++i) {
+            serialization::Object need = m_Records->CreateObject();
+            need.Set("motiveid", Symbol(names[i]));
+            need.Set<float>("value", level);
+            needs.Set(i, need);
+        }
+        zeb.GetOrCreateArray("buffs", objects, 0);
+        auto record = std::make_shared<ZebRecord>(nullptr, m_Records, zeb);
+        record->GetBuffKeeper().AddBuff(Symbol("BUFF_TEST_GLUM"));
+        qf::Ref<ZebObject> person = new ZebObject(&m_CupcakeScene, record);
+        StandPerson(*person, "ZEB_TEST_EATER", "OBJECT_ADULT", Tile(4, 4, 0));
+        person->m_Active = true;
+        m_Keep.push_back(person);
+        return person;
+    }
+
+    test::InstalledMotiveFactory m_Motives;
+    BuffFactory m_Buffs;
+    BuffFactory* m_BuffsBefore = nullptr;
+    MoneyCupcakeScene m_CupcakeScene;
+    int m_CostBefore = 0;
+    float m_MaxMoodBefore = 0.0f;
+    float m_HouseboundBefore = 0.0f;
+};
+
+TEST_F(MoneyCupcake, ACupcakeFillsEveryNeedForLifestylePointsWhileTheMoodIsLowEnough)
+{
+    struct Case {
+        const char* what;
+        int points;
+        float mood;
+        const char* running;  // null: idle
+        bool eaten;
+        const char* doingAfter;  // null: nothing
+    };
+    const Case cases[] = {
+        {"a low mood, idle", 10, 0.4f, nullptr, true, "ACTION_PERSONALITY"},
+        {"the highest mood allowed", 10, 0.5f, nullptr, true, "ACTION_PERSONALITY"},
+        {"busy: no celebration", 25, 0.4f, "ACTION_TEST_CHORE", true, "ACTION_TEST_CHORE"},
+        {"leaving while out of sorts goes on", 10, 0.3f, "ACTION_LEAVEAREA", true, "ACTION_LEAVEAREA"},
+        {"too housebound to leave: the leaving fails", 10, 0.2f, "ACTION_LEAVEAREA", true, "ACTION_PERSONALITY"},
+        {"one point short", 9, 0.4f, nullptr, false, nullptr},
+        {"in too good a mood", 10, 0.6f, nullptr, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Save->SetLifestylePoints(c.points);
+        m_Icons->m_Shown.clear();
+        m_Scene.m_MoneyWatched.clear();
+        m_CupcakeScene.m_Completed.clear();
+        qf::Ref<ZebObject> person = Eater(c.mood);
+        if (c.running)
+            QueueAtPhase(*person, c.running, nullptr, 0);
+        ZebRecord& record = *person->GetZebRecord();
+        EXPECT_EQ(person->CanCupcake(), c.eaten);
+        test::TelemetryTextRecorder telemetry;
+        EXPECT_EQ(person->Cupcake(), c.eaten);
+        const float mood = c.eaten ? 1.0f : c.mood;
+        EXPECT_FLOAT_EQ(record.GetMotiveLevel(Symbol("MOTIVE_HUNGER")), mood);
+        EXPECT_FLOAT_EQ(record.GetMotiveLevel(Symbol("MOTIVE_FUN")), mood);
+        EXPECT_EQ(record.HasBuff(Symbol("BUFF_TEST_GLUM")), !c.eaten);
+        EXPECT_EQ(m_Save->GetLifestylePoints(), c.eaten ? c.points - 10 : c.points);
+        EXPECT_EQ(telemetry.Heard(L"Cupcake"), c.eaten);
+        EXPECT_EQ(m_Icons->m_Shown, c.eaten ? std::vector<std::string>{"lsp:-10"} : std::vector<std::string>{});
+        EXPECT_EQ(m_CupcakeScene.m_Completed,
+                  c.eaten ? std::vector<std::string>{"GOAL_USECUPCAKE"} : std::vector<std::string>{});
+        EXPECT_EQ(m_Scene.m_MoneyWatched,
+                  c.eaten ? std::vector<std::string>{"WATCHERTYPE_CUPCAKE"} : std::vector<std::string>{});
+        EXPECT_STREQ(person->GetZebActionID().c_str(), c.doingAfter ? c.doingAfter : "");
+    }
 }
 
 // ---- Consumables ----

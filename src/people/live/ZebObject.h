@@ -808,6 +808,13 @@ public:
     void SetupBeingAtWorldRecordCenter();
     // The career's demotion layout; empty without a career.
     CString GetCareerDemotionLayout() const;
+    // The promotion dialog's layout for the person's career, or for its
+    // hobby of that id at the hobby's level, by whether the level and the
+    // next one unlock anything; empty without a career.
+    CString GetCareerPromotionLayout(const Symbol& careerOrHobby) const override;
+    // Offers the person the careers open to it; a person at work gets its
+    // action progress panel instead.
+    static void StartCareerSelection(ZebObject* zeb);
     // ---- end careers and work ----
 
     // ---- money, experience and rewards (ZebObjectMoney.cpp) ----

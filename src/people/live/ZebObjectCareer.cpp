@@ -1,9 +1,12 @@
 // A person's career: when it may or should go to work, being at work (walked
 // there or sent while away), the end of a work day with pay, experience and
-// promotion, joining, leaving and changing levels, competing at the record
-// venue, and dressing for work and back.
+// promotion, joining, leaving and changing levels, the promotion dialog's
+// layout and the choice of a career, competing at the record venue, and
+// dressing for work and back.
 #include "people/live/ZebObject.h"
 
+#include "contextmenus/ui/CareerDialog.h"
+#include "data/Triggers.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "game/IAppEngine.h"
@@ -12,8 +15,10 @@
 #include "game/Time.h"
 #include "goals/Competitions.h"
 #include "goals/GoalType.h"
+#include "goals/Hobby.h"
 #include "goals/IGoalKeeper.h"
 #include "maz/MAZEditor_Simplified.h"
+#include "notifications/ui/CareerPromotionDialog.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "qf/LogBuffer.h"
@@ -29,6 +34,7 @@
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 #include "toolkit/GameUIEvents.h"
+#include "toolkit/UILayoutFactory.h"
 #include "ui/dialogs/MessageBox.h"
 #include "world/model/Model.h"
 #include "worldview/ui/TownMapIconLayer.h"
@@ -54,6 +60,8 @@ constexpr int kCareerTopSchoolLevel = 6;
 // The refresh the game layers are sent after a career change.
 constexpr uint8_t kCareerRefreshFlags = 2;
 constexpr const wchar_t* kCareerFinishedWorkReason = L"Finished Work";
+// The dialog that offers a person the careers open to it.
+constexpr const char* kCareerSelectionLayout = "hud_career";
 
 SaveGame* CareerSave(const ZebObject& person)
 {
@@ -165,6 +173,20 @@ NotificationDirector* CareerDirector()
 {
     IGameApplication* application = GetApplication();
     return application ? application->GetNotificationDirector().get() : nullptr;
+}
+
+// Whether the level gives the player anything: something to buy or wear, or
+// a fallback reward.
+bool CareerLevelUnlocks(const Career* career, int level)
+{
+    vnstl::vector<CString> images;
+    vnstl::vector<CareerPromotionDialog::MAZThumbnail> thumbnails;
+    int xp = 0;
+    int townValue = 0;
+    int lifestylePoints = 0;
+    int zebcoins = 0;
+    CareerPromotionDialog::GetUnlocks(career, level, images, thumbnails, xp, townValue, lifestylePoints, zebcoins);
+    return !images.empty() || !thumbnails.empty() || xp > 0 || townValue > 0 || lifestylePoints > 0 || zebcoins > 0;
 }
 
 void CareerSaveWhenSafe()
@@ -532,22 +554,27 @@ void ZebObject::SetCareer(const Symbol& careerId, int level, int optionalStartTi
             director->AddCareerPromotionDialog(this, careerId);
         const CareerLevel reached = newCareer->GetLevel(level);
         const Symbol unlock = reached.GetUnlockEvent();
+        // The unlocks go through the trigger store, whose readers (shops,
+        // menus, the promotion dialog) would not see a record written to the
+        // save behind its back.
+        Triggers& triggers = Triggers::Get();
+        Symbol value;
         if (save && int(unlock) != 0) {
-            if (save->GetTrigger(unlock).m_Key == unlock) {
+            if (triggers.IsActive(unlock, value)) {
                 if (reached.GetUnlockXPFallback() > 0)
                     save->GetProgress().AdjustMetascoreXP(reached.GetUnlockXPFallback(), CareerWide(careerId));
                 if (reached.GetUnlockTVFallback() > 0)
                     save->GetBuildings().AdjustTownmapValue(reached.GetUnlockTVFallback());
             } else {
-                save->AddTrigger(ISaveGame::TriggerData(unlock, Symbol(), ISaveGame::TriggerData::kLasting, 0, -1));
+                triggers.AddPermanent(unlock);
             }
         }
         const Symbol timer(EVENT_UNLOCK_TOP_SCHOOL_TIMER);
         const Symbol awarded(EVENT_UNLOCK_TOP_SCHOOL_AWARDED);
         if (save && careerId == Symbol(CAREER_SCHOOL_STUDENT) && level >= kCareerTopSchoolLevel &&
-            save->GetTrigger(timer).m_Key == timer && save->GetTrigger(awarded).m_Key != awarded) {
-            save->RemoveTrigger(timer);
-            save->AddTrigger(ISaveGame::TriggerData(awarded, Symbol(), ISaveGame::TriggerData::kLasting, 0, -1));
+            triggers.IsActive(timer, value) && !triggers.IsActive(awarded, value)) {
+            triggers.Remove(timer);
+            triggers.AddPermanent(awarded);
             MessageBox::CreateMessage(Symbol(STRING_CONGRATULATIONS), Symbol(STRING_DANCE_ARCADE_UNLOCKED),
                                       Symbol(SOUND_UI_GENERIC_SELECTITEM));
         }
@@ -575,6 +602,52 @@ CString ZebObject::GetCareerDemotionLayout() const
 {
     const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
     return career ? career->GetDemotionLayout() : CString();
+}
+
+CString ZebObject::GetCareerPromotionLayout(const Symbol& careerOrHobby) const
+{
+    if (!m_ZebRecord)
+        return CString();
+    const Career* career = m_ZebRecord->GetCareer();
+    int level = m_ZebRecord->GetCareerLevel();
+    if (!career || career->GetID() != careerOrHobby) {
+        // A hobby's levels are those of its own career definition.
+        const Hobby hobby = m_ZebRecord->GetHobby(careerOrHobby);
+        const CareerFactory* careers = CareerFactory::GetInstance();
+        career = hobby.IsValid() && careers && int(careerOrHobby) != 0 ? careers->GetHobby(careerOrHobby) : nullptr;
+        level = hobby.GetCurrentLevel();
+    }
+    if (!career)
+        return CString();
+    const bool now = CareerLevelUnlocks(career, level);
+    const bool next = level < INT32_MAX && CareerLevelUnlocks(career, level + 1);
+    if (now && next)
+        return career->GetPromotionLayoutWithUnlockAndNext();
+    if (now)
+        return career->GetPromotionLayoutWithUnlock();
+    if (next)
+        return career->GetPromotionLayoutWithNext();
+    return career->GetPromotionLayout();
+}
+
+// ---- Choosing a career ----
+
+void ZebObject::StartCareerSelection(ZebObject* zeb)
+{
+    if (!zeb)
+        return;
+    if (zeb->IsWorking()) {
+        zeb->DisplayActionProgressPanel();
+        return;
+    }
+    const std::shared_ptr<CareerDialog> dialog =
+        UILayoutFactory::CreateLayoutOfType<CareerDialog>(CString(kCareerSelectionLayout));
+    if (!dialog)
+        return;
+    dialog->Setup(zeb);
+    NotificationDirector* director = CareerDirector();
+    if (director && dialog->HasCareers())
+        director->Add({ "CareerDialog", NotificationDirector::kTypeDialog, kCareerSelectionLayout, {}, {}, dialog });
 }
 
 // ---- Competing at the record venue ----
