@@ -37,25 +37,28 @@ using qf::app::Symbol;
 // Live play before the save: long enough for the sleeper to lie down, the
 // viewer to sit and the meal to be on the table, short of the meal's end.
 // The conversation, whose phases take a moment, starts just before the save.
-// It prints what each person is doing then: an action whose phases cannot
-// run yet (the shower's washing) ends at once and leaves its person idle.
+// It prints what each person is doing then.
 constexpr int64_t kAwaySaveSettleMs = 2400;
 constexpr int64_t kAwaySaveConversationMs = 40;
 const char* const kAwaySaveVisitors[] = {"ZEB_VISITOR_1", "ZEB_VISITOR_2", "ZEB_VISITOR_3",
                                          "ZEB_VISITOR_4", "ZEB_VISITOR_5", "ZEB_VISITOR_6"};
 
 // Who does what: the person, the action and the type of its object (none
-// for actions without one).
+// for actions without one), and whether the person starts at the object's
+// spot instead of walking there.
 struct AwaySaveTask {
     const char* m_Zeb;
     const char* m_Action;
     const char* m_ObjectType;
+    bool m_StartsAtObject = false;
 };
+// The shower is the far corner of the house from the grass: its visitor
+// starts in front of it, so that it is washing when the save is made.
 const AwaySaveTask kAwaySaveTasks[] = {
     {"ZEB_PLAYER_CREATED", "ACTION_SLEEP", "OBJECT_BED_DOUBLE"},
     {"ZEB_PLAYER_PARTNER", "ACTION_WATCH_TV", "OBJECT_TV_BASIC"},
     {"ZEB_VISITOR_1", "ACTION_EAT", "OBJECT_FRIDGE_BASIC"},
-    {"ZEB_VISITOR_2", "ACTION_SHOWER", "OBJECT_SHOWER_BASIC"},
+    {"ZEB_VISITOR_2", "ACTION_SHOWER", "OBJECT_SHOWER_BASIC", true},
 };
 
 void AwaySaveAddVisitors(qf::app::SaveGame& save)
@@ -86,7 +89,7 @@ TEST(AwaySaveMaker, WritesTheSaveTheEnvironmentNames)
     qf::app::SceneGame& scene = simulation.GetScene();
 
     // The visitors arrive on the grass before the door, out of the way of
-    // the seats and the shower they are sent to.
+    // the seats they are sent to.
     for (size_t i = 0; i < std::size(kAwaySaveVisitors); ++i)
         if (qf::app::ZebObject* visitor = simulation.GetZeb(kAwaySaveVisitors[i]))
             visitor->SetPos(qf::app::ZebWorld::TileToWorld(qf::app::Tile(-8 + 2 * int(i), 1, 0)));
@@ -95,6 +98,10 @@ TEST(AwaySaveMaker, WritesTheSaveTheEnvironmentNames)
         qf::app::MapObject* object = scene.FindFirstObjectOfType(Symbol(task.m_ObjectType));
         ASSERT_NE(zeb, nullptr) << task.m_Zeb;
         ASSERT_NE(object, nullptr) << task.m_ObjectType;
+        if (task.m_StartsAtObject) {
+            ASSERT_GT(object->GetInterestPointCount(), 0) << task.m_ObjectType;
+            zeb->SetPos(object->GetInterestPoint(0));
+        }
         zeb->QueueZebAction(Symbol(task.m_Action), object, qf::app::Tile(), Symbol(), -1);
     }
     qf::app::ZebObject* talker = simulation.GetZeb("ZEB_VISITOR_3");
@@ -111,6 +118,11 @@ TEST(AwaySaveMaker, WritesTheSaveTheEnvironmentNames)
     simulation.Run(kAwaySaveSettleMs - kAwaySaveConversationMs);
     talker->QueueZebAction(Symbol("ACTION_CONVERSATION"), listener, qf::app::Tile(), Symbol(), -1);
     simulation.Run(kAwaySaveConversationMs);
+    // A save whose people have dropped their actions would catch up idle
+    // people only: no file is written then.
+    for (const AwaySaveTask& task : kAwaySaveTasks)
+        ASSERT_EQ(simulation.GetZeb(task.m_Zeb)->GetCurrentActionID(), Symbol(task.m_Action))
+            << task.m_Zeb << " is no longer at " << task.m_Action << " when the save is made";
     for (qf::app::ZebObject* zeb : simulation.GetPeopleInLot()) {
         // What each ended up doing, for whoever regenerates the save.
         const qf::app::ActionData* doing = zeb->GetCurrentActionData();
