@@ -10,6 +10,7 @@
 #include "qf/serialization/Struct.h"
 #include "symbols/SymbolConstants.h"
 
+#include <array>
 #include <cstring>
 
 namespace qf::app {
@@ -127,9 +128,27 @@ vnstl::vector<const Buff*> BuffFactory::GetBuffsFor(const IObjectType* type) con
     vnstl::vector<const Buff*> buffs;
     if (!type)
         return buffs;
+    buffs.reserve(m_Order.size());
     const bool isTween = type->IsType(SYMBOL_OBJECT_TWEEN);
+    // The buffs name a few kinds of Zeb, asked every game tick: each kind
+    // is asked of the type once per call.
+    struct Answer {
+        Symbol m_Kind;
+        bool m_Is;
+    };
+    std::array<Answer, 8> answers;
+    size_t answered = 0;
+    const auto isKind = [&](const Symbol& kind) {
+        for (size_t i = 0; i < answered; ++i)
+            if (answers[i].m_Kind == kind)
+                return answers[i].m_Is;
+        const bool is = type->IsType(kind);
+        if (answered < answers.size())
+            answers[answered++] = Answer{kind, is};
+        return is;
+    };
     for (const auto& buff : m_Order) {
-        if (type->IsType(buff->m_ZebType) || (isTween && buff->m_ZebType == SYMBOL_OBJECT_ADULT_ZEB))
+        if (isKind(buff->m_ZebType) || (isTween && buff->m_ZebType == SYMBOL_OBJECT_ADULT_ZEB))
             buffs.push_back(buff.get());
     }
     return buffs;

@@ -10,9 +10,21 @@
 #include "symbols/SymbolConstants.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace qf::app {
+namespace {
+
+// The ids a person holds are far fewer; a cache this full starts again.
+constexpr size_t kBuffKeeperMaxSlotSymbols = 64;
+
+const uint8_t* BuffKeeperSlotField(const uint8_t* elements, int stride, int index, int offset)
+{
+    return elements + size_t(index) * size_t(stride) + size_t(offset);
+}
+
+} // namespace
 
 BuffKeeper::BuffKeeper(const serialization::Array& buffs, const Symbol& zebId) : m_Buffs(buffs), m_ZebID(zebId)
 {
@@ -20,8 +32,96 @@ BuffKeeper::BuffKeeper(const serialization::Array& buffs, const Symbol& zebId) :
         ResetTime(SYMBOL_BUFF_STARVING);
 }
 
+bool BuffKeeper::GetSlots(Slots& slots) const
+{
+    const serialization::FieldType element = m_Buffs.GetElementType();
+    const serialization::Database* database = m_Buffs.GetDatabase();
+    if (!database || element.m_Type != serialization::TYPE_STRUCT)
+        return false;
+    if (m_LookupSerial != database->GetImageSerial()) {
+        m_LookupSerial = database->GetImageSerial();
+        m_IdName = database->GetCDataIfExists("buffid");
+        m_TimeName = database->GetCDataIfExists("time");
+        m_SlotSymbols.clear();
+    }
+    const serialization::binary::StructDefinition* declared = database->GetStructDefinition(element.m_Parameter);
+    const int idName = m_IdName;
+    const int timeName = m_TimeName;
+    if (!declared || idName < 0 || timeName < 0)
+        return false;
+    // The first field of each name, as a read by name finds it.
+    const serialization::binary::FieldDefinition* id = nullptr;
+    const serialization::binary::FieldDefinition* time = nullptr;
+    for (uint32_t i = 0; i < declared->m_FieldCount && !(id && time); ++i) {
+        const serialization::binary::FieldDefinition* field =
+            database->GetFieldDefinition(int(declared->m_FirstField + i));
+        if (!field)
+            return false;
+        if (!id && field->m_Name == idName)
+            id = field;
+        else if (!time && field->m_Name == timeName)
+            time = field;
+    }
+    if (!id || !time)
+        return false;
+    const serialization::FieldType idType(serialization::PrimitiveType(id->m_Type), id->m_Parameter);
+    const int stride = m_Buffs.GetStride();
+    if (!idType.IsString() || time->m_Type != serialization::TYPE_INT32 ||
+        int(id->m_Offset) + int(sizeof(uint16_t)) > stride || int(time->m_Offset) + int(sizeof(int32_t)) > stride)
+        return false;
+    serialization::Array array = m_Buffs;
+    slots.m_Elements = array.GetElementsForWrite(slots.m_Count);
+    slots.m_Stride = stride;
+    slots.m_IdOffset = id->m_Offset;
+    slots.m_TimeOffset = time->m_Offset;
+    return true;
+}
+
+Symbol BuffKeeper::GetSlotId(const Slots& slots, int index) const
+{
+    uint16_t string = 0;
+    std::memcpy(&string, BuffKeeperSlotField(slots.m_Elements, slots.m_Stride, index, slots.m_IdOffset),
+                sizeof(string));
+    // GetSlots has emptied the cache when the image changed.
+    for (const std::pair<int, Symbol>& cached : m_SlotSymbols)
+        if (cached.first == int(string))
+            return cached.second;
+    const char* text = m_Buffs.GetDatabase()->GetCData(int(string));
+    if (!text)
+        return Symbol();
+    if (m_SlotSymbols.size() >= kBuffKeeperMaxSlotSymbols)
+        m_SlotSymbols.clear();
+    m_SlotSymbols.emplace_back(int(string), Symbol(text));
+    return m_SlotSymbols.back().second;
+}
+
+int BuffKeeper::FindSlot(const Slots& slots, const Symbol& id) const
+{
+    // An id that names no string reads as the empty symbol.
+    for (int index = 0; index < slots.m_Count; ++index)
+        if (GetSlotId(slots, index) == id)
+            return index;
+    return -1;
+}
+
+int32_t BuffKeeper::GetSlotTime(const Slots& slots, int index)
+{
+    int32_t time = 0;
+    std::memcpy(&time, BuffKeeperSlotField(slots.m_Elements, slots.m_Stride, index, slots.m_TimeOffset), sizeof(time));
+    return time;
+}
+
+void BuffKeeper::SetSlotTime(const Slots& slots, int index, int32_t time)
+{
+    std::memcpy(slots.m_Elements + size_t(index) * size_t(slots.m_Stride) + size_t(slots.m_TimeOffset), &time,
+                sizeof(time));
+}
+
 int BuffKeeper::FindBuff(const Symbol& id) const
 {
+    Slots slots;
+    if (GetSlots(slots))
+        return FindSlot(slots, id);
     const int count = m_Buffs.Size();
     const serialization::Database* database = m_Buffs.GetDatabase();
     if (count <= 0 || !database)
@@ -46,12 +146,27 @@ bool BuffKeeper::HasBuff(const Symbol& id) const
 
 int32_t BuffKeeper::GetTime(const Symbol& id) const
 {
+    Slots slots;
+    if (GetSlots(slots)) {
+        const int index = FindSlot(slots, id);
+        return index == -1 ? -1 : GetSlotTime(slots, index);
+    }
     const int index = FindBuff(id);
     return index == -1 ? -1 : m_Buffs.GetObject(index).Get<int32_t>("time", 0);
 }
 
 int32_t BuffKeeper::UpdateTimeBy(const Symbol& id, int32_t milliseconds)
 {
+    Slots slots;
+    if (GetSlots(slots)) {
+        const int index = FindSlot(slots, id);
+        if (index == -1)
+            return -1;
+        const int32_t time =
+            int32_t(std::clamp<int64_t>(int64_t(GetSlotTime(slots, index)) + milliseconds, INT32_MIN, INT32_MAX));
+        SetSlotTime(slots, index, time);
+        return time;
+    }
     const int index = FindBuff(id);
     if (index == -1)
         return -1;
@@ -64,6 +179,13 @@ int32_t BuffKeeper::UpdateTimeBy(const Symbol& id, int32_t milliseconds)
 
 void BuffKeeper::ResetTime(const Symbol& id)
 {
+    Slots slots;
+    if (GetSlots(slots)) {
+        const int index = FindSlot(slots, id);
+        if (index != -1)
+            SetSlotTime(slots, index, 0);
+        return;
+    }
     const int index = FindBuff(id);
     if (index != -1)
         m_Buffs.GetObject(index).Set<int32_t>("time", 0);
@@ -89,6 +211,16 @@ vnstl::vector<const Buff*> BuffKeeper::GetBuffs() const
     const BuffFactory* factory = BuffFactory::GetInstance();
     if (!factory)
         return buffs;
+    Slots slots;
+    if (GetSlots(slots)) {
+        buffs.reserve(size_t(slots.m_Count));
+        // The factory holds no buff whose id counts as none.
+        for (int index = 0; index < slots.m_Count; ++index) {
+            if (const Buff* buff = factory->GetBuff(GetSlotId(slots, index)))
+                buffs.push_back(buff);
+        }
+        return buffs;
+    }
     const int count = m_Buffs.Size();
     const serialization::Database* database = m_Buffs.GetDatabase();
     const int name = database ? database->GetCDataIfExists("buffid") : -1;

@@ -8,6 +8,7 @@
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace qf::app {
 
@@ -50,10 +51,37 @@ public:
     const serialization::Array& GetArray() const { return m_Buffs; }
 
 private:
+    // The elements' storage when they are structs holding the id as text and
+    // the time as a 32-bit integer, as the saves' buff struct does: the
+    // operations of every tick then read and write in place instead of
+    // looking each field up by name.
+    struct Slots {
+        uint8_t* m_Elements = nullptr;
+        int m_Count = 0;
+        int m_Stride = 0;
+        int m_IdOffset = 0;
+        int m_TimeOffset = 0;
+    };
+
+    // False for elements of any other kind, which are read by name.
+    bool GetSlots(Slots& slots) const;
+    // The id stored in a slot; empty when it names no string.
+    Symbol GetSlotId(const Slots& slots, int index) const;
+    int FindSlot(const Slots& slots, const Symbol& id) const;
+    static int32_t GetSlotTime(const Slots& slots, int index);
+    static void SetSlotTime(const Slots& slots, int index, int32_t time);
     int FindBuff(const Symbol& id) const;
 
     serialization::Array m_Buffs;
     Symbol m_ZebID;
+    // What was looked up by text in the database's image of this serial
+    // (another image, or another database, looks them up again): the
+    // indexes of the field names, and the symbols of the strings that ids
+    // were read from, so that reading an id costs no interning.
+    mutable uint64_t m_LookupSerial = 0;
+    mutable int m_IdName = -1;
+    mutable int m_TimeName = -1;
+    mutable vnstl::vector<std::pair<int, Symbol>> m_SlotSymbols;
 };
 
 } // namespace qf::app

@@ -6,6 +6,9 @@
 #include "savegame/BuffFactory.h"
 #include "savegame/NeedsTestSupport.h"
 #include "game/Random.h"
+#include "qf/MemoryBufferStream.h"
+#include "qf/MemoryInputStream.h"
+#include "qf/serialization/Struct.h"
 #include "symbols/SymbolConstants.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,8 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -37,6 +42,27 @@ public:
     static Symbol IdAt(const BuffKeeper& keeper, int index)
     {
         return keeper.GetArray().GetObject(index).Get<Symbol>("buffid");
+    }
+
+    using BuffFields = std::vector<std::pair<const char*, serialization::PrimitiveType>>;
+
+    // An empty "buffs" array of struct elements with the fields given.
+    static serialization::Array MakeStructArray(serialization::Database& save, const BuffFields& fields)
+    {
+        serialization::Struct declared = save.CreateStruct("Buff");
+        for (const auto& [name, type] : fields)
+            declared.AddField(name, serialization::FieldType(type, 0));
+        serialization::Array array = save.CreateArray(declared, 0);
+        save.GetRoot().Set("buffs", array);
+        return array;
+    }
+
+    static std::vector<Symbol> Held(const BuffKeeper& keeper)
+    {
+        std::vector<Symbol> ids;
+        for (const Buff* buff : keeper.GetBuffs())
+            ids.push_back(buff->m_ID);
+        return ids;
     }
 
     BuffFactory m_Factory;
@@ -144,6 +170,86 @@ TEST_F(BuffKeeperTest, DefinitionsListAndClearOnlyDefinedBuffs)
     EXPECT_EQ(IdAt(keeper, 0), Symbol("BUFF_NOT_DEFINED"));
     EXPECT_EQ(IdAt(keeper, 1), Symbol());
     EXPECT_FLOAT_EQ(keeper.MotiveModifier(SYMBOL_MOTIVE_FUN, -12.5f), -12.5f);
+}
+
+// The keeper is a view of the save: what it writes into struct elements is
+// what any other reader sees, and what another path writes is what it reads.
+TEST_F(BuffKeeperTest, StructElementsShowWritesMadeByTheKeeperAndByOtherPaths)
+{
+    using serialization::TYPE_FLOAT;
+    using serialization::TYPE_INT32;
+    using serialization::TYPE_STRING;
+    using serialization::TYPE_SYMBOL;
+    struct Case {
+        const char* m_Name;
+        BuffFields m_Fields;
+    };
+    const Case cases[] = {
+        {"the saves' layout", {{"buffid", TYPE_SYMBOL}, {"time", TYPE_INT32}}},
+        {"other order and a text id", {{"time", TYPE_INT32}, {"note", TYPE_FLOAT}, {"buffid", TYPE_STRING}}},
+        {"a time of another type", {{"buffid", TYPE_SYMBOL}, {"time", TYPE_FLOAT}}},
+    };
+    Define({{"BUFF_SLEEPY", "OBJECT_ADULT", ""}, {"BUFF_SAD", "OBJECT_ADULT", ""}, {"BUFF_BORED", "OBJECT_ADULT", ""}});
+    for (const Case& given : cases) {
+        SCOPED_TRACE(given.m_Name);
+        serialization::Database save;
+        serialization::Array array = MakeStructArray(save, given.m_Fields);
+        BuffKeeper keeper(array, Symbol("ADULT_1"));
+        keeper.AddBuff(SYMBOL_BUFF_SLEEPY);
+        keeper.AddBuff(SYMBOL_BUFF_SAD);
+        EXPECT_EQ(keeper.UpdateTimeBy(SYMBOL_BUFF_SAD, 1500), 1500);
+        serialization::Object first = array.GetObject(0);
+        serialization::Object second = array.GetObject(1);
+        EXPECT_EQ(second.Get<Symbol>("buffid"), SYMBOL_BUFF_SAD);
+        EXPECT_EQ(second.Get<int32_t>("time", -1), 1500);
+
+        first.Set("buffid", SYMBOL_BUFF_BORED);
+        first.Set<int32_t>("time", 40);
+        EXPECT_FALSE(keeper.HasBuff(SYMBOL_BUFF_SLEEPY));
+        EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_BORED), 40);
+        EXPECT_EQ(keeper.UpdateTimeBy(SYMBOL_BUFF_BORED, 2), 42);
+        EXPECT_EQ(Held(keeper), (std::vector<Symbol>{SYMBOL_BUFF_BORED, SYMBOL_BUFF_SAD}));
+
+        keeper.ResetTime(SYMBOL_BUFF_SAD);
+        EXPECT_EQ(second.Get<int32_t>("time", -1), 0);
+        keeper.RemoveBuff(SYMBOL_BUFF_BORED);
+        ASSERT_EQ(array.Size(), 1);
+        EXPECT_EQ(Held(keeper), std::vector<Symbol>{SYMBOL_BUFF_SAD});
+        // A text the database did not hold when the keeper last read.
+        array.GetObject(0).Set("buffid", Symbol("BUFF_NOT_DEFINED"));
+        EXPECT_TRUE(keeper.HasBuff(Symbol("BUFF_NOT_DEFINED")));
+        EXPECT_TRUE(Held(keeper).empty());
+    }
+}
+
+// A save that loads another image may hold other texts under the string
+// indexes the keeper has read before.
+TEST_F(BuffKeeperTest, StructElementsOfAnotherImageAreReadAfresh)
+{
+    Define({{"BUFF_SLEEPY", "OBJECT_ADULT", ""}, {"BUFF_SAD", "OBJECT_ADULT", ""}});
+    const BuffFields fields = {{"buffid", serialization::TYPE_SYMBOL}, {"time", serialization::TYPE_INT32}};
+    serialization::Database save;
+    serialization::Array array = MakeStructArray(save, fields);
+    BuffKeeper keeper(array, Symbol("ADULT_1"));
+    keeper.AddBuff(SYMBOL_BUFF_SLEEPY);
+    keeper.UpdateTimeBy(SYMBOL_BUFF_SLEEPY, 300);
+    EXPECT_EQ(Held(keeper), std::vector<Symbol>{SYMBOL_BUFF_SLEEPY});
+
+    // The same steps with another buff: its id takes the same string index.
+    serialization::Database other;
+    serialization::Array otherArray = MakeStructArray(other, fields);
+    ASSERT_EQ(otherArray.GetObjectIndex(), array.GetObjectIndex());
+    BuffKeeper(otherArray, Symbol("ADULT_1")).AddBuff(SYMBOL_BUFF_SAD);
+    ASSERT_EQ(other.GetCDataIfExists(SYMBOL_BUFF_SAD.c_str()), save.GetCDataIfExists(SYMBOL_BUFF_SLEEPY.c_str()));
+    MemoryBuffer image;
+    MemoryBufferStream stream(image);
+    ASSERT_TRUE(other.Save(stream));
+    MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+    ASSERT_TRUE(save.Load(input));
+
+    EXPECT_FALSE(keeper.HasBuff(SYMBOL_BUFF_SLEEPY));
+    EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_SAD), 0);
+    EXPECT_EQ(Held(keeper), std::vector<Symbol>{SYMBOL_BUFF_SAD});
 }
 
 TEST_F(BuffKeeperTest, WithoutIdleActionsThereIsNoneToChoose)

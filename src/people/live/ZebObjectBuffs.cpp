@@ -65,6 +65,13 @@ std::vector<const Buff*> BuffHeldNow(ZebRecord& record)
     return std::vector<const Buff*>(held.begin(), held.end());
 }
 
+// BuffHeldNow into a list whose storage is used again.
+void BuffReadHeld(ZebRecord& record, std::vector<const Buff*>& held)
+{
+    const vnstl::vector<const Buff*> now = record.GetBuffKeeper().GetBuffs();
+    held.assign(now.begin(), now.end());
+}
+
 // Whether the person holds the buff, answered from a held list that is
 // current: a defined buff is held exactly when the list names it; an id
 // without a definition never enters the list, so the save is asked.
@@ -181,7 +188,8 @@ void ZebObject::CheckForNewBuffs()
     BuffKeeper& keeper = m_ZebRecord->GetBuffKeeper();
     // The held list is read once and again only after a buff starts, the one
     // step of this pass that changes what the person holds.
-    std::vector<const Buff*> held = BuffHeldNow(*m_ZebRecord);
+    std::vector<const Buff*> held;
+    BuffReadHeld(*m_ZebRecord, held);
     for (const Buff* buff : factory->GetBuffsFor(GetObjectType())) {
         if ((buff->m_Flags & Buff::ChainTarget) != 0)
             continue;
@@ -195,7 +203,7 @@ void ZebObject::CheckForNewBuffs()
         }
         ActivateBuff(buff->m_ID);
         m_ZebRecord->SetTimeoutDelay(kBuffEventDelayMS);
-        held = BuffHeldNow(*m_ZebRecord);
+        BuffReadHeld(*m_ZebRecord, held);
     }
 }
 
@@ -206,20 +214,26 @@ void ZebObject::UpdateExistingBuffs(int ms)
     BuffKeeper& keeper = m_ZebRecord->GetBuffKeeper();
     // Ids the save names but the data lacks are left out of the list, so
     // they are never looked at.
-    const std::vector<const Buff*> atStart = BuffHeldNow(*m_ZebRecord);
-    // What the person holds as the pass goes on, read again after every step
-    // that may start or end a buff.
-    std::vector<const Buff*> held = atStart;
+    std::vector<const Buff*> atStart;
+    BuffReadHeld(*m_ZebRecord, atStart);
+    // What the person holds as the pass goes on: the list at the start until
+    // a step that may start or end a buff, then read again after each.
+    std::vector<const Buff*> reread;
+    const std::vector<const Buff*>* held = &atStart;
+    const auto readAgain = [&]() {
+        BuffReadHeld(*m_ZebRecord, reread);
+        held = &reread;
+    };
     for (const Buff* buff : atStart) {
         const Symbol id = buff->m_ID;
         // An earlier buff of this pass may have removed it (a chain or an
         // exclusion).
-        if (!BuffHeldIn(held, keeper, id))
+        if (!BuffHeldIn(*held, keeper, id))
             continue;
-        if ((buff->m_Flags & Buff::MustTimeout) == 0 && BuffResolutionMet(*this, buff, held, keeper)) {
+        if ((buff->m_Flags & Buff::MustTimeout) == 0 && BuffResolutionMet(*this, buff, *held, keeper)) {
             keeper.RemoveBuff(id);
             DeactivateBuffCustomEffects(id);
-            held = BuffHeldNow(*m_ZebRecord);
+            readAgain();
             continue;
         }
         if (buff->m_Timeout.GetMilliseconds() >= keeper.UpdateTimeBy(id, ms))
@@ -236,7 +250,7 @@ void ZebObject::UpdateExistingBuffs(int ms)
             DeactivateBuffCustomEffects(id);
         }
         // A time-out's event, chain or end may have started or ended buffs.
-        held = BuffHeldNow(*m_ZebRecord);
+        readAgain();
     }
 }
 

@@ -63,6 +63,33 @@ uint8_t* Array::GetDataForWrite(int index, FieldType type)
     return const_cast<uint8_t*>(GetData(index));
 }
 
+const uint8_t* Array::GetElements(int& count) const
+{
+    count = 0;
+    const binary::ObjectHeaderDefinition* header = m_Database ? m_Database->GetAliveObjectHeader(m_ObjectIndex) : nullptr;
+    if (!header || header->GetKind() != binary::OBJECT_ARRAY || m_ElementType.m_Type == TYPE_NONE)
+        return nullptr;
+    const uint8_t* start = m_Database->GetObjectData(header->GetOffset(), binary::kArrayObjectHeaderSize);
+    if (!start)
+        return nullptr;
+    // The same bounds as the element count's: the whole body must lie in
+    // the object data, or the array counts as empty.
+    const uint32_t stored = internal::LoadValue<binary::ArrayObjectDefinition>(start).m_Count;
+    const uint64_t total = binary::kArrayObjectHeaderSize + uint64_t(stored) * uint32_t(m_Stride);
+    if (stored > uint32_t(INT32_MAX) || total >= Database::kMaxObjectData)
+        return nullptr;
+    const uint8_t* bytes = m_Database->GetObjectData(header->GetOffset(), total);
+    if (!bytes)
+        return nullptr;
+    count = int(stored);
+    return bytes + binary::kArrayObjectHeaderSize;
+}
+
+uint8_t* Array::GetElementsForWrite(int& count)
+{
+    return const_cast<uint8_t*>(GetElements(count));
+}
+
 void Array::Resize(int count)
 {
     if (!IsValid() || count == Size())

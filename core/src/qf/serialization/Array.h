@@ -46,6 +46,14 @@ public:
     // type cannot take a value of another, whose size may differ. Set
     // without a type asks for the element type, so values convert to it.
     uint8_t* GetDataForWrite(int index, FieldType type);
+    // Every element's storage in one run, element i at i * GetStride(), with
+    // the element count in `count`: for a caller that walks the elements
+    // every frame and so looks the array up once rather than per element.
+    // Null, and `count` 0, for an empty handle or an array whose elements
+    // do not lie in the object data. Valid as long as GetData's pointers.
+    const uint8_t* GetElements(int& count) const;
+    // The same storage, for writing values of the element type's own layout.
+    uint8_t* GetElementsForWrite(int& count);
     int GetDataOffset() const { return 0; }
 
     // New elements are initialised; shrinking keeps the elements below n.

@@ -9,6 +9,7 @@
 #include "qf/serialization/OwnerMemoryMap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -101,9 +102,16 @@ void Database::RelocateLoadedParts(ptrdiff_t delta)
         m_BulkBytes += delta;
 }
 
+uint64_t Database::TakeImageSerial()
+{
+    static std::atomic<uint64_t> s_NextImageSerial{1};
+    return s_NextImageSerial.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Database::Reset()
 {
     m_Valid = false;
+    m_ImageSerial = TakeImageSerial();
     ClearStringIndex();
     m_RecentTexts = {};
     m_Structs.Clear();

@@ -195,6 +195,12 @@ public:
     int GetCDataCount() const { return int(m_StringHeaders.GetCount()); }
     // Lookups by text go through a hash index while on; off empties it.
     void EnableIndexing(bool on);
+    // A number no other image of the process had: it changes whenever the
+    // database takes another image (a load, or the emptying that a failed
+    // one leaves), and a copy has one of its own. While it stays, every
+    // string keeps its index and text, so a caller that reads every frame
+    // may keep the indexes it looked up by text until it changes.
+    uint64_t GetImageSerial() const { return m_ImageSerial; }
 
     // ---- Schema ----------------------------------------------------------
 
@@ -604,7 +610,11 @@ private:
     // then find other entries than the walk).
     bool CopyUnstructuredByPlan(CopySource& source, int sourceObject, int object);
 
+    // A new serial from the process's count.
+    static uint64_t TakeImageSerial();
+
     bool m_Valid;
+    uint64_t m_ImageSerial = TakeImageSerial();
     // A text with static storage, or null.
     const char* m_LoadFault = nullptr;
     uint32_t m_Version;

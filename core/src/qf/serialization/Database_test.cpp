@@ -341,6 +341,51 @@ TEST(Database, RemovingArrayElementsShiftsTheRest)
     EXPECT_EQ(array.Get<int>(1), 3);
 }
 
+TEST(Database, ElementsInOneRunAreTheElementsOfEachIndex)
+{
+    Database database;
+    Array numbers = database.CreateArray(FieldType(TYPE_INT32, 0), 3);
+    for (int i = 0; i < 3; ++i)
+        numbers.Set(i, 10 * (i + 1));
+    int count = -1;
+    const uint8_t* elements = numbers.GetElements(count);
+    ASSERT_EQ(count, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(elements + i * numbers.GetStride(), numbers.GetData(i));
+    // A write through the run is what the handle reads.
+    const int32_t written = 77;
+    std::memcpy(numbers.GetElementsForWrite(count) + numbers.GetStride(), &written, sizeof(written));
+    EXPECT_EQ(numbers.Get<int>(1), 77);
+
+    numbers.Resize(0);
+    EXPECT_NE(numbers.GetElements(count), nullptr);
+    EXPECT_EQ(count, 0);
+    count = -1;
+    EXPECT_EQ(Array().GetElements(count), nullptr);
+    EXPECT_EQ(count, 0);
+}
+
+// Indexes looked up by text hold while the serial stays; another image, a
+// copy and another database each have their own.
+TEST(Database, ImageSerialChangesWithTheImage)
+{
+    Database database;
+    const uint64_t first = database.GetImageSerial();
+    database.GetCData("SOME_TEXT");
+    database.CreateArray(FieldType(TYPE_INT32, 0), 2);
+    EXPECT_EQ(database.GetImageSerial(), first);
+
+    MemoryBuffer image;
+    MemoryBufferStream stream(image);
+    ASSERT_TRUE(database.Save(stream));
+    const Database copy(database);
+    EXPECT_NE(copy.GetImageSerial(), first);
+    EXPECT_NE(Database().GetImageSerial(), first);
+    MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+    ASSERT_TRUE(database.Load(input));
+    EXPECT_NE(database.GetImageSerial(), first);
+}
+
 TEST(Database, GetObjectAndGetArrayKeepToTheirKinds)
 {
     Database database;

@@ -2,6 +2,7 @@
 #include "qf/serialization/Enum.h"
 
 #include "qf/serialization/Array.h"
+#include "qf/serialization/DataAccess.h"
 #include "qf/serialization/Database.h"
 
 #include <bit>
@@ -28,6 +29,19 @@ int Enum::GetValue(const char* name) const
     if (!name)
         return -1;
     const Array values = GetValues();
+    // Names are looked up on every use of a flag: the string indexes are
+    // read in one run rather than element by element.
+    if (values.GetElementType().IsString()) {
+        int count = 0;
+        const uint8_t* elements = values.GetElements(count);
+        const size_t stride = size_t(values.GetStride());
+        for (int i = 0; i < count; ++i) {
+            const char* text = m_Database->GetCData(int(internal::LoadValue<uint16_t>(elements + size_t(i) * stride)));
+            if (text && std::strcmp(text, name) == 0)
+                return i;
+        }
+        return -1;
+    }
     const int count = values.Size();
     for (int i = 0; i < count; ++i) {
         const char* text = nullptr;
