@@ -3,8 +3,6 @@
 #include "house/live/HouseGeneratedMeshes.h"
 
 #include "house/CameraRay.h"
-#include "house/gen/mesh/MeshData.h"
-#include "house/gen/OutlineGenerator.h"
 #include "savegame/HouseRecord.h"
 #include "world/model/ResourceManager.h"
 

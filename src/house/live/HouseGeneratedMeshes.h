@@ -25,8 +25,6 @@ class Mesh;
 namespace qf::app {
 
 class HouseRecord;
-class MeshData;
-class OutlineGenerator;
 class ZebWorld;
 struct CameraRay;
 
