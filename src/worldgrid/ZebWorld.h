@@ -13,7 +13,7 @@
 #include "worldgrid/Tile.h"
 
 #include "house/SubmeshInstance.h"
-#include "house/live/MeshBatcher.h"
+#include "house/gen/mesh/MeshBatcher.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Transform.h"
 #include "qf/String.h"

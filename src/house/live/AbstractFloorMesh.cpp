@@ -2,7 +2,7 @@
 // the mesh data of those quads.
 #include "house/live/AbstractFloorMesh.h"
 
-#include "house/live/MeshData.h"
+#include "house/gen/mesh/MeshData.h"
 
 #include <limits>
 

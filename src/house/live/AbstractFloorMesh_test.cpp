@@ -1,7 +1,7 @@
 // Generated floors: quads that cover every floor tile once and no hole, and
 // their mesh data with positions, tile texture coordinates and edge tints.
 #include "house/live/AbstractFloorMesh.h"
-#include "house/live/MeshData.h"
+#include "house/gen/mesh/MeshData.h"
 
 #include "vectormath/Vector3.h"
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "buildmode/Footprint.h"
-#include "house/live/MeshBatcher.h"
+#include "house/gen/mesh/MeshBatcher.h"
 #include "savegame/ObjectRecord.h"
 #include "store/CurrencyValue.h"
 #include "symbols/ZebSymbol.h"

@@ -3,7 +3,7 @@
 #include "house/live/HouseExternalMesh.h"
 
 #include "house/CameraRay.h"
-#include "house/live/MeshBatcher.h"
+#include "house/gen/mesh/MeshBatcher.h"
 
 #include "microedition/m3g/Mesh.h"
 

@@ -3,8 +3,6 @@
 #include "house/live/HouseGeneratedMeshes.h"
 
 #include "house/CameraRay.h"
-#include "house/live/MeshData.h"
-#include "house/live/OutlineGenerator.h"
 #include "savegame/HouseRecord.h"
 #include "world/model/ResourceManager.h"
 
@@ -57,19 +55,6 @@ constexpr float kGrassMeshTileSize = 32.0f;
 }
 
 } // namespace
-
-ShadowMesh::ShadowMesh(const OutlineGenerator& outline, int flags)
-{
-    (void)outline;
-    (void)flags;
-}
-
-void ShadowMesh::Generate(MeshData& data, const Vectormath::Aos::Matrix4& transform, int flags) const
-{
-    (void)data;
-    (void)transform;
-    (void)flags;
-}
 
 HouseInternalRoofMesh::HouseInternalRoofMesh() = default;
 

@@ -1,10 +1,11 @@
 // The house's generated meshes: the lot grass, a flat quad, and those not
-// built yet, the ground shadow, the internal roof and the attic. Those keep
+// built yet, the internal roof and the attic. Those keep
 // the state the house gives them (surface, tint, viewed storey) and draw
 // nothing; the house mesh generator builds their geometry.
 #pragma once
 
-#include "house/live/MeshBatcher.h"
+#include "house/gen/mesh/MeshBatcher.h"
+#include "house/gen/mesh/ShadowMesh.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "qf/renderer/SortedRenderNode.h"
 #include "symbols/ZebSymbol.h"
@@ -24,24 +25,8 @@ class Mesh;
 namespace qf::app {
 
 class HouseRecord;
-class MeshData;
-class OutlineGenerator;
 class ZebWorld;
 struct CameraRay;
-
-// The shadow under the house, from its outline.
-class ShadowMesh {
-public:
-    ShadowMesh(const OutlineGenerator& outline, int flags);
-    int GetVertexCount() const { return m_VertexCount; }
-    int GetIndexCount() const { return m_IndexCount; }
-    // Writes the shadow into mesh data sized by the two counts.
-    void Generate(MeshData& data, const Vectormath::Aos::Matrix4& transform, int flags) const;
-
-private:
-    int m_VertexCount = 0;
-    int m_IndexCount = 0;
-};
 
 // The roof drawn in the lot view.
 class HouseInternalRoofMesh {

@@ -4,7 +4,7 @@
 #include "house/live/HouseTestSupport.h"
 
 #include "house/PoolRecord.h"
-#include "house/live/OutlineGenerator.h"
+#include "house/gen/OutlineGenerator.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
 #include "house/live/RoomCorner.h"

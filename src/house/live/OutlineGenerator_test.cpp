@@ -1,6 +1,6 @@
 // The outline of a house's rooms: united footprints with their holes, in one
 // orientation, start vertex and order whatever the rooms' order.
-#include "house/live/OutlineGenerator.h"
+#include "house/gen/OutlineGenerator.h"
 
 #include "house/live/HouseTestSupport.h"
 

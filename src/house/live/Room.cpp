@@ -7,7 +7,7 @@
 #include "game/ISceneGame.h"
 #include "house/CameraRay.h"
 #include "house/live/House.h"
-#include "house/live/MeshData.h"
+#include "house/gen/mesh/MeshData.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Mesh.h"

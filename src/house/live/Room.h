@@ -7,7 +7,7 @@
 
 #include "buildmode/Footprint.h"
 #include "house/live/AbstractFloorMesh.h"
-#include "house/live/MeshBatcher.h"
+#include "house/gen/mesh/MeshBatcher.h"
 #include "store/CurrencyValue.h"
 #include "symbols/ZebSymbol.h"
 

@@ -4,7 +4,7 @@
 #include "house/CameraRay.h"
 #include "house/live/House.h"
 #include "house/live/HouseHelpers.h"
-#include "house/live/MeshData.h"
+#include "house/gen/mesh/MeshData.h"
 #include "house/live/Room.h"
 #include "qf/math/Color.h"
 #include "savegame/HouseRecord.h"

@@ -4,7 +4,7 @@
 // it), and follows its walls' appearance in the camera cut-away.
 #pragma once
 
-#include "house/live/MeshBatcher.h"
+#include "house/gen/mesh/MeshBatcher.h"
 #include "house/live/RoomWall.h"
 #include "vectormath/Matrix4.h"
 #include "worldgrid/Tile.h"

@@ -4,7 +4,7 @@
 
 #include "house/CameraRay.h"
 #include "house/Intersection.h"
-#include "house/live/HGFacingColour3D.h"
+#include "house/gen/HGFacingColour3D.h"
 #include "house/live/House.h"
 #include "house/live/HouseHelpers.h"
 #include "house/live/Room.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "house/live/BaseWall.h"
-#include "house/live/MeshBatcher.h"
+#include "house/gen/mesh/MeshBatcher.h"
 #include "qf/math/Color.h"
 #include "vectormath/Matrix4.h"
 

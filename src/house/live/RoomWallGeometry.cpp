@@ -4,7 +4,7 @@
 
 #include "house/live/House.h"
 #include "house/live/HouseHelpers.h"
-#include "house/live/MeshData.h"
+#include "house/gen/mesh/MeshData.h"
 #include "house/live/Room.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Texture2D.h"

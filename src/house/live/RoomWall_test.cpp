@@ -6,7 +6,7 @@
 #include "buildmode/IBuildMode.h"
 #include "definitions/StoredEnumTestSupport.h"
 #include "house/CameraRay.h"
-#include "house/live/HGFacingColour3D.h"
+#include "house/gen/HGFacingColour3D.h"
 #include "house/live/HouseTestSupport.h"
 #include "house/live/Room.h"
 #include "house/live/RoomCorner.h"

@@ -1,5 +1,5 @@
 // The facing shade of outside walls: the grey level by the turned normal.
-#include "house/live/HGFacingColour3D.h"
+#include "house/gen/HGFacingColour3D.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // in its own entry (the truth the batch is rebuilt from), so removals and
 // repaints never disturb a neighbour's data, and the scene-graph vertex
 // arrays are rebuilt once before the mesh is used rather than on every add.
-#include "house/live/MeshBatcher.h"
+#include "house/gen/mesh/MeshBatcher.h"
 
-#include "house/live/MeshData.h"
+#include "house/gen/mesh/MeshData.h"
 #include "world/model/ResourceManager.h"
 
 #include "microedition/array.h"

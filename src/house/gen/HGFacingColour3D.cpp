@@ -1,5 +1,5 @@
 // The facing shade of outside walls.
-#include "house/live/HGFacingColour3D.h"
+#include "house/gen/HGFacingColour3D.h"
 
 #include "vectormath/Matrix3.h"
 

@@ -2,8 +2,8 @@
 // other submesh's vertices, vertex colours reach the right vertices and the
 // renderer's bytes, each key's appearance carries its textures, and only
 // meshes with something visible reach the render list.
-#include "house/live/MeshBatcher.h"
-#include "house/live/MeshData.h"
+#include "house/gen/mesh/MeshBatcher.h"
+#include "house/gen/mesh/MeshData.h"
 
 #include "world/model/ModelTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The outline of a house's rooms or pools: their footprints united with
 // Clipper, then put in one orientation, start vertex and order.
-#include "house/live/OutlineGenerator.h"
+#include "house/gen/OutlineGenerator.h"
 
 #include "buildmode/Footprint.h"
 #include "house/PoolRecord.h"

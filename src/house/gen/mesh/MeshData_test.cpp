@@ -1,6 +1,6 @@
 // Mesh data: the quad indices and their winding, appends that stop at the
 // data's size, and the scene-graph mesh made from the arrays.
-#include "house/live/MeshData.h"
+#include "house/gen/mesh/MeshData.h"
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Appearance.h"

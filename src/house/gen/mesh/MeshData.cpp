@@ -1,6 +1,6 @@
 // Mesh data of a generated house mesh: sized arrays filled in order, and the
 // scene-graph mesh made from them.
-#include "house/live/MeshData.h"
+#include "house/gen/mesh/MeshData.h"
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/array.h"
