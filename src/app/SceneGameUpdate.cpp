@@ -380,15 +380,12 @@ bool SceneGame::TickObjects(int32_t ms)
 {
     const Symbol actorType(OBJECT_ABSTRACT_MINIGAME_ACTOR);
     bool actorSeen = false;
-    m_Objects.RunPass([] {},
-                      [&](MapObject* object) {
-                          // People have their own tick in the walk; they only
-                          // tell whether a minigame is on.
-                          if (dynamic_cast<ZebObject*>(object) != nullptr)
-                              actorSeen = actorSeen || object->IsType(actorType);
-                          else
-                              object->UpdateGameTick(ms);
-                      });
+    // People have their own tick in the walk; they only tell whether a
+    // minigame is on. Whether an entry is a person is asked once per copy
+    // of the tick list: an object's class never changes.
+    m_Objects.RunSplitPass([] {}, [](MapObject* object) { return dynamic_cast<ZebObject*>(object) != nullptr; },
+                           [ms](MapObject* object) { object->UpdateGameTick(ms); },
+                           [&](MapObject* person) { actorSeen = actorSeen || person->IsType(actorType); });
     return actorSeen;
 }
 
