@@ -341,6 +341,9 @@ private:
     void WalkZebs();
     void UpdateSelectionMask(bool minigameActorSeen);
     void UpdateSeaSickness(int32_t ms);
+    // The engine's save without a hold of its own, for the frame's reads
+    // that end before anything they call could replace it; null without one.
+    SaveGame* GetFrameSaveGame() const;
     void HandleSaveMarkers(SaveGame& save);
     void ClearFrame();
 

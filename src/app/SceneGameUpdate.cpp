@@ -6,6 +6,7 @@
 
 #include "toolkit/GameUIEvents.h"
 #include "savegame/SaveGame.h"
+#include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/LoadingScreenLayer.h"
 #include "buildmode/live/BuildMode.h"
@@ -127,7 +128,8 @@ void SceneGame::UpdateMain(int32_t ms)
     if (const std::shared_ptr<LocationAI> ai = m_LocationAI)
         ai->UpdateEvents(ms);
 
-    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame(); save && save->CheckLevelUp(true)) {
+    // The level is read at once: the dialogs and icons below never use the save.
+    if (SaveGame* save = GetFrameSaveGame(); save && save->CheckLevelUp(true)) {
         const int32_t level = save->GetMetascoreLevel();
         if (NotificationDirector* director = GetNotificationDirector())
             director->AddLevelUpRewardDialog(level);
@@ -175,9 +177,15 @@ void SceneGame::RefreshTownMapIcons()
         icons->Refresh();
 }
 
+SaveGame* SceneGame::GetFrameSaveGame() const
+{
+    const AppEngine* engine = GetEngine();
+    return engine ? engine->GetGameSaveGame().get() : nullptr;
+}
+
 void SceneGame::UpdateZebData(int32_t ms)
 {
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    const SaveGame* save = GetFrameSaveGame();
     if (!save)
         return;
     const SaveGame::ExistenceState existence = save->GetExistence();
@@ -380,15 +388,12 @@ bool SceneGame::TickObjects(int32_t ms)
 {
     const Symbol actorType(OBJECT_ABSTRACT_MINIGAME_ACTOR);
     bool actorSeen = false;
-    m_Objects.RunPass([] {},
-                      [&](MapObject* object) {
-                          // People have their own tick in the walk; they only
-                          // tell whether a minigame is on.
-                          if (dynamic_cast<ZebObject*>(object) != nullptr)
-                              actorSeen = actorSeen || object->IsType(actorType);
-                          else
-                              object->UpdateGameTick(ms);
-                      });
+    // People have their own tick in the walk; they only tell whether a
+    // minigame is on. Whether an entry is a person is asked once per copy
+    // of the tick list: an object's class never changes.
+    m_Objects.RunSplitPass([] {}, [](MapObject* object) { return dynamic_cast<ZebObject*>(object) != nullptr; },
+                           [ms](MapObject* object) { object->UpdateGameTick(ms); },
+                           [&](MapObject* person) { actorSeen = actorSeen || person->IsType(actorType); });
     return actorSeen;
 }
 

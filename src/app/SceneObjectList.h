@@ -61,6 +61,7 @@ public:
             return;
         m_TickList = m_Objects;
         m_TickKeepStale = true;
+        m_TickOtherStale = true;
         m_Flags &= static_cast<uint8_t>(~kSnapshotDirtyFlag);
     }
     bool IsUpdatePassRunning() const { return (m_Flags & kUpdatePassFlag) != 0; }
@@ -70,14 +71,22 @@ public:
     }
 
     // Releases every object of the list and the tick list and clears the
-    // flags; for between visits, never during a pass.
+    // flags. Asked during a pass, it empties the list alone: the pass walks
+    // the tick list to its end, holding its objects, and the copy at the
+    // end of the outermost pass empties the tick list.
     void Clear()
     {
         m_Objects.clear();
         m_PeopleStale = true;
+        if (m_PassDepth > 0) {
+            m_Flags |= kSnapshotDirtyFlag;
+            return;
+        }
         m_TickList.clear();
-        m_TickKeep.clear();
+        m_TickKept.clear();
         m_TickKeepStale = true;
+        m_TickOther.clear();
+        m_TickOtherStale = true;
         m_Flags = 0;
     }
 
@@ -110,7 +119,14 @@ public:
     template <class First, class Visit>
     void RunPass(First&& first, Visit&& visit)
     {
-        Walk(first, [](size_t) { return true; }, visit);
+        RefreshTickListIfDirty();
+        BeginPass();
+        first();
+        // The tick list is not copied while a pass runs, so its size and
+        // entries hold for the whole walk.
+        for (const TPtr& object : m_TickList)
+            visit(object.get());
+        EndPass();
     }
     // The same, visiting only the entries for which `keep` holds. `keep` is
     // asked once per entry each time the tick list is copied, not every
@@ -121,12 +137,46 @@ public:
     {
         RefreshTickListIfDirty();
         if (m_TickKeepStale) {
-            m_TickKeep.resize(m_TickList.size());
-            for (size_t i = 0; i < m_TickList.size(); ++i)
-                m_TickKeep[i] = keep(m_TickList[i].get()) ? 1 : 0;
+            m_TickKept.clear();
+            for (const TPtr& object : m_TickList) {
+                if (keep(object.get()))
+                    m_TickKept.push_back(object.get());
+            }
             m_TickKeepStale = false;
         }
-        Walk(first, [this](size_t i) { return m_TickKeep[i] != 0; }, visit);
+        BeginPass();
+        first();
+        // The kept entries are made again only after a copy of the tick
+        // list, never while a pass runs, and the tick list holds each of
+        // them: the walk needs no reference of its own.
+        for (const Pointer object : m_TickKept)
+            visit(object);
+        EndPass();
+    }
+    // One pass visiting every tick-list entry in order, handing those for
+    // which `isOther` holds to `visitOther` and the rest to `visit`.
+    // `isOther` is asked once per entry each time the tick list is copied,
+    // as RunFilteredPass asks `keep`, and must answer likewise.
+    template <class First, class IsOther, class Visit, class VisitOther>
+    void RunSplitPass(First&& first, IsOther&& isOther, Visit&& visit, VisitOther&& visitOther)
+    {
+        RefreshTickListIfDirty();
+        if (m_TickOtherStale) {
+            m_TickOther.resize(m_TickList.size());
+            for (size_t i = 0; i < m_TickList.size(); ++i)
+                m_TickOther[i] = isOther(m_TickList[i].get()) ? 1 : 0;
+            m_TickOtherStale = false;
+        }
+        BeginPass();
+        first();
+        const uint8_t* other = m_TickOther.data();
+        for (const TPtr& object : m_TickList) {
+            if (*other++ != 0)
+                visitOther(object.get());
+            else
+                visit(object.get());
+        }
+        EndPass();
     }
 
     // First object in list order for which `match` holds, or null.
@@ -168,19 +218,13 @@ public:
     }
 
 private:
-    template <class First, class Visited, class Visit>
-    void Walk(First& first, Visited visited, Visit& visit)
+    void BeginPass()
     {
-        RefreshTickListIfDirty();
         SetUpdatePassRunning(true);
         ++m_PassDepth;
-        first();
-        // The tick list is not copied while a pass runs, so its size and
-        // entries hold for the whole walk.
-        for (size_t i = 0; i < m_TickList.size(); ++i) {
-            if (visited(i))
-                visit(m_TickList[i].get());
-        }
+    }
+    void EndPass()
+    {
         if (--m_PassDepth > 0)
             return;
         RefreshTickListIfDirty();
@@ -192,10 +236,13 @@ private:
     uint8_t m_Flags = 0;
     uint32_t m_ChangeCounter = 0;
     int32_t m_PassDepth = 0;
-    // Per tick-list entry, whether a filtered pass visits it; asked again
-    // after each copy of the tick list.
-    std::vector<uint8_t> m_TickKeep;
+    // The tick-list entries a filtered pass visits, in order, and per
+    // tick-list entry whether a split pass hands it to its other visit;
+    // both asked again after each copy of the tick list.
+    std::vector<Pointer> m_TickKept;
     bool m_TickKeepStale = true;
+    std::vector<uint8_t> m_TickOther;
+    bool m_TickOtherStale = true;
     // GetPeoplePositions' answer, made again after each change of the list.
     mutable std::vector<uint32_t> m_People;
     mutable bool m_PeopleStale = true;

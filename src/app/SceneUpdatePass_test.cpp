@@ -295,4 +295,66 @@ TEST(SceneUpdatePass, PeoplePositionsFollowEveryChangeAndAreWorkedOutOncePerChan
     }
 }
 
+// A split pass walks the tick list in order, each entry to one of its two
+// visits, and asks which one only after a copy of the tick list.
+TEST(SceneUpdatePass, ASplitPassVisitsInOrderAndSortsEntriesOncePerCopy)
+{
+    PassScene scene;
+    std::vector<PassPtr> made;
+    for (const auto& [name, isZeb] : { std::pair { "lamp", false }, { "ann", true }, { "sofa", false } }) {
+        made.push_back(scene.Make(name, isZeb));
+        scene.m_Objects.Add(made.back());
+    }
+    int asked = 0;
+    const auto split = [&] {
+        PassNames seen;
+        scene.m_Objects.RunSplitPass(
+            [&] { seen.push_back("first"); },
+            [&asked](PassFake* object) {
+                ++asked;
+                return object->m_IsZeb;
+            },
+            [&](PassFake* object) { seen.push_back(object->m_Name); },
+            [&](PassFake* object) { seen.push_back("person " + object->m_Name); });
+        return seen;
+    };
+    EXPECT_EQ(split(), (PassNames { "first", "lamp", "person ann", "sofa" }));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(split(), (PassNames { "first", "lamp", "person ann", "sofa" }));
+    EXPECT_EQ(asked, 3) << "the tick list was not copied again";
+
+    made.push_back(scene.Make("bob", true));
+    scene.m_Objects.Add(made.back());
+    scene.Remove(made[0].get());
+    EXPECT_EQ(split(), (PassNames { "first", "person ann", "sofa", "person bob" }));
+    EXPECT_EQ(asked, 6);
+}
+
+// Emptying the list from an update neither cuts the walk short nor lets
+// go of the objects it has still to visit; the end of the pass does.
+TEST(SceneUpdatePass, AClearDuringThePassLetsTheWalkFinishThenReleasesEverything)
+{
+    PassScene scene;
+    std::vector<PassPtr> made;
+    for (const char* name : { "first", "second", "third" }) {
+        made.push_back(scene.Make(name, false));
+        scene.m_Objects.Add(made.back());
+    }
+    std::vector<std::weak_ptr<PassFake>> alive(made.begin(), made.end());
+    bool laterAlive = false;
+    made[0]->m_OnUpdate = [&] {
+        scene.m_Objects.Clear();
+        laterAlive = !alive[1].expired() && !alive[2].expired();
+    };
+    made.clear();
+
+    EXPECT_EQ(scene.Frame(), (PassNames { "first", "second", "third" }));
+    EXPECT_TRUE(laterAlive);
+    EXPECT_FALSE(scene.m_Objects.IsUpdatePassRunning());
+    EXPECT_TRUE(scene.m_Objects.GetTickList().empty());
+    for (const auto& object : alive)
+        EXPECT_TRUE(object.expired());
+    EXPECT_EQ(scene.Frame(), PassNames {});
+}
+
 } // namespace

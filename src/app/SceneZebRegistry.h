@@ -145,12 +145,16 @@ public:
     template <class Remove>
     void RunRemovals(Remove&& remove)
     {
+        if (m_Removal.empty())
+            return;
         for (TZeb* zeb : std::exchange(m_Removal, {}))
             remove(zeb);
     }
     template <class Add>
     void RunBackgroundAdditions(Add&& add)
     {
+        if (m_BackgroundAddition.empty())
+            return;
         for (TZeb* zeb : std::exchange(m_BackgroundAddition, {}))
             add(zeb);
     }

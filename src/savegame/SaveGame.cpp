@@ -477,8 +477,23 @@ bool SaveGame::ResolveExistencePlaces() const
 
 SaveGame::ExistenceState SaveGame::GetExistence() const
 {
-    // The frame asks this on every update: the names are found once, then
-    // the same fields are read where they were found.
+    // The frame asks this on every update, and the state changes seldom.
+    ExistencePlaces& places = m_ExistencePlaces;
+    const uint64_t writes = m_Database->GetWriteCount();
+    if (places.m_Known && places.m_KnownAtWrite == writes)
+        return places.m_State;
+    const ExistenceState state = ReadExistence();
+    // The read itself writes nothing; the places may have been found anew.
+    m_ExistencePlaces.m_State = state;
+    m_ExistencePlaces.m_KnownAtWrite = writes;
+    m_ExistencePlaces.m_Known = true;
+    return state;
+}
+
+SaveGame::ExistenceState SaveGame::ReadExistence() const
+{
+    // The names are found once, then the same fields are read where they
+    // were found.
     ExistencePlaces& places = m_ExistencePlaces;
     // A name the database lacks yet may come with a later write.
     if (!places.m_Resolved && !ResolveExistencePlaces())

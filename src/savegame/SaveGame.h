@@ -576,6 +576,8 @@ private:
     // Finds the places of m_ExistencePlaces; false while the database lacks
     // the enum or a name.
     bool ResolveExistencePlaces() const;
+    // The existence state read from the database at its places.
+    ExistenceState ReadExistence() const;
     void WriteReadableCopy();
     serialization::Object GetOrCreateRootObject(const char* name);
 
@@ -596,11 +598,13 @@ private:
     std::shared_ptr<serialization::Database> m_Database;
     bool m_Loaded = false;
     // Where the existence state lies in the database, found once so that
-    // the frame's read hashes no names and walks no entries: the string
-    // indexes of the field names, where their entries were last found, and
-    // the enum's value names with the state each names. No value is kept:
-    // every read follows the root to "save_data" and reads "existence"
-    // there, so a write through the database handle is read back as it is.
+    // a read hashes no names and walks no entries: the string indexes of
+    // the field names, where their entries were last found, and the enum's
+    // value names with the state each names. The state read is kept with the
+    // database's write count at the read and answers while the count stays:
+    // any write, through the save or through the database's handles, to the
+    // field, to "save_data" or to the enum raises it, and the next read
+    // follows the root to "save_data" and reads "existence" there again.
     // Strings, enums and entries never move or go in a database, so the
     // places hold until the database is replaced, where they are forgotten.
     struct ExistencePlaces {
@@ -617,6 +621,9 @@ private:
         serialization::Array m_Values;
         std::vector<std::string> m_Names;
         std::vector<int> m_States;
+        bool m_Known = false;
+        uint64_t m_KnownAtWrite = 0;
+        ExistenceState m_State = kDeleted;
     };
     mutable ExistencePlaces m_ExistencePlaces;
     // The player Zeb's id, read once from "player_data".

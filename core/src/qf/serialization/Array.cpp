@@ -58,8 +58,9 @@ uint8_t* Array::GetDataForWrite(int index, FieldType type)
 {
     // Writes convert to the element type; storage for any other type could
     // be smaller than the value written into it.
-    if (type != m_ElementType)
+    if (type != m_ElementType || !m_Database)
         return nullptr;
+    m_Database->CountWrite();
     return const_cast<uint8_t*>(GetData(index));
 }
 
@@ -87,6 +88,8 @@ const uint8_t* Array::GetElements(int& count) const
 
 uint8_t* Array::GetElementsForWrite(int& count)
 {
+    if (m_Database)
+        m_Database->CountWrite();
     return const_cast<uint8_t*>(GetElements(count));
 }
 

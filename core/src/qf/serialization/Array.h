@@ -52,7 +52,8 @@ public:
     // Null, and `count` 0, for an empty handle or an array whose elements
     // do not lie in the object data. Valid as long as GetData's pointers.
     const uint8_t* GetElements(int& count) const;
-    // The same storage, for writing values of the element type's own layout.
+    // The same storage, for writing values of the element type's own layout;
+    // it counts as a write of the database (see Database::GetWriteCount).
     uint8_t* GetElementsForWrite(int& count);
     int GetDataOffset() const { return 0; }
 

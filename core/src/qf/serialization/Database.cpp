@@ -110,6 +110,7 @@ uint64_t Database::TakeImageSerial()
 
 void Database::Reset()
 {
+    ++m_WriteCount;
     m_Valid = false;
     m_ImageSerial = TakeImageSerial();
     ClearStringIndex();
@@ -425,6 +426,7 @@ bool Database::IsForwardReference(FieldType type) const
 
 int Database::AddFieldDefinition(int structIndex, FieldType type)
 {
+    ++m_WriteCount;
     StructDefinition* definition = GetStructDefinition(structIndex);
     if (!definition || (!IsValidFieldType(type) && !IsForwardReference(type)) || definition->m_FieldCount == 0xFFFF)
         return -1;
@@ -487,6 +489,7 @@ int Database::AllocateArrayField(PrimitiveType type, int parameter)
 
 Enum Database::CreateEnumWithArray(const char* name, int arrayObject)
 {
+    ++m_WriteCount;
     const int nameIndex = GetCData(name);
     if (nameIndex < 0 || nameIndex >= kMaxIndexed)
         return Enum();
@@ -1130,6 +1133,7 @@ int Database::GetUnstructuredObjectFieldCount(const ObjectHeaderDefinition* head
 
 uint8_t* Database::AddUnstructuredObjectField(ObjectHeaderDefinition* header, int nameIndex, FieldType type)
 {
+    ++m_WriteCount;
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName || !IsValidFieldType(type) || type.m_Parameter > 0xFFFF)
         return nullptr;
@@ -1162,6 +1166,7 @@ uint8_t* Database::AddUnstructuredObjectField(ObjectHeaderDefinition* header, in
 
 bool Database::RemoveUnstructuredObjectField(ObjectHeaderDefinition* header, int nameIndex)
 {
+    ++m_WriteCount;
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName)
         return false;
@@ -1225,6 +1230,7 @@ uint32_t Database::GetArrayCount(const ObjectHeaderDefinition* header)
 
 bool Database::ResizeArray(ObjectHeaderDefinition* header, int count)
 {
+    ++m_WriteCount;
     if (!header || header->GetKind() != binary::OBJECT_ARRAY || count < 0)
         return false;
     uint32_t size = 0;
@@ -1258,6 +1264,7 @@ bool Database::ResizeArray(ObjectHeaderDefinition* header, int count)
 
 void Database::RemoveArrayElement(ObjectHeaderDefinition* header, int index)
 {
+    ++m_WriteCount;
     if (!header || header->GetKind() != binary::OBJECT_ARRAY || index < 0)
         return;
     uint32_t size = 0;

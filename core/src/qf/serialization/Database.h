@@ -142,6 +142,16 @@ public:
     // The version written by the next save (tools that rebuild an image).
     void SetVersion(uint32_t version) { m_Version = version; }
 
+    // Rises with every change that handles make to stored values and
+    // entries (storage handed out for a write, an entry added or removed, an
+    // array resized or shortened), with every copy into this database, with
+    // new enums and struct fields, and with loads and compaction; reads never
+    // raise it. A reader that keeps what it read knows it still holds while
+    // the count stays. A caller writing through the raw object data below
+    // counts its write itself.
+    uint64_t GetWriteCount() const { return m_WriteCount; }
+    void CountWrite() { ++m_WriteCount; }
+
     // ---- The image file ------------------------------------------------
 
     // Writes the image to the stream, compressed when the options say so.
@@ -615,6 +625,7 @@ private:
 
     bool m_Valid;
     uint64_t m_ImageSerial = TakeImageSerial();
+    uint64_t m_WriteCount = 0;
     // A text with static storage, or null.
     const char* m_LoadFault = nullptr;
     uint32_t m_Version;

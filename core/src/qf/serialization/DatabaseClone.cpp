@@ -907,7 +907,11 @@ void Database::QueueCopy(Database* from, int source, int sourceStruct, int sourc
 
 class Database::CopyScope {
 public:
-    explicit CopyScope(Database& database) : m_Database(database) { ++m_Database.m_CopyDepth; }
+    explicit CopyScope(Database& database) : m_Database(database)
+    {
+        ++m_Database.m_WriteCount;
+        ++m_Database.m_CopyDepth;
+    }
     ~CopyScope()
     {
         if (m_Database.m_CopyDepth == 1) {
@@ -916,6 +920,8 @@ public:
             m_Database.m_ClonedStructs.clear();
             m_Database.m_CopyState.reset();
         }
+        // The queued copies were written after the count rose at the start.
+        ++m_Database.m_WriteCount;
         --m_Database.m_CopyDepth;
     }
     CopyScope(const CopyScope&) = delete;
@@ -929,11 +935,16 @@ private:
 
 class Database::DeclarationScope {
 public:
-    explicit DeclarationScope(Database& database) : m_Database(database) { ++m_Database.m_DeclarationDepth; }
+    explicit DeclarationScope(Database& database) : m_Database(database)
+    {
+        ++m_Database.m_WriteCount;
+        ++m_Database.m_DeclarationDepth;
+    }
     ~DeclarationScope()
     {
         if (m_Database.m_DeclarationDepth == 1)
             m_Database.LayOutClonedStructs();
+        ++m_Database.m_WriteCount;
         --m_Database.m_DeclarationDepth;
     }
     DeclarationScope(const DeclarationScope&) = delete;

@@ -36,6 +36,7 @@ bool MayHoldReferences(PrimitiveType type)
 
 bool Database::InternalCompact(bool renumber)
 {
+    ++m_WriteCount;
     if (!m_Valid || m_ObjectHeaders.GetCount() == 0)
         return false;
     uint32_t rootSize = 0;
@@ -110,6 +111,7 @@ bool Database::InternalCompact(bool renumber)
 
 void Database::KillUnreachableObjects()
 {
+    ++m_WriteCount;
     const uint32_t count = m_ObjectHeaders.GetCount();
     if (!m_Valid || count == 0)
         return;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,81 @@ TEST(Database, CopyIsIndependentOfTheOriginal)
     EXPECT_EQ(copy.GetRoot().Get<int>("n"), 2);
     EXPECT_EQ(loaded.GetCDataIfExists("copy only"), -1);
     EXPECT_STREQ(copy.GetRoot().Get("s", ""), "copy only");
+}
+
+// A reader that keeps a value it read trusts it while the write count
+// stays: every kind of change must raise the count, and no read may.
+TEST(Database, EveryChangeRaisesTheWriteCountAndNoReadDoes)
+{
+    Database database;
+    Object root = database.GetRoot();
+    root.Set("n", 1);
+    Object child = root.GetOrCreateObject("child");
+    child.Set("m", 2);
+    Array list = root.GetOrCreateArray("list", FieldType(TYPE_INT32, 0), 3);
+    Array names = database.CreateArray(FieldType(TYPE_CSTRING, 0), 2);
+    names.Set(0, "First");
+    names.Set(1, "Second");
+    const Enum states = database.CreateEnumWithArray("States", names.GetObjectIndex());
+    Struct shape = database.CreateStruct("Shape");
+    shape.AddField("width", FieldType(TYPE_INT32, 0));
+    root.Set("shape", database.CreateObject(shape));
+    Database other;
+    other.GetRoot().Set("copied", 7);
+    MemoryBuffer image;
+    MemoryBufferStream output(image);
+    ASSERT_TRUE(database.Save(output));
+
+    const struct Change {
+        const char* m_What;
+        std::function<void()> m_Change;
+    } changes[] = {
+        { "a value set", [&] { root.Set("n", 3); } },
+        { "a value retyped", [&] { root.Set("n", int64_t(4), FieldType(TYPE_INT64, 0)); } },
+        { "an entry removed", [&] { root.Unset("n"); } },
+        { "an entry added", [&] { child.Set("new", 1); } },
+        { "another object under a name", [&] { root.Set("child", database.CreateObject()); } },
+        { "a struct field set", [&] { root.GetObject("shape").Set("width", 5); } },
+        { "an array element set", [&] { list.Set(0, 5); } },
+        { "array storage handed out for writing", [&] {
+              int count = 0;
+              list.GetElementsForWrite(count);
+          } },
+        { "an array resized", [&] { list.Resize(5); } },
+        { "an array element removed", [&] { list.RemoveAtIndex(0); } },
+        { "an enum's name written", [&] { states.GetValues().Set(0, "Renamed"); } },
+        { "an enum made", [&] { database.CreateEnumWithArray("More", names.GetObjectIndex()); } },
+        { "a struct field added", [&] { shape.AddField("height", FieldType(TYPE_INT32, 0)); } },
+        { "an object copied in", [&] { root.GetOrCreateObject("copy").Clone(other.GetRoot()); } },
+        { "an object copied from another database", [&] { database.CloneObject(other.GetRoot()); } },
+        { "unreachable objects killed", [&] { database.KillUnreachableObjects(); } },
+        { "compacted", [&] { database.InternalCompact(true); } },
+        { "loaded", [&] {
+              MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+              database.Load(input);
+          } },
+    };
+    for (const Change& change : changes) {
+        const uint64_t before = database.GetWriteCount();
+        change.m_Change();
+        EXPECT_GT(database.GetWriteCount(), before) << change.m_What;
+    }
+
+    root = database.GetRoot();
+    const uint64_t before = database.GetWriteCount();
+    int32_t value = 0;
+    EXPECT_TRUE(root.Read("n", &value));
+    EXPECT_EQ(root.GetObject("child").Get<int32_t>("m", 0), 2);
+    EXPECT_EQ(root.GetArray("list").Get<int32_t>(1, -1), 0);
+    EXPECT_STREQ(database.GetEnum("States").GetValues().Get(1, ""), "Second");
+    EXPECT_EQ(root.GetObject("shape").Get<int32_t>("width", -1), 0);
+    EXPECT_EQ(root.GetObject("absent").GetObjectIndex(), -1);
+    FieldType type;
+    EXPECT_NE(root.GetDataByNameIndex(database.GetCDataIfExists("n"), type), nullptr);
+    MemoryBuffer again;
+    MemoryBufferStream saved(again);
+    EXPECT_TRUE(database.Save(saved));
+    EXPECT_EQ(database.GetWriteCount(), before) << "a read or a save raised the count";
 }
 
 } // namespace

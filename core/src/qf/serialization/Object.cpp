@@ -116,6 +116,7 @@ uint8_t* Object::GetDataForWrite(const char* name, FieldType type)
     const int nameIndex = m_Database->GetCData(name);
     if (nameIndex < 0)
         return nullptr;
+    m_Database->CountWrite();
     binary::ObjectHeaderDefinition* header = m_Database->GetObjectHeader(m_ObjectIndex);
     binary::FieldDefinition definition{};
     if (m_StructIndex != -1) {
