@@ -32,7 +32,7 @@ BuffKeeper::BuffKeeper(const serialization::Array& buffs, const Symbol& zebId) :
         ResetTime(SYMBOL_BUFF_STARVING);
 }
 
-bool BuffKeeper::GetSlots(Slots& slots) const
+bool BuffKeeper::GetSlots(Slots& slots, bool forWrite) const
 {
     const serialization::FieldType element = m_Buffs.GetElementType();
     const serialization::Database* database = m_Buffs.GetDatabase();
@@ -69,8 +69,11 @@ bool BuffKeeper::GetSlots(Slots& slots) const
     if (!idType.IsString() || time->m_Type != serialization::TYPE_INT32 ||
         int(id->m_Offset) + int(sizeof(uint16_t)) > stride || int(time->m_Offset) + int(sizeof(int32_t)) > stride)
         return false;
+    // Storage handed out for writing counts as a write of the save, so
+    // readers ask for it read-only.
     serialization::Array array = m_Buffs;
-    slots.m_Elements = array.GetElementsForWrite(slots.m_Count);
+    slots.m_Elements = forWrite ? array.GetElementsForWrite(slots.m_Count)
+                                : const_cast<uint8_t*>(array.GetElements(slots.m_Count));
     slots.m_Stride = stride;
     slots.m_IdOffset = id->m_Offset;
     slots.m_TimeOffset = time->m_Offset;
@@ -120,7 +123,7 @@ void BuffKeeper::SetSlotTime(const Slots& slots, int index, int32_t time)
 int BuffKeeper::FindBuff(const Symbol& id) const
 {
     Slots slots;
-    if (GetSlots(slots))
+    if (GetSlots(slots, false))
         return FindSlot(slots, id);
     const int count = m_Buffs.Size();
     const serialization::Database* database = m_Buffs.GetDatabase();
@@ -147,7 +150,7 @@ bool BuffKeeper::HasBuff(const Symbol& id) const
 int32_t BuffKeeper::GetTime(const Symbol& id) const
 {
     Slots slots;
-    if (GetSlots(slots)) {
+    if (GetSlots(slots, false)) {
         const int index = FindSlot(slots, id);
         return index == -1 ? -1 : GetSlotTime(slots, index);
     }
@@ -158,7 +161,7 @@ int32_t BuffKeeper::GetTime(const Symbol& id) const
 int32_t BuffKeeper::UpdateTimeBy(const Symbol& id, int32_t milliseconds)
 {
     Slots slots;
-    if (GetSlots(slots)) {
+    if (GetSlots(slots, true)) {
         const int index = FindSlot(slots, id);
         if (index == -1)
             return -1;
@@ -180,7 +183,7 @@ int32_t BuffKeeper::UpdateTimeBy(const Symbol& id, int32_t milliseconds)
 void BuffKeeper::ResetTime(const Symbol& id)
 {
     Slots slots;
-    if (GetSlots(slots)) {
+    if (GetSlots(slots, true)) {
         const int index = FindSlot(slots, id);
         if (index != -1)
             SetSlotTime(slots, index, 0);
@@ -212,7 +215,7 @@ vnstl::vector<const Buff*> BuffKeeper::GetBuffs() const
     if (!factory)
         return buffs;
     Slots slots;
-    if (GetSlots(slots)) {
+    if (GetSlots(slots, false)) {
         buffs.reserve(size_t(slots.m_Count));
         // The factory holds no buff whose id counts as none.
         for (int index = 0; index < slots.m_Count; ++index) {

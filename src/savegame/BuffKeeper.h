@@ -64,7 +64,8 @@ private:
     };
 
     // False for elements of any other kind, which are read by name.
-    bool GetSlots(Slots& slots) const;
+    // `forWrite` when the caller writes through the slots.
+    bool GetSlots(Slots& slots, bool forWrite) const;
     // The id stored in a slot; empty when it names no string.
     Symbol GetSlotId(const Slots& slots, int index) const;
     int FindSlot(const Slots& slots, const Symbol& id) const;

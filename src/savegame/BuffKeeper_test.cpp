@@ -210,7 +210,16 @@ TEST_F(BuffKeeperTest, StructElementsShowWritesMadeByTheKeeperAndByOtherPaths)
         EXPECT_EQ(keeper.UpdateTimeBy(SYMBOL_BUFF_BORED, 2), 42);
         EXPECT_EQ(Held(keeper), (std::vector<Symbol>{SYMBOL_BUFF_BORED, SYMBOL_BUFF_SAD}));
 
+        // Readers that keep what they read (the save's existence state)
+        // see the keeper's writes in the database's write count, and never
+        // its reads.
+        const uint64_t beforeReads = save.GetWriteCount();
+        EXPECT_TRUE(keeper.HasBuff(SYMBOL_BUFF_SAD));
+        EXPECT_EQ(keeper.GetTime(SYMBOL_BUFF_SAD), 1500);
+        EXPECT_EQ(Held(keeper).size(), 2u);
+        EXPECT_EQ(save.GetWriteCount(), beforeReads);
         keeper.ResetTime(SYMBOL_BUFF_SAD);
+        EXPECT_GT(save.GetWriteCount(), beforeReads);
         EXPECT_EQ(second.Get<int32_t>("time", -1), 0);
         keeper.RemoveBuff(SYMBOL_BUFF_BORED);
         ASSERT_EQ(array.Size(), 1);
