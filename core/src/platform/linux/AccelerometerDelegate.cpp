@@ -51,7 +51,6 @@ void AccelerometerDelegate::SetCapacity(int32_t capacity)
     ScopedThreadLock lock(BufferLock());
     // Shrinking drops the oldest samples and keeps the newest.
     m_Buffer->m_Samples.rset_capacity(static_cast<size_t>(capacity));
-    m_Held.store(static_cast<int32_t>(m_Buffer->m_Samples.size()), std::memory_order_release);
 }
 
 int32_t AccelerometerDelegate::GetCapacity() const
@@ -68,15 +67,12 @@ void AccelerometerDelegate::DidAccelerate(double timestamp, float x, float y, fl
     sample.m_Acceleration = Vectormath::Aos::Vector3(x, y, z);
     if (m_Buffer->m_Samples.capacity() > 0)
         m_Buffer->m_Samples.push_back(sample);
-    m_Held.store(static_cast<int32_t>(m_Buffer->m_Samples.size()), std::memory_order_release);
     m_LastTime = timestamp;
 }
 
 int32_t AccelerometerDelegate::GetSamples(int32_t count, AccelerationSample* out)
 {
-    // A sample that arrives meanwhile waits for the next read, as it would
-    // had it come just after the lock was let go.
-    if (!out || count <= 0 || m_Held.load(std::memory_order_acquire) == 0)
+    if (!out || count <= 0)
         return 0;
     ScopedThreadLock lock(BufferLock());
     int32_t copied = 0;
@@ -108,7 +104,6 @@ int32_t AccelerometerDelegate::GetSamples(int32_t count, AccelerationSample* out
         m_Buffer->m_Samples.pop_front();
         ++copied;
     }
-    m_Held.store(static_cast<int32_t>(m_Buffer->m_Samples.size()), std::memory_order_release);
     return copied;
 }
 

@@ -6,7 +6,6 @@
 
 #include "qf/AccelerationSample.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -44,9 +43,6 @@ public:
 private:
     struct Buffer;
     std::unique_ptr<Buffer> m_Buffer;
-    // How many samples the buffer holds, written under the lock: a read
-    // finds an empty buffer, as the frame almost always does, without it.
-    std::atomic<int32_t> m_Held { 0 };
     double m_LastTime;
     int32_t m_Orientation;
 };
