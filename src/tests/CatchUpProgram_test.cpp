@@ -10,7 +10,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -36,14 +36,9 @@ bool CatchUpProgramAllCaughtUp(const std::string& log)
 // Whether the save folder holds a generation with its marker.
 bool CatchUpProgramSaved(const std::string& saveFile)
 {
-    DIR* markers = opendir((saveFile + "/success").c_str());
-    if (!markers)
-        return false;
-    bool found = false;
-    while (const dirent* entry = readdir(markers))
-        found = found || entry->d_name[0] != '.';
-    closedir(markers);
-    return found;
+    std::error_code missing;
+    const bool empty = std::filesystem::is_empty(saveFile + "/success", missing);
+    return !missing && !empty;
 }
 
 // Runs `command` (its output going to `logFile`) until its log satisfies
