@@ -93,10 +93,11 @@ TEST(HouseholdActions, EachSeatAndObjectActionRunsToItsEndOnTheStarterLot)
         int64_t m_MinimumPostureMs;
     };
     const Case cases[] = {
-        // The programme is a loop on the loop timer: three minutes, counted
-        // in whole seconds from the game tick before the person sat down.
+        // The programme is a loop on the loop timer, counted in whole
+        // seconds from the game tick before the person sat down: three
+        // minutes when the player asks, one when a person fills its time.
         { "ACTION_WATCH_TV", "OBJECT_TV_BASIC", { "POSTURE_SITTING_CHAIR" }, "OBJECT_ABSTRACT_COUCH", 178000 },
-        { "ACTION_AUTONOMY_WATCH_TV", nullptr, { "POSTURE_SITTING_CHAIR" }, "OBJECT_ABSTRACT_COUCH", 178000 },
+        { "ACTION_AUTONOMY_WATCH_TV", nullptr, { "POSTURE_SITTING_CHAIR" }, "OBJECT_ABSTRACT_COUCH", 58000 },
         // A meal taken from the fridge is eaten at the table.
         { "ACTION_EAT", "OBJECT_FRIDGE_BASIC", { "POSTURE_SITTING_CHAIR" }, "OBJECT_ABSTRACT_CHAIR", 0 },
         { "ACTION_EAT", nullptr, { "POSTURE_SITTING_CHAIR" }, "OBJECT_ABSTRACT_CHAIR", 0 },
