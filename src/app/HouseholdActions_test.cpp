@@ -95,9 +95,10 @@ TEST(HouseholdActions, EachSeatAndObjectActionRunsToItsEndOnTheStarterLot)
     const Case cases[] = {
         // The programme is a loop on the loop timer, counted in whole
         // seconds from the game tick before the person sat down: three
-        // minutes when the player asks, one when a person fills its time.
+        // minutes when the player asks, half a minute when a person fills its
+        // time.
         { "ACTION_WATCH_TV", "OBJECT_TV_BASIC", { "POSTURE_SITTING_CHAIR" }, "OBJECT_ABSTRACT_COUCH", 178000 },
-        { "ACTION_AUTONOMY_WATCH_TV", nullptr, { "POSTURE_SITTING_CHAIR" }, "OBJECT_ABSTRACT_COUCH", 58000 },
+        { "ACTION_AUTONOMY_WATCH_TV", nullptr, { "POSTURE_SITTING_CHAIR" }, "OBJECT_ABSTRACT_COUCH", 28000 },
         // A meal taken from the fridge is eaten at the table.
         { "ACTION_EAT", "OBJECT_FRIDGE_BASIC", { "POSTURE_SITTING_CHAIR" }, "OBJECT_ABSTRACT_CHAIR", 0 },
         { "ACTION_EAT", nullptr, { "POSTURE_SITTING_CHAIR" }, "OBJECT_ABSTRACT_CHAIR", 0 },
