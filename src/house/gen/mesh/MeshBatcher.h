@@ -49,8 +49,9 @@ public:
     // Appends the data (positions and colours, and the coordinates of the
     // units the key names) to the key's batch, made on first use, and
     // returns the submesh that now holds it. Null, the batch unchanged, for
-    // data without positions, vertices or a triangle, and for data that
-    // would take the batch past MeshData::kMaxVertices (one error line).
+    // data without positions, vertices or a triangle, and (with one error
+    // line) for data with an index outside its vertices or that would take
+    // the batch past MeshData::kMaxVertices.
     SubmeshPointer AddMeshData(const MeshData& data, const TextureID& key);
     SubmeshPointer AddMeshData(const MeshData& data, const std::string& texture)
     {

@@ -289,13 +289,24 @@ TEST_F(MeshBatcherTest, EdgeCases)
              EXPECT_EQ(b->GetParentMesh()->GetSubmeshCount(), 1);
              EXPECT_EQ(a->GetParentMesh(), batcher.GetMesh("a.m3g").get());
          }},
-        {"no vertices or no indices make no batch",
+        {"no vertices or no indices make no batch, an index outside the vertices none either",
          [](MeshBatcher& batcher) {
              MeshData none(kTextured, 0, 0, true, true);
              MeshData noIndices(kTextured, 4, 0, true, true);
              EXPECT_EQ(batcher.AddMeshData(none, "a.m3g").get(), nullptr);
              EXPECT_EQ(batcher.AddMeshData(noIndices, "a.m3g").get(), nullptr);
              EXPECT_EQ(batcher.GetMesh("a.m3g").get(), nullptr);
+             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+             for (const int wrong : {4, -1}) {
+                 std::unique_ptr<MeshData> bad = BatcherTestQuads(2, 1);
+                 bad->m_Indices[5] = wrong;
+                 testing::internal::CaptureStderr();
+                 EXPECT_EQ(batcher.AddMeshData(*bad, "a.m3g").get(), nullptr) << wrong;
+                 EXPECT_EQ(batcher.AddMeshData(*bad, "b.m3g").get(), nullptr) << wrong;
+                 EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+             }
+             EXPECT_EQ(batcher.GetMesh("a.m3g")->GetVertexBuffer()->GetVertexCount(), 4);
+             EXPECT_EQ(batcher.GetMesh("b.m3g").get(), nullptr);
          }},
     };
     for (const Case& c : cases) {

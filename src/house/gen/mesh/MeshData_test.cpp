@@ -183,6 +183,15 @@ TEST(MeshData, CreateMeshRefusesMoreVerticesThanSixteenBitIndicesReach)
             EXPECT_EQ(uint32_t(mesh->GetVertexBuffer()->GetVertexCount()), c.vertices);
         }
     }
+
+    // An index count past what one array holds leaves the indices empty:
+    // refused too, rather than drawn from nothing.
+    MeshData huge(MeshData::TYPE_POSITIONS, 4, 0x80000000u, false, true);
+    std::fill_n(huge.m_Positions, 12, 0.0f);
+    EXPECT_EQ(huge.m_Indices.Length(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Mesh(huge.CreateMesh(nullptr, nullptr)).get(), nullptr);
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
 }
 
 } // namespace
