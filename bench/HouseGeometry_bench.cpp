@@ -1,5 +1,5 @@
 // House geometry. The floors, walls and roof of a 10-room house
-// batched piece by piece, as the house adds them while it is built, are
+// batched one add at a time, as the house adds them while it is built, are
 // timed against one CreateMesh of the same vertices: the price of
 // rebuilding a batch's vertex buffer on every add, paid only on edits.
 #include "house/gen/mesh/MeshBatcher.h"
@@ -19,8 +19,8 @@ namespace {
 using qf::app::MeshBatcher;
 using qf::app::MeshData;
 
-// One piece of the house: quads under a key.
-struct HousePiece {
+// One item of the house: quads under a key.
+struct HouseItem {
     std::unique_ptr<MeshData> m_Data;
     MeshBatcher::TextureID m_Key;
 };
@@ -53,44 +53,44 @@ std::unique_ptr<MeshData> HouseQuads(MeshData::TYPE type, uint32_t quads, float 
 // Ten 4 x 4 rooms in two rows of five: a floor each; 27 wall runs of four
 // tiles, each with both faces, the top, and their cut-away versions; and
 // four roof faces.
-std::vector<HousePiece> TenRoomHouse()
+std::vector<HouseItem> TenRoomHouse()
 {
     const MeshBatcher::TextureID floor("texture_floor_oak.m3g");
     const MeshBatcher::TextureID wall("texture_wall_brick.m3g", "texture_wall_trim.m3g");
     const MeshBatcher::TextureID top("texture_footpath.m3g");
     const MeshBatcher::TextureID roof("texture_roof_tiles.m3g");
-    std::vector<HousePiece> pieces;
+    std::vector<HouseItem> items;
     float x = 0.0f;
     for (int room = 0; room < 10; ++room, x += 128.0f)
-        pieces.push_back({HouseQuads(kOneTexture, 1, x), floor});
+        items.push_back({HouseQuads(kOneTexture, 1, x), floor});
     for (int run = 0; run < 27; ++run, x += 128.0f) {
         for (int face = 0; face < 4; ++face)
-            pieces.push_back({HouseQuads(kTwoTextures, 4, x), wall});
+            items.push_back({HouseQuads(kTwoTextures, 4, x), wall});
         for (int cap = 0; cap < 2; ++cap)
-            pieces.push_back({HouseQuads(kOneTexture, 4, x), top});
+            items.push_back({HouseQuads(kOneTexture, 4, x), top});
     }
     for (int face = 0; face < 4; ++face, x += 640.0f)
-        pieces.push_back({HouseQuads(kOneTexture, 60, x), roof});
-    return pieces;
+        items.push_back({HouseQuads(kOneTexture, 60, x), roof});
+    return items;
 }
 
-void BM_BatchHousePieceByPiece(benchmark::State& state)
+void BM_BatchHouseAddByAdd(benchmark::State& state)
 {
-    const std::vector<HousePiece> pieces = TenRoomHouse();
+    const std::vector<HouseItem> items = TenRoomHouse();
     MeshBatcher batcher(-5, -5);
     for (auto _ : state) {
         batcher.Clear();
-        for (const HousePiece& piece : pieces)
-            benchmark::DoNotOptimize(batcher.AddMeshData(*piece.m_Data, piece.m_Key).get());
+        for (const HouseItem& item : items)
+            benchmark::DoNotOptimize(batcher.AddMeshData(*item.m_Data, item.m_Key).get());
     }
 }
-BENCHMARK(BM_BatchHousePieceByPiece);
+BENCHMARK(BM_BatchHouseAddByAdd);
 
 void BM_CreateMeshOfTheSameVertices(benchmark::State& state)
 {
     uint32_t quads = 0;
-    for (const HousePiece& piece : TenRoomHouse())
-        quads += piece.m_Data->m_VertexCount / 4;
+    for (const HouseItem& item : TenRoomHouse())
+        quads += item.m_Data->m_VertexCount / 4;
     const std::unique_ptr<MeshData> all = HouseQuads(kTwoTextures, quads, 0.0f);
     for (auto _ : state) {
         midp::ReferenceCountedPointer<m3g::Mesh> mesh(all->CreateMesh(nullptr, nullptr));
@@ -105,6 +105,6 @@ int main(int argc, char** argv)
 {
     return zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"batching a 10-room house piece by piece/one CreateMesh (goal 10)", "BM_BatchHousePieceByPiece",
+        {{"batching a 10-room house add by add/one CreateMesh (goal 10)", "BM_BatchHouseAddByAdd",
           "BM_CreateMeshOfTheSameVertices"}});
 }

@@ -1,6 +1,6 @@
 // Texture-batched meshes. Every add and remove rebuilds the batch's whole
 // vertex buffer: geometry changes only when a house is built or edited,
-// never per frame, and a rebuilt buffer keeps each piece's vertices in one
+// never per frame, and a rebuilt buffer keeps each item's vertices in one
 // contiguous range that its submesh's indices name.
 #include "house/gen/mesh/MeshBatcher.h"
 
@@ -176,7 +176,7 @@ MeshBatcher::MeshPointer MeshBatcher::CreateBatch(const MeshData& data, const Te
         compositing->SetDepthWriteEnable(false);
         appearance->SetLayer(m_UntexturedLayer);
     }
-    // Batched pieces face both ways (a wall's two sides share a key).
+    // Batched geometry faces both ways (a wall's two sides share a key).
     appearance->GetPolygonMode()->SetCulling(::m3g::PolygonMode::CULL_NONE);
     return mesh;
 }
@@ -253,7 +253,7 @@ void MeshBatcher::RemoveMeshData(const SubmeshPointer& submesh, const TextureID&
         return;
     if (mesh->GetSubmeshCount() == 1) {
         // Unlinked first, so a caller still holding the batch mesh cannot
-        // reach the piece through it.
+        // reach the item through it.
         mesh->RemoveSubmesh(submesh);
         m_Batches.erase(key);
         return;
@@ -377,7 +377,7 @@ void MeshBatcher::GetVertexColours(const SubmeshPointer& submesh, const TextureI
     if (!array)
         return;
     colours = static_cast<uint32_t*>(array->GetData()) + lo;
-    // The whole range: a piece of 65,536 vertices has them all, not none.
+    // The whole range: a submesh of 65,536 vertices has them all, not none.
     count = hi + 1 - lo;
     buffer->SetBufferUploaded(false);
 }

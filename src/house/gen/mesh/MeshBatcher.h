@@ -1,6 +1,6 @@
-// Texture-batched meshes: every piece of mesh data added under one texture
+// Texture-batched meshes: all mesh data added under one texture
 // key becomes a submesh of that key's one mesh, over one shared vertex
-// buffer, so a house costs one draw per texture. A piece is known
+// buffer, so a house costs one draw per texture. Each addition is known
 // afterwards by its submesh, through which it is repainted (moved to another
 // key), recoloured in place or removed.
 #pragma once

@@ -1,4 +1,4 @@
-// The store every generated piece of house geometry is built in before it
+// The store all generated house geometry is built in before it
 // becomes a drawable mesh: arrays sized once for a known number of vertices
 // and indices, filled by the generator through plain write cursors, then
 // turned into one mesh or handed to the texture batcher.
