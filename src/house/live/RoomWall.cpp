@@ -6,6 +6,7 @@
 #include "house/Intersection.h"
 #include "house/gen/HGFacingColour3D.h"
 #include "house/live/House.h"
+#include "house/live/VertexColour.h"
 #include "house/live/HouseHelpers.h"
 #include "house/live/Room.h"
 #include "house/live/RoomCorner.h"
@@ -268,7 +269,12 @@ void RoomWall::Repaint(const Room* room)
             continue;
         const ::m3g::Mesh* before = m_Submeshes[slot]->GetParentMesh();
         const uint32_t colour = before != nullptr ? before->GetColor() : 0xFFFFFFFFu;
+        // The repainted geometry is a new submesh: it keeps the shown mode's
+        // visibility.
+        const bool visible = m_Submeshes[slot]->IsVisible();
         m_Submeshes[slot] = batcher.Repaint(m_Submeshes[slot], m_TextureIDs[slot], id);
+        if (m_Submeshes[slot])
+            m_Submeshes[slot]->SetVisible(visible);
         if (m_Submeshes[slot] && m_Submeshes[slot]->GetParentMesh() != nullptr)
             m_Submeshes[slot]->GetParentMesh()->SetColor(colour);
         m_TextureIDs[slot] = id;
@@ -305,17 +311,18 @@ void RoomWall::SetDayNightTint(int side, uint32_t tint)
     for (const Slot slot : {side == 0 ? FACE0_FULL : FACE1_FULL, side == 0 ? FACE0_CUT : FACE1_CUT}) {
         if (!m_Submeshes[slot])
             continue;
-        int count = 0;
-        uint32_t* colours = batcher.GetVertexColours(m_Submeshes[slot], m_TextureIDs[slot], count);
+        uint32_t count = 0;
+        uint32_t* colours = nullptr;
+        batcher.GetVertexColours(m_Submeshes[slot], m_TextureIDs[slot], colours, count);
         if (colours == nullptr || count < 4)
             continue;
-        std::fill(colours, colours + count, tint);
+        std::fill(colours, colours + count, VertexColourFromARGB(tint));
         // The edge at the start corner is the first quad's left side, the one
         // at the end corner the last quad's right side.
         if (shadeStart)
-            colours[0] = colours[2] = startColour;
+            colours[0] = colours[2] = VertexColourFromARGB(startColour);
         if (shadeEnd)
-            colours[count - 3] = colours[count - 1] = endColour;
+            colours[count - 3] = colours[count - 1] = VertexColourFromARGB(endColour);
     }
 }
 
@@ -369,8 +376,8 @@ void RoomWall::ReplaceTextures(MapObject* object)
         if (!loaded[side]) {
             loaded[side] = true;
             const MeshBatcher::TextureID key = GetFace(side).GetTextureID(*house);
-            if (!key.m_Names[0].empty())
-                textures[side] = ResourceManager::LoadM3GTexture2D(CString(key.m_Names[0].c_str()));
+            if (!key.m_Texture0.empty())
+                textures[side] = ResourceManager::LoadM3GTexture2D(CString(key.m_Texture0.c_str()));
             if (textures[side]) {
                 textures[side]->SetFiltering(::m3g::Texture2D::FILTER_LINEAR, ::m3g::Texture2D::FILTER_LINEAR);
                 textures[side]->SetWrapping(::m3g::Texture2D::WRAP_REPEAT, ::m3g::Texture2D::WRAP_REPEAT);

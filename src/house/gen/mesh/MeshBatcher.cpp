@@ -1,7 +1,7 @@
-// Texture-batched meshes of the house. Each submesh's data stays on the CPU
-// in its own entry (the truth the batch is rebuilt from), so removals and
-// repaints never disturb a neighbour's data, and the scene-graph vertex
-// arrays are rebuilt once before the mesh is used rather than on every add.
+// Texture-batched meshes. Every add and remove rebuilds the batch's whole
+// vertex buffer: geometry changes only when a house is built or edited,
+// never per frame, and a rebuilt buffer keeps each item's vertices in one
+// contiguous range that its submesh's indices name.
 #include "house/gen/mesh/MeshBatcher.h"
 
 #include "house/gen/mesh/MeshData.h"
@@ -9,204 +9,284 @@
 
 #include "microedition/array.h"
 #include "microedition/m3g/Appearance.h"
-#include "microedition/m3g/PolygonMode.h"
+#include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/IndexBuffer.h"
-#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/Transform.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "qf/LogBuffer.h"
 #include "qf/renderer/Renderer.h"
-#include "vectormath/Matrix4.h"
 
 #include <algorithm>
+#include <cstring>
+#include <tuple>
 
 namespace qf::app {
 namespace {
 
-// The batches' model matrix: the render list keeps a pointer to it.
-const Vectormath::Aos::Matrix4& BatcherIdentityMatrix()
+// The smallest and largest vertex number of an index buffer; false for one
+// without indices.
+bool BatcherIndexRange(const ::m3g::IndexBuffer* buffer, uint32_t& lo, uint32_t& hi)
 {
-    static const Vectormath::Aos::Matrix4 s_Identity = Vectormath::Aos::Matrix4::identity();
-    return s_Identity;
+    if (!buffer || buffer->GetIndices().Length() == 0)
+        return false;
+    const midp::array<unsigned short>& indices = buffer->GetIndices();
+    const unsigned short* first = indices.Data();
+    const auto [low, high] = std::minmax_element(first, first + indices.Length());
+    lo = *low;
+    hi = *high;
+    return true;
 }
 
-// The texture of a key's name, or null for an empty name or one that does
-// not load.
-midp::ReferenceCountedPointer<::m3g::Texture2D> BatcherTexture(const std::string& name)
+// The arrays a batch's vertex buffer carries, in the order they are built.
+enum BatcherAttribute { kBatcherPositions, kBatcherColours, kBatcherTexCoords0, kBatcherTexCoords1, kBatcherAttributes };
+
+// The buffer's array of the attribute; coordinates only of the units in
+// `units`. Null when the buffer has none.
+const ::m3g::VertexArray* BatcherArray(const ::m3g::VertexBuffer& buffer, int attribute, const bool units[2])
 {
-    if (name.empty())
-        return nullptr;
+    switch (attribute) {
+    case kBatcherPositions:
+        return buffer.GetPositions(nullptr);
+    case kBatcherColours:
+        return buffer.GetColors();
+    default: {
+        const int unit = attribute - kBatcherTexCoords0;
+        return units[unit] ? buffer.GetTexCoords(unit, nullptr) : nullptr;
+    }
+    }
+}
+
+// The bytes of vertex `vertex` of the array.
+uint8_t* BatcherBytes(::m3g::VertexArray& array, uint32_t vertex)
+{
+    return static_cast<uint8_t*>(array.GetData()) + size_t(vertex) * size_t(array.GetVertexStride());
+}
+
+const uint8_t* BatcherBytes(const ::m3g::VertexArray& array, uint32_t vertex)
+{
+    return static_cast<const uint8_t*>(array.GetData()) + size_t(vertex) * size_t(array.GetVertexStride());
+}
+
+// A new vertex buffer of `count` vertices, drawn from a GPU buffer object,
+// with an array for each array `old` carries (coordinates of `units` only),
+// each filled by `fill(attribute, old array, new array)`.
+template <class Fill>
+::m3g::VertexBuffer* BatcherRebuild(const ::m3g::VertexBuffer& old, uint32_t count, const bool units[2], Fill fill)
+{
+    const float noBias[3] = {0.0f, 0.0f, 0.0f};
+    auto* buffer = new ::m3g::VertexBuffer();
+    buffer->SetUseBufferObject(true);
+    for (int attribute = 0; attribute < kBatcherAttributes; ++attribute) {
+        const ::m3g::VertexArray* source = BatcherArray(old, attribute, units);
+        if (!source)
+            continue;
+        auto* array = new ::m3g::VertexArray(int(count), source->GetComponentCount(), source->GetComponentType());
+        fill(attribute, *source, *array);
+        if (attribute == kBatcherPositions)
+            buffer->SetPositions(array, 1.0f, noBias);
+        else if (attribute == kBatcherColours)
+            buffer->SetColors(array);
+        else
+            buffer->SetTexCoords(attribute - kBatcherTexCoords0, array, 1.0f, noBias);
+    }
+    return buffer;
+}
+
+// A triangle list of the indices, with its index ranges.
+::m3g::IndexBuffer* BatcherTriangles(const midp::array<int>& indices, int primitives)
+{
+    return new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, primitives, indices, true);
+}
+
+// The settings every textured batch's textures get: smooth and repeating,
+// the second laid over the first.
+void BatcherSetUpTexture(::m3g::Texture2D* texture, int unit)
+{
+    if (!texture)
+        return;
+    texture->SetFiltering(::m3g::Texture2D::FILTER_LINEAR, ::m3g::Texture2D::FILTER_LINEAR);
+    texture->SetWrapping(::m3g::Texture2D::WRAP_REPEAT, ::m3g::Texture2D::WRAP_REPEAT);
+    if (unit == 1)
+        texture->SetBlending(::m3g::Texture2D::FUNC_DECAL);
+}
+
+midp::ReferenceCountedPointer<::m3g::Texture2D> BatcherLoadTexture(const std::string& name)
+{
     return ResourceManager::LoadM3GTexture2D(CString(name.c_str()));
 }
 
 } // namespace
 
-struct MeshBatcher::Entry {
-    SubmeshPointer m_Submesh;
-    int m_VertexCount = 0;
-    std::vector<float> m_Positions;
-    // Empty when the data had none.
-    std::vector<float> m_TexCoords[2];
-    std::vector<float> m_Normals;
-    // ARGB, opaque white when the data had none: the batch always has colours.
-    std::vector<uint32_t> m_Colours;
-    // Relative to the entry's first vertex.
-    std::vector<uint16_t> m_Indices;
-    // Handed out by GetVertexColours since the last sync.
-    bool m_ColoursHandedOut = false;
-};
-
-struct MeshBatcher::Batch {
-    TextureID m_Key;
-    midp::ReferenceCountedPointer<::m3g::Mesh> m_Mesh;
-    midp::ReferenceCountedPointer<::m3g::Appearance> m_Appearance;
-    // In vertex order: each entry's vertices follow the ones before it.
-    std::vector<std::unique_ptr<Entry>> m_Entries;
-    int m_VertexCount = 0;
-    bool m_LayoutChanged = false;
-    bool m_ColoursChanged = false;
-};
-
-namespace {
-
-// The entry's indices moved to its first vertex in the batch.
-midp::array<unsigned short> BatcherIndices(const std::vector<uint16_t>& local, int first)
+bool MeshBatcher::TextureID::operator==(const TextureID& other) const
 {
-    midp::array<unsigned short> indices(int(local.size()));
-    unsigned short* out = indices.Data();
-    for (size_t i = 0; i < local.size(); ++i)
-        out[i] = static_cast<unsigned short>(local[i] + first);
-    return indices;
+    return m_Texture0 == other.m_Texture0 && m_Texture1 == other.m_Texture1 && m_Tag == other.m_Tag;
 }
 
-// Copies each entry's `components` values a vertex from `member` into
-// `array`, `fallback` for entries without them.
-template <class Entries, class Member>
-void BatcherFill(const Entries& entries, ::m3g::VertexArray& array, int components, Member member,
-                 const float* fallback)
+bool MeshBatcher::TextureID::operator<(const TextureID& other) const
 {
-    float* out = static_cast<float*>(array.GetData());
-    for (const auto& entry : entries) {
-        const std::vector<float>& values = member(*entry);
-        const size_t count = size_t(entry->m_VertexCount) * size_t(components);
-        if (values.size() == count) {
-            std::copy(values.begin(), values.end(), out);
-        } else {
-            for (size_t i = 0; i < count; ++i)
-                out[i] = fallback[i % size_t(components)];
-        }
-        out += count;
-    }
+    // std::string compares as memcmp does: bytes as unsigned, then length.
+    return std::tie(m_Texture0, m_Texture1, m_Tag) < std::tie(other.m_Texture0, other.m_Texture1, other.m_Tag);
 }
 
-} // namespace
-
-MeshBatcher::MeshBatcher(int first, int second) : m_First(first), m_Second(second) {}
-
-MeshBatcher::~MeshBatcher() = default;
-
-MeshBatcher::Batch* MeshBatcher::FindBatch(const TextureID& key) const
+MeshBatcher::MeshBatcher(int32_t texturedLayer, int32_t untexturedLayer)
+    : m_TexturedLayer(texturedLayer), m_UntexturedLayer(untexturedLayer)
 {
-    for (const std::unique_ptr<Batch>& batch : m_Batches)
-        if (batch->m_Key == key)
-            return batch.get();
-    return nullptr;
 }
 
-MeshBatcher::Batch& MeshBatcher::FindOrMakeBatch(const TextureID& key)
+MeshBatcher::~MeshBatcher()
 {
-    if (Batch* found = FindBatch(key))
-        return *found;
-    auto batch = std::make_unique<Batch>();
-    batch->m_Key = key;
-    batch->m_Appearance = new ::m3g::Appearance();
-    // A batch carries both faces of a wall with one winding: neither side
-    // may be culled.
-    midp::ReferenceCountedPointer<::m3g::PolygonMode> polygon(new ::m3g::PolygonMode());
-    polygon->SetCulling(::m3g::PolygonMode::CULL_NONE);
-    batch->m_Appearance->SetPolygonMode(polygon.get());
-    for (int unit = 0; unit < 2; ++unit) {
-        if (midp::ReferenceCountedPointer<::m3g::Texture2D> texture = BatcherTexture(key.m_Names[unit]))
-            batch->m_Appearance->SetTexture(unit, texture.get());
-    }
-    batch->m_Mesh = new ::m3g::Mesh();
-    batch->m_Mesh->SetVertexBuffer(new ::m3g::VertexBuffer());
-    m_Batches.push_back(std::move(batch));
-    return *m_Batches.back();
+    Clear();
 }
 
-MeshBatcher::SubmeshPointer MeshBatcher::AddEntry(Batch& batch, std::unique_ptr<Entry> entry)
-{
-    const int triangles = int(entry->m_Indices.size() / 3);
-    auto* indexBuffer = new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, triangles,
-                                               BatcherIndices(entry->m_Indices, batch.m_VertexCount), true);
-    SubmeshPointer submesh(new ::m3g::Submesh(indexBuffer, batch.m_Appearance.get()));
-    entry->m_Submesh = submesh;
-    batch.m_Mesh->AddSubmesh(submesh);
-    batch.m_VertexCount += entry->m_VertexCount;
-    batch.m_Entries.push_back(std::move(entry));
-    batch.m_LayoutChanged = true;
-    return submesh;
-}
-
-std::unique_ptr<MeshBatcher::Entry> MeshBatcher::TakeEntry(Batch& batch, const ::m3g::Submesh* submesh)
+::m3g::Mesh* MeshBatcher::FindHolder(const SubmeshPointer& submesh, const TextureID& key) const
 {
     if (!submesh)
         return nullptr;
-    auto found = std::find_if(batch.m_Entries.begin(), batch.m_Entries.end(),
-                              [submesh](const std::unique_ptr<Entry>& entry) { return entry->m_Submesh == submesh; });
-    if (found == batch.m_Entries.end())
+    const auto found = m_Batches.find(key);
+    if (found == m_Batches.end() || submesh->GetParentMesh() != found->second.get())
         return nullptr;
-    int first = 0;
-    for (auto it = batch.m_Entries.begin(); it != found; ++it)
-        first += (*it)->m_VertexCount;
-    std::unique_ptr<Entry> taken = std::move(*found);
-    found = batch.m_Entries.erase(found);
-    batch.m_Mesh->RemoveSubmesh(taken->m_Submesh);
-    batch.m_VertexCount -= taken->m_VertexCount;
-    batch.m_LayoutChanged = true;
-    // The later submeshes' vertices move down by the removed ones.
-    for (; found != batch.m_Entries.end(); ++found) {
-        Entry& later = **found;
-        if (::m3g::IndexBuffer* indexBuffer = later.m_Submesh->GetIndexBuffer()) {
-            indexBuffer->SetIndices(BatcherIndices(later.m_Indices, first), true);
-            indexBuffer->SetBufferUploaded(false);
-        }
-        first += later.m_VertexCount;
+    return found->second.get();
+}
+
+MeshBatcher::MeshPointer MeshBatcher::CreateBatch(const MeshData& data, const TextureID& key, bool usesTexture0,
+                                                  bool usesTexture1) const
+{
+    midp::ReferenceCountedPointer<::m3g::Texture2D> textures[2];
+    if (usesTexture0)
+        textures[0] = BatcherLoadTexture(key.m_Texture0);
+    if (usesTexture1)
+        textures[1] = BatcherLoadTexture(key.m_Texture1);
+    for (int unit = 0; unit < 2; ++unit)
+        BatcherSetUpTexture(textures[unit].get(), unit);
+    MeshPointer mesh(data.CreateMesh(textures[0].get(), textures[1].get()));
+    if (!mesh)
+        return nullptr;
+    ::m3g::AppearanceBase* appearance = mesh->GetAppearance(0);
+    if (usesTexture0 || usesTexture1) {
+        appearance->SetLayer(m_TexturedLayer);
+    } else {
+        // Untextured geometry (the shadow) is blended over what lies below
+        // and hides nothing.
+        ::m3g::CompositingMode* compositing = appearance->GetCompositingMode();
+        compositing->SetBlending(::m3g::CompositingMode::ALPHA);
+        compositing->SetDepthTestEnable(false);
+        compositing->SetDepthWriteEnable(false);
+        appearance->SetLayer(m_UntexturedLayer);
     }
-    return taken;
+    // Batched geometry faces both ways (a wall's two sides share a key).
+    appearance->GetPolygonMode()->SetCulling(::m3g::PolygonMode::CULL_NONE);
+    return mesh;
 }
 
 MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const TextureID& key)
 {
-    const int vertices = data.GetVertexCount();
-    if (!data.HasAttribute(MeshData::kPositions) || vertices == 0 || !data.IndicesInRange())
+    if (!data.m_Positions || data.m_VertexCount == 0 || data.m_IndexCount < 3)
         return nullptr;
-    if (const Batch* existing = FindBatch(key); existing && existing->m_VertexCount + vertices > MeshData::kMaxVertices)
+    // Every later operation trusts a submesh's indices to lie in its range:
+    // data naming a vertex it does not have is not batched.
+    const int* dataIndices = data.m_Indices.Data();
+    const uint32_t vertexCount = data.m_VertexCount;
+    if (uint64_t(data.m_Indices.Length()) != data.m_IndexCount ||
+        !std::all_of(dataIndices, dataIndices + data.m_Indices.Length(),
+                     [vertexCount](int index) { return index >= 0 && uint32_t(index) < vertexCount; })) {
+        log::error.GetStream() << "Mesh data of " << vertexCount
+                               << " vertices has an index outside them: not batched\n";
         return nullptr;
+    }
+    const bool usesTexture0 = (data.m_Type & MeshData::TYPE_TEXCOORDS0) && !key.m_Texture0.empty();
+    const bool usesTexture1 = (data.m_Type & MeshData::TYPE_TEXCOORDS1) && !key.m_Texture1.empty();
 
-    auto entry = std::make_unique<Entry>();
-    entry->m_VertexCount = vertices;
-    entry->m_Positions = data.GetPositions();
-    if (data.HasAttribute(MeshData::kTexCoords0))
-        entry->m_TexCoords[0] = data.GetTexCoords(0);
-    if (data.HasAttribute(MeshData::kTexCoords1))
-        entry->m_TexCoords[1] = data.GetTexCoords(1);
-    if (data.HasAttribute(MeshData::kNormals))
-        entry->m_Normals = data.GetNormals();
-    if (data.HasAttribute(MeshData::kColours))
-        entry->m_Colours = data.GetColours();
-    else
-        entry->m_Colours.assign(size_t(vertices), 0xFFFFFFFFu);
-    const std::vector<uint16_t>& indices = data.GetIndices();
-    entry->m_Indices.assign(indices.begin(), indices.end() - ptrdiff_t(indices.size() % 3));
-    return AddEntry(FindOrMakeBatch(key), std::move(entry));
+    const auto found = m_Batches.find(key);
+    if (found == m_Batches.end()) {
+        MeshPointer mesh = CreateBatch(data, key, usesTexture0, usesTexture1);
+        if (!mesh)
+            return nullptr;
+        m_Batches.emplace(key, mesh);
+        return SubmeshPointer(mesh->GetSubmesh(0));
+    }
+
+    ::m3g::Mesh& mesh = *found->second;
+    ::m3g::VertexBuffer& old = *mesh.GetVertexBuffer();
+    const uint32_t n = uint32_t(old.GetVertexCount());
+    const uint32_t m = data.m_VertexCount;
+    if (uint64_t(n) + m > MeshData::kMaxVertices) {
+        log::error.GetStream() << "Batch \"" << key.m_Texture0 << "\" of " << n << " vertices cannot take "
+                               << m << " more: past the " << MeshData::kMaxVertices
+                               << " that 16-bit indices reach\n";
+        return nullptr;
+    }
+
+    // The batch's arrays decide what the new buffer carries; data without
+    // one of them brings white colours or zero coordinates.
+    const bool units[2] = {usesTexture0, usesTexture1};
+    const void* dataArrays[kBatcherAttributes] = {data.m_Positions, data.m_Colours, data.m_TexCoords0,
+                                                  data.m_TexCoords1};
+    ::m3g::VertexBuffer* rebuilt = BatcherRebuild(
+        old, n + m, units,
+        [&](int attribute, const ::m3g::VertexArray& source, ::m3g::VertexArray& array) {
+            const size_t stride = size_t(array.GetVertexStride());
+            std::memcpy(BatcherBytes(array, 0), BatcherBytes(source, 0), size_t(n) * stride);
+            if (dataArrays[attribute])
+                std::memcpy(BatcherBytes(array, n), dataArrays[attribute], size_t(m) * stride);
+            else
+                std::memset(BatcherBytes(array, n), attribute == kBatcherColours ? 0xFF : 0, size_t(m) * stride);
+        });
+    // Checked above: every index plus n lies below n + m, within 16 bits.
+    midp::array<unsigned short> indices(int32_t(data.m_IndexCount));
+    for (uint32_t i = 0; i < data.m_IndexCount; ++i)
+        indices[int32_t(i)] = static_cast<unsigned short>(data.m_Indices[int32_t(i)] + int(n));
+    SubmeshPointer submesh(new ::m3g::Submesh(
+        new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, int(data.m_IndexCount / 3), indices, true),
+        mesh.GetAppearance(0)));
+    mesh.SetVertexBuffer(rebuilt);
+    mesh.AddSubmesh(submesh);
+    return submesh;
 }
 
 void MeshBatcher::RemoveMeshData(const SubmeshPointer& submesh, const TextureID& key)
 {
-    if (Batch* batch = FindBatch(key))
-        TakeEntry(*batch, submesh);
+    ::m3g::Mesh* mesh = FindHolder(submesh, key);
+    if (!mesh)
+        return;
+    if (mesh->GetSubmeshCount() == 1) {
+        // Unlinked first, so a caller still holding the batch mesh cannot
+        // reach the item through it.
+        mesh->RemoveSubmesh(submesh);
+        m_Batches.erase(key);
+        return;
+    }
+    uint32_t lo = 0, hi = 0;
+    if (BatcherIndexRange(submesh->GetIndexBuffer(), lo, hi)) {
+        const int cut = int(hi - lo + 1);
+        // Only the submeshes after the removed range move down; the first
+        // index alone tells where a submesh lies.
+        for (int s = 0; s < mesh->GetSubmeshCount(); ++s) {
+            ::m3g::Submesh* other = mesh->GetSubmesh(s);
+            const ::m3g::IndexBuffer* buffer = other == submesh.get() ? nullptr : other->GetIndexBuffer();
+            if (!buffer || buffer->GetIndices().Length() == 0 || buffer->GetIndices()[0] <= hi)
+                continue;
+            const midp::array<unsigned short>& old = buffer->GetIndices();
+            midp::array<int> moved(old.Length());
+            for (int32_t i = 0; i < old.Length(); ++i)
+                moved[i] = int(old[i]) - cut;
+            other->SetIndexBuffer(BatcherTriangles(moved, buffer->GetPrimitiveCount()));
+        }
+        const ::m3g::VertexBuffer& old = *mesh->GetVertexBuffer();
+        const uint32_t n = uint32_t(old.GetVertexCount());
+        const bool units[2] = {!key.m_Texture0.empty(), !key.m_Texture1.empty()};
+        const uint32_t below = std::min(lo, n);
+        const uint32_t above = hi + 1 < n ? n - hi - 1 : 0;
+        mesh->SetVertexBuffer(BatcherRebuild(
+            old, below + above, units, [&](int, const ::m3g::VertexArray& source, ::m3g::VertexArray& array) {
+                const size_t stride = size_t(array.GetVertexStride());
+                std::memcpy(BatcherBytes(array, 0), BatcherBytes(source, 0), size_t(below) * stride);
+                std::memcpy(BatcherBytes(array, below), BatcherBytes(source, hi + 1), size_t(above) * stride);
+            }));
+    }
+    mesh->RemoveSubmesh(submesh);
 }
 
 MeshBatcher::SubmeshPointer MeshBatcher::Repaint(const SubmeshPointer& submesh, const TextureID& from,
@@ -214,108 +294,98 @@ MeshBatcher::SubmeshPointer MeshBatcher::Repaint(const SubmeshPointer& submesh, 
 {
     if (from == to)
         return submesh;
-    Batch* source = FindBatch(from);
-    std::unique_ptr<Entry> entry = source ? TakeEntry(*source, submesh) : nullptr;
-    if (!entry)
+    ::m3g::Mesh* mesh = FindHolder(submesh, from);
+    uint32_t lo = 0, hi = 0;
+    if (!mesh || !BatcherIndexRange(submesh->GetIndexBuffer(), lo, hi))
         return nullptr;
-    Batch& target = FindOrMakeBatch(to);
-    if (target.m_VertexCount + entry->m_VertexCount > MeshData::kMaxVertices)
-        return nullptr;
-    const bool visible = submesh->IsVisible();
-    entry->m_Submesh = nullptr;
-    SubmeshPointer moved = AddEntry(target, std::move(entry));
-    moved->SetVisible(visible);
-    return moved;
-}
 
-uint32_t* MeshBatcher::GetVertexColours(const SubmeshPointer& submesh, const TextureID& key, int& count)
-{
-    count = 0;
-    Batch* batch = FindBatch(key);
-    if (!batch || !submesh)
-        return nullptr;
-    for (const std::unique_ptr<Entry>& entry : batch->m_Entries) {
-        if (entry->m_Submesh != submesh.get())
+    // The copy carries what the old key drew with: colours always, the
+    // coordinates of the textures it names (a second texture only with a
+    // first).
+    MeshData::TYPE type = MeshData::TYPE_POSITIONS | MeshData::TYPE_COLOURS;
+    if (!from.m_Texture0.empty())
+        type = type | MeshData::TYPE_TEXCOORDS0;
+    if (!from.m_Texture0.empty() && !from.m_Texture1.empty())
+        type = type | MeshData::TYPE_TEXCOORDS1;
+    const ::m3g::IndexBuffer* buffer = submesh->GetIndexBuffer();
+    const uint32_t count = hi - lo + 1;
+    const uint32_t indexCount = uint32_t(buffer->GetIndices().Length());
+    MeshData copy(type, count, indexCount, false, false);
+
+    const bool units[2] = {(type & MeshData::TYPE_TEXCOORDS0) != 0, (type & MeshData::TYPE_TEXCOORDS1) != 0};
+    const ::m3g::VertexBuffer& source = *mesh->GetVertexBuffer();
+    void* copyArrays[kBatcherAttributes] = {copy.m_Positions, copy.m_Colours, copy.m_TexCoords0, copy.m_TexCoords1};
+    const size_t strides[kBatcherAttributes] = {3 * sizeof(float), sizeof(uint32_t), 2 * sizeof(float),
+                                                2 * sizeof(float)};
+    for (int attribute = 0; attribute < kBatcherAttributes; ++attribute) {
+        if (!copyArrays[attribute])
             continue;
-        entry->m_ColoursHandedOut = true;
-        batch->m_ColoursChanged = true;
-        count = entry->m_VertexCount;
-        return entry->m_Colours.data();
+        // An array the batch lacks copies as white colours or zeros.
+        if (const ::m3g::VertexArray* array = BatcherArray(source, attribute, units))
+            std::memcpy(copyArrays[attribute], BatcherBytes(*array, lo), size_t(count) * strides[attribute]);
+        else
+            std::memset(copyArrays[attribute], attribute == kBatcherColours ? 0xFF : 0,
+                        size_t(count) * strides[attribute]);
     }
-    return nullptr;
+    for (uint32_t i = 0; i < indexCount; ++i)
+        copy.m_Indices[int32_t(i)] = int(buffer->GetIndices()[int32_t(i)]) - int(lo);
+    copy.m_PositionsWritten = 3 * count;
+    copy.m_ColoursWritten = count;
+    copy.m_TexCoords0Written = units[0] ? 2 * count : 0;
+    copy.m_TexCoords1Written = units[1] ? 2 * count : 0;
+    copy.m_IndicesWritten = indexCount;
+
+    RemoveMeshData(submesh, from);
+    return AddMeshData(copy, to);
 }
 
-void MeshBatcher::Sync(Batch& batch)
+void MeshBatcher::RepaintAll(const TextureID& from, const TextureID& to)
 {
-    ::m3g::VertexBuffer* vertices = batch.m_Mesh->GetVertexBuffer();
-    if (batch.m_LayoutChanged) {
-        const int total = batch.m_VertexCount;
-        bool texCoords[2] = {false, false};
-        bool normals = false;
-        for (const std::unique_ptr<Entry>& entry : batch.m_Entries) {
-            texCoords[0] = texCoords[0] || !entry->m_TexCoords[0].empty();
-            texCoords[1] = texCoords[1] || !entry->m_TexCoords[1].empty();
-            normals = normals || !entry->m_Normals.empty();
-        }
-        const float zero[3] = {0.0f, 0.0f, 0.0f};
-        const float up[3] = {0.0f, 1.0f, 0.0f};
-        auto* positions = new ::m3g::VertexArray(total, 3, ::m3g::VertexArray::FLOAT);
-        BatcherFill(batch.m_Entries, *positions, 3, [](const Entry& e) -> const auto& { return e.m_Positions; }, zero);
-        vertices->SetPositions(positions, 1.0f, zero);
-        for (int set = 0; set < 2; ++set) {
-            ::m3g::VertexArray* coords = nullptr;
-            if (texCoords[set]) {
-                coords = new ::m3g::VertexArray(total, 2, ::m3g::VertexArray::FLOAT);
-                BatcherFill(batch.m_Entries, *coords, 2,
-                            [set](const Entry& e) -> const auto& { return e.m_TexCoords[set]; }, zero);
-            }
-            vertices->SetTexCoords(set, coords, 1.0f, zero);
-        }
-        ::m3g::VertexArray* normalArray = nullptr;
-        if (normals) {
-            normalArray = new ::m3g::VertexArray(total, 3, ::m3g::VertexArray::FLOAT);
-            BatcherFill(batch.m_Entries, *normalArray, 3, [](const Entry& e) -> const auto& { return e.m_Normals; },
-                        up);
-        }
-        vertices->SetNormals(normalArray);
-        auto* colours = new ::m3g::VertexArray(total, 4, ::m3g::VertexArray::BYTE);
-        auto* bytes = static_cast<uint8_t*>(colours->GetData());
-        for (const std::unique_ptr<Entry>& entry : batch.m_Entries) {
-            MeshData::WriteVertexColourBytes(entry->m_Colours.data(), entry->m_VertexCount, bytes);
-            bytes += 4 * entry->m_VertexCount;
-            entry->m_ColoursHandedOut = false;
-        }
-        vertices->SetColors(colours);
-    } else if (batch.m_ColoursChanged) {
-        ::m3g::VertexArray* colours = vertices->GetColors();
-        auto* bytes = colours ? static_cast<uint8_t*>(colours->GetData()) : nullptr;
-        for (const std::unique_ptr<Entry>& entry : batch.m_Entries) {
-            if (bytes && entry->m_ColoursHandedOut)
-                MeshData::WriteVertexColourBytes(entry->m_Colours.data(), entry->m_VertexCount, bytes);
-            if (bytes)
-                bytes += 4 * entry->m_VertexCount;
-            entry->m_ColoursHandedOut = false;
-        }
-    } else {
+    if (from == to || m_Batches.count(to) != 0)
         return;
+    const auto found = m_Batches.find(from);
+    if (found == m_Batches.end())
+        return;
+    MeshPointer mesh = found->second;
+    m_Batches.erase(found);
+    m_Batches.emplace(to, mesh);
+    auto* appearance = dynamic_cast<::m3g::Appearance*>(mesh->GetAppearance(0));
+    if (!appearance)
+        return;
+    const std::string* names[2] = {&to.m_Texture0, &to.m_Texture1};
+    for (int unit = 0; unit < 2; ++unit) {
+        if (names[unit]->empty())
+            continue;
+        midp::ReferenceCountedPointer<::m3g::Texture2D> texture = BatcherLoadTexture(*names[unit]);
+        // Set up as a new batch's, so a repainted roof looks like a fresh one.
+        BatcherSetUpTexture(texture.get(), unit);
+        appearance->SetTexture(unit, texture.get());
     }
-    vertices->SetBufferUploaded(false);
-    batch.m_LayoutChanged = false;
-    batch.m_ColoursChanged = false;
 }
 
-::m3g::Mesh* MeshBatcher::GetMesh(const TextureID& key) const
+void MeshBatcher::GetVertexColours(const SubmeshPointer& submesh, const TextureID& key, uint32_t*& colours,
+                                   uint32_t& count)
 {
-    Batch* batch = FindBatch(key);
-    if (!batch)
-        return nullptr;
-    Sync(*batch);
-    return batch->m_Mesh.get();
+    colours = nullptr;
+    count = 0;
+    ::m3g::Mesh* mesh = FindHolder(submesh, key);
+    uint32_t lo = 0, hi = 0;
+    if (!mesh || !BatcherIndexRange(submesh->GetIndexBuffer(), lo, hi))
+        return;
+    ::m3g::VertexBuffer* buffer = mesh->GetVertexBuffer();
+    ::m3g::VertexArray* array = buffer->GetColors();
+    if (!array)
+        return;
+    colours = static_cast<uint32_t*>(array->GetData()) + lo;
+    // The whole range: a submesh of 65,536 vertices has them all, not none.
+    count = hi + 1 - lo;
+    buffer->SetBufferUploaded(false);
 }
 
-int MeshBatcher::GetMeshCount() const
+MeshBatcher::MeshPointer MeshBatcher::GetMesh(const TextureID& key) const
 {
-    return int(m_Batches.size());
+    const auto found = m_Batches.find(key);
+    return found != m_Batches.end() ? found->second : MeshPointer();
 }
 
 void MeshBatcher::Clear()
@@ -323,21 +393,13 @@ void MeshBatcher::Clear()
     m_Batches.clear();
 }
 
-void MeshBatcher::OnRender(::m3g::RenderNodeList& list)
+void MeshBatcher::OnRender(::m3g::RenderNodeList& list) const
 {
     ::m3g::Renderer* renderer = ::m3g::Renderer::GetApplicationRenderer();
     if (!renderer)
         return;
-    for (const std::unique_ptr<Batch>& batch : m_Batches) {
-        const bool visible = std::any_of(batch->m_Entries.begin(), batch->m_Entries.end(),
-                                         [](const std::unique_ptr<Entry>& entry) {
-                                             return entry->m_Submesh->IsVisible();
-                                         });
-        if (!visible)
-            continue;
-        Sync(*batch);
-        renderer->AddToRenderNodeList(list, *batch->m_Mesh, BatcherIdentityMatrix(), 0, nullptr);
-    }
+    for (const auto& [key, mesh] : m_Batches)
+        renderer->AddToRenderNodeList(list, *mesh, mesh->GetWorldTransform()->GetMatrix(), 0, nullptr);
 }
 
 } // namespace qf::app
