@@ -66,7 +66,7 @@ protected:
     // storeys follows the outline).
     bool OutlineAnswers(const std::shared_ptr<HouseRecord>& record) const
     {
-        return !OutlineGenerator(record, false, false, true).GetOutlines().empty();
+        return !OutlineGenerator(record, false, false, true).m_Outlines.empty();
     }
 
     // The fixture's two rooms on storey 0: (0, 0) 4 x 4 and (4, 0) 3 x 6.
