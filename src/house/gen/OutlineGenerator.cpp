@@ -28,7 +28,7 @@ using Vectormath::Aos::Vector4;
 
 constexpr float kOutlineDegreesToRadians = 0.017453294f;
 // Plan coordinates reach the library as tenths of a tile.
-constexpr double kOutlineToLibrary = 10.0;
+constexpr float kOutlineToLibrary = 10.0f;
 constexpr float kOutlineFromLibrary = 0.1f;
 // Far inside the library's range, so its integer arithmetic cannot
 // overflow; a plan coordinate beyond it is not a house's.
@@ -40,8 +40,10 @@ bool OutlineToLibrary(const Poly2& polygon, ClipperLib::Path& path)
 {
     path.clear();
     for (unsigned int i = 0; i < polygon.size(); ++i) {
-        const double x = double(polygon[i].getX()) * kOutlineToLibrary;
-        const double y = double(polygon[i].getY()) * kOutlineToLibrary;
+        // In float, as the plan is: a tenth written as a float (0.7 is
+        // 0.69999999) comes to its whole number of tenths.
+        const double x = double(polygon[i].getX() * kOutlineToLibrary);
+        const double y = double(polygon[i].getY() * kOutlineToLibrary);
         if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kOutlineLibraryLimit || std::fabs(y) > kOutlineLibraryLimit)
             return false;
         // Cut toward zero, as the conversion does.

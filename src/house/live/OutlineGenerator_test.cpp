@@ -165,6 +165,17 @@ TEST(OutlineGenerator, TheLibrarySeesTenthsOfATileAndALoneRectangleSkipsIt)
     generator.AddQuad(third, fourth, Vectormath::Aos::Matrix4::identity(), false, false);
     generator.Generate();
     EXPECT_EQ(OutlineText(generator.m_Outlines), "(1,1) (0,1) (0,0) (1,0) / (4,1) (3,1) (3,0) (4,0)");
+
+    // A tenth stored as a float just below it (0.7 is 0.69999999) keeps
+    // its tenths.
+    OutlineGenerator tenths(nullptr, false, false, true);
+    for (const auto& [x0, x1] : {std::pair{0.0f, 0.7f}, {2.3f, 3.0f}}) {
+        Vector3 low(x0, 0.0f, 0.0f);
+        Vector3 high(x1, 1.0f, 0.0f);
+        tenths.AddQuad(low, high, Vectormath::Aos::Matrix4::identity(), false, false);
+    }
+    tenths.Generate();
+    EXPECT_EQ(OutlineText(tenths.m_Outlines), "(0.7,1) (0,1) (0,0) (0.7,0) / (3,1) (2.3,1) (2.3,0) (3,0)");
 }
 
 TEST(OutlineGenerator, TurningRewritesTheCornersAsMinimumAndMaximum)
