@@ -179,8 +179,8 @@ constexpr unsigned int kWallRunIndices[18] = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5
 // The top band split along its other diagonal, so that the grey column of
 // an inner corner shades it evenly.
 constexpr unsigned int kWallReflexRunIndices[18] = {0, 1, 3, 0, 3, 2, 2, 3, 4, 4, 3, 5, 4, 5, 6, 6, 5, 7};
-constexpr unsigned int kWallDoubleIndices[36] = {0, 1, 3, 3, 1, 4,  1, 2, 4,  4, 2, 5,  3, 4, 6,  6,  4, 7,
-                                             4, 5, 7, 7, 5, 8, 6, 7, 9, 9, 7, 10, 7, 8, 10, 10, 8, 11};
+constexpr unsigned int kWallDoubleIndices[36] = {0, 1, 3, 3, 1, 4, 1, 2, 4,  4,  2, 5, 3, 4, 6,  6,  4, 7,
+                                                 4, 5, 7, 7, 5, 8, 6, 7, 9, 9, 7, 10, 7, 8, 10, 10, 8, 11};
 
 } // namespace
 
