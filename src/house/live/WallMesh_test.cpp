@@ -297,6 +297,9 @@ TEST_F(WallMeshTest, DoorsWindowsAndInnerCornersWriteTheirColumnsAndShades)
                                                       {"OBJECT_TEST_WINDOW", 2, 0, Facing::FACING_Z_NEG}});
     const Poly2 outline = Outline(record);
     const WallMesh wall(record, 0, outline);
+    // Both cells beside the inner corner (2,2) stand alone.
+    EXPECT_EQ(RunsText(wall), "(0,0) 0@0+1 1@1+1 2@2+1 0@3+1 | (4,0) 0@0+2 | (4,2) 0@0+1 0@1+1 | "
+                              "(2,2) 0@0+1 0@1+1 | (2,4) 0@0+2 | (0,4) 0@0+4");
     MeshData data(MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_TEXCOORDS1 |
                       MeshData::TYPE_COLOURS,
                   uint32_t(wall.m_NumVertices), uint32_t(wall.m_NumIndices), false, false);
