@@ -476,6 +476,20 @@ TEST_F(WallMeshTest, WallsNoLotCouldHoldAreInvalidAndShortDataIsLeftAlone)
         tiny.push_back(Vector3(x, y, 0.0f));
     EXPECT_FALSE(WallMesh(record, 0, tiny).m_Valid);
 
+    // Repeated and collinear corners give their edges' cells and nothing
+    // more: the zero-length edges none.
+    Poly2 repeated;
+    for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {0.0f, 0.0f}, {2.0f, 0.0f}, {3.0f, 0.0f}, {3.0f, 0.0f},
+                               {3.0f, 2.0f}, {0.0f, 2.0f}})
+        repeated.push_back(Vector3(x, y, 0.0f));
+    const WallMesh degenerate(record, 0, repeated);
+    EXPECT_TRUE(degenerate.m_Valid);
+    int cells = 0;
+    for (const std::vector<WallMesh::SubSection>& runs : degenerate.m_EdgeSections)
+        for (const WallMesh::SubSection& run : runs)
+            cells += run.m_Length;
+    EXPECT_EQ(cells, 10);
+
     // Data a vertex short, or without the overlay's coordinates, gets nothing.
     const std::shared_ptr<HouseRecord> box = Plan({"AAA", "AAA"}, {});
     const WallMesh wall(box, 0, Outline(box));

@@ -132,6 +132,15 @@ TEST(ShadowMesh, GeneratesItsIndicesThenItsPointsOnTheGround)
     EXPECT_EQ(small.m_IndicesWritten, 0u);
 }
 
+TEST(ShadowMesh, RepeatedCornersShadeAsTheSameOutlineDoes)
+{
+    OutlineGenerator plain(nullptr, false, false, true);
+    plain.m_Outlines.push_back(ShadowPolygon({{0, 0}, {3, 0}, {3, 2}, {0, 2}}));
+    OutlineGenerator repeated(nullptr, false, false, true);
+    repeated.m_Outlines.push_back(ShadowPolygon({{0, 0}, {0, 0}, {2, 0}, {3, 0}, {3, 2}, {3, 2}, {0, 2}}));
+    EXPECT_EQ(ShadowPicture(ShadowMesh(repeated, 0)), ShadowPicture(ShadowMesh(plain, 0)));
+}
+
 TEST(ShadowMesh, OutlinesWithoutWallsOrTooLargeForOneMeshCastNone)
 {
     const Poly2 cases[] = {
