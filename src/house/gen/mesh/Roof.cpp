@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace qf::app {
 
@@ -34,7 +35,7 @@ constexpr float kShortEdge = 0.01f;
 // A face walking further than this many cells from its anchor (or by a
 // length that is not a number) lies far outside any lot: it comes from
 // damaged input and is not built.
-constexpr int64_t kMaxWalk = int64_t(1) << 20;
+constexpr int64_t kMaxWalk = int64_t(1) << 16;
 
 struct RoofAtlasCorner {
     int8_t m_Column;
@@ -221,9 +222,16 @@ RoofMesh::RoofMesh(const Poly2& face) : m_Outline(face)
     // Counted in 64 bits: a face that cannot fit one mesh is refused.
     int64_t vertices = 0;
     int64_t indices = 0;
-    const auto covered = [this](const Row& row, int64_t q) {
-        for (const Row& above : m_Rows)
-            if (&above != &row && above.m_Level == row.m_Level + 1 && above.m_Start <= q && q < above.m_End)
+    // The rows of each level, so that a cell asks only the rows just above.
+    std::map<uint32_t, std::vector<const Row*>> rowsOfLevel;
+    for (const Row& row : m_Rows)
+        rowsOfLevel[row.m_Level].push_back(&row);
+    const auto covered = [&rowsOfLevel](const Row& row, int64_t q) {
+        const auto above = rowsOfLevel.find(row.m_Level + 1);
+        if (above == rowsOfLevel.end())
+            return false;
+        for (const Row* other : above->second)
+            if (other != &row && other->m_Start <= q && q < other->m_End)
                 return true;
         return false;
     };

@@ -289,6 +289,15 @@ TEST(RoofMesh, FacesThatCannotBeBuiltAreInvalid)
     };
     for (const Case& c : cases)
         EXPECT_FALSE(RoofMesh(c.face).m_Valid) << c.what;
+
+    // A hip end of 100 tiles fits one mesh; one of 2,000 tiles would need
+    // more vertices than 16-bit indices reach.
+    const RoofMesh fits(RoofFace({{0, 0}, {200, 0}, {100, 100}}));
+    EXPECT_TRUE(fits.m_Valid);
+    EXPECT_LE(fits.m_NumVertices, 65536);
+    const RoofMesh tooLarge(RoofFace({{0, 0}, {4000, 0}, {2000, 2000}}));
+    EXPECT_FALSE(tooLarge.m_Valid);
+    EXPECT_LE(tooLarge.m_NumVertices, 65536);
 }
 
 } // namespace
