@@ -325,8 +325,8 @@ uint32_t RoomWall::GetExteriorVertexColour() const
     Vector3 outward = Normal();
     if (m_Rooms[0] || m_Attic[0])
         outward = -outward;
-    // The facing colour is in Color byte order; the walls speak ARGB.
-    return HGFacingColour3D(outward, 0.0f).GetARGB();
+    // The facing colour is an engine colour; the walls speak ARGB.
+    return ARGBFromVertexColour(HGFacingColour3D(outward, 0));
 }
 
 void RoomWall::ReplaceTextures(MapObject* object)
