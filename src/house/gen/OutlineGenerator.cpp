@@ -1,5 +1,6 @@
-// The outline of a house's rooms or pools: their footprints united with
-// Clipper, then put in one orientation, start vertex and order.
+// The outline of a house's rooms or pools: their rectangles united one at a
+// time with Clipper, then sorted so that every hole finds the polygon that
+// holds it.
 #include "house/gen/OutlineGenerator.h"
 
 #include "buildmode/Footprint.h"
@@ -7,148 +8,194 @@
 #include "savegame/HouseRecord.h"
 #include "savegame/RoomRecord.h"
 
+#include "vectormath/Matrix4.h"
+#include "vectormath/Vector3.h"
+#include "vectormath/Vector4.h"
+
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace qf::app {
 namespace {
 
-using OutlinePath = ClipperLib::Path;
+using Vectormath::Aos::Matrix4;
+using Vectormath::Aos::Vector3;
+using Vectormath::Aos::Vector4;
 
-// The footprint's rectangle in tiles, turning as outer polygons do; false
-// for a footprint without tiles. In 64 bits, so that a rectangle at the edge
-// of the 32-bit range cannot wrap.
-bool OutlineRectangle(const Footprint& footprint, OutlinePath& path)
+constexpr float kOutlineDegreesToRadians = 0.017453294f;
+// Plan coordinates reach the library as tenths of a tile.
+constexpr float kOutlineToLibrary = 10.0f;
+constexpr float kOutlineFromLibrary = 0.1f;
+// Far inside the library's range, so its integer arithmetic cannot
+// overflow; a plan coordinate beyond it is not a house's.
+constexpr double kOutlineLibraryLimit = 1.0e15;
+
+// False for a coordinate no house can have (not finite or far out), which
+// would otherwise make an undefined conversion.
+bool OutlineToLibrary(const Poly2& polygon, ClipperLib::Path& path)
 {
-    if (footprint.m_Width < 1 || footprint.m_Depth < 1)
-        return false;
-    const ClipperLib::cInt x0 = footprint.m_X;
-    const ClipperLib::cInt y0 = footprint.m_Z;
-    const ClipperLib::cInt x1 = x0 + footprint.m_Width;
-    const ClipperLib::cInt y1 = y0 + footprint.m_Depth;
-    path = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    path.clear();
+    for (unsigned int i = 0; i < polygon.size(); ++i) {
+        // In float, as the plan is: a tenth written as a float (0.7 is
+        // 0.69999999) comes to its whole number of tenths.
+        const double x = double(polygon[i].getX() * kOutlineToLibrary);
+        const double y = double(polygon[i].getY() * kOutlineToLibrary);
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kOutlineLibraryLimit || std::fabs(y) > kOutlineLibraryLimit)
+            return false;
+        // Cut toward zero, as the conversion does.
+        path.push_back(ClipperLib::IntPoint(ClipperLib::cInt(x), ClipperLib::cInt(y)));
+    }
     return true;
 }
 
-bool OutlineComesFirst(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b)
+Poly2 OutlineFromLibrary(const ClipperLib::Path& path)
 {
-    return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
-}
-
-// The union of rectangles is rectilinear: a vertex whose neighbours share
-// its column or its row (a straight run, a repeated point or a spike) adds
-// nothing. Exact in integers, whatever the coordinates.
-void OutlineDropCollinear(OutlinePath& path)
-{
-    bool dropped = true;
-    while (dropped && path.size() >= 3) {
-        dropped = false;
-        for (size_t i = 0; i < path.size() && path.size() >= 3; ++i) {
-            const ClipperLib::IntPoint& prev = path[(i + path.size() - 1) % path.size()];
-            const ClipperLib::IntPoint& next = path[(i + 1) % path.size()];
-            const ClipperLib::IntPoint& here = path[i];
-            if ((prev.X == here.X && here.X == next.X) || (prev.Y == here.Y && here.Y == next.Y)) {
-                path.erase(path.begin() + std::ptrdiff_t(i));
-                dropped = true;
-                --i;
-            }
-        }
-    }
-}
-
-// Starts the polygon at its smallest (row, column) and turns it as asked.
-// That vertex is a convex corner whose neighbours lie along +x and +y: an
-// outer polygon leaves it along the row, a hole along the column.
-OutlineGenerator::Polygon OutlineNormalised(OutlinePath path, bool outer)
-{
-    OutlineDropCollinear(path);
-    if (path.size() < 3)
-        return {};
-    const auto first = std::min_element(path.begin(), path.end(), OutlineComesFirst);
-    std::rotate(path.begin(), first, path.end());
-    const bool leavesAlongRow = path[1].Y == path[0].Y;
-    if (leavesAlongRow != outer)
-        std::reverse(path.begin() + 1, path.end());
-    OutlineGenerator::Polygon polygon;
-    polygon.reserve(path.size());
+    Poly2 polygon;
     for (const ClipperLib::IntPoint& point : path)
-        polygon.push_back({float(point.X), float(point.Y)});
+        polygon.push_back(Vector3(float(point.X) * kOutlineFromLibrary, float(point.Y) * kOutlineFromLibrary, 0.0f));
     return polygon;
 }
 
-bool OutlinePolygonComesFirst(const OutlineGenerator::Polygon& a, const OutlineGenerator::Polygon& b)
+// The running union of the rectangles, one clipper each; false when the
+// library refuses them (which leaves the house without an outline rather
+// than with a wrong one).
+bool OutlineUnite(const std::vector<Poly2>& quads, std::vector<Poly2>& united)
 {
-    if (a.empty() || b.empty())
-        return a.empty() && !b.empty();
-    return a[0].m_Y != b[0].m_Y ? a[0].m_Y < b[0].m_Y : a[0].m_X < b[0].m_X;
-}
-
-// An outer polygon with its holes; islands inside the holes become outlines
-// of their own.
-void OutlineCollect(const ClipperLib::PolyNode& outer, std::vector<OutlineGenerator::Outline>& outlines)
-{
-    OutlineGenerator::Outline outline;
-    outline.m_Outer = OutlineNormalised(outer.Contour, true);
-    for (const ClipperLib::PolyNode* hole : outer.Childs) {
-        OutlineGenerator::Polygon polygon = OutlineNormalised(hole->Contour, false);
-        if (!polygon.empty())
-            outline.m_Holes.push_back(std::move(polygon));
-        for (const ClipperLib::PolyNode* island : hole->Childs)
-            OutlineCollect(*island, outlines);
+    ClipperLib::Paths running;
+    ClipperLib::Path rectangle;
+    bool first = true;
+    for (const Poly2& quad : quads) {
+        if (!OutlineToLibrary(quad, rectangle))
+            continue;
+        if (first) {
+            running.push_back(rectangle);
+            first = false;
+            continue;
+        }
+        ClipperLib::Paths solution;
+        try {
+            ClipperLib::Clipper clipper;
+            clipper.AddPaths(running, ClipperLib::ptSubject, true);
+            clipper.AddPath(rectangle, ClipperLib::ptClip, true);
+            if (!clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd))
+                return false;
+        } catch (const ClipperLib::clipperException&) {
+            return false;
+        }
+        running.swap(solution);
     }
-    std::sort(outline.m_Holes.begin(), outline.m_Holes.end(), OutlinePolygonComesFirst);
-    if (!outline.m_Outer.empty())
-        outlines.push_back(std::move(outline));
+    for (const ClipperLib::Path& path : running)
+        united.push_back(OutlineFromLibrary(path));
+    return true;
 }
 
 } // namespace
 
 OutlineGenerator::OutlineGenerator(const std::shared_ptr<HouseRecord>& record, bool expand, bool turn, bool rooms)
 {
-    if (!record || expand || turn)
+    if (!record)
         return;
-    ClipperLib::Paths rectangles;
-    OutlinePath rectangle;
+    const float angle = float(record->GetTownRot()) * kOutlineDegreesToRadians;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const Matrix4 rotation(Vector4(c, s, 0.0f, 0.0f), Vector4(-s, c, 0.0f, 0.0f), Vector4(0.0f, 0.0f, 1.0f, 0.0f),
+                           Vector4(0.0f, 0.0f, 0.0f, 1.0f));
+    const auto add = [&](const Footprint& footprint) {
+        // A damaged record's room without tiles has no area to unite; taken
+        // as it is, a lone one would come out as a flat or inside-out outline.
+        if (footprint.m_Width <= 0 || footprint.m_Depth <= 0)
+            return;
+        Vector3 first(float(footprint.m_X), float(footprint.m_Z), 0.0f);
+        Vector3 second(float(int64_t(footprint.m_X) + footprint.m_Width),
+                       float(int64_t(footprint.m_Z) + footprint.m_Depth), 0.0f);
+        AddQuad(first, second, rotation, expand, turn);
+    };
     if (rooms) {
         const int count = record->GetRoomCount();
         for (int i = 0; i < count; ++i)
             if (const HouseRecord::RoomPointer room = record->GetRoom(i)) {
                 // The plan is the ground floor's: upper rooms stand on it.
                 const Footprint footprint = room->GetFootprint();
-                const bool ground = footprint.m_Floor <= 0 && int64_t(footprint.m_Floor) + footprint.m_FloorCount > 0;
-                if (ground && OutlineRectangle(footprint, rectangle))
-                    rectangles.push_back(rectangle);
+                if (footprint.m_Floor <= 0 && int64_t(footprint.m_Floor) + footprint.m_FloorCount > 0)
+                    add(footprint);
             }
     } else {
         const int count = record->GetPoolCount();
         for (int i = 0; i < count; ++i)
             if (const HouseRecord::PoolPointer pool = record->GetPool(i))
-                if (OutlineRectangle(pool->GetFootprint(), rectangle))
-                    rectangles.push_back(rectangle);
+                add(pool->GetFootprint());
     }
-    if (rectangles.empty())
+    Generate();
+}
+
+void OutlineGenerator::AddQuad(Vector3& first, Vector3& second, const Matrix4& rotation, bool expand, bool turn)
+{
+    if (turn) {
+        const Vector4 a = rotation * Vectormath::Aos::Point3(first);
+        const Vector4 b = rotation * Vectormath::Aos::Point3(second);
+        first = Vector3(std::min(a.getX(), b.getX()), std::min(a.getY(), b.getY()), std::min(a.getZ(), b.getZ()));
+        second = Vector3(std::max(a.getX(), b.getX()), std::max(a.getY(), b.getY()), std::max(a.getZ(), b.getZ()));
+    }
+    float x0 = first.getX();
+    float y0 = first.getY();
+    float x1 = second.getX();
+    float y1 = second.getY();
+    if (expand) {
+        x0 -= 0.5f;
+        y0 -= 0.5f;
+        x1 += 0.5f;
+        y1 += 0.5f;
+    }
+    Poly2 quad;
+    quad.push_back(Vector3(x0, y0, 0.0f));
+    quad.push_back(Vector3(x1, y0, 0.0f));
+    quad.push_back(Vector3(x1, y1, 0.0f));
+    quad.push_back(Vector3(x0, y1, 0.0f));
+    m_Quads.push_back(std::move(quad));
+}
+
+void OutlineGenerator::Generate()
+{
+    m_Outlines.clear();
+    std::vector<Poly2> polygons;
+    if (m_Quads.size() == 1)
+        polygons.push_back(m_Quads.front());
+    else if (m_Quads.size() > 1 && !OutlineUnite(m_Quads, polygons))
         return;
 
-    ClipperLib::PolyTree tree;
-    try {
-        ClipperLib::Clipper clipper;
-        // Rooms touching at one corner come out as two polygons rather than
-        // one that meets itself.
-        clipper.StrictlySimple(true);
-        clipper.AddPaths(rectangles, ClipperLib::ptSubject, true);
-        if (!clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
-            return;
-    } catch (const ClipperLib::clipperException&) {
-        // Coordinates beyond the library's range: no outline rather than a
-        // wrong one.
-        return;
+    // Holes are shorter than the polygons that hold them, so each one is met
+    // before its holder and is already in place when the holder is taken.
+    std::stable_sort(polygons.begin(), polygons.end(),
+                     [](const Poly2& a, const Poly2& b) { return a.Perimeter() < b.Perimeter(); });
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        if (polygons[i].size() == 0)
+            continue;
+        const Vector3 corner = polygons[i][0];
+        size_t holder = i + 1;
+        while (holder < polygons.size() && !PointInside(polygons[holder], corner))
+            ++holder;
+        if (holder < polygons.size())
+            polygons[holder].m_Holes.push_back(polygons[i]);
+        else
+            m_Outlines.push_back(polygons[i]);
     }
-    for (const ClipperLib::PolyNode* outer : tree.Childs)
-        OutlineCollect(*outer, m_Outlines);
-    std::sort(m_Outlines.begin(), m_Outlines.end(),
-              [](const Outline& a, const Outline& b) { return OutlinePolygonComesFirst(a.m_Outer, b.m_Outer); });
+
+    // Islands: polygons inside the holes stand as outlines of their own; the
+    // loop reaches the ones it appends too.
+    for (size_t i = 0; i < m_Outlines.size(); ++i) {
+        std::vector<Poly2> islands;
+        for (Poly2& hole : m_Outlines[i].m_Holes) {
+            for (Poly2& island : hole.m_Holes)
+                islands.push_back(std::move(island));
+            hole.m_Holes.clear();
+        }
+        for (Poly2& island : islands)
+            m_Outlines.push_back(std::move(island));
+    }
 }
 
 } // namespace qf::app

@@ -24,6 +24,7 @@
 #include "microedition/m3g/Mesh.h"
 #include "qf/LogBuffer.h"
 #include "vectormath/Matrix4.h"
+#include "vectormath/Vector3.h"
 
 #include <algorithm>
 #include <climits>
@@ -79,13 +80,14 @@ bool HouseEditsLampInRoom(const Footprint& lamp, const Footprint& room)
 
 // An outline vertex as a tile corner; false for one that no tile of the
 // grid could have (a vertex from a room far off the lot).
-bool HouseEditsRingVertex(const OutlineGenerator::Point& point, Tile& out)
+bool HouseEditsRingVertex(const Vectormath::Aos::Vector3& point, Tile& out)
 {
     constexpr float kLimit = float(1 << 24);
-    if (!std::isfinite(point.m_X) || !std::isfinite(point.m_Y) || std::fabs(point.m_X) > kLimit ||
-        std::fabs(point.m_Y) > kLimit)
+    const float x = point.getX();
+    const float y = point.getY();
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kLimit || std::fabs(y) > kLimit)
         return false;
-    out = Tile(int32_t(point.m_X), int32_t(point.m_Y), 0);
+    out = Tile(int32_t(x), int32_t(y), 0);
     return true;
 }
 
@@ -381,10 +383,10 @@ void House::RecalculateBoundary()
     if (!m_Record || m_Record->GetFloors() <= 1)
         return;
     const OutlineGenerator outline(m_Record, false, false, true);
-    const auto addRing = [this](const OutlineGenerator::Polygon& polygon) {
+    const auto addRing = [this](const Poly2& polygon) {
         Ring ring;
         ring.reserve(polygon.size());
-        for (const OutlineGenerator::Point& point : polygon) {
+        for (const Vectormath::Aos::Vector3& point : polygon.m_Points) {
             Tile vertex;
             if (!HouseEditsRingVertex(point, vertex)) {
                 log::warn.GetStream() << "House " << m_Record->GetID().c_str()
@@ -395,9 +397,9 @@ void House::RecalculateBoundary()
         }
         m_Boundary.push_back(std::move(ring));
     };
-    for (const OutlineGenerator::Outline& shape : outline.GetOutlines()) {
-        addRing(shape.m_Outer);
-        for (const OutlineGenerator::Polygon& hole : shape.m_Holes)
+    for (const Poly2& shape : outline.m_Outlines) {
+        addRing(shape);
+        for (const Poly2& hole : shape.m_Holes)
             addRing(hole);
     }
 }
@@ -535,8 +537,8 @@ void House::RefreshShadowGeometry()
         return;
     const OutlineGenerator outline(m_Record, false, false, true);
     const ShadowMesh shadow(outline, 0);
-    MeshData data(MeshData::TYPE_POSITIONS | MeshData::TYPE_COLOURS, uint32_t(shadow.GetVertexCount()),
-                  uint32_t(shadow.GetIndexCount()), false, false);
+    MeshData data(MeshData::TYPE_POSITIONS | MeshData::TYPE_COLOURS, uint32_t(shadow.m_NumVertices),
+                  uint32_t(shadow.m_NumIndices), false, false);
     shadow.Generate(data, Vectormath::Aos::Matrix4::identity(), 0);
     m_Shadow = data.CreateMesh(nullptr, nullptr);
     if (!m_Shadow)

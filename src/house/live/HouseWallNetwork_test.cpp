@@ -14,6 +14,7 @@
 #include "microedition/m3g/AppearanceBase.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/VertexBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -62,11 +63,11 @@ protected:
     static std::multiset<NetworkWallTiles, NetworkTileOrder> WallSet(std::initializer_list<NetworkWallTiles> walls) { return walls; }
     static std::set<Tile, NetworkTileOrder> TileSet(std::initializer_list<Tile> tiles) { return tiles; }
 
-    // Whether the outline generator answers yet (the network of the upper
-    // storeys follows the outline).
+    // Whether the outline generator gives an outline (the network of the
+    // upper storeys follows it).
     bool OutlineAnswers(const std::shared_ptr<HouseRecord>& record) const
     {
-        return !OutlineGenerator(record, false, false, true).GetOutlines().empty();
+        return !OutlineGenerator(record, false, false, true).m_Outlines.empty();
     }
 
     // The fixture's two rooms on storey 0: (0, 0) 4 x 4 and (4, 0) 3 x 6.
@@ -206,8 +207,7 @@ TEST_F(HouseWallNetworkTest, UpperStoreysFollowTheOutlineOnceThereIsOne)
 
     house.AddFloor(true);
     EXPECT_EQ(record->GetFloors(), 2);
-    if (!OutlineAnswers(record))
-        GTEST_SKIP() << "the outline generator gives no outline yet";
+    ASSERT_TRUE(OutlineAnswers(record));
     ASSERT_EQ(house.GetBoundary().size(), 1u);
     const std::set<Tile, NetworkTileOrder> outline = {Tile(0, 0, 1), Tile(7, 0, 1), Tile(7, 6, 1),
                                                Tile(4, 6, 1), Tile(4, 4, 1), Tile(0, 4, 1)};
@@ -248,8 +248,11 @@ TEST_F(HouseWallNetworkTest, ShadowLiesUnderGeneratedRoomsOnly)
             EXPECT_EQ(shadow, nullptr);
             continue;
         }
-        if (!shadow)
-            GTEST_SKIP() << "the shadow's mesh data makes no mesh yet";
+        ASSERT_NE(shadow, nullptr);
+        // The grid around the 3 x 3 room: four tiles of margin toward the
+        // light (-x, +z), one on the other sides.
+        ASSERT_NE(shadow->GetVertexBuffer(), nullptr);
+        EXPECT_EQ(shadow->GetVertexBuffer()->GetVertexCount(), 9 * 9);
         // Blended over the ground, before everything else, and hiding nothing.
         const ::m3g::AppearanceBase* appearance = shadow->GetAppearance(0);
         ASSERT_NE(appearance, nullptr);

@@ -325,8 +325,9 @@ uint32_t RoomWall::GetExteriorVertexColour() const
     Vector3 outward = Normal();
     if (m_Rooms[0] || m_Attic[0])
         outward = -outward;
-    // The facing colour is an engine colour; the walls speak ARGB.
-    return ARGBFromVertexColour(HGFacingColour3D(outward, 0));
+    // The facing colour is an engine colour (red in the low byte); the walls
+    // speak ARGB.
+    return RoomWallColourFromWord(HGFacingColour3D(outward, 0)).GetARGB();
 }
 
 void RoomWall::ReplaceTextures(MapObject* object)

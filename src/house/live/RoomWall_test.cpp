@@ -384,7 +384,8 @@ TEST_F(RoomWallTest, FaceTintsByRoomAtticAndOutside)
     const uint32_t given = 0xFF80C0E0u;
     RoomWall& roomAndOutside = Wall(Tile(0, 0, 0), Tile(4, 0, 0));
     RoomWall& atticAndOutside = Wall(Tile(0, 0, 1), Tile(4, 0, 1));
-    const uint32_t exterior = ARGBFromVertexColour(HGFacingColour3D(Vector3(0.0f, 0.0f, -1.0f), 0));
+    // An opaque grey: the same word as an engine colour and as ARGB.
+    const uint32_t exterior = HGFacingColour3D(Vector3(0.0f, 0.0f, -1.0f), 0);
     struct Case {
         const char* m_Name;
         RoomWall* m_Wall;
