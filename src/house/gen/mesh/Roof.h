@@ -66,7 +66,8 @@ public:
 
     // Writes the face into `data` (positions, unit 0 texture coordinates,
     // colours) at the eave height `storeys`, every point through `transform`.
-    // Only for a valid face, on data with room for the counts.
+    // An invalid face, or data without those arrays or room for the counts
+    // after its cursors, is left out: nothing is written.
     void Generate(MeshData& data, const Vectormath::Aos::Matrix4& transform, float storeys);
     // Gives every colour of the face, in the `colours` its last Generate
     // wrote, the grey of its facing for a house seen at `angle` degrees.
