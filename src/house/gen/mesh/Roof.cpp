@@ -315,6 +315,9 @@ void RoofMesh::Generate(MeshData& data, const Matrix4& transform, float storeys)
 
 void RoofMesh::ApplyDayNightTint(int angle, int, uint32_t* colours) const
 {
+    // A batch hands out no colours for a piece it refused.
+    if (colours == nullptr || m_FirstColour < 0)
+        return;
     const Vector3 d = m_Outline.ToNext(0);
     const uint32_t colour = HGFacingColour(Vector3(d.getY(), -d.getX(), 0.0f), angle);
     std::fill(colours + m_FirstColour, colours + m_FirstColour + m_NumVertices, colour);

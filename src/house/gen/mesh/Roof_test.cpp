@@ -270,6 +270,8 @@ TEST(RoofMesh, TwoFacesInOneDataAndATintThatTouchesOnlyItsFace)
             EXPECT_EQ(colours[i], mine ? c.grey : kUntouched) << "angle " << c.angle << " colour " << i;
         }
     }
+    // No colours to tint: nothing happens.
+    first.ApplyDayNightTint(0, 0, nullptr);
 }
 
 TEST(RoofMesh, AFaceIsNeverWrittenInPartOrPastTheData)
