@@ -3,6 +3,7 @@
 #include "house/live/AbstractFloorMesh.h"
 
 #include "house/gen/mesh/MeshData.h"
+#include "house/live/VertexColour.h"
 
 #include <limits>
 
@@ -82,11 +83,12 @@ std::unique_ptr<MeshData> AbstractFloorMesh::GenerateMeshData(uint32_t tint, uin
     const std::vector<FloorQuad> quads = GenerateFloorQuads();
     if (quads.empty() || quads.size() > size_t(MeshData::kMaxVertices / 4))
         return nullptr;
-    const int count = int(quads.size());
-    uint32_t flags = MeshData::kPositions | MeshData::kTexCoords0;
+    const uint32_t count = uint32_t(quads.size());
+    MeshData::TYPE type = MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0;
     if (m_VertexColours)
-        flags |= MeshData::kColours;
-    auto data = std::make_unique<MeshData>(flags, 4 * count, 6 * count, false, true);
+        type = type | MeshData::TYPE_COLOURS;
+    auto data = std::make_unique<MeshData>(type, 4 * count, 6 * count, false, true);
+    const uint32_t colours[2] = {VertexColourFromARGB(tint), VertexColourFromARGB(edge)};
 
     const int64_t right = int64_t(m_X) + m_Width, back = int64_t(m_Z) + m_Depth;
     for (const FloorQuad& quad : quads) {
@@ -96,10 +98,17 @@ std::unique_ptr<MeshData> AbstractFloorMesh::GenerateMeshData(uint32_t tint, uin
         // quad indices both triangles face up.
         for (int corner = 0; corner < 4; ++corner) {
             const int32_t column = columns[corner / 2], row = rows[corner % 2];
-            data->AppendPosition(float(column) * kFloorTileSize, m_FloorHeight, float(row) * kFloorTileSize);
-            data->AppendTexCoord(0, float(column - m_X), float(row - m_Z));
-            const bool outline = column == m_X || column == right || row == m_Z || row == back;
-            data->AppendColour(m_EdgeTint && outline ? edge : tint);
+            float* position = data->m_Positions + data->m_PositionsWritten;
+            position[0] = float(column) * kFloorTileSize;
+            position[1] = m_FloorHeight;
+            position[2] = float(row) * kFloorTileSize;
+            data->m_PositionsWritten += 3;
+            data->m_TexCoords0[data->m_TexCoords0Written++] = float(column - m_X);
+            data->m_TexCoords0[data->m_TexCoords0Written++] = float(row - m_Z);
+            if (data->m_Colours) {
+                const bool outline = column == m_X || column == right || row == m_Z || row == back;
+                data->m_Colours[data->m_ColoursWritten++] = colours[m_EdgeTint && outline ? 1 : 0];
+            }
         }
     }
     return data;

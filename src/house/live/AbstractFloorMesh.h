@@ -46,7 +46,8 @@ public:
     // indices); texture coordinates by tile from the rectangle's corner
     // (u the column offset, v the row offset, so the texture repeats once a
     // tile); colours, when on: `edge` on vertices on the rectangle's outline
-    // when the edge tint is on, `tint` elsewhere, both ARGB. Null when there
+    // when the edge tint is on, `tint` elsewhere, both ARGB (written as
+    // engine colours). Null when there
     // is no floor tile, or more quads than one mesh can index.
     std::unique_ptr<MeshData> GenerateMeshData(uint32_t tint, uint32_t edge) const;
 

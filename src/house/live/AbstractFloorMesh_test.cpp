@@ -2,6 +2,7 @@
 // their mesh data with positions, tile texture coordinates and edge tints.
 #include "house/live/AbstractFloorMesh.h"
 #include "house/gen/mesh/MeshData.h"
+#include "house/live/VertexColour.h"
 
 #include "vectormath/Vector3.h"
 
@@ -90,12 +91,15 @@ TEST(AbstractFloorMesh, MeshDataLiesAtTheFloorHeightWithTileCoordinatesAndEdgeTi
     floor.SetFloorHeight(96.0f);
     const std::unique_ptr<MeshData> data = floor.GenerateMeshData(kTint, kEdge);
     ASSERT_TRUE(data);
-    ASSERT_EQ(data->GetVertexCount(), 16);
-    EXPECT_EQ(data->GetIndexCount(), 24);
-    EXPECT_TRUE(data->HasAttribute(MeshData::kPositions | MeshData::kTexCoords0 | MeshData::kColours));
+    ASSERT_EQ(data->m_VertexCount, 16u);
+    EXPECT_EQ(data->m_IndexCount, 24u);
+    EXPECT_EQ(data->m_Type, MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_COLOURS);
+    EXPECT_EQ(data->m_PositionsWritten, 3u * 16);
+    EXPECT_EQ(data->m_TexCoords0Written, 2u * 16);
+    EXPECT_EQ(data->m_ColoursWritten, 16u);
 
-    const std::vector<float>& p = data->GetPositions();
-    const std::vector<float>& uv = data->GetTexCoords(0);
+    const float* p = data->m_Positions;
+    const float* uv = data->m_TexCoords0;
     for (int v = 0; v < 16; ++v) {
         const float x = p[size_t(3 * v)], y = p[size_t(3 * v + 1)], z = p[size_t(3 * v + 2)];
         EXPECT_EQ(y, 96.0f);
@@ -103,10 +107,10 @@ TEST(AbstractFloorMesh, MeshDataLiesAtTheFloorHeightWithTileCoordinatesAndEdgeTi
         EXPECT_EQ(uv[size_t(2 * v)], column - 1.0f) << "u is the column offset";
         EXPECT_EQ(uv[size_t(2 * v + 1)], row - 2.0f) << "v is the row offset";
         const bool outline = column == 1.0f || column == 4.0f || row == 2.0f || row == 5.0f;
-        EXPECT_EQ(data->GetColours()[size_t(v)], outline ? kEdge : kTint) << "vertex " << v;
+        EXPECT_EQ(data->m_Colours[v], VertexColourFromARGB(outline ? kEdge : kTint)) << "vertex " << v;
     }
     for (int t = 0; t < 8; ++t) {
-        const uint16_t* i = &data->GetIndices()[size_t(3 * t)];
+        const int* i = &data->m_Indices[3 * t];
         const auto point = [&p](int v) {
             return Vectormath::Aos::Vector3(p[size_t(3 * v)], p[size_t(3 * v + 1)], p[size_t(3 * v + 2)]);
         };
@@ -119,11 +123,13 @@ TEST(AbstractFloorMesh, MeshDataLiesAtTheFloorHeightWithTileCoordinatesAndEdgeTi
     plain.SetFloorRect(0, 0, 2, 2);
     const std::unique_ptr<MeshData> untinted = plain.GenerateMeshData(kTint, kEdge);
     ASSERT_TRUE(untinted);
-    EXPECT_EQ(untinted->GetColours(), std::vector<uint32_t>(4, kTint)) << "without the edge tint";
+    EXPECT_EQ(std::vector<uint32_t>(untinted->m_Colours, untinted->m_Colours + 4),
+              std::vector<uint32_t>(4, VertexColourFromARGB(kTint)))
+        << "without the edge tint";
 
     HoledFloor colourless(false, true, {});
     colourless.SetFloorRect(0, 0, 2, 2);
-    EXPECT_FALSE(colourless.GenerateMeshData(kTint, kEdge)->HasAttribute(MeshData::kColours));
+    EXPECT_EQ(colourless.GenerateMeshData(kTint, kEdge)->m_Colours, nullptr);
 
     HoledFloor empty(true, true, {{0, 0}});
     empty.SetFloorRect(0, 0, 1, 1);

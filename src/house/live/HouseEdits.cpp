@@ -535,7 +535,8 @@ void House::RefreshShadowGeometry()
         return;
     const OutlineGenerator outline(m_Record, false, false, true);
     const ShadowMesh shadow(outline, 0);
-    MeshData data(MeshData::kPositionsAndColours, shadow.GetVertexCount(), shadow.GetIndexCount(), false, false);
+    MeshData data(MeshData::TYPE_POSITIONS | MeshData::TYPE_COLOURS, uint32_t(shadow.GetVertexCount()),
+                  uint32_t(shadow.GetIndexCount()), false, false);
     shadow.Generate(data, Vectormath::Aos::Matrix4::identity(), 0);
     m_Shadow = data.CreateMesh(nullptr, nullptr);
     if (!m_Shadow)

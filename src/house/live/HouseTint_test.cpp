@@ -1,6 +1,7 @@
 // The house's day/night tint, the lighting of its rooms and its haunting:
 // which colours reach the rooms, walls and corners, when a haunting starts,
 // what it advertises and how it ends.
+#include "house/live/VertexColour.h"
 #include "house/live/HouseTestSupport.h"
 
 #include "buildmode/IBuildMode.h"
@@ -300,7 +301,7 @@ TEST_F(HouseTintTest, ALitRoomKeepsTheLitTintAtNight)
             const uint32_t* colours = house.GetBatcher().GetVertexColours(wall->GetSubmesh(slot),
                                                                           wall->GetTextureID(slot), count);
             ASSERT_GE(count, 8);
-            EXPECT_EQ(colours[1], room == lit ? kWhite : 0xFF102040u);
+            EXPECT_EQ(ARGBFromVertexColour(colours[1]), room == lit ? kWhite : 0xFF102040u);
             ++insideFaces;
         }
     }

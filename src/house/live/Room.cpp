@@ -7,6 +7,7 @@
 #include "game/ISceneGame.h"
 #include "house/CameraRay.h"
 #include "house/live/House.h"
+#include "house/live/VertexColour.h"
 #include "house/gen/mesh/MeshData.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
@@ -279,10 +280,10 @@ void Room::SetDayNightTint(uint32_t tint, uint32_t litTint)
     int count = 0;
     uint32_t* colours = m_House->GetBatcher().GetVertexColours(m_FloorSubmesh, m_FloorTextureName, count);
     for (int i = 0; colours && i < count; ++i) {
-        if (colours[i] == oldTint)
-            colours[i] = m_Tint;
-        else if (colours[i] == oldEdge)
-            colours[i] = m_EdgeTint;
+        if (colours[i] == VertexColourFromARGB(oldTint))
+            colours[i] = VertexColourFromARGB(m_Tint);
+        else if (colours[i] == VertexColourFromARGB(oldEdge))
+            colours[i] = VertexColourFromARGB(m_EdgeTint);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "house/live/House.h"
 #include "house/live/HouseHelpers.h"
 #include "house/gen/mesh/MeshData.h"
+#include "house/live/VertexColour.h"
 #include "house/live/Room.h"
 #include "qf/math/Color.h"
 #include "savegame/HouseRecord.h"
@@ -33,9 +34,10 @@ constexpr float kCornerFloorOffset = 0.03125f;
 // The texture variant that selects the fixed top strip.
 constexpr int kCornerTopVariant = 3;
 
-constexpr uint32_t kCornerSidePanelFlags =
-    MeshData::kPositions | MeshData::kTexCoords0 | MeshData::kTexCoords1 | MeshData::kColours;
-constexpr uint32_t kCornerTopFlags = MeshData::kPositions | MeshData::kTexCoords0 | MeshData::kColours;
+constexpr MeshData::TYPE kCornerSidePanelFlags =
+    MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_TEXCOORDS1 | MeshData::TYPE_COLOURS;
+constexpr MeshData::TYPE kCornerTopFlags =
+    MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_COLOURS;
 
 // Side k of the post runs from point k to point k + 1 of its row, as (x, z)
 // in the post's own space; every side runs in +x or +z, like the walls.
@@ -77,12 +79,17 @@ void CornerAppendQuad(MeshData& data, const Matrix4& transform, const Point3 (&p
 {
     for (const Point3& point : points) {
         const Vector4 world = transform * point;
-        data.AppendPosition(world.getX(), world.getY(), world.getZ());
+        float* position = data.m_Positions + data.m_PositionsWritten;
+        position[0] = world.getX();
+        position[1] = world.getY();
+        position[2] = world.getZ();
+        data.m_PositionsWritten += 3;
     }
-    for (int i = 0; i < 4; ++i) {
-        data.AppendTexCoord(0, uv[i * 2], uv[i * 2 + 1]);
-        if (secondSet)
-            data.AppendTexCoord(1, uv[i * 2], uv[i * 2 + 1]);
+    std::copy_n(uv, 8, data.m_TexCoords0 + data.m_TexCoords0Written);
+    data.m_TexCoords0Written += 8;
+    if (secondSet) {
+        std::copy_n(uv, 8, data.m_TexCoords1 + data.m_TexCoords1Written);
+        data.m_TexCoords1Written += 8;
     }
 }
 
@@ -426,7 +433,7 @@ void RoomCorner::SetDayNightTint(const RoomWallFace& face, uint32_t tint)
             int count = 0;
             uint32_t* colours = batcher.GetVertexColours(m_Submeshes[index], m_TextureIDs[index], count);
             if (colours)
-                std::fill(colours, colours + count, colour);
+                std::fill(colours, colours + count, VertexColourFromARGB(colour));
         }
     }
 }

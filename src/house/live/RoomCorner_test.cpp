@@ -1,6 +1,7 @@
 // Wall corners: the slots their walls take, the faces their post sides
 // continue, the inner and outer corners the faces turn, the post's panels,
 // its tint and its cut-away.
+#include "house/live/VertexColour.h"
 #include "house/live/RoomCorner.h"
 
 #include "house/live/HouseTestSupport.h"
@@ -119,7 +120,7 @@ protected:
             float uv[2] = {};
             buffer->GetPositions(nullptr)->Get(base + i, 1, position);
             buffer->GetTexCoords(0, nullptr)->Get(base + i, 1, uv);
-            out.push_back({position[0], position[1], position[2], uv[0], uv[1], colours[i]});
+            out.push_back({position[0], position[1], position[2], uv[0], uv[1], ARGBFromVertexColour(colours[i])});
         }
         return out;
     }

@@ -6,6 +6,7 @@
 #include "house/Intersection.h"
 #include "house/gen/HGFacingColour3D.h"
 #include "house/live/House.h"
+#include "house/live/VertexColour.h"
 #include "house/live/HouseHelpers.h"
 #include "house/live/Room.h"
 #include "house/live/RoomCorner.h"
@@ -309,13 +310,13 @@ void RoomWall::SetDayNightTint(int side, uint32_t tint)
         uint32_t* colours = batcher.GetVertexColours(m_Submeshes[slot], m_TextureIDs[slot], count);
         if (colours == nullptr || count < 4)
             continue;
-        std::fill(colours, colours + count, tint);
+        std::fill(colours, colours + count, VertexColourFromARGB(tint));
         // The edge at the start corner is the first quad's left side, the one
         // at the end corner the last quad's right side.
         if (shadeStart)
-            colours[0] = colours[2] = startColour;
+            colours[0] = colours[2] = VertexColourFromARGB(startColour);
         if (shadeEnd)
-            colours[count - 3] = colours[count - 1] = endColour;
+            colours[count - 3] = colours[count - 1] = VertexColourFromARGB(endColour);
     }
 }
 

@@ -39,9 +39,19 @@ float WallOpeningValue(const MapObject* object, const char* key, float fallback)
     return std::clamp(value, 0.0f, 96.0f);
 }
 
-constexpr uint32_t kWallFaceFlags = MeshData::kPositions | MeshData::kTexCoords0 | MeshData::kTexCoords1 |
-                                    MeshData::kColours;
-constexpr uint32_t kWallTopFlags = MeshData::kPositions | MeshData::kTexCoords0 | MeshData::kColours;
+constexpr MeshData::TYPE kWallFaceFlags =
+    MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_TEXCOORDS1 | MeshData::TYPE_COLOURS;
+constexpr MeshData::TYPE kWallTopFlags = MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_COLOURS;
+
+// Writes one vertex position at the data's cursor.
+void WallWritePosition(MeshData& data, const Vector4& p)
+{
+    float* position = data.m_Positions + data.m_PositionsWritten;
+    position[0] = p.getX();
+    position[1] = p.getY();
+    position[2] = p.getZ();
+    data.m_PositionsWritten += 3;
+}
 
 } // namespace
 
@@ -49,25 +59,22 @@ void RoomWall::FillPanel(MeshData& data, const Quad& quad, const float texCoords
 {
     const float xs[4] = {quad.m_X0, quad.m_X1, quad.m_X0, quad.m_X1};
     const float ys[4] = {quad.m_Top, quad.m_Top, quad.m_Bottom, quad.m_Bottom};
-    for (int i = 0; i < 4; ++i) {
-        const Vector4 p = m_Transform * Point3(xs[i], ys[i], zOffset);
-        data.AppendPosition(p.getX(), p.getY(), p.getZ());
-    }
-    for (int set = 0; set < 2; ++set)
-        for (int i = 0; i < 4; ++i)
-            data.AppendTexCoord(set, texCoords[2 * i], texCoords[2 * i + 1]);
+    for (int i = 0; i < 4; ++i)
+        WallWritePosition(data, m_Transform * Point3(xs[i], ys[i], zOffset));
+    std::copy_n(texCoords, 8, data.m_TexCoords0 + data.m_TexCoords0Written);
+    data.m_TexCoords0Written += 8;
+    std::copy_n(texCoords, 8, data.m_TexCoords1 + data.m_TexCoords1Written);
+    data.m_TexCoords1Written += 8;
 }
 
 void RoomWall::AddCap(MeshData& data, const Quad& quad, const float texCoords[8]) const
 {
     const float xs[4] = {quad.m_X0, quad.m_X1, quad.m_X0, quad.m_X1};
     const float zs[4] = {-2.0f, -2.0f, 2.0f, 2.0f};
-    for (int i = 0; i < 4; ++i) {
-        const Vector4 p = m_Transform * Point3(xs[i], quad.m_Top, zs[i]);
-        data.AppendPosition(p.getX(), p.getY(), p.getZ());
-    }
     for (int i = 0; i < 4; ++i)
-        data.AppendTexCoord(0, texCoords[2 * i], texCoords[2 * i + 1]);
+        WallWritePosition(data, m_Transform * Point3(xs[i], quad.m_Top, zs[i]));
+    std::copy_n(texCoords, 8, data.m_TexCoords0 + data.m_TexCoords0Written);
+    data.m_TexCoords0Written += 8;
 }
 
 void RoomWall::SetupSubmesh(const MeshBatcher::SubmeshPointer& submesh)
@@ -137,8 +144,8 @@ void RoomWall::CreateGeometry()
         }
     }
     const int topsFull = 4 * length;
-    const auto make = [](uint32_t flags, int vertices) {
-        return MeshData(flags, vertices, vertices * 3 / 2, true, true);
+    const auto make = [](MeshData::TYPE type, int vertices) {
+        return MeshData(type, uint32_t(vertices), uint32_t(vertices) * 3 / 2, true, true);
     };
     MeshData meshes[SLOT_COUNT] = {make(kWallFaceFlags, faceFull), make(kWallFaceFlags, faceFull),
                                    make(kWallTopFlags, topsFull),  make(kWallFaceFlags, faceCut),
@@ -223,7 +230,7 @@ void RoomWall::CreateGeometry()
     const MeshBatcher::TextureID ids[SLOT_COUNT] = {face0, face1, topID, face0, face1, topID};
     MeshBatcher& batcher = house->GetBatcher();
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        if (meshes[slot].GetVertexCount() <= 0)
+        if (meshes[slot].m_VertexCount == 0)
             continue;
         m_Submeshes[slot] = batcher.AddMeshData(meshes[slot], ids[slot]);
         m_TextureIDs[slot] = ids[slot];

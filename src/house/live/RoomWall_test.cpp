@@ -1,6 +1,7 @@
 // Tests of the house's walls: faces and their rooms, panels tile by tile with
 // door and window openings, textures, tint, appearance, the cut-away from
 // the camera, the objects on a wall and picking.
+#include "house/live/VertexColour.h"
 #include "house/live/RoomWall.h"
 
 #include "buildmode/IBuildMode.h"
@@ -414,7 +415,7 @@ TEST_F(RoomWallTest, FaceTintsByRoomAtticAndOutside)
             ASSERT_NE(colours, nullptr);
             ASSERT_GT(count, 0);
             for (int i = 0; i < count; ++i)
-                EXPECT_EQ(colours[i], c.m_Vertices) << i;
+                EXPECT_EQ(ARGBFromVertexColour(colours[i]), c.m_Vertices) << i;
         }
         EXPECT_EQ(wall.GetFace(c.m_Side).GetTint(given), c.m_ObjectTint);
     }

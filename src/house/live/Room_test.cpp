@@ -1,6 +1,7 @@
 // A room of the house: its price and the prices of its coverings, its inside
 // tint by the time of day, lamps and build mode, the lights and people it
 // counts, and the floor it opens over stairs coming up from below.
+#include "house/live/VertexColour.h"
 #include "house/live/Room.h"
 
 #include "buildmode/ConstructionPricingData.h"
@@ -147,7 +148,10 @@ protected:
         int count = 0;
         const uint32_t* colours =
             m_House->GetBatcher().GetVertexColours(room.GetFloorSubmesh(), room.GetFloorTexture(), count);
-        return colours ? std::vector<uint32_t>(colours, colours + count) : std::vector<uint32_t>();
+        std::vector<uint32_t> argb;
+        for (int i = 0; colours && i < count; ++i)
+            argb.push_back(ARGBFromVertexColour(colours[i]));
+        return argb;
     }
 
     RoomTestBuildMode m_BuildMode;

@@ -19,6 +19,7 @@
 #include "vectormath/Matrix4.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qf::app {
 namespace {
@@ -48,7 +49,7 @@ struct MeshBatcher::Entry {
     // Empty when the data had none.
     std::vector<float> m_TexCoords[2];
     std::vector<float> m_Normals;
-    // ARGB, opaque white when the data had none: the batch always has colours.
+    // Engine colours, opaque white when the data had none: the batch always has colours.
     std::vector<uint32_t> m_Colours;
     // Relative to the entry's first vertex.
     std::vector<uint16_t> m_Indices;
@@ -179,27 +180,33 @@ std::unique_ptr<MeshBatcher::Entry> MeshBatcher::TakeEntry(Batch& batch, const :
 
 MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const TextureID& key)
 {
-    const int vertices = data.GetVertexCount();
-    if (!data.HasAttribute(MeshData::kPositions) || vertices == 0 || !data.IndicesInRange())
+    const uint32_t vertices = data.m_VertexCount;
+    if (!data.m_Positions || vertices == 0 || vertices > MeshData::kMaxVertices || data.m_IndexCount == 0)
         return nullptr;
-    if (const Batch* existing = FindBatch(key); existing && existing->m_VertexCount + vertices > MeshData::kMaxVertices)
+    const int* indices = data.m_Indices.Data();
+    const size_t whole = size_t(data.m_IndexCount) - size_t(data.m_IndexCount) % 3;
+    if (size_t(data.m_Indices.Length()) < whole ||
+        !std::all_of(indices, indices + whole,
+                     [vertices](int index) { return index >= 0 && uint32_t(index) < vertices; }))
+        return nullptr;
+    if (const Batch* existing = FindBatch(key);
+        existing && uint64_t(existing->m_VertexCount) + vertices > MeshData::kMaxVertices)
         return nullptr;
 
+    const auto copy = [](const float* values, size_t count) {
+        return values ? std::vector<float>(values, values + count) : std::vector<float>();
+    };
     auto entry = std::make_unique<Entry>();
-    entry->m_VertexCount = vertices;
-    entry->m_Positions = data.GetPositions();
-    if (data.HasAttribute(MeshData::kTexCoords0))
-        entry->m_TexCoords[0] = data.GetTexCoords(0);
-    if (data.HasAttribute(MeshData::kTexCoords1))
-        entry->m_TexCoords[1] = data.GetTexCoords(1);
-    if (data.HasAttribute(MeshData::kNormals))
-        entry->m_Normals = data.GetNormals();
-    if (data.HasAttribute(MeshData::kColours))
-        entry->m_Colours = data.GetColours();
+    entry->m_VertexCount = int(vertices);
+    entry->m_Positions = copy(data.m_Positions, 3 * size_t(vertices));
+    entry->m_TexCoords[0] = copy(data.m_TexCoords0, 2 * size_t(vertices));
+    entry->m_TexCoords[1] = copy(data.m_TexCoords1, 2 * size_t(vertices));
+    entry->m_Normals = copy(data.m_Normals, 3 * size_t(vertices));
+    if (data.m_Colours)
+        entry->m_Colours.assign(data.m_Colours, data.m_Colours + vertices);
     else
         entry->m_Colours.assign(size_t(vertices), 0xFFFFFFFFu);
-    const std::vector<uint16_t>& indices = data.GetIndices();
-    entry->m_Indices.assign(indices.begin(), indices.end() - ptrdiff_t(indices.size() % 3));
+    entry->m_Indices.assign(indices, indices + whole);
     return AddEntry(FindOrMakeBatch(key), std::move(entry));
 }
 
@@ -219,7 +226,7 @@ MeshBatcher::SubmeshPointer MeshBatcher::Repaint(const SubmeshPointer& submesh, 
     if (!entry)
         return nullptr;
     Batch& target = FindOrMakeBatch(to);
-    if (target.m_VertexCount + entry->m_VertexCount > MeshData::kMaxVertices)
+    if (uint64_t(target.m_VertexCount) + uint64_t(entry->m_VertexCount) > MeshData::kMaxVertices)
         return nullptr;
     const bool visible = submesh->IsVisible();
     entry->m_Submesh = nullptr;
@@ -281,7 +288,7 @@ void MeshBatcher::Sync(Batch& batch)
         auto* colours = new ::m3g::VertexArray(total, 4, ::m3g::VertexArray::BYTE);
         auto* bytes = static_cast<uint8_t*>(colours->GetData());
         for (const std::unique_ptr<Entry>& entry : batch.m_Entries) {
-            MeshData::WriteVertexColourBytes(entry->m_Colours.data(), entry->m_VertexCount, bytes);
+            std::memcpy(bytes, entry->m_Colours.data(), 4 * size_t(entry->m_VertexCount));
             bytes += 4 * entry->m_VertexCount;
             entry->m_ColoursHandedOut = false;
         }
@@ -291,7 +298,7 @@ void MeshBatcher::Sync(Batch& batch)
         auto* bytes = colours ? static_cast<uint8_t*>(colours->GetData()) : nullptr;
         for (const std::unique_ptr<Entry>& entry : batch.m_Entries) {
             if (bytes && entry->m_ColoursHandedOut)
-                MeshData::WriteVertexColourBytes(entry->m_Colours.data(), entry->m_VertexCount, bytes);
+                std::memcpy(bytes, entry->m_Colours.data(), 4 * size_t(entry->m_VertexCount));
             if (bytes)
                 bytes += 4 * entry->m_VertexCount;
             entry->m_ColoursHandedOut = false;

@@ -73,7 +73,7 @@ public:
     {
         return Repaint(submesh, TextureID(from), TextureID(to));
     }
-    // The submesh's ARGB vertex colours inside the key's mesh, and their
+    // The submesh's engine vertex colours inside the key's mesh, and their
     // count; they are converted and uploaded before the mesh is next drawn
     // (or handed out by GetMesh). The pointer holds until that submesh is
     // removed or repainted, whatever happens to its neighbours. Null and 0

@@ -25,15 +25,22 @@ namespace {
 using SubmeshPointer = MeshBatcher::SubmeshPointer;
 
 // Quads whose vertex v of data `tag` sits at x = 1000 * tag + v, coloured
-// 0xFF00TTVV, so any vertex names the data and the place it came from.
-MeshData BatcherTestQuads(int tag, int quads)
+// 0xFF00TTVV (engine colour: red VV, green TT), so any vertex names the data and the place it came from.
+std::unique_ptr<MeshData> BatcherTestQuads(int tag, int quads)
 {
-    MeshData data(MeshData::kPositions | MeshData::kTexCoords0 | MeshData::kColours, 4 * quads, 6 * quads, true,
-                  true);
-    for (int v = 0; v < 4 * quads; ++v) {
-        data.AppendPosition(float(1000 * tag + v), float(tag), 0.0f);
-        data.AppendTexCoord(0, float(v), float(tag));
-        data.AppendColour(0xFF000000u | uint32_t(tag) << 8 | uint32_t(v));
+    const uint32_t vertices = 4 * uint32_t(quads);
+    auto data = std::make_unique<MeshData>(MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 |
+                                               MeshData::TYPE_COLOURS,
+                                           vertices, 6 * uint32_t(quads), false, true);
+    for (uint32_t v = 0; v < vertices; ++v) {
+        float* position = data->m_Positions + data->m_PositionsWritten;
+        position[0] = float(1000 * tag + int(v));
+        position[1] = float(tag);
+        position[2] = 0.0f;
+        data->m_PositionsWritten += 3;
+        data->m_TexCoords0[data->m_TexCoords0Written++] = float(v);
+        data->m_TexCoords0[data->m_TexCoords0Written++] = float(tag);
+        data->m_Colours[data->m_ColoursWritten++] = 0xFF000000u | uint32_t(tag) << 8 | v;
     }
     return data;
 }
@@ -85,7 +92,7 @@ protected:
             const int local = 4 * (i / 6) + corners[i % 6];
             EXPECT_EQ(position[0], float(1000 * tag + local)) << what << ": data " << tag << " index " << i;
             EXPECT_EQ(colours[4 * index + 1], tag) << what << ": green holds the tag";
-            EXPECT_EQ(colours[4 * index + 2], local) << what << ": blue holds the vertex";
+            EXPECT_EQ(colours[4 * index], local) << what << ": red holds the vertex";
         }
     }
 
@@ -124,7 +131,7 @@ TEST_F(MeshBatcherTest, AddRemoveAndRepaintKeepTheOtherSubmeshesData)
         for (const Op& op : c.ops) {
             switch (op.m_Kind) {
             case kAdd: {
-                SubmeshPointer added = m_Batcher.AddMeshData(BatcherTestQuads(op.m_Tag, op.m_Quads), op.m_Key);
+                SubmeshPointer added = m_Batcher.AddMeshData(*BatcherTestQuads(op.m_Tag, op.m_Quads), op.m_Key);
                 ASSERT_TRUE(added) << c.what;
                 live[op.m_Tag] = {added, op.m_Key, op.m_Quads};
                 break;
@@ -150,9 +157,9 @@ TEST_F(MeshBatcherTest, AddRemoveAndRepaintKeepTheOtherSubmeshesData)
 
 TEST_F(MeshBatcherTest, VertexColoursReachTheirSubmeshAndOutliveANeighboursRemoval)
 {
-    SubmeshPointer first = m_Batcher.AddMeshData(BatcherTestQuads(1, 1), "a.m3g");
-    SubmeshPointer second = m_Batcher.AddMeshData(BatcherTestQuads(2, 2), "a.m3g");
-    SubmeshPointer third = m_Batcher.AddMeshData(BatcherTestQuads(3, 1), "a.m3g");
+    SubmeshPointer first = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+    SubmeshPointer second = m_Batcher.AddMeshData(*BatcherTestQuads(2, 2), "a.m3g");
+    SubmeshPointer third = m_Batcher.AddMeshData(*BatcherTestQuads(3, 1), "a.m3g");
     int count = 0;
     uint32_t* colours = m_Batcher.GetVertexColours(second, "a.m3g", count);
     ASSERT_TRUE(colours);
@@ -178,15 +185,15 @@ TEST_F(MeshBatcherTest, VertexColoursReachTheirSubmeshAndOutliveANeighboursRemov
     const ::m3g::IndexBuffer* indices = second->GetIndexBuffer();
     const int firstVertex = indices->GetIndices()[0];
     EXPECT_EQ(std::vector<uint8_t>(bytes + 4 * firstVertex, bytes + 4 * firstVertex + 8),
-              (std::vector<uint8_t>{0x44, 0x55, 0x66, 0xFF, 0x11, 0x22, 0x33, 0x80}))
-        << "converted to red, green, blue, alpha";
+              (std::vector<uint8_t>{0x66, 0x55, 0x44, 0xFF, 0x33, 0x22, 0x11, 0x80}))
+        << "engine colours: red in the low byte";
     ExpectOwnVertices(*mesh, *third, 3, 1, "the third data keeps its colours");
 }
 
 TEST_F(MeshBatcherTest, RepaintKeepsVisibilityAndIsNothingUnderTheSameKey)
 {
-    SubmeshPointer shown = m_Batcher.AddMeshData(BatcherTestQuads(1, 1), "a.m3g");
-    SubmeshPointer hidden = m_Batcher.AddMeshData(BatcherTestQuads(2, 1), "a.m3g");
+    SubmeshPointer shown = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+    SubmeshPointer hidden = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1), "a.m3g");
     hidden->SetVisible(false);
 
     EXPECT_EQ(m_Batcher.Repaint(shown, "a.m3g", "a.m3g"), shown);
@@ -202,8 +209,8 @@ TEST_F(MeshBatcherTest, RepaintKeepsVisibilityAndIsNothingUnderTheSameKey)
 
 TEST_F(MeshBatcherTest, UnknownKeysAndSubmeshesGiveNothing)
 {
-    SubmeshPointer added = m_Batcher.AddMeshData(BatcherTestQuads(1, 1), "a.m3g");
-    SubmeshPointer other = m_Batcher.AddMeshData(BatcherTestQuads(2, 1), "b.m3g");
+    SubmeshPointer added = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+    SubmeshPointer other = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1), "b.m3g");
     int count = 7;
     EXPECT_EQ(m_Batcher.GetVertexColours(added, "c.m3g", count), nullptr);
     EXPECT_EQ(count, 0);
@@ -228,32 +235,32 @@ TEST_F(MeshBatcherTest, UnknownKeysAndSubmeshesGiveNothing)
 
 TEST_F(MeshBatcherTest, RefusesDataItCannotIndex)
 {
-    MeshData outOfRange(MeshData::kPositions, 4, 3, false, false);
-    outOfRange.AppendIndex(4);
-    struct Case {
+    MeshData outOfRange(MeshData::TYPE_POSITIONS, 4, 3, false, false);
+    outOfRange.m_Indices[2] = 4;
+    MeshData noVertices(MeshData::TYPE_POSITIONS, 0, 0, false, true);
+    MeshData noPositions(MeshData::TYPE_COLOURS, 4, 6, true, true);
+    const struct {
         const char* what;
-        MeshData data;
-    };
-    const Case cases[] = {
-        {"no vertices", MeshData(MeshData::kPositions, 0, 0, false, true)},
-        {"no positions", MeshData(MeshData::kColours, 4, 6, true, true)},
+        const MeshData& data;
+    } cases[] = {
+        {"no vertices", noVertices},
+        {"no positions", noPositions},
         {"an index past the vertices", outOfRange},
     };
-    for (const Case& c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(m_Batcher.AddMeshData(c.data, "a.m3g"), nullptr) << c.what;
     EXPECT_EQ(m_Batcher.GetMeshCount(), 0);
 
     // A key's mesh stops where 16-bit indices end.
-    SubmeshPointer most = m_Batcher.AddMeshData(MeshData(MeshData::kPositions, MeshData::kMaxVertices - 4, 6, false,
-                                                         true),
-                                                "a.m3g");
-    SubmeshPointer last = m_Batcher.AddMeshData(BatcherTestQuads(1, 1), "a.m3g");
+    MeshData large(MeshData::TYPE_POSITIONS, MeshData::kMaxVertices - 4, 6, false, true);
+    SubmeshPointer most = m_Batcher.AddMeshData(large, "a.m3g");
+    SubmeshPointer last = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
     ASSERT_TRUE(most && last);
-    SubmeshPointer elsewhere = m_Batcher.AddMeshData(BatcherTestQuads(2, 1), "b.m3g");
-    EXPECT_EQ(m_Batcher.AddMeshData(BatcherTestQuads(3, 1), "a.m3g"), nullptr);
+    SubmeshPointer elsewhere = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1), "b.m3g");
+    EXPECT_EQ(m_Batcher.AddMeshData(*BatcherTestQuads(3, 1), "a.m3g"), nullptr);
     EXPECT_EQ(m_Batcher.Repaint(elsewhere, "b.m3g", "a.m3g"), nullptr);
     EXPECT_EQ(elsewhere->GetParentMesh(), nullptr) << "the caller's key and the batcher agree";
-    EXPECT_EQ(m_Batcher.GetMesh("a.m3g")->GetVertexBuffer()->GetVertexCount(), MeshData::kMaxVertices);
+    EXPECT_EQ(uint32_t(m_Batcher.GetMesh("a.m3g")->GetVertexBuffer()->GetVertexCount()), MeshData::kMaxVertices);
 }
 
 TEST_F(MeshBatcherTest, EachKeysMeshSharesOneAppearanceWithItsTexturesLoadedOnce)
@@ -265,9 +272,9 @@ TEST_F(MeshBatcherTest, EachKeysMeshSharesOneAppearanceWithItsTexturesLoadedOnce
     test::CacheApplication application(&cache);
 
     const MeshBatcher::TextureID key("wall.m3g", "missing.m3g");
-    SubmeshPointer first = m_Batcher.AddMeshData(BatcherTestQuads(1, 1), key);
-    SubmeshPointer second = m_Batcher.AddMeshData(BatcherTestQuads(2, 1), key);
-    SubmeshPointer plain = m_Batcher.AddMeshData(BatcherTestQuads(3, 1), MeshBatcher::TextureID());
+    SubmeshPointer first = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), key);
+    SubmeshPointer second = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1), key);
+    SubmeshPointer plain = m_Batcher.AddMeshData(*BatcherTestQuads(3, 1), MeshBatcher::TextureID());
     ASSERT_TRUE(first && second && plain);
     EXPECT_EQ(first->GetAppearance(), second->GetAppearance());
     const auto* appearance = static_cast<const ::m3g::Appearance*>(first->GetAppearance());
@@ -288,9 +295,9 @@ TEST_F(MeshBatcherTest, EachKeysMeshSharesOneAppearanceWithItsTexturesLoadedOnce
 
 TEST_F(MeshBatcherTest, OnlyMeshesWithAVisibleSubmeshReachTheRenderList)
 {
-    SubmeshPointer shown = m_Batcher.AddMeshData(BatcherTestQuads(1, 1), "a.m3g");
-    SubmeshPointer hidden = m_Batcher.AddMeshData(BatcherTestQuads(2, 1), "a.m3g");
-    SubmeshPointer alone = m_Batcher.AddMeshData(BatcherTestQuads(3, 1), "b.m3g");
+    SubmeshPointer shown = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+    SubmeshPointer hidden = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1), "a.m3g");
+    SubmeshPointer alone = m_Batcher.AddMeshData(*BatcherTestQuads(3, 1), "b.m3g");
     hidden->SetVisible(false);
     alone->SetVisible(false);
 

@@ -1,160 +1,134 @@
-// Mesh data of a generated house mesh: sized arrays filled in order, and the
-// scene-graph mesh made from them.
+// Mesh data: the quad index pattern and the conversion into a scene-graph
+// mesh.
 #include "house/gen/mesh/MeshData.h"
 
 #include "microedition/ReferenceCountedPointer.h"
-#include "microedition/array.h"
 #include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "qf/LogBuffer.h"
 
-#include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace qf::app {
 namespace {
 
-// The corner each of a quad's six indices names: 0 1 2, 2 1 3.
-constexpr uint16_t kMeshDataQuadCorners[6] = {0, 1, 2, 2, 1, 3};
-
-int MeshDataClamp(int value, int most)
+// An array of `count` elements, sized in 64 bits so that no count wraps;
+// null when the memory is not there.
+template <class T>
+T* MeshDataAllocate(uint64_t count)
 {
-    return std::clamp(value, 0, most);
+    return new (std::nothrow) T[size_t(count)];
 }
 
-// A float vertex array of the values (`components` a vertex).
-::m3g::VertexArray* MeshDataFloatArray(const std::vector<float>& values, int vertexCount, int components)
+// A float vertex array of `components` values a vertex.
+::m3g::VertexArray* MeshDataFloatArray(const float* values, int vertexCount, int components)
 {
     auto* array = new ::m3g::VertexArray(vertexCount, components, ::m3g::VertexArray::FLOAT);
-    array->Set(0, vertexCount, values.data());
+    array->Set(0, vertexCount, values);
     return array;
 }
 
 } // namespace
 
-MeshData::MeshData(uint32_t flags, int vertexCount, int indexCount, bool whiteColours, bool quadIndices)
-    : m_Flags(flags), m_VertexCount(MeshDataClamp(vertexCount, kMaxVertices)),
-      m_IndexCount(MeshDataClamp(indexCount, kMaxIndices))
+MeshData::MeshData(TYPE type, uint32_t vertexCount, uint32_t indexCount, bool whiteColours, bool quadIndices)
+    : m_Type(type), m_IndexCount(indexCount), m_VertexCount(vertexCount),
+      m_Indices(indexCount <= uint32_t(INT32_MAX) ? int32_t(indexCount) : 0)
 {
-    const size_t vertices = size_t(m_VertexCount);
-    if (HasAttribute(kPositions))
-        m_Positions.assign(3 * vertices, 0.0f);
-    if (HasAttribute(kTexCoords0))
-        m_TexCoords[0].assign(2 * vertices, 0.0f);
-    if (HasAttribute(kTexCoords1))
-        m_TexCoords[1].assign(2 * vertices, 0.0f);
-    if (HasAttribute(kColours))
-        m_Colours.assign(vertices, whiteColours ? 0xFFFFFFFFu : 0u);
-    if (HasAttribute(kNormals))
-        m_Normals.assign(3 * vertices, 0.0f);
-    m_Indices.assign(size_t(m_IndexCount), 0);
-    if (quadIndices) {
-        // Only quads whose four vertices exist are indexed.
-        const int quads = std::min(m_IndexCount / 6, m_VertexCount / 4);
-        for (int q = 0; q < quads; ++q)
-            for (int k = 0; k < 6; ++k)
-                m_Indices[size_t(6 * q + k)] = uint16_t(4 * q + kMeshDataQuadCorners[k]);
+    if (indexCount == 0 || vertexCount == 0)
+        return;
+    const uint64_t vertices = vertexCount;
+    if (m_Type & TYPE_POSITIONS)
+        m_Positions = MeshDataAllocate<float>(3 * vertices);
+    if (m_Type & TYPE_NORMALS)
+        m_Normals = MeshDataAllocate<float>(3 * vertices);
+    if (m_Type & TYPE_TEXCOORDS0)
+        m_TexCoords0 = MeshDataAllocate<float>(2 * vertices);
+    if (m_Type & TYPE_TEXCOORDS1)
+        m_TexCoords1 = MeshDataAllocate<float>(2 * vertices);
+    if (m_Type & TYPE_COLOURS)
+        m_Colours = MeshDataAllocate<uint32_t>(vertices);
+    if (quadIndices)
+        FillIndexBuffer();
+    if (whiteColours && m_Colours) {
+        std::memset(m_Colours, 0xFF, size_t(vertices) * sizeof(uint32_t));
+        m_ColoursWritten = m_VertexCount;
     }
 }
 
-void MeshData::AppendPosition(float x, float y, float z)
+MeshData::~MeshData()
 {
-    if (size_t(3 * m_NextPosition + 3) > m_Positions.size())
-        return;
-    float* at = &m_Positions[size_t(3 * m_NextPosition++)];
-    at[0] = x;
-    at[1] = y;
-    at[2] = z;
+    delete[] m_Positions;
+    delete[] m_Normals;
+    delete[] m_TexCoords0;
+    delete[] m_TexCoords1;
+    delete[] m_Colours;
 }
 
-void MeshData::AppendTexCoord(int set, float u, float v)
+void MeshData::FillIndexBuffer()
 {
-    if (set != 0 && set != 1)
-        return;
-    std::vector<float>& coords = m_TexCoords[set];
-    int& next = m_NextTexCoord[set];
-    if (size_t(2 * next + 2) > coords.size())
-        return;
-    coords[size_t(2 * next)] = u;
-    coords[size_t(2 * next + 1)] = v;
-    ++next;
-}
-
-void MeshData::AppendColour(uint32_t argb)
-{
-    if (size_t(m_NextColour) < m_Colours.size())
-        m_Colours[size_t(m_NextColour++)] = argb;
-}
-
-void MeshData::AppendNormal(float x, float y, float z)
-{
-    if (size_t(3 * m_NextNormal + 3) > m_Normals.size())
-        return;
-    float* at = &m_Normals[size_t(3 * m_NextNormal++)];
-    at[0] = x;
-    at[1] = y;
-    at[2] = z;
-}
-
-void MeshData::AppendIndex(uint16_t index)
-{
-    if (size_t(m_NextIndex) < m_Indices.size())
-        m_Indices[size_t(m_NextIndex++)] = index;
-}
-
-bool MeshData::IndicesInRange() const
-{
-    const size_t whole = m_Indices.size() - m_Indices.size() % 3;
-    return std::all_of(m_Indices.begin(), m_Indices.begin() + ptrdiff_t(whole),
-                       [this](uint16_t index) { return int(index) < m_VertexCount; });
-}
-
-void MeshData::WriteVertexColourBytes(const uint32_t* argb, int count, uint8_t* out)
-{
-    for (int i = 0; i < count; ++i, out += 4) {
-        const uint32_t colour = argb[i];
-        out[0] = uint8_t(colour >> 16);
-        out[1] = uint8_t(colour >> 8);
-        out[2] = uint8_t(colour);
-        out[3] = uint8_t(colour >> 24);
+    static constexpr int kQuadCorners[6] = {0, 1, 2, 2, 1, 3};
+    // Bounded by the array itself, which a count too large to hold left empty.
+    const uint64_t count = uint64_t(m_Indices.Length());
+    int* indices = m_Indices.Data();
+    for (uint64_t q = 0; 6 * q < count; ++q) {
+        for (uint64_t k = 0; k < 6 && 6 * q + k < count; ++k)
+            indices[6 * q + k] = int(4 * q + uint64_t(kQuadCorners[k]));
     }
+    m_IndicesWritten = m_IndexCount;
 }
 
-::m3g::Mesh* MeshData::CreateMesh(::m3g::Texture2D* first, ::m3g::Texture2D* second) const
+::m3g::Mesh* MeshData::CreateMesh(::m3g::Texture2D* texture0, ::m3g::Texture2D* texture1) const
 {
-    if (!HasAttribute(kPositions) || m_VertexCount == 0 || !IndicesInRange())
+    if (m_IndexCount == 0 || m_VertexCount == 0)
         return nullptr;
-    // The arrays are already in world units: no scale, no bias.
+    if (m_VertexCount > kMaxVertices) {
+        log::error.GetStream() << "Mesh data of " << m_VertexCount << " vertices is past the " << kMaxVertices
+                               << " that 16-bit indices reach: no mesh made\n";
+        return nullptr;
+    }
+    const int vertices = int(m_VertexCount);
+
+    midp::ReferenceCountedPointer<::m3g::CompositingMode> compositing(new ::m3g::CompositingMode());
+    compositing->SetDepthWriteEnable(true);
+    compositing->SetBlending(::m3g::CompositingMode::REPLACE);
+    midp::ReferenceCountedPointer<::m3g::PolygonMode> polygon(new ::m3g::PolygonMode());
+    polygon->SetCulling(::m3g::PolygonMode::CULL_BACK);
+    midp::ReferenceCountedPointer<::m3g::Appearance> appearance(new ::m3g::Appearance());
+    appearance->SetLayer(0);
+    appearance->SetCompositingMode(compositing.get());
+    appearance->SetPolygonMode(polygon.get());
+
+    midp::ReferenceCountedPointer<::m3g::VertexBuffer> buffer(new ::m3g::VertexBuffer());
+    buffer->SetUseBufferObject(true);
+    // The arrays are in world units already: no scale, no bias.
     const float noBias[3] = {0.0f, 0.0f, 0.0f};
-    midp::ReferenceCountedPointer<::m3g::VertexBuffer> vertices(new ::m3g::VertexBuffer());
-    vertices->SetPositions(MeshDataFloatArray(m_Positions, m_VertexCount, 3), 1.0f, noBias);
-    for (int set = 0; set < 2; ++set) {
-        if (HasAttribute(set == 0 ? kTexCoords0 : kTexCoords1))
-            vertices->SetTexCoords(set, MeshDataFloatArray(m_TexCoords[set], m_VertexCount, 2), 1.0f, noBias);
+    if (m_Positions)
+        buffer->SetPositions(MeshDataFloatArray(m_Positions, vertices, 3), 1.0f, noBias);
+    if (m_Normals)
+        buffer->SetNormals(MeshDataFloatArray(m_Normals, vertices, 3));
+    if (m_TexCoords0) {
+        buffer->SetTexCoords(0, MeshDataFloatArray(m_TexCoords0, vertices, 2), 1.0f, noBias);
+        appearance->SetTexture(0, texture0);
     }
-    if (HasAttribute(kNormals))
-        vertices->SetNormals(MeshDataFloatArray(m_Normals, m_VertexCount, 3));
-    if (HasAttribute(kColours)) {
-        auto* colours = new ::m3g::VertexArray(m_VertexCount, 4, ::m3g::VertexArray::BYTE);
-        WriteVertexColourBytes(m_Colours.data(), m_VertexCount, static_cast<uint8_t*>(colours->GetData()));
-        vertices->SetColors(colours);
-    } else {
-        vertices->SetDefaultColor(0xFFFFFFFFu);
+    if (m_TexCoords1) {
+        buffer->SetTexCoords(1, MeshDataFloatArray(m_TexCoords1, vertices, 2), 1.0f, noBias);
+        appearance->SetTexture(1, texture1);
+    }
+    if (m_Colours) {
+        auto* colours = new ::m3g::VertexArray(vertices, 4, ::m3g::VertexArray::BYTE);
+        colours->Set(0, vertices, reinterpret_cast<const signed char*>(m_Colours));
+        buffer->SetColors(colours);
     }
 
-    const int whole = m_IndexCount - m_IndexCount % 3;
-    midp::array<unsigned short> indices(whole);
-    std::copy_n(m_Indices.begin(), whole, indices.Data());
-    auto* triangles = new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, whole / 3, indices, true);
-
-    auto* appearance = new ::m3g::Appearance();
-    if (first)
-        appearance->SetTexture(0, first);
-    if (second)
-        appearance->SetTexture(1, second);
-    return new ::m3g::Mesh(vertices.get(), triangles, appearance);
+    auto* triangles = new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, int(m_IndexCount / 3), m_Indices, true);
+    return new ::m3g::Mesh(buffer.get(), triangles, appearance.get());
 }
 
 } // namespace qf::app
