@@ -21,19 +21,19 @@
 namespace qf::app {
 namespace {
 
-struct Placed {
+struct HouseShapePlaced {
     Symbol type;
     Tile tile;
     int32_t rotation;
-    bool operator==(const Placed&) const = default;
+    bool operator==(const HouseShapePlaced&) const = default;
 };
 
-struct Shape {
+struct HouseShape {
     const char* id;
     int32_t floors;
     std::vector<Footprint> rooms;
     std::vector<Footprint> pools;
-    std::vector<Placed> objects;
+    std::vector<HouseShapePlaced> objects;
 };
 
 TEST(HouseShapes, EveryHouseReadsBackWithItsRoomsPoolsDoorsAndWindows)
@@ -45,7 +45,7 @@ TEST(HouseShapes, EveryHouseReadsBackWithItsRoomsPoolsDoorsAndWindows)
     MemoryInputStream input(bytes.data(), uint32_t(bytes.size()));
     ASSERT_TRUE(database.Load(input));
 
-    const Shape shapes[] = {
+    const HouseShape shapes[] = {
         {"HOUSE_SHAPE_ONE_ROOM", 1, {Footprint(0, 0, 0, 4, 3)}, {}, {}},
         {"HOUSE_SHAPE_TWO_ROOMS", 1, {Footprint(0, 0, 0, 3, 3), Footprint(0, 3, 0, 2, 3)}, {}, {}},
         {"HOUSE_SHAPE_L", 1, {Footprint(0, 0, 0, 4, 2), Footprint(0, 0, 2, 2, 2)}, {}, {}},
@@ -74,7 +74,7 @@ TEST(HouseShapes, EveryHouseReadsBackWithItsRoomsPoolsDoorsAndWindows)
     const serialization::Array houses = database.GetRoot().GetArray("houses");
     ASSERT_EQ(houses.Size(), int(std::size(shapes)));
     for (int index = 0; index < houses.Size(); ++index) {
-        const Shape& shape = shapes[index];
+        const HouseShape& shape = shapes[index];
         HouseRecord house(houses.GetObject(index));
         EXPECT_EQ(house.GetID(), Symbol(shape.id));
         EXPECT_EQ(house.GetFloors(), shape.floors) << shape.id;
@@ -90,7 +90,7 @@ TEST(HouseShapes, EveryHouseReadsBackWithItsRoomsPoolsDoorsAndWindows)
             EXPECT_EQ(pool->GetPaverWidth(), Symbol("SURFACE_PAVER_WIDTH_1")) << shape.id;
         }
         EXPECT_EQ(pools, shape.pools) << shape.id;
-        std::vector<Placed> objects;
+        std::vector<HouseShapePlaced> objects;
         for (int i = 0; i < house.GetObjectCount(); ++i) {
             const ObjectRecord object = house.GetObject(i);
             objects.push_back({object.GetType(), object.GetPosition(), object.GetFacing()});

@@ -13,15 +13,15 @@ namespace {
 
 // Which shading bits darken a rectangle vertex: its corners, its sides, and
 // nothing inside.
-constexpr uint32_t kCornerLowXLowY = 0x26;
-constexpr uint32_t kCornerHighXLowY = 0x8C;
-constexpr uint32_t kCornerLowXHighY = 0x13;
-constexpr uint32_t kCornerHighXHighY = 0x49;
-constexpr uint32_t kSideLowX = 0x2;
-constexpr uint32_t kSideHighX = 0x8;
-constexpr uint32_t kSideLowY = 0x4;
-constexpr uint32_t kSideHighY = 0x1;
-constexpr uint32_t kInside = 0x0;
+constexpr uint32_t kPanelCornerLowXLowY = 0x26;
+constexpr uint32_t kPanelCornerHighXLowY = 0x8C;
+constexpr uint32_t kPanelCornerLowXHighY = 0x13;
+constexpr uint32_t kPanelCornerHighXHighY = 0x49;
+constexpr uint32_t kPanelSideLowX = 0x2;
+constexpr uint32_t kPanelSideHighX = 0x8;
+constexpr uint32_t kPanelSideLowY = 0x4;
+constexpr uint32_t kPanelSideHighY = 0x1;
+constexpr uint32_t kPanelInside = 0x0;
 
 // A rectangle laid out on a grid of columns and rows, row by row.
 Ref<Panel> GridPanel(const std::vector<float>& xs, const std::vector<float>& ys, const std::vector<uint32_t>& masks,
@@ -46,8 +46,8 @@ Ref<Panel> GridPanel(const std::vector<float>& xs, const std::vector<float>& ys,
 }
 
 // The strip pieces, in their unit coordinates.
-constexpr float kUnitQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
-constexpr int32_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
+constexpr float kPanelUnitQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+constexpr int32_t kPanelQuadIndices[] = {0, 1, 2, 0, 2, 3};
 constexpr float kLipTexCoords[] = {1.0f, 0.42f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.42f};
 constexpr float kPaverTexCoords[] = {1.0f, 0.5f, 1.0f, 1.0f, 0.5f, 1.0f, 0.5f, 0.5f};
 constexpr float kOuterCorner[] = {0.0f, 0.0f, 0.0f, 1.0f, -1.0f, 1.0f};
@@ -63,19 +63,19 @@ constexpr uint32_t kLipLowEnd[] = {0x26, 0x13, 0x1, 0x4};
 constexpr uint32_t kLipHighEnd[] = {0x4, 0x1, 0x49, 0x8C};
 constexpr uint32_t kLipMiddle[] = {0x4, 0x1, 0x1, 0x4};
 
-PaverPoly Quad(const float* texCoords, float xOffset)
+PaverPoly PanelQuad(const float* texCoords, float xOffset)
 {
     PaverPoly quad;
     quad.m_VertexCount = 4;
-    quad.m_Positions = kUnitQuad;
+    quad.m_Positions = kPanelUnitQuad;
     quad.m_TexCoords = texCoords;
     quad.m_XOffset = xOffset;
     quad.m_IndexCount = 6;
-    quad.m_Indices = kQuadIndices;
+    quad.m_Indices = kPanelQuadIndices;
     return quad;
 }
 
-PaverPoly Triangle(const float* positions, const float* texCoords, float xOffset, float xScale)
+PaverPoly PanelTriangle(const float* positions, const float* texCoords, float xOffset, float xScale)
 {
     PaverPoly triangle;
     triangle.m_VertexCount = 3;
@@ -115,23 +115,23 @@ Ref<Panel> Panel::CreatePanel(const PanelDefinition& definition, uint32_t shade,
     const bool narrow = l + r > w;
     const bool low = b + t > h;
     if (narrow && low)
-        return GridPanel({0.0f, w}, {0.0f, h}, {kCornerLowXLowY, kCornerHighXLowY, kCornerLowXHighY, kCornerHighXHighY},
+        return GridPanel({0.0f, w}, {0.0f, h}, {kPanelCornerLowXLowY, kPanelCornerHighXLowY, kPanelCornerLowXHighY, kPanelCornerHighXHighY},
                          {0, 1, 2, 2, 1, 3}, shade, base, shading);
     if (narrow)
         return GridPanel({0.0f, w}, {0.0f, b, h - t, h},
-                         {kCornerLowXLowY, kCornerHighXLowY, kSideLowX, kSideHighX, kSideLowX, kSideHighX,
-                          kCornerLowXHighY, kCornerHighXHighY},
+                         {kPanelCornerLowXLowY, kPanelCornerHighXLowY, kPanelSideLowX, kPanelSideHighX, kPanelSideLowX, kPanelSideHighX,
+                          kPanelCornerLowXHighY, kPanelCornerHighXHighY},
                          {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5, 4, 5, 6, 6, 5, 7}, shade, base, shading);
     if (low)
         return GridPanel({0.0f, l, w - r, w}, {0.0f, h},
-                         {kCornerLowXLowY, kSideLowY, kSideLowY, kCornerHighXLowY, kCornerLowXHighY, kSideHighY,
-                          kSideHighY, kCornerHighXHighY},
+                         {kPanelCornerLowXLowY, kPanelSideLowY, kPanelSideLowY, kPanelCornerHighXLowY, kPanelCornerLowXHighY, kPanelSideHighY,
+                          kPanelSideHighY, kPanelCornerHighXHighY},
                          {0, 1, 4, 4, 1, 5, 1, 2, 5, 5, 2, 6, 2, 3, 7, 6, 2, 7}, shade, base, shading);
     // The two off-centre corner cells are split along the other diagonal.
     return GridPanel({0.0f, l, w - r, w}, {0.0f, b, h - t, h},
-                     {kCornerLowXLowY, kSideLowY, kSideLowY, kCornerHighXLowY, kSideLowX, kInside, kInside, kSideHighX,
-                      kSideLowX, kInside, kInside, kSideHighX, kCornerLowXHighY, kSideHighY, kSideHighY,
-                      kCornerHighXHighY},
+                     {kPanelCornerLowXLowY, kPanelSideLowY, kPanelSideLowY, kPanelCornerHighXLowY, kPanelSideLowX, kPanelInside, kPanelInside, kPanelSideHighX,
+                      kPanelSideLowX, kPanelInside, kPanelInside, kPanelSideHighX, kPanelCornerLowXHighY, kPanelSideHighY, kPanelSideHighY,
+                      kPanelCornerHighXHighY},
                      {0, 1, 4,  4,  1, 5,  1,  2,  5,  5,  2,  6,  2,  3,  7,  6,  2,  7,
                       4, 5, 8,  8,  5, 9,  5,  6,  9,  9,  6,  10, 6,  7,  10, 10, 7,  11,
                       8, 9, 13, 12, 8, 13, 9,  10, 13, 13, 10, 14, 10, 11, 14, 14, 11, 15},
@@ -159,7 +159,7 @@ Ref<Panel> Panel::LipPanel(float length, float height, uint32_t shade, uint32_t 
     int32_t indexCursor = 0;
     for (int64_t i = 0; i < count; ++i) {
         const float x = float(i);
-        PaverPoly piece = Quad(kLipTexCoords, x);
+        PaverPoly piece = PanelQuad(kLipTexCoords, x);
         piece.m_Positions = positions;
         if (length == 1.0f)
             piece.m_ColourMasks = kLipBothEnds;
@@ -195,15 +195,15 @@ Ref<Panel> Panel::PaverPanel(int32_t length, uint32_t colour, PaverEndType lowEn
     int32_t indexCursor = 0;
     const auto addEnd = [&](PaverEndType type, float xOffset, float xScale) {
         if (type == PaverEndType::END_OUTER_CORNER)
-            Triangle(kOuterCorner, kOuterCornerTexCoords, xOffset, xScale)
+            PanelTriangle(kOuterCorner, kOuterCornerTexCoords, xOffset, xScale)
                 .AddToPanel(*panel, vertexCursor, indexCursor, colour, colour, 0);
         else if (type == PaverEndType::END_INNER_CORNER)
-            Triangle(kInnerCorner, kInnerCornerTexCoords, xOffset, xScale)
+            PanelTriangle(kInnerCorner, kInnerCornerTexCoords, xOffset, xScale)
                 .AddToPanel(*panel, vertexCursor, indexCursor, colour, colour, 0);
     };
     addEnd(lowEnd, 0.0f, 1.0f);
     for (int64_t i = 0; i < quads; ++i)
-        Quad(kPaverTexCoords, float(start + i)).AddToPanel(*panel, vertexCursor, indexCursor, colour, colour, 0);
+        PanelQuad(kPaverTexCoords, float(start + i)).AddToPanel(*panel, vertexCursor, indexCursor, colour, colour, 0);
     // The high end's pieces are the low end's mirrored at x = n.
     addEnd(highEnd, float(length), -1.0f);
     return panel;
@@ -218,7 +218,7 @@ Ref<Panel> Panel::PavingAreaPanel(std::vector<Tile> tiles, uint32_t colour)
     int32_t vertexCursor = 0;
     int32_t indexCursor = 0;
     for (const Tile& tile : tiles) {
-        PaverPoly quad = Quad(kPavingTexCoords, float(tile.m_X));
+        PaverPoly quad = PanelQuad(kPavingTexCoords, float(tile.m_X));
         quad.m_YOffset = float(tile.m_Z);
         quad.AddToPanel(*panel, vertexCursor, indexCursor, colour, colour, 0);
     }

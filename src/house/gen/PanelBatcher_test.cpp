@@ -29,7 +29,7 @@ TEST(PoolPanelBatcher, PositionCalculatorsMapPanelAxesOntoTheWorld)
         EXPECT_FLOAT_EQ(c.calculator.Calculate(c.panelX, c.panelY), c.world) << c.what;
 }
 
-std::vector<float> Slice(const float* values, uint32_t count)
+std::vector<float> BatchSlice(const float* values, uint32_t count)
 {
     return std::vector<float>(values, values + count);
 }
@@ -56,10 +56,10 @@ TEST(PoolPanelBatcher, PanelsFollowEachOtherWithTheirIndicesOffset)
     EXPECT_EQ(data->m_TexCoords0Written, 16u);
     EXPECT_EQ(data->m_ColoursWritten, 8u);
     EXPECT_EQ(data->m_IndicesWritten, 12u);
-    EXPECT_EQ(Slice(data->m_Positions, 24),
+    EXPECT_EQ(BatchSlice(data->m_Positions, 24),
               (std::vector<float>{0, -32, 0, 32, -32, 0, 0, -32, 32, 32, -32, 32, //
                                   96, 0, 0, 96, 0, 32, 96, 32, 32, 96, 32, 0}));
-    EXPECT_EQ(Slice(data->m_TexCoords0, 16),
+    EXPECT_EQ(BatchSlice(data->m_TexCoords0, 16),
               (std::vector<float>{0, 0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 0}));
     EXPECT_EQ(std::vector<uint32_t>(data->m_Colours, data->m_Colours + 8),
               (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF123456u, 0xFF123456u,

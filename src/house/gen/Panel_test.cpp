@@ -13,17 +13,12 @@
 namespace qf::app {
 namespace {
 
-constexpr uint32_t kShade = 0xFF202020u;
-constexpr uint32_t kBase = 0xFFFFFFFFu;
-
-std::vector<float> Positions(const Panel& panel)
-{
-    return panel.m_Positions;
-}
+constexpr uint32_t kPanelShade = 0xFF202020u;
+constexpr uint32_t kPanelBase = 0xFFFFFFFFu;
 
 // Every index names a vertex of the panel and the arrays have the sizes the
 // counts give.
-void ExpectWellFormed(const Panel& panel, const char* what)
+void ExpectPanelWellFormed(const Panel& panel, const char* what)
 {
     EXPECT_EQ(panel.m_Positions.size(), size_t(2 * panel.m_VertexCount)) << what;
     EXPECT_EQ(panel.m_TexCoords.size(), size_t(2 * panel.m_VertexCount)) << what;
@@ -65,16 +60,16 @@ TEST(PoolPanel, RectangleLayoutsFollowTheBandsStrictly)
           8, 9, 13, 12, 8, 13, 9, 10, 13, 13, 10, 14, 10, 11, 14, 14, 11, 15}},
     };
     for (const Case& c : cases) {
-        const Ref<Panel> panel = Panel::CreatePanel(c.definition, kShade, kBase, 0);
+        const Ref<Panel> panel = Panel::CreatePanel(c.definition, kPanelShade, kPanelBase, 0);
         ASSERT_TRUE(panel) << c.what;
-        ExpectWellFormed(*panel, c.what);
-        EXPECT_EQ(Positions(*panel), c.positions) << c.what;
+        ExpectPanelWellFormed(*panel, c.what);
+        EXPECT_EQ(panel->m_Positions, c.positions) << c.what;
         // Textures repeat once per tile.
         EXPECT_EQ(panel->m_TexCoords, c.positions) << c.what;
         EXPECT_EQ(panel->m_Indices, c.indices) << c.what;
     }
     // The short form has bands of one tile.
-    EXPECT_EQ(Panel::CreatePanel(2, 2, kShade, kBase, 0)->m_Positions, cases[3].positions);
+    EXPECT_EQ(Panel::CreatePanel(2, 2, kPanelShade, kPanelBase, 0)->m_Positions, cases[3].positions);
 }
 
 TEST(PoolPanel, RectangleShadesTheVerticesItsBitsHit)
@@ -82,7 +77,7 @@ TEST(PoolPanel, RectangleShadesTheVerticesItsBitsHit)
     const auto shaded = [](const Ref<Panel>& panel) {
         std::vector<int> marks;
         for (const uint32_t colour : panel->m_Colours)
-            marks.push_back(colour == kShade ? 1 : (colour == kBase ? 0 : -1));
+            marks.push_back(colour == kPanelShade ? 1 : (colour == kPanelBase ? 0 : -1));
         return marks;
     };
     struct Case {
@@ -104,7 +99,7 @@ TEST(PoolPanel, RectangleShadesTheVerticesItsBitsHit)
         {"low y side in two rows", {3, 1, 1, 1, 1, 1}, 0x4, {1, 1, 1, 1, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shaded(Panel::CreatePanel(c.definition, kShade, kBase, c.bits)), c.marks) << c.what;
+        EXPECT_EQ(shaded(Panel::CreatePanel(c.definition, kPanelShade, kPanelBase, c.bits)), c.marks) << c.what;
 }
 
 // The lip's pieces as (x of the first vertex, shaded vertex marks) rows.
@@ -128,9 +123,9 @@ TEST(PoolPanel, LipPiecesShadeOnlyTheirEnds)
         {"two and a half tiles: no high end piece", 2.5f, 0xA, {0, 1, 2}, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        const Ref<Panel> panel = Panel::LipPanel(c.length, 0.25f, kShade, kBase, c.endMask);
+        const Ref<Panel> panel = Panel::LipPanel(c.length, 0.25f, kPanelShade, kPanelBase, c.endMask);
         ASSERT_TRUE(panel) << c.what;
-        ExpectWellFormed(*panel, c.what);
+        ExpectPanelWellFormed(*panel, c.what);
         ASSERT_EQ(panel->m_VertexCount, int32_t(4 * c.pieceX.size())) << c.what;
         std::vector<int> marks;
         for (size_t piece = 0; piece < c.pieceX.size(); ++piece) {
@@ -153,24 +148,24 @@ TEST(PoolPanel, LipPiecesShadeOnlyTheirEnds)
                 << c.what;
         }
         for (const uint32_t colour : panel->m_Colours)
-            marks.push_back(colour == kShade ? 1 : 0);
+            marks.push_back(colour == kPanelShade ? 1 : 0);
         EXPECT_EQ(marks, c.shadedVertices) << c.what;
     }
 }
 
 // A paver strip's pieces: 'o' outer and 'i' inner corner triangles with the
 // x offset and scale they were placed with, 'q' quads at their x.
-struct Piece {
+struct PaverPiece {
     char kind;
     float x;
     float scale;
-    bool operator==(const Piece&) const = default;
+    bool operator==(const PaverPiece&) const = default;
 };
 
-std::vector<Piece> PaverPieces(const Panel& panel)
+std::vector<PaverPiece> PaverPieces(const Panel& panel)
 {
     // Tells the pieces apart by their vertex count and texture coordinates.
-    std::vector<Piece> pieces;
+    std::vector<PaverPiece> pieces;
     int32_t vertex = 0;
     int32_t index = 0;
     while (vertex < panel.m_VertexCount && index < panel.m_IndexCount) {
@@ -205,7 +200,7 @@ TEST(PoolPanel, PaverStripClosesItsEndsWithCornerTriangles)
         const char* what;
         int32_t length;
         PaverEndType low, high;
-        std::vector<Piece> pieces;
+        std::vector<PaverPiece> pieces;
     } cases[] = {
         {"1, outer corners at both ends", 1, O, O, {{'o', 0, 1}, {'q', 0, 1}, {'o', 1, -1}}},
         {"1, inner corners at both ends: a plain quad", 1, I, I, {{'q', 0, 1}}},
@@ -220,7 +215,7 @@ TEST(PoolPanel, PaverStripClosesItsEndsWithCornerTriangles)
     for (const Case& c : cases) {
         const Ref<Panel> panel = Panel::PaverPanel(c.length, 0xFF808080u, c.low, c.high);
         ASSERT_TRUE(panel) << c.what;
-        ExpectWellFormed(*panel, c.what);
+        ExpectPanelWellFormed(*panel, c.what);
         EXPECT_EQ(PaverPieces(*panel), c.pieces) << c.what;
         for (const uint32_t colour : panel->m_Colours)
             EXPECT_EQ(colour, 0xFF808080u) << c.what;
@@ -236,10 +231,10 @@ TEST(PoolPanel, PaverStripClosesItsEndsWithCornerTriangles)
 
 TEST(PoolPanel, PavingAreaIsOneQuadPerTile)
 {
-    EXPECT_EQ(Panel::PavingAreaPanel({}, kBase)->m_VertexCount, 0);
+    EXPECT_EQ(Panel::PavingAreaPanel({}, kPanelBase)->m_VertexCount, 0);
     const Ref<Panel> paving = Panel::PavingAreaPanel({Tile(3, -2, 0), Tile(4, 7, 0)}, 0xFF112233u);
     ASSERT_TRUE(paving);
-    ExpectWellFormed(*paving, "two tiles");
+    ExpectPanelWellFormed(*paving, "two tiles");
     EXPECT_EQ(paving->m_Positions,
               (std::vector<float>{3, -2, 3, -1, 4, -1, 4, -2, 4, 7, 4, 8, 5, 8, 5, 7}));
     EXPECT_EQ(paving->m_TexCoords,
@@ -255,15 +250,15 @@ TEST(PoolPanel, PanelsPastAMeshAreRefusedAndPiecesNeverOverrun)
         Ref<Panel> panel;
         bool made;
     } cases[] = {
-        {"lip of 16384 tiles fills a mesh", Panel::LipPanel(16384.0f, 1, kShade, kBase, 0), true},
-        {"lip of 16385 tiles", Panel::LipPanel(16385.0f, 1, kShade, kBase, 0), false},
-        {"lip of infinite length", Panel::LipPanel(std::numeric_limits<float>::infinity(), 1, kShade, kBase, 0),
+        {"lip of 16384 tiles fills a mesh", Panel::LipPanel(16384.0f, 1, kPanelShade, kPanelBase, 0), true},
+        {"lip of 16385 tiles", Panel::LipPanel(16385.0f, 1, kPanelShade, kPanelBase, 0), false},
+        {"lip of infinite length", Panel::LipPanel(std::numeric_limits<float>::infinity(), 1, kPanelShade, kPanelBase, 0),
          false},
         {"paver strip of the largest length",
-         Panel::PaverPanel(std::numeric_limits<int32_t>::max(), kBase, PaverEndType::END_OUTER_CORNER,
+         Panel::PaverPanel(std::numeric_limits<int32_t>::max(), kPanelBase, PaverEndType::END_OUTER_CORNER,
                            PaverEndType::END_OUTER_CORNER),
          false},
-        {"paving of 16385 tiles", Panel::PavingAreaPanel(std::vector<Tile>(16385), kBase), false},
+        {"paving of 16385 tiles", Panel::PavingAreaPanel(std::vector<Tile>(16385), kPanelBase), false},
         {"negative counts", Panel::CreateEmptyPanel(-1, 0), false},
         {"more vertices than a mesh", Panel::CreateEmptyPanel(65537, 0), false},
     };

@@ -4,13 +4,13 @@
 namespace qf::app {
 
 namespace {
-constexpr float kTileSize = 32.0f;
+constexpr float kPanelTileSize = 32.0f;
 }
 
 float PositionCalculator::Calculate(float panelX, float panelY) const
 {
     const float along = m_UsesPanel ? (m_Component == 0 ? panelX : panelY) * m_Scale : 0.0f;
-    return (m_Offset + along) * kTileSize;
+    return (m_Offset + along) * kPanelTileSize;
 }
 
 } // namespace qf::app
