@@ -164,7 +164,12 @@ Symbol ZebRecord::GetPreviousHome() const
 
 Symbol ZebRecord::GetMapLocation() const
 {
-    return m_EventExtra.Get<Symbol>("map_location", GetHome());
+    // Asked by the buff conditions every tick: the home is read only when
+    // no location is stored.
+    Symbol location;
+    if (m_EventExtra.Read("map_location", &location))
+        return location;
+    return GetHome();
 }
 
 void ZebRecord::SetMapLocation(const Symbol& location)

@@ -307,6 +307,34 @@ TEST_F(BuffTest, NewBuffsStartInTheFactorysOrderUnlessChainedOrExcluded)
     EXPECT_FALSE(person.HasCompletedEvent(Symbol("EVENT_GO")));
 }
 
+// The buffs of a person's kind are listed once and kept between ticks; the
+// list follows a change of the person's type and a buff added to the data.
+TEST_F(BuffTest, TheBuffsOfAKindFollowTheTypeAndNewDefinitions)
+{
+    Define({{.m_Id = "BUFF_FIRST", .m_StartEvents = {"EVENT_GO"}},
+            {.m_Id = "BUFF_SECOND", .m_StartEvents = {"EVENT_TWO"}}});
+    ZebObject& person = MakePerson("ann", Tile(3, 3, 0));
+    const auto tickAfter = [&person](const char* event) {
+        person.CompleteEvent(Symbol(event));
+        person.UpdateGameTick(0);
+    };
+    tickAfter("EVENT_GO");
+    EXPECT_TRUE(Holds(person, "BUFF_FIRST"));
+
+    test::FakeObjectType other(Symbol("OBJECT_OTHER_ZEB"), &m_AbstractType);
+    person.SetObjectType(&other);
+    tickAfter("EVENT_TWO");
+    EXPECT_FALSE(Holds(person, "BUFF_SECOND")) << "not a buff of the person's new kind";
+
+    person.SetObjectType(&m_AdultType);
+    tickAfter("EVENT_TWO");
+    EXPECT_TRUE(Holds(person, "BUFF_SECOND"));
+
+    Define({{.m_Id = "BUFF_LATER", .m_StartEvents = {"EVENT_THREE"}}});
+    tickAfter("EVENT_THREE");
+    EXPECT_TRUE(Holds(person, "BUFF_LATER")) << "a buff defined after the kind was listed";
+}
+
 TEST_F(BuffTest, StartingABuffChangesItsMotiveRemovesWhatItExcludesAndCompletesItsEvents)
 {
     Define({{.m_Id = "BUFF_FOUL"},

@@ -22,6 +22,7 @@
 #include "people/IZebObject.h"
 #include "people/OccupiedLock.h"
 #include "people/live/ActionData.h"
+#include "qf/vnstl.h"
 #include "symbols/ZebSymbol.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
@@ -44,6 +45,8 @@ class Object;
 
 namespace qf::app {
 
+class Buff;
+class BuffFactory;
 class CircularContextMenu;
 class DollComponent;
 class FashionDesignComponent;
@@ -1141,10 +1144,22 @@ private:
     // Asks the goal keeper to refresh its use-object prompts.
     void ReloadGoalPrompt() const;
 
+    // The buffs of the person's kind as the buff factory lists them, asked
+    // by the buff pass of every tick: kept for the factory's serial and the
+    // type they were listed for, and shared with a pass under way, so that
+    // a change of either during the pass leaves its list as it was.
+    struct BuffsOfKind {
+        uint64_t m_FactorySerial = 0;
+        const IObjectType* m_Type = nullptr;
+        std::shared_ptr<const vnstl::vector<const Buff*>> m_Buffs;
+    };
+    std::shared_ptr<const vnstl::vector<const Buff*>> GetBuffsOfKind(const BuffFactory& factory);
+
     ISceneGame* m_Scene;
     std::shared_ptr<ZebRecord> m_ZebRecord;
     qf::Ref<MapObject> m_Support;
     bool m_PlayerBehaviour = false;
+    BuffsOfKind m_BuffsOfKind;
 };
 
 // ---- animation selection: free helpers ----

@@ -180,6 +180,17 @@ bool ZebObject::BuffIsExcludedByCurrentBuffs(const Symbol& buff, const std::vect
 
 // ---- The game tick ----
 
+std::shared_ptr<const vnstl::vector<const Buff*>> ZebObject::GetBuffsOfKind(const BuffFactory& factory)
+{
+    const IObjectType* type = GetObjectType();
+    if (!m_BuffsOfKind.m_Buffs || m_BuffsOfKind.m_FactorySerial != factory.GetSerial() || m_BuffsOfKind.m_Type != type) {
+        m_BuffsOfKind.m_FactorySerial = factory.GetSerial();
+        m_BuffsOfKind.m_Type = type;
+        m_BuffsOfKind.m_Buffs = std::make_shared<const vnstl::vector<const Buff*>>(factory.GetBuffsFor(type));
+    }
+    return m_BuffsOfKind.m_Buffs;
+}
+
 void ZebObject::CheckForNewBuffs()
 {
     const BuffFactory* factory = BuffFactory::GetInstance();
@@ -190,7 +201,8 @@ void ZebObject::CheckForNewBuffs()
     // step of this pass that changes what the person holds.
     std::vector<const Buff*> held;
     BuffReadHeld(*m_ZebRecord, held);
-    for (const Buff* buff : factory->GetBuffsFor(GetObjectType())) {
+    const std::shared_ptr<const vnstl::vector<const Buff*>> ofKind = GetBuffsOfKind(*factory);
+    for (const Buff* buff : *ofKind) {
         if ((buff->m_Flags & Buff::ChainTarget) != 0)
             continue;
         if (!BuffStartConditionsMet(*this, buff, held, keeper) || BuffIsExcludedByCurrentBuffs(buff->m_ID, held))
