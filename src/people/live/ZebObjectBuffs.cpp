@@ -11,6 +11,7 @@
 #include "game/TimeValue.h"
 #include "maz/MAZDescription.h"
 #include "people/ModifierData.h"
+#include "qf/serialization/Database.h"
 #include "savegame/Buff.h"
 #include "savegame/BuffFactory.h"
 #include "savegame/BuffKeeper.h"
@@ -63,13 +64,6 @@ std::vector<const Buff*> BuffHeldNow(ZebRecord& record)
 {
     const vnstl::vector<const Buff*> held = record.GetBuffKeeper().GetBuffs();
     return std::vector<const Buff*>(held.begin(), held.end());
-}
-
-// BuffHeldNow into a list whose storage is used again.
-void BuffReadHeld(ZebRecord& record, std::vector<const Buff*>& held)
-{
-    const vnstl::vector<const Buff*> now = record.GetBuffKeeper().GetBuffs();
-    held.assign(now.begin(), now.end());
 }
 
 // Whether the person holds the buff, answered from a held list that is
@@ -191,6 +185,44 @@ std::shared_ptr<const vnstl::vector<const Buff*>> ZebObject::GetBuffsOfKind(cons
     return m_BuffsOfKind.m_Buffs;
 }
 
+bool ZebObject::StampHeldBuffs(HeldBuffs& stamp) const
+{
+    const BuffFactory* factory = BuffFactory::GetInstance();
+    const serialization::Array& buffs = m_ZebRecord->GetBuffKeeper().GetArray();
+    const serialization::Database* database = buffs.GetDatabase();
+    if (!factory || !database)
+        return false;
+    stamp.m_ImageSerial = database->GetImageSerial();
+    stamp.m_WriteCount = database->GetWriteCount();
+    stamp.m_Array = buffs.GetObjectIndex();
+    stamp.m_FactorySerial = factory->GetSerial();
+    return true;
+}
+
+void ZebObject::ReadHeldBuffs(std::vector<const Buff*>& held)
+{
+    HeldBuffs now;
+    if (StampHeldBuffs(now) && now.m_ImageSerial == m_HeldBuffs.m_ImageSerial &&
+        now.m_WriteCount == m_HeldBuffs.m_WriteCount && now.m_Array == m_HeldBuffs.m_Array &&
+        now.m_FactorySerial == m_HeldBuffs.m_FactorySerial) {
+        held = m_HeldBuffs.m_Buffs;
+        return;
+    }
+    const vnstl::vector<const Buff*> read = m_ZebRecord->GetBuffKeeper().GetBuffs();
+    held.assign(read.begin(), read.end());
+    KeepHeldBuffs(held);
+}
+
+void ZebObject::KeepHeldBuffs(const std::vector<const Buff*>& held)
+{
+    if (!StampHeldBuffs(m_HeldBuffs)) {
+        m_HeldBuffs.m_Array = -1;
+        m_HeldBuffs.m_ImageSerial = 0;
+        return;
+    }
+    m_HeldBuffs.m_Buffs = held;
+}
+
 void ZebObject::CheckForNewBuffs()
 {
     const BuffFactory* factory = BuffFactory::GetInstance();
@@ -200,7 +232,7 @@ void ZebObject::CheckForNewBuffs()
     // The held list is read once and again only after a buff starts, the one
     // step of this pass that changes what the person holds.
     std::vector<const Buff*> held;
-    BuffReadHeld(*m_ZebRecord, held);
+    ReadHeldBuffs(held);
     const std::shared_ptr<const vnstl::vector<const Buff*>> ofKind = GetBuffsOfKind(*factory);
     for (const Buff* buff : *ofKind) {
         if ((buff->m_Flags & Buff::ChainTarget) != 0)
@@ -215,8 +247,10 @@ void ZebObject::CheckForNewBuffs()
         }
         ActivateBuff(buff->m_ID);
         m_ZebRecord->SetTimeoutDelay(kBuffEventDelayMS);
-        BuffReadHeld(*m_ZebRecord, held);
+        ReadHeldBuffs(held);
     }
+    // Still current: the buzz's time reset changed no held buff.
+    KeepHeldBuffs(held);
 }
 
 void ZebObject::UpdateExistingBuffs(int ms)
@@ -227,13 +261,13 @@ void ZebObject::UpdateExistingBuffs(int ms)
     // Ids the save names but the data lacks are left out of the list, so
     // they are never looked at.
     std::vector<const Buff*> atStart;
-    BuffReadHeld(*m_ZebRecord, atStart);
+    ReadHeldBuffs(atStart);
     // What the person holds as the pass goes on: the list at the start until
     // a step that may start or end a buff, then read again after each.
     std::vector<const Buff*> reread;
     const std::vector<const Buff*>* held = &atStart;
     const auto readAgain = [&]() {
-        BuffReadHeld(*m_ZebRecord, reread);
+        ReadHeldBuffs(reread);
         held = &reread;
     };
     for (const Buff* buff : atStart) {
@@ -264,6 +298,9 @@ void ZebObject::UpdateExistingBuffs(int ms)
         // A time-out's event, chain or end may have started or ended buffs.
         readAgain();
     }
+    // The list is current: the time writes since it was read changed no
+    // held buff.
+    KeepHeldBuffs(*held);
 }
 
 // ---- Starting and ending ----
