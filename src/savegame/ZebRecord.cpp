@@ -166,8 +166,17 @@ Symbol ZebRecord::GetMapLocation() const
 {
     // Asked by the buff conditions every tick: the home is read only when
     // no location is stored.
+    const serialization::Database* database = m_EventExtra.GetDatabase();
+    if (!database)
+        return GetHome();
+    KeyLookup& lookup = m_MapLocationLookup;
+    if (lookup.m_ImageSerial != database->GetImageSerial() || lookup.m_Object != m_EventExtra.GetObjectIndex() ||
+        lookup.m_Name < 0) {
+        lookup = KeyLookup{database->GetImageSerial(), m_EventExtra.GetObjectIndex(),
+                           database->GetCDataIfExists("map_location"), 0};
+    }
     Symbol location;
-    if (m_EventExtra.Read("map_location", &location))
+    if (lookup.m_Name >= 0 && m_EventExtra.ReadByNameIndex(lookup.m_Name, &location, &lookup.m_EntryHint))
         return location;
     return GetHome();
 }

@@ -16,6 +16,7 @@
 #include "qf/serialization/Object.h"
 #include "symbols/ZebSymbol.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -314,6 +315,17 @@ private:
     std::unique_ptr<BuffKeeper> m_BuffKeeper;
     serialization::Array m_ActionLog;
     serialization::Object m_ZebPersistence;
+    // What the map location's read (asked by the buff conditions every
+    // tick) looked up for the database image of this serial and the object
+    // it read: the index of the key's string, and where its entry was
+    // found. A key not yet among the strings is looked up again each time.
+    struct KeyLookup {
+        uint64_t m_ImageSerial = 0;
+        int m_Object = -1;
+        int m_Name = -1;
+        uint32_t m_EntryHint = 0;
+    };
+    mutable KeyLookup m_MapLocationLookup;
 };
 
 } // namespace qf::app
