@@ -143,9 +143,23 @@ void ZebRecord::SetObjectType(Symbol type)
     m_Zeb.Set("objectType", type);
 }
 
+bool ZebRecord::ReadKeptKey(const serialization::Object& object, const char* key, KeyLookup& lookup, Symbol* out)
+{
+    const serialization::Database* database = object.GetDatabase();
+    if (!database)
+        return false;
+    if (lookup.m_ImageSerial != database->GetImageSerial() || lookup.m_Object != object.GetObjectIndex() ||
+        (lookup.m_Name < 0 && lookup.m_StringCount != database->GetCDataCount())) {
+        lookup = KeyLookup{database->GetImageSerial(), object.GetObjectIndex(), database->GetCDataIfExists(key),
+                           database->GetCDataCount(), 0};
+    }
+    return lookup.m_Name >= 0 && object.ReadByNameIndex(lookup.m_Name, out, &lookup.m_EntryHint);
+}
+
 Symbol ZebRecord::GetHome() const
 {
-    const Symbol home = m_Zeb.Get<Symbol>("home", Symbol());
+    Symbol home;
+    ReadKeptKey(m_Zeb, "home", m_HomeLookup, &home);
     return int(home) != 0 ? home : Symbol(LIMBO);
 }
 
@@ -166,17 +180,8 @@ Symbol ZebRecord::GetMapLocation() const
 {
     // Asked by the buff conditions every tick: the home is read only when
     // no location is stored.
-    const serialization::Database* database = m_EventExtra.GetDatabase();
-    if (!database)
-        return GetHome();
-    KeyLookup& lookup = m_MapLocationLookup;
-    if (lookup.m_ImageSerial != database->GetImageSerial() || lookup.m_Object != m_EventExtra.GetObjectIndex() ||
-        lookup.m_Name < 0) {
-        lookup = KeyLookup{database->GetImageSerial(), m_EventExtra.GetObjectIndex(),
-                           database->GetCDataIfExists("map_location"), 0};
-    }
     Symbol location;
-    if (lookup.m_Name >= 0 && m_EventExtra.ReadByNameIndex(lookup.m_Name, &location, &lookup.m_EntryHint))
+    if (ReadKeptKey(m_EventExtra, "map_location", m_MapLocationLookup, &location))
         return location;
     return GetHome();
 }

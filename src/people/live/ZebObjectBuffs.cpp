@@ -68,12 +68,14 @@ std::vector<const Buff*> BuffHeldNow(ZebRecord& record)
 
 // Whether the person holds the buff, answered from a held list that is
 // current: a defined buff is held exactly when the list names it; an id
-// without a definition never enters the list, so the save is asked.
+// without a definition never enters the list, so the save is asked. An id
+// the list names is defined, so the definition is looked up only for the
+// others.
 bool BuffHeldIn(const std::vector<const Buff*>& held, const BuffKeeper& keeper, const Symbol& id)
 {
-    if (!BuffFindDefinition(id))
-        return keeper.HasBuff(id);
-    return std::any_of(held.begin(), held.end(), [&id](const Buff* buff) { return buff->m_ID == id; });
+    if (std::any_of(held.begin(), held.end(), [&id](const Buff* buff) { return buff->m_ID == id; }))
+        return true;
+    return !BuffFindDefinition(id) && keeper.HasBuff(id);
 }
 
 // The start conditions of a buff over a held list that is current; the
