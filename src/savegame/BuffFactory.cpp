@@ -11,13 +11,25 @@
 #include "symbols/SymbolConstants.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 namespace qf::app {
 
 BuffFactory* BuffFactory::m_Instance = nullptr;
 
-BuffFactory::BuffFactory()
+namespace {
+
+// Serials for every factory of the process, never given twice.
+uint64_t BuffFactoryTakeSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+BuffFactory::BuffFactory() : m_Serial(BuffFactoryTakeSerial())
 {
     m_FlagLayout.AddBit("Positive", Buff::Positive);
     m_FlagLayout.AddBit("MustTimeout", Buff::MustTimeout);
@@ -115,6 +127,7 @@ void BuffFactory::AddBuff(const serialization::BoundEnumLayout& flags, const ser
 
     m_Buffs.emplace(id, buff.get());
     m_Order.push_back(std::move(buff));
+    m_Serial = BuffFactoryTakeSerial();
 }
 
 const Buff* BuffFactory::GetBuff(const Symbol& id) const

@@ -8,6 +8,7 @@
 #include "qf/vnstl.h"
 #include "symbols/ZebSymbol.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace qf::serialization {
@@ -43,6 +44,10 @@ public:
     // The buffs Zebs of the type can have, in the order they were defined:
     // those of a Zeb type the type is of, and for a tween those of adults.
     vnstl::vector<const Buff*> GetBuffsFor(const IObjectType* type) const;
+    // A number no other factory of the process had, which changes whenever
+    // a buff is added: a caller that keeps what GetBuffsFor gave for a type
+    // asks again once it changes.
+    uint64_t GetSerial() const { return m_Serial; }
 
     // The program's buff flag names and bits.
     const serialization::EnumLayout& GetFlagLayout() const { return m_FlagLayout; }
@@ -57,6 +62,7 @@ private:
     // The buffs in definition order; they own their conditions and modifiers.
     vnstl::vector<std::unique_ptr<Buff>> m_Order;
     serialization::EnumLayout m_FlagLayout;
+    uint64_t m_Serial;
 };
 
 } // namespace qf::app

@@ -43,40 +43,48 @@ bool BuffKeeper::GetSlots(Slots& slots, bool forWrite) const
         m_IdName = database->GetCDataIfExists("buffid");
         m_TimeName = database->GetCDataIfExists("time");
         m_SlotSymbols.clear();
+        m_SlotLayout = SlotLayout();
     }
     const serialization::binary::StructDefinition* declared = database->GetStructDefinition(element.m_Parameter);
     const int idName = m_IdName;
     const int timeName = m_TimeName;
     if (!declared || idName < 0 || timeName < 0)
         return false;
-    // The first field of each name, as a read by name finds it.
-    const serialization::binary::FieldDefinition* id = nullptr;
-    const serialization::binary::FieldDefinition* time = nullptr;
-    for (uint32_t i = 0; i < declared->m_FieldCount && !(id && time); ++i) {
-        const serialization::binary::FieldDefinition* field =
-            database->GetFieldDefinition(int(declared->m_FirstField + i));
-        if (!field)
-            return false;
-        if (!id && field->m_Name == idName)
-            id = field;
-        else if (!time && field->m_Name == timeName)
-            time = field;
-    }
-    if (!id || !time)
-        return false;
-    const serialization::FieldType idType(serialization::PrimitiveType(id->m_Type), id->m_Parameter);
     const int stride = m_Buffs.GetStride();
-    if (!idType.IsString() || time->m_Type != serialization::TYPE_INT32 ||
-        int(id->m_Offset) + int(sizeof(uint16_t)) > stride || int(time->m_Offset) + int(sizeof(int32_t)) > stride)
-        return false;
+    if (m_SlotLayout.m_Struct != element.m_Parameter || m_SlotLayout.m_FirstField != declared->m_FirstField ||
+        m_SlotLayout.m_FieldCount != declared->m_FieldCount ||
+        m_SlotLayout.m_FieldTable != database->GetFieldDefinitionCount()) {
+        m_SlotLayout = SlotLayout();
+        // The first field of each name, as a read by name finds it.
+        const serialization::binary::FieldDefinition* id = nullptr;
+        const serialization::binary::FieldDefinition* time = nullptr;
+        for (uint32_t i = 0; i < declared->m_FieldCount && !(id && time); ++i) {
+            const serialization::binary::FieldDefinition* field =
+                database->GetFieldDefinition(int(declared->m_FirstField + i));
+            if (!field)
+                return false;
+            if (!id && field->m_Name == idName)
+                id = field;
+            else if (!time && field->m_Name == timeName)
+                time = field;
+        }
+        if (!id || !time)
+            return false;
+        const serialization::FieldType idType(serialization::PrimitiveType(id->m_Type), id->m_Parameter);
+        if (!idType.IsString() || time->m_Type != serialization::TYPE_INT32 ||
+            int(id->m_Offset) + int(sizeof(uint16_t)) > stride || int(time->m_Offset) + int(sizeof(int32_t)) > stride)
+            return false;
+        m_SlotLayout = SlotLayout{element.m_Parameter, declared->m_FirstField, declared->m_FieldCount,
+                                  database->GetFieldDefinitionCount(), int(id->m_Offset), int(time->m_Offset)};
+    }
     // Storage handed out for writing counts as a write of the save, so
     // readers ask for it read-only.
     serialization::Array array = m_Buffs;
     slots.m_Elements = forWrite ? array.GetElementsForWrite(slots.m_Count)
                                 : const_cast<uint8_t*>(array.GetElements(slots.m_Count));
     slots.m_Stride = stride;
-    slots.m_IdOffset = id->m_Offset;
-    slots.m_TimeOffset = time->m_Offset;
+    slots.m_IdOffset = m_SlotLayout.m_IdOffset;
+    slots.m_TimeOffset = m_SlotLayout.m_TimeOffset;
     return true;
 }
 

@@ -83,6 +83,19 @@ private:
     mutable int m_IdName = -1;
     mutable int m_TimeName = -1;
     mutable vnstl::vector<std::pair<int, Symbol>> m_SlotSymbols;
+    // The id and time fields GetSlots found in the element struct, kept
+    // with what they were found in: the struct, its run of field
+    // definitions and the length of the field table, which grows with every
+    // field added to any struct. Forgotten with the image.
+    struct SlotLayout {
+        int m_Struct = -1;
+        uint32_t m_FirstField = 0;
+        uint32_t m_FieldCount = 0;
+        int m_FieldTable = 0;
+        int m_IdOffset = 0;
+        int m_TimeOffset = 0;
+    };
+    mutable SlotLayout m_SlotLayout;
 };
 
 } // namespace qf::app

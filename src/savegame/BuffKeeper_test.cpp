@@ -261,6 +261,39 @@ TEST_F(BuffKeeperTest, StructElementsOfAnotherImageAreReadAfresh)
     EXPECT_EQ(Held(keeper), std::vector<Symbol>{SYMBOL_BUFF_SAD});
 }
 
+// The keeper keeps where the id and time lie in the element struct while
+// the image stays; an image whose struct of the same index and size lays
+// them out otherwise is read by its own layout.
+TEST_F(BuffKeeperTest, StructElementsOfAnotherLayoutAreReadByIt)
+{
+    Define({{"BUFF_SLEEPY", "OBJECT_ADULT", ""}, {"BUFF_SAD", "OBJECT_ADULT", ""}});
+    serialization::Database save;
+    serialization::Array array =
+        MakeStructArray(save, {{"buffid", serialization::TYPE_SYMBOL}, {"time", serialization::TYPE_INT32}});
+    BuffKeeper keeper(array, Symbol("ADULT_1"));
+    keeper.AddBuff(SYMBOL_BUFF_SLEEPY);
+    EXPECT_EQ(keeper.UpdateTimeBy(SYMBOL_BUFF_SLEEPY, 300), 300);
+
+    serialization::Database other;
+    serialization::Array otherArray =
+        MakeStructArray(other, {{"time", serialization::TYPE_INT32}, {"buffid", serialization::TYPE_SYMBOL}});
+    ASSERT_EQ(otherArray.GetObjectIndex(), array.GetObjectIndex());
+    ASSERT_EQ(otherArray.GetStride(), array.GetStride());
+    BuffKeeper otherKeeper(otherArray, Symbol("ADULT_1"));
+    otherKeeper.AddBuff(SYMBOL_BUFF_SAD);
+    otherKeeper.UpdateTimeBy(SYMBOL_BUFF_SAD, 700);
+    MemoryBuffer image;
+    MemoryBufferStream stream(image);
+    ASSERT_TRUE(other.Save(stream));
+    MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+    ASSERT_TRUE(save.Load(input));
+
+    EXPECT_EQ(Held(keeper), std::vector<Symbol>{SYMBOL_BUFF_SAD});
+    EXPECT_EQ(keeper.UpdateTimeBy(SYMBOL_BUFF_SAD, 5), 705);
+    EXPECT_EQ(IdAt(keeper, 0), SYMBOL_BUFF_SAD);
+    EXPECT_EQ(keeper.GetArray().GetObject(0).Get<int32_t>("time"), 705);
+}
+
 TEST_F(BuffKeeperTest, WithoutIdleActionsThereIsNoneToChoose)
 {
     Define({{"BUFF_SLEEPY", "OBJECT_ADULT", ""}, {"BUFF_SAD", "OBJECT_ADULT", ""}});

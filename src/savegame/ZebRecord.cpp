@@ -143,9 +143,23 @@ void ZebRecord::SetObjectType(Symbol type)
     m_Zeb.Set("objectType", type);
 }
 
+bool ZebRecord::ReadKeptKey(const serialization::Object& object, const char* key, KeyLookup& lookup, Symbol* out)
+{
+    const serialization::Database* database = object.GetDatabase();
+    if (!database)
+        return false;
+    if (lookup.m_ImageSerial != database->GetImageSerial() || lookup.m_Object != object.GetObjectIndex() ||
+        (lookup.m_Name < 0 && lookup.m_StringCount != database->GetCDataCount())) {
+        lookup = KeyLookup{database->GetImageSerial(), object.GetObjectIndex(), database->GetCDataIfExists(key),
+                           database->GetCDataCount(), 0};
+    }
+    return lookup.m_Name >= 0 && object.ReadByNameIndex(lookup.m_Name, out, &lookup.m_EntryHint);
+}
+
 Symbol ZebRecord::GetHome() const
 {
-    const Symbol home = m_Zeb.Get<Symbol>("home", Symbol());
+    Symbol home;
+    ReadKeptKey(m_Zeb, "home", m_HomeLookup, &home);
     return int(home) != 0 ? home : Symbol(LIMBO);
 }
 
@@ -164,7 +178,12 @@ Symbol ZebRecord::GetPreviousHome() const
 
 Symbol ZebRecord::GetMapLocation() const
 {
-    return m_EventExtra.Get<Symbol>("map_location", GetHome());
+    // Asked by the buff conditions every tick: the home is read only when
+    // no location is stored.
+    Symbol location;
+    if (ReadKeptKey(m_EventExtra, "map_location", m_MapLocationLookup, &location))
+        return location;
+    return GetHome();
 }
 
 void ZebRecord::SetMapLocation(const Symbol& location)

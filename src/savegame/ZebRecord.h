@@ -16,6 +16,7 @@
 #include "qf/serialization/Object.h"
 #include "symbols/ZebSymbol.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -314,6 +315,22 @@ private:
     std::unique_ptr<BuffKeeper> m_BuffKeeper;
     serialization::Array m_ActionLog;
     serialization::Object m_ZebPersistence;
+    // What a read of a key asked every tick (the map location by the buff
+    // conditions, the home by the work reminders) looked up for the
+    // database image of this serial and the object it read: the index of
+    // the key's string, and where its entry was found. A key that was not
+    // among the strings is looked up again once the strings grow.
+    struct KeyLookup {
+        uint64_t m_ImageSerial = 0;
+        int m_Object = -1;
+        int m_Name = -1;
+        int m_StringCount = 0;
+        uint32_t m_EntryHint = 0;
+    };
+    // Object::Read of `key` through `lookup`.
+    static bool ReadKeptKey(const serialization::Object& object, const char* key, KeyLookup& lookup, Symbol* out);
+    mutable KeyLookup m_MapLocationLookup;
+    mutable KeyLookup m_HomeLookup;
 };
 
 } // namespace qf::app

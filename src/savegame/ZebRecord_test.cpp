@@ -18,6 +18,9 @@
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
 #include "qf/serialization/Struct.h"
+#include "qf/MemoryBuffer.h"
+#include "qf/MemoryBufferStream.h"
+#include "qf/MemoryInputStream.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,46 @@ TEST_F(ZebRecordTest, MapLocationIgnoresTownEmptyAndTheCurrentPlace)
         EXPECT_EQ(record.GetMapLocation(), c.m_Moves ? Symbol(c.m_Target) : Symbol("HOUSE_PLAYER_HOME")) << c.m_Target;
         EXPECT_EQ(record.IsPersistentStateValid(), !c.m_Moves) << c.m_Target;
     }
+}
+
+// The location's read keeps the key's string index and entry between reads;
+// it follows writes made through the record and through the object itself,
+// a key that was not yet a string, a removed entry, and another image.
+TEST_F(ZebRecordTest, MapLocationFollowsEveryChangeOfItsEntry)
+{
+    auto database = std::make_shared<serialization::Database>();
+    Object zeb = database->CreateObject();
+    Object extra = zeb.GetOrCreateObject("event_extra");
+    ZebRecord record(nullptr, database, zeb);
+    EXPECT_EQ(record.GetMapLocation(), Symbol(LIMBO)) << "neither a location nor a home";
+    extra.Set("map_location", Symbol("HOUSE_A"));
+    EXPECT_EQ(record.GetMapLocation(), Symbol("HOUSE_A")) << "a key that became a string";
+    record.SetMapLocation(Symbol("HOUSE_B"));
+    EXPECT_EQ(record.GetMapLocation(), Symbol("HOUSE_B"));
+    extra.Unset("map_location");
+    zeb.Set("home", Symbol("HOUSE_HOME"));
+    EXPECT_EQ(record.GetMapLocation(), Symbol("HOUSE_HOME")) << "a removed entry";
+    extra.Set("other", 5);
+    extra.Set("map_location", Symbol("HOUSE_C"));
+    EXPECT_EQ(record.GetMapLocation(), Symbol("HOUSE_C")) << "an entry added again further on";
+
+    // An image whose strings and entries lie elsewhere, with an ad-hoc
+    // object where the record's location object was.
+    serialization::Database other;
+    for (const char* text : {"SOME", "STRINGS", "FIRST"})
+        other.GetCData(text);
+    Object moved;
+    while (moved.GetObjectIndex() < extra.GetObjectIndex())
+        moved = other.CreateObject();
+    ASSERT_EQ(moved.GetObjectIndex(), extra.GetObjectIndex());
+    moved.Set("padding", 1.5f);
+    moved.Set("map_location", Symbol("HOUSE_D"));
+    MemoryBuffer image;
+    MemoryBufferStream output(image);
+    ASSERT_TRUE(other.Save(output));
+    MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+    ASSERT_TRUE(database->Load(input));
+    EXPECT_EQ(record.GetMapLocation(), Symbol("HOUSE_D")) << "another image";
 }
 
 TEST_F(ZebRecordTest, InitializeFillsAnEmptyMapLocationWithTheHome)

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,72 @@ TEST_F(BuffTest, NewBuffsStartInTheFactorysOrderUnlessChainedOrExcluded)
     EXPECT_EQ(Time(person, "BUFF_BUZZED"), 0) << "the buzz met again starts over";
     EXPECT_EQ(Time(person, "BUFF_HAPPY"), 4000);
     EXPECT_FALSE(person.HasCompletedEvent(Symbol("EVENT_GO")));
+}
+
+// The buffs of a person's kind are listed once and kept between ticks; the
+// list follows a change of the person's type and a buff added to the data.
+TEST_F(BuffTest, TheBuffsOfAKindFollowTheTypeAndNewDefinitions)
+{
+    Define({{.m_Id = "BUFF_FIRST", .m_StartEvents = {"EVENT_GO"}},
+            {.m_Id = "BUFF_SECOND", .m_StartEvents = {"EVENT_TWO"}}});
+    ZebObject& person = MakePerson("ann", Tile(3, 3, 0));
+    const auto tickAfter = [&person](const char* event) {
+        person.CompleteEvent(Symbol(event));
+        person.UpdateGameTick(0);
+    };
+    tickAfter("EVENT_GO");
+    EXPECT_TRUE(Holds(person, "BUFF_FIRST"));
+
+    test::FakeObjectType other(Symbol("OBJECT_OTHER_ZEB"), &m_AbstractType);
+    person.SetObjectType(&other);
+    tickAfter("EVENT_TWO");
+    EXPECT_FALSE(Holds(person, "BUFF_SECOND")) << "not a buff of the person's new kind";
+
+    person.SetObjectType(&m_AdultType);
+    tickAfter("EVENT_TWO");
+    EXPECT_TRUE(Holds(person, "BUFF_SECOND"));
+
+    Define({{.m_Id = "BUFF_LATER", .m_StartEvents = {"EVENT_THREE"}}});
+    tickAfter("EVENT_THREE");
+    EXPECT_TRUE(Holds(person, "BUFF_LATER")) << "a buff defined after the kind was listed";
+}
+
+// A buff pass keeps the list of held buffs for the next pass of the tick;
+// a buff that came to be held in between, by any path, is seen as held and
+// not started a second time.
+TEST_F(BuffTest, ABuffHeldSinceTheLastPassIsNotStartedAgain)
+{
+    Define({{.m_Id = "BUFF_A", .m_StartEvents = {"EVENT_GO"}}});
+    const struct Case {
+        const char* m_What;
+        // Held from the start, and the buff that must be held once.
+        const char* m_HeldAtStart;
+        const char* m_Checked;
+        // Completed before the passes.
+        const char* m_Event;
+        std::function<void(ZebObject&)> m_Hold;
+    } cases[] = {
+        {"added by the keeper", "BUFF_OTHER", "BUFF_A", "EVENT_GO",
+         [](ZebObject& person) { person.GetZebRecord()->GetBuffKeeper().AddBuff(Symbol("BUFF_A")); }},
+        {"an element's id written through its handle", "BUFF_OTHER", "BUFF_A", "EVENT_GO",
+         [](ZebObject& person) {
+             person.GetZebRecord()->GetBuffKeeper().GetArray().GetObject(0).Set("buffid", Symbol("BUFF_A"));
+         }},
+        {"an id held before the data defined it", "BUFF_UNDEFINED", "BUFF_UNDEFINED", "EVENT_NONE",
+         [this](ZebObject&) { Define({{.m_Id = "BUFF_UNDEFINED"}}); }},
+    };
+    for (const Case& c : cases) {
+        ZebObject& person = MakePerson(c.m_What, Tile(3, 3, 0), {{c.m_HeldAtStart, 0}});
+        person.CompleteEvent(Symbol(c.m_Event));
+        person.UpdateExistingBuffs(0);
+        c.m_Hold(person);
+        person.CheckForNewBuffs();
+        const serialization::Array held = person.GetZebRecord()->GetBuffKeeper().GetArray();
+        int named = 0;
+        for (int index = 0; index < held.Size(); ++index)
+            named += held.GetObject(index).Get<Symbol>("buffid") == Symbol(c.m_Checked) ? 1 : 0;
+        EXPECT_EQ(named, 1) << c.m_What;
+    }
 }
 
 TEST_F(BuffTest, StartingABuffChangesItsMotiveRemovesWhatItExcludesAndCompletesItsEvents)

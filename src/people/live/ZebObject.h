@@ -22,6 +22,7 @@
 #include "people/IZebObject.h"
 #include "people/OccupiedLock.h"
 #include "people/live/ActionData.h"
+#include "qf/vnstl.h"
 #include "symbols/ZebSymbol.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
@@ -44,6 +45,8 @@ class Object;
 
 namespace qf::app {
 
+class Buff;
+class BuffFactory;
 class CircularContextMenu;
 class DollComponent;
 class FashionDesignComponent;
@@ -1141,10 +1144,41 @@ private:
     // Asks the goal keeper to refresh its use-object prompts.
     void ReloadGoalPrompt() const;
 
+    // The buffs of the person's kind as the buff factory lists them, asked
+    // by the buff pass of every tick: kept for the factory's serial and the
+    // type they were listed for, and shared with a pass under way, so that
+    // a change of either during the pass leaves its list as it was.
+    struct BuffsOfKind {
+        uint64_t m_FactorySerial = 0;
+        const IObjectType* m_Type = nullptr;
+        std::shared_ptr<const vnstl::vector<const Buff*>> m_Buffs;
+    };
+    std::shared_ptr<const vnstl::vector<const Buff*>> GetBuffsOfKind(const BuffFactory& factory);
+    // The buffs the person holds as a buff pass last knew them, for the
+    // state of the save and the buff data they held in: the database's
+    // image serial and write count, the buff array and the factory's serial.
+    // A pass's own time writes change no held buff, so it stamps its list
+    // again after them and the next pass of the tick reads nothing.
+    struct HeldBuffs {
+        uint64_t m_ImageSerial = 0;
+        uint64_t m_WriteCount = 0;
+        int m_Array = -1;
+        uint64_t m_FactorySerial = 0;
+        std::vector<const Buff*> m_Buffs;
+    };
+    // False when there is no save or buff data to stamp with.
+    bool StampHeldBuffs(HeldBuffs& stamp) const;
+    // The held buffs into `held` (whose storage is used again).
+    void ReadHeldBuffs(std::vector<const Buff*>& held);
+    // Remembers `held`, which must be current, for the state as it is now.
+    void KeepHeldBuffs(const std::vector<const Buff*>& held);
+
     ISceneGame* m_Scene;
     std::shared_ptr<ZebRecord> m_ZebRecord;
     qf::Ref<MapObject> m_Support;
     bool m_PlayerBehaviour = false;
+    BuffsOfKind m_BuffsOfKind;
+    HeldBuffs m_HeldBuffs;
 };
 
 // ---- animation selection: free helpers ----

@@ -11,6 +11,7 @@
 #include "game/TimeValue.h"
 #include "maz/MAZDescription.h"
 #include "people/ModifierData.h"
+#include "qf/serialization/Database.h"
 #include "savegame/Buff.h"
 #include "savegame/BuffFactory.h"
 #include "savegame/BuffKeeper.h"
@@ -65,21 +66,16 @@ std::vector<const Buff*> BuffHeldNow(ZebRecord& record)
     return std::vector<const Buff*>(held.begin(), held.end());
 }
 
-// BuffHeldNow into a list whose storage is used again.
-void BuffReadHeld(ZebRecord& record, std::vector<const Buff*>& held)
-{
-    const vnstl::vector<const Buff*> now = record.GetBuffKeeper().GetBuffs();
-    held.assign(now.begin(), now.end());
-}
-
 // Whether the person holds the buff, answered from a held list that is
 // current: a defined buff is held exactly when the list names it; an id
-// without a definition never enters the list, so the save is asked.
+// without a definition never enters the list, so the save is asked. An id
+// the list names is defined, so the definition is looked up only for the
+// others.
 bool BuffHeldIn(const std::vector<const Buff*>& held, const BuffKeeper& keeper, const Symbol& id)
 {
-    if (!BuffFindDefinition(id))
-        return keeper.HasBuff(id);
-    return std::any_of(held.begin(), held.end(), [&id](const Buff* buff) { return buff->m_ID == id; });
+    if (std::any_of(held.begin(), held.end(), [&id](const Buff* buff) { return buff->m_ID == id; }))
+        return true;
+    return !BuffFindDefinition(id) && keeper.HasBuff(id);
 }
 
 // The start conditions of a buff over a held list that is current; the
@@ -180,6 +176,55 @@ bool ZebObject::BuffIsExcludedByCurrentBuffs(const Symbol& buff, const std::vect
 
 // ---- The game tick ----
 
+std::shared_ptr<const vnstl::vector<const Buff*>> ZebObject::GetBuffsOfKind(const BuffFactory& factory)
+{
+    const IObjectType* type = GetObjectType();
+    if (!m_BuffsOfKind.m_Buffs || m_BuffsOfKind.m_FactorySerial != factory.GetSerial() || m_BuffsOfKind.m_Type != type) {
+        m_BuffsOfKind.m_FactorySerial = factory.GetSerial();
+        m_BuffsOfKind.m_Type = type;
+        m_BuffsOfKind.m_Buffs = std::make_shared<const vnstl::vector<const Buff*>>(factory.GetBuffsFor(type));
+    }
+    return m_BuffsOfKind.m_Buffs;
+}
+
+bool ZebObject::StampHeldBuffs(HeldBuffs& stamp) const
+{
+    const BuffFactory* factory = BuffFactory::GetInstance();
+    const serialization::Array& buffs = m_ZebRecord->GetBuffKeeper().GetArray();
+    const serialization::Database* database = buffs.GetDatabase();
+    if (!factory || !database)
+        return false;
+    stamp.m_ImageSerial = database->GetImageSerial();
+    stamp.m_WriteCount = database->GetWriteCount();
+    stamp.m_Array = buffs.GetObjectIndex();
+    stamp.m_FactorySerial = factory->GetSerial();
+    return true;
+}
+
+void ZebObject::ReadHeldBuffs(std::vector<const Buff*>& held)
+{
+    HeldBuffs now;
+    if (StampHeldBuffs(now) && now.m_ImageSerial == m_HeldBuffs.m_ImageSerial &&
+        now.m_WriteCount == m_HeldBuffs.m_WriteCount && now.m_Array == m_HeldBuffs.m_Array &&
+        now.m_FactorySerial == m_HeldBuffs.m_FactorySerial) {
+        held = m_HeldBuffs.m_Buffs;
+        return;
+    }
+    const vnstl::vector<const Buff*> read = m_ZebRecord->GetBuffKeeper().GetBuffs();
+    held.assign(read.begin(), read.end());
+    KeepHeldBuffs(held);
+}
+
+void ZebObject::KeepHeldBuffs(const std::vector<const Buff*>& held)
+{
+    if (!StampHeldBuffs(m_HeldBuffs)) {
+        m_HeldBuffs.m_Array = -1;
+        m_HeldBuffs.m_ImageSerial = 0;
+        return;
+    }
+    m_HeldBuffs.m_Buffs = held;
+}
+
 void ZebObject::CheckForNewBuffs()
 {
     const BuffFactory* factory = BuffFactory::GetInstance();
@@ -189,8 +234,9 @@ void ZebObject::CheckForNewBuffs()
     // The held list is read once and again only after a buff starts, the one
     // step of this pass that changes what the person holds.
     std::vector<const Buff*> held;
-    BuffReadHeld(*m_ZebRecord, held);
-    for (const Buff* buff : factory->GetBuffsFor(GetObjectType())) {
+    ReadHeldBuffs(held);
+    const std::shared_ptr<const vnstl::vector<const Buff*>> ofKind = GetBuffsOfKind(*factory);
+    for (const Buff* buff : *ofKind) {
         if ((buff->m_Flags & Buff::ChainTarget) != 0)
             continue;
         if (!BuffStartConditionsMet(*this, buff, held, keeper) || BuffIsExcludedByCurrentBuffs(buff->m_ID, held))
@@ -203,8 +249,10 @@ void ZebObject::CheckForNewBuffs()
         }
         ActivateBuff(buff->m_ID);
         m_ZebRecord->SetTimeoutDelay(kBuffEventDelayMS);
-        BuffReadHeld(*m_ZebRecord, held);
+        ReadHeldBuffs(held);
     }
+    // Still current: the buzz's time reset changed no held buff.
+    KeepHeldBuffs(held);
 }
 
 void ZebObject::UpdateExistingBuffs(int ms)
@@ -215,13 +263,13 @@ void ZebObject::UpdateExistingBuffs(int ms)
     // Ids the save names but the data lacks are left out of the list, so
     // they are never looked at.
     std::vector<const Buff*> atStart;
-    BuffReadHeld(*m_ZebRecord, atStart);
+    ReadHeldBuffs(atStart);
     // What the person holds as the pass goes on: the list at the start until
     // a step that may start or end a buff, then read again after each.
     std::vector<const Buff*> reread;
     const std::vector<const Buff*>* held = &atStart;
     const auto readAgain = [&]() {
-        BuffReadHeld(*m_ZebRecord, reread);
+        ReadHeldBuffs(reread);
         held = &reread;
     };
     for (const Buff* buff : atStart) {
@@ -252,6 +300,9 @@ void ZebObject::UpdateExistingBuffs(int ms)
         // A time-out's event, chain or end may have started or ended buffs.
         readAgain();
     }
+    // The list is current: the time writes since it was read changed no
+    // held buff.
+    KeepHeldBuffs(*held);
 }
 
 // ---- Starting and ending ----

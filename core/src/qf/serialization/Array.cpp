@@ -36,22 +36,23 @@ bool Array::operator==(const Array& other) const
     return m_Database == other.m_Database && m_ObjectIndex == other.m_ObjectIndex;
 }
 
+// The count and the element addresses come from the handle's stride, which
+// the element type fixed when the handle was made: an element access reads
+// the array's header once and lays out nothing.
 int Array::Size() const
 {
-    if (!IsValid())
-        return 0;
-    const uint32_t count = m_Database->GetArrayCount(m_Database->GetObjectHeader(m_ObjectIndex));
-    return count > uint32_t(INT32_MAX) ? INT32_MAX : int(count);
+    int count = 0;
+    GetElements(count);
+    return count;
 }
 
 const uint8_t* Array::GetData(int index) const
 {
-    if (index < 0 || index >= Size())
+    int count = 0;
+    const uint8_t* elements = GetElements(count);
+    if (!elements || index < 0 || index >= count)
         return nullptr;
-    const binary::ObjectHeaderDefinition* header = m_Database->GetObjectHeader(m_ObjectIndex);
-    return m_Database->GetObjectData(uint64_t(header->GetOffset()) + binary::kArrayObjectHeaderSize +
-                                         uint64_t(uint32_t(index)) * uint32_t(m_Stride),
-                                     m_Database->GetFieldSize(m_ElementType));
+    return elements + size_t(uint32_t(index)) * uint32_t(m_Stride);
 }
 
 uint8_t* Array::GetDataForWrite(int index, FieldType type)
@@ -75,7 +76,13 @@ const uint8_t* Array::GetElements(int& count) const
         return nullptr;
     // The same bounds as the element count's: the whole body must lie in
     // the object data, or the array counts as empty.
-    const uint32_t stored = internal::LoadValue<binary::ArrayObjectDefinition>(start).m_Count;
+    // A handle kept over another image may name an array of another element
+    // type, whose elements its stride would not step over.
+    const auto definition = internal::LoadValue<binary::ArrayObjectDefinition>(start);
+    if (PrimitiveType(definition.m_ElementType) != m_ElementType.m_Type ||
+        int(definition.m_ElementParameter) != m_ElementType.m_Parameter)
+        return nullptr;
+    const uint32_t stored = definition.m_Count;
     const uint64_t total = binary::kArrayObjectHeaderSize + uint64_t(stored) * uint32_t(m_Stride);
     if (stored > uint32_t(INT32_MAX) || total >= Database::kMaxObjectData)
         return nullptr;

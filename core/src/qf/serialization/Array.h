@@ -71,11 +71,13 @@ public:
     // Follows keys separated by "#", the first a decimal element index.
     Object FindObject(const char* path) const;
 
-    // Writes always convert to the element type.
+    // Writes always convert to the element type: GetDataForWrite with the
+    // element type in `type`.
     template <class T>
-    FieldType GetFieldTypeForWrite(int, const T&) const
+    uint8_t* GetDataForValueWrite(int index, const T&, FieldType& type)
     {
-        return m_ElementType;
+        type = m_ElementType;
+        return GetDataForWrite(index, type);
     }
 
 private:

@@ -387,6 +387,49 @@ TEST(Database, ImageSerialChangesWithTheImage)
     EXPECT_NE(database.GetImageSerial(), first);
 }
 
+// Array handles read the count and elements from the array itself on every
+// access, so a change made through another handle, or through storage handed
+// out for writing, is seen; a handle kept over another image where its index
+// names an array of another element type reads nothing rather than stepping
+// over that array's elements with its own stride.
+TEST(Database, ArrayHandlesFollowChangesMadeThroughOtherPaths)
+{
+    Database database;
+    Array wide = database.CreateArray(FieldType(TYPE_INT64, 0), 2);
+    Array same = database.GetArray(wide.GetObjectIndex());
+    wide.Set(1, int64_t(7));
+    EXPECT_EQ(same.Get<int64_t>(1), 7);
+    same.Resize(4);
+    EXPECT_EQ(wide.Size(), 4);
+    EXPECT_TRUE(wide.Set(3, int64_t(9)));
+    int count = 0;
+    int64_t* raw = reinterpret_cast<int64_t*>(same.GetElementsForWrite(count));
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(raw[3], 9);
+    raw[2] = 11;
+    EXPECT_EQ(wide.Get<int64_t>(2), 11);
+    wide.RemoveAtIndex(0);
+    EXPECT_EQ(same.Size(), 3);
+    EXPECT_EQ(same.Get<int64_t>(0), 7);
+    EXPECT_EQ(same.Get<int64_t>(3, -1), -1);
+
+    Database other;
+    Array narrow = other.CreateArray(FieldType(TYPE_INT8, 0), 4);
+    ASSERT_EQ(narrow.GetObjectIndex(), wide.GetObjectIndex());
+    // Bytes after the array, which a wider stride would reach.
+    other.CreateArray(FieldType(TYPE_INT8, 0), 64);
+    MemoryBuffer image;
+    MemoryBufferStream output(image);
+    ASSERT_TRUE(other.Save(output));
+    MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+    ASSERT_TRUE(database.Load(input));
+    EXPECT_EQ(wide.Size(), 0);
+    EXPECT_EQ(wide.GetData(0), nullptr);
+    EXPECT_EQ(wide.Get<int64_t>(3, -1), -1);
+    EXPECT_FALSE(wide.Set(0, int64_t(1)));
+    EXPECT_EQ(database.GetArray(wide.GetObjectIndex()).Size(), 4);
+}
+
 TEST(Database, GetObjectAndGetArrayKeepToTheirKinds)
 {
     Database database;

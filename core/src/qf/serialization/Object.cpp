@@ -177,9 +177,34 @@ Array Object::GetOrCreateArray(const char* name, FieldType element, int size)
     return created;
 }
 
-FieldType Object::ChooseFieldTypeForWrite(const char* name, FieldType valueType, int handleStruct) const
+uint8_t* Object::GetDataForValueWrite(const char* name, FieldType valueType, int handleStruct, FieldType& type)
 {
-    const FieldType existing = GetFieldType(name);
+    type = FieldType();
+    if (!IsValid() || !name)
+        return nullptr;
+    const int nameIndex = m_Database->GetCDataIfExists(name);
+    binary::FieldDefinition definition{};
+    uint8_t* existing = nullptr;
+    if (nameIndex >= 0) {
+        binary::ObjectHeaderDefinition* header = m_Database->GetObjectHeader(m_ObjectIndex);
+        existing = m_StructIndex != -1
+                       ? m_Database->GetStructuredObjectField(header, m_StructIndex, m_Position, nameIndex, &definition)
+                       : m_Database->GetUnstructuredObjectField(header, nameIndex, &definition);
+    }
+    const FieldType existingType =
+        existing ? FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter) : FieldType();
+    type = ChooseFieldTypeForWrite(existingType, valueType, handleStruct);
+    // A field found that keeps its type is the storage GetDataForWrite would
+    // give; anything else (a new entry, a retyped one, an absent struct
+    // field) takes its path.
+    if (!existing || existingType != type)
+        return GetDataForWrite(name, type);
+    m_Database->CountWrite();
+    return existing;
+}
+
+FieldType Object::ChooseFieldTypeForWrite(FieldType existing, FieldType valueType, int handleStruct) const
+{
     if (m_StructIndex != -1)
         return existing;
     if (existing.m_Type == TYPE_NONE || existing == valueType)

@@ -101,11 +101,14 @@ public:
     // numbers converted; a value that does not convert is left as it is.
     void InternalClone(const Object& source);
 
-    // The type under which Set stores `value` under `name`.
+    // The storage Set writes `value` into under `name`, with the type it
+    // chooses for it in `type` (the declared type of a struct field; for an
+    // ad-hoc entry its current type when the value converts to it, else the
+    // value's own): GetDataForWrite with that type.
     template <class T>
-    FieldType GetFieldTypeForWrite(const char* name, const T& value) const
+    uint8_t* GetDataForValueWrite(const char* name, const T& value, FieldType& type)
     {
-        return ChooseFieldTypeForWrite(name, FieldType::FromCType<T>(), HandleStructIndex(value));
+        return GetDataForValueWrite(name, FieldType::FromCType<T>(), HandleStructIndex(value), type);
     }
 
 private:
@@ -117,8 +120,12 @@ private:
     static int HandleStructIndex(const Object& value) { return value.m_StructIndex; }
 
     // `handleStruct` is the struct of an object handle being written, -2 for
-    // any other value.
-    FieldType ChooseFieldTypeForWrite(const char* name, FieldType valueType, int handleStruct) const;
+    // any other value. The name is looked up once when its field exists and
+    // keeps its type, the case of every write but an entry's first.
+    uint8_t* GetDataForValueWrite(const char* name, FieldType valueType, int handleStruct, FieldType& type);
+    // The type a write of `valueType` stores under a field of type
+    // `existing` ({TYPE_NONE, 0} when absent).
+    FieldType ChooseFieldTypeForWrite(FieldType existing, FieldType valueType, int handleStruct) const;
 
     int m_StructIndex;
     int m_Position;

@@ -62,7 +62,15 @@ public:
     template <class T>
     bool Set(Key key, const T& value)
     {
-        return Set(key, value, Self().GetFieldTypeForWrite(key, value));
+        if (!IsValid())
+            return false;
+        // The handle chooses the type and finds the storage in one look-up
+        // of the key.
+        FieldType type;
+        uint8_t* storage = Self().GetDataForValueWrite(key, value, type);
+        if (!storage)
+            return false;
+        return TypeConversion::Write(m_Database, storage, type, value);
     }
     bool Set(Key key, const char* value) { return Set<const char*>(key, value); }
 
