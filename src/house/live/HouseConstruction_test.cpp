@@ -590,7 +590,7 @@ TEST_F(HouseConstructionTest, ExteriorTextureKeysFollowTheWallSurfaceByStorey)
         return *texture ? std::string("texture_") + texture + ".m3g" : std::string();
     };
     const auto names = [](const MeshBatcher::TextureID& key) {
-        return std::vector<std::string>(std::begin(key.m_Names), std::end(key.m_Names));
+        return std::vector<std::string>{key.m_Texture0, key.m_Texture1, key.m_Tag};
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.wall << " over " << c.floors << " storeys");

@@ -5,13 +5,15 @@
 #include "house/CameraRay.h"
 #include "house/gen/mesh/MeshBatcher.h"
 
+#include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Mesh.h"
 
 namespace qf::app {
 
 namespace {
-constexpr float kWaterScrollU = -1.25e-5f;
-constexpr float kWaterScrollV = -2.5e-5f;
+// Texture offsets a millisecond of the town's water.
+constexpr float kWaterScrollU = -1.2500001e-5f;
+constexpr float kWaterScrollV = -2.5000001e-5f;
 } // namespace
 
 HouseExternalMesh::HouseExternalMesh(const Vectormath::Aos::Point3& firstMinimum,
@@ -49,7 +51,14 @@ void HouseExternalMesh::SetFootPathMesh(std::unique_ptr<HouseFootPathMesh> footP
 
 void HouseExternalMesh::UpdateWaterScroll(int dt, MeshBatcher& batcher)
 {
-    batcher.MoveWaterOffset(float(dt) * kWaterScrollU, float(dt) * kWaterScrollV);
+    // All the town's water is one batch: one call scrolls it all.
+    const MeshBatcher::MeshPointer water = batcher.GetMesh("texture_townmap_water.m3g");
+    auto* appearance = water ? dynamic_cast<::m3g::Appearance*>(water->GetAppearance(0)) : nullptr;
+    if (!appearance)
+        return;
+    float u = 0.0f, v = 0.0f;
+    appearance->GetUVOffsets(u, v);
+    appearance->SetUVOffsets(u + float(dt) * kWaterScrollU, v + float(dt) * kWaterScrollV);
 }
 
 } // namespace qf::app

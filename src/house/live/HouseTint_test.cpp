@@ -297,10 +297,10 @@ TEST_F(HouseTintTest, ALitRoomKeepsTheLitTintAtNight)
             if (!room)
                 continue;
             const RoomWall::Slot slot = side == 0 ? RoomWall::FACE0_FULL : RoomWall::FACE1_FULL;
-            int count = 0;
-            const uint32_t* colours = house.GetBatcher().GetVertexColours(wall->GetSubmesh(slot),
-                                                                          wall->GetTextureID(slot), count);
-            ASSERT_GE(count, 8);
+            uint32_t count = 0;
+            uint32_t* colours = nullptr;
+            house.GetBatcher().GetVertexColours(wall->GetSubmesh(slot), wall->GetTextureID(slot), colours, count);
+            ASSERT_GE(count, 8u);
             EXPECT_EQ(ARGBFromVertexColour(colours[1]), room == lit ? kWhite : 0xFF102040u);
             ++insideFaces;
         }

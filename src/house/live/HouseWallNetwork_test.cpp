@@ -326,7 +326,7 @@ TEST_F(HouseWallNetworkTest, RoomTakesTheSurfaceThatTheOutsideWears)
             if (wall->GetRoom(side) != first)
                 continue;
             ++faces;
-            EXPECT_EQ(wall->GetFace(side).GetTextureID(house).m_Names[0], "texture_wall_brick.m3g");
+            EXPECT_EQ(wall->GetFace(side).GetTextureID(house).m_Texture0, "texture_wall_brick.m3g");
         }
     }
     EXPECT_EQ(faces, 4);

@@ -221,7 +221,11 @@ CurrencyValue Room::SetFloorType(const Symbol& surface)
         return CurrencyValue::Free;
     const std::string texture = RoomSurfaceTexture(RoomFindSurface(surface));
     if (m_FloorSubmesh && m_House && !texture.empty()) {
+        // The repainted floor is a new submesh: it stays shown or hidden.
+        const bool visible = m_FloorSubmesh->IsVisible();
         m_FloorSubmesh = m_House->GetBatcher().Repaint(m_FloorSubmesh, m_FloorTextureName, texture);
+        if (m_FloorSubmesh)
+            m_FloorSubmesh->SetVisible(visible);
         m_FloorTextureName = m_FloorSubmesh ? texture : std::string();
         SetupFloorAppearance();
     } else if (texture.empty()) {
@@ -277,9 +281,10 @@ void Room::SetDayNightTint(uint32_t tint, uint32_t litTint)
     m_EdgeTint = qf::Color::Interpolate(qf::Color::BLACK, RoomColourFromARGB(tint), 0.75f).GetARGB();
     if (!m_FloorSubmesh || !m_House)
         return;
-    int count = 0;
-    uint32_t* colours = m_House->GetBatcher().GetVertexColours(m_FloorSubmesh, m_FloorTextureName, count);
-    for (int i = 0; colours && i < count; ++i) {
+    uint32_t count = 0;
+    uint32_t* colours = nullptr;
+    m_House->GetBatcher().GetVertexColours(m_FloorSubmesh, m_FloorTextureName, colours, count);
+    for (uint32_t i = 0; colours && i < count; ++i) {
         if (colours[i] == VertexColourFromARGB(oldTint))
             colours[i] = VertexColourFromARGB(m_Tint);
         else if (colours[i] == VertexColourFromARGB(oldEdge))

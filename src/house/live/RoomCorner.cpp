@@ -430,8 +430,9 @@ void RoomCorner::SetDayNightTint(const RoomWallFace& face, uint32_t tint)
         for (const int index : {SUBMESH_FULL_SIDE + side, SUBMESH_CUT_SIDE + side}) {
             if (!m_Submeshes[index])
                 continue;
-            int count = 0;
-            uint32_t* colours = batcher.GetVertexColours(m_Submeshes[index], m_TextureIDs[index], count);
+            uint32_t count = 0;
+            uint32_t* colours = nullptr;
+            batcher.GetVertexColours(m_Submeshes[index], m_TextureIDs[index], colours, count);
             if (colours)
                 std::fill(colours, colours + count, VertexColourFromARGB(colour));
         }
@@ -451,8 +452,15 @@ void RoomCorner::Repaint(const Room* room)
             continue;
         const MeshBatcher::TextureID id = face.GetTextureID(*m_House);
         for (const int index : {SUBMESH_FULL_SIDE + side, SUBMESH_CUT_SIDE + side}) {
+            if (!m_Submeshes[index]) {
+                m_TextureIDs[index] = id;
+                continue;
+            }
+            // The repainted piece is a new submesh: it keeps the visibility.
+            const bool visible = m_Submeshes[index]->IsVisible();
+            m_Submeshes[index] = batcher.Repaint(m_Submeshes[index], m_TextureIDs[index], id);
             if (m_Submeshes[index])
-                m_Submeshes[index] = batcher.Repaint(m_Submeshes[index], m_TextureIDs[index], id);
+                m_Submeshes[index]->SetVisible(visible);
             m_TextureIDs[index] = id;
         }
     }

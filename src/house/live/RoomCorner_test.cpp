@@ -105,8 +105,9 @@ protected:
     {
         std::vector<CornerTestVertex> out;
         MeshBatcher& batcher = m_House->GetBatcher();
-        int count = 0;
-        const uint32_t* colours = submesh ? batcher.GetVertexColours(submesh, key, count) : nullptr;
+        uint32_t count = 0;
+        uint32_t* colours = nullptr;
+        batcher.GetVertexColours(submesh, key, colours, count);
         const ::m3g::Mesh* mesh = batcher.GetMesh(key);
         if (!colours || !mesh)
             return out;
@@ -115,7 +116,7 @@ protected:
         for (int i = 0; i < indices.Length(); ++i)
             base = std::min(base, int(indices[i]));
         const ::m3g::VertexBuffer* buffer = mesh->GetVertexBuffer();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < int(count); ++i) {
             float position[3] = {};
             float uv[2] = {};
             buffer->GetPositions(nullptr)->Get(base + i, 1, position);
@@ -338,7 +339,7 @@ TEST_F(RoomCornerTest, SidesBehindAWallTakeTheTopStripAndTurningSidesAnEighthOfT
     };
     const MeshBatcher::TextureID none;
     const MeshBatcher::TextureID outside = WallBetween(Tile(0, 0, 0), Tile(4, 0, 0))->GetTextureID(RoomWall::FACE1_FULL);
-    ASSERT_FALSE(outside.IsEmpty());
+    ASSERT_FALSE(outside == none);
     const Case cases[] = {
         // The T's side towards the joining wall, and an L's sides behind its walls.
         {"T, covered", Tile(4, 0, 0), 2, 4, kCornerTestTop, 0.978515625f, 0.9609375f, 0.0f, 1.0f / 3.0f},

@@ -269,7 +269,12 @@ void RoomWall::Repaint(const Room* room)
             continue;
         const ::m3g::Mesh* before = m_Submeshes[slot]->GetParentMesh();
         const uint32_t colour = before != nullptr ? before->GetColor() : 0xFFFFFFFFu;
+        // The repainted piece is a new submesh: it keeps the shown mode's
+        // visibility.
+        const bool visible = m_Submeshes[slot]->IsVisible();
         m_Submeshes[slot] = batcher.Repaint(m_Submeshes[slot], m_TextureIDs[slot], id);
+        if (m_Submeshes[slot])
+            m_Submeshes[slot]->SetVisible(visible);
         if (m_Submeshes[slot] && m_Submeshes[slot]->GetParentMesh() != nullptr)
             m_Submeshes[slot]->GetParentMesh()->SetColor(colour);
         m_TextureIDs[slot] = id;
@@ -306,8 +311,9 @@ void RoomWall::SetDayNightTint(int side, uint32_t tint)
     for (const Slot slot : {side == 0 ? FACE0_FULL : FACE1_FULL, side == 0 ? FACE0_CUT : FACE1_CUT}) {
         if (!m_Submeshes[slot])
             continue;
-        int count = 0;
-        uint32_t* colours = batcher.GetVertexColours(m_Submeshes[slot], m_TextureIDs[slot], count);
+        uint32_t count = 0;
+        uint32_t* colours = nullptr;
+        batcher.GetVertexColours(m_Submeshes[slot], m_TextureIDs[slot], colours, count);
         if (colours == nullptr || count < 4)
             continue;
         std::fill(colours, colours + count, VertexColourFromARGB(tint));
@@ -371,8 +377,8 @@ void RoomWall::ReplaceTextures(MapObject* object)
         if (!loaded[side]) {
             loaded[side] = true;
             const MeshBatcher::TextureID key = GetFace(side).GetTextureID(*house);
-            if (!key.m_Names[0].empty())
-                textures[side] = ResourceManager::LoadM3GTexture2D(CString(key.m_Names[0].c_str()));
+            if (!key.m_Texture0.empty())
+                textures[side] = ResourceManager::LoadM3GTexture2D(CString(key.m_Texture0.c_str()));
             if (textures[side]) {
                 textures[side]->SetFiltering(::m3g::Texture2D::FILTER_LINEAR, ::m3g::Texture2D::FILTER_LINEAR);
                 textures[side]->SetWrapping(::m3g::Texture2D::WRAP_REPEAT, ::m3g::Texture2D::WRAP_REPEAT);

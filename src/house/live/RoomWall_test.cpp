@@ -411,11 +411,12 @@ TEST_F(RoomWallTest, FaceTintsByRoomAtticAndOutside)
         wall.SetDayNightTint(c.m_Side, roomTint);
         for (const RoomWall::Slot slot : {c.m_Side == 0 ? RoomWall::FACE0_FULL : RoomWall::FACE1_FULL,
                                           c.m_Side == 0 ? RoomWall::FACE0_CUT : RoomWall::FACE1_CUT}) {
-            int count = 0;
-            const uint32_t* colours = house.GetBatcher().GetVertexColours(wall.GetSubmesh(slot), wall.GetTextureID(slot), count);
+            uint32_t count = 0;
+            uint32_t* colours = nullptr;
+            house.GetBatcher().GetVertexColours(wall.GetSubmesh(slot), wall.GetTextureID(slot), colours, count);
             ASSERT_NE(colours, nullptr);
-            ASSERT_GT(count, 0);
-            for (int i = 0; i < count; ++i)
+            ASSERT_GT(count, 0u);
+            for (uint32_t i = 0; i < count; ++i)
                 EXPECT_EQ(ARGBFromVertexColour(colours[i]), c.m_Vertices) << i;
         }
         EXPECT_EQ(wall.GetFace(c.m_Side).GetTint(given), c.m_ObjectTint);

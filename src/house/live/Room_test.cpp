@@ -145,11 +145,11 @@ protected:
     // The floor's vertex colours as the batcher holds them.
     std::vector<uint32_t> FloorColours(const Room& room)
     {
-        int count = 0;
-        const uint32_t* colours =
-            m_House->GetBatcher().GetVertexColours(room.GetFloorSubmesh(), room.GetFloorTexture(), count);
+        uint32_t count = 0;
+        uint32_t* colours = nullptr;
+        m_House->GetBatcher().GetVertexColours(room.GetFloorSubmesh(), room.GetFloorTexture(), colours, count);
         std::vector<uint32_t> argb;
-        for (int i = 0; colours && i < count; ++i)
+        for (uint32_t i = 0; colours && i < count; ++i)
             argb.push_back(ARGBFromVertexColour(colours[i]));
         return argb;
     }
@@ -214,7 +214,7 @@ TEST_F(RoomTest, AnUndefinedSurfaceIsFreeAndDrawsNoFloor)
     const std::string texture = room.GetFloorTexture();
     room.SetFloorType(Symbol("SURFACE_NOT_SHIPPED"));
     EXPECT_EQ(room.GetFloorSubmesh(), nullptr);
-    EXPECT_EQ(house.GetBatcher().GetMesh(texture)->GetSubmeshCount(), 0);
+    EXPECT_EQ(house.GetBatcher().GetMesh(texture).get(), nullptr) << "its only piece took the batch with it";
 }
 
 TEST_F(RoomTest, RepaintingCostsTheTilesAtTheNewSurfacesPriceAndNothingWhenUnchanged)
@@ -494,12 +494,14 @@ TEST_F(RoomFloorTest, TheFloorIsBatchedUnderItsTextureWithTheFloorAppearance)
     ASSERT_NE(appearance->GetCompositingMode(), nullptr);
     EXPECT_TRUE(appearance->GetCompositingMode()->IsDepthWriteEnabled());
     EXPECT_TRUE(appearance->GetCompositingMode()->IsDepthTestEnabled());
-    // Built again, the floor replaces itself; destroyed, it leaves the batch.
+    // Built again, the floor replaces itself; destroyed, it takes the batch
+    // it was alone in with it.
     room.CreateGeometry();
-    EXPECT_EQ(mesh->GetSubmeshCount(), 1);
+    ASSERT_NE(m_House->GetBatcher().GetMesh(kOakTexture), nullptr);
+    EXPECT_EQ(m_House->GetBatcher().GetMesh(kOakTexture)->GetSubmeshCount(), 1);
     room.DestroyGeometry();
     EXPECT_EQ(room.GetFloorSubmesh(), nullptr);
-    EXPECT_EQ(mesh->GetSubmeshCount(), 0);
+    EXPECT_EQ(m_House->GetBatcher().GetMesh(kOakTexture).get(), nullptr);
 }
 
 TEST_F(RoomFloorTest, RepaintingTheFloorMovesItUnlessTheSurfaceIsTheSame)
@@ -521,13 +523,13 @@ TEST_F(RoomFloorTest, RepaintingTheFloorMovesItUnlessTheSurfaceIsTheSame)
     EXPECT_EQ(room.GetFloorTexture(), otherTexture);
     ASSERT_NE(room.GetFloorSubmesh(), nullptr);
     EXPECT_EQ(room.GetFloorSubmesh()->GetParentMesh(), m_House->GetBatcher().GetMesh(otherTexture));
-    EXPECT_EQ(m_House->GetBatcher().GetMesh(kOakTexture)->GetSubmeshCount(), 0);
+    EXPECT_EQ(m_House->GetBatcher().GetMesh(kOakTexture).get(), nullptr) << "the floor was its batch's only piece";
     // The floor keeps its colours and its appearance.
     EXPECT_EQ(FloorColours(room), colours);
     EXPECT_EQ(room.GetFloorSubmesh()->GetAppearance()->GetLayer(), -6);
     // Removed from where it now is.
     room.DestroyGeometry();
-    EXPECT_EQ(m_House->GetBatcher().GetMesh(otherTexture)->GetSubmeshCount(), 0);
+    EXPECT_EQ(m_House->GetBatcher().GetMesh(otherTexture).get(), nullptr);
 }
 
 TEST_F(RoomStairsTest, ANewTintRecoloursTheFloorsInnerAndEdgeVertices)

@@ -4,6 +4,7 @@
 // that leaves only the background.
 #include "worldgrid/ZebWorld.h"
 
+#include "house/gen/mesh/MeshData.h"
 #include "house/live/House.h"
 #include "world/live/PublishedObjectTypesTestSupport.h"
 #include "house/live/HouseExternalMesh.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -680,9 +682,17 @@ TEST_F(ZebWorldTintTest, OnTheTownMapTheExteriorsTakeTheTintAndTheWaterScrolls)
     m_World.CalcDayNightTint();
     m_World.ApplyDayNightTint();
     EXPECT_EQ(exterior->GetTint(), 0xFF102030u);
+    // The town's water is one batch of the world's batcher.
+    MeshData water(MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_COLOURS, 4, 6, true, true);
+    std::fill_n(water.m_Positions, 12, 0.0f);
+    std::fill_n(water.m_TexCoords0, 8, 0.0f);
+    ASSERT_TRUE(m_World.GetMeshBatcher().AddMeshData(water, "texture_townmap_water.m3g"));
     m_World.Update(1000);
-    EXPECT_FLOAT_EQ(m_World.GetMeshBatcher().GetWaterOffsetU(), -0.0125f);
-    EXPECT_FLOAT_EQ(m_World.GetMeshBatcher().GetWaterOffsetV(), -0.025f);
+    const MeshBatcher::MeshPointer batch = m_World.GetMeshBatcher().GetMesh("texture_townmap_water.m3g");
+    float u = 0.0f, v = 0.0f;
+    static_cast<const ::m3g::Appearance*>(batch->GetAppearance(0))->GetUVOffsets(u, v);
+    EXPECT_FLOAT_EQ(u, -0.0125f);
+    EXPECT_FLOAT_EQ(v, -0.025f);
 }
 
 } // namespace

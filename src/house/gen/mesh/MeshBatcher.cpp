@@ -1,7 +1,7 @@
-// Texture-batched meshes of the house. Each submesh's data stays on the CPU
-// in its own entry (the truth the batch is rebuilt from), so removals and
-// repaints never disturb a neighbour's data, and the scene-graph vertex
-// arrays are rebuilt once before the mesh is used rather than on every add.
+// Texture-batched meshes. Every add and remove rebuilds the batch's whole
+// vertex buffer: geometry changes only when a house is built or edited,
+// never per frame, and a rebuilt buffer keeps each piece's vertices in one
+// contiguous range that its submesh's indices name.
 #include "house/gen/mesh/MeshBatcher.h"
 
 #include "house/gen/mesh/MeshData.h"
@@ -9,211 +9,288 @@
 
 #include "microedition/array.h"
 #include "microedition/m3g/Appearance.h"
-#include "microedition/m3g/PolygonMode.h"
+#include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/IndexBuffer.h"
-#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/Transform.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "qf/LogBuffer.h"
 #include "qf/renderer/Renderer.h"
-#include "vectormath/Matrix4.h"
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 namespace qf::app {
 namespace {
 
-// The batches' model matrix: the render list keeps a pointer to it.
-const Vectormath::Aos::Matrix4& BatcherIdentityMatrix()
+// The vertex arrays a batch carries, as plain copies.
+struct BatcherVertices {
+    std::vector<float> m_Positions;
+    std::vector<uint32_t> m_Colours;
+    std::vector<float> m_TexCoords[2];
+    bool m_HasColours = false;
+    bool m_HasTexCoords[2] = {false, false};
+};
+
+// The smallest and largest vertex number of an index buffer; false for one
+// without indices.
+bool BatcherIndexRange(const ::m3g::IndexBuffer* buffer, uint32_t& lo, uint32_t& hi)
 {
-    static const Vectormath::Aos::Matrix4 s_Identity = Vectormath::Aos::Matrix4::identity();
-    return s_Identity;
+    if (!buffer || buffer->GetIndices().Length() == 0)
+        return false;
+    const midp::array<unsigned short>& indices = buffer->GetIndices();
+    const unsigned short* first = indices.Data();
+    const auto [low, high] = std::minmax_element(first, first + indices.Length());
+    lo = *low;
+    hi = *high;
+    return true;
 }
 
-// The texture of a key's name, or null for an empty name or one that does
-// not load.
-midp::ReferenceCountedPointer<::m3g::Texture2D> BatcherTexture(const std::string& name)
+// Appends `count` vertices from `first` of the array (of `components`
+// values each) to `out`.
+template <class T>
+void BatcherRead(const ::m3g::VertexArray* array, uint32_t first, uint32_t count, int components,
+                 std::vector<T>& out)
 {
-    if (name.empty())
-        return nullptr;
+    const T* values = static_cast<const T*>(array->GetData());
+    out.insert(out.end(), values + size_t(first) * size_t(components),
+               values + size_t(first + count) * size_t(components));
+}
+
+// Reads the vertices [first, first + count) of the buffer's arrays that
+// the batch carries: positions, colours and the coordinates of the units in
+// `units`.
+void BatcherReadVertices(const ::m3g::VertexBuffer& buffer, uint32_t first, uint32_t count, const bool units[2],
+                         BatcherVertices& out)
+{
+    if (const ::m3g::VertexArray* positions = buffer.GetPositions(nullptr))
+        BatcherRead(positions, first, count, 3, out.m_Positions);
+    if (const ::m3g::VertexArray* colours = buffer.GetColors()) {
+        out.m_HasColours = true;
+        BatcherRead(colours, first, count, 1, out.m_Colours);
+    }
+    for (int unit = 0; unit < 2; ++unit) {
+        const ::m3g::VertexArray* coords = units[unit] ? buffer.GetTexCoords(unit, nullptr) : nullptr;
+        if (coords) {
+            out.m_HasTexCoords[unit] = true;
+            BatcherRead(coords, first, count, 2, out.m_TexCoords[unit]);
+        }
+    }
+}
+
+// A new vertex buffer, drawn from a GPU buffer object, of the arrays.
+::m3g::VertexBuffer* BatcherBuildBuffer(const BatcherVertices& vertices)
+{
+    const int count = int(vertices.m_Positions.size() / 3);
+    const float noBias[3] = {0.0f, 0.0f, 0.0f};
+    auto* buffer = new ::m3g::VertexBuffer();
+    buffer->SetUseBufferObject(true);
+    auto* positions = new ::m3g::VertexArray(count, 3, ::m3g::VertexArray::FLOAT);
+    positions->Set(0, count, vertices.m_Positions.data());
+    buffer->SetPositions(positions, 1.0f, noBias);
+    if (vertices.m_HasColours) {
+        auto* colours = new ::m3g::VertexArray(count, 4, ::m3g::VertexArray::BYTE);
+        colours->Set(0, count, reinterpret_cast<const signed char*>(vertices.m_Colours.data()));
+        buffer->SetColors(colours);
+    }
+    for (int unit = 0; unit < 2; ++unit) {
+        if (!vertices.m_HasTexCoords[unit])
+            continue;
+        auto* coords = new ::m3g::VertexArray(count, 2, ::m3g::VertexArray::FLOAT);
+        coords->Set(0, count, vertices.m_TexCoords[unit].data());
+        buffer->SetTexCoords(unit, coords, 1.0f, noBias);
+    }
+    return buffer;
+}
+
+// A triangle list of the indices, with its index ranges.
+::m3g::IndexBuffer* BatcherTriangles(const midp::array<int>& indices, int primitives)
+{
+    return new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, primitives, indices, true);
+}
+
+// The settings every textured batch's textures get: smooth and repeating,
+// the second laid over the first.
+void BatcherSetUpTexture(::m3g::Texture2D* texture, int unit)
+{
+    if (!texture)
+        return;
+    texture->SetFiltering(::m3g::Texture2D::FILTER_LINEAR, ::m3g::Texture2D::FILTER_LINEAR);
+    texture->SetWrapping(::m3g::Texture2D::WRAP_REPEAT, ::m3g::Texture2D::WRAP_REPEAT);
+    if (unit == 1)
+        texture->SetBlending(::m3g::Texture2D::FUNC_DECAL);
+}
+
+midp::ReferenceCountedPointer<::m3g::Texture2D> BatcherLoadTexture(const std::string& name)
+{
     return ResourceManager::LoadM3GTexture2D(CString(name.c_str()));
 }
 
 } // namespace
 
-struct MeshBatcher::Entry {
-    SubmeshPointer m_Submesh;
-    int m_VertexCount = 0;
-    std::vector<float> m_Positions;
-    // Empty when the data had none.
-    std::vector<float> m_TexCoords[2];
-    std::vector<float> m_Normals;
-    // Engine colours, opaque white when the data had none: the batch always has colours.
-    std::vector<uint32_t> m_Colours;
-    // Relative to the entry's first vertex.
-    std::vector<uint16_t> m_Indices;
-    // Handed out by GetVertexColours since the last sync.
-    bool m_ColoursHandedOut = false;
-};
-
-struct MeshBatcher::Batch {
-    TextureID m_Key;
-    midp::ReferenceCountedPointer<::m3g::Mesh> m_Mesh;
-    midp::ReferenceCountedPointer<::m3g::Appearance> m_Appearance;
-    // In vertex order: each entry's vertices follow the ones before it.
-    std::vector<std::unique_ptr<Entry>> m_Entries;
-    int m_VertexCount = 0;
-    bool m_LayoutChanged = false;
-    bool m_ColoursChanged = false;
-};
-
-namespace {
-
-// The entry's indices moved to its first vertex in the batch.
-midp::array<unsigned short> BatcherIndices(const std::vector<uint16_t>& local, int first)
+bool MeshBatcher::TextureID::operator==(const TextureID& other) const
 {
-    midp::array<unsigned short> indices(int(local.size()));
-    unsigned short* out = indices.Data();
-    for (size_t i = 0; i < local.size(); ++i)
-        out[i] = static_cast<unsigned short>(local[i] + first);
-    return indices;
+    return m_Texture0 == other.m_Texture0 && m_Texture1 == other.m_Texture1 && m_Tag == other.m_Tag;
 }
 
-// Copies each entry's `components` values a vertex from `member` into
-// `array`, `fallback` for entries without them.
-template <class Entries, class Member>
-void BatcherFill(const Entries& entries, ::m3g::VertexArray& array, int components, Member member,
-                 const float* fallback)
+bool MeshBatcher::TextureID::operator<(const TextureID& other) const
 {
-    float* out = static_cast<float*>(array.GetData());
-    for (const auto& entry : entries) {
-        const std::vector<float>& values = member(*entry);
-        const size_t count = size_t(entry->m_VertexCount) * size_t(components);
-        if (values.size() == count) {
-            std::copy(values.begin(), values.end(), out);
-        } else {
-            for (size_t i = 0; i < count; ++i)
-                out[i] = fallback[i % size_t(components)];
-        }
-        out += count;
-    }
+    // std::string compares as memcmp does: bytes as unsigned, then length.
+    return std::tie(m_Texture0, m_Texture1, m_Tag) < std::tie(other.m_Texture0, other.m_Texture1, other.m_Tag);
 }
 
-} // namespace
-
-MeshBatcher::MeshBatcher(int first, int second) : m_First(first), m_Second(second) {}
-
-MeshBatcher::~MeshBatcher() = default;
-
-MeshBatcher::Batch* MeshBatcher::FindBatch(const TextureID& key) const
+MeshBatcher::MeshBatcher(int32_t texturedLayer, int32_t untexturedLayer)
+    : m_TexturedLayer(texturedLayer), m_UntexturedLayer(untexturedLayer)
 {
-    for (const std::unique_ptr<Batch>& batch : m_Batches)
-        if (batch->m_Key == key)
-            return batch.get();
-    return nullptr;
 }
 
-MeshBatcher::Batch& MeshBatcher::FindOrMakeBatch(const TextureID& key)
+MeshBatcher::~MeshBatcher()
 {
-    if (Batch* found = FindBatch(key))
-        return *found;
-    auto batch = std::make_unique<Batch>();
-    batch->m_Key = key;
-    batch->m_Appearance = new ::m3g::Appearance();
-    // A batch carries both faces of a wall with one winding: neither side
-    // may be culled.
-    midp::ReferenceCountedPointer<::m3g::PolygonMode> polygon(new ::m3g::PolygonMode());
-    polygon->SetCulling(::m3g::PolygonMode::CULL_NONE);
-    batch->m_Appearance->SetPolygonMode(polygon.get());
-    for (int unit = 0; unit < 2; ++unit) {
-        if (midp::ReferenceCountedPointer<::m3g::Texture2D> texture = BatcherTexture(key.m_Names[unit]))
-            batch->m_Appearance->SetTexture(unit, texture.get());
-    }
-    batch->m_Mesh = new ::m3g::Mesh();
-    batch->m_Mesh->SetVertexBuffer(new ::m3g::VertexBuffer());
-    m_Batches.push_back(std::move(batch));
-    return *m_Batches.back();
+    Clear();
 }
 
-MeshBatcher::SubmeshPointer MeshBatcher::AddEntry(Batch& batch, std::unique_ptr<Entry> entry)
-{
-    const int triangles = int(entry->m_Indices.size() / 3);
-    auto* indexBuffer = new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, triangles,
-                                               BatcherIndices(entry->m_Indices, batch.m_VertexCount), true);
-    SubmeshPointer submesh(new ::m3g::Submesh(indexBuffer, batch.m_Appearance.get()));
-    entry->m_Submesh = submesh;
-    batch.m_Mesh->AddSubmesh(submesh);
-    batch.m_VertexCount += entry->m_VertexCount;
-    batch.m_Entries.push_back(std::move(entry));
-    batch.m_LayoutChanged = true;
-    return submesh;
-}
-
-std::unique_ptr<MeshBatcher::Entry> MeshBatcher::TakeEntry(Batch& batch, const ::m3g::Submesh* submesh)
+::m3g::Mesh* MeshBatcher::FindHolder(const SubmeshPointer& submesh, const TextureID& key) const
 {
     if (!submesh)
         return nullptr;
-    auto found = std::find_if(batch.m_Entries.begin(), batch.m_Entries.end(),
-                              [submesh](const std::unique_ptr<Entry>& entry) { return entry->m_Submesh == submesh; });
-    if (found == batch.m_Entries.end())
+    const auto found = m_Batches.find(key);
+    if (found == m_Batches.end() || submesh->GetParentMesh() != found->second.get())
         return nullptr;
-    int first = 0;
-    for (auto it = batch.m_Entries.begin(); it != found; ++it)
-        first += (*it)->m_VertexCount;
-    std::unique_ptr<Entry> taken = std::move(*found);
-    found = batch.m_Entries.erase(found);
-    batch.m_Mesh->RemoveSubmesh(taken->m_Submesh);
-    batch.m_VertexCount -= taken->m_VertexCount;
-    batch.m_LayoutChanged = true;
-    // The later submeshes' vertices move down by the removed ones.
-    for (; found != batch.m_Entries.end(); ++found) {
-        Entry& later = **found;
-        if (::m3g::IndexBuffer* indexBuffer = later.m_Submesh->GetIndexBuffer()) {
-            indexBuffer->SetIndices(BatcherIndices(later.m_Indices, first), true);
-            indexBuffer->SetBufferUploaded(false);
-        }
-        first += later.m_VertexCount;
+    return found->second.get();
+}
+
+MeshBatcher::MeshPointer MeshBatcher::CreateBatch(const MeshData& data, const TextureID& key, bool usesTexture0,
+                                                  bool usesTexture1) const
+{
+    midp::ReferenceCountedPointer<::m3g::Texture2D> textures[2];
+    if (usesTexture0)
+        textures[0] = BatcherLoadTexture(key.m_Texture0);
+    if (usesTexture1)
+        textures[1] = BatcherLoadTexture(key.m_Texture1);
+    for (int unit = 0; unit < 2; ++unit)
+        BatcherSetUpTexture(textures[unit].get(), unit);
+    MeshPointer mesh(data.CreateMesh(textures[0].get(), textures[1].get()));
+    if (!mesh)
+        return nullptr;
+    ::m3g::AppearanceBase* appearance = mesh->GetAppearance(0);
+    if (usesTexture0 || usesTexture1) {
+        appearance->SetLayer(m_TexturedLayer);
+    } else {
+        // Untextured geometry (the shadow) is blended over what lies below
+        // and hides nothing.
+        ::m3g::CompositingMode* compositing = appearance->GetCompositingMode();
+        compositing->SetBlending(::m3g::CompositingMode::ALPHA);
+        compositing->SetDepthTestEnable(false);
+        compositing->SetDepthWriteEnable(false);
+        appearance->SetLayer(m_UntexturedLayer);
     }
-    return taken;
+    // Batched pieces face both ways (a wall's two sides share a key).
+    appearance->GetPolygonMode()->SetCulling(::m3g::PolygonMode::CULL_NONE);
+    return mesh;
 }
 
 MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const TextureID& key)
 {
-    const uint32_t vertices = data.m_VertexCount;
-    if (!data.m_Positions || vertices == 0 || vertices > MeshData::kMaxVertices || data.m_IndexCount == 0)
+    if (!data.m_Positions || data.m_VertexCount == 0 || data.m_IndexCount < 3)
         return nullptr;
-    const int* indices = data.m_Indices.Data();
-    const size_t whole = size_t(data.m_IndexCount) - size_t(data.m_IndexCount) % 3;
-    if (size_t(data.m_Indices.Length()) < whole ||
-        !std::all_of(indices, indices + whole,
-                     [vertices](int index) { return index >= 0 && uint32_t(index) < vertices; }))
-        return nullptr;
-    if (const Batch* existing = FindBatch(key);
-        existing && uint64_t(existing->m_VertexCount) + vertices > MeshData::kMaxVertices)
-        return nullptr;
+    const bool usesTexture0 = (data.m_Type & MeshData::TYPE_TEXCOORDS0) && !key.m_Texture0.empty();
+    const bool usesTexture1 = (data.m_Type & MeshData::TYPE_TEXCOORDS1) && !key.m_Texture1.empty();
 
-    const auto copy = [](const float* values, size_t count) {
-        return values ? std::vector<float>(values, values + count) : std::vector<float>();
-    };
-    auto entry = std::make_unique<Entry>();
-    entry->m_VertexCount = int(vertices);
-    entry->m_Positions = copy(data.m_Positions, 3 * size_t(vertices));
-    entry->m_TexCoords[0] = copy(data.m_TexCoords0, 2 * size_t(vertices));
-    entry->m_TexCoords[1] = copy(data.m_TexCoords1, 2 * size_t(vertices));
-    entry->m_Normals = copy(data.m_Normals, 3 * size_t(vertices));
-    if (data.m_Colours)
-        entry->m_Colours.assign(data.m_Colours, data.m_Colours + vertices);
-    else
-        entry->m_Colours.assign(size_t(vertices), 0xFFFFFFFFu);
-    entry->m_Indices.assign(indices, indices + whole);
-    return AddEntry(FindOrMakeBatch(key), std::move(entry));
+    const auto found = m_Batches.find(key);
+    if (found == m_Batches.end()) {
+        MeshPointer mesh = CreateBatch(data, key, usesTexture0, usesTexture1);
+        if (!mesh)
+            return nullptr;
+        m_Batches.emplace(key, mesh);
+        return SubmeshPointer(mesh->GetSubmesh(0));
+    }
+
+    ::m3g::Mesh& mesh = *found->second;
+    ::m3g::VertexBuffer& old = *mesh.GetVertexBuffer();
+    const uint32_t n = uint32_t(old.GetVertexCount());
+    const uint32_t m = data.m_VertexCount;
+    if (uint64_t(n) + m > MeshData::kMaxVertices) {
+        log::error.GetStream() << "Batch \"" << key.m_Texture0 << "\" of " << n << " vertices cannot take "
+                               << m << " more: past the " << MeshData::kMaxVertices
+                               << " that 16-bit indices reach\n";
+        return nullptr;
+    }
+
+    // The batch's arrays decide what the new buffer carries; data without
+    // one of them brings white colours or zero coordinates.
+    const bool units[2] = {usesTexture0, usesTexture1};
+    BatcherVertices vertices;
+    BatcherReadVertices(old, 0, n, units, vertices);
+    vertices.m_Positions.insert(vertices.m_Positions.end(), data.m_Positions, data.m_Positions + 3 * size_t(m));
+    if (vertices.m_HasColours) {
+        if (data.m_Colours)
+            vertices.m_Colours.insert(vertices.m_Colours.end(), data.m_Colours, data.m_Colours + m);
+        else
+            vertices.m_Colours.resize(vertices.m_Colours.size() + m, 0xFFFFFFFFu);
+    }
+    const float* dataCoords[2] = {data.m_TexCoords0, data.m_TexCoords1};
+    for (int unit = 0; unit < 2; ++unit) {
+        std::vector<float>& coords = vertices.m_TexCoords[unit];
+        if (!vertices.m_HasTexCoords[unit])
+            continue;
+        if (dataCoords[unit])
+            coords.insert(coords.end(), dataCoords[unit], dataCoords[unit] + 2 * size_t(m));
+        else
+            coords.resize(coords.size() + 2 * size_t(m), 0.0f);
+    }
+
+    midp::array<int> indices(int32_t(data.m_IndexCount));
+    for (uint32_t i = 0; i < data.m_IndexCount; ++i)
+        indices[int32_t(i)] = data.m_Indices[int32_t(i)] + int(n);
+    SubmeshPointer submesh(
+        new ::m3g::Submesh(BatcherTriangles(indices, int(data.m_IndexCount / 3)), mesh.GetAppearance(0)));
+    mesh.SetVertexBuffer(BatcherBuildBuffer(vertices));
+    mesh.AddSubmesh(submesh);
+    return submesh;
 }
 
 void MeshBatcher::RemoveMeshData(const SubmeshPointer& submesh, const TextureID& key)
 {
-    if (Batch* batch = FindBatch(key))
-        TakeEntry(*batch, submesh);
+    ::m3g::Mesh* mesh = FindHolder(submesh, key);
+    if (!mesh)
+        return;
+    if (mesh->GetSubmeshCount() == 1) {
+        // Unlinked first, so a caller still holding the batch mesh cannot
+        // reach the piece through it.
+        mesh->RemoveSubmesh(submesh);
+        m_Batches.erase(key);
+        return;
+    }
+    uint32_t lo = 0, hi = 0;
+    if (BatcherIndexRange(submesh->GetIndexBuffer(), lo, hi)) {
+        const int cut = int(hi - lo + 1);
+        // Only the submeshes after the removed range move down; the first
+        // index alone tells where a submesh lies.
+        for (int s = 0; s < mesh->GetSubmeshCount(); ++s) {
+            ::m3g::Submesh* other = mesh->GetSubmesh(s);
+            const ::m3g::IndexBuffer* buffer = other == submesh.get() ? nullptr : other->GetIndexBuffer();
+            if (!buffer || buffer->GetIndices().Length() == 0 || buffer->GetIndices()[0] <= hi)
+                continue;
+            const midp::array<unsigned short>& old = buffer->GetIndices();
+            midp::array<int> moved(old.Length());
+            for (int32_t i = 0; i < old.Length(); ++i)
+                moved[i] = int(old[i]) - cut;
+            other->SetIndexBuffer(BatcherTriangles(moved, buffer->GetPrimitiveCount()));
+        }
+        const ::m3g::VertexBuffer& old = *mesh->GetVertexBuffer();
+        const uint32_t n = uint32_t(old.GetVertexCount());
+        const bool units[2] = {!key.m_Texture0.empty(), !key.m_Texture1.empty()};
+        BatcherVertices vertices;
+        BatcherReadVertices(old, 0, std::min(lo, n), units, vertices);
+        if (hi + 1 < n)
+            BatcherReadVertices(old, hi + 1, n - hi - 1, units, vertices);
+        mesh->SetVertexBuffer(BatcherBuildBuffer(vertices));
+    }
+    mesh->RemoveSubmesh(submesh);
 }
 
 MeshBatcher::SubmeshPointer MeshBatcher::Repaint(const SubmeshPointer& submesh, const TextureID& from,
@@ -221,108 +298,100 @@ MeshBatcher::SubmeshPointer MeshBatcher::Repaint(const SubmeshPointer& submesh, 
 {
     if (from == to)
         return submesh;
-    Batch* source = FindBatch(from);
-    std::unique_ptr<Entry> entry = source ? TakeEntry(*source, submesh) : nullptr;
-    if (!entry)
+    ::m3g::Mesh* mesh = FindHolder(submesh, from);
+    uint32_t lo = 0, hi = 0;
+    if (!mesh || !BatcherIndexRange(submesh->GetIndexBuffer(), lo, hi))
         return nullptr;
-    Batch& target = FindOrMakeBatch(to);
-    if (uint64_t(target.m_VertexCount) + uint64_t(entry->m_VertexCount) > MeshData::kMaxVertices)
-        return nullptr;
-    const bool visible = submesh->IsVisible();
-    entry->m_Submesh = nullptr;
-    SubmeshPointer moved = AddEntry(target, std::move(entry));
-    moved->SetVisible(visible);
-    return moved;
-}
 
-uint32_t* MeshBatcher::GetVertexColours(const SubmeshPointer& submesh, const TextureID& key, int& count)
-{
-    count = 0;
-    Batch* batch = FindBatch(key);
-    if (!batch || !submesh)
-        return nullptr;
-    for (const std::unique_ptr<Entry>& entry : batch->m_Entries) {
-        if (entry->m_Submesh != submesh.get())
+    // The copy carries what the old key drew with: colours always, the
+    // coordinates of the textures it names (a second texture only with a
+    // first).
+    MeshData::TYPE type = MeshData::TYPE_POSITIONS | MeshData::TYPE_COLOURS;
+    if (!from.m_Texture0.empty())
+        type = type | MeshData::TYPE_TEXCOORDS0;
+    if (!from.m_Texture0.empty() && !from.m_Texture1.empty())
+        type = type | MeshData::TYPE_TEXCOORDS1;
+    const ::m3g::IndexBuffer* buffer = submesh->GetIndexBuffer();
+    const uint32_t count = hi - lo + 1;
+    const uint32_t indexCount = uint32_t(buffer->GetIndices().Length());
+    MeshData copy(type, count, indexCount, false, false);
+
+    const bool units[2] = {(type & MeshData::TYPE_TEXCOORDS0) != 0, (type & MeshData::TYPE_TEXCOORDS1) != 0};
+    BatcherVertices vertices;
+    BatcherReadVertices(*mesh->GetVertexBuffer(), lo, count, units, vertices);
+    std::copy(vertices.m_Positions.begin(), vertices.m_Positions.end(), copy.m_Positions);
+    if (vertices.m_HasColours)
+        std::copy(vertices.m_Colours.begin(), vertices.m_Colours.end(), copy.m_Colours);
+    else
+        std::fill_n(copy.m_Colours, count, 0xFFFFFFFFu);
+    float* coords[2] = {copy.m_TexCoords0, copy.m_TexCoords1};
+    for (int unit = 0; unit < 2; ++unit) {
+        if (!coords[unit])
             continue;
-        entry->m_ColoursHandedOut = true;
-        batch->m_ColoursChanged = true;
-        count = entry->m_VertexCount;
-        return entry->m_Colours.data();
+        if (vertices.m_HasTexCoords[unit])
+            std::copy(vertices.m_TexCoords[unit].begin(), vertices.m_TexCoords[unit].end(), coords[unit]);
+        else
+            std::fill_n(coords[unit], 2 * size_t(count), 0.0f);
     }
-    return nullptr;
+    for (uint32_t i = 0; i < indexCount; ++i)
+        copy.m_Indices[int32_t(i)] = int(buffer->GetIndices()[int32_t(i)]) - int(lo);
+    copy.m_PositionsWritten = 3 * count;
+    copy.m_ColoursWritten = count;
+    copy.m_TexCoords0Written = units[0] ? 2 * count : 0;
+    copy.m_TexCoords1Written = units[1] ? 2 * count : 0;
+    copy.m_IndicesWritten = indexCount;
+
+    RemoveMeshData(submesh, from);
+    return AddMeshData(copy, to);
 }
 
-void MeshBatcher::Sync(Batch& batch)
+void MeshBatcher::RepaintAll(const TextureID& from, const TextureID& to)
 {
-    ::m3g::VertexBuffer* vertices = batch.m_Mesh->GetVertexBuffer();
-    if (batch.m_LayoutChanged) {
-        const int total = batch.m_VertexCount;
-        bool texCoords[2] = {false, false};
-        bool normals = false;
-        for (const std::unique_ptr<Entry>& entry : batch.m_Entries) {
-            texCoords[0] = texCoords[0] || !entry->m_TexCoords[0].empty();
-            texCoords[1] = texCoords[1] || !entry->m_TexCoords[1].empty();
-            normals = normals || !entry->m_Normals.empty();
-        }
-        const float zero[3] = {0.0f, 0.0f, 0.0f};
-        const float up[3] = {0.0f, 1.0f, 0.0f};
-        auto* positions = new ::m3g::VertexArray(total, 3, ::m3g::VertexArray::FLOAT);
-        BatcherFill(batch.m_Entries, *positions, 3, [](const Entry& e) -> const auto& { return e.m_Positions; }, zero);
-        vertices->SetPositions(positions, 1.0f, zero);
-        for (int set = 0; set < 2; ++set) {
-            ::m3g::VertexArray* coords = nullptr;
-            if (texCoords[set]) {
-                coords = new ::m3g::VertexArray(total, 2, ::m3g::VertexArray::FLOAT);
-                BatcherFill(batch.m_Entries, *coords, 2,
-                            [set](const Entry& e) -> const auto& { return e.m_TexCoords[set]; }, zero);
-            }
-            vertices->SetTexCoords(set, coords, 1.0f, zero);
-        }
-        ::m3g::VertexArray* normalArray = nullptr;
-        if (normals) {
-            normalArray = new ::m3g::VertexArray(total, 3, ::m3g::VertexArray::FLOAT);
-            BatcherFill(batch.m_Entries, *normalArray, 3, [](const Entry& e) -> const auto& { return e.m_Normals; },
-                        up);
-        }
-        vertices->SetNormals(normalArray);
-        auto* colours = new ::m3g::VertexArray(total, 4, ::m3g::VertexArray::BYTE);
-        auto* bytes = static_cast<uint8_t*>(colours->GetData());
-        for (const std::unique_ptr<Entry>& entry : batch.m_Entries) {
-            std::memcpy(bytes, entry->m_Colours.data(), 4 * size_t(entry->m_VertexCount));
-            bytes += 4 * entry->m_VertexCount;
-            entry->m_ColoursHandedOut = false;
-        }
-        vertices->SetColors(colours);
-    } else if (batch.m_ColoursChanged) {
-        ::m3g::VertexArray* colours = vertices->GetColors();
-        auto* bytes = colours ? static_cast<uint8_t*>(colours->GetData()) : nullptr;
-        for (const std::unique_ptr<Entry>& entry : batch.m_Entries) {
-            if (bytes && entry->m_ColoursHandedOut)
-                std::memcpy(bytes, entry->m_Colours.data(), 4 * size_t(entry->m_VertexCount));
-            if (bytes)
-                bytes += 4 * entry->m_VertexCount;
-            entry->m_ColoursHandedOut = false;
-        }
-    } else {
+    if (from == to || m_Batches.count(to) != 0)
         return;
+    const auto found = m_Batches.find(from);
+    if (found == m_Batches.end())
+        return;
+    MeshPointer mesh = found->second;
+    m_Batches.erase(found);
+    m_Batches.emplace(to, mesh);
+    auto* appearance = dynamic_cast<::m3g::Appearance*>(mesh->GetAppearance(0));
+    if (!appearance)
+        return;
+    const std::string* names[2] = {&to.m_Texture0, &to.m_Texture1};
+    for (int unit = 0; unit < 2; ++unit) {
+        if (names[unit]->empty())
+            continue;
+        midp::ReferenceCountedPointer<::m3g::Texture2D> texture = BatcherLoadTexture(*names[unit]);
+        // Set up as a new batch's, so a repainted roof looks like a fresh one.
+        BatcherSetUpTexture(texture.get(), unit);
+        appearance->SetTexture(unit, texture.get());
     }
-    vertices->SetBufferUploaded(false);
-    batch.m_LayoutChanged = false;
-    batch.m_ColoursChanged = false;
 }
 
-::m3g::Mesh* MeshBatcher::GetMesh(const TextureID& key) const
+void MeshBatcher::GetVertexColours(const SubmeshPointer& submesh, const TextureID& key, uint32_t*& colours,
+                                   uint32_t& count)
 {
-    Batch* batch = FindBatch(key);
-    if (!batch)
-        return nullptr;
-    Sync(*batch);
-    return batch->m_Mesh.get();
+    colours = nullptr;
+    count = 0;
+    ::m3g::Mesh* mesh = FindHolder(submesh, key);
+    uint32_t lo = 0, hi = 0;
+    if (!mesh || !BatcherIndexRange(submesh->GetIndexBuffer(), lo, hi))
+        return;
+    ::m3g::VertexBuffer* buffer = mesh->GetVertexBuffer();
+    ::m3g::VertexArray* array = buffer->GetColors();
+    if (!array)
+        return;
+    colours = static_cast<uint32_t*>(array->GetData()) + lo;
+    // The whole range: a piece of 65,536 vertices has them all, not none.
+    count = hi + 1 - lo;
+    buffer->SetBufferUploaded(false);
 }
 
-int MeshBatcher::GetMeshCount() const
+MeshBatcher::MeshPointer MeshBatcher::GetMesh(const TextureID& key) const
 {
-    return int(m_Batches.size());
+    const auto found = m_Batches.find(key);
+    return found != m_Batches.end() ? found->second : MeshPointer();
 }
 
 void MeshBatcher::Clear()
@@ -330,21 +399,13 @@ void MeshBatcher::Clear()
     m_Batches.clear();
 }
 
-void MeshBatcher::OnRender(::m3g::RenderNodeList& list)
+void MeshBatcher::OnRender(::m3g::RenderNodeList& list) const
 {
     ::m3g::Renderer* renderer = ::m3g::Renderer::GetApplicationRenderer();
     if (!renderer)
         return;
-    for (const std::unique_ptr<Batch>& batch : m_Batches) {
-        const bool visible = std::any_of(batch->m_Entries.begin(), batch->m_Entries.end(),
-                                         [](const std::unique_ptr<Entry>& entry) {
-                                             return entry->m_Submesh->IsVisible();
-                                         });
-        if (!visible)
-            continue;
-        Sync(*batch);
-        renderer->AddToRenderNodeList(list, *batch->m_Mesh, BatcherIdentityMatrix(), 0, nullptr);
-    }
+    for (const auto& [key, mesh] : m_Batches)
+        renderer->AddToRenderNodeList(list, *mesh, mesh->GetWorldTransform()->GetMatrix(), 0, nullptr);
 }
 
 } // namespace qf::app

@@ -1,22 +1,18 @@
-// Texture-batched meshes: one mesh per texture key, each piece of mesh data
-// added under a key becoming a submesh of that key's mesh, so a house costs
-// one draw per texture. The town map's exteriors share the world's batcher,
-// whose water texture offset they scroll. A stand-in until the house mesh
-// generator lands.
+// Texture-batched meshes: every piece of mesh data added under one texture
+// key becomes a submesh of that key's one mesh, over one shared vertex
+// buffer, so a house costs one draw per texture. A piece is known
+// afterwards by its submesh, through which it is repainted (moved to another
+// key), recoloured in place or removed.
 #pragma once
 
 #include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/Submesh.h"
 #include "qf/renderer/SortedRenderNode.h"
 
 #include <cstdint>
-#include <memory>
+#include <map>
 #include <string>
-#include <vector>
-
-namespace m3g {
-class Mesh;
-}
 
 namespace qf::app {
 
@@ -24,110 +20,105 @@ class MeshData;
 
 class MeshBatcher {
 public:
-    // A key of three texture file names; the house fills only the first.
+    // The batch key: texture file names below "/textures/" (empty for
+    // none) and a tag that keeps otherwise equal keys apart.
     struct TextureID {
-        std::string m_Names[3];
+        std::string m_Texture0;
+        std::string m_Texture1;
+        std::string m_Tag;
 
         TextureID() = default;
-        explicit TextureID(std::string first, std::string second = {}, std::string third = {})
-            : m_Names{std::move(first), std::move(second), std::move(third)}
+        explicit TextureID(std::string texture0, std::string texture1 = {}, std::string tag = {})
+            : m_Texture0(std::move(texture0)), m_Texture1(std::move(texture1)), m_Tag(std::move(tag))
         {
         }
-        bool operator==(const TextureID& other) const = default;
-        bool IsEmpty() const { return m_Names[0].empty() && m_Names[1].empty() && m_Names[2].empty(); }
+        bool operator==(const TextureID& other) const;
+        // By texture 0, then texture 1, then the tag; strings by their
+        // bytes (as unsigned), a prefix before the longer string.
+        bool operator<(const TextureID& other) const;
     };
     using SubmeshPointer = midp::ReferenceCountedPointer<::m3g::Submesh>;
+    using MeshPointer = midp::ReferenceCountedPointer<::m3g::Mesh>;
 
-    // The two values are the batching's and are only kept.
-    MeshBatcher(int first, int second);
-    virtual ~MeshBatcher();
+    // The appearance layers of new batches with and without a texture.
+    MeshBatcher(int32_t texturedLayer, int32_t untexturedLayer);
+    ~MeshBatcher();
     MeshBatcher(const MeshBatcher&) = delete;
     MeshBatcher& operator=(const MeshBatcher&) = delete;
 
-    // Appends the data as a submesh of the key's mesh (made, with its
-    // appearance, on first use) and returns that submesh. All submeshes of a
-    // key share its appearance: unit 0 the first name's texture, unit 1 the
-    // second's when given, a unit left empty when its texture does not load.
-    // Null for data without positions or vertices, with an index past its
-    // vertices, or that would take the key's mesh past the vertices 16-bit
-    // indices reach (MeshData::kMaxVertices).
+    // Appends the data (positions and colours, and the coordinates of the
+    // units the key names) to the key's batch, made on first use, and
+    // returns the submesh that now holds it. Null, the batch unchanged, for
+    // data without positions, vertices or a triangle, and for data that
+    // would take the batch past MeshData::kMaxVertices (one error line).
     SubmeshPointer AddMeshData(const MeshData& data, const TextureID& key);
     SubmeshPointer AddMeshData(const MeshData& data, const std::string& texture)
     {
         return AddMeshData(data, TextureID(texture));
     }
-    // Removes the submesh's data from the key's mesh; nothing for a submesh
-    // the key's mesh does not hold.
+    SubmeshPointer AddMeshData(const MeshData& data) { return AddMeshData(data, TextureID()); }
+
+    // Takes the submesh and its vertices out of the key's batch; the last
+    // submesh takes the batch with it. Nothing for a null submesh, a key
+    // without a batch or a submesh the batch does not hold.
     void RemoveMeshData(const SubmeshPointer& submesh, const TextureID& key);
     void RemoveMeshData(const SubmeshPointer& submesh, const std::string& texture)
     {
         RemoveMeshData(submesh, TextureID(texture));
     }
-    // Moves the submesh's data (with its current colours) to the new key's
-    // mesh and returns the new submesh, visible as the old one was; the same
-    // submesh when the keys are equal. Null when `from` does not hold the
-    // submesh, and when the new key's mesh has no room for the data (which
-    // then leaves `from` all the same, so no caller keeps a stale submesh).
+
+    // Moves the submesh's geometry, with its colours and coordinates, from
+    // the old key's batch to the new key's and returns the submesh holding
+    // it there; the given one when the keys are equal. Null for a null
+    // submesh or an old key without a batch holding it, and when the new
+    // batch refuses the geometry (which has then left the old one).
     SubmeshPointer Repaint(const SubmeshPointer& submesh, const TextureID& from, const TextureID& to);
     SubmeshPointer Repaint(const SubmeshPointer& submesh, const std::string& from, const std::string& to)
     {
         return Repaint(submesh, TextureID(from), TextureID(to));
     }
-    // The submesh's engine vertex colours inside the key's mesh, and their
-    // count; they are converted and uploaded before the mesh is next drawn
-    // (or handed out by GetMesh). The pointer holds until that submesh is
-    // removed or repainted, whatever happens to its neighbours. Null and 0
-    // when the key has no mesh or the mesh does not hold the submesh.
-    uint32_t* GetVertexColours(const SubmeshPointer& submesh, const TextureID& key, int& count);
-    uint32_t* GetVertexColours(const SubmeshPointer& submesh, const std::string& texture, int& count)
-    {
-        return GetVertexColours(submesh, TextureID(texture), count);
-    }
-    // The key's mesh, its vertex buffer brought up to date with every
-    // change since; null for a key without one.
-    ::m3g::Mesh* GetMesh(const TextureID& key) const;
-    ::m3g::Mesh* GetMesh(const std::string& texture) const { return GetMesh(TextureID(texture)); }
-    // How many keys have a mesh.
-    int GetMeshCount() const;
 
-    // Drops every mesh.
-    virtual void Clear();
-    // Adds every mesh with a visible submesh to the frame's render list,
-    // brought up to date first, with the identity transform (the vertices
-    // are in world units already); nothing without an application renderer.
-    virtual void OnRender(::m3g::RenderNodeList& list);
+    // Moves the old key's whole batch to the new key, with the new key's
+    // textures set up as a new batch's. Nothing when the keys are equal, the
+    // new key has a batch or the old one has none.
+    void RepaintAll(const TextureID& from, const TextureID& to);
+    void RepaintAll(const std::string& from, const std::string& to) { RepaintAll(TextureID(from), TextureID(to)); }
 
-    // The water's texture offset, moved by HouseExternalMesh::UpdateWaterScroll.
-    float GetWaterOffsetU() const { return m_WaterU; }
-    float GetWaterOffsetV() const { return m_WaterV; }
-    void MoveWaterOffset(float u, float v)
+    // The submesh's engine vertex colours inside its batch's vertex buffer,
+    // for the caller to overwrite in place, and how many there are; the
+    // buffer is marked for upload again. Null and 0 for a null submesh, a
+    // key without a batch or a submesh the batch does not hold.
+    void GetVertexColours(const SubmeshPointer& submesh, const TextureID& key, uint32_t*& colours, uint32_t& count);
+    void GetVertexColours(const SubmeshPointer& submesh, const std::string& texture, uint32_t*& colours,
+                          uint32_t& count)
     {
-        m_WaterU += u;
-        m_WaterV += v;
+        GetVertexColours(submesh, TextureID(texture), colours, count);
     }
-    int GetFirst() const { return m_First; }
-    int GetSecond() const { return m_Second; }
+    void GetVertexColours(const SubmeshPointer& submesh, uint32_t*& colours, uint32_t& count)
+    {
+        GetVertexColours(submesh, TextureID(), colours, count);
+    }
+
+    // The key's batch mesh, or null.
+    MeshPointer GetMesh(const TextureID& key) const;
+    MeshPointer GetMesh(const std::string& texture) const { return GetMesh(TextureID(texture)); }
+
+    // Releases every batch.
+    void Clear();
+
+    // Adds every batch, in key order, to the frame's render list through the
+    // application's renderer, with the world transform its mesh stores.
+    void OnRender(::m3g::RenderNodeList& list) const;
 
 private:
-    struct Entry;
-    struct Batch;
-    Batch* FindBatch(const TextureID& key) const;
-    Batch& FindOrMakeBatch(const TextureID& key);
-    // Takes the entry of the submesh out of the batch, rebasing the indices
-    // of the submeshes after it; null when the batch does not hold it.
-    static std::unique_ptr<Entry> TakeEntry(Batch& batch, const ::m3g::Submesh* submesh);
-    // Appends the entry to the batch as a new submesh and returns it.
-    static SubmeshPointer AddEntry(Batch& batch, std::unique_ptr<Entry> entry);
-    // Rebuilds the mesh's vertex arrays after adds and removals, or only
-    // converts the colours handed out since the last time.
-    static void Sync(Batch& batch);
+    // The key's batch when it holds the submesh, else null.
+    ::m3g::Mesh* FindHolder(const SubmeshPointer& submesh, const TextureID& key) const;
+    // A new batch of the data under the key; null when the data makes none.
+    MeshPointer CreateBatch(const MeshData& data, const TextureID& key, bool usesTexture0, bool usesTexture1) const;
 
-    int m_First;
-    int m_Second;
-    float m_WaterU = 0.0f;
-    float m_WaterV = 0.0f;
-    // In the order the keys were first used.
-    std::vector<std::unique_ptr<Batch>> m_Batches;
+    int32_t m_TexturedLayer;
+    int32_t m_UntexturedLayer;
+    std::map<TextureID, MeshPointer> m_Batches;
 };
 
 } // namespace qf::app

@@ -1,21 +1,27 @@
-// The texture batcher: submeshes added, removed and repainted keep every
-// other submesh's vertices, vertex colours reach the right vertices and the
-// renderer's bytes, each key's appearance carries its textures, and only
-// meshes with something visible reach the render list.
+// The texture batcher: key order, the settings of new batches, pieces that
+// keep their own vertices through adds, repaints and removals, colours in
+// place, the render list, and the limits and null pieces it refuses.
 #include "house/gen/mesh/MeshBatcher.h"
 #include "house/gen/mesh/MeshData.h"
 
 #include "world/model/ModelTestSupport.h"
 
+#include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
 #include "qf/renderer/RendererTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,303 +29,453 @@ namespace qf::app {
 namespace {
 
 using SubmeshPointer = MeshBatcher::SubmeshPointer;
+using Key = MeshBatcher::TextureID;
 
-// Quads whose vertex v of data `tag` sits at x = 1000 * tag + v, coloured
-// 0xFF00TTVV (engine colour: red VV, green TT), so any vertex names the data and the place it came from.
-std::unique_ptr<MeshData> BatcherTestQuads(int tag, int quads)
+constexpr MeshData::TYPE kTextured = MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_COLOURS;
+constexpr MeshData::TYPE kTwoTextures = kTextured | MeshData::TYPE_TEXCOORDS1;
+
+// Quads of piece `tag`: vertex v at x = 1000 * tag + v, y = tag, texture
+// coordinates (v, tag) and engine colour 0xFF00TTVV (red the vertex's low
+// byte, green the tag), so any vertex names its piece and its place in it.
+std::unique_ptr<MeshData> BatcherTestQuads(int tag, uint32_t quads, MeshData::TYPE type = kTwoTextures)
 {
-    const uint32_t vertices = 4 * uint32_t(quads);
-    auto data = std::make_unique<MeshData>(MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 |
-                                               MeshData::TYPE_COLOURS,
-                                           vertices, 6 * uint32_t(quads), false, true);
+    const uint32_t vertices = 4 * quads;
+    auto data = std::make_unique<MeshData>(type, vertices, 6 * quads, false, true);
     for (uint32_t v = 0; v < vertices; ++v) {
         float* position = data->m_Positions + data->m_PositionsWritten;
-        position[0] = float(1000 * tag + int(v));
+        position[0] = float(1000 * tag) + float(v);
         position[1] = float(tag);
         position[2] = 0.0f;
         data->m_PositionsWritten += 3;
-        data->m_TexCoords0[data->m_TexCoords0Written++] = float(v);
-        data->m_TexCoords0[data->m_TexCoords0Written++] = float(tag);
-        data->m_Colours[data->m_ColoursWritten++] = 0xFF000000u | uint32_t(tag) << 8 | v;
+        for (float* coords : {data->m_TexCoords0, data->m_TexCoords1}) {
+            if (coords) {
+                coords[2 * v] = float(v);
+                coords[2 * v + 1] = float(tag);
+            }
+        }
+        if (data->m_Colours)
+            data->m_Colours[data->m_ColoursWritten++] = 0xFF000000u | uint32_t(tag) << 8 | (v & 0xFFu);
     }
+    data->m_TexCoords0Written = data->m_TexCoords0 ? 2 * vertices : 0;
+    data->m_TexCoords1Written = data->m_TexCoords1 ? 2 * vertices : 0;
     return data;
 }
 
+const ::m3g::Appearance& BatcherAppearance(const ::m3g::Mesh& mesh)
+{
+    return *static_cast<const ::m3g::Appearance*>(mesh.GetAppearance(0));
+}
+
+// Loads every texture name as a 2 x 2 image, counting the loads.
 class MeshBatcherTest : public ::testing::Test {
 protected:
+    MeshBatcherTest()
+    {
+        for (const char* name : {"a.m3g", "b.m3g", "wall.m3g", "trim.m3g", "roof.m3g"})
+            m_Cache.m_Files[std::string("/published/textures/") + name] = [] {
+                return qf::m3g::Object3DVector{new ::m3g::Image2D(::m3g::Image2D::RGBA, 2, 2)};
+            };
+    }
+
     struct Live {
         SubmeshPointer m_Submesh;
-        std::string m_Key;
-        int m_Quads;
+        Key m_Key;
+        uint32_t m_Quads = 0;
+        bool m_TexCoords = false;
     };
 
-    // Every key's mesh holds exactly the live submeshes under it, in any
-    // order, and each submesh's indices reach its own data's vertices with
-    // their positions and colours as added.
-    void ExpectIntact(const std::map<int, Live>& live, const char* what)
+    // Every key's batch holds exactly its live pieces, and each piece's
+    // indices stay inside the buffer and reach its own vertices, with their
+    // positions, colours and (where the key draws a texture) coordinates as
+    // added.
+    void ExpectIntact(const std::map<int, Live>& live, const std::vector<Key>& keys, const std::string& what)
     {
-        for (const char* key : {"a.m3g", "b.m3g"}) {
-            ::m3g::Mesh* mesh = m_Batcher.GetMesh(key);
+        for (const Key& key : keys) {
+            const MeshBatcher::MeshPointer mesh = m_Batcher.GetMesh(key);
             int submeshes = 0, vertices = 0;
-            for (const auto& [tag, entry] : live) {
-                if (entry.m_Key != key)
+            for (const auto& [tag, piece] : live) {
+                if (!(piece.m_Key == key))
                     continue;
                 ++submeshes;
-                vertices += 4 * entry.m_Quads;
+                vertices += 4 * int(piece.m_Quads);
                 ASSERT_TRUE(mesh) << what;
-                EXPECT_EQ(entry.m_Submesh->GetParentMesh(), mesh) << what << ": data " << tag;
-                ExpectOwnVertices(*mesh, *entry.m_Submesh, tag, entry.m_Quads, what);
+                EXPECT_EQ(piece.m_Submesh->GetParentMesh(), mesh.get()) << what << ": piece " << tag;
+                ExpectOwnVertices(*mesh, *piece.m_Submesh, tag, piece.m_Quads, piece.m_TexCoords, what);
             }
-            EXPECT_EQ(mesh ? mesh->GetSubmeshCount() : 0, submeshes) << what << " " << key;
-            EXPECT_EQ(mesh ? mesh->GetVertexBuffer()->GetVertexCount() : 0, vertices) << what << " " << key;
+            EXPECT_EQ(mesh ? mesh->GetSubmeshCount() : 0, submeshes) << what << " '" << key.m_Texture0 << "'";
+            EXPECT_EQ(mesh ? mesh->GetVertexBuffer()->GetVertexCount() : 0, vertices) << what;
         }
     }
 
-    static void ExpectOwnVertices(const ::m3g::Mesh& mesh, const ::m3g::Submesh& submesh, int tag, int quads,
-                                  const char* what)
+    static void ExpectOwnVertices(const ::m3g::Mesh& mesh, const ::m3g::Submesh& submesh, int tag, uint32_t quads,
+                                  bool texCoords, const std::string& what)
     {
         const ::m3g::VertexBuffer* buffer = mesh.GetVertexBuffer();
         const ::m3g::IndexBuffer* indices = submesh.GetIndexBuffer();
-        ASSERT_EQ(indices->GetIndices().Length(), 6 * quads) << what;
-        ASSERT_EQ(indices->GetPrimitiveCount(), 2 * quads) << what;
+        ASSERT_EQ(indices->GetIndices().Length(), int(6 * quads)) << what;
+        ASSERT_EQ(indices->GetPrimitiveCount(), int(2 * quads)) << what;
         const auto* colours = static_cast<const uint8_t*>(buffer->GetColors()->GetData());
-        const uint16_t corners[6] = {0, 1, 2, 2, 1, 3};
-        for (int i = 0; i < 6 * quads; ++i) {
+        const ::m3g::VertexArray* coords = buffer->GetTexCoords(0, nullptr);
+        ASSERT_TRUE(!texCoords || coords) << what;
+        const int corners[6] = {0, 1, 2, 2, 1, 3};
+        for (int i = 0; i < int(6 * quads); ++i) {
             const int index = indices->GetIndices()[i];
             ASSERT_LT(index, buffer->GetVertexCount()) << what;
+            const int local = 4 * (i / 6) + corners[i % 6];
             float position[3] = {};
             buffer->GetPositions(nullptr)->Get(index, 1, position);
-            const int local = 4 * (i / 6) + corners[i % 6];
-            EXPECT_EQ(position[0], float(1000 * tag + local)) << what << ": data " << tag << " index " << i;
-            EXPECT_EQ(colours[4 * index + 1], tag) << what << ": green holds the tag";
-            EXPECT_EQ(colours[4 * index], local) << what << ": red holds the vertex";
+            ASSERT_EQ(position[0], float(1000 * tag + local)) << what << ": piece " << tag << " index " << i;
+            ASSERT_EQ(position[1], float(tag)) << what;
+            ASSERT_EQ(colours[4 * index], local & 0xFF) << what << ": red holds the vertex";
+            ASSERT_EQ(colours[4 * index + 1], tag) << what << ": green holds the tag";
+            if (texCoords) {
+                float uv[2] = {};
+                coords->Get(index, 1, uv);
+                ASSERT_EQ(uv[0], float(local)) << what;
+            }
         }
     }
 
-    MeshBatcher m_Batcher{-5, -5};
+    test::TreeCache m_Cache;
+    test::CacheApplication m_Application{&m_Cache};
+    MeshBatcher m_Batcher{-5, -10};
 };
 
-TEST_F(MeshBatcherTest, AddRemoveAndRepaintKeepTheOtherSubmeshesData)
+TEST(MeshBatcherTextureID, KeysCompareByTheirBytes)
 {
-    enum Kind { kAdd, kRemove, kRepaint };
-    struct Op {
-        Kind m_Kind;
-        int m_Tag;
-        const char* m_Key = nullptr;
-        int m_Quads = 1;
-    };
     struct Case {
-        const char* what;
-        std::vector<Op> ops;
+        Key a, b;
+        bool less, equal;
     };
     const Case cases[] = {
-        {"remove the middle", {{kAdd, 1, "a.m3g"}, {kAdd, 2, "a.m3g", 2}, {kAdd, 3, "a.m3g"}, {kRemove, 2}}},
-        {"remove the first, then add",
-         {{kAdd, 1, "a.m3g", 3}, {kAdd, 2, "a.m3g"}, {kAdd, 3, "a.m3g", 2}, {kRemove, 1}, {kAdd, 4, "a.m3g"}}},
-        {"remove the last, then the first",
-         {{kAdd, 1, "a.m3g"}, {kAdd, 2, "a.m3g"}, {kAdd, 3, "a.m3g"}, {kRemove, 3}, {kRemove, 1}}},
-        {"repaint away and back",
-         {{kAdd, 1, "a.m3g", 2}, {kAdd, 2, "a.m3g"}, {kRepaint, 1, "b.m3g"}, {kAdd, 3, "a.m3g"},
-          {kRepaint, 1, "a.m3g"}}},
-        {"repaint onto a key with data, then remove there",
-         {{kAdd, 1, "a.m3g"}, {kAdd, 2, "b.m3g", 2}, {kAdd, 3, "a.m3g"}, {kRepaint, 1, "b.m3g"}, {kRemove, 2}}},
-        {"empty a key, then fill it again", {{kAdd, 1, "a.m3g"}, {kRemove, 1}, {kAdd, 2, "a.m3g", 2}}},
+        {Key("a"), Key("b"), true, false},
+        {Key("a"), Key("ab"), true, false},                              // the shorter prefix first
+        {Key("z"), Key("\xC3\xA9"), true, false},                        // bytes as unsigned
+        {Key("a", "z"), Key("b", "a"), true, false},                     // texture 0 first
+        {Key("a", "a", "z"), Key("a", "b", "a"), true, false},           // then texture 1
+        {Key("a", "b", "lip"), Key("a", "b", "pool"), true, false},      // then the tag
+        {Key(), Key("", "", ""), false, true},                           // no name: three empty strings
+        {Key("a.m3g"), Key("a.m3g", "", ""), false, true},               // one name: texture 0
+        {Key("", "a.m3g"), Key("a.m3g"), true, false},
     };
     for (const Case& c : cases) {
-        m_Batcher.Clear();
-        std::map<int, Live> live;
-        for (const Op& op : c.ops) {
-            switch (op.m_Kind) {
-            case kAdd: {
-                SubmeshPointer added = m_Batcher.AddMeshData(*BatcherTestQuads(op.m_Tag, op.m_Quads), op.m_Key);
-                ASSERT_TRUE(added) << c.what;
-                live[op.m_Tag] = {added, op.m_Key, op.m_Quads};
-                break;
-            }
-            case kRemove:
-                m_Batcher.RemoveMeshData(live[op.m_Tag].m_Submesh, live[op.m_Tag].m_Key);
-                EXPECT_EQ(live[op.m_Tag].m_Submesh->GetParentMesh(), nullptr) << c.what;
-                live.erase(op.m_Tag);
-                break;
-            case kRepaint: {
-                Live& entry = live[op.m_Tag];
-                entry.m_Submesh = m_Batcher.Repaint(entry.m_Submesh, entry.m_Key, op.m_Key);
-                ASSERT_TRUE(entry.m_Submesh) << c.what;
-                entry.m_Key = op.m_Key;
-                break;
-            }
-            }
-            // Checked after every step, so a stale layout between steps shows.
-            ExpectIntact(live, c.what);
-        }
+        SCOPED_TRACE(c.b.m_Texture0 + "|" + c.b.m_Texture1 + "|" + c.b.m_Tag);
+        EXPECT_EQ(c.a < c.b, c.less);
+        EXPECT_FALSE(c.b < c.a);
+        EXPECT_EQ(c.a == c.b, c.equal);
     }
 }
 
-TEST_F(MeshBatcherTest, VertexColoursReachTheirSubmeshAndOutliveANeighboursRemoval)
+TEST_F(MeshBatcherTest, EdgeCases)
+{
+    using Check = std::function<void(MeshBatcher&)>;
+    const struct Case {
+        const char* what;
+        Check check;
+    } cases[] = {
+        {"two pieces of one key share a mesh; the second's indices start after the first's vertices",
+         [](MeshBatcher& batcher) {
+             SubmeshPointer first = batcher.AddMeshData(*BatcherTestQuads(1, 2), "a.m3g");
+             SubmeshPointer second = batcher.AddMeshData(*BatcherTestQuads(2, 1), "a.m3g");
+             ASSERT_TRUE(first && second);
+             EXPECT_EQ(first->GetParentMesh(), second->GetParentMesh());
+             EXPECT_EQ(first->GetAppearance(), second->GetAppearance());
+             EXPECT_EQ(second->GetParentMesh()->GetVertexBuffer()->GetVertexCount(), 12);
+             EXPECT_EQ(second->GetIndexBuffer()->GetIndices()[0], 8);
+             EXPECT_TRUE(second->GetParentMesh()->GetVertexBuffer()->GetUseBufferObject());
+         }},
+        {"removing the earlier piece moves the later one down by its vertex count",
+         [](MeshBatcher& batcher) {
+             SubmeshPointer first = batcher.AddMeshData(*BatcherTestQuads(1, 2), "a.m3g");
+             SubmeshPointer second = batcher.AddMeshData(*BatcherTestQuads(2, 1), "a.m3g");
+             batcher.RemoveMeshData(first, "a.m3g");
+             EXPECT_EQ(first->GetParentMesh(), nullptr);
+             EXPECT_EQ(second->GetIndexBuffer()->GetIndices()[0], 0);
+             EXPECT_EQ(batcher.GetMesh("a.m3g")->GetVertexBuffer()->GetVertexCount(), 4);
+         }},
+        {"removing the only piece erases the batch",
+         [](MeshBatcher& batcher) {
+             SubmeshPointer only = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+             batcher.RemoveMeshData(only, "a.m3g");
+             EXPECT_EQ(batcher.GetMesh("a.m3g").get(), nullptr);
+             EXPECT_EQ(only->GetParentMesh(), nullptr);
+         }},
+        {"a textured batch: linear, repeating, the second texture a decal, on the textured layer",
+         [](MeshBatcher& batcher) {
+             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1), Key("wall.m3g", "trim.m3g"));
+             const ::m3g::Appearance& appearance = BatcherAppearance(*piece->GetParentMesh());
+             EXPECT_EQ(appearance.GetLayer(), -5);
+             EXPECT_EQ(appearance.GetPolygonMode()->GetCulling(), ::m3g::PolygonMode::CULL_NONE);
+             EXPECT_EQ(appearance.GetCompositingMode()->GetBlending(), ::m3g::CompositingMode::REPLACE);
+             for (int unit = 0; unit < 2; ++unit) {
+                 const ::m3g::Texture2D* texture = appearance.GetTexture(unit);
+                 ASSERT_TRUE(texture) << unit;
+                 EXPECT_EQ(texture->GetImageFilter(), ::m3g::Texture2D::FILTER_LINEAR);
+                 EXPECT_EQ(texture->GetWrappingS(), ::m3g::Texture2D::WRAP_REPEAT);
+                 EXPECT_EQ(texture->GetWrappingT(), ::m3g::Texture2D::WRAP_REPEAT);
+             }
+             EXPECT_EQ(appearance.GetTexture(1)->GetBlending(), ::m3g::Texture2D::FUNC_DECAL);
+         }},
+        {"coordinates under a key without a texture: alpha, no depth test or writes, untextured layer",
+         [](MeshBatcher& batcher) {
+             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1, kTextured));
+             const ::m3g::Appearance& appearance = BatcherAppearance(*piece->GetParentMesh());
+             EXPECT_EQ(appearance.GetLayer(), -10);
+             EXPECT_EQ(appearance.GetTexture(0), nullptr);
+             EXPECT_EQ(appearance.GetCompositingMode()->GetBlending(), ::m3g::CompositingMode::ALPHA);
+             EXPECT_FALSE(appearance.GetCompositingMode()->IsDepthTestEnabled());
+             EXPECT_FALSE(appearance.GetCompositingMode()->IsDepthWriteEnabled());
+             EXPECT_EQ(appearance.GetPolygonMode()->GetCulling(), ::m3g::PolygonMode::CULL_NONE);
+         }},
+        {"repaint under equal keys returns the same submesh and changes nothing",
+         [](MeshBatcher& batcher) {
+             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+             const ::m3g::VertexBuffer* before = batcher.GetMesh("a.m3g")->GetVertexBuffer();
+             EXPECT_EQ(batcher.Repaint(piece, "a.m3g", "a.m3g"), piece);
+             EXPECT_EQ(batcher.GetMesh("a.m3g")->GetVertexBuffer(), before);
+         }},
+        {"repaint all onto a key with a batch leaves both",
+         [](MeshBatcher& batcher) {
+             SubmeshPointer a = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+             SubmeshPointer b = batcher.AddMeshData(*BatcherTestQuads(2, 1), "b.m3g");
+             const ::m3g::Texture2D* texture = BatcherAppearance(*b->GetParentMesh()).GetTexture(0);
+             batcher.RepaintAll("a.m3g", "b.m3g");
+             EXPECT_EQ(batcher.GetMesh("a.m3g").get(), a->GetParentMesh());
+             EXPECT_EQ(batcher.GetMesh("b.m3g").get(), b->GetParentMesh());
+             EXPECT_EQ(BatcherAppearance(*b->GetParentMesh()).GetTexture(0), texture);
+         }},
+        {"repaint and repaint all from a key without a batch do nothing",
+         [](MeshBatcher& batcher) {
+             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+             EXPECT_EQ(batcher.Repaint(piece, "b.m3g", "roof.m3g").get(), nullptr);
+             batcher.RepaintAll("b.m3g", "roof.m3g");
+             EXPECT_EQ(batcher.GetMesh("roof.m3g").get(), nullptr);
+             EXPECT_EQ(piece->GetParentMesh(), batcher.GetMesh("a.m3g").get());
+         }},
+        {"a key with only a second texture copies positions and colours alone",
+         [](MeshBatcher& batcher) {
+             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1), Key("", "trim.m3g"));
+             ASSERT_TRUE(piece->GetParentMesh()->GetVertexBuffer()->GetTexCoords(1, nullptr));
+             SubmeshPointer moved = batcher.Repaint(piece, Key("", "trim.m3g"), Key("wall.m3g"));
+             ASSERT_TRUE(moved);
+             const ::m3g::VertexBuffer* buffer = moved->GetParentMesh()->GetVertexBuffer();
+             EXPECT_FALSE(buffer->GetTexCoords(0, nullptr));
+             EXPECT_FALSE(buffer->GetTexCoords(1, nullptr));
+             EXPECT_TRUE(buffer->GetColors());
+             ExpectOwnVertices(*moved->GetParentMesh(), *moved, 1, 1, false, "copied as positions and colours");
+         }},
+        {"a null piece: nothing done, colours null and 0",
+         [](MeshBatcher& batcher) {
+             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+             batcher.RemoveMeshData(nullptr, "a.m3g");
+             EXPECT_EQ(batcher.Repaint(nullptr, "a.m3g", "b.m3g").get(), nullptr);
+             uint32_t* colours = reinterpret_cast<uint32_t*>(&batcher);
+             uint32_t count = 7;
+             batcher.GetVertexColours(nullptr, "a.m3g", colours, count);
+             EXPECT_EQ(colours, nullptr);
+             EXPECT_EQ(count, 0u);
+             EXPECT_EQ(batcher.GetMesh("b.m3g").get(), nullptr);
+             EXPECT_EQ(batcher.GetMesh("a.m3g")->GetSubmeshCount(), 1);
+         }},
+        {"a piece the key's batch does not hold is left alone",
+         [](MeshBatcher& batcher) {
+             SubmeshPointer a = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+             SubmeshPointer b = batcher.AddMeshData(*BatcherTestQuads(2, 1), "b.m3g");
+             batcher.RemoveMeshData(a, "b.m3g");
+             uint32_t* colours = nullptr;
+             uint32_t count = 0;
+             batcher.GetVertexColours(a, "b.m3g", colours, count);
+             EXPECT_EQ(colours, nullptr);
+             EXPECT_EQ(b->GetParentMesh()->GetSubmeshCount(), 1);
+             EXPECT_EQ(a->GetParentMesh(), batcher.GetMesh("a.m3g").get());
+         }},
+        {"no vertices or no indices make no batch",
+         [](MeshBatcher& batcher) {
+             MeshData none(kTextured, 0, 0, true, true);
+             MeshData noIndices(kTextured, 4, 0, true, true);
+             EXPECT_EQ(batcher.AddMeshData(none, "a.m3g").get(), nullptr);
+             EXPECT_EQ(batcher.AddMeshData(noIndices, "a.m3g").get(), nullptr);
+             EXPECT_EQ(batcher.GetMesh("a.m3g").get(), nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshBatcher batcher(-5, -10);
+        c.check(batcher);
+    }
+}
+
+TEST_F(MeshBatcherTest, VertexColoursAreTheSubmeshsRangeInThePlaceTheGpuCopyIsMadeFrom)
 {
     SubmeshPointer first = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
     SubmeshPointer second = m_Batcher.AddMeshData(*BatcherTestQuads(2, 2), "a.m3g");
-    SubmeshPointer third = m_Batcher.AddMeshData(*BatcherTestQuads(3, 1), "a.m3g");
-    int count = 0;
-    uint32_t* colours = m_Batcher.GetVertexColours(second, "a.m3g", count);
-    ASSERT_TRUE(colours);
-    ASSERT_EQ(count, 8);
-    EXPECT_EQ(colours[5], 0xFF000205u) << "the second data's own vertices";
+    ::m3g::VertexBuffer* buffer = m_Batcher.GetMesh("a.m3g")->GetVertexBuffer();
+    buffer->SetBufferUploaded(true);
+    uint32_t* colours = nullptr;
+    uint32_t count = 0;
+    m_Batcher.GetVertexColours(second, "a.m3g", colours, count);
+    ASSERT_EQ(count, 8u);
+    EXPECT_EQ(colours, static_cast<uint32_t*>(buffer->GetColors()->GetData()) + 4);
+    EXPECT_EQ(colours[5], 0xFF000205u) << "the second piece's own vertex 5";
+    EXPECT_FALSE(buffer->IsBufferUploaded()) << "the GPU copy is stale";
 
-    m_Batcher.RemoveMeshData(first, "a.m3g");
-    int again = 0;
-    EXPECT_EQ(m_Batcher.GetVertexColours(second, "a.m3g", again), colours) << "the neighbour's removal moved nothing";
-    EXPECT_EQ(again, 8);
-    for (int i = 0; i < count; ++i)
-        colours[i] = 0x80112233u;
-
-    // After an upload only the colours change: the next use converts them.
-    ::m3g::Mesh* mesh = m_Batcher.GetMesh("a.m3g");
-    mesh->GetVertexBuffer()->SetBufferUploaded(true);
-    colours = m_Batcher.GetVertexColours(second, "a.m3g", count);
-    colours[0] = 0xFF445566u;
-    ASSERT_EQ(m_Batcher.GetMesh("a.m3g"), mesh);
-    EXPECT_FALSE(mesh->GetVertexBuffer()->IsBufferUploaded()) << "marked for upload";
-
-    const auto* bytes = static_cast<const uint8_t*>(mesh->GetVertexBuffer()->GetColors()->GetData());
-    const ::m3g::IndexBuffer* indices = second->GetIndexBuffer();
-    const int firstVertex = indices->GetIndices()[0];
-    EXPECT_EQ(std::vector<uint8_t>(bytes + 4 * firstVertex, bytes + 4 * firstVertex + 8),
-              (std::vector<uint8_t>{0x66, 0x55, 0x44, 0xFF, 0x33, 0x22, 0x11, 0x80}))
-        << "engine colours: red in the low byte";
-    ExpectOwnVertices(*mesh, *third, 3, 1, "the third data keeps its colours");
+    colours[0] = 0x80332211u;
+    const auto* bytes = static_cast<const uint8_t*>(buffer->GetColors()->GetData()) + 16;
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x80}))
+        << "engine colours: the bytes read red, green, blue, alpha";
 }
 
-TEST_F(MeshBatcherTest, RepaintKeepsVisibilityAndIsNothingUnderTheSameKey)
+TEST_F(MeshBatcherTest, RandomEditsKeepEveryPiecesVertices)
 {
-    SubmeshPointer shown = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
-    SubmeshPointer hidden = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1), "a.m3g");
-    hidden->SetVisible(false);
-
-    EXPECT_EQ(m_Batcher.Repaint(shown, "a.m3g", "a.m3g"), shown);
-    ExpectIntact({{1, {shown, "a.m3g", 1}}, {2, {hidden, "a.m3g", 1}}}, "same key");
-
-    SubmeshPointer movedHidden = m_Batcher.Repaint(hidden, "a.m3g", "b.m3g");
-    SubmeshPointer movedShown = m_Batcher.Repaint(shown, "a.m3g", "b.m3g");
-    ASSERT_TRUE(movedHidden && movedShown);
-    EXPECT_FALSE(movedHidden->IsVisible());
-    EXPECT_TRUE(movedShown->IsVisible());
-    ExpectIntact({{1, {movedShown, "b.m3g", 1}}, {2, {movedHidden, "b.m3g", 1}}}, "moved");
-}
-
-TEST_F(MeshBatcherTest, UnknownKeysAndSubmeshesGiveNothing)
-{
-    SubmeshPointer added = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
-    SubmeshPointer other = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1), "b.m3g");
-    int count = 7;
-    EXPECT_EQ(m_Batcher.GetVertexColours(added, "c.m3g", count), nullptr);
-    EXPECT_EQ(count, 0);
-    count = 7;
-    EXPECT_EQ(m_Batcher.GetVertexColours(other, "a.m3g", count), nullptr) << "held under another key";
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(m_Batcher.GetVertexColours(nullptr, "a.m3g", count), nullptr);
-    EXPECT_EQ(m_Batcher.GetMesh("c.m3g"), nullptr);
-    EXPECT_EQ(m_Batcher.Repaint(other, "a.m3g", "c.m3g"), nullptr) << "not under the key it names";
-    m_Batcher.RemoveMeshData(other, "a.m3g");
-    m_Batcher.RemoveMeshData(added, "c.m3g");
-    EXPECT_EQ(m_Batcher.GetMeshCount(), 2) << "no mesh made for an unknown key";
-    ExpectIntact({{1, {added, "a.m3g", 1}}, {2, {other, "b.m3g", 1}}}, "after the misses");
-
-    m_Batcher.MoveWaterOffset(0.25f, 0.5f);
-    m_Batcher.Clear();
-    EXPECT_EQ(m_Batcher.GetMeshCount(), 0);
-    EXPECT_EQ(m_Batcher.GetMesh("a.m3g"), nullptr);
-    EXPECT_EQ(added->GetParentMesh(), nullptr);
-    EXPECT_EQ(m_Batcher.GetWaterOffsetV(), 0.5f) << "the water keeps scrolling";
-}
-
-TEST_F(MeshBatcherTest, RefusesDataItCannotIndex)
-{
-    MeshData outOfRange(MeshData::TYPE_POSITIONS, 4, 3, false, false);
-    outOfRange.m_Indices[2] = 4;
-    MeshData noVertices(MeshData::TYPE_POSITIONS, 0, 0, false, true);
-    MeshData noPositions(MeshData::TYPE_COLOURS, 4, 6, true, true);
-    const struct {
-        const char* what;
-        const MeshData& data;
-    } cases[] = {
-        {"no vertices", noVertices},
-        {"no positions", noPositions},
-        {"an index past the vertices", outOfRange},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(m_Batcher.AddMeshData(c.data, "a.m3g"), nullptr) << c.what;
-    EXPECT_EQ(m_Batcher.GetMeshCount(), 0);
-
-    // A key's mesh stops where 16-bit indices end.
-    MeshData large(MeshData::TYPE_POSITIONS, MeshData::kMaxVertices - 4, 6, false, true);
-    SubmeshPointer most = m_Batcher.AddMeshData(large, "a.m3g");
-    SubmeshPointer last = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
-    ASSERT_TRUE(most && last);
-    SubmeshPointer elsewhere = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1), "b.m3g");
-    EXPECT_EQ(m_Batcher.AddMeshData(*BatcherTestQuads(3, 1), "a.m3g"), nullptr);
-    EXPECT_EQ(m_Batcher.Repaint(elsewhere, "b.m3g", "a.m3g"), nullptr);
-    EXPECT_EQ(elsewhere->GetParentMesh(), nullptr) << "the caller's key and the batcher agree";
-    EXPECT_EQ(uint32_t(m_Batcher.GetMesh("a.m3g")->GetVertexBuffer()->GetVertexCount()), MeshData::kMaxVertices);
-}
-
-TEST_F(MeshBatcherTest, EachKeysMeshSharesOneAppearanceWithItsTexturesLoadedOnce)
-{
-    test::TreeCache cache;
-    cache.m_Files["/published/textures/wall.m3g"] = [] {
-        return qf::m3g::Object3DVector{new ::m3g::Image2D(::m3g::Image2D::RGBA, 2, 2)};
-    };
-    test::CacheApplication application(&cache);
-
-    const MeshBatcher::TextureID key("wall.m3g", "missing.m3g");
-    SubmeshPointer first = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), key);
-    SubmeshPointer second = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1), key);
-    SubmeshPointer plain = m_Batcher.AddMeshData(*BatcherTestQuads(3, 1), MeshBatcher::TextureID());
-    ASSERT_TRUE(first && second && plain);
-    EXPECT_EQ(first->GetAppearance(), second->GetAppearance());
-    const auto* appearance = static_cast<const ::m3g::Appearance*>(first->GetAppearance());
-    ASSERT_TRUE(appearance->GetTexture(0));
-    EXPECT_TRUE(appearance->GetTexture(0)->GetImage());
-    EXPECT_EQ(appearance->GetTexture(1), nullptr) << "a texture that does not load leaves its unit empty";
-    const auto* none = static_cast<const ::m3g::Appearance*>(plain->GetAppearance());
-    EXPECT_EQ(none->GetTexture(0), nullptr);
-    // Both faces of a wall share one winding: no batch culls either side.
-    for (const auto* each : {appearance, none}) {
-        ASSERT_TRUE(each->GetPolygonMode());
-        EXPECT_EQ(each->GetPolygonMode()->GetCulling(), ::m3g::PolygonMode::CULL_NONE);
+    // Keys with two textures, one, none and a tag, so copies of every TYPE
+    // move between batches of every kind.
+    const std::vector<Key> keys = {Key("wall.m3g", "trim.m3g"), Key("a.m3g"), Key(), Key("a.m3g", "", "pool")};
+    std::mt19937 random(55);
+    std::map<int, Live> live;
+    int nextTag = 1;
+    for (int step = 0; step < 400; ++step) {
+        const std::string what = "step " + std::to_string(step);
+        const int choice = int(random() % 10);
+        if (choice < 4 || live.empty()) {
+            const Key& key = keys[random() % keys.size()];
+            const uint32_t quads = 1 + random() % 3;
+            const int tag = nextTag++ % 200 + 1;
+            if (live.count(tag))
+                continue;
+            SubmeshPointer added = m_Batcher.AddMeshData(*BatcherTestQuads(tag, quads), key);
+            ASSERT_TRUE(added) << what;
+            // Coordinates are checked elsewhere: a batch keeps the arrays
+            // of the piece that made it, so here they depend on history.
+            live[tag] = {added, key, quads, false};
+        } else {
+            auto piece = live.begin();
+            std::advance(piece, random() % live.size());
+            Live& entry = piece->second;
+            if (choice < 7) {
+                m_Batcher.RemoveMeshData(entry.m_Submesh, entry.m_Key);
+                EXPECT_EQ(entry.m_Submesh->GetParentMesh(), nullptr) << what;
+                live.erase(piece);
+            } else if (choice < 9) {
+                const Key& key = keys[random() % keys.size()];
+                entry.m_Submesh = m_Batcher.Repaint(entry.m_Submesh, entry.m_Key, key);
+                ASSERT_TRUE(entry.m_Submesh) << what;
+                entry.m_Key = key;
+            } else {
+                // A whole batch to a key without one, and back.
+                const Key from = entry.m_Key;
+                const Key spare("roof.m3g", from.m_Texture1, from.m_Tag);
+                m_Batcher.RepaintAll(from, spare);
+                m_Batcher.RepaintAll(spare, from);
+            }
+        }
+        ExpectIntact(live, keys, what);
+        if (HasFatalFailure() || HasFailure())
+            return;
     }
-    EXPECT_EQ(cache.m_Paths, (std::vector<std::string>{"/published/textures/wall.m3g",
-                                                       "/published/textures/missing.m3g"}))
-        << "loaded when the key is first used; empty names are not looked up";
 }
 
-TEST_F(MeshBatcherTest, OnlyMeshesWithAVisibleSubmeshReachTheRenderList)
+TEST_F(MeshBatcherTest, RepaintAllSetsTheNewTexturesUpAsANewBatchWould)
 {
-    SubmeshPointer shown = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
-    SubmeshPointer hidden = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1), "a.m3g");
-    SubmeshPointer alone = m_Batcher.AddMeshData(*BatcherTestQuads(3, 1), "b.m3g");
+    m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), Key("a.m3g", "trim.m3g"));
+    m_Batcher.RepaintAll(Key("a.m3g", "trim.m3g"), Key("roof.m3g", "wall.m3g"));
+    ASSERT_EQ(m_Batcher.GetMesh(Key("a.m3g", "trim.m3g")).get(), nullptr);
+    const MeshBatcher::MeshPointer moved = m_Batcher.GetMesh(Key("roof.m3g", "wall.m3g"));
+    ASSERT_TRUE(moved);
+
+    MeshBatcher fresh(-5, -10);
+    fresh.AddMeshData(*BatcherTestQuads(1, 1), Key("roof.m3g", "wall.m3g"));
+    for (int unit = 0; unit < 2; ++unit) {
+        SCOPED_TRACE(unit);
+        const ::m3g::Texture2D* repainted = BatcherAppearance(*moved).GetTexture(unit);
+        const ::m3g::Texture2D* built = BatcherAppearance(*fresh.GetMesh(Key("roof.m3g", "wall.m3g"))).GetTexture(unit);
+        ASSERT_TRUE(repainted && built);
+        EXPECT_EQ(repainted->GetImage(), built->GetImage()) << "the new key's texture";
+        EXPECT_EQ(repainted->GetLevelFilter(), built->GetLevelFilter());
+        EXPECT_EQ(repainted->GetImageFilter(), built->GetImageFilter());
+        EXPECT_EQ(repainted->GetWrappingS(), built->GetWrappingS());
+        EXPECT_EQ(repainted->GetWrappingT(), built->GetWrappingT());
+        EXPECT_EQ(repainted->GetBlending(), built->GetBlending());
+    }
+}
+
+TEST_F(MeshBatcherTest, ABatchRefusesWhatWouldTakeItPastSixteenBitIndices)
+{
+    // 65,000 vertices in two pieces; 1,000 more would wrap the indices of
+    // the added piece onto the batch's first vertices.
+    SubmeshPointer big = m_Batcher.AddMeshData(*BatcherTestQuads(1, 16000), "a.m3g");
+    SubmeshPointer small = m_Batcher.AddMeshData(*BatcherTestQuads(2, 250), "a.m3g");
+    ASSERT_TRUE(big && small);
+    const MeshBatcher::MeshPointer mesh = m_Batcher.GetMesh("a.m3g");
+    const ::m3g::VertexBuffer* before = mesh->GetVertexBuffer();
+    ASSERT_EQ(before->GetVertexCount(), 65000);
+
+    testing::internal::CaptureStderr();
+    SubmeshPointer refused = m_Batcher.AddMeshData(*BatcherTestQuads(3, 250), "a.m3g");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused.get(), nullptr);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(mesh->GetVertexBuffer(), before) << "the batch as it was";
+    EXPECT_EQ(mesh->GetSubmeshCount(), 2);
+
+    // Its pieces still draw, every index inside the buffer.
+    ::m3g::RenderNodeList list;
+    boost::intrusive_ptr<::m3g::test::RecordingRenderer> renderer(new ::m3g::test::RecordingRenderer());
+    ::m3g::Renderer* previous = ::m3g::Renderer::GetApplicationRenderer();
+    ::m3g::Renderer::SetApplicationRenderer(renderer.get());
+    m_Batcher.OnRender(list);
+    ::m3g::Renderer::SetApplicationRenderer(previous);
+    ASSERT_EQ(list.size(), 2u);
+    for (const ::m3g::SortedRenderNode& node : list) {
+        const midp::array<unsigned short>& indices = node.indexBuffer->GetIndices();
+        ASSERT_EQ(indices.Length(), 3 * node.indexBuffer->GetPrimitiveCount());
+        for (int i = 0; i < indices.Length(); ++i)
+            ASSERT_LT(int(indices[i]), node.vertexBuffer->GetVertexCount());
+    }
+    std::map<int, Live> live = {{1, {big, Key("a.m3g"), 16000, true}}, {2, {small, Key("a.m3g"), 250, true}}};
+    ExpectIntact(live, {Key("a.m3g")}, "after the refusal");
+
+    // One piece past the limit makes no batch either; one at it is whole,
+    // and its colours are all its vertices.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(m_Batcher.AddMeshData(*BatcherTestQuads(4, 16385), "b.m3g").get(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().empty(), false);
+    EXPECT_EQ(m_Batcher.GetMesh("b.m3g").get(), nullptr);
+    SubmeshPointer full = m_Batcher.AddMeshData(*BatcherTestQuads(5, 16384), "b.m3g");
+    ASSERT_TRUE(full);
+    uint32_t* colours = nullptr;
+    uint32_t count = 0;
+    m_Batcher.GetVertexColours(full, "b.m3g", colours, count);
+    EXPECT_EQ(count, MeshData::kMaxVertices);
+}
+
+TEST_F(MeshBatcherTest, OnRenderListsEveryBatchInKeyOrderWithItsWorldTransform)
+{
+    SubmeshPointer b = m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), "b.m3g");
+    SubmeshPointer none = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1));
+    SubmeshPointer a = m_Batcher.AddMeshData(*BatcherTestQuads(3, 1), "a.m3g");
+    SubmeshPointer hidden = m_Batcher.AddMeshData(*BatcherTestQuads(4, 1), "a.m3g");
     hidden->SetVisible(false);
-    alone->SetVisible(false);
 
     ::m3g::RenderNodeList list;
-    ::m3g::Renderer* before = ::m3g::Renderer::GetApplicationRenderer();
+    ::m3g::Renderer* previous = ::m3g::Renderer::GetApplicationRenderer();
     ::m3g::Renderer::SetApplicationRenderer(nullptr);
     m_Batcher.OnRender(list);
-    EXPECT_TRUE(list.empty()) << "no renderer, nothing drawn";
+    EXPECT_TRUE(list.empty()) << "no renderer, nothing listed";
 
     boost::intrusive_ptr<::m3g::test::RecordingRenderer> renderer(new ::m3g::test::RecordingRenderer());
     ::m3g::Renderer::SetApplicationRenderer(renderer.get());
     m_Batcher.OnRender(list);
-    ::m3g::Renderer::SetApplicationRenderer(before);
-
-    ASSERT_EQ(list.size(), 1u) << "the shown submesh of a.m3g alone";
-    EXPECT_EQ(list[0].mesh, m_Batcher.GetMesh("a.m3g"));
-    EXPECT_EQ(list[0].submesh, shown.get());
-    EXPECT_EQ(list[0].vertexBuffer->GetVertexCount(), 8) << "brought up to date before it is listed";
-    const Vectormath::Aos::Matrix4& model = *list[0].modelMatrix;
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-            EXPECT_EQ(model.getElem(column, row), column == row ? 1.0f : 0.0f) << "world units already";
+    ::m3g::Renderer::SetApplicationRenderer(previous);
+    ASSERT_EQ(list.size(), 3u) << "the hidden submesh is the renderer's to skip";
+    EXPECT_EQ(list[0].submesh, none.get());
+    EXPECT_EQ(list[1].submesh, a.get());
+    EXPECT_EQ(list[2].submesh, b.get());
+    for (const ::m3g::SortedRenderNode& node : list) {
+        EXPECT_EQ(node.modelMatrix, &node.mesh->GetWorldTransform()->GetMatrix());
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 4; ++row)
+                EXPECT_EQ(node.modelMatrix->getElem(column, row), column == row ? 1.0f : 0.0f);
+    }
 }
 
 } // namespace
