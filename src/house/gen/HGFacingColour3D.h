@@ -15,7 +15,7 @@ namespace qf::app {
 // 0.6; the colour is black blended towards white by that level, opaque, as
 // an engine colour (red in the low byte).
 uint32_t HGFacingColour(const Vectormath::Aos::Vector3& normal, int angle);
-// The same for a face standing in the x-z plane: z plays the part of y.
+// The same for a face standing in the x-z plane: z stands in for y.
 uint32_t HGFacingColour3D(const Vectormath::Aos::Vector3& normal, int angle);
 
 } // namespace qf::app
