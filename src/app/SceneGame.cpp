@@ -33,6 +33,13 @@ SceneGame::SceneGame(AppEngine* engine)
     InstallContextMenuBuilders();
 }
 
+std::optional<int32_t> SceneGame::GetViewedFloor() const
+{
+    if (!m_ZebWorld)
+        return std::nullopt;
+    return m_ZebWorld->GetCurrentFloor();
+}
+
 SceneGame::~SceneGame()
 {
     if (IPlacedObjectScene::GetCurrent() == this)

@@ -627,6 +627,7 @@ public:
     // Stores and removes every object and person but the player's person.
     void RemoveObjectAllNonPlayer();
     ZebWorld* GetZebWorld() const override { return m_ZebWorld.get(); }
+    std::optional<int32_t> GetViewedFloor() const override;
     // The world's render pass visits the objects in update order.
     void VisitMapObjects(const std::function<void(MapObject&)>& visit) const override
     {

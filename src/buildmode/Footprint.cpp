@@ -1,20 +1,26 @@
 // The footprint's derived rectangles, its centre, and the walk over its tiles.
 #include "buildmode/Footprint.h"
 
+#include "game/IAppEngine.h"
+#include "game/ISceneGame.h"
 #include "game/Random.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace qf::app {
 
 namespace {
 
-constexpr float kFootprintTileSize = 32.0f;
-constexpr float kFootprintStoreyHeight = 96.0f;
+constexpr double kFootprintTileSize = 32.0;
+constexpr double kFootprintStoreyHeight = 96.0;
 
-// `value` brought into 0 .. count - 1.
-int64_t FootprintWrap(int64_t value, int64_t count)
+// The storey the game scene's world shows; none without a scene or world.
+std::optional<int32_t> ViewedFloor()
 {
-    const int64_t rest = value % count;
-    return rest < 0 ? rest + count : rest;
+    const IAppEngine* engine = IAppEngine::GetCanvas();
+    const ISceneGame* scene = engine ? engine->GetSceneGame() : nullptr;
+    return scene ? scene->GetViewedFloor() : std::nullopt;
 }
 
 } // namespace
@@ -29,7 +35,7 @@ Footprint Footprint::GetLevelFootprint(int32_t deltaLevel) const
 
 Footprint Footprint::GetInset(int32_t margin) const
 {
-    return GetExpanded(-margin);
+    return GetExpanded(int32_t(-int64_t(margin)));
 }
 
 Footprint Footprint::GetExpanded(int32_t n) const
@@ -39,57 +45,65 @@ Footprint Footprint::GetExpanded(int32_t n) const
     grown.m_Z = int32_t(int64_t(m_Z) - n);
     grown.m_Width = int32_t(int64_t(m_Width) + 2 * int64_t(n));
     grown.m_Depth = int32_t(int64_t(m_Depth) + 2 * int64_t(n));
+    grown.m_FloorCount = 1;
     return grown;
 }
 
 Vectormath::Aos::Point3 Footprint::GetCenterInWorldSpace() const
 {
+    int64_t storey = m_Floor;
+    if (const std::optional<int32_t> viewed = ViewedFloor(); viewed && *viewed >= m_Floor)
+        storey = std::min<int64_t>(*viewed, int64_t(m_Floor) + m_FloorCount - 1);
     // Computed in double: the far tiles of the 32-bit range stay finite.
     const double x = (double(m_X) + double(m_Width) * 0.5) * kFootprintTileSize;
     const double z = (double(m_Z) + double(m_Depth) * 0.5) * kFootprintTileSize;
-    return Vectormath::Aos::Point3(float(x), float(double(m_Floor) * kFootprintStoreyHeight), float(z));
+    return Vectormath::Aos::Point3(float(x), float(double(storey) * kFootprintStoreyHeight), float(z));
 }
 
-Tile Footprint::GetRandomStart() const
+Footprint::TileIterator Footprint::GetRandomStart() const
 {
-    if (m_Width <= 0 || m_Depth <= 0)
-        return Tile::Zero;
+    if (IsEmpty())
+        return TileIterator(*this, Tile::Zero);
     const int32_t column = Random::GetInt(0, m_Width);
     const int32_t row = Random::GetInt(0, m_Depth);
-    return Tile(column, row, 0);
+    return TileIterator(*this, Tile(column, row, 0));
 }
 
-Footprint::TileIterator::TileIterator(const Footprint& footprint, const Tile& start) : m_Footprint(footprint)
+Footprint::TileIterator::TileIterator(const Footprint& footprint, const Tile& start)
+    : m_Footprint(footprint), m_Levels(footprint.m_FloorCount), m_IX(start.m_X), m_IZ(start.m_Z),
+      m_ILevel(start.m_Floor)
 {
-    if (footprint.IsEmpty())
-        return;
-    const int64_t width = footprint.m_Width;
-    const int64_t depth = footprint.m_Depth;
-    const int64_t floors = footprint.m_FloorCount;
-    m_Total = width * depth * floors;
-    m_Index = FootprintWrap(start.m_X, width) + width * FootprintWrap(start.m_Z, depth) +
-              width * depth * FootprintWrap(start.m_Floor, floors);
+    // Without tiles, or from outside them, there is nothing to walk: the walk
+    // ends at once rather than visiting tiles the footprint does not cover.
+    const bool inside = m_IX >= 0 && m_IX < footprint.m_Width && m_IZ >= 0 && m_IZ < footprint.m_Depth &&
+                        m_ILevel >= 0 && m_ILevel < m_Levels;
+    if (footprint.IsEmpty() || !inside) {
+        m_IX = 0;
+        m_IZ = 0;
+        m_ILevel = std::max(m_Levels, 0);
+    }
+    UpdateTile();
 }
 
 Footprint::TileIterator& Footprint::TileIterator::operator++()
 {
-    if (!IsDone()) {
-        ++m_Visited;
-        m_Index = m_Index + 1 == m_Total ? 0 : m_Index + 1;
+    if (IsDone())
+        return *this;
+    if (++m_IZ >= m_Footprint.m_Depth) {
+        m_IZ = 0;
+        if (++m_IX >= m_Footprint.m_Width) {
+            m_IX = 0;
+            ++m_ILevel;
+        }
     }
+    UpdateTile();
     return *this;
 }
 
-Tile Footprint::TileIterator::GetTile() const
+void Footprint::TileIterator::UpdateTile()
 {
-    if (IsDone())
-        return Tile::NotSet;
-    const int64_t width = m_Footprint.m_Width;
-    const int64_t perFloor = width * m_Footprint.m_Depth;
-    const int64_t floor = m_Index / perFloor;
-    const int64_t inFloor = m_Index % perFloor;
-    return Tile(int32_t(m_Footprint.m_X + inFloor % width), int32_t(m_Footprint.m_Z + inFloor / width),
-                int32_t(m_Footprint.m_Floor + floor));
+    m_Tile = Tile(int32_t(int64_t(m_Footprint.m_X) + m_IX), int32_t(int64_t(m_Footprint.m_Z) + m_IZ),
+                  int32_t(int64_t(m_Footprint.m_Floor) + m_ILevel));
 }
 
 } // namespace qf::app

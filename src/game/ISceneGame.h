@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Vectormath::Aos {
@@ -58,6 +59,9 @@ public:
     // Places the person of that id on the lot as its save left it; nothing
     // for a scene without people.
     virtual void RestoreZeb(const Symbol& /*id*/) {}
+
+    // The storey the scene's world shows; none while the scene has no world.
+    virtual std::optional<int32_t> GetViewedFloor() const { return std::nullopt; }
 
     // ---- What the HUD's tutorial gating asks ----
     // True while the scene shows a house lot; a scene without a lot does not.

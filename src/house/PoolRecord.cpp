@@ -59,11 +59,6 @@ void PoolRecord::SetCreateGeometry(bool create)
     m_Object.Set<bool>("create_geometry", create);
 }
 
-bool PoolRecord::ShouldPaintWalls() const
-{
-    return CreateGeometry();
-}
-
 float PoolRecord::GetDirtiness() const
 {
     return m_Object.Get<float>("dirtiness", 0.0f);

@@ -1,5 +1,8 @@
 // The record of one pool of a house: a handle on one element of the house's
 // "pools" array that reads and writes the pool's stored fields at each call.
+// A field read that is missing gives its default; a write keeps a field's
+// stored type when that type can take the value, and otherwise stores the
+// setter's own type.
 #pragma once
 
 #include "buildmode/Footprint.h"
@@ -29,10 +32,9 @@ public:
     void SetPaverWidth(const Symbol& width);
     bool CreateGeometry() const;
     void SetCreateGeometry(bool create);
-    // Whether the pool's edges become walls on the grid. The save keeps no
-    // flag for it: a pool whose geometry the house generates has them, one
-    // that the lot's model brings does not.
-    bool ShouldPaintWalls() const;
+    // Whether the pool's edges become walls on the grid: always, for every
+    // pool, whether or not the house builds its geometry.
+    bool ShouldPaintWalls() const { return true; }
     float GetDirtiness() const;
     void SetDirtiness(float dirtiness);
 

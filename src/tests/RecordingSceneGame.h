@@ -7,6 +7,9 @@
 #include "game/TownValueReward.h"
 #include "qf/vnstl.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace qf::app {
 
 class RecordingSceneGame final : public ISceneGame {
@@ -41,6 +44,10 @@ public:
     int m_GameTimeAbs = 0;
     // What GetGameTime answers.
     int m_GameTime = 0;
+    // What GetViewedFloor answers: the storey the world shows, none for a
+    // scene without a world.
+    std::optional<int32_t> m_ViewedFloor;
+    std::optional<int32_t> GetViewedFloor() const override { return m_ViewedFloor; }
     // Every milestone received, oldest first.
     const vnstl::vector<ReceivedReward>& GetReceivedRewards() const { return m_ReceivedRewards; }
 

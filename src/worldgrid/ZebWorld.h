@@ -601,8 +601,7 @@ private:
     // layer.
     std::vector<Ref<AttributeLayer>> m_AttributeLayers;
     // The tiles marked as under build mode's edit; on no storey at first.
-    Footprint m_BuildEdit = kNoBuildEdit;
-    static constexpr Footprint kNoBuildEdit{2147483647, 2147483647, 2147483647, 0, 0};
+    Footprint m_BuildEdit = Footprint::Empty;
     int32_t m_CurrentFloor = 0;
 
     std::shared_ptr<gamecamera::Camera> m_GameCamera;

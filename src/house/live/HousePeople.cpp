@@ -131,8 +131,8 @@ Footprint House::GetBoundsOfRooms() const
         const int64_t right = std::max<int64_t>(int64_t(bounds.m_X) + bounds.m_Width, int64_t(rect.m_X) + rect.m_Width);
         const int64_t bottom =
             std::max<int64_t>(int64_t(bounds.m_Z) + bounds.m_Depth, int64_t(rect.m_Z) + rect.m_Depth);
-        bounds.ResetRect(int32_t(x), int32_t(z), int32_t(std::min<int64_t>(right - x, kNotSet)),
-                         int32_t(std::min<int64_t>(bottom - z, kNotSet)));
+        bounds.ResetRect(BaseRectangle<int>{int32_t(x), int32_t(z), int32_t(std::min<int64_t>(right - x, kNotSet)),
+                                            int32_t(std::min<int64_t>(bottom - z, kNotSet))});
     }
     return bounds;
 }

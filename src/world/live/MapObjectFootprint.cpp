@@ -382,7 +382,9 @@ bool MapObject::IsGhostTile(const Tile& tile) const
         const auto outside = [](int32_t value, int32_t first, int32_t count) {
             return int64_t(value) < first || int64_t(value) >= int64_t(first) + count;
         };
-        if (outside(tile.m_Floor, inner.m_Floor, inner.m_FloorCount) || outside(tile.m_X, inner.m_X, inner.m_Width) ||
+        // The inset lies on the first storey only; the ring is the same on
+        // every storey the object covers.
+        if (outside(tile.m_Floor, m_Footprint.m_Floor, m_Footprint.m_FloorCount) || outside(tile.m_X, inner.m_X, inner.m_Width) ||
             outside(tile.m_Z, inner.m_Z, inner.m_Depth))
             return true;
     }

@@ -285,7 +285,7 @@ void ZebWorld::SetBuildEdit(const Footprint& footprint)
 
 void ZebWorld::ClearBuildEdit()
 {
-    SetBuildEdit(kNoBuildEdit);
+    SetBuildEdit(Footprint::Empty);
 }
 
 // ---- Walls of a footprint ---------------------------------------------------

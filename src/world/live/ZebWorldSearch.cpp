@@ -156,11 +156,19 @@ bool ZebWorld::FindSuitableLocationInRectangle(const Footprint& footprint, Point
     if (footprint.IsEmpty() || !predicate)
         return false;
     // From a random tile of the first storey, every tile once in the
-    // iterator's order, wrapping past the last tile to the first.
-    for (Footprint::TileIterator it(footprint, footprint.GetRandomStart()); !it.IsDone(); ++it) {
-        const Tile tile = *it;
-        if (predicate(tile)) {
-            out = TileToWorld(tile);
+    // iterator's order: to the last tile, then from the first tile up to the
+    // random one (the walk itself does not wrap).
+    Footprint::TileIterator it = footprint.GetRandomStart();
+    const Tile start = *it;
+    for (; !it.IsDone(); ++it) {
+        if (predicate(*it)) {
+            out = TileToWorld(*it);
+            return true;
+        }
+    }
+    for (Footprint::TileIterator rest(footprint, Tile::Zero); !rest.IsDone() && *rest != start; ++rest) {
+        if (predicate(*rest)) {
+            out = TileToWorld(*rest);
             return true;
         }
     }

@@ -275,17 +275,18 @@ TEST(ZebWorldSearch, TheRectangleSearchTriesEveryTileOnceFromARandomStart)
         for (const Tile& t : tried)
             distinct.insert({t.m_X, t.m_Z, t.m_Floor});
         EXPECT_EQ(distinct.size(), 12u);
-        // It starts on the first storey and walks row by row, then storey by
-        // storey, wrapping to the first tile.
+        // It starts on the first storey and walks the rows of a column, then
+        // column by column, then storey by storey; after the last tile it
+        // begins again at the first.
         EXPECT_EQ(tried.front().m_Floor, 0);
         for (size_t i = 1; i < tried.size(); ++i) {
             const Tile& a = tried[i - 1];
             const Tile& b = tried[i];
-            const bool nextInRow = b.m_X == a.m_X + 1 && b.m_Z == a.m_Z && b.m_Floor == a.m_Floor;
-            const bool nextRow = a.m_X == 3 && b.m_X == 1 && b.m_Z == a.m_Z + 1 && b.m_Floor == a.m_Floor;
+            const bool nextRow = b.m_Z == a.m_Z + 1 && b.m_X == a.m_X && b.m_Floor == a.m_Floor;
+            const bool nextColumn = a.m_Z == 2 && b.m_Z == 1 && b.m_X == a.m_X + 1 && b.m_Floor == a.m_Floor;
             const bool nextStorey = a == Tile(3, 2, 0) && b == Tile(1, 1, 1);
-            const bool wrap = a == Tile(3, 2, 1) && b == Tile(1, 1, 0);
-            EXPECT_TRUE(nextInRow || nextRow || nextStorey || wrap) << i;
+            const bool restart = a == Tile(3, 2, 1) && b == Tile(1, 1, 0);
+            EXPECT_TRUE(nextRow || nextColumn || nextStorey || restart) << i;
         }
         starts.insert({tried.front().m_X, tried.front().m_Z});
     }
