@@ -94,7 +94,7 @@ public:
 
 private:
     ZebWorld* m_World;
-    MeshBatcher m_Batcher{-5, -5};
+    MeshBatcher m_Batcher{-6, -6};
     int32_t m_Viewed = 0;
 };
 

@@ -456,7 +456,7 @@ void RoomCorner::Repaint(const Room* room)
                 m_TextureIDs[index] = id;
                 continue;
             }
-            // The repainted piece is a new submesh: it keeps the visibility.
+            // The repainted geometry is a new submesh: it keeps the visibility.
             const bool visible = m_Submeshes[index]->IsVisible();
             m_Submeshes[index] = batcher.Repaint(m_Submeshes[index], m_TextureIDs[index], id);
             if (m_Submeshes[index])

@@ -269,7 +269,7 @@ void RoomWall::Repaint(const Room* room)
             continue;
         const ::m3g::Mesh* before = m_Submeshes[slot]->GetParentMesh();
         const uint32_t colour = before != nullptr ? before->GetColor() : 0xFFFFFFFFu;
-        // The repainted piece is a new submesh: it keeps the shown mode's
+        // The repainted geometry is a new submesh: it keeps the shown mode's
         // visibility.
         const bool visible = m_Submeshes[slot]->IsVisible();
         m_Submeshes[slot] = batcher.Repaint(m_Submeshes[slot], m_TextureIDs[slot], id);

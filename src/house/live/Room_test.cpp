@@ -214,7 +214,7 @@ TEST_F(RoomTest, AnUndefinedSurfaceIsFreeAndDrawsNoFloor)
     const std::string texture = room.GetFloorTexture();
     room.SetFloorType(Symbol("SURFACE_NOT_SHIPPED"));
     EXPECT_EQ(room.GetFloorSubmesh(), nullptr);
-    EXPECT_EQ(house.GetBatcher().GetMesh(texture).get(), nullptr) << "its only piece took the batch with it";
+    EXPECT_EQ(house.GetBatcher().GetMesh(texture).get(), nullptr) << "its only item took the batch with it";
 }
 
 TEST_F(RoomTest, RepaintingCostsTheTilesAtTheNewSurfacesPriceAndNothingWhenUnchanged)
@@ -523,7 +523,7 @@ TEST_F(RoomFloorTest, RepaintingTheFloorMovesItUnlessTheSurfaceIsTheSame)
     EXPECT_EQ(room.GetFloorTexture(), otherTexture);
     ASSERT_NE(room.GetFloorSubmesh(), nullptr);
     EXPECT_EQ(room.GetFloorSubmesh()->GetParentMesh(), m_House->GetBatcher().GetMesh(otherTexture));
-    EXPECT_EQ(m_House->GetBatcher().GetMesh(kOakTexture).get(), nullptr) << "the floor was its batch's only piece";
+    EXPECT_EQ(m_House->GetBatcher().GetMesh(kOakTexture).get(), nullptr) << "the floor was its batch's only item";
     // The floor keeps its colours and its appearance.
     EXPECT_EQ(FloorColours(room), colours);
     EXPECT_EQ(room.GetFloorSubmesh()->GetAppearance()->GetLayer(), -6);

@@ -1,6 +1,6 @@
 // Texture-batched meshes. Every add and remove rebuilds the batch's whole
 // vertex buffer: geometry changes only when a house is built or edited,
-// never per frame, and a rebuilt buffer keeps each piece's vertices in one
+// never per frame, and a rebuilt buffer keeps each item's vertices in one
 // contiguous range that its submesh's indices name.
 #include "house/gen/mesh/MeshBatcher.h"
 
@@ -22,19 +22,9 @@
 #include <algorithm>
 #include <cstring>
 #include <tuple>
-#include <vector>
 
 namespace qf::app {
 namespace {
-
-// The vertex arrays a batch carries, as plain copies.
-struct BatcherVertices {
-    std::vector<float> m_Positions;
-    std::vector<uint32_t> m_Colours;
-    std::vector<float> m_TexCoords[2];
-    bool m_HasColours = false;
-    bool m_HasTexCoords[2] = {false, false};
-};
 
 // The smallest and largest vertex number of an index buffer; false for one
 // without indices.
@@ -50,59 +40,57 @@ bool BatcherIndexRange(const ::m3g::IndexBuffer* buffer, uint32_t& lo, uint32_t&
     return true;
 }
 
-// Appends `count` vertices from `first` of the array (of `components`
-// values each) to `out`.
-template <class T>
-void BatcherRead(const ::m3g::VertexArray* array, uint32_t first, uint32_t count, int components,
-                 std::vector<T>& out)
-{
-    const T* values = static_cast<const T*>(array->GetData());
-    out.insert(out.end(), values + size_t(first) * size_t(components),
-               values + size_t(first + count) * size_t(components));
-}
+// The arrays a batch's vertex buffer carries, in the order they are built.
+enum BatcherAttribute { kBatcherPositions, kBatcherColours, kBatcherTexCoords0, kBatcherTexCoords1, kBatcherAttributes };
 
-// Reads the vertices [first, first + count) of the buffer's arrays that
-// the batch carries: positions, colours and the coordinates of the units in
-// `units`.
-void BatcherReadVertices(const ::m3g::VertexBuffer& buffer, uint32_t first, uint32_t count, const bool units[2],
-                         BatcherVertices& out)
+// The buffer's array of the attribute; coordinates only of the units in
+// `units`. Null when the buffer has none.
+const ::m3g::VertexArray* BatcherArray(const ::m3g::VertexBuffer& buffer, int attribute, const bool units[2])
 {
-    if (const ::m3g::VertexArray* positions = buffer.GetPositions(nullptr))
-        BatcherRead(positions, first, count, 3, out.m_Positions);
-    if (const ::m3g::VertexArray* colours = buffer.GetColors()) {
-        out.m_HasColours = true;
-        BatcherRead(colours, first, count, 1, out.m_Colours);
+    switch (attribute) {
+    case kBatcherPositions:
+        return buffer.GetPositions(nullptr);
+    case kBatcherColours:
+        return buffer.GetColors();
+    default: {
+        const int unit = attribute - kBatcherTexCoords0;
+        return units[unit] ? buffer.GetTexCoords(unit, nullptr) : nullptr;
     }
-    for (int unit = 0; unit < 2; ++unit) {
-        const ::m3g::VertexArray* coords = units[unit] ? buffer.GetTexCoords(unit, nullptr) : nullptr;
-        if (coords) {
-            out.m_HasTexCoords[unit] = true;
-            BatcherRead(coords, first, count, 2, out.m_TexCoords[unit]);
-        }
     }
 }
 
-// A new vertex buffer, drawn from a GPU buffer object, of the arrays.
-::m3g::VertexBuffer* BatcherBuildBuffer(const BatcherVertices& vertices)
+// The bytes of vertex `vertex` of the array.
+uint8_t* BatcherBytes(::m3g::VertexArray& array, uint32_t vertex)
 {
-    const int count = int(vertices.m_Positions.size() / 3);
+    return static_cast<uint8_t*>(array.GetData()) + size_t(vertex) * size_t(array.GetVertexStride());
+}
+
+const uint8_t* BatcherBytes(const ::m3g::VertexArray& array, uint32_t vertex)
+{
+    return static_cast<const uint8_t*>(array.GetData()) + size_t(vertex) * size_t(array.GetVertexStride());
+}
+
+// A new vertex buffer of `count` vertices, drawn from a GPU buffer object,
+// with an array for each array `old` carries (coordinates of `units` only),
+// each filled by `fill(attribute, old array, new array)`.
+template <class Fill>
+::m3g::VertexBuffer* BatcherRebuild(const ::m3g::VertexBuffer& old, uint32_t count, const bool units[2], Fill fill)
+{
     const float noBias[3] = {0.0f, 0.0f, 0.0f};
     auto* buffer = new ::m3g::VertexBuffer();
     buffer->SetUseBufferObject(true);
-    auto* positions = new ::m3g::VertexArray(count, 3, ::m3g::VertexArray::FLOAT);
-    positions->Set(0, count, vertices.m_Positions.data());
-    buffer->SetPositions(positions, 1.0f, noBias);
-    if (vertices.m_HasColours) {
-        auto* colours = new ::m3g::VertexArray(count, 4, ::m3g::VertexArray::BYTE);
-        colours->Set(0, count, reinterpret_cast<const signed char*>(vertices.m_Colours.data()));
-        buffer->SetColors(colours);
-    }
-    for (int unit = 0; unit < 2; ++unit) {
-        if (!vertices.m_HasTexCoords[unit])
+    for (int attribute = 0; attribute < kBatcherAttributes; ++attribute) {
+        const ::m3g::VertexArray* source = BatcherArray(old, attribute, units);
+        if (!source)
             continue;
-        auto* coords = new ::m3g::VertexArray(count, 2, ::m3g::VertexArray::FLOAT);
-        coords->Set(0, count, vertices.m_TexCoords[unit].data());
-        buffer->SetTexCoords(unit, coords, 1.0f, noBias);
+        auto* array = new ::m3g::VertexArray(int(count), source->GetComponentCount(), source->GetComponentType());
+        fill(attribute, *source, *array);
+        if (attribute == kBatcherPositions)
+            buffer->SetPositions(array, 1.0f, noBias);
+        else if (attribute == kBatcherColours)
+            buffer->SetColors(array);
+        else
+            buffer->SetTexCoords(attribute - kBatcherTexCoords0, array, 1.0f, noBias);
     }
     return buffer;
 }
@@ -188,7 +176,7 @@ MeshBatcher::MeshPointer MeshBatcher::CreateBatch(const MeshData& data, const Te
         compositing->SetDepthWriteEnable(false);
         appearance->SetLayer(m_UntexturedLayer);
     }
-    // Batched pieces face both ways (a wall's two sides share a key).
+    // Batched geometry faces both ways (a wall's two sides share a key).
     appearance->GetPolygonMode()->SetCulling(::m3g::PolygonMode::CULL_NONE);
     return mesh;
 }
@@ -197,6 +185,17 @@ MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const
 {
     if (!data.m_Positions || data.m_VertexCount == 0 || data.m_IndexCount < 3)
         return nullptr;
+    // Every later operation trusts a submesh's indices to lie in its range:
+    // data naming a vertex it does not have is not batched.
+    const int* dataIndices = data.m_Indices.Data();
+    const uint32_t vertexCount = data.m_VertexCount;
+    if (uint64_t(data.m_Indices.Length()) != data.m_IndexCount ||
+        !std::all_of(dataIndices, dataIndices + data.m_Indices.Length(),
+                     [vertexCount](int index) { return index >= 0 && uint32_t(index) < vertexCount; })) {
+        log::error.GetStream() << "Mesh data of " << vertexCount
+                               << " vertices has an index outside them: not batched\n";
+        return nullptr;
+    }
     const bool usesTexture0 = (data.m_Type & MeshData::TYPE_TEXCOORDS0) && !key.m_Texture0.empty();
     const bool usesTexture1 = (data.m_Type & MeshData::TYPE_TEXCOORDS1) && !key.m_Texture1.empty();
 
@@ -223,32 +222,26 @@ MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const
     // The batch's arrays decide what the new buffer carries; data without
     // one of them brings white colours or zero coordinates.
     const bool units[2] = {usesTexture0, usesTexture1};
-    BatcherVertices vertices;
-    BatcherReadVertices(old, 0, n, units, vertices);
-    vertices.m_Positions.insert(vertices.m_Positions.end(), data.m_Positions, data.m_Positions + 3 * size_t(m));
-    if (vertices.m_HasColours) {
-        if (data.m_Colours)
-            vertices.m_Colours.insert(vertices.m_Colours.end(), data.m_Colours, data.m_Colours + m);
-        else
-            vertices.m_Colours.resize(vertices.m_Colours.size() + m, 0xFFFFFFFFu);
-    }
-    const float* dataCoords[2] = {data.m_TexCoords0, data.m_TexCoords1};
-    for (int unit = 0; unit < 2; ++unit) {
-        std::vector<float>& coords = vertices.m_TexCoords[unit];
-        if (!vertices.m_HasTexCoords[unit])
-            continue;
-        if (dataCoords[unit])
-            coords.insert(coords.end(), dataCoords[unit], dataCoords[unit] + 2 * size_t(m));
-        else
-            coords.resize(coords.size() + 2 * size_t(m), 0.0f);
-    }
-
-    midp::array<int> indices(int32_t(data.m_IndexCount));
+    const void* dataArrays[kBatcherAttributes] = {data.m_Positions, data.m_Colours, data.m_TexCoords0,
+                                                  data.m_TexCoords1};
+    ::m3g::VertexBuffer* rebuilt = BatcherRebuild(
+        old, n + m, units,
+        [&](int attribute, const ::m3g::VertexArray& source, ::m3g::VertexArray& array) {
+            const size_t stride = size_t(array.GetVertexStride());
+            std::memcpy(BatcherBytes(array, 0), BatcherBytes(source, 0), size_t(n) * stride);
+            if (dataArrays[attribute])
+                std::memcpy(BatcherBytes(array, n), dataArrays[attribute], size_t(m) * stride);
+            else
+                std::memset(BatcherBytes(array, n), attribute == kBatcherColours ? 0xFF : 0, size_t(m) * stride);
+        });
+    // Checked above: every index plus n lies below n + m, within 16 bits.
+    midp::array<unsigned short> indices(int32_t(data.m_IndexCount));
     for (uint32_t i = 0; i < data.m_IndexCount; ++i)
-        indices[int32_t(i)] = data.m_Indices[int32_t(i)] + int(n);
-    SubmeshPointer submesh(
-        new ::m3g::Submesh(BatcherTriangles(indices, int(data.m_IndexCount / 3)), mesh.GetAppearance(0)));
-    mesh.SetVertexBuffer(BatcherBuildBuffer(vertices));
+        indices[int32_t(i)] = static_cast<unsigned short>(data.m_Indices[int32_t(i)] + int(n));
+    SubmeshPointer submesh(new ::m3g::Submesh(
+        new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, int(data.m_IndexCount / 3), indices, true),
+        mesh.GetAppearance(0)));
+    mesh.SetVertexBuffer(rebuilt);
     mesh.AddSubmesh(submesh);
     return submesh;
 }
@@ -260,7 +253,7 @@ void MeshBatcher::RemoveMeshData(const SubmeshPointer& submesh, const TextureID&
         return;
     if (mesh->GetSubmeshCount() == 1) {
         // Unlinked first, so a caller still holding the batch mesh cannot
-        // reach the piece through it.
+        // reach the item through it.
         mesh->RemoveSubmesh(submesh);
         m_Batches.erase(key);
         return;
@@ -284,11 +277,14 @@ void MeshBatcher::RemoveMeshData(const SubmeshPointer& submesh, const TextureID&
         const ::m3g::VertexBuffer& old = *mesh->GetVertexBuffer();
         const uint32_t n = uint32_t(old.GetVertexCount());
         const bool units[2] = {!key.m_Texture0.empty(), !key.m_Texture1.empty()};
-        BatcherVertices vertices;
-        BatcherReadVertices(old, 0, std::min(lo, n), units, vertices);
-        if (hi + 1 < n)
-            BatcherReadVertices(old, hi + 1, n - hi - 1, units, vertices);
-        mesh->SetVertexBuffer(BatcherBuildBuffer(vertices));
+        const uint32_t below = std::min(lo, n);
+        const uint32_t above = hi + 1 < n ? n - hi - 1 : 0;
+        mesh->SetVertexBuffer(BatcherRebuild(
+            old, below + above, units, [&](int, const ::m3g::VertexArray& source, ::m3g::VertexArray& array) {
+                const size_t stride = size_t(array.GetVertexStride());
+                std::memcpy(BatcherBytes(array, 0), BatcherBytes(source, 0), size_t(below) * stride);
+                std::memcpy(BatcherBytes(array, below), BatcherBytes(source, hi + 1), size_t(above) * stride);
+            }));
     }
     mesh->RemoveSubmesh(submesh);
 }
@@ -317,21 +313,19 @@ MeshBatcher::SubmeshPointer MeshBatcher::Repaint(const SubmeshPointer& submesh, 
     MeshData copy(type, count, indexCount, false, false);
 
     const bool units[2] = {(type & MeshData::TYPE_TEXCOORDS0) != 0, (type & MeshData::TYPE_TEXCOORDS1) != 0};
-    BatcherVertices vertices;
-    BatcherReadVertices(*mesh->GetVertexBuffer(), lo, count, units, vertices);
-    std::copy(vertices.m_Positions.begin(), vertices.m_Positions.end(), copy.m_Positions);
-    if (vertices.m_HasColours)
-        std::copy(vertices.m_Colours.begin(), vertices.m_Colours.end(), copy.m_Colours);
-    else
-        std::fill_n(copy.m_Colours, count, 0xFFFFFFFFu);
-    float* coords[2] = {copy.m_TexCoords0, copy.m_TexCoords1};
-    for (int unit = 0; unit < 2; ++unit) {
-        if (!coords[unit])
+    const ::m3g::VertexBuffer& source = *mesh->GetVertexBuffer();
+    void* copyArrays[kBatcherAttributes] = {copy.m_Positions, copy.m_Colours, copy.m_TexCoords0, copy.m_TexCoords1};
+    const size_t strides[kBatcherAttributes] = {3 * sizeof(float), sizeof(uint32_t), 2 * sizeof(float),
+                                                2 * sizeof(float)};
+    for (int attribute = 0; attribute < kBatcherAttributes; ++attribute) {
+        if (!copyArrays[attribute])
             continue;
-        if (vertices.m_HasTexCoords[unit])
-            std::copy(vertices.m_TexCoords[unit].begin(), vertices.m_TexCoords[unit].end(), coords[unit]);
+        // An array the batch lacks copies as white colours or zeros.
+        if (const ::m3g::VertexArray* array = BatcherArray(source, attribute, units))
+            std::memcpy(copyArrays[attribute], BatcherBytes(*array, lo), size_t(count) * strides[attribute]);
         else
-            std::fill_n(coords[unit], 2 * size_t(count), 0.0f);
+            std::memset(copyArrays[attribute], attribute == kBatcherColours ? 0xFF : 0,
+                        size_t(count) * strides[attribute]);
     }
     for (uint32_t i = 0; i < indexCount; ++i)
         copy.m_Indices[int32_t(i)] = int(buffer->GetIndices()[int32_t(i)]) - int(lo);
@@ -383,7 +377,7 @@ void MeshBatcher::GetVertexColours(const SubmeshPointer& submesh, const TextureI
     if (!array)
         return;
     colours = static_cast<uint32_t*>(array->GetData()) + lo;
-    // The whole range: a piece of 65,536 vertices has them all, not none.
+    // The whole range: a submesh of 65,536 vertices has them all, not none.
     count = hi + 1 - lo;
     buffer->SetBufferUploaded(false);
 }

@@ -1,6 +1,6 @@
-// Texture-batched meshes: every piece of mesh data added under one texture
+// Texture-batched meshes: all mesh data added under one texture
 // key becomes a submesh of that key's one mesh, over one shared vertex
-// buffer, so a house costs one draw per texture. A piece is known
+// buffer, so a house costs one draw per texture. Each addition is known
 // afterwards by its submesh, through which it is repainted (moved to another
 // key), recoloured in place or removed.
 #pragma once
@@ -49,8 +49,9 @@ public:
     // Appends the data (positions and colours, and the coordinates of the
     // units the key names) to the key's batch, made on first use, and
     // returns the submesh that now holds it. Null, the batch unchanged, for
-    // data without positions, vertices or a triangle, and for data that
-    // would take the batch past MeshData::kMaxVertices (one error line).
+    // data without positions, vertices or a triangle, and (with one error
+    // line) for data with an index outside its vertices or that would take
+    // the batch past MeshData::kMaxVertices.
     SubmeshPointer AddMeshData(const MeshData& data, const TextureID& key);
     SubmeshPointer AddMeshData(const MeshData& data, const std::string& texture)
     {

@@ -1,6 +1,6 @@
-// The texture batcher: key order, the settings of new batches, pieces that
+// The texture batcher: key order, the settings of new batches, items that
 // keep their own vertices through adds, repaints and removals, colours in
-// place, the render list, and the limits and null pieces it refuses.
+// place, the render list, and the limits and null items it refuses.
 #include "house/gen/mesh/MeshBatcher.h"
 #include "house/gen/mesh/MeshData.h"
 
@@ -34,9 +34,9 @@ using Key = MeshBatcher::TextureID;
 constexpr MeshData::TYPE kTextured = MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_COLOURS;
 constexpr MeshData::TYPE kTwoTextures = kTextured | MeshData::TYPE_TEXCOORDS1;
 
-// Quads of piece `tag`: vertex v at x = 1000 * tag + v, y = tag, texture
+// Quads of item `tag`: vertex v at x = 1000 * tag + v, y = tag, texture
 // coordinates (v, tag) and engine colour 0xFF00TTVV (red the vertex's low
-// byte, green the tag), so any vertex names its piece and its place in it.
+// byte, green the tag), so any vertex names its item and its place in it.
 std::unique_ptr<MeshData> BatcherTestQuads(int tag, uint32_t quads, MeshData::TYPE type = kTwoTextures)
 {
     const uint32_t vertices = 4 * quads;
@@ -84,7 +84,7 @@ protected:
         bool m_TexCoords = false;
     };
 
-    // Every key's batch holds exactly its live pieces, and each piece's
+    // Every key's batch holds exactly its live items, and each item's
     // indices stay inside the buffer and reach its own vertices, with their
     // positions, colours and (where the key draws a texture) coordinates as
     // added.
@@ -93,14 +93,14 @@ protected:
         for (const Key& key : keys) {
             const MeshBatcher::MeshPointer mesh = m_Batcher.GetMesh(key);
             int submeshes = 0, vertices = 0;
-            for (const auto& [tag, piece] : live) {
-                if (!(piece.m_Key == key))
+            for (const auto& [tag, item] : live) {
+                if (!(item.m_Key == key))
                     continue;
                 ++submeshes;
-                vertices += 4 * int(piece.m_Quads);
+                vertices += 4 * int(item.m_Quads);
                 ASSERT_TRUE(mesh) << what;
-                EXPECT_EQ(piece.m_Submesh->GetParentMesh(), mesh.get()) << what << ": piece " << tag;
-                ExpectOwnVertices(*mesh, *piece.m_Submesh, tag, piece.m_Quads, piece.m_TexCoords, what);
+                EXPECT_EQ(item.m_Submesh->GetParentMesh(), mesh.get()) << what << ": item " << tag;
+                ExpectOwnVertices(*mesh, *item.m_Submesh, tag, item.m_Quads, item.m_TexCoords, what);
             }
             EXPECT_EQ(mesh ? mesh->GetSubmeshCount() : 0, submeshes) << what << " '" << key.m_Texture0 << "'";
             EXPECT_EQ(mesh ? mesh->GetVertexBuffer()->GetVertexCount() : 0, vertices) << what;
@@ -124,7 +124,7 @@ protected:
             const int local = 4 * (i / 6) + corners[i % 6];
             float position[3] = {};
             buffer->GetPositions(nullptr)->Get(index, 1, position);
-            ASSERT_EQ(position[0], float(1000 * tag + local)) << what << ": piece " << tag << " index " << i;
+            ASSERT_EQ(position[0], float(1000 * tag + local)) << what << ": item " << tag << " index " << i;
             ASSERT_EQ(position[1], float(tag)) << what;
             ASSERT_EQ(colours[4 * index], local & 0xFF) << what << ": red holds the vertex";
             ASSERT_EQ(colours[4 * index + 1], tag) << what << ": green holds the tag";
@@ -173,7 +173,7 @@ TEST_F(MeshBatcherTest, EdgeCases)
         const char* what;
         Check check;
     } cases[] = {
-        {"two pieces of one key share a mesh; the second's indices start after the first's vertices",
+        {"two items of one key share a mesh; the second's indices start after the first's vertices",
          [](MeshBatcher& batcher) {
              SubmeshPointer first = batcher.AddMeshData(*BatcherTestQuads(1, 2), "a.m3g");
              SubmeshPointer second = batcher.AddMeshData(*BatcherTestQuads(2, 1), "a.m3g");
@@ -184,7 +184,7 @@ TEST_F(MeshBatcherTest, EdgeCases)
              EXPECT_EQ(second->GetIndexBuffer()->GetIndices()[0], 8);
              EXPECT_TRUE(second->GetParentMesh()->GetVertexBuffer()->GetUseBufferObject());
          }},
-        {"removing the earlier piece moves the later one down by its vertex count",
+        {"removing the earlier item moves the later one down by its vertex count",
          [](MeshBatcher& batcher) {
              SubmeshPointer first = batcher.AddMeshData(*BatcherTestQuads(1, 2), "a.m3g");
              SubmeshPointer second = batcher.AddMeshData(*BatcherTestQuads(2, 1), "a.m3g");
@@ -193,7 +193,7 @@ TEST_F(MeshBatcherTest, EdgeCases)
              EXPECT_EQ(second->GetIndexBuffer()->GetIndices()[0], 0);
              EXPECT_EQ(batcher.GetMesh("a.m3g")->GetVertexBuffer()->GetVertexCount(), 4);
          }},
-        {"removing the only piece erases the batch",
+        {"removing the only item erases the batch",
          [](MeshBatcher& batcher) {
              SubmeshPointer only = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
              batcher.RemoveMeshData(only, "a.m3g");
@@ -202,8 +202,8 @@ TEST_F(MeshBatcherTest, EdgeCases)
          }},
         {"a textured batch: linear, repeating, the second texture a decal, on the textured layer",
          [](MeshBatcher& batcher) {
-             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1), Key("wall.m3g", "trim.m3g"));
-             const ::m3g::Appearance& appearance = BatcherAppearance(*piece->GetParentMesh());
+             SubmeshPointer item = batcher.AddMeshData(*BatcherTestQuads(1, 1), Key("wall.m3g", "trim.m3g"));
+             const ::m3g::Appearance& appearance = BatcherAppearance(*item->GetParentMesh());
              EXPECT_EQ(appearance.GetLayer(), -5);
              EXPECT_EQ(appearance.GetPolygonMode()->GetCulling(), ::m3g::PolygonMode::CULL_NONE);
              EXPECT_EQ(appearance.GetCompositingMode()->GetBlending(), ::m3g::CompositingMode::REPLACE);
@@ -218,8 +218,8 @@ TEST_F(MeshBatcherTest, EdgeCases)
          }},
         {"coordinates under a key without a texture: alpha, no depth test or writes, untextured layer",
          [](MeshBatcher& batcher) {
-             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1, kTextured));
-             const ::m3g::Appearance& appearance = BatcherAppearance(*piece->GetParentMesh());
+             SubmeshPointer item = batcher.AddMeshData(*BatcherTestQuads(1, 1, kTextured));
+             const ::m3g::Appearance& appearance = BatcherAppearance(*item->GetParentMesh());
              EXPECT_EQ(appearance.GetLayer(), -10);
              EXPECT_EQ(appearance.GetTexture(0), nullptr);
              EXPECT_EQ(appearance.GetCompositingMode()->GetBlending(), ::m3g::CompositingMode::ALPHA);
@@ -229,9 +229,9 @@ TEST_F(MeshBatcherTest, EdgeCases)
          }},
         {"repaint under equal keys returns the same submesh and changes nothing",
          [](MeshBatcher& batcher) {
-             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+             SubmeshPointer item = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
              const ::m3g::VertexBuffer* before = batcher.GetMesh("a.m3g")->GetVertexBuffer();
-             EXPECT_EQ(batcher.Repaint(piece, "a.m3g", "a.m3g"), piece);
+             EXPECT_EQ(batcher.Repaint(item, "a.m3g", "a.m3g"), item);
              EXPECT_EQ(batcher.GetMesh("a.m3g")->GetVertexBuffer(), before);
          }},
         {"repaint all onto a key with a batch leaves both",
@@ -246,17 +246,17 @@ TEST_F(MeshBatcherTest, EdgeCases)
          }},
         {"repaint and repaint all from a key without a batch do nothing",
          [](MeshBatcher& batcher) {
-             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
-             EXPECT_EQ(batcher.Repaint(piece, "b.m3g", "roof.m3g").get(), nullptr);
+             SubmeshPointer item = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+             EXPECT_EQ(batcher.Repaint(item, "b.m3g", "roof.m3g").get(), nullptr);
              batcher.RepaintAll("b.m3g", "roof.m3g");
              EXPECT_EQ(batcher.GetMesh("roof.m3g").get(), nullptr);
-             EXPECT_EQ(piece->GetParentMesh(), batcher.GetMesh("a.m3g").get());
+             EXPECT_EQ(item->GetParentMesh(), batcher.GetMesh("a.m3g").get());
          }},
         {"a key with only a second texture copies positions and colours alone",
          [](MeshBatcher& batcher) {
-             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1), Key("", "trim.m3g"));
-             ASSERT_TRUE(piece->GetParentMesh()->GetVertexBuffer()->GetTexCoords(1, nullptr));
-             SubmeshPointer moved = batcher.Repaint(piece, Key("", "trim.m3g"), Key("wall.m3g"));
+             SubmeshPointer item = batcher.AddMeshData(*BatcherTestQuads(1, 1), Key("", "trim.m3g"));
+             ASSERT_TRUE(item->GetParentMesh()->GetVertexBuffer()->GetTexCoords(1, nullptr));
+             SubmeshPointer moved = batcher.Repaint(item, Key("", "trim.m3g"), Key("wall.m3g"));
              ASSERT_TRUE(moved);
              const ::m3g::VertexBuffer* buffer = moved->GetParentMesh()->GetVertexBuffer();
              EXPECT_FALSE(buffer->GetTexCoords(0, nullptr));
@@ -264,9 +264,9 @@ TEST_F(MeshBatcherTest, EdgeCases)
              EXPECT_TRUE(buffer->GetColors());
              ExpectOwnVertices(*moved->GetParentMesh(), *moved, 1, 1, false, "copied as positions and colours");
          }},
-        {"a null piece: nothing done, colours null and 0",
+        {"a null item: nothing done, colours null and 0",
          [](MeshBatcher& batcher) {
-             SubmeshPointer piece = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+             SubmeshPointer item = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
              batcher.RemoveMeshData(nullptr, "a.m3g");
              EXPECT_EQ(batcher.Repaint(nullptr, "a.m3g", "b.m3g").get(), nullptr);
              uint32_t* colours = reinterpret_cast<uint32_t*>(&batcher);
@@ -277,7 +277,7 @@ TEST_F(MeshBatcherTest, EdgeCases)
              EXPECT_EQ(batcher.GetMesh("b.m3g").get(), nullptr);
              EXPECT_EQ(batcher.GetMesh("a.m3g")->GetSubmeshCount(), 1);
          }},
-        {"a piece the key's batch does not hold is left alone",
+        {"an item the key's batch does not hold is left alone",
          [](MeshBatcher& batcher) {
              SubmeshPointer a = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
              SubmeshPointer b = batcher.AddMeshData(*BatcherTestQuads(2, 1), "b.m3g");
@@ -289,13 +289,24 @@ TEST_F(MeshBatcherTest, EdgeCases)
              EXPECT_EQ(b->GetParentMesh()->GetSubmeshCount(), 1);
              EXPECT_EQ(a->GetParentMesh(), batcher.GetMesh("a.m3g").get());
          }},
-        {"no vertices or no indices make no batch",
+        {"no vertices or no indices make no batch, an index outside the vertices none either",
          [](MeshBatcher& batcher) {
              MeshData none(kTextured, 0, 0, true, true);
              MeshData noIndices(kTextured, 4, 0, true, true);
              EXPECT_EQ(batcher.AddMeshData(none, "a.m3g").get(), nullptr);
              EXPECT_EQ(batcher.AddMeshData(noIndices, "a.m3g").get(), nullptr);
              EXPECT_EQ(batcher.GetMesh("a.m3g").get(), nullptr);
+             SubmeshPointer item = batcher.AddMeshData(*BatcherTestQuads(1, 1), "a.m3g");
+             for (const int wrong : {4, -1}) {
+                 std::unique_ptr<MeshData> bad = BatcherTestQuads(2, 1);
+                 bad->m_Indices[5] = wrong;
+                 testing::internal::CaptureStderr();
+                 EXPECT_EQ(batcher.AddMeshData(*bad, "a.m3g").get(), nullptr) << wrong;
+                 EXPECT_EQ(batcher.AddMeshData(*bad, "b.m3g").get(), nullptr) << wrong;
+                 EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+             }
+             EXPECT_EQ(batcher.GetMesh("a.m3g")->GetVertexBuffer()->GetVertexCount(), 4);
+             EXPECT_EQ(batcher.GetMesh("b.m3g").get(), nullptr);
          }},
     };
     for (const Case& c : cases) {
@@ -316,7 +327,7 @@ TEST_F(MeshBatcherTest, VertexColoursAreTheSubmeshsRangeInThePlaceTheGpuCopyIsMa
     m_Batcher.GetVertexColours(second, "a.m3g", colours, count);
     ASSERT_EQ(count, 8u);
     EXPECT_EQ(colours, static_cast<uint32_t*>(buffer->GetColors()->GetData()) + 4);
-    EXPECT_EQ(colours[5], 0xFF000205u) << "the second piece's own vertex 5";
+    EXPECT_EQ(colours[5], 0xFF000205u) << "the second item's own vertex 5";
     EXPECT_FALSE(buffer->IsBufferUploaded()) << "the GPU copy is stale";
 
     colours[0] = 0x80332211u;
@@ -325,7 +336,7 @@ TEST_F(MeshBatcherTest, VertexColoursAreTheSubmeshsRangeInThePlaceTheGpuCopyIsMa
         << "engine colours: the bytes read red, green, blue, alpha";
 }
 
-TEST_F(MeshBatcherTest, RandomEditsKeepEveryPiecesVertices)
+TEST_F(MeshBatcherTest, RandomEditsKeepEveryItemsVertices)
 {
     // Keys with two textures, one, none and a tag, so copies of every TYPE
     // move between batches of every kind.
@@ -345,16 +356,16 @@ TEST_F(MeshBatcherTest, RandomEditsKeepEveryPiecesVertices)
             SubmeshPointer added = m_Batcher.AddMeshData(*BatcherTestQuads(tag, quads), key);
             ASSERT_TRUE(added) << what;
             // Coordinates are checked elsewhere: a batch keeps the arrays
-            // of the piece that made it, so here they depend on history.
+            // of the item that made it, so here they depend on history.
             live[tag] = {added, key, quads, false};
         } else {
-            auto piece = live.begin();
-            std::advance(piece, random() % live.size());
-            Live& entry = piece->second;
+            auto item = live.begin();
+            std::advance(item, random() % live.size());
+            Live& entry = item->second;
             if (choice < 7) {
                 m_Batcher.RemoveMeshData(entry.m_Submesh, entry.m_Key);
                 EXPECT_EQ(entry.m_Submesh->GetParentMesh(), nullptr) << what;
-                live.erase(piece);
+                live.erase(item);
             } else if (choice < 9) {
                 const Key& key = keys[random() % keys.size()];
                 entry.m_Submesh = m_Batcher.Repaint(entry.m_Submesh, entry.m_Key, key);
@@ -400,8 +411,8 @@ TEST_F(MeshBatcherTest, RepaintAllSetsTheNewTexturesUpAsANewBatchWould)
 
 TEST_F(MeshBatcherTest, ABatchRefusesWhatWouldTakeItPastSixteenBitIndices)
 {
-    // 65,000 vertices in two pieces; 1,000 more would wrap the indices of
-    // the added piece onto the batch's first vertices.
+    // 65,000 vertices in two items; 1,000 more would wrap the indices of
+    // the added item onto the batch's first vertices.
     SubmeshPointer big = m_Batcher.AddMeshData(*BatcherTestQuads(1, 16000), "a.m3g");
     SubmeshPointer small = m_Batcher.AddMeshData(*BatcherTestQuads(2, 250), "a.m3g");
     ASSERT_TRUE(big && small);
@@ -417,7 +428,7 @@ TEST_F(MeshBatcherTest, ABatchRefusesWhatWouldTakeItPastSixteenBitIndices)
     EXPECT_EQ(mesh->GetVertexBuffer(), before) << "the batch as it was";
     EXPECT_EQ(mesh->GetSubmeshCount(), 2);
 
-    // Its pieces still draw, every index inside the buffer.
+    // Its items still draw, every index inside the buffer.
     ::m3g::RenderNodeList list;
     boost::intrusive_ptr<::m3g::test::RecordingRenderer> renderer(new ::m3g::test::RecordingRenderer());
     ::m3g::Renderer* previous = ::m3g::Renderer::GetApplicationRenderer();
@@ -434,7 +445,7 @@ TEST_F(MeshBatcherTest, ABatchRefusesWhatWouldTakeItPastSixteenBitIndices)
     std::map<int, Live> live = {{1, {big, Key("a.m3g"), 16000, true}}, {2, {small, Key("a.m3g"), 250, true}}};
     ExpectIntact(live, {Key("a.m3g")}, "after the refusal");
 
-    // One piece past the limit makes no batch either; one at it is whole,
+    // One item past the limit makes no batch either; one at it is whole,
     // and its colours are all its vertices.
     testing::internal::CaptureStderr();
     EXPECT_EQ(m_Batcher.AddMeshData(*BatcherTestQuads(4, 16385), "b.m3g").get(), nullptr);

@@ -93,6 +93,10 @@ void MeshData::FillIndexBuffer()
                                << " that 16-bit indices reach: no mesh made\n";
         return nullptr;
     }
+    if (uint64_t(m_Indices.Length()) != m_IndexCount) {
+        log::error.GetStream() << "Mesh data of " << m_IndexCount << " indices could not hold them: no mesh made\n";
+        return nullptr;
+    }
     const int vertices = int(m_VertexCount);
 
     midp::ReferenceCountedPointer<::m3g::CompositingMode> compositing(new ::m3g::CompositingMode());

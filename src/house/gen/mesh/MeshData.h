@@ -1,4 +1,4 @@
-// The store every generated piece of house geometry is built in before it
+// The store all generated house geometry is built in before it
 // becomes a drawable mesh: arrays sized once for a known number of vertices
 // and indices, filled by the generator through plain write cursors, then
 // turned into one mesh or handed to the texture batcher.
@@ -48,8 +48,8 @@ public:
     // A new mesh (the caller takes the reference) of the whole capacity,
     // whatever the cursors say: `texture0` on unit 0 when the data has
     // TYPE_TEXCOORDS0, `texture1` on unit 1 likewise (either may be null).
-    // Null for zero counts, and for more than kMaxVertices vertices (with
-    // one line on the error channel).
+    // Null for zero counts, and (with one line on the error channel) for
+    // more than kMaxVertices vertices or an index array too large to hold.
     ::m3g::Mesh* CreateMesh(::m3g::Texture2D* texture0, ::m3g::Texture2D* texture1) const;
 
     TYPE m_Type;

@@ -48,7 +48,7 @@ TEST(MeshData, ConstructionSizesTheArraysOfTheTypeAndFillsAsAsked)
         {"type 3 has no colours for the white fill", 3, 8, 12, true, true, 3, 0, 12,
          {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}},
         {"white colours count as written, indices left at 0", 9, 4, 6, true, false, 9, 4, 0, {0, 0, 0, 0, 0, 0}},
-        {"a part quad gets its first indices", 1, 8, 9, true, true, 1, 0, 9, {0, 1, 2, 2, 1, 3, 4, 5, 6}},
+        {"an incomplete quad gets its first indices", 1, 8, 9, true, true, 1, 0, 9, {0, 1, 2, 2, 1, 3, 4, 5, 6}},
         {"every bit", kEveryBit, 4, 6, false, true, kEveryBit, 0, 6, {0, 1, 2, 2, 1, 3}},
         {"no vertices: no arrays, zeroed indices", 15, 0, 6, true, true, 0, 0, 0, {0, 0, 0, 0, 0, 0}},
         {"no indices: no arrays", 15, 4, 0, true, true, 0, 0, 0, {}},
@@ -183,6 +183,15 @@ TEST(MeshData, CreateMeshRefusesMoreVerticesThanSixteenBitIndicesReach)
             EXPECT_EQ(uint32_t(mesh->GetVertexBuffer()->GetVertexCount()), c.vertices);
         }
     }
+
+    // An index count past what one array holds leaves the indices empty:
+    // refused too, rather than drawn from nothing.
+    MeshData huge(MeshData::TYPE_POSITIONS, 4, 0x80000000u, false, true);
+    std::fill_n(huge.m_Positions, 12, 0.0f);
+    EXPECT_EQ(huge.m_Indices.Length(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Mesh(huge.CreateMesh(nullptr, nullptr)).get(), nullptr);
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
 }
 
 } // namespace
