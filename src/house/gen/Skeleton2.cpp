@@ -24,6 +24,8 @@ constexpr float kBaseSnap = 0.01f;
 constexpr float kRedundant = 0.01f;
 constexpr float kTurnTolerance = 0.001f;
 constexpr unsigned int kMaxSurfaceCorners = 32;
+// Corners closer than this to the corner before them repeat it.
+constexpr float kRepeatedCorner = 0.01f;
 
 float SkeletonPlanCross(const Vector3& a, const Vector3& b)
 {
@@ -40,6 +42,20 @@ float SkeletonAngleFromX(const Vector3& d)
 {
     const float angle = std::acos(d.getX());
     return d.getY() >= 0.0f ? angle : kTwoPi - angle;
+}
+
+// The ring without repeated corners. An edge of no length has no direction,
+// so its ends would get no bisector into the roof and the wavefront would
+// never close over them: one repeated corner would cost the whole roof.
+std::vector<Vector3> SkeletonRingWithoutRepeats(const std::vector<Vector3>& ring)
+{
+    std::vector<Vector3> kept;
+    for (const Vector3& corner : ring)
+        if (kept.empty() || !(Vectormath::Aos::length(corner - kept.back()) < kRepeatedCorner))
+            kept.push_back(corner);
+    while (kept.size() > 1 && Vectormath::Aos::length(kept.back() - kept.front()) < kRepeatedCorner)
+        kept.pop_back();
+    return kept;
 }
 
 } // namespace
@@ -81,11 +97,12 @@ Skeleton2::Group::Group(Skeleton2& skeleton, const std::vector<Vector3>& ring, i
 
 Skeleton2::Skeleton2(const Poly2& polygon, bool withHoles) : m_Outline(polygon)
 {
-    m_Groups.push_back(new Group(*this, polygon.m_Points, 0));
+    m_Groups.push_back(new Group(*this, SkeletonRingWithoutRepeats(polygon.m_Points), 0));
     std::uint64_t corners = polygon.size();
     if (withHoles)
         for (std::size_t k = 0; k < polygon.m_Holes.size(); ++k) {
-            m_Groups.push_back(new Group(*this, polygon.m_Holes[k].m_Points, static_cast<int>(k + 1)));
+            m_Groups.push_back(
+                new Group(*this, SkeletonRingWithoutRepeats(polygon.m_Holes[k].m_Points), static_cast<int>(k + 1)));
             corners += polygon.m_Holes[k].size();
         }
 

@@ -77,8 +77,8 @@ public:
     };
 
     // Builds the skeleton of `polygon` (counter-clockwise, its holes
-    // clockwise) and traces its faces; `withHoles` says whether the holes
-    // take part.
+    // clockwise) and traces its faces; without `withHoles` only the outer
+    // ring is used.
     Skeleton2(const Poly2& polygon, bool withHoles);
     ~Skeleton2();
     Skeleton2(const Skeleton2&) = delete;

@@ -178,6 +178,23 @@ TEST(Skeleton2, DamagedOutlinesGiveAResult)
                 EXPECT_LE(face.size(), 32u) << c.what;
         }
     }
+    // A repeated corner is no edge: the roof is that of the outline without it.
+    struct Repeat {
+        const char* what;
+        Poly2 outline;
+        std::string faces;
+    };
+    const Repeat repeats[] = {
+        {"repeated corner", SkeletonPlan({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}}),
+         "(0,0) (2,0) (1,1); (2,0) (2,2) (1,1); (2,2) (0,2) (1,1); (0,2) (0,0) (1,1)"},
+        {"last corner repeats the first", SkeletonPlan({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0.001f}}),
+         "(0,0) (2,0) (1,1); (2,0) (2,2) (1,1); (2,2) (0,2) (1,1); (0,2) (0,0) (1,1)"},
+    };
+    for (const Repeat& r : repeats) {
+        const Skeleton2 skeleton(r.outline, false);
+        EXPECT_FALSE(skeleton.m_Failed) << r.what;
+        EXPECT_EQ(SkeletonFaces(skeleton), r.faces) << r.what;
+    }
     // A straight corner merges its two edges into one face.
     const Skeleton2 straight(SkeletonPlan({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}), false);
     EXPECT_FALSE(straight.m_Failed);

@@ -290,6 +290,15 @@ RoofMesh::Row* RoofMesh::FindIncompleteRow(std::vector<Row>& rows, int position,
 
 void RoofMesh::Generate(MeshData& data, const Matrix4& transform, float storeys)
 {
+    // An invalid face, or data without room for the whole face, gets
+    // nothing: a face is never written in part or past the data's end.
+    const uint64_t vertices = static_cast<uint64_t>(m_NumVertices);
+    const uint64_t capacity = data.m_VertexCount;
+    if (!m_Valid || data.m_Positions == nullptr || data.m_TexCoords0 == nullptr || data.m_Colours == nullptr ||
+        data.m_PositionsWritten + 3 * vertices > 3 * capacity || data.m_TexCoords0Written + 2 * vertices > 2 * capacity ||
+        data.m_ColoursWritten + vertices > capacity ||
+        data.m_IndicesWritten + static_cast<uint64_t>(m_NumIndices) > data.m_IndexCount)
+        return;
     m_FirstColour = static_cast<int32_t>(data.m_ColoursWritten);
     for (int32_t i = 0; i < m_NumVertices; ++i)
         data.m_Colours[data.m_ColoursWritten + static_cast<uint32_t>(i)] = 0xFFFFFFFFu;
@@ -306,6 +315,9 @@ void RoofMesh::Generate(MeshData& data, const Matrix4& transform, float storeys)
 
 void RoofMesh::ApplyDayNightTint(int angle, int, uint32_t* colours) const
 {
+    // A batch hands out no colours for a piece it refused.
+    if (colours == nullptr || m_FirstColour < 0)
+        return;
     const Vector3 d = m_Outline.ToNext(0);
     const uint32_t colour = HGFacingColour(Vector3(d.getY(), -d.getX(), 0.0f), angle);
     std::fill(colours + m_FirstColour, colours + m_FirstColour + m_NumVertices, colour);

@@ -66,10 +66,12 @@ public:
 
     // Writes the face into `data` (positions, unit 0 texture coordinates,
     // colours) at the eave height `storeys`, every point through `transform`.
-    // Only for a valid face, on data with room for the counts.
+    // An invalid face, or data without those arrays or room for the counts
+    // after its cursors, is left out: nothing is written.
     void Generate(MeshData& data, const Vectormath::Aos::Matrix4& transform, float storeys);
     // Gives every colour of the face, in the `colours` its last Generate
-    // wrote, the grey of its facing for a house seen at `angle` degrees.
+    // wrote, the grey of its facing for a house seen at `angle` degrees;
+    // null colours (a piece the batcher refused) are left alone.
     void ApplyDayNightTint(int angle, int unused, uint32_t* colours) const;
 
     // The first row, in order, of `level` that still lacks an end at or

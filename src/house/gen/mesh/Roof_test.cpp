@@ -270,6 +270,36 @@ TEST(RoofMesh, TwoFacesInOneDataAndATintThatTouchesOnlyItsFace)
             EXPECT_EQ(colours[i], mine ? c.grey : kUntouched) << "angle " << c.angle << " colour " << i;
         }
     }
+    // No colours to tint: nothing happens.
+    first.ApplyDayNightTint(0, 0, nullptr);
+}
+
+TEST(RoofMesh, AFaceIsNeverWrittenInPartOrPastTheData)
+{
+    struct Case {
+        const char* what;
+        Poly2 face;
+        uint32_t vertices, indices;
+        MeshData::TYPE type;
+    };
+    const MeshData::TYPE kRoof = MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_COLOURS;
+    const Case cases[] = {
+        {"one vertex short", kEnd, 19, 24, kRoof},
+        {"one index short", kEnd, 20, 23, kRoof},
+        {"no colours", kEnd, 20, 24, MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0},
+        {"an invalid face", RoofFace({{0, 0}, {2, 0}, {2, 2}}), 64, 64, kRoof},
+    };
+    for (const Case& c : cases) {
+        MeshData data(c.type, c.vertices, c.indices, false, false);
+        RoofMesh roof(c.face);
+        roof.m_FirstColour = -1;
+        roof.Generate(data, Matrix4::identity(), 1.0f);
+        EXPECT_EQ(data.m_PositionsWritten, 0u) << c.what;
+        EXPECT_EQ(data.m_TexCoords0Written, 0u) << c.what;
+        EXPECT_EQ(data.m_ColoursWritten, 0u) << c.what;
+        EXPECT_EQ(data.m_IndicesWritten, 0u) << c.what;
+        EXPECT_EQ(roof.m_FirstColour, -1) << c.what;
+    }
 }
 
 TEST(RoofMesh, FacesThatCannotBeBuiltAreInvalid)
