@@ -52,7 +52,8 @@ Footprint Footprint::GetExpanded(int32_t n) const
 Vectormath::Aos::Point3 Footprint::GetCenterInWorldSpace() const
 {
     int64_t storey = m_Floor;
-    if (const std::optional<int32_t> viewed = ViewedFloor(); viewed && *viewed >= m_Floor)
+    // A footprint without storeys keeps its first one.
+    if (const std::optional<int32_t> viewed = ViewedFloor(); viewed && *viewed >= m_Floor && m_FloorCount >= 1)
         storey = std::min<int64_t>(*viewed, int64_t(m_Floor) + m_FloorCount - 1);
     // Computed in double: the far tiles of the 32-bit range stay finite.
     const double x = (double(m_X) + double(m_Width) * 0.5) * kFootprintTileSize;

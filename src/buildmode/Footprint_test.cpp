@@ -91,6 +91,7 @@ TEST(Footprint, CentreInWorldSpaceStandsOnTheViewedStoreyItCovers)
         { "storeys 1 to 3 while 2 is viewed", TwoStoreys(1, 0, 0, 1, 1, 3), 2, 16.0f, 192.0f, 16.0f },
         { "storeys 1 to 3 while 5 is viewed", TwoStoreys(1, 0, 0, 1, 1, 3), 5, 16.0f, 288.0f, 16.0f },
         { "storeys 1 to 3 while 0 is viewed", TwoStoreys(1, 0, 0, 1, 1, 3), 0, 16.0f, 96.0f, 16.0f },
+        { "no storeys while 3 is viewed", TwoStoreys(1, 0, 0, 1, 1, 0), 3, 16.0f, 96.0f, 16.0f },
     };
     TestAppEngine engine;
     for (const Case& c : cases) {

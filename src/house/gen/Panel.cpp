@@ -1,5 +1,5 @@
 // The pool panels: shaded rectangles, lip strips, paver strips with their
-// corner pieces, and paving areas.
+// corner segments, and paving areas.
 #include "house/gen/Panel.h"
 
 #include "house/gen/PaverPoly.h"
@@ -45,7 +45,7 @@ Ref<Panel> GridPanel(const std::vector<float>& xs, const std::vector<float>& ys,
     return panel;
 }
 
-// The strip pieces, in their unit coordinates.
+// The strip segments, in their unit coordinates.
 constexpr float kPanelUnitQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
 constexpr int32_t kPanelQuadIndices[] = {0, 1, 2, 0, 2, 3};
 constexpr float kLipTexCoords[] = {1.0f, 0.42f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.42f};
@@ -56,8 +56,8 @@ constexpr float kInnerCorner[] = {0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f};
 constexpr float kInnerCornerTexCoords[] = {0.5f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f};
 constexpr float kPavingTexCoords[] = {0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f};
 
-// Lip piece vertex masks: an end mask uses only the bits 2 and 8, so only
-// the outer vertices of the end pieces can be shaded.
+// Lip segment vertex masks: an end mask uses only the bits 2 and 8, so only
+// the outer vertices of the end segments can be shaded.
 constexpr uint32_t kLipBothEnds[] = {0x26, 0x13, 0x49, 0x8C};
 constexpr uint32_t kLipLowEnd[] = {0x26, 0x13, 0x1, 0x4};
 constexpr uint32_t kLipHighEnd[] = {0x4, 0x1, 0x49, 0x8C};
@@ -145,12 +145,12 @@ Ref<Panel> Panel::CreatePanel(float width, float height, uint32_t shade, uint32_
 
 Ref<Panel> Panel::LipPanel(float length, float height, uint32_t shade, uint32_t base, uint32_t endMask)
 {
-    // Pieces at x = 0, 1, 2, ... while x < length (none for a length that is
+    // Segments at x = 0, 1, 2, ... while x < length (none for a length that is
     // not above 0, including NaN).
-    const double pieces = length > 0.0f ? std::ceil(double(length)) : 0.0;
-    if (pieces > double(kMaxVertices / 4))
+    const double segments = length > 0.0f ? std::ceil(double(length)) : 0.0;
+    if (segments > double(kMaxVertices / 4))
         return nullptr;
-    const int64_t count = int64_t(pieces);
+    const int64_t count = int64_t(segments);
     Ref<Panel> panel = CreateEmptyPanel(4 * count, 6 * count);
     if (!panel)
         return nullptr;
@@ -159,17 +159,17 @@ Ref<Panel> Panel::LipPanel(float length, float height, uint32_t shade, uint32_t 
     int32_t indexCursor = 0;
     for (int64_t i = 0; i < count; ++i) {
         const float x = float(i);
-        PaverPoly piece = PanelQuad(kLipTexCoords, x);
-        piece.m_Positions = positions;
+        PaverPoly segment = PanelQuad(kLipTexCoords, x);
+        segment.m_Positions = positions;
         if (length == 1.0f)
-            piece.m_ColourMasks = kLipBothEnds;
+            segment.m_ColourMasks = kLipBothEnds;
         else if (i == 0)
-            piece.m_ColourMasks = kLipLowEnd;
+            segment.m_ColourMasks = kLipLowEnd;
         else if (x == length - 1.0f)
-            piece.m_ColourMasks = kLipHighEnd;
+            segment.m_ColourMasks = kLipHighEnd;
         else
-            piece.m_ColourMasks = kLipMiddle;
-        piece.AddToPanel(*panel, vertexCursor, indexCursor, base, shade, endMask);
+            segment.m_ColourMasks = kLipMiddle;
+        segment.AddToPanel(*panel, vertexCursor, indexCursor, base, shade, endMask);
     }
     return panel;
 }
@@ -204,7 +204,7 @@ Ref<Panel> Panel::PaverPanel(int32_t length, uint32_t colour, PaverEndType lowEn
     addEnd(lowEnd, 0.0f, 1.0f);
     for (int64_t i = 0; i < quads; ++i)
         PanelQuad(kPaverTexCoords, float(start + i)).AddToPanel(*panel, vertexCursor, indexCursor, colour, colour, 0);
-    // The high end's pieces are the low end's mirrored at x = n.
+    // The high end's segments are the low end's mirrored at x = n.
     addEnd(highEnd, float(length), -1.0f);
     return panel;
 }

@@ -1,4 +1,4 @@
-// A flat piece of pool geometry in its own panel coordinates (tiles): the
+// A flat segment of pool geometry in its own panel coordinates (tiles): the
 // shaded rectangles of the pool's floor and walls, the lip and paver strips
 // along its rim and the paving around it. A panel batcher places panels in
 // the world and turns them into one mesh data.
@@ -41,7 +41,7 @@ public:
     static Ref<Panel> CreatePanel(const PanelDefinition& definition, uint32_t shade, uint32_t base, uint32_t shading);
     // The same with bands of one tile.
     static Ref<Panel> CreatePanel(float width, float height, uint32_t shade, uint32_t base, uint32_t shading);
-    // The pool's lip: unit pieces along panel x, `height` high; the end mask
+    // The pool's lip: unit segments along panel x, `height` high; the end mask
     // (bits 2 and 8) shades the low and the high end. Null when too long
     // for a mesh.
     static Ref<Panel> LipPanel(float length, float height, uint32_t shade, uint32_t base, uint32_t endMask);

@@ -3,6 +3,7 @@
 
 #include "house/gen/MeshDataFiller.h"
 #include "house/gen/mesh/MeshData.h"
+#include "qf/LogBuffer.h"
 
 #include <limits>
 
@@ -22,8 +23,11 @@ std::shared_ptr<MeshData> PanelBatcher::CreateMeshData() const
 {
     // Past the vertex limit the batch's indices would wrap when drawn.
     if (m_VertexCount > int64_t(MeshData::kMaxVertices) ||
-        m_IndexCount > int64_t(std::numeric_limits<int32_t>::max()))
+        m_IndexCount > int64_t(std::numeric_limits<int32_t>::max())) {
+        log::error.GetStream() << "Pool panels of " << m_VertexCount << " vertices are past the "
+                               << MeshData::kMaxVertices << " that one mesh draws: no mesh data made\n";
         return nullptr;
+    }
     auto data = std::make_shared<MeshData>(MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 |
                                                MeshData::TYPE_COLOURS,
                                            uint32_t(m_VertexCount), uint32_t(m_IndexCount), false, false);

@@ -1,5 +1,5 @@
-// The pool panels: the rectangle's four layouts and its shading, lip pieces,
-// paver strips with their corner pieces, and paving quads.
+// The pool panels: the rectangle's four layouts and its shading, lip segments,
+// paver strips with their corner segments, and paving quads.
 #include "house/gen/Panel.h"
 
 #include "house/gen/PaverPoly.h"
@@ -102,14 +102,14 @@ TEST(PoolPanel, RectangleShadesTheVerticesItsBitsHit)
         EXPECT_EQ(shaded(Panel::CreatePanel(c.definition, kPanelShade, kPanelBase, c.bits)), c.marks) << c.what;
 }
 
-// The lip's pieces as (x of the first vertex, shaded vertex marks) rows.
-TEST(PoolPanel, LipPiecesShadeOnlyTheirEnds)
+// The lip's segments as (x of the first vertex, shaded vertex marks) rows.
+TEST(PoolPanel, LipSegmentsShadeOnlyTheirEnds)
 {
     struct Case {
         const char* what;
         float length;
         uint32_t endMask;
-        std::vector<float> pieceX;
+        std::vector<float> segmentX;
         std::vector<int> shadedVertices;
     } cases[] = {
         {"no length", 0.0f, 0xA, {}, {}},
@@ -120,30 +120,30 @@ TEST(PoolPanel, LipPiecesShadeOnlyTheirEnds)
         {"one tile, high end", 1.0f, 0x8, {0}, {0, 0, 1, 1}},
         {"three tiles, both ends", 3.0f, 0xA, {0, 1, 2}, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
         {"three tiles, no end", 3.0f, 0x0, {0, 1, 2}, std::vector<int>(12, 0)},
-        {"two and a half tiles: no high end piece", 2.5f, 0xA, {0, 1, 2}, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"two and a half tiles: no high end segment", 2.5f, 0xA, {0, 1, 2}, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const Ref<Panel> panel = Panel::LipPanel(c.length, 0.25f, kPanelShade, kPanelBase, c.endMask);
         ASSERT_TRUE(panel) << c.what;
         ExpectPanelWellFormed(*panel, c.what);
-        ASSERT_EQ(panel->m_VertexCount, int32_t(4 * c.pieceX.size())) << c.what;
+        ASSERT_EQ(panel->m_VertexCount, int32_t(4 * c.segmentX.size())) << c.what;
         std::vector<int> marks;
-        for (size_t piece = 0; piece < c.pieceX.size(); ++piece) {
-            const float x = c.pieceX[piece];
+        for (size_t segment = 0; segment < c.segmentX.size(); ++segment) {
+            const float x = c.segmentX[segment];
             const std::vector<float> expected = {x, 0, x, 0.25f, x + 1, 0.25f, x + 1, 0};
-            EXPECT_EQ(std::vector<float>(panel->m_Positions.begin() + long(8 * piece),
-                                         panel->m_Positions.begin() + long(8 * piece + 8)),
+            EXPECT_EQ(std::vector<float>(panel->m_Positions.begin() + long(8 * segment),
+                                         panel->m_Positions.begin() + long(8 * segment + 8)),
                       expected)
                 << c.what;
             const std::vector<float> uv = {1.0f, 0.42f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.42f};
-            EXPECT_EQ(std::vector<float>(panel->m_TexCoords.begin() + long(8 * piece),
-                                         panel->m_TexCoords.begin() + long(8 * piece + 8)),
+            EXPECT_EQ(std::vector<float>(panel->m_TexCoords.begin() + long(8 * segment),
+                                         panel->m_TexCoords.begin() + long(8 * segment + 8)),
                       uv)
                 << c.what;
-            const int32_t b = int32_t(4 * piece);
+            const int32_t b = int32_t(4 * segment);
             const std::vector<int32_t> indices = {b, b + 1, b + 2, b, b + 2, b + 3};
-            EXPECT_EQ(std::vector<int32_t>(panel->m_Indices.begin() + long(6 * piece),
-                                           panel->m_Indices.begin() + long(6 * piece + 6)),
+            EXPECT_EQ(std::vector<int32_t>(panel->m_Indices.begin() + long(6 * segment),
+                                           panel->m_Indices.begin() + long(6 * segment + 6)),
                       indices)
                 << c.what;
         }
@@ -153,19 +153,19 @@ TEST(PoolPanel, LipPiecesShadeOnlyTheirEnds)
     }
 }
 
-// A paver strip's pieces: 'o' outer and 'i' inner corner triangles with the
+// A paver strip's segments: 'o' outer and 'i' inner corner triangles with the
 // x offset and scale they were placed with, 'q' quads at their x.
-struct PaverPiece {
+struct PaverSegment {
     char kind;
     float x;
     float scale;
-    bool operator==(const PaverPiece&) const = default;
+    bool operator==(const PaverSegment&) const = default;
 };
 
-std::vector<PaverPiece> PaverPieces(const Panel& panel)
+std::vector<PaverSegment> PaverSegments(const Panel& panel)
 {
-    // Tells the pieces apart by their vertex count and texture coordinates.
-    std::vector<PaverPiece> pieces;
+    // Tells the segments apart by their vertex count and texture coordinates.
+    std::vector<PaverSegment> segments;
     int32_t vertex = 0;
     int32_t index = 0;
     while (vertex < panel.m_VertexCount && index < panel.m_IndexCount) {
@@ -175,7 +175,7 @@ std::vector<PaverPiece> PaverPieces(const Panel& panel)
         if (first != vertex)
             return {{'?', float(vertex), 0}};
         if (t[0] == 1.0f) {
-            pieces.push_back({'q', p[0], 1});
+            segments.push_back({'q', p[0], 1});
             vertex += 4;
             index += 6;
         } else {
@@ -183,12 +183,12 @@ std::vector<PaverPiece> PaverPieces(const Panel& panel)
             // tile away along the scaled x.
             const char kind = t[2] == 0.5f ? 'o' : 'i';
             const float scale = kind == 'o' ? p[0] - p[4] : p[2] - p[0];
-            pieces.push_back({kind, p[0], scale});
+            segments.push_back({kind, p[0], scale});
             vertex += 3;
             index += 3;
         }
     }
-    return pieces;
+    return segments;
 }
 
 TEST(PoolPanel, PaverStripClosesItsEndsWithCornerTriangles)
@@ -200,7 +200,7 @@ TEST(PoolPanel, PaverStripClosesItsEndsWithCornerTriangles)
         const char* what;
         int32_t length;
         PaverEndType low, high;
-        std::vector<PaverPiece> pieces;
+        std::vector<PaverSegment> segments;
     } cases[] = {
         {"1, outer corners at both ends", 1, O, O, {{'o', 0, 1}, {'q', 0, 1}, {'o', 1, -1}}},
         {"1, inner corners at both ends: a plain quad", 1, I, I, {{'q', 0, 1}}},
@@ -216,11 +216,11 @@ TEST(PoolPanel, PaverStripClosesItsEndsWithCornerTriangles)
         const Ref<Panel> panel = Panel::PaverPanel(c.length, 0xFF808080u, c.low, c.high);
         ASSERT_TRUE(panel) << c.what;
         ExpectPanelWellFormed(*panel, c.what);
-        EXPECT_EQ(PaverPieces(*panel), c.pieces) << c.what;
+        EXPECT_EQ(PaverSegments(*panel), c.segments) << c.what;
         for (const uint32_t colour : panel->m_Colours)
             EXPECT_EQ(colour, 0xFF808080u) << c.what;
     }
-    // The pieces' own coordinates, as the strip's first and last pieces show.
+    // The segments' own coordinates, as the strip's first and last segments show.
     const Ref<Panel> strip = Panel::PaverPanel(2, 0, O, I);
     const std::vector<float> positions = {0, 0, 0, 1, -1, 1, 0, 0, 0, 1, 1, 1, 1, 0, 2, 0, 1, 1, 1, 0};
     const std::vector<float> uvs = {0.5f, 0.5f, 0.5f, 1, 0, 1, 1, 0.5f, 1, 1, 0.5f, 1, 0.5f, 0.5f, 0.5f, 0.5f, 0, 1, 0, 0.5f};
@@ -243,7 +243,7 @@ TEST(PoolPanel, PavingAreaIsOneQuadPerTile)
     EXPECT_EQ(paving->m_Colours, std::vector<uint32_t>(8, 0xFF112233u));
 }
 
-TEST(PoolPanel, PanelsPastAMeshAreRefusedAndPiecesNeverOverrun)
+TEST(PoolPanel, PanelsPastAMeshAreRefusedAndSegmentsNeverOverrun)
 {
     struct Case {
         const char* what;
@@ -265,7 +265,7 @@ TEST(PoolPanel, PanelsPastAMeshAreRefusedAndPiecesNeverOverrun)
     for (const Case& c : cases)
         EXPECT_EQ(bool(c.panel), c.made) << c.what;
 
-    // A piece that does not fit from the cursors on writes nothing.
+    // A segment that does not fit from the cursors on writes nothing.
     const Ref<Panel> panel = Panel::CreateEmptyPanel(5, 6);
     constexpr float unit[] = {0, 0, 0, 1, 1, 1, 1, 0};
     constexpr int32_t twoTriangles[] = {0, 1, 2, 0, 2, 3};

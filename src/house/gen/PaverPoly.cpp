@@ -1,4 +1,4 @@
-// Writing one strip piece into a pool panel.
+// Writing one strip segment into a pool panel.
 #include "house/gen/PaverPoly.h"
 
 #include "house/gen/Panel.h"

@@ -1,4 +1,4 @@
-// One piece of a pool strip (a quad or a corner triangle) in its own unit
+// One segment of a pool strip (a quad or a corner triangle) in its own unit
 // coordinates, written into a panel moved and scaled along each panel axis.
 #pragma once
 
@@ -21,12 +21,12 @@ struct PaverPoly {
     float m_YOffset = 0.0f;
     float m_YScale = 1.0f;
     int32_t m_IndexCount = 0;
-    // Into the piece's own vertices; null means 0 .. count - 1.
+    // Into the segment's own vertices; null means 0 .. count - 1.
     const int32_t* m_Indices = nullptr;
 
-    // Writes the piece at the panel's cursors and advances them. A vertex
+    // Writes the segment at the panel's cursors and advances them. A vertex
     // takes `colourB` when `mask` hits its colour mask, else `colourA`.
-    // False, with nothing written, when the piece does not fit the panel's
+    // False, with nothing written, when the segment does not fit the panel's
     // room from the cursors on.
     bool AddToPanel(Panel& panel, int32_t& vertexCursor, int32_t& indexCursor, uint32_t colourA, uint32_t colourB,
                     uint32_t mask) const;
