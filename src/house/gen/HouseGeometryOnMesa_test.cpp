@@ -335,10 +335,11 @@ TEST_F(HouseGeometryOnMesa, TheLShapedHousesRoofWallsAndShadowBesideALonePool)
     const Exact exact[] = {
         {"open ground", 100, 100, 0x3C8C3Cu},
         {"open ground beyond the pool", 240, 100, 0x3C8C3Cu},
-        // The outer walls take their facing's grey: 153 facing -x, 127
-        // facing +z, the light falling toward -x and +z.
-        {"the wall facing -x", 52, 52, 0x999999u},
-        {"the wall facing +z", 80, 80, 0x7F7F7Fu},
+        // The outer walls show the brick (0xB05840) under their facing's
+        // grey, 153 facing -x and 127 facing +z, the light falling toward
+        // -x and +z; the overlay leaves plain wall as it is.
+        {"the wall facing -x", 52, 52, 0x6A3526u},
+        {"the wall facing +z", 80, 80, 0x572B1Fu},
         {"the paving row: the test image's paving quarter", 190, 48, 0xC8B89Au},
         {"a paver: the test image's paver quarter", 121, 37, 0xD6C4A0u},
     };
