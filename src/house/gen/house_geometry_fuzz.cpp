@@ -86,20 +86,19 @@ void HGFuzzCheckFull(const MeshData& data)
         HGFuzzCheck(data.m_Indices[int32_t(i)] >= 0 && uint32_t(data.m_Indices[int32_t(i)]) < data.m_VertexCount);
 }
 
-// Every batch's submeshes index inside its vertex buffer.
-void HGFuzzCheckBatches(const MeshBatcher& batcher, const std::vector<MeshBatcher::TextureID>& keys)
+// The key's batch, if any, keeps every submesh's indices inside its vertex
+// buffer.
+void HGFuzzCheckBatch(const MeshBatcher& batcher, const MeshBatcher::TextureID& key)
 {
-    for (const MeshBatcher::TextureID& key : keys) {
-        const MeshBatcher::MeshPointer mesh = batcher.GetMesh(key);
-        if (!mesh)
-            continue;
-        const int vertices = mesh->GetVertexBuffer()->GetVertexCount();
-        HGFuzzCheck(vertices <= int(MeshData::kMaxVertices));
-        for (int s = 0; s < mesh->GetSubmeshCount(); ++s) {
-            const midp::array<unsigned short>& indices = mesh->GetSubmesh(s)->GetIndexBuffer()->GetIndices();
-            for (int i = 0; i < indices.Length(); ++i)
-                HGFuzzCheck(int(indices[i]) < vertices);
-        }
+    const MeshBatcher::MeshPointer mesh = batcher.GetMesh(key);
+    if (!mesh)
+        return;
+    const int vertices = mesh->GetVertexBuffer()->GetVertexCount();
+    HGFuzzCheck(vertices <= int(MeshData::kMaxVertices));
+    for (int s = 0; s < mesh->GetSubmeshCount(); ++s) {
+        const midp::array<unsigned short>& indices = mesh->GetSubmesh(s)->GetIndexBuffer()->GetIndices();
+        for (int i = 0; i < indices.Length(); ++i)
+            HGFuzzCheck(int(indices[i]) < vertices);
     }
 }
 
@@ -131,16 +130,17 @@ std::string HGFuzzTypesImage()
     return types.Image("object_types", 1);
 }
 
-// A rectangle of tiles from five bytes: small, or (by the first byte's top
-// bit) up to a few hundred tiles a side, which no lot holds.
+// A rectangle of tiles from five bytes: small, or (by the first byte's two
+// top bits) up to 255 tiles a side, which no lot holds and whose roof,
+// walls or shadow pass what one mesh can draw.
 qf::app::Footprint HGFuzzFootprint(HGFuzzBytes& bytes, int32_t floor)
 {
     const uint8_t shape = bytes.Next();
-    const bool wide = (shape & 0x80) != 0;
+    const bool wide = (shape & 0xC0) == 0xC0;
     const int32_t x = bytes.Signed() % 24;
     const int32_t z = bytes.Signed() % 24;
-    const int32_t width = wide ? int32_t(bytes.Next()) * 2 : int32_t(bytes.Next() % 16);
-    const int32_t depth = wide ? int32_t(bytes.Next()) * 2 : int32_t(bytes.Next() % 16);
+    const int32_t width = int32_t(bytes.Next() % (wide ? 256 : 16));
+    const int32_t depth = int32_t(bytes.Next() % (wide ? 256 : 16));
     qf::app::Footprint footprint(floor, x, z, width, depth);
     footprint.m_FloorCount = 1 + (shape & 1);
     return footprint;
@@ -169,7 +169,7 @@ public:
     {
         HGFuzzCheckFull(data);
         MeshBatcher::SubmeshPointer submesh = m_Batcher.AddMeshData(data, key);
-        HGFuzzCheckBatches(m_Batcher, m_Keys);
+        HGFuzzCheckBatch(m_Batcher, key);
         if (!submesh)
             return;
         uint32_t* colours = nullptr;
@@ -177,7 +177,8 @@ public:
         m_Batcher.GetVertexColours(submesh, key, colours, count);
         HGFuzzCheck(count == data.m_VertexCount && (count == 0 || colours));
         MeshBatcher::SubmeshPointer moved = m_Batcher.Repaint(submesh, key, other);
-        HGFuzzCheckBatches(m_Batcher, m_Keys);
+        HGFuzzCheckBatch(m_Batcher, key);
+        HGFuzzCheckBatch(m_Batcher, other);
         if (moved)
             m_Live.emplace_back(moved, other);
     }
@@ -185,14 +186,15 @@ public:
     // Moves every batch once, then removes every piece.
     void Finish()
     {
-        for (size_t k = 0; k + 1 < m_Keys.size(); k += 2)
+        for (size_t k = 0; k + 1 < m_Keys.size(); k += 2) {
             m_Batcher.RepaintAll(m_Keys[k + 1], m_Keys[k]);
-        HGFuzzCheckBatches(m_Batcher, m_Keys);
+            HGFuzzCheckBatch(m_Batcher, m_Keys[k]);
+        }
         for (auto& [submesh, key] : m_Live) {
             // A moved batch took its pieces to the other key.
             const MeshBatcher::TextureID& holder = m_Batcher.GetMesh(key) ? key : Partner(key);
             m_Batcher.RemoveMeshData(submesh, holder);
-            HGFuzzCheckBatches(m_Batcher, m_Keys);
+            HGFuzzCheckBatch(m_Batcher, holder);
         }
         for (const MeshBatcher::TextureID& key : m_Keys)
             HGFuzzCheck(!m_Batcher.GetMesh(key));
