@@ -188,12 +188,19 @@ public:
     {
         for (size_t k = 0; k + 1 < m_Keys.size(); k += 2) {
             m_Batcher.RepaintAll(m_Keys[k + 1], m_Keys[k]);
+            HGFuzzCheck(!m_Batcher.GetMesh(m_Keys[k + 1]));
             HGFuzzCheckBatch(m_Batcher, m_Keys[k]);
         }
         for (auto& [submesh, key] : m_Live) {
             // A moved batch took its pieces to the other key.
             const MeshBatcher::TextureID& holder = m_Batcher.GetMesh(key) ? key : Partner(key);
+            const MeshBatcher::MeshPointer before = m_Batcher.GetMesh(holder);
+            HGFuzzCheck(before && submesh->GetParentMesh() == before.get());
+            const int submeshes = before->GetSubmeshCount();
             m_Batcher.RemoveMeshData(submesh, holder);
+            // The piece left its batch, and the last piece took the batch along.
+            const MeshBatcher::MeshPointer after = m_Batcher.GetMesh(holder);
+            HGFuzzCheck(after ? after->GetSubmeshCount() == submeshes - 1 : submeshes == 1);
             HGFuzzCheckBatch(m_Batcher, holder);
         }
         for (const MeshBatcher::TextureID& key : m_Keys)
