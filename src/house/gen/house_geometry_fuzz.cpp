@@ -130,13 +130,14 @@ std::string HGFuzzTypesImage()
     return types.Image("object_types", 1);
 }
 
-// A rectangle of tiles from five bytes: small, or (by the first byte's two
-// top bits) up to 255 tiles a side, which no lot holds and whose roof,
-// walls or shadow pass what one mesh can draw.
+// A rectangle of tiles from five bytes: small, or (when the first byte is
+// all ones) up to 255 tiles a side, which no lot holds and whose roof, walls
+// or shadow pass what one mesh can draw. Wide rectangles cost a run far more
+// than small ones, so they come rarely.
 qf::app::Footprint HGFuzzFootprint(HGFuzzBytes& bytes, int32_t floor)
 {
     const uint8_t shape = bytes.Next();
-    const bool wide = (shape & 0xC0) == 0xC0;
+    const bool wide = shape == 0xFF;
     const int32_t x = bytes.Signed() % 24;
     const int32_t z = bytes.Signed() % 24;
     const int32_t width = int32_t(bytes.Next() % (wide ? 256 : 16));
