@@ -142,6 +142,15 @@ TEST(ZebObjectHouseholdOnContent, TheStarterAdultsStandIdleDressedAndOneSitsOnAC
         ASSERT_NE(zeb, nullptr);
         qf::app::MapObject* chair = scene->FindFirstObjectOfType(Symbol("OBJECT_CHAIR_WOOD"));
         ASSERT_NE(chair, nullptr);
+        // The man starts on a random tile of the house, which may be the
+        // spot in front of the chair, where the woman's sitting would fail:
+        // he steps aside to a tile two away from it.
+        ZebObject* man = scene->GetZebRegistry().Get(Symbol("ZEB_PLAYER_PARTNER"));
+        ASSERT_NE(man, nullptr);
+        const float manDx = man->GetPos().getX() - chair->GetPos().getX();
+        const float manDz = man->GetPos().getZ() - chair->GetPos().getZ();
+        if (manDx * manDx + manDz * manDz < 64.0f * 64.0f)
+            man->SetPos(Vectormath::Aos::Point3(chair->GetPos().getX() - 64.0f, 0.0f, chair->GetPos().getZ() - 32.0f));
         const qf::app::Action* sit = qf::app::ActionFactory::GetInstance()->GetAction(Symbol("ACTION_SIT_CHAIR"));
         ASSERT_NE(sit, nullptr);
         const int32_t expectedTotal = qf::app::GetLengthOfAction(zeb, sit, chair, chair->GetTypeDefinition());
