@@ -403,10 +403,15 @@ TEST(Database, ArrayHandlesFollowChangesMadeThroughOtherPaths)
     EXPECT_EQ(wide.Size(), 4);
     EXPECT_TRUE(wide.Set(3, int64_t(9)));
     int count = 0;
-    int64_t* raw = reinterpret_cast<int64_t*>(same.GetElementsForWrite(count));
+    // The storage keeps the database's own alignment, which need not suit
+    // a 64-bit value: elements are copied in and out.
+    uint8_t* raw = same.GetElementsForWrite(count);
     ASSERT_EQ(count, 4);
-    EXPECT_EQ(raw[3], 9);
-    raw[2] = 11;
+    int64_t value = 0;
+    std::memcpy(&value, raw + 3 * sizeof(int64_t), sizeof(value));
+    EXPECT_EQ(value, 9);
+    const int64_t eleven = 11;
+    std::memcpy(raw + 2 * sizeof(int64_t), &eleven, sizeof(eleven));
     EXPECT_EQ(wide.Get<int64_t>(2), 11);
     wide.RemoveAtIndex(0);
     EXPECT_EQ(same.Size(), 3);
