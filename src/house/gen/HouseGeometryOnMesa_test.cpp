@@ -288,8 +288,10 @@ protected:
         m_Renderer->SetCamera(camera, &cameraToWorld);
         m_Renderer->Clear(background.get());
         ::m3g::RenderNodeList list;
+        // The list keeps the transform's address until it is drawn.
+        const Matrix4 identity = Matrix4::identity();
         for (::m3g::Mesh* mesh : {&ground, m_Basin.get(), m_Rim.get()})
-            m_Renderer->AddToRenderNodeList(list, *mesh, Matrix4::identity(), 0, nullptr);
+            m_Renderer->AddToRenderNodeList(list, *mesh, identity, 0, nullptr);
         m_Batcher.OnRender(list);
         m_Renderer->Render(list);
         return EndFrame();
