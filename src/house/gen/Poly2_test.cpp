@@ -1,5 +1,6 @@
 // Plan polygons: corner tests, point inside, hole merging and ear clipping.
 #include "house/gen/Poly2.h"
+#include "house/gen/PlanPolygonTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@ namespace qf::app {
 namespace {
 
 using Vectormath::Aos::Vector3;
-
-Poly2 Plan(std::initializer_list<std::pair<float, float>> corners)
-{
-    Poly2 polygon;
-    for (const auto& [x, y] : corners)
-        polygon.push_back(Vector3(x, y, 0));
-    return polygon;
-}
 
 // "(x,y) (x,y) ..." of the points, for whole-sequence comparisons.
 std::string Text(const std::vector<Vector3>& points)
@@ -36,11 +29,11 @@ float SignedArea(const Vector3& a, const Vector3& b, const Vector3& c)
 }
 
 // An L of six corners, counter-clockwise; its reflex corner is (1, 1).
-const Poly2 kL = Plan({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
+const Poly2 kL = test::PlanPolygon({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
 
 TEST(Poly2, PerimeterToNextAndReflexCorners)
 {
-    const Poly2 square = Plan({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    const Poly2 square = test::PlanPolygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     EXPECT_FLOAT_EQ(square.Perimeter(), 4.0f);
     EXPECT_FLOAT_EQ(kL.Perimeter(), 8.0f);
     EXPECT_EQ(Poly2().Perimeter(), 0.0f);
@@ -57,8 +50,8 @@ TEST(Poly2, PerimeterToNextAndReflexCorners)
     const Case cases[] = {
         {"unit square", square, {false, false, false, false}},
         {"L", kL, {false, false, false, true, false, false}},
-        {"a straight corner is not reflex", Plan({{0, 0}, {1, 0}, {2, 0}, {2, 2}}), {false, false, false, false}},
-        {"clockwise: every convex corner reads reflex", Plan({{0, 0}, {0, 1}, {1, 1}, {1, 0}}),
+        {"a straight corner is not reflex", test::PlanPolygon({{0, 0}, {1, 0}, {2, 0}, {2, 2}}), {false, false, false, false}},
+        {"clockwise: every convex corner reads reflex", test::PlanPolygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}}),
          {true, true, true, true}},
     };
     for (const Case& c : cases)
@@ -68,8 +61,8 @@ TEST(Poly2, PerimeterToNextAndReflexCorners)
 
 TEST(Poly2, CopyingCopiesHolesDeeply)
 {
-    Poly2 outline = Plan({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    outline.m_Holes.push_back(Plan({{4, 4}, {6, 4}, {6, 6}, {4, 6}}));
+    Poly2 outline = test::PlanPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    outline.m_Holes.push_back(test::PlanPolygon({{4, 4}, {6, 4}, {6, 6}, {4, 6}}));
     Poly2 copy = outline;
     copy.m_Holes[0][0] = Vector3(5, 5, 0);
     EXPECT_EQ(outline.m_Holes[0][0].getX(), 4.0f);
@@ -95,7 +88,7 @@ TEST(Poly2, PointInsideTriangleAndPolygon)
     for (const Case& t : triangleCases) {
         EXPECT_EQ(PointInside(t.p, a, b, c), t.inside) << "triangle: " << t.what;
         // A polygon of three corners uses the same test.
-        EXPECT_EQ(PointInside(Plan({{0, 0}, {1, 0}, {0, 1}}), t.p), t.inside) << "3-gon: " << t.what;
+        EXPECT_EQ(PointInside(test::PlanPolygon({{0, 0}, {1, 0}, {0, 1}}), t.p), t.inside) << "3-gon: " << t.what;
     }
 
     const Case lCases[] = {
@@ -120,13 +113,13 @@ TEST(Poly2, MergeHoleBridgesFromTheRightmostHoleCorner)
     };
     const Case cases[] = {
         {"square with a square hole: the ray's edge ends at the bridge corner",
-         Plan({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Plan({{4, 4}, {6, 4}, {6, 6}, {4, 6}}),
+         test::PlanPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), test::PlanPolygon({{4, 4}, {6, 4}, {6, 6}, {4, 6}}),
          "(6,4) (4,4) (4,6) (6,6) (6,4) (10,10) (0,10) (0,0) (10,0) (10,10)"},
         {"a reflex corner hides the edge's end: the bridge goes to it",
-         Plan({{0, 0}, {10, 0}, {10, 10}, {7, 6}, {0, 10}}), Plan({{3, 3}, {5, 4}, {4, 5}}),
+         test::PlanPolygon({{0, 0}, {10, 0}, {10, 10}, {7, 6}, {0, 10}}), test::PlanPolygon({{3, 3}, {5, 4}, {4, 5}}),
          "(5,4) (3,3) (4,5) (5,4) (7,6) (0,10) (0,0) (10,0) (10,10) (7,6)"},
-        {"a hole outside the outline meets no edge: corner 0", Plan({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
-         Plan({{20, 4}, {22, 4}, {22, 6}, {20, 6}}),
+        {"a hole outside the outline meets no edge: corner 0", test::PlanPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+         test::PlanPolygon({{20, 4}, {22, 4}, {22, 6}, {20, 6}}),
          "(22,4) (20,4) (20,6) (22,6) (22,4) (0,0) (10,0) (10,10) (0,10) (0,0)"},
     };
     for (const Case& c : cases) {
@@ -141,9 +134,9 @@ TEST(Poly2, MergeHoleBridgesFromTheRightmostHoleCorner)
 
 TEST(Poly2, MergeHolesTakesTheHoleReachingFurthestRightFirst)
 {
-    Poly2 outline = Plan({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    outline.m_Holes.push_back(Plan({{1, 1}, {2, 1}, {2, 2}, {1, 2}}));
-    outline.m_Holes.push_back(Plan({{6, 6}, {8, 6}, {8, 8}, {6, 8}}));
+    Poly2 outline = test::PlanPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    outline.m_Holes.push_back(test::PlanPolygon({{1, 1}, {2, 1}, {2, 2}, {1, 2}}));
+    outline.m_Holes.push_back(test::PlanPolygon({{6, 6}, {8, 6}, {8, 8}, {6, 8}}));
     Poly2 out;
     MergeHoles(outline, out);
     // The right hole was merged into the outline first, so the left hole's
@@ -160,11 +153,11 @@ TEST(Poly2, MergeHolesTakesTheHoleReachingFurthestRightFirst)
 TEST(Poly2, TriangulateGivesCounterClockwiseTrianglesCoveringThePolygon)
 {
     std::vector<Vector3> out;
-    Triangulate(Plan({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), out);
+    Triangulate(test::PlanPolygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), out);
     EXPECT_EQ(Text(out), "(0,1) (0,0) (1,0) (1,0) (1,1) (0,1)");
 
-    Poly2 withHole = Plan({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    withHole.m_Holes.push_back(Plan({{4, 4}, {6, 4}, {6, 6}, {4, 6}}));
+    Poly2 withHole = test::PlanPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    withHole.m_Holes.push_back(test::PlanPolygon({{4, 4}, {6, 4}, {6, 6}, {4, 6}}));
     struct Case {
         const char* what;
         Poly2 polygon;
@@ -173,9 +166,9 @@ TEST(Poly2, TriangulateGivesCounterClockwiseTrianglesCoveringThePolygon)
     };
     const Case cases[] = {
         {"L", kL, 12, 3.0f},
-        {"triangle", Plan({{0, 0}, {4, 0}, {0, 3}}), 3, 6.0f},
+        {"triangle", test::PlanPolygon({{0, 0}, {4, 0}, {0, 3}}), 3, 6.0f},
         {"square with a hole", withHole, 24, 96.0f},
-        {"collinear corners", Plan({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}), 9, 4.0f},
+        {"collinear corners", test::PlanPolygon({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}), 9, 4.0f},
     };
     for (const Case& c : cases) {
         Triangulate(c.polygon, out);
@@ -198,9 +191,9 @@ TEST(Poly2, TriangulateDropsCornersNoEarCanTake)
         size_t points;
     };
     const Case cases[] = {
-        {"clockwise square: every corner reflex", Plan({{0, 0}, {0, 1}, {1, 1}, {1, 0}}), 0},
-        {"clockwise pentagon", Plan({{0, 0}, {0, 2}, {1, 3}, {2, 2}, {2, 0}}), 0},
-        {"too few corners", Plan({{0, 0}, {1, 0}}), 0},
+        {"clockwise square: every corner reflex", test::PlanPolygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}}), 0},
+        {"clockwise pentagon", test::PlanPolygon({{0, 0}, {0, 2}, {1, 3}, {2, 2}, {2, 0}}), 0},
+        {"too few corners", test::PlanPolygon({{0, 0}, {1, 0}}), 0},
     };
     std::vector<Vector3> out{Vector3(9, 9, 9)};
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The roof skeleton: the faces of hip roofs over simple outlines, merged
 // events, and damaged outlines that must still give a result.
 #include "house/gen/Skeleton2.h"
+#include "house/gen/PlanPolygonTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@ namespace qf::app {
 namespace {
 
 using Vectormath::Aos::Vector3;
-
-Poly2 SkeletonPlan(std::initializer_list<std::pair<float, float>> corners)
-{
-    Poly2 polygon;
-    for (const auto& [x, y] : corners)
-        polygon.push_back(Vector3(x, y, 0));
-    return polygon;
-}
 
 std::string SkeletonText(const Poly2& polygon)
 {
@@ -57,9 +50,9 @@ TEST(Skeleton2, HipRoofFacesOfSimpleOutlines)
         std::string faces;
     };
     const Case cases[] = {
-        {"square: four triangles meeting at the apex", SkeletonPlan({{0, 0}, {2, 0}, {2, 2}, {0, 2}}),
+        {"square: four triangles meeting at the apex", test::PlanPolygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}),
          "(0,0) (2,0) (1,1); (2,0) (2,2) (1,1); (2,2) (0,2) (1,1); (0,2) (0,0) (1,1)"},
-        {"4 x 2: two trapezoids along the ridge, two end triangles", SkeletonPlan({{0, 0}, {4, 0}, {4, 2}, {0, 2}}),
+        {"4 x 2: two trapezoids along the ridge, two end triangles", test::PlanPolygon({{0, 0}, {4, 0}, {4, 2}, {0, 2}}),
          "(0,0) (4,0) (3,1) (1,1); (4,0) (4,2) (3,1); (4,2) (0,2) (1,1) (3,1); (0,2) (0,0) (1,1)"},
     };
     for (const Case& c : cases) {
@@ -69,7 +62,7 @@ TEST(Skeleton2, HipRoofFacesOfSimpleOutlines)
     }
 
     // The apex of the square stands one tile above the eaves.
-    const Skeleton2 square(SkeletonPlan({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), false);
+    const Skeleton2 square(test::PlanPolygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), false);
     bool apex = false;
     for (const Skeleton2::Vertex* v : square.m_Vertices)
         apex = apex || (v->m_Base == v && Vectormath::Aos::length(v->m_Position - Vector3(1, 1, 1)) < 1e-4f);
@@ -86,8 +79,8 @@ void ExpectOneFacePerEdge(const Poly2& outline, const Skeleton2& skeleton, float
     for (unsigned int i = 0; i < outline.size(); ++i) {
         const Poly2& face = skeleton.m_Surfaces[i];
         ASSERT_GE(face.size(), 3u) << what;
-        EXPECT_EQ(SkeletonText(SkeletonPlan({{face[0].getX(), face[0].getY()}, {face[1].getX(), face[1].getY()}})),
-                  SkeletonText(SkeletonPlan({{outline[i].getX(), outline[i].getY()},
+        EXPECT_EQ(SkeletonText(test::PlanPolygon({{face[0].getX(), face[0].getY()}, {face[1].getX(), face[1].getY()}})),
+                  SkeletonText(test::PlanPolygon({{outline[i].getX(), outline[i].getY()},
                              {outline[outline.Next(i)].getX(), outline[outline.Next(i)].getY()}})))
             << what << " face " << i;
         EXPECT_GT(SkeletonArea(face), 0.0f) << what << " face " << i;
@@ -104,10 +97,10 @@ TEST(Skeleton2, EveryEdgeOfAnLShapedOrTurnedOutlineGetsOneFace)
         float area;
     };
     const Case cases[] = {
-        {"L", SkeletonPlan({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}), 12.0f},
-        {"L with a long foot", SkeletonPlan({{0, 0}, {6, 0}, {6, 2}, {2, 2}, {2, 3}, {0, 3}}), 14.0f},
-        {"T", SkeletonPlan({{0, 0}, {6, 0}, {6, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}}), 16.0f},
-        {"square turned 45 degrees", SkeletonPlan({{1, 0}, {2, 1}, {1, 2}, {0, 1}}), 2.0f},
+        {"L", test::PlanPolygon({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}), 12.0f},
+        {"L with a long foot", test::PlanPolygon({{0, 0}, {6, 0}, {6, 2}, {2, 2}, {2, 3}, {0, 3}}), 14.0f},
+        {"T", test::PlanPolygon({{0, 0}, {6, 0}, {6, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}}), 16.0f},
+        {"square turned 45 degrees", test::PlanPolygon({{1, 0}, {2, 1}, {1, 2}, {0, 1}}), 2.0f},
     };
     for (const Case& c : cases)
         ExpectOneFacePerEdge(c.outline, Skeleton2(c.outline, false), c.area, c.what);
@@ -123,7 +116,7 @@ TEST(Skeleton2, EventsCloserThanATenthAreHandledAsOne)
     };
     const Case cases[] = {{2.05f, {3, 3, 3, 3}}, {2.2f, {4, 3, 4, 3}}};
     for (const Case& c : cases) {
-        const Skeleton2 skeleton(SkeletonPlan({{0, 0}, {c.width, 0}, {c.width, 2}, {0, 2}}), false);
+        const Skeleton2 skeleton(test::PlanPolygon({{0, 0}, {c.width, 0}, {c.width, 2}, {0, 2}}), false);
         EXPECT_FALSE(skeleton.m_Failed) << c.width;
         std::vector<unsigned int> corners;
         for (const Poly2& face : skeleton.m_Surfaces)
@@ -134,8 +127,8 @@ TEST(Skeleton2, EventsCloserThanATenthAreHandledAsOne)
 
 TEST(Skeleton2, HolesTakePartOnlyWhenAsked)
 {
-    Poly2 courtyard = SkeletonPlan({{0, 0}, {6, 0}, {6, 6}, {0, 6}});
-    courtyard.m_Holes.push_back(SkeletonPlan({{2, 2}, {2, 4}, {4, 4}, {4, 2}}));
+    Poly2 courtyard = test::PlanPolygon({{0, 0}, {6, 0}, {6, 6}, {0, 6}});
+    courtyard.m_Holes.push_back(test::PlanPolygon({{2, 2}, {2, 4}, {4, 4}, {4, 2}}));
 
     const Skeleton2 outer(courtyard, false);
     EXPECT_FALSE(outer.m_Failed);
@@ -158,16 +151,16 @@ TEST(Skeleton2, DamagedOutlinesGiveAResult)
     };
     const Case cases[] = {
         {"empty", Poly2()},
-        {"one corner", SkeletonPlan({{1, 1}})},
-        {"two corners", SkeletonPlan({{0, 0}, {2, 0}})},
-        {"all corners on one point", SkeletonPlan({{1, 1}, {1, 1}, {1, 1}, {1, 1}})},
-        {"all corners on one line", SkeletonPlan({{0, 0}, {1, 0}, {2, 0}, {3, 0}})},
-        {"zero-length edge", SkeletonPlan({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}})},
-        {"collinear corner", SkeletonPlan({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}})},
-        {"clockwise", SkeletonPlan({{0, 0}, {0, 2}, {2, 2}, {2, 0}})},
-        {"self-touching corners", SkeletonPlan({{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}})},
-        {"bow tie", SkeletonPlan({{0, 0}, {2, 2}, {2, 0}, {0, 2}})},
-        {"spike", SkeletonPlan({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 6}, {2, 2}, {0, 2}})},
+        {"one corner", test::PlanPolygon({{1, 1}})},
+        {"two corners", test::PlanPolygon({{0, 0}, {2, 0}})},
+        {"all corners on one point", test::PlanPolygon({{1, 1}, {1, 1}, {1, 1}, {1, 1}})},
+        {"all corners on one line", test::PlanPolygon({{0, 0}, {1, 0}, {2, 0}, {3, 0}})},
+        {"zero-length edge", test::PlanPolygon({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}})},
+        {"collinear corner", test::PlanPolygon({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}})},
+        {"clockwise", test::PlanPolygon({{0, 0}, {0, 2}, {2, 2}, {2, 0}})},
+        {"self-touching corners", test::PlanPolygon({{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}})},
+        {"bow tie", test::PlanPolygon({{0, 0}, {2, 2}, {2, 0}, {0, 2}})},
+        {"spike", test::PlanPolygon({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 6}, {2, 2}, {0, 2}})},
     };
     for (const Case& c : cases) {
         for (const bool withHoles : {false, true}) {
@@ -185,9 +178,9 @@ TEST(Skeleton2, DamagedOutlinesGiveAResult)
         std::string faces;
     };
     const Repeat repeats[] = {
-        {"repeated corner", SkeletonPlan({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}}),
+        {"repeated corner", test::PlanPolygon({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}}),
          "(0,0) (2,0) (1,1); (2,0) (2,2) (1,1); (2,2) (0,2) (1,1); (0,2) (0,0) (1,1)"},
-        {"last corner repeats the first", SkeletonPlan({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0.001f}}),
+        {"last corner repeats the first", test::PlanPolygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0.001f}}),
          "(0,0) (2,0) (1,1); (2,0) (2,2) (1,1); (2,2) (0,2) (1,1); (0,2) (0,0) (1,1)"},
     };
     for (const Repeat& r : repeats) {
@@ -196,7 +189,7 @@ TEST(Skeleton2, DamagedOutlinesGiveAResult)
         EXPECT_EQ(SkeletonFaces(skeleton), r.faces) << r.what;
     }
     // A straight corner merges its two edges into one face.
-    const Skeleton2 straight(SkeletonPlan({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}), false);
+    const Skeleton2 straight(test::PlanPolygon({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}), false);
     EXPECT_FALSE(straight.m_Failed);
     EXPECT_EQ(SkeletonText(straight.m_Surfaces.at(0)), "(0,0) (1,0) (2,0) (1,1)");
 }
@@ -205,9 +198,9 @@ TEST(Skeleton2, AWavefrontThatDoesNotSettleStopsFailedAndKeepsItsTracedFaces)
 {
     // A self-crossing outline with a hole across it: its events never run
     // out, so the loop stops after 14 * 14 + 16 of them.
-    Poly2 outline = SkeletonPlan(
+    Poly2 outline = test::PlanPolygon(
         {{3, 0}, {2, 2}, {0, 1}, {0, 2}, {2, 3}, {1, 1}, {0, 2}, {3, 1}, {2, 2}, {1, 2}, {2, 1}});
-    outline.m_Holes.push_back(SkeletonPlan({{3, 1}, {1, 1}, {0, 2}}));
+    outline.m_Holes.push_back(test::PlanPolygon({{3, 1}, {1, 1}, {0, 2}}));
     const Skeleton2 skeleton(outline, true);
     EXPECT_TRUE(skeleton.m_Failed);
     EXPECT_FALSE(skeleton.m_Surfaces.empty());

@@ -1,6 +1,7 @@
 // Roof faces: the rows, quads and tiles of hip faces, the vertices they
 // write into mesh data, several faces in one data, and the facing tint.
 #include "house/gen/mesh/Roof.h"
+#include "house/gen/PlanPolygonTestSupport.h"
 
 #include "house/gen/mesh/MeshData.h"
 
@@ -18,14 +19,6 @@ namespace {
 
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Vector3;
-
-Poly2 RoofFace(std::initializer_list<std::pair<float, float>> corners)
-{
-    Poly2 polygon;
-    for (const auto& [x, y] : corners)
-        polygon.push_back(Vector3(x, y, 0));
-    return polygon;
-}
 
 // "L<level> [start,end] q<quads> <widens start><widens end> <open start><open end>:
 // <type>x<length> ..." per row.
@@ -55,11 +48,11 @@ std::unique_ptr<MeshData> RoofData(uint32_t vertices, uint32_t indices)
 
 // The hip faces of the 4 x 2 rectangle and of the L (0,0) (4,0) (4,2)
 // (2,2) (2,4) (0,4), as the skeleton cuts them.
-const Poly2 kLongSide = RoofFace({{0, 0}, {4, 0}, {3, 1}, {1, 1}});
-const Poly2 kEnd = RoofFace({{4, 0}, {4, 2}, {3, 1}});
-const Poly2 kValleyEnd = RoofFace({{4, 2}, {2, 2}, {1, 1}, {3, 1}});
-const Poly2 kValleyStart = RoofFace({{2, 2}, {2, 4}, {1, 3}, {1, 1}});
-const Poly2 kLBack = RoofFace({{0, 4}, {0, 0}, {1, 1}, {1, 3}});
+const Poly2 kLongSide = test::PlanPolygon({{0, 0}, {4, 0}, {3, 1}, {1, 1}});
+const Poly2 kEnd = test::PlanPolygon({{4, 0}, {4, 2}, {3, 1}});
+const Poly2 kValleyEnd = test::PlanPolygon({{4, 2}, {2, 2}, {1, 1}, {3, 1}});
+const Poly2 kValleyStart = test::PlanPolygon({{2, 2}, {2, 4}, {1, 3}, {1, 1}});
+const Poly2 kLBack = test::PlanPolygon({{0, 4}, {0, 0}, {1, 1}, {1, 3}});
 
 TEST(RoofMesh, RowsQuadCountsAndTileTypesOfHipFaces)
 {
@@ -79,7 +72,7 @@ TEST(RoofMesh, RowsQuadCountsAndTileTypesOfHipFaces)
          "L0 [0,4] q3 01 10: 5x1 2x2; L1 [1,5] q3 01 11: 0x2 10x1", 28, 36},
         {"L: the stem's inner side widens out of the valley", kValleyStart,
          "L0 [0,4] q3 10 01: 2x2 9x1; L1 [-1,3] q3 10 11: 6x1 0x2", 28, 36},
-        {"an eave row widening at both ends under an open top", RoofFace({{0, 0}, {2, 0}, {2.5f, 0.5f}, {-0.5f, 0.5f}}),
+        {"an eave row widening at both ends under an open top", test::PlanPolygon({{0, 0}, {2, 0}, {2.5f, 0.5f}, {-0.5f, 0.5f}}),
          "L0 [0,4] q4 11 11: 3x4", 10, 12},
         {"L: the long back side", kLBack, "L0 [0,8] q6 00 11: 5x1 2x4 9x1; L1 [1,7] q4 00 11: 0x4", 28, 36},
     };
@@ -96,7 +89,7 @@ TEST(RoofMesh, RowsQuadCountsAndTileTypesOfHipFaces)
 TEST(RoofMesh, TheGridIsAnchoredAtTheCornerFurthestBackOnTheEaveLine)
 {
     // Corners 3 and 2 lie on the eave line behind corner 0; 3 is further.
-    const RoofMesh roof(RoofFace({{2, 0}, {6, 0}, {5, 1}, {0, 0}, {1, 0}, {1, 1}}));
+    const RoofMesh roof(test::PlanPolygon({{2, 0}, {6, 0}, {5, 1}, {0, 0}, {1, 0}, {1, 1}}));
     EXPECT_EQ(roof.m_StartVertex, 3);
 }
 
@@ -164,7 +157,7 @@ TEST(RoofMesh, OpenWideningEndsOfTheEaveRowTakeDifferentTriangleTiles)
 {
     // Start triangle tile 3 (4,5) (5,5) (5,6); end triangle tile 0 (1,3)
     // (2,3) (2,4), on the eave row too.
-    RoofMesh roof(RoofFace({{0, 0}, {2, 0}, {2.5f, 0.5f}, {-0.5f, 0.5f}}));
+    RoofMesh roof(test::PlanPolygon({{0, 0}, {2, 0}, {2.5f, 0.5f}, {-0.5f, 0.5f}}));
     ASSERT_TRUE(roof.m_Valid);
     const auto data = RoofData(uint32_t(roof.m_NumVertices), uint32_t(roof.m_NumIndices));
     roof.Generate(*data, Matrix4::identity(), 0.0f);
@@ -287,7 +280,7 @@ TEST(RoofMesh, AFaceIsNeverWrittenInPartOrPastTheData)
         {"one vertex short", kEnd, 19, 24, kRoof},
         {"one index short", kEnd, 20, 23, kRoof},
         {"no colours", kEnd, 20, 24, MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0},
-        {"an invalid face", RoofFace({{0, 0}, {2, 0}, {2, 2}}), 64, 64, kRoof},
+        {"an invalid face", test::PlanPolygon({{0, 0}, {2, 0}, {2, 2}}), 64, 64, kRoof},
     };
     for (const Case& c : cases) {
         MeshData data(c.type, c.vertices, c.indices, false, false);
@@ -309,23 +302,23 @@ TEST(RoofMesh, FacesThatCannotBeBuiltAreInvalid)
         Poly2 face;
     };
     const Case cases[] = {
-        {"two corners", RoofFace({{0, 0}, {4, 0}})},
-        {"rows without an end", RoofFace({{0, 0}, {2, 0}, {2, 2}})},
-        {"no rows at all", RoofFace({{0, 0}, {4, 0}, {4, 4}, {0, 4}})},
-        {"all corners on one point", RoofFace({{1, 1}, {1, 1}, {1, 1}})},
-        {"a corner that is not a number", RoofFace({{0, 0}, {4, 0}, {NAN, 1}, {1, 1}})},
-        {"an infinite corner", RoofFace({{0, 0}, {INFINITY, 0}, {3, 1}, {1, 1}})},
-        {"a face far larger than any lot", RoofFace({{0, 0}, {4e6f, 0}, {3e6f, 1e6f}, {1e6f, 1e6f}})},
+        {"two corners", test::PlanPolygon({{0, 0}, {4, 0}})},
+        {"rows without an end", test::PlanPolygon({{0, 0}, {2, 0}, {2, 2}})},
+        {"no rows at all", test::PlanPolygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}})},
+        {"all corners on one point", test::PlanPolygon({{1, 1}, {1, 1}, {1, 1}})},
+        {"a corner that is not a number", test::PlanPolygon({{0, 0}, {4, 0}, {NAN, 1}, {1, 1}})},
+        {"an infinite corner", test::PlanPolygon({{0, 0}, {INFINITY, 0}, {3, 1}, {1, 1}})},
+        {"a face far larger than any lot", test::PlanPolygon({{0, 0}, {4e6f, 0}, {3e6f, 1e6f}, {1e6f, 1e6f}})},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(RoofMesh(c.face).m_Valid) << c.what;
 
     // A hip end of 100 tiles fits one mesh; one of 2,000 tiles would need
     // more vertices than 16-bit indices reach.
-    const RoofMesh fits(RoofFace({{0, 0}, {200, 0}, {100, 100}}));
+    const RoofMesh fits(test::PlanPolygon({{0, 0}, {200, 0}, {100, 100}}));
     EXPECT_TRUE(fits.m_Valid);
     EXPECT_LE(fits.m_NumVertices, 65536);
-    const RoofMesh tooLarge(RoofFace({{0, 0}, {4000, 0}, {2000, 2000}}));
+    const RoofMesh tooLarge(test::PlanPolygon({{0, 0}, {4000, 0}, {2000, 2000}}));
     EXPECT_FALSE(tooLarge.m_Valid);
     EXPECT_LE(tooLarge.m_NumVertices, 65536);
 }

@@ -2,6 +2,7 @@
 // shaded lines under the walls and beside the walls facing along the light,
 // and what goes into the mesh data.
 #include "house/gen/mesh/ShadowMesh.h"
+#include "house/gen/PlanPolygonTestSupport.h"
 
 #include "house/gen/OutlineGenerator.h"
 #include "house/gen/mesh/MeshData.h"
@@ -20,14 +21,6 @@ namespace {
 
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Vector3;
-
-Poly2 ShadowPolygon(std::initializer_list<std::pair<float, float>> corners)
-{
-    Poly2 polygon;
-    for (const auto& [x, y] : corners)
-        polygon.push_back(Vector3(x, y, 0.0f));
-    return polygon;
-}
 
 // The grid as rows of '#' (shadow) and '.' (clear), lowest z first.
 std::vector<std::string> ShadowPicture(const ShadowMesh& shadow)
@@ -59,14 +52,14 @@ TEST(ShadowMesh, GridsHaveWideMarginsTowardTheLightAndShadeBesideLitWalls)
         // and the high z sides; the walls facing -x and +z shade two more
         // lines each.
         {"a 3 x 2 room in light falling toward -x and +z",
-         ShadowPolygon({{0, 0}, {3, 0}, {3, 2}, {0, 2}}),
+         test::PlanPolygon({{0, 0}, {3, 0}, {3, 2}, {0, 2}}),
          0,
          -4.0f,
          -1.0f,
          {".........", "....####.", "...##..#.", "..######.", "..#####..", "..####...", ".........",
           "........."}},
         {"the same room in light falling toward +x and -z",
-         ShadowPolygon({{0, 0}, {3, 0}, {3, 2}, {0, 2}}),
+         test::PlanPolygon({{0, 0}, {3, 0}, {3, 2}, {0, 2}}),
          180,
          -1.0f,
          -4.0f,
@@ -76,7 +69,7 @@ TEST(ShadowMesh, GridsHaveWideMarginsTowardTheLightAndShadeBesideLitWalls)
         // (one step past its end, as its steps are diagonal) and nothing
         // beside it, which would reach (-3, 6).
         {"a wall along the light shades only its own line",
-         ShadowPolygon({{0, 0}, {3, 0}, {0, 3}}),
+         test::PlanPolygon({{0, 0}, {3, 0}, {0, 3}}),
          0,
          -4.0f,
          -1.0f,
@@ -107,7 +100,7 @@ TEST(ShadowMesh, GridsHaveWideMarginsTowardTheLightAndShadeBesideLitWalls)
 TEST(ShadowMesh, GeneratesItsIndicesThenItsPointsOnTheGround)
 {
     OutlineGenerator outline(nullptr, false, false, true);
-    outline.m_Outlines.push_back(ShadowPolygon({{0, 0}, {3, 0}, {3, 2}, {0, 2}}));
+    outline.m_Outlines.push_back(test::PlanPolygon({{0, 0}, {3, 0}, {3, 2}, {0, 2}}));
     const ShadowMesh shadow(outline, 0);
     MeshData data(MeshData::TYPE_POSITIONS | MeshData::TYPE_COLOURS, uint32_t(shadow.m_NumVertices),
                   uint32_t(shadow.m_NumIndices), false, false);
@@ -135,9 +128,9 @@ TEST(ShadowMesh, GeneratesItsIndicesThenItsPointsOnTheGround)
 TEST(ShadowMesh, RepeatedCornersShadeAsTheSameOutlineDoes)
 {
     OutlineGenerator plain(nullptr, false, false, true);
-    plain.m_Outlines.push_back(ShadowPolygon({{0, 0}, {3, 0}, {3, 2}, {0, 2}}));
+    plain.m_Outlines.push_back(test::PlanPolygon({{0, 0}, {3, 0}, {3, 2}, {0, 2}}));
     OutlineGenerator repeated(nullptr, false, false, true);
-    repeated.m_Outlines.push_back(ShadowPolygon({{0, 0}, {0, 0}, {2, 0}, {3, 0}, {3, 2}, {3, 2}, {0, 2}}));
+    repeated.m_Outlines.push_back(test::PlanPolygon({{0, 0}, {0, 0}, {2, 0}, {3, 0}, {3, 2}, {3, 2}, {0, 2}}));
     EXPECT_EQ(ShadowPicture(ShadowMesh(repeated, 0)), ShadowPicture(ShadowMesh(plain, 0)));
 }
 
@@ -146,8 +139,8 @@ TEST(ShadowMesh, OutlinesWithoutWallsOrTooLargeForOneMeshCastNone)
     const Poly2 cases[] = {
         Poly2(),
         // About a million points: more than one mesh can draw.
-        ShadowPolygon({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}),
-        ShadowPolygon({{0, 0}, {3.0e9f, 0}, {3.0e9f, 1}, {0, 1}}),
+        test::PlanPolygon({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}),
+        test::PlanPolygon({{0, 0}, {3.0e9f, 0}, {3.0e9f, 1}, {0, 1}}),
     };
     for (const Poly2& polygon : cases) {
         OutlineGenerator outline(nullptr, false, false, true);
@@ -162,9 +155,9 @@ TEST(ShadowMesh, OutlinesWithoutWallsOrTooLargeForOneMeshCastNone)
 
 TEST(ShadowMesh, CollectWallsWalksEveryRingFromItsLastCorner)
 {
-    Poly2 outer = ShadowPolygon({{0, 0}, {5, 0}, {5, 5}});
-    Poly2 hole = ShadowPolygon({{1, 1}, {1, 2}, {2, 2}});
-    hole.m_Holes.push_back(ShadowPolygon({{7, 7}, {8, 8}}));
+    Poly2 outer = test::PlanPolygon({{0, 0}, {5, 0}, {5, 5}});
+    Poly2 hole = test::PlanPolygon({{1, 1}, {1, 2}, {2, 2}});
+    hole.m_Holes.push_back(test::PlanPolygon({{7, 7}, {8, 8}}));
     outer.m_Holes.push_back(hole);
     std::vector<std::pair<Vector3, Vector3>> walls = {{Vector3(9, 9, 9), Vector3(9, 9, 9)}};
     CollectWalls(outer, walls);
