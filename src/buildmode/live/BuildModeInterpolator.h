@@ -4,7 +4,6 @@
 // flights and completes them at once on undo, redo and leaving build mode.
 #pragma once
 
-#include "qf/BaseRectangle.h"
 #include "vectormath/Point3.h"
 
 #include <cstdint>
@@ -16,6 +15,14 @@ class MapObject;
 
 class BuildModeInterpolator {
 public:
+    // Where the inventory button lies, in screen pixels.
+    struct ScreenRect {
+        int32_t m_X = 0;
+        int32_t m_Y = 0;
+        int32_t m_Width = 0;
+        int32_t m_Height = 0;
+    };
+
     static constexpr uint32_t kDurationMs = 750;
     // The object's runtime flag while it flies (the world draws it on any
     // storey then).
@@ -25,7 +32,7 @@ public:
     // the inventory button (screen pixels). The object is marked as flying,
     // unhidden, put in view and placed at its start; a pee-cleaner station's
     // attendant leaves the scene.
-    BuildModeInterpolator(BuildMode* buildMode, MapObject* object, const BaseRectangle<int>& inventoryButton);
+    BuildModeInterpolator(BuildMode* buildMode, MapObject* object, const ScreenRect& inventoryButton);
     BuildModeInterpolator(const BuildModeInterpolator&) = delete;
     BuildModeInterpolator& operator=(const BuildModeInterpolator&) = delete;
 
@@ -34,7 +41,8 @@ public:
     bool Update(int32_t ms);
     // Completes the move at once: one more of the object's type in the
     // inventory, its record and the object removed from the lot, and the
-    // inventory list refreshed when the screen shows it. Runs once.
+    // inventory list refreshed when the screen shows it. Runs once: the
+    // object is let go, and later calls do nothing.
     void Cancel();
 
     MapObject* GetObject() const { return m_Object; }
@@ -55,7 +63,6 @@ private:
     uint32_t m_Duration = kDurationMs;
     int32_t m_TargetX = 0;
     int32_t m_TargetY = 0;
-    bool m_Completed = false;
 };
 
 } // namespace qf::app

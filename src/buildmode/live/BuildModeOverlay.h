@@ -58,6 +58,7 @@ public:
     // ---- What the controller and the tests read ----
     uint32_t GetWidth() const { return m_Width; }
     uint32_t GetHeight() const { return m_Height; }
+    uint32_t GetBorder() const { return m_Border; }
     int32_t GetFadeTime() const { return m_FadeTime; }
     // The visibility being faded to.
     bool IsVisible() const { return m_Visible; }
