@@ -226,7 +226,7 @@ TEST_F(BuildModeOverlayTest, AnOverlayWithoutSizeHasNoGridAndNothingToFade)
     overlay.Update(600);
     EXPECT_FALSE(overlay.IsFading());
     EXPECT_FALSE(overlay.IsShown());
-    EXPECT_FALSE(overlay.IsVisible());
+    EXPECT_EQ(overlay.GetFadeTime(), 0);
     EXPECT_EQ(overlay.GetHighlight(), nullptr);
     EXPECT_EQ(m_World.GetVisuals()->GetChildCount(), children);
 }
