@@ -118,13 +118,15 @@ public:
     // [fromFrame, toFrame), in channel order.
     void FireIntroEvents(int32_t fromFrame, int32_t toFrame);
 
+    // Whether the camera's profile is the world's build-mode one.
+    bool IsBuildProfileCurrent() const;
+
 private:
     void NavigateTwoFingers(const GameInputEventArg& arg);
     // Whether this move pitched the camera.
     bool PitchByDrag(const GameInputEventArg& arg);
     void ZoomByPinch(float pinch);
     void RotateByTwist(const GameInputEventArg& arg);
-    bool IsBuildProfileCurrent() const;
     bool IsBuildModeActive() const;
     // The scene's world; null without one.
     ZebWorld* World() const;

@@ -151,7 +151,7 @@ public:
     // The loading screen has given way to the game: the game mode, the
     // state after loading and the save's markers.
     virtual void OnFinishedLoading();
-    void StateTransition(int32_t state);
+    void StateTransition(int32_t state) override;
     void InitHouseMap();
     // Leaves towards another lot or the town map through a fade.
     void ChangeSceneWithFade(int32_t kind, int32_t state, const Symbol& location) override;
@@ -206,7 +206,7 @@ public:
     void SerializeObjects();
     // Every placed object checks and repairs its state.
     void RepairMapObjectStates();
-    BuildMode* GetBuildMode() const { return m_BuildMode.get(); }
+    BuildMode* GetBuildMode() const override { return m_BuildMode.get(); }
 
     // ---- frame update and game tick ----------------------------------------
     // The frame: gestures, the loading and pending states, the wait for the
@@ -429,8 +429,15 @@ public:
     MapObject* GetCameraTarget() const override { return m_Camera.GetCameraTarget(); }
     virtual gamecamera::Frustum GetCameraFrustum() const;
     virtual bool IsPointInCameraFrustum(const Vectormath::Aos::Point3& point) const;
-    float GetZoom() const { return m_Camera.GetZoom(); }
-    virtual void SetZoom(float zoom) { m_Camera.SetZoom(zoom); }
+    float GetZoom() const override { return m_Camera.GetZoom(); }
+    void SetZoom(float zoom) override { m_Camera.SetZoom(zoom); }
+    void SetCameraLookAtPoint(float x, float z) override { m_Camera.SetCameraLookAtPoint(x, z); }
+    bool IsBuildModeCameraProfileCurrent() const override { return m_Camera.IsBuildProfileCurrent(); }
+    bool GetObjectAtScreenPosition(int32_t x, int32_t y, const PickObjectFilter& skip, const PickWallFilter& skipWall,
+                                   const PickObjectHit& onObject) override
+    {
+        return m_Picking.GetObjectAtScreenPosition(x, y, skip, skipWall, onObject, {}, {});
+    }
     float GetCameraMinZoom() const override { return m_Camera.GetCameraMinZoom(); }
     float GetCameraMaxZoom() const override { return m_Camera.GetCameraMaxZoom(); }
     void SetCameraLookAt(MapObject* object) override { m_Camera.SetCameraLookAt(object); }

@@ -118,7 +118,10 @@ TEST_F(SceneGameLifeCycleTest, EachStartStatePlaysInItsStateWorldAndPreparation)
             c.prepared == "player-home" ? std::string("house:") + scene.GetPlayerHome().c_str() : c.prepared;
         ASSERT_FALSE(scene.m_Log.empty());
         EXPECT_EQ(scene.m_Log.front(), prepared);
-        EXPECT_EQ(m_GameLayer->GetTargetGameMode(), c.gameMode | GameLayer::kGameModeFade);
+        // Build mode, entered last, switches the game layer to its own mode.
+        const uint32_t gameMode = c.state == SceneGame::kStateBuildMode ? BuildMode::kGameModeBuild
+                                                                         : c.gameMode | GameLayer::kGameModeFade;
+        EXPECT_EQ(m_GameLayer->GetTargetGameMode(), gameMode);
         EXPECT_EQ(scene.GetBuildMode()->IsActive(), c.state == SceneGame::kStateBuildMode);
         scene.GetBuildMode()->Deactivate();
         scene.m_Log.clear();

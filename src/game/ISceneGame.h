@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -16,7 +17,9 @@ class Point3;
 
 namespace qf::app {
 
+class BuildMode;
 class Career;
+class RoomWall;
 class IGoalKeeper;
 class IZebObject;
 class LocationAI;
@@ -400,6 +403,41 @@ public:
     }
     virtual void CancelWorkAlarm(ZebObject* zeb) { (void)zeb; }
     // ---- end careers and work ----
+
+    // ---- build mode: what its controller and states ask of the scene;
+    // neutral in a scene without a camera or build mode ----
+    // The scene's build mode; null for a scene without one.
+    virtual BuildMode* GetBuildMode() const { return nullptr; }
+    // Enters the scene state (build mode leaves to the play state).
+    virtual void StateTransition(int32_t state) { (void)state; }
+    // The camera's zoom, 0 closest; a scene without a camera keeps 0.
+    virtual float GetZoom() const { return 0.0f; }
+    virtual void SetZoom(float zoom) { (void)zoom; }
+    // The camera looks at the ground point (x, z).
+    virtual void SetCameraLookAtPoint(float x, float z)
+    {
+        (void)x;
+        (void)z;
+    }
+    // Whether the camera's current profile is the world's build-mode one.
+    virtual bool IsBuildModeCameraProfileCurrent() const { return false; }
+    // Picks at the screen point: objects the filter rejects and walls the
+    // wall filter skips are passed through; the callback gets the object hit
+    // and its tile. True when the callback ran.
+    using PickObjectFilter = std::function<bool(MapObject*)>;
+    using PickWallFilter = std::function<bool(const std::shared_ptr<RoomWall>&)>;
+    using PickObjectHit = std::function<void(MapObject*, const Tile&)>;
+    virtual bool GetObjectAtScreenPosition(int32_t x, int32_t y, const PickObjectFilter& skip,
+                                           const PickWallFilter& skipWall, const PickObjectHit& onObject)
+    {
+        (void)x;
+        (void)y;
+        (void)skip;
+        (void)skipWall;
+        (void)onObject;
+        return false;
+    }
+    // ---- end build mode ----
 
 protected:
     virtual ~ISceneGame() = default;

@@ -8,6 +8,7 @@
 #include "vectormath/Point3.h"
 
 #include <cstdint>
+#include <string>
 
 namespace qf::app {
 
@@ -53,6 +54,13 @@ public:
     // The experience an action finally grants (0 where the simulation
     // excludes it).
     virtual int CheckXPRequirements(int xp, IMapObject* placedObject) const = 0;
+    // Adds experience (with the telemetry reason when given); a Zeb that
+    // keeps none ignores it.
+    virtual void AdjustXP(int amount, const std::wstring* reason)
+    {
+        (void)amount;
+        (void)reason;
+    }
     // Adds the event to the events completed since the last buff check.
     virtual void CompleteEvent(const Symbol& event) = 0;
     // Whether the event is among those completed since the last buff check.

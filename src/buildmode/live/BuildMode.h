@@ -1,81 +1,190 @@
-// Build mode: the editing of the lot's rooms and objects while the scene is
-// in its build state. A stand-in that is never busy: it keeps its state value,
-// counts what the scene tells it, and hands every camera gesture back to the
-// scene's camera navigation. It registers itself as the build mode that the
-// world reaches from its Init until it is destroyed.
+// Build mode's controller: the editing of the lot's rooms and objects while
+// the scene is in its build state. It keeps the stack of build-mode states
+// (the top one gets input and updates, and its display queries decide what
+// the screen shows), the undo history of the current activation, the tile
+// overlay and the flights to the inventory, and offers the shared services
+// of states, actions and screens: payment with experience, one-time
+// tutorial messages, the placement tint, the floor selection and the pulse.
+// It registers itself as the build mode the world reaches from its Init
+// until it is destroyed.
 #pragma once
 
 #include "buildmode/IBuildMode.h"
+#include "buildmode/ui/BuildModeData.h"
+#include "vectormath/Point3.h"
 
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qf {
+class Timestep;
+}
 
 namespace qf::app {
 
+class BuildModeArcTool;
+class BuyCategory;
+class BuildModeHistory;
+class BuildModeInterpolator;
+class BuildModeLayer;
+class BuildModeOverlay;
+class BuildModeState;
+class House;
+class IPlacedObjectScene;
 class ISceneGame;
+class RoomWall;
 class ZebWorld;
+struct CurrencyValue;
 struct GameInputEventArg;
 
 class BuildMode : public IBuildMode {
 public:
-    // The state value the scene's load reads.
-    static constexpr int kStateIdle = 0;
-    static constexpr int kStateZoomedOut = 2;
+    // The mode values: inactive after construction and Deactivate, active
+    // after Activate.
+    static constexpr int kModeInactive = 0;
+    static constexpr int kModeActive = 2;
 
-    BuildMode() = default;
-    virtual ~BuildMode();
+    // The floor selection a state asks for.
+    enum FloorSelectState : int {
+        // Show the ground floor; the selector is disabled.
+        kFloorSelectGround = 0,
+        // Keep the current floor; the selector is disabled.
+        kFloorSelectKeep = 1,
+        // Show the top floor (the exterior view); the selector is disabled.
+        kFloorSelectTop = 2,
+        // Keep the current floor; the selector is enabled.
+        kFloorSelectEnabled = 3,
+    };
+
+    // Placed objects' runtime flags build mode reads and writes.
+    static constexpr uint32_t kFlagInvalidPlacement = 0x100000;
+    static constexpr uint32_t kFlagValidPlacement = 0x200000;
+    static constexpr uint32_t kFlagInterpolating = 0x800000;
+    static constexpr uint32_t kFlagInvalidatingHighlight = 0x20000000;
+
+    // The scene's game modes while build mode is on and after it.
+    static constexpr uint32_t kGameModeBuild = 122;
+    static constexpr uint32_t kGameModePlay = 110;
+    // The refresh event sent to the game layers when the floor selection
+    // changes.
+    static constexpr int kFloorSelectRefreshEvent = 1003;
+
+    BuildMode();
+    ~BuildMode();
     BuildMode(const BuildMode&) = delete;
     BuildMode& operator=(const BuildMode&) = delete;
 
-    virtual void Init(ISceneGame* scene, ZebWorld* world);
-    // The build mode work builds the update, the suspension and the clearing
-    // of its states and interpolators; until then they do nothing.
-    virtual void Update(int32_t ms) { (void)ms; }
-    // Enters build mode (the scene's build state).
-    virtual void Activate();
-    // Leaves build mode; the stand-in's own way back to play.
-    virtual void Deactivate() { m_Active = false; }
-    bool IsActive() const { return m_Active; }
-    virtual void OnAppSuspension() {}
-    virtual bool IsAnythingInterpolating() const { return false; }
-    virtual bool IsArcToolActive() const { return false; }
-    virtual void ClearStateStack() {}
-    virtual void ClearInterpolators() {}
-    virtual bool IsZoomedOut() const { return m_State == kStateZoomedOut; }
+    // ---- life cycle, called by the scene ----
+    // Binds the scene and its world and makes the overlay for the lot.
+    void Init(ISceneGame* scene, ZebWorld* world);
+    void Activate();
+    void Update(int32_t ms);
+    // Input goes to the top state, or to the camera with an empty stack.
+    void ProcessInput(int type, const GameInputEventArg& arg);
+    void Deactivate();
+    void OnAppSuspension();
+    void OnHouseFloorChanged() override;
 
-    int GetState() const override { return m_State; }
-    void SetState(int state) { m_State = state; }
+    int GetState() const override { return m_Mode; }
+    bool IsActive() const { return m_Mode == kModeActive; }
 
-    // Build mode's gestures: taps (codes 4 and 8) are its own (the build mode
-    // work handles them); every other gesture code up to 15 moves the camera
-    // and goes back to the scene's camera navigation. Codes above 15 do
-    // nothing.
-    virtual void ProcessInput(int code, const GameInputEventArg& arg);
-    // Whether build mode hands `code` to the camera.
-    static bool IsCameraCode(int code);
+    // ---- the state stack ----
+    BuildModeState* CurrentState() const;
+    // Takes ownership of the state and makes it the top.
+    void PushState(BuildModeState* state);
+    void PopState();
+    void ClearStateStack();
+    void OnStateChanged(BuildModeState* left, BuildModeState* entered, bool clearHistory);
+    size_t GetStateCount() const { return m_States.size(); }
 
-    // The build mode work follows the camera target, rebuilds its view of
-    // the storey and clears the placement state; the stand-in does nothing.
-    void SetCameraTarget(const Vectormath::Aos::Point3& target, bool immediate) override
-    {
-        (void)target;
-        (void)immediate;
-    }
-    void OnHouseFloorChanged() override {}
-    // ---- build mode's services: the placement flags on the object and
-    // its benchtop, their tint refreshed ----
-    void ClearValidState(MapObject* object) override;
+    // Whether picking skips the object: the top state's filter.
+    bool ObjectFilter(MapObject* object) const;
+    // Whether picking skips the wall: while it is cut away or lowered.
+    static bool WallFilter(const std::shared_ptr<RoomWall>& wall);
+    bool CanSelectObjects() const override;
+    bool IsArcToolActive() const override;
+    // Calls `operation` on the top state's arc tool of the scene's build
+    // mode while one is active; nothing otherwise.
+    static void WithCurrentArcTool(void (BuildModeArcTool::*operation)());
+    // The top state's arc tool while one is active; null otherwise.
+    BuildModeArcTool* GetActiveArcTool() const;
+    std::shared_ptr<House> GetHouse() const;
+    void SetLayer(BuildModeLayer* layer) { m_Layer = layer; }
+    BuildModeLayer* GetLayer() const { return m_Layer; }
+
+    // ---- flights to the inventory ----
+    void AddInterpolator(MapObject* object);
+    // Completes every flight at once.
+    void ClearInterpolators();
+    bool IsInterpolating(const MapObject* object) const;
+    bool IsAnythingInterpolating() const { return !m_Interpolators.empty(); }
+
+    // ---- shared services ----
+    // Rewards experience to the player's Zeb, at most one level's worth, in
+    // multiples of 5.
+    static void AwardXP(int xp, const std::wstring* telemetry = nullptr);
+    // Charges the cost, shows it over the object and rewards experience for
+    // what was spent.
+    static void DisplayCost(const Vectormath::Aos::Point3& position, const CurrencyValue& cost, MapObject* object,
+                            const std::wstring* telemetry = nullptr);
+    // Shows the tutorial's message once per save.
+    static void DisplayTutorialMessage(const Symbol& tutorial, const Symbol& title, const Symbol& text);
     void SetValidState(MapObject* object, bool valid) override;
+    void ClearValidState(MapObject* object) override;
+    static void SetValidStateInternal(MapObject* object, bool valid, bool invalid);
+    void SetBuildEdit(MapObject* object);
+    void SetFloorSelect(FloorSelectState state);
+    void SetFloorSelectForCategory(const BuyCategory& category);
+    float GetPulseAlpha(float phase) const;
+
     // Whether the object sits in or hangs on the wall between two corners.
     bool IsObjectOnWall(MapObject* object, const Tile& start, const Tile& end, bool rejectInvalid) const override;
 
+    // ---- what the states, actions and screens reach ----
     ISceneGame* GetScene() const { return m_Scene; }
+    IPlacedObjectScene* GetPlacedObjectScene() const { return m_PlacedScene; }
     ZebWorld* GetWorld() const { return m_World; }
+    BuildModeOverlay* GetOverlay() const { return m_Overlay.get(); }
+    BuildModeHistory* GetHistory() const { return m_History.get(); }
+    BuildModeData& GetData() { return m_Data; }
+
+    // The build mode of the application's game scene; null while there is
+    // none.
+    static BuildMode* GetCurrent();
 
 private:
-    ISceneGame* m_Scene = nullptr;
+    // Removes every state from the top down and deletes it, without telling.
+    void DeleteStates();
+    void SetupIcons(bool entering);
+
+    int m_Mode = kModeInactive;
     ZebWorld* m_World = nullptr;
-    int m_State = kStateIdle;
-    bool m_Active = false;
+    ISceneGame* m_Scene = nullptr;
+    IPlacedObjectScene* m_PlacedScene = nullptr;
+    BuildModeLayer* m_Layer = nullptr;
+    std::unique_ptr<BuildModeOverlay> m_Overlay;
+    std::unique_ptr<BuildModeHistory> m_History;
+    BuildModeData m_Data;
+    uint32_t m_PulseTimes[3] = {0, 1000, 2000};
+    float m_PulseValues[3] = {1.0f, 0.7f, 1.0f};
+    std::vector<BuildModeState*> m_States;
+    std::list<BuildModeInterpolator*> m_Interpolators;
+    bool m_PhoneListShift = false;
+
+public:
+    // ---- the build-mode camera ----
+    void SetBuildModeCamera(bool on);
+    void UpdateCameraMovement(int32_t ms);
+    void UpdateCameraZoom(int32_t ms);
+    void UpdateCameraForIPhoneListGoingOff();
+    void UpdateCameraForIPhoneListComingOn();
+    void SetCameraTarget(const Vectormath::Aos::Point3& target, bool immediate) override;
+    bool IsZoomedOut() const;
+    // ---- end of the build-mode camera ----
 };
 
 } // namespace qf::app
+

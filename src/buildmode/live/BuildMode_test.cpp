@@ -35,65 +35,6 @@ public:
     std::vector<const GameInputEventArg*> m_Args;
 };
 
-TEST(BuildMode, CameraGesturesGoBackToTheSceneAndTapsStayInBuildMode)
-{
-    BuildModeRecordingScene scene;
-    BuildMode mode;
-    mode.Init(&scene, nullptr);
-    EXPECT_EQ(mode.GetScene(), &scene);
-    struct Case {
-        int code;
-        bool toCamera;
-    } cases[] = {
-        {0, true},   {1, true},   {2, true},   {3, true},  {4, false},  {5, true},   {6, true},
-        {7, true},   {8, false},  {9, true},   {10, true}, {11, true},  {13, true},  {14, true},
-        {15, true},  {16, false}, {-1, false}, {1010, false},
-    };
-    GameInputEventArg arg;
-    arg.m_Tracks[0].m_Id = 3;
-    for (const Case& c : cases) {
-        const size_t handedBack = scene.m_Codes.size();
-        mode.ProcessInput(c.code, arg);
-        EXPECT_EQ(BuildMode::IsCameraCode(c.code), c.toCamera) << c.code;
-        ASSERT_EQ(scene.m_Codes.size(), handedBack + (c.toCamera ? 1 : 0)) << c.code;
-        if (c.toCamera) {
-            EXPECT_EQ(scene.m_Codes.back(), c.code);
-            // The scene gets the very event build mode was given.
-            EXPECT_EQ(scene.m_Args.back(), &arg);
-        }
-    }
-
-    // Without a scene a camera gesture goes nowhere.
-    BuildMode alone;
-    alone.ProcessInput(6, arg);
-}
-
-TEST(BuildMode, IsNeverBusyAndReportsItsStateValue)
-{
-    BuildMode mode;
-    EXPECT_FALSE(mode.IsActive());
-    EXPECT_FALSE(mode.IsAnythingInterpolating());
-    EXPECT_FALSE(mode.IsArcToolActive());
-    mode.Activate();
-    EXPECT_TRUE(mode.IsActive());
-    struct Case {
-        int state;
-        bool zoomedOut;
-    } cases[] = {{0, false}, {1, false}, {2, true}, {3, false}};
-    for (const Case& c : cases) {
-        mode.SetState(c.state);
-        EXPECT_EQ(mode.GetState(), c.state);
-        EXPECT_EQ(mode.IsZoomedOut(), c.zoomedOut) << c.state;
-    }
-    mode.Deactivate();
-    EXPECT_FALSE(mode.IsActive());
-
-    BuildModeLayer layer;
-    EXPECT_FALSE(layer.IsCurrentCategoryZoomOutOnly());
-    layer.SetCurrentCategoryZoomOutOnly(true);
-    EXPECT_TRUE(layer.IsCurrentCategoryZoomOutOnly());
-}
-
 TEST(BuildMode, PlacementFlagsMarkTheObjectAndItsBenchtop)
 {
     constexpr uint32_t kInvalid = 0x100000;
@@ -101,6 +42,7 @@ TEST(BuildMode, PlacementFlagsMarkTheObjectAndItsBenchtop)
     BuildMode mode;
     qf::Ref<MapObject> counter(new MapObject(Symbol("OBJECT_TEST_COUNTER"), Symbol()));
     qf::Ref<MapObject> kettle(new MapObject(Symbol("OBJECT_TEST_KETTLE"), Symbol()));
+    counter->SetFlag(ObjectType::BuildBenchtopCreate);
     counter->GetBenchtopChildren().push_back(kettle.get());
     kettle->SetRuntimeFlag(0x1, true);
     struct Case {
@@ -124,13 +66,13 @@ TEST(BuildMode, PlacementFlagsMarkTheObjectAndItsBenchtop)
     }
     mode.SetValidState(nullptr, true);
     mode.ClearValidState(nullptr);
-    counter->GetBenchtopChildren().clear();
 
-    // Build mode counts as active in its active state.
-    mode.SetState(IBuildMode::kStateActive);
-    EXPECT_TRUE(mode.IsInActiveState());
-    mode.SetState(BuildMode::kStateIdle);
-    EXPECT_FALSE(mode.IsInActiveState());
+    // An object that supplies no benchtop leaves what stands on it alone.
+    counter->SetObjectFlags(0);
+    mode.SetValidState(counter.get(), false);
+    EXPECT_EQ(counter->GetRuntimeFlags() & (kInvalid | kValid), kInvalid);
+    EXPECT_EQ(kettle->GetRuntimeFlags() & (kInvalid | kValid), 0u);
+    counter->GetBenchtopChildren().clear();
 }
 
 // The full rule has tests with the house; here build mode answers with it.
@@ -157,8 +99,7 @@ TEST(BuildMode, IsTheWorldsBuildModeFromItsInitUntilItGoes)
         EXPECT_EQ(IBuildMode::GetCurrent(), nullptr);
         mode.Init(&scene, nullptr);
         EXPECT_EQ(IBuildMode::GetCurrent(), &mode);
-        mode.SetState(BuildMode::kStateZoomedOut);
-        EXPECT_EQ(IBuildMode::GetCurrent()->GetState(), BuildMode::kStateZoomedOut);
+        EXPECT_EQ(IBuildMode::GetCurrent()->GetState(), BuildMode::kModeInactive);
         {
             // Another build mode that never registered leaves the first in place.
             BuildMode other;

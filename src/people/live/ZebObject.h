@@ -938,7 +938,7 @@ public:
     virtual void ClearConversation();
     virtual void ChangeRelationshipState(ZebObject* other, const Symbol& newState);
     ActionRelationshipEffect GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const override;
-    virtual void AdjustXP(int amount, const std::wstring* reason);
+    void AdjustXP(int amount, const std::wstring* reason) override;
     virtual void AwardTreasure();
     virtual float GetSkillIncreaseFactor() const;
     virtual void HandleHobbySkillIncrease(const Symbol& hobby, float amount);

@@ -1,0 +1,22 @@
+// The build-mode screen's stand-in: it becomes the controller's layer and
+// stops being it when it goes first.
+#include "buildmode/live/BuildModeLayer.h"
+
+#include "buildmode/live/BuildMode.h"
+
+namespace qf::app {
+
+BuildModeLayer::BuildModeLayer(BuildMode* buildMode) : m_BuildMode(buildMode)
+{
+    if (m_BuildMode)
+        m_BuildMode->SetLayer(this);
+}
+
+BuildModeLayer::~BuildModeLayer()
+{
+    // The controller must not keep a screen that is gone.
+    if (m_BuildMode && m_BuildMode->GetLayer() == this)
+        m_BuildMode->SetLayer(nullptr);
+}
+
+} // namespace qf::app
