@@ -19,7 +19,26 @@ int32_t MultiplyCurrencyAmount(int count, int32_t amount)
                                        std::numeric_limits<int32_t>::max()));
 }
 
+int32_t AddCurrencyAmounts(int32_t a, int32_t b)
+{
+    const int64_t sum = int64_t(a) + b;
+    return int32_t(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 } // namespace
+
+CurrencyValue operator+(const CurrencyValue& a, const CurrencyValue& b)
+{
+    return CurrencyValue{AddCurrencyAmounts(a.m_Zebcoins, b.m_Zebcoins),
+                         AddCurrencyAmounts(a.m_LifestylePoints, b.m_LifestylePoints),
+                         AddCurrencyAmounts(a.m_Currency3, b.m_Currency3)};
+}
+
+CurrencyValue& operator+=(CurrencyValue& a, const CurrencyValue& b)
+{
+    a = a + b;
+    return a;
+}
 
 CurrencyValue operator*(int count, const CurrencyValue& value)
 {

@@ -21,6 +21,11 @@ struct CurrencyValue {
     static const CurrencyValue Free;
 };
 
+// Amount by amount, held at the 32-bit range rather than wrapping (the summed
+// cost of edits).
+CurrencyValue operator+(const CurrencyValue& a, const CurrencyValue& b);
+CurrencyValue& operator+=(CurrencyValue& a, const CurrencyValue& b);
+
 // Each amount multiplied by `count` (a price per tile times the tiles),
 // held at the 32-bit range rather than wrapping.
 CurrencyValue operator*(int count, const CurrencyValue& value);

@@ -158,5 +158,28 @@ TEST(CurrencyValue, MultiplyingScalesEveryCurrencyAndHoldsAtTheRange)
     }
 }
 
+TEST(CurrencyValue, AddingSumsEveryCurrencyAndHoldsAtTheRange)
+{
+    struct Case {
+        const char* m_Name;
+        CurrencyValue m_A;
+        CurrencyValue m_B;
+        CurrencyValue m_Expected;
+    };
+    const Case cases[] = {
+        {"amount by amount", CurrencyValue{25, 2, 1}, CurrencyValue{5, -4, 3}, CurrencyValue{30, -2, 4}},
+        {"held at the top", CurrencyValue{2147483647, 0, 0}, CurrencyValue{1, 0, 0}, CurrencyValue{2147483647, 0, 0}},
+        {"held at the bottom", CurrencyValue{0, -2147483647 - 1, 0}, CurrencyValue{0, -1, 0},
+         CurrencyValue{0, -2147483647 - 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        EXPECT_EQ(c.m_A + c.m_B, c.m_Expected);
+        CurrencyValue sum = c.m_A;
+        sum += c.m_B;
+        EXPECT_EQ(sum, c.m_Expected);
+    }
+}
+
 } // namespace
 } // namespace qf::app

@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 
 namespace zt::content {
 
@@ -88,6 +89,14 @@ constexpr const char* kLintIgnoredForBounds[] = {
 constexpr const char* kLintTweakDivisors[] = {"MAX_HAUNTED_CAP", "HAUNTED_LIGHT_FLICKER_FREQ",
                                               // build mode's blocking highlight pulses over it
                                               "HIGHLIGHT_BM_FLOOR_BLOCK_PULSE_FADE_TIME"};
+// Tuning values the game needs within [minimum, limit): build mode's edge
+// pan divides by 1 minus its scroll threshold.
+struct LintTweakRange {
+    const char* m_Key;
+    double m_Minimum;
+    double m_Limit;
+};
+constexpr LintTweakRange kLintTweakRanges[] = {{"BUILDMODE_CAMERA_SCROLL_THRESHOLD", 0.0, 1.0}};
 
 class LintRun {
 public:
@@ -219,6 +228,17 @@ private:
         for (const char* key : kLintTweakDivisors)
             if (root.HasField(key) && root.Get<double>(key, 0.0) == 0.0)
                 Fail(kLintTweaksPath, kRuleTweakDivisor, std::string(key) + " is 0 and the game divides by it");
+        for (const LintTweakRange& range : kLintTweakRanges) {
+            if (!root.HasField(range.m_Key))
+                continue;
+            const double value = root.Get<double>(range.m_Key, 0.0);
+            if (!(value >= range.m_Minimum && value < range.m_Limit)) {
+                std::ostringstream message;
+                message << range.m_Key << " is " << value << ", outside [" << range.m_Minimum << ", "
+                        << range.m_Limit << ")";
+                Fail(kLintTweaksPath, kRuleTweakRange, message.str());
+            }
+        }
     }
 
     void CheckPacks()

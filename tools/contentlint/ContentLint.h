@@ -31,6 +31,7 @@ inline constexpr const char* kRuleGlyphs = "glyphs-image";
 inline constexpr const char* kRuleEmptyLot = "house-empty-lot";
 inline constexpr const char* kRuleTweakValue = "tweak-value";
 inline constexpr const char* kRuleTweakDivisor = "tweak-divisor";
+inline constexpr const char* kRuleTweakRange = "tweak-range";
 inline constexpr const char* kRulePlaceholders = "string-placeholders";
 inline constexpr const char* kRuleLayoutString = "layout-string-id";
 inline constexpr const char* kRuleWidgetClass = "widget-class";
