@@ -4,6 +4,7 @@
 // inventory list, once.
 #include "buildmode/live/BuildModeInterpolator.h"
 #include "buildmode/live/BuildMode.h"
+#include "buildmode/live/BuildModeHistory.h"
 #include "buildmode/live/BuildModeLayer.h"
 
 #include "TestAppEngine.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -169,6 +171,44 @@ TEST_F(BuildModeInterpolatorTest, CancellingMidwayCompletesTheMoveAtOnce)
         EXPECT_EQ(Held(), before + 1) << c.what;
         EXPECT_TRUE(Removed(chair.get())) << c.what;
     }
+}
+
+// An edit that notes, when it is undone, whether the flight had landed.
+class StoreEdit final : public BuildModeHistory::Action {
+public:
+    StoreEdit(BuildMode* buildMode, std::function<void()> atRollback)
+        : Action(buildMode), m_AtRollback(std::move(atRollback))
+    {
+    }
+    void Perform() override {}
+    void Rollback() override { m_AtRollback(); }
+
+private:
+    std::function<void()> m_AtRollback;
+};
+
+TEST_F(BuildModeInterpolatorTest, UndoingDuringTheFlightLandsItFirst)
+{
+    BuildModeLayer layer(&m_Mode);
+    layer.SetInventoryButtonBounds({0, 0, 20, 20});
+    m_Mode.Activate();
+    ASSERT_NE(m_Mode.GetHistory(), nullptr);
+    qf::Ref<MapObject> chair = Chair();
+    const int before = Held();
+    bool landedFirst = false;
+    m_Mode.GetHistory()->PushAction(new StoreEdit(&m_Mode, [&] {
+        landedFirst = Held() == before + 1 && !m_Mode.IsAnythingInterpolating() && Removed(chair.get());
+    }));
+    m_Mode.AddInterpolator(chair.get());
+    ASSERT_TRUE(m_Mode.IsInterpolating(chair.get()));
+    m_Mode.Update(300);
+    EXPECT_EQ(Held(), before);
+
+    m_Mode.GetHistory()->UndoLastStep();
+    EXPECT_TRUE(landedFirst);
+    EXPECT_EQ(Held(), before + 1);
+    m_Mode.Deactivate();
+    EXPECT_EQ(Held(), before + 1);
 }
 
 } // namespace
