@@ -356,15 +356,14 @@ TEST_F(BuildModeController, TheScreenFollowsTheTopStateAndEveryPopClearsTheHisto
         int hides;
         int showings;
         bool refresh;
-        bool overlayShown;
         bool historyKept;
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"panel over panel", true, panel, 0, 0, false, false, true, {"expose:a"}},
-        {"overlay over panel", true, overlay, 1, 0, false, true, true, {"unexpose:a", "expose:b"}},
-        {"back to the panel", false, {}, 0, 1, true, false, false, {"unexpose:b", "expose:a", "deleted:b"}},
-        {"phone list (tablet)", true, phoneList, 0, 0, false, false, true, {"unexpose:a", "expose:c"}},
+        {"panel over panel", true, panel, 0, 0, false, true, {"expose:a"}},
+        {"overlay over panel", true, overlay, 1, 0, false, true, {"unexpose:a", "expose:b"}},
+        {"back to the panel", false, {}, 0, 1, true, false, {"unexpose:b", "expose:a", "deleted:b"}},
+        {"phone list (tablet)", true, phoneList, 0, 0, false, true, {"unexpose:a", "expose:c"}},
     };
     const char* names[] = {"a", "b", "", "c"};
     m_Log.clear();
@@ -382,7 +381,6 @@ TEST_F(BuildModeController, TheScreenFollowsTheTopStateAndEveryPopClearsTheHisto
         EXPECT_EQ(layer.GetHideMainPanelCount() - hides, c.hides);
         EXPECT_EQ(layer.GetShowMainPanelCount() - showings, c.showings);
         EXPECT_EQ(layer.m_RefreshPending, c.refresh);
-        EXPECT_EQ(m_Mode.GetOverlay()->IsVisible(), c.overlayShown);
         EXPECT_EQ(m_Mode.GetHistory()->GetStepCount() > 0, c.historyKept);
         EXPECT_EQ(m_Log, c.log);
         // Every change enables the floor selector (a house with rooms keeps
@@ -401,17 +399,14 @@ TEST_F(BuildModeController, TheScreenFollowsTheTopStateAndEveryPopClearsTheHisto
     m_Mode.PushState(MakeState("e", phoneList));
     EXPECT_TRUE(layer.m_RefreshPending);
 
-    // Popping the last state hides the panel and the overlay and clears
-    // the history.
+    // Popping the last state hides the panel and clears the history.
     m_Mode.ClearStateStack();
     m_Mode.PushState(MakeState("f", {true, false, true, false}));
-    EXPECT_TRUE(m_Mode.GetOverlay()->IsVisible());
     m_Mode.GetHistory()->PushAction(new CountedAction(&m_Mode));
     const int hides = layer.GetHideMainPanelCount();
     m_Mode.PopState();
     EXPECT_EQ(m_Mode.GetStateCount(), 0u);
     EXPECT_EQ(layer.GetHideMainPanelCount(), hides + 1);
-    EXPECT_FALSE(m_Mode.GetOverlay()->IsVisible());
     EXPECT_EQ(m_Mode.GetHistory()->GetStepCount(), 0u);
     // With an empty stack nothing happens.
     m_Mode.PopState();
@@ -613,12 +608,10 @@ TEST_F(BuildModeController, TheArcToolIsReachedOnlyWhileItIsOpen)
     ASSERT_TRUE(m_Mode.IsArcToolActive());
     const std::shared_ptr<BuildModeArcTool> tool = state->GetArcTool();
     EXPECT_EQ(tool->GetStack(), &stack);
-    // A notification hides the overlay and is told to the tool.
-    m_Mode.GetOverlay()->SetVisible(true);
+    // A notification is told to the tool (the overlay's part is tested on
+    // a lot).
     state->OnNotificationEvent(true);
-    EXPECT_FALSE(m_Mode.GetOverlay()->IsVisible());
     state->OnNotificationEvent(false);
-    EXPECT_TRUE(m_Mode.GetOverlay()->IsVisible());
     EXPECT_EQ(tool->GetEvents(), (std::vector<std::string> {"notification:shown", "notification:gone"}));
 
     // Through the controller the open tool is reached.
