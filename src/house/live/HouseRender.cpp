@@ -4,6 +4,7 @@
 #include "house/CameraRay.h"
 #include "house/live/HouseFootPathMesh.h"
 #include "house/live/HouseGeneratedMeshes.h"
+#include "house/live/HouseInternalRoofMesh.h"
 #include "house/live/Room.h"
 #include "house/live/RoomCorner.h"
 #include "house/live/RoomWall.h"
