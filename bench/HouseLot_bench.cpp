@@ -132,7 +132,8 @@ void BM_CompactedTownCulledAndCollected(benchmark::State& state)
 {
     LotBench& bench = Bench();
     const midp::ReferenceCountedPointer<::m3g::Group> town = MakeLotBenchTown();
-    qf::app::MeshCompactor compactor(town.get(), false);
+    // With normals, as the world compacts its scenery.
+    qf::app::MeshCompactor compactor(town.get(), true);
     compactor.FreeOriginalMeshes(true);
     ::m3g::RenderNodeList list;
     for (auto _ : state) {

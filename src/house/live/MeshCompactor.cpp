@@ -381,17 +381,27 @@ void MeshCompactor::FillMeshData(::m3g::Mesh& mesh, ::m3g::NodeInstance* instanc
 void MeshCompactor::CollectSubMeshes(::m3g::Node* node, ::m3g::NodeInstance* instance,
                                      std::vector<SubmeshInstance>& out)
 {
-    if (!node)
+    std::vector<const ::m3g::Node*> path;
+    CollectSubMeshes(node, instance, out, path);
+}
+
+void MeshCompactor::CollectSubMeshes(::m3g::Node* node, ::m3g::NodeInstance* instance,
+                                     std::vector<SubmeshInstance>& out, std::vector<const ::m3g::Node*>& path) const
+{
+    // A node instance showing one of its own ancestors would never end.
+    if (!node || std::find(path.begin(), path.end(), node) != path.end())
         return;
     if (::m3g::NodeInstance* shown = ::m3g::m3g_cast<::m3g::NodeInstance>(static_cast<::m3g::Object3D*>(node))) {
-        // An instance showing itself would never end.
-        if (shown->GetNode() != node)
-            CollectSubMeshes(shown->GetNode(), shown, out);
+        path.push_back(node);
+        CollectSubMeshes(shown->GetNode(), shown, out, path);
+        path.pop_back();
         return;
     }
     if (::m3g::Group* group = node->AsGroup()) {
+        path.push_back(node);
         for (int i = 0; i < group->GetChildCount(); ++i)
-            CollectSubMeshes(group->GetChild(i), instance, out);
+            CollectSubMeshes(group->GetChild(i), instance, out, path);
+        path.pop_back();
         return;
     }
     if (::m3g::Mesh* mesh = node->AsMesh()) {

@@ -120,6 +120,9 @@ private:
     template <typename Visit>
     void Walk(::m3g::Group* group, ::m3g::NodeInstance* instance, const Vectormath::Aos::Matrix4& world,
               std::vector<const ::m3g::Node*>& path, Visit& visit);
+    // CollectSubMeshes along the path of the nodes it is inside.
+    void CollectSubMeshes(::m3g::Node* node, ::m3g::NodeInstance* instance, std::vector<SubmeshInstance>& out,
+                          std::vector<const ::m3g::Node*>& path) const;
     void CollectUniqueAppearances(::m3g::Mesh& mesh, ::m3g::NodeInstance* instance);
     // Copies the mesh's merged submeshes into their batches.
     void FillMeshData(::m3g::Mesh& mesh, ::m3g::NodeInstance* instance, const Vectormath::Aos::Matrix4& world,

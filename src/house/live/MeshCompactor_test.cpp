@@ -156,6 +156,32 @@ TEST_F(MeshCompactorTest, TwoMergeableMeshesBecomeOneMeshInWorldSpaceWithTheSeco
     EXPECT_EQ(uint8_t(colour[3]), 0x80u);
 }
 
+TEST_F(MeshCompactorTest, NormalsAreCopiedUnturnedOnlyWhenAskedFor)
+{
+    ::m3g::Group* turned = new ::m3g::Group();
+    turned->SetOrientation(90.0f, 0.0f, 0.0f, 1.0f);
+    m_Root->AddChild(turned);
+    ::m3g::Mesh* mesh = MakeMesh(3, {{0, 1, 2}}, m_Appearance.get());
+    const float up[9] = {0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    auto* normals = new ::m3g::VertexArray(3, 3, ::m3g::VertexArray::FLOAT);
+    normals->Set(0, 3, up);
+    mesh->GetVertexBuffer()->SetNormals(normals);
+    turned->AddChild(mesh);
+
+    for (const bool withNormals : {false, true}) {
+        SCOPED_TRACE(withNormals);
+        MeshCompactor compactor(m_Root.get(), withNormals);
+        ASSERT_EQ(MergedMeshCount(compactor), 1u);
+        const ::m3g::VertexArray* merged = compactor.GetMergedMeshes()[0].second[0]->GetVertexBuffer()->GetNormals();
+        ASSERT_EQ(merged != nullptr, withNormals);
+        if (!merged)
+            continue;
+        float copied[9];
+        merged->Get(0, 3, copied);
+        EXPECT_EQ(std::vector<float>(copied, copied + 9), std::vector<float>(up, up + 9));
+    }
+}
+
 TEST_F(MeshCompactorTest, BatchesStayWithinTheSubmeshCountAndTheSixteenBitVertexRange)
 {
     struct Case {
@@ -317,6 +343,10 @@ TEST_F(MeshCompactorTest, SubmeshesAreCollectedWithTheInstanceTheyWereReachedThr
     for (const SubmeshInstance& source : expected)
         EXPECT_NE(compactor.FindRecord(source), nullptr);
     EXPECT_EQ(compactor.GetSourceCount(), 3u);
+    // From the root: the same, the instance of the root adding nothing.
+    std::vector<SubmeshInstance> fromRoot;
+    compactor.CollectSubMeshes(m_Root.get(), nullptr, fromRoot);
+    EXPECT_EQ(fromRoot, expected);
 }
 
 TEST_F(MeshCompactorTest, HiddenSourcesStayHiddenInViewAndTheFrustumCullsTheRest)
