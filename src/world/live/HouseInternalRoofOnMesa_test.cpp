@@ -2,6 +2,7 @@
 // its courtyard house, each roofed over its eaves in the published slate
 // texture, shown, tinted white, over a plain ground; checked at probe pixels
 // and against a kept reference frame.
+#include "house/CameraRay.h"
 #include "house/gen/mesh/MeshData.h"
 #include "house/live/HouseInternalRoofMesh.h"
 #include "savegame/HouseRecord.h"
