@@ -92,6 +92,42 @@ TEST_F(HouseInternalRoofMeshTest, AFourByTwoRoomGetsFourFacesOverItsEavesInOneBa
     EXPECT_NEAR(planArea, 5.0f * 3.0f * 32.0f * 32.0f, 1e-2f);
 }
 
+// The plan area under a roof's triangles, in tiles.
+float RoofPlanArea(const HouseInternalRoofMesh& roof)
+{
+    float area = 0.0f;
+    for (const std::vector<Vector3>& t : roof.GetTriangles())
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            const Vector3 a = t[i + 1] - t[i], b = t[i + 2] - t[i];
+            area += std::fabs(a.getX() * b.getZ() - a.getZ() * b.getX()) * 0.5f;
+        }
+    return area / (32.0f * 32.0f);
+}
+
+TEST_F(HouseInternalRoofMeshTest, ACourtyardKeepsItsHoleWhenStrictAndIsCoveredWithout)
+{
+    // A ring of four rooms round a 3 x 3 yard: 6 x 6 tiles under the eaves,
+    // the yard narrowed by them to 2 x 2.
+    const std::shared_ptr<HouseRecord> ring = RoofRecord({Footprint(0, 0, 0, 5, 1), Footprint(0, 0, 4, 5, 1),
+                                                          Footprint(0, 0, 1, 1, 3), Footprint(0, 4, 1, 1, 3)});
+    struct Case {
+        const char* what;
+        bool strict;
+        float area;
+    };
+    const Case cases[] = {{"with the hole", true, 32.0f}, {"without holes", false, 36.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HouseInternalRoofMesh roof;
+        ASSERT_TRUE(roof.Generate(ring, c.strict));
+        EXPECT_NEAR(RoofPlanArea(roof), c.area, 1e-3f);
+        EXPECT_FALSE(roof.GetSubmeshes().empty());
+    }
+    HouseInternalRoofMesh refreshed;
+    refreshed.Refresh(ring);
+    EXPECT_NEAR(RoofPlanArea(refreshed), 32.0f, 1e-3f) << "a refresh tries the hole first";
+}
+
 TEST_F(HouseInternalRoofMeshTest, EachRefreshLeavesOneEntryPerCurrentFaceAndNoRoomsNoRoof)
 {
     struct Case {
