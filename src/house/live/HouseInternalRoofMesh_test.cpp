@@ -6,6 +6,7 @@
 #include "house/CameraRay.h"
 #include "house/gen/HGFacingColour3D.h"
 #include "house/gen/mesh/Roof.h"
+#include "house/live/House.h"
 #include "house/live/HouseTestSupport.h"
 #include "qf/debug/DebugGraphics.h"
 #include "qf/renderer/Renderer.h"
@@ -258,6 +259,29 @@ TEST_F(HouseInternalRoofMeshTest, DebugDrawingGivesTriangleEdgesInGreenAndFaceBo
     debug::DebugGraphics none;
     empty.DebugDraw(none);
     EXPECT_TRUE(none.m_Lines.empty());
+}
+
+TEST_F(HouseInternalRoofMeshTest, TheHouseRoofsItsRoomsAndRepaintsAndShowsTheRoof)
+{
+    std::shared_ptr<HouseRecord> record = RoofRecord({Footprint(0, 0, 0, 4, 2)});
+    House& house = Build(record);
+    const HouseInternalRoofMesh& roof = *house.GetInternalRoof();
+    ExpectOneEntryPerFace(roof, 4);
+    house.RepaintRoof(Symbol("SURFACE_ROOF_TILE_RED"));
+    EXPECT_EQ(roof.GetTextureName(), kRedTile);
+
+    ::m3g::Renderer::SetApplicationRenderer(&m_Renderer);
+    const MeshBatcher::MeshPointer batch = roof.GetBatcher().GetMesh(kRedTile);
+    ASSERT_TRUE(batch);
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        house.ShowRoof(shown);
+        ::m3g::RenderNodeList list;
+        house.OnRender(list);
+        EXPECT_EQ(std::any_of(list.begin(), list.end(),
+                              [&batch](const ::m3g::SortedRenderNode& entry) { return entry.mesh == batch.get(); }),
+                  shown);
+    }
 }
 
 } // namespace
