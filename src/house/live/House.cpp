@@ -9,6 +9,7 @@
 #include "house/PoolRecord.h"
 #include "house/live/HouseFootPathMesh.h"
 #include "house/live/HouseGeneratedMeshes.h"
+#include "house/live/HouseInternalRoofMesh.h"
 #include "house/live/MeshRoom.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"

@@ -5,6 +5,7 @@
 #include "house/PoolRecord.h"
 #include "house/live/HouseFootPathMesh.h"
 #include "house/live/HouseGeneratedMeshes.h"
+#include "house/live/HouseInternalRoofMesh.h"
 #include "house/gen/mesh/MeshData.h"
 #include "house/gen/OutlineGenerator.h"
 #include "house/live/Pool.h"

@@ -1,5 +1,4 @@
-// The lot grass's quad, and the state of the house's generated meshes that
-// are not built yet.
+// The lot grass's quad, and the state of the attic mesh, not built yet.
 #include "house/live/HouseGeneratedMeshes.h"
 
 #include "house/CameraRay.h"
@@ -55,34 +54,6 @@ constexpr float kGrassMeshTileSize = 32.0f;
 }
 
 } // namespace
-
-HouseInternalRoofMesh::HouseInternalRoofMesh() = default;
-
-void HouseInternalRoofMesh::Refresh(const std::shared_ptr<HouseRecord>& record)
-{
-    m_Surface = record ? record->GetRoofSurface() : Symbol();
-}
-
-void HouseInternalRoofMesh::Repaint(const Symbol& surface)
-{
-    m_Surface = surface;
-}
-
-void HouseInternalRoofMesh::UpdateCameraPos(const std::vector<CameraRay>& rays, int32_t storey)
-{
-    (void)rays;
-    m_Storey = storey;
-}
-
-void HouseInternalRoofMesh::ApplyDayNightTint(uint32_t colour)
-{
-    m_Tint = colour;
-}
-
-void HouseInternalRoofMesh::OnRender(::m3g::RenderNodeList& list)
-{
-    (void)list;
-}
 
 HouseGrassMesh::HouseGrassMesh(int32_t lotWidth, int32_t lotHeight) : m_LotWidth(lotWidth), m_LotHeight(lotHeight) {}
 

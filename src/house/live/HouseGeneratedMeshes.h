@@ -1,7 +1,6 @@
-// The house's generated meshes: the lot grass, a flat quad, and those not
-// built yet, the internal roof and the attic. Those keep
-// the state the house gives them (surface, tint, viewed storey) and draw
-// nothing; the house mesh generator builds their geometry.
+// The house's generated meshes: the lot grass, a flat quad, and the attic,
+// not built yet, which keeps the viewed storey and draws nothing; the house
+// mesh generator builds its geometry.
 #pragma once
 
 #include "house/gen/mesh/MeshBatcher.h"
@@ -27,30 +26,6 @@ namespace qf::app {
 class HouseRecord;
 class ZebWorld;
 struct CameraRay;
-
-// The roof drawn in the lot view.
-class HouseInternalRoofMesh {
-public:
-    HouseInternalRoofMesh();
-    // Whether the roof is shown; false at creation.
-    bool m_Visible = false;
-
-    // Takes the record's roof surface.
-    void Refresh(const std::shared_ptr<HouseRecord>& record);
-    void Repaint(const Symbol& surface);
-    void UpdateCameraPos(const std::vector<CameraRay>& rays, int32_t storey);
-    void ApplyDayNightTint(uint32_t colour);
-    void OnRender(::m3g::RenderNodeList& list);
-
-    const Symbol& GetSurface() const { return m_Surface; }
-    uint32_t GetTint() const { return m_Tint; }
-    int32_t GetStorey() const { return m_Storey; }
-
-private:
-    Symbol m_Surface;
-    uint32_t m_Tint = 0xFFFFFFFFu;
-    int32_t m_Storey = 0;
-};
 
 // The lot's grass around the house: one quad of the lot's size, in world
 // coordinates, centred on the world's origin (the corner of tile (0, 0)),

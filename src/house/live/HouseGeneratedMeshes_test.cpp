@@ -1,5 +1,4 @@
-// The lot grass is a quad of the lot's size centred on the world's origin;
-// the internal roof follows the record's roof surface.
+// The lot grass is a quad of the lot's size centred on the world's origin.
 #include "house/live/HouseGeneratedMeshes.h"
 
 #include "house/live/HouseTestSupport.h"
@@ -57,18 +56,6 @@ TEST_F(HouseGeneratedMeshesTest, GrassIsAQuadOfTheLotsSizeUnlessTheLotHasNoArea)
         EXPECT_EQ(minZ, -c.halfZ);
         EXPECT_EQ(maxZ, c.halfZ);
     }
-}
-
-TEST_F(HouseGeneratedMeshesTest, InternalRoofTakesTheRecordsRoofSurfaceUntilRepainted)
-{
-    const std::shared_ptr<HouseRecord> record = NewRecord();
-    record->SetRoofSurface(Symbol("SURFACE_ROOF_SLATE"));
-    HouseInternalRoofMesh roof;
-    EXPECT_FALSE(roof.m_Visible);
-    roof.Refresh(record);
-    EXPECT_EQ(roof.GetSurface(), Symbol("SURFACE_ROOF_SLATE"));
-    roof.Repaint(Symbol("SURFACE_ROOF_OTHER"));
-    EXPECT_EQ(roof.GetSurface(), Symbol("SURFACE_ROOF_OTHER"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "house/live/House.h"
 #include "house/live/HouseFootPathMesh.h"
 #include "house/live/HouseGeneratedMeshes.h"
+#include "house/live/HouseInternalRoofMesh.h"
 #include "house/live/RoomWall.h"
 #include "microedition/m3g/Transform.h"
 #include "qf/renderer/Renderer.h"

@@ -6,6 +6,7 @@
 #include "game/Random.h"
 #include "house/live/HouseFootPathMesh.h"
 #include "house/live/HouseGeneratedMeshes.h"
+#include "house/live/HouseInternalRoofMesh.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
 #include "house/live/RoomCorner.h"

@@ -337,7 +337,8 @@ void ZebWorld::PrepareWorldHouseScenery(const Symbol& houseID, const std::shared
 
     const midp::ReferenceCountedPointer<::m3g::Group> placed = PrepareNewGroup(nullptr);
     ConstructPlacableSceneObjects(houseID, loaded.get(), placed.get());
-    m_MeshCompactor = std::make_unique<MeshCompactor>(loaded.get(), false);
+    // The content's models are lit by their normals: the merged copies keep them.
+    m_MeshCompactor = std::make_unique<MeshCompactor>(loaded.get(), true);
     m_Visuals->AddChild(m_TintedVisuals.get());
     m_Visuals->AddChild(placed.get());
 }
@@ -544,7 +545,8 @@ void ZebWorld::PrepareWorldMacromap(bool intro, bool second)
     }
     PaintUserIDAttributes(m_TintedVisuals.get(), true, false);
     ConstructPlacableSceneObjects(Symbol("TOWN"), m_TintedVisuals.get(), nullptr);
-    m_MeshCompactor = std::make_unique<MeshCompactor>(m_TintedVisuals.get(), false);
+    // The content's models are lit by their normals: the merged copies keep them.
+    m_MeshCompactor = std::make_unique<MeshCompactor>(m_TintedVisuals.get(), true);
     m_MeshCompactor->CollectSubMeshes(m_AdditiveVisuals.get(), nullptr, m_AdditiveSubMeshes);
     ConstructTownmapBuildings();
 
