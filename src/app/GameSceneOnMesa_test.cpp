@@ -17,6 +17,7 @@
 #include "game/Time.h"
 #include "house/live/House.h"
 #include "house/live/HouseFootPathMesh.h"
+#include "house/live/HouseGeneratedMeshes.h"
 #include "qf/renderer/FramePixels.h"
 #include "qf/renderer/MesaFrameTestSupport.h"
 #include "qf/renderer/Renderer.h"
@@ -159,6 +160,17 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
         const std::vector<Vectormath::Aos::Point3>& path = world.GetHouse()->GetFootPath()->GetPath();
         ASSERT_GE(path.size(), 3u) << "the foot path from the front door to the letterbox";
         const auto [stoneX, stoneY] = FramePointOf(world, path[path.size() / 2]);
+        // The path ends in front of the letterbox at (-3, 1) and marks its
+        // tiles; the grass leaves the pool's 4 x 3 tiles at (2, 2) open.
+        EXPECT_EQ(ZebWorld::WorldToTile(path.back()), Tile(-3, 0, 0));
+        for (const Vectormath::Aos::Point3& point : path)
+            EXPECT_NE(world.GetAttribute(ZebWorld::WorldToTile(point)) & ZebWorld::kAttributeFootpath, 0u);
+        ASSERT_NE(world.GetHouse()->GetGrass(), nullptr);
+        std::vector<AbstractFloorMesh::Rect> grassRects;
+        world.GetHouse()->GetGrass()->GenerateFloorQuads(grassRects);
+        EXPECT_EQ(grassRects,
+                  (std::vector<AbstractFloorMesh::Rect>{ { -9, -9, 18, 11 }, { -9, 2, 11, 3 }, { 6, 2, 3, 3 },
+                                                         { -9, 5, 18, 4 } }));
 
         ASSERT_TRUE(SetMinute(application, *scene, 720));
         // A person the scene brings back while the clock moves leaves again.

@@ -7,7 +7,7 @@
 
 #include "game/IGameApplication.h"
 #include "house/gen/mesh/MeshData.h"
-#include "house/live/HouseTestSupport.h"
+#include "house/live/HouseShapesTestSupport.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/IndexBuffer.h"
@@ -67,18 +67,18 @@ public:
     std::vector<std::pair<int, int>> m_Calls;
 };
 
-class HouseFootPathMeshTest : public test::HouseTest {
+class HouseFootPathMeshTest : public test::HouseShapesTest {
 protected:
     void SetUp() override
     {
-        test::HouseTest::SetUp();
+        test::HouseShapesTest::SetUp();
         m_ApplicationBefore = GetApplication();
         RegisterApplication(&m_Draws);
     }
     void TearDown() override
     {
         RegisterApplication(m_ApplicationBefore);
-        test::HouseTest::TearDown();
+        test::HouseShapesTest::TearDown();
     }
 
     // A record with a 4 x 4 room at (2, 2), a door in its +x wall at (5, 3)
@@ -315,6 +315,44 @@ TEST_F(HouseFootPathMeshTest, OnTheTownMapDoorAndDestinationTurnAboutTheOriginTh
     town.Refresh(record);
     EXPECT_TRUE(town.HasGeometry()) << "the doormat at least";
     EXPECT_TRUE(Marked().empty());
+}
+
+TEST_F(HouseFootPathMeshTest, OverTheHouseShapesThePathLeavesTheOuterDoorAndAvoidsTheRooms)
+{
+    struct Case {
+        const char* id;
+        // The outer door's outside tile; none: no foot path.
+        std::optional<Tile> door;
+    };
+    const Case cases[] = {
+        // The outer door at (1, 3) opens out of the first room's far side;
+        // the inner door between the rooms is never the front door.
+        {"HOUSE_SHAPE_DOORS_WINDOWS", Tile(1, 3, 0)},
+        {"HOUSE_SHAPE_ONE_ROOM", std::nullopt},
+        {"HOUSE_SHAPE_COURTYARD", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::shared_ptr<HouseRecord> record = ShapeRecord(c.id);
+        ASSERT_TRUE(record);
+        record->AddObject(Symbol("OBJECT_LETTERBOX"), Tile(10, 12, 0), 0);
+        Build(record);
+        HouseFootPathMesh path(false, &m_World);
+        path.Refresh(record);
+        ASSERT_EQ(path.HasGeometry(), c.door.has_value());
+        EXPECT_EQ(Marked(), Tiles(path));
+        if (!c.door)
+            continue;
+        EXPECT_EQ(path.GetDoorTile(), *c.door);
+        ASSERT_FALSE(path.GetPath().empty());
+        EXPECT_EQ(ZebWorld::WorldToTile(path.GetPath().back()), Tile(10, 11, 0));
+        for (const Point3& point : path.GetPath())
+            EXPECT_EQ(record->GetRoomAt(ZebWorld::WorldToTile(point)), nullptr);
+        // No room beside the door's outside tile: the doormat is not turned.
+        float coords[8] = {};
+        path.FillTexCoordsDoormat(coords, record);
+        EXPECT_EQ(std::vector<float>(coords, coords + 8), Turned(kDoormat, 0));
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // shown only on that storey).
 #include "house/live/HouseGeneratedMeshes.h"
 
-#include "house/live/HouseTestSupport.h"
+#include "house/live/HouseShapesTestSupport.h"
 
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
@@ -21,7 +21,7 @@ namespace {
 
 using Rect = AbstractFloorMesh::Rect;
 
-class HouseGeneratedMeshesTest : public test::HouseTest {
+class HouseGeneratedMeshesTest : public test::HouseShapesTest {
 protected:
     // A record with the pools (storey 0).
     std::shared_ptr<HouseRecord> PoolRecord(const std::vector<Rect>& pools)
@@ -224,6 +224,56 @@ TEST_F(HouseGeneratedMeshesTest, AtticRefreshOfAStoreyFollowsItsRooms)
     detached.Refresh(TwoRoomRecord(2), 0);
     ASSERT_EQ(detached.GetSubmeshes().size(), 1u);
     EXPECT_EQ(detached.GetSubmeshes()[0], nullptr);
+}
+
+TEST_F(HouseGeneratedMeshesTest, GrassAndAtticFloorsOverTheHouseShapes)
+{
+    // The grass of a 16 x 16 lot (columns -7 to 8, rows -9 to 6) around the
+    // shape's pools; the attic floor of each upper storey.
+    struct Case {
+        const char* id;
+        std::vector<Rect> grass;
+        std::vector<std::vector<Rect>> attic;
+    };
+    const std::vector<Rect> wholeLot = {{-7, -9, 16, 16}};
+    const Case cases[] = {
+        {"HOUSE_SHAPE_ONE_ROOM", wholeLot, {}},
+        {"HOUSE_SHAPE_COURTYARD", wholeLot, {}},
+        // Storey 1 leaves the ground room's last column open.
+        {"HOUSE_SHAPE_TWO_STOREYS", wholeLot, {{{3, 0, 1, 4}}}},
+        {"HOUSE_SHAPE_LONE_POOL", {{-7, -9, 16, 9}, {-7, 0, 7, 3}, {4, 0, 5, 3}, {-7, 3, 16, 4}}, {}},
+        // Two pools side by side leave no grass between them; the third,
+        // one row deep beside the second, splits its row alone.
+        {"HOUSE_SHAPE_POOL_GROUP",
+         {{-7, -9, 16, 9},
+          {-7, 0, 7, 1},
+          {6, 0, 3, 1},
+          {-7, 1, 7, 1},
+          {8, 1, 1, 1},
+          {-7, 2, 7, 1},
+          {6, 2, 3, 1},
+          {-7, 3, 16, 4}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::shared_ptr<HouseRecord> record = ShapeRecord(c.id);
+        ASSERT_TRUE(record);
+        HouseGrassMesh grass(16, 16);
+        grass.Refresh(record);
+        std::vector<Rect> rects;
+        grass.GenerateFloorQuads(rects);
+        EXPECT_EQ(rects, c.grass);
+
+        HouseAtticMesh* attic = Build(record).GetAttic();
+        ASSERT_EQ(attic->GetSubmeshes().size(), c.attic.size());
+        for (size_t k = 0; k < c.attic.size(); ++k) {
+            attic->Refresh(record, int32_t(k) + 1);
+            rects.clear();
+            attic->GenerateFloorQuads(rects);
+            EXPECT_EQ(rects, c.attic[k]) << "storey " << k + 1;
+        }
+    }
 }
 
 } // namespace
