@@ -219,6 +219,12 @@ TEST_F(HouseGeneratedMeshesTest, AtticRefreshOfAStoreyFollowsItsRooms)
     EXPECT_EQ(attic->GetSubmeshes()[0], nullptr);
     EXPECT_EQ(attic->GetMesh(), nullptr) << "the batch went with its last submesh";
 
+    // A damaged storey count: only the storeys the world has tiles for get
+    // an entry.
+    record->SetFloors(1000000);
+    attic->Refresh(record, 0);
+    EXPECT_EQ(attic->GetSubmeshes().size(), size_t(m_World.GetAttributeLayerCount() - 1));
+
     // No world: no tile is floor.
     HouseAtticMesh detached(nullptr);
     detached.Refresh(TwoRoomRecord(2), 0);
