@@ -74,12 +74,12 @@ void House::UpdateCameraPos(float x, float z, float yaw, float pitch, int32_t dt
 void House::ShowRoof(bool show)
 {
     if (m_InternalRoof)
-        m_InternalRoof->m_Visible = show;
+        m_InternalRoof->m_Shown = show;
 }
 
 bool House::RoofVisible() const
 {
-    return m_InternalRoof && m_InternalRoof->m_Visible;
+    return m_InternalRoof && m_InternalRoof->m_Shown;
 }
 
 void House::OnRender(::m3g::RenderNodeList& list)

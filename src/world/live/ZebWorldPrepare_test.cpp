@@ -6,6 +6,7 @@
 #include "worldgrid/ZebWorld.h"
 
 #include "microedition/m3g/Group.h"
+#include "microedition/m3g/NodeInstance.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/m3g/ObjectCache.h"
@@ -370,6 +371,8 @@ TEST_F(ZebWorldPrepareLot, ASceneWithoutItsMeshesNodeIsUsedWhole)
     for (const char* name : {"ground", "shed"}) {
         midp::ReferenceCountedPointer<::m3g::Group> child(new ::m3g::Group());
         child->SetName(name);
+        // Not empty: the compactor's cleaning takes empty groups away.
+        child->AddChild(new ::m3g::NodeInstance());
         bare->AddChild(child.get());
     }
     m_Cache.m_Scenes["/published/models/bare_scene.m3g"] = midp::ReferenceCountedPointer<::m3g::Node>(bare.get());

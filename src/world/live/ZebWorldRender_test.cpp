@@ -28,6 +28,7 @@
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/Submesh.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "microedition/m3g/World.h"
@@ -645,6 +646,13 @@ TEST_F(ZebWorldTintTest, ApplyingReachesTheHouseObjectsScenerySubmeshesAndNightL
     ::m3g::Mesh* light = test::AddMesh(m_World.m_TintedVisuals.get(), "light", {0, 0, 0, 1, 0, 0, 0, 0, 1},
                                        {test::MakeAppearance()});
     m_World.m_AdditiveVisuals = light;
+    // Each a triangle, so that the compactor merges both.
+    for (::m3g::Mesh* mesh : {ground, light}) {
+        midp::array<unsigned short> triangle(3);
+        for (int i = 0; i < 3; ++i)
+            triangle[i] = static_cast<unsigned short>(i);
+        mesh->GetSubmesh(0)->SetIndexBuffer(new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, 1, triangle, true));
+    }
     m_World.m_MeshCompactor = std::make_unique<MeshCompactor>(m_World.m_TintedVisuals.get(), false);
     m_World.m_MeshCompactor->CollectSubMeshes(light, nullptr, m_World.m_AdditiveSubMeshes);
     ASSERT_EQ(m_World.m_AdditiveSubMeshes.size(), 1u);
@@ -667,8 +675,11 @@ TEST_F(ZebWorldTintTest, ApplyingReachesTheHouseObjectsScenerySubmeshesAndNightL
         EXPECT_FLOAT_EQ(colour[0], 0x40 / 255.0f) << c.m_Minute;
         EXPECT_FLOAT_EQ(colour[2], 0x60 / 255.0f) << c.m_Minute;
         EXPECT_EQ(light->GetRenderingEnable(), c.m_Night) << c.m_Minute;
-        EXPECT_EQ(m_World.m_MeshCompactor->IsMeshShown(1), c.m_Night) << c.m_Minute;
-        EXPECT_TRUE(m_World.m_MeshCompactor->IsMeshShown(0)) << c.m_Minute;
+        const MeshCompactor::SourceRecord* lit = m_World.m_MeshCompactor->FindRecord(m_World.m_AdditiveSubMeshes[0]);
+        const MeshCompactor::SourceRecord* floor = m_World.m_MeshCompactor->FindRecord({ground->GetSubmesh(0), nullptr});
+        ASSERT_TRUE(lit && floor);
+        EXPECT_EQ(!lit->m_Hidden, c.m_Night) << c.m_Minute;
+        EXPECT_FALSE(floor->m_Hidden) << c.m_Minute;
         EXPECT_EQ(ModelManager::GetInstance()->GetNightTextures(), c.m_Night) << c.m_Minute;
     }
 }

@@ -603,7 +603,7 @@ public:
     void CollectSubMeshes(::m3g::Node* node, ::m3g::NodeInstance*, std::vector<SubmeshInstance>& out) override
     {
         m_Collected.emplace_back(node->GetName().c_str());
-        out.push_back(SubmeshInstance{int32_t(m_Collected.size()), 0});
+        out.push_back(SubmeshInstance{nullptr, nullptr});
     }
     void SetMeshVisibility(const std::vector<SubmeshInstance>&, bool) override {}
     std::vector<std::string> m_Collected;
