@@ -11,6 +11,7 @@
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/Texture2D.h"
+#include "qf/debug/DebugGraphics.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectRecord.h"
@@ -292,6 +293,14 @@ void HouseFootPathMesh::Refresh(const std::shared_ptr<HouseRecord>& record)
         m_Mesh->SetColor(m_Tint);
     if (!m_TownSpace && world)
         MarkPath(*world, true);
+}
+
+void HouseFootPathMesh::DebugDraw(debug::DebugGraphics& graphics) const
+{
+    for (size_t i = 1; i < m_Path.size(); ++i)
+        graphics.m_Lines.push_back(debug::DebugGraphics::Line{Vectormath::Aos::Vector4(m_Path[i - 1]),
+                                                              Vectormath::Aos::Vector4(m_Path[i]), Color::GREEN,
+                                                              0});
 }
 
 void HouseFootPathMesh::ApplyDayNightTint(uint32_t colour)

@@ -17,6 +17,10 @@ namespace m3g {
 class Mesh;
 }
 
+namespace qf::debug {
+class DebugGraphics;
+}
+
 namespace qf::app {
 
 class HouseRecord;
@@ -53,6 +57,8 @@ public:
     void PaintAttributes(ZebWorld& world) const;
     // The mesh's colour (ARGB), kept for the next mesh too.
     void ApplyDayNightTint(uint32_t colour);
+    // One green line between each two consecutive path points.
+    void DebugDraw(debug::DebugGraphics& graphics) const;
     uint32_t GetTint() const { return m_Tint; }
 
     // The tile outside the front door; x and z 2147483647 while none is

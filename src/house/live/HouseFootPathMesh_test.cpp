@@ -15,6 +15,7 @@
 #include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "qf/debug/DebugGraphics.h"
 #include "savegame/ObjectRecord.h"
 #include "worldgrid/Facing.h"
 
@@ -186,6 +187,26 @@ TEST_F(HouseFootPathMeshTest, StonesRunFromTheDoorToTheLetterboxWithTheDoormatLa
 
     // The path's tiles, and only they, carry the mark.
     EXPECT_EQ(Marked(), Tiles(path));
+
+    // The debug lines join consecutive path points in green.
+    debug::DebugGraphics graphics;
+    path.DebugDraw(graphics);
+    ASSERT_EQ(graphics.m_Lines.size(), points.size() - 1);
+    for (size_t i = 0; i < graphics.m_Lines.size(); ++i) {
+        const auto xyzw = [](const Vectormath::Aos::Vector4& v) {
+            return std::vector<float>{v.getX(), v.getY(), v.getZ(), v.getW()};
+        };
+        const auto point = [](const Point3& p) { return std::vector<float>{p.getX(), p.getY(), p.getZ(), 1.0f}; };
+        EXPECT_EQ(xyzw(graphics.m_Lines[i].m_Start), point(points[i])) << "line " << i;
+        EXPECT_EQ(xyzw(graphics.m_Lines[i].m_End), point(points[i + 1])) << "line " << i;
+        EXPECT_EQ(graphics.m_Lines[i].m_Colour.GetARGB(), Color::GREEN.GetARGB());
+    }
+    // No line for a single point.
+    HouseFootPathMesh doormatOnly(false, &m_World);
+    doormatOnly.Refresh(PathRecord(std::nullopt));
+    debug::DebugGraphics none;
+    doormatOnly.DebugDraw(none);
+    EXPECT_TRUE(none.m_Lines.empty());
 }
 
 TEST_F(HouseFootPathMeshTest, RefreshMovesTheMarksAndAFailureLeavesNone)
