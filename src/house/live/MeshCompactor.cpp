@@ -82,12 +82,16 @@ bool CompactorTintExcluded(const ::m3g::AppearanceBase* appearance)
     return full && full->IsExcluded();
 }
 
-// A whole-mesh colour (alpha, red, green, blue from the high byte) as an
-// engine colour (red in the low byte).
-uint32_t CompactorEngineColour(uint32_t argb)
+// The colour a mesh without vertex colours is drawn in, as an engine colour
+// (red in the low byte): its own colour times its buffer's default colour,
+// both alpha, red, green, blue from the high byte. The content's
+// single-colour models carry their colour as the buffer's default.
+uint32_t CompactorMeshColour(const ::m3g::Mesh& mesh)
 {
-    const uint32_t a = argb >> 24, r = (argb >> 16) & 0xFFu, g = (argb >> 8) & 0xFFu, b = argb & 0xFFu;
-    return r | (g << 8) | (b << 16) | (a << 24);
+    const uint32_t own = mesh.GetColor();
+    const uint32_t buffer = mesh.GetVertexBuffer()->GetDefaultColor();
+    const auto channel = [&](int shift) { return ((own >> shift) & 0xFFu) * ((buffer >> shift) & 0xFFu) / 255u; };
+    return channel(16) | (channel(8) << 8) | (channel(0) << 16) | (channel(24) << 24);
 }
 
 // Reads `count` vertices of the array as `components` floats each: missing
@@ -343,7 +347,7 @@ void MeshCompactor::FillMeshData(::m3g::Mesh& mesh, ::m3g::NodeInstance* instanc
         for (int k = 0; k < indices.m_Count; ++k)
             rebased[k] = static_cast<unsigned short>(indices.m_First[k] - indices.m_Lo + base);
         Vector3 low(FLT_MAX), high(-FLT_MAX);
-        const uint32_t meshColour = CompactorEngineColour(mesh.GetColor());
+        const uint32_t meshColour = CompactorMeshColour(mesh);
         for (uint32_t v = indices.m_Lo; v <= indices.m_Hi; ++v) {
             const float* p = &m_ScratchPositions[size_t(v) * 3];
             std::memcpy(data.m_Positions + data.m_PositionsWritten, p, 3 * sizeof(float));

@@ -116,7 +116,8 @@ protected:
 TEST_F(MeshCompactorTest, TwoMergeableMeshesBecomeOneMeshInWorldSpaceWithTheSecondOffset)
 {
     ::m3g::Mesh* first = MakeMesh(100, {Fan(0, 99)}, m_Appearance.get());
-    first->SetColor(0x80FF0000u);
+    first->SetColor(0x80FF8000u);
+    first->GetVertexBuffer()->SetDefaultColor(0xFFFF00FFu);
     m_Root->AddChild(first);
     ::m3g::Group* moved = new ::m3g::Group();
     moved->SetTranslation(100.0f, 0.0f, 0.0f);
@@ -145,11 +146,13 @@ TEST_F(MeshCompactorTest, TwoMergeableMeshesBecomeOneMeshInWorldSpaceWithTheSeco
     const MeshCompactor::SourceRecord& box = *compactor.FindRecord(Source(second));
     EXPECT_EQ(Xyz(box.m_BoundsMin), Xyz(Vector3(101.0f, 0.0f, -198.0f)));
     EXPECT_EQ(Xyz(box.m_BoundsMax), Xyz(Vector3(299.0f, 396.0f, 0.0f)));
-    // Without vertex colours a source brings its mesh's colour.
+    // Without vertex colours a source brings the colour it was drawn in: its
+    // mesh's colour times its buffer's default colour.
     signed char colour[4];
     merged.GetVertexBuffer()->GetColors()->Get(0, 1, colour);
     EXPECT_EQ(uint8_t(colour[0]), 0xFFu);
     EXPECT_EQ(uint8_t(colour[1]), 0x00u);
+    EXPECT_EQ(uint8_t(colour[2]), 0x00u);
     EXPECT_EQ(uint8_t(colour[3]), 0x80u);
 }
 
