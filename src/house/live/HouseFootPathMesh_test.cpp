@@ -262,6 +262,11 @@ TEST_F(HouseFootPathMeshTest, DestinationIsInFrontOfTheLetterboxAndOneFurtherOnT
         {"no letterbox", std::nullopt, false, Tile(13, -1, 0)},
         {"the letterbox on the map", Tile(7, 8, 0), true, Tile(6, 7, 0)},
         {"no letterbox on the map", std::nullopt, true, Tile(12, -1, 0)},
+        // A damaged position: the steps stop at the tile range.
+        {"a letterbox at the range's end",
+         Tile(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(), 0),
+         true,
+         Tile(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(), 0)},
     };
     for (const Case& c : cases) {
         m_Scene.m_TownMap = c.map;
