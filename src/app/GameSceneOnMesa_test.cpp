@@ -23,6 +23,9 @@
 #include "TestSupport.h"
 #include "game/Random.h"
 #include "game/Time.h"
+#include "house/live/House.h"
+#include "house/live/HouseFootPathMesh.h"
+#include "house/live/HouseGeneratedMeshes.h"
 #include "qf/renderer/FramePixels.h"
 #include "qf/renderer/MesaFrameTestSupport.h"
 #include "qf/renderer/Renderer.h"
@@ -153,12 +156,29 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
         MapObject* bed = scene->FindFirstObjectOfType(Symbol("OBJECT_BED_DOUBLE"));
         ASSERT_NE(bed, nullptr);
         // The bed's white cover, the lamp's shade and the glow beside its
-        // pole, the grass in front of the house, the sky in the corner.
+        // pole, the grass in front of the house between the foot path and
+        // the pool, a stone in the middle of the foot path, the sky in the
+        // corner.
         const auto [bedX, bedY] = FramePointOf(world, bed->GetPos() + Vector3(0.0f, 24.0f, 0.0f));
         const auto [shadeX, shadeY] = FramePointOf(world, lamp->GetPos() + Vector3(0.0f, 50.0f, 0.0f));
         const auto [lampX, lampY] = FramePointOf(world, lamp->GetPos());
         const auto [tvX, tvY] = FramePointOf(world, tv->GetPos());
-        const int grassX = kGameSceneOnMesaWidth / 2, grassY = kGameSceneOnMesaHeight * 5 / 6;
+        const auto [grassX, grassY] = FramePointOf(world, ZebWorld::TileToWorld(Tile(0, 6, 0)));
+        ASSERT_TRUE(world.GetHouse() && world.GetHouse()->GetFootPath());
+        const std::vector<Vectormath::Aos::Point3>& path = world.GetHouse()->GetFootPath()->GetPath();
+        ASSERT_GE(path.size(), 3u) << "the foot path from the front door to the letterbox";
+        const auto [stoneX, stoneY] = FramePointOf(world, path[path.size() / 2]);
+        // The path ends in front of the letterbox at (-3, 1) and marks its
+        // tiles; the grass leaves the pool's 4 x 3 tiles at (2, 2) open.
+        EXPECT_EQ(ZebWorld::WorldToTile(path.back()), Tile(-3, 0, 0));
+        for (const Vectormath::Aos::Point3& point : path)
+            EXPECT_NE(world.GetAttribute(ZebWorld::WorldToTile(point)) & ZebWorld::kAttributeFootpath, 0u);
+        ASSERT_NE(world.GetHouse()->GetGrass(), nullptr);
+        std::vector<AbstractFloorMesh::Rect> grassRects;
+        world.GetHouse()->GetGrass()->GenerateFloorQuads(grassRects);
+        EXPECT_EQ(grassRects,
+                  (std::vector<AbstractFloorMesh::Rect>{ { -9, -9, 18, 11 }, { -9, 2, 11, 3 }, { 6, 2, 3, 3 },
+                                                         { -9, 5, 18, 4 } }));
 
         ASSERT_TRUE(SetMinute(application, *scene, 720));
         // A person the scene brings back while the clock moves leaves again.
@@ -180,11 +200,20 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
 
         // The home's sky colour at noon; the grass at both hours.
         EXPECT_EQ(noon.GetPixel(2, 2), 0x9CC8E8FFu);
-        for (const qf::m3g::FramePixels* frame : { &noon, &night }) {
-            const Rgb grass(frame->GetPixel(grassX, grassY));
-            EXPECT_GT(grass.g, grass.r + 40) << std::hex << frame->GetPixel(grassX, grassY);
-            EXPECT_GT(grass.g, grass.b + 40) << std::hex << frame->GetPixel(grassX, grassY);
-        }
+        // The grass takes the night's tint: green at both hours, darker at
+        // night.
+        const Rgb grassNoon(noon.GetPixel(grassX, grassY));
+        EXPECT_GT(grassNoon.g, grassNoon.r + 40) << std::hex << noon.GetPixel(grassX, grassY);
+        EXPECT_GT(grassNoon.g, grassNoon.b + 40) << std::hex << noon.GetPixel(grassX, grassY);
+        const Rgb grassNight(night.GetPixel(grassX, grassY));
+        EXPECT_GT(grassNight.g, grassNight.r) << std::hex << night.GetPixel(grassX, grassY);
+        EXPECT_GT(grassNight.g, grassNight.b) << std::hex << night.GetPixel(grassX, grassY);
+        EXPECT_LT(grassNight.g * 2, grassNoon.g) << std::hex << night.GetPixel(grassX, grassY);
+        // The stones are grey, over the grass.
+        const Rgb stone(noon.GetPixel(stoneX, stoneY));
+        EXPECT_LT(std::abs(stone.g - stone.r), 40) << std::hex << noon.GetPixel(stoneX, stoneY);
+        EXPECT_LT(std::abs(stone.g - stone.b), 40) << std::hex << noon.GetPixel(stoneX, stoneY);
+        EXPECT_GT(stone.r, 0x80) << std::hex << noon.GetPixel(stoneX, stoneY);
         // The night's tint darkens the bed's white cover to under a third.
         const Rgb bedNoon(noon.GetPixel(bedX, bedY));
         const Rgb bedNight(night.GetPixel(bedX, bedY));

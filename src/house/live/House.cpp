@@ -149,7 +149,7 @@ House::House(const std::shared_ptr<HouseRecord>& record, ZebWorld* world)
       m_Attic(std::make_unique<HouseAtticMesh>(world))
 {
     if (m_Record && m_Record->FootpathRequired()) {
-        m_FootPath = std::make_unique<HouseFootPathMesh>(false);
+        m_FootPath = std::make_unique<HouseFootPathMesh>(false, world);
         m_Grass = std::make_unique<HouseGrassMesh>(m_Record->GetLotWidth(), m_Record->GetLotHeight());
     }
 }

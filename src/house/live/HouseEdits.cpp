@@ -7,6 +7,7 @@
 #include "house/live/HouseGeneratedMeshes.h"
 #include "house/live/HouseInternalRoofMesh.h"
 #include "house/gen/mesh/MeshData.h"
+#include "house/gen/mesh/ShadowMesh.h"
 #include "house/gen/OutlineGenerator.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"

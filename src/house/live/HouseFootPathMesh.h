@@ -1,10 +1,12 @@
-// The footpath from a house's front door to the lot's exit: the tiles it
-// covers (painted with the footpath bit), where it ends, and its mesh. The
-// town map's exteriors hold one made from a mesh. A stand-in until the house
-// mesh generator lands: the path is a straight L of tiles without a mesh.
+// The foot path from a house's front door to the spot in front of its
+// letterbox: stepping stones along the world's path, each one of three
+// texture variants turned by a random quarter, and a doormat at the door. On
+// the lot its tiles carry the foot path bit; on the town map it lies in town
+// coordinates by the house's town position and rotation and marks nothing.
 #pragma once
 
 #include "microedition/ReferenceCountedPointer.h"
+#include "vectormath/Point3.h"
 #include "worldgrid/Tile.h"
 
 #include <cstdint>
@@ -15,47 +17,85 @@ namespace m3g {
 class Mesh;
 }
 
+namespace qf::debug {
+class DebugGraphics;
+}
+
 namespace qf::app {
 
 class HouseRecord;
+class MeshData;
 class ZebWorld;
 
 class HouseFootPathMesh {
 public:
-    // The lot's footpath; the flag is the generator's.
-    explicit HouseFootPathMesh(bool flag);
-    // A town exterior's footpath: one mesh node.
+    // The world attribute bit of the path's tiles.
+    static constexpr int kFootPathBit = 0x200;
+    // The path finder's flags for the path and the front door's search.
+    static constexpr int kFootPathFlags = 1152;
+
+    // `townSpace` chooses the town map's setting. The world answers paths
+    // and holds the marks; without one the scene's world does.
+    explicit HouseFootPathMesh(bool townSpace, ZebWorld* world = nullptr);
+    // A town-map path around a mesh made elsewhere (the render pass's tests
+    // draw it without a house behind it).
     explicit HouseFootPathMesh(::m3g::Mesh* mesh);
     ~HouseFootPathMesh();
     HouseFootPathMesh(const HouseFootPathMesh&) = delete;
     HouseFootPathMesh& operator=(const HouseFootPathMesh&) = delete;
 
-    // Lays the path out again from the record: from the tile outside the
-    // front door (FindFrontDoor) to the road-path object's tile, first along
-    // the row to the road path's column, then along that column, on storey
-    // 0. No path without a door on storey 0 that opens outside, without a
-    // road path, or when the L would be longer than the lot's width plus
-    // its height (positions from a damaged save).
+    // Door, destination and path again, a new mesh (new variants and
+    // turns), and on the lot the marks moved from the old path's tiles to
+    // the new one's. No mesh when no front door is found; the doormat alone
+    // when no path leads from it.
     void Refresh(const std::shared_ptr<HouseRecord>& record);
-    // Adds the footpath bit 0x200 to the path's tiles.
-    void PaintAttributes(ZebWorld& world) const;
-    // The tile where the path ends: the record's first road-path object's
-    // tile; false, leaving `tile` as it is, without one.
+    // The destination tile: the first letterbox's tile (else (13, 0, 0)),
+    // one row towards -z, and on the town map one column towards -x too.
+    // False, leaving `tile`, only for a null record.
     bool GetDestination(const std::shared_ptr<HouseRecord>& record, Tile& tile) const;
+    // Sets the foot path bit on the tile of every path point.
+    void PaintAttributes(ZebWorld& world) const;
+    // The mesh's colour (ARGB), kept for the next mesh too.
     void ApplyDayNightTint(uint32_t colour);
+    // One green line between each two consecutive path points.
+    void DebugDraw(debug::DebugGraphics& graphics) const;
     uint32_t GetTint() const { return m_Tint; }
 
-    // The path's tiles from the door to the road path, after Refresh.
-    const std::vector<Tile>& GetTiles() const { return m_Tiles; }
-    // Whether the last Refresh laid out a path.
-    bool HasGeometry() const { return m_HasGeometry; }
+    // The tile outside the front door; x and z 2147483647 while none is
+    // known.
+    const Tile& GetDoorTile() const { return m_DoorTile; }
+    // The path's tile centres from the door towards the destination.
+    const std::vector<Vectormath::Aos::Point3>& GetPath() const { return m_Path; }
+    bool IsTownSpace() const { return m_TownSpace; }
+    // Whether the last Refresh made a mesh.
+    bool HasGeometry() const { return m_Mesh.get() != nullptr; }
     ::m3g::Mesh* GetMeshNode() const { return m_Mesh.get(); }
 
+    // The steps of Refresh, open to tests.
+    // The door's and the destination's world points (town coordinates on
+    // the town map); false when no front door is found.
+    bool CalcDoorAndDestInWorldSpace(Vectormath::Aos::Point3& door, Vectormath::Aos::Point3& destination,
+                                     const std::shared_ptr<HouseRecord>& record);
+    // The doormat's eight texture coordinates, turned a corner for the first
+    // room found at x - 1, z + 1 or x + 1 of the door (and by the town
+    // rotation on the town map).
+    void FillTexCoordsDoormat(float coords[8], const std::shared_ptr<HouseRecord>& record) const;
+    // One 32-unit quad centred on the point, with the eight coordinates.
+    void FillMesh(MeshData& data, const Vectormath::Aos::Point3& point, const float coords[8]) const;
+
 private:
+    bool CalcPath(const std::shared_ptr<HouseRecord>& record, Vectormath::Aos::Point3& door);
+    ZebWorld* GetWorld() const;
+    bool IsMapMode() const;
+    // Sets (or clears) the foot path bit on the path's tiles.
+    void MarkPath(ZebWorld& world, bool set) const;
+
+    Tile m_DoorTile;
+    bool m_TownSpace;
+    std::vector<Vectormath::Aos::Point3> m_Path;
     midp::ReferenceCountedPointer<::m3g::Mesh> m_Mesh;
-    std::vector<Tile> m_Tiles;
+    ZebWorld* m_World = nullptr;
     uint32_t m_Tint = 0xFFFFFFFFu;
-    bool m_HasGeometry = false;
 };
 
 } // namespace qf::app

@@ -161,8 +161,8 @@ TEST_F(HousePeopleTest, ALotWithoutAFootpathTakesTheScenesExitsOrMakesOneAtTheOr
     EXPECT_EQ(bare.GetExit(), exit);
 }
 
-// The footpath ends at the road path's tile (7, 7): exits go on the free
-// tiles of the block (6..8, 6..8) around it, facing 3.
+// The footpath ends in front of the letterbox at (7, 8), on (7, 7): exits go
+// on the free tiles of the block (6..8, 6..8) around it, facing 3.
 TEST_F(HousePeopleTest, AFootpathLotGetsExitsOnTheFreeTilesAroundTheFootpathsEnd)
 {
     const Tile end(7, 7, 0);
@@ -172,9 +172,10 @@ TEST_F(HousePeopleTest, AFootpathLotGetsExitsOnTheFreeTilesAroundTheFootpathsEnd
         std::vector<Tile> exits;
         int facing;
     } cases[] = {
+        // The road path and the letterbox stand on (7, 7) and (7, 8).
         {"two tiles taken",
          {Tile(6, 6, 0), Tile(8, 7, 0)},
-         {Tile(6, 7, 0), Tile(6, 8, 0), Tile(7, 6, 0), Tile(7, 8, 0), Tile(8, 6, 0), Tile(8, 8, 0)},
+         {Tile(6, 7, 0), Tile(6, 8, 0), Tile(7, 6, 0), Tile(8, 6, 0), Tile(8, 8, 0)},
          3},
         {"every tile taken",
          {Tile(6, 6, 0), Tile(6, 7, 0), Tile(6, 8, 0), Tile(7, 6, 0), Tile(7, 8, 0), Tile(8, 6, 0), Tile(8, 7, 0),
@@ -187,7 +188,9 @@ TEST_F(HousePeopleTest, AFootpathLotGetsExitsOnTheFreeTilesAroundTheFootpathsEnd
         for (const Tile& tile : c.covered)
             Put("OBJECT_HOUSETEST_TABLE", tile);
         std::shared_ptr<HouseRecord> record = TwoRoomRecord();
+        // The road path makes the lot one with a footpath.
         record->AddObject(Symbol("OBJECT_ROAD_PATH"), end, 0);
+        record->AddObject(Symbol("OBJECT_LETTERBOX"), Tile(7, 8, 0), 0);
         House& house = Build(record);
         Tile destination = Tile::NotSet;
         if (!house.GetFootPath() || !house.GetFootPath()->GetDestination(record, destination))
