@@ -85,7 +85,8 @@ constexpr const char* kLintIgnoredForBounds[] = {
     "USERID_MESH_SHADOW_NORTHWALL", "USERID_MESH_SHADOW_WESTWALL", "USERID_MESH_SHADOW_EASTWALL"};
 
 // The tuning values the game divides by: zero would divide by zero.
-constexpr const char* kLintTweakDivisors[] = {"MAX_HAUNTED_CAP", "HAUNTED_LIGHT_FLICKER_FREQ"};
+constexpr const char* kLintTweakDivisors[] = {"MAX_HAUNTED_CAP", "HAUNTED_LIGHT_FLICKER_FREQ", "POOL_DIRTY_BASE_DAYS",
+                                              "POOL_DIRTY_PERZEB_HOURS"};
 
 class LintRun {
 public:
