@@ -9,6 +9,7 @@
 #include "house/PoolRecord.h"
 #include "house/gen/Panel.h"
 #include "house/live/HouseTestSupport.h"
+#include "savegame/ObjectType.h"
 #include "store/Price.h"
 #include "symbols/Tweaks.h"
 #include "worldgrid/AttributeLayer.h"
@@ -607,6 +608,25 @@ TEST_F(PoolTest, ContainsObjectsWhollyOnItsTiles)
     EXPECT_FALSE(pool->Contains(Place("OBJECT_LAMP_FLOOR", Tile(4, 4, 0), 0).get()));
     EXPECT_FALSE(pool->Contains(Place("OBJECT_LAMP_FLOOR", Tile(3, 4, 1), 0).get()));
     EXPECT_FALSE(pool->Contains(static_cast<const MapObject*>(nullptr)));
+
+    // A poolside object by the tile in front of it (without build mode its
+    // anchor is its own tile).
+    struct Case {
+        const char* name;
+        Tile tile;
+        int facing;
+        bool contained;
+    };
+    const Case cases[] = {
+        {"on the rim facing in", Tile(1, 3, 0), 0, true},
+        {"on the rim facing away", Tile(1, 3, 0), 2, false},
+        {"in the water facing out", Tile(3, 4, 0), 1, false},
+    };
+    for (const Case& c : cases) {
+        const qf::Ref<MapObject> ladder = Place("OBJECT_LAMP_FLOOR", c.tile, c.facing);
+        ladder->SetObjectFlags(ObjectType::BuildPoolside);
+        EXPECT_EQ(pool->Contains(ladder.get()), c.contained) << c.name;
+    }
 }
 
 } // namespace
