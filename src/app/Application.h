@@ -259,6 +259,7 @@ public:
 
     // ---- house construction: the device tier ----
     bool UsesTextureSoftLimit() override { return GetTier().UsesTextureSoftLimit(); }
+    bool UsePoolShader() override { return GetTier().UsePoolShader(); }
 
 private:
     // ---- life cycle, mounts and device tier ------------------------------

@@ -86,6 +86,9 @@ public:
     // Whether the device loads a large house's textures smaller; no for an
     // application without a tier.
     virtual bool UsesTextureSoftLimit() { return false; }
+    // Whether the device draws pool water with the rippling water program
+    // (and four water quads a tile); no for an application without a tier.
+    virtual bool UsePoolShader() { return false; }
 
 protected:
     ~IGameApplication() = default;

@@ -3,14 +3,19 @@
 
 #include "qf/serialization/Object.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 namespace qf::app {
 
 namespace {
 
 std::atomic<Price::FreeTokenQuery> s_PriceFreeTokenQuery {nullptr};
+
+// A lifestyle point is worth this many Zebcoins when building work is sold.
+constexpr int32_t kPriceRefundPerLifestylePoint = 50;
 
 // Lifestyle points above 0 win, else Zebcoins above 0, else nothing: false
 // when the entry names neither.
@@ -86,6 +91,16 @@ CurrencyValue Price::GetCost(bool ignoreTokens) const
             return CurrencyValue::Free;
     }
     return m_CurrentPrice;
+}
+
+CurrencyValue Price::GetConstructionRefund() const
+{
+    const int64_t refund =
+        (int64_t(m_CurrentPrice.m_Zebcoins) + int64_t(kPriceRefundPerLifestylePoint) * m_CurrentPrice.m_LifestylePoints) /
+        2;
+    return CurrencyValue{int32_t(std::clamp<int64_t>(refund, std::numeric_limits<int32_t>::min(),
+                                                     std::numeric_limits<int32_t>::max())),
+                         0, 0};
 }
 
 void Price::SetFreeTokenQuery(FreeTokenQuery query)

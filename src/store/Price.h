@@ -31,6 +31,10 @@ public:
     // The current price; with `ignoreTokens` false, nothing when the save
     // holds a free-item token of this price's id.
     CurrencyValue GetCost(bool ignoreTokens) const;
+    // What selling the thing built pays back, in Zebcoins: half of the
+    // current price's Zebcoins plus 50 per lifestyle point, truncated and
+    // held at the 32-bit range.
+    CurrencyValue GetConstructionRefund() const;
 
     const CurrencyValue& GetBasePrice() const { return m_BasePrice; }
     int GetFriendsCount() const { return m_FriendsCount; }

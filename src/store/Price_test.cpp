@@ -137,6 +137,24 @@ TEST(Price, FromAValueKeepsItsTokenAndUnlockValue)
     Price::SetFreeTokenQuery(previous);
 }
 
+TEST(Price, TheConstructionRefundIsHalfTheZebcoinsPlusFiftyPerLifestylePoint)
+{
+    struct Case {
+        const char* m_Name;
+        CurrencyValue m_Value;
+        CurrencyValue m_Expected;
+    };
+    const Case cases[] = {
+        {"Zebcoins, halved and truncated", CurrencyValue{25, 0, 0}, CurrencyValue{12, 0, 0}},
+        {"lifestyle points at 50, the third currency left out", CurrencyValue{10, 3, 7}, CurrencyValue{80, 0, 0}},
+        {"held at the top", CurrencyValue{2147483647, 2147483647, 0}, CurrencyValue{2147483647, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        EXPECT_EQ(Price(c.m_Value, Symbol(), 0).GetConstructionRefund(), c.m_Expected);
+    }
+}
+
 TEST(CurrencyValue, MultiplyingScalesEveryCurrencyAndHoldsAtTheRange)
 {
     struct Case {

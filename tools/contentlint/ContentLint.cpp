@@ -87,6 +87,7 @@ constexpr const char* kLintIgnoredForBounds[] = {
 
 // The tuning values the game divides by: zero would divide by zero.
 constexpr const char* kLintTweakDivisors[] = {"MAX_HAUNTED_CAP", "HAUNTED_LIGHT_FLICKER_FREQ",
+                                              "POOL_DIRTY_BASE_DAYS", "POOL_DIRTY_PERZEB_HOURS",
                                               // build mode's blocking highlight pulses over it
                                               "HIGHLIGHT_BM_FLOOR_BLOCK_PULSE_FADE_TIME"};
 // Tuning values the game needs within [minimum, limit): build mode's edge

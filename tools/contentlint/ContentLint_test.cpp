@@ -186,6 +186,16 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              ASSERT_TRUE(tweaks.Save(qf::CString("/seed/data/tweaks.sb")));
          },
          "data/tweaks.sb: tweak-divisor: HIGHLIGHT_BM_FLOOR_BLOCK_PULSE_FADE_TIME is 0"},
+        {"a pool's dirt period is zero",
+         [](ContentLintTest& test) {
+             test.MountSeedTree();
+             qf::serialization::Database tweaks(qf::CString("/seed/data/tweaks.sb"),
+                                                qf::serialization::Database::kLoadCopy);
+             ASSERT_TRUE(tweaks.IsValid());
+             ASSERT_TRUE(tweaks.GetRoot().Set("POOL_DIRTY_PERZEB_HOURS", 0.0f));
+             ASSERT_TRUE(tweaks.Save(qf::CString("/seed/data/tweaks.sb")));
+         },
+         "data/tweaks.sb: tweak-divisor: POOL_DIRTY_PERZEB_HOURS is 0"},
         {"the town of the loading screen is missing",
          [](ContentLintTest& test) {
              test.RenameRecord("data/locations.sb", "locations", "locationid", "LOCATION_BRIARCOMBE");

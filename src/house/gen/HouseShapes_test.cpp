@@ -34,6 +34,7 @@ struct HouseShape {
     std::vector<Footprint> rooms;
     std::vector<Footprint> pools;
     std::vector<HouseShapePlaced> objects;
+    const char* paverWidth = "SURFACE_PAVER_WIDTH_1";
 };
 
 TEST(HouseShapes, EveryHouseReadsBackWithItsRoomsPoolsDoorsAndWindows)
@@ -70,6 +71,13 @@ TEST(HouseShapes, EveryHouseReadsBackWithItsRoomsPoolsDoorsAndWindows)
          {},
          {Footprint(0, 0, 0, 3, 3), Footprint(0, 3, 0, 3, 3), Footprint(0, 6, 1, 2, 1)},
          {}},
+        {"HOUSE_SHAPE_POOL_GARDEN",
+         1,
+         {Footprint(0, 0, 0, 4, 3)},
+         {Footprint(0, 6, 3, 3, 2), Footprint(0, 9, 3, 2, 4), Footprint(0, 11, 7, 1, 1)},
+         {{Symbol("OBJECT_PLANT_TREE_TALLFIR"), Tile(15, 14, 0), 0},
+          {Symbol("OBJECT_PLANT_TREE_CHERRYBLOSSOM"), Tile(2, 12, 0), 0}},
+         "PAVER_WIDTH_03"},
     };
     const serialization::Array houses = database.GetRoot().GetArray("houses");
     ASSERT_EQ(houses.Size(), int(std::size(shapes)));
@@ -87,7 +95,7 @@ TEST(HouseShapes, EveryHouseReadsBackWithItsRoomsPoolsDoorsAndWindows)
             const HouseRecord::PoolPointer pool = house.GetPool(i);
             pools.push_back(pool->GetFootprint());
             EXPECT_TRUE(pool->CreateGeometry()) << shape.id;
-            EXPECT_EQ(pool->GetPaverWidth(), Symbol("SURFACE_PAVER_WIDTH_1")) << shape.id;
+            EXPECT_EQ(pool->GetPaverWidth(), Symbol(shape.paverWidth)) << shape.id;
         }
         EXPECT_EQ(pools, shape.pools) << shape.id;
         std::vector<HouseShapePlaced> objects;

@@ -74,7 +74,8 @@ void HouseBuildWriteTypes(const std::string& path)
     zt::FuzzFolder::WriteFile(path, reinterpret_cast<const uint8_t*>(image.data()), image.size());
 }
 
-// A floor, a wall paper and a pool interior, priced.
+// A floor, a wall paper, a pool interior and paving, priced, and paving
+// three tiles wide.
 bool HouseBuildWriteSurfaces(const std::string& path)
 {
     qf::app::test::DefinitionsDatabaseBuilder surfaces;
@@ -86,10 +87,13 @@ bool HouseBuildWriteSurfaces(const std::string& path)
         entry.Set<int32_t>("type", type);
         entry.Set("texture", qf::CString(texture));
         entry.Set<int32_t>("price_zebcoins", 10);
+        return entry;
     };
     add("SURFACE_FLOOR", 0, "floor");
     add("SURFACE_WALL", 2, "wall");
     add("SURFACE_POOL", 4, "pool");
+    add("SURFACE_PAVING", 5, "paving");
+    add("SURFACE_PAVER_3", 6, "paver").GetOrCreateObject("extra").Set<int32_t>("width", 3);
     const std::string image = surfaces.Image("surfaces", 1);
     return zt::FuzzFolder::WriteFile(path, reinterpret_cast<const uint8_t*>(image.data()), image.size());
 }

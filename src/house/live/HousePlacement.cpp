@@ -185,26 +185,26 @@ void House::PaintPoolAttributes()
         if (!pool || !PlacementPoolPaintsWalls(*pool))
             continue;
         pool->RefreshPoolEdges();
-        for (const Pool::Edge& edge : pool->GetEdges()) {
+        for (const Pool::PoolEdge& edge : pool->GetEdges()) {
             // In 64 bits: an edge from a damaged record neither wraps nor
             // paints a run longer than a layer holds.
-            const int64_t x = std::min(edge.m_X0, edge.m_X1);
-            const int64_t z = std::min(edge.m_Z0, edge.m_Z1);
+            const int64_t x = std::min(edge.m_Start.m_X, edge.m_End.m_X);
+            const int64_t z = std::min(edge.m_Start.m_Z, edge.m_End.m_Z);
             const auto length = [](int64_t a, int64_t b) {
                 return int32_t(std::min<int64_t>(a > b ? a - b : b - a, std::numeric_limits<int32_t>::max()));
             };
             const auto tile = [&edge](int64_t column, int64_t row) {
                 return Tile(int32_t(std::clamp<int64_t>(column, INT32_MIN, INT32_MAX)),
-                            int32_t(std::clamp<int64_t>(row, INT32_MIN, INT32_MAX)), edge.m_Storey);
+                            int32_t(std::clamp<int64_t>(row, INT32_MIN, INT32_MAX)), edge.m_Start.m_Floor);
             };
             // Both tiles the edge parts take a wall, so that path finding
             // treats the edge as a wall from either side.
-            if (edge.m_X0 == edge.m_X1) {
-                const int32_t n = length(edge.m_Z0, edge.m_Z1);
+            if (edge.m_Start.m_X == edge.m_End.m_X) {
+                const int32_t n = length(edge.m_Start.m_Z, edge.m_End.m_Z);
                 m_World->PaintAttributes(tile(x, z), 1, n, int(ATTRIB_KEEP_ALL), int(ATTRIB_WALL_NEG_X));
                 m_World->PaintAttributes(tile(x - 1, z), 1, n, int(ATTRIB_KEEP_ALL), int(ATTRIB_WALL_POS_X));
             } else {
-                const int32_t n = length(edge.m_X0, edge.m_X1);
+                const int32_t n = length(edge.m_Start.m_X, edge.m_End.m_X);
                 m_World->PaintAttributes(tile(x, z), n, 1, int(ATTRIB_KEEP_ALL), int(ATTRIB_WALL_NEG_Z));
                 m_World->PaintAttributes(tile(x, z - 1), n, 1, int(ATTRIB_KEEP_ALL), int(ATTRIB_WALL_POS_Z));
             }
@@ -459,11 +459,11 @@ House::PoolPointer House::GetPoolWithPaversAt(const Tile& tile) const
 
 bool House::IsConnectedToPoolGroup(const PoolPointer& pool, const MapObject* object) const
 {
-    const PoolPointer group = pool ? pool->GetGroup() : nullptr;
+    const PoolPointer group = pool ? pool->GetMasterPool() : nullptr;
     if (!group || !object)
         return false;
     for (const PoolPointer& other : m_Pools)
-        if (other && other->GetGroup() == group && other->Contains(object))
+        if (other && other->GetMasterPool() == group && other->Contains(object))
             return true;
     return false;
 }
@@ -489,7 +489,7 @@ void House::UpdatePoolDirtiness()
             continue;
         if (m_PoolGroupsDirty)
             pool->FindNewMasterPool();
-        const PoolPointer leader = pool->GetGroup();
+        const PoolPointer leader = pool->GetMasterPool();
         if (!leader)
             continue;
         auto found = std::find_if(groups.begin(), groups.end(),

@@ -736,7 +736,7 @@ TEST_F(HousePlacementTest, PoolDirtTicksByGroupAndBySwimmersExceptTheCleaner)
     if (pools[2]->GetDirtiness() == 0.0f)
         GTEST_SKIP() << "pools gather no dirt yet";
     for (const House::PoolPointer& pool : pools)
-        EXPECT_EQ(pool->GetGroup(), pool);
+        EXPECT_EQ(pool->GetMasterPool(), pool);
     EXPECT_GT(pools[0]->GetDirtiness(), pools[2]->GetDirtiness());
     EXPECT_FLOAT_EQ(pools[1]->GetDirtiness(), pools[2]->GetDirtiness());
 }
@@ -750,7 +750,7 @@ TEST_F(HousePlacementTest, AnObjectIsConnectedToAPoolGroupWhenAPoolOfTheGroupHol
     const House::PoolPointer second = AddPoolAt(house, Footprint(0, 3, 6, 1, 2));
     const House::PoolPointer apart = AddPoolAt(house, Footprint(0, 6, 7, 1, 1));
     house.UpdatePoolDirtiness();
-    if (!first->GetGroup())
+    if (!first->GetMasterPool())
         GTEST_SKIP() << "pools form no groups yet";
     MapObject& ladder = Put("OBJECT_HOUSETEST_TABLE", Tile(3, 7, 0));
     MapObject& dry = Put("OBJECT_HOUSETEST_TABLE", Tile(5, 2, 0));

@@ -1,14 +1,20 @@
-// A pool of the house shown: the rectangle its water covers, its edges (walls
-// for path finding), the group of touching pools that share a leader, their
-// dirtiness, tint and surfaces with the cost of repainting them. Its water
-// and paving meshes are not built yet (the house mesh generator builds them,
-// with the rim broken where pools meet); everything else is the pool's own.
+// A pool of the house shown: one rectangle of ground tiles dug out, with its
+// water surface, its interior (floor and walls), the stone lip at its rim,
+// the paver strips along the rim and the paving area around it, all batched
+// in the house's mesh store. Pools that touch form a group that shares one
+// dirtiness, kept by the group's master pool; the pool tints itself for the
+// time of day, retextures its surfaces and prices them.
 #pragma once
 
 #include "buildmode/Footprint.h"
+#include "house/gen/PaverEndType.h"
+#include "house/gen/mesh/MeshBatcher.h"
 #include "store/CurrencyValue.h"
 #include "symbols/ZebSymbol.h"
 #include "worldgrid/Tile.h"
+
+#include "qf/math/Color.h"
+#include "vectormath/Point3.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,19 +25,49 @@ namespace qf::app {
 class House;
 class MapObject;
 class PoolRecord;
+class Price;
 
 class Pool : public std::enable_shared_from_this<Pool> {
 public:
-    // One edge of the pool: its two end points (tile corners) on the pool's
-    // storey. The four edges walk the rim with the pool on their left.
-    struct Edge {
-        int32_t m_X0 = 0;
-        int32_t m_Z0 = 0;
-        int32_t m_X1 = 0;
-        int32_t m_Z1 = 0;
-        int32_t m_Storey = 0;
-        bool operator==(const Edge& other) const = default;
+    // One stretch of the rim that carries a wall, a lip and a paver strip,
+    // from one tile corner to another along one axis, with the pool on the
+    // left of the walk from start to end.
+    struct PoolEdge {
+        using EndType = PaverEndType;
+        // The end is open: the stretch does not run on into the neighbouring
+        // stretch of the rim there, because another pool touches.
+        static constexpr int32_t kEndOpen = 1;
+        static constexpr int32_t kStartOpen = 2;
+
+        Tile m_Start;
+        Tile m_End;
+        int32_t m_OpenEnds = 0;
+        EndType m_StartType = EndType::END_OUTER_CORNER;
+        EndType m_EndType = EndType::END_OUTER_CORNER;
+
+        bool operator==(const PoolEdge& other) const = default;
     };
+
+    // One rectangle of the pool floor while the geometry is built, with the
+    // shading bits of its floor panel (the panel's side and corner bits).
+    struct PoolSection {
+        int32_t m_X = 0;
+        int32_t m_Z = 0;
+        int32_t m_Width = 0;
+        int32_t m_Depth = 0;
+        uint32_t m_Shading = 0;
+
+        bool operator==(const PoolSection& other) const = default;
+    };
+
+    // Water colours; their ARGB words are written into the water's vertex
+    // colours unchanged, so the byte a vertex reads as red is the colour's
+    // blue: the clean water shows light blue, the dirty murky green.
+    static const Color s_WaterColourClean;
+    static const Color s_WaterColourDirty;
+
+    // The pool's water lies this far below the ground, in world units.
+    static constexpr float kWaterHeight = -7.0f;
 
     Pool(House* house, const std::shared_ptr<PoolRecord>& record);
     virtual ~Pool();
@@ -41,86 +77,131 @@ public:
     const std::shared_ptr<PoolRecord>& GetRecord() const { return m_Record; }
     const Footprint& GetFootprint() const { return m_Footprint; }
 
-    // Builds and drops the water and paving meshes (none yet).
-    void CreateGeometry();
-    void DestroyGeometry();
-    bool HasGeometry() const { return m_HasGeometry; }
+    // The water, then (when the record asks for geometry) the interior, lip
+    // and paving, each added to the house's mesh store.
+    virtual void CreateGeometry();
+    // Takes every submesh the pool has out of the mesh store.
+    virtual void DestroyGeometry();
+    virtual void SetVisible(bool visible);
+    void CreateGeometryForWater();
+    bool HasGeometry() const { return m_WaterMesh || m_InteriorMesh || m_PavingMesh || m_LipMesh; }
 
-    // The four edges of the footprint, made again; none for a footprint
-    // without tiles or reaching beyond the 32-bit range.
+    // The rim stretches again from the footprint and the pool bits of the
+    // world's grid; none for a footprint without tiles or beyond the
+    // 32-bit range.
     void RefreshPoolEdges();
-    const std::vector<Edge>& GetEdges() const { return m_Edges; }
+    const std::vector<PoolEdge>& GetEdges() const { return m_Edges; }
+    // The floor cut at the open ends of the stretches, with shading bits.
+    void GeneratePoolSections(std::vector<PoolSection>& sections) const;
 
-    // The tint and the tint when lit, both ARGB.
-    void SetDayNightTint(uint32_t tint, uint32_t litTint);
-    uint32_t GetTint() const { return m_Tint; }
-    uint32_t GetLitTint() const { return m_LitTint; }
-    // The water's colour (ARGB) from the group's dirtiness: clean light blue
-    // up to 0.3, then towards murky green, reached at 1.
-    void UpdateWaterTint();
-    uint32_t GetWaterTint() const { return m_WaterTint; }
-
-    // Whether the tile lies in the footprint (storeys included).
-    bool Contains(const Tile& tile) const;
-    // Whether the object's tile does.
-    bool Contains(const MapObject* object) const;
-    // The paving's width in tiles: the integer "width" of the paver-width
-    // surface's extra data, 1 when it has none; a symbol that names no
-    // paver-width surface counts as 1 too. Kept within 1-64.
-    int32_t GetPaverWidth() const;
-
-    // The group's leader (held weakly; null when gone or not yet found).
-    std::shared_ptr<Pool> GetGroup() const { return m_Group.lock(); }
-    // The group is every pool of the house joined to this one through pools
-    // whose footprints overlap or share part of an edge on the same storey
-    // (meeting at a corner point does not join them); its leader is the
-    // group's first pool in the house's order. A pool joining a group with
-    // more dirt than the leader hands the leader its dirt.
+    // This pool and every pool of the house joined to it through pools
+    // whose footprints touch (overlapping, side by side or corner to
+    // corner).
+    std::vector<Pool*> GetPoolGroup() const;
+    // Chooses the group's master (smallest z, then smallest x) and hands
+    // it this pool's dirtiness when that is higher.
     void FindNewMasterPool();
+    // The master; null when there is none yet or it is gone.
+    std::shared_ptr<Pool> GetMasterPool() const { return m_MasterPool.lock(); }
 
-    // Dirtiness of the group, read from its leader (its own without one),
-    // 0-1; a value outside that or not a number in the record reads as the
-    // nearest bound or 0.
+    // The group's dirtiness, 0 to 1, read from the master's record (this
+    // pool's own while there is no master).
     float GetDirtiness() const;
-    // Lowers the group's dirtiness, not below 0; a negative amount does
-    // nothing.
-    void CleanByAmount(float amount);
-    // Dirt that a swimmer and time bring over `elapsed` seconds: a whole
-    // unit every POOL_DIRTY_PERZEB_HOURS hours of swimming and every
-    // POOL_DIRTY_BASE_DAYS days, never above 1. A period that is not
-    // positive, and a time that runs backwards, add nothing. The group's
-    // pools all keep the new value, so that a regrouping starts from it.
-    void IncreaseDirtinessByZeb(int64_t elapsed);
+    // Stores the group's dirtiness, clamped to 0-1 (not a number: 0); the
+    // group's water is recoloured when the dirtiness moves into another
+    // twentieth.
+    void SetDirtiness(float dirtiness);
+    // Dirt over `elapsed` seconds: a whole unit every POOL_DIRTY_BASE_DAYS
+    // days, written into every pool of `pools` too, so that a later
+    // regrouping starts from it; and every POOL_DIRTY_PERZEB_HOURS hours of
+    // one person swimming. A period that is not positive, and time running
+    // backwards, add nothing.
     void IncreaseDirtinessByBase(int64_t elapsed, const std::vector<Pool*>& pools);
+    void IncreaseDirtinessByZeb(int64_t elapsed);
+    // Lowers the dirtiness; a negative amount or not a number does nothing.
+    void CleanByAmount(float amount);
 
-    // Repaint every pool of the group; the cost of the change. A pool that
-    // has the surface already costs nothing, and a symbol that names no
-    // surface (for the width, no paver-width surface) changes nothing and
-    // costs nothing. The interior costs the surface's price per tile of the
-    // pool, the paving per tile of its ring (paver-width tiles around the
-    // pool); a wider ring costs the paving's price per tile added, a
-    // narrower one nothing. Amounts stop at the 32-bit bounds.
+    // The water colour from the dirtiness (clean up to 0.3, fully dirty at
+    // 1) under the tint, written into the water's vertices.
+    void UpdateWaterTint();
+    // The new tint (ARGB) and its shade at 75 %: the interior, lip and
+    // paving vertices that carried the old tint or shade take the new ones.
+    void SetDayNightTint(uint32_t tint, uint32_t unused);
+    uint32_t GetTintColour() const { return m_TintColour; }
+    uint32_t GetShadeColour() const { return m_ShadeColour; }
+    uint32_t GetWaterColour() const { return m_WaterColour; }
+
+    // Changes one surface of this pool and returns its cost: zero when the
+    // pool has it already, and for a symbol that names no surface of that
+    // kind (nothing changes then). The interior costs its price per tile
+    // of the pool, the paving its price per rim tile times the paver
+    // width; a wider paving costs the paving's price for the tiles added,
+    // a narrower one pays back the construction refund of the tiles taken
+    // away, as a positive amount.
+    CurrencyValue SetPoolType(const Symbol& surface);
+    CurrencyValue SetPaverType(const Symbol& surface);
+    CurrencyValue SetPaverWidthType(const Symbol& width);
+    // The same for every pool of the group, summed; a new paver width has
+    // the house rebuild its pools.
     CurrencyValue SetPoolTypeForGroup(const Symbol& surface);
     CurrencyValue SetPaverTypeForGroup(const Symbol& surface);
     CurrencyValue SetPaverWidthTypeForGroup(const Symbol& width);
+    Symbol GetPoolType() const;
+    Symbol GetPaverType() const;
+    Symbol GetPaverWidthType() const;
+    // The "width" of the paver-width surface; 1 when the surface or the
+    // value is missing. Kept within 1-64.
+    int32_t GetPaverWidth() const;
+    // The rim tiles that carry a stretch: the sum of the stretches' lengths.
+    int64_t GetPerimeter() const;
+    // The surfaces' value, or the minimum tile cost of building times the
+    // pool's tiles when that is larger.
+    Price GetPrice() const;
+
+    // Whether the tile lies in the footprint (storeys included).
+    bool Contains(const Tile& tile) const;
+    // Whether the object stands in the pool: a poolside object by the pool
+    // tile in front of its anchor, any other wholly inside the footprint.
+    bool Contains(const MapObject* object) const;
+    Vectormath::Aos::Point3 GetCentreInWorldSpace() const;
+
+    // The mesh store's keys of the four pieces.
+    MeshBatcher::TextureID GetInteriorKey() const;
+    MeshBatcher::TextureID GetWaterKey() const;
+    MeshBatcher::TextureID GetPavingKey() const;
+    MeshBatcher::TextureID GetLipKey() const;
+    const MeshBatcher::SubmeshPointer& GetInteriorMesh() const { return m_InteriorMesh; }
+    const MeshBatcher::SubmeshPointer& GetWaterMesh() const { return m_WaterMesh; }
+    const MeshBatcher::SubmeshPointer& GetPavingMesh() const { return m_PavingMesh; }
+    const MeshBatcher::SubmeshPointer& GetLipMesh() const { return m_LipMesh; }
 
 private:
-    // This pool and the house's pools joined to it, in the house's order
-    // (this pool first when the house does not hold it).
-    std::vector<Pool*> CollectGroup() const;
-    // Stores the group's dirtiness in the leader and the pools that share
-    // it, and in `also`.
-    void WriteGroupDirtiness(float dirtiness, const std::vector<Pool*>& also);
+    // The master, or this pool while there is none.
+    Pool* GetDirtTarget();
+    const Pool* GetDirtTarget() const;
+    // The pool bit of the tile on the pool's storey in the world's grid.
+    bool IsPoolTile(int64_t x, int64_t z) const;
+    void AddEdge(const Tile& start, const Tile& end, bool reachesCorner);
+    // Paving area tiles claimed for this pool, marked in the grid.
+    std::vector<Tile> ClaimPavingArea(int32_t width);
 
     House* m_House;
     std::shared_ptr<PoolRecord> m_Record;
     Footprint m_Footprint;
-    std::vector<Edge> m_Edges;
-    std::weak_ptr<Pool> m_Group;
-    uint32_t m_Tint = 0xFFFFFFFFu;
-    uint32_t m_LitTint = 0xFFFFFFFFu;
-    uint32_t m_WaterTint = 0xFFFFFFFFu;
-    bool m_HasGeometry = false;
+    std::vector<PoolEdge> m_Edges;
+    MeshBatcher::SubmeshPointer m_InteriorMesh;
+    MeshBatcher::SubmeshPointer m_WaterMesh;
+    MeshBatcher::SubmeshPointer m_PavingMesh;
+    MeshBatcher::SubmeshPointer m_LipMesh;
+    // The keys the submeshes stand under in the mesh store, so that they
+    // are found again whatever the record says by then.
+    MeshBatcher::TextureID m_InteriorKey;
+    MeshBatcher::TextureID m_PavingKey;
+    MeshBatcher::TextureID m_LipKey;
+    uint32_t m_TintColour = 0xFFFFFFFFu;
+    uint32_t m_ShadeColour = 0xFFBBBBBBu;
+    uint32_t m_WaterColour;
+    std::weak_ptr<Pool> m_MasterPool;
 };
 
 } // namespace qf::app

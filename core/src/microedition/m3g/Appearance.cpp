@@ -142,6 +142,7 @@ void Appearance::DuplicateTo(Object3D* copy, DuplicateContext& context)
     target->m_HighlightEnabled = m_HighlightEnabled;
     target->m_LightingEnabled = m_LightingEnabled;
     target->m_WaterLightingEnabled = m_WaterLightingEnabled;
+    target->m_PoolWaterEnabled = m_PoolWaterEnabled;
     target->m_TintLocked = m_TintLocked;
     target->m_Excluded = m_Excluded;
     target->m_TexCoordIndices = m_TexCoordIndices;

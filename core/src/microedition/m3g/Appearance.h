@@ -98,6 +98,10 @@ public:
     bool IsLightingEnabled() const { return m_LightingEnabled; }
     void SetWaterLightingEnabled(bool enabled) { m_WaterLightingEnabled = enabled; }
     bool IsWaterLightingEnabled() const { return m_WaterLightingEnabled; }
+    // Pool water: the renderer's water program ripples the vertex colours
+    // slowly over time.
+    void SetPoolWaterEnabled(bool enabled) { m_PoolWaterEnabled = enabled; }
+    bool IsPoolWaterEnabled() const { return m_PoolWaterEnabled; }
     // A locked appearance keeps its tint and highlight when the game tints.
     void SetTintLocked(bool locked) { m_TintLocked = locked; }
     bool IsTintLocked() const { return m_TintLocked; }
@@ -138,6 +142,7 @@ private:
     bool m_LightingEnabled;
     bool m_WaterLightingEnabled;
     bool m_TintLocked;
+    bool m_PoolWaterEnabled = false;
     bool m_Excluded = false;
     // Byte i: the texture coordinate set of unit i.
     uint32_t m_TexCoordIndices;

@@ -186,6 +186,8 @@ void FixedFunctionShaderSupport::ExtractParameters(ShaderBinding& binding, uint3
         uniforms[ShaderBinding::UniformTime] = ShaderSupportLocate(program, "g_Time");
         uniforms[ShaderBinding::UniformCameraPosition] = ShaderSupportLocate(program, "g_CameraPosition");
     }
+    if (Key::Has(key, Key::kPoolWater | Key::kVertexColours))
+        uniforms[ShaderBinding::UniformPoolTime] = ShaderSupportLocate(program, "g_PoolTime");
     for (int unit = 0; unit < Key::kUnitCount; ++unit) {
         int* entries = binding.m_TextureUniformLocations.get() + unit * ShaderBinding::kTextureUniformsPerUnit;
         const uint32_t mode = Key::GetUnitMode(key, unit);

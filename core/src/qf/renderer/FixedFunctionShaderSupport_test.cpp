@@ -25,6 +25,7 @@ const char* const kShaderSupportUniformNames[] = {
     "g_Texture0", "g_TextureTransform0", "g_TextureScale0", "g_TextureBias0", "g_TextureEnvColour0",
     "g_Texture1", "g_TextureTransform1", "g_TextureScale1", "g_TextureBias1", "g_TextureEnvColour1",
     "g_Texture2", "g_TextureTransform2", "g_TextureScale2", "g_TextureBias2", "g_TextureEnvColour2",
+    "g_PoolTime",
 };
 
 class ShaderSupportTest : public testing::Test {
@@ -132,6 +133,13 @@ TEST_F(ShaderSupportTest, UniformTablesHoldWhatTheKeyUses)
           {ShaderBinding::UniformFog, "g_FogDensity"},
           {ShaderBinding::UniformLODBias, "g_LODBias"}},
          {unused, {"g_Texture1", nullptr, "g_TextureScale1", "g_TextureBias1", nullptr}, unused}},
+        // Pool water has its own clock for the colour ripple.
+        {Key::kPoolWater | Key::kVertexColours,
+         {{ShaderBinding::UniformWorldViewProjection, "g_WorldViewProjection"},
+          {ShaderBinding::UniformColour, "g_UniformColour"},
+          {ShaderBinding::UniformLODBias, "g_LODBias"},
+          {ShaderBinding::UniformPoolTime, "g_PoolTime"}},
+         {unused, unused, unused}},
     };
     FixedFunctionShaderSupport support;
     for (const Case& c : cases) {

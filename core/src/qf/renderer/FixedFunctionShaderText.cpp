@@ -91,6 +91,11 @@ const char kShaderTextWaterPosition[] =
     "vec3 dx = vec3(0.05, offset - snoise(vs_Position.xz * 0.1 + vec2(0.05, 0.0) + vec2(g_Time)), 0.0);\n"
     "v_WorldPosition = cross(dz, dx);\n";
 
+// Pool water: the colour brightens and darkens by up to 8 % in waves two
+// tiles long that pass every nine seconds (g_PoolTime counts 3 s a unit).
+const char kShaderTextPoolRipple[] =
+    "\tv_Colour.rgb *= 0.92 + 0.08 * sin(g_PoolTime * 2.0943951 + (vs_Position.x + vs_Position.z) * 0.0981748);\n";
+
 const char kShaderTextLightingUniforms[] =
     "uniform highp float g_LightAmbient;\n"
     "uniform highp float g_LightSpecularPower1;\n"
@@ -266,6 +271,7 @@ ShaderText FixedFunctionShaderText::Vertex(uint32_t key, const ShaderTextSetting
     const bool normals = Key::Has(key, Key::kNormals);
     const bool colours = Key::Has(key, Key::kVertexColours);
     const bool water = Key::Has(key, Key::kWater);
+    const bool poolWater = colours && Key::Has(key, Key::kPoolWater);
 
     out << FogFunction(fog);
     out << "uniform highp mat4 g_WorldViewProjection;\nattribute highp vec3 vs_Position;\n";
@@ -290,6 +296,8 @@ ShaderText FixedFunctionShaderText::Vertex(uint32_t key, const ShaderTextSetting
     out << declarations;
     if (colours)
         out << "uniform lowp vec4 g_UniformColour;\n";
+    if (poolWater)
+        out << "uniform highp float g_PoolTime;\n";
 
     out << "void main()\n{\n";
     if (water)
@@ -300,6 +308,8 @@ ShaderText FixedFunctionShaderText::Vertex(uint32_t key, const ShaderTextSetting
         out << "\tv_Normals = normalize(mat3(g_World) * vs_Normals);\n";
     if (colours)
         out << "\tv_Colour = vs_Colour * g_UniformColour;\n";
+    if (poolWater)
+        out << kShaderTextPoolRipple;
     for (int unit = 0; unit < Key::kUnitCount; ++unit) {
         if (settings.UnitTakesPart(key, unit))
             WriteVertexCoordinateAssignment(out, key, unit);

@@ -226,6 +226,11 @@ TEST(FixedFunctionShaderText, ExponentialFogsAndWaterCarryTheirDeclarationsAndLi
         {Key::FogBits(Key::FogExponentialSquared),
          {"uniform mediump float g_FogDensity;\nuniform lowp vec3 g_FogColour;\nvec4 Fog(in float z)\n"},
          {"uniform mediump float g_FogDensity;\nuniform lowp vec3 g_FogColour;\nvec4 Fog(in float z)\n"}},
+        {Key::kPoolWater | Key::kVertexColours,
+         {"uniform lowp vec4 g_UniformColour;\nuniform highp float g_PoolTime;\nvoid main()\n",
+          "\tv_Colour = vs_Colour * g_UniformColour;\n\tv_Colour.rgb *= 0.92 + 0.08 * sin(g_PoolTime * 2.0943951 + "
+          "(vs_Position.x + vs_Position.z) * 0.0981748);\n"},
+         {"\tlowp vec4 colour = v_Colour;\n"}},
         {Key::kWater,
          {"highp float snoise(highp vec2 p)\n", "0.211324865405187, 0.366025403784439, -0.577350269189626, "
                                                   "0.024390243902439",

@@ -166,6 +166,7 @@ void OpenGLESRenderer::ActivateAppearance(Appearance* appearance)
     }
     m_API->SetLightingEnabled(appearance->IsLightingEnabled());
     m_API->SetWaterLightingEnabled(appearance->IsWaterLightingEnabled());
+    m_API->SetPoolWaterEnabled(appearance->IsPoolWaterEnabled());
     m_API->SetFXMask(appearance->GetEffectsMask());
 }
 

@@ -49,6 +49,7 @@ void RendererAPI::SetSkinWeightArray(int, uint32_t, int, const void*) {}
 void RendererAPI::DisableSkinning() {}
 void RendererAPI::SetLightingEnabled(bool) {}
 void RendererAPI::SetWaterLightingEnabled(bool) {}
+void RendererAPI::SetPoolWaterEnabled(bool) {}
 void RendererAPI::SetFXMask(int) {}
 
 } // namespace m3g

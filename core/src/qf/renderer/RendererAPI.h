@@ -87,6 +87,8 @@ public:
     virtual void SetHighlight(float red, float green, float blue, float alpha) = 0;
     virtual void SetLightingEnabled(bool enabled);
     virtual void SetWaterLightingEnabled(bool enabled);
+    // Pool water's slow colour ripple; the fixed-function API has none.
+    virtual void SetPoolWaterEnabled(bool enabled);
     virtual void SetFXMask(int type);
     // Not owned; may be null.
     virtual void SetFog(Fog* fog) = 0;

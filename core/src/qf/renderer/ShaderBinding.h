@@ -28,6 +28,7 @@ public:
         UniformFog = 12, // g_Fog or g_FogDensity
         UniformLODBias = 13,
         UniformCameraPosition = 15,
+        UniformPoolTime = 16,
     };
     static constexpr int kUniformCount = 17;
 

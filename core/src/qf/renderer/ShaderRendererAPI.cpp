@@ -27,6 +27,15 @@ constexpr int kShaderAPINoFog = -1;
 constexpr int64_t kShaderAPIWaterPeriodMs = 867000;
 constexpr float kShaderAPIWaterTimeScale = 1.0f / 3000.0f;
 
+// The water programs' clock: g_Time and g_PoolTime.
+float ShaderAPIWaterTime()
+{
+    int64_t phase = qf::Platform::GetTime() % kShaderAPIWaterPeriodMs;
+    if (phase < 0)
+        phase += kShaderAPIWaterPeriodMs;
+    return static_cast<float>(phase) * kShaderAPIWaterTimeScale;
+}
+
 bool ShaderAPIValidUnit(int unit)
 {
     return unit >= 0 && unit < RendererAPI::kMaxTextureUnits;
@@ -328,6 +337,11 @@ void ShaderRendererAPI::SetWaterLightingEnabled(bool enabled)
     SetKeyBits(Key::kWater, enabled);
 }
 
+void ShaderRendererAPI::SetPoolWaterEnabled(bool enabled)
+{
+    SetKeyBits(Key::kPoolWater, enabled);
+}
+
 void ShaderRendererAPI::SetFXMask(int type)
 {
     m_FXMaskType = type;
@@ -457,14 +471,13 @@ void ShaderRendererAPI::BindProgram(Appearance*, Renderer*)
         qf::gles::Uniform1f(uniforms[ShaderBinding::UniformLightSpecularPower2], m_SpecularPower2);
         qf::gles::Uniform1f(uniforms[ShaderBinding::UniformLightAmbient], m_Ambient);
     } else if (Key::Has(m_StateKey, Key::kWater)) {
-        int64_t phase = qf::Platform::GetTime() % kShaderAPIWaterPeriodMs;
-        if (phase < 0)
-            phase += kShaderAPIWaterPeriodMs;
-        qf::gles::Uniform1f(uniforms[ShaderBinding::UniformTime], static_cast<float>(phase) * kShaderAPIWaterTimeScale);
+        qf::gles::Uniform1f(uniforms[ShaderBinding::UniformTime], ShaderAPIWaterTime());
         const Vectormath::Aos::Vector3 camera = m_CameraToWorld.getTranslation();
         qf::gles::Uniform3f(uniforms[ShaderBinding::UniformCameraPosition], camera.getX(), camera.getY(),
                             camera.getZ());
     }
+    if (Key::Has(m_StateKey, Key::kPoolWater) && uniforms[ShaderBinding::UniformPoolTime] != -1)
+        qf::gles::Uniform1f(uniforms[ShaderBinding::UniformPoolTime], ShaderAPIWaterTime());
     qf::gles::Uniform1f(uniforms[ShaderBinding::UniformLODBias], m_LODBias + m_LODBiasOffset);
     UploadFog(binding);
 }

@@ -53,6 +53,7 @@ public:
     void SetHighlight(float red, float green, float blue, float alpha) override;
     void SetLightingEnabled(bool enabled) override;
     void SetWaterLightingEnabled(bool enabled) override;
+    void SetPoolWaterEnabled(bool enabled) override;
     void SetFXMask(int type) override;
     void SetFog(Fog* fog) override;
 

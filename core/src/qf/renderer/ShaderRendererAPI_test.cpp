@@ -156,6 +156,9 @@ TEST_F(RendererAPITest, SettersFoldTheirFeaturesIntoTheStateKey)
         {"water", nothing, [](auto& api) { api.SetWaterLightingEnabled(true); }, Key::kWater},
         {"water off", [](auto& api) { api.SetWaterLightingEnabled(true); },
          [](auto& api) { api.SetWaterLightingEnabled(false); }, 0},
+        {"pool water", nothing, [](auto& api) { api.SetPoolWaterEnabled(true); }, Key::kPoolWater},
+        {"pool water off", [](auto& api) { api.SetPoolWaterEnabled(true); },
+         [](auto& api) { api.SetPoolWaterEnabled(false); }, 0},
         {"FX mask", nothing, [](auto& api) { api.SetFXMask(1); }, Key::kFXMask},
         {"inverted FX mask", nothing, [](auto& api) { api.SetFXMask(2); }, Key::kFXMask | Key::kInvertedFXMask},
         {"plain after inverted", [](auto& api) { api.SetFXMask(2); }, [](auto& api) { api.SetFXMask(1); }, Key::kFXMask},
@@ -223,7 +226,7 @@ const char* const kRendererAPIUniforms[] = {
     "g_LightSpecularPower2", "g_LightSpecularDir", "g_LightSpecularBias", "g_LightAmbient", "g_Time",
     "g_AlphaThreshhold", "g_FogColour", "g_Fog", "g_FogDensity", "g_LODBias", "g_CameraPosition",
     "g_Texture0", "g_TextureTransform0", "g_TextureScale0", "g_TextureBias0",
-    "g_Texture1", "g_TextureTransform1", "g_TextureScale1", "g_TextureBias1",
+    "g_Texture1", "g_TextureTransform1", "g_TextureScale1", "g_TextureBias1", "g_PoolTime",
 };
 
 int RendererAPIUniform(const char* name)
@@ -391,6 +394,25 @@ TEST_F(RendererAPIBindTest, LightingWinsOverWaterAndWaterTimeStaysInRange)
     EXPECT_EQ(RendererAPIUploadsTo(m_Recorder, "g_CameraPosition"),
               std::vector<std::string>{
                   zt::GLCallText("glUniform3f", RendererAPIUniform("g_CameraPosition"), 1.0f, 2.0f, 3.0f)});
+}
+
+TEST_F(RendererAPIBindTest, PoolWaterRipplesItsVertexColoursByTheWaterClock)
+{
+    m_API.SetColorArray(4, GL_UNSIGNED_BYTE, 0, nullptr);
+    m_API.SetPoolWaterEnabled(true);
+    m_API.BindProgram(nullptr, nullptr);
+    const std::vector<std::string> time = RendererAPIUploadsTo(m_Recorder, "g_PoolTime");
+    ASSERT_EQ(time.size(), 1u);
+    const double seconds = std::strtod(time[0].c_str() + time[0].find(", ") + 2, nullptr);
+    EXPECT_GE(seconds, 0.0);
+    EXPECT_LT(seconds, 289.0);
+    EXPECT_TRUE(RendererAPIUploadsTo(m_Recorder, "g_Time").empty());
+
+    // Off again, the program has no clock.
+    m_Recorder.ClearCalls();
+    m_API.SetPoolWaterEnabled(false);
+    m_API.BindProgram(nullptr, nullptr);
+    EXPECT_TRUE(RendererAPIUploadsTo(m_Recorder, "g_PoolTime").empty());
 }
 
 TEST_F(RendererAPIBindTest, FogUniformsFollowTheFogsMode)

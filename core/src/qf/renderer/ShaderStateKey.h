@@ -11,6 +11,8 @@ struct ShaderStateKey {
     static constexpr uint32_t kNormals = 1u << 0;
     static constexpr uint32_t kVertexColours = 1u << 1;
     static constexpr uint32_t kAlphaTexture = 1u << 2;
+    // Pool water: the vertex colours ripple slowly with time.
+    static constexpr uint32_t kPoolWater = 1u << 3;
     static constexpr uint32_t kSkinning = 1u << 10;
     static constexpr uint32_t kAlphaTest = 1u << 11;
     static constexpr int kFogShift = 12;

@@ -112,6 +112,10 @@ std::vector<uint32_t> MesaSystematicKeys()
     keys.push_back(Key::kWater | Key::kLighting);
     keys.push_back(Key::kWater | Key::kLighting | Key::kNormals);
     keys.push_back(Key::kWater | Key::UnitModeBits(0, Key::UnitModulate) | Key::FogBits(Key::FogExponential));
+    // Pool water ripples its vertex colours, textured or not, and beside
+    // the water surface's own program.
+    keys.push_back(Key::kPoolWater | Key::kVertexColours);
+    keys.push_back(Key::kPoolWater | Key::kVertexColours | Key::kWater | Key::UnitModeBits(0, Key::UnitModulate));
     keys.push_back(kMesaUncompilableKey);
     return keys;
 }
