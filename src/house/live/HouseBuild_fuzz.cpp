@@ -1,9 +1,13 @@
 // Bytes as a save's house record: a database image whose root object is the
 // house. The house is built from it in a bare grid, every storey refreshed,
 // a small table of objects offered to its placement rules, the camera moved
-// once and the house drawn into a render list. The object types and surfaces
-// are a small set made here, so the run needs no published content.
+// once and the house drawn into a render list. An image behind one more byte
+// (bytes that do not load as they stand) is read after it, and that byte
+// builds the record's town-map exterior too when odd: placed and turned by
+// it, tinted, scrolled, shown and taken away again. The object types and
+// surfaces are a small set made here, so the run needs no published content.
 #include "house/live/House.h"
+#include "house/live/HouseExternalMesh.h"
 
 #include "FuzzFolder.h"
 #include "game/ISceneGame.h"
@@ -70,6 +74,10 @@ void HouseBuildWriteTypes(const std::string& path)
     add("OBJECT_CHAIR", "OBJECT_ABSTRACT_OBJECT", {"Object", "Selectable", "BuildSelectable"}, 1, 1);
     add("OBJECT_ROAD_PATH", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
     add("OBJECT_TOWN", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
+    // A lot tree and the town map's tree it becomes.
+    add("OBJECT_ABSTRACT_TREE", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
+    add("OBJECT_PLANT_TREE_TALLFIR", "OBJECT_ABSTRACT_TREE", {"Object", "BuildSelectable"}, 2, 2);
+    add("OBJECT_PLACABLE_TREE_PINE", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
     const std::string image = types.Image("object_types", 1);
     zt::FuzzFolder::WriteFile(path, reinterpret_cast<const uint8_t*>(image.data()), image.size());
 }
@@ -194,12 +202,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
 
-    qf::serialization::Database records;
-    qf::MemoryBuffer buffer(data, size);
-    qf::MemoryBufferStream stream(buffer);
-    if (!records.Load(stream, qf::serialization::Database::kLoadCopy))
-        return 0;
-    const auto record = std::make_shared<qf::app::HouseRecord>(records.GetRoot());
+    auto records = std::make_unique<qf::serialization::Database>();
+    uint8_t flags = 0;
+    {
+        qf::MemoryBuffer buffer(data, size);
+        qf::MemoryBufferStream stream(buffer);
+        if (!records->Load(stream, qf::serialization::Database::kLoadCopy)) {
+            if (size < 2)
+                return 0;
+            qf::MemoryBuffer behind(data + 1, size - 1);
+            qf::MemoryBufferStream rest(behind);
+            records = std::make_unique<qf::serialization::Database>();
+            if (!records->Load(rest, qf::serialization::Database::kLoadCopy))
+                return 0;
+            flags = data[0];
+        }
+    }
+    const auto record = std::make_shared<qf::app::HouseRecord>(records->GetRoot());
 
     size_t sink = 0;
     {
@@ -229,6 +248,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         house->OnRender(list);
         sink += list.size() + house->GetWalls().size() + house->GetCorners().size();
         world.SetHouse(nullptr);
+        if (flags & 1) {
+            // Anywhere on the map, turned by any quarter or none.
+            record->SetTownX(int(int8_t(data[size / 2])) * 32);
+            record->SetTownZ(int(int8_t(data[size - 1])) * 32);
+            record->SetTownRot(90 * int(flags >> 1));
+            qf::app::MeshBatcher& batcher = world.GetMeshBatcher();
+            qf::app::HouseExternalMesh exterior(record, &batcher);
+            exterior.ApplyDayNightTint(0xFF808080u, &batcher);
+            qf::app::HouseExternalMesh::UpdateWaterScroll(int(size), batcher);
+            exterior.SetVisible(true, false);
+            sink += exterior.GetRoofMeshes().size() + exterior.GetWallMeshes().size() + exterior.GetTrees().size();
+            exterior.HideMeshes(&batcher);
+        }
     }
     g_HouseBuildSink = sink;
     return 0;

@@ -381,11 +381,13 @@ void ZebWorld::VisitTownHouseMeshes(const std::function<void(HouseExternalMesh*)
 
 void ZebWorld::ApplyDayNightTint()
 {
+    // The house and the town's exteriors take ARGB; the world's tint keeps
+    // red in the low byte.
+    const uint32_t argb = (m_Tint & 0xFF00FF00u) | ((m_Tint & 0xFFu) << 16) | ((m_Tint >> 16) & 0xFFu);
     if (m_House) {
-        // The house takes ARGB; the world's tint keeps red in the low byte.
-        m_House->ApplyDayNightTint((m_Tint & 0xFF00FF00u) | ((m_Tint & 0xFFu) << 16) | ((m_Tint >> 16) & 0xFFu));
+        m_House->ApplyDayNightTint(argb);
     } else if (m_Macromap) {
-        VisitTownHouseMeshes([&](HouseExternalMesh* exterior) { exterior->ApplyDayNightTint(m_Tint, &m_MeshBatcher); });
+        VisitTownHouseMeshes([&](HouseExternalMesh* exterior) { exterior->ApplyDayNightTint(argb, &m_MeshBatcher); });
     }
     ApplyMapObjectTint();
     if (m_TintedVisuals)

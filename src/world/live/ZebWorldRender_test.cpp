@@ -692,7 +692,9 @@ TEST_F(ZebWorldTintTest, OnTheTownMapTheExteriorsTakeTheTintAndTheWaterScrolls)
     ShipStages("locations", {{0, 0, int32_t(0xFF102030u)}});
     m_World.CalcDayNightTint();
     m_World.ApplyDayNightTint();
-    EXPECT_EQ(exterior->GetTint(), 0xFF102030u);
+    // The world keeps red in the low byte; the exteriors take ARGB.
+    ASSERT_EQ(m_World.GetTint(), 0xFF102030u);
+    EXPECT_EQ(exterior->GetTint(), 0xFF302010u);
     // The town's water is one batch of the world's batcher.
     MeshData water(MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_COLOURS, 4, 6, true, true);
     std::fill_n(water.m_Positions, 12, 0.0f);

@@ -51,7 +51,7 @@ void ZebWorld::RemoveTownHouse(const std::shared_ptr<HouseRecord>& house)
     if (entry == m_TownHouseMeshes.end())
         return;
     if (entry->second)
-        entry->second->SetVisible(false, false);
+        entry->second->HideMeshes(&m_MeshBatcher);
     PaintTownmapHouseAttributes(house, ~kZebWorldTownWalls, 0, false, false);
     m_TownHouseMeshes.erase(entry);
 }

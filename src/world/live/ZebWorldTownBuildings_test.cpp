@@ -119,7 +119,7 @@ public:
 TEST(ZebWorldTownBuildings, AHouseShowsTheNodeOfItsStateOrTheConstructionSiteUnderTheTweak)
 {
     // The small town as the town map's scene, its building types and the
-    // new game's save; its one friend-house locator set takes the first
+    // new game's save; its first friend-house locator set takes the first
     // other household's house.
     test::DataSetFolders::Get().Reset();
     const std::filesystem::path scenes = zt::MakeTempDir("town-buildings");
