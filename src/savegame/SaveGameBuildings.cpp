@@ -26,6 +26,9 @@ namespace qf::app {
 namespace {
 
 constexpr const char kSaveGameBuildingsName[] = "buildingunlocks";
+// The fields of m_EntryPlaces, in its order.
+constexpr int kEntryPlaceId = 0;
+constexpr int kEntryPlaceState = 1;
 
 const ObjectType* SaveGameBuildingType(const Symbol& buildingId)
 {
@@ -68,7 +71,7 @@ serialization::Object SaveGameBuildings::FindBuildingEntry(const Symbol& buildin
 {
     for (int i = 0; i < m_BuildingUnlocks.Size(); ++i) {
         const serialization::Object entry = m_BuildingUnlocks.GetObject(i);
-        if (entry.IsValid() && Symbol(entry.GetSymbol("buildingid")) == buildingId)
+        if (entry.IsValid() && GetEntryBuildingId(entry) == buildingId)
             return entry;
     }
     return serialization::Object();
@@ -89,13 +92,20 @@ int SaveGameBuildings::BuildingStateBitOf(const serialization::Object& entry) co
 {
     if (!entry.IsValid() || m_BuildingStateVacant < 0)
         return kBuildingVacant;
-    const int32_t stored = entry.Get<int32_t>("unlocked", m_BuildingStateVacant);
+    const int32_t stored = m_EntryPlaces.Get<int32_t>(entry, kEntryPlaceState, m_BuildingStateVacant);
     for (const int bit : { kBuildingConstructing, kBuildingUnlocked, kBuildingReadyToAddZeb }) {
         const int32_t number = BuildingStateNumber(bit);
         if (number >= 0 && stored == number)
             return bit;
     }
     return kBuildingVacant;
+}
+
+Symbol SaveGameBuildings::GetEntryBuildingId(const serialization::Object& entry) const
+{
+    qf::Symbol id;
+    m_EntryPlaces.ReadSymbol(entry, kEntryPlaceId, &id);
+    return Symbol(id);
 }
 
 int SaveGameBuildings::GetBuildingUnlockedState(const Symbol& buildingId) const

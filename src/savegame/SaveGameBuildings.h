@@ -6,6 +6,7 @@
 
 #include "definitions/BuildableLotData.h"
 #include "qf/serialization/Array.h"
+#include "qf/serialization/FieldPlaces.h"
 #include "qf/serialization/Object.h"
 #include "symbols/ZebSymbol.h"
 
@@ -69,6 +70,8 @@ public:
     serialization::Object FindBuildingEntry(const Symbol& buildingId) const;
     // The state bit of an entry; vacant for an unknown number.
     int BuildingStateBitOf(const serialization::Object& entry) const;
+    // The building id of an entry; empty when it has none.
+    Symbol GetEntryBuildingId(const serialization::Object& entry) const;
     // Whether the building's object type is or derives from one of the house types.
     static bool IsHouseBuilding(const Symbol& buildingId);
 
@@ -176,6 +179,9 @@ private:
     };
     std::vector<BuildingUnlockPair> m_BuildingUnlockCache;
     bool m_BuildingUnlockCacheFilled = false;
+    // Where the entries' id and state lie in their struct: the town's
+    // revenue reads every entry's state every tick.
+    mutable serialization::FieldPlaces m_EntryPlaces{"buildingid", "unlocked"};
 };
 
 } // namespace qf::app

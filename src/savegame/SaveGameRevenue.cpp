@@ -201,7 +201,7 @@ bool SaveGameRevenue::BuildingUnlockIterator::MoveNext()
 
 Symbol SaveGameRevenue::BuildingUnlockIterator::GetId() const
 {
-    return m_Current.GetSymbol("buildingid");
+    return m_SaveGame ? m_SaveGame->GetBuildings().GetEntryBuildingId(m_Current) : Symbol();
 }
 
 const BuildingRevenueData* SaveGameRevenue::BuildingUnlockIterator::GetBuildingRevenueData()

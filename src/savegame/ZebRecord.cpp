@@ -143,7 +143,8 @@ void ZebRecord::SetObjectType(Symbol type)
     m_Zeb.Set("objectType", type);
 }
 
-bool ZebRecord::ReadKeptKey(const serialization::Object& object, const char* key, KeyLookup& lookup, Symbol* out)
+template <class T>
+bool ZebRecord::ReadKeptKey(const serialization::Object& object, const char* key, KeyLookup& lookup, T* out)
 {
     const serialization::Database* database = object.GetDatabase();
     if (!database)
@@ -155,6 +156,9 @@ bool ZebRecord::ReadKeptKey(const serialization::Object& object, const char* key
     }
     return lookup.m_Name >= 0 && object.ReadByNameIndex(lookup.m_Name, out, &lookup.m_EntryHint);
 }
+
+template bool ZebRecord::ReadKeptKey(const serialization::Object&, const char*, KeyLookup&, Symbol*);
+template bool ZebRecord::ReadKeptKey(const serialization::Object&, const char*, KeyLookup&, serialization::Object*);
 
 Symbol ZebRecord::GetHome() const
 {

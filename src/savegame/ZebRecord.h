@@ -328,9 +328,14 @@ private:
         uint32_t m_EntryHint = 0;
     };
     // Object::Read of `key` through `lookup`.
-    static bool ReadKeptKey(const serialization::Object& object, const char* key, KeyLookup& lookup, Symbol* out);
+    template <class T>
+    static bool ReadKeptKey(const serialization::Object& object, const char* key, KeyLookup& lookup, T* out);
     mutable KeyLookup m_MapLocationLookup;
     mutable KeyLookup m_HomeLookup;
+    // The career object while this record has no handle to it (the work
+    // reminders ask every person's career every tick, most of them without
+    // one).
+    mutable KeyLookup m_CareerLookup;
 };
 
 } // namespace qf::app

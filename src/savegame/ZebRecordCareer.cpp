@@ -31,7 +31,11 @@ const CareerFactory* ZebRecordCareers()
 // one was built, so an absent handle is looked up again.
 serialization::Object ZebRecord::ReadCareerObject() const
 {
-    return m_Career.IsValid() ? m_Career : m_Zeb.GetObject("career");
+    if (m_Career.IsValid())
+        return m_Career;
+    serialization::Object career;
+    ReadKeptKey(m_Zeb, "career", m_CareerLookup, &career);
+    return career;
 }
 
 serialization::Object ZebRecord::ReadCareerExtra() const

@@ -8,10 +8,16 @@
 #include "symbols/SymbolConstants.h"
 #include "RecordingSceneGame.h"
 #include "TestAppEngine.h"
+#include "qf/MemoryBuffer.h"
+#include "qf/MemoryBufferStream.h"
+#include "qf/MemoryInputStream.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qf::app {
@@ -184,6 +190,47 @@ TEST_F(ZebRecordCareerTest, CareerFieldsWithTheirDefaults)
     engine.SetSceneGame(&scene);
     record.SetAbsTimeStartedWork();
     EXPECT_EQ(record.GetAbsTimeStartedWork(), 86400);
+}
+
+// The record keeps where it found the career entry; every other way the
+// entry can change is still seen.
+TEST_F(ZebRecordCareerTest, CareerFollowsEveryChangeOfItsEntry)
+{
+    auto database = std::make_shared<serialization::Database>();
+    serialization::Object zeb = database->CreateObject();
+    ZebRecord reader(nullptr, database, zeb);
+    EXPECT_EQ(reader.GetCareerID(), Symbol()) << "no career object";
+    ZebRecord writer(nullptr, database, zeb);
+    writer.SetCareer(Symbol("CAREER_TEACHER"), 2, -1, false);
+    EXPECT_EQ(reader.GetCareer(), m_Careers->GetCareer(Symbol("CAREER_TEACHER"))) << "a key that became a string";
+    EXPECT_EQ(reader.GetCareerLevel(), 2);
+    zeb.Unset("career");
+    EXPECT_EQ(reader.GetCareer(), nullptr) << "a removed entry";
+    zeb.Set("other", 5);
+    serialization::Object career = database->CreateObject();
+    career.Set("career", Symbol("CAREER_UNKNOWN"));
+    zeb.Set("career", career);
+    EXPECT_EQ(reader.GetCareerID(), Symbol("CAREER_UNKNOWN")) << "an entry added again further on";
+
+    // An image whose strings and entries lie elsewhere, with an ad-hoc
+    // object where the record's Zeb object was.
+    serialization::Database other;
+    for (const char* text : {"SOME", "STRINGS", "FIRST"})
+        other.GetCData(text);
+    serialization::Object moved;
+    while (moved.GetObjectIndex() < zeb.GetObjectIndex())
+        moved = other.CreateObject();
+    ASSERT_EQ(moved.GetObjectIndex(), zeb.GetObjectIndex());
+    moved.Set("padding", 1.5f);
+    serialization::Object movedCareer = other.CreateObject();
+    movedCareer.Set("career", Symbol("CAREER_TEACHER"));
+    moved.Set("career", movedCareer);
+    MemoryBuffer image;
+    MemoryBufferStream output(image);
+    ASSERT_TRUE(other.Save(output));
+    MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+    ASSERT_TRUE(database->Load(input));
+    EXPECT_EQ(reader.GetCareerID(), Symbol("CAREER_TEACHER")) << "another image";
 }
 
 TEST_F(ZebRecordCareerTest, CountsAndLevelsAtTheLargestIntNeverWrap)

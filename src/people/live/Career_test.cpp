@@ -258,6 +258,46 @@ TEST_F(CareerTest, TimeFlagsFollowTheShiftAndANightShiftIsLateUntilItsMorning)
     EXPECT_EQ(zeb.GetTimeFlags(), ZebObject::kWorkTimeNone) << "worked three hours ago";
 }
 
+// The work reminder is wanted for a person with a career whose shift is
+// about to start or has just started, who is not at work and whose last
+// reminder has rested.
+TEST_F(CareerTest, WorkReminderIsWantedOnlyBeforeOrAtTheStartOfTheShift)
+{
+    struct Case {
+        const char* what;
+        const char* career;
+        int32_t minute;
+        bool atWork;
+        bool shownJustNow;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {"an hour early", "CAREER_TEST_DAY", 480, false, false, true},
+        {"on time", "CAREER_TEST_DAY", 540, false, false, true},
+        {"late", "CAREER_TEST_DAY", 660, false, false, false},
+        {"no shift now", "CAREER_TEST_DAY", 479, false, false, false},
+        {"at work already", "CAREER_TEST_DAY", 540, true, false, false},
+        {"reminded just now", "CAREER_TEST_DAY", 540, false, true, false},
+        {"no career", nullptr, 540, false, false, false},
+        {"a career the data lacks", "CAREER_TEST_GONE", 540, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZebObject& zeb = Person(c.career);
+        m_Scene.m_GameTime = c.minute;
+        if (c.atWork)
+            Record().SetMapLocation(Symbol(WORK));
+        if (c.shownJustNow)
+            zeb.GotoWorkMessageShown();
+        EXPECT_EQ(zeb.GoToWorkMessageNeeded(), c.wanted);
+    }
+    ZebObject& zeb = Person("CAREER_TEST_DAY");
+    m_Scene.m_GameTime = 540;
+    Tweaks::ALL_BUILDINGS_ON = false;
+    EXPECT_FALSE(zeb.GoToWorkMessageNeeded()) << "locked workplace";
+    Tweaks::ALL_BUILDINGS_ON = true;
+}
+
 TEST_F(CareerTest, ShiftLengthCountsPastMidnightAndUnworkableHoursLastNothing)
 {
     struct Case {

@@ -324,11 +324,13 @@ bool ZebObject::CanGotoWork() const
 
 bool ZebObject::GoToWorkMessageNeeded()
 {
-    if (IsWorking() || !IsGoToWorkMessageAllowed())
-        return false;
+    // Asked of every person every tick: most have no career, and nothing
+    // else is read for them.
     const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    if (!career || IsWorking() || !IsGoToWorkMessageAllowed())
+        return false;
     const SaveGame* save = CareerSave(*this);
-    if (!career || !save || !save->IsBuildingUnlocked(career->GetWorkplaceObjectType()))
+    if (!save || !save->IsBuildingUnlocked(career->GetWorkplaceObjectType()))
         return false;
     const int flags = GetTimeFlags();
     return flags == kWorkTimeEarly || flags == kWorkTimeOnTime;

@@ -12,6 +12,7 @@ FieldPlaces::FieldPlaces(std::initializer_list<const char*> names) : m_Names(nam
 void FieldPlaces::Resolve(Database& database, int structIndex)
 {
     m_Database = &database;
+    m_ImageSerial = database.GetImageSerial();
     m_StructIndex = structIndex;
     const binary::StructDefinition* definition = database.GetStructDefinition(structIndex);
     for (size_t i = 0; i < m_Names.size(); ++i) {
@@ -48,7 +49,7 @@ const uint8_t* FieldPlaces::GetTypedData(const Object& object, int field, FieldT
         // missing now may be interned by the next write.
         return object.GetDataByNameIndex(database.GetCDataIfExists(m_Names[size_t(field)]), type);
     }
-    if (m_Database != &database || m_StructIndex != structIndex) {
+    if (m_Database != &database || m_StructIndex != structIndex || m_ImageSerial != database.GetImageSerial()) {
         // A struct that does not lay out is checked afresh: a later
         // declaration may complete it. One that does stays laid out, so the
         // struct the places were found in needs no check.
@@ -89,10 +90,11 @@ bool FieldPlaces::ReadSymbol(const Object& object, int field, Symbol* out)
         return false;
     const Database* database = object.GetDatabase();
     // A string's text never changes while the database holds its image, so
-    // its symbol is found once (the empty text's, which is the empty
+    // its symbol is found once per image (the empty text's, which is the empty
     // symbol, every time).
-    if (m_SymbolDatabase != database) {
+    if (m_SymbolDatabase != database || m_SymbolImageSerial != database->GetImageSerial()) {
         m_SymbolDatabase = database;
+        m_SymbolImageSerial = database->GetImageSerial();
         m_Symbols.clear();
     }
     const uint16_t index = internal::LoadValue<uint16_t>(stored);

@@ -63,16 +63,21 @@ private:
 
     // Finds every name's field in `structIndex` of `database`: once for a
     // run of objects of one struct, again when a struct of another layout
-    // comes (a struct never gains or retypes fields once laid out).
+    // comes (a struct never gains or retypes fields once laid out) or the
+    // database takes another image (whose struct of that index may be laid
+    // out otherwise), so places may be kept as long as their owner lives.
     void Resolve(Database& database, int structIndex);
 
     vnstl::vector<const char*> m_Names;
     vnstl::vector<Place> m_Places;
     Database* m_Database = nullptr;
+    uint64_t m_ImageSerial = 0;
     int m_StructIndex = -1;
-    // By string index of m_SymbolDatabase: its symbol, empty until met.
+    // By string index of m_SymbolDatabase's image: its symbol, empty until
+    // met.
     vnstl::vector<Symbol> m_Symbols;
     const Database* m_SymbolDatabase = nullptr;
+    uint64_t m_SymbolImageSerial = 0;
 };
 
 } // namespace qf::serialization

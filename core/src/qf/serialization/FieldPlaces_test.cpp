@@ -6,6 +6,9 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Struct.h"
+#include "qf/MemoryBuffer.h"
+#include "qf/MemoryBufferStream.h"
+#include "qf/MemoryInputStream.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,48 @@ TEST(FieldPlaces, SymbolsFollowTheDatabaseTheyAreReadFrom)
         EXPECT_EQ(symbol, Symbol(expected));
         EXPECT_FALSE(places.ReadSymbol(object, 1, &symbol)) << "a number is no symbol";
     }
+}
+
+// Places kept while their database takes another image: there the struct
+// of the same index is laid out in another order, and the string index the
+// symbol was found under names another text.
+TEST(FieldPlaces, PlacesFollowTheImageTheirDatabaseTakes)
+{
+    Database database;
+    Database other;
+    const auto makeNamed = [](Database& target, bool idFirst, const char* text, int n) {
+        Struct definition = target.CreateStruct("Named");
+        for (int i = 0; i < 2; ++i) {
+            if ((i == 0) == idFirst)
+                definition.AddField("id", FieldType(TYPE_SYMBOL, 0));
+            else
+                definition.AddField("n", FieldType(TYPE_INT32, 0));
+        }
+        Object object = target.CreateObject(definition);
+        object.Set("id", Symbol(text));
+        object.Set("n", n);
+        return object;
+    };
+    const Object named = makeNamed(database, true, "alpha", 30);
+    const Object moved = makeNamed(other, false, "beta", 40);
+    ASSERT_EQ(database.GetCDataIfExists("alpha"), other.GetCDataIfExists("beta"));
+    ASSERT_EQ(named.GetObjectIndex(), moved.GetObjectIndex());
+    ASSERT_EQ(named.GetStructIndex(), moved.GetStructIndex());
+
+    FieldPlaces places({"id", "n"});
+    Symbol symbol;
+    ASSERT_TRUE(places.ReadSymbol(named, 0, &symbol));
+    EXPECT_EQ(symbol, Symbol("alpha"));
+    EXPECT_EQ(places.Get<int>(named, 1, -1), 30);
+
+    MemoryBuffer image;
+    MemoryBufferStream output(image);
+    ASSERT_TRUE(other.Save(output));
+    MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+    ASSERT_TRUE(database.Load(input));
+    ASSERT_TRUE(places.ReadSymbol(named, 0, &symbol));
+    EXPECT_EQ(symbol, Symbol("beta"));
+    EXPECT_EQ(places.Get<int>(named, 1, -1), 40);
 }
 
 } // namespace

@@ -195,8 +195,18 @@ uint8_t* Object::GetDataForValueWrite(const char* name, FieldType valueType, int
         existing ? FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter) : FieldType();
     type = ChooseFieldTypeForWrite(existingType, valueType, handleStruct);
     // A field found that keeps its type is the storage GetDataForWrite would
-    // give; anything else (a new entry, a retyped one, an absent struct
-    // field) takes its path.
+    // give, and so is a new entry of an ad-hoc object, which the walk above
+    // has already found absent (objects made afresh and filled, as a save of
+    // the action queue does, would otherwise walk their entries twice for
+    // each new one); anything else (a retyped entry, an absent struct field)
+    // takes its path.
+    if (!existing && m_StructIndex == -1) {
+        const int interned = nameIndex >= 0 ? nameIndex : m_Database->GetCData(name);
+        if (interned < 0)
+            return nullptr;
+        m_Database->CountWrite();
+        return m_Database->AddUnstructuredObjectField(m_Database->GetObjectHeader(m_ObjectIndex), interned, type);
+    }
     if (!existing || existingType != type)
         return GetDataForWrite(name, type);
     m_Database->CountWrite();
