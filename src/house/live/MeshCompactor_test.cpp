@@ -401,8 +401,9 @@ TEST_F(MeshCompactorTest, FreeingTakesDirectSourcesOutLeavesInstancedOnesAndCanC
     for (const bool clean : {false, true}) {
         SCOPED_TRACE(clean ? "cleaning takes the emptied group" : "without cleaning it stays");
         ReferenceCountedPointer<::m3g::Group> root(new ::m3g::Group());
-        ::m3g::Group* holder = new ::m3g::Group();
-        root->AddChild(holder);
+        // Held here too: cleaning deletes the emptied group the test reads.
+        ReferenceCountedPointer<::m3g::Group> holder(new ::m3g::Group());
+        root->AddChild(holder.get());
         ::m3g::Mesh* alone = MakeMesh(3, {{0, 1, 2}}, m_Appearance.get());
         holder->AddChild(alone);
         ReferenceCountedPointer<::m3g::Submesh> aloneSource(alone->GetSubmesh(0));

@@ -12,6 +12,7 @@
 #include "house/gen/PositionCalculator.h"
 #include "house/gen/mesh/MeshData.h"
 #include "house/live/House.h"
+#include "house/live/VertexColour.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SurfaceData.h"
 #include "store/Price.h"
@@ -259,12 +260,15 @@ void Pool::CreateGeometry()
     PanelBatcher interior;
     PanelBatcher lip;
     PanelBatcher paving;
+    // The tints are the house's ARGB words; the panels write vertex colours.
+    const uint32_t shade = VertexColourFromARGB(m_ShadeColour);
+    const uint32_t tint = VertexColourFromARGB(m_TintColour);
 
     std::vector<PoolSection> sections;
     GeneratePoolSections(sections);
     for (const PoolSection& section : sections) {
-        interior.AddPanel(Panel::CreatePanel(float(section.m_Width), float(section.m_Depth), m_ShadeColour,
-                                             m_TintColour, section.m_Shading),
+        interior.AddPanel(Panel::CreatePanel(float(section.m_Width), float(section.m_Depth), shade,
+                                             tint, section.m_Shading),
                           PoolPanelAxis(float(section.m_X), 0, 1.0f), PoolFixedAxis(kPoolFloorHeight),
                           PoolPanelAxis(float(section.m_Z), 1, 1.0f));
     }
@@ -299,11 +303,11 @@ void Pool::CreateGeometry()
 
         const PanelDefinition wall{float(length), kPoolWallHeight, 1.0f, 1.0f, 1.0f, kPoolWallTopBand};
         const Ref<Panel> wallPanel =
-            Panel::CreatePanel(wall, m_ShadeColour, m_TintColour, mask | Panel::kShadeHighY | Panel::kShadeLowY);
+            Panel::CreatePanel(wall, shade, tint, mask | Panel::kShadeHighY | Panel::kShadeLowY);
         const PositionCalculator wallY = PoolPanelAxis(kPoolFloorHeight, 1, 1.0f);
         interior.AddPanel(wallPanel, alongX ? along : fixedX, wallY, alongX ? fixedZ : along);
 
-        const Ref<Panel> lipPanel = Panel::LipPanel(float(length), kPoolLipHeight, m_ShadeColour, m_TintColour, mask);
+        const Ref<Panel> lipPanel = Panel::LipPanel(float(length), kPoolLipHeight, shade, tint, mask);
         const PositionCalculator lipY = PoolPanelAxis(-kPoolLipHeight, 1, 1.0f);
         lip.AddPanel(lipPanel, alongX ? along : fixedX, lipY, alongX ? fixedZ : along);
 
@@ -311,7 +315,7 @@ void Pool::CreateGeometry()
         const PaverEndType lowType = backwards ? edge.m_EndType : edge.m_StartType;
         const PaverEndType highType = backwards ? edge.m_StartType : edge.m_EndType;
         const Ref<Panel> strip =
-            Panel::PaverPanel(int32_t(std::min<int64_t>(length, std::numeric_limits<int32_t>::max())), m_TintColour,
+            Panel::PaverPanel(int32_t(std::min<int64_t>(length, std::numeric_limits<int32_t>::max())), tint,
                               lowType, highType);
         const float sign = backwards ? -1.0f : 1.0f;
         if (alongX)
@@ -324,7 +328,7 @@ void Pool::CreateGeometry()
     if (width > 1) {
         std::vector<Tile> tiles = ClaimPavingArea(width);
         if (!tiles.empty())
-            paving.AddPanel(Panel::PavingAreaPanel(std::move(tiles), m_TintColour), PoolPanelAxis(0.0f, 0, 1.0f),
+            paving.AddPanel(Panel::PavingAreaPanel(std::move(tiles), tint), PoolPanelAxis(0.0f, 0, 1.0f),
                             PoolFixedAxis(0.0f), PoolPanelAxis(0.0f, 1, 1.0f));
     }
 
@@ -782,7 +786,9 @@ void Pool::UpdateWaterTint()
 {
     const float f = std::clamp((GetDirtiness() - kPoolCleanUpTo) * kPoolDirtyScale, 0.0f, 1.0f);
     const Color water = Color::Interpolate(s_WaterColourClean, s_WaterColourDirty, f);
-    Color tinted = Color::Modulate(water, PoolColourFromARGB(m_TintColour));
+    // The water's words are vertex colours (red in the low byte), so the
+    // ARGB tint is turned into the same order before the channels meet.
+    Color tinted = Color::Modulate(water, PoolColourFromARGB(VertexColourFromARGB(m_TintColour)));
     tinted.m_A = water.m_A;
     m_WaterColour = tinted.GetARGB();
     if (!m_WaterMesh || !m_House)
@@ -810,10 +816,10 @@ void Pool::SetDayNightTint(uint32_t tint, uint32_t /*unused*/)
             uint32_t count = 0;
             m_House->GetBatcher().GetVertexColours(*submesh, *key, colours, count);
             for (uint32_t i = 0; colours && i < count; ++i) {
-                if (colours[i] == oldTint)
-                    colours[i] = m_TintColour;
-                else if (colours[i] == oldShade)
-                    colours[i] = m_ShadeColour;
+                if (colours[i] == VertexColourFromARGB(oldTint))
+                    colours[i] = VertexColourFromARGB(m_TintColour);
+                else if (colours[i] == VertexColourFromARGB(oldShade))
+                    colours[i] = VertexColourFromARGB(m_ShadeColour);
             }
         }
     }

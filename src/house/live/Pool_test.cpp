@@ -480,12 +480,19 @@ TEST_F(PoolTest, ANewTintReplacesOnlyTheOldTintAndShadeColours)
     EXPECT_EQ(shaded + std::count(before.begin(), before.end(), 0xFFFFFFFFu), std::ptrdiff_t(count));
     colours[0] = 0xFF010203u; // a colour of neither kind stays
 
+    // The house's tints are ARGB words; vertex colours keep red in the low
+    // byte, as the rooms' floors do.
     pool->SetDayNightTint(0xFF806040u, 0);
     EXPECT_EQ(pool->GetShadeColour(), 0xFF604830u);
     const std::vector<uint32_t> after = Colours(pool->GetInteriorMesh(), pool->GetInteriorKey());
     EXPECT_EQ(after[0], 0xFF010203u);
     for (size_t i = 1; i < after.size(); ++i)
-        EXPECT_EQ(after[i], before[i] == 0xFFBBBBBBu ? 0xFF604830u : 0xFF806040u) << i;
+        EXPECT_EQ(after[i], before[i] == 0xFFBBBBBBu ? 0xFF304860u : 0xFF406080u) << i;
+
+    // Under a red tint the water keeps only its red, the low byte.
+    pool->SetDayNightTint(0xFFFF0000u, 0);
+    EXPECT_EQ(pool->GetWaterColour() & 0x00FFFF00u, 0u);
+    EXPECT_NE(pool->GetWaterColour() & 0xFFu, 0u);
 }
 
 TEST_F(PoolTest, PaverWidthComesFromThePaverWidthSurface)
