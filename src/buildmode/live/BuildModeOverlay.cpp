@@ -156,9 +156,12 @@ void BuildModeOverlay::AttachGrid()
 
 void BuildModeOverlay::SetVisible(bool visible)
 {
-    // Without a grid (the town map) there is nothing to fade.
-    if (!m_Grid)
+    // Without a grid (the town map) there is nothing to fade: only the
+    // visibility asked for is kept.
+    if (!m_Grid) {
+        m_Visible = visible;
         return;
+    }
     if (m_Fading) {
         if (visible == m_Visible)
             return;

@@ -60,7 +60,7 @@ public:
     uint32_t GetHeight() const { return m_Height; }
     uint32_t GetBorder() const { return m_Border; }
     int32_t GetFadeTime() const { return m_FadeTime; }
-    // The visibility being faded to.
+    // The visibility being faded to (without a grid: the one asked for).
     bool IsVisible() const { return m_Visible; }
     bool IsFading() const { return m_Fading; }
     // The grid is (or is becoming) visible.

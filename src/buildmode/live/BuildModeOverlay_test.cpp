@@ -5,7 +5,9 @@
 #include "buildmode/live/BuildModeOverlay.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeTestSupport.h"
+#include "buildmode/live/states/StateBase.h"
 
+#include "game/ISceneGame.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/PolygonMode.h"
@@ -226,7 +228,7 @@ TEST_F(BuildModeOverlayTest, AnOverlayWithoutSizeHasNoGridAndNothingToFade)
     overlay.Update(600);
     EXPECT_FALSE(overlay.IsFading());
     EXPECT_FALSE(overlay.IsShown());
-    EXPECT_FALSE(overlay.IsVisible());
+    EXPECT_EQ(overlay.GetFadeTime(), 0);
     EXPECT_EQ(overlay.GetHighlight(), nullptr);
     EXPECT_EQ(m_World.GetVisuals()->GetChildCount(), children);
 }
@@ -241,6 +243,48 @@ TEST_F(BuildModeOverlayTest, TheOverlayTakesItsMeshesOutOfTheWorldWhenDeleted)
         EXPECT_EQ(m_World.GetVisuals()->GetChildCount(), children + 2);
     }
     EXPECT_EQ(m_World.GetVisuals()->GetChildCount(), children);
+}
+
+// A state that shows the overlay, as placing and moving do.
+class OverlayShowingState final : public StateBase {
+public:
+    explicit OverlayShowingState(BuildMode* buildMode) : StateBase(buildMode, "overlay") {}
+    bool DisplayOverlay() const override { return true; }
+};
+
+// The scene on the town map.
+class TownMapScene final : public ISceneGame, public test::PreviewScene {
+public:
+    explicit TownMapScene(ZebWorld* world) : test::PreviewScene(world) {}
+    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
+    void Save() override {}
+    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
+    {
+        return nullptr;
+    }
+    bool IsMapMode() const override { return true; }
+    bool IsTownMapView() const override { return true; }
+};
+
+TEST(BuildModeOverlayOnTheTownMap, ActivatingWithAStateThatShowsTheOverlayBuildsAndFadesNoGrid)
+{
+    test::PreviewWorld world;
+    TownMapScene scene(&world);
+    BuildMode mode;
+    mode.Init(&scene, &world);
+    const int children = world.GetVisuals()->GetChildCount();
+    mode.Activate();
+    mode.PushState(new OverlayShowingState(&mode));
+    const BuildModeOverlay* overlay = mode.GetOverlay();
+    ASSERT_NE(overlay, nullptr);
+    for (int frame = 0; frame < 40; ++frame)
+        mode.Update(16);
+    EXPECT_EQ(overlay->GetGrid(), nullptr);
+    EXPECT_FALSE(overlay->IsFading());
+    EXPECT_FALSE(overlay->IsShown());
+    EXPECT_EQ(world.GetVisuals()->GetChildCount(), children);
+    mode.Deactivate();
+    EXPECT_FALSE(overlay->IsShown());
 }
 
 } // namespace
