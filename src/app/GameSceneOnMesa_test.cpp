@@ -8,6 +8,14 @@
 #include "app/Application.h"
 #include "app/SceneGame.h"
 
+#include "buildmode/live/BuildMode.h"
+#include "buildmode/live/BuildModeMesh.h"
+#include "buildmode/live/BuildModeOverlay.h"
+#include "house/live/House.h"
+#include "house/live/Room.h"
+#include "house/live/RoomWall.h"
+#include "savegame/HouseRecord.h"
+
 #include "GameSceneRunTestSupport.h"
 #include "DevServicesProcess.h"
 #include "ReferenceImage.h"
@@ -211,6 +219,96 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
     });
 }
 
+
+// Build mode's visual aids over the starter lot at noon: the controller's
+// tile grid faded in, a valid room's floor in orange and an invalid room's
+// walls in red on the grass, a pool's sunken floor, faces and rim, and a wall
+// preview over one of the house's walls; drawn through the scene's camera.
+TEST_F(GameSceneOnMesa, TheStarterLotWithBuildModesGridAndPreviews)
+{
+    zt::RunInChildProcess([this] {
+        Open(kGameSceneOnMesaWidth, kGameSceneOnMesaHeight);
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        zt::GameSceneRunUseServices(services);
+        Application application;
+        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+        ASSERT_NE(scene, nullptr) << "the game scene never played";
+        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return TheHouseholdHasArrived(*scene); }))
+            << "the household never arrived";
+        TakeThePeopleOffTheLot(*scene);
+        ASSERT_TRUE(SetMinute(application, *scene, 720));
+        TakeThePeopleOffTheLot(*scene);
+
+        ZebWorld& world = *scene->GetZebWorld();
+        const std::shared_ptr<HouseRecord> record = world.GetHouseRecord();
+        ASSERT_NE(record, nullptr);
+        BuildMode* buildMode = scene->GetBuildMode();
+        ASSERT_NE(buildMode, nullptr);
+        BuildModeOverlay* overlay = buildMode->GetOverlay();
+        ASSERT_NE(overlay, nullptr);
+        // The controller's grid covers the lot of the house's record.
+        ASSERT_NE(overlay->GetGrid(), nullptr);
+        EXPECT_EQ(overlay->GetWidth(), uint32_t(record->GetLotWidth()));
+        EXPECT_EQ(overlay->GetHeight(), uint32_t(record->GetLotHeight()));
+        const std::shared_ptr<House> house = world.GetHouse();
+        ASSERT_NE(house, nullptr);
+        ASSERT_FALSE(house->GetWalls().empty());
+
+        const qf::m3g::FramePixels plain = Draw(*scene);
+        overlay->SetToFloor(0);
+        overlay->SetVisible(true);
+        overlay->Update(BuildModeOverlay::kFadeTimeMs);
+        const Footprint orangeRoom(0, -7, 0, 3, 3);
+        const Footprint redRoom(0, -6, 5, 3, 2);
+        const Footprint pool(0, 2, 3, 3, 2);
+        // See-through parts of one layer at one depth draw in an order the
+        // frame does not fix (a room's inner and outer faces, a pool's faces
+        // and pavers): each room shows one part, the valid one its floor,
+        // the invalid one its inner faces, and the pool its floor, faces and
+        // rim.
+        const std::unique_ptr<BuildModeMesh> valid = BuildModeMesh::CreateRoomMesh(orangeRoom, true, false, true);
+        const std::unique_ptr<BuildModeMesh> invalid = BuildModeMesh::CreateRoomMesh(redRoom, false, true, false);
+        const std::unique_ptr<BuildModeMesh> water = BuildModeMesh::CreatePoolMesh(pool, true, true, false);
+        const std::unique_ptr<BuildModeMesh> wall = BuildModeMesh::CreateWallMesh(house->GetWalls().front());
+        const qf::m3g::FramePixels shown = Draw(*scene);
+        ASSERT_EQ(shown.m_Width, kGameSceneOnMesaWidth);
+
+        // The middle of the valid room's floor.
+        const auto [orangeX, orangeY] = FramePointOf(
+            world, Vectormath::Aos::Point3(32.0f * (float(orangeRoom.m_X) + 0.5f * float(orangeRoom.m_Width)), 0.0f,
+                                           32.0f * (float(orangeRoom.m_Z) + 0.5f * float(orangeRoom.m_Depth))));
+        // The invalid room's far face, halfway up.
+        const auto [redX, redY] = FramePointOf(
+            world, Vectormath::Aos::Point3(32.0f * (float(redRoom.m_X) + 0.5f * float(redRoom.m_Width)), 48.0f,
+                                           32.0f * float(redRoom.m_Z) + 3.0f));
+        // The orange floor's tile lines show the preview's colour itself;
+        // the red faces take the grass's green away.
+        int orangeTexels = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const Rgb texel(shown.GetPixel(orangeX + dx, orangeY + dy));
+                orangeTexels += std::abs(texel.r - 248) <= 2 && std::abs(texel.g - 177) <= 2 &&
+                                        std::abs(texel.b - 40) <= 2
+                                    ? 1
+                                    : 0;
+            }
+        EXPECT_GE(orangeTexels, 3);
+        const Rgb grassUnderRed(plain.GetPixel(redX, redY));
+        const Rgb red(shown.GetPixel(redX, redY));
+        EXPECT_GT(red.r, red.g) << std::hex << shown.GetPixel(redX, redY);
+        EXPECT_LT(red.g + 40, grassUnderRed.g) << std::hex << shown.GetPixel(redX, redY);
+        // The grid changes the grass far from every preview.
+        int gridChanged = 0;
+        for (int x = 0; x < kGameSceneOnMesaWidth; ++x) {
+            const int y = kGameSceneOnMesaHeight * 5 / 6;
+            gridChanged += plain.GetPixel(x, y) != shown.GetPixel(x, y) ? 1 : 0;
+        }
+        EXPECT_GT(gridChanged, 0);
+        EXPECT_TRUE(
+            zt::MatchesReferenceImage(shown, "src/app/testdata/gl-references/StarterLotBuildModePreviews.png"));
+    });
+}
 
 // The published content with the small town fixture as the town's scene (the
 // town location names its scene file "townmap_briarcombe") and its traffic

@@ -3,7 +3,9 @@
 
 #include "qf/serialization/Object.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 
 namespace qf::app {
@@ -86,6 +88,28 @@ CurrencyValue Price::GetCost(bool ignoreTokens) const
             return CurrencyValue::Free;
     }
     return m_CurrentPrice;
+}
+
+CurrencyValue Price::GetConstructionRefund() const
+{
+    const int64_t value = (int64_t(m_CurrentPrice.m_Zebcoins) + 50 * int64_t(m_CurrentPrice.m_LifestylePoints)) / 2;
+    CurrencyValue refund;
+    refund.m_Zebcoins = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    return refund;
+}
+
+CurrencyValue CalculateRefund(const CurrencyValue& cost)
+{
+    // In single precision, as the sale value has always been worked out.
+    const float value = float(cost.m_Zebcoins) * 0.1f + float(cost.m_LifestylePoints) * 50.0f + 0.5f;
+    CurrencyValue refund;
+    if (value >= float(INT32_MAX))
+        refund.m_Zebcoins = INT32_MAX;
+    else if (value <= float(INT32_MIN))
+        refund.m_Zebcoins = INT32_MIN;
+    else
+        refund.m_Zebcoins = int32_t(value);
+    return refund;
 }
 
 void Price::SetFreeTokenQuery(FreeTokenQuery query)

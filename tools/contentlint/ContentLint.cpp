@@ -86,7 +86,9 @@ constexpr const char* kLintIgnoredForBounds[] = {
     "USERID_MESH_SHADOW_NORTHWALL", "USERID_MESH_SHADOW_WESTWALL", "USERID_MESH_SHADOW_EASTWALL"};
 
 // The tuning values the game divides by: zero would divide by zero.
-constexpr const char* kLintTweakDivisors[] = {"MAX_HAUNTED_CAP", "HAUNTED_LIGHT_FLICKER_FREQ"};
+constexpr const char* kLintTweakDivisors[] = {"MAX_HAUNTED_CAP", "HAUNTED_LIGHT_FLICKER_FREQ",
+                                              // build mode's blocking highlight pulses over it
+                                              "HIGHLIGHT_BM_FLOOR_BLOCK_PULSE_FADE_TIME"};
 // Tuning values the game needs within [minimum, limit): build mode's edge
 // pan divides by 1 minus its scroll threshold.
 struct LintTweakRange {

@@ -176,6 +176,16 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              ASSERT_TRUE(tweaks.Save(qf::CString("/seed/data/tweaks.sb")));
          },
          "data/tweaks.sb: tweak-range: BUILDMODE_CAMERA_SCROLL_THRESHOLD is 1, outside [0, 1)"},
+        {"the blocking highlight's fade time is zero",
+         [](ContentLintTest& test) {
+             test.MountSeedTree();
+             qf::serialization::Database tweaks(qf::CString("/seed/data/tweaks.sb"),
+                                                qf::serialization::Database::kLoadCopy);
+             ASSERT_TRUE(tweaks.IsValid());
+             ASSERT_TRUE(tweaks.GetRoot().Set("HIGHLIGHT_BM_FLOOR_BLOCK_PULSE_FADE_TIME", int32_t(0)));
+             ASSERT_TRUE(tweaks.Save(qf::CString("/seed/data/tweaks.sb")));
+         },
+         "data/tweaks.sb: tweak-divisor: HIGHLIGHT_BM_FLOOR_BLOCK_PULSE_FADE_TIME is 0"},
         {"the town of the loading screen is missing",
          [](ContentLintTest& test) {
              test.RenameRecord("data/locations.sb", "locations", "locationid", "LOCATION_BRIARCOMBE");

@@ -381,7 +381,11 @@ BuildMode* BuildMode::GetCurrent()
 {
     IAppEngine* engine = IAppEngine::GetCanvas();
     ISceneGame* scene = engine ? engine->GetSceneGame() : nullptr;
-    return scene ? scene->GetBuildMode() : nullptr;
+    if (BuildMode* buildMode = scene ? scene->GetBuildMode() : nullptr)
+        return buildMode;
+    // A scene that runs without the engine knowing it (a tool's, a test's)
+    // still has the build mode it bound.
+    return dynamic_cast<BuildMode*>(IBuildMode::GetCurrent());
 }
 
 // ---- flights to the inventory ----
@@ -429,10 +433,6 @@ void BuildMode::AwardXP(int xp, const std::wstring* telemetry)
     xp = xp / kBuildModeXPGranularity * kBuildModeXPGranularity;
     BuildMode* buildMode = GetCurrent();
     ISceneGame* scene = buildMode ? buildMode->GetScene() : nullptr;
-    if (!scene) {
-        IAppEngine* engine = IAppEngine::GetCanvas();
-        scene = engine ? engine->GetSceneGame() : nullptr;
-    }
     if (IZebObject* player = scene ? scene->GetPlayerZeb() : nullptr)
         player->AdjustXP(xp, telemetry);
 }

@@ -73,7 +73,7 @@ public:
     static constexpr int kFloorSelectRefreshEvent = 1003;
 
     BuildMode();
-    ~BuildMode();
+    virtual ~BuildMode();
     BuildMode(const BuildMode&) = delete;
     BuildMode& operator=(const BuildMode&) = delete;
 
@@ -117,8 +117,9 @@ public:
 
     // ---- flights to the inventory ----
     void AddInterpolator(MapObject* object);
-    // Completes every flight at once.
-    void ClearInterpolators();
+    // Completes every flight at once. Virtual so a test can see when the
+    // history lands the flights.
+    virtual void ClearInterpolators();
     bool IsInterpolating(const MapObject* object) const;
     bool IsAnythingInterpolating() const { return !m_Interpolators.empty(); }
 
