@@ -446,7 +446,7 @@ public:
     void SetFindMyZebCameraLookat() { m_Camera.SetFindMyZebCameraLookat(); }
     virtual void StartAnimatingCamera(const char* file) { m_Camera.StartAnimatingCamera(file); }
     virtual gamecamera::GameCameraAnimating* GetAnimatingCamera() const { return m_Camera.GetAnimatingCamera(); }
-    virtual gamecamera::CameraTransition* GetCameraTransition() { return &m_Camera.GetCameraBlend(); }
+    gamecamera::CameraTransition* GetCameraTransition() override { return &m_Camera.GetCameraBlend(); }
     gamecamera::SlowInSlowOutTransition& GetCameraBlend() { return m_Camera.GetCameraBlend(); }
     const std::shared_ptr<gamecamera::Camera>& GetGameCamera() const { return m_Camera.GetGameCamera(); }
     void ProcessInputCameraNavigation(int32_t code, const GameInputEventArg& arg) override

@@ -17,6 +17,10 @@ class Point3;
 
 namespace qf::app {
 
+namespace gamecamera {
+class CameraTransition;
+}
+
 class BuildMode;
 class Career;
 class RoomWall;
@@ -149,6 +153,9 @@ public:
     virtual void SetCameraFollow(MapObject* object) { (void)object; }
     // The object the camera follows or looks at; null when none.
     virtual MapObject* GetCameraTarget() const { return nullptr; }
+    // The blend the scene switches camera profiles with; null for a switch
+    // without one.
+    virtual gamecamera::CameraTransition* GetCameraTransition() { return nullptr; }
     // Scene changes: to the town map, and to the lot of the family named.
     virtual void GotoMap() {}
     virtual void GotoMapForNPCFamily(const Symbol& family) { (void)family; }

@@ -79,6 +79,36 @@ public:
     virtual void CheckSpecialGoalTypeComplete(GoalType type) { (void)type; }
     // ---- end money, experience and rewards ----
 
+    // ---- build mode: the goals of building, buying, placing and selling
+    // (neutral in a keeper that does not answer) ----
+    // Tests the active goals of the type for completion (ChangeFloor after a
+    // storey change).
+    virtual void CheckGoalTypeAutoComplete(GoalType type) { (void)type; }
+    // Whether the goal is in the keeper's list.
+    virtual bool HasGoal(const Symbol& goal) const
+    {
+        (void)goal;
+        return false;
+    }
+    // Whether an active goal of the type focuses on the object type.
+    virtual bool HasGoalWithFocusObject(GoalType type, const Symbol& objectType) const
+    {
+        (void)type;
+        (void)objectType;
+        return false;
+    }
+    // The goal checks of buying, placing and selling an object of the type.
+    virtual void BuyObjectTriggers(const Symbol& objectType) { (void)objectType; }
+    virtual void PlaceObjectTriggers(const Symbol& objectType) { (void)objectType; }
+    virtual void SellObjectTriggers(const Symbol& objectType) { (void)objectType; }
+    // The active main goal; empty when there is none.
+    virtual Symbol GetMainGoal() const { return Symbol(); }
+    // The keeper's periodic update: with the re-announce flag set it tells
+    // the help every active goal's start event again, then clears the flag.
+    virtual void UpdateGoals(int ms) { (void)ms; }
+    virtual void SetReannounceGoals(bool reannounce) { (void)reannounce; }
+    // ---- end build mode ----
+
     // The current game scene's keeper; null without a scene or keeper.
     static IGoalKeeper* GetCurrent();
 

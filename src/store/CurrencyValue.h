@@ -30,6 +30,10 @@ CurrencyValue& operator+=(CurrencyValue& a, const CurrencyValue& b);
 // held at the 32-bit range rather than wrapping.
 CurrencyValue operator*(int count, const CurrencyValue& value);
 
+// What selling a placed object pays back: int(Zebcoins x 0.1 + lifestyle
+// points x 50 + 0.5) Zebcoins and nothing else (held at the 32-bit range).
+CurrencyValue CalculateRefund(const CurrencyValue& cost);
+
 // Whether the third currency may be earned: true unless the store says
 // otherwise.
 bool IsCurrency3Allowed();

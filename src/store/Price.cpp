@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
-#include <limits>
 
 namespace qf::app {
 
@@ -95,12 +95,25 @@ CurrencyValue Price::GetCost(bool ignoreTokens) const
 
 CurrencyValue Price::GetConstructionRefund() const
 {
-    const int64_t refund =
-        (int64_t(m_CurrentPrice.m_Zebcoins) + int64_t(kPriceRefundPerLifestylePoint) * m_CurrentPrice.m_LifestylePoints) /
-        2;
-    return CurrencyValue{int32_t(std::clamp<int64_t>(refund, std::numeric_limits<int32_t>::min(),
-                                                     std::numeric_limits<int32_t>::max())),
-                         0, 0};
+    const int64_t value =
+        (int64_t(m_CurrentPrice.m_Zebcoins) + kPriceRefundPerLifestylePoint * int64_t(m_CurrentPrice.m_LifestylePoints)) / 2;
+    CurrencyValue refund;
+    refund.m_Zebcoins = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    return refund;
+}
+
+CurrencyValue CalculateRefund(const CurrencyValue& cost)
+{
+    // In single precision, as the sale value has always been worked out.
+    const float value = float(cost.m_Zebcoins) * 0.1f + float(cost.m_LifestylePoints) * 50.0f + 0.5f;
+    CurrencyValue refund;
+    if (value >= float(INT32_MAX))
+        refund.m_Zebcoins = INT32_MAX;
+    else if (value <= float(INT32_MIN))
+        refund.m_Zebcoins = INT32_MIN;
+    else
+        refund.m_Zebcoins = int32_t(value);
+    return refund;
 }
 
 void Price::SetFreeTokenQuery(FreeTokenQuery query)

@@ -12,6 +12,8 @@ class Object;
 
 namespace qf::app {
 
+class LayoutWidget;
+
 class Price {
 public:
     // Whether the running save holds a free-item token of that id.
@@ -35,6 +37,16 @@ public:
     // current price's Zebcoins plus 50 per lifestyle point, truncated and
     // held at the 32-bit range.
     CurrencyValue GetConstructionRefund() const;
+
+
+    // The price on a catalogue widget's price nodes ("COST_ZEBCOINS",
+    // "COST_LIFEPOINTS", "COST_NEIGHBOURS", "COST_CONSTRUCT_COINS"): each
+    // amount above 0 shown, the others hidden; a token count above 0 shows
+    // that count in place of the Zebcoins. Defined in the store's widget
+    // target, which links the widgets.
+    void DisplayOn(LayoutWidget& widget, int tokenCount) const;
+    // Hides the four price nodes.
+    static void HidePrice(LayoutWidget& widget);
 
     const CurrencyValue& GetBasePrice() const { return m_BasePrice; }
     int GetFriendsCount() const { return m_FriendsCount; }

@@ -137,21 +137,30 @@ TEST(Price, FromAValueKeepsItsTokenAndUnlockValue)
     Price::SetFreeTokenQuery(previous);
 }
 
-TEST(Price, TheConstructionRefundIsHalfTheZebcoinsPlusFiftyPerLifestylePoint)
+// What selling pays back: a built room or pool half of its Zebcoins plus 50
+// per lifestyle point; a placed object a tenth of its Zebcoins plus 50 per
+// lifestyle point, rounded; Zebcoins only, held at the 32-bit range.
+TEST(Price, RefundsPayZebcoinsOnly)
 {
     struct Case {
-        const char* m_Name;
-        CurrencyValue m_Value;
-        CurrencyValue m_Expected;
+        CurrencyValue price;
+        int construction;
+        int object;
     };
     const Case cases[] = {
-        {"Zebcoins, halved and truncated", CurrencyValue{25, 0, 0}, CurrencyValue{12, 0, 0}},
-        {"lifestyle points at 50, the third currency left out", CurrencyValue{10, 3, 7}, CurrencyValue{80, 0, 0}},
-        {"held at the top", CurrencyValue{2147483647, 2147483647, 0}, CurrencyValue{2147483647, 0, 0}},
+        {{1000, 0, 0}, 500, 100},
+        {{1000, 3, 7}, 575, 250},
+        {{15, 0, 0}, 7, 2},
+        {{14, 0, 0}, 7, 1},
+        {{0, 0, 9}, 0, 0},
+        {{-200, 0, 0}, -100, -19},
+        {{INT32_MAX, INT32_MAX, 0}, INT32_MAX, INT32_MAX},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.m_Name);
-        EXPECT_EQ(Price(c.m_Value, Symbol(), 0).GetConstructionRefund(), c.m_Expected);
+        SCOPED_TRACE(c.price.m_Zebcoins);
+        const Price price(c.price, Symbol(), 0);
+        EXPECT_EQ(price.GetConstructionRefund(), (CurrencyValue{c.construction, 0, 0}));
+        EXPECT_EQ(CalculateRefund(c.price), (CurrencyValue{c.object, 0, 0}));
     }
 }
 

@@ -177,13 +177,47 @@ private:
 
 public:
     // ---- the build-mode camera ----
+    // The game camera's profile: the world's build-mode one when on, else
+    // its house one, switched through the scene's camera transition.
     void SetBuildModeCamera(bool on);
-    void UpdateCameraMovement(int32_t ms);
+    // Starts an eased zoom to 0.5 (in) or 1.0 (out) of the offset blend,
+    // unless that level is already being zoomed to.
+    void AdjustZoomLevel(bool zoomIn);
     void UpdateCameraZoom(int32_t ms);
-    void UpdateCameraForIPhoneListGoingOff();
-    void UpdateCameraForIPhoneListComingOn();
-    void SetCameraTarget(const Vectormath::Aos::Point3& target, bool immediate) override;
+    // Whether the world's build-mode offset stands back more than 0.75.
     bool IsZoomedOut() const;
+    // Starts a glide of the look-at point to `target`; with `keepOnScreen`
+    // the camera moves only as far as brings the point 50 pixels inside the
+    // central half of the view (not at all when it is already there).
+    void SetCameraTarget(const Vectormath::Aos::Point3& target, bool keepOnScreen) override;
+    void UpdateCameraMovement(int32_t ms);
+    // Where the camera is heading: the glide's end while gliding, else where
+    // it looks.
+    Vectormath::Aos::Point3 GetCameraTarget() const;
+    // Pans the look-at point while a dragged point nears the view's edges.
+    void MoveCameraTowardsInteractionPoint(int32_t ms, const Vectormath::Aos::Point3& point);
+    // Shifts the view a quarter of the screen left for the phone list, once.
+    void UpdateCameraForIPhoneListComingOn();
+    // Shifts it back, once; the world point now under the view's centre.
+    Vectormath::Aos::Point3 UpdateCameraForIPhoneListGoingOff();
+
+private:
+    // The current profile's dolly target, or the camera's position without
+    // a dolly.
+    Vectormath::Aos::Point3 GetCameraLookAt() const;
+    // The game layer's size (the application's with `ofApplication`), or the
+    // world's viewport without one.
+    void GetCameraViewSize(float& width, float& height, bool ofApplication) const;
+
+    Vectormath::Aos::Point3 m_CameraTarget{0.0f, 0.0f, 0.0f};
+    Vectormath::Aos::Point3 m_CameraStart{0.0f, 0.0f, 0.0f};
+    bool m_CameraMoving = false;
+    int32_t m_CameraMoveTime = 0;
+    bool m_Zooming = false;
+    bool m_ZoomedIn = false;
+    int32_t m_ZoomTime = 0;
+    float m_ZoomFrom = 0.0f;
+    float m_ZoomTo = 0.0f;
     // ---- end of the build-mode camera ----
 };
 

@@ -4,7 +4,6 @@
 
 #include "buildmode/live/BuildMode.h"
 #include "game/IAppEngine.h"
-#include "worldgrid/ZebWorld.h"
 
 namespace qf::app {
 
@@ -14,8 +13,7 @@ BuildModeHistory::Action::Action(BuildMode* buildMode) : m_BuildMode(buildMode)
         m_Scene = engine->GetSceneGame();
     if (m_BuildMode != nullptr) {
         m_World = m_BuildMode->GetWorld();
-        if (m_World != nullptr)
-            m_House = m_World->GetHouse();
+        m_House = m_BuildMode->GetHouse();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "buildmode/live/BuildModeHistory.h"
 
 #include "buildmode/live/BuildMode.h"
+#include "world/live/MapObject.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace qf::app {
 namespace {
 
 // What the scripted edits did, in order ("+A" performed, "-A" rolled back,
-// "~A" deleted).
+// "~A" deleted; "+A flying" performed while a flight to the inventory ran).
 using EditLog = std::vector<std::string>;
 
 class ScriptedEdit : public BuildModeHistory::Action {
@@ -25,8 +26,8 @@ public:
         m_Cost = cost;
     }
     ~ScriptedEdit() override { m_Log.push_back("~" + m_Name); }
-    void Perform() override { m_Log.push_back("+" + m_Name); }
-    void Rollback() override { m_Log.push_back("-" + m_Name); }
+    void Perform() override { m_Log.push_back("+" + m_Name + Flying()); }
+    void Rollback() override { m_Log.push_back("-" + m_Name + Flying()); }
 
     // The step with its sub-actions, as the edits that carry others run them.
     CurrencyValue PerformWithSubActions()
@@ -43,40 +44,32 @@ public:
     }
 
 private:
+    std::string Flying() const
+    {
+        return m_BuildMode != nullptr && m_BuildMode->IsAnythingInterpolating() ? " flying" : "";
+    }
+
     EditLog& m_Log;
     std::string m_Name;
 };
 
-// A controller that writes down when the running flights are made to land.
-class FlightCountingBuildMode : public BuildMode {
-public:
-    void ClearInterpolators() override { m_Log->push_back("land"); }
-    EditLog* m_Log = nullptr;
-};
-
 class BuildModeHistoryTest : public testing::Test {
 protected:
-    void SetUp() override { m_Mode.m_Log = &m_Log; }
-
     ScriptedEdit* Push(const char* name, int zebcoins, int lifestylePoints = 0)
     {
         return m_History.PushAction(
             new ScriptedEdit(&m_Mode, m_Log, name, CurrencyValue{zebcoins, lifestylePoints, 0}));
     }
-    // The log since the last call, without the flights' landings.
+    // The log since the last call.
     EditLog Edits()
     {
         EditLog edits;
-        for (const std::string& entry : m_Log) {
-            if (entry != "land")
-                edits.push_back(entry);
-        }
-        m_Log.clear();
+        edits.swap(m_Log);
         return edits;
     }
 
     EditLog m_Log;
-    FlightCountingBuildMode m_Mode;
+    BuildMode m_Mode;
     BuildModeHistory m_History {&m_Mode};
 };
 
@@ -144,15 +137,28 @@ TEST_F(BuildModeHistoryTest, ClearDeletesEverythingAndLeavesNothingToUndoOrRedo)
 
 TEST_F(BuildModeHistoryTest, EveryUndoAndRedoFirstLandsTheFlights)
 {
+    // A stored object on its way to the inventory (the controller is bound
+    // to no world, so landing it only ends the flight).
+    MapObject stored;
     Push("A", 10);
-    m_Log.clear();
+    m_Mode.AddInterpolator(&stored);
+    ASSERT_TRUE(m_Mode.IsAnythingInterpolating());
     m_History.UndoLastStep();
+    EXPECT_FALSE(m_Mode.IsAnythingInterpolating());
+    m_Mode.AddInterpolator(&stored);
     m_History.RedoLastStep();
-    // Also with nothing to undo or redo.
+    EXPECT_FALSE(m_Mode.IsAnythingInterpolating());
+    EXPECT_EQ(Edits(), (EditLog{"+A", "-A", "+A"})) << "the lot changes only after the flights landed";
+
+    // Also when there is nothing to undo or redo.
+    m_Mode.AddInterpolator(&stored);
     m_History.RedoLastStep();
+    EXPECT_FALSE(m_Mode.IsAnythingInterpolating());
     m_History.UndoLastStep();
+    m_Mode.AddInterpolator(&stored);
     m_History.UndoLastStep();
-    EXPECT_EQ(m_Log, (EditLog{"land", "-A", "land", "+A", "land", "land", "-A", "land"}));
+    EXPECT_FALSE(m_Mode.IsAnythingInterpolating());
+    EXPECT_EQ(Edits(), (EditLog{"-A"}));
 }
 
 TEST_F(BuildModeHistoryTest, SubActionsRunForwardsAndBackWithTheirCostsAdded)

@@ -509,6 +509,56 @@ TEST_F(BuildModeController, DisplayCostChargesShowsAndRewardsPerCurrency)
     EXPECT_EQ(m_Zeb.m_Awards, (std::vector<int> {11180}));
 }
 
+// A spend whose experience would not fit an int is held at the int's range
+// (no level curve: no cap), never wrapped into a negative award.
+TEST_F(BuildModeController, AHugeSpendAwardsTheLargestAwardNotANegativeOne)
+{
+    m_Save->SetLifestylePoints(std::numeric_limits<int>::max());
+    BuildMode::DisplayCost(Vectormath::Aos::Point3(0.0f), {0, std::numeric_limits<int>::max(), 0}, nullptr);
+    EXPECT_EQ(m_Zeb.m_Awards, (std::vector<int> {std::numeric_limits<int>::max() / 5 * 5}));
+    EXPECT_EQ(m_Save->GetLifestylePoints(), 0);
+}
+
+// The screen lets go of the controller when it goes first.
+TEST_F(BuildModeController, AScreenThatGoesIsNoLongerTheControllers)
+{
+    {
+        BuildModeLayer layer(&m_Mode);
+        EXPECT_EQ(m_Mode.GetLayer(), &layer);
+    }
+    EXPECT_EQ(m_Mode.GetLayer(), nullptr);
+    m_Mode.Activate();
+    // Flights and screen refreshes still find no screen.
+    m_Mode.PushState(MakeState("after", {false, false, false, false}));
+    EXPECT_EQ(m_Mode.GetStateCount(), 2u);
+}
+
+// A state that pushes another in its update and asks to end is the one
+// removed; the state it pushed stays on top.
+TEST_F(BuildModeController, TheStateThatAsksToEndIsTheOneRemoved)
+{
+    m_Mode.Activate();
+    class Handing final : public BuildModeState {
+    public:
+        Handing(BuildMode* buildMode, ScriptedState* next) : BuildModeState(buildMode, "handing"), m_Next(next) {}
+        bool Update(const Timestep&) override
+        {
+            m_BuildMode->PushState(m_Next);
+            return true;
+        }
+        bool DisplayMainUI() const override { return false; }
+        bool DisplayMainUiIphone() const override { return false; }
+        bool DisplayOverlay() const override { return false; }
+        bool CategoriesControlFloorSelect() const override { return false; }
+        ScriptedState* m_Next;
+    };
+    ScriptedState* next = MakeState("next", {false, false, false, false});
+    m_Mode.PushState(new Handing(&m_Mode, next));
+    m_Mode.Update(16);
+    EXPECT_EQ(m_Mode.GetStateCount(), 2u);
+    EXPECT_EQ(m_Mode.CurrentState(), next);
+}
+
 TEST_F(BuildModeController, AwardsAreCappedAtOneLevelAndTruncatedToFives)
 {
     VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");

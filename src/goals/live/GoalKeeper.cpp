@@ -28,6 +28,23 @@ bool GoalKeeper::HasGoal(const Symbol& goal) const
     return std::any_of(m_Goals.begin(), m_Goals.end(), [&](const Goal& held) { return held.m_ID == goal; });
 }
 
+void GoalKeeper::UpdateGoals(int ms)
+{
+    (void)ms;
+    if (m_ReannounceGoals) {
+        m_ReannounceGoals = false;
+        ++m_Reannouncements;
+    }
+}
+
+bool GoalKeeper::HasGoalWithFocusObject(GoalType type, const Symbol& objectType) const
+{
+    return std::any_of(m_Goals.begin(), m_Goals.end(), [&](const Goal& goal) {
+        return goal.m_GoalType == type && goal.m_FocusObject == objectType && IsTriggered(goal.m_ID) &&
+               !IsCompleted(goal.m_ID);
+    });
+}
+
 bool GoalKeeper::IsTriggered(const Symbol& goal) const
 {
     return Contains(m_Triggered, goal);

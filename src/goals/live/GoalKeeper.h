@@ -26,8 +26,9 @@ public:
     ISaveGame* GetSaveGame() const { return m_SaveGame; }
 
     // The goals work builds the goal updates, saving, completions and
-    // achievements; until then they do nothing.
-    virtual void UpdateGoals(int ms) { (void)ms; }
+    // achievements; until then an update only counts and clears the
+    // re-announce flag, and the others do nothing.
+    void UpdateGoals(int ms) override;
     virtual void Save() {}
     // Completes the goals waiting for the event done by the person.
     virtual void GoalCompleted(const Symbol& event, IZebObject* zeb, bool notify);
@@ -39,7 +40,7 @@ public:
     void SetTriggered(const Symbol& goal) { m_Triggered.push_back(goal); }
     void SetCompleted(const Symbol& goal) { m_Completed.push_back(goal); }
     // Whether the goal is in the save's goal list.
-    virtual bool HasGoal(const Symbol& goal) const;
+    bool HasGoal(const Symbol& goal) const override;
     bool IsTriggered(const Symbol& goal) const override;
     bool IsCompleted(const Symbol& goal) const override;
     bool IsForceSpendLPGoalActive() const override { return m_ForceSpendLPGoalActive; }
@@ -67,6 +68,29 @@ public:
     virtual int GetGoalPrice(const Goal& goal) const { return goal.m_ZebcoinReward; }
     bool IsWithinFocusTime(const Goal& goal) const override { (void)goal; return true; }
     int GetWatcherSetupValue(const Watcher& watcher) const override { (void)watcher; return 0; }
+
+    // ---- build mode's goal checks, recorded until the goals work builds
+    // them; its queries answer from the held goals ----
+    void CheckGoalTypeAutoComplete(GoalType type) override { m_AutoCompleteChecks.push_back(type); }
+    // A held goal of the type, triggered and not completed, focuses on the
+    // object type.
+    bool HasGoalWithFocusObject(GoalType type, const Symbol& objectType) const override;
+    void BuyObjectTriggers(const Symbol& objectType) override { m_ObjectTriggers.push_back({kBought, objectType}); }
+    void PlaceObjectTriggers(const Symbol& objectType) override { m_ObjectTriggers.push_back({kPlaced, objectType}); }
+    void SellObjectTriggers(const Symbol& objectType) override { m_ObjectTriggers.push_back({kSold, objectType}); }
+    Symbol GetMainGoal() const override { return m_MainGoal; }
+    void SetMainGoal(const Symbol& goal) { m_MainGoal = goal; }
+    void SetReannounceGoals(bool reannounce) override { m_ReannounceGoals = reannounce; }
+    bool GetReannounceGoals() const { return m_ReannounceGoals; }
+    enum ObjectTrigger { kBought, kPlaced, kSold };
+    struct ObjectTriggerCheck {
+        ObjectTrigger m_Kind = kBought;
+        Symbol m_ObjectType;
+    };
+    std::vector<GoalType> m_AutoCompleteChecks;
+    std::vector<ObjectTriggerCheck> m_ObjectTriggers;
+    // The updates that found the re-announce flag set.
+    int m_Reannouncements = 0;
 
     // ---- queue: the goal checks of a person's actions, recorded until the
     // goals work builds them ----
@@ -102,6 +126,8 @@ private:
     std::vector<Symbol> m_Triggered;
     std::vector<Symbol> m_Completed;
     bool m_ForceSpendLPGoalActive = false;
+    bool m_ReannounceGoals = false;
+    Symbol m_MainGoal;
     int m_StartBuildingLPReward = 0;
 };
 

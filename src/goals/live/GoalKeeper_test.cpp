@@ -147,5 +147,81 @@ TEST(Competitions, DialogIsOpenedThroughTheInstance)
     EXPECT_EQ(competitions.m_Dialogs, 1);
 }
 
+// What build mode asks of the keeper through its interface: a focus goal
+// answered from the held goals, the buy, place and sell checks and the
+// auto-completions recorded, the main goal as set, and the re-announce flag
+// cleared by one update.
+TEST(GoalKeeper, BuildModesQueriesAnswerFromTheHeldGoalsAndItsChecksAreRecorded)
+{
+    GoalKeeper keeper(nullptr);
+    IGoalKeeper& goals = keeper;
+    Goal place = MakeGoal("GOAL_PLACE_SOFA", PlaceObject);
+    place.m_FocusObject = Symbol("OBJECT_SOFA");
+    keeper.AddGoal(place);
+    struct Case {
+        const char* what;
+        bool triggered;
+        bool completed;
+        GoalType type;
+        const char* object;
+        bool found;
+    };
+    const Case cases[] = {
+        {"not yet triggered", false, false, PlaceObject, "OBJECT_SOFA", false},
+        {"active", true, false, PlaceObject, "OBJECT_SOFA", true},
+        {"another object", true, false, PlaceObject, "OBJECT_BED", false},
+        {"another type", true, false, BuyObject, "OBJECT_SOFA", false},
+        {"completed", true, true, PlaceObject, "OBJECT_SOFA", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.triggered && !keeper.IsTriggered(place.m_ID))
+            keeper.SetTriggered(place.m_ID);
+        if (c.completed && !keeper.IsCompleted(place.m_ID))
+            keeper.SetCompleted(place.m_ID);
+        EXPECT_EQ(goals.HasGoalWithFocusObject(c.type, Symbol(c.object)), c.found);
+    }
+    EXPECT_TRUE(goals.HasGoal(place.m_ID));
+    EXPECT_FALSE(goals.HasGoal(Symbol("GOAL_NOT_HELD")));
+
+    goals.BuyObjectTriggers(Symbol("OBJECT_SOFA"));
+    goals.PlaceObjectTriggers(Symbol("OBJECT_SOFA"));
+    goals.SellObjectTriggers(Symbol("OBJECT_BED"));
+    ASSERT_EQ(keeper.m_ObjectTriggers.size(), 3u);
+    EXPECT_EQ(keeper.m_ObjectTriggers[1].m_Kind, GoalKeeper::kPlaced);
+    EXPECT_EQ(keeper.m_ObjectTriggers[2].m_ObjectType, Symbol("OBJECT_BED"));
+    goals.CheckGoalTypeAutoComplete(ChangeFloor);
+    EXPECT_EQ(keeper.m_AutoCompleteChecks, (std::vector<GoalType> {ChangeFloor}));
+
+    EXPECT_EQ(goals.GetMainGoal(), Symbol());
+    keeper.SetMainGoal(place.m_ID);
+    EXPECT_EQ(goals.GetMainGoal(), place.m_ID);
+
+    goals.SetReannounceGoals(true);
+    goals.UpdateGoals(16);
+    goals.UpdateGoals(16);
+    EXPECT_FALSE(keeper.GetReannounceGoals());
+    EXPECT_EQ(keeper.m_Reannouncements, 1);
+}
+
+TEST(TimedEventData, TheDataInPlaceIsRegisteredAndRecordsItsNodeRequests)
+{
+    struct TestEvents final : TimedEventData {};
+    TimedEventData* game = TimedEventData::Get();
+    EXPECT_EQ(ITimedEventData::GetCurrent(), game);
+    {
+        TestEvents events;
+        TimedEventData::Install(&events);
+        ASSERT_EQ(ITimedEventData::GetCurrent(), &events);
+        ITimedEventData::GetCurrent()->ShowEventNodeWithCondition(Symbol("EVENT_CONSTRUCTION_COINS_TIMED"),
+                                                                  Symbol("BUILDMODE_TIMER"), nullptr, 6);
+        ASSERT_EQ(events.GetNodeRequests().size(), 1u);
+        EXPECT_EQ(events.GetNodeRequests()[0].m_Node, Symbol("BUILDMODE_TIMER"));
+        EXPECT_EQ(events.GetNodeRequests()[0].m_Condition, 6);
+        TimedEventData::Install(nullptr);
+    }
+    EXPECT_EQ(ITimedEventData::GetCurrent(), game);
+}
+
 } // namespace
 } // namespace qf::app

@@ -36,6 +36,36 @@ GameLayer* GameLayer::GetInstance()
     return s_GameLayerInstance;
 }
 
+namespace {
+GameLayer::BuildModeLayerFactory& BuildModeLayerFactoryInstalled()
+{
+    static GameLayer::BuildModeLayerFactory s_Factory;
+    return s_Factory;
+}
+} // namespace
+
+void GameLayer::SetBuildModeLayerFactory(BuildModeLayerFactory factory)
+{
+    BuildModeLayerFactoryInstalled() = std::move(factory);
+}
+
+std::shared_ptr<Layer> GameLayer::CreateBuildModeLayer()
+{
+    const BuildModeLayerFactory& factory = BuildModeLayerFactoryInstalled();
+    if (!factory)
+        return nullptr;
+    m_BuildModeLayer = factory();
+    if (m_BuildModeLayer)
+        m_Flags |= kFlagBuildMode;
+    return m_BuildModeLayer;
+}
+
+void GameLayer::KillBuildModeLayer()
+{
+    m_BuildModeLayer.reset();
+    m_Flags &= ~kFlagBuildMode;
+}
+
 std::shared_ptr<HelpLayer> GameLayer::GetHelpLayer()
 {
     return s_GameLayerInstance ? s_GameLayerInstance->m_HelpLayer : nullptr;

@@ -82,7 +82,16 @@ public:
     void SetHelpLayer(std::shared_ptr<HelpLayer> layer) { m_HelpLayer = std::move(layer); }
     // The stand-in has no context menu layer of its own.
     Layer* GetContextMenuLayer() const { return nullptr; }
-    std::shared_ptr<Layer> CreateBuildModeLayer() { return nullptr; }
+    // Build mode's screen, made through the factory build mode installs
+    // (none before its screens exist: then none is made); the game layer
+    // keeps it and marks itself with kFlagBuildMode until KillBuildModeLayer.
+    using BuildModeLayerFactory = std::function<std::shared_ptr<Layer>()>;
+    static void SetBuildModeLayerFactory(BuildModeLayerFactory factory);
+    std::shared_ptr<Layer> CreateBuildModeLayer();
+    void KillBuildModeLayer();
+    const std::shared_ptr<Layer>& GetBuildModeLayer() const { return m_BuildModeLayer; }
+    static constexpr uint32_t kFlagBuildMode = 0x10;
+    uint32_t GetFlags() const { return m_Flags; }
 
     // Delivers the event to every menu layer, oldest first.
     void SendEventToGameLayers(const Event& event);
@@ -94,6 +103,8 @@ private:
     std::vector<std::shared_ptr<Layer>> m_MenuLayers;
     std::shared_ptr<HelpLayer> m_HelpLayer;
     std::shared_ptr<Layer> m_PauseMenuLayer;
+    std::shared_ptr<Layer> m_BuildModeLayer;
+    uint32_t m_Flags = 0;
     std::unique_ptr<HUDLayer> m_HUDLayer;
     std::unique_ptr<IconLayer> m_IconLayer;
     std::unique_ptr<TownMapIconLayer> m_TownMapIconLayer;

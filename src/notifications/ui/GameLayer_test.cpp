@@ -5,6 +5,7 @@
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/HelpLayer.h"
+#include "notifications/ui/HelpManager.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
 
@@ -29,6 +30,9 @@ using qf::app::GameLayer;
 using qf::app::HUDLayer;
 using qf::app::HelpGuideWidget;
 using qf::app::HelpLayer;
+using qf::app::HelpManager;
+using qf::app::BuyCategory;
+using qf::app::NotificationDirector;
 using qf::app::Symbol;
 using qf::app::IconLayer;
 using qf::app::TownMapIconLayer;
@@ -132,6 +136,83 @@ TEST(GameLayer, HandsOutItsHelpLayerWhoseGuideAnswersTheSetValue)
     EXPECT_FALSE(guide->HasGuide(Symbol("GUIDE_BUILD")));
     guide->SetHasGuide(true);
     EXPECT_TRUE(guide->HasGuide(Symbol("GUIDE_BUILD")));
+}
+
+// What build mode's screens ask of the help: a guide widget made on first
+// use, the guides of a help event set up from the help's table, and the
+// screen bits of the allow word.
+TEST(GameLayer, TheHelpSetsUpAnEventsGuidesAndBuildModesAllowBits)
+{
+    HelpLayer help;
+    HelpGuideWidget* guides = help.GetOrCreateGuideWidget();
+    ASSERT_NE(guides, nullptr);
+    EXPECT_EQ(help.GetOrCreateGuideWidget(), guides);
+
+    HelpManager manager;
+    manager.SetGuideTable({{Symbol("HELP_EVENT_BUILD"),
+                            {{Symbol("GUIDE_BUILDMODE_TAB"), Symbol("TAB_KITCHEN"), BuyCategory(BuyCategory::Kitchen)},
+                             {Symbol("GUIDE_BUILDMODE_ITEM"), Symbol("ITEMS"), BuyCategory()}}}});
+    manager.SetupHelpGuide(Symbol("HELP_EVENT_OTHER"), guides);
+    EXPECT_TRUE(guides->GetGuides().empty());
+    manager.SetupHelpGuide(Symbol("HELP_EVENT_BUILD"), nullptr);
+    manager.SetupHelpGuide(Symbol("HELP_EVENT_BUILD"), guides);
+    ASSERT_EQ(guides->GetGuides().size(), 2u);
+    EXPECT_TRUE(guides->HasGuide(Symbol("GUIDE_BUILDMODE_TAB")));
+    EXPECT_FALSE(guides->HasGuide(Symbol("GUIDE_OTHER")));
+    ASSERT_NE(guides->GetGuide(Symbol("GUIDE_BUILDMODE_TAB")), nullptr);
+    EXPECT_EQ(guides->GetGuide(Symbol("GUIDE_BUILDMODE_TAB"))->m_Target, Symbol("TAB_KITCHEN"));
+    EXPECT_EQ(guides->GetGuide(Symbol("GUIDE_BUILDMODE_TAB"))->m_Category, BuyCategory(BuyCategory::Kitchen));
+    guides->ClearGuides();
+    EXPECT_FALSE(guides->HasGuide(Symbol("GUIDE_BUILDMODE_TAB")));
+
+    // Build mode's screen sets its bits on opening and others on closing;
+    // bits outside the screen's are not its to set.
+    HelpLayer layer;
+    const std::pair<int, int> steps[] = {{0x800, 0x800}, {0x700, 0x700}, {0x10F00, 0xF00}, {0x0, 0x0}};
+    for (const auto& [flags, word] : steps) {
+        layer.SetAllowFlags(flags);
+        EXPECT_EQ(layer.GetAllowFlags(), word) << flags;
+    }
+}
+
+TEST(GameLayer, BuildModesScreenIsMadeByTheInstalledFactoryAndKilled)
+{
+    GameLayer gameLayer;
+    EXPECT_EQ(gameLayer.CreateBuildModeLayer(), nullptr) << "no factory installed";
+    EXPECT_EQ(gameLayer.GetFlags() & GameLayer::kFlagBuildMode, 0u);
+    struct Screen final : qf::Layer {
+        Screen() : Layer("test build mode screen") {}
+        void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>&) override {}
+    };
+    GameLayer::SetBuildModeLayerFactory([] { return std::make_shared<Screen>(); });
+    const std::shared_ptr<qf::Layer> screen = gameLayer.CreateBuildModeLayer();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(gameLayer.GetBuildModeLayer(), screen);
+    EXPECT_NE(gameLayer.GetFlags() & GameLayer::kFlagBuildMode, 0u);
+    gameLayer.KillBuildModeLayer();
+    EXPECT_EQ(gameLayer.GetBuildModeLayer(), nullptr);
+    EXPECT_EQ(gameLayer.GetFlags() & GameLayer::kFlagBuildMode, 0u);
+    EXPECT_EQ(screen.use_count(), 1);
+    GameLayer::SetBuildModeLayerFactory(nullptr);
+}
+
+TEST(NotificationDirector, TellsWhetherTheNotificationOnScreenHasAFlag)
+{
+    NotificationDirector director;
+    EXPECT_FALSE(director.IsDisplayingNotificationWithAnyFlag(64));
+    NotificationDirector::Request flagged;
+    flagged.m_Kind = "Flagged";
+    flagged.m_Flags = 64 | 2;
+    NotificationDirector::Request plain;
+    plain.m_Kind = "Plain";
+    director.Add(plain);
+    director.Add(flagged);
+    EXPECT_FALSE(director.IsDisplayingNotificationWithAnyFlag(64)) << "the flagged one waits";
+    director.CloseNotificationOfType(NotificationDirector::kTypeDialog);
+    director.Add(flagged);
+    EXPECT_TRUE(director.IsDisplayingNotificationWithAnyFlag(64));
+    EXPECT_TRUE(director.IsDisplayingNotificationWithAnyFlag(2 | 1));
+    EXPECT_FALSE(director.IsDisplayingNotificationWithAnyFlag(1));
 }
 
 TEST(FadeLayer, SettlesOnlyAfterAFinishedFadeHasBeenDrawn)

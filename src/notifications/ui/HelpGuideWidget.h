@@ -1,10 +1,14 @@
-// The help layer's guide widget as the HUD tutorial reads it: whether it holds
-// a guide. The stand-in answers a value that a test sets; the help screens
-// replace it.
+// The help layer's guide widget as the HUD tutorial and build mode reach it:
+// the guides it holds (an id, the node it points at and a catalogue
+// category). A stand-in that keeps the list and answers a value a test sets;
+// the help screens replace it.
 #pragma once
 
+#include "savegame/BuyCategory.h"
 #include "symbols/ZebSymbol.h"
 #include "toolkit/LayoutWidget.h"
+
+#include <vector>
 
 namespace qf::app {
 
@@ -13,13 +17,27 @@ public:
     HelpGuideWidget() = default;
     ~HelpGuideWidget() override;
 
-    // True when the guide widget holds that guide: the stand-in answers the
-    // set value for every guide.
+    struct Guide {
+        Symbol m_ID;
+        // The node the guide points at.
+        Symbol m_Target;
+        BuyCategory m_Category;
+    };
+
+    // True when the guide widget holds that guide, or for every guide while
+    // a test has set it so.
     bool HasGuide(const Symbol& guide) const;
     void SetHasGuide(bool hasGuide) { m_HasGuide = hasGuide; }
+    // The held guide of the id; null when it holds none.
+    const Guide* GetGuide(const Symbol& guide) const;
+    void ClearGuides() { m_Guides.clear(); }
+    void AddGuide(const Symbol& id, const Symbol& target, const BuyCategory& category);
+    void AddGuide(const Symbol& id, const Symbol& target) { AddGuide(id, target, BuyCategory()); }
+    const std::vector<Guide>& GetGuides() const { return m_Guides; }
 
 private:
     bool m_HasGuide = false;
+    std::vector<Guide> m_Guides;
 };
 
 } // namespace qf::app

@@ -7,4 +7,11 @@ namespace qf::app {
 
 HelpLayer::~HelpLayer() = default;
 
+HelpGuideWidget* HelpLayer::GetOrCreateGuideWidget()
+{
+    if (!m_Guide)
+        m_Guide = std::make_shared<HelpGuideWidget>();
+    return m_Guide.get();
+}
+
 } // namespace qf::app

@@ -116,6 +116,11 @@ bool NotificationDirector::IsDisplayingNotificationOfType(int32_t type) const
     return !m_Queue.empty() && GetRequestType(m_Queue.front()) == type;
 }
 
+bool NotificationDirector::IsDisplayingNotificationWithAnyFlag(int32_t flags) const
+{
+    return !m_Queue.empty() && (m_Queue.front().m_Flags & flags) != 0;
+}
+
 void NotificationDirector::CloseNotificationOfType(int32_t type)
 {
     m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(),

@@ -43,6 +43,9 @@ public:
         // The notice of a request built as a widget; its own type, which
         // its maker may set after queueing it, is the request's type.
         std::shared_ptr<NotificationWidget> m_Notification = {};
+        // The notification's flag bits (64: build mode hides its overlay
+        // while it shows).
+        int32_t m_Flags = 0;
     };
 
     // A request of any type; the typed Add* calls below go through it.
@@ -74,6 +77,8 @@ public:
     const Request* GetActiveNotification() const;
     const std::deque<Request>& GetQueue() const { return m_Queue; }
     bool IsDisplayingNotificationOfType(int32_t type) const;
+    // Whether the notification on screen has any of the flag bits.
+    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const;
     // Removes every queued or shown request of the type.
     void CloseNotificationOfType(int32_t type);
     void UpdateGameTime(int32_t ms) { m_GameTimeMs += ms; }

@@ -1,8 +1,10 @@
 // The message box widget's queueing settings, texts and button bindings.
 #include "ui/dialogs/MessageBoxDialog.h"
 
+#include "qf/Event.h"
 #include "qf/Platform.h"
 #include "sound/GameSoundManager.h"
+#include "toolkit/GameUIEvents.h"
 #include "toolkit/UIButton.h"
 #include "ui/StringHelper.h"
 
@@ -80,6 +82,13 @@ void MessageBoxDialog::BindByName(const char* button, const ButtonMethod& action
     found->AddHandler(
         this, [sound](const UIButton*, uint32_t) { sound::GameSoundManager::GetInstance().PlaySound2D(sound); },
         UIButton::ButtonEventClick);
+}
+
+bool MessageBoxDialog::OnEvent(const Event& event)
+{
+    if (event.m_Type == EventRefresh && m_Validity && !IsClosing() && !m_Validity())
+        CloseNotification();
+    return NotificationWidget::OnEvent(event);
 }
 
 } // namespace qf::app

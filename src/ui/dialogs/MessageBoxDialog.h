@@ -8,6 +8,7 @@
 #include "symbols/ZebSymbol.h"
 #include "toolkit/LayoutWidget.h"
 
+#include <functional>
 #include <memory>
 
 namespace qf::scene2d_new::layouts {
@@ -48,8 +49,16 @@ public:
     // button and every bit of the pointer set.
     void CallHandlerThenClose(const ButtonMethod& handler);
 
+    // Tested on every refresh event: the box closes itself when it answers
+    // false (what it asks about has gone). Empty: the box stays.
+    using ValidityFunction = std::function<bool()>;
+    void SetValidityFunction(ValidityFunction validity) { m_Validity = std::move(validity); }
+    bool OnEvent(const Event& event) override;
+
 private:
     void BindByName(const char* button, const ButtonMethod& action, const Symbol& sound);
+
+    ValidityFunction m_Validity;
 };
 
 } // namespace qf::app

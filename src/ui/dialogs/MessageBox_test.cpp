@@ -10,6 +10,9 @@
 #include "symbols/SymbolConstants.h"
 #include "ui/dialogs/MessageBoxDialog.h"
 
+#include "qf/Event.h"
+#include "toolkit/GameUIEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -221,6 +224,28 @@ TEST_F(MessageBoxTest, ClickClosesBeforeTheHandlerWhichGetsNoButtonAndAllBits)
     const Box other = MessageBox::CreateYesNo(Symbol(), String(L"?"), nullptr, nullptr, Symbol(), Symbol());
     ASSERT_TRUE(MessageBoxTestApplication::Click(*other, "BTN_NO"));
     EXPECT_TRUE(other->IsClosing());
+}
+
+// A box whose subject can go asks on every refresh whether it is still valid
+// and closes itself when not; other events and an empty function leave it.
+TEST_F(MessageBoxTest, ABoxWhoseValidityFailsClosesOnTheNextRefresh)
+{
+    bool valid = true;
+    const Box box = MessageBox::CreateMessage(Symbol("STRING_BUILDMODE"), Symbol("STRING_TUTORIAL_UNCOMMITTEDFURN"),
+                                              Symbol());
+    ASSERT_TRUE(box);
+    box->SetValidityFunction([&valid] { return valid; });
+    box->OnEvent(qf::Event(qf::app::EventRefresh));
+    EXPECT_FALSE(box->IsClosing());
+    valid = false;
+    box->OnEvent(qf::Event(qf::app::EventRefresh + 1));
+    EXPECT_FALSE(box->IsClosing()) << "only a refresh asks";
+    box->OnEvent(qf::Event(qf::app::EventRefresh));
+    EXPECT_TRUE(box->IsClosing());
+    const Box plain = MessageBox::CreateMessage(Symbol("STRING_BUILDMODE"), Symbol("STRING_BUILDMODE"), Symbol());
+    ASSERT_TRUE(plain);
+    plain->OnEvent(qf::Event(qf::app::EventRefresh));
+    EXPECT_FALSE(plain->IsClosing());
 }
 
 TEST_F(MessageBoxTest, ASecondBindingReplacesTheFirstActionAndSound)

@@ -224,6 +224,12 @@ public:
     // ---- money, experience and rewards: what a person's rewards show over
     // it (the world view's icon work draws them; until then nothing is
     // shown) ----
+    // A floating ghost over a haunted object build mode places or moves.
+    virtual void AddSpookyEffect(const MapObject* object, const Vectormath::Aos::Point3& position)
+    {
+        (void)object;
+        (void)position;
+    }
     // A floating value of hobby skill gained, rising at the position.
     virtual void AddHobbySkillEffect(const MapObject* object, const Vectormath::Aos::Point3& position, float amount,
                                      int index)
