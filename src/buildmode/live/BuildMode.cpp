@@ -15,7 +15,6 @@
 #include "data/Triggers.h"
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
-#include "house/live/BaseWall.h"
 #include "house/live/House.h"
 #include "house/live/RoomWall.h"
 #include "notifications/ui/GameLayer.h"
@@ -583,11 +582,6 @@ float BuildMode::GetPulseAlpha(float phase) const
     const float from = m_PulseValues[segment];
     const float to = m_PulseValues[segment + 1];
     return from + (to - from) * u * u * u * (6.0f * u * u - 15.0f * u + 10.0f);
-}
-
-bool BuildMode::IsObjectOnWall(MapObject* object, const Tile& start, const Tile& end, bool rejectInvalid) const
-{
-    return object != nullptr && BaseWall::ObjectStandsOnWall(*object, start, end, rejectInvalid);
 }
 
 } // namespace qf::app
