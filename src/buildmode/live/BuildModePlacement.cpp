@@ -239,16 +239,16 @@ bool BuildMode::IsObjectOnWall(const MapObject& object, const Tile& a, const Til
         return false;
     const ObjectType* type = object.GetTypeDefinition();
     // Walls ask about every placed object when they collect theirs: the
-    // type's rotations are read once, and only for an object that needs them.
-    const std::vector<int32_t> rotations = type != nullptr ? type->GetAdditionalRotations() : std::vector<int32_t>();
+    // type's rotations are read only where an answer needs them.
+    const auto rotations = [type] {
+        return type != nullptr ? type->GetAdditionalRotations() : std::vector<int32_t>();
+    };
     const int facing = object.GetFacing();
-    if (rotations.empty()) {
-        const bool alongZ = a.m_X == b.m_X;
-        const bool across = alongZ ? (facing == Facing::FACING_X_POS || facing == Facing::FACING_X_NEG)
-                                   : (facing == Facing::FACING_Z_POS || facing == Facing::FACING_Z_NEG);
-        if (!across)
-            return false;
-    }
+    const bool alongZ = a.m_X == b.m_X;
+    const bool across = alongZ ? (facing == Facing::FACING_X_POS || facing == Facing::FACING_X_NEG)
+                               : (facing == Facing::FACING_Z_POS || facing == Facing::FACING_Z_NEG);
+    if (!across && rotations().empty())
+        return false;
     const int64_t dx = int64_t(b.m_X) - a.m_X;
     const int64_t dz = int64_t(b.m_Z) - a.m_Z;
     const int32_t fx = dx > 0 ? 1 : (dx < 0 ? -1 : 0);
@@ -276,7 +276,7 @@ bool BuildMode::IsObjectOnWall(const MapObject& object, const Tile& a, const Til
         const int wanted = on1 ? towards : away;
         if (facing == wanted)
             return true;
-        for (const int32_t rotation : rotations)
+        for (const int32_t rotation : rotations())
             if (Facing::RotationToFacing(Facing::MultiplyRotations(Facing::FacingToRotation(wanted), rotation)) ==
                 facing)
                 return true;
@@ -517,7 +517,8 @@ bool BuildMode::SnapToWall(const ObjectType* type, const Point3& point, Tile& ti
     const bool door = IsDoorType(type);
     const bool window = IsWindowType(type);
     const bool exteriorOnly = (flags & ObjectType::BuildOutside) != 0 || window;
-    const bool plainInterior = (flags & (ObjectType::BuildOutside | ObjectType::BuildAnywhere)) == 0 && !window && !door;
+    const bool plainInterior =
+        (flags & (ObjectType::BuildOutside | ObjectType::BuildAnywhere)) == 0 && !window && !door;
     const bool cutsWall = AltersWall(type);
     const bool exteriorAllowed = storey == 0 || !door;
     const std::shared_ptr<House> house = PlacementHouse();

@@ -587,6 +587,26 @@ TEST_F(BuildModePlacementTest, WallSnappingPicksTheSideByTheTypeAndTheDistance)
     }
 }
 
+// Upstairs only B (x 3-5) has a room: the wall x = 3 there faces A's attic.
+TEST_F(BuildModePlacementTest, WallSnappingKeepsHungObjectsOffTheAtticAndDoorsOutOfItsWalls)
+{
+    BuildHouse({Footprint(0, 0, 0, 3, 3), Footprint(0, 3, 0, 3, 3), Footprint(1, 3, 0, 3, 3)}, {}, 2);
+    const ObjectType* painting = Type("OBJECT_PLACETEST_PAINTING");
+    for (const Point3& point : {Point3(90, 96, 48), Point3(100, 96, 48)}) {
+        Tile tile;
+        int facing = -1;
+        EXPECT_TRUE(BuildMode::SnapToWall(painting, point, tile, facing));
+        EXPECT_EQ(tile, Tile(3, 1, 1)) << Where(tile);
+        EXPECT_EQ(facing, 0);
+    }
+    // Upstairs a door has neither the attic wall nor the outer walls.
+    Tile tile;
+    int facing = 2;
+    EXPECT_FALSE(BuildMode::SnapToWall(Type("OBJECT_PLACETEST_DOOR"), Point3(90, 96, 48), tile, facing));
+    EXPECT_EQ(tile, Tile(2, 1, 1));
+    EXPECT_EQ(facing, 2);
+}
+
 TEST_F(BuildModePlacementTest, WallSnappingWithoutACandidateKeepsThePointsTile)
 {
     BuildHouse({}, {Footprint(0, 6, 2, 2, 2)});
