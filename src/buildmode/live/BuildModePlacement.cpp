@@ -144,11 +144,18 @@ EdgeTiles PositionAlongEdge(const Tile& s, const Tile& e, const Tile& point, int
     return out;
 }
 
-// The corners of a pool edge as the landed pool stores them.
-void PoolEdgeCorners(const Pool::Edge& edge, Tile& start, Tile& end)
+// The corners of a pool edge: read from corner tiles where the edge keeps
+// them, else from its corner coordinates and storey.
+template <class Edge>
+void PoolEdgeCorners(const Edge& edge, Tile& start, Tile& end)
 {
-    start = Tile(edge.m_X0, edge.m_Z0, edge.m_Storey);
-    end = Tile(edge.m_X1, edge.m_Z1, edge.m_Storey);
+    if constexpr (requires { edge.m_Start; edge.m_End; }) {
+        start = edge.m_Start;
+        end = edge.m_End;
+    } else {
+        start = Tile(edge.m_X0, edge.m_Z0, edge.m_Storey);
+        end = Tile(edge.m_X1, edge.m_Z1, edge.m_Storey);
+    }
 }
 
 // The side of the wall a tile lies on, as the wall numbers its faces.
@@ -479,7 +486,7 @@ bool BuildMode::SnapToPoolside(const ObjectType* type, const Point3& point, Tile
     for (const std::shared_ptr<Pool>& pool : house->GetPools()) {
         if (!pool)
             continue;
-        for (const Pool::Edge& edge : pool->GetEdges()) {
+        for (const auto& edge : pool->GetEdges()) {
             Tile start;
             Tile end;
             PoolEdgeCorners(edge, start, end);
