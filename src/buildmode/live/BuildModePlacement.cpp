@@ -424,9 +424,12 @@ bool BuildMode::IsPlacedOnWall(const MapObject& object)
                                       kTileWallZPos | kTileWallXNeg, kTileWallZNeg | kTileWallXNeg})
             if ((bits & corner) == corner)
                 return false;
+        // Doors are wall objects too: the door being tested, already listed
+        // on its own tiles, does not block itself.
         if ((bits & kTileOccupied) != 0 && scene != nullptr) {
             scene->GetObjectsWithFlagsAt(at, ObjectType::BuildWall, 0, wallObjects, false);
-            if (!wallObjects.empty())
+            if (std::any_of(wallObjects.begin(), wallObjects.end(),
+                            [&object](const MapObject* other) { return other != &object; }))
                 return false;
         }
         return true;

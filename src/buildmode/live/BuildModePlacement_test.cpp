@@ -181,7 +181,7 @@ protected:
         // A ladder two tiles deep whose second tile lies at the pool's edge.
         serialization::Object ladder = add("OBJECT_PLACETEST_LADDER", nullptr, {"Object", "BuildPoolside"}, 1, 2);
         ladder.GetOrCreateObject("extra").Set<int32_t>("poolside_anchor_z", 1);
-        add("OBJECT_PLACETEST_DOOR", "OBJECT_ABSTRACT_DOOR", {"Object"}, 2, 1);
+        add("OBJECT_PLACETEST_DOOR", "OBJECT_ABSTRACT_DOOR", {"Object", "BuildWall"}, 2, 1);
         add("OBJECT_PLACETEST_WINDOW", "OBJECT_ABSTRACT_WINDOW", {"Object"}, 2, 1);
         return types.Image("object_types", 1);
     }
@@ -485,6 +485,12 @@ TEST_F(BuildModePlacementTest, WallPlacementTestsTheRoomsOnBothSidesTheFloorCorn
         MapObject& object = Object(c.type, c.tile, c.facing);
         EXPECT_EQ(BuildMode::IsPlacedOnWall(object), c.valid) << c.what;
     }
+    // A door (a wall object itself) listed on its own occupied tiles.
+    Paint(0, {"rrrrrr..",
+              "rroorr..",
+              "rrrrrr.."});
+    m_Placed.m_Objects.clear();
+    EXPECT_TRUE(BuildMode::IsPlacedOnWall(Object("OBJECT_PLACETEST_DOOR", Tile(2, 1, 0), 0, true)));
     // The wall a hung object is on, and none for a type not hung on walls.
     MapObject& painting = Object("OBJECT_PLACETEST_PAINTING", Tile(5, 1, 0), 2);
     const std::shared_ptr<RoomWall> wall = BuildMode::FindWallForObject(painting, false);
