@@ -538,6 +538,14 @@ TEST_F(BuildModeController, AScreenThatGoesIsNoLongerTheControllers)
         EXPECT_EQ(m_Mode.GetLayer(), &layer);
     }
     EXPECT_EQ(m_Mode.GetLayer(), nullptr);
+    // A screen that outlives its controller does not reach back into it.
+    {
+        auto mode = std::make_unique<BuildMode>();
+        mode->Init(&m_Scene, nullptr);
+        BuildModeLayer layer(mode.get());
+        mode.reset();
+        m_Mode.Init(&m_Scene, nullptr);
+    }
     m_Mode.Activate();
     // Flights and screen refreshes still find no screen.
     m_Mode.PushState(MakeState("after", {false, false, false, false}));
