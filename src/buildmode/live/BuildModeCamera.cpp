@@ -69,7 +69,7 @@ float CameraEdgeRatio(float first, float second)
     return 1.0f - std::min(first, second) / larger;
 }
 
-// The part of the pan beyond the threshold, 0 to 1 across the edge band (more
+// How strongly a ratio beyond the threshold pans: 0 to 1 across the edge band (more
 // past the plane); 0 for a ratio within the threshold and for a threshold of
 // 1 or more, whose band is empty.
 float CameraEdgeStrength(float ratio, float threshold)
