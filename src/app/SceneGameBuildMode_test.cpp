@@ -13,6 +13,7 @@
 #include "buildmode/live/states/StateMove.h"
 #include "buildmode/ui/FloorSelectWidget.h"
 #include "goals/live/GoalKeeper.h"
+#include "qf/Event.h"
 #include "savegame/ObjectType.h"
 #include "store/CurrencyValue.h"
 #include "zorb/LogTelemetry.h"
@@ -267,6 +268,19 @@ TEST_F(SceneGameBuildModeTest, TheFloorSelectionFollowsTheRequestAndAHouseWithou
 {
     m_Scene->GotoBuildMode();
     BuildMode* mode = Mode();
+    // The game's screens hear of every change.
+    struct Listener final : qf::Layer {
+        Listener() : Layer("floor selection listener") {}
+        void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>&) override {}
+        bool OnEvent(const qf::Event& event) override
+        {
+            m_Refreshes += event.m_Type == BuildMode::kFloorSelectRefreshEvent ? 1 : 0;
+            return false;
+        }
+        int m_Refreshes = 0;
+    };
+    const auto listener = std::make_shared<Listener>();
+    m_GameLayer->AddMenuLayer(listener);
     struct Case {
         BuildMode::FloorSelectState state;
         int32_t floorBefore;
@@ -286,6 +300,7 @@ TEST_F(SceneGameBuildModeTest, TheFloorSelectionFollowsTheRequestAndAHouseWithou
         EXPECT_EQ(m_World->GetCurrentFloor(), c.floorAfter);
         EXPECT_EQ(FloorSelectWidget::s_FloorSelectDisabled, c.disabled);
     }
+    EXPECT_EQ(listener->m_Refreshes, 4);
     // The idle state lets a catalogue category choose: exterior items show
     // the top floor, pool items the ground.
     m_World->SetCurrentFloor(0);
@@ -304,6 +319,7 @@ TEST_F(SceneGameBuildModeTest, TheFloorSelectionFollowsTheRequestAndAHouseWithou
     EXPECT_EQ(m_World->GetCurrentFloor(), 0);
     EXPECT_TRUE(FloorSelectWidget::s_FloorSelectDisabled);
     mode->Deactivate();
+    m_GameLayer->ClearMenuLayers();
 }
 
 } // namespace

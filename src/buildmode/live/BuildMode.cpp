@@ -15,7 +15,6 @@
 #include "data/Triggers.h"
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
-#include "house/live/BaseWall.h"
 #include "house/live/House.h"
 #include "house/live/RoomWall.h"
 #include "notifications/ui/GameLayer.h"
@@ -66,6 +65,13 @@ int BuildModeTruncateXP(double xp)
     if (xp >= double(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
     return int(xp);
+}
+
+// Minus the amount, held at the int's range: the most negative amount has no
+// negation.
+int BuildModeNegate(int amount)
+{
+    return amount == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -amount;
 }
 
 // The power of the purchase curve, or nothing when the library reports a
@@ -445,12 +451,12 @@ void BuildMode::DisplayCost(const Vectormath::Aos::Point3& position, const Curre
 
     if (const int amount = cost.m_Zebcoins; amount != 0) {
         if (icons)
-            icons->AddMoneyEffect(object, position, -amount, 0);
+            icons->AddMoneyEffect(object, position, BuildModeNegate(amount), 0);
         if (save) {
             if (telemetry)
-                save->GetProgress().AdjustMoney(-amount, *telemetry);
+                save->GetProgress().AdjustMoney(BuildModeNegate(amount), *telemetry);
             else
-                save->GetProgress().AdjustMoneyNoTelemetry(-amount);
+                save->GetProgress().AdjustMoneyNoTelemetry(BuildModeNegate(amount));
         }
         if (amount > 0 && save) {
             const float scaled = float(amount) * save->GetProgress().GetPurchaseToXPRatio();
@@ -461,24 +467,24 @@ void BuildMode::DisplayCost(const Vectormath::Aos::Point3& position, const Curre
     }
     if (const int amount = cost.m_LifestylePoints; amount != 0) {
         if (icons)
-            icons->AddLifeStylePointEffect(object, position, -amount, 0);
+            icons->AddLifeStylePointEffect(object, position, BuildModeNegate(amount), 0);
         if (save) {
             if (telemetry)
-                save->GetProgress().AdjustLifestylePoints(-amount, *telemetry);
+                save->GetProgress().AdjustLifestylePoints(BuildModeNegate(amount), *telemetry);
             else
-                save->GetProgress().AdjustLifestylePointsNoTelemetry(-amount);
+                save->GetProgress().AdjustLifestylePointsNoTelemetry(BuildModeNegate(amount));
         }
         if (amount > 0)
             AwardXP(BuildModeTruncateXP(double(float(amount) * kBuildModeXPPerPremiumUnit)), telemetry);
     }
     if (const int amount = cost.m_Currency3; amount != 0) {
         if (icons)
-            icons->AddCurrency3Effect(object, position, -amount, 0);
+            icons->AddCurrency3Effect(object, position, BuildModeNegate(amount), 0);
         if (save) {
             if (telemetry)
-                save->GetProgress().AdjustCurrency3(-amount, *telemetry);
+                save->GetProgress().AdjustCurrency3(BuildModeNegate(amount), *telemetry);
             else
-                save->GetProgress().AdjustCurrency3NoTelemetry(-amount);
+                save->GetProgress().AdjustCurrency3NoTelemetry(BuildModeNegate(amount));
         }
         if (amount > 0)
             AwardXP(BuildModeTruncateXP(double(float(amount) * kBuildModeXPPerPremiumUnit)), telemetry);
@@ -583,11 +589,6 @@ float BuildMode::GetPulseAlpha(float phase) const
     const float from = m_PulseValues[segment];
     const float to = m_PulseValues[segment + 1];
     return from + (to - from) * u * u * u * (6.0f * u * u - 15.0f * u + 10.0f);
-}
-
-bool BuildMode::IsObjectOnWall(MapObject* object, const Tile& start, const Tile& end, bool rejectInvalid) const
-{
-    return object != nullptr && BaseWall::ObjectStandsOnWall(*object, start, end, rejectInvalid);
 }
 
 } // namespace qf::app

@@ -33,6 +33,7 @@ class BuildModeLayer;
 class BuildModeOverlay;
 class BuildModeState;
 class House;
+class ObjectType;
 class IPlacedObjectScene;
 class ISceneGame;
 class RoomWall;
@@ -141,8 +142,67 @@ public:
     void SetFloorSelectForCategory(const BuyCategory& category);
     float GetPulseAlpha(float phase) const;
 
-    // Whether the object sits in or hangs on the wall between two corners.
+    // ---- placement rules and snapping ----
+    // Where an object may stand on the lot and how a dragged object is
+    // pulled onto a wall or a pool edge. They read the registered scene's
+    // world grid, its placed objects and people, and the world's house.
+    // World-grid attribute bits the rules read.
+    static constexpr uint32_t kTileRoomFloor = 0x1;
+    static constexpr uint32_t kTileDoor = 0x2;
+    static constexpr uint32_t kTileWindow = 0x4;
+    static constexpr uint32_t kTileWallXPos = 0x8;
+    static constexpr uint32_t kTileWallXNeg = 0x10;
+    static constexpr uint32_t kTileWallZPos = 0x20;
+    static constexpr uint32_t kTileWallZNeg = 0x40;
+    static constexpr uint32_t kTileWalls = 0x78;
+    static constexpr uint32_t kTileOccupied = 0x80;
+    static constexpr uint32_t kTileNoFloor = 0x800;
+    static constexpr uint32_t kTilePoolWater = 0x1000000;
+    static constexpr uint32_t kTilePoolPaving = 0x2000000;
+    // Legs walked by the spiral search (lengths 1, 1, 2, 2, ... 50, 50).
+    static constexpr int kSpiralLegs = 100;
+
+    // Whether an object of the type may stand with its first tile at `tile`.
+    static bool IsValidPosition(const ObjectType* type, const Tile& tile);
+    // Leaves a valid tile as it is, else moves it to the first valid tile of
+    // a square spiral around it (same storey); restores it and answers false
+    // when none is found.
+    static bool FindValidObjectPosition(const ObjectType* type, Tile& tile);
+    // Whether the object hangs on (or, a door or window, sits in) the wall
+    // between the corners `a` and `b`; `rejectInvalid` refuses an object
+    // tinted as invalidly placed.
+    static bool IsObjectOnWall(const MapObject& object, const Tile& a, const Tile& b, bool rejectInvalid);
     bool IsObjectOnWall(MapObject* object, const Tile& start, const Tile& end, bool rejectInvalid) const override;
+    // The first wall of the house the object is on; null for a type not
+    // placed on walls or when no wall qualifies.
+    static std::shared_ptr<RoomWall> FindWallForObject(const MapObject& object, bool rejectInvalid);
+    // Whether a door or window leaves a free tile to the doors and windows
+    // beside it on its wall line.
+    static bool IsPositionValidForWallModification(const MapObject& object);
+    // Whether the object's tiles are a site its type may stand on (a room,
+    // outdoors, the pool, beside the pool).
+    static bool InValidRoom(const MapObject& object);
+    bool InValidRoom(MapObject* object) const override;
+    // The full test of wall objects, doors and windows.
+    static bool IsPlacedOnWall(const MapObject& object);
+    bool IsPlacedOnWall(MapObject* object) const override;
+    // The offset from a pool-side object's first tile to the tile that must
+    // lie at the pool's edge, turned by the facing.
+    static Tile GetPoolsideAnchor(const ObjectType* type, int facing);
+    // The object's anchor tile at the pool's edge.
+    static Tile GetPoolsideAnchor(const MapObject& object);
+    Tile GetPoolsideAnchor(MapObject* object) const override;
+    // The pool tile in front of a pool-side object's anchor.
+    static Tile GetPoolAnchor(const MapObject& object);
+    // The tile and facing at which a pool-side object stands at the pool edge
+    // nearest the point; false on an upper storey or without a pool edge.
+    static bool SnapToPoolside(const ObjectType* type, const Vectormath::Aos::Point3& point, Tile& tile,
+                               int& facing);
+    // The tile and facing at which a wall object, door or window stands at
+    // the wall nearest the point; false without a wall (the tile is then the
+    // point's tile, the facing untouched).
+    static bool SnapToWall(const ObjectType* type, const Vectormath::Aos::Point3& point, Tile& tile, int& facing);
+    // ---- end of placement rules and snapping ----
 
     // ---- what the states, actions and screens reach ----
     ISceneGame* GetScene() const { return m_Scene; }

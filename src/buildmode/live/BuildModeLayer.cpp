@@ -14,8 +14,9 @@ BuildModeLayer::BuildModeLayer(BuildMode* buildMode) : m_BuildMode(buildMode)
 
 BuildModeLayer::~BuildModeLayer()
 {
-    // The controller must not keep a screen that is gone.
-    if (m_BuildMode && m_BuildMode->GetLayer() == this)
+    // The controller must not keep a screen that is gone; a controller that
+    // went first (it is then no longer the registered one) is not touched.
+    if (m_BuildMode && IBuildMode::GetCurrent() == m_BuildMode && m_BuildMode->GetLayer() == this)
         m_BuildMode->SetLayer(nullptr);
 }
 

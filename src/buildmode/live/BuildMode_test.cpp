@@ -14,6 +14,7 @@
 #include "app/GameInputEventArg.h"
 #include "buildmode/ui/FloorSelectWidget.h"
 #include "data/MetascoreData.h"
+#include "data/Triggers.h"
 #include "definitions/ZebObjectTestSupport.h"
 #include "game/ISceneGame.h"
 #include "notifications/ui/GameLayer.h"
@@ -517,6 +518,16 @@ TEST_F(BuildModeController, AHugeSpendAwardsTheLargestAwardNotANegativeOne)
     BuildMode::DisplayCost(Vectormath::Aos::Point3(0.0f), {0, std::numeric_limits<int>::max(), 0}, nullptr);
     EXPECT_EQ(m_Zeb.m_Awards, (std::vector<int> {std::numeric_limits<int>::max() / 5 * 5}));
     EXPECT_EQ(m_Save->GetLifestylePoints(), 0);
+
+    // The most negative refund is paid as the largest amount, not negated
+    // past the range.
+    m_Zeb.m_Awards.clear();
+    m_Icons->m_Log.clear();
+    m_Save->SetMoney(0);
+    BuildMode::DisplayCost(Vectormath::Aos::Point3(0.0f), {std::numeric_limits<int>::min(), 0, 0}, nullptr);
+    EXPECT_EQ(m_Icons->m_Log, (std::vector<std::string> {"money:" + std::to_string(std::numeric_limits<int>::max())}));
+    EXPECT_GT(m_Save->GetMoney(), 0);
+    EXPECT_TRUE(m_Zeb.m_Awards.empty());
 }
 
 // The screen lets go of the controller when it goes first.
@@ -527,6 +538,14 @@ TEST_F(BuildModeController, AScreenThatGoesIsNoLongerTheControllers)
         EXPECT_EQ(m_Mode.GetLayer(), &layer);
     }
     EXPECT_EQ(m_Mode.GetLayer(), nullptr);
+    // A screen that outlives its controller does not reach back into it.
+    {
+        auto mode = std::make_unique<BuildMode>();
+        mode->Init(&m_Scene, nullptr);
+        BuildModeLayer layer(mode.get());
+        mode.reset();
+        m_Mode.Init(&m_Scene, nullptr);
+    }
     m_Mode.Activate();
     // Flights and screen refreshes still find no screen.
     m_Mode.PushState(MakeState("after", {false, false, false, false}));
@@ -605,6 +624,24 @@ TEST_F(BuildModeController, ATutorialMessageShowsOncePerSave)
     m_Engine.SetSaveGame(std::make_shared<SaveGame>());
     BuildMode::DisplayTutorialMessage(tutorial, Symbol("STRING_BUILDMODE"), Symbol("STRING_TUTORIAL_UNCOMMITTEDFURN"));
     EXPECT_EQ(m_App.Boxes().size(), 2u);
+    m_App.ClearBoxes();
+}
+
+// Once the pet store is built, entering build mode tells of the rabbits,
+// once per save.
+TEST_F(BuildModeController, ThePetStoresTutorialShowsOnTheFirstEntryAfterItIsBuilt)
+{
+    m_Mode.Activate();
+    m_Mode.Deactivate();
+    EXPECT_TRUE(m_App.Boxes().empty());
+    Triggers::Get().AddPermanent(Symbol("EVENT_PETSTORE_BUILT"));
+    m_Mode.Activate();
+    EXPECT_EQ(m_App.Boxes().size(), 1u);
+    EXPECT_TRUE(m_Save->IsTutorialDisabled(Symbol("EVENT_PETSTORE_BUILT")));
+    m_Mode.Deactivate();
+    m_Mode.Activate();
+    EXPECT_EQ(m_App.Boxes().size(), 1u);
+    m_Mode.Deactivate();
     m_App.ClearBoxes();
 }
 
