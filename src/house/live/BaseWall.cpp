@@ -163,9 +163,8 @@ void BaseWall::SetTrackedObjectsAlpha(int alpha)
 {
     static const Symbol s_Door("OBJECT_ABSTRACT_DOOR");
     for (MapObject* object : GetTrackedObjects(false)) {
-        const ObjectType* type = object->GetTypeDefinition();
         // A door stands in the wall's opening: only its halo goes with it.
-        if (type != nullptr && type->IsType(s_Door))
+        if (object->IsType(s_Door))
             object->HaloSetAlpha(alpha);
         else
             object->WallFadableSetAlpha(alpha);
