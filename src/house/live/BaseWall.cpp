@@ -5,8 +5,8 @@
 #include "buildmode/IBuildMode.h"
 #include "house/CameraRay.h"
 #include "house/live/House.h"
-#include "house/live/HouseHelpers.h"
 #include "savegame/ObjectType.h"
+#include "symbols/ZebSymbol.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Facing.h"
@@ -42,11 +42,12 @@ BaseWall::BaseWall(House* house) : m_House(house) {}
 
 BaseWall::~BaseWall() = default;
 
-Tile BaseWall::Edge() const
+Vectormath::Aos::Vector3 BaseWall::Edge() const
 {
     const Tile from = GetFrom();
     const Tile to = GetTo();
-    return Tile(BaseWallSaturate(int64_t(to.m_X) - from.m_X), BaseWallSaturate(int64_t(to.m_Z) - from.m_Z), 0);
+    // In 64 bits: corners far apart do not overflow the difference.
+    return Vector3(float(int64_t(to.m_X) - from.m_X), 0.0f, float(int64_t(to.m_Z) - from.m_Z));
 }
 
 Vectormath::Aos::Vector3 BaseWall::Direction() const
@@ -75,76 +76,106 @@ int32_t BaseWall::Length() const
 
 void BaseWall::UpdateCameraPos(const std::vector<CameraRay>& rays, int32_t storey)
 {
-    const int32_t floor = GetFrom().m_Floor;
-    WallAppearance appearance = WALL_FULL;
-    if (floor < storey) {
-        appearance = WALL_FULL_NO_TOP;
-    } else if (floor > storey) {
-        appearance = WALL_HIDDEN;
+    const Tile from = GetFrom();
+    if (from.m_Floor < storey) {
+        Show(WALL_FULL_NO_TOP);
+    } else if (from.m_Floor > storey) {
+        Show(WALL_HIDDEN);
     } else if (BaseWallBuildModeActive()) {
-        appearance = IsAttic() && IsExterior() ? WALL_CUT : WALL_FULL;
-    } else if (!rays.empty() && m_House != nullptr && m_House->GetWorld() != nullptr) {
-        // Sight lines from the camera over the wall, at half and at full
-        // height, continued down to the storey's floor: the wall is cut when
-        // it hides a room floor behind it.
-        const ZebWorld& world = *m_House->GetWorld();
-        const Point3 eye = rays.front().m_Start;
-        const Vector3 direction = Direction();
-        const Point3 start = HG_TileToWorld(GetFrom());
-        const float floorY = float(floor) * 96.0f;
-        const int32_t length = std::min(Length(), kMaxWallTiles);
-        const int32_t count = 2 * length + 1;
-        // A full wall leaves out its end points, so that a wall on the verge
-        // does not flicker between full and cut.
-        const bool full = GetAppearance() >= WALL_FULL;
-        bool hides = false;
-        for (int32_t k = full ? 1 : 0; k < (full ? count - 1 : count) && !hides; ++k) {
-            const Point3 along = start + direction * (16.0f * float(k + 1));
-            for (const float height : {48.0f, 96.0f}) {
-                const Point3 point(along.getX(), floorY + height, along.getZ());
-                const float rise = point.getY() - eye.getY();
-                if (rise == 0.0f)
-                    continue;
-                const float t = (floorY - eye.getY()) / rise;
-                // Only beyond the wall: the line must pass the point first.
-                if (!(t >= 1.0f))
-                    continue;
-                const Point3 ground = eye + (point - eye) * t;
-                Tile tile = ZebWorld::WorldToTile(ground);
-                tile.m_Floor = floor;
-                if ((world.GetAttribute(tile) & ZebWorld::kAttributeRoomFloor) != 0) {
-                    hides = true;
-                    break;
-                }
-            }
-        }
-        appearance = hides ? WALL_CUT : WALL_FULL;
+        // Build mode looks into every room from above: only the attic's
+        // outside walls, which would stand in front of the storey's rooms,
+        // are cut away.
+        Show(IsAttic() && IsExterior() ? WALL_CUT : WALL_FULL);
+    } else {
+        const ZebWorld* world = m_House != nullptr ? m_House->GetWorld() : nullptr;
+        const bool hide = ShouldHide(world, rays, GetAppearance() > WALL_CUT, from, float(Length()), Direction());
+        Show(hide ? WALL_CUT : WALL_FULL);
     }
-    Show(appearance);
-    const int alpha = GetAppearance() < WALL_FULL ? 0 : 255;
-    for (MapObject* object : GetTrackedObjects(false))
-        object->WallFadableSetAlpha(alpha);
+    // Show may have applied something else than asked (a forced wall mode).
+    SetTrackedObjectsAlpha(GetAppearance() < WALL_FULL ? 0 : 255);
 }
 
-const std::vector<MapObject*>& BaseWall::GetTrackedObjects(bool refresh)
+bool BaseWall::ShouldHide(const ZebWorld* world, const std::vector<CameraRay>& rays, bool shownWhole,
+                          const Tile& from, float length, const Vectormath::Aos::Vector3& direction)
+{
+    if (world == nullptr || rays.empty())
+        return false;
+    // A damaged wall is looked along no further than any wall is built.
+    const float tiles = std::isnan(length) ? 0.0f : std::clamp(length, 0.0f, float(kMaxWallTiles));
+    const float ends = 2.0f * tiles;
+    const int32_t count = int32_t(ends) + 1;
+    const float floorY = ZebWorld::FloorToWorldY(from.m_Floor);
+    const Point3 eye = rays.front().m_Start;
+    const Vector3 step = direction * 16.0f;
+    const float cornerX = float(double(from.m_X) * 32.0);
+    const float cornerZ = float(double(from.m_Z) * 32.0);
+    for (const float height : {48.0f, 96.0f}) {
+        Point3 point = Point3(cornerX, floorY + height, cornerZ) + step;
+        for (int32_t i = 0; i < count; ++i) {
+            // The ends of a whole wall are left out without moving on.
+            if (shownWhole && (i == 0 || float(i) == ends))
+                continue;
+            // The sight line through the point, down (or up) to the floor's
+            // plane; only where it meets the plane at or ahead of the eye.
+            const Vector3 sight = point - eye;
+            if (sight.getY() != 0.0f) {
+                const float t = (floorY - eye.getY()) / sight.getY();
+                if (t >= 0.0f) {
+                    const Tile tile = ZebWorld::WorldToTile(eye + sight * t);
+                    if ((world->GetAttribute(tile) & ZebWorld::kAttributeRoomFloor) != 0)
+                        return true;
+                }
+            }
+            point += step;
+        }
+    }
+    return false;
+}
+
+const std::vector<MapObject*>& BaseWall::GetTrackedObjects(bool force)
 {
     const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     if (scene == nullptr) {
-        m_Tracked.clear();
-        m_TrackedFilled = false;
-        return m_Tracked;
+        // Without a scene there is nothing to carry, and nothing to keep.
+        m_TrackedObjects.clear();
+        m_TrackedObjectsFilled = false;
+        return m_TrackedObjects;
     }
-    const uint32_t stamp = scene->GetObjectChangeCounter();
-    if (!refresh && m_TrackedFilled && stamp == m_TrackedStamp)
-        return m_Tracked;
-    m_Tracked.clear();
-    m_TrackedStamp = stamp;
-    m_TrackedFilled = true;
+    const int32_t stamp = int32_t(scene->GetObjectChangeCounter());
+    if (!force && m_TrackedObjectsFilled && stamp == m_TrackedObjectsStamp)
+        return m_TrackedObjects;
+    m_TrackedObjects.clear();
     scene->VisitMapObjects([&](MapObject& object) {
-        if (IsObjectOnWall(object))
-            m_Tracked.push_back(&object);
+        // Windows are wall objects by BuildWallIntersect alone: left out,
+        // they would cut no opening, travel with no wall and never fade.
+        const ObjectType* type = object.GetTypeDefinition();
+        if (type == nullptr || ((type->GetFlags() & ObjectType::WallFadable) == 0 && !type->PlaceObjectOnWall()))
+            return;
+        if (CarriesObject(object))
+            m_TrackedObjects.push_back(&object);
     });
-    return m_Tracked;
+    m_TrackedObjectsStamp = stamp;
+    m_TrackedObjectsFilled = true;
+    return m_TrackedObjects;
+}
+
+void BaseWall::SetTrackedObjectsAlpha(int alpha)
+{
+    static const Symbol s_Door("OBJECT_ABSTRACT_DOOR");
+    for (MapObject* object : GetTrackedObjects(false)) {
+        // A door stands in the wall's opening: only its halo goes with it.
+        if (object->IsType(s_Door))
+            object->HaloSetAlpha(alpha);
+        else
+            object->WallFadableSetAlpha(alpha);
+    }
+}
+
+bool BaseWall::CarriesObject(MapObject& object) const
+{
+    IBuildMode* buildMode = IBuildMode::GetCurrent();
+    return buildMode != nullptr ? buildMode->IsObjectOnWall(&object, GetFrom(), GetTo(), true)
+                                : ObjectStandsOnWall(object, GetFrom(), GetTo(), true);
 }
 
 bool BaseWall::IsObjectOnWall(const MapObject& object) const

@@ -1,7 +1,7 @@
 // What every wall of a house shares: its place as a run of tile edges, how it
-// appears as the camera turns and storeys change (hidden, cut down, full), and
-// the placed objects that stand on it. Room walls and a mesh room's walls
-// derive from it.
+// appears as the camera moves and storeys change (hidden, cut away, whole,
+// whole seen from above), and the placed objects on it that fade with it.
+// Room walls and a mesh room's walls derive from it.
 #pragma once
 
 #include "worldgrid/Tile.h"
@@ -14,6 +14,7 @@ namespace qf::app {
 
 class House;
 class MapObject;
+class ZebWorld;
 struct CameraRay;
 
 class BaseWall {
@@ -31,6 +32,7 @@ public:
     BaseWall(const BaseWall&) = delete;
     BaseWall& operator=(const BaseWall&) = delete;
 
+    // The first and second corner with the wall's storey.
     virtual Tile GetFrom() const = 0;
     virtual Tile GetTo() const = 0;
     // The normalised difference of the end and the start.
@@ -39,23 +41,36 @@ public:
     virtual int32_t Length() const;
     virtual bool IsExterior() const = 0;
     virtual bool IsAttic() const = 0;
-    // Switches what is drawn for an appearance and stores it.
+    // Switches what is drawn for an appearance and leaves the appearance
+    // actually applied in the stored one.
     virtual void Show(WallAppearance appearance) = 0;
 
-    // The end tile minus the start tile (storey 0).
-    Tile Edge() const;
+    // The second corner minus the first, on the ground plane.
+    Vectormath::Aos::Vector3 Edge() const;
     WallAppearance GetAppearance() const { return m_Appearance; }
 
     // Decides the appearance from the camera rays and the viewed storey
-    // (storeys below: full without tops; above: hidden; on it: cut when the
-    // wall hides a room floor from the camera, else full; in build mode by
-    // the attic rule), calls Show, then fades the objects on the wall out
-    // below full and shows them otherwise.
+    // (storeys below: full seen from above; above: hidden; on it: cut when
+    // the wall hides a room floor from the camera, else full; in build mode
+    // only outside attic walls are cut), calls Show, then fades the objects
+    // on the wall out below full and in otherwise.
     virtual void UpdateCameraPos(const std::vector<CameraRay>& rays, int32_t storey);
 
+    // Whether the wall from corner `from`, `length` tiles along `direction`,
+    // hides a room floor of its storey from the camera (the start of the
+    // first ray): the sight lines through points half a tile apart at
+    // heights 48 and 96 over the floor are continued down to the floor. A
+    // wall shown whole leaves out its end points (2L - 1 points, else
+    // 2L + 1), so that a wall on the verge does not flicker.
+    static bool ShouldHide(const ZebWorld* world, const std::vector<CameraRay>& rays, bool shownWhole,
+                           const Tile& from, float length, const Vectormath::Aos::Vector3& direction);
+
     // The placed objects that stand on the wall, recomputed when the scene's
-    // object list changed since the last fill or when `refresh` asks.
-    const std::vector<MapObject*>& GetTrackedObjects(bool refresh);
+    // object-change counter moved since the last fill or when `force` asks.
+    const std::vector<MapObject*>& GetTrackedObjects(bool force);
+    // Fades the tracked objects: doors by their halo, the rest as objects
+    // fading with walls.
+    void SetTrackedObjectsAlpha(int alpha);
 
     House* GetHouse() const { return m_House; }
 
@@ -76,11 +91,18 @@ protected:
     void SetAppearance(WallAppearance appearance) { m_Appearance = appearance; }
 
 private:
+    // Whether build mode, or the rule without it, counts the object as one
+    // this wall carries (invalidly placed objects are not).
+    bool CarriesObject(MapObject& object) const;
+
     House* m_House;
     WallAppearance m_Appearance = WALL_FULL;
-    std::vector<MapObject*> m_Tracked;
-    uint32_t m_TrackedStamp = 0;
-    bool m_TrackedFilled = false;
+    // Not owned: the scene's objects, valid while its counter stands.
+    std::vector<MapObject*> m_TrackedObjects;
+    // The scene's object-change counter when the list was filled; -1 never.
+    int32_t m_TrackedObjectsStamp = -1;
+    // A counter that wrapped to -1 must still fill the list the first time.
+    bool m_TrackedObjectsFilled = false;
 };
 
 } // namespace qf::app

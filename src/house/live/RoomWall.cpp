@@ -185,13 +185,13 @@ bool RoomWall::RunAxis(int32_t& dx, int32_t& dz) const
     if (from.m_Floor != to.m_Floor || from.m_X == std::numeric_limits<int32_t>::min() ||
         from.m_Z == std::numeric_limits<int32_t>::min())
         return false;
-    const Tile edge = Edge();
-    if (edge.m_Z == 0 && edge.m_X > 0) {
+    const Vectormath::Aos::Vector3 edge = Edge();
+    if (edge.getZ() == 0.0f && edge.getX() > 0.0f) {
         dx = 1;
         dz = 0;
         return true;
     }
-    if (edge.m_X == 0 && edge.m_Z > 0) {
+    if (edge.getX() == 0.0f && edge.getZ() > 0.0f) {
         dx = 0;
         dz = 1;
         return true;

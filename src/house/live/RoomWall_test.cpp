@@ -669,6 +669,46 @@ TEST_F(RoomWallTest, TrackedObjectsFollowTheScenesChangeCount)
     EXPECT_EQ(wall.GetTrackedObjects(false).size(), 1u);
 }
 
+TEST_F(RoomWallTest, ObjectsOnTheWallFadeWithItUntilTheyLeaveIt)
+{
+    std::shared_ptr<HouseRecord> record = TwoRoomRecord();
+    Build(record);
+    PaintRoomFloors(record);
+    RoomWall& wall = Wall(Tile(0, 4, 0), Tile(3, 4, 0));
+    wall.CreateGeometry();
+    MapObject* door = AddObject("OBJECT_DOOR_BASIC", Tile(1, 3, 0), 1);
+    MapObject* window = AddObject("OBJECT_WINDOW_BASIC", Tile(2, 4, 0), 3);
+    // Build mode holds this one as placed invalidly: the wall leaves it be.
+    MapObject* carried = AddObject("OBJECT_WINDOW_BASIC", Tile(0, 4, 0), 3);
+    carried->SetRuntimeFlag(MapObject::kRuntimeFlagBuildModeCarried, true);
+    // A lamp standing on a tile along the wall neither hangs nor fades.
+    AddObject("OBJECT_LAMP_FLOOR", Tile(2, 3, 0), 0);
+    EXPECT_EQ(wall.GetTrackedObjects(false), (std::vector<MapObject*>{door, window}));
+
+    // Room A lies behind the wall seen from +z: the wall is cut away.
+    CameraRay behindRoomA;
+    behindRoomA.m_Start = Point3(64.0f, 400.0f, 1000.0f);
+    CameraRay inFront;
+    inFront.m_Start = Point3(64.0f, 400.0f, -300.0f);
+    wall.UpdateCameraPos({behindRoomA}, 0);
+    ASSERT_EQ(wall.GetAppearance(), BaseWall::WALL_CUT);
+    // The window fades out; a door fades only its halo and stays.
+    EXPECT_TRUE(window->GetRuntimeFlag(MapObject::kRuntimeFlagHidden));
+    EXPECT_FALSE(door->GetRuntimeFlag(MapObject::kRuntimeFlagHidden));
+    EXPECT_FALSE(carried->GetRuntimeFlag(MapObject::kRuntimeFlagHidden));
+    wall.UpdateCameraPos({inFront}, 0);
+    ASSERT_EQ(wall.GetAppearance(), BaseWall::WALL_FULL);
+    EXPECT_FALSE(window->GetRuntimeFlag(MapObject::kRuntimeFlagHidden));
+
+    // Taken off the scene, the window no longer goes with the wall.
+    m_Scene.m_Objects.erase(std::find(m_Scene.m_Objects.begin(), m_Scene.m_Objects.end(), window));
+    ++m_Scene.m_ObjectChangeCounter;
+    wall.UpdateCameraPos({behindRoomA}, 0);
+    ASSERT_EQ(wall.GetAppearance(), BaseWall::WALL_CUT);
+    EXPECT_FALSE(window->GetRuntimeFlag(MapObject::kRuntimeFlagHidden));
+    EXPECT_EQ(wall.GetTrackedObjects(false), std::vector<MapObject*>{door});
+}
+
 TEST_F(RoomWallTest, FaceTowardsATile)
 {
     Build(TwoRoomRecord());
