@@ -152,6 +152,9 @@ public:
     int GetHeight() const override;
     int Rand(int low, int high) override { return m_Rng.DrawInclusive(low, high); }
     int RandPercent() override { return int(m_Rng.RandomUint32Uniform(100)); }
+    // Reseeds the application's generator, so that what it decides (a foot
+    // path's stones, say) comes out the same on every run.
+    void SeedRandom(uint32_t seed) { m_Rng.SetSeed(seed); }
 
     // ======================================================================
     // Data loading and the loading screen

@@ -29,6 +29,7 @@
 #include "qf/renderer/FramePixels.h"
 #include "qf/renderer/MesaFrameTestSupport.h"
 #include "qf/renderer/Renderer.h"
+#include "qf/renderer/ShaderRendererAPI.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "world/live/MapObject.h"
@@ -134,6 +135,14 @@ protected:
     }
 };
 
+// What would differ from run to run is fixed: the application's own draws
+// (the foot path's stones) and the water's ripple clock.
+void GameSceneOnMesaFixRandomness(Application& application)
+{
+    application.SeedRandom(1234);
+    ::m3g::ShaderRendererAPI::SetWaterClock([]() -> int64_t { return 0; });
+}
+
 TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
 {
     zt::RunInChildProcess([this] {
@@ -142,6 +151,7 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
         zt::GameSceneRunUseServices(services);
         Application application;
+        GameSceneOnMesaFixRandomness(application);
         SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
         ASSERT_NE(scene, nullptr) << "the game scene never played";
         ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return TheHouseholdHasArrived(*scene); }))
@@ -261,6 +271,7 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithBuildModesGridAndPreviews)
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
         zt::GameSceneRunUseServices(services);
         Application application;
+        GameSceneOnMesaFixRandomness(application);
         SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
         ASSERT_NE(scene, nullptr) << "the game scene never played";
         ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return TheHouseholdHasArrived(*scene); }))
@@ -364,6 +375,7 @@ TEST_F(GameSceneOnMesa, TheSmallTownAfterFiveSecondsWithItsCarsAndLights)
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
         zt::GameSceneRunUseServices(services, GameSceneOnMesaTownResources());
         Application application;
+        GameSceneOnMesaFixRandomness(application);
         SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
         ASSERT_NE(scene, nullptr) << "the game scene never played";
         // The town's cars take random lanes and routes: the same ones each run.

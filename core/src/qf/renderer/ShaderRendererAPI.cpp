@@ -10,6 +10,7 @@
 #include "qf/debug/DebugMenu.h"
 #include "qf/renderer/ShaderStateKey.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
@@ -27,10 +28,13 @@ constexpr int kShaderAPINoFog = -1;
 constexpr int64_t kShaderAPIWaterPeriodMs = 867000;
 constexpr float kShaderAPIWaterTimeScale = 1.0f / 3000.0f;
 
+std::atomic<ShaderRendererAPI::WaterClock> s_ShaderAPIWaterClock{nullptr};
+
 // The water programs' clock: g_Time and g_PoolTime.
 float ShaderAPIWaterTime()
 {
-    int64_t phase = qf::Platform::GetTime() % kShaderAPIWaterPeriodMs;
+    const ShaderRendererAPI::WaterClock clock = s_ShaderAPIWaterClock.load(std::memory_order_relaxed);
+    int64_t phase = (clock ? clock() : qf::Platform::GetTime()) % kShaderAPIWaterPeriodMs;
     if (phase < 0)
         phase += kShaderAPIWaterPeriodMs;
     return static_cast<float>(phase) * kShaderAPIWaterTimeScale;
@@ -62,6 +66,11 @@ uint32_t ShaderAPIModeCode(uint32_t mode)
 }
 
 } // namespace
+
+void ShaderRendererAPI::SetWaterClock(WaterClock clock)
+{
+    s_ShaderAPIWaterClock.store(clock, std::memory_order_relaxed);
+}
 
 ShaderRendererAPI::ShaderRendererAPI(OpenGLESRenderer* renderer) : RendererAPI(renderer)
 {

@@ -62,6 +62,12 @@ public:
     void ValidateShader(const qf::Ref<qf::gles::CustomShader>& shader) override;
     void ValidateAppearance(Appearance* appearance) override;
 
+    // The clock the water programs ripple by, in milliseconds; the wall
+    // clock unless another is set (null restores it), so a frame can be
+    // drawn at a chosen moment.
+    using WaterClock = int64_t (*)();
+    static void SetWaterClock(WaterClock clock);
+
     uint32_t GetStateKey() const { return m_StateKey; }
     int GetFXMaskType() const { return m_FXMaskType; }
     FixedFunctionShaderSupport& GetShaderSupport() { return m_ShaderSupport; }
