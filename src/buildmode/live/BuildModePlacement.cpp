@@ -4,6 +4,7 @@
 #include "buildmode/live/BuildMode.h"
 
 #include "buildmode/Footprint.h"
+#include "house/live/BaseWall.h"
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "house/live/RoomWall.h"
@@ -242,54 +243,8 @@ bool BuildMode::FindValidObjectPosition(const ObjectType* type, Tile& tile)
 
 bool BuildMode::IsObjectOnWall(const MapObject& object, const Tile& a, const Tile& b, bool rejectInvalid)
 {
-    if (rejectInvalid && object.GetRuntimeFlag(kFlagInvalidPlacement))
-        return false;
-    const ObjectType* type = object.GetTypeDefinition();
-    // Walls ask about every placed object when they collect theirs: the
-    // type's rotations are read only where an answer needs them.
-    const auto rotations = [type] {
-        return type != nullptr ? type->GetAdditionalRotations() : std::vector<int32_t>();
-    };
-    const int facing = object.GetFacing();
-    const bool alongZ = a.m_X == b.m_X;
-    const bool across = alongZ ? (facing == Facing::FACING_X_POS || facing == Facing::FACING_X_NEG)
-                               : (facing == Facing::FACING_Z_POS || facing == Facing::FACING_Z_NEG);
-    if (!across && rotations().empty())
-        return false;
-    const int64_t dx = int64_t(b.m_X) - a.m_X;
-    const int64_t dz = int64_t(b.m_Z) - a.m_Z;
-    const int32_t fx = dx > 0 ? 1 : (dx < 0 ? -1 : 0);
-    const int32_t fz = dz > 0 ? 1 : (dz < 0 ? -1 : 0);
-    const int64_t tiles = std::min<int64_t>(std::llabs(dx + dz), kMaxEdgeTiles);
-    const int away = Facing::GetFacingFromOffset(-fz, fx);
-    const int towards = Facing::ReverseFacing(away);
-    const int32_t e = (dx < 0 || dz < 0) ? -1 : 0;
-    const int32_t f = (dx > 0 || dz < 0) ? -1 : 0;
-    const bool straddles = AltersWall(type);
-    for (int64_t i = 0; i < tiles; ++i) {
-        const Tile t1(Saturate(a.m_X + i * fx + e), Saturate(a.m_Z + i * fz + f), a.m_Floor);
-        const Tile t2(Saturate(int64_t(t1.m_X) - fz), Saturate(int64_t(t1.m_Z) + fx), a.m_Floor);
-        const bool on1 = object.ContainsTile(t1);
-        const bool on2 = object.ContainsTile(t2);
-        if (straddles) {
-            if (on1 && on2)
-                return true;
-            continue;
-        }
-        if (!on1 && !on2)
-            continue;
-        // The first tile the object touches decides: it faces away from the
-        // wall, or one of its rotations of that facing is its facing.
-        const int wanted = on1 ? towards : away;
-        if (facing == wanted)
-            return true;
-        for (const int32_t rotation : rotations())
-            if (Facing::RotationToFacing(Facing::MultiplyRotations(Facing::FacingToRotation(wanted), rotation)) ==
-                facing)
-                return true;
-        return false;
-    }
-    return false;
+    // The walls hold the same rule for when no build mode is registered.
+    return BaseWall::ObjectStandsOnWall(object, a, b, rejectInvalid);
 }
 
 bool BuildMode::IsObjectOnWall(MapObject* object, const Tile& start, const Tile& end, bool rejectInvalid) const
