@@ -189,16 +189,18 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     ExpectLoadingScreenHandedOver(run);
 
     // The game scene plays the player's lot, with no dialog over it: its
-    // grass in the middle of the frame, the home's sky colour (0xFF9CC8E8
-    // in the template) in the left corners. Frames read as RGBA.
+    // grass in the middle of the frame, green above all at any hour of the
+    // day the run falls on (the lot is tinted by the time of day), the
+    // home's sky colour (0xFF9CC8E8 in the template) in the left corners.
+    // Frames read as RGBA.
     EXPECT_TRUE(run.Find("SceneGame: state 6 in world mode 0")) << log;
     qf::m3g::FramePixels frame;
     ASSERT_TRUE(qf::ReadFramePNG(run.m_Screenshot.c_str(), frame)) << log;
     EXPECT_GT(frame.m_Width, frame.m_Height);
     const uint32_t centre = ProgramStartCentre(frame);
     const uint32_t r = centre >> 24, g = (centre >> 16) & 0xFF, b = (centre >> 8) & 0xFF;
-    EXPECT_GT(g, r + 40) << std::hex << centre << "\n" << log;
-    EXPECT_GT(g, b + 40) << std::hex << centre << "\n" << log;
+    EXPECT_GT(2 * g, 3 * r) << std::hex << centre << "\n" << log;
+    EXPECT_GT(2 * g, 3 * b) << std::hex << centre << "\n" << log;
     constexpr uint32_t kSkyRGBA = 0x9CC8E8FFu;
     EXPECT_EQ(frame.GetPixel(0, 0), kSkyRGBA);
     EXPECT_EQ(frame.GetPixel(0, frame.m_Height - 1), kSkyRGBA);
