@@ -56,6 +56,8 @@ protected:
         m_Frame.reset();
         test::HouseTest::TearDown();
         qf::gles::ContextBinder::CollectGarbage();
+        // The published content stays out of the tests that follow.
+        VFS::GetVFS()->Clear();
     }
 
     // The house record of that id in the house-shapes set.
