@@ -347,6 +347,9 @@ TEST_F(MeshCompactorTest, SubmeshesAreCollectedWithTheInstanceTheyWereReachedThr
     std::vector<SubmeshInstance> fromRoot;
     compactor.CollectSubMeshes(m_Root.get(), nullptr, fromRoot);
     EXPECT_EQ(fromRoot, expected);
+    // The root and its own instance hold each other: the cycle is broken
+    // here so both are freed.
+    m_Root->RemoveChild(loop);
 }
 
 TEST_F(MeshCompactorTest, HiddenSourcesStayHiddenInViewAndTheFrustumCullsTheRest)
@@ -376,10 +379,11 @@ TEST_F(MeshCompactorTest, HiddenSourcesStayHiddenInViewAndTheFrustumCullsTheRest
         {"and with nothing culled", false, &everything, true, false},
         {"shown again", true, &everything, true, true},
     };
+    // A mesh the compactor never saw is passed along and ignored.
+    const ReferenceCountedPointer<::m3g::Mesh> stranger(MakeMesh(3, {{0, 1, 2}}, m_Appearance.get()));
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        compactor.SetMeshVisibility({Source(right), Source(MakeMesh(3, {{0, 1, 2}}, m_Appearance.get()))},
-                                    step.showRight);
+        compactor.SetMeshVisibility({Source(right), Source(stranger.get())}, step.showRight);
         compactor.PerformVisibilityCulling(*step.frustum);
         EXPECT_EQ(compactor.FindRecord(Source(left))->m_MergedSubmesh->IsVisible(), step.leftShown);
         EXPECT_EQ(compactor.FindRecord(Source(right))->m_MergedSubmesh->IsVisible(), step.rightShown);
