@@ -77,12 +77,6 @@ float PoolClampDirtiness(float dirtiness)
     return std::isnan(dirtiness) ? 0.0f : std::clamp(dirtiness, 0.0f, 1.0f);
 }
 
-// The colour of an ARGB word: the inverse of Color::GetARGB.
-Color PoolColourFromARGB(uint32_t argb)
-{
-    return Color(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24));
-}
-
 // The surface the symbol names, or null: the table answers an unknown id
 // with its first surface, which would paint a covering nobody chose.
 const Surface* PoolKnownSurface(const Symbol& id)
@@ -788,7 +782,7 @@ void Pool::UpdateWaterTint()
     const Color water = Color::Interpolate(s_WaterColourClean, s_WaterColourDirty, f);
     // The water's words are vertex colours (red in the low byte), so the
     // ARGB tint is turned into the same order before the channels meet.
-    Color tinted = Color::Modulate(water, PoolColourFromARGB(VertexColourFromARGB(m_TintColour)));
+    Color tinted = Color::Modulate(water, ColourFromARGB(VertexColourFromARGB(m_TintColour)));
     tinted.m_A = water.m_A;
     m_WaterColour = tinted.GetARGB();
     if (!m_WaterMesh || !m_House)
@@ -805,7 +799,7 @@ void Pool::SetDayNightTint(uint32_t tint, uint32_t /*unused*/)
     const uint32_t oldTint = m_TintColour;
     const uint32_t oldShade = m_ShadeColour;
     m_TintColour = tint;
-    m_ShadeColour = Color::Interpolate(Color::BLACK, PoolColourFromARGB(tint), 0.75f).GetARGB();
+    m_ShadeColour = Color::Interpolate(Color::BLACK, ColourFromARGB(tint), 0.75f).GetARGB();
     if (m_House) {
         const std::pair<const MeshBatcher::SubmeshPointer*, const MeshBatcher::TextureID*> pieces[] = {
             {&m_InteriorMesh, &m_InteriorKey}, {&m_PavingMesh, &m_PavingKey}, {&m_LipMesh, &m_LipKey}};

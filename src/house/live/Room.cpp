@@ -98,12 +98,6 @@ bool RoomCostIsLarger(const CurrencyValue& a, const CurrencyValue& b)
     return a.m_Zebcoins > b.m_Zebcoins;
 }
 
-// House colours are ARGB; the engine's colour keeps red in its lowest byte.
-qf::Color RoomColourFromARGB(uint32_t argb)
-{
-    return qf::Color(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24));
-}
-
 // Both footprints share a storey and overlap with positive width and depth.
 bool RoomFootprintsOverlap(const Footprint& a, const Footprint& b)
 {
@@ -278,7 +272,7 @@ void Room::SetDayNightTint(uint32_t tint, uint32_t litTint)
     const uint32_t oldEdge = m_EdgeTint;
     m_Tint = tint;
     m_LitTint = litTint;
-    m_EdgeTint = qf::Color::Interpolate(qf::Color::BLACK, RoomColourFromARGB(tint), 0.75f).GetARGB();
+    m_EdgeTint = qf::Color::Interpolate(qf::Color::BLACK, ColourFromARGB(tint), 0.75f).GetARGB();
     if (!m_FloorSubmesh || !m_House)
         return;
     uint32_t count = 0;

@@ -66,12 +66,6 @@ void CornerWallStep(const RoomWall& wall, int& dx, int& dz)
     dz = int(std::lround(z / length));
 }
 
-// House colours are ARGB; the engine's colour keeps red in the low byte.
-qf::Color CornerColourFromARGB(uint32_t argb)
-{
-    return qf::Color(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24));
-}
-
 // One quad's positions through the transform and its texture coordinates
 // into every set the data holds.
 void CornerAppendQuad(MeshData& data, const Matrix4& transform, const Point3 (&points)[4], const float (&uv)[8],
@@ -469,7 +463,7 @@ void RoomCorner::Repaint(const Room* room)
 uint32_t RoomCorner::OuterHighlightColour(uint32_t argb)
 {
     static const qf::Color s_Highlight = qf::Color::Interpolate(qf::Color::BLACK, qf::Color::WHITE, 0.05f);
-    return qf::Color::Add(s_Highlight, CornerColourFromARGB(argb)).GetARGB();
+    return qf::Color::Add(s_Highlight, ColourFromARGB(argb)).GetARGB();
 }
 
 } // namespace qf::app

@@ -48,11 +48,6 @@ qf::Color RoomWallColourFromWord(uint32_t word)
     return qf::Color(uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24));
 }
 
-qf::Color RoomWallColourFromARGB(uint32_t argb)
-{
-    return qf::Color(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24));
-}
-
 uint32_t RoomWallSwapRedBlue(uint32_t colour)
 {
     return (colour & 0xFF00FF00u) | (colour & 0xFFu) << 16 | (colour >> 16 & 0xFFu);
@@ -118,7 +113,7 @@ uint32_t RoomWallFace::GetTint(uint32_t colour) const
         return RoomWallSwapRedBlue(room->GetTintInside());
     if (IsAttic())
         return colour;
-    const qf::Color exterior = RoomWallColourFromARGB(m_Wall->GetExteriorVertexColour());
+    const qf::Color exterior = ColourFromARGB(m_Wall->GetExteriorVertexColour());
     return RoomWallColourWord(qf::Color::Modulate(exterior, RoomWallColourFromWord(colour)));
 }
 
@@ -292,7 +287,7 @@ void RoomWall::SetDayNightTint(int side, uint32_t tint)
         return;
     if (!m_Rooms[side])
         tint = GetExteriorVertexColour();
-    const uint32_t dark = qf::Color::Interpolate(qf::Color::BLACK, RoomWallColourFromARGB(tint), 0.75f).GetARGB();
+    const uint32_t dark = qf::Color::Interpolate(qf::Color::BLACK, ColourFromARGB(tint), 0.75f).GetARGB();
     const uint32_t light = RoomCorner::OuterHighlightColour(tint);
     const RoomWallFace face = GetFace(side);
     const auto edgeColour = [&](const std::shared_ptr<RoomCorner>& corner, uint32_t& colour) {
