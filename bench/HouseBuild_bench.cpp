@@ -4,139 +4,19 @@
 // meshes to the render list directly.
 #include "BenchSupport.h"
 
-#include "house/live/House.h"
-#include "platform/linux/host/GLContext.h"
-#include "platform/opengles/GLES.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "qf/MemoryBuffer.h"
-#include "qf/MemoryBufferStream.h"
-#include "qf/VFS.h"
-#include "qf/renderer/IFrameBuffer.h"
-#include "qf/renderer/OpenGLESRenderer.h"
-#include "qf/renderer/RenderBufferGLES.h"
-#include "qf/renderer/TexturesTestSupport.h"
-#include "qf/serialization/Database.h"
-#include "qf/serialization/Object.h"
-#include "savegame/HouseRecord.h"
-#include "savegame/SurfaceData.h"
-#include "worldgrid/ZebWorld.h"
-#include "worldview/ui/gamecamera/Camera.h"
-
-#include "microedition/m3g/Transform.h"
-#include "vectormath/Matrix4.h"
+#include "HouseBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
-
 namespace {
 
-using Vectormath::Aos::Matrix4;
-using Vectormath::Aos::Point3;
-using Vectormath::Aos::Vector3;
-
-constexpr int kHouseBenchFrameSide = 8;
-constexpr int kHouseBenchGridTiles = 64;
-constexpr int kHouseBenchRoomsPerStorey = 5;
-
-// The published save template (for the house's own structs), surfaces, a GL
-// context and renderer, a grid of two storeys and a camera looking at it.
-class HouseBench {
-public:
-    bool Start()
-    {
-        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
-        std::ifstream file(ZT_PUBLISHED_CONTENT_DIR "/savegames/default.sb", std::ios::binary);
-        const std::string image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        qf::MemoryBuffer buffer(image.data(), image.size());
-        qf::MemoryBufferStream stream(buffer);
-        if (image.empty() || !m_Save.Load(stream, qf::serialization::Database::kLoadCopy))
-            return false;
-        m_Surfaces = std::make_unique<qf::app::SurfaceData>();
-        m_Surfaces->AddDatabase(qf::CString("/published/data/surfaces.sb"));
-        m_Context = qf::GLContext::CreateHeadless(2, true, kHouseBenchFrameSide, kHouseBenchFrameSide);
-        if (!m_Context || !m_Context->MakeCurrent())
-            return false;
-        qf::gles::Init(2);
-        m_Renderer = new ::m3g::OpenGLESRenderer(&m_Binder);
-        ::m3g::Renderer::SetApplicationRenderer(m_Renderer.get());
-        for (int32_t storey = 0; storey < 2; ++storey)
-            m_World.SetAttributeLayer(storey, kHouseBenchGridTiles, kHouseBenchGridTiles);
-        m_World.SetGameCamera(std::make_shared<qf::app::gamecamera::Camera>(std::string()));
-        m_World.GetGameCamera()->GetWorldTransform()->SetMatrix(Vectormath::Aos::orthoInverse(
-            Matrix4::lookAt(Point3(0.0f, 400.0f, 400.0f), Point3(0.0f), Vector3(0.0f, 1.0f, 0.0f))));
-        return true;
-    }
-
-    void Release()
-    {
-        m_World.SetHouse(nullptr);
-        m_World.ClearGameCamera();
-        ::m3g::Renderer::SetApplicationRenderer(nullptr);
-        m_Renderer.reset();
-        m_Surfaces.reset();
-    }
-
-    // Five 4 x 4 rooms in a row on each of two storeys.
-    std::shared_ptr<qf::app::HouseRecord> TenRoomRecord()
-    {
-        qf::serialization::Object object = m_Save.CreateObject(m_Save.GetStruct("House2"));
-        object.Set("houseid", qf::app::Symbol("HOUSE_BENCH"));
-        object.Set("extra", m_Save.CreateObject());
-        object.GetOrCreateArray("objects", qf::serialization::FieldType(qf::serialization::TYPE_OBJECT, 0), 0);
-        auto record = std::make_shared<qf::app::HouseRecord>(object);
-        record->SetFloors(2);
-        record->SetWallSurface(qf::app::Symbol("SURFACE_WALL_BRICK"));
-        for (int32_t storey = 0; storey < 2; ++storey)
-            for (int32_t i = 0; i < kHouseBenchRoomsPerStorey; ++i)
-                record->AddRoom(RoomAt(storey, i), qf::app::Symbol("SURFACE_FLOOR_OAK"),
-                                qf::app::Symbol("SURFACE_WALL_PAPER_BLUE"));
-        return record;
-    }
-
-    static qf::app::Footprint RoomAt(int32_t storey, int32_t index)
-    {
-        return qf::app::Footprint(storey, -10 + 4 * index, -4, 4, 4);
-    }
-
-    std::shared_ptr<qf::app::House> Build(const std::shared_ptr<qf::app::HouseRecord>& record)
-    {
-        auto house = std::make_shared<qf::app::House>(record, &m_World);
-        m_World.SetHouse(house);
-        house->Create(nullptr);
-        return house;
-    }
-
-    qf::serialization::Database m_Save;
-    std::unique_ptr<qf::app::SurfaceData> m_Surfaces;
-    std::unique_ptr<qf::GLContext> m_Context;
-    ::m3g::textures_test::CurrentContextBinder m_Binder;
-    boost::intrusive_ptr<::m3g::OpenGLESRenderer> m_Renderer;
-    qf::app::ZebWorld m_World;
-};
-
-HouseBench& Bench()
-{
-    static HouseBench s_Bench;
-    static const bool s_Started = [] {
-        if (!s_Bench.Start()) {
-            std::fprintf(stderr, "the house bench could not start (content, GL context)\n");
-            std::exit(1);
-        }
-        return true;
-    }();
-    (void)s_Started;
-    return s_Bench;
-}
+using zt::bench::HouseBench;
+using zt::bench::kHouseBenchRoomsPerStorey;
 
 // The last room of storey 1 taken out and put back, and that storey refreshed.
 void BM_HouseRoomEditRefresh(benchmark::State& state)
 {
-    HouseBench& bench = Bench();
+    HouseBench& bench = zt::bench::TheHouseBench();
     const std::shared_ptr<qf::app::House> house = bench.Build(bench.TenRoomRecord());
     const qf::app::Footprint room = HouseBench::RoomAt(1, kHouseBenchRoomsPerStorey - 1);
     for (auto _ : state) {
@@ -155,7 +35,7 @@ BENCHMARK(BM_HouseRoomEditRefresh);
 // The whole house built from the same record.
 void BM_HouseCreate(benchmark::State& state)
 {
-    HouseBench& bench = Bench();
+    HouseBench& bench = zt::bench::TheHouseBench();
     const std::shared_ptr<qf::app::HouseRecord> record = bench.TenRoomRecord();
     for (auto _ : state) {
         const std::shared_ptr<qf::app::House> house = bench.Build(record);
@@ -168,7 +48,7 @@ BENCHMARK(BM_HouseCreate);
 // One frame: the camera cut-away and the house drawn into the render list.
 void BM_HouseFrame(benchmark::State& state)
 {
-    HouseBench& bench = Bench();
+    HouseBench& bench = zt::bench::TheHouseBench();
     const std::shared_ptr<qf::app::House> house = bench.Build(bench.TenRoomRecord());
     ::m3g::RenderNodeList list;
     for (auto _ : state) {
@@ -185,7 +65,7 @@ BENCHMARK(BM_HouseFrame);
 // The house's batched meshes submitted as they are.
 void BM_HouseBatcherSubmit(benchmark::State& state)
 {
-    HouseBench& bench = Bench();
+    HouseBench& bench = zt::bench::TheHouseBench();
     const std::shared_ptr<qf::app::House> house = bench.Build(bench.TenRoomRecord());
     ::m3g::RenderNodeList list;
     for (auto _ : state) {
@@ -206,6 +86,6 @@ int main(int argc, char** argv)
           "BM_HouseCreate"},
          {"a frame's cut-away and drawing / submitting the batched meshes (goal 1.5)", "BM_HouseFrame",
           "BM_HouseBatcherSubmit"}});
-    Bench().Release();
+    zt::bench::TheHouseBench().Release();
     return result;
 }
