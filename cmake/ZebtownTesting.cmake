@@ -63,15 +63,26 @@ if(ZT_BUILD_TESTS)
     cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zt_write_test_programs)
 endif()
 
-# zt_add_benchmark(NAME SOURCES... LIBS ...): built, never run by the tests.
+# zt_add_benchmark(NAME SOURCES... LIBS ...): never run by the tests, so not
+# built by them either: the target `benchmarks` (which `./zebtown build`
+# builds) builds every benchmark program.
 function(zt_add_benchmark name)
     if(NOT ZT_BUILD_BENCHMARKS)
         return()
     endif()
     find_package(benchmark REQUIRED)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+    zt_benchmark_program(${name})
+endfunction()
+
+# zt_benchmark_program(NAME): NAME is built with the benchmarks.
+function(zt_benchmark_program name)
+    if(NOT TARGET benchmarks)
+        add_custom_target(benchmarks)
+    endif()
+    add_dependencies(benchmarks ${name})
 endfunction()
 
 # zt_add_fuzz(SOURCE LIBS ...): a libFuzzer target when ZT_FUZZ is on (clang);
