@@ -7,7 +7,9 @@
 
 option(ZT_UNITY "Compile the sources of each target in batches (unity build)" ON)
 set(ZT_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch")
-set(ZT_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Test sources per unity batch")
+# A test suite's batches parse the headers of the code under test again each
+# time, while their own code is light: one batch per suite up to 64 files.
+set(ZT_TEST_UNITY_BATCH_SIZE 64 CACHE STRING "Test sources per unity batch")
 option(ZT_PCH "Precompile the test framework and the standard headers for the tests" ON)
 option(ZT_FAST_LINKER "Link with lld where the compiler can use it" ON)
 option(ZT_ENGINE_PCH "Precompile the standard headers that the engine's headers include, for every target but the tests" ON)
