@@ -536,11 +536,12 @@ int32_t HouseEditFootprint::CheckTileAttributes(int checks) const
         return TILES_FREE;
     if (m_Region.m_Width > kEditMaxWalkTiles || m_Region.m_Depth > kEditMaxWalkTiles || m_Region.m_FloorCount > kEditMaxWalkTiles)
         return TILES_BLOCKED;
-    const int32_t top = int32_t(std::min<int64_t>(world->GetTopFloor(), kEditMaxWalkTiles));
     const bool ownTiles = (checks & kCheckOwnTiles) != 0;
     const bool ownRequired = ownTiles && (checks & kCheckRequired) != 0;
     const bool groundBelow = (checks & kCheckGroundBelow) != 0 && (checks & kCheckRequired) != 0;
-    const bool storeysAbove = (checks & kCheckStoreysAbove) != 0;
+    const bool storeysAbove = (checks & kCheckStoreysAbove) != 0 && forbiddenAbove != 0;
+    // The storeys are read from the house's record: only when asked.
+    const int32_t top = storeysAbove ? int32_t(std::min<int64_t>(world->GetTopFloor(), kEditMaxWalkTiles)) : 0;
     bool occupied = false;
     for (Footprint::TileIterator it(m_Region, Tile(0, 0, 0)); !it.IsDone(); ++it) {
         const Tile tile = it.GetTile();
@@ -556,7 +557,7 @@ int32_t HouseEditFootprint::CheckTileAttributes(int checks) const
             return TILES_BLOCKED;
         if (groundBelow && (world->GetAttribute(Tile(tile.m_X, tile.m_Z, 0)) & requiredBelow) != requiredBelow)
             return TILES_BLOCKED;
-        if (storeysAbove && forbiddenAbove != 0)
+        if (storeysAbove)
             for (int32_t storey = 1; storey <= top; ++storey)
                 if ((world->GetAttribute(Tile(tile.m_X, tile.m_Z, storey)) & forbiddenAbove) != 0)
                     return TILES_BLOCKED;
@@ -568,9 +569,11 @@ bool HouseEditFootprint::CanWallObjectsBeMoved()
 {
     if (!m_Wall)
         return true;
-    // A copy: the filter's questions must not see the wall refill its list.
-    const std::vector<MapObject*> carried = m_Wall->GetTrackedObjects(false);
-    for (MapObject* object : carried) {
+    // By index: the filter's questions leave the wall's list as it is, and
+    // should one refill it the walk stays within it.
+    const std::vector<MapObject*>& carried = m_Wall->GetTrackedObjects(false);
+    for (size_t i = 0; i < carried.size(); ++i) {
+        MapObject* object = carried[i];
         if (object == nullptr || !MovableByType(*object))
             continue;
         if (RefusedByFilter(object) || (object->CotIsBuildingBaby() && m_EditType != EDIT_INNER_WALL)) {
@@ -581,6 +584,36 @@ bool HouseEditFootprint::CanWallObjectsBeMoved()
     return true;
 }
 
+bool HouseEditFootprint::BlocksEdit(MapObject& object) const
+{
+    if (!MovableByType(object))
+        return false;
+    // Where the object stands is asked first: it is cheap, and most objects
+    // of a lot stand far from the edit. Only near ones ask the filter.
+    const Footprint& f = object.GetFootprint();
+    const bool inRegion = FootprintsOverlap(f, m_Region);
+    const bool inMargin = FootprintsOverlap(f, m_ExpandedRegion);
+    const bool poolside = object.HasObjectFlag(ObjectType::BuildPoolside) &&
+                          FootprintHoldsTile(m_ExpandedRegion, BuildMode::GetPoolAnchor(object));
+    bool heldInRegion = false;
+    for (const OccupiedLock& lock : object.GetOccupants())
+        heldInRegion = heldInRegion ||
+                       (lock.m_Valid && FootprintHoldsTile(m_Region, ZebWorld::WorldToTile(object.GetInterestPoint(lock.m_Slot))));
+    if (!inRegion && !inMargin && !poolside && !heldInRegion)
+        return false;
+    const bool accepted = !RefusedByFilter(&object);
+    const bool buildingBaby = object.CotIsBuildingBaby();
+    // Only what cannot be moved now stands in the way.
+    if (accepted && !buildingBaby)
+        return false;
+    // A cot preparing a baby may pass wholly into the other room.
+    if (inRegion && !(buildingBaby && accepted && m_EditType == EDIT_INNER_WALL && LiesWhollyInside(f, m_Region)))
+        return true;
+    if (inMargin && object.IsType(SYMBOL_OBJECT_ABSTRACT_DOOR) && DoorCrossingTiles(object, m_Region) >= 1)
+        return true;
+    return poolside || heldInRegion;
+}
+
 bool HouseEditFootprint::CanObjectsBeEdited()
 {
     const IPlacedObjectScene* scene = EditScene();
@@ -589,39 +622,8 @@ bool HouseEditFootprint::CanObjectsBeEdited()
     // In the scene's order: the first object in the way is the one shown.
     MapObject* blocker = nullptr;
     scene->VisitMapObjects([&](MapObject& object) {
-        if (blocker != nullptr || !MovableByType(object))
-            return;
-        const bool accepted = !RefusedByFilter(&object);
-        const bool buildingBaby = object.CotIsBuildingBaby();
-        // Only what cannot be moved now stands in the way.
-        if (accepted && !buildingBaby)
-            return;
-        const Footprint& f = object.GetFootprint();
-        if (FootprintsOverlap(f, m_Region)) {
-            // A cot preparing a baby may pass wholly into the other room.
-            const bool passes =
-                buildingBaby && accepted && m_EditType == EDIT_INNER_WALL && LiesWhollyInside(f, m_Region);
-            if (!passes) {
-                blocker = &object;
-                return;
-            }
-        }
-        if (object.IsType(SYMBOL_OBJECT_ABSTRACT_DOOR) && FootprintsOverlap(f, m_ExpandedRegion) &&
-            DoorCrossingTiles(object, m_Region) >= 1) {
+        if (blocker == nullptr && BlocksEdit(object))
             blocker = &object;
-            return;
-        }
-        if (object.HasObjectFlag(ObjectType::BuildPoolside) &&
-            FootprintHoldsTile(m_ExpandedRegion, BuildMode::GetPoolAnchor(object))) {
-            blocker = &object;
-            return;
-        }
-        for (const OccupiedLock& lock : object.GetOccupants()) {
-            if (lock.m_Valid && FootprintHoldsTile(m_Region, ZebWorld::WorldToTile(object.GetInterestPoint(lock.m_Slot)))) {
-                blocker = &object;
-                return;
-            }
-        }
     });
     if (blocker == nullptr)
         return true;

@@ -162,6 +162,8 @@ private:
     int32_t CheckTileAttributes(int checks) const;
     bool CanWallObjectsBeMoved();
     bool CanObjectsBeEdited();
+    // Whether the object cannot be moved now and stands in the edit's way.
+    bool BlocksEdit(MapObject& object) const;
     bool IsPoolKind() const { return m_EditType == EDIT_POOL_ADD || m_EditType == EDIT_POOL_REMOVE; }
     bool IsRoomKind() const;
 };
