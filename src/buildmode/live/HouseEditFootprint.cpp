@@ -135,9 +135,8 @@ bool MovableByType(const MapObject& object)
 // Whether build mode's object filter refuses the object (in use, burning,
 // flying to the inventory, not selectable): the top state's filter. Without
 // a build mode, as with an empty stack, nothing is refused.
-bool RefusedByFilter(MapObject* object)
+bool RefusedByFilter(const BuildMode* buildMode, MapObject* object)
 {
-    const BuildMode* buildMode = BuildMode::GetCurrent();
     return buildMode != nullptr && buildMode->ObjectFilter(object);
 }
 
@@ -445,6 +444,14 @@ bool HouseEditFootprint::IsEditRegionValid() const
     if (world == nullptr)
         return false;
     const Footprint probe = IsPoolKind() ? GrownFootprint(m_Region, 1) : m_Region;
+    // The lot's bounds say nothing of storeys: an edit on a storey the house
+    // does not have (only a storey added goes one above the top) lies
+    // outside the world too.
+    if (probe.m_Floor != 0) {
+        const int64_t top = world->GetTopFloor();
+        if (probe.m_Floor < 0 || probe.m_Floor > (m_EditType == EDIT_FLOOR_ADD ? top + 1 : top))
+            return false;
+    }
     const Tile first(probe.m_X, probe.m_Z, probe.m_Floor);
     const Tile last(EditSaturate(int64_t(probe.m_X) + probe.m_Width - 1), EditSaturate(int64_t(probe.m_Z) + probe.m_Depth - 1),
                     probe.m_Floor);
@@ -572,11 +579,12 @@ bool HouseEditFootprint::CanWallObjectsBeMoved()
     // By index: the filter's questions leave the wall's list as it is, and
     // should one refill it the walk stays within it.
     const std::vector<MapObject*>& carried = m_Wall->GetTrackedObjects(false);
+    const BuildMode* buildMode = BuildMode::GetCurrent();
     for (size_t i = 0; i < carried.size(); ++i) {
         MapObject* object = carried[i];
         if (object == nullptr || !MovableByType(*object))
             continue;
-        if (RefusedByFilter(object) || (object->CotIsBuildingBaby() && m_EditType != EDIT_INNER_WALL)) {
+        if (RefusedByFilter(buildMode, object) || (object->CotIsBuildingBaby() && m_EditType != EDIT_INNER_WALL)) {
             m_InvalidatingObject = object;
             return false;
         }
@@ -584,7 +592,7 @@ bool HouseEditFootprint::CanWallObjectsBeMoved()
     return true;
 }
 
-bool HouseEditFootprint::BlocksEdit(MapObject& object) const
+bool HouseEditFootprint::BlocksEdit(const BuildMode* buildMode, MapObject& object) const
 {
     if (!MovableByType(object))
         return false;
@@ -601,7 +609,7 @@ bool HouseEditFootprint::BlocksEdit(MapObject& object) const
                        (lock.m_Valid && FootprintHoldsTile(m_Region, ZebWorld::WorldToTile(object.GetInterestPoint(lock.m_Slot))));
     if (!inRegion && !inMargin && !poolside && !heldInRegion)
         return false;
-    const bool accepted = !RefusedByFilter(&object);
+    const bool accepted = !RefusedByFilter(buildMode, &object);
     const bool buildingBaby = object.CotIsBuildingBaby();
     // Only what cannot be moved now stands in the way.
     if (accepted && !buildingBaby)
@@ -621,8 +629,9 @@ bool HouseEditFootprint::CanObjectsBeEdited()
         return true;
     // In the scene's order: the first object in the way is the one shown.
     MapObject* blocker = nullptr;
+    const BuildMode* buildMode = BuildMode::GetCurrent();
     scene->VisitMapObjects([&](MapObject& object) {
-        if (blocker == nullptr && BlocksEdit(object))
+        if (blocker == nullptr && BlocksEdit(buildMode, object))
             blocker = &object;
     });
     if (blocker == nullptr)
@@ -671,7 +680,8 @@ int HouseEditFootprint::ValidateObject(MapObject* object) const
         return OBJECT_UNTOUCHED;
     if (altersWall)
         return DoorCrossingTiles(*object, m_Region) >= 1 ? OBJECT_READD : OBJECT_UNTOUCHED;
-    if (GetSpaceEditTypeForObject(f) == SPACE_SHRUNK && !RefusedByFilter(object) && !object->CotIsBuildingBaby())
+    if (GetSpaceEditTypeForObject(f) == SPACE_SHRUNK && !RefusedByFilter(BuildMode::GetCurrent(), object) &&
+        !object->CotIsBuildingBaby())
         return OBJECT_READD;
     return OBJECT_UNTOUCHED;
 }

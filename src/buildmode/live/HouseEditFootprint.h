@@ -22,6 +22,7 @@
 
 namespace qf::app {
 
+class BuildMode;
 class MapObject;
 class Pool;
 class Room;
@@ -163,7 +164,7 @@ private:
     bool CanWallObjectsBeMoved();
     bool CanObjectsBeEdited();
     // Whether the object cannot be moved now and stands in the edit's way.
-    bool BlocksEdit(MapObject& object) const;
+    bool BlocksEdit(const BuildMode* buildMode, MapObject& object) const;
     bool IsPoolKind() const { return m_EditType == EDIT_POOL_ADD || m_EditType == EDIT_POOL_REMOVE; }
     bool IsRoomKind() const;
 };

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,11 @@ TEST_F(HouseEditFootprintTest, StoreyRulesKeepRoomsOnRoomsAndStoreysOnTop)
     edit.AddRoomFootprint(Footprint(1, 4, 0, 3, 3));
     EXPECT_FALSE(edit.m_Valid);
     EXPECT_EQ(edit.m_TileCheck, Edit::TILES_BLOCKED);
+    // Mended: a storey the house does not have lies outside the world.
+    for (const int32_t storey : {2, -1}) {
+        edit.AddRoomFootprint(Footprint(storey, 3, 0, 3, 3));
+        EXPECT_FALSE(edit.m_Valid) << storey;
+    }
 
     // A storey only on top, and only the top one taken away; the rectangle
     // is the ground rooms' bounds.
@@ -839,6 +845,40 @@ TEST_F(HouseEditFootprintTest, APoolWallCollectsThePoolsideObjectsAlongItsStretc
     edit.Validate();
     EXPECT_FALSE(edit.m_Valid);
     EXPECT_EQ(edit.m_InvalidatingObject, &first);
+}
+
+// ---- bad input ----
+
+TEST_F(HouseEditFootprintTest, ExtremeFootprintsAreRefusedWithoutWrappingOrStalling)
+{
+    BuildHouse({Footprint(0, 0, 0, 3, 3)}, {Footprint(0, 5, 0, 3, 3)});
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const Footprint extremes[] = {
+        Footprint(0, kMin, kMin, kMax, kMax),
+        Footprint(0, kMax, kMax, kMax, kMax),
+        Footprint(0, 0, 0, kMax, kMax),
+        Footprint(kMax, 0, 0, 3, 3),
+        Footprint(0, 0, 0, -5, 3),
+        Footprint::Empty,
+    };
+    MapObject& bed = Object("OBJECT_EDITTEST_BED", Tile(1, 1, 0));
+    for (const Footprint& extreme : extremes) {
+        Edit edit;
+        edit.AddRoomFootprint(extreme);
+        EXPECT_FALSE(edit.m_Valid) << Describe(extreme);
+        edit.AddPoolFootprint(extreme);
+        EXPECT_FALSE(edit.m_Valid) << Describe(extreme);
+        const Footprint both[2] = {extreme, extreme};
+        edit.ResizeRoomFootprint(WallBetween(Tile(3, 0, 0), Tile(3, 3, 0)), both);
+        EXPECT_FALSE(edit.m_Valid) << Describe(extreme);
+        // Judging objects against it, or a footprint against the edit,
+        // stays within a lot's reach.
+        EXPECT_GE(edit.ValidateObject(&bed), 0);
+        edit.AddRoomFootprint(Footprint(0, 0, 4, 3, 3));
+        (void)edit.IsObjectInEditedSpace(extreme);
+        (void)edit.GetSpaceEditTypeForObject(extreme);
+    }
 }
 
 // ---- the edit as a value ----
