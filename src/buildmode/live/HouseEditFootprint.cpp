@@ -453,8 +453,8 @@ bool HouseEditFootprint::IsEditRegionValid() const
             return false;
     }
     const Tile first(probe.m_X, probe.m_Z, probe.m_Floor);
-    const Tile last(EditSaturate(int64_t(probe.m_X) + probe.m_Width - 1), EditSaturate(int64_t(probe.m_Z) + probe.m_Depth - 1),
-                    probe.m_Floor);
+    const Tile last(EditSaturate(int64_t(probe.m_X) + probe.m_Width - 1),
+                    EditSaturate(int64_t(probe.m_Z) + probe.m_Depth - 1), probe.m_Floor);
     return world->IsPointInBounds(first) && world->IsPointInBounds(last);
 }
 
@@ -541,7 +541,8 @@ int32_t HouseEditFootprint::CheckTileAttributes(int checks) const
     const ZebWorld* world = EditWorld();
     if (world == nullptr || m_Region.IsEmpty())
         return TILES_FREE;
-    if (m_Region.m_Width > kEditMaxWalkTiles || m_Region.m_Depth > kEditMaxWalkTiles || m_Region.m_FloorCount > kEditMaxWalkTiles)
+    if (m_Region.m_Width > kEditMaxWalkTiles || m_Region.m_Depth > kEditMaxWalkTiles ||
+        m_Region.m_FloorCount > kEditMaxWalkTiles)
         return TILES_BLOCKED;
     const bool ownTiles = (checks & kCheckOwnTiles) != 0;
     const bool ownRequired = ownTiles && (checks & kCheckRequired) != 0;
@@ -604,9 +605,10 @@ bool HouseEditFootprint::BlocksEdit(const BuildMode* buildMode, MapObject& objec
     const bool poolside = object.HasObjectFlag(ObjectType::BuildPoolside) &&
                           FootprintHoldsTile(m_ExpandedRegion, BuildMode::GetPoolAnchor(object));
     bool heldInRegion = false;
-    for (const OccupiedLock& lock : object.GetOccupants())
-        heldInRegion = heldInRegion ||
-                       (lock.m_Valid && FootprintHoldsTile(m_Region, ZebWorld::WorldToTile(object.GetInterestPoint(lock.m_Slot))));
+    for (const OccupiedLock& lock : object.GetOccupants()) {
+        const Tile point = ZebWorld::WorldToTile(object.GetInterestPoint(lock.m_Slot));
+        heldInRegion = heldInRegion || (lock.m_Valid && FootprintHoldsTile(m_Region, point));
+    }
     if (!inRegion && !inMargin && !poolside && !heldInRegion)
         return false;
     const bool accepted = !RefusedByFilter(buildMode, &object);

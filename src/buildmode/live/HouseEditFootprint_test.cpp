@@ -460,7 +460,7 @@ TEST_F(HouseEditFootprintTest, AResizeThroughAnOuterWallSetsItsStripAndMargins)
 
 // Rooms A (x 0-2) and B (x 3-6) over z 0-2 share the wall x = 3, moved to
 // x = 4: the strip is column 3, its margin column 4.
-class InnerWallTest : public HouseEditFootprintTest {
+class HouseEditFootprintInnerWallTest : public HouseEditFootprintTest {
 protected:
     void SetUp() override
     {
@@ -484,7 +484,7 @@ protected:
     Footprint m_Footprints[2];
 };
 
-TEST_F(InnerWallTest, TheStripPassesBetweenTheRoomsOnRoomFloor)
+TEST_F(HouseEditFootprintInnerWallTest, TheStripPassesBetweenTheRoomsOnRoomFloor)
 {
     Edit edit = Resize();
     EXPECT_EQ(edit.m_EditType, Edit::EDIT_INNER_WALL);
@@ -506,7 +506,7 @@ TEST_F(InnerWallTest, TheStripPassesBetweenTheRoomsOnRoomFloor)
     EXPECT_EQ(edit.m_TileCheck, Edit::TILES_BLOCKED);
 }
 
-TEST_F(InnerWallTest, ADoorInUseBlocksTheMoveOnlyWhenItReachesIntoTheStrip)
+TEST_F(HouseEditFootprintInnerWallTest, ADoorInUseBlocksTheMoveOnlyWhenItReachesIntoTheStrip)
 {
     struct Case {
         const char* what;
@@ -652,7 +652,7 @@ TEST_F(HouseEditFootprintTest, ObjectsThatCannotMoveBlockByFootprintAnchorAndHel
 
 // A cot preparing a baby may pass wholly into the other room with a moved
 // inner wall, but stops every other edit over it.
-TEST_F(InnerWallTest, ACotPreparingABabyPassesOnlyWithAnInnerWall)
+TEST_F(HouseEditFootprintInnerWallTest, ACotPreparingABabyPassesOnlyWithAnInnerWall)
 {
     MapObject& cot = Object("OBJECT_EDITTEST_COT", Tile(3, 1, 0));
     cot.SetRecord(ObjectRecord(m_SaveDatabase.CreateObject()));
@@ -735,7 +735,7 @@ TEST_F(HouseEditFootprintTest, ValidateObjectAfterAddingAndRemovingGroundRooms)
     EXPECT_EQ(removed.ValidateObject(&Object("OBJECT_EDITTEST_LAMP", Tile(3, 3, 0))), Edit::OBJECT_UNTOUCHED);
 }
 
-TEST_F(InnerWallTest, ValidateObjectAfterMovingTheInnerWall)
+TEST_F(HouseEditFootprintInnerWallTest, ValidateObjectAfterMovingTheInnerWall)
 {
     const Edit edit = Resize();
     ASSERT_TRUE(edit.m_Valid);
