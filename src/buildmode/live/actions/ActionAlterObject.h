@@ -41,8 +41,8 @@ public:
     void DestroyObject(MapObject* object, bool keepInstance);
 
 protected:
-    // Plays a build-mode sound at the object (or without a position).
-    static void PlayBuildSound(const Symbol& sound, const MapObject* object);
+    // Plays a build-mode interface sound.
+    static void PlayBuildSound(const Symbol& sound);
     // The build-mode screen refreshes its lists at its next update.
     void RequestLayerRefresh() const;
     // One of the type more (+1) or less (-1) in the save's inventory.

@@ -23,8 +23,9 @@ public:
     // facing): off the house, to the new place, its record rewritten, back
     // into the house, which decides its tint. `turnSlots` turns the objects
     // on a benchtop supplier by that many quarter turns (0 for a plain move).
-    // Shared with the rotation, which differs only there.
-    static void MoveFoundObject(ActionAlterObject& action, const Symbol& type, bool preferInvalid,
+    // Shared with the rotation, which differs only there. False when no
+    // such object stands there (nothing is done then).
+    static bool MoveFoundObject(ActionAlterObject& action, const Symbol& type, bool preferInvalid,
                                 const Tile& fromTile, int32_t fromFacing, const Tile& toTile, int32_t toFacing,
                                 int32_t turnSlots);
 

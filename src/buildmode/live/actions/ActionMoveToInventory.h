@@ -53,6 +53,9 @@ private:
     bool m_WasInvalid = false;
     int32_t m_LightState = kLightOff;
     std::vector<BenchtopItem> m_BenchtopItems;
+    // Whether the last Perform sent the object off, so that only then does
+    // Rollback bring one back.
+    bool m_Stored = false;
 };
 
 } // namespace qf::app
