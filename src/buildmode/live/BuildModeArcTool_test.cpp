@@ -24,6 +24,9 @@
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/scene2dnew/LayoutTestSupport.h"
 #include "qf/scene2dnew/TextNode.h"
+#include "RecordingSoundManager.h"
+#include "buildmode/live/actions/ActionAddRemoveObject.h"
+#include "buildmode/live/actions/ActionMoveToInventory.h"
 #include "savegame/GoalList.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/SaveGame.h"
@@ -170,8 +173,15 @@ public:
     }
     void VisitMapObjects(const std::function<void(MapObject&)>& visit) const override
     {
-        for (MapObject* object : m_Objects)
+        const std::vector<MapObject*> objects = m_Objects;
+        for (MapObject* object : objects)
             visit(*object);
+    }
+    // An object leaving the game (sold, or landed in the inventory).
+    void RemoveObject(MapObject* object) override
+    {
+        m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
+        m_Removed.push_back(object);
     }
 
     ZebWorld* m_World = nullptr;
@@ -180,6 +190,7 @@ public:
     ArcToolGoals m_Goals;
     std::vector<std::string> m_Events;
     std::vector<MapObject*> m_Objects;
+    std::vector<MapObject*> m_Removed;
 };
 
 // The state that owns the tool: what the tool tells it.
@@ -838,6 +849,119 @@ TEST_F(BuildModeArcToolTest, DraggingFromTheRotateButtonHandsTheDragToTheStateAn
     // A press outside the button starts no drag.
     tool.OnEvent(PointerPressEvent(float(ring.x + 5), float(ring.y + 5), 0));
     EXPECT_FALSE(tool.IsRotatePressed());
+}
+
+TEST_F(BuildModeArcToolTest, CancelTakesTheEditBackAsTheObjectCameToTheLot)
+{
+    struct Case {
+        const char* what;
+        bool isNew;
+        bool fromInventory;
+        bool validFlag;
+        // What the tool pushed: "removal", "inventory" or "".
+        const char* step;
+        int inventoryDelta;
+        bool staysOnTheLot;
+    };
+    const Case cases[] = {
+        {"bought, unconfirmed", true, false, true, "removal", 0, false},
+        {"taken from the inventory", true, true, true, "inventory", 1, false},
+        {"moved, standing validly", false, false, true, "", 0, true},
+        {"moved, standing invalidly", false, false, false, "inventory", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int held = m_Save->GetInventory().GetQuantity(Symbol("OBJECT_CHAIR_WOOD"));
+        MapObject* object = Add("OBJECT_CHAIR_WOOD");
+        object->SetRuntimeFlag(BuildMode::kFlagValidPlacement, c.validFlag);
+        object->SetRuntimeFlag(BuildMode::kFlagInvalidPlacement, !c.validFlag);
+        m_Mode.GetHistory()->Clear();
+        m_Log.clear();
+        BuildModeArcTool& tool = OpenOn(object, c.isNew, c.fromInventory);
+        {
+            sound::RecordingSoundManager sounds;
+            Click(tool, "BTN_DECLINE");
+            ASSERT_FALSE(sounds.m_Played.empty());
+            EXPECT_EQ(std::string(sounds.m_Played.back().m_Event.c_str()), "sound/ui/buildbuy/itemcancel");
+        }
+        const BuildModeHistory::Action* step = m_Mode.GetHistory()->GetLastStep();
+        const std::string pushed = !step                                                 ? ""
+                                   : dynamic_cast<const ActionMoveToInventory*>(step) ? "inventory"
+                                   : dynamic_cast<const ActionAddRemoveObject*>(step) ? "removal"
+                                                                                       : "other";
+        EXPECT_EQ(pushed, c.step);
+        m_Mode.ClearInterpolators();
+        const bool onLot = std::count(m_GameScene.m_Objects.begin(), m_GameScene.m_Objects.end(), object) == 1;
+        EXPECT_EQ(onLot, c.staysOnTheLot);
+        if (onLot) {
+            EXPECT_FALSE(object->GetRuntimeFlag(BuildMode::kFlagValidPlacement)) << "no longer held by build mode";
+        }
+        EXPECT_EQ(m_Save->GetInventory().GetQuantity(Symbol("OBJECT_CHAIR_WOOD")) - held, c.inventoryDelta);
+        EXPECT_EQ(m_Log, std::vector<std::string>({"state:cancel"}));
+        EXPECT_EQ(m_Save->GetMoney(), 5000);
+        EXPECT_TRUE(tool.IsClosing());
+        m_State->KillArcTool();
+    }
+}
+
+TEST_F(BuildModeArcToolTest, SellingPaysTheRefundAndAlwaysLowersTheTownValue)
+{
+    struct Case {
+        const char* what;
+        CurrencyValue price;
+        int friends;
+        int paid;
+    };
+    const Case cases[] = {
+        {"1,000 Zebcoins", {1000, 0, 0}, 0, 100},
+        {"10 lifestyle points", {0, 10, 0}, 0, 500},
+        {"a social item while the friends still count", {}, 3, 0},
+        {"a social item without the friends", {}, 2, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnlineManagerUtils::SetLatestFriendCount(c.friends);
+        const bool social = c.price == CurrencyValue::Free;
+        MapObject* object = social ? Add("OBJECT_FOUNTAIN_SOCIAL") : Add("OBJECT_TEST_SOLD", PricedType(c.price));
+        const int money = m_Save->GetMoney();
+        const int townValue = m_Save->GetTownmapValue();
+        m_Log.clear();
+        m_App.ClearBoxes();
+        m_GameScene.m_Goals.m_Log.clear();
+        BuildModeArcTool& tool = OpenOn(object, false, false);
+        Click(tool, "BTN_SELL");
+        auto boxes = m_App.Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(DialogTitle(), "STRING_SELL");
+        EXPECT_EQ(m_Save->GetMoney(), money) << "nothing before the answer";
+        EXPECT_TRUE(MessageBoxTestApplication::Click(*boxes[0], "BTN_YES"));
+        EXPECT_EQ(m_Save->GetMoney() - money, c.paid);
+        EXPECT_EQ(m_Save->GetTownmapValue() - townValue, social ? -500 : -c.paid);
+        EXPECT_EQ(m_Log, std::vector<std::string>({"state:sell"}));
+        EXPECT_EQ(m_GameScene.m_Goals.m_Log,
+                  std::vector<std::string>({std::string("sell:") + object->GetType().c_str()}));
+        const auto* removal = dynamic_cast<const ActionAddRemoveObject*>(m_Mode.GetHistory()->GetLastStep());
+        ASSERT_NE(removal, nullptr);
+        EXPECT_FALSE(removal->IsAdd());
+        EXPECT_TRUE(tool.IsClosing());
+        m_State->KillArcTool();
+    }
+}
+
+TEST_F(BuildModeArcToolTest, StoringPaysNothingAndTellsTheTutorial)
+{
+    MapObject* object = Add("OBJECT_CHAIR_WOOD");
+    const int held = m_Save->GetInventory().GetQuantity(Symbol("OBJECT_CHAIR_WOOD"));
+    const int saves = m_Engine.GetSaveRequests();
+    BuildModeArcTool& tool = OpenOn(object, false, false);
+    Click(tool, "BTN_INVENTORY");
+    m_Mode.ClearInterpolators();
+    EXPECT_EQ(m_Save->GetInventory().GetQuantity(Symbol("OBJECT_CHAIR_WOOD")), held + 1);
+    EXPECT_EQ(m_Save->GetMoney(), 5000);
+    EXPECT_EQ(m_Log, std::vector<std::string>({"state:inventory"}));
+    EXPECT_EQ(m_GameScene.m_Events, std::vector<std::string>({"GOAL_TUTE_PUT_IN_INVENTORY"}));
+    EXPECT_EQ(m_Engine.GetSaveRequests(), saves + 1);
+    EXPECT_TRUE(tool.IsClosing());
 }
 
 // A counter with one benchtop slot over its own tile.
