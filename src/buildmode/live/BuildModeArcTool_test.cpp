@@ -13,6 +13,7 @@
 #include "definitions/ZebObjectTestSupport.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
+#include "goals/Watcher.h"
 #include "network/OnlineManagerUtils.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/HelpGuideWidget.h"
@@ -27,7 +28,9 @@
 #include "RecordingSoundManager.h"
 #include "buildmode/live/actions/ActionAddRemoveObject.h"
 #include "buildmode/live/actions/ActionMoveToInventory.h"
+#include "house/live/Room.h"
 #include "savegame/GoalList.h"
+#include "savegame/RoomRecord.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/SaveGame.h"
 #include "social/ui/PartyBoatLayer.h"
@@ -962,6 +965,91 @@ TEST_F(BuildModeArcToolTest, StoringPaysNothingAndTellsTheTutorial)
     EXPECT_EQ(m_GameScene.m_Events, std::vector<std::string>({"GOAL_TUTE_PUT_IN_INVENTORY"}));
     EXPECT_EQ(m_Engine.GetSaveRequests(), saves + 1);
     EXPECT_TRUE(tool.IsClosing());
+}
+
+TEST_F(BuildModeArcToolTest, TheHousePartsGoalChecksTellTheirGoalTypes)
+{
+    serialization::Database records;
+    const auto upstairs = std::make_shared<RoomRecord>(records.CreateObject());
+    upstairs->SetFootprint(Footprint(1, 2, 2, 3, 3));
+    const Room ground(nullptr, nullptr);
+    const Room upper(nullptr, upstairs);
+    BuildModeArcTool::HouseTarget paid;
+    paid.m_Cost = CurrencyValue {250, 0, 0};
+    // A goal that counts the Zebcoins spent on wallpaper.
+    WatcherList& watchers = m_Save->GetGoalList().GetWatcherList();
+    Watcher wallpaper;
+    wallpaper.m_GoalID = Symbol("GOAL_TEST_WALLPAPER");
+    wallpaper.m_WatcherType = Symbol("WATCHERTYPE_MONEYSPENT");
+    wallpaper.m_Count = 1000;
+    wallpaper.m_CurrentCount = 0;
+    wallpaper.m_Conditional = Symbol("WALLPAPER");
+    watchers.AddWatcher(wallpaper);
+    const BuildModeArcTool::HouseTarget free;
+    struct Case {
+        const char* what;
+        std::function<void()> check;
+        std::vector<std::string> goals;
+    };
+    const Case cases[] = {
+        {"a room added below", [&] { BuildModeArcTool::CheckGoalsAddRoomTarget(free, &ground); }, {"auto:19"}},
+        {"a room added upstairs", [&] { BuildModeArcTool::CheckGoalsAddRoomTarget(free, &upper); },
+         {"auto:19", "auto:35"}},
+        {"a room changed", [&] { BuildModeArcTool::CheckGoalsRoomTarget(paid, &ground); }, {"auto:19"}},
+        {"a pool", [&] { BuildModeArcTool::CheckGoalsPoolTarget(free, nullptr); }, {"auto:20"}},
+        {"a storey", [&] { BuildModeArcTool::CheckGoalsFloorTarget(free, 1); }, {"auto:34"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_GameScene.m_Goals.m_Log.clear();
+        c.check();
+        EXPECT_EQ(m_GameScene.m_Goals.m_Log, c.goals);
+    }
+    EXPECT_TRUE(m_Save->IsTutorialDisabled(Symbol("GOAL_ADD_FLOOR")));
+    EXPECT_EQ(watchers.GetCount(Symbol("GOAL_TEST_WALLPAPER")), 250) << "a paid room change counts as wallpaper";
+    BuildModeArcTool::CheckGoalsRoomTarget(free, &ground);
+    EXPECT_EQ(watchers.GetCount(Symbol("GOAL_TEST_WALLPAPER")), 250) << "a free one does not";
+}
+
+TEST_F(BuildModeArcToolTest, AHauntedPieceIsAnnouncedOnceAndSpooksWhereItStands)
+{
+    struct Case {
+        const char* what;
+        bool fromInventory;
+        bool message;
+    };
+    const Case cases[] = {
+        {"the first bought", false, true},
+        {"the second bought", false, false},
+        {"one taken from the inventory", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_App.ClearBoxes();
+        m_Icons->m_Log.clear();
+        MapObject* mirror = Add("OBJECT_HAUNTED_MIRROR");
+        BuildModeArcTool& tool = OpenOn(mirror, true, c.fromInventory);
+        sound::RecordingSoundManager sounds;
+        Click(tool, "BTN_ACCEPT");
+        EXPECT_EQ(DialogTitle(), c.message ? "STRING_FIRST_FIRST_SPOOKY_FURNITURE_PLACED_TITLE" : "");
+        EXPECT_EQ(std::count(m_Icons->m_Log.begin(), m_Icons->m_Log.end(), "spooky"), 1);
+        ASSERT_FALSE(sounds.m_Played.empty());
+        EXPECT_EQ(std::string(sounds.m_Played.back().m_Event.c_str()), "sound/ghosts/spookyobjectplaced");
+        m_State->KillArcTool();
+    }
+}
+
+TEST_F(BuildModeArcToolTest, TheRingsGuideIsShownAtTheNodeItNames)
+{
+    auto help = std::make_shared<HelpLayer>();
+    auto guides = std::make_shared<HelpGuideWidget>();
+    guides->AddGuide(Symbol("GUIDE_BUILDMODE_ARCTOOL_BUTTON"), Symbol("BTN_ACCEPT"));
+    help->SetGuideWidget(guides);
+    m_GameLayer.SetHelpLayer(help);
+    BuildModeArcTool& tool = OpenOn(Add("OBJECT_CHAIR_WOOD"), true, false);
+    ASSERT_EQ(guides->GetGuidesAtNodes().size(), 1u);
+    EXPECT_EQ(guides->GetGuidesAtNodes()[0].m_Node, Button(tool, "BTN_ACCEPT"));
+    m_GameLayer.SetHelpLayer(nullptr);
 }
 
 // A counter with one benchtop slot over its own tile.
