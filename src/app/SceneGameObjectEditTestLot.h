@@ -14,8 +14,10 @@
 #include "buildmode/live/BuildModeState.h"
 #include "buildmode/live/actions/ActionAddRemoveObject.h"
 #include "buildmode/live/states/StateBase.h"
+#include "buildmode/live/states/StatePlacement.h"
 #include "house/live/Room.h"
 #include "people/OccupiedLock.h"
+#include "qf/serialization/Array.h"
 #include "savegame/Inventory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/ObjectType.h"
@@ -64,10 +66,12 @@ public:
     }
 };
 
-// The lot's scene: the edit types' objects are EditLotObjects.
+// The lot's scene: the edit types' objects are EditLotObjects, and the
+// screen is a tablet's (no phone list shifts the camera between states).
 class ObjectEditLotScene : public TestLotScene {
 public:
     using TestLotScene::TestLotScene;
+    bool UsesLargeScreenZoomLevels() const override { return true; }
 
 protected:
     qf::Ref<MapObject> NewObjectOfClass(CreatedObjectClass kind, const Symbol& type) override
@@ -146,6 +150,16 @@ public:
     }
     // The flights to the inventory land.
     void Land() { Mode()->ClearInterpolators(); }
+    // The catalogue's click: the build-mode camera looks at the middle of
+    // the rooms (the lot's camera has no dolly to follow), and the layer
+    // pushes the placement state for a new object of the type.
+    StatePlacement* Buy(const char* type, bool fromInventory = false)
+    {
+        Mode()->SetCameraTarget(this->TileCentre(Tile(4, 3, 0)), false);
+        auto* state = new StatePlacement(Mode(), Type(type), fromInventory);
+        Mode()->PushState(state);
+        return state;
+    }
 
     std::unique_ptr<BuildModeLayer> m_Layer;
     sound::RecordingSoundManager m_Sounds;
@@ -195,9 +209,15 @@ private:
             {"Object", "Selectable", "BuildSelectable", "BuildBenchtop", "BuildBenchtopOptional"});
         add("OBJECT_EDITTEST_LAMP", "OBJECT_ABSTRACT_LAMP", furniture);
         add("OBJECT_EDITTEST_COT", "OBJECT_ABSTRACT_COT", furniture);
-        add("OBJECT_EDITTEST_CHAIR", "OBJECT_ABSTRACT_CHAIR", furniture);
+        serialization::Object chair = add("OBJECT_EDITTEST_CHAIR", "OBJECT_ABSTRACT_CHAIR", furniture);
+        chair.Set<int32_t>("buy_price_zebcoins", 1500);
         add("OBJECT_EDITTEST_SOFA", nullptr, furniture, 2, 1);
-        add("OBJECT_EDITTEST_PAINTING", nullptr, {"Object", "Selectable", "BuildSelectable", "BuildWall"});
+        // A painting that may turn on its wall.
+        serialization::Object painting =
+            add("OBJECT_EDITTEST_PAINTING", nullptr, {"Object", "Selectable", "BuildSelectable", "BuildWall"});
+        serialization::Array rotations = painting.GetOrCreateObject("extra").GetOrCreateArray(
+            "additional_rotations", serialization::FieldType(serialization::TYPE_INT32, 0), 1);
+        rotations.Set<int32_t>(0, 90);
         const std::string path = this->m_Root + "/tmp/edit_types.sb";
         if (!zt::WriteFile(path, types.Image("object_types", 1)))
             return false;
