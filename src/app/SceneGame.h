@@ -782,6 +782,7 @@ public:
     // The positions of the people (ZebObjects) in the object list, in order.
     const std::vector<uint32_t>& GetPlacedPeoplePositions() const;
     uint32_t GetObjectChangeCounter() const override { return m_Objects.GetChangeCounter(); }
+    void RaiseObjectChangeCounter() override { m_Objects.RaiseChangeCounter(); }
 
     // The layer of the object and busy icons: the game layer's, unless a
     // test set its own.
@@ -1139,7 +1140,7 @@ public:
     {
         m_Actors.AddPeeCleaner(object, point, facing);
     }
-    ZebObject* AddPoolCleaner(const Vectormath::Aos::Point3& point, int facing)
+    ZebObject* AddPoolCleaner(const Vectormath::Aos::Point3& point, int facing) override
     {
         return m_Actors.AddPoolCleaner(point, facing);
     }

@@ -444,6 +444,14 @@ public:
         (void)onObject;
         return false;
     }
+    // The pool cleaner build mode places: a new one at the point with the
+    // facing; null for a scene that makes none.
+    virtual MapObject* AddPoolCleaner(const Vectormath::Aos::Point3& point, int facing)
+    {
+        (void)point;
+        (void)facing;
+        return nullptr;
+    }
     // ---- end build mode ----
 
 protected:

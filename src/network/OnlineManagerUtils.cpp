@@ -11,6 +11,7 @@ namespace {
 std::atomic<bool> s_OnlineTransferRunning { false };
 std::atomic<int> s_OnlineUpdateCount { 0 };
 std::atomic<int32_t> s_OnlineLastUpdateMs { 0 };
+std::atomic<int> s_OnlineFriendCount { 0 };
 } // namespace
 
 void OnUpdate(const Timestep& timestep)
@@ -42,6 +43,16 @@ void SetTransferRunning(bool running)
 bool DebugSocialGiftsReady()
 {
     return false;
+}
+
+int GetLatestFriendCount()
+{
+    return s_OnlineFriendCount.load();
+}
+
+void SetLatestFriendCount(int count)
+{
+    s_OnlineFriendCount.store(count < 0 ? 0 : count);
 }
 
 } // namespace qf::app::OnlineManagerUtils

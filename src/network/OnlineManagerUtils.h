@@ -1,6 +1,7 @@
-// What the save game and the layer host ask of the online manager: whether a
-// cloud transfer runs (no save may start meanwhile) and its debug switch for
-// social gifts. Tests mark a transfer running.
+// What the save game, the layer host and build mode ask of the online
+// manager: whether a cloud transfer runs (no save may start meanwhile), its
+// debug switch for social gifts and the player's friend count. Tests mark a
+// transfer running and set the friend count.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +25,12 @@ bool CanSaveNow();
 void SetTransferRunning(bool running);
 // The debug setting that marks social gifts as ready; off in normal play.
 bool DebugSocialGiftsReady();
+
+// The number of friends the online layer knows of; 0 until it is told.
+// Social items unlock by it; nothing here is checked with a server.
+int GetLatestFriendCount();
+// What the friend list's refresh (or a test) reports; a negative count is
+// taken as 0.
+void SetLatestFriendCount(int count);
 
 } // namespace qf::app::OnlineManagerUtils

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace qf::app {
 namespace {
 
@@ -27,6 +29,16 @@ TEST(OnlineManagerUtils, NoSaveWhileACloudTransferRuns)
     OnlineManagerUtils::SetTransferRunning(false);
     EXPECT_TRUE(OnlineManagerUtils::CanSaveNow());
     EXPECT_FALSE(OnlineManagerUtils::DebugSocialGiftsReady());
+}
+
+TEST(OnlineManagerUtils, TheFriendCountIsWhatWasLastReported)
+{
+    const int before = OnlineManagerUtils::GetLatestFriendCount();
+    for (const auto& [reported, kept] : { std::pair { 12, 12 }, std::pair { 0, 0 }, std::pair { -3, 0 } }) {
+        OnlineManagerUtils::SetLatestFriendCount(reported);
+        EXPECT_EQ(OnlineManagerUtils::GetLatestFriendCount(), kept) << reported;
+    }
+    OnlineManagerUtils::SetLatestFriendCount(before);
 }
 
 } // namespace

@@ -71,6 +71,9 @@ public:
     virtual bool IsActive() const { return false; }
     // The placed object the current posture uses (a seat, a bed), or null.
     virtual IMapObject* GetPostureObject() const = 0;
+    // The pee-cleaner station this person attends, or null; a person that
+    // attends none answers null.
+    virtual MapObject* GetPeeCleanerStation() const { return nullptr; }
     // ---- what the house's placement asks: a baby laid in a cot ----
     // Lets go of the posture object; nothing for a person without one.
     virtual void ReleasePostureObject() {}

@@ -3,6 +3,7 @@
 #include "buildmode/live/BuildModeLayer.h"
 
 #include "buildmode/live/BuildMode.h"
+#include "notifications/ui/HelpGuideWidget.h"
 
 namespace qf::app {
 
@@ -18,6 +19,11 @@ BuildModeLayer::~BuildModeLayer()
     // went first (it is then no longer the registered one) is not touched.
     if (m_BuildMode && IBuildMode::GetCurrent() == m_BuildMode && m_BuildMode->GetLayer() == this)
         m_BuildMode->SetLayer(nullptr);
+}
+
+std::shared_ptr<HelpGuideWidget> BuildModeLayer::GetHelperGuide() const
+{
+    return m_HelperGuide ? m_HelperGuide : std::make_shared<HelpGuideWidget>();
 }
 
 } // namespace qf::app

@@ -9,10 +9,13 @@
 #include "savegame/BuyCategory.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace qf::app {
 
 class BuildMode;
+class HelpGuideWidget;
 
 class BuildModeLayer {
 public:
@@ -53,6 +56,18 @@ public:
     int GetHideMainPanelCount() const { return m_HideMainPanelCount; }
     int GetShowMainPanelCount() const { return m_ShowMainPanelCount; }
 
+    // ---- arctool: what the arc tool reaches of the screen ----
+    // The guides that restrict build mode: the set widget, else a new empty
+    // one (no guide applies).
+    virtual std::shared_ptr<HelpGuideWidget> GetHelperGuide() const;
+    void SetHelperGuide(std::shared_ptr<HelpGuideWidget> guide) { m_HelperGuide = std::move(guide); }
+    // The category whose items or tool the catalogue shows.
+    virtual BuyCategory GetCurrentCategory() const { return m_Mode; }
+    // Leaves build mode; the stand-in records each call's force flag.
+    virtual void OnClose(bool force) { m_Closes.push_back(force); }
+    const std::vector<bool>& GetCloses() const { return m_Closes; }
+    // ---- end arctool ----
+
     // The lists are rebuilt at the next update.
     bool m_RefreshPending = false;
 
@@ -65,6 +80,8 @@ private:
     BuyCategory m_Mode;
     int m_HideMainPanelCount = 0;
     int m_ShowMainPanelCount = 0;
+    std::shared_ptr<HelpGuideWidget> m_HelperGuide;
+    std::vector<bool> m_Closes;
 };
 
 } // namespace qf::app

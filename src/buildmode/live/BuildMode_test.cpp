@@ -695,11 +695,13 @@ TEST_F(BuildModeController, TheArcToolIsReachedOnlyWhileItIsOpen)
     ASSERT_TRUE(m_Mode.IsArcToolActive());
     const std::shared_ptr<BuildModeArcTool> tool = state->GetArcTool();
     EXPECT_EQ(tool->GetStack(), &stack);
-    // A notification is told to the tool (the overlay's part is tested on
-    // a lot).
+    // A notification is told to the tool, which hides its ring meanwhile
+    // (the overlay's part is tested on a lot).
+    ASSERT_NE(tool->GetRing(), nullptr) << "the insertion built the ring";
     state->OnNotificationEvent(true);
+    EXPECT_FALSE(tool->GetRing()->GetVisible());
     state->OnNotificationEvent(false);
-    EXPECT_EQ(tool->GetEvents(), (std::vector<std::string> {"notification:shown", "notification:gone"}));
+    EXPECT_TRUE(tool->GetRing()->GetVisible());
 
     // Through the controller the open tool is reached.
     BuildMode::WithCurrentArcTool(&BuildModeArcTool::SetClosing);

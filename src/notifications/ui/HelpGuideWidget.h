@@ -8,6 +8,7 @@
 #include "symbols/ZebSymbol.h"
 #include "toolkit/LayoutWidget.h"
 
+#include <memory>
 #include <vector>
 
 namespace qf::app {
@@ -35,9 +36,23 @@ public:
     void AddGuide(const Symbol& id, const Symbol& target) { AddGuide(id, target, BuyCategory()); }
     const std::vector<Guide>& GetGuides() const { return m_Guides; }
 
+    // ---- arctool: a guide shown at a node of another screen (the arc
+    // tool's ring); the stand-in records which guide went to which node ----
+    struct GuideAtNode {
+        Symbol m_ID;
+        std::shared_ptr<scene2d_new::Node> m_Node;
+    };
+    void DisplayGuideAtNode(const Symbol& guide, const std::shared_ptr<scene2d_new::Node>& node)
+    {
+        m_GuidesAtNodes.push_back(GuideAtNode {guide, node});
+    }
+    const std::vector<GuideAtNode>& GetGuidesAtNodes() const { return m_GuidesAtNodes; }
+    // ---- end arctool ----
+
 private:
     bool m_HasGuide = false;
     std::vector<Guide> m_Guides;
+    std::vector<GuideAtNode> m_GuidesAtNodes;
 };
 
 } // namespace qf::app

@@ -884,7 +884,7 @@ public:
     bool FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Tile& poolTile, Tile& edgeTile) const;
     // The station whose record names this person as its cleaner; null when
     // none.
-    MapObject* GetPeeCleanerStation() const;
+    MapObject* GetPeeCleanerStation() const override;
     // The phase handlers; each ends or fails its own phase.
     void PerformPhaseFindLeavePool();
     void PerformPhaseFindDunkSpot();

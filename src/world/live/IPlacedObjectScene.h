@@ -96,6 +96,9 @@ public:
         out.clear();
     }
     virtual uint32_t GetObjectChangeCounter() const { return 0; }
+    // Raises that counter: build mode moved or stored an object in place
+    // without the list changing.
+    virtual void RaiseObjectChangeCounter() {}
     virtual bool IsZebAt(const Vectormath::Aos::Point3& point, const ZebObject* except) const
     {
         (void)point;

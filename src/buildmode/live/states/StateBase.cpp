@@ -1,6 +1,8 @@
 // The idle selection state: presses, drags and taps, and what a tap picks.
 #include "buildmode/live/states/StateBase.h"
 
+#include "buildmode/live/states/StatePlacement.h"
+
 #include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeLayer.h"
@@ -97,10 +99,11 @@ void StateBase::OnObjectSelected(MapObject* object, const Tile& tile)
         if (!goals || !goals->IsCompleted(Symbol("GOAL_WASHHANDSINSINK")))
             return;
     }
-    if (s_PlacementFactory) {
-        if (BuildModeState* placement = s_PlacementFactory(m_BuildMode, object))
-            m_BuildMode->PushState(placement);
-    }
+    // A test may install its own factory in place of the placement state.
+    BuildModeState* placement =
+        s_PlacementFactory ? s_PlacementFactory(m_BuildMode, object) : new StatePlacement(m_BuildMode, object);
+    if (placement)
+        m_BuildMode->PushState(placement);
 }
 
 } // namespace qf::app

@@ -13,8 +13,8 @@ struct Tile;
 
 class StateBase : public BuildModeState {
 public:
-    // Makes the placement state for a picked object; none is made until
-    // object placement is built (a test installs one).
+    // Makes the state for a picked object in place of the placement state
+    // (a test installs one; without one a StatePlacement is pushed).
     using PlacementFactory = std::function<BuildModeState*(BuildMode*, MapObject*)>;
 
     StateBase(BuildMode* buildMode, const char* name);

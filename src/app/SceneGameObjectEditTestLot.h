@@ -1,0 +1,230 @@
+// The test lot with build mode active over it and object types for editing
+// placed objects: a counter whose two tiles are benchtop slots, kettles that
+// stand on it, a lamp, a cot, a chair and a two-tile sofa. The scene makes
+// real objects through the save's world and the house, as the game does;
+// only the counter's slots are given by the test (a model's locators would).
+#pragma once
+
+#include "RecordingSoundManager.h"
+#include "SceneGameTestLot.h"
+
+#include "buildmode/live/BuildMode.h"
+#include "buildmode/live/BuildModeHistory.h"
+#include "buildmode/live/BuildModeLayer.h"
+#include "buildmode/live/BuildModeState.h"
+#include "buildmode/live/actions/ActionAddRemoveObject.h"
+#include "buildmode/live/states/StateBase.h"
+#include "buildmode/live/states/StatePlacement.h"
+#include "house/live/Room.h"
+#include "people/OccupiedLock.h"
+#include "qf/serialization/Array.h"
+#include "savegame/Inventory.h"
+#include "savegame/ObjectFactoryTestSupport.h"
+#include "savegame/ObjectType.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qf::app::test {
+
+// An edited object as picking sees it: the box over its footprint, a
+// quarter storey high (a model's bounds would be); a benchtop supplier's
+// footprint tiles are its slots, raised a little (a model's locators would
+// be).
+class EditLotObject : public MapObject {
+public:
+    static constexpr float kHeight = 24.0f;
+    static constexpr float kSlotHeight = 30.0f;
+    using MapObject::MapObject;
+
+    bool IsInBounds(CameraRay& ray, float& distance) const override
+    {
+        const Footprint& footprint = GetFootprint();
+        const LotPoint minimum(float(footprint.m_X) * ZebWorld::kTileSize,
+                               float(footprint.m_Floor) * ZebWorld::kStoreyHeight,
+                               float(footprint.m_Z) * ZebWorld::kTileSize);
+        const LotPoint maximum(float(footprint.m_X + footprint.m_Width) * ZebWorld::kTileSize,
+                               minimum.getY() + kHeight, float(footprint.m_Z + footprint.m_Depth) * ZebWorld::kTileSize);
+        return ray.HitsBox(minimum, maximum, distance);
+    }
+    int GetBenchtopCount() const override
+    {
+        const Footprint& footprint = GetFootprint();
+        return IsBenchtopSupplier() ? footprint.m_Width * footprint.m_Depth : 0;
+    }
+    LotPoint GetBenchtopPosition(int slot) const override
+    {
+        const Footprint& footprint = GetFootprint();
+        if (slot < 0 || slot >= GetBenchtopCount() || footprint.m_Width <= 0)
+            return GetPos();
+        const Tile tile(footprint.m_X + slot % footprint.m_Width, footprint.m_Z + slot / footprint.m_Width,
+                        footprint.m_Floor);
+        const LotPoint centre = ZebWorld::TileToWorld(tile);
+        return LotPoint(centre.getX(), GetPos().getY() + kSlotHeight, centre.getZ());
+    }
+};
+
+// The lot's scene: the edit types' objects are EditLotObjects, and the
+// screen is a tablet's (no phone list shifts the camera between states).
+class ObjectEditLotScene : public TestLotScene {
+public:
+    using TestLotScene::TestLotScene;
+    bool UsesLargeScreenZoomLevels() const override { return true; }
+
+protected:
+    qf::Ref<MapObject> NewObjectOfClass(CreatedObjectClass kind, const Symbol& type) override
+    {
+        if (kind == CreatedObjectClass::Plain && std::string(type.c_str()).rfind("OBJECT_EDITTEST_", 0) == 0)
+            return qf::Ref<MapObject>(new EditLotObject(type, Symbol()));
+        return TestLotScene::NewObjectOfClass(kind, type);
+    }
+};
+
+template <class TScene = ObjectEditLotScene>
+class SceneGameObjectEditTestLot : public SceneGameTestLot<TScene> {
+public:
+    using Base = SceneGameTestLot<TScene>;
+
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (this->HasFatalFailure())
+            return;
+        ASSERT_TRUE(LoadEditTypes());
+        this->BuildLot();
+        BuildMode* mode = Mode();
+        ASSERT_NE(mode, nullptr);
+        if (mode->GetWorld() != this->m_World.get())
+            mode->Init(this->m_Scene.get(), this->m_World.get());
+        this->m_Scene->GotoBuildMode();
+        ASSERT_TRUE(mode->IsActive());
+        m_Layer = std::make_unique<BuildModeLayer>(mode);
+        m_Layer->SetInventoryButtonBounds({900, 700, 100, 60});
+    }
+    void TearDown() override
+    {
+        if (BuildMode* mode = this->m_Scene ? Mode() : nullptr)
+            mode->Deactivate();
+        m_Layer.reset();
+        Base::TearDown();
+    }
+
+    BuildMode* Mode() const { return this->m_Scene->GetBuildMode(); }
+    BuildModeHistory* History() const { return Mode()->GetHistory(); }
+    Inventory& Stock() const { return this->m_Save->GetInventory(); }
+    const ObjectType* Type(const char* id) const { return ObjectFactory::GetInstance()->GetObjectType(Symbol(id)); }
+
+    // The scene's objects of the type (or derived from it), in its order.
+    std::vector<MapObject*> ObjectsOf(const char* type) const
+    {
+        std::vector<MapObject*> found;
+        this->m_Scene->VisitMapObjects([&](MapObject& object) {
+            if (object.IsType(Symbol(type)))
+                found.push_back(&object);
+        });
+        return found;
+    }
+    // The one object of the type on the lot; null (and a failure) unless
+    // exactly one stands there.
+    MapObject* Only(const char* type) const
+    {
+        const std::vector<MapObject*> found = ObjectsOf(type);
+        EXPECT_EQ(found.size(), 1u) << type;
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    static Tile TileOf(const MapObject& object) { return ZebWorld::WorldToTile(object.GetPos()); }
+    static bool Invalid(const MapObject& object) { return object.GetRuntimeFlag(BuildMode::kFlagInvalidPlacement); }
+    static bool Tinted(const MapObject& object)
+    {
+        return object.GetRuntimeFlag(BuildMode::kFlagInvalidPlacement | BuildMode::kFlagValidPlacement);
+    }
+
+    // Pushes the adding step of a bought (or stored) object; its object.
+    MapObject* Add(const char* type, const Tile& tile, int facing = 0, bool fromInventory = false)
+    {
+        return History()
+            ->PushAction(new ActionAddRemoveObject(Mode(), Type(type), tile, facing, fromInventory))
+            ->GetObject();
+    }
+    // The flights to the inventory land.
+    void Land() { Mode()->ClearInterpolators(); }
+    // The catalogue's click: the build-mode camera looks at the middle of
+    // the rooms (the lot's camera has no dolly to follow), and the layer
+    // pushes the placement state for a new object of the type.
+    StatePlacement* Buy(const char* type, bool fromInventory = false)
+    {
+        Mode()->SetCameraTarget(this->TileCentre(Tile(4, 3, 0)), false);
+        auto* state = new StatePlacement(Mode(), Type(type), fromInventory);
+        Mode()->PushState(state);
+        return state;
+    }
+
+    std::unique_ptr<BuildModeLayer> m_Layer;
+    sound::RecordingSoundManager m_Sounds;
+
+    // Free tiles of the two rooms (the baby stands on (2, 2), the table
+    // covers (9, 2) and (10, 2), Bob stands on (9, 4)).
+    static constexpr Tile kFree {4, 1, 0};
+    static constexpr Tile kFree2 {7, 1, 0};
+
+private:
+    bool LoadEditTypes()
+    {
+        DefinitionsDatabaseBuilder types;
+        types.DeclareEnum("ObjectFlags", {"Object", "ObjectZeb", "Selectable", "BuildSelectable", "BuildWall",
+                                          "BuildBenchtopCreate", "BuildBenchtop", "BuildBenchtopOptional"});
+        types.DeclareEnum("FootprintFlags", {"Static", "None"});
+        const auto add = [&types](const char* id, const char* supertype, std::initializer_list<const char*> flags,
+                                  int width = 1, int depth = 1) {
+            serialization::Object entry = types.Add();
+            entry.Set("typeid", Symbol(id));
+            if (supertype)
+                entry.Set("supertype", Symbol(supertype));
+            entry.Set<int32_t>("flags", types.Bits("ObjectFlags", flags));
+            entry.Set<int32_t>("footprint_width", width);
+            entry.Set<int32_t>("footprint_height", depth);
+            return entry;
+        };
+        // The people the save's lot holds, as the save's tests declare them.
+        add("OBJECT_ABSTRACT_ZEB", nullptr, {});
+        add("OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB", {});
+        add("OBJECT_ADULT", "OBJECT_ADULT_ZEB", {});
+        add("OBJECT_TWEEN", "OBJECT_ABSTRACT_ZEB", {});
+        add("OBJECT_TODDLER", "OBJECT_ABSTRACT_ZEB", {});
+        add("OBJECT_INFANT", "OBJECT_ABSTRACT_ZEB", {});
+        add("OBJECT_SPECIAL_ZEB", "OBJECT_ABSTRACT_ZEB", {});
+        add("OBJECT_POOL_CLEANER", "OBJECT_SPECIAL_ZEB", {});
+        add("OBJECT_ABSTRACT_PET", nullptr, {});
+        add("OBJECT_CAT", "OBJECT_ABSTRACT_PET", {});
+        // What build mode edits.
+        const std::initializer_list<const char*> furniture = {"Object", "Selectable", "BuildSelectable"};
+        add("OBJECT_ABSTRACT_LAMP", nullptr, {});
+        add("OBJECT_ABSTRACT_COT", nullptr, {});
+        add("OBJECT_ABSTRACT_CHAIR", nullptr, {});
+        add("OBJECT_EDITTEST_COUNTER", nullptr, {"Object", "Selectable", "BuildSelectable", "BuildBenchtopCreate"}, 2,
+            1);
+        add("OBJECT_EDITTEST_KETTLE", nullptr,
+            {"Object", "Selectable", "BuildSelectable", "BuildBenchtop", "BuildBenchtopOptional"});
+        add("OBJECT_EDITTEST_LAMP", "OBJECT_ABSTRACT_LAMP", furniture);
+        add("OBJECT_EDITTEST_COT", "OBJECT_ABSTRACT_COT", furniture);
+        serialization::Object chair = add("OBJECT_EDITTEST_CHAIR", "OBJECT_ABSTRACT_CHAIR", furniture);
+        chair.Set<int32_t>("buy_price_zebcoins", 1500);
+        add("OBJECT_EDITTEST_SOFA", nullptr, furniture, 2, 1);
+        // A painting that may turn on its wall.
+        serialization::Object painting =
+            add("OBJECT_EDITTEST_PAINTING", nullptr, {"Object", "Selectable", "BuildSelectable", "BuildWall"});
+        serialization::Array rotations = painting.GetOrCreateObject("extra").GetOrCreateArray(
+            "additional_rotations", serialization::FieldType(serialization::TYPE_INT32, 0), 1);
+        rotations.Set<int32_t>(0, 90);
+        const std::string path = this->m_Root + "/tmp/edit_types.sb";
+        if (!zt::WriteFile(path, types.Image("object_types", 1)))
+            return false;
+        ObjectFactory* factory = ObjectFactory::GetInstance();
+        return factory != nullptr && factory->GetObjectsDatabase().Reload("/tmp/edit_types.sb") &&
+               factory->GetObjectType(Symbol("OBJECT_EDITTEST_COUNTER")) != nullptr;
+    }
+};
+
+} // namespace qf::app::test
