@@ -58,7 +58,8 @@ void ZoomSlider::ToRegion(const PointerEvent& event, int& x, int& y) const
 
 bool ZoomSlider::OnPointerPress(const PointerEvent& event)
 {
-    if (!m_TouchRegion)
+    // A knob held by one finger is not taken over by another.
+    if (!m_TouchRegion || (m_HoldingPointer != -1 && event.m_Pointer != m_HoldingPointer))
         return false;
     int x = 0, y = 0;
     ToRegion(event, x, y);

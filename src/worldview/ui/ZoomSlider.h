@@ -28,7 +28,8 @@ public:
     // Keeps the knob ("BUTTON_MAGNIFY") and the touch region ("TOUCHREGION").
     void AppendChild(const NodePtr& child) override;
 
-    // A press inside the touch region takes the knob; consumed then.
+    // A press inside the touch region takes the knob unless another
+    // pointer holds it; consumed then.
     virtual bool OnPointerPress(const PointerEvent& event);
     // The holding pointer moves the knob and sets the zoom; consumed.
     virtual bool OnPointerMove(const PointerEvent& event);
