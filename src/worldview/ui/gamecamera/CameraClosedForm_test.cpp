@@ -111,6 +111,19 @@ TEST(GameCameraClosedForm, HouseProfileSitsOnTheBoomAndProjectsAtNinetyDegrees)
         for (int row = 0; row < 4; ++row)
             EXPECT_NEAR(projection[column][row], expected[column][row], 1e-5f) << column << "," << row;
 
+    // The planes in their stored order, inward normals of a camera looking
+    // along -Z from z 100 with 90 degrees of view.
+    const float h = 1.0f / std::sqrt(2.0f);
+    const Vector3 normals[Frustum::kPlaneCount] = {
+        Vector3(0.0f, -h, -h), Vector3(0.0f, h, -h), Vector3(-h, 0.0f, -h),
+        Vector3(h, 0.0f, -h),  Vector3(0.0f, 0.0f, -1.0f), Vector3(0.0f, 0.0f, 1.0f)};
+    const float distances[Frustum::kPlaneCount] = {100.0f * h, 100.0f * h, 100.0f * h, 100.0f * h, 90.0f, 900.0f};
+    for (int i = 0; i < Frustum::kPlaneCount; ++i) {
+        SCOPED_TRACE(i);
+        ExpectVector(camera.GetFrustum().GetPlane(i).getXYZ(), normals[i], 1e-5f, "normal");
+        EXPECT_NEAR(camera.GetFrustum().GetPlane(i).getW(), distances[i], 1e-3f);
+    }
+
     // Ten to a thousand units in front, as wide as it is far.
     struct Sight {
         Point3 point;
