@@ -1,7 +1,8 @@
 // The camera's frame allocates nothing: while a flag of this test is set,
 // every allocation of the test's thread through the global operator new is
 // counted, over frames that switch profiles with and without a blend while
-// the dolly is dragged, the boom pinched and the yaw twisted.
+// the dolly is dragged, the boom pinched and the yaw twisted. Under a
+// sanitizer, which owns operator new, the count is not taken.
 #include "worldview/ui/gamecamera/BoomSplineController.h"
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/CameraProfile.h"
@@ -15,6 +16,13 @@
 #include <new>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZT_CAMERA_COUNTS_ALLOCATIONS 0
+#else
+#define ZT_CAMERA_COUNTS_ALLOCATIONS 1
+#endif
+
+#if ZT_CAMERA_COUNTS_ALLOCATIONS
 namespace {
 
 thread_local bool t_CountCameraAllocations = false;
@@ -57,6 +65,7 @@ void operator delete[](void* memory, std::size_t) noexcept
 {
     std::free(memory);
 }
+#endif
 
 namespace {
 
@@ -64,6 +73,9 @@ using namespace qf::app::gamecamera;
 
 TEST(GameCamera, FramesAllocateNothingWhileSwitchingAndMoving)
 {
+#if !ZT_CAMERA_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "the sanitizer owns operator new";
+#else
     Camera camera(std::string("@") + ZT_PUBLISHED_CONTENT_DIR + "/data/camera.sb");
     const char* const names[] = {"houseMode", "townMode", "buildMode", "houseFocusMode", "zebsTalking"};
     std::shared_ptr<CameraProfile> profiles[std::size(names)];
@@ -97,6 +109,7 @@ TEST(GameCamera, FramesAllocateNothingWhileSwitchingAndMoving)
     }
     t_CountCameraAllocations = false;
     EXPECT_EQ(t_CameraAllocations, 0);
+#endif
 }
 
 } // namespace
