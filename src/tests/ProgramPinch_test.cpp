@@ -1,7 +1,7 @@
 // The game booted in this process as a player starts it, headless over the
 // published content with its own dev services: once the player's lot plays,
 // a two-finger pinch pushed through the host reaches the scene camera, which
-// changes the zoom within its limits.
+// changes the zoom within its limits, which lie within [0, 1].
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -126,5 +126,9 @@ TEST(ProgramPinch, TwoFingersClosingChangeTheZoomWithinItsLimits)
         EXPECT_LE(minimum, maximum) << zoomed;
         EXPECT_GE(zoom, minimum) << zoomed;
         EXPECT_LE(zoom, maximum) << zoomed;
+        // The zoom is the boom's spline time: its limits, and so the zoom the
+        // pinch gives, lie within [0, 1].
+        EXPECT_GE(minimum, 0.0f) << zoomed;
+        EXPECT_LE(maximum, 1.0f) << zoomed;
     });
 }

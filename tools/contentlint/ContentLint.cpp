@@ -26,6 +26,7 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
+#include "qf/serialization/Struct.h"
 
 #include <algorithm>
 #include <bitset>
@@ -99,6 +100,32 @@ struct LintTweakRange {
 };
 constexpr LintTweakRange kLintTweakRanges[] = {{"BUILDMODE_CAMERA_SCROLL_THRESHOLD", 0.0, 1.0}};
 
+// ---- the game camera's file ----
+constexpr const char* kLintCameraPath = "data/camera.sb";
+// The controllers that the world's camera modes look up by name, with the
+// class each is used as (the struct type of its object).
+struct LintCameraController {
+    const char* m_Name;
+    const char* m_Class;
+};
+constexpr LintCameraController kLintCameraControllers[] = {
+    {"dollyHouse", "DollyController"},           {"yawHouse", "YawController"},
+    {"yawTown", "YawController"},                {"yawBuild", "YawController"},
+    {"boomSplineHouse", "BoomSplineController"}, {"oldStyleZoom", "BoomSplineController"},
+    {"boomSplineTown", "BoomSplineController"},  {"offset", "OffsetController"},
+    {"buildOffset", "OffsetController"},         {"zebTalkFraming", "FramingController"},
+    {"pitchHouse", "PitchController"},           {"oldStylePitch", "PitchController"},
+    {"pitchTown", "PitchController"},            {"perspectiveHouse", "PerspectiveController"},
+    {"perspectiveTown", "PerspectiveController"},
+};
+constexpr const char* kLintCameraProfiles[] = {"houseMode",     "oldHouseMode", "townMode", "houseFocusMode",
+                                               "townFocusMode", "zebsTalking",  "buildMode"};
+// The zoom tuning: spline times of the booms, so within [0, 1].
+constexpr const char* kLintCameraZoomTweaks[] = {
+    "CAMERA_MIN_ZOOM_IPAD",   "CAMERA_MAX_ZOOM_IPAD",   "CAMERA_MIN_ZOOM_MAP_IPAD",         "CAMERA_MAX_ZOOM_MAP_IPAD",
+    "CAMERA_MIN_ZOOM_IPHONE", "CAMERA_MAX_ZOOM_IPHONE", "CAMERA_MIN_ZOOM_BUILD_MODE_IPHONE",
+    "CAMERA_MAX_ZOOM_BUILD_MODE_IPHONE", "CAMERA_MIN_ZOOM_MAP_IPHONE", "CAMERA_MAX_ZOOM_MAP_IPHONE"};
+
 class LintRun {
 public:
     LintRun(std::string publishedDir, std::string contractsDir)
@@ -121,6 +148,7 @@ public:
         CheckModels();
         CheckPeople();
         CheckAnimData();
+        CheckCamera();
         return std::move(m_Failures);
     }
 
@@ -128,6 +156,90 @@ private:
     void Fail(const std::string& file, const char* rule, const std::string& message)
     {
         m_Failures.push_back(LintFailure{file, rule, message});
+    }
+
+    // ---- the game camera's file ----
+    // Every name of the camera modes with its class; decelerations the
+    // controllers divide by above 0 and a projection whose near and far
+    // differ; booms of four points; zooms (spline times and the zoom
+    // tuning) within [0, 1].
+    void CheckCamera()
+    {
+        auto database = OpenDatabase(kLintCameraPath, kRuleCameraName);
+        if (!database)
+            return;
+        const qf::serialization::Object root = database->GetRoot();
+        std::map<std::string, std::string> classes;
+        const qf::serialization::Array controllers = root.GetArray("Controllers");
+        for (int index = 0; index < controllers.Size(); ++index) {
+            const qf::serialization::Object controller = controllers.GetObject(index);
+            const qf::serialization::Struct type = controller.GetStruct();
+            const std::string kind = type.IsValid() && type.GetName() ? type.GetName() : "";
+            const std::string name = controller.Get<const char*>("name", "");
+            classes[name] = kind;
+            CheckCameraController(name, kind, controller);
+        }
+        for (const LintCameraController& wanted : kLintCameraControllers) {
+            const auto found = classes.find(wanted.m_Name);
+            if (found == classes.end())
+                Fail(kLintCameraPath, kRuleCameraName, std::string("controller ") + wanted.m_Name + " is missing");
+            else if (found->second != wanted.m_Class)
+                Fail(kLintCameraPath, kRuleCameraName,
+                     std::string("controller ") + wanted.m_Name + " is a " + found->second + ", not a " +
+                         wanted.m_Class);
+        }
+        std::set<std::string> profiles;
+        const qf::serialization::Array profileList = root.GetArray("Profiles");
+        for (int index = 0; index < profileList.Size(); ++index) {
+            const qf::serialization::Object profile = profileList.GetObject(index);
+            const std::string name = profile.Get<const char*>("name", "");
+            const qf::serialization::Array list = profile.GetArray("ControllerList");
+            if (list.Size() > 0)
+                profiles.insert(name);
+            for (int entry = 0; entry < list.Size(); ++entry) {
+                const std::string controller = list.GetObject(entry).Get<const char*>("name", "");
+                if (!classes.count(controller))
+                    Fail(kLintCameraPath, kRuleCameraName,
+                         "profile " + name + " names the missing controller " + controller);
+            }
+        }
+        for (const char* wanted : kLintCameraProfiles)
+            if (!profiles.count(wanted))
+                Fail(kLintCameraPath, kRuleCameraName, std::string("profile ") + wanted + " is missing or empty");
+
+        auto tweaks = OpenDatabase(kLintTweaksPath, kRuleCameraZoom);
+        if (!tweaks)
+            return;
+        for (const char* key : kLintCameraZoomTweaks) {
+            const double value = tweaks->GetRoot().Get<double>(key, 0.0);
+            if (!(value >= 0.0 && value <= 1.0)) {
+                std::ostringstream message;
+                message << key << " is " << value << ", outside [0, 1]";
+                Fail(kLintTweaksPath, kRuleCameraZoom, message.str());
+            }
+        }
+    }
+
+    void CheckCameraController(const std::string& name, const std::string& kind,
+                               const qf::serialization::Object& controller)
+    {
+        auto number = [&controller](const char* key) { return controller.Get<double>(key, 0.0); };
+        if ((kind == "DollyController" || kind == "YawController") && !(number("decellerationFactor") > 0.0))
+            Fail(kLintCameraPath, kRuleCameraDivisor, name + "'s decellerationFactor is not above 0");
+        if (kind == "PerspectiveController" && !(number("near") != number("far")))
+            Fail(kLintCameraPath, kRuleCameraDivisor, name + "'s near and far distances are equal");
+        if (kind == "BoomSplineController") {
+            const int points = controller.GetArray("spline").Size();
+            if (points != 4)
+                Fail(kLintCameraPath, kRuleCameraSpline,
+                     name + "'s spline has " + std::to_string(points) + " points, not 4");
+            const double time = number("splineTime");
+            if (!(time >= 0.0 && time <= 1.0)) {
+                std::ostringstream message;
+                message << name << "'s splineTime is " << time << ", outside [0, 1]";
+                Fail(kLintCameraPath, kRuleCameraZoom, message.str());
+            }
+        }
     }
 
     bool IsPublished(const std::string& relative) const

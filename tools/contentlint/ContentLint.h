@@ -45,6 +45,11 @@ inline constexpr const char* kRuleModelUserId = "model-user-id";
 inline constexpr const char* kRuleAnimData = "anim-data";
 inline constexpr const char* kRuleHighlightCycle = "highlight-cycle";
 inline constexpr const char* kRuleActionAnimation = "action-animation";
+// ---- the game camera's file ----
+inline constexpr const char* kRuleCameraName = "camera-name";
+inline constexpr const char* kRuleCameraDivisor = "camera-divisor";
+inline constexpr const char* kRuleCameraSpline = "camera-spline";
+inline constexpr const char* kRuleCameraZoom = "camera-zoom";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

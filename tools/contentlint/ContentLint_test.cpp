@@ -133,6 +133,26 @@ void SetRecordSymbol(ContentLintTest& test, const std::string& relative, const c
     ASSERT_TRUE(database.Save(path));
 }
 
+// ---- the game camera's file ----
+// Changes a field of the published camera file's controller `name`.
+template <class T>
+void SetCameraControllerField(ContentLintTest& test, const char* name, const char* field, T value)
+{
+    test.MountSeedTree();
+    const qf::CString path("/seed/data/camera.sb");
+    qf::serialization::Database database(path, qf::serialization::Database::kLoadCopy);
+    ASSERT_TRUE(database.IsValid());
+    const qf::serialization::Array controllers = database.GetRoot().GetArray("Controllers");
+    bool set = false;
+    for (int index = 0; index < controllers.Size() && !set; ++index) {
+        qf::serialization::Object controller = controllers.GetObject(index);
+        if (std::string(controller.Get<const char*>("name", "")) == name)
+            set = controller.Set(field, value);
+    }
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(database.Save(path));
+}
+
 // A string table of one pair, in the language folder given.
 std::string SeedStringTable(const char* id, const char* text)
 {
@@ -153,6 +173,26 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
         const char* m_Expected;
     };
     const Case cases[] = {
+        // ---- the game camera's file ----
+        {"a camera controller of the modes is missing",
+         [](ContentLintTest& test) { SetCameraControllerField(test, "buildOffset", "name", "buildOffsetX"); },
+         "data/camera.sb: camera-name: controller buildOffset is missing"},
+        {"a camera deceleration is zero",
+         [](ContentLintTest& test) { SetCameraControllerField(test, "yawTown", "decellerationFactor", 0.0f); },
+         "data/camera.sb: camera-divisor: yawTown's decellerationFactor is not above 0"},
+        {"a boom's zoom lies outside [0, 1]",
+         [](ContentLintTest& test) { SetCameraControllerField(test, "boomSplineTown", "splineTime", 1.5f); },
+         "data/camera.sb: camera-zoom: boomSplineTown's splineTime is 1.5, outside [0, 1]"},
+        {"a zoom limit of the tuning lies outside [0, 1]",
+         [](ContentLintTest& test) {
+             test.MountSeedTree();
+             qf::serialization::Database tweaks(qf::CString("/seed/data/tweaks.sb"),
+                                                qf::serialization::Database::kLoadCopy);
+             ASSERT_TRUE(tweaks.IsValid());
+             ASSERT_TRUE(tweaks.GetRoot().Set("CAMERA_MAX_ZOOM_IPAD", 8.0f));
+             ASSERT_TRUE(tweaks.Save(qf::CString("/seed/data/tweaks.sb")));
+         },
+         "data/tweaks.sb: camera-zoom: CAMERA_MAX_ZOOM_IPAD is 8, outside [0, 1]"},
         {"a listed file is missing",
          [](ContentLintTest& test) { fs::remove(test.m_Published + "/data/locations.sb"); },
          "data/locations.sb: published-file: listed in files.txt but not published"},

@@ -46,6 +46,7 @@ void BoomSplineController::Reset()
     m_SplineTime = m_FileSplineTime;
     m_MaxVelocity = m_FileMaxVelocity;
     m_Deceleration = m_FileDeceleration;
+    m_LookBack = Quat::identity();
 }
 
 Vector3 BoomSplineController::Evaluate(float t) const
@@ -63,18 +64,19 @@ int BoomSplineController::Update(CameraData& data, float)
 {
     m_BoomPoint = Evaluate(m_SplineTime);
     data.m_Position += rotate(data.m_Orientation, m_BoomPoint);
-    // Look back along the boom without roll. A boom point at the pivot or
-    // straight above it gives no direction: the frame is then not turned.
+    // Look back along the boom without roll. A boom point at the pivot gives
+    // no direction: the camera keeps the look-back of the last frame that
+    // had one. Straight above or below the pivot there is no horizontal
+    // perpendicular: the side axis is then the world's x axis.
     const float boomLength = length(m_BoomPoint);
     if (boomLength > 0.0f) {
         const Vector3 f = m_BoomPoint / boomLength;
         const float horizontal = std::sqrt(f.getX() * f.getX() + f.getZ() * f.getZ());
-        if (horizontal > 0.0f) {
-            const Vector3 r = Vector3(f.getZ(), 0.0f, -f.getX()) / horizontal;
-            const Vector3 u = cross(f, r);
-            data.m_Orientation = data.m_Orientation * Quat(Matrix3(r, u, f));
-        }
+        const Vector3 r = horizontal > 0.0f ? Vector3(f.getZ(), 0.0f, -f.getX()) / horizontal : Vector3::xAxis();
+        const Vector3 u = cross(f, r);
+        m_LookBack = Quat(Matrix3(r, u, f));
     }
+    data.m_Orientation = data.m_Orientation * m_LookBack;
     return 48;
 }
 

@@ -4,6 +4,8 @@
 
 #include "worldview/ui/gamecamera/CameraController.h"
 
+#include "vectormath/Quat.h"
+
 namespace qf::app::gamecamera {
 
 class BoomSplineController : public CameraController {
@@ -24,6 +26,9 @@ public:
     float m_MaxVelocity = 0.0f;
     float m_Deceleration = 0.0f;
     Vectormath::Aos::Vector3 m_BoomPoint{0.0f, 0.0f, 0.0f};
+    // The rotation that looks back from the boom point at the pivot, kept
+    // for a frame whose boom point lies on the pivot.
+    Vectormath::Aos::Quat m_LookBack = Vectormath::Aos::Quat::identity();
 
 private:
     Vectormath::Aos::Vector3 m_FilePoints[4];

@@ -70,6 +70,13 @@ public:
         return std::dynamic_pointer_cast<T>(ResolveController(name));
     }
 
+    // Every profile and controller of the file, by name.
+    const std::unordered_map<std::string, std::shared_ptr<CameraProfile>>& GetProfiles() const { return m_Profiles; }
+    const std::unordered_map<std::string, std::shared_ptr<CameraController>>& GetControllers() const
+    {
+        return m_Controllers;
+    }
+
     const CameraData& GetCurrentData() const { return m_CurrentData; }
     const Frustum& GetFrustum() const { return m_CurrentData.m_Frustum; }
     const std::shared_ptr<CameraProfile>& GetProfile() const { return m_CurrentProfile; }

@@ -13,6 +13,7 @@
 
 #include "qf/serialization/Struct.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace qf::app::gamecamera {
@@ -81,7 +82,10 @@ std::shared_ptr<CameraController> CameraController::CreateSerialized(const seria
 
 float CameraController::ReadFloat(const serialization::Object& object, const char* key)
 {
-    return object.Get<float>(key, 0.0f);
+    // A camera file may come from a download: an infinite or undefined
+    // number would spread through every later frame, so it reads as 0.
+    const float value = object.Get<float>(key, 0.0f);
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 Vectormath::Aos::Vector3 CameraController::ReadVector(const serialization::Object& object, const char* key)

@@ -40,7 +40,7 @@ public:
     static std::shared_ptr<CameraController> CreateSerialized(const serialization::Object& object);
 
 protected:
-    // A missing number reads as 0, a missing point as (0, 0, 0).
+    // A missing or non-finite number reads as 0, a missing point as (0, 0, 0).
     static float ReadFloat(const serialization::Object& object, const char* key);
     static Vectormath::Aos::Vector3 ReadVector(const serialization::Object& object, const char* key);
 

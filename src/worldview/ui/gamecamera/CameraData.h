@@ -49,4 +49,27 @@ struct CameraData {
     }
 };
 
+// The camera's spherical blend of two orientations by `s`, along the shorter
+// arc: when the two point apart, `from` is turned round (all four
+// components), so the result has the sign of `to`'s side. Orientations
+// closer than the 0.999 threshold blend linearly; nothing is renormalised.
+inline Vectormath::Aos::Quat CameraSlerp(const Vectormath::Aos::Quat& from, const Vectormath::Aos::Quat& to, float s)
+{
+    Vectormath::Aos::Quat start = from;
+    float cosine = dot(from, to);
+    if (cosine < 0.0f) {
+        start = -start;
+        cosine = -cosine;
+    }
+    float weightFrom = 1.0f - s;
+    float weightTo = s;
+    if (cosine < 0.999f) {
+        const float angle = std::acos(cosine);
+        const float inverseSine = 1.0f / std::sin(angle);
+        weightFrom = std::sin((1.0f - s) * angle) * inverseSine;
+        weightTo = std::sin(s * angle) * inverseSine;
+    }
+    return start * weightFrom + to * weightTo;
+}
+
 } // namespace qf::app::gamecamera

@@ -270,12 +270,22 @@ TEST(GameCamera, LoadSkipsUnknownControllersAndNamesThatNameNothing)
     file.Controller("LensFlareController", R"("name": "flare")");
     file.Profile("near", {"flare", "offsetNear", "missing"});
     file.Profile("empty", {});
+    // A later controller or profile of the same name replaces the earlier.
+    file.Offset("offsetTwice", 100.0f);
+    file.Offset("offsetTwice", 300.0f);
+    file.Profile("twice", {"offsetNear"});
+    file.Profile("twice", {"offsetTwice", "offsetNear"});
     Camera camera(file.Write());
 
     EXPECT_EQ(camera.ResolveController("flare"), nullptr);
     ASSERT_NE(camera.ResolveProfile("near"), nullptr);
     EXPECT_EQ(camera.ResolveProfile("near")->GetControllers().size(), 1u);
     EXPECT_EQ(camera.ResolveProfile("empty"), nullptr);
+    ASSERT_NE(camera.ResolveProfile("twice"), nullptr);
+    EXPECT_EQ(camera.ResolveProfile("twice")->GetControllers().size(), 2u);
+    camera.SetProfile(camera.ResolveProfile("twice"), nullptr);
+    camera.Update(0.016f);
+    EXPECT_FLOAT_EQ(camera.GetCurrentData().m_Position.getZ(), 400.0f) << "the later offset of 300, then 100";
 }
 
 TEST(GameCamera, BadCameraFileLeavesTheCameraNeutralAndIsReportedOnce)

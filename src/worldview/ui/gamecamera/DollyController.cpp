@@ -48,7 +48,13 @@ int DollyController::Update(CameraData& data, float dt)
 {
     if (!m_Snap) {
         m_PreviousPosition = m_Position;
-        m_Position += (m_Target - m_Position) * (m_Deceleration * dt);
+        // A deceleration of 0 or less would ease away from the target: the
+        // dolly then does not ease and does not coast (the target is where
+        // it stands).
+        if (m_Deceleration > 0.0f)
+            m_Position += (m_Target - m_Position) * (m_Deceleration * dt);
+        else
+            m_Target = m_Position;
     }
     // The limit sphere: centred in the box, with half the box's width as radius.
     const Point3 centre = Point3((Vector3(m_BoundsMin) + Vector3(m_BoundsMax)) * 0.5f);

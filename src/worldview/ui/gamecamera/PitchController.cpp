@@ -3,6 +3,8 @@
 
 #include "worldview/ui/gamecamera/CameraData.h"
 
+#include "game/IAppEngine.h"
+#include "game/ISceneGame.h"
 #include "symbols/Tweaks.h"
 
 #include <cmath>
@@ -37,6 +39,14 @@ void PitchController::Reset()
 
 int PitchController::Update(CameraData& data, float)
 {
+    // Off the town map the limits follow the tuning values, so that a change
+    // of them applies to a camera already loaded.
+    const IAppEngine* engine = IAppEngine::GetCanvas();
+    const ISceneGame* scene = engine ? engine->GetSceneGame() : nullptr;
+    if (!scene || !scene->IsMapMode()) {
+        m_Min = Tweaks::CAMERA_PITCH_MIN;
+        m_Max = Tweaks::CAMERA_PITCH_MAX;
+    }
     data.m_Orientation = data.m_Orientation * Vectormath::Aos::Quat::rotationX(m_Pitch * 0.017453292f);
     return 32;
 }

@@ -11,7 +11,8 @@ class PitchController : public CameraController {
 public:
     void Load(const serialization::Object& object) override;
     void Reset() override;
-    // Tilts the frame by the pitch (not clamped here); 32.
+    // Off the town map the limits become the tuning's pitch limits; then
+    // tilts the frame by the pitch (not clamped here); 32.
     int Update(CameraData& data, float dt) override;
 
     // Live values, degrees.

@@ -32,7 +32,7 @@ int SlowInSlowOutTransition::Update(const CameraData& from, const CameraData& to
     out.m_Position = from.m_Position + (to.m_Position - from.m_Position) * s;
 
     // Along the shorter arc; nearly equal orientations blend straight.
-    out.m_Orientation = slerp(s, from.m_Orientation, to.m_Orientation);
+    out.m_Orientation = CameraSlerp(from.m_Orientation, to.m_Orientation, s);
 
     out.m_Projection = to.m_Projection;
 

@@ -44,7 +44,7 @@ int YawController::Update(CameraData& data, float dt)
         // camera then keeps the rotation it has.
         const float fraction = m_Deceleration > 0.0f ? 1.0f / m_Deceleration : 0.0f;
         m_PreviousRotation = m_Rotation;
-        m_Rotation = slerp(fraction, m_Rotation, predicted);
+        m_Rotation = CameraSlerp(m_Rotation, predicted, fraction);
     }
     m_NoInertia = false;
     m_LastFrameTime = dt;

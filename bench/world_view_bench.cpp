@@ -1,0 +1,151 @@
+// The world view's per-frame work against plain loops over the same
+// arithmetic: each block registers its benchmarks and the ratio it prints.
+#include "BenchSupport.h"
+
+// ---- the game camera's frame ------------------------------------------------
+#include "worldview/ui/gamecamera/BoomSplineController.h"
+#include "worldview/ui/gamecamera/Camera.h"
+#include "worldview/ui/gamecamera/CameraData.h"
+#include "worldview/ui/gamecamera/DollyController.h"
+#include "worldview/ui/gamecamera/OffsetController.h"
+#include "worldview/ui/gamecamera/PerspectiveController.h"
+#include "worldview/ui/gamecamera/PitchController.h"
+#include "worldview/ui/gamecamera/YawController.h"
+
+#include "microedition/m3g/Camera.h"
+#include "microedition/m3g/Transform.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+namespace {
+
+using namespace qf::app::gamecamera;
+using Vectormath::Aos::Matrix3;
+using Vectormath::Aos::Matrix4;
+using Vectormath::Aos::Point3;
+using Vectormath::Aos::Quat;
+using Vectormath::Aos::Vector3;
+using Vectormath::Aos::Vector4;
+
+std::unique_ptr<Camera> MakeHouseCamera()
+{
+    auto camera = std::make_unique<Camera>(std::string("@") + ZT_PUBLISHED_CONTENT_DIR + "/data/camera.sb");
+    camera->SetProfile(camera->ResolveProfile("houseMode"), nullptr);
+    if (auto dolly = camera->ResolveController<DollyController>("dollyHouse"))
+        dolly->m_Target = Point3(120.0f, 0.0f, -80.0f);
+    return camera;
+}
+
+// The house profile's frame through the camera: its controllers in file
+// order, then the node and the three transforms.
+void BM_CameraUpdateHouse(benchmark::State& state)
+{
+    std::unique_ptr<Camera> camera = MakeHouseCamera();
+    if (!camera->GetProfile()) {
+        state.SkipWithError("the published camera file has no house profile");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(camera->Update(0.016f));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CameraUpdateHouse);
+
+// The same arithmetic as one plain function over the same live values:
+// dolly easing and sphere, yaw, pitch, offset, boom and look-back, the
+// projection and frustum, and the same node and transform writes.
+struct PlainHouseCamera {
+    DollyController& m_Dolly;
+    YawController& m_Yaw;
+    PitchController& m_Pitch;
+    OffsetController& m_Offset;
+    BoomSplineController& m_Boom;
+    PerspectiveController& m_Lens;
+    m3g::Camera& m_Node;
+    m3g::Transform& m_World;
+    m3g::Transform& m_WorldCopy;
+    m3g::Transform& m_View;
+    CameraData m_Data;
+
+    int Update(float dt)
+    {
+        Quat q = Quat::identity();
+        Vector3 p(0.0f, 0.0f, 0.0f);
+        m_Dolly.m_PreviousPosition = m_Dolly.m_Position;
+        m_Dolly.m_Position += (m_Dolly.m_Target - m_Dolly.m_Position) * (m_Dolly.m_Deceleration * dt);
+        const Point3 centre = Point3((Vector3(m_Dolly.m_BoundsMin) + Vector3(m_Dolly.m_BoundsMax)) * 0.5f);
+        const float radius = (m_Dolly.m_BoundsMax.getX() - m_Dolly.m_BoundsMin.getX()) * 0.5f;
+        const Vector3 away = m_Dolly.m_Position - centre;
+        const float distance = length(away);
+        if (distance > radius)
+            m_Dolly.m_Position = centre + away * (radius / distance);
+        p += Vector3(m_Dolly.m_Position);
+        q = q * m_Yaw.m_Rotation;
+        q = q * Quat::rotationX(m_Pitch.m_Pitch * 0.017453292f);
+        p += rotate(q, m_Offset.m_Offset * m_Offset.m_Weight);
+        const float t = m_Boom.m_SplineTime;
+        const Vector3* P = m_Boom.m_Points;
+        const Vector3 b = (P[1] * 2.0f + (P[2] - P[0]) * t + (P[0] * 2.0f - P[1] * 5.0f + P[2] * 4.0f - P[3]) * (t * t) +
+                           (P[1] * 3.0f - P[0] - P[2] * 3.0f + P[3]) * (t * t * t)) *
+                          0.5f;
+        p += rotate(q, b);
+        const Vector3 f = normalize(b);
+        const Vector3 r = Vector3(f.getZ(), 0.0f, -f.getX()) / std::sqrt(f.getX() * f.getX() + f.getZ() * f.getZ());
+        q = q * Quat(Matrix3(r, cross(f, r), f));
+        const float pi = std::numbers::pi_v<float>;
+        const float c = std::tan(pi * 0.5f - m_Lens.m_Fov * pi / 360.0f);
+        const float range = m_Lens.m_Near - m_Lens.m_Far;
+        m_Data.m_Projection = Matrix4(Vector4(c / m_Lens.m_Aspect, 0.0f, 0.0f, 0.0f), Vector4(0.0f, c, 0.0f, 0.0f),
+                                      Vector4(0.0f, 0.0f, (m_Lens.m_Near + m_Lens.m_Far) / range, -1.0f),
+                                      Vector4(0.0f, 0.0f, 2.0f * m_Lens.m_Near * m_Lens.m_Far / range, 0.0f));
+        const Matrix4 world(Matrix3(q), p);
+        m_Data.m_Frustum.Update(world, m_Lens.m_Fov * pi / 180.0f, m_Lens.m_Aspect, m_Lens.m_Near, m_Lens.m_Far);
+        m_Node.SetGeneric(m_Data.m_Projection);
+        m_World.SetMatrix(world);
+        m_WorldCopy.SetMatrix(world);
+        m_View.SetMatrix(inverse(world));
+        m_Node.SetTransform(&m_World);
+        return 113;
+    }
+};
+
+void BM_CameraUpdatePlain(benchmark::State& state)
+{
+    std::unique_ptr<Camera> camera = MakeHouseCamera();
+    auto dolly = camera->ResolveController<DollyController>("dollyHouse");
+    auto yaw = camera->ResolveController<YawController>("yawHouse");
+    auto pitch = camera->ResolveController<PitchController>("pitchHouse");
+    auto offset = camera->ResolveController<OffsetController>("offset");
+    auto boom = camera->ResolveController<BoomSplineController>("boomSplineHouse");
+    auto lens = camera->ResolveController<PerspectiveController>("perspectiveHouse");
+    if (!dolly || !yaw || !pitch || !offset || !boom || !lens) {
+        state.SkipWithError("the published camera file lacks a house controller");
+        return;
+    }
+    midp::ReferenceCountedPointer<m3g::Camera> node = new m3g::Camera();
+    midp::ReferenceCountedPointer<m3g::Transform> world = new m3g::Transform();
+    midp::ReferenceCountedPointer<m3g::Transform> copy = new m3g::Transform();
+    midp::ReferenceCountedPointer<m3g::Transform> view = new m3g::Transform();
+    dolly->m_Snap = false;
+    PlainHouseCamera plain{*dolly, *yaw, *pitch, *offset, *boom, *lens, *node, *world, *copy, *view, {}};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(plain.Update(0.016f));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CameraUpdatePlain);
+
+const zt::bench::RegisterRatio s_CameraRatio("camera_update_ratio (goal 1.25)", "BM_CameraUpdateHouse",
+                                             "BM_CameraUpdatePlain");
+
+} // namespace
+// ---- end of the game camera's frame -----------------------------------------
+
+int main(int argc, char** argv)
+{
+    return zt::bench::RunBenchmarksAndPrintRatios(argc, argv, zt::bench::GetRegisteredRatios());
+}
