@@ -193,6 +193,15 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              ASSERT_TRUE(tweaks.Save(qf::CString("/seed/data/tweaks.sb")));
          },
          "data/tweaks.sb: camera-zoom: CAMERA_MAX_ZOOM_IPAD is 8, outside [0, 1]"},
+        {"a goal the code names is missing",
+         [](ContentLintTest& test) { test.RenameRecord("data/goals.sb", "goals", "goalid", "GOAL_TUTE_CHECKMAIL"); },
+         "data/goals.sb: goal-named: GOAL_TUTE_CHECKMAIL is named by the code but no goal database has it"},
+        {"a goal set's sequence comes back to itself",
+         [](ContentLintTest& test) {
+             SetRecordSymbol(test, "data/goals.sb", "goalsets", "setid", "SET_TOWN_2", -1, "sequence_next",
+                             "SET_TUTORIAL");
+         },
+         "data/goals.sb: goal-set-loop: the sequence from SET_TOWN_1 comes back to SET_TOWN_1"},
         {"a listed file is missing",
          [](ContentLintTest& test) { fs::remove(test.m_Published + "/data/locations.sb"); },
          "data/locations.sb: published-file: listed in files.txt but not published"},

@@ -2,12 +2,18 @@
 // insertion, game-mode changes that complete on a later update, the menu
 // layers, and the fade's states.
 #include "notifications/ui/FadeLayer.h"
+#include "RecordingSceneGame.h"
+#include "TestAppEngine.h"
+#include "goals/Goal.h"
+#include "goals/GoalSet.h"
+#include "goals/IGoalKeeper.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/HelpLayer.h"
 #include "notifications/ui/HelpManager.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
+#include "notifications/ui/NotificationWidget.h"
 
 #include "qf/Event.h"
 #include "qf/Timestep.h"
@@ -299,3 +305,76 @@ TEST(NotificationDirector, RecordsAPersonsDialogsAndKeepsOneActionProgress)
 }
 
 } // namespace
+
+// A keeper that records the goals whose finished notice was dismissed.
+class DismissedGoals final : public qf::app::IGoalKeeper {
+public:
+    void CheckGoalComplete(const Symbol&, qf::app::GoalType) override {}
+    bool IsTriggered(const Symbol&) const override { return false; }
+    bool IsWithinFocusTime(const qf::app::Goal&) const override { return true; }
+    int GetWatcherSetupValue(const qf::app::Watcher&) const override { return 0; }
+    void GoalCompleteTriggers(const Symbol& goal) override { m_Dismissed.push_back(goal); }
+    std::vector<Symbol> m_Dismissed;
+};
+
+TEST(NotificationDirector, QueuesGoalNoticesWithTheirLayoutsAndTellsTheKeeperWhenTheFinishedOneGoes)
+{
+    qf::app::TestAppEngine engine;
+    qf::app::RecordingSceneGame scene;
+    DismissedGoals goals;
+    scene.SetGoalKeeper(&goals);
+    engine.SetSceneGame(&scene);
+
+    qf::app::GoalSet set;
+    set.m_LayoutNew = qf::CString("set_new");
+    set.m_LayoutComplete = qf::CString("set_done");
+    qf::app::Goal plain;
+    plain.m_ID = Symbol("GOAL_TEST_PLAIN");
+    qf::app::Goal inSet;
+    inSet.m_ID = Symbol("GOAL_TEST_IN_SET");
+    inSet.m_GoalSet = &set;
+
+    NotificationDirector director;
+    const qf::app::INotificationDirector& base = director;
+    EXPECT_FALSE(base.IsDisplayingNotification());
+    director.AddGoalStarted(plain, 4, true);
+    director.AddGoalCheck(inSet, 2);
+    director.AddGoalFinished(inSet, 9);
+    std::vector<std::string> queued;
+    for (const auto& request : director.GetQueue())
+        queued.push_back(request.m_Kind + " " + request.m_Layout);
+    EXPECT_EQ(queued, (std::vector<std::string>{ "GoalStarted GOAL_TEST_PLAIN 4 1 hud_goals_main_new",
+                                                 "GoalCheck GOAL_TEST_IN_SET 2 set_new",
+                                                 "GoalFinished GOAL_TEST_IN_SET 9 set_done" }));
+    EXPECT_TRUE(base.IsDisplayingNotification());
+    EXPECT_TRUE(director.RemoveActiveNotification());
+    EXPECT_TRUE(director.RemoveActiveNotification());
+    EXPECT_TRUE(goals.m_Dismissed.empty());
+    EXPECT_TRUE(director.RemoveActiveNotification());
+    EXPECT_EQ(goals.m_Dismissed, (std::vector<Symbol>{ Symbol("GOAL_TEST_IN_SET") }));
+    EXPECT_FALSE(director.RemoveActiveNotification());
+    engine.SetSceneGame(nullptr);
+}
+
+// One notification shows at a time: the director shows the oldest, and when
+// it removes it closes it, runs its on-removed action and shows the next.
+TEST(NotificationDirector, ShowsOneNotificationAtATimeAndRunsItsRemovedAction)
+{
+    using qf::app::NotificationWidget;
+    auto fullscreen = std::make_shared<NotificationWidget>(nullptr, 5, 0, NotificationWidget::kFlagWholeLayer);
+    auto next = std::make_shared<NotificationWidget>(nullptr, 6, 0, 0);
+    int removed = 0;
+    fullscreen->SetOnRemovedAction([&removed] { ++removed; });
+    NotificationDirector director;
+    director.AddNotification(fullscreen);
+    director.AddNotification(next);
+    EXPECT_TRUE(fullscreen->IsDisplayed());
+    EXPECT_FALSE(next->IsDisplayed());
+    EXPECT_TRUE(director.IsDisplayingNotificationOfType(5));
+    EXPECT_TRUE(director.IsDisplayingFullscreenNotification());
+    ASSERT_TRUE(director.RemoveActiveNotification());
+    EXPECT_TRUE(fullscreen->IsClosing());
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(next->IsDisplayed());
+    EXPECT_FALSE(director.IsDisplayingFullscreenNotification());
+}
