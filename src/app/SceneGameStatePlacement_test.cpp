@@ -93,6 +93,22 @@ TEST_F(StatePlacementTest, ANewObjectIsMadeOnTheFirstExposureAtAFreeTileAndTheTo
     }
 }
 
+TEST_F(StatePlacementTest, NothingToPlaceEndsTheStateWithoutARing)
+{
+    // A type the game does not know, and no object at all.
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which);
+        StatePlacement* state = which == 0 ? Buy("OBJECT_EDITTEST_UNKNOWN") : Place(nullptr);
+        EXPECT_EQ(state->GetTarget(), nullptr);
+        EXPECT_EQ(state->GetArcTool(), nullptr);
+        Pointer(kPress, kFree);
+        Pointer(kRelease, kFree);
+        Settle();
+        EXPECT_EQ(Mode()->GetStateCount(), 1u);
+    }
+    EXPECT_EQ(History()->GetStepCount(), 0u);
+}
+
 TEST_F(StatePlacementTest, ATapOnFreeGroundBringsTheObjectsCentreThereInOneStep)
 {
     MapObject* sofa = Existing("OBJECT_EDITTEST_SOFA", Tile(3, 4, 0));
