@@ -212,6 +212,9 @@ private:
         serialization::Object chair = add("OBJECT_EDITTEST_CHAIR", "OBJECT_ABSTRACT_CHAIR", furniture);
         chair.Set<int32_t>("buy_price_zebcoins", 1500);
         add("OBJECT_EDITTEST_SOFA", nullptr, furniture, 2, 1);
+        // A basin stays put until the hand-washing goal is done.
+        add("OBJECT_ABSTRACT_BASIN", nullptr, {});
+        add("OBJECT_EDITTEST_BASIN", "OBJECT_ABSTRACT_BASIN", furniture);
         // Stairs stand on two storeys.
         add("OBJECT_ABSTRACT_STAIRS", nullptr, {});
         add("OBJECT_EDITTEST_STAIRS", "OBJECT_ABSTRACT_STAIRS", furniture);

@@ -109,6 +109,27 @@ TEST_F(StatePlacementTest, NothingToPlaceEndsTheStateWithoutARing)
     EXPECT_EQ(History()->GetStepCount(), 0u);
 }
 
+TEST_F(StatePlacementTest, TheViewedStoreyFollowsTheTargetAndALockedBasinIsNotTaken)
+{
+    MapObject* upstairs = Existing("OBJECT_EDITTEST_CHAIR", Tile(4, 1, 1));
+    ASSERT_NE(upstairs, nullptr);
+    ASSERT_EQ(m_World->GetCurrentFloor(), 0);
+    StatePlacement* state = Place(upstairs);
+    EXPECT_EQ(state->GetTarget(), upstairs);
+    EXPECT_EQ(m_World->GetCurrentFloor(), 1);
+    state->OnArcToolConfirm();
+    Settle();
+
+    // The lot's scene has no goal keeper: the goal counts as not done.
+    MapObject* basin = Existing("OBJECT_EDITTEST_BASIN", kFree);
+    ASSERT_NE(basin, nullptr);
+    state = Place(basin);
+    EXPECT_EQ(state->GetTarget(), nullptr);
+    EXPECT_FALSE(Tinted(*basin));
+    Settle();
+    EXPECT_EQ(Mode()->GetStateCount(), 1u);
+}
+
 TEST_F(StatePlacementTest, ATapOnFreeGroundBringsTheObjectsCentreThereInOneStep)
 {
     MapObject* sofa = Existing("OBJECT_EDITTEST_SOFA", Tile(3, 4, 0));
