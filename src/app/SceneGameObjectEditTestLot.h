@@ -1,6 +1,6 @@
 // The test lot with build mode active over it and object types for editing
 // placed objects: a counter whose two tiles are benchtop slots, kettles that
-// stand on it, a lamp, a cot, a chair and a two-tile sofa. The scene makes
+// stand on it, a lamp, a cot, a chair, a two-tile sofa, stairs and a painting. The scene makes
 // real objects through the save's world and the house, as the game does;
 // only the counter's slots are given by the test (a model's locators would).
 #pragma once
@@ -212,6 +212,12 @@ private:
         serialization::Object chair = add("OBJECT_EDITTEST_CHAIR", "OBJECT_ABSTRACT_CHAIR", furniture);
         chair.Set<int32_t>("buy_price_zebcoins", 1500);
         add("OBJECT_EDITTEST_SOFA", nullptr, furniture, 2, 1);
+        // A basin stays put until the hand-washing goal is done.
+        add("OBJECT_ABSTRACT_BASIN", nullptr, {});
+        add("OBJECT_EDITTEST_BASIN", "OBJECT_ABSTRACT_BASIN", furniture);
+        // Stairs stand on two storeys.
+        add("OBJECT_ABSTRACT_STAIRS", nullptr, {});
+        add("OBJECT_EDITTEST_STAIRS", "OBJECT_ABSTRACT_STAIRS", furniture);
         // A painting that may turn on its wall.
         serialization::Object painting =
             add("OBJECT_EDITTEST_PAINTING", nullptr, {"Object", "Selectable", "BuildSelectable", "BuildWall"});

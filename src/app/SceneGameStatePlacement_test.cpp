@@ -5,6 +5,7 @@
 
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/actions/ActionMoveObject.h"
+#include "buildmode/live/InvalidatingHighlight.h"
 #include "buildmode/live/states/StatePlacement.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,43 @@ TEST_F(StatePlacementTest, ANewObjectIsMadeOnTheFirstExposureAtAFreeTileAndTheTo
         EXPECT_TRUE(ObjectsOf("OBJECT_EDITTEST_CHAIR").empty());
         EXPECT_EQ(Stock().GetQuantity(Symbol("OBJECT_EDITTEST_CHAIR")), 1);
     }
+}
+
+TEST_F(StatePlacementTest, NothingToPlaceEndsTheStateWithoutARing)
+{
+    // A type the game does not know, and no object at all.
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which);
+        StatePlacement* state = which == 0 ? Buy("OBJECT_EDITTEST_UNKNOWN") : Place(nullptr);
+        EXPECT_EQ(state->GetTarget(), nullptr);
+        EXPECT_EQ(state->GetArcTool(), nullptr);
+        Pointer(kPress, kFree);
+        Pointer(kRelease, kFree);
+        Settle();
+        EXPECT_EQ(Mode()->GetStateCount(), 1u);
+    }
+    EXPECT_EQ(History()->GetStepCount(), 0u);
+}
+
+TEST_F(StatePlacementTest, TheViewedStoreyFollowsTheTargetAndALockedBasinIsNotTaken)
+{
+    MapObject* upstairs = Existing("OBJECT_EDITTEST_CHAIR", Tile(4, 1, 1));
+    ASSERT_NE(upstairs, nullptr);
+    ASSERT_EQ(m_World->GetCurrentFloor(), 0);
+    StatePlacement* state = Place(upstairs);
+    EXPECT_EQ(state->GetTarget(), upstairs);
+    EXPECT_EQ(m_World->GetCurrentFloor(), 1);
+    state->OnArcToolConfirm();
+    Settle();
+
+    // The lot's scene has no goal keeper: the goal counts as not done.
+    MapObject* basin = Existing("OBJECT_EDITTEST_BASIN", kFree);
+    ASSERT_NE(basin, nullptr);
+    state = Place(basin);
+    EXPECT_EQ(state->GetTarget(), nullptr);
+    EXPECT_FALSE(Tinted(*basin));
+    Settle();
+    EXPECT_EQ(Mode()->GetStateCount(), 1u);
 }
 
 TEST_F(StatePlacementTest, ATapOnFreeGroundBringsTheObjectsCentreThereInOneStep)
@@ -184,6 +222,49 @@ TEST_F(StatePlacementTest, AWallObjectThatFitsNoWallKeepsExactlyOneTurn)
     EXPECT_EQ(History()->GetPerformedCount(), 1u);
     EXPECT_EQ(painting->GetFacing(), 1);
     EXPECT_TRUE(Invalid(*painting));
+}
+
+TEST_F(StatePlacementTest, StairsBlockedFromAboveHighlightWhatBlocksThemAndTheTutorialShowsOnce)
+{
+    // A chair on the upper storey over room A, and stairs under it.
+    // Only the one over the stairs blocks them, not its neighbour.
+    MapObject* above = Add("OBJECT_EDITTEST_CHAIR", Tile(4, 1, 1));
+    Add("OBJECT_EDITTEST_CHAIR", Tile(5, 1, 1));
+    MapObject* stairs = Add("OBJECT_EDITTEST_STAIRS", Tile(4, 1, 0));
+    ASSERT_NE(above, nullptr);
+    ASSERT_NE(stairs, nullptr);
+    ASSERT_EQ(stairs->GetFootprint().m_FloorCount, 2);
+    History()->Clear();
+    ASSERT_TRUE(Invalid(*stairs));
+    const Symbol tutorial("TUTORIAL_PLACEMENT_MULTILEVEL");
+    ASSERT_FALSE(m_Save->IsTutorialDisabled(tutorial));
+
+    StatePlacement* state = Place(stairs);
+    ASSERT_EQ(state->GetInvalidatingHighlights().size(), 1u);
+    EXPECT_EQ(state->GetInvalidatingHighlights()[0]->GetObject(), above);
+    EXPECT_TRUE(m_Save->IsTutorialDisabled(tutorial));
+    // The highlight pulses with the state's clock.
+    Mode()->Update(250);
+    Mode()->Update(250);
+
+    // Moved to where nothing stands above, nothing pulses.
+    Pointer(kPress, Tile(4, 1, 0));
+    Pointer(kMove, Tile(1, 4, 0));
+    Pointer(kRelease, Tile(1, 4, 0));
+    EXPECT_EQ(TileOf(*stairs), Tile(1, 4, 0));
+    EXPECT_TRUE(state->GetInvalidatingHighlights().empty());
+}
+
+TEST_F(StatePlacementTest, AStoredItemBeingPlacedReturnsToTheInventoryWhenTheSceneEndsInBuildMode)
+{
+    Stock().SetQuantity(Symbol("OBJECT_EDITTEST_LAMP"), 1);
+    StatePlacement* state = Buy("OBJECT_EDITTEST_LAMP", true);
+    ASSERT_NE(state->GetTarget(), nullptr);
+    ASSERT_EQ(Stock().GetQuantity(Symbol("OBJECT_EDITTEST_LAMP")), 0);
+    // The scene goes with build mode still on and the lamp not yet placed.
+    m_Layer.reset();
+    m_Scene.reset();
+    EXPECT_EQ(Stock().GetQuantity(Symbol("OBJECT_EDITTEST_LAMP")), 1);
 }
 
 TEST_F(StatePlacementTest, SuspendingPutsAnExistingObjectBackAndStoresItWhenThatPlaceIsInvalidToo)

@@ -84,6 +84,12 @@ void StatePlacement::OnExpose()
     const std::function<void()> setup = std::move(m_PendingSetup);
     m_PendingSetup = nullptr;
     setup();
+    // A type the catalogue names but the game cannot make (or no object at
+    // all) leaves nothing to place: the state ends without a ring.
+    if (m_Target == nullptr) {
+        m_SkipExitCheck = true;
+        return;
+    }
     TriggerArcTool();
 }
 
