@@ -1,14 +1,17 @@
 // The keeper's goal list.
 #include "goals/live/GoalKeeper.h"
 
-#include "definitions/Action.h"
-#include "definitions/Phase.h"
-#include "definitions/IObjectType.h"
-#include "world/IMapObject.h"
+#include "savegame/SaveGame.h"
 
 #include <algorithm>
 
 namespace qf::app {
+
+GoalKeeper::GoalKeeper(std::shared_ptr<SaveGame> saveGame) : m_BaseSave(saveGame.get()), m_SaveGame(std::move(saveGame))
+{
+    if (m_SaveGame)
+        m_SaveGame->GetGoalList().GetMainGoalList().GetGoalOrderList(m_MainWaitingList);
+}
 
 void GoalKeeper::GoalCompleted(const Symbol& event, IZebObject* zeb, bool notify)
 {
@@ -37,14 +40,6 @@ void GoalKeeper::UpdateGoals(int ms)
     }
 }
 
-bool GoalKeeper::HasGoalWithFocusObject(GoalType type, const Symbol& objectType) const
-{
-    return std::any_of(m_Goals.begin(), m_Goals.end(), [&](const Goal& goal) {
-        return goal.m_GoalType == type && goal.m_FocusObject == objectType && IsTriggered(goal.m_ID) &&
-               !IsCompleted(goal.m_ID);
-    });
-}
-
 bool GoalKeeper::IsTriggered(const Symbol& goal) const
 {
     return Contains(m_Triggered, goal);
@@ -53,29 +48,6 @@ bool GoalKeeper::IsTriggered(const Symbol& goal) const
 bool GoalKeeper::IsCompleted(const Symbol& goal) const
 {
     return Contains(m_Completed, goal);
-}
-
-void GoalKeeper::ActiveGoalsWithType(GoalType type, std::vector<const Goal*>& goals) const
-{
-    for (const Goal& goal : m_Goals) {
-        if (goal.m_GoalType == type && IsTriggered(goal.m_ID) && !IsCompleted(goal.m_ID))
-            goals.push_back(&goal);
-    }
-}
-
-// ---- queue: the goal checks of a person's actions, recorded ----
-
-void GoalKeeper::CheckTimedActionGoalComplete(const Action* action, const Symbol& objectType)
-{
-    m_TimedActionChecks.push_back(ActionCheck{action ? action->GetID() : Symbol(), objectType, nullptr, Symbol()});
-}
-
-void GoalKeeper::CheckGoalCompleteOnActionEnd(const Action* action, IZebObject* zeb, IMapObject* object,
-                                              const Phase& phase)
-{
-    const IObjectType* type = object ? object->GetObjectType() : nullptr;
-    const Symbol objectType = type ? type->GetID() : Symbol();
-    m_ActionEndChecks.push_back(ActionCheck{action ? action->GetID() : Symbol(), objectType, zeb, phase.GetID()});
 }
 
 } // namespace qf::app
