@@ -21,6 +21,8 @@
 #include "symbols/Tweaks.h"
 #include "symbols/UpdatableDatabase.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/MapObject.h"
+#include "worldview/ui/IconLayer.h"
 
 #include "TestSupport.h"
 
@@ -34,6 +36,18 @@
 #include <vector>
 
 namespace qf::app::test {
+
+// The use-object prompts asked of the icon layer, as texts.
+class PromptIconLayer final : public IconLayer {
+public:
+    void AddObjectActionEffect(MapObject* object, const Symbol& actionId) override
+    {
+        m_Calls.push_back(std::string("add ") + (object ? object->GetID().c_str() : "none") + " " + actionId.c_str());
+    }
+    void RemoveAllObjectActionEffects() override { m_Calls.push_back("remove all"); }
+
+    std::vector<std::string> m_Calls;
+};
 
 // The scene the keeper reaches: it records the events completed, keeps a
 // settable clock and hands out the people a test puts in it.
@@ -61,6 +75,17 @@ public:
             m_OnComplete(event);
     }
     ISceneGame* GetSceneGame() override { return this; }
+    IconLayer* GetIconLayer() const override { return m_Icons; }
+    MapObject* FindRandomObjectByType(const Symbol& type) override
+    {
+        const auto found = m_ObjectsByType.find(type);
+        return found == m_ObjectsByType.end() ? nullptr : found->second;
+    }
+    MapObject* FindClosestObjectWithAction(const Vectormath::Aos::Point3&, const Symbol& kind) const override
+    {
+        const auto found = m_ObjectsByAction.find(kind);
+        return found == m_ObjectsByAction.end() ? nullptr : found->second;
+    }
 
     void OnTownValueRewardReceived(int, const TownValueReward&) override {}
     void Save() override {}
@@ -79,6 +104,9 @@ public:
     // the goal's slot as the keeper's completion would).
     std::function<void(const Symbol&)> m_OnComplete;
     std::map<Symbol, IZebObject*> m_Zebs;
+    IconLayer* m_Icons = nullptr;
+    std::map<Symbol, MapObject*> m_ObjectsByType;
+    std::map<Symbol, MapObject*> m_ObjectsByAction;
 
 private:
     int32_t m_Time = 0;

@@ -337,5 +337,48 @@ TEST_F(GoalKeeperSuitabilityTest, ActiveGoalQueriesAndTheAchievementTelemetry)
     EXPECT_EQ(events[0].m_Value2, L"007");
 }
 
+// Prompts point a tutorial goal's action at an object nobody uses, unless a
+// Zeb already does the action.
+TEST_F(GoalKeeperSuitabilityTest, UseObjectPromptsPointTutorialGoalsAtAFreeObject)
+{
+    GoalChecksDatabaseBuilder goals;
+    Object sitting = goals.AddGoal("GOAL_T_TUTE_SIT", "DoAction");
+    goals.SetFlags(sitting, { "Tutorial" });
+    sitting.Set("focus_action_req", Symbol("ACTION_T_SIT"));
+    Object painting = goals.AddGoal("GOAL_T_TUTE_PAINT", "ChangeRoom");
+    goals.SetFlags(painting, { "Tutorial" });
+    GoalChecksDatabaseBuilder::Extra(painting).Set("help_focus_action", Symbol("ACTION_T_PAINT"));
+    GoalChecksDatabaseBuilder::Extra(painting).Set("focus_action_object", Symbol("OBJECT_T_LAMP"));
+    goals.AddGoal("GOAL_T_PLAIN_SIT", "DoAction").Set("focus_action_req", Symbol("ACTION_T_SIT"));
+    LoadGoals(goals);
+    MakeSlots(3, 0);
+    for (const char* goal : { "GOAL_T_TUTE_SIT", "GOAL_T_PLAIN_SIT", "GOAL_T_TUTE_PAINT" })
+        Lists().GetMainGoalList().AddActiveGoal(Symbol(goal), 0);
+    PromptIconLayer icons;
+    m_Scene.m_Icons = &icons;
+    qf::Ref<MapObject> chair(new MapObject(Symbol("OBJECT_T_CHAIR"), Symbol("CHAIR_1")));
+    qf::Ref<MapObject> lamp(new MapObject(Symbol("OBJECT_T_LAMP"), Symbol("LAMP_1")));
+    qf::Ref<MapObject> easel(new MapObject(Symbol("OBJECT_T_STOOL"), Symbol("EASEL_1")));
+    m_Scene.m_ObjectsByAction[Symbol("ACTION_T_SIT")] = chair.get();
+    m_Scene.m_ObjectsByAction[Symbol("ACTION_T_PAINT")] = easel.get();
+    m_Scene.m_ObjectsByType[Symbol("OBJECT_T_LAMP")] = lamp.get();
+
+    m_Keeper->ReloadGoalUseObjectPrompt();
+    EXPECT_EQ(icons.m_Calls, (Texts { "remove all", "add CHAIR_1 ACTION_T_SIT", "add LAMP_1 ACTION_T_PAINT" }))
+        << "tutorial goals only, the object of the named type first";
+
+    icons.m_Calls.clear();
+    m_Scene.m_ObjectsByType.clear();
+    KeepPlayerOnly();
+    std::shared_ptr<ZebRecord> sitter = AddAdult("ZEB_T_SITTER");
+    FakeZebObject present(Symbol("ZEB_T_SITTER"), sitter.get());
+    present.m_Action = FindAction("ACTION_T_SIT");
+    m_Scene.m_Zebs[Symbol("ZEB_T_SITTER")] = &present;
+    m_Keeper->ReloadGoalUseObjectPrompt();
+    EXPECT_EQ(icons.m_Calls, (Texts { "remove all", "add EASEL_1 ACTION_T_PAINT" }))
+        << "nobody is prompted to do what a Zeb does already; the closest object otherwise";
+    m_Scene.m_Icons = nullptr;
+}
+
 } // namespace
 } // namespace qf::app::test
