@@ -5,6 +5,7 @@
 
 #include "definitions/StoredEnumTestSupport.h"
 #include "qf/MemoryBuffer.h"
+#include "savegame/ObjectFactoryTestSupport.h"
 #include "qf/MemoryBufferStream.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -89,6 +90,34 @@ private:
     serialization::Enum m_Flags;
     serialization::Enum m_Types;
     serialization::Array m_Goals;
+};
+
+// An "objects" database whose buy categories name those the goal keeper
+// counts money by, in an order unlike the program's.
+class GoalObjectsDatabaseBuilder : public DefinitionsDatabaseBuilder {
+public:
+    GoalObjectsDatabaseBuilder()
+    {
+        DeclareEnum("ObjectFlags", { "Selectable", "Object" });
+        DeclareEnum("FootprintFlags", { "Static" });
+        DeclareEnum("BuyCategory", { "Electronics", "Kitchen", "OutdoorGarden", "Living", "OutdoorFurniture" });
+        DeclareEnum("BuyCategoryExt", { "Floors" });
+        DeclareEnum("RepositionFlags", { "IPBehind" });
+    }
+    // A type entry with its id and, when given, its supertype.
+    serialization::Object AddType(const char* id, const char* supertype = nullptr)
+    {
+        serialization::Object entry = Add();
+        entry.Set("typeid", Symbol(id));
+        if (supertype)
+            entry.Set("supertype", Symbol(supertype));
+        return entry;
+    }
+    void SetCategories(serialization::Object entry, std::initializer_list<const char*> names) const
+    {
+        entry.Set<int32_t>("buy_category", Bits("BuyCategory", names));
+    }
+    std::string Image(int32_t version = 1) { return DefinitionsDatabaseBuilder::Image("object_types", version); }
 };
 
 } // namespace qf::app::test

@@ -123,7 +123,7 @@ public:
         m_PreviousVariance = Tweaks::TIMED_GOAL_VARIANCE;
         Tweaks::TIMED_GOAL_VARIANCE = 30;
 
-        ObjectsDatabaseBuilder types;
+        GoalObjectsDatabaseBuilder types;
         for (const auto& [id, super] : std::initializer_list<std::pair<const char*, const char*>> {
                  { "OBJECT_ABSTRACT_ZEB", nullptr }, { "OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB" },
                  { "OBJECT_ADULT", "OBJECT_ADULT_ZEB" }, { "OBJECT_TWEEN", "OBJECT_ABSTRACT_ZEB" },
@@ -174,9 +174,9 @@ public:
     }
 
     // More types a test's fixture adds before the types are loaded.
-    virtual void BuildTypes(ObjectsDatabaseBuilder& types) { (void)types; }
+    virtual void BuildTypes(GoalObjectsDatabaseBuilder& types) { (void)types; }
 
-    static serialization::Object AddFurniture(ObjectsDatabaseBuilder& types, const char* id, const char* super,
+    static serialization::Object AddFurniture(GoalObjectsDatabaseBuilder& types, const char* id, const char* super,
                                               int32_t zebcoins, int32_t lifestylePoints, int32_t quality,
                                               int32_t unlockedAtLevel)
     {

@@ -35,7 +35,7 @@ public:
         GoalChecksTest::TearDown();
     }
 
-    void BuildTypes(ObjectsDatabaseBuilder& types) override
+    void BuildTypes(GoalObjectsDatabaseBuilder& types) override
     {
         types.AddType("OBJECT_ABSTRACT_DOG", "OBJECT_ABSTRACT_ZEB").Set("abstract", true);
         types.AddType("OBJECT_T_DOG", "OBJECT_ABSTRACT_DOG");
@@ -43,6 +43,15 @@ public:
         types.AddType("OBJECT_ABSTRACT_TOWN_BUILDING").Set("abstract", true);
         types.AddType("OBJECT_T_SHOP_1", "OBJECT_ABSTRACT_BUSINESS");
         types.AddType("OBJECT_T_SHOP_2", "OBJECT_ABSTRACT_BUSINESS");
+        // Zebcoins and the third currency: no Zebcoin-only price.
+        AddFurniture(types, "OBJECT_T_SOFA", "OBJECT_T_SEAT", 200, 0, 3, 0).Set<int32_t>("buy_price_currency3", 5);
+        types.SetCategories(AddFurniture(types, "OBJECT_T_BENCH", "OBJECT_T_SEAT", 80, 0, 1, 0),
+                            { "OutdoorFurniture", "Electronics" });
+        types.SetCategories(AddFurniture(types, "OBJECT_T_PLANTER", nullptr, 40, 0, 1, 0),
+                            { "OutdoorGarden" });
+        types.SetCategories(AddFurniture(types, "OBJECT_T_SETTEE", nullptr, 120, 0, 1, 0), { "Living", "Electronics" });
+        types.SetCategories(AddFurniture(types, "OBJECT_T_RADIO", nullptr, 30, 0, 1, 0), { "Electronics" });
+        types.SetCategories(AddFurniture(types, "OBJECT_T_SINK", nullptr, 10, 0, 1, 0), { "Kitchen" });
     }
 
     // Writes the building's unlock state into the save.
@@ -234,6 +243,55 @@ TEST_F(GoalKeeperSuitabilityTest, BuyingCountsTheTypeItsSuperTypesAndTheZebcoins
     for (const std::string& id : ids)
         after.push_back(Lists().GetWatcherList().GetCount(Symbol(id.c_str())));
     EXPECT_EQ(after, counts) << "a lifestyle-point price spends nothing, an unknown type counts nothing";
+}
+
+// Money spent counts by the first category group that applies: outdoor
+// (with its furniture and garden), else indoor furniture, else electronics;
+// only a price in Zebcoins alone counts.
+TEST_F(GoalKeeperSuitabilityTest, MoneySpentCountsByCategoryAndOnlyForZebcoinPrices)
+{
+    const char* const kinds[] = { "OUTDOOR", "OUTDOOR_FURNITURE", "GARDEN", "INDOOR_FURNITURE", "ELECTRONICS",
+                                   "OBJECT_T_SEAT" };
+    GoalChecksDatabaseBuilder goals;
+    for (const char* kind : kinds) {
+        const std::string id = std::string("GOAL_T_SPENT_") + kind;
+        GoalChecksDatabaseBuilder::SetWatcher(goals.AddGoal(id.c_str(), "Watcher"), id.c_str(),
+                                              "WATCHERTYPE_MONEYSPENT", kind, 1000000);
+    }
+    LoadGoals(goals);
+    for (const char* kind : kinds) {
+        Watcher watcher = Definition((std::string("GOAL_T_SPENT_") + kind).c_str())->m_Watcher;
+        watcher.m_CurrentCount = 0;
+        Lists().GetWatcherList().AddWatcher(watcher);
+    }
+    auto counts = [&] {
+        std::vector<int> all;
+        for (const char* kind : kinds)
+            all.push_back(Lists().GetWatcherList().GetCount(Symbol((std::string("GOAL_T_SPENT_") + kind).c_str())));
+        return all;
+    };
+    struct Row {
+        const char* bought;
+        std::vector<int> spent;
+    };
+    const Row rows[] = {
+        { "OBJECT_T_BENCH", { 80, 80, 0, 0, 0, 80 } },
+        { "OBJECT_T_PLANTER", { 40, 0, 40, 0, 0, 0 } },
+        { "OBJECT_T_SETTEE", { 0, 0, 0, 120, 0, 0 } },
+        { "OBJECT_T_RADIO", { 0, 0, 0, 0, 30, 0 } },
+        { "OBJECT_T_SINK", { 0, 0, 0, 0, 0, 0 } },
+        { "OBJECT_T_SOFA", { 0, 0, 0, 0, 0, 0 } },
+        { "OBJECT_T_LAMP", { 0, 0, 0, 0, 0, 0 } },
+    };
+    for (const Row& row : rows) {
+        const std::vector<int> before = counts();
+        m_Keeper->BuyObjectTriggers(Symbol(row.bought));
+        const std::vector<int> after = counts();
+        std::vector<int> spent;
+        for (std::size_t i = 0; i < after.size(); ++i)
+            spent.push_back(after[i] - before[i]);
+        EXPECT_EQ(spent, row.spent) << row.bought;
+    }
 }
 
 TEST_F(GoalKeeperSuitabilityTest, WatcherSetupValuesAndRepairNeverDuplicate)
