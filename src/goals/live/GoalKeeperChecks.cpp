@@ -21,7 +21,7 @@
 #include "worldgrid/ZebWorld.h"
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
 
 namespace qf::app {
 
@@ -114,7 +114,7 @@ const std::vector<GoalKeeper::Candidate>& GoalKeeper::GetActiveCandidates() cons
     slot = 0;
     goals.GetParallelGoalList().ForEach(add(Candidate::kParallelSlot));
     GoalIdList achievements;
-    GetActiveAchievements(achievements);
+    goals.GetAchievementGoalList().GetActiveAchievementList(achievements);
     for (const Symbol& id : achievements)
         if (const Goal* goal = factory->GetGoal(id))
             cache.m_Candidates.push_back(Candidate { Candidate::kAchievement, -1, goal });
@@ -131,7 +131,7 @@ bool GoalKeeper::IsStillActive(const Candidate& candidate) const
         return goals.GetParallelGoalList().GetActiveGoalAtSlot(candidate.m_Slot) == candidate.m_Goal->m_ID;
     case Candidate::kAchievement: {
         GoalIdList achievements;
-        GetActiveAchievements(achievements);
+        goals.GetAchievementGoalList().GetActiveAchievementList(achievements);
         return std::find(achievements.begin(), achievements.end(), candidate.m_Goal->m_ID) != achievements.end();
     }
     }
@@ -148,27 +148,24 @@ void GoalKeeper::CheckGoalCompleteWith(const GoalTest& test)
     // starts waits for the next check; one that a completion took out of
     // its slot is not completed again.
     const std::vector<Candidate>& active = GetActiveCandidates();
-    // A copy on the stack for the usual few goals, since a completion may
-    // read the candidates anew.
-    constexpr std::size_t kStackCandidates = 64;
-    std::array<Candidate, kStackCandidates> onStack;
-    std::vector<Candidate> onHeap;
-    const Candidate* begin = onStack.data();
-    const Candidate* end = begin + active.size();
-    if (active.size() <= kStackCandidates) {
-        std::copy(active.begin(), active.end(), onStack.begin());
-    } else {
-        onHeap = active;
-        begin = onHeap.data();
-        end = begin + onHeap.size();
-    }
     const uint64_t writeCount = m_SaveGame->GetDatabase().GetWriteCount();
-    for (const Candidate* candidate = begin; candidate != end; ++candidate) {
-        if (!test(*candidate->m_Goal))
+    // The candidates are read in place until a goal passes: completing it
+    // may read them anew, so those after it are copied first.
+    std::vector<Candidate> rest;
+    std::size_t next = 0;
+    for (; next < active.size(); ++next) {
+        if (!test(*active[next].m_Goal))
             continue;
-        if (m_SaveGame->GetDatabase().GetWriteCount() != writeCount && !IsStillActive(*candidate))
+        rest.assign(active.begin() + std::ptrdiff_t(next), active.end());
+        break;
+    }
+    for (std::size_t index = 0; index < rest.size(); ++index) {
+        const Candidate& candidate = rest[index];
+        if (index > 0 && !test(*candidate.m_Goal))
             continue;
-        CheckGoalComplete(candidate->m_Goal);
+        if (m_SaveGame->GetDatabase().GetWriteCount() != writeCount && !IsStillActive(candidate))
+            continue;
+        CheckGoalComplete(candidate.m_Goal);
     }
     // Tutorial goals still waiting at the front of the list may be done
     // ahead of time; the first goal of another kind ends the walk. The front
@@ -202,13 +199,6 @@ void GoalKeeper::CheckGoalComplete(const Goal* goal)
     }
     if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
         scene->CompleteEvent(goal->m_ID);
-}
-
-void GoalKeeper::GetActiveAchievements(GoalIdList& out) const
-{
-    if (m_SaveGame)
-        GoalIdArray::AppendKnownIds(
-            m_SaveGame->GetRoot().GetObject("achievement_data").GetArray("goal_list"), out);
 }
 
 // ---- Entry points ----

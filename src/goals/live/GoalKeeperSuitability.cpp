@@ -8,6 +8,7 @@
 
 #include "definitions/BuildableLotData.h"
 #include "game/ISceneGame.h"
+#include "notifications/IHelpManager.h"
 #include "people/IZebObject.h"
 #include "savegame/GoalFactory.h"
 #include "savegame/ObjectFactory.h"
@@ -192,7 +193,8 @@ void GoalKeeper::BuyObjectTriggers(const ObjectType* type)
     }
     if (save && type->IsType(Symbol(OBJECT_GARDEN_STAKE)) && !save->IsTutorialDisabled(Symbol(STRING_TAP_TO_GARDEN_HELP))) {
         save->DisableTutorial(Symbol(STRING_TAP_TO_GARDEN_HELP));
-        RemoveGardenGuide();
+        if (IHelpManager* help = IHelpManager::GetCurrent())
+            help->RemoveGameGuideEffect(Symbol(GUIDE_HOUSE_TO_BUILDMODE));
     }
     ReloadGoalUseObjectPrompt();
 }
@@ -291,7 +293,7 @@ void GoalKeeper::RepairMissingWatchers()
     goals.GetMainGoalList().ForEach(repair);
     goals.GetParallelGoalList().ForEach(repair);
     GoalIdList achievements;
-    GetActiveAchievements(achievements);
+    goals.GetAchievementGoalList().GetActiveAchievementList(achievements);
     for (const Symbol& id : achievements)
         repair(id);
 }
@@ -312,7 +314,7 @@ bool GoalKeeper::ActiveGoalsWithType(GoalType type, std::vector<const Goal*>& ou
         goals.GetMainGoalList().ForEach(add);
         goals.GetParallelGoalList().ForEach(add);
         GoalIdList achievements;
-        GetActiveAchievements(achievements);
+        goals.GetAchievementGoalList().GetActiveAchievementList(achievements);
         for (const Symbol& id : achievements)
             add(id);
     }
@@ -351,13 +353,13 @@ bool GoalKeeper::HasGoalWithFocusObject(GoalType type, const Symbol& objectType)
 
 // ---- Use-object prompts ----
 
-void GoalKeeper::CheckGoalUseObjectPrompt(const Goal* goal)
+void GoalKeeper::CheckGoalUseObjectPrompt(const Goal& goal)
 {
-    if (!goal || !goal->HasFlags(GoalFactory::Tutorial))
+    if (!goal.HasFlags(GoalFactory::Tutorial))
         return;
-    Symbol action = goal->m_FocusAction;
+    Symbol action = goal.m_FocusAction;
     if (!IsSet(action))
-        action = goal->m_Extra.Get<Symbol>("help_focus_action", Symbol());
+        action = goal.m_Extra.Get<Symbol>("help_focus_action", Symbol());
     if (!IsSet(action) || ZebIsDoingAction(action))
         return;
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
@@ -365,7 +367,7 @@ void GoalKeeper::CheckGoalUseObjectPrompt(const Goal* goal)
     if (!scene)
         return;
     MapObject* object = nullptr;
-    const Symbol objectType = goal->m_Extra.Get<Symbol>("focus_action_object", Symbol());
+    const Symbol objectType = goal.m_Extra.Get<Symbol>("focus_action_object", Symbol());
     if (IsSet(objectType))
         object = scene->FindRandomObjectByType(objectType);
     if (!object) {
@@ -392,7 +394,7 @@ void GoalKeeper::ReloadGoalUseObjectPrompt()
             tutorials.push_back(goal);
     });
     for (const Goal* goal : tutorials)
-        CheckGoalUseObjectPrompt(goal);
+        CheckGoalUseObjectPrompt(*goal);
 }
 
 // ---- The price of a better object ----
@@ -425,7 +427,11 @@ void GoalKeeper::TrySyncAchievement(const Symbol& goal)
 
 void GoalKeeper::TrySyncAchievements() {}
 
-void GoalKeeper::RemoveGardenGuide() {}
+void GoalKeeper::AchievementCompleted(const Symbol& achievement)
+{
+    LogAchievementCompleteTelemetry(achievement);
+    TrySyncAchievement(achievement);
+}
 
 void GoalKeeper::LogAchievementCompleteTelemetry(const Symbol& goal) const
 {

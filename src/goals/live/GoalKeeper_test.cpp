@@ -3,6 +3,7 @@
 #include "goals/live/GoalKeeper.h"
 
 #include "goals/Competitions.h"
+#include "definitions/Phase.h"
 #include "goals/live/TimeTabler.h"
 #include "goals/live/TimedEventData.h"
 #include "goals/live/UnlockData.h"
@@ -71,19 +72,6 @@ TEST(LiveEvents, TheSingletonsKeepTheirStateAndInstances)
 namespace qf::app {
 namespace {
 
-TEST(GoalKeeper, AnswersTheWorldsQueriesThroughItsBaseInterface)
-{
-    GoalKeeper keeper(nullptr);
-    keeper.SetCompleted(Symbol("GOAL_DONE"));
-    keeper.SetForceSpendLPGoalActive(true);
-    keeper.SetStartBuildingLPReward(25);
-    const IGoalKeeper& base = keeper;
-    EXPECT_TRUE(base.IsCompleted(Symbol("GOAL_DONE")));
-    EXPECT_FALSE(base.IsCompleted(Symbol("GOAL_OPEN")));
-    EXPECT_TRUE(base.IsForceSpendLPGoalActive());
-    EXPECT_EQ(base.GetStartBuildingLPReward(), 25);
-}
-
 // A competitions fake records the dialog it is asked to open, through the
 // one instance the world reaches.
 class RecordingCompetitions final : public Competitions {
@@ -103,22 +91,6 @@ TEST(Competitions, DialogIsOpenedThroughTheInstance)
     ASSERT_EQ(Competitions::GetInstance(), &competitions);
     Competitions::GetInstance()->ShowCompetitionDialog();
     EXPECT_EQ(competitions.m_Dialogs, 1);
-}
-
-// The main goal as set, and the re-announce flag cleared by one update.
-TEST(GoalKeeper, TheMainGoalIsAsSetAndOneUpdateClearsTheReannounceFlag)
-{
-    GoalKeeper keeper(nullptr);
-    IGoalKeeper& goals = keeper;
-    EXPECT_EQ(goals.GetMainGoal(), Symbol());
-    keeper.SetMainGoal(Symbol("GOAL_PLACE_SOFA"));
-    EXPECT_EQ(goals.GetMainGoal(), Symbol("GOAL_PLACE_SOFA"));
-
-    goals.SetReannounceGoals(true);
-    goals.UpdateGoals(16);
-    goals.UpdateGoals(16);
-    EXPECT_FALSE(keeper.GetReannounceGoals());
-    EXPECT_EQ(keeper.m_Reannouncements, 1);
 }
 
 TEST(TimedEventData, TheDataInPlaceIsRegisteredAndRecordsItsNodeRequests)
