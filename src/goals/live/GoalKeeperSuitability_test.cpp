@@ -5,6 +5,7 @@
 
 #include "definitions/BuildableLotData.h"
 #include "maz/MAZDescription.h"
+#include "network/OnlineManager.h"
 #include "savegame/ZebRecord.h"
 #include "RecordingTelemetry.h"
 
@@ -393,6 +394,29 @@ TEST_F(GoalKeeperSuitabilityTest, ActiveGoalQueriesAndTheAchievementTelemetry)
     EXPECT_EQ(events[0].m_EventType, 1872);
     EXPECT_EQ(events[0].m_Value1, L"T_T_TWENTYFIVE_CHARS") << "the id's last 20 characters";
     EXPECT_EQ(events[0].m_Value2, L"007");
+}
+
+// Reports go through the background queue in mode 0 and are not awaited.
+TEST_F(GoalKeeperSuitabilityTest, AchievementReportsAreQueuedNotAwaited)
+{
+    BackgroundActionQueue::RunPending();
+    OnlineManager::GetInstance().ClearAchievementSyncs();
+    zorb::RecordingTelemetry telemetry;
+    m_Keeper->AchievementCompleted(Symbol("GOAL_ACHIEVEMENT_T_ONE"));
+    m_Keeper->TrySyncAchievements();
+    EXPECT_EQ(BackgroundActionQueue::GetPendingCount(), 2u);
+    EXPECT_TRUE(OnlineManager::GetInstance().GetAchievementSyncs().empty());
+    ASSERT_EQ(telemetry.Get().size(), 1u);
+    EXPECT_EQ(telemetry.Get()[0].m_EventType, 1872);
+
+    BackgroundActionQueue::RunPending();
+    const std::vector<OnlineManager::AchievementSync> syncs = OnlineManager::GetInstance().GetAchievementSyncs();
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_EQ(syncs[0].m_Goal, Symbol("GOAL_ACHIEVEMENT_T_ONE"));
+    EXPECT_EQ(syncs[1].m_Goal, Symbol()) << "all of them";
+    for (const OnlineManager::AchievementSync& sync : syncs)
+        EXPECT_EQ(sync.m_Mode, OnlineAction_Background);
+    OnlineManager::GetInstance().ClearAchievementSyncs();
 }
 
 // Prompts point a tutorial goal's action at an object nobody uses, unless a
