@@ -3,8 +3,10 @@
 // timers, what starting a goal does, and its queries.
 #include "goals/live/GoalKeeperTestSupport.h"
 
+#include "notifications/ui/GoalNotification.h"
 #include "savegame/Inventory.h"
 #include "toolkit/GameUIEvents.h"
+#include "ui/StringHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +324,23 @@ TEST_F(GoalKeeperLifeCycle, TheEightGoalFixtureOffersTheTutorialFirstAndNeverThe
     ASSERT_TRUE(first && first->GetGoalSet());
     EXPECT_EQ(first->GetGoalSet()->GetSequenceCount(), 2);
     EXPECT_EQ(std::string(first->GetLayoutNew().c_str()), "goal_new_set_g8_a");
+}
+
+} // namespace
+} // namespace qf::app
+
+namespace qf::app {
+namespace {
+
+TEST_F(GoalKeeperLifeCycle, AGoalsShownNameIsItsLocalisedTextWithTheAmount)
+{
+    StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
+    Goal goal;
+    goal.m_Name = Symbol("STRING_GOAL_BRIBE_MSG");
+    const String name = GoalNotification::AssembleGoalName(goal, 12);
+    const std::wstring text(name.c_str(), name.length());
+    EXPECT_NE(text.find(L"12"), std::wstring::npos) << std::string(text.begin(), text.end());
+    EXPECT_EQ(text.find(L"{0}"), std::wstring::npos);
 }
 
 } // namespace
