@@ -180,29 +180,47 @@ float DistanceSquared(const Point3& a, const Point3& b)
 
 // ---- valid tiles and the spiral search ----
 
+namespace {
+
+// The tile bits an object of the type needs and must not find on each of
+// its tiles.
+void TileMasksOf(const ObjectType& type, uint32_t& required, uint32_t& forbidden)
+{
+    const uint32_t flags = type.GetFlags();
+    required = 0;
+    forbidden = BuildMode::kTilePoolWater | BuildMode::kTileNoFloor;
+    if ((flags & ObjectType::BuildPool) != 0) {
+        required = BuildMode::kTilePoolWater;
+        forbidden = BuildMode::kTileNoFloor | BuildMode::kTileRoomFloor;
+    } else if ((flags & ObjectType::BuildOutside) != 0) {
+        forbidden = BuildMode::kTilePoolWater | BuildMode::kTileNoFloor | BuildMode::kTileRoomFloor;
+    } else if ((flags & ObjectType::BuildAnywhere) == 0) {
+        required = BuildMode::kTileRoomFloor;
+    }
+}
+
+bool TileBitsAllow(uint32_t bits, uint32_t required, uint32_t forbidden)
+{
+    return (bits & required) == required && (bits & forbidden) == 0 &&
+           (bits & BuildMode::kTileWalls) != BuildMode::kTileWalls;
+}
+
+} // namespace
+
 bool BuildMode::IsValidPosition(const ObjectType* type, const Tile& tile)
 {
     if (type == nullptr)
         return false;
-    const uint32_t flags = type->GetFlags();
     uint32_t required = 0;
-    uint32_t forbidden = kTilePoolWater | kTileNoFloor;
-    if ((flags & ObjectType::BuildPool) != 0) {
-        required = kTilePoolWater;
-        forbidden = kTileNoFloor | kTileRoomFloor;
-    } else if ((flags & ObjectType::BuildOutside) != 0) {
-        forbidden = kTilePoolWater | kTileNoFloor | kTileRoomFloor;
-    } else if ((flags & ObjectType::BuildAnywhere) == 0) {
-        required = kTileRoomFloor;
-    }
+    uint32_t forbidden = 0;
+    TileMasksOf(*type, required, forbidden);
     const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     // Every object covers at least its own tile.
     const Footprint footprint(tile.m_Floor, tile.m_X, tile.m_Z,
                               std::clamp(type->m_FootprintWidth, 1, kMaxFootprintTiles),
                               std::clamp(type->m_FootprintHeight, 1, kMaxFootprintTiles));
     return EveryTile(footprint, [&](const Tile& at) {
-        const uint32_t bits = Attribute(at);
-        if ((bits & required) != required || (bits & forbidden) != 0 || (bits & kTileWalls) == kTileWalls)
+        if (!TileBitsAllow(Attribute(at), required, forbidden))
             return false;
         if (scene != nullptr &&
             (scene->IsZebAt(ZebWorld::TileToWorld(at), nullptr) || scene->GetObjectAt(at, false) != nullptr))
@@ -215,6 +233,16 @@ bool BuildMode::FindValidObjectPosition(const ObjectType* type, Tile& tile)
 {
     if (IsValidPosition(type, tile))
         return true;
+    if (type == nullptr)
+        return false;
+    // A candidate whose first tile's bits refuse the type is refused by
+    // IsValidPosition too, which tests that tile first: the search reads
+    // that word alone and asks the full test only of the rest. On a crowded
+    // lot most candidates end there.
+    uint32_t required = 0;
+    uint32_t forbidden = 0;
+    TileMasksOf(*type, required, forbidden);
+    const ZebWorld* world = PlacementWorld();
     static constexpr int kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     const Tile start = tile;
     int64_t x = start.m_X;
@@ -226,6 +254,8 @@ bool BuildMode::FindValidObjectPosition(const ObjectType* type, Tile& tile)
             x += kSteps[direction][0];
             z += kSteps[direction][1];
             const Tile candidate(Saturate(x), Saturate(z), start.m_Floor);
+            if (world != nullptr && !TileBitsAllow(world->GetAttribute(candidate), required, forbidden))
+                continue;
             if (IsValidPosition(type, candidate)) {
                 tile = candidate;
                 return true;

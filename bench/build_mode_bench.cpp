@@ -1,0 +1,336 @@
+// Build mode's rules on a lot: the spiral search for a free tile from a
+// blocked one on a full lot against a plain scan of the same tiles' attribute
+// words, and the judgement of a room resize on the furnished starter lot (run
+// every half second of a drag) against one pass over the placed objects'
+// footprints.
+#include "BenchSupport.h"
+
+#include "buildmode/Footprint.h"
+#include "buildmode/live/BuildMode.h"
+#include "buildmode/live/BuildModeState.h"
+#include "buildmode/live/HouseEditFootprint.h"
+#include "house/live/House.h"
+#include "house/live/Room.h"
+#include "house/live/RoomWall.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "savegame/GameDefinitions.h"
+#include "savegame/HouseRecord.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/SaveGame.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "world/live/MapObject.h"
+#include "worldgrid/Tile.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qf::app::BuildMode;
+using qf::app::Footprint;
+using qf::app::HouseEditFootprint;
+using qf::app::MapObject;
+using qf::app::Symbol;
+using qf::app::Tile;
+using qf::app::ZebWorld;
+
+// The full lot's layer reaches past the search's 25 rings on every side.
+constexpr int32_t kBuildModeBenchFullLotTiles = 64;
+// The spiral's legs: 1, 1, 2, 2, ... 50, 50 tiles.
+constexpr int kBuildModeBenchSpiralPositions = 2550;
+
+// The scene a lot stands in: its world and its placed objects in order.
+class BuildModeBenchScene final : public qf::app::IPlacedObjectScene {
+public:
+    bool IsTownMapView() const override { return false; }
+    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
+    void BuildZebModels(MapObject&) override {}
+    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
+    void ChangeBackgroundZebLoads(int) override {}
+    ZebWorld* GetZebWorld() const override { return m_World; }
+    void VisitMapObjects(const std::function<void(MapObject&)>& visit) const override
+    {
+        for (const qf::Ref<MapObject>& object : m_Objects)
+            visit(*object);
+    }
+    MapObject* GetObjectAt(const Tile& tile, bool) const override
+    {
+        for (const qf::Ref<MapObject>& object : m_Objects)
+            if (object->ContainsTile(tile))
+                return object.get();
+        return nullptr;
+    }
+
+    ZebWorld* m_World = nullptr;
+    std::vector<qf::Ref<MapObject>> m_Objects;
+};
+
+// The state whose filter the edit asks: the standard one.
+class BuildModeBenchState final : public qf::app::BuildModeState {
+public:
+    explicit BuildModeBenchState(BuildMode* buildMode) : BuildModeState(buildMode, "bench") {}
+    bool DisplayMainUI() const override { return false; }
+    bool DisplayMainUiIphone() const override { return false; }
+    bool DisplayOverlay() const override { return false; }
+    bool CategoriesControlFloorSelect() const override { return false; }
+};
+
+// A lot whose every tile is room floor walled in on all four sides: no
+// object fits anywhere.
+struct FullLot {
+    FullLot()
+    {
+        m_World.SetAttributeLayer(0, kBuildModeBenchFullLotTiles, kBuildModeBenchFullLotTiles);
+        const int32_t half = kBuildModeBenchFullLotTiles / 2;
+        for (int32_t z = -half; z < half; ++z)
+            for (int32_t x = -half; x < half; ++x)
+                m_World.SetAttribute(Tile(x, z, 0), BuildMode::kTileRoomFloor | BuildMode::kTileWalls);
+        m_Scene.m_World = &m_World;
+        // The tiles the search visits, in its order.
+        static constexpr int kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+        int32_t x = 0;
+        int32_t z = 0;
+        int length = 1;
+        int direction = 0;
+        for (int leg = 0; leg < BuildMode::kSpiralLegs; ++leg) {
+            for (int step = 0; step < length; ++step) {
+                x += kSteps[direction][0];
+                z += kSteps[direction][1];
+                m_Spiral.push_back(Tile(x, z, 0));
+            }
+            direction = (direction + 1) % 4;
+            if (leg % 2 == 1)
+                ++length;
+        }
+    }
+
+    ZebWorld m_World;
+    BuildModeBenchScene m_Scene;
+    std::vector<Tile> m_Spiral;
+};
+
+// The starter household's house built over its lot, its objects placed with
+// their footprints, a build mode with a state on top, and a resize of one
+// of its ground rooms through an outer wall by a tile.
+struct StarterLot {
+    // Null once loaded; else what is missing.
+    const char* Load()
+    {
+        // The house record lives in the save's database: the save is kept.
+        m_Game = std::make_unique<qf::app::SaveGame>(
+            qf::VFS::GetVFS()->OpenInputStream(qf::CString("/published/savegames/default.sb")));
+        if (!m_Game->IsLoaded())
+            return "the starter save did not load";
+        m_Record = m_Game->GetHouseRecord(Symbol("HOUSE_PLAYER_HOME"));
+        const qf::app::ObjectFactory* types = qf::app::ObjectFactory::GetInstance();
+        if (!m_Record || !types)
+            return "the starter house or the object types are missing";
+        m_Scene.m_World = &m_World;
+        qf::app::IPlacedObjectScene::SetCurrent(&m_Scene);
+        for (int32_t storey = 0; storey < std::max(m_Record->GetFloors(), 1); ++storey)
+            if (!m_World.SetAttributeLayer(storey, m_Record->GetLotWidth(), m_Record->GetLotHeight()))
+                return "the lot has no size";
+        m_House = std::make_shared<qf::app::House>(m_Record, &m_World);
+        m_World.SetHouse(m_House);
+        m_House->Create(nullptr);
+        for (int i = 0; i < m_Record->GetObjectCount(); ++i) {
+            const qf::app::ObjectRecord record = m_Record->GetObject(i);
+            const qf::app::ObjectType* type = types->GetObjectType(record.GetType());
+            qf::Ref<MapObject> object(new MapObject(record.GetType(), Symbol()));
+            object->SetObjectType(type);
+            object->SetObjectFlags(type ? type->GetFlags() : 0);
+            object->SetFacing(record.GetFacingEnum());
+            object->SetPos(ZebWorld::TileToWorld(record.GetPosition()));
+            object->CenterObject();
+            object->ApplyFootprint(true);
+            m_Scene.m_Objects.push_back(object);
+        }
+        m_Mode = std::make_unique<BuildMode>();
+        m_Mode->Init(nullptr, &m_World);
+        m_Mode->PushState(new BuildModeBenchState(m_Mode.get()));
+        return ChooseResize() ? nullptr : "no ground room of the starter house can be resized";
+    }
+
+    // The first outer ground wall whose room grows by a tile validly; else
+    // the first that makes an edit at all.
+    bool ChooseResize()
+    {
+        bool found = false;
+        for (const std::shared_ptr<qf::app::RoomWall>& wall : m_House->GetWalls()) {
+            if (!wall || !wall->IsExterior() || wall->GetFloor() != 0)
+                continue;
+            const std::shared_ptr<qf::app::Room> room = wall->GetRoom(0) ? wall->GetRoom(0) : wall->GetRoom(1);
+            if (!room)
+                continue;
+            Footprint grown = room->GetFootprint();
+            const Tile from = wall->GetFrom();
+            if (from.m_X == wall->GetTo().m_X) {
+                if (from.m_X == grown.m_X)
+                    --grown.m_X;
+                ++grown.m_Width;
+            } else {
+                if (from.m_Z == grown.m_Z)
+                    --grown.m_Z;
+                ++grown.m_Depth;
+            }
+            const Footprint both[2] = {grown, grown};
+            HouseEditFootprint edit;
+            edit.ResizeRoomFootprint(wall, both);
+            if (edit.m_EditType == HouseEditFootprint::EDIT_NONE)
+                continue;
+            if (!found || (edit.m_Valid && !m_Edit.m_Valid)) {
+                m_Edit = edit;
+                found = true;
+            }
+            if (m_Edit.m_Valid)
+                break;
+        }
+        return found;
+    }
+
+    ~StarterLot()
+    {
+        m_Mode.reset();
+        m_Scene.m_Objects.clear();
+        m_World.SetHouse(nullptr);
+        m_House.reset();
+        m_Record.reset();
+        m_Game.reset();
+        if (qf::app::IPlacedObjectScene::GetCurrent() == &m_Scene)
+            qf::app::IPlacedObjectScene::SetCurrent(nullptr);
+    }
+
+    ZebWorld m_World;
+    BuildModeBenchScene m_Scene;
+    std::unique_ptr<qf::app::SaveGame> m_Game;
+    std::shared_ptr<qf::app::HouseRecord> m_Record;
+    std::shared_ptr<qf::app::House> m_House;
+    std::unique_ptr<BuildMode> m_Mode;
+    HouseEditFootprint m_Edit;
+};
+
+// Made by the preparation and dropped before the content goes.
+std::unique_ptr<FullLot> s_FullLot;
+std::unique_ptr<StarterLot> s_StarterLot;
+
+FullLot& GetFullLot()
+{
+    return *s_FullLot;
+}
+
+StarterLot& GetStarterLot()
+{
+    return *s_StarterLot;
+}
+
+// The search from the lot's centre walks every ring and finds nothing.
+void BM_FindValidObjectPosition(benchmark::State& state)
+{
+    FullLot& lot = GetFullLot();
+    qf::app::IPlacedObjectScene::SetCurrent(&lot.m_Scene);
+    const qf::app::ObjectType* bed = qf::app::ObjectFactory::GetInstance()->GetObjectType(Symbol("OBJECT_BED_DOUBLE"));
+    bool found = false;
+    for (auto _ : state) {
+        Tile tile(0, 0, 0);
+        found = BuildMode::FindValidObjectPosition(bed, tile) || found;
+        benchmark::DoNotOptimize(tile);
+    }
+    if (found || bed == nullptr || lot.m_Spiral.size() != size_t(kBuildModeBenchSpiralPositions))
+        state.SkipWithError("the full lot had room, or the search walked other tiles");
+}
+BENCHMARK(BM_FindValidObjectPosition);
+
+// The same tiles' attribute words read in the same order.
+void BM_ScanSpiralAttributes(benchmark::State& state)
+{
+    FullLot& lot = GetFullLot();
+    for (auto _ : state) {
+        int blocked = 0;
+        for (const Tile& tile : lot.m_Spiral)
+            blocked += (lot.m_World.GetAttribute(tile) & BuildMode::kTileWalls) == BuildMode::kTileWalls;
+        benchmark::DoNotOptimize(blocked);
+    }
+}
+BENCHMARK(BM_ScanSpiralAttributes);
+
+// One judgement of the chosen resize, as a drag asks for it.
+void BM_ValidateRoomResize(benchmark::State& state)
+{
+    StarterLot& lot = GetStarterLot();
+    qf::app::IPlacedObjectScene::SetCurrent(&lot.m_Scene);
+    HouseEditFootprint& edit = lot.m_Edit;
+    for (auto _ : state) {
+        edit.Validate();
+        benchmark::DoNotOptimize(edit.m_Valid);
+    }
+    state.counters["valid"] = edit.m_Valid ? 1.0 : 0.0;
+    state.counters["objects"] = double(lot.m_Scene.m_Objects.size());
+}
+BENCHMARK(BM_ValidateRoomResize);
+
+// One pass over the placed objects' footprints against the edit's margin.
+void BM_ObjectFootprintPass(benchmark::State& state)
+{
+    StarterLot& lot = GetStarterLot();
+    qf::app::IPlacedObjectScene::SetCurrent(&lot.m_Scene);
+    const Footprint region = lot.m_Edit.m_ExpandedRegion;
+    const auto common = [](int64_t a, int64_t aLength, int64_t b, int64_t bLength) {
+        return std::min(a + aLength, b + bLength) - std::max(a, b);
+    };
+    for (auto _ : state) {
+        int touching = 0;
+        lot.m_Scene.VisitMapObjects([&](MapObject& object) {
+            const Footprint& f = object.GetFootprint();
+            touching += common(f.m_Floor, f.m_FloorCount, region.m_Floor, region.m_FloorCount) > 0 &&
+                        common(f.m_X, f.m_Width, region.m_X, region.m_Width) > 0 &&
+                        common(f.m_Z, f.m_Depth, region.m_Z, region.m_Depth) > 0;
+        });
+        benchmark::DoNotOptimize(touching);
+    }
+}
+BENCHMARK(BM_ObjectFootprintPass);
+
+// The published content mounted, the definitions made and the starter lot
+// built.
+bool PrepareBuildModeBench(const std::string& folder)
+{
+    (void)folder;
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    qf::app::CreateGameDefinitionsFirstPart();
+    if (!qf::app::ObjectFactory::GetInstance())
+        return false;
+    s_FullLot = std::make_unique<FullLot>();
+    s_StarterLot = std::make_unique<StarterLot>();
+    if (const char* missing = s_StarterLot->Load()) {
+        std::fprintf(stderr, "%s\n", missing);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return zt::bench::RunPreparedBenchmarks(
+        argc, argv, PrepareBuildModeBench, "the published content or the starter lot could not be loaded",
+        {
+            {"the spiral search over a full lot / a scan of the same tiles' attribute words (goal 3.00 or less)",
+             "BM_FindValidObjectPosition", "BM_ScanSpiralAttributes"},
+            {"a room resize judged on the starter lot / one pass over its objects' footprints (goal 3.00 or less)",
+             "BM_ValidateRoomResize", "BM_ObjectFootprintPass"},
+        },
+        [] {
+            s_StarterLot.reset();
+            s_FullLot.reset();
+            qf::VFS::GetVFS()->Clear();
+        });
+}
