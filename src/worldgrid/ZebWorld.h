@@ -596,6 +596,13 @@ private:
 
     std::unique_ptr<TownmapRoadHelper> m_RoadHelper;
     std::shared_ptr<House> m_House;
+    // The shown lot's size as IsPointInBounds last read it from the house
+    // record, and the record's lot-size revision it was read under (0: none
+    // read): build mode asks for the bounds at every step of a drag, and a
+    // read of the record is a database lookup.
+    mutable uint64_t m_LotSizeRevision = 0;
+    mutable int32_t m_LotWidth = 0;
+    mutable int32_t m_LotHeight = 0;
     std::vector<TownHouse> m_TownHouses;
     // One entry per storey from 0; an empty entry is a storey without a
     // layer.
