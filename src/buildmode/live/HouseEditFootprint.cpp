@@ -83,6 +83,48 @@ bool FootprintHoldsTile(const Footprint& footprint, const Tile& tile)
            SpanCommon(footprint.m_Z, footprint.m_Depth, tile.m_Z, 1) > 0;
 }
 
+// The smallest box of storeys, columns and rows holding an edit's region and
+// its margin: a footprint that meets either meets the box.
+struct EditReach {
+    int64_t m_Floor;
+    int64_t m_FloorEnd;
+    int64_t m_X;
+    int64_t m_XEnd;
+    int64_t m_Z;
+    int64_t m_ZEnd;
+
+    EditReach(const Footprint& a, const Footprint& b)
+        : m_Floor(std::min<int64_t>(a.m_Floor, b.m_Floor)),
+          m_FloorEnd(std::max(int64_t(a.m_Floor) + a.m_FloorCount, int64_t(b.m_Floor) + b.m_FloorCount)),
+          m_X(std::min<int64_t>(a.m_X, b.m_X)),
+          m_XEnd(std::max(int64_t(a.m_X) + a.m_Width, int64_t(b.m_X) + b.m_Width)),
+          m_Z(std::min<int64_t>(a.m_Z, b.m_Z)),
+          m_ZEnd(std::max(int64_t(a.m_Z) + a.m_Depth, int64_t(b.m_Z) + b.m_Depth))
+    {
+    }
+
+    bool Meets(const Footprint& f) const
+    {
+        return SpanCommon(f.m_Floor, f.m_FloorCount, m_Floor, m_FloorEnd - m_Floor) > 0 &&
+               SpanCommon(f.m_X, f.m_Width, m_X, m_XEnd - m_X) > 0 &&
+               SpanCommon(f.m_Z, f.m_Depth, m_Z, m_ZEnd - m_Z) > 0;
+    }
+};
+
+// Whether the object can stand in an edit's way at all: it keeps to a
+// pool's rim, or someone holds it, or its footprint meets the region or its
+// margin. Inline and without the type's look-up: a judgement asks it of
+// every object of the lot, and most stand far from the edit, outside the
+// box that holds both.
+inline bool MayBlockEdit(const MapObject& object, const EditReach& reach, const Footprint& region,
+                         const Footprint& margin)
+{
+    if (object.HasObjectFlag(ObjectType::BuildPoolside) || !object.GetOccupants().empty())
+        return true;
+    const Footprint& f = object.GetFootprint();
+    return reach.Meets(f) && (FootprintsOverlap(f, region) || FootprintsOverlap(f, margin));
+}
+
 // Grown by `n` tiles on every side, on the first storey only; saturated
 // rather than wrapped at the ends of the grid.
 Footprint GrownFootprint(const Footprint& footprint, int64_t n)
@@ -594,6 +636,8 @@ bool HouseEditFootprint::CanWallObjectsBeMoved()
     // By index: the filter's questions leave the wall's list as it is, and
     // should one refill it the walk stays within it.
     const std::vector<MapObject*>& carried = m_Wall->GetTrackedObjects(false);
+    if (carried.empty())
+        return true;
     const BuildMode* buildMode = BuildMode::GetCurrent();
     for (size_t i = 0; i < carried.size(); ++i) {
         MapObject* object = carried[i];
@@ -646,9 +690,19 @@ bool HouseEditFootprint::CanObjectsBeEdited()
         return true;
     // In the scene's order: the first object in the way is the one shown.
     MapObject* blocker = nullptr;
-    const BuildMode* buildMode = BuildMode::GetCurrent();
+    // Build mode (a look-up through the engine) is found once an object near
+    // the edit asks for its filter.
+    const BuildMode* buildMode = nullptr;
+    bool buildModeFound = false;
+    const EditReach reach(m_Region, m_ExpandedRegion);
     scene->VisitMapObjects([&](MapObject& object) {
-        if (blocker == nullptr && BlocksEdit(buildMode, object))
+        if (blocker != nullptr || !MayBlockEdit(object, reach, m_Region, m_ExpandedRegion))
+            return;
+        if (!buildModeFound) {
+            buildMode = BuildMode::GetCurrent();
+            buildModeFound = true;
+        }
+        if (BlocksEdit(buildMode, object))
             blocker = &object;
     });
     if (blocker == nullptr)
