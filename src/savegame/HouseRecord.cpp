@@ -15,6 +15,7 @@
 #include "worldgrid/Tile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <unordered_set>
@@ -123,7 +124,19 @@ void HouseRecordRemove(vnstl::vector<std::shared_ptr<Record>>& list, serializati
 
 } // namespace
 
-HouseRecord::HouseRecord(const serialization::Object& house) : m_Object(house)
+namespace {
+
+// Lot-size revisions are drawn from one counter, so that a new record never
+// repeats the revision of one it replaces.
+uint64_t NextLotSizeRevision()
+{
+    static std::atomic<uint64_t> s_Revision{0};
+    return s_Revision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+HouseRecord::HouseRecord(const serialization::Object& house) : m_Object(house), m_LotSizeRevision(NextLotSizeRevision())
 {
     PopulateRoomArray();
     PopulatePoolArray();
@@ -606,6 +619,7 @@ void HouseRecord::StealHouseFrom(const serialization::Object& source, const CStr
     m_Object.Set("extra", source.GetObject("extra"));
     if (!GetExtra().IsValid() && m_Object.IsValid())
         m_Object.Set("extra", m_Object.GetDatabase()->CreateObject());
+    m_LotSizeRevision = NextLotSizeRevision();
     ReleaseRoomsAndPools();
     PopulateRoomArray();
     PopulatePoolArray();

@@ -63,6 +63,12 @@ public:
     void SetFloors(int32_t floors);
     int32_t GetLotWidth() const;
     int32_t GetLotHeight() const;
+    // A number, unique in the process, that changes whenever the lot size
+    // may have changed: a new record, or StealHouseFrom taking over another
+    // lot's "extra" object (the only writers of the size: it is written
+    // when a house object is made). The world keeps the shown lot's size in
+    // memory under it.
+    uint64_t GetLotSizeRevision() const { return m_LotSizeRevision; }
     // Whether some room has mesh walls or meshes of its own.
     bool HasMeshWalls() const;
 
@@ -144,6 +150,7 @@ private:
     void ReleaseRoomsAndPools();
 
     serialization::Object m_Object;
+    uint64_t m_LotSizeRevision;
     bool m_FootpathRequired = false;
     int m_TownX = 0;
     int m_TownZ = 0;

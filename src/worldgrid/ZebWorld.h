@@ -24,10 +24,16 @@
 #include "vectormath/Point3.h"
 #include "vectormath/Vector4.h"
 
+#include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -99,7 +105,11 @@ public:
     // Column floor(x / 32), row floor(z / 32), storey floor((y + 16) / 96).
     // Positions come from saves too: each value is clamped to the 32-bit
     // range, and a value that is not a number gives 0.
-    static Tile WorldToTile(const Vectormath::Aos::Point3& point);
+    // Inline: walls sample the grid along their sight lines every frame.
+    static Tile WorldToTile(const Vectormath::Aos::Point3& point)
+    {
+        return WorldToTile(point.getX(), point.getY(), point.getZ());
+    }
     static Tile WorldToTile(float x, float y, float z);
     // The centre of the tile's floor: (column * 32 + 16, storey * 96,
     // row * 32 + 16), computed in double so that no tile overflows.
@@ -107,7 +117,7 @@ public:
     // The height of a storey's floor.
     static float FloorToWorldY(int32_t storey);
     // The storey of a height: floor((y + 16) / 96).
-    static int32_t WorldToFloor(float y);
+    static int32_t WorldToFloor(float y) { return FloorToInt32((y + kStoreyOffset) * kWorldPerStorey); }
     // ---- Render pass: the storey test of each object and frame ----
     // WorldToFloor(y) > storey, without rounding the height down to a storey.
     static bool IsAboveFloor(float y, int32_t storey);
@@ -188,7 +198,12 @@ public:
     // The number of entries in the per-storey layer list, and a storey's
     // layer (null for a storey without one).
     int32_t GetAttributeLayerCount() const { return int32_t(m_AttributeLayers.size()); }
-    AttributeLayer* GetAttributeLayer(int32_t storey) const;
+    AttributeLayer* GetAttributeLayer(int32_t storey) const
+    {
+        if (storey < 0 || size_t(storey) >= m_AttributeLayers.size())
+            return nullptr;
+        return m_AttributeLayers[size_t(storey)].get();
+    }
     // Replaces the tile's word by `bits`; false outside every layer.
     bool SetAttribute(const Tile& tile, uint32_t bits);
     // word := (word AND keep) OR set on the tile's storey; a tile outside
@@ -563,6 +578,28 @@ protected:
     std::unique_ptr<MeshCompactor> m_MeshCompactor;
 
 private:
+    // The conversions' own constants: 1/32 exactly, and the single-precision
+    // value nearest 1/96, whose rounding decides the storey of a point near
+    // a storey's edge.
+    static constexpr float kWorldPerTile = 0.03125f;
+    static constexpr float kWorldPerStorey = 0.010416667f;
+    // floor(value) clamped to the 32-bit range; 0 for a value that is not a
+    // number.
+    static int32_t FloorToInt32(float value)
+    {
+        // Inside the 32-bit range the truncation, one lower for a negative
+        // fraction, is the floor without a library call: walking people
+        // convert their position several times a frame. A value that is not
+        // a number fails both comparisons.
+        if (value > -2147483648.0f && value < 2147483648.0f) {
+            const int32_t truncated = int32_t(value);
+            return truncated - int32_t(float(truncated) > value);
+        }
+        if (std::isnan(value))
+            return 0;
+        return value < 0.0f ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    }
+
     // The fixed camera's camera-to-world matrix (ZebWorldLive.cpp).
     static Vectormath::Aos::Matrix4 FixedCameraToWorld();
     // The frame's camera-to-world transform: the world's active camera,
@@ -596,6 +633,13 @@ private:
 
     std::unique_ptr<TownmapRoadHelper> m_RoadHelper;
     std::shared_ptr<House> m_House;
+    // The shown lot's size as IsPointInBounds last read it from the house
+    // record, and the record's lot-size revision it was read under (0: none
+    // read): build mode asks for the bounds at every step of a drag, and a
+    // read of the record is a database lookup.
+    mutable uint64_t m_LotSizeRevision = 0;
+    mutable int32_t m_LotWidth = 0;
+    mutable int32_t m_LotHeight = 0;
     std::vector<TownHouse> m_TownHouses;
     // One entry per storey from 0; an empty entry is a storey without a
     // layer.
@@ -671,5 +715,20 @@ private:
     // ---- Town-map houses ----
     std::map<std::shared_ptr<HouseRecord>, std::shared_ptr<HouseExternalMesh>> m_TownHouseMeshes;
 };
+
+inline Tile ZebWorld::WorldToTile(float x, float y, float z)
+{
+    // In single precision, as the grid has always computed it. The column
+    // and row are joined in one register: set one by one, they went through
+    // memory and were read back as a pair, which stalled every conversion.
+    static_assert(std::is_trivially_copyable_v<Tile> && offsetof(Tile, m_X) == 0 && offsetof(Tile, m_Z) == 4 &&
+                  std::endian::native == std::endian::little);
+    const uint64_t columnAndRow = uint64_t(uint32_t(FloorToInt32(x * kWorldPerTile))) |
+                                  (uint64_t(uint32_t(FloorToInt32(z * kWorldPerTile))) << 32);
+    Tile tile;
+    std::memcpy(static_cast<void*>(&tile), &columnAndRow, sizeof(columnAndRow));
+    tile.m_Floor = WorldToFloor(y);
+    return tile;
+}
 
 } // namespace qf::app

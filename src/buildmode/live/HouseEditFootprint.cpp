@@ -14,6 +14,7 @@
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
+#include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
 #include "worldgrid/ZebWorld.h"
 
@@ -61,14 +62,15 @@ std::shared_ptr<House> EditHouse()
 
 // The length the half-open spans [a, a + aLength) and [b, b + bLength)
 // share; 0 when they only touch, negative when a gap lies between them.
-int64_t SpanCommon(int64_t a, int64_t aLength, int64_t b, int64_t bLength)
+inline int64_t SpanCommon(int64_t a, int64_t aLength, int64_t b, int64_t bLength)
 {
     return std::min(a + aLength, b + bLength) - std::max(a, b);
 }
 
 // Footprints overlap when they share a storey and a rectangle of tiles;
-// sharing only a wall line or a corner is no overlap.
-bool FootprintsOverlap(const Footprint& a, const Footprint& b)
+// sharing only a wall line or a corner is no overlap. Inline: a judgement
+// asks it twice of every object of the lot.
+inline bool FootprintsOverlap(const Footprint& a, const Footprint& b)
 {
     return SpanCommon(a.m_Floor, a.m_FloorCount, b.m_Floor, b.m_FloorCount) > 0 &&
            SpanCommon(a.m_X, a.m_Width, b.m_X, b.m_Width) > 0 && SpanCommon(a.m_Z, a.m_Depth, b.m_Z, b.m_Depth) > 0;
@@ -79,6 +81,48 @@ bool FootprintHoldsTile(const Footprint& footprint, const Tile& tile)
     return SpanCommon(footprint.m_Floor, footprint.m_FloorCount, tile.m_Floor, 1) > 0 &&
            SpanCommon(footprint.m_X, footprint.m_Width, tile.m_X, 1) > 0 &&
            SpanCommon(footprint.m_Z, footprint.m_Depth, tile.m_Z, 1) > 0;
+}
+
+// The smallest box of storeys, columns and rows holding an edit's region and
+// its margin: a footprint that meets either meets the box.
+struct EditReach {
+    int64_t m_Floor;
+    int64_t m_FloorEnd;
+    int64_t m_X;
+    int64_t m_XEnd;
+    int64_t m_Z;
+    int64_t m_ZEnd;
+
+    EditReach(const Footprint& a, const Footprint& b)
+        : m_Floor(std::min<int64_t>(a.m_Floor, b.m_Floor)),
+          m_FloorEnd(std::max(int64_t(a.m_Floor) + a.m_FloorCount, int64_t(b.m_Floor) + b.m_FloorCount)),
+          m_X(std::min<int64_t>(a.m_X, b.m_X)),
+          m_XEnd(std::max(int64_t(a.m_X) + a.m_Width, int64_t(b.m_X) + b.m_Width)),
+          m_Z(std::min<int64_t>(a.m_Z, b.m_Z)),
+          m_ZEnd(std::max(int64_t(a.m_Z) + a.m_Depth, int64_t(b.m_Z) + b.m_Depth))
+    {
+    }
+
+    bool Meets(const Footprint& f) const
+    {
+        return SpanCommon(f.m_Floor, f.m_FloorCount, m_Floor, m_FloorEnd - m_Floor) > 0 &&
+               SpanCommon(f.m_X, f.m_Width, m_X, m_XEnd - m_X) > 0 &&
+               SpanCommon(f.m_Z, f.m_Depth, m_Z, m_ZEnd - m_Z) > 0;
+    }
+};
+
+// Whether the object can stand in an edit's way at all: it keeps to a
+// pool's rim, or someone holds it, or its footprint meets the region or its
+// margin. Inline and without the type's look-up: a judgement asks it of
+// every object of the lot, and most stand far from the edit, outside the
+// box that holds both.
+inline bool MayBlockEdit(const MapObject& object, const EditReach& reach, const Footprint& region,
+                         const Footprint& margin)
+{
+    if (object.HasObjectFlag(ObjectType::BuildPoolside) || !object.GetOccupants().empty())
+        return true;
+    const Footprint& f = object.GetFootprint();
+    return reach.Meets(f) && (FootprintsOverlap(f, region) || FootprintsOverlap(f, margin));
 }
 
 // Grown by `n` tiles on every side, on the first storey only; saturated
@@ -550,10 +594,22 @@ int32_t HouseEditFootprint::CheckTileAttributes(int checks) const
     const bool storeysAbove = (checks & kCheckStoreysAbove) != 0 && forbiddenAbove != 0;
     // The storeys are read from the house's record: only when asked.
     const int32_t top = storeysAbove ? int32_t(std::min<int64_t>(world->GetTopFloor(), kEditMaxWalkTiles)) : 0;
+    // The grid's own words, as GetAttribute reads them, without a call per
+    // tile: a drag judges the region at every step. The layer of the
+    // region's storey is looked up again only when a tile lies on another.
+    int32_t layerStorey = m_Region.m_Floor;
+    const AttributeLayer* layer = world->GetAttributeLayer(layerStorey);
+    const auto word = [&](const Tile& tile) {
+        if (tile.m_Floor != layerStorey) {
+            layerStorey = tile.m_Floor;
+            layer = world->GetAttributeLayer(layerStorey);
+        }
+        return layer != nullptr ? layer->GetAttributes(tile.m_X, tile.m_Z) : AttributeLayer::kOutside;
+    };
     bool occupied = false;
     for (Footprint::TileIterator it(m_Region, Tile(0, 0, 0)); !it.IsDone(); ++it) {
         const Tile tile = it.GetTile();
-        const uint32_t bits = world->GetAttribute(tile);
+        const uint32_t bits = word(tile);
         const int64_t occupants = (bits & kEditOccupantCount) >> kEditOccupantShift;
         const int64_t tolerated = std::count(m_ZebTiles.begin(), m_ZebTiles.end(), tile);
         if (occupants > tolerated) {
@@ -563,11 +619,11 @@ int32_t HouseEditFootprint::CheckTileAttributes(int checks) const
         }
         if (ownTiles && ((ownRequired && (bits & required) != required) || (bits & forbidden) != 0))
             return TILES_BLOCKED;
-        if (groundBelow && (world->GetAttribute(Tile(tile.m_X, tile.m_Z, 0)) & requiredBelow) != requiredBelow)
+        if (groundBelow && (word(Tile(tile.m_X, tile.m_Z, 0)) & requiredBelow) != requiredBelow)
             return TILES_BLOCKED;
         if (storeysAbove)
             for (int32_t storey = 1; storey <= top; ++storey)
-                if ((world->GetAttribute(Tile(tile.m_X, tile.m_Z, storey)) & forbiddenAbove) != 0)
+                if ((word(Tile(tile.m_X, tile.m_Z, storey)) & forbiddenAbove) != 0)
                     return TILES_BLOCKED;
     }
     return occupied ? TILES_OCCUPIED : TILES_FREE;
@@ -580,6 +636,8 @@ bool HouseEditFootprint::CanWallObjectsBeMoved()
     // By index: the filter's questions leave the wall's list as it is, and
     // should one refill it the walk stays within it.
     const std::vector<MapObject*>& carried = m_Wall->GetTrackedObjects(false);
+    if (carried.empty())
+        return true;
     const BuildMode* buildMode = BuildMode::GetCurrent();
     for (size_t i = 0; i < carried.size(); ++i) {
         MapObject* object = carried[i];
@@ -595,10 +653,9 @@ bool HouseEditFootprint::CanWallObjectsBeMoved()
 
 bool HouseEditFootprint::BlocksEdit(const BuildMode* buildMode, MapObject& object) const
 {
-    if (!MovableByType(object))
-        return false;
     // Where the object stands is asked first: it is cheap, and most objects
-    // of a lot stand far from the edit. Only near ones ask the filter.
+    // of a lot stand far from the edit. Only near ones ask their type (a
+    // look-up of the footprint definition) and the filter.
     const Footprint& f = object.GetFootprint();
     const bool inRegion = FootprintsOverlap(f, m_Region);
     const bool inMargin = FootprintsOverlap(f, m_ExpandedRegion);
@@ -610,6 +667,8 @@ bool HouseEditFootprint::BlocksEdit(const BuildMode* buildMode, MapObject& objec
         heldInRegion = heldInRegion || (lock.m_Valid && FootprintHoldsTile(m_Region, point));
     }
     if (!inRegion && !inMargin && !poolside && !heldInRegion)
+        return false;
+    if (!MovableByType(object))
         return false;
     const bool accepted = !RefusedByFilter(buildMode, &object);
     const bool buildingBaby = object.CotIsBuildingBaby();
@@ -631,9 +690,19 @@ bool HouseEditFootprint::CanObjectsBeEdited()
         return true;
     // In the scene's order: the first object in the way is the one shown.
     MapObject* blocker = nullptr;
-    const BuildMode* buildMode = BuildMode::GetCurrent();
+    // Build mode (a look-up through the engine) is found once an object near
+    // the edit asks for its filter.
+    const BuildMode* buildMode = nullptr;
+    bool buildModeFound = false;
+    const EditReach reach(m_Region, m_ExpandedRegion);
     scene->VisitMapObjects([&](MapObject& object) {
-        if (blocker == nullptr && BlocksEdit(buildMode, object))
+        if (blocker != nullptr || !MayBlockEdit(object, reach, m_Region, m_ExpandedRegion))
+            return;
+        if (!buildModeFound) {
+            buildMode = BuildMode::GetCurrent();
+            buildModeFound = true;
+        }
+        if (BlocksEdit(buildMode, object))
             blocker = &object;
     });
     if (blocker == nullptr)

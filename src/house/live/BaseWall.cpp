@@ -9,6 +9,7 @@
 #include "symbols/ZebSymbol.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
+#include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
 #include "worldgrid/ZebWorld.h"
 
@@ -109,6 +110,11 @@ bool BaseWall::ShouldHide(const ZebWorld* world, const std::vector<CameraRay>& r
     const Vector3 step = direction * 16.0f;
     const float cornerX = float(double(from.m_X) * 32.0);
     const float cornerZ = float(double(from.m_Z) * 32.0);
+    // The grid's own words, as GetAttribute reads them, without a call per
+    // point: the points of a wall land on its storey, whose layer is looked
+    // up once and again only when a point lands on another.
+    int32_t layerStorey = from.m_Floor;
+    const AttributeLayer* layer = world->GetAttributeLayer(layerStorey);
     for (const float height : {48.0f, 96.0f}) {
         Point3 point = Point3(cornerX, floorY + height, cornerZ) + step;
         for (int32_t i = 0; i < count; ++i) {
@@ -122,7 +128,13 @@ bool BaseWall::ShouldHide(const ZebWorld* world, const std::vector<CameraRay>& r
                 const float t = (floorY - eye.getY()) / sight.getY();
                 if (t >= 0.0f) {
                     const Tile tile = ZebWorld::WorldToTile(eye + sight * t);
-                    if ((world->GetAttribute(tile) & ZebWorld::kAttributeRoomFloor) != 0)
+                    if (tile.m_Floor != layerStorey) {
+                        layerStorey = tile.m_Floor;
+                        layer = world->GetAttributeLayer(layerStorey);
+                    }
+                    const uint32_t word =
+                        layer != nullptr ? layer->GetAttributes(tile.m_X, tile.m_Z) : AttributeLayer::kOutside;
+                    if ((word & ZebWorld::kAttributeRoomFloor) != 0)
                         return true;
                 }
             }

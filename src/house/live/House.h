@@ -7,6 +7,7 @@
 #pragma once
 
 #include "buildmode/Footprint.h"
+#include "house/CameraRay.h"
 #include "house/gen/mesh/MeshBatcher.h"
 #include "savegame/ObjectRecord.h"
 #include "store/CurrencyValue.h"
@@ -259,6 +260,9 @@ private:
     std::unique_ptr<HouseFootPathMesh> m_FootPath;
     std::unique_ptr<HouseGrassMesh> m_Grass;
     std::unique_ptr<HouseAtticMesh> m_Attic;
+    // The camera ray of the last UpdateCameraPos, kept so that a frame
+    // allocates nothing for it.
+    std::vector<CameraRay> m_CameraRays = std::vector<CameraRay>(1);
     int m_WallMode = 0;
     int m_HauntedLevel = 0;
     int32_t m_HauntingTimer = 0;

@@ -48,7 +48,8 @@ void House::UpdateCameraPos(float x, float z, float yaw, float pitch, int32_t dt
 
     // One ray, from the camera along its view, shared by every part.
     const Vectormath::Aos::Matrix4& cameraToWorld = (*node)->GetMatrix();
-    std::vector<CameraRay> rays(1);
+    std::vector<CameraRay>& rays = m_CameraRays;
+    rays.resize(1);
     rays[0].m_Start = Vectormath::Aos::Point3(cameraToWorld.getCol3().getXYZ());
     rays[0].m_Direction = -cameraToWorld.getCol2().getXYZ();
     rays[0].m_Near = 0.0f;

@@ -131,13 +131,6 @@ bool ZebWorld::SetAttributeLayer(int32_t storey, int32_t width, int32_t depth)
     return true;
 }
 
-AttributeLayer* ZebWorld::GetAttributeLayer(int32_t storey) const
-{
-    if (storey < 0 || size_t(storey) >= m_AttributeLayers.size())
-        return nullptr;
-    return m_AttributeLayers[size_t(storey)].get();
-}
-
 bool ZebWorld::SetAttribute(const Tile& tile, uint32_t bits)
 {
     AttributeLayer* layer = GetAttributeLayer(tile.m_Floor);

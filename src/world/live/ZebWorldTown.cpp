@@ -4,6 +4,7 @@
 #include "worldgrid/ZebWorld.h"
 
 #include "buildmode/IBuildMode.h"
+#include "house/live/House.h"
 #include "house/live/HouseExternalMesh.h"
 #include "qf/math/AABB.h"
 #include "savegame/HouseRecord.h"
@@ -138,9 +139,19 @@ bool ZebWorld::IsPointInBounds(const Tile& tile) const
 {
     if (const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent(); scene && scene->AreLotBoundsLifted())
         return true;
-    const std::shared_ptr<HouseRecord> record = GetHouseRecord();
-    const int32_t width = m_House && record ? record->GetLotWidth() : kZebWorldDefaultLotTiles;
-    const int32_t height = m_House && record ? record->GetLotHeight() : kZebWorldDefaultLotTiles;
+    int32_t width = kZebWorldDefaultLotTiles;
+    int32_t height = kZebWorldDefaultLotTiles;
+    if (const HouseRecord* record = m_House ? m_House->GetRecord().get() : nullptr) {
+        // Revisions are unique in the process: another house, another record
+        // or a record that took over another lot all read the size anew.
+        if (record->GetLotSizeRevision() != m_LotSizeRevision) {
+            m_LotWidth = record->GetLotWidth();
+            m_LotHeight = record->GetLotHeight();
+            m_LotSizeRevision = record->GetLotSizeRevision();
+        }
+        width = m_LotWidth;
+        height = m_LotHeight;
+    }
     // In 64 bits: lot sizes come from saves.
     const int64_t x = tile.m_X;
     const int64_t z = tile.m_Z;

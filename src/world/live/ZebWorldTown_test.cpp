@@ -164,6 +164,46 @@ TEST_F(ZebWorldTown, TheLotBoundsFollowTheLotSizeOrEighteenTilesWithoutAHouse)
     }
 }
 
+// The world answers the bounds from memory: every way the shown lot's size
+// changes must reach it.
+TEST_F(ZebWorldTown, TheLotBoundsFollowEveryChangeOfTheShownLotSize)
+{
+    const auto expectLot = [this](int32_t width, int32_t height) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        EXPECT_TRUE(m_World.IsPointInBounds(Tile(9 - width, 0, 0)));
+        EXPECT_FALSE(m_World.IsPointInBounds(Tile(8 - width, 0, 0)));
+        EXPECT_TRUE(m_World.IsPointInBounds(Tile(0, height - 10, 0)));
+        EXPECT_FALSE(m_World.IsPointInBounds(Tile(0, height - 9, 0)));
+    };
+    const auto lotObject = [this](const char* id, int32_t width, int32_t height) {
+        serialization::Object object = NewHouse(id);
+        object.GetObject("extra").Set<int32_t>("lot_width", width);
+        object.GetObject("extra").Set<int32_t>("lot_height", height);
+        return object;
+    };
+    m_World.PrepareWorldMacromap(false, false);
+    expectLot(18, 18);
+    // Preparing a lot shows its house.
+    const std::shared_ptr<HouseRecord> record = ShowLot(30, 20, 1);
+    expectLot(30, 20);
+    // The shown record takes over another lot (a house built or replaced on
+    // the town map).
+    record->StealHouseFrom(lotObject("HOUSE_SOURCE", 40, 24), CString());
+    expectLot(40, 24);
+    // Another house shown directly, then none.
+    const auto other = std::make_shared<HouseRecord>(lotObject("HOUSE_OTHER", 20, 30));
+    m_World.SetHouse(std::make_shared<House>(other, &m_World));
+    expectLot(20, 30);
+    m_World.SetHouse(nullptr);
+    expectLot(18, 18);
+    // Back to the lot, whose record kept the size it took over; then the
+    // town map again.
+    m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+    expectLot(40, 24);
+    m_World.PrepareWorldMacromap(false, false);
+    expectLot(18, 18);
+}
+
 TEST_F(ZebWorldTown, ADoorIsExternalWhenItsTileOrANeighbourAcrossItsFacingHasNoRoom)
 {
     struct Case {
