@@ -764,7 +764,7 @@ public:
                                std::vector<MapObject*>& out, bool withModelOnly) const override;
     // The placed objects first, then the people of the Zeb map.
     MapObject* FindObjectBySaveID(int32_t saveId, bool unused) const override;
-    MapObject* FindClosestObjectWithAction(const Vectormath::Aos::Point3& point, const Symbol& kind) const;
+    MapObject* FindClosestObjectWithAction(const Vectormath::Aos::Point3& point, const Symbol& kind) const override;
     // Whether an occupant of the house is a toddler or an infant; occupants
     // without a live object are skipped.
     bool HouseContainsChildren(const Symbol& houseId) const;

@@ -12,7 +12,6 @@ class Goal;
 class IMapObject;
 class IZebObject;
 class ObjectType;
-class Phase;
 struct Watcher;
 
 class IGoalKeeper {
@@ -63,14 +62,24 @@ public:
         (void)action;
         (void)objectType;
     }
-    // Tests the goals that wait for the person's action to end well.
+    // Tests the goals that wait for the person's action to end well;
+    // `argument` is the action's argument symbol (the seed planted, the meal
+    // cooked).
     virtual void CheckGoalCompleteOnActionEnd(const Action* action, IZebObject* zeb, IMapObject* object,
-                                              const Phase& phase)
+                                              const Symbol& argument)
     {
         (void)action;
         (void)zeb;
         (void)object;
-        (void)phase;
+        (void)argument;
+    }
+    // Completes the goals of the type that wait for that many of the
+    // symbol (a collection's items found).
+    virtual void CheckGoalCompleteWithAmount(const Symbol& symbol, GoalType type, int amount)
+    {
+        (void)symbol;
+        (void)type;
+        (void)amount;
     }
 
     // ---- money, experience and rewards ----

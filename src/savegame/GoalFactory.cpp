@@ -214,6 +214,7 @@ GoalFactory::SerializationContext GoalFactory::BindContext(const UpdatableDataba
 
 void GoalFactory::UpdateDatabase(const Symbol& bucket, const UpdatableDatabase& database, bool initial)
 {
+    ++m_UpdateCount;
     SerializationContext context = BindContext(database, !initial);
     const serialization::Object root = database.GetRoot();
     AddGoalSets(root.GetArray("goalsets"), context);

@@ -107,6 +107,9 @@ public:
 
     // The goal of that id, or null (also for a goal that failed its checks).
     const Goal* GetGoal(const Symbol& id) const;
+    // Rises with every database read into the maps: a caller that keeps
+    // goals it looked up knows they still stand while the count stays.
+    uint64_t GetUpdateCount() const { return m_UpdateCount; }
     const GoalMap& GetGoalMap() const { return m_Goals; }
 
     // Each query appends to `out`, never clears it; an empty bucket stands
@@ -142,6 +145,7 @@ private:
     };
     std::map<Symbol, std::shared_ptr<UpdatableDatabase>, BucketOrder> m_Databases;
     vnstl::vector<std::shared_ptr<UpdatableDatabase>> m_ReplacedDatabases;
+    uint64_t m_UpdateCount = 0;
 };
 
 // The checks a goal passes before it enters the goal map: every check runs,

@@ -45,20 +45,40 @@ void WatcherList::RemoveWatcher(const Symbol& goal)
     RemoveSaveArrayElements(m_Watchers, kWatcherGoalKey, goal);
 }
 
+int WatcherList::FindFirst(const Symbol& goal) const
+{
+    const serialization::Database* database = m_Watchers.GetDatabase();
+    if (!m_Watchers.IsValid() || !database)
+        return -1;
+    Index& index = m_Index;
+    if (index.m_Database != database || index.m_Array != m_Watchers.GetObjectIndex() ||
+        index.m_WriteCount != database->GetWriteCount()) {
+        index.m_Database = database;
+        index.m_Array = m_Watchers.GetObjectIndex();
+        index.m_WriteCount = database->GetWriteCount();
+        index.m_First.clear();
+        const int count = m_Watchers.Size();
+        for (int position = 0; position < count; ++position)
+            index.m_First.emplace(m_Watchers.GetObject(position).Get<Symbol>(kWatcherGoalKey, Symbol()), position);
+    }
+    const auto found = index.m_First.find(goal);
+    return found == index.m_First.end() ? -1 : found->second;
+}
+
 bool WatcherList::HasWatcher(const Symbol& goal) const
 {
-    return FindSaveArrayElement(m_Watchers, kWatcherGoalKey, goal) >= 0;
+    return FindFirst(goal) >= 0;
 }
 
 int32_t WatcherList::GetCount(const Symbol& goal) const
 {
-    const int index = FindSaveArrayElement(m_Watchers, kWatcherGoalKey, goal);
+    const int index = FindFirst(goal);
     return index < 0 ? 0 : m_Watchers.GetObject(index).Get<int32_t>(kWatcherCurrentKey, 0);
 }
 
 bool WatcherList::CheckConditionMet(const Symbol& goal) const
 {
-    const int index = FindSaveArrayElement(m_Watchers, kWatcherGoalKey, goal);
+    const int index = FindFirst(goal);
     if (index < 0)
         return false;
     const serialization::Object entry = m_Watchers.GetObject(index);

@@ -7,6 +7,7 @@
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace qf::app {
 
@@ -41,6 +42,10 @@ public:
     bool RegisterConditionalChange(const Symbol& watcherType, const Symbol& conditional, int32_t delta);
 
 private:
+    // The position of the goal's first entry; -1 without one. The positions
+    // are read once and kept while the save database sees no write.
+    int FindFirst(const Symbol& goal) const;
+
     // The entries of `watcherType` and `conditional` that `counts` accepts
     // gain `delta`; whether any did.
     template <class Accept>
@@ -48,6 +53,14 @@ private:
 
     serialization::Object m_GoalData;
     serialization::Array m_Watchers;
+    // The first entry of each goal, as read at the database's write count.
+    struct Index {
+        const serialization::Database* m_Database = nullptr;
+        int m_Array = -1;
+        uint64_t m_WriteCount = 0;
+        std::unordered_map<Symbol, int> m_First;
+    };
+    mutable Index m_Index;
 };
 
 } // namespace qf::app

@@ -36,12 +36,13 @@ public:
     }
     void CheckGoalComplete(const Symbol& symbol, GoalType type) override { m_GoalChecks.emplace_back(symbol, type); }
     // The active goals are the ones the test lists.
-    void ActiveGoalsWithType(GoalType type, std::vector<const Goal*>& goals) const override
+    bool ActiveGoalsWithType(GoalType type, std::vector<const Goal*>& goals) const override
     {
         for (const Goal& goal : m_ActiveGoals) {
             if (goal.IsType(type))
                 goals.push_back(&goal);
         }
+        return !goals.empty();
     }
 
     std::vector<int> m_UpdatedMs;

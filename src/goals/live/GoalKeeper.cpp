@@ -210,8 +210,7 @@ void GoalKeeper::NewGoal(const Symbol& goal, bool show)
         // GoalTriggered reorders the list meanwhile.
         const GoalIdList waiting = m_MainWaitingList;
         for (const Symbol& candidate : waiting) {
-            const Goal* definition = Definition(candidate);
-            const bool suitable = definition && GoalSuitable(*definition);
+            const bool suitable = GoalSuitable(candidate);
             GoalTriggered(candidate, suitable);
             if (suitable) {
                 chosen = candidate;

@@ -12,19 +12,26 @@
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace qf::serialization {
+class Array;
+class Database;
+} // namespace qf::serialization
+
 namespace qf::app {
 
 class Action;
+class GoalFactory;
 class GoalList;
 class IMapObject;
+class IObjectType;
 class IZebObject;
 class MapObject;
 class ObjectType;
-class Phase;
 class SaveGame;
 class SimpleGoalList;
 class ZebObject;
@@ -115,43 +122,140 @@ public:
     // ---- end completion, achievements and bribe ----
 
     // ---- completion checks ----
-    // (the completion checks' work declares its members here)
-    void CheckGoalComplete(const Symbol& symbol, GoalType type) override;
+    // A per-goal test: whether the goal passes what happened.
+    using GoalTest = std::function<bool(const Goal&)>;
+    // Runs the test over every goal that can be completed now (main slots,
+    // parallel slots, active achievements, then the waiting tutorial goals
+    // at the front of the main list) and completes each that passes.
+    void CheckGoalCompleteWith(const GoalTest& test);
+    // Completes a goal that passed: through its completion watcher when it
+    // has one that counts, else as an event of the scene.
+    void CheckGoalComplete(const Goal* goal);
+    // The entry points the code that made something happen calls.
     void CheckGoalComplete(const ObjectType* objectType, GoalType type) override;
+    void CheckGoalComplete(const Symbol& symbol, GoalType type) override;
     void CheckGoalComplete(const Symbol& first, const Symbol& second, GoalType type) override;
-    void CheckTimedActionGoalComplete(const Action* action, const Symbol& objectType) override;
-    void CheckGoalCompleteOnActionEnd(const Action* action, IZebObject* zeb, IMapObject* object,
-                                      const Phase& phase) override;
+    void CheckGoalCompleteWithAmount(const Symbol& symbol, GoalType type, int amount) override;
+    void CheckTimedActionGoalComplete(const Action* action, const Symbol& targetType) override;
+    void CheckGoalCompleteOnActionEnd(const Action* action, IZebObject* zeb, IMapObject* target,
+                                      const Symbol& argument) override;
+    virtual void CheckBuyHouseQualityComplete(const Symbol& quality);
     void CheckGoalTypeAutoComplete(GoalType type) override;
     void CheckSpecialGoalTypeComplete(GoalType type) override;
-    virtual void CheckBuyHouseQualityComplete(const Symbol& houseTemplate);
+    // The object triggers' star-rating and better-object checks.
+    void CheckStarRatingGoalComplete(const ObjectType* objectType, GoalType type);
+    void CheckBetterObjectGoalComplete(const ObjectType* objectType);
+    // The per-goal tests the entry points bind.
+    bool CheckGoalCompleteFocusObject(const Goal& goal, GoalType type, const IObjectType* objectType) const;
+    bool CheckGoalCompleteFocusAction(const Goal& goal, const Symbol& symbol, GoalType type) const;
+    bool CheckGoalCompleteFocusRelationship(const Goal& goal, const Symbol& first, const Symbol& second,
+                                            GoalType type) const;
+    bool CheckGoalCompleteWithAmount(const Goal& goal, GoalType type, const Symbol& symbol, int amount) const;
+    bool CheckGoalCompleteTimedAction(const Goal& goal, const Action* action, const IObjectType* target) const;
+    bool CheckGoalCompleteWithAction(const Goal& goal, const Action* action, const IObjectType* target,
+                                     const Symbol& home, const Symbol& zebType) const;
+    bool CheckGoalCompleteHouseQuality(const Goal& goal, const Symbol& quality) const;
+    bool CheckGoalCompleteGoalTypeAuto(const Goal& goal, GoalType type) const;
+    bool CheckGoalCompleteSpecialType(const Goal& goal, GoalType type) const;
+    bool CheckGoalCompleteStarRating(const Goal& goal, GoalType type, const IObjectType* objectType) const;
+    bool CheckGoalCompleteBetterObject(const Goal& goal, const ObjectType* objectType) const;
+    // Whether the goal has a focus-time window, and whether the clock is in
+    // it (always for a goal without one).
+    bool IsTimedComplete(const Goal& goal) const;
     bool IsWithinFocusTime(const Goal& goal) const override;
-    // Whether a goal of the types counted from the town's state is done.
+    // Whether a goal of the types judged from the town's state is met.
     bool IsGoalCompleteSpecialType(const Goal& goal) const;
-    // The controllable people whose mood is platinum.
+    // The town-state queries over the controllable Zebs.
+    bool HasCareerOrHobbyLevel(Symbol id, int level) const;
+    bool HasZebWithRelationships(int count, const serialization::Array& states) const;
     int GetPlatinumMoodZebCount() const;
-    // Appends the active goals of the type (main, parallel, achievements).
-    virtual void ActiveGoalsWithType(GoalType type, std::vector<const Goal*>& goals) const;
+    bool CanStartPlatinumMoodGoal() const;
+    bool CanStartMaxMotiveGoal(const Symbol& motive) const;
+    bool ZebHasJob() const;
+    bool ZebIsUnemployed() const;
+    bool ZebIsDoingAction(const Symbol& actionType) const;
+    int GetZebCountDoingAction(const Symbol& actionType) const;
+    int GetZebCountRelationships(const Symbol& state) const;
+    int ZebCountWithCareerHighestLevel(const Symbol& career) const;
+    int ZebCountReachedCareerHighestLevel(const Symbol& career) const;
+    bool ObjectTypeIsUnlocked(const ObjectType* objectType) const;
+    // The scene clock's range test (both ends inclusive, a range whose end
+    // is not after its start runs past midnight) and the day of the week of
+    // an absolute game minute (day 0 a Monday); empty before the epoch.
+    static bool IsTimeInRange(int32_t now, int32_t from, int32_t to);
+    static Symbol GetDayOfWeek(int32_t absoluteMinutes);
     // ---- end completion checks ----
 
     // ---- suitability, triggers, watchers ----
-    // (the suitability and watcher work declares its members here)
-    bool GoalSuitable(const Goal& goal) const;
-    void RepairMissingWatchers();
-    int GetWatcherSetupValue(const Watcher& watcher) const override;
-    void ReloadGoalUseObjectPrompt() override;
-    void CheckGoalUseObjectPrompt(const Goal& goal);
-    bool HasGoalWithFocusObject(GoalType type, const Symbol& objectType) const override;
+    // Whether a waiting main goal may be offered now.
+    bool GoalSuitable(const Symbol& goal) const;
+    // What build mode calls when an object from the catalogue is bought and
+    // placed, placed, or sold.
+    void BuyObjectTriggers(const ObjectType* objectType);
+    void PlaceObjectTriggers(const ObjectType* objectType);
+    void SellObjectTriggers(const ObjectType* objectType);
     void BuyObjectTriggers(const Symbol& objectType) override;
     void PlaceObjectTriggers(const Symbol& objectType) override;
     void SellObjectTriggers(const Symbol& objectType) override;
+    // The starting "current_count" of a new watcher.
+    int GetWatcherSetupValue(const Watcher& watcher) const override;
+    // Drops watchers without a goal and adds the missing ones of the active
+    // goals (the first tick).
+    void RepairMissingWatchers();
+    // The use-object prompt of one tutorial goal, and all of them anew.
+    void CheckGoalUseObjectPrompt(const Goal& goal);
+    void ReloadGoalUseObjectPrompt() override;
+    // Append the active goals of the type (GoalTypeNone: any), and the
+    // tutorial main goals of the type; true when `out` is not empty.
+    virtual bool ActiveGoalsWithType(GoalType type, std::vector<const Goal*>& out) const;
+    bool ActiveTutorialGoalsWithType(GoalType type, std::vector<const Goal*>& out) const;
+    // Whether an active goal of the type focuses on the object type or one
+    // above it.
+    bool HasGoalWithFocusObject(GoalType type, const ObjectType* objectType) const;
+    bool HasGoalWithFocusObject(GoalType type, const Symbol& objectType) const override;
+    // The price a better object of the type must reach.
     int GetHigherPrice(const Symbol& objectType) const;
+    // Queue the report of one or all completed achievements to the online
+    // service; nothing waits for it.
+    void TrySyncAchievement(const Symbol& goal);
     virtual void TrySyncAchievements();
+    void LogAchievementCompleteTelemetry(const Symbol& goal) const;
     // Logs the achievement's completion and queues its sync.
     void AchievementCompleted(const Symbol& achievement);
     // ---- end suitability, triggers, watchers ----
 
 private:
+    // ---- completion checks ----
+    // Calls `visit` with each controllable Zeb's record (and, in the second,
+    // its person present in the scene) until it returns false.
+    template <class Visit>
+    void ForEachControllableZeb(const Visit& visit) const;
+    template <class Visit>
+    void ForEachControllableZebInScene(const Visit& visit) const;
+    // A goal that can be completed now: where it is active and its
+    // definition.
+    struct Candidate {
+        enum Kind { kMainSlot, kParallelSlot, kAchievement };
+        Kind m_Kind = kMainSlot;
+        int m_Slot = -1;
+        const Goal* m_Goal = nullptr;
+    };
+    // The main slots', parallel slots' and started achievements' goals with
+    // definitions, in that order; read again only after the save or the
+    // goal definitions changed.
+    const std::vector<Candidate>& GetActiveCandidates() const;
+    // Whether the candidate is still where it was found.
+    bool IsStillActive(const Candidate& candidate) const;
+    struct CandidateCache {
+        const serialization::Database* m_Database = nullptr;
+        const GoalFactory* m_Factory = nullptr;
+        uint64_t m_WriteCount = 0;
+        uint64_t m_FactoryCount = 0;
+        std::vector<Candidate> m_Candidates;
+    };
+    mutable CandidateCache m_CandidateCache;
+    // ---- end completion checks ----
+
     // The save's goal lists; null without a save.
     GoalList* Lists() const;
     // The definition of the goal; null for the empty symbol or an unknown id.

@@ -75,7 +75,8 @@ TEST_F(GoalKeeperCompletion, RewardsArePaidInOrderThenTheSetBonusAndTheNextGoalF
     goal.Set<int32_t>("xpReward", 20);
     goal.Set<int32_t>("thirdCurrencyReward", 2);
     goal.Set("help_event_finish", "HELP_BONUS_DONE");
-    AddGoal(m_Main, "GOAL_NEXT", "BuyObject");
+    // A type without a suitability rule of its own.
+    AddGoal(m_Main, "GOAL_NEXT", "DoAction");
     LoadGoals();
     Triggers::Get().AddPermanent(Symbol("TRIGGER_TEST_BONUS"));
     GoalKeeper& keeper = MakeKeeper({ "GOAL_NEXT" });

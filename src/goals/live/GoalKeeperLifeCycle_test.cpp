@@ -34,14 +34,16 @@ protected:
     // Plain, tutorial, once-only and unsuitable (switched off) main goals.
     void AddMainGoals()
     {
-        AddGoal(m_Main, "GOAL_PLAIN_A", "BuyObject");
-        AddGoal(m_Main, "GOAL_PLAIN_B", "BuyObject");
-        AddGoal(m_Main, "GOAL_PLAIN_C", "BuyObject");
-        AddGoal(m_Main, "GOAL_TUTE", "BuyObject", { "Tutorial" });
-        AddGoal(m_Main, "GOAL_ONCE", "BuyObject", { "OnceOnly" });
-        AddGoal(m_Main, "GOAL_OFF_PLAIN", "BuyObject", { "Disabled" });
-        AddGoal(m_Main, "GOAL_OFF_TUTE", "BuyObject", { "Tutorial", "Disabled" });
-        AddGoal(m_Main, "GOAL_OFF_ONCE", "BuyObject", { "OnceOnly", "Disabled" });
+        // Goals of a type without a suitability rule of its own (a goal to
+        // buy an object needs its object unlocked).
+        AddGoal(m_Main, "GOAL_PLAIN_A", "DoAction");
+        AddGoal(m_Main, "GOAL_PLAIN_B", "DoAction");
+        AddGoal(m_Main, "GOAL_PLAIN_C", "DoAction");
+        AddGoal(m_Main, "GOAL_TUTE", "DoAction", { "Tutorial" });
+        AddGoal(m_Main, "GOAL_ONCE", "DoAction", { "OnceOnly" });
+        AddGoal(m_Main, "GOAL_OFF_PLAIN", "DoAction", { "Disabled" });
+        AddGoal(m_Main, "GOAL_OFF_TUTE", "DoAction", { "Tutorial", "Disabled" });
+        AddGoal(m_Main, "GOAL_OFF_ONCE", "DoAction", { "OnceOnly", "Disabled" });
     }
     // Fills every main slot, so the main timer stands.
     void FillMainSlots()

@@ -440,7 +440,7 @@ void ActionData::EndActionSpecificCleanupOnSuccess(ZebObject* person)
         CompleteEventForPerson(person, EVENT_NAP);
     if (!IsSpecialZebObject(person) && !IsSpecialZebObject(target))
         if (IGoalKeeper* goals = IGoalKeeper::GetCurrent())
-            goals->CheckGoalCompleteOnActionEnd(m_Action, person, target, m_CurrentPhase);
+            goals->CheckGoalCompleteOnActionEnd(m_Action, person, target, m_Arg4);
 }
 
 void ActionData::EndActionSpecificCleanupOnFailure(ZebObject* person)

@@ -85,7 +85,7 @@ public:
     {
         m_Checks.push_back(std::string("begun ") + action->GetID().c_str() + " " + objectType.c_str());
     }
-    void CheckGoalCompleteOnActionEnd(const Action* action, IZebObject*, IMapObject*, const Phase&) override
+    void CheckGoalCompleteOnActionEnd(const Action* action, IZebObject*, IMapObject*, const Symbol&) override
     {
         m_Checks.push_back(std::string("ended ") + action->GetID().c_str());
     }

@@ -271,6 +271,14 @@ public:
     // A random object of the type among at most 256 that build mode does not
     // hold; null when none.
     virtual MapObject* FindRandomObjectByType(const Symbol& type) { (void)type; return nullptr; }
+    // The object offering an action of the kind closest to the point, the
+    // player's person passed over; null when none.
+    virtual MapObject* FindClosestObjectWithAction(const Vectormath::Aos::Point3& point, const Symbol& kind) const
+    {
+        (void)point;
+        (void)kind;
+        return nullptr;
+    }
     virtual bool IsDay() const { return true; }
     virtual bool IsNight() const { return false; }
     virtual void ShowQuitJobFor(IZebObject* zeb) { (void)zeb; }

@@ -45,6 +45,16 @@ public:
     virtual void Refresh() {}
     // Removes the icons shown for the object's actions.
     virtual void RemoveObjectActionEffects(MapObject* object) { (void)object; }
+    // ---- goals: the use-object prompts of tutorial goals ----
+    // Shows the prompt to use the object for the action.
+    virtual void AddObjectActionEffect(MapObject* object, const Symbol& actionId)
+    {
+        (void)object;
+        (void)actionId;
+    }
+    // Removes every use-object prompt shown.
+    virtual void RemoveAllObjectActionEffects() {}
+    // ---- end goals ----
     // Removes the progress bar shown while the person is busy.
     virtual void RemoveBusyEffect(const ZebObject* zeb) { (void)zeb; }
     // ---- queue: the object-action prompts while a person's action runs ----
