@@ -441,7 +441,7 @@ bool GoalKeeper::IsWithinFocusTime(const Goal& goal) const
     const Symbol day = goal.m_Extra.Get<Symbol>("focus_day", Symbol());
     if (!IsSet(day))
         return inside;
-    // The part of a window that runs past midnight belongs to the day on
+    // The stretch of a window that runs past midnight belongs to the day on
     // which the window began: after midnight the focus day is the day before
     // now, so a Monday 23:50 goal still counts at 00:15 on Tuesday, and not
     // at 00:15 on Monday.

@@ -8,6 +8,7 @@
 
 #include "definitions/BuildableLotData.h"
 #include "game/ISceneGame.h"
+#include "network/OnlineManager.h"
 #include "notifications/IHelpManager.h"
 #include "people/IZebObject.h"
 #include "savegame/GoalFactory.h"
@@ -420,12 +421,20 @@ int GoalKeeper::GetHigherPrice(const Symbol& type) const
 
 // ---- Achievements reported ----
 
+// The report runs when the online queue gets to it; nothing here waits.
 void GoalKeeper::TrySyncAchievement(const Symbol& goal)
 {
-    (void)goal;
+    BackgroundActionQueue::TryBackgroundAction([goal] {
+        OnlineManager::GetInstance().SyncAchievement(goal, NoOpOnlineActionCallback(), OnlineAction_Background);
+    });
 }
 
-void GoalKeeper::TrySyncAchievements() {}
+void GoalKeeper::TrySyncAchievements()
+{
+    BackgroundActionQueue::TryBackgroundAction([] {
+        OnlineManager::GetInstance().SyncAchievements(NoOpOnlineActionCallback(), OnlineAction_Background);
+    });
+}
 
 void GoalKeeper::AchievementCompleted(const Symbol& achievement)
 {

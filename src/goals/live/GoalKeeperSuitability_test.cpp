@@ -5,6 +5,8 @@
 
 #include "definitions/BuildableLotData.h"
 #include "maz/MAZDescription.h"
+#include "network/OnlineManager.h"
+#include "notifications/IHelpManager.h"
 #include "savegame/ZebRecord.h"
 #include "RecordingTelemetry.h"
 
@@ -52,6 +54,8 @@ public:
         types.SetCategories(AddFurniture(types, "OBJECT_T_SETTEE", nullptr, 120, 0, 1, 0), { "Living", "Electronics" });
         types.SetCategories(AddFurniture(types, "OBJECT_T_RADIO", nullptr, 30, 0, 1, 0), { "Electronics" });
         types.SetCategories(AddFurniture(types, "OBJECT_T_SINK", nullptr, 10, 0, 1, 0), { "Kitchen" });
+        types.AddType("OBJECT_GARDEN_STAKE").Set("abstract", true);
+        AddFurniture(types, "OBJECT_T_TOMATO_STAKE", "OBJECT_GARDEN_STAKE", 5, 0, 1, 0);
     }
 
     // Writes the building's unlock state into the save.
@@ -393,6 +397,50 @@ TEST_F(GoalKeeperSuitabilityTest, ActiveGoalQueriesAndTheAchievementTelemetry)
     EXPECT_EQ(events[0].m_EventType, 1872);
     EXPECT_EQ(events[0].m_Value1, L"T_T_TWENTYFIVE_CHARS") << "the id's last 20 characters";
     EXPECT_EQ(events[0].m_Value2, L"007");
+}
+
+// The first garden stake bought ends the garden tutorial and its guide, once.
+TEST_F(GoalKeeperSuitabilityTest, TheFirstGardenStakeEndsTheGardenTutorial)
+{
+    struct Help final : IHelpManager {
+        void NotifyCompleteEvent(const Symbol&) override {}
+        bool TryShowTutorialDialog(const Symbol&) override { return false; }
+        void RemoveGameGuideEffect(const Symbol& event) override { m_Removed.push_back(event.c_str()); }
+        Texts m_Removed;
+    } help;
+    IHelpManager::Register(&help);
+    const Symbol tutorial("STRING_TAP_TO_GARDEN_HELP");
+    ASSERT_FALSE(Game().IsTutorialDisabled(tutorial));
+    m_Keeper->BuyObjectTriggers(Symbol("OBJECT_T_CHAIR"));
+    EXPECT_FALSE(Game().IsTutorialDisabled(tutorial));
+    m_Keeper->BuyObjectTriggers(Symbol("OBJECT_T_TOMATO_STAKE"));
+    m_Keeper->BuyObjectTriggers(Symbol("OBJECT_T_TOMATO_STAKE"));
+    EXPECT_TRUE(Game().IsTutorialDisabled(tutorial));
+    EXPECT_EQ(help.m_Removed, Texts { "GUIDE_HOUSE_TO_BUILDMODE" });
+    IHelpManager::Deregister(&help);
+}
+
+// Reports go through the background queue in mode 0 and are not awaited.
+TEST_F(GoalKeeperSuitabilityTest, AchievementReportsAreQueuedNotAwaited)
+{
+    BackgroundActionQueue::RunPending();
+    OnlineManager::GetInstance().ClearAchievementSyncs();
+    zorb::RecordingTelemetry telemetry;
+    m_Keeper->AchievementCompleted(Symbol("GOAL_ACHIEVEMENT_T_ONE"));
+    m_Keeper->TrySyncAchievements();
+    EXPECT_EQ(BackgroundActionQueue::GetPendingCount(), 2u);
+    EXPECT_TRUE(OnlineManager::GetInstance().GetAchievementSyncs().empty());
+    ASSERT_EQ(telemetry.Get().size(), 1u);
+    EXPECT_EQ(telemetry.Get()[0].m_EventType, 1872);
+
+    BackgroundActionQueue::RunPending();
+    const std::vector<OnlineManager::AchievementSync> syncs = OnlineManager::GetInstance().GetAchievementSyncs();
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_EQ(syncs[0].m_Goal, Symbol("GOAL_ACHIEVEMENT_T_ONE"));
+    EXPECT_EQ(syncs[1].m_Goal, Symbol()) << "all of them";
+    for (const OnlineManager::AchievementSync& sync : syncs)
+        EXPECT_EQ(sync.m_Mode, OnlineAction_Background);
+    OnlineManager::GetInstance().ClearAchievementSyncs();
 }
 
 // Prompts point a tutorial goal's action at an object nobody uses, unless a
