@@ -127,6 +127,11 @@ void NotificationDirector::AddCareerDemotionDialog(const IMapObject* person)
     Add({ "CareerDemotionDialog " + IdOf(person) });
 }
 
+void NotificationDirector::AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item)
+{
+    Add({ std::string("HobbyCollectiblesDialog ") + hobby.c_str() + " " + item.c_str() });
+}
+
 void NotificationDirector::AddChangePetNameDialog(const IMapObject* pet)
 {
     Add({ "ChangePetNameDialog " + IdOf(pet) });

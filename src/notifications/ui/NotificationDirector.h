@@ -79,6 +79,10 @@ public:
     // The promotion's layout is the one the person chooses for it.
     void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career);
     void AddCareerDemotionDialog(const IMapObject* person);
+    // The collectibles browser of a hobby's collection (kind
+    // "HobbyCollectiblesDialog <hobby> <item>"), with `item` highlighted (the
+    // empty symbol: none).
+    void AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item);
     // The naming of a new pet.
     void AddChangePetNameDialog(const IMapObject* pet);
     // The progress of the person's running action (type kTypeActionProgress);

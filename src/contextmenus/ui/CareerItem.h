@@ -1,0 +1,70 @@
+// CareerItem: the row of the HUD's info panels that shows one Zeb's job or
+// hobby. What differs between the two is behind ICareerItemSetup, with one
+// shared, stateless set-up of each kind. So far the row records what it was
+// set up with, and a hobby's row binds its trophy button to the hobby's
+// collectibles dialog; the row's own widgets fill it in later.
+#pragma once
+
+#include "symbols/ZebSymbol.h"
+#include "toolkit/UIListItem.h"
+
+#include <memory>
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class IZebObject;
+
+class ICareerItemSetup {
+public:
+    // Whether the rows set up with it show hobbies rather than careers.
+    virtual bool IsHobby() const = 0;
+
+protected:
+    ~ICareerItemSetup() = default;
+};
+
+class CareerItemSetupForCareer final : public ICareerItemSetup {
+public:
+    bool IsHobby() const override { return false; }
+};
+
+class CareerItemSetupForHobby final : public ICareerItemSetup {
+public:
+    bool IsHobby() const override { return true; }
+};
+
+class CareerItem : public UIListItem {
+public:
+    // The panels give each row its Zeb's id as the row id.
+    CareerItem(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~CareerItem() override;
+
+    static const CareerItemSetupForCareer s_ItemSetupForCareer;
+    static const CareerItemSetupForHobby s_ItemSetupForHobby;
+
+    // Fills the row for the Zeb (not owned; null: a row without a Zeb). With
+    // the hobby set-up the trophy button opens the collectibles dialog of the
+    // Zeb's current hobby; otherwise it does nothing.
+    void Setup(const ICareerItemSetup& setup, IZebObject* zeb);
+
+    // The trophy button's press.
+    void OnTrophyButtonPressed();
+
+    // What the row was last set up with; null before Setup.
+    const ICareerItemSetup* GetSetup() const { return m_Setup; }
+    IZebObject* GetZeb() const { return m_Zeb; }
+    // The hobby whose collectibles the trophy button shows; empty when it is
+    // unbound.
+    const Symbol& GetTrophyHobby() const { return m_TrophyHobby; }
+
+private:
+    IZebObject* m_Zeb = nullptr;
+    const ICareerItemSetup* m_Setup = nullptr;
+    Symbol m_TrophyHobby;
+};
+
+} // namespace qf::app
