@@ -135,6 +135,22 @@ public:
         return GetCurrentFloor();
     }
 
+    // ---- What the mailbox portrait asks ----
+    // The house the world shows, and the first occupant of a house (empty
+    // without one).
+    virtual Symbol GetHouseID() const { return Symbol(); }
+    virtual Symbol GetFirstOccupantOfHouse(const Symbol& house) const
+    {
+        (void)house;
+        return Symbol();
+    }
+    // The centre of the object, and the top of its world bounding box.
+    virtual Vectormath::Aos::Point3 GetObjectCentre(const MapObject* object) const { return GetObjectPosition(object); }
+    virtual float GetObjectTop(const MapObject* object) const
+    {
+        return GetObjectPosition(object).getY();
+    }
+
     // ---- What the construction icon asks ----
     struct ObjectTimer {
         bool m_Running = false; // present and not finished

@@ -36,8 +36,9 @@ void Portrait::SetZeb(const Symbol& zebId, const Symbol& portraitType)
 {
     m_ZebID = zebId;
     m_PortraitType = portraitType;
+    // A portrait the layout lacked is made without its initialisation.
     if (!m_Image)
-        return;
+        m_Image = GetOrCreateEntity<scene2d_new::Sprite>(Symbol(PORTRAIT_IMAGE).GetSymbol());
     m_Image->SetImage(nullptr);
     if (m_ZebID != Symbol())
         m_Image->SetImage(PortraitOf(m_ZebID, m_PortraitType));

@@ -10,10 +10,25 @@
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 
+#include "qf/scene2dnew/LayoutEntity.h"
+
 #include <cstdint>
-#include <map>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 
 namespace qf::app {
+
+// A layout entity that lists the clips with their lengths in seconds.
+inline std::shared_ptr<scene2d_new::layouts::SubLayoutEntity>
+WorldspaceTestEntity(std::initializer_list<std::pair<const char*, float>> clips)
+{
+    using scene2d_new::layouts::LayoutEntity;
+    auto entity = std::make_shared<scene2d_new::layouts::SubLayoutEntity>(LayoutEntity::EntityLayoutRoot);
+    for (const auto& [name, seconds] : clips)
+        entity->AddChildClip(qf::Symbol(name), seconds);
+    return entity;
+}
 
 // A stand-in for a placed object or a person: the widgets never follow the
 // pointer themselves, the scene below converts it back.

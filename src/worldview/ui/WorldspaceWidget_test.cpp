@@ -26,15 +26,6 @@ using scene2d_new::layouts::LayoutEntity;
 using scene2d_new::layouts::SubLayoutEntity;
 using Vectormath::Aos::Point3;
 
-// A layout entity that lists the clips with their lengths in seconds.
-std::shared_ptr<SubLayoutEntity> EntityWithClips(std::initializer_list<std::pair<const char*, float>> clips)
-{
-    auto entity = std::make_shared<SubLayoutEntity>(LayoutEntity::EntityLayoutRoot);
-    for (const auto& [name, seconds] : clips)
-        entity->AddChildClip(qf::Symbol(name), seconds);
-    return entity;
-}
-
 std::shared_ptr<WorldspaceWidget> MakeWidget(float width, float height)
 {
     auto widget = std::make_shared<WorldspaceWidget>(std::shared_ptr<LayoutEntity>());
@@ -136,7 +127,7 @@ TEST(WorldspaceWidget, WithoutACameraNothingIsTouched)
 TEST(WorldspaceWidget, AClipSetsTheLifetimeAndUpdatesCountItDown)
 {
     WorldspaceTestScene scene;
-    auto widget = std::make_shared<WorldspaceWidget>(EntityWithClips({{"FLOAT", 1.5f}}));
+    auto widget = std::make_shared<WorldspaceWidget>(WorldspaceTestEntity({{"FLOAT", 1.5f}}));
     EXPECT_FALSE(widget->SetAnimationCalculateLifetime(Symbol("MISSING")));
     EXPECT_FALSE(widget->HasLifetime());
     ASSERT_TRUE(widget->SetAnimationCalculateLifetime(Symbol("FLOAT")));
@@ -198,7 +189,7 @@ struct Tappable {
     {
         widget = std::make_shared<ClickableWorldspaceWidget>(std::shared_ptr<LayoutEntity>());
         widget->SetBox(0, 0, 40, 20, false);
-        button = std::make_shared<LayoutWidget>(EntityWithClips(buttonClips));
+        button = std::make_shared<LayoutWidget>(WorldspaceTestEntity(buttonClips));
         widget->AppendChild(button);
         widget->SetOwner(owner.AsMapObject());
         widget->SetClickCallback([this] { ++clicks; });
