@@ -7,6 +7,7 @@
 // no camera and stay where they are.
 #pragma once
 
+#include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 #include "vectormath/Vector3.h"
@@ -133,6 +134,44 @@ public:
         (void)from;
         (void)through;
         return GetCurrentFloor();
+    }
+
+    // ---- What the icon layer asks ----
+    // Whether a game scene exists (the installed scene says so by default).
+    virtual bool HasGameScene() const { return true; }
+    // The person as a placed object (the same object, as the icon layer's
+    // tables key it).
+    virtual const MapObject* AsMapObject(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return nullptr;
+    }
+    // Whether the person's record has the platinum mood.
+    virtual bool HasPlatinumMood(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return false;
+    }
+    // The icon file of the person's current hobby; empty without one.
+    virtual CString GetCurrentHobbyIcon(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return CString();
+    }
+
+    // ---- What the motive panel asks ----
+    // The level of the person's need (0.5 for one it lacks) and the average
+    // of its needs.
+    virtual float GetMotiveLevel(const ZebObject* zeb, const Symbol& motive) const
+    {
+        (void)zeb;
+        (void)motive;
+        return 0.5f;
+    }
+    virtual float GetMotiveAverage(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return 0.5f;
     }
 
     // ---- What the mailbox portrait asks ----

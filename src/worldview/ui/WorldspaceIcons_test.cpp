@@ -8,6 +8,7 @@
 #include "worldview/ui/FloatyValueWidget.h"
 #include "worldview/ui/IPortraitSource.h"
 #include "worldview/ui/Portrait.h"
+#include "worldview/ui/PortraitMotivePanel.h"
 #include "worldview/ui/QuickCompleteWidget.h"
 #include "worldview/ui/WorldspaceEvents.h"
 #include "worldview/ui/WorldspacePortraitIcon.h"
@@ -21,6 +22,7 @@
 #include "qf/scene2dnew/Sprite.h"
 #include "qf/scene2dnew/TextureImage.h"
 #include "symbols/SymbolConstant.h"
+#include "toolkit/GameUIEvents.h"
 #include "toolkit/ProgressBar.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +349,43 @@ TEST(Portrait, APictureStillRenderingFillsInOnTheNextRefresh)
     portraits.m_Ready["ZEB_A"] = rerendered;
     portrait->RefreshPortrait();
     EXPECT_EQ(portrait->GetImageNode()->GetImage(), rerendered);
+}
+
+// A scene whose person's needs the test sets.
+class MotiveScene : public WorldspaceTestScene {
+public:
+    float GetMotiveLevel(const ZebObject*, const Symbol& motive) const override
+    {
+        return motive == Symbol(MOTIVE_FUN) ? 0.2f : 0.5f;
+    }
+    float GetMotiveAverage(const ZebObject*) const override { return 0.6f; }
+};
+
+TEST(PortraitMotivePanel, BarsFollowTheNeedsOfTheZebAndMissingPartsAreSkipped)
+{
+    MotiveScene scene;
+    TestPortraits portraits;
+    WorldspaceTestObject zeb;
+    zeb.m_ID = Symbol("ZEB_A");
+    auto panel = std::make_shared<PortraitMotivePanel>(nullptr);
+    // Only the fun need has a bar; no mood bar, no cupcake button.
+    auto fun = Child<LayoutWidget>("MOTIVE_FUN");
+    auto bar = Child<ProgressBar>("PROGRESS_BAR");
+    fun->AppendChild(bar);
+    panel->AppendChild(fun);
+    auto portrait = std::make_shared<Portrait>(nullptr);
+    panel->AppendChild(portrait);
+    panel->Init();
+    EXPECT_EQ(panel->GetPortrait(), portrait);
+    EXPECT_EQ(panel->GetMotiveBar(Symbol(MOTIVE_FUN)), bar);
+    EXPECT_FALSE(panel->GetMotiveBar(Symbol(MOTIVE_SOCIAL)));
+
+    panel->Refresh(); // no Zeb yet: nothing
+    EXPECT_EQ(bar->GetProgress(), -1.0f);
+    panel->SetZeb(zeb.AsZebObject());
+    EXPECT_TRUE(portrait->GetZebID() == Symbol("ZEB_A"));
+    panel->OnEvent(RefreshEvent(0));
+    EXPECT_FLOAT_EQ(bar->GetProgress(), 0.2f);
 }
 
 } // namespace

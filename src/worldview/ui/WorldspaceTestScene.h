@@ -7,6 +7,7 @@
 #include "worldview/ui/IWorldspaceScene.h"
 
 #include "qf/RefCounted.h"
+#include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Point3.h"
 
@@ -43,6 +44,8 @@ public:
 
     Vectormath::Aos::Point3 m_Position;
     Symbol m_ID;
+    bool m_Platinum = false;
+    CString m_HobbyIcon;
     bool m_HasModel = false;
     bool m_Active = false;
     bool m_HasMoodGem = false;
@@ -100,6 +103,9 @@ public:
         out = Of(zeb)->m_Pelvis;
         return true;
     }
+    const MapObject* AsMapObject(const ZebObject* zeb) const override { return reinterpret_cast<const MapObject*>(zeb); }
+    bool HasPlatinumMood(const ZebObject* zeb) const override { return zeb && Of(zeb)->m_Platinum; }
+    CString GetCurrentHobbyIcon(const ZebObject* zeb) const override { return zeb ? Of(zeb)->m_HobbyIcon : CString(); }
     const qf::RefCounted* AsRefCounted(const MapObject* object) const override { return Of(object); }
     const qf::RefCounted* AsRefCounted(const ZebObject* zeb) const override { return Of(zeb); }
 
