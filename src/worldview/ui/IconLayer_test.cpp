@@ -403,6 +403,7 @@ TEST_F(IconLayerTest, AnOwnerDestroyedMidLifeIsDroppedAtTheNextFrame)
     zeb->AddRef();
     zeb->m_ID = Symbol("ZEB_GONE");
     const MapObject* stoveKey = stove->AsMapObject();
+    const ZebObject* zebKey = zeb->AsZebObject();
     auto icon = ObjectIcon(stoveKey);
     m_Layer->AddMapObjectEffectWidget(stoveKey, icon);
     auto busy = std::make_shared<BusyZebProgressWidget>(std::shared_ptr<scene2d_new::layouts::LayoutEntity>());
@@ -422,7 +423,7 @@ TEST_F(IconLayerTest, AnOwnerDestroyedMidLifeIsDroppedAtTheNextFrame)
     EXPECT_EQ(busy->GetParent(), nullptr);
     EXPECT_EQ(m_Layer->GetFruitEffectCount(stoveKey), 0u);
     EXPECT_EQ(m_Layer->GetObjectActionEffectCount(), 0u);
-    EXPECT_FALSE(m_Layer->GetBusyEffect(zeb->AsZebObject()));
+    EXPECT_FALSE(m_Layer->GetBusyEffect(zebKey));
     EXPECT_TRUE(m_Layer->TablesAgreeWithChildren());
     EXPECT_FLOAT_EQ(busy->GetPosition().getX(), 10) << "the bar keeps its last position";
 }
