@@ -51,6 +51,7 @@ public:
 
     const std::shared_ptr<scene2d_new::Sprite>& GetIcon() const { return m_Icon; }
     uint32_t GetFlags() const { return m_Flags; }
+    void SetFlags(uint32_t flags) { m_Flags = flags; }
 
 private:
     std::shared_ptr<scene2d_new::Sprite> m_Icon;

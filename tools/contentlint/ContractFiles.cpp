@@ -121,6 +121,26 @@ bool ReadLayoutsContract(const std::string& path, std::vector<LayoutContract>& l
                 }
                 layout.m_Clips.push_back(clip.GetString());
             }
+        if (entry.HasMember("widget_class")) {
+            if (!entry["widget_class"].IsString()) {
+                error = "layout \"" + layout.m_Name + "\": \"widget_class\" is not a text";
+                return false;
+            }
+            layout.m_WidgetClass = entry["widget_class"].GetString();
+        }
+        if (entry.HasMember("clip_frames")) {
+            if (!entry["clip_frames"].IsObject()) {
+                error = "layout \"" + layout.m_Name + "\": \"clip_frames\" must be an object";
+                return false;
+            }
+            for (const auto& frames : entry["clip_frames"].GetObject()) {
+                if (!frames.value.IsInt() || frames.value.GetInt() <= 0) {
+                    error = "layout \"" + layout.m_Name + "\": a clip's frames are not a positive whole number";
+                    return false;
+                }
+                layout.m_ClipFrames[frames.name.GetString()] = frames.value.GetInt();
+            }
+        }
         layouts.push_back(std::move(layout));
     }
     return true;

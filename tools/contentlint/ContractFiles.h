@@ -27,6 +27,10 @@ struct LayoutContract {
     std::string m_Name;
     std::vector<Node> m_Nodes;
     std::vector<std::string> m_Clips;
+    // The root's widget class for a stub (empty: none), and the length in
+    // frames at 30 a second that a stub gives a clip (unlisted: 30).
+    std::string m_WidgetClass;
+    std::map<std::string, int> m_ClipFrames;
 };
 
 // What code looks for in the models of one kind of object: a type is of the

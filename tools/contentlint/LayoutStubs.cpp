@@ -124,8 +124,10 @@ public:
         }
         const int height = kStubMargin * 2 + int(order.size()) * (kStubRowHeight + kStubRowGap);
         std::vector<int> clips;
-        for (const std::string& clip : contract.m_Clips)
-            clips.push_back(AddClip(clip));
+        for (const std::string& clip : contract.m_Clips) {
+            const auto frames = contract.m_ClipFrames.find(clip);
+            clips.push_back(AddClip(clip, frames == contract.m_ClipFrames.end() ? kStubClipFrames : frames->second));
+        }
 
         Value fields(rapidjson::kArrayType);
         fields.PushBack(Field("name", "TYPE_STRING", Text(contract.m_Name)), m_Allocator);
@@ -284,13 +286,13 @@ private:
         return AddObject(std::move(fields));
     }
 
-    int AddClip(const std::string& name)
+    int AddClip(const std::string& name, int frames)
     {
         Value fields(rapidjson::kArrayType);
         fields.PushBack(Field("name", "TYPE_SYMBOL", Text(name)), m_Allocator);
         fields.PushBack(Field("fps", "TYPE_FLOAT", Value(double(kStubClipFps))), m_Allocator);
         fields.PushBack(Field("start_frame", "TYPE_INT32", Value(0)), m_Allocator);
-        fields.PushBack(Field("end_frame", "TYPE_INT32", Value(kStubClipFrames)), m_Allocator);
+        fields.PushBack(Field("end_frame", "TYPE_INT32", Value(frames)), m_Allocator);
         Value loop(rapidjson::kObjectType);
         loop.AddMember("name", "loop", m_Allocator);
         loop.AddMember("type", "TYPE_ENUM", m_Allocator);
@@ -339,7 +341,7 @@ bool WriteLayoutStubs(const std::string& handmadePath, const std::string& contra
     }
     for (const LayoutContract& contract : contracts)
         if (!builder.Has(contract.m_Name)) {
-            builder.AddStub(contract);
+            builder.AddStub(contract, contract.m_WidgetClass);
             added.push_back(contract.m_Name);
         }
     rapidjson::StringBuffer buffer;

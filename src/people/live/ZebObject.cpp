@@ -450,13 +450,14 @@ void ZebObject::ProcessActionsOnInactiveZeb()
 void ZebObject::StartPlayerBehaviour()
 {
     m_PlayerBehaviour = true;
-    ForceUpdateModel();
-    if (m_ZebRecord)
-        m_ZebRecord->SetTimeoutDelay(2500);
+    // The gem is enabled first: a disabled gem is not placed.
     if (m_Moodgem) {
         m_Moodgem->SetEnabled(true);
         m_Moodgem->SetVisible(IsInView());
     }
+    ForceUpdateModel();
+    if (m_ZebRecord)
+        m_ZebRecord->SetTimeoutDelay(2500);
     KillAutonomousActions();
     ReloadGoalPrompt();
     if (!IsHidden())

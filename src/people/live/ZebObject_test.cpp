@@ -783,8 +783,10 @@ TEST(ZebObject, ThePlayersGemFloatsAboveItsAnchorAndFollowsTheView)
     ASSERT_NE(gem, nullptr);
     ASSERT_NE(gem->GetNode(), nullptr);
     EXPECT_TRUE(gem->IsEnabled());
+    // 20 above the anchor, and lifted 14 * scale - 9: at scale 1 (no camera
+    // to measure from) 5 more.
     EXPECT_FLOAT_EQ(gem->GetNode()->GetXTranslation(), 3.0f);
-    EXPECT_FLOAT_EQ(gem->GetNode()->GetYTranslation(), 90.0f);
+    EXPECT_FLOAT_EQ(gem->GetNode()->GetYTranslation(), 95.0f);
     EXPECT_FLOAT_EQ(gem->GetNode()->GetZTranslation(), -2.0f);
     ASSERT_NE(other->GetMoodgem(), nullptr);
     EXPECT_FALSE(other->GetMoodgem()->IsEnabled());

@@ -148,6 +148,8 @@ void TownCarObject::SetZebInside(ZebObject* zeb)
     m_ZebInside = zeb;
     ::m3g::Node* root = GetModel() ? GetModel()->GetNode() : nullptr;
     m_Moodgem = std::make_unique<Moodgem>(::m3g::m3g_cast<::m3g::Group>(root), CString("mood_gem.m3g"));
+    // The car shows or hides it by who drives; enabled, it follows the car.
+    m_Moodgem->SetEnabled(true);
     m_Moodgem->SetVisible(true);
 }
 

@@ -3,46 +3,148 @@
 // the world view's icon work fills in the rest, until then it does nothing.
 #pragma once
 
+#include "data/IconManager.h"
 #include "game/TimeValue.h"
+#include "toolkit/LayoutLayer.h"
 #include "vectormath/Point3.h"
+#include "worldview/ui/WorldObjectRef.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
-
-namespace Vectormath::Aos {
-class Point3;
-}
 
 namespace qf::app {
 
 class Action;
+class BusyZebProgressWidget;
+class ClickableWorldspaceWidget;
 class ConstructionProgressIcon;
+class FloatyValueWidget;
 class MapObject;
 class Symbol;
 class TownCarObject;
+class WorldspacePortraitIcon;
+class WorldspaceWidget;
 class ZebObject;
 
-class IconLayer {
+// Orders nodes by the vertical centre of their bounds (top plus half the
+// height, as an integer); strictly smaller first.
+struct IconLayerComparator {
+    bool operator()(const scene2d_new::NodePtr& a, const scene2d_new::NodePtr& b) const;
+};
+
+class IconLayer : public LayoutLayer {
 public:
-    // The object icons' states.
-    static constexpr int kIconsEnabled = 0;
-    static constexpr int kIconsHidden = 1;
+    // How object icons are shown.
+    enum MapObjectIconState : int {
+        ICONS_ENABLED = 0,
+        ICONS_MINIGAMES_DISABLED = 1,
+        ICONS_HIDDEN = 2,
+    };
+    static constexpr int kIconsEnabled = ICONS_ENABLED;
+    static constexpr int kIconsMinigamesDisabled = ICONS_MINIGAMES_DISABLED;
+    static constexpr int kIconsHidden = ICONS_HIDDEN;
+    // No frame moves the icons by more than this.
+    static constexpr int32_t kMaxFrameMilliseconds = 33;
+    // The notification flag that holds the layer back.
+    static constexpr int32_t kInactiveNotificationFlag = 0x100;
 
-    IconLayer() = default;
-    virtual ~IconLayer();
+    // A goal prompt over an object.
+    struct ObjectActionData {
+        Symbol m_ActionID;
+        std::shared_ptr<ClickableWorldspaceWidget> m_Widget;
+        const MapObject* GetMapObject() const;
+    };
 
-    // Shows (kIconsEnabled) or hides (kIconsHidden) every object icon; the
-    // state an icon added later starts in. An equal state changes nothing.
+    IconLayer();
+    ~IconLayer() override;
+
+    bool OnUpdate(const Timestep& timestep) override;
+
+    const IconManager& GetIconManager() const { return m_IconManager; }
+    // A game scene exists and no notification with flag 0x100 is shown.
+    bool IsActive() const;
+    // Asks every icon to refresh itself (only while active).
+    virtual void Refresh();
+    // Removes every icon at the end of a game scene.
+    virtual void ClearIcons();
+
+    // ---- Per frame (parts of OnUpdate) ----
+    void UpdateQueue();
+    void RemoveDeadNodes(const scene2d_new::NodePtr& node);
+
+    // ---- Adding and removing icons ----
+    // Queues the widget to show once no other node of the person is shown.
+    void AddToQueue(const std::shared_ptr<WorldspaceWidget>& widget, const ZebObject* zeb);
+    // Plays the widget's dismiss clip, then runs onDone.
+    void DismissIcon(const std::shared_ptr<WorldspaceWidget>& widget, std::function<void()> onDone);
+    void RemoveMapObjectEffectWidget(const std::shared_ptr<WorldspaceWidget>& widget);
+    // The object's icon becomes the widget (the former one is dismissed).
+    void AddMapObjectEffectWidget(const MapObject* object, const std::shared_ptr<WorldspaceWidget>& widget);
+    // Dismisses the object's icon, if any.
+    virtual void RemoveMapObjectEffect(const MapObject* object);
+    bool HasEffect(const MapObject* object) const;
+    // Applies the state to every object icon; an equal state changes nothing.
     virtual void ToggleMapObjectIcons(int state);
     int GetMapObjectIconState() const { return m_MapObjectIconState; }
 
-    // The world view's icon work builds the icons themselves; until then the
-    // calls below do nothing.
-    // Removes every icon at the end of a game scene.
-    virtual void ClearIcons() {}
-    // Asks every icon to refresh itself.
-    virtual void Refresh() {}
+    // ---- Screenshots: busy bars hide for the picture ----
+    void PrepareScreenshot();
+    void CleanupScreenshot();
+
+    // ---- Floating values ----
+    // The value's layout, rising as long as its "FLOAT" clip; empty when the
+    // layout cannot be made.
+    std::shared_ptr<FloatyValueWidget> CreateFloatyValue(const CString& layout);
+    // A value of the type (1 to 5) over the object; empty otherwise.
+    std::shared_ptr<FloatyValueWidget> CreateEffect(int32_t type, const MapObject* object, int32_t amount,
+                                                    bool platinum);
+    // A value over the person, summed into a pending one of the same type.
+    void AddEffect(int32_t type, const ZebObject* zeb, int32_t amount);
+    void AddMoneyEffect(const ZebObject* zeb, int amount);
+    void AddXPEffect(const ZebObject* zeb, int amount);
+    void AddLifeStylePointEffect(const ZebObject* zeb, int amount);
+    void AddCurrency3Effect(const ZebObject* zeb, int amount);
+    // The skill gain times 100, truncated, with the hobby's icon.
+    void AddHobbySkillEffect(const ZebObject* zeb, float skillGain);
+    // Values at a point over an object (which may be null); never summed.
+    virtual void AddMoneyEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
+                                int index);
+    virtual void AddLifeStylePointEffect(const MapObject* object, const Vectormath::Aos::Point3& position,
+                                         int amount, int index);
+    virtual void AddXPEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount, int index);
+    virtual void AddCurrency3Effect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
+                                    int index);
+    // A ghost rising over a newly placed object.
+    virtual void AddSpookyEffect(const MapObject* object, const Vectormath::Aos::Point3& position);
+    std::shared_ptr<FloatyValueWidget> FindPendingFloatyValueWidget(int32_t type, const MapObject* object) const;
+    std::shared_ptr<FloatyValueWidget>
+    FindActiveFloatyValueWidgetMatching(const std::shared_ptr<FloatyValueWidget>& value) const;
+
+    // ---- The tables (read by tests and the screenshot pair) ----
+    const std::vector<std::shared_ptr<WorldspaceWidget>>& GetDisplayQueue() const { return m_DisplayQueue; }
+    const std::vector<std::shared_ptr<FloatyValueWidget>>& GetPendingFloatyValues() const
+    {
+        return m_PendingFloatyValues;
+    }
+    std::shared_ptr<WorldspaceWidget> GetMapObjectEffect(const MapObject* object) const;
+    std::shared_ptr<BusyZebProgressWidget> GetBusyEffect(const ZebObject* zeb) const;
+    // The person's busy bar (the icons over people set it).
+    void SetBusyEffectWidget(const ZebObject* zeb, const std::shared_ptr<BusyZebProgressWidget>& widget);
+    void AddQuickFinishEffect(const std::shared_ptr<WorldspaceWidget>& widget);
+    size_t GetQuickFinishEffectCount() const { return m_QuickFinishEffects.size(); }
+    void AddObjectActionData(const ObjectActionData& data) { m_ObjectActionEffects.push_back(data); }
+    size_t GetObjectActionEffectCount() const { return m_ObjectActionEffects.size(); }
+    void AddFruitEffectWidget(const MapObject* object, const std::shared_ptr<ClickableWorldspaceWidget>& widget);
+    size_t GetFruitEffectCount(const MapObject* object) const;
+    const std::shared_ptr<WorldspacePortraitIcon>& GetMailboxPortrait() const { return m_MailboxPortrait; }
+    void SetMailboxPortrait(const std::shared_ptr<WorldspacePortraitIcon>& icon) { m_MailboxPortrait = icon; }
+    // Whether the layer's tables and its root's children agree: every table
+    // widget of a living object is a child or waiting (a check for tests).
+    bool TablesAgreeWithChildren() const;
+
     // Removes the icons shown for the object's actions.
     virtual void RemoveObjectActionEffects(MapObject* object) { (void)object; }
     // ---- goals: the use-object prompts of tutorial goals ----
@@ -56,14 +158,12 @@ public:
     virtual void RemoveAllObjectActionEffects() {}
     // ---- end goals ----
     // Removes the progress bar shown while the person is busy.
-    virtual void RemoveBusyEffect(const ZebObject* zeb) { (void)zeb; }
+    virtual void RemoveBusyEffect(const ZebObject* zeb);
     // ---- queue: the object-action prompts while a person's action runs ----
     // Hides every object-action effect shown for the action (empty: all).
     virtual void HideObjectActionEffects(const Symbol& actionId) { (void)actionId; }
     // Shows every object-action effect again and resets its pressed state.
     virtual void ShowObjectActionEffects() {}
-    // Dismisses every effect widget shown over the object.
-    virtual void RemoveMapObjectEffect(const MapObject* object) { (void)object; }
     // Shows the meal-ready icon over the stove with the meal's icon.
     virtual void AddMealReadyEffect(MapObject* object, const std::string& iconPath)
     {
@@ -88,45 +188,7 @@ public:
     bool TapCarPrize(size_t index);
     // Drops the car's bubbles (the car is going).
     void RemoveCarPrizes(const TownCarObject* car);
-    // -- Floating values and the censor patch (declared for the world's
-    // objects; the world view's icon work draws them) --
-    // A floating value of money, lifestyle points or experience rising at
-    // the position over the object (which may be null); `index` keys the
-    // value among the object's others.
-    virtual void AddMoneyEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
-                                int index)
-    {
-        (void)object;
-        (void)position;
-        (void)amount;
-        (void)index;
-    }
-    virtual void AddLifeStylePointEffect(const MapObject* object, const Vectormath::Aos::Point3& position,
-                                         int amount, int index)
-    {
-        (void)object;
-        (void)position;
-        (void)amount;
-        (void)index;
-    }
-    virtual void AddXPEffect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount, int index)
-    {
-        (void)object;
-        (void)position;
-        (void)amount;
-        (void)index;
-    }
     // ---- Town-map buildings and the letterbox (the icon work draws them) ----
-    // A floating amount of the third currency (a building's revenue, the
-    // letterbox's daily reward).
-    virtual void AddCurrency3Effect(const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
-                                    int index)
-    {
-        (void)object;
-        (void)position;
-        (void)amount;
-        (void)index;
-    }
     // The portrait of the object's owner over it.
     virtual void AddOwnerPortrait(MapObject* object) { (void)object; }
     // Removes the person's censor patch at once, when it has one.
@@ -234,12 +296,6 @@ public:
     // ---- money, experience and rewards: what a person's rewards show over
     // it (the world view's icon work draws them; until then nothing is
     // shown) ----
-    // A floating ghost over a haunted object build mode places or moves.
-    virtual void AddSpookyEffect(const MapObject* object, const Vectormath::Aos::Point3& position)
-    {
-        (void)object;
-        (void)position;
-    }
     // A floating value of hobby skill gained, rising at the position.
     virtual void AddHobbySkillEffect(const MapObject* object, const Vectormath::Aos::Point3& position, float amount,
                                      int index)
@@ -264,7 +320,34 @@ public:
     // ---- end context menu and interface hooks ----
 
 private:
-    int m_MapObjectIconState = kIconsEnabled;
+    template <class TObject, class TWidget>
+    struct Entry {
+        WorldObjectRef<TObject> m_Object;
+        std::shared_ptr<TWidget> m_Widget;
+    };
+    template <class TObject, class TWidget>
+    using Table = std::unordered_map<const TObject*, Entry<TObject, TWidget>>;
+
+    // Applies the icon state to one object icon.
+    void ApplyIconState(WorldspaceWidget& widget) const;
+    // Drops the entries whose object is gone, with their widgets.
+    void DropEntriesOfGoneObjects();
+    // Appends a value over an object to the pending list.
+    void AddPointEffect(int32_t type, const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
+                        int key);
+
+    IconManager m_IconManager;
+    std::vector<std::shared_ptr<WorldspaceWidget>> m_DisplayQueue;
+    std::vector<std::shared_ptr<FloatyValueWidget>> m_PendingFloatyValues;
+    Table<ZebObject, BusyZebProgressWidget> m_BusyEffects;
+    Table<ZebObject, WorldspaceWidget> m_Censors;
+    Table<MapObject, WorldspaceWidget> m_MapObjectEffects;
+    std::unordered_map<const MapObject*, Entry<MapObject, std::vector<std::shared_ptr<ClickableWorldspaceWidget>>>>
+        m_FruitEffects;
+    std::vector<std::shared_ptr<WorldspaceWidget>> m_QuickFinishEffects;
+    std::vector<ObjectActionData> m_ObjectActionEffects;
+    std::shared_ptr<WorldspacePortraitIcon> m_MailboxPortrait;
+    int m_MapObjectIconState = ICONS_ENABLED;
     std::vector<CarPrize> m_CarPrizes;
     CarPrizeTap m_CarPrizeTap;
 };

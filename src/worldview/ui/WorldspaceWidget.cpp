@@ -1,13 +1,230 @@
-// WorldspaceWidget's construction from its layout entity.
+// Placement of world-anchored widgets through the game camera, their
+// lifetime, replaced images and the person-following location functions.
 #include "worldview/ui/WorldspaceWidget.h"
 
+#include "worldview/ui/IWorldspaceScene.h"
+
+#include "qf/Event.h"
+#include "qf/Timestep.h"
+#include "qf/scene2dnew/LayoutCache.h"
+#include "qf/scene2dnew/Sprite.h"
+#include "symbols/SymbolConstant.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace qf::app {
+
+using Vectormath::Aos::Point3;
+using Vectormath::Aos::Vector3;
+
+namespace {
+// The texture pack changed (a layout event).
+constexpr int32_t kEventTexturePackChanged = 28;
+
+// The world's storey of a height, floor((y + 16) / 96), as the world's tile
+// arithmetic has it; a height that is not a number is on the ground.
+int32_t StoreyOfHeight(float y)
+{
+    const double storey = std::floor((static_cast<double>(y) + 16.0) / 96.0);
+    if (!(storey == storey))
+        return 0;
+    return static_cast<int32_t>(std::clamp(storey, -2147483648.0, 2147483647.0));
+}
+} // namespace
 
 WorldspaceWidget::WorldspaceWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
     : LayoutWidget(entity)
 {
 }
 
+WorldspaceWidget::WorldspaceWidget(const Symbol& identifier,
+                                   const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
+    : LayoutWidget(entity)
+{
+    SetIdentifier(identifier.GetSymbol());
+}
+
 WorldspaceWidget::~WorldspaceWidget() = default;
+
+bool WorldspaceWidget::StartClip(scene2d_new::Node& node, const Symbol& clip)
+{
+    return node.SetAnimation(clip.GetSymbol(), 0.0f, false, 1.0f);
+}
+
+void WorldspaceWidget::SetLifetime(int32_t milliseconds)
+{
+    m_Lifetime = milliseconds;
+    m_HasLifetime = true;
+}
+
+void WorldspaceWidget::SetScaleMinMax(float minimum, float maximum)
+{
+    m_ScaleMin = minimum;
+    m_ScaleMax = maximum;
+}
+
+void WorldspaceWidget::SetLocationAccessor(LocationAccessor accessor)
+{
+    m_LocationAccessor = std::move(accessor);
+    UpdatePosition();
+}
+
+void WorldspaceWidget::SetScaleAccessor(ScaleAccessor accessor)
+{
+    m_ScaleAccessor = std::move(accessor);
+    UpdatePosition();
+}
+
+bool WorldspaceWidget::IsDead() const
+{
+    return m_HasLifetime && m_Lifetime <= 0;
+}
+
+bool WorldspaceWidget::ReadyToSpawn()
+{
+    return true;
+}
+
+bool WorldspaceWidget::SetAnimationCalculateLifetime(const Symbol& clip)
+{
+    if (!StartClip(*this, clip))
+        return false;
+    float length = 0.0f;
+    GetAnimationTime(clip.GetSymbol(), length);
+    SetLifetime(static_cast<int32_t>(length * 1000.0f));
+    return true;
+}
+
+void WorldspaceWidget::ReplaceImage(const Symbol& sprite, const CString& image)
+{
+    std::shared_ptr<TextureImage> texture;
+    if (scene2d_new::layouts::LayoutCache* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache())
+        texture = cache->FindTextureImage(image);
+    if (auto node = GetCastNodeFromSymbol<scene2d_new::Sprite>(sprite))
+        node->SetImage(texture);
+    m_ImageReplaced = true;
+}
+
+bool WorldspaceWidget::OnEvent(const Event& event)
+{
+    // A replaced image is the widget's own: the texture pack's change must
+    // not put the layout's image back.
+    if (m_ImageReplaced && event.m_Type == kEventTexturePackChanged)
+        return true;
+    return LayoutWidget::OnEvent(event);
+}
+
+void WorldspaceWidget::OnUpdate(const Timestep& timestep)
+{
+    if (m_HasLifetime)
+        m_Lifetime -= timestep.GetMilliseconds();
+    LayoutWidget::OnUpdate(timestep);
+    UpdatePosition();
+}
+
+void WorldspaceWidget::OnDraw(SpriteGraphics& graphics)
+{
+    // The camera may have moved since the update.
+    UpdatePosition();
+    LayoutWidget::OnDraw(graphics);
+}
+
+void WorldspaceWidget::TranslateChildLayouts(float dx, float dy)
+{
+    // The box is UpdatePosition's: the layout pass moves the children only.
+    SetFlag(FlagBoxExplicit, false);
+    LayoutWidget::TranslateChildLayouts(dx, dy);
+    SetFlag(FlagBoxExplicit, true);
+}
+
+void WorldspaceWidget::UpdatePosition()
+{
+    if (m_BaseWidth == 0 && m_BaseHeight == 0) {
+        m_BaseWidth = static_cast<int32_t>(GetRight() - GetLeft());
+        m_BaseHeight = static_cast<int32_t>(GetBottom() - GetTop());
+    }
+    if (m_LocationAccessor)
+        m_Position = m_LocationAccessor();
+    if (m_ScaleAccessor)
+        m_ScaleHeight = m_ScaleAccessor();
+    const Point3 anchor = m_Position + Vector3(m_WorldOffset);
+
+    const IWorldspaceScene* scene = IWorldspaceScene::Get();
+    if (scene == nullptr || !scene->HasActiveCamera())
+        return;
+    const Point3 a = scene->CoordWorldToScreen(anchor);
+    const Point3 b = scene->CoordWorldToScreen(anchor + Vector3(0.0f, m_ScaleHeight, 0.0f));
+
+    float scale = 0.0f;
+    float left = 0.0f;
+    float top = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    if (a.getZ() >= 0.0f && b.getZ() >= 0.0f) {
+        // A zero-height box would divide by zero: it takes the range's
+        // minimum.
+        float raw = 0.0f;
+        if (m_BaseHeight != 0) {
+            raw = std::max({2.0f * (a.getX() - b.getX()), 2.0f * (a.getY() - b.getY()),
+                            2.0f * (a.getZ() - b.getZ())}) /
+                  static_cast<float>(m_BaseHeight);
+        }
+        scale = (m_BaseHeight == 0 || m_ScaleMin > raw) ? m_ScaleMin : std::min(m_ScaleMax, raw);
+        width = static_cast<float>(m_BaseWidth) * scale;
+        height = static_cast<float>(m_BaseHeight) * scale;
+        left = a.getX() - m_PivotX * width + m_ScreenOffsetX * scale;
+        top = a.getY() - m_PivotY * height + m_ScreenOffsetY * scale;
+    } else {
+        // Behind the camera: parked off screen.
+        scale = m_ScaleMin > 0.0f ? m_ScaleMin : std::min(m_ScaleMax, 0.0f);
+        width = static_cast<float>(m_BaseWidth) * scale;
+        height = static_cast<float>(m_BaseHeight) * scale;
+        left = -100.0f - m_PivotX * width + m_ScreenOffsetX * scale;
+        top = -100.0f - m_PivotY * height + m_ScreenOffsetY * scale;
+    }
+    SetBox(left, top, width, height, true);
+
+    // The storey of the anchor itself, without the world offset.
+    int32_t storey = StoreyOfHeight(m_Position.getY());
+    storey = std::clamp(storey, 0, std::max(0, scene->GetTopFloor()));
+    SetVisible(storey == scene->GetCurrentFloor() && !m_Suppressed);
+}
+
+WorldspaceWidget::LocationAccessor WorldspaceWidget::GetPelvisAccessor(const ZebObject* zeb)
+{
+    const IWorldspaceScene* scene = IWorldspaceScene::Get();
+    if (scene && scene->HasModel(zeb))
+        return ZebModelAccessor(zeb, static_cast<int>(IWorldspaceScene::ZebPoint::Pelvis));
+    return [zeb = WorldObjectRef<ZebObject>(zeb)]() {
+        const IWorldspaceScene* current = IWorldspaceScene::Get();
+        const ZebObject* live = zeb.Get();
+        return (current && live) ? current->GetZebPosition(live) : Point3(0.0f);
+    };
+}
+
+WorldspaceWidget::LocationAccessor WorldspaceWidget::GetMoodgemAccessor(const ZebObject* zeb)
+{
+    const IWorldspaceScene* scene = IWorldspaceScene::Get();
+    Point3 unused(0.0f);
+    if (scene && scene->HasModel(zeb) && scene->GetModelPoint(zeb, IWorldspaceScene::ZebPoint::MoodGem, unused))
+        return ZebModelAccessor(zeb, static_cast<int>(IWorldspaceScene::ZebPoint::MoodGem));
+    return [zeb = WorldObjectRef<ZebObject>(zeb)]() {
+        const IWorldspaceScene* current = IWorldspaceScene::Get();
+        const ZebObject* live = zeb.Get();
+        return (current && live) ? current->GetZebPosition(live) : Point3(0.0f);
+    };
+}
+
+Point3 ZebModelAccessor::operator()()
+{
+    const IWorldspaceScene* scene = IWorldspaceScene::Get();
+    const ZebObject* zeb = m_Zeb.Get();
+    Point3 point(0.0f);
+    if (scene && zeb && scene->IsActiveInScene(zeb) && scene->HasModel(zeb) &&
+        scene->GetModelPoint(zeb, static_cast<IWorldspaceScene::ZebPoint>(m_Point), point))
+        m_LastPosition = point;
+    return m_LastPosition;
+}
 
 } // namespace qf::app

@@ -1,10 +1,16 @@
-// WorldspaceWidget: a widget, from the world view and its HUD. So far only
-// what layouts need of it: it is made from its layout entity; its subsystem
-// fills it in.
+// The base of every widget anchored to a point of the 3D world: each update
+// and draw it projects its anchor through the game camera, places and scales
+// its box there, shows only on the storey the world shows, and may expire
+// after a lifetime. The icon layer owns these widgets.
 #pragma once
 
+#include "symbols/ZebSymbol.h"
 #include "toolkit/LayoutWidget.h"
+#include "vectormath/Point3.h"
+#include "worldview/ui/WorldObjectRef.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qf::scene2d_new::layouts {
@@ -13,10 +19,121 @@ class LayoutEntity;
 
 namespace qf::app {
 
+class ZebObject;
+
 class WorldspaceWidget : public LayoutWidget {
 public:
+    using LocationAccessor = std::function<Vectormath::Aos::Point3()>;
+    using ScaleAccessor = std::function<float()>;
+
     explicit WorldspaceWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    // The identifier becomes the widget's node identifier.
+    WorldspaceWidget(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~WorldspaceWidget() override;
+
+    bool OnEvent(const Event& event) override;
+    void OnDraw(SpriteGraphics& graphics) override;
+    void OnUpdate(const Timestep& timestep) override;
+    void TranslateChildLayouts(float dx, float dy) override;
+
+    // A widget with a lifetime is dead once it has run out.
+    virtual bool IsDead() const;
+    // Whether the icon layer's queue may show the widget now.
+    virtual bool ReadyToSpawn();
+    // Projects the anchor and places the box; see the placement rules.
+    virtual void UpdatePosition();
+
+    void SetLifetime(int32_t milliseconds);
+    void SetScaleMinMax(float minimum, float maximum);
+    // Both store the function and place the widget at once.
+    void SetLocationAccessor(LocationAccessor accessor);
+    void SetScaleAccessor(ScaleAccessor accessor);
+    // Location functions that follow a person's model, falling back to the
+    // person's position without one.
+    static LocationAccessor GetPelvisAccessor(const ZebObject* zeb);
+    static LocationAccessor GetMoodgemAccessor(const ZebObject* zeb);
+    // Starts the widget's clip and makes the widget die when it has played
+    // once; false (lifetime unchanged) without such a clip.
+    bool SetAnimationCalculateLifetime(const Symbol& clip);
+    // Shows the layout cache's image on the child sprite with the identifier;
+    // the image then survives a texture pack change.
+    void ReplaceImage(const Symbol& sprite, const CString& image);
+
+    void SetPosition(const Vectormath::Aos::Point3& position) { m_Position = position; }
+    const Vectormath::Aos::Point3& GetPosition() const { return m_Position; }
+    void SetWorldOffset(const Vectormath::Aos::Point3& offset) { m_WorldOffset = offset; }
+    const Vectormath::Aos::Point3& GetWorldOffset() const { return m_WorldOffset; }
+    void SetScreenOffset(float x, float y)
+    {
+        m_ScreenOffsetX = x;
+        m_ScreenOffsetY = y;
+    }
+    void SetPivot(float x, float y)
+    {
+        m_PivotX = x;
+        m_PivotY = y;
+    }
+    void SetScaleHeight(float height) { m_ScaleHeight = height; }
+    float GetScaleHeight() const { return m_ScaleHeight; }
+    bool HasLifetime() const { return m_HasLifetime; }
+    void ClearLifetime() { m_HasLifetime = false; }
+    int32_t GetLifetime() const { return m_Lifetime; }
+    void SetBaseSize(int32_t width, int32_t height)
+    {
+        m_BaseWidth = width;
+        m_BaseHeight = height;
+    }
+    int32_t GetBaseWidth() const { return m_BaseWidth; }
+    int32_t GetBaseHeight() const { return m_BaseHeight; }
+    void SetDismissAnimated(bool animated) { m_DismissAnimated = animated; }
+    bool IsDismissAnimated() const { return m_DismissAnimated; }
+    void SetDismissCallback(std::function<void()> callback) { m_DismissCallback = std::move(callback); }
+    const std::function<void()>& GetDismissCallback() const { return m_DismissCallback; }
+    bool IsImageReplaced() const { return m_ImageReplaced; }
+    void SetSuppressed(bool suppressed) { m_Suppressed = suppressed; }
+    bool IsSuppressed() const { return m_Suppressed; }
+    void SetIconType(const Symbol& type) { m_IconType = type; }
+    const Symbol& GetIconType() const { return m_IconType; }
+
+protected:
+    // Starts a clip on the node from time 0, forwards, at speed 1.
+    static bool StartClip(scene2d_new::Node& node, const Symbol& clip);
+
+    float m_ScreenOffsetX = 0.0f;
+    float m_ScreenOffsetY = 0.0f;
+    Vectormath::Aos::Point3 m_WorldOffset{0.0f, 0.0f, 0.0f};
+    Vectormath::Aos::Point3 m_Position{0.0f, 0.0f, 0.0f};
+    LocationAccessor m_LocationAccessor;
+    ScaleAccessor m_ScaleAccessor;
+    bool m_HasLifetime = false;
+    int32_t m_Lifetime = 0;
+    int32_t m_BaseWidth = 0;
+    int32_t m_BaseHeight = 0;
+    float m_ScaleMin = 1.0f;
+    float m_ScaleMax = 1.0f;
+    float m_PivotX = 0.5f;
+    float m_PivotY = 0.5f;
+    float m_ScaleHeight = 8.0f;
+    bool m_DismissAnimated = false;
+    std::function<void()> m_DismissCallback;
+    bool m_ImageReplaced = false;
+    bool m_Suppressed = false;
+    Symbol m_IconType;
+};
+
+// The location function that follows a person's model point: while the
+// person is active in the scene and has a model, the point becomes the last
+// known position, which is what it returns. The person is held weakly: once
+// it is gone the last known position stays.
+class ZebModelAccessor {
+public:
+    ZebModelAccessor(const ZebObject* zeb, int point) : m_Zeb(zeb), m_Point(point) {}
+    Vectormath::Aos::Point3 operator()();
+
+private:
+    WorldObjectRef<ZebObject> m_Zeb;
+    int m_Point;
+    Vectormath::Aos::Point3 m_LastPosition{0.0f, 0.0f, 0.0f};
 };
 
 } // namespace qf::app

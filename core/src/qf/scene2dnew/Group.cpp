@@ -390,4 +390,9 @@ void Group::DumpChildStack(log::LogBuffer& log, int depth)
     }
 }
 
+void Group::SortChildren(const std::function<bool(const NodePtr&, const NodePtr&)>& less)
+{
+    std::sort(m_Children.begin(), m_Children.end(), less);
+}
+
 } // namespace qf::scene2d_new

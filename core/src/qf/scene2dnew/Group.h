@@ -51,6 +51,9 @@ public:
     virtual int GetChildCount();
     virtual void DisposeChildren();
     virtual void DumpChildStack(log::LogBuffer& log, int depth);
+    // Orders the children in place by `less` (the draw order); the order of
+    // children that compare equal is not kept. Nothing is allocated.
+    void SortChildren(const std::function<bool(const NodePtr&, const NodePtr&)>& less);
     // Gives back the child list's spare capacity, once a tree is built.
     void ShrinkChildrenToFit() { m_Children.shrink_to_fit(); }
 

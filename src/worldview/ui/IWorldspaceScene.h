@@ -1,0 +1,236 @@
+// What the world-anchored widgets and the icon layer ask of the game scene
+// they are drawn over: the world's projection through the game camera and
+// its storeys, whether the notification director shows a notification with
+// given flags, and where a person's model points lie. The world view links no
+// live target, so the game scene implements this and installs it while it
+// runs; tests install scripted scenes. Without one installed, widgets find
+// no camera and stay where they are.
+#pragma once
+
+#include "qf/String.h"
+#include "symbols/ZebSymbol.h"
+#include "vectormath/Point3.h"
+#include "vectormath/Vector3.h"
+
+#include <cstdint>
+
+namespace qf {
+class RefCounted;
+}
+
+namespace qf::app {
+
+class MapObject;
+class ZebObject;
+
+class IWorldspaceScene {
+public:
+    // The model points a widget can follow on a person.
+    enum class ZebPoint {
+        Pelvis,  // the model's hotspot 2, in world space
+        MoodGem, // the model's locator USERID_MOOD_GEM_ANCHOR, in world space
+    };
+
+    virtual ~IWorldspaceScene();
+
+    // Whether the world has an active camera; without one nothing is placed.
+    virtual bool HasActiveCamera() const = 0;
+    // Screen x and y of the world point and a depth that is negative behind
+    // the camera.
+    virtual Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const = 0;
+    // The storey the world shows, and the top storey of the lot.
+    virtual int32_t GetCurrentFloor() const = 0;
+    virtual int32_t GetTopFloor() const = 0;
+    // The game camera's position (the translation of its transform).
+    virtual Vectormath::Aos::Point3 GetCameraPosition() const { return Vectormath::Aos::Point3(0.0f); }
+    // Whether the scene shows the town map.
+    virtual bool IsMapMode() const { return false; }
+
+    // The notification director's displayed notification.
+    virtual bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const
+    {
+        (void)flags;
+        return false;
+    }
+    virtual bool IsFullScreenNotificationDisplayed() const { return false; }
+
+    // The placed object's id (a person's id for a person); empty for one
+    // the scene does not know.
+    virtual Symbol GetObjectID(const MapObject* object) const
+    {
+        (void)object;
+        return Symbol();
+    }
+    virtual Symbol GetZebID(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return Symbol();
+    }
+    // The placed object's position; the origin for one the scene does not
+    // know.
+    virtual Vectormath::Aos::Point3 GetObjectPosition(const MapObject* object) const
+    {
+        (void)object;
+        return Vectormath::Aos::Point3(0.0f);
+    }
+    // The person's position (as a placed object's).
+    virtual Vectormath::Aos::Point3 GetZebPosition(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return Vectormath::Aos::Point3(0.0f);
+    }
+    // Whether the person has a model; whether it is active in the scene (its
+    // models are loaded); and the point of its model, false when the model
+    // lacks it.
+    virtual bool HasModel(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return false;
+    }
+    virtual bool IsActiveInScene(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return false;
+    }
+    virtual bool GetModelPoint(const ZebObject* zeb, ZebPoint point, Vectormath::Aos::Point3& out) const
+    {
+        (void)zeb;
+        (void)point;
+        (void)out;
+        return false;
+    }
+    // ---- What the busy bar asks ----
+    // The completed fraction of the person's current action (negative:
+    // nothing to show).
+    virtual float GetActionCompletion(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return -1.0f;
+    }
+    // Whether the game clock waits for the server's time.
+    virtual bool IsWaitingForServerTime() const { return false; }
+    // Whether the person is in view, and whether the house's roof is shown.
+    virtual bool IsInView(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return true;
+    }
+    virtual bool IsRoofVisible() const { return false; }
+    // The z axis of the game camera's transform (towards the viewer).
+    virtual Vectormath::Aos::Vector3 GetCameraAxisZ() const { return Vectormath::Aos::Vector3(0.0f, 0.0f, 1.0f); }
+    // Whether a room wall lies on the ray within the distance.
+    virtual bool FindWall(const Vectormath::Aos::Point3& from, const Vectormath::Aos::Vector3& direction,
+                          float distance) const
+    {
+        (void)from;
+        (void)direction;
+        (void)distance;
+        return false;
+    }
+    // The storey where the ray from the point through the other, clipped to
+    // the floor, lands.
+    virtual int32_t ClipToFloorStorey(const Vectormath::Aos::Point3& from, const Vectormath::Aos::Point3& through) const
+    {
+        (void)from;
+        (void)through;
+        return GetCurrentFloor();
+    }
+
+    // ---- What the icon layer asks ----
+    // Whether a game scene exists (the installed scene says so by default).
+    virtual bool HasGameScene() const { return true; }
+    // The person as a placed object (the same object, as the icon layer's
+    // tables key it).
+    virtual const MapObject* AsMapObject(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return nullptr;
+    }
+    // Whether the person's record has the platinum mood.
+    virtual bool HasPlatinumMood(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return false;
+    }
+    // The icon file of the person's current hobby; empty without one.
+    virtual CString GetCurrentHobbyIcon(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return CString();
+    }
+
+    // ---- What the motive panel asks ----
+    // The level of the person's need (0.5 for one it lacks) and the average
+    // of its needs.
+    virtual float GetMotiveLevel(const ZebObject* zeb, const Symbol& motive) const
+    {
+        (void)zeb;
+        (void)motive;
+        return 0.5f;
+    }
+    virtual float GetMotiveAverage(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return 0.5f;
+    }
+
+    // ---- What the mailbox portrait asks ----
+    // The house the world shows, and the first occupant of a house (empty
+    // without one).
+    virtual Symbol GetHouseID() const { return Symbol(); }
+    virtual Symbol GetFirstOccupantOfHouse(const Symbol& house) const
+    {
+        (void)house;
+        return Symbol();
+    }
+    // The centre of the object, and the top of its world bounding box.
+    virtual Vectormath::Aos::Point3 GetObjectCentre(const MapObject* object) const { return GetObjectPosition(object); }
+    virtual float GetObjectTop(const MapObject* object) const
+    {
+        return GetObjectPosition(object).getY();
+    }
+
+    // ---- What the construction icon asks ----
+    struct ObjectTimer {
+        bool m_Running = false; // present and not finished
+        int64_t m_Start = 0;    // UTC seconds
+        int64_t m_Length = 0;   // whole seconds
+    };
+    virtual ObjectTimer GetPersistentTimer(const MapObject* object, const Symbol& eventId) const
+    {
+        (void)object;
+        (void)eventId;
+        return ObjectTimer();
+    }
+    // The boolean field of the object's state record; false when the
+    // record, its state object or the field is missing.
+    virtual bool ReadStateFlag(const MapObject* object, const char* field) const
+    {
+        (void)object;
+        (void)field;
+        return false;
+    }
+    // The server-corrected UTC clock, seconds.
+    virtual int64_t NowUTC() const { return 0; }
+
+    // The counted object behind a placed object or person, so that the icon
+    // layer and its widgets can hold them weakly (null: held plainly).
+    virtual const qf::RefCounted* AsRefCounted(const MapObject* object) const
+    {
+        (void)object;
+        return nullptr;
+    }
+    virtual const qf::RefCounted* AsRefCounted(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return nullptr;
+    }
+
+    // The installed scene; null while no game scene runs.
+    static IWorldspaceScene* Get();
+    // Installs the scene (null removes it). Game thread only; the caller
+    // keeps it alive while installed.
+    static void Install(IWorldspaceScene* scene);
+};
+
+} // namespace qf::app
