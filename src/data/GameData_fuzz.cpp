@@ -55,6 +55,8 @@
 #include "people/live/PostureData.h"
 #include "people/live/ZebObject.h"
 #include "savegame/GoalFactory.h"
+// ---- competitions ----
+#include "goals/live/Competitions.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Symbol.h"
 #include "qf/scene2dnew/strings/StringTable.h"
@@ -92,7 +94,9 @@ const char kGameDataFuzzTable[] = "/published/data/fuzzed-table.sb";
 const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors", "objects",
                                            "objects_modifications", "surfaces", "days", "locations",
                                            "inventory_packs", "motives", "buffs", "traits",
-                                           "goals", "achievements", "parallel_goals", "phase_timings"};
+                                           "goals", "achievements", "parallel_goals", "phase_timings",
+                                           // ---- competitions ----
+                                           "competitions"};
 const char kGameDataPhaseTimings[] = "/published/data/phase_timings.sb";
 // ---- autonomy: the autonomy tables read the fuzzed file through their own
 // link ----
@@ -554,10 +558,45 @@ unsigned FeedGameDataGoals()
     return sink;
 }
 
+// ---- competitions: the definitions loaded from the fuzzed file and read
+// again as a content update, then a draw after every competition (and
+// none), the place weights over edge values of the hobby fraction and the
+// needs' average, a place for an entrant the draw knows nothing about, and
+// the payout of every place without a save ----
+unsigned FeedGameDataCompetitions()
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    Competitions competitions;
+    competitions.GetDataBase().ApplyDatabaseUpdate(kGameDataFuzzTable);
+    const float edges[] = {0.0f, 1.0f / 15.0f, 0.5f, 1.0f, -1.0f, 1e30f, std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    const Competitions::StateDesc nobody;
+    const Competition* drawn = competitions.DrawNextCompetition(nullptr);
+    sink += drawn ? unsigned(drawn->m_Placings.size()) : 0u;
+    for (const Competition& competition : competitions.GetCompetitions()) {
+        drawn = competitions.DrawNextCompetition(&competition);
+        sink += drawn ? unsigned(drawn->m_AgeFlags) : 0u;
+        const int place = competitions.DetermineCompetitionPlacing(competition, nobody);
+        sink += unsigned(place);
+        for (int paid = 0; paid < Competitions::kPlaceCount; ++paid)
+            competitions.ShowCompetitionCompleteDialog(competition.m_ID, paid, nobody);
+    }
+    for (float hobby : edges) {
+        for (float motive : edges) {
+            Random::ChoiceDistribution<int> distribution;
+            competitions.BuildCompetitionPlacingDistribution(distribution, hobby, motive);
+            const int slot = distribution.GetRandomSlot();
+            sink += slot < 0 ? 0u : unsigned(distribution.GetItem(size_t(slot)));
+        }
+    }
+    return sink;
+}
+
 unsigned FeedGameDefinitions()
 {
     return FeedGameDataObjectTypes() + FeedGameDataDefinitionTables() + FeedGameDataActions() + FeedGameDataNeeds() +
-           FeedGameDataRelationships() + FeedGameDataGoals();
+           FeedGameDataRelationships() + FeedGameDataGoals() + FeedGameDataCompetitions();
 }
 
 // The game's look-ups of the small tables and a string table, over the

@@ -45,6 +45,7 @@ inline constexpr const char* kRuleModelUserId = "model-user-id";
 inline constexpr const char* kRuleAnimData = "anim-data";
 inline constexpr const char* kRuleHighlightCycle = "highlight-cycle";
 inline constexpr const char* kRuleActionAnimation = "action-animation";
+inline constexpr const char* kRuleCompetitions = "competitions";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

@@ -2,7 +2,6 @@
 // the live-event singletons: what they hold.
 #include "goals/live/GoalKeeper.h"
 
-#include "goals/Competitions.h"
 #include "definitions/Phase.h"
 #include "goals/live/TimeTabler.h"
 #include "goals/live/TimedEventData.h"
@@ -66,13 +65,6 @@ TEST(LiveEvents, TheSingletonsKeepTheirStateAndInstances)
     TimedEventData::Get()->ProcessEventTriggers();
     EXPECT_FALSE(TimedEventData::Get()->m_ReprocessTriggers);
 
-    EXPECT_EQ(Competitions::GetInstance(), nullptr);
-    {
-        Competitions competitions;
-        EXPECT_EQ(Competitions::GetInstance(), &competitions);
-    }
-    EXPECT_EQ(Competitions::GetInstance(), nullptr);
-
     WhatsNew whatsNew("/published/data/whatsnew.sb");
     EXPECT_EQ(WhatsNew::GetInstance(), &whatsNew);
     whatsNew.SetShouldShow(true);
@@ -108,14 +100,6 @@ TEST(GoalKeeper, AnswersTheWorldsQueriesThroughItsBaseInterface)
     EXPECT_EQ(base.GetStartBuildingLPReward(), 25);
 }
 
-// A competitions fake records the dialog it is asked to open, through the
-// one instance the world reaches.
-class RecordingCompetitions final : public Competitions {
-public:
-    void ShowCompetitionDialog() override { ++m_Dialogs; }
-    int m_Dialogs = 0;
-};
-
 TEST(GoalKeeper, RecordsTheGoalChecksOfAPersonsActions)
 {
     GoalKeeper keeper(nullptr);
@@ -132,19 +116,6 @@ TEST(GoalKeeper, RecordsTheGoalChecksOfAPersonsActions)
     EXPECT_EQ(keeper.m_TimedActionChecks[0].m_ObjectType, Symbol("OBJECT_BED"));
     ASSERT_EQ(keeper.m_ActionEndChecks.size(), 1u);
     EXPECT_EQ(keeper.m_ActionEndChecks[0].m_Phase, Symbol("PHASE_ANIM"));
-}
-
-TEST(Competitions, ACompetitionLastsADay)
-{
-    EXPECT_EQ(Competitions::GetCompetitionDuration(), 86400);
-}
-
-TEST(Competitions, DialogIsOpenedThroughTheInstance)
-{
-    RecordingCompetitions competitions;
-    ASSERT_EQ(Competitions::GetInstance(), &competitions);
-    Competitions::GetInstance()->ShowCompetitionDialog();
-    EXPECT_EQ(competitions.m_Dialogs, 1);
 }
 
 // What build mode asks of the keeper through its interface: a focus goal

@@ -2,6 +2,7 @@
 #include "notifications/ui/NotificationDirector.h"
 
 #include "game/IGameApplication.h"
+#include "goals/Competition.h"
 #include "notifications/ui/TimedNotification.h"
 #include "people/IZebObject.h"
 #include "symbols/ZebSymbol.h"
@@ -48,6 +49,24 @@ void NotificationDirector::AddGoalFinished(const CString& goal, int32_t price)
 {
     Add({ std::string("GoalFinished ") + goal.c_str() + " " + std::to_string(price) });
 }
+
+// ---- competitions ----
+void NotificationDirector::AddCompetitionStartDialog(const Symbol& competition)
+{
+    Add({ std::string("CompetitionStartDialog ") + competition.c_str() });
+}
+
+void NotificationDirector::AddCompetitionInProgressDialog(const Symbol& competition)
+{
+    Add({ std::string("CompetitionInProgressDialog ") + competition.c_str() });
+}
+
+void NotificationDirector::AddCompetitionCompleteDialog(const CompetitionResult& result)
+{
+    Add({ std::string("CompetitionCompleteDialog ") + result.m_CompetitionID.c_str() + " " +
+          std::to_string(result.m_Place) });
+}
+// ---- end competitions ----
 
 void NotificationDirector::AddDialog(int32_t type, const std::string& layout)
 {
