@@ -110,6 +110,8 @@ Application::~Application()
     // The SDK would call a listener that is gone.
     zorb::RemoveDelegate(this);
     DeregisterApplication(this);
+    INotificationDirector::Deregister(m_NotificationDirector.get());
+    IHelpManager::Deregister(m_HelpManager.get());
     // The ticks call into this class: they end before its members go.
     if (!IsDestroyed())
         OnDestroyThreadUnsafe();
@@ -255,6 +257,8 @@ void Application::PreInit()
     m_NotificationDirector = std::make_shared<NotificationDirector>();
     m_NotificationLayer = std::make_shared<NotificationLayer>(m_NotificationDirector.get(), kApplicationNotificationFlags);
     m_HelpManager = std::make_unique<HelpManager>();
+    INotificationDirector::Register(m_NotificationDirector.get());
+    IHelpManager::Register(m_HelpManager.get());
 }
 
 Tier& Application::GetTier()

@@ -10,6 +10,8 @@
 #include "contextmenus/ui/ContextMenuItem.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "goals/live/GoalKeeper.h"
+#include "RecordingGoalKeeper.h"
+#include "savegame/GoalList.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ActionData.h"
 #include "people/live/Autonomy.h"
@@ -95,8 +97,13 @@ TEST(ContextMenuOnTheLot, ThePlayerTapsThePartnerPicksTheConversationAndBothTalk
         ZebObject* partner = simulation.GetZeb(kLifePartner);
         ASSERT_TRUE(player && partner);
         ASSERT_EQ(scene.GetPlayerZebObject(), player);
+        // The two tutorial goals are active during the tutorial and past it
+        // have left the keeper's list and slots.
+        qf::app::GoalKeeper& goals = *scene.GetSceneGoalKeeper();
+        for (const char* goal : { "GOAL_TUTE_INTERACTWITHZEB", "GOAL_MAKE_ACQUAINTANCE" })
+            goals.GetSaveGame()->GetGoalList().GetMainGoalList().AddActiveGoal(Symbol(goal), 0);
         for (const char* goal : c.m_GoalsCompleted)
-            scene.GetSceneGoalKeeper()->SetCompleted(Symbol(goal));
+            qf::app::CompleteTutorialGoal(goals, Symbol(goal));
 
         scene.ProcessInputForMapObject(partner);
         std::vector<std::string> conversations;

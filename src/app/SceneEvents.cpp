@@ -172,10 +172,11 @@ void SceneEvents::ShowGoalCompleted(ZebObject* zeb, const Goal* goal)
     if (!goal)
         return;
     const int price = m_Scene.GetSceneGoalKeeper()->GetGoalPrice(*goal);
-    const CString goalId = goal->GetID().ToCString();
-    auto notify = [this, goalId, price] {
+    // Goals are re-read in place by a content update, so the pointer stays
+    // valid until the notice is queued.
+    auto notify = [this, goal, price] {
         if (NotificationDirector* director = Director())
-            director->AddGoalFinished(goalId, price);
+            director->AddGoalFinished(*goal, price);
     };
     gamecamera::CameraTransition* transition = nullptr;
     if (zeb && goal->IsZebCompletable()) {

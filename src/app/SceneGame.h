@@ -179,7 +179,7 @@ public:
     int32_t GetWorldMode() const { return m_WorldMode; }
     bool IsHouseMode() const override { return m_WorldMode == kWorldHouse; }
     bool IsMapMode() const { return m_WorldMode == kWorldTownMap; }
-    bool IsInMainGame() const { return m_State == kStatePlaying; }
+    bool IsInMainGame() const override { return m_State == kStatePlaying; }
     const SceneRequest& GetNextSceneRequest() const { return m_NextRequest; }
     // Person models still loading in the background; a scene change waits
     // for them.
@@ -839,7 +839,7 @@ public:
             SendZebChangedEvent();
     }
     void MakeActiveZebPlayer() override { m_Player.MakeActiveZebPlayer(); }
-    int32_t GetActiveControllableZebCount() const { return m_Player.GetActiveControllableZebCount(); }
+    int32_t GetActiveControllableZebCount() const override { return m_Player.GetActiveControllableZebCount(); }
     // Only people (ZebObjects) with the ObjectZeb flag can be: picking asks
     // it of the people alone, and reads the flag first.
     virtual bool IsZebSelectable(MapObject* object) const { return m_Player.IsZebSelectable(object); }
@@ -931,7 +931,7 @@ public:
     void CreateChildZeb(MapObject* cot) { m_Household.CreateChildZeb(cot); }
     ZebObject* AddCat(Symbol home, const Symbol& catType) { return m_Household.AddCat(std::move(home), catType); }
     ZebObject* AddDog(Symbol home, const Symbol& dogType) { return m_Household.AddDog(std::move(home), dogType); }
-    void AddDogRandom() { m_Household.AddDogRandom(); }
+    void AddDogRandom() override { m_Household.AddDogRandom(); }
 
 private:
     // New household members and pets: the steps behind the operations above.
@@ -1053,13 +1053,13 @@ public:
     {
         m_Events.OnTownValueRewardReceived(newTownValue, reward);
     }
-    void ShowGoalCompleted(ZebObject* zeb, const Goal* goal) { m_Events.ShowGoalCompleted(zeb, goal); }
+    void ShowGoalCompleted(ZebObject* zeb, const Goal* goal) override { m_Events.ShowGoalCompleted(zeb, goal); }
     void CheckPhotoGoalComplete() { m_Events.CheckPhotoGoalComplete(); }
     virtual void CheckForBuildingCompletion() { m_Events.CheckForBuildingCompletion(); }
     virtual void CheckForGotoWorkMessages() { m_Events.CheckForGotoWorkMessages(); }
     virtual void CheckChallengeDialogTrigger() { m_Events.CheckChallengeDialogTrigger(); }
     bool IsPlayerAtHome() const { return m_Events.IsPlayerAtHome(); }
-    bool IsPlayerAtCommunityLot() const { return m_Events.IsPlayerAtCommunityLot(); }
+    bool IsPlayerAtCommunityLot() const override { return m_Events.IsPlayerAtCommunityLot(); }
 
 private:
     // Scene events: the steps behind the operations above.

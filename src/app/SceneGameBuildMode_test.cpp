@@ -13,6 +13,9 @@
 #include "buildmode/live/states/StateMove.h"
 #include "buildmode/ui/FloorSelectWidget.h"
 #include "goals/live/GoalKeeper.h"
+#include "RecordingGoalKeeper.h"
+#include "savegame/GoalList.h"
+#include "savegame/SaveGame.h"
 #include "qf/Event.h"
 #include "savegame/ObjectType.h"
 #include "store/CurrencyValue.h"
@@ -248,11 +251,13 @@ TEST_F(SceneGameBuildModeTest, ASinkWaitsForTheHandWashingGoal)
     BuildMode* mode = Mode();
     auto* state = dynamic_cast<StateBase*>(mode->CurrentState());
     ASSERT_NE(state, nullptr);
-    state->OnObjectSelected(sink, at);
-    EXPECT_TRUE(m_Selected.empty());
+    // The goal is active: the sink waits.
     auto* goals = dynamic_cast<GoalKeeper*>(m_Scene->GetGoalKeeper());
     ASSERT_NE(goals, nullptr);
-    goals->SetCompleted(Symbol("GOAL_WASHHANDSINSINK"));
+    goals->GetSaveGame()->GetGoalList().GetMainGoalList().AddActiveGoal(Symbol("GOAL_WASHHANDSINSINK"), 0);
+    state->OnObjectSelected(sink, at);
+    EXPECT_TRUE(m_Selected.empty());
+    CompleteTutorialGoal(*goals, Symbol("GOAL_WASHHANDSINSINK"));
     state->OnObjectSelected(sink, at);
     EXPECT_EQ(m_Selected, (std::vector<MapObject*> {sink}));
     // Through a tap as well.

@@ -20,6 +20,7 @@
 #include "data/Triggers.h"
 #include "game/TownValueReward.h"
 #include "goals/Goal.h"
+#include "qf/serialization/Database.h"
 #include "goals/live/GoalKeeper.h"
 #include "goals/live/TimedEventData.h"
 #include "sound/GameSoundManager.h"
@@ -211,14 +212,18 @@ TEST_F(SceneGameEventsCheckTest, RewardsQueueTheirDialogsAndPayTheSave)
 TEST_F(SceneGameEventsCheckTest, TheGoalFinishedNoticeWaitsForTheCameraOnlyForAPersonsGoal)
 {
     EventsZeb* bob = Enter("BOB");
+    // The notice shows the goal's price: its amount.
+    serialization::Database extras;
     Goal personal;
     personal.m_ID = Symbol("GOAL_TEST_USE");
     personal.m_GoalType = UseObject;
-    personal.m_ZebcoinReward = 7;
+    personal.m_Extra = extras.CreateObject();
+    personal.m_Extra.Set<int32_t>("amount_int", 7);
     Goal town;
     town.m_ID = Symbol("GOAL_TEST_TOWN");
     town.m_GoalType = BuyHouseQuality;
-    town.m_ZebcoinReward = 3;
+    town.m_Extra = extras.CreateObject();
+    town.m_Extra.Set<int32_t>("amount_int", 3);
 
     m_Scene->ShowGoalCompleted(bob, &personal);
     EXPECT_EQ(m_Scene->m_Log, (EventsLog { "look-at:BOB", "zoom:0.250000" }));
@@ -275,8 +280,7 @@ TEST_F(SceneGameEventsCheckTest, PhotoGoalsCountPeopleAndPetsInTheFrustumAndObje
         goal.m_ID = Symbol(id);
         goal.m_GoalType = Photo;
         goal.m_FocusObject = Symbol(focus);
-        goals->AddGoal(goal);
-        goals->SetTriggered(goal.m_ID);
+        goals->m_ActiveGoals.push_back(goal);
     };
     photo("GOAL_PHOTO_CAT", "OBJECT_ABSTRACT_PET");
     photo("GOAL_PHOTO_STATUE", "OBJECT_TEST_STATUE");

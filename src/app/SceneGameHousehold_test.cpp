@@ -210,9 +210,7 @@ TEST_F(SceneGameHouseholdTest, ABabyIsMadeInTheCotWithTutorialNeedsOnlyUnderTheB
                 record.GetMotiveKeeper().AddMotive(motive, 0.8f);
         };
         if (c.tutorial) {
-            Goal goal;
-            goal.m_ID = Symbol(GOAL_TUTE_HAVE_BABY);
-            m_Scene->GetSceneGoalKeeper()->AddGoal(goal);
+            m_Save->GetGoalList().GetMainGoalList().AddActiveGoal(Symbol(GOAL_TUTE_HAVE_BABY), 0);
         }
         LotObject* cot = Place("OBJECT_TEST_COT", "cot", Tile(3, 4, 0));
         cot->m_Benchtop = ZebWorld::TileToWorld(Tile(5, 6, 0));

@@ -335,7 +335,7 @@ TEST_F(SceneGameLifeCycleTest, TheTownMapUnderAForcedSpendGoalLeavesTheSaveAddin
         SCOPED_TRACE(forced);
         ScriptedSceneGame& scene = EnterGameScene(97, Symbol(HOUSE_PLAYER_HOME));
         m_Save->SetExistence(SaveGame::kGameRunning);
-        scene.GetSceneGoalKeeper()->SetForceSpendLPGoalActive(forced);
+        scene.SetGoalKeeper(std::make_unique<ForcedSpendGoalKeeper>(m_Save, forced));
         scene.GotoMap();
         EXPECT_EQ(m_Save->GetExistence(), forced ? SaveGame::kAddZebTownmap : SaveGame::kGameRunning);
         EXPECT_EQ(scene.GetNextSceneRequest().m_State, 98);

@@ -227,7 +227,7 @@ TEST_F(SceneGameResumeTest, AStartFromANotificationRoutesThePlayerAndTheScene)
         m_Scene->m_Director = NotificationDirector();
         if (c.dialogShowing)
             m_Scene->m_Director.AddCloudsaveUpdateDialog();
-        m_Scene->GetSceneGoalKeeper()->SetForceSpendLPGoalActive(c.forcedSpend);
+        m_Scene->SetGoalKeeper(std::make_unique<ForcedSpendGoalKeeper>(m_Save, c.forcedSpend));
         OpenedFrom(c.zeb, c.scene);
         SceneGame::SceneRequest before = m_Scene->GetNextSceneRequest();
         m_Scene->OnAppResume();

@@ -36,7 +36,8 @@ class RecordingPeopleScene : public SceneGame {
 public:
     explicit RecordingPeopleScene(AppEngine* engine) : SceneGame(engine)
     {
-        auto goals = std::make_unique<RecordingGoalKeeper>(engine ? engine->GetSaveGame().get() : nullptr);
+        auto goals = std::make_unique<RecordingGoalKeeper>(
+            engine ? std::dynamic_pointer_cast<SaveGame>(engine->GetSaveGame()) : nullptr);
         m_Goals = goals.get();
         SetGoalKeeper(std::move(goals));
     }

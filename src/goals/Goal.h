@@ -32,6 +32,13 @@ public:
     }
     // Whether any bit of `mask` is set in the flags.
     bool HasFlags(int32_t mask) const { return (m_Flags & mask) != 0; }
+    bool IsType(GoalType type) const { return m_GoalType == type; }
+    // The extra's "amount_int": the slot state and the HUD's count; 0
+    // without a live extra or the key.
+    int32_t GetGoalAmount() const;
+    // The set's notification layouts; the plain goal layouts without a set.
+    CString GetLayoutNew() const;
+    CString GetLayoutCompleted() const;
 
     const Symbol& GetID() const { return m_ID; }
     const Symbol& GetBucket() const { return m_Bucket; }

@@ -18,6 +18,13 @@ public:
     // sequence trigger is set and has not fired. A chain that comes back to
     // a set already counted ends there, so a damaged chain cannot loop.
     int GetSequenceCount() const;
+    // The count this set adds to a sequence that reaches it: 0 when its
+    // sequence trigger is set and has not fired, else its goal count plus
+    // that of the sets after it (with the same guard against a loop).
+    int GetSequenceCountInternal() const;
+    const Symbol& GetID() const { return m_ID; }
+    // Whether the set's bonus is paid now: its bonus trigger has fired.
+    bool IsBonusTime() const;
 
     Symbol m_ID;
     Symbol m_Symbol2;

@@ -47,6 +47,23 @@ TEST(Goal, DefaultsAndExtraValues)
     EXPECT_EQ(goal.GetVersion(), 3);
     EXPECT_EQ(goal.GetZebSpecificType(), Symbol("OBJECT_DOG"));
 
+    EXPECT_EQ(goal.GetGoalAmount(), 0);
+    goal.m_Extra.Set<int32_t>("amount_int", 6);
+    EXPECT_EQ(goal.GetGoalAmount(), 6);
+    EXPECT_TRUE(Goal().IsType(qf::app::BuyHouseQuality));
+    EXPECT_FALSE(Goal().IsType(qf::app::BuyObject));
+
+    // Without a set the plain goal layouts; with one, the set's.
+    EXPECT_EQ(std::string(goal.GetLayoutNew().c_str()), "hud_goals_main_new");
+    EXPECT_EQ(std::string(goal.GetLayoutCompleted().c_str()), "hud_goals_main_complete");
+    GoalSet set;
+    set.m_LayoutNew = qf::CString("set_new");
+    set.m_LayoutComplete = qf::CString("set_done");
+    goal.m_GoalSet = &set;
+    EXPECT_EQ(std::string(goal.GetLayoutNew().c_str()), "set_new");
+    EXPECT_EQ(std::string(goal.GetLayoutCompleted().c_str()), "set_done");
+    goal.m_GoalSet = nullptr;
+
     goal.m_Flags = 0x2 | 0x1000;
     EXPECT_TRUE(goal.HasFlags(0x2));
     EXPECT_TRUE(goal.HasFlags(0x1 | 0x1000));
@@ -74,6 +91,15 @@ TEST(GoalSet, SequenceCountStopsBeforeAnUnfiredTriggerAndEndsOnALoop)
     third.m_SequenceTrigger = Symbol("SEQ_WAITING");
     EXPECT_TRUE(first.m_DisplaySequenceCount);
     EXPECT_EQ(first.GetSequenceCount(), 5);
+    // The starting set's own trigger is not consulted; a set reached in a
+    // sequence counts nothing while its trigger waits.
+    third.m_SequenceTrigger = Symbol("SEQ_WAITING");
+    EXPECT_EQ(third.GetSequenceCount(), 5);
+    EXPECT_EQ(third.GetSequenceCountInternal(), 0);
+    EXPECT_EQ(second.GetSequenceCountInternal(), 3);
+    EXPECT_FALSE(first.IsBonusTime());
+    first.m_BonusTrigger = Symbol("SEQ_FIRED");
+    EXPECT_TRUE(first.IsBonusTime());
     third.m_SequenceTrigger = Symbol();
     EXPECT_EQ(first.GetSequenceCount(), 10);
     // A damaged chain that loops back counts each set once.

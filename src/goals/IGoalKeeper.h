@@ -109,6 +109,35 @@ public:
     virtual void SetReannounceGoals(bool reannounce) { (void)reannounce; }
     // ---- end build mode ----
 
+    // ---- the goals' life cycle as the HUD, menus, notifications and
+    // cheats reach it (neutral in a keeper that does not answer) ----
+    // The goal in parallel slot 0 and the front of the parallel queue; empty
+    // when there is none.
+    virtual Symbol GetParallelGoal() const { return Symbol(); }
+    virtual Symbol GetFirstPendingParallelGoal() const { return Symbol(); }
+    // Starts the named main or parallel goal, or with the empty symbol the
+    // next one.
+    virtual void NewGoal(const Symbol& goal, bool show)
+    {
+        (void)goal;
+        (void)show;
+    }
+    virtual void NewParallelGoal(const Symbol& goal, bool show)
+    {
+        (void)goal;
+        (void)show;
+    }
+    // The goal-check notification of an active goal.
+    virtual void ShowActiveGoal(const Symbol& goal) { (void)goal; }
+    // Whether the HUD may show the parallel-goal button.
+    virtual bool IsParallelGoalButtonAvailable() const { return false; }
+    // Asks the next tick to refresh help hints, use-object prompts and the
+    // HUD (the character editor, a scene reload, build mode's screen).
+    virtual void SetRefreshPending() {}
+    // The goal-finished notice was dismissed: drop the goal's watchers.
+    virtual void GoalCompleteTriggers(const Symbol& goal) { (void)goal; }
+    // ---- end life cycle ----
+
     // The current game scene's keeper; null without a scene or keeper.
     static IGoalKeeper* GetCurrent();
 

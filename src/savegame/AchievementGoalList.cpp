@@ -33,6 +33,22 @@ void AchievementGoalList::GetCompleteAchievementList(GoalIdList& out) const
     GoalIdArray::AppendKnownIds(m_AchievementData.GetArray(kAchievementCompleteKey), out);
 }
 
+void AchievementGoalList::GetActiveAchievementList(GoalIdList& out) const
+{
+    GoalIdArray::AppendKnownIds(m_Started, out);
+}
+
+int32_t AchievementGoalList::GetStateForAchievement(const Symbol& achievement) const
+{
+    const int count = m_Started.Size();
+    for (int i = 0; i < count; ++i) {
+        const serialization::Object entry = m_Started.GetObject(i);
+        if (entry.Get<Symbol>(GoalIdArray::kIdKey, Symbol()) == achievement)
+            return entry.Get<int32_t>("state", 0);
+    }
+    return 0;
+}
+
 void AchievementGoalList::SaveNewAchievementList(const GoalIdList& achievements)
 {
     GoalIdArray::Write(m_AchievementData, kAchievementNewKey, achievements);

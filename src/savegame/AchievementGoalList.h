@@ -25,6 +25,11 @@ public:
     // knows, in order.
     void GetNewAchievementList(GoalIdList& out) const;
     void GetCompleteAchievementList(GoalIdList& out) const;
+    // Appends the ids of the started achievements ("goal_list") that the
+    // goal factory knows, in order.
+    void GetActiveAchievementList(GoalIdList& out) const;
+    // The state the started achievement was given; 0 when it is not started.
+    int32_t GetStateForAchievement(const Symbol& achievement) const;
     // Makes "goal_new" exactly these ids.
     void SaveNewAchievementList(const GoalIdList& achievements);
     // Starts the achievement with `state` unless it is started already.

@@ -269,7 +269,7 @@ void GoalFactory::AddGoalSets(const serialization::Array& sets, SerializationCon
         set->m_BonusXP = entry.Get<int32_t>("bonus_xp", 0);
         set->m_EventInfoTrigger = entry.Get<Symbol>("event_info_trigger", Symbol());
         set->m_SequenceTrigger = entry.Get<Symbol>("sequence_trigger", Symbol());
-        set->m_DisplaySequenceCount = entry.Get<bool>("display_sequence_count", false);
+        set->m_DisplaySequenceCount = entry.Get<bool>("display_sequence_count", true);
         const Symbol nextId = entry.Get<Symbol>("sequence_next", Symbol());
         if (nextId != Symbol()) {
             set->m_NextSet = nullptr;

@@ -169,7 +169,7 @@ TEST_F(GoalFactoryTest, DuplicateSetIdInTheMiddleDoesNotCutOffTheSetsAfterIt)
 TEST_F(GoalFactoryTest, LinkThatWouldCloseALoopIsNotMade)
 {
     GoalDatabaseBuilder goals;
-    goals.AddSet("SET_T_X", "SET_T_Y").Set<bool>("display_sequence_count", true);
+    goals.AddSet("SET_T_X", "SET_T_Y").Set<bool>("display_sequence_count", false);
     goals.AddSet("SET_T_Y", "SET_T_Z");
     goals.AddSet("SET_T_Z", "SET_T_X");
     goals.AddSet("SET_T_SELF", "SET_T_SELF");
@@ -185,8 +185,9 @@ TEST_F(GoalFactoryTest, LinkThatWouldCloseALoopIsNotMade)
     EXPECT_EQ(Chain("GOAL_T_Z"), (vnstl::vector<Symbol>{ Symbol("SET_T_Z"), Symbol("SET_T_X"), Symbol("SET_T_Y") }));
     EXPECT_EQ(Get("GOAL_T_Y").GetGoalSet()->m_NextSet, nullptr);
     EXPECT_EQ(Get("GOAL_T_SELF").GetGoalSet()->m_NextSet, nullptr);
-    EXPECT_TRUE(Get("GOAL_T_X").GetGoalSet()->m_DisplaySequenceCount);
-    EXPECT_FALSE(Get("GOAL_T_Y").GetGoalSet()->m_DisplaySequenceCount);
+    // A set shows its sequence count unless it says otherwise.
+    EXPECT_FALSE(Get("GOAL_T_X").GetGoalSet()->m_DisplaySequenceCount);
+    EXPECT_TRUE(Get("GOAL_T_Y").GetGoalSet()->m_DisplaySequenceCount);
 
     // Reloading the same file keeps every chain open.
     Update("goals", goals);

@@ -26,6 +26,7 @@
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
+#include "ui/StringHelper.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/ZebLoader.h"
 #include "worldgrid/Tile.h"
@@ -178,6 +179,10 @@ LotSimulation::LotSimulation(LotSimulationOptions options) : m_Options(std::move
     qf::LocalNotification::Flush();
     // The tuning values, as the application's start reads them.
     qf::app::Tweaks::Load();
+    // The string tables too: the goal factory keeps only goals whose texts
+    // exist, so a lot would otherwise run with or without goals by what an
+    // earlier test of the process left loaded.
+    qf::app::StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
     m_State->m_Definitions = std::make_unique<qf::app::test::ScopedGameDefinitions>();
     m_State->m_PeopleData = std::make_unique<LotSimPeopleData>();
 

@@ -11,7 +11,7 @@ namespace qf::app {
 
 class RecordingHelpManager final : public HelpManager {
 public:
-    void NotifyCompleteEvent(int32_t event) override { m_CompletedEvents.push_back(event); }
+    void NotifyCompleteEvent(const Symbol& event) override { m_CompletedEvents.push_back(int32_t(event)); }
 
     std::vector<int32_t> m_CompletedEvents;
 };

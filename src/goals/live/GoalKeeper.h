@@ -1,134 +1,170 @@
-// The save game's goal keeper as the scene drives it: goal updates, saving,
-// completions by event, achievements and the goal queries. It keeps the goals
-// it is given and answers the queries from them; what the scene asks it to do
-// does nothing yet. The goals subsystem's own keeper derives from it.
+// The owner of the player's goals, one per game scene: it offers main goals
+// from the waiting list and parallel goals from their queue, runs the
+// achievements, completes goals and pays them, and pays the goal bribe. Every
+// persistent part of its state lives in the save's goal data; the keeper
+// keeps only the two waiting lists, written back by Save.
 #pragma once
 
 #include "goals/Goal.h"
 #include "goals/GoalType.h"
 #include "goals/IGoalKeeper.h"
+#include "savegame/GoalIdArray.h"
 #include "symbols/ZebSymbol.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace qf::app {
 
-class ISaveGame;
+class Action;
+class GoalList;
+class IMapObject;
 class IZebObject;
+class MapObject;
+class ObjectType;
+class Phase;
+class SaveGame;
+class SimpleGoalList;
+class ZebObject;
+struct Watcher;
 
 class GoalKeeper : public IGoalKeeper {
 public:
-    explicit GoalKeeper(ISaveGame* saveGame) : m_SaveGame(saveGame) {}
-    virtual ~GoalKeeper() = default;
+    // ---- life cycle ----
+    // Over the save's goal data; a keeper without a save answers every query
+    // neutrally and changes nothing.
+    explicit GoalKeeper(std::shared_ptr<SaveGame> saveGame);
+    // Releases the lists and the save; writes nothing.
+    virtual ~GoalKeeper();
     GoalKeeper(const GoalKeeper&) = delete;
     GoalKeeper& operator=(const GoalKeeper&) = delete;
 
-    ISaveGame* GetSaveGame() const { return m_SaveGame; }
+    const std::shared_ptr<SaveGame>& GetSaveGame() const { return m_SaveGame; }
 
-    // The goals work builds the goal updates, saving, completions and
-    // achievements; until then an update only counts and clears the
-    // re-announce flag, and the others do nothing.
-    void UpdateGoals(int ms) override;
-    virtual void Save() {}
-    // Completes the goals waiting for the event done by the person.
-    virtual void GoalCompleted(const Symbol& event, IZebObject* zeb, bool notify);
-    virtual void TriggerNewAchievements() {}
-    virtual void TrySyncAchievements() {}
-
-    // The goal list: goals the keeper holds, triggered, completed.
-    void AddGoal(const Goal& goal) { m_Goals.push_back(goal); }
-    void SetTriggered(const Symbol& goal) { m_Triggered.push_back(goal); }
-    void SetCompleted(const Symbol& goal) { m_Completed.push_back(goal); }
-    // Whether the goal is in the save's goal list.
-    bool HasGoal(const Symbol& goal) const override;
+    // The game tick (whole seconds, in milliseconds; 0 from a completion).
+    void UpdateGoals(int elapsedMs) override;
+    void UpdateNextGoalTimer(int elapsedMs);
+    // Starts the named main goal, or with the empty symbol the first suitable
+    // waiting one.
+    void NewGoal(const Symbol& goal, bool show) override;
+    // Starts the named parallel goal, or with the empty symbol the front of
+    // the parallel queue.
+    void NewParallelGoal(const Symbol& goal, bool show) override;
+    // Puts a goal that has a definition into a slot of `list` and runs its
+    // start steps.
+    void AddActiveGoal(const Symbol& goal, bool show, SimpleGoalList& list);
+    // The per-goal start actions and the watcher; the slot state.
+    int NewGoalTriggers(const Symbol& goal);
+    // Moves or drops the goal in the main waiting list once it was
+    // considered.
+    void GoalTriggered(const Symbol& goal, bool force);
+    // Not in the main waiting list.
     bool IsTriggered(const Symbol& goal) const override;
+    // In no active main or parallel slot and not waiting.
     bool IsCompleted(const Symbol& goal) const override;
-    bool IsForceSpendLPGoalActive() const override { return m_ForceSpendLPGoalActive; }
-    void SetForceSpendLPGoalActive(bool active) { m_ForceSpendLPGoalActive = active; }
-    // The goals work builds this.
-    virtual void CheckBuyHouseQualityComplete(const Symbol& houseTemplate) { (void)houseTemplate; }
-    // Appends the held goals of the type that are triggered and not completed.
-    virtual void ActiveGoalsWithType(GoalType type, std::vector<const Goal*>& goals) const;
-    // The goals work builds this.
-    void CheckGoalComplete(const Symbol& symbol, GoalType type) override
-    {
-        (void)symbol;
-        (void)type;
-    }
-    // The lifestyle points a new building starts with, as set.
-    int GetStartBuildingLPReward() const override { return m_StartBuildingLPReward; }
-    void SetStartBuildingLPReward(int reward) { m_StartBuildingLPReward = reward; }
-    // The goals work builds this.
-    void CheckGoalComplete(const ObjectType* objectType, GoalType type) override
-    {
-        (void)objectType;
-        (void)type;
-    }
-    // The goal's price in the keeper's currency: its Zebcoin reward here.
-    virtual int GetGoalPrice(const Goal& goal) const { return goal.m_ZebcoinReward; }
-    bool IsWithinFocusTime(const Goal& goal) const override { (void)goal; return true; }
-    int GetWatcherSetupValue(const Watcher& watcher) const override { (void)watcher; return 0; }
+    // In an active main or parallel slot.
+    bool HasGoal(const Symbol& goal) const override;
+    Symbol GetMainGoal() const override;
+    Symbol GetParallelGoal() const override;
+    Symbol GetFirstPendingParallelGoal() const override;
+    // Clears the goal from every main and parallel slot without completing it.
+    void RemoveGoal(const Symbol& goal);
+    bool IsParallelGoalButtonAvailable() const override;
+    // The goal-check notification of an active goal.
+    void ShowActiveGoal(const Symbol& goal) override;
+    int GetStartBuildingLPReward() const override;
+    bool IsForceSpendLPGoalActive() const override;
+    // The goal's amount, or the higher price a BetterObject goal asks for.
+    virtual int GetGoalPrice(const Goal& goal) const;
+    bool IsNewGoalAlreadyCompleted(const Goal& goal) const;
+    // Writes both waiting lists into the save.
+    virtual void Save();
+    // The next tick refreshes help hints, prompts and the HUD.
+    void SetRefreshPending() override { m_RefreshPending = true; }
+    bool IsRefreshPending() const { return m_RefreshPending; }
+    // Re-announcing goals to the help is the refresh.
+    void SetReannounceGoals(bool reannounce) override { m_RefreshPending = m_RefreshPending || reannounce; }
+    // The waiting lists as the keeper holds them.
+    const GoalIdList& GetMainWaitingList() const { return m_MainWaitingList; }
+    const GoalIdList& GetParallelQueue() const { return m_ParallelQueue; }
 
-    // ---- build mode's goal checks, recorded until the goals work builds
-    // them; its queries answer from the held goals ----
-    void CheckGoalTypeAutoComplete(GoalType type) override { m_AutoCompleteChecks.push_back(type); }
-    // A held goal of the type, triggered and not completed, focuses on the
-    // object type.
-    bool HasGoalWithFocusObject(GoalType type, const Symbol& objectType) const override;
-    void BuyObjectTriggers(const Symbol& objectType) override { m_ObjectTriggers.push_back({kBought, objectType}); }
-    void PlaceObjectTriggers(const Symbol& objectType) override { m_ObjectTriggers.push_back({kPlaced, objectType}); }
-    void SellObjectTriggers(const Symbol& objectType) override { m_ObjectTriggers.push_back({kSold, objectType}); }
-    Symbol GetMainGoal() const override { return m_MainGoal; }
-    void SetMainGoal(const Symbol& goal) { m_MainGoal = goal; }
-    void SetReannounceGoals(bool reannounce) override { m_ReannounceGoals = reannounce; }
-    bool GetReannounceGoals() const { return m_ReannounceGoals; }
-    enum ObjectTrigger { kBought, kPlaced, kSold };
-    struct ObjectTriggerCheck {
-        ObjectTrigger m_Kind = kBought;
-        Symbol m_ObjectType;
-    };
-    std::vector<GoalType> m_AutoCompleteChecks;
-    std::vector<ObjectTriggerCheck> m_ObjectTriggers;
-    // The updates that found the re-announce flag set.
-    int m_Reannouncements = 0;
+    // Telemetry and reason texts: an identifier cut to its last 20
+    // characters, the bonus's "Bonus" and the last 15.
+    static std::wstring GoalReasonText(const Symbol& goal);
+    static std::wstring BonusReasonText(const Symbol& goal);
+    // Logs the event with the identifier and the player's level.
+    void LogGoalTelemetry(int32_t event, const Symbol& id) const;
+    // ---- end life cycle ----
 
-    // ---- queue: the goal checks of a person's actions, recorded until the
-    // goals work builds them ----
-    struct ActionCheck {
-        Symbol m_Action;
-        Symbol m_ObjectType;
-        IZebObject* m_Zeb = nullptr;
-        Symbol m_Phase;
-    };
-    void ReloadGoalUseObjectPrompt() override { ++m_UseObjectPromptReloads; }
-    void CheckGoalComplete(const Symbol& first, const Symbol& second, GoalType type) override
-    {
-        m_PairChecks.push_back(PairCheck{first, second, type});
-    }
+    // ---- completion, achievements and bribe ----
+    // Completes the goal; true when a goal (an achievement too) was completed.
+    virtual bool GoalCompleted(const Symbol& goal, ZebObject* zeb, bool show);
+    // Drops the goal's watchers once its finished notice is dismissed.
+    void GoalCompleteTriggers(const Symbol& goal) override;
+    // Whether an active goal is won by the state of the town.
+    bool CheckWinCondition(const Symbol& goal) const;
+    void QueueParallelGoals(const Symbol& goalSet);
+    void ClearParallelGoals();
+    virtual void TriggerNewAchievements();
+    void UpdateGoalBribe();
+    // Nested updates (a goal that completes itself as it starts, with a
+    // follow-up timer of 0) stop at this depth; the next tick goes on.
+    static constexpr int kMaxUpdateDepth = 8;
+    // ---- end completion, achievements and bribe ----
+
+    // ---- completion checks ----
+    // (the completion checks' work declares its members here)
+    void CheckGoalComplete(const Symbol& symbol, GoalType type) override;
+    void CheckGoalComplete(const ObjectType* objectType, GoalType type) override;
+    void CheckGoalComplete(const Symbol& first, const Symbol& second, GoalType type) override;
     void CheckTimedActionGoalComplete(const Action* action, const Symbol& objectType) override;
     void CheckGoalCompleteOnActionEnd(const Action* action, IZebObject* zeb, IMapObject* object,
                                       const Phase& phase) override;
-    struct PairCheck {
-        Symbol m_First;
-        Symbol m_Second;
-        GoalType m_Type = GoalTypeNone;
-    };
-    int m_UseObjectPromptReloads = 0;
-    std::vector<PairCheck> m_PairChecks;
-    std::vector<ActionCheck> m_TimedActionChecks;
-    std::vector<ActionCheck> m_ActionEndChecks;
+    void CheckGoalTypeAutoComplete(GoalType type) override;
+    void CheckSpecialGoalTypeComplete(GoalType type) override;
+    virtual void CheckBuyHouseQualityComplete(const Symbol& houseTemplate);
+    bool IsWithinFocusTime(const Goal& goal) const override;
+    // Whether a goal of the types counted from the town's state is done.
+    bool IsGoalCompleteSpecialType(const Goal& goal) const;
+    // The controllable people whose mood is platinum.
+    int GetPlatinumMoodZebCount() const;
+    // Appends the active goals of the type (main, parallel, achievements).
+    virtual void ActiveGoalsWithType(GoalType type, std::vector<const Goal*>& goals) const;
+    // ---- end completion checks ----
+
+    // ---- suitability, triggers, watchers ----
+    // (the suitability and watcher work declares its members here)
+    bool GoalSuitable(const Goal& goal) const;
+    void RepairMissingWatchers();
+    int GetWatcherSetupValue(const Watcher& watcher) const override;
+    void ReloadGoalUseObjectPrompt() override;
+    void CheckGoalUseObjectPrompt(const Goal& goal);
+    bool HasGoalWithFocusObject(GoalType type, const Symbol& objectType) const override;
+    void BuyObjectTriggers(const Symbol& objectType) override;
+    void PlaceObjectTriggers(const Symbol& objectType) override;
+    void SellObjectTriggers(const Symbol& objectType) override;
+    int GetHigherPrice(const Symbol& objectType) const;
+    virtual void TrySyncAchievements();
+    // Logs the achievement's completion and queues its sync.
+    void AchievementCompleted(const Symbol& achievement);
+    // ---- end suitability, triggers, watchers ----
 
 private:
-    static bool Contains(const std::vector<Symbol>& list, const Symbol& goal);
+    // The save's goal lists; null without a save.
+    GoalList* Lists() const;
+    // The definition of the goal; null for the empty symbol or an unknown id.
+    static const Goal* Definition(const Symbol& goal);
+    // Hands the GoalChanged event to the HUD layer.
+    static void SendGoalChanged();
 
-    ISaveGame* m_SaveGame;
-    std::vector<Goal> m_Goals;
-    std::vector<Symbol> m_Triggered;
-    std::vector<Symbol> m_Completed;
-    bool m_ForceSpendLPGoalActive = false;
-    bool m_ReannounceGoals = false;
-    Symbol m_MainGoal;
-    int m_StartBuildingLPReward = 0;
+    std::shared_ptr<SaveGame> m_SaveGame;
+    bool m_RefreshPending = true;
+    bool m_WatcherRepairPending = true;
+    GoalIdList m_MainWaitingList;
+    GoalIdList m_ParallelQueue;
+    int m_UpdateDepth = 0;
 };
 
 } // namespace qf::app

@@ -38,6 +38,15 @@ public:
     };
     const std::vector<NodeRequest>& GetNodeRequests() const { return m_NodeRequests; }
 
+    // ---- what the goal keeper calls of the live events' conditions (the
+    // live-events work builds them; until then nothing, and no button) ----
+    // Shows the completion of the live event whose parallel goals ran out.
+    virtual void ShowCompleteEventCondition() {}
+    // The condition named by a finished goal set was met.
+    virtual void EventConditionMet(const Symbol& condition) { (void)condition; }
+    // Whether a live event asks for the parallel-goal button.
+    virtual bool IsParallelGoalButtonVisible() const { return false; }
+
     // Set when the triggers must be processed again.
     bool m_ReprocessTriggers = false;
 

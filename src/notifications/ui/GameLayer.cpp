@@ -23,12 +23,19 @@ GameLayer::GameLayer()
       m_TownMapIconLayer(std::make_unique<TownMapIconLayer>())
 {
     s_GameLayerInstance = this;
+    IGameLayer::Register(this);
 }
 
 GameLayer::~GameLayer()
 {
     if (s_GameLayerInstance == this)
         s_GameLayerInstance = nullptr;
+    IGameLayer::Deregister(this);
+}
+
+bool GameLayer::SendEventToHUD(const Event& event)
+{
+    return m_HUDLayer && m_HUDLayer->OnEvent(event);
 }
 
 GameLayer* GameLayer::GetInstance()

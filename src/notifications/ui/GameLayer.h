@@ -4,6 +4,7 @@
 // above itself when it enters the layer stack.
 #pragma once
 
+#include "notifications/IGameLayer.h"
 #include "qf/layer/Layer.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class HelpLayer;
 class IconLayer;
 class TownMapIconLayer;
 
-class GameLayer : public Layer {
+class GameLayer : public Layer, public IGameLayer {
 public:
     // Bit 0 of a game-mode set: the faded mode used during scene changes.
     static constexpr uint32_t kGameModeFade = 1;
@@ -50,9 +51,8 @@ public:
     // notification and application-time layers).
     void AddLayerToPlace(const std::shared_ptr<Layer>& layer) { m_LayersToPlace.push_back(layer); }
 
-    uint32_t GetGameMode() const { return m_ShownModes; }
-    uint32_t GetTargetGameMode() const { return m_TargetModes; }
-    bool IsChangingGameMode() const { return m_ShownModes != m_TargetModes; }
+    uint32_t GetGameMode() const override { return m_ShownModes; }
+    uint32_t GetTargetGameMode() const override { return m_TargetModes; }
     // The change completes (and `completion` runs) on the next update.
     void GoToGameMode(uint32_t mode, std::function<void()> completion = {});
     void FadeToGameMode(uint32_t mode) { GoToGameMode(mode | kGameModeFade); }
@@ -94,7 +94,9 @@ public:
     uint32_t GetFlags() const { return m_Flags; }
 
     // Delivers the event to every menu layer, oldest first.
-    void SendEventToGameLayers(const Event& event);
+    void SendEventToGameLayers(const Event& event) override;
+    // The HUD layer's own handling of the event.
+    bool SendEventToHUD(const Event& event) override;
     // The whole layer: the stand-in covers nothing.
     Bounds GetEmptyScreenSpaceBounds() const;
 

@@ -2,6 +2,11 @@
 // insertion, game-mode changes that complete on a later update, the menu
 // layers, and the fade's states.
 #include "notifications/ui/FadeLayer.h"
+#include "RecordingSceneGame.h"
+#include "TestAppEngine.h"
+#include "goals/Goal.h"
+#include "goals/GoalSet.h"
+#include "goals/IGoalKeeper.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/HelpLayer.h"
@@ -299,3 +304,53 @@ TEST(NotificationDirector, RecordsAPersonsDialogsAndKeepsOneActionProgress)
 }
 
 } // namespace
+
+// A keeper that records the goals whose finished notice was dismissed.
+class DismissedGoals final : public qf::app::IGoalKeeper {
+public:
+    void CheckGoalComplete(const Symbol&, qf::app::GoalType) override {}
+    bool IsTriggered(const Symbol&) const override { return false; }
+    bool IsWithinFocusTime(const qf::app::Goal&) const override { return true; }
+    int GetWatcherSetupValue(const qf::app::Watcher&) const override { return 0; }
+    void GoalCompleteTriggers(const Symbol& goal) override { m_Dismissed.push_back(goal); }
+    std::vector<Symbol> m_Dismissed;
+};
+
+TEST(NotificationDirector, QueuesGoalNoticesWithTheirLayoutsAndTellsTheKeeperWhenTheFinishedOneGoes)
+{
+    qf::app::TestAppEngine engine;
+    qf::app::RecordingSceneGame scene;
+    DismissedGoals goals;
+    scene.SetGoalKeeper(&goals);
+    engine.SetSceneGame(&scene);
+
+    qf::app::GoalSet set;
+    set.m_LayoutNew = qf::CString("set_new");
+    set.m_LayoutComplete = qf::CString("set_done");
+    qf::app::Goal plain;
+    plain.m_ID = Symbol("GOAL_TEST_PLAIN");
+    qf::app::Goal inSet;
+    inSet.m_ID = Symbol("GOAL_TEST_IN_SET");
+    inSet.m_GoalSet = &set;
+
+    NotificationDirector director;
+    const qf::app::INotificationDirector& base = director;
+    EXPECT_FALSE(base.IsDisplayingNotification());
+    director.AddGoalStarted(plain, 4, true);
+    director.AddGoalCheck(inSet, 2);
+    director.AddGoalFinished(inSet, 9);
+    std::vector<std::string> queued;
+    for (const auto& request : director.GetQueue())
+        queued.push_back(request.m_Kind + " " + request.m_Layout);
+    EXPECT_EQ(queued, (std::vector<std::string>{ "GoalStarted GOAL_TEST_PLAIN 4 1 hud_goals_main_new",
+                                                 "GoalCheck GOAL_TEST_IN_SET 2 set_new",
+                                                 "GoalFinished GOAL_TEST_IN_SET 9 set_done" }));
+    EXPECT_TRUE(base.IsDisplayingNotification());
+    EXPECT_TRUE(director.RemoveActiveNotification());
+    EXPECT_TRUE(director.RemoveActiveNotification());
+    EXPECT_TRUE(goals.m_Dismissed.empty());
+    EXPECT_TRUE(director.RemoveActiveNotification());
+    EXPECT_EQ(goals.m_Dismissed, (std::vector<Symbol>{ Symbol("GOAL_TEST_IN_SET") }));
+    EXPECT_FALSE(director.RemoveActiveNotification());
+    engine.SetSceneGame(nullptr);
+}

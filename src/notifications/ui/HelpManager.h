@@ -1,10 +1,11 @@
 // The tutorial help as the game reaches it so far: the game reports the
 // events it completes, and build mode has the guides of a help event set up
 // in a guide widget. The tutorial work builds what the help does with events
-// and reads the guides from its data; until then events do nothing and the
-// guides come from a table a test sets.
+// and reads the guides from its data; until then events, tutorial dialogs and
+// guide removals are recorded, and the guides come from a table a test sets.
 #pragma once
 
+#include "notifications/IHelpManager.h"
 #include "notifications/ui/HelpGuideWidget.h"
 #include "symbols/ZebSymbol.h"
 
@@ -14,12 +15,28 @@
 
 namespace qf::app {
 
-class HelpManager {
+class HelpManager : public IHelpManager {
 public:
     HelpManager() = default;
     virtual ~HelpManager() = default;
 
-    virtual void NotifyCompleteEvent(int32_t event) { (void)event; }
+    void NotifyCompleteEvent(const Symbol& event) override { m_NotifiedEvents.push_back(event); }
+    // A tutorial dialog shows once: true the first time it is asked for.
+    bool TryShowTutorialDialog(const Symbol& tutorial) override
+    {
+        for (const Symbol& shown : m_TutorialDialogs) {
+            if (shown == tutorial)
+                return false;
+        }
+        m_TutorialDialogs.push_back(tutorial);
+        return true;
+    }
+    void RemoveGameGuideEffect(const Symbol& event) override { m_RemovedGuideEffects.push_back(event); }
+
+    // What the help was told, oldest first.
+    std::vector<Symbol> m_NotifiedEvents;
+    std::vector<Symbol> m_TutorialDialogs;
+    std::vector<Symbol> m_RemovedGuideEffects;
 
     // Adds to the widget the guides the help lists for the event; nothing
     // for an event without guides or without a widget.

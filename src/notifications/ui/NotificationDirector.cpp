@@ -3,6 +3,8 @@
 
 #include "game/IGameApplication.h"
 #include "goals/Competition.h"
+#include "goals/Goal.h"
+#include "goals/IGoalKeeper.h"
 #include "notifications/ui/TimedNotification.h"
 #include "people/IZebObject.h"
 #include "symbols/ZebSymbol.h"
@@ -45,9 +47,48 @@ void NotificationDirector::AddTownValueRewardDialog(int32_t value, int32_t rewar
     Add({ "TownValueRewardDialog " + std::to_string(value) + " " + std::to_string(reward) });
 }
 
-void NotificationDirector::AddGoalFinished(const CString& goal, int32_t price)
+void NotificationDirector::AddNotification(const std::shared_ptr<NotificationWidget>& notification)
 {
-    Add({ std::string("GoalFinished ") + goal.c_str() + " " + std::to_string(price) });
+    if (!notification)
+        return;
+    Add({ "Notification", notification->GetNotificationType(), {}, {}, {}, notification, notification->GetFlags() });
+}
+
+void NotificationDirector::AddGoalStarted(const Goal& goal, int32_t state, bool show)
+{
+    Add({ std::string("GoalStarted ") + goal.GetID().c_str() + " " + std::to_string(state) + " " +
+              (show ? "1" : "0"),
+          kTypeDialog, goal.GetLayoutNew().c_str() });
+}
+
+void NotificationDirector::AddGoalCheck(const Goal& goal, int32_t state)
+{
+    Add({ std::string("GoalCheck ") + goal.GetID().c_str() + " " + std::to_string(state), kTypeDialog,
+          goal.GetLayoutNew().c_str() });
+}
+
+void NotificationDirector::AddGoalFinished(const Goal& goal, int32_t price)
+{
+    Request request{ std::string("GoalFinished ") + goal.GetID().c_str() + " " + std::to_string(price), kTypeDialog,
+                     goal.GetLayoutCompleted().c_str() };
+    // The goal's watchers outlive its completion until the player has seen
+    // the notice.
+    request.m_OnRemoved = [id = goal.GetID()] {
+        if (IGoalKeeper* keeper = IGoalKeeper::GetCurrent())
+            keeper->GoalCompleteTriggers(id);
+    };
+    Add(std::move(request));
+}
+
+bool NotificationDirector::RemoveActiveNotification()
+{
+    if (m_Queue.empty())
+        return false;
+    Request removed = std::move(m_Queue.front());
+    m_Queue.pop_front();
+    if (removed.m_OnRemoved)
+        removed.m_OnRemoved();
+    return true;
 }
 
 // ---- competitions ----

@@ -3,6 +3,7 @@
 // answers by notification type.
 #pragma once
 
+#include "notifications/INotificationDirector.h"
 #include "qf/String.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ class IMapObject;
 class Symbol;
 struct CompetitionResult;
 
-class NotificationDirector {
+class NotificationDirector : public INotificationDirector {
 public:
     // Type 1: the action progress dialog. Requests without a type of their
     // own take kTypeDialog.
@@ -47,6 +48,9 @@ public:
         // The notification's flag bits (64: build mode hides its overlay
         // while it shows).
         int32_t m_Flags = 0;
+        // ---- goal notifications ----
+        // Run when the director removes the request from its queue.
+        std::function<void()> m_OnRemoved = {};
     };
 
     // A request of any type; the typed Add* calls below go through it.
@@ -56,7 +60,19 @@ public:
     void AddCloudsaveUpdateDialog();
     void AddRelationshipMilestoneDialog(int32_t state, const CString& a, const CString& b);
     void AddTownValueRewardDialog(int32_t value, int32_t reward);
-    void AddGoalFinished(const CString& goal, int32_t price);
+    // ---- goal notifications ----
+    // Queued by kind "Notification", with the notification's own flags.
+    void AddNotification(const std::shared_ptr<NotificationWidget>& notification) override;
+    // Kinds "GoalStarted <id> <state> <show>", "GoalCheck <id> <state>" and
+    // "GoalFinished <id> <price>", each with the goal's layout; removing the
+    // finished goal's request tells the scene's goal keeper.
+    void AddGoalStarted(const Goal& goal, int32_t state, bool show) override;
+    void AddGoalCheck(const Goal& goal, int32_t state) override;
+    void AddGoalFinished(const Goal& goal, int32_t price) override;
+    // Removes the displayed request and runs its on-removed action; false
+    // when nothing is displayed.
+    bool RemoveActiveNotification();
+    bool IsDisplayingNotification() const override { return !m_Queue.empty(); }
     void AddDialog(int32_t type, const std::string& layout);
     // ---- queue: the dialogs a person's actions and career raise ----
     // The promotion in a career or hobby, and the demotion, of the person.
@@ -83,9 +99,9 @@ public:
     // The shown request (the oldest); null when nothing is displayed.
     const Request* GetActiveNotification() const;
     const std::deque<Request>& GetQueue() const { return m_Queue; }
-    bool IsDisplayingNotificationOfType(int32_t type) const;
+    bool IsDisplayingNotificationOfType(int32_t type) const override;
     // Whether the notification on screen has any of the flag bits.
-    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const;
+    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override;
     // Removes every queued or shown request of the type.
     void CloseNotificationOfType(int32_t type);
     void UpdateGameTime(int32_t ms) { m_GameTimeMs += ms; }

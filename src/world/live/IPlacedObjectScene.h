@@ -21,6 +21,7 @@
 namespace qf::app {
 
 class ContextMenuLayer;
+class Goal;
 class IconLayer;
 class TownMapRevenue;
 class ISceneGame;
@@ -341,6 +342,25 @@ public:
     // Counts a watched event without a condition for the goals.
     virtual void WatchedEvent(const Symbol& watcherType) { (void)watcherType; }
     // ---- end money, experience and rewards ----
+
+    // ---- goals: what the goal keeper asks of its scene (neutral in a scene
+    // that does not answer) ----
+    // Whether the scene is being played (not loading or leaving).
+    virtual bool IsInMainGame() const { return false; }
+    // Moves the camera to the goal's focus, then queues the goal-finished
+    // notification.
+    virtual void ShowGoalCompleted(ZebObject* zeb, const Goal* goal)
+    {
+        (void)zeb;
+        (void)goal;
+    }
+    // Adds a dog of a random kind to the player's household.
+    virtual void AddDogRandom() {}
+    // The controllable people active in the scene.
+    virtual int32_t GetActiveControllableZebCount() const { return 0; }
+    // Whether the player is at a community lot.
+    virtual bool IsPlayerAtCommunityLot() const { return false; }
+    // ---- end goals ----
 
     // The registered scene; null while there is none.
     static IPlacedObjectScene* GetCurrent() { return s_Current; }

@@ -46,8 +46,10 @@ public:
     // ---- What the town map's buildings ask (the icon work fills them) ----
     // Takes a building's icon into the layer.
     virtual void AddTownMapIcon(const std::shared_ptr<TownMapIcon>& icon) { (void)icon; }
-    // Has the next update work the intro level out again.
-    virtual void UpdateTownMapIntroLevel() {}
+    // Has the next update work the intro level out again (the icon work
+    // does; until then the request is kept as a flag).
+    virtual void UpdateTownMapIntroLevel() { m_IntroLevelCheckPending = true; }
+    bool IsIntroLevelCheckPending() const { return m_IntroLevelCheckPending; }
 
     // ---- phases: a person came back from a drive (the icon work fills it) ----
     // Refreshes the count of people on every town-map icon.
@@ -57,6 +59,7 @@ private:
     int m_IntroLevel = 2;
     bool m_IconsHidden = false;
     bool m_Shown = false;
+    bool m_IntroLevelCheckPending = false;
     std::shared_ptr<TownMapIcon> m_HomeIcon;
 };
 

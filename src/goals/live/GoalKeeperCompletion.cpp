@@ -1,0 +1,247 @@
+// The goal keeper's completion side: completing a goal and paying it, the win
+// conditions the tick tests, the parallel queue of the live events, the new
+// achievements after loading, and the goal bribe.
+#include "goals/live/GoalKeeper.h"
+
+#include "game/IAppEngine.h"
+#include "game/Time.h"
+#include "goals/GoalSet.h"
+#include "goals/live/TimedEventData.h"
+#include "notifications/IGameLayer.h"
+#include "notifications/IHelpManager.h"
+#include "notifications/INotificationDirector.h"
+#include "people/live/ZebObject.h"
+#include "qf/Format.h"
+#include "savegame/GoalFactory.h"
+#include "savegame/GoalList.h"
+#include "savegame/SaveGame.h"
+#include "symbols/Tweaks.h"
+#include "ui/StringHelper.h"
+#include "ui/dialogs/MessageBox.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "worldgrid/ZebWorld.h"
+#include "worldview/ui/IconLayer.h"
+
+#include <algorithm>
+
+namespace qf::app {
+
+namespace {
+
+constexpr int32_t kTelemetryParallelGoalCompleted = 1970;
+constexpr int32_t kTelemetryParallelSetQueued = 1971;
+constexpr int32_t kTelemetryParallelSetCompleted = 1972;
+
+bool IsValidGoal(const Symbol& symbol)
+{
+    return symbol != Symbol();
+}
+
+} // namespace
+
+bool GoalKeeper::GoalCompleted(const Symbol& goal, ZebObject* zeb, bool show)
+{
+    GoalList* lists = Lists();
+    if (!IsValidGoal(goal) || !lists)
+        return false;
+    const Goal* definition = Definition(goal);
+    if (definition && definition->GetBucket() == Symbol(GoalFactory::kAchievementBucket)) {
+        lists->GetAchievementGoalList().CompleteAchievement(goal);
+        lists->GetWatcherList().RemoveWatcher(goal);
+        AchievementCompleted(goal);
+        return true;
+    }
+    if (!lists->HasGoal(goal)) {
+        // A tutorial goal done before it is offered completes the moment it
+        // starts.
+        if (definition && definition->HasFlags(GoalFactory::Tutorial) &&
+            !definition->HasFlags(GoalFactory::Repeatable))
+            lists->MarkTuteGoalAlreadyComplete(goal);
+        return false;
+    }
+    lists->GetWatcherList().RegisterChange(Symbol(WATCHERTYPE_COMPLETEGOAL), 1);
+    lists->GetMainGoalList().ClearActiveGoal(goal);
+    lists->GetParallelGoalList().ClearActiveGoal(goal);
+    if (!definition)
+        return true;
+
+    // Every reward is paid, even 0, so the currency telemetry sees each.
+    const std::wstring reason = GoalReasonText(goal);
+    m_SaveGame->GetProgress().AdjustMoney(definition->m_ZebcoinReward, reason);
+    m_SaveGame->AdjustLifestylePoints(definition->m_LifestyleReward, reason);
+    m_SaveGame->GetProgress().AdjustMetascoreXP(definition->m_XPReward, reason);
+    m_SaveGame->GetProgress().AdjustCurrency3(definition->m_ThirdCurrencyReward, reason);
+    const GoalSet* set = definition->GetGoalSet();
+    if (set && set->IsBonusTime()) {
+        const std::wstring bonusReason = BonusReasonText(goal);
+        m_SaveGame->GetProgress().AdjustMoney(set->m_BonusZebcoins, bonusReason);
+        m_SaveGame->GetProgress().AdjustMetascoreXP(set->m_BonusXP, bonusReason);
+    }
+
+    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    if (show) {
+        if (scene)
+            scene->ShowGoalCompleted(zeb, definition);
+        IHelpManager* help = IHelpManager::GetCurrent();
+        if (help && IsValidGoal(definition->m_HelpEventFinish))
+            help->NotifyCompleteEvent(definition->m_HelpEventFinish);
+    }
+    // Null asks the layer for every object's use-object prompts.
+    if (IconLayer* icons = scene ? scene->GetIconLayer() : nullptr)
+        icons->RemoveObjectActionEffects(nullptr);
+
+    int seconds = definition->m_Extra.IsValid() ? definition->m_Extra.Get<int32_t>("next_goal_timer", -1) : -1;
+    if (definition->GetBucket() == Symbol(GoalFactory::kGoalBucket)) {
+        if (seconds == -1)
+            seconds = Tweaks::GOAL_TRIGGER_TIME;
+        lists->GetMainGoalList().SetNextGoalTimer(seconds * 1000);
+    } else if (definition->GetBucket() == Symbol(GoalFactory::kParallelBucket)) {
+        if (seconds == -1)
+            seconds = Tweaks::PARALLEL_GOAL_TRIGGER_TIME;
+        lists->GetParallelGoalList().SetNextGoalTimer(seconds * 1000);
+        LogGoalTelemetry(kTelemetryParallelGoalCompleted, goal);
+        if (set && definition->m_IndexInSet + 1 == set->m_GoalCount) {
+            TimedEventData::Get()->EventConditionMet(set->GetID());
+            LogGoalTelemetry(kTelemetryParallelSetCompleted, set->GetID());
+        }
+    }
+    UpdateGoals(0);
+    return true;
+}
+
+void GoalKeeper::GoalCompleteTriggers(const Symbol& goal)
+{
+    if (GoalList* lists = Lists())
+        lists->GetWatcherList().RemoveWatcher(goal);
+    ReloadGoalUseObjectPrompt();
+}
+
+bool GoalKeeper::CheckWinCondition(const Symbol& goal) const
+{
+    const Goal* definition = Definition(goal);
+    if (!definition)
+        return IsValidGoal(goal);
+    if (definition->HasFlags(GoalFactory::Disabled))
+        return true;
+    GoalList* lists = Lists();
+    if (!lists)
+        return false;
+    if (definition->m_Extra.IsValid()) {
+        const int focus = definition->m_Extra.Get<int32_t>("focus_int", 0);
+        const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+        bool counted = true;
+        int count = 0;
+        switch (definition->m_GoalType) {
+        case ZebsInPark: {
+            const ZebWorld* world = scene ? scene->GetZebWorld() : nullptr;
+            counted = world && world->GetHouseID() == Symbol(LAKE);
+            count = counted ? scene->GetActiveControllableZebCount() : 0;
+            break;
+        }
+        case ZebsInHouse:
+            counted = scene && !scene->IsTownMapView() && !scene->IsPlayerAtCommunityLot();
+            count = counted ? scene->GetActiveControllableZebCount() : 0;
+            break;
+        case ZebsPlatinumMood:
+            count = GetPlatinumMoodZebCount();
+            break;
+        case TownValue:
+            count = m_SaveGame->GetTownmapValue();
+            break;
+        case ZebCount:
+            count = m_SaveGame->GetTownmapZebCount();
+            break;
+        case Zebcoins:
+            count = m_SaveGame->GetMoney();
+            break;
+        case MetascoreLevel:
+            count = m_SaveGame->GetMetascoreLevel();
+            break;
+        default:
+            counted = false;
+            break;
+        }
+        if (counted && count >= focus)
+            return true;
+    }
+    return lists->GetWatcherList().CheckConditionMet(goal);
+}
+
+void GoalKeeper::QueueParallelGoals(const Symbol& goalSet)
+{
+    if (const GoalFactory* factory = GoalFactory::GetInstance())
+        factory->GetGoalListFromSet(Symbol(GoalFactory::kParallelBucket), goalSet, m_ParallelQueue);
+    LogGoalTelemetry(kTelemetryParallelSetQueued, goalSet);
+    SendGoalChanged();
+}
+
+void GoalKeeper::ClearParallelGoals()
+{
+    // The slots keep their states and the timer runs on.
+    if (GoalList* lists = Lists())
+        lists->GetParallelGoalList().ClearActiveGoalList();
+    m_ParallelQueue.clear();
+}
+
+void GoalKeeper::TriggerNewAchievements()
+{
+    GoalList* lists = Lists();
+    if (!lists)
+        return;
+    AchievementGoalList& achievements = lists->GetAchievementGoalList();
+    if (!achievements.HasNewAchievements())
+        return;
+    GoalIdList waiting;
+    achievements.GetNewAchievementList(waiting);
+    const GoalIdList taken = waiting;
+    for (const Symbol& id : taken) {
+        const Goal* definition = Definition(id);
+        if (!definition)
+            continue;
+        const bool done = IsNewGoalAlreadyCompleted(*definition) ||
+                          (id == Symbol(ACHIEVEMENT_BUILD_PROSKATER) &&
+                           m_SaveGame->GetHouses().SomeoneOwnsObject(Symbol(OBJECT_ROAD_PATH_SKATE), true));
+        if (done) {
+            achievements.CompleteAchievement(id);
+            AchievementCompleted(id);
+        } else {
+            achievements.StartAchievement(id, NewGoalTriggers(id));
+        }
+        waiting.erase(std::find(waiting.begin(), waiting.end(), id));
+    }
+    // Ids without a definition were never listed, so "goal_new" ends empty.
+    achievements.SaveNewAchievementList(waiting);
+}
+
+void GoalKeeper::UpdateGoalBribe()
+{
+    if (!m_SaveGame || m_SaveGame->IsInactivityPresentTime(false))
+        return;
+    const Goal* main = Definition(GetMainGoal());
+    if (!main || main->HasFlags(GoalFactory::Tutorial))
+        return;
+    SaveGameGoals& goals = m_SaveGame->GetGoals();
+    const int64_t now = Time::Get().NowUTC();
+    const int64_t day = Time::GetDayInSecs();
+    const int64_t wait = day * int64_t(Tweaks::TWEAK_GOAL_BRIBE_WAIT_DAYS);
+    const int64_t frequency = day * int64_t(Tweaks::TWEAK_GOAL_BRIBE_FREQUENCY_DAYS);
+    if (!(now - goals.GetGoalTriggerTime() > wait))
+        return;
+    if (!(now - goals.GetLPBelowGoalAutocompleteCostTime() > wait))
+        return;
+    if (!(now - goals.GetGoalBribeTime() > frequency))
+        return;
+    const int cost = Tweaks::TWEAK_GOAL_AUTOCOMPLETE;
+    const int lifestylePoints = m_SaveGame->GetLifestylePoints();
+    if (!(lifestylePoints < cost))
+        return;
+    m_SaveGame->AdjustLifestylePoints(cost - lifestylePoints, L"GoalBribe");
+    goals.SetGoalBribeTime(now);
+    if (IAppEngine* engine = IAppEngine::GetCanvas())
+        engine->SaveWhenSafe();
+    String text = StringHelper::GetInstance().GetLocalizedString(Symbol("STRING_GOAL_BRIBE_MSG"));
+    internal::Replace(FormatOptions::Default, text, 0, cost);
+    MessageBox::CreateMessage(Symbol("STRING_GOAL_BRIBE"), text, Symbol(SOUND_UI_GENERIC_SELECTITEM));
+}
+
+} // namespace qf::app

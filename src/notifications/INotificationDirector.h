@@ -1,0 +1,50 @@
+// The queue of the game's dialogs and notices as code below the notification
+// screens reaches it: what is displayed now, and the goal notifications. The
+// notification screens implement it and the application registers its
+// director at start-up.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace qf::app {
+
+class Goal;
+class NotificationWidget;
+
+class INotificationDirector {
+public:
+    // The notification type and flag bits that callers here ask about.
+    static constexpr int32_t kFlagFullscreen = 0x20;
+
+    // Queues a built notification by its type and priority.
+    virtual void AddNotification(const std::shared_ptr<NotificationWidget>& notification) = 0;
+    // The goal-started notification of a goal put into a slot with `state`;
+    // `show` brings it up even when the HUD would only badge it.
+    virtual void AddGoalStarted(const Goal& goal, int32_t state, bool show) = 0;
+    // The reminder of an active goal with its slot state.
+    virtual void AddGoalCheck(const Goal& goal, int32_t state) = 0;
+    // The goal-finished notification; dismissing it lets the goal keeper drop
+    // the goal's watchers.
+    virtual void AddGoalFinished(const Goal& goal, int32_t price) = 0;
+
+    // Whether any notification is on screen now.
+    virtual bool IsDisplayingNotification() const = 0;
+    virtual bool IsDisplayingNotificationOfType(int32_t type) const = 0;
+    // Whether the notification on screen has any of the flag bits.
+    virtual bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const = 0;
+    // Whether the notification on screen covers the whole screen.
+    bool IsDisplayingFullscreenNotification() const { return IsDisplayingNotificationWithAnyFlag(kFlagFullscreen); }
+
+    // The registered director; null until one registers.
+    static INotificationDirector* GetCurrent();
+    // Registers `director` (null withdraws the registration).
+    static void Register(INotificationDirector* director);
+    // Withdraws the registration only when `director` is the registered one.
+    static void Deregister(INotificationDirector* director);
+
+protected:
+    ~INotificationDirector() = default;
+};
+
+} // namespace qf::app

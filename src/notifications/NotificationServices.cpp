@@ -1,0 +1,40 @@
+// The registrations of the notification screens' live services.
+#include "notifications/IGameLayer.h"
+#include "notifications/IHelpManager.h"
+#include "notifications/INotificationDirector.h"
+
+namespace qf::app {
+
+namespace {
+
+// One registration slot per service; only the registered object withdraws
+// itself, so a second instance made in passing cannot unregister the first.
+template <class Service>
+struct Registration {
+    static Service*& Slot()
+    {
+        static Service* s_Service = nullptr;
+        return s_Service;
+    }
+    static void Withdraw(Service* service)
+    {
+        if (Slot() == service)
+            Slot() = nullptr;
+    }
+};
+
+} // namespace
+
+INotificationDirector* INotificationDirector::GetCurrent() { return Registration<INotificationDirector>::Slot(); }
+void INotificationDirector::Register(INotificationDirector* director) { Registration<INotificationDirector>::Slot() = director; }
+void INotificationDirector::Deregister(INotificationDirector* director) { Registration<INotificationDirector>::Withdraw(director); }
+
+IHelpManager* IHelpManager::GetCurrent() { return Registration<IHelpManager>::Slot(); }
+void IHelpManager::Register(IHelpManager* help) { Registration<IHelpManager>::Slot() = help; }
+void IHelpManager::Deregister(IHelpManager* help) { Registration<IHelpManager>::Withdraw(help); }
+
+IGameLayer* IGameLayer::GetCurrent() { return Registration<IGameLayer>::Slot(); }
+void IGameLayer::Register(IGameLayer* layer) { Registration<IGameLayer>::Slot() = layer; }
+void IGameLayer::Deregister(IGameLayer* layer) { Registration<IGameLayer>::Withdraw(layer); }
+
+} // namespace qf::app

@@ -1,0 +1,82 @@
+// The notification screens' services: a registration is withdrawn only by
+// the object registered, so a second instance cannot unregister the first.
+#include "notifications/IGameLayer.h"
+#include "notifications/IHelpManager.h"
+#include "notifications/INotificationDirector.h"
+
+#include <gtest/gtest.h>
+
+namespace qf::app {
+namespace {
+
+class Layer final : public IGameLayer {
+public:
+    uint32_t GetGameMode() const override { return m_Shown; }
+    uint32_t GetTargetGameMode() const override { return m_Target; }
+    bool SendEventToHUD(const Event&) override { return false; }
+    void SendEventToGameLayers(const Event&) override {}
+    uint32_t m_Shown = 0;
+    uint32_t m_Target = 0;
+};
+
+class Help final : public IHelpManager {
+public:
+    void NotifyCompleteEvent(const Symbol&) override {}
+    bool TryShowTutorialDialog(const Symbol&) override { return false; }
+    void RemoveGameGuideEffect(const Symbol&) override {}
+};
+
+class Director final : public INotificationDirector {
+public:
+    void AddNotification(const std::shared_ptr<NotificationWidget>&) override {}
+    void AddGoalStarted(const Goal&, int32_t, bool) override {}
+    void AddGoalCheck(const Goal&, int32_t) override {}
+    void AddGoalFinished(const Goal&, int32_t) override {}
+    bool IsDisplayingNotification() const override { return m_Flags != 0; }
+    bool IsDisplayingNotificationOfType(int32_t) const override { return false; }
+    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override { return (m_Flags & flags) != 0; }
+    int32_t m_Flags = 0;
+};
+
+template <class Service>
+void ExpectOnlyTheRegisteredOneWithdraws()
+{
+    Service first;
+    Service second;
+    Service::Register(&first);
+    Service::Deregister(&second);
+    EXPECT_EQ(Service::GetCurrent(), &first);
+    Service::Register(&second);
+    EXPECT_EQ(Service::GetCurrent(), &second);
+    Service::Deregister(&second);
+    EXPECT_EQ(Service::GetCurrent(), nullptr);
+    Service::Register(&first);
+    Service::Register(nullptr);
+    EXPECT_EQ(Service::GetCurrent(), nullptr);
+}
+
+TEST(NotificationServices, OnlyTheRegisteredServiceWithdrawsItsRegistration)
+{
+    ExpectOnlyTheRegisteredOneWithdraws<Layer>();
+    ExpectOnlyTheRegisteredOneWithdraws<Help>();
+    ExpectOnlyTheRegisteredOneWithdraws<Director>();
+}
+
+TEST(NotificationServices, FullscreenAndModeChangeAreReadFromTheirBits)
+{
+    Director director;
+    director.m_Flags = 0x100;
+    EXPECT_FALSE(director.IsDisplayingFullscreenNotification());
+    director.m_Flags = 0x120;
+    EXPECT_TRUE(director.IsDisplayingFullscreenNotification());
+
+    Layer layer;
+    layer.m_Shown = IGameLayer::kModeHUD;
+    layer.m_Target = IGameLayer::kModeHUD;
+    EXPECT_FALSE(layer.IsChangingGameMode());
+    layer.m_Target = IGameLayer::kModeBuildMode;
+    EXPECT_TRUE(layer.IsChangingGameMode());
+}
+
+} // namespace
+} // namespace qf::app
