@@ -57,6 +57,10 @@
 #include "savegame/GoalFactory.h"
 // ---- competitions ----
 #include "goals/live/Competitions.h"
+// ---- goal keeper: a tick and the check entry points over the loaded goals ----
+#include "definitions/Phase.h"
+#include "goals/live/GoalKeeper.h"
+#include "savegame/SaveGame.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Symbol.h"
 #include "qf/scene2dnew/strings/StringTable.h"
@@ -521,6 +525,48 @@ unsigned FeedGameDataRelationships()
     return sink;
 }
 
+// ---- goal keeper: a keeper over a save without goal data, ticked, asked
+// to start every loaded goal by name, then every check entry point with each
+// goal's own focus symbols and type, and ticked again ----
+unsigned FeedGameDataGoalKeeper(const qf::app::GoalFactory& goals)
+{
+    using namespace qf::app;
+    auto save = std::make_shared<SaveGame>(std::make_shared<qf::serialization::Database>(), SaveGame::WithoutInit {});
+    TestAppEngine engine;
+    RecordingSceneGame scene;
+    engine.SetSaveGame(save);
+    engine.SetSceneGame(&scene);
+    GoalKeeper keeper(save);
+    scene.SetGoalKeeper(&keeper);
+    IGoalKeeper& checks = keeper;
+    checks.UpdateGoals(1000);
+    unsigned sink = 0;
+    const Phase phase(Symbol("PHASE_FUZZ"));
+    for (const auto& [id, goal] : goals.GetGoalMap()) {
+        checks.NewGoal(id, false);
+        checks.NewParallelGoal(id, false);
+        checks.CheckGoalComplete(goal->m_FocusObject, goal->m_GoalType);
+        checks.CheckGoalComplete(goal->m_FocusAction, goal->m_GoalType);
+        checks.CheckGoalComplete(goal->m_FocusRelationship, goal->m_FocusObject, goal->m_GoalType);
+        checks.CheckGoalComplete(static_cast<const ObjectType*>(nullptr), goal->m_GoalType);
+        checks.CheckTimedActionGoalComplete(nullptr, goal->m_FocusObject);
+        checks.CheckGoalCompleteOnActionEnd(nullptr, nullptr, nullptr, phase);
+        checks.CheckGoalTypeAutoComplete(goal->m_GoalType);
+        checks.CheckSpecialGoalTypeComplete(goal->m_GoalType);
+        checks.BuyObjectTriggers(goal->m_FocusObject);
+        checks.PlaceObjectTriggers(goal->m_FocusObject);
+        checks.SellObjectTriggers(goal->m_FocusObject);
+        keeper.CheckBuyHouseQualityComplete(goal->m_FocusObject);
+        sink += unsigned(checks.IsWithinFocusTime(*goal)) + unsigned(checks.IsTriggered(id)) +
+                unsigned(checks.IsCompleted(id)) + unsigned(checks.HasGoalWithFocusObject(goal->m_GoalType,
+                                                                                        goal->m_FocusObject));
+    }
+    checks.UpdateGoals(1000);
+    checks.UpdateGoals(0);
+    scene.SetGoalKeeper(nullptr);
+    return sink;
+}
+
 // The three goal buckets, each loaded from the fuzzed file and then re-read
 // in place as a content update (sets may link into loops, ids may repeat),
 // then every goal list and each set's sequence count, whose walk a loop
@@ -555,7 +601,7 @@ unsigned FeedGameDataGoals()
         }
         sink += unsigned(inSet.size()) + unsigned(goal->GetVersion()) + unsigned(goal->m_IndexInSet);
     }
-    return sink;
+    return sink + FeedGameDataGoalKeeper(goals);
 }
 
 // ---- competitions: the definitions loaded from the fuzzed file and read
