@@ -70,7 +70,9 @@ TEST_F(GoalFactoryContentTest, ShippedGoalDatabasesPassEveryCheck)
     vnstl::vector<Symbol> order;
     factory.ConstructGoalList(main, order);
     const char* tutorials[] = { "GOAL_TUTE_USE_TOILET", "GOAL_TUTE_KICK_TRASHCAN", "GOAL_TUTE_BUY_STEREO",
-                                "GOAL_TUTE_GET_1_JOB", "GOAL_TUTE_BUILD_WORK" };
+                                "GOAL_TUTE_GET_1_JOB",  "GOAL_TUTE_BUILD_WORK",    "GOAL_TUTE_CHECKMAIL",
+                                "GOAL_TUTE_BUY_BED",    "GOAL_TUTE_BUY_TOILET",    "GOAL_TUTE_WHISTLEFORZEB",
+                                "GOAL_TUTE_ADD_ZEB" };
     ASSERT_GT(order.size(), std::size(tutorials));
     for (size_t index = 0; index < std::size(tutorials); ++index)
         EXPECT_EQ(order[index], Symbol(tutorials[index]));
@@ -80,7 +82,7 @@ TEST_F(GoalFactoryContentTest, ShippedGoalDatabasesPassEveryCheck)
     ASSERT_TRUE(tutorial && tutorial->m_NextSet && tutorial->m_NextSet->m_NextSet);
     EXPECT_EQ(tutorial->m_NextSet->m_ID, Symbol("SET_TOWN_1"));
     EXPECT_EQ(tutorial->m_NextSet->m_NextSet->m_ID, Symbol("SET_TOWN_2"));
-    EXPECT_EQ(tutorial->m_GoalCount, 5);
+    EXPECT_EQ(tutorial->m_GoalCount, int(std::size(tutorials)));
     const GoalSet* event = factory.GetGoal(Symbol("PGOAL_EVENT_FOUNTAIN"))->GetGoalSet();
     ASSERT_TRUE(event && event->m_NextSet);
     EXPECT_EQ(event->m_NextSet->m_ID, Symbol("SET_PARALLEL_FINALE"));

@@ -1,6 +1,6 @@
 // The engine program keeps the game between runs: the first run on a fresh
 // root makes a new game and saves it once the back-end's time is known, the
-// next run on the same root loads that save.
+// next run on the same root loads that save, with the goal the first offered.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -47,6 +47,11 @@ TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
     const std::string second = zt::ReadFile(dir + "/second.txt");
     EXPECT_NE(second.find("AppEngine: save game of slot 1 ready"), std::string::npos) << second;
     EXPECT_EQ(second.find(newGame), std::string::npos) << second;
+    // The goals run: the first run offers the first tutorial goal, and the
+    // second finds it active in the save it loads.
+    const std::string firstGoal = "GOAL_TUTE_USE_TOILET";
+    EXPECT_NE(first.find("GoalKeeper: goal " + firstGoal + " started"), std::string::npos) << first;
+    EXPECT_NE(second.find("GoalKeeper: goal " + firstGoal + " is active"), std::string::npos) << second;
 
     // One save, kept as its complete generations: every content file has its
     // marker and nothing was set aside.

@@ -80,6 +80,8 @@ constexpr const char* kLintHighlightBlocks[] = {"SUCCESSFUL_TAP", "IGNORED_TAP",
                                                 "BM_BLOCKING"};
 constexpr const char* kLintHighlightTimes[] = {"FADE_IN_TIME", "HOLD_IN_TIME", "FADE_OUT_TIME", "HOLD_OUT_TIME"};
 constexpr const char* kLintObjectsPath = "data/objects.sb";
+// The three goal databases, each with its "goalsets" and "goals".
+constexpr const char* kLintGoalPaths[] = {"data/goals.sb", "data/achievements.sb", "data/parallel_goals.sb"};
 constexpr const char* kLintModelsFolder = "models";
 // One tile of the grid in model units.
 constexpr float kLintTileUnits = 32.0f;
@@ -125,6 +127,7 @@ public:
         CheckModels();
         CheckPeople();
         CheckAnimData();
+        CheckGoals();
         return std::move(m_Failures);
     }
 
@@ -207,6 +210,46 @@ private:
             return;
         }
         Fail(kLintLocationsPath, kRuleLoadingStrings, std::string(kLintLoadingLocation) + " is missing");
+    }
+
+    // Every goal the code names exists in one of the goal databases, and no
+    // goal set's chain of following sets comes back to a set already in it.
+    void CheckGoals()
+    {
+        std::vector<FilesContractRow> named;
+        std::string error;
+        if (!ReadFilesContract(m_Contracts + "/goals.txt", named, error)) {
+            Fail("goals.txt", kRuleContract, error);
+            return;
+        }
+        std::set<std::string> goals;
+        for (const char* path : kLintGoalPaths) {
+            auto database = OpenDatabase(path, kRuleGoalNamed);
+            if (!database)
+                continue;
+            const qf::serialization::Array records = database->GetRoot().GetArray("goals");
+            for (int index = 0; index < records.Size(); ++index)
+                goals.insert(records.GetObject(index).GetSymbol("goalid").c_str());
+            std::map<std::string, std::string> next;
+            const qf::serialization::Array sets = database->GetRoot().GetArray("goalsets");
+            for (int index = 0; index < sets.Size(); ++index) {
+                const qf::serialization::Object set = sets.GetObject(index);
+                next[set.GetSymbol("setid").c_str()] = set.GetSymbol("sequence_next").c_str();
+            }
+            for (const auto& [first, unused] : next) {
+                std::set<std::string> seen{first};
+                for (auto at = next.find(first); at != next.end() && !at->second.empty(); at = next.find(at->second)) {
+                    if (!seen.insert(at->second).second) {
+                        Fail(path, kRuleGoalSetLoop, "the sequence from " + first + " comes back to " + at->second);
+                        break;
+                    }
+                }
+            }
+        }
+        for (const FilesContractRow& row : named) {
+            if (goals.count(row.m_Path) == 0)
+                Fail(kLintGoalPaths[0], kRuleGoalNamed, row.m_Path + " is named by the code but no goal database has it");
+        }
     }
 
     void CheckEmptyLot()

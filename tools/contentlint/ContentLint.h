@@ -46,6 +46,8 @@ inline constexpr const char* kRuleAnimData = "anim-data";
 inline constexpr const char* kRuleHighlightCycle = "highlight-cycle";
 inline constexpr const char* kRuleActionAnimation = "action-animation";
 inline constexpr const char* kRuleCompetitions = "competitions";
+inline constexpr const char* kRuleGoalNamed = "goal-named";
+inline constexpr const char* kRuleGoalSetLoop = "goal-set-loop";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

@@ -166,6 +166,15 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
         const char* m_Expected;
     };
     const Case cases[] = {
+        {"a goal the code names is missing",
+         [](ContentLintTest& test) { test.RenameRecord("data/goals.sb", "goals", "goalid", "GOAL_TUTE_CHECKMAIL"); },
+         "data/goals.sb: goal-named: GOAL_TUTE_CHECKMAIL is named by the code but no goal database has it"},
+        {"a goal set's sequence comes back to itself",
+         [](ContentLintTest& test) {
+             SetRecordSymbol(test, "data/goals.sb", "goalsets", "setid", "SET_TOWN_2", -1, "sequence_next",
+                             "SET_TUTORIAL");
+         },
+         "data/goals.sb: goal-set-loop: the sequence from SET_TOWN_1 comes back to SET_TOWN_1"},
         {"a listed file is missing",
          [](ContentLintTest& test) { fs::remove(test.m_Published + "/data/locations.sb"); },
          "data/locations.sb: published-file: listed in files.txt but not published"},

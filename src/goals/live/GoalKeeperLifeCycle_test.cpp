@@ -3,10 +3,14 @@
 // timers, what starting a goal does, and its queries.
 #include "goals/live/GoalKeeperTestSupport.h"
 
+#include "notifications/ui/GoalNotification.h"
 #include "savegame/Inventory.h"
 #include "toolkit/GameUIEvents.h"
+#include "ui/StringHelper.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qf::app {
 namespace {
@@ -275,6 +279,66 @@ TEST_F(GoalKeeperLifeCycle, QueriesFollowTheWaitingListAndTheSlots)
     keeper.NewParallelGoal(Symbol("PARALLELGOAL_A"), false);
     EXPECT_TRUE(keeper.IsParallelGoalButtonAvailable());
     EXPECT_EQ(keeper.GetParallelGoal(), Symbol("PARALLELGOAL_A"));
+}
+
+} // namespace
+} // namespace qf::app
+
+namespace qf::app {
+namespace {
+
+// The eight goals of the fixture set, as a new game orders them: the
+// tutorial goal first; the switched-off goal is passed over each time, the
+// once-only goal given once, the others again after the rest.
+TEST_F(GoalKeeperLifeCycle, TheEightGoalFixtureOffersTheTutorialFirstAndNeverTheSwitchedOffGoal)
+{
+    LoadFixtureGoals("goals-8");
+    GoalIdList order;
+    m_Factory.ConstructGoalList(Symbol(GoalFactory::kGoalBucket), order);
+    ASSERT_EQ(order.size(), 8u);
+    EXPECT_EQ(order[0], Symbol("GOAL_G8_TUTORIAL"));
+    Lists().GetMainGoalList().SaveGoalOrderList(order);
+    m_Keeper = std::make_unique<GoalKeeper>(m_Save);
+    m_Scene.m_Keeper = m_Keeper.get();
+
+    std::vector<std::string> started;
+    // The tutorial goal, the six others that may be given once each, then
+    // the five that come round again.
+    for (int offer = 0; offer < 12; ++offer) {
+        Lists().GetMainGoalList().ClearActiveGoalList();
+        m_Keeper->NewGoal(Symbol(), false);
+        started.push_back(m_Keeper->GetMainGoal().c_str());
+    }
+    EXPECT_EQ(started[0], "GOAL_G8_TUTORIAL");
+    EXPECT_EQ(std::count(started.begin(), started.end(), "GOAL_G8_DISABLED"), 0);
+    EXPECT_EQ(std::count(started.begin(), started.end(), "GOAL_G8_ONCE"), 1);
+    EXPECT_EQ(std::count(started.begin(), started.end(), "GOAL_G8_TUTORIAL"), 1);
+    EXPECT_EQ(std::count(started.begin(), started.end(), "GOAL_G8_PLAIN"), 2) << "a plain goal comes round again";
+    for (const Symbol& id : m_Keeper->GetMainWaitingList())
+        EXPECT_NE(id, Symbol("GOAL_G8_ONCE"));
+
+    // The chain A -> B -> C, with C waiting for its sequence trigger.
+    const Goal* first = m_Factory.GetGoal(Symbol("GOAL_G8_SET_1"));
+    ASSERT_TRUE(first && first->GetGoalSet());
+    EXPECT_EQ(first->GetGoalSet()->GetSequenceCount(), 2);
+    EXPECT_EQ(std::string(first->GetLayoutNew().c_str()), "goal_new_set_g8_a");
+}
+
+} // namespace
+} // namespace qf::app
+
+namespace qf::app {
+namespace {
+
+TEST_F(GoalKeeperLifeCycle, AGoalsShownNameIsItsLocalisedTextWithTheAmount)
+{
+    StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
+    Goal goal;
+    goal.m_Name = Symbol("STRING_GOAL_BRIBE_MSG");
+    const String name = GoalNotification::AssembleGoalName(goal, 12);
+    const std::wstring text(name.c_str(), name.length());
+    EXPECT_NE(text.find(L"12"), std::wstring::npos) << std::string(text.begin(), text.end());
+    EXPECT_EQ(text.find(L"{0}"), std::wstring::npos);
 }
 
 } // namespace

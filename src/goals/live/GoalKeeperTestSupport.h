@@ -230,6 +230,16 @@ protected:
         }
     }
 
+    // Reads the main goals of a fixture set's "data/goals.sb" instead.
+    void LoadFixtureGoals(const char* set)
+    {
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(),
+                             CString((std::string(ZT_FIXTURES_DIR) + "/" + set).c_str()), "/fixture");
+        m_Main.m_Loaded = std::make_unique<UpdatableDatabase>(CString("keeper_fixture_goals"));
+        ASSERT_TRUE(m_Main.m_Loaded->Reload(CString("/fixture/data/goals.sb")));
+        m_Factory.UpdateDatabase(Symbol(m_Main.m_Bucket), *m_Main.m_Loaded, true);
+    }
+
     // A keeper over the save whose main waiting list and parallel queue are
     // these goals.
     GoalKeeper& MakeKeeper(std::initializer_list<const char*> waiting, std::initializer_list<const char*> queued = {})

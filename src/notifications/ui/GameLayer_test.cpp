@@ -13,6 +13,7 @@
 #include "notifications/ui/HelpManager.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
+#include "notifications/ui/NotificationWidget.h"
 
 #include "qf/Event.h"
 #include "qf/Timestep.h"
@@ -353,4 +354,27 @@ TEST(NotificationDirector, QueuesGoalNoticesWithTheirLayoutsAndTellsTheKeeperWhe
     EXPECT_EQ(goals.m_Dismissed, (std::vector<Symbol>{ Symbol("GOAL_TEST_IN_SET") }));
     EXPECT_FALSE(director.RemoveActiveNotification());
     engine.SetSceneGame(nullptr);
+}
+
+// One notification shows at a time: the director shows the oldest, and when
+// it removes it closes it, runs its on-removed action and shows the next.
+TEST(NotificationDirector, ShowsOneNotificationAtATimeAndRunsItsRemovedAction)
+{
+    using qf::app::NotificationWidget;
+    auto fullscreen = std::make_shared<NotificationWidget>(nullptr, 5, 0, NotificationWidget::kFlagWholeLayer);
+    auto next = std::make_shared<NotificationWidget>(nullptr, 6, 0, 0);
+    int removed = 0;
+    fullscreen->SetOnRemovedAction([&removed] { ++removed; });
+    NotificationDirector director;
+    director.AddNotification(fullscreen);
+    director.AddNotification(next);
+    EXPECT_TRUE(fullscreen->IsDisplayed());
+    EXPECT_FALSE(next->IsDisplayed());
+    EXPECT_TRUE(director.IsDisplayingNotificationOfType(5));
+    EXPECT_TRUE(director.IsDisplayingFullscreenNotification());
+    ASSERT_TRUE(director.RemoveActiveNotification());
+    EXPECT_TRUE(fullscreen->IsClosing());
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(next->IsDisplayed());
+    EXPECT_FALSE(director.IsDisplayingFullscreenNotification());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"
+#include "qf/String.h"
 
 #include <memory>
 
@@ -13,10 +14,15 @@ class LayoutEntity;
 
 namespace qf::app {
 
+class Goal;
+
 class GoalNotification : public NotificationWidget {
 public:
     explicit GoalNotification(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~GoalNotification() override;
+
+    // The goal's localised name with "{0}" replaced by the amount.
+    static String AssembleGoalName(const Goal& goal, int amount);
 };
 
 } // namespace qf::app

@@ -20,6 +20,9 @@ namespace qf::app {
 void NotificationDirector::Add(Request request)
 {
     m_Queue.push_back(std::move(request));
+    // One notification shows at a time: the oldest.
+    if (m_Queue.size() == 1 && m_Queue.front().m_Notification)
+        m_Queue.front().m_Notification->NotificationDisplaying();
 }
 
 void NotificationDirector::AddLevelUpRewardDialog(int32_t level)
@@ -86,8 +89,14 @@ bool NotificationDirector::RemoveActiveNotification()
         return false;
     Request removed = std::move(m_Queue.front());
     m_Queue.pop_front();
+    if (removed.m_Notification) {
+        removed.m_Notification->CloseNotification();
+        removed.m_Notification->OnNotificationRemoved();
+    }
     if (removed.m_OnRemoved)
         removed.m_OnRemoved();
+    if (!m_Queue.empty() && m_Queue.front().m_Notification)
+        m_Queue.front().m_Notification->NotificationDisplaying();
     return true;
 }
 

@@ -69,8 +69,9 @@ public:
     void AddGoalStarted(const Goal& goal, int32_t state, bool show) override;
     void AddGoalCheck(const Goal& goal, int32_t state) override;
     void AddGoalFinished(const Goal& goal, int32_t price) override;
-    // Removes the displayed request and runs its on-removed action; false
-    // when nothing is displayed.
+    // Closes and removes the displayed request, runs its notification's and
+    // its own on-removed actions and shows the next; false when nothing is
+    // displayed.
     bool RemoveActiveNotification();
     bool IsDisplayingNotification() const override { return !m_Queue.empty(); }
     void AddDialog(int32_t type, const std::string& layout);

@@ -24,4 +24,12 @@ void NotificationWidget::CloseNotification()
     m_Closing = true;
 }
 
+void NotificationWidget::OnNotificationRemoved()
+{
+    std::function<void()> action = std::move(m_OnRemoved);
+    m_OnRemoved = nullptr;
+    if (action)
+        action();
+}
+
 } // namespace qf::app

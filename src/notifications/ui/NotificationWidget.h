@@ -7,7 +7,9 @@
 #include "toolkit/LayoutWidget.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace qf::scene2d_new::layouts {
 class LayoutEntity;
@@ -46,11 +48,22 @@ public:
     virtual void CloseNotification();
     bool IsClosing() const { return m_Closing; }
 
+    // ---- goal notifications ----
+    // The director shows the notification (the screens play its sound and
+    // in animation; the stand-in marks it shown).
+    virtual void NotificationDisplaying() { m_Displayed = true; }
+    bool IsDisplayed() const { return m_Displayed; }
+    // Runs once when the director takes the notification out of its queue.
+    void SetOnRemovedAction(std::function<void()> action) { m_OnRemoved = std::move(action); }
+    void OnNotificationRemoved();
+
 private:
     NotificationType m_Type = 0;
     NotificationPriority m_Priority = 0;
     uint16_t m_Flags = 0;
     bool m_Closing = false;
+    bool m_Displayed = false;
+    std::function<void()> m_OnRemoved;
 };
 
 } // namespace qf::app
