@@ -16,7 +16,7 @@
 #include "app/LoadingScreenLayer.h"
 #include "app/LoadingTaskManager.h"
 #include "app/StartupDatabase.h"
-#include "goals/Competitions.h"
+#include "goals/live/Competitions.h"
 #include "goals/live/UnlockData.h"
 #include "goals/live/WhatsNew.h"
 #include "notifications/ui/FadeLayer.h"

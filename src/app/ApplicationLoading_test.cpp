@@ -18,7 +18,7 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/SaveGame.h"
 #include "savegame/GoalFactory.h"
-#include "goals/Competitions.h"
+#include "goals/live/Competitions.h"
 #include "goals/live/UnlockData.h"
 #include "goals/live/WhatsNew.h"
 #include "people/live/PhaseTimingData.h"

@@ -10,7 +10,7 @@
 #include "app/Application.h"
 #include "app/LoadingScreenLayer.h"
 #include "buildmode/live/BuildMode.h"
-#include "goals/Competitions.h"
+#include "goals/live/Competitions.h"
 #include "goals/live/GoalKeeper.h"
 #include "goals/live/Minigame.h"
 #include "goals/live/TimeTabler.h"

@@ -55,6 +55,12 @@
 #include "people/live/PostureData.h"
 #include "people/live/ZebObject.h"
 #include "savegame/GoalFactory.h"
+// ---- competitions ----
+#include "goals/live/Competitions.h"
+// ---- goal keeper: a tick and the check entry points over the loaded goals ----
+#include "definitions/Phase.h"
+#include "goals/live/GoalKeeper.h"
+#include "savegame/SaveGame.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Symbol.h"
 #include "qf/scene2dnew/strings/StringTable.h"
@@ -92,7 +98,9 @@ const char kGameDataFuzzTable[] = "/published/data/fuzzed-table.sb";
 const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors", "objects",
                                            "objects_modifications", "surfaces", "days", "locations",
                                            "inventory_packs", "motives", "buffs", "traits",
-                                           "goals", "achievements", "parallel_goals", "phase_timings"};
+                                           "goals", "achievements", "parallel_goals", "phase_timings",
+                                           // ---- competitions ----
+                                           "competitions"};
 const char kGameDataPhaseTimings[] = "/published/data/phase_timings.sb";
 // ---- autonomy: the autonomy tables read the fuzzed file through their own
 // link ----
@@ -517,6 +525,48 @@ unsigned FeedGameDataRelationships()
     return sink;
 }
 
+// ---- goal keeper: a keeper over a save without goal data, ticked, asked
+// to start every loaded goal by name, then every check entry point with each
+// goal's own focus symbols and type, and ticked again ----
+unsigned FeedGameDataGoalKeeper(const qf::app::GoalFactory& goals)
+{
+    using namespace qf::app;
+    auto save = std::make_shared<SaveGame>(std::make_shared<qf::serialization::Database>(), SaveGame::WithoutInit {});
+    TestAppEngine engine;
+    RecordingSceneGame scene;
+    engine.SetSaveGame(save);
+    engine.SetSceneGame(&scene);
+    GoalKeeper keeper(save);
+    scene.SetGoalKeeper(&keeper);
+    IGoalKeeper& checks = keeper;
+    checks.UpdateGoals(1000);
+    unsigned sink = 0;
+    const Phase phase(Symbol("PHASE_FUZZ"));
+    for (const auto& [id, goal] : goals.GetGoalMap()) {
+        checks.NewGoal(id, false);
+        checks.NewParallelGoal(id, false);
+        checks.CheckGoalComplete(goal->m_FocusObject, goal->m_GoalType);
+        checks.CheckGoalComplete(goal->m_FocusAction, goal->m_GoalType);
+        checks.CheckGoalComplete(goal->m_FocusRelationship, goal->m_FocusObject, goal->m_GoalType);
+        checks.CheckGoalComplete(static_cast<const ObjectType*>(nullptr), goal->m_GoalType);
+        checks.CheckTimedActionGoalComplete(nullptr, goal->m_FocusObject);
+        checks.CheckGoalCompleteOnActionEnd(nullptr, nullptr, nullptr, phase);
+        checks.CheckGoalTypeAutoComplete(goal->m_GoalType);
+        checks.CheckSpecialGoalTypeComplete(goal->m_GoalType);
+        checks.BuyObjectTriggers(goal->m_FocusObject);
+        checks.PlaceObjectTriggers(goal->m_FocusObject);
+        checks.SellObjectTriggers(goal->m_FocusObject);
+        keeper.CheckBuyHouseQualityComplete(goal->m_FocusObject);
+        sink += unsigned(checks.IsWithinFocusTime(*goal)) + unsigned(checks.IsTriggered(id)) +
+                unsigned(checks.IsCompleted(id)) + unsigned(checks.HasGoalWithFocusObject(goal->m_GoalType,
+                                                                                        goal->m_FocusObject));
+    }
+    checks.UpdateGoals(1000);
+    checks.UpdateGoals(0);
+    scene.SetGoalKeeper(nullptr);
+    return sink;
+}
+
 // The three goal buckets, each loaded from the fuzzed file and then re-read
 // in place as a content update (sets may link into loops, ids may repeat),
 // then every goal list and each set's sequence count, whose walk a loop
@@ -551,13 +601,48 @@ unsigned FeedGameDataGoals()
         }
         sink += unsigned(inSet.size()) + unsigned(goal->GetVersion()) + unsigned(goal->m_IndexInSet);
     }
+    return sink + FeedGameDataGoalKeeper(goals);
+}
+
+// ---- competitions: the definitions loaded from the fuzzed file and read
+// again as a content update, then a draw after every competition (and
+// none), the place weights over edge values of the hobby fraction and the
+// needs' average, a place for an entrant the draw knows nothing about, and
+// the payout of every place without a save ----
+unsigned FeedGameDataCompetitions()
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    Competitions competitions;
+    competitions.GetDataBase().ApplyDatabaseUpdate(kGameDataFuzzTable);
+    const float edges[] = {0.0f, 1.0f / 15.0f, 0.5f, 1.0f, -1.0f, 1e30f, std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    const Competitions::StateDesc nobody;
+    const Competition* drawn = competitions.DrawNextCompetition(nullptr);
+    sink += drawn ? unsigned(drawn->m_Placings.size()) : 0u;
+    for (const Competition& competition : competitions.GetCompetitions()) {
+        drawn = competitions.DrawNextCompetition(&competition);
+        sink += drawn ? unsigned(drawn->m_AgeFlags) : 0u;
+        const int place = competitions.DetermineCompetitionPlacing(competition, nobody);
+        sink += unsigned(place);
+        for (int paid = 0; paid < Competitions::kPlaceCount; ++paid)
+            competitions.ShowCompetitionCompleteDialog(competition.m_ID, paid, nobody);
+    }
+    for (float hobby : edges) {
+        for (float motive : edges) {
+            Random::ChoiceDistribution<int> distribution;
+            competitions.BuildCompetitionPlacingDistribution(distribution, hobby, motive);
+            const int slot = distribution.GetRandomSlot();
+            sink += slot < 0 ? 0u : unsigned(distribution.GetItem(size_t(slot)));
+        }
+    }
     return sink;
 }
 
 unsigned FeedGameDefinitions()
 {
     return FeedGameDataObjectTypes() + FeedGameDataDefinitionTables() + FeedGameDataActions() + FeedGameDataNeeds() +
-           FeedGameDataRelationships() + FeedGameDataGoals();
+           FeedGameDataRelationships() + FeedGameDataGoals() + FeedGameDataCompetitions();
 }
 
 // The game's look-ups of the small tables and a string table, over the

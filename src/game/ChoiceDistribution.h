@@ -30,6 +30,7 @@ public:
 
     size_t GetCount() const { return m_Items.size(); }
     const T& GetItem(size_t slot) const { return m_Items[slot]; }
+    float GetWeight(size_t slot) const { return m_Weights[slot]; }
 
 private:
     vnstl::vector<float> m_Weights;

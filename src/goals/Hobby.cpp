@@ -1,4 +1,4 @@
-// The hobby view's reads and its set-up.
+// The hobby view's reads and writes of its saved entry.
 #include "goals/Hobby.h"
 
 #include <cstdint>
@@ -10,6 +10,16 @@ void Hobby::Setup(const Symbol& hobbyId)
     m_Object.Set("hobbyid", hobbyId);
     m_Object.Set<int32_t>("level", 0);
     m_Object.Set("progress", 0.0f);
+}
+
+void Hobby::Reset()
+{
+    Setup(GetID());
+}
+
+void Hobby::SetLevel(int level)
+{
+    m_Object.Set<int32_t>("level", level);
 }
 
 Symbol Hobby::GetID() const

@@ -192,6 +192,13 @@ public:
         (void)station;
         return false;
     }
+    // ---- competitions: what the daily competitions ask of the entrant
+    // (neutral for a Zeb that keeps no actions) ----
+    // Sends the person to the venue for the whole competition.
+    virtual void SetupBeingAtWorldRecordCenter() {}
+    // Milliseconds left of the current action; 0 without one.
+    virtual int64_t GetCurrentActionTimeLeftMS() { return 0; }
+    // ---- end competitions ----
     // ---- careers: the promotion dialog's layout ----
     // The layout of the promotion dialog for the career or hobby that rose;
     // empty for a Zeb that keeps no career.

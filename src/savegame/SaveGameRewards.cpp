@@ -10,6 +10,7 @@
 #include "qf/serialization/FieldType.h"
 #include "qf/serialization/Object.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qf::app {
@@ -35,6 +36,8 @@ constexpr int32_t kRewardsDefaultTimer = 86400;
 constexpr int32_t kRewardsCompetitionNone = 0;
 constexpr int32_t kRewardsCompetitionScheduled = 1;
 constexpr int32_t kRewardsCompetitionRunning = 2;
+// The fourth place, the last a competition draws.
+constexpr int32_t kRewardsLastPlace = 3;
 constexpr int kRewardsVeteranLifestylePoints = 10;
 
 // The present for coming back after a week away: the highest level of each
@@ -167,7 +170,8 @@ bool SaveGameRewards::IsNextCompetitionAvailable() const
 
 Symbol SaveGameRewards::GetCompetitionCompleteNotificationPending(int& place) const
 {
-    place = PlayerData().Get<int32_t>(kRewardsPendingPlaceKey, 0);
+    // A competition has four places; a damaged save's place is held to them.
+    place = std::clamp<int32_t>(PlayerData().Get<int32_t>(kRewardsPendingPlaceKey, 0), 0, kRewardsLastPlace);
     return PlayerData().Get<Symbol>(kRewardsPendingCompetitionKey, Symbol());
 }
 

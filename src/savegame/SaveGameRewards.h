@@ -59,6 +59,7 @@ public:
     bool GetTimeToNextCompetition(int64_t& seconds) const;
     // False while the clock waits for the server's time.
     bool IsNextCompetitionAvailable() const;
+    // The pending result's competition (empty: none) and its place, 0 to 3.
     Symbol GetCompetitionCompleteNotificationPending(int& place) const;
     void SetCompetitionCompleteNotificationPending(const Symbol& competition, int place);
 

@@ -54,6 +54,9 @@ constexpr const char* kLintTweaksPath = "data/tweaks.sb";
 constexpr const char* kLintMeshGroupsPath = "data/maz_mesh_groups.sb";
 constexpr const char* kLintActionsPath = "data/actions.sb";
 constexpr const char* kLintPhaseTimingsPath = "data/phase_timings.sb";
+// ---- competitions: every competition pays its places, and the place draw
+// has a hobby range from 0 ----
+constexpr const char* kLintCompetitionsPath = "data/competitions.sb";
 // ---- postures: the animations of the posture table ----
 constexpr const char* kLintPosturesPath = "data/postures.sb";
 constexpr const char* kLintLayoutsPath = "layouts/layouts.sb";
@@ -141,6 +144,7 @@ public:
         CheckFiles();
         CheckLoadingStrings();
         CheckEmptyLot();
+        CheckCompetitions();
         CheckTweaks();
         CheckPacks();
         CheckDeveloperFiles();
@@ -370,6 +374,31 @@ private:
             if (std::string(houses.GetObject(index).GetSymbol("houseid").c_str()) == kLintEmptyLot)
                 return;
         Fail(kLintHousesPath, kRuleEmptyLot, std::string(kLintEmptyLot) + " is missing");
+    }
+
+    // ---- competitions ----
+    void CheckCompetitions()
+    {
+        auto database = OpenDatabase(kLintCompetitionsPath, kRuleCompetitions);
+        if (!database)
+            return;
+        const qf::serialization::Object root = database->GetRoot();
+        const qf::serialization::Array competitions = root.GetArray("competitions");
+        if (competitions.Size() <= 0)
+            Fail(kLintCompetitionsPath, kRuleCompetitions, "no competition: none can ever be scheduled");
+        for (int index = 0; index < competitions.Size(); ++index) {
+            const qf::serialization::Object competition = competitions.GetObject(index);
+            if (competition.GetArray("placings").Size() <= 0)
+                Fail(kLintCompetitionsPath, kRuleCompetitions,
+                     std::string(competition.GetSymbol("id").c_str()) + " has no placings");
+        }
+        // A hobby fraction below every range would always draw first place.
+        const qf::serialization::Array ranges = root.GetArray("hobby_impact_ranges");
+        bool fromZero = false;
+        for (int index = 0; index < ranges.Size(); ++index)
+            fromZero = fromZero || ranges.GetObject(index).Get<float>("min_hobby_level", 1.0f) <= 0.0f;
+        if (!fromZero)
+            Fail(kLintCompetitionsPath, kRuleCompetitions, "no hobby impact range starts at 0");
     }
 
     void CheckTweaks()

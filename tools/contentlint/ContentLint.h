@@ -50,6 +50,7 @@ inline constexpr const char* kRuleCameraName = "camera-name";
 inline constexpr const char* kRuleCameraDivisor = "camera-divisor";
 inline constexpr const char* kRuleCameraSpline = "camera-spline";
 inline constexpr const char* kRuleCameraZoom = "camera-zoom";
+inline constexpr const char* kRuleCompetitions = "competitions";
 inline constexpr const char* kRuleGoalNamed = "goal-named";
 inline constexpr const char* kRuleGoalSetLoop = "goal-set-loop";
 

@@ -92,6 +92,19 @@ public:
     std::string m_Contracts;
 };
 
+// A competitions database whose one competition has no placings and whose
+// only hobby range starts above 0.
+std::string SeedCompetitions()
+{
+    return R"({"objects": [
+        {"kind": "object", "fields": [{"name": "competitions", "type": "TYPE_OBJECT", "value": 1},
+                                      {"name": "hobby_impact_ranges", "type": "TYPE_OBJECT", "value": 3}]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [2]},
+        {"kind": "object", "fields": [{"name": "id", "type": "TYPE_SYMBOL", "value": "COMPETITION_SEEDED"}]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [4]},
+        {"kind": "object", "fields": [{"name": "min_hobby_level", "type": "TYPE_FLOAT", "value": 0.25}]}]})";
+}
+
 // Zeroes the four times of one highlight block of the published tuning values.
 void ZeroHighlightCycle(ContentLintTest& test, const std::string& block)
 {
@@ -255,6 +268,16 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              test.RenameRecord("data/houses.sb", "houses", "houseid", "HOUSE_EMPTY_LOT");
          },
          "data/houses.sb: house-empty-lot: HOUSE_EMPTY_LOT is missing"},
+        {"a competition pays nothing and no hobby range starts at 0",
+         [](ContentLintTest& test) {
+             test.PublishJson("data/competitions.sb", SeedCompetitions());
+         },
+         "data/competitions.sb: competitions: COMPETITION_SEEDED has no placings"},
+        {"no hobby range of the competitions starts at 0",
+         [](ContentLintTest& test) {
+             test.PublishJson("data/competitions.sb", SeedCompetitions());
+         },
+         "data/competitions.sb: competitions: no hobby impact range starts at 0"},
         {"a format string has the wrong number of placeholders",
          [](ContentLintTest& test) {
              test.PublishJson("strings/fr/seeded.sb", SeedStringTable("STRING_TIME_FORMAT", "{0}:{1}"));

@@ -2,7 +2,6 @@
 // the live-event singletons: what they hold.
 #include "goals/live/GoalKeeper.h"
 
-#include "goals/Competitions.h"
 #include "definitions/Phase.h"
 #include "goals/live/TimeTabler.h"
 #include "goals/live/TimedEventData.h"
@@ -43,13 +42,6 @@ TEST(LiveEvents, TheSingletonsKeepTheirStateAndInstances)
     TimedEventData::Get()->ProcessEventTriggers();
     EXPECT_FALSE(TimedEventData::Get()->m_ReprocessTriggers);
 
-    EXPECT_EQ(Competitions::GetInstance(), nullptr);
-    {
-        Competitions competitions;
-        EXPECT_EQ(Competitions::GetInstance(), &competitions);
-    }
-    EXPECT_EQ(Competitions::GetInstance(), nullptr);
-
     WhatsNew whatsNew("/published/data/whatsnew.sb");
     EXPECT_EQ(WhatsNew::GetInstance(), &whatsNew);
     whatsNew.SetShouldShow(true);
@@ -71,27 +63,6 @@ TEST(LiveEvents, TheSingletonsKeepTheirStateAndInstances)
 // ---- What the placed objects and town-map buildings ask of goals ----
 namespace qf::app {
 namespace {
-
-// A competitions fake records the dialog it is asked to open, through the
-// one instance the world reaches.
-class RecordingCompetitions final : public Competitions {
-public:
-    void ShowCompetitionDialog() override { ++m_Dialogs; }
-    int m_Dialogs = 0;
-};
-
-TEST(Competitions, ACompetitionLastsADay)
-{
-    EXPECT_EQ(Competitions::GetCompetitionDuration(), 86400);
-}
-
-TEST(Competitions, DialogIsOpenedThroughTheInstance)
-{
-    RecordingCompetitions competitions;
-    ASSERT_EQ(Competitions::GetInstance(), &competitions);
-    Competitions::GetInstance()->ShowCompetitionDialog();
-    EXPECT_EQ(competitions.m_Dialogs, 1);
-}
 
 TEST(TimedEventData, TheDataInPlaceIsRegisteredAndRecordsItsNodeRequests)
 {

@@ -2,6 +2,7 @@
 #include "notifications/ui/NotificationDirector.h"
 
 #include "game/IGameApplication.h"
+#include "goals/Competition.h"
 #include "goals/Goal.h"
 #include "goals/IGoalKeeper.h"
 #include "notifications/ui/TimedNotification.h"
@@ -98,6 +99,24 @@ bool NotificationDirector::RemoveActiveNotification()
         m_Queue.front().m_Notification->NotificationDisplaying();
     return true;
 }
+
+// ---- competitions ----
+void NotificationDirector::AddCompetitionStartDialog(const Symbol& competition)
+{
+    Add({ std::string("CompetitionStartDialog ") + competition.c_str() });
+}
+
+void NotificationDirector::AddCompetitionInProgressDialog(const Symbol& competition)
+{
+    Add({ std::string("CompetitionInProgressDialog ") + competition.c_str() });
+}
+
+void NotificationDirector::AddCompetitionCompleteDialog(const CompetitionResult& result)
+{
+    Add({ std::string("CompetitionCompleteDialog ") + result.m_CompetitionID.c_str() + " " +
+          std::to_string(result.m_Place) });
+}
+// ---- end competitions ----
 
 void NotificationDirector::AddDialog(int32_t type, const std::string& layout)
 {

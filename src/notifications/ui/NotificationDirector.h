@@ -21,6 +21,7 @@ class TimedNotification;
 class MapObject;
 class IMapObject;
 class Symbol;
+struct CompetitionResult;
 
 class NotificationDirector : public INotificationDirector {
 public:
@@ -88,6 +89,12 @@ public:
     // The progress of the person's running action (type kTypeActionProgress);
     // it replaces any action-progress dialog.
     void AddActionProgressDialog(const IMapObject* person, const Symbol& action, const IMapObject* target);
+    // ---- competitions: the venue's three dialogs, recorded with the
+    // competition (and the result's place) until their screens are written ----
+    void AddCompetitionStartDialog(const Symbol& competition);
+    void AddCompetitionInProgressDialog(const Symbol& competition);
+    void AddCompetitionCompleteDialog(const CompetitionResult& result);
+    // ---- end competitions ----
     // Queues the box (kind "MessageBoxDialog", type kTypeMessageBox) for a
     // later update to show; an empty box is not queued.
     void AddMessageBoxDialog(const std::shared_ptr<MessageBoxDialog>& dialog);

@@ -7,7 +7,7 @@
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "game/Time.h"
-#include "goals/Competitions.h"
+#include "goals/ICompetitions.h"
 #include "goals/DivingHobby.h"
 #include "people/ActionLength.h"
 #include "people/live/PhaseTimingData.h"
@@ -269,7 +269,7 @@ int32_t HandleCodeDrivenPhaseTiming(ZebObject* person, const Action* action, con
         return person->GetWorkDuration(record ? record->GetCareerID() : Symbol()).GetMilliseconds();
     }
     case PHASE_COMPETE:
-        return TimingClamp(Competitions::GetCompetitionDuration() * 1000);
+        return TimingClamp(ICompetitions::GetCompetitionDuration() * 1000);
     default:
         break;
     }

@@ -248,7 +248,7 @@ public:
     // The completed milliseconds of the current action; sets total.
     int64_t GetCurrentActionCompletionMS(int64_t& total, int depth);
     float GetCurrentActionTimeLeft();
-    int64_t GetCurrentActionTimeLeftMS();
+    int64_t GetCurrentActionTimeLeftMS() override;
     // A fraction from 0 to 1.
     float GetCurrentActionCompletionPercentage(int depth) const override;
 
@@ -808,7 +808,7 @@ public:
     // recorded (again when forced).
     void PerformPhaseWork(bool force);
     // Puts the person into the competition phase with its whole length.
-    void SetupBeingAtWorldRecordCenter();
+    void SetupBeingAtWorldRecordCenter() override;
     // The career's demotion layout; empty without a career.
     CString GetCareerDemotionLayout() const;
     // The promotion dialog's layout for the person's career, or for its

@@ -13,7 +13,7 @@
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
 #include "game/Time.h"
-#include "goals/Competitions.h"
+#include "goals/ICompetitions.h"
 #include "goals/GoalType.h"
 #include "goals/Hobby.h"
 #include "goals/IGoalKeeper.h"
@@ -658,7 +658,7 @@ void ZebObject::SetupBeingAtWorldRecordCenter()
 {
     if (!m_ZebRecord)
         return;
-    const int32_t duration = int32_t(std::min<int64_t>(Competitions::GetCompetitionDuration() * 1000, INT32_MAX));
+    const int32_t duration = int32_t(std::min<int64_t>(ICompetitions::GetCompetitionDuration() * 1000, INT32_MAX));
     if (GetZebPhaseID() != Symbol(PHASE_COMPETE))
         CareerQueueInPhase(*this, Symbol(ACTION_GOTO_WORLD_RECORD_CENTER), nullptr, Symbol(PHASE_COMPETE));
     m_CompletedPhaseTime = 0;
@@ -679,7 +679,7 @@ void ZebObject::PerformPhaseCompeteEnd()
     const bool aborted = GetRuntimeFlag(kRuntimeFlagInterrupted | kRuntimeFlagEndedEarly);
     CareerWatch(*this, Symbol(WATCHERTYPE_ZEBCOMPETING), -1);
     m_ZebRecord->SetMapLocation(m_ZebRecord->GetHome());
-    if (Competitions* competitions = Competitions::GetInstance())
+    if (ICompetitions* competitions = ICompetitions::GetInstance())
         competitions->EndCompetition(aborted);
     if (ISceneGame* scene = CareerScene(*this))
         scene->FlagZebForBackgroundAddition(this);

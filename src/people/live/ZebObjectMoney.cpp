@@ -106,35 +106,6 @@ void MoneyWatched(const Symbol& watcher)
         scene->WatchedEvent(watcher);
 }
 
-// One step of training: from the entry's level and progress when it is the
-// hobby's (else from level 0), the progress grows by amount x factor x the
-// level's skill rate below the top level, and a full bar gains exactly one
-// level. The career data lies above the hobby view, so the step is taken
-// here; the entry itself is written by Hobby::ApplyState.
-Hobby::NextState MoneyHobbyNextState(const Hobby& entry, const Symbol& hobby, float amount, float factor)
-{
-    Hobby::NextState state;
-    state.m_Hobby = hobby;
-    if (entry.IsValid() && entry.GetID() == hobby) {
-        state.m_Level = entry.GetCurrentLevel();
-        state.m_Progress = entry.GetProgress();
-    }
-    const CareerFactory* careers = CareerFactory::GetInstance();
-    const Career* definition = careers && !MoneyIsEmpty(hobby) ? careers->GetHobby(hobby) : nullptr;
-    int top = 1;
-    if (definition) {
-        top = definition->GetLevelCount() - 1;
-        if (state.m_Level < top)
-            state.m_Progress += amount * factor * definition->GetLevel(state.m_Level).GetSkillRate();
-    }
-    if (state.m_Progress >= 1.0f) {
-        state.m_Level = std::min(state.m_Level + 1, top);
-        state.m_Progress = 0.0f;
-        state.m_LevelledUp = true;
-    }
-    return state;
-}
-
 // The name a treasure's telemetry gives its finder.
 std::wstring MoneyFinderName(const ZebObject& person, const MapObject* target)
 {
@@ -446,7 +417,7 @@ void ZebObject::HandleHobbySkillIncrease(const Symbol& hobby, float amount)
 {
     if (amount == 0.0f || !m_ZebRecord || MoneyIsEmpty(hobby))
         return;
-    const Hobby::NextState next = MoneyHobbyNextState(m_ZebRecord->GetCurrentHobby(), hobby, amount, 1.0f);
+    const Hobby::NextState next = m_ZebRecord->GetCurrentHobby().GetNextState(hobby, amount, 1.0f);
     m_ZebRecord->SetCurrentHobby(next.m_Hobby);
     Hobby entry = m_ZebRecord->GetHobby(next.m_Hobby);
     const float gain = next.m_Progress - entry.GetProgress() + (next.m_LevelledUp ? 1.0f : 0.0f);

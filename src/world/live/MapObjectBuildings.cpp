@@ -11,7 +11,7 @@
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
 #include "game/Time.h"
-#include "goals/Competitions.h"
+#include "goals/ICompetitions.h"
 #include "goals/IGoalKeeper.h"
 #include "house/live/HouseExternalMesh.h"
 #include "house/live/MeshCompactor.h"
@@ -736,7 +736,7 @@ bool MapObject::HandleMacromapContextMenu(ZebObject* person)
                     return true;
                 }
                 if (action->IsType(Symbol(ACTION_GOTO_WORLD_RECORD_CENTER))) {
-                    if (Competitions* competitions = Competitions::GetInstance())
+                    if (ICompetitions* competitions = ICompetitions::GetInstance())
                         competitions->ShowCompetitionDialog();
                     return true;
                 }

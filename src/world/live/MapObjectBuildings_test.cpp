@@ -11,7 +11,7 @@
 #include "definitions/ActionFactory.h"
 #include "definitions/BuildableLotData.h"
 #include "game/IGameApplication.h"
-#include "goals/Competitions.h"
+#include "goals/ICompetitions.h"
 #include "goals/IGoalKeeper.h"
 #include "maz/MAZDescription.h"
 #include "notifications/ui/GameLayer.h"
@@ -148,10 +148,13 @@ public:
     bool m_ForceSpend = false;
 };
 
-class BuildingCompetitions final : public Competitions {
+class BuildingCompetitions final : public ICompetitions {
 public:
     explicit BuildingCompetitions(ScreenCalls& calls) : m_Calls(calls) {}
     void ShowCompetitionDialog() override { m_Calls.push_back("competition dialog"); }
+    void EndCompetition(bool) override {}
+    int64_t GetTimeToCompetitionEnd() const override { return 0; }
+    const Competition* GetCompetition(const Symbol&) const override { return nullptr; }
     ScreenCalls& m_Calls;
 };
 
