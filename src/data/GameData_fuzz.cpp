@@ -541,7 +541,6 @@ unsigned FeedGameDataGoalKeeper(const qf::app::GoalFactory& goals)
     IGoalKeeper& checks = keeper;
     checks.UpdateGoals(1000);
     unsigned sink = 0;
-    const Phase phase(Symbol("PHASE_FUZZ"));
     for (const auto& [id, goal] : goals.GetGoalMap()) {
         checks.NewGoal(id, false);
         checks.NewParallelGoal(id, false);
@@ -550,7 +549,8 @@ unsigned FeedGameDataGoalKeeper(const qf::app::GoalFactory& goals)
         checks.CheckGoalComplete(goal->m_FocusRelationship, goal->m_FocusObject, goal->m_GoalType);
         checks.CheckGoalComplete(static_cast<const ObjectType*>(nullptr), goal->m_GoalType);
         checks.CheckTimedActionGoalComplete(nullptr, goal->m_FocusObject);
-        checks.CheckGoalCompleteOnActionEnd(nullptr, nullptr, nullptr, phase);
+        checks.CheckGoalCompleteOnActionEnd(nullptr, nullptr, nullptr, goal->m_FocusObject);
+        checks.CheckGoalCompleteWithAmount(goal->m_FocusObject, goal->m_GoalType, int(sink % 7));
         checks.CheckGoalTypeAutoComplete(goal->m_GoalType);
         checks.CheckSpecialGoalTypeComplete(goal->m_GoalType);
         checks.BuyObjectTriggers(goal->m_FocusObject);
