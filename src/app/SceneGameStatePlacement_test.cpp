@@ -7,6 +7,7 @@
 #include "buildmode/live/actions/ActionMoveObject.h"
 #include "buildmode/live/InvalidatingHighlight.h"
 #include "buildmode/live/states/StatePlacement.h"
+#include "goals/live/GoalKeeper.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,16 @@
 
 namespace qf::app::test {
 namespace {
+
+// The scene's keeper, for which the hand-washing lesson is still to come.
+class HandWashingNotLearnt final : public GoalKeeper {
+public:
+    using GoalKeeper::GoalKeeper;
+    bool IsCompleted(const Symbol& goal) const override
+    {
+        return goal != Symbol("GOAL_WASHHANDSINSINK") && GoalKeeper::IsCompleted(goal);
+    }
+};
 
 constexpr int kPress = 0;
 constexpr int kMove = 1;
@@ -120,7 +131,8 @@ TEST_F(StatePlacementTest, TheViewedStoreyFollowsTheTargetAndALockedBasinIsNotTa
     state->OnArcToolConfirm();
     Settle();
 
-    // The lot's scene has no goal keeper: the goal counts as not done.
+    // A goal that never waited counts as done, so the keeper is told it is not.
+    m_Scene->SetGoalKeeper(std::make_unique<HandWashingNotLearnt>(m_Save));
     MapObject* basin = Existing("OBJECT_EDITTEST_BASIN", kFree);
     ASSERT_NE(basin, nullptr);
     state = Place(basin);
