@@ -12,13 +12,6 @@
 
 namespace qf::app {
 
-namespace {
-int WholeUnit(float value)
-{
-    return static_cast<int>(std::floor(value + 0.5f));
-}
-} // namespace
-
 ClickableWorldspaceWidget::ClickableWorldspaceWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
     : WorldspaceWidget(entity)
 {
@@ -61,25 +54,6 @@ void ClickableWorldspaceWidget::ResetState()
     SetVisible(true);
     SetEnabled(true);
     PlayButtonAnimation(Symbol(IDLE));
-}
-
-bool ClickableWorldspaceWidget::OnEvent(const Event& event)
-{
-    bool consumed = WorldspaceWidget::OnEvent(event);
-    switch (event.m_Type) {
-    case EventPointerPress:
-        consumed = OnPointerPress(static_cast<const PointerEvent&>(event)) || consumed;
-        break;
-    case EventPointerRelease:
-        consumed = OnPointerRelease(static_cast<const PointerEvent&>(event)) || consumed;
-        break;
-    case EventPointerCancel:
-        consumed = OnPointerCancel(static_cast<const PointerEvent&>(event)) || consumed;
-        break;
-    default:
-        break;
-    }
-    return consumed;
 }
 
 bool ClickableWorldspaceWidget::AcceptsTouch(const PointerEvent& event)

@@ -29,7 +29,6 @@ public:
                               const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~ClickableWorldspaceWidget() override;
 
-    bool OnEvent(const Event& event) override;
     void SetEnabled(bool enabled) override;
     // The first child appended becomes the button node.
     void AppendChild(const NodePtr& child) override;
@@ -53,9 +52,9 @@ public:
     void SetClickableDuringFullscreen(bool clickable) { m_ClickableDuringFullscreen = clickable; }
 
 protected:
-    bool OnPointerPress(const PointerEvent& event);
-    bool OnPointerRelease(const PointerEvent& event);
-    bool OnPointerCancel(const PointerEvent& event);
+    bool OnPointerPress(const PointerEvent& event) override;
+    bool OnPointerRelease(const PointerEvent& event) override;
+    bool OnPointerCancel(const PointerEvent& event) override;
     // Whether a touch at the event's position counts (enabled, owned, no
     // full-screen notification in the way, on the box).
     bool AcceptsTouch(const PointerEvent& event);

@@ -15,11 +15,6 @@
 namespace qf::app {
 
 namespace {
-int WholeUnitOf(float value)
-{
-    return static_cast<int>(std::floor(value + 0.5f));
-}
-
 // The clip event's item index; text that is no integer selects item 0.
 int32_t ItemOf(const char* text)
 {
@@ -67,31 +62,11 @@ void PlayerDrivenSlotMachineIconWidget::PlayOnReelParent(const Symbol& clip)
         m_IconsNode->GetParent()->SetAnimation(clip.GetSymbol(), 0.0f, false, 1.0f);
 }
 
-bool PlayerDrivenSlotMachineIconWidget::OnEvent(const Event& event)
-{
-    // Clip events reach OnClipEventLayoutEvent through the base.
-    bool consumed = WorldspaceWidget::OnEvent(event);
-    switch (event.m_Type) {
-    case EventPointerRelease:
-        consumed = OnPointerRelease(static_cast<const PointerEvent&>(event)) || consumed;
-        break;
-    case EventPointerPress:
-        consumed = OnPointerPress(static_cast<const PointerEvent&>(event)) || consumed;
-        break;
-    case EventPointerCancel:
-        consumed = OnPointerCancel(static_cast<const PointerEvent&>(event)) || consumed;
-        break;
-    default:
-        break;
-    }
-    return consumed;
-}
-
 bool PlayerDrivenSlotMachineIconWidget::OnPointerPress(const PointerEvent& event)
 {
     if (m_StopRequested || !m_Spinning || m_Stopped)
         return true;
-    if (!HitTest(WholeUnitOf(event.m_X), WholeUnitOf(event.m_Y)))
+    if (!HitTest(WholeUnit(event.m_X), WholeUnit(event.m_Y)))
         return false;
     m_PressedPointer = event.m_Pointer;
     PlayOnReelParent(Symbol(PRESSING));
@@ -103,7 +78,7 @@ bool PlayerDrivenSlotMachineIconWidget::OnPointerRelease(const PointerEvent& eve
     if (m_StopRequested || !m_Spinning || m_Stopped)
         return true;
     PlayOnReelParent(Symbol(IDLE));
-    if (!HitTest(WholeUnitOf(event.m_X), WholeUnitOf(event.m_Y)))
+    if (!HitTest(WholeUnit(event.m_X), WholeUnit(event.m_Y)))
         return false;
     m_PressedPointer = -1;
     if (!m_StopRequested) {

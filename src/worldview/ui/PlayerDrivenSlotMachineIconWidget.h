@@ -25,14 +25,12 @@ public:
                                       const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~PlayerDrivenSlotMachineIconWidget() override;
 
-    bool OnEvent(const Event& event) override;
-
     // Takes the reel and starts it turning at the speed.
     void SetupSlotMachine(float spinSpeed);
 
-    virtual bool OnPointerPress(const PointerEvent& event);
-    virtual bool OnPointerRelease(const PointerEvent& event);
-    virtual bool OnPointerCancel(const PointerEvent& event);
+    bool OnPointerPress(const PointerEvent& event) override;
+    bool OnPointerRelease(const PointerEvent& event) override;
+    bool OnPointerCancel(const PointerEvent& event) override;
     virtual void OnFinalSpinComplete();
 
     std::function<void(int)> m_StopCallback;

@@ -5,6 +5,7 @@
 #include "worldview/ui/IWorldspaceScene.h"
 
 #include "qf/Event.h"
+#include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/Sprite.h"
@@ -112,7 +113,41 @@ bool WorldspaceWidget::OnEvent(const Event& event)
     // not put the layout's image back.
     if (m_ImageReplaced && event.m_Type == kEventTexturePackChanged)
         return true;
-    return LayoutWidget::OnEvent(event);
+    bool consumed = LayoutWidget::OnEvent(event);
+    switch (event.m_Type) {
+    case EventPointerPress:
+        consumed = OnPointerPress(static_cast<const PointerEvent&>(event)) || consumed;
+        break;
+    case EventPointerRelease:
+        consumed = OnPointerRelease(static_cast<const PointerEvent&>(event)) || consumed;
+        break;
+    case EventPointerCancel:
+        consumed = OnPointerCancel(static_cast<const PointerEvent&>(event)) || consumed;
+        break;
+    default:
+        break;
+    }
+    return consumed;
+}
+
+bool WorldspaceWidget::OnPointerPress(const PointerEvent&)
+{
+    return false;
+}
+
+bool WorldspaceWidget::OnPointerRelease(const PointerEvent&)
+{
+    return false;
+}
+
+bool WorldspaceWidget::OnPointerCancel(const PointerEvent&)
+{
+    return false;
+}
+
+int WorldspaceWidget::WholeUnit(float value)
+{
+    return static_cast<int>(std::floor(value + 0.5f));
 }
 
 void WorldspaceWidget::OnUpdate(const Timestep& timestep)

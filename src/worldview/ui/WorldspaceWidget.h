@@ -17,6 +17,10 @@ namespace qf::scene2d_new::layouts {
 class LayoutEntity;
 }
 
+namespace qf {
+class PointerEvent;
+}
+
 namespace qf::app {
 
 class ZebObject;
@@ -98,6 +102,14 @@ public:
 protected:
     // Starts a clip on the node from time 0, forwards, at speed 1.
     static bool StartClip(scene2d_new::Node& node, const Symbol& clip);
+    // A pointer's coordinate rounded to the nearest whole unit, as the box's
+    // hit test takes it.
+    static int WholeUnit(float value);
+    // Pointer events, after the base's handling of the event: true consumes
+    // it. A plain world-space widget takes no touches.
+    virtual bool OnPointerPress(const PointerEvent& event);
+    virtual bool OnPointerRelease(const PointerEvent& event);
+    virtual bool OnPointerCancel(const PointerEvent& event);
 
     float m_ScreenOffsetX = 0.0f;
     float m_ScreenOffsetY = 0.0f;
