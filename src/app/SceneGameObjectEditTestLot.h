@@ -176,51 +176,40 @@ private:
         types.DeclareEnum("ObjectFlags", {"Object", "ObjectZeb", "Selectable", "BuildSelectable", "BuildWall",
                                           "BuildBenchtopCreate", "BuildBenchtop", "BuildBenchtopOptional"});
         types.DeclareEnum("FootprintFlags", {"Static", "None"});
-        const auto add = [&types](const char* id, const char* supertype, std::initializer_list<const char*> flags,
-                                  int width = 1, int depth = 1) {
-            serialization::Object entry = types.Add();
-            entry.Set("typeid", Symbol(id));
-            if (supertype)
-                entry.Set("supertype", Symbol(supertype));
-            entry.Set<int32_t>("flags", types.Bits("ObjectFlags", flags));
-            entry.Set<int32_t>("footprint_width", width);
-            entry.Set<int32_t>("footprint_height", depth);
-            return entry;
-        };
         // The people the save's lot holds, as the save's tests declare them.
-        add("OBJECT_ABSTRACT_ZEB", nullptr, {});
-        add("OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB", {});
-        add("OBJECT_ADULT", "OBJECT_ADULT_ZEB", {});
-        add("OBJECT_TWEEN", "OBJECT_ABSTRACT_ZEB", {});
-        add("OBJECT_TODDLER", "OBJECT_ABSTRACT_ZEB", {});
-        add("OBJECT_INFANT", "OBJECT_ABSTRACT_ZEB", {});
-        add("OBJECT_SPECIAL_ZEB", "OBJECT_ABSTRACT_ZEB", {});
-        add("OBJECT_POOL_CLEANER", "OBJECT_SPECIAL_ZEB", {});
-        add("OBJECT_ABSTRACT_PET", nullptr, {});
-        add("OBJECT_CAT", "OBJECT_ABSTRACT_PET", {});
+        types.AddObjectType("OBJECT_ABSTRACT_ZEB", nullptr, {});
+        types.AddObjectType("OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB", {});
+        types.AddObjectType("OBJECT_ADULT", "OBJECT_ADULT_ZEB", {});
+        types.AddObjectType("OBJECT_TWEEN", "OBJECT_ABSTRACT_ZEB", {});
+        types.AddObjectType("OBJECT_TODDLER", "OBJECT_ABSTRACT_ZEB", {});
+        types.AddObjectType("OBJECT_INFANT", "OBJECT_ABSTRACT_ZEB", {});
+        types.AddObjectType("OBJECT_SPECIAL_ZEB", "OBJECT_ABSTRACT_ZEB", {});
+        types.AddObjectType("OBJECT_POOL_CLEANER", "OBJECT_SPECIAL_ZEB", {});
+        types.AddObjectType("OBJECT_ABSTRACT_PET", nullptr, {});
+        types.AddObjectType("OBJECT_CAT", "OBJECT_ABSTRACT_PET", {});
         // What build mode edits.
         const std::initializer_list<const char*> furniture = {"Object", "Selectable", "BuildSelectable"};
-        add("OBJECT_ABSTRACT_LAMP", nullptr, {});
-        add("OBJECT_ABSTRACT_COT", nullptr, {});
-        add("OBJECT_ABSTRACT_CHAIR", nullptr, {});
-        add("OBJECT_EDITTEST_COUNTER", nullptr, {"Object", "Selectable", "BuildSelectable", "BuildBenchtopCreate"}, 2,
-            1);
-        add("OBJECT_EDITTEST_KETTLE", nullptr,
-            {"Object", "Selectable", "BuildSelectable", "BuildBenchtop", "BuildBenchtopOptional"});
-        add("OBJECT_EDITTEST_LAMP", "OBJECT_ABSTRACT_LAMP", furniture);
-        add("OBJECT_EDITTEST_COT", "OBJECT_ABSTRACT_COT", furniture);
-        serialization::Object chair = add("OBJECT_EDITTEST_CHAIR", "OBJECT_ABSTRACT_CHAIR", furniture);
+        types.AddObjectType("OBJECT_ABSTRACT_LAMP", nullptr, {});
+        types.AddObjectType("OBJECT_ABSTRACT_COT", nullptr, {});
+        types.AddObjectType("OBJECT_ABSTRACT_CHAIR", nullptr, {});
+        types.AddObjectType("OBJECT_EDITTEST_COUNTER", nullptr,
+                            {"Object", "Selectable", "BuildSelectable", "BuildBenchtopCreate"}, 2, 1);
+        types.AddObjectType("OBJECT_EDITTEST_KETTLE", nullptr,
+                            {"Object", "Selectable", "BuildSelectable", "BuildBenchtop", "BuildBenchtopOptional"});
+        types.AddObjectType("OBJECT_EDITTEST_LAMP", "OBJECT_ABSTRACT_LAMP", furniture);
+        types.AddObjectType("OBJECT_EDITTEST_COT", "OBJECT_ABSTRACT_COT", furniture);
+        serialization::Object chair = types.AddObjectType("OBJECT_EDITTEST_CHAIR", "OBJECT_ABSTRACT_CHAIR", furniture);
         chair.Set<int32_t>("buy_price_zebcoins", 1500);
-        add("OBJECT_EDITTEST_SOFA", nullptr, furniture, 2, 1);
+        types.AddObjectType("OBJECT_EDITTEST_SOFA", nullptr, furniture, 2, 1);
         // A basin stays put until the hand-washing goal is done.
-        add("OBJECT_ABSTRACT_BASIN", nullptr, {});
-        add("OBJECT_EDITTEST_BASIN", "OBJECT_ABSTRACT_BASIN", furniture);
+        types.AddObjectType("OBJECT_ABSTRACT_BASIN", nullptr, {});
+        types.AddObjectType("OBJECT_EDITTEST_BASIN", "OBJECT_ABSTRACT_BASIN", furniture);
         // Stairs stand on two storeys.
-        add("OBJECT_ABSTRACT_STAIRS", nullptr, {});
-        add("OBJECT_EDITTEST_STAIRS", "OBJECT_ABSTRACT_STAIRS", furniture);
+        types.AddObjectType("OBJECT_ABSTRACT_STAIRS", nullptr, {});
+        types.AddObjectType("OBJECT_EDITTEST_STAIRS", "OBJECT_ABSTRACT_STAIRS", furniture);
         // A painting that may turn on its wall.
-        serialization::Object painting =
-            add("OBJECT_EDITTEST_PAINTING", nullptr, {"Object", "Selectable", "BuildSelectable", "BuildWall"});
+        serialization::Object painting = types.AddObjectType("OBJECT_EDITTEST_PAINTING", nullptr,
+                                                             {"Object", "Selectable", "BuildSelectable", "BuildWall"});
         serialization::Array rotations = painting.GetOrCreateObject("extra").GetOrCreateArray(
             "additional_rotations", serialization::FieldType(serialization::TYPE_INT32, 0), 1);
         rotations.Set<int32_t>(0, 90);

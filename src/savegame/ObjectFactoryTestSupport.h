@@ -56,6 +56,22 @@ public:
         return entry;
     }
 
+    // A new object type: its id, its parent (none when null), the named bits
+    // of the declared enum "ObjectFlags" and its footprint in tiles.
+    serialization::Object AddObjectType(const char* id, const char* supertype,
+                                        std::initializer_list<const char*> flags, int32_t width = 1,
+                                        int32_t depth = 1)
+    {
+        serialization::Object entry = Add();
+        entry.Set("typeid", Symbol(id));
+        if (supertype)
+            entry.Set("supertype", Symbol(supertype));
+        entry.Set<int32_t>("flags", Bits("ObjectFlags", flags));
+        entry.Set<int32_t>("footprint_width", width);
+        entry.Set<int32_t>("footprint_height", depth);
+        return entry;
+    }
+
     serialization::Database& GetDatabase() { return m_Database; }
 
     // The image with the root array `arrayKey` and the version pair that

@@ -156,33 +156,23 @@ protected:
         types.DeclareEnum("ObjectFlags", {"Object", "Selectable", "BuildSelectable", "BuildWall", "BuildPool",
                                           "BuildPoolside", "BuildAnywhere", "BuildOutside", "BuildNoPool"});
         types.DeclareEnum("FootprintFlags", {"Static", "None"});
-        const auto add = [&types](const char* id, const char* supertype, std::initializer_list<const char*> flags,
-                                  int width = 1, int depth = 1) {
-            serialization::Object entry = types.Add();
-            entry.Set("typeid", Symbol(id));
-            if (supertype)
-                entry.Set("supertype", Symbol(supertype));
-            entry.Set<int32_t>("flags", types.Bits("ObjectFlags", flags));
-            entry.Set<int32_t>("footprint_width", width);
-            entry.Set<int32_t>("footprint_height", depth);
-            return entry;
-        };
-        add("OBJECT_PLACETEST_BED", nullptr, {"Object", "BuildSelectable"});
-        add("OBJECT_PLACETEST_SOFA", nullptr, {"Object", "BuildSelectable"}, 2, 1);
-        add("OBJECT_PLACETEST_BENCH", nullptr, {"Object", "BuildOutside"});
-        add("OBJECT_PLACETEST_FLOAT", nullptr, {"Object", "BuildPool"});
-        add("OBJECT_PLACETEST_LAMP", nullptr, {"Object", "BuildAnywhere"});
-        add("OBJECT_PLACETEST_STOOL", nullptr, {"Object", "BuildNoPool"});
-        add("OBJECT_PLACETEST_PAINTING", nullptr, {"Object", "BuildWall"});
-        serialization::Object clock = add("OBJECT_PLACETEST_CLOCK", nullptr, {"Object", "BuildWall"});
+        types.AddObjectType("OBJECT_PLACETEST_BED", nullptr, {"Object", "BuildSelectable"});
+        types.AddObjectType("OBJECT_PLACETEST_SOFA", nullptr, {"Object", "BuildSelectable"}, 2, 1);
+        types.AddObjectType("OBJECT_PLACETEST_BENCH", nullptr, {"Object", "BuildOutside"});
+        types.AddObjectType("OBJECT_PLACETEST_FLOAT", nullptr, {"Object", "BuildPool"});
+        types.AddObjectType("OBJECT_PLACETEST_LAMP", nullptr, {"Object", "BuildAnywhere"});
+        types.AddObjectType("OBJECT_PLACETEST_STOOL", nullptr, {"Object", "BuildNoPool"});
+        types.AddObjectType("OBJECT_PLACETEST_PAINTING", nullptr, {"Object", "BuildWall"});
+        serialization::Object clock = types.AddObjectType("OBJECT_PLACETEST_CLOCK", nullptr, {"Object", "BuildWall"});
         clock.GetOrCreateObject("extra")
             .GetOrCreateArray("additional_rotations", serialization::FieldType(serialization::TYPE_INT32, 0), 1)
             .Set<int32_t>(0, 90);
         // A ladder two tiles deep whose second tile lies at the pool's edge.
-        serialization::Object ladder = add("OBJECT_PLACETEST_LADDER", nullptr, {"Object", "BuildPoolside"}, 1, 2);
+        serialization::Object ladder
+            = types.AddObjectType("OBJECT_PLACETEST_LADDER", nullptr, {"Object", "BuildPoolside"}, 1, 2);
         ladder.GetOrCreateObject("extra").Set<int32_t>("poolside_anchor_z", 1);
-        add("OBJECT_PLACETEST_DOOR", "OBJECT_ABSTRACT_DOOR", {"Object", "BuildWall"}, 2, 1);
-        add("OBJECT_PLACETEST_WINDOW", "OBJECT_ABSTRACT_WINDOW", {"Object"}, 2, 1);
+        types.AddObjectType("OBJECT_PLACETEST_DOOR", "OBJECT_ABSTRACT_DOOR", {"Object", "BuildWall"}, 2, 1);
+        types.AddObjectType("OBJECT_PLACETEST_WINDOW", "OBJECT_ABSTRACT_WINDOW", {"Object"}, 2, 1);
         return types.Image("object_types", 1);
     }
 

@@ -237,43 +237,33 @@ protected:
         types.DeclareEnum("ObjectFlags", {"Object", "ObjectZeb", "BuildSelectable", "BuildWall", "BuildWallIntersect",
                                           "BuildPoolside", "BuildAnywhere", "BuildOutside", "BuildBenchtop"});
         types.DeclareEnum("FootprintFlags", {"Static", "None"});
-        const auto add = [&types](const char* id, const char* supertype, std::initializer_list<const char*> flags,
-                                  int width = 1, int depth = 1) {
-            serialization::Object entry = types.Add();
-            entry.Set("typeid", Symbol(id));
-            if (supertype)
-                entry.Set("supertype", Symbol(supertype));
-            entry.Set<int32_t>("flags", types.Bits("ObjectFlags", flags));
-            entry.Set<int32_t>("footprint_width", width);
-            entry.Set<int32_t>("footprint_height", depth);
-            return entry;
-        };
         // The kinds the rules ask for by name, parents before children.
-        add("OBJECT_ABSTRACT_DOOR", nullptr, {"Object"});
-        add("OBJECT_ABSTRACT_WINDOW", nullptr, {"Object"});
-        add("OBJECT_ABSTRACT_COT", nullptr, {"Object"});
-        add("OBJECT_ABSTRACT_EFFECT_PEE", nullptr, {"Object"});
-        add("OBJECT_POOL_CLEANER", nullptr, {"ObjectZeb"});
-        add("OBJECT_PEE_CLEANER", nullptr, {"ObjectZeb"});
-        add("OBJECT_EDITTEST_ADULT", nullptr, {"ObjectZeb"});
-        add("OBJECT_EDITTEST_BED", nullptr, {"Object", "BuildSelectable"});
-        add("OBJECT_EDITTEST_SOFA", nullptr, {"Object", "BuildSelectable"}, 2, 1);
-        add("OBJECT_EDITTEST_BENCH", nullptr, {"Object", "BuildSelectable", "BuildOutside"});
-        add("OBJECT_EDITTEST_LAMP", nullptr, {"Object", "BuildSelectable", "BuildAnywhere"});
-        add("OBJECT_EDITTEST_PAINTING", nullptr, {"Object", "BuildSelectable", "BuildWall"});
-        add("OBJECT_EDITTEST_KETTLE", nullptr, {"Object", "BuildSelectable", "BuildBenchtop"});
-        add("OBJECT_EDITTEST_DOOR", "OBJECT_ABSTRACT_DOOR", {"Object", "BuildSelectable", "BuildWall"}, 2, 1);
-        add("OBJECT_EDITTEST_WINDOW", "OBJECT_ABSTRACT_WINDOW", {"Object", "BuildSelectable", "BuildWallIntersect"},
-            2, 1);
-        add("OBJECT_EDITTEST_COT", "OBJECT_ABSTRACT_COT", {"Object", "BuildSelectable"});
-        add("OBJECT_EDITTEST_PUDDLE", "OBJECT_ABSTRACT_EFFECT_PEE", {"Object"});
+        types.AddObjectType("OBJECT_ABSTRACT_DOOR", nullptr, {"Object"});
+        types.AddObjectType("OBJECT_ABSTRACT_WINDOW", nullptr, {"Object"});
+        types.AddObjectType("OBJECT_ABSTRACT_COT", nullptr, {"Object"});
+        types.AddObjectType("OBJECT_ABSTRACT_EFFECT_PEE", nullptr, {"Object"});
+        types.AddObjectType("OBJECT_POOL_CLEANER", nullptr, {"ObjectZeb"});
+        types.AddObjectType("OBJECT_PEE_CLEANER", nullptr, {"ObjectZeb"});
+        types.AddObjectType("OBJECT_EDITTEST_ADULT", nullptr, {"ObjectZeb"});
+        types.AddObjectType("OBJECT_EDITTEST_BED", nullptr, {"Object", "BuildSelectable"});
+        types.AddObjectType("OBJECT_EDITTEST_SOFA", nullptr, {"Object", "BuildSelectable"}, 2, 1);
+        types.AddObjectType("OBJECT_EDITTEST_BENCH", nullptr, {"Object", "BuildSelectable", "BuildOutside"});
+        types.AddObjectType("OBJECT_EDITTEST_LAMP", nullptr, {"Object", "BuildSelectable", "BuildAnywhere"});
+        types.AddObjectType("OBJECT_EDITTEST_PAINTING", nullptr, {"Object", "BuildSelectable", "BuildWall"});
+        types.AddObjectType("OBJECT_EDITTEST_KETTLE", nullptr, {"Object", "BuildSelectable", "BuildBenchtop"});
+        types.AddObjectType("OBJECT_EDITTEST_DOOR", "OBJECT_ABSTRACT_DOOR", {"Object", "BuildSelectable", "BuildWall"},
+                            2, 1);
+        types.AddObjectType("OBJECT_EDITTEST_WINDOW", "OBJECT_ABSTRACT_WINDOW",
+                            {"Object", "BuildSelectable", "BuildWallIntersect"}, 2, 1);
+        types.AddObjectType("OBJECT_EDITTEST_COT", "OBJECT_ABSTRACT_COT", {"Object", "BuildSelectable"});
+        types.AddObjectType("OBJECT_EDITTEST_PUDDLE", "OBJECT_ABSTRACT_EFFECT_PEE", {"Object"});
         // Fixed in place: not selectable, but a static footprint.
-        serialization::Object fixture = add("OBJECT_EDITTEST_FIXTURE", nullptr, {"Object"});
+        serialization::Object fixture = types.AddObjectType("OBJECT_EDITTEST_FIXTURE", nullptr, {"Object"});
         fixture.Set<int32_t>("footprint_flags", types.Bits("FootprintFlags", {"Static"}));
         // A light at the pool's rim, facing the water: turned about, it faces
         // away from the rim as objects on walls do.
-        serialization::Object light =
-            add("OBJECT_EDITTEST_POOLLIGHT", nullptr, {"Object", "BuildSelectable", "BuildPoolside"});
+        serialization::Object light
+            = types.AddObjectType("OBJECT_EDITTEST_POOLLIGHT", nullptr, {"Object", "BuildSelectable", "BuildPoolside"});
         light.GetOrCreateObject("extra")
             .GetOrCreateArray("additional_rotations", serialization::FieldType(serialization::TYPE_INT32, 0), 1)
             .Set<int32_t>(0, 180);

@@ -54,30 +54,20 @@ void HouseBuildWriteTypes(const std::string& path)
     types.DeclareEnum("BuyCategory", {"Kitchen"});
     types.DeclareEnum("BuyCategoryExt", {"Floors"});
     types.DeclareEnum("RepositionFlags", {"OffsetOrigin"});
-    const auto add = [&types](const char* id, const char* supertype, std::initializer_list<const char*> flags,
-                              int32_t width, int32_t depth) {
-        qf::serialization::Object entry = types.Add();
-        entry.Set("typeid", Symbol(id));
-        if (supertype)
-            entry.Set("supertype", Symbol(supertype));
-        entry.Set<int32_t>("flags", types.Bits("ObjectFlags", flags));
-        entry.Set<int32_t>("footprint_width", width);
-        entry.Set<int32_t>("footprint_height", depth);
-    };
-    add("OBJECT_ABSTRACT_OBJECT", nullptr, {"Object"}, 1, 1);
-    add("OBJECT_ABSTRACT_DOOR", "OBJECT_ABSTRACT_OBJECT", {"Object", "BuildWall"}, 1, 1);
-    add("OBJECT_DOOR", "OBJECT_ABSTRACT_DOOR", {"Object", "BuildWall", "BuildSelectable"}, 1, 1);
-    add("OBJECT_ABSTRACT_WINDOW", "OBJECT_ABSTRACT_OBJECT", {"Object", "WallFadable"}, 1, 1);
-    add("OBJECT_WINDOW", "OBJECT_ABSTRACT_WINDOW", {"Object", "WallFadable", "BuildSelectable"}, 1, 1);
-    add("OBJECT_ABSTRACT_STAIRS", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
-    add("OBJECT_STAIRS", "OBJECT_ABSTRACT_STAIRS", {"Object", "BuildSelectable"}, 1, 3);
-    add("OBJECT_CHAIR", "OBJECT_ABSTRACT_OBJECT", {"Object", "Selectable", "BuildSelectable"}, 1, 1);
-    add("OBJECT_ROAD_PATH", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
-    add("OBJECT_TOWN", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
+    types.AddObjectType("OBJECT_ABSTRACT_OBJECT", nullptr, {"Object"}, 1, 1);
+    types.AddObjectType("OBJECT_ABSTRACT_DOOR", "OBJECT_ABSTRACT_OBJECT", {"Object", "BuildWall"}, 1, 1);
+    types.AddObjectType("OBJECT_DOOR", "OBJECT_ABSTRACT_DOOR", {"Object", "BuildWall", "BuildSelectable"}, 1, 1);
+    types.AddObjectType("OBJECT_ABSTRACT_WINDOW", "OBJECT_ABSTRACT_OBJECT", {"Object", "WallFadable"}, 1, 1);
+    types.AddObjectType("OBJECT_WINDOW", "OBJECT_ABSTRACT_WINDOW", {"Object", "WallFadable", "BuildSelectable"}, 1, 1);
+    types.AddObjectType("OBJECT_ABSTRACT_STAIRS", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
+    types.AddObjectType("OBJECT_STAIRS", "OBJECT_ABSTRACT_STAIRS", {"Object", "BuildSelectable"}, 1, 3);
+    types.AddObjectType("OBJECT_CHAIR", "OBJECT_ABSTRACT_OBJECT", {"Object", "Selectable", "BuildSelectable"}, 1, 1);
+    types.AddObjectType("OBJECT_ROAD_PATH", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
+    types.AddObjectType("OBJECT_TOWN", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
     // A lot tree and the town map's tree it becomes.
-    add("OBJECT_ABSTRACT_TREE", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
-    add("OBJECT_PLANT_TREE_TALLFIR", "OBJECT_ABSTRACT_TREE", {"Object", "BuildSelectable"}, 2, 2);
-    add("OBJECT_PLACABLE_TREE_PINE", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
+    types.AddObjectType("OBJECT_ABSTRACT_TREE", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
+    types.AddObjectType("OBJECT_PLANT_TREE_TALLFIR", "OBJECT_ABSTRACT_TREE", {"Object", "BuildSelectable"}, 2, 2);
+    types.AddObjectType("OBJECT_PLACABLE_TREE_PINE", "OBJECT_ABSTRACT_OBJECT", {"Object"}, 1, 1);
     const std::string image = types.Image("object_types", 1);
     zt::FuzzFolder::WriteFile(path, reinterpret_cast<const uint8_t*>(image.data()), image.size());
 }
