@@ -5,6 +5,7 @@
 #include "buildmode/ui/FloorSelectWidget.h"
 
 #include "LayoutFactoryTestSupport.h"
+#include "RecordingSoundManager.h"
 #include "TestAppEngine.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
@@ -212,6 +213,33 @@ TEST_F(FloorSelect, ChangesOfStoreyCheckTheFloorGoalsAndRefresh)
         EXPECT_EQ(m_Scene.m_Goals.m_Checked.back(), GoalType::ChangeFloor);
         EXPECT_EQ(Text(*widget), StoreyText(step.m_Floor + 1));
         EXPECT_EQ(Shown(*widget, "BTN_UP"), step.m_Floor < 2);
+    }
+}
+
+TEST_F(FloorSelect, TheButtonsStepAndOnlyTheToggleClicks)
+{
+    m_Scene.m_Storeys = 3;
+    const auto widget = Make();
+    ASSERT_TRUE(widget);
+    sound::RecordingSoundManager sounds;
+    struct Case {
+        const char* m_Button;
+        int32_t m_Floor;
+        bool m_Click;
+    };
+    const Case cases[] = {{"BTN_UP", 1, false}, {"BTN_TOGGLE", 2, true}, {"BTN_DOWN", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Button);
+        const auto button = widget->GetCastNodeNoCreate<UIButton>(CString(c.m_Button));
+        ASSERT_TRUE(button);
+        button->OnClick();
+        EXPECT_EQ(m_Scene.m_Floor, c.m_Floor);
+        const std::vector<CString> heard = {sound::GameSoundManager::EventPathOf(SYMBOL_SOUND_UI_MAINHUD_FLOORTOGGLE)};
+        std::vector<CString> played;
+        for (const auto& sound : sounds.m_Played)
+            played.push_back(sound.m_Event);
+        EXPECT_EQ(played, c.m_Click ? heard : std::vector<CString>());
+        sounds.m_Played.clear();
     }
 }
 

@@ -387,6 +387,24 @@ TEST_F(StateConstructionBaseTest, HandlesLeaveUnderANotificationUnlessAnArcToolI
     EXPECT_TRUE(tool.GetMeshes().empty());
 }
 
+TEST_F(StateConstructionBaseTest, TheArcToolsAnswerRebuildsTheHandlesAndTheNextTouchRemovesTheClosingTool)
+{
+    ScriptedTool tool(&m_Mode, m_Log);
+    tool.m_Boxes = {{Point3(0.0f), Point3(32.0f)}};
+    tool.OnExpose();
+    tool.TriggerArcTool();
+    ASSERT_TRUE(tool.GetArcTool());
+    const int builds = tool.m_Builds;
+    tool.OnArcToolCancel();
+    tool.OnArcToolConfirm();
+    EXPECT_EQ(tool.m_Builds, builds + 2);
+    tool.GetArcTool()->SetClosing();
+    tool.ProcessInput(kPress, AtTile(2, 2));
+    EXPECT_FALSE(tool.GetArcTool());
+    tool.Update(Timestep(120));
+    EXPECT_EQ(Take(), std::vector<std::string>({"camera:0", "add:2,2"}));
+}
+
 TEST_F(StateConstructionBaseTest, MarkersSitTurnedOverTheTopCentreOfTheirHandles)
 {
     // A wall along x, one along z, and an empty box.
