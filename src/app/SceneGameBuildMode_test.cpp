@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -325,6 +327,38 @@ TEST_F(SceneGameBuildModeTest, TheFloorSelectionFollowsTheRequestAndAHouseWithou
     EXPECT_TRUE(FloorSelectWidget::s_FloorSelectDisabled);
     mode->Deactivate();
     m_GameLayer->ClearMenuLayers();
+}
+
+TEST_F(SceneGameBuildModeTest, TheFloorSelectorChangesTheStoreyOfTheLotThroughTheScene)
+{
+    ISceneGame& scene = *m_Scene;
+    EXPECT_EQ(scene.GetViewedTopFloor(), m_World->GetTopFloor());
+    ASSERT_EQ(scene.GetViewedTopFloor(), 1);
+    EXPECT_TRUE(scene.ViewedHouseHasRooms());
+    EXPECT_FALSE(scene.IsBuildModeActive());
+    m_Scene->GotoBuildMode();
+    EXPECT_TRUE(scene.IsBuildModeActive());
+    struct Step {
+        const char* m_What;
+        std::function<void()> m_Do;
+        int32_t m_Floor;
+    };
+    const Step steps[] = {
+        {"up", [&] { scene.ViewFloorAbove(); }, 1},
+        {"up at the top", [&] { scene.ViewFloorAbove(); }, 1},
+        {"down", [&] { scene.ViewFloorBelow(); }, 0},
+        {"down at the ground", [&] { scene.ViewFloorBelow(); }, 0},
+        {"set", [&] { scene.SetViewedFloor(1); }, 1},
+    };
+    m_World->SetCurrentFloor(0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.m_What);
+        step.m_Do();
+        EXPECT_EQ(m_World->GetCurrentFloor(), step.m_Floor);
+        EXPECT_EQ(scene.GetViewedFloor(), std::optional<int32_t>(step.m_Floor));
+    }
+    Mode()->Deactivate();
+    EXPECT_FALSE(scene.IsBuildModeActive());
 }
 
 } // namespace

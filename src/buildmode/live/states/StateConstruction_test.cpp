@@ -385,6 +385,17 @@ TEST_F(StateConstructionBaseTest, HandlesLeaveUnderANotificationUnlessAnArcToolI
     EXPECT_EQ(tool.m_Builds, builds + 1);
     tool.OnUnexpose();
     EXPECT_TRUE(tool.GetMeshes().empty());
+
+    // With the overlay, a marker labels each handle while they are shown.
+    ScriptedTool labelled(&m_Mode, m_Log, true);
+    labelled.m_Boxes = tool.m_Boxes;
+    EXPECT_TRUE(labelled.DisplayOverlay());
+    labelled.OnExpose();
+    ASSERT_TRUE(labelled.GetConstructionLayer());
+    EXPECT_EQ(labelled.GetConstructionLayer()->GetMarkers().size(), 2u);
+    labelled.OnNotificationEvent(true);
+    labelled.Update(Timestep(16));
+    EXPECT_FALSE(labelled.GetConstructionLayer());
 }
 
 TEST_F(StateConstructionBaseTest, TheArcToolsAnswerRebuildsTheHandlesAndTheNextTouchRemovesTheClosingTool)
