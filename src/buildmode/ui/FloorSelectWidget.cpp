@@ -43,10 +43,13 @@ void FloorSelectWidget::Init()
 
 bool FloorSelectWidget::OnEvent(const Event& event)
 {
-    // A bare event of the refresh type carries no flags: it is no refresh.
-    const auto* refresh = event.m_Type == EventRefresh ? dynamic_cast<const RefreshEvent*>(&event) : nullptr;
-    if (refresh && Refresh(*refresh))
-        return true;
+    if (event.m_Type == EventRefresh) {
+        // Build mode announces a change of the floor selection with a bare
+        // event of the refresh type: a plain refresh.
+        const auto* refresh = dynamic_cast<const RefreshEvent*>(&event);
+        if (Refresh(refresh ? *refresh : RefreshEvent(0)))
+            return true;
+    }
     return LayoutWidget::OnEvent(event);
 }
 

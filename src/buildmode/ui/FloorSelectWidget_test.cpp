@@ -174,8 +174,9 @@ TEST_F(FloorSelect, ButtonsFollowTheStoreyAndTheDisabledFlag)
         SCOPED_TRACE(c.m_What);
         m_Scene.m_Floor = c.m_Floor;
         FloorSelectWidget::s_FloorSelectDisabled = c.m_Disabled;
-        // Build mode tells the selector through a refresh event.
-        EXPECT_FALSE(widget->OnEvent(RefreshEvent(0)));
+        // Build mode tells the selector through a bare event of the refresh
+        // type; the toolkit's refresh event works the same.
+        EXPECT_FALSE(widget->OnEvent(Event(EventRefresh)));
         EXPECT_EQ(Shown(*widget, "BTN_UP"), c.m_Up);
         EXPECT_EQ(Shown(*widget, "BTN_DOWN"), c.m_Down);
         EXPECT_EQ(ToggleWorks(*widget), c.m_Toggle);
