@@ -290,6 +290,8 @@ TEST_F(StateConstructionBaseTest, AStillPressOnFreeGroundStartsASpaceAfterAHundr
         {"released after 80 ms", {{kPress, 2, 3, 80}, {kRelease, 2, 3, 200}}, {"camera:0", "camera:2"}},
         {"held 120 ms, once", {{kPress, 2, 3, 60}, {-1, 0, 0, 60}, {-1, 0, 0, 200}},
          {"camera:0", "add:2,3"}},
+        {"held exactly 100 ms, then 1 more", {{kPress, 2, 3, 100}, {-1, 0, 0, 1}}, {"camera:0", "add:2,3"}},
+        {"held exactly 100 ms", {{kPress, 2, 3, 100}}, {"camera:0"}},
         {"moved before 100 ms pans", {{kPress, 2, 3, 50}, {kDrag, 3, 3, 100}, {kRelease, 3, 3, 0}},
          {"camera:0", "camera:6", "camera:2"}},
         {"cancelled", {{kPress, 2, 3, 50}, {kCancel, 2, 3, 100}}, {"camera:0", "camera:3"}},
