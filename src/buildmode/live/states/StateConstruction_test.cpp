@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -605,6 +606,11 @@ TEST_F(StateConstructionResizeTest, EachSideMovesByItsOffset)
         EXPECT_EQ(mover.GetNewFootprint(c.m_Wall, footprint), c.m_Expected);
     }
     EXPECT_EQ(alongX.GetNewFootprint(StateResizeConstruction::DRAG_WALL(7), footprint), footprint);
+    // A footprint at the edge of the tile range saturates instead of wrapping.
+    const Footprint edge(0, std::numeric_limits<int32_t>::max() - 1, 0, std::numeric_limits<int32_t>::min() + 1, 3);
+    const Footprint moved = alongX.GetNewFootprint(StateResizeConstruction::DRAG_WALL_LOW_X, edge);
+    EXPECT_EQ(moved.m_X, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(moved.m_Width, std::numeric_limits<int32_t>::min());
 }
 
 TEST_F(StateConstructionResizeTest, AWallLetGoWhereItWasGrabbedChangesNothing)
