@@ -8,6 +8,7 @@
 #include "savegame/SaveGame.h"
 #include "game/Time.h"
 #include "goals/live/GoalKeeper.h"
+#include "house/live/House.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ZebObject.h"
 #include "symbols/SymbolConstants.h"
@@ -39,6 +40,40 @@ std::optional<int32_t> SceneGame::GetViewedFloor() const
     if (!m_ZebWorld)
         return std::nullopt;
     return m_ZebWorld->GetCurrentFloor();
+}
+
+int32_t SceneGame::GetViewedTopFloor() const
+{
+    return m_ZebWorld ? m_ZebWorld->GetTopFloor() : 0;
+}
+
+void SceneGame::ViewFloorAbove()
+{
+    if (m_ZebWorld)
+        m_ZebWorld->IncrementCurrentFloor();
+}
+
+void SceneGame::ViewFloorBelow()
+{
+    if (m_ZebWorld)
+        m_ZebWorld->DecrementCurrentFloor();
+}
+
+void SceneGame::SetViewedFloor(int32_t storey)
+{
+    if (m_ZebWorld)
+        m_ZebWorld->SetCurrentFloor(storey);
+}
+
+bool SceneGame::ViewedHouseHasRooms() const
+{
+    const std::shared_ptr<House> house = m_ZebWorld ? m_ZebWorld->GetHouse() : nullptr;
+    return house && !house->GetRooms().empty();
+}
+
+bool SceneGame::IsBuildModeActive() const
+{
+    return m_BuildMode && m_BuildMode->IsActive();
 }
 
 SceneGame::~SceneGame()

@@ -635,6 +635,12 @@ public:
     void RemoveObjectAllNonPlayer();
     ZebWorld* GetZebWorld() const override { return m_ZebWorld.get(); }
     std::optional<int32_t> GetViewedFloor() const override;
+    int32_t GetViewedTopFloor() const override;
+    void ViewFloorAbove() override;
+    void ViewFloorBelow() override;
+    void SetViewedFloor(int32_t storey) override;
+    bool ViewedHouseHasRooms() const override;
+    bool IsBuildModeActive() const override;
     // The world's render pass visits the objects in update order.
     void VisitMapObjects(const std::function<void(MapObject&)>& visit) const override
     {

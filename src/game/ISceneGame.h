@@ -454,6 +454,21 @@ public:
     }
     // ---- end build mode ----
 
+    // ---- floor selection: the storey shown and the storeys there are, as
+    // the floor selector changes them; nothing in a scene without a world
+    // (GetViewedFloor answers whether there is one) ----
+    // The world's top storey, 0 with one storey.
+    virtual int32_t GetViewedTopFloor() const { return 0; }
+    // One storey up or down, within the house's storeys.
+    virtual void ViewFloorAbove() {}
+    virtual void ViewFloorBelow() {}
+    virtual void SetViewedFloor(int32_t storey) { (void)storey; }
+    // Whether the house shown has at least one room.
+    virtual bool ViewedHouseHasRooms() const { return false; }
+    // Whether build mode is active.
+    virtual bool IsBuildModeActive() const { return false; }
+    // ---- end floor selection ----
+
 protected:
     virtual ~ISceneGame() = default;
 };

@@ -9,8 +9,10 @@
 #include <memory>
 
 namespace qf {
-class DebugGraphics;
 class Timestep;
+namespace debug {
+class DebugGraphics;
+}
 } // namespace qf
 
 namespace qf::app {
@@ -67,7 +69,7 @@ public:
     // When true (and the exit check is not skipped) the screens refuse to
     // leave the state.
     virtual bool PreventExit() const { return false; }
-    virtual void DebugDraw(DebugGraphics& graphics) const { (void)graphics; }
+    virtual void DebugDraw(debug::DebugGraphics& graphics) const { (void)graphics; }
     virtual void OnCreateArcTool() {}
 
     // True when the object must not be picked in build mode.
