@@ -5,7 +5,7 @@
 #pragma once
 
 #include "buildmode/live/BuildModeHistory.h"
-#include "qf/Symbol.h"
+#include "symbols/ZebSymbol.h"
 #include "worldgrid/Tile.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "buildmode/live/actions/ActionAlterHouse.h"
-#include "qf/Symbol.h"
+#include "symbols/ZebSymbol.h"
 
 namespace qf::app {
 
