@@ -289,6 +289,17 @@ TEST_F(StateFloorConstructionTest, HandlesAddWhileAStoreyMayBeBuiltAndRemoveAbov
     }
 }
 
+TEST_F(StateFloorConstructionTest, TheTopStoreyCannotBeSoldWhileSomeoneStandsOnIt)
+{
+    BuildRoom(Footprint(1, 0, 0, 6, 6));
+    auto* tool = Push(new StateFloorConstruction(Mode()));
+    EXPECT_TRUE(tool->CanSellFloor());
+    EXPECT_STREQ(tool->CantSellReason().c_str(), "");
+    m_Scene->PlaceLoadedZeb(*Zeb("BABY"), TileCentre(Tile(2, 2, 1)), 0, nullptr);
+    EXPECT_FALSE(tool->CanSellFloor());
+    EXPECT_STREQ(tool->CantSellReason().c_str(), "STRING_CANT_SELL_FLOOR_ZEB_PRESENT");
+}
+
 TEST_F(StateFloorConstructionTest, AnAddedStoreyShowsItsPriceAndCancellingTakesItAndTheViewBack)
 {
     m_House->GetRecord()->SetFloors(1);

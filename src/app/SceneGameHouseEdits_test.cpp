@@ -278,6 +278,25 @@ TEST_F(ActionResizeRoomTest, APaintingOnTheMovedWallTravelsWithItAndComesBackOnU
     EXPECT_EQ(ObjectsText(), objects);
 }
 
+// After a wall move, what still stands tinted invalid is sent away: a
+// chair to the inventory. A person is never deleted for it.
+TEST_F(ActionResizeRoomTest, AfterAWallMoveWhatStillStandsInvalidlyGoesAwayButAPersonStays)
+{
+    MapObject* chair = Furnish("OBJECT_EDITTEST_CHAIR", Tile(-3, -3, 0));
+    ASSERT_NE(chair, nullptr);
+    BuildMode::SetValidStateInternal(chair, false, true);
+    TestLotZeb* bob = Zeb("BOB");
+    ASSERT_NE(bob, nullptr);
+    bob->SetFlag(MapObject::ObjectZeb);
+    BuildMode::SetValidStateInternal(bob, false, true);
+
+    Push(new ActionResizeRoom(Mode(), MoveWallEdit(m_BetweenRooms, 1), 1, 0));
+    EXPECT_TRUE(ObjectsOf("OBJECT_EDITTEST_CHAIR").empty());
+    EXPECT_EQ(Stock().GetQuantity(Symbol("OBJECT_EDITTEST_CHAIR")), 1);
+    EXPECT_FALSE(bob->IsHidden());
+    EXPECT_EQ(Zeb("BOB"), bob);
+}
+
 TEST_F(ActionAddFloorTest, AStoreyCostsItsPriceAndMovesTheViewUpAndItsUndoTakesBoth)
 {
     m_House->GetRecord()->SetFloors(1);
