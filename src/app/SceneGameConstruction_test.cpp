@@ -30,13 +30,6 @@ constexpr int kToolPress = 0;
 constexpr int kToolMove = 1;
 constexpr int kToolRelease = 2;
 
-CurrencyValue ToolCoins(int32_t amount)
-{
-    CurrencyValue value;
-    value.m_Zebcoins = amount;
-    return value;
-}
-
 class ConstructionTest : public SceneGameObjectEditTestLot<> {
 protected:
     template <class T>
@@ -139,7 +132,7 @@ TEST_F(StateConstructionTest, ASoldRoomGoesAtOnceAndNothingUndoesIt)
     ASSERT_NE(tool->GetArcTool(), nullptr);
     ASSERT_TRUE(tool->GetArcTool()->HasHouseTarget());
     // Nine tiles at 10: half of 90 back.
-    EXPECT_EQ(tool->GetArcTool()->GetHouseTarget().m_Cost, ToolCoins(45));
+    EXPECT_EQ(tool->GetArcTool()->GetHouseTarget().m_Cost, Coins(45));
     tool->GetArcTool()->DeleteHouseTarget();
     EXPECT_EQ(m_House->GetRoomAt(Tile(-5, -5, 0)), nullptr);
     ASSERT_NE(dynamic_cast<ActionRemoveRoom*>(History()->GetLastStep()), nullptr);
@@ -180,7 +173,7 @@ TEST_F(StateAddRoomTest, AStillPressOnGrassDragsOutARoomThatIsAddedAndTakenBackB
     ASSERT_NE(dynamic_cast<ActionAddRoom*>(History()->GetLastStep()), nullptr);
     ASSERT_NE(drag->GetArcTool(), nullptr);
     // Twelve tiles at 10, the step the confirm would charge.
-    EXPECT_EQ(drag->GetArcTool()->GetHouseTarget().m_Cost, ToolCoins(120));
+    EXPECT_EQ(drag->GetArcTool()->GetHouseTarget().m_Cost, Coins(120));
     EXPECT_NE(m_House->GetRoomAt(Tile(-6, -3, 0)), nullptr);
     EXPECT_TRUE(drag->GetArcTool()->GetHouseTarget().m_CheckGoals != nullptr);
 
@@ -253,7 +246,7 @@ TEST_F(StateResizeTest, AWallDraggedOutwardIsMovedAtThePriceRiseAndReleasedInPla
     Pointer(kToolRelease, Tile(-2, 3, 0));
     ASSERT_NE(dynamic_cast<ActionResizeRoom*>(History()->GetLastStep()), nullptr);
     ASSERT_NE(drag->GetArcTool(), nullptr);
-    EXPECT_EQ(drag->GetArcTool()->GetHouseTarget().m_Cost, ToolCoins(120));
+    EXPECT_EQ(drag->GetArcTool()->GetHouseTarget().m_Cost, Coins(120));
     EXPECT_EQ(m_House->GetRoomAt(Tile(-2, 3, 0)), m_House->GetRooms().back());
 }
 
@@ -333,7 +326,7 @@ TEST_F(StateFloorConstructionTest, AnAddedStoreyShowsItsPriceAndCancellingTakesI
     ASSERT_NE(adding->GetArcTool(), nullptr);
     EXPECT_EQ(m_House->GetRecord()->GetFloors(), 2);
     EXPECT_EQ(m_World->GetCurrentFloor(), 1);
-    EXPECT_EQ(adding->GetArcTool()->GetHouseTarget().m_Cost, ToolCoins(5000));
+    EXPECT_EQ(adding->GetArcTool()->GetHouseTarget().m_Cost, Coins(5000));
 
     adding->GetArcTool()->OnCancel();
     Frame();

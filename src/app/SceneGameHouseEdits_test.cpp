@@ -32,13 +32,6 @@ std::string Describe(const Footprint& f)
            std::to_string(f.m_Width) + "x" + std::to_string(f.m_Depth);
 }
 
-CurrencyValue EditCoins(int32_t amount)
-{
-    CurrencyValue value;
-    value.m_Zebcoins = amount;
-    return value;
-}
-
 class HouseEditActionTest : public SceneGameObjectEditTestLot<> {
 protected:
     // The house record as text: storeys, then each room's footprint and
@@ -163,8 +156,8 @@ TEST_F(ActionAddRoomTest, ANewRoomCostsItsPriceAndItsUndoGivesBackTheHouseAndThe
     EXPECT_EQ(room->GetRecord()->GetFloorSurface(), SYMBOL_FLOOR_WOOD_01);
     EXPECT_EQ(room->GetRecord()->GetWallSurface(), SYMBOL_WALL_PLAIN_01);
     // Twelve tiles at the minimum tile price of 10.
-    EXPECT_EQ(step->m_Cost, EditCoins(120));
-    EXPECT_EQ(History()->GetTotalCost(), EditCoins(120));
+    EXPECT_EQ(step->m_Cost, Coins(120));
+    EXPECT_EQ(History()->GetTotalCost(), Coins(120));
     EXPECT_EQ(*step->GetTelemetryID(), L"BM AddRoom");
     EXPECT_EQ(m_World->GetAttribute(Tile(-5, -4, 0)) & ZebWorld::kAttributeRoomFloor, ZebWorld::kAttributeRoomFloor);
     // The plant may not grow indoors; the chair outside the room stays.
@@ -188,12 +181,12 @@ TEST_F(ActionRemoveRoomTest, ASaleRefundsHalfThePriceSendsTheFurnitureAwayAndIsN
     History()->Clear();
     Furnish("OBJECT_EDITTEST_CHAIR", Tile(-5, -4, 0));
     const std::shared_ptr<Room> room = m_House->GetRooms().back();
-    ASSERT_EQ(room->GetPrice().GetCost(false), EditCoins(200));
+    ASSERT_EQ(room->GetPrice().GetCost(false), Coins(200));
 
     auto* sale = Push(new ActionRemoveRoom(Mode(), room));
     EXPECT_EQ(sale->GetFloorSurface(), SYMBOL_FLOOR_WOOD_01);
     EXPECT_EQ(sale->GetWallSurface(), SYMBOL_WALL_PLAIN_01);
-    EXPECT_EQ(sale->m_Cost, EditCoins(-100));
+    EXPECT_EQ(sale->m_Cost, Coins(-100));
     EXPECT_EQ(*sale->GetTelemetryID(), L"BM RemoveRoom");
     EXPECT_EQ(m_House->GetRoomAt(Tile(-5, -4, 0)), nullptr);
     EXPECT_TRUE(ObjectsOf("OBJECT_EDITTEST_CHAIR").empty());
@@ -226,7 +219,7 @@ TEST_F(ActionResizeRoomTest, AWallMoveChargesThePriceChangeOnlyOnceForAnInnerWal
         const HouseEditFootprint edit = MoveWallEdit(c.wall, c.offset);
         ASSERT_TRUE(edit.m_Valid);
         auto* step = Push(new ActionResizeRoom(Mode(), edit, c.offset, 0));
-        EXPECT_EQ(step->m_Cost, EditCoins(c.cost));
+        EXPECT_EQ(step->m_Cost, Coins(c.cost));
         EXPECT_EQ(*step->GetTelemetryID(), L"BM ResizeRoom");
         EXPECT_NE(HouseText(), house);
         Undo();
@@ -243,7 +236,7 @@ TEST_F(ActionResizeRoomTest, AWallMoveChargesThePriceChangeOnlyOnceForAnInnerWal
         const HouseEditFootprint edit = MoveWallEdit(wall, offset);
         ASSERT_TRUE(edit.m_Valid) << offset;
         auto* step = Push(new ActionResizeRoom(Mode(), edit, offset, 0));
-        EXPECT_EQ(step->m_Cost, EditCoins(120)) << offset;
+        EXPECT_EQ(step->m_Cost, Coins(120)) << offset;
         History()->Clear();
     }
     // Released where it was grabbed: nothing happens, nothing is charged.
@@ -304,7 +297,7 @@ TEST_F(ActionAddFloorTest, AStoreyCostsItsPriceAndMovesTheViewUpAndItsUndoTakesB
     auto* step = Push(new ActionAddFloor(Mode()));
     EXPECT_EQ(m_House->GetRecord()->GetFloors(), 2);
     EXPECT_EQ(step->m_Cost, ConstructionPricingData::Get().GetFloorPrice(1).GetCost(false));
-    EXPECT_EQ(step->m_Cost, EditCoins(5000));
+    EXPECT_EQ(step->m_Cost, Coins(5000));
     EXPECT_EQ(m_World->GetCurrentFloor(), 1);
     EXPECT_EQ(*step->GetTelemetryID(), L"BM AddFloor");
     Undo();

@@ -142,6 +142,13 @@ public:
         return object.GetRuntimeFlag(BuildMode::kFlagInvalidPlacement | BuildMode::kFlagValidPlacement);
     }
 
+    // A cost in Zebcoins only.
+    static CurrencyValue Coins(int32_t amount)
+    {
+        CurrencyValue value;
+        value.m_Zebcoins = amount;
+        return value;
+    }
     // Pushes the adding step of a bought (or stored) object; its object.
     MapObject* Add(const char* type, const Tile& tile, int facing = 0, bool fromInventory = false)
     {

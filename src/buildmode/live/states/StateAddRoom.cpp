@@ -5,8 +5,7 @@
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildModeMesh.h"
 #include "buildmode/live/actions/ActionAddRoom.h"
-#include "house/live/House.h"
-#include "house/live/Room.h"
+#include "buildmode/live/states/StateConstruction.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
 #include "worldgrid/ZebWorld.h"
@@ -45,17 +44,8 @@ void StateAddRoom::OnEndCreate()
 
 void StateAddRoom::SetArcToolTarget()
 {
-    const std::shared_ptr<House> house = m_BuildMode ? m_BuildMode->GetHouse() : nullptr;
-    if (!m_ArcTool || !house || house->GetRooms().empty())
-        return;
     // The action has appended the new room.
-    const std::shared_ptr<Room> room = house->GetRooms().back();
-    BuildModeArcTool::HouseTarget target;
-    target.m_Position = room->GetCentreInWorldSpace();
-    target.m_CheckGoals = [room](const BuildModeArcTool::HouseTarget& t) {
-        BuildModeArcTool::CheckGoalsAddRoomTarget(t, room.get());
-    };
-    m_ArcTool->SetHouseTarget(target, true, true);
+    StateConstruction::TargetLastRoom(m_BuildMode, m_ArcTool.get(), &BuildModeArcTool::CheckGoalsAddRoomTarget);
 }
 
 } // namespace qf::app

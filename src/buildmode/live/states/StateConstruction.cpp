@@ -118,6 +118,18 @@ void StateConstruction::OnArcToolSell()
         PushAction(new ActionRemoveRoom(m_BuildMode, m_SelectedRoom));
 }
 
+void StateConstruction::TargetLastRoom(BuildMode* buildMode, BuildModeArcTool* tool, RoomGoalCheck checkGoals)
+{
+    const std::shared_ptr<House> house = buildMode ? buildMode->GetHouse() : nullptr;
+    if (!tool || !house || house->GetRooms().empty())
+        return;
+    const std::shared_ptr<Room> room = house->GetRooms().back();
+    BuildModeArcTool::HouseTarget target;
+    target.m_Position = room->GetCentreInWorldSpace();
+    target.m_CheckGoals = [room, checkGoals](const BuildModeArcTool::HouseTarget& t) { checkGoals(t, room.get()); };
+    tool->SetHouseTarget(target, true, true);
+}
+
 HouseEditFootprint StateConstruction::RemovalEdit() const
 {
     HouseEditFootprint edit;

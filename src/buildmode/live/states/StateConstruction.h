@@ -4,6 +4,7 @@
 // a tap in a room to offer it for sale.
 #pragma once
 
+#include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/states/StateConstructionBase.h"
 #include "symbols/ZebSymbol.h"
 
@@ -39,6 +40,12 @@ public:
     // The wall a handle moves; null for anything that is no handle.
     std::shared_ptr<RoomWall> GetHandleWall(const BuildModeMesh* mesh) const;
     const std::vector<std::shared_ptr<BuildModeMesh>>& GetFloorPlanMeshes() const { return m_FloorPlanMeshes; }
+
+    // Points the drag state's arc tool at the house's last room (the one an
+    // edit added last), charging the history's last step; `checkGoals` runs
+    // for that room on confirm.
+    using RoomGoalCheck = void (*)(const BuildModeArcTool::HouseTarget&, const Room*);
+    static void TargetLastRoom(BuildMode* buildMode, BuildModeArcTool* tool, RoomGoalCheck checkGoals);
 
     // The reason a removal edit of a room or storey is refused, from its
     // verdict: a person or occupied tile, another object, or neither.

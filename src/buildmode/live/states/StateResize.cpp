@@ -6,7 +6,7 @@
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildModeMesh.h"
 #include "buildmode/live/actions/ActionResizeRoom.h"
-#include "house/live/House.h"
+#include "buildmode/live/states/StateConstruction.h"
 #include "house/live/Room.h"
 #include "house/live/RoomWall.h"
 #include "sound/GameSoundManager.h"
@@ -103,17 +103,8 @@ void StateResize::OnEndResize()
 
 void StateResize::SetArcToolTarget()
 {
-    const std::shared_ptr<House> house = m_BuildMode ? m_BuildMode->GetHouse() : nullptr;
-    if (!m_ArcTool || !house || house->GetRooms().empty())
-        return;
     // The resize re-added the edited rooms: the last one is targeted.
-    const std::shared_ptr<Room> room = house->GetRooms().back();
-    BuildModeArcTool::HouseTarget target;
-    target.m_Position = room->GetCentreInWorldSpace();
-    target.m_CheckGoals = [room](const BuildModeArcTool::HouseTarget& t) {
-        BuildModeArcTool::CheckGoalsRoomTarget(t, room.get());
-    };
-    m_ArcTool->SetHouseTarget(target, true, true);
+    StateConstruction::TargetLastRoom(m_BuildMode, m_ArcTool.get(), &BuildModeArcTool::CheckGoalsRoomTarget);
 }
 
 } // namespace qf::app
