@@ -327,6 +327,10 @@ TEST_F(StateFloorConstructionTest, AnAddedStoreyShowsItsPriceAndCancellingTakesI
     EXPECT_EQ(m_House->GetRecord()->GetFloors(), 2);
     EXPECT_EQ(m_World->GetCurrentFloor(), 1);
     EXPECT_EQ(adding->GetArcTool()->GetHouseTarget().m_Cost, Coins(5000));
+    // Shown again with its tool open, it adds no second storey.
+    adding->OnExpose();
+    EXPECT_EQ(m_House->GetRecord()->GetFloors(), 2);
+    EXPECT_EQ(History()->GetStepCount(), 1u);
 
     adding->GetArcTool()->OnCancel();
     Frame();

@@ -26,7 +26,9 @@ bool StateAddFloor::Update(const Timestep& timestep)
 
 void StateAddFloor::OnExpose()
 {
-    if (!m_World)
+    // Exposed again with its tool open or after it closed, the state must
+    // not add a second storey.
+    if (!m_World || m_ArcTool || m_SkipExitCheck)
         return;
     // Only tested: the storey is added when the tool opens.
     HouseEditFootprint edit;
