@@ -11,6 +11,8 @@
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeMesh.h"
 #include "buildmode/live/BuildModeOverlay.h"
+#include "buildmode/live/states/StateAddRoom.h"
+#include "buildmode/live/states/StateConstruction.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
 #include "house/live/RoomWall.h"
@@ -347,6 +349,86 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithBuildModesGridAndPreviews)
         EXPECT_GT(gridChanged, 0);
         EXPECT_TRUE(
             zt::MatchesReferenceImage(shown, "src/app/testdata/gl-references/StarterLotBuildModePreviews.png"));
+    });
+}
+
+// The room tool over the starter lot at noon: a handle on each movable wall
+// of the house and a new room dragged out on the grass (valid, orange), then
+// one dragged across a room of the house (refused, red).
+TEST_F(GameSceneOnMesa, TheStarterLotWithTheRoomToolsHandlesAndTwoNewRooms)
+{
+    zt::RunInChildProcess([this] {
+        Open(kGameSceneOnMesaWidth, kGameSceneOnMesaHeight);
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        zt::GameSceneRunUseServices(services);
+        Application application;
+        GameSceneOnMesaFixRandomness(application);
+        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+        ASSERT_NE(scene, nullptr) << "the game scene never played";
+        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return TheHouseholdHasArrived(*scene); }))
+            << "the household never arrived";
+        TakeThePeopleOffTheLot(*scene);
+        ASSERT_TRUE(SetMinute(application, *scene, 720));
+        TakeThePeopleOffTheLot(*scene);
+
+        ZebWorld& world = *scene->GetZebWorld();
+        BuildMode* buildMode = scene->GetBuildMode();
+        ASSERT_NE(buildMode, nullptr);
+        const std::shared_ptr<House> house = world.GetHouse();
+        ASSERT_NE(house, nullptr);
+        ASSERT_FALSE(house->GetRooms().empty());
+        auto* tool = new StateConstruction(buildMode);
+        buildMode->PushState(tool);
+        tool->CreateMeshes();
+        ASSERT_FALSE(tool->GetMeshes().empty());
+        const auto screenOf = [&world](const Tile& tile) {
+            const Vectormath::Aos::Point3 screen = world.CoordWorldToScreen(ZebWorld::TileToWorld(tile));
+            return std::pair<int, int>(int(std::lround(screen.getX())), int(std::lround(screen.getY())));
+        };
+        const auto drag = [&](const Tile& from, const Tile& to) {
+            auto* state = new StateAddRoom(buildMode, from);
+            buildMode->PushState(state);
+            const auto [x, y] = screenOf(to);
+            state->UpdateCreate(x, y);
+            return state;
+        };
+        const StateAddRoom* valid = drag(Tile(-7, 0, 0), Tile(-5, 2, 0));
+        ASSERT_NE(valid->GetMesh(), nullptr);
+        EXPECT_TRUE(valid->HasValidFootprint());
+        const qf::m3g::FramePixels shown = Draw(*scene);
+
+        // The valid room's floor shows the preview's orange.
+        const auto [orangeX, orangeY] =
+            FramePointOf(world, Vectormath::Aos::Point3(32.0f * -5.5f, 0.0f, 32.0f * 1.5f));
+        int orangeTexels = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const Rgb texel(shown.GetPixel(orangeX + dx, orangeY + dy));
+                orangeTexels +=
+                    std::abs(texel.r - 248) <= 2 && std::abs(texel.g - 177) <= 2 && std::abs(texel.b - 40) <= 2 ? 1 : 0;
+            }
+        EXPECT_GE(orangeTexels, 3);
+        EXPECT_TRUE(zt::MatchesReferenceImage(shown, "src/app/testdata/gl-references/StarterLotRoomTool.png"));
+
+        // From the grass beside the house's first room into it: refused, its
+        // preview red over the room (its see-through faces draw in an order
+        // the frame does not fix, so it is probed, not kept).
+        const Footprint room = house->GetRooms().front()->GetFootprint();
+        const StateAddRoom* refused = drag(Tile(room.m_X - 2, room.m_Z + 1, 0), Tile(room.m_X + 1, room.m_Z + 2, 0));
+        ASSERT_NE(refused->GetMesh(), nullptr);
+        EXPECT_FALSE(refused->HasValidFootprint());
+        const qf::m3g::FramePixels both = Draw(*scene);
+        // Pixels that turned red, where there was none.
+        int reddened = 0;
+        for (int y = 0; y < kGameSceneOnMesaHeight; ++y)
+            for (int x = 0; x < kGameSceneOnMesaWidth; ++x) {
+                const Rgb was(shown.GetPixel(x, y));
+                const Rgb now(both.GetPixel(x, y));
+                reddened += now.r > now.g + 40 && now.r > now.b + 40 && !(was.r > was.g + 40) ? 1 : 0;
+            }
+        EXPECT_GT(reddened, 50);
+        buildMode->ClearStateStack();
     });
 }
 

@@ -1,8 +1,9 @@
 // The test lot with build mode active over it and object types for editing
 // placed objects: a counter whose two tiles are benchtop slots, kettles that
-// stand on it, a lamp, a cot, a chair, a two-tile sofa, stairs and a painting. The scene makes
-// real objects through the save's world and the house, as the game does;
-// only the counter's slots are given by the test (a model's locators would).
+// stand on it, a lamp, a cot, a chair, a two-tile sofa, stairs, a painting and
+// an outdoor plant. The scene makes real objects through the save's world and
+// the house, as the game does; only the counter's slots are given by the test
+// (a model's locators would).
 #pragma once
 
 #include "RecordingSoundManager.h"
@@ -141,6 +142,13 @@ public:
         return object.GetRuntimeFlag(BuildMode::kFlagInvalidPlacement | BuildMode::kFlagValidPlacement);
     }
 
+    // A cost in Zebcoins only.
+    static CurrencyValue Coins(int32_t amount)
+    {
+        CurrencyValue value;
+        value.m_Zebcoins = amount;
+        return value;
+    }
     // Pushes the adding step of a bought (or stored) object; its object.
     MapObject* Add(const char* type, const Tile& tile, int facing = 0, bool fromInventory = false)
     {
@@ -174,7 +182,8 @@ private:
     {
         DefinitionsDatabaseBuilder types;
         types.DeclareEnum("ObjectFlags", {"Object", "ObjectZeb", "Selectable", "BuildSelectable", "BuildWall",
-                                          "BuildBenchtopCreate", "BuildBenchtop", "BuildBenchtopOptional"});
+                                          "BuildBenchtopCreate", "BuildBenchtop", "BuildBenchtopOptional",
+                                          "BuildOutside"});
         types.DeclareEnum("FootprintFlags", {"Static", "None"});
         // The people the save's lot holds, as the save's tests declare them.
         types.AddObjectType("OBJECT_ABSTRACT_ZEB", nullptr, {});
@@ -201,6 +210,9 @@ private:
         serialization::Object chair = types.AddObjectType("OBJECT_EDITTEST_CHAIR", "OBJECT_ABSTRACT_CHAIR", furniture);
         chair.Set<int32_t>("buy_price_zebcoins", 1500);
         types.AddObjectType("OBJECT_EDITTEST_SOFA", nullptr, furniture, 2, 1);
+        // A plant that grows only outdoors.
+        types.AddObjectType("OBJECT_EDITTEST_PLANT", nullptr,
+                            {"Object", "Selectable", "BuildSelectable", "BuildOutside"});
         // A basin stays put until the hand-washing goal is done.
         types.AddObjectType("OBJECT_ABSTRACT_BASIN", nullptr, {});
         types.AddObjectType("OBJECT_EDITTEST_BASIN", "OBJECT_ABSTRACT_BASIN", furniture);

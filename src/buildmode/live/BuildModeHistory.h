@@ -3,7 +3,7 @@
 // performed again, and is forgotten when the state that made it is left.
 #pragma once
 
-#include "qf/Symbol.h"
+#include "symbols/ZebSymbol.h"
 #include "store/CurrencyValue.h"
 
 #include <memory>

@@ -16,18 +16,12 @@
 #include "worldgrid/ZebWorld.h"
 
 namespace qf::app {
-namespace {
-
-// The scene whose placed objects the edits walk: the one the placement rules
-// read.
-IPlacedObjectScene* AlterObjectScene(const BuildMode* buildMode)
+IPlacedObjectScene* ActionAlterObject::EditedScene(const BuildMode* buildMode)
 {
     if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
         return scene;
     return buildMode ? buildMode->GetPlacedObjectScene() : nullptr;
 }
-
-} // namespace
 
 ActionAlterObject::ActionAlterObject(BuildMode* buildMode) : Action(buildMode)
 {
@@ -41,14 +35,14 @@ ActionAlterObject::~ActionAlterObject() = default;
 
 void ActionAlterObject::OnObjectAlteredInScene()
 {
-    if (IPlacedObjectScene* scene = AlterObjectScene(m_BuildMode))
+    if (IPlacedObjectScene* scene = EditedScene(m_BuildMode))
         scene->RaiseObjectChangeCounter();
 }
 
 MapObject* ActionAlterObject::FindObject(const Symbol& type, const Tile& tile, int32_t facing,
                                          bool preferInvalid) const
 {
-    const IPlacedObjectScene* scene = AlterObjectScene(m_BuildMode);
+    const IPlacedObjectScene* scene = EditedScene(m_BuildMode);
     if (scene == nullptr)
         return nullptr;
     MapObject* first = nullptr;

@@ -5,19 +5,24 @@
 #pragma once
 
 #include "buildmode/live/BuildModeHistory.h"
-#include "qf/Symbol.h"
+#include "symbols/ZebSymbol.h"
 #include "worldgrid/Tile.h"
 
 #include <cstdint>
 
 namespace qf::app {
 
+class IPlacedObjectScene;
 class MapObject;
 
 class ActionAlterObject : public BuildModeHistory::Action {
 public:
     explicit ActionAlterObject(BuildMode* buildMode);
     ~ActionAlterObject() override;
+
+    // The scene whose placed objects the edits walk: the one the placement
+    // rules read, else the controller's.
+    static IPlacedObjectScene* EditedScene(const BuildMode* buildMode);
 
     // Raises the scene's object-change counter, so that what is cached per
     // wall is rebuilt.
