@@ -127,11 +127,26 @@ void BuildModeList::Repack()
     SetBoxSize(float(std::max(columns, 3)) * firstWidth, height, false);
 }
 
-void BuildModeList::ReturnButtons()
+std::vector<std::string> BuildModeList::ReturnButtons()
 {
     for (const std::shared_ptr<UIButton>& button : m_Buttons)
         m_ButtonPool.Add(button);
+    // The packs stay loaded until the new fill has taken its own, so that a
+    // refill of the same tab does not read its pack again.
+    std::vector<std::string> held = std::move(m_ThumbnailPacks);
+    m_ThumbnailPacks.clear();
     Clear();
+    return held;
+}
+
+void BuildModeList::ReleaseHeldPacks(const std::vector<std::string>& held)
+{
+    scene2d_new::layouts::LayoutCache* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache();
+    if (cache == nullptr)
+        return;
+    for (const std::string& pack : held)
+        if (std::find(m_ThumbnailPacks.begin(), m_ThumbnailPacks.end(), pack) == m_ThumbnailPacks.end())
+            cache->ReleaseTexturePack(CString(pack.c_str()));
 }
 
 void BuildModeList::Append(const std::shared_ptr<UIButton>& button)
@@ -142,9 +157,10 @@ void BuildModeList::Append(const std::shared_ptr<UIButton>& button)
 
 int BuildModeList::PopulateItems(const BuyCategory& category)
 {
-    ReturnButtons();
+    const std::vector<std::string> held = ReturnButtons();
     const BuildModeData& data = m_BuildMode->GetData();
     LoadThumbnails(data.ThumbnailFile(category));
+    ReleaseHeldPacks(held);
     const std::shared_ptr<House> house = m_BuildMode->GetHouse();
     bool capReached = false;
     Symbol capMessage;
@@ -239,7 +255,7 @@ int BuildModeList::PopulateItems(const BuyCategory& category)
 
 int BuildModeList::PopulateInventory(const BuyCategory& category)
 {
-    ReturnButtons();
+    const std::vector<std::string> held = ReturnButtons();
     const std::shared_ptr<House> house = m_BuildMode->GetHouse();
     std::unordered_set<Symbol> used;
     bool capReached = false;
@@ -252,8 +268,10 @@ int BuildModeList::PopulateInventory(const BuyCategory& category)
     }
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     const ObjectFactory* factory = ObjectFactory::GetInstance();
-    if (!save || factory == nullptr)
+    if (!save || factory == nullptr) {
+        ReleaseHeldPacks(held);
         return 0;
+    }
     Inventory& inventory = save->GetInventory();
     for (int i = 0; i < inventory.GetObjectCount(); ++i) {
         const ObjectType* type = factory->GetObjectType(inventory.GetInventoryObjectAt(i));
@@ -271,6 +289,7 @@ int BuildModeList::PopulateInventory(const BuyCategory& category)
         if (std::shared_ptr<UIButton> button = CreateItemButton(*type, lock, inventory.GetQuantity(type->GetID())))
             Append(button);
     }
+    ReleaseHeldPacks(held);
     return int(m_Buttons.size());
 }
 

@@ -89,8 +89,11 @@ public:
     const LayoutPool<UIButton>& GetButtonPool() const { return m_ButtonPool; }
 
 private:
-    // Every shown button back to the pool, then Clear.
-    void ReturnButtons();
+    // Every shown button back to the pool, then Clear; the thumbnail packs
+    // of the fill stay loaded and are given to the caller.
+    std::vector<std::string> ReturnButtons();
+    // Releases the held packs that the new fill did not load again.
+    void ReleaseHeldPacks(const std::vector<std::string>& held);
     // The lock nodes and the enabled state of a lock type.
     static void ShowLock(UIButton& button, LockType lock);
     // The button joins the list's children and its buttons.
