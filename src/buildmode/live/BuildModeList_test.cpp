@@ -79,9 +79,13 @@ public:
 
 // The item button as the content lays it out: 50 wide, 40 high, with every
 // node the list fills.
+// Registered for every test, its folder mounted again: other tests of the
+// program may clear the mounts.
 void RegisterItemButtonLayout()
 {
-    static const bool s_Registered = [] {
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(scene2d_new::layouts::LayoutTestFolder()),
+                         "/layouttest");
+    {
         LayoutTestLayouts db;
         Object thumbnail = db.AddLayout("list_test_thumbnail");
         thumbnail.Set("widget_class", "Thumbnail");
@@ -100,9 +104,7 @@ void RegisterItemButtonLayout()
         add("ITEMREGION", db.MakeSubLayout("list_test_thumbnail"));
         scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(
             scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "item_list_layouts.sb"), false);
-        return true;
-    }();
-    (void)s_Registered;
+    }
 }
 
 class BuildModeListTest : public ::testing::Test {
