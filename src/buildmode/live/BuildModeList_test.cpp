@@ -83,8 +83,6 @@ public:
 // program may clear the mounts.
 void RegisterItemButtonLayout()
 {
-    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(scene2d_new::layouts::LayoutTestFolder()),
-                         "/layouttest");
     {
         LayoutTestLayouts db;
         Object thumbnail = db.AddLayout("list_test_thumbnail");
@@ -102,8 +100,10 @@ void RegisterItemButtonLayout()
         for (const char* group : {"LOCKED", "ITEM_CAP", "MORE_ZEBS", "STAR_RATING", "CAREER_SCHOOL_STUDENT"})
             add(group, db.MakeFillRect());
         add("ITEMREGION", db.MakeSubLayout("list_test_thumbnail"));
-        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(
-            scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "item_list_layouts.sb"), false);
+        const CString path = scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "item_list_layouts.sb");
+        static const std::shared_ptr<PosixFileSystem> s_Files = std::make_shared<PosixFileSystem>();
+        VFS::GetVFS()->Mount(s_Files, CString(scene2d_new::layouts::LayoutTestFolder()), "/layouttest");
+        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(path, false);
     }
 }
 
