@@ -9,6 +9,7 @@
 #include "LayoutFactoryTestSupport.h"
 #include "TestAppEngine.h"
 #include "buildmode/live/BuildMode.h"
+#include "buildmode/live/BuildModeSceneTestSupport.h"
 #include "buildmode/live/BuildModeState.h"
 #include "buildmode/live/BuildModeTestSupport.h"
 #include "buildmode/ui/BuildModeDataTestSupport.h"
@@ -56,19 +57,8 @@ public:
 };
 
 // A scene with its build mode and no objects placed.
-class ListScene final : public ISceneGame, public IPlacedObjectScene {
+class ListScene final : public test::QuietBuildModeScene {
 public:
-    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
-    void Save() override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
-    {
-        return nullptr;
-    }
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
     BuildMode* GetBuildMode() const override { return m_BuildMode; }
     IGoalKeeper* GetGoalKeeper() override { return &m_Keeper; }
     int32_t GetTownmapZebCount() const override { return 3; }
