@@ -63,6 +63,19 @@ bool IsCatalogueItemOnSale(const Price& price)
     return cost.m_Zebcoins < base.m_Zebcoins;
 }
 
+// The distinct object types on the lot into `used`; whether they reach the
+// lot's limit.
+bool CollectCatalogueObjectsInUse(const House* house, std::unordered_set<Symbol>& used)
+{
+    if (house == nullptr)
+        return false;
+    std::set<const ObjectType*> types;
+    house->CollectUniqueObjects(types);
+    for (const ObjectType* type : types)
+        used.insert(type->GetID());
+    return int(types.size()) >= House::MaxUniqueObjects();
+}
+
 void SetCatalogueThumbnail(UIButton& button, const std::shared_ptr<TextureImage>& image)
 {
     if (std::shared_ptr<Thumbnail> thumbnail = button.GetCastNodeFromSymbolNoCreate<Thumbnail>(Symbol(ITEMREGION)))
@@ -206,13 +219,7 @@ int BuildModeList::PopulateItems(const BuyCategory& category)
         }
     } else {
         std::unordered_set<Symbol> used;
-        if (house) {
-            std::set<const ObjectType*> types;
-            house->CollectUniqueObjects(types);
-            capReached = int(types.size()) >= House::MaxUniqueObjects();
-            for (const ObjectType* type : types)
-                used.insert(type->GetID());
-        }
+        capReached = CollectCatalogueObjectsInUse(house.get(), used);
         capMessage = Symbol(STRING_UNIQUE_OBJECT_CAP_REACHED);
         std::vector<const ObjectType*> types;
         if (const ObjectFactory* factory = ObjectFactory::GetInstance()) {
@@ -258,14 +265,7 @@ int BuildModeList::PopulateInventory(const BuyCategory& category)
     const std::vector<std::string> held = ReturnButtons();
     const std::shared_ptr<House> house = m_BuildMode->GetHouse();
     std::unordered_set<Symbol> used;
-    bool capReached = false;
-    if (house) {
-        std::set<const ObjectType*> types;
-        house->CollectUniqueObjects(types);
-        capReached = int(types.size()) >= House::MaxUniqueObjects();
-        for (const ObjectType* type : types)
-            used.insert(type->GetID());
-    }
+    const bool capReached = CollectCatalogueObjectsInUse(house.get(), used);
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     const ObjectFactory* factory = ObjectFactory::GetInstance();
     if (!save || factory == nullptr) {
