@@ -2,8 +2,16 @@
 // blocked one on a full lot against a plain scan of the same tiles' attribute
 // words, and the judgement of a room resize on the furnished starter lot (run
 // every half second of a drag) against one pass over the placed objects'
-// footprints.
+// footprints; and the catalogue's refill of 60 item buttons from its pool
+// against building the 60 buttons from their layout.
 #include "BenchSupport.h"
+// ---- catalogue: the pooled item buttons ----
+#include "LayoutFactoryTestSupport.h"
+#include "buildmode/live/LayoutPool.h"
+#include "qf/scene2dnew/LayoutCache.h"
+#include "toolkit/Thumbnail.h"
+#include "toolkit/UIButton.h"
+// ---- end catalogue ----
 
 #include "buildmode/Footprint.h"
 #include "buildmode/live/BuildMode.h"
@@ -298,6 +306,68 @@ void BM_ObjectFootprintPass(benchmark::State& state)
 }
 BENCHMARK(BM_ObjectFootprintPass);
 
+// ---- catalogue: the pooled item buttons ----
+constexpr int kCatalogueBenchButtons = 60;
+
+// The application whose factory makes the item button's widgets; made once.
+qf::app::LayoutFactoryTestApplication& CatalogueBenchApplication()
+{
+    static qf::app::LayoutFactoryTestApplication* s_Application = new qf::app::LayoutFactoryTestApplication{
+        {"UIButton", &qf::app::UILayoutFactory::CreateWidgetOfType<qf::app::UIButton>},
+        {"Thumbnail", &qf::app::UILayoutFactory::CreateWidgetOfType<qf::app::Thumbnail>}};
+    return *s_Application;
+}
+
+std::vector<Symbol> CatalogueBenchIds()
+{
+    std::vector<Symbol> ids;
+    for (int i = 0; i < kCatalogueBenchButtons; ++i)
+        ids.emplace_back(("OBJECT_BENCH_" + std::to_string(i)).c_str());
+    return ids;
+}
+
+// A refill: the 60 shown buttons go back to the pool and 60 come out again,
+// each set back to a fresh state.
+void BM_CatalogueRefillFromPool(benchmark::State& state)
+{
+    CatalogueBenchApplication();
+    const std::vector<Symbol> ids = CatalogueBenchIds();
+    qf::app::LayoutPool<qf::app::UIButton> pool(qf::CString("btn_item_store_build_buy"));
+    std::vector<std::shared_ptr<qf::app::UIButton>> shown;
+    for (const Symbol& id : ids)
+        shown.push_back(pool.Get(id));
+    for (auto _ : state) {
+        for (const std::shared_ptr<qf::app::UIButton>& button : shown)
+            pool.Add(button);
+        shown.clear();
+        for (const Symbol& id : ids)
+            shown.push_back(pool.Get(id));
+        benchmark::DoNotOptimize(shown.data());
+    }
+    if (shown.empty() || !shown.front() || pool.GetFreeCount() != 0)
+        state.SkipWithError("the item button's layout could not be made, or the pool made new buttons");
+}
+BENCHMARK(BM_CatalogueRefillFromPool);
+
+// The same 60 buttons built anew from their layout.
+void BM_CatalogueCreateButtons(benchmark::State& state)
+{
+    CatalogueBenchApplication();
+    const std::vector<Symbol> ids = CatalogueBenchIds();
+    std::vector<std::shared_ptr<qf::app::UIButton>> shown;
+    for (auto _ : state) {
+        shown.clear();
+        for (const Symbol& id : ids)
+            shown.push_back(qf::app::UILayoutFactory::CreateLayoutOfType<qf::app::UIButton>(
+                id, qf::CString("btn_item_store_build_buy")));
+        benchmark::DoNotOptimize(shown.data());
+    }
+    if (shown.empty() || !shown.front())
+        state.SkipWithError("the item button's layout could not be made");
+}
+BENCHMARK(BM_CatalogueCreateButtons);
+// ---- end catalogue ----
+
 // The published content mounted, the definitions made and the starter lot
 // built.
 bool PrepareBuildModeBench(const std::string& folder)
@@ -307,6 +377,9 @@ bool PrepareBuildModeBench(const std::string& folder)
     qf::app::CreateGameDefinitionsFirstPart();
     if (!qf::app::ObjectFactory::GetInstance())
         return false;
+    // ---- catalogue: the published layouts ----
+    qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
+    // ---- end catalogue ----
     s_FullLot = std::make_unique<FullLot>();
     s_StarterLot = std::make_unique<StarterLot>();
     if (const char* missing = s_StarterLot->Load()) {
@@ -327,6 +400,10 @@ int main(int argc, char** argv)
              "BM_FindValidObjectPosition", "BM_ScanSpiralAttributes"},
             {"a room resize judged on the starter lot / one pass over its objects' footprints (goal 3.00 or less)",
              "BM_ValidateRoomResize", "BM_ObjectFootprintPass"},
+            // ---- catalogue ----
+            {"a catalogue refill of 60 item buttons from the pool / building the 60 buttons (goal 0.50 or less)",
+             "BM_CatalogueRefillFromPool", "BM_CatalogueCreateButtons"},
+            // ---- end catalogue ----
         },
         [] {
             s_StarterLot.reset();

@@ -13,6 +13,10 @@
 #include "savegame/ZebRecord.h"
 #include "savegame/ZebRelationship.h"
 #include "app/SceneGame.h"
+#include "buildmode/live/BuildModeLayer.h"
+#include "goals/Goal.h"
+#include "goals/live/GoalKeeper.h"
+#include "savegame/GoalFactory.h"
 #include "maz/MAZDescription.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ZebObject.h"
@@ -227,6 +231,34 @@ void SceneCheats::AddAlien()
     const Symbol alien(OBJECT_AUTONOMOUS_ALIEN);
     if (ZebObject* actor = m_Scene.AddHobbyMinigameZeb(alien, alien, "ALIEN_{0}"))
         m_Scene.SpawnZeb(actor->GetID());
+}
+
+void SceneCheats::AutocompleteGoalsUntil(const Symbol& target)
+{
+    if (GoalKeeper* keeper = m_Scene.GetSceneGoalKeeper()) {
+        const Symbol main = keeper->GetMainGoal();
+        if (main != Symbol())
+            m_Scene.CompleteEvent(main, nullptr);
+        keeper->NewGoal(Symbol(), false);
+        const GoalFactory* goals = GoalFactory::GetInstance();
+        for (;;) {
+            const Symbol current = keeper->GetMainGoal();
+            const Goal* goal = goals ? goals->GetGoal(current) : nullptr;
+            if (goal == nullptr || !goal->HasFlags(GoalFactory::Tutorial) || current == target)
+                break;
+            keeper->GoalCompleted(current, nullptr, false);
+            keeper->NewGoal(Symbol(), false);
+            // A goal that completing does not replace would be met again
+            // and again: the chain ends there.
+            if (keeper->GetMainGoal() == current)
+                break;
+        }
+    }
+    if (const std::shared_ptr<SaveGame> save = m_SaveGame()) {
+        save->GetBuildings().SerializeBuildModeLock(Symbol());
+        save->GetBuildings().EndPersistantBuildModeLocks();
+    }
+    BuildModeLayer::s_UsedAutoCompleteUntil = true;
 }
 
 } // namespace qf::app

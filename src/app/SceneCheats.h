@@ -44,6 +44,10 @@ public:
     // placed unless it is an infant of another house.
     void CreateChildZebCheat(const Symbol& age, bool female, const Symbol& otherParent);
     void AddAlien();
+    // Completes the tutorial's main goals one after another until the goal
+    // `target` is the main goal (left active) or the main goal is no
+    // tutorial goal; then ends build mode's tutorial locks for good.
+    void AutocompleteGoalsUntil(const Symbol& target);
 
 private:
     SceneGame& m_Scene;

@@ -587,6 +587,7 @@ public:
         m_Cheats.CreateChildZebCheat(age, female, otherParent);
     }
     void AddAlien() { m_Cheats.AddAlien(); }
+    void AutocompleteGoalsUntil(const Symbol& target) { m_Cheats.AutocompleteGoalsUntil(target); }
 
 private:
     // Needs: the motives refilled and the sea-sickness with its timer, which

@@ -263,8 +263,10 @@ private:
                 tinted += std::string(object.GetType().c_str()) + " ";
         });
         m_Scene->GotoBuildMode();
-        m_Layer = std::make_unique<BuildModeLayer>(Mode());
+        m_Layer = std::make_unique<ScriptedBuildModeScreen>(Mode());
         m_Layer->SetInventoryButtonBounds({900, 700, 100, 60});
+        // The screen has come in with its panel.
+        m_Layer->UpdateTransitions();
         return tinted.empty() ? std::string() : "tinted after leaving build mode: " + tinted;
     }
 

@@ -1,12 +1,13 @@
 // Build mode on the test lot: entered through the scene's build state, its
 // states pushed and popped with the overlay following them, a step charged
 // and left; the idle state's presses, drags and taps picking through the
-// scene; the floor selection on a house with two storeys.
+// scene; the floor selection on a house with two storeys; what the screen
+// knows of the house.
 #include "SceneGameTestLot.h"
 
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeHistory.h"
-#include "buildmode/live/BuildModeLayer.h"
+#include "buildmode/live/BuildModeTestSupport.h"
 #include "buildmode/live/BuildModeOverlay.h"
 #include "buildmode/live/BuildModeState.h"
 #include "buildmode/live/states/StateBase.h"
@@ -14,7 +15,10 @@
 #include "buildmode/ui/FloorSelectWidget.h"
 #include "goals/live/GoalKeeper.h"
 #include "RecordingGoalKeeper.h"
+#include "house/live/House.h"
 #include "savegame/GoalList.h"
+#include "savegame/HouseRecord.h"
+#include "savegame/SurfaceData.h"
 #include "savegame/SaveGame.h"
 #include "qf/Event.h"
 #include "savegame/ObjectType.h"
@@ -116,11 +120,15 @@ TEST_F(SceneGameBuildModeTest, AHeadlessRunEntersPushesChargesAndLeaves)
     ASSERT_EQ(mode->GetStateCount(), 1u);
     EXPECT_NE(dynamic_cast<StateBase*>(mode->CurrentState()), nullptr);
     EXPECT_EQ(m_GameLayer->GetTargetGameMode(), BuildMode::kGameModeBuild);
-    BuildModeLayer layer(mode);
+    ScriptedBuildModeScreen layer(mode);
+    // The screen comes in with its panel.
+    layer.UpdateTransitions();
+    EXPECT_EQ(layer.GetShowMainPanelCount(), 1);
 
     // A state that shows the overlay: the panel goes, the grid fades in.
     auto* editing = new LotState(mode, false, true);
     mode->PushState(editing);
+    layer.UpdateTransitions();
     EXPECT_EQ(layer.GetHideMainPanelCount(), 1);
     EXPECT_TRUE(mode->GetOverlay()->IsVisible());
     // A notification hides it while it shows.
@@ -143,7 +151,8 @@ TEST_F(SceneGameBuildModeTest, AHeadlessRunEntersPushesChargesAndLeaves)
     // Popping back to the idle state forgets the step and shows the panel.
     mode->PopState();
     EXPECT_EQ(mode->GetHistory()->GetStepCount(), 0u);
-    EXPECT_EQ(layer.GetShowMainPanelCount(), 1);
+    layer.UpdateTransitions();
+    EXPECT_EQ(layer.GetShowMainPanelCount(), 2);
     EXPECT_TRUE(layer.m_RefreshPending);
     EXPECT_FALSE(mode->GetOverlay()->IsVisible());
 
@@ -161,8 +170,9 @@ TEST_F(SceneGameBuildModeTest, TheIdleStateTellsTapsFromDragsAndPressesOnTheScre
 {
     m_Scene->GotoBuildMode();
     BuildMode* mode = Mode();
-    BuildModeLayer layer(mode);
-    // The panel covers the screen's left quarter.
+    ScriptedBuildModeScreen layer(mode);
+    // The screen has come in; its panel covers the screen's left quarter.
+    layer.UpdateTransitions();
     layer.SetBlockedArea({0, 0, kViewportWidth / 4, kViewportHeight});
     // The middle of the table's box.
     const std::pair<int32_t, int32_t> table =
@@ -359,6 +369,48 @@ TEST_F(SceneGameBuildModeTest, TheFloorSelectorChangesTheStoreyOfTheLotThroughTh
     }
     Mode()->Deactivate();
     EXPECT_FALSE(scene.IsBuildModeActive());
+}
+
+// The screen on the lot: the surfaces on the roof and the outer walls are
+// the ones already applied to the whole house; the exterior categories show
+// the roof and every wall, the others take them away again; the storey
+// hints know that the lot has rooms.
+TEST_F(SceneGameBuildModeTest, TheBuildModeLayerKnowsTheHousesSurfacesRoofAndRooms)
+{
+    m_Scene->GotoBuildMode();
+    ScriptedBuildModeScreen layer(Mode());
+    ASSERT_NE(m_House, nullptr);
+    m_House->GetRecord()->SetRoofSurface(Symbol("SURFACE_LOT_ROOF"));
+    m_House->GetRecord()->SetWallSurface(Symbol("SURFACE_LOT_BRICK"));
+    const char* surfaces[][2] = {{"SURFACE_LOT_ROOF", "disabled"}, {"SURFACE_LOT_BRICK", "disabled"},
+                                 {"SURFACE_LOT_TILES", ""}};
+    for (const auto& [id, disabled] : surfaces) {
+        Surface surface;
+        surface.m_Id = Symbol(id);
+        EXPECT_EQ(layer.IsDisabled(&surface), *disabled != 0) << id;
+    }
+
+    struct Case {
+        BuyCategory category;
+        bool exterior;
+    };
+    const Case cases[] = {
+        {BuyCategory(BuyCategory::Roof), true},        {BuyCategory(BuyCategory::Floors), false},
+        {BuyCategory(BuyCategory::WallsExterior), true}, {BuyCategory(BuyCategory::Kitchen), false},
+        {BuyCategory(BuyCategory::FloorConstruction), true}, {BuyCategory(BuyCategory::Construction), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category.GetBits());
+        layer.SetupHouseAndCamera(c.category);
+        EXPECT_EQ(m_House->RoofVisible(), c.exterior);
+        EXPECT_EQ(m_House->GetWallMode() == House::kWallModeForceShow, c.exterior);
+    }
+
+    Symbol first;
+    Symbol second;
+    layer.GetConstructionHints(BuyCategory(BuyCategory::FloorConstruction), first, second);
+    EXPECT_EQ(first, Symbol("STRING_INSTRUCTIONS_BUILDMODE_FLOORS"));
+    EXPECT_EQ(second, Symbol("STRING_INSTRUCTIONS_BUILDMODE_FLOORS2"));
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeHistory.h"
-#include "buildmode/live/BuildModeLayer.h"
+#include "buildmode/live/BuildModeTestSupport.h"
 #include "buildmode/live/BuildModeState.h"
 #include "buildmode/live/actions/ActionAddRemoveObject.h"
 #include "buildmode/live/states/StateBase.h"
@@ -101,8 +101,10 @@ public:
             mode->Init(this->m_Scene.get(), this->m_World.get());
         this->m_Scene->GotoBuildMode();
         ASSERT_TRUE(mode->IsActive());
-        m_Layer = std::make_unique<BuildModeLayer>(mode);
+        m_Layer = std::make_unique<ScriptedBuildModeScreen>(mode);
         m_Layer->SetInventoryButtonBounds({900, 700, 100, 60});
+        // The screen has come in with its panel.
+        m_Layer->UpdateTransitions();
     }
     void TearDown() override
     {
@@ -169,7 +171,7 @@ public:
         return state;
     }
 
-    std::unique_ptr<BuildModeLayer> m_Layer;
+    std::unique_ptr<ScriptedBuildModeScreen> m_Layer;
     sound::RecordingSoundManager m_Sounds;
 
     // Free tiles of the two rooms (the baby stands on (2, 2), the table

@@ -5,7 +5,7 @@
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeHistory.h"
-#include "buildmode/live/BuildModeLayer.h"
+#include "buildmode/live/BuildModeTestSupport.h"
 #include "buildmode/live/BuildModeState.h"
 
 #include "MessageBoxTestSupport.h"
@@ -419,7 +419,7 @@ TEST_F(BuildModeArcToolTest, TheLayoutAndTheButtonsFollowTheTargetAndItsState)
         {"a pool-side object does not turn", "OBJECT_TEST_LADDER", false, false, false, false,
          "btn_hud_store_arc_sell_furniture", {"BTN_ACCEPT"}, {"BTN_ROTATE"}},
     };
-    BuildModeLayer layer(&m_Mode);
+    test::ScriptedBuildModeScreen layer(&m_Mode);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MapObject* object = std::string(c.type) == "OBJECT_TEST_LADDER"
@@ -507,7 +507,7 @@ TEST_F(BuildModeArcToolTest, ConfirmingAPurchaseChargesOnceOrExplainsWhyNot)
         {"a chair while the guide ends build mode", "OBJECT_CHAIR_WOOD", 5000, 50, 0, false, true, 4880, 50, 12, "",
          {"layer:close"}},
     };
-    BuildModeLayer layer(&m_Mode);
+    test::ScriptedBuildModeScreen layer(&m_Mode);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_Save->SetMoney(c.money);
@@ -660,7 +660,7 @@ TEST_F(BuildModeArcToolTest, AHousePurchaseChargesTheLastStepAndTellsGoalsByCate
         Symbol m_Token;
         std::wstring m_Telemetry = L"BM Repaint";
     };
-    BuildModeLayer layer(&m_Mode);
+    test::ScriptedBuildModeScreen layer(&m_Mode);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_Save->SetMoney(5000);
@@ -703,7 +703,7 @@ TEST_F(BuildModeArcToolTest, TheForceQuitGuideClosesBuildModeAfterAHousePurchase
         void Perform() override {}
         void Rollback() override {}
     };
-    BuildModeLayer layer(&m_Mode);
+    test::ScriptedBuildModeScreen layer(&m_Mode);
     auto guide = std::make_shared<HelpGuideWidget>();
     guide->AddGuide(Symbol("GUIDE_BUILDMODE_FORCE_QUIT"), Symbol());
     layer.SetHelperGuide(guide);

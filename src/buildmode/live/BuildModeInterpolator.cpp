@@ -101,7 +101,7 @@ void BuildModeInterpolator::Cancel()
         flying->Destroy();
     }
     BuildModeLayer* layer = m_BuildMode ? m_BuildMode->GetLayer() : nullptr;
-    if (layer && layer->IsInMode(BuyCategory(BuyCategory::Inventory)))
+    if (layer && layer->IsInMode(BuildModeData::Inventory))
         layer->m_RefreshPending = true;
 }
 

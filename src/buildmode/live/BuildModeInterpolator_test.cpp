@@ -5,7 +5,7 @@
 #include "buildmode/live/BuildModeInterpolator.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeHistory.h"
-#include "buildmode/live/BuildModeLayer.h"
+#include "buildmode/live/BuildModeTestSupport.h"
 
 #include "TestAppEngine.h"
 #include "game/ISceneGame.h"
@@ -97,7 +97,7 @@ TEST_F(BuildModeInterpolatorTest, TheEaseRunsToHalfTimeThenTheTimeItself)
 
 TEST_F(BuildModeInterpolatorTest, AStoredObjectReachesTheButtonIn750MsAndIsCountedInTheInventory)
 {
-    BuildModeLayer layer(&m_Mode);
+    test::ScriptedBuildModeScreen layer(&m_Mode);
     layer.SetMode(BuyCategory(BuyCategory::Inventory));
     qf::Ref<MapObject> chair = Chair();
     const int before = Held();
@@ -151,9 +151,9 @@ TEST_F(BuildModeInterpolatorTest, CancellingMidwayCompletesTheMoveAtOnce)
         {"no screen", false, BuyCategory(), false},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<BuildModeLayer> layer;
+        std::unique_ptr<test::ScriptedBuildModeScreen> layer;
         if (c.withLayer) {
-            layer = std::make_unique<BuildModeLayer>(&m_Mode);
+            layer = std::make_unique<test::ScriptedBuildModeScreen>(&m_Mode);
             layer->SetMode(c.shown);
         }
         m_GameScene.m_Removed.clear();
@@ -189,7 +189,7 @@ private:
 
 TEST_F(BuildModeInterpolatorTest, UndoingDuringTheFlightLandsItFirst)
 {
-    BuildModeLayer layer(&m_Mode);
+    test::ScriptedBuildModeScreen layer(&m_Mode);
     layer.SetInventoryButtonBounds({0, 0, 20, 20});
     m_Mode.Activate();
     ASSERT_NE(m_Mode.GetHistory(), nullptr);

@@ -4,7 +4,7 @@
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildModeHistory.h"
-#include "buildmode/live/BuildModeLayer.h"
+#include "buildmode/live/BuildModeTestSupport.h"
 #include "buildmode/live/BuildModeOverlay.h"
 #include "buildmode/live/BuildModeState.h"
 #include "buildmode/live/states/StateBase.h"
@@ -322,7 +322,7 @@ TEST_F(BuildModeController, ActivateAndDeactivateRunTheirStepsAndLeaveNothingBeh
     EXPECT_EQ(m_Mode.GetStateCount(), 2u);
     ASSERT_NE(m_Mode.GetHistory(), nullptr);
 
-    BuildModeLayer layer(&m_Mode);
+    test::ScriptedBuildModeScreen layer(&m_Mode);
     EXPECT_EQ(m_Mode.GetLayer(), &layer);
     chair->SetRuntimeFlag(BuildMode::kFlagValidPlacement | BuildMode::kFlagInvalidatingHighlight | 0x4, true);
     m_Icons->m_Log.clear();
@@ -344,7 +344,7 @@ TEST_F(BuildModeController, ActivateAndDeactivateRunTheirStepsAndLeaveNothingBeh
 
 TEST_F(BuildModeController, TheScreenFollowsTheTopStateAndEveryPopClearsTheHistory)
 {
-    BuildModeLayer layer(&m_Mode);
+    test::ScriptedBuildModeScreen layer(&m_Mode);
     m_Mode.Activate();
     // The idle state shows the panel: the first one shown.
     const ScriptedState::Shows panel {true, false, false, true};
@@ -371,6 +371,7 @@ TEST_F(BuildModeController, TheScreenFollowsTheTopStateAndEveryPopClearsTheHisto
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        layer.UpdateTransitions();
         const int hides = layer.GetHideMainPanelCount();
         const int showings = layer.GetShowMainPanelCount();
         layer.m_RefreshPending = false;
@@ -379,6 +380,7 @@ TEST_F(BuildModeController, TheScreenFollowsTheTopStateAndEveryPopClearsTheHisto
             m_Mode.PushState(MakeState(names[index], c.shows));
         else
             m_Mode.PopState();
+        layer.UpdateTransitions();
         EXPECT_EQ(layer.GetHideMainPanelCount() - hides, c.hides);
         EXPECT_EQ(layer.GetShowMainPanelCount() - showings, c.showings);
         EXPECT_EQ(layer.m_RefreshPending, c.refresh);
@@ -404,8 +406,10 @@ TEST_F(BuildModeController, TheScreenFollowsTheTopStateAndEveryPopClearsTheHisto
     m_Mode.ClearStateStack();
     m_Mode.PushState(MakeState("f", {true, false, true, false}));
     m_Mode.GetHistory()->PushAction(new CountedAction(&m_Mode));
+    layer.UpdateTransitions();
     const int hides = layer.GetHideMainPanelCount();
     m_Mode.PopState();
+    layer.UpdateTransitions();
     EXPECT_EQ(m_Mode.GetStateCount(), 0u);
     EXPECT_EQ(layer.GetHideMainPanelCount(), hides + 1);
     EXPECT_EQ(m_Mode.GetHistory()->GetStepCount(), 0u);
@@ -534,7 +538,7 @@ TEST_F(BuildModeController, AHugeSpendAwardsTheLargestAwardNotANegativeOne)
 TEST_F(BuildModeController, AScreenThatGoesIsNoLongerTheControllers)
 {
     {
-        BuildModeLayer layer(&m_Mode);
+        test::ScriptedBuildModeScreen layer(&m_Mode);
         EXPECT_EQ(m_Mode.GetLayer(), &layer);
     }
     EXPECT_EQ(m_Mode.GetLayer(), nullptr);
@@ -542,7 +546,7 @@ TEST_F(BuildModeController, AScreenThatGoesIsNoLongerTheControllers)
     {
         auto mode = std::make_unique<BuildMode>();
         mode->Init(&m_Scene, nullptr);
-        BuildModeLayer layer(mode.get());
+        test::ScriptedBuildModeScreen layer(mode.get());
         mode.reset();
         m_Mode.Init(&m_Scene, nullptr);
     }

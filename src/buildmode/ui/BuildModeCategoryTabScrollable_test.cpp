@@ -9,6 +9,8 @@
 #include "buildmode/ui/IBuildModeTabLayer.h"
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "symbols/DataSetFoldersTestSupport.h"
+#include "qf/scene2dnew/Sprite.h"
+#include "toolkit/Thumbnail.h"
 #include "toolkit/UIList.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +257,42 @@ TEST(BuildModeCategoryTabSetup, ATabTakesItsCategoryTitleAndClipsAndPulsesOnlyWh
     EXPECT_EQ(ClipReader::IdleClip(*tab), qf::Symbol("ACTIVE"));
     tab->SetSelected(false);
     EXPECT_EQ(ClipReader::IdleClip(*tab), qf::Symbol("ATTENTION"));
+}
+
+} // namespace
+} // namespace qf::app
+
+namespace qf::app {
+namespace {
+
+TEST(BuildModeCategoryTabSetup, OnlyANamedIconOfAnOrdinaryCategoryReplacesTheLayoutsPicture)
+{
+    struct Case {
+        const char* m_Name;
+        BuyCategory m_Category;
+        const char* m_Icon;
+        bool m_LayoutPictureKept;
+    } cases[] = {
+        {"an ordinary category with an icon", kStripKitchen, "icon_not_in_any_pack", false},
+        {"no icon name", kStripKitchen, "", true},
+        {"the specials", BuyCategory(BuyCategory::Specials), "icon_not_in_any_pack", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        auto tab = std::make_shared<BuildModeCategoryTab>(Symbol("TAB"), nullptr);
+        auto thumbnail = std::make_shared<Thumbnail>(nullptr);
+        thumbnail->SetIdentifier(qf::Symbol("THUMBNAIL"));
+        auto picture = std::make_shared<scene2d_new::Sprite>(nullptr);
+        picture->SetIdentifier(qf::Symbol("IMAGE"));
+        thumbnail->AppendChild(picture);
+        tab->AppendChild(thumbnail);
+        ASSERT_EQ(thumbnail->GetIcon(), picture);
+        BuildModeData::CategoryTabData data;
+        data.m_Category = c.m_Category;
+        data.m_Icon = c.m_Icon;
+        tab->Setup(data);
+        EXPECT_EQ(thumbnail->GetIcon() == picture && picture->GetVisible(), c.m_LayoutPictureKept);
+    }
 }
 
 } // namespace

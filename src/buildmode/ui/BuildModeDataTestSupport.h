@@ -9,6 +9,7 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
+#include "savegame/ObjectFactoryTestSupport.h"
 #include "symbols/ZebSymbol.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@
 
 namespace qf::app::test {
 
-class BuildModeDatabaseBuilder {
+class BuildModeDatabaseBuilder : private DefinitionsDatabaseBuilder {
 public:
     // A tab as the data lists it; names of the three stored enums.
     struct Tab {
@@ -46,7 +47,7 @@ public:
 
     void AddTab(const char* deviceKey, const Tab& tab)
     {
-        serialization::Object entry = m_Database.CreateObject();
+        serialization::Object entry = GetDatabase().CreateObject();
         SetCategory(entry, tab.m_Low, tab.m_High);
         entry.Set<int32_t>("build_category", Bits("BuildModeCategory", tab.m_Kind));
         entry.Set("icon", String(tab.m_Icon));
@@ -65,7 +66,7 @@ public:
 
     void AddOrdering(std::vector<const char*> low, std::vector<const char*> high, std::vector<const char*> items)
     {
-        serialization::Object entry = m_Database.CreateObject();
+        serialization::Object entry = GetDatabase().CreateObject();
         SetCategory(entry, low, high);
         SetSymbols(entry, "items", items);
         m_Arrays["ordering"].push_back(entry);
@@ -74,7 +75,7 @@ public:
     void AddDisplayType(const char* id, const char* idle, const char* selected, const char* label,
                         std::vector<const char*> items)
     {
-        serialization::Object entry = m_Database.CreateObject();
+        serialization::Object entry = GetDatabase().CreateObject();
         entry.Set("display_type_id", Symbol(id));
         entry.Set("idle_animation", Symbol(idle));
         entry.Set("selected_animation", Symbol(selected));
@@ -85,7 +86,7 @@ public:
 
     void AddGardenUnlock(int32_t level, int32_t plots)
     {
-        serialization::Object entry = m_Database.CreateObject();
+        serialization::Object entry = GetDatabase().CreateObject();
         entry.Set<int32_t>("level", level);
         entry.Set<int32_t>("plots", plots);
         m_Arrays["garden_unlocks"].push_back(entry);
@@ -95,7 +96,7 @@ public:
     // shipped one.
     std::string Image(int32_t version = 1)
     {
-        serialization::Object root = m_Database.GetRoot();
+        serialization::Object root = GetDatabase().GetRoot();
         root.Set<int32_t>("stream_version", 1);
         root.Set<int32_t>("version", version);
         for (const auto& [key, entries] : m_Arrays) {
@@ -106,7 +107,7 @@ public:
         }
         MemoryBuffer buffer;
         MemoryBufferStream stream(buffer);
-        if (!m_Database.Save(stream))
+        if (!GetDatabase().Save(stream))
             return std::string();
         return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
     }
@@ -114,28 +115,13 @@ public:
     // The stored bit field of `names` in the declared enum `name`.
     int32_t Bits(const char* name, const std::vector<const char*>& names) const
     {
-        uint32_t bits = 0;
-        const std::vector<std::string>& declared = m_Enums.at(name);
-        for (const char* wanted : names) {
-            const auto found = std::find(declared.begin(), declared.end(), wanted);
-            if (found != declared.end())
-                bits |= 1u << (found - declared.begin());
-        }
-        return int32_t(bits);
+        int32_t bits = 0;
+        for (const char* wanted : names)
+            bits |= DefinitionsDatabaseBuilder::Bits(name, {wanted});
+        return bits;
     }
 
 private:
-    void DeclareEnum(const char* name, std::initializer_list<const char*> names)
-    {
-        serialization::Array array =
-            m_Database.CreateArray(serialization::FieldType(serialization::TYPE_STRING, 0), int(names.size()));
-        int index = 0;
-        for (const char* text : names)
-            array.Set(index++, text);
-        m_Database.CreateEnumWithArray(name, array.GetObjectIndex());
-        m_Enums[name] = std::vector<std::string>(names.begin(), names.end());
-    }
-
     void SetCategory(serialization::Object& entry, const std::vector<const char*>& low,
                      const std::vector<const char*>& high)
     {
@@ -151,8 +137,6 @@ private:
             array.Set(int(i), symbols[i] != nullptr ? Symbol(symbols[i]) : Symbol());
     }
 
-    serialization::Database m_Database;
-    std::map<std::string, std::vector<std::string>> m_Enums;
     std::map<std::string, std::vector<serialization::Object>> m_Arrays;
 };
 

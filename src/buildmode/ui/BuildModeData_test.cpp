@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -313,6 +315,39 @@ TEST_F(BuildModeDataTabUnlock, AskingNeverUsesUpAOneShotUnlock)
     EXPECT_TRUE(tab.ShouldUnlockTab());
     EXPECT_TRUE(tab.ShouldUnlockTab()) << "the tab stays open at the next rebuild";
     Triggers::Get().Remove(Symbol("EVENT_ONCE"));
+}
+
+} // namespace
+} // namespace qf::app
+
+namespace qf::app {
+namespace {
+
+std::string PublishedCatalogueBytes()
+{
+    std::ifstream file(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/data/build_mode.sb", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(BuildModeDataCatalogue, ThePublishedCatalogueHasTabsOfEveryKindAndTheSaleTag)
+{
+    const std::string bytes = PublishedCatalogueBytes();
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(test::DataSetFolders::Get().WriteShipped("build_mode", bytes));
+    const BuildModeData data;
+    ASSERT_TRUE(data.GetDatabase().IsValid());
+    int32_t kinds = 0;
+    for (const BuildModeData::CategoryTabData& tab : data.GetCategoryTabData()) {
+        SCOPED_TRACE(tab.m_Title.c_str());
+        EXPECT_TRUE(bool(tab.m_Category)) << "every category name is the program's";
+        kinds |= tab.m_BuildCategory;
+    }
+    EXPECT_EQ(kinds, BuildModeData::Garden | BuildModeData::House | BuildModeData::Inventory | BuildModeData::Items);
+    EXPECT_EQ(data.GetCategoryTabData().front().m_Category, BuyCategory(BuyCategory::Specials));
+    EXPECT_EQ(data.GetDisplayTag(Symbol("OBJECT_COUCH_BASIC"), true), Symbol(SHOP_DISPLAY_SALE));
+    EXPECT_EQ(data.GetDisplayTypes().front().m_DisplayTypeId, Symbol(SHOP_DISPLAY_SALE));
+    EXPECT_FALSE(data.GetItemOrdering(BuyCategory(BuyCategory::Kitchen)).empty());
+    EXPECT_FALSE(data.GetGardenUnlocks().empty());
 }
 
 } // namespace
