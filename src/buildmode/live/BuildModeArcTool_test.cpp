@@ -148,19 +148,8 @@ public:
 
 // The scene: its lot's objects (found by flags at tiles), its goal keeper
 // and the events completed.
-class ArcToolScene final : public ISceneGame, public IPlacedObjectScene {
+class ArcToolScene final : public test::BuildModeSceneBase {
 public:
-    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
-    void Save() override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
-    {
-        return nullptr;
-    }
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
     ZebWorld* GetZebWorld() const override { return m_World; }
     IGoalKeeper* GetGoalKeeper() override { return &m_Goals; }
     BuildMode* GetBuildMode() const override { return m_BuildMode; }

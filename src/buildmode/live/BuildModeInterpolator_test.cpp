@@ -25,19 +25,8 @@ namespace qf::app {
 namespace {
 
 // The scene as the flights reach it: the world, and the objects it lets go.
-class FlightScene final : public ISceneGame, public IPlacedObjectScene {
+class FlightScene final : public test::BuildModeSceneBase {
 public:
-    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
-    void Save() override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
-    {
-        return nullptr;
-    }
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
     ZebWorld* GetZebWorld() const override { return m_World; }
     void RemoveObject(MapObject* object) override { m_Removed.push_back(object); }
 

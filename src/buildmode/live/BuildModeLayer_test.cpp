@@ -22,6 +22,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Event.h"
 #include "qf/LayerEvents.h"
+#include "qf/Platform.h"
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
 #include "savegame/ObjectFactory.h"
@@ -85,19 +86,8 @@ public:
 
 // A scene with its build mode, its keeper, the town's Zebs, the tier's
 // limit and the garden stakes placed.
-class LayerScene final : public ISceneGame, public IPlacedObjectScene {
+class LayerScene final : public test::BuildModeSceneBase {
 public:
-    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
-    void Save() override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
-    {
-        return nullptr;
-    }
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
 
     BuildMode* GetBuildMode() const override { return m_BuildMode; }
     IGoalKeeper* GetGoalKeeper() override { return &m_Keeper; }
@@ -353,11 +343,17 @@ TEST_F(BuildModeLayerTest, PersistentLocksApplyUntilEndedAndTheCheatEndsEveryGui
     m_Help.SetGuideTable({{Symbol(), {{kCategoryGuide, Symbol(), BuyCategory(BuyCategory::Kitchen)}}}});
     HudGuides().AddGuide(kTabGuide, Symbol("BUTTON_TAB_ITEMS"));
     HudGuides().AddGuide(kArcToolGuide, Symbol("BTN_ACCEPT"));
+    HudGuides().AddGuide(kHighlightGuide, Symbol("TAB_KITCHEN"), BuyCategory(BuyCategory::Kitchen));
     layer.OnEvent(Event(EventGoalChanged));
     EXPECT_EQ(layer.m_Refreshes, 1);
     EXPECT_TRUE(layer.IsDisabled(BuyCategory(BuyCategory::Living)));
     ASSERT_NE(layer.GetHelperGuide()->GetGuide(kArcToolGuide), nullptr);
     EXPECT_EQ(layer.GetHelperGuide()->GetGuide(kArcToolGuide)->m_Target, Symbol("BTN_ACCEPT"));
+    // The highlighted category pulses, on phones only.
+    const Platform* platform = Platform::GetPlatform();
+    const bool phone = !(platform && platform->IsTargetDeviceiPad());
+    EXPECT_EQ(layer.ShouldPulseCategory(BuyCategory(BuyCategory::Kitchen)), phone);
+    EXPECT_FALSE(layer.ShouldPulseCategory(BuyCategory(BuyCategory::Living)));
 
     // After the cheat no guide applies and none is rebuilt.
     BuildModeLayer::s_UsedAutoCompleteUntil = true;

@@ -137,19 +137,8 @@ TEST(BuildMode, IsTheWorldsBuildModeFromItsInitUntilItGoes)
 // ---- the controller with a scene, a save and the game layer ----
 
 // A scene that records what build mode asks of it.
-class ControllerScene : public ISceneGame, public IPlacedObjectScene {
+class ControllerScene : public test::BuildModeSceneBase {
 public:
-    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
-    void Save() override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
-    {
-        return nullptr;
-    }
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
 
     BuildMode* GetBuildMode() const override { return m_BuildMode; }
     IZebObject* GetPlayerZeb() const override { return m_Player; }
