@@ -21,7 +21,6 @@
 #include "qf/renderer/MesaFrameTestSupport.h"
 #include "qf/renderer/Renderer.h"
 #include "qf/renderer/ShaderRendererAPI.h"
-#include "savegame/SaveGame.h"
 #include "toolkit/UILayoutFactory.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
@@ -36,7 +35,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -115,13 +113,7 @@ TEST_F(WorldIconsOnMesa, TheStarterLotWithTheIconsAndTheGemOverThePlayersZebAtTw
             player = scene->GetPlayerZebObject();
             return player && player->IsActive() && player->GetModel() && scene->GetBackgroundLoadCount() == 0;
         })) << "the player's Zeb never arrived";
-        // Noon, with the world's tint brought to it at once.
-        const auto save = std::dynamic_pointer_cast<SaveGame>(application.GetAppEngine()->GetSaveGame());
-        ASSERT_NE(save, nullptr);
-        save->SetOriginTime(Time::m_Time.NowLocal() - int64_t(720) * 60);
-        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return scene->GetGameTime() == 720; }));
-        scene->GetZebWorld()->CalcDayNightTint();
-        scene->GetZebWorld()->ApplyDayNightTint();
+        ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 720)) << "noon never came";
 
         // The people live on the wall clock: the others leave the lot, and
         // the player stands on the lawn in front of the house from here on
