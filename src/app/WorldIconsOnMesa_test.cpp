@@ -211,6 +211,11 @@ TEST_F(WorldIconsOnMesa, TheStarterLotWithTheIconsAndTheGemOverThePlayersZebAtTw
             const int gemGreen = int((gemPixel >> 16) & 0xFFu);
             EXPECT_GT(gemGreen, 200) << std::hex << gemPixel;
             EXPECT_GT(gemGreen, gemRed + 100) << std::hex << gemPixel;
+            // Hidden, it leaves what lies behind it.
+            gem->SetVisible(false);
+            const qf::m3g::FramePixels hidden = Draw(*scene, nullptr);
+            gem->SetVisible(true);
+            EXPECT_TRUE(Differs(gemPixel, hidden.GetPixel(gemX, gemY))) << std::hex << hidden.GetPixel(gemX, gemY);
             const Vectormath::Aos::Point3 feet = player->GetPos();
             EXPECT_NEAR(gemPoint.getX(), feet.getX(), 16.0f) << "the gem stands over the Zeb";
             EXPECT_NEAR(gemPoint.getZ(), feet.getZ(), 16.0f) << "the gem stands over the Zeb";
