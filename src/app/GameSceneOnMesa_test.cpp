@@ -73,21 +73,6 @@ protected:
         ::m3g::test::MesaFrameTest::TearDown();
     }
 
-    // The scene's clock at `minute` of the day, and the world's tint
-    // brought to it at once.
-    static bool SetMinute(Application& application, SceneGame& scene, int minute)
-    {
-        const auto save = std::dynamic_pointer_cast<SaveGame>(application.GetAppEngine()->GetSaveGame());
-        if (!save)
-            return false;
-        save->SetOriginTime(Time::m_Time.NowLocal() - int64_t(minute) * 60);
-        if (!zt::GameSceneRunFramesUntil(application, [&] { return scene.GetGameTime() == minute; }))
-            return false;
-        scene.GetZebWorld()->CalcDayNightTint();
-        scene.GetZebWorld()->ApplyDayNightTint();
-        return true;
-    }
-
     // The frame's pixel of a world point, from the scene's viewport.
     static std::pair<int, int> FramePointOf(const ZebWorld& world, const Vectormath::Aos::Point3& point)
     {
@@ -192,14 +177,14 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
                   (std::vector<AbstractFloorMesh::Rect>{ { -9, -9, 18, 11 }, { -9, 2, 11, 3 }, { 6, 2, 3, 3 },
                                                          { -9, 5, 18, 4 } }));
 
-        ASSERT_TRUE(SetMinute(application, *scene, 720));
+        ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 720));
         // A person the scene brings back while the clock moves leaves again.
         TakeThePeopleOffTheLot(*scene);
         const qf::m3g::FramePixels noon = Draw(*scene);
         ASSERT_EQ(noon.m_Width, kGameSceneOnMesaWidth);
         EXPECT_TRUE(zt::MatchesReferenceImage(noon, "src/app/testdata/gl-references/StarterLotNoon.png"));
 
-        ASSERT_TRUE(SetMinute(application, *scene, 22 * 60));
+        ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 22 * 60));
         TakeThePeopleOffTheLot(*scene);
         tv->TurnOff();
         lamp->TurnOff();
@@ -279,7 +264,7 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithBuildModesGridAndPreviews)
         ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return TheHouseholdHasArrived(*scene); }))
             << "the household never arrived";
         TakeThePeopleOffTheLot(*scene);
-        ASSERT_TRUE(SetMinute(application, *scene, 720));
+        ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 720));
         TakeThePeopleOffTheLot(*scene);
 
         ZebWorld& world = *scene->GetZebWorld();
@@ -469,7 +454,7 @@ TEST_F(GameSceneOnMesa, TheSmallTownAfterFiveSecondsWithItsCarsAndLights)
                    && now->GetState() == SceneGame::kStatePlaying;
         }));
         scene = application.GetAppEngine()->GetGameScene();
-        ASSERT_TRUE(SetMinute(application, *scene, 720));
+        ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 720));
         // Five seconds of frames at a fixed step.
         for (int frame = 0; frame < 250; ++frame)
             scene->Update(20);

@@ -13,6 +13,8 @@
 #include "notifications/ui/FadeLayer.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
+#include "savegame/SaveGame.h"
+#include "worldgrid/ZebWorld.h"
 
 #include <chrono>
 #include <filesystem>
@@ -69,6 +71,21 @@ inline qf::app::SceneGame* GameSceneRunBootToPlaying(qf::app::Application& appli
     if (!GameSceneRunFramesUntil(application, playing))
         return nullptr;
     return application.GetAppEngine()->GetGameScene();
+}
+
+// Runs frames until the scene's clock shows `minute` of the day, and brings
+// the world's tint to it at once; false when the clock never gets there.
+inline bool GameSceneRunSetMinute(qf::app::Application& application, qf::app::SceneGame& scene, int minute)
+{
+    const auto save = std::dynamic_pointer_cast<qf::app::SaveGame>(application.GetAppEngine()->GetSaveGame());
+    if (!save)
+        return false;
+    save->SetOriginTime(qf::app::Time::m_Time.NowLocal() - int64_t(minute) * 60);
+    if (!GameSceneRunFramesUntil(application, [&] { return scene.GetGameTime() == minute; }))
+        return false;
+    scene.GetZebWorld()->CalcDayNightTint();
+    scene.GetZebWorld()->ApplyDayNightTint();
+    return true;
 }
 
 } // namespace zt

@@ -20,6 +20,7 @@
 #include "app/SceneSpots.h"
 #include "app/SceneTapAction.h"
 #include "app/SceneWork.h"
+#include "app/SceneWorldspace.h"
 #include "app/SceneZebRegistry.h"
 #include "game/ISceneGame.h"
 #include "people/live/ZebObject.h"
@@ -1211,6 +1212,17 @@ public:
     void CreateStartWorkAlarm(ZebObject* zeb, float seconds) override;
     void CancelWorkAlarm(ZebObject* zeb) override;
     // ---- end careers and work ----
+
+    // ---- the world-anchored widgets' view of the scene ----
+public:
+    // Installed from the visit's start to its end.
+    const SceneWorldspace& GetWorldspace() const { return m_Worldspace; }
+
+private:
+    // Asks the notification director, which the scene keeps to itself.
+    friend class SceneWorldspace;
+    SceneWorldspace m_Worldspace { *this };
+    // ---- end the world-anchored widgets' view ----
 };
 
 } // namespace qf::app

@@ -89,6 +89,7 @@ void SceneGame::Start(int32_t state, int32_t mode)
     if (!m_ZebWorld || !m_ZebWorld->IsLoaded())
         m_Objects.Clear();
     IPlacedObjectScene::SetCurrent(this);
+    IWorldspaceScene::Install(&m_Worldspace);
 
     const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
     m_TownmapZebCount = save ? save->GetTownmapZebCount() : 0;
@@ -373,6 +374,9 @@ void SceneGame::End(bool flag)
         ZebLoader::GetInstance()->Reset();
         IPlacedObjectScene::SetCurrent(nullptr);
     }
+    // The next visit installs it again, after its own start.
+    if (IWorldspaceScene::Get() == &m_Worldspace)
+        IWorldspaceScene::Install(nullptr);
     // The placed objects no longer reach this scene: a burning one released
     // from now on would stay listed into the next visit.
     m_FireRegister.Clear();

@@ -558,13 +558,7 @@ private:
             return;
         }
         for (const LayoutContract::Node& node : contract.m_Nodes) {
-            std::shared_ptr<LayoutEntity> entity = root;
-            size_t start = 0;
-            while (entity && start <= node.m_Path.size()) {
-                const size_t end = std::min(node.m_Path.find('/', start), node.m_Path.size());
-                entity = FindEntity(entity, node.m_Path.substr(start, end - start));
-                start = end + 1;
-            }
+            const std::shared_ptr<LayoutEntity> entity = FindPath(root, node.m_Path);
             if (!entity)
                 Fail(kLintLayoutsPath, kRuleContractLayout,
                      "layout \"" + contract.m_Name + "\" has no node " + node.m_Path);
@@ -580,6 +574,26 @@ private:
                 Fail(kLintLayoutsPath, kRuleContractLayout,
                      "layout \"" + contract.m_Name + "\" has no clip " + clip);
         }
+        for (const auto& [path, clip] : contract.m_NodeClips) {
+            const std::shared_ptr<LayoutEntity> entity = FindPath(root, path);
+            if (!entity || entity->GetChildAnimationClip(qf::Symbol(clip.c_str())) == nullptr)
+                Fail(kLintLayoutsPath, kRuleContractLayout,
+                     "layout \"" + contract.m_Name + "\": node " + path + " has no clip " + clip);
+        }
+    }
+
+    // The entity at a path of node names ('A/B' is B inside A); null when
+    // a name on the way is missing.
+    static std::shared_ptr<LayoutEntity> FindPath(const std::shared_ptr<LayoutEntity>& root, const std::string& path)
+    {
+        std::shared_ptr<LayoutEntity> entity = root;
+        size_t start = 0;
+        while (entity && start <= path.size()) {
+            const size_t end = std::min(path.find('/', start), path.size());
+            entity = FindEntity(entity, path.substr(start, end - start));
+            start = end + 1;
+        }
+        return entity;
     }
 
     void CheckHighlights()

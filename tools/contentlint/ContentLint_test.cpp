@@ -307,6 +307,17 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              ASSERT_TRUE(WriteFile(test.m_Contracts + "/layouts.json", json));
          },
          "layouts/layouts.sb: contract-layout: layout \"no_such_screen\" is missing"},
+        {"a node of a contract layout lacks a clip the game plays on it",
+         [](ContentLintTest& test) {
+             std::string json = ReadFile(test.m_Contracts + "/layouts.json");
+             const std::string list = "\"layouts\": [";
+             json.insert(json.find(list) + list.size(),
+                         R"({"name": "icon_layer_fruit_ready", "used_by": "a test",)"
+                         R"( "node_clips": {"BTN_COLLECT": ["ACTIVE", "NO_SUCH_CLIP"]}},)");
+             ASSERT_TRUE(WriteFile(test.m_Contracts + "/layouts.json", json));
+         },
+         "layouts/layouts.sb: contract-layout: layout \"icon_layer_fruit_ready\": node BTN_COLLECT has no clip "
+         "NO_SUCH_CLIP"},
         {"the glyph image is missing from the common pack",
          [](ContentLintTest& test) {
              fs::copy_file(test.m_Published + "/texturepacks_ui/alphamask.m3g",

@@ -121,6 +121,26 @@ bool ReadLayoutsContract(const std::string& path, std::vector<LayoutContract>& l
                 }
                 layout.m_Clips.push_back(clip.GetString());
             }
+        if (entry.HasMember("node_clips")) {
+            if (!entry["node_clips"].IsObject()) {
+                error = "layout \"" + layout.m_Name + "\": \"node_clips\" must be an object";
+                return false;
+            }
+            for (const auto& node : entry["node_clips"].GetObject()) {
+                if (!node.value.IsArray()) {
+                    error = "layout \"" + layout.m_Name + "\": the clips of node " + node.name.GetString() +
+                            " are not a list";
+                    return false;
+                }
+                for (const rapidjson::Value& clip : node.value.GetArray()) {
+                    if (!clip.IsString()) {
+                        error = "layout \"" + layout.m_Name + "\": a clip name is not a text";
+                        return false;
+                    }
+                    layout.m_NodeClips.emplace_back(node.name.GetString(), clip.GetString());
+                }
+            }
+        }
         if (entry.HasMember("widget_class")) {
             if (!entry["widget_class"].IsString()) {
                 error = "layout \"" + layout.m_Name + "\": \"widget_class\" is not a text";

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zt::content {
@@ -27,6 +28,9 @@ struct LayoutContract {
     std::string m_Name;
     std::vector<Node> m_Nodes;
     std::vector<std::string> m_Clips;
+    // Clips that a node inside the layout (a path as in m_Nodes) must have
+    // as a sub-layout of its own.
+    std::vector<std::pair<std::string, std::string>> m_NodeClips;
     // The root's widget class for a stub (empty: none), and the length in
     // frames at 30 a second that a stub gives a clip (unlisted: 30).
     std::string m_WidgetClass;

@@ -19,7 +19,7 @@ GameLayer* s_GameLayerInstance = nullptr;
 GameLayer::GameLayer()
     : Layer("GameLayer"),
       m_HUDLayer(std::make_unique<HUDLayer>()),
-      m_IconLayer(std::make_unique<IconLayer>()),
+      m_IconLayer(std::make_shared<IconLayer>()),
       m_TownMapIconLayer(std::make_unique<TownMapIconLayer>())
 {
     s_GameLayerInstance = this;
@@ -78,10 +78,13 @@ std::shared_ptr<HelpLayer> GameLayer::GetHelpLayer()
     return s_GameLayerInstance ? s_GameLayerInstance->m_HelpLayer : nullptr;
 }
 
-void GameLayer::SetIconLayer(std::unique_ptr<IconLayer> layer)
+void GameLayer::SetIconLayer(std::shared_ptr<IconLayer> layer)
 {
-    if (layer)
-        m_IconLayer = std::move(layer);
+    if (!layer || layer == m_IconLayer)
+        return;
+    if (LayerStack* stack = m_IconLayer ? m_IconLayer->GetStack() : nullptr; stack && !layer->GetStack())
+        stack->Replace(*m_IconLayer, layer);
+    m_IconLayer = std::move(layer);
 }
 
 void GameLayer::SetTownMapIconLayer(std::unique_ptr<TownMapIconLayer> layer)
@@ -100,8 +103,11 @@ void GameLayer::SetHUDLayer(std::unique_ptr<HUDLayer> layer)
 bool GameLayer::OnEvent(const Event& event)
 {
     if (event.m_Type == EventLayerInsert && GetStack()) {
-        // Each placed layer goes above the previous one, the first above us.
+        // The icon layer right above us, then each placed layer above the
+        // previous one.
         Layer* anchor = this;
+        if (m_IconLayer && !m_IconLayer->GetStack() && GetStack()->InsertAbove(*anchor, m_IconLayer))
+            anchor = m_IconLayer.get();
         for (const std::shared_ptr<Layer>& layer : m_LayersToPlace) {
             if (!layer || layer->GetStack())
                 continue;

@@ -47,8 +47,10 @@ public:
     bool OnUpdate(const Timestep& timestep) override;
     void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
 
-    // Layers put above the game layer, in order, when it is inserted (the
-    // notification and application-time layers).
+    // Layers put above the icon layer, in order, when the game layer is
+    // inserted (the notification and application-time layers); the icon
+    // layer itself goes right above the game layer, so that the world's
+    // icons draw over the world and under every screen placed above.
     void AddLayerToPlace(const std::shared_ptr<Layer>& layer) { m_LayersToPlace.push_back(layer); }
 
     uint32_t GetGameMode() const override { return m_ShownModes; }
@@ -65,13 +67,15 @@ public:
     std::shared_ptr<Layer> GetPauseMenuLayer() const { return m_PauseMenuLayer; }
 
     // The world view's interface layers, made with the game layer and kept
-    // for its life.
+    // for its life; the icon layer is a layer of the game layer's stack.
     HUDLayer* GetHUDLayer() const { return m_HUDLayer.get(); }
     IconLayer* GetIconLayer() const { return m_IconLayer.get(); }
+    const std::shared_ptr<IconLayer>& GetIconLayerShared() const { return m_IconLayer; }
     TownMapIconLayer* GetTownMapIconLayer() const { return m_TownMapIconLayer.get(); }
     // Replace the icon layers (a test installs ones that record); null is
-    // ignored, the game layer always has both.
-    void SetIconLayer(std::unique_ptr<IconLayer> layer);
+    // ignored, the game layer always has both. A replaced icon layer in the
+    // stack gives its place to the new one.
+    void SetIconLayer(std::shared_ptr<IconLayer> layer);
     void SetTownMapIconLayer(std::unique_ptr<TownMapIconLayer> layer);
     // Town-map buildings: replaces the HUD layer (a test installs one that
     // records); null is ignored.
@@ -108,7 +112,7 @@ private:
     std::shared_ptr<Layer> m_BuildModeLayer;
     uint32_t m_Flags = 0;
     std::unique_ptr<HUDLayer> m_HUDLayer;
-    std::unique_ptr<IconLayer> m_IconLayer;
+    std::shared_ptr<IconLayer> m_IconLayer;
     std::unique_ptr<TownMapIconLayer> m_TownMapIconLayer;
     std::function<void()> m_ModeCompletion;
     uint32_t m_ShownModes = 0;

@@ -56,7 +56,10 @@ public:
     std::vector<int32_t> m_Events;
 };
 
-TEST(GameLayer, PlacesItsLayersAboveItselfWhenInserted)
+// The icon layer right above the game layer, so that the world's icons draw
+// over the world and under the notifications; a replaced icon layer takes
+// the old one's place.
+TEST(GameLayer, PlacesItsIconLayerAndItsLayersAboveItselfWhenInserted)
 {
     qf::LayerStack stack;
     auto below = std::make_shared<GameLayerCountingLayer>();
@@ -70,9 +73,18 @@ TEST(GameLayer, PlacesItsLayersAboveItselfWhenInserted)
     gameLayer->AddLayerToPlace(notifications);
     gameLayer->AddLayerToPlace(time);
     ASSERT_TRUE(stack.InsertBelow(fade, gameLayer));
-    const std::vector<qf::LayerStack::LayerPointer> expected { below, gameLayer, notifications, time, fade };
+    const std::shared_ptr<IconLayer> icons = gameLayer->GetIconLayerShared();
+    ASSERT_NE(icons, nullptr);
+    const std::vector<qf::LayerStack::LayerPointer> expected { below, gameLayer, icons, notifications, time, fade };
     EXPECT_EQ(stack.GetLayers(), expected);
     EXPECT_EQ(GameLayer::GetInstance(), gameLayer.get());
+
+    auto replacement = std::make_shared<IconLayer>();
+    gameLayer->SetIconLayer(replacement);
+    EXPECT_EQ(gameLayer->GetIconLayer(), replacement.get());
+    const std::vector<qf::LayerStack::LayerPointer> replaced { below,         gameLayer, replacement,
+                                                               notifications, time,      fade };
+    EXPECT_EQ(stack.GetLayers(), replaced);
 }
 
 TEST(GameLayer, ModeChangeCompletesOnTheNextUpdate)

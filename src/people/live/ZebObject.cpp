@@ -338,8 +338,11 @@ void ZebObject::Update(int frameMS)
     }
     if (m_Active && GetModel())
         GetModel()->CalculateZebBoundingBox();
-    if (m_Moodgem && !IsPlayerZeb())
-        m_Moodgem->SetVisible(false);
+    if (m_Moodgem) {
+        if (!IsPlayerZeb())
+            m_Moodgem->SetVisible(false);
+        m_Moodgem->UpdateAnim(frameMS);
+    }
     UpdatePersistentTimersOnUpdate(frameMS);
 }
 

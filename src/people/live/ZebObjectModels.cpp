@@ -145,7 +145,7 @@ void ZebObject::LoadZebModelsGameThread()
     Model* model = GetModel();
     ::m3g::Group* group = model ? ::m3g::m3g_cast<::m3g::Group>(model->GetNode()) : nullptr;
     m_Moodgem.reset();
-    m_Moodgem = std::make_unique<Moodgem>(group, CString("models/mood_gem.m3g"));
+    m_Moodgem = std::make_unique<Moodgem>(group, CString("mood_gem.m3g"));
     if (model)
         model->CacheMeshes();
     UpdateTint();
@@ -180,15 +180,11 @@ void ZebObject::UpdateModel()
     Model* model = GetModel();
     if (!m_Moodgem || !model || !IsPlayerZeb())
         return;
-    ::m3g::Node* root = model->GetNode();
     ::m3g::Node* anchor = model->GetLocator(int(Symbol(USERID_MOOD_GEM_ANCHOR)));
-    if (!root || !anchor)
+    if (!anchor)
         return;
-    // The gem hangs under the model's root: the anchor in the root's space.
-    ::m3g::Transform toRoot;
-    if (!anchor->GetTransformTo(root, &toRoot))
-        return;
-    const Vectormath::Aos::Vector3 anchorPosition = toRoot.GetMatrix().getTranslation();
+    // The gem hangs under the world's root: the anchor in world space.
+    const Point3 anchorPosition = Model::GetLocatorPos(anchor, true);
     m_Moodgem->Update(Point3(anchorPosition.getX(), anchorPosition.getY() + kMoodgemHeightAboveAnchor,
                              anchorPosition.getZ()));
 }

@@ -783,11 +783,14 @@ TEST(ZebObject, ThePlayersGemFloatsAboveItsAnchorAndFollowsTheView)
     ASSERT_NE(gem, nullptr);
     ASSERT_NE(gem->GetNode(), nullptr);
     EXPECT_TRUE(gem->IsEnabled());
-    // 20 above the anchor, and lifted 14 * scale - 9: at scale 1 (no camera
-    // to measure from) 5 more.
-    EXPECT_FLOAT_EQ(gem->GetNode()->GetXTranslation(), 3.0f);
-    EXPECT_FLOAT_EQ(gem->GetNode()->GetYTranslation(), 95.0f);
-    EXPECT_FLOAT_EQ(gem->GetNode()->GetZTranslation(), -2.0f);
+    // 20 above the anchor in the world, and lifted 14 * scale - 9: at scale
+    // 1 (no camera to measure from) 5 more.
+    const Model::Point3 anchor =
+        Model::GetLocatorPos(player->GetModel()->GetLocator(int(Symbol(USERID_MOOD_GEM_ANCHOR))), true);
+    EXPECT_NE(anchor.getX(), 3.0f) << "the anchor where the person stands, not in the model's own space";
+    EXPECT_FLOAT_EQ(gem->GetNode()->GetXTranslation(), anchor.getX());
+    EXPECT_FLOAT_EQ(gem->GetNode()->GetYTranslation(), anchor.getY() + 25.0f);
+    EXPECT_FLOAT_EQ(gem->GetNode()->GetZTranslation(), anchor.getZ());
     ASSERT_NE(other->GetMoodgem(), nullptr);
     EXPECT_FALSE(other->GetMoodgem()->IsEnabled());
     EXPECT_FALSE(other->GetMoodgem()->GetNode()->GetRenderingEnable());

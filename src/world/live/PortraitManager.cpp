@@ -37,6 +37,11 @@ const char* const PortraitManager::kPortraitFolder = "/tmp/portraits";
 namespace {
 
 PortraitManager* s_InstalledPortraits = nullptr;
+// The game's own manager, made on first use; the shutdown deletes the
+// manager, not its item, so a caller after the shutdown gets a new one.
+struct GamePortraitManager final : PortraitManager {};
+std::mutex s_GameManagerMutex;
+SystemShutdownPointer<PortraitManager>* s_GameManager = nullptr;
 
 constexpr const char* kPortraitDataPath = "/published/data/portraits.sb";
 constexpr size_t kPortraitNameLimit = 64;
@@ -84,23 +89,27 @@ PortraitManager* PortraitManager::GetInstance()
 {
     if (s_InstalledPortraits)
         return s_InstalledPortraits;
-    // The shutdown deletes the manager, not its item; a caller after the
-    // shutdown gets a new manager rather than none.
-    struct GamePortraitManager final : PortraitManager {};
-    static std::mutex s_Mutex;
-    static SystemShutdownPointer<PortraitManager>* s_Item = nullptr;
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    if (s_Item == nullptr || s_Item->Get() == nullptr) {
+    std::lock_guard<std::mutex> lock(s_GameManagerMutex);
+    if (s_GameManager == nullptr || s_GameManager->Get() == nullptr) {
         auto* manager = new GamePortraitManager();
         manager->LoadData();
-        s_Item = new SystemShutdownPointer<PortraitManager>(manager);
+        s_GameManager = new SystemShutdownPointer<PortraitManager>(manager);
+        // The widgets' portraits come from here from now on (an installed
+        // manager keeps its place until it is removed).
+        IPortraitSource::Install(manager);
     }
-    return s_Item->Get();
+    return s_GameManager->Get();
 }
 
 void PortraitManager::Install(PortraitManager* manager)
 {
     s_InstalledPortraits = manager;
+    PortraitManager* source = manager;
+    if (!source) {
+        std::lock_guard<std::mutex> lock(s_GameManagerMutex);
+        source = s_GameManager ? s_GameManager->Get() : nullptr;
+    }
+    IPortraitSource::Install(source);
 }
 
 void PortraitManager::LoadData()

@@ -7,6 +7,7 @@
 #include "microedition/ReferenceCountedPointer.h"
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
+#include "worldview/ui/IPortraitSource.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,9 @@ namespace gamecamera {
 class GameCameraLookAt;
 }
 
-class PortraitManager {
+// The world view's widgets find it as their portrait source: the game's own
+// manager registers itself when it is made, an installed one while installed.
+class PortraitManager : public IPortraitSource {
 public:
     // The camera of one person type: the animation it and the person play
     // while the portrait is taken, its scene and the look-at camera over it.
@@ -52,7 +55,7 @@ public:
     // Where the portrait files live.
     static const char* const kPortraitFolder;
 
-    virtual ~PortraitManager();
+    ~PortraitManager() override;
     PortraitManager(const PortraitManager&) = delete;
     PortraitManager& operator=(const PortraitManager&) = delete;
 
@@ -76,7 +79,7 @@ public:
     virtual void OnDraw(::m3g::Renderer* renderer);
     // The person's portrait of the type: from the cache, else from its file;
     // empty while it waits to be rendered, and then the person is queued.
-    virtual std::shared_ptr<TextureImage> GetPortrait(const Symbol& zebId, const Symbol& portraitType);
+    std::shared_ptr<TextureImage> GetPortrait(const Symbol& zebId, const Symbol& portraitType) override;
     // Drops the person's cached portraits and queues the person for
     // rendering, unless it waits already.
     virtual void RefreshZebPortraits(const Symbol& zebId);

@@ -331,5 +331,21 @@ TEST_F(PortraitFiles, DeleteAllPortraitFilesEmptiesTheFolder)
     m_Portraits->DeleteAllPortraitFiles();
 }
 
+// The world view's portraits come from the installed manager while it is
+// installed, and from the game's own once it is removed.
+TEST(PortraitManager, TheInstalledOrTheGamesOwnManagerIsThePortraitSource)
+{
+    PortraitManager* own = PortraitManager::GetInstance();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(IPortraitSource::Get(), own);
+    {
+        TestPortraits installed;
+        PortraitManager::Install(&installed);
+        EXPECT_EQ(IPortraitSource::Get(), &installed);
+        PortraitManager::Install(nullptr);
+    }
+    EXPECT_EQ(IPortraitSource::Get(), own);
+}
+
 } // namespace
 } // namespace qf::app

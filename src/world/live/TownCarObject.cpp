@@ -415,7 +415,10 @@ void TownCarObject::Update(int ms)
             }
         }
     }
-    m_Moodgem->Update(Point3(0.0f, kTownCarGemHeight, 0.0f));
+    m_Moodgem->UpdateAnim(ms);
+    // The gem hangs under the world's root, over the car.
+    const Point3& car = GetPos();
+    m_Moodgem->Update(Point3(car.getX(), car.getY() + kTownCarGemHeight, car.getZ()));
 }
 
 void TownCarObject::UpdateGameTick(int ms)

@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+namespace m3g {
+class Node;
+}
+
 namespace qf {
 class RefCounted;
 }
@@ -212,6 +216,15 @@ public:
     }
     // The server-corrected UTC clock, seconds.
     virtual int64_t NowUTC() const { return 0; }
+
+    // ---- What the mood gem asks ----
+    // Hangs the node under the world's root group; false when the scene has
+    // no world to take it.
+    virtual bool AddWorldNode(::m3g::Node* node)
+    {
+        (void)node;
+        return false;
+    }
 
     // The counted object behind a placed object or person, so that the icon
     // layer and its widgets can hold them weakly (null: held plainly).

@@ -93,12 +93,27 @@ void IconLayer::Refresh()
 bool IconLayer::OnUpdate(const Timestep& timestep)
 {
     const Timestep capped(std::min(timestep.GetMilliseconds(), kMaxFrameMilliseconds));
-    m_Root->ForEach([this](const NodePtr& child) { RemoveDeadNodes(child); });
+    // The walk over a copy of the children is needed only when one of them
+    // is dead: most frames none is, and the copy is most of the walk's cost.
+    const auto& current = m_Root->GetChildren();
+    if (std::any_of(current.begin(), current.end(), [](const NodePtr& child) {
+            const auto* widget = dynamic_cast<const WorldspaceWidget*>(child.get());
+            return widget != nullptr && widget->IsDead();
+        }))
+        m_Root->ForEach([this](const NodePtr& child) { RemoveDeadNodes(child); });
     DropEntriesOfGoneObjects();
     // Icons seldom change places between frames: a list already in order
-    // is left as it is.
+    // is left as it is. The check reads each child's bounds once.
     const auto& children = m_Root->GetChildren();
-    if (!std::is_sorted(children.begin(), children.end(), IconLayerComparator()))
+    bool sorted = true;
+    int previousCentre = 0;
+    for (size_t i = 0; i < children.size() && sorted; ++i) {
+        const BaseRectangle<int> bounds = children[i]->GetBounds();
+        const int centre = bounds.y + bounds.height / 2;
+        sorted = i == 0 || !(centre < previousCentre);
+        previousCentre = centre;
+    }
+    if (!sorted)
         m_Root->SortChildren(IconLayerComparator());
     UpdateQueue();
     const bool result = LayoutLayer::OnUpdate(capped);

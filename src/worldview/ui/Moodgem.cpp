@@ -4,34 +4,44 @@
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Node.h"
 #include "microedition/m3g/Transform.h"
+#include "symbols/SymbolConstant.h"
 #include "symbols/Tweaks.h"
-#include "world/model/ResourceManager.h"
+#include "symbols/ZebSymbol.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
 #include "worldview/ui/IWorldspaceScene.h"
+
+#include <new>
 
 namespace qf::app {
 
-Moodgem::Moodgem(::m3g::Group* parent, const CString& file)
-    : Moodgem(parent, parent ? ResourceManager::LoadM3GNode(file).get() : nullptr)
+Moodgem::Moodgem(::m3g::Group* parent, const CString& modelName) : m_Model(new (std::nothrow) Model())
 {
-}
-
-Moodgem::Moodgem(::m3g::Group* parent, ::m3g::Node* loaded) : m_Parent(parent)
-{
-    if (!parent || !loaded)
+    if (!m_Model)
         return;
-    // The cache's instance is shared with every other gem: each car shows
-    // and moves a copy of its own.
-    m_Node = midp::ReferenceCountedPointer<::m3g::Node>(::m3g::m3g_cast<::m3g::Node>(loaded->Duplicate()));
-    if (m_Node && !parent->AddChild(m_Node.get()))
-        m_Node.reset();
-    if (m_Node)
-        m_Node->SetRenderingEnable(m_Visible && m_Enabled);
+    m_Model->AssembleObject(modelName, CString(), Symbol(), false, false);
+    if (AnimPlayer3D* player = m_Model->GetAnimPlayer())
+        player->StartAnim(Symbol(ANIM_SPIN), AnimPlayer3D::OPTION_LOOP);
+    m_Node = midp::ReferenceCountedPointer<::m3g::Node>(m_Model->GetNode());
+    if (!m_Node)
+        return;
+    m_Node->SetRenderingEnable(m_Visible && m_Enabled);
+    // The renderer draws people and cars from their own transforms, not
+    // through their model groups: only the world's root puts the gem where
+    // the player sees the Zeb.
+    IWorldspaceScene* scene = IWorldspaceScene::Get();
+    if (scene && scene->AddWorldNode(m_Node.get()))
+        return;
+    if (parent)
+        parent->AddChild(m_Node.get());
 }
 
 Moodgem::~Moodgem()
 {
-    if (m_Node && m_Parent && m_Node->GetParent() == m_Parent)
-        m_Parent->RemoveChild(m_Node.get());
+    if (!m_Node)
+        return;
+    if (::m3g::Group* parent = ::m3g::m3g_cast<::m3g::Group>(m_Node->GetParent()))
+        parent->RemoveChild(m_Node.get());
 }
 
 void Moodgem::SetVisible(bool visible)
@@ -52,6 +62,12 @@ float Moodgem::ScaleAtDistance(float distance, float tuning, bool mapMode)
 {
     const float scale = tuning * (distance - 171.0f) / 581.0f + 0.7f;
     return mapMode ? 2.0f * scale : scale;
+}
+
+void Moodgem::UpdateAnim(int32_t ms)
+{
+    if (m_Model && m_Enabled)
+        m_Model->UpdateAnim(ms, false);
 }
 
 void Moodgem::Update(const Vectormath::Aos::Point3& position)

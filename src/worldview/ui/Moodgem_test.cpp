@@ -1,14 +1,25 @@
 // The mood gem grows with the camera's distance (twice as large on the town
-// map), is lifted by its size, and a disabled gem neither moves nor shows.
+// map), is lifted by its size, spins while enabled, hangs under the world's
+// root, and a disabled gem neither moves, spins nor shows.
 #include "worldview/ui/Moodgem.h"
 
 #include "WorldspaceTestScene.h"
 
+#include "world/model/AnimData3D.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/ModelTestSupport.h"
+
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Node.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "qf/m3g/ObjectCache.h"
 #include "symbols/Tweaks.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
 
 namespace qf::app {
 namespace {
@@ -29,27 +40,53 @@ TEST(Moodgem, ScaleFollowsTheCameraDistance)
             << c.m_Distance << " " << c.m_Tuning << " " << c.m_MapMode;
 }
 
+// A scene whose world root takes the gem.
+class WorldRootScene : public WorldspaceTestScene {
+public:
+    bool AddWorldNode(::m3g::Node* node) override
+    {
+        m_Root->AddChild(node);
+        return true;
+    }
+    midp::ReferenceCountedPointer<::m3g::Group> m_Root{new ::m3g::Group()};
+};
+
+// The published gem model, through the content mounted at "/published".
 class MoodgemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_SavedTuning = Tweaks::MOODGEM_SCALE;
         Tweaks::MOODGEM_SCALE = 1.0f;
+        AnimData3D::ClearCache();
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
     }
     void TearDown() override
     {
+        qf::VFS::GetVFS()->Clear();
+        AnimData3D::ClearCache();
         Tweaks::MOODGEM_SCALE = m_SavedTuning;
     }
+    static std::array<float, 4> SpinOf(const Moodgem& gem)
+    {
+        std::array<float, 4> q{};
+        if (::m3g::Node* mesh = gem.GetNode()->FindNode(int(Symbol(USERID_MOOD_GEM_MESH))))
+            mesh->GetOrientationQuat(q.data());
+        return q;
+    }
+
     float m_SavedTuning = 0.0f;
+    qf::m3g::ObjectCache m_Cache;
+    test::CacheApplication m_Application{&m_Cache};
 };
 
 TEST_F(MoodgemTest, AnEnabledGemIsScaledAndLiftedByItsDistanceFromTheCamera)
 {
     WorldspaceTestScene scene;
-    midp::ReferenceCountedPointer<::m3g::Group> root(new ::m3g::Group());
-    midp::ReferenceCountedPointer<::m3g::Group> model(new ::m3g::Group());
-    Moodgem gem(root.get(), model.get());
+    midp::ReferenceCountedPointer<::m3g::Group> parent(new ::m3g::Group());
+    Moodgem gem(parent.get(), CString("mood_gem.m3g"));
     ASSERT_NE(gem.GetNode(), nullptr);
+    EXPECT_EQ(gem.GetNode()->GetParent(), parent.get()) << "no world to take it: under the group given";
     float t[3] = {0, 0, 0};
 
     // Disabled at first: neither moves nor shows.
@@ -79,6 +116,42 @@ TEST_F(MoodgemTest, AnEnabledGemIsScaledAndLiftedByItsDistanceFromTheCamera)
     gem.Update(Vectormath::Aos::Point3(99, 99, 99));
     gem.GetNode()->GetTranslation(t);
     EXPECT_FLOAT_EQ(t[0], 10) << "a disabled gem stays";
+}
+
+TEST_F(MoodgemTest, TheGemHangsUnderTheWorldRootAndSpinsOnlyWhileEnabled)
+{
+    WorldRootScene scene;
+    midp::ReferenceCountedPointer<::m3g::Group> person(new ::m3g::Group());
+    {
+        Moodgem gem(person.get(), CString("mood_gem.m3g"));
+        ASSERT_NE(gem.GetNode(), nullptr);
+        EXPECT_EQ(gem.GetNode()->GetParent(), scene.m_Root.get());
+        EXPECT_EQ(person->GetChildCount(), 0);
+        ASSERT_NE(gem.GetNode()->FindNode(int(Symbol(USERID_MOOD_GEM_MESH))), nullptr);
+
+        const std::array<float, 4> start = SpinOf(gem);
+        gem.UpdateAnim(300);
+        EXPECT_EQ(SpinOf(gem), start) << "a disabled gem does not spin";
+
+        gem.SetEnabled(true);
+        gem.UpdateAnim(300);
+        const std::array<float, 4> turned = SpinOf(gem);
+        EXPECT_NE(turned, start);
+        // Hidden, its spin goes on: it shows further on once visible again.
+        const AnimPlayer3D& player = *gem.GetModel()->GetAnimPlayer();
+        const int32_t shownTime = player.GetAnimTime();
+        gem.SetVisible(false);
+        gem.UpdateAnim(300);
+        EXPECT_EQ(player.GetAnimTime(), shownTime + 300);
+        gem.SetVisible(true);
+        gem.UpdateAnim(0);
+        EXPECT_NE(SpinOf(gem), turned);
+        // Disabled again, it stops where it is.
+        gem.SetEnabled(false);
+        gem.UpdateAnim(300);
+        EXPECT_EQ(player.GetAnimTime(), shownTime + 300);
+    }
+    EXPECT_EQ(scene.m_Root->GetChildCount(), 0) << "a destroyed gem leaves the world";
 }
 
 } // namespace

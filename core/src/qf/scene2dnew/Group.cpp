@@ -34,7 +34,9 @@ public:
     Node* const* end() const { return m_Nodes + m_Count; }
 
 private:
-    std::array<Node*, 64> m_Inline{};
+    // Only the first m_Count entries are written and read: no need to clear
+    // the rest on every walk.
+    std::array<Node*, 64> m_Inline;
     std::vector<Node*> m_Heap;
     Node** m_Nodes = nullptr;
     size_t m_Count = 0;
@@ -270,7 +272,7 @@ void Group::OnUpdate(const Timestep& timestep)
     Node::OnUpdate(timestep);
     m_Updating = false;
     m_KeptAlive.clear();
-    {
+    if (!m_Children.empty()) {
         GroupChildSnapshot snapshot(m_Children, false);
         for (Node* child : snapshot) {
             if (child != nullptr && IsChildUpdated(*child))

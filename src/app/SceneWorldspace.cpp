@@ -1,0 +1,306 @@
+// The game scene's answers to the world-anchored widgets.
+#include "app/SceneWorldspace.h"
+
+#include "app/SceneGame.h"
+#include "game/Time.h"
+#include "house/CameraRay.h"
+#include "house/live/House.h"
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/Transform.h"
+#include "microedition/m3g/World.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "people/live/ZebObject.h"
+#include "savegame/Career.h"
+#include "savegame/CareerFactory.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
+#include "world/live/MapObject.h"
+#include "world/model/Model.h"
+#include "worldgrid/Tile.h"
+#include "worldgrid/ZebWorld.h"
+#include "worldview/ui/gamecamera/Camera.h"
+
+#include <cmath>
+#include <memory>
+
+namespace qf::app {
+
+using Vectormath::Aos::Point3;
+using Vectormath::Aos::Vector3;
+
+namespace {
+// The person's model hotspot that widgets over the body follow.
+constexpr int kPelvisHotspot = 2;
+
+// The game camera's transform (camera to world); null without a camera.
+const ::m3g::Transform* CameraTransform(const SceneGame& scene)
+{
+    // The world's camera is the one its active camera node follows.
+    const ZebWorld* world = scene.GetZebWorld();
+    const gamecamera::Camera* camera = world && world->GetGameCamera() ? world->GetGameCamera().get()
+                                                                       : scene.GetGameCamera().get();
+    return camera ? camera->GetWorldTransform().get() : nullptr;
+}
+} // namespace
+
+bool SceneWorldspace::HasActiveCamera() const
+{
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    return world && world->GetWorld() && world->GetWorld()->GetActiveCamera();
+}
+
+Point3 SceneWorldspace::CoordWorldToScreen(const Point3& point) const
+{
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    return world ? world->CoordWorldToScreen(point) : Point3(0.0f);
+}
+
+int32_t SceneWorldspace::GetCurrentFloor() const
+{
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    return world ? world->GetCurrentFloor() : 0;
+}
+
+int32_t SceneWorldspace::GetTopFloor() const
+{
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    return world ? world->GetTopFloor() : 0;
+}
+
+Point3 SceneWorldspace::GetCameraPosition() const
+{
+    const ::m3g::Transform* transform = CameraTransform(m_Scene);
+    return transform ? Point3(transform->GetMatrix().getTranslation()) : Point3(0.0f);
+}
+
+bool SceneWorldspace::IsMapMode() const
+{
+    return m_Scene.IsMapMode();
+}
+
+bool SceneWorldspace::IsDisplayingNotificationWithAnyFlag(int32_t flags) const
+{
+    const NotificationDirector* director = m_Scene.GetNotificationDirector();
+    return director && director->IsDisplayingNotificationWithAnyFlag(flags);
+}
+
+bool SceneWorldspace::IsFullScreenNotificationDisplayed() const
+{
+    const NotificationDirector* director = m_Scene.GetNotificationDirector();
+    return director && director->IsDisplayingFullscreenNotification();
+}
+
+Symbol SceneWorldspace::GetObjectID(const MapObject* object) const
+{
+    return object ? object->GetID() : Symbol();
+}
+
+Symbol SceneWorldspace::GetZebID(const ZebObject* zeb) const
+{
+    return zeb ? zeb->GetID() : Symbol();
+}
+
+Point3 SceneWorldspace::GetObjectPosition(const MapObject* object) const
+{
+    return object ? object->GetPos() : Point3(0.0f);
+}
+
+Point3 SceneWorldspace::GetZebPosition(const ZebObject* zeb) const
+{
+    return zeb ? zeb->GetPos() : Point3(0.0f);
+}
+
+bool SceneWorldspace::HasModel(const ZebObject* zeb) const
+{
+    return zeb && zeb->GetModel();
+}
+
+bool SceneWorldspace::IsActiveInScene(const ZebObject* zeb) const
+{
+    return zeb && zeb->IsActive();
+}
+
+bool SceneWorldspace::GetModelPoint(const ZebObject* zeb, ZebPoint point, Point3& out) const
+{
+    const Model* model = zeb ? zeb->GetModel() : nullptr;
+    if (!model)
+        return false;
+    if (point == ZebPoint::MoodGem) {
+        ::m3g::Node* anchor = model->GetLocator(int(Symbol(USERID_MOOD_GEM_ANCHOR)));
+        if (!anchor)
+            return false;
+        out = Model::GetLocatorPos(anchor, true);
+        return true;
+    }
+    if (model->GetHotspotCount() <= kPelvisHotspot)
+        return false;
+    out = model->GetHotspot(kPelvisHotspot, true);
+    return true;
+}
+
+float SceneWorldspace::GetActionCompletion(const ZebObject* zeb) const
+{
+    if (!zeb || !zeb->GetAction())
+        return -1.0f;
+    // An action of no known length has no fraction to show (0 / 0).
+    const float fraction = zeb->GetCurrentActionCompletionPercentage(0);
+    return std::isfinite(fraction) ? fraction : -1.0f;
+}
+
+bool SceneWorldspace::IsWaitingForServerTime() const
+{
+    return Time::m_Time.IsWaitingForServer();
+}
+
+bool SceneWorldspace::IsInView(const ZebObject* zeb) const
+{
+    return zeb && zeb->IsInView();
+}
+
+bool SceneWorldspace::IsRoofVisible() const
+{
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    const std::shared_ptr<House> house = world ? world->GetHouse() : nullptr;
+    return house && house->RoofVisible();
+}
+
+Vector3 SceneWorldspace::GetCameraAxisZ() const
+{
+    const ::m3g::Transform* transform = CameraTransform(m_Scene);
+    return transform ? transform->GetMatrix().getCol2().getXYZ() : Vector3(0.0f, 0.0f, 1.0f);
+}
+
+bool SceneWorldspace::FindWall(const Point3& from, const Vector3& direction, float distance) const
+{
+    CameraRay ray;
+    ray.m_Start = from;
+    ray.m_Direction = direction;
+    ray.m_Far = distance;
+    Tile tile = Tile::NotSet;
+    return m_Scene.FindWall(ScenePicking::WallFilter(), ray, tile, false) != nullptr;
+}
+
+int32_t SceneWorldspace::ClipToFloorStorey(const Point3& from, const Point3& through) const
+{
+    const Vector3 towards = through - from;
+    const float length = Vectormath::Aos::length(towards);
+    if (length <= 0.0f)
+        return ZebWorld::WorldToFloor(from.getY());
+    CameraRay ray;
+    ray.m_Start = from;
+    ray.m_Direction = towards / length;
+    return m_Scene.ClipToFloor(ray).m_Floor;
+}
+
+const MapObject* SceneWorldspace::AsMapObject(const ZebObject* zeb) const
+{
+    return zeb;
+}
+
+bool SceneWorldspace::HasPlatinumMood(const ZebObject* zeb) const
+{
+    const ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
+    return record && record->HasPlatinumMood();
+}
+
+CString SceneWorldspace::GetCurrentHobbyIcon(const ZebObject* zeb) const
+{
+    const ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
+    const CareerFactory* careers = CareerFactory::GetInstance();
+    if (!record || !careers)
+        return CString();
+    const Hobby hobby = record->GetCurrentHobby();
+    const Career* definition = hobby.IsValid() ? careers->GetHobby(hobby.GetID()) : nullptr;
+    return definition ? definition->GetIconFilename() : CString();
+}
+
+float SceneWorldspace::GetMotiveLevel(const ZebObject* zeb, const Symbol& motive) const
+{
+    const ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
+    return record ? record->GetMotiveLevel(motive) : 0.5f;
+}
+
+float SceneWorldspace::GetMotiveAverage(const ZebObject* zeb) const
+{
+    const ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
+    return record ? record->GetMotiveAverage() : 0.5f;
+}
+
+Symbol SceneWorldspace::GetHouseID() const
+{
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    return world ? world->GetHouseID() : Symbol();
+}
+
+Symbol SceneWorldspace::GetFirstOccupantOfHouse(const Symbol& house) const
+{
+    SaveGame* save = m_Scene.GetFrameSaveGame();
+    if (!save)
+        return Symbol();
+    const auto occupants = save->GetOccupantsOfHouse(house);
+    return occupants.empty() ? Symbol() : occupants.front();
+}
+
+Point3 SceneWorldspace::GetObjectCentre(const MapObject* object) const
+{
+    return object ? object->GetCentrePosition() : Point3(0.0f);
+}
+
+float SceneWorldspace::GetObjectTop(const MapObject* object) const
+{
+    if (!object)
+        return 0.0f;
+    Point3 minimum(0.0f);
+    Point3 maximum(0.0f);
+    object->GetWorldBoundingBox(minimum, maximum);
+    return maximum.getY();
+}
+
+IWorldspaceScene::ObjectTimer SceneWorldspace::GetPersistentTimer(const MapObject* object,
+                                                                 const Symbol& eventId) const
+{
+    ObjectTimer timer;
+    if (!object)
+        return timer;
+    const MapObject::TimerData data = object->GetPersistentTimerData(eventId);
+    // Finished timers leave the object's list: only a listed one runs.
+    timer.m_Running = !data.m_Unset;
+    timer.m_Start = data.m_Start;
+    timer.m_Length = data.m_Length.Get(Denomination::kSeconds);
+    return timer;
+}
+
+bool SceneWorldspace::ReadStateFlag(const MapObject* object, const char* field) const
+{
+    if (!object || !field || !object->HasValidRecord())
+        return false;
+    // Reading the record changes nothing; its accessor is not const.
+    const serialization::Object state = const_cast<MapObject*>(object)->GetRecord().GetState();
+    return state.IsValid() && state.Get<bool>(field, false);
+}
+
+int64_t SceneWorldspace::NowUTC() const
+{
+    return Time::m_Time.NowUTC();
+}
+
+bool SceneWorldspace::AddWorldNode(::m3g::Node* node)
+{
+    ZebWorld* world = m_Scene.GetZebWorld();
+    if (!world || !node || !world->GetVisuals())
+        return false;
+    world->AddWorldNode(node);
+    return true;
+}
+
+const qf::RefCounted* SceneWorldspace::AsRefCounted(const MapObject* object) const
+{
+    return object;
+}
+
+const qf::RefCounted* SceneWorldspace::AsRefCounted(const ZebObject* zeb) const
+{
+    return zeb;
+}
+
+} // namespace qf::app

@@ -1,0 +1,70 @@
+// What the world-anchored widgets, the icon layer and the mood gem ask of the
+// game scene, answered from the scene's real world, people, placed objects,
+// game camera, house and notification director. The scene installs it while
+// a visit runs (from its start to its end).
+#pragma once
+
+#include "worldview/ui/IWorldspaceScene.h"
+
+namespace qf::app {
+
+class SceneGame;
+
+class SceneWorldspace final : public IWorldspaceScene {
+public:
+    explicit SceneWorldspace(SceneGame& scene) : m_Scene(scene) {}
+
+    bool HasActiveCamera() const override;
+    Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const override;
+    int32_t GetCurrentFloor() const override;
+    int32_t GetTopFloor() const override;
+    Vectormath::Aos::Point3 GetCameraPosition() const override;
+    bool IsMapMode() const override;
+    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override;
+    bool IsFullScreenNotificationDisplayed() const override;
+
+    Symbol GetObjectID(const MapObject* object) const override;
+    Symbol GetZebID(const ZebObject* zeb) const override;
+    Vectormath::Aos::Point3 GetObjectPosition(const MapObject* object) const override;
+    Vectormath::Aos::Point3 GetZebPosition(const ZebObject* zeb) const override;
+    bool HasModel(const ZebObject* zeb) const override;
+    bool IsActiveInScene(const ZebObject* zeb) const override;
+    bool GetModelPoint(const ZebObject* zeb, ZebPoint point, Vectormath::Aos::Point3& out) const override;
+
+    float GetActionCompletion(const ZebObject* zeb) const override;
+    bool IsWaitingForServerTime() const override;
+    bool IsInView(const ZebObject* zeb) const override;
+    bool IsRoofVisible() const override;
+    Vectormath::Aos::Vector3 GetCameraAxisZ() const override;
+    bool FindWall(const Vectormath::Aos::Point3& from, const Vectormath::Aos::Vector3& direction,
+                  float distance) const override;
+    int32_t ClipToFloorStorey(const Vectormath::Aos::Point3& from,
+                              const Vectormath::Aos::Point3& through) const override;
+
+    bool HasGameScene() const override { return true; }
+    const MapObject* AsMapObject(const ZebObject* zeb) const override;
+    bool HasPlatinumMood(const ZebObject* zeb) const override;
+    CString GetCurrentHobbyIcon(const ZebObject* zeb) const override;
+
+    float GetMotiveLevel(const ZebObject* zeb, const Symbol& motive) const override;
+    float GetMotiveAverage(const ZebObject* zeb) const override;
+
+    Symbol GetHouseID() const override;
+    Symbol GetFirstOccupantOfHouse(const Symbol& house) const override;
+    Vectormath::Aos::Point3 GetObjectCentre(const MapObject* object) const override;
+    float GetObjectTop(const MapObject* object) const override;
+
+    ObjectTimer GetPersistentTimer(const MapObject* object, const Symbol& eventId) const override;
+    bool ReadStateFlag(const MapObject* object, const char* field) const override;
+    int64_t NowUTC() const override;
+
+    bool AddWorldNode(::m3g::Node* node) override;
+
+    const qf::RefCounted* AsRefCounted(const MapObject* object) const override;
+    const qf::RefCounted* AsRefCounted(const ZebObject* zeb) const override;
+
+private:
+    SceneGame& m_Scene;
+};
+
+} // namespace qf::app
