@@ -354,7 +354,7 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithTheRoomToolsHandlesAndTwoNewRooms)
         ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return TheHouseholdHasArrived(*scene); }))
             << "the household never arrived";
         TakeThePeopleOffTheLot(*scene);
-        ASSERT_TRUE(SetMinute(application, *scene, 720));
+        ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 720));
         TakeThePeopleOffTheLot(*scene);
 
         ZebWorld& world = *scene->GetZebWorld();

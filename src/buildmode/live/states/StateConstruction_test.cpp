@@ -14,6 +14,7 @@
 #include "buildmode/live/BuildModeConstructionLayer.h"
 #include "buildmode/live/BuildModeHistory.h"
 #include "buildmode/live/BuildModeLayer.h"
+#include "buildmode/live/BuildModeTestSupport.h"
 #include "buildmode/live/BuildModeMesh.h"
 #include "buildmode/live/InvalidatingHighlight.h"
 #include "definitions/ZebObjectTestSupport.h"
@@ -248,6 +249,8 @@ protected:
         m_Engine.SetSceneGame(&m_Scene);
         m_Mode.Init(&m_Scene, &m_World);
         m_Mode.SetLayer(&m_Layer);
+        // A new screen stays hidden, blocking nothing, until its in-transition plays.
+        m_Layer.UpdateTransitions();
     }
     void TearDown() override
     {
@@ -267,7 +270,7 @@ protected:
     TestAppEngine m_Engine;
     TopDownWorld m_World;
     ConstructionScene m_Scene;
-    BuildModeLayer m_Layer;
+    test::ScriptedBuildModeScreen m_Layer;
     BuildMode m_Mode;
     IPlacedObjectScene* m_Before = nullptr;
 };
