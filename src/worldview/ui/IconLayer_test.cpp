@@ -15,6 +15,7 @@
 #include "worldview/ui/ClickableWorldspaceWidget.h"
 #include "worldview/ui/FloatyValueWidget.h"
 #include "worldview/ui/WorldspaceEvents.h"
+#include "IconLayerTestSupport.h"
 #include "LayoutFactoryTestSupport.h"
 #include "RecordingSoundManager.h"
 #include "WorldspaceTestScene.h"
@@ -88,26 +89,17 @@ namespace {
 
 using Vectormath::Aos::Point3;
 
-class IconLayerTest : public ::testing::Test {
+class IconLayerTest : public PublishedIconLayerTest {
 protected:
     void SetUp() override
     {
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
-        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
-        m_Layer = std::make_shared<IconLayer>();
-        m_Layer->SetSize(480, 320);
+        PublishedIconLayerTest::SetUp();
         m_Zeb.m_ID = Symbol("ZEB_A");
         m_Zeb.m_Position = Point3(100, 0, 10);
         m_Other.m_ID = Symbol("ZEB_B");
         m_Other.m_Position = Point3(200, 0, 10);
     }
-    void TearDown() override
-    {
-        m_Layer.reset();
-        VFS::GetVFS()->Clear();
-    }
 
-    void Frame(int ms = 16) { m_Layer->OnUpdate(Timestep(ms)); }
     // Frames until nothing of the layer's children lives longer (values
     // rise for their FLOAT clip).
     void FramesFor(int ms)
@@ -131,12 +123,8 @@ protected:
         return played;
     }
 
-    LayoutFactoryTestApplication m_Application{std::initializer_list<UILayoutFactory::TypeName>{}};
-    WorldspaceTestScene m_Scene;
-    sound::RecordingSoundManager m_Sounds;
     WorldspaceTestObject m_Zeb;
     WorldspaceTestObject m_Other;
-    std::shared_ptr<IconLayer> m_Layer;
 };
 
 TEST_F(IconLayerTest, GainsOfOnePersonBetweenTwoFramesRiseAsOneSummedValue)

@@ -10,15 +10,10 @@
 #include "worldview/ui/SlotMachineIconWidget.h"
 #include "worldview/ui/WorldspacePortraitIcon.h"
 
-#include "LayoutFactoryTestSupport.h"
-#include "RecordingSoundManager.h"
-#include "WorldspaceTestScene.h"
-#include "platform/posix/PosixFileSystem.h"
+#include "IconLayerTestSupport.h"
+
 #include "qf/PointerEvent.h"
-#include "qf/Timestep.h"
-#include "qf/VFS.h"
 #include "qf/layer/LayerStack.h"
-#include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "qf/scene2dnew/Sprite.h"
 #include "symbols/SymbolConstant.h"
@@ -38,22 +33,16 @@ namespace {
 
 using Vectormath::Aos::Point3;
 
-class IconLayoutsTest : public ::testing::Test {
+class IconLayoutsTest : public PublishedIconLayerTest {
 protected:
-    void SetUp() override
+    IconLayoutsTest()
+        : PublishedIconLayerTest({{"ProgressBar", &UILayoutFactory::CreateWidgetOfType<ProgressBar>},
+                                  {"Portrait", &UILayoutFactory::CreateWidgetOfType<Portrait>}})
     {
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
-        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
-        m_Layer = std::make_shared<IconLayer>();
-        m_Layer->SetSize(480, 320);
-    }
-    void TearDown() override
-    {
-        m_Layer.reset();
-        VFS::GetVFS()->Clear();
     }
 
-    void Frame(int ms = 33) { m_Layer->OnUpdate(Timestep(ms)); }
+    // Frames of the layer's longest step.
+    void Frame(int ms = IconLayer::kMaxFrameMilliseconds) { PublishedIconLayerTest::Frame(ms); }
     // Shows the widget (in the layer, or added to it) at the screen point
     // (100, 150) of the ground storey, at its layout size.
     void Show(const std::shared_ptr<WorldspaceWidget>& widget)
@@ -79,12 +68,6 @@ protected:
     {
         return UILayoutFactory::CreateLayoutOfType<T>(Symbol("ICON"), CString(layout));
     }
-
-    LayoutFactoryTestApplication m_Application{{"ProgressBar", &UILayoutFactory::CreateWidgetOfType<ProgressBar>},
-                                               {"Portrait", &UILayoutFactory::CreateWidgetOfType<Portrait>}};
-    WorldspaceTestScene m_Scene;
-    sound::RecordingSoundManager m_Sounds;
-    std::shared_ptr<IconLayer> m_Layer;
 };
 
 TEST_F(IconLayoutsTest, EveryIconLayoutIsItsWidgetWithItsPartsAndClipLengths)
