@@ -171,10 +171,35 @@ LogBuffer::int_type LogBuffer::overflow(int_type ch)
 std::streamsize LogBuffer::xsputn(const char* text, std::streamsize count)
 {
     // A line written piece by piece would otherwise take the lock for every
-    // character.
+    // character. The text goes into the line a run at a time, as PutLocked
+    // would take it character by character: a run ends at a newline (which
+    // may take the slot past a full line) or where the line is full.
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    for (std::streamsize i = 0; i < count; ++i)
-        PutLocked(text[i]);
+    std::streamsize done = 0;
+    while (done < count) {
+        // Looked up again after each delivery, as PutLocked does.
+        ThreadLine& line = LineOfThisThread();
+        const char* run = text + done;
+        const size_t left = static_cast<size_t>(count - done);
+        const size_t room = static_cast<size_t>(kLineCapacity - line.m_Length);
+        const void* newline = std::memchr(run, '\n', std::min(left, room + 1));
+        if (newline) {
+            const size_t length = static_cast<size_t>(static_cast<const char*>(newline) - run) + 1;
+            std::memcpy(line.m_Text + line.m_Length, run, length);
+            line.m_Length += static_cast<int>(length);
+            done += static_cast<std::streamsize>(length);
+            DeliverLocked(line);
+            continue;
+        }
+        if (room == 0) {
+            DeliverLocked(line);
+            continue;
+        }
+        const size_t length = std::min(left, room);
+        std::memcpy(line.m_Text + line.m_Length, run, length);
+        line.m_Length += static_cast<int>(length);
+        done += static_cast<std::streamsize>(length);
+    }
     return count;
 }
 

@@ -81,7 +81,8 @@ public:
 
 protected:
     int_type overflow(int_type ch) override;
-    // A run of characters under one lock, each as overflow takes it.
+    // A run of characters under one lock, the lines as overflow would make
+    // them character by character.
     std::streamsize xsputn(const char* text, std::streamsize count) override;
 
 private:

@@ -65,6 +65,20 @@ TEST(LogBuffer, DeliversLinesInPiecesOfAtMost126)
         {"127 without newline", x126 + "y", {}, {x126, "y"}},
         {"longer than a thread's line", std::string(LogBuffer::kLineCapacity, 'x') + "yz",
          Texts(LogBuffer::kLineCapacity / LogBuffer::kMaxPiece, x126), {"yz"}},
+        {"a newline after a full line joins it", std::string(LogBuffer::kLineCapacity, 'x') + "\n",
+         [&x126] {
+             Texts pieces(LogBuffer::kLineCapacity / LogBuffer::kMaxPiece, x126);
+             pieces.back() += "\n";
+             return pieces;
+         }(),
+         {}},
+        {"lines after a full line", std::string(LogBuffer::kLineCapacity, 'x') + "y\n\nz\nw",
+         [&x126] {
+             Texts pieces(LogBuffer::kLineCapacity / LogBuffer::kMaxPiece, x126);
+             pieces.insert(pieces.end(), {"y\n", "\n", "z\n"});
+             return pieces;
+         }(),
+         {"w"}},
         {"NUL inside a line", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}, {}},
     };
     for (const Case& c : cases) {
@@ -241,6 +255,13 @@ TEST(LogBuffer, ListenerWritingBackToItsChannelStartsAFreshLine)
     LogBuffer channel("echo", &echo, true, false);
     channel.GetStream() << "first\n";
     EXPECT_EQ(echo.m_Texts, Texts({"first\n", "echo\n"}));
+
+    // The echo comes between the lines of one write, and the rest of the
+    // write starts after it.
+    echo.m_Texts.clear();
+    channel.GetStream() << "one\ntwo\nthr";
+    channel.GetStream() << "ee\n";
+    EXPECT_EQ(echo.m_Texts, Texts({"one\n", "echo\n", "two\n", "three\n"}));
 }
 
 TEST(LogBuffer, CallOperatorWritesNothing)
