@@ -157,6 +157,31 @@ TEST(LotSim, ASaveThatDoesNotLoadOrAFrameOfNoTimeStopsTheSetUpWithAReason)
     }
 }
 
+TEST(LotSim, ARunReadsThePublishedTuningAndGivesBackTheValuesItFound)
+{
+    using qf::app::Tweaks;
+    // Values the published tuning does not hold: a whole number, a
+    // fraction and one of the colour components kept apart from the rest.
+    const int ratio = Tweaks::GAME_TIME_RATIO;
+    const float mood = Tweaks::MOOD_STARTING_LEVEL;
+    const int colour = Tweaks::HIGHLIGHT_BM_FLOOR_BLOCK_A1;
+    Tweaks::GAME_TIME_RATIO = -7;
+    Tweaks::MOOD_STARTING_LEVEL = -3.5f;
+    Tweaks::HIGHLIGHT_BM_FLOOR_BLOCK_A1 = -9;
+    {
+        const zt::LotSimulationOptions options;
+        zt::LotSimulation simulation(options);
+        EXPECT_TRUE(simulation.IsReady()) << simulation.GetError();
+        EXPECT_GT(Tweaks::GAME_TIME_RATIO, 0) << "the game's own tuning during the run";
+    }
+    EXPECT_EQ(Tweaks::GAME_TIME_RATIO, -7);
+    EXPECT_EQ(Tweaks::MOOD_STARTING_LEVEL, -3.5f);
+    EXPECT_EQ(Tweaks::HIGHLIGHT_BM_FLOOR_BLOCK_A1, -9);
+    Tweaks::GAME_TIME_RATIO = ratio;
+    Tweaks::MOOD_STARTING_LEVEL = mood;
+    Tweaks::HIGHLIGHT_BM_FLOOR_BLOCK_A1 = colour;
+}
+
 TEST(LotSim, TheSameSeedAndFrameGiveTheSameTraceTwiceAndInAnotherProcess)
 {
     if (const char* file = std::getenv(kLotSimChildTraceVariable)) {

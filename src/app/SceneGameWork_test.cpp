@@ -95,6 +95,10 @@ public:
         ASSERT_TRUE(m_Careers->IsValid());
         m_HaxDuration = Tweaks::HAX_ALARM_DURATION;
         Tweaks::HAX_ALARM_DURATION = 0;
+        // A game minute of a whole second, so that a shift's length shows in
+        // its alarm's date to the second.
+        m_TimeRatio = Tweaks::GAME_TIME_RATIO;
+        Tweaks::GAME_TIME_RATIO = 1000;
         m_Scene.reset();
         m_Work = std::make_unique<WorkScene>(m_Engine.get());
         m_Work->SetZebWorld(m_World);
@@ -114,6 +118,7 @@ public:
         LocalNotification::CancelAllScheduledNotifications();
         LocalNotification::Flush();
         Tweaks::HAX_ALARM_DURATION = m_HaxDuration;
+        Tweaks::GAME_TIME_RATIO = m_TimeRatio;
         m_Careers.reset();
         SceneGamePeopleTest::TearDown();
     }
@@ -183,6 +188,7 @@ public:
     std::unique_ptr<CareerFactory> m_Careers;
     std::unique_ptr<WorkScene> m_Work;
     int m_HaxDuration = 0;
+    int m_TimeRatio = 0;
 };
 
 TEST_F(SceneGameWorkTest, GoToWorkChecksTellTheFirstReasonInTheirOrder)
@@ -258,17 +264,17 @@ TEST_F(SceneGameWorkTest, GotoWorkLeavesByAnExitInTheLotOrIsAtWorkAtOnceWithTheS
         // Where the person is afterwards: set up at work at once, or not.
         bool atWork;
         bool alarm;
+        // The shift of the career's first level, in game minutes.
+        int64_t shiftMinutes;
     };
     const Case cases[] = {
-        { "in the lot with a career", "ANN", "CAREER_CHEF", true, false, "ACTION_GOTOWORK", false, true },
-        { "in the lot without a career", "BOB", nullptr, true, false, "ACTION_GOTOWORK", false, false },
-        { "away with a career", "ROAMER", "CAREER_TEACHER", false, false, nullptr, true, true },
-        { "away without a career stays where it is", "VIS", nullptr, false, false, nullptr, false, false },
-        { "refused", "VIS", "CAREER_CHEF", false, true, nullptr, false, false },
+        // The chef's first level works from 9 to 17, the teacher's from 8 to 15.
+        { "in the lot with a career", "ANN", "CAREER_CHEF", true, false, "ACTION_GOTOWORK", false, true, 480 },
+        { "in the lot without a career", "BOB", nullptr, true, false, "ACTION_GOTOWORK", false, false, 0 },
+        { "away with a career", "ROAMER", "CAREER_TEACHER", false, false, nullptr, true, true, 420 },
+        { "away without a career stays where it is", "VIS", nullptr, false, false, nullptr, false, false, 0 },
+        { "refused", "VIS", "CAREER_CHEF", false, true, nullptr, false, false, 0 },
     };
-    // Both careers' first level works eight hours: the person's own shift
-    // length in game time.
-    const int64_t shift = int64_t(480) * Tweaks::GAME_TIME_RATIO / 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_Save->CancelAllAlarms();
@@ -304,6 +310,8 @@ TEST_F(SceneGameWorkTest, GotoWorkLeavesByAnExitInTheLotOrIsAtWorkAtOnceWithTheS
             continue;
         }
         ASSERT_EQ(alarms.size(), 1u);
+        // The person's own shift length in game time.
+        const int64_t shift = c.shiftMinutes * Tweaks::GAME_TIME_RATIO / 1000;
         EXPECT_EQ(alarms[0].m_Type, Symbol("ALARM_ENDWORK"));
         EXPECT_EQ(alarms[0].m_ZebId, Symbol(c.id));
         // The shift's whole seconds plus the alarms' 10 s.

@@ -104,6 +104,28 @@ private:
     qf::app::MealFactory* m_PreviousMeals;
 };
 
+// Every tuning value as it stood before the run loaded the game's own: they
+// come back when the run ends, so that the tests after it in the process read
+// what they set themselves (all zero unless one did), not the published
+// tuning.
+class LotSimTweaks {
+public:
+    LotSimTweaks() = default;
+    ~LotSimTweaks()
+    {
+#define ZT_TWEAK(type, key, label) qf::app::Tweaks::key = m_##key;
+#include "symbols/Tweaks.def"
+#undef ZT_TWEAK
+    }
+    LotSimTweaks(const LotSimTweaks&) = delete;
+    LotSimTweaks& operator=(const LotSimTweaks&) = delete;
+
+private:
+#define ZT_TWEAK(type, key, label) type m_##key = qf::app::Tweaks::key;
+#include "symbols/Tweaks.def"
+#undef ZT_TWEAK
+};
+
 namespace {
 
 // The folders the game mounts: the published content, and the save and
@@ -136,6 +158,8 @@ std::string LotSimFloat(float value)
 struct LotSimulation::State {
     explicit State(const LotSimulationOptions& options) : m_TimeZone("UTC"), m_Application(options.m_Seed) {}
 
+    // Made before the run loads the tuning, given back after everything else.
+    LotSimTweaks m_Tweaks;
     ScopedTimeZone m_TimeZone;
     LotSimApplication m_Application;
     std::unique_ptr<qf::app::test::ScopedGameDefinitions> m_Definitions;
