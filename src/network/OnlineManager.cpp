@@ -1,7 +1,8 @@
-// The recorded online manager and the background queue.
+// The installed online manager and the background queue.
 #include "network/OnlineManager.h"
 
 #include <utility>
+#include <vector>
 
 namespace qf::app {
 
@@ -10,25 +11,26 @@ OnlineActionCallback NoOpOnlineActionCallback()
     return [](bool) {};
 }
 
+namespace {
+
+OnlineManager*& Installed()
+{
+    static OnlineManager* s_Installed = nullptr;
+    return s_Installed;
+}
+
+} // namespace
+
 OnlineManager& OnlineManager::GetInstance()
 {
-    static OnlineManager s_Instance;
-    return s_Instance;
+    static OnlineManager s_Plain;
+    OnlineManager* installed = Installed();
+    return installed ? *installed : s_Plain;
 }
 
-void OnlineManager::SyncAchievement(const Symbol& goal, const OnlineActionCallback& callback,
-                                    OnlineAction_InteractionMode mode)
+void OnlineManager::Install(OnlineManager* manager)
 {
-    m_Syncs.push_back(AchievementSync{ goal, mode });
-    if (callback)
-        callback(true);
-}
-
-void OnlineManager::SyncAchievements(const OnlineActionCallback& callback, OnlineAction_InteractionMode mode)
-{
-    m_Syncs.push_back(AchievementSync{ Symbol(), mode });
-    if (callback)
-        callback(true);
+    Installed() = manager;
 }
 
 namespace BackgroundActionQueue {

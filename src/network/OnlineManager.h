@@ -1,14 +1,13 @@
 // The online manager and its queue of background actions as the goals reach
 // them: reporting completed achievements to the online service. Until the
-// online services exist, the manager records each report it is asked for and
-// the queue keeps its starters until they are run.
+// online services exist, the manager reports nothing and the queue keeps its
+// starters until they are run.
 #pragma once
 
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 namespace qf::app {
 
@@ -26,24 +25,29 @@ OnlineActionCallback NoOpOnlineActionCallback();
 
 class OnlineManager {
 public:
+    // The installed manager, else the plain one.
     static OnlineManager& GetInstance();
+    // Puts a manager in place of the plain one (null: the plain one again);
+    // the caller keeps it alive while it is installed.
+    static void Install(OnlineManager* manager);
 
-    struct AchievementSync {
-        // The achievement reported; empty for a report of all of them.
-        Symbol m_Goal;
-        OnlineAction_InteractionMode m_Mode = OnlineAction_Background;
-    };
+    virtual ~OnlineManager() = default;
 
-    // Reports one completed achievement, or all of them; recorded, and the
-    // callback is told of success.
-    void SyncAchievement(const Symbol& goal, const OnlineActionCallback& callback, OnlineAction_InteractionMode mode);
-    void SyncAchievements(const OnlineActionCallback& callback, OnlineAction_InteractionMode mode);
-
-    const std::vector<AchievementSync>& GetAchievementSyncs() const { return m_Syncs; }
-    void ClearAchievementSyncs() { m_Syncs.clear(); }
-
-private:
-    std::vector<AchievementSync> m_Syncs;
+    // Report one completed achievement, or all of them, to the online
+    // service. The online services' work fills them in; until then nothing
+    // is reported and the callback is not told.
+    virtual void SyncAchievement(const Symbol& goal, const OnlineActionCallback& callback,
+                                 OnlineAction_InteractionMode mode)
+    {
+        (void)goal;
+        (void)callback;
+        (void)mode;
+    }
+    virtual void SyncAchievements(const OnlineActionCallback& callback, OnlineAction_InteractionMode mode)
+    {
+        (void)callback;
+        (void)mode;
+    }
 };
 
 namespace BackgroundActionQueue {

@@ -119,6 +119,13 @@ public:
     int GetWidth() const override { return kWidth; }
     int GetHeight() const override { return kHeight; }
     const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
+    // Puts a director of the test's own in place of the plain one; returns it.
+    template <class Director>
+    std::shared_ptr<Director> SetNotificationDirector(std::shared_ptr<Director> director)
+    {
+        m_Director = director;
+        return director;
+    }
     // The store pages asked for: the context, and "+callback" when one came.
     void CreateMTXBuyLayer(const CString& storeName) override { m_StorePages.push_back(storeName.c_str()); }
     void CreateMTXBuyLayer(const CString& storeName, std::function<void()> callback, const Symbol&) override

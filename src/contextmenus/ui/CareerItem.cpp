@@ -20,8 +20,6 @@ CareerItem::~CareerItem() = default;
 
 void CareerItem::Setup(const ICareerItemSetup& setup, IZebObject* zeb)
 {
-    m_Setup = &setup;
-    m_Zeb = zeb;
     m_TrophyHobby = Symbol();
     const ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
     if (setup.IsHobby() && record)

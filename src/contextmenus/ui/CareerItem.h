@@ -1,8 +1,8 @@
 // CareerItem: the row of the HUD's info panels that shows one Zeb's job or
 // hobby. What differs between the two is behind ICareerItemSetup, with one
-// shared, stateless set-up of each kind. So far the row records what it was
-// set up with, and a hobby's row binds its trophy button to the hobby's
-// collectibles dialog; the row's own widgets fill it in later.
+// shared, stateless set-up of each kind. A hobby's row binds its trophy
+// button to the hobby's collectibles dialog; the career info panel's work
+// fills the row's own widgets.
 #pragma once
 
 #include "symbols/ZebSymbol.h"
@@ -54,16 +54,9 @@ public:
     // The trophy button's press.
     void OnTrophyButtonPressed();
 
-    // What the row was last set up with; null before Setup.
-    const ICareerItemSetup* GetSetup() const { return m_Setup; }
-    IZebObject* GetZeb() const { return m_Zeb; }
+private:
     // The hobby whose collectibles the trophy button shows; empty when it is
     // unbound.
-    const Symbol& GetTrophyHobby() const { return m_TrophyHobby; }
-
-private:
-    IZebObject* m_Zeb = nullptr;
-    const ICareerItemSetup* m_Setup = nullptr;
     Symbol m_TrophyHobby;
 };
 

@@ -1,10 +1,12 @@
-// The career row keeps the set-up and Zeb it is given; a hobby's row opens
-// the collectibles browser of the Zeb's current hobby from its trophy button.
+// A hobby's career row opens the collectibles browser of the Zeb's current
+// hobby from its trophy button; a career's row and a row without a hobby open
+// nothing.
 #include "contextmenus/ui/CareerItem.h"
 
 #include "definitions/ZebObjectTestSupport.h"
 #include "game/IGameApplication.h"
 #include "notifications/ui/NotificationDirector.h"
+#include "tests/RecordingDialogsDirector.h"
 #include "qf/serialization/Database.h"
 #include "savegame/ZebRecord.h"
 
@@ -23,17 +25,16 @@ public:
     ~CareerItemApplication() { DeregisterApplication(this); }
     MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
     const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
+    // A new recording director in place of the last; returns it.
+    RecordingDialogsDirector& NewDirector()
+    {
+        auto director = std::make_shared<RecordingDialogsDirector>();
+        m_Director = director;
+        return *director;
+    }
 
-    std::shared_ptr<NotificationDirector> m_Director = std::make_shared<NotificationDirector>();
+    std::shared_ptr<NotificationDirector> m_Director;
 };
-
-std::vector<std::string> Kinds(const NotificationDirector& director)
-{
-    std::vector<std::string> kinds;
-    for (const NotificationDirector::Request& request : director.GetQueue())
-        kinds.push_back(request.m_Kind);
-    return kinds;
-}
 
 TEST(CareerItem, TheHobbySetupBindsTheTrophyToTheCurrentHobbysCollectibles)
 {
@@ -61,15 +62,13 @@ TEST(CareerItem, TheHobbySetupBindsTheTrophyToTheCurrentHobbysCollectibles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        application.m_Director = std::make_shared<NotificationDirector>();
+        const RecordingDialogsDirector& director = application.NewDirector();
         CareerItem item(Symbol("ZEB_TEST_TWEEN"), nullptr);
         // A row set up again for a career forgets the hobby it showed.
         item.Setup(CareerItem::s_ItemSetupForHobby, &tween);
         item.Setup(c.setup, c.zeb);
-        EXPECT_EQ(item.GetSetup(), &c.setup);
-        EXPECT_EQ(item.GetZeb(), c.zeb);
         item.OnTrophyButtonPressed();
-        EXPECT_EQ(Kinds(*application.m_Director), c.requests);
+        EXPECT_EQ(director.m_Dialogs, c.requests);
     }
     EXPECT_TRUE(CareerItem::s_ItemSetupForHobby.IsHobby());
     EXPECT_FALSE(CareerItem::s_ItemSetupForCareer.IsHobby());

@@ -25,6 +25,7 @@
 #include "worldgrid/Tile.h"
 
 #include "MessageBoxTestSupport.h"
+#include "RecordingDialogsDirector.h"
 #include "RecordingSoundManager.h"
 #include "TestAppEngine.h"
 #include "TestSupport.h"
@@ -241,14 +242,7 @@ public:
     }
 
     // The competition dialogs asked of the director, oldest first.
-    std::vector<std::string> Dialogs() const
-    {
-        std::vector<std::string> kinds;
-        for (const NotificationDirector::Request& request : m_App.GetNotificationDirector()->GetQueue())
-            if (request.m_Kind.rfind("Competition", 0) == 0)
-                kinds.push_back(request.m_Kind);
-        return kinds;
-    }
+    const std::vector<std::string>& Dialogs() const { return m_Director->m_Dialogs; }
     // The titles of the queued message boxes, oldest first.
     std::vector<Symbol> BoxTitles() const
     {
@@ -263,6 +257,8 @@ public:
     TestAppEngine m_Engine;
     CompetitionScene m_Scene;
     MessageBoxTestApplication m_App { true, true };
+    std::shared_ptr<RecordingDialogsDirector> m_Director = m_App.SetNotificationDirector(
+        std::make_shared<RecordingDialogsDirector>());
     sound::RecordingSoundManager m_Sounds;
     std::shared_ptr<SaveGame> m_Game;
     serialization::Object m_PlayerZeb;
@@ -467,7 +463,7 @@ TEST_F(CompetitionsTest, PayoutPaysTheNonZeroAmountsOfThePlaceWithWinSoundsBefor
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
         m_Sounds.m_Played.clear();
-        m_App.GetNotificationDirector()->CloseNotificationOfType(NotificationDirector::kTypeDialog);
+        m_Director->m_Dialogs.clear();
         const int money = m_Game->GetProgress().GetMoney();
         const int lp = m_Game->GetProgress().GetLifestylePoints();
         const int xp = m_Game->GetProgress().GetMetascoreXP();

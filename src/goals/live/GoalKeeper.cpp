@@ -153,13 +153,13 @@ void GoalKeeper::UpdateGoals(int elapsedMs)
     }
     UpdateNextGoalTimer(elapsedMs);
 
-    // Completing a goal changes the slots, so the goals are read first.
-    GoalIdList active;
-    lists->GetMainGoalList().ForEach([&active](const Symbol& goal) { active.push_back(goal); });
-    lists->GetParallelGoalList().ForEach([&active](const Symbol& goal) { active.push_back(goal); });
-    lists->GetAchievementGoalList().GetActiveAchievementList(active);
-    for (const Symbol& goal : active) {
-        if (!IsValid(goal) || !CheckWinCondition(goal))
+    // Completing a goal changes the slots, so the goals are taken first, and
+    // each is asked again: an earlier completion may have changed its
+    // condition. One that a completion has made won is completed by the
+    // update that completion runs.
+    const GoalIdList toTest = GetGoalsToTestForWin();
+    for (const Symbol& goal : toTest) {
+        if (!CheckWinCondition(goal))
             continue;
         if (ISceneGame* scene = SceneGameOf(IPlacedObjectScene::GetCurrent()))
             scene->CompleteEvent(goal, nullptr);

@@ -246,15 +246,41 @@ private:
     const std::vector<Candidate>& GetActiveCandidates() const;
     // Whether the candidate is still where it was found.
     bool IsStillActive(const Candidate& candidate) const;
-    struct CandidateCache {
+    // What the keeper's kept readings of the save depend on: the save and
+    // its write count, the goal definitions and their update count. Equal
+    // stamps mean that nothing a reading saw has changed since.
+    struct SaveStamp {
         const serialization::Database* m_Database = nullptr;
         const GoalFactory* m_Factory = nullptr;
         uint64_t m_WriteCount = 0;
         uint64_t m_FactoryCount = 0;
+        bool operator==(const SaveStamp&) const = default;
+    };
+    // The stamp now; its pointers are null without a save or definitions.
+    SaveStamp CurrentStamp() const;
+    struct CandidateCache {
+        SaveStamp m_Stamp;
         std::vector<Candidate> m_Candidates;
     };
     mutable CandidateCache m_CandidateCache;
     // ---- end completion checks ----
+
+    // ---- the tick's win conditions ----
+    // The active goals (main slots, parallel slots, started achievements, in
+    // that order) whose win condition held when the save was last read, and
+    // those whose condition counts something in the town and is asked on
+    // every tick. Read again only after the save or the definitions changed,
+    // so an idle tick reads no goal.
+    const GoalIdList& GetGoalsToTestForWin() const;
+    // Whether the goal's win condition reads a count of the town (people in
+    // the scene, moods, money, levels) besides the save's watchers.
+    static bool WinConditionCountsTheTown(const Goal& goal);
+    struct WinCache {
+        SaveStamp m_Stamp;
+        GoalIdList m_Goals;
+    };
+    mutable WinCache m_WinCache;
+    // ---- end the tick's win conditions ----
 
     // The save's goal lists; null without a save.
     GoalList* Lists() const;

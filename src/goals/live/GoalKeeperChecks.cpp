@@ -86,21 +86,29 @@ Symbol GoalKeeper::GetDayOfWeek(int32_t absoluteMinutes)
 
 // ---- Visiting the goals that can be completed now ----
 
+GoalKeeper::SaveStamp GoalKeeper::CurrentStamp() const
+{
+    SaveStamp stamp;
+    stamp.m_Factory = GoalFactory::GetInstance();
+    stamp.m_Database = m_SaveGame ? &m_SaveGame->GetDatabase() : nullptr;
+    if (stamp.m_Database)
+        stamp.m_WriteCount = stamp.m_Database->GetWriteCount();
+    if (stamp.m_Factory)
+        stamp.m_FactoryCount = stamp.m_Factory->GetUpdateCount();
+    return stamp;
+}
+
 const std::vector<GoalKeeper::Candidate>& GoalKeeper::GetActiveCandidates() const
 {
-    const GoalFactory* factory = GoalFactory::GetInstance();
-    const serialization::Database* database = m_SaveGame ? &m_SaveGame->GetDatabase() : nullptr;
     CandidateCache& cache = m_CandidateCache;
-    if (database && factory && cache.m_Database == database && cache.m_Factory == factory &&
-        cache.m_WriteCount == database->GetWriteCount() && cache.m_FactoryCount == factory->GetUpdateCount())
+    const SaveStamp stamp = CurrentStamp();
+    if (stamp.m_Database && stamp.m_Factory && cache.m_Stamp == stamp)
         return cache.m_Candidates;
     cache.m_Candidates.clear();
-    cache.m_Database = database;
-    cache.m_Factory = factory;
-    if (!database || !factory)
+    cache.m_Stamp = stamp;
+    const GoalFactory* factory = stamp.m_Factory;
+    if (!stamp.m_Database || !factory)
         return cache.m_Candidates;
-    cache.m_WriteCount = database->GetWriteCount();
-    cache.m_FactoryCount = factory->GetUpdateCount();
     GoalList& goals = m_SaveGame->GetGoalList();
     int slot = 0;
     auto add = [&](Candidate::Kind kind) {

@@ -116,6 +116,49 @@ void GoalKeeper::GoalCompleteTriggers(const Symbol& goal)
     ReloadGoalUseObjectPrompt();
 }
 
+bool GoalKeeper::WinConditionCountsTheTown(const Goal& goal)
+{
+    if (!goal.m_Extra.IsValid())
+        return false;
+    switch (goal.m_GoalType) {
+    case ZebsInPark:
+    case ZebsInHouse:
+    case ZebsPlatinumMood:
+    case TownValue:
+    case ZebCount:
+    case Zebcoins:
+    case MetascoreLevel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const GoalIdList& GoalKeeper::GetGoalsToTestForWin() const
+{
+    WinCache& cache = m_WinCache;
+    const SaveStamp stamp = CurrentStamp();
+    if (stamp.m_Database && cache.m_Stamp == stamp)
+        return cache.m_Goals;
+    cache.m_Goals.clear();
+    cache.m_Stamp = stamp;
+    GoalList* lists = Lists();
+    if (!lists)
+        return cache.m_Goals;
+    GoalIdList active;
+    lists->GetMainGoalList().ForEach([&active](const Symbol& goal) { active.push_back(goal); });
+    lists->GetParallelGoalList().ForEach([&active](const Symbol& goal) { active.push_back(goal); });
+    lists->GetAchievementGoalList().GetActiveAchievementList(active);
+    // Apart from the town's counts, a win condition reads only the
+    // definitions and the save, which the stamp covers.
+    for (const Symbol& goal : active) {
+        const Goal* definition = Definition(goal);
+        if (IsValidGoal(goal) && ((definition && WinConditionCountsTheTown(*definition)) || CheckWinCondition(goal)))
+            cache.m_Goals.push_back(goal);
+    }
+    return cache.m_Goals;
+}
+
 bool GoalKeeper::CheckWinCondition(const Symbol& goal) const
 {
     const Goal* definition = Definition(goal);
@@ -126,7 +169,7 @@ bool GoalKeeper::CheckWinCondition(const Symbol& goal) const
     GoalList* lists = Lists();
     if (!lists)
         return false;
-    if (definition->m_Extra.IsValid()) {
+    if (WinConditionCountsTheTown(*definition)) {
         const int focus = definition->m_Extra.Get<int32_t>("focus_int", 0);
         const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
         bool counted = true;
@@ -158,7 +201,6 @@ bool GoalKeeper::CheckWinCondition(const Symbol& goal) const
             count = m_SaveGame->GetMetascoreLevel();
             break;
         default:
-            counted = false;
             break;
         }
         if (counted && count >= focus)

@@ -219,6 +219,68 @@ TEST_F(GoalKeeperCompletion, WinConditionsCompareTheTownWithTheFocusCount)
     EXPECT_FALSE(keeper.HasGoal(Symbol("GOAL_WIN_WATCHED")));
 }
 
+// The tick keeps the active goals and their win conditions between ticks;
+// each change made past the keeper must reach the next tick.
+TEST_F(GoalKeeperCompletion, TheTickSeesEveryChangeMadeToTheGoalsSinceTheLastTick)
+{
+    auto watched = [](serialization::Object goal, int count) {
+        serialization::Object watcher = goal.GetOrCreateObject("watcher");
+        watcher.Set("watcher_type", "WATCHERTYPE_MONEYSPENT");
+        watcher.Set<int32_t>("count", count);
+    };
+    watched(AddGoal(m_Main, "GOAL_COUNTED", "Watcher"), 3);
+    serialization::Object switched = AddGoal(m_Main, "GOAL_SWITCHED_OFF_LATER", "BuyObject");
+    watched(AddGoal(m_Achievements, "ACHIEVEMENT_ADDED", "Watcher"), 5);
+    LoadGoals();
+    GoalKeeper& keeper = MakeKeeper({});
+    // Timers that stand still write nothing to the save between ticks.
+    m_Director.m_Displaying = true;
+    keeper.NewGoal(Symbol("GOAL_COUNTED"), false);
+    keeper.NewGoal(Symbol("GOAL_SWITCHED_OFF_LATER"), false);
+    auto tick = [&] {
+        m_Scene.m_Completed.clear();
+        keeper.UpdateGoals(1000);
+        return m_Scene.m_Completed;
+    };
+    using Ids = std::vector<std::string>;
+    ASSERT_EQ(tick(), Ids {});
+    ASSERT_EQ(tick(), Ids {});
+
+    // An achievement started, with its watcher already met.
+    Lists().GetAchievementGoalList().StartAchievement(Symbol("ACHIEVEMENT_ADDED"), 0);
+    Watcher met = m_Factory.GetGoal(Symbol("ACHIEVEMENT_ADDED"))->m_Watcher;
+    met.m_CurrentCount = 5;
+    Lists().GetWatcherList().AddWatcher(met);
+    EXPECT_EQ(tick(), Ids { "ACHIEVEMENT_ADDED" });
+
+    // A watcher's count written through the save's own database handle.
+    serialization::Array watchers = m_Save->GetRoot().GetObject("goal_data").GetArray("watcher_list");
+    for (int index = 0; index < watchers.Size(); ++index) {
+        if (watchers.GetObject(index).Get<Symbol>("watcherid", Symbol()) == Symbol("GOAL_COUNTED"))
+            watchers.GetObject(index).Set<int32_t>("current_count", 3);
+    }
+    EXPECT_EQ(tick(), Ids { "GOAL_COUNTED" });
+
+    // A data update switches a goal off: it is won.
+    ASSERT_EQ(tick(), Ids {});
+    switched.Set("requirement_flags", test::StoredBits(m_Main.m_Flags, { "Disabled" }));
+    ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/keeper_update.sb", test::DatabaseImage(*m_Main.m_Database)));
+    auto update = std::make_unique<UpdatableDatabase>(CString("keeper_update"));
+    ASSERT_TRUE(update->Reload(CString("/tmp/keeper_update.sb")));
+    m_Factory.UpdateDatabase(Symbol(GoalFactory::kGoalBucket), *update, false);
+    m_Main.m_Loaded = std::move(update);
+    EXPECT_EQ(tick(), Ids { "GOAL_SWITCHED_OFF_LATER" });
+
+    // A goal put in a slot directly is won (it has no definition) on every
+    // tick while the scene leaves it there, and no more once it is gone.
+    m_Scene.m_Keeper = nullptr;
+    Lists().GetMainGoalList().AddActiveGoal(Symbol("GOAL_WITHOUT_DEFINITION"), 0);
+    EXPECT_EQ(tick(), Ids { "GOAL_WITHOUT_DEFINITION" });
+    EXPECT_EQ(tick(), Ids { "GOAL_WITHOUT_DEFINITION" });
+    Lists().GetMainGoalList().ClearActiveGoal(Symbol("GOAL_WITHOUT_DEFINITION"));
+    EXPECT_EQ(tick(), Ids {});
+}
+
 TEST_F(GoalKeeperCompletion, NewAchievementsStartOrCompleteAndTheListEndsEmpty)
 {
     AddGoal(m_Achievements, "ACHIEVEMENT_TEST_OPEN", "Watcher")

@@ -8,6 +8,7 @@
 #include "network/OnlineManager.h"
 #include "notifications/IHelpManager.h"
 #include "savegame/ZebRecord.h"
+#include "RecordingOnlineManager.h"
 #include "RecordingTelemetry.h"
 
 #include <gtest/gtest.h>
@@ -424,23 +425,22 @@ TEST_F(GoalKeeperSuitabilityTest, TheFirstGardenStakeEndsTheGardenTutorial)
 TEST_F(GoalKeeperSuitabilityTest, AchievementReportsAreQueuedNotAwaited)
 {
     BackgroundActionQueue::RunPending();
-    OnlineManager::GetInstance().ClearAchievementSyncs();
+    RecordingOnlineManager online;
     zorb::RecordingTelemetry telemetry;
     m_Keeper->AchievementCompleted(Symbol("GOAL_ACHIEVEMENT_T_ONE"));
     m_Keeper->TrySyncAchievements();
     EXPECT_EQ(BackgroundActionQueue::GetPendingCount(), 2u);
-    EXPECT_TRUE(OnlineManager::GetInstance().GetAchievementSyncs().empty());
+    EXPECT_TRUE(online.m_Syncs.empty());
     ASSERT_EQ(telemetry.Get().size(), 1u);
     EXPECT_EQ(telemetry.Get()[0].m_EventType, 1872);
 
     BackgroundActionQueue::RunPending();
-    const std::vector<OnlineManager::AchievementSync> syncs = OnlineManager::GetInstance().GetAchievementSyncs();
+    const std::vector<RecordingOnlineManager::AchievementSync>& syncs = online.m_Syncs;
     ASSERT_EQ(syncs.size(), 2u);
     EXPECT_EQ(syncs[0].m_Goal, Symbol("GOAL_ACHIEVEMENT_T_ONE"));
     EXPECT_EQ(syncs[1].m_Goal, Symbol()) << "all of them";
-    for (const OnlineManager::AchievementSync& sync : syncs)
+    for (const RecordingOnlineManager::AchievementSync& sync : syncs)
         EXPECT_EQ(sync.m_Mode, OnlineAction_Background);
-    OnlineManager::GetInstance().ClearAchievementSyncs();
 }
 
 // Prompts point a tutorial goal's action at an object nobody uses, unless a

@@ -2,7 +2,6 @@
 #include "notifications/ui/NotificationDirector.h"
 
 #include "game/IGameApplication.h"
-#include "goals/Competition.h"
 #include "goals/Goal.h"
 #include "goals/IGoalKeeper.h"
 #include "notifications/ui/TimedNotification.h"
@@ -100,23 +99,6 @@ bool NotificationDirector::RemoveActiveNotification()
     return true;
 }
 
-// ---- competitions ----
-void NotificationDirector::AddCompetitionStartDialog(const Symbol& competition)
-{
-    Add({ std::string("CompetitionStartDialog ") + competition.c_str() });
-}
-
-void NotificationDirector::AddCompetitionInProgressDialog(const Symbol& competition)
-{
-    Add({ std::string("CompetitionInProgressDialog ") + competition.c_str() });
-}
-
-void NotificationDirector::AddCompetitionCompleteDialog(const CompetitionResult& result)
-{
-    Add({ std::string("CompetitionCompleteDialog ") + result.m_CompetitionID.c_str() + " " +
-          std::to_string(result.m_Place) });
-}
-// ---- end competitions ----
 
 void NotificationDirector::AddDialog(int32_t type, const std::string& layout)
 {
@@ -144,11 +126,6 @@ void NotificationDirector::AddCareerPromotionDialog(const IMapObject* person, co
 void NotificationDirector::AddCareerDemotionDialog(const IMapObject* person)
 {
     Add({ "CareerDemotionDialog " + IdOf(person) });
-}
-
-void NotificationDirector::AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item)
-{
-    Add({ std::string("HobbyCollectiblesDialog ") + hobby.c_str() + " " + item.c_str() });
 }
 
 void NotificationDirector::AddChangePetNameDialog(const IMapObject* pet)

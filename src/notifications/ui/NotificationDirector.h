@@ -80,20 +80,24 @@ public:
     // The promotion's layout is the one the person chooses for it.
     void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career);
     void AddCareerDemotionDialog(const IMapObject* person);
-    // The collectibles browser of a hobby's collection (kind
-    // "HobbyCollectiblesDialog <hobby> <item>"), with `item` highlighted (the
-    // empty symbol: none).
-    void AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item);
+    // The collectibles browser of a hobby's collection, with `item`
+    // highlighted (the empty symbol: none). The collectibles dialog's work
+    // shows it; until then nothing is shown.
+    virtual void AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item)
+    {
+        (void)hobby;
+        (void)item;
+    }
     // The naming of a new pet.
     void AddChangePetNameDialog(const IMapObject* pet);
     // The progress of the person's running action (type kTypeActionProgress);
     // it replaces any action-progress dialog.
     void AddActionProgressDialog(const IMapObject* person, const Symbol& action, const IMapObject* target);
-    // ---- competitions: the venue's three dialogs, recorded with the
-    // competition (and the result's place) until their screens are written ----
-    void AddCompetitionStartDialog(const Symbol& competition);
-    void AddCompetitionInProgressDialog(const Symbol& competition);
-    void AddCompetitionCompleteDialog(const CompetitionResult& result);
+    // ---- competitions: the venue's three dialogs; the competition dialogs'
+    // work shows them, until then nothing is shown ----
+    virtual void AddCompetitionStartDialog(const Symbol& competition) { (void)competition; }
+    virtual void AddCompetitionInProgressDialog(const Symbol& competition) { (void)competition; }
+    virtual void AddCompetitionCompleteDialog(const CompetitionResult& result) { (void)result; }
     // ---- end competitions ----
     // Queues the box (kind "MessageBoxDialog", type kTypeMessageBox) for a
     // later update to show; an empty box is not queued.

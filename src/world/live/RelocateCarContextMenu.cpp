@@ -47,14 +47,7 @@ void RelocateCarContextMenu::Setup(MapObject* car)
 {
     m_Car.Reset(car);
     m_Blocker = GetNode(CString("BASE"));
-    std::vector<const ZebRecord*> zebs;
-    if (const SaveGame* save = CurrentSave()) {
-        for (const Symbol& id : save->GetZebIds()) {
-            if (const std::shared_ptr<const ZebRecord> zeb = save->GetZebRecord(id))
-                zebs.push_back(zeb.get());
-        }
-    }
-    Display(this, zebs);
+    Display(this, {}, {});
 }
 
 bool RelocateCarContextMenu::ZebShouldBeInList(const ZebRecord& zeb)
@@ -79,11 +72,11 @@ std::shared_ptr<ZebSelectItem> RelocateCarContextMenu::CreateZebSelectItem(const
     const Symbol sound("SOUND_UI_GENERIC_SELECTITEM");
     // The item's handler runs while the menu is shown, which keeps it.
     if (carType) {
-        item->Setup(id, carType->m_Description);
+        item->Setup(zeb, carType->m_Description);
         item->SetSingleAnimation(Symbol("DISABLED"));
         item->SetOnSelected([this, id] { OnFullHomeSelected(id); }, sound);
     } else {
-        item->Setup(id, Symbol("STRING_NO_CAR"));
+        item->Setup(zeb, Symbol("STRING_NO_CAR"));
         item->SetOnSelected([this, id] { OnNewHomeSelected(id); }, sound);
     }
     return item;

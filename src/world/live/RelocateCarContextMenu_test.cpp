@@ -8,6 +8,7 @@
 #include "qf/scene2dnew/Sprite.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/SaveGameZebsTestSupport.h"
+#include "ui/StringHelper.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
@@ -67,6 +68,9 @@ protected:
             serialization::Array list = game.GetRoot().GetArray("houses");
             game.ModifyOrCreateHouseRecord(Symbol(house.m_House), list.GetObject(list.Size() - 1));
         }
+        // The list offers the household's Zebs: their homes' buildings are
+        // unlocked.
+        game.CacheBuildingUnlocks();
         game.GetHouseRecord(Symbol("HOUSE_FULL_GARAGE"))->SetHouseCar(Symbol("OBJECT_TOWNCAR_TEST"));
         game.GetHouseRecord(Symbol("HOUSE_OLD_CAR"))->SetHouseCar(Symbol("OBJECT_TOWNCAR_GONE"));
         game.GetHouseRecord(Symbol(kLot))->SetHouseCar(Symbol("OBJECT_TOWNCAR_TEST"));
@@ -78,6 +82,8 @@ protected:
         // The fixture owns the save; the engine only points at it.
         m_Engine.SetSaveGame(std::shared_ptr<SaveGame>(std::shared_ptr<SaveGame>(), &game));
 
+        // The subtitles are localised: missing strings show their ids.
+        StringHelper::GetInstance().m_ShowMissingStrings = true;
         m_World.PrepareWorldHouse(Symbol(kLot));
         m_Scene.m_World = &m_World;
         m_Car = new MapObject();
@@ -87,6 +93,7 @@ protected:
     void TearDown() override
     {
         m_Car.reset();
+        StringHelper::GetInstance().m_ShowMissingStrings = false;
         m_Engine.SetSaveGame(nullptr);
         SaveGameZebsTest::TearDown();
     }
@@ -95,7 +102,8 @@ protected:
         std::vector<std::string> out;
         for (int i = 0; i < menu.GetItemCount(); ++i) {
             const ZebSelectItem* item = menu.GetItem(i);
-            out.push_back(std::string(item->GetZebID().c_str()) + " " + item->GetSubtitle().c_str() +
+            const std::wstring& subtitle = item->GetSubtitle();
+            out.push_back(std::string(item->GetZebID().c_str()) + " " + std::string(subtitle.begin(), subtitle.end()) +
                           (int(item->GetSingleAnimation()) != 0 ? std::string(" ") + item->GetSingleAnimation().c_str()
                                                                : std::string()));
         }
@@ -121,9 +129,9 @@ TEST_F(RelocateCarContextMenuTest, ListsAdultsOfOtherHomesWithTheirHomesCar)
     EXPECT_FALSE(menu->IsEmpty());
     // Not the child, nor the adult who lives on this lot; a home whose car
     // names no type any more is offered as a new home.
-    EXPECT_EQ(Items(*menu), (std::vector<std::string> { "ZEB_EMPTY STRING_NO_CAR",
-                                                          "ZEB_FULL STRING_CAR_TEST DISABLED",
-                                                          "ZEB_OLD STRING_NO_CAR" }));
+    EXPECT_EQ(Items(*menu), (std::vector<std::string> { "ZEB_EMPTY XXXXX[STRING_NO_CAR]XXXXX",
+                                                          "ZEB_FULL XXXXX[STRING_CAR_TEST]XXXXX DISABLED",
+                                                          "ZEB_OLD XXXXX[STRING_NO_CAR]XXXXX" }));
     EXPECT_EQ(menu->GetItem(0)->GetLayout(), "hud_caryard_zeb_details");
     EXPECT_EQ(menu->GetItem(0)->GetClickSound(), Symbol("SOUND_UI_GENERIC_SELECTITEM"));
     // Without a "BASE" node the list takes every touch.
