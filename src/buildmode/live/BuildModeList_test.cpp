@@ -9,9 +9,8 @@
 #include "LayoutFactoryTestSupport.h"
 #include "TestAppEngine.h"
 #include "buildmode/live/BuildMode.h"
-#include "buildmode/live/BuildModeSceneTestSupport.h"
-#include "buildmode/live/BuildModeState.h"
 #include "buildmode/live/BuildModeTestSupport.h"
+#include "buildmode/live/BuildModeState.h"
 #include "buildmode/ui/BuildModeDataTestSupport.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
@@ -57,7 +56,7 @@ public:
 };
 
 // A scene with its build mode and no objects placed.
-class ListScene final : public test::QuietBuildModeScene {
+class ListScene final : public test::BuildModeSceneBase {
 public:
     BuildMode* GetBuildMode() const override { return m_BuildMode; }
     IGoalKeeper* GetGoalKeeper() override { return &m_Keeper; }

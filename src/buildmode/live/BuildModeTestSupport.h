@@ -12,9 +12,7 @@
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
-#include "game/ISceneGame.h"
-#include "savegame/ObjectRecord.h"
-#include "world/live/IPlacedObjectScene.h"
+#include "world/live/QuietSceneTestSupport.h"
 #include "worldgrid/ZebWorld.h"
 
 #include <memory>
@@ -47,23 +45,7 @@ inline std::vector<float> MeshTexCoords(const ::m3g::Mesh* mesh)
     return MeshFloats(mesh, 0);
 }
 
-// A scene that answers nothing of its own, as the game scene and the scene
-// of placed objects: build mode's tests derive the scene they need and
-// override only what they ask of it.
-class BuildModeSceneBase : public ISceneGame, public IPlacedObjectScene {
-public:
-    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
-    void Save() override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
-    {
-        return nullptr;
-    }
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
-};
+using BuildModeSceneBase = QuietScene;
 
 // A world whose visuals exist without a prepared location.
 class PreviewWorld : public ZebWorld {

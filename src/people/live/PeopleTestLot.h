@@ -13,6 +13,7 @@
 #include "savegame/ObjectType.h"
 #include "world/live/CornerGridTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/QuietSceneTestSupport.h"
 #include "worldgrid/ZebWorld.h"
 
 #include <gtest/gtest.h>
@@ -26,22 +27,7 @@
 
 namespace qf::app::test {
 
-// A scene that answers nothing of its own: tests derive the scene they need
-// and override only what they ask of it.
-class PeopleSceneBase : public ISceneGame, public IPlacedObjectScene {
-public:
-    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
-    void Save() override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
-    {
-        return nullptr;
-    }
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
-};
+using PeopleSceneBase = QuietScene;
 
 // The look-ups of a lot's scene, answered from the world, the active people
 // and the placed objects as the test registers them; the scenes of the tests

@@ -1,16 +1,16 @@
-// Test support for build mode over a scene: a game scene that is also the
-// placed objects' scene, answering every question a test does not care about
-// with nothing. Tests derive from it and override what they look at.
+// Test support: a scene that is both the game scene and the placed objects'
+// scene and answers nothing of its own. Tests derive the scene they need and
+// override only what they ask of it.
 #pragma once
 
 #include "game/ISceneGame.h"
 #include "savegame/ObjectRecord.h"
-#include "worldgrid/Tile.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "worldgrid/Tile.h"
 
 namespace qf::app::test {
 
-class QuietBuildModeScene : public ISceneGame, public IPlacedObjectScene {
+class QuietScene : public ISceneGame, public IPlacedObjectScene {
 public:
     void OnTownValueRewardReceived(int, const TownValueReward&) override {}
     void Save() override {}
