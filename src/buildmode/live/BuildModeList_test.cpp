@@ -379,6 +379,11 @@ TEST_F(BuildModeListTest, TabletsLayOneRowAndPhonesColumnsOfThreeAtLeastThreeWid
         for (size_t i = 0; i < c.m_Corners.size(); ++i) {
             EXPECT_FLOAT_EQ(m_List->GetButtons()[i]->GetLeft(), c.m_Corners[i].first) << i;
             EXPECT_FLOAT_EQ(m_List->GetButtons()[i]->GetTop(), c.m_Corners[i].second) << i;
+            // The button's nodes are laid out again at its place.
+            const scene2d_new::NodePtr name = m_List->GetButtons()[i]->GetNode("ITEM_NAME");
+            ASSERT_TRUE(name);
+            EXPECT_FLOAT_EQ(name->GetLeft(), c.m_Corners[i].first) << i;
+            EXPECT_FLOAT_EQ(name->GetTop(), c.m_Corners[i].second) << i;
         }
     }
     PlatformSettings::Get().m_Idiom = idiom;
