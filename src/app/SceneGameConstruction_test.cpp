@@ -17,11 +17,14 @@
 #include "buildmode/live/states/StateResize.h"
 #include "house/live/RoomWall.h"
 #include "qf/Timestep.h"
+#include "savegame/BuyCategory.h"
 #include "savegame/HouseRecord.h"
+#include "savegame/SaveGame.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace qf::app::test {
 namespace {
@@ -52,6 +55,18 @@ protected:
             if (tool.GetHandleWall(mesh.get()) == wall)
                 return mesh.get();
         return nullptr;
+    }
+    // A tap on the storey tool's handle that adds a storey.
+    static void PressAddStorey(StateFloorConstruction& tool)
+    {
+        tool.CreateMeshes();
+        std::shared_ptr<BuildModeMesh> add;
+        for (const std::shared_ptr<BuildModeMesh>& mesh : tool.GetMeshes())
+            if (tool.GetHandleKind(mesh.get()) == StateFloorConstruction::kHandleAdd)
+                add = mesh;
+        ASSERT_NE(add, nullptr);
+        tool.OnMeshSelected(add);
+        tool.OnRegionSelected(Tile(0, 0, 0));
     }
     // A room of the house, as a player could have built it.
     std::shared_ptr<Room> BuildRoom(const Footprint& footprint)
@@ -298,16 +313,7 @@ TEST_F(StateFloorConstructionTest, AnAddedStoreyShowsItsPriceAndCancellingTakesI
     m_House->GetRecord()->SetFloors(1);
     m_World->SetCurrentFloor(0);
     auto* tool = Push(new StateFloorConstruction(Mode()));
-    const auto pressAdd = [&] {
-        tool->CreateMeshes();
-        std::shared_ptr<BuildModeMesh> add;
-        for (const std::shared_ptr<BuildModeMesh>& mesh : tool->GetMeshes())
-            if (tool->GetHandleKind(mesh.get()) == StateFloorConstruction::kHandleAdd)
-                add = mesh;
-        ASSERT_NE(add, nullptr);
-        tool->OnMeshSelected(add);
-        tool->OnRegionSelected(Tile(0, 0, 0));
-    };
+    const auto pressAdd = [&] { PressAddStorey(*tool); };
     // Room B reaches past the lot's edge, so no storey fits over the house:
     // the addition opens no tool and waits until it is ended.
     pressAdd();
@@ -338,6 +344,29 @@ TEST_F(StateFloorConstructionTest, AnAddedStoreyShowsItsPriceAndCancellingTakesI
     EXPECT_EQ(Mode()->CurrentState(), static_cast<BuildModeState*>(tool));
     EXPECT_EQ(m_House->GetRecord()->GetFloors(), 1);
     EXPECT_EQ(m_World->GetCurrentFloor(), 0);
+}
+
+TEST_F(StateFloorConstructionTest, ConfirmingAnAddedStoreyOpensRoomConstructionAndShowsItsTutorialOnce)
+{
+    m_House->GetRecord()->SetFloors(1);
+    m_World->SetCurrentFloor(0);
+    m_House->RemoveRoom(m_RoomB, true);
+    const Symbol tutorial("TUTORIAL_FLOOR_ADDED");
+    SaveGame::GetCurrent()->EnableTutorial_DEBUG(tutorial);
+    SaveGame::GetCurrent()->SetMoney(20000);
+    auto* tool = Push(new StateFloorConstruction(Mode()));
+    PressAddStorey(*tool);
+    auto* adding = dynamic_cast<StateAddFloor*>(Mode()->CurrentState());
+    ASSERT_NE(adding, nullptr);
+    ASSERT_NE(adding->GetArcTool(), nullptr);
+    m_Layer->m_CategoryClicks.clear();
+
+    adding->GetArcTool()->OnConfirm();
+    EXPECT_EQ(m_Layer->m_CategoryClicks, std::vector<BuyCategory>{BuyCategory(0, BuyCategory::Construction)})
+        << "the screen turns to the room tool for the new storey";
+    EXPECT_TRUE(SaveGame::GetCurrent()->IsTutorialDisabled(tutorial)) << "shown, and not again";
+    EXPECT_EQ(m_House->GetRecord()->GetFloors(), 2);
+    EXPECT_EQ(SaveGame::GetCurrent()->GetMoney(), 15000) << "paid";
 }
 
 } // namespace

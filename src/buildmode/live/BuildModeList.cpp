@@ -121,11 +121,13 @@ void BuildModeList::Repack()
     const float height = GetBottom() - GetTop();
     const float firstWidth = m_Buttons.front()->GetRight() - m_Buttons.front()->GetLeft();
     const int count = int(m_Buttons.size());
+    // Each button's nodes are laid out again at its new place: they are
+    // boxed in the tree's space, not relative to the button.
     if (IsCatalogueTablet()) {
         for (int i = 0; i < count; ++i) {
             UIButton& button = *m_Buttons[size_t(i)];
             const float width = button.GetRight() - button.GetLeft();
-            button.SetBoxPosition(float(left) + float(i) * width, float(top), false);
+            button.SetBoxPosition(float(left) + float(i) * width, float(top), true);
         }
         SetBoxSize(float(count) * firstWidth, height, false);
         return;
@@ -134,7 +136,7 @@ void BuildModeList::Repack()
         UIButton& button = *m_Buttons[size_t(i)];
         const float width = button.GetRight() - button.GetLeft();
         const float buttonHeight = button.GetBottom() - button.GetTop();
-        button.SetBoxPosition(float(left) + float(i / 3) * width, float(top) + float(i % 3) * buttonHeight, false);
+        button.SetBoxPosition(float(left) + float(i / 3) * width, float(top) + float(i % 3) * buttonHeight, true);
     }
     const int columns = (count + 2) / 3;
     SetBoxSize(float(std::max(columns, 3)) * firstWidth, height, false);

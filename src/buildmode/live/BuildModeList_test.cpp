@@ -14,6 +14,7 @@
 #include "buildmode/ui/BuildModeDataTestSupport.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
+#include "house/live/House.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/HelpLayer.h"
@@ -24,20 +25,27 @@
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/scene2dnew/LayoutTestSupport.h"
 #include "qf/scene2dnew/TextNode.h"
+#include "qf/serialization/Database.h"
 #include "savegame/Inventory.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/SaveGame.h"
 #include "savegame/SurfaceData.h"
+#include "symbols/SymbolConstants.h"
 #include "symbols/DataSetFoldersTestSupport.h"
 #include "toolkit/Thumbnail.h"
+#include "world/live/MapObject.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "worldgrid/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qf::app {
@@ -55,16 +63,39 @@ public:
     int GetWatcherSetupValue(const Watcher&) const override { return 0; }
 };
 
-// A scene with its build mode and no objects placed.
+// An object of a type standing on the lot.
+class PlacedListObject final : public MapObject {
+public:
+    explicit PlacedListObject(const ObjectType& type) : MapObject(type.GetID(), Symbol())
+    {
+        SetObjectType(&type);
+        SetObjectFlags(type.GetFlags());
+    }
+};
+
+// A scene with its build mode and the objects a test places.
 class ListScene final : public test::BuildModeSceneBase {
 public:
     BuildMode* GetBuildMode() const override { return m_BuildMode; }
     IGoalKeeper* GetGoalKeeper() override { return &m_Keeper; }
     int32_t GetTownmapZebCount() const override { return 3; }
+    void VisitMapObjects(const std::function<void(MapObject&)>& visit) const override
+    {
+        for (const qf::Ref<MapObject>& object : m_Placed)
+            visit(*object);
+    }
 
     BuildMode* m_BuildMode = nullptr;
     ListKeeper m_Keeper;
+    std::vector<qf::Ref<MapObject>> m_Placed;
 };
+
+// Types that only fill the lot towards its limit of distinct types.
+constexpr int kFillerTypes = 239;
+std::string FillerId(int index)
+{
+    return "OBJECT_LIST_FILLER_" + std::to_string(index);
+}
 
 // The item button as the content lays it out: 50 wide, 40 high, with every
 // node the list fills.
@@ -136,13 +167,17 @@ protected:
         m_Mode->ClearStateStack();
         m_Screen.reset();
         m_Mode.reset();
+        if (IPlacedObjectScene::GetCurrent() == &m_Scene)
+            IPlacedObjectScene::SetCurrent(nullptr);
+        if (m_World)
+            m_World->SetHouse(nullptr);
         ObjectFactory::m_Instance = m_FactoryBefore;
         m_Engine.SetSceneGame(nullptr);
         test::DataSetFolders::Get().Reset();
     }
 
-    // Four kitchen types (one not for build mode, one opening at level 5),
-    // the garden stake and a living-room type.
+    // Four kitchen types (one not for build mode), the garden stake, a
+    // living-room type and the living-room fillers.
     void LoadTypes()
     {
         test::DefinitionsDatabaseBuilder types;
@@ -161,6 +196,9 @@ protected:
             .Set<int32_t>("buy_category", types.Bits("BuyCategory", {"OutdoorGarden"}));
         types.AddObjectType("OBJECT_LIST_SOFA", nullptr, {"Object", "BuildSelectable"})
             .Set<int32_t>("buy_category", types.Bits("BuyCategory", {"Living"}));
+        for (int i = 0; i < kFillerTypes; ++i)
+            types.AddObjectType(FillerId(i).c_str(), nullptr, {"Object", "BuildSelectable"})
+                .Set<int32_t>("buy_category", types.Bits("BuyCategory", {"Living"}));
         ASSERT_TRUE(test::DataSetFolders::Get().WriteDownloaded("objects_list", types.Image("object_types", 1)));
         ASSERT_TRUE(m_Factory.GetObjectsDatabase().Reload(CString("/updates/objects_list.sb")));
         ASSERT_NE(m_Factory.GetObjectType(Symbol("OBJECT_LIST_FRIDGE")), nullptr);
@@ -173,7 +211,24 @@ protected:
         catalogue.AddTabEverywhere({{"Kitchen"}, {}, {"Items"}, L"", L"", "STRING_KITCHEN", 0, {}});
         catalogue.AddOrdering({"Kitchen"}, {}, {"OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK"});
         catalogue.AddDisplayType("SHOP_DISPLAY_COUNTDOWN", "IDLE", "ACTIVE", "STRING_SOON", {"OBJECT_LIST_OVEN"});
+        catalogue.AddDisplayType("SHOP_DISPLAY_SALE", "SALE_IDLE", "SALE_ACTIVE", "STRING_SALE", {});
         ASSERT_TRUE(test::DataSetFolders::Get().WriteShipped("build_mode", catalogue.Image()));
+    }
+
+    // A lot with a house for the build mode, the scene's objects counted as
+    // the lot's.
+    void GiveTheModeAHouse()
+    {
+        m_World = std::make_unique<ZebWorld>();
+        m_World->SetHouse(std::make_shared<House>(nullptr, m_World.get()));
+        m_Mode->Init(&m_Scene, m_World.get());
+        IPlacedObjectScene::SetCurrent(&m_Scene);
+    }
+    void Place(const char* id)
+    {
+        const ObjectType* type = m_Factory.GetObjectType(Symbol(id));
+        ASSERT_NE(type, nullptr) << id;
+        m_Scene.m_Placed.push_back(qf::Ref<MapObject>(new PlacedListObject(*type)));
     }
 
     std::vector<std::string> Ids() const
@@ -187,6 +242,12 @@ protected:
     {
         const scene2d_new::NodePtr found = button.GetNode(node);
         return found && found->GetVisible();
+    }
+    // The text the tag node shows, by its string id.
+    static qf::Symbol Tag(UIButton& button)
+    {
+        const auto text = button.GetCastNodeNoCreate<scene2d_new::Text>("TAG");
+        return text ? text->GetStringID() : qf::Symbol();
     }
     static String Text(UIButton& button, const char* node)
     {
@@ -204,6 +265,7 @@ protected:
     ObjectFactory m_Factory;
     ObjectFactory* m_FactoryBefore = nullptr;
     std::shared_ptr<zt::FailingFileSystem> m_Packs;
+    std::unique_ptr<ZebWorld> m_World;
     std::unique_ptr<BuildMode> m_Mode;
     std::unique_ptr<test::ScriptedBuildModeScreen> m_Screen;
     std::shared_ptr<Scrollable> m_Scrollable;
@@ -316,6 +378,11 @@ TEST_F(BuildModeListTest, TabletsLayOneRowAndPhonesColumnsOfThreeAtLeastThreeWid
         for (size_t i = 0; i < c.m_Corners.size(); ++i) {
             EXPECT_FLOAT_EQ(m_List->GetButtons()[i]->GetLeft(), c.m_Corners[i].first) << i;
             EXPECT_FLOAT_EQ(m_List->GetButtons()[i]->GetTop(), c.m_Corners[i].second) << i;
+            // The button's nodes are laid out again at its place.
+            const scene2d_new::NodePtr name = m_List->GetButtons()[i]->GetNode("ITEM_NAME");
+            ASSERT_TRUE(name);
+            EXPECT_FLOAT_EQ(name->GetLeft(), c.m_Corners[i].first) << i;
+            EXPECT_FLOAT_EQ(name->GetTop(), c.m_Corners[i].second) << i;
         }
     }
     PlatformSettings::Get().m_Idiom = idiom;
@@ -339,6 +406,134 @@ TEST_F(BuildModeListTest, TheFloorTabListsSurfacesWithTheirLevelLocks)
         levelLocked = levelLocked || locked;
     }
     EXPECT_TRUE(levelLocked) << "the published oak floor opens at level 3";
+}
+
+TEST_F(BuildModeListTest, AtTheLotsLimitOfDistinctTypesOnlyTypesInUseStayOpenAndTheLimitIsToldOncePerSave)
+{
+    GiveTheModeAHouse();
+    const Symbol tutorial(STRING_UNIQUE_OBJECT_CAP_REACHED);
+    struct Case {
+        const char* m_Name;
+        // Filler types placed besides the fridge.
+        int m_Fillers;
+        bool m_Capped;
+    } cases[] = {
+        {"one below the limit", kFillerTypes - 1, false},
+        {"at the limit", kFillerTypes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        m_Save->EnableTutorial_DEBUG(tutorial);
+        m_Scene.m_Placed.clear();
+        Place("OBJECT_LIST_FRIDGE");
+        // A second fridge and an object not for build mode count for nothing.
+        Place("OBJECT_LIST_FRIDGE");
+        Place("OBJECT_LIST_PAN");
+        for (int i = 0; i < c.m_Fillers; ++i)
+            Place(FillerId(i).c_str());
+
+        ASSERT_EQ(m_List->PopulateItems(BuyCategory(BuyCategory::Kitchen)), 3);
+        ASSERT_EQ(Ids(), (std::vector<std::string>{"OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK", "OBJECT_LIST_OVEN"}));
+        EXPECT_TRUE(m_List->GetButtons()[0]->IsEnabled()) << "a type in use may be placed again";
+        EXPECT_FALSE(Shows(*m_List->GetButtons()[0], "ITEM_CAP"));
+        for (size_t i : {1u, 2u}) {
+            EXPECT_EQ(m_List->GetButtons()[i]->IsEnabled(), !c.m_Capped) << i;
+            EXPECT_EQ(Shows(*m_List->GetButtons()[i], "ITEM_CAP"), c.m_Capped) << i;
+        }
+        EXPECT_EQ(m_Save->IsTutorialDisabled(tutorial), c.m_Capped) << "told, and not again in this save";
+
+        // The inventory's objects of unused types are capped alike.
+        m_Save->GetInventory().SetQuantity(Symbol("OBJECT_LIST_SINK"), 1);
+        ASSERT_EQ(m_List->PopulateInventory(BuyCategory(BuyCategory::Kitchen)), 1);
+        EXPECT_EQ(Shows(*m_List->GetButtons()[0], "ITEM_CAP"), c.m_Capped);
+    }
+}
+
+TEST_F(BuildModeListTest, TheSaleTagGoesByTheHighestCurrencyInWhichPriceAndBaseDiffer)
+{
+    struct Modification {
+        const char* m_Id;
+        std::vector<std::pair<const char*, int32_t>> m_Fields;
+    };
+    // The fridge keeps its price; the sink is dearer in Zebcoins but no
+    // longer costs its ten lifestyle points; the oven is half price, which
+    // wins over its countdown tag.
+    const Modification modifications[] = {
+        {"OBJECT_LIST_SINK", {{"buy_price_lsp", 10}, {"discount_price_zebcoins", 500}}},
+        {"OBJECT_LIST_OVEN", {{"discount_percent", 50}}},
+    };
+    serialization::Database database;
+    for (const Modification& m : modifications) {
+        serialization::Object entry = database.CreateObject();
+        entry.Set("typeid", Symbol(m.m_Id));
+        for (const auto& [key, value] : m.m_Fields)
+            entry.Set(key, value);
+        m_Factory.ApplyModification(Symbol(m.m_Id), BuyCategorySerializationContext(database), entry);
+    }
+    const qf::Symbol sale("STRING_SALE");
+
+    ASSERT_EQ(m_List->PopulateItems(BuyCategory(BuyCategory::Kitchen)), 3);
+    ASSERT_EQ(Ids(), (std::vector<std::string>{"OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK", "OBJECT_LIST_OVEN"}));
+    EXPECT_EQ(Tag(*m_List->GetButtons()[0]), qf::Symbol()) << "a price equal to its base: no tag";
+    EXPECT_TRUE(Text(*m_List->GetButtons()[0], "COST_ZEBCOINS") == String(L"120"));
+    EXPECT_EQ(Tag(*m_List->GetButtons()[1]), sale) << "fewer lifestyle points outweigh more Zebcoins";
+    EXPECT_TRUE(Text(*m_List->GetButtons()[1], "COST_ZEBCOINS") == String(L"500"));
+    EXPECT_EQ(Tag(*m_List->GetButtons()[2]), sale) << "the sale tag before the item's own";
+    EXPECT_TRUE(Text(*m_List->GetButtons()[2], "COST_ZEBCOINS") == String(L"60"));
+    // The countdown still runs on the oven's button: it is the item's tag.
+    EXPECT_EQ(m_List->GetCountdownButtons().size(), 1u);
+}
+
+TEST_F(BuildModeListTest, SnappingCentresTheFirstEnabledButtonThePredicateTakes)
+{
+    PlatformSettings& settings = PlatformSettings::Get();
+    const int32_t idiom = settings.m_Idiom;
+    settings.m_Idiom = 1;
+    // A row of three 50-wide buttons behind a 100-wide view: an offset of 0
+    // to 50.
+    m_Scrollable->SetBox(0.0f, 0.0f, 100.0f, 40.0f, false);
+    m_Scrollable->SetScrolledNode(m_List);
+    ASSERT_EQ(m_List->PopulateItems(BuyCategory(BuyCategory::Kitchen)), 3);
+    m_List->SetBox(0.0f, 0.0f, 0.0f, 40.0f, false);
+    m_List->Repack();
+    settings.m_Idiom = idiom;
+    ASSERT_FLOAT_EQ(m_List->GetRight() - m_List->GetLeft(), 150.0f);
+
+    const auto isNot = [](std::vector<std::string> ids) {
+        return [ids](const std::shared_ptr<UIButton>& button) {
+            return std::find(ids.begin(), ids.end(), std::string(button->GetIdentifier().c_str())) == ids.end();
+        };
+    };
+    struct Case {
+        const char* m_Name;
+        std::function<bool(const std::shared_ptr<UIButton>&)> m_Predicate;
+        bool m_SinkDisabled;
+        float m_Offset;
+    } cases[] = {
+        {"the first button", BuildModeList::SnapTruePredicate(), false, 0.0f},
+        {"the second, centred", isNot({"OBJECT_LIST_FRIDGE"}), false, 25.0f},
+        {"a disabled one is passed by", isNot({"OBJECT_LIST_FRIDGE"}), true, 50.0f},
+        {"the last, held at the end", isNot({"OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK"}), false, 50.0f},
+        {"none: the view stays", isNot({"OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK", "OBJECT_LIST_OVEN"}), false, 33.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        m_List->GetButtons()[1]->SetEnabled(!c.m_SinkDisabled);
+        m_Scrollable->SnapToOffset(33.0f);
+        m_List->SnapToFirstValidItem(c.m_Predicate);
+        EXPECT_FLOAT_EQ(m_Scrollable->GetScrollOffset(), c.m_Offset);
+    }
+
+    // The phone's category list: the move and sell and the inventory
+    // buttons are passed by.
+    m_List->GetButtons()[1]->SetEnabled(true);
+    m_List->GetButtons()[0]->SetIdentifier(qf::Symbol("STRING_BUY_CATEGORY_MOVESELL"));
+    m_List->GetButtons()[1]->SetIdentifier(qf::Symbol("STRING_INVENTORY"));
+    m_List->SnapToFirstValidItem(CategorySnapPredicate());
+    EXPECT_FLOAT_EQ(m_Scrollable->GetScrollOffset(), 50.0f);
+    m_List->GetButtons()[1]->SetIdentifier(qf::Symbol("STRING_KITCHEN"));
+    m_List->SnapToFirstValidItem(CategorySnapPredicate());
+    EXPECT_FLOAT_EQ(m_Scrollable->GetScrollOffset(), 25.0f);
 }
 
 } // namespace

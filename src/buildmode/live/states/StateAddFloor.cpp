@@ -6,7 +6,6 @@
 #include "buildmode/live/BuildModeLayer.h"
 #include "buildmode/live/actions/ActionAddFloor.h"
 #include "buildmode/live/states/StateFloorConstruction.h"
-#include "buildmode/ui/IBuildModeTabLayer.h"
 #include "house/live/House.h"
 #include "savegame/BuyCategory.h"
 #include "sound/GameSoundManager.h"
@@ -57,8 +56,8 @@ void StateAddFloor::OnArcToolConfirm()
     StateEditHouse::OnArcToolConfirm();
     // The catalogue switches to room construction, so that the new storey
     // gets its rooms.
-    if (auto* tabs = dynamic_cast<IBuildModeTabLayer*>(m_BuildMode ? m_BuildMode->GetLayer() : nullptr))
-        tabs->OnCategoryClick(BuyCategory(0, BuyCategory::Construction));
+    if (BuildModeLayer* layer = m_BuildMode ? m_BuildMode->GetLayer() : nullptr)
+        layer->OnCategoryClick(BuyCategory(0, BuyCategory::Construction));
     sound::GameSoundManager::GetInstance().PlaySound(Symbol("SOUND_UI_BUILDBUY_FLOORBUILD"),
                                                      Vectormath::Aos::Point3(0.0f, 0.0f, 0.0f));
     BuildMode::DisplayTutorialMessage(Symbol("TUTORIAL_FLOOR_ADDED"), Symbol("STRING_TUTORIAL_FLOOR_ADDED"),
