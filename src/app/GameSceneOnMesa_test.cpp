@@ -378,6 +378,10 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithTheRoomToolsHandlesAndTwoNewRooms)
             state->UpdateCreate(x, y);
             return state;
         };
+        // The handles alone against the reference: the new rooms' see-through
+        // faces draw in an order that differs between builds, so the rooms
+        // are checked by their colours.
+        EXPECT_TRUE(zt::MatchesReferenceImage(Draw(*scene), "src/app/testdata/gl-references/StarterLotRoomTool.png"));
         const StateAddRoom* valid = drag(Tile(-7, 0, 0), Tile(-5, 2, 0));
         ASSERT_NE(valid->GetMesh(), nullptr);
         EXPECT_TRUE(valid->HasValidFootprint());
@@ -394,7 +398,6 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithTheRoomToolsHandlesAndTwoNewRooms)
                     std::abs(texel.r - 248) <= 2 && std::abs(texel.g - 177) <= 2 && std::abs(texel.b - 40) <= 2 ? 1 : 0;
             }
         EXPECT_GE(orangeTexels, 3);
-        EXPECT_TRUE(zt::MatchesReferenceImage(shown, "src/app/testdata/gl-references/StarterLotRoomTool.png"));
 
         // From the grass beside the house's first room into it: refused, its
         // preview red over the room (its see-through faces draw in an order

@@ -422,12 +422,13 @@ void BuildModeList::LoadThumbnails(const std::string& name)
 
 void BuildModeList::SnapCenterOn(const UIButton& button)
 {
-    if (!m_Scrollable)
+    const std::shared_ptr<Scrollable> scrollable = m_Scrollable.lock();
+    if (!scrollable)
         return;
     const BaseRectangle<int> bounds = button.GetBounds();
     const int centre = bounds.x + bounds.width / 2;
     const float left = std::min(GetLeft(), GetRight());
-    m_Scrollable->SnapCenterToX(float(centre) - left);
+    scrollable->SnapCenterToX(float(centre) - left);
 }
 
 bool CategorySnapPredicate::operator()(const std::shared_ptr<UIButton>& button) const

@@ -102,7 +102,9 @@ private:
 
     BuildMode* m_BuildMode = nullptr;
     BuildModeLayer* m_Layer = nullptr;
-    std::shared_ptr<Scrollable> m_Scrollable;
+    // Held weakly: the area holds the list as the node it scrolls, and a
+    // strong hold both ways would keep the pair alive for ever.
+    std::weak_ptr<Scrollable> m_Scrollable;
     std::vector<std::shared_ptr<UIButton>> m_Buttons;
     std::vector<std::weak_ptr<UIButton>> m_CountdownButtons;
     std::vector<std::string> m_ThumbnailPacks;

@@ -484,6 +484,20 @@ TEST_F(BuildModeListTest, TheSaleTagGoesByTheHighestCurrencyInWhichPriceAndBaseD
     EXPECT_EQ(m_List->GetCountdownButtons().size(), 1u);
 }
 
+// The area scrolls the list and the list snaps the area: once both are let
+// go, both are gone.
+TEST_F(BuildModeListTest, TheListAndTheAreaItScrollsInGoTogether)
+{
+    m_Scrollable->SetScrolledNode(m_List);
+    ASSERT_EQ(m_List->PopulateItems(BuyCategory(BuyCategory::Kitchen)), 3);
+    const std::weak_ptr<BuildModeList> list = m_List;
+    const std::weak_ptr<Scrollable> area = m_Scrollable;
+    m_List.reset();
+    m_Scrollable.reset();
+    EXPECT_TRUE(list.expired());
+    EXPECT_TRUE(area.expired());
+}
+
 TEST_F(BuildModeListTest, SnappingCentresTheFirstEnabledButtonThePredicateTakes)
 {
     PlatformSettings& settings = PlatformSettings::Get();
