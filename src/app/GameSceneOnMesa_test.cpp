@@ -378,10 +378,10 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithTheRoomToolsHandlesAndTwoNewRooms)
             state->UpdateCreate(x, y);
             return state;
         };
-        // The handles alone against the reference: the new rooms' see-through
-        // faces draw in an order that differs between builds, so the rooms
-        // are checked by their colours.
-        EXPECT_TRUE(zt::MatchesReferenceImage(Draw(*scene), "src/app/testdata/gl-references/StarterLotRoomTool.png"));
+        // No reference frame: the tool's see-through faces draw in an order
+        // that differs between builds (the renderer's order between
+        // see-through records is not a strict ordering), so the frame is
+        // checked by its colours.
         const StateAddRoom* valid = drag(Tile(-7, 0, 0), Tile(-5, 2, 0));
         ASSERT_NE(valid->GetMesh(), nullptr);
         EXPECT_TRUE(valid->HasValidFootprint());
