@@ -16,7 +16,6 @@
 #include "notifications/ui/HelpLayer.h"
 #include "notifications/ui/HelpManager.h"
 #include "qf/LayerEvents.h"
-#include "qf/Platform.h"
 #include "savegame/GoalFactory.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/ObjectFactory.h"
@@ -350,8 +349,7 @@ bool BuildModeLayer::HasInventoryItem(const BuyCategory& category) const
 
 bool BuildModeLayer::ShouldPulseCategory(BuyCategory category) const
 {
-    const Platform* platform = Platform::GetPlatform();
-    if (platform && platform->IsTargetDeviceiPad())
+    if (BuildModeData::IsTabletLayout())
         return false;
     const std::shared_ptr<HelpGuideWidget> guides = GetHelperGuide();
     for (const HelpGuideWidget::Guide& guide : guides->GetGuides())

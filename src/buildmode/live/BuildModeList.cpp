@@ -8,7 +8,6 @@
 #include "definitions/Action.h"
 #include "goals/ITimedEventData.h"
 #include "house/live/House.h"
-#include "qf/Platform.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/TextureImage.h"
 #include "savegame/Inventory.h"
@@ -34,12 +33,6 @@ namespace {
 
 // The condition under which a countdown button shows its timer.
 constexpr int kCatalogueCountdownCondition = 6;
-
-bool IsCatalogueTablet()
-{
-    const Platform* platform = Platform::GetPlatform();
-    return platform != nullptr && platform->IsTargetDeviceiPad();
-}
 
 // The localised "level {0}" text of an unlock level.
 String CatalogueLevelText(int level)
@@ -123,7 +116,7 @@ void BuildModeList::Repack()
     const int count = int(m_Buttons.size());
     // Each button's nodes are laid out again at its new place: they are
     // boxed in the tree's space, not relative to the button.
-    if (IsCatalogueTablet()) {
+    if (BuildModeData::IsTabletLayout()) {
         for (int i = 0; i < count; ++i) {
             UIButton& button = *m_Buttons[size_t(i)];
             const float width = button.GetRight() - button.GetLeft();

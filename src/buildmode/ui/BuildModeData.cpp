@@ -58,13 +58,13 @@ BuyCategory CatalogueCategory(const serialization::Object& entry, const BuyCateg
     return context.Deserialize(entry.Get<int32_t>("category", 0), entry.Get<int32_t>("category_ext", 0));
 }
 
-bool IsCatalogueTablet()
+} // namespace
+
+bool BuildModeData::IsTabletLayout()
 {
     const Platform* platform = Platform::GetPlatform();
     return platform != nullptr && platform->IsTargetDeviceiPad();
 }
-
-} // namespace
 
 bool BuildModeData::CategoryOrder::operator()(const BuyCategory& a, const BuyCategory& b) const
 {
@@ -99,7 +99,7 @@ void BuildModeData::Reload()
     const BuyCategorySerializationContext categories(database);
     const serialization::BoundEnumLayout tabKinds(CatalogueTabKindLayout(), m_Database.GetEnum("BuildModeCategory"));
 
-    const serialization::Array tabs = root.GetArray(IsCatalogueTablet() ? "category_tabs_ipad" : "category_tabs_iphone");
+    const serialization::Array tabs = root.GetArray(IsTabletLayout() ? "category_tabs_ipad" : "category_tabs_iphone");
     if (tabs.IsValid()) {
         m_CategoryTabData.reserve(size_t(std::max(tabs.Size(), 0)));
         for (int i = 0; i < tabs.Size(); ++i) {

@@ -86,6 +86,8 @@ public:
     const CategoryTabData& GetCategoryTabData(const BuyCategory& category) const;
     // The tab button's name of a kind; SYMBOL_NULL for anything but one bit.
     static Symbol CategoryToSymbol(BuildModeCategory category);
+    // Whether the catalogue is laid out for a tablet (else for a phone).
+    static bool IsTabletLayout();
     // The kind of a tab button's name; Items for every other name.
     static BuildModeCategory SymbolToCategory(const Symbol& symbol);
 
