@@ -450,7 +450,16 @@ void BuildModeLayerIPad::UpdateTransitions()
             continue;
         const std::shared_ptr<LayoutWidget>& node = m_TransitionNodes[index];
         const bool reversed = target == TransitioningOut;
-        if (node && node->SetAnimation(TransitionClip().GetSymbol(), 0.0f, reversed, 1.0f)) {
+        // A clip played backwards runs from the time it is given down to 0:
+        // the way out starts at the clip's end, so that it plays whole.
+        float start = 0.0f;
+        if (node && reversed && !node->GetAnimationTime(TransitionClip().GetSymbol(), start))
+            start = 0.0f;
+        // A clip's start is signalled too, and would reach the handler of a
+        // transition cut short: this one would end as it starts.
+        if (node)
+            node->ClearAnimEndHandler();
+        if (node && node->SetAnimation(TransitionClip().GetSymbol(), start, reversed, 1.0f)) {
             node->SetAnimEndHandler(TransitionClip().GetSymbol(), [this, index] { OnTransitionFinished(index); });
         } else {
             // No part or no clip to play: a transition that never ends would
