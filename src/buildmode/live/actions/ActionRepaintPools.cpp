@@ -3,6 +3,7 @@
 
 #include "house/live/House.h"
 #include "house/live/Pool.h"
+#include "savegame/SurfaceData.h"
 #include "worldgrid/ZebWorld.h"
 
 namespace qf::app {
@@ -20,11 +21,11 @@ Tile FirstTile(const Pool& pool)
 Symbol SurfaceOf(const Pool& pool, int surfaceType)
 {
     switch (surfaceType) {
-    case ActionRepaintPools::kSurfacePaving:
+    case Surface::PoolPaving:
         return pool.GetPaverType();
-    case ActionRepaintPools::kSurfaceInterior:
+    case Surface::PoolInterior:
         return pool.GetPoolType();
-    case ActionRepaintPools::kSurfacePaverWidth:
+    case Surface::PaverWidth:
         return pool.GetPaverWidthType();
     default:
         return Symbol();
@@ -41,7 +42,7 @@ ActionRepaintPools::ActionRepaintPools(BuildMode* buildMode, const std::shared_p
     if (!pool)
         return;
     m_PoolTile = FirstTile(*pool);
-    if (surfaceType != kSurfacePaving && surfaceType != kSurfaceInterior && surfaceType != kSurfacePaverWidth)
+    if (surfaceType != Surface::PoolPaving && surfaceType != Surface::PoolInterior && surfaceType != Surface::PaverWidth)
         return;
     for (const Pool* member : pool->GetPoolGroup()) {
         const Symbol previous = SurfaceOf(*member, surfaceType);
@@ -59,13 +60,13 @@ void ActionRepaintPools::Perform()
         return;
     const std::shared_ptr<Pool> pool = m_World->GetPoolAt(m_PoolTile);
     switch (m_SurfaceType) {
-    case kSurfaceInterior:
+    case Surface::PoolInterior:
         m_Cost = m_House->RepaintPoolInterior(pool, m_Surface);
         break;
-    case kSurfacePaving:
+    case Surface::PoolPaving:
         m_Cost = m_House->RepaintPoolPaving(pool, m_Surface);
         break;
-    case kSurfacePaverWidth:
+    case Surface::PaverWidth:
         m_Cost = m_House->RepaintPaverWidth(pool, m_Surface);
         break;
     default:
@@ -83,20 +84,20 @@ void ActionRepaintPools::Rollback()
             continue;
         // The last member's result stays: an undone step is not summed.
         switch (m_SurfaceType) {
-        case kSurfacePaving:
+        case Surface::PoolPaving:
             m_Cost = pool->SetPaverType(previous.m_Surface);
             break;
-        case kSurfaceInterior:
+        case Surface::PoolInterior:
             m_Cost = pool->SetPoolType(previous.m_Surface);
             break;
-        case kSurfacePaverWidth:
+        case Surface::PaverWidth:
             m_Cost = pool->SetPaverWidthType(previous.m_Surface);
             break;
         default:
             break;
         }
     }
-    if (m_SurfaceType == kSurfacePaverWidth && m_House)
+    if (m_SurfaceType == Surface::PaverWidth && m_House)
         m_House->RefreshGeometryAndAttributes(House::kRefreshPools, 0);
 }
 

@@ -16,11 +16,6 @@ class Pool;
 
 class ActionRepaintPools : public BuildModeHistory::Action {
 public:
-    // The surface kinds, as the surface data numbers them.
-    static constexpr int kSurfacePaving = 4;
-    static constexpr int kSurfaceInterior = 5;
-    static constexpr int kSurfacePaverWidth = 6;
-
     // One group member, found again by the first tile of its footprint, and
     // its surface of the repainted kind before the repaint.
     struct PoolSurface {
@@ -28,8 +23,9 @@ public:
         Symbol m_Surface;
     };
 
-    // Effective when a member of the pool's group has another surface of
-    // that kind; never for an unknown kind.
+    // `surfaceType` is the surface data's type (paving, interior or paver
+    // width). Effective when a member of the pool's group has another
+    // surface of that type; never for any other type.
     ActionRepaintPools(BuildMode* buildMode, const std::shared_ptr<Pool>& pool, const Symbol& surface, int surfaceType);
     ~ActionRepaintPools() override;
 
