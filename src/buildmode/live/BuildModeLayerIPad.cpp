@@ -7,6 +7,7 @@
 #include "buildmode/live/BuildModeState.h"
 #include "buildmode/live/states/StateConstruction.h"
 #include "buildmode/live/states/StateFloorConstruction.h"
+#include "buildmode/live/states/StatePoolConstruction.h"
 #include "buildmode/ui/BuildModeCategoryTabScrollable.h"
 #include "game/IAppEngine.h"
 #include "game/IGameApplication.h"
@@ -312,9 +313,10 @@ void BuildModeLayerIPad::OnCategoryClick(BuyCategory category)
         if (category != m_CurrentCategory && m_BuildMode) {
             if (category == BuyCategory(BuyCategory::FloorConstruction))
                 PushConstructionState(new StateFloorConstruction(m_BuildMode));
-            else if (category == BuyCategory(BuyCategory::Construction))
+            else if (category == BuyCategory(BuyCategory::PoolConstruction))
+                PushConstructionState(new StatePoolConstruction(m_BuildMode));
+            else
                 PushConstructionState(new StateConstruction(m_BuildMode));
-            // The pool tool comes with the pool states.
         }
         ShowConstructionTutorialText(category);
     } else if (category != BuyCategory::None) {

@@ -11,6 +11,7 @@
 #include "buildmode/live/BuildModeScreens.h"
 #include "buildmode/live/BuildModeState.h"
 #include "buildmode/live/BuildModeTestSupport.h"
+#include "buildmode/live/states/StatePoolConstruction.h"
 #include "buildmode/ui/BuildModeCategoryTabScrollable.h"
 #include "buildmode/ui/BuildModeDataTestSupport.h"
 
@@ -53,6 +54,7 @@ const BuyCategory kTabletGarden(BuyCategory::OutdoorGarden);
 const BuyCategory kTabletRoof(BuyCategory::Roof);
 const BuyCategory kTabletRooms(BuyCategory::Construction);
 const BuyCategory kTabletStoreys(BuyCategory::FloorConstruction);
+const BuyCategory kTabletPools(BuyCategory::PoolConstruction);
 const BuyCategory kTabletStored(BuyCategory::Inventory);
 
 class TabletKeeper final : public IGoalKeeper {
@@ -363,6 +365,7 @@ TEST_F(BuildModeLayerIPadTest, EachChangeOfConstructionCategoryEndsTheLastToolAn
         {kTabletRooms, 1, true, "STRING_TUTORIAL_BUILD_MODE_TIP10_TEXT"},
         {kTabletRooms, 1, true, "STRING_TUTORIAL_BUILD_MODE_TIP10_TEXT"},
         {kTabletStoreys, 1, true, "STRING_INSTRUCTIONS_BUILDMODE_FLOORS_NOROOMS"},
+        {kTabletPools, 1, true, "STRING_INSTRUCTIONS_BUILDMODE_POOL"},
         {kTabletKitchen, 0, false, nullptr},
     };
     const int base = StackDepth();
@@ -381,6 +384,9 @@ TEST_F(BuildModeLayerIPadTest, EachChangeOfConstructionCategoryEndsTheLastToolAn
         }
         if (step.m_Category == kTabletRooms && tool) {
             EXPECT_EQ(m_Screen->GetConstructionState(), before) << "the same category twice: one tool";
+        }
+        if (step.m_Category == kTabletPools) {
+            EXPECT_NE(dynamic_cast<StatePoolConstruction*>(m_Screen->GetConstructionState()), nullptr);
         }
         tool = m_Screen->GetConstructionState();
     }
