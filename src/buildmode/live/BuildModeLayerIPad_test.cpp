@@ -29,6 +29,8 @@
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
 #include "qf/scene2dnew/LayoutCache.h"
+#include "qf/scene2dnew/LayoutTestFiles.h"
+#include "qf/scene2dnew/LayoutTestSupport.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/SaveGame.h"
@@ -560,6 +562,49 @@ TEST_F(BuildModeLayerIPadTest, TransitionsPlayTheirClipAndTheExpandButtonBringsT
     Tap("BTN_EXPAND");
     EXPECT_EQ(StackDepth(), depth - 1);
     EXPECT_EQ(m_Screen->GetTransitionState(BuildModeLayer::kMainPanel), BuildModeLayer::TransitioningIn);
+}
+
+TEST_F(BuildModeLayerIPadTest, ALayoutOfMenuTabsAloneStillOpensEndsItsTransitionsAndTakesTaps)
+{
+    // No panel, no category strip, no item scroller: only the four tabs.
+    scene2d_new::layouts::LayoutTestLayouts db;
+    db.AddLayout("tablet_bare_tab").Set("widget_class", "UIToggle");
+    serialization::Object screen = db.AddLayout("hud_store_home");
+    float top = 0.0f;
+    for (const char* name : BuildModeLayerIPad::kMenuTabs) {
+        serialization::Object tab = db.AddEntity(screen, name, db.MakeSubLayout("tablet_bare_tab"));
+        tab.Set("visible", true);
+        tab.Set("rect", db.MakeRect({0, top, 0, 0, 100, top + 20, 0, 0}));
+        top += 30.0f;
+    }
+    const CString bare = scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "tablet_bare_layouts.sb");
+    // Mounted again: other tests of the program may have cleared the mounts.
+    static const std::shared_ptr<PosixFileSystem> s_Files = std::make_shared<PosixFileSystem>();
+    VFS::GetVFS()->Mount(s_Files, CString(scene2d_new::layouts::LayoutTestFolder()), "/layouttest");
+    scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(bare, false);
+    ASSERT_EQ(scene2d_new::layouts::LayoutCache::GetLayoutCache()->GetLayoutData("hud_store_home")->GetChildren().size(),
+              4u);
+
+    Open();
+    EXPECT_EQ(ActiveTab(), "BUTTON_TAB_ITEMS");
+    EXPECT_EQ(m_Screen->GetCategoryTabs(), nullptr);
+    // Nothing to play: the transitions end at once instead of holding every
+    // touch back for good.
+    EXPECT_FALSE(m_Screen->IsTransitioning());
+    EXPECT_FALSE(m_Screen->BlockInput(500, 500));
+    Tap("BUTTON_TAB_GARDEN");
+    EXPECT_EQ(ActiveTab(), "BUTTON_TAB_GARDEN");
+    // The list still fills, off screen.
+    m_Screen->OnCategoryClick(kTabletKitchen);
+    EXPECT_EQ(m_Screen->GetList()->GetButtons().size(), 2u);
+    Tap("BUTTON_TAB_ITEMS");
+    EXPECT_TRUE(m_Screen->GetList()->GetButtons().empty()) << "a menu tab only empties the list";
+    m_Screen->m_RefreshPending = true;
+    Update();
+    EXPECT_FALSE(m_Screen->m_RefreshPending);
+
+    m_Screen.reset();
+    scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/tablet_published/layouts/layouts.sb", false);
 }
 
 TEST(BuildModeScreens, TheInstalledFactoryMakesTheTabletScreenOnTabletsOnly)
