@@ -515,31 +515,41 @@ class LayoutStubsTest : public ::testing::Test {
 protected:
     void SetUp() override { m_Root = MakeTempDir("stubs"); }
 
+    // Writes the contract's stubs over the hand-made sample and loads them
+    // into the cache through `mount` (one per test: a mount point keeps the
+    // folder it was first given).
+    void LoadStubs(const char* contractJson, const char* mount, qf::scene2d_new::layouts::LayoutCache& cache,
+                   std::vector<std::string>& added)
+    {
+        const std::string contract = m_Root + "/layouts.json";
+        ASSERT_TRUE(WriteFile(contract, contractJson));
+        const std::string out = m_Root + "/out.json";
+        std::string error;
+        ASSERT_TRUE(WriteLayoutStubs(ZT_HANDMADE_LAYOUTS, contract, out, added, error)) << error;
+        const std::string json = ReadFile(out);
+        qf::serialization::Database database;
+        ASSERT_TRUE(zdb::DatabaseBuilder::Build(json.data(), json.size(), database, error)) << error;
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(m_Root.c_str()), mount);
+        const qf::CString path((std::string(mount) + "/layouts.sb").c_str());
+        ASSERT_TRUE(database.Save(path));
+        cache.LoadLayouts(path, false);
+    }
+
     std::string m_Root;
 };
 
 TEST_F(LayoutStubsTest, MissingLayoutsGetTheirNodesStackedAndClipsOfOneSecond)
 {
-    const std::string contract = m_Root + "/layouts.json";
-    ASSERT_TRUE(WriteFile(contract, R"({"layouts": [
-        {"name": "sample", "used_by": "hand-made already", "nodes": {"STUB_ONLY": "text"}, "clips": []},
-        {"name": "dialog", "used_by": "a test", "clips": ["IDLE", "PRESSING"],
-         "nodes": {"TITLE": "text", "BTN_OK": "UIButton", "BTN_OK/TEXT_OK": "text", "PANEL/INNER": "group"}}]})"));
-    const std::string out = m_Root + "/out.json";
-    std::vector<std::string> added;
-    std::string error;
-    ASSERT_TRUE(WriteLayoutStubs(ZT_HANDMADE_LAYOUTS, contract, out, added, error)) << error;
-    EXPECT_EQ(added, std::vector<std::string>{"dialog"});
-
-    const std::string json = ReadFile(out);
-    qf::serialization::Database database;
-    ASSERT_TRUE(zdb::DatabaseBuilder::Build(json.data(), json.size(), database, error)) << error;
-    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(m_Root.c_str()), "/stubs");
-    ASSERT_TRUE(database.Save(qf::CString("/stubs/layouts.sb")));
-
     using namespace qf::scene2d_new::layouts;
     LayoutCache cache;
-    cache.LoadLayouts("/stubs/layouts.sb", false);
+    std::vector<std::string> added;
+    ASSERT_NO_FATAL_FAILURE(LoadStubs(R"({"layouts": [
+        {"name": "sample", "used_by": "hand-made already", "nodes": {"STUB_ONLY": "text"}, "clips": []},
+        {"name": "dialog", "used_by": "a test", "clips": ["IDLE", "PRESSING"],
+         "nodes": {"TITLE": "text", "BTN_OK": "UIButton", "BTN_OK/TEXT_OK": "text", "PANEL/INNER": "group"}}]})",
+                                      "/stubs", cache, added));
+    EXPECT_EQ(added, std::vector<std::string>{"dialog"});
+
     // The hand-made layout is kept as it was, without the contract's node.
     const std::shared_ptr<SubLayoutEntity> sample = cache.GetLayoutData("sample");
     ASSERT_TRUE(sample);
@@ -580,24 +590,14 @@ TEST_F(LayoutStubsTest, MissingLayoutsGetTheirNodesStackedAndClipsOfOneSecond)
 
 TEST_F(LayoutStubsTest, NodesOfAStubGetTheClipsTheContractAsksOfThem)
 {
-    const std::string contract = m_Root + "/layouts.json";
-    ASSERT_TRUE(WriteFile(contract, R"({"layouts": [
-        {"name": "screen", "used_by": "a test", "clips": ["TRANSITION_IN"], "clip_frames": {"TRANSITION_IN": 9},
-         "nodes": {"MAIN": "group", "MAIN/TAB": "UIToggle", "MAIN/LABEL": "text"},
-         "node_clips": {"MAIN": ["TRANSITION_IN"], "MAIN/TAB": ["IDLE", "ACTIVE"]}}]})"));
-    const std::string out = m_Root + "/out.json";
-    std::vector<std::string> added;
-    std::string error;
-    ASSERT_TRUE(WriteLayoutStubs(ZT_HANDMADE_LAYOUTS, contract, out, added, error)) << error;
-    const std::string json = ReadFile(out);
-    qf::serialization::Database database;
-    ASSERT_TRUE(zdb::DatabaseBuilder::Build(json.data(), json.size(), database, error)) << error;
-    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(m_Root.c_str()), "/stubclips");
-    ASSERT_TRUE(database.Save(qf::CString("/stubclips/layouts.sb")));
-
     using namespace qf::scene2d_new::layouts;
     LayoutCache cache;
-    cache.LoadLayouts("/stubclips/layouts.sb", false);
+    std::vector<std::string> added;
+    ASSERT_NO_FATAL_FAILURE(LoadStubs(R"({"layouts": [
+        {"name": "screen", "used_by": "a test", "clips": ["TRANSITION_IN"], "clip_frames": {"TRANSITION_IN": 9},
+         "nodes": {"MAIN": "group", "MAIN/TAB": "UIToggle", "MAIN/LABEL": "text"},
+         "node_clips": {"MAIN": ["TRANSITION_IN"], "MAIN/TAB": ["IDLE", "ACTIVE"]}}]})",
+                                      "/stubclips", cache, added));
     const std::shared_ptr<SubLayoutEntity> screen = cache.GetLayoutData("screen");
     ASSERT_TRUE(screen);
     const auto clipsOf = [](const SubLayoutEntity& entity) {
