@@ -352,6 +352,10 @@ TEST_F(BuildModeLayerIPadTest, MenuTabTapsSwitchTheStripWithTheirSoundAndTheActi
     // Leaving the House tab ended its room tool.
     EXPECT_EQ(m_Screen->GetConstructionState(), nullptr);
     EXPECT_TRUE(m_Screen->GetList()->GetButtons().empty());
+
+    // The store button opens the currency store for build mode.
+    Tap("MTXSTORE");
+    EXPECT_EQ(m_App.GetStorePages(), std::vector<std::string> {"Build Mode"});
 }
 
 TEST_F(BuildModeLayerIPadTest, EachChangeOfConstructionCategoryEndsTheLastToolAndStartsOne)
