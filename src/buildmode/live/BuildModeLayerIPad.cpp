@@ -464,7 +464,7 @@ void BuildModeLayerIPad::UpdateTransitions()
         if (node && node->SetAnimation(TransitionClip().GetSymbol(), start, reversed, 1.0f)) {
             node->SetAnimEndHandler(TransitionClip().GetSymbol(), [this, index] { OnTransitionFinished(index); });
         } else {
-            // No part or no clip to play: a transition that never ends would
+            // No node or no clip to play: a transition that never ends would
             // block every touch for good, so it ends at once.
             OnTransitionFinished(index);
         }
