@@ -123,25 +123,11 @@ protected:
         return -1;
     }
     template <class T>
-    T* Push(T* action)
-    {
-        History()->PushAction(action);
-        Land();
-        return action;
-    }
-    void Undo()
-    {
-        History()->UndoLastStep();
-        Land();
-    }
-    template <class T>
     T* PushState(T* state)
     {
         Mode()->PushState(state);
         return state;
     }
-    void Pointer(int type, const Tile& tile) { Mode()->ProcessInput(type, TapAt(ScreenOf(TileCentre(tile)))); }
-    void Frame(int32_t ms = 16) { Mode()->Update(ms); }
     static HouseEditFootprint ResizeEdit(const std::shared_ptr<Pool>& pool, int edge, const Footprint& to)
     {
         PoolWall wall;
