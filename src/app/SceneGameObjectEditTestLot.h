@@ -1,9 +1,9 @@
 // The test lot with build mode active over it and object types for editing
 // placed objects: a counter whose two tiles are benchtop slots, kettles that
-// stand on it, a lamp, a cot, a chair, a two-tile sofa, stairs, a painting and
-// an outdoor plant. The scene makes real objects through the save's world and
-// the house, as the game does; only the counter's slots are given by the test
-// (a model's locators would).
+// stand on it, a lamp, a cot, a chair, a two-tile sofa, stairs, a painting, an
+// outdoor plant and a lounger for a pool's rim. The scene makes real objects
+// through the save's world and the house, as the game does; only the
+// counter's slots are given by the test (a model's locators would).
 #pragma once
 
 #include "RecordingSoundManager.h"
@@ -160,6 +160,27 @@ public:
     }
     // The flights to the inventory land.
     void Land() { Mode()->ClearInterpolators(); }
+    // Pushes the step and lands what it sent to the inventory.
+    template <class T>
+    T* Push(T* action)
+    {
+        History()->PushAction(action);
+        Land();
+        return action;
+    }
+    // Undoes the last step and lands what its undo sent away.
+    void Undo()
+    {
+        History()->UndoLastStep();
+        Land();
+    }
+    // A one-finger touch event at the centre of the tile, to build mode.
+    void Pointer(int type, const Tile& tile)
+    {
+        Mode()->ProcessInput(type, this->TapAt(this->ScreenOf(this->TileCentre(tile))));
+    }
+    // One frame of build mode.
+    void Frame(int32_t ms = 16) { Mode()->Update(ms); }
     // The catalogue's click: the build-mode camera looks at the middle of
     // the rooms (the lot's camera has no dolly to follow), and the layer
     // pushes the placement state for a new object of the type.
@@ -185,7 +206,7 @@ private:
         DefinitionsDatabaseBuilder types;
         types.DeclareEnum("ObjectFlags", {"Object", "ObjectZeb", "Selectable", "BuildSelectable", "BuildWall",
                                           "BuildBenchtopCreate", "BuildBenchtop", "BuildBenchtopOptional",
-                                          "BuildOutside"});
+                                          "BuildOutside", "BuildPoolside"});
         types.DeclareEnum("FootprintFlags", {"Static", "None"});
         // The people the save's lot holds, as the save's tests declare them.
         types.AddObjectType("OBJECT_ABSTRACT_ZEB", nullptr, {});
@@ -215,6 +236,11 @@ private:
         // A plant that grows only outdoors.
         types.AddObjectType("OBJECT_EDITTEST_PLANT", nullptr,
                             {"Object", "Selectable", "BuildSelectable", "BuildOutside"});
+        // A lounger that reaches over a pool's rim, its anchor one tile
+        // behind it on the paving.
+        serialization::Object lounger = types.AddObjectType(
+            "OBJECT_EDITTEST_LOUNGER", nullptr, {"Object", "Selectable", "BuildSelectable", "BuildPoolside"});
+        lounger.GetOrCreateObject("extra").Set<int32_t>("poolside_anchor_z", -1);
         // A basin stays put until the hand-washing goal is done.
         types.AddObjectType("OBJECT_ABSTRACT_BASIN", nullptr, {});
         types.AddObjectType("OBJECT_EDITTEST_BASIN", "OBJECT_ABSTRACT_BASIN", furniture);

@@ -43,27 +43,26 @@ ActionResizePool::ActionResizePool(BuildMode* buildMode, const HouseEditFootprin
 
 ActionResizePool::~ActionResizePool() = default;
 
-std::pair<CurrencyValue, CurrencyValue> ActionResizePool::Rebuild(const Footprint& from, const Footprint& to)
+std::shared_ptr<Pool> ActionResizePool::Rebuild(const Footprint& from, const Footprint& to, CurrencyValue& before)
 {
     const House::PoolPointer pool = m_House->GetPoolAt(FirstTile(from));
     const std::shared_ptr<HouseRecord>& house = m_House->GetRecord();
     if (!pool || !pool->GetRecord() || !house)
-        return {};
+        return nullptr;
     const std::shared_ptr<PoolRecord> old = pool->GetRecord();
     const Symbol interior = old->GetPoolSurface();
     const Symbol paving = old->GetPaverSurface();
     const Symbol width = old->GetPaverWidth();
     // The pool's own dirt, not its group's: the group is formed anew.
     const float dirtiness = old->GetDirtiness();
-    const CurrencyValue before = pool->GetPrice().GetCost(false);
+    before = pool->GetPrice().GetCost(false);
     m_House->RemovePool(pool, false);
     const std::shared_ptr<PoolRecord> record = house->AddPool(to, dirtiness, interior, paving, width);
     if (!record)
-        return {};
+        return nullptr;
     if (m_World)
         m_World->PaintPoolAttributes(record);
-    const House::PoolPointer rebuilt = m_House->AddPool(record, false);
-    return {before, rebuilt ? rebuilt->GetPrice().GetCost(false) : CurrencyValue::Free};
+    return m_House->AddPool(record, false);
 }
 
 void ActionResizePool::Perform()
@@ -71,12 +70,20 @@ void ActionResizePool::Perform()
     if (!m_Effective || !m_House || m_Footprint.m_EditType == HouseEditFootprint::EDIT_NONE)
         return;
     const HouseEditFootprint::SpaceEdit& space = m_Footprint.m_Spaces[0];
-    const auto [before, now] = Rebuild(space.m_OldFootprint, space.m_NewFootprint);
-    // Growing and shrinking both cost the difference.
-    m_Cost.m_Zebcoins = AbsoluteChange(now.m_Zebcoins, before.m_Zebcoins);
-    m_Cost.m_LifestylePoints = AbsoluteChange(now.m_LifestylePoints, before.m_LifestylePoints);
-    m_Cost.m_Currency3 = AbsoluteChange(now.m_Currency3, before.m_Currency3);
+    CurrencyValue before;
+    const std::shared_ptr<Pool> rebuilt = Rebuild(space.m_OldFootprint, space.m_NewFootprint, before);
     m_House->RefreshGeometryAndAttributes(House::kRefreshPools, 0);
+    // Priced once the grid is painted again: until then the old pool's water
+    // still lies under the tiles a shrunk pool gave up, and the rim along
+    // them, part of the price, is missing. Growing and shrinking both cost
+    // the difference.
+    const CurrencyValue now = rebuilt ? rebuilt->GetPrice().GetCost(false) : CurrencyValue::Free;
+    m_Cost = CurrencyValue::Free;
+    if (rebuilt) {
+        m_Cost.m_Zebcoins = AbsoluteChange(now.m_Zebcoins, before.m_Zebcoins);
+        m_Cost.m_LifestylePoints = AbsoluteChange(now.m_LifestylePoints, before.m_LifestylePoints);
+        m_Cost.m_Currency3 = AbsoluteChange(now.m_Currency3, before.m_Currency3);
+    }
     // The side's objects move with it, are put back while the objects in the
     // edit's way leave, and then move again onto the cleared tiles.
     PerformSubActions(m_Cost);
@@ -90,7 +97,8 @@ void ActionResizePool::Rollback()
     if (!m_Effective || !m_House || m_Footprint.m_EditType == HouseEditFootprint::EDIT_NONE)
         return;
     const HouseEditFootprint::SpaceEdit& space = m_Footprint.m_Spaces[0];
-    Rebuild(space.m_NewFootprint, space.m_OldFootprint);
+    CurrencyValue unused;
+    Rebuild(space.m_NewFootprint, space.m_OldFootprint, unused);
     m_Cost = CurrencyValue::Free;
     m_House->RefreshGeometryAndAttributes(House::kRefreshPools, 0);
     RestoreInvalidatedObjects();

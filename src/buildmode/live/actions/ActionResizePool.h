@@ -5,9 +5,11 @@
 
 #include "buildmode/live/actions/ActionAlterHouse.h"
 
-#include <utility>
+#include <memory>
 
 namespace qf::app {
+
+class Pool;
 
 class ActionResizePool : public ActionAlterHouse {
 public:
@@ -21,9 +23,9 @@ public:
 
 private:
     // Replaces the pool found on `from` by a new pool and record on `to`
-    // with the same surfaces and dirt, without refresh. Returns the old and
-    // the new pool's cost; both free when no pool stands on `from`.
-    std::pair<CurrencyValue, CurrencyValue> Rebuild(const Footprint& from, const Footprint& to);
+    // with the same surfaces and dirt, without refresh; `before` takes the
+    // old pool's cost. The new pool; null when no pool stands on `from`.
+    std::shared_ptr<Pool> Rebuild(const Footprint& from, const Footprint& to, CurrencyValue& before);
 };
 
 } // namespace qf::app
