@@ -115,6 +115,7 @@ protected:
         Mode()->PushState(state);
         return state;
     }
+    using SceneGameObjectEditTestLot::Pointer;
     void Pointer(int type, const LotPoint& point) { Mode()->ProcessInput(type, TapAt(ScreenOf(point))); }
     void Tap(const LotPoint& point)
     {
@@ -225,7 +226,7 @@ TEST_F(StateRepaintTest, RoomsThatWouldChangePulseOneAfterAnotherAndHideUnderANo
     state->OnHouseFloorChanged();
     ASSERT_EQ(state->GetHighlightMeshes().size(), 3u);
     Scene().m_Clock = 200;
-    Mode()->Update(16);
+    Frame();
     const auto alpha = [](const StateRepaint::Highlight& highlight) {
         return highlight.m_Mesh->GetFloorMesh()->GetVertexBuffer()->GetDefaultColor() >> 24;
     };
@@ -241,10 +242,10 @@ TEST_F(StateRepaintTest, RoomsThatWouldChangePulseOneAfterAnotherAndHideUnderANo
     // A notification takes them away at the next update, and its end
     // brings them back.
     state->OnNotificationEvent(true);
-    Mode()->Update(16);
+    Frame();
     EXPECT_TRUE(state->GetHighlightMeshes().empty());
     state->OnNotificationEvent(false);
-    Mode()->Update(16);
+    Frame();
     EXPECT_EQ(state->GetHighlightMeshes().size(), 3u);
 }
 
@@ -283,7 +284,7 @@ TEST_F(StateRepaintTest, ATapOnAHighlightedFloorRepaintsItAndOpensTheArcToolOnTh
     state->GetArcTool()->OnConfirm();
     EXPECT_TRUE(state->IsDone());
     EXPECT_EQ(m_Save->GetMoney(), 1000 - 36 * 3);
-    Mode()->Update(16);
+    Frame();
     EXPECT_EQ(Mode()->GetStateCount(), 1u);
     EXPECT_EQ(FloorOf(m_RoomA), Symbol("SURFACE_REPAINT_FLOOR_TILE"));
 }
@@ -294,12 +295,12 @@ TEST_F(StateRepaintTest, ATapOnAHighlightedFloorRepaintsItAndOpensTheArcToolOnTh
 TEST_F(StateRepaintTest, AReleaseAfterACameraDragOverAHighlightedRoomIsAStep)
 {
     auto* state = Repaint("SURFACE_REPAINT_FLOOR_TILE");
-    Pointer(kRepaintRelease, TileCentre(kRoomA));
+    Pointer(kRepaintRelease, kRoomA);
     EXPECT_EQ(History()->GetStepCount(), 0u);
 
-    Pointer(kRepaintPress, TileCentre(kOpenGround));
-    Pointer(kRepaintMove, TileCentre(kRoomA));
-    Pointer(kRepaintRelease, TileCentre(kRoomA));
+    Pointer(kRepaintPress, kOpenGround);
+    Pointer(kRepaintMove, kRoomA);
+    Pointer(kRepaintRelease, kRoomA);
     EXPECT_EQ(History()->GetStepCount(), 1u);
     EXPECT_EQ(FloorOf(m_RoomA), Symbol("SURFACE_REPAINT_FLOOR_TILE"));
     EXPECT_NE(state->GetArcTool(), nullptr);
@@ -388,7 +389,7 @@ TEST_F(StateRepaintTest, TheScreenRepaintsTheWholeHouseAtOnceAndASuspensionTakes
         EXPECT_EQ(c.part(), Symbol(c.before));
         EXPECT_EQ(state->GetArcTool(), nullptr);
         EXPECT_TRUE(state->IsDone());
-        Mode()->Update(16);
+        Frame();
         EXPECT_EQ(Mode()->GetStateCount(), 1u);
     }
 
@@ -402,7 +403,7 @@ TEST_F(StateRepaintTest, TheScreenRepaintsTheWholeHouseAtOnceAndASuspensionTakes
     EXPECT_EQ(state->GetHighlightMeshes().size(), 1u) << "room B has the green paper";
     // A cancel ends the state, the camera still getting it.
     Scene().m_Camera.clear();
-    Pointer(kRepaintCancel, TileCentre(kRoomA));
+    Pointer(kRepaintCancel, kRoomA);
     EXPECT_TRUE(state->IsDone());
     EXPECT_EQ(Scene().m_Camera, std::vector<int>{kRepaintCancel});
 }
