@@ -994,7 +994,7 @@ public:
     static constexpr int kWallAppearanceShown = ScenePicking::kWallAppearanceShown;
 
     MapObject* FindObjectAtScreen(int32_t x, int32_t y, Tile& tile) { return m_Picking.FindObjectAtScreen(x, y, tile); }
-    WallPointer FindWall(const ScenePicking::WallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag)
+    WallPointer FindWall(const ScenePicking::WallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag) override
     {
         return m_Picking.FindWall(skipWall, ray, tile, flag);
     }

@@ -56,7 +56,6 @@ protected:
         m_Save->SetMoney(10000);
         m_Save->EnableMetascore(true);
     }
-    void Pointer(int type, const Tile& tile) { Mode()->ProcessInput(type, TapAt(ScreenOf(TileCentre(tile)))); }
 
     FloatingValues* m_Icons = nullptr;
 };

@@ -41,8 +41,6 @@ protected:
         Mode()->PushState(state);
         return state;
     }
-    void Pointer(int type, const Tile& tile) { Mode()->ProcessInput(type, TapAt(ScreenOf(TileCentre(tile)))); }
-    void Frame(int32_t ms = 16) { Mode()->Update(ms); }
     std::shared_ptr<RoomWall> WallAt(const Tile& a, const Tile& b) const
     {
         const std::shared_ptr<RoomWall> wall = LotWall(a, b);

@@ -79,19 +79,6 @@ protected:
         History()->Clear();
         return object;
     }
-    // Pushes the step and lands what it sent to the inventory.
-    template <class T>
-    T* Push(T* action)
-    {
-        History()->PushAction(action);
-        Land();
-        return action;
-    }
-    void Undo()
-    {
-        History()->UndoLastStep();
-        Land();
-    }
     // The house's wall between the two corners, in either direction.
     std::shared_ptr<RoomWall> WallAt(const Tile& a, const Tile& b) const
     {

@@ -160,6 +160,27 @@ public:
     }
     // The flights to the inventory land.
     void Land() { Mode()->ClearInterpolators(); }
+    // Pushes the step and lands what it sent to the inventory.
+    template <class T>
+    T* Push(T* action)
+    {
+        History()->PushAction(action);
+        Land();
+        return action;
+    }
+    // Undoes the last step and lands what its undo sent away.
+    void Undo()
+    {
+        History()->UndoLastStep();
+        Land();
+    }
+    // A one-finger touch event at the centre of the tile, to build mode.
+    void Pointer(int type, const Tile& tile)
+    {
+        Mode()->ProcessInput(type, this->TapAt(this->ScreenOf(this->TileCentre(tile))));
+    }
+    // One frame of build mode.
+    void Frame(int32_t ms = 16) { Mode()->Update(ms); }
     // The catalogue's click: the build-mode camera looks at the middle of
     // the rooms (the lot's camera has no dolly to follow), and the layer
     // pushes the placement state for a new object of the type.

@@ -123,25 +123,11 @@ protected:
         return -1;
     }
     template <class T>
-    T* Push(T* action)
-    {
-        History()->PushAction(action);
-        Land();
-        return action;
-    }
-    void Undo()
-    {
-        History()->UndoLastStep();
-        Land();
-    }
-    template <class T>
     T* PushState(T* state)
     {
         Mode()->PushState(state);
         return state;
     }
-    void Pointer(int type, const Tile& tile) { Mode()->ProcessInput(type, TapAt(ScreenOf(TileCentre(tile)))); }
-    void Frame(int32_t ms = 16) { Mode()->Update(ms); }
     static HouseEditFootprint ResizeEdit(const std::shared_ptr<Pool>& pool, int edge, const Footprint& to)
     {
         PoolWall wall;
@@ -372,16 +358,33 @@ TEST_F(StatePoolConstructionTest, HandlesGoOnEveryRimStretchAndNoneOnASideTwoPoo
     EXPECT_EQ(resize->GetEdgeIndex(), tool->GetHandleEdge(handle.get()).second);
 }
 
-TEST_F(StatePoolConstructionTest, APoolCannotBeSoldWithSomeoneInItAndTheReasonSaysSo)
+TEST_F(StatePoolConstructionTest, APoolCannotBeSoldWithSomeoneOrSomethingInUseInItAndTheReasonSaysWhich)
 {
     LonePool();
+    MapObject* lounger = Add("OBJECT_EDITTEST_LOUNGER", Tile(-5, -5, 0), Facing::FACING_X_NEG);
+    History()->Clear();
     auto* tool = PushState(new StatePoolConstruction(Mode()));
     ASSERT_TRUE(tool->IsExistingRegion(Tile(-6, -5, 0)));
-    EXPECT_TRUE(tool->CanSellPool());
-    EXPECT_STREQ(tool->CantSellReason().c_str(), "");
-    m_Scene->PlaceLoadedZeb(*Zeb("BABY"), TileCentre(Tile(-6, -5, 0)), 0, nullptr);
-    EXPECT_FALSE(tool->CanSellPool());
-    EXPECT_STREQ(tool->CantSellReason().c_str(), "STRING_CANT_SELL_POOL_ZEB_PRESENT");
+    const auto expectReason = [tool](const char* reason) {
+        EXPECT_EQ(tool->CanSellPool(), std::string(reason).empty());
+        EXPECT_STREQ(tool->CantSellReason().c_str(), reason);
+    };
+    {
+        SCOPED_TRACE("empty");
+        expectReason("");
+    }
+    {
+        SCOPED_TRACE("its lounger in use");
+        OccupiedLock lock;
+        ASSERT_TRUE(lounger->OccupiedCapture(-1, Zeb("BOB"), lock));
+        expectReason("STRING_CANT_SELL_POOL_OBJECT_IN_USE");
+        lounger->OccupiedRelease(lock);
+    }
+    {
+        SCOPED_TRACE("someone in the water");
+        m_Scene->PlaceLoadedZeb(*Zeb("BABY"), TileCentre(Tile(-6, -5, 0)), 0, nullptr);
+        expectReason("STRING_CANT_SELL_POOL_ZEB_PRESENT");
+    }
     EXPECT_FALSE(tool->IsExistingRegion(kOpenGround));
     EXPECT_FALSE(tool->CanSellPool());
 }

@@ -33,6 +33,7 @@ class ObjectRecord;
 class Symbol;
 class ZebObject;
 class ZebRecord;
+struct CameraRay;
 struct Tile;
 struct GameInputEventArg;
 struct TownValueReward;
@@ -443,6 +444,17 @@ public:
         (void)skipWall;
         (void)onObject;
         return false;
+    }
+    // The nearest wall of the shown house along the ray that the filter
+    // does not skip (an empty filter skips none): lowers the ray's far
+    // distance to it and writes its tile. Null for a scene without a house.
+    virtual std::shared_ptr<RoomWall> FindWall(const PickWallFilter& skipWall, CameraRay& ray, Tile& tile, bool flag)
+    {
+        (void)skipWall;
+        (void)ray;
+        (void)tile;
+        (void)flag;
+        return nullptr;
     }
     // The pool cleaner build mode places: a new one at the point with the
     // facing; null for a scene that makes none.

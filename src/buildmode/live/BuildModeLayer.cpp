@@ -3,8 +3,11 @@
 #include "buildmode/live/BuildModeLayer.h"
 
 #include "buildmode/live/BuildMode.h"
+#include "buildmode/live/BuildModeHistory.h"
 #include "buildmode/live/BuildModeState.h"
+#include "buildmode/live/actions/ActionRepaint.h"
 #include "buildmode/live/states/StatePlacement.h"
+#include "buildmode/live/states/StateRepaint.h"
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
 #include "goals/Goal.h"
@@ -241,9 +244,13 @@ void BuildModeLayer::OnSurfaceClick(const Surface* surface)
 {
     if (IsTransitioning() || IsHidden() || surface == nullptr || m_BuildMode == nullptr)
         return;
-    // The house-wide repaint of exterior walls and roofs and the repaint
-    // state come with the repaint tools; until then a surface tap pushes
-    // nothing.
+    // Outer walls and the roof cover the whole house: their repaint is made
+    // at once, and the repaint state only opens the arc tool on it.
+    if (surface->m_Type == Surface::WallExterior || surface->m_Type == Surface::Roof) {
+        if (BuildModeHistory* history = m_BuildMode->GetHistory())
+            history->PushAction(new ActionRepaint(m_BuildMode, surface->m_Id, surface->m_Type));
+    }
+    m_BuildMode->PushState(new StateRepaint(m_BuildMode, surface));
 }
 
 void BuildModeLayer::OnObjectClick(const ObjectType* type, bool fromInventory)
