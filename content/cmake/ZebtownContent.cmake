@@ -148,6 +148,13 @@ function(zt_content_picture png_var picture)
     # A picture from outside the calling folder stays inside its build folder.
     string(REPLACE "../" "up/" folder_from_here "${folder_from_here}")
     set(png ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here}/${name}.png)
+    # A picture that several packs take is converted once.
+    get_property(converted DIRECTORY PROPERTY ZT_CONTENT_CONVERTED_PICTURES)
+    if(png IN_LIST converted)
+        set(${png_var} ${png} PARENT_SCOPE)
+        return()
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY ZT_CONTENT_CONVERTED_PICTURES ${png})
     add_custom_command(OUTPUT ${png}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here}
         COMMAND ${ZT_PICTURE_PYTHON} ${ZT_TEXT_PICTURE_SCRIPT} ${picture} ${png}
@@ -157,18 +164,43 @@ function(zt_content_picture png_var picture)
     set(${png_var} ${png} PARENT_SCOPE)
 endfunction()
 
-# One texture pack from a folder of pictures: each *.txt text picture becomes a
-# PNG in the build tree, each *.png is taken as it is, and every picture is
-# named by its file name without the extension. The glob is sorted, so the
-# pack tool sees the same order in every build. ROOT_COPY also publishes the
-# pack at a second path (the localised pack's root copy).
+# One texture pack from a folder of pictures (FOLDER, or several: FOLDERS):
+# each *.txt text picture becomes a PNG in the build tree, each *.png is taken
+# as it is, and every picture is named by its file name without the
+# extension. The glob is sorted, so the pack tool sees the same order in every
+# build. PICTURES packs only the pictures of those names, in that order (a
+# name no folder holds, or one that two folders hold, stops the configure
+# step). ROOT_COPY also publishes the pack at a second path (the localised
+# pack's root copy).
 function(zebtown_pack)
-    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "OUTPUT;FOLDER;ROOT_COPY;ROOT" "OPTIONS")
-    zt_content_source(folder ${ZT_FOLDER})
-    file(GLOB pictures CONFIGURE_DEPENDS ${folder}/*.txt ${folder}/*.png)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "OUTPUT;FOLDER;ROOT_COPY;ROOT" "OPTIONS;FOLDERS;PICTURES")
+    set(pictures)
+    foreach(source_folder ${ZT_FOLDER} ${ZT_FOLDERS})
+        zt_content_source(folder ${source_folder})
+        file(GLOB folder_pictures CONFIGURE_DEPENDS ${folder}/*.txt ${folder}/*.png)
+        list(APPEND pictures ${folder_pictures})
+    endforeach()
     list(SORT pictures)
+    if(ZT_PICTURES)
+        set(chosen)
+        foreach(wanted ${ZT_PICTURES})
+            set(found)
+            foreach(picture ${pictures})
+                get_filename_component(name ${picture} NAME_WE)
+                if(name STREQUAL wanted)
+                    list(APPEND found ${picture})
+                endif()
+            endforeach()
+            list(LENGTH found found_count)
+            if(NOT found_count EQUAL 1)
+                message(FATAL_ERROR "content: ${ZT_OUTPUT}: ${found_count} pictures named ${wanted} in ${ZT_FOLDER} ${ZT_FOLDERS}")
+            endif()
+            list(APPEND chosen ${found})
+        endforeach()
+        set(pictures ${chosen})
+    endif()
     if(NOT pictures)
-        message(FATAL_ERROR "content: no pictures in ${ZT_FOLDER}")
+        message(FATAL_ERROR "content: no pictures in ${ZT_FOLDER} ${ZT_FOLDERS}")
     endif()
     set(arguments)
     set(depends)
