@@ -134,49 +134,104 @@ function(zebtown_layouts)
     zebtown_db(SOURCE ${source} OUTPUT layouts/${name}.sb ROOT "${ZT_ROOT}")
 endfunction()
 
-# The PNG of a picture source: a *.txt text picture becomes a PNG in the build
-# tree (a custom command), a *.png is taken as it is.
-function(zt_content_picture png_var picture)
-    get_filename_component(extension ${picture} LAST_EXT)
-    if(NOT extension STREQUAL ".txt")
-        set(${png_var} ${picture} PARENT_SCOPE)
-        return()
+# The PNGs of picture sources, in `pngs_var`: a *.png is taken as it is, and
+# the *.txt text pictures become PNGs in the build tree, all of one call by one
+# converter process (one custom command), so a folder of pictures costs one
+# start of the interpreter. A picture an earlier call already converts (two
+# packs may take it) is converted by that call only.
+function(zt_content_pictures pngs_var)
+    get_property(converted DIRECTORY PROPERTY ZT_CONTENT_CONVERTED_PICTURES)
+    set(pngs)
+    set(sources)
+    set(outputs)
+    set(folders)
+    set(arguments)
+    foreach(picture ${ARGN})
+        get_filename_component(extension ${picture} LAST_EXT)
+        if(NOT extension STREQUAL ".txt")
+            list(APPEND pngs ${picture})
+            continue()
+        endif()
+        get_filename_component(name ${picture} NAME_WE)
+        get_filename_component(folder ${picture} DIRECTORY)
+        file(RELATIVE_PATH folder_from_here ${CMAKE_CURRENT_SOURCE_DIR} ${folder})
+        # A picture from outside the calling folder stays inside its build folder.
+        string(REPLACE "../" "up/" folder_from_here "${folder_from_here}")
+        set(png ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here}/${name}.png)
+        list(APPEND pngs ${png})
+        if(png IN_LIST converted OR png IN_LIST outputs)
+            continue()
+        endif()
+        list(APPEND sources ${picture})
+        list(APPEND outputs ${png})
+        list(APPEND folders ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here})
+        list(APPEND arguments ${picture} ${png})
+    endforeach()
+    if(outputs)
+        set_property(DIRECTORY APPEND PROPERTY ZT_CONTENT_CONVERTED_PICTURES ${outputs})
+        list(REMOVE_DUPLICATES folders)
+        list(LENGTH outputs count)
+        list(GET outputs 0 first)
+        file(RELATIVE_PATH first_from_here ${CMAKE_CURRENT_BINARY_DIR} ${first})
+        add_custom_command(OUTPUT ${outputs}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${folders}
+            COMMAND ${ZT_PICTURE_PYTHON} ${ZT_TEXT_PICTURE_SCRIPT} ${arguments}
+            DEPENDS ${sources} ${ZT_TEXT_PICTURE_SCRIPT}
+            COMMENT "Content: ${count} picture(s) from ${first_from_here}"
+            VERBATIM)
     endif()
-    get_filename_component(name ${picture} NAME_WE)
-    get_filename_component(folder ${picture} DIRECTORY)
-    file(RELATIVE_PATH folder_from_here ${CMAKE_CURRENT_SOURCE_DIR} ${folder})
-    # A picture from outside the calling folder stays inside its build folder.
-    string(REPLACE "../" "up/" folder_from_here "${folder_from_here}")
-    set(png ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here}/${name}.png)
-    add_custom_command(OUTPUT ${png}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/pictures/${folder_from_here}
-        COMMAND ${ZT_PICTURE_PYTHON} ${ZT_TEXT_PICTURE_SCRIPT} ${picture} ${png}
-        DEPENDS ${picture} ${ZT_TEXT_PICTURE_SCRIPT}
-        COMMENT "Content: picture ${folder_from_here}/${name}"
-        VERBATIM)
+    set(${pngs_var} ${pngs} PARENT_SCOPE)
+endfunction()
+
+# The PNG of one picture source (see zt_content_pictures).
+function(zt_content_picture png_var picture)
+    zt_content_pictures(png ${picture})
     set(${png_var} ${png} PARENT_SCOPE)
 endfunction()
 
-# One texture pack from a folder of pictures: each *.txt text picture becomes a
-# PNG in the build tree, each *.png is taken as it is, and every picture is
-# named by its file name without the extension. The glob is sorted, so the
-# pack tool sees the same order in every build. ROOT_COPY also publishes the
-# pack at a second path (the localised pack's root copy).
+# One texture pack from a folder of pictures (FOLDER, or several: FOLDERS):
+# each *.txt text picture becomes a PNG in the build tree, each *.png is taken
+# as it is, and every picture is named by its file name without the
+# extension. The glob is sorted, so the pack tool sees the same order in every
+# build. PICTURES packs only the pictures of those names, in that order (a
+# name no folder holds, or one that two folders hold, stops the configure
+# step). ROOT_COPY also publishes the pack at a second path (the localised
+# pack's root copy).
 function(zebtown_pack)
-    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "OUTPUT;FOLDER;ROOT_COPY;ROOT" "OPTIONS")
-    zt_content_source(folder ${ZT_FOLDER})
-    file(GLOB pictures CONFIGURE_DEPENDS ${folder}/*.txt ${folder}/*.png)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "OUTPUT;FOLDER;ROOT_COPY;ROOT" "OPTIONS;FOLDERS;PICTURES")
+    set(pictures)
+    foreach(source_folder ${ZT_FOLDER} ${ZT_FOLDERS})
+        zt_content_source(folder ${source_folder})
+        file(GLOB folder_pictures CONFIGURE_DEPENDS ${folder}/*.txt ${folder}/*.png)
+        list(APPEND pictures ${folder_pictures})
+    endforeach()
     list(SORT pictures)
+    if(ZT_PICTURES)
+        set(chosen)
+        foreach(wanted ${ZT_PICTURES})
+            set(found)
+            foreach(picture ${pictures})
+                get_filename_component(name ${picture} NAME_WE)
+                if(name STREQUAL wanted)
+                    list(APPEND found ${picture})
+                endif()
+            endforeach()
+            list(LENGTH found found_count)
+            if(NOT found_count EQUAL 1)
+                message(FATAL_ERROR "content: ${ZT_OUTPUT}: ${found_count} pictures named ${wanted} in ${ZT_FOLDER} ${ZT_FOLDERS}")
+            endif()
+            list(APPEND chosen ${found})
+        endforeach()
+        set(pictures ${chosen})
+    endif()
     if(NOT pictures)
-        message(FATAL_ERROR "content: no pictures in ${ZT_FOLDER}")
+        message(FATAL_ERROR "content: no pictures in ${ZT_FOLDER} ${ZT_FOLDERS}")
     endif()
     set(arguments)
-    set(depends)
-    foreach(picture ${pictures})
+    zt_content_pictures(depends ${pictures})
+    foreach(picture png IN ZIP_LISTS pictures depends)
         get_filename_component(name ${picture} NAME_WE)
-        zt_content_picture(png ${picture})
         list(APPEND arguments ${name}=${png})
-        list(APPEND depends ${png})
     endforeach()
     zt_content_output(output ${ZT_OUTPUT} "${ZT_ROOT}")
     get_filename_component(output_dir ${output} DIRECTORY)

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Turns the interface's text pictures into 8-bit RGBA PNG files for the pack
-tool. A text picture is readable and diffable: a "size W H" line, one
-"colour KEY RRGGBBAA" line per character used, then "rows" and H rows of W
-characters. Lines starting with "#" are comments.
+tool, as many as it is given in one run. A text picture is readable and
+diffable: a "size W H" line, one "colour KEY RRGGBBAA" line per character
+used, then "rows" and H rows of W characters. Lines starting with "#" are
+comments.
 
-usage: text_picture.py SOURCE.txt OUT.png"""
+usage: text_picture.py SOURCE.txt OUT.png [SOURCE.txt OUT.png]..."""
 import os
 import struct
 import sys
@@ -71,11 +72,14 @@ def write_png(path, width, height, rows):
 
 
 def main():
-    if len(sys.argv) != 3:
+    pairs = sys.argv[1:]
+    if not pairs or len(pairs) % 2 != 0:
         sys.stderr.write(__doc__.split("\n\n")[-1] + "\n")
         return 2
-    width, height, rows = read_picture(sys.argv[1])
-    write_png(sys.argv[2], width, height, rows)
+    # Every picture is read before any is written: a bad one writes nothing.
+    pictures = [(read_picture(source), out) for source, out in zip(pairs[0::2], pairs[1::2])]
+    for (width, height, rows), out in pictures:
+        write_png(out, width, height, rows)
     return 0
 
 

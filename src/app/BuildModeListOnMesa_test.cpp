@@ -7,6 +7,7 @@
 
 #include "LayerMesaFrame.h"
 #include "ReferenceImage.h"
+#include "LayoutFactoryTestSupport.h"
 #include "TestAppEngine.h"
 #include "TwoLocalesInterface.h"
 #include "buildmode/live/BuildMode.h"
@@ -24,6 +25,7 @@
 #include "savegame/SurfaceData.h"
 #include "toolkit/LayoutLayer.h"
 #include "toolkit/Scrollable.h"
+#include "toolkit/Thumbnail.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +36,9 @@
 namespace qf::app {
 namespace {
 
-// The five shipped kitchen buttons side by side.
-constexpr int kListWidth = 1200;
-constexpr int kListHeight = 376;
+// The eight shipped kitchen buttons side by side.
+constexpr int kListWidth = 1152;
+constexpr int kListHeight = 176;
 
 // A scene with its build mode and nothing placed, in a town of three Zebs.
 class ListOnMesaScene final : public test::BuildModeSceneBase {
@@ -70,6 +72,8 @@ bool Dark(uint32_t pixel, uint32_t level)
 
 TEST_F(BuildModeListOnMesa, TheShippedKitchenInOneRowEachButtonDrawnInItsPlace)
 {
+    // The item button's picture region is a thumbnail widget.
+    LayoutFactoryTestApplication widgets({{"Thumbnail", &UILayoutFactory::CreateWidgetOfType<Thumbnail>}});
     zt::LayerMesaFrame frame(kListWidth, kListHeight);
     ASSERT_TRUE(frame.IsValid());
     ASSERT_TRUE(zt::MountTwoLocalesInterface("en", true));

@@ -44,7 +44,8 @@ TEST_F(PublishedDefinitionsTest, SurfacesLoadWithTypesByName)
     }
     const Surface* roof = data.GetSurface(Symbol("SURFACE_ROOF_SLATE"));
     EXPECT_EQ(data.GetReferencedSurface(roof, "top_floor"), data.GetSurface(Symbol("SURFACE_FLOOR_OAK")));
-    EXPECT_EQ(data.GetSurfaces(Surface::WallExterior).size(), 2u);
+    // Brick, stucco, fieldstone and white siding.
+    EXPECT_EQ(data.GetSurfaces(Surface::WallExterior).size(), 4u);
 }
 
 TEST_F(PublishedDefinitionsTest, DaysTranslateTheShuffledDayEnum)

@@ -25,6 +25,7 @@
 #include "qf/scene2dnew/strings/StringTable.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
+#include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
 #include "qf/serialization/Struct.h"
 
@@ -81,6 +82,21 @@ constexpr const char* kLintHighlightBlocks[] = {"SUCCESSFUL_TAP", "IGNORED_TAP",
                                                 "BM_BLOCKING"};
 constexpr const char* kLintHighlightTimes[] = {"FADE_IN_TIME", "HOLD_IN_TIME", "FADE_OUT_TIME", "HOLD_OUT_TIME"};
 constexpr const char* kLintObjectsPath = "data/objects.sb";
+// ---- build mode's catalogue ----
+constexpr const char* kLintCataloguePath = "data/build_mode.sb";
+constexpr const char* kLintSurfacesPath = "data/surfaces.sb";
+constexpr const char* kLintObjectChangesPath = "data/objects_modifications.sb";
+constexpr const char* kLintCatalogueTabLists[] = {"category_tabs_ipad", "category_tabs_iphone"};
+// The catalogue list loads "objects" + a tab's "thumbnails" + ".m3g" from here.
+constexpr const char* kLintThumbnailPackPrefix = "texturepacks_thumbnails/objects";
+// A house surface draws "texture_" + its "texture" + ".m3g" of this folder.
+constexpr const char* kLintSurfaceTexturePrefix = "textures/texture_";
+// The surface category of a tab (a name of "BuyCategoryExt") and the type of
+// the surfaces it lists (a name of "SurfaceType").
+constexpr std::pair<const char*, const char*> kLintSurfaceTabs[] = {
+    {"Floors", "Floor"},           {"WallsExterior", "WallExterior"}, {"WallsInterior", "WallInterior"},
+    {"Roof", "Roof"},              {"PoolInterior", "PoolInterior"},  {"PoolPaving", "PoolPaving"},
+    {"PaverWidth", "PaverWidth"}};
 // The three goal databases, each with its "goalsets" and "goals".
 constexpr const char* kLintGoalPaths[] = {"data/goals.sb", "data/achievements.sb", "data/parallel_goals.sb"};
 constexpr const char* kLintModelsFolder = "models";
@@ -156,6 +172,7 @@ public:
         CheckAnimData();
         CheckCamera();
         CheckGoals();
+        CheckCatalogue();
         return std::move(m_Failures);
     }
 
@@ -630,6 +647,198 @@ private:
              at = types.at(at).m_Supertype)
             chain.push_back(at);
         return chain;
+    }
+
+    // ---- build mode's catalogue ----
+    // The names of the set bits of `bits` in the database's enum `name`.
+    static std::set<std::string> BitNames(qf::serialization::Database& database, const char* name, int32_t bits)
+    {
+        std::set<std::string> names;
+        const qf::serialization::Enum values = database.GetEnum(name);
+        for (int bit = 0; bit < 32 && values.IsValid(); ++bit) {
+            const char* text = values.GetName(bit);
+            if ((uint32_t(bits) >> bit & 1u) != 0 && text && *text)
+                names.insert(text);
+        }
+        return names;
+    }
+
+    static std::set<std::string> CategoryNames(qf::serialization::Database& database,
+                                               const qf::serialization::Object& record, const char* low,
+                                               const char* high)
+    {
+        std::set<std::string> names = BitNames(database, "BuyCategory", record.Get<int32_t>(low, 0));
+        const std::set<std::string> more = BitNames(database, "BuyCategoryExt", record.Get<int32_t>(high, 0));
+        names.insert(more.begin(), more.end());
+        return names;
+    }
+
+    // The object types the catalogue lists (not abstract, BuildSelectable)
+    // with their category names, inherited as the object factory inherits
+    // them and changed by the published modifications; in database order.
+    std::vector<std::pair<std::string, std::set<std::string>>> OfferedTypes(qf::serialization::Database& objects)
+    {
+        struct Entry {
+            std::string m_Supertype;
+            std::set<std::string> m_Categories;
+            int32_t m_Flags = 0;
+            bool m_Abstract = false;
+        };
+        std::vector<std::string> order;
+        std::map<std::string, Entry> entries;
+        const qf::serialization::Array records = objects.GetRoot().GetArray("object_types");
+        for (int index = 0; index < records.Size(); ++index) {
+            const qf::serialization::Object record = records.GetObject(index);
+            Entry entry{record.GetSymbol("supertype").c_str(),
+                        CategoryNames(objects, record, "buy_category", "buy_category_ext"),
+                        record.Get<int32_t>("flags", 0), record.Get<bool>("abstract", false)};
+            const std::string id = record.GetSymbol("typeid").c_str();
+            if (entries.emplace(id, entry).second)
+                order.push_back(id);
+        }
+        const int32_t selectable = objects.GetEnum("ObjectFlags").GetBitValue("BuildSelectable");
+        std::map<std::string, std::set<std::string>> categories;
+        std::vector<std::string> offered;
+        for (const std::string& id : order) {
+            if (entries[id].m_Abstract)
+                continue;
+            std::set<std::string> names;
+            int32_t flags = 0;
+            std::string at = id;
+            // At most one step per type, so a loop in the data ends.
+            for (size_t step = 0; step <= order.size() && entries.count(at); ++step) {
+                const Entry& link = entries[at];
+                if (names.empty())
+                    names = link.m_Categories;
+                if (flags == 0)
+                    flags = link.m_Flags;
+                at = link.m_Supertype;
+            }
+            if ((flags & selectable) != 0) {
+                categories[id] = names;
+                offered.push_back(id);
+            }
+        }
+        if (IsPublished(kLintObjectChangesPath)) {
+            qf::serialization::Database changes(qf::CString((std::string("/published/") + kLintObjectChangesPath).c_str()));
+            const qf::serialization::Array list =
+                changes.IsValid() ? changes.GetRoot().GetArray("modifications") : qf::serialization::Array();
+            for (int index = 0; index < list.Size(); ++index) {
+                const qf::serialization::Object change = list.GetObject(index);
+                const auto found = categories.find(change.GetSymbol("typeid").c_str());
+                if (found == categories.end())
+                    continue;
+                for (const std::string& name : CategoryNames(changes, change, "buy_category_add", "buy_category_add_ext"))
+                    found->second.insert(name);
+                for (const std::string& name :
+                     CategoryNames(changes, change, "buy_category_remove", "buy_category_remove_ext"))
+                    found->second.erase(name);
+            }
+        }
+        std::vector<std::pair<std::string, std::set<std::string>>> result;
+        for (const std::string& id : offered)
+            result.emplace_back(id, categories[id]);
+        return result;
+    }
+
+    // Each tab's pack holds a picture of every item the tab lists (object
+    // types by their id, surfaces by their thumbnail); the orders and the
+    // display tags name existing items; every surface's texture is
+    // published.
+    void CheckCatalogue()
+    {
+        auto catalogue = OpenDatabase(kLintCataloguePath, kRuleCatalogueItem);
+        auto objects = OpenDatabase(kLintObjectsPath, kRuleCatalogueItem);
+        auto surfaces = OpenDatabase(kLintSurfacesPath, kRuleSurfaceTexture);
+        if (!catalogue || !objects || !surfaces)
+            return;
+        const std::vector<std::pair<std::string, std::set<std::string>>> offered = OfferedTypes(*objects);
+        std::set<std::string> typeIds;
+        const qf::serialization::Array records = objects->GetRoot().GetArray("object_types");
+        for (int index = 0; index < records.Size(); ++index)
+            typeIds.insert(records.GetObject(index).GetSymbol("typeid").c_str());
+
+        struct LintSurface {
+            std::string m_Id;
+            std::string m_Type;
+            std::string m_Thumbnail;
+        };
+        std::vector<LintSurface> surfaceList;
+        std::set<std::string> surfaceIds;
+        const qf::serialization::Array surfaceRecords = surfaces->GetRoot().GetArray("surfaces");
+        const qf::serialization::Enum surfaceTypes = surfaces->GetEnum("SurfaceType");
+        for (int index = 0; index < surfaceRecords.Size(); ++index) {
+            const qf::serialization::Object record = surfaceRecords.GetObject(index);
+            const std::string id = record.GetSymbol("surfaceid").c_str();
+            surfaceIds.insert(id);
+            if (record.Get<bool>("abstract", false))
+                continue;
+            const char* type = surfaceTypes.IsValid() ? surfaceTypes.GetName(record.Get<int32_t>("type", 0)) : "";
+            surfaceList.push_back({id, type ? type : "", record.Get("thumbnail", "")});
+            const std::string texture = record.Get("texture", "");
+            if (!texture.empty() && !IsPublished(kLintSurfaceTexturePrefix + texture + ".m3g"))
+                Fail(kLintSurfacesPath, kRuleSurfaceTexture,
+                     id + "'s texture " + kLintSurfaceTexturePrefix + texture + ".m3g is not published");
+        }
+
+        std::map<std::string, std::shared_ptr<qf::TexturePack>> packs;
+        std::set<std::string> reported;
+        for (const char* list : kLintCatalogueTabLists) {
+            const qf::serialization::Array tabs = catalogue->GetRoot().GetArray(list);
+            for (int index = 0; index < tabs.Size(); ++index) {
+                const qf::serialization::Object tab = tabs.GetObject(index);
+                const std::set<std::string> tabCategories = CategoryNames(*catalogue, tab, "category", "category_ext");
+                std::vector<std::string> pictures;
+                for (const auto& [id, categories] : offered)
+                    if (std::any_of(categories.begin(), categories.end(),
+                                    [&](const std::string& name) { return tabCategories.count(name) != 0; }))
+                        pictures.push_back(id);
+                for (const auto& [category, type] : kLintSurfaceTabs)
+                    if (tabCategories.count(category) != 0)
+                        for (const LintSurface& surface : surfaceList)
+                            if (surface.m_Type == type)
+                                pictures.push_back(surface.m_Thumbnail.empty() ? surface.m_Id + " (no thumbnail)"
+                                                                               : surface.m_Thumbnail);
+                if (pictures.empty())
+                    continue;
+                const std::string title = tab.GetSymbol("title").c_str();
+                const std::string pack = kLintThumbnailPackPrefix + std::string(tab.Get("thumbnails", "")) + ".m3g";
+                if (!packs.count(pack))
+                    packs[pack] = IsPublished(pack) ? qf::TexturePack::Load(qf::CString(("/published/" + pack).c_str()))
+                                                    : nullptr;
+                const std::shared_ptr<qf::TexturePack>& loaded = packs[pack];
+                for (const std::string& picture : pictures) {
+                    const bool held = loaded && loaded->IsValid() &&
+                                      loaded->GetImage(qf::CString(picture.c_str()), qf::TexturePack::kImageWarningsQuiet);
+                    // One line per pack and picture, though both device kinds list the tab.
+                    if (!held && reported.insert(pack + " " + picture).second)
+                        Fail(pack, kRuleCatalogueThumbnail,
+                             "the tab " + title + " lists " + picture + " but the pack has no picture of it");
+                }
+            }
+        }
+
+        const qf::serialization::Array orderings = catalogue->GetRoot().GetArray("ordering");
+        for (int index = 0; index < orderings.Size(); ++index) {
+            const qf::serialization::Array items = orderings.GetObject(index).GetArray("items");
+            for (int item = 0; item < items.Size(); ++item) {
+                const std::string id = items.Get<qf::Symbol>(item, qf::Symbol()).c_str();
+                if (!typeIds.count(id))
+                    Fail(kLintCataloguePath, kRuleCatalogueItem, "an ordering names " + id + ", which is no object type");
+            }
+        }
+        const qf::serialization::Array displays = catalogue->GetRoot().GetArray("display_types");
+        for (int index = 0; index < displays.Size(); ++index) {
+            const qf::serialization::Object display = displays.GetObject(index);
+            const qf::serialization::Array items = display.GetArray("items");
+            for (int item = 0; item < items.Size(); ++item) {
+                const std::string id = items.Get<qf::Symbol>(item, qf::Symbol()).c_str();
+                if (!typeIds.count(id) && !surfaceIds.count(id))
+                    Fail(kLintCataloguePath, kRuleCatalogueItem,
+                         std::string("the display type ") + display.GetSymbol("display_type_id").c_str() + " names " +
+                             id + ", which is no object type or surface");
+            }
+        }
     }
 
     void CheckModels()

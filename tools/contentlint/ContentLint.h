@@ -3,8 +3,9 @@
 // contract layouts, files that must never ship, the models object types name
 // (their kind's nodes and clips, extent and user ids), the people's models
 // (their animation data and user ids) and the animations that actions and
-// phase timings name, animation data and the highlight blocks of the tuning
-// values. Each failure names the
+// phase timings name, animation data, the highlight blocks of the tuning
+// values and build mode's catalogue (each tab's pictures, the items its
+// orders and tags name, the surfaces' textures). Each failure names the
 // file and the rule it breaks, so a failed build says what to mend where.
 #pragma once
 
@@ -53,6 +54,10 @@ inline constexpr const char* kRuleCameraZoom = "camera-zoom";
 inline constexpr const char* kRuleCompetitions = "competitions";
 inline constexpr const char* kRuleGoalNamed = "goal-named";
 inline constexpr const char* kRuleGoalSetLoop = "goal-set-loop";
+// ---- build mode's catalogue ----
+inline constexpr const char* kRuleCatalogueThumbnail = "catalogue-thumbnail";
+inline constexpr const char* kRuleCatalogueItem = "catalogue-item";
+inline constexpr const char* kRuleSurfaceTexture = "surface-texture";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

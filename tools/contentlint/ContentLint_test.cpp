@@ -458,6 +458,24 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              ASSERT_TRUE(WriteFile(test.m_Published + "/texturepacks_ui/ui_bg_loading.m3g", "not a pack"));
          },
          "texturepacks_ui/ui_bg_loading.m3g: ui-pack-images: holds no image"},
+        // ---- build mode's catalogue ----
+        {"a tab's pack lacks the picture of an item the tab lists",
+         [](ContentLintTest& test) {
+             const std::string folder = test.m_Published + "/texturepacks_thumbnails/";
+             fs::copy_file(folder + "objects_bathroom.m3g", folder + "objects_kitchen.m3g",
+                           fs::copy_options::overwrite_existing);
+         },
+         "texturepacks_thumbnails/objects_kitchen.m3g: catalogue-thumbnail: the tab STRING_BUY_CATEGORY_KITCHEN lists "
+         "OBJECT_CHAIR_WOOD but the pack has no picture of it"},
+        {"an item order names a type that is gone",
+         [](ContentLintTest& test) {
+             test.RenameRecord("data/objects.sb", "object_types", "typeid", "OBJECT_STOVE_BASIC");
+         },
+         "data/build_mode.sb: catalogue-item: an ordering names OBJECT_STOVE_BASIC, which is no object type"},
+        {"a surface's texture is not published",
+         [](ContentLintTest& test) { fs::remove(test.m_Published + "/textures/texture_floor_marble.m3g"); },
+         "data/surfaces.sb: surface-texture: SURFACE_FLOOR_MARBLE's texture textures/texture_floor_marble.m3g is "
+         "not published"},
     };
     const std::string clean = Lint();
     for (const Case& c : cases)
