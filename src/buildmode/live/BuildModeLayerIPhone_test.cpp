@@ -1,0 +1,380 @@
+// The phone's build-mode screen over the published phone layouts, a
+// catalogue and object types made in code and the new game's save, driven by
+// scripted taps on its buttons: the drill-down from categories to items and
+// back, the inventory's categories, the construction and move tools, the
+// catalogue's positions under states and notifications, guides, refresh and
+// close.
+#include "buildmode/live/BuildModeLayerIPhone.h"
+
+#include "MessageBoxTestSupport.h"
+#include "TestAppEngine.h"
+#include "buildmode/live/BuildMode.h"
+#include "buildmode/live/BuildModeListIPhone.h"
+#include "buildmode/live/BuildModeState.h"
+#include "buildmode/live/BuildModeTestSupport.h"
+#include "buildmode/live/states/StateConstruction.h"
+#include "buildmode/live/states/StateFloorConstruction.h"
+#include "buildmode/live/states/StateMove.h"
+#include "buildmode/ui/BuildModeDataTestSupport.h"
+#include "buildmode/ui/FloorSelectWidget.h"
+#include "game/IGameApplication.h"
+#include "goals/IGoalKeeper.h"
+#include "notifications/INotificationDirector.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/HelpGuideWidget.h"
+#include "notifications/ui/HelpLayer.h"
+#include "notifications/ui/HelpManager.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/LayerEvents.h"
+#include "qf/PlatformSettings.h"
+#include "qf/Timestep.h"
+#include "qf/VFS.h"
+#include "qf/scene2dnew/LayoutCache.h"
+#include "qf/scene2dnew/TextNode.h"
+#include "savegame/Inventory.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectFactoryTestSupport.h"
+#include "savegame/SaveGame.h"
+#include "symbols/DataSetFoldersTestSupport.h"
+#include "toolkit/Scrollable.h"
+#include "toolkit/Thumbnail.h"
+#include "toolkit/UIButton.h"
+#include "toolkit/UILayoutFactory.h"
+#include "worldview/ui/HUDLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace qf::app {
+namespace {
+
+using Guide = HelpGuideWidget::Guide;
+
+const BuyCategory kPhoneKitchen(BuyCategory::Kitchen);
+const BuyCategory kPhoneLiving(BuyCategory::Living);
+const BuyCategory kPhoneConstruction(BuyCategory::Construction);
+const BuyCategory kPhoneFloorConstruction(BuyCategory::FloorConstruction);
+const BuyCategory kPhoneMove(BuyCategory::Move);
+const BuyCategory kPhoneInventory(BuyCategory::Inventory);
+
+// The published folder of phones, beside the common one.
+std::string PhonePublishedDir()
+{
+    const std::string common = ZT_PUBLISHED_CONTENT_DIR;
+    return common.substr(0, common.find_last_of('/')) + "/published_iphone";
+}
+
+UILayoutFactory::WidgetPtr MakePhoneScroller(const UILayoutFactory::EntityPtr& entity)
+{
+    return std::make_shared<Scrollable>(entity, Scrollable::OptionHorizontal);
+}
+
+// The game application of the screen: the widget classes its layouts use, a
+// director whose message boxes a test reads, and the store pages asked for.
+class PhoneApplication final : public IGameApplication {
+public:
+    PhoneApplication()
+        : m_Factory({{"UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+                     {"Thumbnail", &UILayoutFactory::CreateWidgetOfType<Thumbnail>},
+                     {"FloorSelectWidget", &UILayoutFactory::CreateWidgetOfType<FloorSelectWidget>},
+                     {"ScrollH", &MakePhoneScroller}}),
+          m_Director(std::make_shared<NotificationDirector>())
+    {
+        RegisterApplication(this);
+    }
+    ~PhoneApplication() { DeregisterApplication(this); }
+    PhoneApplication(const PhoneApplication&) = delete;
+    PhoneApplication& operator=(const PhoneApplication&) = delete;
+
+    MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
+    UILayoutFactory* GetLayoutFactory() override { return &m_Factory; }
+    int GetWidth() const override { return 480; }
+    int GetHeight() const override { return 320; }
+    const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
+    void CreateMTXBuyLayer(const CString& storeName) override { m_StorePages.push_back(storeName.c_str()); }
+
+    UILayoutFactory m_Factory;
+    std::shared_ptr<NotificationDirector> m_Director;
+    std::vector<std::string> m_StorePages;
+};
+
+class PhoneQuietKeeper final : public IGoalKeeper {
+public:
+    void CheckGoalComplete(const Symbol&, GoalType) override {}
+    bool IsTriggered(const Symbol&) const override { return false; }
+    bool IsWithinFocusTime(const Goal&) const override { return true; }
+    int GetWatcherSetupValue(const Watcher&) const override { return 0; }
+};
+
+class PhoneScene final : public test::BuildModeSceneBase {
+public:
+    BuildMode* GetBuildMode() const override { return m_BuildMode; }
+    IGoalKeeper* GetGoalKeeper() override { return &m_Keeper; }
+    BuildMode* m_BuildMode = nullptr;
+    PhoneQuietKeeper m_Keeper;
+};
+
+// A director whose displayed notification's flags a test sets.
+class PhoneFlagDirector final : public INotificationDirector {
+public:
+    void AddNotification(const std::shared_ptr<NotificationWidget>&) override {}
+    void AddGoalStarted(const Goal&, int32_t, bool) override {}
+    void AddGoalCheck(const Goal&, int32_t) override {}
+    void AddGoalFinished(const Goal&, int32_t) override {}
+    bool IsDisplayingNotification() const override { return m_Flags != 0; }
+    bool IsDisplayingNotificationOfType(int32_t) const override { return false; }
+    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override { return (m_Flags & flags) != 0; }
+    int32_t m_Flags = 0;
+};
+
+// A state that holds an object the player has not paid for yet.
+class PhoneUncommittedState final : public BuildModeState {
+public:
+    explicit PhoneUncommittedState(BuildMode* buildMode) : BuildModeState(buildMode, "uncommitted") {}
+    bool DisplayMainUI() const override { return false; }
+    bool DisplayMainUiIphone() const override { return false; }
+    bool DisplayOverlay() const override { return false; }
+    bool CategoriesControlFloorSelect() const override { return false; }
+    bool PreventExit() const override { return true; }
+};
+
+// The catalogue's idiom: phones read their own tabs.
+class PhoneIdiom {
+public:
+    PhoneIdiom() : m_Before(PlatformSettings::Get().m_Idiom) { PlatformSettings::Get().m_Idiom = 0; }
+    ~PhoneIdiom() { PlatformSettings::Get().m_Idiom = m_Before; }
+    PhoneIdiom(const PhoneIdiom&) = delete;
+    PhoneIdiom& operator=(const PhoneIdiom&) = delete;
+
+private:
+    int32_t m_Before;
+};
+
+class BuildModeLayerIPhoneTest : public ::testing::Test {
+protected:
+    BuildModeLayerIPhoneTest()
+    {
+        test::DataSetFolders::Get().Reset();
+        static const std::shared_ptr<PosixFileSystem> s_Published = std::make_shared<PosixFileSystem>();
+        VFS::GetVFS()->Mount(s_Published, CString(ZT_PUBLISHED_CONTENT_DIR), "/phone_common");
+        static const std::shared_ptr<PosixFileSystem> s_Phone = std::make_shared<PosixFileSystem>();
+        VFS::GetVFS()->Mount(s_Phone, CString(PhonePublishedDir().c_str()), "/phone_published");
+        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(
+            CString("/phone_published/layouts/layouts.sb"), false);
+        m_Save = std::make_shared<SaveGame>(
+            VFS::GetVFS()->OpenInputStream(CString("/phone_common/savegames/default.sb")));
+        EXPECT_TRUE(m_Save->IsLoaded());
+        m_Save->SetMetascoreLevel(2);
+        m_Engine.SetSaveGame(m_Save);
+        m_Engine.SetSceneGame(&m_Scene);
+        m_GameLayer.SetHelpLayer(std::make_shared<HelpLayer>());
+        m_GameLayer.SetHUDLayer(std::make_unique<HUDLayer>());
+        IHelpManager::Register(&m_Help);
+        INotificationDirector::Register(&m_Flags);
+        m_FactoryBefore = ObjectFactory::m_Instance;
+        ObjectFactory::m_Instance = &m_Factory;
+        LoadTypes();
+        WriteCatalogue();
+        m_Mode = std::make_unique<BuildMode>();
+        m_Scene.m_BuildMode = m_Mode.get();
+        m_Mode->Init(&m_Scene, nullptr);
+        m_Mode->Activate();
+    }
+    ~BuildModeLayerIPhoneTest() override
+    {
+        m_Screen.reset();
+        m_Mode->ClearStateStack();
+        m_Mode.reset();
+        INotificationDirector::Deregister(&m_Flags);
+        IHelpManager::Deregister(&m_Help);
+        ObjectFactory::m_Instance = m_FactoryBefore;
+        m_Engine.SetSceneGame(nullptr);
+        test::DataSetFolders::Get().Reset();
+    }
+
+    // Two kitchen types and a sofa, which the inventory also holds.
+    void LoadTypes()
+    {
+        test::DefinitionsDatabaseBuilder types;
+        types.DeclareEnum("ObjectFlags", {"Object", "BuildSelectable"});
+        types.DeclareEnum("FootprintFlags", {"Static", "None"});
+        types.DeclareEnum("BuyCategory", {"Living", "Kitchen"});
+        types.DeclareEnum("BuyCategoryExt", {"Floors"});
+        for (const char* id : {"OBJECT_PHONE_SINK", "OBJECT_PHONE_OVEN"})
+            types.AddObjectType(id, nullptr, {"Object", "BuildSelectable"})
+                .Set<int32_t>("buy_category", types.Bits("BuyCategory", {"Kitchen"}));
+        types.AddObjectType("OBJECT_PHONE_SOFA", nullptr, {"Object", "BuildSelectable"})
+            .Set<int32_t>("buy_category", types.Bits("BuyCategory", {"Living"}));
+        ASSERT_TRUE(test::DataSetFolders::Get().WriteDownloaded("objects_phone", types.Image("object_types", 1)));
+        ASSERT_TRUE(m_Factory.GetObjectsDatabase().Reload(CString("/updates/objects_phone.sb")));
+        m_Save->GetInventory().SetQuantity(Symbol("OBJECT_PHONE_SOFA"), 1);
+    }
+
+    // The phone's tabs: two furniture categories, two construction tools,
+    // the move tool, the inventory's button, the inventory's own tab (never
+    // a button) and a garden tab above the player's level.
+    static void WriteCatalogue()
+    {
+        test::BuildModeDatabaseBuilder catalogue;
+        const auto tab = [&catalogue](std::vector<const char*> low, std::vector<const char*> high,
+                                      std::vector<const char*> kind, const char* title, int32_t level) {
+            catalogue.AddTab("category_tabs_iphone", {low, high, kind, L"", L"", title, level, {}});
+        };
+        tab({"Kitchen"}, {}, {"Items"}, "STRING_PHONE_KITCHEN", 0);
+        tab({"Living"}, {}, {"Items"}, "STRING_PHONE_LIVING", 0);
+        tab({}, {"Construction"}, {"House"}, "STRING_PHONE_ROOMS", 0);
+        tab({}, {"FloorConstruction"}, {"House"}, "STRING_PHONE_FLOORS", 0);
+        tab({}, {"Move"}, {"House"}, "STRING_BUY_CATEGORY_MOVESELL", 0);
+        tab({}, {"Inventory"}, {"Items"}, "STRING_PHONE_INVENTORY", 0);
+        tab({}, {"Inventory"}, {"Inventory"}, "STRING_INVENTORY", 0);
+        tab({"OutdoorGarden"}, {}, {"Garden"}, "STRING_PHONE_GARDEN", 9);
+        ASSERT_TRUE(test::DataSetFolders::Get().WriteShipped("build_mode", catalogue.Image()));
+    }
+
+    // The screen, inserted into the layer stack, which sets it up.
+    BuildModeLayerIPhone& Open()
+    {
+        m_Screen = std::make_shared<BuildModeLayerIPhone>(m_Mode.get());
+        m_Screen->OnEvent(LayerInsertEvent());
+        Settle();
+        return *m_Screen;
+    }
+
+    // Frames until the catalogue has come to rest (its clips last a third of
+    // a second).
+    void Settle()
+    {
+        for (int frame = 0; frame < 60; ++frame) {
+            m_Screen->OnUpdate(Timestep(50));
+            if (!m_Screen->IsTransitioning() && !m_Screen->m_RefreshPending)
+                return;
+        }
+        ADD_FAILURE() << "the catalogue never came to rest";
+    }
+
+    // A tap on a button of the screen, as the player makes it.
+    void Tap(const char* node)
+    {
+        const std::shared_ptr<UIButton> button = m_Screen->GetCastNode<UIButton>(CString(node));
+        ASSERT_NE(button, nullptr) << node;
+        button->OnClick();
+        Settle();
+    }
+    // A tap on the category button of that title.
+    void Pick(const char* title)
+    {
+        for (const std::shared_ptr<UIButton>& button : m_Screen->GetCategoryList()->GetButtons())
+            if (button->GetIdentifier() == qf::Symbol(title)) {
+                button->OnClick();
+                Settle();
+                return;
+            }
+        ADD_FAILURE() << "no category button " << title;
+    }
+    void Notify(bool showing)
+    {
+        m_Flags.m_Flags = showing ? BuildModeLayer::kHidingNotificationFlag : 0;
+        m_Screen->OnEvent(Event(BuildModeLayer::kNotificationChangedEvent));
+        Settle();
+    }
+
+    std::vector<std::string> Titles(const BuildModeList& list) const
+    {
+        std::vector<std::string> titles;
+        for (const std::shared_ptr<UIButton>& button : list.GetButtons())
+            titles.push_back(button->GetIdentifier().c_str());
+        return titles;
+    }
+    bool PanelShows(const char* panel) const
+    {
+        const scene2d_new::NodePtr node = m_Screen->GetNode(CString(panel));
+        return node && node->GetVisible();
+    }
+    std::string TopState() const
+    {
+        const BuildModeState* top = m_Mode->CurrentState();
+        if (top == nullptr)
+            return "none";
+        if (dynamic_cast<const StateMove*>(top))
+            return "move";
+        if (dynamic_cast<const StateFloorConstruction*>(top))
+            return "floors";
+        if (dynamic_cast<const StateConstruction*>(top))
+            return "rooms";
+        return top->GetName();
+    }
+    // The save's build-mode lock names a help event whose guides name these
+    // categories, as a goal's tab guide leaves them.
+    void SetCategoryGuides(const std::vector<BuyCategory>& categories)
+    {
+        std::vector<Guide> guides;
+        for (const BuyCategory& category : categories)
+            guides.push_back({Symbol("GUIDE_BUILDMODE_CATEGORY"), Symbol(), category});
+        m_Help.SetGuideTable({{Symbol("HELP_EVENT_PHONE_LOCK"), guides}});
+        m_Save->GetBuildings().SerializeBuildModeLock(Symbol("HELP_EVENT_PHONE_LOCK"));
+    }
+
+    PhoneIdiom m_Idiom;
+    TestAppEngine m_Engine;
+    std::shared_ptr<SaveGame> m_Save;
+    PhoneApplication m_App;
+    GameLayer m_GameLayer;
+    HelpManager m_Help;
+    PhoneFlagDirector m_Flags;
+    PhoneScene m_Scene;
+    ObjectFactory m_Factory;
+    ObjectFactory* m_FactoryBefore = nullptr;
+    std::unique_ptr<BuildMode> m_Mode;
+    std::shared_ptr<BuildModeLayerIPhone> m_Screen;
+};
+
+TEST_F(BuildModeLayerIPhoneTest, SetUpOpensTheCategoryPanelWithOneButtonPerOpenTabInItsLayout)
+{
+    BuildModeLayerIPhone& screen = Open();
+    EXPECT_EQ(screen.GetTransitions().GetSourceState(), BuildModeLayerIPhone::Open());
+    EXPECT_TRUE(screen.IsShowingCategories());
+    EXPECT_TRUE(PanelShows("CATEGORIES"));
+    EXPECT_FALSE(PanelShows("ITEMS"));
+    // The inventory's own tab and the locked garden are no buttons.
+    EXPECT_EQ(Titles(*screen.GetCategoryList()),
+              (std::vector<std::string>{"STRING_PHONE_KITCHEN", "STRING_PHONE_LIVING", "STRING_PHONE_ROOMS",
+                                        "STRING_PHONE_FLOORS", "STRING_BUY_CATEGORY_MOVESELL",
+                                        "STRING_PHONE_INVENTORY"}));
+    EXPECT_EQ(GameLayer::GetHelpLayer()->GetAllowFlags(), 0x800);
+    ASSERT_EQ(screen.GetFaders().size(), 3u);
+    for (const UINodeFader& fader : screen.GetFaders())
+        EXPECT_FLOAT_EQ(fader.GetFadeDuration(), BuildModeLayerIPhone::kFadeDuration);
+    const BuildModeLayer::Bounds& bounds = screen.GetInventoryButtonBounds();
+    EXPECT_EQ(bounds.m_X | bounds.m_Y | bounds.m_Width | bounds.m_Height, 0) << "flights aim at the corner";
+}
+
+TEST_F(BuildModeLayerIPhoneTest, EachKindOfCategoryButtonHasItsOwnLayout)
+{
+    struct Case {
+        BuyCategory m_Category;
+        const char* m_Layout;
+    };
+    const Case cases[] = {
+        {kPhoneInventory, "btn_hud_store_category_inventory"},
+        {BuyCategory(BuyCategory::Specials), "btn_hud_store_category_specials"},
+        {BuyCategory(BuyCategory::BestSellers), "btn_hud_store_category_bestseller"},
+        {BuyCategory(BuyCategory::Social), "btn_hud_store_category_social"},
+        {kPhoneConstruction, "btn_hud_store_category_action"},
+        {kPhoneMove, "btn_hud_store_category_action"},
+        {kPhoneFloorConstruction | BuyCategory(BuyCategory::Specials), "btn_hud_store_category_action"},
+        {kPhoneKitchen, "btn_hud_store_category"},
+        {kPhoneKitchen | BuyCategory(BuyCategory::Specials), "btn_hud_store_category"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Layout);
+        EXPECT_EQ(BuildModeListIPhone::CategoryLayoutName(c.m_Category), c.m_Layout);
+    }
+}
+
+} // namespace
+} // namespace qf::app
