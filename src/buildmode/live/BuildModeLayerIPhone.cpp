@@ -323,8 +323,9 @@ void BuildModeLayerIPhone::OnCategoryClick(BuyCategory category)
         if (m_BuildMode)
             m_BuildMode->PushState(new StateMove(m_BuildMode));
         HideMainPanel();
-        // The category panel stays the one under the move tool, so that the
-        // back button, once it has ended the tool, can leave from there.
+        // The controller asks for a refresh when the tool ends, which shows
+        // the category panel again.
+        m_ShowingCategories = false;
     } else {
         DisplayItems(category);
     }

@@ -12,6 +12,7 @@
 #include "buildmode/live/BuildModeListIPhone.h"
 #include "buildmode/live/BuildModeState.h"
 #include "buildmode/live/BuildModeTestSupport.h"
+#include "buildmode/live/states/StateBase.h"
 #include "buildmode/live/states/StateConstruction.h"
 #include "buildmode/live/states/StateFloorConstruction.h"
 #include "buildmode/live/states/StateMove.h"
@@ -41,6 +42,7 @@
 #include "toolkit/Thumbnail.h"
 #include "toolkit/UIButton.h"
 #include "toolkit/UILayoutFactory.h"
+#include "ui/StringHelper.h"
 #include "worldview/ui/HUDLayer.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,8 @@ protected:
     BuildModeLayerIPhoneTest()
     {
         test::DataSetFolders::Get().Reset();
+        m_ShowedMissingStrings = StringHelper::GetInstance().m_ShowMissingStrings;
+        StringHelper::GetInstance().m_ShowMissingStrings = true;
         static const std::shared_ptr<PosixFileSystem> s_Published = std::make_shared<PosixFileSystem>();
         VFS::GetVFS()->Mount(s_Published, CString(ZT_PUBLISHED_CONTENT_DIR), "/phone_common");
         static const std::shared_ptr<PosixFileSystem> s_Phone = std::make_shared<PosixFileSystem>();
@@ -195,6 +199,7 @@ protected:
         ObjectFactory::m_Instance = m_FactoryBefore;
         m_Engine.SetSceneGame(nullptr);
         test::DataSetFolders::Get().Reset();
+        StringHelper::GetInstance().m_ShowMissingStrings = m_ShowedMissingStrings;
     }
 
     // Two kitchen types and a sofa, which the inventory also holds.
@@ -283,6 +288,26 @@ protected:
         Settle();
     }
 
+    // One scripted step: "tap:NODE", "pick:TITLE", "notify:on" or
+    // "notify:off", or "hold": a state with an unpaid object is pushed.
+    void Run(const std::string& step)
+    {
+        const size_t colon = step.find(':');
+        const std::string kind = step.substr(0, colon);
+        const std::string what = colon == std::string::npos ? std::string() : step.substr(colon + 1);
+        if (kind == "tap")
+            Tap(what.c_str());
+        else if (kind == "pick")
+            Pick(what.c_str());
+        else if (kind == "notify")
+            Notify(what == "on");
+        else if (kind == "hold") {
+            m_Mode->PushState(new PhoneUncommittedState(m_Mode.get()));
+            Settle();
+        } else
+            ADD_FAILURE() << "unknown step " << step;
+    }
+
     std::vector<std::string> Titles(const BuildModeList& list) const
     {
         std::vector<std::string> titles;
@@ -306,6 +331,8 @@ protected:
             return "floors";
         if (dynamic_cast<const StateConstruction*>(top))
             return "rooms";
+        if (dynamic_cast<const StateBase*>(top))
+            return "base";
         return top->GetName();
     }
     // The save's build-mode lock names a help event whose guides name these
@@ -320,6 +347,7 @@ protected:
     }
 
     PhoneIdiom m_Idiom;
+    bool m_ShowedMissingStrings = false;
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save;
     PhoneApplication m_App;
@@ -374,6 +402,215 @@ TEST_F(BuildModeLayerIPhoneTest, EachKindOfCategoryButtonHasItsOwnLayout)
         SCOPED_TRACE(c.m_Layout);
         EXPECT_EQ(BuildModeListIPhone::CategoryLayoutName(c.m_Category), c.m_Layout);
     }
+}
+
+// The catalogue's edge cases as a player taps them: each script runs on a
+// freshly opened screen; then the panel shown, the catalogue's position, the
+// state on top and the depth of the stack, the category and the list shown.
+TEST_F(BuildModeLayerIPhoneTest, ScriptedTapsClimbDownAndBackUpTheCatalogue)
+{
+    const char* kCategories = "CATEGORIES";
+    const char* kItems = "ITEMS";
+    const char* kNeither = "";
+    struct Case {
+        const char* m_Name;
+        std::vector<std::string> m_Steps;
+        const char* m_Panel;
+        const Symbol& m_Position;
+        const char* m_Top;
+        size_t m_Depth;
+        BuyCategory m_Category;
+        bool m_Inventory;
+        // The item buttons when the item panel shows, else the category
+        // buttons.
+        std::vector<std::string> m_List;
+    };
+    const Case cases[] = {
+        {"a furniture category shows its items",
+         {"pick:STRING_PHONE_KITCHEN"}, kItems, BuildModeLayerIPhone::Open(), "base", 1, kPhoneKitchen, false,
+         {"OBJECT_PHONE_SINK", "OBJECT_PHONE_OVEN"}},
+        {"back from the items returns to the categories",
+         {"pick:STRING_PHONE_KITCHEN", "tap:BTN_HOME"}, kCategories, BuildModeLayerIPhone::Open(), "base", 1,
+         BuyCategory::None, false, {}},
+        {"the inventory button lists the inventory's categories",
+         {"pick:STRING_PHONE_INVENTORY"}, kCategories, BuildModeLayerIPhone::Open(), "base", 1, BuyCategory::None,
+         true, {"STRING_PHONE_LIVING"}},
+        {"an inventory category lists the stored objects",
+         {"pick:STRING_PHONE_INVENTORY", "pick:STRING_PHONE_LIVING"}, kItems, BuildModeLayerIPhone::Open(), "base",
+         1, kPhoneLiving, true, {"OBJECT_PHONE_SOFA"}},
+        {"back from the inventory's categories returns to the catalogue's",
+         {"pick:STRING_PHONE_INVENTORY", "tap:BTN_HOME"}, kCategories, BuildModeLayerIPhone::Open(), "base", 1,
+         BuyCategory::None, false, {}},
+        {"the move tool hides the catalogue",
+         {"pick:STRING_BUY_CATEGORY_MOVESELL"}, kCategories, BuildModeLayerIPhone::Hidden(), "move", 2,
+         BuyCategory::None, false, {}},
+        {"back ends the move tool and the catalogue returns",
+         {"pick:STRING_BUY_CATEGORY_MOVESELL", "tap:BTN_HOME"}, kCategories, BuildModeLayerIPhone::Open(), "base",
+         1, BuyCategory::None, false, {}},
+        {"a construction category chosen twice runs one tool",
+         {"pick:STRING_PHONE_ROOMS", "pick:STRING_PHONE_ROOMS"}, kNeither, BuildModeLayerIPhone::Hidden(), "rooms",
+         2, kPhoneConstruction, false, {}},
+        {"another construction category ends the first tool",
+         {"pick:STRING_PHONE_ROOMS", "pick:STRING_PHONE_FLOORS"}, kNeither, BuildModeLayerIPhone::Hidden(),
+         "floors", 2, kPhoneFloorConstruction, false, {}},
+        {"back ends a construction tool on the categories",
+         {"pick:STRING_PHONE_ROOMS", "tap:BTN_HOME"}, kCategories, BuildModeLayerIPhone::Open(), "base", 1,
+         BuyCategory::None, false, {}},
+        {"back over an unpaid object keeps it and says so",
+         {"hold", "tap:BTN_HOME"}, kCategories, BuildModeLayerIPhone::Hidden(), "uncommitted", 2,
+         BuyCategory::None, false, {}},
+        {"a notification hides the catalogue",
+         {"pick:STRING_PHONE_KITCHEN", "notify:on"}, kItems, BuildModeLayerIPhone::Hidden(), "base", 1,
+         kPhoneKitchen, false, {"OBJECT_PHONE_SINK", "OBJECT_PHONE_OVEN"}},
+        {"after the notification the catalogue returns to the category it showed",
+         {"pick:STRING_PHONE_KITCHEN", "notify:on", "notify:off"}, kItems, BuildModeLayerIPhone::Open(), "base", 1,
+         kPhoneKitchen, false, {"OBJECT_PHONE_SINK", "OBJECT_PHONE_OVEN"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        m_Save->GetInventory().SetQuantity(Symbol("OBJECT_PHONE_SOFA"), 1);
+        m_Mode->ClearStateStack();
+        m_Mode->Activate();
+        m_App.m_Director->CloseNotificationOfType(NotificationDirector::kTypeMessageBox);
+        BuildModeLayerIPhone& screen = Open();
+        for (const std::string& step : c.m_Steps)
+            Run(step);
+        const std::string panel = PanelShows(kItems) ? kItems : PanelShows(kCategories) ? kCategories : kNeither;
+        if (std::string(c.m_Panel) != kNeither) {
+            EXPECT_EQ(panel, c.m_Panel);
+        }
+        EXPECT_EQ(screen.GetTransitions().GetSourceState(), c.m_Position);
+        EXPECT_EQ(TopState(), c.m_Top);
+        EXPECT_EQ(m_Mode->GetStateCount(), c.m_Depth);
+        EXPECT_EQ(screen.GetCurrentCategory(), c.m_Category);
+        EXPECT_EQ(screen.IsInInventory(), c.m_Inventory);
+        const bool items = std::string(c.m_Panel) == kItems;
+        if (items) {
+            EXPECT_EQ(Titles(*screen.GetItemList()), c.m_List);
+        } else if (!c.m_List.empty()) {
+            EXPECT_EQ(Titles(*screen.GetCategoryList()), c.m_List);
+        }
+        EXPECT_EQ(m_App.m_Director->GetMessageBoxDialogs().size(), c.m_Top == std::string("uncommitted") ? 1u : 0u);
+        EXPECT_FALSE(screen.IsClosed());
+    }
+}
+
+// Whether a text node of the panel shows the string of that id (missing
+// strings show their marked ids in these tests).
+bool Shows(const std::shared_ptr<LayoutWidget>& panel, const char* node, const char* id)
+{
+    const auto text = panel ? panel->GetCastNodeNoCreate<scene2d_new::Text>(CString(node)) : nullptr;
+    return text && text->GetText() == StringHelper::GetInstance().GetLocalizedString(Symbol(id));
+}
+
+TEST_F(BuildModeLayerIPhoneTest, BackFromTheCategoriesLeavesBuildModeAlsoAfterTheMoveTool)
+{
+    const std::vector<std::vector<std::string>> scripts {
+        {"tap:BTN_HOME"},
+        {"pick:STRING_BUY_CATEGORY_MOVESELL", "tap:BTN_HOME", "tap:BTN_HOME"},
+    };
+    for (const std::vector<std::string>& script : scripts) {
+        SCOPED_TRACE(script.size());
+        m_Mode->Activate();
+        GameLayer::SetBuildModeLayerFactory([this] { return std::make_shared<BuildModeLayerIPhone>(m_Mode.get()); });
+        m_Screen = std::dynamic_pointer_cast<BuildModeLayerIPhone>(m_GameLayer.CreateBuildModeLayer());
+        GameLayer::SetBuildModeLayerFactory(nullptr);
+        ASSERT_NE(m_Screen, nullptr);
+        m_Screen->OnEvent(LayerInsertEvent());
+        Settle();
+        const int saves = m_Engine.GetSaveRequests();
+        const size_t shows = m_GameLayer.GetHUDLayer()->GetShowCalls().size();
+        for (const std::string& step : script)
+            Run(step);
+        EXPECT_TRUE(m_Screen->IsClosed());
+        EXPECT_EQ(m_Screen->GetTransitions().GetSourceState(), BuildModeLayerIPhone::Closed());
+        EXPECT_FALSE(m_Mode->IsActive()) << "the controller is deactivated, its edits kept";
+        EXPECT_EQ(m_GameLayer.GetBuildModeLayer(), nullptr) << "the game layer let the screen go";
+        ASSERT_EQ(m_GameLayer.GetHUDLayer()->GetShowCalls().size(), shows + 1);
+        EXPECT_EQ(m_GameLayer.GetHUDLayer()->GetShowCalls().back(), ~0u) << "the whole HUD shows again";
+        EXPECT_EQ(GameLayer::GetHelpLayer()->GetAllowFlags(), 0x700);
+        EXPECT_EQ(m_Engine.GetSaveRequests(), saves + 1);
+        EXPECT_EQ(m_Screen->GetCategoryList()->GetParent(), nullptr) << "the scrollers let their lists go";
+    }
+}
+
+TEST_F(BuildModeLayerIPhoneTest, OneCategoryGuideOpensItsCategoryAndClosesTheOthers)
+{
+    SetCategoryGuides({kPhoneKitchen});
+    BuildModeLayerIPhone& screen = Open();
+    EXPECT_FALSE(screen.IsShowingCategories());
+    EXPECT_EQ(screen.GetCurrentCategory(), kPhoneKitchen);
+    EXPECT_TRUE(PanelShows("ITEMS"));
+    EXPECT_TRUE(Shows(screen.GetCastNode<LayoutWidget>(CString("HEADER")), "CATEGORY_NAME", "STRING_PHONE_KITCHEN"));
+    for (const std::shared_ptr<UIButton>& button : screen.GetCategoryList()->GetButtons()) {
+        const std::string title = button->GetIdentifier().c_str();
+        SCOPED_TRACE(title);
+        const bool open = title == "STRING_PHONE_KITCHEN" || title == "STRING_BUY_CATEGORY_MOVESELL" ||
+                          title == "STRING_PHONE_INVENTORY";
+        EXPECT_EQ(button->IsEnabled(), open);
+    }
+}
+
+TEST_F(BuildModeLayerIPhoneTest, TwoCategoryGuidesKeepTheCategoryPanel)
+{
+    SetCategoryGuides({kPhoneKitchen, kPhoneLiving});
+    BuildModeLayerIPhone& screen = Open();
+    EXPECT_TRUE(screen.IsShowingCategories());
+    EXPECT_EQ(screen.GetCurrentCategory(), BuyCategory::None);
+    EXPECT_TRUE(Shows(screen.GetCastNode<LayoutWidget>(CString("MAIN_HEADER")), "NAME", "STRING_BUILDMODE_TITLE"));
+}
+
+TEST_F(BuildModeLayerIPhoneTest, ARefreshReopensTheCategoryUnlessAGuideHasClosedIt)
+{
+    BuildModeLayerIPhone& screen = Open();
+    Pick("STRING_PHONE_LIVING");
+    screen.m_RefreshPending = true;
+    Settle();
+    EXPECT_EQ(screen.GetCurrentCategory(), kPhoneLiving);
+    EXPECT_TRUE(PanelShows("ITEMS"));
+
+    // Two guides for other categories: the player stays on the categories.
+    for (int i = 0; i < 2; ++i)
+        screen.GetHelperGuide()->AddGuide(Symbol("GUIDE_BUILDMODE_CATEGORY"), Symbol(), kPhoneKitchen);
+    screen.m_RefreshPending = true;
+    Settle();
+    EXPECT_TRUE(screen.IsShowingCategories());
+    EXPECT_EQ(screen.GetCurrentCategory(), BuyCategory::None);
+    EXPECT_TRUE(PanelShows("CATEGORIES"));
+}
+
+TEST_F(BuildModeLayerIPhoneTest, AConstructionToolShowsItsHintsUntilANotificationFadesThemWithTheButtons)
+{
+    BuildModeLayerIPhone& screen = Open();
+    Pick("STRING_PHONE_ROOMS");
+    const std::shared_ptr<LayoutWidget> hint = screen.GetCastNode<LayoutWidget>(CString("PANEL_ROOM_HINT"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(screen.IsShowingRoomHint());
+    EXPECT_TRUE(hint->GetVisible());
+    EXPECT_TRUE(Shows(hint, "TEXT_1", "STRING_TUTORIAL_BUILD_MODE_TIP10_TEXT"));
+    EXPECT_TRUE(Shows(hint, "TEXT_2", "STRING_INSTRUCTIONS_BUILDMODE"));
+
+    Notify(true);
+    EXPECT_FALSE(hint->GetVisible());
+    for (int frame = 0; frame < 10; ++frame)
+        screen.OnUpdate(Timestep(50));
+    for (const UINodeFader& fader : screen.GetFaders())
+        EXPECT_EQ(fader.GetState(), UINodeFader::FadeHidden);
+
+    Notify(false);
+    for (int frame = 0; frame < 10; ++frame)
+        screen.OnUpdate(Timestep(50));
+    for (const UINodeFader& fader : screen.GetFaders())
+        EXPECT_EQ(fader.GetState(), UINodeFader::FadeShown);
+    EXPECT_TRUE(hint->GetVisible());
+    EXPECT_EQ(TopState(), "rooms") << "the tool runs on under the notification";
+}
+
+TEST_F(BuildModeLayerIPhoneTest, TheStoreButtonOpensTheCurrencyStore)
+{
+    Open();
+    Tap("MTXSTORE");
+    EXPECT_EQ(m_App.m_StorePages, std::vector<std::string>{"Build Mode"});
 }
 
 } // namespace
