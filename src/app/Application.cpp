@@ -9,6 +9,7 @@
 #include "app/LoadingTaskManager.h"
 #include "app/ProcessEnd.h"
 #include "app/SceneGame.h"
+#include "buildmode/live/BuildModeScreens.h"
 #include "facebook/Facebook.h"
 #include "game/Alarm.h"
 #include "game/Time.h"
@@ -157,6 +158,8 @@ void Application::OnCreate()
         layers->Push(std::make_shared<BackgroundLayer>(Color::BLACK, "BackgroundLayer"));
     m_AppEngine = std::make_shared<AppEngine>();
     InstallHostLinks();
+    // The build-mode screen follows the device tier's zoom levels.
+    InstallBuildModeScreens([this] { return GetTier().UseIPadZoomLevels(); });
     // A strip at the top centre of the screen, taller on a tablet.
     Platform* platform = Platform::GetPlatform();
     const bool tablet = platform && platform->IsTargetDeviceiPad();

@@ -578,6 +578,55 @@ TEST_F(LayoutStubsTest, MissingLayoutsGetTheirNodesStackedAndClipsOfOneSecond)
     EXPECT_GT(dialog->m_DefaultSize.m_Height, 0);
 }
 
+TEST_F(LayoutStubsTest, NodesOfAStubGetTheClipsTheContractAsksOfThem)
+{
+    const std::string contract = m_Root + "/layouts.json";
+    ASSERT_TRUE(WriteFile(contract, R"({"layouts": [
+        {"name": "screen", "used_by": "a test", "clips": ["TRANSITION_IN"], "clip_frames": {"TRANSITION_IN": 9},
+         "nodes": {"MAIN": "group", "MAIN/TAB": "UIToggle", "MAIN/LABEL": "text"},
+         "node_clips": {"MAIN": ["TRANSITION_IN"], "MAIN/TAB": ["IDLE", "ACTIVE"]}}]})"));
+    const std::string out = m_Root + "/out.json";
+    std::vector<std::string> added;
+    std::string error;
+    ASSERT_TRUE(WriteLayoutStubs(ZT_HANDMADE_LAYOUTS, contract, out, added, error)) << error;
+    const std::string json = ReadFile(out);
+    qf::serialization::Database database;
+    ASSERT_TRUE(zdb::DatabaseBuilder::Build(json.data(), json.size(), database, error)) << error;
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(m_Root.c_str()), "/stubclips");
+    ASSERT_TRUE(database.Save(qf::CString("/stubclips/layouts.sb")));
+
+    using namespace qf::scene2d_new::layouts;
+    LayoutCache cache;
+    cache.LoadLayouts("/stubclips/layouts.sb", false);
+    const std::shared_ptr<SubLayoutEntity> screen = cache.GetLayoutData("screen");
+    ASSERT_TRUE(screen);
+    const auto clipsOf = [](const SubLayoutEntity& entity) {
+        std::vector<std::string> names;
+        for (const LayoutEntity::AnimationClipInfo& clip : entity.GetChildClips())
+            names.push_back(clip.m_Name.c_str());
+        return names;
+    };
+    const auto child = [](const SubLayoutEntity& parent, const char* name) -> std::shared_ptr<LayoutEntity> {
+        for (const std::shared_ptr<LayoutEntity>& entity : parent.GetChildren())
+            if (entity->GetIdentifier() == qf::Symbol(name))
+                return entity;
+        return nullptr;
+    };
+    const auto main = std::dynamic_pointer_cast<SubLayoutEntity>(child(*screen, "MAIN"));
+    ASSERT_TRUE(main);
+    EXPECT_EQ(clipsOf(*main), std::vector<std::string>{"TRANSITION_IN"});
+    // The length the contract gives the root's clip holds for the node's too.
+    ASSERT_EQ(main->GetChildClips().size(), 1u);
+    EXPECT_FLOAT_EQ(main->GetChildClips()[0].m_Length, 0.3f);
+    const auto tab = std::dynamic_pointer_cast<SubLayoutEntity>(child(*main, "TAB"));
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(clipsOf(*tab), (std::vector<std::string>{"IDLE", "ACTIVE"}));
+    EXPECT_STREQ(tab->m_WidgetClass.c_str(), "UIToggle");
+    const std::shared_ptr<LayoutEntity> label = child(*main, "LABEL");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->GetType(), BaseLayoutEntity::EntityText);
+}
+
 TEST_F(LayoutStubsTest, UnreadableInputsFailWithTheirNameAndWriteNothing)
 {
     const std::string contract = m_Root + "/layouts.json";

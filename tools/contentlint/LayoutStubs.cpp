@@ -118,6 +118,16 @@ public:
             LayoutContract helper;
             helper.m_Name = contract.m_Name + "__" + name;
             helper.m_Nodes = inner[name];
+            // The clips the node must have as a sub-layout are the helper's
+            // own; those of nodes inside it go down with them.
+            const std::string prefix = name + "/";
+            for (const auto& [path, clip] : contract.m_NodeClips) {
+                if (path == name)
+                    helper.m_Clips.push_back(clip);
+                else if (path.compare(0, prefix.size(), prefix) == 0)
+                    helper.m_NodeClips.emplace_back(path.substr(prefix.size()), clip);
+            }
+            helper.m_ClipFrames = contract.m_ClipFrames;
             if (!Has(helper.m_Name))
                 AddStub(helper, kind == "text" || kind == "group" ? std::string() : kind);
             entities.push_back(AddSubLayout(name, top, helper.m_Name));
