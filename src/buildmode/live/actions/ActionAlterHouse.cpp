@@ -13,6 +13,8 @@
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
 
+#include <cstdint>
+
 namespace qf::app {
 
 ActionAlterHouse::ActionAlterHouse(BuildMode* buildMode, const HouseEditFootprint& edit)
@@ -25,6 +27,16 @@ ActionAlterHouse::~ActionAlterHouse() = default;
 Tile ActionAlterHouse::FirstTile(const Footprint& footprint)
 {
     return Tile(footprint.m_X, footprint.m_Z, footprint.m_Floor);
+}
+
+CurrencyValue ActionAlterHouse::Payout(const CurrencyValue& refund)
+{
+    const auto negated = [](int32_t amount) { return amount == INT32_MIN ? INT32_MAX : -amount; };
+    CurrencyValue payout;
+    payout.m_Zebcoins = negated(refund.m_Zebcoins);
+    payout.m_LifestylePoints = negated(refund.m_LifestylePoints);
+    payout.m_Currency3 = negated(refund.m_Currency3);
+    return payout;
 }
 
 std::vector<MapObject*> ActionAlterHouse::CollectObjects() const

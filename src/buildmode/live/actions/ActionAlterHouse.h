@@ -38,6 +38,9 @@ protected:
     // The first tile of a footprint, where the house finds the room that
     // covers it.
     static Tile FirstTile(const Footprint& footprint);
+    // What a sale pays out: each amount of the refund negated, the most
+    // negative 32-bit amount held at the largest positive one.
+    static CurrencyValue Payout(const CurrencyValue& refund);
     // The placed objects of the scene being edited, in the scene's order.
     std::vector<MapObject*> CollectObjects() const;
     // The move that takes a displaced object out of the way: furniture to

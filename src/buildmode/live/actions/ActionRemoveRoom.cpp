@@ -6,8 +6,6 @@
 #include "savegame/RoomRecord.h"
 #include "store/Price.h"
 
-#include <cstdint>
-
 namespace qf::app {
 namespace {
 
@@ -18,11 +16,6 @@ HouseEditFootprint RoomRemovalEdit(const std::shared_ptr<Room>& room)
     HouseEditFootprint edit;
     edit.DeleteRoomFootprint(room);
     return edit;
-}
-
-int32_t NegatedAmount(int32_t amount)
-{
-    return amount == INT32_MIN ? INT32_MAX : -amount;
 }
 
 } // namespace
@@ -46,10 +39,7 @@ void ActionRemoveRoom::Perform()
     if (!room)
         return;
     // The step pays the refund out.
-    const CurrencyValue refund = room->GetPrice().GetConstructionRefund();
-    m_Cost.m_Zebcoins = NegatedAmount(refund.m_Zebcoins);
-    m_Cost.m_LifestylePoints = NegatedAmount(refund.m_LifestylePoints);
-    m_Cost.m_Currency3 = NegatedAmount(refund.m_Currency3);
+    m_Cost = Payout(room->GetPrice().GetConstructionRefund());
     m_House->RemoveRoom(room, true);
     PerformSubActions(m_Cost);
     InvalidateObjects();
