@@ -9,6 +9,7 @@
 #include "buildmode/live/states/StateConstruction.h"
 #include "buildmode/live/states/StateFloorConstruction.h"
 #include "buildmode/live/states/StateMove.h"
+#include "buildmode/live/states/StatePoolConstruction.h"
 #include "game/IAppEngine.h"
 #include "game/IGameApplication.h"
 #include "notifications/ui/GameLayer.h"
@@ -311,7 +312,7 @@ void BuildModeLayerIPhone::OnCategoryClick(BuyCategory category)
             if (category & BuyCategory::FloorConstruction)
                 PushConstructionState(new StateFloorConstruction(m_BuildMode));
             else if (category & BuyCategory::PoolConstruction)
-                ; // the pool tool comes with the pool states
+                PushConstructionState(new StatePoolConstruction(m_BuildMode));
             else
                 PushConstructionState(new StateConstruction(m_BuildMode));
         }

@@ -16,6 +16,8 @@
 #include "buildmode/live/states/StateConstruction.h"
 #include "buildmode/live/states/StateFloorConstruction.h"
 #include "buildmode/live/states/StateMove.h"
+#include "buildmode/live/states/StatePoolConstruction.h"
+#include "buildmode/live/BuildModeScreens.h"
 #include "buildmode/ui/BuildModeDataTestSupport.h"
 #include "buildmode/ui/FloorSelectWidget.h"
 #include "game/IGameApplication.h"
@@ -234,6 +236,7 @@ protected:
         tab({"Living"}, {}, {"Items"}, "STRING_PHONE_LIVING", 0);
         tab({}, {"Construction"}, {"House"}, "STRING_PHONE_ROOMS", 0);
         tab({}, {"FloorConstruction"}, {"House"}, "STRING_PHONE_FLOORS", 0);
+        tab({}, {"PoolConstruction"}, {"House"}, "STRING_PHONE_POOLS", 0);
         tab({}, {"Move"}, {"House"}, "STRING_BUY_CATEGORY_MOVESELL", 0);
         tab({}, {"Inventory"}, {"Items"}, "STRING_PHONE_INVENTORY", 0);
         tab({}, {"Inventory"}, {"Inventory"}, "STRING_INVENTORY", 0);
@@ -329,6 +332,8 @@ protected:
             return "move";
         if (dynamic_cast<const StateFloorConstruction*>(top))
             return "floors";
+        if (dynamic_cast<const StatePoolConstruction*>(top))
+            return "pools";
         if (dynamic_cast<const StateConstruction*>(top))
             return "rooms";
         if (dynamic_cast<const StateBase*>(top))
@@ -371,7 +376,7 @@ TEST_F(BuildModeLayerIPhoneTest, SetUpOpensTheCategoryPanelWithOneButtonPerOpenT
     // The inventory's own tab and the locked garden are no buttons.
     EXPECT_EQ(Titles(*screen.GetCategoryList()),
               (std::vector<std::string>{"STRING_PHONE_KITCHEN", "STRING_PHONE_LIVING", "STRING_PHONE_ROOMS",
-                                        "STRING_PHONE_FLOORS", "STRING_BUY_CATEGORY_MOVESELL",
+                                        "STRING_PHONE_FLOORS", "STRING_PHONE_POOLS", "STRING_BUY_CATEGORY_MOVESELL",
                                         "STRING_PHONE_INVENTORY"}));
     EXPECT_EQ(GameLayer::GetHelpLayer()->GetAllowFlags(), 0x800);
     ASSERT_EQ(screen.GetFaders().size(), 3u);
@@ -453,6 +458,9 @@ TEST_F(BuildModeLayerIPhoneTest, ScriptedTapsClimbDownAndBackUpTheCatalogue)
         {"another construction category ends the first tool",
          {"pick:STRING_PHONE_ROOMS", "pick:STRING_PHONE_FLOORS"}, kNeither, BuildModeLayerIPhone::Hidden(),
          "floors", 2, kPhoneFloorConstruction, false, {}},
+        {"the pool category runs the pool tool after the room tool",
+         {"pick:STRING_PHONE_ROOMS", "pick:STRING_PHONE_POOLS"}, kNeither, BuildModeLayerIPhone::Hidden(), "pools", 2,
+         BuyCategory(BuyCategory::PoolConstruction), false, {}},
         {"back ends a construction tool on the categories",
          {"pick:STRING_PHONE_ROOMS", "tap:BTN_HOME"}, kCategories, BuildModeLayerIPhone::Open(), "base", 1,
          BuyCategory::None, false, {}},
@@ -512,7 +520,8 @@ TEST_F(BuildModeLayerIPhoneTest, BackFromTheCategoriesLeavesBuildModeAlsoAfterTh
     for (const std::vector<std::string>& script : scripts) {
         SCOPED_TRACE(script.size());
         m_Mode->Activate();
-        GameLayer::SetBuildModeLayerFactory([this] { return std::make_shared<BuildModeLayerIPhone>(m_Mode.get()); });
+        // A device without the tablet zoom levels gets the phone screen.
+        InstallBuildModeScreens([] { return false; });
         m_Screen = std::dynamic_pointer_cast<BuildModeLayerIPhone>(m_GameLayer.CreateBuildModeLayer());
         GameLayer::SetBuildModeLayerFactory(nullptr);
         ASSERT_NE(m_Screen, nullptr);
