@@ -379,7 +379,12 @@ std::shared_ptr<HelpGuideWidget> BuildModeLayer::GetHelperGuide() const
     const bool applies = m_PersistentGuide || (save && save->GetBuildings().UsingPersistantBuildModeLocks());
     if (applies && !s_UsedAutoCompleteUntil && m_HelpGuide)
         return m_HelpGuide;
-    return std::make_shared<HelpGuideWidget>();
+    // One empty list, emptied again for each caller: the catalogue asks for
+    // every button, and a widget is costly to make.
+    if (!m_NoGuides)
+        m_NoGuides = std::make_shared<HelpGuideWidget>();
+    m_NoGuides->ClearGuides();
+    return m_NoGuides;
 }
 
 BuyCategory BuildModeLayer::GetHelpGuideCategoryTab() const

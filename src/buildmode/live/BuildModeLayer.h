@@ -186,6 +186,8 @@ protected:
 
 private:
     mutable std::unique_ptr<BuildModeData> m_OwnData;
+    // The list GetHelperGuide gives while no guides apply.
+    mutable std::shared_ptr<HelpGuideWidget> m_NoGuides;
 
     void SetTransition(int part, BuildModeTransition state, BuildModeTransition target)
     {

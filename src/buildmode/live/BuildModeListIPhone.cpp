@@ -7,7 +7,6 @@
 #include "buildmode/ui/BuildModeData.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/Thumbnail.h"
-#include "toolkit/UILayoutFactory.h"
 
 namespace qf::app {
 
@@ -34,6 +33,10 @@ std::string BuildModeListIPhone::CategoryLayoutName(const BuyCategory& category)
 
 int BuildModeListIPhone::PopulateCategories(bool inventoryMode)
 {
+    // Back to front, so that each pool hands them out in the same order.
+    for (auto it = m_CategoryButtons.rbegin(); it != m_CategoryButtons.rend(); ++it)
+        m_CategoryPools.try_emplace(it->second, CString(it->second.c_str())).first->second.Add(it->first);
+    m_CategoryButtons.clear();
     Clear();
     BuildModeLayer* layer = GetLayer();
     BuildMode* buildMode = GetBuildMode();
@@ -49,9 +52,11 @@ int BuildModeListIPhone::PopulateCategories(bool inventoryMode)
             continue;
         const std::string layout = CategoryLayoutName(tab.m_Category);
         std::shared_ptr<UIButton> button =
-            UILayoutFactory::CreateLayoutOfType<UIButton>(tab.m_Title, CString(layout.c_str()));
+            m_CategoryPools.try_emplace(layout, CString(layout.c_str())).first->second.Get(tab.m_Title);
         if (!button)
             continue;
+        m_CategoryButtons.emplace_back(button, layout);
+        button->SetEnabled(true);
         for (const char* text : {"ACTION_NAME", "CATEGORY_NAME", "INVENTORY_NAME"})
             button->SetStringID(text, tab.m_Title);
         const int index = int(GetButtons().size());
@@ -61,7 +66,7 @@ int BuildModeListIPhone::PopulateCategories(bool inventoryMode)
             [this, index, category](const UIButton* pressed, uint32_t) { OnCategoryClick(pressed, index, category); },
             Symbol("SOUND_UI_BUILDBUY_SWITCHTABS"));
         if (std::shared_ptr<Thumbnail> thumbnail = button->GetCastNodeFromSymbolNoCreate<Thumbnail>(Symbol(ITEMREGION)))
-            thumbnail->SetIcon(CString(tab.m_Icon.c_str()));
+            thumbnail->SetIcon(FindIcon(tab.m_Icon));
         if (layer != nullptr) {
             if (!inventoryMode) {
                 if (layer->IsDisabled(category))
@@ -76,6 +81,16 @@ int BuildModeListIPhone::PopulateCategories(bool inventoryMode)
         Append(button);
     }
     return int(GetButtons().size());
+}
+
+std::shared_ptr<TextureImage> BuildModeListIPhone::FindIcon(const std::string& name)
+{
+    const auto found = m_Icons.find(name);
+    if (found != m_Icons.end())
+        return found->second;
+    std::shared_ptr<TextureImage> image = Thumbnail::FindTextureImage(CString(name.c_str()));
+    m_Icons.emplace(name, image);
+    return image;
 }
 
 void BuildModeListIPhone::OnCategoryClick(const UIButton*, int, BuyCategory category)

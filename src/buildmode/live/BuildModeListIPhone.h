@@ -4,6 +4,12 @@
 #pragma once
 
 #include "buildmode/live/BuildModeList.h"
+#include "buildmode/live/LayoutPool.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qf::app {
 
@@ -23,6 +29,18 @@ public:
     // The layout of a tab's button: the base name with the suffix of the
     // tab's kind of category.
     static std::string CategoryLayoutName(const BuyCategory& category);
+
+private:
+    // The tab's icon, looked for once per list: the search may read a loose
+    // picture from the disk, and the panel is rebuilt on every refresh.
+    std::shared_ptr<TextureImage> FindIcon(const std::string& name);
+
+    std::map<std::string, std::shared_ptr<TextureImage>> m_Icons;
+    // The category buttons are pooled per layout, as the panel is rebuilt on
+    // every refresh.
+    std::map<std::string, LayoutPool<UIButton>> m_CategoryPools;
+    // The category buttons shown, each with its layout.
+    std::vector<std::pair<std::shared_ptr<UIButton>, std::string>> m_CategoryButtons;
 };
 
 } // namespace qf::app
