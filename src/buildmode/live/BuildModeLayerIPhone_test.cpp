@@ -33,6 +33,7 @@
 #include "qf/PlatformSettings.h"
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
+#include "qf/scene2dnew/AnimationClip.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "savegame/Inventory.h"
@@ -613,6 +614,37 @@ TEST_F(BuildModeLayerIPhoneTest, AConstructionToolShowsItsHintsUntilANotificatio
         EXPECT_EQ(fader.GetState(), UINodeFader::FadeShown);
     EXPECT_TRUE(hint->GetVisible());
     EXPECT_EQ(TopState(), "rooms") << "the tool runs on under the notification";
+}
+
+// Which category buttons play "ATTENTION" when idle.
+std::vector<std::string> Pulsing(const BuildModeList& list)
+{
+    std::vector<std::string> titles;
+    for (const std::shared_ptr<UIButton>& button : list.GetButtons())
+        for (const scene2d_new::NodePtr& child : button->GetChildren())
+            if (child->GetClip() && child->GetClip()->GetName() == qf::Symbol("ATTENTION")) {
+                titles.push_back(button->GetIdentifier().c_str());
+                break;
+            }
+    return titles;
+}
+
+TEST_F(BuildModeLayerIPhoneTest, GuidesMakeTheCatalogueButtonsPulseAndTheInventoryOnlyItsHighlightedOne)
+{
+    m_Help.SetGuideTable({{Symbol("HELP_EVENT_PHONE_LOCK"),
+                           {{Symbol("GUIDE_BUILDMODE_PULSE_TABS"), Symbol(), BuyCategory()},
+                            {Symbol("GUIDE_BUILDMODE_TAB_HIGHLIGHT"), Symbol(), kPhoneLiving}}}});
+    m_Save->GetBuildings().SerializeBuildModeLock(Symbol("HELP_EVENT_PHONE_LOCK"));
+    m_Save->GetInventory().SetQuantity(Symbol("OBJECT_PHONE_SINK"), 1);
+    BuildModeLayerIPhone& screen = Open();
+    EXPECT_EQ(Pulsing(*screen.GetCategoryList()),
+              (std::vector<std::string>{"STRING_PHONE_KITCHEN", "STRING_PHONE_LIVING", "STRING_PHONE_ROOMS",
+                                        "STRING_PHONE_FLOORS", "STRING_PHONE_POOLS"}))
+        << "all but the move and inventory buttons";
+
+    Pick("STRING_PHONE_INVENTORY");
+    EXPECT_EQ(Titles(*screen.GetCategoryList()), (std::vector<std::string>{"STRING_PHONE_KITCHEN", "STRING_PHONE_LIVING"}));
+    EXPECT_EQ(Pulsing(*screen.GetCategoryList()), std::vector<std::string>{"STRING_PHONE_LIVING"});
 }
 
 TEST_F(BuildModeLayerIPhoneTest, TheStoreButtonOpensTheCurrencyStore)
