@@ -4,17 +4,12 @@
 // is dropped, keeping every remaining object in its order.
 #include "LayoutOverlay.h"
 
-#include "JsonText.h"
-#include "WriteWholeFile.h"
+#include "LayoutSourceFile.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace zt::content {
 
@@ -24,19 +19,8 @@ using rapidjson::Value;
 
 bool ReadLayoutSource(const std::string& path, rapidjson::Document& document, std::string& error)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        error = path + ": cannot be read";
+    if (!ReadLayoutSourceFile(path, document, error))
         return false;
-    }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    const std::string json = text.str();
-    zt::tools::JsonTextError fault;
-    if (!zt::tools::ParseJsonText(document, json.data(), json.size(), fault)) {
-        error = path + ": offset " + std::to_string(fault.m_Offset) + ": " + fault.m_Message;
-        return false;
-    }
     if (!document.IsObject() || !document.HasMember("objects") || !document["objects"].IsArray() ||
         document["objects"].Empty() || !document.HasMember("structs") || !document["structs"].IsArray() ||
         !document.HasMember("enums") || !document["enums"].IsArray()) {
@@ -307,16 +291,7 @@ bool WriteLayoutOverlay(const std::string& basePath, const std::string& overlayP
             declaration["values"].GetInt() >= 0 && declaration["values"].GetInt() < int(numbers.size()))
             declaration["values"].SetInt(numbers[size_t(declaration["values"].GetInt())]);
 
-    rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.SetIndent(' ', 1);
-    base.Accept(writer);
-    const std::string output = std::string(buffer.GetString(), buffer.GetSize()) + "\n";
-    if (!zt::tools::WriteWholeFile(outPath, std::vector<uint8_t>(output.begin(), output.end()))) {
-        error = outPath + ": cannot be written";
-        return false;
-    }
-    return true;
+    return WriteLayoutSourceFile(outPath, base, error);
 }
 
 } // namespace zt::content

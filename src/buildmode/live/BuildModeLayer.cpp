@@ -22,8 +22,11 @@
 #include "savegame/ObjectType.h"
 #include "savegame/SaveGame.h"
 #include "savegame/SurfaceData.h"
+#include "sound/GameSoundManager.h"
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/LayoutWidget.h"
+#include "toolkit/Scrollable.h"
+#include "worldgrid/ZebWorld.h"
 #include "world/live/IPlacedObjectScene.h"
 
 #include <limits>
@@ -203,6 +206,30 @@ void BuildModeLayer::SuppressAnimation(const std::shared_ptr<LayoutWidget>& widg
     if (!widget->GetAnimationTime(clip.GetSymbol(), time))
         time = 0.0f;
     widget->SetAnimation(clip.GetSymbol(), time, false, 1.0f);
+}
+
+void BuildModeLayer::FinishClose(std::initializer_list<Scrollable*> scrollers)
+{
+    if (m_BuildMode)
+        m_BuildMode->Deactivate();
+    std::shared_ptr<Layer> keepAlive;
+    if (GameLayer* gameLayer = GameLayer::GetInstance()) {
+        if (gameLayer->GetBuildModeLayer().get() == this)
+            keepAlive = gameLayer->GetBuildModeLayer();
+        gameLayer->KillBuildModeLayer();
+    }
+    if (m_World)
+        m_World->ApplyDayNightTint();
+    if (IAppEngine* engine = IAppEngine::GetCanvas())
+        engine->SaveWhenSafe();
+    sound::GameSoundManager::GetInstance().PlaySound2D(Symbol("SOUND_UI_BUILDBUY_EXITBUILDBUYMODE"));
+    for (Scrollable* scroller : scrollers) {
+        if (scroller == nullptr)
+            continue;
+        scroller->SetScrolledNode(nullptr);
+        scroller->SetArrowLeft(nullptr);
+        scroller->SetArrowRight(nullptr);
+    }
 }
 
 // ---- construction states ----

@@ -10,19 +10,16 @@
 #include "buildmode/live/states/StateFloorConstruction.h"
 #include "buildmode/live/states/StateMove.h"
 #include "buildmode/live/states/StatePoolConstruction.h"
-#include "game/IAppEngine.h"
 #include "game/IGameApplication.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/HelpLayer.h"
-#include "sound/GameSoundManager.h"
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/LayoutWidget.h"
 #include "toolkit/Scrollable.h"
 #include "toolkit/UIButton.h"
 #include "toolkit/UIToggle.h"
 #include "ui/dialogs/MessageBox.h"
-#include "worldgrid/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
 
 namespace qf::app {
@@ -426,29 +423,8 @@ void BuildModeLayerIPhone::OnClose(bool)
     if (gameLayer && gameLayer->GetHUDLayer())
         gameLayer->GetHUDLayer()->Show(kPhoneWholeHud);
     PhoneSetHelpAllowFlags(kPhoneHelpAllowAfterBuildMode);
-    if (m_BuildMode)
-        m_BuildMode->Deactivate();
     m_Closed = true;
-    // The game layer may hold the last reference to this screen: it is kept
-    // until the close has finished with it.
-    std::shared_ptr<Layer> self;
-    if (gameLayer) {
-        if (gameLayer->GetBuildModeLayer().get() == this)
-            self = gameLayer->GetBuildModeLayer();
-        gameLayer->KillBuildModeLayer();
-    }
-    if (m_World)
-        m_World->ApplyDayNightTint();
-    if (IAppEngine* engine = IAppEngine::GetCanvas())
-        engine->SaveWhenSafe();
-    sound::GameSoundManager::GetInstance().PlaySound2D(Symbol("SOUND_UI_BUILDBUY_EXITBUILDBUYMODE"));
-    for (const std::shared_ptr<Scrollable>& scroller : {m_CategoryScroller, m_ItemScroller}) {
-        if (!scroller)
-            continue;
-        scroller->SetScrolledNode(nullptr);
-        scroller->SetArrowLeft(nullptr);
-        scroller->SetArrowRight(nullptr);
-    }
+    FinishClose({m_CategoryScroller.get(), m_ItemScroller.get()});
 }
 
 } // namespace qf::app
