@@ -124,19 +124,6 @@ public:
     PhoneQuietKeeper m_Keeper;
 };
 
-// A director whose displayed notification's flags a test sets.
-class PhoneFlagDirector final : public INotificationDirector {
-public:
-    void AddNotification(const std::shared_ptr<NotificationWidget>&) override {}
-    void AddGoalStarted(const Goal&, int32_t, bool) override {}
-    void AddGoalCheck(const Goal&, int32_t) override {}
-    void AddGoalFinished(const Goal&, int32_t) override {}
-    bool IsDisplayingNotification() const override { return m_Flags != 0; }
-    bool IsDisplayingNotificationOfType(int32_t) const override { return false; }
-    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override { return (m_Flags & flags) != 0; }
-    int32_t m_Flags = 0;
-};
-
 // A state that holds an object the player has not paid for yet.
 class PhoneUncommittedState final : public BuildModeState {
 public:
@@ -359,7 +346,7 @@ protected:
     PhoneApplication m_App;
     GameLayer m_GameLayer;
     HelpManager m_Help;
-    PhoneFlagDirector m_Flags;
+    test::FlagNotificationDirector m_Flags;
     PhoneScene m_Scene;
     ObjectFactory m_Factory;
     ObjectFactory* m_FactoryBefore = nullptr;
