@@ -14,6 +14,7 @@
 #include "toolkit/UIButton.h"
 // ---- end catalogue ----
 // ---- phone screen: a category's refresh ----
+#include "buildmode/IBuildMode.h"
 #include "buildmode/live/BuildModeLayerIPhone.h"
 #include "buildmode/live/BuildModeListIPhone.h"
 #include "buildmode/ui/FloorSelectWidget.h"
@@ -398,6 +399,7 @@ struct PhoneBenchScreen {
                         {"FloorSelectWidget", &qf::app::UILayoutFactory::CreateWidgetOfType<qf::app::FloorSelectWidget>},
                         {"ScrollH", &MakePhoneBenchScroller}}
     {
+        const int32_t idiom = qf::PlatformSettings::Get().m_Idiom;
         qf::PlatformSettings::Get().m_Idiom = 0;
         const std::string published = ZT_PUBLISHED_CONTENT_DIR;
         qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(),
@@ -420,12 +422,16 @@ struct PhoneBenchScreen {
         m_Before = qf::app::ObjectFactory::m_Instance;
         qf::app::ObjectFactory::m_Instance = &m_Factory;
         m_Loaded = m_Factory.GetObjectsDatabase().Reload(qf::CString("/phone_bench/phone_bench_types.sb"));
+        // The lots' controllers stay the registered one.
+        qf::app::IBuildMode* registered = qf::app::IBuildMode::GetCurrent();
         m_Mode = std::make_unique<BuildMode>();
         m_Mode->Init(nullptr, nullptr);
+        qf::app::IBuildMode::SetCurrent(registered);
         m_Screen = std::make_shared<qf::app::BuildModeLayerIPhone>(m_Mode.get());
         m_Screen->OnEvent(qf::LayerInsertEvent());
         m_Screen->OnCategoryClick(kPhoneBenchCategory);
         qf::app::ObjectFactory::m_Instance = m_Before;
+        qf::PlatformSettings::Get().m_Idiom = idiom;
     }
     ~PhoneBenchScreen()
     {
@@ -433,14 +439,22 @@ struct PhoneBenchScreen {
         m_Mode.reset();
     }
 
-    // The screen's types are the ones in use while it is measured.
+    // The screen's types and a phone's idiom are the ones in use while it
+    // is measured.
     struct UseTypes {
-        explicit UseTypes(PhoneBenchScreen& screen) : m_Before(qf::app::ObjectFactory::m_Instance)
+        explicit UseTypes(PhoneBenchScreen& screen)
+            : m_Before(qf::app::ObjectFactory::m_Instance), m_Idiom(qf::PlatformSettings::Get().m_Idiom)
         {
             qf::app::ObjectFactory::m_Instance = &screen.m_Factory;
+            qf::PlatformSettings::Get().m_Idiom = 0;
         }
-        ~UseTypes() { qf::app::ObjectFactory::m_Instance = m_Before; }
+        ~UseTypes()
+        {
+            qf::app::ObjectFactory::m_Instance = m_Before;
+            qf::PlatformSettings::Get().m_Idiom = m_Idiom;
+        }
         qf::app::ObjectFactory* m_Before;
+        int32_t m_Idiom;
     };
 
     bool Shows40Items() const
@@ -459,12 +473,22 @@ struct PhoneBenchScreen {
 };
 
 std::unique_ptr<PhoneBenchScreen> s_PhoneScreen;
+std::string s_PhoneBenchFolder;
+
+// Made at its first use, after the lots' benchmarks: with the screen's own
+// object types loaded before them, the full lot's search found no bed.
+PhoneBenchScreen& GetPhoneScreen()
+{
+    if (!s_PhoneScreen)
+        s_PhoneScreen = std::make_unique<PhoneBenchScreen>(s_PhoneBenchFolder);
+    return *s_PhoneScreen;
+}
 
 // The refresh the screen runs after a notification or a guide change: the
 // category panel rebuilt, then the kitchen's 40 items again at their offset.
 void BM_PhoneRefreshCategory(benchmark::State& state)
 {
-    PhoneBenchScreen& screen = *s_PhoneScreen;
+    PhoneBenchScreen& screen = GetPhoneScreen();
     const PhoneBenchScreen::UseTypes types(screen);
     for (auto _ : state) {
         screen.m_Screen->RefreshInternal();
@@ -478,7 +502,7 @@ BENCHMARK(BM_PhoneRefreshCategory);
 // The item list's fill of the same category alone.
 void BM_PhonePopulateItems(benchmark::State& state)
 {
-    PhoneBenchScreen& screen = *s_PhoneScreen;
+    PhoneBenchScreen& screen = GetPhoneScreen();
     const PhoneBenchScreen::UseTypes types(screen);
     for (auto _ : state)
         benchmark::DoNotOptimize(screen.m_Screen->GetItemList()->PopulateItems(kPhoneBenchCategory));
@@ -500,7 +524,7 @@ bool PrepareBuildModeBench(const std::string& folder)
     qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
     // ---- end catalogue ----
     // ---- phone screen ----
-    s_PhoneScreen = std::make_unique<PhoneBenchScreen>(folder);
+    s_PhoneBenchFolder = folder;
     // ---- end phone screen ----
     s_FullLot = std::make_unique<FullLot>();
     s_StarterLot = std::make_unique<StarterLot>();
