@@ -557,6 +557,44 @@ TEST_F(BuildModeLayerIPhoneTest, TwoCategoryGuidesKeepTheCategoryPanel)
     EXPECT_TRUE(Shows(screen.GetCastNode<LayoutWidget>(CString("MAIN_HEADER")), "NAME", "STRING_BUILDMODE_TITLE"));
 }
 
+// With more category buttons than the panel shows, two category guides
+// centre the panel on the first one open and keep that offset for the way
+// back from the items.
+TEST_F(BuildModeLayerIPhoneTest, TwoCategoryGuidesCentreTheFirstOpenButtonAndBackReturnsThere)
+{
+    test::BuildModeDatabaseBuilder catalogue;
+    for (int i = 0; i < 24; ++i) {
+        const std::string title = "STRING_PHONE_SHELF_" + std::to_string(i);
+        catalogue.AddTab("category_tabs_iphone",
+                         {{i < 22 ? "Kitchen" : "Living"}, {}, {"Items"}, L"", L"", title.c_str(), 0, {}});
+    }
+    ASSERT_TRUE(test::DataSetFolders::Get().WriteShipped("build_mode", catalogue.Image()));
+    m_Mode->ClearStateStack();
+    m_Mode = std::make_unique<BuildMode>();
+    m_Scene.m_BuildMode = m_Mode.get();
+    m_Mode->Init(&m_Scene, nullptr);
+    m_Mode->Activate();
+    SetCategoryGuides({kPhoneLiving, kPhoneLiving});
+
+    BuildModeLayerIPhone& screen = Open();
+    ASSERT_EQ(screen.GetCategoryList()->GetButtons().size(), 24u);
+    const std::shared_ptr<Scrollable> scroller =
+        screen.GetCastNode<LayoutWidget>(CString("CATEGORIES"))->GetCastNodeNoCreate<Scrollable>(CString("SCROLL_BUY"));
+    ASSERT_NE(scroller, nullptr);
+    const float centred = scroller->GetScrollOffset();
+    EXPECT_NE(centred, 0.0f) << "the first open button stands in the last column";
+    EXPECT_EQ(screen.GetCategoryScrollOffset(), centred);
+
+    scroller->SnapToOffset(50.0f);
+    ASSERT_EQ(scroller->GetScrollOffset(), 50.0f);
+    Pick("STRING_PHONE_SHELF_22");
+    EXPECT_EQ(screen.GetCurrentCategory(), kPhoneLiving);
+    scroller->SnapToOffset(0.0f);
+    Tap("BTN_HOME");
+    EXPECT_TRUE(screen.IsShowingCategories());
+    EXPECT_EQ(scroller->GetScrollOffset(), 50.0f) << "where the panel stood when the category was chosen";
+}
+
 TEST_F(BuildModeLayerIPhoneTest, ARefreshReopensTheCategoryUnlessAGuideHasClosedIt)
 {
     BuildModeLayerIPhone& screen = Open();
