@@ -2,8 +2,9 @@
 // blocked one on a full lot against a plain scan of the same tiles' attribute
 // words, and the judgement of a room resize on the furnished starter lot (run
 // every half second of a drag) against one pass over the placed objects'
-// footprints; and the catalogue's refill of 60 item buttons from its pool
-// against building the 60 buttons from their layout.
+// footprints; the catalogue's refill of 60 item buttons from its pool
+// against building the 60 buttons from their layout; and the phone screen's
+// refresh of a 40-item category against that category's fill alone.
 #include "BenchSupport.h"
 // ---- catalogue: the pooled item buttons ----
 #include "LayoutFactoryTestSupport.h"
@@ -12,6 +13,18 @@
 #include "toolkit/Thumbnail.h"
 #include "toolkit/UIButton.h"
 // ---- end catalogue ----
+// ---- phone screen: a category's refresh ----
+#include "buildmode/IBuildMode.h"
+#include "buildmode/live/BuildModeLayerIPhone.h"
+#include "buildmode/live/BuildModeListIPhone.h"
+#include "buildmode/ui/FloorSelectWidget.h"
+#include "qf/LayerEvents.h"
+#include "qf/PlatformSettings.h"
+#include "savegame/ObjectFactoryTestSupport.h"
+#include "toolkit/Scrollable.h"
+
+#include <fstream>
+// ---- end phone screen ----
 
 #include "buildmode/Footprint.h"
 #include "buildmode/live/BuildMode.h"
@@ -368,11 +381,141 @@ void BM_CatalogueCreateButtons(benchmark::State& state)
 BENCHMARK(BM_CatalogueCreateButtons);
 // ---- end catalogue ----
 
+// ---- phone screen: a category's refresh ----
+constexpr int kPhoneBenchItems = 40;
+const qf::app::BuyCategory kPhoneBenchCategory(qf::app::BuyCategory::Kitchen);
+
+qf::app::UILayoutFactory::WidgetPtr MakePhoneBenchScroller(const qf::app::UILayoutFactory::EntityPtr& entity)
+{
+    return std::make_shared<qf::app::Scrollable>(entity, qf::app::Scrollable::OptionHorizontal);
+}
+
+// The phone screen over a build mode whose catalogue's kitchen holds 40
+// object types, on the phones' published layouts, showing the kitchen.
+struct PhoneBenchScreen {
+    explicit PhoneBenchScreen(const std::string& folder)
+        : m_Application{{"UIButton", &qf::app::UILayoutFactory::CreateWidgetOfType<qf::app::UIButton>},
+                        {"Thumbnail", &qf::app::UILayoutFactory::CreateWidgetOfType<qf::app::Thumbnail>},
+                        {"FloorSelectWidget", &qf::app::UILayoutFactory::CreateWidgetOfType<qf::app::FloorSelectWidget>},
+                        {"ScrollH", &MakePhoneBenchScroller}}
+    {
+        const int32_t idiom = qf::PlatformSettings::Get().m_Idiom;
+        qf::PlatformSettings::Get().m_Idiom = 0;
+        const std::string published = ZT_PUBLISHED_CONTENT_DIR;
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(),
+                                 qf::CString((published.substr(0, published.find_last_of('/')) + "/published_iphone").c_str()),
+                                 "/published_iphone");
+        qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published_iphone/layouts/layouts.sb",
+                                                                           false);
+        qf::app::test::DefinitionsDatabaseBuilder types;
+        types.DeclareEnum("ObjectFlags", {"Object", "BuildSelectable"});
+        types.DeclareEnum("FootprintFlags", {"Static", "None"});
+        types.DeclareEnum("BuyCategory", {"Kitchen"});
+        types.DeclareEnum("BuyCategoryExt", {"Floors"});
+        for (int i = 0; i < kPhoneBenchItems; ++i)
+            types.AddObjectType(("OBJECT_PHONE_BENCH_" + std::to_string(i)).c_str(), nullptr, {"Object", "BuildSelectable"})
+                .Set<int32_t>("buy_category", types.Bits("BuyCategory", {"Kitchen"}));
+        const std::string path = folder + "/phone_bench_types.sb";
+        const std::string image = types.Image("object_types", 1);
+        std::ofstream(path, std::ios::binary).write(image.data(), std::streamsize(image.size()));
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(folder.c_str()), "/phone_bench");
+        m_Before = qf::app::ObjectFactory::m_Instance;
+        qf::app::ObjectFactory::m_Instance = &m_Factory;
+        m_Loaded = m_Factory.GetObjectsDatabase().Reload(qf::CString("/phone_bench/phone_bench_types.sb"));
+        // The lots' controllers stay the registered one.
+        qf::app::IBuildMode* registered = qf::app::IBuildMode::GetCurrent();
+        m_Mode = std::make_unique<BuildMode>();
+        m_Mode->Init(nullptr, nullptr);
+        qf::app::IBuildMode::SetCurrent(registered);
+        m_Screen = std::make_shared<qf::app::BuildModeLayerIPhone>(m_Mode.get());
+        m_Screen->OnEvent(qf::LayerInsertEvent());
+        m_Screen->OnCategoryClick(kPhoneBenchCategory);
+        qf::app::ObjectFactory::m_Instance = m_Before;
+        qf::PlatformSettings::Get().m_Idiom = idiom;
+    }
+    ~PhoneBenchScreen()
+    {
+        m_Screen.reset();
+        m_Mode.reset();
+    }
+
+    // The screen's types and a phone's idiom are the ones in use while it
+    // is measured.
+    struct UseTypes {
+        explicit UseTypes(PhoneBenchScreen& screen)
+            : m_Before(qf::app::ObjectFactory::m_Instance), m_Idiom(qf::PlatformSettings::Get().m_Idiom)
+        {
+            qf::app::ObjectFactory::m_Instance = &screen.m_Factory;
+            qf::PlatformSettings::Get().m_Idiom = 0;
+        }
+        ~UseTypes()
+        {
+            qf::app::ObjectFactory::m_Instance = m_Before;
+            qf::PlatformSettings::Get().m_Idiom = m_Idiom;
+        }
+        qf::app::ObjectFactory* m_Before;
+        int32_t m_Idiom;
+    };
+
+    bool Shows40Items() const
+    {
+        return m_Loaded && m_Screen->GetItemList() &&
+               m_Screen->GetItemList()->GetButtons().size() == size_t(kPhoneBenchItems) &&
+               m_Screen->GetCurrentCategory() == kPhoneBenchCategory;
+    }
+
+    qf::app::LayoutFactoryTestApplication m_Application;
+    qf::app::ObjectFactory m_Factory;
+    qf::app::ObjectFactory* m_Before = nullptr;
+    bool m_Loaded = false;
+    std::unique_ptr<BuildMode> m_Mode;
+    std::shared_ptr<qf::app::BuildModeLayerIPhone> m_Screen;
+};
+
+std::unique_ptr<PhoneBenchScreen> s_PhoneScreen;
+std::string s_PhoneBenchFolder;
+
+// Made at its first use, after the lots' benchmarks: with the screen's own
+// object types loaded before them, the full lot's search found no bed.
+PhoneBenchScreen& GetPhoneScreen()
+{
+    if (!s_PhoneScreen)
+        s_PhoneScreen = std::make_unique<PhoneBenchScreen>(s_PhoneBenchFolder);
+    return *s_PhoneScreen;
+}
+
+// The refresh the screen runs after a notification or a guide change: the
+// category panel rebuilt, then the kitchen's 40 items again at their offset.
+void BM_PhoneRefreshCategory(benchmark::State& state)
+{
+    PhoneBenchScreen& screen = GetPhoneScreen();
+    const PhoneBenchScreen::UseTypes types(screen);
+    for (auto _ : state) {
+        screen.m_Screen->RefreshInternal();
+        benchmark::DoNotOptimize(screen.m_Screen.get());
+    }
+    if (!screen.Shows40Items())
+        state.SkipWithError("the phone screen did not show the 40 kitchen items again");
+}
+BENCHMARK(BM_PhoneRefreshCategory);
+
+// The item list's fill of the same category alone.
+void BM_PhonePopulateItems(benchmark::State& state)
+{
+    PhoneBenchScreen& screen = GetPhoneScreen();
+    const PhoneBenchScreen::UseTypes types(screen);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(screen.m_Screen->GetItemList()->PopulateItems(kPhoneBenchCategory));
+    if (!screen.Shows40Items())
+        state.SkipWithError("the item list did not hold the 40 kitchen items");
+}
+BENCHMARK(BM_PhonePopulateItems);
+// ---- end phone screen ----
+
 // The published content mounted, the definitions made and the starter lot
 // built.
 bool PrepareBuildModeBench(const std::string& folder)
 {
-    (void)folder;
     qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
     qf::app::CreateGameDefinitionsFirstPart();
     if (!qf::app::ObjectFactory::GetInstance())
@@ -380,6 +523,9 @@ bool PrepareBuildModeBench(const std::string& folder)
     // ---- catalogue: the published layouts ----
     qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
     // ---- end catalogue ----
+    // ---- phone screen ----
+    s_PhoneBenchFolder = folder;
+    // ---- end phone screen ----
     s_FullLot = std::make_unique<FullLot>();
     s_StarterLot = std::make_unique<StarterLot>();
     if (const char* missing = s_StarterLot->Load()) {
@@ -404,8 +550,15 @@ int main(int argc, char** argv)
             {"a catalogue refill of 60 item buttons from the pool / building the 60 buttons (goal 0.50 or less)",
              "BM_CatalogueRefillFromPool", "BM_CatalogueCreateButtons"},
             // ---- end catalogue ----
+            // ---- phone screen ----
+            {"the phone screen's refresh of a 40-item category / that category's fill alone (goal 1.30 or less)",
+             "BM_PhoneRefreshCategory", "BM_PhonePopulateItems"},
+            // ---- end phone screen ----
         },
         [] {
+            // ---- phone screen ----
+            s_PhoneScreen.reset();
+            // ---- end phone screen ----
             s_StarterLot.reset();
             s_FullLot.reset();
             qf::VFS::GetVFS()->Clear();

@@ -11,6 +11,7 @@
 #   zebtown_strings(<hal> [ROOT_COPY] [ROOT <dir>])
 #   zebtown_fonts(DATABASE <fonts.json> [FILES <file>...] [ROOT <dir>])
 #   zebtown_layouts(SOURCE <layouts.json> [CONTRACT <contract> GENERATOR <tool>] [ROOT <dir>])
+#   zebtown_device_layouts(BASE <layouts.json> SOURCE <device layouts.json> GENERATOR <tool> ROOT <dir>)
 #   zebtown_pack(OUTPUT <path.m3g> FOLDER <pictures> [OPTIONS <ztexpack option>...]
 #                [ROOT_COPY <path.m3g>] [ROOT <dir>])
 #   zebtown_copy(OUTPUT <path> SOURCE <file> [ROOT <dir>])
@@ -187,6 +188,30 @@ endfunction()
 function(zt_content_picture png_var picture)
     zt_content_pictures(png ${picture})
     set(${png_var} ${png} PARENT_SCOPE)
+endfunction()
+
+# A device's layout database at ROOT/layouts/layouts.sb: the common layout
+# source BASE (the completed one in the build tree when the common layouts
+# have stubs) with each layout of the device's SOURCE in place of the common
+# layout of that name, written by "GENERATOR overlay-layouts BASE SOURCE
+# MERGED". The device's folder is mounted over /published, so the device
+# reads its layouts under the common names.
+function(zebtown_device_layouts)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "BASE;SOURCE;GENERATOR;ROOT" "")
+    if(NOT ZT_BASE OR NOT ZT_SOURCE OR NOT ZT_GENERATOR OR NOT ZT_ROOT)
+        message(FATAL_ERROR "content: zebtown_device_layouts needs BASE, SOURCE, GENERATOR and ROOT")
+    endif()
+    zt_content_source(base ${ZT_BASE})
+    zt_content_source(source ${ZT_SOURCE})
+    get_filename_component(name ${source} NAME_WE)
+    set(merged ${CMAKE_CURRENT_BINARY_DIR}/layouts/${name}.json)
+    add_custom_command(OUTPUT ${merged}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/layouts
+        COMMAND ${ZT_GENERATOR} overlay-layouts ${base} ${source} ${merged}
+        DEPENDS ${base} ${source} ${ZT_GENERATOR}
+        COMMENT "Content: ${name} over the common layouts"
+        VERBATIM)
+    zebtown_db(SOURCE ${merged} OUTPUT layouts/layouts.sb ROOT "${ZT_ROOT}")
 endfunction()
 
 # One texture pack from a folder of pictures (FOLDER, or several: FOLDERS):

@@ -61,6 +61,9 @@ constexpr const char* kLintCompetitionsPath = "data/competitions.sb";
 // ---- postures: the animations of the posture table ----
 constexpr const char* kLintPosturesPath = "data/postures.sb";
 constexpr const char* kLintLayoutsPath = "layouts/layouts.sb";
+// The phones' folder beside the published one, and its layouts contract.
+constexpr const char* kLintPhoneFolder = "published_iphone";
+constexpr const char* kLintPhoneLayoutsContract = "layouts_iphone.json";
 constexpr const char* kLintCommonPackPath = "texturepacks_ui/common.m3g";
 constexpr const char* kLintStringsFolder = "strings";
 constexpr const char* kLintLoadingLocation = "LOCATION_BRIARCOMBE";
@@ -565,22 +568,59 @@ private:
         }
         for (const LayoutContract& contract : contracts)
             CheckContractLayout(cache, contract);
+        CheckPhoneLayouts(contracts);
     }
 
-    void CheckContractLayout(LayoutCache& cache, const LayoutContract& contract)
+    // Phones read the common layouts with their own in place of those of
+    // the same name, from the folder beside the published one: each
+    // contract layout holds there, the phone's own by the phone's contract.
+    // A tree without that folder has no phone layouts to check.
+    void CheckPhoneLayouts(const std::vector<LayoutContract>& common)
+    {
+        fs::path published = fs::path(m_Published).lexically_normal();
+        if (published.filename().empty())
+            published = published.parent_path();
+        const fs::path phone = published.parent_path() / kLintPhoneFolder;
+        std::error_code error;
+        if (!fs::is_regular_file(phone / kLintLayoutsPath, error))
+            return;
+        std::vector<LayoutContract> own;
+        std::string message;
+        if (!ReadLayoutsContract(m_Contracts + "/" + kLintPhoneLayoutsContract, own, message)) {
+            Fail(kLintPhoneLayoutsContract, kRuleContract, message);
+            return;
+        }
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(phone.string().c_str()),
+                                 "/published_phone");
+        LayoutCache cache;
+        cache.LoadLayouts(qf::CString((std::string("/published_phone/") + kLintLayoutsPath).c_str()), false);
+        const std::string file = std::string(kLintPhoneFolder) + "/" + kLintLayoutsPath;
+        std::set<std::string> replaced;
+        for (const LayoutContract& contract : own)
+            replaced.insert(contract.m_Name);
+        for (const LayoutContract& contract : common)
+            if (!replaced.count(contract.m_Name))
+                CheckContractLayout(cache, contract, file);
+        for (const LayoutContract& contract : own)
+            CheckContractLayout(cache, contract, file);
+    }
+
+    // `file` names the layout database in the failures.
+    void CheckContractLayout(LayoutCache& cache, const LayoutContract& contract,
+                             const std::string& file = kLintLayoutsPath)
     {
         const std::shared_ptr<SubLayoutEntity> root = cache.GetLayoutData(qf::CString(contract.m_Name.c_str()));
         if (!root) {
-            Fail(kLintLayoutsPath, kRuleContractLayout, "layout \"" + contract.m_Name + "\" is missing");
+            Fail(file, kRuleContractLayout, "layout \"" + contract.m_Name + "\" is missing");
             return;
         }
         for (const LayoutContract::Node& node : contract.m_Nodes) {
             const std::shared_ptr<LayoutEntity> entity = FindPath(root, node.m_Path);
             if (!entity)
-                Fail(kLintLayoutsPath, kRuleContractLayout,
+                Fail(file, kRuleContractLayout,
                      "layout \"" + contract.m_Name + "\" has no node " + node.m_Path);
             else if (!IsKind(*entity, node.m_Kind))
-                Fail(kLintLayoutsPath, kRuleContractLayout,
+                Fail(file, kRuleContractLayout,
                      "layout \"" + contract.m_Name + "\": node " + node.m_Path + " is not " + node.m_Kind);
         }
         for (const std::string& clip : contract.m_Clips) {
@@ -588,13 +628,13 @@ private:
             if (std::none_of(clips.begin(), clips.end(), [&](const LayoutEntity::AnimationClipInfo& info) {
                     return clip == info.m_Name.c_str();
                 }))
-                Fail(kLintLayoutsPath, kRuleContractLayout,
+                Fail(file, kRuleContractLayout,
                      "layout \"" + contract.m_Name + "\" has no clip " + clip);
         }
         for (const auto& [path, clip] : contract.m_NodeClips) {
             const std::shared_ptr<LayoutEntity> entity = FindPath(root, path);
             if (!entity || entity->GetChildAnimationClip(qf::Symbol(clip.c_str())) == nullptr)
-                Fail(kLintLayoutsPath, kRuleContractLayout,
+                Fail(file, kRuleContractLayout,
                      "layout \"" + contract.m_Name + "\": node " + path + " has no clip " + clip);
         }
     }

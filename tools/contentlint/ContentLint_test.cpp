@@ -45,6 +45,10 @@ public:
         m_Contracts = m_Root + "/contracts";
         fs::copy(ZT_PUBLISHED_DIR, m_Published, fs::copy_options::recursive);
         fs::copy(ZT_CONTRACTS_DIR, m_Contracts, fs::copy_options::recursive);
+        // The phones' layouts beside it, as the build lays them out.
+        m_PhonePublished = m_Root + "/published_iphone";
+        fs::copy(fs::path(ZT_PUBLISHED_DIR).parent_path() / "published_iphone", m_PhonePublished,
+                 fs::copy_options::recursive);
     }
 
     std::string Lint() const
@@ -90,6 +94,7 @@ public:
     std::string m_Root;
     std::string m_Published;
     std::string m_Contracts;
+    std::string m_PhonePublished;
 };
 
 // A competitions database whose one competition has no placings and whose
@@ -453,6 +458,12 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
         {"a highlight block has no cycle",
          [](ContentLintTest& test) { ZeroHighlightCycle(test, "EN_ROUTE"); },
          "data/tweaks.sb: highlight-cycle: the highlight block HIGHLIGHT_EN_ROUTE has no positive cycle"},
+        {"the phones' layouts lack the phone's own build-mode screen",
+         [](ContentLintTest& test) {
+             fs::copy_file(test.m_Published + "/layouts/layouts.sb", test.m_PhonePublished + "/layouts/layouts.sb",
+                           fs::copy_options::overwrite_existing);
+         },
+         "published_iphone/layouts/layouts.sb: contract-layout: layout \"hud_store_home\" has no node CATEGORIES"},
         {"a pack holds no image",
          [](ContentLintTest& test) {
              ASSERT_TRUE(WriteFile(test.m_Published + "/texturepacks_ui/ui_bg_loading.m3g", "not a pack"));

@@ -4,17 +4,12 @@
 #include "LayoutStubs.h"
 
 #include "ContractFiles.h"
-#include "JsonText.h"
-#include "WriteWholeFile.h"
+#include "LayoutSourceFile.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <utility>
 
 namespace zt::content {
@@ -330,20 +325,9 @@ bool WriteLayoutStubs(const std::string& handmadePath, const std::string& contra
         error = contractPath + ": " + error;
         return false;
     }
-    std::ifstream stream(handmadePath, std::ios::binary);
-    if (!stream) {
-        error = handmadePath + ": cannot be read";
-        return false;
-    }
-    std::ostringstream text;
-    text << stream.rdbuf();
     rapidjson::Document document;
-    const std::string json = text.str();
-    zt::tools::JsonTextError fault;
-    if (!zt::tools::ParseJsonText(document, json.data(), json.size(), fault)) {
-        error = handmadePath + ": offset " + std::to_string(fault.m_Offset) + ": " + fault.m_Message;
+    if (!ReadLayoutSourceFile(handmadePath, document, error))
         return false;
-    }
     StubBuilder builder(document);
     if (!builder.Prepare(error)) {
         error = handmadePath + ": " + error;
@@ -354,16 +338,7 @@ bool WriteLayoutStubs(const std::string& handmadePath, const std::string& contra
             builder.AddStub(contract, contract.m_WidgetClass);
             added.push_back(contract.m_Name);
         }
-    rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.SetIndent(' ', 1);
-    document.Accept(writer);
-    const std::string output = std::string(buffer.GetString(), buffer.GetSize()) + "\n";
-    if (!zt::tools::WriteWholeFile(outPath, std::vector<uint8_t>(output.begin(), output.end()))) {
-        error = outPath + ": cannot be written";
-        return false;
-    }
-    return true;
+    return WriteLayoutSourceFile(outPath, document, error);
 }
 
 } // namespace zt::content

@@ -1,8 +1,10 @@
 // zcontent: the content build's checks and generators. "lint" checks a
 // published tree against the contracts and fails with one line per broken
 // rule; "stub-layouts" adds grey-box layouts for the contract layouts that
-// the hand-made layout source lacks.
+// the hand-made layout source lacks; "overlay-layouts" puts a device's own
+// layouts in place of the common ones.
 #include "ContentLint.h"
+#include "LayoutOverlay.h"
 #include "LayoutStubs.h"
 
 #include <cstdio>
@@ -20,7 +22,10 @@ const char kContentUsageText[] =
     "         failure, \"FILE: RULE: message\", and status 1 when any\n"
     "       zcontent stub-layouts HANDMADE.json CONTRACT_LAYOUTS.json OUT.json\n"
     "         writes the hand-made layout source with a grey-box stub for\n"
-    "         every contract layout it lacks\n";
+    "         every contract layout it lacks\n"
+    "       zcontent overlay-layouts BASE.json DEVICE.json OUT.json\n"
+    "         writes the base layout source with each layout of the device's\n"
+    "         source in place of the base's layout of that name\n";
 
 int ContentUsage()
 {
@@ -46,6 +51,16 @@ int main(int argc, char** argv)
         std::vector<std::string> added;
         std::string error;
         if (!zt::content::WriteLayoutStubs(argv[2], argv[3], argv[4], added, error)) {
+            std::fprintf(stderr, "zcontent: %s\n", error.c_str());
+            return kContentFailure;
+        }
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "overlay-layouts") == 0) {
+        std::vector<std::string> replaced;
+        std::vector<std::string> added;
+        std::string error;
+        if (!zt::content::WriteLayoutOverlay(argv[2], argv[3], argv[4], replaced, added, error)) {
             std::fprintf(stderr, "zcontent: %s\n", error.c_str());
             return kContentFailure;
         }

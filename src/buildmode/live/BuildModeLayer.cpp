@@ -25,8 +25,11 @@
 #include "savegame/ObjectType.h"
 #include "savegame/SaveGame.h"
 #include "savegame/SurfaceData.h"
+#include "sound/GameSoundManager.h"
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/LayoutWidget.h"
+#include "toolkit/Scrollable.h"
+#include "worldgrid/ZebWorld.h"
 #include "world/live/IPlacedObjectScene.h"
 
 #include <limits>
@@ -208,6 +211,30 @@ void BuildModeLayer::SuppressAnimation(const std::shared_ptr<LayoutWidget>& widg
     widget->SetAnimation(clip.GetSymbol(), time, false, 1.0f);
 }
 
+void BuildModeLayer::FinishClose(std::initializer_list<Scrollable*> scrollers)
+{
+    if (m_BuildMode)
+        m_BuildMode->Deactivate();
+    std::shared_ptr<Layer> keepAlive;
+    if (GameLayer* gameLayer = GameLayer::GetInstance()) {
+        if (gameLayer->GetBuildModeLayer().get() == this)
+            keepAlive = gameLayer->GetBuildModeLayer();
+        gameLayer->KillBuildModeLayer();
+    }
+    if (m_World)
+        m_World->ApplyDayNightTint();
+    if (IAppEngine* engine = IAppEngine::GetCanvas())
+        engine->SaveWhenSafe();
+    sound::GameSoundManager::GetInstance().PlaySound2D(Symbol("SOUND_UI_BUILDBUY_EXITBUILDBUYMODE"));
+    for (Scrollable* scroller : scrollers) {
+        if (scroller == nullptr)
+            continue;
+        scroller->SetScrolledNode(nullptr);
+        scroller->SetArrowLeft(nullptr);
+        scroller->SetArrowRight(nullptr);
+    }
+}
+
 // ---- construction states ----
 
 void BuildModeLayer::PushConstructionState(BuildModeState* state)
@@ -386,7 +413,12 @@ std::shared_ptr<HelpGuideWidget> BuildModeLayer::GetHelperGuide() const
     const bool applies = m_PersistentGuide || (save && save->GetBuildings().UsingPersistantBuildModeLocks());
     if (applies && !s_UsedAutoCompleteUntil && m_HelpGuide)
         return m_HelpGuide;
-    return std::make_shared<HelpGuideWidget>();
+    // One empty list, emptied again for each caller: the catalogue asks for
+    // every button, and a widget is costly to make.
+    if (!m_NoGuides)
+        m_NoGuides = std::make_shared<HelpGuideWidget>();
+    m_NoGuides->ClearGuides();
+    return m_NoGuides;
 }
 
 BuyCategory BuildModeLayer::GetHelpGuideCategoryTab() const

@@ -15,6 +15,7 @@
 #include "toolkit/LayoutLayer.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -27,6 +28,7 @@ class HelpGuideWidget;
 class ISceneGame;
 class LayoutWidget;
 class ObjectType;
+class Scrollable;
 class Surface;
 class ZebWorld;
 
@@ -172,6 +174,13 @@ public:
     bool m_RefreshPending = false;
 
 protected:
+    // The end of every screen's close: the controller is deactivated (every
+    // edit of this visit stays applied and paid), the game layer lets the
+    // screen go (kept alive until this is done), the world takes its
+    // day-night tint again, a save is asked for, the exit sound plays and
+    // the scrollers let go of their lists and arrows.
+    void FinishClose(std::initializer_list<Scrollable*> scrollers);
+
     std::shared_ptr<LayoutWidget> m_ScreenWidget;
     scene2d_new::NodePtr m_PointerBlocker;
     BuildMode* m_BuildMode = nullptr;
@@ -186,6 +195,8 @@ protected:
 
 private:
     mutable std::unique_ptr<BuildModeData> m_OwnData;
+    // The list GetHelperGuide gives while no guides apply.
+    mutable std::shared_ptr<HelpGuideWidget> m_NoGuides;
 
     void SetTransition(int part, BuildModeTransition state, BuildModeTransition target)
     {

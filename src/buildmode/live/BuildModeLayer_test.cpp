@@ -127,19 +127,6 @@ public:
     std::vector<std::string>& m_Log;
 };
 
-// A director whose displayed notification's flags a test sets.
-class FlagDirector final : public INotificationDirector {
-public:
-    void AddNotification(const std::shared_ptr<NotificationWidget>&) override {}
-    void AddGoalStarted(const Goal&, int32_t, bool) override {}
-    void AddGoalCheck(const Goal&, int32_t) override {}
-    void AddGoalFinished(const Goal&, int32_t) override {}
-    bool IsDisplayingNotification() const override { return m_Flags != 0; }
-    bool IsDisplayingNotificationOfType(int32_t) const override { return false; }
-    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override { return (m_Flags & flags) != 0; }
-    int32_t m_Flags = 0;
-};
-
 class BuildModeLayerTest : public ::testing::Test {
 protected:
     BuildModeLayerTest()
@@ -211,7 +198,7 @@ protected:
     MessageBoxTestApplication m_App {true, true};
     GameLayer m_GameLayer;
     HelpManager m_Help;
-    FlagDirector m_Director;
+    test::FlagNotificationDirector m_Director;
     LayerScene m_Scene;
     BuildMode m_Mode;
     ObjectFactory m_Factory;

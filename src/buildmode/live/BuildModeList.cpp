@@ -129,7 +129,12 @@ void BuildModeList::Repack()
         UIButton& button = *m_Buttons[size_t(i)];
         const float width = button.GetRight() - button.GetLeft();
         const float buttonHeight = button.GetBottom() - button.GetTop();
-        button.SetBoxPosition(float(left) + float(i / 3) * width, float(top) + float(i % 3) * buttonHeight, true);
+        const float x = float(left) + float(i / 3) * width;
+        const float y = float(top) + float(i % 3) * buttonHeight;
+        // A button already in its place keeps its laid-out nodes: a refill
+        // of the same tab moves none.
+        if (button.GetLeft() != x || button.GetTop() != y)
+            button.SetBoxPosition(x, y, true);
     }
     const int columns = (count + 2) / 3;
     SetBoxSize(float(std::max(columns, 3)) * firstWidth, height, false);
@@ -137,8 +142,10 @@ void BuildModeList::Repack()
 
 std::vector<std::string> BuildModeList::ReturnButtons()
 {
-    for (const std::shared_ptr<UIButton>& button : m_Buttons)
-        m_ButtonPool.Add(button);
+    // Back to front, so that the pool hands them out in the same order and a
+    // refill of the same tab finds each button where it stood.
+    for (auto it = m_Buttons.rbegin(); it != m_Buttons.rend(); ++it)
+        m_ButtonPool.Add(*it);
     // The packs stay loaded until the new fill has taken its own, so that a
     // refill of the same tab does not read its pack again.
     std::vector<std::string> held = std::move(m_ThumbnailPacks);

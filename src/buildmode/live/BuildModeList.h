@@ -88,6 +88,12 @@ public:
     const std::vector<std::weak_ptr<UIButton>>& GetCountdownButtons() const { return m_CountdownButtons; }
     const LayoutPool<UIButton>& GetButtonPool() const { return m_ButtonPool; }
 
+protected:
+    BuildMode* GetBuildMode() const { return m_BuildMode; }
+    BuildModeLayer* GetLayer() const { return m_Layer; }
+    // The button joins the list's children and its buttons.
+    void Append(const std::shared_ptr<UIButton>& button);
+
 private:
     // Every shown button back to the pool, then Clear; the thumbnail packs
     // of the fill stay loaded and are given to the caller.
@@ -96,8 +102,6 @@ private:
     void ReleaseHeldPacks(const std::vector<std::string>& held);
     // The lock nodes and the enabled state of a lock type.
     static void ShowLock(UIButton& button, LockType lock);
-    // The button joins the list's children and its buttons.
-    void Append(const std::shared_ptr<UIButton>& button);
     void SnapCenterOn(const UIButton& button);
 
     BuildMode* m_BuildMode = nullptr;

@@ -2,6 +2,7 @@
 #include "buildmode/live/BuildModeScreens.h"
 
 #include "buildmode/live/BuildModeLayerIPad.h"
+#include "buildmode/live/BuildModeLayerIPhone.h"
 #include "notifications/ui/GameLayer.h"
 
 #include <utility>
@@ -16,8 +17,7 @@ std::shared_ptr<BuildModeLayer> CreateTabletBuildModeScreen()
 // ---- phone screen ----
 std::shared_ptr<BuildModeLayer> CreatePhoneBuildModeScreen()
 {
-    // Not made yet: the game layer then makes no screen.
-    return nullptr;
+    return std::make_shared<BuildModeLayerIPhone>();
 }
 // ---- end phone screen ----
 

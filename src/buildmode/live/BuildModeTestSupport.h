@@ -1,9 +1,11 @@
 // Test support for build mode's previews, overlay and screen: the positions
 // and texture coordinates of a mesh read back, a registered scene whose
-// world has visuals for the previews to hang in, and a scripted screen.
+// world has visuals for the previews to hang in, a director whose
+// notification flags a test sets, and a scripted screen.
 #pragma once
 
 #include "buildmode/live/BuildModeLayer.h"
+#include "notifications/INotificationDirector.h"
 #include "notifications/ui/HelpGuideWidget.h"
 #include "qf/scene2dnew/Node.h"
 #include "toolkit/LayoutWidget.h"
@@ -46,6 +48,19 @@ inline std::vector<float> MeshTexCoords(const ::m3g::Mesh* mesh)
 }
 
 using BuildModeSceneBase = QuietScene;
+
+// A director whose displayed notification's flags a test sets.
+class FlagNotificationDirector final : public INotificationDirector {
+public:
+    void AddNotification(const std::shared_ptr<NotificationWidget>&) override {}
+    void AddGoalStarted(const Goal&, int32_t, bool) override {}
+    void AddGoalCheck(const Goal&, int32_t) override {}
+    void AddGoalFinished(const Goal&, int32_t) override {}
+    bool IsDisplayingNotification() const override { return m_Flags != 0; }
+    bool IsDisplayingNotificationOfType(int32_t) const override { return false; }
+    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override { return (m_Flags & flags) != 0; }
+    int32_t m_Flags = 0;
+};
 
 // A world whose visuals exist without a prepared location.
 class PreviewWorld : public ZebWorld {
