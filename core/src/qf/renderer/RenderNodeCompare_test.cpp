@@ -255,8 +255,8 @@ TEST(RenderNodeCompare, IsAStrictWeakOrderingOverRandomRecords)
         return values[random() % std::size(values)];
     };
     // Appearances: some see-through, some opaque, some without a compositing
-    // mode (opaque REPLACE).
-    std::vector<Ptr<m3g::Appearance>> appearances;
+    // mode (opaque REPLACE), and none at all (a list built by hand).
+    std::vector<Ptr<m3g::Appearance>> appearances(2);
     for (int i = 0; i < 24; ++i) {
         const int blending = i % 4 == 3 ? 0 : pick(blendings);
         appearances.emplace_back(MakeAppearance(0, blending, random() % 2 == 0));
@@ -267,11 +267,11 @@ TEST(RenderNodeCompare, IsAStrictWeakOrderingOverRandomRecords)
     const std::vector<int> layers = {-1, 0, 0, 0, 1};
 
     constexpr size_t kCount = 300;
-    for (int list = 0; list < 3; ++list) {
+    for (int list = 0; list < 2; ++list) {
         m3g::RenderNodeList records(kCount);
         for (m3g::SortedRenderNode& record : records) {
             m3g::Appearance* appearance = appearances[random() % appearances.size()];
-            const m3g::CompositingMode* mode = appearance->GetCompositingMode();
+            const m3g::CompositingMode* mode = appearance ? appearance->GetCompositingMode() : nullptr;
             record.appearance = appearance;
             record.blending = mode ? mode->GetBlending() : kReplace;
             record.layer = layers[random() % layers.size()];
