@@ -436,54 +436,46 @@ private:
     qf::app::ObjectFactory* m_Published;
 };
 
-// The list on the starter lot's build mode, refilled with the other
-// category each time: its buttons come back from its pool.
-void BM_CatalogueListRefill(benchmark::State& state)
+// The list on the starter lot's build mode filled with the other category
+// each time: refilled, the one list takes its buttons back from its pool;
+// with fresh lists, a new list fills for each and builds every button.
+void CatalogueListFills(benchmark::State& state, bool freshLists)
 {
     CatalogueBenchApplication();
     StarterLot& lot = GetStarterLot();
     qf::app::IPlacedObjectScene::SetCurrent(&lot.m_Scene);
     const CatalogueBenchFactoryScope factory;
-    const qf::app::BuyCategory* categories = kCatalogueBenchCategories;
     const auto scrollable = std::make_shared<qf::app::Scrollable>(nullptr, qf::app::Scrollable::OptionHorizontal);
-    const auto list = std::make_shared<qf::app::BuildModeList>(lot.m_Mode.get(), scrollable);
-    int buttons = list->PopulateItems(categories[1]) + list->PopulateItems(categories[0]);
+    auto list = std::make_shared<qf::app::BuildModeList>(lot.m_Mode.get(), scrollable);
+    int buttons = list->PopulateItems(kCatalogueBenchCategories[0]);
     size_t next = 1;
     for (auto _ : state) {
-        buttons = list->PopulateItems(categories[next]);
+        if (freshLists) {
+            // The old list goes once the new one is filled, as a refill
+            // keeps its packs until then: only the buttons' making differs.
+            auto fresh = std::make_shared<qf::app::BuildModeList>(lot.m_Mode.get(), scrollable);
+            buttons = fresh->PopulateItems(kCatalogueBenchCategories[next]);
+            list = std::move(fresh);
+        } else {
+            buttons = list->PopulateItems(kCatalogueBenchCategories[next]);
+        }
         next ^= 1;
         benchmark::DoNotOptimize(buttons);
     }
     state.counters["buttons"] = double(buttons);
-    if (buttons != kCatalogueBenchListedTypes)
-        state.SkipWithError("the list did not show the category's 60 types");
+    if (buttons != kCatalogueBenchListedTypes || (freshLists && list->GetButtonPool().GetFreeCount() != 0))
+        state.SkipWithError("the list did not show the category's 60 types, or a new list had pooled buttons");
+}
+
+void BM_CatalogueListRefill(benchmark::State& state)
+{
+    CatalogueListFills(state, false);
 }
 BENCHMARK(BM_CatalogueListRefill);
 
-// The same fills, each by a new list: every button built from its layout.
 void BM_CatalogueListFreshFill(benchmark::State& state)
 {
-    CatalogueBenchApplication();
-    StarterLot& lot = GetStarterLot();
-    qf::app::IPlacedObjectScene::SetCurrent(&lot.m_Scene);
-    const CatalogueBenchFactoryScope factory;
-    const qf::app::BuyCategory* categories = kCatalogueBenchCategories;
-    const auto scrollable = std::make_shared<qf::app::Scrollable>(nullptr, qf::app::Scrollable::OptionHorizontal);
-    auto list = std::make_shared<qf::app::BuildModeList>(lot.m_Mode.get(), scrollable);
-    int buttons = list->PopulateItems(categories[0]);
-    size_t next = 1;
-    for (auto _ : state) {
-        // The old list goes once the new one is filled, as a refill keeps
-        // its packs until then: only the buttons' making differs.
-        auto fresh = std::make_shared<qf::app::BuildModeList>(lot.m_Mode.get(), scrollable);
-        buttons = fresh->PopulateItems(categories[next]);
-        list = std::move(fresh);
-        next ^= 1;
-        benchmark::DoNotOptimize(buttons);
-    }
-    state.counters["buttons"] = double(buttons);
-    if (buttons != kCatalogueBenchListedTypes || list->GetButtonPool().GetFreeCount() != 0)
-        state.SkipWithError("the list did not show the category's 60 types");
+    CatalogueListFills(state, true);
 }
 BENCHMARK(BM_CatalogueListFreshFill);
 // ---- end catalogue ----
