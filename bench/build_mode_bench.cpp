@@ -3,12 +3,20 @@
 // words, and the judgement of a room resize on the furnished starter lot (run
 // every half second of a drag) against one pass over the placed objects'
 // footprints; the catalogue's refill of 60 item buttons from its pool
-// against building the 60 buttons from their layout; and the phone screen's
-// refresh of a 40-item category against that category's fill alone.
+// against building the 60 buttons from their layout; the item list's whole
+// refill as the player switches category (the buttons from the pool, then
+// their texts, prices and pictures) against the same fill of a new list, whose
+// buttons are all built; and the phone screen's refresh of a 40-item category
+// against that category's fill alone.
 #include "BenchSupport.h"
 // ---- catalogue: the pooled item buttons ----
 #include "LayoutFactoryTestSupport.h"
+#include "buildmode/live/BuildModeList.h"
 #include "buildmode/live/LayoutPool.h"
+#include "definitions/IObjectFactory.h"
+#include "savegame/BuyCategory.h"
+#include "savegame/ObjectFactoryTestSupport.h"
+#include "toolkit/Scrollable.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "toolkit/Thumbnail.h"
 #include "toolkit/UIButton.h"
@@ -379,6 +387,110 @@ void BM_CatalogueCreateButtons(benchmark::State& state)
         state.SkipWithError("the item button's layout could not be made");
 }
 BENCHMARK(BM_CatalogueCreateButtons);
+
+// The published content lists only a few types in each category: the list
+// benchmarks fill from a factory of their own, with 60 build-mode types in
+// the kitchen and 60 in the living room, made by the preparation.
+constexpr int kCatalogueBenchListedTypes = 60;
+const qf::app::BuyCategory kCatalogueBenchCategories[2] = {qf::app::BuyCategory::Kitchen,
+                                                           qf::app::BuyCategory::Living};
+std::unique_ptr<qf::app::ObjectFactory> s_CatalogueFactory;
+
+// Writes the catalogue's types into `folder` and loads them into a factory of
+// their own; the published factory stays the game's.
+bool PrepareCatalogueFactory(const std::string& folder)
+{
+    qf::app::ObjectFactory* published = qf::app::ObjectFactory::GetInstance();
+    qf::app::test::DefinitionsDatabaseBuilder types;
+    types.DeclareEnum("ObjectFlags", {"Object", "BuildSelectable"});
+    types.DeclareEnum("FootprintFlags", {"Static", "None"});
+    types.DeclareEnum("BuyCategory", {"Kitchen", "Living"});
+    types.DeclareEnum("BuyCategoryExt", {"Floors"});
+    for (const char* category : {"Kitchen", "Living"}) {
+        const int32_t bits = types.Bits("BuyCategory", {category});
+        for (int i = 0; i < kCatalogueBenchListedTypes; ++i) {
+            const std::string id = std::string("OBJECT_BENCH_") + category + "_" + std::to_string(i);
+            qf::serialization::Object type = types.AddObjectType(id.c_str(), nullptr, {"Object", "BuildSelectable"});
+            type.Set<int32_t>("buy_category", bits);
+            type.Set<int32_t>("buy_price_zebcoins", 100 + i);
+        }
+    }
+    const std::string image = types.Image("object_types", 1);
+    std::FILE* file = std::fopen((folder + "/catalogue_objects.sb").c_str(), "wb");
+    const bool written = file && std::fwrite(image.data(), 1, image.size(), file) == image.size();
+    if (file)
+        std::fclose(file);
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), folder.c_str(), "/bench_catalogue");
+    s_CatalogueFactory = std::make_unique<qf::app::ObjectFactory>();
+    const qf::CString path("/bench_catalogue/catalogue_objects.sb");
+    const bool loaded = written && !image.empty() && s_CatalogueFactory->GetObjectsDatabase().Reload(path);
+    qf::app::ObjectFactory::m_Instance = published;
+    qf::app::RegisterObjectFactory(published);
+    return loaded;
+}
+
+// The catalogue's factory is the game's while a list benchmark runs.
+class CatalogueBenchFactoryScope {
+public:
+    CatalogueBenchFactoryScope() : m_Published(qf::app::ObjectFactory::m_Instance)
+    {
+        qf::app::ObjectFactory::m_Instance = s_CatalogueFactory.get();
+        qf::app::RegisterObjectFactory(s_CatalogueFactory.get());
+    }
+    ~CatalogueBenchFactoryScope()
+    {
+        qf::app::ObjectFactory::m_Instance = m_Published;
+        qf::app::RegisterObjectFactory(m_Published);
+    }
+    CatalogueBenchFactoryScope(const CatalogueBenchFactoryScope&) = delete;
+    CatalogueBenchFactoryScope& operator=(const CatalogueBenchFactoryScope&) = delete;
+
+private:
+    qf::app::ObjectFactory* m_Published;
+};
+
+// The list on the starter lot's build mode filled with the other category
+// each time: refilled, the one list takes its buttons back from its pool;
+// with fresh lists, a new list fills for each and builds every button.
+void CatalogueListFills(benchmark::State& state, bool freshLists)
+{
+    CatalogueBenchApplication();
+    StarterLot& lot = GetStarterLot();
+    qf::app::IPlacedObjectScene::SetCurrent(&lot.m_Scene);
+    const CatalogueBenchFactoryScope factory;
+    const auto scrollable = std::make_shared<qf::app::Scrollable>(nullptr, qf::app::Scrollable::OptionHorizontal);
+    auto list = std::make_shared<qf::app::BuildModeList>(lot.m_Mode.get(), scrollable);
+    int buttons = list->PopulateItems(kCatalogueBenchCategories[0]);
+    size_t next = 1;
+    for (auto _ : state) {
+        if (freshLists) {
+            // The old list goes once the new one is filled, as a refill
+            // keeps its packs until then: only the buttons' making differs.
+            auto fresh = std::make_shared<qf::app::BuildModeList>(lot.m_Mode.get(), scrollable);
+            buttons = fresh->PopulateItems(kCatalogueBenchCategories[next]);
+            list = std::move(fresh);
+        } else {
+            buttons = list->PopulateItems(kCatalogueBenchCategories[next]);
+        }
+        next ^= 1;
+        benchmark::DoNotOptimize(buttons);
+    }
+    state.counters["buttons"] = double(buttons);
+    if (buttons != kCatalogueBenchListedTypes || (freshLists && list->GetButtonPool().GetFreeCount() != 0))
+        state.SkipWithError("the list did not show the category's 60 types, or a new list had pooled buttons");
+}
+
+void BM_CatalogueListRefill(benchmark::State& state)
+{
+    CatalogueListFills(state, false);
+}
+BENCHMARK(BM_CatalogueListRefill);
+
+void BM_CatalogueListFreshFill(benchmark::State& state)
+{
+    CatalogueListFills(state, true);
+}
+BENCHMARK(BM_CatalogueListFreshFill);
 // ---- end catalogue ----
 
 // ---- phone screen: a category's refresh ----
@@ -512,16 +624,18 @@ void BM_PhonePopulateItems(benchmark::State& state)
 BENCHMARK(BM_PhonePopulateItems);
 // ---- end phone screen ----
 
-// The published content mounted, the definitions made and the starter lot
-// built.
+// The published content mounted, the definitions made, the starter lot
+// built and the list's types written into the run's folder.
 bool PrepareBuildModeBench(const std::string& folder)
 {
     qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
     qf::app::CreateGameDefinitionsFirstPart();
     if (!qf::app::ObjectFactory::GetInstance())
         return false;
-    // ---- catalogue: the published layouts ----
+    // ---- catalogue: the published layouts and the list's types ----
     qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
+    if (!PrepareCatalogueFactory(folder))
+        return false;
     // ---- end catalogue ----
     // ---- phone screen ----
     s_PhoneBenchFolder = folder;
@@ -549,6 +663,8 @@ int main(int argc, char** argv)
             // ---- catalogue ----
             {"a catalogue refill of 60 item buttons from the pool / building the 60 buttons (goal 0.50 or less)",
              "BM_CatalogueRefillFromPool", "BM_CatalogueCreateButtons"},
+            {"the item list refilled as the category switches / the same fill of a new list (goal 0.50 or less)",
+             "BM_CatalogueListRefill", "BM_CatalogueListFreshFill"},
             // ---- end catalogue ----
             // ---- phone screen ----
             {"the phone screen's refresh of a 40-item category / that category's fill alone (goal 1.30 or less)",
@@ -559,6 +675,7 @@ int main(int argc, char** argv)
             // ---- phone screen ----
             s_PhoneScreen.reset();
             // ---- end phone screen ----
+            s_CatalogueFactory.reset();
             s_StarterLot.reset();
             s_FullLot.reset();
             qf::VFS::GetVFS()->Clear();

@@ -9,6 +9,7 @@
 #include "app/SceneGame.h"
 
 #include "buildmode/live/BuildMode.h"
+#include "buildmode/live/BuildModeConstructionLayer.h"
 #include "buildmode/live/BuildModeMesh.h"
 #include "buildmode/live/BuildModeOverlay.h"
 #include "buildmode/live/states/StateAddRoom.h"
@@ -25,10 +26,12 @@
 #include "TestSupport.h"
 #include "game/Random.h"
 #include "game/Time.h"
+#include "notifications/ui/GameLayer.h"
 #include "house/live/House.h"
 #include "house/live/HouseFootPathMesh.h"
 #include "house/live/HouseGeneratedMeshes.h"
 #include "qf/renderer/FramePixels.h"
+#include "qf/layer/LayerStack.h"
 #include "qf/renderer/MesaFrameTestSupport.h"
 #include "qf/renderer/Renderer.h"
 #include "qf/renderer/ShaderRendererAPI.h"
@@ -112,12 +115,17 @@ protected:
         }
     }
 
-    // One frame of the world through the scene's camera, read back.
-    qf::m3g::FramePixels Draw(SceneGame& scene)
+    // One frame of the world through the scene's camera, with a 2D layer
+    // over it when given, read back.
+    qf::m3g::FramePixels Draw(SceneGame& scene, qf::Layer* over = nullptr)
     {
         ::m3g::Renderer::SetApplicationRenderer(m_Renderer.get());
         m_Renderer->Bind(m_Frame);
         scene.GetZebWorld()->RenderWorld();
+        if (over) {
+            over->OnPrepare(m_Renderer);
+            over->OnDraw(m_Renderer);
+        }
         return EndFrame();
     }
 };
@@ -338,8 +346,9 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithBuildModesGridAndPreviews)
 }
 
 // The room tool over the starter lot at noon: a handle on each movable wall
-// of the house and a new room dragged out on the grass (valid, orange), then
-// one dragged across a room of the house (refused, red).
+// of the house with its arrow marker, and a new room dragged out on the
+// grass (valid, orange), then one dragged across a room of the house
+// (refused, red).
 TEST_F(GameSceneOnMesa, TheStarterLotWithTheRoomToolsHandlesAndTwoNewRooms)
 {
     zt::RunInChildProcess([this] {
@@ -378,10 +387,40 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithTheRoomToolsHandlesAndTwoNewRooms)
             state->UpdateCreate(x, y);
             return state;
         };
-        // No reference frame: the tool's see-through faces draw in an order
-        // that differs between builds (the renderer's order between
-        // see-through records is not a strict ordering), so the frame is
-        // checked by its colours.
+        // The handles' arrow markers: the tool's 2D layer, which it put in
+        // the game's own layer stack directly above the game layer, drawn
+        // over the world as the stack draws it.
+        const std::shared_ptr<BuildModeConstructionLayer> markers = tool->GetConstructionLayer();
+        ASSERT_NE(markers, nullptr);
+        ASSERT_NE(markers->GetStack(), nullptr) << "the markers are not a layer of the game's stack";
+        const std::vector<qf::LayerStack::LayerPointer>& layers = markers->GetStack()->GetLayers();
+        const auto markersAt = std::find(layers.begin(), layers.end(), markers);
+        ASSERT_NE(markersAt, layers.end());
+        ASSERT_NE(markersAt, layers.begin());
+        EXPECT_EQ(markersAt[-1].get(), GameLayer::GetInstance());
+        // Each handle's marker draws over its box's top: the frame differs
+        // from the world alone inside every marker's box.
+        const qf::m3g::FramePixels handles = Draw(*scene, markers.get());
+        const qf::m3g::FramePixels bare = Draw(*scene);
+        const float scale = float(kGameSceneOnMesaWidth) / float(world.GetViewportWidth());
+        ASSERT_EQ(markers->GetMarkers().size(), tool->GetMeshes().size());
+        for (const BuildModeConstructionLayer::Marker& marker : markers->GetMarkers()) {
+            float left = 0.0f;
+            float top = 0.0f;
+            marker.first->GetTranslation(left, top);
+            const BaseRectangle<int> bounds = marker.first->GetBounds();
+            int drawn = 0;
+            for (int y = int(top * scale); y <= int((top + float(bounds.height)) * scale); ++y)
+                for (int x = int(left * scale); x <= int((left + float(bounds.width)) * scale); ++x)
+                    drawn += x >= 0 && y >= 0 && x < kGameSceneOnMesaWidth && y < kGameSceneOnMesaHeight &&
+                                     handles.GetPixel(x, y) != bare.GetPixel(x, y)
+                                 ? 1
+                                 : 0;
+            EXPECT_GT(drawn, 0) << "no marker at " << left << ", " << top;
+        }
+        EXPECT_TRUE(zt::MatchesReferenceImage(handles, "src/app/testdata/gl-references/StarterLotRoomTool.png"));
+
+        // While a room is dragged the tool's handles and markers are gone.
         const StateAddRoom* valid = drag(Tile(-7, 0, 0), Tile(-5, 2, 0));
         ASSERT_NE(valid->GetMesh(), nullptr);
         EXPECT_TRUE(valid->HasValidFootprint());
@@ -400,8 +439,7 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithTheRoomToolsHandlesAndTwoNewRooms)
         EXPECT_GE(orangeTexels, 3);
 
         // From the grass beside the house's first room into it: refused, its
-        // preview red over the room (its see-through faces draw in an order
-        // the frame does not fix, so it is probed, not kept).
+        // preview red over the room.
         const Footprint room = house->GetRooms().front()->GetFootprint();
         const StateAddRoom* refused = drag(Tile(room.m_X - 2, room.m_Z + 1, 0), Tile(room.m_X + 1, room.m_Z + 2, 0));
         ASSERT_NE(refused->GetMesh(), nullptr);
@@ -416,6 +454,8 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithTheRoomToolsHandlesAndTwoNewRooms)
                 reddened += now.r > now.g + 40 && now.r > now.b + 40 && !(was.r > was.g + 40) ? 1 : 0;
             }
         EXPECT_GT(reddened, 50);
+        EXPECT_TRUE(
+            zt::MatchesReferenceImage(both, "src/app/testdata/gl-references/StarterLotRoomToolNewRooms.png"));
         buildMode->ClearStateStack();
     });
 }

@@ -41,19 +41,32 @@ const void* RenderNodeFog(const AppearanceBase* appearance)
     return full ? full->GetFog() : nullptr;
 }
 
-// The state keys of two different appearances, in the order that keeps the
-// most expensive changes rarest.
+const void* RenderNodeCompositingMode(const AppearanceBase* appearance)
+{
+    return appearance ? appearance->GetCompositingMode() : nullptr;
+}
+
+const void* RenderNodePolygonMode(const AppearanceBase* appearance)
+{
+    return appearance ? appearance->GetPolygonMode() : nullptr;
+}
+
+// The state keys of two appearances, in the order that keeps the most
+// expensive changes rarest. A missing appearance has none of them: its keys
+// are all null, so that the keys stay one order whatever is missing.
 int RenderNodeCompareAppearances(const AppearanceBase* a, const AppearanceBase* b)
 {
+    if (a == b)
+        return 0;
     for (int unit = 0; unit < 2; ++unit) {
         if (int result = RenderNodeCompareAddresses(RenderNodeTexture(a, unit), RenderNodeTexture(b, unit)))
             return result;
     }
     if (int result = RenderNodeCompareAddresses(RenderNodeFog(a), RenderNodeFog(b)))
         return result;
-    if (int result = RenderNodeCompareAddresses(a->GetCompositingMode(), b->GetCompositingMode()))
+    if (int result = RenderNodeCompareAddresses(RenderNodeCompositingMode(a), RenderNodeCompositingMode(b)))
         return result;
-    return RenderNodeCompareAddresses(a->GetPolygonMode(), b->GetPolygonMode());
+    return RenderNodeCompareAddresses(RenderNodePolygonMode(a), RenderNodePolygonMode(b));
 }
 
 } // namespace
@@ -82,23 +95,39 @@ int RenderNodeCompare(const void* left, const void* right)
             return 1;
     }
 
-    // Back to front between see-through records. Read as signed integers,
-    // the bit patterns of depths at most 0 put +0 first and then the most
-    // negative (farthest) first: the larger pattern goes first.
-    if (IsSeeThrough(a) && IsSeeThrough(b)) {
+    // What shows through goes over what is already drawn: opaque records
+    // first. Every record is on one side, so the depth below is compared
+    // only within a side and the keys stay one order; were depth to decide
+    // between two see-through records and state between either and an
+    // opaque one, three records could compare in a cycle.
+    const bool seeThroughA = IsSeeThrough(a);
+    if (seeThroughA != IsSeeThrough(b))
+        return seeThroughA ? 1 : -1;
+
+    // See-through records back to front, then in the order they were
+    // appended: they are never grouped by state, whose keys are addresses,
+    // so that faces at one depth (the submeshes of one mesh share it) blend
+    // in the same order in every run. Read as signed integers, the bit
+    // patterns of depths at most 0 put +0 first and then the most negative
+    // (farthest) first: the larger pattern goes first.
+    if (seeThroughA) {
         const int32_t depthA = std::bit_cast<int32_t>(a.depth);
         const int32_t depthB = std::bit_cast<int32_t>(b.depth);
         if (int result = RenderNodeCompareValues(depthB, depthA))
             return result;
+        return RenderNodeCompareValues(a.order, b.order);
     }
 
-    if (a.skinned && b.skinned && a.vertexBuffer != b.vertexBuffer)
+    // Skinned records after the others, grouped by vertex buffer. The
+    // vertex buffer decides only between two skinned records, so a plain
+    // record must not fall between them either: it goes first.
+    if (a.skinned != b.skinned)
+        return a.skinned ? 1 : -1;
+    if (a.skinned && a.vertexBuffer != b.vertexBuffer)
         return RenderNodeCompareAddresses(a.vertexBuffer, b.vertexBuffer);
 
-    if (a.appearance != b.appearance && a.appearance != nullptr && b.appearance != nullptr) {
-        if (int result = RenderNodeCompareAppearances(a.appearance, b.appearance))
-            return result;
-    }
+    if (int result = RenderNodeCompareAppearances(a.appearance, b.appearance))
+        return result;
 
     if (int result = RenderNodeCompareAddresses(a.vertexBuffer, b.vertexBuffer))
         return result;

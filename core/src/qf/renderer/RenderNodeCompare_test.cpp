@@ -1,5 +1,6 @@
 // The order of the render list: the order's edge cases as one table, sorted
-// by the renderer and by qsort, and lists whose records compare in cycles.
+// by the renderer and by qsort; the comparator's laws over random records;
+// records that used to compare in a cycle.
 #include "qf/renderer/RenderNodeCompare.h"
 
 #include "qf/renderer/RendererTestSupport.h"
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -40,6 +42,7 @@ struct RecordPlan {
     float depth;
     int shared = 0;
     m3g::Appearance* appearance = nullptr;
+    bool skinned = false;
 };
 
 // Records built by hand around one mesh: record i is drawn with a model
@@ -68,6 +71,7 @@ public:
             node.modelMatrix = &m_Matrices.back();
             node.layer = plan.layer;
             node.blending = plan.blending;
+            node.skinned = plan.skinned;
             node.appearance = appearance;
             node.vertexBuffer = m_Mesh->GetVertexBuffer();
             node.order = static_cast<int>(i) + 1;
@@ -109,8 +113,23 @@ private:
     std::vector<Matrix4> m_Matrices;
 };
 
+// Blended appearances in descending order of their compositing modes'
+// addresses, so that ordering by state would reverse them.
+std::vector<Ptr<m3g::Appearance>> AppearancesInDescendingStateOrder(int count)
+{
+    std::vector<Ptr<m3g::Appearance>> appearances;
+    for (int i = 0; i < count; ++i)
+        appearances.emplace_back(MakeAppearance(0, kAlpha));
+    std::sort(appearances.begin(), appearances.end(), [](const auto& a, const auto& b) {
+        return reinterpret_cast<uintptr_t>(a->GetCompositingMode()) >
+               reinterpret_cast<uintptr_t>(b->GetCompositingMode());
+    });
+    return appearances;
+}
+
 TEST(RenderNodeCompare, OrderEdgeCases)
 {
+    const std::vector<Ptr<m3g::Appearance>> descending = AppearancesInDescendingStateOrder(3);
     struct Case {
         const char* name;
         std::vector<RecordPlan> records;
@@ -146,6 +165,16 @@ TEST(RenderNodeCompare, OrderEdgeCases)
         {"+0 before -0 and both before the negative depths, without overflow",
          {{0, kAlpha, true, -0.0f, 1}, {0, kAlpha, true, -2.0f, 1}, {0, kAlpha, true, 0.0f, 1}},
          {2, 1, 0}},
+        {"REPLACE without depth writing after every opaque REPLACE record of its layer, whatever the depths",
+         {{0, kReplace, false, -10.0f, 1}, {0, kReplace, true, -1.0f, 2}, {0, kReplace, false, -20.0f, 1},
+          {0, kReplace, true, -30.0f, 2}},
+         {1, 3, 2, 0}},
+        {"see-through records at one depth in the order appended, whatever their appearances",
+         {{0, kAlpha, true, -2.0f, 0, descending[0]}, {0, kAlpha, true, -2.0f, 0, descending[1]},
+          {0, kAlpha, true, -5.0f}, {0, kAlpha, true, -2.0f, 0, descending[2]}},
+         {2, 0, 1, 3}},
+        {"plain opaque records before skinned ones",
+         {{0, kReplace, true, 0.0f, 1, nullptr, true}, {0, kReplace, true, 0.0f, 1}}, {1, 0}},
     };
     for (const Case& c : cases) {
         CompareFixture fixture(c.records);
@@ -156,10 +185,9 @@ TEST(RenderNodeCompare, OrderEdgeCases)
 }
 
 // Three REPLACE appearances, two without depth writing (see-through) and one
-// with it, whose compositing modes' addresses run far < opaque < near, so
-// that records drawn with them compare in a cycle: the far record before the
-// near one by depth, the near before the opaque and the opaque before the
-// far one by their compositing modes.
+// with it, whose compositing modes' addresses run far < opaque < near: were
+// depth to decide between the see-through records and state between either
+// and the opaque one, records drawn with them would compare in a cycle.
 struct CycleAppearances {
     Ptr<m3g::Appearance> m_Far;
     Ptr<m3g::Appearance> m_Near;
@@ -197,7 +225,7 @@ struct CycleAppearances {
     }
 };
 
-TEST(RenderNodeCompare, DepthOnlyBetweenSeeThroughRecordsMakesCycles)
+TEST(RenderNodeCompare, TheOpaqueRecordGoesFirstWhateverTheStateOfTheSeeThroughOnes)
 {
     CycleAppearances appearances;
     ASSERT_TRUE(appearances.m_Far && appearances.m_Near) << "the compositing modes all lie on one side";
@@ -208,20 +236,85 @@ TEST(RenderNodeCompare, DepthOnlyBetweenSeeThroughRecordsMakesCycles)
     const m3g::SortedRenderNode& near = fixture.m_List[1];
     const m3g::SortedRenderNode& opaque = fixture.m_List[2];
     EXPECT_LT(m3g::RenderNodeCompare(&far, &near), 0);
-    EXPECT_LT(m3g::RenderNodeCompare(&near, &opaque), 0);
+    EXPECT_LT(m3g::RenderNodeCompare(&opaque, &near), 0);
     EXPECT_LT(m3g::RenderNodeCompare(&opaque, &far), 0);
-    // Each comparison answers the same both ways round.
-    EXPECT_GT(m3g::RenderNodeCompare(&near, &far), 0);
-    EXPECT_GT(m3g::RenderNodeCompare(&opaque, &near), 0);
-    EXPECT_GT(m3g::RenderNodeCompare(&far, &opaque), 0);
+    EXPECT_EQ(fixture.RenderedOrder(), (std::vector<int>{2, 0, 1}));
 }
 
-TEST(RenderNodeCompare, ListsWithCyclesSortInRangeAndKeepEveryRecord)
+// The comparator's laws over random lists: opaque and see-through records of
+// a few layers and blendings, plain and skinned, sharing some appearances
+// and vertex buffers, at depths that repeat (+0, -0 and equal values among
+// them), with orders of appending that repeat so that some records compare
+// equal.
+TEST(RenderNodeCompare, IsAStrictWeakOrderingOverRandomRecords)
+{
+    const int blendings[] = {kReplace, kAlpha, kModulate};
+    const float depths[] = {0.0f, -0.0f, -1.0f, -2.5f, -2.5f, -1000.0f};
+    std::mt19937 random(7);
+    const auto pick = [&random](const auto& values) {
+        return values[random() % std::size(values)];
+    };
+    // Appearances: some see-through, some opaque, some without a compositing
+    // mode (opaque REPLACE), and none at all (a list built by hand).
+    std::vector<Ptr<m3g::Appearance>> appearances(2);
+    for (int i = 0; i < 24; ++i) {
+        const int blending = i % 4 == 3 ? 0 : pick(blendings);
+        appearances.emplace_back(MakeAppearance(0, blending, random() % 2 == 0));
+    }
+    std::vector<Ptr<m3g::VertexBuffer>> vertexBuffers;
+    for (int i = 0; i < 4; ++i)
+        vertexBuffers.emplace_back(new m3g::VertexBuffer());
+    const std::vector<int> layers = {-1, 0, 0, 0, 1};
+
+    constexpr size_t kCount = 300;
+    for (int list = 0; list < 2; ++list) {
+        m3g::RenderNodeList records(kCount);
+        for (m3g::SortedRenderNode& record : records) {
+            m3g::Appearance* appearance = appearances[random() % appearances.size()];
+            const m3g::CompositingMode* mode = appearance ? appearance->GetCompositingMode() : nullptr;
+            record.appearance = appearance;
+            record.blending = mode ? mode->GetBlending() : kReplace;
+            record.layer = layers[random() % layers.size()];
+            record.skinned = random() % 4 == 0;
+            record.vertexBuffer = vertexBuffers[random() % vertexBuffers.size()];
+            record.depth = pick(depths);
+            record.order = static_cast<int>(random() % (kCount / 2)) + 1;
+        }
+        // The answers for every pair, then the laws over every triple.
+        std::vector<int> sign(kCount * kCount);
+        for (size_t a = 0; a < kCount; ++a)
+            for (size_t b = 0; b < kCount; ++b) {
+                const int result = m3g::RenderNodeCompare(&records[a], &records[b]);
+                sign[a * kCount + b] = (result > 0) - (result < 0);
+            }
+        const auto less = [&](size_t a, size_t b) { return sign[a * kCount + b] < 0; };
+        const auto equal = [&](size_t a, size_t b) { return sign[a * kCount + b] == 0; };
+        for (size_t a = 0; a < kCount; ++a) {
+            ASSERT_TRUE(equal(a, a)) << "irreflexive: " << a;
+            for (size_t b = 0; b < kCount; ++b) {
+                ASSERT_EQ(sign[a * kCount + b], -sign[b * kCount + a]) << "asymmetric: " << a << ", " << b;
+                if (!less(a, b) && !equal(a, b))
+                    continue;
+                for (size_t c = 0; c < kCount; ++c) {
+                    if (less(a, b) && less(b, c)) {
+                        ASSERT_TRUE(less(a, c)) << "transitive: " << a << " < " << b << " < " << c;
+                    }
+                    if (equal(a, b) && equal(b, c)) {
+                        ASSERT_TRUE(equal(a, c)) << "equal transitive: " << a << " = " << b << " = " << c;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RenderNodeCompare, ListsOfOnceCyclingRecordsSortInRangeAndKeepEveryRecord)
 {
     // Lists of such records at a few depths, in orders from a fixed seed
-    // (many of them make a quicksort run off the array) and one long list:
-    // the sort must stay inside the list (the sanitizer build checks every
-    // access) and draw each record exactly once.
+    // (many of them made a quicksort run off the array while the records
+    // compared in cycles) and one long list: the sort must stay inside the
+    // list (the sanitizer build checks every access) and draw each record
+    // exactly once.
     CycleAppearances appearances;
     ASSERT_TRUE(appearances.m_Far && appearances.m_Near) << "the compositing modes all lie on one side";
     m3g::Appearance* const kinds[] = {appearances.m_Far, appearances.m_Near, appearances.m_Opaque};

@@ -232,11 +232,9 @@ int Renderer::AddToRenderNodeList(RenderNodeList& list, const Mesh& mesh, const 
 
 void Renderer::Render(RenderNodeList& list)
 {
-    // The comparator is not a strict weak ordering (depth decides only
-    // between see-through records, so three records can compare in a
-    // cycle). Quicksorts may run off the array on such input; a merge sort
-    // only ever compares within its ranges and stays in bounds whatever the
-    // comparator answers, as long as it answers the same for the same pair.
+    // Records appended once each never compare equal, so the stable sort
+    // gives what any sort would; it also keeps hand-built lists whose
+    // orders repeat in the order they were given.
     std::stable_sort(list.begin(), list.end(), [](const SortedRenderNode& a, const SortedRenderNode& b) {
         return RenderNodeCompare(&a, &b) < 0;
     });
