@@ -53,6 +53,7 @@ inline constexpr const char* kRuleCameraZoom = "camera-zoom";
 inline constexpr const char* kRuleCompetitions = "competitions";
 inline constexpr const char* kRuleGoalNamed = "goal-named";
 inline constexpr const char* kRuleGoalSetLoop = "goal-set-loop";
+inline constexpr const char* kRuleTimedEvents = "timed-events";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

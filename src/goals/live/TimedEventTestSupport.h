@@ -66,7 +66,7 @@ public:
     void CustomizeNode(LayoutWidget* widget, const OverridableObject& definition) override
     {
         m_Customized.push_back(std::string(GetStructName(definition.GetBase())) + " " +
-                               definition.GetSymbol("event_timer").c_str());
+                               definition.GetObject("event_timer").GetSymbol("eventid").c_str());
         m_CustomizedWidget = widget;
     }
 
