@@ -186,6 +186,15 @@ private:
     Library m_EffectLibrary;
     std::unordered_map<Symbol, Event> m_Events;
     int32_t m_PendingLevel = -1;
+
+    // The save's first record of each key, while a processing run writes:
+    // one pass over the save instead of one per trigger written.
+    const ISaveGame::TriggerData* FindSavedTrigger(const Symbol& key) const;
+    // The save's first record of `key` (through the index during a run); the
+    // empty record when there is none.
+    ISaveGame::TriggerData SavedTrigger(const ISaveGame& save, const Symbol& key) const;
+    std::unordered_map<Symbol, ISaveGame::TriggerData> m_SavedTriggers;
+    bool m_IndexingSavedTriggers = false;
 };
 
 } // namespace qf::app

@@ -125,6 +125,10 @@ void TimedEventData::UpgradeEvents(const serialization::Array& events, const ser
     const int level = save->GetMetascoreLevel();
     IGameApplication* application = GetApplication();
     const std::shared_ptr<void> transaction = application ? application->BeginAlarmTransaction() : nullptr;
+    m_SavedTriggers.clear();
+    for (const ISaveGame::TriggerData& record : save->GetAllTriggers())
+        m_SavedTriggers.emplace(record.m_Key, record);
+    m_IndexingSavedTriggers = true;
 
     const int count = events.IsValid() ? events.Size() : 0;
     for (int index = 0; index < count; ++index) {
@@ -139,9 +143,8 @@ void TimedEventData::UpgradeEvents(const serialization::Array& events, const ser
                 m_PendingLevel = event.m_LevelLock;
             continue;
         }
-        const ISaveGame::TriggerData own = save->GetTrigger(event.m_EventId);
-        if (own.m_Key != Symbol()) {
-            const DateTime ownDay = EventsMidnightOf(own.m_Start + EventsTzOffset());
+        if (const ISaveGame::TriggerData* own = FindSavedTrigger(event.m_EventId)) {
+            const DateTime ownDay = EventsMidnightOf(own->m_Start + EventsTzOffset());
             event.m_FloatingStart = ownDay.GetSeconds() > event.m_Start.GetSeconds() ? ownDay : event.m_Start;
             ReadOneshotTriggers(event);
             AdjustTriggers(event);
@@ -153,6 +156,22 @@ void TimedEventData::UpgradeEvents(const serialization::Array& events, const ser
         }
         ScheduleUnconditionalAlarms(event);
     }
+    m_IndexingSavedTriggers = false;
+    m_SavedTriggers.clear();
+}
+
+const ISaveGame::TriggerData* TimedEventData::FindSavedTrigger(const Symbol& key) const
+{
+    const auto found = m_SavedTriggers.find(key);
+    return found != m_SavedTriggers.end() ? &found->second : nullptr;
+}
+
+ISaveGame::TriggerData TimedEventData::SavedTrigger(const ISaveGame& save, const Symbol& key) const
+{
+    if (!m_IndexingSavedTriggers)
+        return save.GetTrigger(key);
+    const ISaveGame::TriggerData* found = FindSavedTrigger(key);
+    return found ? *found : ISaveGame::TriggerData();
 }
 
 TimedEventData::TimedEvent TimedEventData::ReadEvent(const serialization::Object& object,
@@ -249,9 +268,13 @@ void TimedEventData::AddTriggers(const TimedEvent& event)
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (!save)
         return;
-    for (const ISaveGame::TriggerData& trigger : event.m_Triggers)
-        if (save->GetTrigger(trigger.m_Key).m_Key == Symbol())
-            save->AddTrigger(trigger);
+    for (const ISaveGame::TriggerData& trigger : event.m_Triggers) {
+        if (SavedTrigger(*save, trigger.m_Key).m_Key != Symbol())
+            continue;
+        save->AddTrigger(trigger);
+        if (m_IndexingSavedTriggers)
+            m_SavedTriggers.emplace(trigger.m_Key, trigger);
+    }
 }
 
 void TimedEventData::AdjustTriggers(const TimedEvent& event)
@@ -261,15 +284,17 @@ void TimedEventData::AdjustTriggers(const TimedEvent& event)
         return;
     const int64_t now = Time::Get().NowUTC();
     for (const ISaveGame::TriggerData& trigger : event.m_Triggers) {
-        const ISaveGame::TriggerData saved = save->GetTrigger(trigger.m_Key);
+        const ISaveGame::TriggerData saved = SavedTrigger(*save, trigger.m_Key);
         if (saved.m_Key == Symbol())
             continue;
         const int64_t from =
             trigger.m_Start != saved.m_Start && saved.m_Start > now ? trigger.m_Start : saved.m_Start;
-        if (trigger.m_End != saved.m_End || from != saved.m_Start)
-            save->ReplaceTrigger(saved.m_Key,
-                                 ISaveGame::TriggerData(trigger.m_Key, saved.m_Value, trigger.m_Type, from,
-                                                        trigger.m_End));
+        if (trigger.m_End == saved.m_End && from == saved.m_Start)
+            continue;
+        const ISaveGame::TriggerData replacement(trigger.m_Key, saved.m_Value, trigger.m_Type, from, trigger.m_End);
+        save->ReplaceTrigger(saved.m_Key, replacement);
+        if (m_IndexingSavedTriggers)
+            m_SavedTriggers[trigger.m_Key] = replacement;
     }
 }
 
