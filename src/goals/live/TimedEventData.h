@@ -172,6 +172,9 @@ public:
     using DateCallback = std::function<void(int year, int month, int day)>;
     void AddDataTimeCheats(const CString& folder, const DateCallback& callback);
     void AddSavedTimeCheats(const CString& folder, const DateCallback& callback);
+    // Entries that display each notification's definition and each
+    // notification of the events' conditions.
+    void AddNotificationCheats(const CString& folder);
 
     // Set when the triggers must be processed again.
     bool m_ReprocessTriggers = false;

@@ -399,18 +399,4 @@ int TimedEventData::GetTimeRemainingForEvent(const Symbol& id)
     return end > now ? EventsClampSeconds(end - now) : 0;
 }
 
-void TimedEventData::AddDataTimeCheats(const CString& folder, const DateCallback& callback)
-{
-    // The debug menu shows nothing in this build; the entries are built so
-    // that the menu can show them once it does.
-    (void)folder;
-    (void)callback;
-}
-
-void TimedEventData::AddSavedTimeCheats(const CString& folder, const DateCallback& callback)
-{
-    (void)folder;
-    (void)callback;
-}
-
 } // namespace qf::app
