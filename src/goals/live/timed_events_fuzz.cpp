@@ -9,6 +9,7 @@
 #include "game/Time.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "qf/serialization/ChecksumRepair.h"
 #include "qf/serialization/Database.h"
 #include "savegame/SaveGame.h"
 
@@ -42,7 +43,8 @@ const std::string& TimedEventsFuzzFolder()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& folder = TimedEventsFuzzFolder();
-    if (!zt::FuzzFolder::WriteFile(folder + "/timed_events.sb", data, size))
+    const std::vector<uint8_t> bytes = qf::serialization::WithMatchingChecksums(data, size);
+    if (!zt::FuzzFolder::WriteFile(folder + "/timed_events.sb", bytes.data(), bytes.size()))
         std::abort();
     qf::VFS* vfs = qf::VFS::GetVFS();
     vfs->Clear();
