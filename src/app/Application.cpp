@@ -543,4 +543,19 @@ void Application::HandleZORBEvent(int32_t event)
         DisplayMessageThread::Start(std::move(message), std::move(buttons));
 }
 
+std::shared_ptr<void> Application::BeginAlarmTransaction()
+{
+    return Alarm::BeginAlarmTransaction();
+}
+
+void Application::CreateEventAlarm(const CString& id, const Symbol& messageId, const Symbol& sceneId, int seconds)
+{
+    Alarm::CreateEventAlarm(id, messageId, sceneId, seconds);
+}
+
+void Application::CancelAlarm(const CString& id)
+{
+    Alarm::CancelAlarm(id);
+}
+
 } // namespace qf::app

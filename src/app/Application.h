@@ -152,6 +152,10 @@ public:
     int GetHeight() const override;
     int Rand(int low, int high) override { return m_Rng.DrawInclusive(low, high); }
     int RandPercent() override { return int(m_Rng.RandomUint32Uniform(100)); }
+    // The live events' alarms go to the game's alarms.
+    std::shared_ptr<void> BeginAlarmTransaction() override;
+    void CreateEventAlarm(const CString& id, const Symbol& messageId, const Symbol& sceneId, int seconds) override;
+    void CancelAlarm(const CString& id) override;
     // Reseeds the application's generator, so that what it decides (a foot
     // path's stones, say) comes out the same on every run.
     void SeedRandom(uint32_t seed) { m_Rng.SetSeed(seed); }

@@ -17,6 +17,7 @@
 #include "app/LoadingTaskManager.h"
 #include "app/StartupDatabase.h"
 #include "goals/live/Competitions.h"
+#include "goals/live/TimedEventData.h"
 #include "goals/live/UnlockData.h"
 #include "goals/live/WhatsNew.h"
 #include "notifications/ui/FadeLayer.h"
@@ -243,6 +244,8 @@ void Application::InitSingletonData()
         DigReward::m_Instance = new DigReward;
     if (Competitions::GetInstance() == nullptr)
         new Competitions;
+    // The live events register themselves for the screens below them.
+    TimedEventData::Get();
     if (LevelUpMtxOffers::GetInstance() == nullptr)
         new LevelUpMtxOffers;
     UnlockData::InitialiseInstance(kLoadingUnlockDataName);

@@ -231,6 +231,9 @@ public:
     // The load step after the back-end's time is known: objects reread,
     // people catch up, the clock and one tick run at once.
     virtual void OnSceneLoad();
+    // Registers the developer menu's entries of the scene's subsystems; the
+    // menu shows none in this build.
+    void InitCheatMenu();
     // The world in the playing, build-mode and intro states; any other
     // frame is cleared, so that nothing of an earlier screen stays on it.
     void Render() override;

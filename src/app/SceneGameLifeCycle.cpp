@@ -12,6 +12,7 @@
 #include "app/Tier.h"
 #include "buildmode/live/BuildMode.h"
 #include "goals/live/GoalKeeper.h"
+#include "goals/live/TimedEventData.h"
 #include "people/live/ZebObject.h"
 #include "game/Time.h"
 #include "notifications/ui/AppSettings.h"
@@ -91,6 +92,7 @@ void SceneGame::Start(int32_t state, int32_t mode)
     IPlacedObjectScene::SetCurrent(this);
     IWorldspaceScene::Install(&m_Worldspace);
 
+    InitCheatMenu();
     const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
     m_TownmapZebCount = save ? save->GetTownmapZebCount() : 0;
     m_LayoutDataCache.Load();
@@ -293,6 +295,24 @@ void SceneGame::ChangeSceneWithFade(int32_t kind, int32_t state, const Symbol& l
     m_FadeBackMode = gameLayer ? gameLayer->GetGameMode() : kGameModeFaded;
     if (gameLayer)
         gameLayer->FadeToGameMode(kGameModeFaded);
+}
+
+void SceneGame::InitCheatMenu()
+{
+    TimedEventData* events = TimedEventData::Get();
+    if (!events)
+        return;
+    // A chosen date becomes the game clock's: the server offset moves the
+    // clock to that day's local midnight.
+    const TimedEventData::DateCallback jumpTo = [](int year, int month, int day) {
+        VN::StdC::DateTime local(0);
+        local.Set(uint32_t(year), uint32_t(month), uint32_t(day), 0, 0, 0);
+        Time& time = Time::m_Time;
+        time.SetServerOffset(time.DeviceLocal() - local.GetSeconds());
+    };
+    events->AddDataTimeCheats("Live events/Data dates", jumpTo);
+    events->AddSavedTimeCheats("Live events/Saved dates", jumpTo);
+    events->AddNotificationCheats("Live events/Notifications");
 }
 
 void SceneGame::StartPreloadingZebModelsForNextHouse()

@@ -82,6 +82,17 @@ public:
     // Lets the content updater register its debug-menu lines.
     virtual void RefreshContentUpdateCheats() {}
 
+    // ---- the live events' alarms, scheduled with the application's own ----
+    // Holds the alarm transaction open while the result lives; empty for an
+    // application without alarms.
+    virtual std::shared_ptr<void> BeginAlarmTransaction() { return {}; }
+    // Replaces the alarm of that id; with `seconds` 0 or less only cancels.
+    virtual void CreateEventAlarm(const CString& /*id*/, const Symbol& /*messageId*/, const Symbol& /*sceneId*/,
+                                  int /*seconds*/)
+    {
+    }
+    virtual void CancelAlarm(const CString& /*id*/) {}
+
     // ---- house construction: the device tier ----
     // Whether the device loads a large house's textures smaller; no for an
     // application without a tier.

@@ -6,6 +6,8 @@
 #include "symbols/UpdatableDatabase.h"
 #include "symbols/ZebSymbol.h"
 
+#include <vector>
+
 namespace qf::app {
 
 // A view of one collection object; a default view holds an invalid object.
@@ -30,7 +32,15 @@ public:
     // The same look-up: the argument is a hobby, not a collection id.
     Collection GetCollection(const Symbol& hobby) const { return GetCollectionForHobby(hobby); }
 
+    // Empties a collection so that it can be completed anew. The collection
+    // model's own work gives it a body; until then each request is recorded.
+    void ResetCollection(const Symbol& collection) { m_ResetRequests.push_back(collection); }
+    const std::vector<Symbol>& GetResetRequests() const { return m_ResetRequests; }
+
     static Collectibles* m_Instance;
+
+private:
+    std::vector<Symbol> m_ResetRequests;
 };
 
 } // namespace qf::app

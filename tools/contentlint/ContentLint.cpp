@@ -58,6 +58,15 @@ constexpr const char* kLintPhaseTimingsPath = "data/phase_timings.sb";
 // ---- competitions: every competition pays its places, and the place draw
 // has a hobby range from 0 ----
 constexpr const char* kLintCompetitionsPath = "data/competitions.sb";
+// ---- live events: references name library keys, events have an id and
+// whole dates, status triggers are never consumed ----
+constexpr const char* kLintTimedEventsPath = "data/timed_events.sb";
+// Each kind of library reference with the root array it looks in.
+constexpr std::pair<const char*, const char*> kLintLibraryReferences[] = {
+    {"UILibraryRef", "ui_library"},
+    {"NotificationLibraryRef", "notification_library"},
+    {"EffectLibraryRef", "effect_library"},
+};
 // ---- postures: the animations of the posture table ----
 constexpr const char* kLintPosturesPath = "data/postures.sb";
 constexpr const char* kLintLayoutsPath = "layouts/layouts.sb";
@@ -176,6 +185,7 @@ public:
         CheckCamera();
         CheckGoals();
         CheckCatalogue();
+        CheckTimedEvents();
         return std::move(m_Failures);
     }
 
@@ -419,6 +429,64 @@ private:
             fromZero = fromZero || ranges.GetObject(index).Get<float>("min_hobby_level", 1.0f) <= 0.0f;
         if (!fromZero)
             Fail(kLintCompetitionsPath, kRuleCompetitions, "no hobby impact range starts at 0");
+    }
+
+    // ---- live events (only when the game ships the database) ----
+    void CheckTimedEvents()
+    {
+        if (!IsPublished(kLintTimedEventsPath))
+            return;
+        auto database = OpenDatabase(kLintTimedEventsPath, kRuleTimedEvents);
+        if (!database)
+            return;
+        const qf::serialization::Object root = database->GetRoot();
+        std::map<std::string, std::set<std::string>> libraries;
+        for (const auto& [unused, library] : kLintLibraryReferences) {
+            const qf::serialization::Array entries = root.GetArray(library);
+            for (int index = 0; index < entries.Size(); ++index)
+                libraries[library].insert(entries.GetObject(index).GetSymbol("key").c_str());
+        }
+        // Every object of the database, wherever it hangs.
+        std::set<std::string> oneshots;
+        for (int index = 0; index < database->GetObjectCount(); ++index) {
+            const qf::serialization::Object object = database->GetObject(index);
+            const qf::serialization::Struct type = object.IsValid() && object.GetType() == 0 ? object.GetStruct()
+                                                                                            : qf::serialization::Struct();
+            const std::string name = type.IsValid() && type.GetName() ? type.GetName() : "";
+            for (const auto& [reference, library] : kLintLibraryReferences) {
+                const std::string key = object.GetSymbol("key").c_str();
+                if (name == reference && libraries[library].count(key) == 0)
+                    Fail(kLintTimedEventsPath, kRuleTimedEvents,
+                         name + " names \"" + key + "\", which " + library + " does not hold");
+            }
+            if (object.IsValid() && object.Get<bool>("oneshot", false))
+                oneshots.insert(object.GetSymbol("triggerid").c_str());
+        }
+        const qf::serialization::Array events = root.GetArray("events");
+        for (int index = 0; index < events.Size(); ++index) {
+            const qf::serialization::Object event = events.GetObject(index);
+            const std::string id = event.GetSymbol("eventid").c_str();
+            const std::string label = id.empty() ? "event " + std::to_string(index) : id;
+            if (id.empty())
+                Fail(kLintTimedEventsPath, kRuleTimedEvents, label + " has no \"eventid\"");
+            const qf::serialization::Object ends = event.GetObject("ends");
+            if (!IsWholeDate(event.GetObject("starts")) || (ends.IsValid() && !IsWholeDate(ends)))
+                Fail(kLintTimedEventsPath, kRuleTimedEvents, label + " has a missing or incomplete date");
+            const qf::serialization::Object status = event.GetObject("event_status");
+            for (const char* key : {"activated", "completed", "closed"}) {
+                const std::string trigger = status.GetSymbol(key).c_str();
+                if (!trigger.empty() && oneshots.count(trigger))
+                    Fail(kLintTimedEventsPath, kRuleTimedEvents,
+                         label + "'s status trigger " + trigger + " is set one-shot, so a query would consume it");
+            }
+        }
+    }
+
+    static bool IsWholeDate(const qf::serialization::Object& date)
+    {
+        return date.IsValid() && date.Get<int32_t>("year", 0) > 0 && date.Get<int32_t>("month", 0) >= 1 &&
+               date.Get<int32_t>("month", 0) <= 12 && date.Get<int32_t>("day", 0) >= 1 &&
+               date.Get<int32_t>("day", 0) <= 31;
     }
 
     void CheckTweaks()

@@ -58,6 +58,8 @@ inline constexpr const char* kRuleGoalSetLoop = "goal-set-loop";
 inline constexpr const char* kRuleCatalogueThumbnail = "catalogue-thumbnail";
 inline constexpr const char* kRuleCatalogueItem = "catalogue-item";
 inline constexpr const char* kRuleSurfaceTexture = "surface-texture";
+// ---- live events ----
+inline constexpr const char* kRuleTimedEvents = "timed-events";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

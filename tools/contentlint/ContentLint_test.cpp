@@ -110,6 +110,31 @@ std::string SeedCompetitions()
         {"kind": "object", "fields": [{"name": "min_hobby_level", "type": "TYPE_FLOAT", "value": 0.25}]}]})";
 }
 
+// Live events with one fault of each rule: a reference to a missing library
+// key, an event without id, an incomplete end, a one-shot status trigger.
+std::string SeedTimedEvents()
+{
+    return R"({"structs": [{"name": "MessageBox", "fields": [{"name": "title", "type": "TYPE_SYMBOL"}]},
+        {"name": "UILibraryRef", "fields": [{"name": "key", "type": "TYPE_SYMBOL"}]}],
+         "objects": [
+        {"kind": "object", "fields": [{"name": "ui_library", "type": "TYPE_OBJECT", "value": 1}, {"name": "notifications", "type": "TYPE_OBJECT", "value": 4}, {"name": "events", "type": "TYPE_OBJECT", "value": 7}]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [2]},
+        {"kind": "object", "fields": [{"name": "key", "type": "TYPE_SYMBOL", "value": "UI_KEPT"}, {"name": "definition", "type": "TYPE_OBJECT", "value": 3}]},
+        {"kind": "struct", "struct": "MessageBox", "values": {"title": "STRING_T"}},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [5]},
+        {"kind": "object", "fields": [{"name": "triggered_by", "type": "TYPE_SYMBOL", "value": "T"}, {"name": "definition", "type": "TYPE_OBJECT", "value": 6}]},
+        {"kind": "struct", "struct": "UILibraryRef", "values": {"key": "UI_GONE"}},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [8, 10]},
+        {"kind": "object", "fields": [{"name": "starts", "type": "TYPE_OBJECT", "value": 9}]},
+        {"kind": "object", "fields": [{"name": "year", "type": "TYPE_INT32", "value": 2027}, {"name": "month", "type": "TYPE_INT32", "value": 1}, {"name": "day", "type": "TYPE_INT32", "value": 1}]},
+        {"kind": "object", "fields": [{"name": "eventid", "type": "TYPE_SYMBOL", "value": "EVENT_SEEDED"}, {"name": "starts", "type": "TYPE_OBJECT", "value": 11}, {"name": "ends", "type": "TYPE_OBJECT", "value": 12}, {"name": "triggers", "type": "TYPE_OBJECT", "value": 13}, {"name": "event_status", "type": "TYPE_OBJECT", "value": 15}]},
+        {"kind": "object", "fields": [{"name": "year", "type": "TYPE_INT32", "value": 2027}, {"name": "month", "type": "TYPE_INT32", "value": 1}, {"name": "day", "type": "TYPE_INT32", "value": 1}]},
+        {"kind": "object", "fields": [{"name": "year", "type": "TYPE_INT32", "value": 2027}, {"name": "day", "type": "TYPE_INT32", "value": 9}]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [14]},
+        {"kind": "object", "fields": [{"name": "triggerid", "type": "TYPE_SYMBOL", "value": "SEEDED_DONE"}, {"name": "days", "type": "TYPE_INT32", "value": -1}, {"name": "oneshot", "type": "TYPE_BOOL", "value": true}]},
+        {"kind": "object", "fields": [{"name": "completed", "type": "TYPE_SYMBOL", "value": "SEEDED_DONE"}]}]})";
+}
+
 // Zeroes the four times of one highlight block of the published tuning values.
 void ZeroHighlightCycle(ContentLintTest& test, const std::string& block)
 {
@@ -283,6 +308,18 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              test.PublishJson("data/competitions.sb", SeedCompetitions());
          },
          "data/competitions.sb: competitions: no hobby impact range starts at 0"},
+        {"a live event's reference names a key its library lacks",
+         [](ContentLintTest& test) { test.PublishJson("data/timed_events.sb", SeedTimedEvents()); },
+         "data/timed_events.sb: timed-events: UILibraryRef names \"UI_GONE\", which ui_library does not hold"},
+        {"a live event has no id",
+         [](ContentLintTest& test) { test.PublishJson("data/timed_events.sb", SeedTimedEvents()); },
+         "data/timed_events.sb: timed-events: event 0 has no \"eventid\""},
+        {"a live event's end lacks its month",
+         [](ContentLintTest& test) { test.PublishJson("data/timed_events.sb", SeedTimedEvents()); },
+         "data/timed_events.sb: timed-events: EVENT_SEEDED has a missing or incomplete date"},
+        {"a live event's status trigger is one-shot",
+         [](ContentLintTest& test) { test.PublishJson("data/timed_events.sb", SeedTimedEvents()); },
+         "data/timed_events.sb: timed-events: EVENT_SEEDED's status trigger SEEDED_DONE is set one-shot"},
         {"a format string has the wrong number of placeholders",
          [](ContentLintTest& test) {
              test.PublishJson("strings/fr/seeded.sb", SeedStringTable("STRING_TIME_FORMAT", "{0}:{1}"));

@@ -16,7 +16,11 @@ namespace {
 
 // The live events' conditions met by finished goal sets.
 struct RecordingEvents final : TimedEventData {
-    void EventConditionMet(const Symbol& condition) override { m_Met.push_back(condition.c_str()); }
+    bool EventConditionMet(const Symbol& condition) override
+    {
+        m_Met.push_back(condition.c_str());
+        return false;
+    }
     void ShowCompleteEventCondition() override { ++m_Shown; }
     std::vector<std::string> m_Met;
     int m_Shown = 0;

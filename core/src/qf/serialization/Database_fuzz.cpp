@@ -9,7 +9,7 @@
 #include "qf/MemoryBufferStream.h"
 #include "qf/MemoryInputStream.h"
 #include "qf/serialization/BoundStructLayout.h"
-#include "qf/serialization/Checksum.h"
+#include "qf/serialization/ChecksumRepair.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/StructLayout.h"
 
@@ -215,24 +215,6 @@ void Change(Database& database, Budget& budget)
         }
     }
     database.CreateStruct("Fuzz").AddField("f", FieldType(TYPE_INT64, 0));
-}
-
-// The same bytes with every complete section's checksum recomputed.
-std::vector<uint8_t> WithMatchingChecksums(const uint8_t* data, size_t size)
-{
-    std::vector<uint8_t> bytes(data, data + size);
-    if (size < 8 || std::memcmp(data, "SBIN", 4) != 0)
-        return bytes;
-    for (size_t at = 8; at + 12 <= size;) {
-        uint32_t length = 0;
-        std::memcpy(&length, &bytes[at + 4], 4);
-        if (length > size - at - 12)
-            break;
-        const uint32_t checksum = binary::Checksum::Of(&bytes[at + 12], ptrdiff_t(length));
-        std::memcpy(&bytes[at + 8], &checksum, 4);
-        at += 12 + (size_t(length) + 3) / 4 * 4;
-    }
-    return bytes;
 }
 
 // Copies the loaded database's root and declarations into a new one, and
