@@ -13,6 +13,10 @@ set(ZT_UNITY_BATCH_SIZE 96 CACHE STRING "Sources per unity batch")
 # A test suite's batches parse the headers of the code under test again each
 # time, while their own code is light: one batch per suite up to 128 files.
 set(ZT_TEST_UNITY_BATCH_SIZE 128 CACHE STRING "Test sources per unity batch")
+# The fuzz targets' sources in the replay program, per batch: the 37 sources
+# in one batch took 31 CPU-seconds to compile and link, in batches of 10 40,
+# as programs of their own 156. The one batch peaks at 0.93 GB.
+set(ZT_FUZZ_REPLAY_BATCH_SIZE 64 CACHE STRING "Fuzz sources per batch of the replay program")
 option(ZT_PCH "Precompile the test framework and the standard headers for the tests" ON)
 option(ZT_FAST_LINKER "Link with lld where the compiler can use it" ON)
 option(ZT_ENGINE_PCH "Precompile the standard headers that the engine's headers include, for every target but the tests" ON)
