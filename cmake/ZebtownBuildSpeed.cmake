@@ -1,8 +1,9 @@
 # How the build stays fast as the code grows: the compiler cache, unity
 # batches, one precompiled header shared by every test suite and one by the
 # other targets, line tables in
-# place of full debug information, lighter optimisation of test code and a
-# faster linker. None of it changes what is built; each can be switched off to
+# place of full debug information (none for test code outside the sanitizer
+# builds), lighter optimisation of test code and of the tools, one replay
+# program for the fuzz targets and a faster linker. None of it changes what is built; each can be switched off to
 # check a build without it.
 
 option(ZT_UNITY "Compile the sources of each target in batches (unity build)" ON)
@@ -13,11 +14,17 @@ set(ZT_UNITY_BATCH_SIZE 96 CACHE STRING "Sources per unity batch")
 # A test suite's batches parse the headers of the code under test again each
 # time, while their own code is light: one batch per suite up to 128 files.
 set(ZT_TEST_UNITY_BATCH_SIZE 128 CACHE STRING "Test sources per unity batch")
+# The fuzz targets' sources in the replay program, per batch: the 37 sources
+# in one batch took 31 CPU-seconds to compile and link, in batches of 10 40,
+# as programs of their own 156. The one batch peaks at 0.93 GB.
+set(ZT_FUZZ_REPLAY_BATCH_SIZE 64 CACHE STRING "Fuzz sources per batch of the replay program")
 option(ZT_PCH "Precompile the test framework and the standard headers for the tests" ON)
 option(ZT_FAST_LINKER "Link with lld where the compiler can use it" ON)
 option(ZT_ENGINE_PCH "Precompile the standard headers that the engine's headers include, for every target but the tests" ON)
 option(ZT_TEST_LINE_TABLES "Give test objects line tables only (-g1), not full debug information" ON)
+option(ZT_TEST_NO_DEBUG_INFO "Give test objects no debug information (-g0) in RelWithDebInfo; Debug keeps line tables" ON)
 option(ZT_TEST_NO_OPTIMIZATION "Compile test code without optimisation (-O0) where the build optimises (-O2)" ON)
+option(ZT_TOOLS_LIGHT_OPTIMIZATION "Compile the tools' own code at -O1 where the build optimises" ON)
 option(ZT_LINE_TABLES "Give the engine's, game's and tools' objects line tables only (-g1) in RelWithDebInfo" ON)
 
 # --- compiler cache ------------------------------------------------------------
@@ -46,6 +53,19 @@ if(ZT_LINE_TABLES)
     add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 endif()
 
+# zt_tools_build_settings(): how the folder that calls it and the folders
+# below it compile the project's tools. The tools run at build time over
+# inputs that take each content step a fraction of a second, so -O2 buys
+# them nothing that shows, while their own libraries take about 45 % longer
+# to compile at -O2 than at -O1 (all nine: 109 against 75 CPU-seconds). The
+# content they write is the same byte for byte.
+# The engine and game code they link keep their own optimisation.
+macro(zt_tools_build_settings)
+    if(ZT_TOOLS_LIGHT_OPTIMIZATION)
+        add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    endif()
+endmacro()
+
 # --- linker --------------------------------------------------------------------
 if(ZT_FAST_LINKER)
     include(CheckLinkerFlag)
@@ -73,10 +93,20 @@ endfunction()
 # zt_test_code_settings(TARGET): how test code is compiled (the tests, their
 # support and the fuzz targets' corpus replays).
 function(zt_test_code_settings target)
+    set(line_table_configs RelWithDebInfo,Debug)
+    if(ZT_TEST_NO_DEBUG_INFO)
+        # A failed check prints its own file and line without any debug
+        # information. Line tables cost a test batch 6-14 % of its compile
+        # (the application's tests: 253 against 219 CPU-seconds over three
+        # runs; the save game's: 164 against 152) and a quarter of its object.
+        # The sanitizer builds (Debug) keep them for their stack traces.
+        target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g0>)
+        set(line_table_configs Debug)
+    endif()
     if(ZT_TEST_LINE_TABLES)
         # Line tables keep file and line in stack traces; variables and types
         # are what a debugger needs.
-        target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+        target_compile_options(${target} PRIVATE $<$<CONFIG:${line_table_configs}>:-g1>)
     endif()
     if(ZT_TEST_NO_OPTIMIZATION)
         # Test code is mostly assertion macros expanded once each: optimising

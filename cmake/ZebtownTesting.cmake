@@ -86,8 +86,9 @@ function(zt_benchmark_program name)
 endfunction()
 
 # zt_add_fuzz(SOURCE LIBS ...): a libFuzzer target when ZT_FUZZ is on (clang);
-# otherwise, in the test build, a plain driver that replays the kept corpus in
-# fuzz-corpus/<Name> beside the source once, as a test.
+# otherwise, in the test build, a part of the one replay program (fuzz_replay)
+# and a test that replays the kept corpus in fuzz-corpus/<Name> beside the
+# source once through the target's entry point.
 function(zt_add_fuzz source)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     get_filename_component(stem ${source} NAME_WE)
@@ -99,14 +100,100 @@ function(zt_add_fuzz source)
         target_link_libraries(${name}_fuzz PRIVATE ${ARG_LIBS})
         target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
         set_target_properties(${name}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-    elseif(ZT_BUILD_TESTS)
-        add_executable(${name}_replay ${source})
-        target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} zt_fuzzreplay)
-        zt_test_code_settings(${name}_replay)
-        add_test(NAME ${name}_corpus COMMAND ${name}_replay ${corpus})
+    elseif(TARGET fuzz_replay)
+        set_property(GLOBAL APPEND PROPERTY ZT_FUZZ_REPLAY_SOURCES ${source})
+        set_property(GLOBAL APPEND PROPERTY ZT_FUZZ_REPLAY_NAMES ${name})
+        target_link_libraries(fuzz_replay PRIVATE ${ARG_LIBS})
+        add_test(NAME ${name}_corpus COMMAND $<TARGET_FILE:fuzz_replay> ${name} ${corpus})
         set_tests_properties(${name}_corpus PROPERTIES TIMEOUT 300)
     endif()
 endfunction()
+
+# zt_fuzz_programs(NAME OUT): the programs that compile fuzz target NAME's
+# source, for the settings its source needs: its fuzzer, or the replay
+# program, whose settings then hold for every target's source in it.
+function(zt_fuzz_programs name out)
+    set(programs "")
+    foreach(program ${name}_fuzz fuzz_replay)
+        if(TARGET ${program})
+            list(APPEND programs ${program})
+        endif()
+    endforeach()
+    set(${out} ${programs} PARENT_SCOPE)
+endfunction()
+
+# The replay program: each fuzz source compiled once with its entry point
+# renamed after its target, the sources in batches like a unity build's (one
+# per source without ZT_UNITY), and a table of the entries for the driver.
+# Every fuzz target's program of its own would parse the headers of the code
+# under it again and link the libraries again.
+if(ZT_BUILD_TESTS AND NOT ZT_FUZZ)
+    add_executable(fuzz_replay ${PROJECT_SOURCE_DIR}/core/tests/FuzzReplayMain.cpp)
+    target_include_directories(fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/core/tests)
+    set_target_properties(fuzz_replay PROPERTIES UNITY_BUILD OFF)
+    zt_test_code_settings(fuzz_replay)
+endif()
+
+function(zt_write_fuzz_replay)
+    get_property(sources GLOBAL PROPERTY ZT_FUZZ_REPLAY_SOURCES)
+    get_property(names GLOBAL PROPERTY ZT_FUZZ_REPLAY_NAMES)
+    if(NOT sources)
+        set_target_properties(fuzz_replay PROPERTIES EXCLUDE_FROM_ALL ON)
+        return()
+    endif()
+    if(ZT_UNITY)
+        set(batch_size ${ZT_FUZZ_REPLAY_BATCH_SIZE})
+    else()
+        set(batch_size 1)
+    endif()
+    set(dir ${CMAKE_BINARY_DIR}/fuzz-replay-sources)
+    set(declarations "")
+    set(table "")
+    set(header "// Made by the build (cmake/ZebtownTesting.cmake): fuzz sources of the replay program.\n")
+    set(batch "${header}")
+    set(batches "")
+    set(index 0)
+    list(LENGTH sources count)
+    foreach(source name IN ZIP_LISTS sources names)
+        # A target's name may hold characters a C name cannot.
+        string(MAKE_C_IDENTIFIER "${name}" id)
+        string(APPEND batch
+            "#define LLVMFuzzerTestOneInput ZtFuzzReplay_${id}\n"
+            "#define LLVMFuzzerInitialize ZtFuzzReplayInitialize_${id}\n"
+            "#include \"${source}\"\n"
+            "#undef LLVMFuzzerTestOneInput\n"
+            "#undef LLVMFuzzerInitialize\n")
+        string(APPEND declarations "extern \"C\" int ZtFuzzReplay_${id}(const uint8_t* data, size_t size);\n")
+        string(APPEND table "    {\"${name}\", &ZtFuzzReplay_${id}},\n")
+        math(EXPR index "${index} + 1")
+        math(EXPR remainder "${index} % ${batch_size}")
+        if(remainder EQUAL 0 OR index EQUAL count)
+            list(LENGTH batches number)
+            set(file ${dir}/fuzz_replay_${number}.cpp)
+            file(CONFIGURE OUTPUT ${file} CONTENT "${batch}" @ONLY)
+            list(APPEND batches ${file})
+            set(batch "${header}")
+        endif()
+    endforeach()
+    # Batches of an earlier configuration with more of them.
+    file(GLOB written ${dir}/fuzz_replay_*.cpp)
+    list(REMOVE_ITEM written ${batches} ${dir}/fuzz_replay_targets.cpp)
+    if(written)
+        file(REMOVE ${written})
+    endif()
+    file(CONFIGURE OUTPUT ${dir}/fuzz_replay_targets.cpp CONTENT
+        "${header}#include \"FuzzReplay.h\"\n\n${declarations}\nconst FuzzReplayTarget kFuzzReplayTargets[] = {\n${table}};\nconst size_t kFuzzReplayTargetCount = sizeof(kFuzzReplayTargets) / sizeof(kFuzzReplayTargets[0]);\n"
+        @ONLY)
+    target_sources(fuzz_replay PRIVATE ${batches} ${dir}/fuzz_replay_targets.cpp)
+    zt_test_build_settings(fuzz_replay)
+    # A corpus test whose name found no target would replay nothing.
+    add_test(NAME fuzz_replay_unknown_target COMMAND $<TARGET_FILE:fuzz_replay> no_such_target)
+    set_tests_properties(fuzz_replay_unknown_target PROPERTIES TIMEOUT 60
+                         PASS_REGULAR_EXPRESSION "no fuzz target named no_such_target")
+endfunction()
+if(ZT_BUILD_TESTS AND NOT ZT_FUZZ)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zt_write_fuzz_replay)
+endif()
 
 # Every *_fuzz.cpp in the given folders becomes a fuzz target over LIBS.
 function(zt_folder_fuzzers)

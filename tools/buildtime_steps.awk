@@ -7,9 +7,10 @@
 #
 # A step that wrote several outputs counts once, under its first output; a
 # step run again (after a restat) counts with its last run. The parts are the
-# ones a build-time note gives: tests (the test programs and their support),
-# engine/game/tools, benchmarks, fuzz replays (each fuzz target's corpus
-# replay) and content (the published tree and the fixtures).
+# ones a build-time note gives: tests (the test programs and their support,
+# the dev save's maker among it), engine/game/tools, benchmarks, fuzz replays
+# (the program that replays every fuzz target's corpus) and content (the
+# published tree and the fixtures).
 
 BEGIN { FS = "\t" }
 
@@ -24,14 +25,14 @@ NF >= 5 {
 }
 
 function part_of(output) {
-    if (output ~ /_replay(\.dir\/|$)/ || output ~ /zt_fuzzreplay/)
+    if (output ~ /(^|\/)fuzz_replay(\.dir\/|$)/)
         return "fuzz replays"
     if (output ~ /^bench\//)
         return "benchmarks"
     if (output ~ /^(content|fixtures)\//)
         return "content"
-    if (output ~ /(_tests|_child|(^|\/)zt_[a-z0-9_]+)\.dir\// || output ~ /(^|\/)(lib)?zt_[a-z0-9_]+\.a$/ ||
-        output ~ /(_tests|_child)$/ || output ~ /(^|\/)testfonts\//)
+    if (output ~ /(_tests|_child|_maker|(^|\/)zt_[a-z0-9_]+)\.dir\// || output ~ /(^|\/)(lib)?zt_[a-z0-9_]+\.a$/ ||
+        output ~ /(_tests|_child|_maker)$/ || output ~ /(^|\/)testfonts\//)
         return "tests"
     return "engine/game/tools"
 }

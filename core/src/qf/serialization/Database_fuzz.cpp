@@ -19,10 +19,13 @@
 #include <cstring>
 #include <vector>
 
+// The replay program compiles every fuzz source into one unit: the helpers
+// and the namespaces they use stay in a namespace of this target's own.
+namespace database_fuzz {
+namespace {
+
 using namespace qf;
 using namespace qf::serialization;
-
-namespace {
 
 // Bounds the walk of one input: a damaged-looking but valid image may make
 // many objects share one large object's bytes.
@@ -255,9 +258,11 @@ void Exercise(const uint8_t* data, size_t size)
 }
 
 } // namespace
+} // namespace database_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace database_fuzz;
     Exercise(data, size);
     const std::vector<uint8_t> repaired = WithMatchingChecksums(data, size);
     if (size > 0 && std::memcmp(repaired.data(), data, size) != 0)

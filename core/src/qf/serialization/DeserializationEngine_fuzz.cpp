@@ -14,9 +14,12 @@
 #include <cstring>
 #include <vector>
 
-using namespace qf::serialization_old;
-
+// The replay program compiles every fuzz source into one unit: the helpers
+// and the namespace they use stay in a namespace of this target's own.
+namespace deserialization_fuzz {
 namespace {
+
+using namespace qf::serialization_old;
 
 volatile uint32_t g_Sink;
 
@@ -97,9 +100,11 @@ void Exercise(const uint8_t* data, size_t size)
 }
 
 } // namespace
+} // namespace deserialization_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace deserialization_fuzz;
     static const uint8_t s_Empty = 0;
     if (!data)
         data = &s_Empty;

@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
-using namespace qf::app::gamecamera;
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Here, not for the whole file: the replay program compiles every fuzz
+    // source into one unit.
+    using namespace qf::app::gamecamera;
     static zt::FuzzFolder s_Folder("camerafile");
     const std::string path = s_Folder.GetRoot() + "/camera.sb";
     if (!zt::FuzzFolder::WriteFile(path, data, size))
