@@ -90,6 +90,7 @@ constexpr const char* kLintCataloguePath = "data/build_mode.sb";
 constexpr const char* kLintSurfacesPath = "data/surfaces.sb";
 constexpr const char* kLintObjectChangesPath = "data/objects_modifications.sb";
 constexpr const char* kLintCatalogueTabLists[] = {"category_tabs_ipad", "category_tabs_iphone"};
+constexpr const char* kLintPhoneTabList = "category_tabs_iphone";
 // The catalogue list loads "objects" + a tab's "thumbnails" + ".m3g" from here.
 constexpr const char* kLintThumbnailPackPrefix = "texturepacks_thumbnails/objects";
 // A house surface draws "texture_" + its "texture" + ".m3g" of this folder.
@@ -858,6 +859,8 @@ private:
             }
         }
 
+        CheckPhoneInventoryButton(*catalogue);
+
         const qf::serialization::Array orderings = catalogue->GetRoot().GetArray("ordering");
         for (int index = 0; index < orderings.Size(); ++index) {
             const qf::serialization::Array items = orderings.GetObject(index).GetArray("items");
@@ -879,6 +882,29 @@ private:
                              id + ", which is no object type or surface");
             }
         }
+    }
+
+    // The phone's category panel never makes a button of a tab of the
+    // Inventory kind, so the inventory is reached only through a tab that
+    // lists the Inventory category under another kind.
+    void CheckPhoneInventoryButton(qf::serialization::Database& catalogue)
+    {
+        const qf::serialization::Array tabs = catalogue.GetRoot().GetArray(kLintPhoneTabList);
+        bool listsInventory = false;
+        for (int index = 0; index < tabs.Size(); ++index) {
+            const qf::serialization::Object tab = tabs.GetObject(index);
+            if (CategoryNames(catalogue, tab, "category", "category_ext").count("Inventory") == 0)
+                continue;
+            listsInventory = true;
+            if (BitNames(catalogue, "BuildModeCategory", tab.Get<int32_t>("build_category", 0)) !=
+                std::set<std::string>{"Inventory"})
+                return;
+        }
+        if (listsInventory)
+            Fail(kLintCataloguePath, kRuleCatalogueInventory,
+                 std::string("every tab of ") + kLintPhoneTabList +
+                     " that lists the Inventory category is of the Inventory kind, which the phone never shows "
+                     "as a button: the phone cannot open the inventory");
     }
 
     void CheckModels()

@@ -57,6 +57,7 @@ inline constexpr const char* kRuleGoalSetLoop = "goal-set-loop";
 // ---- build mode's catalogue ----
 inline constexpr const char* kRuleCatalogueThumbnail = "catalogue-thumbnail";
 inline constexpr const char* kRuleCatalogueItem = "catalogue-item";
+inline constexpr const char* kRuleCatalogueInventory = "catalogue-inventory";
 inline constexpr const char* kRuleSurfaceTexture = "surface-texture";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
