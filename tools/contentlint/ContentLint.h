@@ -37,6 +37,7 @@ inline constexpr const char* kRulePlaceholders = "string-placeholders";
 inline constexpr const char* kRuleLayoutString = "layout-string-id";
 inline constexpr const char* kRuleWidgetClass = "widget-class";
 inline constexpr const char* kRuleContractLayout = "contract-layout";
+inline constexpr const char* kRuleLayoutColourKey = "layout-colour-key";
 inline constexpr const char* kRuleDeveloperFile = "developer-file";
 inline constexpr const char* kRuleContract = "contract-file";
 inline constexpr const char* kRuleModelPublished = "model-published";
