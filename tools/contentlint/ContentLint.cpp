@@ -19,6 +19,7 @@
 #include "qf/String.h"
 #include "qf/Symbol.h"
 #include "qf/VFS.h"
+#include "qf/scene2dnew/AnimationClip.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "qf/scene2dnew/TexturePack.h"
@@ -99,6 +100,7 @@ constexpr const char* kLintCataloguePath = "data/build_mode.sb";
 constexpr const char* kLintSurfacesPath = "data/surfaces.sb";
 constexpr const char* kLintObjectChangesPath = "data/objects_modifications.sb";
 constexpr const char* kLintCatalogueTabLists[] = {"category_tabs_ipad", "category_tabs_iphone"};
+constexpr const char* kLintPhoneTabList = "category_tabs_iphone";
 // The catalogue list loads "objects" + a tab's "thumbnails" + ".m3g" from here.
 constexpr const char* kLintThumbnailPackPrefix = "texturepacks_thumbnails/objects";
 // A house surface draws "texture_" + its "texture" + ".m3g" of this folder.
@@ -594,6 +596,29 @@ private:
                kind == static_cast<const SubLayoutEntity&>(entity).m_WidgetClass.c_str();
     }
 
+    // A colour track keys fractions of its channel: a node keeps only the
+    // low byte of the key times 255, so a key written as 0 to 255 wraps
+    // round to some other colour.
+    void CheckColourKeys(const std::string& file, const std::string& layout, const LayoutEntity& entity)
+    {
+        using Track = qf::scene2d_new::layouts::AnimationTrack;
+        for (const auto& clip : entity.GetClips())
+            for (const std::unique_ptr<Track>& track : clip->GetTracks()) {
+                const Track::Target target = track->GetTarget();
+                if (!(target >= Track::TargetColorAlpha && target <= Track::TargetColorBlue) &&
+                    !(target >= Track::TargetColor2Alpha && target <= Track::TargetColor2Blue))
+                    continue;
+                for (const Track::Keyframe& key : track->GetKeyframes())
+                    if (key.m_Value < 0.0f || key.m_Value > 1.0f) {
+                        Fail(file, kRuleLayoutColourKey,
+                             "layout \"" + layout + "\": node " + entity.GetIdentifier().c_str() + " keys a colour at " +
+                                 std::to_string(key.m_Value) + " in its clip " + clip->GetName().c_str() +
+                                 ", outside 0 to 1");
+                        break;
+                    }
+            }
+    }
+
     void CheckLayouts()
     {
         std::set<std::string> widgetClasses;
@@ -620,6 +645,7 @@ private:
             if (!root)
                 continue;
             WalkEntities(root, [&](const LayoutEntity& entity) {
+                CheckColourKeys(kLintLayoutsPath, name, entity);
                 if (entity.GetType() == BaseLayoutEntity::EntityText) {
                     const qf::Symbol id = static_cast<const TextEntity&>(entity).m_StringID;
                     if (id.c_str()[0] != '\0')
@@ -663,6 +689,15 @@ private:
         LayoutCache cache;
         cache.LoadLayouts(qf::CString((std::string("/published_phone/") + kLintLayoutsPath).c_str()), false);
         const std::string file = std::string(kLintPhoneFolder) + "/" + kLintLayoutsPath;
+        qf::serialization::Database database(
+            qf::CString((std::string("/published_phone/") + kLintLayoutsPath).c_str()));
+        const qf::serialization::Array layouts = database.GetRoot().GetArray("Layouts");
+        for (int index = 0; index < layouts.Size(); ++index) {
+            const char* name = layouts.GetObject(index).Get("name", "");
+            const std::shared_ptr<SubLayoutEntity> root = cache.GetLayoutData(qf::CString(name ? name : ""));
+            if (root)
+                WalkEntities(root, [&](const LayoutEntity& entity) { CheckColourKeys(file, name, entity); });
+        }
         std::set<std::string> replaced;
         for (const LayoutContract& contract : own)
             replaced.insert(contract.m_Name);
@@ -926,6 +961,8 @@ private:
             }
         }
 
+        CheckPhoneInventoryButton(*catalogue);
+
         const qf::serialization::Array orderings = catalogue->GetRoot().GetArray("ordering");
         for (int index = 0; index < orderings.Size(); ++index) {
             const qf::serialization::Array items = orderings.GetObject(index).GetArray("items");
@@ -947,6 +984,29 @@ private:
                              id + ", which is no object type or surface");
             }
         }
+    }
+
+    // The phone's category panel never makes a button of a tab of the
+    // Inventory kind, so the inventory is reached only through a tab that
+    // lists the Inventory category under another kind.
+    void CheckPhoneInventoryButton(qf::serialization::Database& catalogue)
+    {
+        const qf::serialization::Array tabs = catalogue.GetRoot().GetArray(kLintPhoneTabList);
+        bool listsInventory = false;
+        for (int index = 0; index < tabs.Size(); ++index) {
+            const qf::serialization::Object tab = tabs.GetObject(index);
+            if (CategoryNames(catalogue, tab, "category", "category_ext").count("Inventory") == 0)
+                continue;
+            listsInventory = true;
+            if (BitNames(catalogue, "BuildModeCategory", tab.Get<int32_t>("build_category", 0)) !=
+                std::set<std::string>{"Inventory"})
+                return;
+        }
+        if (listsInventory)
+            Fail(kLintCataloguePath, kRuleCatalogueInventory,
+                 std::string("every tab of ") + kLintPhoneTabList +
+                     " that lists the Inventory category is of the Inventory kind, which the phone never shows "
+                     "as a button: the phone cannot open the inventory");
     }
 
     void CheckModels()

@@ -37,6 +37,7 @@ inline constexpr const char* kRulePlaceholders = "string-placeholders";
 inline constexpr const char* kRuleLayoutString = "layout-string-id";
 inline constexpr const char* kRuleWidgetClass = "widget-class";
 inline constexpr const char* kRuleContractLayout = "contract-layout";
+inline constexpr const char* kRuleLayoutColourKey = "layout-colour-key";
 inline constexpr const char* kRuleDeveloperFile = "developer-file";
 inline constexpr const char* kRuleContract = "contract-file";
 inline constexpr const char* kRuleModelPublished = "model-published";
@@ -57,6 +58,7 @@ inline constexpr const char* kRuleGoalSetLoop = "goal-set-loop";
 // ---- build mode's catalogue ----
 inline constexpr const char* kRuleCatalogueThumbnail = "catalogue-thumbnail";
 inline constexpr const char* kRuleCatalogueItem = "catalogue-item";
+inline constexpr const char* kRuleCatalogueInventory = "catalogue-inventory";
 inline constexpr const char* kRuleSurfaceTexture = "surface-texture";
 // ---- live events ----
 inline constexpr const char* kRuleTimedEvents = "timed-events";

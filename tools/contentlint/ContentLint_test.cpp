@@ -501,6 +501,31 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
                            fs::copy_options::overwrite_existing);
          },
          "published_iphone/layouts/layouts.sb: contract-layout: layout \"hud_store_home\" has no node CATEGORIES"},
+        {"a colour key is written as a byte, not a fraction",
+         [](ContentLintTest& test) {
+             test.MountSeedTree();
+             const qf::CString path("/seed/layouts/layouts.sb");
+             qf::serialization::Database database(path, qf::serialization::Database::kLoadCopy);
+             ASSERT_TRUE(database.IsValid());
+             const qf::serialization::Array layouts = database.GetRoot().GetArray("Layouts");
+             bool set = false;
+             for (int index = 0; index < layouts.Size(); ++index) {
+                 const qf::serialization::Object layout = layouts.GetObject(index);
+                 if (std::string(layout.Get("name", "")) != "hud_store_home_btn_home")
+                     continue;
+                 qf::serialization::Object pressed = layout.GetArray("entities")
+                                                         .GetObject(0)
+                                                         .GetArray("animation_tracks")
+                                                         .GetObject(0)
+                                                         .GetArray("keyframes")
+                                                         .GetObject(1);
+                 set = pressed.Set("value", 178.0f);
+             }
+             ASSERT_TRUE(set);
+             ASSERT_TRUE(database.Save(path));
+         },
+         "layouts/layouts.sb: layout-colour-key: layout \"hud_store_home_btn_home\": node _back keys a colour at "
+         "178.000000 in its clip PRESSING, outside 0 to 1"},
         {"a pack holds no image",
          [](ContentLintTest& test) {
              ASSERT_TRUE(WriteFile(test.m_Published + "/texturepacks_ui/ui_bg_loading.m3g", "not a pack"));
@@ -520,6 +545,25 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              test.RenameRecord("data/objects.sb", "object_types", "typeid", "OBJECT_STOVE_BASIC");
          },
          "data/build_mode.sb: catalogue-item: an ordering names OBJECT_STOVE_BASIC, which is no object type"},
+        {"the phone's only inventory tab is of the Inventory kind",
+         [](ContentLintTest& test) {
+             test.MountSeedTree();
+             const qf::CString path("/seed/data/build_mode.sb");
+             qf::serialization::Database database(path, qf::serialization::Database::kLoadCopy);
+             ASSERT_TRUE(database.IsValid());
+             const int32_t inventoryKind = database.GetEnum("BuildModeCategory").GetBitValue("Inventory");
+             const qf::serialization::Array tabs = database.GetRoot().GetArray("category_tabs_iphone");
+             bool set = false;
+             for (int index = 0; index < tabs.Size(); ++index) {
+                 qf::serialization::Object tab = tabs.GetObject(index);
+                 if (std::string(tab.GetSymbol("title").c_str()) == "STRING_INVENTORY")
+                     set = tab.Set("build_category", inventoryKind);
+             }
+             ASSERT_TRUE(set);
+             ASSERT_TRUE(database.Save(path));
+         },
+         "data/build_mode.sb: catalogue-inventory: every tab of category_tabs_iphone that lists the Inventory "
+         "category is of the Inventory kind"},
         {"a surface's texture is not published",
          [](ContentLintTest& test) { fs::remove(test.m_Published + "/textures/texture_floor_marble.m3g"); },
          "data/surfaces.sb: surface-texture: SURFACE_FLOOR_MARBLE's texture textures/texture_floor_marble.m3g is "

@@ -472,6 +472,9 @@ TEST_F(BuildModeLayerIPadTest, HomeClosesUnlessSomethingIsUncommittedAndTheNextV
     m_GameLayer.SetBuildModeLayerFactory([this] { return m_Screen; });
     Open();
     m_GameLayer.CreateBuildModeLayer();
+    // The catalogue strip slides up from below the screen: a player taps
+    // its tabs once it is in place.
+    UpdateWhileTransitioning();
     Tap("BUTTON_TAB_HOUSE");
     m_Screen->OnCategoryClick(kTabletRoof);
 
