@@ -9,6 +9,7 @@
 #include "buildmode/live/BuildModeHistory.h"
 #include "buildmode/live/BuildModeTestSupport.h"
 #include "buildmode/live/BuildModeOverlay.h"
+#include "buildmode/live/BuildModeLayerIPad.h"
 #include "buildmode/live/BuildModeState.h"
 #include "buildmode/live/states/StateBase.h"
 #include "buildmode/live/states/StateMove.h"
@@ -21,6 +22,8 @@
 #include "savegame/SurfaceData.h"
 #include "savegame/SaveGame.h"
 #include "qf/Event.h"
+#include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
 #include "savegame/ObjectType.h"
 #include "store/CurrencyValue.h"
 #include "zorb/LogTelemetry.h"
@@ -164,6 +167,41 @@ TEST_F(SceneGameBuildModeTest, AHeadlessRunEntersPushesChargesAndLeaves)
     // What was charged stays charged.
     EXPECT_EQ(m_Save->GetMoney(), 4700);
     zorb::InstallTelemetrySink(nullptr);
+}
+
+// Entering build mode through the scene shows the game layer's build-mode
+// screen (a tablet's here) in its layer stack, built;
+// its home button leaves build mode, and the screen leaves the stack once
+// the game layer's change back to the play mode has ended.
+TEST_F(SceneGameBuildModeTest, EnteringThroughTheSceneShowsTheInstalledScreenAndHomeTakesItAway)
+{
+    // The lot's scene is not the engine's: the screen is given its build mode.
+    GameLayer::SetBuildModeLayerFactory([this] { return std::make_shared<BuildModeLayerIPad>(Mode()); });
+    LayerStack stack;
+    // The live game layer from here on, in a stack as the game's is.
+    auto gameLayer = std::make_shared<GameLayer>();
+    stack.Push(gameLayer);
+
+    m_Scene->GotoBuildMode();
+    ASSERT_TRUE(Mode()->IsActive());
+    const std::shared_ptr<Layer> screen = gameLayer->GetBuildModeLayer();
+    auto* tablet = dynamic_cast<BuildModeLayerIPad*>(screen.get());
+    ASSERT_NE(tablet, nullptr);
+    EXPECT_EQ(screen->GetStack(), &stack);
+    EXPECT_NE(tablet->GetScreenWidget(), nullptr) << "the screen builds itself when it is inserted";
+    EXPECT_EQ(Mode()->GetLayer(), tablet);
+    stack.OnUpdate(Timestep(16));
+    EXPECT_EQ(gameLayer->GetGameMode(), BuildMode::kGameModeBuild);
+    EXPECT_EQ(screen->GetStack(), &stack);
+
+    tablet->OnClose(false);
+    EXPECT_FALSE(Mode()->IsActive());
+    EXPECT_EQ(m_Scene->GetState(), SceneGame::kStatePlaying);
+    EXPECT_EQ(gameLayer->GetBuildModeLayer(), nullptr);
+    stack.OnUpdate(Timestep(16));
+    EXPECT_EQ(gameLayer->GetGameMode(), BuildMode::kGameModePlay);
+    EXPECT_EQ(screen->GetStack(), nullptr);
+    GameLayer::SetBuildModeLayerFactory(nullptr);
 }
 
 TEST_F(SceneGameBuildModeTest, TheIdleStateTellsTapsFromDragsAndPressesOnTheScreen)

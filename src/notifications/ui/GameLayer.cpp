@@ -73,6 +73,20 @@ void GameLayer::KillBuildModeLayer()
     m_Flags &= ~kFlagBuildMode;
 }
 
+void GameLayer::PlaceBuildModeLayer(uint32_t modes)
+{
+    std::shared_ptr<Layer> shown = (modes & kGameModeBuild) != 0 ? m_BuildModeLayer : nullptr;
+    if (m_ShownBuildModeLayer && m_ShownBuildModeLayer != shown)
+        if (LayerStack* stack = m_ShownBuildModeLayer->GetStack())
+            stack->Remove(*m_ShownBuildModeLayer);
+    m_ShownBuildModeLayer = std::move(shown);
+    if (!m_ShownBuildModeLayer || m_ShownBuildModeLayer->GetStack() || !GetStack())
+        return;
+    // Over the world's icons, under the notifications placed above them.
+    Layer* anchor = m_IconLayer && m_IconLayer->GetStack() == GetStack() ? static_cast<Layer*>(m_IconLayer.get()) : this;
+    GetStack()->InsertAbove(*anchor, m_ShownBuildModeLayer);
+}
+
 std::shared_ptr<HelpLayer> GameLayer::GetHelpLayer()
 {
     return s_GameLayerInstance ? s_GameLayerInstance->m_HelpLayer : nullptr;
@@ -126,6 +140,7 @@ bool GameLayer::OnUpdate(const Timestep& timestep)
         m_ShownModes = m_TargetModes;
         std::function<void()> completion = std::move(m_ModeCompletion);
         m_ModeCompletion = nullptr;
+        PlaceBuildModeLayer(m_ShownModes);
         if (completion)
             completion();
     }
@@ -138,6 +153,7 @@ void GameLayer::GoToGameMode(uint32_t mode, std::function<void()> completion)
 {
     m_TargetModes = mode;
     m_ModeCompletion = std::move(completion);
+    PlaceBuildModeLayer(m_ShownModes | m_TargetModes);
 }
 
 void GameLayer::AddMenuLayer(const std::shared_ptr<Layer>& layer)

@@ -28,6 +28,8 @@ class GameLayer : public Layer, public IGameLayer {
 public:
     // Bit 0 of a game-mode set: the faded mode used during scene changes.
     static constexpr uint32_t kGameModeFade = 1;
+    // The game-mode bit that asks for build mode's screen.
+    static constexpr uint32_t kGameModeBuild = 0x10;
 
     struct Bounds {
         int32_t m_Left = 0;
@@ -89,6 +91,10 @@ public:
     // Build mode's screen, made through the factory build mode installs
     // (none before its screens exist: then none is made); the game layer
     // keeps it and marks itself with kFlagBuildMode until KillBuildModeLayer.
+    // It is in the layer stack, right above the icon layer, from the start of
+    // a change to a mode with kGameModeBuild until the end of a change to a
+    // mode without it (the stand-in places no other layer by mode, and shows
+    // or hides no screen by its transitions).
     using BuildModeLayerFactory = std::function<std::shared_ptr<Layer>()>;
     static void SetBuildModeLayerFactory(BuildModeLayerFactory factory);
     std::shared_ptr<Layer> CreateBuildModeLayer();
@@ -105,11 +111,17 @@ public:
     Bounds GetEmptyScreenSpaceBounds() const;
 
 private:
+    // Puts the build-mode screen into the layer stack, or takes it out, by
+    // the build bit of `modes`.
+    void PlaceBuildModeLayer(uint32_t modes);
+
     std::vector<std::shared_ptr<Layer>> m_LayersToPlace;
     std::vector<std::shared_ptr<Layer>> m_MenuLayers;
     std::shared_ptr<HelpLayer> m_HelpLayer;
     std::shared_ptr<Layer> m_PauseMenuLayer;
     std::shared_ptr<Layer> m_BuildModeLayer;
+    // The screen while the build bit is in the shown or the requested modes.
+    std::shared_ptr<Layer> m_ShownBuildModeLayer;
     uint32_t m_Flags = 0;
     std::unique_ptr<HUDLayer> m_HUDLayer;
     std::shared_ptr<IconLayer> m_IconLayer;

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +212,52 @@ TEST(GameLayer, BuildModesScreenIsMadeByTheInstalledFactoryAndKilled)
     EXPECT_EQ(gameLayer.GetBuildModeLayer(), nullptr);
     EXPECT_EQ(gameLayer.GetFlags() & GameLayer::kFlagBuildMode, 0u);
     EXPECT_EQ(screen.use_count(), 1);
+    GameLayer::SetBuildModeLayerFactory(nullptr);
+}
+
+// Entering build mode shows the screen at once (it builds itself when it is
+// inserted); leaving keeps it until the change ends, then takes it out.
+TEST(GameLayer, TheBuildModeScreenIsInTheStackWhileTheShownOrRequestedModeHasTheBuildBit)
+{
+    qf::LayerStack stack;
+    qf::app::NotificationDirector director;
+    auto gameLayer = std::make_shared<GameLayer>();
+    auto notifications = std::make_shared<qf::app::NotificationLayer>(&director, 0xFu);
+    gameLayer->AddLayerToPlace(notifications);
+    stack.Push(gameLayer);
+    const std::shared_ptr<IconLayer> icons = gameLayer->GetIconLayerShared();
+    auto screen = std::make_shared<GameLayerCountingLayer>();
+    GameLayer::SetBuildModeLayerFactory([screen] { return screen; });
+    constexpr uint32_t kBuild = 0x7A;
+    constexpr uint32_t kHouse = 0x6E;
+
+    gameLayer->GoToGameMode(kBuild);
+    gameLayer->OnUpdate(qf::Timestep(16));
+    EXPECT_EQ(screen->GetStack(), nullptr) << "no screen made: none shown";
+
+    gameLayer->GoToGameMode(kHouse);
+    gameLayer->OnUpdate(qf::Timestep(16));
+    ASSERT_EQ(gameLayer->CreateBuildModeLayer(), screen);
+    EXPECT_EQ(screen->GetStack(), nullptr) << "made but not asked for";
+    gameLayer->GoToGameMode(kBuild);
+    const std::vector<qf::LayerStack::LayerPointer> shown { gameLayer, icons, screen, notifications };
+    EXPECT_EQ(stack.GetLayers(), shown) << "shown as the change starts";
+    EXPECT_EQ(std::count(screen->m_Events.begin(), screen->m_Events.end(), qf::EventLayerInsert), 1);
+    gameLayer->OnUpdate(qf::Timestep(16));
+    EXPECT_EQ(stack.GetLayers(), shown);
+
+    gameLayer->GoToGameMode(kHouse);
+    gameLayer->KillBuildModeLayer();
+    EXPECT_EQ(screen->GetStack(), &stack) << "kept until the change ends";
+    gameLayer->OnUpdate(qf::Timestep(16));
+    EXPECT_EQ(screen->GetStack(), nullptr);
+
+    // A game layer outside any stack places nothing.
+    GameLayer loose;
+    ASSERT_EQ(loose.CreateBuildModeLayer(), screen);
+    loose.GoToGameMode(kBuild);
+    loose.OnUpdate(qf::Timestep(16));
+    EXPECT_EQ(screen->GetStack(), nullptr);
     GameLayer::SetBuildModeLayerFactory(nullptr);
 }
 
