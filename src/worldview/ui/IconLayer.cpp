@@ -95,11 +95,7 @@ bool IconLayer::OnUpdate(const Timestep& timestep)
     const Timestep capped(std::min(timestep.GetMilliseconds(), kMaxFrameMilliseconds));
     // The walk over a copy of the children is needed only when one of them
     // is dead: most frames none is, and the copy is most of the walk's cost.
-    const auto& current = m_Root->GetChildren();
-    if (std::any_of(current.begin(), current.end(), [](const NodePtr& child) {
-            const auto* widget = dynamic_cast<const WorldspaceWidget*>(child.get());
-            return widget != nullptr && widget->IsDead();
-        }))
+    if (HasDeadChild())
         m_Root->ForEach([this](const NodePtr& child) { RemoveDeadNodes(child); });
     DropEntriesOfGoneObjects();
     // Icons seldom change places between frames: a list already in order
@@ -120,6 +116,25 @@ bool IconLayer::OnUpdate(const Timestep& timestep)
     // Dismissal clips that ended in the update took their widgets away.
     DropEntriesOfGoneObjects();
     return result;
+}
+
+bool IconLayer::HasDeadChild()
+{
+    const auto& children = m_Root->GetChildren();
+    bool same = m_ChildKinds.size() == children.size();
+    for (size_t i = 0; i < children.size() && same; ++i) {
+        const ChildKind& kind = m_ChildKinds[i];
+        same = kind.m_Raw == children[i].get() && !kind.m_Node.owner_before(children[i]) &&
+               !children[i].owner_before(kind.m_Node);
+    }
+    if (!same) {
+        m_ChildKinds.clear();
+        m_ChildKinds.reserve(children.size());
+        for (const NodePtr& child : children)
+            m_ChildKinds.push_back({child, child.get(), dynamic_cast<const WorldspaceWidget*>(child.get())});
+    }
+    return std::any_of(m_ChildKinds.begin(), m_ChildKinds.end(),
+                       [](const ChildKind& kind) { return kind.m_Widget != nullptr && kind.m_Widget->IsDead(); });
 }
 
 void IconLayer::RemoveDeadNodes(const NodePtr& node)

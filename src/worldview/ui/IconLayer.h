@@ -332,6 +332,8 @@ private:
     void ApplyIconState(WorldspaceWidget& widget) const;
     // Drops the entries whose object is gone, with their widgets.
     void DropEntriesOfGoneObjects();
+    // Whether one of the root's children is a dead world-space widget.
+    bool HasDeadChild();
     // Appends a value over an object to the pending list.
     void AddPointEffect(int32_t type, const MapObject* object, const Vectormath::Aos::Point3& position, int amount,
                         int key);
@@ -350,6 +352,17 @@ private:
     int m_MapObjectIconState = ICONS_ENABLED;
     std::vector<CarPrize> m_CarPrizes;
     CarPrizeTap m_CarPrizeTap;
+    // The root's children as world-space widgets (null for other nodes), so
+    // the frame's dead test needs no type check per child. It holds while the
+    // children are the same nodes in the same order: each is matched by its
+    // pointer and its ownership block, which the weak pointer keeps from
+    // being reused by a later node.
+    struct ChildKind {
+        std::weak_ptr<scene2d_new::Node> m_Node;
+        const scene2d_new::Node* m_Raw = nullptr;
+        const WorldspaceWidget* m_Widget = nullptr;
+    };
+    std::vector<ChildKind> m_ChildKinds;
 };
 
 } // namespace qf::app

@@ -23,6 +23,7 @@
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
 #include "qf/layer/LayerStack.h"
+#include "qf/scene2dnew/Group.h"
 #include "qf/scene2dnew/LayoutEvents.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "symbols/SymbolConstant.h"
@@ -284,6 +285,33 @@ TEST_F(IconLayerTest, AFrameMovesIconsAtMost33MsAndSortsThemByHeight)
     ASSERT_EQ(children.size(), 2u);
     EXPECT_EQ(children[0], high) << "the lower icon draws over the higher one";
     EXPECT_EQ(children[1], low);
+}
+
+// The dead test remembers which children are world-space widgets; a child
+// swapped for another between frames, the count unchanged, is looked at anew.
+TEST_F(IconLayerTest, AChildSwappedBetweenFramesIsJudgedByItsOwnLifetime)
+{
+    auto lasting = Bubble(1000);
+    auto plain = std::make_shared<scene2d_new::Group>();
+    m_Layer->AddLayoutChild(lasting);
+    m_Layer->AddLayoutChild(plain);
+    Frame(16);
+    const auto& children = m_Layer->GetLayoutRoot()->GetChildren();
+    ASSERT_EQ(children.size(), 2u);
+
+    // Both children replaced in place: a widget where a plain node was and
+    // a short-lived one where the lasting one was.
+    auto first = Bubble(10);
+    auto second = Bubble(10);
+    m_Layer->RemoveLayoutChild(lasting);
+    m_Layer->RemoveLayoutChild(plain);
+    m_Layer->AddLayoutChild(first);
+    m_Layer->AddLayoutChild(second);
+    Frame(16); // their lifetimes run out
+    Frame(16); // and they leave
+    EXPECT_EQ(first->GetParent(), nullptr);
+    EXPECT_EQ(second->GetParent(), nullptr);
+    EXPECT_TRUE(m_Layer->GetLayoutRoot()->GetChildren().empty());
 }
 
 std::shared_ptr<ClickableWorldspaceWidget> ObjectIcon(const MapObject* owner, const char* type = "")

@@ -25,12 +25,19 @@ constexpr int32_t kEventTexturePackChanged = 28;
 
 // The world's storey of a height, floor((y + 16) / 96), as the world's tile
 // arithmetic has it; a height that is not a number is on the ground.
+// Rounding down by hand: without the processor's rounding instruction the
+// library's floor costs a fifth of the placement arithmetic, and every icon
+// asks twice a frame.
 int32_t StoreyOfHeight(float y)
 {
-    const double storey = std::floor((static_cast<double>(y) + 16.0) / 96.0);
+    const double storey = (static_cast<double>(y) + 16.0) / 96.0;
     if (!(storey == storey))
         return 0;
-    return static_cast<int32_t>(std::clamp(storey, -2147483648.0, 2147483647.0));
+    const double bounded = std::clamp(storey, -2147483648.0, 2147483647.0);
+    int64_t whole = static_cast<int64_t>(bounded);
+    if (static_cast<double>(whole) > bounded)
+        --whole;
+    return static_cast<int32_t>(whole);
 }
 } // namespace
 

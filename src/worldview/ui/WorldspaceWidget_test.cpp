@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,32 @@ TEST(WorldspaceWidget, VisibleOnlyOnTheStoreyTheWorldShows)
         widget->SetWorldOffset(Point3(0, 200, 0));
         widget->SetPosition(Point3(0, c.m_Y, 10));
         widget->SetSuppressed(c.m_Suppressed);
+        widget->UpdatePosition();
+        EXPECT_EQ(widget->GetVisible(), c.m_Visible) << c.m_Y << " on storey " << c.m_Floor;
+    }
+}
+
+// A storey spans 96 units of height starting 16 below its floor; a height
+// that is not a number is on the ground.
+TEST(WorldspaceWidget, AStoreyStartsSixteenBelowItsFloorHeight)
+{
+    struct Case {
+        float m_Y;
+        int32_t m_Floor;
+        bool m_Visible;
+    };
+    const Case cases[] = {
+        {-16.0f, 0, true},  {-16.5f, 0, true},  {79.5f, 0, true},   {79.5f, 1, false}, {80.0f, 1, true},
+        {80.0f, 0, false},  {175.5f, 1, true},  {176.0f, 2, true},  {176.0f, 1, false},
+        {std::numeric_limits<float>::quiet_NaN(), 0, true},
+        {std::numeric_limits<float>::infinity(), 2, true},
+    };
+    WorldspaceTestScene scene;
+    scene.m_TopFloor = 2;
+    for (const Case& c : cases) {
+        scene.m_Floor = c.m_Floor;
+        auto widget = MakeWidget(40, 20);
+        widget->SetPosition(Point3(0, c.m_Y, 10));
         widget->UpdatePosition();
         EXPECT_EQ(widget->GetVisible(), c.m_Visible) << c.m_Y << " on storey " << c.m_Floor;
     }
