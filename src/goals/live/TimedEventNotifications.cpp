@@ -1,0 +1,108 @@
+// The live events' notifications: those whose trigger fired, those another
+// screen asks for by identifier, and the making of the three kinds (message
+// box, custom notification, paged reward notice).
+#include "goals/live/TimedEventData.h"
+
+#include "game/IAppEngine.h"
+#include "goals/ui/TimedEventNotification.h"
+#include "notifications/INotificationDirector.h"
+#include "qf/Log.h"
+#include "symbols/SymbolConstants.h"
+#include "toolkit/UILayoutFactory.h"
+#include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/MessageBoxDialog.h"
+
+#include <cstring>
+
+namespace qf::app {
+
+namespace {
+
+void NotificationsQueue(const std::shared_ptr<NotificationWidget>& widget)
+{
+    if (INotificationDirector* director = INotificationDirector::GetCurrent())
+        director->AddNotification(widget);
+}
+
+} // namespace
+
+void TimedEventData::ShowTriggeredNotifications()
+{
+    const int count = GetNotificationCount();
+    for (int index = 0; index < count; ++index) {
+        const OverridableObject notification = GetNotification(index);
+        // The trigger first: a one-shot one is used up even when the other
+        // conditions then fail.
+        if (!IsActive(notification.GetSymbol("triggered_by")) || !OtherConditionsMetForNotification(notification))
+            continue;
+        DisplayNotification(Instantiate(notification.GetObject("definition"), m_UILibrary));
+        ApplyPostConditions(notification.GetArray("post_conditions"));
+        if (IAppEngine* engine = IAppEngine::GetCanvas())
+            engine->SaveWhenSafe();
+    }
+}
+
+std::shared_ptr<NotificationWidget> TimedEventData::ShowNotification(const Symbol& id)
+{
+    const int count = GetNotificationCount();
+    for (int index = 0; index < count; ++index) {
+        const OverridableObject notification = GetNotification(index);
+        if (notification.GetSymbol("triggered_by") != id || !OtherConditionsMetForNotification(notification))
+            continue;
+        std::shared_ptr<NotificationWidget> shown =
+            DisplayNotification(Instantiate(notification.GetObject("definition"), m_UILibrary));
+        ApplyPostConditions(notification.GetArray("post_conditions"));
+        if (IAppEngine* engine = IAppEngine::GetCanvas())
+            engine->SaveWhenSafe();
+        return shown;
+    }
+    return nullptr;
+}
+
+bool TimedEventData::OtherConditionsMetForNotification(const OverridableObject& notification) const
+{
+    bool result = true;
+    const OverridableArray conditions = notification.GetArray("conditional");
+    for (int index = 0; index < conditions.GetSize(); ++index) {
+        const OverridableObject entry = conditions.GetObject(index);
+        const bool met = IsActive(entry.GetSymbol("trigger")) == entry.GetBase().Get<bool>("isset", false);
+        if (met)
+            continue;
+        result = false;
+        if (entry.GetBase().Get<bool>("break_on_fail", false))
+            break;
+    }
+    return result;
+}
+
+std::shared_ptr<NotificationWidget> TimedEventData::DisplayNotification(const OverridableObject& definition)
+{
+    const char* kind = GetStructName(definition.GetBase());
+    if (std::strcmp(kind, "MessageBox") == 0) {
+        // Made and queued by the message boxes themselves.
+        return MessageBox::CreateMessage(definition.GetSymbol("title"), definition.GetSymbol("message"),
+                                         Symbol(SOUND_UI_GENERIC_SELECTITEM));
+    }
+    if (std::strcmp(kind, "CustomNotification") == 0) {
+        const CString layout = definition.GetString("layout");
+        std::shared_ptr<TimedEventNotification> widget =
+            UILayoutFactory::CreateLayoutOfType<TimedEventNotification>(layout);
+        if (!widget) {
+            log::error.GetStream() << "Live event notification layout \"" << layout.c_str()
+                                   << "\" cannot be made\n";
+            return nullptr;
+        }
+        widget->Setup(definition);
+        NotificationsQueue(widget);
+        return widget;
+    }
+    return nullptr;
+}
+
+void TimedEventData::CustomizeNode(LayoutWidget* widget, const OverridableObject& definition)
+{
+    if (widget)
+        TimedEventNotification::CustomizeNode(widget, definition);
+}
+
+} // namespace qf::app
