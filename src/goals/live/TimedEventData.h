@@ -27,6 +27,8 @@ class BoundEnumLayout;
 
 namespace qf::app {
 
+class PagedRewardNotification;
+
 class TimedEventData : public ITimedEventData {
 public:
     // Entry key to definition; the first entry of a key wins.
@@ -161,6 +163,10 @@ public:
     // order, up to a failing "break_on_fail").
     bool OtherConditionsMetForNotification(const OverridableObject& notification) const;
     std::shared_ptr<NotificationWidget> DisplayNotification(const OverridableObject& definition) override;
+    // The pages of a "PagedRewardNotification": object unlocks, further
+    // unlocks, then the animations it starts.
+    void SetupPagedReward(const std::shared_ptr<PagedRewardNotification>& widget,
+                          const OverridableObject& definition) const;
     // Applies a "LayoutCustomization" to a widget.
     virtual void CustomizeNode(LayoutWidget* widget, const OverridableObject& definition);
 

@@ -4,9 +4,14 @@
 #include "goals/live/TimedEventData.h"
 
 #include "game/IAppEngine.h"
+#include "goals/ui/PagedRewardNotification.h"
 #include "goals/ui/TimedEventNotification.h"
 #include "notifications/INotificationDirector.h"
 #include "qf/Log.h"
+#include "qf/serialization/Array.h"
+#include "qf/scene2dnew/Node.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/UILayoutFactory.h"
 #include "ui/dialogs/MessageBox.h"
@@ -96,7 +101,53 @@ std::shared_ptr<NotificationWidget> TimedEventData::DisplayNotification(const Ov
         NotificationsQueue(widget);
         return widget;
     }
+    if (std::strcmp(kind, "PagedRewardNotification") == 0) {
+        const CString layout = definition.GetString("layout");
+        std::shared_ptr<PagedRewardNotification> widget =
+            UILayoutFactory::CreateLayoutOfType<PagedRewardNotification>(layout);
+        if (!widget) {
+            log::error.GetStream() << "Live event reward notice layout \"" << layout.c_str() << "\" cannot be made\n";
+            return nullptr;
+        }
+        const CString pack = definition.GetString("texture_pack");
+        if (pack.empty() || TimedEventNotification::IsAcceptedTexturePack(pack))
+            widget->AddTexturePack(pack);
+        SetupPagedReward(widget, definition);
+        NotificationsQueue(widget);
+        return widget;
+    }
     return nullptr;
+}
+
+void TimedEventData::SetupPagedReward(const std::shared_ptr<PagedRewardNotification>& widget,
+                                      const OverridableObject& definition) const
+{
+    static const CString kPageLayout("christmas_ultimate_prize_content");
+    int page = 0;
+    const serialization::Array unlocks = definition.GetBase().GetArray("object_unlocks");
+    const ObjectFactory* factory = ObjectFactory::GetInstance();
+    for (int index = 0; index < (unlocks.IsValid() ? unlocks.Size() : 0); ++index) {
+        const Symbol unlock = definition.ApplyOverrides(unlocks.Get<Symbol>(index, Symbol()));
+        if (!factory)
+            continue;
+        for (const ObjectType* type :
+             factory->FindObjectTypes([&unlock](const ObjectType* type) { return type->GetUnlockEvent() == unlock; }))
+            widget->AddItem(PagedRewardNotification::PageName(page++), kPageLayout, type->m_Description,
+                            type->m_DescriptionLong, type->m_SpecialIconPath, unlock);
+    }
+    const OverridableArray pages = definition.GetArray("unlocks");
+    for (int index = 0; index < pages.GetSize(); ++index) {
+        const OverridableObject entry = pages.GetObject(index);
+        widget->AddItem(PagedRewardNotification::PageName(page++), kPageLayout, entry.GetSymbol("title"),
+                        entry.GetSymbol("description"), entry.GetString("thumbnail"), entry.GetSymbol("unlock"));
+    }
+    const OverridableArray anims = definition.GetArray("anims");
+    for (int index = 0; index < anims.GetSize(); ++index) {
+        const OverridableObject entry = anims.GetObject(index);
+        const CString node = entry.GetBase().Get<CString>("node", CString());
+        if (scene2d_new::NodePtr found = widget->GetCastNodeNoCreate<scene2d_new::Node>(node))
+            found->SetAnimation(entry.GetSymbol("anim").GetSymbol(), 0.0f, false, 1.0f);
+    }
 }
 
 void TimedEventData::CustomizeNode(LayoutWidget* widget, const OverridableObject& definition)

@@ -3,6 +3,7 @@
 // customization of texts, timers, thumbnails, children and progress.
 #include "goals/live/TimedEventTestSupport.h"
 
+#include "goals/ui/PagedRewardNotification.h"
 #include "goals/ui/TimedEventNotification.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
@@ -13,7 +14,10 @@
 #include "symbols/SymbolConstants.h"
 #include "toolkit/ProgressBar.h"
 #include "toolkit/Thumbnail.h"
+#include "toolkit/PagedScrollList.h"
 #include "toolkit/UIButton.h"
+#include "toolkit/UIToggle.h"
+#include "toolkit/UIToggleGroup.h"
 #include "ui/StringHelper.h"
 
 #include <algorithm>
@@ -380,6 +384,47 @@ TEST_F(TimedEventCustomization, ALayoutThatCannotBeMadeShowsNothingAndOtherKinds
     serialization::Struct other = m_Database.CreateStruct("SomethingElse");
     EXPECT_EQ(m_Events.TimedEventData::DisplayNotification(OverridableObject(m_Database.CreateObject(other))),
               nullptr);
+}
+
+// A paged notice with a title, a page list and toggles ITEM_1 to ITEM_4.
+std::shared_ptr<PagedRewardNotification> MakePagedNotice()
+{
+    auto notice = std::make_shared<PagedRewardNotification>(nullptr);
+    AddNode<scene2d_new::Text>(notice, "TITLE");
+    auto holder = AddNode<LayoutWidget>(notice, "SCROLLER_WIDGET");
+    AddNode<PagedScrollList>(holder, "SCROLLER");
+    auto toggles = AddNode<UIToggleGroup>(notice, "TOGGLE_PAGES");
+    for (int page = 0; page < 4; ++page) {
+        auto toggle = AddNode<UIToggle>(toggles, PagedRewardNotification::PageName(page).c_str());
+        toggle->SetVisible(false);
+        AddNode<Thumbnail>(toggle, "THUMBNAIL");
+    }
+    notice->Init();
+    return notice;
+}
+
+TEST_F(TimedEventCustomization, PagedRewardPagesAreNumberedInOrderAndTheTitleFollowsThePage)
+{
+    serialization::Object definition = NewObject();
+    serialization::Array unlocks = ObjectList(definition, "unlocks");
+    const char* titles[] = { "STRING_MAZ_FEMALE_FIRSTNAME_0", "STRING_MAZ_FEMALE_FIRSTNAME_1",
+                             "STRING_MAZ_FEMALE_FIRSTNAME_2" };
+    for (const char* title : titles) {
+        serialization::Object entry = Append(unlocks);
+        entry.Set("title", Symbol(title));
+    }
+
+    std::shared_ptr<PagedRewardNotification> notice = MakePagedNotice();
+    m_Events.SetupPagedReward(notice, OverridableObject(definition));
+    const auto& toggles = notice->GetToggles()->GetToggles();
+    ASSERT_EQ(toggles.size(), 4u);
+    for (int page = 0; page < 4; ++page)
+        EXPECT_EQ(toggles[size_t(page)]->GetVisible(), page < 3) << page;
+
+    notice->OnPageChanged(0, 2);
+    ASSERT_NE(notice->GetToggles()->Selected(), nullptr);
+    EXPECT_EQ(Symbol(notice->GetToggles()->Selected()->GetIdentifier()), Symbol("ITEM_3"));
+    EXPECT_EQ(TextOf(notice, "TITLE"), Localized("STRING_MAZ_FEMALE_FIRSTNAME_2"));
 }
 
 } // namespace

@@ -58,7 +58,7 @@ public:
     bool IsDisplayed() const { return m_Displayed; }
     // Runs once when the director takes the notification out of its queue.
     void SetOnRemovedAction(std::function<void()> action) { m_OnRemoved = std::move(action); }
-    void OnNotificationRemoved();
+    virtual void OnNotificationRemoved();
 
     // Holds the texture pack (loaded through the layout cache) while the
     // notification lives; an empty name holds nothing.
