@@ -43,6 +43,7 @@ public:
     NotificationType GetNotificationType() const { return m_Type; }
     void SetNotificationType(NotificationType type) { m_Type = type; }
     NotificationPriority GetPriority() const { return m_Priority; }
+    void SetPriority(NotificationPriority priority) { m_Priority = priority; }
     uint16_t GetFlags() const { return m_Flags; }
     void SetFlags(uint16_t flags) { m_Flags = flags; }
 
