@@ -32,7 +32,11 @@ class UnlockDataTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool s_Registered = [] {
+        // Registered in each test: other tests of the program clear the
+        // mounts the layout files are read through.
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), scene2d_new::layouts::LayoutTestFolder(),
+                             "/layouttest");
+        {
             scene2d_new::layouts::LayoutTestLayouts db;
             for (const char* name : { "hud_events_unlock_available", "hud_events_unlock_progress" }) {
                 serialization::Object layout = db.AddLayout(name);
@@ -42,9 +46,7 @@ protected:
             }
             scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(
                 scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "unlock_layouts.sb"), false);
-            return true;
-        }();
-        (void)s_Registered;
+        }
         m_Root = zt::MakeTempDir("unlock-data");
         VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(m_Root.c_str()), "/unlocktest");
         INotificationDirector::Register(&m_Director);
