@@ -9,7 +9,6 @@
 #include "notifications/INotificationDirector.h"
 #include "qf/Log.h"
 #include "qf/serialization/Array.h"
-#include "qf/scene2dnew/Node.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
@@ -29,6 +28,17 @@ void NotificationsQueue(const std::shared_ptr<NotificationWidget>& widget)
         director->AddNotification(widget);
 }
 
+// Shows a notification: its definition, its post-conditions, a save.
+std::shared_ptr<NotificationWidget> NotificationsShow(TimedEventData& events, const OverridableObject& notification)
+{
+    std::shared_ptr<NotificationWidget> shown = events.DisplayNotification(
+        TimedEventData::Instantiate(notification.GetObject("definition"), events.GetUILibrary()));
+    events.ApplyPostConditions(notification.GetArray("post_conditions"));
+    if (IAppEngine* engine = IAppEngine::GetCanvas())
+        engine->SaveWhenSafe();
+    return shown;
+}
+
 } // namespace
 
 void TimedEventData::ShowTriggeredNotifications()
@@ -40,10 +50,7 @@ void TimedEventData::ShowTriggeredNotifications()
         // conditions then fail.
         if (!IsActive(notification.GetSymbol("triggered_by")) || !OtherConditionsMetForNotification(notification))
             continue;
-        DisplayNotification(Instantiate(notification.GetObject("definition"), m_UILibrary));
-        ApplyPostConditions(notification.GetArray("post_conditions"));
-        if (IAppEngine* engine = IAppEngine::GetCanvas())
-            engine->SaveWhenSafe();
+        NotificationsShow(*this, notification);
     }
 }
 
@@ -54,12 +61,7 @@ std::shared_ptr<NotificationWidget> TimedEventData::ShowNotification(const Symbo
         const OverridableObject notification = GetNotification(index);
         if (notification.GetSymbol("triggered_by") != id || !OtherConditionsMetForNotification(notification))
             continue;
-        std::shared_ptr<NotificationWidget> shown =
-            DisplayNotification(Instantiate(notification.GetObject("definition"), m_UILibrary));
-        ApplyPostConditions(notification.GetArray("post_conditions"));
-        if (IAppEngine* engine = IAppEngine::GetCanvas())
-            engine->SaveWhenSafe();
-        return shown;
+        return NotificationsShow(*this, notification);
     }
     return nullptr;
 }
@@ -144,9 +146,8 @@ void TimedEventData::SetupPagedReward(const std::shared_ptr<PagedRewardNotificat
     const OverridableArray anims = definition.GetArray("anims");
     for (int index = 0; index < anims.GetSize(); ++index) {
         const OverridableObject entry = anims.GetObject(index);
-        const CString node = entry.GetBase().Get<CString>("node", CString());
-        if (scene2d_new::NodePtr found = widget->GetCastNodeNoCreate<scene2d_new::Node>(node))
-            found->SetAnimation(entry.GetSymbol("anim").GetSymbol(), 0.0f, false, 1.0f);
+        TimedEventNotification::StartNodeAnimation(widget.get(), entry.GetBase().Get<CString>("node", CString()),
+                                                   entry.GetSymbol("anim"));
     }
 }
 

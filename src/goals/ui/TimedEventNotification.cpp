@@ -80,12 +80,6 @@ void EventSetThumbnail(LayoutWidget* widget, const CString& node, const CString&
     thumbnail->SetVisible(true);
 }
 
-void EventStartAnimation(LayoutWidget* widget, const CString& node, const Symbol& anim)
-{
-    if (scene2d_new::NodePtr found = widget->GetCastNodeNoCreate<scene2d_new::Node>(node))
-        found->SetAnimation(anim.GetSymbol(), 0.0f, false, 1.0f);
-}
-
 void EventWriteTimer(LayoutWidget* widget, const OverridableObject& timer)
 {
     const int seconds = [&timer] {
@@ -254,6 +248,12 @@ void TimedEventNotification::OnPointerReleased(const PointerEvent& event)
     CloseNotification();
 }
 
+void TimedEventNotification::StartNodeAnimation(LayoutWidget* widget, const CString& node, const Symbol& anim)
+{
+    if (scene2d_new::NodePtr found = widget->GetCastNodeNoCreate<scene2d_new::Node>(node))
+        found->SetAnimation(anim.GetSymbol(), 0.0f, false, 1.0f);
+}
+
 void TimedEventNotification::CustomizeNode(LayoutWidget* widget, const OverridableObject& customization)
 {
     CustomizeNodeAtDepth(widget, customization, 0);
@@ -283,7 +283,7 @@ void TimedEventNotification::CustomizeNodeAtDepth(LayoutWidget* widget, const Ov
     const OverridableArray anims = customization.GetArray("anims");
     for (int index = 0; index < anims.GetSize(); ++index) {
         const OverridableObject entry = anims.GetObject(index);
-        EventStartAnimation(widget, entry.GetBase().Get<CString>("node", CString()), entry.GetSymbol("anim"));
+        StartNodeAnimation(widget, entry.GetBase().Get<CString>("node", CString()), entry.GetSymbol("anim"));
     }
 
     const serialization::Array visibility = base.GetArray("visibility");

@@ -43,6 +43,8 @@ public:
     static void CustomizeNode(LayoutWidget* widget, const OverridableObject& customization);
     // The special-purpose adjustment `id`; only "XMAS_PROGRESS" is known.
     static void ApplyHax(LayoutWidget* widget, const Symbol& id, const OverridableObject& extra);
+    // Starts `anim` from its start on the widget's node `node`, when it has one.
+    static void StartNodeAnimation(LayoutWidget* widget, const CString& node, const Symbol& anim);
     // Whether downloaded data may name this texture pack: a published path
     // without "..", "@" or a scheme. Refusals are logged.
     static bool IsAcceptedTexturePack(const CString& pack);
