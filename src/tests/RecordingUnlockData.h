@@ -12,9 +12,13 @@ class RecordingUnlockData final : public UnlockData {
 public:
     explicit RecordingUnlockData(const char* databaseName) : UnlockData(databaseName) {}
 
-    void ShowProgressNotification(int level) override { m_ShownLevels.push_back(level); }
+    bool ShowProgressNotification(int level) const override
+    {
+        m_ShownLevels.push_back(level);
+        return false;
+    }
 
-    std::vector<int> m_ShownLevels;
+    mutable std::vector<int> m_ShownLevels;
 };
 
 } // namespace qf::app

@@ -27,6 +27,8 @@ class BoundEnumLayout;
 
 namespace qf::app {
 
+class PagedRewardNotification;
+
 class TimedEventData : public ITimedEventData {
 public:
     // Entry key to definition; the first entry of a key wins.
@@ -151,15 +153,22 @@ public:
     // A condition's "effect" resolved in the effect library.
     OverridableObject ResolveEffect(const serialization::Object& condition) const;
 
-    // ---- notifications (shown by the notification work) ----
-    virtual void ShowTriggeredNotifications() {}
-    // Applies a "LayoutCustomization" to a widget; the notification work
-    // gives it a body.
-    virtual void CustomizeNode(LayoutWidget* widget, const OverridableObject& definition)
-    {
-        (void)widget;
-        (void)definition;
-    }
+    // ---- notifications ----
+    // Shows every notification whose trigger fired (every game tick).
+    virtual void ShowTriggeredNotifications();
+    // The first notification answering `id` whose other conditions hold,
+    // shown without querying its trigger; null when none.
+    std::shared_ptr<NotificationWidget> ShowNotification(const Symbol& id) override;
+    // Whether a notification's "conditional" entries hold (querying them in
+    // order, up to a failing "break_on_fail").
+    bool OtherConditionsMetForNotification(const OverridableObject& notification) const;
+    std::shared_ptr<NotificationWidget> DisplayNotification(const OverridableObject& definition) override;
+    // The pages of a "PagedRewardNotification": object unlocks, further
+    // unlocks, then the animations it starts.
+    void SetupPagedReward(const std::shared_ptr<PagedRewardNotification>& widget,
+                          const OverridableObject& definition) const;
+    // Applies a "LayoutCustomization" to a widget.
+    virtual void CustomizeNode(LayoutWidget* widget, const OverridableObject& definition);
 
     // ---- shared by the live events' parts ----
     // Whether a named trigger is active now (consuming it when one-shot);

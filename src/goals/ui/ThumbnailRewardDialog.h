@@ -1,6 +1,5 @@
-// ThumbnailRewardDialog: a dialog of the notification queue, from the goals,
-// live events and hobbies. So far only what layouts need of it: it is made
-// from its layout entity; its subsystem fills it in.
+// A notice of one reward with its name, a text and a thumbnail: the treasure
+// a pet or ghost brings.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"
@@ -17,16 +16,18 @@ namespace qf::app {
 
 class ThumbnailRewardDialog : public NotificationWidget {
 public:
+    static constexpr NotificationType kNotificationType = 33;
+    static constexpr uint16_t kNotificationFlags = 0x168;
+
     explicit ThumbnailRewardDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~ThumbnailRewardDialog() override;
 
-    // ---- money, experience and rewards ----
-    // Fills the dialog: the thumbnail of the pack, the reward's name and
-    // the text. The goals' dialog work shows them; until then it keeps
-    // nothing.
+    // Holds the pack, writes "NAME" and "TEXT", shows the thumbnail in
+    // "THUMBNAIL" when there is one, and lets "BTN_CONTINUE" close it.
     virtual void Setup(const CString& thumbnailPack, const CString& thumbnail, const Symbol& nameId,
                        const Symbol& textId);
-    // ---- end money, experience and rewards ----
+    // Runs no removal action.
+    void OnNotificationRemoved() override {}
 };
 
 } // namespace qf::app

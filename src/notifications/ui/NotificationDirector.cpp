@@ -195,8 +195,7 @@ std::shared_ptr<TimedNotification> NotificationDirector::AddTimedNotification(co
     std::shared_ptr<TimedNotification> notice = UILayoutFactory::CreateLayoutOfType<TimedNotification>(CString(layout));
     if (!notice)
         return nullptr;
-    notice->SetTime(milliseconds);
-    notice->SetCallback(std::move(callback));
+    notice->Setup(milliseconds, std::move(callback));
     director->Add({ "TimedNotification", kTypeDialog, layout, {}, {}, notice });
     return notice;
 }

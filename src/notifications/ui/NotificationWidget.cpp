@@ -32,4 +32,13 @@ void NotificationWidget::OnNotificationRemoved()
         action();
 }
 
+void NotificationWidget::AddTexturePack(const CString& pack)
+{
+    if (pack.empty())
+        return;
+    auto reference = std::make_unique<TexturePackCacheReference>();
+    reference->SetPackID(pack);
+    m_TexturePacks.push_back(std::move(reference));
+}
+
 } // namespace qf::app

@@ -5,11 +5,14 @@
 #pragma once
 
 #include "toolkit/LayoutWidget.h"
+#include "toolkit/TexturePackCacheReference.h"
+#include "symbols/ZebSymbol.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace qf::scene2d_new::layouts {
 class LayoutEntity;
@@ -40,6 +43,7 @@ public:
     NotificationType GetNotificationType() const { return m_Type; }
     void SetNotificationType(NotificationType type) { m_Type = type; }
     NotificationPriority GetPriority() const { return m_Priority; }
+    void SetPriority(NotificationPriority priority) { m_Priority = priority; }
     uint16_t GetFlags() const { return m_Flags; }
     void SetFlags(uint16_t flags) { m_Flags = flags; }
 
@@ -55,7 +59,21 @@ public:
     bool IsDisplayed() const { return m_Displayed; }
     // Runs once when the director takes the notification out of its queue.
     void SetOnRemovedAction(std::function<void()> action) { m_OnRemoved = std::move(action); }
-    void OnNotificationRemoved();
+    virtual void OnNotificationRemoved();
+
+    // Holds the texture pack (loaded through the layout cache) while the
+    // notification lives; an empty name holds nothing.
+    void AddTexturePack(const CString& pack);
+    const std::vector<std::unique_ptr<TexturePackCacheReference>>& GetTexturePacks() const { return m_TexturePacks; }
+    // The sound played when the notification is shown instead of the
+    // default one, and whether it pauses the music while it plays.
+    void SetDisplaySound(const Symbol& sound, bool mutesMusic)
+    {
+        m_DisplaySound = sound;
+        m_SoundMutesMusic = mutesMusic;
+    }
+    const Symbol& GetDisplaySound() const { return m_DisplaySound; }
+    bool GetSoundMutesMusic() const { return m_SoundMutesMusic; }
 
 private:
     NotificationType m_Type = 0;
@@ -64,6 +82,9 @@ private:
     bool m_Closing = false;
     bool m_Displayed = false;
     std::function<void()> m_OnRemoved;
+    std::vector<std::unique_ptr<TexturePackCacheReference>> m_TexturePacks;
+    Symbol m_DisplaySound;
+    bool m_SoundMutesMusic = false;
 };
 
 } // namespace qf::app

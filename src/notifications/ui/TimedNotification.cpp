@@ -8,8 +8,14 @@
 namespace qf::app {
 
 TimedNotification::TimedNotification(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
-    : NotificationWidget(entity)
+    : NotificationWidget(entity, kNotificationType, kNotificationPriority, kNotificationFlags)
 {
+}
+
+void TimedNotification::NotificationDisplaying()
+{
+    m_Remaining = m_Duration;
+    NotificationWidget::NotificationDisplaying();
 }
 
 TimedNotification::~TimedNotification() = default;
@@ -17,7 +23,7 @@ TimedNotification::~TimedNotification() = default;
 void TimedNotification::OnUpdate(const Timestep& timestep)
 {
     NotificationWidget::OnUpdate(timestep);
-    if (m_Expired)
+    if (m_Expired || IsClosing())
         return;
     m_Remaining -= timestep.GetMilliseconds();
     if (m_Remaining > 0)
