@@ -32,10 +32,13 @@ class UnlockDataTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        // Registered in each test: other tests of the program clear the
-        // mounts the layout files are read through.
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), scene2d_new::layouts::LayoutTestFolder(),
-                             "/layouttest");
+        // Mounted in each test: other tests of the program clear the mounts
+        // the layout files are read through. The folder's first use mounts it
+        // too, and with the point mounted twice the database written there
+        // did not open when this test ran alone.
+        const char* folder = scene2d_new::layouts::LayoutTestFolder();
+        VFS::GetVFS()->Clear();
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), folder, "/layouttest");
         {
             scene2d_new::layouts::LayoutTestLayouts db;
             for (const char* name : { "hud_events_unlock_available", "hud_events_unlock_progress" }) {
