@@ -303,17 +303,29 @@ private:
         return CheckAfterStep([](int) { return 1; });
     }
 
-    // The pointer steps start from build mode idle or placing: a tool the
-    // screen left open is put away as a suspension does.
+    // The pointer steps start from build mode idle or placing: what the
+    // screen left open is put away as a suspension does, and a construction
+    // tool, which rests open through a suspension, as the screen closes it
+    // (the tablet's tool goes, the phone's back button climbs out of it).
     std::string ToPointerSteps()
     {
-        if (Mode()->GetStateCount() > 1 && !dynamic_cast<StatePlacement*>(Mode()->CurrentState())) {
+        const auto busy = [this] {
+            return Mode()->GetStateCount() > 1 && !dynamic_cast<StatePlacement*>(Mode()->CurrentState());
+        };
+        if (busy()) {
             Mode()->OnAppSuspension();
             Settle();
         }
-        if (Mode()->GetStateCount() > 1 && !dynamic_cast<StatePlacement*>(Mode()->CurrentState()))
+        if (busy() && dynamic_cast<StateConstructionBase*>(Mode()->CurrentState())) {
+            if (m_Phone)
+                static_cast<BuildModeLayerIPhone*>(m_Screen.get())->OnBackButton();
+            else
+                static_cast<BuildModeLayerIPad*>(m_Screen.get())->KillConstructionState();
+            Settle();
+        }
+        if (busy())
             return std::string("a suspension left the tool ") + Mode()->CurrentState()->GetName() + " open";
-        return {};
+        return CheckAfterStep([](int) { return 1; });
     }
 
     bool m_Phone = false;
