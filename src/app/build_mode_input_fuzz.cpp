@@ -237,14 +237,21 @@ private:
         auto* phone = m_Phone ? static_cast<BuildModeLayerIPhone*>(m_Screen.get()) : nullptr;
         const int op = pick(7);
         Note(std::to_string(step) + ":screen" + std::to_string(op));
+        // The panel's tabs, categories and items take no taps while a tool
+        // has it hidden.
+        const bool panel = !m_Screen->IsHidden();
         switch (op) {
         case 0:
+            if (!panel)
+                break;
             if (tablet)
                 Tap(BuildModeLayerIPad::kMenuTabs[pick(4)]);
             else
                 Tap("MTXSTORE");
             break;
         case 1:
+            if (!panel)
+                break;
             if (tablet) {
                 const auto& strip = tablet->GetCategoryTabs();
                 if (strip && !strip->GetTabs().empty())
@@ -254,6 +261,8 @@ private:
             }
             break;
         case 2:
+            if (!panel)
+                break;
             if (tablet && tablet->GetList())
                 Click(tablet->GetList()->GetButtons(), pick);
             else if (phone && phone->GetItemList())
