@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qf::app::test {
@@ -214,14 +215,27 @@ protected:
         return text;
     }
 
-private:
+    void Note(std::string line) { m_Log.push_back(std::move(line)); }
+
+    // The screen over build mode once it is entered again; the run's own is
+    // a scripted one.
+    virtual void OpenScreen()
+    {
+        m_Layer = std::make_unique<ScriptedBuildModeScreen>(Mode());
+        m_Layer->SetInventoryButtonBounds({900, 700, 100, 60});
+        // The screen has come in with its panel.
+        m_Layer->UpdateTransitions();
+    }
+
+    // The checks after a step: empty while every property holds.
     std::string CheckAfterStep(const Pick& pick)
     {
-        // The history holds its performed steps, and costs nothing.
+        // The history holds its performed steps, and an object's edits cost
+        // nothing (a construction tool's do).
         if (History()->GetPerformedCount() > History()->GetStepCount())
             return "the history performed " + std::to_string(History()->GetPerformedCount()) + " of only " +
                    std::to_string(History()->GetStepCount()) + " steps";
-        if (!(History()->GetTotalCost() == CurrencyValue()))
+        if (dynamic_cast<StatePlacement*>(Mode()->CurrentState()) && !(History()->GetTotalCost() == CurrencyValue()))
             return "the history's edits cost something";
         // Nothing is lost or made but what was bought, and what is being
         // bought stands on the lot until it is paid for or taken back.
@@ -256,19 +270,22 @@ private:
     std::string LeaveAndCheckUntinted()
     {
         Mode()->Deactivate();
+        return CheckUntintedAndReenter();
+    }
+    // The same once build mode was left (as a screen's home button does).
+    std::string CheckUntintedAndReenter()
+    {
         std::string tinted;
         m_Scene->VisitMapObjects([&tinted](MapObject& object) {
             if (Tinted(object))
                 tinted += std::string(object.GetType().c_str()) + " ";
         });
         m_Scene->GotoBuildMode();
-        m_Layer = std::make_unique<ScriptedBuildModeScreen>(Mode());
-        m_Layer->SetInventoryButtonBounds({900, 700, 100, 60});
-        // The screen has come in with its panel.
-        m_Layer->UpdateTransitions();
+        OpenScreen();
         return tinted.empty() ? std::string() : "tinted after leaving build mode: " + tinted;
     }
 
+private:
     std::map<std::string, int> m_Expected;
     const MapObject* m_FirstTarget = nullptr;
     std::vector<std::string> m_Log;

@@ -194,6 +194,8 @@ public:
 
     std::unique_ptr<ScriptedBuildModeScreen> m_Layer;
     sound::RecordingSoundManager m_Sounds;
+    // Set before SetUp: the edit types carry catalogue categories.
+    bool m_BuyCategories = false;
 
     // Free tiles of the two rooms (the baby stands on (2, 2), the table
     // covers (9, 2) and (10, 2), Bob stands on (9, 4)).
@@ -208,6 +210,14 @@ private:
                                           "BuildBenchtopCreate", "BuildBenchtop", "BuildBenchtopOptional",
                                           "BuildOutside", "BuildPoolside"});
         types.DeclareEnum("FootprintFlags", {"Static", "None"});
+        // A run that drives the real screens lists the edit types in a
+        // catalogue's categories.
+        if (m_BuyCategories)
+            types.DeclareEnum("BuyCategory", {"Living", "Kitchen", "OutdoorGarden"});
+        const auto sell = [&types, this](serialization::Object type, const char* category) {
+            if (m_BuyCategories)
+                type.Set<int32_t>("buy_category", types.Bits("BuyCategory", {category}));
+        };
         // The people the save's lot holds, as the save's tests declare them.
         types.AddObjectType("OBJECT_ABSTRACT_ZEB", nullptr, {});
         types.AddObjectType("OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB", {});
@@ -224,18 +234,22 @@ private:
         types.AddObjectType("OBJECT_ABSTRACT_LAMP", nullptr, {});
         types.AddObjectType("OBJECT_ABSTRACT_COT", nullptr, {});
         types.AddObjectType("OBJECT_ABSTRACT_CHAIR", nullptr, {});
-        types.AddObjectType("OBJECT_EDITTEST_COUNTER", nullptr,
-                            {"Object", "Selectable", "BuildSelectable", "BuildBenchtopCreate"}, 2, 1);
-        types.AddObjectType("OBJECT_EDITTEST_KETTLE", nullptr,
-                            {"Object", "Selectable", "BuildSelectable", "BuildBenchtop", "BuildBenchtopOptional"});
-        types.AddObjectType("OBJECT_EDITTEST_LAMP", "OBJECT_ABSTRACT_LAMP", furniture);
-        types.AddObjectType("OBJECT_EDITTEST_COT", "OBJECT_ABSTRACT_COT", furniture);
+        sell(types.AddObjectType("OBJECT_EDITTEST_COUNTER", nullptr,
+                                 {"Object", "Selectable", "BuildSelectable", "BuildBenchtopCreate"}, 2, 1),
+             "Kitchen");
+        sell(types.AddObjectType("OBJECT_EDITTEST_KETTLE", nullptr,
+                                 {"Object", "Selectable", "BuildSelectable", "BuildBenchtop", "BuildBenchtopOptional"}),
+             "Kitchen");
+        sell(types.AddObjectType("OBJECT_EDITTEST_LAMP", "OBJECT_ABSTRACT_LAMP", furniture), "Living");
+        sell(types.AddObjectType("OBJECT_EDITTEST_COT", "OBJECT_ABSTRACT_COT", furniture), "Living");
         serialization::Object chair = types.AddObjectType("OBJECT_EDITTEST_CHAIR", "OBJECT_ABSTRACT_CHAIR", furniture);
         chair.Set<int32_t>("buy_price_zebcoins", 1500);
-        types.AddObjectType("OBJECT_EDITTEST_SOFA", nullptr, furniture, 2, 1);
+        sell(chair, "Living");
+        sell(types.AddObjectType("OBJECT_EDITTEST_SOFA", nullptr, furniture, 2, 1), "Living");
         // A plant that grows only outdoors.
-        types.AddObjectType("OBJECT_EDITTEST_PLANT", nullptr,
-                            {"Object", "Selectable", "BuildSelectable", "BuildOutside"});
+        sell(types.AddObjectType("OBJECT_EDITTEST_PLANT", nullptr,
+                                 {"Object", "Selectable", "BuildSelectable", "BuildOutside"}),
+             "OutdoorGarden");
         // A lounger that reaches over a pool's rim, its anchor one tile
         // behind it on the paving.
         serialization::Object lounger = types.AddObjectType(
