@@ -9,6 +9,7 @@
 #include "buildmode/live/states/StatePlacement.h"
 #include "buildmode/live/states/StateRepaint.h"
 #include "game/IAppEngine.h"
+#include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
 #include "goals/Goal.h"
 #include "goals/IGoalKeeper.h"
@@ -29,6 +30,7 @@
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/LayoutWidget.h"
 #include "toolkit/Scrollable.h"
+#include "toolkit/UIButton.h"
 #include "worldgrid/ZebWorld.h"
 #include "world/live/IPlacedObjectScene.h"
 
@@ -209,6 +211,17 @@ void BuildModeLayer::SuppressAnimation(const std::shared_ptr<LayoutWidget>& widg
     if (!widget->GetAnimationTime(clip.GetSymbol(), time))
         time = 0.0f;
     widget->SetAnimation(clip.GetSymbol(), time, false, 1.0f);
+}
+
+void BuildModeLayer::SetStoreButton()
+{
+    SetMethodForButton(
+        CString("MTXSTORE"),
+        [](const UIButton*, uint32_t) {
+            if (IGameApplication* application = GetApplication())
+                application->CreateMTXBuyLayer(CString("Build Mode"));
+        },
+        Symbol("SOUND_UI_MAINHUD_GOTOMTX"));
 }
 
 void BuildModeLayer::FinishClose(std::initializer_list<Scrollable*> scrollers)

@@ -180,6 +180,8 @@ protected:
     // day-night tint again, a save is asked for, the exit sound plays and
     // the scrollers let go of their lists and arrows.
     void FinishClose(std::initializer_list<Scrollable*> scrollers);
+    // "MTXSTORE" opens the currency store from build mode.
+    void SetStoreButton();
 
     std::shared_ptr<LayoutWidget> m_ScreenWidget;
     scene2d_new::NodePtr m_PointerBlocker;

@@ -170,13 +170,7 @@ void BuildModeLayerIPad::OnSetup()
                             std::strcmp(name, kInventoryTab) != 0);
     }
 
-    SetMethodForButton(
-        CString("MTXSTORE"),
-        [](const UIButton*, uint32_t) {
-            if (IGameApplication* application = GetApplication())
-                application->CreateMTXBuyLayer(CString("Build Mode"));
-        },
-        Symbol("SOUND_UI_MAINHUD_GOTOMTX"));
+    SetStoreButton();
     SetMethodForButton(CString("BTN_HOME"), [this](const UIButton*, uint32_t) { OnClose(false); }, Symbol());
     SetMethodForButton(CString("BTN_EXPAND"), [this](const UIButton*, uint32_t) { OnExpandButtonPressed(); }, Symbol());
 
@@ -416,25 +410,7 @@ void BuildModeLayerIPad::OnClose(bool force)
         }
     s_DefaultCategory = m_CurrentCategory;
     KillConstructionState();
-    if (m_BuildMode)
-        m_BuildMode->Deactivate();
-    // The game layer may hold the last reference to this screen.
-    std::shared_ptr<Layer> keepAlive;
-    if (GameLayer* gameLayer = GameLayer::GetInstance()) {
-        if (gameLayer->GetBuildModeLayer().get() == this)
-            keepAlive = gameLayer->GetBuildModeLayer();
-        gameLayer->KillBuildModeLayer();
-    }
-    if (m_World)
-        m_World->ApplyDayNightTint();
-    if (IAppEngine* engine = IAppEngine::GetCanvas())
-        engine->SaveWhenSafe();
-    PlaySound("SOUND_UI_BUILDBUY_EXITBUILDBUYMODE");
-    if (m_ItemScroller) {
-        m_ItemScroller->SetScrolledNode(nullptr);
-        m_ItemScroller->SetArrowLeft(nullptr);
-        m_ItemScroller->SetArrowRight(nullptr);
-    }
+    FinishClose({m_ItemScroller.get()});
 }
 
 // ---- transitions ----

@@ -150,13 +150,7 @@ void BuildModeLayerIPhone::OnSetup()
     m_Transitions.SnapToState(Closed());
     m_Closed = false;
 
-    SetMethodForButton(
-        CString("MTXSTORE"),
-        [](const UIButton*, uint32_t) {
-            if (IGameApplication* application = GetApplication())
-                application->CreateMTXBuyLayer(CString("Build Mode"));
-        },
-        Symbol("SOUND_UI_MAINHUD_GOTOMTX"));
+    SetStoreButton();
     SetMethodForButton(
         CString("BTN_HOME"), [this](const UIButton*, uint32_t) { OnBackButton(); },
         Symbol("SOUND_UI_GENERIC_BACKBUTTON"));
