@@ -445,7 +445,7 @@ TEST(DataUpdaterRun, DocumentedBehavioursOfARun)
     EXPECT_TRUE(updater.IsFinished());
 }
 
-TEST(DataUpdaterRun, TheDevServicesManifestLoadsAndListsNoFiles)
+TEST(DataUpdaterRun, TheDevServicesManifestLoadsAndOffersOnlyTheLiveEventsUpdate)
 {
     // The manifest that the loopback dev services serve to a running game.
     const std::string image =
@@ -457,7 +457,11 @@ TEST(DataUpdaterRun, TheDevServicesManifestLoadsAndListsNoFiles)
     ASSERT_TRUE(manifest.IsValid());
     const qf::serialization::Array files = manifest.GetRoot().GetArray("files");
     ASSERT_TRUE(files.IsValid());
-    EXPECT_EQ(files.Size(), 0);
+    ASSERT_EQ(files.Size(), 1);
+    const qf::serialization::Object entry = files.GetObject(0);
+    EXPECT_STREQ(entry.Get("name", ""), "timed_events");
+    EXPECT_EQ(entry.Get<int32_t>("streamVersion", 0), 1);
+    EXPECT_EQ(entry.Get<int32_t>("version", 0), 2);
 
     DataSetFolders::Get().Reset();
     auto session = std::make_shared<UpdaterManualSession>();
@@ -466,6 +470,8 @@ TEST(DataUpdaterRun, TheDevServicesManifestLoadsAndListsNoFiles)
     ASSERT_EQ(session->m_Requests.size(), 1u);
     session->Answer(0, true, image);
     updater.TryParseManifest();
+    // Without a local copy of the live events the offered stream is not
+    // the game's own, so nothing is fetched.
     EXPECT_EQ(session->m_Requests.size(), 1u) << "nothing to download";
     EXPECT_TRUE(updater.IsFinished());
 }
