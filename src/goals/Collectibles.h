@@ -17,12 +17,13 @@ struct Collection {
     bool IsValid() const { return m_Object.IsValid(); }
 };
 
-class Collectibles final : public UpdatableDatabase {
+class Collectibles : public UpdatableDatabase {
 public:
     static constexpr const char* kDataSetName = "collectibles";
 
     // Loads the newest copy of "collectibles".
     Collectibles();
+    virtual ~Collectibles() = default;
 
     static Collectibles* GetInstance() { return m_Instance; }
 
@@ -33,14 +34,10 @@ public:
     Collection GetCollection(const Symbol& hobby) const { return GetCollectionForHobby(hobby); }
 
     // Empties a collection so that it can be completed anew. The collection
-    // model's own work gives it a body; until then each request is recorded.
-    void ResetCollection(const Symbol& collection) { m_ResetRequests.push_back(collection); }
-    const std::vector<Symbol>& GetResetRequests() const { return m_ResetRequests; }
+    // model's own work gives it a body; until then it does nothing.
+    virtual void ResetCollection(const Symbol& collection) { (void)collection; }
 
     static Collectibles* m_Instance;
-
-private:
-    std::vector<Symbol> m_ResetRequests;
 };
 
 } // namespace qf::app

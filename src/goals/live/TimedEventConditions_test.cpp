@@ -193,9 +193,16 @@ TEST_F(PostConditionTest, DisplayEntriesAnswerTheirSelectorStatusAndWidget)
     EXPECT_FALSE(m_Events.ShowEventNodeWithCondition(Symbol("COLLECTION_UNKNOWN"), Symbol(), nullptr, 0));
 }
 
+// The collections' reset requests, kept for the test.
+class RecordingCollectibles final : public Collectibles {
+public:
+    void ResetCollection(const Symbol& collection) override { m_ResetRequests.push_back(collection); }
+    std::vector<Symbol> m_ResetRequests;
+};
+
 TEST_F(PostConditionTest, TokensAlarmsAndCollectionsDoWhatTheirEntriesSay)
 {
-    Collectibles collectibles;
+    RecordingCollectibles collectibles;
     Collectibles::m_Instance = &collectibles;
     RunLibraryScript("EFFECT_KINDS", "FISH");
     Collectibles::m_Instance = nullptr;
@@ -208,7 +215,7 @@ TEST_F(PostConditionTest, TokensAlarmsAndCollectionsDoWhatTheirEntriesSay)
     EXPECT_FALSE(tokens.TokenRegistered(Symbol("TOKEN_OTHER")));
     // A cancel goes to the application; an alarm no event names is nothing.
     EXPECT_EQ(m_Application.m_Alarms, std::vector<std::string> {"cancel ALARM_WINTER_START"});
-    EXPECT_EQ(collectibles.GetResetRequests(), std::vector<Symbol> {Symbol("COLLECTION_FISH")});
+    EXPECT_EQ(collectibles.m_ResetRequests, std::vector<Symbol> {Symbol("COLLECTION_FISH")});
     // Without a goal keeper the goals entry does nothing; an unknown kind is skipped.
     EXPECT_EQ(Saved("UNKNOWN_KIND").m_Key, Symbol());
 }
