@@ -68,6 +68,12 @@ constexpr std::pair<const char*, const char*> kLintLibraryReferences[] = {
     {"NotificationLibraryRef", "notification_library"},
     {"EffectLibraryRef", "effect_library"},
 };
+// The notices the live events make from a layout of their "layout" field,
+// holding the pack of their "texture_pack" field; a paged reward notice also
+// makes its pages from the one page layout.
+constexpr const char* kLintEventNoticeKinds[] = {"CustomNotification", "PagedRewardNotification"};
+constexpr const char* kLintEventPageLayout = "christmas_ultimate_prize_content";
+constexpr const char* kLintPublishedPrefix = "/published/";
 // ---- postures: the animations of the posture table ----
 constexpr const char* kLintPosturesPath = "data/postures.sb";
 constexpr const char* kLintLayoutsPath = "layouts/layouts.sb";
@@ -463,6 +469,7 @@ private:
             }
             if (object.IsValid() && object.Get<bool>("oneshot", false))
                 oneshots.insert(object.GetSymbol("triggerid").c_str());
+            CheckEventNotice(name, object);
         }
         const qf::serialization::Array events = root.GetArray("events");
         for (int index = 0; index < events.Size(); ++index) {
@@ -482,6 +489,33 @@ private:
                          label + "'s status trigger " + trigger + " is set one-shot, so a query would consume it");
             }
         }
+    }
+
+    // A notice's layout and pack as written (a value an override or an
+    // argument fills in is known only when the notice shows): the layout is
+    // published, and so is the pack, below "/published/".
+    void CheckEventNotice(const std::string& kind, const qf::serialization::Object& notice)
+    {
+        if (std::none_of(std::begin(kLintEventNoticeKinds), std::end(kLintEventNoticeKinds),
+                         [&kind](const char* known) { return kind == known; }))
+            return;
+        const auto written = [](const std::string& value) {
+            return value.find('{') == std::string::npos && value.rfind("override_", 0) != 0;
+        };
+        std::vector<std::string> layouts = {notice.Get<const char*>("layout", "")};
+        if (kind == "PagedRewardNotification")
+            layouts.push_back(kLintEventPageLayout);
+        for (const std::string& layout : layouts)
+            if (written(layout) && !m_LayoutNames.count(layout))
+                Fail(kLintTimedEventsPath, kRuleTimedEvents,
+                     kind + " names the layout \"" + layout + "\", which " + kLintLayoutsPath + " does not hold");
+        const std::string pack = notice.Get<const char*>("texture_pack", "");
+        if (pack.empty() || !written(pack))
+            return;
+        const bool underPublished = pack.rfind(kLintPublishedPrefix, 0) == 0;
+        if (!underPublished || !IsPublished(pack.substr(std::string(kLintPublishedPrefix).size())))
+            Fail(kLintTimedEventsPath, kRuleTimedEvents,
+                 kind + " names the texture pack \"" + pack + "\", which is not published");
     }
 
     static bool IsWholeDate(const qf::serialization::Object& date)
@@ -638,6 +672,7 @@ private:
             const char* name = layouts.GetObject(index).Get("name", "");
             names.push_back(name != nullptr ? name : "");
         }
+        m_LayoutNames.insert(names.begin(), names.end());
         LayoutCache cache;
         cache.LoadLayouts(qf::CString((std::string("/published/") + kLintLayoutsPath).c_str()), false);
         for (const std::string& name : names) {
@@ -1396,6 +1431,8 @@ private:
     std::vector<LintFailure> m_Failures;
     // String ids that layouts name, each with the layouts naming it.
     std::map<std::string, std::set<std::string>> m_LayoutStrings;
+    // The names of the published layouts.
+    std::set<std::string> m_LayoutNames;
 };
 
 } // namespace

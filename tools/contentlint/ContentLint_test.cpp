@@ -111,14 +111,16 @@ std::string SeedCompetitions()
 }
 
 // Live events with one fault of each rule: a reference to a missing library
-// key, an event without id, an incomplete end, a one-shot status trigger.
+// key, an event without id, an incomplete end, a one-shot status trigger, a
+// notice whose layout and pack are not published.
 std::string SeedTimedEvents()
 {
     return R"({"structs": [{"name": "MessageBox", "fields": [{"name": "title", "type": "TYPE_SYMBOL"}]},
-        {"name": "UILibraryRef", "fields": [{"name": "key", "type": "TYPE_SYMBOL"}]}],
+        {"name": "UILibraryRef", "fields": [{"name": "key", "type": "TYPE_SYMBOL"}]},
+        {"name": "CustomNotification", "fields": [{"name": "layout", "type": "TYPE_CSTRING"}, {"name": "texture_pack", "type": "TYPE_CSTRING"}]}],
          "objects": [
         {"kind": "object", "fields": [{"name": "ui_library", "type": "TYPE_OBJECT", "value": 1}, {"name": "notifications", "type": "TYPE_OBJECT", "value": 4}, {"name": "events", "type": "TYPE_OBJECT", "value": 7}]},
-        {"kind": "array", "type": "TYPE_OBJECT", "elements": [2]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [2, 16]},
         {"kind": "object", "fields": [{"name": "key", "type": "TYPE_SYMBOL", "value": "UI_KEPT"}, {"name": "definition", "type": "TYPE_OBJECT", "value": 3}]},
         {"kind": "struct", "struct": "MessageBox", "values": {"title": "STRING_T"}},
         {"kind": "array", "type": "TYPE_OBJECT", "elements": [5]},
@@ -132,7 +134,9 @@ std::string SeedTimedEvents()
         {"kind": "object", "fields": [{"name": "year", "type": "TYPE_INT32", "value": 2027}, {"name": "day", "type": "TYPE_INT32", "value": 9}]},
         {"kind": "array", "type": "TYPE_OBJECT", "elements": [14]},
         {"kind": "object", "fields": [{"name": "triggerid", "type": "TYPE_SYMBOL", "value": "SEEDED_DONE"}, {"name": "days", "type": "TYPE_INT32", "value": -1}, {"name": "oneshot", "type": "TYPE_BOOL", "value": true}]},
-        {"kind": "object", "fields": [{"name": "completed", "type": "TYPE_SYMBOL", "value": "SEEDED_DONE"}]}]})";
+        {"kind": "object", "fields": [{"name": "completed", "type": "TYPE_SYMBOL", "value": "SEEDED_DONE"}]},
+        {"kind": "object", "fields": [{"name": "key", "type": "TYPE_SYMBOL", "value": "UI_NOTICE"}, {"name": "definition", "type": "TYPE_OBJECT", "value": 17}]},
+        {"kind": "struct", "struct": "CustomNotification", "values": {"layout": "seeded_notice", "texture_pack": "/published/texturepacks_ui/seeded.m3g"}}]})";
 }
 
 // Zeroes the four times of one highlight block of the published tuning values.
@@ -320,6 +324,14 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
         {"a live event's status trigger is one-shot",
          [](ContentLintTest& test) { test.PublishJson("data/timed_events.sb", SeedTimedEvents()); },
          "data/timed_events.sb: timed-events: EVENT_SEEDED's status trigger SEEDED_DONE is set one-shot"},
+        {"a live event's notice names a layout that is not published",
+         [](ContentLintTest& test) { test.PublishJson("data/timed_events.sb", SeedTimedEvents()); },
+         "data/timed_events.sb: timed-events: CustomNotification names the layout \"seeded_notice\", which "
+         "layouts/layouts.sb does not hold"},
+        {"a live event's notice names a pack that is not published",
+         [](ContentLintTest& test) { test.PublishJson("data/timed_events.sb", SeedTimedEvents()); },
+         "data/timed_events.sb: timed-events: CustomNotification names the texture pack "
+         "\"/published/texturepacks_ui/seeded.m3g\", which is not published"},
         {"a format string has the wrong number of placeholders",
          [](ContentLintTest& test) {
              test.PublishJson("strings/fr/seeded.sb", SeedStringTable("STRING_TIME_FORMAT", "{0}:{1}"));
