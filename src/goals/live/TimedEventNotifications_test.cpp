@@ -10,6 +10,9 @@
 #include "qf/PointerEvent.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Struct.h"
+#include "qf/Timestep.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectFactoryTestSupport.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/ProgressBar.h"
@@ -386,15 +389,15 @@ TEST_F(TimedEventCustomization, ALayoutThatCannotBeMadeShowsNothingAndOtherKinds
               nullptr);
 }
 
-// A paged notice with a title, a page list and toggles ITEM_1 to ITEM_4.
-std::shared_ptr<PagedRewardNotification> MakePagedNotice()
+// A paged notice with a title, a page list and toggles ITEM_1 to ITEM_n.
+std::shared_ptr<PagedRewardNotification> MakePagedNotice(int toggleCount = 4)
 {
     auto notice = std::make_shared<PagedRewardNotification>(nullptr);
     AddNode<scene2d_new::Text>(notice, "TITLE");
     auto holder = AddNode<LayoutWidget>(notice, "SCROLLER_WIDGET");
     AddNode<PagedScrollList>(holder, "SCROLLER");
     auto toggles = AddNode<UIToggleGroup>(notice, "TOGGLE_PAGES");
-    for (int page = 0; page < 4; ++page) {
+    for (int page = 0; page < toggleCount; ++page) {
         auto toggle = AddNode<UIToggle>(toggles, PagedRewardNotification::PageName(page).c_str());
         toggle->SetVisible(false);
         AddNode<Thumbnail>(toggle, "THUMBNAIL");
@@ -425,6 +428,80 @@ TEST_F(TimedEventCustomization, PagedRewardPagesAreNumberedInOrderAndTheTitleFol
     ASSERT_NE(notice->GetToggles()->Selected(), nullptr);
     EXPECT_EQ(Symbol(notice->GetToggles()->Selected()->GetIdentifier()), Symbol("ITEM_3"));
     EXPECT_EQ(TextOf(notice, "TITLE"), Localized("STRING_MAZ_FEMALE_FIRSTNAME_2"));
+}
+
+TEST_F(TimedEventCustomization, ObjectUnlockPagesComeFirstInTheFactorysOrderThenTheListedPages)
+{
+    // Three types unlocked by the first event, one by another; the second
+    // listed event unlocks none.
+    ObjectsDatabaseBuilder objects;
+    const struct {
+        const char* m_Id;
+        const char* m_Unlock;
+        const char* m_Title;
+    } types[] = {
+        { "OBJECT_PRIZE_A", "EVENT_PRIZES", "STRING_MAZ_FEMALE_FIRSTNAME_0" },
+        { "OBJECT_PRIZE_B", "EVENT_OTHER", "STRING_MAZ_FEMALE_FIRSTNAME_4" },
+        { "OBJECT_PRIZE_C", "EVENT_PRIZES", "STRING_MAZ_FEMALE_FIRSTNAME_1" },
+        { "OBJECT_PRIZE_D", "EVENT_PRIZES", "STRING_MAZ_FEMALE_FIRSTNAME_2" },
+    };
+    for (const auto& type : types) {
+        serialization::Object entry = objects.AddType(type.m_Id);
+        entry.Set("unlock_event", Symbol(type.m_Unlock));
+        entry.Set("description", Symbol(type.m_Title));
+        entry.Set("special_icon_path", "prize.png");
+    }
+    const std::string image = objects.Image();
+    std::ofstream(m_Root + "/tmp/objects.sb", std::ios::binary).write(image.data(), std::streamsize(image.size()));
+    ObjectFactory factory;
+    ASSERT_TRUE(factory.GetObjectsDatabase().Reload(CString("/tmp/objects.sb")));
+    ASSERT_EQ(ObjectFactory::GetInstance(), &factory);
+
+    serialization::Object definition = NewObject();
+    serialization::Array unlocks = definition.GetOrCreateArray(
+        "object_unlocks", FieldType(serialization::TYPE_SYMBOL, 0), 2);
+    unlocks.Set(0, Symbol("EVENT_PRIZES"));
+    unlocks.Set(1, Symbol("EVENT_NO_OBJECTS"));
+    serialization::Array pages = ObjectList(definition, "unlocks");
+    for (const char* title : { "STRING_MAZ_FEMALE_FIRSTNAME_3", "STRING_MAZ_FEMALE_FIRSTNAME_5" }) {
+        serialization::Object entry = Append(pages);
+        entry.Set("title", Symbol(title));
+    }
+    std::shared_ptr<PagedRewardNotification> notice = MakePagedNotice(5);
+    m_Events.SetupPagedReward(notice, OverridableObject(definition));
+    const char* expected[] = { "STRING_MAZ_FEMALE_FIRSTNAME_0", "STRING_MAZ_FEMALE_FIRSTNAME_1",
+                               "STRING_MAZ_FEMALE_FIRSTNAME_2", "STRING_MAZ_FEMALE_FIRSTNAME_3",
+                               "STRING_MAZ_FEMALE_FIRSTNAME_5" };
+    const auto& toggles = notice->GetToggles()->GetToggles();
+    ASSERT_EQ(toggles.size(), 5u);
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(page);
+        notice->OnPageChanged(0, page);
+        EXPECT_EQ(TextOf(notice, "TITLE"), Localized(expected[page]));
+        EXPECT_TRUE(toggles[size_t(page)]->GetVisible());
+    }
+}
+
+// A child that keeps the frame times it is given.
+class FrameTimes final : public LayoutWidget {
+public:
+    FrameTimes() : LayoutWidget(nullptr) {}
+    void OnUpdate(const Timestep& timestep) override
+    {
+        m_Milliseconds.push_back(timestep.GetMilliseconds());
+        LayoutWidget::OnUpdate(timestep);
+    }
+    std::vector<int32_t> m_Milliseconds;
+};
+
+TEST_F(TimedEventCustomization, APagedNoticeUpdatesItsPagesWithFramesOfAtMost33Milliseconds)
+{
+    std::shared_ptr<PagedRewardNotification> notice = MakePagedNotice();
+    auto times = std::make_shared<FrameTimes>();
+    notice->AppendChild(times);
+    for (int32_t milliseconds : { 16, 33, 34, 100 })
+        notice->OnUpdate(Timestep(milliseconds));
+    EXPECT_EQ(times->m_Milliseconds, (std::vector<int32_t>{ 16, 33, 33, 33 }));
 }
 
 } // namespace
