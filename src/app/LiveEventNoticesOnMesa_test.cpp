@@ -104,6 +104,8 @@ protected:
 
     void TearDown() override
     {
+        if (m_Shown)
+            m_Layer.RemoveLayoutChild(m_Shown);
         INotificationDirector::Deregister(&m_Director);
         m_Engine.SetSaveGame(nullptr);
         Time::Get().ClearFixedNowUTC();
@@ -112,6 +114,16 @@ protected:
         else
             unsetenv("TZ");
         tzset();
+    }
+
+    // Puts the notice on the test's layer, updates it once and draws it.
+    void ShowAndDraw(const std::shared_ptr<NotificationWidget>& notice, m3g::FramePixels& pixels)
+    {
+        m_Shown = notice;
+        m_Layer.SetSize(kPagedWidth, kPagedHeight);
+        m_Layer.AddLayoutChild(notice);
+        m_Layer.OnUpdate(Timestep(16));
+        ASSERT_TRUE(m_Frame.Draw(m_Layer, pixels));
     }
 
     // The UI library's definition of `key` with the given overrides and
@@ -136,6 +148,8 @@ protected:
     ShippedEvents m_Events;
     NotificationDirector m_Director;
     serialization::Database m_Overrides;
+    LayoutLayer m_Layer{"live event notices"};
+    std::shared_ptr<NotificationWidget> m_Shown;
 };
 
 TEST_F(LiveEventNoticesOnMesa, TheWinterNoticeShowsItsTimerAndHalfTheFestivalDone)
@@ -165,12 +179,8 @@ TEST_F(LiveEventNoticesOnMesa, TheWinterNoticeShowsItsTimerAndHalfTheFestivalDon
     ASSERT_TRUE(bar);
     EXPECT_FLOAT_EQ(bar->GetProgress(), 0.5f);
 
-    LayoutLayer layer("live event notice");
-    layer.SetSize(kPagedWidth, kPagedHeight);
-    layer.AddLayoutChild(notice);
-    layer.OnUpdate(Timestep(16));
     m3g::FramePixels pixels;
-    ASSERT_TRUE(m_Frame.Draw(layer, pixels));
+    ASSERT_NO_FATAL_FAILURE(ShowAndDraw(notice, pixels));
 
     // Probes: the bar is gold a quarter along and dark three quarters along;
     // the banner from the events' pack shows at the top; the timer's text
@@ -189,7 +199,6 @@ TEST_F(LiveEventNoticesOnMesa, TheWinterNoticeShowsItsTimerAndHalfTheFestivalDon
         lit += NoticeGold(pixels.GetPixel(x, timerBox.y + timerBox.height / 2)) ? 1 : 0;
     EXPECT_GT(lit, 3);
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/app/testdata/gl-references/LiveEventNotice.png"));
-    layer.RemoveLayoutChild(notice);
 }
 
 TEST_F(LiveEventNoticesOnMesa, TheWinterRewardsOnTheirSecondPage)
@@ -202,24 +211,20 @@ TEST_F(LiveEventNoticesOnMesa, TheWinterRewardsOnTheirSecondPage)
     ASSERT_TRUE(notice);
     ASSERT_TRUE(notice->GetToggles());
 
-    LayoutLayer layer("paged reward notice");
-    layer.SetSize(kPagedWidth, kPagedHeight);
-    layer.AddLayoutChild(notice);
-    layer.OnUpdate(Timestep(16));
     m3g::FramePixels pixels;
     // The first frame lays the pages out.
-    ASSERT_TRUE(m_Frame.Draw(layer, pixels));
+    ASSERT_NO_FATAL_FAILURE(ShowAndDraw(notice, pixels));
     // The player picks the second page's toggle; the list settles there.
     notice->SelectItem(PagedRewardNotification::PageName(1));
     for (int update = 0; update < 30; ++update)
-        layer.OnUpdate(Timestep(33));
+        m_Layer.OnUpdate(Timestep(33));
     const auto scroller = notice->GetScroller();
     ASSERT_TRUE(scroller);
     EXPECT_EQ(scroller->GetPageCount(), 2);
     EXPECT_EQ(scroller->GetCurentPage(), 1);
     EXPECT_EQ(NoticeText(*notice, "TITLE"), String(L"Bobble hat"));
 
-    ASSERT_TRUE(m_Frame.Draw(layer, pixels));
+    ASSERT_TRUE(m_Frame.Draw(m_Layer, pixels));
     // Probes: the second toggle is lit gold round its green unlocked face;
     // the first is not lit.
     const auto& toggles = notice->GetToggles()->GetToggles();
@@ -231,7 +236,6 @@ TEST_F(LiveEventNoticesOnMesa, TheWinterRewardsOnTheirSecondPage)
     const uint32_t face = pixels.GetPixel(second.x + 4, second.y + 4);
     EXPECT_GT((face >> 16) & 0xFFu, (face >> 24) & 0xFFu) << std::hex << face;
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/app/testdata/gl-references/PagedRewardNoticePageTwo.png"));
-    layer.RemoveLayoutChild(notice);
 }
 
 } // namespace

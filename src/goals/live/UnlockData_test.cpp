@@ -128,5 +128,27 @@ TEST_F(UnlockDataTest, TheAvailableNoticeBeatsTheProgressNoticeAndEachDueUnlockQ
     EXPECT_EQ(UnlockData::GetInstance()->GetUnlocks().size(), 3u);
 }
 
+TEST_F(UnlockDataTest, TheShippedUnlocksAnnounceEachFeatureAheadOfItsLevelAndOnceAvailable)
+{
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR "/data", "/shipped");
+    UnlockData::InitialiseInstance("unlock_data_test");
+    UnlockData::GetInstance()->ApplyDatabaseUpdate("/shipped/unlock_data.sb");
+    ASSERT_EQ(UnlockData::GetInstance()->GetUnlocks().size(), 3u);
+    // Pools are announced at level 4 and, at 6, as available only.
+    const struct {
+        int m_Level;
+        std::vector<std::string> m_Queued;
+    } rows[] = {
+        { 1, {} }, { 2, { "progress" } }, { 3, { "available" } }, { 4, { "progress" } },
+        { 5, { "progress" } }, { 6, { "available" } }, { 7, {} }, { 8, { "available" } },
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(UnlockData::GetInstance()->ShowProgressNotification(row.m_Level), !row.m_Queued.empty());
+        EXPECT_EQ(Queued(), row.m_Queued) << row.m_Level;
+        while (!m_Director.GetQueue().empty() && m_Director.RemoveActiveNotification()) {
+        }
+    }
+}
+
 } // namespace
 } // namespace qf::app
