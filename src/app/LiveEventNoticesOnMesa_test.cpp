@@ -236,6 +236,22 @@ TEST_F(LiveEventNoticesOnMesa, TheWinterRewardsOnTheirSecondPage)
     const uint32_t face = pixels.GetPixel(second.x + 4, second.y + 4);
     EXPECT_GT((face >> 16) & 0xFFu, (face >> 24) & 0xFFu) << std::hex << face;
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/app/testdata/gl-references/PagedRewardNoticePageTwo.png"));
+    // The won prize's toggle plays the unlocked clips; the other its own.
+    EXPECT_EQ(toggles[1]->GetCurrentAnimation(), Symbol("ACTIVE_UNLOCKED"));
+    EXPECT_EQ(toggles[0]->GetCurrentAnimation(), Symbol("IDLE"));
+
+    // Picking the shown page's toggle again does not move the list.
+    notice->PageImageSelected(toggles[1].get());
+    EXPECT_EQ(scroller->GetDragState(), PagedScrollList::DragIdle);
+    m_Layer.OnUpdate(Timestep(33));
+    EXPECT_EQ(scroller->GetCurentPage(), 1);
+    // Picking the first page's toggle goes back to it and its title.
+    notice->PageImageSelected(toggles[0].get());
+    EXPECT_EQ(scroller->GetDragState(), PagedScrollList::DragSettling);
+    for (int update = 0; update < 30; ++update)
+        m_Layer.OnUpdate(Timestep(33));
+    EXPECT_EQ(scroller->GetCurentPage(), 0);
+    EXPECT_EQ(NoticeText(*notice, "TITLE"), String(L"Festival present"));
 }
 
 } // namespace
