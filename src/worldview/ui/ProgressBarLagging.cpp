@@ -15,11 +15,7 @@ ProgressBarLagging::ProgressBarLagging(const std::shared_ptr<scene2d_new::layout
 {
 }
 
-ProgressBarLagging::~ProgressBarLagging()
-{
-    // The armed end handler names this bar.
-    ClearAnimEndHandler();
-}
+ProgressBarLagging::~ProgressBarLagging() = default;
 
 void ProgressBarLagging::SetProgress(float fraction)
 {
