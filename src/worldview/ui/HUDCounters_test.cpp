@@ -16,7 +16,7 @@
 #include "TestAppEngine.h"
 #include "data/MetascoreData.h"
 #include "game/IGameApplication.h"
-#include "notifications/INotificationDirector.h"
+#include "notifications/NotificationDirectorTestSupport.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "store/CurrencyStoreShowing.h"
 #include "toolkit/GameUIEvents.h"
@@ -42,24 +42,16 @@ using scene2d_new::layouts::SubLayoutEntity;
 
 // A director whose shown notice's flags the test sets; it records the
 // counters' dialogs.
-class CounterDirector final : public INotificationDirector {
+class CounterDirector final : public test::FlagNotificationDirector {
 public:
     CounterDirector() { Register(this); }
     ~CounterDirector() { Deregister(this); }
-    void AddNotification(const std::shared_ptr<NotificationWidget>&) override {}
-    void AddGoalStarted(const Goal&, int32_t, bool) override {}
-    void AddGoalCheck(const Goal&, int32_t) override {}
-    void AddGoalFinished(const Goal&, int32_t) override {}
-    bool IsDisplayingNotification() const override { return m_Flags != 0; }
-    bool IsDisplayingNotificationOfType(int32_t) const override { return false; }
-    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override { return (m_Flags & flags) != 0; }
     void AddTownValueRewardDialog(int32_t value, int32_t reward) override
     {
         m_Dialogs.push_back("TownValue " + std::to_string(value) + " " + std::to_string(reward));
     }
     void AddZebCountDialog(int32_t count) override { m_Dialogs.push_back("ZebCount " + std::to_string(count)); }
 
-    int32_t m_Flags = 0;
     std::vector<std::string> m_Dialogs;
 };
 
