@@ -26,6 +26,7 @@
 #include "world/live/PortraitManager.h"
 #include "zorb/LogTelemetry.h"
 #include "zorb/ServerSettings.h"
+#include "zorb/Tickers.h"
 #include "zorb/ZORBDelegate.h"
 #include "qf/Future.h"
 #include "world/model/PersonModels.h"
@@ -178,6 +179,8 @@ void Application::OnCreate()
     // Earnings are paid on the game thread, where the save is changed.
     SetBurstlyEarningsQueue(&m_FutureQueue);
     SceneGame::SetGameThreadQueue(&m_FutureQueue);
+    // The news ticker's answers reach it on the game thread.
+    zorb::SetTickerFutureQueue(&m_FutureQueue);
     burstly::IBurstlyCurrency::SetBalanceChangedCallback(&DistributeBurstlyEarnings);
     GetBurstlyInterstitial(Symbol("resume"));
     GetBurstlyInterstitial(Symbol("default"));
@@ -472,6 +475,7 @@ void Application::OnDestroy()
     burstly::IBurstlyCurrency::Shutdown();
     SetBurstlyEarningsQueue(nullptr);
     SceneGame::SetGameThreadQueue(nullptr);
+    zorb::SetTickerFutureQueue(nullptr);
     m_Interstitials.HideAndDestroyAll();
     M3GApplication::OnDestroy();
     zorb::Shutdown();

@@ -37,6 +37,7 @@ namespace qf::app {
 class AppTimeLayer;
 class ApplicationLoadingHost;
 class DataUpdater;
+class TickerAnswer;
 class FadeLayer;
 class GameLayer;
 class HelpManager;
@@ -332,6 +333,8 @@ private:
 
     std::shared_ptr<AppTimeLayer> m_AppTimeLayer;
     std::unique_ptr<DataUpdater> m_ContentUpdater;
+    // The news lines the ticker shows, fetched beside the content update.
+    std::unique_ptr<TickerAnswer> m_TickerAnswer;
 };
 
 } // namespace qf::app

@@ -52,12 +52,7 @@ int32_t SceneClock::GetGameMidnight(int32_t t)
 
 Symbol SceneClock::GetGameDay(int32_t t) const
 {
-    static const Symbol kDays[] = { Symbol(DAY_MON), Symbol(DAY_TUE), Symbol(DAY_WED), Symbol(DAY_THU),
-                                    Symbol(DAY_FRI), Symbol(DAY_SAT), Symbol(DAY_SUN) };
-    if (t == -1)
-        t = GetGameTimeAbs();
-    const int32_t day = (t / kMinutesPerDay) % 7;
-    return day < 0 ? Symbol() : kDays[day];
+    return DayData::GetDayFromGameTime(t == -1 ? GetGameTimeAbs() : t);
 }
 
 bool SceneClock::IsDay() const

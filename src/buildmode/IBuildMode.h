@@ -66,6 +66,12 @@ public:
         return Tile::NotSet;
     }
 
+    // ---- the HUD's magnify control: build mode's two zoom levels and its
+    // catalogue categories that work only zoomed out ----
+    virtual bool IsZoomedOut() const { return false; }
+    virtual void AdjustZoomLevel(bool zoomIn) { (void)zoomIn; }
+    virtual bool IsCurrentCategoryZoomOutOnly() const { return false; }
+
     // The registered build mode; null while there is none.
     static IBuildMode* GetCurrent() { return s_Current; }
     // Registers the build mode (null unregisters).

@@ -421,6 +421,10 @@ public:
     // The camera's zoom, 0 closest; a scene without a camera keeps 0.
     virtual float GetZoom() const { return 0.0f; }
     virtual void SetZoom(float zoom) { (void)zoom; }
+    // The zoom limits of the current mode and device: the closest and the
+    // farthest.
+    virtual float GetCameraMinZoom() const { return 0.0f; }
+    virtual float GetCameraMaxZoom() const { return 1.0f; }
     // The camera looks at the ground point (x, z).
     virtual void SetCameraLookAtPoint(float x, float z)
     {

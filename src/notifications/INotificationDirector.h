@@ -28,6 +28,16 @@ public:
     // the goal's watchers.
     virtual void AddGoalFinished(const Goal& goal, int32_t price) = 0;
 
+    // The HUD counters' dialogs: the town-value reward dialog for a town value
+    // and the lifestyle points of a reward, and the Zeb-count dialog for a
+    // count. Nothing for a director without them.
+    virtual void AddTownValueRewardDialog(int32_t value, int32_t reward)
+    {
+        (void)value;
+        (void)reward;
+    }
+    virtual void AddZebCountDialog(int32_t count) { (void)count; }
+
     // Whether any notification is on screen now.
     virtual bool IsDisplayingNotification() const = 0;
     virtual bool IsDisplayingNotificationOfType(int32_t type) const = 0;

@@ -3,6 +3,7 @@
 #include "notifications/IGameLayer.h"
 #include "notifications/IHelpManager.h"
 #include "notifications/INotificationDirector.h"
+#include "notifications/NotificationDirectorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,7 @@ public:
     void RemoveGameGuideEffect(const Symbol&) override {}
 };
 
-class Director final : public INotificationDirector {
-public:
-    void AddNotification(const std::shared_ptr<NotificationWidget>&) override {}
-    void AddGoalStarted(const Goal&, int32_t, bool) override {}
-    void AddGoalCheck(const Goal&, int32_t) override {}
-    void AddGoalFinished(const Goal&, int32_t) override {}
-    bool IsDisplayingNotification() const override { return m_Flags != 0; }
-    bool IsDisplayingNotificationOfType(int32_t) const override { return false; }
-    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override { return (m_Flags & flags) != 0; }
-    int32_t m_Flags = 0;
-};
+using Director = test::FlagNotificationDirector;
 
 template <class Service>
 void ExpectOnlyTheRegisteredOneWithdraws()

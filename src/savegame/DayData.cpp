@@ -4,6 +4,7 @@
 #include "qf/serialization/Database.h"
 #include "qf/serialization/EnumLayout.h"
 #include "qf/serialization/Object.h"
+#include "symbols/SymbolConstant.h"
 
 #include <cstdint>
 
@@ -31,6 +32,15 @@ void DayData::LoadDays()
 int DayData::ReadDayFlag(const serialization::Object& record) const
 {
     return m_DayBits ? m_DayBits->DeserializeBitField(record.Get<int32_t>("day_flag", 0)) : 0;
+}
+
+Symbol DayData::GetDayFromGameTime(int32_t t)
+{
+    static const Symbol kDays[] = { Symbol(DAY_MON), Symbol(DAY_TUE), Symbol(DAY_WED), Symbol(DAY_THU),
+                                    Symbol(DAY_FRI), Symbol(DAY_SAT), Symbol(DAY_SUN) };
+    constexpr int32_t kMinutesPerDay = 1440;
+    const int32_t day = (t / kMinutesPerDay) % 7;
+    return day < 0 ? Symbol() : kDays[day];
 }
 
 Symbol DayData::GetStringIDFromDay(const Symbol& day) const

@@ -6,6 +6,7 @@
 #include "qf/serialization/BoundEnumLayout.h"
 #include "symbols/ZebSymbol.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace qf::serialization {
@@ -35,6 +36,10 @@ public:
     // Opens "/published/data/days.sb", keeps its "day_array" and binds the
     // day bits to its "DayEnum" by name, replacing an earlier binding.
     void LoadDays();
+
+    // The weekday (DAY_MON to DAY_SUN) of an absolute game time in minutes,
+    // the game's epoch being a Monday; empty for a time before it.
+    static Symbol GetDayFromGameTime(int32_t t);
 
     // "description" of the first record of the day; empty when none.
     Symbol GetStringIDFromDay(const Symbol& day) const;

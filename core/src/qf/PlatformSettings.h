@@ -59,6 +59,13 @@ struct PlatformSettings {
     // The button index a message box answers when nobody can press one; an
     // index without a button answers -1.
     int32_t m_MessageBoxAnswer = 0;
+    // The battery's charge, 0 to 1, that the device reports; negative (the
+    // default) reads the machine's first battery. Tests and headless runs
+    // set it.
+    float m_BatteryLevel = -1.0f;
+    // The folder of the machine's power supplies (one folder each, with a
+    // "type" file and, for a battery, a "capacity" in percent).
+    CString m_PowerSupplyFolder = "/sys/class/power_supply";
     // The program that opens URLs, found through PATH.
     CString m_URLOpener = "xdg-open";
     // What shows a message box to the player when there is a window: it

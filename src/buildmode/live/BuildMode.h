@@ -242,10 +242,13 @@ public:
     void SetBuildModeCamera(bool on);
     // Starts an eased zoom to 0.5 (in) or 1.0 (out) of the offset blend,
     // unless that level is already being zoomed to.
-    void AdjustZoomLevel(bool zoomIn);
+    void AdjustZoomLevel(bool zoomIn) override;
     void UpdateCameraZoom(int32_t ms);
     // Whether the world's build-mode offset stands back more than 0.75.
-    bool IsZoomedOut() const;
+    bool IsZoomedOut() const override;
+    // The build-mode screen's current category works only zoomed out; no
+    // without a screen.
+    bool IsCurrentCategoryZoomOutOnly() const override;
     // Starts a glide of the look-at point to `target`; with `keepOnScreen`
     // the camera moves only as far as brings the point 50 pixels inside the
     // central half of the view (not at all when it is already there).

@@ -4,6 +4,7 @@
 // the game camera's current profile: its dolly (the look-at point) and its
 // offset (how far the camera stands back).
 #include "buildmode/live/BuildMode.h"
+#include "buildmode/live/BuildModeLayer.h"
 
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
@@ -128,6 +129,11 @@ bool BuildMode::IsZoomedOut() const
     if (m_World == nullptr || !m_World->GetBuildOffset())
         return false;
     return m_World->GetBuildOffset()->m_Weight > kCameraZoomedOutAbove;
+}
+
+bool BuildMode::IsCurrentCategoryZoomOutOnly() const
+{
+    return m_Layer != nullptr && m_Layer->IsCurrentCategoryZoomOutOnly();
 }
 
 Point3 BuildMode::GetCameraLookAt() const

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "buildmode/live/BuildModeLayer.h"
-#include "notifications/INotificationDirector.h"
+#include "notifications/NotificationDirectorTestSupport.h"
 #include "notifications/ui/HelpGuideWidget.h"
 #include "qf/scene2dnew/Node.h"
 #include "toolkit/LayoutWidget.h"
@@ -48,19 +48,6 @@ inline std::vector<float> MeshTexCoords(const ::m3g::Mesh* mesh)
 }
 
 using BuildModeSceneBase = QuietScene;
-
-// A director whose displayed notification's flags a test sets.
-class FlagNotificationDirector final : public INotificationDirector {
-public:
-    void AddNotification(const std::shared_ptr<NotificationWidget>&) override {}
-    void AddGoalStarted(const Goal&, int32_t, bool) override {}
-    void AddGoalCheck(const Goal&, int32_t) override {}
-    void AddGoalFinished(const Goal&, int32_t) override {}
-    bool IsDisplayingNotification() const override { return m_Flags != 0; }
-    bool IsDisplayingNotificationOfType(int32_t) const override { return false; }
-    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override { return (m_Flags & flags) != 0; }
-    int32_t m_Flags = 0;
-};
 
 // A world whose visuals exist without a prepared location.
 class PreviewWorld : public ZebWorld {

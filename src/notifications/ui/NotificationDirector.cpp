@@ -49,6 +49,11 @@ void NotificationDirector::AddTownValueRewardDialog(int32_t value, int32_t rewar
     Add({ "TownValueRewardDialog " + std::to_string(value) + " " + std::to_string(reward) });
 }
 
+void NotificationDirector::AddZebCountDialog(int32_t count)
+{
+    Add({ "ZebCountDialog " + std::to_string(count) });
+}
+
 void NotificationDirector::AddNotification(const std::shared_ptr<NotificationWidget>& notification)
 {
     if (!notification)

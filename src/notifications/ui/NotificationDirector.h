@@ -59,7 +59,9 @@ public:
     void AddWelcomeBackDialog(std::function<void()> callback);
     void AddCloudsaveUpdateDialog();
     void AddRelationshipMilestoneDialog(int32_t state, const CString& a, const CString& b);
-    void AddTownValueRewardDialog(int32_t value, int32_t reward);
+    void AddTownValueRewardDialog(int32_t value, int32_t reward) override;
+    // Kind "ZebCountDialog <count>"; the dialog's work shows it.
+    void AddZebCountDialog(int32_t count) override;
     // ---- goal notifications ----
     // Queued by kind "Notification", with the notification's own flags.
     void AddNotification(const std::shared_ptr<NotificationWidget>& notification) override;

@@ -1,6 +1,5 @@
-// LifepointPanel: a HUD counter panel, from the world view and its HUD. So far
-// only what layouts need of it: it is made from its layout entity; its
-// subsystem fills it in.
+// LifepointPanel: the HUD counter of the player's lifestyle points, read from the save game; a
+// tap opens the currency store.
 #pragma once
 
 #include "worldview/ui/AnimatingNumberPanel.h"
@@ -17,6 +16,9 @@ class LifepointPanel : public AnimatingNumberPanel {
 public:
     explicit LifepointPanel(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~LifepointPanel() override;
+
+    // The save game's value; 0 without a save.
+    int GetValue() const override;
 };
 
 } // namespace qf::app

@@ -1,13 +1,153 @@
-// Ticker's construction from its layout entity.
+// The news ticker's request, scrolling and taps.
 #include "worldview/ui/Ticker.h"
+
+#include "toolkit/UIButton.h"
+#include "zorb/LogTelemetry.h"
+
+#include "qf/Platform.h"
+#include "qf/Timestep.h"
+#include "qf/scene2dnew/TextNode.h"
+
+#include <cwctype>
 
 namespace qf::app {
 
-Ticker::Ticker(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
-    : LayoutWidget(entity)
+namespace {
+// The news kind of ticker request.
+constexpr int32_t kNewsTickers = 1;
+// The telemetry key types of a tap: the line's id, and an empty second key.
+constexpr int32_t kTelemetryKeyTickerID = 16;
+constexpr int32_t kTelemetryKeyNone = 0;
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
 {
+    size_t i = 0;
+    for (; prefix[i] != L'\0'; ++i) {
+        if (i >= text.size() || wchar_t(std::towlower(wint_t(text[i]))) != prefix[i])
+            return false;
+    }
+    return text.size() > i;
+}
+} // namespace
+
+Ticker::Ticker(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity) : LayoutWidget(entity) {}
+
+Ticker::~Ticker()
+{
+    if (m_Request)
+        m_Request->SetCallback({});
 }
 
-Ticker::~Ticker() = default;
+void Ticker::Init()
+{
+    LayoutWidget::Init();
+    SetVisible(false);
+    m_FirstFrame = true;
+    m_ShowNextPending = false;
+    RequestTickers();
+}
+
+void Ticker::RequestTickers()
+{
+    m_Request = zorb::GetTickers(kNewsTickers);
+    m_Request->SetCallback([this](zorb::GetTickersFuture* future) { OnGetTickers(future); });
+}
+
+void Ticker::OnGetTickers(zorb::GetTickersFuture* future)
+{
+    switch (future->GetState()) {
+    case FutureStateFinished:
+        m_Tickers = future->m_Tickers;
+        SetVisible(true);
+        if (m_FirstFrame)
+            m_ShowNextPending = true;
+        else
+            ShowNextTicker();
+        break;
+    case FutureStateFailed:
+        m_Speed = 0.0f;
+        SetVisible(false);
+        break;
+    default:
+        // A cancelled request is left alone.
+        return;
+    }
+    // The queue that runs this callback holds the future meanwhile.
+    m_Request = Ref<zorb::GetTickersFuture>();
+}
+
+void Ticker::ShowNextTicker()
+{
+    if (m_Tickers.empty())
+        return;
+    m_CurrentIndex = (m_CurrentIndex + 1) % int(m_Tickers.size());
+    float width = 0.0f;
+    if (m_Text) {
+        const std::wstring& message = m_Tickers[size_t(m_CurrentIndex)].m_Message;
+        m_Text->SetText(String(message.c_str(), message.size()));
+        width = float(m_Text->GetContentWidth());
+    }
+    m_Position = GetRight() - GetLeft();
+    PlaceScrollingNodes(width);
+    const Platform* platform = Platform::GetPlatform();
+    m_Speed = platform && platform->IsTargetDeviceiPad() ? kTabletSpeed : kPhoneSpeed;
+}
+
+void Ticker::PlaceScrollingNodes(float width)
+{
+    const float left = GetLeft() + m_Position;
+    if (m_Text)
+        m_Text->SetBox(left, m_Text->GetTop(), width, m_Text->GetBottom() - m_Text->GetTop(), true);
+    if (m_Clicker)
+        m_Clicker->SetBox(left, m_Clicker->GetTop(), width, m_Clicker->GetBottom() - m_Clicker->GetTop(), true);
+}
+
+void Ticker::OnUpdate(const Timestep& timestep)
+{
+    LayoutWidget::OnUpdate(timestep);
+    m_FirstFrame = false;
+    if (m_ShowNextPending) {
+        m_ShowNextPending = false;
+        ShowNextTicker();
+    }
+    m_Position -= m_Speed * float(timestep.GetMilliseconds()) * 0.001f;
+    const float width = m_Text ? m_Text->GetRight() - m_Text->GetLeft() : 0.0f;
+    PlaceScrollingNodes(width);
+    if (m_Text && m_Text->GetRight() < GetLeft())
+        ShowNextTicker();
+}
+
+void Ticker::AppendChild(const NodePtr& child)
+{
+    if (child && child->GetIdentifier() == qf::Symbol("CLICKER")) {
+        if (auto button = std::dynamic_pointer_cast<UIButton>(child)) {
+            m_Clicker = button;
+            m_Clicker->SetHandler(
+                this, [this](const UIButton*, uint32_t) { OnTickerClicked(); }, UIButton::ButtonEventClick);
+        }
+    } else if (child && child->GetIdentifier() == qf::Symbol("TICKER")) {
+        m_Text = std::dynamic_pointer_cast<scene2d_new::Text>(child);
+    }
+    LayoutWidget::AppendChild(child);
+}
+
+bool Ticker::IsOpenableAddress(const std::wstring& address)
+{
+    return StartsWithNoCase(address, L"http://") || StartsWithNoCase(address, L"https://");
+}
+
+void Ticker::OnTickerClicked()
+{
+    if (m_CurrentIndex < 0 || size_t(m_CurrentIndex) >= m_Tickers.size())
+        return;
+    const zorb::Ticker& ticker = m_Tickers[size_t(m_CurrentIndex)];
+    // Any address but a web one counts as none.
+    if (!IsOpenableAddress(ticker.m_URL))
+        return;
+    zorb::LogTelemetry(kTelemetryTickerClicked, kTelemetryKeyTickerID, std::to_wstring(ticker.m_ID), kTelemetryKeyNone,
+                       L"");
+    if (Platform* platform = Platform::GetPlatform())
+        platform->OpenURL(String(ticker.m_URL.c_str(), ticker.m_URL.size()));
+}
 
 } // namespace qf::app

@@ -1,6 +1,5 @@
-// ZebCountPanel: a HUD counter panel, from the world view and its HUD. So far
-// only what layouts need of it: it is made from its layout entity; its
-// subsystem fills it in.
+// ZebCountPanel: the HUD counter of the Zebs in the town, read from the save game; a tap shows
+// the Zeb-count dialog.
 #pragma once
 
 #include "worldview/ui/AnimatingNumberPanel.h"
@@ -17,6 +16,11 @@ class ZebCountPanel : public AnimatingNumberPanel {
 public:
     explicit ZebCountPanel(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~ZebCountPanel() override;
+
+    // The save game's value; 0 without a save.
+    int GetValue() const override;
+    // The button's own click handling, then the dialog and its sound.
+    void OnClick() override;
 };
 
 } // namespace qf::app

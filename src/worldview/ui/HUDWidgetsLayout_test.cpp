@@ -1,0 +1,99 @@
+// The HUD's counters, experience bar, clock, battery, news ticker and zoom
+// control as the published "hud_maingame" makes them: each finds the parts
+// it looks up, and the clips it times itself by have lengths.
+#include "worldview/ui/BatteryIndicator.h"
+#include "worldview/ui/LevelProgress.h"
+#include "worldview/ui/LifepointPanel.h"
+#include "worldview/ui/MagnifyWidget.h"
+#include "worldview/ui/ProgressBarLagging.h"
+#include "worldview/ui/Ticker.h"
+#include "worldview/ui/TimePanel.h"
+#include "worldview/ui/TownValuePanel.h"
+#include "worldview/ui/ZebCountPanel.h"
+#include "worldview/ui/ZebcoinPanel.h"
+
+#include "LayoutFactoryTestSupport.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "symbols/SymbolConstant.h"
+#include "toolkit/ProgressBar.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/UIButton.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qf::app {
+namespace {
+
+float ClipSeconds(scene2d_new::Node& node, SymbolConstant clip)
+{
+    float length = -1.0f;
+    node.GetAnimationTime(Symbol(clip).GetSymbol(), length);
+    return length;
+}
+
+TEST(HUDWidgetsLayout, TheMainHUDGivesTheWidgetsTheirPartsAndClips)
+{
+    LayoutFactoryTestApplication application({
+        {"ZebcoinPanel", &UILayoutFactory::CreateWidgetOfType<ZebcoinPanel>},
+        {"LifepointPanel", &UILayoutFactory::CreateWidgetOfType<LifepointPanel>},
+        {"TownValuePanel", &UILayoutFactory::CreateWidgetOfType<TownValuePanel>},
+        {"ZebCountPanel", &UILayoutFactory::CreateWidgetOfType<ZebCountPanel>},
+        {"LevelProgress", &UILayoutFactory::CreateWidgetOfType<LevelProgress>},
+        {"ProgressBarLagging", &UILayoutFactory::CreateWidgetOfType<ProgressBarLagging>},
+        {"ProgressBar", &UILayoutFactory::CreateWidgetOfType<ProgressBar>},
+        {"TextBox", &UILayoutFactory::CreateWidgetOfType<TextBox>},
+        {"UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+        {"TimePanel", &UILayoutFactory::CreateWidgetOfType<TimePanel>},
+        {"BatteryIndicator", &UILayoutFactory::CreateWidgetOfType<BatteryIndicator>},
+        {"Ticker", &UILayoutFactory::CreateWidgetOfType<Ticker>},
+        {"MagnifyWidget", &UILayoutFactory::CreateWidgetOfType<MagnifyWidget>},
+    });
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    RegisterTestLayouts("/published/layouts/layouts.sb");
+    const std::shared_ptr<LayoutWidget> hud = UILayoutFactory::CreateLayoutOfType<LayoutWidget>("hud_maingame");
+    VFS::GetVFS()->Clear();
+    ASSERT_TRUE(hud);
+
+    for (const char* name : {"COUNTER_ZEBCOINS", "COUNTER_LIFEPOINTS", "COUNTER_TOWNVALUE", "COUNTER_ZEBCOUNT"}) {
+        SCOPED_TRACE(name);
+        const auto counter = hud->GetCastNodeNoCreate<AnimatingNumberPanel>(name);
+        ASSERT_TRUE(counter);
+        EXPECT_TRUE(counter->GetTextBox()) << "the number's text box";
+        EXPECT_GT(ClipSeconds(*counter, ATTENTION), 0.0f) << "the count's length";
+    }
+    EXPECT_TRUE(hud->GetCastNodeNoCreate<ZebcoinPanel>("COUNTER_ZEBCOINS"));
+    EXPECT_TRUE(hud->GetCastNodeNoCreate<ZebCountPanel>("COUNTER_ZEBCOUNT"));
+
+    const auto level = hud->GetCastNodeNoCreate<LevelProgress>("PLAYER_DETAILS");
+    ASSERT_TRUE(level);
+    EXPECT_TRUE(level->GetPercentText());
+    EXPECT_TRUE(level->GetLevelText());
+    const auto bar = level->GetCastNodeNoCreate<ProgressBarLagging>("PROGRESS");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->GetCastNodeNoCreate<ProgressBar>("PROGRESS_BACK"));
+    EXPECT_TRUE(bar->GetCastNodeNoCreate<ProgressBar>("PROGRESS_FORE"));
+    EXPECT_GT(ClipSeconds(*bar, ATTENTION), 0.0f) << "the attention sequence's clip";
+
+    const auto clock = hud->GetCastNodeNoCreate<TimePanel>("TIME");
+    ASSERT_TRUE(clock);
+    EXPECT_TRUE(clock->GetTextNode());
+    const auto battery = hud->GetCastNodeNoCreate<BatteryIndicator>("BATTERY");
+    ASSERT_TRUE(battery);
+    EXPECT_GT(ClipSeconds(*battery, ACTIVE), 0.0f) << "the charge's frames";
+    const auto ticker = hud->GetCastNodeNoCreate<Ticker>("TICKER_NODE");
+    ASSERT_TRUE(ticker);
+    EXPECT_TRUE(ticker->GetClicker());
+    EXPECT_TRUE(ticker->GetText());
+
+    const auto zoom = hud->GetCastNodeNoCreate<MagnifyWidget>("ZOOM");
+    ASSERT_TRUE(zoom);
+    EXPECT_TRUE(zoom->GetCastNodeFromSymbolNoCreate<UIButton>(Symbol(BUTTON_PLUS)));
+    EXPECT_TRUE(zoom->GetCastNodeFromSymbolNoCreate<UIButton>(Symbol(BUTTON_MINUS)));
+    EXPECT_TRUE(zoom->GetNodeFromSymbol(Symbol(DISABLED)));
+}
+
+} // namespace
+} // namespace qf::app
