@@ -174,26 +174,61 @@ public:
     {
     }
 
-    std::vector<LintFailure> Run()
+    // One check and the rules it can report, in the order the checks run.
+    struct Check {
+        void (LintRun::*m_Run)();
+        std::vector<const char*> m_Rules;
+    };
+    static const std::vector<Check>& Checks()
+    {
+        static const std::vector<Check> checks = {
+            {&LintRun::CheckFiles, {kRulePublishedFile, kRuleContract}},
+            {&LintRun::CheckLoadingStrings, {kRuleLoadingStrings}},
+            {&LintRun::CheckEmptyLot, {kRuleEmptyLot}},
+            {&LintRun::CheckCompetitions, {kRuleCompetitions}},
+            {&LintRun::CheckTweaks, {kRuleTweakValue, kRuleTweakDivisor, kRuleTweakRange}},
+            {&LintRun::CheckPacks, {kRulePackImages, kRuleGlyphs}},
+            {&LintRun::CheckDeveloperFiles, {kRuleDeveloperFile}},
+            // Also for the layout-string rule: the languages' check reads
+            // the string ids that this one collects.
+            {&LintRun::CheckLayouts,
+             {kRuleContract, kRuleContractLayout, kRuleWidgetClass, kRuleLayoutColourKey, kRuleLayoutString}},
+            {&LintRun::CheckLanguages, {kRuleContract, kRulePlaceholders, kRuleLayoutString}},
+            {&LintRun::CheckHighlights, {kRuleHighlightCycle}},
+            {&LintRun::CheckModels,
+             {kRuleContract, kRuleModelKind, kRuleModelPublished, kRuleModelExtent, kRuleModelUserId}},
+            {&LintRun::CheckPeople, {kRuleAnimData, kRuleModelPublished, kRuleModelUserId, kRuleActionAnimation}},
+            {&LintRun::CheckAnimData, {kRuleAnimData}},
+            {&LintRun::CheckCamera, {kRuleCameraName, kRuleCameraZoom, kRuleCameraDivisor, kRuleCameraSpline}},
+            {&LintRun::CheckGoals, {kRuleContract, kRuleGoalNamed, kRuleGoalSetLoop}},
+            {&LintRun::CheckCatalogue,
+             {kRuleCatalogueItem, kRuleCatalogueThumbnail, kRuleSurfaceTexture, kRuleCatalogueInventory}},
+            {&LintRun::CheckTimedEvents, {kRuleTimedEvents}},
+        };
+        return checks;
+    }
+
+    static bool IsRule(const std::string& rule)
+    {
+        const std::vector<Check>& checks = Checks();
+        return std::any_of(checks.begin(), checks.end(), [&rule](const Check& check) { return Reports(check, rule); });
+    }
+
+    static bool Reports(const Check& check, const std::string& rule)
+    {
+        return std::any_of(check.m_Rules.begin(), check.m_Rules.end(),
+                           [&rule](const char* reported) { return rule == reported; });
+    }
+
+    // Every check, or only those that can report one of `rules`.
+    std::vector<LintFailure> Run(const std::vector<std::string>& rules)
     {
         MountPublished("");
-        CheckFiles();
-        CheckLoadingStrings();
-        CheckEmptyLot();
-        CheckCompetitions();
-        CheckTweaks();
-        CheckPacks();
-        CheckDeveloperFiles();
-        CheckLayouts();
-        CheckLanguages();
-        CheckHighlights();
-        CheckModels();
-        CheckPeople();
-        CheckAnimData();
-        CheckCamera();
-        CheckGoals();
-        CheckCatalogue();
-        CheckTimedEvents();
+        for (const Check& check : Checks()) {
+            if (rules.empty() || std::any_of(rules.begin(), rules.end(),
+                                             [&check](const std::string& rule) { return Reports(check, rule); }))
+                (this->*check.m_Run)();
+        }
         return std::move(m_Failures);
     }
 
@@ -1449,9 +1484,15 @@ int CountPlaceholders(std::string_view text)
     return int(seen.count());
 }
 
-std::vector<LintFailure> LintPublishedTree(const std::string& publishedDir, const std::string& contractsDir)
+std::vector<LintFailure> LintPublishedTree(const std::string& publishedDir, const std::string& contractsDir,
+                                           const std::vector<std::string>& rules)
 {
-    return LintRun(publishedDir, contractsDir).Run();
+    return LintRun(publishedDir, contractsDir).Run(rules);
+}
+
+bool IsLintRule(const std::string& rule)
+{
+    return LintRun::IsRule(rule);
 }
 
 } // namespace zt::content

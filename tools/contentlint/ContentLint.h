@@ -69,8 +69,13 @@ int CountPlaceholders(std::string_view text);
 
 // Runs every rule over the tree at `publishedDir` (the folder mounted as
 // "/published") with the contracts in `contractsDir`; no failures means the
-// tree keeps every contract. The mounts of the process's file system are
-// replaced while it runs.
-std::vector<LintFailure> LintPublishedTree(const std::string& publishedDir, const std::string& contractsDir);
+// tree keeps every contract. With `rules` named, only the checks that can
+// report one of them run (their other rules' failures included), so that a
+// test of one rule need not read the whole tree. The mounts of the
+// process's file system are replaced while it runs.
+std::vector<LintFailure> LintPublishedTree(const std::string& publishedDir, const std::string& contractsDir,
+                                           const std::vector<std::string>& rules = {});
+// Whether some check reports the rule of that name.
+bool IsLintRule(const std::string& rule);
 
 } // namespace zt::content

@@ -584,16 +584,25 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
     const std::string clean = Lint();
     for (const Case& c : cases)
         EXPECT_EQ(clean.find(c.m_Expected), std::string::npos) << "reported before seeding: " << c.m_Expected;
+    const CommandResult unknown = RunCommandCapturingOutput(
+        std::string(ZT_ZCONTENT_BINARY) + " lint " + m_Published + " " + m_Contracts + " no-such-rule", "lint");
+    EXPECT_EQ(unknown.m_Status, 2) << "a rule no check reports is a usage error, not a clean tree";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Fault);
         TearDown();
         fs::remove_all(m_Root);
         SetUp();
         c.m_Seed(*this);
+        // Only the checks that report the row's rule run: the whole tree was
+        // linted clean above, and each row reads what its rule reads.
+        const std::string expected = c.m_Expected;
+        const size_t ruleStart = expected.find(": ") + 2;
+        const std::string rule = expected.substr(ruleStart, expected.find(':', ruleStart) - ruleStart);
         // Built step by step: g++ 12 warns wrongly about one long chain.
         std::string command = ZT_ZCONTENT_BINARY;
         command += " lint " + m_Published;
         command += " " + m_Contracts;
+        command += " " + rule;
         const CommandResult result = RunCommandCapturingOutput(command, "lint");
         EXPECT_NE(result.m_Status, 0);
         EXPECT_NE(result.m_Output.find(c.m_Expected), std::string::npos) << result.m_Output;

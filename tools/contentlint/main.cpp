@@ -17,9 +17,10 @@ namespace {
 constexpr int kContentFailure = 1;
 constexpr int kContentUsage = 2;
 const char kContentUsageText[] =
-    "usage: zcontent lint PUBLISHED_DIR CONTRACTS_DIR\n"
+    "usage: zcontent lint PUBLISHED_DIR CONTRACTS_DIR [RULE...]\n"
     "         checks the published tree against the contracts; one line per\n"
-    "         failure, \"FILE: RULE: message\", and status 1 when any\n"
+    "         failure, \"FILE: RULE: message\", and status 1 when any; with\n"
+    "         rules named, runs only the checks that can report them\n"
     "       zcontent stub-layouts HANDMADE.json CONTRACT_LAYOUTS.json OUT.json\n"
     "         writes the hand-made layout source with a grey-box stub for\n"
     "         every contract layout it lacks\n"
@@ -37,8 +38,16 @@ int ContentUsage()
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "lint") == 0) {
-        const std::vector<zt::content::LintFailure> failures = zt::content::LintPublishedTree(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "lint") == 0) {
+        const std::vector<std::string> rules(argv + 4, argv + argc);
+        for (const std::string& rule : rules) {
+            if (!zt::content::IsLintRule(rule)) {
+                std::fprintf(stderr, "zcontent: no check reports a rule \"%s\"\n", rule.c_str());
+                return ContentUsage();
+            }
+        }
+        const std::vector<zt::content::LintFailure> failures =
+            zt::content::LintPublishedTree(argv[2], argv[3], rules);
         for (const zt::content::LintFailure& failure : failures)
             std::printf("%s: %s: %s\n", failure.m_File.c_str(), failure.m_Rule.c_str(), failure.m_Message.c_str());
         if (!failures.empty()) {

@@ -138,6 +138,9 @@ protected:
         static const std::shared_ptr<zt::FailingFileSystem> s_Packs = std::make_shared<zt::FailingFileSystem>(s_Published);
         m_Packs = s_Packs;
         m_Packs->Reset();
+        // Each test reads its packs afresh, not as the process's cache kept
+        // them after an earlier test released them.
+        scene2d_new::layouts::LayoutCache::GetLayoutCache()->DropKeptTexturePacks();
         VFS::GetVFS()->Mount(m_Packs, CString((std::string(ZT_PUBLISHED_CONTENT_DIR) + "/texturepacks_thumbnails").c_str()),
                              "/published/texturepacks_thumbnails");
         m_Save = std::make_shared<SaveGame>(

@@ -3,7 +3,9 @@
 
 #include "qf/Memory.h"
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -71,6 +73,7 @@ void __GetVerts(Destination* destination, const Source* data, int firstVertex, i
 
 VertexArray::VertexArray()
     : m_VertexCount(0),
+      m_VertexCapacity(0),
       m_ComponentCount(0),
       m_ComponentType(0),
       m_Data(nullptr),
@@ -140,6 +143,7 @@ bool VertexArray::SetFormat(int vertexCount, int componentCount, int componentTy
 {
     FreeData();
     m_VertexCount = 0;
+    m_VertexCapacity = 0;
     m_ComponentCount = 0;
     m_ComponentType = 0;
     m_VertexStride = 0;
@@ -155,10 +159,32 @@ bool VertexArray::SetFormat(int vertexCount, int componentCount, int componentTy
             return false;
     }
     m_VertexCount = vertexCount;
+    m_VertexCapacity = vertexCount;
     m_ComponentCount = componentCount;
     m_ComponentType = componentType;
     m_VertexStride = componentCount * componentSize;
     m_VertexStrideInComponents = m_VertexStride / componentSize;
+    return true;
+}
+
+bool VertexArray::Resize(int vertexCount)
+{
+    if (vertexCount < 0 || m_VertexStride == 0)
+        return false;
+    if (vertexCount > m_VertexCapacity) {
+        const int64_t grown = std::max<int64_t>(vertexCount, 2 * int64_t(m_VertexCapacity));
+        const int64_t capacity = std::min<int64_t>(grown, INT32_MAX);
+        auto* data = static_cast<uint8_t*>(qf::Alloc(static_cast<size_t>(capacity) * static_cast<size_t>(m_VertexStride),
+                                                     "VertexArray", "m3g", __FILE__, __LINE__));
+        if (!data)
+            return false;
+        if (m_Data)
+            std::memcpy(data, m_Data, static_cast<size_t>(m_VertexCount) * static_cast<size_t>(m_VertexStride));
+        FreeData();
+        m_Data = data;
+        m_VertexCapacity = int32_t(capacity);
+    }
+    m_VertexCount = vertexCount;
     return true;
 }
 

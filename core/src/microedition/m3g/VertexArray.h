@@ -41,6 +41,13 @@ public:
     // type or a block that cannot be allocated.
     bool SetFormat(int vertexCount, int componentCount, int componentType);
 
+    // Changes the vertex count, keeping the vertices both counts share (new
+    // ones are undefined). A block too small is replaced by one at least
+    // twice as large, so appending vertex by vertex costs amortised
+    // constant time. False, the array unchanged, for a negative count, an
+    // array without a format or a block that cannot be allocated.
+    bool Resize(int vertexCount);
+
     int GetVertexCount() const { return m_VertexCount; }
     int GetComponentCount() const { return m_ComponentCount; }
     int GetComponentType() const { return m_ComponentType; }
@@ -84,6 +91,8 @@ private:
     void FreeData();
 
     int32_t m_VertexCount;
+    // Vertices the block has room for: at least the count.
+    int32_t m_VertexCapacity;
     int32_t m_ComponentCount;
     int32_t m_ComponentType;
     uint8_t* m_Data;

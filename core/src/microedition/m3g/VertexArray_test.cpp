@@ -163,4 +163,31 @@ TEST(VertexArray, SetFormatDiscardsTheContentsAndDuplicateCopiesThem)
     EXPECT_EQ(read[5], 6.0f) << "the copy is independent of the source";
 }
 
+TEST(VertexArray, ResizeKeepsTheSharedVerticesAndGrowsAheadOfTheCount)
+{
+    VertexArray array(4, 1, VertexArray::FLOAT);
+    const float values[4] = {1, 2, 3, 4};
+    array.Set(0, 4, values);
+
+    ASSERT_TRUE(array.Resize(5));
+    EXPECT_EQ(array.GetVertexCount(), 5);
+    float read[4] = {};
+    array.Get(0, 4, read);
+    EXPECT_EQ(std::memcmp(read, values, sizeof(values)), 0);
+    // Room for more was taken: growing again, even after a shrink, keeps the block.
+    const void* block = array.GetData();
+    ASSERT_TRUE(array.Resize(2));
+    ASSERT_TRUE(array.Resize(6));
+    EXPECT_EQ(array.GetData(), block);
+    EXPECT_EQ(array.GetVertexCount(), 6);
+    array.Get(0, 2, read);
+    EXPECT_EQ(read[1], 2.0f);
+
+    EXPECT_FALSE(array.Resize(-1));
+    EXPECT_EQ(array.GetVertexCount(), 6);
+    VertexArray unformatted;
+    EXPECT_FALSE(unformatted.Resize(4));
+    EXPECT_EQ(unformatted.GetVertexCount(), 0);
+}
+
 } // namespace

@@ -316,9 +316,18 @@ void LayoutCache::LoadTexturePack(const CString& path)
 {
     if (LayoutCacheFindPack(m_TexturePacks, path) != m_TexturePacks.end())
         return;
-    std::shared_ptr<TexturePack> pack = TexturePack::Load(path);
-    if (pack && pack->IsValid())
+    std::shared_ptr<TexturePack> pack;
+    auto kept = LayoutCacheFindPack(m_KeptTexturePacks, path);
+    if (kept != m_KeptTexturePacks.end()) {
+        pack = std::move(kept->second);
+        m_KeptTexturePacks.erase(kept);
+    } else {
+        pack = TexturePack::Load(path);
+    }
+    if (pack && pack->IsValid()) {
         m_TexturePacks.insert(m_TexturePacks.begin(), TexturePackEntry(path, std::move(pack)));
+        TrimKeptTexturePacks();
+    }
 }
 
 void LayoutCache::ReleaseTexturePack(const CString& path)
@@ -326,13 +335,43 @@ void LayoutCache::ReleaseTexturePack(const CString& path)
     auto found = LayoutCacheFindPack(m_TexturePacks, path);
     if (found == m_TexturePacks.end())
         return;
+    m_KeptTexturePacks.insert(m_KeptTexturePacks.begin(), std::move(*found));
     m_TexturePacks.erase(found);
+    TrimKeptTexturePacks();
     if (::qf::m3g::ObjectCache* cache = ::m3g::Loader::GetDefaultObjectCache())
         cache->ReleaseObjects(path);
 }
 
+void LayoutCache::SetTexturePackMemoryLimit(size_t bytes)
+{
+    m_TexturePackMemoryLimit = bytes;
+    TrimKeptTexturePacks();
+}
+
+size_t LayoutCache::GetTexturePackMemory() const
+{
+    size_t bytes = 0;
+    for (const TexturePackList* list : {&m_TexturePacks, &m_KeptTexturePacks})
+        for (const TexturePackEntry& entry : *list)
+            bytes += entry.second->GetMemorySize();
+    return bytes;
+}
+
+void LayoutCache::TrimKeptTexturePacks()
+{
+    size_t bytes = GetTexturePackMemory();
+    while (!m_KeptTexturePacks.empty() && bytes > m_TexturePackMemoryLimit) {
+        bytes -= m_KeptTexturePacks.back().second->GetMemorySize();
+        m_KeptTexturePacks.pop_back();
+    }
+}
+
 void LayoutCache::ReloadTexturePack(const CString& path)
 {
+    // A kept pack would be the file as it was: the reload reads it anew.
+    auto kept = LayoutCacheFindPack(m_KeptTexturePacks, path);
+    if (kept != m_KeptTexturePacks.end())
+        m_KeptTexturePacks.erase(kept);
     std::shared_ptr<TexturePack> pack = TexturePack::Load(path);
     // A pack that did not load (a file that gives no images) leaves the
     // list as it was: every look-up asks each listed pack.
@@ -343,6 +382,7 @@ void LayoutCache::ReloadTexturePack(const CString& path)
         found->second = std::move(pack);
     else
         m_TexturePacks.emplace_back(path, std::move(pack));
+    TrimKeptTexturePacks();
 }
 
 std::shared_ptr<TexturePack> LayoutCache::FindTexturePack(const CString& path) const
@@ -391,6 +431,7 @@ void LayoutCache::Clear()
     m_Layouts.clear();
     m_Fonts.clear();
     m_TexturePacks.clear();
+    m_KeptTexturePacks.clear();
 }
 
 } // namespace qf::scene2d_new::layouts

@@ -131,7 +131,22 @@ public:
     const TexturePackList& GetTexturePacks() const { return m_TexturePacks; }
     const TexturePackList& GetFallbackTexturePacks() const { return m_FallbackTexturePacks; }
 
-    // Drops the layouts, the font descriptions and the loaded packs; the
+    // A released pack is kept, unlisted (no look-up finds its images), so
+    // that loading its path again takes it back instead of reading the file:
+    // a catalogue switching between two tabs reads each tab's pack once.
+    // Kept packs go, the longest kept first, while the loaded and the kept
+    // packs together hold more than the limit; a reload of a path, Clear
+    // and DropKeptTexturePacks drop them too.
+    static constexpr size_t kDefaultTexturePackMemoryLimit = size_t(32) << 20;
+    void SetTexturePackMemoryLimit(size_t bytes);
+    size_t GetTexturePackMemoryLimit() const { return m_TexturePackMemoryLimit; }
+    // The bytes of the loaded and the kept packs (GetMemorySize).
+    size_t GetTexturePackMemory() const;
+    // The kept packs, the most recently released first.
+    const TexturePackList& GetKeptTexturePacks() const { return m_KeptTexturePacks; }
+    void DropKeptTexturePacks() { m_KeptTexturePacks.clear(); }
+
+    // Drops the layouts, the font descriptions and the loaded and kept packs; the
     // fallback packs and the factories stay, and the databases until the
     // next load finds them unused.
     void Clear();
@@ -158,6 +173,8 @@ public:
     String m_ScrollGap;
 
 private:
+    // Drops kept packs, the longest kept first, until the packs fit the limit.
+    void TrimKeptTexturePacks();
     // Attaches the fallbacks, in passes while a pass resolves something new.
     void ResolveFonts(const CString& fontFolder);
     std::vector<std::shared_ptr<TexturePack>> GetLoadedPacks() const;
@@ -167,6 +184,8 @@ private:
     std::unordered_map<CString, LayoutTag, TextHash> m_Layouts;
     TexturePackList m_TexturePacks;
     TexturePackList m_FallbackTexturePacks;
+    TexturePackList m_KeptTexturePacks;
+    size_t m_TexturePackMemoryLimit = kDefaultTexturePackMemoryLimit;
     std::unordered_map<Symbol, std::unique_ptr<FontDescription>, SymbolHash> m_Fonts;
     std::list<std::shared_ptr<DatabaseTag>> m_LayoutDatabases;
 

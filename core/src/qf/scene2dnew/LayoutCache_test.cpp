@@ -405,6 +405,49 @@ TEST(LayoutCache, PackListsKeepTheirOrder)
     EXPECT_FALSE(cache.FindTextureImage("only_fallback"));
 }
 
+TEST(LayoutCache, AReleasedPackIsKeptUnlistedUntilThePacksPassTheirLimit)
+{
+    const std::string folder = qf::scene2d_new::layouts::LayoutTestFolder();
+    const CString a = CacheTestPack("kept-a.m3g", {"only_a"});
+    const CString b = CacheTestPack("kept-b.m3g", {"only_b"});
+    const CString c = CacheTestPack("kept-c.m3g", {"only_c"});
+    LayoutCache cache;
+    cache.LoadTexturePack(a);
+    const auto packA = cache.FindTexturePack(a);
+    ASSERT_TRUE(packA);
+    const size_t page = packA->GetMemorySize();
+    EXPECT_EQ(page, 64u * 64u * 4u) << "one 64 x 64 RGBA page";
+
+    cache.ReleaseTexturePack(a);
+    EXPECT_TRUE(cache.GetTexturePacks().empty());
+    EXPECT_FALSE(cache.FindTextureImage("only_a")) << "a kept pack is no loaded pack";
+    EXPECT_EQ(CacheTestListed(cache.GetKeptTexturePacks()), (std::vector<std::string>{a.c_str()}));
+    // Loaded again, it comes back without its file being read.
+    zt::WriteFile(folder + "/kept-a.m3g", "damaged");
+    cache.LoadTexturePack(a);
+    EXPECT_EQ(cache.FindTexturePack(a), packA);
+    EXPECT_TRUE(cache.GetKeptTexturePacks().empty());
+
+    // Room for two pages: a third pack loaded pushes the kept one out.
+    cache.SetTexturePackMemoryLimit(2 * page);
+    cache.LoadTexturePack(b);
+    cache.ReleaseTexturePack(a);
+    EXPECT_EQ(cache.GetTexturePackMemory(), 2 * page);
+    EXPECT_EQ(CacheTestListed(cache.GetKeptTexturePacks()), (std::vector<std::string>{a.c_str()}));
+    cache.LoadTexturePack(c);
+    EXPECT_TRUE(cache.GetKeptTexturePacks().empty());
+    EXPECT_EQ(cache.GetTexturePackMemory(), 2 * page);
+    cache.LoadTexturePack(a);
+    EXPECT_FALSE(cache.FindTexturePack(a)) << "dropped, so its damaged file was read";
+
+    // Loaded packs never go for the limit; kept ones go when it shrinks.
+    cache.ReleaseTexturePack(c);
+    EXPECT_EQ(CacheTestListed(cache.GetKeptTexturePacks()), (std::vector<std::string>{c.c_str()}));
+    cache.SetTexturePackMemoryLimit(page / 2);
+    EXPECT_TRUE(cache.GetKeptTexturePacks().empty());
+    EXPECT_EQ(CacheTestListed(cache.GetTexturePacks()), (std::vector<std::string>{b.c_str()}));
+}
+
 TEST(LayoutCache, NewTreesTakeImagesFromLoadedPacksOnly)
 {
     LayoutTestLayouts db;

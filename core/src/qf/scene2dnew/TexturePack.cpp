@@ -15,6 +15,7 @@
 #include "qf/serialization/Object.h"
 #include "qf/serialization/StructLayout.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -86,6 +87,14 @@ std::shared_ptr<TexturePack> TexturePack::Load(const m3g::Object3DVector& object
     auto pack = std::make_shared<TexturePack>();
     if (pages.empty())
         return pack;
+
+    for (const auto& page : pages) {
+        const ::m3g::Image2D* image = page->GetImage();
+        if (!image)
+            continue;
+        for (int level = 0; level < std::max(image->GetNumMipMapLevels(), 1); ++level)
+            pack->m_MemorySize += size_t(std::max(image->GetMipMapDataSize(level), 0));
+    }
 
     const MemoryBuffer contents = objects.front()->GetUserData(kTableOfContentsUserData);
     if (contents.IsEmpty())

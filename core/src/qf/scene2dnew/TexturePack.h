@@ -43,6 +43,9 @@ public:
     // True when the pack holds at least one image.
     bool IsValid() const { return !m_Images.empty(); }
     bool IsAlphaPremultiplied() const { return m_Premultiplied; }
+    // The bytes of the pack's pages, every level counted, as the memory a
+    // holder of the pack keeps in use.
+    size_t GetMemorySize() const { return m_MemorySize; }
 
     // Every image by name, for tools and checks that walk the whole pack.
     struct NameHash {
@@ -62,6 +65,7 @@ public:
 private:
     ImageMap m_Images;
     bool m_Premultiplied = true;
+    size_t m_MemorySize = 0;
 };
 
 } // namespace qf

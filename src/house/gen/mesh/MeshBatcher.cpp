@@ -95,6 +95,36 @@ template <class Fill>
     return buffer;
 }
 
+// Whether the batch's own buffer can take `count` more vertices in place and
+// end as the rebuild would have made it: nothing else holds the buffer or
+// its arrays (a holder would see them change), and it carries exactly the
+// arrays a rebuild keeps, unscaled, unbiased and with the default colour a
+// rebuilt buffer starts with. Appending in place costs the new vertices
+// only; rebuilding copies the whole batch on every add.
+bool BatcherAppendsInPlace(const ::m3g::VertexBuffer& buffer, const bool units[2])
+{
+    if (buffer.GetReferenceCount() != 1 || !buffer.GetUseBufferObject() || buffer.GetDefaultColor() != 0xFFFFFFFFu ||
+        buffer.GetNormals() || buffer.GetTangents() || buffer.GetBinormals() || buffer.GetPointSizes() ||
+        buffer.GetSkinIndices() || buffer.GetSkinWeights() || buffer.GetTexCoords(2, nullptr))
+        return false;
+    const float plain[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    float scaleBias[4];
+    const ::m3g::VertexArray* positions = buffer.GetPositions(scaleBias);
+    if (!positions || std::memcmp(scaleBias, plain, sizeof(plain)) != 0)
+        return false;
+    for (int unit = 0; unit < 2; ++unit) {
+        const ::m3g::VertexArray* coords = buffer.GetTexCoords(unit, scaleBias);
+        if (coords && (!units[unit] || std::memcmp(scaleBias, plain, sizeof(plain)) != 0))
+            return false;
+    }
+    for (int attribute = 0; attribute < kBatcherAttributes; ++attribute) {
+        const ::m3g::VertexArray* array = BatcherArray(buffer, attribute, units);
+        if (array && array->GetReferenceCount() != 1)
+            return false;
+    }
+    return true;
+}
+
 // A triangle list of the indices, with its index ranges.
 ::m3g::IndexBuffer* BatcherTriangles(const midp::array<int>& indices, int primitives)
 {
@@ -189,9 +219,13 @@ MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const
     // data naming a vertex it does not have is not batched.
     const int* dataIndices = data.m_Indices.Data();
     const uint32_t vertexCount = data.m_VertexCount;
-    if (uint64_t(data.m_Indices.Length()) != data.m_IndexCount ||
-        !std::all_of(dataIndices, dataIndices + data.m_Indices.Length(),
-                     [vertexCount](int index) { return index >= 0 && uint32_t(index) < vertexCount; })) {
+    // One pass without early exit, which the compiler vectorises: every
+    // index read as unsigned lies below the vertex count (a negative one
+    // reads as a large number).
+    uint32_t largest = 0;
+    for (int32_t i = 0; i < data.m_Indices.Length(); ++i)
+        largest = std::max(largest, uint32_t(dataIndices[i]));
+    if (uint64_t(data.m_Indices.Length()) != data.m_IndexCount || largest >= vertexCount) {
         log::error.GetStream() << "Mesh data of " << vertexCount
                                << " vertices has an index outside them: not batched\n";
         return nullptr;
@@ -224,24 +258,57 @@ MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const
     const bool units[2] = {usesTexture0, usesTexture1};
     const void* dataArrays[kBatcherAttributes] = {data.m_Positions, data.m_Colours, data.m_TexCoords0,
                                                   data.m_TexCoords1};
-    ::m3g::VertexBuffer* rebuilt = BatcherRebuild(
-        old, n + m, units,
-        [&](int attribute, const ::m3g::VertexArray& source, ::m3g::VertexArray& array) {
-            const size_t stride = size_t(array.GetVertexStride());
-            std::memcpy(BatcherBytes(array, 0), BatcherBytes(source, 0), size_t(n) * stride);
-            if (dataArrays[attribute])
-                std::memcpy(BatcherBytes(array, n), dataArrays[attribute], size_t(m) * stride);
-            else
-                std::memset(BatcherBytes(array, n), attribute == kBatcherColours ? 0xFF : 0, size_t(m) * stride);
-        });
+    const auto append = [&](int attribute, ::m3g::VertexArray& array) {
+        const size_t stride = size_t(array.GetVertexStride());
+        if (dataArrays[attribute])
+            std::memcpy(BatcherBytes(array, n), dataArrays[attribute], size_t(m) * stride);
+        else
+            std::memset(BatcherBytes(array, n), attribute == kBatcherColours ? 0xFF : 0, size_t(m) * stride);
+    };
+    ::m3g::VertexBuffer* rebuilt = nullptr;
+    if (BatcherAppendsInPlace(old, units)) {
+        ::m3g::VertexArray* arrays[kBatcherAttributes] = {};
+        bool grown = true;
+        for (int attribute = 0; attribute < kBatcherAttributes && grown; ++attribute) {
+            arrays[attribute] = const_cast<::m3g::VertexArray*>(BatcherArray(old, attribute, units));
+            grown = !arrays[attribute] || arrays[attribute]->Resize(int(n + m));
+        }
+        if (!grown) {
+            for (::m3g::VertexArray* array : arrays) {
+                if (array)
+                    array->Resize(int(n));
+            }
+            log::error.GetStream() << "Batch \"" << key.m_Texture0 << "\" could not grow by " << m
+                                   << " vertices: not batched\n";
+            return nullptr;
+        }
+        for (int attribute = 0; attribute < kBatcherAttributes; ++attribute) {
+            if (arrays[attribute])
+                append(attribute, *arrays[attribute]);
+        }
+        // The arrays set again, so the buffer counts their new length; the
+        // next draw uploads the whole buffer again.
+        const float noBias[3] = {0.0f, 0.0f, 0.0f};
+        old.SetPositions(arrays[kBatcherPositions], 1.0f, noBias);
+        old.SetBufferUploaded(false);
+    } else {
+        rebuilt = BatcherRebuild(old, n + m, units,
+                                 [&](int attribute, const ::m3g::VertexArray& source, ::m3g::VertexArray& array) {
+                                     std::memcpy(BatcherBytes(array, 0), BatcherBytes(source, 0),
+                                                 size_t(n) * size_t(array.GetVertexStride()));
+                                     append(attribute, array);
+                                 });
+    }
     // Checked above: every index plus n lies below n + m, within 16 bits.
     midp::array<unsigned short> indices(int32_t(data.m_IndexCount));
+    unsigned short* shortIndices = indices.Data();
     for (uint32_t i = 0; i < data.m_IndexCount; ++i)
-        indices[int32_t(i)] = static_cast<unsigned short>(data.m_Indices[int32_t(i)] + int(n));
+        shortIndices[i] = static_cast<unsigned short>(dataIndices[i] + int(n));
     SubmeshPointer submesh(new ::m3g::Submesh(
         new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, int(data.m_IndexCount / 3), indices, true),
         mesh.GetAppearance(0)));
-    mesh.SetVertexBuffer(rebuilt);
+    if (rebuilt)
+        mesh.SetVertexBuffer(rebuilt);
     mesh.AddSubmesh(submesh);
     return submesh;
 }

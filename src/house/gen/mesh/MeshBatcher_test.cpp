@@ -385,6 +385,27 @@ TEST_F(MeshBatcherTest, RandomEditsKeepEveryItemsVertices)
     }
 }
 
+TEST_F(MeshBatcherTest, AnAddLeavesAHeldBufferAsItWasAndSendsTheGrownOneToTheGpuAgain)
+{
+    const Key key("wall.m3g", "trim.m3g");
+    m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), key);
+    midp::ReferenceCountedPointer<::m3g::VertexBuffer> held(m_Batcher.GetMesh(key)->GetVertexBuffer());
+    const SubmeshPointer second = m_Batcher.AddMeshData(*BatcherTestQuads(2, 1), key);
+    EXPECT_EQ(held->GetVertexCount(), 4) << "whoever holds the batch's buffer keeps what it held";
+    EXPECT_EQ(held->GetPositions(nullptr)->GetVertexCount(), 4);
+    held = nullptr;
+
+    ::m3g::VertexBuffer* buffer = m_Batcher.GetMesh(key)->GetVertexBuffer();
+    buffer->SetBufferUploaded(true);
+    const SubmeshPointer third = m_Batcher.AddMeshData(*BatcherTestQuads(3, 2), key);
+    buffer = m_Batcher.GetMesh(key)->GetVertexBuffer();
+    EXPECT_FALSE(buffer->IsBufferUploaded()) << "the next draw uploads the grown buffer";
+    EXPECT_EQ(buffer->GetVertexCount(), 16);
+    const MeshBatcher::MeshPointer mesh = m_Batcher.GetMesh(key);
+    ExpectOwnVertices(*mesh, *second, 2, 1, true, "second");
+    ExpectOwnVertices(*mesh, *third, 3, 2, true, "third");
+}
+
 TEST_F(MeshBatcherTest, RepaintAllSetsTheNewTexturesUpAsANewBatchWould)
 {
     m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), Key("a.m3g", "trim.m3g"));
