@@ -1,6 +1,8 @@
 // The live events: processing a new data version of 50 events with 5
 // triggers each into a new save, against adding the same 250 trigger records
-// to such a save directly.
+// to such a save directly; and the per-tick notification check over 100
+// notifications of which none fires, against asking the same triggers in a
+// plain loop.
 #include "BenchSupport.h"
 
 #include "data/DataTableTestSupport.h"
@@ -117,6 +119,98 @@ void BM_AddTriggersDirectly(benchmark::State& state)
 BENCHMARK(BM_ProcessEventTriggers);
 BENCHMARK(BM_AddTriggersDirectly);
 
+// ---- notification check: ShowTriggeredNotifications over 100 notifications
+// whose triggers are all unset, against the same 100 trigger queries ----
+constexpr int kNotifications = 100;
+
+std::unique_ptr<BenchEvents> g_NoticeEvents;
+std::vector<Symbol> g_NoticeTriggers;
+
+// Every other notification is a library reference whose trigger comes from
+// its overrides, as the shipped data writes them; the others name theirs and
+// carry a condition.
+std::string NotificationsImage()
+{
+    serialization::Database database;
+    serialization::Object root = database.GetRoot();
+    root.Set<int32_t>("version", 1);
+    root.Set<int32_t>("stream_version", 1);
+    serialization::Struct box = database.CreateStruct("MessageBox");
+    box.AddField("title", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+    serialization::Struct reference = database.CreateStruct("NotificationLibraryRef");
+    reference.AddField("key", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+    reference.AddField("overrides", serialization::FieldType(serialization::TYPE_OBJECT, 0));
+    reference.AddField("arg0", serialization::FieldType(serialization::TYPE_STRING, 0));
+
+    serialization::Object entry = ObjectArray(root, "notification_library", 1).GetOrCreateObject(0);
+    entry.Set("key", Symbol("NOTE_BENCH"));
+    serialization::Object shared = entry.GetOrCreateObject("definition");
+    shared.Set("triggered_by", Symbol("override_trigger"));
+    serialization::Object sharedBox = database.CreateObject(box);
+    sharedBox.Set("title", Symbol("STRING_BENCH_{0}"));
+    shared.Set("definition", sharedBox);
+
+    serialization::Array notifications = ObjectArray(root, "notifications", kNotifications);
+    for (int n = 0; n < kNotifications; ++n) {
+        const Symbol trigger(("EVENT_BENCH_NOTE_" + std::to_string(n)).c_str());
+        g_NoticeTriggers.push_back(trigger);
+        if (n % 2 == 0) {
+            serialization::Object ref = database.CreateObject(reference);
+            ref.Set("key", Symbol("NOTE_BENCH"));
+            serialization::Object overrides = database.CreateObject();
+            overrides.Set("trigger", trigger);
+            ref.Set("overrides", overrides);
+            ref.Set("arg0", qf::CString(std::to_string(n).c_str()));
+            notifications.Set(n, ref);
+            continue;
+        }
+        serialization::Object notification = notifications.GetOrCreateObject(n);
+        notification.Set("triggered_by", trigger);
+        serialization::Object condition = ObjectArray(notification, "conditional", 1).GetOrCreateObject(0);
+        condition.Set("trigger", Symbol("EVENT_BENCH_GATE"));
+        condition.Set("isset", true);
+        serialization::Object own = database.CreateObject(box);
+        own.Set("title", Symbol("STRING_BENCH_OWN"));
+        notification.Set("definition", own);
+    }
+    return qf::app::test::DatabaseImage(database);
+}
+
+void BM_ShowTriggeredNotifications(benchmark::State& state)
+{
+    for (auto _ : state)
+        g_NoticeEvents->ShowTriggeredNotifications();
+}
+
+void BM_QueryTheSameTriggers(benchmark::State& state)
+{
+    for (auto _ : state) {
+        int active = 0;
+        for (const Symbol& trigger : g_NoticeTriggers)
+            active += TimedEventData::IsActive(trigger) ? 1 : 0;
+        benchmark::DoNotOptimize(active);
+    }
+}
+
+BENCHMARK(BM_ShowTriggeredNotifications);
+BENCHMARK(BM_QueryTheSameTriggers);
+
+// The save holds the events' 250 triggers, none of the notifications'.
+bool PrepareNotificationBench()
+{
+    const std::string image = NotificationsImage();
+    std::ofstream(g_Folder + "/timed_notifications.sb", std::ios::binary)
+        .write(image.data(), std::streamsize(image.size()));
+    g_NoticeEvents = std::make_unique<BenchEvents>();
+    if (image.empty() || !g_NoticeEvents->GetDatabase().Reload("/bench/timed_notifications.sb"))
+        return false;
+    g_NoticeEvents->LoadLibraries();
+    TimedEventData::Install(g_Events.get());
+    return g_NoticeEvents->GetNotificationCount() == kNotifications &&
+           g_NoticeEvents->GetNotification(0).GetSymbol("triggered_by") == g_NoticeTriggers[0];
+}
+// ---- end notification check ----
+
 bool PrepareLiveEventsBench()
 {
     auto posix = std::make_shared<qf::PosixFileSystem>();
@@ -132,7 +226,7 @@ bool PrepareLiveEventsBench()
     if (image.empty() || !g_Events->GetDatabase().Reload("/bench/timed_events.sb"))
         return false;
     g_Records = save->GetAllTriggers();
-    return g_Records.size() == size_t(kEvents * kTriggersPerEvent);
+    return g_Records.size() == size_t(kEvents * kTriggersPerEvent) && PrepareNotificationBench();
 }
 
 } // namespace
@@ -147,9 +241,12 @@ int main(int argc, char** argv)
         },
         "the live events' database could not be prepared",
         {{"ProcessEventTriggers / adding the same triggers directly (goal 2x)", "BM_ProcessEventTriggers",
-          "BM_AddTriggersDirectly"}},
+          "BM_AddTriggersDirectly"},
+         {"ShowTriggeredNotifications, none firing / the same trigger queries (goal 1.25x)",
+          "BM_ShowTriggeredNotifications", "BM_QueryTheSameTriggers"}},
         [] {
             TimedEventData::Install(nullptr);
+            g_NoticeEvents.reset();
             g_Events.reset();
             g_Engine.reset();
             qf::VFS::GetVFS()->Clear();

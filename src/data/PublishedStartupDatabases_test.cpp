@@ -67,8 +67,11 @@ TEST(PublishedStartupDatabases, EachOpensWithTheRootArraysItsReaderScans)
             EXPECT_TRUE(root.GetArray(array).IsValid()) << c.m_Name << " " << array;
     }
 
-    // Nothing new to announce: without a "data" object the notice is never offered.
-    EXPECT_FALSE(StartupOpenPublished("whats_new")->GetRoot().GetObject("data").IsValid());
+    // The what's-new content: its name and items.
+    const std::unique_ptr<Database> whatsNewDatabase = StartupOpenPublished("whats_new");
+    const Object whatsNew = whatsNewDatabase->GetRoot().GetObject("data");
+    EXPECT_TRUE(whatsNew.HasField("name"));
+    EXPECT_GT(whatsNew.GetArray("items").Size(), 0);
 
     // The posture flags bind by name: Male, Female, Infant, PostureLeft are 1, 2, 4, 8.
     std::unique_ptr<Database> postures = StartupOpenPublished("postures");

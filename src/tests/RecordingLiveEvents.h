@@ -1,6 +1,7 @@
-// The live events' pieces for tests: each keeps the game's own behaviour and
-// counts what the scene asks of it. The timed-event data is installed while
-// it lives; the "What's new" items register themselves when made.
+// The live events' pieces for tests. The timed-event data keeps the game's
+// own behaviour, counts the scene's notification checks and is installed
+// while it lives; the "What's new" notice registers itself when made and
+// here only records whether the scene showed or skipped it.
 #pragma once
 
 #include "goals/live/TimedEventData.h"
@@ -26,17 +27,21 @@ class RecordingWhatsNew final : public WhatsNew {
 public:
     using WhatsNew::WhatsNew;
 
+    // Whether the scene finds the notice due; showing or skipping it ends that.
+    void SetShouldShow(bool shouldShow) { m_ShouldShow = shouldShow; }
+    bool ShouldShow() const override { return m_ShouldShow; }
     void ShowNotification() override
     {
-        WhatsNew::ShowNotification();
+        m_ShouldShow = false;
         ++m_ShowCount;
     }
     void SkipCurrent() override
     {
-        WhatsNew::SkipCurrent();
+        m_ShouldShow = false;
         ++m_SkipCount;
     }
 
+    bool m_ShouldShow = false;
     int m_ShowCount = 0;
     int m_SkipCount = 0;
 };

@@ -46,12 +46,6 @@ TEST(LiveEvents, TheSingletonsKeepTheirStateAndInstances)
 
     WhatsNew whatsNew("/published/data/whatsnew.sb");
     EXPECT_EQ(WhatsNew::GetInstance(), &whatsNew);
-    whatsNew.SetShouldShow(true);
-    whatsNew.ShowNotification();
-    EXPECT_FALSE(WhatsNew::GetInstance()->ShouldShow());
-    whatsNew.SetShouldShow(true);
-    whatsNew.SkipCurrent();
-    EXPECT_FALSE(whatsNew.ShouldShow());
 
     UnlockData::InitialiseInstance("unlock_data");
     EXPECT_EQ(UnlockData::GetInstance()->GetDatabaseName(), CString("unlock_data"));

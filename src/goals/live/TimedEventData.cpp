@@ -108,6 +108,9 @@ void TimedEventData::LoadLibraries()
     EventsLoadLibrary(root, "ui_library", m_UILibrary);
     EventsLoadLibrary(root, "notification_library", m_NotificationLibrary);
     EventsLoadLibrary(root, "effect_library", m_EffectLibrary);
+    m_NotificationTriggers.clear();
+    for (int index = 0; index < GetNotificationCount(); ++index)
+        m_NotificationTriggers.push_back(GetNotification(index).GetSymbol("triggered_by"));
 
     m_Events.clear();
     const serialization::Array events = root.GetArray("events");

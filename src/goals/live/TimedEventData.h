@@ -196,6 +196,9 @@ private:
     Library m_UILibrary;
     Library m_NotificationLibrary;
     Library m_EffectLibrary;
+    // Each notification's "triggered_by", resolved when the data loads: the
+    // check every game tick then asks only the triggers.
+    std::vector<Symbol> m_NotificationTriggers;
     std::unordered_map<Symbol, Event> m_Events;
     int32_t m_PendingLevel = -1;
 

@@ -43,14 +43,15 @@ std::shared_ptr<NotificationWidget> NotificationsShow(TimedEventData& events, co
 
 void TimedEventData::ShowTriggeredNotifications()
 {
-    const int count = GetNotificationCount();
-    for (int index = 0; index < count; ++index) {
-        const OverridableObject notification = GetNotification(index);
-        // The trigger first: a one-shot one is used up even when the other
-        // conditions then fail.
-        if (!IsActive(notification.GetSymbol("triggered_by")) || !OtherConditionsMetForNotification(notification))
+    // The trigger first: a one-shot one is used up even when the other
+    // conditions then fail. The size is read again on every step, in case
+    // showing one reloads the data.
+    for (size_t index = 0; index < m_NotificationTriggers.size(); ++index) {
+        if (!IsActive(m_NotificationTriggers[index]))
             continue;
-        NotificationsShow(*this, notification);
+        const OverridableObject notification = GetNotification(int(index));
+        if (OtherConditionsMetForNotification(notification))
+            NotificationsShow(*this, notification);
     }
 }
 

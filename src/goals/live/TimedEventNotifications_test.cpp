@@ -138,6 +138,22 @@ TEST_F(TimedEventNotifications, TheTriggerIsQueriedFirstAndConditionsStopAtABrea
     EXPECT_TRUE(IsActive("KEPT_ONESHOT"));
 }
 
+TEST_F(TimedEventNotifications, ANewerCopyOfTheDataIsCheckedByItsOwnTriggers)
+{
+    NotificationData first;
+    first.Add("FIRST_COPY_NOTE", "FIRST");
+    Load(first);
+    NotificationData second;
+    second.Add("SECOND_COPY_NOTE", "SECOND");
+    second.Add("SECOND_COPY_OTHER_NOTE", "SECOND_OTHER");
+    Load(second);
+    Set("FIRST_COPY_NOTE", Trigger::kLasting);
+    Set("SECOND_COPY_OTHER_NOTE", Trigger::kLasting);
+
+    m_Events.ShowTriggeredNotifications();
+    EXPECT_EQ(m_Events.m_Shown, std::vector<std::string>{"MessageBox SECOND_OTHER"});
+}
+
 TEST_F(TimedEventNotifications, ShowNotificationAnswersAnIdentifierWithoutQueryingItsTrigger)
 {
     NotificationData data;

@@ -6,8 +6,6 @@
 #include "goals/ITimedEventData.h"
 #include "qf/Log.h"
 #include "qf/PointerEvent.h"
-#include "qf/scene2dnew/LayoutCache.h"
-#include "qf/scene2dnew/LayoutEvents.h"
 #include "social/FacebookShare.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/ProgressBar.h"
@@ -156,12 +154,7 @@ void TimedEventNotification::Setup(const OverridableObject& definition)
     const CString pack = definition.GetString("texture_pack");
     if (!pack.empty() && IsAcceptedTexturePack(pack)) {
         AddTexturePack(pack);
-        std::vector<std::shared_ptr<TexturePack>> packs;
-        if (const auto* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache()) {
-            for (const auto& entry : cache->GetTexturePacks())
-                packs.push_back(entry.second);
-        }
-        OnEvent(scene2d_new::layouts::TexturePackChangedLayoutEvent(std::move(packs), true));
+        RefreshTexturePacks();
     }
 
     const CString closeButton = definition.GetString("close_button");

@@ -65,6 +65,9 @@ public:
     // notification lives; an empty name holds nothing.
     void AddTexturePack(const CString& pack);
     const std::vector<std::unique_ptr<TexturePackCacheReference>>& GetTexturePacks() const { return m_TexturePacks; }
+    // Hands the widget every pack the layout cache holds, so that images of
+    // a pack added after the widget was made show.
+    void RefreshTexturePacks();
     // The sound played when the notification is shown instead of the
     // default one, and whether it pauses the music while it plays.
     void SetDisplaySound(const Symbol& sound, bool mutesMusic)
