@@ -193,7 +193,8 @@ protected:
     }
 
     // A tap at the centre of a node of the screen, delivered through the
-    // screen; a button clicks as its drawn pressed look would let it.
+    // screen. A button clicks on the frame after the release once it has been
+    // drawn pressed, so the screen is drawn between the press and the release.
     void Tap(const char* name)
     {
         const std::shared_ptr<LayoutWidget> widget = ScreenWidget();
@@ -204,11 +205,12 @@ protected:
         const float x = float(bounds.x) + float(bounds.width) / 2.0f;
         const float y = float(bounds.y) + float(bounds.height) / 2.0f;
         m_Screen->OnEvent(qf::PointerPressEvent(x, y, 0));
+        DrawFrame(true);
         m_Screen->OnEvent(qf::PointerReleaseEvent(x, y, 0));
-        if (const auto button = std::dynamic_pointer_cast<UIButton>(node)) {
-            RUN_ASSERT(button->GetState() == UIButton::ButtonStateReleased) << name << " missed the tap";
-            button->OnClick();
-        }
+        const auto button = std::dynamic_pointer_cast<UIButton>(node);
+        RUN_ASSERT(!button || button->GetState() == UIButton::ButtonStateReleased) << name << " missed the tap";
+        zt::GameSceneRunFrame(*m_App);
+        RUN_ASSERT(!button || button->GetState() != UIButton::ButtonStateReleased) << name << " never clicked";
     }
 
     // Frames until the screen has come to rest and has refreshed.
@@ -375,11 +377,10 @@ protected:
         TakeThePeopleOffTheLot(*m_Scene);
     }
 
-    // The lot through the scene's camera with the screen over it, read back
-    // and compared with the step's kept frame.
-    void ExpectFrame(const char* step, bool withScreen = true)
+    // The lot through the scene's camera, with the screen over it when asked,
+    // read back.
+    qf::m3g::FramePixels DrawFrame(bool withScreen)
     {
-        RUN_STEP(SteadyTheView());
         ::m3g::Renderer::SetApplicationRenderer(m_Renderer.get());
         m_Renderer->Bind(m_Frame);
         m_Scene->GetZebWorld()->RenderWorld();
@@ -387,7 +388,14 @@ protected:
             m_Screen->OnPrepare(m_Renderer);
             m_Screen->OnDraw(m_Renderer);
         }
-        const qf::m3g::FramePixels pixels = EndFrame();
+        return EndFrame();
+    }
+
+    // The step's frame, steadied, compared with its kept one.
+    void ExpectFrame(const char* step, bool withScreen = true)
+    {
+        RUN_STEP(SteadyTheView());
+        const qf::m3g::FramePixels pixels = DrawFrame(withScreen);
         const std::string path =
             std::string("src/app/testdata/gl-references/NewPlayer") + m_Device->m_Name + step + ".png";
         EXPECT_TRUE(zt::MatchesReferenceImage(pixels, path)) << step;
@@ -634,6 +642,11 @@ void NewPlayerRun::Play(const RunDevice& device)
 TEST_F(NewPlayerRun, OnTheTabletScreenBuysBuildsRepaintsAndLeavesWithTheSaveCharged)
 {
     zt::RunInChildProcess([this] { Play(kTablet); });
+}
+
+TEST_F(NewPlayerRun, OnThePhoneScreenBuysBuildsRepaintsAndLeavesWithTheSaveCharged)
+{
+    zt::RunInChildProcess([this] { Play(kPhone); });
 }
 
 #undef RUN_STEP
