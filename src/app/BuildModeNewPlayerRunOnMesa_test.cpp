@@ -133,21 +133,6 @@ int SurfaceZebcoins(const Symbol& id)
     return surface ? surface->m_Price.m_Zebcoins : -1;
 }
 
-// The people live on the wall clock: where they walk differs from run to run,
-// so they leave the lot for the frames; the player's person stays known to
-// the scene, which is who build mode gives experience to.
-void TakeThePeopleOffTheLot(SceneGame& scene)
-{
-    std::vector<qf::Ref<ZebObject>> people;
-    for (const auto& [id, zeb] : scene.GetZebRegistry().GetZebs())
-        if (zeb)
-            people.push_back(zeb);
-    for (const qf::Ref<ZebObject>& zeb : people) {
-        zeb->ClearActionQueue();
-        scene.RemoveObject(zeb.get());
-    }
-}
-
 // Fatal checks of the run's helpers, and a helper's call that ends the run
 // after one: the child process's reporter keeps gtest's own record of fatal
 // failures empty, so the run keeps its own.
@@ -337,12 +322,31 @@ protected:
     };
     Before Mark() const { return { m_Save->GetMoney(), m_Save->GetMetascoreXP(), m_Save->GetMetascoreLevel() }; }
     // The money fell by `price` and the experience rose by what a purchase of
-    // it gives.
+    // it gives (with the new game's purchase ratios, under 500 zebcoins gives
+    // less than the 5 an award is counted in: nothing, for this run's prices).
     void ExpectCharged(const Before& before, int price, int expectedXP) const
     {
         EXPECT_EQ(m_Save->GetMoney(), before.m_Money - price);
         EXPECT_EQ(m_Save->GetMetascoreLevel(), before.m_Level) << "the run rose a level: the check below is off";
         EXPECT_EQ(m_Save->GetMetascoreXP(), before.m_XP + expectedXP);
+    }
+
+    // A 3 x 3 space made with a construction tool (a room, a pool): its
+    // category opened, a held press dragged out and confirmed. Its price: the
+    // inside's surface over its 9 tiles and the edge's over its 12 sides (the
+    // walls, the one-tile paving), at least the minimum per tile.
+    void DragOutThreeByThree(BuyCategory category, const Tile& from, const Tile& to, const Symbol& inside,
+                             const Symbol& edge, int minimum)
+    {
+        RUN_STEP(OpenCategory(category, "BUTTON_TAB_HOUSE"));
+        const int insidePrice = SurfaceZebcoins(inside);
+        const int edgePrice = SurfaceZebcoins(edge);
+        RUN_ASSERT(insidePrice >= 0 && edgePrice >= 0);
+        const int price = std::max(9 * insidePrice + 12 * edgePrice, 9 * minimum);
+        const Before before = Mark();
+        const int expectedXP = ExpectedPurchaseXP(*m_Save, price);
+        RUN_STEP(HoldAndDrag(from, to));
+        ExpectCharged(before, price, expectedXP);
     }
 
     // ---- frames ----
@@ -374,7 +378,7 @@ protected:
         })) << "the camera never came to the view's centre";
         dolly->ResetTargetPosition(kViewCentre, true, true);
         RUN_ASSERT(zt::GameSceneRunSetMinute(*m_App, *m_Scene, 720));
-        TakeThePeopleOffTheLot(*m_Scene);
+        zt::GameSceneRunTakeThePeopleOffTheLot(*m_Scene);
     }
 
     // The lot through the scene's camera, with the screen over it when asked,
@@ -413,9 +417,8 @@ protected:
     BuildModeLayerIPhone* m_Phone = nullptr;
 };
 
-// The steps of a run, in order; each checks the save and draws its frame.
-// The tiles are free ground of the starter lot, clear of the house, its foot
-// path and its pool.
+// Where the run builds: free ground of the starter lot, clear of the house,
+// its foot path and its pool.
 const Tile kRoomFrom(-7, 0, 0);
 const Tile kRoomTo(-5, 2, 0);
 const Tile kPoolFrom(-7, 5, 0);
@@ -444,7 +447,7 @@ void NewPlayerRun::Play(const RunDevice& device)
         return (gameLayer->GetGameMode() & ~GameLayer::kGameModeFade) == SceneGame::kGameModeLot;
     }));
     RUN_ASSERT(zt::GameSceneRunSetMinute(application, *m_Scene, 720));
-    TakeThePeopleOffTheLot(*m_Scene);
+    zt::GameSceneRunTakeThePeopleOffTheLot(*m_Scene);
     RUN_ASSERT(m_Scene->GetPlayerZeb() != nullptr) << "nobody to give experience to";
     m_Save = std::dynamic_pointer_cast<SaveGame>(application.GetAppEngine()->GetSaveGame());
     RUN_ASSERT(m_Save != nullptr);
@@ -536,17 +539,9 @@ void NewPlayerRun::Play(const RunDevice& device)
     // its tiles and wall lengths, at least the minimum per tile. ----
     {
         SCOPED_TRACE("the room");
-        RUN_STEP(OpenCategory(BuyCategory(BuyCategory::Construction), "BUTTON_TAB_HOUSE"));
-        const Before before = Mark();
-        const int floor = SurfaceZebcoins(Symbol(SYMBOL_FLOOR_WOOD_01));
-        const int walls = SurfaceZebcoins(Symbol(SYMBOL_WALL_PLAIN_01));
-        RUN_ASSERT(floor >= 0);
-        RUN_ASSERT(walls >= 0);
-        const int minimum = ConstructionPricingData::Get().GetRoomMinimumTileCost().m_Zebcoins;
-        const int price = std::max(9 * floor + 12 * walls, 9 * minimum);
-        const int expectedXP = ExpectedPurchaseXP(*m_Save, price);
-        RUN_STEP(HoldAndDrag(kRoomFrom, kRoomTo));
-        ExpectCharged(before, price, expectedXP);
+        RUN_STEP(DragOutThreeByThree(BuyCategory(BuyCategory::Construction), kRoomFrom, kRoomTo,
+                                     Symbol(SYMBOL_FLOOR_WOOD_01), Symbol(SYMBOL_WALL_PLAIN_01),
+                                     ConstructionPricingData::Get().GetRoomMinimumTileCost().m_Zebcoins));
         RUN_ASSERT(m_House->GetRoomCount() == roomsBefore + 1);
         const HouseRecord::RoomPointer room = m_House->GetRoomAt(kRoomFrom);
         RUN_ASSERT(room != nullptr);
@@ -597,17 +592,10 @@ void NewPlayerRun::Play(const RunDevice& device)
     // tile. ----
     {
         SCOPED_TRACE("the pool");
-        RUN_STEP(OpenCategory(BuyCategory(BuyCategory::PoolConstruction), "BUTTON_TAB_HOUSE"));
-        const Before before = Mark();
-        const int interior = SurfaceZebcoins(Symbol(SYMBOL_POOL_INTERIOR_CONCRETE_DARK));
-        const int paving = SurfaceZebcoins(Symbol(SYMBOL_POOL_PAVING_TERRACOTTA_BROWN));
-        RUN_ASSERT(interior >= 0);
-        RUN_ASSERT(paving >= 0);
-        const int minimum = ConstructionPricingData::Get().GetPoolMinimumTileCost().m_Zebcoins;
-        const int price = std::max(9 * interior + 12 * paving, 9 * minimum);
-        const int expectedXP = ExpectedPurchaseXP(*m_Save, price);
-        RUN_STEP(HoldAndDrag(kPoolFrom, kPoolTo));
-        ExpectCharged(before, price, expectedXP);
+        RUN_STEP(DragOutThreeByThree(BuyCategory(BuyCategory::PoolConstruction), kPoolFrom, kPoolTo,
+                                     Symbol(SYMBOL_POOL_INTERIOR_CONCRETE_DARK),
+                                     Symbol(SYMBOL_POOL_PAVING_TERRACOTTA_BROWN),
+                                     ConstructionPricingData::Get().GetPoolMinimumTileCost().m_Zebcoins));
         RUN_ASSERT(m_House->GetPoolCount() == poolsBefore + 1);
         const HouseRecord::PoolPointer pool = m_House->GetPool(m_House->GetPoolCount() - 1);
         RUN_ASSERT(pool != nullptr);
@@ -634,7 +622,7 @@ void NewPlayerRun::Play(const RunDevice& device)
         EXPECT_EQ(m_House->GetObjectCount(), objectsBefore + 1) << "the house record keeps the bought object";
         EXPECT_EQ(m_House->GetRoomCount(), roomsBefore + 1);
         EXPECT_EQ(m_House->GetPoolCount(), poolsBefore + 1);
-        TakeThePeopleOffTheLot(*m_Scene);
+        zt::GameSceneRunTakeThePeopleOffTheLot(*m_Scene);
         RUN_STEP(ExpectFrame("Left", false));
     }
 }
