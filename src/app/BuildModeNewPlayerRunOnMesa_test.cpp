@@ -121,6 +121,9 @@ int ExpectedPurchaseXP(const SaveGame& save, int zebcoins)
     return xp / 5 * 5;
 }
 
+// A surface of the shipped catalogue; an id it does not list reads as its
+// first surface, as every lookup of the game does (a new room's default floor
+// and walls are such ids).
 const Surface* FindSurface(const Symbol& id)
 {
     const SurfaceData* surfaces = SurfaceData::GetSurfaceData();
