@@ -103,18 +103,6 @@ protected:
         return true;
     }
 
-    static void TakeThePeopleOffTheLot(SceneGame& scene)
-    {
-        std::vector<qf::Ref<ZebObject>> people;
-        for (const auto& [id, zeb] : scene.GetZebRegistry().GetZebs())
-            if (zeb)
-                people.push_back(zeb);
-        for (const qf::Ref<ZebObject>& zeb : people) {
-            zeb->ClearActionQueue();
-            scene.RemoveObject(zeb.get());
-        }
-    }
-
     // One frame of the world through the scene's camera, with a 2D layer
     // over it when given, read back.
     qf::m3g::FramePixels Draw(SceneGame& scene, qf::Layer* over = nullptr)
@@ -151,7 +139,7 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
         ASSERT_NE(scene, nullptr) << "the game scene never played";
         ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return TheHouseholdHasArrived(*scene); }))
             << "the household never arrived";
-        TakeThePeopleOffTheLot(*scene);
+        zt::GameSceneRunTakeThePeopleOffTheLot(*scene);
         MapObject* tv = scene->FindFirstObjectOfType(Symbol("OBJECT_TV_BASIC"));
         MapObject* lamp = scene->FindFirstObjectOfType(Symbol("OBJECT_LAMP_FLOOR"));
         ASSERT_NE(tv, nullptr);
@@ -187,13 +175,13 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
 
         ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 720));
         // A person the scene brings back while the clock moves leaves again.
-        TakeThePeopleOffTheLot(*scene);
+        zt::GameSceneRunTakeThePeopleOffTheLot(*scene);
         const qf::m3g::FramePixels noon = Draw(*scene);
         ASSERT_EQ(noon.m_Width, kGameSceneOnMesaWidth);
         EXPECT_TRUE(zt::MatchesReferenceImage(noon, "src/app/testdata/gl-references/StarterLotNoon.png"));
 
         ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 22 * 60));
-        TakeThePeopleOffTheLot(*scene);
+        zt::GameSceneRunTakeThePeopleOffTheLot(*scene);
         tv->TurnOff();
         lamp->TurnOff();
         const qf::m3g::FramePixels off = Draw(*scene);
@@ -271,9 +259,9 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithBuildModesGridAndPreviews)
         ASSERT_NE(scene, nullptr) << "the game scene never played";
         ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return TheHouseholdHasArrived(*scene); }))
             << "the household never arrived";
-        TakeThePeopleOffTheLot(*scene);
+        zt::GameSceneRunTakeThePeopleOffTheLot(*scene);
         ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 720));
-        TakeThePeopleOffTheLot(*scene);
+        zt::GameSceneRunTakeThePeopleOffTheLot(*scene);
 
         ZebWorld& world = *scene->GetZebWorld();
         const std::shared_ptr<HouseRecord> record = world.GetHouseRecord();
@@ -362,9 +350,9 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithTheRoomToolsHandlesAndTwoNewRooms)
         ASSERT_NE(scene, nullptr) << "the game scene never played";
         ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return TheHouseholdHasArrived(*scene); }))
             << "the household never arrived";
-        TakeThePeopleOffTheLot(*scene);
+        zt::GameSceneRunTakeThePeopleOffTheLot(*scene);
         ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 720));
-        TakeThePeopleOffTheLot(*scene);
+        zt::GameSceneRunTakeThePeopleOffTheLot(*scene);
 
         ZebWorld& world = *scene->GetZebWorld();
         BuildMode* buildMode = scene->GetBuildMode();

@@ -11,6 +11,7 @@
 #include "DevServicesProcess.h"
 #include "game/Time.h"
 #include "notifications/ui/FadeLayer.h"
+#include "people/live/ZebObject.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
 #include "savegame/SaveGame.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zt {
 
@@ -86,6 +88,21 @@ inline bool GameSceneRunSetMinute(qf::app::Application& application, qf::app::Sc
     scene.GetZebWorld()->CalcDayNightTint();
     scene.GetZebWorld()->ApplyDayNightTint();
     return true;
+}
+
+// Takes every person off the lot: they live on the wall clock, so where they
+// walk differs from run to run, which a kept frame cannot allow. The scene
+// still knows them (the player's person among them).
+inline void GameSceneRunTakeThePeopleOffTheLot(qf::app::SceneGame& scene)
+{
+    std::vector<qf::Ref<qf::app::ZebObject>> people;
+    for (const auto& [id, zeb] : scene.GetZebRegistry().GetZebs())
+        if (zeb)
+            people.push_back(zeb);
+    for (const qf::Ref<qf::app::ZebObject>& zeb : people) {
+        zeb->ClearActionQueue();
+        scene.RemoveObject(zeb.get());
+    }
 }
 
 } // namespace zt
