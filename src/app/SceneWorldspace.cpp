@@ -18,6 +18,7 @@
 #include "world/model/Model.h"
 #include "worldgrid/Tile.h"
 #include "worldgrid/ZebWorld.h"
+#include "worldview/ui/ViewStampTracker.h"
 #include "worldview/ui/gamecamera/Camera.h"
 
 #include <cmath>
@@ -42,6 +43,37 @@ const ::m3g::Transform* CameraTransform(const SceneGame& scene)
     return camera ? camera->GetWorldTransform().get() : nullptr;
 }
 } // namespace
+
+// What the widgets' placement reads of the world: its screen mapping, its
+// camera and its storeys.
+struct SceneWorldspace::ViewStamp {
+    struct Signature {
+        ZebWorld::ScreenMapping m_Mapping;
+        int32_t m_HasActiveCamera;
+        int32_t m_CurrentFloor;
+        int32_t m_TopFloor;
+        int32_t m_Unused;
+    };
+    ViewStampTracker<Signature> m_Tracker;
+};
+
+SceneWorldspace::SceneWorldspace(SceneGame& scene) : m_Scene(scene), m_ViewStamp(std::make_unique<ViewStamp>()) {}
+
+SceneWorldspace::~SceneWorldspace() = default;
+
+uint64_t SceneWorldspace::GetViewStamp() const
+{
+    static_assert(sizeof(ViewStamp::Signature) == sizeof(ZebWorld::ScreenMapping) + 4 * sizeof(int32_t));
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    ViewStamp::Signature signature{};
+    if (world) {
+        signature.m_Mapping = world->GetScreenMapping();
+        signature.m_CurrentFloor = world->GetCurrentFloor();
+        signature.m_TopFloor = world->GetTopFloor();
+    }
+    signature.m_HasActiveCamera = HasActiveCamera() ? 1 : 0;
+    return m_ViewStamp->m_Tracker.Check(signature);
+}
 
 bool SceneWorldspace::HasActiveCamera() const
 {

@@ -6,18 +6,24 @@
 
 #include "worldview/ui/IWorldspaceScene.h"
 
+#include <memory>
+
 namespace qf::app {
 
 class SceneGame;
 
 class SceneWorldspace final : public IWorldspaceScene {
 public:
-    explicit SceneWorldspace(SceneGame& scene) : m_Scene(scene) {}
+    explicit SceneWorldspace(SceneGame& scene);
+    ~SceneWorldspace() override;
 
     bool HasActiveCamera() const override;
     Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const override;
     int32_t GetCurrentFloor() const override;
     int32_t GetTopFloor() const override;
+    // Read from the world's screen mapping, its storeys and its camera each
+    // time, so that no writer has to report a change.
+    uint64_t GetViewStamp() const override;
     Vectormath::Aos::Point3 GetCameraPosition() const override;
     bool IsMapMode() const override;
     bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override;
@@ -64,7 +70,10 @@ public:
     const qf::RefCounted* AsRefCounted(const ZebObject* zeb) const override;
 
 private:
+    struct ViewStamp;
+
     SceneGame& m_Scene;
+    std::unique_ptr<ViewStamp> m_ViewStamp;
 };
 
 } // namespace qf::app

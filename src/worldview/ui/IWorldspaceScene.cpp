@@ -5,7 +5,8 @@ namespace qf::app {
 
 namespace {
 IWorldspaceScene* s_WorldspaceScene = nullptr;
-}
+uint64_t s_LastViewStamp = 0;
+} // namespace
 
 IWorldspaceScene::~IWorldspaceScene()
 {
@@ -16,6 +17,11 @@ IWorldspaceScene::~IWorldspaceScene()
 IWorldspaceScene* IWorldspaceScene::Get()
 {
     return s_WorldspaceScene;
+}
+
+uint64_t IWorldspaceScene::NewViewStamp()
+{
+    return ++s_LastViewStamp;
 }
 
 void IWorldspaceScene::Install(IWorldspaceScene* scene)

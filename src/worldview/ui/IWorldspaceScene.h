@@ -49,6 +49,14 @@ public:
     virtual Vectormath::Aos::Point3 GetCameraPosition() const { return Vectormath::Aos::Point3(0.0f); }
     // Whether the scene shows the town map.
     virtual bool IsMapMode() const { return false; }
+    // A number that stays the same only while HasActiveCamera,
+    // CoordWorldToScreen, GetCurrentFloor and GetTopFloor answer as they did
+    // when it was handed out, so a widget may keep a placement made under
+    // it. 0 promises nothing: widgets place themselves every time. Stamps
+    // come from NewViewStamp, so two scenes never share one.
+    virtual uint64_t GetViewStamp() const { return 0; }
+    // A stamp never handed out before in this process (never 0).
+    static uint64_t NewViewStamp();
 
     // The notification director's displayed notification.
     virtual bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const

@@ -3,6 +3,7 @@
 #include "worldview/ui/WorldspaceWidget.h"
 
 #include "worldview/ui/IWorldspaceScene.h"
+#include "worldview/ui/ViewStampTracker.h"
 
 #include "qf/Event.h"
 #include "qf/PointerEvent.h"
@@ -195,6 +196,32 @@ void WorldspaceWidget::UpdatePosition()
     const IWorldspaceScene* scene = IWorldspaceScene::Get();
     if (scene == nullptr || !scene->HasActiveCamera())
         return;
+    // Most frames neither the camera nor the anchor moves between the
+    // update's placement and the draw's, nor from one frame to the next.
+    const PlacementInputs inputs{scene->GetViewStamp(),
+                                 {anchor.getX(), anchor.getY(), anchor.getZ()},
+                                 {m_Position.getX(), m_Position.getY(), m_Position.getZ()},
+                                 m_ScaleHeight,
+                                 m_ScaleMin,
+                                 m_ScaleMax,
+                                 {m_PivotX, m_PivotY},
+                                 {m_ScreenOffsetX, m_ScreenOffsetY},
+                                 m_BaseWidth,
+                                 m_BaseHeight,
+                                 m_Suppressed ? 1 : 0};
+    static_assert(sizeof(PlacementInputs) == sizeof(uint64_t) + 16 * sizeof(float));
+    if (inputs.m_ViewStamp != 0 && SameBits(inputs, m_PlacedFrom)) {
+        // The same box written again changes nothing unless children must
+        // lay out against it; the same visibility changes nothing.
+        const float box[4] = {GetLeft(), GetTop(), GetRight(), GetBottom()};
+        const float placed[4] = {m_PlacedBox[0], m_PlacedBox[1], m_PlacedBox[0] + m_PlacedBox[2],
+                                 m_PlacedBox[1] + m_PlacedBox[3]};
+        if (!HasFlag(FlagBoxExplicit) || !GetChildren().empty() || !SameBits(box, placed))
+            SetBox(m_PlacedBox[0], m_PlacedBox[1], m_PlacedBox[2], m_PlacedBox[3], true);
+        if (GetVisible() != m_PlacedVisible)
+            SetVisible(m_PlacedVisible);
+        return;
+    }
     const Point3 a = scene->CoordWorldToScreen(anchor);
     const Point3 b = scene->CoordWorldToScreen(anchor + Vector3(0.0f, m_ScaleHeight, 0.0f));
 
@@ -230,7 +257,15 @@ void WorldspaceWidget::UpdatePosition()
     // The storey of the anchor itself, without the world offset.
     int32_t storey = StoreyOfHeight(m_Position.getY());
     storey = std::clamp(storey, 0, std::max(0, scene->GetTopFloor()));
-    SetVisible(storey == scene->GetCurrentFloor() && !m_Suppressed);
+    const bool visible = storey == scene->GetCurrentFloor() && !m_Suppressed;
+    SetVisible(visible);
+
+    m_PlacedFrom = inputs;
+    m_PlacedBox[0] = left;
+    m_PlacedBox[1] = top;
+    m_PlacedBox[2] = width;
+    m_PlacedBox[3] = height;
+    m_PlacedVisible = visible;
 }
 
 WorldspaceWidget::LocationAccessor WorldspaceWidget::GetPelvisAccessor(const ZebObject* zeb)

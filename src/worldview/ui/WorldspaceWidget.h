@@ -131,6 +131,29 @@ protected:
     bool m_ImageReplaced = false;
     bool m_Suppressed = false;
     Symbol m_IconType;
+
+private:
+    // Everything the placement reads, as it read it, with the box and
+    // visibility it wrote: equal inputs under the same non-zero view stamp
+    // give the same placement, so the projections are skipped and the same
+    // box and visibility are written again. Plain fields without padding,
+    // compared bit for bit.
+    struct PlacementInputs {
+        uint64_t m_ViewStamp;
+        float m_Anchor[3];
+        float m_Position[3];
+        float m_ScaleHeight;
+        float m_ScaleMin;
+        float m_ScaleMax;
+        float m_Pivot[2];
+        float m_ScreenOffset[2];
+        int32_t m_BaseWidth;
+        int32_t m_BaseHeight;
+        int32_t m_Suppressed;
+    };
+    PlacementInputs m_PlacedFrom{};
+    float m_PlacedBox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool m_PlacedVisible = false;
 };
 
 // The location function that follows a person's model point: while the
