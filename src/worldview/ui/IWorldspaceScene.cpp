@@ -4,19 +4,13 @@
 namespace qf::app {
 
 namespace {
-IWorldspaceScene* s_WorldspaceScene = nullptr;
 uint64_t s_LastViewStamp = 0;
 } // namespace
 
 IWorldspaceScene::~IWorldspaceScene()
 {
-    if (s_WorldspaceScene == this)
-        s_WorldspaceScene = nullptr;
-}
-
-IWorldspaceScene* IWorldspaceScene::Get()
-{
-    return s_WorldspaceScene;
+    if (s_Installed == this)
+        s_Installed = nullptr;
 }
 
 uint64_t IWorldspaceScene::NewViewStamp()
@@ -26,7 +20,7 @@ uint64_t IWorldspaceScene::NewViewStamp()
 
 void IWorldspaceScene::Install(IWorldspaceScene* scene)
 {
-    s_WorldspaceScene = scene;
+    s_Installed = scene;
 }
 
 } // namespace qf::app

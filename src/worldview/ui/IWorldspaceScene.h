@@ -247,11 +247,15 @@ public:
         return nullptr;
     }
 
-    // The installed scene; null while no game scene runs.
-    static IWorldspaceScene* Get();
+    // The installed scene; null while no game scene runs. In line: every
+    // widget asks for it several times a frame.
+    static IWorldspaceScene* Get() { return s_Installed; }
     // Installs the scene (null removes it). Game thread only; the caller
     // keeps it alive while installed.
     static void Install(IWorldspaceScene* scene);
+
+private:
+    static inline IWorldspaceScene* s_Installed = nullptr;
 };
 
 } // namespace qf::app

@@ -71,6 +71,7 @@ void WorldspaceWidget::SetScaleMinMax(float minimum, float maximum)
 {
     m_ScaleMin = minimum;
     m_ScaleMax = maximum;
+    ++m_SettingsSerial;
 }
 
 void WorldspaceWidget::SetLocationAccessor(LocationAccessor accessor)
@@ -186,12 +187,12 @@ void WorldspaceWidget::UpdatePosition()
     if (m_BaseWidth == 0 && m_BaseHeight == 0) {
         m_BaseWidth = static_cast<int32_t>(GetRight() - GetLeft());
         m_BaseHeight = static_cast<int32_t>(GetBottom() - GetTop());
+        ++m_SettingsSerial;
     }
     if (m_LocationAccessor)
         m_Position = m_LocationAccessor();
     if (m_ScaleAccessor)
         m_ScaleHeight = m_ScaleAccessor();
-    const Point3 anchor = m_Position + Vector3(m_WorldOffset);
 
     const IWorldspaceScene* scene = IWorldspaceScene::Get();
     if (scene == nullptr || !scene->HasActiveCamera())
@@ -199,17 +200,10 @@ void WorldspaceWidget::UpdatePosition()
     // Most frames neither the camera nor the anchor moves between the
     // update's placement and the draw's, nor from one frame to the next.
     const PlacementInputs inputs{scene->GetViewStamp(),
-                                 {anchor.getX(), anchor.getY(), anchor.getZ()},
+                                 m_SettingsSerial,
                                  {m_Position.getX(), m_Position.getY(), m_Position.getZ()},
-                                 m_ScaleHeight,
-                                 m_ScaleMin,
-                                 m_ScaleMax,
-                                 {m_PivotX, m_PivotY},
-                                 {m_ScreenOffsetX, m_ScreenOffsetY},
-                                 m_BaseWidth,
-                                 m_BaseHeight,
-                                 m_Suppressed ? 1 : 0};
-    static_assert(sizeof(PlacementInputs) == sizeof(uint64_t) + 16 * sizeof(float));
+                                 m_ScaleHeight};
+    static_assert(sizeof(PlacementInputs) == 2 * sizeof(uint64_t) + 4 * sizeof(float));
     if (inputs.m_ViewStamp != 0 && SameBits(inputs, m_PlacedFrom)) {
         // The same box written again changes nothing unless children must
         // lay out against it; the same visibility changes nothing.
@@ -222,6 +216,7 @@ void WorldspaceWidget::UpdatePosition()
             SetVisible(m_PlacedVisible);
         return;
     }
+    const Point3 anchor = m_Position + Vector3(m_WorldOffset);
     const Point3 a = scene->CoordWorldToScreen(anchor);
     const Point3 b = scene->CoordWorldToScreen(anchor + Vector3(0.0f, m_ScaleHeight, 0.0f));
 
