@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace qf::app::test {
 namespace {
@@ -124,8 +125,21 @@ TEST_F(SceneGameWorldspaceTest, APlacementIsRedoneWhenTheCameraViewportOrStoreys
         {"the upper storey again", [&] { m_World->SetCurrentFloor(1); }},
         {"the house loses its upper storey", [&] { record->SetFloors(1); }},
     };
+    const IWorldspaceScene& scene = m_Scene->GetWorldspace();
     for (const auto& step : steps) {
         step.m_Change();
+        // The pair the placement asks for is the two single points.
+        const LotPoint near(60.0f, 100.0f, 60.0f);
+        const LotPoint far(90.0f, 140.0f, -30.0f);
+        LotPoint pairNear(0.0f);
+        LotPoint pairFar(0.0f);
+        scene.CoordWorldToScreenPair(near, far, pairNear, pairFar);
+        for (const auto& [pair, single] : {std::pair(pairNear, scene.CoordWorldToScreen(near)),
+                                           std::pair(pairFar, scene.CoordWorldToScreen(far))}) {
+            EXPECT_EQ(pair.getX(), single.getX()) << step.m_What;
+            EXPECT_EQ(pair.getY(), single.getY()) << step.m_What;
+            EXPECT_EQ(pair.getZ(), single.getZ()) << step.m_What;
+        }
         kept->UpdatePosition();
         const auto fresh = make();
         EXPECT_EQ(kept->GetLeft(), fresh->GetLeft()) << step.m_What;

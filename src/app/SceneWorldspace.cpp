@@ -87,6 +87,20 @@ Point3 SceneWorldspace::CoordWorldToScreen(const Point3& point) const
     return world ? world->CoordWorldToScreen(point) : Point3(0.0f);
 }
 
+void SceneWorldspace::CoordWorldToScreenPair(const Point3& first, const Point3& second, Point3& firstOut,
+                                             Point3& secondOut) const
+{
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    if (!world) {
+        firstOut = Point3(0.0f);
+        secondOut = Point3(0.0f);
+        return;
+    }
+    const ZebWorld::ScreenMapping mapping = world->GetScreenMapping();
+    firstOut = ZebWorld::MapToScreen(mapping, first);
+    secondOut = ZebWorld::MapToScreen(mapping, second);
+}
+
 int32_t SceneWorldspace::GetCurrentFloor() const
 {
     const ZebWorld* world = m_Scene.GetZebWorld();

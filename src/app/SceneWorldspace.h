@@ -19,6 +19,8 @@ public:
 
     bool HasActiveCamera() const override;
     Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const override;
+    void CoordWorldToScreenPair(const Vectormath::Aos::Point3& first, const Vectormath::Aos::Point3& second,
+                                Vectormath::Aos::Point3& firstOut, Vectormath::Aos::Point3& secondOut) const override;
     int32_t GetCurrentFloor() const override;
     int32_t GetTopFloor() const override;
     // Read from the world's screen mapping, its storeys and its camera each

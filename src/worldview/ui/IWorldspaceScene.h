@@ -42,6 +42,14 @@ public:
     // Screen x and y of the world point and a depth that is negative behind
     // the camera.
     virtual Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const = 0;
+    // Two points as CoordWorldToScreen maps them; a scene that reads its
+    // camera once for both answers the same for less.
+    virtual void CoordWorldToScreenPair(const Vectormath::Aos::Point3& first, const Vectormath::Aos::Point3& second,
+                                        Vectormath::Aos::Point3& firstOut, Vectormath::Aos::Point3& secondOut) const
+    {
+        firstOut = CoordWorldToScreen(first);
+        secondOut = CoordWorldToScreen(second);
+    }
     // The storey the world shows, and the top storey of the lot.
     virtual int32_t GetCurrentFloor() const = 0;
     virtual int32_t GetTopFloor() const = 0;

@@ -217,8 +217,9 @@ void WorldspaceWidget::UpdatePosition()
         return;
     }
     const Point3 anchor = m_Position + Vector3(m_WorldOffset);
-    const Point3 a = scene->CoordWorldToScreen(anchor);
-    const Point3 b = scene->CoordWorldToScreen(anchor + Vector3(0.0f, m_ScaleHeight, 0.0f));
+    Point3 a(0.0f);
+    Point3 b(0.0f);
+    scene->CoordWorldToScreenPair(anchor, anchor + Vector3(0.0f, m_ScaleHeight, 0.0f), a, b);
 
     float scale = 0.0f;
     float left = 0.0f;
