@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace qf::app::test {
 namespace {
@@ -92,6 +94,59 @@ TEST_F(SceneGameWorldspaceTest, WidgetsOverAPersonStandWhereTheCameraProjectsThe
     ann->SetPos(TileCentre(Tile(7, 9, 0)));
     icons->OnUpdate(Timestep(16));
     expectAt("after the camera and the person moved");
+}
+
+// A widget keeps its placement while the scene's view stamp holds: each
+// change of what the projection and the storeys read must show in the
+// stamp, so that the kept widget lands where a new one does.
+TEST_F(SceneGameWorldspaceTest, APlacementIsRedoneWhenTheCameraViewportOrStoreysChange)
+{
+    const auto make = [] {
+        auto widget = std::make_shared<WorldspaceWidget>(std::shared_ptr<scene2d_new::layouts::LayoutEntity>());
+        widget->SetBox(0.0f, 0.0f, 40.0f, 20.0f, false);
+        widget->SetScaleMinMax(0.25f, 4.0f);
+        // On the upper storey, in the lot.
+        widget->SetPosition(LotPoint(60.0f, 100.0f, 60.0f));
+        widget->UpdatePosition();
+        return widget;
+    };
+    m_World->SetCurrentFloor(1);
+    auto kept = make();
+    ASSERT_TRUE(kept->GetVisible());
+    const std::shared_ptr<HouseRecord> record = m_Save->GetHouseRecord(Symbol(kHouse));
+    ASSERT_NE(record, nullptr);
+    const struct {
+        const char* m_What;
+        std::function<void()> m_Change;
+    } steps[] = {
+        {"the camera moves", [&] { m_World->AimCamera(LotPoint(200.0f, 500.0f, 700.0f), LotPoint(100.0f, 0.0f, 100.0f)); }},
+        {"the viewport shrinks", [&] { m_World->SetViewport(10, 20, kViewportWidth / 2, kViewportHeight / 2); }},
+        {"the ground storey is shown", [&] { m_World->SetCurrentFloor(0); }},
+        {"the upper storey again", [&] { m_World->SetCurrentFloor(1); }},
+        {"the house loses its upper storey", [&] { record->SetFloors(1); }},
+    };
+    const IWorldspaceScene& scene = m_Scene->GetWorldspace();
+    for (const auto& step : steps) {
+        step.m_Change();
+        // The pair the placement asks for is the two single points.
+        const LotPoint near(60.0f, 100.0f, 60.0f);
+        const LotPoint far(90.0f, 140.0f, -30.0f);
+        LotPoint pairNear(0.0f);
+        LotPoint pairFar(0.0f);
+        scene.CoordWorldToScreenPair(near, far, pairNear, pairFar);
+        for (const auto& [pair, single] : {std::pair(pairNear, scene.CoordWorldToScreen(near)),
+                                           std::pair(pairFar, scene.CoordWorldToScreen(far))}) {
+            EXPECT_EQ(pair.getX(), single.getX()) << step.m_What;
+            EXPECT_EQ(pair.getY(), single.getY()) << step.m_What;
+            EXPECT_EQ(pair.getZ(), single.getZ()) << step.m_What;
+        }
+        kept->UpdatePosition();
+        const auto fresh = make();
+        EXPECT_EQ(kept->GetLeft(), fresh->GetLeft()) << step.m_What;
+        EXPECT_EQ(kept->GetTop(), fresh->GetTop()) << step.m_What;
+        EXPECT_EQ(kept->GetRight(), fresh->GetRight()) << step.m_What;
+        EXPECT_EQ(kept->GetVisible(), fresh->GetVisible()) << step.m_What;
+    }
 }
 
 } // namespace

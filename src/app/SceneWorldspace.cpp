@@ -18,6 +18,7 @@
 #include "world/model/Model.h"
 #include "worldgrid/Tile.h"
 #include "worldgrid/ZebWorld.h"
+#include "worldview/ui/ViewStampTracker.h"
 #include "worldview/ui/gamecamera/Camera.h"
 
 #include <cmath>
@@ -43,6 +44,37 @@ const ::m3g::Transform* CameraTransform(const SceneGame& scene)
 }
 } // namespace
 
+// What the widgets' placement reads of the world: its screen mapping, its
+// camera and its storeys.
+struct SceneWorldspace::ViewStamp {
+    struct Signature {
+        ZebWorld::ScreenMapping m_Mapping;
+        int32_t m_HasActiveCamera;
+        int32_t m_CurrentFloor;
+        int32_t m_TopFloor;
+        int32_t m_Unused;
+    };
+    ViewStampTracker<Signature> m_Tracker;
+};
+
+SceneWorldspace::SceneWorldspace(SceneGame& scene) : m_Scene(scene), m_ViewStamp(std::make_unique<ViewStamp>()) {}
+
+SceneWorldspace::~SceneWorldspace() = default;
+
+uint64_t SceneWorldspace::GetViewStamp() const
+{
+    static_assert(sizeof(ViewStamp::Signature) == sizeof(ZebWorld::ScreenMapping) + 4 * sizeof(int32_t));
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    ViewStamp::Signature signature{};
+    if (world) {
+        signature.m_Mapping = world->GetScreenMapping();
+        signature.m_CurrentFloor = world->GetCurrentFloor();
+        signature.m_TopFloor = world->GetTopFloor();
+    }
+    signature.m_HasActiveCamera = HasActiveCamera() ? 1 : 0;
+    return m_ViewStamp->m_Tracker.Check(signature);
+}
+
 bool SceneWorldspace::HasActiveCamera() const
 {
     const ZebWorld* world = m_Scene.GetZebWorld();
@@ -53,6 +85,20 @@ Point3 SceneWorldspace::CoordWorldToScreen(const Point3& point) const
 {
     const ZebWorld* world = m_Scene.GetZebWorld();
     return world ? world->CoordWorldToScreen(point) : Point3(0.0f);
+}
+
+void SceneWorldspace::CoordWorldToScreenPair(const Point3& first, const Point3& second, Point3& firstOut,
+                                             Point3& secondOut) const
+{
+    const ZebWorld* world = m_Scene.GetZebWorld();
+    if (!world) {
+        firstOut = Point3(0.0f);
+        secondOut = Point3(0.0f);
+        return;
+    }
+    const ZebWorld::ScreenMapping mapping = world->GetScreenMapping();
+    firstOut = ZebWorld::MapToScreen(mapping, first);
+    secondOut = ZebWorld::MapToScreen(mapping, second);
 }
 
 int32_t SceneWorldspace::GetCurrentFloor() const

@@ -6,18 +6,26 @@
 
 #include "worldview/ui/IWorldspaceScene.h"
 
+#include <memory>
+
 namespace qf::app {
 
 class SceneGame;
 
 class SceneWorldspace final : public IWorldspaceScene {
 public:
-    explicit SceneWorldspace(SceneGame& scene) : m_Scene(scene) {}
+    explicit SceneWorldspace(SceneGame& scene);
+    ~SceneWorldspace() override;
 
     bool HasActiveCamera() const override;
     Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const override;
+    void CoordWorldToScreenPair(const Vectormath::Aos::Point3& first, const Vectormath::Aos::Point3& second,
+                                Vectormath::Aos::Point3& firstOut, Vectormath::Aos::Point3& secondOut) const override;
     int32_t GetCurrentFloor() const override;
     int32_t GetTopFloor() const override;
+    // Read from the world's screen mapping, its storeys and its camera each
+    // time, so that no writer has to report a change.
+    uint64_t GetViewStamp() const override;
     Vectormath::Aos::Point3 GetCameraPosition() const override;
     bool IsMapMode() const override;
     bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override;
@@ -64,7 +72,10 @@ public:
     const qf::RefCounted* AsRefCounted(const ZebObject* zeb) const override;
 
 private:
+    struct ViewStamp;
+
     SceneGame& m_Scene;
+    std::unique_ptr<ViewStamp> m_ViewStamp;
 };
 
 } // namespace qf::app

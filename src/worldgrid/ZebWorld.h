@@ -379,6 +379,21 @@ public:
     // and a depth (clip z plus the near distance); (0, 0, 0) without an
     // active camera.
     Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const;
+    // Everything CoordWorldToScreen reads, read once: the active camera (null
+    // without one or without a path to it, the rest then zero), the
+    // world-to-camera and projection matrices, the depth's near distance and
+    // the viewport. Plain fields without padding, so that a caller can tell
+    // bit for bit whether the screen mapping changed.
+    struct ScreenMapping {
+        Vectormath::Aos::Matrix4 m_WorldToCamera{};
+        Vectormath::Aos::Matrix4 m_Projection{};
+        const ::m3g::Camera* m_Camera = nullptr;
+        float m_DepthOffset = 0.0f;
+        int32_t m_Viewport[4] = {0, 0, 0, 0};
+        int32_t m_Unused = 0;
+    };
+    ScreenMapping GetScreenMapping() const;
+    static Vectormath::Aos::Point3 MapToScreen(const ScreenMapping& mapping, const Vectormath::Aos::Point3& point);
 
     // ---- Camera modes, picking and screen conversion (ZebWorldCamera.cpp) ----
     // Developer tools: mode 0 becomes 1 and 1 becomes 0; otherwise nothing.

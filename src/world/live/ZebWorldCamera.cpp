@@ -318,23 +318,47 @@ Point3 ZebWorld::CoordScreenToWorldAtFloor(int32_t x, int32_t y, int32_t storey)
 
 Point3 ZebWorld::CoordWorldToScreen(const Point3& point) const
 {
+    return MapToScreen(GetScreenMapping(), point);
+}
+
+ZebWorld::ScreenMapping ZebWorld::GetScreenMapping() const
+{
+    static_assert(sizeof(ScreenMapping) == 2 * sizeof(Matrix4) + sizeof(void*) + 6 * sizeof(float));
+    ScreenMapping mapping;
     ::m3g::Camera* camera = m_World ? m_World->GetActiveCamera() : nullptr;
     ::m3g::Transform worldToCamera;
     if (!camera || !m_World->GetTransformTo(camera, &worldToCamera))
-        return Point3(0.0f, 0.0f, 0.0f);
+        return mapping;
     ::m3g::Transform projection;
     camera->GetProjection(&projection);
-    const Vector4 clip = projection.GetMatrix() * (worldToCamera.GetMatrix() * Vector4(point));
+    float parameters[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    camera->GetProjection(parameters);
+    mapping.m_WorldToCamera = worldToCamera.GetMatrix();
+    mapping.m_Projection = projection.GetMatrix();
+    mapping.m_Camera = camera;
+    mapping.m_DepthOffset = parameters[2];
+    mapping.m_Viewport[0] = m_ViewportX;
+    mapping.m_Viewport[1] = m_ViewportY;
+    mapping.m_Viewport[2] = m_ViewportWidth;
+    mapping.m_Viewport[3] = m_ViewportHeight;
+    return mapping;
+}
+
+Point3 ZebWorld::MapToScreen(const ScreenMapping& mapping, const Point3& point)
+{
+    if (mapping.m_Camera == nullptr)
+        return Point3(0.0f, 0.0f, 0.0f);
+    const Vector4 clip = mapping.m_Projection * (mapping.m_WorldToCamera * Vector4(point));
     // A point in the camera's own plane has no screen position; it lands on
     // the centre rather than dividing by zero.
     const float w = clip.getW() != 0.0f ? clip.getW() : 1.0f;
-    const float screenX =
-        float(m_ViewportX + m_ViewportWidth / 2) + float(m_ViewportWidth) * (clip.getX() / w) * 0.5f;
-    const float screenY =
-        float(m_ViewportY + m_ViewportHeight / 2) - float(m_ViewportHeight) * (clip.getY() / w) * 0.5f;
-    float parameters[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    camera->GetProjection(parameters);
-    return Point3(screenX, screenY, clip.getZ() + parameters[2]);
+    const int32_t x = mapping.m_Viewport[0];
+    const int32_t y = mapping.m_Viewport[1];
+    const int32_t width = mapping.m_Viewport[2];
+    const int32_t height = mapping.m_Viewport[3];
+    const float screenX = float(x + width / 2) + float(width) * (clip.getX() / w) * 0.5f;
+    const float screenY = float(y + height / 2) - float(height) * (clip.getY() / w) * 0.5f;
+    return Point3(screenX, screenY, clip.getZ() + mapping.m_DepthOffset);
 }
 
 // ---- The frame's follow-up --------------------------------------------------

@@ -44,7 +44,7 @@ bool BusyZebProgressWidget::IsUnobstructed() const
         return false;
     if (!scene->IsInView(zeb) || scene->IsRoofVisible())
         return false;
-    const Point3 anchor = m_Position + Vector3(m_WorldOffset);
+    const Point3 anchor = m_Position + Vector3(GetWorldOffset());
     if (scene->FindWall(anchor, scene->GetCameraAxisZ(), kWallSearchDistance))
         return false;
     const int32_t anchorStorey =

@@ -4,23 +4,23 @@
 namespace qf::app {
 
 namespace {
-IWorldspaceScene* s_WorldspaceScene = nullptr;
-}
+uint64_t s_LastViewStamp = 0;
+} // namespace
 
 IWorldspaceScene::~IWorldspaceScene()
 {
-    if (s_WorldspaceScene == this)
-        s_WorldspaceScene = nullptr;
+    if (s_Installed == this)
+        s_Installed = nullptr;
 }
 
-IWorldspaceScene* IWorldspaceScene::Get()
+uint64_t IWorldspaceScene::NewViewStamp()
 {
-    return s_WorldspaceScene;
+    return ++s_LastViewStamp;
 }
 
 void IWorldspaceScene::Install(IWorldspaceScene* scene)
 {
-    s_WorldspaceScene = scene;
+    s_Installed = scene;
 }
 
 } // namespace qf::app

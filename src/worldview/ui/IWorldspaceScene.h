@@ -42,6 +42,14 @@ public:
     // Screen x and y of the world point and a depth that is negative behind
     // the camera.
     virtual Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const = 0;
+    // Two points as CoordWorldToScreen maps them; a scene that reads its
+    // camera once for both answers the same for less.
+    virtual void CoordWorldToScreenPair(const Vectormath::Aos::Point3& first, const Vectormath::Aos::Point3& second,
+                                        Vectormath::Aos::Point3& firstOut, Vectormath::Aos::Point3& secondOut) const
+    {
+        firstOut = CoordWorldToScreen(first);
+        secondOut = CoordWorldToScreen(second);
+    }
     // The storey the world shows, and the top storey of the lot.
     virtual int32_t GetCurrentFloor() const = 0;
     virtual int32_t GetTopFloor() const = 0;
@@ -49,6 +57,14 @@ public:
     virtual Vectormath::Aos::Point3 GetCameraPosition() const { return Vectormath::Aos::Point3(0.0f); }
     // Whether the scene shows the town map.
     virtual bool IsMapMode() const { return false; }
+    // A number that stays the same only while HasActiveCamera,
+    // CoordWorldToScreen, GetCurrentFloor and GetTopFloor answer as they did
+    // when it was handed out, so a widget may keep a placement made under
+    // it. 0 promises nothing: widgets place themselves every time. Stamps
+    // come from NewViewStamp, so two scenes never share one.
+    virtual uint64_t GetViewStamp() const { return 0; }
+    // A stamp never handed out before in this process (never 0).
+    static uint64_t NewViewStamp();
 
     // The notification director's displayed notification.
     virtual bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const
@@ -239,11 +255,15 @@ public:
         return nullptr;
     }
 
-    // The installed scene; null while no game scene runs.
-    static IWorldspaceScene* Get();
+    // The installed scene; null while no game scene runs. In line: every
+    // widget asks for it several times a frame.
+    static IWorldspaceScene* Get() { return s_Installed; }
     // Installs the scene (null removes it). Game thread only; the caller
     // keeps it alive while installed.
     static void Install(IWorldspaceScene* scene);
+
+private:
+    static inline IWorldspaceScene* s_Installed = nullptr;
 };
 
 } // namespace qf::app

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "worldview/ui/IWorldspaceScene.h"
+#include "worldview/ui/ViewStampTracker.h"
 
 #include "qf/RefCounted.h"
 #include "qf/String.h"
@@ -69,6 +70,12 @@ public:
     }
     int32_t GetCurrentFloor() const override { return m_Floor; }
     int32_t GetTopFloor() const override { return m_TopFloor; }
+    // The projection is fixed: the stamp follows the camera switch and the
+    // storeys. A scene that moves its projection stamps that too.
+    uint64_t GetViewStamp() const override
+    {
+        return m_ViewStamp.Check(ViewSignature{m_HasCamera ? 1 : 0, m_Floor, m_TopFloor});
+    }
     Vectormath::Aos::Point3 GetCameraPosition() const override { return m_CameraPosition; }
     bool IsMapMode() const override { return m_MapMode; }
     bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override { return (m_NotificationFlags & flags) != 0; }
@@ -116,6 +123,14 @@ public:
     bool m_MapMode = false;
     int32_t m_NotificationFlags = 0;
     bool m_FullScreen = false;
+
+private:
+    struct ViewSignature {
+        int32_t m_HasCamera;
+        int32_t m_Floor;
+        int32_t m_TopFloor;
+    };
+    mutable ViewStampTracker<ViewSignature> m_ViewStamp;
 };
 
 } // namespace qf::app

@@ -3,6 +3,7 @@
 #include "worldview/ui/WorldspaceWidget.h"
 
 #include "worldview/ui/IWorldspaceScene.h"
+#include "worldview/ui/ViewStampTracker.h"
 
 #include "qf/Event.h"
 #include "qf/PointerEvent.h"
@@ -70,6 +71,7 @@ void WorldspaceWidget::SetScaleMinMax(float minimum, float maximum)
 {
     m_ScaleMin = minimum;
     m_ScaleMax = maximum;
+    ++m_SettingsSerial;
 }
 
 void WorldspaceWidget::SetLocationAccessor(LocationAccessor accessor)
@@ -185,18 +187,39 @@ void WorldspaceWidget::UpdatePosition()
     if (m_BaseWidth == 0 && m_BaseHeight == 0) {
         m_BaseWidth = static_cast<int32_t>(GetRight() - GetLeft());
         m_BaseHeight = static_cast<int32_t>(GetBottom() - GetTop());
+        ++m_SettingsSerial;
     }
     if (m_LocationAccessor)
         m_Position = m_LocationAccessor();
     if (m_ScaleAccessor)
         m_ScaleHeight = m_ScaleAccessor();
-    const Point3 anchor = m_Position + Vector3(m_WorldOffset);
 
     const IWorldspaceScene* scene = IWorldspaceScene::Get();
     if (scene == nullptr || !scene->HasActiveCamera())
         return;
-    const Point3 a = scene->CoordWorldToScreen(anchor);
-    const Point3 b = scene->CoordWorldToScreen(anchor + Vector3(0.0f, m_ScaleHeight, 0.0f));
+    // Most frames neither the camera nor the anchor moves between the
+    // update's placement and the draw's, nor from one frame to the next.
+    const PlacementInputs inputs{scene->GetViewStamp(),
+                                 m_SettingsSerial,
+                                 {m_Position.getX(), m_Position.getY(), m_Position.getZ()},
+                                 m_ScaleHeight};
+    static_assert(sizeof(PlacementInputs) == 2 * sizeof(uint64_t) + 4 * sizeof(float));
+    if (inputs.m_ViewStamp != 0 && SameBits(inputs, m_PlacedFrom)) {
+        // The same box written again changes nothing unless children must
+        // lay out against it; the same visibility changes nothing.
+        const float box[4] = {GetLeft(), GetTop(), GetRight(), GetBottom()};
+        const float placed[4] = {m_PlacedBox[0], m_PlacedBox[1], m_PlacedBox[0] + m_PlacedBox[2],
+                                 m_PlacedBox[1] + m_PlacedBox[3]};
+        if (!HasFlag(FlagBoxExplicit) || !GetChildren().empty() || !SameBits(box, placed))
+            SetBox(m_PlacedBox[0], m_PlacedBox[1], m_PlacedBox[2], m_PlacedBox[3], true);
+        if (GetVisible() != m_PlacedVisible)
+            SetVisible(m_PlacedVisible);
+        return;
+    }
+    const Point3 anchor = m_Position + Vector3(m_WorldOffset);
+    Point3 a(0.0f);
+    Point3 b(0.0f);
+    scene->CoordWorldToScreenPair(anchor, anchor + Vector3(0.0f, m_ScaleHeight, 0.0f), a, b);
 
     float scale = 0.0f;
     float left = 0.0f;
@@ -230,7 +253,15 @@ void WorldspaceWidget::UpdatePosition()
     // The storey of the anchor itself, without the world offset.
     int32_t storey = StoreyOfHeight(m_Position.getY());
     storey = std::clamp(storey, 0, std::max(0, scene->GetTopFloor()));
-    SetVisible(storey == scene->GetCurrentFloor() && !m_Suppressed);
+    const bool visible = storey == scene->GetCurrentFloor() && !m_Suppressed;
+    SetVisible(visible);
+
+    m_PlacedFrom = inputs;
+    m_PlacedBox[0] = left;
+    m_PlacedBox[1] = top;
+    m_PlacedBox[2] = width;
+    m_PlacedBox[3] = height;
+    m_PlacedVisible = visible;
 }
 
 WorldspaceWidget::LocationAccessor WorldspaceWidget::GetPelvisAccessor(const ZebObject* zeb)

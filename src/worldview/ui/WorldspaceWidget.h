@@ -65,17 +65,23 @@ public:
 
     void SetPosition(const Vectormath::Aos::Point3& position) { m_Position = position; }
     const Vectormath::Aos::Point3& GetPosition() const { return m_Position; }
-    void SetWorldOffset(const Vectormath::Aos::Point3& offset) { m_WorldOffset = offset; }
+    void SetWorldOffset(const Vectormath::Aos::Point3& offset)
+    {
+        m_WorldOffset = offset;
+        ++m_SettingsSerial;
+    }
     const Vectormath::Aos::Point3& GetWorldOffset() const { return m_WorldOffset; }
     void SetScreenOffset(float x, float y)
     {
         m_ScreenOffsetX = x;
         m_ScreenOffsetY = y;
+        ++m_SettingsSerial;
     }
     void SetPivot(float x, float y)
     {
         m_PivotX = x;
         m_PivotY = y;
+        ++m_SettingsSerial;
     }
     void SetScaleHeight(float height) { m_ScaleHeight = height; }
     float GetScaleHeight() const { return m_ScaleHeight; }
@@ -86,6 +92,7 @@ public:
     {
         m_BaseWidth = width;
         m_BaseHeight = height;
+        ++m_SettingsSerial;
     }
     int32_t GetBaseWidth() const { return m_BaseWidth; }
     int32_t GetBaseHeight() const { return m_BaseHeight; }
@@ -94,7 +101,11 @@ public:
     void SetDismissCallback(std::function<void()> callback) { m_DismissCallback = std::move(callback); }
     const std::function<void()>& GetDismissCallback() const { return m_DismissCallback; }
     bool IsImageReplaced() const { return m_ImageReplaced; }
-    void SetSuppressed(bool suppressed) { m_Suppressed = suppressed; }
+    void SetSuppressed(bool suppressed)
+    {
+        m_Suppressed = suppressed;
+        ++m_SettingsSerial;
+    }
     bool IsSuppressed() const { return m_Suppressed; }
     void SetIconType(const Symbol& type) { m_IconType = type; }
     const Symbol& GetIconType() const { return m_IconType; }
@@ -111,26 +122,47 @@ protected:
     virtual bool OnPointerRelease(const PointerEvent& event);
     virtual bool OnPointerCancel(const PointerEvent& event);
 
-    float m_ScreenOffsetX = 0.0f;
-    float m_ScreenOffsetY = 0.0f;
-    Vectormath::Aos::Point3 m_WorldOffset{0.0f, 0.0f, 0.0f};
     Vectormath::Aos::Point3 m_Position{0.0f, 0.0f, 0.0f};
     LocationAccessor m_LocationAccessor;
     ScaleAccessor m_ScaleAccessor;
     bool m_HasLifetime = false;
     int32_t m_Lifetime = 0;
+    float m_ScaleHeight = 8.0f;
+    bool m_DismissAnimated = false;
+    std::function<void()> m_DismissCallback;
+    bool m_ImageReplaced = false;
+    Symbol m_IconType;
+
+private:
+    // The placement's settings: written only through the setters above,
+    // which count every write in the serial, so a kept placement can tell
+    // that none changed without comparing each.
+    float m_ScreenOffsetX = 0.0f;
+    float m_ScreenOffsetY = 0.0f;
+    Vectormath::Aos::Point3 m_WorldOffset{0.0f, 0.0f, 0.0f};
     int32_t m_BaseWidth = 0;
     int32_t m_BaseHeight = 0;
     float m_ScaleMin = 1.0f;
     float m_ScaleMax = 1.0f;
     float m_PivotX = 0.5f;
     float m_PivotY = 0.5f;
-    float m_ScaleHeight = 8.0f;
-    bool m_DismissAnimated = false;
-    std::function<void()> m_DismissCallback;
-    bool m_ImageReplaced = false;
     bool m_Suppressed = false;
-    Symbol m_IconType;
+    uint64_t m_SettingsSerial = 0;
+
+    // What the placement read besides the settings, as it read it, with the
+    // box and visibility it wrote: equal inputs under the same non-zero view
+    // stamp give the same placement, so the projections are skipped and the
+    // same box and visibility are written again. Plain fields without
+    // padding, compared bit for bit.
+    struct PlacementInputs {
+        uint64_t m_ViewStamp;
+        uint64_t m_SettingsSerial;
+        float m_Position[3];
+        float m_ScaleHeight;
+    };
+    PlacementInputs m_PlacedFrom{};
+    float m_PlacedBox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool m_PlacedVisible = false;
 };
 
 // The location function that follows a person's model point: while the

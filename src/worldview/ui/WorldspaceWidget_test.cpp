@@ -138,6 +138,77 @@ TEST(WorldspaceWidget, AStoreyStartsSixteenBelowItsFloorHeight)
     }
 }
 
+// A widget keeps its placement while nothing it reads changes; each change
+// below, made between two placements of the same widget, must give the
+// placement a new widget with the same settings gets.
+TEST(WorldspaceWidget, AKeptPlacementIsRedoneWhenAnythingItReadsChanges)
+{
+    struct Case {
+        const char* m_What;
+        void (*m_Change)(WorldspaceTestScene& scene, WorldspaceTestObject& person, WorldspaceWidget& widget);
+    };
+    const Case cases[] = {
+        {"nothing", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget&) {}},
+        {"the person moves", [](WorldspaceTestScene&, WorldspaceTestObject& p, WorldspaceWidget&) {
+             p.m_Pelvis = Point3(130, 100, 12);
+         }},
+        {"the shown storey", [](WorldspaceTestScene& s, WorldspaceTestObject&, WorldspaceWidget&) { s.m_Floor = 0; }},
+        {"the top storey", [](WorldspaceTestScene& s, WorldspaceTestObject&, WorldspaceWidget&) { s.m_TopFloor = 0; }},
+        {"the world offset", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+             w.SetWorldOffset(Point3(0, 30, 0));
+         }},
+        {"the screen offset", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+             w.SetScreenOffset(3, -7);
+         }},
+        {"the pivot", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) { w.SetPivot(0, 1); }},
+        {"the scale height", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+             w.SetScaleHeight(30);
+         }},
+        {"the scale range", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+             w.SetScaleMinMax(0.25f, 0.5f);
+         }},
+        {"the base size", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) { w.SetBaseSize(60, 10); }},
+        {"suppressed", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) { w.SetSuppressed(true); }},
+        {"the box moved by someone else", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+             w.SetBox(1, 2, 3, 4, false);
+         }},
+        {"hidden by someone else", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+             w.SetVisible(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        WorldspaceTestScene scene;
+        scene.m_Floor = 1;
+        scene.m_TopFloor = 1;
+        WorldspaceTestObject person;
+        person.m_HasModel = true;
+        person.m_Active = true;
+        person.m_Pelvis = Point3(100, 100, 10);
+        // The fresh widget takes the change before its first placement.
+        const auto make = [&](bool changed) {
+            auto widget = MakeWidget(40, 20);
+            widget->SetBaseSize(40, 20);
+            widget->SetScaleMinMax(0.5f, 2.0f);
+            if (changed)
+                c.m_Change(scene, person, *widget);
+            widget->SetLocationAccessor(WorldspaceWidget::GetPelvisAccessor(person.AsZebObject()));
+            return widget;
+        };
+        auto kept = make(false);
+        kept->UpdatePosition();
+        ASSERT_TRUE(kept->GetVisible()) << c.m_What;
+        c.m_Change(scene, person, *kept);
+        kept->UpdatePosition();
+
+        auto fresh = make(true);
+        EXPECT_EQ(kept->GetLeft(), fresh->GetLeft()) << c.m_What;
+        EXPECT_EQ(kept->GetTop(), fresh->GetTop()) << c.m_What;
+        EXPECT_EQ(kept->GetRight(), fresh->GetRight()) << c.m_What;
+        EXPECT_EQ(kept->GetBottom(), fresh->GetBottom()) << c.m_What;
+        EXPECT_EQ(kept->GetVisible(), fresh->GetVisible()) << c.m_What;
+    }
+}
+
 TEST(WorldspaceWidget, WithoutACameraNothingIsTouched)
 {
     WorldspaceTestScene scene;
