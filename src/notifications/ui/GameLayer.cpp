@@ -219,6 +219,10 @@ void GameLayer::ClearMenuLayers()
 
 void GameLayer::SendEventToGameLayers(const Event& event)
 {
+    // The HUD is one of the game's interface layers: the scene's refresh on
+    // every game tick is what moves its nodes after the first snap.
+    if (const std::shared_ptr<HUDLayer> hud = m_HUDLayer)
+        hud->OnEvent(event);
     const std::vector<std::shared_ptr<Layer>> layers = m_MenuLayers;
     for (const std::shared_ptr<Layer>& layer : layers)
         layer->OnEvent(event);

@@ -105,7 +105,7 @@ public:
     static constexpr uint32_t kFlagBuildMode = 0x10;
     uint32_t GetFlags() const { return m_Flags; }
 
-    // Delivers the event to every menu layer, oldest first.
+    // Delivers the event to the HUD, then to every menu layer, oldest first.
     void SendEventToGameLayers(const Event& event) override;
     // The HUD layer's own handling of the event.
     bool SendEventToHUD(const Event& event) override;

@@ -109,9 +109,19 @@ TEST(GameLayer, ModeChangeCompletesOnTheNextUpdate)
     EXPECT_EQ(layer.GetGameMode(), 4u | GameLayer::kGameModeFade);
 }
 
-TEST(GameLayer, MenuLayersTakeTheGameLayersEvents)
+TEST(GameLayer, TheHUDAndTheMenuLayersTakeTheGameLayersEvents)
 {
+    struct EventsHud final : HUDLayer {
+        bool OnEvent(const qf::Event& event) override
+        {
+            m_Events.push_back(event.m_Type);
+            return HUDLayer::OnEvent(event);
+        }
+        std::vector<int32_t> m_Events;
+    };
     GameLayer layer;
+    auto hud = std::make_shared<EventsHud>();
+    layer.SetHUDLayer(hud);
     EXPECT_EQ(layer.GetActiveMenuLayer(), nullptr);
     auto first = std::make_shared<GameLayerCountingLayer>();
     auto second = std::make_shared<GameLayerCountingLayer>();
@@ -122,6 +132,7 @@ TEST(GameLayer, MenuLayersTakeTheGameLayersEvents)
     layer.SendEventToGameLayers(qf::Event(1003));
     EXPECT_EQ(first->m_Events, std::vector<int32_t> { 1003 });
     EXPECT_EQ(second->m_Events, std::vector<int32_t> { 1003 });
+    EXPECT_EQ(hud->m_Events, std::vector<int32_t> { 1003 }) << "the scene's refresh reaches the HUD";
     layer.ClearMenuLayers();
     EXPECT_EQ(layer.GetActiveMenuLayer(), nullptr);
 }

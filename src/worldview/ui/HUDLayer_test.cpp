@@ -327,6 +327,26 @@ TEST_F(HUDLayerTest, AnIntroLayoutStaysThroughASceneChangeAndAFreshLayerBuildsTh
     EXPECT_NE(fresh->GetNode(CString("STATUS_PANEL")), nullptr);
 }
 
+TEST_F(HUDLayerTest, TheStatusPanelSlidesInToHomeAndDropsItsMotivesInTown)
+{
+    // Each state's clip starts at its own frame of the panel's timeline;
+    // the panel must end where the state puts it.
+    MakeReadyHUD(true);
+    const auto panel = m_HUD->GetCastNode<LayoutWidget>(CString("STATUS_PANEL"));
+    const auto motives = m_HUD->GetCastNode<LayoutWidget>(CString("MOTIVES"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(m_HUD->GetStatusPanelState(), Symbol(HOME));
+    EXPECT_EQ(motives->GetLeft(), panel->GetLeft()) << "HOME shows the motives";
+
+    m_Player.m_Active = false;
+    m_HUD->UpdateHUDType();
+    for (int frame = 0; frame < 4; ++frame)
+        m_HUD->OnUpdate(Timestep(200));
+    EXPECT_EQ(m_HUD->GetStatusPanelState(), Symbol(TOWN));
+    EXPECT_LT(motives->GetRight(), panel->GetLeft()) << "TOWN keeps them off to the left";
+    EXPECT_EQ(panel->GetChildren().front()->GetLeft(), panel->GetLeft()) << "the strip stays";
+}
+
 TEST_F(HUDLayerTest, WithoutAGameSceneTheLayerIgnoresEventsAndUpdates)
 {
     const auto hud = MakeHUD(true);
