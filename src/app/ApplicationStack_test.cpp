@@ -120,10 +120,10 @@ TEST(ApplicationStack, StartShowsTheBackgroundThenTheLoadingScreenThenTheLayerHo
                   (Names { "LoadingScreenLayer", "FadeLayer" }));
 
         ASSERT_TRUE(FramesUntil(application, [&] { return application.GetAppEngine()->GetStack() != nullptr; }));
-        // The game layer sits below the fade and has put its icon layer, then
-        // the notification and time layers above itself.
-        EXPECT_EQ(StackNames(application), (Names { "AppEngine", "GameLayer", "IconLayer", "NotificationLayer",
-                                                    "AppTimeLayer", "FadeLayer" }));
+        // The game layer sits below the fade and has put its icon layer and
+        // the HUD, then the notification and time layers above itself.
+        EXPECT_EQ(StackNames(application), (Names { "AppEngine", "GameLayer", "IconLayer", "HUDLayer",
+                                                    "NotificationLayer", "AppTimeLayer", "FadeLayer" }));
         EXPECT_EQ(application.GetLoadingLayer(), nullptr);
         const auto save = std::dynamic_pointer_cast<qf::app::SaveGame>(application.GetAppEngine()->GetSaveGame());
         ASSERT_NE(save, nullptr);

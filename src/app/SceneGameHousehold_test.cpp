@@ -118,7 +118,7 @@ TEST_F(SceneGameHouseholdTest, ANewAdultIsMadeOnlyOnceTheGameUIHasSwitchedAndIsT
 
         m_Scene->CreateNewZeb(building, 2, 150);
         EXPECT_EQ(ZebIds(), before) << c.what << ": nobody before the switch";
-        EXPECT_EQ(gameLayer.GetHUDLayer()->GetHideCalls(), std::vector<unsigned>({ 512u })) << c.what;
+        EXPECT_NE(gameLayer.GetHUDLayer()->GetHideFlags() & HUDLayer::kHideNewZeb, 0u) << c.what;
         EXPECT_EQ(gameLayer.GetTargetGameMode(), 0u) << c.what;
 
         gameLayer.OnUpdate(Timestep(16));
@@ -176,7 +176,7 @@ TEST_F(SceneGameHouseholdTest, AMoveInWithoutEditorOrHouseAndOtherObjectsAreHand
     // Not a house: the game UI is left alone.
     m_Scene->CreateNewZeb(shop, 0, 0);
     m_Scene->CreateNewZeb(nullptr, 0, 0);
-    EXPECT_TRUE(gameLayer.GetHUDLayer()->GetHideCalls().empty());
+    EXPECT_EQ(gameLayer.GetHUDLayer()->GetHideFlags() & HUDLayer::kHideNewZeb, 0u);
     // A house whose building no house of the town has: nobody moves in.
     EXPECT_EQ(m_Scene->MoveInNPC(stranger, true, 0, 0), Symbol());
     EXPECT_EQ(ZebIds(), before);
@@ -233,7 +233,7 @@ TEST_F(SceneGameHouseholdTest, ABabyIsMadeInTheCotWithTutorialNeedsOnlyUnderTheB
             }
         }
         EXPECT_TRUE(m_Engine->IsSavePending()) << c.what;
-        EXPECT_EQ(gameLayer.GetHUDLayer()->GetHideCalls(), std::vector<unsigned>({ 512u })) << c.what;
+        EXPECT_NE(gameLayer.GetHUDLayer()->GetHideFlags() & HUDLayer::kHideNewZeb, 0u) << c.what;
         EXPECT_EQ(gameLayer.GetTargetGameMode(), 0u) << c.what;
         LotZeb* baby = m_Scene->Zeb(id.c_str());
         ASSERT_NE(baby, nullptr) << c.what;

@@ -304,13 +304,21 @@ TEST_F(SceneGameResumeTest, IntroTriggersDriveTheHudTheCameraAndTheIcons)
         { "pause", "", 0, 1 },
         { "icon", "", 0, 2 },
     };
-    gameLayer.GetHUDLayer()->DisplaySpecificLayoutOnly("before");
+    // The intro's layouts are the content's; a HUD that notes the name shows
+    // which one the trigger asks for.
+    struct IntroHud final : HUDLayer {
+        void DisplaySpecificLayoutOnly(const std::string& layout) override { m_Layout = layout; }
+        std::string m_Layout;
+    };
+    auto hud = std::make_shared<IntroHud>();
+    gameLayer.SetHUDLayer(hud);
+    hud->DisplaySpecificLayoutOnly("before");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         if (std::string(c.text).rfind("layout:", 0) != 0)
-            gameLayer.GetHUDLayer()->DisplaySpecificLayoutOnly("");
+            hud->DisplaySpecificLayoutOnly("");
         m_Scene->FireIntroTrigger(c.text);
-        EXPECT_EQ(gameLayer.GetHUDLayer()->GetSpecificLayout(), c.layout);
+        EXPECT_EQ(hud->m_Layout, c.layout);
         EXPECT_EQ(m_Scene->m_IntroCamera->GetAnimSpeed(), c.speed);
         EXPECT_EQ(icons->GetTownMapIconIntroLevel(), c.iconLevel);
     }

@@ -281,7 +281,7 @@ TEST_F(SceneGameTapTest, ObjectTapOpensTheMenuAndChoosingClosesItAndTheFocus)
     EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "look-at:LAMP" }));
     HUDLayer* hud = m_GameLayer->GetHUDLayer();
     ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(hud->GetHideCalls(), (std::vector<unsigned> { 0x30 }));
+    EXPECT_EQ(hud->GetHideFlags() & 0x30, 0x30u) << "the menu's hide flags";
     const GameLayer::Bounds bounds = m_GameLayer->GetEmptyScreenSpaceBounds();
     EXPECT_EQ(Scene().GetContextMenuLayer().GetOpenRectangle().m_Right, bounds.m_Right);
     EXPECT_EQ(Scene().GetContextMenuLayer().GetOpenRectangle().m_Bottom, bounds.m_Bottom);
@@ -295,7 +295,7 @@ TEST_F(SceneGameTapTest, ObjectTapOpensTheMenuAndChoosingClosesItAndTheFocus)
     EXPECT_FALSE(Scene().IsContextMenuOpen());
     EXPECT_EQ(Scene().GetContextMenuObject(), nullptr);
     EXPECT_EQ(Scene().GetFocusObject(), nullptr);
-    EXPECT_EQ(hud->GetShowCalls(), (std::vector<unsigned> { 0x30 }));
+    EXPECT_EQ(hud->GetHideFlags() & 0x30, 0u) << "the menu's hide flags are shown again";
     EXPECT_EQ(lamp->m_Collected, 0);
 }
 

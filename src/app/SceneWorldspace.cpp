@@ -330,6 +330,16 @@ int64_t SceneWorldspace::NowUTC() const
     return Time::m_Time.NowUTC();
 }
 
+const ZebObject* SceneWorldspace::GetPlayerZeb() const
+{
+    return m_Scene.GetPlayerZebObject();
+}
+
+int32_t SceneWorldspace::GetCameraMode() const
+{
+    return m_Scene.GetCameraDirector().GetCameraMode();
+}
+
 bool SceneWorldspace::AddWorldNode(::m3g::Node* node)
 {
     ZebWorld* world = m_Scene.GetZebWorld();

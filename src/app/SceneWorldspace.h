@@ -65,6 +65,8 @@ public:
     ObjectTimer GetPersistentTimer(const MapObject* object, const Symbol& eventId) const override;
     bool ReadStateFlag(const MapObject* object, const char* field) const override;
     int64_t NowUTC() const override;
+    const ZebObject* GetPlayerZeb() const override;
+    int32_t GetCameraMode() const override;
 
     bool AddWorldNode(::m3g::Node* node) override;
 

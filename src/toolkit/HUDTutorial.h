@@ -28,7 +28,8 @@ public:
     bool ZebTrackerAvailable() const;
     // Whether the info panel's tab may be selected, for the Zeb the panel
     // shows (null for none).
-    bool IsInfoTabSelectable(const Symbol& tab, const IZebObject* zeb) const;
+    // Virtual so that a test can script the verdict per tab.
+    virtual bool IsInfoTabSelectable(const Symbol& tab, const IZebObject* zeb) const;
     // Whether the HUD shows the info panel. Once the tutorials are switched
     // off and the work goal is done this unlocks the whole HUD for good.
     bool IsInfoPanelVisible();

@@ -516,15 +516,14 @@ TEST_F(BuildModeLayerIPhoneTest, BackFromTheCategoriesLeavesBuildModeAlsoAfterTh
         m_Screen->OnEvent(LayerInsertEvent());
         Settle();
         const int saves = m_Engine.GetSaveRequests();
-        const size_t shows = m_GameLayer.GetHUDLayer()->GetShowCalls().size();
+        m_GameLayer.GetHUDLayer()->Hide(HUDLayer::kHideNewZeb | HUDLayer::kHideAllNodes);
         for (const std::string& step : script)
             Run(step);
         EXPECT_TRUE(m_Screen->IsClosed());
         EXPECT_EQ(m_Screen->GetTransitions().GetSourceState(), BuildModeLayerIPhone::Closed());
         EXPECT_FALSE(m_Mode->IsActive()) << "the controller is deactivated, its edits kept";
         EXPECT_EQ(m_GameLayer.GetBuildModeLayer(), nullptr) << "the game layer let the screen go";
-        ASSERT_EQ(m_GameLayer.GetHUDLayer()->GetShowCalls().size(), shows + 1);
-        EXPECT_EQ(m_GameLayer.GetHUDLayer()->GetShowCalls().back(), ~0u) << "the whole HUD shows again";
+        EXPECT_EQ(m_GameLayer.GetHUDLayer()->GetHideFlags(), 0u) << "the whole HUD shows again";
         EXPECT_EQ(GameLayer::GetHelpLayer()->GetAllowFlags(), 0x700);
         EXPECT_EQ(m_Engine.GetSaveRequests(), saves + 1);
         EXPECT_EQ(m_Screen->GetCategoryList()->GetParent(), nullptr) << "the scrollers let their lists go";

@@ -3,6 +3,7 @@
 
 #include "notifications/ui/HelpLayer.h"
 #include "qf/Event.h"
+#include "qf/LayerEvents.h"
 #include "qf/layer/LayerStack.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/IconLayer.h"
@@ -18,7 +19,7 @@ GameLayer* s_GameLayerInstance = nullptr;
 
 GameLayer::GameLayer()
     : Layer("GameLayer"),
-      m_HUDLayer(std::make_unique<HUDLayer>()),
+      m_HUDLayer(std::make_shared<HUDLayer>()),
       m_IconLayer(std::make_shared<IconLayer>()),
       m_TownMapIconLayer(std::make_unique<TownMapIconLayer>())
 {
@@ -107,11 +108,50 @@ void GameLayer::SetTownMapIconLayer(std::unique_ptr<TownMapIconLayer> layer)
         m_TownMapIconLayer = std::move(layer);
 }
 
-// Town-map buildings: a test's HUD layer that records.
-void GameLayer::SetHUDLayer(std::unique_ptr<HUDLayer> layer)
+void GameLayer::SetHUDLayer(std::shared_ptr<HUDLayer> layer)
 {
-    if (layer)
-        m_HUDLayer = std::move(layer);
+    if (!layer || layer == m_HUDLayer)
+        return;
+    if (LayerStack* stack = m_HUDLayer ? m_HUDLayer->GetStack() : nullptr; stack && !layer->GetStack())
+        stack->Replace(*m_HUDLayer, layer);
+    m_HUDLayer = std::move(layer);
+}
+
+void GameLayer::StartHUDTransition(uint32_t from, uint32_t to)
+{
+    if (!m_HUDLayer)
+        return;
+    const bool had = (from & kModeHUD) != 0;
+    const bool has = (to & kModeHUD) != 0;
+    if (had && !has)
+        m_HUDLayer->Hide(HUDLayer::kHideTransitionedOut);
+    else if (!had && has)
+        m_HUDLayer->Show(HUDLayer::kHideTransitionedOut);
+}
+
+void GameLayer::ApplyHUDMode(uint32_t modes)
+{
+    if (!m_HUDLayer)
+        return;
+    // The HUD builds itself on an insert that finds a game scene; the mode
+    // changes re-offer it until one does.
+    if (m_HUDLayer->NeedsSetup() && m_HUDLayer->GetStack())
+        m_HUDLayer->OnEvent(LayerInsertEvent());
+    const bool hasHUD = (modes & kModeHUD) != 0;
+    if (hasHUD) {
+        if ((modes & kModeMagnifyOnlyHUD) != 0)
+            m_HUDLayer->DisplayMagnifyOnly();
+        else if ((modes & kModeRadialOnlyHUD) != 0)
+            m_HUDLayer->DisplayRadialOnly();
+        else
+            m_HUDLayer->DisplayAll();
+    }
+    m_HUDLayer->UpdateHUDType();
+    uint32_t clear = 0;
+    uint32_t set = 0;
+    (hasHUD ? clear : set) |= HUDLayer::kHideNoHUD;
+    ((modes & kModeBuildMode) != 0 ? set : clear) |= HUDLayer::kHideBuildMode;
+    m_HUDLayer->SetFlags(clear, set);
 }
 
 bool GameLayer::OnEvent(const Event& event)
@@ -122,6 +162,9 @@ bool GameLayer::OnEvent(const Event& event)
         Layer* anchor = this;
         if (m_IconLayer && !m_IconLayer->GetStack() && GetStack()->InsertAbove(*anchor, m_IconLayer))
             anchor = m_IconLayer.get();
+        // The HUD over the world's icons, under the notices placed next.
+        if (m_HUDLayer && !m_HUDLayer->GetStack() && GetStack()->InsertAbove(*anchor, m_HUDLayer))
+            anchor = m_HUDLayer.get();
         for (const std::shared_ptr<Layer>& layer : m_LayersToPlace) {
             if (!layer || layer->GetStack())
                 continue;
@@ -141,6 +184,7 @@ bool GameLayer::OnUpdate(const Timestep& timestep)
         std::function<void()> completion = std::move(m_ModeCompletion);
         m_ModeCompletion = nullptr;
         PlaceBuildModeLayer(m_ShownModes);
+        ApplyHUDMode(m_ShownModes);
         if (completion)
             completion();
     }
@@ -151,6 +195,7 @@ void GameLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/
 
 void GameLayer::GoToGameMode(uint32_t mode, std::function<void()> completion)
 {
+    StartHUDTransition(m_ShownModes, mode);
     m_TargetModes = mode;
     m_ModeCompletion = std::move(completion);
     PlaceBuildModeLayer(m_ShownModes | m_TargetModes);
@@ -174,6 +219,10 @@ void GameLayer::ClearMenuLayers()
 
 void GameLayer::SendEventToGameLayers(const Event& event)
 {
+    // The HUD is one of the game's interface layers: the scene's refresh on
+    // every game tick is what moves its nodes after the first snap.
+    if (const std::shared_ptr<HUDLayer> hud = m_HUDLayer)
+        hud->OnEvent(event);
     const std::vector<std::shared_ptr<Layer>> layers = m_MenuLayers;
     for (const std::shared_ptr<Layer>& layer : layers)
         layer->OnEvent(event);

@@ -1,7 +1,7 @@
 // The game's root screen layer until its screens are written: it keeps the
 // shown and requested sets of game-mode bits (a change completes on a later
-// update), the menu and pause layers, and places the layers it is given
-// above itself when it enters the layer stack.
+// update), the menu and pause layers, places the layers it is given above
+// itself when it enters the layer stack, and tells the HUD of mode changes.
 #pragma once
 
 #include "notifications/IGameLayer.h"
@@ -69,8 +69,10 @@ public:
     std::shared_ptr<Layer> GetPauseMenuLayer() const { return m_PauseMenuLayer; }
 
     // The world view's interface layers, made with the game layer and kept
-    // for its life; the icon layer is a layer of the game layer's stack.
+    // for its life; the icon layer and the HUD are layers of the game layer's
+    // stack.
     HUDLayer* GetHUDLayer() const { return m_HUDLayer.get(); }
+    const std::shared_ptr<HUDLayer>& GetHUDLayerShared() const { return m_HUDLayer; }
     IconLayer* GetIconLayer() const { return m_IconLayer.get(); }
     const std::shared_ptr<IconLayer>& GetIconLayerShared() const { return m_IconLayer; }
     TownMapIconLayer* GetTownMapIconLayer() const { return m_TownMapIconLayer.get(); }
@@ -79,9 +81,9 @@ public:
     // stack gives its place to the new one.
     void SetIconLayer(std::shared_ptr<IconLayer> layer);
     void SetTownMapIconLayer(std::unique_ptr<TownMapIconLayer> layer);
-    // Town-map buildings: replaces the HUD layer (a test installs one that
-    // records); null is ignored.
-    void SetHUDLayer(std::unique_ptr<HUDLayer> layer);
+    // Replaces the HUD layer (a test installs its own; a replaced HUD in the
+    // stack gives its place to the new one); null is ignored.
+    void SetHUDLayer(std::shared_ptr<HUDLayer> layer);
     // The live game layer's help layer; empty without a game layer or while
     // it has none (the help screens make it; a test sets one).
     static std::shared_ptr<HelpLayer> GetHelpLayer();
@@ -103,7 +105,7 @@ public:
     static constexpr uint32_t kFlagBuildMode = 0x10;
     uint32_t GetFlags() const { return m_Flags; }
 
-    // Delivers the event to every menu layer, oldest first.
+    // Delivers the event to the HUD, then to every menu layer, oldest first.
     void SendEventToGameLayers(const Event& event) override;
     // The HUD layer's own handling of the event.
     bool SendEventToHUD(const Event& event) override;
@@ -111,6 +113,10 @@ public:
     Bounds GetEmptyScreenSpaceBounds() const;
 
 private:
+    // The HUD's part of a mode change: its transition starts with the change
+    // and its flags, display mode and type follow the mode shown at the end.
+    void StartHUDTransition(uint32_t from, uint32_t to);
+    void ApplyHUDMode(uint32_t modes);
     // Puts the build-mode screen into the layer stack, or takes it out, by
     // the build bit of `modes`.
     void PlaceBuildModeLayer(uint32_t modes);
@@ -123,7 +129,7 @@ private:
     // The screen while the build bit is in the shown or the requested modes.
     std::shared_ptr<Layer> m_ShownBuildModeLayer;
     uint32_t m_Flags = 0;
-    std::unique_ptr<HUDLayer> m_HUDLayer;
+    std::shared_ptr<HUDLayer> m_HUDLayer;
     std::shared_ptr<IconLayer> m_IconLayer;
     std::unique_ptr<TownMapIconLayer> m_TownMapIconLayer;
     std::function<void()> m_ModeCompletion;

@@ -76,15 +76,17 @@ TEST(GameLayer, PlacesItsIconLayerAndItsLayersAboveItselfWhenInserted)
     ASSERT_TRUE(stack.InsertBelow(fade, gameLayer));
     const std::shared_ptr<IconLayer> icons = gameLayer->GetIconLayerShared();
     ASSERT_NE(icons, nullptr);
-    const std::vector<qf::LayerStack::LayerPointer> expected { below, gameLayer, icons, notifications, time, fade };
+    const std::shared_ptr<HUDLayer> hud = gameLayer->GetHUDLayerShared();
+    // The HUD over the world's icons, under the notices.
+    const std::vector<qf::LayerStack::LayerPointer> expected { below, gameLayer, icons, hud, notifications, time, fade };
     EXPECT_EQ(stack.GetLayers(), expected);
     EXPECT_EQ(GameLayer::GetInstance(), gameLayer.get());
 
     auto replacement = std::make_shared<IconLayer>();
     gameLayer->SetIconLayer(replacement);
     EXPECT_EQ(gameLayer->GetIconLayer(), replacement.get());
-    const std::vector<qf::LayerStack::LayerPointer> replaced { below,         gameLayer, replacement,
-                                                               notifications, time,      fade };
+    const std::vector<qf::LayerStack::LayerPointer> replaced { below, gameLayer,     replacement, hud,
+                                                               notifications, time, fade };
     EXPECT_EQ(stack.GetLayers(), replaced);
 }
 
@@ -107,9 +109,19 @@ TEST(GameLayer, ModeChangeCompletesOnTheNextUpdate)
     EXPECT_EQ(layer.GetGameMode(), 4u | GameLayer::kGameModeFade);
 }
 
-TEST(GameLayer, MenuLayersTakeTheGameLayersEvents)
+TEST(GameLayer, TheHUDAndTheMenuLayersTakeTheGameLayersEvents)
 {
+    struct EventsHud final : HUDLayer {
+        bool OnEvent(const qf::Event& event) override
+        {
+            m_Events.push_back(event.m_Type);
+            return HUDLayer::OnEvent(event);
+        }
+        std::vector<int32_t> m_Events;
+    };
     GameLayer layer;
+    auto hud = std::make_shared<EventsHud>();
+    layer.SetHUDLayer(hud);
     EXPECT_EQ(layer.GetActiveMenuLayer(), nullptr);
     auto first = std::make_shared<GameLayerCountingLayer>();
     auto second = std::make_shared<GameLayerCountingLayer>();
@@ -120,8 +132,38 @@ TEST(GameLayer, MenuLayersTakeTheGameLayersEvents)
     layer.SendEventToGameLayers(qf::Event(1003));
     EXPECT_EQ(first->m_Events, std::vector<int32_t> { 1003 });
     EXPECT_EQ(second->m_Events, std::vector<int32_t> { 1003 });
+    EXPECT_EQ(hud->m_Events, std::vector<int32_t> { 1003 }) << "the scene's refresh reaches the HUD";
     layer.ClearMenuLayers();
     EXPECT_EQ(layer.GetActiveMenuLayer(), nullptr);
+}
+
+TEST(GameLayer, ModeChangesSetTheHUDsModeFlags)
+{
+    // The HUD's "transitioned out" flag follows the HUD bit when a change
+    // starts; "no HUD" and "build mode" follow the mode shown at its end.
+    struct Step {
+        uint32_t m_Mode;
+        uint32_t m_FlagsAtStart;
+        uint32_t m_FlagsAtEnd;
+    };
+    const Step steps[] = {
+        {110, 0x001, 0x000},  // a lot with the HUD
+        {122, 0x000, 0x080},  // build mode keeps the HUD
+        {4334, 0x080, 0x000}, // the town map
+        {128, 0x002, 0x003},  // the intro has no HUD
+        {1, 0x003, 0x003},    // the bare fade
+        {110, 0x001, 0x000},
+    };
+    GameLayer game;
+    HUDLayer& hud = *game.GetHUDLayer();
+    EXPECT_EQ(hud.GetHideFlags(), HUDLayer::kInitialHideFlags);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.m_Mode);
+        game.GoToGameMode(step.m_Mode);
+        EXPECT_EQ(hud.GetHideFlags(), step.m_FlagsAtStart);
+        game.OnUpdate(qf::Timestep(16));
+        EXPECT_EQ(hud.GetHideFlags(), step.m_FlagsAtEnd);
+    }
 }
 
 TEST(GameLayer, HandsOutTheSameWorldViewLayersForItsWholeLife)
@@ -240,7 +282,8 @@ TEST(GameLayer, TheBuildModeScreenIsInTheStackWhileTheShownOrRequestedModeHasThe
     ASSERT_EQ(gameLayer->CreateBuildModeLayer(), screen);
     EXPECT_EQ(screen->GetStack(), nullptr) << "made but not asked for";
     gameLayer->GoToGameMode(kBuild);
-    const std::vector<qf::LayerStack::LayerPointer> shown { gameLayer, icons, screen, notifications };
+    const std::vector<qf::LayerStack::LayerPointer> shown { gameLayer, icons, screen, gameLayer->GetHUDLayerShared(),
+                                                            notifications };
     EXPECT_EQ(stack.GetLayers(), shown) << "shown as the change starts";
     EXPECT_EQ(std::count(screen->m_Events.begin(), screen->m_Events.end(), qf::EventLayerInsert), 1);
     gameLayer->OnUpdate(qf::Timestep(16));

@@ -134,7 +134,7 @@ public:
 
 class RecordingHud final : public HUDLayer {
 public:
-    void DoInfoPanelTutorial(const Symbol& tutorial, ZebObject* zeb) override
+    void DoInfoPanelTutorial(const Symbol& tutorial, IZebObject* zeb) override
     {
         (void)zeb;
         m_Tutorials.push_back(tutorial);

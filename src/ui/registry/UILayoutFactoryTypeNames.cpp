@@ -33,7 +33,7 @@
 #include "goals/ui/CollectiblesThingyWidget.h"
 #include "maz/ui/MAZPanelDNA.h"
 #include "maz/ui/MAZPanelPersonality.h"
-#include "maz/ui/MAZPanelTab.h"
+#include "toolkit/MAZPanelTab.h"
 #include "maz/ui/MAZWidget.h"
 #include "maz/ui/MAZWidgetSalon.h"
 #include "maz/ui/MAZWidgetSelectZeb.h"

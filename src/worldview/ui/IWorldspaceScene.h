@@ -255,6 +255,12 @@ public:
         return nullptr;
     }
 
+    // ---- What the HUD asks ----
+    // The player's Zeb; null when there is none.
+    virtual const ZebObject* GetPlayerZeb() const { return nullptr; }
+    // The camera director's mode; 0 unless a developer tool changes it.
+    virtual int32_t GetCameraMode() const { return 0; }
+
     // The installed scene; null while no game scene runs. In line: every
     // widget asks for it several times a frame.
     static IWorldspaceScene* Get() { return s_Installed; }

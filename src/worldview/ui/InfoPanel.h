@@ -1,7 +1,10 @@
-// The base of the info-panel pages. So far only what layouts need of it: it is
-// made from its layout entity; the world view and its HUD fill it in.
+// The base of the info panel's pages: a page owns a scrolling list of items
+// and a title, refreshes on the interface refresh event and can centre an
+// item of its list.
 #pragma once
 
+#include "qf/String.h"
+#include "symbols/ZebSymbol.h"
 #include "toolkit/LayoutWidget.h"
 
 #include <memory>
@@ -12,10 +15,29 @@ class LayoutEntity;
 
 namespace qf::app {
 
+class RefreshEvent;
+class UIList;
+
 class InfoPanel : public LayoutWidget {
 public:
     explicit InfoPanel(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    InfoPanel(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity, const String& title);
     ~InfoPanel() override;
+
+    // A refresh event runs Refresh first; every event then goes to the
+    // widget.
+    bool OnEvent(const Event& event) override;
+    // Nothing here; reports nothing handled.
+    virtual bool Refresh(const RefreshEvent& event);
+    // Centres the item with that identifier, without animation.
+    virtual void ScrollToItem(const Symbol& identifier);
+
+    const std::shared_ptr<UIList>& GetList() const { return m_List; }
+    const String& GetTitle() const { return m_Title; }
+
+protected:
+    std::shared_ptr<UIList> m_List;
+    String m_Title;
 };
 
 } // namespace qf::app

@@ -115,6 +115,8 @@ public:
     CString GetCurrentHobbyIcon(const ZebObject* zeb) const override { return zeb ? Of(zeb)->m_HobbyIcon : CString(); }
     const qf::RefCounted* AsRefCounted(const MapObject* object) const override { return Of(object); }
     const qf::RefCounted* AsRefCounted(const ZebObject* zeb) const override { return Of(zeb); }
+    const ZebObject* GetPlayerZeb() const override { return m_PlayerZeb; }
+    int32_t GetCameraMode() const override { return m_CameraMode; }
 
     bool m_HasCamera = true;
     int32_t m_Floor = 0;
@@ -123,6 +125,8 @@ public:
     bool m_MapMode = false;
     int32_t m_NotificationFlags = 0;
     bool m_FullScreen = false;
+    const ZebObject* m_PlayerZeb = nullptr;
+    int32_t m_CameraMode = 0;
 
 private:
     struct ViewSignature {
