@@ -1,6 +1,8 @@
 // The info-panel page's list, refresh and scrolling.
 #include "worldview/ui/InfoPanel.h"
 
+#include "game/IAppEngine.h"
+#include "qf/Platform.h"
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/UIList.h"
 
@@ -34,6 +36,18 @@ bool InfoPanel::Refresh(const RefreshEvent& event)
 void InfoPanel::ScrollToItem(const Symbol& identifier)
 {
     m_List->ScrollToItem(identifier, true);
+}
+
+ISceneGame* InfoPanel::GetGameScene()
+{
+    IAppEngine* engine = IAppEngine::GetCanvas();
+    return engine != nullptr ? engine->GetSceneGame() : nullptr;
+}
+
+bool InfoPanel::IsTablet()
+{
+    const Platform* platform = Platform::GetPlatform();
+    return platform != nullptr && platform->IsTargetDeviceiPad();
 }
 
 } // namespace qf::app

@@ -15,6 +15,7 @@ class LayoutEntity;
 
 namespace qf::app {
 
+class ISceneGame;
 class RefreshEvent;
 class UIList;
 
@@ -34,6 +35,11 @@ public:
 
     const std::shared_ptr<UIList>& GetList() const { return m_List; }
     const String& GetTitle() const { return m_Title; }
+
+    // The game scene the pages show; null while another scene runs.
+    static ISceneGame* GetGameScene();
+    // Whether the HUD is laid out for a tablet.
+    static bool IsTablet();
 
 protected:
     std::shared_ptr<UIList> m_List;
