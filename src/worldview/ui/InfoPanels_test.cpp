@@ -324,5 +324,426 @@ TEST_F(InfoPanelControllerTest, SelectTabAppliesTheTutorialForThePersonAndScroll
     EXPECT_TRUE(m_Pages[0]->m_ScrolledTo.empty());
 }
 
+// ---- the relationship page ----
+
+TEST(RelationshipProgressBar, OneFillShowsTheStatesKind)
+{
+    auto bar = std::make_shared<RelationshipProgressBar>(nullptr);
+    std::map<std::string, std::shared_ptr<LayoutWidget>> fills;
+    for (const char* name : {"FILLPINK_ROMANTIC", "FILLGREEN_POSITIVE", "FILLRED_NEGATIVE", "FILLBLUE_NEUTRAL"}) {
+        fills[name] = Named<LayoutWidget>(name);
+        bar->AppendChild(fills[name]);
+    }
+    const struct {
+        const char* m_State;
+        const char* m_Fill;
+    } cases[] = {
+        {"RELATIONSHIP_DATE", "FILLPINK_ROMANTIC"},      {"RELATIONSHIP_FIANCEE", "FILLPINK_ROMANTIC"},
+        {"RELATIONSHIP_PARTNER", "FILLPINK_ROMANTIC"},   {"RELATIONSHIP_ROMANCE", "FILLPINK_ROMANTIC"},
+        {"RELATIONSHIP_SPOUSE", "FILLPINK_ROMANTIC"},    {"RELATIONSHIP_BESTFRIEND", "FILLGREEN_POSITIVE"},
+        {"RELATIONSHIP_FRIEND", "FILLGREEN_POSITIVE"},   {"RELATIONSHIP_GOODFRIEND", "FILLGREEN_POSITIVE"},
+        {"RELATIONSHIP_DISLIKED", "FILLRED_NEGATIVE"},   {"RELATIONSHIP_ENEMY", "FILLRED_NEGATIVE"},
+        {"RELATIONSHIP_NEMESIS", "FILLRED_NEGATIVE"},    {"RELATIONSHIP_ACQUAINTANCE", "FILLBLUE_NEUTRAL"},
+        {"RELATIONSHIP_STRANGER", "FILLBLUE_NEUTRAL"},   {"NOT_A_RELATIONSHIP_STATE", "FILLBLUE_NEUTRAL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_State);
+        bar->SetRelationshipState(Symbol(c.m_State));
+        EXPECT_EQ(bar->GetRelationshipState(), Symbol(c.m_State));
+        for (const auto& [name, fill] : fills)
+            EXPECT_EQ(fill->GetVisible(), name == c.m_Fill) << name;
+    }
+    // The same state again leaves the fills as they are.
+    fills["FILLBLUE_NEUTRAL"]->SetVisible(false);
+    bar->SetRelationshipState(Symbol("NOT_A_RELATIONSHIP_STATE"));
+    EXPECT_FALSE(fills["FILLBLUE_NEUTRAL"]->GetVisible());
+}
+
+// States with the flags and levels the order reads.
+test::RelationshipDatabaseBuilder RelationshipStates()
+{
+    test::RelationshipDatabaseBuilder builder;
+    const struct {
+        const char* m_ID;
+        std::initializer_list<const char*> m_Flags;
+        int32_t m_Level;
+    } states[] = {
+        {"RELATIONSHIP_SPOUSE", {"Romantic", "Positive"}, 5},  {"RELATIONSHIP_DATE", {"Romantic", "Positive"}, 2},
+        {"RELATIONSHIP_GOODFRIEND", {"Friend", "Positive"}, 3}, {"RELATIONSHIP_FRIEND", {"Friend", "Positive"}, 2},
+        {"RELATIONSHIP_ENEMY", {"Enemy", "Negative"}, 2},        {"RELATIONSHIP_ACQUAINTANCE", {}, 1},
+        {"RELATIONSHIP_STRANGER", {}, 0},
+    };
+    for (const auto& state : states) {
+        serialization::Object entry = builder.AddState(state.m_ID, {{100, 0, nullptr, "RELATIONSHIP_FRIEND"}});
+        entry.Set<int32_t>("flags", builder.FlagBits(state.m_Flags));
+        entry.Set<int32_t>("level", state.m_Level);
+        entry.Set("description", Symbol((std::string("DESC_") + state.m_ID).c_str()));
+    }
+    return builder;
+}
+
+TEST(RelationshipInfoPanelOrder, RomanceThenFriendshipThenEnmityThenLevelThenTheSmallerMagnitude)
+{
+    const test::RelationshipDatabaseBuilder builder = RelationshipStates();
+    const RelationshipData data(builder.Get());
+    serialization::Database database;
+    const auto make = [&database](const char* state, float friendship, float romance) {
+        ZebRelationship relationship = test::MakeRelationship(database);
+        relationship.SetRelationshipState(Symbol(state));
+        test::StoreRelationshipLevels(relationship, friendship, romance);
+        return relationship;
+    };
+    const struct {
+        const char* m_What;
+        ZebRelationship m_A;
+        ZebRelationship m_B;
+        bool m_ABeforeB;
+    } cases[] = {
+        {"romantic before friend", make("RELATIONSHIP_DATE", 0, 0), make("RELATIONSHIP_GOODFRIEND", 50, 0), true},
+        {"friend before enemy", make("RELATIONSHIP_FRIEND", 0, 0), make("RELATIONSHIP_ENEMY", 0, 0), true},
+        {"enemy before the rest", make("RELATIONSHIP_ENEMY", 0, 0), make("RELATIONSHIP_ACQUAINTANCE", 90, 0), true},
+        {"the higher level among friends", make("RELATIONSHIP_FRIEND", 90, 0), make("RELATIONSHIP_GOODFRIEND", 0, 0),
+         false},
+        {"the higher level among the rest", make("RELATIONSHIP_ACQUAINTANCE", 0, 0),
+         make("RELATIONSHIP_STRANGER", 90, 0), true},
+        {"the same state: the smaller romance plus friendship", make("RELATIONSHIP_ACQUAINTANCE", 10, 5),
+         make("RELATIONSHIP_ACQUAINTANCE", 12, 4), true},
+        {"the same state and magnitude: neither first", make("RELATIONSHIP_ACQUAINTANCE", 10, 5),
+         make("RELATIONSHIP_ACQUAINTANCE", 5, 10), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        EXPECT_EQ(RelationshipInfoPanel::SortByRelationshipStatus(data, c.m_A, c.m_B), c.m_ABeforeB);
+        if (c.m_ABeforeB) {
+            EXPECT_FALSE(RelationshipInfoPanel::SortByRelationshipStatus(data, c.m_B, c.m_A));
+        }
+    }
+}
+
+class RelationshipInfoPanelTest : public InfoPanelsTest {
+protected:
+    void SetUp() override
+    {
+        InfoPanelsTest::SetUp();
+        m_States = std::make_unique<RelationshipData>(RelationshipStates().Get());
+        m_ScopedStates = std::make_unique<test::ScopedRelationshipData>(m_States.get());
+        m_Scene.m_Player = &AddPerson("ZEB_PLAYER");
+    }
+    void TearDown() override
+    {
+        m_ScopedStates.reset();
+        m_States.reset();
+        InfoPanelsTest::TearDown();
+    }
+    ZebRelationship Relate(const char* target, const char* state, float friendship, float romance = 0.0f)
+    {
+        ZebRelationship relationship = Record("ZEB_PLAYER").GetRelationship(Symbol(target));
+        relationship.SetRelationshipState(Symbol(state));
+        test::StoreRelationshipLevels(relationship, friendship, romance);
+        return relationship;
+    }
+    std::shared_ptr<RelationshipInfoPanel> MakePanel()
+    {
+        auto panel = std::make_shared<RelationshipInfoPanel>(nullptr);
+        m_EmptyMessage = Named<scene2d_new::Text>("LIST_EMPTY_MESSAGE");
+        panel->AppendChild(m_EmptyMessage);
+        panel->AppendChild(Named<LayoutWidget>("CONTENT"));
+        panel->Init();
+        return panel;
+    }
+    static std::vector<std::string> Targets(const RelationshipInfoPanel& panel)
+    {
+        std::vector<std::string> targets;
+        for (const auto& item : panel.GetItems())
+            targets.push_back(item->GetTargetID().c_str());
+        return targets;
+    }
+
+    std::unique_ptr<RelationshipData> m_States;
+    std::unique_ptr<test::ScopedRelationshipData> m_ScopedStates;
+    std::shared_ptr<scene2d_new::Text> m_EmptyMessage;
+};
+
+TEST_F(RelationshipInfoPanelTest, ListsLivingPeopleInOrderWithTheirBarsAndReusesEntriesByPosition)
+{
+    for (const char* id : {"ZEB_SPOUSE", "ZEB_FRIEND", "ZEB_GOODFRIEND", "ZEB_ENEMY", "ZEB_GONE", "ZEB_ACQ"})
+        AddPerson(id);
+    AddZeb(Game(), "PET_CAT", "OBJECT_CAT", "HOUSE_PLAYER_HOME", MAZDescription::AgeAdult);
+    Relate("ZEB_FRIEND", "RELATIONSHIP_FRIEND", 40);
+    Relate("PET_CAT", "RELATIONSHIP_SPOUSE", 90);
+    Relate("ZEB_ENEMY", "RELATIONSHIP_ENEMY", 0);
+    Relate("ZEB_GONE", "RELATIONSHIP_SPOUSE", 90);
+    Relate("ZEB_SPOUSE", "RELATIONSHIP_SPOUSE", 30, 20);
+    Relate("ZEB_ACQ", "RELATIONSHIP_ACQUAINTANCE", 10);
+    Relate("ZEB_GOODFRIEND", "RELATIONSHIP_GOODFRIEND", 10);
+    Record("ZEB_GONE").SetDead(true);
+
+    auto panel = MakePanel();
+    EXPECT_FALSE(panel->GetNode(CString("CONTENT"))) << "the CONTENT child is not attached";
+    panel->OnEvent(RefreshEvent(0));
+    // Not the dead Zeb, nor the pet.
+    EXPECT_EQ(Targets(*panel), (std::vector<std::string>{"ZEB_SPOUSE", "ZEB_GOODFRIEND", "ZEB_FRIEND", "ZEB_ENEMY",
+                                                         "ZEB_ACQ"}));
+    EXPECT_FALSE(m_EmptyMessage->GetVisible());
+    EXPECT_EQ(panel->GetNameText()->GetText(), Record("ZEB_PLAYER").GetName());
+    EXPECT_EQ(panel->GetPortrait()->GetZebID(), Symbol("ZEB_PLAYER"));
+    const RelationshipItem& spouse = *panel->GetItems()[0];
+    EXPECT_EQ(Symbol(spouse.GetIdentifier()), Symbol("RelationshipInfoPanel 0"));
+    EXPECT_EQ(spouse.GetNameText()->GetText(), Record("ZEB_SPOUSE").GetName());
+    EXPECT_EQ(spouse.GetPortrait()->GetZebID(), Symbol("ZEB_SPOUSE"));
+    ASSERT_TRUE(spouse.GetStatusBar());
+    EXPECT_TRUE(spouse.GetStatusBar()->GetVisible());
+    EXPECT_EQ(spouse.GetStatusBar()->GetRelationshipState(), Symbol("RELATIONSHIP_SPOUSE"));
+    EXPECT_FLOAT_EQ(spouse.GetStatusBar()->GetProgress(), 0.3f);
+    EXPECT_EQ(Symbol(panel->GetItems()[4]->GetIdentifier()), Symbol("RelationshipInfoPanel 4"));
+
+    // Two leave: the first three entries stay, reassigned where needed; the
+    // entries made fourth and fifth go.
+    const std::vector<std::shared_ptr<RelationshipItem>> before = panel->GetItems();
+    Record("ZEB_SPOUSE").SetDead(true);
+    Record("ZEB_ACQ").SetDead(true);
+    panel->OnEvent(ZebChangedEvent());
+    EXPECT_EQ(Targets(*panel), (std::vector<std::string>{"ZEB_GOODFRIEND", "ZEB_FRIEND", "ZEB_ENEMY"}));
+    ASSERT_EQ(panel->GetItems().size(), 3u);
+    for (size_t index = 0; index < 3; ++index)
+        EXPECT_EQ(panel->GetItems()[index], before[index]) << index;
+    EXPECT_EQ(before[2]->GetStatusBar()->GetRelationshipState(), Symbol("RELATIONSHIP_ENEMY"));
+}
+
+TEST_F(RelationshipInfoPanelTest, AZebWithoutRelationshipsShowsTheEmptyMessageNamingIt)
+{
+    auto panel = MakePanel();
+    panel->OnEvent(RefreshEvent(0));
+    EXPECT_TRUE(panel->GetItems().empty());
+    EXPECT_TRUE(m_EmptyMessage->GetVisible());
+    String expected = StringHelper::GetInstance().GetLocalizedString(Symbol("STRING_LIST_EMPTY_RELATIONSHIPS"));
+    EXPECT_NE(expected.find(L"{0}"), String::npos);
+    expected.replace(expected.find(L"{0}"), 3, Record("ZEB_PLAYER").GetName());
+    EXPECT_EQ(m_EmptyMessage->GetText(), expected);
+}
+
+TEST_F(RelationshipInfoPanelTest, AStatusCountsAsChangedOnlyWhenItsStateDescriptionOrProgressMoves)
+{
+    AddPerson("ZEB_OTHER");
+    ZebRelationship relationship = Relate("ZEB_OTHER", "RELATIONSHIP_ACQUAINTANCE", 50);
+    auto item = UILayoutFactory::CreateLayoutOfType<RelationshipItem>(Symbol("ITEM"),
+                                                                      CString("hud_info_content3_relationships_zeb"));
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->RefreshStatus()) << "no relationship yet";
+    item->SetRelationship(Symbol("ZEB_PLAYER"), relationship);
+    EXPECT_FALSE(item->RefreshStatus()) << "the same status again";
+    test::StoreRelationshipLevels(relationship, 51, 0);
+    EXPECT_TRUE(item->RefreshStatus()) << "progress moved by 0.01";
+    relationship.SetRelationshipState(Symbol("RELATIONSHIP_STRANGER"));
+    EXPECT_TRUE(item->RefreshStatus()) << "another state";
+    EXPECT_EQ(item->GetStatusBar()->GetRelationshipState(), Symbol("RELATIONSHIP_STRANGER"));
+    relationship.SetRelationshipState(Symbol());
+    item->RefreshStatus();
+    EXPECT_FALSE(item->GetStatusBar()->GetVisible()) << "no state: no bar";
+}
+
+TEST_F(RelationshipInfoPanelTest, OnATabletChoosingAnEntryOpensTheMenuOfAnActiveIdlePerson)
+{
+    PageZeb& other = AddPerson("ZEB_OTHER");
+    Relate("ZEB_OTHER", "RELATIONSHIP_FRIEND", 10);
+    const struct {
+        const char* m_What;
+        bool m_Phone;
+        bool m_Active;
+        bool m_Busy;
+        bool m_InScene;
+        bool m_Opens;
+    } cases[] = {
+        {"active and idle on a tablet", false, true, false, true, true},
+        {"on a phone", true, true, false, true, false},
+        {"not active", false, false, false, true, false},
+        {"busy", false, true, true, true, false},
+        {"gone from the scene", false, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        PlatformSettings::Get().m_Idiom = c.m_Phone ? 0 : m_Idiom;
+        other.m_Active = c.m_Active;
+        other.m_Busy = c.m_Busy;
+        if (c.m_InScene)
+            m_Scene.m_Zebs["ZEB_OTHER"] = &other;
+        else
+            m_Scene.m_Zebs.erase("ZEB_OTHER");
+        m_Scene.m_Menus.clear();
+        auto panel = MakePanel();
+        panel->OnEvent(RefreshEvent(0));
+        ASSERT_EQ(panel->GetItems().size(), 1u);
+        panel->ListHandler(Symbol(), panel->GetItems()[0]);
+        EXPECT_EQ(m_Scene.m_Menus, c.m_Opens ? std::vector<IZebObject*>{&other} : std::vector<IZebObject*>{});
+    }
+}
+
+// ---- the career and activities pages ----
+
+class CareerInfoPanelTest : public InfoPanelsTest {
+protected:
+    std::shared_ptr<CareerInfoPanel> MakePanel(const char* category)
+    {
+        auto panel = std::make_shared<CareerInfoPanel>(PageEntity(category));
+        m_EmptyMessage = Named<scene2d_new::Text>("LIST_EMPTY_MESSAGE");
+        panel->AppendChild(m_EmptyMessage);
+        panel->Init();
+        return panel;
+    }
+    static std::vector<std::string> Rows(const CareerInfoPanel& panel)
+    {
+        std::vector<std::string> rows;
+        for (const auto& child : panel.GetList()->GetChildren())
+            rows.push_back(Symbol(child->GetIdentifier()).c_str());
+        return rows;
+    }
+    static std::string Selected(const CareerInfoPanel& panel)
+    {
+        const auto item = panel.GetList()->GetSelectedItem();
+        return item ? Symbol(item->GetIdentifier()).c_str() : "none";
+    }
+    std::shared_ptr<scene2d_new::Text> m_EmptyMessage;
+};
+
+TEST_F(CareerInfoPanelTest, EachTabAndDeviceGivesARowLayoutAndBothListControllableAdultsAndTweens)
+{
+    PageZeb& jobless = AddPerson("ZEB_JOBLESS");
+    PageZeb& worker = AddPerson("ZEB_WORKER");
+    Record("ZEB_WORKER").SetCareer(Symbol("CAREER_TEST"), 1, 0, false);
+    PageZeb& tween = AddPerson("ZEB_TWEEN", "OBJECT_TWEEN", MAZDescription::AgeTween);
+    PageZeb& toddler = AddPerson("ZEB_TODDLER", "OBJECT_TODDLER", MAZDescription::AgeToddler);
+    PageZeb& visitor = AddPerson("ZEB_VISITOR");
+    visitor.m_Controllable = false;
+
+    const IPanelSetup& career = CareerPanelSetup::s_Instance;
+    const IPanelSetup& activity = TweenActivityPanelSetup::s_Instance;
+    const struct {
+        const char* m_What;
+        const IPanelSetup& m_Setup;
+        bool m_Phone;
+        const PageZeb& m_Zeb;
+        const char* m_Layout;
+    } layouts[] = {
+        {"jobless on a tablet", career, false, jobless, "hud_info_content4_career_zeb_min"},
+        {"jobless on a phone", career, true, jobless, "hud_info_content4_career_zeb"},
+        {"working on a tablet", career, false, worker, "hud_info_content4_career_zeb"},
+        {"no hobby on a tablet", activity, false, tween, "hud_info_content4_career_zeb_min"},
+        {"no hobby on a phone", activity, true, tween, "hud_info_content4_career_tween"},
+    };
+    for (const auto& c : layouts) {
+        SCOPED_TRACE(c.m_What);
+        PlatformSettings::Get().m_Idiom = c.m_Phone ? 0 : m_Idiom;
+        EXPECT_EQ(c.m_Setup.GetLayoutName(c.m_Zeb), CString(c.m_Layout));
+    }
+    PlatformSettings::Get().m_Idiom = m_Idiom;
+    for (const IPanelSetup* setup : {&career, &activity}) {
+        EXPECT_TRUE(setup->IsValidZeb(jobless));
+        EXPECT_TRUE(setup->IsValidZeb(tween));
+        EXPECT_FALSE(setup->IsValidZeb(toddler));
+        EXPECT_FALSE(setup->IsValidZeb(visitor));
+    }
+    EXPECT_TRUE(career.ShouldAddUnemployedHandler(jobless));
+    EXPECT_FALSE(career.ShouldAddUnemployedHandler(worker));
+    EXPECT_FALSE(activity.ShouldAddUnemployedHandler(jobless));
+    EXPECT_FALSE(career.GetCareerItemSetup().IsHobby());
+    EXPECT_TRUE(activity.GetCareerItemSetup().IsHobby());
+
+    m_Scene.m_Player = &worker;
+    auto page = MakePanel("TAB_ACTIVITIES");
+    EXPECT_EQ(page->GetSetup(), &activity);
+    page->OnEvent(RefreshEvent(3));
+    EXPECT_EQ(Rows(*page), (std::vector<std::string>{"ZEB_JOBLESS", "ZEB_WORKER", "ZEB_TWEEN"}));
+    EXPECT_EQ(Selected(*page), "ZEB_WORKER") << "the player's row";
+    const auto* row = dynamic_cast<const RecordingCareerRow*>(page->GetList()->GetChildren()[2].get());
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->m_Hobby);
+    EXPECT_EQ(row->m_Zeb, &tween);
+    EXPECT_FALSE(m_EmptyMessage->GetVisible());
+}
+
+TEST_F(CareerInfoPanelTest, RowsAreRebuiltOnASceneLoadOrANewCountOnly)
+{
+    PageZeb& first = AddPerson("ZEB_A");
+    m_Scene.m_Player = &first;
+    auto page = MakePanel("TAB_CAREER");
+    page->OnEvent(RefreshEvent(0));
+    EXPECT_EQ(Rows(*page), (std::vector<std::string>{"ZEB_A"}));
+    const scene2d_new::NodePtr row = page->GetList()->GetChildren()[0];
+
+    const struct {
+        const char* m_What;
+        uint8_t m_Kind;
+        bool m_NewZeb;
+        bool m_Rebuilt;
+    } steps[] = {
+        {"an ordinary refresh after a career change", 0, false, false},
+        {"a refresh after the Zebs changed but not their count", 1, false, false},
+        {"a Zeb moves in", 0, true, true},
+        {"the scene-load refresh", 3, false, true},
+        {"the rebuild bit alone", 2, false, true},
+    };
+    Record("ZEB_A").SetCareer(Symbol("CAREER_TEST"), 1, 0, false);
+    scene2d_new::NodePtr last = row;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.m_What);
+        if (step.m_NewZeb)
+            AddPerson("ZEB_B");
+        page->OnEvent(RefreshEvent(step.m_Kind));
+        EXPECT_EQ(page->GetList()->GetChildren()[0] != last, step.m_Rebuilt);
+        last = page->GetList()->GetChildren()[0];
+        EXPECT_EQ(Selected(*page), "ZEB_A");
+    }
+    EXPECT_EQ(page->GetZebCount(), 2);
+
+    // Outside the town map the Zeb-changed event chooses the player's row.
+    m_Scene.m_Player = m_Scene.GetZeb(Symbol("ZEB_B"));
+    page->OnEvent(ZebChangedEvent());
+    EXPECT_EQ(Selected(*page), "ZEB_B");
+    m_Scene.m_MapMode = true;
+    m_Scene.m_Player = &first;
+    page->OnEvent(ZebChangedEvent());
+    EXPECT_EQ(Selected(*page), "ZEB_B");
+}
+
+TEST_F(CareerInfoPanelTest, AHouseholdWithoutAdultsOrTweensShowsOnlyTheEmptyMessage)
+{
+    m_Scene.m_Player = &AddPerson("ZEB_TODDLER", "OBJECT_TODDLER", MAZDescription::AgeToddler);
+    auto page = MakePanel("TAB_CAREER");
+    page->OnEvent(RefreshEvent(3));
+    EXPECT_TRUE(Rows(*page).empty());
+    EXPECT_TRUE(m_EmptyMessage->GetVisible());
+}
+
+TEST_F(CareerInfoPanelTest, TappingAJoblessZebsRowOffersCareersOnTheCareerTabOnly)
+{
+    PageZeb& jobless = AddPerson("ZEB_JOBLESS");
+    m_Scene.m_Player = &jobless;
+    for (const char* category : {"TAB_CAREER", "TAB_ACTIVITIES"}) {
+        SCOPED_TRACE(category);
+        jobless.m_CareerSelections = 0;
+        auto page = MakePanel(category);
+        page->OnEvent(RefreshEvent(3));
+        auto row = std::dynamic_pointer_cast<UIListItem>(page->GetList()->GetChildren()[0]);
+        ASSERT_TRUE(row);
+        row->OnClick();
+        EXPECT_EQ(page->GetSelectedZeb(), &jobless);
+        EXPECT_EQ(jobless.m_CareerSelections, category == std::string("TAB_CAREER") ? 1 : 0);
+    }
+}
+
+TEST_F(CareerInfoPanelTest, AChosenZebThatLeftTheSceneIsNeverReached)
+{
+    PageZeb& jobless = AddPerson("ZEB_JOBLESS");
+    m_Scene.m_Player = &jobless;
+    auto page = MakePanel("TAB_CAREER");
+    page->OnEvent(RefreshEvent(3));
+    EXPECT_EQ(page->GetSelectedZeb(), &jobless);
+    // The person leaves the scene; the page still shows its row.
+    m_Scene.m_Zebs.erase("ZEB_JOBLESS");
+    page->UnemployedHandler();
+    EXPECT_EQ(page->GetSelectedZeb(), nullptr);
+    EXPECT_EQ(jobless.m_CareerSelections, 0);
+}
+
 } // namespace
 } // namespace qf::app
