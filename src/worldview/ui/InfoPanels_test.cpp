@@ -3,6 +3,7 @@
 // and the relationship page with its entries and bars.
 #include "worldview/ui/CareerInfoPanel.h"
 #include "worldview/ui/CareerItemSetup.h"
+#include "worldview/ui/HUDZebTrackerPanel.h"
 #include "worldview/ui/InfoPanel.h"
 #include "worldview/ui/InfoPanelController.h"
 #include "worldview/ui/Portrait.h"
@@ -322,6 +323,38 @@ TEST_F(InfoPanelControllerTest, SelectTabAppliesTheTutorialForThePersonAndScroll
     EXPECT_EQ(Visible(), (std::vector<std::string>{"TAB_RELATIONSHIPS"}));
     EXPECT_EQ(m_Pages[2]->m_ScrolledTo, (std::vector<std::string>{"ZEB_A"}));
     EXPECT_TRUE(m_Pages[0]->m_ScrolledTo.empty());
+}
+
+TEST_F(InfoPanelControllerTest, ThePublishedInfoPanelHasItsFourPagesBehindTabsAndShowsOne)
+{
+    m_Tutorial.m_Allowed = {"TAB_CAREER", "TAB_ACTIVITIES", "TAB_RELATIONSHIPS", "TAB_ZEBTRACKER"};
+    const LayoutFactoryTestApplication application{{
+        {"CareerInfoPanel", &UILayoutFactory::CreateWidgetOfType<CareerInfoPanel>},
+        {"HUDZebTrackerPanel", &UILayoutFactory::CreateWidgetOfType<HUDZebTrackerPanel>},
+        {"InfoPanelController", &UILayoutFactory::CreateWidgetOfType<InfoPanelController>},
+        {"MAZPanelTab", &UILayoutFactory::CreateWidgetOfType<MAZPanelTab>},
+        {"Portrait", &UILayoutFactory::CreateWidgetOfType<Portrait>},
+        {"RelationshipInfoPanel", &UILayoutFactory::CreateWidgetOfType<RelationshipInfoPanel>},
+        {"ScrollH", &UILayoutFactory::ScrollerWidgetFactory},
+    }};
+    auto controller = UILayoutFactory::CreateLayoutOfType<InfoPanelController>(CString("hud_info_panel"));
+    ASSERT_TRUE(controller);
+    const auto& panels = controller->GetPanels();
+    ASSERT_EQ(panels.size(), 4u);
+    const char* const categories[] = {"TAB_CAREER", "TAB_ACTIVITIES", "TAB_RELATIONSHIPS", "TAB_ZEBTRACKER"};
+    int visible = 0;
+    for (size_t index = 0; index < panels.size(); ++index) {
+        SCOPED_TRACE(categories[index]);
+        EXPECT_EQ(panels[index].m_ID, Symbol(categories[index]));
+        EXPECT_NE(panels[index].m_Tab->GetTitleID(), Symbol());
+        visible += panels[index].m_Panel->GetVisible() ? 1 : 0;
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<CareerInfoPanel>(panels[1].m_Panel));
+    EXPECT_EQ(std::dynamic_pointer_cast<CareerInfoPanel>(panels[1].m_Panel)->GetSetup(),
+              &TweenActivityPanelSetup::s_Instance);
+    EXPECT_EQ(visible, 1);
+    EXPECT_TRUE(panels[0].m_Panel->GetVisible());
+    EXPECT_EQ(controller->GetTabs()->GetTabLayoutName(), "hud_info_tab");
 }
 
 // ---- the relationship page ----
