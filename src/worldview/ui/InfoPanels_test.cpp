@@ -45,6 +45,7 @@ namespace {
 
 using scene2d_new::layouts::LayoutEntity;
 using scene2d_new::layouts::SubLayoutEntity;
+using scene2d_new::NodePtr;
 
 // A tutorial whose verdict the test sets per tab; it remembers the person
 // it was last asked about.
@@ -355,6 +356,12 @@ TEST_F(InfoPanelControllerTest, ThePublishedInfoPanelHasItsFourPagesBehindTabsAn
     EXPECT_EQ(visible, 1);
     EXPECT_TRUE(panels[0].m_Panel->GetVisible());
     EXPECT_EQ(controller->GetTabs()->GetTabLayoutName(), "hud_info_tab");
+    // The tabs share the row: the list spans its area and every tab has a width.
+    const auto& tabs = *controller->GetTabs();
+    const NodePtr area = controller->GetNode(CString("TABS"));
+    EXPECT_FLOAT_EQ(tabs.GetRight() - tabs.GetLeft(), area->GetRight() - area->GetLeft());
+    for (const NodePtr& tab : tabs.GetChildren())
+        EXPECT_GT(tab->GetRight() - tab->GetLeft(), 0.0f);
 }
 
 // ---- the relationship page ----
@@ -701,7 +708,7 @@ TEST_F(CareerInfoPanelTest, RowsAreRebuiltOnASceneLoadOrANewCountOnly)
     auto page = MakePanel("TAB_CAREER");
     page->OnEvent(RefreshEvent(0));
     EXPECT_EQ(Rows(*page), (std::vector<std::string>{"ZEB_A"}));
-    const scene2d_new::NodePtr row = page->GetList()->GetChildren()[0];
+    const NodePtr row = page->GetList()->GetChildren()[0];
 
     const struct {
         const char* m_What;
@@ -716,7 +723,7 @@ TEST_F(CareerInfoPanelTest, RowsAreRebuiltOnASceneLoadOrANewCountOnly)
         {"the rebuild bit alone", 2, false, true},
     };
     Record("ZEB_A").SetCareer(Symbol("CAREER_TEST"), 1, 0, false);
-    scene2d_new::NodePtr last = row;
+    NodePtr last = row;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.m_What);
         if (step.m_NewZeb)
