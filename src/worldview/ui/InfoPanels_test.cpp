@@ -413,6 +413,8 @@ test::RelationshipDatabaseBuilder RelationshipStates()
         {"RELATIONSHIP_ENEMY", {"Enemy", "Negative"}, 2},        {"RELATIONSHIP_ACQUAINTANCE", {}, 1},
         {"RELATIONSHIP_STRANGER", {}, 0},
     };
+    // A state whose progress moves in steps of 0.00001 per friendship unit.
+    builder.AddState("RELATIONSHIP_FINE", {{100000, 0, nullptr, "RELATIONSHIP_FRIEND"}});
     for (const auto& state : states) {
         serialization::Object entry = builder.AddState(state.m_ID, {{100, 0, nullptr, "RELATIONSHIP_FRIEND"}});
         entry.Set<int32_t>("flags", builder.FlagBits(state.m_Flags));
@@ -574,6 +576,13 @@ TEST_F(RelationshipInfoPanelTest, AStatusCountsAsChangedOnlyWhenItsStateDescript
     EXPECT_FALSE(item->RefreshStatus()) << "the same status again";
     test::StoreRelationshipLevels(relationship, 51, 0);
     EXPECT_TRUE(item->RefreshStatus()) << "progress moved by 0.01";
+    relationship.SetRelationshipState(Symbol("RELATIONSHIP_FINE"));
+    test::StoreRelationshipLevels(relationship, 50000, 0);
+    EXPECT_TRUE(item->RefreshStatus()) << "another state";
+    test::StoreRelationshipLevels(relationship, 50005, 0);
+    EXPECT_FALSE(item->RefreshStatus()) << "progress moved by 0.00005";
+    test::StoreRelationshipLevels(relationship, 50020, 0);
+    EXPECT_TRUE(item->RefreshStatus()) << "progress moved by 0.0002";
     relationship.SetRelationshipState(Symbol("RELATIONSHIP_STRANGER"));
     EXPECT_TRUE(item->RefreshStatus()) << "another state";
     EXPECT_EQ(item->GetStatusBar()->GetRelationshipState(), Symbol("RELATIONSHIP_STRANGER"));
