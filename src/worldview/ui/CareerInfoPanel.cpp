@@ -116,25 +116,17 @@ void CareerInfoPanel::Init()
         m_Setup = &CareerPanelSetup::s_Instance;
     else if (category == Symbol(TAB_ACTIVITIES))
         m_Setup = &TweenActivityPanelSetup::s_Instance;
-    AssignWidgetToScroller(CString("SCROLLER"), m_List, CString("ARROW_ITEMS_RIGHT"), CString("ARROW_ITEMS_LEFT"));
     m_List->Clear();
     m_List->SetSelectHandler(
         [this](const Symbol& identifier, const std::shared_ptr<UIListItem>& item) { ListHandler(identifier, item); });
-    if (IsTablet())
-        m_List->SetPackFunction([](UIList& list, float& width, float& height) {
-            UIList::PackVertically(list, width, height, UIList::PackStretch);
-        });
-    else
-        m_List->SetPackFunction([](UIList& list, float& width, float& height) {
-            UIList::PackHorizontalGrid(list, width, height, UIList::PackAlignNear);
-        });
+    BindListToScroller(UIList::PackAlignNear);
     m_List->SetSelectionMode(ListSelectionModeExclusive);
     m_EmptyMessage = GetCastNodeNoCreate<scene2d_new::Text>(CString("LIST_EMPTY_MESSAGE"));
 }
 
 void CareerInfoPanel::AppendChild(const NodePtr& child)
 {
-    if (child && Symbol(child->GetIdentifier()) == Symbol(CONTENT))
+    if (IsContentPlaceholder(child))
         return;
     InfoPanel::AppendChild(child);
 }

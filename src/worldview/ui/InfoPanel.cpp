@@ -3,6 +3,7 @@
 
 #include "game/IAppEngine.h"
 #include "qf/Platform.h"
+#include "symbols/SymbolConstant.h"
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/UIList.h"
 
@@ -36,6 +37,25 @@ bool InfoPanel::Refresh(const RefreshEvent& event)
 void InfoPanel::ScrollToItem(const Symbol& identifier)
 {
     m_List->ScrollToItem(identifier, true);
+}
+
+void InfoPanel::BindListToScroller(int gridAction)
+{
+    AssignWidgetToScroller(CString("SCROLLER"), m_List, CString("ARROW_ITEMS_RIGHT"), CString("ARROW_ITEMS_LEFT"));
+    if (IsTablet()) {
+        m_List->SetPackFunction([](UIList& list, float& width, float& height) {
+            UIList::PackVertically(list, width, height, UIList::PackStretch);
+        });
+        return;
+    }
+    m_List->SetPackFunction([gridAction](UIList& list, float& width, float& height) {
+        UIList::PackHorizontalGrid(list, width, height, gridAction);
+    });
+}
+
+bool InfoPanel::IsContentPlaceholder(const NodePtr& child)
+{
+    return child && Symbol(child->GetIdentifier()) == Symbol(CONTENT);
 }
 
 ISceneGame* InfoPanel::GetGameScene()

@@ -42,6 +42,14 @@ public:
     static bool IsTablet();
 
 protected:
+    // Binds the list to the "SCROLLER" area and its arrows; a tablet stacks
+    // the items, other devices lay them out in a horizontal grid with the
+    // given cross-axis action.
+    void BindListToScroller(int gridAction);
+    // The layout's CONTENT child, which pages that fill their own list leave
+    // out.
+    static bool IsContentPlaceholder(const NodePtr& child);
+
     std::shared_ptr<UIList> m_List;
     String m_Title;
 };

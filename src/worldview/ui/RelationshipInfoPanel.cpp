@@ -49,15 +49,7 @@ RelationshipInfoPanel::~RelationshipInfoPanel() = default;
 void RelationshipInfoPanel::Init()
 {
     LayoutWidget::Init();
-    AssignWidgetToScroller(CString("SCROLLER"), m_List, CString("ARROW_ITEMS_RIGHT"), CString("ARROW_ITEMS_LEFT"));
-    if (IsTablet())
-        m_List->SetPackFunction([](UIList& list, float& width, float& height) {
-            UIList::PackVertically(list, width, height, UIList::PackStretch);
-        });
-    else
-        m_List->SetPackFunction([](UIList& list, float& width, float& height) {
-            UIList::PackHorizontalGrid(list, width, height, UIList::PackCentre);
-        });
+    BindListToScroller(UIList::PackCentre);
     m_List->Clear();
     m_List->SetSelectHandler(
         [this](const Symbol& identifier, const std::shared_ptr<UIListItem>& item) { ListHandler(identifier, item); });
@@ -70,7 +62,7 @@ void RelationshipInfoPanel::Init()
 
 void RelationshipInfoPanel::AppendChild(const NodePtr& child)
 {
-    if (child && Symbol(child->GetIdentifier()) == Symbol(CONTENT))
+    if (IsContentPlaceholder(child))
         return;
     InfoPanel::AppendChild(child);
 }
