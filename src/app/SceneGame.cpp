@@ -118,6 +118,12 @@ IZebObject* SceneGame::GetPlayerZeb() const
     return GetPlayerZebObject();
 }
 
+void SceneGame::ShowContextMenu(IZebObject* zeb)
+{
+    if (ZebObject* person = zeb != nullptr ? zeb->ToZebObject() : nullptr)
+        m_Tap.ShowContextMenu(person);
+}
+
 void SceneGame::SendZebChangedEvent()
 {
     if (GameLayer* gameLayer = GameLayer::GetInstance())

@@ -839,6 +839,8 @@ public:
     int32_t GetTownmapZebCount() const override { return m_TownmapZebCount; }
     std::vector<DrivingZeb> GetZebsWithAction(const Symbol& action) const override;
     IZebObject* GetPlayerZeb() const override;
+    // The info panel's relationship entry opens the person's menu as a tap does.
+    void ShowContextMenu(IZebObject* zeb) override;
     std::shared_ptr<ZebRecord> GetPlayerZebRecord() const { return m_Player.GetPlayerZebRecord(); }
     void SetPlayer(const Symbol& id) override
     {

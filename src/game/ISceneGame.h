@@ -485,6 +485,11 @@ public:
     virtual bool IsBuildModeActive() const { return false; }
     // ---- end floor selection ----
 
+    // ---- the HUD's info panel ----
+    // Opens the interaction menu of the person, as a tap on it would.
+    virtual void ShowContextMenu(IZebObject* zeb) { (void)zeb; }
+    // ---- end info panel ----
+
 protected:
     virtual ~ISceneGame() = default;
 };

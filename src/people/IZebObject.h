@@ -214,6 +214,11 @@ public:
     // people simulation answers.
     virtual bool ShouldAffectRoomLighting() const { return true; }
     virtual bool IsControllable() const { return true; }
+    // ---- careers: the info panel's entry of a Zeb without a job ----
+    // Lets the player choose a career for the Zeb; nothing until the
+    // people simulation answers.
+    virtual void StartCareerSelection() {}
+    // ---- end careers ----
     // The live Zeb behind the scene's person pointer: the people simulation
     // installs the conversion (null until then, and for null).
     // (The class is named as a class: a test may define a function of that

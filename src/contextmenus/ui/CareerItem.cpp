@@ -8,8 +8,12 @@
 
 namespace qf::app {
 
-const CareerItemSetupForCareer CareerItem::s_ItemSetupForCareer;
-const CareerItemSetupForHobby CareerItem::s_ItemSetupForHobby;
+const CareerItemSetupForCareer& CareerItem::s_ItemSetupForCareer = CareerItemSetupForCareer::s_Instance;
+const CareerItemSetupForHobby& CareerItem::s_ItemSetupForHobby = CareerItemSetupForHobby::s_Instance;
+
+CareerItem::CareerItem(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity) : UIListItem(entity)
+{
+}
 
 CareerItem::CareerItem(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
     : UIListItem(identifier, entity)

@@ -7,6 +7,7 @@
 
 #include "symbols/ZebSymbol.h"
 #include "toolkit/UIListItem.h"
+#include "worldview/ui/CareerItemSetup.h"
 
 #include <memory>
 
@@ -16,40 +17,22 @@ class LayoutEntity;
 
 namespace qf::app {
 
-class IZebObject;
-
-class ICareerItemSetup {
+class CareerItem : public UIListItem, public ICareerItem {
 public:
-    // Whether the rows set up with it show hobbies rather than careers.
-    virtual bool IsHobby() const = 0;
-
-protected:
-    ~ICareerItemSetup() = default;
-};
-
-class CareerItemSetupForCareer final : public ICareerItemSetup {
-public:
-    bool IsHobby() const override { return false; }
-};
-
-class CareerItemSetupForHobby final : public ICareerItemSetup {
-public:
-    bool IsHobby() const override { return true; }
-};
-
-class CareerItem : public UIListItem {
-public:
+    // As the layouts make it; the panels then give the row its Zeb's id.
+    explicit CareerItem(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     // The panels give each row its Zeb's id as the row id.
     CareerItem(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~CareerItem() override;
 
-    static const CareerItemSetupForCareer s_ItemSetupForCareer;
-    static const CareerItemSetupForHobby s_ItemSetupForHobby;
+    // The program's two set-ups.
+    static const CareerItemSetupForCareer& s_ItemSetupForCareer;
+    static const CareerItemSetupForHobby& s_ItemSetupForHobby;
 
     // Fills the row for the Zeb (not owned; null: a row without a Zeb). With
     // the hobby set-up the trophy button opens the collectibles dialog of the
     // Zeb's current hobby; otherwise it does nothing.
-    void Setup(const ICareerItemSetup& setup, IZebObject* zeb);
+    void Setup(const ICareerItemSetup& setup, IZebObject* zeb) override;
 
     // The trophy button's press.
     void OnTrophyButtonPressed();

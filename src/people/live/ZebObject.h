@@ -818,6 +818,7 @@ public:
     // Offers the person the careers open to it; a person at work gets its
     // action progress panel instead.
     static void StartCareerSelection(ZebObject* zeb);
+    void StartCareerSelection() override { StartCareerSelection(this); }
     // ---- end careers and work ----
 
     // ---- money, experience and rewards (ZebObjectMoney.cpp) ----

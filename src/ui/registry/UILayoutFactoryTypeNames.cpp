@@ -26,6 +26,7 @@
 #include "contextmenus/ui/AutocompleteDialog.h"
 #include "contextmenus/ui/CareerGoToWorkButton.h"
 #include "contextmenus/ui/CareerIconButton.h"
+#include "contextmenus/ui/CareerItem.h"
 #include "contextmenus/ui/ConstructionDialog.h"
 #include "contextmenus/ui/ContextMenuListItem.h"
 #include "contextmenus/ui/PlantSeedContextMenu.h"
@@ -133,6 +134,7 @@ UILayoutFactory::UILayoutFactory()
         {"FloorSelectWidget", &CreateWidgetOfType<FloorSelectWidget>},
         {"Portrait", &CreateWidgetOfType<Portrait>},
         {"InfoPanelController", &CreateWidgetOfType<InfoPanelController>},
+        {"CareerItem", &CreateWidgetOfType<CareerItem>},
         {"CareerIconButton", &CreateWidgetOfType<CareerIconButton>},
         {"CareerInfoPanel", &CreateWidgetOfType<CareerInfoPanel>},
         {"CareerGoToWorkButton", &CreateWidgetOfType<CareerGoToWorkButton>},

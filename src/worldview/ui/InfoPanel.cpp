@@ -1,6 +1,9 @@
 // The info-panel page's list, refresh and scrolling.
 #include "worldview/ui/InfoPanel.h"
 
+#include "game/IAppEngine.h"
+#include "qf/Platform.h"
+#include "symbols/SymbolConstant.h"
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/UIList.h"
 
@@ -34,6 +37,37 @@ bool InfoPanel::Refresh(const RefreshEvent& event)
 void InfoPanel::ScrollToItem(const Symbol& identifier)
 {
     m_List->ScrollToItem(identifier, true);
+}
+
+void InfoPanel::BindListToScroller(int gridAction)
+{
+    AssignWidgetToScroller(CString("SCROLLER"), m_List, CString("ARROW_ITEMS_RIGHT"), CString("ARROW_ITEMS_LEFT"));
+    if (IsTablet()) {
+        m_List->SetPackFunction([](UIList& list, float& width, float& height) {
+            UIList::PackVertically(list, width, height, UIList::PackStretch);
+        });
+        return;
+    }
+    m_List->SetPackFunction([gridAction](UIList& list, float& width, float& height) {
+        UIList::PackHorizontalGrid(list, width, height, gridAction);
+    });
+}
+
+bool InfoPanel::IsContentPlaceholder(const NodePtr& child)
+{
+    return child && Symbol(child->GetIdentifier()) == Symbol(CONTENT);
+}
+
+ISceneGame* InfoPanel::GetGameScene()
+{
+    IAppEngine* engine = IAppEngine::GetCanvas();
+    return engine != nullptr ? engine->GetSceneGame() : nullptr;
+}
+
+bool InfoPanel::IsTablet()
+{
+    const Platform* platform = Platform::GetPlatform();
+    return platform != nullptr && platform->IsTargetDeviceiPad();
 }
 
 } // namespace qf::app

@@ -15,6 +15,7 @@ class LayoutEntity;
 
 namespace qf::app {
 
+class ISceneGame;
 class RefreshEvent;
 class UIList;
 
@@ -35,7 +36,20 @@ public:
     const std::shared_ptr<UIList>& GetList() const { return m_List; }
     const String& GetTitle() const { return m_Title; }
 
+    // The game scene the pages show; null while another scene runs.
+    static ISceneGame* GetGameScene();
+    // Whether the HUD is laid out for a tablet.
+    static bool IsTablet();
+
 protected:
+    // Binds the list to the "SCROLLER" area and its arrows; a tablet stacks
+    // the items, other devices lay them out in a horizontal grid with the
+    // given cross-axis action.
+    void BindListToScroller(int gridAction);
+    // The layout's CONTENT child, which pages that fill their own list leave
+    // out.
+    static bool IsContentPlaceholder(const NodePtr& child);
+
     std::shared_ptr<UIList> m_List;
     String m_Title;
 };

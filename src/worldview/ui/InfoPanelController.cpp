@@ -7,6 +7,7 @@
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/HUDTutorial.h"
 #include "toolkit/MAZPanelTab.h"
+#include "toolkit/Scrollable.h"
 #include "toolkit/UITabList.h"
 #include "worldview/ui/InfoPanel.h"
 
@@ -35,7 +36,8 @@ void InfoPanelController::Init()
     LayoutWidget::Init();
     m_Tabs->SetSelectHandler(
         [this](const Symbol& identifier, const std::shared_ptr<UIListItem>& tab) { OnTabSelected(identifier, tab); });
-    UITabList::Setup(m_Tabs, GetNode(CString("TABS")));
+    m_TabArea = GetCastNodeNoCreate<Scrollable>(CString("TABS"));
+    UITabList::Setup(m_Tabs, m_TabArea);
     // The children are copied first: a page added to the row stays where
     // its layout put it.
     const std::vector<NodePtr> children = GetChildren();
@@ -45,6 +47,18 @@ void InfoPanelController::Init()
     }
     ApplyTutorialRules(nullptr);
     m_Tabs->SetSelectionSound(Symbol(SOUND_UI_MAINHUD_TABSWITCH));
+}
+
+void InfoPanelController::CalculateChildLayouts()
+{
+    LayoutWidget::CalculateChildLayouts();
+    // The tabs share the row's width: once the area has its box, the list
+    // takes the area's box and the tabs are placed again.
+    if (m_TabArea && m_Tabs->GetParent() != nullptr) {
+        m_Tabs->SetBox(m_TabArea->GetLeft(), m_TabArea->GetTop(), m_TabArea->GetRight() - m_TabArea->GetLeft(),
+                       m_TabArea->GetBottom() - m_TabArea->GetTop(), false);
+        m_Tabs->Repack();
+    }
 }
 
 bool InfoPanelController::OnEvent(const Event& event)

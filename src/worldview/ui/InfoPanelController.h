@@ -19,6 +19,7 @@ namespace qf::app {
 class IZebObject;
 class InfoPanel;
 class MAZPanelTab;
+class Scrollable;
 class UIListItem;
 class UITabList;
 
@@ -39,6 +40,8 @@ public:
     // A refresh event applies the tutorial's tab rules again; every event
     // then goes to the widget.
     bool OnEvent(const Event& event) override;
+    // Lays the tab row out across its area once the area has its box.
+    void CalculateChildLayouts() override;
 
     // Adds the page with a tab of its "Category"; a page whose tab cannot be
     // made is not added.
@@ -61,6 +64,7 @@ private:
     InfoPanelType* FindPanel(const Symbol& category);
 
     std::shared_ptr<UITabList> m_Tabs;
+    std::shared_ptr<Scrollable> m_TabArea;
     std::vector<InfoPanelType> m_Panels;
 };
 
