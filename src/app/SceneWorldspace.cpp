@@ -14,6 +14,7 @@
 #include "savegame/CareerFactory.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
+#include "ui/dialogs/MessageBox.h"
 #include "world/live/MapObject.h"
 #include "world/model/Model.h"
 #include "worldgrid/Tile.h"
@@ -224,6 +225,25 @@ float SceneWorldspace::GetMotiveAverage(const ZebObject* zeb) const
 {
     const ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
     return record ? record->GetMotiveAverage() : 0.5f;
+}
+
+bool SceneWorldspace::CanCupcake(const ZebObject* zeb) const
+{
+    return zeb != nullptr && zeb->CanCupcake();
+}
+
+void SceneWorldspace::Cupcake(const ZebObject* zeb)
+{
+    // The button holds the person read-only; the scene's own entry is the
+    // one the cupcake changes.
+    if (ZebObject* live = zeb ? m_Scene.GetZeb(GetZebID(zeb)) : nullptr)
+        live->Cupcake();
+}
+
+void SceneWorldspace::ShowBuyFailBox(const CString& context, const Symbol& title, const Symbol& body,
+                                     const Symbol& buySound, const Symbol& cancelSound)
+{
+    MessageBox::CreateBuyFailMTX(context, title, body, buySound, cancelSound);
 }
 
 Symbol SceneWorldspace::GetHouseID() const

@@ -48,6 +48,10 @@ public:
 
     float GetMotiveLevel(const ZebObject* zeb, const Symbol& motive) const override;
     float GetMotiveAverage(const ZebObject* zeb) const override;
+    bool CanCupcake(const ZebObject* zeb) const override;
+    void Cupcake(const ZebObject* zeb) override;
+    void ShowBuyFailBox(const CString& context, const Symbol& title, const Symbol& body, const Symbol& buySound,
+                        const Symbol& cancelSound) override;
 
     Symbol GetHouseID() const override;
     Symbol GetFirstOccupantOfHouse(const Symbol& house) const override;

@@ -17,6 +17,10 @@ class HUDZebTrackerPanel : public InfoPanel {
 public:
     explicit HUDZebTrackerPanel(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~HUDZebTrackerPanel() override;
+
+    // The tracker's tutorial dialog, while the goal keeper holds the
+    // whistle tutorial goal; whether it was shown.
+    static bool DoShowTutorialCheck();
 };
 
 } // namespace qf::app

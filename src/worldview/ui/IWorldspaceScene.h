@@ -239,6 +239,27 @@ public:
         return nullptr;
     }
 
+    // ---- What the cupcake button asks ----
+    // Whether the person may have a cupcake now (enough lifestyle points,
+    // mood not above the limit), and the cupcake itself: charges the points
+    // and fills the needs. Nothing for a person no longer in the scene.
+    virtual bool CanCupcake(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return false;
+    }
+    virtual void Cupcake(const ZebObject* zeb) { (void)zeb; }
+    // The box offering the currency store when the player cannot pay.
+    virtual void ShowBuyFailBox(const CString& context, const Symbol& title, const Symbol& body, const Symbol& buySound,
+                                const Symbol& cancelSound)
+    {
+        (void)context;
+        (void)title;
+        (void)body;
+        (void)buySound;
+        (void)cancelSound;
+    }
+
     // The installed scene; null while no game scene runs.
     static IWorldspaceScene* Get();
     // Installs the scene (null removes it). Game thread only; the caller
