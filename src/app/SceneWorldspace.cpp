@@ -227,6 +227,47 @@ float SceneWorldspace::GetMotiveAverage(const ZebObject* zeb) const
     return record ? record->GetMotiveAverage() : 0.5f;
 }
 
+bool SceneWorldspace::IsZebLoading(const ZebObject* zeb) const
+{
+    return zeb != nullptr && zeb->IsLoading();
+}
+
+bool SceneWorldspace::IsBabysitting(const ZebObject* zeb) const
+{
+    return zeb != nullptr && zeb->IsBabysitting();
+}
+
+bool SceneWorldspace::NeedsToTakeCareOfBabyInCot(const ZebObject* zeb) const
+{
+    return zeb != nullptr && zeb->NeedsToTakeCareOfBabyInCot();
+}
+
+void SceneWorldspace::QueueLeaveArea(const ZebObject* zeb, const Symbol& destination)
+{
+    if (ZebObject* live = zeb ? m_Scene.GetZeb(GetZebID(zeb)) : nullptr)
+        live->QueueLeaveArea(destination);
+}
+
+void SceneWorldspace::CallOver(const Symbol& id)
+{
+    m_Scene.CallOver(id);
+}
+
+int32_t SceneWorldspace::GetActiveControllableZebCount() const
+{
+    return m_Scene.GetActiveControllableZebCount();
+}
+
+void SceneWorldspace::ShowMessage(const Symbol& title, const Symbol& body)
+{
+    MessageBox::CreateMessage(title, body, Symbol());
+}
+
+void SceneWorldspace::ShowHouseboundMessage(const Symbol& zebId)
+{
+    MessageBox::CreateMessageGoToHouseboundZeb(zebId);
+}
+
 bool SceneWorldspace::CanCupcake(const ZebObject* zeb) const
 {
     return zeb != nullptr && zeb->CanCupcake();

@@ -5,7 +5,17 @@
 #include "worldview/ui/HUDZebTrackerItem.h"
 #include "worldview/ui/HUDZebTrackerPanel.h"
 
+#include "definitions/ZebObjectTestSupport.h"
+#include "game/ISceneGame.h"
+#include "game/TownValueReward.h"
+#include "goals/IGoalKeeper.h"
+#include "qf/Timestep.h"
+#include "qf/scene2dnew/TextNode.h"
+#include "savegame/ObjectRecord.h"
 #include "savegame/SaveGameZebsTestSupport.h"
+#include "toolkit/ProgressBar.h"
+#include "worldgrid/Tile.h"
+#include "worldview/ui/IWorldspaceScene.h"
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "symbols/SymbolConstant.h"
 #include "toolkit/GameUIEvents.h"
@@ -38,7 +48,10 @@ protected:
         // The household's types and the live-event actors' type.
         test::ObjectsDatabaseBuilder types;
         types.AddType("OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_ADULT", "OBJECT_ABSTRACT_ZEB");
+        types.AddType("OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB");
+        types.AddType("OBJECT_ADULT", "OBJECT_ADULT_ZEB");
+        types.AddType("OBJECT_TODDLER", "OBJECT_ABSTRACT_ZEB");
+        types.AddType("OBJECT_INFANT", "OBJECT_ABSTRACT_ZEB");
         types.AddType("OBJECT_SPECIAL_ZEB", "OBJECT_ABSTRACT_ZEB");
         types.AddType("OBJECT_POOL_CLEANER", "OBJECT_SPECIAL_ZEB");
         types.AddType("OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR");
@@ -67,9 +80,10 @@ protected:
         SaveGameZebsTest::TearDown();
     }
 
-    ZebRecord& Add(const char* id, const char* type, const char* home, bool dead = false)
+    ZebRecord& Add(const char* id, const char* type, const char* home, bool dead = false,
+                   const Symbol& age = MAZDescription::AgeAdult)
     {
-        std::shared_ptr<ZebRecord> record = AddZeb(Game(), id, type, home, MAZDescription::AgeAdult);
+        std::shared_ptr<ZebRecord> record = AddZeb(Game(), id, type, home, age);
         record->SetDead(dead);
         return *record;
     }
@@ -191,6 +205,242 @@ TEST_F(ZebTrackerTest, TheExpandButtonCallsForAttentionOnlyWhileCollapsedUnderTh
     }
     HUDTutorial::InstallHelpGuideShown(nullptr);
     s_WhistleGuide = false;
+}
+
+// ---- the rows ----
+
+// A live Zeb whose state the test sets; the world scene below reads it back
+// from the pointer the row hands it.
+class TrackedZeb final : public test::FakeZebObject {
+public:
+    using FakeZebObject::FakeZebObject;
+    bool IsActive() const override { return m_Active; }
+    bool IsBusy() const override { return m_Busy; }
+    bool IsHousebound() const override { return m_Housebound; }
+    float GetCurrentActionCompletionPercentage(int) const override { return m_Fraction; }
+    ZebObject* ToZebObject() override { return reinterpret_cast<ZebObject*>(this); }
+    static const TrackedZeb& Of(const ZebObject* zeb) { return *reinterpret_cast<const TrackedZeb*>(zeb); }
+
+    bool m_Active = false;
+    bool m_Busy = false;
+    bool m_Loading = false;
+    bool m_Housebound = false;
+    bool m_Babysitting = false;
+    bool m_CotBaby = false;
+    float m_Fraction = -1.0f;
+};
+
+class TrackerWorld final : public IWorldspaceScene {
+public:
+    TrackerWorld() { Install(this); }
+    ~TrackerWorld() override
+    {
+        if (Get() == this)
+            Install(nullptr);
+    }
+    bool HasActiveCamera() const override { return true; }
+    Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const override { return point; }
+    int32_t GetCurrentFloor() const override { return 0; }
+    int32_t GetTopFloor() const override { return 0; }
+    Symbol GetHouseID() const override { return m_Lot; }
+    bool IsZebLoading(const ZebObject* zeb) const override { return TrackedZeb::Of(zeb).m_Loading; }
+    bool IsBabysitting(const ZebObject* zeb) const override { return TrackedZeb::Of(zeb).m_Babysitting; }
+    bool NeedsToTakeCareOfBabyInCot(const ZebObject* zeb) const override { return TrackedZeb::Of(zeb).m_CotBaby; }
+    void QueueLeaveArea(const ZebObject*, const Symbol& destination) override
+    {
+        m_Log.push_back("leave:" + std::string(destination.c_str()));
+    }
+    void CallOver(const Symbol& id) override { m_Log.push_back("callover:" + std::string(id.c_str())); }
+    int32_t GetActiveControllableZebCount() const override { return m_ActiveCount; }
+    void ShowMessage(const Symbol&, const Symbol& body) override { m_Log.push_back(body.c_str()); }
+    void ShowHouseboundMessage(const Symbol& id) override { m_Log.push_back("housebound:" + std::string(id.c_str())); }
+
+    Symbol m_Lot{"HOUSE_OPEN"};
+    int32_t m_ActiveCount = 0;
+    std::vector<std::string> m_Log;
+};
+
+class TrackerKeeper final : public IGoalKeeper {
+public:
+    void CheckGoalComplete(const Symbol& symbol, GoalType type) override
+    {
+        m_Log.push_back("check:" + std::string(symbol.c_str()) + "/" + std::to_string(type));
+    }
+    bool IsTriggered(const Symbol&) const override { return false; }
+    bool IsWithinFocusTime(const Goal&) const override { return false; }
+    int GetWatcherSetupValue(const Watcher&) const override { return 0; }
+    void CheckGoalTypeAutoComplete(GoalType type) override { m_Log.push_back("auto:" + std::to_string(type)); }
+    std::vector<std::string> m_Log;
+};
+
+class TrackerScene final : public ISceneGame {
+public:
+    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
+    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
+    {
+        return nullptr;
+    }
+    void Save() override {}
+    IGoalKeeper* GetGoalKeeper() override { return &m_Keeper; }
+    IZebObject* GetZeb(const Symbol& id) const override { return id == Symbol("ZEB_ROW") ? m_Zeb : nullptr; }
+    bool IsMapMode() const override { return m_MapMode; }
+    int32_t GetMaxZebModelsLoaded() const override { return 6; }
+    bool IsPlayerAtHome() const override { return m_AtHome; }
+    bool IsPlayerAtCommunityLot() const override { return m_AtCommunityLot; }
+    void CompleteEvent(const Symbol& event, ZebObject*) override { m_Keeper.m_Log.push_back(event.c_str()); }
+
+    TrackerKeeper m_Keeper;
+    IZebObject* m_Zeb = nullptr;
+    bool m_MapMode = false;
+    bool m_AtHome = true;
+    bool m_AtCommunityLot = false;
+};
+
+class ZebTrackerRowTest : public ZebTrackerTest {
+protected:
+    void SetUp() override
+    {
+        ZebTrackerTest::SetUp();
+        m_Engine.SetSceneGame(&m_Scene);
+        m_Scene.m_Zeb = &m_Zeb;
+        m_Row = std::make_shared<HUDZebTrackerItem>(Symbol("ZEB_ROW"), nullptr);
+        for (const char* name : {"BUTTON_WHISTLE", "BUTTON_HOME"}) {
+            auto button = std::make_shared<UIButton>(nullptr);
+            button->SetIdentifier(qf::Symbol(name));
+            m_Row->AppendChild(button);
+        }
+        m_Percentage = std::make_shared<scene2d_new::Text>(nullptr);
+        m_Percentage->SetIdentifier(qf::Symbol("ACTION_PERCENTAGE"));
+        m_Row->AppendChild(m_Percentage);
+        m_Row->Init();
+    }
+    void TearDown() override
+    {
+        m_Row.reset();
+        m_Engine.SetSceneGame(nullptr);
+        ZebTrackerTest::TearDown();
+    }
+    void SetupRow(const char* type, const char* home, const Symbol& age = MAZDescription::AgeAdult)
+    {
+        Add("ZEB_ROW", type, home, false, age);
+        m_Row->Setup(Game().GetZebRecord(Symbol("ZEB_ROW")), nullptr);
+    }
+    std::shared_ptr<UIButton> Button(const char* name) { return m_Row->GetCastNodeNoCreate<UIButton>(name); }
+
+    TrackerWorld m_World;
+    TrackerScene m_Scene;
+    TrackedZeb m_Zeb;
+    std::shared_ptr<HUDZebTrackerItem> m_Row;
+    std::shared_ptr<scene2d_new::Text> m_Percentage;
+};
+
+TEST_F(ZebTrackerRowTest, TheZebsStateChoosesBetweenWhistleAndHomeButton)
+{
+    struct Row {
+        const char* what;
+        const char* type;
+        bool busy, loading, active, townMap;
+        const char* lot;
+        int state;
+    };
+    const std::vector<Row> rows = {
+        {"away, on a lot", "OBJECT_ADULT", false, false, false, false, "HOUSE_OPEN", 1},
+        {"away, town map", "OBJECT_ADULT", false, false, false, true, "", 0},
+        {"here, on another lot", "OBJECT_ADULT", false, false, true, false, "HOUSE_SHUT", 2},
+        {"here, on its home lot", "OBJECT_ADULT", false, false, true, false, "HOUSE_OPEN", 0},
+        {"busy", "OBJECT_ADULT", true, false, false, false, "HOUSE_SHUT", 0},
+        {"loading", "OBJECT_ADULT", false, true, true, false, "HOUSE_SHUT", 0},
+        {"infant", "OBJECT_INFANT", false, false, false, false, "HOUSE_SHUT", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RemoveAllZebs(Game());
+        SetupRow(row.type, "HOUSE_OPEN");
+        m_Zeb.m_Busy = row.busy;
+        m_Zeb.m_Loading = row.loading;
+        m_Zeb.m_Active = row.active;
+        m_Scene.m_MapMode = row.townMap;
+        m_World.m_Lot = Symbol(row.lot);
+        m_Row->RefreshButtons();
+        EXPECT_EQ(m_Row->GetZebAvailabilityState(), row.state);
+        EXPECT_EQ(Button("BUTTON_WHISTLE")->IsEnabled(), row.state == 1);
+        EXPECT_EQ(Button("BUTTON_HOME")->IsEnabled(), row.state == 2);
+        EXPECT_EQ(Button("BUTTON_WHISTLE")->GetVisible(), row.state == 1);
+        EXPECT_EQ(Button("BUTTON_HOME")->GetVisible(), row.state != 1);
+    }
+}
+
+TEST_F(ZebTrackerRowTest, WhistlingRefusesTooManyZebsCarersAndTheHouseboundAndOtherwiseCallsOver)
+{
+    Add("ZEB_NANNY", "OBJECT_ADULT", "HOUSE_SHUT");
+    struct Row {
+        const char* what;
+        int active;
+        bool babysitting, cotBaby, housebound, toddler, community;
+        std::vector<std::string> world;
+        std::vector<std::string> goals;
+    };
+    const std::vector<Row> rows = {
+        {"the tier's limit", 6, false, false, false, false, false, {"STRING_TOO_MANY_ZEBS"}, {}},
+        {"babysitting", 0, true, false, false, false, false, {"STRING_BABYSITTER_MSG"}, {}},
+        {"a baby in a cot", 0, false, true, false, false, false, {"STRING_BABYBUILDING_MSG"}, {}},
+        {"a toddler to a lot without adults", 0, false, false, false, true, false,
+         {"STRING_TODDLER_CALLOVER_NOADULT_MSG"}, {}},
+        {"housebound", 0, false, false, true, false, false, {"housebound:ZEB_ROW"}, {}},
+        {"to the player's home", 5, false, false, false, false, false, {"callover:ZEB_ROW"},
+         {"GOAL_TUTE_WHISTLEFORZEB", "auto:39", "auto:32"}},
+        {"to a community lot", 0, false, false, false, false, true, {"callover:ZEB_ROW"},
+         {"GOAL_TUTE_WHISTLEFORZEB", "auto:39", "check:BLDG_SHUT/30"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Game().GetZebRecord(Symbol("ZEB_ROW")) ? void(RemoveAllZebs(Game())) : void();
+        Add("ZEB_NANNY", "OBJECT_ADULT", "HOUSE_SHUT");
+        if (row.toddler)
+            SetupRow("OBJECT_TODDLER", "HOUSE_OPEN", MAZDescription::AgeToddler);
+        else
+            SetupRow("OBJECT_ADULT", "HOUSE_OPEN");
+        m_World.m_Lot = Symbol(row.toddler ? "HOUSE_EMPTY" : "HOUSE_SHUT");
+        m_World.m_ActiveCount = row.active;
+        m_World.m_Log.clear();
+        m_Scene.m_Keeper.m_Log.clear();
+        m_Scene.m_AtCommunityLot = row.community;
+        m_Zeb.m_Active = false;
+        m_Zeb.m_Babysitting = row.babysitting;
+        m_Zeb.m_CotBaby = row.cotBaby;
+        m_Zeb.m_Housebound = row.housebound;
+        m_Row->TryCallOver();
+        EXPECT_EQ(m_World.m_Log, row.world);
+        EXPECT_EQ(m_Scene.m_Keeper.m_Log, row.goals);
+    }
+}
+
+TEST_F(ZebTrackerRowTest, SendingHomeQueuesTheWalkOnlyForAZebOnTheLot)
+{
+    SetupRow("OBJECT_ADULT", "HOUSE_OPEN");
+    m_World.m_Lot = Symbol("HOUSE_SHUT");
+    m_Row->TryGoHome();
+    EXPECT_TRUE(m_World.m_Log.empty()) << "not on the lot";
+    m_Zeb.m_Active = true;
+    m_Row->TryGoHome();
+    EXPECT_EQ(m_World.m_Log, std::vector<std::string>{"leave:HOUSE_OPEN"});
+    EXPECT_EQ(m_Scene.m_Keeper.m_Log, (std::vector<std::string>{"GOAL_TUTE_WHISTLEFORZEB", "auto:39", "auto:32"}));
+}
+
+TEST_F(ZebTrackerRowTest, TheActionsPercentageIsTruncatedAndHiddenWithoutAnAction)
+{
+    SetupRow("OBJECT_ADULT", "HOUSE_OPEN");
+    // {fraction done, percentage shown, "" for hidden}
+    for (const auto& [fraction, shown] : std::vector<std::pair<float, std::string>>{
+             {0.999f, "99"}, {0.0f, "0"}, {1.0f, "100"}, {-1.0f, ""}}) {
+        m_Zeb.m_Fraction = fraction;
+        m_Row->OnUpdate(Timestep(16));
+        EXPECT_EQ(m_Percentage->GetVisible(), !shown.empty()) << fraction;
+        if (!shown.empty()) {
+            EXPECT_NE(StringToCString(m_Percentage->GetText()).find(shown.c_str()), std::string::npos)
+                << fraction << " shows " << StringToCString(m_Percentage->GetText()).c_str();
+        }
+    }
 }
 
 } // namespace zeb_tracker_test
