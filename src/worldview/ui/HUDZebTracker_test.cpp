@@ -5,7 +5,9 @@
 #include "worldview/ui/HUDZebTrackerItem.h"
 #include "worldview/ui/HUDZebTrackerPanel.h"
 
+#include "LayoutFactoryTestSupport.h"
 #include "definitions/ZebObjectTestSupport.h"
+#include "worldview/ui/Portrait.h"
 #include "game/ISceneGame.h"
 #include "game/TownValueReward.h"
 #include "goals/IGoalKeeper.h"
@@ -156,9 +158,24 @@ TEST_F(ZebTrackerTest, EventActorsComeFirstThenTheHouseholdInSaveOrderAndRowsAre
     Add("ZEB_CAT", "OBJECT_ADULT", "HOUSE_OPEN");
     panel->OnEvent(RefreshEvent(0));
     EXPECT_EQ(RowIds(*panel->GetList()).size(), 3u) << "a plain refresh keeps a built list";
-    panel->OnEvent(RefreshEvent(1));
-    EXPECT_EQ(RowIds(*panel->GetList()), (std::vector<std::string>{"ZEB_SANTA", "ZEB_ANN", "ZEB_BOB"}))
-        << "no row layout in this test: a fourth row cannot be made, the three are reused";
+    {
+        // The fourth row is made from the published row layout.
+        LayoutFactoryTestApplication application{{
+            {"HUDZebTrackerItem", &UILayoutFactory::CreateWidgetOfType<HUDZebTrackerItem>},
+            {"Portrait", &UILayoutFactory::CreateWidgetOfType<Portrait>},
+            {"ProgressBar", &UILayoutFactory::CreateWidgetOfType<ProgressBar>},
+            {"UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+        }};
+        RegisterTestLayouts(CString("/published/layouts/layouts.sb"));
+        panel->OnEvent(RefreshEvent(1));
+    }
+    EXPECT_EQ(RowIds(*panel->GetList()), (std::vector<std::string>{"ZEB_SANTA", "ZEB_ANN", "ZEB_BOB", "ZEB_CAT"}));
+    ASSERT_EQ(children.size(), 4u);
+    EXPECT_EQ(children[0], made[0]) << "the rows came back in list order and went out last first";
+    auto made4 = std::dynamic_pointer_cast<HUDZebTrackerItem>(children[3]);
+    ASSERT_NE(made4, nullptr);
+    EXPECT_EQ(made4->GetIdentifier(), Symbol("ZEB_CAT").GetSymbol());
+    EXPECT_NE(made4->GetCastNodeNoCreate<UIButton>("BUTTON_WHISTLE"), nullptr) << "the row layout has its buttons";
 }
 
 // A button that records the clips it plays.
