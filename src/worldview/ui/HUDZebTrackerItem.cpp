@@ -16,6 +16,7 @@
 #include "toolkit/ProgressBar.h"
 #include "ui/StringHelper.h"
 #include "worldview/ui/InfoPanel.h"
+#include "worldview/ui/Portrait.h"
 #include "worldview/ui/IWorldspaceScene.h"
 
 namespace qf::app {
@@ -45,6 +46,13 @@ void HUDZebTrackerItem::Setup(const std::shared_ptr<ZebRecord>& record, const Bu
     m_Handler = handler;
     if (m_Record)
         SetStringValue("NAME", m_Record->GetName());
+    m_Portrait = GetCastNodeNoCreate<Portrait>("BUTTON_PORTRAIT");
+    if (m_Portrait && m_Record) {
+        m_Portrait->SetZeb(m_Record->GetID(), Symbol(PORTRAIT_NORMAL));
+        if (m_Handler)
+            SetMethodForButton(m_Portrait, m_Handler, Symbol());
+    }
+    m_PortraitBorder = GetNode(CString("PORTRAIT_BORDER"));
     m_Percentage = GetCastNodeNoCreate<scene2d_new::Text>("ACTION_PERCENTAGE");
     m_ActionBar = GetCastNodeNoCreate<ProgressBar>("ACTIONBAR");
     if (m_ActionBar)
@@ -187,12 +195,38 @@ void HUDZebTrackerItem::BackingButtonCallback(const UIButton* button, uint32_t p
 
 void HUDZebTrackerItem::Refresh()
 {
-    if (InfoPanel::GetGameScene() == nullptr)
+    ISceneGame* scene = InfoPanel::GetGameScene();
+    if (scene == nullptr)
         return;
     RefreshButtons();
     if (m_Record)
         SetStringValue("NAME", m_Record->GetName());
+    IZebObject* zeb = GetZeb();
+    if (zeb == nullptr)
+        return;
+    const bool isPlayer = scene->GetPlayerZeb() == zeb;
+    const bool townMap = scene->IsMapMode();
+    if (!m_NeedsRefresh && isPlayer == m_LastIsPlayer && townMap == m_LastTownMap)
+        return;
     m_NeedsRefresh = false;
+    m_LastIsPlayer = isPlayer;
+    m_LastTownMap = townMap;
+    const bool active = IsShownActive();
+    if (active) {
+        SetSingleAnimation(Symbol(ACTIVE));
+    } else if (SaveGame::IsZebOfType(*m_Record, Symbol(OBJECT_TWEEN))) {
+        SetSingleAnimation(Symbol(IDLE_TWEEN));
+    } else if (SaveGame::IsZebOfType(*m_Record, Symbol(OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR))) {
+        SetSingleAnimation(Symbol("IDLE_SANTA"));
+    } else {
+        SetSingleAnimation(Symbol(IDLE));
+    }
+    SetSelected(active);
+    if (m_Portrait)
+        m_Portrait->SetZeb(m_Record->GetID(), Symbol(PORTRAIT_NORMAL));
+    if (m_PortraitBorder)
+        m_PortraitBorder->SetAnimation(active ? Symbol(ACTIVE).GetSymbol() : Symbol(IDLE).GetSymbol(), 0.0f, false,
+                                       1.0f);
 }
 
 bool HUDZebTrackerItem::OnEvent(const Event& event)

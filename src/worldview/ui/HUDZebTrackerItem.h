@@ -19,6 +19,7 @@ class LayoutEntity;
 namespace qf::app {
 
 class IZebObject;
+class Portrait;
 class ProgressBar;
 class ZebRecord;
 
@@ -58,6 +59,9 @@ public:
     IZebObject* GetZeb() const;
     const std::shared_ptr<ZebRecord>& GetRecord() const { return m_Record; }
     bool NeedsRefresh() const { return m_NeedsRefresh; }
+    // Whether the row showed the player's own Zeb (off the town map) at its
+    // last refresh: the active look.
+    bool IsShownActive() const { return m_LastIsPlayer && !m_LastTownMap; }
 
 private:
     std::shared_ptr<ZebRecord> m_Record;
@@ -67,6 +71,10 @@ private:
     std::shared_ptr<UIButton> m_WorkButton;
     std::shared_ptr<UIButton> m_WhistleButton;
     std::shared_ptr<UIButton> m_HomeButton;
+    std::shared_ptr<Portrait> m_Portrait;
+    scene2d_new::NodePtr m_PortraitBorder;
+    bool m_LastIsPlayer = false;
+    bool m_LastTownMap = false;
     bool m_NeedsRefresh = true;
     ButtonMethod m_Handler;
 };

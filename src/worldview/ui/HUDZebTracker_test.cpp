@@ -300,6 +300,7 @@ public:
     void Save() override {}
     IGoalKeeper* GetGoalKeeper() override { return &m_Keeper; }
     IZebObject* GetZeb(const Symbol& id) const override { return id == Symbol("ZEB_ROW") ? m_Zeb : nullptr; }
+    IZebObject* GetPlayerZeb() const override { return m_Player; }
     bool IsMapMode() const override { return m_MapMode; }
     int32_t GetMaxZebModelsLoaded() const override { return 6; }
     bool IsPlayerAtHome() const override { return m_AtHome; }
@@ -308,6 +309,7 @@ public:
 
     TrackerKeeper m_Keeper;
     IZebObject* m_Zeb = nullptr;
+    IZebObject* m_Player = nullptr;
     bool m_MapMode = false;
     bool m_AtHome = true;
     bool m_AtCommunityLot = false;
@@ -457,6 +459,21 @@ TEST_F(ZebTrackerRowTest, TheActionsPercentageIsTruncatedAndHiddenWithoutAnActio
             EXPECT_NE(StringToCString(m_Percentage->GetText()).find(shown.c_str()), std::string::npos)
                 << fraction << " shows " << StringToCString(m_Percentage->GetText()).c_str();
         }
+    }
+}
+
+TEST_F(ZebTrackerRowTest, ThePlayersRowLooksActiveOffTheTownMapAndChangesOnlyWhenThatChanges)
+{
+    SetupRow("OBJECT_ADULT", "HOUSE_OPEN");
+    // {the row's Zeb is the player's, town map, active look}
+    for (const auto& [player, townMap, active] : std::vector<std::tuple<bool, bool, bool>>{
+             {false, false, false}, {true, false, true}, {true, true, false}, {true, false, true}}) {
+        m_Scene.m_Player = player ? &m_Zeb : nullptr;
+        m_Scene.m_MapMode = townMap;
+        m_Row->OnEvent(RefreshEvent(0));
+        EXPECT_EQ(m_Row->IsShownActive(), active) << player << townMap;
+        EXPECT_EQ(m_Row->IsSelected(), active);
+        EXPECT_FALSE(m_Row->NeedsRefresh());
     }
 }
 
