@@ -7,6 +7,7 @@
 #include "worldview/ui/ManagementMenu.h"
 #include "worldview/ui/RadialMenu.h"
 #include "worldview/ui/RadialMenuGoToTown.h"
+#include "worldview/ui/HUDTestSupport.h"
 #include "worldview/ui/WorldspaceTestScene.h"
 
 #include "RecordingSoundManager.h"
@@ -377,24 +378,7 @@ TEST_F(CupcakeButtonTest, AZebThatLeftTheSceneIsNeverReachedAndCountsAsNoZeb)
 
 // ---- goal buttons ----
 
-// A goal button that records the clips it plays.
-class RecordingGoalButton final : public HUDGoalButton {
-public:
-    using HUDGoalButton::HUDGoalButton;
-    bool SetAnimation(qf::Symbol name, float time, bool reversed, float speed) override
-    {
-        m_Clip = name.c_str();
-        return HUDGoalButton::SetAnimation(name, time, reversed, speed);
-    }
-    // The clip of a button state.
-    std::string ClipOf(int state)
-    {
-        m_Clip.clear();
-        UpdateAnimation(state);
-        return m_Clip;
-    }
-    std::string m_Clip;
-};
+using RecordingGoalButton = ClipRecorder<HUDGoalButton>;
 
 TEST_F(HUDButtonsTest, GoalButtonsShowTheirBucketsGoalOrItsAbsenceAndATapOpensItOrAsksForTheNext)
 {
@@ -440,16 +424,7 @@ TEST_F(HUDButtonsTest, GoalButtonsShowTheirBucketsGoalOrItsAbsenceAndATapOpensIt
 
 // ---- the management menu ----
 
-class RecordingBar final : public LayoutWidget {
-public:
-    using LayoutWidget::LayoutWidget;
-    bool SetAnimation(qf::Symbol name, float time, bool reversed, float speed) override
-    {
-        m_Clip = name.c_str();
-        return LayoutWidget::SetAnimation(name, time, reversed, speed);
-    }
-    std::string m_Clip;
-};
+using RecordingBar = ClipRecorder<LayoutWidget>;
 
 TEST_F(HUDButtonsTest, TheManagementMenuEnablesTheAllowedCategoriesAndHidesItsBarWhileExpanded)
 {

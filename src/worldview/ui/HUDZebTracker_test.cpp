@@ -1,6 +1,7 @@
 // The Zeb tracker over a household made in the save: which Zebs get a row,
 // the rows' order and their reuse, and the expander's visibility and
 // attention.
+#include "worldview/ui/HUDTestSupport.h"
 #include "worldview/ui/HUDZebTrackerExpander.h"
 #include "worldview/ui/HUDZebTrackerItem.h"
 #include "worldview/ui/HUDZebTrackerPanel.h"
@@ -178,23 +179,7 @@ TEST_F(ZebTrackerTest, EventActorsComeFirstThenTheHouseholdInSaveOrderAndRowsAre
     EXPECT_NE(made4->GetCastNodeNoCreate<UIButton>("BUTTON_WHISTLE"), nullptr) << "the row layout has its buttons";
 }
 
-// A button that records the clips it plays.
-class ClipButton final : public UIButton {
-public:
-    using UIButton::UIButton;
-    bool SetAnimation(qf::Symbol name, float time, bool reversed, float speed) override
-    {
-        m_Clip = name.c_str();
-        return UIButton::SetAnimation(name, time, reversed, speed);
-    }
-    std::string ClipOf(int state)
-    {
-        m_Clip.clear();
-        UpdateAnimation(state);
-        return m_Clip;
-    }
-    std::string m_Clip;
-};
+using ClipButton = ClipRecorder<UIButton>;
 
 TEST_F(ZebTrackerTest, TheExpandButtonCallsForAttentionOnlyWhileCollapsedUnderTheWhistleGuide)
 {
