@@ -92,79 +92,11 @@ std::string SoundPath(SymbolConstant sound)
     return sound::GameSoundManager::EventPathOf(Symbol(sound)).c_str();
 }
 
-// The goal keeper's answers the buttons read, and what they ask of it.
-class ButtonKeeper final : public IGoalKeeper {
-public:
-    void CheckGoalComplete(const Symbol&, GoalType) override {}
-    bool IsTriggered(const Symbol& goal) const override { return m_Triggered.count(goal.c_str()) != 0; }
-    bool IsWithinFocusTime(const Goal&) const override { return false; }
-    int GetWatcherSetupValue(const Watcher&) const override { return 0; }
-    bool IsCompleted(const Symbol& goal) const override { return m_Completed.count(goal.c_str()) != 0; }
-    Symbol GetMainGoal() const override { return m_Main; }
-    Symbol GetParallelGoal() const override { return m_Parallel; }
-    Symbol GetFirstPendingParallelGoal() const override { return m_Pending; }
-    void NewGoal(const Symbol& goal, bool show) override { m_Asked.push_back("goal:" + std::string(goal.c_str()) + (show ? "+" : "-")); }
-    void NewParallelGoal(const Symbol& goal, bool show) override
-    {
-        m_Asked.push_back("parallel:" + std::string(goal.c_str()) + (show ? "+" : "-"));
-    }
-    void ShowActiveGoal(const Symbol& goal) override { m_Asked.push_back("show:" + std::string(goal.c_str())); }
-    bool IsParallelGoalButtonAvailable() const override { return m_ParallelButton; }
-    void SetRefreshPending() override { ++m_RefreshPending; }
-
-    Symbol m_Main;
-    Symbol m_Parallel;
-    Symbol m_Pending;
-    std::set<std::string> m_Triggered;
-    std::set<std::string> m_Completed;
-    bool m_ParallelButton = false;
-    std::vector<std::string> m_Asked;
-    int m_RefreshPending = 0;
-};
-
 // A person for the radial menu: only whether it is on the lot matters.
 class ButtonZeb final : public test::FakeZebObject {
 public:
     bool IsActive() const override { return m_Active; }
     bool m_Active = true;
-};
-
-// The game scene the buttons read and what they ask it to do.
-class ButtonScene final : public ISceneGame {
-public:
-    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
-    {
-        return nullptr;
-    }
-    void Save() override {}
-    IGoalKeeper* GetGoalKeeper() override { return &m_Keeper; }
-    IZebObject* GetPlayerZeb() const override { return m_Player; }
-    bool IsMapMode() const override { return m_MapMode; }
-    bool IsHouseMode() const override { return m_HouseMode; }
-    bool IsInMainGame() const override { return m_MainGame; }
-    bool IsHouseTemplateEditing() const override { return m_TemplateEditing; }
-    bool IsPlayerAtHome() const override { return m_AtHome; }
-    bool IsPlayerAtCommunityLot() const override { return m_AtCommunityLot; }
-    bool IsMinigameActive() const override { return m_Minigame; }
-    int32_t GetTownMapRewardMask() const override { return m_RewardMask; }
-    void GotoMap() override { m_Log.push_back("map"); }
-    void GoHome(bool flag) override { m_Log.push_back(flag ? "home+" : "home-"); }
-    void GotoWork(ZebObject*) override { m_Log.push_back("work"); }
-    void GotoBuildMode() override { m_Log.push_back("build"); }
-    void OpenMAZShop(ZebObject*, const Symbol& context) override { m_Log.push_back("maz:" + std::string(context.c_str())); }
-
-    ButtonKeeper m_Keeper;
-    IZebObject* m_Player = nullptr;
-    bool m_MapMode = false;
-    bool m_HouseMode = true;
-    bool m_MainGame = true;
-    bool m_TemplateEditing = false;
-    bool m_AtHome = true;
-    bool m_AtCommunityLot = false;
-    bool m_Minigame = false;
-    int32_t m_RewardMask = 0;
-    std::vector<std::string> m_Log;
 };
 
 // The root layer's requested mode and pause menu, and the events it hands on.
@@ -230,7 +162,7 @@ protected:
     void SetUp() override { m_Engine.SetSceneGame(&m_Scene); }
     void TearDown() override { m_Engine.SetSceneGame(nullptr); }
 
-    ButtonScene m_Scene;
+    HUDTestScene m_Scene;
     TestAppEngine m_Engine;
     ButtonGameLayer m_Layer;
     ButtonDirector m_Director;
@@ -404,7 +336,7 @@ TEST_F(HUDButtonsTest, GoalButtonsShowTheirBucketsGoalOrItsAbsenceAndATapOpensIt
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.bucket ? row.bucket : "(none)") + " main " + row.main + " parallel " +
                      row.parallel + " pending " + row.pending);
-        ButtonKeeper& keeper = m_Scene.m_Keeper;
+        HUDTestKeeper& keeper = m_Scene.m_Keeper;
         keeper.m_Main = Symbol(row.main);
         keeper.m_Parallel = Symbol(row.parallel);
         keeper.m_Pending = Symbol(row.pending);
@@ -513,7 +445,7 @@ TEST_F(RadialMenuTest, TheButtonsShowByPlaceAndArePressableOnlyOutsideTheLockedM
 
 TEST_F(RadialMenuTest, TheTownAndBuildChecksFollowTheTutorialGoalsAndTheLot)
 {
-    ButtonKeeper& keeper = m_Scene.m_Keeper;
+    HUDTestKeeper& keeper = m_Scene.m_Keeper;
     struct Row {
         const char* what;
         std::set<std::string> triggered, completed;

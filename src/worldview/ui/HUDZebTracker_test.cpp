@@ -48,23 +48,6 @@ protected:
     void SetUp() override
     {
         SaveGameZebsTest::SetUp();
-        // The household's types and the live-event actors' type.
-        test::ObjectsDatabaseBuilder types;
-        types.AddType("OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_ADULT", "OBJECT_ADULT_ZEB");
-        types.AddType("OBJECT_TODDLER", "OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_INFANT", "OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_SPECIAL_ZEB", "OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_POOL_CLEANER", "OBJECT_SPECIAL_ZEB");
-        types.AddType("OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR");
-        types.AddType("OBJECT_SANTA", "OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR");
-        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/tracker_types.sb", types.Image()));
-        m_PreviousObjects = ObjectFactory::m_Instance;
-        m_Objects = std::make_unique<ObjectFactory>();
-        ASSERT_TRUE(m_Objects->GetObjectsDatabase().Reload("/tmp/tracker_types.sb"));
-        ObjectFactory::m_Instance = m_Objects.get();
-
         RemoveAllZebs(Game());
         for (const auto& [house, building, state] : {std::tuple{"HOUSE_OPEN", "BLDG_OPEN", kUnlocked},
                                                      std::tuple{"HOUSE_SHUT", "BLDG_SHUT", kVacant}}) {
@@ -78,8 +61,6 @@ protected:
     void TearDown() override
     {
         m_Engine.SetSaveGame(nullptr);
-        ObjectFactory::m_Instance = m_PreviousObjects;
-        m_Objects.reset();
         SaveGameZebsTest::TearDown();
     }
 
@@ -101,8 +82,6 @@ protected:
     }
 
     TestAppEngine m_Engine;
-    std::unique_ptr<ObjectFactory> m_Objects;
-    ObjectFactory* m_PreviousObjects = nullptr;
 };
 
 TEST_F(ZebTrackerTest, OnlyLivingControllableZebsOfUnlockedHomesAndEventActorsGetARow)
@@ -262,51 +241,13 @@ public:
     std::vector<std::string> m_Log;
 };
 
-class TrackerKeeper final : public IGoalKeeper {
-public:
-    void CheckGoalComplete(const Symbol& symbol, GoalType type) override
-    {
-        m_Log.push_back("check:" + std::string(symbol.c_str()) + "/" + std::to_string(type));
-    }
-    bool IsTriggered(const Symbol&) const override { return false; }
-    bool IsWithinFocusTime(const Goal&) const override { return false; }
-    int GetWatcherSetupValue(const Watcher&) const override { return 0; }
-    void CheckGoalTypeAutoComplete(GoalType type) override { m_Log.push_back("auto:" + std::to_string(type)); }
-    std::vector<std::string> m_Log;
-};
-
-class TrackerScene final : public ISceneGame {
-public:
-    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
-    {
-        return nullptr;
-    }
-    void Save() override {}
-    IGoalKeeper* GetGoalKeeper() override { return &m_Keeper; }
-    IZebObject* GetZeb(const Symbol& id) const override { return id == Symbol("ZEB_ROW") ? m_Zeb : nullptr; }
-    IZebObject* GetPlayerZeb() const override { return m_Player; }
-    bool IsMapMode() const override { return m_MapMode; }
-    int32_t GetMaxZebModelsLoaded() const override { return 6; }
-    bool IsPlayerAtHome() const override { return m_AtHome; }
-    bool IsPlayerAtCommunityLot() const override { return m_AtCommunityLot; }
-    void CompleteEvent(const Symbol& event, ZebObject*) override { m_Keeper.m_Log.push_back(event.c_str()); }
-
-    TrackerKeeper m_Keeper;
-    IZebObject* m_Zeb = nullptr;
-    IZebObject* m_Player = nullptr;
-    bool m_MapMode = false;
-    bool m_AtHome = true;
-    bool m_AtCommunityLot = false;
-};
-
 class ZebTrackerRowTest : public ZebTrackerTest {
 protected:
     void SetUp() override
     {
         ZebTrackerTest::SetUp();
         m_Engine.SetSceneGame(&m_Scene);
-        m_Scene.m_Zeb = &m_Zeb;
+        m_Scene.m_Zebs["ZEB_ROW"] = &m_Zeb;
         m_Row = std::make_shared<HUDZebTrackerItem>(Symbol("ZEB_ROW"), nullptr);
         for (const char* name : {"BUTTON_WHISTLE", "BUTTON_HOME"}) {
             auto button = std::make_shared<UIButton>(nullptr);
@@ -332,7 +273,7 @@ protected:
     std::shared_ptr<UIButton> Button(const char* name) { return m_Row->GetCastNodeNoCreate<UIButton>(name); }
 
     TrackerWorld m_World;
-    TrackerScene m_Scene;
+    HUDTestScene m_Scene;
     TrackedZeb m_Zeb;
     std::shared_ptr<HUDZebTrackerItem> m_Row;
     std::shared_ptr<scene2d_new::Text> m_Percentage;
