@@ -76,6 +76,9 @@ void RadialMenu::Init()
 
 void RadialMenu::UpdateButtons()
 {
+    // Before Init there are no buttons to update.
+    if (!m_Work)
+        return;
     const IGameLayer* layer = IGameLayer::GetCurrent();
     const bool allowed = layer != nullptr && (layer->GetTargetGameMode() & kModeNavigationLocked) == 0;
     const bool townMap = m_Scene != nullptr && m_Scene->IsMapMode();
@@ -147,7 +150,7 @@ void RadialMenu::StartBuildMode() const
     if (m_Scene != nullptr && m_Scene->IsInMainGame() &&
         (m_Scene->IsHouseTemplateEditing() || !m_Scene->IsPlayerAtCommunityLot()) && BuildModeCheckEnabled())
         m_Scene->GotoBuildMode();
-    else
+    else if (m_Build)
         m_Build->SetEnabled(false);
 }
 
