@@ -18,6 +18,7 @@
 #include "savegame/ObjectRecord.h"
 #include "goals/IGoalKeeper.h"
 #include "notifications/IGameLayer.h"
+#include "notifications/IHelpManager.h"
 #include "notifications/INotificationDirector.h"
 #include "qf/scene2dnew/Group.h"
 #include "qf/scene2dnew/LayoutEntity.h"
@@ -146,6 +147,21 @@ public:
     bool m_CanCupcake = true;
     std::vector<const ZebObject*> m_Cupcakes;
     std::vector<std::string> m_Boxes;
+};
+
+// The help's tutorial dialogs asked for.
+class RecordingHelp final : public IHelpManager {
+public:
+    RecordingHelp() { Register(this); }
+    ~RecordingHelp() { Deregister(this); }
+    void NotifyCompleteEvent(const Symbol&) override {}
+    bool TryShowTutorialDialog(const Symbol& tutorial) override
+    {
+        m_Dialogs.push_back(tutorial.c_str());
+        return true;
+    }
+    void RemoveGameGuideEffect(const Symbol&) override {}
+    std::vector<std::string> m_Dialogs;
 };
 
 class ScriptedTabs final : public HUDTutorial {
@@ -383,9 +399,13 @@ TEST_F(HUDButtonsTest, TheManagementMenuEnablesTheAllowedCategoriesAndHidesItsBa
     EXPECT_EQ(bar->m_Clip, "IDLE_GOALS");
 
     EXPECT_TRUE(bar->GetVisible());
+    RecordingHelp help;
+    m_Scene.m_Keeper.m_Held = {"GOAL_TUTE_WHISTLEFORZEB"};
     career->OnClick();
     EXPECT_TRUE(menu->IsExpanded());
     EXPECT_FALSE(bar->GetVisible()) << "hidden while the panel is expanded";
+    EXPECT_EQ(help.m_Dialogs, std::vector<std::string>{"TUTE_DIALOG_ZEBTRACKER"})
+        << "expanding while the whistle goal is held shows the tracker's tutorial";
     menu->ForceCollapse(true, ExpandablePanel::kFlagForceCollapsed);
     EXPECT_TRUE(bar->GetVisible()) << "a force-collapsed panel shows the bar again";
 }

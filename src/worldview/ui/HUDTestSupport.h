@@ -47,6 +47,7 @@ public:
     bool IsWithinFocusTime(const Goal&) const override { return false; }
     int GetWatcherSetupValue(const Watcher&) const override { return 0; }
     bool IsCompleted(const Symbol& goal) const override { return m_Completed.count(goal.c_str()) != 0; }
+    bool HasGoal(const Symbol& goal) const override { return m_Held.count(goal.c_str()) != 0; }
     Symbol GetMainGoal() const override { return m_Main; }
     Symbol GetParallelGoal() const override { return m_Parallel; }
     Symbol GetFirstPendingParallelGoal() const override { return m_Pending; }
@@ -67,6 +68,7 @@ public:
     Symbol m_Pending;
     std::set<std::string> m_Triggered;
     std::set<std::string> m_Completed;
+    std::set<std::string> m_Held;
     bool m_ParallelButton = false;
     // The goals asked for or shown, and the checks and events completed.
     std::vector<std::string> m_Asked;

@@ -119,7 +119,7 @@ bool HUDZebTrackerItem::IsAllowedToLeave(const IZebObject& zeb, const Symbol& fr
         title = Symbol(STRING_BABYSITTER);
         body = Symbol(STRING_BABYBUILDING_MSG);
     } else if ((m_Record->RequiresBabysitting() && save->GetAdultCountAtHouse(to) < 1) ||
-               (SaveGame::IsZebOfType(*m_Record, Symbol(OBJECT_ADULT_ZEB)) && save->GetAdultCountAtHouse(from) <= 1 &&
+               (m_Record->IsAdult() && save->GetAdultCountAtHouse(from) <= 1 &&
                 save->IsChildLeavingTo(from))) {
         title = Symbol(STRING_TODDLER_CALLOVER_NOADULT);
         body = Symbol(STRING_TODDLER_CALLOVER_NOADULT_MSG);
