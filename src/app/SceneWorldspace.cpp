@@ -237,6 +237,11 @@ bool SceneWorldspace::IsBabysitting(const ZebObject* zeb) const
     return zeb != nullptr && zeb->IsBabysitting();
 }
 
+const Action* SceneWorldspace::GetActionForDisplay(const ZebObject* zeb) const
+{
+    return zeb != nullptr ? zeb->GetActionForDisplay(0) : nullptr;
+}
+
 bool SceneWorldspace::NeedsToTakeCareOfBabyInCot(const ZebObject* zeb) const
 {
     return zeb != nullptr && zeb->NeedsToTakeCareOfBabyInCot();

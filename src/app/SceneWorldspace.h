@@ -50,6 +50,7 @@ public:
     float GetMotiveAverage(const ZebObject* zeb) const override;
     bool IsZebLoading(const ZebObject* zeb) const override;
     bool IsBabysitting(const ZebObject* zeb) const override;
+    const Action* GetActionForDisplay(const ZebObject* zeb) const override;
     bool NeedsToTakeCareOfBabyInCot(const ZebObject* zeb) const override;
     void QueueLeaveArea(const ZebObject* zeb, const Symbol& destination) override;
     void CallOver(const Symbol& id) override;

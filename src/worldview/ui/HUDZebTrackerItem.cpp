@@ -2,6 +2,7 @@
 // sending it home, and the action's progress.
 #include "worldview/ui/HUDZebTrackerItem.h"
 
+#include "definitions/Action.h"
 #include "game/ISceneGame.h"
 #include "goals/GoalType.h"
 #include "goals/IGoalKeeper.h"
@@ -259,8 +260,13 @@ void HUDZebTrackerItem::OnUpdate(const Timestep& timestep)
         if (shown)
             m_ActionBar->SetProgress(fraction);
     }
-    if (m_Status)
-        m_Status->SetVisible(shown && zeb->GetAction() != nullptr);
+    if (m_Status) {
+        const IWorldspaceScene* world = IWorldspaceScene::Get();
+        const Action* action = (shown && world != nullptr) ? world->GetActionForDisplay(zeb->ToZebObject()) : nullptr;
+        m_Status->SetVisible(action != nullptr);
+        if (action != nullptr)
+            m_Status->SetText(StringHelper::GetInstance().GetLocalizedString(action->GetDescription()));
+    }
 }
 
 } // namespace qf::app

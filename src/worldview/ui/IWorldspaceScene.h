@@ -24,6 +24,7 @@ class RefCounted;
 
 namespace qf::app {
 
+class Action;
 class MapObject;
 class ZebObject;
 
@@ -257,6 +258,12 @@ public:
     {
         (void)zeb;
         return false;
+    }
+    // The action the person shows as what it is doing; null for none.
+    virtual const Action* GetActionForDisplay(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return nullptr;
     }
     // Queues the person's walk off the lot towards the destination.
     virtual void QueueLeaveArea(const ZebObject* zeb, const Symbol& destination)
