@@ -243,7 +243,7 @@ public:
     void RemoveSelectSaveLayer();
     void CreateMTXBuyLayer(const CString& storeName, std::function<void()> callback, const Symbol& item) override;
     void CreateMTXBuyLayer(const CString& storeName) override;
-    void CreatePauseMenuLayer();
+    void CreatePauseMenuLayer() override;
 
     // Moves the chosen neighbour into the save's pending move-in house.
     void MoveInNewNPC(const Symbol& zebId);

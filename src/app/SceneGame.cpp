@@ -84,6 +84,11 @@ SceneGame::~SceneGame()
     m_BuildMode->ClearInterpolators();
 }
 
+int32_t SceneGame::GetTownMapRewardMask() const
+{
+    return m_TownMapRevenue ? m_TownMapRevenue->GetSummary() : 0;
+}
+
 IGoalKeeper* SceneGame::GetGoalKeeper()
 {
     return m_GoalKeeper.get();

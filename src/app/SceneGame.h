@@ -164,7 +164,7 @@ public:
     // valid and it has an action), then the scene fades to that home lot.
     // Nothing for a null person or one without a record.
     void GoToZoomLocationWithZeb(IZebObject* zeb) override;
-    void GotoBuildMode();
+    void GotoBuildMode() override;
     // Queues `callback` for the game thread's next queue flush, after the
     // current frame's work; false when no game-thread queue is installed.
     static bool RunOnGameThread(std::function<void()> callback);
@@ -197,6 +197,7 @@ public:
     // ignored, the scene always has a keeper.
     void SetGoalKeeper(std::unique_ptr<GoalKeeper> keeper);
     TownMapRevenue* GetTownMapRevenue() const { return m_TownMapRevenue.get(); }
+    int32_t GetTownMapRewardMask() const override;
     // ---- Town-map buildings: their construction alarms (SceneGameTownMapBuildings.cpp) ----
     void CreateWorkplaceAlarm(MapObject* object, float seconds) override;
     void CreateBusinessAlarm(MapObject* object, float seconds) override;
@@ -1072,7 +1073,7 @@ public:
     virtual void CheckForBuildingCompletion() { m_Events.CheckForBuildingCompletion(); }
     virtual void CheckForGotoWorkMessages() { m_Events.CheckForGotoWorkMessages(); }
     virtual void CheckChallengeDialogTrigger() { m_Events.CheckChallengeDialogTrigger(); }
-    bool IsPlayerAtHome() const { return m_Events.IsPlayerAtHome(); }
+    bool IsPlayerAtHome() const override { return m_Events.IsPlayerAtHome(); }
     bool IsPlayerAtCommunityLot() const override { return m_Events.IsPlayerAtCommunityLot(); }
 
 private:
@@ -1087,7 +1088,7 @@ public:
     // a career is worked, quitting, and the end-of-work-day box.
 
     bool CheckGoToWorkConditions(ZebObject* zeb) { return m_Work.CheckGoToWorkConditions(zeb); }
-    virtual void GotoWork(ZebObject* zeb) { m_Work.GotoWork(zeb); }
+    void GotoWork(ZebObject* zeb) override { m_Work.GotoWork(zeb); }
     MapObject* FindCareerRabbitHole(const Career* career) override { return m_Work.FindCareerRabbitHole(career); }
     virtual void ShowQuitJob(ZebObject* zeb) { m_Work.ShowQuitJob(zeb); }
     void QuitJobYes(ZebObject* zeb) { m_Work.QuitJobYes(zeb); }

@@ -14,6 +14,7 @@
 #include "savegame/CareerFactory.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
+#include "ui/dialogs/MessageBox.h"
 #include "world/live/MapObject.h"
 #include "world/model/Model.h"
 #include "worldgrid/Tile.h"
@@ -270,6 +271,71 @@ float SceneWorldspace::GetMotiveAverage(const ZebObject* zeb) const
 {
     const ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
     return record ? record->GetMotiveAverage() : 0.5f;
+}
+
+bool SceneWorldspace::IsZebLoading(const ZebObject* zeb) const
+{
+    return zeb != nullptr && zeb->IsLoading();
+}
+
+bool SceneWorldspace::IsBabysitting(const ZebObject* zeb) const
+{
+    return zeb != nullptr && zeb->IsBabysitting();
+}
+
+const Action* SceneWorldspace::GetActionForDisplay(const ZebObject* zeb) const
+{
+    return zeb != nullptr ? zeb->GetActionForDisplay(0) : nullptr;
+}
+
+bool SceneWorldspace::NeedsToTakeCareOfBabyInCot(const ZebObject* zeb) const
+{
+    return zeb != nullptr && zeb->NeedsToTakeCareOfBabyInCot();
+}
+
+void SceneWorldspace::QueueLeaveArea(const ZebObject* zeb, const Symbol& destination)
+{
+    if (ZebObject* live = zeb ? m_Scene.GetZeb(GetZebID(zeb)) : nullptr)
+        live->QueueLeaveArea(destination);
+}
+
+void SceneWorldspace::CallOver(const Symbol& id)
+{
+    m_Scene.CallOver(id);
+}
+
+int32_t SceneWorldspace::GetActiveControllableZebCount() const
+{
+    return m_Scene.GetActiveControllableZebCount();
+}
+
+void SceneWorldspace::ShowMessage(const Symbol& title, const Symbol& body)
+{
+    MessageBox::CreateMessage(title, body, Symbol());
+}
+
+void SceneWorldspace::ShowHouseboundMessage(const Symbol& zebId)
+{
+    MessageBox::CreateMessageGoToHouseboundZeb(zebId);
+}
+
+bool SceneWorldspace::CanCupcake(const ZebObject* zeb) const
+{
+    return zeb != nullptr && zeb->CanCupcake();
+}
+
+void SceneWorldspace::Cupcake(const ZebObject* zeb)
+{
+    // The button holds the person read-only; the scene's own entry is the
+    // one the cupcake changes.
+    if (ZebObject* live = zeb ? m_Scene.GetZeb(GetZebID(zeb)) : nullptr)
+        live->Cupcake();
+}
+
+void SceneWorldspace::ShowBuyFailBox(const CString& context, const Symbol& title, const Symbol& body,
+                                     const Symbol& buySound, const Symbol& cancelSound)
+{
+    MessageBox::CreateBuyFailMTX(context, title, body, buySound, cancelSound);
 }
 
 Symbol SceneWorldspace::GetHouseID() const

@@ -56,6 +56,19 @@ public:
 
     float GetMotiveLevel(const ZebObject* zeb, const Symbol& motive) const override;
     float GetMotiveAverage(const ZebObject* zeb) const override;
+    bool IsZebLoading(const ZebObject* zeb) const override;
+    bool IsBabysitting(const ZebObject* zeb) const override;
+    const Action* GetActionForDisplay(const ZebObject* zeb) const override;
+    bool NeedsToTakeCareOfBabyInCot(const ZebObject* zeb) const override;
+    void QueueLeaveArea(const ZebObject* zeb, const Symbol& destination) override;
+    void CallOver(const Symbol& id) override;
+    int32_t GetActiveControllableZebCount() const override;
+    void ShowMessage(const Symbol& title, const Symbol& body) override;
+    void ShowHouseboundMessage(const Symbol& zebId) override;
+    bool CanCupcake(const ZebObject* zeb) const override;
+    void Cupcake(const ZebObject* zeb) override;
+    void ShowBuyFailBox(const CString& context, const Symbol& title, const Symbol& body, const Symbol& buySound,
+                        const Symbol& cancelSound) override;
 
     Symbol GetHouseID() const override;
     Symbol GetFirstOccupantOfHouse(const Symbol& house) const override;

@@ -59,6 +59,8 @@ public:
     // Opens the currency-purchase page of the pause menu for the store
     // context; the second form calls `callback` when the page is done.
     // Nothing for an application without a store.
+    // Opens the pause menu.
+    virtual void CreatePauseMenuLayer() {}
     virtual void CreateMTXBuyLayer(const CString& /*storeName*/) {}
     virtual void CreateMTXBuyLayer(const CString& /*storeName*/, std::function<void()> /*callback*/,
                                    const Symbol& /*item*/)

@@ -193,6 +193,18 @@ public:
     virtual int32_t GetMaxZebModelsLoaded() const { return std::numeric_limits<int32_t>::max(); }
     // Changes the scene to the player's home lot.
     virtual void GoHome(bool flag) { (void)flag; }
+    // ---- What the HUD's radial menu asks ----
+    // Sends the person to work.
+    virtual void GotoWork(ZebObject* zeb) { (void)zeb; }
+    // Whether the player's Zeb is on its home lot, or at a community lot.
+    virtual bool IsPlayerAtHome() const { return false; }
+    virtual bool IsPlayerAtCommunityLot() const { return false; }
+    virtual bool IsMinigameActive() const { return false; }
+    virtual void GotoBuildMode() {}
+    // The town map's rewards ready to collect, an OR of the bits 1 and 2
+    // (building revenue), 4 (construction coins) and 8 (the party boat's
+    // gift).
+    virtual int32_t GetTownMapRewardMask() const { return 0; }
 
     // ---- phase set-up: what the set-up of a person's phase asks of its
     // scene; neutral in a scene that does not answer ----

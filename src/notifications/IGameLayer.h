@@ -29,6 +29,9 @@ public:
     virtual bool SendEventToHUD(const Event& event) = 0;
     // Delivers the event to every game UI layer.
     virtual void SendEventToGameLayers(const Event& event) = 0;
+    // Whether the pause menu shows a menu or has one pending (its layer
+    // exists).
+    virtual bool IsPauseMenuActive() const { return false; }
 
     // The live game layer; null while none exists.
     static IGameLayer* GetCurrent();

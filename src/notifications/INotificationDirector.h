@@ -46,6 +46,10 @@ public:
     // Whether the notification on screen covers the whole screen.
     bool IsDisplayingFullscreenNotification() const { return IsDisplayingNotificationWithAnyFlag(kFlagFullscreen); }
 
+    // The dialog that rewards a cupcake the HUD's button bought; nothing for
+    // a director without it.
+    virtual void AddCupcakeRewardDialog() {}
+
     // The registered director; null until one registers.
     static INotificationDirector* GetCurrent();
     // Registers `director` (null withdraws the registration).

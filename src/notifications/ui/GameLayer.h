@@ -67,6 +67,7 @@ public:
     int GetOpenMenuCount() const { return int(m_MenuLayers.size()); }
     void AddPauseMenuLayer(const std::shared_ptr<Layer>& layer) { m_PauseMenuLayer = layer; }
     std::shared_ptr<Layer> GetPauseMenuLayer() const { return m_PauseMenuLayer; }
+    bool IsPauseMenuActive() const override { return m_PauseMenuLayer != nullptr; }
 
     // The world view's interface layers, made with the game layer and kept
     // for its life; the icon layer and the HUD are layers of the game layer's

@@ -39,6 +39,11 @@ void NotificationDirector::AddCloudsaveUpdateDialog()
     Add({ "CloudsaveUpdateDialog" });
 }
 
+void NotificationDirector::AddCupcakeRewardDialog()
+{
+    Add({ "CupcakeRewardDialog" });
+}
+
 void NotificationDirector::AddRelationshipMilestoneDialog(int32_t state, const CString& a, const CString& b)
 {
     Add({ "RelationshipMilestoneDialog " + std::to_string(state) + " " + a.c_str() + " " + b.c_str() });

@@ -58,6 +58,8 @@ public:
     void AddLevelUpRewardDialog(int32_t level);
     void AddWelcomeBackDialog(std::function<void()> callback);
     void AddCloudsaveUpdateDialog();
+    // Kind "CupcakeRewardDialog"; the dialog's work shows it.
+    void AddCupcakeRewardDialog() override;
     void AddRelationshipMilestoneDialog(int32_t state, const CString& a, const CString& b);
     void AddTownValueRewardDialog(int32_t value, int32_t reward) override;
     // Kind "ZebCountDialog <count>"; the dialog's work shows it.

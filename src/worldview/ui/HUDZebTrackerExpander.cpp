@@ -1,5 +1,13 @@
-// HUDZebTrackerExpander's construction from its layout entity.
+// The tracker's expander: its visibility, the expand button's attention and
+// the tracker's tutorial on expanding.
 #include "worldview/ui/HUDZebTrackerExpander.h"
+
+#include "symbols/SymbolConstant.h"
+#include "toolkit/GameUIEvents.h"
+#include "toolkit/HUDTutorial.h"
+#include "toolkit/UIButton.h"
+#include "worldview/ui/HUDZebTrackerPanel.h"
+#include "worldview/ui/InfoPanel.h"
 
 namespace qf::app {
 
@@ -9,5 +17,39 @@ HUDZebTrackerExpander::HUDZebTrackerExpander(const std::shared_ptr<scene2d_new::
 }
 
 HUDZebTrackerExpander::~HUDZebTrackerExpander() = default;
+
+void HUDZebTrackerExpander::Init()
+{
+    ExpandablePanel::Init();
+    m_ExpandButton = GetCastNodeFromSymbolNoCreate<UIButton>(Symbol(BTN_EXPAND));
+}
+
+bool HUDZebTrackerExpander::OnEvent(const Event& event)
+{
+    if (event.m_Type == EventGoalChanged) {
+        const HUDTutorial* tutorial = HUDTutorial::GetInstance();
+        SetVisible(tutorial != nullptr && tutorial->ZebTrackerAvailable());
+        CheckGuideExpandButton();
+    }
+    return ExpandablePanel::OnEvent(event);
+}
+
+void HUDZebTrackerExpander::OnFlagsChanged()
+{
+    ExpandablePanel::OnFlagsChanged();
+    CheckGuideExpandButton();
+    if (InfoPanel::IsTablet() && IsExpanded())
+        HUDZebTrackerPanel::DoShowTutorialCheck();
+}
+
+void HUDZebTrackerExpander::CheckGuideExpandButton()
+{
+    if (!m_ExpandButton)
+        return;
+    const bool attention = !IsExpanded() && HUDTutorial::IsHelpGuideShown(Symbol(GUIDE_CALLOVER_ZEB));
+    const qf::Symbol clip = attention ? Symbol(ATTENTION).GetSymbol() : Symbol(IDLE).GetSymbol();
+    m_ExpandButton->SetStateAnimation(UIButton::ButtonStateIdle, clip);
+    m_ExpandButton->SetStateAnimation(UIButton::ButtonStateNotInside, clip);
+}
 
 } // namespace qf::app

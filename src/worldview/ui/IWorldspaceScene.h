@@ -24,6 +24,7 @@ class RefCounted;
 
 namespace qf::app {
 
+class Action;
 class MapObject;
 class ZebObject;
 
@@ -260,6 +261,71 @@ public:
     virtual const ZebObject* GetPlayerZeb() const { return nullptr; }
     // The camera director's mode; 0 unless a developer tool changes it.
     virtual int32_t GetCameraMode() const { return 0; }
+
+    // ---- What the Zeb tracker asks ----
+    // Whether the person's model is still loading.
+    virtual bool IsZebLoading(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return false;
+    }
+    // Whether the person looks after a child now, or must look after a baby
+    // in a cot.
+    virtual bool IsBabysitting(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return false;
+    }
+    virtual bool NeedsToTakeCareOfBabyInCot(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return false;
+    }
+    // The action the person shows as what it is doing; null for none.
+    virtual const Action* GetActionForDisplay(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return nullptr;
+    }
+    // Queues the person's walk off the lot towards the destination.
+    virtual void QueueLeaveArea(const ZebObject* zeb, const Symbol& destination)
+    {
+        (void)zeb;
+        (void)destination;
+    }
+    // Calls the person of that id over to the current lot.
+    virtual void CallOver(const Symbol& id) { (void)id; }
+    // How many controllable people are active in the scene.
+    virtual int32_t GetActiveControllableZebCount() const { return 0; }
+    // A message box with a title and a text and no extra button.
+    virtual void ShowMessage(const Symbol& title, const Symbol& body)
+    {
+        (void)title;
+        (void)body;
+    }
+    // The notice for a person kept at home (an offer to go to its lot).
+    virtual void ShowHouseboundMessage(const Symbol& zebId) { (void)zebId; }
+
+    // ---- What the cupcake button asks ----
+    // Whether the person may have a cupcake now (enough lifestyle points,
+    // mood not above the limit), and the cupcake itself: charges the points
+    // and fills the needs. Nothing for a person no longer in the scene.
+    virtual bool CanCupcake(const ZebObject* zeb) const
+    {
+        (void)zeb;
+        return false;
+    }
+    virtual void Cupcake(const ZebObject* zeb) { (void)zeb; }
+    // The box offering the currency store when the player cannot pay.
+    virtual void ShowBuyFailBox(const CString& context, const Symbol& title, const Symbol& body, const Symbol& buySound,
+                                const Symbol& cancelSound)
+    {
+        (void)context;
+        (void)title;
+        (void)body;
+        (void)buySound;
+        (void)cancelSound;
+    }
 
     // The installed scene; null while no game scene runs. In line: every
     // widget asks for it several times a frame.
