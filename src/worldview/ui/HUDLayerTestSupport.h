@@ -74,7 +74,7 @@ public:
 };
 
 // The scene's mode and goal keeper.
-class HUDTestScene final : public ISceneGame {
+class HUDLayerTestScene final : public ISceneGame {
 public:
     void OnTownValueRewardReceived(int, const TownValueReward&) override {}
     void Save() override {}
@@ -210,7 +210,7 @@ public:
     LayoutFactoryTestApplication m_Application;
     TestAppEngine m_Engine;
     HUDTestGoals m_Goals;
-    HUDTestScene m_Scene;
+    HUDLayerTestScene m_Scene;
     HUDTestGameLayer m_GameLayer;
     WorldspaceTestScene m_World;
     WorldspaceTestObject m_Player;
