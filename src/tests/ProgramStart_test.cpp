@@ -208,14 +208,14 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     // The HUD has slid in over the lot ("hud_maingame"'s colours, which the
     // time of day does not tint): the status panel's gold edge at the bottom
     // left (where its strip sits at home, or on a visit), the Zebcoin
-    // counter's gold icon at the top and the radial menu's green home button
-    // in the bottom right corner.
+    // counter's gold icon at the top and the radial menu's grey town button
+    // in the bottom right corner (at home the menu offers the town, not home).
     constexpr uint32_t kPanelEdgeRGBA = 0xECC460FFu;
     const uint32_t atHome = frame.GetPixel(10, frame.m_Height - 121);
     const uint32_t visiting = frame.GetPixel(10, frame.m_Height - 27);
     EXPECT_TRUE(atHome == kPanelEdgeRGBA || visiting == kPanelEdgeRGBA) << std::hex << atHome << " " << visiting;
     EXPECT_EQ(frame.GetPixel(162, 12), 0xF6C846FFu) << "the Zebcoin counter";
-    EXPECT_EQ(frame.GetPixel(frame.m_Width - 30, frame.m_Height - 30), 0x46A06EFFu) << "the radial menu";
+    EXPECT_EQ(frame.GetPixel(frame.m_Width - 30, frame.m_Height - 30), 0x787882FFu) << "the radial menu";
 }
 
 TEST(ProgramStart, WithoutABackEndTheRetryDialogStaysAndTheProgramStillEndsByItself)
