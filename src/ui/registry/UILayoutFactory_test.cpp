@@ -132,10 +132,10 @@ TEST(UILayoutFactory, EachWidgetClassNameGivesItsClass)
     }
 }
 
-TEST(UILayoutFactory, TableHoldsTheGameNinetyNames)
+TEST(UILayoutFactory, TableHoldsTheGameNinetyFourNames)
 {
     LayoutFactoryTestApplication application;
-    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 90u);
+    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 94u);
 }
 
 TEST(UILayoutFactory, ScrollerOptionsComeFromTheLettersAfterScroll)
