@@ -23,6 +23,8 @@
 #include "goals/Goal.h"
 #include "goals/live/GoalKeeper.h"
 #include "goals/live/TimedEventData.h"
+#include "goals/ui/CareerChallengeDialog.h"
+#include "goals/ui/CompetitionDialogs.h"
 #include "notifications/ui/HelpManager.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "people/live/ZebObject.h"
@@ -282,9 +284,10 @@ void SceneEvents::CheckChallengeDialogTrigger()
     Triggers& triggers = Triggers::Get();
     Symbol value;
     if (triggers.IsTriggered(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_DIALOG), value)) {
-        if (NotificationDirector* director = Director())
-            director->Add(
-                { "CareerChallengeDialog", NotificationDirector::kTypeDialog, "hud_event_education_challenge", {} });
+        NotificationDirector* director = Director();
+        if (const std::shared_ptr<CareerChallengeDialog> dialog = director ? BuildCareerChallengeDialog() : nullptr)
+            director->Add({ "CareerChallengeDialog", dialog->GetNotificationType(), CareerChallengeDialog::kLayout, {},
+                            {}, dialog, dialog->GetFlags() });
     }
     if (triggers.IsTriggered(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_MSG), value))
         MessageBox::CreateMessage(Symbol("STRING_SCHOOL_CHALLENGE_TITLE"), Symbol("STRING_SCHOOL_CHALLENGE_TIP"),

@@ -636,7 +636,7 @@ public:
     // Removes the person for good: dead in its record, hidden, out of its
     // room, and out of the lot at the end of the pass.
     void KillZeb(ZebObject* zeb);
-    void RemoveEventActor();
+    void RemoveEventActor() override;
     // Stores and removes every object and person but the player's person.
     void RemoveObjectAllNonPlayer();
     ZebWorld* GetZebWorld() const override { return m_ZebWorld.get(); }
@@ -667,7 +667,7 @@ public:
     ZebObject* GetZeb(const Symbol& id) const override { return m_Zebs.Get(id); }
     ZebObject* FindActiveZeb(const Symbol& id) const { return m_Zebs.FindActive(id); }
     ZebObject* FindZebByType(const Symbol& type) const override;
-    ZebObject* FindActiveZebByType(const Symbol& type) const;
+    ZebObject* FindActiveZebByType(const Symbol& type) const override;
     // Active people on the tile, storey included.
     std::vector<ZebObject*> GetZebsAt(const Tile& tile) const;
     bool IsZebAt(const Vectormath::Aos::Point3& point, const ZebObject* except) const override;
@@ -789,6 +789,12 @@ public:
     // The looks of a pet or minigame actor from its type's "description"
     // data; an empty age is a dog's, an empty right eye takes the left one.
     MAZDescription GetMAZDescriptionFromType(const Symbol& type) const;
+    bool GetMAZDescriptionOfType(const Symbol& type, MAZDescription& out) const override
+    {
+        out = GetMAZDescriptionFromType(type);
+        return true;
+    }
+    bool GetCameraFrame(Vectormath::Aos::Point3& position, Vectormath::Aos::Vector3& thirdAxis) const override;
 
     const ObjectList& GetObjectList() const { return m_Objects; }
     // The positions of the people (ZebObjects) in the object list, in order.
@@ -811,7 +817,7 @@ public:
 
     // Places the person by the search of its kind; nothing for an id without
     // a person or one already in the lot (its actions then stay queued).
-    virtual void SpawnZeb(const Symbol& id);
+    void SpawnZeb(const Symbol& id) override;
     // Puts a saved person back where its save left it when that save is
     // valid for the house shown, else spawns it; nothing on the town map.
     void RestoreZeb(const Symbol& id) override;

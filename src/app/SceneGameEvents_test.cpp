@@ -23,6 +23,8 @@
 #include "qf/serialization/Database.h"
 #include "goals/live/GoalKeeper.h"
 #include "goals/live/TimedEventData.h"
+#include "goals/ui/CareerChallengeDialog.h"
+#include "qf/scene2dnew/LayoutTestFiles.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
 #include "ui/StringHelper.h"
@@ -402,12 +404,20 @@ TEST_F(SceneGameBuildingTest, AnUnlockedBuildingShowsNothingAndLetsTheHouseTrigg
 TEST_F(SceneGameEventsCheckTest, TheSchoolChallengeTriggersQueueTheirDialogAndMessage)
 {
     RecordingTimedEventData events;
+    // The dialog's layout with its root alone.
+    scene2d_new::layouts::LayoutTestLayouts layouts;
+    layouts.AddLayout(CareerChallengeDialog::kLayout).Set("widget_class", "CareerChallengeDialog");
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), scene2d_new::layouts::LayoutTestFolder(), "/layouttest");
+    scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(
+        scene2d_new::layouts::LayoutTestSave(layouts.GetDatabase(), "school_challenge_layouts.sb"), false);
     Triggers::Get().Add(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_DIALOG), Symbol(), Triggers::Type::kOneShot, 0, -1);
     Triggers::Get().Add(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_MSG), Symbol(), Triggers::Type::kOneShot, 0, -1);
     m_Scene->CheckChallengeDialogTrigger();
     ASSERT_EQ(m_Scene->m_Director.GetQueue().size(), 1u);
     EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Kind, "CareerChallengeDialog");
     EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Layout, "hud_event_education_challenge");
+    EXPECT_EQ(NotificationDirector::GetRequestType(m_Scene->m_Director.GetQueue()[0]), 20);
+    EXPECT_TRUE(std::dynamic_pointer_cast<CareerChallengeDialog>(m_Scene->m_Director.GetQueue()[0].m_Notification));
     ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
     MessageBoxDialog& box = *m_Boxes.Boxes()[0];
     EXPECT_EQ(MessageBoxTestApplication::TextID(box, "TITLE"), Symbol("STRING_SCHOOL_CHALLENGE_TITLE"));

@@ -21,11 +21,6 @@ using PlayerLog = std::vector<std::string>;
 
 class SceneGamePlayerTest : public SceneGamePeopleTest {
 protected:
-    void TearDown() override
-    {
-        TimeTabler::Get()->SetActorsMaySpawn(true);
-        SceneGamePeopleTest::TearDown();
-    }
     Symbol Player() const { return m_Save->GetPlayerZeb(); }
     const SceneGame::SceneRequest& Request() const { return m_Scene->GetNextSceneRequest(); }
 
@@ -192,9 +187,8 @@ TEST_F(SceneGamePlayerTest, AnEventActorThatCannotSpawnNowIsVisitedWhereItIs)
 {
     LotZeb* actor = m_Scene->Zeb("ACTOR");
     actor->SetControllable(false);
-    m_Scene->SwitchPlayer(Symbol("ACTOR"), true);
-    EXPECT_EQ(Request().m_Kind, 0);
-    TimeTabler::Get()->SetActorsMaySpawn(false);
+    // Busy with something that matters, it may not follow the player now.
+    actor->m_Significant = true;
     actor->GetZebRecord()->SetMapLocation(Symbol("LIMBO"));
     m_Scene->SwitchPlayer(Symbol("ACTOR"), true);
     EXPECT_EQ(Request().m_Kind, 0);

@@ -426,3 +426,18 @@ const qf::RefCounted* SceneWorldspace::AsRefCounted(const ZebObject* zeb) const
 }
 
 } // namespace qf::app
+
+namespace qf::app {
+
+bool SceneGame::GetCameraFrame(Vectormath::Aos::Point3& position, Vectormath::Aos::Vector3& thirdAxis) const
+{
+    const ::m3g::Transform* transform = CameraTransform(*this);
+    if (!transform)
+        return false;
+    const Vectormath::Aos::Matrix4 matrix = transform->GetMatrix();
+    position = Vectormath::Aos::Point3(matrix.getTranslation());
+    thirdAxis = matrix.getCol2().getXYZ();
+    return true;
+}
+
+} // namespace qf::app

@@ -13,6 +13,7 @@
 
 namespace Vectormath::Aos {
 class Point3;
+class Vector3;
 }
 
 namespace qf::app {
@@ -27,6 +28,7 @@ class RoomWall;
 class IGoalKeeper;
 class IZebObject;
 class LocationAI;
+class MAZDescription;
 class MAZLayer;
 class MapObject;
 class ObjectRecord;
@@ -368,6 +370,34 @@ public:
     // Removes the person from the lot for good.
     virtual void KillZeb(ZebObject* zeb) { (void)zeb; }
     // ---- end appearance, bartending and mini-games ----
+
+    // ---- the live events' visitors: the UFO and the event actors ----
+    // The first active Zeb of the type in the scene; null when none.
+    virtual ZebObject* FindActiveZebByType(const Symbol& type) const
+    {
+        (void)type;
+        return nullptr;
+    }
+    // Sends the event actor in the scene away.
+    virtual void RemoveEventActor() {}
+    // Brings the Zeb of the id into the scene at the lot's entry.
+    virtual void SpawnZeb(const Symbol& id) { (void)id; }
+    // The look of a Zeb of the object type; false when the scene makes none.
+    virtual bool GetMAZDescriptionOfType(const Symbol& type, MAZDescription& out) const
+    {
+        (void)type;
+        (void)out;
+        return false;
+    }
+    // The game camera's position and the third axis of its transform; false
+    // without a camera.
+    virtual bool GetCameraFrame(Vectormath::Aos::Point3& position, Vectormath::Aos::Vector3& thirdAxis) const
+    {
+        (void)position;
+        (void)thirdAxis;
+        return false;
+    }
+    // ---- end visitors ----
 
     // ---- relationships and company ----
     // The object whose context menu is open; null while none is.

@@ -29,6 +29,8 @@ public:
     virtual void EndCompetition(bool cancelled) = 0;
     // Milliseconds left of the running competition; 0 when none runs.
     virtual int64_t GetTimeToCompetitionEnd() const = 0;
+    // The start dialog chose the Zeb: it goes to the venue for a day.
+    virtual void StartCompetition(const Symbol& competition, const Symbol& zebId) = 0;
     // The first competition of that id, or null.
     virtual const Competition* GetCompetition(const Symbol& id) const = 0;
 

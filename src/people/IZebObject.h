@@ -109,6 +109,11 @@ public:
     // Whether the Zeb is taken up by what it does (a baby being looked
     // after); a Zeb that does nothing is not.
     virtual bool IsBusy() const { return false; }
+    // Grown up (not a child, tween or baby); minding someone else's child;
+    // bound to a baby in its cot. The people's own answers; false here.
+    virtual bool IsAdult() const { return false; }
+    virtual bool IsBabysitting() const { return false; }
+    virtual bool NeedsToTakeCareOfBabyInCot() const { return false; }
 
     // Whether the Zeb may walk to the point; the world asks before placing
     // a person. A Zeb that keeps no limits may go anywhere.

@@ -81,6 +81,15 @@ public:
         RegisterMessageBoxTestLayouts();
         StringHelper::GetInstance().m_ShowMissingStrings = markMissingStrings;
     }
+    // With a director and a table of the given widget class names only (a
+    // test whose screens hold lists, boxes or bars names them with the
+    // buttons).
+    MessageBoxTestApplication(std::initializer_list<UILayoutFactory::TypeName> typeNames, bool markMissingStrings)
+        : MessageBoxTestApplication(true, typeNames)
+    {
+        RegisterMessageBoxTestLayouts();
+        StringHelper::GetInstance().m_ShowMissingStrings = markMissingStrings;
+    }
     // With the game's whole table of widget class names and the layouts the
     // test registers itself (the published ones).
     struct WholeTable {};

@@ -72,7 +72,7 @@ public:
     void Update();
     void ShowCompetitionDialog() override;
     // The start dialog chose the Zeb: it goes to the venue for a day.
-    void StartCompetition(const Symbol& competition, const Symbol& zebId);
+    void StartCompetition(const Symbol& competition, const Symbol& zebId) override;
     void EndCompetition(bool cancelled) override;
     int64_t GetTimeToCompetitionEnd() const override;
 

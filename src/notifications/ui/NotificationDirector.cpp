@@ -61,9 +61,7 @@ void NotificationDirector::AddZebCountDialog(int32_t count)
 
 void NotificationDirector::AddNotification(const std::shared_ptr<NotificationWidget>& notification)
 {
-    if (!notification)
-        return;
-    Add({ "Notification", notification->GetNotificationType(), {}, {}, {}, notification, notification->GetFlags() });
+    AddBuiltDialog("Notification", notification);
 }
 
 void NotificationDirector::AddGoalStarted(const Goal& goal, int32_t state, bool show)
@@ -208,6 +206,45 @@ std::shared_ptr<TimedNotification> NotificationDirector::AddTimedNotification(co
     notice->Setup(milliseconds, std::move(callback));
     director->Add({ "TimedNotification", kTypeDialog, layout, {}, {}, notice });
     return notice;
+}
+
+namespace {
+
+NotificationDirector::CompetitionDialogBuilders& CompetitionBuilders()
+{
+    static NotificationDirector::CompetitionDialogBuilders s_Builders;
+    return s_Builders;
+}
+
+} // namespace
+
+void NotificationDirector::InstallCompetitionDialogBuilders(CompetitionDialogBuilders builders)
+{
+    CompetitionBuilders() = std::move(builders);
+}
+
+void NotificationDirector::AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog)
+{
+    if (dialog)
+        Add({ kind, dialog->GetNotificationType(), {}, {}, {}, dialog, dialog->GetFlags() });
+}
+
+void NotificationDirector::AddCompetitionStartDialog(const Symbol& competition)
+{
+    if (const auto& build = CompetitionBuilders().m_Start)
+        AddBuiltDialog("CompetitionStartDialog", build(competition));
+}
+
+void NotificationDirector::AddCompetitionInProgressDialog(const Symbol& competition)
+{
+    if (const auto& build = CompetitionBuilders().m_InProgress)
+        AddBuiltDialog("CompetitionInProgressDialog", build(competition));
+}
+
+void NotificationDirector::AddCompetitionCompleteDialog(const CompetitionResult& result)
+{
+    if (const auto& build = CompetitionBuilders().m_Complete)
+        AddBuiltDialog("CompetitionCompleteDialog", build(result));
 }
 
 int32_t NotificationDirector::GetRequestType(const Request& request)

@@ -97,11 +97,21 @@ public:
     // The progress of the person's running action (type kTypeActionProgress);
     // it replaces any action-progress dialog.
     void AddActionProgressDialog(const IMapObject* person, const Symbol& action, const IMapObject* target);
-    // ---- competitions: the venue's three dialogs; the competition dialogs'
-    // work shows them, until then nothing is shown ----
-    virtual void AddCompetitionStartDialog(const Symbol& competition) { (void)competition; }
-    virtual void AddCompetitionInProgressDialog(const Symbol& competition) { (void)competition; }
-    virtual void AddCompetitionCompleteDialog(const CompetitionResult& result) { (void)result; }
+    // ---- competitions: the venue's three dialogs, made by the builders the
+    // goals' screens install at start-up and queued as notifications (kinds
+    // "CompetitionStartDialog", "CompetitionInProgressDialog",
+    // "CompetitionCompleteDialog"); nothing is queued without a builder or
+    // when it makes nothing ----
+    struct CompetitionDialogBuilders {
+        std::function<std::shared_ptr<NotificationWidget>(const Symbol&)> m_Start;
+        std::function<std::shared_ptr<NotificationWidget>(const Symbol&)> m_InProgress;
+        std::function<std::shared_ptr<NotificationWidget>(const CompetitionResult&)> m_Complete;
+    };
+    // Replaces the process's builders (empty ones remove them).
+    static void InstallCompetitionDialogBuilders(CompetitionDialogBuilders builders);
+    virtual void AddCompetitionStartDialog(const Symbol& competition);
+    virtual void AddCompetitionInProgressDialog(const Symbol& competition);
+    virtual void AddCompetitionCompleteDialog(const CompetitionResult& result);
     // ---- end competitions ----
     // Queues the box (kind "MessageBoxDialog", type kTypeMessageBox) for a
     // later update to show; an empty box is not queued.
@@ -147,6 +157,9 @@ public:
     virtual void AddConstructionRequirementsDialog(MapObject* building) { (void)building; }
 
 private:
+    // Queues the built dialog under `kind`; nothing when it is empty.
+    void AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog);
+
     std::deque<Request> m_Queue;
     int64_t m_GameTimeMs = 0;
 };

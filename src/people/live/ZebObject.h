@@ -971,10 +971,10 @@ public:
     bool HasCompletedEvent(const Symbol& event) const override;
     ZebRecord* GetZebRecord() const override { return m_ZebRecord.get(); }
     virtual bool CanSwim() const;
-    virtual bool IsAdult() const;
+    bool IsAdult() const override;
     virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
-    virtual bool IsBabysitting() const;
-    virtual bool NeedsToTakeCareOfBabyInCot() const;
+    bool IsBabysitting() const override;
+    bool NeedsToTakeCareOfBabyInCot() const override;
     Symbol GetCurrentState() const { return m_ZebState; }
     Symbol GetPosture() const override { return m_Posture; }
     virtual bool IsWorking() const;

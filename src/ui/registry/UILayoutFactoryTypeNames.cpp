@@ -31,7 +31,11 @@
 #include "contextmenus/ui/ContextMenuListItem.h"
 #include "contextmenus/ui/PlantSeedContextMenu.h"
 #include "contextmenus/ui/TownProgressDialog.h"
+#include "goals/ui/CareerChallengeDialog.h"
 #include "goals/ui/CollectiblesThingyWidget.h"
+#include "goals/ui/CompetitionCompleteDialog.h"
+#include "goals/ui/CompetitionInProgressDialog.h"
+#include "goals/ui/CompetitionStartDialog.h"
 #include "maz/ui/MAZPanelDNA.h"
 #include "maz/ui/MAZPanelPersonality.h"
 #include "toolkit/MAZPanelTab.h"
@@ -91,6 +95,10 @@ UILayoutFactory::UILayoutFactory()
         {"MainMenuOptions", &CreateWidgetOfType<MainMenuOptions>},
         {"MTXListItemCurrency", &CreateWidgetOfType<MTXListItemCurrency>},
         {"Ticker", &CreateWidgetOfType<Ticker>},
+        {"CompetitionStartDialog", &CreateWidgetOfType<CompetitionStartDialog>},
+        {"CompetitionInProgressDialog", &CreateWidgetOfType<CompetitionInProgressDialog>},
+        {"CompetitionCompleteDialog", &CreateWidgetOfType<CompetitionCompleteDialog>},
+        {"CareerChallengeDialog", &CreateWidgetOfType<CareerChallengeDialog>},
         {"BatteryIndicator", &CreateWidgetOfType<BatteryIndicator>},
         {"MAZPanelDNA", &CreateWidgetOfType<MAZPanelDNA>},
         {"MAZPanelPersonality", &CreateWidgetOfType<MAZPanelPersonality>},

@@ -132,10 +132,10 @@ TEST(UILayoutFactory, EachWidgetClassNameGivesItsClass)
     }
 }
 
-TEST(UILayoutFactory, TableHoldsTheGameNinetyOneNames)
+TEST(UILayoutFactory, TableHoldsTheGameNinetyFiveNames)
 {
     LayoutFactoryTestApplication application;
-    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 91u);
+    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 95u);
 }
 
 TEST(UILayoutFactory, ScrollerOptionsComeFromTheLettersAfterScroll)

@@ -155,6 +155,7 @@ public:
     void EndCompetition(bool) override {}
     int64_t GetTimeToCompetitionEnd() const override { return 0; }
     const Competition* GetCompetition(const Symbol&) const override { return nullptr; }
+    void StartCompetition(const Symbol&, const Symbol&) override {}
     ScreenCalls& m_Calls;
 };
 

@@ -1,0 +1,248 @@
+// The live events' visitors over a real save and a scene that records what
+// it is asked: the UFO countdown and where the UFO comes, and the event
+// actor's record, its gates and its departure when its event is over.
+#include "goals/live/TimeTabler.h"
+
+#include "data/Triggers.h"
+#include "definitions/ZebObjectTestSupport.h"
+#include "game/ISceneGame.h"
+#include "game/Time.h"
+#include "people/live/ZebObject.h"
+#include "qf/serialization/Object.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectFactoryTestSupport.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/SaveGame.h"
+#include "savegame/SaveGameTestSupport.h"
+#include "savegame/ZebRecord.h"
+#include "symbols/SymbolConstants.h"
+#include "symbols/Tweaks.h"
+#include "world/live/IPlacedObjectScene.h"
+#include "world/live/MapObject.h"
+#include "worldgrid/Tile.h"
+#include "vectormath/Point3.h"
+#include "vectormath/Vector3.h"
+
+#include "TestAppEngine.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qf::app {
+namespace {
+
+using Vectormath::Aos::Point3;
+using Vectormath::Aos::Vector3;
+
+// A scene on the town map or a lot, with or without a UFO, with a camera
+// the test places; it records the objects it is asked to make.
+class VisitorScene final : public ISceneGame, public IPlacedObjectScene {
+public:
+    struct Created {
+        Symbol m_Type;
+        Point3 m_Position;
+        int32_t m_Facing;
+    };
+
+    bool IsTownMapView() const override { return m_Map; }
+    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
+    void BuildZebModels(MapObject&) override {}
+    void PlaceLoadedZeb(MapObject&, const Point3&, int, MapObject*) override {}
+    void ChangeBackgroundZebLoads(int) override {}
+    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
+    void Save() override {}
+    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
+    {
+        return nullptr;
+    }
+    bool IsMapMode() const override { return m_Map; }
+    MapObject* FindFirstObjectOfType(const Symbol& type) const override
+    {
+        return type == Symbol(OBJECT_UFO) && m_UFOPresent ? &m_UFO : nullptr;
+    }
+    MapObject* CreateObject(const Symbol& type, const Point3& position, int32_t facing, Symbol, ObjectRecord,
+                            bool) override
+    {
+        m_Created.push_back({ type, position, facing });
+        return &m_UFO;
+    }
+    bool GetCameraFrame(Point3& position, Vector3& thirdAxis) const override
+    {
+        position = m_Camera;
+        thirdAxis = m_Axis;
+        return true;
+    }
+    ZebObject* FindActiveZebByType(const Symbol&) const override { return m_Actor; }
+    void RemoveEventActor() override { ++m_Removed; }
+    void SpawnZeb(const Symbol& id) override { m_Spawned.push_back(id); }
+    IZebObject* GetZeb(const Symbol&) const override { return nullptr; }
+    MapObject* InitZeb(std::shared_ptr<ZebRecord> record) override
+    {
+        m_Initialised.push_back(record ? record->GetID() : Symbol());
+        return nullptr;
+    }
+
+    bool m_Map = true;
+    bool m_UFOPresent = false;
+    Point3 m_Camera { 100.0f, 50.0f, 300.0f };
+    Vector3 m_Axis { 0.0f, 0.0f, 1.0f };
+    ZebObject* m_Actor = nullptr;
+    int m_Removed = 0;
+    std::vector<Created> m_Created;
+    std::vector<Symbol> m_Spawned;
+    std::vector<Symbol> m_Initialised;
+    mutable MapObject m_UFO;
+};
+
+class TimeTablerTest : public test::SaveGameTest {
+public:
+    void SetUp() override
+    {
+        test::SaveGameTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_Save = std::make_shared<SaveGame>();
+        ASSERT_TRUE(m_Save->IsLoaded());
+        m_Engine.SetSaveGame(m_Save);
+        m_Engine.SetSceneGame(&m_Scene);
+        m_PreviousRate = Tweaks::TWEAK_UFO_SPAWN_RATE;
+        Tweaks::TWEAK_UFO_SPAWN_RATE = 300;
+        // The live event's actor belongs to the trigger EVENT_TEST_VISIT.
+        test::ObjectsDatabaseBuilder types;
+        types.AddType("OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR");
+        serialization::Object actor = types.AddType("OBJECT_TEST_VISITOR", "OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR");
+        actor.Set("unlock_event", Symbol("EVENT_TEST_VISIT"));
+        actor.Set("description", Symbol("STRING_TEST_VISITOR"));
+        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/visitor_types.sb", types.Image()));
+        m_PreviousObjects = ObjectFactory::m_Instance;
+        m_Objects = std::make_unique<ObjectFactory>();
+        ASSERT_TRUE(m_Objects->GetObjectsDatabase().Reload("/tmp/visitor_types.sb"));
+        ObjectFactory::m_Instance = m_Objects.get();
+    }
+    void TearDown() override
+    {
+        ObjectFactory::m_Instance = m_PreviousObjects;
+        m_Objects.reset();
+        Tweaks::TWEAK_UFO_SPAWN_RATE = m_PreviousRate;
+        m_Engine.SetSceneGame(nullptr);
+        m_Engine.SetSaveGame(nullptr);
+        test::SaveGameTest::TearDown();
+    }
+
+    std::optional<int32_t> StoredUFOTime() const
+    {
+        const serialization::Object root = m_Save->GetRoot();
+        if (!root.HasField(TimeTabler::kUFOSpawnTimeKey))
+            return std::nullopt;
+        return root.Get<int32_t>(TimeTabler::kUFOSpawnTimeKey, 0);
+    }
+    const ObjectType* VisitorType() const { return m_Objects->GetObjectType(Symbol("OBJECT_TEST_VISITOR")); }
+
+    TestAppEngine m_Engine;
+    VisitorScene m_Scene;
+    std::shared_ptr<SaveGame> m_Save;
+    std::unique_ptr<ObjectFactory> m_Objects;
+    ObjectFactory* m_PreviousObjects = nullptr;
+    int32_t m_PreviousRate = 0;
+};
+
+TEST_F(TimeTablerTest, TheUFOCountsDownOnlyWhileItsEventRunsOnTheTownMapWithoutAUFO)
+{
+    struct Row {
+        const char* m_Name;
+        bool m_Event;
+        bool m_Map;
+        bool m_UFO;
+        std::optional<int32_t> m_Stored;
+        int m_Elapsed;
+        std::optional<int32_t> m_Expected;
+        bool m_Spawns;
+    };
+    // The first row runs on the template's root, which has no count.
+    const Row rows[] = {
+        { "never counted: a UFO at once", true, true, false, std::nullopt, 1000, 300000, true },
+        { "no event", false, true, false, 5000, 1000, 5000, false },
+        { "on a lot", true, false, false, 5000, 1000, 5000, false },
+        { "a UFO already there", true, true, true, 5000, 1000, 5000, false },
+        { "counting down", true, true, false, 5000, 1000, 4000, false },
+        { "the count runs out", true, true, false, 1000, 1000, 300000, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_Name);
+        Triggers::Get().Remove(Symbol(EVENT_ALIEN_UFO_TIMED));
+        if (row.m_Event)
+            Triggers::Get().AddPermanent(Symbol(EVENT_ALIEN_UFO_TIMED));
+        m_Scene.m_Map = row.m_Map;
+        m_Scene.m_UFOPresent = row.m_UFO;
+        m_Scene.m_Created.clear();
+        serialization::Object root = m_Save->GetRoot();
+        if (row.m_Stored)
+            root.Set<int32_t>(TimeTabler::kUFOSpawnTimeKey, *row.m_Stored);
+        else
+            ASSERT_FALSE(StoredUFOTime());
+        TimeTabler::Get()->UpdateGameTick(row.m_Elapsed);
+        EXPECT_EQ(StoredUFOTime(), row.m_Expected);
+        ASSERT_EQ(m_Scene.m_Created.size(), row.m_Spawns ? 1u : 0u);
+        if (row.m_Spawns) {
+            const VisitorScene::Created& ufo = m_Scene.m_Created[0];
+            EXPECT_EQ(ufo.m_Type, Symbol(OBJECT_UFO));
+            // 2000 units against the camera's third axis, on the ground.
+            EXPECT_FLOAT_EQ(ufo.m_Position.getX(), 100.0f);
+            EXPECT_FLOAT_EQ(ufo.m_Position.getY(), 0.0f);
+            EXPECT_FLOAT_EQ(ufo.m_Position.getZ(), 300.0f - 2000.0f);
+            EXPECT_GE(ufo.m_Facing, 0);
+            EXPECT_LT(ufo.m_Facing, 7);
+        }
+    }
+}
+
+TEST_F(TimeTablerTest, TheActorsRecordIsMadeAtHomeAndNoActorComesOnTheTownMap)
+{
+    Triggers::Get().AddPermanent(Symbol("EVENT_TEST_VISIT"));
+    m_Scene.m_Map = true;
+    TimeTabler::Get()->OnSceneLoad();
+    const SaveGame::ZebRecordPointer record = m_Save->GetZebRecord(Symbol("OBJECT_TEST_VISITOR"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->GetObjectType(), Symbol("OBJECT_TEST_VISITOR"));
+    EXPECT_EQ(record->GetMapLocation(), Symbol(HOME));
+    EXPECT_EQ(record->GetHome(), Symbol(HOME));
+    EXPECT_FALSE(record->IsDead());
+    EXPECT_EQ(m_Scene.m_Initialised, std::vector<Symbol> { Symbol("OBJECT_TEST_VISITOR") });
+    EXPECT_TRUE(m_Scene.m_Spawned.empty());
+
+    ZebObject actor(&m_Scene, record);
+    EXPECT_FALSE(TimeTabler::Get()->CanSpawnEventActor(&actor)) << "on the town map";
+    m_Scene.m_Map = false;
+    EXPECT_FALSE(TimeTabler::Get()->CanSpawnEventActor(&actor)) << "a lot without a house";
+    EXPECT_FALSE(TimeTabler::Get()->CanSpawnEventActor(nullptr));
+}
+
+TEST_F(TimeTablerTest, TheActorLeavesWhenItsEventIsOverAndNotBefore)
+{
+    const SaveGame::ZebRecordPointer record =
+        m_Save->CreateZebRecord(Symbol("OBJECT_TEST_VISITOR"), Symbol("OBJECT_TEST_VISITOR"));
+    ASSERT_TRUE(record);
+    ZebObject actor(&m_Scene, record);
+    EXPECT_FALSE(TimeTabler::ShouldEventActorLeave()) << "no actor in the scene";
+    m_Scene.m_Actor = &actor;
+    Triggers::Get().AddPermanent(Symbol("EVENT_TEST_VISIT"));
+    EXPECT_FALSE(TimeTabler::ShouldEventActorLeave());
+    TimeTabler::Get()->TrySpawnEventActor(VisitorType());
+    EXPECT_EQ(m_Scene.m_Removed, 0);
+
+    Triggers::Get().Remove(Symbol("EVENT_TEST_VISIT"));
+    EXPECT_TRUE(TimeTabler::ShouldEventActorLeave());
+    TimeTabler::Get()->TrySpawnEventActor(VisitorType());
+    EXPECT_EQ(m_Scene.m_Removed, 1);
+    record->SetDead(true);
+    TimeTabler::Get()->TrySpawnEventActor(VisitorType());
+    EXPECT_EQ(m_Scene.m_Removed, 1) << "a dead actor is not sent away";
+    EXPECT_TRUE(m_Scene.m_Spawned.empty());
+}
+
+} // namespace
+} // namespace qf::app
