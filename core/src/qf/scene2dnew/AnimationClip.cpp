@@ -75,7 +75,14 @@ AnimationTrack::AnimationTrack(Target target, const std::vector<StoredKeyframe>&
                                int endFrame, float secondsPerFrame)
     : m_Target(target)
 {
-    const float startTime = secondsPerFrame * static_cast<float>(startFrame);
+    // A keyframe's time is its frame's distance from the start in seconds,
+    // reckoned as the clip's length is: one on the end frame then lies at
+    // exactly the length, where a clip played to its end stops. Two rounded
+    // products subtracted may land past it, and a held key there would
+    // never be reached.
+    const auto timeOf = [startFrame, secondsPerFrame](int frame) {
+        return secondsPerFrame * static_cast<float>(int64_t(frame) - startFrame);
+    };
     const StoredKeyframe* beforeStart = nullptr;
     for (const StoredKeyframe& keyframe : keyframes) {
         if (keyframe.m_Frame < startFrame) {
@@ -86,11 +93,9 @@ AnimationTrack::AnimationTrack(Target target, const std::vector<StoredKeyframe>&
             // An interactable switch carried from before the start holds
             // until the next keyframe: it never fades between states.
             int interpolation = target == TargetInteractable ? InterpolationHold : beforeStart->m_Interpolation;
-            m_Keyframes.push_back(Keyframe{secondsPerFrame * static_cast<float>(beforeStart->m_Frame) - startTime,
-                                           beforeStart->m_Value, interpolation, 0.0f});
+            m_Keyframes.push_back(Keyframe{timeOf(beforeStart->m_Frame), beforeStart->m_Value, interpolation, 0.0f});
         }
-        AppendKeyframe(secondsPerFrame * static_cast<float>(keyframe.m_Frame) - startTime, keyframe.m_Value,
-                       keyframe.m_Interpolation);
+        AppendKeyframe(timeOf(keyframe.m_Frame), keyframe.m_Value, keyframe.m_Interpolation);
         if (keyframe.m_Frame >= endFrame)
             break;
     }

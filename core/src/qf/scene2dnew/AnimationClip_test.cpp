@@ -65,6 +65,29 @@ TEST(AnimationTrack, SamplesByTheInterpolationOfTheEarlierKeyframe)
     }
 }
 
+// A clip that plays to its end stops at exactly its length: a held keyframe
+// on the end frame is reached there, wherever the clip starts, as is one
+// carried from before the start at the start.
+TEST(AnimationClip, AHeldKeyframeOnTheEndFrameIsReachedAtTheClipsLength)
+{
+    struct Case {
+        int m_Start;
+        int m_End;
+        float m_Fps;
+    };
+    const Case cases[] = {{0, 10, 30.0f}, {1, 3, 30.0f}, {2, 7, 30.0f}, {1, 12, 30.0f}, {2, 17, 24.0f}, {1, 25, 24.0f}};
+    for (const Case& c : cases) {
+        const std::vector<Stored> keys = {{c.m_Start - 1, 5.0f, AnimationTrack::InterpolationHold},
+                                          {c.m_End, -3.0f, AnimationTrack::InterpolationHold}};
+        AnimationClip clip(qf::Symbol("slide"), c.m_Start, c.m_End, c.m_Fps, AnimationClip::RepeatOnce,
+                           {{"left", keys}}, {});
+        ASSERT_EQ(clip.GetTracks().size(), 1u);
+        const AnimationTrack& track = *clip.GetTracks()[0];
+        EXPECT_EQ(track.Sample(clip.GetLength()), -3.0f) << c.m_Start << " to " << c.m_End << " at " << c.m_Fps;
+        EXPECT_EQ(track.Sample(0.0f), 5.0f) << c.m_Start << " to " << c.m_End << " at " << c.m_Fps;
+    }
+}
+
 TEST(AnimationTrack, NamesTargetsByTheLayoutTexts)
 {
     EXPECT_EQ(AnimationTrack::TargetFromText("anchor_bottom"), AnimationTrack::TargetAnchorBottom);

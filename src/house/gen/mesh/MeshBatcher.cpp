@@ -253,11 +253,13 @@ MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const
         return nullptr;
     }
 
-    // The batch's arrays decide what the new buffer carries; data without
-    // one of them brings white colours or zero coordinates.
-    const bool units[2] = {usesTexture0, usesTexture1};
-    const void* dataArrays[kBatcherAttributes] = {data.m_Positions, data.m_Colours, data.m_TexCoords0,
-                                                  data.m_TexCoords1};
+    // The batch's arrays decide what the new buffer carries, so its earlier
+    // items keep their coordinates for every texture the key names; data
+    // without one of them brings white colours or zero coordinates.
+    const bool units[2] = {!key.m_Texture0.empty(), !key.m_Texture1.empty()};
+    const void* dataArrays[kBatcherAttributes] = {data.m_Positions, data.m_Colours,
+                                                  usesTexture0 ? data.m_TexCoords0 : nullptr,
+                                                  usesTexture1 ? data.m_TexCoords1 : nullptr};
     const auto append = [&](int attribute, ::m3g::VertexArray& array) {
         const size_t stride = size_t(array.GetVertexStride());
         if (dataArrays[attribute])

@@ -406,6 +406,37 @@ TEST_F(MeshBatcherTest, AnAddLeavesAHeldBufferAsItWasAndSendsTheGrownOneToTheGpu
     ExpectOwnVertices(*mesh, *third, 3, 2, true, "third");
 }
 
+// An item without second coordinates, added in place or into a rebuilt
+// buffer (one someone else holds), leaves the batch its second coordinates:
+// the earlier items keep theirs and the new one reads zeros.
+TEST_F(MeshBatcherTest, AnItemWithoutSecondCoordinatesLeavesTheBatchItsSecondCoordinates)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "rebuilt" : "in place");
+        MeshBatcher batcher{-5, -10};
+        const Key key("wall.m3g", "trim.m3g");
+        const SubmeshPointer first = batcher.AddMeshData(*BatcherTestQuads(1, 1), key);
+        midp::ReferenceCountedPointer<::m3g::VertexBuffer> holder;
+        if (held)
+            holder = batcher.GetMesh(key)->GetVertexBuffer();
+        const SubmeshPointer second = batcher.AddMeshData(*BatcherTestQuads(2, 1, kTextured), key);
+        ASSERT_TRUE(second);
+        const MeshBatcher::MeshPointer mesh = batcher.GetMesh(key);
+        EXPECT_TRUE(BatcherAppearance(*mesh).GetTexture(1));
+        const ::m3g::VertexArray* coords = mesh->GetVertexBuffer()->GetTexCoords(1, nullptr);
+        ASSERT_TRUE(coords);
+        ASSERT_EQ(coords->GetVertexCount(), 8);
+        float uv[16] = {};
+        coords->Get(0, 8, uv);
+        for (int v = 0; v < 8; ++v) {
+            EXPECT_EQ(uv[2 * v], v < 4 ? float(v) : 0.0f) << "vertex " << v;
+            EXPECT_EQ(uv[2 * v + 1], v < 4 ? 1.0f : 0.0f) << "vertex " << v;
+        }
+        ExpectOwnVertices(*mesh, *first, 1, 1, true, "first");
+        ExpectOwnVertices(*mesh, *second, 2, 1, true, "second");
+    }
+}
+
 TEST_F(MeshBatcherTest, RepaintAllSetsTheNewTexturesUpAsANewBatchWould)
 {
     m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), Key("a.m3g", "trim.m3g"));
