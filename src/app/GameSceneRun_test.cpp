@@ -57,6 +57,15 @@ size_t GameSceneRunSavedGenerations()
     return count;
 }
 
+// Runs frames until the lot's mode shows, reached through the fade.
+bool GameSceneRunReachesTheLot(Application& application)
+{
+    return GameSceneRunFramesUntil(application, [] {
+        const qf::app::GameLayer* layer = qf::app::GameLayer::GetInstance();
+        return layer && (layer->GetGameMode() & ~qf::app::GameLayer::kGameModeFade) == SceneGame::kGameModeLot;
+    });
+}
+
 TEST(GameSceneRun, PlaysOnThePlayersLotFollowsTheLocalClockAndSavesOnDeactivation)
 {
     zt::RunInChildProcess([] {
@@ -68,11 +77,7 @@ TEST(GameSceneRun, PlaysOnThePlayersLotFollowsTheLocalClockAndSavesOnDeactivatio
         SceneGame& scene = *application.GetAppEngine()->GetGameScene();
         EXPECT_EQ(scene.GetLocation(), qf::app::Symbol(qf::app::HOUSE_PLAYER_HOME));
         EXPECT_EQ(scene.GetWorldMode(), SceneGame::kWorldHouse);
-        ASSERT_TRUE(GameSceneRunFramesUntil(application, [] {
-            const qf::app::GameLayer* layer = qf::app::GameLayer::GetInstance();
-            // The lot's mode, reached through the fade.
-            return layer && (layer->GetGameMode() & ~qf::app::GameLayer::kGameModeFade) == SceneGame::kGameModeLot;
-        }));
+        ASSERT_TRUE(GameSceneRunReachesTheLot(application));
         const auto save = std::dynamic_pointer_cast<qf::app::SaveGame>(application.GetAppEngine()->GetSaveGame());
         ASSERT_NE(save, nullptr);
         const qf::app::Symbol player = save->GetPlayerZeb();
@@ -206,10 +211,7 @@ TEST(GameSceneRun, EndsWhileBuildModeStillHasStatesPushed)
         Application application;
         SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
         ASSERT_NE(scene, nullptr);
-        ASSERT_TRUE(GameSceneRunFramesUntil(application, [] {
-            const qf::app::GameLayer* layer = qf::app::GameLayer::GetInstance();
-            return layer && (layer->GetGameMode() & ~qf::app::GameLayer::kGameModeFade) == SceneGame::kGameModeLot;
-        }));
+        ASSERT_TRUE(GameSceneRunReachesTheLot(application));
         scene->GotoBuildMode();
         qf::app::BuildMode* mode = scene->GetBuildMode();
         ASSERT_TRUE(mode != nullptr && mode->IsActive());
