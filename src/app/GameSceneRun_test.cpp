@@ -5,6 +5,10 @@
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
+#include "buildmode/live/BuildMode.h"
+#include "buildmode/live/states/StateConstruction.h"
+#include "buildmode/live/states/StateRepaint.h"
+#include "savegame/SurfaceData.h"
 
 #include "DevServicesProcess.h"
 #include "GameSceneRunTestSupport.h"
@@ -53,6 +57,15 @@ size_t GameSceneRunSavedGenerations()
     return count;
 }
 
+// Runs frames until the lot's mode shows, reached through the fade.
+bool GameSceneRunReachesTheLot(Application& application)
+{
+    return GameSceneRunFramesUntil(application, [] {
+        const qf::app::GameLayer* layer = qf::app::GameLayer::GetInstance();
+        return layer && (layer->GetGameMode() & ~qf::app::GameLayer::kGameModeFade) == SceneGame::kGameModeLot;
+    });
+}
+
 TEST(GameSceneRun, PlaysOnThePlayersLotFollowsTheLocalClockAndSavesOnDeactivation)
 {
     zt::RunInChildProcess([] {
@@ -64,11 +77,7 @@ TEST(GameSceneRun, PlaysOnThePlayersLotFollowsTheLocalClockAndSavesOnDeactivatio
         SceneGame& scene = *application.GetAppEngine()->GetGameScene();
         EXPECT_EQ(scene.GetLocation(), qf::app::Symbol(qf::app::HOUSE_PLAYER_HOME));
         EXPECT_EQ(scene.GetWorldMode(), SceneGame::kWorldHouse);
-        ASSERT_TRUE(GameSceneRunFramesUntil(application, [] {
-            const qf::app::GameLayer* layer = qf::app::GameLayer::GetInstance();
-            // The lot's mode, reached through the fade.
-            return layer && (layer->GetGameMode() & ~qf::app::GameLayer::kGameModeFade) == SceneGame::kGameModeLot;
-        }));
+        ASSERT_TRUE(GameSceneRunReachesTheLot(application));
         const auto save = std::dynamic_pointer_cast<qf::app::SaveGame>(application.GetAppEngine()->GetSaveGame());
         ASSERT_NE(save, nullptr);
         const qf::app::Symbol player = save->GetPlayerZeb();
@@ -188,5 +197,35 @@ TEST(GameSceneRun, ANewGameShowsTheHomesRecordObjectsPlacedAndPaintedIntoTheGrid
         // walls, the rest in its rooms and yard.
         EXPECT_EQ(walled, 5);
         EXPECT_EQ(expected, 14);
+    });
+}
+
+// The application ends while build mode is open with a tool and a repaint
+// pushed: their teardown must not call into what has already gone.
+TEST(GameSceneRun, EndsWhileBuildModeStillHasStatesPushed)
+{
+    zt::RunInChildProcess([] {
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        zt::GameSceneRunUseServices(services);
+        Application application;
+        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(GameSceneRunReachesTheLot(application));
+        scene->GotoBuildMode();
+        qf::app::BuildMode* mode = scene->GetBuildMode();
+        ASSERT_TRUE(mode != nullptr && mode->IsActive());
+        const qf::app::SurfaceData* surfaces = qf::app::SurfaceData::GetSurfaceData();
+        ASSERT_NE(surfaces, nullptr);
+        const qf::app::Surface* floor = surfaces->GetSurface(qf::app::Symbol(qf::app::SYMBOL_FLOOR_WOOD_01));
+        const size_t before = mode->GetStateCount();
+        mode->PushState(new qf::app::StateConstruction(mode));
+        mode->PushState(new qf::app::StateRepaint(mode, floor));
+        // An exterior wall's repaint opens its arc tool at once.
+        mode->PushState(new qf::app::StateRepaint(
+            mode, surfaces->GetSurface(qf::app::Symbol("SURFACE_WALL_BRICK"))));
+        for (int frame = 0; frame < 3; ++frame)
+            zt::GameSceneRunFrame(application);
+        EXPECT_EQ(mode->GetStateCount(), before + 3);
     });
 }

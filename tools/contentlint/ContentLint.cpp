@@ -117,6 +117,11 @@ constexpr std::pair<const char*, const char*> kLintSurfaceTabs[] = {
     {"Floors", "Floor"},           {"WallsExterior", "WallExterior"}, {"WallsInterior", "WallInterior"},
     {"Roof", "Roof"},              {"PoolInterior", "PoolInterior"},  {"PoolPaving", "PoolPaving"},
     {"PaverWidth", "PaverWidth"}};
+// The floor and wall surfaces that the room tool gives every new room: a
+// missing one would fall back to the file's first surface, which is abstract,
+// free and has no texture.
+constexpr std::pair<const char*, const char*> kLintNewRoomSurfaces[] = {{"FLOOR_WOOD_01", "Floor"},
+                                                                       {"WALL_PLAIN_01", "WallInterior"}};
 // The three goal databases, each with its "goalsets" and "goals".
 constexpr const char* kLintGoalPaths[] = {"data/goals.sb", "data/achievements.sb", "data/parallel_goals.sb"};
 constexpr const char* kLintModelsFolder = "models";
@@ -202,7 +207,8 @@ public:
             {&LintRun::CheckCamera, {kRuleCameraName, kRuleCameraZoom, kRuleCameraDivisor, kRuleCameraSpline}},
             {&LintRun::CheckGoals, {kRuleContract, kRuleGoalNamed, kRuleGoalSetLoop}},
             {&LintRun::CheckCatalogue,
-             {kRuleCatalogueItem, kRuleCatalogueThumbnail, kRuleSurfaceTexture, kRuleCatalogueInventory}},
+             {kRuleCatalogueItem, kRuleCatalogueThumbnail, kRuleSurfaceTexture, kRuleCatalogueInventory,
+              kRuleRoomSurface}},
             {&LintRun::CheckTimedEvents, {kRuleTimedEvents}},
         };
         return checks;
@@ -993,6 +999,12 @@ private:
                 Fail(kLintSurfacesPath, kRuleSurfaceTexture,
                      id + "'s texture " + kLintSurfaceTexturePrefix + texture + ".m3g is not published");
         }
+
+        for (const auto& [id, type] : kLintNewRoomSurfaces)
+            if (std::none_of(surfaceList.begin(), surfaceList.end(),
+                             [&](const LintSurface& surface) { return surface.m_Id == id && surface.m_Type == type; }))
+                Fail(kLintSurfacesPath, kRuleRoomSurface,
+                     std::string("new rooms are built with ") + id + ", which is no concrete " + type + " surface");
 
         std::map<std::string, std::shared_ptr<qf::TexturePack>> packs;
         std::set<std::string> reported;

@@ -60,6 +60,7 @@ inline constexpr const char* kRuleCatalogueThumbnail = "catalogue-thumbnail";
 inline constexpr const char* kRuleCatalogueItem = "catalogue-item";
 inline constexpr const char* kRuleCatalogueInventory = "catalogue-inventory";
 inline constexpr const char* kRuleSurfaceTexture = "surface-texture";
+inline constexpr const char* kRuleRoomSurface = "room-surface";
 // ---- live events ----
 inline constexpr const char* kRuleTimedEvents = "timed-events";
 

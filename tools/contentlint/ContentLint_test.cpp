@@ -580,6 +580,10 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          [](ContentLintTest& test) { fs::remove(test.m_Published + "/textures/texture_floor_marble.m3g"); },
          "data/surfaces.sb: surface-texture: SURFACE_FLOOR_MARBLE's texture textures/texture_floor_marble.m3g is "
          "not published"},
+        {"the wall surface new rooms are built with is gone",
+         [](ContentLintTest& test) { test.RenameRecord("data/surfaces.sb", "surfaces", "surfaceid", "WALL_PLAIN_01"); },
+         "data/surfaces.sb: room-surface: new rooms are built with WALL_PLAIN_01, which is no concrete WallInterior "
+         "surface"},
     };
     const std::string clean = Lint();
     for (const Case& c : cases)
