@@ -264,6 +264,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     HUDFlagsRun run{*s_World, {}};
     run.NewHUD(size > 0 && (data[0] & 1) != 0);
+    // Without its layout the HUD has nothing to show, and every check would
+    // read a missing root: say what is wrong instead (a stale or unbuilt
+    // published tree).
+    if (s_World->m_HUD->GetHUDRoot() == nullptr) {
+        std::fprintf(stderr, "hud_flags: no \"hud_maingame\" under %s; build the content first\n",
+                     ZT_PUBLISHED_CONTENT_DIR);
+        std::abort();
+    }
     for (size_t i = 1, steps = 0; i + 2 < size && steps < kHUDFlagsMaxSteps; i += 3, ++steps)
         run.Step(data[i], data[i + 1], data[i + 2]);
     s_World->m_HUD.reset();
