@@ -24,6 +24,7 @@
 #include "savegame/HouseRecord.h"
 #include "savegame/SaveGame.h"
 #include "store/CurrencyValue.h"
+#include "toolkit/GameUIEvents.h"
 #include "ui/dialogs/MessageBox.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
@@ -553,7 +554,7 @@ void BuildMode::SetFloorSelect(FloorSelectState state)
     }
     FloorSelectWidget::s_FloorSelectDisabled = state != kFloorSelectEnabled;
     if (GameLayer* gameLayer = GameLayer::GetInstance())
-        gameLayer->SendEventToGameLayers(Event(kFloorSelectRefreshEvent));
+        gameLayer->SendEventToGameLayers(RefreshEvent(0));
 }
 
 void BuildMode::SetFloorSelectForCategory(const BuyCategory& category)
