@@ -82,6 +82,9 @@ SceneGame::~SceneGame()
         IPlacedObjectScene::SetCurrent(nullptr);
     m_BuildMode->ClearStateStack();
     m_BuildMode->ClearInterpolators();
+    // Build mode's own ending still asks the world for the house's storeys;
+    // the world is a later member, so it would go first.
+    m_BuildMode.reset();
 }
 
 int32_t SceneGame::GetTownMapRewardMask() const
