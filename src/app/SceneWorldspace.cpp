@@ -16,6 +16,7 @@
 #include "savegame/ZebRecord.h"
 #include "ui/dialogs/MessageBox.h"
 #include "world/live/MapObject.h"
+#include "world/live/TownCarObject.h"
 #include "world/model/Model.h"
 #include "worldgrid/Tile.h"
 #include "worldgrid/ZebWorld.h"
@@ -438,6 +439,142 @@ bool SceneGame::GetCameraFrame(Vectormath::Aos::Point3& position, Vectormath::Ao
     position = Vectormath::Aos::Point3(matrix.getTranslation());
     thirdAxis = matrix.getCol2().getXYZ();
     return true;
+}
+
+// --- what the icons over people and objects ask -------------------------------------------
+// The icons key objects as const; the object's own operations are not, and
+// the icons act on objects the scene owns.
+
+namespace {
+MapObject* Mutable(const MapObject* object)
+{
+    return const_cast<MapObject*>(object);
+}
+} // namespace
+
+bool SceneWorldspace::HasObjectModel(const MapObject* object) const
+{
+    return object && object->GetModel() != nullptr;
+}
+
+const ZebObject* SceneWorldspace::AsZebObject(const MapObject* object) const
+{
+    return dynamic_cast<const ZebObject*>(object);
+}
+
+float SceneWorldspace::GetWorldBBHeight(const MapObject* object) const
+{
+    return object ? object->GetWorldBBHeight() : 0.0f;
+}
+
+Point3 SceneWorldspace::GetMacroMapCenter(const MapObject* object) const
+{
+    return object ? object->GetMacroMapCenter() : Point3(0.0f);
+}
+
+void SceneWorldspace::CalculateZebBoundingBox(const ZebObject* zeb)
+{
+    if (Model* model = zeb ? zeb->GetModel() : nullptr)
+        model->CalculateZebBoundingBox();
+}
+
+Point3 SceneWorldspace::GetCameraFollowPosition(const MapObject* object) const
+{
+    return object ? object->GetCameraFollowPosition() : Point3(0.0f);
+}
+
+bool SceneWorldspace::GetUILocator(const MapObject* object, Point3& out) const
+{
+    const Model* model = object ? object->GetModel() : nullptr;
+    if (!model || !model->GetLocator(int(Symbol(USERID_LOCATOR_OBJECT_UI_POS))))
+        return false;
+    out = model->GetLocatorPos(int(Symbol(USERID_LOCATOR_OBJECT_UI_POS)), true);
+    return true;
+}
+
+bool SceneWorldspace::IsInBuildMode() const
+{
+    return m_Scene.GetState() == SceneGame::kStateBuildMode;
+}
+
+void SceneWorldspace::CreateContextMenu(const MapObject* object, const ZebObject* zeb)
+{
+    if (object)
+        Mutable(object)->CreateContextMenu(const_cast<ZebObject*>(zeb), false);
+}
+
+void SceneWorldspace::ProcessInputForMapObject(const MapObject* object)
+{
+    if (object)
+        m_Scene.ProcessInputForMapObject(Mutable(object));
+}
+
+void SceneWorldspace::CreateChildZeb(const MapObject* cot)
+{
+    if (cot)
+        m_Scene.CreateChildZeb(Mutable(cot));
+}
+
+void SceneWorldspace::FashionDesignIconTapped(const ZebObject* zeb, int result)
+{
+    if (zeb)
+        const_cast<ZebObject*>(zeb)->FashionDesignIconTapped(result);
+}
+
+const MapObject* SceneWorldspace::CarAsMapObject(const TownCarObject* car) const
+{
+    return car;
+}
+
+std::function<void()> SceneWorldspace::MakeCarPrizePayment(const TownCarObject* car) const
+{
+    if (!car)
+        return {};
+    const ObjectType* type = car->GetTypeDefinition();
+    const Point3 position = car->GetPos();
+    return [type, position] { TownCarObject::OnCarPrizeTap(type, position); };
+}
+
+void SceneWorldspace::SellMealFromStove(const MapObject* stove)
+{
+    if (stove)
+        Mutable(stove)->SellMealFromStove();
+}
+
+bool SceneWorldspace::StoveCanStartFire(const MapObject* stove)
+{
+    return stove && Mutable(stove)->StoveCanStartFire();
+}
+
+bool SceneWorldspace::StoveWillStartFire(const MapObject* stove)
+{
+    return stove && Mutable(stove)->StoveWillStartFire();
+}
+
+Point3 SceneWorldspace::GetPlantPosition(const MapObject* plant, int slot) const
+{
+    return (plant && slot >= 0) ? Mutable(plant)->GetPlantPosition(unsigned(slot)) : Point3(0.0f);
+}
+
+CString SceneWorldspace::GetFruitIconPathForSeed(const MapObject* plant) const
+{
+    return plant ? CString(plant->GetFruitIconPathForSeed().c_str()) : CString();
+}
+
+bool SceneWorldspace::PlantCanSpawnMonster(const MapObject* plant)
+{
+    return plant && Mutable(plant)->PlantCanSpawnMonster();
+}
+
+bool SceneWorldspace::PlantWillSpawnMonster(const MapObject* plant)
+{
+    return plant && Mutable(plant)->PlantWillSpawnMonster();
+}
+
+void SceneWorldspace::PlantSellHarvest(const MapObject* plant, int slot)
+{
+    if (plant)
+        Mutable(plant)->PlantSellHarvest(slot);
 }
 
 } // namespace qf::app

@@ -81,6 +81,28 @@ public:
     const ZebObject* GetPlayerZeb() const override;
     int32_t GetCameraMode() const override;
 
+    bool HasObjectModel(const MapObject* object) const override;
+    const ZebObject* AsZebObject(const MapObject* object) const override;
+    float GetWorldBBHeight(const MapObject* object) const override;
+    Vectormath::Aos::Point3 GetMacroMapCenter(const MapObject* object) const override;
+    void CalculateZebBoundingBox(const ZebObject* zeb) override;
+    Vectormath::Aos::Point3 GetCameraFollowPosition(const MapObject* object) const override;
+    bool GetUILocator(const MapObject* object, Vectormath::Aos::Point3& out) const override;
+    bool IsInBuildMode() const override;
+    void CreateContextMenu(const MapObject* object, const ZebObject* zeb) override;
+    void ProcessInputForMapObject(const MapObject* object) override;
+    void CreateChildZeb(const MapObject* cot) override;
+    void FashionDesignIconTapped(const ZebObject* zeb, int result) override;
+    const MapObject* CarAsMapObject(const TownCarObject* car) const override;
+    std::function<void()> MakeCarPrizePayment(const TownCarObject* car) const override;
+    void SellMealFromStove(const MapObject* stove) override;
+    bool StoveCanStartFire(const MapObject* stove) override;
+    bool StoveWillStartFire(const MapObject* stove) override;
+    Vectormath::Aos::Point3 GetPlantPosition(const MapObject* plant, int slot) const override;
+    CString GetFruitIconPathForSeed(const MapObject* plant) const override;
+    bool PlantCanSpawnMonster(const MapObject* plant) override;
+    bool PlantWillSpawnMonster(const MapObject* plant) override;
+    void PlantSellHarvest(const MapObject* plant, int slot) override;
     bool AddWorldNode(::m3g::Node* node) override;
 
     const qf::RefCounted* AsRefCounted(const MapObject* object) const override;

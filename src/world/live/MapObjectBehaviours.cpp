@@ -514,7 +514,7 @@ void MapObject::SetupCot()
         icons->RemoveMapObjectEffect(this);
         return;
     }
-    ConstructionProgressIcon* icon = icons->AddInfantIcon(this);
+    const std::shared_ptr<ConstructionProgressIcon> icon = icons->AddInfantIcon(this);
     if (icon == nullptr)
         return;
     std::wstring text;

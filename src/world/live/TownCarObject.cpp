@@ -104,12 +104,9 @@ TownCarObject::TownCarObject(ISceneGame* scene, const Symbol& type) : MapObject(
     ResetCar();
 }
 
-TownCarObject::~TownCarObject()
-{
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    if (IconLayer* layer = scene ? scene->GetIconLayer() : nullptr)
-        layer->RemoveCarPrizes(this);
-}
+// A prize shown over the car stays for its lifetime: it no longer takes
+// taps once the car is gone (its owner is held weakly).
+TownCarObject::~TownCarObject() = default;
 
 void TownCarObject::ResetCar()
 {
@@ -407,12 +404,8 @@ void TownCarObject::Update(int ms)
         if (m_PrizeTimer < 0 && rewards && rewards->GetFrequency(type, frequency) &&
             rewards->GetTimeout(type, timeout)) {
             m_PrizeTimer = frequency.Get(Denomination::kMilliseconds);
-            if (IconLayer* layer = scene->GetIconLayer()) {
-                layer->SetCarPrizeTapHandler([](TownCarObject* car) {
-                    OnCarPrizeTap(car->GetTypeDefinition(), car->GetPos());
-                });
+            if (IconLayer* layer = scene->GetIconLayer())
                 layer->AddCarPrize(this, timeout);
-            }
         }
     }
     m_Moodgem->UpdateAnim(ms);

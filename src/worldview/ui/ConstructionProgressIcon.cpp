@@ -11,14 +11,6 @@
 
 namespace qf::app {
 
-namespace {
-std::shared_ptr<TextureImage> FindImage(const CString& name)
-{
-    scene2d_new::layouts::LayoutCache* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache();
-    return (cache && !name.empty()) ? cache->FindTextureImage(name) : nullptr;
-}
-} // namespace
-
 ConstructionProgressIcon::ConstructionProgressIcon(const Symbol& identifier,
                                                    const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
     : ClickableWorldspaceWidget(identifier, entity)

@@ -1,6 +1,8 @@
 // The installed scene of the world-anchored widgets.
 #include "worldview/ui/IWorldspaceScene.h"
 
+#include "qf/Platform.h"
+
 namespace qf::app {
 
 namespace {
@@ -16,6 +18,12 @@ IWorldspaceScene::~IWorldspaceScene()
 uint64_t IWorldspaceScene::NewViewStamp()
 {
     return ++s_LastViewStamp;
+}
+
+bool IWorldspaceScene::IsTablet() const
+{
+    const Platform* platform = Platform::GetPlatform();
+    return platform != nullptr && platform->IsTargetDeviceiPad();
 }
 
 void IWorldspaceScene::Install(IWorldspaceScene* scene)

@@ -13,6 +13,7 @@
 #include "vectormath/Vector3.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace m3g {
 class Node;
@@ -26,6 +27,7 @@ namespace qf::app {
 
 class Action;
 class MapObject;
+class TownCarObject;
 class ZebObject;
 
 class IWorldspaceScene {
@@ -325,6 +327,117 @@ public:
         (void)body;
         (void)buySound;
         (void)cancelSound;
+    }
+
+    // ---- What the icons over people and objects ask ----
+    // Whether the placed object (a person included) has a model.
+    virtual bool HasObjectModel(const MapObject* object) const
+    {
+        (void)object;
+        return false;
+    }
+    // The placed object as a person; null for any other object.
+    virtual const ZebObject* AsZebObject(const MapObject* object) const
+    {
+        (void)object;
+        return nullptr;
+    }
+    // The height of the object's world bounding box, and its centre.
+    virtual float GetWorldBBHeight(const MapObject* object) const
+    {
+        (void)object;
+        return 0.0f;
+    }
+    virtual Vectormath::Aos::Point3 GetMacroMapCenter(const MapObject* object) const
+    {
+        return GetObjectPosition(object);
+    }
+    // The person's bounding box measured again from its posed model.
+    virtual void CalculateZebBoundingBox(const ZebObject* zeb) { (void)zeb; }
+    // The point the camera follows on the object.
+    virtual Vectormath::Aos::Point3 GetCameraFollowPosition(const MapObject* object) const
+    {
+        return GetObjectPosition(object);
+    }
+    // The world position of the model's interface locator; false when the
+    // model has none.
+    virtual bool GetUILocator(const MapObject* object, Vectormath::Aos::Point3& out) const
+    {
+        (void)object;
+        (void)out;
+        return false;
+    }
+    // Whether the device is a tablet (the platform's device type).
+    virtual bool IsTablet() const;
+    // Whether the scene is in build mode.
+    virtual bool IsInBuildMode() const { return false; }
+    // What taps on the icons do: the object's interaction menu for the
+    // person, a tap on the object itself, the cot's new child or its two
+    // dialogs, and the fashion slot machine's result.
+    virtual void CreateContextMenu(const MapObject* object, const ZebObject* zeb)
+    {
+        (void)object;
+        (void)zeb;
+    }
+    virtual void ProcessInputForMapObject(const MapObject* object) { (void)object; }
+    virtual void CreateChildZeb(const MapObject* cot) { (void)cot; }
+    virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
+    virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }
+    virtual void FashionDesignIconTapped(const ZebObject* zeb, int result)
+    {
+        (void)zeb;
+        (void)result;
+    }
+    // The town car as a placed object, and its prize's payment at the car's
+    // type and its position now (the prize does not follow the car).
+    virtual const MapObject* CarAsMapObject(const TownCarObject* car) const
+    {
+        (void)car;
+        return nullptr;
+    }
+    virtual std::function<void()> MakeCarPrizePayment(const TownCarObject* car) const
+    {
+        (void)car;
+        return {};
+    }
+    // The stove's meal: sold, and its two fire tests.
+    virtual void SellMealFromStove(const MapObject* stove) { (void)stove; }
+    virtual bool StoveCanStartFire(const MapObject* stove)
+    {
+        (void)stove;
+        return false;
+    }
+    virtual bool StoveWillStartFire(const MapObject* stove)
+    {
+        (void)stove;
+        return false;
+    }
+    // The plant's fruit: a slot's position, the fruit's picture, the two
+    // monster tests and a slot's harvest sold.
+    virtual Vectormath::Aos::Point3 GetPlantPosition(const MapObject* plant, int slot) const
+    {
+        (void)slot;
+        return GetObjectPosition(plant);
+    }
+    virtual CString GetFruitIconPathForSeed(const MapObject* plant) const
+    {
+        (void)plant;
+        return CString();
+    }
+    virtual bool PlantCanSpawnMonster(const MapObject* plant)
+    {
+        (void)plant;
+        return false;
+    }
+    virtual bool PlantWillSpawnMonster(const MapObject* plant)
+    {
+        (void)plant;
+        return false;
+    }
+    virtual void PlantSellHarvest(const MapObject* plant, int slot)
+    {
+        (void)plant;
+        (void)slot;
     }
 
     // The installed scene; null while no game scene runs. In line: every

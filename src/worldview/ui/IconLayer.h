@@ -1,6 +1,6 @@
-// The layer of icons drawn over the world (people's and objects' icons) as
-// the game reaches it so far: it keeps the object-icon state it was given;
-// the world view's icon work fills in the rest, until then it does nothing.
+// The layer of icons drawn over the world: floating values, bubbles, busy
+// bars and tappable icons over people and placed objects, with the tables
+// that tie each icon to its person or object.
 #pragma once
 
 #include "data/IconManager.h"
@@ -137,7 +137,6 @@ public:
     size_t GetQuickFinishEffectCount() const { return m_QuickFinishEffects.size(); }
     void AddObjectActionData(const ObjectActionData& data) { m_ObjectActionEffects.push_back(data); }
     size_t GetObjectActionEffectCount() const { return m_ObjectActionEffects.size(); }
-    void AddFruitEffectWidget(const MapObject* object, const std::shared_ptr<ClickableWorldspaceWidget>& widget);
     size_t GetFruitEffectCount(const MapObject* object) const;
     const std::shared_ptr<WorldspacePortraitIcon>& GetMailboxPortrait() const { return m_MailboxPortrait; }
     void SetMailboxPortrait(const std::shared_ptr<WorldspacePortraitIcon>& icon) { m_MailboxPortrait = icon; }
@@ -145,158 +144,100 @@ public:
     // widget of a living object is a child or waiting (a check for tests).
     bool TablesAgreeWithChildren() const;
 
-    // Removes the icons shown for the object's actions.
-    virtual void RemoveObjectActionEffects(MapObject* object) { (void)object; }
-    // ---- goals: the use-object prompts of tutorial goals ----
-    // Shows the prompt to use the object for the action.
-    virtual void AddObjectActionEffect(MapObject* object, const Symbol& actionId)
-    {
-        (void)object;
-        (void)actionId;
-    }
-    // Removes every use-object prompt shown.
-    virtual void RemoveAllObjectActionEffects() {}
-    // ---- end goals ----
-    // Removes the progress bar shown while the person is busy.
+    // ---- Icons over people ----
+    // A tappable icon over the object that opens its interaction menu for
+    // the person; empty when the object is null, the layout is missing or
+    // the object has no model. The caller anchors and adds it.
+    std::shared_ptr<ClickableWorldspaceWidget> AddGenericObjectIcon(const MapObject* object, const ZebObject* zeb,
+                                                                    const CString& layout);
+    // A speech bubble with the icon above the person for the given seconds,
+    // raised by the height offset; or with a random icon for an action.
+    virtual void AddSpeech(const Symbol& icon, const ZebObject* zeb, float seconds, float heightOffset);
+    virtual void AddSpeech(const Action& action, const ZebObject* zeb, float seconds);
+    // A plus, minus or heart response over the person for the seconds
+    // (the amounts are not shown; the hearts' count, 1 to 3, picks the
+    // layout).
+    void AddResponse(const CString& layout, const ZebObject* zeb, float seconds);
+    virtual void AddPlus(const ZebObject* zeb, int amount, float seconds);
+    virtual void AddMinus(const ZebObject* zeb, int amount, float seconds);
+    virtual void AddHeart(const ZebObject* zeb, int count, float seconds);
+    // The busy bar over a person occupied with an action (one a person),
+    // and its removal.
+    virtual void AddBusyEffect(const ZebObject* zeb);
     virtual void RemoveBusyEffect(const ZebObject* zeb);
-    // ---- queue: the object-action prompts while a person's action runs ----
-    // Hides every object-action effect shown for the action (empty: all).
-    virtual void HideObjectActionEffects(const Symbol& actionId) { (void)actionId; }
-    // Shows every object-action effect again and resets its pressed state.
-    virtual void ShowObjectActionEffects() {}
-    // Shows the meal-ready icon over the stove with the meal's icon.
-    virtual void AddMealReadyEffect(MapObject* object, const std::string& iconPath)
-    {
-        (void)object;
-        (void)iconPath;
-    }
-
-    // ---- Town cars' reward bubbles (town roads) ----
-    // A tappable bubble over a car, kept until tapped; the icon work shows it
-    // and lets it go at its timeout.
-    struct CarPrize {
-        TownCarObject* m_Car = nullptr;
-        TimeValue m_Timeout;
-    };
-    using CarPrizeTap = std::function<void(TownCarObject*)>;
-    // Adds the car's bubble; its tap calls the handler the car gave.
-    virtual void AddCarPrize(TownCarObject* car, const TimeValue& timeout);
-    void SetCarPrizeTapHandler(CarPrizeTap tap) { m_CarPrizeTap = std::move(tap); }
-    const std::vector<CarPrize>& GetCarPrizes() const { return m_CarPrizes; }
-    // Taps the bubble at the index: removes it and calls the handler; false
-    // for an index without a bubble.
-    bool TapCarPrize(size_t index);
-    // Drops the car's bubbles (the car is going).
-    void RemoveCarPrizes(const TownCarObject* car);
-    // ---- Town-map buildings and the letterbox (the icon work draws them) ----
-    // The portrait of the object's owner over it.
-    virtual void AddOwnerPortrait(MapObject* object) { (void)object; }
-    // Removes the person's censor patch at once, when it has one.
-    virtual void RemoveCensor(const ZebObject* zeb) { (void)zeb; }
-    // ---- animation: a censor patch that follows the person ----
-    virtual void AddCensor(const ZebObject* zeb) { (void)zeb; }
-    // ---- What the placed object's context menu and the garden show ----
-    // The action-effect icons over an object (a busy person was tapped at
-    // it, or a plant was harvested).
-    virtual void ShowObjectActionEffectsOn(MapObject* object) { (void)object; }
-
-    // ---- Garden plants' fruit-ready icons and action effects (the world
-    // view's icon work draws them) ----
-    // The fruit-ready icon of a plant slot; removing it sells that plant.
-    virtual void AddFruitReadyEffect(MapObject* object, int slot)
-    {
-        (void)object;
-        (void)slot;
-    }
-    // Removes every fruit-ready icon of the object.
-    virtual void RemoveFruitEffects(MapObject* object) { (void)object; }
-
-    // ---- Meals, the cot, the letterbox and currency-3 values (the world
-    // view's icon work draws them; until then nothing is shown) ----
-    // The cot's infant icon; null when none is made.
-    virtual ConstructionProgressIcon* AddInfantIcon(MapObject* object)
-    {
-        (void)object;
-        return nullptr;
-    }
-    // The waiting daily mail shown or hidden (the owner's portrait over the
-    // letterbox is the town-map buildings' AddOwnerPortrait).
-    virtual void ShowDailyMailEffect() {}
-    virtual void HideDailyMailEffect() {}
-
-    // ---- phases: what a person's phases show over it (the world view's
-    // icon work draws them; until then nothing is shown) ----
-    // A speech bubble with the icon, or with the action's icon, above the
-    // person for the given seconds.
-    virtual void AddSpeech(const Symbol& icon, const ZebObject* zeb, float seconds, float delay)
-    {
-        (void)icon;
-        (void)zeb;
-        (void)seconds;
-        (void)delay;
-    }
-    virtual void AddSpeech(const Action& action, const ZebObject* zeb, float seconds)
-    {
-        (void)action;
-        (void)zeb;
-        (void)seconds;
-    }
+    // The effect over a person whose action was cancelled, or completed at
+    // once; it leaves when its clip ends.
+    void AddActionQuickFinishEffect(const ZebObject* zeb, const CString& layout);
+    virtual void AddCancelActionEffect(const ZebObject* zeb);
+    virtual void AddQuickCompleteEffect(const ZebObject* zeb);
+    // The censor blur over the person: at the given location (else its
+    // pelvis) and offset, sized by the scale function when one is given.
+    virtual void AddCensor(const ZebObject* zeb, const Vectormath::Aos::Point3& offset = Vectormath::Aos::Point3(0.0f),
+                           std::function<float()> scale = {},
+                           std::function<Vectormath::Aos::Point3()> location = {});
+    // Removes the person's censor at once, when it has one.
+    virtual void RemoveCensor(const ZebObject* zeb);
+    // The fashion slot machine over the person, spinning at the speed;
+    // nothing when the person already carries an icon.
+    virtual void AddPlayerSlotMachineEffect(ZebObject* zeb, float spinSpeed);
+    // The slot machine stopped on the result: it stays 2 s, and the person
+    // handles the result as it is dismissed.
+    void OnStopPlayerDrivenSlotMachine(const MapObject* object, int result);
+    virtual bool HasPlayerSlotMachineEffect(const ZebObject* zeb) const;
+    // Lets go of the person's slot machine (it stays until its lifetime
+    // ends).
+    virtual void RemovePlayerSlotMachineEffect(const ZebObject* zeb);
     // The icon over a pet waiting for a tap during its action, and its
     // removal.
-    virtual void AddPetActionIcon(ZebObject* zeb, const Symbol& action)
-    {
-        (void)zeb;
-        (void)action;
-    }
-    virtual void RemovePetActionIcon(ZebObject* zeb) { (void)zeb; }
+    virtual void AddPetActionIcon(ZebObject* zeb, const Symbol& action);
+    virtual void RemovePetActionIcon(ZebObject* zeb);
     // A tappable hobby icon over the object for the person's action.
-    virtual void AddHobbyReadyIcon(MapObject* object, ZebObject* zeb, const Symbol& action)
-    {
-        (void)object;
-        (void)zeb;
-        (void)action;
-    }
-    // The fashion slot machine over the person, spinning at the speed; and
-    // whether the person already has one.
-    virtual void AddPlayerSlotMachineEffect(ZebObject* zeb, float spinSpeed)
-    {
-        (void)zeb;
-        (void)spinSpeed;
-    }
-    virtual bool HasPlayerSlotMachineEffect(const ZebObject* zeb) const
-    {
-        (void)zeb;
-        return false;
-    }
+    virtual void AddHobbyReadyIcon(MapObject* object, ZebObject* zeb, const Symbol& action);
 
-    // ---- relationships and company ----
-    // A plus, heart or minus response floating above the person for the
-    // seconds given (the heart's count picks its size); the world view's
-    // icon work draws them, until then they show nothing.
-    virtual void AddPlus(const ZebObject* zeb, int amount, float seconds)
-    {
-        (void)zeb;
-        (void)amount;
-        (void)seconds;
-    }
-    virtual void AddHeart(const ZebObject* zeb, int count, float seconds)
-    {
-        (void)zeb;
-        (void)count;
-        (void)seconds;
-    }
-    virtual void AddMinus(const ZebObject* zeb, int amount, float seconds)
-    {
-        (void)zeb;
-        (void)amount;
-        (void)seconds;
-    }
-    // ---- end relationships and company ----
+    // ---- Icons over objects ----
+    // The cot's add-a-Zeb icon (reused when the cot has one); empty when the
+    // cot carries another kind of icon or the layout is missing.
+    virtual std::shared_ptr<ConstructionProgressIcon> AddInfantIcon(MapObject* object);
+    // The occupant's portrait over the mailbox, and its daily-mail prompt.
+    virtual void AddOwnerPortrait(MapObject* object);
+    virtual void ShowDailyMailEffect();
+    virtual void HideDailyMailEffect();
+    // A prize over a town car for the lifetime; a tap pays it.
+    virtual void AddCarPrize(TownCarObject* car, const TimeValue& lifetime);
+    // The meal-ready icon over the stove with the meal's icon.
+    virtual void AddMealReadyEffect(MapObject* object, const std::string& iconPath);
+    // The fruit-ready icon of a plant slot (one a slot); its collection
+    // sells that slot.
+    virtual void AddFruitReadyEffect(MapObject* object, int slot);
+    void AddFruitEffectWidget(const MapObject* object, const std::shared_ptr<ClickableWorldspaceWidget>& widget);
+    // A fruit icon's collection: dismissed, then its slot sold and the icon
+    // removed. An icon no longer in its plant's list is left alone.
+    void DismissFruitEffectWidget(const std::shared_ptr<ClickableWorldspaceWidget>& widget);
+    void RemoveFruitEffectWidget(const std::shared_ptr<ClickableWorldspaceWidget>& widget);
+    // Dismisses every fruit icon of the plant without a sale.
+    virtual void RemoveFruitEffects(MapObject* object);
 
-    // ---- money, experience and rewards: what a person's rewards show over
-    // it (the world view's icon work draws them; until then nothing is
-    // shown) ----
-    // A floating value of hobby skill gained, rising at the position.
+    // ---- Goal prompts over objects ----
+    // Shows the prompt to use the object for the action.
+    virtual void AddObjectActionEffect(MapObject* object, const Symbol& actionId);
+    // Removes at once the prompts the condition picks.
+    void RemoveMatchingObjectActionEffects(const std::function<bool(const ObjectActionData&)>& condition);
+    // Removes every prompt.
+    virtual void RemoveAllObjectActionEffects();
+    // Removes the prompts over the object (null: every prompt).
+    virtual void RemoveObjectActionEffects(MapObject* object);
+    // Removes the prompts of the action.
+    void RemoveObjectActionEffectsOfAction(const Symbol& actionId);
+    // Hides the prompts of the action (empty: every prompt), and shows them.
+    virtual void HideObjectActionEffects(const Symbol& actionId);
+    void ShowObjectActionEffectsOfAction(const Symbol& actionId);
+    // Shows every prompt again with its state reset, or those over the
+    // object.
+    virtual void ShowObjectActionEffects();
+    virtual void ShowObjectActionEffectsOn(MapObject* object);
+    const std::vector<ObjectActionData>& GetObjectActionEffects() const { return m_ObjectActionEffects; }
+
+    // ---- Values of hobby skill at a point (not shown at a point) ----
     virtual void AddHobbySkillEffect(const MapObject* object, const Vectormath::Aos::Point3& position, float amount,
                                      int index)
     {
@@ -305,19 +246,10 @@ public:
         (void)amount;
         (void)index;
     }
-    // The effect over a person whose action was cancelled, or completed at
-    // once.
-    virtual void AddCancelActionEffect(const ZebObject* zeb) { (void)zeb; }
-    virtual void AddQuickCompleteEffect(const ZebObject* zeb) { (void)zeb; }
-    // ---- end money, experience and rewards ----
 
-    // ---- context menu and interface hooks (the world view's icon work
-    // draws them; until then nothing is shown) ----
-    // The busy bar over a person occupied with an action.
-    virtual void AddBusyEffect(const ZebObject* zeb) { (void)zeb; }
-    // Removes the fashion slot machine from the person.
-    virtual void RemovePlayerSlotMachineEffect(const ZebObject* zeb) { (void)zeb; }
-    // ---- end context menu and interface hooks ----
+    const std::shared_ptr<WorldspaceWidget>& GetCensor(const ZebObject* zeb) const;
+    // The plant's fruit icons (empty when it has none).
+    std::vector<std::shared_ptr<ClickableWorldspaceWidget>> GetFruitEffects(const MapObject* object) const;
 
 private:
     template <class TObject, class TWidget>
@@ -350,8 +282,6 @@ private:
     std::vector<ObjectActionData> m_ObjectActionEffects;
     std::shared_ptr<WorldspacePortraitIcon> m_MailboxPortrait;
     int m_MapObjectIconState = ICONS_ENABLED;
-    std::vector<CarPrize> m_CarPrizes;
-    CarPrizeTap m_CarPrizeTap;
     // The root's children as world-space widgets (null for other nodes), so
     // the frame's dead test needs no type check per child. It holds while the
     // children are the same nodes in the same order: each is matched by its

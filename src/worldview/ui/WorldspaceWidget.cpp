@@ -106,11 +106,28 @@ bool WorldspaceWidget::SetAnimationCalculateLifetime(const Symbol& clip)
     return true;
 }
 
+std::shared_ptr<TextureImage> WorldspaceWidget::FindImage(const CString& name)
+{
+    scene2d_new::layouts::LayoutCache* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache();
+    if (!cache || name.empty())
+        return nullptr;
+    if (std::shared_ptr<TextureImage> found = cache->FindTextureImage(name))
+        return found;
+    // Packs name their pictures by file name alone.
+    const std::string path(name.c_str());
+    const size_t slash = path.find_last_of('/');
+    std::string stem = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = stem.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        stem.resize(dot);
+    if (stem.empty() || stem == path)
+        return nullptr;
+    return cache->FindTextureImage(CString(stem.c_str()));
+}
+
 void WorldspaceWidget::ReplaceImage(const Symbol& sprite, const CString& image)
 {
-    std::shared_ptr<TextureImage> texture;
-    if (scene2d_new::layouts::LayoutCache* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache())
-        texture = cache->FindTextureImage(image);
+    const std::shared_ptr<TextureImage> texture = FindImage(image);
     if (auto node = GetCastNodeFromSymbol<scene2d_new::Sprite>(sprite))
         node->SetImage(texture);
     m_ImageReplaced = true;

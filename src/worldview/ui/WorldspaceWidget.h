@@ -19,6 +19,7 @@ class LayoutEntity;
 
 namespace qf {
 class PointerEvent;
+class TextureImage;
 }
 
 namespace qf::app {
@@ -109,10 +110,14 @@ public:
     bool IsSuppressed() const { return m_Suppressed; }
     void SetIconType(const Symbol& type) { m_IconType = type; }
     const Symbol& GetIconType() const { return m_IconType; }
-
-protected:
     // Starts a clip on the node from time 0, forwards, at speed 1.
     static bool StartClip(scene2d_new::Node& node, const Symbol& clip);
+    // A picture of the loaded packs by its name, or by a file path's name
+    // without folder and extension ("hud_events/events_icon_car.tif" finds
+    // "events_icon_car"); null when no pack has it.
+    static std::shared_ptr<TextureImage> FindImage(const CString& name);
+
+protected:
     // A pointer's coordinate rounded to the nearest whole unit, as the box's
     // hit test takes it.
     static int WholeUnit(float value);

@@ -1,8 +1,11 @@
 // Drives the icon layer with a script read from the input: floating values
 // over people and at points, object icons added, replaced and removed, busy
 // bars, fruit icons, goal prompts, queued bubbles, icon states, clears,
-// screenshots and frames, over scripted people and objects that the script
-// also destroys and makes anew while their icons live. Built with the
+// screenshots and frames, and the kinds of icons over people and objects
+// (responses, censors, the fashion slot machine, pet, hobby, cot, mailbox,
+// car, meal and fruit icons, prompts by action), over scripted people and
+// objects that the script also destroys and makes anew while their icons
+// live. Built with the
 // sanitizers, it shows that no freed object is read; after every step the
 // layer's tables and its children must agree.
 //
@@ -12,6 +15,7 @@
 
 #include "worldview/ui/BusyZebProgressWidget.h"
 #include "worldview/ui/ClickableWorldspaceWidget.h"
+#include "worldview/ui/ConstructionProgressIcon.h"
 #include "worldview/ui/IconLayer.h"
 #include "worldview/ui/WorldspaceTestScene.h"
 
@@ -22,6 +26,7 @@
 #include "qf/scene2dnew/LayoutTestSupport.h"
 #include "qf/serialization/Database.h"
 #include "symbols/SymbolConstant.h"
+#include "game/TimeValue.h"
 #include "toolkit/UILayoutFactory.h"
 
 #include <array>
@@ -56,6 +61,27 @@ void IconLayerOpsLayouts()
                 layouts.AddEntity(layout, "TEXT");
                 layouts.AddClip(layout, "FLOAT", 30.0f, 0, 15);
             }
+        // The icons over people and objects: a root with the button
+        // BTN_COLLECT (its button clips, ACTIVE a sixth of a second) and the
+        // picture ICON_REPLACE.
+        for (const char* name :
+             {"icon_layer_speech", "icon_layer_plus_1", "icon_layer_minus_1", "icon_layer_heart_1",
+              "icon_layer_heart_2", "icon_layer_heart_3", "hud_zeb_busy_progress_bar_main", "hud_cancel_action",
+              "hud_lifepoints_main", "icon_layer_censor", "icon_layer_slot_machine", "hud_mailbox_dog_dig",
+              "btn_hud_ghost_found", "icon_layer_add_zeb", "hud_mailbox_daily_reward", "icon_layer_fruit_ready",
+              "icon_layer_intro_trashcan"}) {
+            const std::string button = std::string(name) + "_button";
+            auto face = layouts.AddLayout(button.c_str());
+            layouts.AddEntity(face, "ICON_REPLACE", layouts.MakeImage("icon_bubble"));
+            for (const char* clip : {"IDLE", "PRESSING", "DISABLE"})
+                layouts.AddClip(face, clip, 30.0f, 0, 1);
+            layouts.AddClip(face, "ACTIVE", 30.0f, 0, 5);
+            auto root = layouts.AddLayout(name);
+            root.Set("widget_class", "WorldspaceWidget");
+            layouts.AddEntity(root, "BTN_COLLECT", layouts.MakeSubLayout(button.c_str()));
+            for (const char* clip : {"IDLE", "FLASH", "ANIM"})
+                layouts.AddClip(root, clip, 30.0f, 0, 10);
+        }
         std::ofstream(s_Folder.GetRoot() + "/layouts.sb", std::ios::binary)
             << qf::scene2d_new::layouts::LayoutTestImage(layouts.m_Database);
         qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), s_Folder.GetRoot().c_str(),
@@ -105,12 +131,130 @@ std::shared_ptr<qf::app::ClickableWorldspaceWidget> IconLayerOpsIcon(const qf::a
     return icon;
 }
 
+// The scene of the fuzzed layer: people are the slots it lists, every object
+// with a model takes icons.
+class IconLayerOpsScene final : public qf::app::WorldspaceTestScene {
+public:
+    bool HasObjectModel(const qf::app::MapObject* object) const override
+    {
+        return object && Of(object)->m_HasModel;
+    }
+    // People are the first slots' objects, "FUZZ_0" to "FUZZ_3".
+    const qf::app::ZebObject* AsZebObject(const qf::app::MapObject* object) const override
+    {
+        const std::string id = object ? Of(object)->m_ID.c_str() : "";
+        const bool person = id.size() == 6 && id.compare(0, 5, "FUZZ_") == 0 && size_t(id[5] - '0') < kIconLayerOpsSlots;
+        return person ? reinterpret_cast<const qf::app::ZebObject*>(object) : nullptr;
+    }
+    bool IsInBuildMode() const override { return m_BuildMode; }
+    const qf::app::MapObject* CarAsMapObject(const qf::app::TownCarObject* car) const override
+    {
+        return reinterpret_cast<const qf::app::MapObject*>(car);
+    }
+    float GetWorldBBHeight(const qf::app::MapObject* object) const override { return object ? 30.0f : 0.0f; }
+
+    bool m_BuildMode = false;
+};
+
+// The icons over people and objects, picked by the argument's operation.
+void IconLayerOpsKinds(IconLayer& layer, IconLayerOpsScene& scene, int kind, uint8_t arg,
+                       const IconLayerOpsSlot& person, const IconLayerOpsSlot& object)
+{
+    qf::app::ZebObject* zeb = const_cast<qf::app::ZebObject*>(person.Zeb());
+    qf::app::MapObject* thing = const_cast<qf::app::MapObject*>(object.Object());
+    const qf::app::Symbol action((arg & 1) ? "ACTION_SEARCHFORGHOSTS_WAIT" : "ACTION_CAT_POUNCETREASURE");
+    switch (kind) {
+    case 1:
+        layer.AddSpeech(qf::app::Symbol("ICON_FUZZ"), zeb, float(arg) / 16.0f, float(int8_t(arg)));
+        break;
+    case 2:
+        layer.AddHeart(zeb, int(int8_t(arg)), float(arg) / 8.0f);
+        layer.AddPlus(zeb, arg, 1.0f);
+        layer.AddMinus(zeb, arg, 1.0f);
+        break;
+    case 3:
+        layer.AddBusyEffect(zeb);
+        layer.AddCancelActionEffect(zeb);
+        layer.AddQuickCompleteEffect(zeb);
+        break;
+    case 4:
+        if (arg & 1)
+            layer.RemoveCensor(zeb);
+        else
+            layer.AddCensor(zeb, Point3(0.0f), (arg & 2) ? std::function<float()>([arg] { return float(arg); })
+                                                        : std::function<float()>());
+        break;
+    case 5:
+        layer.AddPlayerSlotMachineEffect(zeb, float(arg) / 64.0f);
+        break;
+    case 6:
+        layer.OnStopPlayerDrivenSlotMachine(person.Object(), arg);
+        break;
+    case 7:
+        layer.RemovePlayerSlotMachineEffect(zeb);
+        break;
+    case 8:
+        if (arg & 2)
+            layer.RemovePetActionIcon(zeb);
+        else
+            layer.AddPetActionIcon(zeb, action);
+        break;
+    case 9:
+        layer.AddHobbyReadyIcon((arg & 2) ? thing : const_cast<qf::app::MapObject*>(person.Object()), zeb, action);
+        break;
+    case 10:
+        if (auto cot = layer.AddInfantIcon(thing))
+            cot->SetDisabled(arg & 2);
+        break;
+    case 11:
+        layer.AddOwnerPortrait(thing);
+        if (arg & 2)
+            layer.ShowDailyMailEffect();
+        else
+            layer.HideDailyMailEffect();
+        break;
+    case 12:
+        layer.AddCarPrize(reinterpret_cast<qf::app::TownCarObject*>(thing), qf::app::TimeValue(arg, qf::app::Denomination::kMilliseconds));
+        break;
+    case 13:
+        layer.AddMealReadyEffect(thing, "icon/meal.tif");
+        break;
+    case 14:
+        layer.AddFruitReadyEffect(thing, arg % 4);
+        break;
+    case 15: {
+        const auto fruits = layer.GetFruitEffects(thing);
+        if (!fruits.empty())
+            layer.DismissFruitEffectWidget(fruits[arg % fruits.size()]);
+        break;
+    }
+    case 16:
+        layer.RemoveFruitEffects(thing);
+        break;
+    case 17:
+        layer.AddObjectActionEffect((arg & 2) ? thing : const_cast<qf::app::MapObject*>(person.Object()), action);
+        break;
+    case 18:
+        layer.RemoveObjectActionEffectsOfAction(action);
+        layer.RemoveObjectActionEffects((arg & 2) ? thing : nullptr);
+        break;
+    default:
+        layer.HideObjectActionEffects((arg & 2) ? action : qf::app::Symbol());
+        layer.ShowObjectActionEffectsOfAction(action);
+        layer.ShowObjectActionEffectsOn(thing);
+        if (arg & 4)
+            layer.ShowObjectActionEffects();
+        scene.m_BuildMode = (arg & 8) != 0;
+        break;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     IconLayerOpsLayouts();
-    qf::app::WorldspaceTestScene scene;
+    IconLayerOpsScene scene;
     std::array<IconLayerOpsSlot, kIconLayerOpsSlots> people;
     std::array<IconLayerOpsSlot, kIconLayerOpsSlots> objects;
     for (size_t i = 0; i < kIconLayerOpsSlots; ++i) {
@@ -192,6 +336,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 layer->AddHobbySkillEffect(person.Zeb(), float(int8_t(arg)) / 37.0f);
                 break;
             default:
+                // The operation's upper part and the argument's top bit pick
+                // the icons of one kind; none, as before them, the look-up.
+                if (const int kind = op / 18 * 2 + (arg >> 7); kind != 0) {
+                    IconLayerOpsKinds(*layer, scene, kind, arg, person, object);
+                    break;
+                }
                 (void)layer->HasEffect(object.Object());
                 scene.m_NotificationFlags = (arg & 1) ? 0x100 : 0;
                 break;
