@@ -55,6 +55,26 @@ std::function<bool()> TestOnOwner(const std::shared_ptr<TWidget>& icon, TCall ca
 
 const Vector3 kRaisedBy20(0.0f, 20.0f, 0.0f);
 
+// A meal's or a fruit's icon over its object: its pictures, and the slot
+// machine that spins first when the object's chance test says so.
+void SetupReadyIcon(const std::shared_ptr<SlotMachineIconWidget>& icon, const CString& picture, const char* losePicture,
+                    bool (IWorldspaceScene::*chanceTest)(const MapObject*),
+                    bool (IWorldspaceScene::*outcomeTest)(const MapObject*))
+{
+    icon->SetPivot(0.5f, 1.0f);
+    WorldspaceWidget::StartClip(*icon, Symbol(IDLE));
+    icon->SetMainIcon(picture);
+    icon->SetLoseIcon(CString(losePicture));
+    icon->m_CollectSound = Symbol(SOUND_UI_GENERIC_SELECTITEM);
+    icon->SetupSlotMachine(
+        TestOnOwner(icon, [chanceTest](IWorldspaceScene& scene, const MapObject* owner) {
+            return (scene.*chanceTest)(owner);
+        }),
+        TestOnOwner(icon, [outcomeTest](IWorldspaceScene& scene, const MapObject* owner) {
+            return (scene.*outcomeTest)(owner);
+        }));
+}
+
 } // namespace
 
 // --- the cot ------------------------------------------------------------------------------
@@ -184,21 +204,11 @@ void IconLayer::AddMealReadyEffect(MapObject* object, const std::string& iconPat
     icon->SetClickableDuringFullscreen(true);
     if (scene->HasObjectModel(object)) {
         icon->SetPosition(scene->GetObjectCentre(object) + kRaisedBy20);
-        icon->SetPivot(0.5f, 1.0f);
-        WorldspaceWidget::StartClip(*icon, Symbol(IDLE));
-        icon->SetMainIcon(CString(iconPath));
-        icon->SetLoseIcon(CString("icon/fire.tif"));
+        SetupReadyIcon(icon, CString(iconPath), "icon/fire.tif", &IWorldspaceScene::StoveCanStartFire,
+                       &IWorldspaceScene::StoveWillStartFire);
         icon->m_CollectCallback = OnOwner(icon, [](IWorldspaceScene& current, const MapObject* stove) {
             current.SellMealFromStove(stove);
         });
-        icon->m_CollectSound = Symbol(SOUND_UI_GENERIC_SELECTITEM);
-        icon->SetupSlotMachine(TestOnOwner(icon,
-                                           [](IWorldspaceScene& current, const MapObject* stove) {
-                                               return current.StoveCanStartFire(stove);
-                                           }),
-                               TestOnOwner(icon, [](IWorldspaceScene& current, const MapObject* stove) {
-                                   return current.StoveWillStartFire(stove);
-                               }));
     }
     AddMapObjectEffectWidget(object, icon);
 }
@@ -220,24 +230,14 @@ void IconLayer::AddFruitReadyEffect(MapObject* object, int slot)
         icon->SetOwner(object);
         icon->SetOwnerSlot(slot);
         icon->SetPosition(scene->GetPlantPosition(object, slot) + kRaisedBy20);
-        icon->SetPivot(0.5f, 1.0f);
-        WorldspaceWidget::StartClip(*icon, Symbol(IDLE));
-        icon->SetMainIcon(scene->GetFruitIconPathForSeed(object));
-        icon->SetLoseIcon(CString("icon/crazy_plant.tif"));
+        SetupReadyIcon(icon, scene->GetFruitIconPathForSeed(object), "icon/crazy_plant.tif",
+                       &IWorldspaceScene::PlantCanSpawnMonster, &IWorldspaceScene::PlantWillSpawnMonster);
         icon->m_AlwaysSendEvent = false;
         std::weak_ptr<SlotMachineIconWidget> weak = icon;
         icon->m_CollectCallback = [this, weak] {
             if (const auto collected = weak.lock())
                 DismissFruitEffectWidget(collected);
         };
-        icon->m_CollectSound = Symbol(SOUND_UI_GENERIC_SELECTITEM);
-        icon->SetupSlotMachine(TestOnOwner(icon,
-                                           [](IWorldspaceScene& current, const MapObject* plant) {
-                                               return current.PlantCanSpawnMonster(plant);
-                                           }),
-                               TestOnOwner(icon, [](IWorldspaceScene& current, const MapObject* plant) {
-                                   return current.PlantWillSpawnMonster(plant);
-                               }));
     }
     AddFruitEffectWidget(object, icon);
 }
