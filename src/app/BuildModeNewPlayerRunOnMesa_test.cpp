@@ -30,6 +30,7 @@
 #include "buildmode/ui/BuildModeCategoryTabScrollable.h"
 #include "buildmode/ui/BuildModeData.h"
 #include "game/Time.h"
+#include "house/CameraRay.h"
 #include "house/PoolRecord.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ZebObject.h"
@@ -58,6 +59,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -279,6 +281,28 @@ protected:
     }
     std::pair<int32_t, int32_t> ScreenOf(const Tile& tile) const { return ScreenOf(ZebWorld::TileToWorld(tile)); }
 
+    // A tile of the object's footprint whose middle, under the finger, is
+    // on the object, as the placement tool's press asks it.
+    bool FindHeldTile(const MapObject& object, Tile& held) const
+    {
+        const Footprint& footprint = object.GetFootprint();
+        for (int32_t z = 0; z < footprint.m_Depth; ++z) {
+            for (int32_t x = 0; x < footprint.m_Width; ++x) {
+                const Tile tile(footprint.m_X + x, footprint.m_Z + z, footprint.m_Floor);
+                const auto at = ScreenOf(tile);
+                CameraRay ray = m_Scene->GetZebWorld()->GetCameraPickingRay(at.first, at.second);
+                ray.m_Near = 0.0f;
+                ray.m_Far = FLT_MAX;
+                float distance = 0.0f;
+                if (object.IsInBounds(ray, distance)) {
+                    held = tile;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     // A press held on free ground until the open tool starts a new space
     // there, dragged to `to` and let go: the space's arc tool opens.
     void HoldAndDrag(const Tile& from, const Tile& to)
@@ -356,8 +380,10 @@ protected:
     // What a frame shows is steadied against the wall clock the frames run
     // on: the camera looks at the same ground whatever its glides made of it
     // (a drag's edge scroll moves it by the frames' times; once it rests
-    // from a change of view its dolly jumps to the point), the tile grid has
-    // faded, the clock shows noon with its tint, and nobody walks the lot.
+    // from a change of view its dolly jumps to the point, and the camera has
+    // taken the jump on an update of its own: it draws with what its last
+    // update gave), the tile grid has faded, the clock shows noon with its
+    // tint, and nobody walks the lot.
     void SteadyTheView()
     {
         const std::shared_ptr<gamecamera::Camera>& camera = m_Scene->GetZebWorld()->GetGameCamera();
@@ -376,10 +402,22 @@ protected:
         if (m_Mode->IsActive())
             m_Mode->SetCameraTarget(kViewCentre, false);
         const Point3 centre = dolly->ClampToBounds(kViewCentre);
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&dolly, &centre] {
-            return length(dolly->m_Target - centre) < 0.5f && length(dolly->m_Position - centre) < 0.5f;
+        // Its glide and zoom have ended, or they would carry the dolly off
+        // the point again.
+        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [this, &dolly, &centre] {
+            return !(m_Mode->IsActive() && m_Mode->IsCameraAnimating()) && length(dolly->m_Target - centre) < 0.5f &&
+                   length(dolly->m_Position - centre) < 0.5f;
         })) << "the camera never came to the view's centre";
         dolly->ResetTargetPosition(kViewCentre, true, true);
+        bool updated = false;
+        Point3 last = camera->GetCurrentData().m_Position;
+        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&camera, &updated, &last] {
+            const Point3 now = camera->GetCurrentData().m_Position;
+            const bool still = updated && length(now - last) == 0.0f;
+            updated = true;
+            last = now;
+            return still;
+        })) << "the camera never stood still on the view's centre";
         RUN_ASSERT(zt::GameSceneRunSetMinute(*m_App, *m_Scene, 720));
         zt::GameSceneRunTakeThePeopleOffTheLot(*m_Scene);
     }
@@ -502,13 +540,20 @@ void NewPlayerRun::Play(const RunDevice& device)
         const int storedBefore = m_Save->GetInventory().GetQuantity(type);
 
         // Dragged from where it appeared across the lot until it stands where
-        // it may, one tile further each try.
+        // it may, one tile further each try. The tool keeps the tile the
+        // finger took it by under the finger, so the finger takes it by the
+        // middle of one of its tiles and lets go over that tile's place (the
+        // middle of a two-tile footprint lies on the line between its
+        // tiles, where a pixel's rounding would decide which one is held).
         const Tile start = ZebWorld::WorldToTile(bought->GetPos());
         int tries = 0;
         for (Tile to = start; tries < 12; ++tries) {
             to.m_X = start.m_X + 1 + tries;
-            const auto from = ScreenOf(bought->GetCentrePosition());
-            const auto at = ScreenOf(to);
+            Tile held;
+            RUN_ASSERT(FindHeldTile(*bought, held)) << "no tile of the object takes a press";
+            const Tile anchor = ZebWorld::WorldToTile(bought->GetPos());
+            const auto from = ScreenOf(held);
+            const auto at = ScreenOf(Tile(to.m_X + held.m_X - anchor.m_X, to.m_Z + held.m_Z - anchor.m_Z, to.m_Floor));
             m_Mode->ProcessInput(kTouchPress, BuildModeRunTouch(from));
             m_Mode->ProcessInput(kTouchMove, BuildModeRunTouch({ (from.first + at.first) / 2, (from.second + at.second) / 2 }));
             m_Mode->ProcessInput(kTouchMove, BuildModeRunTouch(at));

@@ -257,6 +257,9 @@ public:
     // Where the camera is heading: the glide's end while gliding, else where
     // it looks.
     Vectormath::Aos::Point3 GetCameraTarget() const;
+    // Whether a glide of the look-at point or a zoom is still under way: the
+    // camera moves on its own until both have ended.
+    bool IsCameraAnimating() const { return m_CameraMoving || m_Zooming; }
     // Pans the look-at point while a dragged point nears the view's edges.
     void MoveCameraTowardsInteractionPoint(int32_t ms, const Vectormath::Aos::Point3& point);
     // Shifts the view a quarter of the screen left for the phone list, once.
