@@ -515,6 +515,18 @@ void SceneWorldspace::CreateChildZeb(const MapObject* cot)
         m_Scene.CreateChildZeb(Mutable(cot));
 }
 
+void SceneWorldspace::AddBabyProgressDialog(const MapObject* cot)
+{
+    if (NotificationDirector* director = m_Scene.GetNotificationDirector(); director && cot)
+        director->AddBabyProgressDialog(cot);
+}
+
+void SceneWorldspace::AddNewBabyDialog(const MapObject* cot)
+{
+    if (NotificationDirector* director = m_Scene.GetNotificationDirector(); director && cot)
+        director->AddNewBabyDialog(cot);
+}
+
 void SceneWorldspace::FashionDesignIconTapped(const ZebObject* zeb, int result)
 {
     if (zeb)

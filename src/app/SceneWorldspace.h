@@ -92,6 +92,8 @@ public:
     void CreateContextMenu(const MapObject* object, const ZebObject* zeb) override;
     void ProcessInputForMapObject(const MapObject* object) override;
     void CreateChildZeb(const MapObject* cot) override;
+    void AddBabyProgressDialog(const MapObject* cot) override;
+    void AddNewBabyDialog(const MapObject* cot) override;
     void FashionDesignIconTapped(const ZebObject* zeb, int result) override;
     const MapObject* CarAsMapObject(const TownCarObject* car) const override;
     std::function<void()> MakeCarPrizePayment(const TownCarObject* car) const override;

@@ -155,6 +155,12 @@ public:
         (void)lifestylePoints;
     }
     virtual void AddConstructionRequirementsDialog(MapObject* building) { (void)building; }
+    // ---- A cot's dialogs (its add-a-Zeb icon's taps) ----
+    // The baby being prepared in the cot, and the offer to start one. The
+    // family dialogs' own work gives both their bodies; until then a tap
+    // on a cot that is not ready shows nothing.
+    virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
+    virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }
 
 private:
     // Queues the built dialog under `kind`; nothing when it is empty.
