@@ -339,11 +339,10 @@ RewardCollection Collection::Rewards(bool useSavedGroup) const
 Collectibles::Collectibles() : UpdatableDatabase(kDataSetName)
 {
     InitEnumBindings();
-    SetChangedHandler([](const UpdatableDatabase&) {
-        // A newer copy names its enums anew; the singleton re-binds.
-        if (Collectibles* instance = Collectibles::GetInstance())
-            instance->InitEnumBindings();
-    });
+    // A newer copy names its enums anew. The copy that changed re-binds
+    // (in the game that is the singleton), so that no instance reads its new
+    // data through the old copy's names.
+    SetChangedHandler([this](const UpdatableDatabase&) { InitEnumBindings(); });
 }
 
 Collectibles::~Collectibles()
