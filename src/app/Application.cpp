@@ -17,6 +17,7 @@
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/HelpManager.h"
+#include "goals/ui/CollectibleDialogs.h"
 #include "goals/ui/CompetitionDialogs.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
@@ -162,8 +163,10 @@ void Application::OnCreate()
     InstallHostLinks();
     // The build-mode screen follows the device tier's zoom levels.
     InstallBuildModeScreens([this] { return GetTier().UseIPadZoomLevels(); });
-    // The director builds the venue's dialogs from the goals' screens.
+    // The director builds the venue's and the collections' dialogs from the
+    // goals' screens.
     InstallCompetitionDialogBuilders();
+    InstallCollectibleDialogBuilders();
     // A strip at the top centre of the screen, taller on a tablet.
     Platform* platform = Platform::GetPlatform();
     const bool tablet = platform && platform->IsTargetDeviceiPad();

@@ -1061,7 +1061,7 @@ public:
     }
     virtual void CompleteEvent(const Symbol& event) { CompleteEvent(event, nullptr); }
     void CompleteEvent(const Symbol& event, ZebObject* zeb) override { m_Events.CompleteEvent(event, zeb); }
-    void WatchedConditionalEvent(const Symbol& type, const Symbol& object)
+    void WatchedConditionalEvent(const Symbol& type, const Symbol& object) override
     {
         m_Events.WatchedConditionalEvent(type, object);
     }

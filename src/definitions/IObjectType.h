@@ -4,6 +4,7 @@
 // ObjectType implements it.
 #pragma once
 
+#include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
@@ -19,6 +20,16 @@ public:
     // The stored "quality" and "xp_factor".
     virtual int32_t GetQuality() const = 0;
     virtual float GetXPFactor() const = 0;
+    // The trigger that unlocks the type, its inventory picture and the id of
+    // its display name; empty for a type that has none (the collections read
+    // them for their items).
+    virtual const Symbol& GetUnlockEvent() const { return s_NoSymbol; }
+    virtual const CString& GetInventoryIconPath() const { return s_NoPath; }
+    virtual Symbol GetDescription() const { return Symbol(); }
+
+private:
+    static inline const Symbol s_NoSymbol {};
+    static inline const CString s_NoPath {};
 
 protected:
     ~IObjectType() = default;

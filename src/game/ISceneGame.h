@@ -70,6 +70,14 @@ public:
     // for a scene without people.
     virtual void RestoreZeb(const Symbol& /*id*/) {}
 
+    // Counts a watched event for the goals (a find in a collection); nothing
+    // for a scene without goals.
+    virtual void WatchedConditionalEvent(const Symbol& watcherType, const Symbol& subject)
+    {
+        (void)watcherType;
+        (void)subject;
+    }
+
     // The storey the scene's world shows; none while the scene has no world.
     virtual std::optional<int32_t> GetViewedFloor() const { return std::nullopt; }
 

@@ -1,25 +1,456 @@
-// Collections by hobby.
+// The collections data: enum bindings, the views over collections, sets and
+// items, the reward-group choice, the saved progress and the reset.
 #include "goals/Collectibles.h"
 
-#include "qf/serialization/Array.h"
+#include "goals/ITimedEventData.h"
+
+#include "data/Triggers.h"
+#include "definitions/IObjectFactory.h"
+#include "definitions/IObjectType.h"
+#include "game/IAppEngine.h"
+#include "qf/serialization/BoundEnumLayout.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/EnumLayout.h"
+#include "save/ISaveGame.h"
+
+#include <algorithm>
+#include <span>
 
 namespace qf::app {
 
 Collectibles* Collectibles::m_Instance = nullptr;
 
-Collectibles::Collectibles() : UpdatableDatabase(kDataSetName) {}
+namespace {
+
+constexpr const char kRewardTypeEnum[] = "RewardType";
+constexpr const char kPrevalenceEnum[] = "Prevalence";
+
+constexpr serialization::EnumLayout::Name kRewardTypeNames[] = {
+    {"Unlock", uint32_t(RewardType::Unlock)},     {"XP", uint32_t(RewardType::XP)},
+    {"Zebcoins", uint32_t(RewardType::Zebcoins)}, {"LP", uint32_t(RewardType::LP)},
+    {"TownValue", uint32_t(RewardType::TownValue)}, {"Currency3", uint32_t(RewardType::Currency3)},
+};
+
+constexpr serialization::EnumLayout::Name kPrevalenceNames[] = {
+    {"Common", uint32_t(Prevalence::Common)},
+    {"Rare", uint32_t(Prevalence::Rare)},
+    {"VeryRare", uint32_t(Prevalence::VeryRare)},
+    {"ExtremelyRare", uint32_t(Prevalence::ExtremelyRare)},
+};
+
+std::unique_ptr<serialization::BoundEnumLayout> CollectiblesBind(const serialization::Enum& stored,
+                                                                  std::span<const serialization::EnumLayout::Name> names)
+{
+    serialization::EnumLayout layout;
+    layout.AddValues(names);
+    return std::make_unique<serialization::BoundEnumLayout>(layout, stored);
+}
+
+// The program's number of a stored enum value of `object`'s field. The
+// singleton's binding serves objects of its current database; an object of
+// another copy (a view taken before an update, a test's own database) is
+// read through a binding of its own database's names.
+RewardType CollectiblesReadRewardType(const serialization::Object& object, const char* key)
+{
+    // A missing field reads the first stored name.
+    const int32_t stored = object.Get<int32_t>(key, 0);
+    const Collectibles* instance = Collectibles::GetInstance();
+    serialization::Database* database = object.GetDatabase();
+    if (instance && database && instance->GetDatabase().get() == database)
+        return instance->GetRewardType(stored);
+    if (!database)
+        return RewardType::Unknown;
+    return RewardType(CollectiblesBind(database->GetEnum(kRewardTypeEnum), kRewardTypeNames)->Deserialize(stored));
+}
+
+Prevalence CollectiblesReadPrevalence(const serialization::Object& object, const char* key)
+{
+    const int32_t stored = object.Get<int32_t>(key, 0);
+    const Collectibles* instance = Collectibles::GetInstance();
+    serialization::Database* database = object.GetDatabase();
+    if (instance && database && instance->GetDatabase().get() == database)
+        return instance->GetPrevalence(stored);
+    if (!database)
+        return Prevalence::Unknown;
+    return Prevalence(CollectiblesBind(database->GetEnum(kPrevalenceEnum), kPrevalenceNames)->Deserialize(stored));
+}
+
+std::shared_ptr<ISaveGame> CollectiblesSave()
+{
+    IAppEngine* engine = IAppEngine::GetCanvas();
+    return engine ? engine->GetSaveGame() : nullptr;
+}
+
+int CollectiblesArraySize(const serialization::Array& array)
+{
+    return array.IsValid() ? array.Size() : 0;
+}
+
+RewardData CollectiblesReadReward(const serialization::Object& reward)
+{
+    RewardData data;
+    data.m_Symbol = reward.Get<Symbol>("symbol_data", Symbol());
+    data.m_Value = reward.Get<int32_t>("value_data", 0);
+    data.m_ThumbnailOverride = reward.Get<CString>("thumbnail_override", CString());
+    data.m_Title = reward.Get<Symbol>("title", Symbol());
+    data.m_Description = reward.Get<Symbol>("description", Symbol());
+    data.m_Tokens = reward.GetArray("tokens");
+    data.m_FreeInventoryObjectID = reward.Get<Symbol>("freeToInventoryObjectID", Symbol());
+    return data;
+}
+
+// A group's trigger lets it through: an empty trigger always, else a set
+// trigger a plain group and an unset trigger an inverted one.
+bool CollectiblesGroupEnabled(const serialization::Object& group)
+{
+    const Symbol trigger = group.Get<Symbol>("trigger_event", Symbol());
+    if (trigger == Symbol())
+        return true;
+    const bool inverted = group.Get<bool>("invert_trigger_result", false);
+    // Asked without consuming: the dialogs choose the group they show and
+    // the dismissal pays it, so the answer must stay the same.
+    return Triggers::Get().IsActive(trigger, Triggers::s_empty) != inverted;
+}
+
+RewardCollection CollectiblesSavedGroupRewards(const serialization::Object& object, const Symbol& ownerId,
+                                               bool useSavedGroup)
+{
+    if (!useSavedGroup)
+        return GetRewardsArray(object, Symbol());
+    const std::shared_ptr<ISaveGame> save = CollectiblesSave();
+    const Symbol group = save ? save->CollectibleGetLastGroup(ownerId) : Symbol();
+    return GetRewardsArray(object, group);
+}
+
+} // namespace
+
+RewardCollection GetRewardsArray(const serialization::Object& object, const Symbol& groupFilter)
+{
+    RewardCollection result;
+    if (!object.IsValid())
+        return result;
+    const serialization::Array groups = object.GetArray("reward_groups");
+    const int count = CollectiblesArraySize(groups);
+    for (int index = 0; index < count; ++index) {
+        const serialization::Object group = groups.GetObject(index);
+        if (!group.IsValid())
+            continue;
+        const Symbol id = group.Get<Symbol>("groupid", Symbol());
+        if (groupFilter != Symbol()) {
+            if (id != groupFilter)
+                continue;
+        } else if (!CollectiblesGroupEnabled(group)) {
+            continue;
+        }
+        result.m_GroupID = id;
+        const serialization::Array rewards = group.GetArray("rewards");
+        const int rewardCount = CollectiblesArraySize(rewards);
+        for (int entry = 0; entry < rewardCount; ++entry) {
+            const serialization::Object reward = rewards.GetObject(entry);
+            result.m_Rewards.emplace_back(CollectiblesReadRewardType(reward, "reward_type"),
+                                          CollectiblesReadReward(reward));
+        }
+        return result;
+    }
+    return result;
+}
+
+// ---- CollectibleItem ----
+
+void CollectibleItem::Deserialize(const serialization::Object& object)
+{
+    *this = CollectibleItem();
+    if (!object.IsValid())
+        return;
+    m_ID = object.Get<Symbol>("itemid", Symbol());
+    m_Name = object.Get<Symbol>("name", Symbol());
+    m_Thumbnail = object.Get<CString>("thumbnail", CString());
+    m_Prevalence = CollectiblesReadPrevalence(object, "prevalence");
+    m_Extra = object.GetObject("extra");
+    m_RepeatableReward = object.Get<bool>("repeatable_reward", false);
+    m_Object = object;
+}
+
+const IObjectType* CollectibleItem::GetLinkedObject() const
+{
+    const IObjectFactory* factory = GetRegisteredObjectFactory();
+    return factory && m_ID != Symbol() ? factory->GetObjectType(m_ID) : nullptr;
+}
+
+CString CollectibleItem::Icon() const
+{
+    const IObjectType* type = GetLinkedObject();
+    return type ? type->GetInventoryIconPath() : CString();
+}
+
+bool CollectibleItem::IsUnlocked() const
+{
+    const IObjectType* type = GetLinkedObject();
+    if (!type)
+        return false;
+    const Symbol event = type->GetUnlockEvent();
+    return event == Symbol() || Triggers::Get().IsActive(event, Triggers::s_empty);
+}
+
+RewardCollection CollectibleItem::Rewards() const
+{
+    return GetRewardsArray(m_Object, Symbol());
+}
+
+// ---- CollectibleItemSet ----
+
+Symbol CollectibleItemSet::GetID() const
+{
+    return m_Object.IsValid() ? m_Object.Get<Symbol>("set_id", Symbol()) : Symbol();
+}
+
+serialization::Array CollectibleItemSet::GetItems() const
+{
+    return m_Object.IsValid() ? m_Object.GetArray("items") : serialization::Array();
+}
+
+RewardCollection CollectibleItemSet::Rewards(bool useSavedGroup) const
+{
+    if (!m_Object.IsValid())
+        return RewardCollection();
+    return CollectiblesSavedGroupRewards(m_Object, GetID(), useSavedGroup);
+}
+
+// ---- Collection ----
+
+Symbol Collection::GetID() const
+{
+    return IsValid() ? m_Object.Get<Symbol>("collectionid", Symbol()) : Symbol();
+}
+
+Symbol Collection::GetHobby() const
+{
+    return IsValid() ? m_Object.Get<Symbol>("hobby", Symbol()) : Symbol();
+}
+
+serialization::Array Collection::GetSets() const
+{
+    return IsValid() ? m_Object.GetArray("sets") : serialization::Array();
+}
+
+int Collection::GetSetCount() const
+{
+    return CollectiblesArraySize(GetSets());
+}
+
+CollectibleItemSet Collection::GetSet(int index) const
+{
+    const serialization::Array sets = GetSets();
+    if (index < 0 || index >= CollectiblesArraySize(sets))
+        return CollectibleItemSet();
+    return CollectibleItemSet(sets.GetObject(index));
+}
+
+CString Collection::GetTexturePack() const
+{
+    return IsValid() ? m_Object.Get<CString>("texturepack", CString()) : CString();
+}
+
+int Collection::GetItemCount() const
+{
+    return IsValid() ? CollectiblesArraySize(m_Object.GetArray("hobby_items")) : 0;
+}
+
+CollectibleItem Collection::GetItemByIndex(int index) const
+{
+    CollectibleItem item;
+    if (index < 0 || index >= GetItemCount())
+        return item;
+    item.Deserialize(m_Object.GetArray("hobby_items").GetObject(index));
+    return item;
+}
+
+CollectibleItem Collection::GetItem(const ItemIdPredicate& predicate) const
+{
+    CollectibleItem item;
+    if (!IsValid())
+        return item;
+    const serialization::Array items = m_Object.GetArray("hobby_items");
+    const int count = CollectiblesArraySize(items);
+    for (int index = 0; index < count; ++index) {
+        const serialization::Object object = items.GetObject(index);
+        if (object.IsValid() && predicate(object.Get<Symbol>("itemid", Symbol()))) {
+            item.Deserialize(object);
+            return item;
+        }
+    }
+    return item;
+}
+
+CollectibleItem Collection::GetItem(const Symbol& id) const
+{
+    return GetItem([&id](const Symbol& itemId) { return itemId == id; });
+}
+
+CollectibleItem Collection::GetItem(const IObjectType* type) const
+{
+    if (!type)
+        return CollectibleItem();
+    CollectibleItem item = GetItem([type](const Symbol& itemId) { return type->IsType(itemId); });
+    if (item.m_Name == Symbol())
+        item.m_Name = type->GetDescription();
+    if (item.m_Thumbnail.empty())
+        item.m_Thumbnail = type->GetInventoryIconPath();
+    return item;
+}
+
+int Collection::GetCountedSetCount(bool limitToEvent) const
+{
+    const int sets = GetSetCount();
+    if (!limitToEvent)
+        return sets;
+    ITimedEventData* events = ITimedEventData::GetCurrent();
+    return events ? events->GetCollectibleSetLimitForEvent(GetID(), sets) : sets;
+}
+
+std::vector<CollectibleItem> Collection::SelectItemsMatching(const ItemPredicate& predicate, bool limitToEvent) const
+{
+    std::vector<CollectibleItem> result;
+    const serialization::Array sets = GetSets();
+    const int setCount = CollectiblesArraySize(sets);
+    // An event's limit never names sets that the data lacks.
+    const int counted = std::min(GetCountedSetCount(limitToEvent), setCount);
+    for (int setIndex = 0; setIndex < counted; ++setIndex) {
+        const serialization::Array ids = CollectibleItemSet(sets.GetObject(setIndex)).GetItems();
+        const int idCount = CollectiblesArraySize(ids);
+        for (int idIndex = 0; idIndex < idCount; ++idIndex) {
+            CollectibleItem item = GetItem(ids.Get<Symbol>(idIndex, Symbol()));
+            if (predicate(item))
+                result.push_back(std::move(item));
+        }
+    }
+    return result;
+}
+
+RewardCollection Collection::Rewards(bool useSavedGroup) const
+{
+    if (!IsValid())
+        return RewardCollection();
+    return CollectiblesSavedGroupRewards(m_Object, GetID(), useSavedGroup);
+}
+
+// ---- Collectibles ----
+
+Collectibles::Collectibles() : UpdatableDatabase(kDataSetName)
+{
+    InitEnumBindings();
+    // A newer copy names its enums anew. The copy that changed re-binds
+    // (in the game that is the singleton), so that no instance reads its new
+    // data through the old copy's names.
+    SetChangedHandler([this](const UpdatableDatabase&) { InitEnumBindings(); });
+}
+
+Collectibles::~Collectibles()
+{
+    if (m_Instance == this)
+        m_Instance = nullptr;
+}
+
+void Collectibles::InitEnumBindings()
+{
+    m_RewardTypeBinding = CollectiblesBind(GetEnum(kRewardTypeEnum), kRewardTypeNames);
+    m_PrevalenceBinding = CollectiblesBind(GetEnum(kPrevalenceEnum), kPrevalenceNames);
+}
+
+RewardType Collectibles::GetRewardType(int stored) const
+{
+    return m_RewardTypeBinding ? RewardType(m_RewardTypeBinding->Deserialize(stored)) : RewardType::Unknown;
+}
+
+Prevalence Collectibles::GetPrevalence(int stored) const
+{
+    return m_PrevalenceBinding ? Prevalence(m_PrevalenceBinding->Deserialize(stored)) : Prevalence::Unknown;
+}
+
+std::vector<Collection> Collectibles::GetAllCollections() const
+{
+    std::vector<Collection> result;
+    if (!IsValid())
+        return result;
+    const serialization::Array collections = GetRoot().GetArray("collections");
+    const int count = CollectiblesArraySize(collections);
+    for (int index = 0; index < count; ++index)
+        result.push_back(Collection{ collections.GetObject(index) });
+    return result;
+}
 
 Collection Collectibles::GetCollectionForHobby(const Symbol& hobby) const
 {
     if (!IsValid())
         return Collection();
     const serialization::Array collections = GetRoot().GetArray("collections");
-    for (int index = 0; index < collections.Size(); ++index) {
+    const int count = CollectiblesArraySize(collections);
+    for (int index = 0; index < count; ++index) {
         const serialization::Object collection = collections.GetObject(index);
-        if (collection.Get<Symbol>("hobby", Symbol()) == hobby)
+        if (collection.IsValid() && collection.Get<Symbol>("hobby", Symbol()) == hobby)
             return Collection{ collection };
     }
     return Collection();
+}
+
+int Collectibles::GetFoundCount(const Symbol& id)
+{
+    const std::shared_ptr<ISaveGame> save = CollectiblesSave();
+    return save ? save->GetCollectibleCount(id) : 0;
+}
+
+bool Collectibles::IsItemFound(const Symbol& id)
+{
+    return GetFoundCount(id) > 0;
+}
+
+Symbol Collectibles::GetLastUnlocked(const Symbol& ownerId)
+{
+    const std::shared_ptr<ISaveGame> save = CollectiblesSave();
+    return save ? save->CollectibleGetLastUnlocked(ownerId) : Symbol();
+}
+
+std::pair<Symbol, Symbol> Collectibles::GetPrevalenceAnimTextPair(Prevalence prevalence) const
+{
+    if (!IsValid())
+        return {};
+    const serialization::Array badges = GetRoot().GetArray("prevalence_anims");
+    const int count = CollectiblesArraySize(badges);
+    for (int index = 0; index < count; ++index) {
+        const serialization::Object badge = badges.GetObject(index);
+        if (!badge.IsValid())
+            continue;
+        if (CollectiblesReadPrevalence(badge, "typeid") == prevalence)
+            return { badge.Get<Symbol>("anim", Symbol()), badge.Get<Symbol>("text", Symbol()) };
+    }
+    return {};
+}
+
+void Collectibles::ResetCollection(const Symbol& hobby)
+{
+    const Collection collection = GetCollectionForHobby(hobby);
+    if (!collection.IsValid())
+        return;
+    const std::shared_ptr<ISaveGame> save = CollectiblesSave();
+    if (save) {
+        const int setCount = collection.GetSetCount();
+        for (int setIndex = 0; setIndex < setCount; ++setIndex) {
+            const CollectibleItemSet set = collection.GetSet(setIndex);
+            const serialization::Array ids = set.GetItems();
+            const int idCount = CollectiblesArraySize(ids);
+            for (int idIndex = 0; idIndex < idCount; ++idIndex) {
+                const Symbol item = ids.Get<Symbol>(idIndex, Symbol());
+                save->ClearCollectibleCount(item);
+                save->CollectibleSetLastGroup(item, Symbol());
+            }
+            save->CollectibleSetLastUnlocked(set.GetID(), Symbol());
+            save->CollectibleSetLastGroup(set.GetID(), Symbol());
+        }
+        save->CollectibleSetLastUnlocked(collection.GetID(), Symbol());
+        save->CollectibleSetLastGroup(collection.GetID(), Symbol());
+    }
+    if (ITimedEventData* events = ITimedEventData::GetCurrent())
+        events->ClearCompleteEvent(collection.GetID());
 }
 
 } // namespace qf::app

@@ -87,6 +87,42 @@ public:
     // The number of Zebs the player controls.
     virtual int GetControllableZebCount() const = 0;
 
+    // ---- the player's collectible records, as the collections' views
+    // read and reset them (the game's save keeps them; none here) ----
+    // How many of the item were found; 0 when none.
+    virtual int GetCollectibleCount(const Symbol& item) const
+    {
+        (void)item;
+        return 0;
+    }
+    // The item's count goes to 0.
+    virtual void ClearCollectibleCount(const Symbol& item) { (void)item; }
+    // The group last applied and the Unlock last granted to an item, a set
+    // or a collection; empty when none is recorded.
+    virtual Symbol CollectibleGetLastGroup(const Symbol& id) const
+    {
+        (void)id;
+        return Symbol();
+    }
+    virtual Symbol CollectibleGetLastUnlocked(const Symbol& id) const
+    {
+        (void)id;
+        return Symbol();
+    }
+    // An id with a record takes the value, even an empty one; an id without
+    // one gains a record only for a value that is not empty.
+    virtual void CollectibleSetLastGroup(const Symbol& id, const Symbol& group)
+    {
+        (void)id;
+        (void)group;
+    }
+    virtual void CollectibleSetLastUnlocked(const Symbol& id, const Symbol& unlock)
+    {
+        (void)id;
+        (void)unlock;
+    }
+    // ---- end collectible records ----
+
     // The save's time skip in minutes ("server_skip"), which moves the
     // game's local clock; 0 for a save without one.
     virtual int GetServerTimeOffset() const { return 0; }

@@ -125,8 +125,9 @@ public:
     const ObjectType* GetSuperType() const { return m_SuperType; }
     bool IsAbstract() const { return m_Abstract; }
     uint32_t GetFlags() const { return m_Flags; }
-    const Symbol& GetUnlockEvent() const { return m_UnlockEvent; }
-    const CString& GetInventoryIconPath() const { return m_InventoryIconPath; }
+    const Symbol& GetUnlockEvent() const override { return m_UnlockEvent; }
+    const CString& GetInventoryIconPath() const override { return m_InventoryIconPath; }
+    Symbol GetDescription() const override { return m_Description; }
     // The position of the type's entry in "object_types".
     int GetIndex() const { return m_Index; }
     // The database the type was last read from; the factory keeps it alive.

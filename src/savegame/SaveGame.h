@@ -315,6 +315,21 @@ public:
 
     SaveGameCollections& GetCollections() { return m_Collections; }
     const SaveGameCollections& GetCollections() const { return m_Collections; }
+    int GetCollectibleCount(const Symbol& item) const override { return m_Collections.GetCollectibleCount(item); }
+    void ClearCollectibleCount(const Symbol& item) override { m_Collections.ClearCollectibleCount(item); }
+    Symbol CollectibleGetLastGroup(const Symbol& id) const override { return m_Collections.CollectibleGetLastGroup(id); }
+    Symbol CollectibleGetLastUnlocked(const Symbol& id) const override
+    {
+        return m_Collections.CollectibleGetLastUnlocked(id);
+    }
+    void CollectibleSetLastGroup(const Symbol& id, const Symbol& group) override
+    {
+        m_Collections.CollectibleSetLastGroup(id, group);
+    }
+    void CollectibleSetLastUnlocked(const Symbol& id, const Symbol& unlock) override
+    {
+        m_Collections.CollectibleSetLastUnlocked(id, unlock);
+    }
     SaveGameTokens& GetTokens() { return m_Tokens; }
     const SaveGameTokens& GetTokens() const { return m_Tokens; }
     SaveGameSocialGifts& GetSocialGifts() { return m_SocialGifts; }

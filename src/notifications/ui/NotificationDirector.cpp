@@ -2,6 +2,7 @@
 #include "notifications/ui/NotificationDirector.h"
 
 #include "game/IGameApplication.h"
+#include "goals/Collectibles.h"
 #include "goals/Goal.h"
 #include "goals/IGoalKeeper.h"
 #include "notifications/ui/TimedNotification.h"
@@ -216,11 +217,56 @@ NotificationDirector::CompetitionDialogBuilders& CompetitionBuilders()
     return s_Builders;
 }
 
+NotificationDirector::CollectibleDialogBuilders& CollectibleBuilders()
+{
+    static NotificationDirector::CollectibleDialogBuilders s_Builders;
+    return s_Builders;
+}
+
 } // namespace
 
 void NotificationDirector::InstallCompetitionDialogBuilders(CompetitionDialogBuilders builders)
 {
     CompetitionBuilders() = std::move(builders);
+}
+
+void NotificationDirector::InstallCollectibleDialogBuilders(CollectibleDialogBuilders builders)
+{
+    CollectibleBuilders() = std::move(builders);
+}
+
+void NotificationDirector::AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item)
+{
+    if (const auto& build = CollectibleBuilders().m_Browser)
+        AddBuiltDialog("HobbyCollectiblesDialog", build(hobby, item));
+}
+
+void NotificationDirector::AddCollectionCompleteDialog(const Collection& collection)
+{
+    if (const auto& build = CollectibleBuilders().m_CollectionComplete)
+        AddBuiltDialog("CollectionCompleteDialog", build(collection));
+}
+
+void NotificationDirector::AddCollectibleSetCompleteDialog(const Collection& collection, const CollectibleItemSet& set)
+{
+    if (const auto& build = CollectibleBuilders().m_SetComplete)
+        AddBuiltDialog("CollectibleSetCompleteDialog", build(collection, set));
+}
+
+void NotificationDirector::AddFoundNewCollectibleDialog(const Collection& collection, const CollectibleItem& item,
+                                                        int method)
+{
+    (void)method;
+    if (const auto& build = CollectibleBuilders().m_ItemFound)
+        AddBuiltDialog("FoundNewCollectibleDialog", build(collection, item, Collectibles::DISPLAY_NEW_ITEM));
+}
+
+void NotificationDirector::AddFoundItemCollectibleDialog(const Collection& collection, const CollectibleItem& item,
+                                                         int method)
+{
+    const int flags = method == Collectibles::FOUND_IN_PLAY ? Collectibles::DISPLAY_TROPHY_BUTTON : 0;
+    if (const auto& build = CollectibleBuilders().m_ItemFound)
+        AddBuiltDialog("FoundItemCollectibleDialog", build(collection, item, flags));
 }
 
 void NotificationDirector::AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog)

@@ -21,6 +21,9 @@ class TimedNotification;
 class MapObject;
 class IMapObject;
 class Symbol;
+struct CollectibleItem;
+struct CollectibleItemSet;
+struct Collection;
 struct CompetitionResult;
 
 class NotificationDirector : public INotificationDirector {
@@ -84,14 +87,33 @@ public:
     // The promotion's layout is the one the person chooses for it.
     void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career);
     void AddCareerDemotionDialog(const IMapObject* person);
-    // The collectibles browser of a hobby's collection, with `item`
-    // highlighted (the empty symbol: none). The collectibles dialog's work
-    // shows it; until then nothing is shown.
-    virtual void AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item)
-    {
-        (void)hobby;
-        (void)item;
-    }
+    // ---- collections: the browser and the reward dialogs, made by the
+    // builders the goals' screens install at start-up and queued as
+    // notifications (kinds "HobbyCollectiblesDialog",
+    // "CollectionCompleteDialog", "CollectibleSetCompleteDialog",
+    // "FoundNewCollectibleDialog", "FoundItemCollectibleDialog"); nothing is
+    // queued without a builder or when it makes nothing ----
+    struct CollectibleDialogBuilders {
+        // The browser of a hobby's collection with `item` highlighted (the
+        // empty symbol: none).
+        std::function<std::shared_ptr<NotificationWidget>(const Symbol& hobby, const Symbol& item)> m_Browser;
+        // The reward dialogs, from the collection's reward-dialog layout.
+        std::function<std::shared_ptr<NotificationWidget>(const Collection&)> m_CollectionComplete;
+        std::function<std::shared_ptr<NotificationWidget>(const Collection&, const CollectibleItemSet&)> m_SetComplete;
+        // A found item with the dialog's display flags.
+        std::function<std::shared_ptr<NotificationWidget>(const Collection&, const CollectibleItem&, int flags)>
+            m_ItemFound;
+    };
+    // Replaces the process's builders (empty ones remove them).
+    static void InstallCollectibleDialogBuilders(CollectibleDialogBuilders builders);
+    virtual void AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item);
+    virtual void AddCollectionCompleteDialog(const Collection& collection);
+    virtual void AddCollectibleSetCompleteDialog(const Collection& collection, const CollectibleItemSet& set);
+    // A first find: the item shown as new; the find method is not used.
+    virtual void AddFoundNewCollectibleDialog(const Collection& collection, const CollectibleItem& item, int method);
+    // A repeat find: with the trophy button for a find in play.
+    virtual void AddFoundItemCollectibleDialog(const Collection& collection, const CollectibleItem& item, int method);
+    // ---- end collections ----
     // The naming of a new pet.
     void AddChangePetNameDialog(const IMapObject* pet);
     // The progress of the person's running action (type kTypeActionProgress);

@@ -1,0 +1,298 @@
+// The collections' acting half: a find and what it sets off (watcher events,
+// goal checks, the reward dialogs and the browser, in that order), paying a
+// reward group, the notice of every unlock reward and an item's unlock
+// level. The finds and the dialogs call each other, so this is compiled with
+// the dialogs; the data half is the goals base's (goals/Collectibles.cpp).
+#include "goals/Collectibles.h"
+
+#include "goals/IGoalKeeper.h"
+#include "goals/ITimedEventData.h"
+#include "goals/ui/PagedRewardNotification.h"
+#include "goals/ui/TimedEventNotification.h"
+
+#include "data/Triggers.h"
+#include "game/IAppEngine.h"
+#include "game/IGameApplication.h"
+#include "game/ISceneGame.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "qf/Log.h"
+#include "savegame/Career.h"
+#include "savegame/CareerFactory.h"
+#include "savegame/Inventory.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectType.h"
+#include "savegame/SaveGame.h"
+#include "toolkit/UILayoutFactory.h"
+
+#include <string>
+
+namespace qf::app {
+
+namespace {
+
+constexpr const char kWatcherCollectiblesWithRepeats[] = "WATCHERTYPE_COLLECTIBLES_WITH_REPEATS";
+constexpr const char kWatcherCollectibles[] = "WATCHERTYPE_COLLECTIBLES";
+// The goal that the keeper takes as completed once six items were found in a row.
+constexpr const char kSixFoundTutorial[] = "PARALLELGOAL_MULTISTOREY_SET2_5";
+constexpr int kSixFoundProgress = 6;
+constexpr size_t kReasonIdTail = 12;
+constexpr const char kUnlockRewardsLayout[] = "_hobbies_ultimate_prize";
+constexpr const char kUnlockRewardsPageLayout[] = "christmas_ultimate_prize_content";
+
+NotificationDirector* CollectiblesDirector()
+{
+    IGameApplication* application = GetApplication();
+    return application ? application->GetNotificationDirector().get() : nullptr;
+}
+
+ISceneGame* CollectiblesScene()
+{
+    IAppEngine* engine = IAppEngine::GetCanvas();
+    return engine ? engine->GetSceneGame() : nullptr;
+}
+
+void CollectiblesWatch(const char* watcher, const Symbol& hobby)
+{
+    if (ISceneGame* scene = CollectiblesScene())
+        scene->WatchedConditionalEvent(Symbol(watcher), hobby);
+}
+
+// The set's items are found from the start up to `foundInRow` of them, and
+// whether the walk passed the found type (whose own id may be a subtype of
+// an item's).
+struct SetWalk {
+    int m_FoundInRow = 0;
+    bool m_Complete = false;
+    bool m_ContainsFound = false;
+};
+
+SetWalk CollectiblesWalkSet(const CollectibleItemSet& set, const ObjectType& found, const SaveGame& save)
+{
+    SetWalk walk;
+    const serialization::Array ids = set.GetItems();
+    const int count = ids.IsValid() ? ids.Size() : 0;
+    for (int index = 0; index < count; ++index) {
+        const Symbol id = ids.Get<Symbol>(index, Symbol());
+        if (!walk.m_ContainsFound && found.IsType(id))
+            walk.m_ContainsFound = true;
+        if (save.GetCollections().GetCollectibleCount(id) == 0)
+            return walk;
+        ++walk.m_FoundInRow;
+    }
+    walk.m_Complete = true;
+    return walk;
+}
+
+std::wstring CollectiblesWiden(const CString& text)
+{
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (const char c : text)
+        wide.push_back(wchar_t(static_cast<unsigned char>(c)));
+    return wide;
+}
+
+void CollectiblesGrantTokens(SaveGame& save, const serialization::Array& tokens)
+{
+    const int count = tokens.IsValid() ? tokens.Size() : 0;
+    for (int index = 0; index < count; ++index) {
+        const serialization::Object token = tokens.GetObject(index);
+        if (!token.IsValid())
+            continue;
+        const Symbol id = token.Get<Symbol>("tokenid", Symbol());
+        save.RegisterToken(id, 0, token.Get<Symbol>("token_type", Symbol()));
+        save.AdjustTokenCount(id, token.Get<int32_t>("token_amount", 0));
+    }
+}
+
+} // namespace
+
+CString Collectibles::GetRewardReason(const Symbol& ownerId)
+{
+    const std::string id = ownerId.c_str();
+    const std::string tail = id.size() > kReasonIdTail ? id.substr(id.size() - kReasonIdTail) : id;
+    return CString(("COLLECT_" + tail).c_str());
+}
+
+bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, FindMethod method)
+{
+    if (!type)
+        return false;
+    const Collection collection = GetCollectionForHobby(hobby);
+    const CollectibleItem item = collection.GetItem(type);
+    if (item.IsEmpty()) {
+        log::warn.GetStream() << "Collectibles: " << type->GetID().c_str() << " is no item of " << hobby.c_str()
+                                 << "'s collection; nothing recorded\n";
+        return false;
+    }
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!save)
+        return false;
+    NotificationDirector* director = CollectiblesDirector();
+    IGoalKeeper* keeper = IGoalKeeper::GetCurrent();
+
+    CollectiblesWatch(kWatcherCollectiblesWithRepeats, hobby);
+    const int count = save->GetCollections().AddFoundCollectible(type->GetID());
+    if (count >= 2) {
+        if (director)
+            director->AddFoundItemCollectibleDialog(collection, item, method);
+        if (keeper)
+            keeper->CheckGoalComplete(type, CollectSpecificCollectible);
+        return true;
+    }
+
+    CollectiblesWatch(kWatcherCollectibles, hobby);
+    if (director)
+        director->AddFoundNewCollectibleDialog(collection, item, method);
+    if (keeper)
+        keeper->CheckGoalComplete(type, CollectSpecificCollectible);
+
+    const int limit = collection.GetCountedSetCount(true);
+    int completeSets = 0;
+    if (limit <= 0) {
+        if (keeper)
+            keeper->CheckGoalCompleteWithAmount(hobby, FirstXCollectibles, 0);
+    } else {
+        // Items found in a row, set by set, up to the first one not found.
+        int progress = 0;
+        bool allSoFar = true;
+        for (int index = 0; index < limit; ++index) {
+            const CollectibleItemSet set = collection.GetSet(index);
+            const SetWalk walk = CollectiblesWalkSet(set, *type, *save);
+            if (allSoFar)
+                progress += walk.m_FoundInRow;
+            if (!walk.m_Complete) {
+                allSoFar = false;
+                continue;
+            }
+            ++completeSets;
+            if (walk.m_ContainsFound && director)
+                director->AddCollectibleSetCompleteDialog(collection, set);
+        }
+        if (keeper)
+            keeper->CheckGoalCompleteWithAmount(hobby, FirstXCollectibles, progress);
+        if (progress >= kSixFoundProgress && !save->IsTutorialDisabled(Symbol(kSixFoundTutorial)))
+            save->DisableTutorial(Symbol(kSixFoundTutorial));
+    }
+    if (completeSets == limit) {
+        // A live event of this collection shows its own notice instead.
+        ITimedEventData* events = ITimedEventData::GetCurrent();
+        const bool eventMet = events && events->EventConditionMet(collection.GetID());
+        if (!eventMet && director)
+            director->AddCollectionCompleteDialog(collection);
+        if (keeper)
+            keeper->CheckGoalTypeAutoComplete(CompleteCollection);
+    }
+    if (director)
+        director->AddHobbyCollectiblesDialog(collection.GetHobby(), method == FOUND_IN_PLAY ? item.m_ID : Symbol());
+    return false;
+}
+
+void Collectibles::ApplyRewards(const Symbol& ownerId, const RewardCollection& rewards)
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!save)
+        return;
+    const std::wstring reason = CollectiblesWiden(GetRewardReason(ownerId));
+    SaveGameCollections& records = save->GetCollections();
+    records.CollectibleSetLastGroup(ownerId, rewards.m_GroupID);
+    records.CollectibleSetLastUnlocked(ownerId, Symbol());
+    for (const auto& [type, data] : rewards.m_Rewards) {
+        switch (type) {
+        case RewardType::XP:
+            save->GetProgress().AdjustMetascoreXP(data.m_Value, reason);
+            break;
+        case RewardType::Zebcoins:
+            save->GetProgress().AdjustMoney(data.m_Value, reason);
+            break;
+        case RewardType::LP:
+            save->AdjustLifestylePoints(data.m_Value, reason);
+            break;
+        case RewardType::TownValue:
+            save->GetBuildings().AdjustTownmapValue(data.m_Value);
+            break;
+        case RewardType::Currency3:
+            save->GetProgress().AdjustCurrency3(data.m_Value, reason);
+            break;
+        case RewardType::Unlock:
+            // Asked without consuming: an unlock is a lasting state.
+            if (Triggers::Get().IsActive(data.m_Symbol, Triggers::s_empty))
+                break;
+            Triggers::Get().Add(data.m_Symbol, Symbol(), ISaveGame::TriggerData::kLasting, 0, -1);
+            records.CollectibleSetLastUnlocked(ownerId, data.m_Symbol);
+            if (data.m_FreeInventoryObjectID != Symbol())
+                save->GetInventory().AdjustQuantity(data.m_FreeInventoryObjectID, 1);
+            CollectiblesGrantTokens(*save, data.m_Tokens);
+            // One Unlock per application: the dialogs show this one.
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+void Collectibles::ShowAllUnlockRewards(const Symbol& hobby) const
+{
+    GetCollectionForHobby(hobby).ShowAllUnlockRewards(Symbol());
+}
+
+void Collection::ShowAllUnlockRewards(const Symbol& selected) const
+{
+    std::vector<std::pair<RewardType, RewardData>> entries;
+    const int setCount = GetSetCount();
+    for (int index = 0; index < setCount; ++index) {
+        const RewardCollection rewards = GetRewardsArray(GetSet(index).m_Object, Symbol());
+        entries.insert(entries.end(), rewards.m_Rewards.begin(), rewards.m_Rewards.end());
+    }
+    const RewardCollection own = Rewards(false);
+    entries.insert(entries.end(), own.m_Rewards.begin(), own.m_Rewards.end());
+
+    std::shared_ptr<PagedRewardNotification> notice =
+        UILayoutFactory::CreateLayoutOfType<PagedRewardNotification>(CString(kUnlockRewardsLayout));
+    NotificationDirector* director = CollectiblesDirector();
+    if (!notice || !director)
+        return;
+    const CString pack = GetTexturePack();
+    if (!pack.empty() && TimedEventNotification::IsAcceptedTexturePack(pack)) {
+        notice->AddTexturePack(pack);
+        notice->RefreshTexturePacks();
+    }
+    const ObjectFactory* types = ObjectFactory::GetInstance();
+    Symbol selection;
+    int page = 0;
+    for (const auto& [type, data] : entries) {
+        if (type != RewardType::Unlock || !types)
+            continue;
+        const Symbol unlock = data.m_Symbol;
+        const ObjectType* unlocked =
+            types->FirstObjectType([&unlock](const ObjectType* candidate) { return candidate->GetUnlockEvent() == unlock; });
+        if (!unlocked)
+            continue;
+        const Symbol name = PagedRewardNotification::PageName(page++);
+        notice->AddItem(name, CString(kUnlockRewardsPageLayout), unlocked->m_Description, unlocked->m_DescriptionLong,
+                        unlocked->GetInventoryIconPath(), Symbol());
+        if (unlocked->GetID() == selected)
+            selection = name;
+    }
+    notice->SelectItem(selection);
+    director->AddNotification(notice);
+}
+
+int Collection::GetItemUnlockLevel(const Symbol& id) const
+{
+    const CareerFactory* careers = CareerFactory::GetInstance();
+    const Career* hobby = careers ? careers->GetHobby(GetHobby()) : nullptr;
+    if (!hobby)
+        return 1;
+    const IObjectType* linked = GetItem(id).GetLinkedObject();
+    const Symbol event = linked ? linked->GetUnlockEvent() : Symbol();
+    if (event == Symbol())
+        return 1;
+    const int levels = hobby->GetLevelCount();
+    for (int index = 0; index < levels; ++index)
+        if (hobby->GetLevel(index).GetUnlockEvent() == event)
+            return index + 1;
+    return 1;
+}
+
+} // namespace qf::app
