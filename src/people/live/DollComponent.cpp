@@ -14,30 +14,16 @@ namespace qf::app {
 
 namespace {
 
-// The first active person on the tile.
-ZebObject* DollFirstZebAt(const Tile& tile)
+// The first active person that matches.
+template <class Match>
+ZebObject* DollFindActive(const Match& match)
 {
     IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
     if (!placed)
         return nullptr;
     for (IZebObject* person : placed->GetActiveZebObjects()) {
         ZebObject* zeb = person ? person->ToZebObject() : nullptr;
-        if (zeb && ZebWorld::WorldToTile(zeb->GetPos()) == tile)
-            return zeb;
-    }
-    return nullptr;
-}
-
-// The first active person whose action is of the kind.
-ZebObject* DollActiveZebWithAction(const Symbol& kind)
-{
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
-    if (!placed)
-        return nullptr;
-    for (IZebObject* person : placed->GetActiveZebObjects()) {
-        ZebObject* zeb = person ? person->ToZebObject() : nullptr;
-        const Action* action = zeb ? zeb->GetAction() : nullptr;
-        if (action && action->IsType(kind))
+        if (zeb && match(*zeb))
             return zeb;
     }
     return nullptr;
@@ -74,7 +60,8 @@ void DollComponent::WhenTapped(ZebObject* actor)
 
 void DollComponent::StartDollFinishAction(ZebObject* doll)
 {
-    ZebObject* catcher = DollFirstZebAt(doll->GetTilePositionInFront(1));
+    const Tile front = doll->GetTilePositionInFront(1);
+    ZebObject* catcher = DollFindActive([&front](ZebObject& zeb) { return ZebWorld::WorldToTile(zeb.GetPos()) == front; });
     if (catcher && catcher->GetZebActionID() == Symbol(ACTION_WOODWORKING_DOLL_CATCHING)) {
         doll->QueueZebAction(Symbol(ACTION_DOLL_CAUGHT), catcher, Tile::NotSet, Symbol(), -1);
         if (catcher->GetZebPhaseID() == Symbol(PHASE_CHANGESTATE))
@@ -97,7 +84,11 @@ void DollComponent::OnActorCaught(ZebObject* actor)
 
 void DollComponent::OnActorEscape(ZebObject* actor)
 {
-    if (ZebObject* catcher = DollActiveZebWithAction(Symbol(ACTION_WOODWORKING_DOLL_CATCHING)))
+    const Symbol catching(ACTION_WOODWORKING_DOLL_CATCHING);
+    if (ZebObject* catcher = DollFindActive([&catching](ZebObject& zeb) {
+            const Action* action = zeb.GetAction();
+            return action && action->IsType(catching);
+        }))
         catcher->FailZebPhase(false);
     RemoveActor(actor);
     DollTurnOffSiren();

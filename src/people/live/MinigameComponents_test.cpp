@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -563,6 +564,20 @@ TEST_F(MinigameComponents, ATappedDollRunsForTheExitAndIsCaughtInFrontOfTheWoodw
     EXPECT_TRUE(doll->IsHidden());
     EXPECT_FALSE(siren->GetRuntimeFlag(MapObject::kRuntimeFlagOn));
     EXPECT_EQ(m_Scene.GetIconLayer()->GetMapObjectIconState(), IconLayer::kIconsEnabled);
+
+    // A doll that gets away fails the waiting woodworker's phase and is gone
+    // all the same (the first woodworker has left the lot).
+    m_Scene.m_People.erase(std::find(m_Scene.m_People.begin(), m_Scene.m_People.end(), catcher.get()));
+    qf::Ref<ZebObject> waiting = Actor("WAITING", "OBJECT_ADULT", "ACTION_WOODWORKING_DOLL_CATCHING", Tile(2, 2, 0));
+    ASSERT_EQ(waiting->GetZebPhaseID(), Symbol(PHASE_CHANGESTATE));
+    qf::Ref<ZebObject> runaway = MakeZeb("RUNAWAY", "OBJECT_DOLL_B", Tile(9, 9, 0));
+    siren->TurnOn();
+    runaway->GetDollComponent()->OnActorEscape(runaway.get());
+    EXPECT_NE(waiting->GetZebPhaseID(), Symbol(PHASE_CHANGESTATE));
+    EXPECT_EQ(Found("OBJECT_DOLL_B"), 0);
+    EXPECT_EQ(m_Scene.m_Killed, (std::vector<std::string>{"DOLL", "RUNAWAY"}));
+    EXPECT_TRUE(runaway->IsHidden());
+    EXPECT_FALSE(siren->GetRuntimeFlag(MapObject::kRuntimeFlagOn));
 }
 
 TEST_F(MinigameComponents, DivingMedalsFallBackToTheDefaultDiveAndSplashAndAForcedMedalWins)
