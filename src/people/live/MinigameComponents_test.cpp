@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -169,6 +170,7 @@ protected:
         types.AddType("OBJECT_GHOST_PLAIN", "OBJECT_ABSTRACT_GHOST");
         types.AddType("OBJECT_GHOST_LOCKED", "OBJECT_ABSTRACT_GHOST").Set("unlock_event", Symbol("EVENT_NOT_YET"));
         types.AddType("OBJECT_GHOST_UNLISTED", "OBJECT_ABSTRACT_GHOST");
+        types.AddType("OBJECT_GHOST_BROKEN", "OBJECT_ABSTRACT_GHOST");
         types.AddType("OBJECT_MEDAL_GOLD");
         types.AddType("OBJECT_MEDAL_PLAIN");
         types.AddType("OBJECT_DESIGN_A");
@@ -193,7 +195,8 @@ protected:
         AddItem(fish, "OBJECT_FISH_BOOT");
 
         serialization::Object ghosts = AddCollection(
-            collections, "HOBBY_GHOSTHUNTER", {{"OBJECT_GHOST_FAST", "OBJECT_GHOST_PLAIN", "OBJECT_GHOST_LOCKED"}});
+            collections, "HOBBY_GHOSTHUNTER",
+            {{"OBJECT_GHOST_FAST", "OBJECT_GHOST_PLAIN", "OBJECT_GHOST_LOCKED", "OBJECT_GHOST_BROKEN"}});
         serialization::Object fast = AddItem(ghosts, "OBJECT_GHOST_FAST");
         FloatArray(fast, "tap_speeds", {1.0f, 1.5f, 2.0f});
         fast.Set("base_speed", 2.0f);
@@ -202,6 +205,11 @@ protected:
         fast.Set("death_effect_id", Symbol("FX_GHOST_DEATH"));
         AddItem(ghosts, "OBJECT_GHOST_PLAIN").Set<int32_t>("spawn_tickets", 3);
         AddItem(ghosts, "OBJECT_GHOST_LOCKED").Set<int32_t>("spawn_tickets", 50);
+        // Damaged data: speeds that are no finite number and negative tickets.
+        serialization::Object broken = AddItem(ghosts, "OBJECT_GHOST_BROKEN");
+        broken.Set("base_speed", std::numeric_limits<float>::infinity());
+        FloatArray(broken, "tap_speeds", {std::numeric_limits<float>::quiet_NaN(), 2.0f});
+        broken.Set<int32_t>("spawn_tickets", -5);
 
         serialization::Object diving =
             AddCollection(collections, "HOBBY_DIVING", {{"OBJECT_MEDAL_GOLD", "OBJECT_MEDAL_PLAIN"}});
@@ -426,13 +434,16 @@ TEST_F(MinigameComponents, GhostDataDefaultsAndTapsIgnoredByTheNearestActionThat
     };
     // No item: 3 taps at 1; an item without tap speeds: none, at its 1.
     const Case cases[] = {
-        {"OBJECT_GHOST_UNLISTED", 3, 1.0f}, {"OBJECT_GHOST_PLAIN", 0, 1.0f}, {"OBJECT_GHOST_FAST", 3, 3.0f}};
+        {"OBJECT_GHOST_UNLISTED", 3, 1.0f}, {"OBJECT_GHOST_PLAIN", 0, 1.0f}, {"OBJECT_GHOST_FAST", 3, 3.0f},
+        {"OBJECT_GHOST_BROKEN", 2, 2.0f}};
     for (const Case& c : cases) {
         const ObjectType* type = m_Types.GetObjectType(Symbol(c.type));
         ASSERT_NE(type, nullptr);
         EXPECT_EQ(GhostData::GetMaxTaps(type), c.maxTaps) << c.type;
         EXPECT_FLOAT_EQ(GhostData::GetMovementSpeed(type, 1), c.secondSpeed) << c.type;
         EXPECT_FLOAT_EQ(GhostData::GetMovementSpeed(type, 7), c.type == std::string("OBJECT_GHOST_FAST") ? 2.0f : 1.0f);
+        EXPECT_FLOAT_EQ(GhostData::GetMovementSpeed(type, 0), c.type == std::string("OBJECT_GHOST_FAST") ? 2.0f : 1.0f)
+            << "a speed that is no finite number counts 1";
     }
 
     struct TapCase {
@@ -465,10 +476,11 @@ TEST_F(MinigameComponents, TheHauntingFractionMovesTheGhostDrawFromTicketsToEven
     struct Case {
         float fraction;
         // The share of the fast ghost (1 ticket of 4) against the plain one
-        // (3): each weighs f + (1 - f) x its tickets / 4.
+        // (3) and the broken one (negative tickets count 0): each weighs
+        // f + (1 - f) x its tickets / 4.
         double fastShare;
     };
-    const Case cases[] = {{0.0f, 0.25}, {1.0f, 0.5}, {0.5f, 0.625 / 1.5}};
+    const Case cases[] = {{0.0f, 0.25}, {1.0f, 1.0 / 3.0}, {0.5f, 0.625 / 2.0}};
     for (const Case& c : cases) {
         Random::Seed(64);
         std::map<std::string, int> drawn;
@@ -476,7 +488,10 @@ TEST_F(MinigameComponents, TheHauntingFractionMovesTheGhostDrawFromTicketsToEven
         for (int i = 0; i < draws; ++i)
             ++drawn[GhostComponent::GetGhostTypeToSpawn(c.fraction).c_str()];
         EXPECT_EQ(drawn.count("OBJECT_GHOST_LOCKED"), 0u) << "a locked ghost never comes";
-        EXPECT_EQ(drawn["OBJECT_GHOST_FAST"] + drawn["OBJECT_GHOST_PLAIN"], draws);
+        EXPECT_EQ(drawn["OBJECT_GHOST_FAST"] + drawn["OBJECT_GHOST_PLAIN"] + drawn["OBJECT_GHOST_BROKEN"], draws);
+        if (c.fraction == 0.0f) {
+            EXPECT_EQ(drawn["OBJECT_GHOST_BROKEN"], 0) << "no tickets, no chance by tickets";
+        }
         EXPECT_NEAR(double(drawn["OBJECT_GHOST_FAST"]) / draws, c.fastShare, 0.03) << c.fraction;
     }
     Collectibles::m_Instance = nullptr;
