@@ -4,7 +4,7 @@
 #include "people/live/ContextMenuTestSupport.h"
 
 #include "contextmenus/ui/ContextMenuItem.h"
-#include "goals/MinigameComponent.h"
+#include "people/live/FishyComponent.h"
 #include "savegame/RelationshipData.h"
 #include "savegame/SaveGame.h"
 
@@ -57,7 +57,7 @@ TEST_F(ContextMenuLot, TapsThatAreTakenAtOnceOpenNoMenu)
     } cases[] = {
         {"on the town map", [this](MenuTestZeb&) { m_Scene.m_MapMode = true; }, {}, {}},
         {"a mini-game creature",
-         [](MenuTestZeb& tapped) { tapped.m_CreatureComponent = std::make_unique<MinigameComponent>(&tapped); }, {}, {}},
+         [](MenuTestZeb& tapped) { tapped.m_CreatureComponent = std::make_unique<FishyComponent>(); }, {}, {}},
         {"leaving while housebound",
          [this](MenuTestZeb& tapped) {
              // Busy with its action, which the tap therefore does not

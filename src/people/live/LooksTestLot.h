@@ -66,6 +66,16 @@ public:
         m_People.erase(std::remove(m_People.begin(), m_People.end(), static_cast<IZebObject*>(zeb)), m_People.end());
     }
     MapObject* FindRandomObjectForGhostHunt(ZebObject*) override { return m_GhostHuntObject; }
+    IGoalKeeper* GetGoalKeeper() override { return m_Goals; }
+    MapObject* GetObjectAtByType(const Symbol& type, const Tile& tile, bool) const override
+    {
+        for (MapObject* object : m_Placed)
+            if (object->IsType(type) && ZebWorld::WorldToTile(object->GetPos()) == tile)
+                return object;
+        return nullptr;
+    }
+    bool IsPlayerAtCommunityLot() const override { return m_AtCommunityLot; }
+    void WatchedEvent(const Symbol& type) override { m_Watched.push_back(type.c_str()); }
 
     // An actor of m_ActorType (none when it is null) joins the lot; the
     // type the person asked for is noted.
@@ -91,6 +101,9 @@ public:
     std::vector<std::string> m_Killed;
     std::vector<std::string> m_Told;
     MapObject* m_GhostHuntObject = nullptr;
+    IGoalKeeper* m_Goals = nullptr;
+    bool m_AtCommunityLot = false;
+    std::vector<std::string> m_Watched;
 };
 
 using LooksOutcome = PhaseOutcome;

@@ -75,7 +75,7 @@ TEST_F(Minigame, TheSpawnPhaseAddsTheActorItsTypeNamesAndFailsWithoutIt)
          {"add OBJECT_DOLL_TEST for PLAYER"}},
         {"a doll not made", "ACTION_TEST_SPAWN_DOLL", "OBJECT_DOLL_TEST", nullptr, LooksOutcome::Fails,
          {"add OBJECT_DOLL_TEST for PLAYER"}},
-        // The hobby work chooses the ghost; until then it names none.
+        // Without collectibles no ghost is chosen.
         {"a ghost", "ACTION_TEST_SPAWN_GHOST", nullptr, "OBJECT_ABSTRACT_GHOST", LooksOutcome::Ends,
          {"add  for PLAYER"}},
         {"a ghost not made", "ACTION_TEST_SPAWN_GHOST", nullptr, nullptr, LooksOutcome::Fails, {"add  for PLAYER"}},
@@ -226,7 +226,7 @@ TEST_F(Minigame, TheEntranceAndTheHuntedObjectBecomeTheTargetAndFailWhenMissing)
 
 TEST_F(Minigame, CollectiblesAndDivesSetTheFourthArgumentAndRunOrEnd)
 {
-    // The hobby work chooses nothing yet: no collectible, no actor, no medal.
+    // Without collectibles nothing is found: no collectible, no actor, no medal.
     struct Case {
         const char* name;
         const char* action;

@@ -8,7 +8,7 @@
 #include "definitions/ActionFactory.h"
 #include "game/Time.h"
 #include "goals/ICompetitions.h"
-#include "goals/DivingHobby.h"
+#include "people/live/DivingHobby.h"
 #include "people/ActionLength.h"
 #include "people/live/PhaseTimingData.h"
 #include "people/live/ZebObject.h"

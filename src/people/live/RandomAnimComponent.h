@@ -7,17 +7,18 @@
 
 namespace qf::app {
 
+class Phase;
+
 class RandomAnimComponent {
 public:
-    // Whether the chosen variation blends into the next one; one that does
-    // not is played out to its end first.
-    bool IsBlending() const { return m_Blending; }
+    // Whether the chosen variation of the phase blends into the next one;
+    // one that does not is played out to its end first.
+    bool IsBlending(const Phase& phase) const;
 
     // The index plus one of the last chosen variation (0 for none), and of
     // the partner's own draw.
     int m_Index = 0;
     int m_PartnerIndex = 0;
-    bool m_Blending = true;
     Symbol m_PendingPosture;
     Symbol m_PendingPartnerPosture;
 };

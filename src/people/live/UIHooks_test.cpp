@@ -3,7 +3,7 @@
 // censor and naked state.
 #include "people/live/ContextMenuTestSupport.h"
 
-#include "goals/FashionDesignComponent.h"
+#include "people/live/FashionDesignComponent.h"
 #include "notifications/ui/NotificationDirector.h"
 
 #include <gtest/gtest.h>

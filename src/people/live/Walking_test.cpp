@@ -5,7 +5,8 @@
 // flags; reachability and leaving the lot.
 #include "people/live/PeopleTestLot.h"
 
-#include "goals/MinigameComponent.h"
+#include "people/live/MinigameComponent.h"
+#include "people/live/GhostComponent.h"
 #include "house/live/House.h"
 #include "world/live/LotHouseTestSupport.h"
 #include "people/live/PathfindComponent.h"

@@ -10,9 +10,11 @@
 #include "game/ISceneGame.h"
 #include "game/Random.h"
 #include "game/Time.h"
-#include "goals/FashionDesignComponent.h"
+#include "people/live/FashionDesignComponent.h"
 #include "goals/IGoalKeeper.h"
-#include "goals/MinigameComponent.h"
+#include "people/live/DollComponent.h"
+#include "people/live/FishyComponent.h"
+#include "people/live/GhostComponent.h"
 #include "people/live/PathfindComponent.h"
 #include "qf/LogBuffer.h"
 #include "people/live/RandomAnimComponent.h"
@@ -105,7 +107,7 @@ void ZebObject::Init(const Symbol& id, const Symbol& type)
     } else if (IsType(Symbol(OBJECT_ABSTRACT_DOLL))) {
         m_CreatureComponent = std::make_unique<DollComponent>(this);
     } else if (IsType(Symbol("OBJECT_ABSTRACT_AUTONOMOUS_FISH"))) {
-        m_CreatureComponent = std::make_unique<FishyComponent>(this);
+        m_CreatureComponent = std::make_unique<FishyComponent>();
     }
     m_FashionComponent = std::make_unique<FashionDesignComponent>(this);
 

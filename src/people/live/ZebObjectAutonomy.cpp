@@ -7,7 +7,8 @@
 #include "data/DigReward.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
-#include "goals/MinigameComponent.h"
+#include "people/live/MinigameComponent.h"
+#include "people/live/GhostComponent.h"
 #include "people/live/Autonomy.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -95,8 +96,8 @@ void ZebObject::ZebUpdateIdle(int frameMS)
     const int64_t timer = int64_t(m_NeedCheckTimer) + frameMS;
     m_NeedCheckTimer = int32_t(std::min<int64_t>(std::max<int64_t>(timer, 0), std::numeric_limits<int32_t>::max()));
 
-    if (dynamic_cast<GhostComponent*>(m_CreatureComponent.get()))
-        QueueZebAction(m_CreatureComponent->GetRunaroundAction(this), nullptr, Tile::NotSet, Symbol(), -1);
+    if (const auto* ghost = dynamic_cast<GhostComponent*>(m_CreatureComponent.get()))
+        QueueZebAction(ghost->GetRunaroundAction(this), nullptr, Tile::NotSet, Symbol(), -1);
 
     const Symbol current = GetZebActionID();
     if (current == Symbol(ACTION_IDLE)) {

@@ -15,7 +15,7 @@
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
-#include "goals/MinigameComponent.h"
+#include "people/live/MinigameComponent.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "qf/RefCounted.h"
 #include "savegame/Inventory.h"

@@ -10,7 +10,7 @@
 #include "game/ISceneGame.h"
 #include "game/Random.h"
 #include "game/Time.h"
-#include "goals/DivingHobby.h"
+#include "people/live/DivingHobby.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ActionData.h"
 #include "people/live/PhaseTimings.h"
@@ -405,7 +405,6 @@ void ZebObject::SetRandomAnim()
         component.m_Index = index + 1;
         component.m_PartnerIndex = 0;
         variant = &phase.GetAnimVariation(index);
-        component.m_Blending = variant->m_MagicBlending;
         partnerPosture = variant->m_PostureSynced;
         if (partner && LoopIsEmpty(variant->m_AnimSynced) && variant->m_SyncVisibility) {
             const int partnerRecorded = partnerData ? partnerData->m_ArgIndex : -1;
@@ -513,7 +512,7 @@ void ZebObject::ZebUpdateRandomAnim(int frameMS)
         const int64_t left = int64_t(m_PhaseLength) - elapsed;
         if (left > 0 && left <= AnimPlayer3D::s_AnimBlendTime)
             return;
-        if (m_RandomAnimComponent && !m_RandomAnimComponent->IsBlending())
+        if (m_RandomAnimComponent && !m_RandomAnimComponent->IsBlending(GetZebPhase()))
             return;
     }
     // 4.

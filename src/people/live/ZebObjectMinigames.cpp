@@ -5,9 +5,11 @@
 
 #include "game/ISceneGame.h"
 #include "game/Random.h"
-#include "goals/MinigameComponent.h"
+#include "people/live/MinigameComponent.h"
+#include "people/live/GhostComponent.h"
 #include "house/live/House.h"
 #include "people/live/ActionData.h"
+#include "people/live/DivingHobby.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SaveGame.h"
 #include "symbols/Tweaks.h"
@@ -121,7 +123,9 @@ void ZebObject::BeginMinigamePhase(const Phase& phase)
         PlayDivingAnimations(Symbol());
         return;
     case PHASE_DIVE_SPECIAL: {
-        const Symbol medal = MinigameComponent::ChooseCollectible(Symbol(HOBBY_DIVING));
+        const Symbol forced = DivingHobby::GetDebugForceMedal();
+        const Symbol medal =
+            MinigameIsEmpty(forced) ? MinigameComponent::ChooseCollectible(Symbol(HOBBY_DIVING)) : forced;
         if (data)
             data->m_Arg4 = medal;
         PlayDivingAnimations(medal);

@@ -8,6 +8,7 @@
 #include "definitions/IObjectFactory.h"
 #include "game/ISceneGame.h"
 #include "game/Time.h"
+#include "people/live/FashionDesignComponent.h"
 #include "qf/LogBuffer.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -267,6 +268,8 @@ void ZebObject::Serialize(bool force)
         GetRecord().SetFacingDir(GetFacing());
     }
     SerializePersistentTimers();
+    if (m_FashionComponent)
+        m_FashionComponent->Serialize(save);
     save.Set("valid", true);
 }
 
@@ -370,6 +373,8 @@ void ZebObject::Deserialize()
     if (!HasValidRecord() && m_ZebRecord->GetOrCreateObjectRecordObject().IsValid())
         SetRecord(ObjectRecord(m_ZebRecord->GetObjectRecordObject()));
     DeserializePersistentTimers();
+    if (m_FashionComponent)
+        m_FashionComponent->Deserialize(save);
 
     m_ConversationPartner = save.Get<Symbol>("conversation_zeb", Symbol());
 

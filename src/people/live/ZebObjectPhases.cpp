@@ -11,7 +11,7 @@
 #include "definitions/ActionRelationshipEffect.h"
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
-#include "goals/FashionDesignComponent.h"
+#include "people/live/FashionDesignComponent.h"
 #include "house/live/House.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"

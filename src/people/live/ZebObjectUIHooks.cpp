@@ -10,7 +10,7 @@
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
 #include "game/Time.h"
-#include "goals/FashionDesignComponent.h"
+#include "people/live/FashionDesignComponent.h"
 #include "maz/MAZEditor_Simplified.h"
 #include "microedition/m3g/Node.h"
 #include "notifications/ui/NotificationDirector.h"

@@ -8,7 +8,8 @@
 #include "definitions/ActionFactory.h"
 #include "game/ISceneGame.h"
 #include "game/Random.h"
-#include "goals/MinigameComponent.h"
+#include "people/live/MinigameComponent.h"
+#include "people/live/GhostComponent.h"
 #include "house/live/House.h"
 #include "maz/MAZDescription.h"
 #include "people/live/PathfindComponent.h"
@@ -354,8 +355,9 @@ void ZebObject::EndZebWalk()
 float ZebObject::GetMovementSpeed() const
 {
     // 1. A ghost of the hunting game runs at its own pace.
+    // The component's speed already carries the tuned ghost pace.
     if (const auto* ghost = dynamic_cast<const GhostComponent*>(m_CreatureComponent.get()))
-        return ghost->GetMovementSpeed() * Tweaks::MOVE_SPEED_GHOST;
+        return ghost->GetMovementSpeed();
     // 2. The phase's own speed; one that is no positive number is ignored.
     const float phaseSpeed = GetZebPhase().LookupExtra<float>("walk_speed", 0.0f);
     if (std::isfinite(phaseSpeed) && phaseSpeed > 0.0f)

@@ -19,9 +19,12 @@
 #include "symbols/Tweaks.h"
 #include "microedition/m3g/Group.h"
 #include "world/model/ModelTestSupport.h"
-#include "goals/FashionDesignComponent.h"
+#include "people/live/FashionDesignComponent.h"
 #include "goals/IGoalKeeper.h"
-#include "goals/MinigameComponent.h"
+#include "people/live/MinigameComponent.h"
+#include "people/live/DollComponent.h"
+#include "people/live/FishyComponent.h"
+#include "people/live/GhostComponent.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/ZebLoader.h"
 #include "worldgrid/ZebWorld.h"
@@ -399,12 +402,13 @@ TEST(ZebObject, InitGivesTheCreatureItsComponentAndAnEmptyQueueTheIdleAction)
         EXPECT_EQ(zeb->GetDollComponent() != nullptr, c.doll) << c.type;
         EXPECT_EQ(dynamic_cast<FishyComponent*>(creature) != nullptr, c.fish) << c.type;
         EXPECT_EQ(zeb->GetZebRecord()->IsDead(), c.dead) << c.type;
-        if (creature) {
-            EXPECT_EQ(creature->GetRunaroundAction(zeb.get()), Symbol()) << c.type;
-            creature->OnActorEscape(zeb.get());
-            creature->OnActorCaught(nullptr);
-            EXPECT_EQ(creature->GetEscaped(), std::vector<ZebObject*>{zeb.get()});
-            EXPECT_EQ(creature->GetCaught(), std::vector<ZebObject*>{nullptr});
+        // Without collectibles a ghost takes three taps and runs nowhere.
+        if (auto* ghost = dynamic_cast<GhostComponent*>(creature)) {
+            EXPECT_EQ(ghost->GetRunaroundAction(zeb.get()), Symbol());
+            EXPECT_EQ(ghost->GetMaxTaps(), 3);
+        }
+        if (DollComponent* doll = zeb->GetDollComponent()) {
+            EXPECT_EQ(doll->GetRunaroundAction(zeb.get()), Symbol(ACTION_DOLL_RUNAROUND));
         }
         ASSERT_NE(zeb->GetFashionComponent(), nullptr);
         EXPECT_FLOAT_EQ(zeb->GetFashionComponent()->GetSpinSpeed(), 1.0f);
@@ -547,8 +551,10 @@ TEST(ZebObject, APersonOpensWithItsPersonalityAndACreatureWithItsRunaround)
     const Case cases[] = {
         {"OBJECT_ABSTRACT_ZEB", {Symbol(ACTION_PERSONALITY)}},
         {"OBJECT_DOG", {}},
+        // A ghost without collectibles runs around with nothing; a doll
+        // always runs around.
         {"OBJECT_ABSTRACT_GHOST", {}},
-        {"OBJECT_ABSTRACT_DOLL", {}},
+        {"OBJECT_ABSTRACT_DOLL", {Symbol(ACTION_DOLL_RUNAROUND)}},
     };
     for (const Case& c : cases) {
         qf::Ref<ObservedZeb> zeb = MakeObserved(scene, "zeb_opening", c.type);

@@ -5,6 +5,7 @@
 
 #include "definitions/IObjectFactory.h"
 #include "game/Time.h"
+#include "people/live/FashionDesignComponent.h"
 #include "people/live/PersistenceTestSupport.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -264,6 +265,10 @@ TEST_F(ZebPersistenceTest, EveryFieldSurvivesTheSaveFileIntoANewLot)
             ann->m_PhaseLength = 6000;
             ann->m_ActionLength = 12000;
             ann->m_LastUpdateTime = kPersistenceNow * 1000 - 77;
+            // A fashion attempt under way: one good idea, one bad.
+            bool designMade = false;
+            ann->GetFashionComponent()->OnIconTapped(nullptr, 0, designMade);
+            ann->GetFashionComponent()->OnIconTapped(nullptr, 1, designMade);
 
             ann->Serialize(true);
             chairId = chair->GetRecord().GetSaveIDIfExists();
@@ -315,6 +320,8 @@ TEST_F(ZebPersistenceTest, EveryFieldSurvivesTheSaveFileIntoANewLot)
         EXPECT_EQ(ann->m_SupportController.get(), bob);
         EXPECT_EQ(ann->m_CommodityDecayTimer, 321);
         EXPECT_EQ(ann->m_RelationshipDecayTimer, 654);
+        EXPECT_EQ(ann->GetFashionComponent()->GetGoodIdeas(), 1);
+        EXPECT_EQ(ann->GetFashionComponent()->GetBadIdeas(), 1);
 
         ASSERT_EQ(ann->GetActionQueue().size(), 3u);
         const ActionData& first = *ann->GetActionQueue()[0];
