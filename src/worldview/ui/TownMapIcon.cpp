@@ -571,6 +571,7 @@ void TownMapIcon::UpdateConstructionMode()
         const double remaining = double(scene->GetRemainingConstructionMillis(m_MapObject));
         progress = float((length - remaining) / length);
     }
+    m_ConstructionProgress = progress;
     if (m_ProgressBar)
         m_ProgressBar->SetProgress(progress);
     if (m_ProgressBar2)

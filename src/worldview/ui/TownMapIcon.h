@@ -110,6 +110,8 @@ public:
     // The pictures last chosen for the building (empty for none).
     const CString& GetGreyImage() const { return m_GreyImage; }
     const CString& GetColourImage() const { return m_ColourImage; }
+    // The construction progress the bars were last given.
+    float GetConstructionProgress() const { return m_ConstructionProgress; }
     // The number the counter shows (shown only above 0).
     int GetZebCount() const { return m_ZebCount; }
 
@@ -182,6 +184,7 @@ private:
     CString m_GreyImage;
     CString m_ColourImage;
     int m_ZebCount = 0;
+    float m_ConstructionProgress = 0.0f;
 };
 
 } // namespace qf::app

@@ -369,6 +369,7 @@ TEST_F(TownMapIconTest, ConstructionProgressFollowsTheLotsTime)
         {100, 100000, 0.0f},
         {-1, 5000, 0.0f}, // no lot data
         {0, 5000, 0.0f},  // a lot that takes no time divides by nothing
+        {0, 0, 0.0f},
     };
     for (const Case& c : cases) {
         TestBuilding building = TownBuilding({"OBJECT_ABSTRACT_WORKPLACE"});
@@ -378,6 +379,7 @@ TEST_F(TownMapIconTest, ConstructionProgressFollowsTheLotsTime)
         std::shared_ptr<TownMapIcon> icon = MakeIcon(building);
         icon->SetMode(TownMapIcon::Constructing);
         icon->Refresh();
+        EXPECT_FLOAT_EQ(icon->GetConstructionProgress(), c.m_Progress) << c.m_Seconds << " s";
         for (const char* name : {"PROGRESS", "PROGRESS_2"}) {
             const float shown = icon->GetCastNodeNoCreate<ProgressBar>(CString(name))->GetProgress();
             EXPECT_FLOAT_EQ(shown, c.m_Progress) << c.m_Seconds << " s, bar " << name;
