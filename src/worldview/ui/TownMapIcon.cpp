@@ -167,6 +167,7 @@ void TownMapIcon::HoldIntroFade(float time)
 {
     SetAnimation(kIntroFade.GetSymbol(), time, false, 1.0f);
     StopAnimation(kIntroFade.GetSymbol());
+    m_HeldFadeTime = time;
 }
 
 // ---- modes --------------------------------------------------------------------------------
@@ -710,14 +711,19 @@ void TownMapIcon::UpdateAlpha(float dt)
         alpha = layer->CalcAlphaAtPoint(box.x + box.width * 0.5f, box.y + box.height * 0.5f);
     }
     const bool visible = alpha >= kTappableAlpha;
+    // Enabling walks the icon's parts: only a change is worth it.
+    auto enable = [this](bool enabled) {
+        if (IsEnabled() != enabled)
+            SetEnabled(enabled);
+    };
     switch (m_FadeState) {
     case FadeFollowing:
-        SetEnabled(visible);
+        enable(visible);
         m_FadeLevel = visible ? std::min(m_FadeLevel + dt, m_FadeLength) : std::max(m_FadeLevel - dt, 0.0f);
         m_FadeTime = m_FadeLevel;
         break;
     case FadeIn: {
-        SetEnabled(visible);
+        enable(visible);
         const float target = visible ? m_FadeLength : 0.0f;
         m_FadeTime += dt;
         if (m_FadeTime >= target) {
@@ -731,7 +737,7 @@ void TownMapIcon::UpdateAlpha(float dt)
         break;
     }
     case FadeOut:
-        SetEnabled(false);
+        enable(false);
         m_FadeTime -= dt;
         if (m_FadeTime <= 0.0f) {
             m_FadeTime = 0.0f;
@@ -741,7 +747,10 @@ void TownMapIcon::UpdateAlpha(float dt)
     default:
         return;
     }
-    HoldIntroFade(m_FadeTime);
+    // Most frames an icon that follows the map stays where it is: the clip
+    // already stands there.
+    if (m_FadeTime != m_HeldFadeTime)
+        HoldIntroFade(m_FadeTime);
 }
 
 // ---- events, frames and taps --------------------------------------------------------------

@@ -185,6 +185,8 @@ private:
     CString m_ColourImage;
     int m_ZebCount = 0;
     float m_ConstructionProgress = 0.0f;
+    // The time the intro-fade clip was last held at.
+    float m_HeldFadeTime = 0.0f;
 };
 
 } // namespace qf::app
