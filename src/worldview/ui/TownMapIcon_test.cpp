@@ -9,6 +9,9 @@
 #include "TestAppEngine.h"
 #include "WorldspaceTestScene.h"
 #include "data/Triggers.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "qf/scene2dnew/LayoutCache.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
 #include "qf/LayerEvents.h"
@@ -134,6 +137,9 @@ class TownMapIconTest : public ::testing::Test {
 protected:
     TownMapIconTest()
     {
+        // Without a "focal_area" layout (another test may have left the
+        // published layouts loaded): the layer's default focal area.
+        scene2d_new::layouts::LayoutCache::GetLayoutCache()->Clear();
         m_Scene.m_Goals = &m_Goals;
         m_Engine.SetSceneGame(&m_Scene);
         m_Save = std::make_shared<SaveGame>();
@@ -608,6 +614,21 @@ TEST_F(TownMapIconTest, AlphaIsOneInTheFocalAreaAndFallsOffTowardsTheEdges)
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(m_Layer->CalcAlphaAtPoint(c.m_X, c.m_Y), c.m_Alpha) << c.m_X << ", " << c.m_Y;
+}
+
+TEST(TownMapIconLayerPublished, TheFocalAreaIsTheContentsFocalAreaBoxAtTheLayersSize)
+{
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
+    TownMapIconLayer layer;
+    layer.SetSize(480, 320);
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    layer.GetFocalArea(x, y, w, h);
+    // 15 % to 85 % across, 20 % to 75 % down.
+    EXPECT_EQ((std::vector<int32_t>{x, y, w, h}), (std::vector<int32_t>{72, 64, 336, 176}));
+    EXPECT_FLOAT_EQ(layer.CalcAlphaAtPoint(36.0f, 100.0f), 0.5f);
+    scene2d_new::layouts::LayoutCache::GetLayoutCache()->Clear();
+    VFS::GetVFS()->Clear();
 }
 
 TEST_F(TownMapIconTest, ShowingHidingAndFindingIcons)
