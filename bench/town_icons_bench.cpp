@@ -6,6 +6,7 @@
 //   draw's) against a plain loop that projects the same anchors, places the
 //   same boxes, computes the same alphas and fade levels and sorts the boxes.
 #include "BenchSupport.h"
+#include "WorldspaceBenchCamera.h"
 
 #include "worldview/ui/ITownMapScene.h"
 #include "worldview/ui/TownMapIcon.h"
@@ -35,27 +36,10 @@ constexpr float kIconSize = 48.0f;
 constexpr float kScale = 0.49f;
 
 // A perspective camera over the town, 480 x 320 points.
-class TownCameraScene : public qf::app::WorldspaceTestScene {
+class TownCameraScene : public zt::bench::WorldspaceBenchCamera {
 public:
-    TownCameraScene()
-    {
-        const Matrix4 view = Matrix4::lookAt(Point3(0, 900, 900), Point3(0, 0, 0), Vector3(0, 1, 0));
-        m_ViewProjection = Matrix4::perspective(0.8f, 1.5f, 10.0f, 5000.0f) * view;
-    }
-    Point3 CoordWorldToScreen(const Point3& point) const override { return Project(m_ViewProjection, point); }
+    TownCameraScene() : WorldspaceBenchCamera(Point3(0, 900, 900), 5000.0f) {}
     bool IsMapMode() const override { return true; }
-
-    static Point3 Project(const Matrix4& viewProjection, const Point3& point)
-    {
-        const Vector4 clip = viewProjection * point;
-        const float w = clip.getW();
-        if (w <= 0.0f)
-            return Point3(0.0f, 0.0f, -1.0f);
-        return Point3((clip.getX() / w * 0.5f + 0.5f) * 480.0f, (0.5f - clip.getY() / w * 0.5f) * 320.0f,
-                      clip.getZ() / w + 10.0f);
-    }
-
-    Matrix4 m_ViewProjection;
 };
 
 // Buildings that answer nothing: every icon stays in its mode.

@@ -6,6 +6,7 @@
 #include "worldview/ui/TownMapIcon.h"
 #include "worldview/ui/TownMapIconLayer.h"
 
+#include "HUDLayerTestSupport.h"
 #include "TestAppEngine.h"
 #include "WorldspaceTestScene.h"
 #include "data/Triggers.h"
@@ -113,17 +114,6 @@ public:
     bool m_ForceSpend = false;
 };
 
-class TestScene final : public ISceneGame {
-public:
-    void OnTownValueRewardReceived(int, const TownValueReward&) override {}
-    void Save() override {}
-    MapObject* CreateObjectOnWorldTile(const Symbol&, const Tile&, int32_t, Symbol, ObjectRecord, bool) override
-    {
-        return nullptr;
-    }
-    IGoalKeeper* GetGoalKeeper() override { return m_Goals; }
-    IGoalKeeper* m_Goals = nullptr;
-};
 
 template <class T>
 std::shared_ptr<T> TownPart(const char* name)
@@ -196,7 +186,7 @@ protected:
     WorldspaceTestScene m_World;
     TestTownMapScene m_Buildings;
     TestGoals m_Goals;
-    TestScene m_Scene;
+    HUDLayerTestScene m_Scene;
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save;
     std::shared_ptr<TownMapIconLayer> m_Layer = std::make_shared<TownMapIconLayer>();
