@@ -7,6 +7,7 @@
 //   order, the node and the three transforms) against the same arithmetic as
 //   one plain function over the same live values.
 #include "BenchSupport.h"
+#include "WorldspaceBenchCamera.h"
 
 #include "worldview/ui/IconLayer.h"
 #include "worldview/ui/WorldspaceTestScene.h"
@@ -48,26 +49,9 @@ constexpr int kIconPeople = 20;
 constexpr int kIconsPerPerson = 5;
 
 // A perspective camera over the lot, 480 x 320 points.
-class BenchCameraScene : public qf::app::WorldspaceTestScene {
+class BenchCameraScene : public zt::bench::WorldspaceBenchCamera {
 public:
-    BenchCameraScene()
-    {
-        const Matrix4 view = Matrix4::lookAt(Point3(0, 400, 600), Point3(0, 0, 0), Vector3(0, 1, 0));
-        m_ViewProjection = Matrix4::perspective(0.8f, 1.5f, 10.0f, 3000.0f) * view;
-    }
-    Point3 CoordWorldToScreen(const Point3& point) const override { return Project(m_ViewProjection, point); }
-
-    static Point3 Project(const Matrix4& viewProjection, const Point3& point)
-    {
-        const Vector4 clip = viewProjection * point;
-        const float w = clip.getW();
-        if (w <= 0.0f)
-            return Point3(0.0f, 0.0f, -1.0f);
-        return Point3((clip.getX() / w * 0.5f + 0.5f) * 480.0f, (0.5f - clip.getY() / w * 0.5f) * 320.0f,
-                      clip.getZ() / w + 10.0f);
-    }
-
-    Matrix4 m_ViewProjection;
+    BenchCameraScene() : WorldspaceBenchCamera(Point3(0, 400, 600), 3000.0f) {}
 };
 
 Point3 PersonPosition(int i)

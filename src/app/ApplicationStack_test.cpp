@@ -122,7 +122,8 @@ TEST(ApplicationStack, StartShowsTheBackgroundThenTheLoadingScreenThenTheLayerHo
         ASSERT_TRUE(FramesUntil(application, [&] { return application.GetAppEngine()->GetStack() != nullptr; }));
         // The game layer sits below the fade and has put its icon layer and
         // the HUD, then the notification and time layers above itself.
-        EXPECT_EQ(StackNames(application), (Names { "AppEngine", "GameLayer", "IconLayer", "HUDLayer",
+        // (The second icon layer is the town map's.)
+        EXPECT_EQ(StackNames(application), (Names { "AppEngine", "GameLayer", "IconLayer", "IconLayer", "HUDLayer",
                                                     "NotificationLayer", "AppTimeLayer", "FadeLayer" }));
         EXPECT_EQ(application.GetLoadingLayer(), nullptr);
         const auto save = std::dynamic_pointer_cast<qf::app::SaveGame>(application.GetAppEngine()->GetSaveGame());

@@ -20,6 +20,7 @@
 #include "app/SceneSpots.h"
 #include "app/SceneTapAction.h"
 #include "app/SceneWork.h"
+#include "app/SceneTownMapIcons.h"
 #include "app/SceneWorldspace.h"
 #include "app/SceneZebRegistry.h"
 #include "game/ISceneGame.h"
@@ -1233,7 +1234,10 @@ public:
 private:
     // Asks the notification director, which the scene keeps to itself.
     friend class SceneWorldspace;
+    // Taps on the town map wait while a game-mode fade runs.
+    friend class SceneTownMapIcons;
     SceneWorldspace m_Worldspace { *this };
+    SceneTownMapIcons m_TownMapIcons { *this };
     // ---- end the world-anchored widgets' view ----
 };
 

@@ -91,6 +91,7 @@ void SceneGame::Start(int32_t state, int32_t mode)
         m_Objects.Clear();
     IPlacedObjectScene::SetCurrent(this);
     IWorldspaceScene::Install(&m_Worldspace);
+    ITownMapScene::Install(&m_TownMapIcons);
 
     InitCheatMenu();
     const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
@@ -397,6 +398,8 @@ void SceneGame::End(bool flag)
     // The next visit installs it again, after its own start.
     if (IWorldspaceScene::Get() == &m_Worldspace)
         IWorldspaceScene::Install(nullptr);
+    if (ITownMapScene::Get() == &m_TownMapIcons)
+        ITownMapScene::Install(nullptr);
     // The placed objects no longer reach this scene: a burning one released
     // from now on would stay listed into the next visit.
     m_FireRegister.Clear();

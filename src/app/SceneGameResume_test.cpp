@@ -17,7 +17,9 @@
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
+#include "qf/LayerEvents.h"
 #include "worldview/ui/HUDLayer.h"
+#include "worldview/ui/ITownMapScene.h"
 #include "worldview/ui/TownMapIcon.h"
 #include "worldview/ui/TownMapIconLayer.h"
 
@@ -279,8 +281,22 @@ TEST_F(SceneGameResumeTest, IntroTriggersDriveTheHudTheCameraAndTheIcons)
 {
     GameLayer gameLayer;
     TownMapIconLayer* icons = gameLayer.GetTownMapIconLayer();
+    // The home's icon, over a building that only says it is the home.
+    struct HomeOnly final : ITownMapScene {
+        HomeOnly() { Install(this); }
+        ~HomeOnly() override { Install(nullptr); }
+        bool IsType(const MapObject*, const Symbol& type) const override
+        {
+            return type == Symbol(OBJECT_MM_PLAYER_HOME);
+        }
+        Symbol GetBuildingID(const MapObject*) const override { return Symbol(OBJECT_MM_PLAYER_HOME); }
+    } homeOnly;
+    int building = 0;
     auto home = std::make_shared<TownMapIcon>(nullptr);
-    icons->SetHomeIcon(home);
+    home->SetMapObject(reinterpret_cast<MapObject*>(&building));
+    icons->OnEvent(LayerInsertEvent());
+    icons->AddTownMapIcon(home);
+    ASSERT_EQ(icons->GetHomeIcon(), home);
     m_Scene->m_IntroCamera = std::make_unique<gamecamera::GameCameraAnimating>("/published/models/none.m3g");
 
     m_Scene->StartTownmapIntro();

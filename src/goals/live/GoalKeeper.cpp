@@ -304,7 +304,7 @@ void GoalKeeper::AddActiveGoal(const Symbol& goal, bool show, SimpleGoalList& li
     if (goal == Symbol(PARALLELGOAL_MULTISTOREY_SET2_1))
         m_SaveGame->GetRevenue().ForceRevenueSpawnOnFirstHouseFound(false);
     if (auto* townMap = dynamic_cast<TownMapIconLayer*>(scene ? scene->GetTownMapIconLayer() : nullptr))
-        townMap->UpdateTownMapIntroLevel();
+        townMap->SetCheckIntroLevel();
     if (IsNewGoalAlreadyCompleted(*definition))
         GoalCompleted(goal, scene ? scene->GetPlayerZebObject() : nullptr, true);
     CheckGoalUseObjectPrompt(*definition);

@@ -21,7 +21,7 @@ GameLayer::GameLayer()
     : Layer("GameLayer"),
       m_HUDLayer(std::make_shared<HUDLayer>()),
       m_IconLayer(std::make_shared<IconLayer>()),
-      m_TownMapIconLayer(std::make_unique<TownMapIconLayer>())
+      m_TownMapIconLayer(std::make_shared<TownMapIconLayer>())
 {
     s_GameLayerInstance = this;
     IGameLayer::Register(this);
@@ -104,8 +104,12 @@ void GameLayer::SetIconLayer(std::shared_ptr<IconLayer> layer)
 
 void GameLayer::SetTownMapIconLayer(std::unique_ptr<TownMapIconLayer> layer)
 {
-    if (layer)
-        m_TownMapIconLayer = std::move(layer);
+    if (!layer)
+        return;
+    std::shared_ptr<TownMapIconLayer> shared = std::move(layer);
+    if (LayerStack* stack = m_TownMapIconLayer ? m_TownMapIconLayer->GetStack() : nullptr)
+        stack->Replace(*m_TownMapIconLayer, shared);
+    m_TownMapIconLayer = std::move(shared);
 }
 
 void GameLayer::SetHUDLayer(std::shared_ptr<HUDLayer> layer)
@@ -162,6 +166,10 @@ bool GameLayer::OnEvent(const Event& event)
         Layer* anchor = this;
         if (m_IconLayer && !m_IconLayer->GetStack() && GetStack()->InsertAbove(*anchor, m_IconLayer))
             anchor = m_IconLayer.get();
+        // The town map's building icons over the world's icons.
+        if (m_TownMapIconLayer && !m_TownMapIconLayer->GetStack() &&
+            GetStack()->InsertAbove(*anchor, m_TownMapIconLayer))
+            anchor = m_TownMapIconLayer.get();
         // The HUD over the world's icons, under the notices placed next.
         if (m_HUDLayer && !m_HUDLayer->GetStack() && GetStack()->InsertAbove(*anchor, m_HUDLayer))
             anchor = m_HUDLayer.get();

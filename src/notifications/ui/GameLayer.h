@@ -77,9 +77,11 @@ public:
     IconLayer* GetIconLayer() const { return m_IconLayer.get(); }
     const std::shared_ptr<IconLayer>& GetIconLayerShared() const { return m_IconLayer; }
     TownMapIconLayer* GetTownMapIconLayer() const { return m_TownMapIconLayer.get(); }
+    const std::shared_ptr<TownMapIconLayer>& GetTownMapIconLayerShared() const { return m_TownMapIconLayer; }
     // Replace the icon layers (a test installs ones that record); null is
     // ignored, the game layer always has both. A replaced icon layer in the
-    // stack gives its place to the new one.
+    // stack gives its place to the new one. The town map's icon layer sits
+    // right above the world's icons.
     void SetIconLayer(std::shared_ptr<IconLayer> layer);
     void SetTownMapIconLayer(std::unique_ptr<TownMapIconLayer> layer);
     // Replaces the HUD layer (a test installs its own; a replaced HUD in the
@@ -132,7 +134,7 @@ private:
     uint32_t m_Flags = 0;
     std::shared_ptr<HUDLayer> m_HUDLayer;
     std::shared_ptr<IconLayer> m_IconLayer;
-    std::unique_ptr<TownMapIconLayer> m_TownMapIconLayer;
+    std::shared_ptr<TownMapIconLayer> m_TownMapIconLayer;
     std::function<void()> m_ModeCompletion;
     uint32_t m_ShownModes = 0;
     uint32_t m_TargetModes = 0;

@@ -77,15 +77,17 @@ TEST(GameLayer, PlacesItsIconLayerAndItsLayersAboveItselfWhenInserted)
     const std::shared_ptr<IconLayer> icons = gameLayer->GetIconLayerShared();
     ASSERT_NE(icons, nullptr);
     const std::shared_ptr<HUDLayer> hud = gameLayer->GetHUDLayerShared();
-    // The HUD over the world's icons, under the notices.
-    const std::vector<qf::LayerStack::LayerPointer> expected { below, gameLayer, icons, hud, notifications, time, fade };
+    const qf::LayerStack::LayerPointer townIcons = gameLayer->GetTownMapIconLayerShared();
+    // The town map's icons over the world's, the HUD over both, under the notices.
+    const std::vector<qf::LayerStack::LayerPointer> expected { below, gameLayer, icons, townIcons, hud,
+                                                               notifications, time, fade };
     EXPECT_EQ(stack.GetLayers(), expected);
     EXPECT_EQ(GameLayer::GetInstance(), gameLayer.get());
 
     auto replacement = std::make_shared<IconLayer>();
     gameLayer->SetIconLayer(replacement);
     EXPECT_EQ(gameLayer->GetIconLayer(), replacement.get());
-    const std::vector<qf::LayerStack::LayerPointer> replaced { below, gameLayer,     replacement, hud,
+    const std::vector<qf::LayerStack::LayerPointer> replaced { below, gameLayer, replacement, townIcons, hud,
                                                                notifications, time, fade };
     EXPECT_EQ(stack.GetLayers(), replaced);
 }
@@ -282,8 +284,9 @@ TEST(GameLayer, TheBuildModeScreenIsInTheStackWhileTheShownOrRequestedModeHasThe
     ASSERT_EQ(gameLayer->CreateBuildModeLayer(), screen);
     EXPECT_EQ(screen->GetStack(), nullptr) << "made but not asked for";
     gameLayer->GoToGameMode(kBuild);
-    const std::vector<qf::LayerStack::LayerPointer> shown { gameLayer, icons, screen, gameLayer->GetHUDLayerShared(),
-                                                            notifications };
+    const std::vector<qf::LayerStack::LayerPointer> shown { gameLayer, icons, screen,
+                                                            gameLayer->GetTownMapIconLayerShared(),
+                                                            gameLayer->GetHUDLayerShared(), notifications };
     EXPECT_EQ(stack.GetLayers(), shown) << "shown as the change starts";
     EXPECT_EQ(std::count(screen->m_Events.begin(), screen->m_Events.end(), qf::EventLayerInsert), 1);
     gameLayer->OnUpdate(qf::Timestep(16));

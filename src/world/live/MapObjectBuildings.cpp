@@ -539,7 +539,7 @@ void MapObject::CompleteConstruction(bool quiet)
     } while (chain);
 
     if (TownMapIconLayer* icons = BuildingTownIcons())
-        icons->UpdateTownMapIntroLevel();
+        icons->SetCheckIntroLevel();
     if (HUDLayer* hud = BuildingHud())
         hud->OnEvent(RefreshEvent(1));
 
@@ -612,7 +612,7 @@ void MapObject::ResetBuilding()
     if (IAppEngine* engine = IAppEngine::GetCanvas())
         engine->SaveWhenSafe();
     if (TownMapIconLayer* icons = BuildingTownIcons())
-        icons->UpdateTownMapIntroLevel();
+        icons->SetCheckIntroLevel();
 }
 
 // ---- Revenue -------------------------------------------------------------------------

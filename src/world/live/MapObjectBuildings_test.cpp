@@ -128,7 +128,7 @@ class BuildingTownIcons final : public TownMapIconLayer {
 public:
     explicit BuildingTownIcons(ScreenCalls& calls) : m_Calls(calls) {}
     void AddTownMapIcon(const std::shared_ptr<TownMapIcon>&) override { m_Calls.push_back("icon added"); }
-    void UpdateTownMapIntroLevel() override { m_Calls.push_back("intro level"); }
+    void SetCheckIntroLevel() override { m_Calls.push_back("intro level"); }
     ScreenCalls& m_Calls;
 };
 

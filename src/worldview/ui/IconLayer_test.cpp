@@ -68,11 +68,8 @@ TEST(TownMapIconLayer, IntroLevelRefreshesAndHidingIsKept)
     layer.HideTownMapIconsExcept(qf::app::Symbol("OBJECT_MM_PLAYER_HOME"));
     EXPECT_TRUE(layer.AreTownMapIconsHidden());
 
-    // The home icon the scene puts into the intro's mode.
+    // Without icons there is no home icon.
     EXPECT_EQ(layer.GetHomeIcon(), nullptr);
-    layer.SetHomeIcon(std::make_shared<qf::app::TownMapIcon>(nullptr));
-    layer.GetHomeIcon()->SetMode(8);
-    EXPECT_EQ(layer.GetHomeIcon()->GetMode(), 8);
 }
 
 } // namespace

@@ -1,13 +1,17 @@
-// The icon layer of the town map as the game reaches it so far: the intro
-// level that reveals the buildings' icons step by step, whether the layer is
-// shown and its home icon.
+// The icon layer of the town map: it holds the buildings' icons as children
+// of its root, reveals them step by step with the intro level during the
+// player's first steps on the map, tells each icon how visible its screen
+// position is (icons fade towards the screen's edges), and lets the scene
+// show, hide and find them.
 #pragma once
 
 #include "worldview/ui/IconLayer.h"
 
 #include "symbols/ZebSymbol.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qf::app {
 
@@ -15,52 +19,90 @@ class TownMapIcon;
 
 class TownMapIconLayer : public IconLayer {
 public:
+    // The intro levels and what reaches them.
+    enum TownMapIconIntroLevel : int {
+        IntroStarted = 1,        // the scene starts the intro
+        IntroHome = 2,           // the home shows
+        IntroFirstNPCHouse = 3,  // the player's level reaches the first town house's
+        IntroAddZebDone = 4,     // the add-a-Zeb lesson is done
+        IntroBuildWorkStarted = 5,
+        IntroBuildWorkDone = 6,
+        IntroBusinessStarted = 7,
+        IntroComplete = 8,
+    };
+    // Off tablets every icon is drawn at this scale.
+    static constexpr float kPhoneIconScale = 0.49f;
+
     TownMapIconLayer() = default;
     ~TownMapIconLayer() override;
+
+    bool OnEvent(const Event& event) override;
+    bool OnUpdate(const Timestep& timestep) override;
 
     // The intro level (1 while the intro runs, 2 once the home shows, up to
     // 8); setting it refreshes the icons.
     void SetTownMapIconIntroLevel(int level);
     int GetTownMapIconIntroLevel() const { return m_IntroLevel; }
+    // Asks the next update to work the intro level out again.
+    virtual void SetCheckIntroLevel() { m_CheckIntroLevel = true; }
+    bool IsIntroLevelCheckPending() const { return m_CheckIntroLevel; }
+    // One step up the intro levels when its condition holds.
+    void UpdateTownMapIntroLevel();
 
-    // Hides every town-map icon.
+    // Takes a building's icon: held back until the layer is in the layer
+    // stack, then a child of the root.
+    virtual void AddTownMapIcon(const std::shared_ptr<TownMapIcon>& icon);
+    // Takes every added icon off the root (the held-back ones stay).
+    void RemoveTownMapIcons();
+    const std::vector<std::shared_ptr<TownMapIcon>>& GetIcons() const { return m_Icons; }
+    const std::vector<std::shared_ptr<TownMapIcon>>& GetPendingIcons() const { return m_PendingIcons; }
+
+    // Show or hide every icon of the root.
+    void ShowTownMapIcons();
     void HideTownMapIcons();
-    // Hides every town-map icon but those of objects of `type` (the icon work
-    // spares them; until then every icon counts as hidden).
-    virtual void HideTownMapIconsExcept(const Symbol& type);
+    // Hides every icon but that of the building with this id.
+    virtual void HideTownMapIconsExcept(const Symbol& building);
+    // Whether the last of the calls above hid icons.
     bool AreTownMapIconsHidden() const { return m_IconsHidden; }
 
-    // The icon of the player's home; null while there is none. The map
-    // objects give the layer its icons; until they exist the home icon is set.
-    std::shared_ptr<TownMapIcon> GetHomeIcon() const { return m_HomeIcon; }
-    void SetHomeIcon(const std::shared_ptr<TownMapIcon>& icon) { m_HomeIcon = icon; }
+    // The first icon over the player's home, or over a building of the type;
+    // empty when there is none.
+    std::shared_ptr<TownMapIcon> GetHomeIcon() const;
+    std::shared_ptr<TownMapIcon> GetIconWithObjectType(const Symbol& type) const;
 
-    // Drops the pointer with that id from the layer's own touch handling,
-    // which the icon work builds; until then it does nothing.
-    virtual void CancelPointer(int id) { (void)id; }
+    // The counters, then the pictures, of every icon.
+    virtual void UpdateTownMapIconZebCounts();
+
+    // Sends a pointer cancel for that pointer to the root.
+    virtual void CancelPointer(int id);
+
+    // How visible a point of the layer is: 1 in the focal area, 0 off the
+    // layer, falling off linearly towards the edges in between.
+    float CalcAlphaAtPoint(float x, float y);
+    // The focal area, x, y, width and height (worked out on first use).
+    void GetFocalArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height);
 
     // Whether the game shows the layer (on the town map).
     bool IsShown() const { return m_Shown; }
     void SetShown(bool shown) { m_Shown = shown; }
 
-    // ---- What the town map's buildings ask (the icon work fills them) ----
-    // Takes a building's icon into the layer.
-    virtual void AddTownMapIcon(const std::shared_ptr<TownMapIcon>& icon) { (void)icon; }
-    // Has the next update work the intro level out again (the icon work
-    // does; until then the request is kept as a flag).
-    virtual void UpdateTownMapIntroLevel() { m_IntroLevelCheckPending = true; }
-    bool IsIntroLevelCheckPending() const { return m_IntroLevelCheckPending; }
-
-    // ---- phases: a person came back from a drive (the icon work fills it) ----
-    // Refreshes the count of people on every town-map icon.
-    virtual void UpdateTownMapIconZebCounts() {}
-
 private:
-    int m_IntroLevel = 2;
+    void SetupTownIconBounds();
+    void TakeIcon(const std::shared_ptr<TownMapIcon>& icon);
+    template <class F>
+    void ForEachChildIcon(F&& function) const;
+
+    int32_t m_FocalX = 0;
+    int32_t m_FocalY = 0;
+    int32_t m_FocalWidth = 0;
+    int32_t m_FocalHeight = 0;
+    bool m_CheckIntroLevel = true;
+    int m_IntroLevel = IntroHome;
+    std::vector<std::shared_ptr<TownMapIcon>> m_PendingIcons;
+    std::vector<std::shared_ptr<TownMapIcon>> m_Icons;
+    bool m_Inserted = false;
     bool m_IconsHidden = false;
     bool m_Shown = false;
-    bool m_IntroLevelCheckPending = false;
-    std::shared_ptr<TownMapIcon> m_HomeIcon;
 };
 
 } // namespace qf::app
