@@ -364,6 +364,53 @@ TEST_F(InfoPanelControllerTest, ThePublishedInfoPanelHasItsFourPagesBehindTabsAn
         EXPECT_GT(tab->GetRight() - tab->GetLeft(), 0.0f);
 }
 
+TEST_F(InfoPanelControllerTest, ThePublishedTabRowFitsTheBoxThePanelIsGiven)
+{
+    m_Tutorial.m_Allowed = {"TAB_CAREER", "TAB_ACTIVITIES", "TAB_RELATIONSHIPS", "TAB_ZEBTRACKER"};
+    const LayoutFactoryTestApplication application{{
+        {"CareerInfoPanel", &UILayoutFactory::CreateWidgetOfType<CareerInfoPanel>},
+        {"HUDZebTrackerPanel", &UILayoutFactory::CreateWidgetOfType<HUDZebTrackerPanel>},
+        {"InfoPanelController", &UILayoutFactory::CreateWidgetOfType<InfoPanelController>},
+        {"MAZPanelTab", &UILayoutFactory::CreateWidgetOfType<MAZPanelTab>},
+        {"Portrait", &UILayoutFactory::CreateWidgetOfType<Portrait>},
+        {"RelationshipInfoPanel", &UILayoutFactory::CreateWidgetOfType<RelationshipInfoPanel>},
+        {"ScrollH", &UILayoutFactory::ScrollerWidgetFactory},
+    }};
+    // The panel's own width, and a phone's bar narrower than the tabs'
+    // minimum allows for four. A tablet widens the chosen tab within the
+    // tabs' limits; a phone shares the row equally.
+    const struct {
+        bool m_Phone;
+        float m_Width;
+    } cases[] = {{false, 400.0f}, {true, 400.0f}, {true, 252.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.m_Phone ? "phone " : "tablet ") << c.m_Width);
+        PlatformSettings::Get().m_Idiom = c.m_Phone ? 0 : m_Idiom;
+        auto controller = UILayoutFactory::CreateLayoutOfType<InfoPanelController>(CString("hud_info_panel"));
+        ASSERT_TRUE(controller);
+        controller->SetBox(10.0f, 20.0f, c.m_Width, 186.0f, true);
+        const UITabList& tabs = *controller->GetTabs();
+        ASSERT_EQ(tabs.GetChildren().size(), 4u);
+        const NodePtr area = controller->GetNode(CString("TABS"));
+        EXPECT_FLOAT_EQ(area->GetRight() - area->GetLeft(), c.m_Width);
+        EXPECT_FLOAT_EQ(tabs.GetRight() - tabs.GetLeft(), c.m_Width);
+        EXPECT_EQ(tabs.m_WidenSelectedTab, !c.m_Phone);
+        std::vector<float> widths;
+        for (const NodePtr& tab : tabs.GetChildren()) {
+            EXPECT_GE(tab->GetLeft(), area->GetLeft());
+            EXPECT_LE(tab->GetRight(), area->GetRight() + 0.5f) << "the row runs past its area";
+            widths.push_back(tab->GetRight() - tab->GetLeft());
+        }
+        if (c.m_Phone) {
+            for (const float width : widths)
+                EXPECT_FLOAT_EQ(width, widths.front());
+        } else {
+            EXPECT_FLOAT_EQ(widths.front(), tabs.GetMaxTabWidth()) << "the chosen tab is widened";
+            EXPECT_GE(widths.back(), tabs.GetMinTabWidth());
+        }
+    }
+}
+
 // ---- the relationship page ----
 
 TEST(RelationshipProgressBar, OneFillShowsTheStatesKind)
