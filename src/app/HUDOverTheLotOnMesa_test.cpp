@@ -171,8 +171,8 @@ protected:
     // The frame at rest at noon, compared with its kept one.
     void ExpectFrame(const char* step, qf::m3g::FramePixels& pixels)
     {
-        RUN_STEP(Settle());
         RUN_ASSERT(zt::GameSceneRunSetMinute(*m_App, *m_Scene, 720));
+        RUN_STEP(Settle());
         SteadyTheTicker();
         pixels = DrawFrame();
         const std::string path =
