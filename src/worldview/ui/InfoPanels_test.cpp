@@ -326,10 +326,11 @@ TEST_F(InfoPanelControllerTest, SelectTabAppliesTheTutorialForThePersonAndScroll
     EXPECT_TRUE(m_Pages[0]->m_ScrolledTo.empty());
 }
 
-TEST_F(InfoPanelControllerTest, ThePublishedInfoPanelHasItsFourPagesBehindTabsAndShowsOne)
+// The widget classes of the published info panel, registered while the
+// result lives.
+std::unique_ptr<LayoutFactoryTestApplication> PublishedInfoPanelClasses()
 {
-    m_Tutorial.m_Allowed = {"TAB_CAREER", "TAB_ACTIVITIES", "TAB_RELATIONSHIPS", "TAB_ZEBTRACKER"};
-    const LayoutFactoryTestApplication application{{
+    return std::make_unique<LayoutFactoryTestApplication>(std::initializer_list<UILayoutFactory::TypeName>{
         {"CareerInfoPanel", &UILayoutFactory::CreateWidgetOfType<CareerInfoPanel>},
         {"HUDZebTrackerPanel", &UILayoutFactory::CreateWidgetOfType<HUDZebTrackerPanel>},
         {"InfoPanelController", &UILayoutFactory::CreateWidgetOfType<InfoPanelController>},
@@ -337,7 +338,13 @@ TEST_F(InfoPanelControllerTest, ThePublishedInfoPanelHasItsFourPagesBehindTabsAn
         {"Portrait", &UILayoutFactory::CreateWidgetOfType<Portrait>},
         {"RelationshipInfoPanel", &UILayoutFactory::CreateWidgetOfType<RelationshipInfoPanel>},
         {"ScrollH", &UILayoutFactory::ScrollerWidgetFactory},
-    }};
+    });
+}
+
+TEST_F(InfoPanelControllerTest, ThePublishedInfoPanelHasItsFourPagesBehindTabsAndShowsOne)
+{
+    m_Tutorial.m_Allowed = {"TAB_CAREER", "TAB_ACTIVITIES", "TAB_RELATIONSHIPS", "TAB_ZEBTRACKER"};
+    const auto application = PublishedInfoPanelClasses();
     auto controller = UILayoutFactory::CreateLayoutOfType<InfoPanelController>(CString("hud_info_panel"));
     ASSERT_TRUE(controller);
     const auto& panels = controller->GetPanels();
@@ -367,15 +374,7 @@ TEST_F(InfoPanelControllerTest, ThePublishedInfoPanelHasItsFourPagesBehindTabsAn
 TEST_F(InfoPanelControllerTest, ThePublishedTabRowFitsTheBoxThePanelIsGiven)
 {
     m_Tutorial.m_Allowed = {"TAB_CAREER", "TAB_ACTIVITIES", "TAB_RELATIONSHIPS", "TAB_ZEBTRACKER"};
-    const LayoutFactoryTestApplication application{{
-        {"CareerInfoPanel", &UILayoutFactory::CreateWidgetOfType<CareerInfoPanel>},
-        {"HUDZebTrackerPanel", &UILayoutFactory::CreateWidgetOfType<HUDZebTrackerPanel>},
-        {"InfoPanelController", &UILayoutFactory::CreateWidgetOfType<InfoPanelController>},
-        {"MAZPanelTab", &UILayoutFactory::CreateWidgetOfType<MAZPanelTab>},
-        {"Portrait", &UILayoutFactory::CreateWidgetOfType<Portrait>},
-        {"RelationshipInfoPanel", &UILayoutFactory::CreateWidgetOfType<RelationshipInfoPanel>},
-        {"ScrollH", &UILayoutFactory::ScrollerWidgetFactory},
-    }};
+    const auto application = PublishedInfoPanelClasses();
     // The panel's own width, and a phone's bar narrower than the tabs'
     // minimum allows for four. A tablet widens the chosen tab within the
     // tabs' limits; a phone shares the row equally.
