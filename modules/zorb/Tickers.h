@@ -1,8 +1,9 @@
 // The platform SDK's ticker request as the game makes it: short news lines
 // (a title, a text and a link) for the scrolling news ticker. Until the SDK
-// exists the answer comes from a settable source: the request completes at
-// once on the queue the game names (its game-thread queue), finished with the
-// tickers set (none by default), failed or cancelled.
+// exists the answer comes from a settable source: the request completes on
+// the queue the game names (its game-thread queue), finished with the
+// tickers set, failed or cancelled; at once when the source has its answer,
+// else when the answer is set, as a request over the network would.
 #pragma once
 
 #include "qf/Future.h"
@@ -44,9 +45,12 @@ Ref<GetTickersFuture> GetTickers(int32_t tickerType);
 // is flushed); null: they complete without running callbacks anywhere.
 void SetTickerFutureQueue(FutureQueue* queue);
 
-// How the next ticker requests end, and the tickers a finished one carries
-// (at most its maximum, the first ones).
+// How the waiting and the next ticker requests end, and the tickers a
+// finished one carries (at most its maximum, the first ones).
 enum class TickerOutcome { Finish, Fail, Cancel };
 void SetTickerAnswer(TickerOutcome outcome, std::vector<Ticker> tickers);
+// Back to no answer (as at the program's start): requests wait for the next
+// SetTickerAnswer.
+void ClearTickerAnswer();
 
 } // namespace qf::zorb

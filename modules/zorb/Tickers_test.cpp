@@ -46,11 +46,39 @@ TEST(ZORBTickers, CompleteOnTheNamedQueueWithTheSourcesAnswer)
         EXPECT_EQ(seen, std::vector<int32_t>{c.state});
     }
 
-    // The default answer: finished without tickers.
+    // Finished without tickers.
     qf::zorb::SetTickerAnswer(TickerOutcome::Finish, {});
     qf::Ref<qf::zorb::GetTickersFuture> empty = qf::zorb::GetTickers(1);
     EXPECT_EQ(empty->GetState(), qf::FutureStateFinished);
     EXPECT_TRUE(empty->m_Tickers.empty());
+    qf::zorb::SetTickerFutureQueue(nullptr);
+    queue.Flush();
+}
+
+TEST(ZORBTickers, ARequestBeforeTheSourceHasItsAnswerWaitsForIt)
+{
+    qf::FutureQueue queue;
+    qf::zorb::ClearTickerAnswer();
+    // Asked before the game names its queue and before the answer is in.
+    qf::Ref<qf::zorb::GetTickersFuture> early = qf::zorb::GetTickers(1);
+    std::vector<int32_t> seen;
+    early->SetCallback([&seen](qf::zorb::GetTickersFuture* done) { seen.push_back(done->GetState()); });
+    qf::zorb::SetTickerFutureQueue(&queue);
+    queue.Flush();
+    EXPECT_EQ(early->GetState(), qf::FutureStatePending);
+    EXPECT_TRUE(seen.empty());
+
+    const std::vector<Ticker> lines{{7, L"title", L"https://example.invalid/", L"message"}};
+    qf::zorb::SetTickerAnswer(TickerOutcome::Finish, lines);
+    queue.Flush();
+    EXPECT_EQ(seen, std::vector<int32_t>{qf::FutureStateFinished});
+    EXPECT_EQ(early->m_Tickers, lines);
+
+    // A failed source ends the waiting requests failed.
+    qf::zorb::ClearTickerAnswer();
+    qf::Ref<qf::zorb::GetTickersFuture> failed = qf::zorb::GetTickers(1);
+    qf::zorb::SetTickerAnswer(TickerOutcome::Fail, {});
+    EXPECT_EQ(failed->GetState(), qf::FutureStateFailed);
     qf::zorb::SetTickerFutureQueue(nullptr);
     queue.Flush();
 }

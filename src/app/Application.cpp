@@ -176,6 +176,9 @@ void Application::OnCreate()
         layers->PushOverlay(std::make_shared<debug::DebugHUDLayer>());
     m_FadeLayer = std::make_shared<FadeLayer>();
     m_AppTimeLayer = std::make_shared<AppTimeLayer>();
+    // The news ticker's answers reach it on the game thread; its request is
+    // made as the game's layers are built.
+    zorb::SetTickerFutureQueue(&m_FutureQueue);
     LoadGame(false, false);
     // The first loading screen shows at once, without the fade-out the load
     // started.
@@ -185,8 +188,6 @@ void Application::OnCreate()
     // Earnings are paid on the game thread, where the save is changed.
     SetBurstlyEarningsQueue(&m_FutureQueue);
     SceneGame::SetGameThreadQueue(&m_FutureQueue);
-    // The news ticker's answers reach it on the game thread.
-    zorb::SetTickerFutureQueue(&m_FutureQueue);
     burstly::IBurstlyCurrency::SetBalanceChangedCallback(&DistributeBurstlyEarnings);
     GetBurstlyInterstitial(Symbol("resume"));
     GetBurstlyInterstitial(Symbol("default"));

@@ -45,8 +45,11 @@ bool TickerAnswer::Poll()
     std::vector<zorb::Ticker> tickers;
     if (m_Request->IsSucceeded() && Read(m_Request->GetBuffer(), tickers))
         zorb::SetTickerAnswer(zorb::TickerOutcome::Finish, std::move(tickers));
-    else
+    else {
+        // The requests waiting for the lines end failed: the ticker hides.
         log::info.GetStream() << "TickerAnswer: no news lines (" << m_Request->GetFailure() << ")\n";
+        zorb::SetTickerAnswer(zorb::TickerOutcome::Fail, {});
+    }
     m_Request.reset();
     return true;
 }

@@ -60,8 +60,10 @@ struct ProgramStartRun {
 };
 
 // Runs the engine headless for kProgramStartSeconds with `properties` (each
-// "KEY=VALUE"), its own fresh root and a screenshot of its last frame.
-ProgramStartRun RunProgramStart(const char* hint, const std::vector<std::string>& properties)
+// "KEY=VALUE"), its own fresh root and a screenshot of its last frame; on the
+// machine's own device, or on the model `device` names.
+ProgramStartRun RunProgramStart(const char* hint, const std::vector<std::string>& properties,
+                                const char* device = nullptr)
 {
     ProgramStartRun run;
     const std::string dir = zt::MakeTempDir(hint);
@@ -70,6 +72,8 @@ ProgramStartRun RunProgramStart(const char* hint, const std::vector<std::string>
                           " --screenshot " + run.m_Screenshot + " --root " + dir + "/root";
     for (const std::string& property : properties)
         command += " --property '" + property + "'";
+    if (device)
+        command += std::string(" --device ") + device;
     command += " 2>&1";
     const auto start = std::chrono::steady_clock::now();
     FILE* output = popen(command.c_str(), "r");
@@ -214,6 +218,31 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     const uint32_t atHome = frame.GetPixel(10, frame.m_Height - 121);
     const uint32_t visiting = frame.GetPixel(10, frame.m_Height - 27);
     EXPECT_TRUE(atHome == kPanelEdgeRGBA || visiting == kPanelEdgeRGBA) << std::hex << atHome << " " << visiting;
+    EXPECT_EQ(frame.GetPixel(162, 12), 0xF6C846FFu) << "the Zebcoin counter";
+    EXPECT_EQ(frame.GetPixel(frame.m_Width - 30, frame.m_Height - 30), 0x787882FFu) << "the radial menu";
+}
+
+TEST(ProgramStart, OnAPhoneTheHUDSlidesInOverTheLotAtThePhonesSize)
+{
+    const std::string dir = zt::MakeTempDir("services");
+    ProgramStartServices services(dir + "/services.txt");
+    ASSERT_FALSE(services.Get().GetAddress().empty()) << "the dev services did not start";
+
+    const ProgramStartRun run =
+        RunProgramStart("phone", {"RuckusServerURL=" + services.Get().GetBaseURL()}, "iPhone4,1");
+    services.StopAndReadLog();
+    const std::string log = run.Log();
+    EXPECT_EQ(run.m_Status, 0) << log;
+    EXPECT_TRUE(run.Find("Platform::device type iPhone4,1")) << log;
+    EXPECT_TRUE(run.Find("SceneGame: state 6 in world mode 0")) << log;
+    // The phone's screen on its side, with the HUD over the lot: the
+    // Zebcoin counter's gold icon at the top (placed from the top left as on
+    // a tablet) and the radial menu's grey town button in the bottom right
+    // corner.
+    qf::m3g::FramePixels frame;
+    ASSERT_TRUE(qf::ReadFramePNG(run.m_Screenshot.c_str(), frame)) << log;
+    EXPECT_EQ(frame.m_Width, 480);
+    EXPECT_EQ(frame.m_Height, 320);
     EXPECT_EQ(frame.GetPixel(162, 12), 0xF6C846FFu) << "the Zebcoin counter";
     EXPECT_EQ(frame.GetPixel(frame.m_Width - 30, frame.m_Height - 30), 0x787882FFu) << "the radial menu";
 }

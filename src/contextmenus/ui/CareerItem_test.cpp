@@ -2,6 +2,7 @@
 // hobby from its trophy button; a career's row and a row without a hobby open
 // nothing.
 #include "contextmenus/ui/CareerItem.h"
+#include "contextmenus/ui/CareerGoToWorkButton.h"
 
 #include "definitions/ZebObjectTestSupport.h"
 #include "game/IGameApplication.h"
@@ -72,6 +73,26 @@ TEST(CareerItem, TheHobbySetupBindsTheTrophyToTheCurrentHobbysCollectibles)
     }
     EXPECT_TRUE(CareerItem::s_ItemSetupForHobby.IsHobby());
     EXPECT_FALSE(CareerItem::s_ItemSetupForCareer.IsHobby());
+}
+
+TEST(CareerGoToWorkButton, HoldsTheZebItIsToldByItsIdAndNoneForNoZeb)
+{
+    auto database = std::make_shared<serialization::Database>();
+    serialization::Object zeb = database->CreateObject();
+    zeb.Set("zebid", Symbol("ZEB_TEST_ADULT"));
+    auto record = std::make_shared<ZebRecord>(nullptr, database, zeb);
+    test::FakeZebObject adult(Symbol("ZEB_TEST_ADULT"), record.get());
+    test::FakeZebObject noRecord(Symbol("ZEB_TEST_NONE"));
+    auto button = std::make_shared<CareerGoToWorkButton>(nullptr);
+    ICareerGoToWorkButton& asTheHUDSeesIt = *button;
+    asTheHUDSeesIt.SetZeb(&adult);
+    EXPECT_EQ(button->GetZebID(), Symbol("ZEB_TEST_ADULT"));
+    EXPECT_EQ(button->GetZeb(), nullptr) << "without a game scene";
+    for (IZebObject* none : {static_cast<IZebObject*>(&noRecord), static_cast<IZebObject*>(nullptr)}) {
+        asTheHUDSeesIt.SetZeb(&adult);
+        asTheHUDSeesIt.SetZeb(none);
+        EXPECT_EQ(button->GetZebID(), Symbol());
+    }
 }
 
 } // namespace

@@ -1,3 +1,6 @@
+// What the HUD asks of the careers' widgets, whose classes live with the
+// careers' screens above the world view.
+//
 // What the info panel's career page asks of its rows: whether a row shows a
 // job or a hobby (one shared, stateless set-up of each kind for the whole
 // program), and the row's fill for a Zeb. The row class itself lives with the
@@ -37,6 +40,17 @@ public:
 
 protected:
     ~ICareerItem() = default;
+};
+
+// What the Zeb tracker's row asks of its go-to-work button: which Zeb it
+// sends to work.
+class ICareerGoToWorkButton {
+public:
+    // The Zeb (not owned; null: no Zeb); the button refreshes at once.
+    virtual void SetZeb(IZebObject* zeb) = 0;
+
+protected:
+    ~ICareerGoToWorkButton() = default;
 };
 
 } // namespace qf::app

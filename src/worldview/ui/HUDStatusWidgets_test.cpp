@@ -239,6 +239,26 @@ protected:
     int32_t m_Idiom = PlatformSettings::Get().m_Idiom;
 };
 
+TEST_F(TickerTest, TheLineFollowsTheWidgetAsTheHUDSlidesIt)
+{
+    zorb::SetTickerAnswer(zorb::TickerOutcome::Finish, ThreeTickers());
+    m_Ticker->Init();
+    m_Queue.Flush();
+    // The first line starts while the widget is still sliding in from
+    // above the screen, then the widget comes to rest lower down.
+    m_Ticker->SetBox(10.0f, -30.0f, 200.0f, 20.0f, false);
+    m_Text->SetBox(10.0f, -25.0f, 40.0f, 10.0f, false);
+    m_Clicker->SetBox(10.0f, -28.0f, 40.0f, 16.0f, false);
+    m_Ticker->OnUpdate(Timestep(0));
+    ASSERT_EQ(Message(), "First");
+    m_Ticker->SetBox(10.0f, 50.0f, 200.0f, 20.0f, false);
+    m_Ticker->OnUpdate(Timestep(1000));
+    EXPECT_FLOAT_EQ(m_Text->GetTop(), 55.0f);
+    EXPECT_FLOAT_EQ(m_Text->GetBottom(), 65.0f);
+    EXPECT_FLOAT_EQ(m_Clicker->GetTop(), 52.0f);
+    EXPECT_FLOAT_EQ(m_Text->GetLeft(), 162.0f);
+}
+
 TEST_F(TickerTest, AListBeforeTheFirstUpdateShowsThenAndTheLinesScrollAndCycle)
 {
     ASSERT_EQ(m_Ticker->GetClicker(), m_Clicker);

@@ -95,5 +95,27 @@ TEST(HUDWidgetsLayout, TheMainHUDGivesTheWidgetsTheirPartsAndClips)
     EXPECT_TRUE(zoom->GetNodeFromSymbol(Symbol(DISABLED)));
 }
 
+TEST(HUDWidgetsLayout, TheGoalButtonsHoldAHiddenIconForEveryGoalSet)
+{
+    LayoutFactoryTestApplication application({
+        {"HUDGoalButton", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+    });
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    RegisterTestLayouts("/published/layouts/layouts.sb");
+    // The icon names the shipped goal sets give ("layout_icon_name"): a
+    // parallel goal's button shows its set's node by that name.
+    for (const char* layout : {"hud_goal_button", "hud_goal_button_parallel"}) {
+        SCOPED_TRACE(layout);
+        const std::shared_ptr<LayoutWidget> button = UILayoutFactory::CreateLayoutOfType<LayoutWidget>(layout);
+        ASSERT_TRUE(button);
+        for (const char* icon : {"icon_set_tutorial", "icon_set_family", "icon_set_town_1", "icon_set_town_2"}) {
+            const scene2d_new::NodePtr node = button->GetNode(CString(icon));
+            ASSERT_TRUE(node) << icon;
+            EXPECT_FALSE(node->GetVisible()) << icon;
+        }
+    }
+    VFS::GetVFS()->Clear();
+}
+
 } // namespace
 } // namespace qf::app

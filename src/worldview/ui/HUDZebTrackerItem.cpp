@@ -16,6 +16,7 @@
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/ProgressBar.h"
 #include "ui/StringHelper.h"
+#include "worldview/ui/CareerItemSetup.h"
 #include "worldview/ui/InfoPanel.h"
 #include "worldview/ui/Portrait.h"
 #include "worldview/ui/IWorldspaceScene.h"
@@ -62,6 +63,8 @@ void HUDZebTrackerItem::Setup(const std::shared_ptr<ZebRecord>& record, const Bu
     m_WorkButton = GetCastNodeFromSymbolNoCreate<UIButton>(Symbol(BUTTON_WORK));
     if (m_WorkButton && m_Handler)
         SetMethodForButton(m_WorkButton, m_Handler, Symbol(SOUND_UI_ZEBTRACKER_SENDTOWORK));
+    if (auto* workButton = dynamic_cast<ICareerGoToWorkButton*>(m_WorkButton.get()))
+        workButton->SetZeb(GetZeb());
     m_WhistleButton = GetCastNodeNoCreate<UIButton>("BUTTON_WHISTLE");
     m_HomeButton = GetCastNodeNoCreate<UIButton>("BUTTON_HOME");
     SetMethodForButton(m_WhistleButton, [this](const UIButton*, uint32_t) { TryCallOver(); },

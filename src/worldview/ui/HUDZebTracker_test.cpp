@@ -2,6 +2,7 @@
 // the rows' order and their reuse, and the expander's visibility and
 // attention.
 #include "worldview/ui/HUDTestSupport.h"
+#include "worldview/ui/CareerItemSetup.h"
 #include "worldview/ui/HUDZebTrackerExpander.h"
 #include "worldview/ui/HUDZebTrackerItem.h"
 #include "worldview/ui/HUDZebTrackerPanel.h"
@@ -401,6 +402,32 @@ TEST_F(ZebTrackerRowTest, ThePlayersRowLooksActiveOffTheTownMapAndChangesOnlyWhe
         EXPECT_EQ(m_Row->IsSelected(), active);
         EXPECT_FALSE(m_Row->NeedsRefresh());
     }
+}
+
+// The careers' go-to-work button as the row sees it: told its Zeb.
+class RecordingWorkButton final : public UIButton, public ICareerGoToWorkButton {
+public:
+    RecordingWorkButton() : UIButton(nullptr) { SetIdentifier(qf::Symbol("BUTTON_WORK")); }
+    void SetZeb(IZebObject* zeb) override { m_Told.push_back(zeb); }
+    std::vector<IZebObject*> m_Told;
+};
+
+TEST_F(ZebTrackerRowTest, TheWorkButtonIsToldTheRowsZebAndServesTheRowsHandler)
+{
+    auto work = std::make_shared<RecordingWorkButton>();
+    m_Row->AppendChild(work);
+    Add("ZEB_ROW", "OBJECT_ADULT", "HOUSE_OPEN", false, MAZDescription::AgeAdult);
+    std::vector<std::string> taps;
+    m_Row->Setup(Game().GetZebRecord(Symbol("ZEB_ROW")),
+                 [&taps](const UIButton* button, uint32_t) { taps.push_back(Symbol(button->GetIdentifier()).c_str()); });
+    EXPECT_EQ(work->m_Told, (std::vector<IZebObject*>{&m_Zeb}));
+    work->OnClick();
+    EXPECT_EQ(taps, (std::vector<std::string>{"BUTTON_WORK"}));
+
+    // A row whose Zeb the scene no longer has tells the button of no Zeb.
+    m_Scene.m_Zebs.erase("ZEB_ROW");
+    m_Row->Setup(Game().GetZebRecord(Symbol("ZEB_ROW")), nullptr);
+    EXPECT_EQ(work->m_Told, (std::vector<IZebObject*>{&m_Zeb, nullptr}));
 }
 
 } // namespace zeb_tracker_test

@@ -36,6 +36,9 @@ void InfoPanelController::Init()
     LayoutWidget::Init();
     m_Tabs->SetSelectHandler(
         [this](const Symbol& identifier, const std::shared_ptr<UIListItem>& tab) { OnTabSelected(identifier, tab); });
+    // Only a tablet's row has room to widen the chosen tab; a phone's tabs
+    // share the row equally, however narrow the bar.
+    m_Tabs->m_WidenSelectedTab = InfoPanel::IsTablet();
     m_TabArea = GetCastNodeNoCreate<Scrollable>(CString("TABS"));
     UITabList::Setup(m_Tabs, m_TabArea);
     // The children are copied first: a page added to the row stays where

@@ -326,10 +326,11 @@ TEST_F(InfoPanelControllerTest, SelectTabAppliesTheTutorialForThePersonAndScroll
     EXPECT_TRUE(m_Pages[0]->m_ScrolledTo.empty());
 }
 
-TEST_F(InfoPanelControllerTest, ThePublishedInfoPanelHasItsFourPagesBehindTabsAndShowsOne)
+// The widget classes of the published info panel, registered while the
+// result lives.
+std::unique_ptr<LayoutFactoryTestApplication> PublishedInfoPanelClasses()
 {
-    m_Tutorial.m_Allowed = {"TAB_CAREER", "TAB_ACTIVITIES", "TAB_RELATIONSHIPS", "TAB_ZEBTRACKER"};
-    const LayoutFactoryTestApplication application{{
+    return std::make_unique<LayoutFactoryTestApplication>(std::initializer_list<UILayoutFactory::TypeName>{
         {"CareerInfoPanel", &UILayoutFactory::CreateWidgetOfType<CareerInfoPanel>},
         {"HUDZebTrackerPanel", &UILayoutFactory::CreateWidgetOfType<HUDZebTrackerPanel>},
         {"InfoPanelController", &UILayoutFactory::CreateWidgetOfType<InfoPanelController>},
@@ -337,7 +338,13 @@ TEST_F(InfoPanelControllerTest, ThePublishedInfoPanelHasItsFourPagesBehindTabsAn
         {"Portrait", &UILayoutFactory::CreateWidgetOfType<Portrait>},
         {"RelationshipInfoPanel", &UILayoutFactory::CreateWidgetOfType<RelationshipInfoPanel>},
         {"ScrollH", &UILayoutFactory::ScrollerWidgetFactory},
-    }};
+    });
+}
+
+TEST_F(InfoPanelControllerTest, ThePublishedInfoPanelHasItsFourPagesBehindTabsAndShowsOne)
+{
+    m_Tutorial.m_Allowed = {"TAB_CAREER", "TAB_ACTIVITIES", "TAB_RELATIONSHIPS", "TAB_ZEBTRACKER"};
+    const auto application = PublishedInfoPanelClasses();
     auto controller = UILayoutFactory::CreateLayoutOfType<InfoPanelController>(CString("hud_info_panel"));
     ASSERT_TRUE(controller);
     const auto& panels = controller->GetPanels();
@@ -362,6 +369,45 @@ TEST_F(InfoPanelControllerTest, ThePublishedInfoPanelHasItsFourPagesBehindTabsAn
     EXPECT_FLOAT_EQ(tabs.GetRight() - tabs.GetLeft(), area->GetRight() - area->GetLeft());
     for (const NodePtr& tab : tabs.GetChildren())
         EXPECT_GT(tab->GetRight() - tab->GetLeft(), 0.0f);
+}
+
+TEST_F(InfoPanelControllerTest, ThePublishedTabRowFitsTheBoxThePanelIsGiven)
+{
+    m_Tutorial.m_Allowed = {"TAB_CAREER", "TAB_ACTIVITIES", "TAB_RELATIONSHIPS", "TAB_ZEBTRACKER"};
+    const auto application = PublishedInfoPanelClasses();
+    // The panel's own width, and a phone's bar narrower than the tabs'
+    // minimum allows for four. A tablet widens the chosen tab within the
+    // tabs' limits; a phone shares the row equally.
+    const struct {
+        bool m_Phone;
+        float m_Width;
+    } cases[] = {{false, 400.0f}, {true, 400.0f}, {true, 252.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.m_Phone ? "phone " : "tablet ") << c.m_Width);
+        PlatformSettings::Get().m_Idiom = c.m_Phone ? 0 : m_Idiom;
+        auto controller = UILayoutFactory::CreateLayoutOfType<InfoPanelController>(CString("hud_info_panel"));
+        ASSERT_TRUE(controller);
+        controller->SetBox(10.0f, 20.0f, c.m_Width, 186.0f, true);
+        const UITabList& tabs = *controller->GetTabs();
+        ASSERT_EQ(tabs.GetChildren().size(), 4u);
+        const NodePtr area = controller->GetNode(CString("TABS"));
+        EXPECT_FLOAT_EQ(area->GetRight() - area->GetLeft(), c.m_Width);
+        EXPECT_FLOAT_EQ(tabs.GetRight() - tabs.GetLeft(), c.m_Width);
+        EXPECT_EQ(tabs.m_WidenSelectedTab, !c.m_Phone);
+        std::vector<float> widths;
+        for (const NodePtr& tab : tabs.GetChildren()) {
+            EXPECT_GE(tab->GetLeft(), area->GetLeft());
+            EXPECT_LE(tab->GetRight(), area->GetRight() + 0.5f) << "the row runs past its area";
+            widths.push_back(tab->GetRight() - tab->GetLeft());
+        }
+        if (c.m_Phone) {
+            for (const float width : widths)
+                EXPECT_FLOAT_EQ(width, widths.front());
+        } else {
+            EXPECT_FLOAT_EQ(widths.front(), tabs.GetMaxTabWidth()) << "the chosen tab is widened";
+            EXPECT_GE(widths.back(), tabs.GetMinTabWidth());
+        }
+    }
 }
 
 // ---- the relationship page ----

@@ -41,6 +41,13 @@ Ticker::~Ticker()
 void Ticker::Init()
 {
     LayoutWidget::Init();
+    // Where the layout puts the scrolling nodes within the widget.
+    m_TextTopOffset.reset();
+    m_ClickerTopOffset.reset();
+    if (m_Text)
+        m_TextTopOffset = m_Text->GetTop() - GetTop();
+    if (m_Clicker)
+        m_ClickerTopOffset = m_Clicker->GetTop() - GetTop();
     SetVisible(false);
     m_FirstFrame = true;
     m_ShowNextPending = false;
@@ -96,10 +103,20 @@ void Ticker::ShowNextTicker()
 void Ticker::PlaceScrollingNodes(float width)
 {
     const float left = GetLeft() + m_Position;
-    if (m_Text)
-        m_Text->SetBox(left, m_Text->GetTop(), width, m_Text->GetBottom() - m_Text->GetTop(), true);
-    if (m_Clicker)
-        m_Clicker->SetBox(left, m_Clicker->GetTop(), width, m_Clicker->GetBottom() - m_Clicker->GetTop(), true);
+    PlaceScrollingNode(m_Text, m_TextTopOffset, left, width);
+    PlaceScrollingNode(m_Clicker, m_ClickerTopOffset, left, width);
+}
+
+void Ticker::PlaceScrollingNode(const NodePtr& node, std::optional<float>& topOffset, float left, float width)
+{
+    if (!node)
+        return;
+    // Boxes are in screen units: a node placed here no longer follows the
+    // widget's own moves, so its top is kept below the widget's, where the
+    // layout put it.
+    if (!topOffset)
+        topOffset = node->GetTop() - GetTop();
+    node->SetBox(left, GetTop() + *topOffset, width, node->GetBottom() - node->GetTop(), true);
 }
 
 void Ticker::OnUpdate(const Timestep& timestep)

@@ -9,6 +9,7 @@
 #include "zorb/Tickers.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,10 @@ public:
     const std::shared_ptr<scene2d_new::Text>& GetText() const { return m_Text; }
 
 private:
-    // Places the clicker and the text at the position, keeping their tops.
+    // Places the clicker and the text at the position, keeping their tops
+    // where they stand within the widget: the widget slides with the HUD.
     void PlaceScrollingNodes(float width);
+    void PlaceScrollingNode(const NodePtr& node, std::optional<float>& topOffset, float left, float width);
 
     bool m_FirstFrame = true;
     bool m_ShowNextPending = false;
@@ -72,6 +75,9 @@ private:
     float m_Position = 0.0f;
     std::shared_ptr<UIButton> m_Clicker;
     std::shared_ptr<scene2d_new::Text> m_Text;
+    // The nodes' tops below the widget's, as the layout gives them.
+    std::optional<float> m_ClickerTopOffset;
+    std::optional<float> m_TextTopOffset;
 };
 
 } // namespace qf::app

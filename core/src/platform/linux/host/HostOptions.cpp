@@ -3,6 +3,7 @@
 
 #include "platform/linux/PlatformFolders.h"
 #include "platform/linux/host/AppDelegate.h"
+#include "qf/DevicePlatform.h"
 #include "qf/PlatformSettings.h"
 
 #include <rapidjson/document.h>
@@ -111,6 +112,9 @@ const char* HostOptions::Usage()
            "                                (repeatable), e.g. RuckusServerURL or\n"
            "                                GameAssetBaseURL\n"
            "  --message-box-answer N        the button a message box answers headless\n"
+           "  --device MODEL                the device model to report, e.g. iPhone4,1\n"
+           "                                (a developer's check; a phone's model also\n"
+           "                                gives a phone's 320 x 480 screen)\n"
            "  --launch-url URL              launched to open URL\n"
            "  --launch-local-notification NAME\n"
            "                                launched from a local notification\n"
@@ -138,7 +142,7 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
             continue;
         }
         static const char* const withValue[] = {
-            "--frames", "--seconds", "--screenshot", "--root", "--resources", "--property", "--message-box-answer", "--launch-url",
+            "--frames", "--seconds", "--screenshot", "--root", "--resources", "--property", "--message-box-answer", "--device", "--launch-url",
             "--launch-local-notification", "--launch-remote-notification", "--open-url", "--remote-notification",
             "--device-token", "--device-token-error",
         };
@@ -184,6 +188,10 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
             if (!ParseInteger(value, -1, INT32_MAX, answer))
                 return bad("expected a button index, or -1");
             out.m_MessageBoxAnswer = static_cast<int32_t>(answer);
+        } else if (is("--device")) {
+            if (!*value)
+                return bad("expected a device model identifier");
+            out.m_DeviceModel = value;
         } else if (is("--launch-url")) {
             out.m_LaunchOptions[AppDelegate::kLaunchOptionsURLKey] = value;
         } else if (is("--launch-local-notification")) {
@@ -208,6 +216,18 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
         }
     }
     return true;
+}
+
+void HostOptions::ApplyDevice(const HostOptions& options, qf::PlatformSettings& settings)
+{
+    if (options.m_DeviceModel.empty())
+        return;
+    settings.m_ModelIdentifier = options.m_DeviceModel;
+    const qf::DevicePlatform device = qf::DetectDevicePlatform(options.m_DeviceModel.c_str());
+    if (device == qf::DevicePlatformSimulator || device == qf::DevicePlatformUnknown || qf::IsDevicePlatformiPad(device))
+        return;
+    settings.m_ScreenWidth = 320;
+    settings.m_ScreenHeight = 480;
 }
 
 bool HostOptions::PrepareFolders(const HostOptions& options, qf::CString& error, std::vector<qf::CString>& warnings)

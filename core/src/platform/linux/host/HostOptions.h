@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+namespace qf {
+struct PlatformSettings;
+}
+
 struct HostOptions {
     bool m_Help = false;
     // No window even when a display is there.
@@ -35,6 +39,10 @@ struct HostOptions {
     std::vector<std::pair<qf::CString, qf::CString>> m_Properties;
     // The button a message box answers when nobody can press one.
     std::optional<int32_t> m_MessageBoxAnswer;
+    // A developer's check of another device: the model identifier the
+    // platform reports (a phone's also gives a phone's screen); empty for
+    // the machine's own.
+    qf::CString m_DeviceModel;
     // What the program was launched with (AppDelegate's keys).
     qf::LaunchOptions m_LaunchOptions;
     // Arrive once the application is active, in this order.
@@ -48,6 +56,9 @@ struct HostOptions {
     // malformed value, or a payload that is not a JSON object.
     static bool Parse(int argc, char** argv, HostOptions& out, qf::CString& error);
     static const char* Usage();
+    // The device model, when one is given, and a phone model's screen (320 x
+    // 480 points, as the phone is held upright); nothing otherwise.
+    static void ApplyDevice(const HostOptions& options, qf::PlatformSettings& settings);
 
     // Prepares the folders the options (or, without them, ZEBTOWN_ROOT and
     // ZEBTOWN_RESOURCES) name: a missing root is created, and the documents

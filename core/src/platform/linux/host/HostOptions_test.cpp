@@ -3,6 +3,7 @@
 #include "platform/linux/host/HostOptions.h"
 
 #include "platform/linux/host/AppDelegate.h"
+#include "qf/PlatformSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -141,4 +142,34 @@ TEST(HostOptions, PropertiesKeepEveryEntryInCommandLineOrder)
         ASSERT_TRUE(Parse(c.words, options, error)) << error;
         EXPECT_EQ(options.m_Properties, c.expected);
     }
+}
+
+TEST(HostOptions, ADeviceModelIsReportedAndAPhonesGivesAPhonesScreen)
+{
+    const struct {
+        std::vector<std::string> m_Args;
+        const char* m_Model;
+        int32_t m_Width;
+        int32_t m_Height;
+    } cases[] = {
+        {{}, "", 768, 1024},
+        {{"--device", "iPhone4,1"}, "iPhone4,1", 320, 480},
+        {{"--device", "iPad3,4"}, "iPad3,4", 768, 1024},
+        {{"--device", "x86_64"}, "x86_64", 768, 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_Model);
+        HostOptions options;
+        qf::CString error;
+        ASSERT_TRUE(Parse(c.m_Args, options, error)) << error;
+        qf::PlatformSettings settings;
+        HostOptions::ApplyDevice(options, settings);
+        EXPECT_EQ(settings.m_ModelIdentifier, c.m_Model);
+        EXPECT_EQ(settings.m_ScreenWidth, c.m_Width);
+        EXPECT_EQ(settings.m_ScreenHeight, c.m_Height);
+    }
+    HostOptions options;
+    qf::CString error;
+    EXPECT_FALSE(Parse({"--device", ""}, options, error));
+    EXPECT_EQ(error, "--device: expected a device model identifier");
 }

@@ -62,6 +62,7 @@ SDLHost::SDLHost(const HostOptions& options)
     settings.m_PropertyOverrides = m_Options.m_Properties;
     if (m_Options.m_MessageBoxAnswer)
         settings.m_MessageBoxAnswer = *m_Options.m_MessageBoxAnswer;
+    HostOptions::ApplyDevice(m_Options, settings);
     settings.m_SystemShutdown = &qf::System::Shutdown;
     settings.m_ShowMessageBox = &ShowMessageBox;
     // The 2D scene cannot reach the host's bitmap contexts itself: without
