@@ -20,7 +20,10 @@
 #include "notifications/IGameLayer.h"
 #include "notifications/IHelpManager.h"
 #include "notifications/INotificationDirector.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
 #include "qf/scene2dnew/Group.h"
+#include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "qf/scene2dnew/LayoutEvents.h"
 #include "qf/scene2dnew/Sprite.h"
@@ -539,6 +542,31 @@ TEST_F(HUDButtonsTest, TheTownButtonsIconCyclesThroughTheWaitingRewardGroups)
             EXPECT_EQ(icon->GetVisible(), !image.empty());
         }
     }
+}
+
+TEST_F(HUDButtonsTest, EveryRewardGroupsPictureIsInThePublishedCommonPack)
+{
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    scene2d_new::layouts::LayoutCache* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache();
+    const CString common("/published/texturepacks_ui/common.m3g");
+    cache->ReloadTexturePack(common);
+    ASSERT_TRUE(cache->FindTexturePack(common));
+    // Each group alone, and the two building rewards together.
+    for (const int mask : { 1, 2, 3, 4, 8 }) {
+        SCOPED_TRACE(mask);
+        auto button = Named<RadialMenuGoToTown>("GO_TOWN");
+        auto icon = Named<scene2d_new::Sprite>("REWARD");
+        button->AppendChild(icon);
+        button->Init();
+        m_Scene.m_RewardMask = mask;
+        button->OnEvent(RefreshEvent(0));
+        button->OnEvent(scene2d_new::layouts::ClipEventLayoutEvent("event", "", nullptr, button.get()));
+        ASSERT_FALSE(button->GetRewardImage().empty());
+        EXPECT_TRUE(icon->GetImage()) << button->GetRewardImage().c_str();
+        EXPECT_TRUE(icon->GetVisible());
+    }
+    cache->ReleaseTexturePack(common);
+    VFS::GetVFS()->Clear();
 }
 
 } // namespace hud_buttons_test
