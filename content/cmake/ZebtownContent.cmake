@@ -214,21 +214,44 @@ function(zebtown_device_layouts)
     zebtown_db(SOURCE ${merged} OUTPUT layouts/layouts.sb ROOT "${ZT_ROOT}")
 endfunction()
 
+# The name a pack gives a picture found below one of `folders`: its file name
+# without the extension; in a subfolder, the subfolder, the file name and
+# ".tif" ("hud_gameplay/hud_icon_collect_gift.tif" for
+# hud_gameplay/hud_icon_collect_gift.txt), the name the game asks for a
+# picture that its art tree keeps in a folder.
+function(zt_content_pack_picture_name name_var picture)
+    get_filename_component(name ${picture} NAME_WE)
+    get_filename_component(directory ${picture} DIRECTORY)
+    foreach(folder ${ARGN})
+        string(FIND "${directory}/" "${folder}/" at)
+        if(at EQUAL 0 AND NOT directory STREQUAL folder)
+            file(RELATIVE_PATH subfolder ${folder} ${directory})
+            set(name "${subfolder}/${name}.tif")
+            break()
+        endif()
+    endforeach()
+    set(${name_var} ${name} PARENT_SCOPE)
+endfunction()
+
 # One texture pack from a folder of pictures (FOLDER, or several: FOLDERS):
 # each *.txt text picture becomes a PNG in the build tree, each *.png is taken
 # as it is, and every picture is named by its file name without the
-# extension. The glob is sorted, so the pack tool sees the same order in every
-# build. PICTURES packs only the pictures of those names, in that order (a
-# name no folder holds, or one that two folders hold, stops the configure
-# step). ROOT_COPY also publishes the pack at a second path (the localised
-# pack's root copy).
+# extension, or, one subfolder down, by the subfolder, the file name and
+# ".tif" (see zt_content_pack_picture_name). The glob is sorted, so the pack
+# tool sees the same order in every build. PICTURES packs only the pictures of
+# those names, in that order (a name no folder holds, or one that two folders
+# hold, stops the configure step). ROOT_COPY also publishes the pack at a
+# second path (the localised pack's root copy).
 function(zebtown_pack)
     cmake_parse_arguments(PARSE_ARGV 0 ZT "" "OUTPUT;FOLDER;ROOT_COPY;ROOT" "OPTIONS;FOLDERS;PICTURES")
     set(pictures)
+    set(folders)
     foreach(source_folder ${ZT_FOLDER} ${ZT_FOLDERS})
         zt_content_source(folder ${source_folder})
-        file(GLOB folder_pictures CONFIGURE_DEPENDS ${folder}/*.txt ${folder}/*.png)
+        file(GLOB folder_pictures CONFIGURE_DEPENDS ${folder}/*.txt ${folder}/*.png
+                                                    ${folder}/*/*.txt ${folder}/*/*.png)
         list(APPEND pictures ${folder_pictures})
+        list(APPEND folders ${folder})
     endforeach()
     list(SORT pictures)
     if(ZT_PICTURES)
@@ -236,7 +259,7 @@ function(zebtown_pack)
         foreach(wanted ${ZT_PICTURES})
             set(found)
             foreach(picture ${pictures})
-                get_filename_component(name ${picture} NAME_WE)
+                zt_content_pack_picture_name(name ${picture} ${folders})
                 if(name STREQUAL wanted)
                     list(APPEND found ${picture})
                 endif()
@@ -255,7 +278,7 @@ function(zebtown_pack)
     set(arguments)
     zt_content_pictures(depends ${pictures})
     foreach(picture png IN ZIP_LISTS pictures depends)
-        get_filename_component(name ${picture} NAME_WE)
+        zt_content_pack_picture_name(name ${picture} ${folders})
         list(APPEND arguments ${name}=${png})
     endforeach()
     zt_content_output(output ${ZT_OUTPUT} "${ZT_ROOT}")

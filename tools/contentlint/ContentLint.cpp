@@ -101,6 +101,8 @@ constexpr const char* kLintHighlightBlocks[] = {"SUCCESSFUL_TAP", "IGNORED_TAP",
                                                 "BM_BLOCKING"};
 constexpr const char* kLintHighlightTimes[] = {"FADE_IN_TIME", "HOLD_IN_TIME", "FADE_OUT_TIME", "HOLD_OUT_TIME"};
 constexpr const char* kLintObjectsPath = "data/objects.sb";
+// The kind of the people a live event brings.
+constexpr const char* kLintEventActorKind = "OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR";
 // ---- build mode's catalogue ----
 constexpr const char* kLintCataloguePath = "data/build_mode.sb";
 constexpr const char* kLintSurfacesPath = "data/surfaces.sb";
@@ -209,7 +211,7 @@ public:
             {&LintRun::CheckCatalogue,
              {kRuleCatalogueItem, kRuleCatalogueThumbnail, kRuleSurfaceTexture, kRuleCatalogueInventory,
               kRuleRoomSurface}},
-            {&LintRun::CheckTimedEvents, {kRuleTimedEvents}},
+            {&LintRun::CheckTimedEvents, {kRuleTimedEvents, kRuleEventActor}},
         };
         return checks;
     }
@@ -513,9 +515,15 @@ private:
             CheckEventNotice(name, object);
         }
         const qf::serialization::Array events = root.GetArray("events");
+        std::set<std::string> setTriggers;
         for (int index = 0; index < events.Size(); ++index) {
             const qf::serialization::Object event = events.GetObject(index);
             const std::string id = event.GetSymbol("eventid").c_str();
+            setTriggers.insert(id);
+            setTriggers.insert(event.GetSymbol("unlock_event").c_str());
+            const qf::serialization::Array triggers = event.GetArray("triggers");
+            for (int trigger = 0; trigger < triggers.Size(); ++trigger)
+                setTriggers.insert(triggers.GetObject(trigger).GetSymbol("triggerid").c_str());
             const std::string label = id.empty() ? "event " + std::to_string(index) : id;
             if (id.empty())
                 Fail(kLintTimedEventsPath, kRuleTimedEvents, label + " has no \"eventid\"");
@@ -529,6 +537,38 @@ private:
                     Fail(kLintTimedEventsPath, kRuleTimedEvents,
                          label + "'s status trigger " + trigger + " is set one-shot, so a query would consume it");
             }
+        }
+        setTriggers.erase("");
+        CheckEventActors(setTriggers);
+    }
+
+    // Every event actor that can come (not abstract) belongs to a trigger
+    // that a live event sets; any other never arrives.
+    void CheckEventActors(const std::set<std::string>& setTriggers)
+    {
+        auto objects = OpenDatabase(kLintObjectsPath, kRuleEventActor);
+        if (!objects)
+            return;
+        std::map<std::string, LintType> types;
+        std::map<std::string, std::string> unlocks;
+        const qf::serialization::Array records = objects->GetRoot().GetArray("object_types");
+        for (int index = 0; index < records.Size(); ++index) {
+            const qf::serialization::Object record = records.GetObject(index);
+            const std::string id = record.GetSymbol("typeid").c_str();
+            types[id].m_Supertype = record.GetSymbol("supertype").c_str();
+            types[id].m_Abstract = record.Get<bool>("abstract", false);
+            unlocks[id] = record.GetSymbol("unlock_event").c_str();
+        }
+        for (const auto& [id, type] : types) {
+            const std::vector<std::string> chain = Chain(types, id);
+            if (type.m_Abstract || std::find(chain.begin(), chain.end(), kLintEventActorKind) == chain.end())
+                continue;
+            const std::string& trigger = unlocks[id];
+            if (trigger.empty())
+                Fail(kLintObjectsPath, kRuleEventActor, id + " is an event actor without an unlock event");
+            else if (!setTriggers.count(trigger))
+                Fail(kLintObjectsPath, kRuleEventActor,
+                     id + " is an event actor of " + trigger + ", which no live event sets");
         }
     }
 

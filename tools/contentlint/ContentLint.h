@@ -63,6 +63,9 @@ inline constexpr const char* kRuleSurfaceTexture = "surface-texture";
 inline constexpr const char* kRuleRoomSurface = "room-surface";
 // ---- live events ----
 inline constexpr const char* kRuleTimedEvents = "timed-events";
+// An event actor comes only while its unlock trigger is set: a live event
+// sets it (as its id, its unlock event or one of its triggers).
+inline constexpr const char* kRuleEventActor = "event-actor";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

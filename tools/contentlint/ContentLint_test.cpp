@@ -332,6 +332,16 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          [](ContentLintTest& test) { test.PublishJson("data/timed_events.sb", SeedTimedEvents()); },
          "data/timed_events.sb: timed-events: CustomNotification names the texture pack "
          "\"/published/texturepacks_ui/seeded.m3g\", which is not published"},
+        {"an event actor belongs to a trigger that no live event sets",
+         [](ContentLintTest& test) {
+             SetRecordSymbol(test, "data/objects.sb", "object_types", "typeid", "OBJECT_ALIEN_VISITOR", -1,
+                             "unlock_event", "EVENT_NOBODY_SETS");
+         },
+         "data/objects.sb: event-actor: OBJECT_ALIEN_VISITOR is an event actor of EVENT_NOBODY_SETS, which no live "
+         "event sets"},
+        {"the UFO's model has no idle clips",
+         [](ContentLintTest& test) { ReplaceModel(test, "car_red.m3g", "ufo.m3g"); },
+         "models/ufo.m3g: model-kind: OBJECT_UFO is a OBJECT_UFO but its model has no clip ANIM_IDLE_2"},
         {"a format string has the wrong number of placeholders",
          [](ContentLintTest& test) {
              test.PublishJson("strings/fr/seeded.sb", SeedStringTable("STRING_TIME_FORMAT", "{0}:{1}"));

@@ -436,6 +436,40 @@ TEST_F(CompetitionDialogsTest, TheChallengeShowsTheBestStudentOrHidesItsProgress
     EXPECT_EQ(CareerChallengeDialog::PickAppropriateZeb()->GetZebRecord()->GetID(), Symbol("ZEB_TIED"));
 }
 
+TEST_F(CompetitionDialogsTest, TheChallengeShowsTheStudentsProgressAsAWholePercentTruncated)
+{
+    // A school of three levels.
+    test::CareerDatabase careers;
+    serialization::Object school = careers.Add(CAREER_SCHOOL_STUDENT_ID, "CAREER");
+    for (int level = 0; level < 3; ++level)
+        test::CareerDatabase::AddLevel(school, 0);
+    ASSERT_TRUE(zt::WriteFile(m_DataDir + "/careers.sb", test::DatabaseImage(careers.GetDatabase())));
+    CareerFactory factory;
+    ASSERT_TRUE(factory.Reload(CString("/competitions-test/careers.sb")));
+    ZebRecord* student = AddZeb("ZEB_STUDENT", false).GetZebRecord();
+    ASSERT_TRUE(student);
+    const String format = StringHelper::GetInstance().GetLocalizedString(Symbol(STRING_ACTIONPROGRESS_PERCENTFORMAT));
+    struct Row {
+        const char* m_Name;
+        int m_Level;
+        float m_Progress;
+        int m_Shown;
+    };
+    const Row rows[] = {
+        { "45.9 %", 1, 0.459f, 45 },
+        { "all but done", 0, 0.999f, 99 },
+        { "the top level reached: full", 2, 0.25f, 100 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_Name);
+        student->SetCareer(Symbol(CAREER_SCHOOL_STUDENT_ID), row.m_Level, 0, true);
+        student->AdjustCareerLevelProgress(row.m_Progress);
+        const std::shared_ptr<CareerChallengeDialog> dialog = BuildCareerChallengeDialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(TextOf(*dialog, "TEXT_PERCENT"), Format(format, row.m_Shown));
+    }
+}
+
 TEST_F(CompetitionDialogsTest, TheChallengeTimerNeverShowsANegativeTime)
 {
     const StringHelper& strings = StringHelper::GetInstance();

@@ -7,6 +7,8 @@
 #include "definitions/ZebObjectTestSupport.h"
 #include "game/ISceneGame.h"
 #include "game/Time.h"
+#include "goals/live/TimedEventTestSupport.h"
+#include "house/live/House.h"
 #include "people/live/ZebObject.h"
 #include "qf/serialization/Object.h"
 #include "savegame/ObjectFactory.h"
@@ -17,9 +19,11 @@
 #include "savegame/ZebRecord.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
+#include "ui/StringHelper.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
+#include "worldgrid/ZebWorld.h"
 #include "vectormath/Point3.h"
 #include "vectormath/Vector3.h"
 
@@ -80,11 +84,28 @@ public:
     ZebObject* FindActiveZebByType(const Symbol&) const override { return m_Actor; }
     void RemoveEventActor() override { ++m_Removed; }
     void SpawnZeb(const Symbol& id) override { m_Spawned.push_back(id); }
-    IZebObject* GetZeb(const Symbol&) const override { return nullptr; }
+    IZebObject* GetZeb(const Symbol& id) const override
+    {
+        return m_Made && m_Made->GetID() == id ? m_Made.get() : nullptr;
+    }
     MapObject* InitZeb(std::shared_ptr<ZebRecord> record) override
     {
         m_Initialised.push_back(record ? record->GetID() : Symbol());
-        return nullptr;
+        if (!m_MakesActors || !record)
+            return nullptr;
+        m_Made = std::make_unique<ZebObject>(this, record);
+        return m_Made.get();
+    }
+    ZebWorld* GetZebWorld() const override { return m_World.get(); }
+    const Symbol& GetLocation() const override { return m_Lot; }
+
+    // Puts the scene on a lot whose world has a house.
+    void ShowLotWithHouse(const Symbol& lot)
+    {
+        m_Map = false;
+        m_Lot = lot;
+        m_World = std::make_unique<ZebWorld>();
+        m_World->SetHouse(std::make_shared<House>(nullptr, m_World.get()));
     }
 
     bool m_Map = true;
@@ -97,6 +118,11 @@ public:
     std::vector<Symbol> m_Spawned;
     std::vector<Symbol> m_Initialised;
     mutable MapObject m_UFO;
+    // Whether InitZeb makes the actor's object (kept as GetZeb's answer).
+    bool m_MakesActors = false;
+    std::unique_ptr<ZebObject> m_Made;
+    std::unique_ptr<ZebWorld> m_World;
+    Symbol m_Lot;
 };
 
 class TimeTablerTest : public test::SaveGameTest {
@@ -117,6 +143,12 @@ public:
         serialization::Object actor = types.AddType("OBJECT_TEST_VISITOR", "OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR");
         actor.Set("unlock_event", Symbol("EVENT_TEST_VISIT"));
         actor.Set("description", Symbol("STRING_TEST_VISITOR"));
+        serialization::Object extra = types.GetDatabase().CreateObject();
+        extra.Set<int32_t>("stalk_time", kStalkSeconds);
+        actor.Set("extra", extra);
+        // Someone who lives on a lot, so the lot's house is lived in.
+        types.AddType("OBJECT_ABSTRACT_ZEB");
+        types.AddType("OBJECT_TEST_RESIDENT", "OBJECT_ABSTRACT_ZEB");
         ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/visitor_types.sb", types.Image()));
         m_PreviousObjects = ObjectFactory::m_Instance;
         m_Objects = std::make_unique<ObjectFactory>();
@@ -125,6 +157,7 @@ public:
     }
     void TearDown() override
     {
+        Time::Get().ClearFixedNowUTC();
         ObjectFactory::m_Instance = m_PreviousObjects;
         m_Objects.reset();
         Tweaks::TWEAK_UFO_SPAWN_RATE = m_PreviousRate;
@@ -141,6 +174,9 @@ public:
         return root.Get<int32_t>(TimeTabler::kUFOSpawnTimeKey, 0);
     }
     const ObjectType* VisitorType() const { return m_Objects->GetObjectType(Symbol("OBJECT_TEST_VISITOR")); }
+
+    static constexpr int32_t kStalkSeconds = 600;
+    static constexpr int64_t kNow = 1'800'000'000;
 
     TestAppEngine m_Engine;
     VisitorScene m_Scene;
@@ -221,6 +257,45 @@ TEST_F(TimeTablerTest, TheActorsRecordIsMadeAtHomeAndNoActorComesOnTheTownMap)
     EXPECT_FALSE(TimeTabler::Get()->CanSpawnEventActor(nullptr));
 }
 
+TEST_F(TimeTablerTest, OnALotWithAHouseTheActorComesFromHomeAtOnceAndFromAnotherLotAfterItsStalkTime)
+{
+    struct Row {
+        const char* m_Name;
+        const char* m_ActorAt;
+        int64_t m_SecondsSinceUpdate;
+        const char* m_ResidentAt;
+        bool m_Comes;
+    };
+    const Row rows[] = {
+        { "from home, whatever its stalk time", "HOME", 0, "HOUSE_TEST_LOT", true },
+        { "already on the lot", "HOUSE_TEST_LOT", kStalkSeconds * 10, "HOUSE_TEST_LOT", false },
+        { "from another lot, within its stalk time", "HOUSE_OTHER", kStalkSeconds - 1, "HOUSE_TEST_LOT", false },
+        { "from another lot, its stalk time over", "HOUSE_OTHER", kStalkSeconds, "HOUSE_TEST_LOT", true },
+        { "to a house nobody lives in", "HOME", 0, "HOUSE_OTHER", false },
+    };
+    Triggers::Get().AddPermanent(Symbol("EVENT_TEST_VISIT"));
+    Time::Get().SetFixedNowUTC(kNow);
+    m_Scene.ShowLotWithHouse(Symbol("HOUSE_TEST_LOT"));
+    const SaveGame::ZebRecordPointer resident =
+        m_Save->CreateZebRecord(Symbol("ZEB_TEST_RESIDENT"), Symbol("OBJECT_TEST_RESIDENT"));
+    const SaveGame::ZebRecordPointer record =
+        m_Save->CreateZebRecord(Symbol("OBJECT_TEST_VISITOR"), Symbol("OBJECT_TEST_VISITOR"));
+    ASSERT_TRUE(resident && record);
+    // The resident's home is the player's, so its building is open.
+    const SaveGame::ZebRecordPointer player = m_Save->GetZebRecord(m_Save->GetPlayerZeb());
+    ASSERT_TRUE(player);
+    resident->SetHome(player->GetHome());
+    ZebObject actor(&m_Scene, record);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_Name);
+        resident->SetMapLocation(Symbol(row.m_ResidentAt));
+        record->SetMapLocation(Symbol(row.m_ActorAt));
+        record->GetOrCreateZebPersistence().Set<int64_t>("last_update_time",
+                                                         (kNow - row.m_SecondsSinceUpdate) * 1000);
+        EXPECT_EQ(TimeTabler::Get()->CanSpawnEventActor(&actor), row.m_Comes);
+    }
+}
+
 TEST_F(TimeTablerTest, TheActorLeavesWhenItsEventIsOverAndNotBefore)
 {
     const SaveGame::ZebRecordPointer record =
@@ -242,6 +317,111 @@ TEST_F(TimeTablerTest, TheActorLeavesWhenItsEventIsOverAndNotBefore)
     TimeTabler::Get()->TrySpawnEventActor(VisitorType());
     EXPECT_EQ(m_Scene.m_Removed, 1) << "a dead actor is not sent away";
     EXPECT_TRUE(m_Scene.m_Spawned.empty());
+}
+
+// The shipped content: the UFO event's triggers come from the live events'
+// data, the UFO and the visitor from the object types.
+class PublishedVisitorsTest : public TimeTablerTest {
+public:
+    void SetUp() override
+    {
+        TimeTablerTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(m_Objects->GetObjectsDatabase().Reload("/published/data/objects.sb"));
+        ASSERT_TRUE(m_Objects->GetObjectType(Symbol(OBJECT_UFO)));
+        ASSERT_TRUE(m_Objects->GetObjectType(Symbol("OBJECT_ALIEN_VISITOR")));
+        Triggers::Get().ReloadTriggers();
+    }
+
+    // Runs the published live events at a moment: they write their
+    // triggers into the save as a content update does.
+    void RunEventsAt(int64_t now)
+    {
+        Time::Get().SetFixedNowUTC(now);
+        ASSERT_TRUE(m_Events.GetDatabase().Reload("/published/data/timed_events.sb"));
+        Triggers::Get().ReloadTriggers();
+    }
+
+    // Noon (UTC) of a day in 2027.
+    static int64_t Noon(int month, int day)
+    {
+        VN::StdC::DateTime date(0);
+        date.Set(2027u, uint32_t(month), uint32_t(day), 12u, 0u, 0u);
+        return date.GetSeconds();
+    }
+
+    test::RecordingEvents m_Events;
+};
+
+TEST_F(PublishedVisitorsTest, WhileTheUFOEventRunsAUFOComesToTheTownMapAndTheNextIsCountedDown)
+{
+    m_Scene.m_Map = true;
+    RunEventsAt(Noon(4, 3));
+    ASSERT_TRUE(Triggers::Get().IsTriggered(Symbol(EVENT_ALIEN_UFO_TIMED), Triggers::s_empty));
+    TimeTabler::Get()->UpdateGameTick(16);
+    ASSERT_EQ(m_Scene.m_Created.size(), 1u);
+    EXPECT_EQ(m_Scene.m_Created[0].m_Type, Symbol(OBJECT_UFO));
+    EXPECT_EQ(StoredUFOTime(), Tweaks::TWEAK_UFO_SPAWN_RATE * 1000);
+    // The UFO comes with a model of its own.
+    const ObjectType* ufo = m_Objects->GetObjectType(Symbol(OBJECT_UFO));
+    ASSERT_TRUE(ufo->m_Mesh);
+    EXPECT_STREQ(ufo->m_Mesh->c_str(), "ufo.m3g");
+
+    TimeTabler::Get()->UpdateGameTick(1000);
+    EXPECT_EQ(StoredUFOTime(), Tweaks::TWEAK_UFO_SPAWN_RATE * 1000 - 1000);
+    EXPECT_EQ(m_Scene.m_Created.size(), 1u);
+
+    // Before the event and after its end the count stands still.
+    for (const int64_t outside : { Noon(3, 20), Noon(4, 20) }) {
+        Time::Get().SetFixedNowUTC(outside);
+        TimeTabler::Get()->UpdateGameTick(1000);
+        EXPECT_EQ(StoredUFOTime(), Tweaks::TWEAK_UFO_SPAWN_RATE * 1000 - 1000);
+    }
+    EXPECT_EQ(m_Scene.m_Created.size(), 1u);
+}
+
+TEST_F(PublishedVisitorsTest, TheEventsVisitorComesToTheLotAndFollowsThePlayerAfterItsStalkTime)
+{
+    const Symbol visitor("OBJECT_ALIEN_VISITOR");
+    const ObjectType* type = m_Objects->GetObjectType(visitor);
+    const int32_t stalk = type->GetExtraData<int32_t>("stalk_time", 0);
+    ASSERT_GT(stalk, 0);
+    // The player's household at home; the player drives to a neighbour's.
+    const SaveGame::ZebRecordPointer player = m_Save->GetZebRecord(m_Save->GetPlayerZeb());
+    ASSERT_TRUE(player);
+    const Symbol home = player->GetMapLocation();
+    ASSERT_FALSE(m_Save->GetZebsAtHouse(home).empty());
+    m_Scene.m_MakesActors = true;
+
+    // On the event's first day only UFOs come; from the second the visitor.
+    m_Scene.ShowLotWithHouse(home);
+    RunEventsAt(Noon(4, 1));
+    TimeTabler::Get()->OnSceneLoad();
+    EXPECT_TRUE(m_Scene.m_Spawned.empty());
+    const int64_t arrival = Noon(4, 3);
+    RunEventsAt(arrival);
+    TimeTabler::Get()->OnSceneLoad();
+    ASSERT_EQ(m_Scene.m_Spawned, std::vector<Symbol> { visitor });
+    const SaveGame::ZebRecordPointer record = m_Save->GetZebRecord(visitor);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->GetMapLocation(), home);
+    EXPECT_FALSE(record->GetFirstName().empty());
+    EXPECT_EQ(record->GetFirstName(), StringHelper::GetInstance().GetLocalizedString(type->m_Description));
+    TimeTabler::Get()->OnSceneLoad();
+    EXPECT_EQ(m_Scene.m_Spawned.size(), 1u) << "already here";
+
+    // It was last busy on the lot as the player left for the neighbour's.
+    record->GetOrCreateZebPersistence().Set<int64_t>("last_update_time", arrival * 1000);
+    const Symbol neighbour("HOUSE_TEST_NEIGHBOUR");
+    player->SetMapLocation(neighbour);
+    m_Scene.ShowLotWithHouse(neighbour);
+    Time::Get().SetFixedNowUTC(arrival + stalk - 1);
+    TimeTabler::Get()->OnSceneLoad();
+    EXPECT_EQ(m_Scene.m_Spawned.size(), 1u) << "still stalking";
+    Time::Get().SetFixedNowUTC(arrival + stalk);
+    TimeTabler::Get()->OnSceneLoad();
+    EXPECT_EQ(m_Scene.m_Spawned.size(), 2u);
+    EXPECT_EQ(record->GetMapLocation(), neighbour);
 }
 
 } // namespace

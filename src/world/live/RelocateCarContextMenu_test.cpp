@@ -129,9 +129,11 @@ TEST_F(RelocateCarContextMenuTest, ListsAdultsOfOtherHomesWithTheirHomesCar)
     EXPECT_FALSE(menu->IsEmpty());
     // Not the child, nor the adult who lives on this lot; a home whose car
     // names no type any more is offered as a new home.
-    EXPECT_EQ(Items(*menu), (std::vector<std::string> { "ZEB_EMPTY XXXXX[STRING_NO_CAR]XXXXX",
+    const String noCar = StringHelper::GetInstance().GetLocalizedString(Symbol("STRING_NO_CAR"));
+    const std::string noCarText(noCar.begin(), noCar.end());
+    EXPECT_EQ(Items(*menu), (std::vector<std::string> { "ZEB_EMPTY " + noCarText,
                                                           "ZEB_FULL XXXXX[STRING_CAR_TEST]XXXXX DISABLED",
-                                                          "ZEB_OLD XXXXX[STRING_NO_CAR]XXXXX" }));
+                                                          "ZEB_OLD " + noCarText }));
     EXPECT_EQ(menu->GetItem(0)->GetLayout(), "hud_caryard_zeb_details");
     EXPECT_EQ(menu->GetItem(0)->GetClickSound(), Symbol("SOUND_UI_GENERIC_SELECTITEM"));
     // Without a "BASE" node the list takes every touch.

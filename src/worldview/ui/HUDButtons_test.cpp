@@ -20,7 +20,10 @@
 #include "notifications/IGameLayer.h"
 #include "notifications/IHelpManager.h"
 #include "notifications/INotificationDirector.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
 #include "qf/scene2dnew/Group.h"
+#include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "qf/scene2dnew/LayoutEvents.h"
 #include "qf/scene2dnew/Sprite.h"
@@ -38,6 +41,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qf::app {
@@ -514,7 +518,28 @@ TEST_F(RadialMenuTest, TheEditorOpensOnlyWithoutAPauseMenuAndTheButtonsActOnTheS
     EXPECT_FALSE(m_Menu->GetBuildButton()->IsEnabled()) << "build mode refused at a community lot";
 }
 
-TEST_F(HUDButtonsTest, TheTownButtonsIconCyclesThroughTheWaitingRewardGroups)
+class HUDTownButtonTest : public HUDButtonsTest {
+protected:
+    // The go-to-town button with its reward icon, refreshed with the
+    // town map's reward mask.
+    std::pair<std::shared_ptr<RadialMenuGoToTown>, std::shared_ptr<scene2d_new::Sprite>> TownButtonSeeing(int mask)
+    {
+        auto button = Named<RadialMenuGoToTown>("GO_TOWN");
+        auto icon = Named<scene2d_new::Sprite>("REWARD");
+        button->AppendChild(icon);
+        button->Init();
+        m_Scene.m_RewardMask = mask;
+        button->OnEvent(RefreshEvent(0));
+        return { button, icon };
+    }
+    // The button's clip signals an event: the icon moves on to the next group.
+    static void NextRewardPicture(RadialMenuGoToTown& button)
+    {
+        button.OnEvent(scene2d_new::layouts::ClipEventLayoutEvent("event", "", nullptr, &button));
+    }
+};
+
+TEST_F(HUDTownButtonTest, TheTownButtonsIconCyclesThroughTheWaitingRewardGroups)
 {
     // {reward mask, images on successive clip events}
     const std::vector<std::pair<int, std::vector<std::string>>> rows = {
@@ -527,18 +552,33 @@ TEST_F(HUDButtonsTest, TheTownButtonsIconCyclesThroughTheWaitingRewardGroups)
     };
     for (const auto& [mask, images] : rows) {
         SCOPED_TRACE(mask);
-        auto button = Named<RadialMenuGoToTown>("GO_TOWN");
-        auto icon = Named<scene2d_new::Sprite>("REWARD");
-        button->AppendChild(icon);
-        button->Init();
-        m_Scene.m_RewardMask = mask;
-        button->OnEvent(RefreshEvent(0));
+        const auto [button, icon] = TownButtonSeeing(mask);
         for (const std::string& image : images) {
-            button->OnEvent(scene2d_new::layouts::ClipEventLayoutEvent("event", "", nullptr, button.get()));
+            NextRewardPicture(*button);
             EXPECT_EQ(button->GetRewardImage().c_str(), image);
             EXPECT_EQ(icon->GetVisible(), !image.empty());
         }
     }
+}
+
+TEST_F(HUDTownButtonTest, EveryRewardGroupsPictureIsInThePublishedCommonPack)
+{
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    scene2d_new::layouts::LayoutCache* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache();
+    const CString common("/published/texturepacks_ui/common.m3g");
+    cache->ReloadTexturePack(common);
+    ASSERT_TRUE(cache->FindTexturePack(common));
+    // Each group alone, and the two building rewards together.
+    for (const int mask : { 1, 2, 3, 4, 8 }) {
+        SCOPED_TRACE(mask);
+        const auto [button, icon] = TownButtonSeeing(mask);
+        NextRewardPicture(*button);
+        ASSERT_FALSE(button->GetRewardImage().empty());
+        EXPECT_TRUE(icon->GetImage()) << button->GetRewardImage().c_str();
+        EXPECT_TRUE(icon->GetVisible());
+    }
+    cache->ReleaseTexturePack(common);
+    VFS::GetVFS()->Clear();
 }
 
 } // namespace hud_buttons_test

@@ -414,12 +414,8 @@ void HUDLayer::DisplaySpecificLayoutOnly(const std::string& layout)
 
 int HUDLayer::GetRadialMenuTop() const
 {
-    if (!m_RadialMenu)
-        return 0;
-    float top = 0.0f;
-    for (const scene2d_new::Node* node = m_RadialMenu.get(); node != nullptr; node = node->GetParent())
-        top += node->GetTop();
-    return int(top);
+    // A node's box is already in the layer's space, which is the screen's.
+    return m_RadialMenu ? int(m_RadialMenu->GetTop()) : 0;
 }
 
 void HUDLayer::Refresh()

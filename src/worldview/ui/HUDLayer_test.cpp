@@ -172,6 +172,29 @@ TEST_F(HUDLayerTest, SetupBuildsTheNodesOnceLeavesTheRootHiddenAndSnapsHiddenOnT
     EXPECT_NE(tablet->GetTrackerExpander(), nullptr);
 }
 
+TEST_F(HUDLayerTest, TheRadialMenusTopIsItsOwnBoxsTopOnTheScreen)
+{
+    const auto hud = MakeHUD(false);
+    Insert();
+    hud->OnUpdate(Timestep(16));
+    hud->SetFlags(3, 0);
+    hud->UpdateHUDType();
+    for (int frame = 0; frame < 40; ++frame)
+        hud->OnUpdate(Timestep(50));
+    const auto radial = hud->GetRadialMenu();
+    ASSERT_NE(radial, nullptr);
+    EXPECT_EQ(hud->GetRadialMenuTop(), int(radial->GetTop()));
+    // The HUD's root placed below a 40-unit strip: node boxes are in the
+    // layer's (the screen's) space already, so the menu's top on the screen
+    // is its own box's top, not the sum of its and its parents' tops.
+    scene2d_new::Node* root = radial->GetParent();
+    ASSERT_NE(root, nullptr);
+    root->SetBox(0.0f, 40.0f, float(hud->GetWidth()), float(hud->GetHeight() - 40), true);
+    ASSERT_EQ(root->GetTop(), 40.0f);
+    EXPECT_EQ(hud->GetRadialMenuTop(), int(radial->GetTop()));
+    EXPECT_LT(hud->GetRadialMenuTop(), hud->GetHeight());
+}
+
 TEST_F(HUDLayerTest, EventsClearExpandersSetNoticeFlagsAndSwallowPointersDuringModeChanges)
 {
     for (const bool tablet : {false, true}) {

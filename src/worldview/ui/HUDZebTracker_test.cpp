@@ -272,6 +272,13 @@ protected:
         m_Row->Setup(Game().GetZebRecord(Symbol("ZEB_ROW")), nullptr);
     }
     std::shared_ptr<UIButton> Button(const char* name) { return m_Row->GetCastNodeNoCreate<UIButton>(name); }
+    // The Zeb's running action: walking out towards `place`.
+    static void LeaveFor(ZebRecord& zeb, const char* place)
+    {
+        serialization::Object zebObject = zeb.GetZebObject();
+        SetRunningAction(zebObject, "ACTION_LEAVEAREA", place);
+        ASSERT_EQ(zeb.GetActiveActionArg4(), Symbol(place));
+    }
 
     TrackerWorld m_World;
     HUDTestScene m_Scene;
@@ -325,6 +332,9 @@ TEST_F(ZebTrackerRowTest, WhistlingRefusesTooManyZebsCarersAndTheHouseboundAndOt
         bool babysitting, cotBaby, housebound, toddler, community;
         std::vector<std::string> world;
         std::vector<std::string> goals;
+        // Adults (the row's Zeb among them) where the row's Zeb is, while a
+        // toddler walks there; 0: no toddler on its way.
+        int adultsWhereAToddlerHeads = 0;
     };
     const std::vector<Row> rows = {
         {"the tier's limit", 6, false, false, false, false, false, {"STRING_TOO_MANY_ZEBS"}, {}},
@@ -337,6 +347,10 @@ TEST_F(ZebTrackerRowTest, WhistlingRefusesTooManyZebsCarersAndTheHouseboundAndOt
          {"GOAL_TUTE_WHISTLEFORZEB", "auto:39", "auto:32"}},
         {"to a community lot", 0, false, false, false, false, true, {"callover:ZEB_ROW"},
          {"GOAL_TUTE_WHISTLEFORZEB", "auto:39", "check:BLDG_SHUT/30"}},
+        {"the only adult where a toddler is heading", 0, false, false, false, false, false,
+         {"STRING_TODDLER_CALLOVER_NOADULT_MSG"}, {}, 1},
+        {"an adult where a toddler is heading, with another adult there", 0, false, false, false, false, false,
+         {"callover:ZEB_ROW"}, {"GOAL_TUTE_WHISTLEFORZEB", "auto:39", "auto:32"}, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -346,6 +360,13 @@ TEST_F(ZebTrackerRowTest, WhistlingRefusesTooManyZebsCarersAndTheHouseboundAndOt
             SetupRow("OBJECT_TODDLER", "HOUSE_OPEN", MAZDescription::AgeToddler);
         else
             SetupRow("OBJECT_ADULT", "HOUSE_OPEN");
+        if (row.adultsWhereAToddlerHeads > 0) {
+            ZebRecord& toddler = Add("ZEB_TOT", "OBJECT_TODDLER", "HOUSE_OPEN", false, MAZDescription::AgeToddler);
+            toddler.SetMapLocation(Symbol("HOUSE_SHUT"));
+            LeaveFor(toddler, "HOUSE_OPEN");
+        }
+        if (row.adultsWhereAToddlerHeads > 1)
+            Add("ZEB_AUNT", "OBJECT_ADULT", "HOUSE_OPEN");
         m_World.m_Lot = Symbol(row.toddler ? "HOUSE_EMPTY" : "HOUSE_SHUT");
         m_World.m_ActiveCount = row.active;
         m_World.m_Log.clear();
