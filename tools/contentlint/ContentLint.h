@@ -63,6 +63,8 @@ inline constexpr const char* kRuleSurfaceTexture = "surface-texture";
 inline constexpr const char* kRuleRoomSurface = "room-surface";
 // ---- live events ----
 inline constexpr const char* kRuleTimedEvents = "timed-events";
+// ---- collections ----
+inline constexpr const char* kRuleCollectibles = "collectibles";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.
