@@ -28,28 +28,37 @@ std::shared_ptr<NotificationWidget> BuildHobbyCollectiblesDialog(const Symbol& h
     const Collectibles* collectibles = Collectibles::GetInstance();
     if (!collectibles)
         return nullptr;
-    (void)item;
-    return BuildCollectionDialog<CollectiblesDialog>(collectibles->GetCollection(hobby), "collection_dialog");
+    const auto dialog =
+        BuildCollectionDialog<CollectiblesDialog>(collectibles->GetCollection(hobby), "collection_dialog");
+    if (dialog)
+        dialog->Setup(hobby, item);
+    return dialog;
 }
 
 std::shared_ptr<NotificationWidget> BuildCollectionCompleteDialog(const Collection& collection)
 {
-    return BuildCollectionDialog<CollectibleRewardDialog>(collection, "collection_reward_dialog");
+    const auto dialog = BuildCollectionDialog<CollectibleRewardDialog>(collection, "collection_reward_dialog");
+    if (dialog)
+        dialog->Setup(collection);
+    return dialog;
 }
 
 std::shared_ptr<NotificationWidget> BuildCollectibleSetCompleteDialog(const Collection& collection,
                                                                       const CollectibleItemSet& set)
 {
-    (void)set;
-    return BuildCollectionDialog<CollectibleRewardDialog>(collection, "collection_reward_dialog");
+    const auto dialog = BuildCollectionDialog<CollectibleRewardDialog>(collection, "collection_reward_dialog");
+    if (dialog)
+        dialog->Setup(collection, set);
+    return dialog;
 }
 
 std::shared_ptr<NotificationWidget> BuildCollectibleFoundDialog(const Collection& collection,
                                                                 const CollectibleItem& item, int flags)
 {
-    (void)item;
-    (void)flags;
-    return BuildCollectionDialog<CollectibleRewardDialog>(collection, "collection_reward_dialog");
+    const auto dialog = BuildCollectionDialog<CollectibleRewardDialog>(collection, "collection_reward_dialog");
+    if (dialog)
+        dialog->Setup(collection, item, flags);
+    return dialog;
 }
 
 void InstallCollectibleDialogBuilders()

@@ -9,6 +9,7 @@
 #include "savegame/SaveGameBuildings.h"
 #include "ui/dialogs/MessageBox.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace qf::scene2d_new {
@@ -56,6 +57,35 @@ public:
     // The level at which the next Zeb can move into the town, as text, or
     // the text saying the town is full.
     static String GetNextZebUnlockLevelString();
+
+    // A countdown in milliseconds that screens advance from their update,
+    // once or repeating.
+    struct CountdownTimer {
+        int32_t m_Duration = 0;
+        int32_t m_Remaining = 0;
+        bool m_Active = false;
+        bool m_Repeat = false;
+
+        // Runs only with a positive duration; the time left is kept.
+        void Start() { m_Active = m_Duration > 0; }
+        // Counts `ms` down while running; true when it ran out in this step.
+        // A repeating timer starts over, another stops with 0 left.
+        bool Update(int32_t ms)
+        {
+            if (!m_Active)
+                return false;
+            m_Remaining -= ms;
+            if (m_Remaining > 0)
+                return false;
+            if (m_Repeat) {
+                m_Remaining = m_Duration;
+            } else {
+                m_Remaining = 0;
+                m_Active = false;
+            }
+            return true;
+        }
+    };
 };
 
 } // namespace qf::app

@@ -32,6 +32,8 @@
 #include "contextmenus/ui/PlantSeedContextMenu.h"
 #include "contextmenus/ui/TownProgressDialog.h"
 #include "goals/ui/CareerChallengeDialog.h"
+#include "goals/ui/CollectibleRewardDialog.h"
+#include "goals/ui/CollectiblesDialog.h"
 #include "goals/ui/CollectiblesThingyWidget.h"
 #include "goals/ui/CompetitionCompleteDialog.h"
 #include "goals/ui/CompetitionInProgressDialog.h"
@@ -98,6 +100,8 @@ UILayoutFactory::UILayoutFactory()
         {"CompetitionStartDialog", &CreateWidgetOfType<CompetitionStartDialog>},
         {"CompetitionInProgressDialog", &CreateWidgetOfType<CompetitionInProgressDialog>},
         {"CompetitionCompleteDialog", &CreateWidgetOfType<CompetitionCompleteDialog>},
+        {"CollectiblesDialog", &CreateWidgetOfType<CollectiblesDialog>},
+        {"CollectibleRewardDialog", &CreateWidgetOfType<CollectibleRewardDialog>},
         {"CareerChallengeDialog", &CreateWidgetOfType<CareerChallengeDialog>},
         {"BatteryIndicator", &CreateWidgetOfType<BatteryIndicator>},
         {"MAZPanelDNA", &CreateWidgetOfType<MAZPanelDNA>},

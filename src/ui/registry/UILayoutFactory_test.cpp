@@ -132,10 +132,10 @@ TEST(UILayoutFactory, EachWidgetClassNameGivesItsClass)
     }
 }
 
-TEST(UILayoutFactory, TableHoldsTheGameNinetyFiveNames)
+TEST(UILayoutFactory, TableHoldsTheGameNinetySevenNames)
 {
     LayoutFactoryTestApplication application;
-    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 95u);
+    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 97u);
 }
 
 TEST(UILayoutFactory, ScrollerOptionsComeFromTheLettersAfterScroll)
